@@ -1,0 +1,85 @@
+#include "trace.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class TraceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = ::testing::TempDir() + "trace_test_" + std::to_string(getpid()) + ".trc";
+    std::remove(path_.c_str());
+    setenv("BREVWIN_TRACE_FILE", path_.c_str(), 1);
+  }
+  void TearDown() override {
+    TRACE_Stop();
+    std::remove(path_.c_str());
+  }
+  std::string path_;
+};
+
+TEST_F(TraceTest, OnlyEnabledChannelsOfAnOpenTraceReachTheFile) {
+  TRACE_Msg8("before init");
+  ASSERT_EQ(TRACE_Init(), 0);
+  TRACE_Msg8("not enabled yet");
+  ASSERT_EQ(TRACE_Enable(8, -1), 0);
+  ASSERT_EQ(TRACE_Enable(6, -1), 0);
+  TRACE_Msg8("open_files start");
+  TRACE_Msg6("MsgBox: Search: hello");
+  TRACE_Msg2("channel two is off");
+  TRACE_Printf(8, "COUNTNOL Start: Length = %d", 12);
+  ASSERT_EQ(TRACE_Stop(), 0);
+  TRACE_Msg8("after stop");
+
+  std::string text = ReadAll(path_);
+  EXPECT_EQ(text.find("before init"), std::string::npos);
+  EXPECT_EQ(text.find("not enabled yet"), std::string::npos);
+  EXPECT_NE(text.find(" 8 trace_test: open_files start\n"), std::string::npos);
+  EXPECT_NE(text.find(" 6 trace_test: MsgBox: Search: hello\n"), std::string::npos);
+  EXPECT_EQ(text.find("channel two"), std::string::npos);
+  EXPECT_NE(text.find("COUNTNOL Start: Length = 12\n"), std::string::npos);
+  EXPECT_EQ(text.find("after stop"), std::string::npos);
+}
+
+TEST_F(TraceTest, ChannelsOutsideZeroToEightAreRefused) {
+  EXPECT_NE(TRACE_Enable(9, -1), 0);
+  EXPECT_NE(TRACE_Enable(-1, -1), 0);
+  EXPECT_EQ(TRACE_IsEnabled(9), 0);
+}
+
+TEST_F(TraceTest, TwoProcessesAppendWholeLines) {
+  ASSERT_EQ(TRACE_Init(), 0);
+  TRACE_Enable(8, -1);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  for (int i = 0; i < 200; ++i) TRACE_Msg8(child == 0 ? "child line" : "parent line");
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  TRACE_Stop();
+  std::istringstream lines(ReadAll(path_));
+  int parent = 0, kid = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.ends_with(": parent line")) ++parent;
+    else if (line.ends_with(": child line")) ++kid;
+    else ADD_FAILURE() << "torn line: " << line;
+  }
+  EXPECT_EQ(parent, 200);
+  EXPECT_EQ(kid, 200);
+}
+
+}  // namespace
