@@ -1,0 +1,26 @@
+// Session values shared by the programs of one session: named byte strings
+// (texts without terminator, 4-byte window handles, 2-byte positions).
+//
+// Each call is one complete operation on one value. A missing value is a
+// non-zero status; an empty value is a value. Names compare exactly.
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Prepares a name for this session: it reads as absent until written.
+short ipc_init(const char* name);
+short ipc_write(const char* name, const void* value, short length);
+// As the programs' old callers use it: copies the whole value (the caller
+// promises room for it). Code in this code base calls ipc_read_cap instead.
+short ipc_read(const char* name, void* buffer, short* length);
+short ipc_extract(const char* name, void* buffer, short* length);
+// Copies at most `capacity` bytes; *length is always the value's full length,
+// so a caller learns the size with a small buffer and reads again.
+short ipc_read_cap(const char* name, void* buffer, short capacity, short* length);
+short ipc_extract_cap(const char* name, void* buffer, short capacity, short* length);
+
+#ifdef __cplusplus
+}
+#endif

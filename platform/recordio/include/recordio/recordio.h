@@ -1,0 +1,140 @@
+// The record I/O library: numbered files of a records database, reached
+// through 1,752-byte file control blocks and 256-byte direct-access blocks.
+//
+// Every call returns a 16-bit status: 0 success/found, 4 not found, 5 key
+// exists on add, 9 end of scan, 84 locked by another session, 88 held
+// elsewhere on open, 3 failed close, 12 file missing on open, 10003 no
+// directory (direct access). The library, not its callers, owns every byte of
+// a block outside the file code, record buffer, connection and variant.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+  IO_OK = 0,
+  IO_FAILED_CLOSE = 3,
+  IO_NOT_FOUND = 4,
+  IO_KEY_EXISTS = 5,
+  IO_END_OF_FILE = 9,
+  IO_NO_FILE = 12,
+  IO_LOCKED = 84,
+  IO_HELD_ELSEWHERE = 88,
+  IO_NO_DIRECTORY = 10003,
+};
+
+enum {
+  IO_FCB_SIZE = 1752,
+  IO_RECORD_SIZE = 1536,
+  IO_DAM_SIZE = 256,
+};
+
+#pragma pack(push, 1)
+// The block as the programs and the library exchange it.
+typedef struct FileControlBlock {
+  char file_code[4];          // blank-padded file code, e.g. "AO  "
+  char record[1536];          // the current record
+  int32_t lib_int32;          // owned by the library
+  int16_t lib_int16_a;        // owned by the library
+  char lib_text[200];         // owned by the library
+  int16_t connection;         // the connection handle the block works on
+  int16_t lib_int16_b;        // owned by the library
+  int16_t variant;            // 0, or 1 and 2 for the picking-list blocks 28 and 27
+} FileControlBlock;
+
+// Direct-access control block (a file's byte ranges).
+typedef struct DamControlBlock {
+  int16_t handle;
+  char lib_text20[20];
+  char lib_text200[200];
+  int16_t lib_int16;
+  char lib_text32[32];
+} DamControlBlock;
+#pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(FileControlBlock) == 1752, "file control block is 1752 bytes");
+static_assert(offsetof(FileControlBlock, record) == 4);
+static_assert(offsetof(FileControlBlock, lib_int32) == 1540);
+static_assert(offsetof(FileControlBlock, lib_int16_a) == 1544);
+static_assert(offsetof(FileControlBlock, lib_text) == 1546);
+static_assert(offsetof(FileControlBlock, connection) == 1746);
+static_assert(offsetof(FileControlBlock, lib_int16_b) == 1748);
+static_assert(offsetof(FileControlBlock, variant) == 1750);
+static_assert(sizeof(DamControlBlock) == 256, "direct-access block is 256 bytes");
+static_assert(offsetof(DamControlBlock, lib_int16) == 222);
+static_assert(offsetof(DamControlBlock, lib_text32) == 224);
+#endif
+
+// Connections and session.
+short io_connect(short mode, short* handle);
+short io_disconnect(short mode, short handle);
+short io_setup(short handle);
+short io_set_userid(const char* user_id);
+short io_setMainHwnd(short handle, int32_t window);
+short io_appTerminate(void);
+short io_setDirectory(short handle, const char* directory, const char* prefix);
+// directory: 150-byte buffer, length: out, prefix: 4-byte buffer.
+short io_getDirectory(short handle, char* directory, short* length, char* prefix);
+short io_db_type(void);
+short io_mkdir(short handle, const char* path);
+short io_release_handle(short handle);
+short io_startClock(void);
+short io_stopClock(void);
+
+// Files and records.
+short io_open(FileControlBlock* block, const char* name);
+short io_close(FileControlBlock* block);
+short io_read(FileControlBlock* block, short key, short lock);
+short io_find(FileControlBlock* block, short key);
+short io_start(FileControlBlock* block, short key, short value, short flags);
+short io_startRange(FileControlBlock* block, short key);
+short io_next(FileControlBlock* block, short key);
+short io_prev(FileControlBlock* block, short key);
+short io_endstart(FileControlBlock* block);
+short io_get_bookmark(FileControlBlock* block, int32_t* bookmark);
+short io_readrec(FileControlBlock* block, int32_t* bookmark, short lock);
+short io_rewrec(FileControlBlock* block, int32_t* bookmark);
+short io_is_first(FileControlBlock* block);
+short io_is_last(FileControlBlock* block);
+short io_add(FileControlBlock* block);
+short io_write(FileControlBlock* block);
+short io_rewrite(FileControlBlock* block);
+short io_unlock(FileControlBlock* block);
+short io_delete(FileControlBlock* block);
+short io_transtart(short handle, short value);
+short io_tranend(short handle, short commit_or_rollback);  // 1 commit, 2 roll back
+short io_suppress(short code, short on);
+
+// Direct access to files of the connection's file store.
+short io_dam_open_excl(DamControlBlock* block, const char* name, const char* extension);
+// The index library's open shape: (block, empty text, file name).
+short io_dam_open(DamControlBlock* block, const char* empty, const char* file_name);
+short io_dam_read(DamControlBlock* block, char* buffer, int32_t position, short* length);
+short io_dam_write(DamControlBlock* block, const char* buffer, int32_t position, short length);
+short io_dam_close(DamControlBlock* block);
+short io_dam_delfile(DamControlBlock* block);
+
+// Trace switch of the library itself (lines on channel 2).
+short io_setTrace(short on);
+// Error report entry that other libraries bind: traces the code on channel 2
+// unless the code is suppressed.
+short io_report_error(short code, const char* where);
+
+// Launcher calls.
+short io_TestAndSet(FileControlBlock* picking_list, const char* user_id);
+short io_IsSignedOn(short handle, const char* user_id);
+short io_host_unlock(short handle);
+short io_installHook(short mode);
+short io_open_keep(FileControlBlock* block, const char* name);
+short io_create(FileControlBlock* block, const char* name);
+short io_RemoteTraceEnable(short handle, short channel, short on);
+short io_RemoteTraceMsg(short handle, const char* program_folder);
+
+#ifdef __cplusplus
+}
+#endif
