@@ -202,7 +202,9 @@ constexpr ColumnLayout kDbColumns[] = {
     {.column = "db_ftp_port", .offset = 320, .length = 6, .type = Text, .caption = "FTP Port Number"},
     {.column = "db_ftp_remote_path", .offset = 326, .length = 250, .type = Text, .caption = "FTP Remote Path"},
     {.column = "db_ftp_user", .offset = 576, .length = 50, .type = Text, .caption = "FTP User Name"},
-    {.column = "db_ftp_password", .offset = 636, .length = 50, .type = Text, .caption = "FTP Password"},
+    // The password of the component store stays in the record only: no column
+    // repeats it in the clear.
+    {.column = "db_ftp_password", .offset = 636, .length = 50, .type = Text, .caption = "FTP Password", .use = FieldOnly},
 };
 constexpr KeySegment kDbKey0Segments[] = {{0, 10}};
 constexpr KeyLayout kDbKeys[] = {
@@ -263,6 +265,7 @@ constexpr ColumnLayout kNoteColumns[] = {
     {.column = "note_internal_no", .offset = 0, .length = 8, .type = Number},
     {.column = "note_type", .offset = 8, .length = 1, .type = Text},
     {.column = "note_line_no", .offset = 9, .length = 3, .type = Number},
+    // The line text as one field; SQL sees it as two columns of 250.
     {.column = "note_text", .offset = 12, .length = 500, .type = Text, .use = FieldOnly},
     {.column = "note_content1", .offset = 12, .length = 250, .type = Text, .use = ColumnOnly},
     {.column = "note_content2", .offset = 262, .length = 250, .type = Text, .use = ColumnOnly},

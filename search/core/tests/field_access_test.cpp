@@ -198,6 +198,23 @@ TEST_F(FieldAccessTest, UnfilledDescriptorIsReportedOncePerCallAndAccessGoesOn) 
   EXPECT_EQ(messages.size(), 2u);
 }
 
+TEST_F(FieldAccessTest, ReadsIntoTextAndNumberVariables) {
+  Put(0, "000042" + Raw(19, 99, 12, 31) + std::string(4, '\0') + " 17   ");
+  std::string text;
+  GetField(Field(0, 6, kFieldNumber), text);
+  EXPECT_EQ(text, "42");
+  GetField(Field(6, 4, kFieldDate), text);
+  EXPECT_EQ(text, "31/12/1999");
+  GetField(Field(10, 4, kFieldDate), text);
+  EXPECT_EQ(text, " ");
+  int32_t number = -1;
+  GetField(Field(14, 6, kFieldText), number);
+  EXPECT_EQ(number, 17);
+  GetField(Field(16, 4, kFieldText), number);  // "7   " after the text rule, then the number rule
+  EXPECT_EQ(number, 7);
+  EXPECT_THROW(GetField(Field(6, 4, kFieldDate), number), std::invalid_argument);
+}
+
 TEST(StripNulsTest, RemovesEveryNul) {
   std::string text("\0A\0\0B\0", 6);
   StripNuls(text);
