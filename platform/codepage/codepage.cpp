@@ -47,6 +47,17 @@ int ByteOf1252(char32_t cp) {
   return -1;
 }
 
+// Frames drawn with 437's line characters stay readable in 1252: lines become
+// "-" or the broken bar, corners and junctions "+". -1 for anything else.
+int BoxDrawingLookAlike(char32_t cp) {
+  switch (cp) {
+    case 0x2500: case 0x2550: return '-';   // single and double horizontal
+    case 0x2502: case 0x2551: return 0xA6;  // single and double vertical
+    default: break;
+  }
+  return (cp >= 0x250C && cp <= 0x256C) ? '+' : -1;
+}
+
 struct OemTables {
   std::array<unsigned char, 256> to_ansi{};
   std::array<unsigned char, 256> to_oem{};
@@ -54,9 +65,11 @@ struct OemTables {
     for (unsigned b = 0; b < 0x80; ++b) to_ansi[b] = to_oem[b] = static_cast<unsigned char>(b);
     for (unsigned b = 0x80; b < 0x100; ++b) to_oem[b] = '?';
     for (unsigned b = 0x80; b < 0x100; ++b) {
-      int ansi = ByteOf1252(kOem437High[b - 0x80]);
-      to_ansi[b] = ansi < 0 ? '?' : static_cast<unsigned char>(ansi);
+      char32_t cp = kOem437High[b - 0x80];
+      int ansi = ByteOf1252(cp);
       if (ansi >= 0x80) to_oem[ansi] = static_cast<unsigned char>(b);
+      if (ansi < 0) ansi = BoxDrawingLookAlike(cp);
+      to_ansi[b] = ansi < 0 ? '?' : static_cast<unsigned char>(ansi);
     }
   }
 };

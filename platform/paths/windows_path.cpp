@@ -144,6 +144,7 @@ bool IsSlash(char c) { return c == '\\' || c == '/'; }
 std::string ToPosix(std::string_view windows_path) { return ToPosix(windows_path, NormalizePosix(".")); }
 
 std::string ToPosix(std::string_view windows_path, std::string_view posix_base) {
+  if (windows_path.empty()) return {};
   auto map = CurrentDriveMap();
   std::string path(windows_path);
   std::replace(path.begin(), path.end(), '/', '\\');

@@ -131,6 +131,10 @@ extern "C" uint32_t GetProfileString(const char* section, const char* key, const
   return GetPrivateProfileString(section, key, default_value, buffer, size, nullptr);
 }
 
+extern "C" unsigned int GetProfileInt(const char* section, const char* key, int default_value) {
+  return GetPrivateProfileInt(section, key, default_value, nullptr);
+}
+
 extern "C" int WriteProfileString(const char* section, const char* key, const char* value) {
   return WritePrivateProfileString(section, key, value, nullptr);
 }

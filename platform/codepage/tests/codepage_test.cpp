@@ -36,7 +36,8 @@ TEST(Cp1252Utf8, UnmappableAndInvalidBecomeQuestionMarks) {
 TEST(Oem437, ToAnsi) {
   EXPECT_EQ(cp::OemToAnsi("\x8E\x99\x9A\xE1\xF8\xFF"), "\xC4\xD6\xDC\xDF\xB0\xA0");  // ÄÖÜß° nbsp
   EXPECT_EQ(cp::OemToAnsi("\x9F\xAB\xE6"), "\x83\xBD\xB5");                        // ƒ ½ µ
-  EXPECT_EQ(cp::OemToAnsi("\xB3\xC9\xE0"), "???");  // box drawing and Greek: no 1252 form
+  EXPECT_EQ(cp::OemToAnsi("\xDA\xC4\xBF\xB3\xBA\xCD\xC5\xBC"), "+-+\xA6\xA6-++");  // frames stay readable
+  EXPECT_EQ(cp::OemToAnsi("\xB0\xDB\xE0"), "???");  // shades, blocks and Greek: no 1252 form
   EXPECT_EQ(cp::OemToAnsi("Plain 123"), "Plain 123");
 }
 

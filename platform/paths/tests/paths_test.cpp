@@ -57,6 +57,7 @@ TEST_F(PathsTest, ToPosixResolvesDrivesSharesAndCase) {
       {"Q:\\X", nullptr},
       {"\\\\OTHER\\SHARE\\X", nullptr},
       {"\\\\FILESERVER", nullptr},
+      {"", nullptr},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(paths::ToPosix(c.windows, P("c/Prog")), c.expected ? P(c.expected) : "") << c.windows;

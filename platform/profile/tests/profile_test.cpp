@@ -138,9 +138,10 @@ TEST_F(ProfileTest, WriteCreatesFilesAndRefusesDamagingText) {
 TEST_F(ProfileTest, ShortDatePatternFromUserSettings) {
   EXPECT_EQ(brev::profile::ShortDatePattern(), "dd/MM/yyyy");
   EXPECT_EQ(brev::profile::ShortDatePattern("dd/mm/yy"), "dd/mm/yy");
-  std::ofstream(root_ / "config/brevwin/win.ini") << "[intl]\nsShortDate=M/d/yyyy\n";
+  std::ofstream(root_ / "config/brevwin/win.ini") << "[intl]\nsShortDate=M/d/yyyy\niDate=1\n";
   EXPECT_EQ(brev::profile::ShortDatePattern(), "M/d/yyyy");
   char buf[20];
   EXPECT_EQ(GetProfileString("INTL", "SSHORTDATE", "", buf, sizeof buf), 8u);
   EXPECT_STREQ(buf, "M/d/yyyy");
+  EXPECT_EQ(GetProfileInt("Intl", "iDate", 0), 1u);
 }

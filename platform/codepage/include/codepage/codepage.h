@@ -16,8 +16,10 @@ std::string Cp1252ToUtf8(std::string_view text);
 // Characters without a 1252 form, and bytes that are not valid UTF-8, become '?'.
 std::string Utf8ToCp1252(std::string_view text);
 
-// OEM 437 <-> 1252, byte for byte; '?' where the other page has no such
-// character. Bytes below 0x80 are the same in both pages.
+// OEM 437 <-> 1252, byte for byte. Bytes below 0x80 are the same in both
+// pages. 437's box-drawing lines become "-" or the broken bar (0xA6) and its
+// corners and junctions "+"; any other character that the other page lacks
+// becomes '?'.
 char OemToAnsi(char oem);
 char AnsiToOem(char ansi);
 std::string OemToAnsi(std::string_view oem);

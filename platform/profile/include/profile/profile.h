@@ -40,6 +40,7 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
 // The same calls on the user's settings file.
 uint32_t GetProfileString(const char* section, const char* key, const char* default_value, char* buffer,
                           uint32_t size);
+unsigned int GetProfileInt(const char* section, const char* key, int default_value);
 int WriteProfileString(const char* section, const char* key, const char* value);
 
 #ifdef __cplusplus
