@@ -123,6 +123,12 @@ long DecodeUtf8(std::string_view text, size_t& i) {
   return cp;
 }
 
+std::string MapBytes(std::string_view text, char (*map)(char)) {
+  std::string out(text);
+  for (char& c : out) c = map(c);
+  return out;
+}
+
 }  // namespace
 
 std::string Cp1252ToUtf8(std::string_view text) {
@@ -146,17 +152,9 @@ std::string Utf8ToCp1252(std::string_view text) {
 char OemToAnsi(char oem) { return static_cast<char>(Oem().to_ansi[static_cast<unsigned char>(oem)]); }
 char AnsiToOem(char ansi) { return static_cast<char>(Oem().to_oem[static_cast<unsigned char>(ansi)]); }
 
-std::string OemToAnsi(std::string_view oem) {
-  std::string out(oem);
-  for (char& c : out) c = OemToAnsi(c);
-  return out;
-}
+std::string OemToAnsi(std::string_view oem) { return MapBytes(oem, static_cast<char (*)(char)>(OemToAnsi)); }
 
-std::string AnsiToOem(std::string_view ansi) {
-  std::string out(ansi);
-  for (char& c : out) c = AnsiToOem(c);
-  return out;
-}
+std::string AnsiToOem(std::string_view ansi) { return MapBytes(ansi, static_cast<char (*)(char)>(AnsiToOem)); }
 
 char ToUpper1252(char c) {
   auto b = static_cast<unsigned char>(c);
@@ -178,17 +176,9 @@ char ToLower1252(char c) {
   }
 }
 
-std::string ToUpper1252(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = ToUpper1252(c);
-  return out;
-}
+std::string ToUpper1252(std::string_view text) { return MapBytes(text, static_cast<char (*)(char)>(ToUpper1252)); }
 
-std::string ToLower1252(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = ToLower1252(c);
-  return out;
-}
+std::string ToLower1252(std::string_view text) { return MapBytes(text, static_cast<char (*)(char)>(ToLower1252)); }
 
 bool EqualsNoCase1252(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

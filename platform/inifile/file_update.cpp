@@ -17,7 +17,10 @@ namespace {
 
 class FileLock {
  public:
-  explicit FileLock(const std::string& path) : fd_(open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+  // Read access is enough for flock, so every user who may read the lock file
+  // can take part in the locking.
+  explicit FileLock(const std::string& path)
+      : fd_(open((path + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644)) {
     if (fd_ >= 0) {
       while (flock(fd_, LOCK_EX) != 0) {
         if (errno != EINTR) {

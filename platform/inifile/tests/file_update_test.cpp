@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
+#include "testsupport/temp_dir.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -15,13 +16,7 @@ namespace {
 
 class FileUpdate : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "fileupdate.XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  brev::testsupport::TempDir dir_;
 };
 
 }  // namespace
@@ -45,7 +40,7 @@ TEST_F(FileUpdate, CreatesEditsAndKeepsMode) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   // No temporary files are left behind.
   size_t entries = 0;
-  for (auto& e : fs::directory_iterator(dir_)) entries += e.path().filename() != "a.ini.lock";
+  for (auto& e : fs::directory_iterator(dir_.path())) entries += e.path().filename() != "a.ini.lock";
   EXPECT_EQ(entries, 1u);
 }
 

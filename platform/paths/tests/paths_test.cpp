@@ -1,10 +1,11 @@
 #include "paths/paths.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
 namespace paths = brev::paths;
@@ -15,9 +16,6 @@ namespace {
 class PathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "paths.XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
     for (const char* dir : {"c/Prog", "c/Data/Sub", "h/Letters", "arch/2001"}) fs::create_directories(root_ / dir);
     for (const char* file : {"c/Prog/BrevWin.ini", "c/Data/CAF\xC3\x89.txt", "h/Letters/A.txt"})
       std::ofstream(root_ / file) << "x";
@@ -27,12 +25,9 @@ class PathsTest : public ::testing::Test {
     map.shares.emplace_back("\\\\FILESERVER\\ARCHIVE", (root_ / "arch").string());
     paths::SetDriveMap(map);
   }
-  void TearDown() override {
-    paths::ReloadDriveMap();
-    fs::remove_all(root_);
-  }
+  void TearDown() override { paths::ReloadDriveMap(); }
   std::string P(const char* rel) const { return (root_ / rel).string(); }
-  fs::path root_;
+  brev::testsupport::TempDir root_;
 };
 
 }  // namespace
@@ -100,14 +95,13 @@ TEST_F(PathsTest, DriveMapFileAndNetworkNames) {
   ASSERT_EQ(map.shares.size(), 1u);
   EXPECT_EQ(map.shares[0].second, P("arch"));
 
-  setenv("BREVWIN_DRIVEMAP", ini.c_str(), 1);
+  brev::testsupport::ScopedEnv drivemap("BREVWIN_DRIVEMAP", ini);
   paths::ReloadDriveMap();
   EXPECT_EQ(paths::NetworkNameOfDrive('h'), "\\\\FILESERVER\\DOCS");
   EXPECT_EQ(paths::NetworkNameOfDrive('C'), std::nullopt);
   EXPECT_EQ(paths::NetworkNameOfDrive('Q'), std::nullopt);
   EXPECT_EQ(paths::ToWindows("/usr/lib"), "Z:\\usr\\lib");
   EXPECT_EQ(paths::ToPosix("\\\\FILESERVER\\ARCHIVE\\2001"), P("arch/2001"));
-  unsetenv("BREVWIN_DRIVEMAP");
 
   EXPECT_EQ(paths::LoadDriveMap(P("missing.ini")).drives.size(), 1u);  // only Z: = "/"
 }
@@ -132,8 +126,9 @@ TEST(PosixPaths, IsInsideAfterNormalising) {
 }
 
 TEST(PosixPaths, ProgramFolder) {
-  setenv("BREVWIN_PROGRAM_DIR", "/opt/brev/./bin/", 1);
-  EXPECT_EQ(paths::ProgramFolder(), "/opt/brev/bin");
-  unsetenv("BREVWIN_PROGRAM_DIR");
+  {
+    brev::testsupport::ScopedEnv dir("BREVWIN_PROGRAM_DIR", "/opt/brev/./bin/");
+    EXPECT_EQ(paths::ProgramFolder(), "/opt/brev/bin");
+  }
   EXPECT_TRUE(fs::exists(fs::path(paths::ProgramFolder()) / "paths_test"));
 }

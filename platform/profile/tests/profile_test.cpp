@@ -1,13 +1,13 @@
 #include "profile/profile.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "paths/paths.h"
+#include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,18 +25,13 @@ std::string ReadFile(const fs::path& p) {
 class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "profile.XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
     fs::create_directories(root_ / "prog/work");
     fs::create_directories(root_ / "config/brevwin");
     std::ofstream(root_ / "prog/BrevWin.Ini", std::ios::binary)
         << "[DATABASE]\r\nStandardDataDir=C:\\DATA\\\r\nLong=0123456789\r\nQuoted=\" x \"\r\n"
         << "Count= 42\r\nNegative=-7\r\nMixed=12abc\r\nWord=abc\r\nEmpty=\r\n\r\n[Other]\r\nA=1\r\n";
-    setenv("BREVWIN_PROGRAM_DIR", (root_ / "prog").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     brev::paths::DriveMap map;
-    map.drives['C'] = {root_.string(), ""};
+    map.drives['C'] = {root_.path().string(), ""};
     brev::paths::SetDriveMap(map);
     saved_cwd_ = fs::current_path();
     fs::current_path(root_ / "prog/work");
@@ -44,11 +39,11 @@ class ProfileTest : public ::testing::Test {
   void TearDown() override {
     fs::current_path(saved_cwd_);
     brev::paths::ReloadDriveMap();
-    unsetenv("BREVWIN_PROGRAM_DIR");
-    unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(root_);
   }
-  fs::path root_, saved_cwd_;
+  brev::testsupport::TempDir root_;
+  brev::testsupport::ScopedEnv program_dir_{"BREVWIN_PROGRAM_DIR", (root_ / "prog").string()};
+  brev::testsupport::ScopedEnv config_home_{"XDG_CONFIG_HOME", (root_ / "config").string()};
+  fs::path saved_cwd_;
 };
 
 }  // namespace

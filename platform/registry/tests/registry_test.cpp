@@ -1,12 +1,13 @@
 #include "registry/registry.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace brev::registry;
@@ -15,20 +16,10 @@ namespace {
 
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "registry.XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    setenv("BREVWIN_REGISTRY_MACHINE", (root_ / "machine").c_str(), 1);
-    fs::create_directories(root_ / "machine");
-  }
-  void TearDown() override {
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("BREVWIN_REGISTRY_MACHINE");
-    fs::remove_all(root_);
-  }
-  fs::path root_;
+  void SetUp() override { fs::create_directories(root_ / "machine"); }
+  brev::testsupport::TempDir root_;
+  brev::testsupport::ScopedEnv config_home_{"XDG_CONFIG_HOME", (root_ / "config").string()};
+  brev::testsupport::ScopedEnv machine_{"BREVWIN_REGISTRY_MACHINE", (root_ / "machine").string()};
 };
 
 const char kKey[] = "SOFTWARE\\Acme\\App\\6.0\\QUERY";
