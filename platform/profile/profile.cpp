@@ -39,8 +39,7 @@ uint32_t CopyList(const std::vector<std::string>& names, char* buffer, uint32_t 
   uint32_t at = 0;
   for (const std::string& name : names) {
     if (at + name.size() + 1 > size - 1) {  // does not fit: cut, double NUL, size - 2
-      uint32_t room = size - 2 - at;
-      std::memcpy(buffer + at, name.data(), room);
+      if (at < size - 2) std::memcpy(buffer + at, name.data(), size - 2 - at);
       buffer[size - 2] = '\0';
       buffer[size - 1] = '\0';
       return size - 2;

@@ -96,6 +96,9 @@ TEST_F(ProfileTest, ListsSectionsAndKeys) {
   n = GetPrivateProfileString(nullptr, nullptr, "", buf, 8, "BREVWIN.INI");  // too small: cut
   EXPECT_EQ(n, 6u);
   EXPECT_EQ(std::string(buf, 8), std::string("DATABA\0\0", 8));
+  n = GetPrivateProfileString(nullptr, nullptr, "", buf, 10, "BREVWIN.INI");  // first name just fits
+  EXPECT_EQ(n, 8u);
+  EXPECT_EQ(std::string(buf, 10), std::string("DATABASE\0\0", 10));
 }
 
 TEST_F(ProfileTest, ReadsNumbers) {
