@@ -4,19 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ombrel/block_manager.h"
-#include "ombrel/index_codings.h"
+#include "engine/block_manager.h"
+#include "engine/dos_time.h"
+#include "engine/host_path.h"
+#include "engine/index_codings.h"
 
 namespace brev::engine {
 
 static_assert(std::endian::native == std::endian::little, "index records are little-endian");
-
-std::string HostPathOf(const std::string& engine_path) {
-  std::string path = engine_path;
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path;
-}
 
 BlockManager::BlockManager(ErrorReport& report) : report_(report) {}
 BlockManager::~BlockManager() {
@@ -40,7 +35,7 @@ void BlockManager::Report_Io(int result, std::int64_t position, char file_letter
   const bool sharing = result == iores::kAccessDenied || result == iores::kSharing || result == iores::kLocked;
   if (result == iores::kTooManyFiles) {
     report_.Post(err::kTooManyOpenFiles, detail);
-  } else if (sharing && current_mode_ == AccessMode::Read && concurrent) {
+  } else if (sharing && current_mode_ == FileAccessMode::kRead && concurrent) {
     ++retry_count_;
     if (retry_count_ <= 36) {
       if (delay) delay(18);
@@ -50,7 +45,7 @@ void BlockManager::Report_Io(int result, std::int64_t position, char file_letter
       index_busy = true;
       report_.Post(err::kWithDetail, "Database is locked");
     }
-  } else if (sharing && current_mode_ == AccessMode::Read) {
+  } else if (sharing && current_mode_ == FileAccessMode::kRead) {
     report_.Post(err::kIndexBeingUpdated, "");
   } else if (sharing) {
     char mode[48];
@@ -110,7 +105,7 @@ bool BlockManager::Read_Block_Entry(std::int32_t n, TBlockDirectoryEntry& entry)
     retry_ = false;
     // Record locks are advisory here: a reader looks for an updater's lock on
     // the record before it reads it.
-    if (concurrent && current_mode_ == AccessMode::Read && ixa_.RangeLockedByOther(position, 6)) {
+    if (concurrent && current_mode_ == FileAccessMode::kRead && ixa_.RangeLockedByOther(position, 6)) {
       Check_Io(iores::kLocked, position, 'A', 'R');
       continue;
     }
@@ -206,11 +201,11 @@ void BlockManager::WriteRecordZero() {
 void BlockManager::Create_Block_Files(const std::string& index_base_name) {
   last_block_ = 0;
   last_slot_ = -1;
-  current_mode_ = AccessMode::Update;
+  current_mode_ = FileAccessMode::kUpdate;
   open_for_update_ = true;
   base_name_ = index_base_name;
-  Check_Io(ixa_.Create(HostPathOf(base_name_ + ".IXA")), 0, 'A', 'I');
-  Check_Io(ixb_.Create(HostPathOf(base_name_ + ".IXB")), 0, 'B', 'I');
+  Check_Io(ixa_.Create(Host_Path(base_name_ + ".IXA")), 0, 'A', 'I');
+  Check_Io(ixb_.Create(Host_Path(base_name_ + ".IXB")), 0, 'B', 'I');
   if (report_.Aborted()) {
     ixa_.Close();
     ixb_.Close();
@@ -240,14 +235,14 @@ void BlockManager::Create_Block_Files(const std::string& index_base_name) {
   open_for_update_ = false;
 }
 
-void BlockManager::Open_Block_Files(const std::string& index_base_name, bool for_update, AccessMode mode) {
+void BlockManager::Open_Block_Files(const std::string& index_base_name, bool for_update, FileAccessMode mode) {
   open_mode_ = mode;
   open_for_update_ = for_update;
   base_name_ = index_base_name;
   current_mode_ = mode;
-  if (for_update && mode == AccessMode::Read) report_.Post(err::kInternal, "HwBlkMan-201");
-  Check_Io(ixa_.Open(HostPathOf(base_name_ + ".IXA"), mode), 0, 'A', 'O');
-  Check_Io(ixb_.Open(HostPathOf(base_name_ + ".IXB"), mode), 0, 'B', 'O');
+  if (for_update && mode == FileAccessMode::kRead) report_.Post(err::kInternal, "HwBlkMan-201");
+  Check_Io(ixa_.Open(Host_Path(base_name_ + ".IXA"), mode), 0, 'A', 'O');
+  Check_Io(ixb_.Open(Host_Path(base_name_ + ".IXB"), mode), 0, 'B', 'O');
   if (report_.Aborted()) return;
 
   TBlockDirectoryEntry zero{};
@@ -338,8 +333,8 @@ void BlockManager::Close_Block_Files() {
 void BlockManager::Reopen_Block_Files() {
   ixa_.Close();
   ixb_.Close();
-  ixa_.Open(HostPathOf(base_name_ + ".IXA"), current_mode_);
-  ixb_.Open(HostPathOf(base_name_ + ".IXB"), current_mode_);
+  ixa_.Open(Host_Path(base_name_ + ".IXA"), current_mode_);
+  ixb_.Open(Host_Path(base_name_ + ".IXB"), current_mode_);
   if (ixa_.IsOpen()) next_new_block_ = static_cast<std::int32_t>(ixa_.Size() / 6);
   if (ixb_.IsOpen()) end_address_ = static_cast<std::int32_t>(ixb_.Size() / 6);
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ombrel/block_manager.h"
-#include "ombrel/index_codings.h"
+#include "engine/block_manager.h"
+#include "engine/index_codings.h"
 
 namespace brev::engine {
 

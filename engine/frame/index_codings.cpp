@@ -1,6 +1,5 @@
-#include "ombrel/index_codings.h"
+#include "engine/index_codings.h"
 
-#include <ctime>
 
 namespace brev::engine {
 
@@ -42,15 +41,5 @@ void Or_Bit_Set(BitSet1024& destination, const BitSet1024& source) {
 }
 void Clear_Bit_Set(BitSet1024& set) { set.fill(0); }
 
-std::int32_t Dos_Now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  int year = t.tm_year + 1900 - 1980;
-  if (year < 0) year = 0;
-  const std::uint32_t date = (static_cast<std::uint32_t>(year) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday;
-  const std::uint32_t time = (t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2);
-  return static_cast<std::int32_t>((date << 16) | time);
-}
 
 }  // namespace brev::engine

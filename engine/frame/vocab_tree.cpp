@@ -1,4 +1,4 @@
-#include "ombrel/vocab_tree.h"
+#include "engine/vocab_tree.h"
 
 #include <algorithm>
 #include <cstring>

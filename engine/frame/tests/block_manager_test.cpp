@@ -1,4 +1,4 @@
-#include "ombrel/block_manager.h"
+#include "engine/block_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <set>
 
-#include "ombrel/index_codings.h"
+#include "engine/index_codings.h"
 #include "store_test_support.h"
 
 namespace brev::engine {
@@ -27,7 +27,7 @@ class BlockManagerTest : public ::testing::Test {
   void CreateAndOpenForUpdate(BlockManager& bm, FirstErrorReport& r) {
     bm.Create_Block_Files(Base());
     ASSERT_FALSE(r.Aborted()) << r.first.code << r.first.detail;
-    bm.Open_Block_Files(Base(), true, AccessMode::Exclusive);
+    bm.Open_Block_Files(Base(), true, FileAccessMode::kExclusive);
     ASSERT_FALSE(r.Aborted()) << r.first.code << r.first.detail;
   }
 
@@ -99,7 +99,7 @@ TEST_F(BlockManagerTest, ResizeMovesBlockAndMarksTheOldSpace) {
   EXPECT_EQ(ReadAll(Ixb()).size(), 3342u);
   bm.Close_Block_Files();
 
-  bm.Open_Block_Files(Base(), true, AccessMode::Exclusive);
+  bm.Open_Block_Files(Base(), true, FileAccessMode::kExclusive);
   std::uint8_t* p = bm.Resize_Block(b, 7);
   ASSERT_NE(p, nullptr);
   p[6] = '!';
@@ -119,7 +119,7 @@ TEST_F(BlockManagerTest, ResizeMovesBlockAndMarksTheOldSpace) {
   EXPECT_EQ(Get<std::uint16_t>(ixb, 556 * 6 + 4), 0x1234);
 
   // A new one-unit block takes the recycled space; the file does not grow.
-  bm.Open_Block_Files(Base(), true, AccessMode::Exclusive);
+  bm.Open_Block_Files(Base(), true, FileAccessMode::kExclusive);
   const std::int32_t c = AddBlock(bm, "reuse");
   bm.Close_Block_Files();
   EXPECT_EQ(Get<std::int32_t>(ReadAll(Ixa()), 6 * c), 556);
@@ -139,7 +139,7 @@ TEST_F(BlockManagerTest, FreeRecyclesNumbersAndSpaces) {
   bm.Close_Block_Files();
   const std::size_t size_before = ReadAll(Ixb()).size();
 
-  bm.Open_Block_Files(Base(), true, AccessMode::Exclusive);
+  bm.Open_Block_Files(Base(), true, FileAccessMode::kExclusive);
   bm.Free_Block(b);  // not buffered: place read from the directory
   bm.Close_Block_Files();
   const auto ixa = ReadAll(Ixa());
@@ -149,7 +149,7 @@ TEST_F(BlockManagerTest, FreeRecyclesNumbersAndSpaces) {
   EXPECT_EQ(Get<std::int32_t>(ixb, 423 + 8 * 2), 556);  // class 2 head
   EXPECT_EQ(Get<std::int32_t>(ixb, 423 + 8 * 2 + 4), 1);
 
-  bm.Open_Block_Files(Base(), true, AccessMode::Exclusive);
+  bm.Open_Block_Files(Base(), true, FileAccessMode::kExclusive);
   EXPECT_EQ(AddBlock(bm, std::string(11, 'y')), b);
   bm.Close_Block_Files();
   EXPECT_EQ(ReadAll(Ixb()).size(), size_before);
@@ -175,7 +175,7 @@ TEST_F(BlockManagerTest, LeastRecentlyUsedBlocksAreWrittenBackWhenEvicted) {
   EXPECT_EQ(Get<std::int32_t>(ReadAll(Ixa()), 6 * numbers[100]), 557);
   bm.Close_Block_Files();
 
-  bm.Open_Block_Files(Base(), false, AccessMode::Read);
+  bm.Open_Block_Files(Base(), false, FileAccessMode::kRead);
   for (int i = 0; i < kPoolSlots; ++i) ASSERT_EQ(BlockText(bm, numbers[i]), "block " + std::to_string(i));
   bm.Flush_Index();  // drop every buffer
   const std::int64_t reads = bm.BlockReads();
@@ -190,10 +190,10 @@ TEST_F(BlockManagerTest, LargePoolOnRequestForOneOpen) {
   BlockManager bm(r);
   bm.Create_Block_Files(Base());
   bm.large_pool_requested = true;
-  bm.Open_Block_Files(Base(), false, AccessMode::Read);
+  bm.Open_Block_Files(Base(), false, FileAccessMode::kRead);
   EXPECT_EQ(bm.PoolSize(), kLargePoolSlots);
   bm.Close_Block_Files();
-  bm.Open_Block_Files(Base(), false, AccessMode::Read);
+  bm.Open_Block_Files(Base(), false, FileAccessMode::kRead);
   EXPECT_EQ(bm.PoolSize(), kPoolSlots);
 }
 
@@ -245,7 +245,7 @@ TEST_F(BlockManagerTest, OpenChecksSignatureVersionAndIncompleteUpdates) {
     FirstErrorReport r;
     BlockManager bm(r);
     bm.concurrent = c.concurrent;
-    bm.Open_Block_Files(Base(), c.update, c.update ? AccessMode::Exclusive : AccessMode::Read);
+    bm.Open_Block_Files(Base(), c.update, c.update ? FileAccessMode::kExclusive : FileAccessMode::kRead);
     EXPECT_EQ(r.first.code, c.expected) << c.update << c.concurrent;
   }
   ixb[42] = 0;
@@ -255,14 +255,14 @@ TEST_F(BlockManagerTest, OpenChecksSignatureVersionAndIncompleteUpdates) {
   {
     FirstErrorReport r;
     BlockManager bm(r);
-    bm.Open_Block_Files(Base(), false, AccessMode::Read);
+    bm.Open_Block_Files(Base(), false, FileAccessMode::kRead);
     EXPECT_EQ(r.first.code, err::kOtherVersion);
   }
   {
     FirstErrorReport r;
     BlockManager bm(r);
     bm.version_check_off = true;
-    bm.Open_Block_Files(Base(), false, AccessMode::Read);
+    bm.Open_Block_Files(Base(), false, FileAccessMode::kRead);
     EXPECT_FALSE(r.Aborted());
   }
   ixb[0] = 'X';
@@ -270,7 +270,7 @@ TEST_F(BlockManagerTest, OpenChecksSignatureVersionAndIncompleteUpdates) {
   {
     FirstErrorReport r;
     BlockManager bm(r);
-    bm.Open_Block_Files(Base(), false, AccessMode::Read);
+    bm.Open_Block_Files(Base(), false, FileAccessMode::kRead);
     EXPECT_EQ(r.first.code, err::kNotAnIndex);
   }
 }
@@ -291,7 +291,7 @@ TEST_F(BlockManagerTest, OldVersionAddressesAreByteOffsets) {
   FirstErrorReport r;
   BlockManager bm(r);
   bm.version_check_off = true;
-  bm.Open_Block_Files(Base(), false, AccessMode::Read);
+  bm.Open_Block_Files(Base(), false, FileAccessMode::kRead);
   EXPECT_EQ(BlockText(bm, 1), "abc");
   EXPECT_FALSE(r.Aborted()) << r.first.code << r.first.detail;
 }
@@ -300,7 +300,7 @@ TEST_F(BlockManagerTest, OpenFailuresNameTheirCause) {
   {
     FirstErrorReport r;
     BlockManager bm(r);
-    bm.Open_Block_Files(Base(), false, AccessMode::Read);  // nothing there
+    bm.Open_Block_Files(Base(), false, FileAccessMode::kRead);  // nothing there
     EXPECT_EQ(r.first.code, err::kCannotOpen);
     EXPECT_NE(r.first.detail.find(".IXA Rc=002"), std::string::npos) << r.first.detail;
   }
@@ -310,13 +310,13 @@ TEST_F(BlockManagerTest, OpenFailuresNameTheirCause) {
   {
     FirstErrorReport r;
     BlockManager reader(r);
-    reader.Open_Block_Files(Base(), false, AccessMode::Read);
+    reader.Open_Block_Files(Base(), false, FileAccessMode::kRead);
     EXPECT_EQ(r.first.code, err::kIndexBeingUpdated);
   }
   {
     FirstErrorReport r;
     BlockManager second(r);
-    second.Open_Block_Files(Base(), true, AccessMode::Update);
+    second.Open_Block_Files(Base(), true, FileAccessMode::kUpdate);
     EXPECT_EQ(r.first.code, err::kNotExclusive);
   }
 }
@@ -326,7 +326,7 @@ TEST_F(BlockManagerTest, LockedDirectoryRecordGivesDatabaseIsLocked) {
   BlockManager updater(ru);
   updater.concurrent = true;
   updater.Create_Block_Files(Base());
-  updater.Open_Block_Files(Base(), true, AccessMode::Update);
+  updater.Open_Block_Files(Base(), true, FileAccessMode::kUpdate);
   const std::int32_t n = AddBlock(updater, "shared");
   updater.End_Index_Update();
   ASSERT_FALSE(ru.Aborted()) << ru.first.detail;
@@ -339,7 +339,7 @@ TEST_F(BlockManagerTest, LockedDirectoryRecordGivesDatabaseIsLocked) {
     EXPECT_EQ(ms, 18);
     ++waits;
   };
-  reader.Open_Block_Files(Base(), false, AccessMode::Read);
+  reader.Open_Block_Files(Base(), false, FileAccessMode::kRead);
   ASSERT_FALSE(r.Aborted()) << r.first.code << r.first.detail;
   EXPECT_EQ(BlockText(reader, n), "shared");
   reader.Flush_Index();  // drop the buffered copy
@@ -363,11 +363,11 @@ TEST_F(BlockManagerTest, ChangeCountsAreSharedUnderConcurrent) {
   BlockManager updater(ru);
   updater.concurrent = true;
   updater.Create_Block_Files(Base());
-  updater.Open_Block_Files(Base(), true, AccessMode::Update);
+  updater.Open_Block_Files(Base(), true, FileAccessMode::kUpdate);
   FirstErrorReport r;
   BlockManager reader(r);
   reader.concurrent = true;
-  reader.Open_Block_Files(Base(), false, AccessMode::Read);
+  reader.Open_Block_Files(Base(), false, FileAccessMode::kRead);
   const std::int32_t seen = reader.Tree_Change_Count(1);
   updater.Increment_Tree_Change_Count(1);
   EXPECT_EQ(reader.Tree_Change_Count(1), seen + 1);
@@ -413,7 +413,7 @@ TEST_F(BlockManagerTest, TruncatedOrBitFlippedFilesGiveErrorsNeverCrashes) {
     WriteAll(Ixb(), b);
     FirstErrorReport r;
     BlockManager bm(r);
-    bm.Open_Block_Files(Base(), (round % 5) == 0, (round % 5) == 0 ? AccessMode::Exclusive : AccessMode::Read);
+    bm.Open_Block_Files(Base(), (round % 5) == 0, (round % 5) == 0 ? FileAccessMode::kExclusive : FileAccessMode::kRead);
     for (std::int32_t n = 1; n <= 41 && !r.Aborted(); ++n) {
       const BlockRef got = bm.Get_Block(n);
       if (got.data) {

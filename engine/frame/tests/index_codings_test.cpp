@@ -1,4 +1,4 @@
-#include "ombrel/index_codings.h"
+#include "engine/index_codings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ombrel/vocab_tree.h"
+#include "engine/vocab_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +46,12 @@ class TreeTest : public ::testing::Test {
  protected:
   void Create(BlockManager& bm, FirstErrorReport& r) {
     bm.Create_Block_Files(scratch.Folder() + "TARQ");
-    bm.Open_Block_Files(scratch.Folder() + "TARQ", true, AccessMode::Exclusive);
+    bm.Open_Block_Files(scratch.Folder() + "TARQ", true, FileAccessMode::kExclusive);
     ASSERT_FALSE(r.Aborted()) << r.first.detail;
   }
   void Reopen(BlockManager& bm, bool update) {
     bm.Close_Block_Files();
-    bm.Open_Block_Files(scratch.Folder() + "TARQ", update, update ? AccessMode::Exclusive : AccessMode::Read);
+    bm.Open_Block_Files(scratch.Folder() + "TARQ", update, update ? FileAccessMode::kExclusive : FileAccessMode::kRead);
   }
   // Checks fill and order of every page below `block`; returns the keys in order.
   void Check(BlockManager& bm, std::int32_t block, int n, bool root, std::vector<std::string>& keys) {
@@ -305,7 +305,7 @@ TEST_F(TreeTest, ReaderRetriesWhileTheTreeKeepsChanging) {
   BlockManager updater(ru);
   updater.concurrent = true;
   updater.Create_Block_Files(scratch.Folder() + "TARQ");
-  updater.Open_Block_Files(scratch.Folder() + "TARQ", true, AccessMode::Update);
+  updater.Open_Block_Files(scratch.Folder() + "TARQ", true, FileAccessMode::kUpdate);
   VocabTree writer(updater, ru);
   TVtreeCursor wc;
   writer.Init_Tree(wc, 1);
@@ -322,7 +322,7 @@ TEST_F(TreeTest, ReaderRetriesWhileTheTreeKeepsChanging) {
   FirstErrorReport r;
   BlockManager reader(r);
   reader.concurrent = true;
-  reader.Open_Block_Files(scratch.Folder() + "TARQ", false, AccessMode::Read);
+  reader.Open_Block_Files(scratch.Folder() + "TARQ", false, FileAccessMode::kRead);
   VocabTree tree(reader, r);
   TVtreeCursor cursor;
   tree.Open_Tree(cursor, 1, 20);

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "ombrel/store_report.h"
+#include "engine/store_report.h"
 
 namespace brev::engine {
 
@@ -33,8 +33,5 @@ void Clear_Bit_Set(BitSet1024& set);
 // File space of a block: its length rounded up to whole 6-byte units (a
 // length of 0 still takes one unit).
 constexpr std::int32_t Round_Block_Size(std::int32_t length) { return ((length - 1) / 6) * 6 + 6; }
-
-// Current local time as a DOS date-time (date in the high word).
-std::int32_t Dos_Now();
 
 }  // namespace brev::engine

@@ -21,9 +21,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ombrel/index_file.h"
-#include "ombrel/index_header.h"
-#include "ombrel/store_report.h"
+#include "engine/index_file.h"
+#include "engine/index_header.h"
+#include "engine/store_report.h"
 
 namespace brev::engine {
 
@@ -39,10 +39,6 @@ struct NewBlockRef {
   std::int32_t number = 0;
   std::uint8_t* data = nullptr;
 };
-
-// Windows-form path of the engine to a path of this machine. One place, so
-// that the drive map of the platform layer can be put behind it.
-std::string HostPathOf(const std::string& engine_path);
 
 class BlockManager {
  public:
@@ -67,7 +63,7 @@ class BlockManager {
       decode_compressed;
 
   void Create_Block_Files(const std::string& index_base_name);
-  void Open_Block_Files(const std::string& index_base_name, bool for_update, AccessMode mode);
+  void Open_Block_Files(const std::string& index_base_name, bool for_update, FileAccessMode mode);
   void Write_Index_Header();
   void Mark_Index_Updating();
   void End_Index_Update();
@@ -101,8 +97,8 @@ class BlockManager {
   const IndexHeaderImage& HeaderImage() const { return image_; }
   bool PoolExists() const { return !slots_.empty(); }
   bool OpenForUpdate() const { return open_for_update_; }
-  AccessMode CurrentMode() const { return current_mode_; }
-  void SetCurrentMode(AccessMode mode) { current_mode_ = mode; }
+  FileAccessMode CurrentMode() const { return current_mode_; }
+  void SetCurrentMode(FileAccessMode mode) { current_mode_ = mode; }
   std::int32_t NextNewBlock() const { return next_new_block_; }
   std::int32_t FirstFreeBlock() const { return first_free_block_; }
   int PoolSize() const { return static_cast<int>(slots_.size()); }
@@ -158,8 +154,8 @@ class BlockManager {
   IndexFile ixa_;
   IndexFile ixb_;
   IndexHeaderImage image_{};
-  AccessMode open_mode_ = AccessMode::Read;
-  AccessMode current_mode_ = AccessMode::Read;
+  FileAccessMode open_mode_ = FileAccessMode::kRead;
+  FileAccessMode current_mode_ = FileAccessMode::kRead;
   bool open_for_update_ = false;
   bool header_loaded_ = false;
   std::int32_t first_free_block_ = 0;

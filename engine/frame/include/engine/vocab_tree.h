@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "ombrel/block_manager.h"
-#include "ombrel/store_report.h"
+#include "engine/block_manager.h"
+#include "engine/store_report.h"
 
 namespace brev::engine {
 
