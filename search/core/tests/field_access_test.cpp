@@ -25,12 +25,16 @@ class FieldAccessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::memset(record(), ' ', 1536);
+    SetShortDatePatternSource([] { return std::string("dd/MM/yyyy"); });
     SetMessageHandler([this](const std::string& prompt, int, const std::string&) {
       messages.push_back(prompt);
       return 1;
     });
   }
-  void TearDown() override { SetMessageHandler(nullptr); }
+  void TearDown() override {
+    SetMessageHandler(nullptr);
+    SetShortDatePatternSource(nullptr);
+  }
   char* record() { return Fcb(kScratchFile).record; }
   void Put(int offset, std::string_view bytes) { std::memcpy(record() + offset, bytes.data(), bytes.size()); }
   std::string At(int offset, int length) { return std::string(record() + offset, length); }
