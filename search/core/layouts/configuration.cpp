@@ -193,7 +193,9 @@ constexpr KeyLayout kSeqKeys[] = {
 
 constexpr ColumnLayout kDbColumns[] = {
     {.column = "db_name", .offset = 0, .length = 10, .type = Text, .caption = "Database Name", .flag1 = -1},
-    {.column = "db_directory", .offset = 10, .length = 46, .type = Text, .caption = "Template Directory", .flag1 = -1},
+    // "Template Directory" instead where the back end is the secure component
+    // store: chosen when the dictionary is built.
+    {.column = "db_directory", .offset = 10, .length = 46, .type = Text, .caption = "Data Directory", .flag1 = -1},
     {.column = "db_description", .offset = 56, .length = 30, .type = Text, .caption = "Description", .flag1 = -1},
     {.column = "db_image_directory", .offset = 86, .length = 30, .type = Text, .caption = "Image Directory"},
     {.column = "db_prefix", .offset = 116, .length = 3, .type = Text, .caption = "Database Prefix", .flag1 = -1},

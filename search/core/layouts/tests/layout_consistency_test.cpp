@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "layouts/schema.h"
@@ -143,6 +145,54 @@ TEST(LayoutConsistencyTest, FindsLayoutsByCodeAndNumber) {
   EXPECT_EQ(FindFileLayout(10)->table, "doc");
   EXPECT_EQ(FindFileLayout("CENS"), nullptr);
   EXPECT_EQ(FindFileLayout(80), nullptr);
+}
+
+}  // namespace
+}  // namespace brev::layouts
+
+namespace brev::layouts {
+namespace {
+
+std::string Record(std::initializer_list<std::pair<int, std::string>> fields) {
+  std::string record(kRecordSize, ' ');
+  for (const auto& [offset, bytes] : fields) record.replace(offset, bytes.size(), bytes);
+  return record;
+}
+
+std::string RawDate(int year, int month, int day) {
+  return {static_cast<char>(year / 100), static_cast<char>(year % 100), static_cast<char>(month), static_cast<char>(day)};
+}
+
+// The newest-movement lookup: position at (folder, part, latest date, "9999")
+// and take the first record at or after it in key order.
+TEST(KeyImageTest, NewestMovementOfAPartComesFirstFromTheLatestKey) {
+  const KeyLayout& key = FindFileLayout("MOVE")->keys[0];
+  const std::string folder = "F-1                 ";
+  struct Movement {
+    std::string part, date, time, officer;
+  };
+  const std::vector<Movement> movements = {
+      {"0001", RawDate(2001, 5, 1), "0900", "OLDER"},
+      {"0001", RawDate(2003, 1, 2), "0800", "NEWEST"},
+      {"0001", RawDate(2003, 1, 2), "0730", "EARLIER"},
+      {"0001", std::string(4, '\0'), "    ", "UNDATED"},
+      {"0002", RawDate(2009, 9, 9), "1200", "OTHERPART"},
+  };
+  std::vector<std::pair<std::string, std::string>> ordered;
+  for (const Movement& m : movements)
+    ordered.emplace_back(KeyImage(key, Record({{0, folder}, {39, m.part}, {20, m.date}, {24, m.time}})), m.officer);
+  std::ranges::sort(ordered);
+
+  const std::string start = KeyImage(key, Record({{0, folder}, {39, "0001"}, {20, RawDate(9999, 12, 31)}, {24, "9999"}}));
+  auto it = std::ranges::lower_bound(ordered, std::make_pair(start, std::string()));
+  std::vector<std::string> walk;
+  for (; it != ordered.end(); ++it) walk.push_back(it->second);
+  EXPECT_EQ(walk, (std::vector<std::string>{"NEWEST", "EARLIER", "OLDER", "UNDATED", "OTHERPART"}));
+}
+
+TEST(KeyImageTest, AscendingSegmentsKeepTheirBytesAndShortRecordsPadWithBlanks) {
+  const KeyLayout& key = FindFileLayout("CODE")->keys[0];
+  EXPECT_EQ(KeyImage(key, "SRET"), "SRET" + std::string(7, ' '));
 }
 
 }  // namespace

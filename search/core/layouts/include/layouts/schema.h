@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace brev::layouts {
@@ -83,6 +84,12 @@ std::span<const FileLayout> AllFileLayouts();
 const FileLayout* FindFileLayout(std::string_view code);
 // The layout of a file number, or nullptr.
 const FileLayout* FindFileLayout(int file_number);
+
+// The bytes a record sorts by under a key: its segments in order, each
+// descending segment complemented byte by byte, so that plain unsigned byte
+// comparison of two images gives the key order. `record` holds the record
+// buffer (bytes beyond its end count as blanks).
+std::string KeyImage(const KeyLayout& key, std::string_view record);
 
 // Numbered files that have a file code and no layout: nothing reads their fields.
 std::span<const std::string_view> FilesWithoutLayout();
