@@ -48,15 +48,4 @@ const FileLayout* FindFileLayout(int file_number) {
 
 std::span<const std::string_view> FilesWithoutLayout() { return kWithoutLayout; }
 
-std::string KeyImage(const KeyLayout& key, std::string_view record) {
-  std::string image;
-  for (const KeySegment& segment : key.segments) {
-    for (int i = segment.offset; i < segment.offset + segment.length; ++i) {
-      const unsigned char byte = static_cast<size_t>(i) < record.size() ? record[i] : ' ';
-      image.push_back(static_cast<char>(segment.descending ? 0xFF - byte : byte));
-    }
-  }
-  return image;
-}
-
 }  // namespace brev::layouts

@@ -153,6 +153,18 @@ TEST(LayoutConsistencyTest, FindsLayoutsByCodeAndNumber) {
 namespace brev::layouts {
 namespace {
 
+// The order the schema defines: segments end to end, descending ones
+// complemented, compared as unsigned bytes.
+std::string KeyImage(const KeyLayout& key, std::string_view record) {
+  std::string image;
+  for (const KeySegment& segment : key.segments)
+    for (int i = segment.offset; i < segment.offset + segment.length; ++i) {
+      const unsigned char byte = record[i];
+      image.push_back(static_cast<char>(segment.descending ? 0xFF - byte : byte));
+    }
+  return image;
+}
+
 std::string Record(std::initializer_list<std::pair<int, std::string>> fields) {
   std::string record(kRecordSize, ' ');
   for (const auto& [offset, bytes] : fields) record.replace(offset, bytes.size(), bytes);
@@ -190,9 +202,17 @@ TEST(KeyImageTest, NewestMovementOfAPartComesFirstFromTheLatestKey) {
   EXPECT_EQ(walk, (std::vector<std::string>{"NEWEST", "EARLIER", "OLDER", "UNDATED", "OTHERPART"}));
 }
 
-TEST(KeyImageTest, AscendingSegmentsKeepTheirBytesAndShortRecordsPadWithBlanks) {
-  const KeyLayout& key = FindFileLayout("CODE")->keys[0];
-  EXPECT_EQ(KeyImage(key, "SRET"), "SRET" + std::string(7, ' '));
+// The grant scans fix officer and access type and walk every granted code.
+TEST(KeyImageTest, GrantsOfOneOfficerLieTogether) {
+  const KeyLayout& key = FindFileLayout("ASEC")->keys[0];
+  ASSERT_EQ(key.number, 1);
+  std::vector<std::pair<std::string, std::string>> grants;
+  for (const auto& [sec, officer] : {std::pair{"000003", "B"}, {"000001", "A"}, {"000002", "B"}, {"000009", "A"}})
+    grants.emplace_back(KeyImage(key, Record({{0, sec}, {6, "A"}, {7, officer}})), std::string(officer) + sec);
+  std::ranges::sort(grants);
+  std::vector<std::string> order;
+  for (const auto& grant : grants) order.push_back(grant.second);
+  EXPECT_EQ(order, (std::vector<std::string>{"A000001", "A000009", "B000002", "B000003"}));
 }
 
 }  // namespace

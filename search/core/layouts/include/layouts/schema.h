@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 
 namespace brev::layouts {
@@ -47,7 +46,7 @@ struct ColumnLayout {
   int16_t offset;              // 0-based position in the record buffer
   int16_t length;              // bytes of one element
   FieldType type;
-  int16_t repeat = 1;          // elements end to end (one column each: column + "_" + index)
+  int16_t repeat = 1;          // elements end to end (one column each: column + "_" + index from 1)
   RecordKind kind = {};        // the record kind this column is derived for
   std::string_view caption = {};  // built-in caption of the dictionary field
   int16_t flag1 = 0;           // dictionary flags, 0 or -1
@@ -84,12 +83,6 @@ std::span<const FileLayout> AllFileLayouts();
 const FileLayout* FindFileLayout(std::string_view code);
 // The layout of a file number, or nullptr.
 const FileLayout* FindFileLayout(int file_number);
-
-// The bytes a record sorts by under a key: its segments in order, each
-// descending segment complemented byte by byte, so that plain unsigned byte
-// comparison of two images gives the key order. `record` holds the record
-// buffer (bytes beyond its end count as blanks).
-std::string KeyImage(const KeyLayout& key, std::string_view record);
 
 // Numbered files that have a file code and no layout: nothing reads their fields.
 std::span<const std::string_view> FilesWithoutLayout();
