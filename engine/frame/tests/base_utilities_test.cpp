@@ -8,6 +8,7 @@
 
 #include "engine/code_pages.h"
 #include "engine/document_files.h"
+#include "engine/dos_time.h"
 #include "engine/engine_state.h"
 #include "engine/files.h"
 #include "engine/host_path.h"
@@ -202,6 +203,39 @@ TEST_F(BaseUtilitiesTest, PasswordsRoundTripAndBrokenFormsReadAsEmpty) {
   tampered[0] = static_cast<char>(tampered[0] == '!' ? '"' : '!');
   EXPECT_EQ(Unscramble_Password(tampered), broken);
   EXPECT_EQ(Scramble_Password("tab\there"), "");
+}
+
+}  // namespace
+}  // namespace brev::engine
+
+namespace brev::engine {
+namespace {
+
+TEST(RecordFileTest, BlocksOfRecordsAndPositions) {
+  testsupport::TempDir dir;
+  RecordFile file;
+  file.record_size = 6;
+  ASSERT_EQ(file.file.Open((dir / "TARQ.IXA").string(), FileAccessMode::kUpdate, OpenDisposition::kCreateAlways),
+            kIoOk);
+  const char records[] = "aaaaaabbbbbbcccccc";
+  int16_t count = 0;
+  Block_Write(file, records, 3, count);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(Record_File_Size(file), 3);
+  EXPECT_TRUE(Record_File_Eof(file));
+  Record_File_Seek(file, 1);
+  EXPECT_EQ(Record_File_Position(file), 1);
+  char back[12] = {};
+  Block_Read(file, back, 4, count);
+  EXPECT_EQ(count, 2) << "only two records are left";
+  EXPECT_EQ(std::string(back, 12), "bbbbbbcccccc");
+  int32_t dos = 0;
+  Pack_Time(DateTimeRecord{1999, 12, 31, 23, 59, 58}, dos);
+  Set_File_Time(file, dos);
+  int32_t read_back = 0;
+  Get_File_Time(file, read_back);
+  EXPECT_EQ(read_back, dos);
+  EXPECT_EQ(file.io_result, 0);
 }
 
 }  // namespace
