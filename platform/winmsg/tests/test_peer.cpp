@@ -7,7 +7,8 @@
 // sends USER_MSG_CLOSE (wParam 5) to the window named by hWndBREVWIN and
 // answers that answer + 1; message 2000 stores wParam as "POSTED"; WM_COPYDATA
 // stores its bytes as "COPIED" and answers their count; message 2002 ends the
-// process in the middle of the send.
+// process in the middle of the send; message 2003 posts 1801 and then sends
+// 1802 to the window named by hWndBREVWIN.
 #include "ipcstore/ipcstore.h"
 #include "winmsg/message_hook.h"
 #include "winmsg/winmsg.h"
@@ -23,6 +24,14 @@ namespace {
 
 constexpr uint32_t kStorePosted = 2000;
 constexpr uint32_t kDieWhileHandling = 2002;
+constexpr uint32_t kPostThenSendBack = 2003;
+
+HWND Launcher() {
+  HWND launcher = 0;
+  short length = 0;
+  ipc_read_cap("hWndBREVWIN", &launcher, sizeof launcher, &length);
+  return launcher;
+}
 
 intptr_t PeerProc(const Message& m) {
   switch (m.msg) {
@@ -36,6 +45,9 @@ intptr_t PeerProc(const Message& m) {
       return static_cast<intptr_t>(m.data.size());
     case kDieWhileHandling:
       _exit(3);
+    case kPostThenSendBack:
+      PostMessage(Launcher(), 1801, 0, 0);
+      return SendMessage(Launcher(), 1802, 0, 0);
     default:
       return DefWindowProc(m);
   }
@@ -57,10 +69,7 @@ int main(int argc, char** argv) {
       e.result = static_cast<int32_t>(e.wParam + 100);
       return;
     }
-    HWND launcher = 0;
-    short length = 0;
-    if (ipc_read_cap("hWndBREVWIN", &launcher, sizeof launcher, &length) != IPC_OK) return;
-    e.result = static_cast<int32_t>(SendMessage(launcher, USER_MSG_CLOSE, 5, 0) + 1);
+    e.result = static_cast<int32_t>(SendMessage(Launcher(), USER_MSG_CLOSE, 5, 0) + 1);
   });
   if (hook.AttachToWindow(main_window) != -1) return 1;
 

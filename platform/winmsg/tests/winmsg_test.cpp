@@ -159,7 +159,13 @@ TEST(LocalWindows, HandlesThatNameNoWindowAnswerZero) {
 TEST(OtherProcesses, NestedSendsComeBackWithoutDeadlock) {
   // The launcher's side: the module answers its close by sending a close back.
   std::vector<intptr_t> closes_from_modules;
-  HWND launcher = RegisterWindow({"LauncherClass", "Launcher", 0, {}, {}});
+  std::vector<uint32_t> order;
+  HWND launcher = RegisterWindow({"LauncherClass", "Launcher", 0,
+                                  [&](const Message& m) -> intptr_t {
+                                    order.push_back(m.msg);
+                                    return m.msg == 1802 ? 18 : 0;
+                                  },
+                                  {}});
   MessageHook hook;
   hook.WatchMessage(USER_MSG_CLOSE);
   hook.OnUserMsg([&](MessageHook::Event& e) {
@@ -175,6 +181,12 @@ TEST(OtherProcesses, NestedSendsComeBackWithoutDeadlock) {
   EXPECT_EQ(SendMessage(peer.hwnd, USER_MSG_PREPARE_TO_EXIT, 7, 0), 107);
   EXPECT_EQ(SendMessage(peer.hwnd, USER_MSG_CLOSE, 0, 0), 42);
   EXPECT_EQ(closes_from_modules, std::vector<intptr_t>{5});
+
+  // While the sender waits only sends come through; the post waits its turn.
+  EXPECT_EQ(SendMessage(peer.hwnd, 2003, 0, 0), 18);
+  EXPECT_EQ(order, std::vector<uint32_t>{1802});
+  ASSERT_TRUE(PumpUntil([&] { return order.size() == 2; }));
+  EXPECT_EQ(order[1], 1801u);
   ClosePeer(peer);
   DestroyWindow(launcher);
 }
