@@ -1,7 +1,7 @@
 #include "ipcstore/ipcstore.h"
 
 #include "ipcstore/session.h"
-#include "session_fixture.h"
+#include "ipcstore/testing/private_session.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

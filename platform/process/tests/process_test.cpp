@@ -1,7 +1,7 @@
 #include "process/process.h"
 
 #include "ipcstore/ipcstore.h"
-#include "session_fixture.h"
+#include "ipcstore/testing/private_session.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -3,6 +3,7 @@
 #include "endpoint.h"
 #include "ipcstore/ipcstore.h"
 #include "ipcstore/session.h"
+#include "ipcstore/testing/private_session.h"
 #include "peer_process.h"
 #include "winmsg/message_hook.h"
 #include "wire.h"
@@ -35,16 +36,13 @@ using testing::WaitForExit;
 class SessionEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    char pattern[] = "/tmp/brevwin-winmsg-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    runtime_dir_ = pattern;
-    setenv("XDG_RUNTIME_DIR", runtime_dir_.c_str(), 1);
-    ASSERT_FALSE(ipcstore::BeginSession().empty());
+    session_.emplace();
+    ASSERT_FALSE(session_->id().empty());
   }
-  void TearDown() override { std::filesystem::remove_all(runtime_dir_); }
+  void TearDown() override { session_.reset(); }
 
  private:
-  std::string runtime_dir_;
+  std::optional<ipcstore::testing::PrivateSession> session_;
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SessionEnvironment);
 
