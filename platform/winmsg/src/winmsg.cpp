@@ -46,8 +46,14 @@ struct Reply {
   std::string data;
 };
 
+// How a caller waits for its reply.
+struct Wait {
+  int timeout_ms = -1;  // -1: for as long as it takes
+  bool serve = true;    // the user-interface thread handles sends meanwhile
+};
+
 std::optional<Reply> Call(int slot, wire::Kind kind, HWND hwnd, uint32_t msg, int64_t wparam, int64_t lparam,
-                          std::string_view data) {
+                          std::string_view data, Wait wait = {}) {
   if (data.size() > wire::kMaxData) return std::nullopt;
   UniqueFd fd = Connect(slot);
   if (!fd) return std::nullopt;
@@ -57,8 +63,9 @@ std::optional<Reply> Call(int slot, wire::Kind kind, HWND hwnd, uint32_t msg, in
   if (kind == wire::Kind::kPost) return Reply{};
   Reply reply;
   Endpoint* local = Endpoint::Get(false);
-  bool answered = local != nullptr ? local->AwaitReply(fd.get(), &reply.result, &reply.data)
-                                   : wire::ReceiveReply(fd.get(), &reply.result, &reply.data);
+  bool answered = local != nullptr
+                      ? local->AwaitReply(fd.get(), &reply.result, &reply.data, wait.timeout_ms, wait.serve)
+                      : AwaitReplyOnly(fd.get(), &reply.result, &reply.data, wait.timeout_ms);
   if (!answered) return std::nullopt;
   return reply;
 }
@@ -131,14 +138,37 @@ bool SetLocalCaption(HWND hwnd, std::string caption) {
   return local != nullptr && local->registry().SetCaption(hwnd, std::move(caption));
 }
 
-intptr_t SendMessageData(HWND hwnd, uint32_t msg, intptr_t wParam, intptr_t lParam, std::string_view data) {
+bool SendMessageTimeout(HWND hwnd, uint32_t msg, intptr_t wParam, intptr_t lParam, std::string_view data,
+                        uint32_t flags, int timeout_ms, intptr_t* result) {
+  *result = 0;
   Endpoint* local = LocalOwner(hwnd);
-  if (local != nullptr && local->OnUiThread()) return local->registry().Dispatch(Message{hwnd, msg, wParam, lParam, data});
-  std::optional<Reply> reply = Call(SlotOf(hwnd), wire::Kind::kSend, hwnd, msg, wParam, lParam, data);
-  return reply ? static_cast<intptr_t>(reply->result) : 0;
+  if (local != nullptr && local->OnUiThread()) {
+    if (!local->registry().Contains(hwnd)) return false;
+    *result = local->registry().Dispatch(Message{hwnd, msg, wParam, lParam, data});
+    return true;
+  }
+  Wait wait{timeout_ms < 0 ? -1 : timeout_ms, (flags & SMTO_BLOCK) == 0};
+  std::optional<Reply> reply = Call(SlotOf(hwnd), wire::Kind::kSend, hwnd, msg, wParam, lParam, data, wait);
+  if (!reply) return false;
+  *result = static_cast<intptr_t>(reply->result);
+  return true;
+}
+
+intptr_t SendMessageData(HWND hwnd, uint32_t msg, intptr_t wParam, intptr_t lParam, std::string_view data) {
+  intptr_t result = 0;
+  SendMessageTimeout(hwnd, msg, wParam, lParam, data, SMTO_NORMAL, -1, &result);
+  return result;
 }
 
 intptr_t SendMessage(HWND hwnd, uint32_t msg, intptr_t wParam, intptr_t lParam) {
+  if (msg == WM_SETTEXT && lParam != 0) {
+    return SendMessageData(hwnd, msg, wParam, 0, reinterpret_cast<const char*>(lParam));
+  }
+  if (msg == WM_COPYDATA && lParam != 0) {
+    const auto* block = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    std::string_view bytes(static_cast<const char*>(block->lpData), block->lpData != nullptr ? block->cbData : 0);
+    return SendMessageData(hwnd, msg, wParam, static_cast<intptr_t>(block->dwData), bytes);
+  }
   return SendMessageData(hwnd, msg, wParam, lParam, {});
 }
 

@@ -8,7 +8,8 @@
 // answers that answer + 1; message 2000 stores wParam as "POSTED"; WM_COPYDATA
 // stores its bytes as "COPIED" and answers their count; message 2002 ends the
 // process in the middle of the send; message 2003 posts 1801 and then sends
-// 1802 to the window named by hWndBREVWIN.
+// 1802 to the window named by hWndBREVWIN; message 2004 takes a second and a
+// half to answer 1.
 #include "ipcstore/ipcstore.h"
 #include "winmsg/message_hook.h"
 #include "winmsg/winmsg.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr uint32_t kStorePosted = 2000;
 constexpr uint32_t kDieWhileHandling = 2002;
 constexpr uint32_t kPostThenSendBack = 2003;
+constexpr uint32_t kAnswerSlowly = 2004;
 
 HWND Launcher() {
   HWND launcher = 0;
@@ -48,6 +50,9 @@ intptr_t PeerProc(const Message& m) {
     case kPostThenSendBack:
       PostMessage(Launcher(), 1801, 0, 0);
       return SendMessage(Launcher(), 1802, 0, 0);
+    case kAnswerSlowly:
+      usleep(1'500'000);
+      return 1;
     default:
       return DefWindowProc(m);
   }

@@ -198,9 +198,14 @@ TEST(OtherProcesses, PostsAndPayloadsArrive) {
   const std::string caption = "Renamed \xE9t\xE9";
   EXPECT_TRUE(SetWindowText(peer.hwnd, caption));
   EXPECT_EQ(GetWindowText(peer.hwnd), caption);
+  // What an lParam points to is read by the sender and travels as bytes.
+  const char* pointed = "Pointed Caption";
+  EXPECT_EQ(SendMessage(peer.hwnd, WM_SETTEXT, 0, reinterpret_cast<intptr_t>(pointed)), 1);
+  EXPECT_EQ(GetWindowText(peer.hwnd), "Pointed Caption");
 
   const std::string block("ab\0cd\xFF", 6);
-  EXPECT_EQ(SendMessageData(peer.hwnd, WM_COPYDATA, 0, 1, block), 6);
+  COPYDATASTRUCT copy{7, 6, block.data()};
+  EXPECT_EQ(SendMessage(peer.hwnd, WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&copy)), 6);
   EXPECT_EQ(ReadValue("COPIED"), block);
   ClosePeer(peer);
 }
@@ -253,6 +258,20 @@ TEST(OtherProcesses, WindowsAreFoundPlacedShownAndRaised) {
   ClosePeer(one);
   ClosePeer(two);
   EXPECT_FALSE(IsWindow(one.hwnd));
+}
+
+TEST(OtherProcesses, TimedSendsGiveUp) {
+  Peer peer = StartPeer("Slow Module", "hWndSLOW");
+  ASSERT_NE(peer.hwnd, 0);
+  intptr_t result = -9;
+  auto started = Clock::now();
+  EXPECT_FALSE(SendMessageTimeout(peer.hwnd, 2004, 0, 0, {}, SMTO_BLOCK, 200, &result));
+  EXPECT_EQ(result, 0);
+  EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(1000));
+  // The peer answers the next send once it is free again.
+  EXPECT_TRUE(SendMessageTimeout(peer.hwnd, USER_MSG_PREPARE_TO_EXIT, 1, 0, {}, SMTO_NORMAL, 5000, &result));
+  EXPECT_EQ(result, 101);
+  ClosePeer(peer);
 }
 
 TEST(OtherProcesses, AGoneProcessAnswersZeroAtOnce) {
