@@ -1,8 +1,5 @@
 #include "ipcstore/ipcstore.h"
 
-#include "ipcstore/session.h"
-#include "ipcstore/testing/private_session.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +10,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "ipcstore/session.h"
+#include "ipcstore/testing/private_session.h"
 
 namespace {
 
@@ -91,8 +91,8 @@ TEST_F(Store, ExtractHandsOutTheValueOnce) {
 TEST_F(Store, NamesCompareExactly) {
   // "AppIdxInst" + "%2d" has a blank below 10; neither it nor case may merge.
   const std::vector<std::pair<std::string, std::string>> names = {
-      {"AppIdxInst 1", "blank"}, {"AppIdxInst01", "zero"}, {"appidxinst 1", "lower"},
-      {"AppIdxInst 1 ", "trailing"}, {"A%20", "percent"}, {"A ", "A blank"},
+      {"AppIdxInst 1", "blank"},     {"AppIdxInst01", "zero"}, {"appidxinst 1", "lower"},
+      {"AppIdxInst 1 ", "trailing"}, {"A%20", "percent"},      {"A ", "A blank"},
   };
   for (const auto& [name, value] : names) ASSERT_EQ(WriteText(name.c_str(), value), IPC_OK) << name;
   for (const auto& [name, value] : names) EXPECT_EQ(ReadText(name.c_str()), value) << name;

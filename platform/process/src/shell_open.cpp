@@ -1,12 +1,11 @@
 // Opening a file with the program the desktop associates with its type.
-#include "process/process.h"
-
-#include "paths/paths.h"
-#include "start_program.h"
-
 #include <sys/stat.h>
 
 #include <mutex>
+
+#include "paths/paths.h"
+#include "process/process.h"
+#include "start_program.h"
 
 namespace brev::process {
 namespace {

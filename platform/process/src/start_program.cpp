@@ -1,8 +1,5 @@
 #include "start_program.h"
 
-#include "ipcstore/session.h"
-#include "process/process.h"
-
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -12,6 +9,9 @@
 #include <string_view>
 #include <thread>
 
+#include "ipcstore/session.h"
+#include "process/process.h"
+
 extern char** environ;
 
 namespace brev::process {
@@ -20,9 +20,11 @@ uint32_t ErrorCodeOf(int error_number) {
   switch (error_number) {
     case ENOENT: return kFileNotFound;
     case ENOTDIR: return kPathNotFound;
-    case EACCES: case EPERM: return kAccessDenied;
+    case EACCES:
+    case EPERM: return kAccessDenied;
     case ENOMEM: return kOutOfMemory;
-    case ENOEXEC: case ELIBBAD: return kBadFormat;
+    case ENOEXEC:
+    case ELIBBAD: return kBadFormat;
     default: return kOutOfResources;
   }
 }

@@ -1,9 +1,4 @@
 // Finding and starting a program named by a command line.
-#include "process/process.h"
-
-#include "paths/paths.h"
-#include "start_program.h"
-
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -12,6 +7,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+
+#include "paths/paths.h"
+#include "process/process.h"
+#include "start_program.h"
 
 namespace brev::process {
 namespace {

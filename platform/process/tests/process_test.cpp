@@ -1,8 +1,5 @@
 #include "process/process.h"
 
-#include "ipcstore/ipcstore.h"
-#include "ipcstore/testing/private_session.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include "ipcstore/ipcstore.h"
+#include "ipcstore/testing/private_session.h"
 
 namespace brev::process {
 namespace {
@@ -26,10 +26,10 @@ TEST(CommandLine, SplitsLikeTheProgramsExpect) {
       {"C:\\BREVWIN\\TELLURN.EXE", {"C:\\BREVWIN\\TELLURN.EXE"}},
       {"  DOVRANE.EXE  /T -U ADMIN ", {"DOVRANE.EXE", "/T", "-U", "ADMIN"}},
       {"\"C:\\Program Files\\X.EXE\" \"two words\"", {"C:\\Program Files\\X.EXE", "two words"}},
-      {"a\\\"b", {"a\"b"}},               // an escaped quote
-      {"\"a\\\\\" b", {"a\\", "b"}},      // two backslashes before a quote: one, and the quote acts
+      {"a\\\"b", {"a\"b"}},                    // an escaped quote
+      {"\"a\\\\\" b", {"a\\", "b"}},           // two backslashes before a quote: one, and the quote acts
       {"\"say \"\"hi\"\"\"", {"say \"hi\""}},  // a doubled quote inside quotes
-      {"x\"y z\"w", {"xy zw"}},           // quotes group inside a word
+      {"x\"y z\"w", {"xy zw"}},                // quotes group inside a word
   };
   for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
 }

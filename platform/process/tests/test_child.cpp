@@ -1,10 +1,10 @@
 // A started program for the tests: reports what it was given through the
 // session values: its words ("CHILD_ARGS", joined by '|'), its session id
 // ("CHILD_SESSION") and the value of USER_ID it found ("CHILD_SAW").
-#include "ipcstore/ipcstore.h"
-
 #include <cstdlib>
 #include <string>
+
+#include "ipcstore/ipcstore.h"
 
 namespace {
 void Write(const char* name, const std::string& value) {

@@ -1,7 +1,5 @@
 #include "endpoint.h"
 
-#include "ipcstore/session.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
@@ -16,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+
+#include "ipcstore/session.h"
 
 namespace brev::winmsg {
 namespace {
@@ -178,7 +178,8 @@ void Endpoint::Serve(int connection) {
 void Endpoint::QueuePost(const Message& message) {
   {
     std::lock_guard lock(posted_mutex_);
-    posted_.push_back(Posted{message.hwnd, message.msg, message.wParam, message.lParam, std::string(message.data)});
+    posted_.push_back(
+        Posted{message.hwnd, message.msg, message.wParam, message.lParam, std::string(message.data)});
   }
   uint64_t one = 1;
   ssize_t ignored = write(posted_signal_.get(), &one, sizeof one);
@@ -218,7 +219,8 @@ namespace {
 // Milliseconds left until `deadline`; -1 for no deadline.
 int RemainingMs(std::optional<std::chrono::steady_clock::time_point> deadline) {
   if (!deadline) return -1;
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 

@@ -6,13 +6,13 @@
 // A child made by fork() starts without one: the windows are its parent's.
 #pragma once
 
-#include "ipcstore/unique_fd.h"
-#include "registry.h"
-
 #include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "ipcstore/unique_fd.h"
+#include "registry.h"
 
 namespace brev::winmsg {
 

@@ -2,17 +2,16 @@
 // the user-interface thread), any other through its process's socket.
 #include "winmsg/winmsg.h"
 
-#include "endpoint.h"
-#include "ipcstore/session.h"
-
 #include <dirent.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <strings.h>
+
+#include "endpoint.h"
+#include "ipcstore/session.h"
 
 namespace brev::winmsg {
 namespace {
@@ -57,9 +56,9 @@ std::optional<Reply> Call(int slot, wire::Kind kind, HWND hwnd, uint32_t msg, in
   if (data.size() > wire::kMaxData) return std::nullopt;
   UniqueFd fd = Connect(slot);
   if (!fd) return std::nullopt;
-  wire::RequestHeader header{wire::kMagic, static_cast<uint8_t>(kind), {}, hwnd, msg, wparam, lparam,
-                             static_cast<uint32_t>(data.size())};
-  if (!wire::SendRequest(fd.get(), header, std::string(data))) return std::nullopt;
+  wire::RequestHeader header{wire::kMagic, static_cast<uint8_t>(kind),        {}, hwnd, msg, wparam,
+                             lparam,       static_cast<uint32_t>(data.size())};
+  if (!wire::SendRequest(fd.get(), header, data)) return std::nullopt;
   if (kind == wire::Kind::kPost) return Reply{};
   Reply reply;
   Endpoint* local = Endpoint::Get(false);
@@ -100,9 +99,10 @@ std::vector<int> SlotsOfSession() {
   while (dirent* entry = readdir(dir)) {
     // "w.<slot>.sock"
     std::string_view name = entry->d_name;
-    if (!name.starts_with("w.") || !name.ends_with(".sock")) continue;
+    if (name.size() <= 7 || !name.starts_with("w.") || !name.ends_with(".sock")) continue;
     std::string_view digits = name.substr(2, name.size() - 7);
-    if (digits.empty() || digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
+    auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), is_digit)) continue;
     slots.push_back(std::stoi(std::string(digits)));
   }
   closedir(dir);
@@ -166,7 +166,8 @@ intptr_t SendMessage(HWND hwnd, uint32_t msg, intptr_t wParam, intptr_t lParam) 
   }
   if (msg == WM_COPYDATA && lParam != 0) {
     const auto* block = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    std::string_view bytes(static_cast<const char*>(block->lpData), block->lpData != nullptr ? block->cbData : 0);
+    std::string_view bytes(static_cast<const char*>(block->lpData),
+                           block->lpData != nullptr ? block->cbData : 0);
     return SendMessageData(hwnd, msg, wParam, static_cast<intptr_t>(block->dwData), bytes);
   }
   return SendMessageData(hwnd, msg, wParam, lParam, {});
@@ -225,14 +226,16 @@ std::vector<HWND> ChildWindows(HWND parent) {
       std::string records;
       if (local != nullptr && slot == local->slot()) {
         local->registry().Answer(wire::Query::kChildren, 0, 0, {}, &records);
-      } else if (std::optional<Reply> reply = Call(slot, wire::Kind::kQuery, 0, static_cast<uint32_t>(wire::Query::kChildren), 0, 0, {})) {
+      } else if (std::optional<Reply> reply = Call(slot, wire::Kind::kQuery, 0,
+                                                   static_cast<uint32_t>(wire::Query::kChildren), 0, 0, {})) {
         records = std::move(reply->data);
       }
       AppendChildren(records, &entries);
     }
   }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const wire::ChildEntry& a, const wire::ChildEntry& b) { return a.z_order > b.z_order; });
+  std::stable_sort(entries.begin(), entries.end(), [](const wire::ChildEntry& a, const wire::ChildEntry& b) {
+    return a.z_order > b.z_order;
+  });
   std::vector<HWND> handles;
   for (const wire::ChildEntry& entry : entries) handles.push_back(entry.hwnd);
   return handles;

@@ -1,15 +1,14 @@
 #include "winmsg/qt_event_loop.h"
 
-#include "ipcstore/testing/private_session.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
-
 #include <atomic>
 #include <thread>
+
+#include "ipcstore/testing/private_session.h"
 
 namespace brev::winmsg {
 namespace {

@@ -10,14 +10,14 @@
 // process in the middle of the send; message 2003 posts 1801 and then sends
 // 1802 to the window named by hWndBREVWIN; message 2004 takes a second and a
 // half to answer 1.
-#include "ipcstore/ipcstore.h"
-#include "winmsg/message_hook.h"
-#include "winmsg/winmsg.h"
-
 #include <poll.h>
 #include <unistd.h>
 
 #include <string>
+
+#include "ipcstore/ipcstore.h"
+#include "winmsg/message_hook.h"
+#include "winmsg/winmsg.h"
 
 using namespace brev::winmsg;
 
@@ -45,16 +45,10 @@ intptr_t PeerProc(const Message& m) {
     case WM_COPYDATA:
       ipc_write("COPIED", m.data.data(), static_cast<short>(m.data.size()));
       return static_cast<intptr_t>(m.data.size());
-    case kDieWhileHandling:
-      _exit(3);
-    case kPostThenSendBack:
-      PostMessage(Launcher(), 1801, 0, 0);
-      return SendMessage(Launcher(), 1802, 0, 0);
-    case kAnswerSlowly:
-      usleep(1'500'000);
-      return 1;
-    default:
-      return DefWindowProc(m);
+    case kDieWhileHandling: _exit(3);
+    case kPostThenSendBack: PostMessage(Launcher(), 1801, 0, 0); return SendMessage(Launcher(), 1802, 0, 0);
+    case kAnswerSlowly: usleep(1'500'000); return 1;
+    default: return DefWindowProc(m);
   }
 }
 

@@ -1,13 +1,5 @@
 #include "winmsg/winmsg.h"
 
-#include "endpoint.h"
-#include "ipcstore/ipcstore.h"
-#include "ipcstore/session.h"
-#include "ipcstore/testing/private_session.h"
-#include "peer_process.h"
-#include "winmsg/message_hook.h"
-#include "wire.h"
-
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,6 +15,14 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+
+#include "endpoint.h"
+#include "ipcstore/ipcstore.h"
+#include "ipcstore/session.h"
+#include "ipcstore/testing/private_session.h"
+#include "peer_process.h"
+#include "winmsg/message_hook.h"
+#include "wire.h"
 
 namespace brev::winmsg {
 namespace {
@@ -77,7 +77,9 @@ void ClosePeer(const Peer& peer) {
 
 TEST(LocalWindows, SendToOwnWindowRunsThroughHooksThenProcedure) {
   std::thread::id handled_on;
-  HWND hwnd = RegisterWindow({"LocalClass", "Local", 0,
+  HWND hwnd = RegisterWindow({"LocalClass",
+                              "Local",
+                              0,
                               [&](const Message& m) -> intptr_t {
                                 handled_on = std::this_thread::get_id();
                                 return m.msg == 1500 ? m.wParam * 2 : DefWindowProc(m);
@@ -122,7 +124,9 @@ TEST(LocalWindows, SendToOwnWindowRunsThroughHooksThenProcedure) {
 TEST(LocalWindows, OtherThreadsAreServedOnTheUserInterfaceThread) {
   std::thread::id handled_on;
   std::vector<intptr_t> posted;
-  HWND hwnd = RegisterWindow({"LocalClass", "Threads", 0,
+  HWND hwnd = RegisterWindow({"LocalClass",
+                              "Threads",
+                              0,
                               [&](const Message& m) -> intptr_t {
                                 handled_on = std::this_thread::get_id();
                                 if (m.msg == 1601) posted.push_back(m.wParam);
@@ -158,7 +162,9 @@ TEST(OtherProcesses, NestedSendsComeBackWithoutDeadlock) {
   // The launcher's side: the module answers its close by sending a close back.
   std::vector<intptr_t> closes_from_modules;
   std::vector<uint32_t> order;
-  HWND launcher = RegisterWindow({"LauncherClass", "Launcher", 0,
+  HWND launcher = RegisterWindow({"LauncherClass",
+                                  "Launcher",
+                                  0,
                                   [&](const Message& m) -> intptr_t {
                                     order.push_back(m.msg);
                                     return m.msg == 1802 ? 18 : 0;
@@ -229,8 +235,8 @@ TEST(OtherProcesses, WindowsAreFoundPlacedShownAndRaised) {
   EXPECT_LT(position(two.hwnd), position(one.hwnd));
 
   EXPECT_EQ(FindWindow("peerclass", "PEER ONE"), one.hwnd);  // without regard to case
-  EXPECT_EQ(FindWindow("PeerClass", "Peer"), 0);            // whole captions only
-  EXPECT_EQ(FindWindow("PeerChild", ""), 0);                // children are not top-level
+  EXPECT_EQ(FindWindow("PeerClass", "Peer"), 0);             // whole captions only
+  EXPECT_EQ(FindWindow("PeerChild", ""), 0);                 // children are not top-level
   std::vector<HWND> children = ChildWindows(one.hwnd);
   ASSERT_EQ(children.size(), 1u);
   EXPECT_EQ(GetWindowText(children[0]), "Child of Peer One");
@@ -296,7 +302,9 @@ TEST(OtherProcesses, AGoneProcessAnswersZeroAtOnce) {
 TEST(OtherProcesses, OnlyTheSameUserIsHeard) {
   if (geteuid() != 0) GTEST_SKIP() << "needs to act as another user";
   int heard = 0;
-  HWND hwnd = RegisterWindow({"GuardedClass", "Guarded", 0,
+  HWND hwnd = RegisterWindow({"GuardedClass",
+                              "Guarded",
+                              0,
                               [&](const Message& m) -> intptr_t {
                                 if (m.msg == 3000) ++heard;
                                 return 0;
@@ -325,7 +333,8 @@ TEST(OtherProcesses, OnlyTheSameUserIsHeard) {
       address.sun_family = AF_UNIX;
       std::strcpy(address.sun_path, socket_path.c_str());
       if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(11);
-      wire::RequestHeader header{wire::kMagic, static_cast<uint8_t>(wire::Kind::kPost), {}, hwnd, 3000, 0, 0, 0};
+      wire::RequestHeader header{
+          wire::kMagic, static_cast<uint8_t>(wire::Kind::kPost), {}, hwnd, 3000, 0, 0, 0};
       _exit(wire::SendRequest(fd, header, {}) ? 0 : 12);
     }
     ASSERT_EQ(WaitForExit(pid), 0) << c.uid;

@@ -6,7 +6,7 @@
 namespace brev::winmsg {
 
 // Window-system messages.
-inline constexpr uint32_t WM_SETTEXT = 12;        // data: the new caption
+inline constexpr uint32_t WM_SETTEXT = 12;  // data: the new caption
 inline constexpr uint32_t WM_GETTEXT = 13;
 inline constexpr uint32_t WM_PAINT = 15;
 inline constexpr uint32_t WM_CLOSE = 16;

@@ -18,14 +18,14 @@
 // answers 0 at once.
 #pragma once
 
-#include "winmsg/messages.h"
-
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "winmsg/messages.h"
 
 namespace brev::winmsg {
 

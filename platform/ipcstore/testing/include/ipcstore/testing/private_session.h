@@ -2,13 +2,13 @@
 // never meet each other's session values or windows, nor the user's.
 #pragma once
 
-#include "ipcstore/session.h"
-#include "testsupport/temp_dir.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+
+#include "ipcstore/session.h"
+#include "testsupport/temp_dir.h"
 
 namespace brev::ipcstore::testing {
 
