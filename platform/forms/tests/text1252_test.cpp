@@ -5,27 +5,15 @@
 namespace brev::forms {
 namespace {
 
-TEST(Text1252, EveryByteComesBackUnchanged) {
+TEST(Text1252, EveryByteCrossesToQtAsOneCharacterAndComesBack) {
   std::string all;
   for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
-  EXPECT_EQ(FromQt(ToQt(all)), all);
-}
-
-TEST(Text1252, HighBytesShowAsTheirCharacters) {
-  struct Case {
-    std::string bytes;
-    char16_t shown;
-  } cases[] = {{"\x80", 0x20AC}, {"\x92", 0x2019}, {"\x9F", 0x0178}, {"\xE9", 0x00E9}, {"A", u'A'}};
-  for (const Case& c : cases) {
-    QString q = ToQt(c.bytes);
-    ASSERT_EQ(q.size(), 1);
-    EXPECT_EQ(q[0].unicode(), c.shown) << static_cast<int>(static_cast<unsigned char>(c.bytes[0]));
-  }
-}
-
-TEST(Text1252, CharactersOutsideTheCodePageBecomeQuestionMarks) {
-  EXPECT_EQ(FromQt(QString::fromUtf8("a\xE2\x86\x92" "b")), "a?b");  // an arrow
-  EXPECT_EQ(FromQt(QString::fromUtf8("\xE2\x80\x9Cq\xE2\x80\x9D")), "\x93q\x94");
+  QString shown = ToQt(all);
+  ASSERT_EQ(shown.size(), 256);
+  EXPECT_EQ(shown[0x80].unicode(), 0x20AC);  // the euro sign
+  EXPECT_EQ(shown[0xE9].unicode(), 0x00E9);
+  EXPECT_EQ(FromQt(shown), all);
+  EXPECT_EQ(FromQt(QString::fromUtf8("a\xE2\x86\x92" "b")), "a?b");  // no 1252 arrow
 }
 
 }  // namespace

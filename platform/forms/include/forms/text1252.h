@@ -8,8 +8,7 @@
 
 namespace brev::forms {
 
-// Every byte maps to one character; the five bytes that 1252 leaves unassigned
-// map to the C1 control of the same value so that they come back unchanged.
+// Every byte maps to one character and comes back unchanged.
 QString ToQt(std::string_view text1252);
 
 // A character outside Windows-1252 becomes '?'.
