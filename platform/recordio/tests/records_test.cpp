@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fixture_layouts.h"
+#include "record_folder.h"
 
 namespace brev::recordio::testing {
 namespace {
