@@ -154,7 +154,7 @@ extern "C" short c_bclose(short* status, const short* handle) {
 
 extern "C" void c_time(char* date6, char* time6) {
   const std::tm tm = local_now();
-  char text[16];
+  char text[80];
   std::snprintf(text, sizeof text, "%02d%02d%02d%02d%02d%02d", tm.tm_year % 100, tm.tm_mon + 1, tm.tm_mday,
                 tm.tm_hour, tm.tm_min, tm.tm_sec);
   std::memcpy(date6, text, 6);
@@ -174,7 +174,7 @@ void binary_date(const std::tm& tm, unsigned char* date4) {
 extern "C" void CBL_Time(unsigned char* date4, char* time6) {
   const std::tm tm = local_now();
   binary_date(tm, date4);
-  char text[16];
+  char text[40];
   std::snprintf(text, sizeof text, "%02d%02d%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
   std::memcpy(time6, text, 6);
 }
