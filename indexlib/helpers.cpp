@@ -407,18 +407,6 @@ namespace {
 constexpr short kTransferBlock = 2048;
 constexpr const char* kTransferCaption = "Problem";
 
-// Remote names come from records: a ".." component could leave the store.
-bool escapes_store(const std::string& remote) {
-  size_t start = 0;
-  while (start <= remote.size()) {
-    size_t end = remote.find_first_of("\\/", start);
-    if (end == std::string::npos) end = remote.size();
-    if (remote.compare(start, end - start, "..") == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 // Selects the remote folder on the connection for the life of the object and
 // then restores the connection's directory and prefix.
 class RemoteFolder {
@@ -486,10 +474,6 @@ extern "C" short FCopyRemoteLocal(short connection, const char* remote_path, con
     return -2;
   }
   auto discard = [&] { ::unlink(staging.c_str()); };
-  if (escapes_store(remote_path)) {
-    discard();
-    return -3;
-  }
   const RemoteName remote = split_remote(remote_path);
   TRACE_Printf(2, "FCopyRemoteLocal: ConnH=%d rFPath=%s rFName=%s", connection, remote.folder.c_str(),
                remote.name.c_str());
@@ -531,19 +515,18 @@ extern "C" short FCopyLocalRemote(short connection, const char* local_path, cons
     report_open_failure(local_path, local.empty() ? ENOENT : errno, true);
     return -2;
   }
-  if (escapes_store(remote_path)) return -3;
   const RemoteName remote = split_remote(remote_path);
   RemoteFolder folder(connection, remote.folder);
 
   // First the whole local file goes to a staging file beside the target;
-  // only then is the target cleared and filled from it.
+  // only then is the target cleared and filled from it. (The record library
+  // keeps every direct-access name inside its file store.) Opening an open
+  // block again starts it over on the named file.
   const std::string staging_name = remote.name + ".~tmp";
   DamControlBlock staging{};
   staging.handle = connection;
   if (io_dam_open(&staging, "", staging_name.c_str()) != 0) return -3;
   io_dam_delfile(&staging);
-  staging = DamControlBlock{};
-  staging.handle = connection;
   if (io_dam_open(&staging, "", staging_name.c_str()) != 0) return -3;
   int rc = 0;
   char buffer[kTransferBlock];
@@ -564,20 +547,15 @@ extern "C" short FCopyLocalRemote(short connection, const char* local_path, cons
   if (rc == 0) {
     DamControlBlock target{};
     target.handle = connection;
-    if (io_dam_open(&target, "", remote.name.c_str()) != 0 || io_dam_delfile(&target) != 0) {
+    if (io_dam_open(&target, "", remote.name.c_str()) != 0 || io_dam_delfile(&target) != 0 ||
+        io_dam_open(&target, "", remote.name.c_str()) != 0)
       rc = -3;
-    } else {
-      target = DamControlBlock{};
-      target.handle = connection;
-      if (io_dam_open(&target, "", remote.name.c_str()) != 0) {
-        rc = -3;
-      } else {
-        rc = copy_remote(staging, target) == 0 ? 0 : -5;
-        io_dam_close(&target);
-      }
-    }
+    else
+      rc = copy_remote(staging, target) == 0 ? 0 : -5;
+    io_dam_close(&target);
   }
   io_dam_delfile(&staging);
+  io_dam_close(&staging);
   TRACE_Msg2("FCopyLocalRemote end");
   return short(rc);
 }

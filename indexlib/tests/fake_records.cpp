@@ -128,6 +128,7 @@ const std::vector<std::string>& written(const std::string& code) { return g_writ
 void fail_writes(bool on) { g_fail_writes = on; }
 std::map<std::string, std::string>& dam_files() { return g_dam; }
 void fail_dam_writes_after(int count) { g_dam_writes_left = count; }
+size_t open_direct_files() { return g_dam_open.size(); }
 std::string directory(short connection) { return g_dirs[connection].first; }
 void set_db_type(short type) { g_db_type = type; }
 
@@ -186,6 +187,7 @@ extern "C" short io_dam_read(DamControlBlock* block, char* buffer, int32_t posit
 extern "C" short io_dam_write(DamControlBlock* block, const char* buffer, int32_t position, short length) {
   auto it = g_dam_open.find(block);
   if (it == g_dam_open.end()) return IO_NOT_FOUND;
+  if (!g_dam.count(it->second)) return IO_NOT_FOUND;
   if (g_dam_writes_left == 0) return IO_LOCKED;
   if (g_dam_writes_left > 0) --g_dam_writes_left;
   std::string& data = g_dam[it->second];
@@ -195,14 +197,12 @@ extern "C" short io_dam_write(DamControlBlock* block, const char* buffer, int32_
 }
 
 extern "C" short io_dam_close(DamControlBlock* block) {
-  g_dam_open.erase(block);
-  return IO_OK;
+  return g_dam_open.erase(block) ? IO_OK : IO_FAILED_CLOSE;
 }
 
 extern "C" short io_dam_delfile(DamControlBlock* block) {
   auto it = g_dam_open.find(block);
   if (it == g_dam_open.end()) return IO_NOT_FOUND;
-  g_dam.erase(it->second);
-  g_dam_open.erase(it);
+  g_dam.erase(it->second);  // the block stays open, as in the record library
   return IO_OK;
 }

@@ -35,6 +35,8 @@ void fail_writes(bool on);
 std::map<std::string, std::string>& dam_files();
 // After this many successful direct-access writes, writes fail (-1 never).
 void fail_dam_writes_after(int count);
+// Direct-access blocks opened and not yet closed.
+size_t open_direct_files();
 std::string directory(short connection);
 void set_db_type(short type);
 
