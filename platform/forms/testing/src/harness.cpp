@@ -1,6 +1,8 @@
 #include "forms/testing/harness.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <cstdlib>
 #include <stdexcept>
@@ -61,9 +63,13 @@ void Harness::Activate(Form& form) {
   if (MdiForm* main = Forms().MdiMain(); main != nullptr && form.MdiChild() && !main->Visible()) main->Show();
   if (!form.Visible()) form.Show();
   QWidget* top = form.Window()->window();
-  top->activateWindow();
-  QApplication::setActiveWindow(top);
-  form.SetFocus();
+  if (!top->isActiveWindow()) {
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+  }
+  // An MDI child becomes the active one without moving the focus inside it.
+  if (form.MdiChild() && Forms().MdiMain() != nullptr && form.Window() != &form)
+    Forms().MdiMain()->Area()->setActiveSubWindow(static_cast<QMdiSubWindow*>(form.Window()));
   Process();
 }
 
