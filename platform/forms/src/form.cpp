@@ -312,12 +312,21 @@ bool Form::RunUnload(int unload_mode) {
 
 // ---- events ----
 
+// The handlers below run from the window system's event loop: an error that
+// a form's handler leaves untrapped is reported there.
+
 void Form::closeEvent(QCloseEvent* event) {
   if (!loaded_ || unloading_) {
     event->accept();
     return;
   }
-  if (RunUnload(vbFormControlMenu))
+  bool unloaded = false;
+  try {
+    unloaded = RunUnload(vbFormControlMenu);
+  } catch (const std::exception& error) {
+    ReportUntrappedError(error);
+  }
+  if (unloaded)
     event->accept();
   else
     event->ignore();
@@ -325,16 +334,25 @@ void Form::closeEvent(QCloseEvent* event) {
 
 void Form::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (loaded_) Form_Resize();
+  if (!loaded_) return;
+  try {
+    Form_Resize();
+  } catch (const std::exception& error) {
+    ReportUntrappedError(error);
+  }
 }
 
 void Form::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::ActivationChange || sub_window_ != nullptr || !loaded_) return;
-  if (isActiveWindow())
-    RaiseActivate();
-  else
-    RaiseDeactivate();
+  try {
+    if (isActiveWindow())
+      RaiseActivate();
+    else
+      RaiseDeactivate();
+  } catch (const std::exception& error) {
+    ReportUntrappedError(error);
+  }
 }
 
 void Form::RaiseActivate() {
@@ -400,6 +418,14 @@ void Form::keyPressEvent(QKeyEvent* event) {
     event->ignore();
     return;
   }
+  try {
+    HandleOwnKey(event);
+  } catch (const std::exception& error) {
+    ReportUntrappedError(error);
+  }
+}
+
+void Form::HandleOwnKey(QKeyEvent* event) {
   int shift = ShiftOfQtModifiers(event->modifiers());
   int code = KeyCodeOfQtKey(event->key());
   if (code != 0) {
@@ -421,8 +447,12 @@ void Form::mousePressEvent(QMouseEvent* event) {
                : event->button() == Qt::RightButton ? vbRightButton
                                                     : vbMiddleButton;
   QPoint p = client_->mapFrom(this, event->position().toPoint());
-  Form_MouseDown(button, ShiftOfQtModifiers(event->modifiers()), Screen::TwipsFromPixelsX(p.x()),
-                 Screen::TwipsFromPixelsY(p.y()));
+  try {
+    Form_MouseDown(button, ShiftOfQtModifiers(event->modifiers()), Screen::TwipsFromPixelsX(p.x()),
+                   Screen::TwipsFromPixelsY(p.y()));
+  } catch (const std::exception& error) {
+    ReportUntrappedError(error);
+  }
   QWidget::mousePressEvent(event);
 }
 

@@ -133,8 +133,8 @@ ListBox::ListBox(Container& in, std::string name, std::optional<int> index, Cont
     : Control(in, std::move(name), kind, index, new QListWidget, true),
       list_(static_cast<QListWidget*>(Widget())) {
   InitColours(kColourWindowBackground, kColourWindowText);
-  QObject::connect(list_, &QListWidget::currentRowChanged, [this](int) { Click.Raise(); });
-  QObject::connect(list_, &QListWidget::itemDoubleClicked, [this] { DblClick.Raise(); });
+  QObject::connect(list_, &QListWidget::currentRowChanged, [this](int) { Click.RaiseGuarded(); });
+  QObject::connect(list_, &QListWidget::itemDoubleClicked, [this] { DblClick.RaiseGuarded(); });
 }
 
 int ListBox::RowCount() const { return list_->count(); }
@@ -221,14 +221,14 @@ ComboBox::ComboBox(Container& in, std::string name, std::optional<int> index)
   InitColours(kColourWindowBackground, kColourWindowText);
   static_cast<DropDownCombo*>(combo_)->before_popup = [this] {
     if (locked_) return false;
-    DropDown.Raise();
+    DropDown.RaiseGuarded();
     return true;
   };
   SetStyle(vbComboDropdown);
   QObject::connect(combo_, &QComboBox::currentIndexChanged, [this](int) {
-    if (!combo_->signalsBlocked()) Click.Raise();
+    if (!combo_->signalsBlocked()) Click.RaiseGuarded();
   });
-  QObject::connect(combo_, &QComboBox::editTextChanged, [this] { Change.Raise(); });
+  QObject::connect(combo_, &QComboBox::editTextChanged, [this] { Change.RaiseGuarded(); });
 }
 
 void ComboBox::SetStyle(int style) {

@@ -101,7 +101,7 @@ TextBox::TextBox(Container& in, std::string name, std::optional<int> index, QWid
   edit_ = qobject_cast<QLineEdit*>(widget);
   memo_ = qobject_cast<QPlainTextEdit*>(widget);
   if (edit_ != nullptr) {
-    QObject::connect(edit_, &QLineEdit::textChanged, [this] { Change.Raise(); });
+    QObject::connect(edit_, &QLineEdit::textChanged, [this] { Change.RaiseGuarded(); });
   } else {
     memo_->setTabChangesFocus(true);
     memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -115,7 +115,7 @@ TextBox::TextBox(Container& in, std::string name, std::optional<int> index, QWid
         memo_->moveCursor(QTextCursor::End);
         limiting_ = false;
       }
-      Change.Raise();
+      Change.RaiseGuarded();
     });
   }
 }
@@ -272,7 +272,7 @@ MaskEdBox::MaskEdBox(Container& in, std::string name, std::optional<int> index)
     : Control(in, std::move(name), ControlKind::MaskEdBox, index, new QLineEdit, true),
       edit_(static_cast<QLineEdit*>(Widget())) {
   InitColours(kColourWindowBackground, kColourWindowText);
-  QObject::connect(edit_, &QLineEdit::textChanged, [this] { Change.Raise(); });
+  QObject::connect(edit_, &QLineEdit::textChanged, [this] { Change.RaiseGuarded(); });
 }
 
 void MaskEdBox::SetMask(const std::string& mask) {

@@ -170,6 +170,7 @@ class Form : public QWidget, public Container {
   void Adopt(std::unique_ptr<Control> control);
   QMenuBar* MenuBar();
   QRect OuterRect() const;
+  void HandleOwnKey(QKeyEvent* event);
   void ApplyBackColor();
 
   std::string name_;

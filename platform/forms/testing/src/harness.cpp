@@ -28,7 +28,11 @@ Harness::Harness() {
   previous_ui_ = SetUiServices(std::move(ui));
   previous_observer_ = Forms().SetModalObserver([this](Form& form) {
     auto it = modal_scripts_.find(form.Name());
-    if (it != modal_scripts_.end()) it->second(form);
+    try {
+      if (it != modal_scripts_.end()) it->second(form);
+    } catch (const std::exception& error) {
+      script_errors_.push_back(form.Name() + ": " + error.what());
+    }
     if (form.IsLoaded() && form.IsModal() && form.Visible()) {
       unanswered_.push_back(form.Name());
       form.Unload();
