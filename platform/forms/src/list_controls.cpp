@@ -11,6 +11,7 @@
 
 #include "forms/run_time_error.h"
 #include "forms/text1252.h"
+#include "dialog_units.h"
 
 namespace brev::forms {
 
@@ -204,11 +205,8 @@ void ListBox::SetTopIndex(int index) {
 }
 
 void ListBox::SetTabStops(const std::vector<int>& dialog_units) {
-  QFontMetricsF metrics(list_->font());
-  const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  const qreal average = metrics.horizontalAdvance(alphabet) / 52.0;
   auto* delegate = new TabStopDelegate(list_);
-  for (int units : dialog_units) delegate->stops.append(units * average / 4.0);
+  delegate->stops = TabStopPixels(list_->font(), dialog_units);
   list_->setItemDelegate(delegate);
   list_->viewport()->update();
 }

@@ -7,8 +7,10 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "forms/run_time_error.h"
 #include "forms/screen.h"
 #include "forms/text1252.h"
+#include "dialog_units.h"
 
 namespace brev::forms {
 
@@ -128,7 +130,6 @@ std::string TextBox::Text() const { return edit_ != nullptr ? Raw() : LfToCrLf(R
 
 void TextBox::SetText(const std::string& text) {
   if (edit_ != nullptr) {
-    // A single-line box shows a line break as nothing; keep the text as given up to it.
     edit_->setText(ToQt(text));
     edit_->setCursorPosition(0);
   } else {
@@ -256,6 +257,13 @@ std::string TextBox::TextWithSoftBreaks() const {
     block = block.next();
   }
   return out;
+}
+
+void TextBox::SetTabStops(const std::vector<int>& dialog_units) {
+  if (memo_ == nullptr) throw RunTimeError(kErrNotSupported, "Tab stops need a multi-line text box");
+  QTextOption option = memo_->document()->defaultTextOption();
+  option.setTabArray(TabStopPixels(memo_->font(), dialog_units));
+  memo_->document()->setDefaultTextOption(option);
 }
 
 void TextBox::SetVerticalScrollBar(bool shown) {
