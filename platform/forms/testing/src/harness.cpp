@@ -101,7 +101,12 @@ void Harness::Focus(Form& form, std::string_view name, std::optional<int> index)
 void Harness::Type(Form& form, std::string_view name, std::string_view text, std::optional<int> index) {
   Focus(form, name, index);
   QWidget* widget = Find(form, name, index).Widget();
-  for (QChar c : ToQt(text)) QTest::keyClick(widget, c.toLatin1() != 0 ? c.toLatin1() : '?');
+  for (QChar c : ToQt(text)) {
+    if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+      QTest::keyClick(widget, static_cast<char>(c.unicode()));  // with its key code
+    else
+      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
   Process();
 }
 
