@@ -1,5 +1,6 @@
 #include "forms/text_controls.h"
 
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -54,6 +55,22 @@ std::string LfToCrLf(const std::string& text) {
   return out;
 }
 
+// A line edit that leaves the selection alone when it is tabbed into: the
+// programs' text boxes do not select their text by themselves (the focus
+// hooks do where a form wants it).
+class TextBoxEdit : public QLineEdit {
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason) {
+      QLineEdit::focusInEvent(event);
+      return;
+    }
+    QFocusEvent plain(event->type(), Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&plain);
+  }
+};
+
 }  // namespace
 
 // ---- Label ----
@@ -95,7 +112,7 @@ TextBox::TextBox(Container& in, std::string name, std::optional<int> index)
 
 TextBox::TextBox(Container& in, std::string name, std::optional<int> index, bool multi_line)
     : TextBox(in, std::move(name), index,
-              multi_line ? static_cast<QWidget*>(new QPlainTextEdit) : new QLineEdit) {}
+              multi_line ? static_cast<QWidget*>(new QPlainTextEdit) : new TextBoxEdit) {}
 
 TextBox::TextBox(Container& in, std::string name, std::optional<int> index, QWidget* widget)
     : Control(in, std::move(name), ControlKind::TextBox, index, widget, true) {

@@ -144,6 +144,14 @@ TEST(TextControls, MultiLineBoxKeepsLineBreaksAndCountsThemInSelections) {
   single->SetMaxLength(3);
   h.Type(form, "txtCode", "abcdef");
   EXPECT_EQ(single->Text(), "abc");
+
+  // Tabbing into a text box leaves its text unselected.
+  auto* next = form.Make<TextBox>("txtNext");
+  next->SetText("keep");
+  h.Focus(form, "txtCode");
+  h.Key(form, "txtCode", Qt::Key_Tab);
+  ASSERT_TRUE(next->Widget()->hasFocus());
+  EXPECT_EQ(next->SelLength(), 0);
 }
 
 TEST(ButtonControls, OptionButtonsExcludeEachOtherPerContainer) {
