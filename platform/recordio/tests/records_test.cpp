@@ -245,6 +245,24 @@ TEST_F(Records, BlockCopiesScanIndependently) {
   EXPECT_EQ(io_is_first(&copy), -1);
 }
 
+TEST_F(Records, ScanSeesWritesMadeDuringIt) {
+  FileControlBlock fold = Open("FOLD");
+  for (const char* n : {"A", "B", "C", "D", "E"}) AddFolder(fold, n, "0001", "t");
+  FileControlBlock other = fold;
+  Blank(fold);
+  ASSERT_EQ(io_start(&fold, 0, 0, 1), IO_OK);
+  ASSERT_EQ(io_next(&fold, 0), IO_OK);
+  ASSERT_EQ(io_next(&fold, 0), IO_OK);  // B: the scan now reads ahead
+  AddFolder(other, "BB", "0001", "t");
+  Blank(other);
+  Put(other, 0, "C         0001");
+  ASSERT_EQ(io_read(&other, 0, 0), IO_OK);
+  ASSERT_EQ(io_delete(&other), IO_OK);
+  std::string rest;
+  while (io_next(&fold, 0) == IO_OK) rest += Get(fold, 0, 2);
+  EXPECT_EQ(rest, "BBD E ");
+}
+
 TEST_F(Records, TypedColumnsFollowTheBytesBothWays) {
   FileControlBlock fold = Open("FOLD");
   Blank(fold);
