@@ -1,0 +1,126 @@
+#include "engine/doc_catalogue.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/code_pages.h"
+#include "engine/dos_time.h"
+#include "engine/host_path.h"
+#include "engine/names.h"
+
+namespace brev::engine {
+namespace {
+
+std::string ShortString(const std::uint8_t* field, std::size_t capacity) {
+  const std::size_t length = std::min<std::size_t>(field[0], capacity - 1);
+  return std::string(reinterpret_cast<const char*>(field + 1), length);
+}
+
+void SetShortString(std::uint8_t* field, std::size_t capacity, std::string_view text) {
+  const std::size_t length = std::min(text.size(), capacity - 1);
+  field[0] = static_cast<std::uint8_t>(length);
+  std::memcpy(field + 1, text.data(), length);
+}
+
+void CopyBlankPadded(char* field, std::size_t width, std::string_view text) {
+  std::memcpy(field, text.data(), std::min(width, text.size()));
+}
+
+bool HasDrive(const std::string& path) { return path.size() >= 2 && path[1] == ':'; }
+
+}  // namespace
+
+std::string Record_Name(const TDocumentRecord& record) { return ShortString(record.name, sizeof record.name); }
+std::string Record_Title(const TDocumentRecord& record) { return ShortString(record.title, sizeof record.title); }
+void Set_Record_Name(TDocumentRecord& record, std::string_view name) {
+  SetShortString(record.name, sizeof record.name, name);
+}
+void Set_Record_Title(TDocumentRecord& record, std::string_view title) {
+  SetShortString(record.title, sizeof record.title, title);
+}
+
+std::string Rewrite_Document_Name(const std::string& stored, const NameRewrite& rewrite) {
+  std::string name = stored;
+  if (!rewrite.net_table_loaded && HasDrive(rewrite.database_folder) && rewrite.creation_drive != 0 &&
+      rewrite.database_folder[0] != rewrite.creation_drive && HasDrive(name) && name[0] == rewrite.creation_drive) {
+    name[0] = rewrite.database_folder[0];
+  }
+  if (!rewrite.documents_folder.empty() && HasDrive(name)) {
+    name = rewrite.documents_folder + (name.size() > 3 ? name.substr(3) : std::string());
+    if (name.size() > 255) name.resize(255);
+  }
+  return name;
+}
+
+THostDocumentRecord Build_Host_Document_Record(std::int32_t document_number, const TDocumentRecord& record,
+                                               std::int32_t hit_count, std::int32_t hit_groups,
+                                               std::int32_t relevance) {
+  THostDocumentRecord host;
+  std::memset(&host, ' ', sizeof host);
+  host.document_number = document_number;
+  host.word_count = record.word_count;
+  host.hit_count = hit_count;
+  host.hit_groups = hit_groups;
+  host.relevance = relevance;
+  const std::string stored = Record_Name(record);
+  std::string readable = Display_Document_Name(stored);
+  if (Is_Zip_Member_Name(readable)) readable = Oem_Member_To_Ansi(readable);
+  CopyBlankPadded(host.name, sizeof host.name, readable);
+  std::string title = Record_Title(record);
+  if (title.empty()) title = stored.substr(0, 150);
+  CopyBlankPadded(host.title, sizeof host.title, title);
+  return host;
+}
+
+void DocCatalogue::Create(const std::string& engine_path) {
+  host_path_ = Host_Path(engine_path);
+  record_length_ = kDocumentRecordLength;
+  io_.Check_Io(file_.Create(host_path_), 0, 'C', 'I');
+}
+
+void DocCatalogue::Open(const std::string& engine_path, FileAccessMode mode) {
+  host_path_ = Host_Path(engine_path);
+  io_.Check_Io(file_.Open(host_path_, mode), 0, 'C', 'O');
+  struct stat st {};
+  time_stamp_ = ::stat(host_path_.c_str(), &st) == 0 ? Dos_Time_Of(st.st_mtime) : 0;
+}
+
+void DocCatalogue::Close() { file_.Close(); }
+
+std::int32_t DocCatalogue::Record_Count() const {
+  return static_cast<std::int32_t>(file_.Size() / record_length_);
+}
+
+bool DocCatalogue::Read(std::int32_t n, TDocumentRecord& record) {
+  std::memset(&record, 0, sizeof record);
+  const std::int64_t position = (static_cast<std::int64_t>(n) - 1) * record_length_;
+  if (n < 1) {
+    io_.Check_Io(iores::kShortRead, position, 'C', 'R');
+    return false;
+  }
+  std::size_t got = 0;
+  const int rc = file_.ReadAt(&record, static_cast<std::size_t>(record_length_), position, got);
+  io_.Check_Io(rc, n - 1, 'C', 'R');
+  if (rc == iores::kOk && got < static_cast<std::size_t>(record_length_)) {
+    std::memset(&record, 0, sizeof record);
+    io_.Check_Io(iores::kShortRead, n - 1, 'C', 'R');
+    return false;
+  }
+  return rc == iores::kOk;
+}
+
+void DocCatalogue::Write(const TDocumentRecord& record, std::int32_t n) {
+  if (n < 1) {
+    io_.Check_Io(iores::kShortRead, 0, 'C', 'W');
+    return;
+  }
+  const std::int64_t position = (static_cast<std::int64_t>(n) - 1) * record_length_;
+  std::size_t put = 0;
+  const int rc = file_.WriteAt(&record, static_cast<std::size_t>(record_length_), position, put);
+  io_.Check_Io(rc, n - 1, 'C', 'W');
+  if (rc == iores::kOk && put < static_cast<std::size_t>(record_length_)) io_.Check_Io(iores::kShortRead, n - 1, 'C', 'W');
+}
+
+}  // namespace brev::engine

@@ -1,0 +1,177 @@
+// Block manager of an index: the two block files TARQ.IXA / TARQ.IXB, the
+// in-memory header, the free-space table and a least-recently-used pool of
+// block buffers.
+//
+// Invariants:
+// - A block is 0..2,172 bytes; its file space is Round_Block_Size(length)
+//   bytes at address x 6 of TARQ.IXB. Spaces are recycled by exact size class.
+// - A buffered block's `stored_length` is the length its file space was sized
+//   for; a write-back whose rounded length differs moves the block to a new
+//   space and gives the old one to its class with the moved-block marker.
+// - Every number read from the files (directory entries, free-space chains,
+//   header counts) is checked before it is used; damage is error 2029, never
+//   an access outside a buffer.
+// - Failures are posted to the ErrorReport; operations then return a null
+//   buffer or do nothing, and callers test Aborted().
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/index_file.h"
+#include "engine/index_header.h"
+#include "engine/store_report.h"
+
+namespace brev::engine {
+
+inline constexpr int kPoolSlots = 150;
+inline constexpr int kLargePoolSlots = 2000;
+
+struct BlockRef {
+  std::uint8_t* data = nullptr;
+  std::int16_t length = 0;
+};
+
+struct NewBlockRef {
+  std::int32_t number = 0;
+  std::uint8_t* data = nullptr;
+};
+
+class BlockManager {
+ public:
+  explicit BlockManager(ErrorReport& report);
+  ~BlockManager();
+  BlockManager(const BlockManager&) = delete;
+  BlockManager& operator=(const BlockManager&) = delete;
+
+  // Settings the database open and the host give the store.
+  bool concurrent = false;          // TARQ.CFG CONCURRENT
+  bool version_check_off = false;   // host accepts an index of another version
+  bool large_pool_requested = false;  // one open with 2,000 slots, then cleared
+  bool index_busy = false;          // another process was changing the index
+  std::int16_t ansi_code_page = 1252;
+  std::function<void(int milliseconds)> delay;  // waits between lock retries
+  std::function<void()> flush_catalogue;        // flushes TARQ.IXC with the block files
+  std::function<std::int64_t()> catalogue_bytes;  // size of TARQ.IXC for Index_File_Size
+  // Decodes a Huffman-coded block of range 1..3 in place; set by the indexing
+  // code. Without it a compressed index cannot be read.
+  std::function<bool(int range, const std::vector<std::uint8_t>& code_table,
+                     std::vector<std::uint8_t>& data)>
+      decode_compressed;
+
+  void Create_Block_Files(const std::string& index_base_name);
+  void Open_Block_Files(const std::string& index_base_name, bool for_update, FileAccessMode mode);
+  void Write_Index_Header();
+  void Mark_Index_Updating();
+  void End_Index_Update();
+  void Flush_Index();
+  void Close_Block_Files();
+  void Reopen_Block_Files();
+  void Refresh_Index_Header();
+
+  BlockRef Get_Block(std::int32_t n);
+  NewBlockRef New_Block(std::int16_t length);
+  std::uint8_t* Resize_Block(std::int32_t n, std::int16_t new_length);
+  void Mark_Block_Dirty(std::int32_t n);
+  void Free_Block(std::int32_t n);
+  void Flush_Block(std::int32_t n);
+  void Release_Block_Buffer(std::int32_t n);
+  void Lock_Block(std::int32_t n);
+  void Unlock_Block(std::int32_t n);
+
+  std::int32_t Tree_Root(int tree) const { return image_.header.tree_root[tree - 1]; }
+  void Set_Tree_Root(int tree, std::int32_t block) { image_.header.tree_root[tree - 1] = block; }
+  std::int32_t Tree_Entry_Count(int tree) const { return image_.header.tree_entries[tree - 1]; }
+  void Set_Tree_Entry_Count(int tree, std::int32_t count) { image_.header.tree_entries[tree - 1] = count; }
+  void Increment_Tree_Change_Count(int tree);
+  std::int32_t Tree_Change_Count(int tree);
+
+  std::int64_t Index_File_Size(char letter) const;
+  std::int32_t Buffer_Pool_Bytes() const;
+  void Check_Io(int result, std::int64_t position, char file_letter, char operation);
+
+  TIndexHeader& Header() { return image_.header; }
+  const IndexHeaderImage& HeaderImage() const { return image_; }
+  bool PoolExists() const { return !slots_.empty(); }
+  bool OpenForUpdate() const { return open_for_update_; }
+  FileAccessMode CurrentMode() const { return current_mode_; }
+  void SetCurrentMode(FileAccessMode mode) { current_mode_ = mode; }
+  std::int32_t NextNewBlock() const { return next_new_block_; }
+  std::int32_t FirstFreeBlock() const { return first_free_block_; }
+  int PoolSize() const { return static_cast<int>(slots_.size()); }
+  // Number of block reads from TARQ.IXB since the files were opened.
+  std::int64_t BlockReads() const { return block_reads_; }
+
+ private:
+  struct Slot {
+    std::int32_t block = 0;
+    int older = -1;  // use order: towards the least recently used end
+    int newer = -1;
+    std::vector<std::uint8_t> buffer;
+    std::int32_t address = 0;
+    std::int16_t length = 0;
+    std::int16_t stored_length = 0;
+    bool changed = false;
+    bool entry_changed = false;
+    bool locked = false;
+  };
+
+  // block_file.cpp: files, header, directory and space.
+  void Report_Io(int result, std::int64_t position, char file_letter, char operation);
+  void ReadHeaderImage();
+  bool Read_Block_Entry(std::int32_t n, TBlockDirectoryEntry& entry);
+  void Write_Block_Entry(std::int32_t n, const TBlockDirectoryEntry& entry);
+  bool Read_Block_Bytes(void* buffer, std::size_t count, std::int64_t position);
+  void Write_Block_Bytes(const void* buffer, std::size_t count, std::int64_t position);
+  void Write_Block_Data(std::int32_t address, const std::uint8_t* buffer, std::int16_t length);
+  void Write_Free_Space_Record(std::int32_t address, std::int32_t next, std::uint16_t marker);
+  std::int32_t Allocate_Space(std::int16_t length);
+  void Give_Space_To_Class(std::int32_t address, std::int16_t stored_length, std::uint16_t marker);
+  std::int64_t BytePosition(std::int32_t address) const;
+  bool ReadCdBlock(std::int32_t n, std::vector<std::uint8_t>& data);
+  void WriteRecordZero();
+
+  // block_pool.cpp: the buffer pool.
+  void Init_Buffer_Pool(int size);
+  int FindSlot(std::int32_t n) const;
+  void ClearSlot(int slot);
+  void Touch(int slot);
+  void Age(int slot);
+  void Unlink(int slot);
+  void Evict_Block_Buffer();
+  int TakeFreeSlot();
+  void Write_Back_Block(int slot);
+  void Flush_All_Blocks(bool drop);
+  void Lock_Slot(int slot);
+  void Unlock_Slot(int slot);
+  void ForgetLast(std::int32_t n);
+
+  ErrorReport& report_;
+  std::string base_name_;
+  IndexFile ixa_;
+  IndexFile ixb_;
+  IndexHeaderImage image_{};
+  FileAccessMode open_mode_ = FileAccessMode::kRead;
+  FileAccessMode current_mode_ = FileAccessMode::kRead;
+  bool open_for_update_ = false;
+  bool header_loaded_ = false;
+  std::int32_t first_free_block_ = 0;
+  std::int32_t next_new_block_ = 1;
+  std::int32_t end_address_ = kFirstBlockAddress;
+  int retry_count_ = 0;
+  bool retry_ = false;
+  std::int64_t block_reads_ = 0;
+
+  std::vector<Slot> slots_;
+  std::unordered_map<std::int32_t, int> lookup_;
+  std::vector<int> free_slots_;  // back = next to take
+  int least_recent_ = -1;
+  int most_recent_ = -1;
+  std::int32_t last_block_ = 0;
+  int last_slot_ = -1;
+};
+
+}  // namespace brev::engine

@@ -1,0 +1,122 @@
+// The document catalogue TARQ.IXC: one fixed-length record per indexed
+// document, record n (from 1) at (n - 1) x record length, no header. The
+// record length is 612 bytes, or 484 in a CD-optimised index (the word-hash
+// set is left out and reads as zeros). A record whose name is empty is a
+// removed document.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/block_manager.h"
+#include "engine/index_file.h"
+
+namespace brev::engine {
+
+inline constexpr int kDocumentRecordLength = 612;
+inline constexpr int kCdDocumentRecordLength = 484;
+
+#pragma pack(push, 1)
+struct TDocumentRecord {
+  std::uint8_t name[256];   // short string: length byte, then the characters
+  std::uint8_t title[151];  // short string of at most 150 characters
+  std::int32_t file_time;   // DOS date-time of the document when indexed
+  std::uint8_t format;      // Format_Ordinal; '&' marks a foreign file system
+  std::int32_t word_count;
+  std::int32_t hashed_word_count;
+  std::uint8_t format_option[21];  // short string of at most 20 characters
+  std::int32_t source_format;
+  std::int32_t transaction_value;
+  std::int16_t format_code;
+  std::uint8_t complete;  // set by the indexing code once the document is fully read
+  std::int32_t first_checkpoint_block;
+  std::int32_t line_count;
+  std::int32_t length;
+  std::int32_t indexed_on;
+  std::int32_t document_date;
+  std::int32_t kept_since;  // DOS date-time from which expiry and confirmation count
+  std::uint8_t reserved[8];
+  std::uint8_t word_hash[128];
+};
+
+struct THostDocumentRecord {
+  std::int32_t document_number;
+  char name[255];
+  char title[150];
+  char blanks[3];
+  std::int32_t word_count;
+  std::int32_t hit_count;
+  std::int32_t hit_groups;
+  std::int32_t relevance;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TDocumentRecord) == kDocumentRecordLength);
+static_assert(offsetof(TDocumentRecord, title) == 256);
+static_assert(offsetof(TDocumentRecord, file_time) == 407);
+static_assert(offsetof(TDocumentRecord, format) == 411);
+static_assert(offsetof(TDocumentRecord, format_option) == 420);
+static_assert(offsetof(TDocumentRecord, source_format) == 441);
+static_assert(offsetof(TDocumentRecord, format_code) == 449);
+static_assert(offsetof(TDocumentRecord, complete) == 451);
+static_assert(offsetof(TDocumentRecord, first_checkpoint_block) == 452);
+static_assert(offsetof(TDocumentRecord, indexed_on) == 464);
+static_assert(offsetof(TDocumentRecord, document_date) == 468);
+static_assert(offsetof(TDocumentRecord, kept_since) == 472);
+static_assert(offsetof(TDocumentRecord, word_hash) == kCdDocumentRecordLength);
+static_assert(sizeof(THostDocumentRecord) == 428);
+static_assert(offsetof(THostDocumentRecord, title) == 259);
+static_assert(offsetof(THostDocumentRecord, word_count) == 412);
+static_assert(offsetof(THostDocumentRecord, relevance) == 424);
+
+std::string Record_Name(const TDocumentRecord& record);
+std::string Record_Title(const TDocumentRecord& record);
+void Set_Record_Name(TDocumentRecord& record, std::string_view name);
+void Set_Record_Title(TDocumentRecord& record, std::string_view title);
+
+// What a catalogue read needs to turn a stored name into the one to use now.
+struct NameRewrite {
+  bool net_table_loaded = false;  // a TARQ.NET table stops the drive-letter change
+  std::string database_folder;    // Windows form
+  char creation_drive = 0;        // drive letter stored in the index header
+  std::string documents_folder;   // PATHTODOCS, ends in "\" when set
+};
+
+// Drive-letter change and PATHTODOCS replacement of a stored document name.
+std::string Rewrite_Document_Name(const std::string& stored, const NameRewrite& rewrite);
+
+// The host's record of a found document: blanks, then the fields.
+THostDocumentRecord Build_Host_Document_Record(std::int32_t document_number, const TDocumentRecord& record,
+                                               std::int32_t hit_count, std::int32_t hit_groups,
+                                               std::int32_t relevance);
+
+class DocCatalogue {
+ public:
+  // I/O failures are reported through the block manager's I/O check (file C).
+  explicit DocCatalogue(BlockManager& io) : io_(io) {}
+
+  void Create(const std::string& engine_path);
+  void Open(const std::string& engine_path, FileAccessMode mode);
+  void Close();
+  bool IsOpen() const { return file_.IsOpen(); }
+  void Flush() { file_.Flush(); }
+  void SetRecordLength(int length) { record_length_ = length; }
+  int RecordLength() const { return record_length_; }
+  std::int32_t Record_Count() const;
+  std::int64_t Bytes() const { return file_.Size(); }
+  std::int32_t TimeStamp() const { return time_stamp_; }
+
+  // Record n of this file (no chain, no name rewriting); zeros when it fails.
+  bool Read(std::int32_t n, TDocumentRecord& record);
+  void Write(const TDocumentRecord& record, std::int32_t n);
+
+ private:
+  BlockManager& io_;
+  IndexFile file_;
+  std::string host_path_;
+  int record_length_ = kDocumentRecordLength;
+  std::int32_t time_stamp_ = 0;
+};
+
+}  // namespace brev::engine

@@ -1,0 +1,52 @@
+// One open index file (TARQ.IXA, TARQ.IXB, TARQ.IXC): positioned reads and
+// writes over a shared file of the engine's share-mode layer, with its record
+// locks.
+//
+// Results are the engine's I/O result numbers (0 success, 2 file not found,
+// 3 path not found, 4 too many open files, 5 access denied, 32 sharing
+// violation, 33 lock violation), so that the block manager's I/O check can
+// tell a missing file from one held by an updater.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/share_mode.h"
+
+namespace brev::engine {
+
+namespace iores {
+inline constexpr int kOk = kIoOk;
+inline constexpr int kNotFound = kIoFileNotFound;
+inline constexpr int kTooManyFiles = 4;
+inline constexpr int kAccessDenied = kIoAccessDenied;
+inline constexpr int kSharing = kIoSharingViolation;
+inline constexpr int kLocked = kIoLockViolation;
+inline constexpr int kShortWrite = 0;  // as the I/O check reports a short write
+inline constexpr int kShortRead = 255;
+}  // namespace iores
+
+class IndexFile {
+ public:
+  int Open(const std::string& host_path, FileAccessMode mode);
+  // Creates the file anew (empty), open for read and write without sharing.
+  int Create(const std::string& host_path);
+  int Close();
+  bool IsOpen() const { return file_.is_open(); }
+
+  // Reads up to `count` bytes; `got` receives how many came.
+  int ReadAt(void* buffer, std::size_t count, std::int64_t position, std::size_t& got);
+  int WriteAt(const void* buffer, std::size_t count, std::int64_t position, std::size_t& put);
+  std::int64_t Size() const;
+  int Flush();
+
+  bool LockRange(std::int64_t position, std::int64_t length);
+  void UnlockRange(std::int64_t position, std::int64_t length);
+  bool RangeLockedByOther(std::int64_t position, std::int64_t length) const;
+
+ private:
+  SharedFile file_;
+};
+
+}  // namespace brev::engine

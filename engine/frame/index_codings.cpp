@@ -1,0 +1,45 @@
+#include "engine/index_codings.h"
+
+
+namespace brev::engine {
+
+std::int32_t Read_Nybble_Number(std::span<const std::uint8_t> block, std::int32_t& position,
+                                ErrorReport& report) {
+  if (position < 1) return 0;
+  if (position > kMaxNybblePosition) {
+    report.Post(err::kInternal, "HwDb-16");
+    return 0;
+  }
+  std::uint32_t value = 0;
+  int shift = 0;
+  while (position > 0) {
+    const std::size_t byte = static_cast<std::size_t>((position + 1) / 2 - 1);
+    if (byte >= block.size()) {
+      report.Post(err::kCorrupt, "(nybble)");
+      return 0;
+    }
+    const std::uint8_t group = (position % 2 == 1) ? (block[byte] & 0x0F) : (block[byte] >> 4);
+    --position;
+    if (shift < 32) value |= static_cast<std::uint32_t>(group & 0x07) << shift;
+    shift += 3;
+    if (group & 0x08) break;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+std::int16_t Name_Hash(std::string_view name) {
+  int h = 0;
+  const std::size_t n = name.size() < 10 ? name.size() : 10;
+  for (std::size_t i = 0; i < n; ++i) h = ((h * 2) ^ static_cast<std::uint8_t>(name[i])) & 1023;
+  return static_cast<std::int16_t>(h);
+}
+
+void Set_Bit(BitSet1024& set, int n) { set[(n >> 3) & 127] |= static_cast<std::uint8_t>(1u << (n & 7)); }
+bool Test_Bit(const BitSet1024& set, int n) { return (set[(n >> 3) & 127] >> (n & 7)) & 1; }
+void Or_Bit_Set(BitSet1024& destination, const BitSet1024& source) {
+  for (std::size_t i = 0; i < destination.size(); ++i) destination[i] |= source[i];
+}
+void Clear_Bit_Set(BitSet1024& set) { set.fill(0); }
+
+
+}  // namespace brev::engine

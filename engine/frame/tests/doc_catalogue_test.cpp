@@ -1,0 +1,103 @@
+#include "engine/doc_catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "store_test_support.h"
+
+namespace brev::engine {
+namespace {
+
+using testing::ReadAll;
+using testing::ScratchFolder;
+using testing::WriteAll;
+
+TEST(DocumentNameRewrite, DriveLetterAndDocumentsFolder) {
+  struct Case {
+    const char* stored;
+    NameRewrite rewrite;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // Created on C:, opened from E: without TARQ.NET: names on C: follow the index.
+      {"C:\\DOCS\\A.TXT", {false, "E:\\IDX\\", 'C', ""}, "E:\\DOCS\\A.TXT"},
+      {"D:\\OTHER\\B.TXT", {false, "E:\\IDX\\", 'C', ""}, "D:\\OTHER\\B.TXT"},
+      // With a TARQ.NET table the drive letter is never changed.
+      {"C:\\DOCS\\A.TXT", {true, "E:\\IDX\\", 'C', ""}, "C:\\DOCS\\A.TXT"},
+      // Same drive, or a network folder: nothing to change.
+      {"C:\\DOCS\\A.TXT", {false, "C:\\IDX\\", 'C', ""}, "C:\\DOCS\\A.TXT"},
+      {"C:\\DOCS\\A.TXT", {false, "\\\\SRV\\IDX\\", 'C', ""}, "C:\\DOCS\\A.TXT"},
+      // PATHTODOCS replaces the "X:\" start; other names stay.
+      {"C:\\DOCS\\A.TXT", {true, "E:\\IDX\\", 'C', "\\\\SRV\\SHARE\\"}, "\\\\SRV\\SHARE\\DOCS\\A.TXT"},
+      {"\\\\HOST\\X\\A.TXT", {true, "E:\\IDX\\", 'C', "F:\\D\\"}, "\\\\HOST\\X\\A.TXT"},
+      {"C:", {true, "E:\\IDX\\", 'C', "F:\\D\\"}, "F:\\D\\"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Rewrite_Document_Name(c.stored, c.rewrite), c.expected) << c.stored;
+}
+
+TEST(HostDocumentRecord, BlankPaddedFieldsAndTitleFallback) {
+  TDocumentRecord record{};
+  Set_Record_Name(record, "C:\\DOCS\\LETTER.DOC");
+  record.word_count = 321;
+  THostDocumentRecord host = Build_Host_Document_Record(7, record, 4, 2, 88);
+  EXPECT_EQ(host.document_number, 7);
+  EXPECT_EQ(std::string(host.name, 18), "C:\\DOCS\\LETTER.DOC");
+  EXPECT_EQ(host.name[18], ' ');
+  EXPECT_EQ(host.name[254], ' ');
+  EXPECT_EQ(std::string(host.title, 18), "C:\\DOCS\\LETTER.DOC");
+  EXPECT_EQ(std::string(host.blanks, 3), "   ");
+  EXPECT_EQ(host.word_count, 321);
+  EXPECT_EQ(host.hit_count, 4);
+  EXPECT_EQ(host.hit_groups, 2);
+  EXPECT_EQ(host.relevance, 88);
+  Set_Record_Title(record, "Letter");
+  host = Build_Host_Document_Record(7, record, 0, 0, 20);
+  EXPECT_EQ(std::string(host.title, 7), "Letter ");
+}
+
+TEST(DocCatalogueFile, RecordsRoundTripAndBadNumbersFail) {
+  ScratchFolder scratch;
+  FirstErrorReport r;
+  BlockManager io(r);
+  DocCatalogue catalogue(io);
+  catalogue.Create(scratch.Folder() + "TARQ.IXC");
+  ASSERT_FALSE(r.Aborted());
+  TDocumentRecord a{}, b{};
+  Set_Record_Name(a, "C:\\A.TXT");
+  Set_Record_Name(b, "C:\\B.TXT");
+  b.word_hash[127] = 0x80;
+  b.reserved[3] = 9;  // reserved bytes are kept as they are
+  catalogue.Write(a, 1);
+  catalogue.Write(b, 2);
+  EXPECT_EQ(catalogue.Record_Count(), 2);
+  TDocumentRecord back{};
+  ASSERT_TRUE(catalogue.Read(2, back));
+  EXPECT_EQ(std::memcmp(&back, &b, sizeof b), 0);
+  EXPECT_EQ(Record_Name(back), "C:\\B.TXT");
+
+  EXPECT_FALSE(catalogue.Read(3, back));
+  EXPECT_EQ(r.first.code, err::kReadFailure);
+  const std::uint8_t zeros[sizeof back] = {};
+  EXPECT_EQ(std::memcmp(&back, zeros, sizeof back), 0);
+  catalogue.Close();
+
+  // A CD-optimised catalogue: 484-byte records, no word-hash set.
+  auto bytes = ReadAll(scratch.Path("TARQ.IXC"));
+  std::vector<std::uint8_t> cd;
+  for (int n = 0; n < 2; ++n) cd.insert(cd.end(), bytes.begin() + 612 * n, bytes.begin() + 612 * n + 484);
+  WriteAll(scratch.Path("TARQ.IXC"), cd);
+  FirstErrorReport r2;
+  BlockManager io2(r2);
+  DocCatalogue cd_catalogue(io2);
+  cd_catalogue.Open(scratch.Folder() + "TARQ.IXC", FileAccessMode::kRead);
+  cd_catalogue.SetRecordLength(kCdDocumentRecordLength);
+  EXPECT_EQ(cd_catalogue.Record_Count(), 2);
+  ASSERT_TRUE(cd_catalogue.Read(2, back));
+  EXPECT_EQ(Record_Name(back), "C:\\B.TXT");
+  EXPECT_EQ(back.word_hash[127], 0);
+  EXPECT_FALSE(r2.Aborted());
+}
+
+}  // namespace
+}  // namespace brev::engine
