@@ -59,13 +59,12 @@ bool ValidCode(const std::string& code) {
 }  // namespace
 
 std::string TableName(const Connection& connection, const std::string& code, const layouts::FileLayout* layout,
-                      int16_t variant, const char* name) {
+                      const char* name) {
   std::string suffix;
   if (layout && !layout->table.empty()) suffix = std::string(layout->table);
   else
     for (char c : code) suffix += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::string table = connection.prefix + "_" + suffix;
-  if (variant > 0 && variant < 10) table += static_cast<char>('0' + variant);
   if (name && *name) {
     std::string part = NamePart(name);
     if (!part.empty()) table += "_" + part;
@@ -220,7 +219,7 @@ short OpenBlock(FileControlBlock* block, const char* name, bool create, OpenFile
   int status;
   Store* store = StoreOf(connection->folder, create, &status);
   if (!store) return static_cast<short>(status);
-  Table* table = store->OpenTable(TableName(*connection, code, layout, block->variant, name), layout, create, &status);
+  Table* table = store->OpenTable(TableName(*connection, code, layout, name), layout, create, &status);
   if (!table) return static_cast<short>(status);
   int16_t id;
   uint16_t tag;

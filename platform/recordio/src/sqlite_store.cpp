@@ -171,7 +171,8 @@ class SqliteTable final : public Table {
       : db_(db), name_(std::move(name)), layout_(layout), generation_(generation) {
     if (layout_)
       for (const auto& column : layout_->columns)
-        for (int e = 0; e < ColumnCount(column); ++e) columns_.push_back({ColumnName(column, e), &column, e});
+        if (column.use != layouts::FieldUse::FieldOnly)  // a second view of bytes another column mirrors
+          for (int e = 0; e < ColumnCount(column); ++e) columns_.push_back({ColumnName(column, e), &column, e});
   }
 
   const std::string& Name() const override { return name_; }
