@@ -245,6 +245,28 @@ TEST_F(Records, BlockCopiesScanIndependently) {
   EXPECT_EQ(io_is_first(&copy), -1);
 }
 
+TEST_F(Records, KeysLongerThanTheBlockKeepsScanExactly) {
+  FileControlBlock block = Open("LONG");
+  std::string common(120, 'k');  // the keys differ only after the kept bytes
+  for (const char* tail : {"c", "a", "b", "b"}) {
+    Blank(block);
+    Put(block, 0, common + tail);
+    ASSERT_EQ(io_add(&block), IO_OK);
+  }
+  Blank(block);
+  Put(block, 0, common + "a");
+  ASSERT_EQ(io_start(&block, 0, -1, 1), IO_OK);
+  std::string order;
+  while (io_next(&block, 0) == IO_OK) order += Get(block, 120, 1);
+  EXPECT_EQ(order, "bbc");
+  Blank(block);
+  Put(block, 0, common + "c");
+  ASSERT_EQ(io_start(&block, 0, -1, 2), IO_OK);
+  order.clear();
+  while (io_prev(&block, 0) == IO_OK) order += Get(block, 120, 1);
+  EXPECT_EQ(order, "bba");
+}
+
 TEST_F(Records, ScanSeesWritesMadeDuringIt) {
   FileControlBlock fold = Open("FOLD");
   for (const char* n : {"A", "B", "C", "D", "E"}) AddFolder(fold, n, "0001", "t");
