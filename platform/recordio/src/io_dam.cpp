@@ -205,4 +205,16 @@ short io_dam_delfile(DamControlBlock* block) {
   return Finish("io_dam_delfile", IO_OK);
 }
 
+short io_dam_rename(DamControlBlock* block, const char* new_name) {
+  LIBRARY_CALL;
+  DirectFile* file = Find(block);
+  if (!file) return Finish("io_dam_rename", IO_NOT_OPEN);
+  short status;
+  fs::path target = Resolve(block->handle, "", Text(new_name), &status);
+  if (status != IO_OK) return Finish("io_dam_rename", status);
+  if (rename(file->path.c_str(), target.c_str()) != 0) return Finish("io_dam_rename", IO_READ_ONLY);
+  file->path = target.string();
+  return Finish("io_dam_rename", IO_OK);
+}
+
 }  // extern "C"

@@ -176,7 +176,17 @@ TEST_F(DirectAccess, ReadsAndWritesByteRanges) {
   length = sizeof buffer;
   ASSERT_EQ(io_dam_read(&dam_, buffer, 0, &length), IO_OK);
   EXPECT_EQ(length, 0);
+
+  // A staged copy takes the target's place in one step.
+  ASSERT_EQ(io_dam_write(&dam_, "new", 0, 3), IO_OK);
+  EXPECT_EQ(io_dam_rename(&dam_, "../outside"), IO_BAD_NAME);
+  ASSERT_EQ(io_dam_rename(&dam_, "images/target"), IO_OK);
   EXPECT_EQ(io_dam_close(&dam_), IO_OK);
+  std::ifstream target(folder_ + "/store/images/target");
+  std::string text;
+  target >> text;
+  EXPECT_EQ(text, "new");
+  EXPECT_NE(access((folder_ + "/store/images/ids").c_str(), F_OK), 0);
 }
 
 TEST_F(DirectAccess, NamesStayInsideTheStore) {
