@@ -39,10 +39,14 @@ constexpr std::array kCfgColumns{
     ColumnLayout{"cfg_count", 3, 6, FieldType::Number, 1, {0, "C10"}},
 };
 
+constexpr std::array kLongKey0{KeySegment{0, 150}};
+constexpr std::array kLongKeys{KeyLayout{0, false, kLongKey0}};
+
 constexpr std::array kLayouts{
     FileLayout{1, "FOLD", "fold", kFoldColumns, kFoldKeys},
     FileLayout{2, "MOVS", "movs", kMovsColumns, kMovsKeys},
     FileLayout{3, "CFG", "cfg", kCfgColumns, kCfgKeys},
+    FileLayout{4, "LONG", "long", {}, kLongKeys},
 };
 
 }  // namespace

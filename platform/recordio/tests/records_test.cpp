@@ -245,6 +245,46 @@ TEST_F(Records, BlockCopiesScanIndependently) {
   EXPECT_EQ(io_is_first(&copy), -1);
 }
 
+TEST_F(Records, KeysLongerThanTheBlockKeepsScanExactly) {
+  FileControlBlock block = Open("LONG");
+  std::string common(120, 'k');  // the keys differ only after the kept bytes
+  for (const char* tail : {"c", "a", "b", "b"}) {
+    Blank(block);
+    Put(block, 0, common + tail);
+    ASSERT_EQ(io_add(&block), IO_OK);
+  }
+  Blank(block);
+  Put(block, 0, common + "a");
+  ASSERT_EQ(io_start(&block, 0, -1, 1), IO_OK);
+  std::string order;
+  while (io_next(&block, 0) == IO_OK) order += Get(block, 120, 1);
+  EXPECT_EQ(order, "bbc");
+  Blank(block);
+  Put(block, 0, common + "c");
+  ASSERT_EQ(io_start(&block, 0, -1, 2), IO_OK);
+  order.clear();
+  while (io_prev(&block, 0) == IO_OK) order += Get(block, 120, 1);
+  EXPECT_EQ(order, "bba");
+}
+
+TEST_F(Records, ScanSeesWritesMadeDuringIt) {
+  FileControlBlock fold = Open("FOLD");
+  for (const char* n : {"A", "B", "C", "D", "E"}) AddFolder(fold, n, "0001", "t");
+  FileControlBlock other = fold;
+  Blank(fold);
+  ASSERT_EQ(io_start(&fold, 0, 0, 1), IO_OK);
+  ASSERT_EQ(io_next(&fold, 0), IO_OK);
+  ASSERT_EQ(io_next(&fold, 0), IO_OK);  // B: the scan now reads ahead
+  AddFolder(other, "BB", "0001", "t");
+  Blank(other);
+  Put(other, 0, "C         0001");
+  ASSERT_EQ(io_read(&other, 0, 0), IO_OK);
+  ASSERT_EQ(io_delete(&other), IO_OK);
+  std::string rest;
+  while (io_next(&fold, 0) == IO_OK) rest += Get(fold, 0, 2);
+  EXPECT_EQ(rest, "BBD E ");
+}
+
 TEST_F(Records, TypedColumnsFollowTheBytesBothWays) {
   FileControlBlock fold = Open("FOLD");
   Blank(fold);

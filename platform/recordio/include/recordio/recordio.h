@@ -124,6 +124,9 @@ short io_dam_read(DamControlBlock* block, char* buffer, int32_t position, short*
 short io_dam_write(DamControlBlock* block, const char* buffer, int32_t position, short length);
 short io_dam_close(DamControlBlock* block);
 short io_dam_delfile(DamControlBlock* block);
+// Gives the open file another name (resolved as io_dam_open resolves names),
+// replacing a file of that name in one step; the block stays open on it.
+short io_dam_rename(DamControlBlock* block, const char* new_name);
 
 // Trace switch of the library itself (lines on channel 2).
 short io_setTrace(short on);
