@@ -1,13 +1,16 @@
 // The index search library over a real records database: the word index
 // tool builds MATR and WORD from file folders, documents and boxes; the
 // searches then read it through the record library, as the search program
-// does, and the result list's check text re-tests each hit.
+// does, and the result list's check text re-tests each hit. The tests link
+// the shared library itself.
 #include <dlfcn.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,7 +21,6 @@
 #include "recordio/recordio_config.h"
 #include "testsupport/temp_dir.h"
 #include "vectors.h"
-#include "word_index_db.h"
 
 namespace fs = std::filesystem;
 using brev::testsupport::TempDir;
@@ -73,9 +75,11 @@ class EndToEnd : public ::testing::TestWithParam<bool> {
     ASSERT_EQ(io_setDirectory(handle_, (folder_ / "db").c_str(), "TST"), IO_OK);
     fs::create_directories(folder_ / "db");
     make_database();
-    const auto built = brev::indexbuild::BuildDatabaseIndex(handle_, GetParam());
-    ASSERT_EQ(built.status, 0) << built.failed_call;
-    ASSERT_EQ(built.highest_document, 607);
+    // The word index tool runs as its own process on the same database.
+    const std::string command = std::string(BREVWORDINDEX) + " '" + (folder_ / "db").string() + "' TST" +
+                                (GetParam() ? " --raw" : "") + " > /dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     matr_ = block(handle_, "MATR");
     word_ = block(handle_, "WORD");
     thes_ = block(handle_, "THES");
@@ -117,6 +121,7 @@ class EndToEnd : public ::testing::TestWithParam<bool> {
       std::memset(docs.record, ' ', sizeof docs.record);
       put(docs, 0, "D" + number8(d.number));
       put(docs, 24, number8(d.number));
+      put(docs, 588, "BC" + number8(d.number));  // a unique key
       put(docs, 32, d.author);
       put(docs, 109, d.abstract);
       ASSERT_EQ(io_add(&docs), IO_OK);
@@ -124,10 +129,11 @@ class EndToEnd : public ::testing::TestWithParam<bool> {
     for (const Document& d : kDocuments) add_document(d);
     // Many records with one shared word make its vectors dense at the
     // front, so that the splay-coded form is written too.
-    for (int32_t n = 8; n <= 607; ++n) add_document({n, "Filler common entry", "Nobody"});
+    for (int32_t n = 9; n <= 608; ++n) add_document({n, "Filler common entry", "Nobody"});
 
     FileControlBlock file = block(handle_, "FILE");
     ASSERT_EQ(io_create(&file, ""), IO_OK);
+    put(file, 0, "F1");
     put(file, 84, number8(12));
     put(file, 148, "Council correspondence");
     put(file, 610, "Letters to the council");
@@ -155,7 +161,7 @@ class EndToEnd : public ::testing::TestWithParam<bool> {
   std::vector<int32_t> checked_hits() {
     std::vector<int32_t> out;
     for (int32_t r : walk()) {
-      const Document* d = r <= 7 ? &kDocuments[size_t(r - 1)] : nullptr;
+      const Document* d = r <= 8 ? &kDocuments[size_t(r - 1)] : nullptr;
       std::string text = d ? "\x02" + d->abstract + "\x03" + d->author : "\x02" "Filler common entry\x03Nobody";
       const short rc = index_check(text.data());
       EXPECT_GE(rc, 0);
@@ -198,30 +204,30 @@ TEST_P(EndToEnd, TheToolWritesEveryVectorInTheChosenForms) {
   io_open(&conf, "");
   put(conf, 0, "C00");
   ASSERT_EQ(io_read(&conf, 0, 0), IO_OK);
-  EXPECT_EQ(std::string(conf.record + 43, 8), "00000607");
+  EXPECT_EQ(std::string(conf.record + 43, 8), "00000608");
   EXPECT_EQ(std::string(conf.record + 51, 8), "00000012");
   EXPECT_EQ(std::string(conf.record + 952, 8), "00000031");
 }
 
 TEST_P(EndToEnd, WordPhrasePrefixAndCodeSearches) {
   index_option(0, 0, 0, 0);
-  index_start(607);
+  index_start(608);
   ASSERT_EQ(search("council", 1), 0);
   EXPECT_EQ(checked_hits(), (std::vector<int32_t>{1, 2}));
 
-  index_start(607);
+  index_start(608);
   ASSERT_EQ(search("city council", 1, -1), 0);
   EXPECT_EQ(checked_hits(), (std::vector<int32_t>{1})) << "the phrase keeps its order";
 
-  index_start(607);
+  index_start(608);
   ASSERT_EQ(search("comp*", 1), 0);
   EXPECT_EQ(checked_hits(), (std::vector<int32_t>{5, 6}));
 
-  index_start(607);
+  index_start(608);
   ASSERT_EQ(search("12345", 1), 0);
   EXPECT_EQ(checked_hits(), (std::vector<int32_t>{6}));
 
-  index_start(607);
+  index_start(608);
   ASSERT_EQ(search("smith", 2), 0);
   EXPECT_EQ(checked_hits(), (std::vector<int32_t>{1, 5}));
 
@@ -232,7 +238,7 @@ TEST_P(EndToEnd, WordPhrasePrefixAndCodeSearches) {
   ASSERT_EQ(search("archive", 3), 0);
   EXPECT_EQ(walk(), (std::vector<int32_t>{31}));
 
-  index_start(607);
+  index_start(608);
   ASSERT_EQ(search("common", 1), 0);
   int32_t count = 0;
   EXPECT_EQ(index_estimate(&count), 0);
@@ -242,7 +248,7 @@ TEST_P(EndToEnd, WordPhrasePrefixAndCodeSearches) {
 TEST_P(EndToEnd, NoiseImportantAndSynonymSearches) {
   index_noise("THE");
   index_option(0, 0, 0, 0);
-  index_start(607);
+  index_start(608);
   int32_t count = 5;
   ASSERT_EQ(search("the", 1), 0);
   EXPECT_EQ(index_estimate(&count), -1) << "only noise: no significant words";
@@ -250,28 +256,28 @@ TEST_P(EndToEnd, NoiseImportantAndSynonymSearches) {
   char house[] = "HOUSE", green[] = "GREEN";
   index_important(house);
   index_important(green);
-  index_start(607);
+  index_start(608);
   ASSERT_EQ(search("green house", 1), 0);
   EXPECT_EQ(checked_hits(), (std::vector<int32_t>{3, 4}));
-  index_start(607);
+  index_start(608);
   ASSERT_EQ(search("green", 2), 0);
   EXPECT_EQ(walk(), (std::vector<int32_t>{7})) << "important words have a vector per field group";
 
   index_option(0, 0, 0, 1);
-  index_start(607);
+  index_start(608);
   ASSERT_EQ(search("automobile", 1), 0);
   EXPECT_EQ(checked_hits(), (std::vector<int32_t>{6, 8}));
 }
 
 TEST_P(EndToEnd, SetOperations) {
   index_option(0, 0, 0, 0);
-  index_start(607);
+  index_start(608);
   ASSERT_EQ(search("council", 1), 0);
   ASSERT_EQ(search("city", 1), 0);
   ASSERT_EQ(index_and(), 0);
   EXPECT_EQ(checked_hits(), (std::vector<int32_t>{1, 2}));
 
-  index_start(607);
+  index_start(608);
   ASSERT_EQ(search("green", 1), 0);
   ASSERT_EQ(search("accounts", 1), 0);
   ASSERT_EQ(index_or(), 0);
@@ -303,4 +309,39 @@ TEST(SharedLibrary, LoadsUnderBothNamesWithItsExports) {
     EXPECT_EQ(reinterpret_cast<IsWin32Fn>(dlsym(lib, "IsWin32"))(), -1);
     dlclose(lib);
   }
+}
+
+// Transfers through the record library's direct access: names stay inside
+// its file store.
+TEST(Transfers, RoundTripInsideTheStoreAndNothingOutsideIt) {
+  TempDir root;
+  brev::recordio::SetSettingReader([&](std::string_view section, std::string_view key, std::string_view fallback) {
+    if (section == "DATABASE" && key == "FileStoreRoot") return root.path().string();
+    if (section == "DATABASE" && key == "DbType") return std::string("3");
+    return std::string(fallback);
+  });
+  short handle = 0;
+  ASSERT_EQ(io_connect(1, &handle), IO_OK);
+  fs::create_directories(root / "store");
+  ASSERT_EQ(io_setDirectory(handle, root.path().c_str(), "TST"), IO_OK);
+  const std::string local = (root / "local.dat").string(), back = (root / "back.dat").string();
+  std::ofstream(local, std::ios::binary) << std::string(5000, 'q');
+  const std::string remote = (root / "store").string() + "\\DOC.DAT";
+  std::ofstream(root / "store" / "DOC.DAT", std::ios::binary) << std::string(9000, 'o');
+
+  // Local names here are POSIX paths, which the path boundary passes through.
+  EXPECT_EQ(FCopyLocalRemote(handle, local.c_str(), remote.c_str()), 0);
+  std::ifstream stored(root / "store" / "DOC.DAT", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), std::string(5000, 'q'));
+  EXPECT_FALSE(fs::exists(root / "store" / "DOC.DAT.~tmp"));
+  EXPECT_EQ(FCopyRemoteLocal(handle, remote.c_str(), back.c_str()), 0);
+  EXPECT_EQ(fs::file_size(back), 5000u);
+
+  const std::string outside = (root / "store").string() + "\\..\\..\\..\\..\\..\\etc\\passwd";
+  EXPECT_EQ(FCopyRemoteLocal(handle, outside.c_str(), back.c_str()), -3);
+  EXPECT_EQ(fs::file_size(back), 5000u) << "a refused copy leaves the local file";
+  EXPECT_EQ(FCopyLocalRemote(handle, local.c_str(), outside.c_str()), -3);
+
+  io_disconnect(1, handle);
+  brev::recordio::SetSettingReader(nullptr);
 }
