@@ -400,6 +400,7 @@ void Open_Database_Files(bool update, FileAccessMode mode) {
   db.access_mode = mode;
 
   store.blocks.concurrent = db.concurrent;
+  store.blocks.version_check_off = db.version_check_off;
   store.blocks.Prepare_Index(index_folder + "TARQ", mode);
   store.catalogue.Open(index_folder + "TARQ.IXC", mode);
   store.catalogue.SetRecordLength(kDocumentRecordLength);

@@ -99,6 +99,8 @@ struct DatabaseState : StatePart<DatabaseState> {
   bool skip_failing_links = false;  // multiplex code 42
   bool recount_links = false;       // multiplex code 27
   bool load_sql_rules = false;      // multiplex code 11
+  bool version_check_off = false;   // multiplex code 2: accept another index version
+  std::int32_t host_value = 0;      // multiplex codes 112 and 113, kept for the host
 
   std::optional<std::vector<Net_Path_Entry>> net_paths;
 
