@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "engine/audit.h"
+#include "engine/clock.h"
 #include "engine/code_pages.h"
 #include "engine/dos_time.h"
 #include "engine/errors.h"
@@ -34,6 +35,12 @@ bool FrameErrorReport::Aborted() const { return brev::engine::Aborted(); }
 void FrameErrorReport::Clear() {
   Set_Abort_Flag(0);
   State().message_area[0] = '\0';
+}
+
+IndexStore::IndexStore() {
+  blocks.delay = [](int ms) { Delay(static_cast<std::uint16_t>(ms)); };
+  blocks.flush_catalogue = [this] { catalogue.Flush(); };
+  blocks.catalogue_bytes = [this] { return catalogue.IsOpen() ? catalogue.Bytes() : 0; };
 }
 
 DatabaseState& Database() { return State().Part<DatabaseState>(); }

@@ -46,6 +46,7 @@ struct Net_Path_Entry {
 // The open files of an index. Not copied with the state: a new instance
 // starts with nothing open.
 struct IndexStore {
+  IndexStore();
   FrameErrorReport report;
   BlockManager blocks{report};
   VocabTree trees{blocks, report};
