@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "engine/engine_state.h"
+#include "profile/profile.h"
 
 namespace brev::engine {
 
 void Init_International() {
-  // The user's iDate: month first unless the user's settings say otherwise.
-  State().date_order = 0;
+  // iDate of the user's [intl] settings: 0 month first, 1 day first, 2 year first.
+  const unsigned order = GetProfileInt("intl", "iDate", 0);
+  State().date_order = static_cast<uint8_t>(order <= 2 ? order : 0);
 }
 
 std::string Format_Date(int year, int month, int day) {

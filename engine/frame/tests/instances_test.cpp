@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/code_pages.h"
 #include "engine/engine_state.h"
 #include "engine/host_path.h"
 #include "engine/instances.h"
@@ -103,7 +104,7 @@ TEST_F(InstanceTest, SettingsErrorReachesTheBufferButTheInstanceOpens) {
   Start(folder_);
   // The engine folder's name is upper-cased before its TARQ.SET is read.
   EXPECT_EQ(Buffer_Text(buffer_),
-            "ERROR:  Error in \\TMP\\OMBRELINST" + std::to_string(getpid()) + "\\TARQ.SET Unexpected word after PRINTER=");
+            "ERROR:  Error in " + Upper_Case_String(Windows_Path(folder_)) + "\\TARQ.SET Unexpected word after PRINTER=");
   EXPECT_TRUE(State().instance_open);
   EXPECT_EQ(Settings().print_limit, 5) << "the lines after an error are still read";
   EXPECT_FALSE(State().abort_flag);

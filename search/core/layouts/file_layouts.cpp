@@ -1,21 +1,51 @@
-#include "layouts/schema.h"
-
 #include <algorithm>
 #include <cctype>
+#include <vector>
+
+#include "layout_groups.h"
 
 namespace brev::layouts {
 
-std::span<const FileLayout> AllFileLayouts() { return {}; }
+namespace {
+
+std::vector<FileLayout> CollectLayouts() {
+  std::vector<FileLayout> files;
+  for (auto group : {FileFoldersFiles(), DocumentsFiles(), StorageFiles(), ConfigurationFiles(), PeopleFiles(),
+                     IndexAndOtherFilesFiles()})
+    files.insert(files.end(), group.begin(), group.end());
+  std::ranges::stable_sort(files, {}, &FileLayout::file_number);
+  return files;
+}
+
+bool SameCode(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+  });
+}
+
+constexpr std::string_view kWithoutLayout[] = {"CENS", "DMS",  "BUPO", "AOLD", "DOMO", "FACO",
+                                               "MOVO", "ORGO", "MOV1", "FAC1", "AUD1", "COP1"};
+
+}  // namespace
+
+std::span<const FileLayout> AllFileLayouts() {
+  static const std::vector<FileLayout> files = CollectLayouts();
+  return files;
+}
 
 const FileLayout* FindFileLayout(std::string_view code) {
   while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
-  for (const FileLayout& file : AllFileLayouts()) {
-    if (std::ranges::equal(file.code, code, [](char a, char b) {
-          return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-        }))
-      return &file;
-  }
+  for (const FileLayout& file : AllFileLayouts())
+    if (SameCode(file.code, code)) return &file;  // the first PL entry is file 18
   return nullptr;
 }
+
+const FileLayout* FindFileLayout(int file_number) {
+  for (const FileLayout& file : AllFileLayouts())
+    if (file.file_number == file_number) return &file;
+  return nullptr;
+}
+
+std::span<const std::string_view> FilesWithoutLayout() { return kWithoutLayout; }
 
 }  // namespace brev::layouts

@@ -6,8 +6,10 @@
 // the programs) and the record I/O library (tables, typed columns, key order).
 // Invariants, checked by the layout tests:
 //  - every field and key segment lies inside the 1,536-byte buffer;
-//  - column names are unique within a file and are the lower-case file code,
-//    "_" and the field name;
+//  - column names are unique within a file and are the table name, "_" and the
+//    field name (the table name is the lower-case file code, "doc" for DOCS);
+//  - rows share bytes only where declared: another record kind, a FieldOnly
+//    or ColumnOnly view, or an overlay;
 //  - key segments are listed in significance order; a key orders records by the
 //    unsigned bytes of its segments, a descending segment by their complement.
 #pragma once
@@ -25,9 +27,18 @@ enum class FieldType : int16_t { Text = 1, Number = -1, Date = -2 };
 
 // Where several record kinds share one file (CONF's C00 and C10-C12, the code
 // table's letters), a field belongs to the kind whose discriminator bytes match.
+// The value is compared over its own length: "C1" is the kind of C10 to C12.
 struct RecordKind {
   int16_t offset = 0;          // discriminator position in the buffer
   std::string_view value;      // discriminator bytes; empty: every record
+};
+
+// What a layout row stands for. Most rows are a dictionary field and an SQL
+// column at once; a few are only one of the two.
+enum class FieldUse : uint8_t {
+  FieldAndColumn,
+  FieldOnly,   // a second view of bytes other columns mirror (another width, a copy)
+  ColumnOnly,  // an SQL column over part of a longer field (NOTE's two text halves)
 };
 
 struct ColumnLayout {
@@ -35,14 +46,19 @@ struct ColumnLayout {
   int16_t offset;              // 0-based position in the record buffer
   int16_t length;              // bytes of one element
   FieldType type;
-  int16_t repeat = 1;          // elements end to end (one column each: column + "_" + index)
+  int16_t repeat = 1;          // elements end to end (one column each: column + "_" + index from 1)
   RecordKind kind = {};        // the record kind this column is derived for
+  std::string_view caption = {};  // built-in caption of the dictionary field
+  int16_t flag1 = 0;           // dictionary flags, 0 or -1
+  int16_t flag2 = 0;
+  FieldUse use = FieldUse::FieldAndColumn;
+  bool overlay = false;        // shares bytes with another row of the same kind on purpose
 };
 
 struct KeySegment {
   int16_t offset;
   int16_t length;
-  bool descending = false;     // newest-first parts of date keys
+  bool descending = false;     // newest-first parts of movement keys
 };
 
 struct KeyLayout {
@@ -59,9 +75,16 @@ struct FileLayout {
   std::span<const KeyLayout> keys;
 };
 
-// Every file that has a layout, in file-number order.
+// Every file that has a layout, in file-number order. The picking-list code PL
+// has three entries (files 18, 27 and 28) over one table.
 std::span<const FileLayout> AllFileLayouts();
-// The layout of a file code (blank padding and case ignored), or nullptr.
+// The layout of a file code (blank padding and case ignored), or nullptr; for
+// PL the full layout of file 18.
 const FileLayout* FindFileLayout(std::string_view code);
+// The layout of a file number, or nullptr.
+const FileLayout* FindFileLayout(int file_number);
+
+// Numbered files that have a file code and no layout: nothing reads their fields.
+std::span<const std::string_view> FilesWithoutLayout();
 
 }  // namespace brev::layouts

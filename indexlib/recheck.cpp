@@ -1,0 +1,171 @@
+// Record re-check: replays the calling thread's query program against one
+// record's searchable text, so that false hits of the vectors are dropped.
+//
+// The record text holds, per field group g, the character g + 1 followed by
+// that field's text up to the next character 1 to 4. Search lines are tested
+// lazily, and the and/or/not elements combine outcomes in recorded order.
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "brantel32/brantel32.h"
+#include "frame.h"
+#include "hashing.h"
+#include "word_search.h"
+
+namespace brev::indexlib {
+
+namespace {
+
+constexpr int kNoTerms = 4;
+constexpr int kOutOfMemory = -1;
+
+bool is_field_marker(char c) { return c >= 1 && c <= 4; }
+
+bool cmp_tokens(const QueryTerm& term, const QueryTerm& word, const Options& options) {
+  trace_line("CmpTokens");
+  if (term.kind == kTokenPrefix) return word.text.compare(0, term.text.size(), term.text) == 0;
+  if (term.kind == kTokenAll) return true;
+  if (term.text == word.text) return true;
+  if (options.conflate != 0) {
+    std::string a = term.text, b = word.text;
+    conflate_word(a);
+    conflate_word(b);
+    if (a == b) return true;
+  }
+  if (options.synonyms != 0)
+    for (const std::string& synonym : term.synonyms)
+      if (synonym == word.text) return true;
+  return false;
+}
+
+bool phrase_matches(const std::vector<QueryTerm>& terms, const std::vector<QueryTerm>& words,
+                    const Options& options) {
+  for (size_t start = 0; start < words.size(); ++start) {
+    if (!cmp_tokens(terms[0], words[start], options)) continue;
+    size_t k = 1;
+    for (; k < terms.size(); ++k) {
+      if (start + k >= words.size()) return false;  // the record ran out of words
+      if (!cmp_tokens(terms[k], words[start + k], options)) break;
+    }
+    if (k == terms.size()) return true;
+  }
+  return false;
+}
+
+bool words_match(const std::vector<QueryTerm>& terms, const std::vector<QueryTerm>& words,
+                 const Options& options) {
+  for (const QueryTerm& term : terms) {
+    bool found = false;
+    for (const QueryTerm& word : words)
+      if ((found = cmp_tokens(term, word, options))) break;
+    if (!found) return false;
+  }
+  return true;
+}
+
+// 1, 0, kNoTerms, or kOutOfMemory for one search line against `text`.
+int check_record(std::string& text, const SearchElem& elem, const Options& options) {
+  trace_line("CheckRecord Start");
+  const size_t marker = text.find(char(elem.field + 1));
+  if (marker == std::string::npos) return 0;
+  size_t end = marker + 1;
+  while (end < text.size() && !is_field_marker(text[end])) ++end;
+  if (elem.terms.empty()) return kNoTerms;
+  if (elem.terms[0].text == "*ALL") return 1;
+
+  std::string field = text.substr(marker + 1, end - marker - 1);
+  std::vector<QueryTerm> words;
+  TokenCursor cursor;
+  SearchToken token;
+  while (next_search_token(field.data(), token, options.min_word_length, false, cursor))
+    if (add_search_term(words, token.text, token.kind, 0, true) == nullptr) return kOutOfMemory;
+  const bool match = elem.phrase != 0 ? phrase_matches(elem.terms, words, options)
+                                      : words_match(elem.terms, words, options);
+  trace_line("CheckRecord End");
+  return match ? 1 : 0;
+}
+
+int evaluate(Workspace& ws, const std::string& text) {
+  const int count = ws.nb_elems;
+  std::vector<SearchElem>& elems = ws.elems;
+  for (int e = 0; e < count; ++e) elems[e].state = kStatePending;
+
+  auto value_of = [&](int e) {
+    if (elems[e].state != kStatePending) return int(elems[e].state);
+    std::string copy = text;
+    return check_record(copy, elems[e], ws.options);
+  };
+  if (count == 1) {
+    const int v = value_of(0);
+    if (v == kOutOfMemory) return -1;
+    return v == 1 || v == kNoTerms ? 1 : 0;
+  }
+
+  int outcome = 0;
+  for (int pass = 0;; ++pass) {
+    char line[48];
+    std::snprintf(line, sizeof line, "do loop: cnt=%d", pass);
+    trace_line(line);
+    int op = 0;
+    while (op < count && !(elems[op].op != kOpSearch && elems[op].state == kStatePending)) ++op;
+    if (op == count) break;
+    int right = op - 1;
+    while (right >= 0 && elems[right].state == kStateConsumed) --right;
+    int left = right - 1;
+    while (left >= 0 && elems[left].state == kStateConsumed) --left;
+    if (right < 0 || left < 0) return -1;
+
+    const int l = value_of(left);
+    if (l == kOutOfMemory) return -1;
+    auto r = [&] {
+      const int v = value_of(right);
+      return v == kNoTerms ? 1 : v;
+    };
+    int result = 0;
+    switch (elems[op].op) {
+      case kOpAnd: result = (l == 1 || l == kNoTerms) ? r() : 0; break;
+      case kOpOr: result = (l == 0 || l == kNoTerms) ? r() : 1; break;
+      default: result = (l == 1 || l == kNoTerms) ? (r() == 0 ? 1 : 0) : 0; break;
+    }
+    if (result == kOutOfMemory) return -1;
+    elems[op].state = int16_t(result);
+    elems[left].state = elems[right].state = kStateConsumed;
+    outcome = result;
+  }
+  int left_over = 0;
+  for (int e = 0; e < count; ++e) left_over += elems[e].state != kStateConsumed;
+  if (left_over == 1) return outcome;
+  char message[48];
+  std::snprintf(message, sizeof message, "index_check error: nbLeft=%d", left_over);
+  trace_line(message);
+  show_error(message, "", kMbOk);
+  return -2;
+}
+
+}  // namespace
+
+}  // namespace brev::indexlib
+
+using namespace brev::indexlib;
+
+extern "C" short index_check(char* record_text) {
+  std::lock_guard guard(library_lock());
+  const int slot = caller_slot();
+  if (slot == 0) return -3;
+  Workspace& ws = workspace(slot);
+  const size_t length = record_text ? std::strlen(record_text) : 0;
+  char line[80];
+  std::snprintf(line, sizeof line, "index_check Start: NbIndexSearchElem[nWS]=%d len=%zu", ws.nb_elems, length);
+  trace_line(line);
+  if (ws.options.sound_alike != 0) return 1;
+  if (record_text == nullptr) return 0;
+  for (char* p = record_text; *p; ++p)
+    if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
+  try {
+    return short(evaluate(ws, std::string(record_text, length)));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "brantel32/brantel32.h"
+#include "fake_records.h"
+#include "vectors.h"
+
+using namespace brev::indexlib;
+
+namespace {
+
+TermVector zeros() {
+  TermVector v;
+  v.fill(0);
+  return v;
+}
+
+std::vector<int32_t> members(const TermVector& v, int32_t highest) {
+  std::vector<int32_t> out;
+  for (int32_t r = vector_next(v, 0); r != 0 && r <= highest; r = vector_next(v, r)) out.push_back(r);
+  return out;
+}
+
+std::string last_error() {
+  char text[1000];
+  GetError(text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+TEST(TermVector, BitPositionsFollowTheFourBitRule) {
+  // Records 0 and 58,039 share the in-block bit but not the block or check bits.
+  const MemberBits zero = member_bits(0), wrap = member_bits(58039);
+  EXPECT_EQ(zero.in_block, 0);
+  EXPECT_EQ(wrap.in_block, 0);
+  EXPECT_EQ(zero.block, 58039);
+  EXPECT_EQ(wrap.block, 58039 + 127);
+  EXPECT_EQ(zero.first_check, 7615);
+  EXPECT_EQ(zero.second_check, 4431);
+  EXPECT_EQ(wrap.first_check, 7615 - 127);
+  EXPECT_EQ(wrap.second_check, 4431 - 127);
+  // Record 1000: b = 2, i = 1000.
+  const MemberBits m = member_bits(1000);
+  EXPECT_EQ(m.first_check, 7615 - 1002);
+  EXPECT_EQ(m.second_check, 4431 - 998);
+}
+
+TEST(TermVector, MemberEdges) {
+  TermVector v = zeros();
+  vector_set_member(v, 0);
+  EXPECT_EQ(vector_next(v, 0), 0) << "record 0 is never found";
+
+  v = zeros();
+  vector_set_member(v, 58039);
+  EXPECT_EQ(vector_next(v, 0), 58039);
+  EXPECT_FALSE(vector_is_member(v, 0));
+
+  v = zeros();
+  vector_set_member(v, 1);
+  EXPECT_EQ(vector_next(v, 0), 1);
+  EXPECT_EQ(vector_next(v, 1), 0);
+
+  v = zeros();
+  vector_set_member(v, kHighestEnterable);
+  EXPECT_EQ(vector_next(v, 0), kHighestEnterable);
+  EXPECT_EQ(vector_count(v, kHighestEnterable), 1);
+
+  v = zeros();
+  vector_set_member(v, kHighestEnterable + 1);
+  EXPECT_EQ(v, zeros()) << "beyond the last block nothing is entered";
+  EXPECT_EQ(vector_next(v, kHighestEnterable + 5000), 0);
+}
+
+TEST(TermVector, AllOnesHoldsEveryRecordInOrder) {
+  TermVector v;
+  v.fill(0xFF);
+  const auto all = members(v, 3000);
+  ASSERT_EQ(all.size(), 3000u);
+  for (int32_t k = 0; k < 3000; ++k) ASSERT_EQ(all[size_t(k)], k + 1);
+  EXPECT_EQ(vector_count(v, 3000), 3000);
+}
+
+TEST(TermVector, EnteredRecordsAreAlwaysFoundAndWalkedInOrder) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int32_t> pick(1, kHighestEnterable);
+  TermVector v = zeros();
+  std::vector<int32_t> entered;
+  for (int k = 0; k < 400; ++k) {
+    entered.push_back(pick(rng));
+    vector_set_member(v, entered.back());
+  }
+  const auto found = members(v, kHighestEnterable);
+  EXPECT_TRUE(std::is_sorted(found.begin(), found.end()));
+  EXPECT_EQ(std::adjacent_find(found.begin(), found.end()), found.end());
+  for (int32_t r : entered) EXPECT_TRUE(std::binary_search(found.begin(), found.end(), r)) << r;
+  for (int32_t r : found) EXPECT_TRUE(vector_is_member(v, r)) << r;
+}
+
+TEST(TermVector, SetOperationsRebuildFromMembers) {
+  TermVector a = zeros(), b = zeros(), scratch = zeros(), out = zeros();
+  for (int32_t r : {5, 9, 700, 90000}) vector_set_member(a, r);
+  for (int32_t r : {9, 12, 90000}) vector_set_member(b, r);
+
+  TermVector both = a;
+  EXPECT_TRUE(vector_and_bytes(both.data(), b.data(), kVectorBytes));
+  EXPECT_EQ(members(both, 100000), (std::vector<int32_t>{9, 90000}));
+
+  vector_and_not(a, b, out, 100000);
+  EXPECT_EQ(members(out, 100000), (std::vector<int32_t>{5, 700}));
+
+  TermVector u = a;
+  vector_or(u, b, scratch, 1000);  // members above the highest record are dropped
+  EXPECT_EQ(members(u, 100000), (std::vector<int32_t>{5, 9, 12, 700}));
+
+  TermVector none = zeros();
+  EXPECT_FALSE(vector_and_bytes(none.data(), a.data(), kVectorBytes));
+}
+
+// --- compressed forms ------------------------------------------------------------
+
+namespace {
+
+TermVector sparse_vector() {
+  TermVector v = zeros();
+  for (int32_t r : {1, 2, 3, 457, 5000, 100000, 2000000}) vector_set_member(v, r);
+  return v;
+}
+
+TermVector noisy_vector(unsigned seed, int density_percent) {
+  std::mt19937 rng(seed);
+  TermVector v = zeros();
+  for (auto& byte : v)
+    if (int(rng() % 100) < density_percent) byte = uint8_t(rng() % 256);
+  return v;
+}
+
+}  // namespace
+
+TEST(VectorCodec, BothFormsRoundTrip) {
+  const std::vector<TermVector> cases = {zeros(), sparse_vector(), noisy_vector(1, 20), noisy_vector(2, 90)};
+  for (const TermVector& v : cases) {
+    for (const auto& packed : {compress_zero_runs(v.data(), kVectorBytes), compress_splay(v.data(), kVectorBytes)}) {
+      TermVector out;
+      out.fill(0xAA);
+      ASSERT_EQ(expand_vector(packed.data(), out.data(), int(packed.size()), kVectorBytes), 0) << int(packed[0]);
+      EXPECT_EQ(out, v) << "form " << int(packed[0]);
+    }
+  }
+}
+
+TEST(VectorCodec, WriterPicksTheFormByLeadingZeroPairs) {
+  EXPECT_EQ(compress_vector(sparse_vector())[0], 0);
+  TermVector dense = noisy_vector(3, 100);
+  EXPECT_EQ(compress_vector(dense)[0], 1);
+  // Exactly 25 of the first 50 pairs zero is not more than a quarter.
+  TermVector edge;
+  edge.fill(1);
+  for (int pair = 0; pair < 25; ++pair) edge[size_t(2 * pair)] = edge[size_t(2 * pair + 1)] = 0;
+  EXPECT_EQ(compress_vector(edge)[0], 1);
+  edge[50] = edge[51] = 0;
+  EXPECT_EQ(compress_vector(edge)[0], 0);
+}
+
+TEST(VectorCodec, TruncatedAndOversizedDataAreErrorsNotOverruns) {
+  TermVector out;
+  const TermVector v = noisy_vector(4, 30);
+  const auto splay = compress_splay(v.data(), kVectorBytes);
+  const auto runs = compress_zero_runs(v.data(), kVectorBytes);
+  EXPECT_EQ(expand_vector(splay.data(), out.data(), int(splay.size()) / 2, kVectorBytes), -3);
+  EXPECT_EQ(expand_vector(splay.data(), out.data(), int(splay.size()), kVectorBytes - 1), -1);
+  EXPECT_EQ(expand_vector(runs.data(), out.data(), int(runs.size()) / 2, kVectorBytes), -2);
+  EXPECT_EQ(expand_vector(runs.data(), out.data(), int(runs.size()), kVectorBytes - 10), -1);
+
+  // Zero runs of 255 that stop short of 9,144 bytes.
+  std::vector<uint8_t> zero_runs{0};
+  for (int k = 0; k < 35; ++k) zero_runs.insert(zero_runs.end(), {0, 255});
+  EXPECT_EQ(expand_vector(zero_runs.data(), out.data(), int(zero_runs.size()), kVectorBytes), -2);
+  zero_runs.insert(zero_runs.end(), {0, 219});  // 36 x 255 - 36 = 9,144
+  EXPECT_EQ(expand_vector(zero_runs.data(), out.data(), int(zero_runs.size()), kVectorBytes), 0);
+  EXPECT_EQ(out, zeros());
+
+  const uint8_t unknown_form[] = {7, 1, 2};
+  EXPECT_EQ(expand_vector(unknown_form, out.data(), 3, kVectorBytes), -2);
+  const uint8_t dangling_zero[] = {0, 5, 0};
+  EXPECT_EQ(expand_vector(dangling_zero, out.data(), 3, kVectorBytes), -3);
+}
+
+// --- reading stored vectors ---------------------------------------------------------
+
+class MatrixRead : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake_records::reset();
+    fake_records::define("MATR", 5);
+    matr_ = fake_records::block("MATR");
+  }
+  void store(const std::vector<MatrixRecord>& parts) {
+    for (const auto& rec : parts) fake_records::put("MATR", std::string(reinterpret_cast<const char*>(&rec), sizeof rec));
+  }
+  FileControlBlock matr_;
+};
+
+TEST_F(MatrixRead, CompressedVectorReadsOnlyItsParts) {
+  const TermVector v = noisy_vector(5, 12);
+  const auto parts = matrix_records_for(42, v);
+  ASSERT_EQ(parts.size(), 3u) << "fixture should take three parts";
+  EXPECT_EQ(parts[0].matr_len[0] | parts[0].matr_len[1], 0);
+  store(parts);
+  TermVector out;
+  const int before = fake_records::reads();
+  EXPECT_EQ(read_term_vector(out, matr_, 42, 0), 3);
+  EXPECT_EQ(fake_records::reads() - before, 3);
+  EXPECT_EQ(out, v);
+}
+
+TEST_F(MatrixRead, RawVectorIsCopiedUnchanged) {
+  const TermVector v = noisy_vector(6, 100);
+  const auto parts = matrix_records_for(6283, v);
+  ASSERT_EQ(parts.size(), 9u) << "incompressible data is stored raw";
+  EXPECT_EQ((parts[8].matr_len[0] << 8) | parts[8].matr_len[1], kVectorBytes);
+  store(parts);
+  TermVector out;
+  EXPECT_EQ(read_term_vector(out, matr_, 6283, 0), 9);
+  EXPECT_EQ(out, v);
+
+  // Nine parts without any stored length also read as raw.
+  auto unmarked = parts;
+  unmarked[8].matr_len[0] = unmarked[8].matr_len[1] = 0;
+  store(unmarked);
+  EXPECT_EQ(read_term_vector(out, matr_, 6283, 0), 10);
+  EXPECT_EQ(out, v);
+}
+
+TEST_F(MatrixRead, MissingPartIsAReadError) {
+  store(matrix_records_for(12, sparse_vector()));
+  TermVector out;
+  EXPECT_EQ(read_term_vector(out, matr_, 13, 0), -1);
+  EXPECT_EQ(last_error(), "I/O read error 4. Vector 131.");
+}
+
+TEST_F(MatrixRead, StoredLengthOutsideItsPartIsAFailedRead) {
+  const TermVector v = noisy_vector(5, 12);
+  struct Case { int part; int length; };
+  for (Case c : {Case{0, 60000}, Case{0, 1017}, Case{1, 1000}, Case{1, 1016}, Case{2, 9000}}) {
+    auto parts = matrix_records_for(42, v);
+    parts.back().matr_len[0] = parts.back().matr_len[1] = 0;
+    parts[size_t(c.part)].matr_len[0] = uint8_t(c.length >> 8);
+    parts[size_t(c.part)].matr_len[1] = uint8_t(c.length);
+    store(parts);
+    TermVector out;
+    EXPECT_EQ(read_term_vector(out, matr_, 42, 0), -1) << "length " << c.length << " in part " << c.part + 1;
+  }
+}
+
+TEST_F(MatrixRead, CorruptCompressedDataIsADecompressionFailure) {
+  auto parts = matrix_records_for(7, sparse_vector());
+  parts[0].data[0] = 9;  // no such form
+  store(parts);
+  TermVector out;
+  EXPECT_EQ(read_term_vector(out, matr_, 7, 0), -2);
+}

@@ -1,0 +1,134 @@
+#include "paths/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "testsupport/temp_dir.h"
+
+namespace fs = std::filesystem;
+namespace paths = brev::paths;
+
+namespace {
+
+// A small tree standing for drives C: and H: (a network drive) and a share.
+class PathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* dir : {"c/Prog", "c/Data/Sub", "h/Letters", "arch/2001"}) fs::create_directories(root_ / dir);
+    for (const char* file : {"c/Prog/BrevWin.ini", "c/Data/CAF\xC3\x89.txt", "h/Letters/A.txt"})
+      std::ofstream(root_ / file) << "x";
+    paths::DriveMap map;
+    map.drives['C'] = {(root_ / "c").string(), ""};
+    map.drives['H'] = {(root_ / "h").string(), "\\\\FILESERVER\\DOCS"};
+    map.shares.emplace_back("\\\\FILESERVER\\ARCHIVE", (root_ / "arch").string());
+    paths::SetDriveMap(map);
+  }
+  void TearDown() override { paths::ReloadDriveMap(); }
+  std::string P(const char* rel) const { return (root_ / rel).string(); }
+  brev::testsupport::TempDir root_;
+};
+
+}  // namespace
+
+TEST_F(PathsTest, ToPosixResolvesDrivesSharesAndCase) {
+  struct Case {
+    const char* windows;
+    const char* expected;  // below the fixture root; nullptr for "no such drive or share"
+  } cases[] = {
+      {"C:\\PROG\\BREVWIN.INI", "c/Prog/BrevWin.ini"},
+      {"c:/prog/brevwin.ini", "c/Prog/BrevWin.ini"},
+      {"BREVWIN.INI", "c/Prog/BrevWin.ini"},            // relative to the base folder
+      {"..\\BREVWIN.INI", "c/BREVWIN.INI"},             // missing name kept as given
+      {"..\\prog\\.\\BrevWin.INI", "c/Prog/BrevWin.ini"},
+      {"\\DATA\\SUB\\NEW\\X.TXT", "c/Data/Sub/NEW/X.TXT"},  // root of the current drive
+      {"C:..\\..\\..\\..\\data", "c/Data"},               // ".." stops at the drive root
+      {"C:\\..\\..\\DATA\\caf\xE9.TXT", "c/Data/CAF\xC3\x89.txt"},  // 1252 name, accent without case
+      {"h:\\letters\\a.TXT", "h/Letters/A.txt"},
+      {"\\\\fileserver\\docs\\LETTERS", "h/Letters"},   // a network drive's share
+      {"\\\\FileServer\\Archive\\2001\\..\\..\\..\\2001", "arch/2001"},
+      {"C:", "c/Prog"},                                   // the current folder of C:
+      {"Q:\\X", nullptr},
+      {"\\\\OTHER\\SHARE\\X", nullptr},
+      {"\\\\FILESERVER", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(paths::ToPosix(c.windows, P("c/Prog")), c.expected ? P(c.expected) : "") << c.windows;
+  }
+}
+
+TEST_F(PathsTest, ToPosixDefaultsToCurrentDirectory) {
+  fs::path saved = fs::current_path();
+  fs::current_path(root_ / "c/Data");
+  EXPECT_EQ(paths::ToPosix("..\\prog\\brevwin.ini"), P("c/Prog/BrevWin.ini"));
+  EXPECT_EQ(paths::ToPosix("sub"), P("c/Data/Sub"));
+  fs::current_path(saved);
+}
+
+TEST_F(PathsTest, ToWindowsPicksClosestDriveOrShare) {
+  EXPECT_EQ(paths::ToWindows(P("c/Prog/BrevWin.ini")), "C:\\Prog\\BrevWin.ini");
+  EXPECT_EQ(paths::ToWindows(P("c")), "C:\\");
+  EXPECT_EQ(paths::ToWindows(P("c/Data/CAF\xC3\x89.txt")), "C:\\Data\\CAF\xC9.txt");
+  EXPECT_EQ(paths::ToWindows(P("arch/2001/../2001/x")), "\\\\FILESERVER\\ARCHIVE\\2001\\x");
+  EXPECT_EQ(paths::ToWindows("/no/drive/holds/this"), "");
+
+  paths::DriveMap nested;
+  nested.drives['C'] = {P("c"), ""};
+  nested.drives['D'] = {P("c/Data"), ""};
+  paths::SetDriveMap(nested);
+  EXPECT_EQ(paths::ToWindows(P("c/Data/Sub")), "D:\\Sub");
+  EXPECT_EQ(paths::ToPosix(paths::ToWindows(P("c/Data/Sub"))), P("c/Data/Sub"));
+}
+
+TEST_F(PathsTest, DriveMapFileAndNetworkNames) {
+  std::string ini = P("drives.ini");
+  std::ofstream(ini) << "[Drives]\r\nc:=" << P("c") << "\r\nH=" << P("h") << "\r\nbad=/x\r\n"
+                     << "[Network]\r\nh=\\\\FILESERVER\\DOCS\r\nQ=\\\\NOWHERE\\X\r\n"
+                     << "[Shares]\r\n\\\\FILESERVER\\ARCHIVE=" << P("arch") << "\r\nnot-unc=/x\r\n";
+  paths::DriveMap map = paths::LoadDriveMap(ini);
+  ASSERT_EQ(map.drives.size(), 3u);
+  EXPECT_EQ(map.drives['C'].folder, P("c"));
+  EXPECT_EQ(map.drives['H'].network_name, "\\\\FILESERVER\\DOCS");
+  EXPECT_EQ(map.drives['Z'].folder, "/");
+  ASSERT_EQ(map.shares.size(), 1u);
+  EXPECT_EQ(map.shares[0].second, P("arch"));
+
+  brev::testsupport::ScopedEnv drivemap("BREVWIN_DRIVEMAP", ini);
+  paths::ReloadDriveMap();
+  EXPECT_EQ(paths::NetworkNameOfDrive('h'), "\\\\FILESERVER\\DOCS");
+  EXPECT_EQ(paths::NetworkNameOfDrive('C'), std::nullopt);
+  EXPECT_EQ(paths::NetworkNameOfDrive('Q'), std::nullopt);
+  EXPECT_EQ(paths::ToWindows("/usr/lib"), "Z:\\usr\\lib");
+  EXPECT_EQ(paths::ToPosix("\\\\FILESERVER\\ARCHIVE\\2001"), P("arch/2001"));
+
+  EXPECT_EQ(paths::LoadDriveMap(P("missing.ini")).drives.size(), 1u);  // only Z: = "/"
+}
+
+TEST(PosixPaths, IsInsideAfterNormalising) {
+  struct Case {
+    const char* path;
+    const char* root;
+    bool inside;
+  } cases[] = {
+      {"/srv/data/a.txt", "/srv/data", true},
+      {"/srv/data", "/srv/data/", true},
+      {"/srv/./data//x/", "/srv/data", true},
+      {"/srv/data2/x", "/srv/data", false},
+      {"/srv/data/../../etc/passwd", "/srv/data", false},
+      {"/srv/data/x/../../data/y", "/srv/data", true},
+      {"/anything", "/", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(paths::IsInside(c.path, c.root), c.inside) << c.path << " in " << c.root;
+  EXPECT_TRUE(paths::IsInside("rel/x", fs::current_path().string()));
+  EXPECT_EQ(paths::NormalizePosix("/a/../../b/./c//"), "/b/c");
+}
+
+TEST(PosixPaths, ProgramFolder) {
+  {
+    brev::testsupport::ScopedEnv dir("BREVWIN_PROGRAM_DIR", "/opt/brev/./bin/");
+    EXPECT_EQ(paths::ProgramFolder(), "/opt/brev/bin");
+  }
+  EXPECT_TRUE(fs::exists(fs::path(paths::ProgramFolder()) / "paths_test"));
+}

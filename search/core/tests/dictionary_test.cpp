@@ -1,0 +1,80 @@
+#include "core/data_dictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "../dictionary_slots.h"
+#include "core/dictionary_fields.h"
+#include "layouts/schema.h"
+
+namespace brev::core {
+namespace {
+
+class DictionaryTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    SetBackendTypeSource(nullptr);
+    InitDataDictionary();
+  }
+};
+
+TEST_F(DictionaryTest, FillsEveryDescriptorFromItsLayoutRow) {
+  InitDataDictionary();
+  std::set<const FieldDescriptor*> distinct;
+  for (const DictionarySlot& slot : kDictionarySlots) {
+    SCOPED_TRACE(slot.field);
+    const FieldDescriptor& d = *slot.descriptor;
+    EXPECT_EQ(d.file_number, slot.file_number);
+    EXPECT_GT(d.length, 0);
+    EXPECT_GE(d.repeat_count, 1);
+    distinct.insert(slot.descriptor);
+  }
+  EXPECT_EQ(distinct.size(), 772u);
+  EXPECT_EQ(DataDictionarySize(), 772);
+}
+
+TEST_F(DictionaryTest, SampleDescriptorsCarryTheirLayout) {
+  InitDataDictionary();
+  struct Case {
+    const char* name;
+    const FieldDescriptor& field;
+    FieldDescriptor expected;
+  };
+  const Case cases[] = {
+      {"file part number", FILE_part_no, {1028, 4, kFieldText, 1, 13, "", 0, 0}},
+      {"document registration", DOCS_registration, {588, 10, kFieldText, 1, 10, "", 0, 0}},
+      {"important words", CONF_important_words, {443, 12, kFieldText, 30, 7, "", 0, 0}},
+      {"code with caption", CODE_code, {1, 10, kFieldText, 1, 6, "Code", -1, 0}},
+      {"resubmit date flag", BUP_date, {20, 4, kFieldDate, 1, 4, "", 0, -1}},
+      {"column widths", UCFG_column_width, {53, 4, kFieldNumber, 10, 43, "", 0, 0}},
+      {"second picking-list block", PL27_file_no, {5, 20, kFieldText, 1, 27, "", 0, 0}},
+      {"longest field", REPS_x158, {158, 1024, kFieldText, 1, 68, "", 0, 0}},
+      {"note text as one field", NOTE_text, {12, 500, kFieldText, 1, 78, "", 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.field.offset, c.expected.offset);
+    EXPECT_EQ(c.field.length, c.expected.length);
+    EXPECT_EQ(c.field.type, c.expected.type);
+    EXPECT_EQ(c.field.repeat_count, c.expected.repeat_count);
+    EXPECT_EQ(c.field.file_number, c.expected.file_number);
+    EXPECT_EQ(c.field.caption, c.expected.caption);
+    EXPECT_EQ(c.field.flag1, c.expected.flag1);
+    EXPECT_EQ(c.field.flag2, c.expected.flag2);
+  }
+  EXPECT_EQ(MaxKeyDate, (Date{9999, 12, 31}));
+  EXPECT_EQ(MinKeyDate, (Date{1755, 1, 1}));
+}
+
+TEST_F(DictionaryTest, DirectoryCaptionFollowsTheBackendType) {
+  for (int type : {2, 3, 4}) {
+    SetBackendTypeSource([type] { return type; });
+    InitDataDictionary();
+    EXPECT_EQ(DB_directory.caption, type == 4 ? "Template Directory" : "Data Directory") << type;
+  }
+}
+
+}  // namespace
+}  // namespace brev::core
