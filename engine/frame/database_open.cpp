@@ -540,10 +540,8 @@ std::string Resolve_Database_Name(std::string folder) {
   folder = WithBackslash(folder);
   const auto lines = ReadLines(folder + "TARQ.CFG");
   if (!lines) {
-    const std::string host = Host_Path(folder);
-    std::error_code ec;
     for (const char* ext : {"A", "B", "C", "D"}) {
-      if (std::filesystem::exists(host + "TARQ.IX" + ext, ec)) return "Index " + folder;
+      if (File_Exists(folder + "TARQ.IX" + ext)) return "Index " + folder;
     }
     return folder + " No TARQ Index";
   }
