@@ -12,6 +12,7 @@
 #include "codepage/codepage.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
+#include "core/field_at.h"
 #include "core/fcb_table.h"
 #include "core/record_layer.h"
 #include "core/session.h"
@@ -26,11 +27,6 @@ constexpr int kAud = 3, kConf = 7, kFile = 13, kDocs = 10, kBox = 34;
 constexpr int kKeyExistsRetries = 1000;
 constexpr auto kLockWait = std::chrono::seconds(10);
 constexpr auto kLockPoll = std::chrono::milliseconds(5);
-
-FieldDescriptor TextField(int file, int offset, int length) {
-  return FieldDescriptor{static_cast<int16_t>(offset), static_cast<int16_t>(length), kFieldText, 1,
-                         static_cast<int16_t>(file), {}, 0, 0};
-}
 
 std::string ReadText(const FieldDescriptor& field) {
   std::string text;
@@ -117,8 +113,8 @@ void FillSubject(const SubjectRule* rule, const std::string& audit_switch) {
     case Subject::Box: AuditSubjectBox(); break;
     case Subject::AuditSwitch: SetSubject(audit_switch); break;
     case Subject::Field:
-      SetSubject(ReadText(TextField(rule->file, rule->offset, rule->length)));
-      if (rule->part_offset >= 0) SetField(AUD_part_no, ReadText(TextField(rule->file, rule->part_offset, 4)));
+      SetSubject(ReadText(FieldAt(rule->file, rule->offset, rule->length)));
+      if (rule->part_offset >= 0) SetField(AUD_part_no, ReadText(FieldAt(rule->file, rule->part_offset, 4)));
       break;
   }
 }

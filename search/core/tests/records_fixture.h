@@ -13,7 +13,9 @@
 #include "core/fcb_table.h"
 #include "core/field_access.h"
 #include "core/record_layer.h"
+#include "codepage/codepage.h"
 #include "core/session.h"
+#include "recordio/recordio_config.h"
 #include "session_fixture.h"
 
 namespace brev::core::testkit {
@@ -22,10 +24,24 @@ class RecordsFixture : public SessionFixture {
  protected:
   RecordsFixture() {
     for (int n = 0; n < kFcbCount; ++n) Fcb(n) = FileControlBlock{};
+    // The standard database ("data" as the programs name it) and the
+    // databases of the session share one folder here, told apart by prefix.
+    recordio::SetPathMapper([folder = Folder()](std::string_view path) {
+      std::string name = codepage::ToLower1252(path);
+      if (name.starts_with("..\\")) name = name.substr(3);
+      if (name == "data" || name == "data\\") return folder;
+      std::string out(path);
+      for (char& c : out)
+        if (c == '\\') c = '/';
+      return out;
+    });
+    std::filesystem::create_directories(Folder());
     InitFileCodes();
     InitDataDictionary();
     db_io_connect(1, MainConnection);
     EXPECT_EQ(db_io_erc, 0);
+    DatabaseDir = Folder();
+    DbPrefix = "TST";
     SelectDatabase(Folder(), "TST");
     SetValue("USER_ID", "jsmith");
     SetValue("USER_AONO", "AO7");
@@ -33,9 +49,10 @@ class RecordsFixture : public SessionFixture {
   ~RecordsFixture() override {
     db_io_appTerminate();
     MainConnection = -1;
+    recordio::SetPathMapper(nullptr);
   }
 
-  std::string Folder() const { return (dir_ / "db").string(); }
+  std::string Folder() const { return (dir_ / "data").string(); }
   void SelectDatabase(const std::string& folder, const std::string& prefix) {
     std::filesystem::create_directories(folder);
     db_io_setDirectory(MainConnection, folder, prefix);
