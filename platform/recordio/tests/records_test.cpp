@@ -323,12 +323,19 @@ TEST_F(Records, TypedColumnsFollowTheBytesBothWays) {
   EXPECT_EQ(Get(fold, 14, 10), "changed   ");
   EXPECT_EQ(Get(fold, 44, 4), std::string("\x13\x63\x0c\x1f", 4));
   EXPECT_EQ(Get(fold, 48, 6), "000005");
+  // Two columns over the same bytes: the changed one wins.
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE tst_fold SET fold_part = 7 WHERE fold_number = 'T1'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  Blank(fold);
+  Put(fold, 0, "T1        0007");
+  ASSERT_EQ(io_read(&fold, 0, 0), IO_OK);
+  EXPECT_EQ(query("SELECT fold_part_text FROM tst_fold WHERE fold_number = 'T1'"), "0007|");
   // A changed key column moves the record in key order.
   ASSERT_EQ(sqlite3_exec(db, "UPDATE tst_fold SET fold_number = 'T9' WHERE fold_number = 'T1'", nullptr, nullptr,
                          nullptr),
             SQLITE_OK);
   Blank(fold);
-  Put(fold, 0, "T9        0042");
+  Put(fold, 0, "T9        0007");
   ASSERT_EQ(io_read(&fold, 0, 0), IO_OK);
   EXPECT_EQ(Get(fold, 14, 7), "changed");
   EXPECT_EQ(query("SELECT count(*) FROM tst_fold WHERE stale > 0"), "0|");
