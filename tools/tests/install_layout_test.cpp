@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +121,31 @@ TEST_F(InstallLayout, RefusesWithoutAPrefixAndKeepsAFolderWhereALinkWouldGo) {
   EXPECT_TRUE(fs::exists(program_ / "data" / "own"));
   EXPECT_NE(ReadAll(dir_.path() / "log").find("not a link"), std::string::npos);
   EXPECT_FALSE(fs::exists(data_ / "data")) << "--no-sample creates no data";
+}
+
+TEST_F(InstallLayout, TheLauncherStartsInItsProgramFolderOnAVirtualDisplayWhenThereIsNone) {
+  const std::string start = "env -u DISPLAY -u WAYLAND_DISPLAY bash '" START_SCRIPT "' '" + prefix_.string() + "'";
+  const std::string log = (dir_.path() / "log").string();
+  EXPECT_NE(std::system((start + " > '" + log + "' 2>&1").c_str()), 0);
+  EXPECT_NE(ReadAll(log).find("no launcher"), std::string::npos);
+
+  // A stand-in launcher that reports where and how it runs.
+  fs::create_directories(program_);
+  std::ofstream(program_ / "dovrane") << "#!/bin/sh\n"
+                                         "echo \"display=$DISPLAY cwd=$(pwd) args=$*\"\n"
+                                         "xdpyinfo >/dev/null 2>&1 && echo reachable\n"
+                                         "exit 3\n";
+  fs::permissions(program_ / "dovrane", fs::perms::owner_all);
+  const int status = std::system((start + " -U CLERK > '" + log + "' 2>&1").c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 3) << "the launcher's exit status comes back";
+  const std::string out = ReadAll(log);
+  EXPECT_NE(out.find("virtual display"), std::string::npos) << out;
+  EXPECT_NE(out.find("cwd=" + program_.string() + " args=-U CLERK"), std::string::npos) << out;
+  EXPECT_NE(out.find("reachable"), std::string::npos) << out;
+  const size_t at = out.find("display=:");
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string number = out.substr(at + 9, out.find(' ', at) - at - 9);
+  EXPECT_FALSE(fs::exists("/tmp/.X" + number + "-lock")) << "the virtual display ends with the launcher";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/password_store.h"
 #include "core/record_layer.h"
 #include "sample_database.h"
+#include "sample_text.h"
 #include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -228,43 +229,89 @@ TEST_F(SampleDatabase, BoxesHoldFolderPartsOfTheRecordsDatabases) {
   EXPECT_EQ(databases, (std::set<std::string>{"ARCHIVE", "GENERAL"}));
 }
 
-TEST_F(SampleDatabase, TheWordIndexFindsAGeneratedTitleWord) {
-  Select("GENERAL");
+// The C00 counter of a database (the highest record number indexed).
+int32_t IndexSize(const FieldDescriptor& counter) {
   db_io_open(kConf, "");
   ClearRecordBuffer(kConf);
   SetField(CONF_key, std::string("C00"));
   db_io_read(kConf, 0, 0);
-  const int32_t highest = Number(CONF_file_index_size);
+  const int32_t size = db_io_erc == 0 ? Number(counter) : 0;
   db_io_close(kConf);
-  ASSERT_GT(highest, 0) << "the index builder recorded the highest file folder";
+  return size;
+}
 
-  db_io_open(kFile, "");
-  ClearRecordBuffer(kFile);
-  db_io_start(kFile, 0, 0, 1);
-  db_io_next(kFile, 0);
-  ASSERT_EQ(db_io_erc, 0);
-  const int32_t wanted = Number(FILE_internal_no);
-  std::string word = Text(FILE_title1);
-  word = word.substr(0, word.find(' '));
-  db_io_endstart(kFile);
-  db_io_close(kFile);
+// The first record of a file in key 0 order: its number field and the first
+// word of a text field.
+std::pair<int32_t, std::string> FirstRecordWord(int file, const FieldDescriptor& number, const FieldDescriptor& text) {
+  db_io_open(file, "");
+  ClearRecordBuffer(file);
+  db_io_start(file, 0, 0, 1);
+  db_io_next(file, 0);
+  std::pair<int32_t, std::string> out;
+  if (db_io_erc == 0) {
+    out.first = Number(number);
+    out.second = Text(text);
+    out.second = out.second.substr(0, out.second.find(' '));
+  }
+  db_io_endstart(file);
+  db_io_close(file);
+  return out;
+}
 
+// Searches the selected database's word index for a word in a field group.
+std::vector<int32_t> SearchIndex(std::string word, short group, int32_t highest) {
   for (int file : {kMatr, kWord, kThes}) {
     db_io_open(file, "");
-    ASSERT_EQ(db_io_erc, 0) << file;
+    EXPECT_EQ(db_io_erc, 0) << file;
   }
-  ASSERT_EQ(index_open(&Fcb(kMatr), &Fcb(kWord), &Fcb(kThes)), 0);
-  index_option(0, 1, 2, 0);  // the C00 search options: conflation on
-  index_start(highest);
-  std::vector<char> query(word.begin(), word.end());
-  query.push_back('\0');
-  ASSERT_EQ(index_search(query.data(), 0, 0), 0) << word;
   std::vector<int32_t> found;
-  for (int32_t record = 0; index_next(&record) == 0 && record > 0;) found.push_back(record);
-  index_close();
+  if (index_open(&Fcb(kMatr), &Fcb(kWord), &Fcb(kThes)) == 0) {
+    index_option(0, 1, 2, 0);  // the sample's C00 search options: conflation on
+    index_start(highest);
+    std::vector<char> query(word.begin(), word.end());
+    query.push_back('\0');
+    EXPECT_EQ(index_search(query.data(), group, 0), 0) << word;
+    for (int32_t record = 0; index_next(&record) == 0 && record > 0;) found.push_back(record);
+    index_close();
+  } else {
+    ADD_FAILURE() << "index_open";
+  }
   for (int file : {kMatr, kWord, kThes}) db_io_close(file);
-  EXPECT_NE(std::find(found.begin(), found.end(), wanted), found.end()) << word << " in " << found.size() << " hits";
-  EXPECT_LT(found.size(), static_cast<size_t>(highest)) << "a title word is not in every folder";
+  return found;
+}
+
+TEST_F(SampleDatabase, TheWordIndexesFindAGeneratedTitleWordAndABoxWord) {
+  Select("GENERAL");
+  const int32_t folders = IndexSize(CONF_file_index_size);
+  ASSERT_GT(folders, 0) << "the index builder recorded the highest file folder";
+  const auto [folder, title_word] = FirstRecordWord(kFile, FILE_internal_no, FILE_title1);
+  const auto hits = SearchIndex(title_word, 0, folders);
+  EXPECT_NE(std::find(hits.begin(), hits.end(), folder), hits.end()) << title_word << " in " << hits.size() << " hits";
+  EXPECT_LT(hits.size(), static_cast<size_t>(folders)) << "a title word is not in every folder";
+
+  Select("STANDARD");
+  const int32_t boxes = IndexSize(CONF_box_index_size);
+  ASSERT_GT(boxes, 0) << "boxes are indexed in the standard database";
+  const auto [box, box_word] = FirstRecordWord(kBox, BOX_internal_no, BOX_description);
+  const auto box_hits = SearchIndex(box_word, 3, boxes);
+  EXPECT_NE(std::find(box_hits.begin(), box_hits.end(), box), box_hits.end()) << box_word;
+}
+
+TEST(SampleTexts, TheSameSeedGivesTheSameVariedTexts) {
+  SampleText a(7), b(7), c(8);
+  std::set<std::string> subjects;
+  bool differs = false;
+  for (int i = 0; i < 20; ++i) {
+    const auto ta = a.Title(), tb = b.Title(), tc = c.Title();
+    const std::string aa = a.Abstract(335), ab = b.Abstract(335), ac = c.Abstract(335);
+    EXPECT_EQ(ta.level[0] + ta.level[1] + ta.level[2] + ta.level[3], tb.level[0] + tb.level[1] + tb.level[2] + tb.level[3]);
+    EXPECT_EQ(aa, ab);
+    EXPECT_LE(aa.size(), 335u);
+    differs = differs || aa != ac || ta.level[0] != tc.level[0];
+    subjects.insert(ta.level[0]);
+  }
+  EXPECT_TRUE(differs) << "another seed gives other texts";
+  EXPECT_GT(subjects.size(), 5u);
 }
 
 TEST_F(SampleDatabase, PasswordsVerifyFromTheStoreOnly) {
