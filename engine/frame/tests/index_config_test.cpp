@@ -1,5 +1,7 @@
 #include "engine/index_config.h"
 
+#include "engine/config_settings.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/errors.h"
@@ -240,6 +242,33 @@ TEST_F(ConfigTest, MissingFileAndTooManyRules) {
   IndexConfig config = Read(text);
   EXPECT_EQ(config.rules.size(), 500u);
   EXPECT_NE(Message_Area_Text().find("Too Many Entries in TARQ.CFG"), std::string::npos);
+}
+
+TEST_F(ConfigTest, SettingsRecordLoadsAndStoresTheOptions) {
+  WriteText(scratch.Path("TARQ.CFG"),
+            "VERSION 6\r\nNAME Old name\r\nSIGNIFICANT -\r\nUNDER C:\\\r\nASCII .\\D\\*.TXT\r\n");
+  IndexConfig config;
+  config.host_folder = scratch.Folder();
+  config.host_folder.pop_back();
+  TConfigSettings record{};
+  record.command = 'L';
+  Config_Settings_Worker(config, "C:\\IDX", record);
+  EXPECT_STREQ(record.index_name, "Old name");
+  EXPECT_STREQ(record.significant, "-");  // the line replaced every non-letter word character
+  EXPECT_EQ(record.date_recognition, 0);
+  EXPECT_EQ(record.meta_titles, 0);
+
+  record.command = 'S';
+  std::strcpy(record.index_name, "  New name  ");
+  record.date_recognition = 1;  // any non-zero value is true
+  std::strcpy(record.significant, "#");
+  Config_Settings_Worker(config, "C:\\IDX", record);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const std::string text = ReadText(scratch.Path("TARQ.CFG"));
+  EXPECT_NE(text.find("NAME New name\r\n"), std::string::npos);
+  EXPECT_NE(text.find("SIGNIFICANT #\r\n"), std::string::npos);
+  EXPECT_NE(text.find("DateRecognition Set\r\n"), std::string::npos);
+  EXPECT_NE(text.find("  ASCII           D\\*.TXT    \r\n"), std::string::npos);  // rules are kept
 }
 
 }  // namespace
