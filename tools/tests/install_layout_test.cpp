@@ -79,7 +79,7 @@ TEST_F(InstallLayout, DataNamesFromTheProgramFolderReachTheStandardDatabaseInThe
 
   DamControlBlock dam{};
   dam.handle = handle;
-  ASSERT_EQ(io_dam_open(&dam, "", "DATA\\layout.tmp"), IO_OK);
+  ASSERT_EQ(io_dam_open(&dam, "", "layout.tmp"), IO_OK);
   io_dam_close(&dam);
   EXPECT_TRUE(fs::exists(data_ / "data" / "layout.tmp"));
   io_disconnect(1, handle);
