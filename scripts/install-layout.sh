@@ -8,6 +8,7 @@
 #   DOVRANE/          the program folder: every program and library of DIR/bin
 #   DOVRANE/data  ->  DATA/data   (the standard database as "data" from the program folder)
 #   BREVWIN.INI       installation settings (written once; later edits are kept)
+#   DOVRANE/BREVWIN.INI -> ../BREVWIN.INI (the programs look for it in both places)
 #   TMP/              temporary folder of the programs
 #   data          ->  DATA/data   (the same database as "..\data" from the program folder)
 #   images        ->  DATA/images (image folders, "..\images\<database>")
@@ -73,6 +74,7 @@ link() {
 link "$data_root/data" "$program_dir/data"
 link "$data_root/data" "$prefix/data"
 link "$data_root/images" "$prefix/images"
+link ../BREVWIN.INI "$program_dir/BREVWIN.INI"
 
 # Windows form of the data folder: drive Z: is the root folder "/".
 windows_data_root="Z:${data_root//\//\\}"

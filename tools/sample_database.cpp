@@ -13,6 +13,7 @@
 #include "core/field_access.h"
 #include "core/password_store.h"
 #include "core/record_layer.h"
+#include "recordio/recordio_config.h"
 #include "sample_text.h"
 #include "word_index_db.h"
 
@@ -106,12 +107,34 @@ constexpr Named kRecordsCentres[] = {{"NORTHGATE", "12 Northgate Road, Kingsbrid
 constexpr std::string_view kNoiseWords[] = {"A", "AN", "AND", "AT", "BY", "FOR", "IN", "OF", "ON", "THE", "TO"};
 constexpr std::string_view kImportantWords[] = {"HERITAGE", "HARBOUR", "TENDERS"};
 
-constexpr std::string_view kFileCaptions[] = {"File Folder No", "Part No", "", "Title"};
-constexpr std::string_view kDocumentCaptions[] = {"File/Part No", "Reg No", "Delegator", "Senders ref",
-                                                  "Action Officer", "Author", "Location/Note", "Abstract"};
-constexpr std::string_view kBoxCaptions[] = {"User Box No", "", "", "Status"};
-constexpr std::string_view kSpaceCaptions[] = {"Space No", "RC Space No", "Records Center", "Barcode",
-                                               "Floor", "Room", "Row", "Bay", "Shelf", "Slot"};
+// Captions of the configuration records C04-C07: the usual texts, with the
+// four title levels named after what the sample's titles hold.
+constexpr std::string_view kFileCaptions[] = {
+    "File Folder No", "Part No", "Old Series No", "Subject", "Topic", "Place", "Aspect", "Description", "", "", "",
+    "", "Date created", "Date closed", "Arch/Des Date", "Trap reason", "Disposition", "File Type", "Department",
+    "Retention", "Location", "Event Date1", "Event Date2", "Barcode No", "Active Until Date", "Series",
+    "User code 1", "User code 2", "User code 3", "Security", "Record Category ID", "Related Files",
+    "Permanent Record", "Vital Record Type", "Supplemental Markup", "Last Review Date", "Next Review Date",
+    "User Box No."};
+constexpr std::string_view kDocumentCaptions[] = {
+    "File/Part No", "Reg No", "Delegator", "Senders ref", "Action Officer", "Author", "Location/Note", "Abstract",
+    "", "", "", "", "Major", "Folio", "Doc Type", "Author Type", "Reply Period", "Dated", "Received", "Reply Due",
+    "Reply Sent", "Inward", "Outward", "Memo/Minute", "Other", "Event Date1", "Event Date2", "Arch/Des Date",
+    "Barcode No", "Active Until Date", "Retention", "On File", "User code 1:", "User code 2:", "User code 3:",
+    "Supplemental Markup", "Media Type", "Format", "Publication Date", "Addressees", "Other Addressees",
+    "Originating Org.", "Vital Record Type", "Permanent Record", "Record Category ID", "Record Category",
+    "Related Documents", "Last Review Date", "Next Review Date", "User Box Number", "Security Code"};
+constexpr std::string_view kBoxCaptions[] = {
+    "User Box No", "Date Created", "Description", "Status", "Box Type", "Department", "Retention", "Key Contact",
+    "Active Until", "Event Date1", "Event Date2", "Arch/Des Date", "Contents From Date", "Contents To Date",
+    "Series Code", "Consignment No", "Other Content", "Records Center BoxNo", "Available", "Barcode No",
+    "Security Code", "Space Number", "Permanent Record", "Record Category ID", "Record Category",
+    "Last Review Date", "Next Review Date", "Related Boxes"};
+constexpr std::string_view kSpaceCaptions[] = {"Space No", "Records Center", "Rec Center Space", "Barcode No",
+                                               "Floor", "Room", "Row", "Bay", "Shelf", "Slot", "Capacity",
+                                               "Boxes Present", "Space Left"};
+static_assert(std::size(kFileCaptions) == 38 && std::size(kDocumentCaptions) == 51);
+static_assert(std::size(kBoxCaptions) == 28 && std::size(kSpaceCaptions) == 13);
 
 void Check(const std::string& what) {
   if (db_io_erc != 0) throw std::runtime_error(what + " failed with status " + std::to_string(db_io_erc));
@@ -316,7 +339,8 @@ class DatabaseWriter {
       const std::string_view department = kDepartments[random.Between(0, 3)].code;
       for (int p = 1; p <= part_count; ++p) {
         const std::string part = Digits(p, 4);
-        const Date created{year + p - 1 > 2025 ? 2025 : year + p - 1, random.Between(1, 12), random.Between(1, 28)};
+        // Days up to 26 leave room for the later movements of the same part.
+        const Date created{year + p - 1 > 2025 ? 2025 : year + p - 1, random.Between(1, 12), random.Between(1, 26)};
         ClearRecordBuffer(kFile);
         Put(FILE_no, number);
         Put(FILE_part_no, part);
@@ -651,7 +675,23 @@ void BuildWordIndex(int16_t connection, const fs::path& folder, std::string_view
                              std::to_string(result.status));
 }
 
+// The generator names its folders by POSIX paths, which need no mapping (and
+// must not be read as Windows-1252 names); the default mapping comes back at
+// the end of the run.
+class PosixPaths {
+ public:
+  PosixPaths() {
+    recordio::SetPathMapper([](std::string_view path, std::string_view base) {
+      return path.starts_with('/') || base.empty() ? std::string(path) : (fs::path(base) / path).string();
+    });
+  }
+  ~PosixPaths() { recordio::SetPathMapper({}); }
+  PosixPaths(const PosixPaths&) = delete;
+  PosixPaths& operator=(const PosixPaths&) = delete;
+};
+
 void Build(const fs::path& root, const SampleOptions& options) {
+  const PosixPaths posix_paths;
   InitFileCodes();
   InitDataDictionary();
   int16_t connection = 0;

@@ -15,21 +15,12 @@
 
 #include "core/password_store.h"
 #include "paths/paths.h"
-#include "profile/profile.h"
 #include "recordio/recordio.h"
-#include "recordio/recordio_config.h"
 #include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Windows(const fs::path& posix) {
-  std::string text = "Z:" + posix.string();
-  for (char& c : text)
-    if (c == '/') c = '\\';
-  return text;
-}
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path);
@@ -60,22 +51,20 @@ TEST_F(InstallLayout, DataNamesFromTheProgramFolderReachTheStandardDatabaseInThe
   EXPECT_EQ(access((program_ / "brevsample").c_str(), X_OK), 0);
   EXPECT_TRUE(fs::is_directory(prefix_ / "TMP"));
   ASSERT_TRUE(fs::is_regular_file(prefix_ / "BREVWIN.INI"));
+  EXPECT_EQ(fs::canonical(program_ / "BREVWIN.INI"), fs::canonical(prefix_ / "BREVWIN.INI"));
   EXPECT_TRUE(fs::exists(data_ / "data" / brev::core::PasswordStore::kFileName)) << "sample created in the data folder";
 
   const fs::path standard = fs::canonical(data_ / "data");
   for (const char* name : {"data", "DATA", "..\\data", "..\\DATA\\"})
     EXPECT_EQ(fs::canonical(brev::paths::ToPosix(name, program_.string())), standard) << name;
 
-  // The record library reaches the users by the name the sign-on uses, and
-  // keeps direct-access files inside the store root that BREVWIN.INI names.
-  const std::string ini = Windows(prefix_ / "BREVWIN.INI");
-  brev::recordio::SetPathMapper([&](std::string_view path) { return brev::paths::ToPosix(path, program_.string()); });
-  brev::recordio::SetSettingReader([&](std::string_view section, std::string_view key, std::string_view fallback) {
-    char value[300];
-    GetPrivateProfileString(std::string(section).c_str(), std::string(key).c_str(), std::string(fallback).c_str(),
-                            value, sizeof value, ini.c_str());
-    return std::string(value);
-  });
+  // With the library's own path boundary and settings, run from the program
+  // folder as the start script does, the record library reaches the users by
+  // the name the sign-on uses and keeps direct-access files inside the store
+  // root that BREVWIN.INI names.
+  brev::testsupport::ScopedEnv program_dir("BREVWIN_PROGRAM_DIR", program_.string());
+  const fs::path here = fs::current_path();
+  fs::current_path(program_);
   short handle = 0;
   ASSERT_EQ(io_connect(1, &handle), IO_OK);
   ASSERT_EQ(io_setDirectory(handle, "DATA", "STD"), IO_OK);
@@ -90,13 +79,12 @@ TEST_F(InstallLayout, DataNamesFromTheProgramFolderReachTheStandardDatabaseInThe
 
   DamControlBlock dam{};
   dam.handle = handle;
-  ASSERT_EQ(io_dam_open(&dam, "", "DATA\\layout.tmp"), IO_OK);
+  ASSERT_EQ(io_dam_open(&dam, "", "layout.tmp"), IO_OK);
   io_dam_close(&dam);
   EXPECT_TRUE(fs::exists(data_ / "data" / "layout.tmp"));
   io_disconnect(1, handle);
   io_appTerminate();
-  brev::recordio::SetPathMapper({});
-  brev::recordio::SetSettingReader({});
+  fs::current_path(here);
 }
 
 TEST_F(InstallLayout, ASecondLayoutKeepsTheSettingsAndTheData) {
