@@ -5,6 +5,7 @@
 #include "codepage/codepage.h"
 #include "core/colours.h"
 #include "core/data_dictionary.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/record_layer.h"
@@ -119,7 +120,7 @@ void HandOnStartRecord() {
   long number = std::atol(core::Trim(s.number).c_str());
   if (core::SameText(s.kind, "FILE")) {
     core::ClearRecordBuffer(kFile);
-    core::SetField(core::FieldAt(kFile, 84, 8, core::kFieldNumber), static_cast<int32_t>(number));
+    core::SetField(core::FILE_internal_no, static_cast<int32_t>(number));
     core::db_io_read(kFile, 2, 0);
     if (db_io_erc == 0) {
       WriteValue("DFAULT-FILE-NO", core::PadToLength(FieldText(kFile, 0, 20), 20));
@@ -128,9 +129,13 @@ void HandOnStartRecord() {
   } else if (core::SameText(s.kind, "DOC")) {
     if (number > 10000000) number -= 10000000;
     core::ClearRecordBuffer(kDocs);
-    core::SetField(core::FieldAt(kDocs, 24, 8, core::kFieldNumber), static_cast<int32_t>(number));
+    core::SetField(core::DOCS_internal_no, static_cast<int32_t>(number));
     core::db_io_read(kDocs, 1, 0);
-    if (db_io_erc == 0) WriteValue("DFAULT-REGNO", core::PadToLength(FieldText(kDocs, 0, 10), 10));
+    if (db_io_erc == 0) {
+      std::string registration;
+      core::GetField(core::DOCS_registration, registration);
+      WriteValue("DFAULT-REGNO", core::PadToLength(registration, 10));
+    }
   }
 }
 
