@@ -39,7 +39,7 @@ std::string& ProgramFileNameSetting() {
 }
 
 std::function<void(int)>& Ender() {
-  static std::function<void(int)> ender = [](int status) { std::exit(status); };
+  static std::function<void(int)> ender;
   return ender;
 }
 
@@ -70,8 +70,8 @@ void SetProcessEnder(std::function<void(int)> ender) { Ender() = std::move(ender
 void SetTerminateUiSteps(std::function<void()> steps) { UiSteps() = std::move(steps); }
 
 void EndProcess(int status) {
-  Ender()(status);
-  std::exit(status);  // an ender that returns still ends the run
+  if (Ender()) Ender()(status);
+  else std::exit(status);
 }
 
 void terminate() {

@@ -59,12 +59,12 @@ bool RunsUnderLauncherName();
 std::string ApplicationTitle();
 
 // Ends the run: closes files and the connection, stops the trace and leaves
-// the process. Never returns. Tests install an ender that throws.
-[[noreturn]] void terminate();
+// the process. Returns only when a test's ender lets it (tests install an
+// ender that throws, and one that returns while they tear down).
+void terminate();
 // What ends the process after terminate's clean-up (default: exit status 0).
-// The ender must not return.
 void SetProcessEnder(std::function<void(int status)> ender);
-[[noreturn]] void EndProcess(int status);
+void EndProcess(int status);
 // Steps of terminate that belong to the user-interface layer (hooks object,
 // help window); installed by the program.
 void SetTerminateUiSteps(std::function<void()> steps);
