@@ -18,6 +18,7 @@
 #include "launcher/session_values.h"
 #include "launcher/sign_on_forms.h"
 #include "winmsg/messages.h"
+#include "winmsg/qt_event_loop.h"
 
 namespace brev::launcher {
 
@@ -225,16 +226,24 @@ Brevwin::Brevwin() : Form("Brevwin") {
 }
 
 Brevwin::~Brevwin() {
+  oUM.reset();
+  if (session_handle_ != 0) winmsg::DestroyWindow(session_handle_);
   if (Instance() == this) Instance() = nullptr;
   if (CurrentModuleView() == this) SetModuleView(nullptr);
 }
 
 void Brevwin::Form_Load() {
+  // The window the modules know the launcher by, in the session's window list.
+  winmsg::WindowOptions options;
+  options.class_name = "Brevwin";
+  options.caption = Caption();
+  options.actions = winmsg::qt::WidgetActions(this);
+  session_handle_ = winmsg::RegisterWindow(std::move(options));
   oUM = std::make_unique<winmsg::MessageHook>();
   oUM->WatchMessages({winmsg::USER_MSG_CLOSE, winmsg::USER_MSG_1134, winmsg::USER_MSG_PREPARE_TO_EXIT,
                       winmsg::WM_PAINT, winmsg::WM_SETTINGCHANGE});
   oUM->OnUserMsg([](winmsg::MessageHook::Event& event) { HandleModuleMessage(event); });
-  oUM->AttachToWindow(hWnd());
+  if (session_handle_ != 0) oUM->AttachToWindow(session_handle_);
   toolbar_guard_ = false;
   core::TraceMsg("Brevwin Load Start");
   if (QueryLauncherMode)
@@ -245,10 +254,10 @@ void Brevwin::Form_Load() {
   frame_height_ = kCaptionTwips;
   RepositionToWorkspace();
   modules_hidden_ = false;
-  if (WriteHandle("hWndBREVWIN", hWnd()) != 0) core::ShowMessage("IPC_WRITE error", forms::vbOKOnly, "");
+  if (WriteHandle("hWndBREVWIN", session_handle_) != 0) core::ShowMessage("IPC_WRITE error", forms::vbOKOnly, "");
   core::TraceMsg("Before db_io_setMainHwnd");
-  core::db_io_setMainHwnd(ConnectionHandle, hWnd());
-  core::TraceMsg("BREVWIN: hWndBREVWIN = " + std::to_string(hWnd()));
+  core::db_io_setMainHwnd(ConnectionHandle, session_handle_);
+  core::TraceMsg("BREVWIN: hWndBREVWIN = " + std::to_string(session_handle_));
   ConfigBrevwin();
   core::TraceMsg("Before db_io_installHook");
   core::db_io_installHook(1);
@@ -292,6 +301,10 @@ void Brevwin::ConfigBrevwin() {
     const int tab = g + 1;
     bool any = false;
     int position = 0;
+    if (g == 0) {
+      GroupMenu[0]->SetVisible(true);
+      ModuleEntry[0]->SetVisible(true);
+    }
     for (int i = group.first; i <= group.last; ++i) {
       if (Allowed(i)) {
         Toolbar[i]->SetLeft(position * kButtonWidth);
@@ -340,6 +353,7 @@ void Brevwin::SetColours() {
 
 void Brevwin::SetDatabaseCaption(const std::string& database_name) {
   SetCaption(ApplicationTitle() + " - Database " + database_name);
+  if (session_handle_ != 0) winmsg::SetLocalCaption(session_handle_, Caption());
 }
 void Brevwin::SetChangeDatabaseEnabled(bool enabled) { OnChangeDatabase->SetEnabled(enabled); }
 void Brevwin::SetPickMenuVisible(bool visible) { mnuPick->SetVisible(visible); }

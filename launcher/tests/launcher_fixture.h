@@ -89,7 +89,7 @@ class LauncherFixture : public core::testkit::RecordsFixture {
   }
   void AddDatabase(const std::string& name, const std::string& description) {
     AddRecord(kDb, {{&core::DB_name, name},
-                    {&core::DB_directory, Folder()},
+                    {&core::DB_directory, std::string("data")},
                     {&core::DB_description, description},
                     {&core::DB_prefix, name}});
   }

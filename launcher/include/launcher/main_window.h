@@ -111,6 +111,7 @@ class Brevwin : public forms::Form, public ModuleView {
   void LayOutButtons();
   bool RefuseWhileModulesRun();
 
+  winmsg::HWND session_handle_ = 0;
   std::unique_ptr<winmsg::MessageHook> oUM;
   std::array<bool, kModuleCount> entry_guard_{};
   bool toolbar_guard_ = false;

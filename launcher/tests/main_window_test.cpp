@@ -1,0 +1,123 @@
+// The main window's shape from the user's switches and its place on the
+// work area.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "core/configuration.h"
+#include "forms/testing/harness.h"
+#include "launcher/main_window.h"
+#include "launcher/module_supervisor.h"
+#include "launcher/session_values.h"
+#include "launcher/sign_on_forms.h"
+#include "launcher_fixture.h"
+#include "winmsg/qt_event_loop.h"
+
+namespace brev::launcher {
+namespace {
+
+using testkit::LauncherEnded;
+
+class MainWindow : public testkit::LauncherFixture {
+ protected:
+  MainWindow() {
+    WriteValue("WORKSPACE_TOP", "00000450");
+    WriteValue("WORKSPACE_LEFT", "00000000");
+    WriteValue("WORKSPACE_WIDTH", "00019200");
+    WriteValue("WORKSPACE_HEIGHT", "00014400");
+  }
+  ~MainWindow() override {
+    SetProcessEnder([](int) {});
+    forms::Forms().UnloadAll();
+  }
+  Brevwin& Shaped(const std::vector<int>& allowed) {
+    core::SetDefaultCodeSwitches();
+    for (int m : allowed) core::CodeSwitches1[m] = "Y";
+    Brevwin& main = LoadBrevwin();
+    main.ConfigBrevwin();
+    return main;
+  }
+  forms::testing::Harness h_;
+};
+
+// Buttons the user can reach: shown, on a shown tab.
+std::vector<int> VisibleButtons(Brevwin& main) {
+  std::vector<int> shown;
+  for (int i = 0; i < kModuleCount; ++i) {
+    const int tab = i <= 9 ? 1 : i <= 12 ? 2 : i <= 15 ? 3 : 4;
+    if (main.Toolbar[i]->Visible() && main.SSActiveTabs1->TabVisible(tab)) shown.push_back(i);
+  }
+  return shown;
+}
+
+std::vector<int> VisibleTabs(Brevwin& main) {
+  std::vector<int> shown;
+  for (int tab = 1; tab <= 4; ++tab)
+    if (main.SSActiveTabs1->TabVisible(tab)) shown.push_back(tab);
+  return shown;
+}
+
+TEST_F(MainWindow, ConfigBrevwinLayoutTable) {
+  struct Case {
+    bool launcher_mode;
+    std::vector<int> allowed;
+    std::vector<int> buttons;
+    std::vector<int> tabs;
+    int selected;
+    std::vector<int> lefts;  // of the shown buttons, in order
+    bool pick;
+  };
+  const Case cases[] = {
+      {false, {2, 5}, {2, 5}, {1}, 1, {0, 885}, false},
+      {false, {16}, {16}, {4}, 4, {0}, false},
+      {false, {1, 11, 14, 27}, {1, 11, 14, 27}, {1, 2, 3, 4}, 1, {0, 0, 0, 0}, true},
+      {true, {2, 16}, {0}, {1}, 1, {0}, false},
+  };
+  for (const Case& c : cases) {
+    QueryLauncherMode = c.launcher_mode;
+    LoadBrevwin().SetPickMenuVisible(false);
+    Brevwin& main = Shaped(c.allowed);
+    SCOPED_TRACE(::testing::PrintToString(c.allowed) + (c.launcher_mode ? " launcher mode" : ""));
+    EXPECT_EQ(VisibleButtons(main), c.buttons);
+    EXPECT_EQ(VisibleTabs(main), c.tabs);
+    EXPECT_EQ(main.SSActiveTabs1->SelectedTab(), c.selected);
+    std::vector<int> lefts;
+    for (int i : c.buttons) lefts.push_back(main.Toolbar[i]->Left());
+    EXPECT_EQ(lefts, c.lefts);
+    EXPECT_EQ(main.mnuPick->Visible(), c.pick);
+  }
+}
+
+TEST_F(MainWindow, SubmenusFollowTheSwitchesAndKeepTheirFirstEntryUnlessItIsN) {
+  Brevwin& main = Shaped({2, 5});
+  EXPECT_TRUE(main.GroupMenu[0]->Visible());
+  EXPECT_FALSE(main.ModuleEntry[0]->Visible()) << "switch 0 is N";
+  EXPECT_TRUE(main.ModuleEntry[2]->Visible());
+  EXPECT_TRUE(main.ModuleEntry[5]->Visible());
+  EXPECT_FALSE(main.ModuleEntry[3]->Visible());
+  for (int g = 1; g < 4; ++g) EXPECT_FALSE(main.GroupMenu[g]->Visible()) << g;
+  core::CodeSwitches1[0] = " ";
+  main.ConfigBrevwin();
+  EXPECT_TRUE(main.ModuleEntry[0]->Visible()) << "a blank switch leaves the first entry";
+}
+
+TEST_F(MainWindow, TheWindowIsAStripAcrossTheWorkAreaAndPublishesWhereModulesGo) {
+  Brevwin& main = Shaped({0});
+  EXPECT_EQ(main.Left(), 0);
+  EXPECT_EQ(main.Top(), 450);
+  EXPECT_EQ(main.Width(), 19200);
+  ASSERT_GT(main.ComputedHeight(), 1185);
+  unsigned char bytes[2] = {};
+  short length = 0;
+  ASSERT_EQ(ipc_read_cap("FormPosY", bytes, 2, &length), IPC_OK);
+  EXPECT_EQ(length, 2);
+  EXPECT_EQ(bytes[0] | bytes[1] << 8, 450 + main.ComputedHeight());
+  EXPECT_TRUE(ReadHandle("hWndBREVWIN"));
+}
+
+}  // namespace
+}  // namespace brev::launcher

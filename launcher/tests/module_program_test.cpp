@@ -1,0 +1,94 @@
+// End to end: the launcher signs a user on, starts a real module program
+// from its program folder, sees its window within the wait, marks it, hides
+// and shows it with the launcher, and closes it on exit. (A program of its
+// own: the windows of a process belong to the first session they join.)
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "forms/testing/harness.h"
+#include "launcher/main_window.h"
+#include "launcher/module_supervisor.h"
+#include "launcher/session_values.h"
+#include "launcher/sign_on_forms.h"
+#include "launcher_fixture.h"
+#include "winmsg/qt_event_loop.h"
+
+namespace brev::launcher {
+namespace {
+
+using testkit::LauncherEnded;
+
+class ModuleProgram : public testkit::LauncherFixture {
+ protected:
+  ModuleProgram() {
+    WriteValue("WORKSPACE_TOP", "00000000");
+    WriteValue("WORKSPACE_LEFT", "00000000");
+    WriteValue("WORKSPACE_WIDTH", "00019200");
+    WriteValue("WORKSPACE_HEIGHT", "00014400");
+    // A link keeps the program beside the libraries it was built with.
+    std::filesystem::create_symlink(FAKE_MODULE, dir_.path() / "c" / "PROG" / "TELLURN");
+    winmsg::qt::ConnectEventLoop();
+    AddUser("JSMITH", "SECRET");
+    AddGrant("JSMITH", "DB1", "SEARCHER");
+    AddSwitches("DB1", "SEARCHER", {0});
+    WriteValue("BREVWIN_PATH", "C:\\PROG\\");
+    QueryLauncherMode = true;
+    SetModuleWaitLimit(std::chrono::seconds(20));
+    SetInstanceRegistrar([this](const std::string& name) { registered_.push_back(name); });
+  }
+  ~ModuleProgram() override {
+    SetInstanceRegistrar(nullptr);
+    SetProcessEnder([](int) {});
+    forms::Forms().UnloadAll();
+  }
+  forms::testing::Harness h_;
+  bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+      h_.Process();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  }
+  std::vector<std::string> registered_;
+};
+
+TEST_F(ModuleProgram, StartHideShowAndCloseWithTheLauncher) {
+  auto& login = h_.Load<LoginForm>();
+  login.UID->SetText("JSMITH");
+  login.PWD->SetText("SECRET");
+  login.Combo1->GotFocus.Raise();
+  login.Combo1->SetListIndex(0);
+  login.ok->Click.Raise();
+  ASSERT_EQ(SignedOn, 1) << ::testing::PrintToString(messages_.Prompts());
+  Brevwin& main = *LoadedBrevwin();
+  main.Show();
+
+  StartApplication(0);
+  EXPECT_TRUE(messages_.shown.empty()) << ::testing::PrintToString(messages_.Prompts());
+  ASSERT_TRUE(IsModuleRunning(0));
+  EXPECT_TRUE(main.ButtonMarked(0));
+  EXPECT_TRUE(main.ModuleEntry[0]->Checked());
+  EXPECT_EQ(ConnectionSum, 6);
+  EXPECT_EQ(registered_, std::vector<std::string>{"AppIdxInst00"});
+
+  StartApplication(0);  // a second start brings the running one forward
+  EXPECT_EQ(ConnectionSum, 6);
+
+  EXPECT_FALSE(ShowHideModules(false));
+  EXPECT_FALSE(ShowHideModules(true));
+  EXPECT_EQ(Value("FAKE_MODULE"), "started;hide;show;");
+
+  // Exit asks the module, closes it (its own close message comes back while
+  // the launcher's request waits), waits for it to go, and ends the launcher.
+  EXPECT_THROW(main.OnExit->Click.Raise(), LauncherEnded);
+  EXPECT_TRUE(WaitFor([&] { return Value("FAKE_MODULE").ends_with("ended;"); }));
+  EXPECT_EQ(Value("FAKE_MODULE"), "started;hide;show;prepare;close;wm_close;ended;");
+  EXPECT_FALSE(IsModuleRunning(0));
+  EXPECT_EQ(ConnectionSum, 1) << "unmarked once, though told twice";
+}
+
+}  // namespace
+}  // namespace brev::launcher
