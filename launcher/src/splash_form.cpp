@@ -92,6 +92,8 @@ SplashForm::SplashForm() : Form("frmSplash") {
   lblBuild->SetForeColor(0xC0FFFF);
   lblBuild->SetAlignment(1);
   lblBuild->Move(60, 1140, 5500, 250);
+  // The labels stand on the splash picture without a ground of their own.
+  for (auto* label : {product, lblVersion, lblBuild}) label->SetBackColor(0xC0C0C0);
   Timer1 = Add<forms::Timer>("Timer1");
   Timer1->SetEnabled(false);
   Timer1->Elapsed.Connect([this] { Timer1_Timer(); });
