@@ -66,8 +66,8 @@ int ws_alloc(uint32_t thread_id);
 int ws_find(uint32_t thread_id);
 void ws_free(uint32_t thread_id);
 Workspace& workspace(int slot);
-// The caller's slot or 0.
-inline int caller_slot() { return ws_find(current_thread_id()); }
+// The caller's slot or 0 (ws_find for the calling thread, remembered).
+int caller_slot();
 
 void free_search_elems(Workspace& ws);
 // True while the query program has room for one more element.
