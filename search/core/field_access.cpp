@@ -58,13 +58,6 @@ int32_t ReadNumber(std::string_view bytes) {
   return static_cast<int32_t>(rounded);
 }
 
-std::string TextOf(const FieldValue& value) {
-  if (const auto* text = std::get_if<std::string>(&value)) return *text;
-  if (const auto* number = std::get_if<int32_t>(&value)) return std::to_string(*number);
-  if (const auto* date = std::get_if<Date>(&value)) return FormatShortDate(*date);
-  return {};
-}
-
 // A number in a picture of `length` zero digits ("000042"). A minus sign takes
 // the first place, so that a negative number that fits reads back as itself
 // ("-007" in 4 places). A text that is no number is written as it stands.
@@ -75,7 +68,7 @@ std::string NumberPicture(const FieldValue& value, int length) {
     if (auto parsed = ParseNumber(*text)) number = std::llround(*parsed);
     else return *text;
   }
-  if (!number) return TextOf(value);
+  if (!number) return ValueText(value);
   const bool negative = *number < 0;
   std::string digits = std::to_string(negative ? -*number : *number);
   const int places = negative ? length - 1 : length;
@@ -89,6 +82,13 @@ std::string_view TrimTrailingBlanks(std::string_view text) {
 }
 
 }  // namespace
+
+std::string ValueText(const FieldValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (const auto* number = std::get_if<int32_t>(&value)) return std::to_string(*number);
+  if (const auto* date = std::get_if<Date>(&value)) return FormatShortDate(*date);
+  return {};
+}
 
 void StripNuls(std::string& text) { std::erase(text, '\0'); }
 
@@ -127,10 +127,24 @@ void SetField(const FieldDescriptor& field, const FieldValue& value) {
       text = NumberPicture(value, field.length);
       break;
     default:
-      text = TextOf(value);
+      text = ValueText(value);
       break;
   }
   WriteField(field, 0, text);
+}
+
+void GetField(const FieldDescriptor& field, std::string& text) {
+  FieldValue value = text;
+  GetField(field, value);
+  text = ValueText(value);
+}
+
+void GetField(const FieldDescriptor& field, int32_t& number) {
+  FieldValue value = number;
+  GetField(field, value);
+  if (const auto* n = std::get_if<int32_t>(&value)) number = *n;
+  else if (const auto* text = std::get_if<std::string>(&value)) number = ReadNumber(*text);
+  else throw std::invalid_argument("a date field read into a number");
 }
 
 void GetFieldArray(const FieldDescriptor& field, std::vector<FieldValue>& values) {
@@ -151,7 +165,7 @@ void SetFieldArray(const FieldDescriptor& field, const std::vector<FieldValue>& 
   if (values.size() < static_cast<size_t>(std::max<int16_t>(field.repeat_count, 0)))
     throw std::out_of_range("array holds fewer elements than the field repeats");
   for (int i = 0; i < field.repeat_count; ++i) {
-    const std::string text = field.type == kFieldNumber ? NumberPicture(values[i], field.length) : TextOf(values[i]);
+    const std::string text = field.type == kFieldNumber ? NumberPicture(values[i], field.length) : ValueText(values[i]);
     WriteField(field, i, text);
   }
 }

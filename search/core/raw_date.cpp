@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "profile/profile.h"
+
 namespace brev::core {
 
 namespace {
@@ -72,8 +74,11 @@ std::string ShortDatePattern() {
   if (PatternSource()) {
     std::string pattern = PatternSource()();
     if (!pattern.empty()) return pattern;
+    return "dd/MM/yyyy";
   }
-  return "dd/MM/yyyy";
+  // The user's setting, read once: dates are formatted row by row in lists.
+  static const std::string user_pattern = brev::profile::ShortDatePattern();
+  return user_pattern;
 }
 
 std::string FormatShortDate(const Date& date) {

@@ -193,7 +193,9 @@ constexpr KeyLayout kSeqKeys[] = {
 
 constexpr ColumnLayout kDbColumns[] = {
     {.column = "db_name", .offset = 0, .length = 10, .type = Text, .caption = "Database Name", .flag1 = -1},
-    {.column = "db_directory", .offset = 10, .length = 46, .type = Text, .caption = "Template Directory", .flag1 = -1},
+    // "Template Directory" instead where the back end is the secure component
+    // store: chosen when the dictionary is built.
+    {.column = "db_directory", .offset = 10, .length = 46, .type = Text, .caption = "Data Directory", .flag1 = -1},
     {.column = "db_description", .offset = 56, .length = 30, .type = Text, .caption = "Description", .flag1 = -1},
     {.column = "db_image_directory", .offset = 86, .length = 30, .type = Text, .caption = "Image Directory"},
     {.column = "db_prefix", .offset = 116, .length = 3, .type = Text, .caption = "Database Prefix", .flag1 = -1},
@@ -202,7 +204,9 @@ constexpr ColumnLayout kDbColumns[] = {
     {.column = "db_ftp_port", .offset = 320, .length = 6, .type = Text, .caption = "FTP Port Number"},
     {.column = "db_ftp_remote_path", .offset = 326, .length = 250, .type = Text, .caption = "FTP Remote Path"},
     {.column = "db_ftp_user", .offset = 576, .length = 50, .type = Text, .caption = "FTP User Name"},
-    {.column = "db_ftp_password", .offset = 636, .length = 50, .type = Text, .caption = "FTP Password"},
+    // The password of the component store stays in the record only: no column
+    // repeats it in the clear.
+    {.column = "db_ftp_password", .offset = 636, .length = 50, .type = Text, .caption = "FTP Password", .use = FieldOnly},
 };
 constexpr KeySegment kDbKey0Segments[] = {{0, 10}};
 constexpr KeyLayout kDbKeys[] = {
@@ -263,6 +267,7 @@ constexpr ColumnLayout kNoteColumns[] = {
     {.column = "note_internal_no", .offset = 0, .length = 8, .type = Number},
     {.column = "note_type", .offset = 8, .length = 1, .type = Text},
     {.column = "note_line_no", .offset = 9, .length = 3, .type = Number},
+    // The line text as one field; SQL sees it as two columns of 250.
     {.column = "note_text", .offset = 12, .length = 500, .type = Text, .use = FieldOnly},
     {.column = "note_content1", .offset = 12, .length = 250, .type = Text, .use = ColumnOnly},
     {.column = "note_content2", .offset = 262, .length = 250, .type = Text, .use = ColumnOnly},

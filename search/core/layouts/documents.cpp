@@ -178,6 +178,8 @@ constexpr ColumnLayout kAttsColumns[] = {
     {.column = "atts_sec", .offset = 80, .length = 6, .type = Number},
     {.column = "atts_media_type", .offset = 86, .length = 10, .type = Text},
     {.column = "atts_format", .offset = 96, .length = 10, .type = Text},
+    // Dates 106, 280, 284: publication, created, received; texts 120 and 180:
+    // record category and author.
     {.column = "atts_publication_d", .offset = 106, .length = 4, .type = Date},
     {.column = "atts_originating_org", .offset = 110, .length = 10, .type = Text},
     {.column = "atts_record_category", .offset = 120, .length = 50, .type = Text},

@@ -50,6 +50,7 @@ constexpr ColumnLayout kFileColumns[] = {
     {.column = "file_series", .offset = 1006, .length = 10, .type = Text},
     {.column = "file_x1016", .offset = 1016, .length = 2, .type = Text},
     {.column = "file_retention", .offset = 1018, .length = 10, .type = Text},
+    // Text, not a number: "0001" and "1" are different parts.
     {.column = "file_part_no", .offset = 1028, .length = 4, .type = Text},
     {.column = "file_x1032", .offset = 1032, .length = 1, .type = Text},
     {.column = "file_foreign", .offset = 1033, .length = 1, .type = Text},
@@ -137,6 +138,8 @@ constexpr KeyLayout kBupKeys[] = {
 };
 
 constexpr ColumnLayout kFrzColumns[] = {
+    // Freeze records are read through SQL by type, reason, internal number and
+    // date; those four columns are named here, the other rows by offset.
     {.column = "frz_type", .offset = 0, .length = 1, .type = Text},
     {.column = "frz_x1", .offset = 1, .length = 1, .type = Text},
     {.column = "frz_internal_no", .offset = 2, .length = 8, .type = Number},

@@ -168,6 +168,10 @@ constexpr ColumnLayout kIdxqColumns[] = {
 constexpr ColumnLayout kAimcColumns[] = {
     {.column = "aimc_x0", .offset = 0, .length = 8, .type = Number},
 };
+constexpr KeySegment kAimcKey0Segments[] = {{0, 8}};
+constexpr KeyLayout kAimcKeys[] = {
+    {0, true, kAimcKey0Segments},
+};
 
 constexpr ColumnLayout kRepsColumns[] = {
     {.column = "reps_x0", .offset = 0, .length = 10, .type = Text},
@@ -212,7 +216,7 @@ std::span<const FileLayout> IndexAndOtherFilesFiles() {
       {63, "SLCT", "slct", kSlctColumns, {}},
       {65, "LEKT", "lekt", kLektColumns, {}},
       {66, "IDXQ", "idxq", kIdxqColumns, {}},
-      {67, "AIMC", "aimc", kAimcColumns, {}},
+      {67, "AIMC", "aimc", kAimcColumns, kAimcKeys},
       {68, "REPS", "reps", kRepsColumns, {}},
       {69, "REPO", "repo", kRepoColumns, {}},
   };

@@ -25,12 +25,16 @@ class FieldAccessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::memset(record(), ' ', 1536);
+    SetShortDatePatternSource([] { return std::string("dd/MM/yyyy"); });
     SetMessageHandler([this](const std::string& prompt, int, const std::string&) {
       messages.push_back(prompt);
       return 1;
     });
   }
-  void TearDown() override { SetMessageHandler(nullptr); }
+  void TearDown() override {
+    SetMessageHandler(nullptr);
+    SetShortDatePatternSource(nullptr);
+  }
   char* record() { return Fcb(kScratchFile).record; }
   void Put(int offset, std::string_view bytes) { std::memcpy(record() + offset, bytes.data(), bytes.size()); }
   std::string At(int offset, int length) { return std::string(record() + offset, length); }
@@ -196,6 +200,23 @@ TEST_F(FieldAccessTest, UnfilledDescriptorIsReportedOncePerCallAndAccessGoesOn) 
   GetFieldArray(unfilled, values);  // the array operations make no check
   EXPECT_TRUE(values.empty());
   EXPECT_EQ(messages.size(), 2u);
+}
+
+TEST_F(FieldAccessTest, ReadsIntoTextAndNumberVariables) {
+  Put(0, "000042" + Raw(19, 99, 12, 31) + std::string(4, '\0') + " 17   ");
+  std::string text;
+  GetField(Field(0, 6, kFieldNumber), text);
+  EXPECT_EQ(text, "42");
+  GetField(Field(6, 4, kFieldDate), text);
+  EXPECT_EQ(text, "31/12/1999");
+  GetField(Field(10, 4, kFieldDate), text);
+  EXPECT_EQ(text, " ");
+  int32_t number = -1;
+  GetField(Field(14, 6, kFieldText), number);
+  EXPECT_EQ(number, 17);
+  GetField(Field(16, 4, kFieldText), number);  // "7   " after the text rule, then the number rule
+  EXPECT_EQ(number, 7);
+  EXPECT_THROW(GetField(Field(6, 4, kFieldDate), number), std::invalid_argument);
 }
 
 TEST(StripNulsTest, RemovesEveryNul) {

@@ -2,10 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
 namespace brev::core {
 namespace {
 
-TEST(RawDateTest, TextArgumentIsReplacedByItsDate) {
+class RawDateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetShortDatePatternSource([] { return std::string("dd/MM/yyyy"); });
+  }
+  void TearDown() override { SetShortDatePatternSource(nullptr); }
+};
+
+TEST_F(RawDateTest, TextArgumentIsReplacedByItsDate) {
   FieldValue value = std::string("05/06/2007");
   EXPECT_EQ(DateToRawDate(value), std::string({20, 7, 6, 5}));
   EXPECT_EQ(value, FieldValue(Date{2007, 6, 5}));
@@ -15,17 +30,26 @@ TEST(RawDateTest, TextArgumentIsReplacedByItsDate) {
   EXPECT_EQ(not_a_date, FieldValue(std::string("soon")));
 }
 
-TEST(RawDateTest, RawDatesSortInDateOrder) {
+TEST_F(RawDateTest, RawDatesSortInDateOrder) {
   EXPECT_LT(DateToRawDateBytes({1999, 12, 31}), DateToRawDateBytes({2000, 1, 1}));
   EXPECT_LT(DateToRawDateBytes({1755, 1, 1}), DateToRawDateBytes({1755, 1, 2}));
 }
 
-TEST(RawDateTest, ShortTextIsNoDate) { EXPECT_EQ(RawDateToDate(std::string("\x13\x63", 2)), FieldValue(std::string(" "))); }
+TEST_F(RawDateTest, ShortTextIsNoDate) { EXPECT_EQ(RawDateToDate(std::string("\x13\x63", 2)), FieldValue(std::string(" "))); }
 
-class ShortDatePatternTest : public ::testing::Test {
- protected:
-  void TearDown() override { SetShortDatePatternSource(nullptr); }
-};
+using ShortDatePatternTest = RawDateTest;
+
+// The only test that reads the user's own setting (which is then kept).
+TEST(UserShortDatePatternTest, ComesFromTheUsersSettings) {
+  const auto home = std::filesystem::temp_directory_path() / ("brev_datepattern_" + std::to_string(getpid()));
+  std::filesystem::create_directories(home / "brevwin");
+  std::ofstream(home / "brevwin" / "win.ini") << "[intl]\r\nsShortDate=yyyy.MM.dd\r\n";
+  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  SetShortDatePatternSource(nullptr);
+  EXPECT_EQ(ShortDatePattern(), "yyyy.MM.dd");
+  EXPECT_EQ(FormatShortDate({2001, 2, 3}), "2001.02.03");
+  std::filesystem::remove_all(home);
+}
 
 TEST_F(ShortDatePatternTest, TextsFollowTheUsersPattern) {
   EXPECT_EQ(FormatShortDate({2001, 2, 3}), "03/02/2001");

@@ -99,6 +99,12 @@ class BlockManager {
   bool OpenForUpdate() const { return open_for_update_; }
   FileAccessMode CurrentMode() const { return current_mode_; }
   void SetCurrentMode(FileAccessMode mode) { current_mode_ = mode; }
+  // Names the index and its mode before its catalogue opens, so that the I/O
+  // check of that open reports against the right file and mode.
+  void Prepare_Index(const std::string& index_base_name, FileAccessMode mode) {
+    base_name_ = index_base_name;
+    current_mode_ = mode;
+  }
   std::int32_t NextNewBlock() const { return next_new_block_; }
   std::int32_t FirstFreeBlock() const { return first_free_block_; }
   int PoolSize() const { return static_cast<int>(slots_.size()); }

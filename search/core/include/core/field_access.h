@@ -3,6 +3,7 @@
 // dates RawDates; a write touches only the field's own characters.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,17 @@ namespace brev::core {
 void GetField(const FieldDescriptor& field, FieldValue& value);
 // Writes the value, blank-padded or cut to the field's length.
 void SetField(const FieldDescriptor& field, const FieldValue& value);
+
+// GetField into a text or a whole-number variable, with the usual conversion:
+// a number reads as its decimal text, a date as its short-date text; a text
+// reads as a number by the number rule (0 when it is none). A date read into
+// a number is a caller's fault (std::invalid_argument).
+void GetField(const FieldDescriptor& field, std::string& text);
+void GetField(const FieldDescriptor& field, int32_t& number);
+
+// The text form of a value: a number's decimal text, a date's short-date text,
+// nothing for no value.
+std::string ValueText(const FieldValue& value);
 
 // The elements of a repeated field, exactly repeat-count of them. Numbers read
 // as in GetField; every other element is text without trailing blanks, except

@@ -23,8 +23,8 @@ namespace brev::core {
 std::optional<Date> MakeDate(int year, int month, int day);
 
 // The user's short-date pattern ("dd/MM/yyyy" style: d, dd, M, MM, yy, yyyy and
-// literal separators). Until the profile service answers, a settable source;
-// an empty function restores the default "dd/MM/yyyy".
+// literal separators), read once from the user's settings. Tests set their own
+// source; an empty function goes back to the user's setting.
 void SetShortDatePatternSource(std::function<std::string()> source);
 std::string ShortDatePattern();
 

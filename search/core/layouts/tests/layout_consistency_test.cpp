@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "layouts/schema.h"
@@ -143,6 +145,74 @@ TEST(LayoutConsistencyTest, FindsLayoutsByCodeAndNumber) {
   EXPECT_EQ(FindFileLayout(10)->table, "doc");
   EXPECT_EQ(FindFileLayout("CENS"), nullptr);
   EXPECT_EQ(FindFileLayout(80), nullptr);
+}
+
+}  // namespace
+}  // namespace brev::layouts
+
+namespace brev::layouts {
+namespace {
+
+// The order the schema defines: segments end to end, descending ones
+// complemented, compared as unsigned bytes.
+std::string KeyImage(const KeyLayout& key, std::string_view record) {
+  std::string image;
+  for (const KeySegment& segment : key.segments)
+    for (int i = segment.offset; i < segment.offset + segment.length; ++i) {
+      const unsigned char byte = record[i];
+      image.push_back(static_cast<char>(segment.descending ? 0xFF - byte : byte));
+    }
+  return image;
+}
+
+std::string Record(std::initializer_list<std::pair<int, std::string>> fields) {
+  std::string record(kRecordSize, ' ');
+  for (const auto& [offset, bytes] : fields) record.replace(offset, bytes.size(), bytes);
+  return record;
+}
+
+std::string RawDate(int year, int month, int day) {
+  return {static_cast<char>(year / 100), static_cast<char>(year % 100), static_cast<char>(month), static_cast<char>(day)};
+}
+
+// The newest-movement lookup: position at (folder, part, latest date, "9999")
+// and take the first record at or after it in key order.
+TEST(KeyImageTest, NewestMovementOfAPartComesFirstFromTheLatestKey) {
+  const KeyLayout& key = FindFileLayout("MOVE")->keys[0];
+  const std::string folder = "F-1                 ";
+  struct Movement {
+    std::string part, date, time, officer;
+  };
+  const std::vector<Movement> movements = {
+      {"0001", RawDate(2001, 5, 1), "0900", "OLDER"},
+      {"0001", RawDate(2003, 1, 2), "0800", "NEWEST"},
+      {"0001", RawDate(2003, 1, 2), "0730", "EARLIER"},
+      {"0001", std::string(4, '\0'), "    ", "UNDATED"},
+      {"0002", RawDate(2009, 9, 9), "1200", "OTHERPART"},
+  };
+  std::vector<std::pair<std::string, std::string>> ordered;
+  for (const Movement& m : movements)
+    ordered.emplace_back(KeyImage(key, Record({{0, folder}, {39, m.part}, {20, m.date}, {24, m.time}})), m.officer);
+  std::ranges::sort(ordered);
+
+  const std::string start = KeyImage(key, Record({{0, folder}, {39, "0001"}, {20, RawDate(9999, 12, 31)}, {24, "9999"}}));
+  auto it = std::ranges::lower_bound(ordered, std::make_pair(start, std::string()));
+  std::vector<std::string> walk;
+  for (; it != ordered.end(); ++it) walk.push_back(it->second);
+  EXPECT_EQ(walk, (std::vector<std::string>{"NEWEST", "EARLIER", "OLDER", "UNDATED", "OTHERPART"}));
+}
+
+// The grant scans fix officer and access type and walk every granted code.
+TEST(KeyImageTest, GrantsOfOneOfficerLieTogether) {
+  const KeyLayout& key = FindFileLayout("ASEC")->keys[0];
+  ASSERT_EQ(key.number, 1);
+  std::vector<std::pair<std::string, std::string>> grants;
+  for (const auto& [sec, officer] : {std::pair{"000003", "B"}, {"000001", "A"}, {"000002", "B"}, {"000009", "A"}})
+    grants.emplace_back(KeyImage(key, Record({{0, sec}, {6, "A"}, {7, officer}})), std::string(officer) + sec);
+  std::ranges::sort(grants);
+  std::vector<std::string> order;
+  for (const auto& grant : grants) order.push_back(grant.second);
+  EXPECT_EQ(order, (std::vector<std::string>{"A000001", "A000009", "B000002", "B000003"}));
 }
 
 }  // namespace

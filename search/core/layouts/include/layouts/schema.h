@@ -46,7 +46,7 @@ struct ColumnLayout {
   int16_t offset;              // 0-based position in the record buffer
   int16_t length;              // bytes of one element
   FieldType type;
-  int16_t repeat = 1;          // elements end to end (one column each: column + "_" + index)
+  int16_t repeat = 1;          // elements end to end (one column each: column + "_" + index from 1)
   RecordKind kind = {};        // the record kind this column is derived for
   std::string_view caption = {};  // built-in caption of the dictionary field
   int16_t flag1 = 0;           // dictionary flags, 0 or -1

@@ -1,0 +1,67 @@
+#include "forms/ui_services.h"
+
+#include <algorithm>
+
+#include "forms/desktop_ui_services.h"
+#include "forms/run_time_error.h"
+
+namespace brev::forms {
+
+namespace {
+
+std::unique_ptr<UiServices>& Current() {
+  static std::unique_ptr<UiServices> current;
+  return current;
+}
+
+std::string& Title() {
+  static std::string title;
+  return title;
+}
+
+}  // namespace
+
+std::vector<int> AnswersOfButtons(int buttons) {
+  switch (buttons & 7) {
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
+  }
+}
+
+int DefaultAnswer(int buttons) {
+  std::vector<int> answers = AnswersOfButtons(buttons);
+  size_t which = static_cast<size_t>((buttons >> 8) & 3);
+  return answers[std::min(which, answers.size() - 1)];
+}
+
+UiServices& Ui() {
+  auto& current = Current();
+  if (!current) current = std::make_unique<DesktopUiServices>();
+  return *current;
+}
+
+std::unique_ptr<UiServices> SetUiServices(std::unique_ptr<UiServices> services) {
+  std::swap(Current(), services);
+  return services;
+}
+
+void ReportUntrappedError(const std::exception& error) {
+  const auto* run_time = dynamic_cast<const RunTimeError*>(&error);
+  std::string prompt = run_time != nullptr ? "Run-time error '" + std::to_string(run_time->Number()) + "':\r\n\r\n"
+                                           : std::string("Run-time error:\r\n\r\n");
+  prompt += error.what();
+  try {
+    Ui().MsgBox(prompt, vbCritical, {});
+  } catch (const std::exception&) {
+    // Nothing more can be shown.
+  }
+}
+
+const std::string& AppTitle() { return Title(); }
+void SetAppTitle(std::string title) { Title() = std::move(title); }
+
+}  // namespace brev::forms
