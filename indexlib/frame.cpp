@@ -52,7 +52,7 @@ struct ThreadSlots {
 
 }  // namespace
 
-volatile int16_t stop_requested = 0;
+std::atomic<int16_t> stop_requested{0};
 
 std::recursive_mutex& library_lock() { return g_lock; }
 

@@ -5,6 +5,7 @@
 // thread touches it; a thread's slots are released when the thread ends.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -80,7 +81,8 @@ int next_search_elem(Workspace& ws);
 void reset_term_count();
 void count_term();
 int32_t get_term_count();
-extern volatile int16_t stop_requested;
+// Set by the stop window from any thread; read by the prefix scans.
+extern std::atomic<int16_t> stop_requested;
 
 enum : unsigned { kMbOk = 0, kMbOkCancel = 1 };
 // Keeps the text for GetError and shows it when DisplayErrors is on.
