@@ -63,9 +63,12 @@ fs::path StoreRoot() {
   return fs::weakly_canonical(base, error);
 }
 
+}  // namespace
+
 // The file's path inside the store root, or an empty path when it would
 // leave the root. *status IO_NO_DIRECTORY when its folder does not exist.
-fs::path Resolve(short connection_handle, const std::string& folder, const std::string& name, short* status) {
+fs::path ResolveStorePath(short connection_handle, const std::string& folder, const std::string& name,
+                          short* status) {
   fs::path root = StoreRoot();
   if (root.empty() || name.empty()) {
     *status = IO_BAD_NAME;
@@ -100,6 +103,8 @@ fs::path Resolve(short connection_handle, const std::string& folder, const std::
   return full;
 }
 
+namespace {
+
 short OpenDirect(DamControlBlock* block, const std::string& folder, const std::string& name, bool exclusive) {
   if (!block) return IO_BAD_NAME;
   if (DirectFile* open = Find(block)) {  // an open on an open block starts over
@@ -108,7 +113,7 @@ short OpenDirect(DamControlBlock* block, const std::string& folder, const std::s
   }
   Forget(block);
   short status;
-  fs::path path = Resolve(block->handle, folder, name, &status);
+  fs::path path = ResolveStorePath(block->handle, folder, name, &status);
   if (status != IO_OK) return status;
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return errno == EACCES ? IO_READ_ONLY : IO_NO_DIRECTORY;
@@ -210,7 +215,7 @@ short io_dam_rename(DamControlBlock* block, const char* new_name) {
   DirectFile* file = Find(block);
   if (!file) return Finish("io_dam_rename", IO_NOT_OPEN);
   short status;
-  fs::path target = Resolve(block->handle, "", Text(new_name), &status);
+  fs::path target = ResolveStorePath(block->handle, "", Text(new_name), &status);
   if (status != IO_OK) return Finish("io_dam_rename", status);
   if (rename(file->path.c_str(), target.c_str()) != 0) return Finish("io_dam_rename", IO_READ_ONLY);
   file->path = target.string();

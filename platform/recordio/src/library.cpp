@@ -249,9 +249,13 @@ short io_mkdir(short handle, const char* path) {
   Connection* connection = FindConnection(handle);
   if (!connection) return Finish("io_mkdir", IO_BAD_HANDLE);
   if (!path || !*path) return Finish("io_mkdir", IO_BAD_NAME);
-  std::string target = MapPath(path);
-  if (target.empty()) return Finish("io_mkdir", IO_BAD_NAME);
-  if (mkdir(target.c_str(), 0777) != 0 && errno != EEXIST) return Finish("io_mkdir", IO_UNREACHABLE);
+  std::string name(path);
+  while (!name.empty() && (name.back() == '\\' || name.back() == '/')) name.pop_back();
+  short status;
+  std::filesystem::path target = ResolveStorePath(handle, "", name, &status);
+  if (status != IO_OK) return Finish("io_mkdir", status);
+  // A folder that is there already counts as made.
+  if (mkdir(target.c_str(), 0777) != 0 && errno != EEXIST) return Finish("io_mkdir", IO_READ_ONLY);
   return Finish("io_mkdir", IO_OK);
 }
 

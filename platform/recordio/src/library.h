@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -51,6 +52,13 @@ short OpenBlock(FileControlBlock* block, const char* name, bool create, OpenFile
 // a name. The three picking-list blocks share their table.
 std::string TableName(const Connection& connection, const std::string& code, const layouts::FileLayout* layout,
                       const char* name);
+
+// A name in the file store (io_dam.cpp): a name with a folder is a path from
+// the store root, a bare name lies in the connection's directory; never
+// outside the root. *status IO_BAD_NAME (outside), IO_NO_DIRECTORY (its
+// folder is missing) or IO_OK.
+std::filesystem::path ResolveStorePath(short connection_handle, const std::string& folder, const std::string& name,
+                                       short* status);
 
 // Closes every direct-access file of the process (library end).
 void CloseAllDirectFiles();

@@ -489,7 +489,9 @@ class SqliteTable final : public Table {
     return rc == SQLITE_DONE ? IO_OK : StatusOf(rc);
   }
 
-  // Column values win over the bytes they differ from; keys follow.
+  // Column values win over the bytes they differ from; keys follow. Each
+  // column is compared with what the bytes gave before any change, so that a
+  // column over the same bytes as a changed one does not undo the change.
   int ReconcileRow(int64_t bookmark, std::string* record) {
     sqlite3_stmt* s = columns_read_->Use();
     sqlite3_bind_int64(s, 1, bookmark);
@@ -504,7 +506,7 @@ class SqliteTable final : public Table {
     for (const auto& c : columns_) {
       ++index;
       Value stored = ColumnValue(s, index, c.layout->type);
-      if (!SameValue(stored, DeriveValue(record->data(), *c.layout, c.element)))
+      if (!SameValue(stored, DeriveValue(before.data(), *c.layout, c.element)))
         PatchValue(record->data(), *c.layout, c.element, stored);
     }
     sqlite3_reset(s);

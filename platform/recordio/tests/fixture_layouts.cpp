@@ -21,6 +21,7 @@ constexpr std::array kFoldColumns{
     ColumnLayout{"fold_title", 14, 30, FieldType::Text},
     ColumnLayout{"fold_created", 44, 4, FieldType::Date},
     ColumnLayout{"fold_count", 48, 6, FieldType::Number},
+    ColumnLayout{"fold_part_text", 10, 4, FieldType::Text},  // the part again, as text
 };
 
 constexpr std::array kMovsKey0{KeySegment{0, 10}, KeySegment{10, 4, true}, KeySegment{14, 4, true}};

@@ -189,6 +189,19 @@ TEST_F(DirectAccess, ReadsAndWritesByteRanges) {
   EXPECT_NE(access((folder_ + "/store/images/ids").c_str(), F_OK), 0);
 }
 
+TEST_F(DirectAccess, FoldersAreMadeInTheStore) {
+  std::string images = folder_ + "/store/images";
+  ASSERT_EQ(io_setDirectory(handle_, images.c_str(), "tst"), IO_OK);
+  EXPECT_EQ(io_mkdir(handle_, "00000002"), IO_OK);
+  EXPECT_EQ(io_mkdir(handle_, "00000002"), IO_OK) << "made before counts as made";
+  EXPECT_EQ(io_mkdir(handle_, "images\\00000003"), IO_OK);
+  EXPECT_EQ(io_mkdir(handle_, "..\\..\\outside"), IO_BAD_NAME);
+  EXPECT_EQ(io_mkdir(handle_, "none\\deeper"), IO_NO_DIRECTORY);
+  EXPECT_EQ(access((images + "/00000002").c_str(), F_OK), 0);
+  EXPECT_EQ(access((images + "/00000003").c_str(), F_OK), 0);
+  EXPECT_NE(access((folder_ + "/outside").c_str(), F_OK), 0);
+}
+
 TEST_F(DirectAccess, NamesStayInsideTheStore) {
   struct Case {
     const char* folder;

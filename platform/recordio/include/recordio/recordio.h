@@ -87,6 +87,7 @@ short io_setDirectory(short handle, const char* directory, const char* prefix);
 // directory: 150-byte buffer, length: out, prefix: 4-byte buffer.
 short io_getDirectory(short handle, char* directory, short* length, char* prefix);
 short io_db_type(void);
+// Makes a folder in the file store (see io_dam_open for how names resolve).
 short io_mkdir(short handle, const char* path);
 short io_release_handle(short handle);
 short io_startClock(void);
