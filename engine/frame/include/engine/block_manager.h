@@ -139,6 +139,7 @@ class BlockManager {
   std::int64_t BytePosition(std::int32_t address) const;
   bool ReadCdBlock(std::int32_t n, std::vector<std::uint8_t>& data);
   void WriteRecordZero();
+  void RefreshFileEnds();
 
   // block_pool.cpp: the buffer pool.
   void Init_Buffer_Pool(int size);
