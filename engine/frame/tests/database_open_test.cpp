@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/errors.h"
 #include "engine/index_config.h"
@@ -173,6 +174,30 @@ TEST_F(DatabaseTest, ChainedDocumentNumbersRunFromTheLastLink) {
   EXPECT_EQ(NameOf(5), "F3");
   EXPECT_EQ(Find_Chain_Link(6), 0);
   EXPECT_EQ(Message_Area_Text(), "");
+}
+
+TEST_F(DatabaseTest, ChangedLinksAreCountedAgainDuringAFind) {
+  MakeIndex("FIRST", {"F1", "F2", "F3"}, "CONCURRENT\r\n");
+  MakeIndex("SECOND", {"S1", "S2"}, "CONCURRENT\r\n");
+  Database().recount_links = true;
+  Store_Neighbours().Find_Being_Evaluated = [] { return true; };
+  Open_Database_Worker("FIRST,SECOND", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  EXPECT_EQ(NameOf(3), "F1");  // link 1 is now the open one
+  {
+    // Another process adds a document to the second link.
+    std::ofstream append("SECOND/TARQ.IXC", std::ios::binary | std::ios::app);
+    TDocumentRecord record{};
+    Set_Record_Name(record, "S3");
+    append.write(reinterpret_cast<const char*>(&record), sizeof record);
+  }
+  EXPECT_EQ(NameOf(1), "S1");  // switching to link 2 counts it again
+  EXPECT_EQ(NameOf(3), "S3");
+  EXPECT_EQ(NameOf(4), "F1");
+  EXPECT_EQ(Database().links[0].first, 4);
+  EXPECT_EQ(Database().links[0].last, 6);
+  Store_Neighbours().Find_Being_Evaluated = nullptr;
+  Database().recount_links = false;
 }
 
 TEST_F(DatabaseTest, IncludeLinesAndTheirLimits) {
