@@ -1,5 +1,7 @@
 #include "engine/database_open.h"
 
+#include "engine/document_exports.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -259,6 +261,55 @@ TEST_F(DatabaseTest, CatalogueReadsRewriteNamesAndNetFile) {
   ASSERT_EQ(Database().net_paths->size(), 1u);  // a line of 8 characters or fewer is ignored
   EXPECT_EQ((*Database().net_paths)[0].prefix, "C:\\LETTERS");
   EXPECT_EQ((*Database().net_paths)[0].replacement, "\\\\SRV\\LETTERS");
+}
+
+TEST_F(DatabaseTest, HostRecordsOfFoundDocumentsAndTheFrontPage) {
+  MakeIndex("FP", {"C:\\WELCOME.TXT", "C:\\B.TXT"}, "FRONTPAGE C:\\WELCOME.TXT\r\n");
+  Open_Database_Worker("FP", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  // Not in the document-name tree: the text itself, NUL-terminated.
+  THostDocumentRecord host = Get_Document_Record_Worker(0);
+  EXPECT_STREQ(host.name, "C:\\WELCOME.TXT");
+  EXPECT_EQ(host.document_number, 0x20202020);
+  EXPECT_EQ(host.title[0], ' ');
+  // Indexed: name and title from its catalogue record.
+  Close_Database_Worker();
+  {
+    FirstErrorReport r;
+    BlockManager bm(r);
+    VocabTree tree(bm, r);
+    TVtreeCursor names;
+    bm.Open_Block_Files("FP\\TARQ", true, FileAccessMode::kExclusive);
+    tree.Open_Tree(names, 2, 255);
+    std::string key = "C:\\WELCOME.TXT";
+    tree.Tree_Insert(names, 1, 1, key);
+    tree.Close_Tree(names);
+    bm.Close_Block_Files();
+    ASSERT_FALSE(r.Aborted());
+  }
+  Open_Database_Worker("FP", false);
+  host = Get_Document_Record_Worker(0);
+  EXPECT_EQ(std::string(host.name, 15), "C:\\WELCOME.TXT ");
+  EXPECT_EQ(host.document_number, 0x20202020);
+
+  // Found documents come from the query side; outside its list, zeros.
+  Store_Neighbours().Fetch_Found_Document = [](std::int32_t n) -> std::optional<FoundDocument> {
+    if (n != 1) return std::nullopt;
+    FoundDocument found;
+    found.document_number = 2;
+    Set_Record_Name(found.record, "C:\\B.TXT");
+    found.record.format = 20;
+    found.hit_count = 3;
+    found.relevance = 60;
+    return found;
+  };
+  host = Get_Document_Record_Worker(1);
+  EXPECT_EQ(host.document_number, 2);
+  EXPECT_EQ(host.hit_count, 3);
+  EXPECT_EQ(std::string(host.title, 9), "C:\\B.TXT ");
+  EXPECT_EQ(Get_Document_Type_Worker(1), 0);  // the catalogue's format byte, 0 in this record
+  EXPECT_EQ(Get_Document_Record_Worker(5).document_number, 0);
+  Store_Neighbours().Fetch_Found_Document = nullptr;
 }
 
 TEST_F(DatabaseTest, DisplayNames) {
