@@ -100,6 +100,26 @@ TEST_F(DatabaseTest, OpenAndCloseOneDatabase) {
   EXPECT_FALSE(Database().store->blocks.PoolExists());
 }
 
+TEST_F(DatabaseTest, AnUpdateOpenWritesAndItsCloseEndsTheUpdate) {
+  MakeIndex("UPD", {"C:\\A.TXT"});
+  Open_Database_Worker("UPD", true);
+  ASSERT_EQ(Message_Area_Text(), "");
+  EXPECT_EQ(Database().access_mode, FileAccessMode::kExclusive);  // no CONCURRENT: others are kept out
+  EXPECT_EQ(ReadAll("UPD/TARQ.IXB")[42], 1);                        // updates incomplete while open
+  IndexStore& store = *Database().store;
+  std::string word = "INVOICE";
+  store.trees.Tree_Insert(store.vocabulary, 42, 1, word);
+  Close_Database_Worker();
+  EXPECT_EQ(ReadAll("UPD/TARQ.IXB")[42], 0);
+
+  Open_Database_Worker("UPD", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  std::int32_t data = 0, field = 0;
+  store.trees.Tree_Find(store.vocabulary, "INVOICE", data, field);
+  EXPECT_TRUE(store.trees.tree_found);
+  EXPECT_EQ(data, 42);
+}
+
 TEST_F(DatabaseTest, OpenFailuresLeaveTheDatabaseClosed) {
   struct Case {
     const char* what;
