@@ -139,7 +139,7 @@ TEST_F(ConfigTest, RulesChooseFilesAndFoldersInFileOrder) {
       "WINWORD .\\DOCS\\**\\*.DOC\r\n"
       "ZIP .\\DOCS\\*.ZIP\r\n"
       "ASCII .\\NOTES\\README\r\n"
-      "RTF .\\PROJ\\**\\SPEC\\*.RTF\r\n"
+      "RTF .\\PROJ\\**\\PLANS\\*.RTF\r\n"
       "UNDER E:\\\r\n"
       "ASCII *.TXT\r\n");
   ASSERT_EQ(Message_Area_Text(), "");
@@ -152,7 +152,7 @@ TEST_F(ConfigTest, RulesChooseFilesAndFoldersInFileOrder) {
       {"C:\\DOCS\\A.DOC", 25},         {"C:\\DOCS\\SUB\\DEEP\\B.DOC", 25}, {"C:\\DOCS\\PRIVATE\\C.DOC", 1},
       {"C:\\DOCS\\PRIVATE\\X\\C.DOC", 1}, {"C:\\DOCS\\PACK.ZIP", 33},      {"C:\\NOTES\\README", 2},
       {"C:\\NOTES\\README.TXT", 1},   {"C:\\DOCS\\TARQ.DOC", 1},        {"C:\\DOCS\\SETUP.EXE", 1},
-      {"C:\\OTHER\\A.DOC", 1},        {"C:\\PROJ\\X\\SPEC\\S.RTF", 20},
+      {"C:\\OTHER\\A.DOC", 1},        {"C:\\PROJ\\X\\PLANS\\S.RTF", 20},
   };
   for (const FileCase& f : files) EXPECT_EQ(Format_From_Rules(config, f.path), f.format) << f.path;
   EXPECT_EQ(Format_From_Rules(config, "C:\\DOCS\\PACK.ZIP"), format::kAuto);
