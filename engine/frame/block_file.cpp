@@ -90,6 +90,14 @@ bool BlockManager::Read_Block_Bytes(void* buffer, std::size_t count, std::int64_
   return rc == iores::kOk && got == count;
 }
 
+bool BlockManager::Read_Block_Data(std::int32_t address, std::uint8_t* buffer, std::int16_t length) {
+  if (length < 0 || length > kMaxBlockLength || address < 0) {
+    report_.Post(err::kCorrupt, "(directory)");
+    return false;
+  }
+  return Read_Block_Bytes(buffer, static_cast<std::size_t>(length), BytePosition(address));
+}
+
 void BlockManager::Write_Block_Bytes(const void* buffer, std::size_t count, std::int64_t position) {
   std::size_t put = 0;
   const int rc = ixb_.WriteAt(buffer, count, position, put);

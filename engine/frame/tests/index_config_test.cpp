@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/errors.h"
+#include "paths/paths.h"
 #include "store_test_support.h"
 
 namespace brev::engine {
@@ -242,6 +243,18 @@ TEST_F(ConfigTest, MissingFileAndTooManyRules) {
   IndexConfig config = Read(text);
   EXPECT_EQ(config.rules.size(), 500u);
   EXPECT_NE(Message_Area_Text().find("Too Many Entries in TARQ.CFG"), std::string::npos);
+}
+
+TEST_F(ConfigTest, DrivesArePresentWhenTheDriveMapGivesThemAFolder) {
+  paths::DriveMap map;
+  map.drives['C'] = paths::Drive{scratch.Folder(), ""};
+  map.drives['D'] = paths::Drive{scratch.Folder() + "missing", ""};
+  paths::SetDriveMap(map);
+  IndexConfig config;
+  EXPECT_FALSE(Scan_Drives(config));  // the result is that of Z
+  EXPECT_TRUE(config.drives['C' - 'A']);
+  EXPECT_FALSE(config.drives['D' - 'A']);
+  paths::ReloadDriveMap();
 }
 
 TEST_F(ConfigTest, SettingsRecordLoadsAndStoresTheOptions) {

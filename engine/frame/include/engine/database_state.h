@@ -104,6 +104,7 @@ struct DatabaseState : StatePart<DatabaseState> {
   std::int32_t host_value = 0;      // multiplex codes 112 and 113, kept for the host
 
   std::optional<std::vector<Net_Path_Entry>> net_paths;
+  bool keep_drive_letters = false;  // set by the indexing code for a pass that needs the names as stored
 
   IndexStoreHolder store;
 };
