@@ -44,7 +44,7 @@ void Read_Instance_Settings() {
   const std::string engine_file = Instance_Settings_File();
   if (File_Exists(engine_file)) Read_Settings_File(engine_file);
   const std::string local_file = Expand_File_Name("TARQ.SET");
-  if (local_file != engine_file && File_Exists(local_file)) Read_Settings_File(local_file);
+  if (!Same_File_Name(local_file, engine_file) && File_Exists(local_file)) Read_Settings_File(local_file);
 }
 
 // Ends the work of the current instance: its find, database, documents,
