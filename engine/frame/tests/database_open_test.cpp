@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "engine/errors.h"
+#include "engine/settings_state.h"
 #include "engine/index_config.h"
 #include "store_test_support.h"
 
@@ -118,6 +119,20 @@ TEST_F(DatabaseTest, AnUpdateOpenWritesAndItsCloseEndsTheUpdate) {
   store.trees.Tree_Find(store.vocabulary, "INVOICE", data, field);
   EXPECT_TRUE(store.trees.tree_found);
   EXPECT_EQ(data, 42);
+}
+
+TEST_F(DatabaseTest, OpeningIsAuditedWhenAskedFor) {
+  MakeIndex("AUD", {});
+  AuditSettings& audit = Settings().audit;
+  audit.on = true;
+  audit.databases = true;
+  audit.file = "AUDIT.LOG";
+  Open_Database_Worker("aud", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  EXPECT_NE(testing::ReadText("AUDIT.LOG").find("\"DBOPEN\", \"AUD\"\r\n"), std::string::npos)
+      << testing::ReadText("AUDIT.LOG");
+  EXPECT_FALSE(audit.on);  // every open resets the settings before reading TARQ.SET
+  audit.databases = false;
 }
 
 TEST_F(DatabaseTest, OpenFailuresLeaveTheDatabaseClosed) {
