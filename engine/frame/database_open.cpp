@@ -670,7 +670,7 @@ void Read_Document_Record(TDocumentRecord& record, std::int32_t n) {
   IndexStore& store = *db.store;
   store.catalogue.Read(n, record);
   NameRewrite rewrite;
-  rewrite.net_table_loaded = db.net_paths.has_value();
+  rewrite.net_table_loaded = db.net_paths.has_value() || db.keep_drive_letters;
   rewrite.database_folder = db.database_folder;
   rewrite.creation_drive = static_cast<char>(store.blocks.Header().creation_drive);
   rewrite.documents_folder = db.documents_folder.empty() ? std::string() : WithBackslash(db.documents_folder);

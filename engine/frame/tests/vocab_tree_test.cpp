@@ -403,6 +403,54 @@ TEST_F(TreeTest, BitFlippedTreeFilesGiveErrorsNeverCrashes) {
   }
 }
 
+TEST_F(TreeTest, AWalkResumesAfterItsLastKeyWhenTheTreeChanged) {
+  FirstErrorReport ru;
+  BlockManager updater(ru);
+  updater.concurrent = true;
+  updater.Create_Block_Files(scratch.Folder() + "TARQ");
+  updater.Open_Block_Files(scratch.Folder() + "TARQ", true, FileAccessMode::kUpdate);
+  VocabTree writer(updater, ru);
+  TVtreeCursor wc;
+  writer.Init_Tree(wc, 1);
+  writer.Open_Tree(wc, 1, 20);
+  for (int i = 10; i < 90; ++i) {
+    std::string key = "K" + std::to_string(i);
+    writer.Tree_Insert(wc, i, 1, key);
+  }
+  updater.Write_Index_Header();
+  updater.Flush_Index();
+  updater.Mark_Index_Updating();
+  ASSERT_FALSE(ru.Aborted()) << ru.first.detail;
+
+  FirstErrorReport r;
+  BlockManager reader(r);
+  reader.concurrent = true;
+  reader.delay = [](int) {};
+  reader.Open_Block_Files(scratch.Folder() + "TARQ", false, FileAccessMode::kRead);
+  VocabTree tree(reader, r);
+  TVtreeCursor cursor;
+  tree.Open_Tree(cursor, 1, 20);
+  std::vector<std::string> seen;
+  tree.Reset_Tree_Cursor(cursor);
+  for (int i = 0; i < 5; ++i) seen.push_back(tree.Tree_Next(cursor)->key);
+  // The updater splits pages (a change of shape) and deletes a key ahead.
+  for (int i = 0; i < 70; ++i) {
+    std::string key = "N" + std::to_string(100 + i);
+    writer.Tree_Insert(wc, i, 1, key);
+  }
+  writer.Tree_Delete(wc, "K20");
+  writer.Close_Tree(wc);
+  updater.Flush_Index();
+  updater.Mark_Index_Updating();
+  while (auto next = tree.Tree_Next(cursor)) seen.push_back(next->key);
+  ASSERT_FALSE(r.Aborted()) << r.first.code << r.first.detail;
+  std::vector<std::string> expected;
+  for (int i = 10; i < 90; ++i)
+    if (i != 20) expected.push_back("K" + std::to_string(i));
+  for (int i = 0; i < 70; ++i) expected.push_back("N" + std::to_string(100 + i));
+  EXPECT_EQ(seen, expected);
+}
+
 TEST_F(TreeTest, DumpListsThePageItems) {
   FirstErrorReport r;
   BlockManager bm(r);
