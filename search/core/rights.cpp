@@ -9,6 +9,7 @@
 #include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/session.h"
+#include "core/session_databases.h"
 #include "core/texts.h"
 
 namespace brev::core {
@@ -275,21 +276,11 @@ bool LoadUserDatabaseList(const std::string& user_id) {
   db_io_open(kUid, "");
   db_io_open(kDb, "");
   db_io_open(kUdb, "");
-  const FieldDescriptor udb_user = FieldAt(kUdb, 0, 30), udb_database = FieldAt(kUdb, 30, 10);
-  ClearRecordBuffer(kUdb);
-  SetField(udb_user, user_id);
-  SetField(udb_database, std::string());
-  db_io_start(kUdb, 0, 0, 1025);
-  for (db_io_next(kUdb, 0); db_io_erc == 0 && SameText(Text(udb_user), user_id); db_io_next(kUdb, 0)) {
-    const std::string name = Text(udb_database);
-    if (IsBlank(name)) continue;
-    SetField(FieldAt(kDb, 0, 10), name);
-    db_io_read(kDb, 0, 0);
-    if (db_io_erc != 0) break;
+  ScanUserDatabases(user_id, [](const std::string& name, const std::string& ao_no) {
     UserDatabaseList.push_back(
-        {PadToLength(name, 10), PadToLength(Text(FieldAt(kDb, 116, 3)), 3), PadToLength(Text(FieldAt(kUdb, 40, 10)), 10)});
-  }
-  db_io_endstart(kUdb);
+        {PadToLength(name, 10), PadToLength(Text(FieldAt(kDb, 116, 3)), 3), PadToLength(ao_no, 10)});
+    return true;
+  });
   db_io_setDirectory(MainConnection, DatabaseDir, DbPrefix);
   return true;
 }
