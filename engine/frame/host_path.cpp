@@ -1,22 +1,11 @@
 #include "engine/host_path.h"
 
+#include "paths/paths.h"
+
 namespace brev::engine {
 
-// Separators only, until the platform's drive and share map is linked in.
-std::string Host_Path(std::string_view windows_path) {
-  std::string out(windows_path);
-  for (char& c : out) {
-    if (c == '\\') c = '/';
-  }
-  return out;
-}
+std::string Host_Path(std::string_view windows_path) { return paths::ToPosix(windows_path); }
 
-std::string Windows_Path(std::string_view host_path) {
-  std::string out(host_path);
-  for (char& c : out) {
-    if (c == '/') c = '\\';
-  }
-  return out;
-}
+std::string Windows_Path(std::string_view host_path) { return paths::ToWindows(host_path); }
 
 }  // namespace brev::engine

@@ -54,11 +54,11 @@ void Save_Instance(int16_t n) {
   table.slots[n] = std::make_unique<EngineState>(*table.current);
 }
 
-void Load_Instance(int16_t n) {
+bool Load_Instance(int16_t n) {
   InstanceTable& table = Table();
   if (n < 0 || n > kMaxInstances || !table.slots[n]) {
     Raise_Internal_Error("W95Inst-03/" + std::to_string(n));
-    return;
+    return false;
   }
   if (n == 0) {
     table.working = std::make_unique<EngineState>(*table.slots[0]);
@@ -66,6 +66,7 @@ void Load_Instance(int16_t n) {
   } else {
     table.current = table.slots[n].get();
   }
+  return true;
 }
 
 int16_t Find_Free_Instance() {
@@ -105,6 +106,8 @@ void Free_Instance() {
   table.slots[former].reset();
   table.current_number = 0;
 }
+
+bool Instance_In_Use(int16_t n) { return n >= 1 && n <= kMaxInstances && Table().slots[n] != nullptr; }
 
 int Instances_In_Use() {
   const InstanceTable& table = Table();

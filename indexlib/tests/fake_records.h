@@ -2,7 +2,9 @@
 // that the index units can be tested on small hand-made files.
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "recordio/recordio.h"
 
@@ -19,5 +21,23 @@ void erase(const std::string& code, const std::string& key);
 FileControlBlock block(const std::string& code);
 // Number of io_read calls so far.
 int reads();
+
+}  // namespace fake_records
+
+// The rest of the record library that the helper and log exports call:
+// whole-file writes, the connection's directory and a direct-access store.
+namespace fake_records {
+
+// Records appended by io_write to a file, in order.
+const std::vector<std::string>& written(const std::string& code);
+void fail_writes(bool on);
+// The direct-access store: "<directory>|<name>" -> bytes.
+std::map<std::string, std::string>& dam_files();
+// After this many successful direct-access writes, writes fail (-1 never).
+void fail_dam_writes_after(int count);
+// Direct-access blocks opened and not yet closed.
+size_t open_direct_files();
+std::string directory(short connection);
+void set_db_type(short type);
 
 }  // namespace fake_records

@@ -12,8 +12,6 @@
 //   blanks) stay apart.
 #include "ipcstore/ipcstore.h"
 
-#include "session_folder.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +19,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+
+#include "session_folder.h"
 
 namespace brev::ipcstore {
 namespace {
@@ -36,8 +36,8 @@ bool EncodeName(const char* name, std::string* file_name) {
   std::string encoded = "v.";
   for (std::size_t i = 0; i < length; ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                 c == '-';
+    bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     if (plain) {
       encoded += static_cast<char>(c);
     } else {
@@ -124,8 +124,8 @@ short Fetch(Take take, const char* name, void* buffer, long capacity, short* len
   UniqueFd folder = OpenSessionFolder();
   if (!folder) return IPC_NO_STORE;
   std::string value;
-  short status = take == Take::kRead ? ReadValue(folder.get(), file, &value)
-                                     : ExtractValue(folder.get(), file, &value);
+  short status =
+      take == Take::kRead ? ReadValue(folder.get(), file, &value) : ExtractValue(folder.get(), file, &value);
   if (status != IPC_OK) return status;
   Deliver(value, buffer, static_cast<std::size_t>(capacity), length);
   return IPC_OK;

@@ -5,8 +5,6 @@
 // never used: the values in it steer what the programs do.
 #include "ipcstore/session.h"
 
-#include "session_folder.h"
-
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -15,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "session_folder.h"
 
 namespace brev::ipcstore {
 namespace {
@@ -25,8 +25,8 @@ constexpr std::size_t kMaxSessionIdLength = 64;
 bool IsPlainWord(const std::string& id) {
   if (id.empty() || id.size() > kMaxSessionIdLength) return false;
   for (char c : id) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-              c == '_';
+    bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     if (!ok) return false;
   }
   return true;

@@ -2,10 +2,10 @@
 // value file is reached relative to a folder that passed the checks.
 #pragma once
 
-#include "ipcstore/unique_fd.h"
-
 #include <cstddef>
 #include <string>
+
+#include "ipcstore/unique_fd.h"
 
 namespace brev::ipcstore {
 

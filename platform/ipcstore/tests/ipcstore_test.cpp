@@ -1,8 +1,5 @@
 #include "ipcstore/ipcstore.h"
 
-#include "ipcstore/session.h"
-#include "session_fixture.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +10,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "ipcstore/session.h"
+#include "ipcstore/testing/private_session.h"
 
 namespace {
 
@@ -91,8 +91,8 @@ TEST_F(Store, ExtractHandsOutTheValueOnce) {
 TEST_F(Store, NamesCompareExactly) {
   // "AppIdxInst" + "%2d" has a blank below 10; neither it nor case may merge.
   const std::vector<std::pair<std::string, std::string>> names = {
-      {"AppIdxInst 1", "blank"}, {"AppIdxInst01", "zero"}, {"appidxinst 1", "lower"},
-      {"AppIdxInst 1 ", "trailing"}, {"A%20", "percent"}, {"A ", "A blank"},
+      {"AppIdxInst 1", "blank"},     {"AppIdxInst01", "zero"}, {"appidxinst 1", "lower"},
+      {"AppIdxInst 1 ", "trailing"}, {"A%20", "percent"},      {"A ", "A blank"},
   };
   for (const auto& [name, value] : names) ASSERT_EQ(WriteText(name.c_str(), value), IPC_OK) << name;
   for (const auto& [name, value] : names) EXPECT_EQ(ReadText(name.c_str()), value) << name;
@@ -214,29 +214,28 @@ TEST_F(Store, ValuesCrossProcesses) {
 
 TEST_F(Store, ConcurrentWritersNeverShowAMix) {
   // Two writers replace one value with long values of their own letter; a
-  // reader must only ever see one whole value.
+  // reader must only ever see one whole value, for as long as they write.
+  const std::string a(4000, 'a'), b(5000, 'b');
+  ASSERT_EQ(WriteText("DFAULT-FILE-NO", a), IPC_OK);
   std::vector<pid_t> writers;
-  for (char letter : {'a', 'b'}) {
+  for (const std::string* value : {&a, &b}) {
     pid_t pid = fork();
     if (pid == 0) {
-      std::string value(4000 + (letter - 'a') * 1000, letter);
-      for (int i = 0; i < 300; ++i) WriteText("DFAULT-FILE-NO", value);
+      for (int i = 0; i < 300; ++i) WriteText("DFAULT-FILE-NO", *value);
       _exit(0);
     }
     writers.push_back(pid);
   }
-  int seen = 0;
   std::string value(8000, '\0');
-  for (int i = 0; i < 600; ++i) {
+  int running = 2;
+  while (running > 0) {
     short length = 0;
-    if (ipc_read_cap("DFAULT-FILE-NO", value.data(), 8000, &length) != IPC_OK) continue;
-    ++seen;
-    value.resize(static_cast<std::size_t>(length));
-    ASSERT_TRUE(value == std::string(4000, 'a') || value == std::string(5000, 'b')) << value.size();
-    value.resize(8000);
+    ASSERT_EQ(ipc_read_cap("DFAULT-FILE-NO", value.data(), 8000, &length), IPC_OK);
+    ASSERT_TRUE(std::string_view(value.data(), length) == a || std::string_view(value.data(), length) == b)
+        << length;
+    running = 0;
+    for (pid_t pid : writers) running += waitpid(pid, nullptr, WNOHANG) == 0 ? 1 : 0;
   }
-  for (pid_t pid : writers) waitpid(pid, nullptr, 0);
-  EXPECT_GT(seen, 0);
   // No temporary file is left behind.
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(SessionFolder())) {

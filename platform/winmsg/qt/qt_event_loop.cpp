@@ -28,9 +28,12 @@ int ShowCmdOf(const QWidget* widget) {
 void Show(QWidget* widget, int show_cmd) {
   switch (show_cmd) {
     case SW_HIDE: widget->hide(); break;
-    case SW_SHOWMINIMIZED: case SW_MINIMIZE: case SW_SHOWMINNOACTIVE: widget->showMinimized(); break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE: widget->showMinimized(); break;
     case SW_SHOWMAXIMIZED: widget->showMaximized(); break;
-    case SW_SHOWNORMAL: case SW_RESTORE: widget->showNormal(); break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE: widget->showNormal(); break;
     default: widget->show(); break;  // shown in its present state
   }
 }

@@ -1,7 +1,5 @@
 #include "endpoint.h"
 
-#include "ipcstore/session.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
@@ -12,8 +10,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+
+#include "ipcstore/session.h"
 
 namespace brev::winmsg {
 namespace {
@@ -176,7 +178,8 @@ void Endpoint::Serve(int connection) {
 void Endpoint::QueuePost(const Message& message) {
   {
     std::lock_guard lock(posted_mutex_);
-    posted_.push_back(Posted{message.hwnd, message.msg, message.wParam, message.lParam, std::string(message.data)});
+    posted_.push_back(
+        Posted{message.hwnd, message.msg, message.wParam, message.lParam, std::string(message.data)});
   }
   uint64_t one = 1;
   ssize_t ignored = write(posted_signal_.get(), &one, sizeof one);
@@ -211,17 +214,47 @@ void Endpoint::LeaveWait() {
   }
 }
 
-bool Endpoint::AwaitReply(int fd, int64_t* result, std::string* data) {
-  if (!OnUiThread()) return wire::ReceiveReply(fd, result, data);
+namespace {
+
+// Milliseconds left until `deadline`; -1 for no deadline.
+int RemainingMs(std::optional<std::chrono::steady_clock::time_point> deadline) {
+  if (!deadline) return -1;
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+std::optional<std::chrono::steady_clock::time_point> DeadlineAfter(int timeout_ms) {
+  if (timeout_ms < 0) return std::nullopt;
+  return std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+}
+
+}  // namespace
+
+bool AwaitReplyOnly(int fd, int64_t* result, std::string* data, int timeout_ms) {
+  auto deadline = DeadlineAfter(timeout_ms);
+  for (;;) {
+    pollfd reply{fd, POLLIN, 0};
+    int n = poll(&reply, 1, RemainingMs(deadline));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;  // an error, or the time is up
+    return wire::ReceiveReply(fd, result, data);
+  }
+}
+
+bool Endpoint::AwaitReply(int fd, int64_t* result, std::string* data, int timeout_ms, bool serve) {
+  if (!serve || !OnUiThread()) return AwaitReplyOnly(fd, result, data, timeout_ms);
+  auto deadline = DeadlineAfter(timeout_ms);
   EnterWait();
   bool answered = false;
   for (;;) {
     pollfd fds[2] = {{fd, POLLIN, 0}, {epoll_.get(), POLLIN, 0}};
-    int n = poll(fds, 2, -1);
+    int n = poll(fds, 2, RemainingMs(deadline));
     if (n < 0) {
       if (errno == EINTR) continue;
       break;
     }
+    if (n == 0) break;  // the time is up
     if (fds[0].revents != 0) {
       answered = wire::ReceiveReply(fd, result, data);
       break;

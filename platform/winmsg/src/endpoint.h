@@ -6,13 +6,13 @@
 // A child made by fork() starts without one: the windows are its parent's.
 #pragma once
 
-#include "ipcstore/unique_fd.h"
-#include "registry.h"
-
 #include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "ipcstore/unique_fd.h"
+#include "registry.h"
 
 namespace brev::winmsg {
 
@@ -32,9 +32,10 @@ class Endpoint {
   // Handles the requests that wait. Posted messages are delivered only when
   // `sends_only` is false (not while this thread waits for an answer).
   void ProcessPending(bool sends_only);
-  // Waits for the reply on `fd`; on the user-interface thread it goes on
-  // handling sends to this process's windows meanwhile.
-  bool AwaitReply(int fd, int64_t* result, std::string* data);
+  // Waits for the reply on `fd`, at most `timeout_ms` (-1: no limit). With
+  // `serve` set, the user-interface thread goes on handling sends to this
+  // process's windows meanwhile.
+  bool AwaitReply(int fd, int64_t* result, std::string* data, int timeout_ms, bool serve);
   void QueuePost(const Message& message);
 
  private:
@@ -70,6 +71,9 @@ class Endpoint {
 
 // True when the process at the other end of a Unix socket runs as this user.
 bool PeerIsSameUser(int fd);
+// Waits for a reply on `fd` without serving anything, at most `timeout_ms`
+// (-1: no limit).
+bool AwaitReplyOnly(int fd, int64_t* result, std::string* data, int timeout_ms);
 // The socket of the process that owns the windows of `slot`.
 std::string SocketPath(const std::string& session_folder, int slot);
 

@@ -25,9 +25,16 @@ constexpr std::size_t kPlacementFields = 10;
 }
 
 std::string EncodePlacement(const WindowPlacement& p) {
-  const int32_t fields[kPlacementFields] = {
-      p.flags, p.show_cmd, p.min_position.x, p.min_position.y, p.max_position.x, p.max_position.y,
-      p.normal_position.left, p.normal_position.top, p.normal_position.right, p.normal_position.bottom};
+  const int32_t fields[kPlacementFields] = {p.flags,
+                                            p.show_cmd,
+                                            p.min_position.x,
+                                            p.min_position.y,
+                                            p.max_position.x,
+                                            p.max_position.y,
+                                            p.normal_position.left,
+                                            p.normal_position.top,
+                                            p.normal_position.right,
+                                            p.normal_position.bottom};
   return std::string(reinterpret_cast<const char*>(fields), sizeof fields);
 }
 
@@ -165,10 +172,21 @@ void Registry::Show(HWND hwnd, int show_cmd) {
       Window& w = it->second;
       switch (show_cmd) {
         case SW_HIDE: w.visible = false; break;
-        case SW_SHOWMINIMIZED: case SW_MINIMIZE: case SW_SHOWMINNOACTIVE:
-          w.visible = true; w.placement.show_cmd = SW_SHOWMINIMIZED; break;
-        case SW_SHOWMAXIMIZED: w.visible = true; w.placement.show_cmd = SW_SHOWMAXIMIZED; break;
-        case SW_SHOWNORMAL: case SW_RESTORE: w.visible = true; w.placement.show_cmd = SW_SHOWNORMAL; break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+        case SW_SHOWMINNOACTIVE:
+          w.visible = true;
+          w.placement.show_cmd = SW_SHOWMINIMIZED;
+          break;
+        case SW_SHOWMAXIMIZED:
+          w.visible = true;
+          w.placement.show_cmd = SW_SHOWMAXIMIZED;
+          break;
+        case SW_SHOWNORMAL:
+        case SW_RESTORE:
+          w.visible = true;
+          w.placement.show_cmd = SW_SHOWNORMAL;
+          break;
         default: w.visible = true; break;  // shown in its present state
       }
       return;
@@ -177,10 +195,10 @@ void Registry::Show(HWND hwnd, int show_cmd) {
   show(show_cmd);
 }
 
-int64_t Registry::Answer(wire::Query query, HWND hwnd, int64_t wparam, const std::string& in, std::string* out) {
+int64_t Registry::Answer(wire::Query query, HWND hwnd, int64_t wparam, const std::string& in,
+                         std::string* out) {
   switch (query) {
-    case wire::Query::kIsWindow:
-      return Contains(hwnd) ? 1 : 0;
+    case wire::Query::kIsWindow: return Contains(hwnd) ? 1 : 0;
     case wire::Query::kClassName:
     case wire::Query::kCaption: {
       std::lock_guard lock(mutex_);

@@ -7,9 +7,6 @@
 // handler may destroy its own window or detach its own hook.
 #pragma once
 
-#include "winmsg/winmsg.h"
-#include "wire.h"
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,6 +14,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "winmsg/winmsg.h"
+#include "wire.h"
 
 namespace brev::winmsg {
 
@@ -52,7 +52,7 @@ class Registry {
     WindowProc proc;
     WindowActions actions;
     std::vector<std::shared_ptr<MessageFilter>> filters;  // latest first
-    WindowPlacement placement;  // kept here when the window has no widget
+    WindowPlacement placement;                            // kept here when the window has no widget
     bool visible = true;
     int64_t z_order = 0;
   };

@@ -2,17 +2,16 @@
 // the user-interface thread), any other through its process's socket.
 #include "winmsg/winmsg.h"
 
-#include "endpoint.h"
-#include "ipcstore/session.h"
-
 #include <dirent.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <strings.h>
+
+#include "endpoint.h"
+#include "ipcstore/session.h"
 
 namespace brev::winmsg {
 namespace {
@@ -46,19 +45,26 @@ struct Reply {
   std::string data;
 };
 
+// How a caller waits for its reply.
+struct Wait {
+  int timeout_ms = -1;  // -1: for as long as it takes
+  bool serve = true;    // the user-interface thread handles sends meanwhile
+};
+
 std::optional<Reply> Call(int slot, wire::Kind kind, HWND hwnd, uint32_t msg, int64_t wparam, int64_t lparam,
-                          std::string_view data) {
+                          std::string_view data, Wait wait = {}) {
   if (data.size() > wire::kMaxData) return std::nullopt;
   UniqueFd fd = Connect(slot);
   if (!fd) return std::nullopt;
-  wire::RequestHeader header{wire::kMagic, static_cast<uint8_t>(kind), {}, hwnd, msg, wparam, lparam,
-                             static_cast<uint32_t>(data.size())};
-  if (!wire::SendRequest(fd.get(), header, std::string(data))) return std::nullopt;
+  wire::RequestHeader header{wire::kMagic, static_cast<uint8_t>(kind),        {}, hwnd, msg, wparam,
+                             lparam,       static_cast<uint32_t>(data.size())};
+  if (!wire::SendRequest(fd.get(), header, data)) return std::nullopt;
   if (kind == wire::Kind::kPost) return Reply{};
   Reply reply;
   Endpoint* local = Endpoint::Get(false);
-  bool answered = local != nullptr ? local->AwaitReply(fd.get(), &reply.result, &reply.data)
-                                   : wire::ReceiveReply(fd.get(), &reply.result, &reply.data);
+  bool answered = local != nullptr
+                      ? local->AwaitReply(fd.get(), &reply.result, &reply.data, wait.timeout_ms, wait.serve)
+                      : AwaitReplyOnly(fd.get(), &reply.result, &reply.data, wait.timeout_ms);
   if (!answered) return std::nullopt;
   return reply;
 }
@@ -93,9 +99,10 @@ std::vector<int> SlotsOfSession() {
   while (dirent* entry = readdir(dir)) {
     // "w.<slot>.sock"
     std::string_view name = entry->d_name;
-    if (!name.starts_with("w.") || !name.ends_with(".sock")) continue;
+    if (name.size() <= 7 || !name.starts_with("w.") || !name.ends_with(".sock")) continue;
     std::string_view digits = name.substr(2, name.size() - 7);
-    if (digits.empty() || digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
+    auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), is_digit)) continue;
     slots.push_back(std::stoi(std::string(digits)));
   }
   closedir(dir);
@@ -131,14 +138,38 @@ bool SetLocalCaption(HWND hwnd, std::string caption) {
   return local != nullptr && local->registry().SetCaption(hwnd, std::move(caption));
 }
 
-intptr_t SendMessageData(HWND hwnd, uint32_t msg, intptr_t wParam, intptr_t lParam, std::string_view data) {
+bool SendMessageTimeout(HWND hwnd, uint32_t msg, intptr_t wParam, intptr_t lParam, std::string_view data,
+                        uint32_t flags, int timeout_ms, intptr_t* result) {
+  *result = 0;
   Endpoint* local = LocalOwner(hwnd);
-  if (local != nullptr && local->OnUiThread()) return local->registry().Dispatch(Message{hwnd, msg, wParam, lParam, data});
-  std::optional<Reply> reply = Call(SlotOf(hwnd), wire::Kind::kSend, hwnd, msg, wParam, lParam, data);
-  return reply ? static_cast<intptr_t>(reply->result) : 0;
+  if (local != nullptr && local->OnUiThread()) {
+    if (!local->registry().Contains(hwnd)) return false;
+    *result = local->registry().Dispatch(Message{hwnd, msg, wParam, lParam, data});
+    return true;
+  }
+  Wait wait{timeout_ms < 0 ? -1 : timeout_ms, (flags & SMTO_BLOCK) == 0};
+  std::optional<Reply> reply = Call(SlotOf(hwnd), wire::Kind::kSend, hwnd, msg, wParam, lParam, data, wait);
+  if (!reply) return false;
+  *result = static_cast<intptr_t>(reply->result);
+  return true;
+}
+
+intptr_t SendMessageData(HWND hwnd, uint32_t msg, intptr_t wParam, intptr_t lParam, std::string_view data) {
+  intptr_t result = 0;
+  SendMessageTimeout(hwnd, msg, wParam, lParam, data, SMTO_NORMAL, -1, &result);
+  return result;
 }
 
 intptr_t SendMessage(HWND hwnd, uint32_t msg, intptr_t wParam, intptr_t lParam) {
+  if (msg == WM_SETTEXT && lParam != 0) {
+    return SendMessageData(hwnd, msg, wParam, 0, reinterpret_cast<const char*>(lParam));
+  }
+  if (msg == WM_COPYDATA && lParam != 0) {
+    const auto* block = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    std::string_view bytes(static_cast<const char*>(block->lpData),
+                           block->lpData != nullptr ? block->cbData : 0);
+    return SendMessageData(hwnd, msg, wParam, static_cast<intptr_t>(block->dwData), bytes);
+  }
   return SendMessageData(hwnd, msg, wParam, lParam, {});
 }
 
@@ -195,14 +226,16 @@ std::vector<HWND> ChildWindows(HWND parent) {
       std::string records;
       if (local != nullptr && slot == local->slot()) {
         local->registry().Answer(wire::Query::kChildren, 0, 0, {}, &records);
-      } else if (std::optional<Reply> reply = Call(slot, wire::Kind::kQuery, 0, static_cast<uint32_t>(wire::Query::kChildren), 0, 0, {})) {
+      } else if (std::optional<Reply> reply = Call(slot, wire::Kind::kQuery, 0,
+                                                   static_cast<uint32_t>(wire::Query::kChildren), 0, 0, {})) {
         records = std::move(reply->data);
       }
       AppendChildren(records, &entries);
     }
   }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const wire::ChildEntry& a, const wire::ChildEntry& b) { return a.z_order > b.z_order; });
+  std::stable_sort(entries.begin(), entries.end(), [](const wire::ChildEntry& a, const wire::ChildEntry& b) {
+    return a.z_order > b.z_order;
+  });
   std::vector<HWND> handles;
   for (const wire::ChildEntry& entry : entries) handles.push_back(entry.hwnd);
   return handles;

@@ -34,7 +34,7 @@ bool ReadExact(int fd, void* data, std::size_t size) {
   return true;
 }
 
-bool SendRequest(int fd, const RequestHeader& header, const std::string& data) {
+bool SendRequest(int fd, const RequestHeader& header, std::string_view data) {
   return WriteAll(fd, &header, sizeof header) && WriteAll(fd, data.data(), data.size());
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace brev::winmsg::wire {
 
@@ -33,8 +34,8 @@ enum class Query : uint32_t {
   kShow = 6,          // wparam: the show command
   kForeground = 7,
   kVisible = 9,
-  kChildren = 8,      // hwnd: the parent, 0 for the process's top-level windows;
-                      // reply data: ChildEntry records
+  kChildren = 8,  // hwnd: the parent, 0 for the process's top-level windows;
+                  // reply data: ChildEntry records
 };
 
 #pragma pack(push, 1)
@@ -71,7 +72,7 @@ bool WriteAll(int fd, const void* data, std::size_t size);
 // Reads exactly `size` bytes from a blocking descriptor; false on error or end.
 bool ReadExact(int fd, void* data, std::size_t size);
 
-bool SendRequest(int fd, const RequestHeader& header, const std::string& data);
+bool SendRequest(int fd, const RequestHeader& header, std::string_view data);
 bool SendReply(int fd, int64_t result, const std::string& data);
 // Reads a reply from a blocking descriptor.
 bool ReceiveReply(int fd, int64_t* result, std::string* data);

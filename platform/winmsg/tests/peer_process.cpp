@@ -1,7 +1,5 @@
 #include "peer_process.h"
 
-#include "ipcstore/ipcstore.h"
-
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +8,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "ipcstore/ipcstore.h"
+
 extern char** environ;
 
 namespace brev::winmsg::testing {
@@ -17,7 +17,8 @@ namespace brev::winmsg::testing {
 Peer StartPeer(const std::string& caption, const std::string& handle_value) {
   Peer peer;
   ipc_init(handle_value.c_str());
-  std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "winmsg_test_peer").string();
+  std::string program =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "winmsg_test_peer").string();
   char* argv[] = {program.data(), const_cast<char*>(caption.c_str()), const_cast<char*>(handle_value.c_str()),
                   nullptr};
   if (posix_spawn(&peer.pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return peer;

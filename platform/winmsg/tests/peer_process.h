@@ -1,11 +1,11 @@
 // Starts the test peer program and waits until its window is up.
 #pragma once
 
-#include "winmsg/winmsg.h"
-
 #include <sys/types.h>
 
 #include <string>
+
+#include "winmsg/winmsg.h"
 
 namespace brev::winmsg::testing {
 

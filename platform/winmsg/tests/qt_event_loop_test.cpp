@@ -1,17 +1,14 @@
 #include "winmsg/qt_event_loop.h"
 
-#include "ipcstore/session.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
-
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
 #include <thread>
+
+#include "ipcstore/testing/private_session.h"
 
 namespace brev::winmsg {
 namespace {
@@ -19,20 +16,17 @@ namespace {
 class QtEventLoop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/brevwin-winmsg-qt-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    runtime_dir_ = pattern;
-    setenv("XDG_RUNTIME_DIR", pattern, 1);
-    ASSERT_FALSE(ipcstore::BeginSession().empty());
+    session_ = new ipcstore::testing::PrivateSession;
+    ASSERT_FALSE(session_->id().empty());
     static int argc = 1;
     static char name[] = "winmsg_qt_test";
     static char* argv[] = {name, nullptr};
     app_ = new QApplication(argc, argv);
     ASSERT_TRUE(qt::ConnectEventLoop());
   }
-  static void TearDownTestSuite() { std::filesystem::remove_all(runtime_dir_); }
+  static void TearDownTestSuite() { delete session_; }
 
-  static inline std::string runtime_dir_;
+  static inline ipcstore::testing::PrivateSession* session_ = nullptr;
   static inline QApplication* app_ = nullptr;
 };
 

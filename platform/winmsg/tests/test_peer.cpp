@@ -7,15 +7,17 @@
 // sends USER_MSG_CLOSE (wParam 5) to the window named by hWndBREVWIN and
 // answers that answer + 1; message 2000 stores wParam as "POSTED"; WM_COPYDATA
 // stores its bytes as "COPIED" and answers their count; message 2002 ends the
-// process in the middle of the send.
-#include "ipcstore/ipcstore.h"
-#include "winmsg/message_hook.h"
-#include "winmsg/winmsg.h"
-
+// process in the middle of the send; message 2003 posts 1801 and then sends
+// 1802 to the window named by hWndBREVWIN; message 2004 takes a second and a
+// half to answer 1.
 #include <poll.h>
 #include <unistd.h>
 
 #include <string>
+
+#include "ipcstore/ipcstore.h"
+#include "winmsg/message_hook.h"
+#include "winmsg/winmsg.h"
 
 using namespace brev::winmsg;
 
@@ -23,6 +25,15 @@ namespace {
 
 constexpr uint32_t kStorePosted = 2000;
 constexpr uint32_t kDieWhileHandling = 2002;
+constexpr uint32_t kPostThenSendBack = 2003;
+constexpr uint32_t kAnswerSlowly = 2004;
+
+HWND Launcher() {
+  HWND launcher = 0;
+  short length = 0;
+  ipc_read_cap("hWndBREVWIN", &launcher, sizeof launcher, &length);
+  return launcher;
+}
 
 intptr_t PeerProc(const Message& m) {
   switch (m.msg) {
@@ -34,10 +45,10 @@ intptr_t PeerProc(const Message& m) {
     case WM_COPYDATA:
       ipc_write("COPIED", m.data.data(), static_cast<short>(m.data.size()));
       return static_cast<intptr_t>(m.data.size());
-    case kDieWhileHandling:
-      _exit(3);
-    default:
-      return DefWindowProc(m);
+    case kDieWhileHandling: _exit(3);
+    case kPostThenSendBack: PostMessage(Launcher(), 1801, 0, 0); return SendMessage(Launcher(), 1802, 0, 0);
+    case kAnswerSlowly: usleep(1'500'000); return 1;
+    default: return DefWindowProc(m);
   }
 }
 
@@ -57,10 +68,7 @@ int main(int argc, char** argv) {
       e.result = static_cast<int32_t>(e.wParam + 100);
       return;
     }
-    HWND launcher = 0;
-    short length = 0;
-    if (ipc_read_cap("hWndBREVWIN", &launcher, sizeof launcher, &length) != IPC_OK) return;
-    e.result = static_cast<int32_t>(SendMessage(launcher, USER_MSG_CLOSE, 5, 0) + 1);
+    e.result = static_cast<int32_t>(SendMessage(Launcher(), USER_MSG_CLOSE, 5, 0) + 1);
   });
   if (hook.AttachToWindow(main_window) != -1) return 1;
 

@@ -1,12 +1,5 @@
 #include "winmsg/winmsg.h"
 
-#include "endpoint.h"
-#include "ipcstore/ipcstore.h"
-#include "ipcstore/session.h"
-#include "peer_process.h"
-#include "winmsg/message_hook.h"
-#include "wire.h"
-
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,6 +16,14 @@
 #include <filesystem>
 #include <thread>
 
+#include "endpoint.h"
+#include "ipcstore/ipcstore.h"
+#include "ipcstore/session.h"
+#include "ipcstore/testing/private_session.h"
+#include "peer_process.h"
+#include "winmsg/message_hook.h"
+#include "wire.h"
+
 namespace brev::winmsg {
 namespace {
 
@@ -35,16 +36,13 @@ using testing::WaitForExit;
 class SessionEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    char pattern[] = "/tmp/brevwin-winmsg-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    runtime_dir_ = pattern;
-    setenv("XDG_RUNTIME_DIR", runtime_dir_.c_str(), 1);
-    ASSERT_FALSE(ipcstore::BeginSession().empty());
+    session_.emplace();
+    ASSERT_FALSE(session_->id().empty());
   }
-  void TearDown() override { std::filesystem::remove_all(runtime_dir_); }
+  void TearDown() override { session_.reset(); }
 
  private:
-  std::string runtime_dir_;
+  std::optional<ipcstore::testing::PrivateSession> session_;
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SessionEnvironment);
 
@@ -79,7 +77,9 @@ void ClosePeer(const Peer& peer) {
 
 TEST(LocalWindows, SendToOwnWindowRunsThroughHooksThenProcedure) {
   std::thread::id handled_on;
-  HWND hwnd = RegisterWindow({"LocalClass", "Local", 0,
+  HWND hwnd = RegisterWindow({"LocalClass",
+                              "Local",
+                              0,
                               [&](const Message& m) -> intptr_t {
                                 handled_on = std::this_thread::get_id();
                                 return m.msg == 1500 ? m.wParam * 2 : DefWindowProc(m);
@@ -124,7 +124,9 @@ TEST(LocalWindows, SendToOwnWindowRunsThroughHooksThenProcedure) {
 TEST(LocalWindows, OtherThreadsAreServedOnTheUserInterfaceThread) {
   std::thread::id handled_on;
   std::vector<intptr_t> posted;
-  HWND hwnd = RegisterWindow({"LocalClass", "Threads", 0,
+  HWND hwnd = RegisterWindow({"LocalClass",
+                              "Threads",
+                              0,
                               [&](const Message& m) -> intptr_t {
                                 handled_on = std::this_thread::get_id();
                                 if (m.msg == 1601) posted.push_back(m.wParam);
@@ -159,7 +161,15 @@ TEST(LocalWindows, HandlesThatNameNoWindowAnswerZero) {
 TEST(OtherProcesses, NestedSendsComeBackWithoutDeadlock) {
   // The launcher's side: the module answers its close by sending a close back.
   std::vector<intptr_t> closes_from_modules;
-  HWND launcher = RegisterWindow({"LauncherClass", "Launcher", 0, {}, {}});
+  std::vector<uint32_t> order;
+  HWND launcher = RegisterWindow({"LauncherClass",
+                                  "Launcher",
+                                  0,
+                                  [&](const Message& m) -> intptr_t {
+                                    order.push_back(m.msg);
+                                    return m.msg == 1802 ? 18 : 0;
+                                  },
+                                  {}});
   MessageHook hook;
   hook.WatchMessage(USER_MSG_CLOSE);
   hook.OnUserMsg([&](MessageHook::Event& e) {
@@ -175,6 +185,12 @@ TEST(OtherProcesses, NestedSendsComeBackWithoutDeadlock) {
   EXPECT_EQ(SendMessage(peer.hwnd, USER_MSG_PREPARE_TO_EXIT, 7, 0), 107);
   EXPECT_EQ(SendMessage(peer.hwnd, USER_MSG_CLOSE, 0, 0), 42);
   EXPECT_EQ(closes_from_modules, std::vector<intptr_t>{5});
+
+  // While the sender waits only sends come through; the post waits its turn.
+  EXPECT_EQ(SendMessage(peer.hwnd, 2003, 0, 0), 18);
+  EXPECT_EQ(order, std::vector<uint32_t>{1802});
+  ASSERT_TRUE(PumpUntil([&] { return order.size() == 2; }));
+  EXPECT_EQ(order[1], 1801u);
   ClosePeer(peer);
   DestroyWindow(launcher);
 }
@@ -188,9 +204,14 @@ TEST(OtherProcesses, PostsAndPayloadsArrive) {
   const std::string caption = "Renamed \xE9t\xE9";
   EXPECT_TRUE(SetWindowText(peer.hwnd, caption));
   EXPECT_EQ(GetWindowText(peer.hwnd), caption);
+  // What an lParam points to is read by the sender and travels as bytes.
+  const char* pointed = "Pointed Caption";
+  EXPECT_EQ(SendMessage(peer.hwnd, WM_SETTEXT, 0, reinterpret_cast<intptr_t>(pointed)), 1);
+  EXPECT_EQ(GetWindowText(peer.hwnd), "Pointed Caption");
 
   const std::string block("ab\0cd\xFF", 6);
-  EXPECT_EQ(SendMessageData(peer.hwnd, WM_COPYDATA, 0, 1, block), 6);
+  COPYDATASTRUCT copy{7, 6, block.data()};
+  EXPECT_EQ(SendMessage(peer.hwnd, WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&copy)), 6);
   EXPECT_EQ(ReadValue("COPIED"), block);
   ClosePeer(peer);
 }
@@ -214,8 +235,8 @@ TEST(OtherProcesses, WindowsAreFoundPlacedShownAndRaised) {
   EXPECT_LT(position(two.hwnd), position(one.hwnd));
 
   EXPECT_EQ(FindWindow("peerclass", "PEER ONE"), one.hwnd);  // without regard to case
-  EXPECT_EQ(FindWindow("PeerClass", "Peer"), 0);            // whole captions only
-  EXPECT_EQ(FindWindow("PeerChild", ""), 0);                // children are not top-level
+  EXPECT_EQ(FindWindow("PeerClass", "Peer"), 0);             // whole captions only
+  EXPECT_EQ(FindWindow("PeerChild", ""), 0);                 // children are not top-level
   std::vector<HWND> children = ChildWindows(one.hwnd);
   ASSERT_EQ(children.size(), 1u);
   EXPECT_EQ(GetWindowText(children[0]), "Child of Peer One");
@@ -245,6 +266,20 @@ TEST(OtherProcesses, WindowsAreFoundPlacedShownAndRaised) {
   EXPECT_FALSE(IsWindow(one.hwnd));
 }
 
+TEST(OtherProcesses, TimedSendsGiveUp) {
+  Peer peer = StartPeer("Slow Module", "hWndSLOW");
+  ASSERT_NE(peer.hwnd, 0);
+  intptr_t result = -9;
+  auto started = Clock::now();
+  EXPECT_FALSE(SendMessageTimeout(peer.hwnd, 2004, 0, 0, {}, SMTO_BLOCK, 200, &result));
+  EXPECT_EQ(result, 0);
+  EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(1000));
+  // The peer answers the next send once it is free again.
+  EXPECT_TRUE(SendMessageTimeout(peer.hwnd, USER_MSG_PREPARE_TO_EXIT, 1, 0, {}, SMTO_NORMAL, 5000, &result));
+  EXPECT_EQ(result, 101);
+  ClosePeer(peer);
+}
+
 TEST(OtherProcesses, AGoneProcessAnswersZeroAtOnce) {
   Peer idle = StartPeer("Killed Module", "hWndKILLED");
   Peer busy = StartPeer("Dying Module", "hWndDYING");
@@ -267,7 +302,9 @@ TEST(OtherProcesses, AGoneProcessAnswersZeroAtOnce) {
 TEST(OtherProcesses, OnlyTheSameUserIsHeard) {
   if (geteuid() != 0) GTEST_SKIP() << "needs to act as another user";
   int heard = 0;
-  HWND hwnd = RegisterWindow({"GuardedClass", "Guarded", 0,
+  HWND hwnd = RegisterWindow({"GuardedClass",
+                              "Guarded",
+                              0,
                               [&](const Message& m) -> intptr_t {
                                 if (m.msg == 3000) ++heard;
                                 return 0;
@@ -296,7 +333,8 @@ TEST(OtherProcesses, OnlyTheSameUserIsHeard) {
       address.sun_family = AF_UNIX;
       std::strcpy(address.sun_path, socket_path.c_str());
       if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(11);
-      wire::RequestHeader header{wire::kMagic, static_cast<uint8_t>(wire::Kind::kPost), {}, hwnd, 3000, 0, 0, 0};
+      wire::RequestHeader header{
+          wire::kMagic, static_cast<uint8_t>(wire::Kind::kPost), {}, hwnd, 3000, 0, 0, 0};
       _exit(wire::SendRequest(fd, header, {}) ? 0 : 12);
     }
     ASSERT_EQ(WaitForExit(pid), 0) << c.uid;

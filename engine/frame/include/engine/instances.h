@@ -15,13 +15,14 @@ int16_t Current_Instance();
 void Save_Instance(int16_t n);
 // Makes slot n's state current (a fresh copy of the pristine state for 0);
 // an empty slot or a number outside 0..128 is the fatal "W95Inst-03/" error.
-void Load_Instance(int16_t n);
+bool Load_Instance(int16_t n);
 int16_t Find_Free_Instance();
 // Gives the loaded state a free slot and makes it current; a full table
 // shows its box and ends the process (exit code 16).
 void Allocate_Instance();
 // Frees the current slot and loads the pristine state ("W95Inst-01" at 0).
 void Free_Instance();
+bool Instance_In_Use(int16_t n);
 // Number of instances in use.
 int Instances_In_Use();
 // Sets the current number after a Load_Instance.

@@ -1,11 +1,9 @@
 // The record I/O library: numbered files of a records database, reached
 // through 1,752-byte file control blocks and 256-byte direct-access blocks.
 //
-// Every call returns a 16-bit status: 0 success/found, 4 not found, 5 key
-// exists on add, 9 end of scan, 84 locked by another session, 88 held
-// elsewhere on open, 3 failed close, 12 file missing on open, 10003 no
-// directory (direct access). The library, not its callers, owns every byte of
-// a block outside the file code, record buffer, connection and variant.
+// Every call returns a 16-bit status (the IO_ constants below). The library,
+// not its callers, owns every byte of a block outside the file code, record
+// buffer, connection and variant.
 #pragma once
 
 #include <stddef.h>
@@ -17,14 +15,22 @@ extern "C" {
 
 enum {
   IO_OK = 0,
-  IO_FAILED_CLOSE = 3,
-  IO_NOT_FOUND = 4,
-  IO_KEY_EXISTS = 5,
-  IO_END_OF_FILE = 9,
-  IO_NO_FILE = 12,
-  IO_LOCKED = 84,
-  IO_HELD_ELSEWHERE = 88,
-  IO_NO_DIRECTORY = 10003,
+  IO_BAD_HANDLE = 2,       // unknown connection handle
+  IO_FAILED_CLOSE = 3,     // close of a block that is not open
+  IO_NOT_OPEN = 3,         // any call on a block that is not open
+  IO_NOT_FOUND = 4,        // no record with that key or record number
+  IO_KEY_EXISTS = 5,       // add or rewrite would duplicate a unique key
+  IO_BAD_KEY = 6,          // the file has no key of that number
+  IO_END_OF_FILE = 9,      // end of a scan (or of its range)
+  IO_BAD_NAME = 11,        // directory, prefix, name or argument rejected
+  IO_NO_FILE = 12,         // the file (table) to open does not exist
+  IO_READ_ONLY = 46,       // the database cannot be written
+  IO_DAMAGED = 59,         // the database file is damaged or not a records database
+  IO_LOCKED = 84,          // record (or sign-on) locked by another session
+  IO_HELD_ELSEWHERE = 88,  // direct-access file held by another session
+  IO_UNREACHABLE = 94,     // the database folder is missing or not accessible
+  IO_BACKEND_ERROR = 99,   // any other failure of the back end
+  IO_NO_DIRECTORY = 10003, // direct access: no such folder in the file store
 };
 
 enum {
@@ -81,6 +87,7 @@ short io_setDirectory(short handle, const char* directory, const char* prefix);
 // directory: 150-byte buffer, length: out, prefix: 4-byte buffer.
 short io_getDirectory(short handle, char* directory, short* length, char* prefix);
 short io_db_type(void);
+// Makes a folder in the file store (see io_dam_open for how names resolve).
 short io_mkdir(short handle, const char* path);
 short io_release_handle(short handle);
 short io_startClock(void);
@@ -118,6 +125,9 @@ short io_dam_read(DamControlBlock* block, char* buffer, int32_t position, short*
 short io_dam_write(DamControlBlock* block, const char* buffer, int32_t position, short length);
 short io_dam_close(DamControlBlock* block);
 short io_dam_delfile(DamControlBlock* block);
+// Gives the open file another name (resolved as io_dam_open resolves names),
+// replacing a file of that name in one step; the block stays open on it.
+short io_dam_rename(DamControlBlock* block, const char* new_name);
 
 // Trace switch of the library itself (lines on channel 2).
 short io_setTrace(short on);

@@ -9,8 +9,6 @@
 //   hook.AttachToWindow(main_window);
 #pragma once
 
-#include "winmsg/winmsg.h"
-
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -18,6 +16,8 @@
 #include <optional>
 #include <set>
 #include <string_view>
+
+#include "winmsg/winmsg.h"
 
 namespace brev::winmsg {
 

@@ -6,12 +6,12 @@
 namespace brev::winmsg {
 
 // Window-system messages.
-inline constexpr uint32_t WM_SETTEXT = 12;        // data: the new caption
+inline constexpr uint32_t WM_SETTEXT = 12;  // data: the new caption
 inline constexpr uint32_t WM_GETTEXT = 13;
 inline constexpr uint32_t WM_PAINT = 15;
 inline constexpr uint32_t WM_CLOSE = 16;
 inline constexpr uint32_t WM_SETTINGCHANGE = 26;  // the desktop's work area or settings changed
-inline constexpr uint32_t WM_COPYDATA = 74;       // wParam: sender window, lParam: the tag, data: the bytes
+inline constexpr uint32_t WM_COPYDATA = 74;       // see COPYDATASTRUCT
 inline constexpr uint32_t WM_USER = 1024;
 
 // Messages between the launcher and its modules.
@@ -22,6 +22,19 @@ inline constexpr uint32_t USER_MSG_PREPARE_TO_EXIT = WM_USER + 107;  // 1131
 inline constexpr uint32_t USER_MSG_RELEASE_HANDLE = WM_USER + 109;   // 1133
 inline constexpr uint32_t USER_MSG_1134 = WM_USER + 110;             // 1134: a module marks itself active
 inline constexpr uint32_t USER_MSG_FORM_POSITION = WM_USER + 300;    // 1324
+
+// What a sender's lParam of WM_COPYDATA points to, in the sender's memory.
+// The receiver gets dwData as lParam and the cbData bytes as the message's
+// data; the sender's wParam (by custom its own window) passes unchanged.
+struct COPYDATASTRUCT {
+  uintptr_t dwData;
+  uint32_t cbData;
+  const void* lpData;
+};
+
+// SendMessageTimeout: SMTO_BLOCK waits without handling sends meanwhile.
+inline constexpr uint32_t SMTO_NORMAL = 0;
+inline constexpr uint32_t SMTO_BLOCK = 1;
 
 // Show commands.
 inline constexpr int SW_HIDE = 0;

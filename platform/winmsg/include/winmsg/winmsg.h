@@ -18,14 +18,14 @@
 // answers 0 at once.
 #pragma once
 
-#include "winmsg/messages.h"
-
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "winmsg/messages.h"
 
 namespace brev::winmsg {
 
@@ -95,8 +95,16 @@ bool DestroyWindow(HWND hwnd);
 // Keeps the caption that other programs see in step with the widget's.
 bool SetLocalCaption(HWND hwnd, std::string caption);
 
+// For WM_SETTEXT an lParam that points to a NUL-terminated text, and for
+// WM_COPYDATA one that points to a COPYDATASTRUCT, are read here, in the
+// sender, and their bytes travel as the message's data.
 intptr_t SendMessage(HWND hwnd, uint32_t msg, intptr_t wParam, intptr_t lParam);
 intptr_t SendMessageData(HWND hwnd, uint32_t msg, intptr_t wParam, intptr_t lParam, std::string_view data);
+// As SendMessageData, giving up after `timeout_ms`: false when the time ran
+// out or nobody answered (*result is then 0). A send to a window of the
+// calling thread is a direct call, and has no time limit.
+bool SendMessageTimeout(HWND hwnd, uint32_t msg, intptr_t wParam, intptr_t lParam, std::string_view data,
+                        uint32_t flags, int timeout_ms, intptr_t* result);
 bool PostMessage(HWND hwnd, uint32_t msg, intptr_t wParam, intptr_t lParam);
 // What the system does with a message the window leaves alone: WM_SETTEXT
 // sets the caption (1), WM_CLOSE closes the window (0), everything else 0.

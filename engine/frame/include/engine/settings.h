@@ -1,0 +1,39 @@
+// TARQ.SET and option lines: one keyword parser for the settings file (read
+// at instance start and database open) and for single lines from the host.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+struct TDefaultSettings;
+
+namespace brev::engine {
+
+// Hands out the next word; empty at the end of the input.
+using NextWord = std::function<std::string()>;
+
+void Parse_Settings(const NextWord& next_word, std::string_view input_name);
+// Reads a settings file with placeholder expansion (instance start, database open).
+void Read_Settings_File(std::string_view path);
+// Reads a settings file as written (Def_Settings "L").
+void Load_Settings_File(std::string_view path);
+void Apply_Setting_Line(std::string_view line);
+// Rewrites the settings file from the state, through a temporary file.
+void Write_Settings_File();
+
+std::string Expand_Placeholders(std::string_view line, std::size_t limit = 255);
+std::string Get_User_Name();
+int32_t Parse_Date_Digits(std::string_view text);
+int16_t Hex_To_Word(std::string_view text);
+
+// The worker of Def_Settings: load, return or store the record.
+void Def_Settings_Worker(TDefaultSettings& record);
+
+}  // namespace brev::engine
+
+namespace brev::engine {
+// <engine folder>TARQ.SET: the folder upper-cased, made a full path.
+std::string Instance_Settings_File();
+}  // namespace brev::engine

@@ -1,0 +1,170 @@
+// The instance exports: Init_Instance, Switch_Instance, Close_Instance,
+// Get_Cursor_Handle and Interrupt_Processing.
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "engine/audit.h"
+#include "engine/code_pages.h"
+#include "engine/engine_state.h"
+#include "engine/errors.h"
+#include "engine/files.h"
+#include "engine/host_messages.h"
+#include "engine/instances.h"
+#include "engine/international.h"
+#include "engine/neighbours.h"
+#include "engine/ombrel.h"
+#include "engine/settings.h"
+#include "engine/settings_state.h"
+#include "engine/short_strings.h"
+#include "engine/vm_pages.h"
+
+namespace brev::engine {
+
+namespace {
+
+constexpr char kEngineVersion[] = "6.03";
+constexpr int16_t kIndexFormat = 1364;
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+// Cursor handles are tokens of this process: one per instance that loads it.
+int32_t Load_Wait_Cursor() {
+  static std::atomic<int32_t> next{0x1001};
+  return next++;
+}
+
+void Switch_To(int16_t n) {
+  if (n == Current_Instance()) return;
+  if (Current_Instance() != 0) Save_Instance(Current_Instance());
+  if (Load_Instance(n)) Set_Current_Instance_Number(n);
+}
+
+void Read_Instance_Settings() {
+  const std::string engine_file = Instance_Settings_File();
+  if (File_Exists(engine_file)) Read_Settings_File(engine_file);
+  const std::string local_file = Expand_File_Name("TARQ.SET");
+  if (local_file != engine_file && File_Exists(local_file)) Read_Settings_File(local_file);
+}
+
+// Ends the work of the current instance: its find, database, documents,
+// stores and loaded modules, in the order the modules depend on each other.
+void Release_Instance(char* buffer, bool check_pages) {
+  NeighbourServices& n = Neighbours();
+  Call_If_Installed(n.Close_Find, buffer);
+  if (n.Is_Database_Open && n.Is_Database_Open()) Call_If_Installed(n.Close_Database, buffer);
+  Call_If_Installed(n.Free_Store_Deletion_List);
+  Call_If_Installed(n.Free_Agent_Table);
+  if (n.Is_Document_Slot_Open) {
+    for (int16_t slot = 1; slot <= 24; ++slot) {
+      if (n.Is_Document_Slot_Open(slot)) Call_If_Installed(n.Close_Document, slot, buffer);
+    }
+  }
+  Call_If_Installed(n.Free_Base_Document_Context);
+  Call_If_Installed(n.Free_SCT_Tree);
+  Call_If_Installed(n.Free_Synonym_Store);
+  if (check_pages && Vm_Blocks_In_Use() != 0) Raise_Internal_Error("HrVm-01");
+  if (check_pages && Settings().audit.starts) Write_Audit("STOP\"");
+  Call_If_Installed(n.Unload_External_Access_Module);
+  Call_If_Installed(n.Unload_PDF_Module);
+  Call_If_Installed(n.Unload_Mail_Store_Module);
+  Call_If_Installed(n.Unload_DMS_Module);
+  Call_If_Installed(n.Unload_HTTP_Fetch_Module);
+  Call_If_Installed(n.Unload_Flash_Converter);
+  Call_If_Installed(n.Close_Viewer);
+  Call_If_Installed(n.Unload_Authorisation_Module);
+  EngineState& state = State();
+  state.instance_open = false;
+  state.wait_cursor = 0;
+  Call_If_Installed(n.Unload_SQL_Bridge);
+  Call_If_Installed(n.Unload_Lotus_Notes_Bridge);
+  State().host_block.clear();
+  State().host_block.shrink_to_fit();
+  State().host_window = 0;
+}
+
+}  // namespace
+
+}  // namespace brev::engine
+
+using namespace brev::engine;
+
+extern "C" void Switch_Instance(int16_t instance_number, char* message_buffer) {
+  Guard guard(Engine_Lock());
+  Begin_Export_Call();
+  Switch_To(instance_number);
+  End_Export_Call(message_buffer);
+}
+
+extern "C" void Init_Instance(int32_t host_window, const char* engine_folder, TInstanceInfo* info,
+                              int16_t* instance_number, char* message_buffer) {
+  Guard guard(Engine_Lock());
+  if (instance_number != nullptr) *instance_number = 0;
+  Switch_Instance(0, message_buffer);
+
+  std::string folder = PChar_To_Text(engine_folder);
+  if (!folder.empty() && folder.back() != '\\') Append_Char(folder, '\\');
+  State().engine_folder = folder;
+
+  if (info != nullptr) {
+    std::memset(info->version, 0, sizeof info->version);
+    std::memcpy(info->version, kEngineVersion, sizeof kEngineVersion - 1);
+    info->index_format = kIndexFormat;
+  }
+
+  Allocate_Instance();
+  Begin_Export_Call();
+  const int16_t number = Current_Instance();
+  if (instance_number != nullptr) *instance_number = number;
+  EngineState& state = State();
+  state.instance_number = number;
+  state.host_window = host_window;
+  Host_Message_Block();
+  Init_International();
+  Init_Code_Pages();
+  Vm_Init_Table();
+  if (!Aborted()) State().instance_open = true;
+
+  NeighbourServices& n = Neighbours();
+  Call_If_Installed(n.Init_Document_Slots);
+  Call_If_Installed(n.Bind_External_Access_Module);
+  Call_If_Installed(n.Build_HTML_Hit_Markup);
+  if (State().wait_cursor == 0) State().wait_cursor = Load_Wait_Cursor();
+
+  Read_Instance_Settings();
+  if (Settings().audit.starts) Write_Audit("START\"");
+  End_Export_Call(message_buffer);
+}
+
+extern "C" void Close_Instance(char* message_buffer) {
+  Guard guard(Engine_Lock());
+  Begin_Export_Call();
+  if (!State().instance_open) {
+    // An instance whose start failed still holds its slot: give it back,
+    // without writing the caller's buffer.
+    if (Current_Instance() != 0) {
+      char scratch[kMessageAreaSize];
+      Release_Instance(scratch, false);
+      Free_Instance();
+    }
+    return;
+  }
+  Release_Instance(message_buffer, true);
+  End_Export_Call(message_buffer);
+  Free_Instance();
+}
+
+extern "C" int16_t Get_Cursor_Handle(char* message_buffer) {
+  Guard guard(Engine_Lock());
+  Begin_Export_Call();
+  const int32_t handle = State().wait_cursor;
+  End_Export_Call(message_buffer);
+  return static_cast<int16_t>(handle & 0xFFFF);
+}
+
+extern "C" void Interrupt_Processing(char* message_buffer) {
+  Guard guard(Engine_Lock());
+  Begin_Export_Call();
+  Raise_Error(kErrorInterrupted, "Processing Interrupted");
+  End_Export_Call(message_buffer);
+}

@@ -1,0 +1,24 @@
+// The UI services of a running program: real Qt dialogs and the printer.
+#pragma once
+
+#include "forms/ui_services.h"
+
+namespace brev::forms {
+
+class DesktopUiServices : public UiServices {
+ public:
+  int MsgBox(const std::string& prompt, int buttons, const std::string& title) override;
+  std::optional<std::string> ShowOpen(const FileDialogRequest& request) override;
+  std::optional<std::string> ShowSave(const FileDialogRequest& request) override;
+  std::optional<Colour> ShowColour(Colour initial) override;
+  bool ShowPrinter(PrintSettings& settings) override;
+  std::unique_ptr<PrintJob> StartPrintJob(const std::string& document_name) override;
+  void ShowHelp(const std::string& help_file, int command, const std::string& data) override;
+  void DoEvents() override;
+  void SetPointer(int kind) override;
+};
+
+// "Text files (*.txt)|*.txt|All (*.*)|*.*" as a Qt name filter list.
+std::string QtNameFilters(const std::string& filter);
+
+}  // namespace brev::forms

@@ -1,0 +1,89 @@
+// UI services for tests: every message box, dialog, help call and printed
+// page is recorded, and answers come from a script queued beforehand. Nothing
+// ever waits for a user.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "forms/ui_services.h"
+
+namespace brev::forms {
+
+struct MsgBoxRecord {
+  std::string prompt;
+  int buttons = 0;
+  std::string title;        // as the caller gave it
+  std::string shown_title;  // the program's title when the caller gave none
+  int answer = 0;
+};
+
+struct FileDialogRecord {
+  bool save = false;
+  FileDialogRequest request;
+  std::optional<std::string> answer;
+};
+
+struct HelpRecord {
+  std::string file;
+  int command = 0;
+  std::string data;
+};
+
+struct PrintedDocument {
+  std::string name;
+  std::vector<std::vector<std::string>> pages;
+  bool ended = false;   // EndDoc ran
+  bool killed = false;  // KillDoc ran
+};
+
+class ScriptedUiServices : public UiServices {
+ public:
+  // The answer of the next message box; unscripted boxes take their default
+  // button. An answer that the box does not offer is a fault of the test and
+  // throws std::logic_error.
+  void QueueAnswer(int answer) { answers_.push_back(answer); }
+  // The next open/save dialog's choice (nullopt: cancelled). Unscripted: cancelled.
+  void QueueFile(std::optional<std::string> file) { files_.push_back(std::move(file)); }
+  void QueueColour(std::optional<Colour> colour) { colours_.push_back(colour); }
+  void QueuePrinter(bool accept) { printers_.push_back(accept); }
+
+  const std::vector<MsgBoxRecord>& MessageBoxes() const { return boxes_; }
+  std::vector<std::string> Prompts() const;
+  const std::vector<FileDialogRecord>& FileDialogs() const { return file_dialogs_; }
+  const std::vector<HelpRecord>& HelpCalls() const { return help_; }
+  const std::vector<PrintedDocument>& Printed() const { return printed_; }
+  int Pointer() const { return pointer_; }
+  int DoEventsCount() const { return do_events_; }
+  // Scripted answers that no dialog took.
+  size_t UnusedAnswers() const { return answers_.size() + files_.size() + colours_.size() + printers_.size(); }
+  void ClearRecords();
+
+  int MsgBox(const std::string& prompt, int buttons, const std::string& title) override;
+  std::optional<std::string> ShowOpen(const FileDialogRequest& request) override;
+  std::optional<std::string> ShowSave(const FileDialogRequest& request) override;
+  std::optional<Colour> ShowColour(Colour initial) override;
+  bool ShowPrinter(PrintSettings& settings) override;
+  std::unique_ptr<PrintJob> StartPrintJob(const std::string& document_name) override;
+  void ShowHelp(const std::string& help_file, int command, const std::string& data) override;
+  void DoEvents() override;
+  void SetPointer(int kind) override { pointer_ = kind; }
+
+ private:
+  std::optional<std::string> FileDialog(bool save, const FileDialogRequest& request);
+
+  std::deque<int> answers_;
+  std::deque<std::optional<std::string>> files_;
+  std::deque<std::optional<Colour>> colours_;
+  std::deque<bool> printers_;
+  std::vector<MsgBoxRecord> boxes_;
+  std::vector<FileDialogRecord> file_dialogs_;
+  std::vector<HelpRecord> help_;
+  std::vector<PrintedDocument> printed_;
+  int pointer_ = 0;
+  int do_events_ = 0;
+};
+
+}  // namespace brev::forms

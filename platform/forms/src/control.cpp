@@ -1,0 +1,240 @@
+#include "forms/control.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPalette>
+#include <cmath>
+
+#include "forms/form.h"
+#include "forms/keys.h"
+#include "forms/run_time_error.h"
+#include "forms/screen.h"
+#include "forms/text1252.h"
+#include "forms/window_handle.h"
+#include "pointer_shape.h"
+
+namespace brev::forms {
+
+// Turns the widget's Qt events into the control's events: focus, keys (with
+// the form's key preview first) and, for labels and pictures, clicks.
+class ControlEvents : public QObject {
+ public:
+  explicit ControlEvents(Control& control) : control_(control) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != control_.Widget()) return false;
+    switch (event->type()) {
+      case QEvent::FocusIn:
+        // A popup (a combo box's list) taking the focus is no focus change of the control.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) control_.GotFocus.Raise();
+        return false;
+      case QEvent::FocusOut:
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) control_.LostFocus.Raise();
+        return false;
+      case QEvent::KeyPress:
+        return replaying_ ? false : OnKeyPress(static_cast<QKeyEvent*>(event));
+      case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        int code = KeyCodeOfQtKey(key->key());
+        if (code != 0) control_.KeyUp.Raise(code, ShiftOfQtModifiers(key->modifiers()));
+        return false;
+      }
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        int button = mouse->button() == Qt::LeftButton    ? vbLeftButton
+                     : mouse->button() == Qt::RightButton ? vbRightButton
+                                                          : vbMiddleButton;
+        int shift = ShiftOfQtModifiers(mouse->modifiers());
+        QPoint p = mouse->position().toPoint();
+        int x = Screen::TwipsFromPixelsX(p.x()), y = Screen::TwipsFromPixelsY(p.y());
+        if (event->type() == QEvent::MouseButtonPress) {
+          control_.MouseDown.Raise(button, shift, x, y);
+        } else {
+          control_.MouseUp.Raise(button, shift, x, y);
+          if (control_.clicks_from_mouse_ && button == vbLeftButton) control_.Click.Raise();
+        }
+        return false;
+      }
+      case QEvent::MouseButtonDblClick:
+        if (control_.clicks_from_mouse_) control_.DblClick.Raise();
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  bool OnKeyPress(QKeyEvent* key) {
+    Form& form = control_.Parent();
+    int shift = ShiftOfQtModifiers(key->modifiers());
+    int code = KeyCodeOfQtKey(key->key());
+    if (code != 0) {
+      if (form.PreviewKeyDown(code, shift)) return true;
+      control_.KeyDown.Raise(code, shift);
+      if (code == 0) return true;
+    }
+    std::string typed = FromQt(key->text());
+    if (typed.size() == 1 && typed[0] != '\t') {
+      int ascii = static_cast<unsigned char>(typed[0]);
+      const int original = ascii;
+      if (form.PreviewKeyPress(ascii)) return true;
+      control_.KeyPress.Raise(ascii);
+      if (ascii == 0) return true;
+      if (ascii != original) {
+        // The handler replaced the character: type the new one instead.
+        std::string replacement(1, static_cast<char>(ascii));
+        QKeyEvent again(QEvent::KeyPress, 0, key->modifiers(), ToQt(replacement));
+        replaying_ = true;
+        QCoreApplication::sendEvent(control_.Widget(), &again);
+        replaying_ = false;
+        return true;
+      }
+    }
+    return code != 0 && form.RunDialogKey(code, &control_);
+  }
+
+  Control& control_;
+  bool replaying_ = false;
+};
+
+Control::Control(Container& in, std::string name, ControlKind kind, std::optional<int> index,
+                 QWidget* widget, bool windowed)
+    : form_(in.OwnerForm()), name_(std::move(name)), kind_(kind), index_(index), widget_(widget) {
+  widget->setParent(in.Surface());
+  widget->setObjectName(QString::fromLatin1(name_.c_str()));
+  tab_focus_policy_ = widget->focusPolicy();
+  if (windowed) handle_ = NewWindowHandle(widget);
+  events_ = std::make_unique<ControlEvents>(*this);
+  widget->installEventFilter(events_.get());
+  QSize hint = widget->sizeHint();
+  width_ = Screen::TwipsFromPixelsX(hint.width());
+  height_ = Screen::TwipsFromPixelsY(hint.height());
+  widget->show();
+}
+
+Control::Control(Form& form, std::string name, ControlKind kind, std::optional<int> index)
+    : form_(form), name_(std::move(name)), kind_(kind), index_(index) {}
+
+Control::~Control() {
+  if (handle_) ReleaseWindowHandle(*handle_);
+  if (widget_) {
+    widget_->removeEventFilter(events_.get());
+    delete widget_.data();
+  }
+}
+
+std::optional<int32_t> Control::hWnd() const { return handle_; }
+
+QWidget* Control::RequireWidget() const {
+  if (!widget_) throw RunTimeError(kErrNotSupported, "Object doesn't support this property or method");
+  return widget_.data();
+}
+
+int Control::Width() const { return width_; }
+int Control::Height() const { return height_; }
+
+void Control::Move(int left, int top, int width, int height) {
+  QWidget* w = RequireWidget();
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  w->setGeometry(Screen::PixelsFromTwipsX(left), Screen::PixelsFromTwipsY(top),
+                 Screen::PixelsFromTwipsX(width), Screen::PixelsFromTwipsY(height));
+}
+
+bool Control::Visible() const { return !RequireWidget()->isHidden(); }
+void Control::SetVisible(bool visible) { RequireWidget()->setVisible(visible); }
+bool Control::Enabled() const { return !RequireWidget()->testAttribute(Qt::WA_ForceDisabled); }
+void Control::SetEnabled(bool enabled) { RequireWidget()->setEnabled(enabled); }
+
+void Control::SetTabStop(bool tab_stop) {
+  QWidget* w = RequireWidget();
+  tab_stop_ = tab_stop;
+  if (tab_focus_policy_ == Qt::NoFocus) return;
+  w->setFocusPolicy(tab_stop ? tab_focus_policy_ : Qt::ClickFocus);
+}
+
+std::string Control::ToolTipText() const { return FromQt(RequireWidget()->toolTip()); }
+void Control::SetToolTipText(const std::string& text) { RequireWidget()->setToolTip(ToQt(text)); }
+
+void Control::InitColours(Colour back, Colour fore) {
+  back_colour_ = back;
+  fore_colour_ = fore;
+}
+
+Colour Control::BackColor() const {
+  RequireWidget();
+  return back_colour_;
+}
+
+void Control::SetBackColor(Colour colour) {
+  RequireWidget();
+  back_colour_ = colour;
+  ApplyColours();
+}
+
+Colour Control::ForeColor() const {
+  RequireWidget();
+  return fore_colour_;
+}
+
+void Control::SetForeColor(Colour colour) {
+  RequireWidget();
+  fore_colour_ = colour;
+  ApplyColours();
+}
+
+void Control::ApplyColours() {
+  QWidget* w = ColourWidget();
+  if (w == nullptr) return;
+  QPalette p = w->palette();
+  QColor back = ToQColor(back_colour_), fore = ToQColor(fore_colour_);
+  for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) p.setColor(role, back);
+  for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) p.setColor(role, fore);
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+}
+
+std::string Control::FontName() const { return FromQt(RequireWidget()->font().family()); }
+void Control::SetFontName(const std::string& name) {
+  QFont f = RequireWidget()->font();
+  f.setFamily(ToQt(name));
+  widget_->setFont(f);
+}
+double Control::FontSize() const { return RequireWidget()->font().pointSizeF(); }
+void Control::SetFontSize(double points) {
+  QFont f = RequireWidget()->font();
+  f.setPointSizeF(points);
+  widget_->setFont(f);
+}
+bool Control::FontBold() const { return RequireWidget()->font().bold(); }
+void Control::SetFontBold(bool bold) {
+  QFont f = RequireWidget()->font();
+  f.setBold(bold);
+  widget_->setFont(f);
+}
+
+void Control::SetMousePointer(int kind) {
+  QWidget* w = RequireWidget();
+  mouse_pointer_ = kind;
+  if (kind == vbDefault)
+    w->unsetCursor();
+  else
+    w->setCursor(CursorOfPointer(kind));
+}
+
+void Control::SetFocus() { RequireWidget()->setFocus(Qt::OtherFocusReason); }
+void Control::Refresh() { RequireWidget()->repaint(); }
+
+std::string Control::Text() const {
+  throw RunTimeError(kErrNotSupported, "Object doesn't support this property or method");
+}
+void Control::SetText(const std::string&) {
+  throw RunTimeError(kErrNotSupported, "Object doesn't support this property or method");
+}
+
+}  // namespace brev::forms

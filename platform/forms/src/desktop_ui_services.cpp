@@ -1,0 +1,169 @@
+#include "forms/desktop_ui_services.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QUrl>
+
+#include "forms/screen.h"
+#include "forms/text1252.h"
+#include "pointer_shape.h"
+
+namespace brev::forms {
+
+namespace {
+
+QMessageBox::Icon IconOf(int buttons) {
+  switch (buttons & 0x70) {
+    case vbCritical: return QMessageBox::Critical;
+    case vbQuestion: return QMessageBox::Question;
+    case vbExclamation: return QMessageBox::Warning;
+    case vbInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+QMessageBox::StandardButton ButtonOf(int answer) {
+  switch (answer) {
+    case vbOK: return QMessageBox::Ok;
+    case vbCancel: return QMessageBox::Cancel;
+    case vbAbort: return QMessageBox::Abort;
+    case vbRetry: return QMessageBox::Retry;
+    case vbIgnore: return QMessageBox::Ignore;
+    case vbYes: return QMessageBox::Yes;
+    default: return QMessageBox::No;
+  }
+}
+
+QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+// Prints lines of text down the page, starting a new page when one is full.
+class QtPrintJob : public PrintJob {
+ public:
+  explicit QtPrintJob(const std::string& document_name) {
+    printer_.setDocName(ToQt(document_name));
+    painter_.begin(&printer_);
+  }
+  ~QtPrintJob() override {
+    if (painter_.isActive()) painter_.end();
+  }
+  void SetFont(const std::string& name, double size, bool bold) override {
+    QFont font(ToQt(name));
+    font.setPointSizeF(size);
+    font.setBold(bold);
+    painter_.setFont(font);
+  }
+  void PrintLine(const std::string& text) override {
+    if (!painter_.isActive()) return;
+    QFontMetrics metrics(painter_.font(), &printer_);
+    if (y_ + metrics.height() > painter_.viewport().height() && y_ > 0) NewPage();
+    painter_.drawText(0, y_ + metrics.ascent(), ToQt(text));
+    y_ += metrics.height();
+  }
+  void NewPage() override {
+    if (!painter_.isActive()) return;
+    printer_.newPage();
+    y_ = 0;
+  }
+  void EndDoc() override {
+    if (painter_.isActive()) painter_.end();
+  }
+  void KillDoc() override {
+    printer_.abort();
+    if (painter_.isActive()) painter_.end();
+  }
+
+ private:
+  QPrinter printer_;
+  QPainter painter_;
+  int y_ = 0;
+};
+
+}  // namespace
+
+std::string QtNameFilters(const std::string& filter) {
+  QStringList parts = ToQt(filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+  }
+  return FromQt(filters.join(QStringLiteral(";;")));
+}
+
+int DesktopUiServices::MsgBox(const std::string& prompt, int buttons, const std::string& title) {
+  QMessageBox box(IconOf(buttons), ToQt(title.empty() ? AppTitle() : title), ToQt(prompt), QMessageBox::NoButton,
+                  DialogParent());
+  std::vector<int> answers = AnswersOfButtons(buttons);
+  for (int answer : answers) box.addButton(ButtonOf(answer));
+  box.setDefaultButton(ButtonOf(DefaultAnswer(buttons)));
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  for (int answer : answers)
+    if (clicked == box.button(ButtonOf(answer))) return answer;
+  // Closed without a button: the Cancel answer where there is one.
+  return std::find(answers.begin(), answers.end(), vbCancel) != answers.end() ? vbCancel : answers.back();
+}
+
+std::optional<std::string> DesktopUiServices::ShowOpen(const FileDialogRequest& request) {
+  QString start = ToQt(request.file_name.empty() ? request.initial_dir : request.file_name);
+  QString chosen = QFileDialog::getOpenFileName(DialogParent(), ToQt(request.title), start,
+                                                ToQt(QtNameFilters(request.filter)));
+  if (chosen.isEmpty()) return std::nullopt;
+  return FromQt(chosen);
+}
+
+std::optional<std::string> DesktopUiServices::ShowSave(const FileDialogRequest& request) {
+  QString start = ToQt(request.file_name.empty() ? request.initial_dir : request.file_name);
+  QString chosen = QFileDialog::getSaveFileName(DialogParent(), ToQt(request.title), start,
+                                                ToQt(QtNameFilters(request.filter)));
+  if (chosen.isEmpty()) return std::nullopt;
+  return FromQt(chosen);
+}
+
+std::optional<Colour> DesktopUiServices::ShowColour(Colour initial) {
+  QColor chosen = QColorDialog::getColor(ToQColor(initial), DialogParent());
+  if (!chosen.isValid()) return std::nullopt;
+  return FromQColor(chosen);
+}
+
+bool DesktopUiServices::ShowPrinter(PrintSettings& settings) {
+  QPrinter printer;
+  printer.setCopyCount(settings.copies);
+  if (settings.from_page > 0) printer.setFromTo(settings.from_page, settings.to_page);
+  QPrintDialog dialog(&printer, DialogParent());
+  if (dialog.exec() != QDialog::Accepted) return false;
+  settings.copies = printer.copyCount();
+  settings.from_page = printer.fromPage();
+  settings.to_page = printer.toPage();
+  return true;
+}
+
+std::unique_ptr<PrintJob> DesktopUiServices::StartPrintJob(const std::string& document_name) {
+  return std::make_unique<QtPrintJob>(document_name);
+}
+
+void DesktopUiServices::ShowHelp(const std::string& help_file, int command, const std::string&) {
+  if (command == HELP_QUIT || help_file.empty()) return;
+  QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(help_file)));
+}
+
+void DesktopUiServices::DoEvents() { QCoreApplication::processEvents(); }
+
+void DesktopUiServices::SetPointer(int kind) {
+  if (kind == vbDefault) {
+    while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+  } else if (QApplication::overrideCursor() != nullptr) {
+    QApplication::changeOverrideCursor(CursorOfPointer(kind));
+  } else {
+    QApplication::setOverrideCursor(CursorOfPointer(kind));
+  }
+}
+
+}  // namespace brev::forms

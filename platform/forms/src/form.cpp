@@ -1,0 +1,429 @@
+#include "forms/form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "forms/button_controls.h"
+#include "forms/component_controls.h"
+#include "forms/forms_collection.h"
+#include "forms/keys.h"
+#include "forms/screen.h"
+#include "forms/text1252.h"
+#include "forms/text_controls.h"
+#include "forms/window_handle.h"
+#include "pointer_shape.h"
+
+namespace brev::forms {
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// Resets a flag when the scope ends, also when a handler throws.
+struct FlagGuard {
+  bool& flag;
+  explicit FlagGuard(bool& f) : flag(f) { flag = true; }
+  ~FlagGuard() { flag = false; }
+};
+
+}  // namespace
+
+Form::Form(std::string name) : name_(std::move(name)) {
+  setObjectName(QString::fromLatin1(name_.c_str()));
+  handle_ = NewWindowHandle(this);
+  layout_ = new QVBoxLayout(this);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(0);
+  client_ = new QWidget(this);
+  layout_->addWidget(client_, 1);
+  setFocusPolicy(Qt::StrongFocus);
+  font_ = QApplication::font();
+}
+
+Form::~Form() {
+  // Controls go first, the last created first, while their widgets still exist.
+  while (!owned_.empty()) owned_.pop_back();
+  controls_.clear();
+  ReleaseWindowHandle(handle_);
+  Forms().Remove(this);
+}
+
+QWidget* Form::Surface() { return client_; }
+
+QWidget* Form::Window() const {
+  return sub_window_ != nullptr ? static_cast<QWidget*>(sub_window_) : const_cast<Form*>(this);
+}
+
+void Form::Adopt(std::unique_ptr<Control> control) {
+  controls_.push_back(control.get());
+  owned_.push_back(std::move(control));
+}
+
+Control* Form::FindControl(std::string_view name, std::optional<int> index) const {
+  for (Control* c : controls_)
+    if (SameName(c->Name(), name) && c->Index() == index) return c;
+  return nullptr;
+}
+
+QMenuBar* Form::MenuBar() {
+  if (menu_bar_ == nullptr) {
+    menu_bar_ = new QMenuBar(this);
+    menu_bar_->setNativeMenuBar(false);
+    layout_->setMenuBar(menu_bar_);
+  }
+  return menu_bar_;
+}
+
+Menu* Form::AddMenu(std::string name, const std::string& caption, Menu* parent, std::optional<int> index) {
+  auto* action = new QAction;
+  if (parent != nullptr)
+    parent->SubMenu()->addAction(action);
+  else
+    MenuBar()->addAction(action);
+  auto menu = std::make_unique<Menu>(*this, std::move(name), index, action);
+  menu->SetCaption(caption);
+  Menu* raw = menu.get();
+  Adopt(std::move(menu));
+  return raw;
+}
+
+// ---- properties ----
+
+std::string Form::Caption() const { return FromQt(windowTitle()); }
+
+void Form::SetCaption(const std::string& caption) {
+  setWindowTitle(ToQt(caption));
+  if (sub_window_ != nullptr) sub_window_->setWindowTitle(ToQt(caption));
+}
+
+int Form::WindowState() const {
+  Qt::WindowStates s = Window()->windowState();
+  if (s & Qt::WindowMinimized) return vbMinimized;
+  if (s & Qt::WindowMaximized) return vbMaximized;
+  return vbNormal;
+}
+
+void Form::SetWindowState(int state) {
+  Qt::WindowState s = state == vbMinimized   ? Qt::WindowMinimized
+                      : state == vbMaximized ? Qt::WindowMaximized
+                                             : Qt::WindowNoState;
+  Window()->setWindowState(s);
+  if (state == vbNormal && sub_window_ != nullptr) sub_window_->showNormal();
+}
+
+bool Form::Visible() const { return Window()->isVisible(); }
+
+void Form::SetVisible(bool visible) {
+  if (visible)
+    Show();
+  else
+    Hide();
+}
+
+bool Form::Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
+void Form::SetEnabled(bool enabled) { setEnabled(enabled); }
+
+QRect Form::OuterRect() const {
+  if (sub_window_ != nullptr) return sub_window_->geometry();
+  if (pending_geometry_.isValid()) return pending_geometry_;
+  return frameGeometry();
+}
+
+int Form::Left() const { return Screen::TwipsFromPixelsX(OuterRect().x()); }
+int Form::Top() const { return Screen::TwipsFromPixelsY(OuterRect().y()); }
+int Form::Width() const { return Screen::TwipsFromPixelsX(OuterRect().width()); }
+int Form::Height() const { return Screen::TwipsFromPixelsY(OuterRect().height()); }
+
+void Form::Move(int left, int top, int width, int height) {
+  QRect outer(Screen::PixelsFromTwipsX(left), Screen::PixelsFromTwipsY(top), Screen::PixelsFromTwipsX(width),
+              Screen::PixelsFromTwipsY(height));
+  if (sub_window_ != nullptr) {
+    sub_window_->setGeometry(outer);
+  } else if (mdi_child_ || !isVisible()) {
+    // Applied when the form joins the main window, or once the window has its frame.
+    pending_geometry_ = outer;
+    if (!mdi_child_) move(outer.topLeft());
+    resize(outer.size());
+  } else {
+    // The frame around the inside keeps its size: move the frame, size the inside.
+    QRect frame = frameGeometry(), inside = geometry();
+    int extra_w = frame.width() - inside.width(), extra_h = frame.height() - inside.height();
+    move(outer.topLeft());
+    resize(std::max(0, outer.width() - extra_w), std::max(0, outer.height() - extra_h));
+  }
+}
+
+int Form::ScaleWidth() const { return Screen::TwipsFromPixelsX(client_->width()); }
+int Form::ScaleHeight() const { return Screen::TwipsFromPixelsY(client_->height()); }
+
+void Form::SetBackColor(Colour colour) {
+  back_colour_ = colour;
+  ApplyBackColor();
+}
+
+void Form::ApplyBackColor() {
+  QPalette p = client_->palette();
+  p.setColor(QPalette::Window, ToQColor(back_colour_));
+  client_->setPalette(p);
+  client_->setAutoFillBackground(true);
+}
+
+void Form::SetMousePointer(int kind) {
+  mouse_pointer_ = kind;
+  if (kind == 0)
+    unsetCursor();
+  else
+    setCursor(CursorOfPointer(kind));
+}
+
+std::string Form::FontName() const { return FromQt(font_.family()); }
+void Form::SetFontName(const std::string& name) { font_.setFamily(ToQt(name)); }
+double Form::FontSize() const { return font_.pointSizeF(); }
+void Form::SetFontSize(double points) { font_.setPointSizeF(points); }
+bool Form::FontBold() const { return font_.bold(); }
+void Form::SetFontBold(bool bold) { font_.setBold(bold); }
+
+int Form::TextWidth(std::string_view text) const {
+  QFontMetrics metrics(font_);
+  int widest = 0;
+  for (const QString& line : ToQt(text).split(QStringLiteral("\r\n")))
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  return Screen::TwipsFromPixelsX(widest);
+}
+
+int Form::TextHeight(std::string_view text) const {
+  QFontMetrics metrics(font_);
+  auto lines = ToQt(text).split(QStringLiteral("\r\n")).size();
+  return Screen::TwipsFromPixelsY(metrics.height() * static_cast<int>(lines));
+}
+
+// ---- load, show, unload ----
+
+void Form::AttachToMdi(QMdiSubWindow* sub_window) {
+  sub_window_ = sub_window;
+  sub_window_->setAttribute(Qt::WA_DeleteOnClose, false);
+  sub_window_->setWindowTitle(windowTitle());
+  if (pending_geometry_.isValid()) sub_window_->setGeometry(pending_geometry_);
+  pending_geometry_ = QRect();
+  sub_window_->hide();
+}
+
+void Form::RunLoad() {
+  MdiForm* main = Forms().MdiMain();
+  if (mdi_child_ && main != nullptr && main != this) AttachToMdi(main->Area()->addSubWindow(this));
+  loaded_ = true;
+  Form_Load();
+}
+
+void Form::Show(int modal) {
+  if (!loaded_) return;
+  QWidget* window = Window();
+  if (modal == vbModal) {
+    if (modal_loop_ != nullptr) return;
+    if (sub_window_ != nullptr) throw RunTimeError(kErrInvalidCall, "An MDI child form cannot be shown modal");
+    setWindowModality(Qt::ApplicationModal);
+  }
+  window->show();
+  if (sub_window_ == nullptr && pending_geometry_.isValid()) {
+    QRect outer = pending_geometry_;
+    pending_geometry_ = QRect();
+    Move(Screen::TwipsFromPixelsX(outer.x()), Screen::TwipsFromPixelsY(outer.y()),
+         Screen::TwipsFromPixelsX(outer.width()), Screen::TwipsFromPixelsY(outer.height()));
+  }
+  window->raise();
+  if (sub_window_ != nullptr) {
+    if (MdiForm* main = Forms().MdiMain()) main->Area()->setActiveSubWindow(sub_window_);
+  } else {
+    activateWindow();
+  }
+  if (modal != vbModal) return;
+
+  QEventLoop loop;
+  modal_loop_ = &loop;
+  if (Forms().Observer()) {
+    QTimer::singleShot(0, &loop, [this] {
+      if (modal_loop_ != nullptr && Forms().Observer()) Forms().Observer()(*this);
+    });
+  }
+  loop.exec();
+  modal_loop_ = nullptr;
+  setWindowModality(Qt::NonModal);
+  // An unload inside the modal loop left the deletion to here.
+  if (!loaded_) Window()->deleteLater();
+}
+
+void Form::Hide() {
+  Window()->hide();
+  if (modal_loop_ != nullptr) modal_loop_->quit();
+}
+
+void Form::SetFocus() {
+  if (sub_window_ != nullptr) {
+    if (MdiForm* main = Forms().MdiMain()) main->Area()->setActiveSubWindow(sub_window_);
+  } else {
+    activateWindow();
+  }
+  setFocus(Qt::OtherFocusReason);
+}
+
+bool Form::RunUnload(int unload_mode) {
+  if (!loaded_) return true;
+  if (unloading_) return false;
+  {
+    FlagGuard guard(unloading_);
+    int cancel = 0;
+    Form_QueryUnload(cancel, unload_mode);
+    if (cancel != 0) return false;
+    if (this == Forms().MdiMain()) {
+      // The main window takes its child forms with it, the last loaded first.
+      std::vector<Form*> children;
+      for (Form* f : Forms())
+        if (f != this && f->sub_window_ != nullptr) children.push_back(f);
+      for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (!(*it)->RunUnload(vbFormMDIForm)) return false;
+    }
+    cancel = 0;
+    Form_Unload(cancel);
+    if (cancel != 0) return false;
+  }
+  loaded_ = false;
+  Forms().Remove(this);
+  Window()->hide();
+  if (modal_loop_ != nullptr)
+    modal_loop_->quit();
+  else
+    Window()->deleteLater();
+  return true;
+}
+
+// ---- events ----
+
+void Form::closeEvent(QCloseEvent* event) {
+  if (!loaded_ || unloading_) {
+    event->accept();
+    return;
+  }
+  if (RunUnload(vbFormControlMenu))
+    event->accept();
+  else
+    event->ignore();
+}
+
+void Form::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (loaded_) Form_Resize();
+}
+
+void Form::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange || sub_window_ != nullptr || !loaded_) return;
+  if (isActiveWindow())
+    RaiseActivate();
+  else
+    RaiseDeactivate();
+}
+
+void Form::RaiseActivate() {
+  if (active_ || !loaded_) return;
+  active_ = true;
+  Form_Activate();
+}
+
+void Form::RaiseDeactivate() {
+  if (!active_ || !loaded_) return;
+  active_ = false;
+  Form_Deactivate();
+}
+
+bool Form::PreviewKeyDown(int& key_code, int shift) {
+  if (!key_preview_) return false;
+  Form_KeyDown(key_code, shift);
+  return key_code == 0;
+}
+
+bool Form::PreviewKeyPress(int& key_ascii) {
+  if (!key_preview_) return false;
+  Form_KeyPress(key_ascii);
+  return key_ascii == 0;
+}
+
+void Form::RegisterDialogButton(CommandButton* button, bool is_default, bool on) {
+  CommandButton*& slot = is_default ? default_button_ : cancel_button_;
+  if (on) {
+    if (slot != nullptr && slot != button) {
+      if (is_default)
+        slot->SetDefault(false);
+      else
+        slot->SetCancel(false);
+    }
+    slot = button;
+  } else if (slot == button) {
+    slot = nullptr;
+  }
+}
+
+bool Form::RunDialogKey(int key_code, const Control* focus) {
+  if (key_code == vbKeyReturn && default_button_ != nullptr) {
+    // Enter stays in buttons (they click themselves) and in multi-line boxes (a new line).
+    if (focus != nullptr) {
+      if (focus->Kind() == ControlKind::CommandButton || focus->Kind() == ControlKind::SSCommand) return false;
+      if (auto* box = dynamic_cast<const TextBox*>(focus); box != nullptr && box->MultiLine()) return false;
+    }
+    default_button_->PerformClick();
+    return true;
+  }
+  if (key_code == vbKeyEscape && cancel_button_ != nullptr) {
+    cancel_button_->PerformClick();
+    return true;
+  }
+  return false;
+}
+
+// Keys reach the form itself only when no control has the focus; keys that a
+// control leaves unused have been through the key preview already.
+void Form::keyPressEvent(QKeyEvent* event) {
+  if (QApplication::focusWidget() != this) {
+    event->ignore();
+    return;
+  }
+  int shift = ShiftOfQtModifiers(event->modifiers());
+  int code = KeyCodeOfQtKey(event->key());
+  if (code != 0) {
+    Form_KeyDown(code, shift);
+    if (code == 0) return;
+  }
+  std::string typed = FromQt(event->text());
+  if (typed.size() == 1) {
+    int ascii = static_cast<unsigned char>(typed[0]);
+    Form_KeyPress(ascii);
+    if (ascii == 0) return;
+  }
+  if (code != 0 && RunDialogKey(code, nullptr)) return;
+  QWidget::keyPressEvent(event);
+}
+
+void Form::mousePressEvent(QMouseEvent* event) {
+  int button = event->button() == Qt::LeftButton    ? vbLeftButton
+               : event->button() == Qt::RightButton ? vbRightButton
+                                                    : vbMiddleButton;
+  QPoint p = client_->mapFrom(this, event->position().toPoint());
+  Form_MouseDown(button, ShiftOfQtModifiers(event->modifiers()), Screen::TwipsFromPixelsX(p.x()),
+                 Screen::TwipsFromPixelsY(p.y()));
+  QWidget::mousePressEvent(event);
+}
+
+}  // namespace brev::forms

@@ -1,0 +1,98 @@
+#include "forms/forms_collection.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "forms/run_time_error.h"
+#include "forms/text1252.h"
+
+namespace brev::forms {
+
+namespace {
+
+bool SameTextNoCase(std::string_view a, std::string_view b) {
+  return QString::compare(ToQt(a), ToQt(b), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+// ---- MdiForm ----
+
+MdiForm::MdiForm(std::string name) : Form(std::move(name)), area_(new QMdiArea) {
+  // The client area of the main window is the MDI area; its own control
+  // surface (timers and such need none) takes no room.
+  Surface()->setFixedHeight(0);
+  FrameLayout()->addWidget(area_, 1);
+  area_->setBackground(QBrush(ToQColor(0x8000000Cu)));
+  QObject::connect(area_, &QMdiArea::subWindowActivated, [this](QMdiSubWindow* window) {
+    Form* next = window != nullptr ? dynamic_cast<Form*>(window->widget()) : nullptr;
+    if (next == nullptr || next == active_child_) return;
+    if (active_child_) active_child_->RaiseDeactivate();
+    active_child_ = next;
+    next->RaiseActivate();
+  });
+}
+
+MdiForm::~MdiForm() = default;
+
+Form* MdiForm::ActiveForm() const {
+  QMdiSubWindow* window = area_->activeSubWindow();
+  return window != nullptr ? dynamic_cast<Form*>(window->widget()) : nullptr;
+}
+
+void MdiForm::Arrange(int arrangement) {
+  if (arrangement == vbCascade)
+    area_->cascadeSubWindows();
+  else
+    area_->tileSubWindows();
+}
+
+// ---- FormsCollection ----
+
+Form& FormsCollection::Item(int index) const {
+  if (index < 0 || index >= Count()) throw RunTimeError(kErrSubscript, "Subscript out of range");
+  return *forms_[static_cast<size_t>(index)];
+}
+
+Form* FormsCollection::FindByTag(std::string_view tag) const {
+  for (Form* f : forms_)
+    if (SameTextNoCase(f->Tag(), tag)) return f;
+  return nullptr;
+}
+
+Form* FormsCollection::FindByName(std::string_view name) const {
+  for (Form* f : forms_)
+    if (SameTextNoCase(f->Name(), name)) return f;
+  return nullptr;
+}
+
+void FormsCollection::Add(Form* form) {
+  forms_.push_back(form);
+  if (auto* main = dynamic_cast<MdiForm*>(form); main != nullptr && mdi_main_ == nullptr) mdi_main_ = main;
+}
+
+void FormsCollection::Remove(Form* form) {
+  std::erase(forms_, form);
+  if (mdi_main_ == form) mdi_main_ = nullptr;
+}
+
+bool FormsCollection::UnloadAll(int unload_mode) {
+  while (!forms_.empty()) {
+    if (!forms_.back()->RunUnload(unload_mode)) return false;
+  }
+  return true;
+}
+
+FormsCollection::ModalObserver FormsCollection::SetModalObserver(ModalObserver observer) {
+  std::swap(observer, modal_observer_);
+  return observer;
+}
+
+FormsCollection& Forms() {
+  static FormsCollection forms;
+  return forms;
+}
+
+}  // namespace brev::forms

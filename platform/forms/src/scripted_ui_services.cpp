@@ -1,0 +1,103 @@
+#include "forms/scripted_ui_services.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <stdexcept>
+
+namespace brev::forms {
+
+namespace {
+
+// Writes into the recorded document; the record outlives the job.
+class RecordingPrintJob : public PrintJob {
+ public:
+  RecordingPrintJob(std::vector<PrintedDocument>& documents, size_t index) : documents_(documents), index_(index) {}
+  void SetFont(const std::string&, double, bool) override {}
+  void PrintLine(const std::string& text) override { Doc().pages.back().push_back(text); }
+  void NewPage() override { Doc().pages.emplace_back(); }
+  void EndDoc() override { Doc().ended = true; }
+  void KillDoc() override { Doc().killed = true; }
+
+ private:
+  PrintedDocument& Doc() { return documents_[index_]; }
+  std::vector<PrintedDocument>& documents_;
+  size_t index_;
+};
+
+}  // namespace
+
+std::vector<std::string> ScriptedUiServices::Prompts() const {
+  std::vector<std::string> prompts;
+  for (const MsgBoxRecord& box : boxes_) prompts.push_back(box.prompt);
+  return prompts;
+}
+
+void ScriptedUiServices::ClearRecords() {
+  boxes_.clear();
+  file_dialogs_.clear();
+  help_.clear();
+  printed_.clear();
+  do_events_ = 0;
+}
+
+int ScriptedUiServices::MsgBox(const std::string& prompt, int buttons, const std::string& title) {
+  int answer = DefaultAnswer(buttons);
+  if (!answers_.empty()) {
+    answer = answers_.front();
+    answers_.pop_front();
+    std::vector<int> offered = AnswersOfButtons(buttons);
+    if (std::find(offered.begin(), offered.end(), answer) == offered.end())
+      throw std::logic_error("scripted answer " + std::to_string(answer) + " is not a button of the box \"" +
+                             prompt + "\"");
+  }
+  boxes_.push_back({prompt, buttons, title, title.empty() ? AppTitle() : title, answer});
+  return answer;
+}
+
+std::optional<std::string> ScriptedUiServices::FileDialog(bool save, const FileDialogRequest& request) {
+  std::optional<std::string> answer;
+  if (!files_.empty()) {
+    answer = files_.front();
+    files_.pop_front();
+  }
+  file_dialogs_.push_back({save, request, answer});
+  return answer;
+}
+
+std::optional<std::string> ScriptedUiServices::ShowOpen(const FileDialogRequest& request) {
+  return FileDialog(false, request);
+}
+
+std::optional<std::string> ScriptedUiServices::ShowSave(const FileDialogRequest& request) {
+  return FileDialog(true, request);
+}
+
+std::optional<Colour> ScriptedUiServices::ShowColour(Colour) {
+  if (colours_.empty()) return std::nullopt;
+  std::optional<Colour> answer = colours_.front();
+  colours_.pop_front();
+  return answer;
+}
+
+bool ScriptedUiServices::ShowPrinter(PrintSettings&) {
+  if (printers_.empty()) return false;
+  bool accept = printers_.front();
+  printers_.pop_front();
+  return accept;
+}
+
+std::unique_ptr<PrintJob> ScriptedUiServices::StartPrintJob(const std::string& document_name) {
+  printed_.push_back({document_name, {{}}, false, false});
+  return std::make_unique<RecordingPrintJob>(printed_, printed_.size() - 1);
+}
+
+void ScriptedUiServices::ShowHelp(const std::string& help_file, int command, const std::string& data) {
+  help_.push_back({help_file, command, data});
+}
+
+void ScriptedUiServices::DoEvents() {
+  ++do_events_;
+  QCoreApplication::processEvents();
+}
+
+}  // namespace brev::forms

@@ -1,0 +1,54 @@
+#include "forms/ui_services.h"
+
+#include <algorithm>
+
+#include "forms/desktop_ui_services.h"
+
+namespace brev::forms {
+
+namespace {
+
+std::unique_ptr<UiServices>& Current() {
+  static std::unique_ptr<UiServices> current;
+  return current;
+}
+
+std::string& Title() {
+  static std::string title;
+  return title;
+}
+
+}  // namespace
+
+std::vector<int> AnswersOfButtons(int buttons) {
+  switch (buttons & 7) {
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
+  }
+}
+
+int DefaultAnswer(int buttons) {
+  std::vector<int> answers = AnswersOfButtons(buttons);
+  size_t which = static_cast<size_t>((buttons >> 8) & 3);
+  return answers[std::min(which, answers.size() - 1)];
+}
+
+UiServices& Ui() {
+  auto& current = Current();
+  if (!current) current = std::make_unique<DesktopUiServices>();
+  return *current;
+}
+
+std::unique_ptr<UiServices> SetUiServices(std::unique_ptr<UiServices> services) {
+  std::swap(Current(), services);
+  return services;
+}
+
+const std::string& AppTitle() { return Title(); }
+void SetAppTitle(std::string title) { Title() = std::move(title); }
+
+}  // namespace brev::forms

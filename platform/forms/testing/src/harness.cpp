@@ -1,0 +1,115 @@
+#include "forms/testing/harness.h"
+
+#include <QApplication>
+#include <QTest>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "forms/component_controls.h"
+#include "forms/text1252.h"
+
+namespace brev::forms::testing {
+
+void EnsureApplication() {
+  if (QApplication::instance() != nullptr) return;
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "forms-test";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);  // lives for the whole test program
+}
+
+Harness::Harness() {
+  EnsureApplication();
+  auto ui = std::make_unique<ScriptedUiServices>();
+  ui_ = ui.get();
+  previous_ui_ = SetUiServices(std::move(ui));
+  previous_observer_ = Forms().SetModalObserver([this](Form& form) {
+    auto it = modal_scripts_.find(form.Name());
+    if (it != modal_scripts_.end()) it->second(form);
+    if (form.IsLoaded() && form.IsModal() && form.Visible()) {
+      unanswered_.push_back(form.Name());
+      form.Unload();
+      if (form.IsLoaded()) form.Hide();  // it refused: end the modal loop anyway
+    }
+  });
+}
+
+Harness::~Harness() {
+  if (!Forms().UnloadAll(vbFormCode)) {
+    // A form refused; take the rest down without asking them.
+    while (Forms().Count() > 0) delete &Forms().Item(Forms().Count() - 1);
+  }
+  Process();
+  Forms().SetModalObserver(std::move(previous_observer_));
+  SetUiServices(std::move(previous_ui_));
+}
+
+void Harness::OnModal(std::string form_name, std::function<void(Form&)> script) {
+  modal_scripts_[std::move(form_name)] = std::move(script);
+}
+
+Control& Harness::Find(Form& form, std::string_view name, std::optional<int> index) {
+  Control* control = form.FindControl(name, index);
+  if (control == nullptr)
+    throw std::logic_error("form " + form.Name() + " has no control " + std::string(name) +
+                           (index ? "(" + std::to_string(*index) + ")" : std::string()));
+  return *control;
+}
+
+void Harness::Activate(Form& form) {
+  if (MdiForm* main = Forms().MdiMain(); main != nullptr && form.MdiChild() && !main->Visible()) main->Show();
+  if (!form.Visible()) form.Show();
+  QWidget* top = form.Window()->window();
+  top->activateWindow();
+  QApplication::setActiveWindow(top);
+  form.SetFocus();
+  Process();
+}
+
+void Harness::Click(Form& form, std::string_view name, std::optional<int> index) {
+  Control& control = Find(form, name, index);
+  if (auto* menu = dynamic_cast<Menu*>(&control)) {
+    menu->PerformClick();
+    Process();
+    return;
+  }
+  QWidget* widget = control.Widget();
+  if (widget == nullptr) throw std::logic_error("control " + control.Name() + " cannot be clicked");
+  Activate(form);
+  QTest::mouseClick(widget, Qt::LeftButton, Qt::KeyboardModifiers(), widget->rect().center());
+  Process();
+}
+
+void Harness::Focus(Form& form, std::string_view name, std::optional<int> index) {
+  Control& control = Find(form, name, index);
+  Activate(form);
+  control.SetFocus();
+  Process();
+}
+
+void Harness::Type(Form& form, std::string_view name, std::string_view text, std::optional<int> index) {
+  Focus(form, name, index);
+  QWidget* widget = Find(form, name, index).Widget();
+  for (QChar c : ToQt(text)) QTest::keyClick(widget, c.toLatin1() != 0 ? c.toLatin1() : '?');
+  Process();
+}
+
+void Harness::Key(Form& form, std::string_view name, int qt_key, int qt_modifiers, std::optional<int> index) {
+  Focus(form, name, index);
+  QTest::keyClick(Find(form, name, index).Widget(), static_cast<Qt::Key>(qt_key),
+                  Qt::KeyboardModifiers(qt_modifiers));
+  Process();
+}
+
+std::string Harness::Text(Form& form, std::string_view name, std::optional<int> index) {
+  return Find(form, name, index).Text();
+}
+
+void Harness::Process() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+}  // namespace brev::forms::testing

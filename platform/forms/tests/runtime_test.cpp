@@ -1,0 +1,292 @@
+// The form runtime: load order and Tag lookups of the Forms collection,
+// unload with QueryUnload, modal forms and message boxes answered by the
+// script, MDI children, key preview and twips.
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "forms/button_controls.h"
+#include "forms/component_controls.h"
+#include "forms/forms_collection.h"
+#include "forms/screen.h"
+#include "forms/testing/harness.h"
+#include "forms/text_controls.h"
+
+namespace brev::forms {
+namespace {
+
+using testing::Harness;
+
+// Logs its events; refuses to unload while `refuse` is set.
+class ProbeForm : public Form {
+ public:
+  ProbeForm(std::string name, std::string tag, std::vector<std::string>& log) : Form(std::move(name)), log_(log) {
+    SetTag(std::move(tag));
+  }
+  bool refuse = false;
+
+ protected:
+  void Form_Load() override { log_.push_back(Name() + " Load"); }
+  void Form_Activate() override { log_.push_back(Name() + " Activate"); }
+  void Form_Deactivate() override { log_.push_back(Name() + " Deactivate"); }
+  void Form_QueryUnload(int& Cancel, int UnloadMode) override {
+    log_.push_back(Name() + " QueryUnload " + std::to_string(UnloadMode));
+    if (refuse) Cancel = -1;
+  }
+  void Form_Unload(int&) override { log_.push_back(Name() + " Unload"); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST(FormsCollection, ListsFormsInLoadOrderAndFindsThemByTagWithoutCase) {
+  std::vector<std::string> log;  // outlives the harness, which unloads the forms
+  Harness h;
+  auto& a = h.Load<ProbeForm>("sdk0", "f_text_search", log);
+  auto& b = h.Load<ProbeForm>("pak0", "d_phrase_search", log);
+  auto& c = h.Load<ProbeForm>("sdl0", "sdl0", log);
+  ASSERT_EQ(Forms().Count(), 3);
+  EXPECT_EQ(&Forms().Item(0), &a);
+  EXPECT_EQ(&Forms().Item(1), &b);
+  EXPECT_EQ(&Forms().Item(2), &c);
+  EXPECT_EQ(Forms().FindByTag("D_PHRASE_SEARCH"), &b);
+  EXPECT_EQ(Forms().FindByTag("b_text_search"), nullptr);
+  EXPECT_EQ(Forms().FindByName("SDL0"), &c);
+
+  // Unloading the middle one keeps the others in their order.
+  EXPECT_TRUE(b.Unload());
+  ASSERT_EQ(Forms().Count(), 2);
+  EXPECT_EQ(&Forms().Item(1), &c);
+  EXPECT_EQ(Forms().FindByTag("d_phrase_search"), nullptr);
+  EXPECT_THROW(Forms().Item(2), RunTimeError);
+  EXPECT_EQ(log, (std::vector<std::string>{"sdk0 Load", "pak0 Load", "sdl0 Load", "pak0 QueryUnload 1",
+                                            "pak0 Unload"}));
+}
+
+TEST(FormsCollection, QueryUnloadCancelKeepsTheFormLoaded) {
+  std::vector<std::string> log;  // outlives the harness, which unloads the forms
+  Harness h;
+  auto& form = h.Load<ProbeForm>("frm", "", log);
+  form.Show();
+  form.refuse = true;
+  EXPECT_FALSE(form.Unload());
+  EXPECT_TRUE(form.IsLoaded());
+  EXPECT_EQ(Forms().Count(), 1);
+  // The user closing the window asks with the control-menu mode, and is refused too.
+  form.close();
+  h.Process();
+  EXPECT_TRUE(form.IsLoaded());
+  EXPECT_EQ(log.back(), "frm QueryUnload 0");
+  form.refuse = false;
+  EXPECT_TRUE(form.Unload());
+  EXPECT_EQ(Forms().Count(), 0);
+}
+
+// A modal question: the caller reads the answer after Show returns.
+class AskName : public Form {
+ public:
+  AskName() : Form("AskName") {
+    txtName = Add<TextBox>("txtName");
+    cmdOK = Add<CommandButton>("cmdOK");
+    cmdOK->SetCaption("OK");
+    cmdOK->SetDefault(true);
+    cmdOK->Click.Connect([this] { cmdOK_Click(); });
+  }
+  std::string answer;
+  TextBox* txtName;
+  CommandButton* cmdOK;
+
+ private:
+  void cmdOK_Click() {
+    answer = txtName->Text();
+    Hide();
+  }
+};
+
+TEST(ModalForms, TheScriptAnswersAndShowReturns) {
+  Harness h;
+  h.OnModal("AskName", [&](Form& form) {
+    h.Type(form, "txtName", "Smith");
+    h.Key(form, "txtName", Qt::Key_Return);  // Enter clicks the default button
+  });
+  auto& ask = h.Load<AskName>();
+  ask.Show(vbModal);
+  EXPECT_EQ(ask.answer, "Smith");
+  EXPECT_FALSE(ask.Visible());
+  EXPECT_TRUE(h.UnansweredModals().empty());
+}
+
+TEST(ModalForms, AModalFormWithoutScriptIsClosedAndReported) {
+  Harness h;
+  auto& ask = h.Load<AskName>();
+  ask.Show(vbModal);  // must not wait
+  EXPECT_EQ(h.UnansweredModals(), std::vector<std::string>{"AskName"});
+  EXPECT_FALSE(ask.IsLoaded());
+}
+
+// Deletes only when the user answers Yes.
+class DeleteForm : public Form {
+ public:
+  DeleteForm() : Form("frmDelete") {
+    cmdDelete = Add<CommandButton>("cmdDelete");
+    cmdDelete->Click.Connect([this] { cmdDelete_Click(); });
+  }
+  int deleted = 0;
+  CommandButton* cmdDelete;
+
+ private:
+  void cmdDelete_Click() {
+    if (MsgBox("Delete this record?", vbYesNo + vbQuestion, "Confirm") == vbYes) ++deleted;
+  }
+};
+
+TEST(MessageBoxes, AnswersComeFromTheScriptAndEveryBoxIsRecorded) {
+  Harness h;
+  SetAppTitle("Brevant");
+  auto& form = h.Load<DeleteForm>();
+  h.Ui().QueueAnswer(vbNo);
+  h.Click(form, "cmdDelete");
+  EXPECT_EQ(form.deleted, 0);
+  h.Ui().QueueAnswer(vbYes);
+  h.Click(form, "cmdDelete");
+  EXPECT_EQ(form.deleted, 1);
+  // Unscripted: the default button (the first, Yes) answers.
+  h.Click(form, "cmdDelete");
+  EXPECT_EQ(form.deleted, 2);
+  MsgBox("Done");
+  const auto& boxes = h.Ui().MessageBoxes();
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes[0].prompt, "Delete this record?");
+  EXPECT_EQ(boxes[0].buttons, vbYesNo + vbQuestion);
+  EXPECT_EQ(boxes[0].title, "Confirm");
+  EXPECT_EQ(boxes[0].answer, vbNo);
+  EXPECT_EQ(boxes[3].title, "");
+  EXPECT_EQ(boxes[3].shown_title, "Brevant");
+  EXPECT_EQ(boxes[3].answer, vbOK);
+  // An answer the box does not offer is a fault of the script.
+  h.Ui().QueueAnswer(vbRetry);
+  EXPECT_THROW(MsgBox("Again?", vbYesNo), std::logic_error);
+}
+
+TEST(MessageBoxes, DefaultAnswerFollowsButtonsAndDefaultButton) {
+  struct Case {
+    int buttons;
+    int answer;
+  } cases[] = {{vbOKOnly, vbOK},
+               {vbOKCancel + vbDefaultButton2, vbCancel},
+               {vbYesNoCancel + vbDefaultButton3, vbCancel},
+               {vbYesNo + vbDefaultButton2 + vbExclamation, vbNo},
+               {vbAbortRetryIgnore, vbAbort},
+               {vbRetryCancel + vbCritical, vbRetry},
+               {vbOKOnly + vbDefaultButton3, vbOK}};
+  for (const Case& c : cases) EXPECT_EQ(DefaultAnswer(c.buttons), c.answer) << c.buttons;
+}
+
+TEST(Screen, FifteenTwipsPerPixelAtNinetySixDpiAndControlsPlacedInTwips) {
+  std::vector<std::string> log;
+  Harness h;
+  ASSERT_EQ(Screen::TwipsPerPixelX(), 15);
+  ASSERT_EQ(Screen::TwipsPerPixelY(), 15);
+  EXPECT_EQ(Screen::PixelsFromTwipsX(1440), 96);
+  EXPECT_EQ(Screen::TwipsFromPixelsY(20), 300);
+  auto& form = h.Load<ProbeForm>("frm", "", log);
+  // Outer size set before the window has its frame, kept once it is shown.
+  form.Move(600, 300, 6000, 4500);
+  EXPECT_EQ(form.Width(), 6000);
+  form.Show();
+  h.Process();
+  EXPECT_EQ(form.Width(), 6000);
+  EXPECT_EQ(form.Height(), 4500);
+  EXPECT_EQ(form.Left(), 600);
+  EXPECT_LE(form.ScaleWidth(), 6000);
+  form.SetWidth(7500);
+  EXPECT_EQ(form.Width(), 7500);
+}
+
+class FieldsForm : public Form {
+ public:
+  explicit FieldsForm(std::vector<std::string>& log) : Form("frmFields"), log_(log) {
+    Field = Add<TextBox>("Field");
+    Field->Move(1200, 600, 3000, 300);
+    SetKeyPreview(true);
+    Field->KeyPress.Connect([this](int& KeyAscii) { log_.push_back("Field KeyPress " + std::to_string(KeyAscii)); });
+  }
+  TextBox* Field;
+
+ protected:
+  void Form_KeyDown(int& KeyCode, int Shift) override {
+    log_.push_back("Form KeyDown " + std::to_string(KeyCode) + " " + std::to_string(Shift));
+    if (KeyCode == 112) KeyCode = 0;  // F1 is the form's
+  }
+  void Form_KeyPress(int& KeyAscii) override {
+    if (KeyAscii >= 'a' && KeyAscii <= 'z') KeyAscii -= 32;  // the form types upper case
+  }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST(KeyPreview, TheFormSeesKeysFirstAndMayChangeOrSwallowThem) {
+  std::vector<std::string> log;  // outlives the harness, which unloads the forms
+  Harness h;
+  auto& form = h.Load<FieldsForm>(log);
+  QWidget* widget = form.Field->Widget();
+  EXPECT_EQ(widget->geometry(), QRect(80, 40, 200, 20));
+  h.Type(form, "Field", "ab");
+  EXPECT_EQ(form.Field->Text(), "AB");
+  h.Key(form, "Field", Qt::Key_F1, Qt::ShiftModifier);
+  EXPECT_EQ(log, (std::vector<std::string>{"Form KeyDown 65 0", "Field KeyPress 65", "Form KeyDown 66 0",
+                                            "Field KeyPress 66", "Form KeyDown 16 1",
+                                            "Form KeyDown 112 1"}));
+}
+
+TEST(MdiChildren, ShowInsideTheMainWindowAndActivateInTurn) {
+  std::vector<std::string> log;  // outlives the harness, which unloads the forms
+  Harness h;
+  struct Main : MdiForm {
+    Main() : MdiForm("SearchMenu") {}
+  };
+  struct Child : ProbeForm {
+    Child(std::string name, std::vector<std::string>& log) : ProbeForm(std::move(name), "", log) { SetMdiChild(true); }
+  };
+  auto& main = h.Load<Main>();
+  main.Move(0, 0, 12000, 9000);
+  main.Show();
+  auto& one = h.Load<Child>("one", log);
+  one.Move(0, 0, 4500, 3000);
+  one.Show();
+  auto& two = h.Load<Child>("two", log);
+  two.Move(300, 300, 4500, 3000);
+  two.Show();
+  h.Process();
+  EXPECT_EQ(Forms().MdiMain(), &main);
+  EXPECT_EQ(main.Area()->subWindowList().size(), 2);
+  EXPECT_EQ(two.Window()->parentWidget(), main.Area()->viewport());
+  EXPECT_EQ(two.Left(), 300);
+  EXPECT_EQ(two.Width(), 4500);
+  EXPECT_LT(two.ScaleHeight(), two.Height());  // the caption bar takes room
+  EXPECT_EQ(main.ActiveForm(), &two);
+  one.SetFocus();
+  h.Process();
+  EXPECT_EQ(main.ActiveForm(), &one);
+  EXPECT_EQ(log, (std::vector<std::string>{"one Load", "one Activate", "two Load", "one Deactivate", "two Activate",
+                                            "two Deactivate", "one Activate"}));
+  // Closing the main window unloads the children first, with the MDI mode.
+  log.clear();
+  EXPECT_TRUE(main.Unload());
+  EXPECT_EQ(log, (std::vector<std::string>{"two QueryUnload 4", "two Unload", "one QueryUnload 4", "one Unload"}));
+  EXPECT_EQ(Forms().Count(), 0);
+}
+
+TEST(Pointer, ScreenPointerGoesThroughTheServices) {
+  Harness h;
+  Screen::SetMousePointer(vbHourglass);
+  EXPECT_EQ(h.Ui().Pointer(), vbHourglass);
+  EXPECT_EQ(Screen::MousePointer(), vbHourglass);
+  Screen::SetMousePointer(vbDefault);
+  EXPECT_EQ(h.Ui().Pointer(), vbDefault);
+}
+
+}  // namespace
+}  // namespace brev::forms

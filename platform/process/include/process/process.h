@@ -1,0 +1,61 @@
+// Starting programs: the launcher's modules and the viewers of files.
+//
+// Command lines and file names are in the programs' Windows form; the path
+// layer turns them into POSIX paths. Nothing runs through a shell. A started
+// program inherits the session (BREVWIN_SESSION) and so finds its values.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brev::process {
+
+// Results of WinExec and ShellOpen at or below this are errors.
+inline constexpr uint32_t kLastErrorCode = 31;
+inline constexpr uint32_t kStarted = 33;
+
+// Error codes the callers tell apart.
+inline constexpr uint32_t kOutOfResources = 0;
+inline constexpr uint32_t kFileNotFound = 2;
+inline constexpr uint32_t kPathNotFound = 3;
+inline constexpr uint32_t kAccessDenied = 5;
+inline constexpr uint32_t kOutOfMemory = 8;
+inline constexpr uint32_t kBadFormat = 11;
+inline constexpr uint32_t kNoAssociation = 31;
+
+// Starts the program that the command line names, with its arguments, and
+// returns kStarted, or an error code (0 to 31) when it can't start.
+//
+// The program is the first word (or a quoted text) of the command line. A
+// program named with its folder ("C:\BREVWIN\TELLURN.EXE") is the file of
+// that folder whose name equals the given name without regard to case and
+// with or without ".EXE"; a missing folder is kPathNotFound, a missing file
+// kFileNotFound. A bare name ("TELLURN.EXE") is looked for, the same way, in
+// the absolute folders of PATH, and only when it is on the allow-list below:
+// anything else is kFileNotFound.
+//
+// `show` is the window's show command; programs here open their own windows
+// as they are shown, so it is accepted and not passed on.
+uint32_t WinExec(std::string_view command_line, int show);
+
+// The names (without ".EXE", compared without case) that WinExec may look for
+// on PATH: the launcher hands it the program names of its modules.
+void SetSearchPathAllowList(std::vector<std::string> program_names);
+
+// Splits a command line into words as the programs' own command lines are
+// split: blanks separate, double quotes group, backslashes escape quotes.
+std::vector<std::string> SplitCommandLine(std::string_view command_line);
+
+// Opens a file with the program the desktop associates with it. Returns
+// kStarted, kFileNotFound for a missing file or kNoAssociation when the
+// desktop's opener can't be run.
+uint32_t ShellOpen(std::string_view windows_path);
+
+// Tests: records the POSIX path of each file to open instead of opening it.
+// An empty function runs the desktop's opener again.
+void SetShellOpenRecorder(std::function<void(const std::string& posix_path)> recorder);
+
+}  // namespace brev::process

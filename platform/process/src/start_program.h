@@ -1,0 +1,23 @@
+// Starting a program from its POSIX path, and what the start's failures mean
+// to the callers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace brev::process {
+
+// Starts `path` with `arguments` (arguments[0] is the program's own name) and
+// this process's environment, the session id included. The child is reaped
+// when it ends. kStarted or an error code.
+uint32_t Spawn(const std::string& path, const std::vector<std::string>& arguments);
+
+// The absolute folders of PATH, in order: a relative one would make whatever
+// the current folder happens to hold runnable.
+std::vector<std::string> SearchPathFolders();
+
+// The error code for an errno of a failed start.
+uint32_t ErrorCodeOf(int error_number);
+
+}  // namespace brev::process

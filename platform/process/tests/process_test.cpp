@@ -1,0 +1,147 @@
+#include "process/process.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "ipcstore/ipcstore.h"
+#include "ipcstore/testing/private_session.h"
+
+namespace brev::process {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CommandLine, SplitsLikeTheProgramsExpect) {
+  struct Case {
+    std::string_view line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"", {}},
+      {"   ", {}},
+      {"C:\\BREVWIN\\TELLURN.EXE", {"C:\\BREVWIN\\TELLURN.EXE"}},
+      {"  DOVRANE.EXE  /T -U ADMIN ", {"DOVRANE.EXE", "/T", "-U", "ADMIN"}},
+      {"\"C:\\Program Files\\X.EXE\" \"two words\"", {"C:\\Program Files\\X.EXE", "two words"}},
+      {"a\\\"b", {"a\"b"}},                    // an escaped quote
+      {"\"a\\\\\" b", {"a\\", "b"}},           // two backslashes before a quote: one, and the quote acts
+      {"\"say \"\"hi\"\"\"", {"say \"hi\""}},  // a doubled quote inside quotes
+      {"x\"y z\"w", {"xy zw"}},                // quotes group inside a word
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
+}
+
+// A work folder with copies of the child program under chosen names; the
+// tests name programs relative to it, as Windows paths.
+class Start : public ipcstore::testing::SessionFixture {
+ protected:
+  void SetUp() override {
+    SessionFixture::SetUp();
+    work_ = fs::path(runtime_dir_) / "work";
+    fs::create_directories(work_);
+    previous_dir_ = fs::current_path();
+    fs::current_path(work_);
+    previous_path_ = getenv("PATH") != nullptr ? getenv("PATH") : "";
+    SetSearchPathAllowList({});
+    for (const char* name : {"CHILD_ARGS", "CHILD_SESSION", "CHILD_SAW"}) ipc_init(name);
+  }
+  void TearDown() override {
+    setenv("PATH", previous_path_.c_str(), 1);
+    fs::current_path(previous_dir_);
+    SessionFixture::TearDown();
+  }
+
+  void InstallChild(const fs::path& relative) {
+    fs::create_directories((work_ / relative).parent_path());
+    fs::path child = fs::read_symlink("/proc/self/exe").parent_path() / "process_test_child";
+    fs::create_symlink(child, work_ / relative);  // keeps its libraries in reach
+  }
+
+  void WriteFile(const fs::path& relative, const std::string& text, fs::perms perms) {
+    fs::create_directories((work_ / relative).parent_path());
+    std::ofstream(work_ / relative) << text;
+    fs::permissions(work_ / relative, perms);
+  }
+
+  // What the started child reported; empty when it did not report in 5 s.
+  std::string ChildValue(const char* name) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    char buffer[1024];
+    short length = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (ipc_read_cap(name, buffer, sizeof buffer, &length) == IPC_OK) return std::string(buffer, length);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return {};
+  }
+
+  fs::path work_;
+  fs::path previous_dir_;
+  std::string previous_path_;
+};
+
+TEST_F(Start, StartedProgramJoinsTheSessionWithItsWords) {
+  InstallChild("bin/ModProg");
+  const std::string user = "CLERK";
+  ASSERT_EQ(ipc_write("USER_ID", user.data(), 5), IPC_OK);
+  // Name without case and with ".EXE"; arguments as words.
+  EXPECT_EQ(WinExec("bin\\MODPROG.EXE -U ADMIN \"two words\"", 5), kStarted);
+  EXPECT_EQ(ChildValue("CHILD_SAW"), "CLERK");
+  EXPECT_EQ(ChildValue("CHILD_SESSION"), session_id_);
+  EXPECT_EQ(ChildValue("CHILD_ARGS"), (work_ / "bin/ModProg").string() + "|-U|ADMIN|two words");
+}
+
+TEST_F(Start, FailuresGiveTheCodesTheLauncherTests) {
+  WriteFile("bin/DATA", "not a program", fs::perms::owner_read | fs::perms::owner_write);
+  WriteFile("bin/BROKEN", "neither a program nor a script", fs::perms::owner_all);
+  struct Case {
+    std::string_view command;
+    uint32_t code;
+  } cases[] = {
+      {"nofolder\\MODPROG.EXE", kPathNotFound},
+      {"bin\\MODPROG.EXE", kFileNotFound},
+      {"bin\\DATA.EXE", kFileNotFound},  // not runnable
+      {"bin\\BROKEN.EXE", kBadFormat},   // never handed to a shell
+      {"MODPROG.EXE", kFileNotFound},    // not on the allow-list
+      {"", kFileNotFound},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WinExec(c.command, 5), c.code) << c.command;
+}
+
+TEST_F(Start, SearchPathServesOnlyAllowedNamesAndAbsoluteFolders) {
+  InstallChild("onpath/MODPROG");
+  InstallChild("relative/OTHER");
+  setenv("PATH", ("relative:" + (work_ / "onpath").string()).c_str(), 1);
+  SetSearchPathAllowList({"TELLURN", "modprog", "OTHER"});
+
+  EXPECT_EQ(WinExec("OTHER.EXE", 5), kFileNotFound);  // only in a relative folder of PATH
+  EXPECT_EQ(WinExec("modprog.exe", 5), kStarted);
+  EXPECT_EQ(ChildValue("CHILD_ARGS"), (work_ / "onpath/MODPROG").string());
+
+  SetSearchPathAllowList({"TELLURN"});
+  EXPECT_EQ(WinExec("MODPROG.EXE", 5), kFileNotFound);
+}
+
+TEST_F(Start, UnquotedFolderWithBlanksIsTakenWhole) {
+  InstallChild("Program Files/BREVWIN/MODPROG");
+  InstallChild("Program");  // what the first word alone would name
+  EXPECT_EQ(WinExec(".\\Program Files\\BREVWIN\\MODPROG.EXE", 5), kStarted);
+  EXPECT_EQ(ChildValue("CHILD_ARGS"), (work_ / "Program Files/BREVWIN/MODPROG").string());
+}
+
+TEST_F(Start, ShellOpenHandsExistingFilesToTheOpener) {
+  WriteFile("docs/report.pdf", "%PDF", fs::perms::owner_read | fs::perms::owner_write);
+  std::vector<std::string> opened;
+  SetShellOpenRecorder([&](const std::string& path) { opened.push_back(path); });
+  EXPECT_EQ(ShellOpen("docs\\REPORT.PDF"), kStarted);
+  EXPECT_EQ(ShellOpen("docs\\missing.pdf"), kFileNotFound);
+  SetShellOpenRecorder(nullptr);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(fs::path(opened[0]), work_ / "docs/report.pdf");
+}
+
+}  // namespace
+}  // namespace brev::process

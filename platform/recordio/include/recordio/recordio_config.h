@@ -1,0 +1,30 @@
+// Settings of the record library that its host program (or a test) replaces:
+// where file layouts come from, how stored Windows-form paths become POSIX
+// paths, and how BREVWIN.INI values are read.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "layouts/schema.h"
+
+namespace brev::recordio {
+
+// The layout of a file code; nullptr for a file without layout (no keys, no
+// typed columns). An empty function restores the built-in layouts.
+using LayoutSource = std::function<const layouts::FileLayout*(std::string_view code)>;
+void SetLayoutSource(LayoutSource source);
+
+// Windows-form path (drive letters, backslashes, relative) to POSIX path; a
+// relative path is taken against `base` (the current directory when empty).
+// Unset: the platform's path boundary.
+using PathMapper = std::function<std::string(std::string_view path, std::string_view base)>;
+void SetPathMapper(PathMapper mapper);
+
+// One BREVWIN.INI value: (section, key, fallback) -> value. Unset: the
+// program folder's BREVWIN.INI.
+using SettingReader = std::function<std::string(std::string_view section, std::string_view key, std::string_view fallback)>;
+void SetSettingReader(SettingReader reader);
+
+}  // namespace brev::recordio

@@ -1,0 +1,225 @@
+// Direct access: byte ranges of plain files in the file store.
+//
+// The file store is the folder tree under one root: BREVWIN.INI [DATABASE]
+// "FileStoreRoot", or the working directory when that is not set (the same
+// base that relative database folders such as "data" resolve against).
+// A name with a folder in it is a path in the store; a bare name lies in the
+// connection's directory. Nothing outside the root is ever opened.
+//
+// The block's first int16 is the connection on the way in; the library keeps
+// its open-file slot in lib_int16 and a check tag in lib_text32.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "library.h"
+
+namespace brev::recordio {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DirectFile {
+  int fd = -1;
+  std::string path;
+  uint32_t tag = 0;
+};
+
+std::vector<DirectFile>& Files() {
+  static std::vector<DirectFile> files;
+  return files;
+}
+
+uint32_t NextTag() {
+  static uint32_t counter = static_cast<uint32_t>(getpid()) << 16;
+  return ++counter | 1u;
+}
+
+DirectFile* Find(const DamControlBlock* block) {
+  if (!block) return nullptr;
+  uint32_t tag;
+  std::memcpy(&tag, block->lib_text32, sizeof tag);
+  int slot = block->lib_int16;
+  if (slot < 1 || static_cast<size_t>(slot) > Files().size()) return nullptr;
+  DirectFile& file = Files()[static_cast<size_t>(slot - 1)];
+  return file.fd >= 0 && file.tag == tag ? &file : nullptr;
+}
+
+void Forget(DamControlBlock* block) {
+  block->lib_int16 = 0;
+  std::memset(block->lib_text32, 0, sizeof block->lib_text32);
+}
+
+fs::path StoreRoot() {
+  std::string root = Setting("DATABASE", "FileStoreRoot", "");
+  std::error_code error;
+  fs::path base = root.empty() ? fs::current_path(error) : fs::path(MapPath(root));
+  if (base.empty()) return {};
+  return fs::weakly_canonical(base, error);
+}
+
+}  // namespace
+
+// The file's path inside the store root, or an empty path when it would
+// leave the root. *status IO_NO_DIRECTORY when its folder does not exist.
+fs::path ResolveStorePath(short connection_handle, const std::string& folder, const std::string& name,
+                          short* status) {
+  fs::path root = StoreRoot();
+  if (root.empty() || name.empty()) {
+    *status = IO_BAD_NAME;
+    return {};
+  }
+  std::string mapped;
+  if (!folder.empty()) {
+    mapped = MapPath(folder + "\\" + name, root.string());
+  } else if (name.find_first_of("/\\") != std::string::npos) {
+    mapped = MapPath(name, root.string());
+  } else {
+    Connection* connection = FindConnection(connection_handle);
+    if (!connection) {
+      *status = IO_BAD_HANDLE;
+      return {};
+    }
+    mapped = MapPath(name, connection->folder);
+  }
+  std::error_code error;
+  fs::path full = fs::weakly_canonical(fs::path(mapped), error);
+  auto [root_end, unused] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
+  if (mapped.empty() || error || root_end != root.end() || full == root) {
+    *status = IO_BAD_NAME;
+    return {};
+  }
+  struct stat info {};
+  if (stat(full.parent_path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    *status = IO_NO_DIRECTORY;
+    return {};
+  }
+  *status = IO_OK;
+  return full;
+}
+
+namespace {
+
+short OpenDirect(DamControlBlock* block, const std::string& folder, const std::string& name, bool exclusive) {
+  if (!block) return IO_BAD_NAME;
+  if (DirectFile* open = Find(block)) {  // an open on an open block starts over
+    close(open->fd);
+    open->fd = -1;
+  }
+  Forget(block);
+  short status;
+  fs::path path = ResolveStorePath(block->handle, folder, name, &status);
+  if (status != IO_OK) return status;
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return errno == EACCES ? IO_READ_ONLY : IO_NO_DIRECTORY;
+  if (exclusive) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+      close(fd);
+      return IO_HELD_ELSEWHERE;
+    }
+  }
+  auto& files = Files();
+  size_t slot = 0;
+  while (slot < files.size() && files[slot].fd >= 0) ++slot;
+  if (slot == files.size()) {
+    if (files.size() >= 32000) {
+      close(fd);
+      return IO_BACKEND_ERROR;
+    }
+    files.emplace_back();
+  }
+  files[slot] = DirectFile{fd, path.string(), NextTag()};
+  block->lib_int16 = static_cast<int16_t>(slot + 1);
+  std::memcpy(block->lib_text32, &files[slot].tag, sizeof files[slot].tag);
+  return IO_OK;
+}
+
+std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
+
+}  // namespace
+
+void CloseAllDirectFiles() {
+  for (auto& file : Files())
+    if (file.fd >= 0) close(file.fd);
+  Files().clear();
+}
+
+}  // namespace brev::recordio
+
+using namespace brev::recordio;
+
+extern "C" {
+
+short io_dam_open_excl(DamControlBlock* block, const char* name, const char* extension) {
+  LIBRARY_CALL;
+  // Callers pass a folder of the store and the file name in it.
+  std::string file = Text(extension);
+  std::string folder = Text(name);
+  if (file.empty()) std::swap(file, folder);
+  return Finish("io_dam_open_excl", OpenDirect(block, folder, file, true));
+}
+
+short io_dam_open(DamControlBlock* block, const char* /*empty*/, const char* file_name) {
+  LIBRARY_CALL;
+  return Finish("io_dam_open", OpenDirect(block, "", Text(file_name), false));
+}
+
+short io_dam_read(DamControlBlock* block, char* buffer, int32_t position, short* length) {
+  LIBRARY_CALL;
+  DirectFile* file = Find(block);
+  if (!file) return Finish("io_dam_read", IO_NOT_OPEN);
+  if (!buffer || !length || *length < 0 || position < 0) return Finish("io_dam_read", IO_BAD_NAME);
+  ssize_t got = pread(file->fd, buffer, static_cast<size_t>(*length), position);
+  if (got < 0) return Finish("io_dam_read", IO_BACKEND_ERROR);
+  *length = static_cast<short>(got);
+  return Finish("io_dam_read", IO_OK);
+}
+
+short io_dam_write(DamControlBlock* block, const char* buffer, int32_t position, short length) {
+  LIBRARY_CALL;
+  DirectFile* file = Find(block);
+  if (!file) return Finish("io_dam_write", IO_NOT_OPEN);
+  if (!buffer || length < 0 || position < 0) return Finish("io_dam_write", IO_BAD_NAME);
+  ssize_t put = pwrite(file->fd, buffer, static_cast<size_t>(length), position);
+  return Finish("io_dam_write", put == length ? IO_OK : IO_BACKEND_ERROR);
+}
+
+short io_dam_close(DamControlBlock* block) {
+  LIBRARY_CALL;
+  DirectFile* file = Find(block);
+  if (!file) return Finish("io_dam_close", IO_FAILED_CLOSE);
+  close(file->fd);
+  file->fd = -1;
+  Forget(block);
+  return Finish("io_dam_close", IO_OK);
+}
+
+short io_dam_delfile(DamControlBlock* block) {
+  LIBRARY_CALL;
+  DirectFile* file = Find(block);
+  if (!file) return Finish("io_dam_delfile", IO_NOT_OPEN);
+  if (unlink(file->path.c_str()) != 0 && errno != ENOENT) return Finish("io_dam_delfile", IO_READ_ONLY);
+  return Finish("io_dam_delfile", IO_OK);
+}
+
+short io_dam_rename(DamControlBlock* block, const char* new_name) {
+  LIBRARY_CALL;
+  DirectFile* file = Find(block);
+  if (!file) return Finish("io_dam_rename", IO_NOT_OPEN);
+  short status;
+  fs::path target = ResolveStorePath(block->handle, "", Text(new_name), &status);
+  if (status != IO_OK) return Finish("io_dam_rename", status);
+  if (rename(file->path.c_str(), target.c_str()) != 0) return Finish("io_dam_rename", IO_READ_ONLY);
+  file->path = target.string();
+  return Finish("io_dam_rename", IO_OK);
+}
+
+}  // extern "C"

@@ -1,0 +1,285 @@
+// Process-wide state of the record library and its session calls.
+#include "library.h"
+
+#include <sys/stat.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "paths/paths.h"
+#include "profile/profile.h"
+#include "record_locks.h"
+#include "recordio/recordio_config.h"
+#include "trace.h"
+
+namespace brev::recordio {
+
+namespace {
+
+struct State {
+  LayoutSource layouts;
+  PathMapper paths;
+  SettingReader settings;
+  std::map<int16_t, Connection> connections;
+  int16_t next_handle = 1;
+  std::map<std::string, std::unique_ptr<Store>> stores;
+  std::vector<OpenFile> open_files;
+  std::set<short> suppressed;
+  bool trace_calls = false;
+  uint16_t generation = 0;  // bumped when the library ends, so old ids die
+  std::string user_id;
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+// A prefix becomes part of table names: exactly three letters or digits.
+bool NormalisePrefix(const char* prefix, std::string* out) {
+  if (!prefix) return false;
+  std::string text(prefix);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (text.size() != 3) return false;
+  for (char& c : text) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  *out = text;
+  return true;
+}
+
+}  // namespace
+
+std::recursive_mutex& LibraryMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
+void SetLayoutSource(LayoutSource source) {
+  LIBRARY_CALL;
+  S().layouts = std::move(source);
+}
+void SetPathMapper(PathMapper mapper) {
+  LIBRARY_CALL;
+  S().paths = std::move(mapper);
+}
+void SetSettingReader(SettingReader reader) {
+  LIBRARY_CALL;
+  S().settings = std::move(reader);
+}
+
+const layouts::FileLayout* LayoutOf(std::string_view code) {
+  return S().layouts ? S().layouts(code) : layouts::FindFileLayout(code);
+}
+std::string MapPath(std::string_view path, std::string_view base) {
+  if (S().paths) return S().paths(path, base);
+  return base.empty() ? paths::ToPosix(path) : paths::ToPosix(path, base);
+}
+
+std::string Setting(std::string_view section, std::string_view key, std::string_view fallback) {
+  if (S().settings) return S().settings(section, key, fallback);
+  char value[512];
+  std::string s(section), k(key), f(fallback);
+  uint32_t n = GetPrivateProfileString(s.c_str(), k.c_str(), f.c_str(), value, sizeof value, "BREVWIN.INI");
+  return std::string(value, n);
+}
+
+Connection* FindConnection(int16_t handle) {
+  auto found = S().connections.find(handle);
+  return found == S().connections.end() ? nullptr : &found->second;
+}
+
+Store* StoreOf(const std::string& folder, bool create, int* status) {
+  auto& slot = S().stores[folder];
+  if (!slot) slot = OpenSqliteStore(folder, create, status);
+  else *status = IO_OK;
+  Store* store = slot.get();
+  if (!store) S().stores.erase(folder);
+  return store;
+}
+
+int RegisterOpenFile(Store* store, Table* table, int16_t* id, uint16_t* tag) {
+  auto& files = S().open_files;
+  for (size_t i = 0; i < files.size(); ++i)
+    if (files[i].store == store && files[i].table == table) {
+      *id = static_cast<int16_t>(i + 1);
+      *tag = files[i].tag;
+      return IO_OK;
+    }
+  if (files.size() >= 32000) return IO_BACKEND_ERROR;
+  // The tag mixes the slot with a process constant so that an id from another
+  // process or a zeroed block is not taken for an open file.
+  static const uint16_t salt = static_cast<uint16_t>(getpid() * 2654435761u >> 16) | 1;
+  OpenFile file{store, table, static_cast<uint16_t>(salt ^ (files.size() * 40503u) ^ (S().generation * 7919u))};
+  if (file.tag == 0) file.tag = 1;
+  files.push_back(file);
+  *id = static_cast<int16_t>(files.size());
+  *tag = file.tag;
+  return IO_OK;
+}
+
+OpenFile* FindOpenFile(int16_t id, uint16_t tag) {
+  auto& files = S().open_files;
+  if (id < 1 || static_cast<size_t>(id) > files.size()) return nullptr;
+  OpenFile* file = &files[static_cast<size_t>(id - 1)];
+  return file->tag == tag ? file : nullptr;
+}
+
+short Finish(const char* call, short status) {
+  if (S().trace_calls) TRACE_Printf(2, "%s = %d", call, status);
+  if (status != IO_OK && status != IO_END_OF_FILE && !S().trace_calls && !S().suppressed.count(status))
+    TRACE_Printf(2, "record library: status %d in %s", status, call);
+  return status;
+}
+
+short Finish(const char* call, const FileControlBlock* block, short status) {
+  std::string code(block->file_code, 4);
+  std::string where = std::string(call) + "(" + code + ")";
+  return Finish(where.c_str(), status);
+}
+
+}  // namespace brev::recordio
+
+using namespace brev::recordio;
+
+extern "C" {
+
+short io_connect(short /*mode*/, short* handle) {
+  LIBRARY_CALL;
+  if (!handle) return Finish("io_connect", IO_BAD_NAME);
+  State& s = S();
+  if (s.connections.size() >= 32000) return Finish("io_connect", IO_BACKEND_ERROR);
+  while (s.next_handle <= 0 || s.connections.count(s.next_handle))
+    s.next_handle = static_cast<int16_t>(s.next_handle <= 0 ? 1 : s.next_handle + 1);
+  *handle = s.next_handle++;
+  s.connections[*handle] = Connection{};
+  return Finish("io_connect", IO_OK);
+}
+
+short io_disconnect(short /*mode*/, short handle) {
+  LIBRARY_CALL;
+  return Finish("io_disconnect", S().connections.erase(handle) ? IO_OK : IO_BAD_HANDLE);
+}
+
+short io_release_handle(short handle) {
+  LIBRARY_CALL;
+  return Finish("io_release_handle", S().connections.erase(handle) ? IO_OK : IO_BAD_HANDLE);
+}
+
+short io_setup(short handle) {
+  LIBRARY_CALL;
+  return Finish("io_setup", FindConnection(handle) ? IO_OK : IO_BAD_HANDLE);
+}
+
+short io_set_userid(const char* user_id) {
+  LIBRARY_CALL;
+  S().user_id = user_id ? user_id : "";
+  return Finish("io_set_userid", IO_OK);
+}
+
+short io_setMainHwnd(short handle, int32_t /*window*/) {
+  LIBRARY_CALL;
+  return Finish("io_setMainHwnd", FindConnection(handle) ? IO_OK : IO_BAD_HANDLE);
+}
+
+short io_appTerminate(void) {
+  LIBRARY_CALL;
+  UnlockAll();
+  CloseAllDirectFiles();
+  S().open_files.clear();
+  S().stores.clear();
+  ++S().generation;
+  return Finish("io_appTerminate", IO_OK);
+}
+
+short io_setDirectory(short handle, const char* directory, const char* prefix) {
+  LIBRARY_CALL;
+  Connection* connection = FindConnection(handle);
+  if (!connection) return Finish("io_setDirectory", IO_BAD_HANDLE);
+  std::string normalised;
+  if (!directory || !*directory || !NormalisePrefix(prefix, &normalised)) return Finish("io_setDirectory", IO_BAD_NAME);
+  std::string given(directory);
+  while (!given.empty() && given.back() == ' ') given.pop_back();
+  if (given.empty() || given.size() >= 150) return Finish("io_setDirectory", IO_BAD_NAME);
+  std::string folder = MapPath(given);
+  if (folder.empty()) return Finish("io_setDirectory", IO_BAD_NAME);  // a drive or share the map does not know
+  connection->directory = given;
+  connection->folder = folder;
+  connection->prefix = normalised;
+  return Finish("io_setDirectory", IO_OK);
+}
+
+short io_getDirectory(short handle, char* directory, short* length, char* prefix) {
+  LIBRARY_CALL;
+  Connection* connection = FindConnection(handle);
+  if (!connection) return Finish("io_getDirectory", IO_BAD_HANDLE);
+  size_t n = std::min<size_t>(connection->directory.size(), 149);
+  if (directory) {
+    std::memcpy(directory, connection->directory.data(), n);
+    directory[n] = '\0';
+  }
+  if (length) *length = static_cast<short>(n);
+  if (prefix) {
+    std::memset(prefix, 0, 4);
+    std::memcpy(prefix, connection->prefix.data(), std::min<size_t>(connection->prefix.size(), 3));
+  }
+  return Finish("io_getDirectory", IO_OK);
+}
+
+short io_db_type(void) {
+  LIBRARY_CALL;
+  std::string value = Setting("DATABASE", "DbType", "2");
+  int type = std::atoi(value.c_str());
+  return static_cast<short>(type == 2 || type == 3 || type == 4 ? type : 2);
+}
+
+short io_mkdir(short handle, const char* path) {
+  LIBRARY_CALL;
+  Connection* connection = FindConnection(handle);
+  if (!connection) return Finish("io_mkdir", IO_BAD_HANDLE);
+  if (!path || !*path) return Finish("io_mkdir", IO_BAD_NAME);
+  std::string name(path);
+  while (!name.empty() && (name.back() == '\\' || name.back() == '/')) name.pop_back();
+  short status;
+  std::filesystem::path target = ResolveStorePath(handle, "", name, &status);
+  if (status != IO_OK) return Finish("io_mkdir", status);
+  // A folder that is there already counts as made.
+  if (mkdir(target.c_str(), 0777) != 0 && errno != EEXIST) return Finish("io_mkdir", IO_READ_ONLY);
+  return Finish("io_mkdir", IO_OK);
+}
+
+short io_startClock(void) { return IO_OK; }
+short io_stopClock(void) { return IO_OK; }
+
+short io_suppress(short code, short on) {
+  LIBRARY_CALL;
+  if (on) S().suppressed.insert(code);
+  else S().suppressed.erase(code);
+  return IO_OK;
+}
+
+short io_setTrace(short on) {
+  LIBRARY_CALL;
+  S().trace_calls = on != 0;
+  return IO_OK;
+}
+
+short io_report_error(short code, const char* where) {
+  LIBRARY_CALL;
+  if (code != IO_OK && !S().suppressed.count(code))
+    TRACE_Printf(2, "record library: status %d in %s", code, where ? where : "?");
+  return IO_OK;
+}
+
+}  // extern "C"

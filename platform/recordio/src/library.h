@@ -1,0 +1,71 @@
+// Shared state of the record library inside one process: connections, the
+// stores of database folders, open files, record locks, status reporting.
+// Every io_ entry point takes the library lock first (LIBRARY_CALL).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "layouts/schema.h"
+#include "recordio/recordio.h"
+#include "store.h"
+
+namespace brev::recordio {
+
+std::recursive_mutex& LibraryMutex();
+#define LIBRARY_CALL std::lock_guard<std::recursive_mutex> library_guard(::brev::recordio::LibraryMutex())
+
+// Seams (recordio_config.h).
+const layouts::FileLayout* LayoutOf(std::string_view code);
+std::string MapPath(std::string_view path, std::string_view base = {});
+std::string Setting(std::string_view section, std::string_view key, std::string_view fallback);
+
+// Connections.
+struct Connection {
+  std::string directory;  // as the caller gave it
+  std::string folder;     // POSIX folder of the database
+  std::string prefix;     // lower case, 3 letters or digits
+};
+Connection* FindConnection(int16_t handle);
+// The store of a folder (opened once per process). *status as OpenSqliteStore.
+Store* StoreOf(const std::string& folder, bool create, int* status);
+
+// Open files: a small id in the block names the table; the tag catches stale
+// or foreign ids.
+struct OpenFile {
+  Store* store = nullptr;
+  Table* table = nullptr;
+  uint16_t tag = 0;
+};
+// 0 and the id/tag, or a status.
+int RegisterOpenFile(Store* store, Table* table, int16_t* id, uint16_t* tag);
+OpenFile* FindOpenFile(int16_t id, uint16_t tag);
+
+// Binds a block to its file on the block's connection (io_open and kin);
+// `create` makes the database and table when missing.
+short OpenBlock(FileControlBlock* block, const char* name, bool create, OpenFile** opened);
+// The table name of a file on a connection: prefix, "_", the layout's table
+// suffix (or the lower-case code), and "_" + the name for files opened under
+// a name. The three picking-list blocks share their table.
+std::string TableName(const Connection& connection, const std::string& code, const layouts::FileLayout* layout,
+                      const char* name);
+
+// A name in the file store (io_dam.cpp): a name with a folder is a path from
+// the store root, a bare name lies in the connection's directory; never
+// outside the root. *status IO_BAD_NAME (outside), IO_NO_DIRECTORY (its
+// folder is missing) or IO_OK.
+std::filesystem::path ResolveStorePath(short connection_handle, const std::string& folder, const std::string& name,
+                                       short* status);
+
+// Closes every direct-access file of the process (library end).
+void CloseAllDirectFiles();
+
+// Status reporting: a non-zero status that is not suppressed is traced on
+// channel 2; with io_setTrace on, every call is traced there.
+short Finish(const char* call, short status);
+short Finish(const char* call, const FileControlBlock* block, short status);
+
+}  // namespace brev::recordio

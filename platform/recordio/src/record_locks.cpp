@@ -1,0 +1,140 @@
+#include "record_locks.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+
+#include "recordio/recordio.h"
+
+namespace brev::recordio {
+
+namespace {
+
+constexpr int64_t kNameRegion = int64_t{1} << 62;
+
+struct LockFile {
+  int fd = -1;
+  std::map<std::string, std::set<int64_t>> records;  // held here, by table
+  std::set<std::string> names;
+};
+
+std::map<std::string, LockFile>& Files() {
+  static std::map<std::string, LockFile> files;
+  return files;
+}
+
+uint32_t Hash(const std::string& text) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (unsigned char c : text) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+int64_t RecordOffset(const std::string& table, int64_t bookmark) {
+  return (int64_t{Hash(table) & 0x3fffffff} << 32) | (bookmark & 0xffffffff);
+}
+
+int64_t NameOffset(const std::string& name) { return kNameRegion | Hash(name); }
+
+LockFile* Open(const std::string& path, int* status) {
+  LockFile& file = Files()[path];
+  if (file.fd < 0) {
+    file.fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (file.fd < 0) {
+      *status = IO_BACKEND_ERROR;
+      return nullptr;
+    }
+  }
+  *status = IO_OK;
+  return &file;
+}
+
+int Apply(int fd, short type, int64_t offset, int command) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = offset;
+  lock.l_len = 1;
+  if (fcntl(fd, command, &lock) == 0) return command == F_OFD_GETLK && lock.l_type != F_UNLCK ? IO_LOCKED : IO_OK;
+  return (errno == EAGAIN || errno == EACCES) ? IO_LOCKED : IO_BACKEND_ERROR;
+}
+
+int Take(const std::string& path, int64_t offset) {
+  int status;
+  LockFile* file = Open(path, &status);
+  if (!file) return status;
+  return Apply(file->fd, F_WRLCK, offset, F_OFD_SETLK);
+}
+
+int Test(const std::string& path, int64_t offset) {
+  int status;
+  LockFile* file = Open(path, &status);
+  if (!file) return status;
+  return Apply(file->fd, F_WRLCK, offset, F_OFD_GETLK);
+}
+
+void Release(LockFile& file, int64_t offset) { Apply(file.fd, F_UNLCK, offset, F_OFD_SETLK); }
+
+}  // namespace
+
+int LockRecord(const std::string& lock_file, const std::string& table, int64_t bookmark) {
+  int status = Take(lock_file, RecordOffset(table, bookmark));
+  if (status == IO_OK) Files()[lock_file].records[table].insert(bookmark);
+  return status;
+}
+
+int TestRecord(const std::string& lock_file, const std::string& table, int64_t bookmark) {
+  LockFile& file = Files()[lock_file];
+  auto held = file.records.find(table);
+  if (held != file.records.end() && held->second.count(bookmark)) return IO_OK;
+  return Test(lock_file, RecordOffset(table, bookmark));
+}
+
+void UnlockRecord(const std::string& lock_file, const std::string& table, int64_t bookmark) {
+  LockFile& file = Files()[lock_file];
+  auto held = file.records.find(table);
+  if (held == file.records.end() || !held->second.erase(bookmark)) return;
+  Release(file, RecordOffset(table, bookmark));
+}
+
+void UnlockTable(const std::string& lock_file, const std::string& table) {
+  LockFile& file = Files()[lock_file];
+  auto held = file.records.find(table);
+  if (held == file.records.end()) return;
+  for (int64_t bookmark : held->second) Release(file, RecordOffset(table, bookmark));
+  file.records.erase(held);
+}
+
+void UnlockDatabase(const std::string& lock_file) {
+  LockFile& file = Files()[lock_file];
+  for (const auto& [table, bookmarks] : file.records)
+    for (int64_t bookmark : bookmarks) Release(file, RecordOffset(table, bookmark));
+  file.records.clear();
+}
+
+int LockName(const std::string& lock_file, const std::string& name) {
+  int status = Take(lock_file, NameOffset(name));
+  if (status == IO_OK) Files()[lock_file].names.insert(name);
+  return status;
+}
+
+int TestName(const std::string& lock_file, const std::string& name) {
+  LockFile& file = Files()[lock_file];
+  if (file.names.count(name)) return IO_OK;
+  return Test(lock_file, NameOffset(name));
+}
+
+void UnlockName(const std::string& lock_file, const std::string& name) {
+  LockFile& file = Files()[lock_file];
+  if (!file.names.erase(name)) return;
+  Release(file, NameOffset(name));
+}
+
+void UnlockAll() {
+  for (auto& [path, file] : Files())
+    if (file.fd >= 0) close(file.fd);  // closing the description drops its locks
+  Files().clear();
+}
+
+}  // namespace brev::recordio

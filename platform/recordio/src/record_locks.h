@@ -1,0 +1,34 @@
+// Record and sign-on locks that hold across processes.
+//
+// Each database has a lock file beside it; a lock is an open-file-description
+// write lock on one byte of it, at an offset made from the table name and the
+// record number. The kernel drops such locks when the holding process ends,
+// so a crashed holder never leaves a record locked. Within one process a lock
+// is the process's: a second lock of the same record succeeds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace brev::recordio {
+
+// IO_OK when taken (or already held here), IO_LOCKED when another process
+// holds it, another status when the lock file cannot be used.
+int LockRecord(const std::string& lock_file, const std::string& table, int64_t bookmark);
+// IO_OK when no other process holds the record, else IO_LOCKED.
+int TestRecord(const std::string& lock_file, const std::string& table, int64_t bookmark);
+void UnlockRecord(const std::string& lock_file, const std::string& table, int64_t bookmark);
+// Every record lock this process holds on the table.
+void UnlockTable(const std::string& lock_file, const std::string& table);
+// Every record lock this process holds in the database.
+void UnlockDatabase(const std::string& lock_file);
+
+// Named locks (a user's sign-on in a database): same rules as record locks.
+int LockName(const std::string& lock_file, const std::string& name);
+int TestName(const std::string& lock_file, const std::string& name);
+void UnlockName(const std::string& lock_file, const std::string& name);
+
+// Releases everything (library end).
+void UnlockAll();
+
+}  // namespace brev::recordio

@@ -1,0 +1,644 @@
+// SQLite back end: one database file per folder, one table per numbered file.
+//
+// Table shape (t = prefix + "_" + suffix):
+//   bookmark INTEGER PRIMARY KEY AUTOINCREMENT  -- record number, never reused
+//   record   BLOB      -- the record bytes, authoritative
+//   stale    INTEGER   -- 1 after an outside UPDATE of a typed column; the
+//                         library's own writes flip it between 0 and -1 so
+//                         that they never look like one
+//   key_0 .. key_n BLOB -- computed key bytes, one indexed column per key
+//   <typed columns>    -- derived from the record: TEXT, NUMERIC, DATE
+// A trigger marks a row stale when a typed column changes while the record
+// bytes do not (an SQL UPDATE from outside); the next access of the row or
+// the next keyed start writes the column values back into the bytes.
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <map>
+#include <vector>
+
+#include "record_codec.h"
+#include "recordio/recordio.h"
+#include "store.h"
+
+namespace brev::recordio {
+
+namespace {
+
+using layouts::ColumnLayout;
+using layouts::FieldType;
+using layouts::FileLayout;
+
+constexpr const char* kDatabaseFile = "records.db";
+
+std::string Quote(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+struct Column {
+  std::string name;
+  const ColumnLayout* layout;
+  int element;
+};
+
+// One prepared statement, reset after each use.
+class Statement {
+ public:
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(stmt_); }
+  bool Prepare(sqlite3* db, const std::string& sql) {
+    return sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) == SQLITE_OK;
+  }
+  sqlite3_stmt* Use() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    return stmt_;
+  }
+  sqlite3_stmt* get() const { return stmt_; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+void BindBlob(sqlite3_stmt* stmt, int index, const std::string& bytes) {
+  // A zero-length blob, not NULL, for an empty key bound.
+  static const char empty = 0;
+  sqlite3_bind_blob(stmt, index, bytes.empty() ? &empty : bytes.data(), static_cast<int>(bytes.size()),
+                    SQLITE_TRANSIENT);
+}
+
+void BindValue(sqlite3_stmt* stmt, int index, const Value& value) {
+  if (const auto* s = std::get_if<std::string>(&value))
+    sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+  else if (const auto* i = std::get_if<int64_t>(&value))
+    sqlite3_bind_int64(stmt, index, *i);
+  else if (const auto* d = std::get_if<double>(&value))
+    sqlite3_bind_double(stmt, index, *d);
+  else if (const auto* date = std::get_if<Date>(&value))
+    sqlite3_bind_text(stmt, index, date->iso.data(), static_cast<int>(date->iso.size()), SQLITE_TRANSIENT);
+  else
+    sqlite3_bind_null(stmt, index);
+}
+
+Value ColumnValue(sqlite3_stmt* stmt, int index, FieldType type) {
+  switch (sqlite3_column_type(stmt, index)) {
+    case SQLITE_NULL:
+      return {};
+    case SQLITE_INTEGER:
+      return static_cast<int64_t>(sqlite3_column_int64(stmt, index));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(stmt, index);
+    default: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+      std::string value(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, index)));
+      if (type == FieldType::Date) return Date{value};
+      return value;
+    }
+  }
+}
+
+bool SameValue(const Value& stored, const Value& derived) {
+  if (stored == derived) return true;
+  // Numbers may come back as real or integer.
+  auto as_double = [](const Value& v, double* out) {
+    if (const auto* i = std::get_if<int64_t>(&v)) return *out = static_cast<double>(*i), true;
+    if (const auto* d = std::get_if<double>(&v)) return *out = *d, true;
+    return false;
+  };
+  double a = 0, b = 0;
+  return as_double(stored, &a) && as_double(derived, &b) && a == b;
+}
+
+int StatusOf(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+      return IO_OK;
+    case SQLITE_CONSTRAINT:
+      return IO_KEY_EXISTS;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return IO_LOCKED;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+      return IO_READ_ONLY;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      return IO_DAMAGED;
+    case SQLITE_CANTOPEN:
+      return IO_UNREACHABLE;
+    default:
+      return IO_BACKEND_ERROR;
+  }
+}
+
+constexpr int kReadAhead = 32;
+constexpr auto kReadAheadAge = std::chrono::milliseconds(20);
+
+// Rows fetched ahead for one scan shape, following position (key, bookmark).
+struct ReadAhead {
+  int key_index = -1;
+  bool forward = true;
+  std::string key;
+  int64_t bookmark = 0;
+  std::string low, high;
+  std::deque<Row> rows;
+  bool exhausted = false;
+  uint64_t generation = ~uint64_t{0};
+  std::chrono::steady_clock::time_point fetched{};
+  uint64_t used = 0;
+};
+
+class SqliteTable final : public Table {
+ public:
+  SqliteTable(sqlite3* db, std::string name, const FileLayout* layout, uint64_t* generation)
+      : db_(db), name_(std::move(name)), layout_(layout), generation_(generation) {
+    if (layout_)
+      for (const auto& column : layout_->columns)
+        if (column.use != layouts::FieldUse::FieldOnly)  // a second view of bytes another column mirrors
+          for (int e = 0; e < ColumnCount(column); ++e) columns_.push_back({ColumnName(column, e), &column, e});
+  }
+
+  const std::string& Name() const override { return name_; }
+  const FileLayout* Layout() const override { return layout_; }
+  size_t KeyCount() const { return layout_ ? layout_->keys.size() : 0; }
+
+  int Create() {
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + Quote(name_) +
+                      " (bookmark INTEGER PRIMARY KEY AUTOINCREMENT, record BLOB NOT NULL,"
+                      " stale INTEGER NOT NULL DEFAULT 0";
+    for (size_t k = 0; k < KeyCount(); ++k) sql += ", " + KeyColumn(k) + " BLOB NOT NULL DEFAULT x''";
+    for (const auto& c : columns_) sql += ", " + Quote(c.name) + " " + SqlType(c.layout->type);
+    sql += ")";
+    if (int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) return StatusOf(rc);
+    return CreateIndexesAndTrigger();
+  }
+
+  // Adds columns that a newer layout has and the table lacks, then derives
+  // them for every row. 0 or a status.
+  int Upgrade() {
+    std::vector<std::string> have;
+    {
+      Statement info;
+      if (!info.Prepare(db_, "SELECT name FROM pragma_table_info(?1)")) return IO_BACKEND_ERROR;
+      sqlite3_stmt* s = info.Use();
+      sqlite3_bind_text(s, 1, name_.c_str(), -1, SQLITE_TRANSIENT);
+      while (sqlite3_step(s) == SQLITE_ROW) have.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    }
+    auto has = [&](const std::string& n) {
+      for (const auto& h : have)
+        if (sqlite3_stricmp(h.c_str(), n.c_str()) == 0) return true;
+      return false;
+    };
+    if (!has("record") || !has("bookmark") || !has("stale")) return IO_DAMAGED;
+    bool added = false;
+    for (size_t k = 0; k < KeyCount(); ++k)
+      if (!has("key_" + std::to_string(k))) {
+        std::string sql = "ALTER TABLE " + Quote(name_) + " ADD COLUMN " + KeyColumn(k) + " BLOB NOT NULL DEFAULT x''";
+        if (int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) return StatusOf(rc);
+        added = true;
+      }
+    for (const auto& c : columns_)
+      if (!has(c.name)) {
+        std::string sql = "ALTER TABLE " + Quote(name_) + " ADD COLUMN " + Quote(c.name) + " " + SqlType(c.layout->type);
+        if (int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) return StatusOf(rc);
+        added = true;
+      }
+    if (!added) return IO_OK;
+    std::string drop = "DROP TRIGGER IF EXISTS " + Quote(name_ + "_sync");
+    sqlite3_exec(db_, drop.c_str(), nullptr, nullptr, nullptr);
+    if (int status = CreateIndexesAndTrigger()) return status;
+    if (int status = PrepareStatements()) return status;
+    Statement all;
+    if (!all.Prepare(db_, "SELECT bookmark, record FROM " + Quote(name_))) return IO_BACKEND_ERROR;
+    std::vector<std::pair<int64_t, std::string>> rows;
+    sqlite3_stmt* s = all.Use();
+    while (sqlite3_step(s) == SQLITE_ROW) rows.emplace_back(sqlite3_column_int64(s, 0), RecordOf(s, 1));
+    for (const auto& [bookmark, record] : rows)
+      if (int status = Write(bookmark, record.data())) return status;
+    return IO_OK;
+  }
+
+  int PrepareStatements() {
+    const std::string t = Quote(name_);
+    std::string names = "record, stale", marks = "?1, 0", sets = "record = ?1, stale = CASE WHEN stale = 0 THEN -1 ELSE 0 END";
+    int n = 1;
+    for (size_t k = 0; k < KeyCount(); ++k) {
+      ++n;
+      names += ", " + KeyColumn(k);
+      marks += ", ?" + std::to_string(n);
+      sets += ", " + KeyColumn(k) + " = ?" + std::to_string(n);
+    }
+    for (const auto& c : columns_) {
+      ++n;
+      names += ", " + Quote(c.name);
+      marks += ", ?" + std::to_string(n);
+      sets += ", " + Quote(c.name) + " = ?" + std::to_string(n);
+    }
+    last_value_index_ = n;
+    insert_ = std::make_unique<Statement>();
+    update_ = std::make_unique<Statement>();
+    touch_ = std::make_unique<Statement>();
+    remove_ = std::make_unique<Statement>();
+    read_ = std::make_unique<Statement>();
+    stale_ = std::make_unique<Statement>();
+    columns_read_ = std::make_unique<Statement>();
+    bool ok = insert_->Prepare(db_, "INSERT INTO " + t + " (" + names + ") VALUES (" + marks + ")") &&
+              update_->Prepare(db_, "UPDATE " + t + " SET " + sets + " WHERE bookmark = ?" + std::to_string(n + 1)) &&
+              touch_->Prepare(db_, "UPDATE " + t + " SET stale = 0 WHERE bookmark = ?1") &&
+              remove_->Prepare(db_, "DELETE FROM " + t + " WHERE bookmark = ?1") &&
+              read_->Prepare(db_, "SELECT bookmark, record, stale FROM " + t + " WHERE bookmark = ?1") &&
+              stale_->Prepare(db_, "SELECT bookmark FROM " + t + " WHERE stale > 0 LIMIT 64");
+    std::string typed = "SELECT record";
+    for (const auto& c : columns_) typed += ", " + Quote(c.name);
+    ok = ok && columns_read_->Prepare(db_, typed + " FROM " + t + " WHERE bookmark = ?1");
+    find_.clear();
+    next_.clear();
+    prev_.clear();
+    for (size_t k = 0; k < KeyCount() && ok; ++k) {
+      const std::string key = KeyColumn(k);
+      const std::string select = "SELECT bookmark, record, stale, " + key + " FROM " + t;
+      find_.push_back(std::make_unique<Statement>());
+      next_.push_back(std::make_unique<Statement>());
+      prev_.push_back(std::make_unique<Statement>());
+      ok = find_.back()->Prepare(db_, select + " WHERE " + key + " = ?1 ORDER BY " + key + ", bookmark LIMIT 1") &&
+           next_.back()->Prepare(db_, select + " WHERE (" + key + ", bookmark) > (?1, ?2) AND " + key + " >= ?3 AND " +
+                                          key + " < ?4 ORDER BY " + key + ", bookmark LIMIT ?5") &&
+           prev_.back()->Prepare(db_, select + " WHERE (" + key + ", bookmark) < (?1, ?2) AND " + key + " >= ?3 AND " +
+                                          key + " < ?4 ORDER BY " + key + " DESC, bookmark DESC LIMIT ?5");
+    }
+    return ok ? IO_OK : StatusOf(sqlite3_errcode(db_));
+  }
+
+  int Insert(const char* record, int64_t* bookmark) override {
+    ++*generation_;
+    sqlite3_stmt* s = insert_->Use();
+    BindRow(s, record);
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) return StatusOf(rc);
+    *bookmark = sqlite3_last_insert_rowid(db_);
+    return IO_OK;
+  }
+
+  int Update(int64_t bookmark, const char* record) override { return Write(bookmark, record); }
+
+  int Remove(int64_t bookmark) override {
+    ++*generation_;
+    sqlite3_stmt* s = remove_->Use();
+    sqlite3_bind_int64(s, 1, bookmark);
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) return StatusOf(rc);
+    return sqlite3_changes(db_) == 0 ? IO_NOT_FOUND : IO_OK;
+  }
+
+  int ReadBookmark(int64_t bookmark, Row* row) override {
+    sqlite3_stmt* s = read_->Use();
+    sqlite3_bind_int64(s, 1, bookmark);
+    return Fetch(s, -1, row, IO_NOT_FOUND);
+  }
+
+  int FindKey(int key_index, const std::string& key, Row* row) override {
+    sqlite3_stmt* s = find_[static_cast<size_t>(key_index)]->Use();
+    BindBlob(s, 1, key);
+    return Fetch(s, 3, row, IO_NOT_FOUND);
+  }
+
+  // Scans read ahead: a seek that continues exactly where the last row of
+  // the same scan shape ended is served from rows already fetched, as long as
+  // this connection wrote nothing since (the store's write generation) and
+  // the rows are younger than kReadAheadAge. Within that bound the answer is
+  // the one a fresh seek gives; a commit of another process during those
+  // milliseconds is seen as if it had come just after them.
+  int Seek(const SeekSpec& spec, Row* row) override {
+    const auto now = std::chrono::steady_clock::now();
+    ReadAhead* entry = nullptr;
+    for (auto& e : ahead_)
+      if (e.key_index == spec.key_index && e.forward == spec.forward && e.key == spec.key &&
+          e.bookmark == spec.bookmark && e.low == spec.low && e.high == spec.high && e.generation == *generation_ &&
+          now - e.fetched < kReadAheadAge)
+        entry = &e;
+    int limit = 1;
+    if (entry) {
+      if (entry->rows.empty() && entry->exhausted) return IO_END_OF_FILE;
+      limit = kReadAhead;  // a scan in progress: fetch the next stretch
+    } else {
+      entry = &*std::min_element(ahead_.begin(), ahead_.end(), [](const auto& a, const auto& b) { return a.used < b.used; });
+      *entry = ReadAhead{};
+      entry->key_index = spec.key_index;
+      entry->forward = spec.forward;
+      entry->key = spec.key;
+      entry->bookmark = spec.bookmark;
+      entry->low = spec.low;
+      entry->high = spec.high;
+    }
+    entry->used = ++use_clock_;
+    if (entry->rows.empty()) {
+      if (int status = Fill(*entry, limit)) {
+        entry->generation = ~uint64_t{0};
+        return status;
+      }
+      entry->generation = *generation_;
+      entry->fetched = now;
+    }
+    if (entry->rows.empty()) return IO_END_OF_FILE;
+    *row = std::move(entry->rows.front());
+    entry->rows.pop_front();
+    entry->key = row->key;
+    entry->bookmark = row->bookmark;
+    return IO_OK;
+  }
+
+  int Fill(ReadAhead& entry, int limit) {
+    auto& set = entry.forward ? next_ : prev_;
+    sqlite3_stmt* s = set[static_cast<size_t>(entry.key_index)]->Use();
+    BindBlob(s, 1, entry.key);
+    sqlite3_bind_int64(s, 2, entry.bookmark);
+    BindBlob(s, 3, entry.low);
+    // No upper bound: above every key, as it is longer than any and all 0xFF.
+    BindBlob(s, 4, entry.high.empty() ? std::string(entry.key.size() + entry.low.size() + 2, '\xff') : entry.high);
+    sqlite3_bind_int(s, 5, limit);
+    int rc;
+    int count = 0;
+    bool stale = false;
+    while (!stale && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+      Row row;
+      row.bookmark = sqlite3_column_int64(s, 0);
+      row.record = RecordOf(s, 1);
+      stale = sqlite3_column_int(s, 2) > 0;  // reconciled below; the rows after it are read again
+      const char* key = static_cast<const char*>(sqlite3_column_blob(s, 3));
+      row.key.assign(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(s, 3)));
+      entry.rows.push_back(std::move(row));
+      ++count;
+    }
+    sqlite3_reset(s);
+    if (!stale && rc != SQLITE_DONE) return StatusOf(rc);
+    entry.exhausted = !stale && count < limit;
+    if (stale) {
+      entry.exhausted = false;
+      if (int status = ReconcileRow(entry.rows.back().bookmark, &entry.rows.back().record)) return status;
+    }
+    return IO_OK;
+  }
+
+  int Reconcile() override {
+    if (columns_.empty()) return IO_OK;
+    std::vector<int64_t> stale;
+    do {
+      stale.clear();
+      sqlite3_stmt* s = stale_->Use();
+      int rc;
+      while ((rc = sqlite3_step(s)) == SQLITE_ROW) stale.push_back(sqlite3_column_int64(s, 0));
+      sqlite3_reset(s);
+      if (rc != SQLITE_DONE) return StatusOf(rc);
+      for (int64_t bookmark : stale) {
+        std::string record;
+        int status = ReconcileRow(bookmark, &record);
+        // A column change that would duplicate a unique key is dropped: the
+        // record bytes stay as they were.
+        if (status == IO_KEY_EXISTS) status = ClearStale(bookmark);
+        if (status != IO_OK) return status;
+      }
+    } while (!stale.empty());
+    return IO_OK;
+  }
+
+ private:
+  static const char* SqlType(FieldType type) {
+    switch (type) {
+      case FieldType::Text: return "TEXT";
+      case FieldType::Number: return "NUMERIC";
+      case FieldType::Date: return "DATE";
+    }
+    return "TEXT";
+  }
+
+  static std::string KeyColumn(size_t k) { return "key_" + std::to_string(k); }
+
+  static std::string RecordOf(sqlite3_stmt* s, int index) {
+    std::string record(IO_RECORD_SIZE, ' ');
+    const void* blob = sqlite3_column_blob(s, index);
+    int bytes = sqlite3_column_bytes(s, index);
+    if (blob) std::memcpy(record.data(), blob, static_cast<size_t>(std::min(bytes, int{IO_RECORD_SIZE})));
+    return record;
+  }
+
+  int CreateIndexesAndTrigger() {
+    for (size_t k = 0; k < KeyCount(); ++k) {
+      // The rowid (bookmark) is part of every SQLite index, so duplicates of a
+      // non-unique key come back in record-number order from the same index.
+      std::string sql = std::string("CREATE ") + (layout_->keys[k].unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " +
+                        Quote(name_ + "_" + KeyColumn(k)) + " ON " + Quote(name_) + " (" + KeyColumn(k) + ")";
+      if (int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) return StatusOf(rc);
+    }
+    std::string stale = "CREATE INDEX IF NOT EXISTS " + Quote(name_ + "_stale") + " ON " + Quote(name_) +
+                        " (bookmark) WHERE stale > 0";
+    if (int rc = sqlite3_exec(db_, stale.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) return StatusOf(rc);
+    if (columns_.empty()) return IO_OK;
+    std::string list;
+    for (const auto& c : columns_) list += (list.empty() ? "" : ", ") + Quote(c.name);
+    std::string trigger = "CREATE TRIGGER IF NOT EXISTS " + Quote(name_ + "_sync") + " AFTER UPDATE OF " + list +
+                          " ON " + Quote(name_) + " WHEN NEW.record IS OLD.record AND NEW.stale = OLD.stale BEGIN UPDATE " + Quote(name_) +
+                          " SET stale = 1 WHERE bookmark = NEW.bookmark; END";
+    int rc = sqlite3_exec(db_, trigger.c_str(), nullptr, nullptr, nullptr);
+    return StatusOf(rc);
+  }
+
+  void BindRow(sqlite3_stmt* s, const char* record) {
+    BindBlob(s, 1, std::string(record, IO_RECORD_SIZE));
+    int n = 1;
+    for (size_t k = 0; k < KeyCount(); ++k) BindBlob(s, ++n, ComputeKey(record, layout_->keys[k]));
+    for (const auto& c : columns_) BindValue(s, ++n, DeriveValue(record, *c.layout, c.element));
+  }
+
+  int Write(int64_t bookmark, const char* record) {
+    ++*generation_;
+    sqlite3_stmt* s = update_->Use();
+    BindRow(s, record);
+    sqlite3_bind_int64(s, last_value_index_ + 1, bookmark);
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) return StatusOf(rc);
+    return sqlite3_changes(db_) == 0 ? IO_NOT_FOUND : IO_OK;
+  }
+
+  int ClearStale(int64_t bookmark) {
+    if (columns_.empty()) return IO_OK;
+    ++*generation_;
+    sqlite3_stmt* s = touch_->Use();
+    sqlite3_bind_int64(s, 1, bookmark);
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE ? IO_OK : StatusOf(rc);
+  }
+
+  // Column values win over the bytes they differ from; keys follow. Each
+  // column is compared with what the bytes gave before any change, so that a
+  // column over the same bytes as a changed one does not undo the change.
+  int ReconcileRow(int64_t bookmark, std::string* record) {
+    sqlite3_stmt* s = columns_read_->Use();
+    sqlite3_bind_int64(s, 1, bookmark);
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+      sqlite3_reset(s);
+      return rc == SQLITE_DONE ? IO_NOT_FOUND : StatusOf(rc);
+    }
+    *record = RecordOf(s, 0);
+    std::string before = *record;
+    int index = 0;
+    for (const auto& c : columns_) {
+      ++index;
+      Value stored = ColumnValue(s, index, c.layout->type);
+      if (!SameValue(stored, DeriveValue(before.data(), *c.layout, c.element)))
+        PatchValue(record->data(), *c.layout, c.element, stored);
+    }
+    sqlite3_reset(s);
+    if (*record == before) return ClearStale(bookmark);
+    return Write(bookmark, record->data());
+  }
+
+  int Fetch(sqlite3_stmt* s, int key_column, Row* row, int none) {
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) {
+      sqlite3_reset(s);
+      return none;
+    }
+    if (rc != SQLITE_ROW) {
+      sqlite3_reset(s);
+      return StatusOf(rc);
+    }
+    row->bookmark = sqlite3_column_int64(s, 0);
+    row->record = RecordOf(s, 1);
+    bool stale = sqlite3_column_int(s, 2) > 0;
+    if (key_column >= 0) {
+      const char* key = static_cast<const char*>(sqlite3_column_blob(s, key_column));
+      row->key.assign(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(s, key_column)));
+    }
+    sqlite3_reset(s);
+    if (stale) return ReconcileRow(row->bookmark, &row->record);
+    return IO_OK;
+  }
+
+  sqlite3* db_;
+  std::string name_;
+  const FileLayout* layout_;
+  std::vector<Column> columns_;
+  int last_value_index_ = 1;
+  std::unique_ptr<Statement> insert_, update_, touch_, remove_, read_, stale_, columns_read_;
+  uint64_t* generation_;
+  std::array<ReadAhead, 8> ahead_{};
+  uint64_t use_clock_ = 0;
+  std::vector<std::unique_ptr<Statement>> find_, next_, prev_;
+};
+
+class SqliteStore final : public Store {
+ public:
+  SqliteStore(sqlite3* db, std::string lock_path) : db_(db), lock_path_(std::move(lock_path)) {}
+  ~SqliteStore() override {
+    tables_.clear();
+    sqlite3_close_v2(db_);
+  }
+
+  Table* OpenTable(const std::string& name, const FileLayout* layout, bool create, int* status) override {
+    auto found = tables_.find({name, layout});
+    if (found != tables_.end()) {
+      *status = IO_OK;
+      return found->second.get();
+    }
+    Statement exists;
+    if (!exists.Prepare(db_, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1")) {
+      *status = StatusOf(sqlite3_errcode(db_));
+      return nullptr;
+    }
+    sqlite3_stmt* s = exists.Use();
+    sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      *status = StatusOf(rc);
+      return nullptr;
+    }
+    bool present = rc == SQLITE_ROW;
+    if (!present && !create) {
+      *status = IO_NO_FILE;
+      return nullptr;
+    }
+    auto table = std::make_unique<SqliteTable>(db_, name, layout, &generation_);
+    *status = present ? table->Upgrade() : table->Create();
+    if (*status == IO_OK) *status = table->PrepareStatements();
+    if (*status != IO_OK) return nullptr;
+    Table* result = table.get();
+    tables_[{name, layout}] = std::move(table);
+    return result;
+  }
+
+  int Begin() override { return Exec("BEGIN IMMEDIATE"); }
+  int Commit() override { return Exec("COMMIT"); }
+  int Rollback() override {
+    ++generation_;
+    return Exec("ROLLBACK");
+  }
+  bool InTransaction() const override { return !sqlite3_get_autocommit(db_); }
+  const std::string& LockFilePath() const override { return lock_path_; }
+
+ private:
+  int Exec(const char* sql) { return StatusOf(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)); }
+
+  sqlite3* db_;
+  std::string lock_path_;
+  std::map<std::pair<std::string, const FileLayout*>, std::unique_ptr<SqliteTable>> tables_;
+  uint64_t generation_ = 0;  // bumped by every write and transaction end
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenSqliteStore(const std::string& folder, bool create, int* status) {
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    *status = IO_UNREACHABLE;
+    return nullptr;
+  }
+  std::string path = folder + "/" + kDatabaseFile;
+  if (!create && access(path.c_str(), F_OK) != 0) {
+    *status = errno == ENOENT ? IO_NO_FILE : IO_UNREACHABLE;
+    return nullptr;
+  }
+  sqlite3* db = nullptr;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, 10000);
+  // Reading the schema is what shows a damaged or foreign file.
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+  // Reads go through a memory map and a larger page cache: records are read
+  // far more often than written, one seek per call.
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    *status = StatusOf(rc);
+    if (*status == IO_OK) *status = IO_BACKEND_ERROR;
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  *status = IO_OK;
+  return std::make_unique<SqliteStore>(db, path + ".locks");
+}
+
+}  // namespace brev::recordio

@@ -1,0 +1,78 @@
+// The back-end interface of the record library: one Store per database
+// folder, one Table per numbered file in it. Everything dialect-specific
+// (SQL text, typing, how outside column updates reach the record bytes) lives
+// behind it; the io_ calls only see records, bookmarks and key bytes.
+//
+// Statuses are the library's own (recordio.h); a back end never throws.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "layouts/schema.h"
+
+namespace brev::recordio {
+
+struct Row {
+  int64_t bookmark = 0;
+  std::string record;  // exactly the record size
+  std::string key;     // the computed bytes of the key the row was found by
+};
+
+// Where a scan goes next: the first row strictly after (forward) or before
+// (backward) the position (key, bookmark), within low <= key < high.
+// An empty `high` means no upper bound.
+struct SeekSpec {
+  int key_index = 0;  // index into the layout's keys
+  bool forward = true;
+  std::string key;
+  int64_t bookmark = 0;
+  std::string low;
+  std::string high;
+};
+
+class Table {
+ public:
+  virtual ~Table() = default;
+  virtual const std::string& Name() const = 0;
+  virtual const layouts::FileLayout* Layout() const = 0;
+
+  // 0, IO_KEY_EXISTS when a unique key is taken.
+  virtual int Insert(const char* record, int64_t* bookmark) = 0;
+  // 0, IO_NOT_FOUND, IO_KEY_EXISTS.
+  virtual int Update(int64_t bookmark, const char* record) = 0;
+  // 0, IO_NOT_FOUND.
+  virtual int Remove(int64_t bookmark) = 0;
+  // 0, IO_NOT_FOUND.
+  virtual int ReadBookmark(int64_t bookmark, Row* row) = 0;
+  // The first row (lowest bookmark) whose key equals `key`: 0, IO_NOT_FOUND.
+  virtual int FindKey(int key_index, const std::string& key, Row* row) = 0;
+  // 0, IO_END_OF_FILE.
+  virtual int Seek(const SeekSpec& spec, Row* row) = 0;
+  // Brings rows whose typed columns were changed from outside back in step
+  // (record bytes and keys follow the columns). Cheap when nothing changed.
+  virtual int Reconcile() = 0;
+};
+
+class Store {
+ public:
+  virtual ~Store() = default;
+  // The table of a file; *status IO_NO_FILE when it does not exist (and
+  // `create` is false). The table lives as long as the store.
+  virtual Table* OpenTable(const std::string& name, const layouts::FileLayout* layout, bool create,
+                           int* status) = 0;
+  virtual int Begin() = 0;
+  virtual int Commit() = 0;
+  virtual int Rollback() = 0;
+  virtual bool InTransaction() const = 0;
+  // A file beside the database that record locks are taken on.
+  virtual const std::string& LockFilePath() const = 0;
+};
+
+// Opens (or with `create`, makes) the SQLite database of a folder.
+// *status: 0, IO_NO_FILE (no database yet), IO_UNREACHABLE (no folder),
+// IO_DAMAGED (not a database), IO_READ_ONLY.
+std::unique_ptr<Store> OpenSqliteStore(const std::string& folder, bool create, int* status);
+
+}  // namespace brev::recordio

@@ -1,0 +1,395 @@
+// Keyed reads, writes and scans over real SQLite files.
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "record_folder.h"
+
+namespace brev::recordio::testing {
+namespace {
+
+class Records : public RecordFolder {
+ protected:
+  // FOLD record: number (10), part (4 digits), title (30).
+  void AddFolder(FileControlBlock& fold, std::string_view number, std::string_view part, std::string_view title,
+                 short expected = IO_OK) {
+    Blank(fold);
+    Put(fold, 0, number);
+    Put(fold, 10, part);
+    Put(fold, 14, title);
+    EXPECT_EQ(io_add(&fold), expected) << number << "/" << part;
+  }
+  // Every folder number + part of a scan, until the status is not 0.
+  std::vector<std::string> Drain(FileControlBlock& fold, bool forward, short* last) {
+    std::vector<std::string> seen;
+    while ((*last = forward ? io_next(&fold, 0) : io_prev(&fold, 0)) == IO_OK) {
+      std::string number = Get(fold, 0, 10);
+      number.erase(number.find_last_not_of(' ') + 1);
+      seen.push_back(number + "/" + Get(fold, 10, 4));
+    }
+    return seen;
+  }
+};
+
+TEST_F(Records, ReadFindAddOnACompositeKey) {
+  FileControlBlock fold = Open("FOLD");
+  AddFolder(fold, "A1", "0001", "first");
+  AddFolder(fold, "A1", "0002", "second");
+  AddFolder(fold, "B7", "0001", "third");
+  AddFolder(fold, "A1", "0002", "again", IO_KEY_EXISTS);
+
+  struct Case {
+    const char* number;
+    const char* part;
+    short key;
+    short status;
+    const char* title;
+  } cases[] = {
+      {"A1", "0001", 0, IO_OK, "first"},
+      {"A1", "0002", 0, IO_OK, "second"},
+      {"B7", "0001", 0, IO_OK, "third"},
+      {"A1", "0003", 0, IO_NOT_FOUND, nullptr},
+      {"A", "0001", 0, IO_NOT_FOUND, nullptr},  // a shorter number is another key
+      {"A1", "0001", 5, IO_BAD_KEY, nullptr},
+  };
+  for (const auto& c : cases) {
+    Blank(fold);
+    Put(fold, 0, c.number);
+    Put(fold, 10, c.part);
+    EXPECT_EQ(io_find(&fold, c.key), c.status) << c.number << c.part;
+    EXPECT_EQ(Get(fold, 14, 5), "     ") << "find leaves the buffer alone";
+    EXPECT_EQ(io_read(&fold, c.key, 0), c.status) << c.number << c.part;
+    if (c.title) {
+      EXPECT_EQ(Get(fold, 14, static_cast<int>(std::strlen(c.title))), c.title);
+    }
+  }
+
+  // Key 1 (title, not unique): duplicates come in record-number order.
+  AddFolder(fold, "C1", "0001", "same");
+  AddFolder(fold, "C0", "0001", "same");
+  Blank(fold);
+  Put(fold, 14, "same");
+  ASSERT_EQ(io_read(&fold, 1, 0), IO_OK);
+  EXPECT_EQ(Get(fold, 0, 2), "C1");
+  ASSERT_EQ(io_next(&fold, 1), IO_OK);
+  EXPECT_EQ(Get(fold, 0, 2), "C0");
+}
+
+TEST_F(Records, RewriteAndDeleteKeepRecordNumbers) {
+  FileControlBlock fold = Open("FOLD");
+  AddFolder(fold, "A1", "0001", "one");
+  int32_t first = 0;
+  ASSERT_EQ(io_get_bookmark(&fold, &first), IO_OK);
+  AddFolder(fold, "A2", "0001", "two");
+  int32_t second = 0;
+  ASSERT_EQ(io_get_bookmark(&fold, &second), IO_OK);
+  EXPECT_GT(second, first);
+
+  // Rewrite through a read, and onto a key another record holds.
+  Blank(fold);
+  Put(fold, 0, "A1");
+  Put(fold, 10, "0001");
+  ASSERT_EQ(io_read(&fold, 0, 1), IO_OK);
+  Put(fold, 14, "renamed");
+  ASSERT_EQ(io_rewrite(&fold), IO_OK);
+  Put(fold, 0, "A2");
+  EXPECT_EQ(io_rewrite(&fold), IO_KEY_EXISTS);
+
+  // Delete the second and add again: a new number, the old one stays gone.
+  ASSERT_EQ(io_readrec(&fold, &second, 0), IO_OK);
+  ASSERT_EQ(io_delete(&fold), IO_OK);
+  EXPECT_EQ(io_readrec(&fold, &second, 0), IO_NOT_FOUND);
+  AddFolder(fold, "A2", "0001", "two again");
+  int32_t third = 0;
+  ASSERT_EQ(io_get_bookmark(&fold, &third), IO_OK);
+  EXPECT_GT(third, second);
+  ASSERT_EQ(io_readrec(&fold, &first, 0), IO_OK);
+  EXPECT_EQ(Get(fold, 14, 7), "renamed");
+
+  // io_rewrec writes the buffer at a given record number.
+  Put(fold, 14, "by number");
+  ASSERT_EQ(io_rewrec(&fold, &first), IO_OK);
+  Blank(fold);
+  ASSERT_EQ(io_readrec(&fold, &first, 0), IO_OK);
+  EXPECT_EQ(Get(fold, 14, 9), "by number");
+}
+
+TEST_F(Records, RecordBytesComeBackExactly) {
+  FileControlBlock fold = Open("FOLD");
+  std::string bytes(IO_RECORD_SIZE, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+  std::memcpy(bytes.data(), "K1        0001", 14);
+  std::memcpy(bytes.data() + 14, "ti\0tle", 6);     // NUL inside a text field
+  std::memcpy(bytes.data() + 48, "      ", 6);      // blanks in a number field
+  std::memcpy(fold.record, bytes.data(), bytes.size());
+  ASSERT_EQ(io_add(&fold), IO_OK);
+  Blank(fold);
+  Put(fold, 0, "K1        0001");
+  ASSERT_EQ(io_read(&fold, 0, 0), IO_OK);
+  EXPECT_EQ(std::string(fold.record, IO_RECORD_SIZE), bytes);
+}
+
+// Scan patterns of the callers over folders A1/0001-0003, B7/0001, B7/0002, C2/0001.
+TEST_F(Records, ScanStartsFlagsAndRanges) {
+  FileControlBlock fold = Open("FOLD");
+  for (auto [n, p] : {std::pair{"B7", "0001"}, {"A1", "0002"}, {"C2", "0001"}, {"A1", "0001"}, {"B7", "0002"},
+                      {"A1", "0003"}})
+    AddFolder(fold, n, p, "t");
+
+  struct Case {
+    const char* name;
+    const char* range_number;  // nullptr: no io_startRange
+    const char* range_part;
+    const char* number;
+    const char* part;
+    short pass_over;
+    short flags;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"forward from a key", nullptr, nullptr, "B7", "0001", 0, 1, {"B7/0001", "B7/0002", "C2/0001"}},
+      {"pass-over skips the equal key", nullptr, nullptr, "B7", "0001", -1, 1025, {"B7/0002", "C2/0001"}},
+      {"backward from a key", nullptr, nullptr, "B7", "0001", 0, 2, {"B7/0001", "A1/0003", "A1/0002", "A1/0001"}},
+      {"backward with pass-over", nullptr, nullptr, "B7", "0001", -1, 2050, {"A1/0003", "A1/0002", "A1/0001"}},
+      {"flags 2049 read forward", nullptr, nullptr, "A1", "0003", 0, 2049, {"A1/0003", "B7/0001", "B7/0002", "C2/0001"}},
+      {"blank start reads all", nullptr, nullptr, "", "    ", 0, 1025,
+       {"A1/0001", "A1/0002", "A1/0003", "B7/0001", "B7/0002", "C2/0001"}},
+      {"range upper end 9999", "A1", "9999", "A1", "0000", 0, 1025, {"A1/0001", "A1/0002", "A1/0003"}},
+      {"range lower end, start at the top", "A1", "0001", "A1", "9999", 0, 1025, {"A1/0001", "A1/0002", "A1/0003"}},
+      {"range with the rest blank", "B7", "    ", "B7", "    ", -1, 1025, {"B7/0001", "B7/0002"}},
+      {"range with the rest zero", "B7", "0000", "B7", "0000", 0, 1025, {"B7/0001", "B7/0002"}},
+      {"range read backward from 9999", "A1", "0000", "A1", "9999", 0, 1026, {"A1/0003", "A1/0002", "A1/0001"}},
+      {"range without 1024 starts at the key", "A1", "    ", "A1", "0002", 0, 1, {"A1/0002", "A1/0003"}},
+      {"range of an absent folder", "A5", "    ", "A5", "    ", 0, 1025, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.range_number) {
+      Blank(fold);
+      Put(fold, 0, c.range_number);
+      Put(fold, 10, c.range_part);
+      ASSERT_EQ(io_startRange(&fold, 0), IO_OK);
+    }
+    Blank(fold);
+    Put(fold, 0, c.number);
+    Put(fold, 10, c.part);
+    short start = io_start(&fold, 0, c.pass_over, c.flags);
+    EXPECT_EQ(start, c.expected.empty() ? IO_END_OF_FILE : IO_OK);
+    short last = 0;
+    EXPECT_EQ(Drain(fold, (c.flags & 2) == 0, &last), c.expected);
+    EXPECT_EQ(last, IO_END_OF_FILE);
+    EXPECT_EQ(io_endstart(&fold), IO_OK);
+  }
+
+  // A range is used by one start only: the next start reads on past it.
+  Blank(fold);
+  Put(fold, 0, "A1");
+  ASSERT_EQ(io_startRange(&fold, 0), IO_OK);
+  ASSERT_EQ(io_start(&fold, 0, 0, 1025), IO_OK);
+  Blank(fold);
+  Put(fold, 0, "A1        0003");
+  ASSERT_EQ(io_start(&fold, 0, 0, 1025), IO_OK);
+  short last = 0;
+  EXPECT_EQ(Drain(fold, true, &last).size(), 4u);
+}
+
+TEST_F(Records, NewestFirstDateParts) {
+  FileControlBlock movs = Open("MOVS");
+  auto add = [&](const char* folder, unsigned char century, unsigned char year, unsigned char month,
+                 unsigned char day, const char* time) {
+    Blank(movs);
+    Put(movs, 0, folder);
+    const char date[4] = {static_cast<char>(century), static_cast<char>(year), static_cast<char>(month),
+                          static_cast<char>(day)};
+    Put(movs, 10, std::string_view(date, 4));
+    Put(movs, 14, time);
+    ASSERT_EQ(io_add(&movs), IO_OK);
+  };
+  add("F1", 19, 99, 12, 31, "2359");
+  add("F1", 20, 24, 2, 29, "0800");
+  add("F1", 20, 24, 2, 29, "1700");
+  add("F2", 20, 25, 1, 1, "0000");
+
+  // The part's newest movement: range on the folder with an empty date, then
+  // start at the highest date and read forward.
+  Blank(movs);
+  Put(movs, 0, "F1");
+  Put(movs, 10, std::string_view("\0\0\0\0", 4));
+  ASSERT_EQ(io_startRange(&movs, 0), IO_OK);
+  Put(movs, 10, "\xff\xff\xff\xff");
+  Put(movs, 14, "9999");
+  ASSERT_EQ(io_start(&movs, 0, 0, 1), IO_OK);
+  std::vector<std::string> seen;
+  while (io_next(&movs, 0) == IO_OK) seen.push_back(Get(movs, 14, 4));
+  EXPECT_EQ(seen, (std::vector<std::string>{"1700", "0800", "2359"}));
+}
+
+TEST_F(Records, BlockCopiesScanIndependently) {
+  FileControlBlock fold = Open("FOLD");
+  for (const char* n : {"A", "B", "C", "D"}) AddFolder(fold, n, "0001", "t");
+  Blank(fold);
+  ASSERT_EQ(io_start(&fold, 0, 0, 1025), IO_OK);
+  ASSERT_EQ(io_next(&fold, 0), IO_OK);
+  FileControlBlock copy = fold;
+  ASSERT_EQ(io_next(&fold, 0), IO_OK);
+  ASSERT_EQ(io_next(&fold, 0), IO_OK);
+  EXPECT_EQ(Get(fold, 0, 1), "C");
+  ASSERT_EQ(io_next(&copy, 0), IO_OK);
+  EXPECT_EQ(Get(copy, 0, 1), "B");
+  EXPECT_EQ(io_is_last(&copy), 0);
+  ASSERT_EQ(io_next(&fold, 0), IO_OK);
+  EXPECT_EQ(io_is_last(&fold), -1);
+  EXPECT_EQ(io_next(&fold, 0), IO_END_OF_FILE);
+  ASSERT_EQ(io_prev(&copy, 0), IO_OK);
+  EXPECT_EQ(Get(copy, 0, 1), "A");
+  EXPECT_EQ(io_is_first(&copy), -1);
+}
+
+TEST_F(Records, KeysLongerThanTheBlockKeepsScanExactly) {
+  FileControlBlock block = Open("LONG");
+  std::string common(120, 'k');  // the keys differ only after the kept bytes
+  for (const char* tail : {"c", "a", "b", "b"}) {
+    Blank(block);
+    Put(block, 0, common + tail);
+    ASSERT_EQ(io_add(&block), IO_OK);
+  }
+  Blank(block);
+  Put(block, 0, common + "a");
+  ASSERT_EQ(io_start(&block, 0, -1, 1), IO_OK);
+  std::string order;
+  while (io_next(&block, 0) == IO_OK) order += Get(block, 120, 1);
+  EXPECT_EQ(order, "bbc");
+  Blank(block);
+  Put(block, 0, common + "c");
+  ASSERT_EQ(io_start(&block, 0, -1, 2), IO_OK);
+  order.clear();
+  while (io_prev(&block, 0) == IO_OK) order += Get(block, 120, 1);
+  EXPECT_EQ(order, "bba");
+}
+
+TEST_F(Records, ScanSeesWritesMadeDuringIt) {
+  FileControlBlock fold = Open("FOLD");
+  for (const char* n : {"A", "B", "C", "D", "E"}) AddFolder(fold, n, "0001", "t");
+  FileControlBlock other = fold;
+  Blank(fold);
+  ASSERT_EQ(io_start(&fold, 0, 0, 1), IO_OK);
+  ASSERT_EQ(io_next(&fold, 0), IO_OK);
+  ASSERT_EQ(io_next(&fold, 0), IO_OK);  // B: the scan now reads ahead
+  AddFolder(other, "BB", "0001", "t");
+  Blank(other);
+  Put(other, 0, "C         0001");
+  ASSERT_EQ(io_read(&other, 0, 0), IO_OK);
+  ASSERT_EQ(io_delete(&other), IO_OK);
+  std::string rest;
+  while (io_next(&fold, 0) == IO_OK) rest += Get(fold, 0, 2);
+  EXPECT_EQ(rest, "BBD E ");
+}
+
+TEST_F(Records, TypedColumnsFollowTheBytesBothWays) {
+  FileControlBlock fold = Open("FOLD");
+  Blank(fold);
+  Put(fold, 0, "T1        0042title");
+  Put(fold, 44, std::string_view("\x14\x18\x02\x1d", 4));  // 2024-02-29
+  Put(fold, 48, "000017");
+  ASSERT_EQ(io_add(&fold), IO_OK);
+  AddFolder(fold, "T2", "    ", "");  // blank number and no date: NULL
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(DatabasePath().c_str(), &db), SQLITE_OK);
+  auto query = [&](const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    std::string out;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+      for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+        const unsigned char* text = sqlite3_column_text(stmt, i);
+        out += (text ? reinterpret_cast<const char*>(text) : "NULL") + std::string("|");
+      }
+    sqlite3_finalize(stmt);
+    return out;
+  };
+  EXPECT_EQ(query("SELECT fold_number, fold_part, fold_title, fold_created, fold_count FROM tst_fold ORDER BY bookmark"),
+            "T1|42|title|2024-02-29|17|T2|NULL||NULL|NULL|");
+
+  // An SQL UPDATE of typed columns reaches the record bytes.
+  ASSERT_EQ(sqlite3_exec(db,
+                         "UPDATE tst_fold SET fold_title = 'changed', fold_count = 5, fold_created = '1999-12-31' "
+                         "WHERE fold_number = 'T1'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  Blank(fold);
+  Put(fold, 0, "T1        0042");
+  ASSERT_EQ(io_read(&fold, 0, 0), IO_OK);
+  EXPECT_EQ(Get(fold, 14, 10), "changed   ");
+  EXPECT_EQ(Get(fold, 44, 4), std::string("\x13\x63\x0c\x1f", 4));
+  EXPECT_EQ(Get(fold, 48, 6), "000005");
+  // Two columns over the same bytes: the changed one wins.
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE tst_fold SET fold_part = 7 WHERE fold_number = 'T1'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  Blank(fold);
+  Put(fold, 0, "T1        0007");
+  ASSERT_EQ(io_read(&fold, 0, 0), IO_OK);
+  EXPECT_EQ(query("SELECT fold_part_text FROM tst_fold WHERE fold_number = 'T1'"), "0007|");
+  // A changed key column moves the record in key order.
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE tst_fold SET fold_number = 'T9' WHERE fold_number = 'T1'", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  Blank(fold);
+  Put(fold, 0, "T9        0007");
+  ASSERT_EQ(io_read(&fold, 0, 0), IO_OK);
+  EXPECT_EQ(Get(fold, 14, 7), "changed");
+  EXPECT_EQ(query("SELECT count(*) FROM tst_fold WHERE stale > 0"), "0|");
+  sqlite3_close(db);
+}
+
+TEST_F(Records, RecordKindsDeriveTheirOwnColumns) {
+  FileControlBlock cfg = Open("CFG");
+  Blank(cfg);
+  Put(cfg, 0, "C00500A");
+  ASSERT_EQ(io_add(&cfg), IO_OK);
+  Blank(cfg);
+  Put(cfg, 0, "C10000123");
+  ASSERT_EQ(io_add(&cfg), IO_OK);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(DatabasePath().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT cfg_release, cfg_count FROM tst_cfg ORDER BY cfg_key", -1, &stmt, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "500A");
+  EXPECT_EQ(sqlite3_column_type(stmt, 1), SQLITE_NULL);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_type(stmt, 0), SQLITE_NULL);
+  EXPECT_EQ(sqlite3_column_int(stmt, 1), 123);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+
+TEST_F(Records, TransactionRollbackLeavesNothing) {
+  FileControlBlock fold = Open("FOLD");
+  AddFolder(fold, "KEEP", "0001", "kept");
+  ASSERT_EQ(io_transtart(handle_, 0), IO_OK);
+  AddFolder(fold, "GONE", "0001", "added");
+  Blank(fold);
+  Put(fold, 0, "KEEP      0001");
+  ASSERT_EQ(io_read(&fold, 0, 0), IO_OK);
+  Put(fold, 14, "changed");
+  ASSERT_EQ(io_rewrite(&fold), IO_OK);
+  ASSERT_EQ(io_tranend(handle_, 2), IO_OK);
+
+  Blank(fold);
+  Put(fold, 0, "GONE      0001");
+  EXPECT_EQ(io_read(&fold, 0, 0), IO_NOT_FOUND);
+  Put(fold, 0, "KEEP      0001");
+  ASSERT_EQ(io_read(&fold, 0, 0), IO_OK);
+  EXPECT_EQ(Get(fold, 14, 4), "kept");
+
+  ASSERT_EQ(io_transtart(handle_, 0), IO_OK);
+  AddFolder(fold, "NEW", "0001", "committed");
+  ASSERT_EQ(io_tranend(handle_, 1), IO_OK);
+  EXPECT_EQ(io_find(&fold, 0), IO_OK);
+  EXPECT_EQ(io_tranend(handle_, 1), IO_BAD_NAME) << "no transaction open";
+}
+
+}  // namespace
+}  // namespace brev::recordio::testing

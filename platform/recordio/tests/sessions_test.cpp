@@ -1,0 +1,256 @@
+// Locks between processes, open failures and direct access.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "peer.h"
+#include "record_folder.h"
+#include "recordio/recordio_config.h"
+
+namespace brev::recordio::testing {
+namespace {
+
+class Sessions : public RecordFolder {
+ protected:
+  void SetUp() override {
+    RecordFolder::SetUp();
+    fold_ = Open("FOLD");
+    Blank(fold_);
+    Put(fold_, 0, "L1        0001");
+    ASSERT_EQ(io_add(&fold_), IO_OK);
+  }
+  short ReadL1(short lock) {
+    Blank(fold_);
+    Put(fold_, 0, "L1        0001");
+    return io_read(&fold_, 0, lock);
+  }
+  void StartPeer(Peer& peer) {
+    ASSERT_EQ(peer.Send("dir " + folder_), IO_OK);
+    ASSERT_EQ(peer.Send("open FOLD"), IO_OK);
+    ASSERT_EQ(peer.Send("key L1 0001"), IO_OK);
+  }
+  FileControlBlock fold_{};
+};
+
+TEST_F(Sessions, RecordLocksHoldAcrossProcesses) {
+  Peer peer;
+  StartPeer(peer);
+  ASSERT_EQ(peer.Send("read 1"), IO_OK);
+  EXPECT_EQ(ReadL1(1), IO_LOCKED);
+  EXPECT_EQ(ReadL1(2), IO_LOCKED) << "lock value 2 also reads for update";
+  EXPECT_EQ(ReadL1(0), IO_OK) << "a read without lock is not held up";
+  EXPECT_EQ(io_rewrite(&fold_), IO_LOCKED);
+  EXPECT_EQ(io_delete(&fold_), IO_LOCKED);
+
+  // Released by the holder's rewrite.
+  ASSERT_EQ(peer.Send("rewrite"), IO_OK);
+  ASSERT_EQ(ReadL1(1), IO_OK);
+  EXPECT_EQ(ReadL1(1), IO_OK) << "the holder may read its own record again";
+  EXPECT_EQ(peer.Send("read 1"), IO_LOCKED);
+  // Released by unlock.
+  ASSERT_EQ(io_unlock(&fold_), IO_OK);
+  ASSERT_EQ(peer.Send("read 1"), IO_OK);
+  // Released by close.
+  EXPECT_EQ(ReadL1(1), IO_LOCKED);
+  ASSERT_EQ(peer.Send("close"), IO_OK);
+  ASSERT_EQ(ReadL1(1), IO_OK);
+  ASSERT_EQ(io_rewrite(&fold_), IO_OK);
+  // Released when the holder ends without any cleanup.
+  ASSERT_EQ(peer.Send("read 1"), IO_OK);
+  EXPECT_EQ(ReadL1(1), IO_LOCKED);
+  peer.Exit();
+  EXPECT_EQ(ReadL1(1), IO_OK);
+}
+
+TEST_F(Sessions, SignOnLockIsOneSessionPerUser) {
+  Peer peer;
+  StartPeer(peer);
+  ASSERT_EQ(peer.Send("testandset jones"), IO_OK);
+  EXPECT_EQ(io_IsSignedOn(handle_, "JONES"), -1);
+  EXPECT_EQ(io_IsSignedOn(handle_, "SMITH"), 0);
+  FileControlBlock picking_list{};
+  std::memcpy(picking_list.file_code, "PL  ", 4);
+  picking_list.connection = handle_;
+  EXPECT_EQ(io_TestAndSet(&picking_list, "jones"), IO_LOCKED);
+  EXPECT_EQ(io_TestAndSet(&picking_list, "smith"), IO_OK);
+  peer.Exit();
+  EXPECT_EQ(io_IsSignedOn(handle_, "JONES"), 0);
+  ASSERT_EQ(io_TestAndSet(&picking_list, "jones"), IO_OK);
+  // The hold ends with the close of the picking list.
+  Peer second;
+  ASSERT_EQ(second.Send("dir " + folder_), IO_OK);
+  EXPECT_EQ(second.Send("testandset jones"), IO_LOCKED);
+  ASSERT_EQ(io_close(&picking_list), IO_OK);
+  EXPECT_EQ(second.Send("testandset jones"), IO_OK);
+}
+
+TEST_F(Sessions, OpenFailuresAreStatuses) {
+  FileControlBlock block{};
+  block.connection = handle_;
+  auto open_code = [&](const char* code) {
+    std::memcpy(block.file_code, code, 4);
+    return io_open(&block, "");
+  };
+  EXPECT_EQ(open_code("MOVS"), IO_NO_FILE) << "table not made yet";
+  EXPECT_EQ(open_code("F;x "), IO_BAD_NAME);
+  EXPECT_EQ(io_read(&block, 0, 0), IO_NOT_OPEN);
+  EXPECT_EQ(io_close(&block), IO_FAILED_CLOSE);
+  EXPECT_EQ(io_create(&block, ""), IO_BAD_NAME) << "a code never becomes part of a table name unchecked";
+
+  // Opening twice, and reading after close, keep working.
+  EXPECT_EQ(open_code("FOLD"), IO_OK);
+  EXPECT_EQ(io_open(&block, ""), IO_OK);
+  ASSERT_EQ(io_close(&block), IO_OK);
+  Blank(block);
+  Put(block, 0, "L1        0001");
+  EXPECT_EQ(io_read(&block, 0, 0), IO_OK);
+
+  EXPECT_EQ(io_setDirectory(handle_, folder_.c_str(), "t;"), IO_BAD_NAME);
+  EXPECT_EQ(io_setDirectory(handle_, folder_.c_str(), "abcd"), IO_BAD_NAME);
+  EXPECT_EQ(io_setDirectory(999, folder_.c_str(), "tst"), IO_BAD_HANDLE);
+  char directory[150];
+  char prefix[4];
+  short length = 0;
+  ASSERT_EQ(io_setDirectory(handle_, folder_.c_str(), "STD"), IO_OK);
+  ASSERT_EQ(io_getDirectory(handle_, directory, &length, prefix), IO_OK);
+  EXPECT_EQ(std::string(directory, static_cast<size_t>(length)), folder_);
+  EXPECT_STREQ(prefix, "std");
+
+  ASSERT_EQ(io_setDirectory(handle_, (folder_ + "/missing").c_str(), "tst"), IO_OK);
+  EXPECT_EQ(open_code("FOLD"), IO_UNREACHABLE);
+
+  // A foreign file where the database should be.
+  std::string foreign = folder_ + "/foreign";
+  ASSERT_EQ(mkdir(foreign.c_str(), 0700), 0);
+  std::ofstream(foreign + "/records.db") << std::string(4096, 'x');
+  ASSERT_EQ(io_setDirectory(handle_, foreign.c_str(), "tst"), IO_OK);
+  EXPECT_EQ(open_code("FOLD"), IO_DAMAGED);
+  EXPECT_EQ(io_create(&block, ""), IO_DAMAGED);
+}
+
+class DirectAccess : public RecordFolder {
+ protected:
+  void SetUp() override {
+    RecordFolder::SetUp();
+    std::string root = folder_ + "/store";
+    ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((root + "/images").c_str(), 0700), 0);
+    SetSettingReader([root](std::string_view, std::string_view key, std::string_view fallback) {
+      return key == "FileStoreRoot" ? root : std::string(fallback);
+    });
+    dam_.handle = handle_;
+  }
+  void TearDown() override {
+    SetSettingReader(nullptr);
+    RecordFolder::TearDown();
+  }
+  DamControlBlock dam_{};
+};
+
+TEST_F(DirectAccess, ReadsAndWritesByteRanges) {
+  ASSERT_EQ(io_dam_open_excl(&dam_, "images", "ids"), IO_OK);
+  ASSERT_EQ(io_dam_write(&dam_, "00000007\r", 0, 9), IO_OK);
+  ASSERT_EQ(io_dam_write(&dam_, "12", 6, 2), IO_OK);
+  char buffer[2048];
+  short length = sizeof buffer;
+  ASSERT_EQ(io_dam_read(&dam_, buffer, 0, &length), IO_OK);
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(length)), "00000012\r");
+  length = sizeof buffer;
+  ASSERT_EQ(io_dam_read(&dam_, buffer, 9, &length), IO_OK);
+  EXPECT_EQ(length, 0) << "0 bytes read marks the end";
+
+  // Held exclusively: another process cannot open it until it is closed.
+  Peer peer;
+  ASSERT_EQ(peer.Send("dir " + folder_), IO_OK);
+  ASSERT_EQ(peer.Send("root " + folder_ + "/store"), IO_OK);
+  EXPECT_EQ(peer.Send("damexcl images ids"), IO_HELD_ELSEWHERE);
+  ASSERT_EQ(io_dam_close(&dam_), IO_OK);
+  EXPECT_EQ(peer.Send("damexcl images ids"), IO_OK);
+  EXPECT_EQ(io_dam_close(&dam_), IO_FAILED_CLOSE);
+
+  // The index library's shape: open, delete, open again gives an empty file.
+  ASSERT_EQ(io_dam_open(&dam_, "", "images/ids"), IO_OK);
+  ASSERT_EQ(io_dam_delfile(&dam_), IO_OK);
+  ASSERT_EQ(io_dam_open(&dam_, "", "images/ids"), IO_OK);
+  length = sizeof buffer;
+  ASSERT_EQ(io_dam_read(&dam_, buffer, 0, &length), IO_OK);
+  EXPECT_EQ(length, 0);
+
+  // A staged copy takes the target's place in one step.
+  ASSERT_EQ(io_dam_write(&dam_, "new", 0, 3), IO_OK);
+  EXPECT_EQ(io_dam_rename(&dam_, "../outside"), IO_BAD_NAME);
+  ASSERT_EQ(io_dam_rename(&dam_, "images/target"), IO_OK);
+  EXPECT_EQ(io_dam_close(&dam_), IO_OK);
+  std::ifstream target(folder_ + "/store/images/target");
+  std::string text;
+  target >> text;
+  EXPECT_EQ(text, "new");
+  EXPECT_NE(access((folder_ + "/store/images/ids").c_str(), F_OK), 0);
+}
+
+TEST_F(DirectAccess, FoldersAreMadeInTheStore) {
+  std::string images = folder_ + "/store/images";
+  ASSERT_EQ(io_setDirectory(handle_, images.c_str(), "tst"), IO_OK);
+  EXPECT_EQ(io_mkdir(handle_, "00000002"), IO_OK);
+  EXPECT_EQ(io_mkdir(handle_, "00000002"), IO_OK) << "made before counts as made";
+  EXPECT_EQ(io_mkdir(handle_, "images\\00000003"), IO_OK);
+  EXPECT_EQ(io_mkdir(handle_, "..\\..\\outside"), IO_BAD_NAME);
+  EXPECT_EQ(io_mkdir(handle_, "none\\deeper"), IO_NO_DIRECTORY);
+  EXPECT_EQ(access((images + "/00000002").c_str(), F_OK), 0);
+  EXPECT_EQ(access((images + "/00000003").c_str(), F_OK), 0);
+  EXPECT_NE(access((folder_ + "/outside").c_str(), F_OK), 0);
+}
+
+TEST_F(DirectAccess, NamesStayInsideTheStore) {
+  struct Case {
+    const char* folder;
+    const char* file;
+    short status;
+  } cases[] = {
+      {"nofolder", "ids", IO_NO_DIRECTORY},
+      {"images", "../../outside", IO_BAD_NAME},
+      {"..", "escape", IO_BAD_NAME},
+      {"/etc", "passwd", IO_BAD_NAME},
+      {"images\\sub", "x", IO_NO_DIRECTORY},
+      {"images", "", IO_BAD_NAME},
+  };
+  for (const auto& c : cases) EXPECT_EQ(io_dam_open_excl(&dam_, c.folder, c.file), c.status) << c.folder << "|" << c.file;
+  EXPECT_NE(access((folder_ + "/escape").c_str(), F_OK), 0);
+  EXPECT_EQ(io_dam_open(&dam_, "", "../outside"), IO_BAD_NAME);
+}
+
+// Every layout of the system makes a table that takes and gives back a record.
+TEST_F(Sessions, EveryFileLayoutMakesAWorkingTable) {
+  SetLayoutSource(nullptr);
+  ASSERT_FALSE(layouts::AllFileLayouts().empty());
+  std::string seen;
+  for (const auto& layout : layouts::AllFileLayouts()) {
+    SCOPED_TRACE(std::string(layout.code));
+    FileControlBlock block{};
+    std::memset(block.file_code, ' ', 4);
+    std::memcpy(block.file_code, layout.code.data(), layout.code.size());
+    block.connection = handle_;
+    ASSERT_EQ(io_create(&block, ""), IO_OK);
+    std::string record(IO_RECORD_SIZE, '\0');
+    for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<char>('0' + i % 10);
+    std::memcpy(block.record, record.data(), record.size());
+    short added = io_add(&block);
+    if (seen.find("|" + std::string(layout.table) + "|") != std::string::npos) continue;  // PL: one table, added once
+    seen += "|" + std::string(layout.table) + "|";
+    ASSERT_EQ(added, IO_OK);
+    std::memset(block.record, ' ', IO_RECORD_SIZE);
+    int32_t bookmark = 1;
+    ASSERT_EQ(io_readrec(&block, &bookmark, 0), IO_OK);
+    EXPECT_EQ(std::string(block.record, IO_RECORD_SIZE), record);
+    if (!layout.keys.empty()) {
+      ASSERT_EQ(io_read(&block, layout.keys[0].number, 0), IO_OK);
+      ASSERT_EQ(io_start(&block, layout.keys.back().number, 0, 1025), IO_OK);
+      EXPECT_EQ(io_next(&block, 0), IO_OK);
+      EXPECT_EQ(io_next(&block, 0), IO_END_OF_FILE);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brev::recordio::testing

@@ -1,0 +1,72 @@
+// Dates as users see, type and check them: the short-date order of the user
+// (read afresh from the profile on every call), the masked date boxes with
+// "_" in unfilled digit places and "/" as the separator, the checks run when
+// the user leaves a date box, and the working-day calendar.
+//
+// One rule completes two-digit years everywhere here: 00-49 are 2000-2049,
+// 50-99 are 1950-1999. A date that is no real calendar day (31/02) is never
+// accepted.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/field_value.h"
+
+namespace brev::core {
+
+extern std::string DateLimitLow;   // 28 January 1960 in the user's form, set by SetDateLimits
+extern std::string DateLimitHigh;  // 28 January 2099
+extern int16_t SkipDateValidation; // non-zero: MaskTextToDate gives no verdict
+extern std::string DateEntrySwitch;  // C00 switch: "Y" asks for four-digit years
+
+enum class DateOrder { MonthDayYear, YearMonthDay, DayMonthYear, Unknown };
+
+struct DateMask {
+  const char* format;      // display format of the box
+  const char* input_mask;  // "#" is a digit place
+  const char* empty_text;  // the text of an empty box ("" when the order is unknown)
+};
+
+// The user's [intl] sShortDate (at most 19 characters; empty when not set).
+std::string GetShortDateFormat();
+DateOrder CurrentDateOrder();
+DateMask MaskOf(DateOrder order);
+// "%d/%m/%y", "%m/%d/%y", "%y/%m/%d" or "" by where 28 January 1999 puts "28".
+std::string GetDateOrderFormat();
+void SetDateLimits();
+
+// The date a text names in the user's order (two-digit years by the rule
+// above); empty when it names no real day.
+std::optional<Date> ReadDateText(const std::string& text);
+// The date, or the one-blank text " " when the text names none.
+FieldValue SafeDateValue(const std::string& text);
+// The text to put into a masked date box for a value.
+std::string DateToMaskText(const FieldValue& value);
+
+// What the date checks need of a masked date box (or a text box).
+class DateBox {
+ public:
+  virtual ~DateBox() = default;
+  virtual std::string Text() const = 0;
+  virtual void SetText(const std::string& text) = 0;
+  virtual void SetFormatAndMask(const std::string& format, const std::string& input_mask) = 0;
+  virtual void Select(int start, int length) = 0;
+  // Enabled and visible: the focus may be set back to it.
+  virtual bool CanTakeFocus() const = 0;
+  virtual void SetFocus() = 0;
+};
+
+void SetDateMask(DateBox& box);
+void SelectMaskedText(DateBox& box);
+// true: acceptable (a two-digit year may have been completed in the box);
+// false: not (the message was shown, except for a box of only prompt
+// characters under the "Y" switch); empty: no verdict.
+std::optional<bool> MaskTextToDate(DateBox& box);
+
+enum : int16_t { kDateValid = 0, kDateInvalid = 1, kDateEmptyAllowed = 2 };
+// mode 0-3: bit 0 allows an empty date, bit 1 leaves the focus alone.
+int16_t ValidateDateControl(DateBox& box, int16_t mode, const std::string& caption);
+
+}  // namespace brev::core

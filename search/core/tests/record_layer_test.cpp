@@ -1,0 +1,201 @@
+// The record layer over the real record library, with stand-in entry points
+// where a rule is about how the layer treats an answer.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/fcb_table.h"
+#include "core/record_layer.h"
+#include "recordio/recordio_config.h"
+
+namespace brev::core {
+namespace {
+
+using layouts::FileLayout;
+using layouts::KeyLayout;
+using layouts::KeySegment;
+
+constexpr std::array kFileKey{KeySegment{0, 10}};
+constexpr std::array kFileKeys{KeyLayout{0, true, kFileKey}};
+constexpr FileLayout kFile{13, "FILE", "file", {}, kFileKeys};
+
+class RecordLayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/record-layer-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    recordio::SetLayoutSource([](std::string_view code) { return code.starts_with("FILE") ? &kFile : nullptr; });
+    for (int n = 0; n < kFcbCount; ++n) Fcb(n) = FileControlBlock{};
+    InitFileCodes();
+    db_io_erc = 0;
+  }
+  void TearDown() override {
+    SetRecordCalls({});
+    SetIndexLibrary({});
+    db_io_appTerminate();
+    recordio::SetLayoutSource(nullptr);
+    std::filesystem::remove_all(folder_);
+  }
+  int16_t Connect() {
+    int16_t handle = 0;
+    db_io_connect(1, handle);
+    EXPECT_EQ(db_io_erc, 0);
+    db_io_setDirectory(handle, folder_, "TST");
+    EXPECT_EQ(db_io_erc, 0);
+    return handle;
+  }
+  static void PutFileNumber(const char* number) {
+    ClearRecordBuffer(13);
+    std::memcpy(Fcb(13).record, number, std::strlen(number));
+  }
+  std::string folder_;
+};
+
+TEST_F(RecordLayer, FileCodesAndVariants) {
+  EXPECT_EQ(std::string(Fcb(2).file_code, 4), "AO  ");
+  for (auto [file, variant] : {std::pair{18, 0}, {27, 2}, {28, 1}}) {
+    EXPECT_EQ(std::string(Fcb(file).file_code, 4), "PL  ") << file;
+    EXPECT_EQ(Fcb(file).variant, variant) << file;
+  }
+  for (int file : {0, 80, 81, 82}) EXPECT_EQ(std::string(Fcb(file).file_code, 4), std::string(4, '\0')) << file;
+  EXPECT_EQ(std::string(Fcb(79).file_code, 4), "RULE");
+  EXPECT_THROW(db_io_read(83, 0, 0), std::out_of_range);
+  EXPECT_THROW(ClearRecordBuffer(-1), std::out_of_range);
+}
+
+TEST_F(RecordLayer, ConnectionsReachEveryFileButBlockZero) {
+  Fcb(0).connection = 77;
+  int16_t handle = Connect();
+  for (int n = 1; n < kFcbCount; ++n) ASSERT_EQ(Fcb(n).connection, handle) << n;
+  EXPECT_EQ(Fcb(0).connection, 77);
+  db_io_set_connection(42);
+  EXPECT_EQ(Fcb(82).connection, 42);
+  EXPECT_EQ(Fcb(0).connection, 77);
+  int16_t got = 0;
+  db_io_get_connection(got);
+  EXPECT_EQ(got, 42);
+
+  // A failed connect leaves every block alone: by status and by exception.
+  SetRecordCalls({.connect = [](short, short* h) -> short { *h = 9; return 1; }});
+  int16_t failed = 0;
+  db_io_connect(1, failed);
+  EXPECT_EQ(db_io_erc, kConnectFailed);
+  EXPECT_EQ(Fcb(5).connection, 42);
+  SetRecordCalls({.connect = [](short, short*) -> short { throw std::runtime_error("no library"); }});
+  db_io_connect(1, failed);
+  EXPECT_EQ(db_io_erc, kConnectFailed);
+  EXPECT_EQ(Fcb(5).connection, 42);
+}
+
+TEST_F(RecordLayer, StatusRules) {
+  Connect();
+  db_io_open(13, "");
+  EXPECT_EQ(db_io_erc, IO_NO_FILE) << "other statuses pass unchanged";
+  SetRecordCalls({.open = [](FileControlBlock*, const char*) -> short { return IO_HELD_ELSEWHERE; },
+                  .open_keep = [](FileControlBlock*, const char*) -> short { return IO_HELD_ELSEWHERE; }});
+  db_io_open(13, "");
+  EXPECT_EQ(db_io_erc, kHeldElsewhere);
+  db_io_open_keep(30, "");
+  EXPECT_EQ(db_io_erc, kHeldElsewhere);
+
+  // The rewrite's failure stays in db_io_erc, and the unlock runs anyway.
+  static int unlocks;
+  unlocks = 0;
+  SetRecordCalls({.rewrite = [](FileControlBlock*) -> short { return IO_KEY_EXISTS; },
+                  .unlock = [](FileControlBlock*) -> short { ++unlocks; return IO_OK; }});
+  db_io_rewrite(13);
+  EXPECT_EQ(db_io_erc, IO_KEY_EXISTS);
+  EXPECT_EQ(unlocks, 1);
+
+  static short last_flag;
+  SetRecordCalls({.tranend = [](short, short flag) -> short { last_flag = flag; return IO_OK; }});
+  for (auto [given, passed] : {std::pair<int16_t, short>{0, 2}, {1, 1}, {-1, 1}, {7, 1}}) {
+    db_io_tranend(1, given);
+    EXPECT_EQ(last_flag, passed) << given;
+  }
+
+  db_io_erc = 123;
+  db_io_suppress_on(4);
+  EXPECT_EQ(db_io_erc, 123) << "suppress_on records nothing";
+  db_io_is_first(13);
+  EXPECT_EQ(db_io_erc, 123);
+  db_io_suppress_off(4);
+  EXPECT_EQ(db_io_erc, 0);
+  db_io_startClock();
+  db_io_stopClock();
+  EXPECT_EQ(IoClockActive(), 0);
+}
+
+TEST_F(RecordLayer, ReadsAndScansThroughTheBlocks) {
+  Connect();
+  db_io_create(13, "");
+  ASSERT_EQ(db_io_erc, 0);
+  for (const char* number : {"B", "A", "C"}) {
+    PutFileNumber(number);
+    db_io_add(13);
+    ASSERT_EQ(db_io_erc, 0);
+  }
+  PutFileNumber("B");
+  db_io_read(13, 0, 1);
+  ASSERT_EQ(db_io_erc, 0);
+  Fcb(13).record[20] = 'x';
+  db_io_rewrite(13);
+  EXPECT_EQ(db_io_erc, 0);
+
+  ClearRecordBuffer(13);
+  db_io_start(13, 0, 0, 1025);
+  std::string order;
+  for (db_io_next(13, 0); db_io_erc == 0; db_io_next(13, 0)) order += Fcb(13).record[0];
+  EXPECT_EQ(order, "ABC");
+  EXPECT_EQ(db_io_erc, IO_END_OF_FILE);
+  int32_t bookmark = 0;
+  db_io_get_bookmark(13, bookmark);
+  EXPECT_EQ(db_io_erc, 0);
+  EXPECT_EQ(bookmark, 3) << "the last record read, C, was added third";
+
+  // A saved buffer restores into another file's block.
+  PutFileNumber("B");
+  db_io_read(13, 0, 0);
+  SaveRecordBuffer(13);
+  ClearRecordBuffer(13);
+  RestoreRecordBuffer(2);
+  EXPECT_EQ(std::string(Fcb(2).record, 1), "B");
+  EXPECT_EQ(Fcb(2).record[20], 'x');
+  EXPECT_EQ(std::string(Fcb(13).record, IO_RECORD_SIZE), std::string(IO_RECORD_SIZE, ' '));
+}
+
+TEST_F(RecordLayer, WordIndexOpensOncePerDatabase) {
+  static int opens, closes;
+  opens = closes = 0;
+  SetIndexLibrary({.open =
+                       [](FileControlBlock* matr, FileControlBlock*, FileControlBlock*) -> int16_t {
+                         ++opens;
+                         matr->lib_int32 = 4242;  // the library's own bytes come back
+                         return 0;
+                       },
+                   .close = []() -> int16_t { ++closes; return 0; }});
+  int16_t handle = Connect();
+  ASSERT_EQ(db_io_index_open(), 0);
+  EXPECT_EQ(Fcb(30).lib_int32, 4242);
+  ASSERT_EQ(db_io_index_open(), 0);
+  EXPECT_EQ(opens, 1) << "already open on this database";
+  EXPECT_EQ(closes, 0);
+  db_io_setDirectory(handle, folder_, "abc");
+  ASSERT_EQ(db_io_index_open(), 0);
+  EXPECT_EQ(opens, 2);
+  EXPECT_EQ(closes, 1) << "the old workspace closes before the new one opens";
+  EXPECT_EQ(db_io_index_close(), 0);
+  ASSERT_EQ(db_io_index_open(), 0);
+  EXPECT_EQ(opens, 3);
+
+  SetIndexLibrary({});
+  EXPECT_EQ(db_io_index_open(), -1) << "no index library bound";
+}
+
+}  // namespace
+}  // namespace brev::core

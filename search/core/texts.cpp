@@ -1,0 +1,112 @@
+#include "core/texts.h"
+
+#include "codepage/codepage.h"
+#include "core/show_message.h"
+#include "trace.h"
+
+namespace brev::core {
+
+namespace {
+void (*g_beep_handler)() = nullptr;
+
+bool IsNonPrintable(unsigned char c) { return c <= 31 || c >= 127; }
+}  // namespace
+
+bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+bool IsNulString(std::string_view text) {
+  if (IsBlank(text)) return true;
+  return text.find_first_not_of('\0') == std::string_view::npos;
+}
+
+std::string TrimRight(std::string_view text) {
+  const size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+
+std::string Trim(std::string_view text) {
+  const size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return {};
+  return std::string(text.substr(begin, text.find_last_not_of(' ') - begin + 1));
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  return codepage::EqualsNoCase1252(TrimRight(a), TrimRight(b));
+}
+
+void ReplaceNonPrintable(std::string& text, std::string_view replacement) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (IsNonPrintable(static_cast<unsigned char>(c)))
+      out += replacement;
+    else
+      out += c;
+  }
+  text = std::move(out);
+}
+
+std::vector<std::string> WrapText(std::string_view text, int width) {
+  std::vector<std::string> lines;
+  if (width < 1) width = 1;
+  const size_t w = static_cast<size_t>(width);
+  size_t start = 0;
+  do {
+    size_t end, next;
+    const size_t crlf = text.find("\r\n", start);
+    if (crlf != std::string_view::npos && crlf - start <= w) {
+      end = crlf;
+      next = crlf + 2;
+    } else {
+      end = std::min(start + w, text.size());
+      next = end;
+    }
+    std::string line(text.substr(start, end - start));
+    ReplaceNonPrintable(line, " ");
+    lines.push_back(std::move(line));
+    start = next;
+  } while (start < text.size());
+  return lines;
+}
+
+void JoinWrappedLines(std::string& text) {
+  size_t pos = 0;
+  while ((pos = text.find("\r\r\n", pos)) != std::string::npos) {
+    text[pos] = ' ';
+    pos += 2;
+  }
+}
+
+std::string PadToLength(std::string_view text, int length) {
+  if (length <= 0) return {};
+  std::string out(text.substr(0, static_cast<size_t>(length)));
+  out.resize(static_cast<size_t>(length), ' ');
+  return out;
+}
+
+void TraceMsg(std::string_view text) {
+  const std::string line(text);
+  TRACE_Msg8(line.c_str());
+}
+
+void SetBeepHandler(void (*handler)()) { g_beep_handler = handler; }
+
+void Beep() {
+  if (g_beep_handler) g_beep_handler();
+}
+
+void ReportRunTimeError(std::string_view module, std::string_view procedure, const RunTimeErrorInfo& error) {
+  Beep();
+  if (error.number == kErrOutOfMemory) {
+    const std::string text = "Cannot proceed due to too many forms open.  Please close some before proceeding.";
+    ShowMessage(text, 4096, "");
+    TraceMsg(text);
+    return;
+  }
+  const std::string text = "Quillon Run Time Error: " + std::to_string(error.number) + " " + error.description +
+                           " in " + std::string(module) + "-" + std::string(procedure);
+  ShowMessage(text, 0, "");
+  TraceMsg(text);
+}
+
+}  // namespace brev::core
