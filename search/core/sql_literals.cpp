@@ -3,10 +3,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "codepage/codepage.h"
+#include "core/session.h"
 #include "dapple/dapple.h"
-#include "ipcstore/ipcstore.h"
-#include "paths/paths.h"
 
 namespace brev::core {
 namespace {
@@ -19,27 +17,6 @@ std::string Trim(std::string_view text) {
   if (first == std::string_view::npos) return {};
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
-
-std::string DefaultDbEngine() {
-  char buffer[256] = {};
-  short length = 0;
-  if (ipc_read_cap("DB_ENGINE", buffer, sizeof buffer, &length) <= 0 || length <= 0) return std::string(1, '\0');
-  return Trim(codepage::ToUpper1252(std::string_view(buffer, static_cast<size_t>(length))));
-}
-
-std::string DefaultProgramPath() {
-  std::string path = paths::ToWindows(paths::ProgramFolder());
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path;
-}
-
-SqlSessionSource& Source() {
-  static SqlSessionSource source;
-  return source;
-}
-
-std::string DbEngine() { return Source().db_engine ? Source().db_engine() : DefaultDbEngine(); }
-std::string ProgramPath() { return Source().program_path ? Source().program_path() : DefaultProgramPath(); }
 
 void CheckLength(const std::string& text) {
   if (text.size() > static_cast<size_t>(std::numeric_limits<int16_t>::max()))
@@ -91,11 +68,9 @@ std::string ConnectionValue(const std::string& value) {
 
 }  // namespace
 
-void SetSqlSessionSource(SqlSessionSource source) { Source() = std::move(source); }
-
 std::string BuildConnectionString() {
   try {
-    const std::string settings = ProgramPath() + "data";
+    const std::string settings = GetProgramPath() + "data";
     char record[dapple::kRecordSize] = {};
     std::string password;
     if (copyp(0, settings.c_str(), record, dapple::kModeReadSettings) > 0) {
@@ -105,7 +80,7 @@ std::string BuildConnectionString() {
     } else {
       return {};
     }
-    if (DbEngine() == "S") {
+    if (GetDbEngine() == "S") {
       return std::string("Provider=MSDASQL.1;Persist Security Info=False;User ID=") + kDatabaseUser +
              ";Password=" + ConnectionValue(password) + ";Data Source=" + kDataSource;
     }
@@ -129,13 +104,13 @@ std::string StrToHex(std::string& text, int16_t width) {
 
 std::string StrToHexLike(std::string& text, int16_t width) {
   const std::string digits = StrToHex(text, width);
-  if (DbEngine() == "S") return "0x" + digits + " ";
+  if (GetDbEngine() == "S") return "0x" + digits + " ";
   return "'" + digits + "' ";
 }
 
 std::string SqlLiteral(std::string& text, int16_t width) {
   PadInPlace(text, width);
-  if (DbEngine() != "S") return StrToHexLike(text, 0);
+  if (GetDbEngine() != "S") return StrToHexLike(text, 0);
   std::string literal = "'";
   for (const char c : text) {
     literal += c;

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,14 +39,5 @@ std::string SqlLiteral(std::string& text, int16_t width);
 // gives the empty text; a character that is not a hexadecimal digit raises
 // std::invalid_argument.
 std::string HexToStr(std::optional<std::string_view> hex);
-
-// Where these routines get the session's engine letter and program folder.
-// Tests and the start-up code replace them; an empty function restores the
-// default (the session values).
-struct SqlSessionSource {
-  std::function<std::string()> db_engine;     // DB_ENGINE upper-cased and trimmed
-  std::function<std::string()> program_path;  // Windows form, ends with "\"
-};
-void SetSqlSessionSource(SqlSessionSource source);
 
 }  // namespace brev::core
