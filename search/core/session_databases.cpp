@@ -141,9 +141,13 @@ int16_t open_files() {
   db_io_suppress_on(46);
   db_io_suppress_on(94);
   db_io_open(kMatr, "");
+  const int16_t matr_status = db_io_erc;
   db_io_suppress_off(84);
   db_io_suppress_off(46);
   db_io_suppress_off(94);
+  // MATR is judged by its own open, not by the restores after it; the
+  // silenced codes count as opened (the launcher may hold MATR open).
+  db_io_erc = matr_status == 84 || matr_status == 46 || matr_status == 94 ? 0 : matr_status;
   int16_t result = 0;
   if (db_io_erc == 0) {
     OpenFilesDatabase = std::string(OpenFilesDatabase.size(), ' ');
