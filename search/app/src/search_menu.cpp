@@ -202,7 +202,7 @@ void SearchMenu::Form_Load() {
 void SearchMenu::Form_Activate() {
   const bool hidden = !core::CodeSwitches2.empty() && core::SameText(core::CodeSwitches2[0], "N");
   Item("todo1").SetVisible(!hidden);
-  SetCommandEnabled("todo1", Item("todo1").Enabled() || FormAvailable("ToDo"));
+  if (!FormAvailable("ToDo")) Item("todo1").SetEnabled(false);
 }
 
 void SearchMenu::Form_QueryUnload(int& Cancel, int UnloadMode) {
