@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/configuration.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/record_layer.h"
@@ -178,7 +179,10 @@ int16_t open_box_files() {
         break;
       }
     }
-    if (result == -1) db_io_close(kConf);
+    if (result == -1) {
+      LoadBoxSpaceCaptions();
+      db_io_close(kConf);
+    }
   }
   SelectCurrentDatabase();
   TraceMsg("open_box_files End");

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include <QMdiArea>
 #include <QPointer>
 
 #include "app/program_state.h"
@@ -85,12 +86,17 @@ std::string FieldText(int file, int offset, int length) {
 
 }  // namespace
 
+// The main window's inside is its MDI client area (the runtime's own scale
+// size of an MDI form is that of its empty control surface).
+int InsideWidth(SearchMenu& main) { return forms::Screen::TwipsFromPixelsX(main.Area()->width()); }
+int InsideHeight(SearchMenu& main) { return forms::Screen::TwipsFromPixelsY(main.Area()->height()); }
+
 int32_t NextFormInstance() { return ++g_instance_counter; }
 
 void CascadeChildForm(forms::Form& form, int32_t /*instance*/) {
   SearchMenu* main = MainWindow();
   if (main == nullptr) return;
-  const int inside_width = main->ScaleWidth(), inside_height = main->ScaleHeight();
+  const int inside_width = InsideWidth(*main), inside_height = InsideHeight(*main);
   if (inside_height < 5000 || forms::Forms().Count() < 3) CascadeLeft = CascadeTop = 0;
   const double step = (form.Height() - form.ScaleHeight()) - (form.Width() - form.ScaleWidth()) / 2.0;
   CascadeStep = Narrow(std::lrint(step));  // to the nearest, ties to even

@@ -17,6 +17,11 @@ extern int16_t CascadeLeft;
 extern int16_t CascadeTop;
 extern int16_t CascadeStep;
 
+class SearchMenu;
+// The inside of the main window (its MDI client area), in twips.
+int InsideWidth(SearchMenu& main);
+int InsideHeight(SearchMenu& main);
+
 int32_t NextFormInstance();
 void CascadeChildForm(forms::Form& form, int32_t instance);
 void SetCascadeOrigin();
