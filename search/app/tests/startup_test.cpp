@@ -162,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                       core::SetRecordCalls(calls);
                     },
                     {}},
+        FailureCase{"SqlConnectionFails", [](AppFixture&) { AppFixture::Set("DB_ENGINE", "S"); },
+                    {"Quillon Run Time Error: 5 The installation settings hold no database password in main.bas-init"}},
         FailureCase{"IndexOpenFails",
                     [](AppFixture&) {
                       core::SetIndexLibrary({[](FileControlBlock*, FileControlBlock*, FileControlBlock*) -> int16_t {
