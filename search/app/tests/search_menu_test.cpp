@@ -135,6 +135,16 @@ TEST_F(SearchMenuTest, WindowsMenuEnablesWhatTheOpenWindowsAllow) {
   main_->windowsmnu_Click();
   EXPECT_FALSE(main_->Item("arrangeIcons").Enabled());
   EXPECT_TRUE(main_->Item("minim").Enabled());
+
+  // Minimise All leaves the main window; Cascade restores what it minimised.
+  main_->Item("minim").PerformClick();
+  EXPECT_EQ(Opened("sdk0")->WindowState(), forms::vbMinimized);
+  EXPECT_NE(main_->WindowState(), forms::vbMinimized);
+  main_->Item("cascad").PerformClick();
+  EXPECT_EQ(Opened("sdk0")->WindowState(), forms::vbNormal);
+  main_->Item("close_all").PerformClick();
+  EXPECT_EQ(forms::Forms().Count(), 1);
+  EXPECT_FALSE(QuitRequested());
 }
 
 TEST_F(SearchMenuTest, ToDoIsShownOnActivationUnlessTheLevelSwitchIsN) {
