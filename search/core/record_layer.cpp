@@ -1,5 +1,7 @@
 #include "core/record_layer.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -217,7 +219,20 @@ void SetIndexLibrary(IndexLibrary library) {
   g_index_open_on.reset();
 }
 
+// The index library's exports, when the program has loaded it.
+void BindLoadedIndexLibrary() {
+  if (g_index.open) return;
+  using Open = short (*)(const FileControlBlock*, const FileControlBlock*, const FileControlBlock*);
+  using Close = short (*)();
+  auto open = reinterpret_cast<Open>(dlsym(RTLD_DEFAULT, "index_open"));
+  auto close = reinterpret_cast<Close>(dlsym(RTLD_DEFAULT, "index_close"));
+  if (!open || !close) return;
+  g_index.open = [open](FileControlBlock* m, FileControlBlock* w, FileControlBlock* t) { return open(m, w, t); };
+  g_index.close = [close]() { return close(); };
+}
+
 int16_t db_io_index_open() {
+  BindLoadedIndexLibrary();
   if (!g_index.open) return -1;
   IndexDatabase database = CurrentIndexDatabase();
   if (g_index_open_on == database) return 0;
@@ -233,6 +248,7 @@ int16_t db_io_index_open() {
 }
 
 int16_t db_io_index_close() {
+  BindLoadedIndexLibrary();
   g_index_open_on.reset();
   return g_index.close ? g_index.close() : -1;
 }

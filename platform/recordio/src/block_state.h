@@ -14,8 +14,10 @@
 //                [8..103]   position key (the key of the current record)
 //                [104..199] range: the pending range key, or the active
 //                           range prefix once a scan started
-// Keys longer than 96 bytes keep their first 96 bytes; the scan then re-reads
-// the current record's full key by its record number.
+// Keys longer than 96 bytes keep their first 96 bytes; the scan then takes
+// the full key from the current record (by its record number) or, before the
+// first read, from the start key in the buffer. A range prefix longer than
+// 96 bytes is cut, which widens the range.
 #pragma once
 
 #include <cstdint>

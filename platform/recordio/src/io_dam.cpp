@@ -59,30 +59,38 @@ fs::path StoreRoot() {
   std::string root = Setting("DATABASE", "FileStoreRoot", "");
   std::error_code error;
   fs::path base = root.empty() ? fs::current_path(error) : fs::path(MapPath(root));
+  if (base.empty()) return {};
   return fs::weakly_canonical(base, error);
 }
 
+}  // namespace
+
 // The file's path inside the store root, or an empty path when it would
 // leave the root. *status IO_NO_DIRECTORY when its folder does not exist.
-fs::path Resolve(short connection_handle, const std::string& folder, const std::string& name, short* status) {
+fs::path ResolveStorePath(short connection_handle, const std::string& folder, const std::string& name,
+                          short* status) {
   fs::path root = StoreRoot();
-  fs::path relative;
+  if (root.empty() || name.empty()) {
+    *status = IO_BAD_NAME;
+    return {};
+  }
+  std::string mapped;
   if (!folder.empty()) {
-    relative = fs::path(MapPath(folder)) / MapPath(name);
+    mapped = MapPath(folder + "\\" + name, root.string());
   } else if (name.find_first_of("/\\") != std::string::npos) {
-    relative = MapPath(name);
+    mapped = MapPath(name, root.string());
   } else {
     Connection* connection = FindConnection(connection_handle);
     if (!connection) {
       *status = IO_BAD_HANDLE;
       return {};
     }
-    relative = fs::path(connection->folder) / MapPath(name);
+    mapped = MapPath(name, connection->folder);
   }
   std::error_code error;
-  fs::path full = fs::weakly_canonical(relative.is_absolute() ? relative : root / relative, error);
+  fs::path full = fs::weakly_canonical(fs::path(mapped), error);
   auto [root_end, unused] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
-  if (error || root_end != root.end() || full == root || name.empty()) {
+  if (mapped.empty() || error || root_end != root.end() || full == root) {
     *status = IO_BAD_NAME;
     return {};
   }
@@ -95,6 +103,8 @@ fs::path Resolve(short connection_handle, const std::string& folder, const std::
   return full;
 }
 
+namespace {
+
 short OpenDirect(DamControlBlock* block, const std::string& folder, const std::string& name, bool exclusive) {
   if (!block) return IO_BAD_NAME;
   if (DirectFile* open = Find(block)) {  // an open on an open block starts over
@@ -103,7 +113,7 @@ short OpenDirect(DamControlBlock* block, const std::string& folder, const std::s
   }
   Forget(block);
   short status;
-  fs::path path = Resolve(block->handle, folder, name, &status);
+  fs::path path = ResolveStorePath(block->handle, folder, name, &status);
   if (status != IO_OK) return status;
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return errno == EACCES ? IO_READ_ONLY : IO_NO_DIRECTORY;
@@ -198,6 +208,18 @@ short io_dam_delfile(DamControlBlock* block) {
   if (!file) return Finish("io_dam_delfile", IO_NOT_OPEN);
   if (unlink(file->path.c_str()) != 0 && errno != ENOENT) return Finish("io_dam_delfile", IO_READ_ONLY);
   return Finish("io_dam_delfile", IO_OK);
+}
+
+short io_dam_rename(DamControlBlock* block, const char* new_name) {
+  LIBRARY_CALL;
+  DirectFile* file = Find(block);
+  if (!file) return Finish("io_dam_rename", IO_NOT_OPEN);
+  short status;
+  fs::path target = ResolveStorePath(block->handle, "", Text(new_name), &status);
+  if (status != IO_OK) return Finish("io_dam_rename", status);
+  if (rename(file->path.c_str(), target.c_str()) != 0) return Finish("io_dam_rename", IO_READ_ONLY);
+  file->path = target.string();
+  return Finish("io_dam_rename", IO_OK);
 }
 
 }  // extern "C"

@@ -34,7 +34,7 @@ short io_IsSignedOn(short handle, const char* user_id) {
   int status;
   Store* store = StoreOf(connection->folder, false, &status);
   if (!store) return 0;
-  std::string table = TableName(*connection, "PL", LayoutOf("PL"), 0, user_id);
+  std::string table = TableName(*connection, "PL", LayoutOf("PL"), user_id);
   return TestName(store->LockFilePath(), SignOnName(table)) == IO_LOCKED ? -1 : 0;
 }
 

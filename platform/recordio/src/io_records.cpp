@@ -59,13 +59,12 @@ bool ValidCode(const std::string& code) {
 }  // namespace
 
 std::string TableName(const Connection& connection, const std::string& code, const layouts::FileLayout* layout,
-                      int16_t variant, const char* name) {
+                      const char* name) {
   std::string suffix;
   if (layout && !layout->table.empty()) suffix = std::string(layout->table);
   else
     for (char c : code) suffix += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::string table = connection.prefix + "_" + suffix;
-  if (variant > 0 && variant < 10) table += static_cast<char>('0' + variant);
   if (name && *name) {
     std::string part = NamePart(name);
     if (!part.empty()) table += "_" + part;
@@ -117,23 +116,28 @@ std::string PrefixEnd(std::string prefix) {
   return prefix;
 }
 
-// The current record's full key when the block holds only its first bytes.
-std::string PositionKey(BlockState& state, OpenFile* file, int key_index) {
+// The full position key when the block holds only its first bytes: from the
+// current record, or before the first read of a scan from the start key
+// still in the buffer.
+std::string PositionKey(const FileControlBlock* block, BlockState& state, OpenFile* file, int key_index) {
   std::string key = state.position_key();
-  if (!state.position_key_truncated() || state.position() != Position::AtRecord) return key;
-  Row row;
-  if (file->table->ReadBookmark(state.bookmark(), &row) == IO_OK) {
-    std::string full = ComputeKey(row.record.data(), KeyOf(file->table, key_index));
-    if (full.compare(0, key.size(), key) == 0) return full;
+  if (!state.position_key_truncated()) return key;
+  const auto& layout = KeyOf(file->table, key_index);
+  std::string full;
+  if (state.position() == Position::AtRecord) {
+    Row row;
+    if (file->table->ReadBookmark(state.bookmark(), &row) == IO_OK) full = ComputeKey(row.record.data(), layout);
+  } else {
+    full = ComputeKey(block->record, layout);
   }
-  return key;
+  return full.compare(0, key.size(), key) == 0 ? full : key;
 }
 
-SeekSpec ScanSpec(BlockState& state, OpenFile* file, bool forward) {
+SeekSpec ScanSpec(const FileControlBlock* block, BlockState& state, OpenFile* file, bool forward) {
   SeekSpec spec;
   spec.key_index = state.scan_key();
   spec.forward = forward;
-  spec.key = PositionKey(state, file, spec.key_index);
+  spec.key = PositionKey(block, state, file, spec.key_index);
   switch (state.position()) {
     case Position::AtRecord: spec.bookmark = state.bookmark(); break;
     case Position::BeforeKey: spec.bookmark = forward ? kLowest : kHighest; break;
@@ -157,7 +161,7 @@ short Step(FileControlBlock* block, bool forward) {
   if (short status = Resolve(block, &file)) return status;
   BlockState state(block);
   if (state.position() == Position::None) return IO_END_OF_FILE;
-  SeekSpec spec = ScanSpec(state, file, forward);
+  SeekSpec spec = ScanSpec(block, state, file, forward);
   Row row;
   if (int status = file->table->Seek(spec, &row)) return static_cast<short>(status);
   Land(block, state, row, spec.key_index, row.key);
@@ -220,7 +224,7 @@ short OpenBlock(FileControlBlock* block, const char* name, bool create, OpenFile
   int status;
   Store* store = StoreOf(connection->folder, create, &status);
   if (!store) return static_cast<short>(status);
-  Table* table = store->OpenTable(TableName(*connection, code, layout, block->variant, name), layout, create, &status);
+  Table* table = store->OpenTable(TableName(*connection, code, layout, name), layout, create, &status);
   if (!table) return static_cast<short>(status);
   int16_t id;
   uint16_t tag;
@@ -331,7 +335,7 @@ short io_start(FileControlBlock* block, short key, short value, short flags) {
   state.set_position(index, value != 0 ? Position::AfterKey : Position::BeforeKey, start);
   // A scan with nothing in its direction cannot be positioned.
   Row row;
-  int status = file->table->Seek(ScanSpec(state, file, forward), &row);
+  int status = file->table->Seek(ScanSpec(block, state, file, forward), &row);
   return Finish("io_start", block, static_cast<short>(status));
 }
 
@@ -362,7 +366,7 @@ short io_is_first(FileControlBlock* block) {
   BlockState state(block);
   if (state.position() == Position::None) return 0;
   Row row;
-  return file->table->Seek(ScanSpec(state, file, false), &row) == IO_END_OF_FILE ? -1 : 0;
+  return file->table->Seek(ScanSpec(block, state, file, false), &row) == IO_END_OF_FILE ? -1 : 0;
 }
 
 short io_is_last(FileControlBlock* block) {
@@ -372,7 +376,7 @@ short io_is_last(FileControlBlock* block) {
   BlockState state(block);
   if (state.position() == Position::None) return 0;
   Row row;
-  return file->table->Seek(ScanSpec(state, file, true), &row) == IO_END_OF_FILE ? -1 : 0;
+  return file->table->Seek(ScanSpec(block, state, file, true), &row) == IO_END_OF_FILE ? -1 : 0;
 }
 
 short io_get_bookmark(FileControlBlock* block, int32_t* bookmark) {

@@ -16,6 +16,8 @@
 #include <set>
 #include <vector>
 
+#include "paths/paths.h"
+#include "profile/profile.h"
 #include "record_locks.h"
 #include "recordio/recordio_config.h"
 #include "trace.h"
@@ -41,13 +43,6 @@ struct State {
 State& S() {
   static State state;
   return state;
-}
-
-std::string DefaultPath(std::string_view path) {
-  std::string out(path);
-  for (char& c : out)
-    if (c == '\\') c = '/';
-  return out;
 }
 
 // A prefix becomes part of table names: exactly three letters or digits.
@@ -87,9 +82,17 @@ void SetSettingReader(SettingReader reader) {
 const layouts::FileLayout* LayoutOf(std::string_view code) {
   return S().layouts ? S().layouts(code) : layouts::FindFileLayout(code);
 }
-std::string MapPath(std::string_view path) { return S().paths ? S().paths(path) : DefaultPath(path); }
+std::string MapPath(std::string_view path, std::string_view base) {
+  if (S().paths) return S().paths(path, base);
+  return base.empty() ? paths::ToPosix(path) : paths::ToPosix(path, base);
+}
+
 std::string Setting(std::string_view section, std::string_view key, std::string_view fallback) {
-  return S().settings ? S().settings(section, key, fallback) : std::string(fallback);
+  if (S().settings) return S().settings(section, key, fallback);
+  char value[512];
+  std::string s(section), k(key), f(fallback);
+  uint32_t n = GetPrivateProfileString(s.c_str(), k.c_str(), f.c_str(), value, sizeof value, "BREVWIN.INI");
+  return std::string(value, n);
 }
 
 Connection* FindConnection(int16_t handle) {
@@ -209,8 +212,10 @@ short io_setDirectory(short handle, const char* directory, const char* prefix) {
   std::string given(directory);
   while (!given.empty() && given.back() == ' ') given.pop_back();
   if (given.empty() || given.size() >= 150) return Finish("io_setDirectory", IO_BAD_NAME);
+  std::string folder = MapPath(given);
+  if (folder.empty()) return Finish("io_setDirectory", IO_BAD_NAME);  // a drive or share the map does not know
   connection->directory = given;
-  connection->folder = MapPath(given);
+  connection->folder = folder;
   connection->prefix = normalised;
   return Finish("io_setDirectory", IO_OK);
 }
@@ -244,8 +249,13 @@ short io_mkdir(short handle, const char* path) {
   Connection* connection = FindConnection(handle);
   if (!connection) return Finish("io_mkdir", IO_BAD_HANDLE);
   if (!path || !*path) return Finish("io_mkdir", IO_BAD_NAME);
-  std::string target = MapPath(path);
-  if (mkdir(target.c_str(), 0777) != 0 && errno != EEXIST) return Finish("io_mkdir", IO_UNREACHABLE);
+  std::string name(path);
+  while (!name.empty() && (name.back() == '\\' || name.back() == '/')) name.pop_back();
+  short status;
+  std::filesystem::path target = ResolveStorePath(handle, "", name, &status);
+  if (status != IO_OK) return Finish("io_mkdir", status);
+  // A folder that is there already counts as made.
+  if (mkdir(target.c_str(), 0777) != 0 && errno != EEXIST) return Finish("io_mkdir", IO_READ_ONLY);
   return Finish("io_mkdir", IO_OK);
 }
 

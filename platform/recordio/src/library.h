@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ std::recursive_mutex& LibraryMutex();
 
 // Seams (recordio_config.h).
 const layouts::FileLayout* LayoutOf(std::string_view code);
-std::string MapPath(std::string_view path);
+std::string MapPath(std::string_view path, std::string_view base = {});
 std::string Setting(std::string_view section, std::string_view key, std::string_view fallback);
 
 // Connections.
@@ -47,10 +48,17 @@ OpenFile* FindOpenFile(int16_t id, uint16_t tag);
 // `create` makes the database and table when missing.
 short OpenBlock(FileControlBlock* block, const char* name, bool create, OpenFile** opened);
 // The table name of a file on a connection: prefix, "_", the layout's table
-// suffix (or the lower-case code), the variant digit of the picking-list
-// blocks, and "_" + the name for files opened under a name.
+// suffix (or the lower-case code), and "_" + the name for files opened under
+// a name. The three picking-list blocks share their table.
 std::string TableName(const Connection& connection, const std::string& code, const layouts::FileLayout* layout,
-                      int16_t variant, const char* name);
+                      const char* name);
+
+// A name in the file store (io_dam.cpp): a name with a folder is a path from
+// the store root, a bare name lies in the connection's directory; never
+// outside the root. *status IO_BAD_NAME (outside), IO_NO_DIRECTORY (its
+// folder is missing) or IO_OK.
+std::filesystem::path ResolveStorePath(short connection_handle, const std::string& folder, const std::string& name,
+                                       short* status);
 
 // Closes every direct-access file of the process (library end).
 void CloseAllDirectFiles();

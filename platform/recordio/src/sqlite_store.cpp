@@ -16,7 +16,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <map>
 #include <vector>
@@ -144,12 +148,31 @@ int StatusOf(int rc) {
   }
 }
 
+constexpr int kReadAhead = 32;
+constexpr auto kReadAheadAge = std::chrono::milliseconds(20);
+
+// Rows fetched ahead for one scan shape, following position (key, bookmark).
+struct ReadAhead {
+  int key_index = -1;
+  bool forward = true;
+  std::string key;
+  int64_t bookmark = 0;
+  std::string low, high;
+  std::deque<Row> rows;
+  bool exhausted = false;
+  uint64_t generation = ~uint64_t{0};
+  std::chrono::steady_clock::time_point fetched{};
+  uint64_t used = 0;
+};
+
 class SqliteTable final : public Table {
  public:
-  SqliteTable(sqlite3* db, std::string name, const FileLayout* layout) : db_(db), name_(std::move(name)), layout_(layout) {
+  SqliteTable(sqlite3* db, std::string name, const FileLayout* layout, uint64_t* generation)
+      : db_(db), name_(std::move(name)), layout_(layout), generation_(generation) {
     if (layout_)
       for (const auto& column : layout_->columns)
-        for (int e = 0; e < ColumnCount(column); ++e) columns_.push_back({ColumnName(column, e), &column, e});
+        if (column.use != layouts::FieldUse::FieldOnly)  // a second view of bytes another column mirrors
+          for (int e = 0; e < ColumnCount(column); ++e) columns_.push_back({ColumnName(column, e), &column, e});
   }
 
   const std::string& Name() const override { return name_; }
@@ -256,14 +279,15 @@ class SqliteTable final : public Table {
       prev_.push_back(std::make_unique<Statement>());
       ok = find_.back()->Prepare(db_, select + " WHERE " + key + " = ?1 ORDER BY " + key + ", bookmark LIMIT 1") &&
            next_.back()->Prepare(db_, select + " WHERE (" + key + ", bookmark) > (?1, ?2) AND " + key + " >= ?3 AND " +
-                                          key + " < ?4 ORDER BY " + key + ", bookmark LIMIT 1") &&
+                                          key + " < ?4 ORDER BY " + key + ", bookmark LIMIT ?5") &&
            prev_.back()->Prepare(db_, select + " WHERE (" + key + ", bookmark) < (?1, ?2) AND " + key + " >= ?3 AND " +
-                                          key + " < ?4 ORDER BY " + key + " DESC, bookmark DESC LIMIT 1");
+                                          key + " < ?4 ORDER BY " + key + " DESC, bookmark DESC LIMIT ?5");
     }
     return ok ? IO_OK : StatusOf(sqlite3_errcode(db_));
   }
 
   int Insert(const char* record, int64_t* bookmark) override {
+    ++*generation_;
     sqlite3_stmt* s = insert_->Use();
     BindRow(s, record);
     int rc = sqlite3_step(s);
@@ -276,6 +300,7 @@ class SqliteTable final : public Table {
   int Update(int64_t bookmark, const char* record) override { return Write(bookmark, record); }
 
   int Remove(int64_t bookmark) override {
+    ++*generation_;
     sqlite3_stmt* s = remove_->Use();
     sqlite3_bind_int64(s, 1, bookmark);
     int rc = sqlite3_step(s);
@@ -296,19 +321,81 @@ class SqliteTable final : public Table {
     return Fetch(s, 3, row, IO_NOT_FOUND);
   }
 
+  // Scans read ahead: a seek that continues exactly where the last row of
+  // the same scan shape ended is served from rows already fetched, as long as
+  // this connection wrote nothing since (the store's write generation) and
+  // the rows are younger than kReadAheadAge. Within that bound the answer is
+  // the one a fresh seek gives; a commit of another process during those
+  // milliseconds is seen as if it had come just after them.
   int Seek(const SeekSpec& spec, Row* row) override {
-    auto& set = spec.forward ? next_ : prev_;
-    sqlite3_stmt* s = set[static_cast<size_t>(spec.key_index)]->Use();
-    BindBlob(s, 1, spec.key);
-    sqlite3_bind_int64(s, 2, spec.bookmark);
-    BindBlob(s, 3, spec.low);
-    if (spec.high.empty()) {
-      // Above every key: longer than any key and all 0xFF.
-      BindBlob(s, 4, std::string(static_cast<size_t>(spec.key.size() + spec.low.size() + 2), '\xff'));
+    const auto now = std::chrono::steady_clock::now();
+    ReadAhead* entry = nullptr;
+    for (auto& e : ahead_)
+      if (e.key_index == spec.key_index && e.forward == spec.forward && e.key == spec.key &&
+          e.bookmark == spec.bookmark && e.low == spec.low && e.high == spec.high && e.generation == *generation_ &&
+          now - e.fetched < kReadAheadAge)
+        entry = &e;
+    int limit = 1;
+    if (entry) {
+      if (entry->rows.empty() && entry->exhausted) return IO_END_OF_FILE;
+      limit = kReadAhead;  // a scan in progress: fetch the next stretch
     } else {
-      BindBlob(s, 4, spec.high);
+      entry = &*std::min_element(ahead_.begin(), ahead_.end(), [](const auto& a, const auto& b) { return a.used < b.used; });
+      *entry = ReadAhead{};
+      entry->key_index = spec.key_index;
+      entry->forward = spec.forward;
+      entry->key = spec.key;
+      entry->bookmark = spec.bookmark;
+      entry->low = spec.low;
+      entry->high = spec.high;
     }
-    return Fetch(s, 3, row, IO_END_OF_FILE);
+    entry->used = ++use_clock_;
+    if (entry->rows.empty()) {
+      if (int status = Fill(*entry, limit)) {
+        entry->generation = ~uint64_t{0};
+        return status;
+      }
+      entry->generation = *generation_;
+      entry->fetched = now;
+    }
+    if (entry->rows.empty()) return IO_END_OF_FILE;
+    *row = std::move(entry->rows.front());
+    entry->rows.pop_front();
+    entry->key = row->key;
+    entry->bookmark = row->bookmark;
+    return IO_OK;
+  }
+
+  int Fill(ReadAhead& entry, int limit) {
+    auto& set = entry.forward ? next_ : prev_;
+    sqlite3_stmt* s = set[static_cast<size_t>(entry.key_index)]->Use();
+    BindBlob(s, 1, entry.key);
+    sqlite3_bind_int64(s, 2, entry.bookmark);
+    BindBlob(s, 3, entry.low);
+    // No upper bound: above every key, as it is longer than any and all 0xFF.
+    BindBlob(s, 4, entry.high.empty() ? std::string(entry.key.size() + entry.low.size() + 2, '\xff') : entry.high);
+    sqlite3_bind_int(s, 5, limit);
+    int rc;
+    int count = 0;
+    bool stale = false;
+    while (!stale && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+      Row row;
+      row.bookmark = sqlite3_column_int64(s, 0);
+      row.record = RecordOf(s, 1);
+      stale = sqlite3_column_int(s, 2) > 0;  // reconciled below; the rows after it are read again
+      const char* key = static_cast<const char*>(sqlite3_column_blob(s, 3));
+      row.key.assign(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(s, 3)));
+      entry.rows.push_back(std::move(row));
+      ++count;
+    }
+    sqlite3_reset(s);
+    if (!stale && rc != SQLITE_DONE) return StatusOf(rc);
+    entry.exhausted = !stale && count < limit;
+    if (stale) {
+      entry.exhausted = false;
+      if (int status = ReconcileRow(entry.rows.back().bookmark, &entry.rows.back().record)) return status;
+    }
+    return IO_OK;
   }
 
   int Reconcile() override {
@@ -382,6 +469,7 @@ class SqliteTable final : public Table {
   }
 
   int Write(int64_t bookmark, const char* record) {
+    ++*generation_;
     sqlite3_stmt* s = update_->Use();
     BindRow(s, record);
     sqlite3_bind_int64(s, last_value_index_ + 1, bookmark);
@@ -393,6 +481,7 @@ class SqliteTable final : public Table {
 
   int ClearStale(int64_t bookmark) {
     if (columns_.empty()) return IO_OK;
+    ++*generation_;
     sqlite3_stmt* s = touch_->Use();
     sqlite3_bind_int64(s, 1, bookmark);
     int rc = sqlite3_step(s);
@@ -400,7 +489,9 @@ class SqliteTable final : public Table {
     return rc == SQLITE_DONE ? IO_OK : StatusOf(rc);
   }
 
-  // Column values win over the bytes they differ from; keys follow.
+  // Column values win over the bytes they differ from; keys follow. Each
+  // column is compared with what the bytes gave before any change, so that a
+  // column over the same bytes as a changed one does not undo the change.
   int ReconcileRow(int64_t bookmark, std::string* record) {
     sqlite3_stmt* s = columns_read_->Use();
     sqlite3_bind_int64(s, 1, bookmark);
@@ -415,7 +506,7 @@ class SqliteTable final : public Table {
     for (const auto& c : columns_) {
       ++index;
       Value stored = ColumnValue(s, index, c.layout->type);
-      if (!SameValue(stored, DeriveValue(record->data(), *c.layout, c.element)))
+      if (!SameValue(stored, DeriveValue(before.data(), *c.layout, c.element)))
         PatchValue(record->data(), *c.layout, c.element, stored);
     }
     sqlite3_reset(s);
@@ -451,6 +542,9 @@ class SqliteTable final : public Table {
   std::vector<Column> columns_;
   int last_value_index_ = 1;
   std::unique_ptr<Statement> insert_, update_, touch_, remove_, read_, stale_, columns_read_;
+  uint64_t* generation_;
+  std::array<ReadAhead, 8> ahead_{};
+  uint64_t use_clock_ = 0;
   std::vector<std::unique_ptr<Statement>> find_, next_, prev_;
 };
 
@@ -485,7 +579,7 @@ class SqliteStore final : public Store {
       *status = IO_NO_FILE;
       return nullptr;
     }
-    auto table = std::make_unique<SqliteTable>(db_, name, layout);
+    auto table = std::make_unique<SqliteTable>(db_, name, layout, &generation_);
     *status = present ? table->Upgrade() : table->Create();
     if (*status == IO_OK) *status = table->PrepareStatements();
     if (*status != IO_OK) return nullptr;
@@ -496,7 +590,10 @@ class SqliteStore final : public Store {
 
   int Begin() override { return Exec("BEGIN IMMEDIATE"); }
   int Commit() override { return Exec("COMMIT"); }
-  int Rollback() override { return Exec("ROLLBACK"); }
+  int Rollback() override {
+    ++generation_;
+    return Exec("ROLLBACK");
+  }
   bool InTransaction() const override { return !sqlite3_get_autocommit(db_); }
   const std::string& LockFilePath() const override { return lock_path_; }
 
@@ -506,6 +603,7 @@ class SqliteStore final : public Store {
   sqlite3* db_;
   std::string lock_path_;
   std::map<std::pair<std::string, const FileLayout*>, std::unique_ptr<SqliteTable>> tables_;
+  uint64_t generation_ = 0;  // bumped by every write and transaction end
 };
 
 }  // namespace
@@ -528,6 +626,10 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& folder, bool create, i
   // Reading the schema is what shows a damaged or foreign file.
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+  // Reads go through a memory map and a larger page cache: records are read
+  // far more often than written, one seek per call.
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     *status = StatusOf(rc);

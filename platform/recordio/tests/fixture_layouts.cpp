@@ -21,6 +21,7 @@ constexpr std::array kFoldColumns{
     ColumnLayout{"fold_title", 14, 30, FieldType::Text},
     ColumnLayout{"fold_created", 44, 4, FieldType::Date},
     ColumnLayout{"fold_count", 48, 6, FieldType::Number},
+    ColumnLayout{"fold_part_text", 10, 4, FieldType::Text},  // the part again, as text
 };
 
 constexpr std::array kMovsKey0{KeySegment{0, 10}, KeySegment{10, 4, true}, KeySegment{14, 4, true}};
@@ -39,10 +40,14 @@ constexpr std::array kCfgColumns{
     ColumnLayout{"cfg_count", 3, 6, FieldType::Number, 1, {0, "C10"}},
 };
 
+constexpr std::array kLongKey0{KeySegment{0, 150}};
+constexpr std::array kLongKeys{KeyLayout{0, false, kLongKey0}};
+
 constexpr std::array kLayouts{
     FileLayout{1, "FOLD", "fold", kFoldColumns, kFoldKeys},
     FileLayout{2, "MOVS", "movs", kMovsColumns, kMovsKeys},
     FileLayout{3, "CFG", "cfg", kCfgColumns, kCfgKeys},
+    FileLayout{4, "LONG", "long", {}, kLongKeys},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 //   FOLD: folders, unique key 0 = number + part, non-unique key 1 = title.
 //   MOVS: movements, key 0 = folder + date (newest first) + time (newest first).
 //   CFG:  two record kinds in one file ("C00" release text, "C10" a count).
+//   LONG: one non-unique key of 150 bytes (longer than a block keeps).
 #pragma once
 
 #include <string_view>

@@ -1,10 +1,12 @@
 // Keyed reads, writes and scans over real SQLite files.
 #include <sqlite3.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "record_folder.h"
+#include "recordio/recordio_config.h"
 
 namespace brev::recordio::testing {
 namespace {
@@ -245,6 +247,46 @@ TEST_F(Records, BlockCopiesScanIndependently) {
   EXPECT_EQ(io_is_first(&copy), -1);
 }
 
+TEST_F(Records, KeysLongerThanTheBlockKeepsScanExactly) {
+  FileControlBlock block = Open("LONG");
+  std::string common(120, 'k');  // the keys differ only after the kept bytes
+  for (const char* tail : {"c", "a", "b", "b"}) {
+    Blank(block);
+    Put(block, 0, common + tail);
+    ASSERT_EQ(io_add(&block), IO_OK);
+  }
+  Blank(block);
+  Put(block, 0, common + "a");
+  ASSERT_EQ(io_start(&block, 0, -1, 1), IO_OK);
+  std::string order;
+  while (io_next(&block, 0) == IO_OK) order += Get(block, 120, 1);
+  EXPECT_EQ(order, "bbc");
+  Blank(block);
+  Put(block, 0, common + "c");
+  ASSERT_EQ(io_start(&block, 0, -1, 2), IO_OK);
+  order.clear();
+  while (io_prev(&block, 0) == IO_OK) order += Get(block, 120, 1);
+  EXPECT_EQ(order, "bba");
+}
+
+TEST_F(Records, ScanSeesWritesMadeDuringIt) {
+  FileControlBlock fold = Open("FOLD");
+  for (const char* n : {"A", "B", "C", "D", "E"}) AddFolder(fold, n, "0001", "t");
+  FileControlBlock other = fold;
+  Blank(fold);
+  ASSERT_EQ(io_start(&fold, 0, 0, 1), IO_OK);
+  ASSERT_EQ(io_next(&fold, 0), IO_OK);
+  ASSERT_EQ(io_next(&fold, 0), IO_OK);  // B: the scan now reads ahead
+  AddFolder(other, "BB", "0001", "t");
+  Blank(other);
+  Put(other, 0, "C         0001");
+  ASSERT_EQ(io_read(&other, 0, 0), IO_OK);
+  ASSERT_EQ(io_delete(&other), IO_OK);
+  std::string rest;
+  while (io_next(&fold, 0) == IO_OK) rest += Get(fold, 0, 2);
+  EXPECT_EQ(rest, "BBD E ");
+}
+
 TEST_F(Records, TypedColumnsFollowTheBytesBothWays) {
   FileControlBlock fold = Open("FOLD");
   Blank(fold);
@@ -283,15 +325,50 @@ TEST_F(Records, TypedColumnsFollowTheBytesBothWays) {
   EXPECT_EQ(Get(fold, 14, 10), "changed   ");
   EXPECT_EQ(Get(fold, 44, 4), std::string("\x13\x63\x0c\x1f", 4));
   EXPECT_EQ(Get(fold, 48, 6), "000005");
+  // Two columns over the same bytes: the changed one wins.
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE tst_fold SET fold_part = 7 WHERE fold_number = 'T1'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  Blank(fold);
+  Put(fold, 0, "T1        0007");
+  ASSERT_EQ(io_read(&fold, 0, 0), IO_OK);
+  EXPECT_EQ(query("SELECT fold_part_text FROM tst_fold WHERE fold_number = 'T1'"), "0007|");
   // A changed key column moves the record in key order.
   ASSERT_EQ(sqlite3_exec(db, "UPDATE tst_fold SET fold_number = 'T9' WHERE fold_number = 'T1'", nullptr, nullptr,
                          nullptr),
             SQLITE_OK);
   Blank(fold);
-  Put(fold, 0, "T9        0042");
+  Put(fold, 0, "T9        0007");
   ASSERT_EQ(io_read(&fold, 0, 0), IO_OK);
   EXPECT_EQ(Get(fold, 14, 7), "changed");
   EXPECT_EQ(query("SELECT count(*) FROM tst_fold WHERE stale > 0"), "0|");
+  sqlite3_close(db);
+}
+
+// A table made under an older layout gains the columns and keys of a newer one.
+TEST_F(Records, NewerLayoutsUpgradeTheTable) {
+  static constexpr std::array kKey{layouts::KeySegment{0, 10}};
+  static constexpr std::array kKeys{layouts::KeyLayout{0, true, kKey}};
+  static constexpr layouts::FileLayout kOld{1, "FOLD", "fold", {}, kKeys};
+  SetLayoutSource([](std::string_view code) { return code.starts_with("FOLD") ? &kOld : nullptr; });
+  FileControlBlock fold = Open("FOLD");
+  Blank(fold);
+  Put(fold, 0, "U1        0003title");
+  ASSERT_EQ(io_add(&fold), IO_OK);
+  io_appTerminate();
+
+  SetLayoutSource(FixtureLayout);
+  ASSERT_EQ(io_open(&fold, ""), IO_OK);
+  Blank(fold);
+  Put(fold, 14, "title");
+  ASSERT_EQ(io_read(&fold, 1, 0), IO_OK) << "the new key 1 is filled for the old rows";
+  EXPECT_EQ(Get(fold, 0, 2), "U1");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(DatabasePath().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT fold_part FROM tst_fold", -1, &stmt, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 3);
+  sqlite3_finalize(stmt);
   sqlite3_close(db);
 }
 

@@ -176,7 +176,30 @@ TEST_F(DirectAccess, ReadsAndWritesByteRanges) {
   length = sizeof buffer;
   ASSERT_EQ(io_dam_read(&dam_, buffer, 0, &length), IO_OK);
   EXPECT_EQ(length, 0);
+
+  // A staged copy takes the target's place in one step.
+  ASSERT_EQ(io_dam_write(&dam_, "new", 0, 3), IO_OK);
+  EXPECT_EQ(io_dam_rename(&dam_, "../outside"), IO_BAD_NAME);
+  ASSERT_EQ(io_dam_rename(&dam_, "images/target"), IO_OK);
   EXPECT_EQ(io_dam_close(&dam_), IO_OK);
+  std::ifstream target(folder_ + "/store/images/target");
+  std::string text;
+  target >> text;
+  EXPECT_EQ(text, "new");
+  EXPECT_NE(access((folder_ + "/store/images/ids").c_str(), F_OK), 0);
+}
+
+TEST_F(DirectAccess, FoldersAreMadeInTheStore) {
+  std::string images = folder_ + "/store/images";
+  ASSERT_EQ(io_setDirectory(handle_, images.c_str(), "tst"), IO_OK);
+  EXPECT_EQ(io_mkdir(handle_, "00000002"), IO_OK);
+  EXPECT_EQ(io_mkdir(handle_, "00000002"), IO_OK) << "made before counts as made";
+  EXPECT_EQ(io_mkdir(handle_, "images\\00000003"), IO_OK);
+  EXPECT_EQ(io_mkdir(handle_, "..\\..\\outside"), IO_BAD_NAME);
+  EXPECT_EQ(io_mkdir(handle_, "none\\deeper"), IO_NO_DIRECTORY);
+  EXPECT_EQ(access((images + "/00000002").c_str(), F_OK), 0);
+  EXPECT_EQ(access((images + "/00000003").c_str(), F_OK), 0);
+  EXPECT_NE(access((folder_ + "/outside").c_str(), F_OK), 0);
 }
 
 TEST_F(DirectAccess, NamesStayInsideTheStore) {
@@ -195,6 +218,38 @@ TEST_F(DirectAccess, NamesStayInsideTheStore) {
   for (const auto& c : cases) EXPECT_EQ(io_dam_open_excl(&dam_, c.folder, c.file), c.status) << c.folder << "|" << c.file;
   EXPECT_NE(access((folder_ + "/escape").c_str(), F_OK), 0);
   EXPECT_EQ(io_dam_open(&dam_, "", "../outside"), IO_BAD_NAME);
+}
+
+// Every layout of the system makes a table that takes and gives back a record.
+TEST_F(Sessions, EveryFileLayoutMakesAWorkingTable) {
+  SetLayoutSource(nullptr);
+  ASSERT_FALSE(layouts::AllFileLayouts().empty());
+  std::string seen;
+  for (const auto& layout : layouts::AllFileLayouts()) {
+    SCOPED_TRACE(std::string(layout.code));
+    FileControlBlock block{};
+    std::memset(block.file_code, ' ', 4);
+    std::memcpy(block.file_code, layout.code.data(), layout.code.size());
+    block.connection = handle_;
+    ASSERT_EQ(io_create(&block, ""), IO_OK);
+    std::string record(IO_RECORD_SIZE, '\0');
+    for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<char>('0' + i % 10);
+    std::memcpy(block.record, record.data(), record.size());
+    short added = io_add(&block);
+    if (seen.find("|" + std::string(layout.table) + "|") != std::string::npos) continue;  // PL: one table, added once
+    seen += "|" + std::string(layout.table) + "|";
+    ASSERT_EQ(added, IO_OK);
+    std::memset(block.record, ' ', IO_RECORD_SIZE);
+    int32_t bookmark = 1;
+    ASSERT_EQ(io_readrec(&block, &bookmark, 0), IO_OK);
+    EXPECT_EQ(std::string(block.record, IO_RECORD_SIZE), record);
+    if (!layout.keys.empty()) {
+      ASSERT_EQ(io_read(&block, layout.keys[0].number, 0), IO_OK);
+      ASSERT_EQ(io_start(&block, layout.keys.back().number, 0, 1025), IO_OK);
+      EXPECT_EQ(io_next(&block, 0), IO_OK);
+      EXPECT_EQ(io_next(&block, 0), IO_END_OF_FILE);
+    }
+  }
 }
 
 }  // namespace

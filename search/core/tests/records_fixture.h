@@ -26,7 +26,7 @@ class RecordsFixture : public SessionFixture {
     for (int n = 0; n < kFcbCount; ++n) Fcb(n) = FileControlBlock{};
     // The standard database ("data" as the programs name it) and the
     // databases of the session share one folder here, told apart by prefix.
-    recordio::SetPathMapper([folder = Folder()](std::string_view path) {
+    recordio::SetPathMapper([folder = Folder()](std::string_view path, std::string_view) {
       std::string name = codepage::ToLower1252(path);
       if (name.starts_with("..\\")) name = name.substr(3);
       if (name == "data" || name == "data\\") return folder;

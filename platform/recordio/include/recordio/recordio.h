@@ -87,6 +87,7 @@ short io_setDirectory(short handle, const char* directory, const char* prefix);
 // directory: 150-byte buffer, length: out, prefix: 4-byte buffer.
 short io_getDirectory(short handle, char* directory, short* length, char* prefix);
 short io_db_type(void);
+// Makes a folder in the file store (see io_dam_open for how names resolve).
 short io_mkdir(short handle, const char* path);
 short io_release_handle(short handle);
 short io_startClock(void);
@@ -124,6 +125,9 @@ short io_dam_read(DamControlBlock* block, char* buffer, int32_t position, short*
 short io_dam_write(DamControlBlock* block, const char* buffer, int32_t position, short length);
 short io_dam_close(DamControlBlock* block);
 short io_dam_delfile(DamControlBlock* block);
+// Gives the open file another name (resolved as io_dam_open resolves names),
+// replacing a file of that name in one step; the block stays open on it.
+short io_dam_rename(DamControlBlock* block, const char* new_name);
 
 // Trace switch of the library itself (lines on channel 2).
 short io_setTrace(short on);

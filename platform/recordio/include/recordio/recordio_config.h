@@ -16,11 +16,14 @@ namespace brev::recordio {
 using LayoutSource = std::function<const layouts::FileLayout*(std::string_view code)>;
 void SetLayoutSource(LayoutSource source);
 
-// Windows-form path (drive letters, backslashes, relative) to POSIX path.
-using PathMapper = std::function<std::string(std::string_view path)>;
+// Windows-form path (drive letters, backslashes, relative) to POSIX path; a
+// relative path is taken against `base` (the current directory when empty).
+// Unset: the platform's path boundary.
+using PathMapper = std::function<std::string(std::string_view path, std::string_view base)>;
 void SetPathMapper(PathMapper mapper);
 
-// One BREVWIN.INI value: (section, key, fallback) -> value.
+// One BREVWIN.INI value: (section, key, fallback) -> value. Unset: the
+// program folder's BREVWIN.INI.
 using SettingReader = std::function<std::string(std::string_view section, std::string_view key, std::string_view fallback)>;
 void SetSettingReader(SettingReader reader);
 

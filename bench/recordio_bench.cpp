@@ -1,0 +1,176 @@
+// Keyed reads and sequential scans of 100,000 folder-like records through the
+// record library, against the same reads done directly with SQLite
+// statements on the same table (the floor). Prints the ratio of each.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+
+#include "recordio/recordio.h"
+#include "recordio/recordio_config.h"
+
+namespace {
+
+using brev::layouts::ColumnLayout;
+using brev::layouts::FieldType;
+using brev::layouts::FileLayout;
+using brev::layouts::KeyLayout;
+using brev::layouts::KeySegment;
+
+constexpr int kRecords = 100000;
+
+// Folder number (20) + part (4) unique; title line 1 (60) not unique.
+constexpr std::array kKey0{KeySegment{0, 20}, KeySegment{20, 4}};
+constexpr std::array kKey1{KeySegment{24, 60}};
+constexpr std::array kKeys{KeyLayout{0, true, kKey0}, KeyLayout{1, false, kKey1}};
+constexpr std::array kColumns{
+    ColumnLayout{"file_no", 0, 20, FieldType::Text},      ColumnLayout{"file_part", 20, 4, FieldType::Number},
+    ColumnLayout{"file_title", 24, 60, FieldType::Text, 4}, ColumnLayout{"file_created", 264, 4, FieldType::Date},
+    ColumnLayout{"file_closed", 268, 4, FieldType::Date}, ColumnLayout{"file_ao", 272, 10, FieldType::Text},
+    ColumnLayout{"file_security", 282, 6, FieldType::Number}, ColumnLayout{"file_notes", 300, 200, FieldType::Text},
+};
+constexpr FileLayout kFile{13, "FILE", "file", kColumns, kKeys};
+
+std::string g_folder;
+short g_handle = 0;
+FileControlBlock g_block{};
+sqlite3* g_db = nullptr;
+
+std::string Number(int i) {
+  char text[32];
+  std::snprintf(text, sizeof text, "F%08d", (i * 7919) % kRecords);
+  return text;
+}
+
+void Fill(FileControlBlock& block, int i) {
+  std::memset(block.record, ' ', sizeof block.record);
+  std::string number = Number(i);
+  std::memcpy(block.record, number.data(), number.size());
+  std::memcpy(block.record + 20, "0001", 4);
+  std::string title = "Title of folder " + std::to_string(i % 5000);
+  std::memcpy(block.record + 24, title.data(), title.size());
+  const char date[4] = {20, static_cast<char>(i % 100), static_cast<char>(1 + i % 12), static_cast<char>(1 + i % 28)};
+  std::memcpy(block.record + 264, date, 4);
+  std::memcpy(block.record + 282, "000012", 6);
+}
+
+void Setup() {
+  char pattern[] = "/tmp/recordio-bench-XXXXXX";
+  g_folder = mkdtemp(pattern);
+  brev::recordio::SetLayoutSource([](std::string_view code) { return code.starts_with("FILE") ? &kFile : nullptr; });
+  io_connect(1, &g_handle);
+  io_setDirectory(g_handle, g_folder.c_str(), "std");
+  std::memcpy(g_block.file_code, "FILE", 4);
+  g_block.connection = g_handle;
+  if (io_create(&g_block, "") != IO_OK) std::abort();
+  io_transtart(g_handle, 0);
+  for (int i = 0; i < kRecords; ++i) {
+    Fill(g_block, i);
+    if (io_add(&g_block) != IO_OK) std::abort();
+  }
+  io_tranend(g_handle, 1);
+  sqlite3_open((g_folder + "/records.db").c_str(), &g_db);
+  // The floor gets the same connection settings as the library's own.
+  sqlite3_exec(g_db, "PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+}
+
+void KeyedRead_Library(benchmark::State& state) {
+  std::mt19937 random(1);
+  for (auto _ : state) {
+    std::string number = Number(static_cast<int>(random() % kRecords));
+    std::memset(g_block.record, ' ', 24);
+    std::memcpy(g_block.record, number.data(), number.size());
+    std::memcpy(g_block.record + 20, "0001", 4);
+    if (io_read(&g_block, 0, 0) != IO_OK) state.SkipWithError("not found");
+  }
+}
+
+void KeyedRead_Sqlite(benchmark::State& state) {
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(g_db, "SELECT bookmark, record FROM std_file WHERE key_0 = ?1", -1, &stmt, nullptr);
+  std::mt19937 random(1);
+  char record[IO_RECORD_SIZE];
+  for (auto _ : state) {
+    std::string key = Number(static_cast<int>(random() % kRecords));
+    key.resize(20, ' ');
+    key += "0001";
+    sqlite3_bind_blob(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (sqlite3_step(stmt) != SQLITE_ROW) state.SkipWithError("not found");
+    std::memcpy(record, sqlite3_column_blob(stmt, 1), IO_RECORD_SIZE);
+    benchmark::DoNotOptimize(record);
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+}
+
+void Scan_Library(benchmark::State& state) {
+  for (auto _ : state) {
+    std::memset(g_block.record, ' ', sizeof g_block.record);
+    io_start(&g_block, 0, 0, 1025);
+    int count = 0;
+    while (io_next(&g_block, 0) == IO_OK) ++count;
+    if (count != kRecords) state.SkipWithError("short scan");
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void Scan_Sqlite(benchmark::State& state) {
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(g_db, "SELECT bookmark, record FROM std_file ORDER BY key_0", -1, &stmt, nullptr);
+  char record[IO_RECORD_SIZE];
+  for (auto _ : state) {
+    int count = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      std::memcpy(record, sqlite3_column_blob(stmt, 1), IO_RECORD_SIZE);
+      benchmark::DoNotOptimize(record);
+      ++count;
+    }
+    sqlite3_reset(stmt);
+    if (count != kRecords) state.SkipWithError("short scan");
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  sqlite3_finalize(stmt);
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() {
+    for (const char* what : {"KeyedRead", "Scan"}) {
+      double library = times_[std::string(what) + "_Library"], floor = times_[std::string(what) + "_Sqlite"];
+      if (floor > 0) std::printf("%s: library / direct SQLite = %.2f\n", what, library / floor);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+BENCHMARK(KeyedRead_Library);
+BENCHMARK(KeyedRead_Sqlite);
+BENCHMARK(Scan_Library)->Unit(benchmark::kMillisecond);
+BENCHMARK(Scan_Sqlite)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Setup();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  sqlite3_close(g_db);
+  io_appTerminate();
+  std::filesystem::remove_all(g_folder);
+  return 0;
+}

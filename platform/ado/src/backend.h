@@ -1,0 +1,41 @@
+// What the connection needs of a back end: run one statement, get its rows
+// as texts. Back ends throw ado::Error.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "provider_rewrite.h"
+
+namespace brev::ado {
+
+struct ResultRows {
+  std::vector<std::string> names;
+  std::vector<std::vector<std::optional<std::string>>> rows;
+  int64_t changed = 0;  // rows an INSERT, UPDATE or DELETE changed
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual BackendKind Kind() const = 0;
+  virtual void SetTimeout(int seconds) = 0;
+  // One statement, already in the back end's SQL.
+  virtual ResultRows Run(const std::string& sql) = 0;
+};
+
+// An existing SQLite database file (never created here).
+std::unique_ptr<Backend> OpenSqliteBackend(const std::string& file);
+
+struct ServerAddress {
+  std::string host;
+  std::string port;
+  std::string database;
+  std::string login;
+};
+std::unique_ptr<Backend> OpenPostgresBackend(const ServerAddress& server, const std::string& password);
+
+}  // namespace brev::ado

@@ -1,0 +1,33 @@
+#include "column_types.h"
+
+#include <map>
+#include <string>
+
+namespace brev::ado {
+
+const ColumnType* FindColumnType(std::string_view name) {
+  static const std::map<std::string, ColumnType> columns = [] {
+    std::map<std::string, ColumnType> map;
+    for (const layouts::FileLayout& file : layouts::AllFileLayouts()) {
+      for (const layouts::ColumnLayout& column : file.columns) {
+        if (column.use == layouts::FieldUse::FieldOnly) continue;
+        const ColumnType type{column.type, column.length};
+        if (column.repeat <= 1) {
+          map.emplace(std::string(column.column), type);
+        } else {
+          for (int i = 1; i <= column.repeat; ++i)
+            map.emplace(std::string(column.column) + "_" + std::to_string(i), type);
+        }
+      }
+    }
+    return map;
+  }();
+  if (const size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  std::string key(name);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const auto it = columns.find(key);
+  return it == columns.end() ? nullptr : &it->second;
+}
+
+}  // namespace brev::ado

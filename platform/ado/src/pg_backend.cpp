@@ -1,0 +1,139 @@
+// PostgreSQL back end: a server shared by several workstations. Texts travel
+// in Windows-1252 (the client encoding); the provider's functions live in
+// the database's public schema and are made on first use where missing.
+#include <libpq-fe.h>
+
+#include <array>
+#include <string_view>
+
+#include "ado/ado.h"
+#include "backend.h"
+
+namespace brev::ado {
+namespace {
+
+constexpr std::array<const char*, 5> kFunctions = {
+    "CREATE OR REPLACE FUNCTION public.hextochar(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS "
+    "$$SELECT convert_from(decode($1, 'hex'), 'WIN1252')$$",
+    "CREATE OR REPLACE FUNCTION public.hextoraw(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS "
+    "$$SELECT rtrim(convert_from(decode($1, 'hex'), 'WIN1252'), ' ')$$",
+    "CREATE OR REPLACE FUNCTION public.rawtohex(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS "
+    "$$SELECT upper(encode(convert_to($1, 'WIN1252'), 'hex'))$$",
+    "CREATE OR REPLACE FUNCTION public.rawtohex(numeric) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS "
+    "$$SELECT public.rawtohex($1::text)$$",
+    "CREATE OR REPLACE FUNCTION public.numfield(numeric, integer) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS "
+    "$$SELECT CASE WHEN $1 >= 0 AND $1 = trunc($1) THEN lpad(trunc($1)::text, greatest($2, length(trunc($1)::text)), "
+    "'0') ELSE $1::text END$$",
+};
+
+// Serialises the creation of the functions between sessions.
+constexpr const char* kFunctionLock = "SELECT pg_advisory_xact_lock(7364019)";
+
+class PgResult {
+ public:
+  explicit PgResult(PGresult* result) : result_(result) {}
+  ~PgResult() { PQclear(result_); }
+  PgResult(const PgResult&) = delete;
+  PgResult& operator=(const PgResult&) = delete;
+  PGresult* get() const { return result_; }
+  bool Ok() const {
+    const ExecStatusType status = PQresultStatus(result_);
+    return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+  }
+  std::string Message() const {
+    std::string message = PQresultErrorMessage(result_);
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    return message;
+  }
+
+ private:
+  PGresult* result_;
+};
+
+class PostgresBackend : public Backend {
+ public:
+  explicit PostgresBackend(PGconn* conn) : conn_(conn) {}
+  ~PostgresBackend() override { PQfinish(conn_); }
+
+  BackendKind Kind() const override { return BackendKind::Postgres; }
+
+  void SetTimeout(int seconds) override {
+    Command("SET statement_timeout = " + std::to_string(seconds > 0 ? seconds * 1000 : 0));
+  }
+
+  ResultRows Run(const std::string& sql) override {
+    // The extended protocol runs exactly one statement.
+    PgResult result(PQexecParams(conn_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+    if (!result.Ok()) throw Error(result.Message());
+    ResultRows rows;
+    const int columns = PQnfields(result.get());
+    for (int c = 0; c < columns; ++c) rows.names.emplace_back(PQfname(result.get(), c));
+    const int count = PQntuples(result.get());
+    rows.rows.reserve(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r) {
+      auto& row = rows.rows.emplace_back();
+      for (int c = 0; c < columns; ++c) {
+        if (PQgetisnull(result.get(), r, c)) {
+          row.emplace_back(std::nullopt);
+        } else {
+          row.emplace_back(std::string(PQgetvalue(result.get(), r, c), static_cast<size_t>(PQgetlength(result.get(), r, c))));
+        }
+      }
+    }
+    const char* changed = PQcmdTuples(result.get());
+    if (columns == 0 && changed && *changed) rows.changed = std::stoll(changed);
+    return rows;
+  }
+
+  void Command(const std::string& sql) {
+    PgResult result(PQexec(conn_, sql.c_str()));
+    if (!result.Ok()) throw Error(result.Message());
+  }
+
+  void EnsureFunctions() {
+    PgResult present(PQexec(conn_,
+                            "SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                            "WHERE n.nspname = 'public' AND p.proname IN ('hextochar', 'hextoraw', 'rawtohex', "
+                            "'numfield')"));
+    if (present.Ok() && std::string_view(PQgetvalue(present.get(), 0, 0)) == std::to_string(kFunctions.size()))
+      return;
+    try {
+      Command("BEGIN");
+      Command(kFunctionLock);
+      for (const char* function : kFunctions) Command(function);
+      Command("COMMIT");
+    } catch (const Error& error) {
+      PgResult rollback(PQexec(conn_, "ROLLBACK"));
+      throw Error(std::string("the database lacks the SQL functions hextochar, hextoraw, rawtohex and numfield: ") +
+                  error.what());
+    }
+  }
+
+ private:
+  PGconn* conn_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenPostgresBackend(const ServerAddress& server, const std::string& password) {
+  const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "application_name",
+                        "connect_timeout", nullptr};
+  const char* values[] = {server.host.c_str(), server.port.c_str(), server.database.c_str(), server.login.c_str(),
+                          password.c_str(),    "WIN1252",           "brevwin",               "10",
+                          nullptr};
+  PGconn* conn = PQconnectdbParams(keys, values, 0);
+  if (!conn) throw Error("cannot reach the database server: out of memory");
+  if (PQstatus(conn) != CONNECTION_OK) {
+    std::string message = PQerrorMessage(conn);
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    PQfinish(conn);
+    throw Error("cannot reach the database server: " + message);
+  }
+  auto backend = std::make_unique<PostgresBackend>(conn);
+  backend->Command("SET DateStyle = ISO, YMD");
+  backend->EnsureFunctions();
+  backend->SetTimeout(30);
+  return backend;
+}
+
+}  // namespace brev::ado

@@ -1,0 +1,32 @@
+// A lexer for the statements the system builds: enough to find literals,
+// names, calls and operators, and to put the text back together unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brev::ado {
+
+enum class TokenKind { Space, Word, String, Number, Hex, Punct, Expr };
+
+struct Token {
+  TokenKind kind;
+  std::string text;  // as written; a String keeps its quotes
+  // For a Word naming a column, and for an Expr that stands for one
+  // unchanged column (a conversion the back end needs no call for).
+  std::string column;
+};
+
+std::vector<Token> Tokenize(std::string_view sql);
+std::string Join(const std::vector<Token>& tokens, size_t begin = 0, size_t end = std::string::npos);
+
+// The value of a String token (quotes removed, doubled quotes undone), and
+// the other way round.
+std::string StringValue(const Token& token);
+std::string QuoteString(std::string_view value);
+
+bool IsWord(const Token& token, std::string_view word);  // without case
+bool IsPunct(const Token& token, std::string_view punct);
+
+}  // namespace brev::ado
