@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/dates.h"
+#include "core/middle_pivot_sort.h"
 #include "core/texts.h"
 
 namespace brev::core {
@@ -138,24 +139,14 @@ int16_t GFTableCompareRows(int16_t r1, int16_t r2, int16_t last_column, const GF
 
 void GFTableSort(int16_t first, int16_t last, GFTableStorage& storage, const GFTable& table,
                  const GFColumnTypes& types, int16_t ascending) {
-  if (first == 0 || last == 0 || first >= last) return;
-  // The middle row, (first + last) / 2 rounded half to even; its values stay fixed.
-  const int sum = first + last;
-  int middle = sum / 2;
-  if (sum % 2 != 0 && middle % 2 != 0) ++middle;
-  const std::vector<std::string> pivot = storage.at(middle);
-  int i = first, j = last;
-  while (i <= j) {
-    while (i < last && CompareCells(storage[i], pivot, table.LastColumn, types, ascending) == 1) ++i;
-    while (j > first && CompareCells(pivot, storage[j], table.LastColumn, types, ascending) == 1) --j;
-    if (i <= j) {
-      for (int c = 0; c <= table.LastColumn; ++c) std::swap(storage[i][c], storage[j][c]);
-      ++i;
-      --j;
-    }
-  }
-  if (first < j) GFTableSort(first, static_cast<int16_t>(j), storage, table, types, ascending);
-  if (i < last) GFTableSort(static_cast<int16_t>(i), last, storage, table, types, ascending);
+  if (first == 0 || last == 0) return;
+  MiddlePivotSort(
+      first, last, [&](int m) { return storage.at(m); },
+      [&](int i, const auto& pivot) { return CompareCells(storage[i], pivot, table.LastColumn, types, ascending) == 1; },
+      [&](const auto& pivot, int j) { return CompareCells(pivot, storage[j], table.LastColumn, types, ascending) == 1; },
+      [&](int i, int j) {
+        for (int c = 0; c <= table.LastColumn; ++c) std::swap(storage[i][c], storage[j][c]);
+      });
 }
 
 int16_t GFRowsPerPage(double font_size, int height_twips) {
