@@ -241,4 +241,13 @@ int16_t IsCalendarDay(const FieldValue& value) {
   return static_cast<int16_t>(static_cast<unsigned char>(code));
 }
 
+void LoadDateEntrySwitch() {
+  SetField(CONF_key, std::string("C00"));
+  db_io_read(7, 0, 0);
+  if (db_io_erc != 0) return;
+  std::string entry_switch(1, ' ');
+  entry_switch[0] = Fcb(7).record[1199];
+  DateEntrySwitch = entry_switch;
+}
+
 }  // namespace brev::core

@@ -152,5 +152,17 @@ TEST_F(ListFillers, ListUtilities) {
   EXPECT_TRUE(form.memo->VerticalScrollBarShown());
 }
 
+TEST_F(ListFillers, TabStopsCutTheHeadingsToTheirColumns) {
+  std::vector<std::string> headings{"Code heading far too wide", "Description"};
+  SetListTabStops(form, *form.memo, *form.list, {"ABC", "A much longer sample text"}, headings, 2);
+  const int code_column = form.TextWidth("ABC  ");
+  EXPECT_FALSE(headings[0].empty());
+  EXPECT_LT(headings[0].size(), std::string("Code heading far too wide").size());
+  EXPECT_LT(form.TextWidth(headings[0]), code_column);
+  EXPECT_EQ(headings[1], "Description");
+  EXPECT_EQ(form.memo->Text(), headings[0] + "\t" + headings[1] + "\t");
+  EXPECT_TRUE(form.memo->Locked());
+}
+
 }  // namespace
 }  // namespace brev::core
