@@ -117,11 +117,17 @@ void ConstructFullPath(const std::string& path, std::string& full) {
       value = Trim(value);
       TraceMsg("ConstructFullPath StandardDataDir: " + value);
     }
+    // A relative directory stays inside the standard data directory, or
+    // inside the installation folder above the program folder.
     if (!value.empty()) {
-      full = WithFinalBackslash(value) + path;
+      full = ClimbsAbove(path, 0) ? std::string() : WithFinalBackslash(value) + path;
       TraceMsg("ConstructFullPath full path: " + full);
     } else if (!IsAbsolutePath(full)) {
-      full = full.rfind("..\\", 0) == 0 ? GetProgramPath() + full : GetProgramPath() + "..\\" + full;
+      const bool below_parent = full.rfind("..\\", 0) == 0;
+      if (ClimbsAbove(full, below_parent ? 1 : 0))
+        full.clear();
+      else
+        full = below_parent ? GetProgramPath() + full : GetProgramPath() + "..\\" + full;
     }
   }
   if (!IsBlank(full)) full = WithFinalBackslash(std::move(full));

@@ -58,7 +58,8 @@ int16_t GetStandardDirs();
 // session says the standard path has been changed (STD_PATH_CHANGE).
 void CheckDovranePath(std::string& path);
 // The path made absolute against the standard data directory or the program
-// directory's parent; ends with "\" unless blank.
+// directory's parent; ends with "\" unless blank. A relative path that would
+// climb out of that directory gives a blank path.
 void ConstructFullPath(const std::string& path, std::string& full);
 // RelationalBackEnd from the record library's back-end type (2 or 3: -1).
 void IsRelationalBackEnd(int16_t backend_type);
