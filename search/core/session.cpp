@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -36,6 +38,7 @@ std::string LineBreak = "\r\n";
 int16_t SortLimit = 500;
 int16_t RelationalBackEnd = 0;
 std::string VersionImageDir;
+std::string HelpFile;
 
 namespace {
 std::string WithFinalBackslash(std::string path) {
@@ -144,6 +147,26 @@ int16_t SortLimitFromText(const std::string& limit) {
     return 500;
   const int value = std::stoi(digits);
   return static_cast<int16_t>(value < 500 || value > 5000 ? 500 : value);
+}
+
+int16_t ReadWorkspace(int32_t& top, int32_t& left, int32_t& width, int32_t& height) {
+  int32_t* targets[] = {&top, &left, &width, &height};
+  const char* names[] = {"WORKSPACE_TOP", "WORKSPACE_LEFT", "WORKSPACE_WIDTH", "WORKSPACE_HEIGHT"};
+  for (int i = 0; i < 4; ++i) {
+    std::string text;
+    if (!ipcReadString(names[i], text)) return 0;
+    const std::string trimmed = Trim(text);
+    char* end = nullptr;
+    const double value = std::strtod(trimmed.c_str(), &end);
+    if (trimmed.empty() || *end != '\0' || value < INT32_MIN || value > INT32_MAX) return 0;
+    *targets[i] = static_cast<int32_t>(std::nearbyint(value));
+  }
+  return -1;
+}
+
+void ChooseHelpFile() {
+  HelpFile = MakeAbsolutePath("ZIREDAR.OVA");
+  ipc_write("HELPFILE", HelpFile.data(), static_cast<short>(HelpFile.size()));
 }
 
 }  // namespace brev::core
