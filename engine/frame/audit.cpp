@@ -1,0 +1,108 @@
+// The audit file. Writers in several processes take turns through the
+// file's sharing mode: an open that meets another writer is retried up to six
+// times after a random wait.
+#include "engine/audit.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+#include "engine/clock.h"
+#include "engine/dos_time.h"
+#include "engine/errors.h"
+#include "engine/host_messages.h"
+#include "engine/host_path.h"
+#include "engine/settings_state.h"
+#include "engine/share_mode.h"
+#include "engine/short_strings.h"
+
+namespace brev::engine {
+
+namespace {
+
+constexpr int kAttempts = 6;
+constexpr std::size_t kActionWidth = 80;
+constexpr std::size_t kLineWidth = 160;
+
+std::string Two_Digits(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", value);
+  return text;
+}
+
+uint16_t Random_Wait() {
+  static std::minstd_rand generator(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(Tick_Milliseconds()));
+  return static_cast<uint16_t>(generator() % 250);
+}
+
+}  // namespace
+
+std::string Audit_Field(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (c == '"') {
+      out += "\"\"";
+    } else if (byte < 32 || byte == 127) {
+      out += '^';
+      out += static_cast<char>(byte == 127 ? '?' : byte + 64);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void Write_Audit(std::string_view action) {
+  if (!Settings().audit.on) return;
+  Append_Audit_Line(action.substr(0, kActionWidth));
+}
+
+void Audit_Error(std::string_view message) {
+  const AuditSettings& audit = Settings().audit;
+  if (!audit.errors || !audit.on) return;
+  Write_Audit("ERROR\",\"" + Audit_Field(message) + "\"");
+}
+
+void Append_Audit_Line(std::string_view action) {
+  HostMessageState& messages = State().Part<HostMessageState>();
+  if (messages.audit_busy) return;
+  messages.audit_busy = true;
+  const uint8_t remembered_abort = State().abort_flag;
+  const std::string file_name = Settings().audit.file;
+
+  SharedFile file;
+  int result = kIoFileNotFound;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    result = file.Open(Host_Path(file_name), FileAccessMode::kUpdate, OpenDisposition::kOpenOrCreate);
+    if (result == kIoOk) break;
+    if (attempt + 1 < kAttempts) Delay(Random_Wait());
+  }
+
+  if (result != kIoOk) {
+    Post_Error(kErrorInterrupted, "Could not write to Audit file \"" + file_name + "\", Code=" + std::to_string(result));
+  } else {
+    DateTimeRecord now;
+    Unpack_Time(Dos_Now(), now);
+    std::string line = "\"" + std::to_string(now.year) + "/" + Two_Digits(now.month) + "/" + Two_Digits(now.day) +
+                       "\",\"" + Two_Digits(now.hour) + ":" + Two_Digits(now.minute) + ":" + Two_Digits(now.second) +
+                       "\",\"" + Audit_Field(Settings().audit.user_id) + "\",\"" + std::string(action) + "\r\n";
+    if (line.size() > kLineWidth) line.resize(kLineWidth);
+    line += "\r\n";
+    const bool written = ::lseek(file.fd(), 0, SEEK_END) >= 0 &&
+                         ::write(file.fd(), line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    const int write_result = written ? kIoOk : Io_Result_Of_Errno(errno);
+    file.Close();
+    if (!written) {
+      Post_Error(kErrorInterrupted,
+                 "Could not write to Audit file \"" + file_name + "\", Code=" + std::to_string(write_result));
+    }
+  }
+
+  State().abort_flag = remembered_abort;
+  State().Part<HostMessageState>().audit_busy = false;
+}
+
+}  // namespace brev::engine

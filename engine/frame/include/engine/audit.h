@@ -1,0 +1,21 @@
+// The audit file: one line appended per audited event, the file opened and
+// closed for every line so that several programs may share it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brev::engine {
+
+// Appends an audit line when auditing is on (the action cut to 80 characters).
+void Write_Audit(std::string_view action);
+// Writes the line whatever the audit switch (the worker of Write_Audit).
+void Append_Audit_Line(std::string_view action);
+// A text from data, ready to stand between the double quotes of an action:
+// embedded double quotes are doubled, control characters written as "^" and
+// the letter (carriage return as ^M).
+std::string Audit_Field(std::string_view text);
+// The ERROR line of an error report, when auditing of errors is on.
+void Audit_Error(std::string_view message);
+
+}  // namespace brev::engine

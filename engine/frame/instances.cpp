@@ -1,0 +1,118 @@
+#include "engine/instances.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "engine/engine_state.h"
+#include "engine/errors.h"
+#include "engine/message_box.h"
+#include "engine/process_exit.h"
+
+namespace brev::engine {
+
+namespace {
+
+struct InstanceTable {
+  // Library start: the state reached by the units' own initialisation is
+  // the pristine state of slot 0, and a working copy of it is loaded.
+  InstanceTable() {
+    working = std::make_unique<EngineState>();
+    current = working.get();
+    slots[0] = std::make_unique<EngineState>(*working);
+  }
+
+  std::array<std::unique_ptr<EngineState>, kMaxInstances + 1> slots;
+  std::unique_ptr<EngineState> working;  // loaded while the current number is 0
+  EngineState* current = nullptr;
+  int16_t current_number = 0;
+};
+
+InstanceTable& Table() {
+  static InstanceTable table;
+  return table;
+}
+
+}  // namespace
+
+EngineState& State() { return *Table().current; }
+
+std::recursive_mutex& Engine_Lock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+int16_t Current_Instance() { return Table().current_number; }
+
+void Save_Instance(int16_t n) {
+  InstanceTable& table = Table();
+  if (n < 0 || n > kMaxInstances) {
+    Raise_Internal_Error("W95Inst-03/" + std::to_string(n));
+    return;
+  }
+  if (n != 0 && n == table.current_number) return;  // the record is the live state
+  table.slots[n] = std::make_unique<EngineState>(*table.current);
+}
+
+void Load_Instance(int16_t n) {
+  InstanceTable& table = Table();
+  if (n < 0 || n > kMaxInstances || !table.slots[n]) {
+    Raise_Internal_Error("W95Inst-03/" + std::to_string(n));
+    return;
+  }
+  if (n == 0) {
+    table.working = std::make_unique<EngineState>(*table.slots[0]);
+    table.current = table.working.get();
+  } else {
+    table.current = table.slots[n].get();
+  }
+}
+
+int16_t Find_Free_Instance() {
+  const InstanceTable& table = Table();
+  for (int16_t n = 1; n <= kMaxInstances; ++n) {
+    if (!table.slots[n]) return n;
+  }
+  return 0;
+}
+
+void Allocate_Instance() {
+  InstanceTable& table = Table();
+  const int16_t n = Find_Free_Instance();
+  if (n == 0) {
+    if (State().message_boxes) {
+      Show_Message_Box("TARQ32.DLL is being used by too many program instances", "", kBoxOk);
+    }
+    End_Host_Process(kFatalExitCode);
+  }
+  if (table.current_number == 0 && table.working) {
+    table.slots[n] = std::move(table.working);
+  } else {
+    table.slots[n] = std::make_unique<EngineState>(*table.current);
+  }
+  table.current = table.slots[n].get();
+  table.current_number = n;
+}
+
+void Free_Instance() {
+  InstanceTable& table = Table();
+  if (table.current_number == 0) {
+    Raise_Internal_Error("W95Inst-01");
+    return;
+  }
+  const int16_t former = table.current_number;
+  Load_Instance(0);
+  table.slots[former].reset();
+  table.current_number = 0;
+}
+
+int Instances_In_Use() {
+  const InstanceTable& table = Table();
+  int count = 0;
+  for (int n = 1; n <= kMaxInstances; ++n) count += table.slots[n] != nullptr;
+  return count;
+}
+
+void Set_Current_Instance_Number(int16_t n) { Table().current_number = n; }
+
+}  // namespace brev::engine

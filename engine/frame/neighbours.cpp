@@ -1,0 +1,10 @@
+#include "engine/neighbours.h"
+
+namespace brev::engine {
+
+NeighbourServices& Neighbours() {
+  static NeighbourServices services;
+  return services;
+}
+
+}  // namespace brev::engine

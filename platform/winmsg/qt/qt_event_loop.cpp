@@ -1,0 +1,72 @@
+#include "winmsg/qt_event_loop.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QWidget>
+
+namespace brev::winmsg::qt {
+
+bool ConnectEventLoop() {
+  static QPointer<QSocketNotifier> notifier;
+  if (notifier) return true;
+  int fd = EventFd();
+  if (fd < 0 || QCoreApplication::instance() == nullptr) return false;
+  notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, [] { ProcessPending(); });
+  return true;
+}
+
+namespace {
+
+int ShowCmdOf(const QWidget* widget) {
+  if (widget->isMinimized()) return SW_SHOWMINIMIZED;
+  if (widget->isMaximized()) return SW_SHOWMAXIMIZED;
+  return SW_SHOWNORMAL;
+}
+
+void Show(QWidget* widget, int show_cmd) {
+  switch (show_cmd) {
+    case SW_HIDE: widget->hide(); break;
+    case SW_SHOWMINIMIZED: case SW_MINIMIZE: case SW_SHOWMINNOACTIVE: widget->showMinimized(); break;
+    case SW_SHOWMAXIMIZED: widget->showMaximized(); break;
+    case SW_SHOWNORMAL: case SW_RESTORE: widget->showNormal(); break;
+    default: widget->show(); break;  // shown in its present state
+  }
+}
+
+}  // namespace
+
+WindowActions WidgetActions(QWidget* widget) {
+  QPointer<QWidget> w = widget;
+  WindowActions actions;
+  actions.get_placement = [w] {
+    WindowPlacement placement;
+    if (!w) return placement;
+    QRect normal = w->normalGeometry().isValid() ? w->normalGeometry() : w->geometry();
+    placement.show_cmd = ShowCmdOf(w);
+    placement.normal_position = Rect{normal.left(), normal.top(), normal.right() + 1, normal.bottom() + 1};
+    return placement;
+  };
+  actions.set_placement = [w](const WindowPlacement& placement) {
+    if (!w) return;
+    const Rect& r = placement.normal_position;
+    w->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    Show(w, placement.show_cmd);
+  };
+  actions.show = [w](int show_cmd) {
+    if (w) Show(w, show_cmd);
+  };
+  actions.is_visible = [w] { return w && w->isVisible(); };
+  actions.bring_to_front = [w] {
+    if (!w) return;
+    w->raise();
+    w->activateWindow();
+  };
+  actions.close = [w] {
+    if (w) w->close();
+  };
+  return actions;
+}
+
+}  // namespace brev::winmsg::qt

@@ -1,0 +1,88 @@
+#include "winmsg/qt_event_loop.h"
+
+#include "ipcstore/session.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace brev::winmsg {
+namespace {
+
+class QtEventLoop : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/brevwin-winmsg-qt-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    runtime_dir_ = pattern;
+    setenv("XDG_RUNTIME_DIR", pattern, 1);
+    ASSERT_FALSE(ipcstore::BeginSession().empty());
+    static int argc = 1;
+    static char name[] = "winmsg_qt_test";
+    static char* argv[] = {name, nullptr};
+    app_ = new QApplication(argc, argv);
+    ASSERT_TRUE(qt::ConnectEventLoop());
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(runtime_dir_); }
+
+  static inline std::string runtime_dir_;
+  static inline QApplication* app_ = nullptr;
+};
+
+TEST_F(QtEventLoop, MessagesFromAnotherThreadArriveThroughTheEventLoop) {
+  QWidget widget;
+  widget.setGeometry(40, 50, 300, 200);
+  widget.show();
+  std::thread::id handled_on;
+  WindowOptions options{"QtClass", "Qt Window", 0,
+                        [&](const Message& m) -> intptr_t {
+                          handled_on = std::this_thread::get_id();
+                          return m.msg == 1700 ? 17 : DefWindowProc(m);
+                        },
+                        qt::WidgetActions(&widget)};
+  HWND hwnd = RegisterWindow(options);
+  ASSERT_NE(hwnd, 0);
+
+  std::atomic<intptr_t> answer = 0;
+  std::atomic<bool> hidden_seen = true;
+  std::thread worker([&] {
+    answer = SendMessage(hwnd, 1700, 0, 0);
+    ShowWindow(hwnd, SW_HIDE);
+    hidden_seen = IsWindowVisible(hwnd);
+    SendMessage(hwnd, WM_CLOSE, 0, 0);
+    QMetaObject::invokeMethod(app_, &QCoreApplication::quit, Qt::QueuedConnection);
+  });
+  QTimer::singleShot(5000, app_, &QCoreApplication::quit);  // a hang fails, not blocks
+  app_->exec();
+  worker.join();
+  EXPECT_EQ(answer.load(), 17);
+  EXPECT_EQ(handled_on, std::this_thread::get_id());
+  EXPECT_FALSE(hidden_seen.load());
+  EXPECT_FALSE(widget.isVisible());
+  DestroyWindow(hwnd);
+}
+
+TEST_F(QtEventLoop, PlacementFollowsTheWidget) {
+  QWidget widget;
+  widget.setGeometry(40, 50, 300, 200);
+  widget.show();
+  HWND hwnd = RegisterWindow({"QtClass", "Placed", 0, {}, qt::WidgetActions(&widget)});
+  std::optional<WindowPlacement> placement = GetWindowPlacement(hwnd);
+  ASSERT_TRUE(placement.has_value());
+  EXPECT_EQ(placement->show_cmd, SW_SHOWNORMAL);
+  EXPECT_EQ(placement->normal_position.right - placement->normal_position.left, 300);
+  placement->normal_position = Rect{5, 6, 105, 86};
+  ASSERT_TRUE(SetWindowPlacement(hwnd, *placement));
+  EXPECT_EQ(widget.geometry(), QRect(5, 6, 100, 80));
+  DestroyWindow(hwnd);
+}
+
+}  // namespace
+}  // namespace brev::winmsg
