@@ -30,8 +30,6 @@ constexpr int kMsgCritical = 16;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool AllDigits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), IsDigit); }
 
-int CenturyOf(int two_digit_year) { return two_digit_year >= 50 ? 1900 : 2000; }
-
 // Dates read and formatted anywhere in the program follow the same profile
 // pattern as the masks here.
 void UseProfilePattern() {
@@ -125,7 +123,7 @@ std::optional<Date> ReadDateText(const std::string& text) {
   if (length > 2) return ParseDateText(Trim(text));
   const int yy = std::stoi(text.substr(start, length));
   std::string full = text;
-  full.replace(start, length, std::to_string(CenturyOf(yy) + yy));
+  full.replace(start, length, std::to_string(TwoDigitYear(yy)));
   return ParseDateText(Trim(full));
 }
 
@@ -181,7 +179,7 @@ std::optional<bool> MaskTextToDate(DateBox& box) {
     if (!AllDigits(digits)) digits = text.size() >= 8 ? text.substr(6, 2) : std::string();
     if (!AllDigits(digits)) return std::nullopt;
     const int yy = std::stoi(digits);
-    text = text.substr(0, 6) + std::to_string(CenturyOf(yy) + yy);
+    text = text.substr(0, 6) + std::to_string(TwoDigitYear(yy));
     box.SetText(text);
   }
   return ReadDateText(text) ? true : refuse();
