@@ -15,6 +15,7 @@ class Sessions : public RecordFolder {
  protected:
   void SetUp() override {
     RecordFolder::SetUp();
+    if (IsSkipped()) return;
     fold_ = Open("FOLD");
     Blank(fold_);
     Put(fold_, 0, "L1        0001");
@@ -137,6 +138,7 @@ class DirectAccess : public RecordFolder {
  protected:
   void SetUp() override {
     RecordFolder::SetUp();
+    if (IsSkipped()) return;
     std::string root = folder_ + "/store";
     ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
     ASSERT_EQ(mkdir((root + "/images").c_str(), 0700), 0);
