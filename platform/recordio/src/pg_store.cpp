@@ -124,9 +124,15 @@ class Server {
   }
 
   // Runs a prepared statement; results in binary form unless `text_results`.
-  // Inside a transaction a failing statement is undone alone (a savepoint),
-  // so that the transaction goes on as it does on SQLite.
+  // Inside a transaction a failing write is undone alone (a savepoint), so
+  // that the transaction goes on as it does on SQLite.
   Result Run(const std::string& name, const std::vector<Param>& params, bool text_results = false) {
+    return Execute(name, params, text_results, false);
+  }
+  Result Write(const std::string& name, const std::vector<Param>& params) { return Execute(name, params, false, true); }
+
+ private:
+  Result Execute(const std::string& name, const std::vector<Param>& params, bool text_results, bool write) {
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
     for (const Param& p : params) {
@@ -134,7 +140,7 @@ class Server {
       lengths.push_back(static_cast<int>(p.value.size()));
       formats.push_back(p.binary ? 1 : 0);
     }
-    const bool guarded = InTransaction();
+    const bool guarded = write && InTransaction();
     if (guarded) Exec("SAVEPOINT statement");
     Result result(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(), lengths.data(),
                                  formats.data(), text_results ? 0 : 1));
@@ -142,7 +148,6 @@ class Server {
     return result;
   }
 
- private:
   PGconn* conn_;
 };
 
@@ -340,7 +345,7 @@ class PgTable final : public Table {
 
   int Insert(const char* record, int64_t* bookmark) override {
     ++*generation_;
-    Result result = server_->Run(tag_ + "insert", RowParams(record));
+    Result result = server_->Write(tag_ + "insert", RowParams(record));
     if (!result.Ok()) return result.Status();
     *bookmark = result.Int64(0, 0);
     return IO_OK;
@@ -350,7 +355,7 @@ class PgTable final : public Table {
 
   int Remove(int64_t bookmark) override {
     ++*generation_;
-    Result result = server_->Run(tag_ + "remove", {Int(bookmark)});
+    Result result = server_->Write(tag_ + "remove", {Int(bookmark)});
     if (!result.Ok()) return result.Status();
     return std::string_view(PQcmdTuples(result.get())) == "0" ? IO_NOT_FOUND : IO_OK;
   }
@@ -478,14 +483,14 @@ class PgTable final : public Table {
     ++*generation_;
     std::vector<Param> params = RowParams(record);
     params.push_back(Int(bookmark));
-    Result result = server_->Run(tag_ + "update", params);
+    Result result = server_->Write(tag_ + "update", params);
     if (!result.Ok()) return result.Status();
     return std::string_view(PQcmdTuples(result.get())) == "0" ? IO_NOT_FOUND : IO_OK;
   }
 
   int ClearStale(int64_t bookmark) {
     ++*generation_;
-    return server_->Run(tag_ + "touch", {Int(bookmark)}).Status();
+    return server_->Write(tag_ + "touch", {Int(bookmark)}).Status();
   }
 
   // Column values win over the bytes they differ from; keys follow. Each

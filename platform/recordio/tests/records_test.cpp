@@ -357,5 +357,19 @@ TEST_F(Records, TransactionRollbackLeavesNothing) {
   EXPECT_EQ(io_tranend(handle_, 1), IO_BAD_NAME) << "no transaction open";
 }
 
+TEST_F(Records, AFailedWriteLeavesTheTransactionGoing) {
+  FileControlBlock fold = Open("FOLD");
+  ASSERT_EQ(io_transtart(handle_, 0), IO_OK);
+  AddFolder(fold, "A", "0001", "first");
+  AddFolder(fold, "A", "0001", "again", IO_KEY_EXISTS);
+  AddFolder(fold, "B", "0001", "second");
+  ASSERT_EQ(io_tranend(handle_, 1), IO_OK);
+  for (const char* key : {"A         0001", "B         0001"}) {
+    Blank(fold);
+    Put(fold, 0, key);
+    EXPECT_EQ(io_read(&fold, 0, 0), IO_OK) << key;
+  }
+}
+
 }  // namespace
 }  // namespace brev::recordio::testing
