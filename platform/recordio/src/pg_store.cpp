@@ -223,7 +223,10 @@ struct Column {
   int element;
 };
 
+// A scan in progress fetches 32 rows ahead, doubling with each fetch up to
+// 1,024: each fetch is a round trip to the server.
 constexpr int kReadAhead = 32;
+constexpr int kMaxReadAhead = 1024;
 constexpr auto kReadAheadAge = std::chrono::milliseconds(20);
 
 struct ReadAhead {
@@ -237,6 +240,7 @@ struct ReadAhead {
   uint64_t generation = ~uint64_t{0};
   std::chrono::steady_clock::time_point fetched{};
   uint64_t used = 0;
+  int batch = 1;
 };
 
 class PgTable final : public Table {
@@ -329,16 +333,25 @@ class PgTable final : public Table {
     if (!status) status = PrepareOne("read", "SELECT bookmark, record, stale FROM " + t + " WHERE bookmark = $1");
     if (!status) status = PrepareOne("stale", "SELECT bookmark FROM " + t + " WHERE stale > 0 LIMIT 64");
     if (!status) status = PrepareOne("columns", typed + " FROM " + t + " WHERE bookmark = $1");
+    // Keyed reads also tell whether any row is stale, so that the check a
+    // keyed start makes (Reconcile) costs no round trip of its own.
+    auto checked = [&](const std::string& inner, const std::string& order) {
+      return "SELECT s.any_stale, r.* FROM (SELECT EXISTS (SELECT 1 FROM " + t +
+             " WHERE stale > 0) AS any_stale) s LEFT JOIN LATERAL (" + inner + ") r ON true ORDER BY " + order;
+    };
     for (size_t k = 0; k < KeyCount() && !status; ++k) {
       const std::string key = KeyColumn(k), i = std::to_string(k);
       const std::string select = "SELECT bookmark, record, stale, " + key + " FROM " + t;
-      status = PrepareOne("find" + i, select + " WHERE " + key + " = $1 ORDER BY bookmark LIMIT 1");
+      status = PrepareOne("find" + i, checked(select + " WHERE " + key + " = $1 ORDER BY bookmark LIMIT 1", "2"));
       if (!status)
-        status = PrepareOne("next" + i, select + " WHERE (" + key + ", bookmark) > ($1, $2) AND " + key + " >= $3 AND " +
-                                            key + " < $4 ORDER BY " + key + ", bookmark LIMIT $5");
+        status = PrepareOne("next" + i, checked(select + " WHERE (" + key + ", bookmark) > ($1, $2) AND " + key +
+                                                    " >= $3 AND " + key + " < $4 ORDER BY " + key + ", bookmark LIMIT $5",
+                                                "5, 2"));
       if (!status)
-        status = PrepareOne("prev" + i, select + " WHERE (" + key + ", bookmark) < ($1, $2) AND " + key + " >= $3 AND " +
-                                            key + " < $4 ORDER BY " + key + " DESC, bookmark DESC LIMIT $5");
+        status = PrepareOne("prev" + i, checked(select + " WHERE (" + key + ", bookmark) < ($1, $2) AND " + key +
+                                                    " >= $3 AND " + key + " < $4 ORDER BY " + key +
+                                                    " DESC, bookmark DESC LIMIT $5",
+                                                "5 DESC, 2 DESC"));
     }
     return status;
   }
@@ -361,11 +374,13 @@ class PgTable final : public Table {
   }
 
   int ReadBookmark(int64_t bookmark, Row* row) override {
-    return Fetch(server_->Run(tag_ + "read", {Int(bookmark)}), false, row);
+    return Fetch(server_->Run(tag_ + "read", {Int(bookmark)}), 0, false, row);
   }
 
   int FindKey(int key_index, const std::string& key, Row* row) override {
-    return Fetch(server_->Run(tag_ + "find" + std::to_string(key_index), {Bytes(key)}), true, row);
+    Result result;
+    if (int status = RunKeyed(tag_ + "find" + std::to_string(key_index), {Bytes(key)}, &result)) return status;
+    return Fetch(result, 1, true, row);
   }
 
   // Scans read ahead as the SQLite back end does: a seek that continues where
@@ -382,7 +397,8 @@ class PgTable final : public Table {
     int limit = 1;
     if (entry) {
       if (entry->rows.empty() && entry->exhausted) return IO_END_OF_FILE;
-      limit = kReadAhead;
+      if (entry->rows.empty()) entry->batch = entry->batch == 1 ? kReadAhead : std::min(entry->batch * 2, kMaxReadAhead);
+      limit = entry->batch;
     } else {
       entry = &*std::min_element(ahead_.begin(), ahead_.end(), [](const auto& a, const auto& b) { return a.used < b.used; });
       *entry = ReadAhead{};
@@ -410,8 +426,14 @@ class PgTable final : public Table {
     return IO_OK;
   }
 
+  // Marks the next keyed read to bring stale rows in step first.
   int Reconcile() override {
-    if (columns_.empty()) return IO_OK;
+    check_stale_ = !columns_.empty();
+    return IO_OK;
+  }
+
+ private:
+  int ReconcileAll() {
     while (true) {
       Result result = server_->Run(tag_ + "stale", {});
       if (!result.Ok()) return result.Status();
@@ -427,7 +449,19 @@ class PgTable final : public Table {
     }
   }
 
- private:
+  // A keyed read; when a check is due and rows are stale, they are brought in
+  // step and the read runs again.
+  int RunKeyed(const std::string& name, const std::vector<Param>& params, Result* result) {
+    *result = server_->Run(name, params);
+    if (check_stale_ && result->Ok() && result->Rows() > 0 && result->Value(0, 0) == std::string(1, '\1')) {
+      check_stale_ = false;
+      if (int status = ReconcileAll()) return status;
+      *result = server_->Run(name, params);
+    }
+    check_stale_ = false;
+    return result->Ok() ? IO_OK : result->Status();
+  }
+
   static const char* SqlType(FieldType type) {
     switch (type) {
       case FieldType::Text: return "text";
@@ -512,19 +546,20 @@ class PgTable final : public Table {
     return Write(bookmark, record->data());
   }
 
-  Row RowOf(const Result& result, int r, bool with_key) {
+  // A row's bookmark, record, stale flag and key from column `base` on.
+  Row RowOf(const Result& result, int r, int base, bool with_key) {
     Row row;
-    row.bookmark = result.Int64(r, 0);
-    row.record = RecordBytes(result.Value(r, 1));
-    if (with_key) row.key = result.Value(r, 3);
+    row.bookmark = result.Int64(r, base);
+    row.record = RecordBytes(result.Value(r, base + 1));
+    if (with_key) row.key = result.Value(r, base + 3);
     return row;
   }
 
-  int Fetch(const Result& result, bool with_key, Row* row) {
+  int Fetch(const Result& result, int base, bool with_key, Row* row) {
     if (!result.Ok()) return result.Status();
-    if (result.Rows() == 0) return IO_NOT_FOUND;
-    *row = RowOf(result, 0, with_key);
-    if (result.Int32(0, 2) > 0) return ReconcileRow(row->bookmark, &row->record);
+    if (result.Rows() == 0 || result.Null(0, base)) return IO_NOT_FOUND;
+    *row = RowOf(result, 0, base, with_key);
+    if (result.Int32(0, base + 2) > 0) return ReconcileRow(row->bookmark, &row->record);
     return IO_OK;
   }
 
@@ -532,13 +567,17 @@ class PgTable final : public Table {
     const std::string name = tag_ + (entry.forward ? "next" : "prev") + std::to_string(entry.key_index);
     const std::string high =
         entry.high.empty() ? std::string(entry.key.size() + entry.low.size() + 2, '\xff') : entry.high;
-    Result result = server_->Run(name, {Bytes(entry.key), Int(entry.bookmark), Bytes(entry.low), Bytes(high), Int(limit)});
-    if (!result.Ok()) return result.Status();
+    Result result;
+    if (int status = RunKeyed(name, {Bytes(entry.key), Int(entry.bookmark), Bytes(entry.low), Bytes(high), Int(limit)},
+                              &result))
+      return status;
     bool stale = false;
     int count = 0;
-    for (int r = 0; r < result.Rows() && !stale; ++r, ++count) {
-      entry.rows.push_back(RowOf(result, r, true));
-      stale = result.Int32(r, 2) > 0;  // reconciled below; the rows after it are read again
+    for (int r = 0; r < result.Rows() && !stale; ++r) {
+      if (result.Null(r, 1)) continue;  // the one row of an empty answer
+      entry.rows.push_back(RowOf(result, r, 1, true));
+      stale = result.Int32(r, 3) > 0;  // reconciled below; the rows after it are read again
+      ++count;
     }
     entry.exhausted = !stale && count < limit;
     if (stale) return ReconcileRow(entry.rows.back().bookmark, &entry.rows.back().record);
@@ -554,6 +593,7 @@ class PgTable final : public Table {
   int last_value_index_ = 1;
   std::array<ReadAhead, 8> ahead_{};
   uint64_t use_clock_ = 0;
+  bool check_stale_ = false;  // a keyed start asked for stale rows to be brought in step
 };
 
 // Advisory lock keys: the table (or name) hashed into the high half, the
