@@ -1,9 +1,11 @@
 // Keyed reads, writes and scans over real SQLite files.
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "record_folder.h"
+#include "recordio/recordio_config.h"
 
 namespace brev::recordio::testing {
 namespace {
@@ -318,6 +320,34 @@ TEST_F(Records, TypedColumnsFollowTheBytesBothWays) {
   ASSERT_EQ(io_read(&fold, 0, 0), IO_OK);
   EXPECT_EQ(Get(fold, 14, 7), "changed");
   EXPECT_EQ(Sql("SELECT count(*) FROM tst_fold WHERE stale > 0"), "0|");
+}
+
+// A table made under an older layout gains the columns and keys of a newer one.
+TEST_F(Records, NewerLayoutsUpgradeTheTable) {
+  static constexpr std::array kKey{layouts::KeySegment{0, 10}};
+  static constexpr std::array kKeys{layouts::KeyLayout{0, true, kKey}};
+  static constexpr layouts::FileLayout kOld{1, "FOLD", "fold", {}, kKeys};
+  SetLayoutSource([](std::string_view code) { return code.starts_with("FOLD") ? &kOld : nullptr; });
+  FileControlBlock fold = Open("FOLD");
+  Blank(fold);
+  Put(fold, 0, "U1        0003title");
+  ASSERT_EQ(io_add(&fold), IO_OK);
+  io_appTerminate();
+
+  SetLayoutSource(FixtureLayout);
+  ASSERT_EQ(io_open(&fold, ""), IO_OK);
+  Blank(fold);
+  Put(fold, 14, "title");
+  ASSERT_EQ(io_read(&fold, 1, 0), IO_OK) << "the new key 1 is filled for the old rows";
+  EXPECT_EQ(Get(fold, 0, 2), "U1");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(DatabasePath().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT fold_part FROM tst_fold", -1, &stmt, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 3);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
 }
 
 TEST_F(Records, RecordKindsDeriveTheirOwnColumns) {
