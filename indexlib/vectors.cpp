@@ -22,31 +22,32 @@ inline int32_t first_check(int32_t b, int32_t i) { return kCheckBase1 - ((b + i)
 inline int32_t second_check(int32_t b, int32_t i) { return kCheckBase2 - (std::abs(b - i) % kCheckSpan); }
 
 // Scans the in-block area of block b from bit `from` to `to` (inclusive) for
-// the first set bit whose check bits are set; the member or 0.
+// the first set bit whose check bits are set; the member or 0. Works a byte
+// at a time, so zero bytes cost one test.
 int32_t scan_area(const TermVector& v, int32_t b, int32_t from, int32_t to) {
-  int32_t i = from;
-  while (i <= to) {
-    if ((i & 7) == 0 && i + 7 <= to && v[i >> 3] == 0) {
-      i += 8;
-      continue;
+  for (int32_t i = from; i <= to;) {
+    int span = 8 - (i & 7);
+    unsigned bits = unsigned(v[size_t(i >> 3)]) >> (i & 7);
+    if (i + span - 1 > to) {
+      span = to - i + 1;
+      bits &= (1u << span) - 1;
     }
-    if (bit(v, i) && bit(v, first_check(b, i)) && bit(v, second_check(b, i)))
-      return b * kBlockSize + (i % kBlockSize);
-    ++i;
+    while (bits != 0) {
+      const int32_t at = i + __builtin_ctz(bits);
+      if (bit(v, first_check(b, at)) && bit(v, second_check(b, at))) return b * kBlockSize + (at % kBlockSize);
+      bits &= bits - 1;
+    }
+    i += span;
   }
   return 0;
 }
 
 // Next set block bit above block b, or -1.
 int32_t next_block(const TermVector& v, int32_t b) {
-  int32_t n = kBlockBitBase + b + 1;
-  while (n < kUsedBits) {
-    if ((n & 7) == 0 && v[n >> 3] == 0) {
-      n += 8;
-      continue;
-    }
-    if (bit(v, n)) return n - kBlockBitBase;
-    ++n;
+  for (int32_t n = kBlockBitBase + b + 1; n < kUsedBits;) {
+    const unsigned bits = unsigned(v[size_t(n >> 3)]) >> (n & 7);
+    if (bits != 0) return n + __builtin_ctz(bits) - kBlockBitBase;
+    n += 8 - (n & 7);
   }
   return -1;
 }
@@ -135,32 +136,28 @@ class SplayTree {
   SplayTree() {
     for (int n = 0; n < 2 * kLeafBase; ++n) up_[n] = int16_t(n / 2);
     for (int n = 0; n < kLeafBase; ++n) {
-      left_[n] = int16_t(2 * n);
-      right_[n] = int16_t(2 * n + 1);
+      child_[0][n] = int16_t(2 * n);
+      child_[1][n] = int16_t(2 * n + 1);
     }
   }
 
-  int left(int n) const { return left_[n]; }
-  int right(int n) const { return right_[n]; }
+  // Left child on a 0 bit, right child on a 1 bit.
+  int child(unsigned bit, int n) const { return child_[bit][n]; }
+  int right(int n) const { return child_[1][n]; }
   int up(int n) const { return up_[n]; }
 
+  // Semi-splays from the symbol's leaf: each step swaps the node with the
+  // sibling of its parent, two levels at a time, up to the root.
   void update(int symbol) {
     int a = symbol + kLeafBase;
     for (;;) {
       const int c = up_[a];
       if (c == 0) return;
       const int d = up_[c];
-      int b = left_[d];
-      if (b == c) {
-        b = right_[d];
-        right_[d] = int16_t(a);
-      } else {
-        left_[d] = int16_t(a);
-      }
-      if (a == left_[c])
-        left_[c] = int16_t(b);
-      else
-        right_[c] = int16_t(b);
+      const unsigned c_side = child_[0][d] != c;  // 1 when c is d's right child
+      const int b = child_[c_side ^ 1][d];         // c's sibling
+      child_[c_side ^ 1][d] = int16_t(a);
+      child_[child_[0][c] != a][c] = int16_t(b);
       up_[a] = int16_t(d);
       up_[b] = int16_t(c);
       a = d;
@@ -170,8 +167,7 @@ class SplayTree {
 
  private:
   int16_t up_[2 * kLeafBase];
-  int16_t left_[kLeafBase];
-  int16_t right_[kLeafBase];
+  int16_t child_[2][kLeafBase];
 };
 
 class BitWriter {
@@ -220,19 +216,32 @@ int expand_zero_runs(const uint8_t* in, uint8_t* out, int in_len, int out_len) {
 
 int expand_splay(const uint8_t* in, uint8_t* out, int in_len, int out_len) {
   SplayTree tree;
-  const int64_t total_bits = int64_t(in_len - 1) * 8;
-  int64_t pos = 0;
+  const uint8_t* p = in + 1;
+  const uint8_t* const end = in + in_len;
+  uint64_t bits = 0;  // unread bits, most significant first
+  int available = 0;
   int o = 0;
   bool run_follows = false;
   for (;;) {
     int node = 0;
-    while (node < SplayTree::kLeafBase) {
-      if (pos >= total_bits) return -3;
-      const int byte = in[1 + pos / 8];
-      const bool one = (byte >> (7 - pos % 8)) & 1;
-      ++pos;
-      node = one ? tree.right(node) : tree.left(node);
-    }
+    do {
+      if (available == 0) {
+        if (end - p >= 8) {
+          std::memcpy(&bits, p, 8);
+          bits = __builtin_bswap64(bits);
+          p += 8;
+          available = 64;
+        } else if (p < end) {
+          bits = uint64_t(*p++) << 56;
+          available = 8;
+        } else {
+          return -3;
+        }
+      }
+      node = tree.child(unsigned(bits >> 63), node);
+      bits <<= 1;
+      --available;
+    } while (node < SplayTree::kLeafBase);
     const int symbol = node - SplayTree::kLeafBase;
     tree.update(symbol);
     if (run_follows) {

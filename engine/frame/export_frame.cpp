@@ -3,6 +3,7 @@
 // Invariant: the message area is either empty (character 0 NUL, the rest
 // blanks) or holds the first message of the current call from position 0,
 // followed by a NUL when shorter than 240 characters and blanks up to 240.
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -12,6 +13,7 @@
 #include "engine/message_box.h"
 #include "engine/process_exit.h"
 #include "engine/short_strings.h"
+#include "profile/profile.h"
 
 namespace brev::engine {
 
@@ -41,13 +43,37 @@ void Copy_Into_Area(EngineState& state, const std::string& text_with_nul) {
   std::memcpy(state.message_area.data(), text_with_nul.data(), n);
 }
 
+// The user's short date (its pattern's d, dd, M, MM, yy and yyyy) and the
+// long time.
 std::string Time_Stamp() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char text[40];
-  std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", &local);
-  return text;
+  const std::string pattern = profile::ShortDatePattern();
+  std::string out;
+  for (std::size_t i = 0; i < pattern.size();) {
+    std::size_t run = 1;
+    while (i + run < pattern.size() && pattern[i + run] == pattern[i]) ++run;
+    char field[16];
+    const char c = pattern[i];
+    if (c == 'd') {
+      std::snprintf(field, sizeof field, run >= 2 ? "%02d" : "%d", local.tm_mday);
+    } else if (c == 'M') {
+      std::snprintf(field, sizeof field, run >= 2 ? "%02d" : "%d", local.tm_mon + 1);
+    } else if (c == 'y') {
+      std::snprintf(field, sizeof field, run >= 4 ? "%04d" : "%02d",
+                    run >= 4 ? local.tm_year + 1900 : (local.tm_year + 1900) % 100);
+    } else {
+      out.append(run, c);
+      i += run;
+      continue;
+    }
+    out += field;
+    i += run;
+  }
+  char time_text[16];
+  std::strftime(time_text, sizeof time_text, "%H:%M:%S", &local);
+  return out + " " + time_text;
 }
 
 [[noreturn]] void End_With_Fatal_Message(std::string text) {

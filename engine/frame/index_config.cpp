@@ -595,6 +595,16 @@ void Write_Config_File(IndexConfig& config) {
   }
 }
 
+bool Scan_Drives(IndexConfig& config) {
+  // A drive is present when the drive map gives its root a folder that exists.
+  for (int i = 0; i < 26; ++i) {
+    const std::string root = Host_Path(std::string(1, static_cast<char>('A' + i)) + ":\\");
+    std::error_code ec;
+    config.drives[static_cast<std::size_t>(i)] = !root.empty() && std::filesystem::is_directory(root, ec);
+  }
+  return config.drives[25];
+}
+
 void Free_Config(IndexConfig& config) {
   config.rules.clear();
   config.statics = {};

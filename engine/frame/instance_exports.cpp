@@ -44,7 +44,7 @@ void Read_Instance_Settings() {
   const std::string engine_file = Instance_Settings_File();
   if (File_Exists(engine_file)) Read_Settings_File(engine_file);
   const std::string local_file = Expand_File_Name("TARQ.SET");
-  if (local_file != engine_file && File_Exists(local_file)) Read_Settings_File(local_file);
+  if (!Same_File_Name(local_file, engine_file) && File_Exists(local_file)) Read_Settings_File(local_file);
 }
 
 // Ends the work of the current instance: its find, database, documents,
@@ -90,10 +90,8 @@ void Release_Instance(char* buffer, bool check_pages) {
 using namespace brev::engine;
 
 extern "C" void Switch_Instance(int16_t instance_number, char* message_buffer) {
-  Guard guard(Engine_Lock());
-  Begin_Export_Call();
+  ExportCall call(message_buffer);
   Switch_To(instance_number);
-  End_Export_Call(message_buffer);
 }
 
 extern "C" void Init_Instance(int32_t host_window, const char* engine_folder, TInstanceInfo* info,
@@ -155,16 +153,11 @@ extern "C" void Close_Instance(char* message_buffer) {
 }
 
 extern "C" int16_t Get_Cursor_Handle(char* message_buffer) {
-  Guard guard(Engine_Lock());
-  Begin_Export_Call();
-  const int32_t handle = State().wait_cursor;
-  End_Export_Call(message_buffer);
-  return static_cast<int16_t>(handle & 0xFFFF);
+  ExportCall call(message_buffer);
+  return static_cast<int16_t>(State().wait_cursor & 0xFFFF);
 }
 
 extern "C" void Interrupt_Processing(char* message_buffer) {
-  Guard guard(Engine_Lock());
-  Begin_Export_Call();
+  ExportCall call(message_buffer);
   Raise_Error(kErrorInterrupted, "Processing Interrupted");
-  End_Export_Call(message_buffer);
 }

@@ -42,6 +42,10 @@ std::recursive_mutex& Engine_Lock() {
   return lock;
 }
 
+ExportCall::ExportCall(char* buffer) : lock_(Engine_Lock()), buffer_(buffer) { Begin_Export_Call(); }
+
+ExportCall::~ExportCall() { End_Export_Call(buffer_); }
+
 int16_t Current_Instance() { return Table().current_number; }
 
 void Save_Instance(int16_t n) {

@@ -262,7 +262,7 @@ void Def_Settings_Worker(TDefaultSettings& record) {
       const std::string engine_file = Engine_Settings_File();
       if (File_Exists(engine_file)) Load_Settings_File(engine_file);
       const std::string local_file = Expand_File_Name("TARQ.SET");
-      if (File_Exists(local_file) && local_file != engine_file) Load_Settings_File(local_file);
+      if (File_Exists(local_file) && !Same_File_Name(local_file, engine_file)) Load_Settings_File(local_file);
       Fill_Record(record);
       break;
     }
@@ -280,5 +280,7 @@ void Def_Settings_Worker(TDefaultSettings& record) {
 }
 
 std::string Instance_Settings_File() { return Engine_Settings_File(); }
+
+bool Same_File_Name(std::string_view a, std::string_view b) { return Upper_Case_String(a) == Upper_Case_String(b); }
 
 }  // namespace brev::engine

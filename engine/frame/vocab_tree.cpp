@@ -59,6 +59,10 @@ std::optional<VocabTree::Page> VocabTree::LoadPage(std::int32_t block) {
   Page page;
   page.block = block;
   page.leftmost = Load<std::int32_t>(p + 2);
+  if (page.leftmost < 0) {
+    report_.Post(err::kCorrupt, "(page reference)");
+    return std::nullopt;
+  }
   page.items.reserve(static_cast<std::size_t>(count));
   for (int i = 1; i <= count; ++i) {
     const int start = 125 + Load<std::int16_t>(p + 4 + 2 * i);
@@ -82,6 +86,10 @@ std::optional<VocabTree::Page> VocabTree::LoadPage(std::int32_t block) {
     if (item.kind == 3) {
       item.page_ref = Load<std::int32_t>(r);
       r += 4;
+      if (item.page_ref < 0) {
+        report_.Post(err::kCorrupt, "(page reference)");
+        return std::nullopt;
+      }
     }
     item.data_ref = Load<std::int32_t>(r);
     if (item.kind >= 2) item.field = Load<std::int32_t>(r + 4);

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <stdexcept>
 
 #include "codepage/codepage.h"
+#include "core/dictionary_fields.h"
+#include "core/fcb_table.h"
+#include "core/field_access.h"
 #include "core/raw_date.h"
+#include "core/record_layer.h"
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "profile/profile.h"
@@ -199,6 +204,41 @@ int16_t ValidateDateControl(DateBox& box, int16_t mode, const std::string& capti
   const auto date = ReadDateText(text);
   if (!date || *date < Date{1753, 1, 1}) return invalid();
   return kDateValid;
+}
+
+namespace {
+std::string YyMmDd(const Date& date) {
+  char key[8];
+  std::snprintf(key, sizeof key, "%02d%02d%02d", date.year % 100, date.month, date.day);
+  return key;
+}
+}  // namespace
+
+int16_t IsCalendarDay(const FieldValue& value) {
+  std::string key(6, '\0');
+  if (const auto* date = std::get_if<Date>(&value)) {
+    key = YyMmDd(*date);
+  } else if (const auto* number = std::get_if<int32_t>(&value)) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%06d", static_cast<int16_t>(*number));
+    key = digits;
+  } else if (const auto* text = std::get_if<std::string>(&value)) {
+    if (text->size() == 6) {
+      key = *text;
+    } else {
+      const auto date = ReadDateText(*text);
+      if (!date) throw std::invalid_argument("not a date: " + *text);
+      key = YyMmDd(*date);
+    }
+  }
+  auto number_at = [&](size_t at) { return AllDigits(key.substr(at, 2)) ? std::stoi(key.substr(at, 2)) : 0; };
+  const int day = number_at(4), month = number_at(2);
+  SetField(CAL_year, key.substr(0, 2));
+  db_io_read(5, 0, 0);
+  if (db_io_erc != 0) return 0;
+  if (month < 1 || month > 12 || day < 1 || day > CAL_month.length) throw std::out_of_range("calendar day");
+  const char code = Fcb(5).record[CAL_month.offset + (month - 1) * CAL_month.length + (day - 1)];
+  return static_cast<int16_t>(static_cast<unsigned char>(code));
 }
 
 }  // namespace brev::core

@@ -106,6 +106,19 @@ TEST_F(ExportFrameTest, FatalErrorGoesToTheCallbackInsteadOfABox) {
   EXPECT_TRUE(boxes_.empty());
 }
 
+TEST_F(ExportFrameTest, FatalTimeStampGoesBeforeTheShownTextOnly) {
+  State().fatal_time_stamp = true;
+  EXPECT_THROW(Raise_Internal_Error("HrMan-190"), ProcessEnded);
+  State().fatal_time_stamp = false;
+  ASSERT_EQ(boxes_.size(), 1u);
+  const std::string& shown = boxes_[0].text;
+  const std::size_t dash = shown.find("  -  An Internal Error");
+  ASSERT_NE(dash, std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(dash - 9, 1), " ") << "date, a blank and hh:mm:ss";
+  EXPECT_EQ(shown.substr(dash - 6, 1), ":");
+  EXPECT_EQ(Message_Area_Text().substr(0, 14), "An Internal Er") << "the area keeps the plain text";
+}
+
 TEST_F(ExportFrameTest, ShowMessageRespectsTheMessageBoxSwitch) {
   Show_Message("Viewer cannot start");
   State().message_boxes = false;

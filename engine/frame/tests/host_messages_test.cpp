@@ -15,6 +15,8 @@
 #include "engine/host_link.h"
 #include "engine/host_messages.h"
 #include "engine/host_path.h"
+#include "engine/instances.h"
+#include "engine/ombrel.h"
 #include "engine/settings_state.h"
 #include "engine/share_mode.h"
 #include "engine/vm_pages.h"
@@ -143,17 +145,21 @@ TEST_F(HostMessagesTest, BusyBeatIsSentAtMostEvery100Ms) {
 
 TEST_F(HostMessagesTest, HostMayInterruptFromTheBeat) {
   Set_Host_Message_Sender([](int32_t, uint32_t, intptr_t, intptr_t) {
-    Begin_Export_Call();
-    Raise_Error(200, "Processing Interrupted");
+    char own[240];
+    Interrupt_Processing(own);  // re-enters the engine from inside the running call
     return intptr_t{0};
   });
   const MillisecondSource previous = Set_Millisecond_Source(Fake_Clock);
   g_now_ms = 50000;
   State().busy_window = 5;
-  Send_Busy_Beat();
+  char buffer[240];
+  {
+    ExportCall call(buffer);
+    Send_Busy_Beat();
+    EXPECT_TRUE(Aborted()) << "the running operation sees the flag at its next test";
+  }
   Set_Millisecond_Source(previous);
-  EXPECT_TRUE(Aborted());
-  EXPECT_EQ(Message_Area_Text(), " Processing Interrupted");
+  EXPECT_EQ(testing::Buffer_Text(buffer), " Processing Interrupted");
 }
 
 class AuditTest : public EngineFixture {

@@ -1,8 +1,11 @@
 #include "engine/index_config.h"
 
+#include "engine/config_settings.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/errors.h"
+#include "paths/paths.h"
 #include "store_test_support.h"
 
 namespace brev::engine {
@@ -137,7 +140,7 @@ TEST_F(ConfigTest, RulesChooseFilesAndFoldersInFileOrder) {
       "WINWORD .\\DOCS\\**\\*.DOC\r\n"
       "ZIP .\\DOCS\\*.ZIP\r\n"
       "ASCII .\\NOTES\\README\r\n"
-      "RTF .\\PROJ\\**\\SPEC\\*.RTF\r\n"
+      "RTF .\\PROJ\\**\\PLANS\\*.RTF\r\n"
       "UNDER E:\\\r\n"
       "ASCII *.TXT\r\n");
   ASSERT_EQ(Message_Area_Text(), "");
@@ -150,7 +153,7 @@ TEST_F(ConfigTest, RulesChooseFilesAndFoldersInFileOrder) {
       {"C:\\DOCS\\A.DOC", 25},         {"C:\\DOCS\\SUB\\DEEP\\B.DOC", 25}, {"C:\\DOCS\\PRIVATE\\C.DOC", 1},
       {"C:\\DOCS\\PRIVATE\\X\\C.DOC", 1}, {"C:\\DOCS\\PACK.ZIP", 33},      {"C:\\NOTES\\README", 2},
       {"C:\\NOTES\\README.TXT", 1},   {"C:\\DOCS\\TARQ.DOC", 1},        {"C:\\DOCS\\SETUP.EXE", 1},
-      {"C:\\OTHER\\A.DOC", 1},        {"C:\\PROJ\\X\\SPEC\\S.RTF", 20},
+      {"C:\\OTHER\\A.DOC", 1},        {"C:\\PROJ\\X\\PLANS\\S.RTF", 20},
   };
   for (const FileCase& f : files) EXPECT_EQ(Format_From_Rules(config, f.path), f.format) << f.path;
   EXPECT_EQ(Format_From_Rules(config, "C:\\DOCS\\PACK.ZIP"), format::kAuto);
@@ -240,6 +243,45 @@ TEST_F(ConfigTest, MissingFileAndTooManyRules) {
   IndexConfig config = Read(text);
   EXPECT_EQ(config.rules.size(), 500u);
   EXPECT_NE(Message_Area_Text().find("Too Many Entries in TARQ.CFG"), std::string::npos);
+}
+
+TEST_F(ConfigTest, DrivesArePresentWhenTheDriveMapGivesThemAFolder) {
+  paths::DriveMap map;
+  map.drives['C'] = paths::Drive{scratch.Folder(), ""};
+  map.drives['D'] = paths::Drive{scratch.Folder() + "missing", ""};
+  paths::SetDriveMap(map);
+  IndexConfig config;
+  EXPECT_FALSE(Scan_Drives(config));  // the result is that of Z
+  EXPECT_TRUE(config.drives['C' - 'A']);
+  EXPECT_FALSE(config.drives['D' - 'A']);
+  paths::ReloadDriveMap();
+}
+
+TEST_F(ConfigTest, SettingsRecordLoadsAndStoresTheOptions) {
+  WriteText(scratch.Path("TARQ.CFG"),
+            "VERSION 6\r\nNAME Old name\r\nSIGNIFICANT -\r\nUNDER C:\\\r\nASCII .\\D\\*.TXT\r\n");
+  IndexConfig config;
+  config.host_folder = scratch.Folder();
+  config.host_folder.pop_back();
+  TConfigSettings record{};
+  record.command = 'L';
+  Config_Settings_Worker(config, "C:\\IDX", record);
+  EXPECT_STREQ(record.index_name, "Old name");
+  EXPECT_STREQ(record.significant, "-");  // the line replaced every non-letter word character
+  EXPECT_EQ(record.date_recognition, 0);
+  EXPECT_EQ(record.meta_titles, 0);
+
+  record.command = 'S';
+  std::strcpy(record.index_name, "  New name  ");
+  record.date_recognition = 1;  // any non-zero value is true
+  std::strcpy(record.significant, "#");
+  Config_Settings_Worker(config, "C:\\IDX", record);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const std::string text = ReadText(scratch.Path("TARQ.CFG"));
+  EXPECT_NE(text.find("NAME New name\r\n"), std::string::npos);
+  EXPECT_NE(text.find("SIGNIFICANT #\r\n"), std::string::npos);
+  EXPECT_NE(text.find("DateRecognition Set\r\n"), std::string::npos);
+  EXPECT_NE(text.find("  ASCII           D\\*.TXT    \r\n"), std::string::npos);  // rules are kept
 }
 
 }  // namespace

@@ -76,13 +76,16 @@ TEST_F(InstanceTest, InitFillsTheInfoRecordAndNumbersFromOne) {
 TEST_F(InstanceTest, NumbersAreReusedLowestFirstAndSwitchKeepsEachState) {
   EXPECT_EQ(Start(folder_), 1);
   State().window_message = 12;
+  Settings().print_limit = 9;
   EXPECT_EQ(Start(folder_), 2);
   EXPECT_EQ(State().window_message, 256u) << "a new instance starts from the pristine state";
+  EXPECT_EQ(Settings().print_limit, 0);
   EXPECT_EQ(Start(folder_), 3);
 
   Switch_Instance(1, buffer_);
   EXPECT_EQ(Current_Instance(), 1);
   EXPECT_EQ(State().window_message, 12u);
+  EXPECT_EQ(Settings().print_limit, 9);
   Close_Instance(buffer_);
   EXPECT_EQ(Current_Instance(), 0);
   EXPECT_EQ(Start(folder_), 1);

@@ -353,6 +353,104 @@ TEST_F(TreeTest, ReaderRetriesWhileTheTreeKeepsChanging) {
   EXPECT_TRUE(reader.index_busy);
 }
 
+// Damaged tree pages on disk: every walk and find ends with an error or a
+// result, never with a read outside a page (also run under AddressSanitizer).
+TEST_F(TreeTest, BitFlippedTreeFilesGiveErrorsNeverCrashes) {
+  {
+    FirstErrorReport r;
+    BlockManager bm(r);
+    Create(bm, r);
+    VocabTree tree(bm, r);
+    TVtreeCursor cursor;
+    tree.Init_Tree(cursor, 2);
+    tree.Open_Tree(cursor, 2, 255);
+    for (int i = 0; i < 300; ++i) {
+      std::string key = "DOCUMENT NAME " + std::to_string(i * 7919 % 1000);
+      tree.Tree_Insert(cursor, i, 1, key);
+    }
+    tree.Close_Tree(cursor);
+    bm.Close_Block_Files();
+    ASSERT_FALSE(r.Aborted());
+  }
+  const auto ixb = testing::ReadAll(scratch.Path("TARQ.IXB"));
+  std::mt19937 rng(5);
+  for (int round = 0; round < 200; ++round) {
+    auto damaged = ixb;
+    if (round % 4 == 0) {
+      damaged.resize(3330 + rng() % (ixb.size() - 3330));
+    } else {
+      for (int k = 0; k < 6; ++k) damaged[3330 + rng() % (ixb.size() - 3330)] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+    }
+    testing::WriteAll(scratch.Path("TARQ.IXB"), damaged);
+    FirstErrorReport r;
+    BlockManager bm(r);
+    bm.Open_Block_Files(scratch.Folder() + "TARQ", false, FileAccessMode::kRead);
+    ASSERT_FALSE(r.Aborted());
+    VocabTree tree(bm, r);
+    TVtreeCursor cursor;
+    tree.Open_Tree(cursor, 2, 255);
+    int steps = 0;
+    tree.Reset_Tree_Cursor(cursor);
+    while (!r.Aborted() && tree.Tree_Next(cursor) && ++steps < 2000) {
+    }
+    std::int32_t data = 0, field = 0;
+    for (int i = 0; i < 20 && !r.Aborted(); ++i) tree.Tree_Find(cursor, "DOCUMENT NAME " + std::to_string(i), data, field);
+    if (r.Aborted()) {
+      const bool expected = r.first.code == err::kCorrupt || r.first.code == err::kReadFailure ||
+                            (r.first.code == err::kInternal && r.first.detail == "HwVtree-11");
+      EXPECT_TRUE(expected) << r.first.code << " " << r.first.detail;
+    }
+  }
+}
+
+TEST_F(TreeTest, AWalkResumesAfterItsLastKeyWhenTheTreeChanged) {
+  FirstErrorReport ru;
+  BlockManager updater(ru);
+  updater.concurrent = true;
+  updater.Create_Block_Files(scratch.Folder() + "TARQ");
+  updater.Open_Block_Files(scratch.Folder() + "TARQ", true, FileAccessMode::kUpdate);
+  VocabTree writer(updater, ru);
+  TVtreeCursor wc;
+  writer.Init_Tree(wc, 1);
+  writer.Open_Tree(wc, 1, 20);
+  for (int i = 10; i < 90; ++i) {
+    std::string key = "K" + std::to_string(i);
+    writer.Tree_Insert(wc, i, 1, key);
+  }
+  updater.Write_Index_Header();
+  updater.Flush_Index();
+  updater.Mark_Index_Updating();
+  ASSERT_FALSE(ru.Aborted()) << ru.first.detail;
+
+  FirstErrorReport r;
+  BlockManager reader(r);
+  reader.concurrent = true;
+  reader.delay = [](int) {};
+  reader.Open_Block_Files(scratch.Folder() + "TARQ", false, FileAccessMode::kRead);
+  VocabTree tree(reader, r);
+  TVtreeCursor cursor;
+  tree.Open_Tree(cursor, 1, 20);
+  std::vector<std::string> seen;
+  tree.Reset_Tree_Cursor(cursor);
+  for (int i = 0; i < 5; ++i) seen.push_back(tree.Tree_Next(cursor)->key);
+  // The updater splits pages (a change of shape) and deletes a key ahead.
+  for (int i = 0; i < 70; ++i) {
+    std::string key = "N" + std::to_string(100 + i);
+    writer.Tree_Insert(wc, i, 1, key);
+  }
+  writer.Tree_Delete(wc, "K20");
+  writer.Close_Tree(wc);
+  updater.Flush_Index();
+  updater.Mark_Index_Updating();
+  while (auto next = tree.Tree_Next(cursor)) seen.push_back(next->key);
+  ASSERT_FALSE(r.Aborted()) << r.first.code << r.first.detail;
+  std::vector<std::string> expected;
+  for (int i = 10; i < 90; ++i)
+    if (i != 20) expected.push_back("K" + std::to_string(i));
+  for (int i = 0; i < 70; ++i) expected.push_back("N" + std::to_string(100 + i));
+  EXPECT_EQ(seen, expected);
+}
+
 TEST_F(TreeTest, DumpListsThePageItems) {
   FirstErrorReport r;
   BlockManager bm(r);

@@ -23,11 +23,11 @@ class HoverButton : public QPushButton {
  protected:
   void enterEvent(QEnterEvent* event) override {
     QPushButton::enterEvent(event);
-    if (enter != nullptr) enter->Raise();
+    if (enter != nullptr) enter->RaiseGuarded();
   }
   void leaveEvent(QEvent* event) override {
     QPushButton::leaveEvent(event);
-    if (leave != nullptr) leave->Raise();
+    if (leave != nullptr) leave->RaiseGuarded();
   }
 };
 
@@ -46,7 +46,7 @@ CommandButton::CommandButton(Container& in, std::string name, std::optional<int>
   hover->enter = &MouseEnter;
   hover->leave = &MouseLeave;
   button_->setAutoDefault(false);
-  QObject::connect(button_, &QPushButton::clicked, [this] { Click.Raise(); });
+  QObject::connect(button_, &QPushButton::clicked, [this] { Click.RaiseGuarded(); });
 }
 
 std::string CommandButton::Caption() const { return FromQt(button_->text()); }
@@ -83,7 +83,7 @@ CheckBox::CheckBox(Container& in, std::string name, std::optional<int> index, Co
     : Control(in, std::move(name), kind, index, new QCheckBox, true), box_(static_cast<QCheckBox*>(Widget())) {
   InitColours(kColourButtonFace, kColourButtonText);
   box_->setTristate(false);
-  QObject::connect(box_, &QCheckBox::stateChanged, [this] { Click.Raise(); });
+  QObject::connect(box_, &QCheckBox::stateChanged, [this] { Click.RaiseGuarded(); });
 }
 
 std::string CheckBox::Caption() const { return FromQt(box_->text()); }
@@ -113,7 +113,7 @@ OptionButton::OptionButton(Container& in, std::string name, std::optional<int> i
       button_(static_cast<QRadioButton*>(Widget())) {
   InitColours(kColourButtonFace, kColourButtonText);
   QObject::connect(button_, &QRadioButton::toggled, [this](bool on) {
-    if (on) Click.Raise();
+    if (on) Click.RaiseGuarded();
   });
 }
 

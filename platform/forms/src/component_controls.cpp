@@ -14,7 +14,7 @@ namespace brev::forms {
 
 Timer::Timer(Container& in, std::string name, std::optional<int> index)
     : Control(in.OwnerForm(), std::move(name), ControlKind::Timer, index), timer_(new QTimer) {
-  QObject::connect(timer_, &QTimer::timeout, [this] { Elapsed.Raise(); });
+  QObject::connect(timer_, &QTimer::timeout, [this] { Elapsed.RaiseGuarded(); });
 }
 
 Timer::~Timer() { delete timer_; }
@@ -40,7 +40,7 @@ void Timer::Restart() {
 
 Menu::Menu(Form& form, std::string name, std::optional<int> index, QAction* action)
     : Control(form, std::move(name), ControlKind::Menu, index), action_(action) {
-  QObject::connect(action_, &QAction::triggered, [this] { Click.Raise(); });
+  QObject::connect(action_, &QAction::triggered, [this] { Click.RaiseGuarded(); });
 }
 
 Menu::~Menu() {

@@ -123,7 +123,7 @@ SSActiveTabs::SSActiveTabs(Container& in, std::string name, std::optional<int> i
     : Control(in, std::move(name), ControlKind::SSActiveTabs, index, new QTabWidget, true),
       tabs_(static_cast<QTabWidget*>(Widget())) {
   InitColours(kColourButtonFace, kColourButtonText);
-  QObject::connect(tabs_, &QTabWidget::currentChanged, [this] { Click.Raise(); });
+  QObject::connect(tabs_, &QTabWidget::currentChanged, [this] { Click.RaiseGuarded(); });
 }
 
 int SSActiveTabs::AddTab(const std::string& caption) {

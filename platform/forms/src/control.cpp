@@ -25,6 +25,16 @@ class ControlEvents : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != control_.Widget()) return false;
+    try {
+      return Dispatch(event);
+    } catch (const std::exception& error) {
+      ReportUntrappedError(error);
+      return false;
+    }
+  }
+
+ private:
+  bool Dispatch(QEvent* event) {
     switch (event->type()) {
       case QEvent::FocusIn:
         // A popup (a combo box's list) taking the focus is no focus change of the control.
@@ -66,7 +76,6 @@ class ControlEvents : public QObject {
     }
   }
 
- private:
   bool OnKeyPress(QKeyEvent* key) {
     Form& form = control_.Parent();
     int shift = ShiftOfQtModifiers(key->modifiers());

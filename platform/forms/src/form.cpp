@@ -151,6 +151,12 @@ int Form::Height() const { return Screen::TwipsFromPixelsY(OuterRect().height())
 void Form::Move(int left, int top, int width, int height) {
   QRect outer(Screen::PixelsFromTwipsX(left), Screen::PixelsFromTwipsY(top), Screen::PixelsFromTwipsX(width),
               Screen::PixelsFromTwipsY(height));
+  // A fixed border keeps the size the code gives it.
+  const bool fixed = border_style_ != vbSizable && border_style_ != vbSizableToolWindow;
+  if (fixed) {
+    Window()->setMinimumSize(0, 0);
+    Window()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
   if (sub_window_ != nullptr) {
     sub_window_->setGeometry(outer);
   } else if (mdi_child_ || !isVisible()) {
@@ -165,6 +171,7 @@ void Form::Move(int left, int top, int width, int height) {
     move(outer.topLeft());
     resize(std::max(0, outer.width() - extra_w), std::max(0, outer.height() - extra_h));
   }
+  if (fixed) Window()->setFixedSize(Window()->size());
 }
 
 int Form::ScaleWidth() const { return Screen::TwipsFromPixelsX(client_->width()); }
@@ -211,6 +218,55 @@ int Form::TextHeight(std::string_view text) const {
   return Screen::TwipsFromPixelsY(metrics.height() * static_cast<int>(lines));
 }
 
+void Form::SetBorderStyle(int style) {
+  if (style < vbBSNone || style > vbSizableToolWindow) throw RunTimeError(kErrInvalidProperty, "Invalid property value");
+  border_style_ = style;
+  ApplyWindowFrame();
+}
+
+void Form::SetControlBox(bool on) {
+  control_box_ = on;
+  ApplyWindowFrame();
+}
+
+void Form::SetMinButton(bool on) {
+  min_button_ = on;
+  ApplyWindowFrame();
+}
+
+void Form::SetMaxButton(bool on) {
+  max_button_ = on;
+  ApplyWindowFrame();
+}
+
+void Form::ApplyWindowFrame() {
+  if (mdi_child_ && sub_window_ == nullptr) return;  // applied when it joins the main window
+  QWidget* window = Window();
+  const bool was_visible = window->isVisible();
+  const bool tool = border_style_ == vbFixedToolWindow || border_style_ == vbSizableToolWindow;
+  Qt::WindowFlags flags = sub_window_ != nullptr ? Qt::SubWindow : (tool ? Qt::Tool : Qt::Window);
+  if (border_style_ == vbBSNone) {
+    flags |= Qt::FramelessWindowHint;
+  } else {
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (control_box_) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    // Fixed dialogs have neither button, whatever the properties say.
+    if (control_box_ && border_style_ != vbFixedDialog && !tool) {
+      if (min_button_) flags |= Qt::WindowMinimizeButtonHint;
+      if (max_button_) flags |= Qt::WindowMaximizeButtonHint;
+    }
+  }
+  window->setWindowFlags(flags);
+  const bool sizable = border_style_ == vbSizable || border_style_ == vbSizableToolWindow;
+  if (sizable) {
+    window->setMinimumSize(0, 0);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  } else {
+    window->setFixedSize(window->size());
+  }
+  if (was_visible) window->show();
+}
+
 // ---- load, show, unload ----
 
 void Form::AttachToMdi(QMdiSubWindow* sub_window) {
@@ -219,6 +275,7 @@ void Form::AttachToMdi(QMdiSubWindow* sub_window) {
   sub_window_->setWindowTitle(windowTitle());
   if (pending_geometry_.isValid()) sub_window_->setGeometry(pending_geometry_);
   pending_geometry_ = QRect();
+  ApplyWindowFrame();
   sub_window_->hide();
 }
 
@@ -271,6 +328,15 @@ void Form::Hide() {
   if (modal_loop_ != nullptr) modal_loop_->quit();
 }
 
+void Form::BringToFront() {
+  Window()->raise();
+  if (sub_window_ != nullptr) {
+    if (MdiForm* main = Forms().MdiMain()) main->Area()->setActiveSubWindow(sub_window_);
+  } else {
+    activateWindow();
+  }
+}
+
 void Form::SetFocus() {
   if (sub_window_ != nullptr) {
     if (MdiForm* main = Forms().MdiMain()) main->Area()->setActiveSubWindow(sub_window_);
@@ -312,12 +378,21 @@ bool Form::RunUnload(int unload_mode) {
 
 // ---- events ----
 
+// The handlers below run from the window system's event loop: an error that
+// a form's handler leaves untrapped is reported there.
+
 void Form::closeEvent(QCloseEvent* event) {
   if (!loaded_ || unloading_) {
     event->accept();
     return;
   }
-  if (RunUnload(vbFormControlMenu))
+  bool unloaded = false;
+  try {
+    unloaded = RunUnload(vbFormControlMenu);
+  } catch (const std::exception& error) {
+    ReportUntrappedError(error);
+  }
+  if (unloaded)
     event->accept();
   else
     event->ignore();
@@ -325,16 +400,25 @@ void Form::closeEvent(QCloseEvent* event) {
 
 void Form::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (loaded_) Form_Resize();
+  if (!loaded_) return;
+  try {
+    Form_Resize();
+  } catch (const std::exception& error) {
+    ReportUntrappedError(error);
+  }
 }
 
 void Form::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::ActivationChange || sub_window_ != nullptr || !loaded_) return;
-  if (isActiveWindow())
-    RaiseActivate();
-  else
-    RaiseDeactivate();
+  try {
+    if (isActiveWindow())
+      RaiseActivate();
+    else
+      RaiseDeactivate();
+  } catch (const std::exception& error) {
+    ReportUntrappedError(error);
+  }
 }
 
 void Form::RaiseActivate() {
@@ -400,6 +484,14 @@ void Form::keyPressEvent(QKeyEvent* event) {
     event->ignore();
     return;
   }
+  try {
+    HandleOwnKey(event);
+  } catch (const std::exception& error) {
+    ReportUntrappedError(error);
+  }
+}
+
+void Form::HandleOwnKey(QKeyEvent* event) {
   int shift = ShiftOfQtModifiers(event->modifiers());
   int code = KeyCodeOfQtKey(event->key());
   if (code != 0) {
@@ -421,8 +513,12 @@ void Form::mousePressEvent(QMouseEvent* event) {
                : event->button() == Qt::RightButton ? vbRightButton
                                                     : vbMiddleButton;
   QPoint p = client_->mapFrom(this, event->position().toPoint());
-  Form_MouseDown(button, ShiftOfQtModifiers(event->modifiers()), Screen::TwipsFromPixelsX(p.x()),
-                 Screen::TwipsFromPixelsY(p.y()));
+  try {
+    Form_MouseDown(button, ShiftOfQtModifiers(event->modifiers()), Screen::TwipsFromPixelsX(p.x()),
+                   Screen::TwipsFromPixelsY(p.y()));
+  } catch (const std::exception& error) {
+    ReportUntrappedError(error);
+  }
   QWidget::mousePressEvent(event);
 }
 

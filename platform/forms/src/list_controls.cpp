@@ -11,6 +11,7 @@
 
 #include "forms/run_time_error.h"
 #include "forms/text1252.h"
+#include "dialog_units.h"
 
 namespace brev::forms {
 
@@ -133,8 +134,8 @@ ListBox::ListBox(Container& in, std::string name, std::optional<int> index, Cont
     : Control(in, std::move(name), kind, index, new QListWidget, true),
       list_(static_cast<QListWidget*>(Widget())) {
   InitColours(kColourWindowBackground, kColourWindowText);
-  QObject::connect(list_, &QListWidget::currentRowChanged, [this](int) { Click.Raise(); });
-  QObject::connect(list_, &QListWidget::itemDoubleClicked, [this] { DblClick.Raise(); });
+  QObject::connect(list_, &QListWidget::currentRowChanged, [this](int) { Click.RaiseGuarded(); });
+  QObject::connect(list_, &QListWidget::itemDoubleClicked, [this] { DblClick.RaiseGuarded(); });
 }
 
 int ListBox::RowCount() const { return list_->count(); }
@@ -204,11 +205,8 @@ void ListBox::SetTopIndex(int index) {
 }
 
 void ListBox::SetTabStops(const std::vector<int>& dialog_units) {
-  QFontMetricsF metrics(list_->font());
-  const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  const qreal average = metrics.horizontalAdvance(alphabet) / 52.0;
   auto* delegate = new TabStopDelegate(list_);
-  for (int units : dialog_units) delegate->stops.append(units * average / 4.0);
+  delegate->stops = TabStopPixels(list_->font(), dialog_units);
   list_->setItemDelegate(delegate);
   list_->viewport()->update();
 }
@@ -221,14 +219,14 @@ ComboBox::ComboBox(Container& in, std::string name, std::optional<int> index)
   InitColours(kColourWindowBackground, kColourWindowText);
   static_cast<DropDownCombo*>(combo_)->before_popup = [this] {
     if (locked_) return false;
-    DropDown.Raise();
+    DropDown.RaiseGuarded();
     return true;
   };
   SetStyle(vbComboDropdown);
   QObject::connect(combo_, &QComboBox::currentIndexChanged, [this](int) {
-    if (!combo_->signalsBlocked()) Click.Raise();
+    if (!combo_->signalsBlocked()) Click.RaiseGuarded();
   });
-  QObject::connect(combo_, &QComboBox::editTextChanged, [this] { Change.Raise(); });
+  QObject::connect(combo_, &QComboBox::editTextChanged, [this] { Change.RaiseGuarded(); });
 }
 
 void ComboBox::SetStyle(int style) {

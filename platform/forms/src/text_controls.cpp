@@ -1,5 +1,6 @@
 #include "forms/text_controls.h"
 
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -7,8 +8,10 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "forms/run_time_error.h"
 #include "forms/screen.h"
 #include "forms/text1252.h"
+#include "dialog_units.h"
 
 namespace brev::forms {
 
@@ -52,6 +55,22 @@ std::string LfToCrLf(const std::string& text) {
   return out;
 }
 
+// A line edit that leaves the selection alone when it is tabbed into: the
+// programs' text boxes do not select their text by themselves (the focus
+// hooks do where a form wants it).
+class TextBoxEdit : public QLineEdit {
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason) {
+      QLineEdit::focusInEvent(event);
+      return;
+    }
+    QFocusEvent plain(event->type(), Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&plain);
+  }
+};
+
 }  // namespace
 
 // ---- Label ----
@@ -93,7 +112,7 @@ TextBox::TextBox(Container& in, std::string name, std::optional<int> index)
 
 TextBox::TextBox(Container& in, std::string name, std::optional<int> index, bool multi_line)
     : TextBox(in, std::move(name), index,
-              multi_line ? static_cast<QWidget*>(new QPlainTextEdit) : new QLineEdit) {}
+              multi_line ? static_cast<QWidget*>(new QPlainTextEdit) : new TextBoxEdit) {}
 
 TextBox::TextBox(Container& in, std::string name, std::optional<int> index, QWidget* widget)
     : Control(in, std::move(name), ControlKind::TextBox, index, widget, true) {
@@ -101,7 +120,7 @@ TextBox::TextBox(Container& in, std::string name, std::optional<int> index, QWid
   edit_ = qobject_cast<QLineEdit*>(widget);
   memo_ = qobject_cast<QPlainTextEdit*>(widget);
   if (edit_ != nullptr) {
-    QObject::connect(edit_, &QLineEdit::textChanged, [this] { Change.Raise(); });
+    QObject::connect(edit_, &QLineEdit::textChanged, [this] { Change.RaiseGuarded(); });
   } else {
     memo_->setTabChangesFocus(true);
     memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -115,7 +134,7 @@ TextBox::TextBox(Container& in, std::string name, std::optional<int> index, QWid
         memo_->moveCursor(QTextCursor::End);
         limiting_ = false;
       }
-      Change.Raise();
+      Change.RaiseGuarded();
     });
   }
 }
@@ -128,7 +147,6 @@ std::string TextBox::Text() const { return edit_ != nullptr ? Raw() : LfToCrLf(R
 
 void TextBox::SetText(const std::string& text) {
   if (edit_ != nullptr) {
-    // A single-line box shows a line break as nothing; keep the text as given up to it.
     edit_->setText(ToQt(text));
     edit_->setCursorPosition(0);
   } else {
@@ -258,6 +276,13 @@ std::string TextBox::TextWithSoftBreaks() const {
   return out;
 }
 
+void TextBox::SetTabStops(const std::vector<int>& dialog_units) {
+  if (memo_ == nullptr) throw RunTimeError(kErrNotSupported, "Tab stops need a multi-line text box");
+  QTextOption option = memo_->document()->defaultTextOption();
+  option.setTabArray(TabStopPixels(memo_->font(), dialog_units));
+  memo_->document()->setDefaultTextOption(option);
+}
+
 void TextBox::SetVerticalScrollBar(bool shown) {
   if (memo_ != nullptr) memo_->setVerticalScrollBarPolicy(shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
@@ -272,7 +297,7 @@ MaskEdBox::MaskEdBox(Container& in, std::string name, std::optional<int> index)
     : Control(in, std::move(name), ControlKind::MaskEdBox, index, new QLineEdit, true),
       edit_(static_cast<QLineEdit*>(Widget())) {
   InitColours(kColourWindowBackground, kColourWindowText);
-  QObject::connect(edit_, &QLineEdit::textChanged, [this] { Change.Raise(); });
+  QObject::connect(edit_, &QLineEdit::textChanged, [this] { Change.RaiseGuarded(); });
 }
 
 void MaskEdBox::SetMask(const std::string& mask) {

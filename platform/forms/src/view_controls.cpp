@@ -54,11 +54,11 @@ ListView::ListView(Container& in, std::string name, std::optional<int> index)
   view_->header()->setStretchLastSection(false);
   view_->header()->setSectionsClickable(true);
   QObject::connect(view_, &QTreeWidget::itemClicked, [this](QTreeWidgetItem* item) {
-    ItemClick.Raise(view_->indexOfTopLevelItem(item) + 1);
-    Click.Raise();
+    ItemClick.RaiseGuarded(view_->indexOfTopLevelItem(item) + 1);
+    Click.RaiseGuarded();
   });
-  QObject::connect(view_, &QTreeWidget::itemDoubleClicked, [this] { DblClick.Raise(); });
-  QObject::connect(view_->header(), &QHeaderView::sectionClicked, [this](int logical) { ColumnClick.Raise(logical + 1); });
+  QObject::connect(view_, &QTreeWidget::itemDoubleClicked, [this] { DblClick.RaiseGuarded(); });
+  QObject::connect(view_->header(), &QHeaderView::sectionClicked, [this](int logical) { ColumnClick.RaiseGuarded(logical + 1); });
 }
 
 void ListView::CheckColumn(int column) const {
@@ -221,10 +221,10 @@ TreeView::TreeView(Container& in, std::string name, std::optional<int> index)
   view_->setHeaderHidden(true);
   view_->setColumnCount(1);
   QObject::connect(view_, &QTreeWidget::itemClicked, [this](QTreeWidgetItem* item) {
-    NodeClick.Raise(FromQt(item->data(0, kKeyRole).toString()));
-    Click.Raise();
+    NodeClick.RaiseGuarded(FromQt(item->data(0, kKeyRole).toString()));
+    Click.RaiseGuarded();
   });
-  QObject::connect(view_, &QTreeWidget::itemDoubleClicked, [this] { DblClick.Raise(); });
+  QObject::connect(view_, &QTreeWidget::itemDoubleClicked, [this] { DblClick.RaiseGuarded(); });
 }
 
 QTreeWidgetItem* TreeView::NodeAt(const std::string& key) const {
@@ -327,9 +327,9 @@ MSFlexGrid::MSFlexGrid(Container& in, std::string name, std::optional<int> index
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   StyleFixedCells();
-  QObject::connect(grid_, &QTableWidget::currentCellChanged, [this] { RowColChange.Raise(); });
-  QObject::connect(grid_, &QTableWidget::cellClicked, [this] { Click.Raise(); });
-  QObject::connect(grid_, &QTableWidget::cellDoubleClicked, [this] { DblClick.Raise(); });
+  QObject::connect(grid_, &QTableWidget::currentCellChanged, [this] { RowColChange.RaiseGuarded(); });
+  QObject::connect(grid_, &QTableWidget::cellClicked, [this] { Click.RaiseGuarded(); });
+  QObject::connect(grid_, &QTableWidget::cellDoubleClicked, [this] { DblClick.RaiseGuarded(); });
 }
 
 void MSFlexGrid::CheckCell(int row, int col) const {

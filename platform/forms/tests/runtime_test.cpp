@@ -83,6 +83,40 @@ TEST(FormsCollection, QueryUnloadCancelKeepsTheFormLoaded) {
   EXPECT_EQ(Forms().Count(), 0);
 }
 
+// Form_Load that gives up unloads the form again before the caller sees it.
+class GivesUpOnLoad : public Form {
+ public:
+  GivesUpOnLoad() : Form("frmGivesUp") {}
+
+ protected:
+  void Form_Load() override { Unload(); }
+};
+
+TEST(FormsCollection, AFormThatUnloadsItselfInLoadIsNotListedAndCannotBeShown) {
+  Harness h;
+  auto& form = h.Load<GivesUpOnLoad>();
+  EXPECT_FALSE(form.IsLoaded());
+  EXPECT_EQ(Forms().Count(), 0);
+  form.Show();  // ignored
+  EXPECT_FALSE(form.Visible());
+  h.Process();  // deleted here
+  EXPECT_EQ(Forms().FindByName("frmGivesUp"), nullptr);
+}
+
+TEST(FormsCollection, FixedDialogKeepsTheSizeTheCodeGivesIt) {
+  std::vector<std::string> log;
+  Harness h;
+  auto& form = h.Load<ProbeForm>("frmMsgNbMax", "", log);
+  form.SetBorderStyle(vbFixedDialog);
+  form.SetControlBox(false);
+  form.Move(3180, 2325, 5325, 1890);
+  form.Show();
+  h.Process();
+  EXPECT_EQ(form.Width(), 5325 / 15 * 15);
+  EXPECT_EQ(form.Window()->minimumSize(), form.Window()->maximumSize());
+  EXPECT_FALSE(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint));
+}
+
 // A modal question: the caller reads the answer after Show returns.
 class AskName : public Form {
  public:

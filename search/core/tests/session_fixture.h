@@ -22,6 +22,7 @@ class SessionFixture : public ::testing::Test {
         config_("XDG_CONFIG_HOME", (dir_ / "config").string()),
         session_("BREVWIN_SESSION", "coretest") {
     std::filesystem::create_directories(dir_ / "run");
+    std::filesystem::permissions(dir_ / "run", std::filesystem::perms::owner_all);
     std::filesystem::create_directories(dir_ / "config" / "brevwin");
     std::filesystem::create_directories(dir_ / "c" / "PROG");
     paths::DriveMap map;

@@ -89,6 +89,12 @@ class BlockManager {
   void Increment_Tree_Change_Count(int tree);
   std::int32_t Tree_Change_Count(int tree);
 
+  // Direct reads for the indexing code: a directory record, and block bytes
+  // straight from TARQ.IXB without the pool (false when they fail).
+  bool Read_Block_Entry(std::int32_t n, TBlockDirectoryEntry& entry);
+  bool Read_Block_Data(std::int32_t address, std::uint8_t* buffer, std::int16_t length);
+  bool Read_Block_Bytes(void* buffer, std::size_t count, std::int64_t position);
+
   std::int64_t Index_File_Size(char letter) const;
   std::int32_t Buffer_Pool_Bytes() const;
   void Check_Io(int result, std::int64_t position, char file_letter, char operation);
@@ -99,6 +105,12 @@ class BlockManager {
   bool OpenForUpdate() const { return open_for_update_; }
   FileAccessMode CurrentMode() const { return current_mode_; }
   void SetCurrentMode(FileAccessMode mode) { current_mode_ = mode; }
+  // Names the index and its mode before its catalogue opens, so that the I/O
+  // check of that open reports against the right file and mode.
+  void Prepare_Index(const std::string& index_base_name, FileAccessMode mode) {
+    base_name_ = index_base_name;
+    current_mode_ = mode;
+  }
   std::int32_t NextNewBlock() const { return next_new_block_; }
   std::int32_t FirstFreeBlock() const { return first_free_block_; }
   int PoolSize() const { return static_cast<int>(slots_.size()); }
@@ -122,9 +134,7 @@ class BlockManager {
   // block_file.cpp: files, header, directory and space.
   void Report_Io(int result, std::int64_t position, char file_letter, char operation);
   void ReadHeaderImage();
-  bool Read_Block_Entry(std::int32_t n, TBlockDirectoryEntry& entry);
   void Write_Block_Entry(std::int32_t n, const TBlockDirectoryEntry& entry);
-  bool Read_Block_Bytes(void* buffer, std::size_t count, std::int64_t position);
   void Write_Block_Bytes(const void* buffer, std::size_t count, std::int64_t position);
   void Write_Block_Data(std::int32_t address, const std::uint8_t* buffer, std::int16_t length);
   void Write_Free_Space_Record(std::int32_t address, std::int32_t next, std::uint16_t marker);
@@ -133,6 +143,7 @@ class BlockManager {
   std::int64_t BytePosition(std::int32_t address) const;
   bool ReadCdBlock(std::int32_t n, std::vector<std::uint8_t>& data);
   void WriteRecordZero();
+  void RefreshFileEnds();
 
   // block_pool.cpp: the buffer pool.
   void Init_Buffer_Pool(int size);

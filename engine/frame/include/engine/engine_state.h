@@ -44,14 +44,31 @@ class StatePart : public StatePartBase {
   }
 };
 
+// The parts of one state; copying the list copies every part.
+class StatePartList {
+ public:
+  StatePartList() = default;
+  StatePartList(const StatePartList& other);
+  StatePartList& operator=(const StatePartList&) = delete;
+
+  template <class T>
+  T& Get(std::size_t slot) {
+    if (slot >= parts_.size()) parts_.resize(slot + 1);
+    if (!parts_[slot]) parts_[slot] = std::make_unique<T>();
+    return static_cast<T&>(*parts_[slot]);
+  }
+
+ private:
+  std::vector<std::unique_ptr<StatePartBase>> parts_;
+};
+
 // Called with the address of a NUL-terminated text (fatal errors).
 using ErrorCallback = void (*)(const char* text);
 
 struct EngineState {
   EngineState();
-  EngineState(const EngineState& other);
+  EngineState(const EngineState& other) = default;
   EngineState& operator=(const EngineState&) = delete;
-  ~EngineState();
 
   // --- instance ---
   int16_t instance_number = 0;
@@ -97,15 +114,12 @@ struct EngineState {
     static const std::size_t slot = NextPartSlot();
     return slot;
   }
-  std::vector<std::unique_ptr<StatePartBase>> parts_;
+  StatePartList parts_;
 };
 
 template <class T>
 T& EngineState::Part() {
-  const std::size_t slot = PartSlot<T>();
-  if (slot >= parts_.size()) parts_.resize(slot + 1);
-  if (!parts_[slot]) parts_[slot] = std::make_unique<T>();
-  return static_cast<T&>(*parts_[slot]);
+  return parts_.Get<T>(PartSlot<T>());
 }
 
 // The state of the current instance (the working copy of the pristine state

@@ -119,6 +119,8 @@ struct IndexConfig : StatePart<IndexConfig> {
   std::string file_name;  // "TARQ.CFG" when one was read
   bool read_stopped_at_error = false;
 
+  std::array<bool, 26> drives{};  // drive letters A to Z present (Scan_Drives)
+
   // Result of the last Format_From_Rules.
   std::uint8_t rule_format = 0;
   std::uint16_t rule_flags = 0;
@@ -154,6 +156,8 @@ int Directory_Rule_Index(IndexConfig& config, const std::string& folder);
 bool Directory_Is_Indexable(IndexConfig& config, const std::string& folder, const std::string& engine_folder);
 bool Is_Static_Path(const IndexConfig& config, const std::string& folder);
 bool Path_In_Rule_Area(IndexConfig& config, const std::string& path);
+// Refreshes the table of present drives; the result is that of Z.
+bool Scan_Drives(IndexConfig& config);
 std::string Make_Area_Relative(const IndexConfig& config, const std::string& path);
 
 }  // namespace brev::engine

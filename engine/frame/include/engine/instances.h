@@ -32,4 +32,19 @@ void Set_Current_Instance_Number(int16_t n);
 // Interrupt_Processing from inside a message the running export sends.
 std::recursive_mutex& Engine_Lock();
 
+// One export call: holds the engine lock and runs the entry steps; the exit
+// steps copy the message area to the caller's buffer when the call ends (a
+// null buffer drops the message).
+class ExportCall {
+ public:
+  explicit ExportCall(char* buffer);
+  ~ExportCall();
+  ExportCall(const ExportCall&) = delete;
+  ExportCall& operator=(const ExportCall&) = delete;
+
+ private:
+  std::lock_guard<std::recursive_mutex> lock_;
+  char* buffer_;
+};
+
 }  // namespace brev::engine

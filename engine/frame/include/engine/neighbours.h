@@ -27,6 +27,8 @@ struct NeighbourServices {
   std::function<void()> Unload_Authorisation_Module;
   std::function<void()> Unload_SQL_Bridge;
   std::function<void()> Unload_Lotus_Notes_Bridge;
+  std::function<std::string(const std::string& document_name)> Make_Document_Path;
+  std::function<uint8_t()> Current_Document_Format;
 
   // Indexing and query.
   std::function<void()> Build_HTML_Hit_Markup;
@@ -41,6 +43,7 @@ struct NeighbourServices {
   // Index store.
   std::function<bool()> Is_Database_Open;
   std::function<void(char* buffer)> Close_Database;
+  std::function<std::string()> Database_Folder;  // of the open database, with its "\"
 };
 
 NeighbourServices& Neighbours();

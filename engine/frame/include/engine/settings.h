@@ -36,4 +36,6 @@ void Def_Settings_Worker(TDefaultSettings& record);
 namespace brev::engine {
 // <engine folder>TARQ.SET: the folder upper-cased, made a full path.
 std::string Instance_Settings_File();
+// Names of one file: equal without case.
+bool Same_File_Name(std::string_view a, std::string_view b);
 }  // namespace brev::engine

@@ -39,6 +39,8 @@ struct Placement {
   Container* in = nullptr;  // nullptr: the form itself
   std::optional<int> index;
 };
+inline Placement In(Container& container) { return {&container, std::nullopt}; }
+inline Placement Member(int index, Container* in = nullptr) { return {in, index}; }
 
 class Control {
  public:

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "forms/run_time_error.h"
+
 namespace brev::forms {
 
 template <class... Args>
@@ -43,6 +45,16 @@ class Event {
       if (it == handlers_.end()) continue;
       Handler copy = it->second;
       copy(args...);
+    }
+  }
+
+  // Raises the event from the window system's event loop: a run-time error
+  // that a handler leaves untrapped is reported to the user, not thrown on.
+  void RaiseGuarded(Args... args) const {
+    try {
+      Raise(args...);
+    } catch (const std::exception& error) {
+      ReportUntrappedError(error);
     }
   }
 

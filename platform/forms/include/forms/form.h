@@ -40,6 +40,14 @@ inline constexpr int vbAppTaskManager = 3;
 inline constexpr int vbFormMDIForm = 4;      // the MDI main window is closing
 inline constexpr int vbFormOwner = 5;
 
+// Border styles.
+inline constexpr int vbBSNone = 0;
+inline constexpr int vbFixedSingle = 1;
+inline constexpr int vbSizable = 2;
+inline constexpr int vbFixedDialog = 3;
+inline constexpr int vbFixedToolWindow = 4;
+inline constexpr int vbSizableToolWindow = 5;
+
 inline constexpr int vbNormal = 0;
 inline constexpr int vbMinimized = 1;
 inline constexpr int vbMaximized = 2;
@@ -99,6 +107,14 @@ class Form : public QWidget, public Container {
   int TextWidth(std::string_view text) const;
   int TextHeight(std::string_view text) const;
 
+  // The window frame: border style, control box (the close button and
+  // system menu), minimise and maximise buttons. Fixed borders keep the size.
+  int BorderStyle() const { return border_style_; }
+  void SetBorderStyle(int style);
+  void SetControlBox(bool on);
+  void SetMinButton(bool on);
+  void SetMaxButton(bool on);
+
   bool MdiChild() const { return mdi_child_; }
   // Set in the constructor: the form shows inside the MDI main window.
   void SetMdiChild(bool on) { mdi_child_ = on; }
@@ -116,6 +132,8 @@ class Form : public QWidget, public Container {
   bool IsLoaded() const { return loaded_; }
   bool IsModal() const { return modal_loop_ != nullptr; }
   void SetFocus();
+  // Brings the window in front of the others (restoring it when minimised is the caller's part).
+  void BringToFront();
 
   // The window that carries the frame: the MDI sub-window of a child, else the form.
   QWidget* Window() const;
@@ -170,6 +188,8 @@ class Form : public QWidget, public Container {
   void Adopt(std::unique_ptr<Control> control);
   QMenuBar* MenuBar();
   QRect OuterRect() const;
+  void ApplyWindowFrame();
+  void HandleOwnKey(QKeyEvent* event);
   void ApplyBackColor();
 
   std::string name_;
@@ -187,6 +207,10 @@ class Form : public QWidget, public Container {
   CommandButton* cancel_button_ = nullptr;
   Colour back_colour_ = kColourButtonFace;
   bool key_preview_ = false;
+  int border_style_ = vbSizable;
+  bool control_box_ = true;
+  bool min_button_ = true;
+  bool max_button_ = true;
   int mouse_pointer_ = 0;
   bool mdi_child_ = false;
   bool loaded_ = false;

@@ -24,4 +24,8 @@ class RunTimeError : public std::runtime_error {
   int number_;
 };
 
+// Shows an error that no handler trapped ("Run-time error '13':" and the
+// text), as a message box through the UI services; the program goes on.
+void ReportUntrappedError(const std::exception& error);
+
 }  // namespace brev::forms

@@ -2,6 +2,8 @@
 // and masked edit box. Texts are Windows-1252 bytes; line breaks are CR LF.
 #pragma once
 
+#include <vector>
+
 #include "forms/control.h"
 
 class QLabel;
@@ -58,6 +60,8 @@ class TextBox : public Control {
   // Multi-line boxes: the text with each soft line break shown as CR CR LF, as
   // the box wraps it now; a single-line box gives its text.
   std::string TextWithSoftBreaks() const;
+  // Tab stops in dialog units (multi-line boxes; headings above tabbed lists).
+  void SetTabStops(const std::vector<int>& dialog_units);
   void SetVerticalScrollBar(bool shown);
   bool VerticalScrollBarShown() const;
 

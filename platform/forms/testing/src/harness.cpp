@@ -1,6 +1,8 @@
 #include "forms/testing/harness.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <cstdlib>
 #include <stdexcept>
@@ -26,7 +28,11 @@ Harness::Harness() {
   previous_ui_ = SetUiServices(std::move(ui));
   previous_observer_ = Forms().SetModalObserver([this](Form& form) {
     auto it = modal_scripts_.find(form.Name());
-    if (it != modal_scripts_.end()) it->second(form);
+    try {
+      if (it != modal_scripts_.end()) it->second(form);
+    } catch (const std::exception& error) {
+      script_errors_.push_back(form.Name() + ": " + error.what());
+    }
     if (form.IsLoaded() && form.IsModal() && form.Visible()) {
       unanswered_.push_back(form.Name());
       form.Unload();
@@ -61,9 +67,13 @@ void Harness::Activate(Form& form) {
   if (MdiForm* main = Forms().MdiMain(); main != nullptr && form.MdiChild() && !main->Visible()) main->Show();
   if (!form.Visible()) form.Show();
   QWidget* top = form.Window()->window();
-  top->activateWindow();
-  QApplication::setActiveWindow(top);
-  form.SetFocus();
+  if (!top->isActiveWindow()) {
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+  }
+  // An MDI child becomes the active one without moving the focus inside it.
+  if (form.MdiChild() && Forms().MdiMain() != nullptr && form.Window() != &form)
+    Forms().MdiMain()->Area()->setActiveSubWindow(static_cast<QMdiSubWindow*>(form.Window()));
   Process();
 }
 
@@ -91,7 +101,12 @@ void Harness::Focus(Form& form, std::string_view name, std::optional<int> index)
 void Harness::Type(Form& form, std::string_view name, std::string_view text, std::optional<int> index) {
   Focus(form, name, index);
   QWidget* widget = Find(form, name, index).Widget();
-  for (QChar c : ToQt(text)) QTest::keyClick(widget, c.toLatin1() != 0 ? c.toLatin1() : '?');
+  for (QChar c : ToQt(text)) {
+    if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+      QTest::keyClick(widget, static_cast<char>(c.unicode()));  // with its key code
+    else
+      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
   Process();
 }
 

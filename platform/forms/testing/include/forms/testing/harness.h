@@ -45,6 +45,8 @@ class Harness {
   // UnansweredModals(), so that no test waits.
   void OnModal(std::string form_name, std::function<void(Form&)> script);
   const std::vector<std::string>& UnansweredModals() const { return unanswered_; }
+  // Errors thrown by modal scripts (they run inside the modal loop).
+  const std::vector<std::string>& ScriptErrors() const { return script_errors_; }
 
   // Throws std::logic_error when the form has no such control.
   Control& Find(Form& form, std::string_view name, std::optional<int> index = {});
@@ -70,6 +72,7 @@ class Harness {
   FormsCollection::ModalObserver previous_observer_;
   std::map<std::string, std::function<void(Form&)>> modal_scripts_;
   std::vector<std::string> unanswered_;
+  std::vector<std::string> script_errors_;
 };
 
 }  // namespace brev::forms::testing

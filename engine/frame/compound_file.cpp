@@ -1,0 +1,282 @@
+// A reader of compound documents.
+//
+// Every sector number, chain and length read from the file is checked
+// against the file before it is used; a chain that loops or leaves the file
+// makes the open fail.
+#include "engine/compound_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <optional>
+
+#include "engine/code_pages.h"
+#include "engine/dos_time.h"
+#include "engine/host_path.h"
+#include "engine/share_mode.h"
+
+namespace brev::engine {
+
+namespace {
+
+constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
+constexpr uint32_t kNoStream = 0xFFFFFFFF;
+constexpr std::size_t kEntrySize = 128;
+constexpr uint8_t kTypeStorage = 1, kTypeStream = 2, kTypeRoot = 5;
+
+uint16_t U16(const std::vector<uint8_t>& b, std::size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint32_t U32(const std::vector<uint8_t>& b, std::size_t at) {
+  return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 | static_cast<uint32_t>(b[at + 2]) << 16 |
+         static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+std::optional<std::vector<uint8_t>> Read_Whole_File(std::string_view file_name) {
+  SharedFile file;
+  if (file.Open(Host_Path(file_name), FileAccessMode::kRead, OpenDisposition::kOpenExisting) != kIoOk) return {};
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[65536];
+  for (ssize_t n; (n = ::read(file.fd(), chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  return bytes;
+}
+
+}  // namespace
+
+class CompoundFile {
+ public:
+  static std::shared_ptr<const CompoundFile> Parse(std::vector<uint8_t> bytes) {
+    auto file = std::shared_ptr<CompoundFile>(new CompoundFile(std::move(bytes)));
+    if (!file->Load()) return nullptr;
+    return file;
+  }
+
+  std::optional<uint32_t> Find_Child(uint32_t storage, std::string_view name, uint8_t type) const {
+    if (storage >= Entry_Count()) return {};
+    const std::string wanted = Upper_Case_String(name);
+    std::vector<uint32_t> pending{Entry_U32(storage, 76)};
+    std::vector<bool> seen(Entry_Count(), false);
+    while (!pending.empty()) {
+      const uint32_t id = pending.back();
+      pending.pop_back();
+      if (id == kNoStream || id >= Entry_Count() || seen[id]) continue;
+      seen[id] = true;
+      const uint8_t entry_type = directory_[id * kEntrySize + 66];
+      if ((entry_type == type || (type == kTypeStorage && entry_type == kTypeRoot)) &&
+          Upper_Case_String(Entry_Name(id)) == wanted) {
+        return id;
+      }
+      pending.push_back(Entry_U32(id, 68));
+      pending.push_back(Entry_U32(id, 72));
+    }
+    return {};
+  }
+
+  std::optional<std::vector<uint8_t>> Stream_Data(uint32_t id) const {
+    const uint32_t size = Entry_U32(id, 120);
+    const uint32_t start = Entry_U32(id, 116);
+    std::optional<std::vector<uint8_t>> data;
+    if (size < mini_cutoff_) {
+      data = Mini_Chain(start, size);
+    } else {
+      data = Chain(start, sector_size_, fat_, [this](uint32_t s) { return Sector_Offset(s); }, bytes_);
+    }
+    if (!data || data->size() < size) return {};
+    data->resize(size);
+    return data;
+  }
+
+ private:
+  explicit CompoundFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+  std::size_t Entry_Count() const { return directory_.size() / kEntrySize; }
+  uint32_t Entry_U32(uint32_t id, std::size_t at) const { return U32(directory_, id * kEntrySize + at); }
+
+  std::string Entry_Name(uint32_t id) const {
+    const std::size_t base = id * kEntrySize;
+    const std::size_t length = std::min<std::size_t>(U16(directory_, base + 64), 64);
+    std::string name;
+    for (std::size_t i = 0; i + 1 < length; i += 2) {
+      const uint16_t unit = U16(directory_, base + i);
+      if (unit == 0) break;
+      name += static_cast<char>(unit < 256 ? unit : '?');
+    }
+    return name;
+  }
+
+  std::optional<std::size_t> Sector_Offset(uint32_t sector) const {
+    const uint64_t offset = (static_cast<uint64_t>(sector) + 1) * sector_size_;
+    if (offset + sector_size_ > bytes_.size()) return {};
+    return static_cast<std::size_t>(offset);
+  }
+
+  // Follows a chain through the given table; fails on a loop or a sector
+  // outside the source.
+  template <class Locate>
+  static std::optional<std::vector<uint8_t>> Chain(uint32_t start, uint32_t unit, const std::vector<uint32_t>& table,
+                                                   Locate locate, const std::vector<uint8_t>& source) {
+    std::vector<uint8_t> out;
+    std::size_t steps = 0;
+    for (uint32_t s = start; s != kEndOfChain; s = table[s]) {
+      if (s >= table.size() || ++steps > table.size()) return {};
+      const std::optional<std::size_t> at = locate(s);
+      if (!at) return {};
+      out.insert(out.end(), source.begin() + static_cast<std::ptrdiff_t>(*at),
+                 source.begin() + static_cast<std::ptrdiff_t>(*at + unit));
+    }
+    return out;
+  }
+
+  std::optional<std::vector<uint8_t>> Mini_Chain(uint32_t start, uint32_t size) const {
+    if (size == 0) return std::vector<uint8_t>{};
+    const uint32_t mini = mini_sector_size_;
+    return Chain(
+        start, mini, mini_fat_,
+        [this, mini](uint32_t s) -> std::optional<std::size_t> {
+          const uint64_t at = static_cast<uint64_t>(s) * mini;
+          if (at + mini > mini_stream_.size()) return {};
+          return static_cast<std::size_t>(at);
+        },
+        mini_stream_);
+  }
+
+  static std::vector<uint32_t> Words(const std::vector<uint8_t>& bytes) {
+    std::vector<uint32_t> words(bytes.size() / 4);
+    for (std::size_t i = 0; i < words.size(); ++i) words[i] = U32(bytes, i * 4);
+    return words;
+  }
+
+  bool Load() {
+    if (bytes_.size() < 512 || std::memcmp(bytes_.data(), kSignature, 8) != 0) return false;
+    const uint16_t sector_shift = U16(bytes_, 30);
+    const uint16_t mini_shift = U16(bytes_, 32);
+    if ((sector_shift != 9 && sector_shift != 12) || mini_shift != 6) return false;
+    sector_size_ = 1u << sector_shift;
+    mini_sector_size_ = 1u << mini_shift;
+    const uint32_t fat_sectors = U32(bytes_, 44);
+    const uint32_t first_directory = U32(bytes_, 48);
+    mini_cutoff_ = U32(bytes_, 56);
+    const uint32_t first_mini_fat = U32(bytes_, 60);
+    uint32_t difat_sector = U32(bytes_, 68);
+    if (fat_sectors > bytes_.size() / sector_size_) return false;
+
+    // The FAT's own sectors: 109 in the header, the rest along the DIFAT chain.
+    std::vector<uint32_t> fat_list;
+    for (uint32_t i = 0; i < 109 && fat_list.size() < fat_sectors; ++i) fat_list.push_back(U32(bytes_, 76 + i * 4));
+    const uint32_t per_difat = sector_size_ / 4 - 1;
+    for (std::size_t guard = 0; fat_list.size() < fat_sectors; ++guard) {
+      const std::optional<std::size_t> at = Sector_Offset(difat_sector);
+      if (!at || guard > bytes_.size() / sector_size_) return false;
+      for (uint32_t i = 0; i < per_difat && fat_list.size() < fat_sectors; ++i) fat_list.push_back(U32(bytes_, *at + i * 4));
+      difat_sector = U32(bytes_, *at + per_difat * 4);
+    }
+    for (uint32_t sector : fat_list) {
+      const std::optional<std::size_t> at = Sector_Offset(sector);
+      if (!at) return false;
+      for (uint32_t i = 0; i < sector_size_ / 4; ++i) fat_.push_back(U32(bytes_, *at + i * 4));
+    }
+
+    auto locate = [this](uint32_t s) { return Sector_Offset(s); };
+    auto directory = Chain(first_directory, sector_size_, fat_, locate, bytes_);
+    if (!directory || directory->size() < kEntrySize) return false;
+    directory_ = std::move(*directory);
+    if (directory_[66] != kTypeRoot) return false;
+
+    if (first_mini_fat != kEndOfChain && first_mini_fat != kNoStream) {
+      auto mini_fat = Chain(first_mini_fat, sector_size_, fat_, locate, bytes_);
+      if (!mini_fat) return false;
+      mini_fat_ = Words(*mini_fat);
+    }
+    const uint32_t root_start = Entry_U32(0, 116);
+    if (root_start != kEndOfChain && root_start != kNoStream) {
+      auto mini_stream = Chain(root_start, sector_size_, fat_, locate, bytes_);
+      if (!mini_stream) return false;
+      mini_stream_ = std::move(*mini_stream);
+    }
+    return true;
+  }
+
+  std::vector<uint8_t> bytes_;
+  uint32_t sector_size_ = 512;
+  uint32_t mini_sector_size_ = 64;
+  uint32_t mini_cutoff_ = 4096;
+  std::vector<uint32_t> fat_;
+  std::vector<uint32_t> mini_fat_;
+  std::vector<uint8_t> directory_;
+  std::vector<uint8_t> mini_stream_;
+
+};
+
+int32_t Is_Storage_File(std::string_view file_name) {
+  SharedFile file;
+  if (file.Open(Host_Path(file_name), FileAccessMode::kRead, OpenDisposition::kOpenExisting) != kIoOk) return kStorageNo;
+  uint8_t head[8] = {};
+  return ::read(file.fd(), head, 8) == 8 && std::memcmp(head, kSignature, 8) == 0 ? kStorageYes : kStorageNo;
+}
+
+void Open_Storage_File(std::string_view file_name, StorageRef& storage) {
+  storage.reset();
+  std::optional<std::vector<uint8_t>> bytes = Read_Whole_File(file_name);
+  if (!bytes) return;
+  std::shared_ptr<const CompoundFile> file = CompoundFile::Parse(std::move(*bytes));
+  if (!file) return;
+  storage = std::make_shared<OleStorage>(OleStorage{file, 0});
+}
+
+void Open_Storage_Stream(const StorageRef& storage, StreamRef& stream, std::string_view name) {
+  stream.reset();
+  if (!storage || !storage->file) return;
+  const std::optional<uint32_t> id = storage->file->Find_Child(storage->entry, name, kTypeStream);
+  if (!id) return;
+  std::optional<std::vector<uint8_t>> data = storage->file->Stream_Data(*id);
+  if (!data) return;
+  stream = std::make_shared<OleStream>();
+  stream->data = std::move(*data);
+}
+
+void Open_Sub_Storage(std::string_view name, const StorageRef& storage, StorageRef& sub_storage) {
+  sub_storage.reset();
+  if (!storage || !storage->file) return;
+  const std::optional<uint32_t> id = storage->file->Find_Child(storage->entry, name, kTypeStorage);
+  if (id) sub_storage = std::make_shared<OleStorage>(OleStorage{storage->file, *id});
+}
+
+void Stream_Read(const StreamRef& stream, void* buffer, uint32_t n, uint32_t& count) {
+  count = 0;
+  if (!stream) return;
+  if (stream->position >= stream->data.size()) return;
+  count = static_cast<uint32_t>(std::min<uint64_t>(n, stream->data.size() - stream->position));
+  std::memcpy(buffer, stream->data.data() + stream->position, count);
+  stream->position += count;
+}
+
+void Stream_Seek(const StreamRef& stream, int64_t offset, int origin, uint32_t& new_position) {
+  if (!stream) return;
+  int64_t base = 0;
+  if (origin == 1) base = static_cast<int64_t>(stream->position);
+  if (origin == 2) base = static_cast<int64_t>(stream->data.size());
+  const int64_t target = base + offset;
+  if (target >= 0) stream->position = static_cast<uint64_t>(target);
+  new_position = static_cast<uint32_t>(stream->position);
+}
+
+void Save_Stream_To_File(const StreamRef& stream, std::string_view file_name, int32_t dos_time) {
+  SharedFile file;
+  if (file.Open(Host_Path(file_name), FileAccessMode::kExclusive, OpenDisposition::kCreateAlways) != kIoOk) return;
+  uint8_t piece[4096];
+  uint32_t count = 0;
+  do {
+    Stream_Read(stream, piece, sizeof piece, count);
+    if (count > 0 && ::write(file.fd(), piece, count) != static_cast<ssize_t>(count)) break;
+  } while (count == sizeof piece);
+  if (dos_time != 0) {
+    const std::time_t time = Time_Of_Dos(dos_time);
+    if (time >= 0) {
+      const struct timespec times[2] = {{time, 0}, {time, 0}};
+      ::futimens(file.fd(), times);
+    }
+  }
+}
+
+}  // namespace brev::engine

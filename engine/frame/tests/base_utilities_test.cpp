@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/code_pages.h"
+#include "engine/document_files.h"
+#include "engine/dos_time.h"
+#include "engine/engine_state.h"
+#include "engine/files.h"
+#include "engine/host_path.h"
+#include "engine/names.h"
+#include "engine/neighbours.h"
+#include "engine/password.h"
+#include "engine/registry_values.h"
+#include "engine/settings_state.h"
+#include "engine_test_support.h"
+#include "testsupport/temp_dir.h"
+
+namespace brev::engine {
+namespace {
+
+using testing::EngineFixture;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+class BaseUtilitiesTest : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    saved_neighbours_ = Neighbours();
+    Settings() = SettingsState{};
+  }
+  void TearDown() override {
+    Neighbours() = saved_neighbours_;
+    Settings() = SettingsState{};
+    State().engine_folder.clear();
+    State().native_long_names = false;
+    EngineFixture::TearDown();
+  }
+  void Touch(const std::filesystem::path& path, const std::string& contents = "") {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << contents;
+  }
+  std::string Win(const std::filesystem::path& path) { return Windows_Path(path.string()); }
+
+  TempDir dir_;
+  NeighbourServices saved_neighbours_;
+};
+
+TEST_F(BaseUtilitiesTest, RegistryValuesUnderTheEngineKey) {
+  TempDir config, machine;
+  ScopedEnv user_root("XDG_CONFIG_HOME", config.path().string());
+  ScopedEnv machine_root("BREVWIN_REGISTRY_MACHINE", machine.path().string());
+  char buffer[16];
+  EXPECT_EQ(Get_User_Registry_Value("QUERY", "Draft FontName", "Courier New", sizeof buffer, buffer), 11);
+  EXPECT_STREQ(buffer, "Courier New");
+
+  Set_User_Registry_Value("Query", "HiLite", "&HFF00&");
+  EXPECT_EQ(Get_User_Registry_Value("QUERY", "HiLite", "&HFF&", sizeof buffer, buffer), 7);
+  EXPECT_STREQ(buffer, "&HFF00&");
+  EXPECT_EQ(Get_User_Registry_Value("QUERY", "HiLite", "", 4, buffer), 3) << "cut to the buffer";
+  EXPECT_STREQ(buffer, "&HF");
+
+  Set_Machine_Registry_Value("WYSIWYG\\General", "HOME", "C:\\VIEW");
+  EXPECT_EQ(Get_Machine_Registry_Value("WYSIWYG\\General", "HOME", "", sizeof buffer, buffer), 7);
+  chmod((machine.path() / "registry-machine.ini").c_str(), 0444);
+  if (access((machine.path() / "registry-machine.ini").c_str(), W_OK) != 0) {
+    EXPECT_EQ(Get_Machine_Registry_Value("WYSIWYG\\General", "HOME", "none", sizeof buffer, buffer), 4)
+        << "without full access the default stands";
+  }
+}
+
+TEST_F(BaseUtilitiesTest, DirectorySearchHonoursAttributesAndNameForm) {
+  Touch(dir_ / "b Long Name.doc");
+  Touch(dir_ / "a.txt", "12345");
+  Touch(dir_ / ".hidden");
+  std::filesystem::create_directory(dir_ / "Sub");
+  auto names = [&](uint8_t attributes) {
+    std::vector<std::string> found;
+    DosSearchRecord record;
+    for (Dos_Find_First(Win(dir_ / "*.*"), attributes, record); State().dos_error == 0; Dos_Find_Next(record)) {
+      found.push_back(record.name);
+    }
+    return found;
+  };
+  EXPECT_EQ(names(0), (std::vector<std::string>{"A.TXT", "B LONG NAME.DOC"}));
+  State().native_long_names = true;
+  EXPECT_EQ(names(kAttrDirectory | kAttrHidden),
+            (std::vector<std::string>{".", "..", ".hidden", "Sub", "a.txt", "b Long Name.doc"}));
+
+  DosSearchRecord record;
+  Dos_Find_First(Win(dir_ / "A.T?T"), 0, record);
+  ASSERT_EQ(State().dos_error, 0);
+  EXPECT_EQ(record.size, 5);
+  EXPECT_EQ(record.attributes & kAttrDirectory, 0);
+  EXPECT_NE(record.time, 0);
+  Dos_Find_Next(record);
+  EXPECT_EQ(State().dos_error, kDosNoMoreFiles);
+  Dos_Find_First(Win(dir_ / "*.XLS"), 0, record);
+  EXPECT_NE(State().dos_error, 0);
+}
+
+TEST_F(BaseUtilitiesTest, LongFileNameRestoresEachComponent) {
+  Touch(dir_ / "Long Folder" / "Some File.txt");
+  const std::string real = Win(dir_ / "Long Folder" / "Some File.txt");
+  EXPECT_EQ(Long_File_Name(Upper_Case_String(real)), real);
+  EXPECT_EQ(Long_File_Name(Upper_Case_String(Win(dir_ / "Long Folder")) + "\\*.*"), Win(dir_ / "Long Folder") + "\\*.*");
+  const std::string missing = Win(dir_ / "NOPE" / "X.TXT");
+  EXPECT_EQ(Long_File_Name(missing), missing);
+  EXPECT_EQ(Long_File_Name("C:"), "C:");
+  EXPECT_EQ(Short_File_Name(real), real);
+}
+
+TEST_F(BaseUtilitiesTest, FreeSpaceOfKnownAndUnknownDrives) {
+  const int32_t free = Disk_Free(0);
+  EXPECT_GT(free, 0);
+  EXPECT_LE(free, 2147483647);
+  EXPECT_EQ(Disk_Free(17), -1) << "drive Q: is not mapped";
+}
+
+TEST_F(BaseUtilitiesTest, SearchFileLooksInTheEngineFolderThenAlongPath) {
+  Touch(dir_ / "engine" / "TARQ.SYN");
+  Touch(dir_ / "bin" / "TARQ.NLI");
+  State().engine_folder = Win(dir_ / "engine") + "\\";
+  ScopedEnv path("PATH", "/nonexistent:" + (dir_ / "bin").string());
+  std::string full;
+  EXPECT_TRUE(Search_File("TARQ.SYN", full));
+  EXPECT_EQ(full, Win(dir_ / "engine" / "TARQ.SYN"));
+  EXPECT_TRUE(Search_File("TARQ.NLI", full));
+  EXPECT_EQ(full, Win(dir_ / "bin" / "TARQ.NLI"));
+  EXPECT_FALSE(Search_File("TARQ.CWD", full));
+  EXPECT_EQ(full, "TARQ.CWD");
+  EXPECT_EQ(Locate_File("TARQ.CWD"), "");
+}
+
+TEST_F(BaseUtilitiesTest, TemporaryNamesAreFreshFilesInTheWorkFolder) {
+  const std::string first = Temp_File_Name();
+  const std::string second = Temp_File_Name();
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(File_Exists(first)) << "the name is reserved by an empty file";
+  EXPECT_EQ(File_Name_Part(first).substr(0, 4), "TARQ");
+  std::filesystem::remove(Host_Path(first));
+  std::filesystem::remove(Host_Path(second));
+
+  Settings().swap_folder = Win(dir_.path()) + "\\";
+  const std::string html = Temp_File_Name_With_Ext(".HTM");
+  EXPECT_EQ(Directory_Part(html), Settings().swap_folder);
+  EXPECT_EQ(File_Extension(html), "HTM");
+  EXPECT_TRUE(File_Exists(html)) << "created exclusively, never by a later rename";
+}
+
+TEST_F(BaseUtilitiesTest, ChmFilesAreKnownByNameAndSignature) {
+  Touch(dir_ / "help.chm", "ITSF....");
+  Touch(dir_ / "fake.chm", "MZ");
+  Touch(dir_ / "help.txt", "ITSF");
+  EXPECT_TRUE(Is_Chm_File(Win(dir_ / "help.chm")));
+  EXPECT_FALSE(Is_Chm_File(Win(dir_ / "fake.chm")));
+  EXPECT_FALSE(Is_Chm_File(Win(dir_ / "help.txt")));
+  EXPECT_FALSE(Is_Chm_File(Win(dir_ / "none.chm")));
+}
+
+TEST_F(BaseUtilitiesTest, AnnotationFileNames) {
+  const std::string docs = Win(dir_ / "docs.v2");
+  EXPECT_EQ(Annotation_File_Name(docs + "\\report.doc"), docs + "\\report.ANN");
+  EXPECT_EQ(Annotation_File_Name(docs + "\\README"), docs + "\\README.ANN") << "a folder's dot is no extension";
+  EXPECT_EQ(Annotation_File_Name(docs + "\\pack.zip(inner.txt)"), docs + "\\inner.ANN");
+
+  Settings().annotation_folder = "C:\\ANN";
+  // The document's path without its drive goes under the annotation folder.
+  EXPECT_EQ(Annotation_File_Name(docs + "\\pack.zip(inner.txt)"), "C:\\ANN" + docs.substr(2) + "\\inner.ANN");
+  Settings().annotation_folder.clear();
+
+  Touch(dir_ / "db" / "TARQ.SQL", "[Orders]\r\nDB=" + Win(dir_ / "sqldata" / "orders.mdb") + "\r\n");
+  Neighbours().Database_Folder = [&] { return Win(dir_ / "db") + "\\"; };
+  Neighbours().Current_Document_Format = [] { return uint8_t{kSqlFormat}; };
+  EXPECT_EQ(SQL_Document_File_Name("Orders: 1234 "), Win(dir_ / "sqldata") + "\\1234.");
+  EXPECT_EQ(SQL_Document_File_Name("Other:77"), Win(dir_ / "db") + "\\77.");
+  EXPECT_EQ(Annotation_File_Name("Orders:1234"), Win(dir_ / "sqldata") + "\\1234.ANN");
+}
+
+TEST_F(BaseUtilitiesTest, ExpandFileNameResolvesDotsAgainstTheCurrentFolder) {
+  const std::string here = Expand_File_Name("x.txt");
+  EXPECT_EQ(File_Name_Part(here), "x.txt");
+  EXPECT_EQ(Expand_File_Name("a\\.\\b\\..\\c.txt"), Directory_Part(here) + "a\\c.txt");
+  EXPECT_EQ(Expand_File_Name("C:\\a\\..\\b"), "C:\\b");
+  EXPECT_EQ(Upper_Case_String(Directory_Part(here)), Current_Directory());
+}
+
+TEST_F(BaseUtilitiesTest, PasswordsRoundTripAndBrokenFormsReadAsEmpty) {
+  for (const std::string& password : std::vector<std::string>{"", "secret", "P@ss word~1", std::string(127, 'x')}) {
+    const std::string scrambled = Scramble_Password(password);
+    EXPECT_EQ(scrambled.size(), 2 * password.size());
+    EXPECT_NE(scrambled.substr(0, password.size()), password.empty() ? "x" : password);
+    EXPECT_EQ(Unscramble_Password(scrambled), password);
+  }
+  const std::string broken(1, '\0');
+  EXPECT_EQ(Unscramble_Password("abc"), broken) << "odd length";
+  std::string tampered = Scramble_Password("secret");
+  tampered[0] = static_cast<char>(tampered[0] == '!' ? '"' : '!');
+  EXPECT_EQ(Unscramble_Password(tampered), broken);
+  EXPECT_EQ(Scramble_Password("tab\there"), "");
+}
+
+}  // namespace
+}  // namespace brev::engine
+
+namespace brev::engine {
+namespace {
+
+TEST(RecordFileTest, BlocksOfRecordsAndPositions) {
+  testsupport::TempDir dir;
+  RecordFile file;
+  file.record_size = 6;
+  ASSERT_EQ(file.file.Open((dir / "TARQ.IXA").string(), FileAccessMode::kUpdate, OpenDisposition::kCreateAlways),
+            kIoOk);
+  const char records[] = "aaaaaabbbbbbcccccc";
+  int16_t count = 0;
+  Block_Write(file, records, 3, count);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(Record_File_Size(file), 3);
+  EXPECT_TRUE(Record_File_Eof(file));
+  Record_File_Seek(file, 1);
+  EXPECT_EQ(Record_File_Position(file), 1);
+  char back[12] = {};
+  Block_Read(file, back, 4, count);
+  EXPECT_EQ(count, 2) << "only two records are left";
+  EXPECT_EQ(std::string(back, 12), "bbbbbbcccccc");
+  int32_t dos = 0;
+  Pack_Time(DateTimeRecord{1999, 12, 31, 23, 59, 58}, dos);
+  Set_File_Time(file, dos);
+  int32_t read_back = 0;
+  Get_File_Time(file, read_back);
+  EXPECT_EQ(read_back, dos);
+  EXPECT_EQ(file.io_result, 0);
+}
+
+}  // namespace
+}  // namespace brev::engine

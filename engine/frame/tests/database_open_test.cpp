@@ -1,0 +1,377 @@
+#include "engine/database_open.h"
+
+#include "engine/document_exports.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/errors.h"
+#include "engine/settings_state.h"
+#include "engine/index_config.h"
+#include "store_test_support.h"
+
+namespace brev::engine {
+namespace {
+
+using testing::ReadAll;
+using testing::ScratchFolder;
+using testing::WriteText;
+
+// Index folders are named relative to a scratch current folder, in upper
+// case, as the engine names them.
+class DatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.Path(""));
+    Begin_Export_Call();
+  }
+  void TearDown() override {
+    Close_Database_Worker();
+    Database().skip_failing_links = false;
+    Config() = IndexConfig();
+    std::filesystem::current_path(old_cwd_);
+  }
+
+  // A new index in `folder` with documents named by `names`.
+  void MakeIndex(const std::string& folder, const std::vector<std::string>& names, const std::string& cfg = "") {
+    std::filesystem::create_directories(folder);
+    if (!cfg.empty()) WriteText(folder + "/TARQ.CFG", cfg);
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    Create_Index_Files();
+    ASSERT_EQ(Message_Area_Text(), "");
+    FirstErrorReport r;
+    BlockManager io(r);
+    DocCatalogue catalogue(io);
+    catalogue.Open("TARQ.IXC", FileAccessMode::kExclusive);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      TDocumentRecord record{};
+      Set_Record_Name(record, names[i]);
+      catalogue.Write(record, static_cast<std::int32_t>(i + 1));
+    }
+    catalogue.Close();
+    std::filesystem::current_path(cwd);
+  }
+
+  std::string NameOf(std::int32_t n) {
+    TDocumentRecord record{};
+    Read_Document_Record(record, n);
+    return Record_Name(record);
+  }
+
+  ScratchFolder scratch;
+  std::filesystem::path old_cwd_;
+};
+
+TEST_F(DatabaseTest, CreateStoresTheConfigurationInTheHeader) {
+  std::filesystem::create_directories("NEW");
+  std::filesystem::current_path("NEW");
+  Config().dot_handling = true;
+  Config().date_recognition = true;
+  Config().title_settings = 0x0341;
+  Create_Index_Files();
+  ASSERT_EQ(Message_Area_Text(), "");
+  const auto ixb = ReadAll("TARQ.IXB");
+  ASSERT_EQ(ixb.size(), 3330u);
+  EXPECT_EQ(ixb[42], 0);                // update ended
+  EXPECT_EQ(ixb[69 + '.'], 2);          // DOTHANDLING makes "." significant
+  EXPECT_EQ(ixb[69 + 'A'], 2);
+  EXPECT_EQ(ixb[393], 0x41);
+  EXPECT_EQ(ixb[394], 0x03);
+  EXPECT_EQ(ixb[395], 1);
+  EXPECT_EQ(ixb[396], 1);
+  EXPECT_EQ(ReadAll("TARQ.IXA").size(), 6u);
+  EXPECT_EQ(ReadAll("TARQ.IXC").size(), 0u);
+}
+
+TEST_F(DatabaseTest, OpenAndCloseOneDatabase) {
+  MakeIndex("ONE", {"C:\\A.TXT"});
+  Open_Database_Worker("one", false);  // upper-cased like every argument
+  ASSERT_EQ(Message_Area_Text(), "");
+  EXPECT_TRUE(Database().database_open);
+  EXPECT_EQ(Database().database_folder, "ONE\\");
+  EXPECT_EQ(NameOf(1), "C:\\A.TXT");
+  Close_Database_Worker();
+  EXPECT_FALSE(Database().database_open);
+  EXPECT_FALSE(Database().store->blocks.PoolExists());
+}
+
+TEST_F(DatabaseTest, AnUpdateOpenWritesAndItsCloseEndsTheUpdate) {
+  MakeIndex("UPD", {"C:\\A.TXT"});
+  Open_Database_Worker("UPD", true);
+  ASSERT_EQ(Message_Area_Text(), "");
+  EXPECT_EQ(Database().access_mode, FileAccessMode::kExclusive);  // no CONCURRENT: others are kept out
+  EXPECT_EQ(ReadAll("UPD/TARQ.IXB")[42], 1);                        // updates incomplete while open
+  IndexStore& store = *Database().store;
+  std::string word = "INVOICE";
+  store.trees.Tree_Insert(store.vocabulary, 42, 1, word);
+  Close_Database_Worker();
+  EXPECT_EQ(ReadAll("UPD/TARQ.IXB")[42], 0);
+
+  Open_Database_Worker("UPD", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  std::int32_t data = 0, field = 0;
+  store.trees.Tree_Find(store.vocabulary, "INVOICE", data, field);
+  EXPECT_TRUE(store.trees.tree_found);
+  EXPECT_EQ(data, 42);
+}
+
+TEST_F(DatabaseTest, OpeningIsAuditedWhenAskedFor) {
+  MakeIndex("AUD", {});
+  AuditSettings& audit = Settings().audit;
+  audit.on = true;
+  audit.databases = true;
+  audit.file = "AUDIT.LOG";
+  Open_Database_Worker("aud", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  EXPECT_NE(testing::ReadText("AUDIT.LOG").find("\"DBOPEN\", \"AUD\"\r\n"), std::string::npos)
+      << testing::ReadText("AUDIT.LOG");
+  EXPECT_FALSE(audit.on);  // every open resets the settings before reading TARQ.SET
+  audit.databases = false;
+}
+
+TEST_F(DatabaseTest, OpenFailuresLeaveTheDatabaseClosed) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    const char* database;
+    bool exclusive;
+    const char* message_part;
+  };
+  const std::vector<Case> cases = {
+      {"no index", [] { std::filesystem::create_directories("EMPTY"); }, "EMPTY", false, "No TARQ index in directory"},
+      {"chained update",
+       [&] {
+         MakeIndex("L1", {"A"});
+         std::filesystem::create_directories("CHAIN");
+         WriteText("CHAIN/TARQ.CFG", "INCLUDE L1\r\n");
+       },
+       "CHAIN", true, "Cannot update a chained index, access each link individually"},
+      {"foreign file",
+       [&] {
+         MakeIndex("FOREIGN", {});
+         auto b = ReadAll("FOREIGN/TARQ.IXB");
+         b[3] = 'X';
+         testing::WriteAll("FOREIGN/TARQ.IXB", b);
+       },
+       "FOREIGN", false, "Not an TARQ index"},
+      {"cd-optimised update",
+       [&] {
+         MakeIndex("CD", {});
+         auto b = ReadAll("CD/TARQ.IXB");
+         b[355] = 1;
+         testing::WriteAll("CD/TARQ.IXB", b);
+       },
+       "CD", true, "Index has been CD-Optimized and cannot be updated. Recreate."},
+  };
+  for (const Case& c : cases) {
+    Begin_Export_Call();
+    c.prepare();
+    Open_Database_Worker(c.database, c.exclusive);
+    EXPECT_NE(Message_Area_Text().find(c.message_part), std::string::npos) << c.what << ": " << Message_Area_Text();
+    EXPECT_FALSE(Database().database_open) << c.what;
+    EXPECT_FALSE(Database().store->blocks.PoolExists()) << c.what;
+  }
+}
+
+TEST_F(DatabaseTest, AReaderMeetsAnExclusiveUpdater) {
+  MakeIndex("BUSY", {"A"});
+  FirstErrorReport r;
+  BlockManager updater(r);
+  DocCatalogue held(updater);
+  held.Open("BUSY\\TARQ.IXC", FileAccessMode::kExclusive);
+  updater.Open_Block_Files("BUSY\\TARQ", true, FileAccessMode::kExclusive);
+  ASSERT_FALSE(r.Aborted());
+  Open_Database_Worker("BUSY", false);
+  EXPECT_NE(Message_Area_Text().find("Index is currently being updated - try later"), std::string::npos)
+      << Message_Area_Text();
+  EXPECT_FALSE(Database().database_open);
+}
+
+TEST_F(DatabaseTest, ChainedDocumentNumbersRunFromTheLastLink) {
+  MakeIndex("FIRST", {"F1", "F2", "F3"});
+  MakeIndex("SECOND", {"S1", "S2"});
+  Open_Database_Worker("FIRST,SECOND,FIRST", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const auto& links = Database().links;
+  ASSERT_EQ(links.size(), 2u);  // a folder named twice is linked once
+  EXPECT_EQ(links[0].folder, "FIRST\\");
+  EXPECT_EQ(links[0].first, 3);
+  EXPECT_EQ(links[0].last, 5);
+  EXPECT_EQ(links[1].first, 1);
+  EXPECT_EQ(links[1].last, 2);
+  EXPECT_EQ(NameOf(1), "S1");
+  EXPECT_EQ(NameOf(3), "F1");
+  EXPECT_EQ(NameOf(2), "S2");
+  EXPECT_EQ(NameOf(5), "F3");
+  EXPECT_EQ(Find_Chain_Link(6), 0);
+  EXPECT_EQ(Message_Area_Text(), "");
+}
+
+TEST_F(DatabaseTest, ChangedLinksAreCountedAgainDuringAFind) {
+  MakeIndex("FIRST", {"F1", "F2", "F3"}, "CONCURRENT\r\n");
+  MakeIndex("SECOND", {"S1", "S2"}, "CONCURRENT\r\n");
+  Database().recount_links = true;
+  Store_Neighbours().Find_Being_Evaluated = [] { return true; };
+  Open_Database_Worker("FIRST,SECOND", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  EXPECT_EQ(NameOf(3), "F1");  // link 1 is now the open one
+  {
+    // Another process adds a document to the second link.
+    std::ofstream append("SECOND/TARQ.IXC", std::ios::binary | std::ios::app);
+    TDocumentRecord record{};
+    Set_Record_Name(record, "S3");
+    append.write(reinterpret_cast<const char*>(&record), sizeof record);
+  }
+  EXPECT_EQ(NameOf(1), "S1");  // switching to link 2 counts it again
+  EXPECT_EQ(NameOf(3), "S3");
+  EXPECT_EQ(NameOf(4), "F1");
+  EXPECT_EQ(Database().links[0].first, 4);
+  EXPECT_EQ(Database().links[0].last, 6);
+  Store_Neighbours().Find_Being_Evaluated = nullptr;
+  Database().recount_links = false;
+}
+
+TEST_F(DatabaseTest, IncludeLinesAndTheirLimits) {
+  MakeIndex("A1", {"A"});
+  MakeIndex("B1", {"B", "B"});
+  // A chain that includes itself and an index twice: every folder once, no loop.
+  // Relative INCLUDE folders lie in the first database's folder.
+  std::filesystem::create_directories("ALL");
+  std::filesystem::rename("A1", "ALL/A1");
+  std::filesystem::rename("B1", "ALL/B1");
+  WriteText("ALL/TARQ.CFG", "* the whole archive\r\nINCLUDE A1\r\nINCLUDE ..\\ALL\r\nINCLUDE\tB1\r\nINCLUDE A1\r\n");
+  Open_Database_Worker("ALL", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  ASSERT_EQ(Database().links.size(), 2u);
+  EXPECT_EQ(Database().current_link, 1);
+  EXPECT_EQ(NameOf(1), "B");
+  EXPECT_EQ(NameOf(3), "A");
+  Close_Database_Worker();
+
+  // More than 64 folders: the first 64 are linked, the rest ignored.
+  std::string list;
+  for (int i = 0; i < 66; ++i) {
+    const std::string name = "M" + std::to_string(i);
+    MakeIndex(name, {name});
+    list += (i ? "," : "") + name;
+  }
+  Open_Database_Worker(list, false);
+  EXPECT_EQ(Message_Area_Text(), "");
+  EXPECT_EQ(Database().links.size(), 64u);
+  EXPECT_EQ(NameOf(1), "M63");
+  EXPECT_EQ(NameOf(64), "M0");
+}
+
+TEST_F(DatabaseTest, FailingLinksStopTheOpenOrAreLeftOut) {
+  MakeIndex("GOOD", {"G"});
+  std::filesystem::create_directories("BAD");
+  Open_Database_Worker("GOOD,BAD", false);
+  EXPECT_NE(Message_Area_Text().find("No TARQ index in directory"), std::string::npos);
+  Close_Database_Worker();
+
+  Begin_Export_Call();
+  Database().skip_failing_links = true;
+  Open_Database_Worker("GOOD,BAD", false);
+  EXPECT_EQ(Message_Area_Text(), "");
+  ASSERT_EQ(Database().links.size(), 1u);
+  EXPECT_EQ(NameOf(1), "G");
+}
+
+TEST_F(DatabaseTest, CatalogueReadsRewriteNamesAndNetFile) {
+  MakeIndex("DOCS", {"C:\\LETTERS\\A.DOC", "D:\\B.DOC"}, "PATHTODOCS \\\\SRV\\ARCHIVE\r\nLOAD C:\\ELSEWHERE\\EVIL.DLL\r\n");
+  WriteText("DOCS/TARQ.NET", "SHORT\tX\r\nC:\\LETTERS\t\\\\SRV\\LETTERS \r\n");
+  Open_Database_Worker("DOCS", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  EXPECT_EQ(NameOf(1), "\\\\SRV\\ARCHIVE\\LETTERS\\A.DOC");
+  EXPECT_EQ(NameOf(2), "\\\\SRV\\ARCHIVE\\B.DOC");
+  EXPECT_EQ(Database().database_folder, "\\\\SRV\\ARCHIVE\\");
+  EXPECT_EQ(Database().external_module, "EVIL.DLL");  // a module of the engine folder only
+  ASSERT_TRUE(Database().net_paths.has_value());
+  ASSERT_EQ(Database().net_paths->size(), 1u);  // a line of 8 characters or fewer is ignored
+  EXPECT_EQ((*Database().net_paths)[0].prefix, "C:\\LETTERS");
+  EXPECT_EQ((*Database().net_paths)[0].replacement, "\\\\SRV\\LETTERS");
+}
+
+TEST_F(DatabaseTest, HostRecordsOfFoundDocumentsAndTheFrontPage) {
+  MakeIndex("FP", {"C:\\WELCOME.TXT", "C:\\B.TXT"}, "FRONTPAGE C:\\WELCOME.TXT\r\n");
+  Open_Database_Worker("FP", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  // Not in the document-name tree: the text itself, NUL-terminated.
+  THostDocumentRecord host = Get_Document_Record_Worker(0);
+  EXPECT_STREQ(host.name, "C:\\WELCOME.TXT");
+  EXPECT_EQ(host.document_number, 0x20202020);
+  EXPECT_EQ(host.title[0], ' ');
+  // Indexed: name and title from its catalogue record.
+  Close_Database_Worker();
+  {
+    FirstErrorReport r;
+    BlockManager bm(r);
+    VocabTree tree(bm, r);
+    TVtreeCursor names;
+    bm.Open_Block_Files("FP\\TARQ", true, FileAccessMode::kExclusive);
+    tree.Open_Tree(names, 2, 255);
+    std::string key = "C:\\WELCOME.TXT";
+    tree.Tree_Insert(names, 1, 1, key);
+    tree.Close_Tree(names);
+    bm.Close_Block_Files();
+    ASSERT_FALSE(r.Aborted());
+  }
+  Open_Database_Worker("FP", false);
+  host = Get_Document_Record_Worker(0);
+  EXPECT_EQ(std::string(host.name, 15), "C:\\WELCOME.TXT ");
+  EXPECT_EQ(host.document_number, 0x20202020);
+
+  // Found documents come from the query side; outside its list, zeros.
+  Store_Neighbours().Fetch_Found_Document = [](std::int32_t n) -> std::optional<FoundDocument> {
+    if (n != 1) return std::nullopt;
+    FoundDocument found;
+    found.document_number = 2;
+    Set_Record_Name(found.record, "C:\\B.TXT");
+    found.record.format = 20;
+    found.hit_count = 3;
+    found.relevance = 60;
+    return found;
+  };
+  host = Get_Document_Record_Worker(1);
+  EXPECT_EQ(host.document_number, 2);
+  EXPECT_EQ(host.hit_count, 3);
+  EXPECT_EQ(std::string(host.title, 9), "C:\\B.TXT ");
+  EXPECT_EQ(Get_Document_Type_Worker(1), 0);  // the catalogue's format byte, 0 in this record
+  EXPECT_EQ(Get_Document_Record_Worker(5).document_number, 0);
+  Store_Neighbours().Fetch_Found_Document = nullptr;
+}
+
+TEST_F(DatabaseTest, DisplayNames) {
+  MakeIndex("NAMED", {}, "VERSION 6\r\nNAME Contracts \xE9t\xE9\r\n");
+  MakeIndex("PLAIN", {}, "CONCURRENT\r\n");
+  MakeIndex("BARE", {});
+  std::filesystem::create_directories("NOTHING");
+  EXPECT_EQ(Get_Database_Name_Worker("NAMED,PLAIN,BARE,NOTHING"),
+            "Contracts \xE9t\xE9, Index PLAIN\\, Index BARE\\, NOTHING\\ No TARQ Index");
+}
+
+TEST_F(DatabaseTest, AutomaticBackupsRotate) {
+  MakeIndex("BK", {"X"});
+  for (int k = 1; k <= 3; ++k) {
+    const std::string dir = "BK/TARQIndexBackups/" + std::to_string(k);
+    std::filesystem::create_directories(dir);
+    WriteText(dir + "/TARQ.IXA", std::to_string(k));
+  }
+  Database().database_folder = "BK\\";
+  Auto_Index_Backup(3);
+  EXPECT_EQ(testing::ReadText("BK/TARQIndexBackups/3/TARQ.IXA"), "2");
+  EXPECT_EQ(testing::ReadText("BK/TARQIndexBackups/2/TARQ.IXA"), "1");
+  EXPECT_EQ(ReadAll("BK/TARQIndexBackups/1/TARQ.IXB"), ReadAll("BK/TARQ.IXB"));
+  const std::string log = testing::ReadText("BK/TARQIndexBackups/1/TARQ Auto Backup.Log");
+  EXPECT_EQ(log.rfind("Automatic index backup\r\n\r\nExecuted at ", 0), 0u);
+  EXPECT_EQ(log.find("Error copying"), std::string::npos);  // missing TARQ.IXD and TARQ.LOG are no error
+}
+
+}  // namespace
+}  // namespace brev::engine

@@ -1,0 +1,56 @@
+#include "engine/window_message_link.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/engine_state.h"
+#include "engine/host_link.h"
+#include "engine/host_messages.h"
+#include "ipcstore/session.h"
+#include "winmsg/winmsg.h"
+
+namespace brev::engine {
+namespace {
+
+TEST(WindowMessageLinkTest, RecordsReachTheHostWindowAsMessageData) {
+  char pattern[] = "/tmp/ombrel-winmsg-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  setenv("XDG_RUNTIME_DIR", pattern, 1);
+  ASSERT_FALSE(ipcstore::BeginSession().empty());
+
+  std::vector<std::pair<uint32_t, std::string>> received;
+  winmsg::WindowOptions options;
+  options.class_name = "TextBox";
+  options.proc = [&](const winmsg::Message& m) {
+    received.emplace_back(m.msg, std::string(m.data));
+    return intptr_t{1};
+  };
+  const winmsg::HWND window = winmsg::RegisterWindow(options);
+  ASSERT_NE(window, 0);
+
+  const HostMessageSender previous = Set_Host_Message_Sender(nullptr);
+  Use_Window_Messages();
+  State().host_window = window;
+  State().window_message = winmsg::WM_SETTEXT;
+  Send_Message_Line("Searching");
+  State().window_message = 256;
+  Send_Report_Line("line");
+
+  Set_Host_Message_Sender(previous);
+  State().host_window = 0;
+  winmsg::DestroyWindow(window);
+  std::system((std::string("rm -rf ") + pattern).c_str());
+
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0], std::make_pair(uint32_t{12}, std::string("MSearching")));
+  EXPECT_EQ(received[1].first, 256u);
+  ASSERT_EQ(received[1].second.size(), 256u);
+  EXPECT_EQ(received[1].second.substr(0, 6), std::string("Rline\0", 6));
+}
+
+}  // namespace
+}  // namespace brev::engine

@@ -1,0 +1,334 @@
+// Controls as form code uses them: list semantics of combo and list boxes,
+// masked and multi-line text, option groups, list view and grid, timers,
+// menus, the common dialog, window handles, and errors that no handler traps.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include "forms/button_controls.h"
+#include "forms/component_controls.h"
+#include "forms/container_controls.h"
+#include "forms/list_controls.h"
+#include "forms/testing/harness.h"
+#include "forms/text_controls.h"
+#include "forms/view_controls.h"
+#include "forms/window_handle.h"
+
+namespace brev::forms {
+namespace {
+
+using testing::Harness;
+
+int ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RunTimeError& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+// A bare form that tests fill with controls.
+class Bench : public Form {
+ public:
+  Bench() : Form("frmBench") { Move(0, 0, 9000, 6000); }
+  template <class T>
+  T* Make(std::string name, Placement where = {}) {
+    return Add<T>(std::move(name), where);
+  }
+  Menu* MakeMenu(std::string name, const std::string& caption, Menu* parent = nullptr) {
+    return AddMenu(std::move(name), caption, parent);
+  }
+};
+
+TEST(ListControls, EntriesIndexesSortingAndClicks) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  auto* combo = form.Make<ComboBox>("cboType");
+  combo->SetStyle(vbComboDropdownList);
+  int clicks = 0;
+  combo->Click.Connect([&] { ++clicks; });
+  combo->SetSorted(true);
+  for (const char* text : {"delta", "Alpha", "charlie", "bravo"}) {
+    combo->AddItem(text);
+    combo->SetItemData(combo->NewIndex(), text[0]);
+  }
+  EXPECT_EQ(combo->ListIndex(), -1);  // filling selects nothing
+  EXPECT_EQ(clicks, 0);
+  std::vector<std::string> order;
+  for (int i = 0; i < combo->ListCount(); ++i) order.push_back(combo->List(i));
+  EXPECT_EQ(order, (std::vector<std::string>{"Alpha", "bravo", "charlie", "delta"}));
+  EXPECT_EQ(combo->ItemData(2), 'c');
+  combo->SetListIndex(1);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(combo->Text(), "bravo");
+  EXPECT_EQ(ErrorOf([&] { combo->SetText("x"); }), 383);
+  EXPECT_EQ(ErrorOf([&] { combo->SetListIndex(4); }), kErrInvalidProperty);
+  EXPECT_EQ(combo->List(9), "");  // past the end reads empty
+
+  // A locked combo box does not open its list.
+  int drops = 0;
+  combo->DropDown.Connect([&] { ++drops; });
+  combo->SetLocked(true);
+  combo->ShowDropDown();
+  EXPECT_EQ(drops, 0);
+  EXPECT_FALSE(static_cast<QComboBox*>(combo->Widget())->view()->isVisible());
+
+  auto* list = form.Make<ListBox>("lstCodes");
+  int list_clicks = 0;
+  list->Click.Connect([&] { ++list_clicks; });
+  list->AddItem("one");
+  list->AddItem("two");
+  list->AddItem("zero", 0);
+  list->SetListIndex(2);
+  EXPECT_EQ(list->Text(), "two");
+  list->RemoveItem(2);
+  list->Clear();
+  EXPECT_EQ(list_clicks, 1);  // removing and clearing are no clicks
+  EXPECT_EQ(list->ListIndex(), -1);
+  EXPECT_EQ(ErrorOf([&] { list->RemoveItem(0); }), kErrInvalidCall);
+}
+
+TEST(TextControls, MaskedBoxShowsPromptsAndClipTextHoldsWhatWasTyped) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  auto* date = form.Make<MaskEdBox>("mskDate");
+  date->SetMask("##/##/####");
+  EXPECT_EQ(date->Text(), "__/__/____");
+  EXPECT_EQ(date->ClipText(), "");
+  h.Type(form, "mskDate", "1205");
+  EXPECT_EQ(date->Text(), "12/05/____");
+  EXPECT_EQ(date->ClipText(), "1205");
+  date->SetText("31/12/2024");
+  EXPECT_EQ(date->Text(), "31/12/2024");
+  EXPECT_EQ(date->ClipText(), "31122024");
+  date->SetText("");
+  EXPECT_EQ(date->Text(), "__/__/____");
+}
+
+TEST(TextControls, MultiLineBoxKeepsLineBreaksAndCountsThemInSelections) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  auto* memo = form.Make<MultiLineTextBox>("txtNotes");
+  memo->Move(0, 0, 1500, 1200);
+  memo->SetText("one\r\ntwo");
+  EXPECT_EQ(memo->Text(), "one\r\ntwo");
+  memo->SetSelStart(5);
+  memo->SetSelLength(3);
+  EXPECT_EQ(memo->SelText(), "two");
+  memo->SetMaxLength(6);
+  h.Type(form, "txtNotes", "xyz");
+  EXPECT_LE(memo->Text().size(), 6u);
+
+  // Soft line breaks: the wrapped lines joined again give the text back.
+  memo->SetMaxLength(0);
+  form.Show();
+  std::string words = "alpha beta gamma delta epsilon zeta eta theta";
+  memo->SetText(words);
+  std::string shown = memo->TextWithSoftBreaks();
+  ASSERT_NE(shown.find("\r\r\n"), std::string::npos);
+  std::string joined;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown.compare(i, 3, "\r\r\n") == 0) {
+      i += 2;
+      continue;
+    }
+    joined += shown[i];
+  }
+  EXPECT_EQ(joined, words);
+
+  auto* single = form.Make<TextBox>("txtCode");
+  single->SetMaxLength(3);
+  h.Type(form, "txtCode", "abcdef");
+  EXPECT_EQ(single->Text(), "abc");
+
+  // Tabbing into a text box leaves its text unselected.
+  auto* next = form.Make<TextBox>("txtNext");
+  next->SetText("keep");
+  h.Focus(form, "txtCode");
+  h.Key(form, "txtCode", Qt::Key_Tab);
+  ASSERT_TRUE(next->Widget()->hasFocus());
+  EXPECT_EQ(next->SelLength(), 0);
+}
+
+TEST(ButtonControls, OptionButtonsExcludeEachOtherPerContainer) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  auto* frame = form.Make<Frame>("fraKind");
+  auto* a = form.Make<OptionButton>("optA", In(*frame));
+  auto* b = form.Make<OptionButton>("optB", In(*frame));
+  auto* outside = form.Make<OptionButton>("optC");
+  int b_clicks = 0;
+  b->Click.Connect([&] { ++b_clicks; });
+  a->SetValue(true);
+  outside->SetValue(true);
+  b->SetValue(true);
+  EXPECT_FALSE(a->Value());
+  EXPECT_TRUE(outside->Value());  // another container
+  EXPECT_EQ(b_clicks, 1);
+  b->SetValue(false);  // code may clear the selected one
+  EXPECT_FALSE(b->Value());
+
+  auto* check = form.Make<CheckBox>("chkAll");
+  check->SetValue(vbChecked);
+  EXPECT_EQ(check->Value(), vbChecked);
+  EXPECT_EQ(ErrorOf([&] { check->SetValue(3); }), kErrInvalidProperty);
+}
+
+TEST(ViewControls, ListViewColumnsItemsSortingAndKeys) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  auto* lv = form.Make<ListView>("lvwFiles");
+  lv->AddColumn("Number", 1500);
+  lv->AddColumn("Title", 3000);
+  lv->AddColumn("Date", 1200);
+  EXPECT_EQ(lv->ColumnWidth(2), 3000);
+  lv->SetColumnPosition(3, 1);
+  EXPECT_EQ(lv->ColumnPosition(3), 1);
+  EXPECT_EQ(lv->ColumnPosition(1), 2);
+
+  for (auto [number, title] : {std::pair{"F-3", "leases"}, {"F-1", "Accounts"}, {"F-2", "budget"}}) {
+    int item = lv->AddItem(number, std::string("K") + number);
+    lv->SetSubItem(item, 1, title);
+  }
+  lv->SetSortKey(1);
+  lv->SetSorted(true);
+  std::vector<std::string> titles;
+  for (int i = 1; i <= lv->ItemCount(); ++i) titles.push_back(lv->SubItem(i, 1));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Accounts", "budget", "leases"}));
+  lv->SetSortOrder(lvwDescending);
+  EXPECT_EQ(lv->SubItem(1, 1), "leases");
+  EXPECT_EQ(lv->FindItem("KF-1"), 3);
+  // A sorted list takes a new item in its place by the sort column.
+  lv->SetSortKey(0);
+  EXPECT_EQ(lv->AddItem("F-25"), 2);  // descending: F-3, F-25, F-2, F-1
+  EXPECT_EQ(ErrorOf([&] { lv->AddItem("F-9", "KF-1"); }), 35602);
+  EXPECT_EQ(ErrorOf([&] { lv->ItemText(5); }), 35600);
+}
+
+TEST(ViewControls, FlexGridCellsFixedHeadingsAndWidths) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  auto* grid = form.Make<MSFlexGrid>("grdCriteria");
+  grid->SetCols(3);
+  grid->SetRows(4);
+  grid->SetTextMatrix(0, 1, "Field");
+  grid->SetTextMatrix(3, 2, "value");
+  grid->SetColWidth(1, 1800);
+  EXPECT_EQ(grid->TextMatrix(3, 2), "value");
+  EXPECT_EQ(grid->ColWidth(1), 1800);
+  auto* table = static_cast<QTableWidget*>(grid->Widget());
+  EXPECT_FALSE(table->item(0, 1)->flags() & Qt::ItemIsSelectable);  // heading row
+  EXPECT_TRUE(table->item(1, 1)->flags() & Qt::ItemIsSelectable);
+  EXPECT_EQ(ErrorOf([&] { grid->TextMatrix(4, 0); }), 381);
+  grid->SetRow(2);
+  grid->SetCol(2);
+  grid->SetText("x");
+  EXPECT_EQ(grid->TextMatrix(2, 2), "x");
+}
+
+TEST(Components, TimerMenuAndCommonDialog) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  auto* timer = form.Make<Timer>("tmrPoll");
+  int ticks = 0;
+  timer->Elapsed.Connect([&] { ++ticks; });
+  timer->SetInterval(10);
+  QTest::qWait(60);
+  EXPECT_GE(ticks, 1);
+  timer->SetEnabled(false);
+  int stopped_at = ticks;
+  QTest::qWait(40);
+  EXPECT_EQ(ticks, stopped_at);
+  EXPECT_FALSE(timer->hWnd().has_value());
+
+  Menu* file = form.MakeMenu("mnuFile", "&File");
+  Menu* exit = form.MakeMenu("mnuExit", "E&xit", file);
+  int exits = 0;
+  exit->Click.Connect([&] { ++exits; });
+  h.Click(form, "mnuExit");
+  exit->SetEnabled(false);
+  h.Click(form, "mnuExit");
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(exit->Caption(), "E&xit");
+  EXPECT_EQ(form.Controls().back(), exit);
+
+  auto* dialog = form.Make<CommonDialog>("cdlFile");
+  dialog->Filter = "Text (*.txt)|*.txt";
+  h.Ui().QueueFile("/tmp/list.txt");
+  EXPECT_TRUE(dialog->ShowSave());
+  EXPECT_EQ(dialog->FileName, "/tmp/list.txt");
+  dialog->CancelError = true;
+  EXPECT_EQ(ErrorOf([&] { dialog->ShowOpen(); }), kErrCancelled);  // unscripted: cancelled
+  ASSERT_EQ(h.Ui().FileDialogs().size(), 2u);
+  EXPECT_TRUE(h.Ui().FileDialogs()[0].save);
+  EXPECT_EQ(h.Ui().FileDialogs()[0].request.filter, "Text (*.txt)|*.txt");
+}
+
+TEST(WindowHandles, OnePerWindowedControlAndDrawingFreezesOneWindow) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  auto* list = form.Make<ListBox>("lstA");
+  auto* text = form.Make<TextBox>("txtB");
+  auto* label = form.Make<Label>("lblC");
+  ASSERT_TRUE(list->hWnd() && text->hWnd());
+  EXPECT_NE(*list->hWnd(), *text->hWnd());
+  EXPECT_NE(*list->hWnd(), form.hWnd());
+  EXPECT_FALSE(label->hWnd().has_value());
+  EXPECT_EQ(WidgetOfHandle(*list->hWnd()), list->Widget());
+
+  EXPECT_EQ(LockWindowUpdate(*list->hWnd()), -1);
+  EXPECT_FALSE(list->Widget()->updatesEnabled());
+  EXPECT_EQ(LockWindowUpdate(*text->hWnd()), 0);  // one window at a time
+  EXPECT_EQ(LockWindowUpdate(0), -1);
+  EXPECT_TRUE(list->Widget()->updatesEnabled());
+  EXPECT_EQ(LockWindowUpdate(12345), 0);
+}
+
+TEST(Dialogs, EnterClicksTheDefaultButtonAndEscapeTheCancelButton) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  auto* name = form.Make<TextBox>("txtName");
+  auto* ok = form.Make<CommandButton>("cmdOK");
+  auto* cancel = form.Make<CommandButton>("cmdCancel");
+  ok->SetDefault(true);
+  cancel->SetCancel(true);
+  std::vector<std::string> clicked;
+  ok->Click.Connect([&] { clicked.push_back("ok"); });
+  cancel->Click.Connect([&] { clicked.push_back("cancel"); });
+  name->SetText("x");
+  h.Key(form, "txtName", Qt::Key_Return);
+  h.Key(form, "txtName", Qt::Key_Escape);
+  EXPECT_EQ(clicked, (std::vector<std::string>{"ok", "cancel"}));
+}
+
+TEST(UntrappedErrors, AreReportedAndTheProgramGoesOn) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  auto* button = form.Make<CommandButton>("cmdGo");
+  button->Click.Connect([] { throw RunTimeError(kErrTypeMismatch, "Type mismatch"); });
+  h.Click(form, "cmdGo");
+  h.Click(form, "cmdGo");
+  ASSERT_EQ(h.Ui().MessageBoxes().size(), 2u);
+  EXPECT_EQ(h.Ui().MessageBoxes()[0].prompt, "Run-time error '13':\r\n\r\nType mismatch");
+  EXPECT_EQ(h.Ui().MessageBoxes()[0].buttons, vbCritical);
+}
+
+TEST(Printing, ScriptedPrintJobsKeepTheirPages) {
+  Harness h;
+  auto job = Ui().StartPrintJob("File list");
+  job->PrintLine("first");
+  job->NewPage();
+  job->PrintLine("second");
+  job->EndDoc();
+  ASSERT_EQ(h.Ui().Printed().size(), 1u);
+  const PrintedDocument& doc = h.Ui().Printed()[0];
+  EXPECT_EQ(doc.pages, (std::vector<std::vector<std::string>>{{"first"}, {"second"}}));
+  EXPECT_TRUE(doc.ended);
+}
+
+}  // namespace
+}  // namespace brev::forms

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Lays out an installation under PREFIX and creates the sample records
+# database in the user's data folder when it is missing.
+#
+#   scripts/install-layout.sh PREFIX [--build DIR] [--recreate-sample] [--no-sample]
+#
+# PREFIX/
+#   DOVRANE/          the program folder: every program and library of DIR/bin
+#   DOVRANE/data  ->  DATA/data   (the standard database as "data" from the program folder)
+#   BREVWIN.INI       installation settings (written once; later edits are kept)
+#   DOVRANE/BREVWIN.INI -> ../BREVWIN.INI (the programs look for it in both places)
+#   TMP/              temporary folder of the programs
+#   data          ->  DATA/data   (the same database as "..\data" from the program folder)
+#   images        ->  DATA/images (image folders, "..\images\<database>")
+#
+# DATA is $XDG_DATA_HOME/brevwin (~/.local/share/brevwin): the records live
+# there, never in the source tree or the program folder. Start the programs
+# with the program folder as working directory, so that "data", "DATA" and
+# "..\data" all name DATA/data.
+set -euo pipefail
+
+usage() {
+  echo "usage: $0 PREFIX [--build DIR] [--recreate-sample] [--no-sample]" >&2
+  exit 2
+}
+
+source_dir="$(cd "$(dirname "$0")/.." && pwd)"
+build_dir="$source_dir/build"
+prefix=""
+sample=create
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) [ $# -ge 2 ] || usage; build_dir="$2"; shift 2 ;;
+    --recreate-sample) sample=recreate; shift ;;
+    --no-sample) sample=none; shift ;;
+    -*) usage ;;
+    *) [ -z "$prefix" ] || usage; prefix="$1"; shift ;;
+  esac
+done
+[ -n "$prefix" ] || usage
+[ -d "$build_dir/bin" ] || { echo "$0: no built programs in $build_dir/bin (run scripts/build.sh first)" >&2; exit 1; }
+
+if [ -n "${XDG_DATA_HOME:-}" ] && [ "${XDG_DATA_HOME:0:1}" = / ]; then
+  data_root="$XDG_DATA_HOME/brevwin"
+elif [ -n "${HOME:-}" ]; then
+  data_root="$HOME/.local/share/brevwin"
+else
+  echo "$0: neither XDG_DATA_HOME nor HOME is set" >&2
+  exit 1
+fi
+
+mkdir -p "$prefix"
+prefix="$(cd "$prefix" && pwd)"
+case "$data_root/" in
+  "$source_dir"/*) echo "$0: the data folder $data_root lies in the source tree" >&2; exit 1 ;;
+esac
+program_dir="$prefix/DOVRANE"
+mkdir -p "$program_dir" "$prefix/TMP" "$data_root/images"
+
+# Programs and the shared libraries they load from their own folder.
+cp -a "$build_dir/bin/." "$program_dir/"
+
+# A link to the data folder; anything else already at that place is kept.
+link() {
+  local target="$1" name="$2"
+  if [ -L "$name" ]; then
+    ln -sfn "$target" "$name"
+  elif [ -e "$name" ]; then
+    echo "$0: $name exists and is not a link; left as it is" >&2
+  else
+    ln -s "$target" "$name"
+  fi
+}
+link "$data_root/data" "$program_dir/data"
+link "$data_root/data" "$prefix/data"
+link "$data_root/images" "$prefix/images"
+link ../BREVWIN.INI "$program_dir/BREVWIN.INI"
+
+# Windows form of the data folder: drive Z: is the root folder "/".
+windows_data_root="Z:${data_root//\//\\}"
+if [ ! -f "$prefix/BREVWIN.INI" ]; then
+  cat > "$prefix/BREVWIN.INI" <<EOF
+[DATABASE]
+; 2: the embedded back end, one database file per database folder
+DbType=2
+; direct-access files stay inside this folder
+FileStoreRoot=$windows_data_root
+EOF
+fi
+
+case "$sample" in
+  create) "$program_dir/brevsample" "$data_root" ;;
+  recreate) "$program_dir/brevsample" --recreate "$data_root" ;;
+  none) ;;
+esac
+echo "installed in $prefix (programs in $program_dir, data in $data_root)"

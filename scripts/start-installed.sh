@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Starts the launcher of an installation laid out by install-layout.sh, in
+# its program folder (where "data" and "..\data" name the standard database).
+# Without a display it starts a virtual one (Xvfb) for the run and says so.
+#
+#   scripts/start-installed.sh PREFIX [LAUNCHER-ARGUMENTS...]
+set -euo pipefail
+
+[ $# -ge 1 ] || { echo "usage: $0 PREFIX [LAUNCHER-ARGUMENTS...]" >&2; exit 2; }
+program_dir="$1/DOVRANE"
+shift
+if [ ! -x "$program_dir/dovrane" ]; then
+  echo "$0: no launcher in $program_dir (build it, then run scripts/install-layout.sh)" >&2
+  exit 1
+fi
+
+xvfb_pid=""
+stop_xvfb() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+trap stop_xvfb EXIT
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  command -v Xvfb >/dev/null || { echo "$0: no display and no Xvfb (scripts/install-deps.sh installs it)" >&2; exit 1; }
+  # Another run may take the same free number at the same moment: then this
+  # Xvfb ends at once and the next number is tried.
+  number=99
+  while :; do
+    while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
+    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+      [ -e "/tmp/.X11-unix/X$number" ] && break
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$number" ] && break
+    stop_xvfb
+    xvfb_pid=""
+    number=$((number + 1))
+    [ "$number" -lt 200 ] || { echo "$0: Xvfb did not start" >&2; exit 1; }
+  done
+  export DISPLAY=":$number"
+  echo "No display found: running on a virtual display (Xvfb $DISPLAY); its windows are not visible on this screen."
+fi
+
+cd "$program_dir"
+status=0
+./dovrane "$@" || status=$?
+exit "$status"

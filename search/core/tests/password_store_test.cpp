@@ -1,0 +1,75 @@
+// The password store: hashes are salted and never hold the password, the
+// right password verifies and others do not, and the file is its owner's.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "core/password_store.h"
+#include "testsupport/temp_dir.h"
+
+using brev::core::PasswordStore;
+
+namespace {
+
+std::string StoredHash(const std::string& folder, const std::string& user) {
+  sqlite3* db = nullptr;
+  sqlite3_open((folder + "/" + PasswordStore::kFileName).c_str(), &db);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "SELECT hash FROM passwords WHERE user_id = ?1", -1, &stmt, nullptr);
+  sqlite3_bind_text(stmt, 1, user.c_str(), -1, SQLITE_TRANSIENT);
+  std::string hash;
+  if (sqlite3_step(stmt) == SQLITE_ROW) hash = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return hash;
+}
+
+}  // namespace
+
+TEST(PasswordStore, VerifiesOnlyTheRightPasswordWithoutCaseOrSurroundingBlanks) {
+  brev::testsupport::TempDir dir;
+  auto store = PasswordStore::Open(dir.path().string(), true);
+  store.Set("CLERK", "Search22");
+  store.Set("OFFICER", "Search22");
+
+  struct Case { const char* user; const char* password; bool ok; };
+  const Case cases[] = {
+      {"CLERK", "Search22", true},   {"CLERK", "SEARCH22", true},  {"CLERK", "  search22 ", true},
+      {"CLERK ", "search22", true},  {"CLERK", "search2", false},  {"CLERK", "search22x", false},
+      {"CLERK", "", false},          {"NOBODY", "search22", false}, {"clerk", "search22", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(store.Verify(c.user, c.password), c.ok) << c.user << "/" << c.password;
+  EXPECT_EQ(store.Length("CLERK"), 8);
+  EXPECT_EQ(store.Length("NOBODY"), std::nullopt);
+
+  const std::string a = StoredHash(dir.path().string(), "CLERK"), b = StoredHash(dir.path().string(), "OFFICER");
+  EXPECT_NE(a.find("$argon2"), std::string::npos) << a;
+  EXPECT_EQ(a.find("SEARCH22"), std::string::npos);
+  EXPECT_NE(a, b) << "the same password hashes differently for each user (salt)";
+}
+
+TEST(PasswordStore, ReplacesRemovesAndSurvivesReopening) {
+  brev::testsupport::TempDir dir;
+  {
+    auto store = PasswordStore::Open(dir.path().string(), true);
+    store.Set("ADMIN", "first1");
+    store.Set("ADMIN", "second22");
+  }
+  struct stat info{};
+  ASSERT_EQ(stat((dir.path() / PasswordStore::kFileName).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  auto store = PasswordStore::Open(dir.path().string(), false);
+  EXPECT_FALSE(store.Verify("ADMIN", "first1"));
+  EXPECT_TRUE(store.Verify("ADMIN", "second22"));
+  EXPECT_EQ(store.Length("ADMIN"), 8);
+  EXPECT_TRUE(store.Remove("ADMIN"));
+  EXPECT_FALSE(store.Verify("ADMIN", "second22"));
+  EXPECT_FALSE(store.Remove("ADMIN"));
+}
+
+TEST(PasswordStore, OpeningAMissingStoreWithoutCreateFails) {
+  brev::testsupport::TempDir dir;
+  EXPECT_THROW(PasswordStore::Open(dir.path().string(), false), std::runtime_error);
+  EXPECT_THROW(PasswordStore::Open((dir.path() / "missing").string(), true), std::runtime_error);
+}

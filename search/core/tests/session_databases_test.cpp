@@ -1,0 +1,113 @@
+#include "core/session_databases.h"
+
+#include <gtest/gtest.h>
+
+#include "core/dictionary_fields.h"
+#include "core/field_at.h"
+#include "core/texts.h"
+#include "message_recorder.h"
+#include "records_fixture.h"
+
+namespace brev::core {
+namespace {
+
+const FieldDescriptor kDir = FieldAt(26, 10, 46), kDescription = FieldAt(26, 56, 30),
+                      kImages = FieldAt(26, 86, 30);
+
+class SessionDatabases : public testkit::RecordsFixture {
+ protected:
+  SessionDatabases() {
+    SelectDatabase(Folder(), "std");
+    OpenFiles({24, 26, 71});
+    AddRecord(26, {{&DB_name, std::string("ALPHA")}, {&kDir, Folder() + "\\"},
+                   {&DB_prefix, std::string("ALP")}, {&kDescription, std::string("First")},
+                   {&kImages, std::string("C:\\IMG\\ALPHA")}});
+    AddRecord(26, {{&DB_name, std::string("ZETA")}, {&DB_prefix, std::string("ZET")}});
+    for (const char* name : {"", "ALPHA", "MISSING", "ZETA"})
+      AddRecord(71, {{&UDB_user_id, std::string("jsmith")}, {&UDB_database, std::string(name)},
+                     {&UDB_ao_no, std::string("AO5")}});
+    SelectDatabase(Folder(), "TST");
+    UserId = "JSMITH";
+    ImageDirFull = "C:\\IMAGES\\";
+    SearchKind = 0;
+    GlobalSearchRow = -1;
+  }
+  ~SessionDatabases() override { DatabaseList.clear(); }
+};
+
+TEST_F(SessionDatabases, ReadDbNamesAndLookups) {
+  EXPECT_EQ(ReadDbNames(), -1);
+  // The blank grant is skipped; MISSING has no DB record and ends the list.
+  ASSERT_EQ(DatabaseCount, 1);
+  const DatabaseRow& row = DatabaseList[0];
+  EXPECT_EQ(row.Name, "ALPHA ");
+  EXPECT_EQ(row.DataDir, Folder());
+  EXPECT_EQ(row.Prefix, "ALP");
+  EXPECT_EQ(row.Description, "First");
+  EXPECT_EQ(row.AoNo, "AO5");
+  EXPECT_EQ(row.Connection, -1);
+
+  DatabaseList[0].Connection = 7;
+  std::string name;
+  EXPECT_EQ(FindDbName(7, name), -1);
+  EXPECT_EQ(name, "ALPHA ");
+  EXPECT_EQ(FindDbName(8, name), 0);
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(FindDbNumber("alpha"), 7);
+  EXPECT_EQ(FindDbNumber("BETA"), MainConnection);
+  EXPECT_EQ(IsKnownDatabaseName("Alpha  "), -1);
+  EXPECT_EQ(IsKnownDatabaseName("BETA"), 0);
+  EXPECT_EQ(GetCurrentDatabaseDir(7), "C:\\IMG\\ALPHA\\");
+  EXPECT_EQ(GetCurrentDatabaseDir(8), "C:\\IMAGES\\");
+
+  // While the global search runs, the database it is at answers.
+  SearchKind = 6;
+  GlobalSearchRow = 0;
+  EXPECT_EQ(FindDbName(99, name), -1);
+  EXPECT_EQ(name, "ALPHA ");
+
+  UserId = "NOBODY";
+  ReadDbNames();
+  EXPECT_EQ(DatabaseCount, 0);
+  EXPECT_EQ(FindDbNumber("ALPHA"), MainConnection);
+}
+
+TEST_F(SessionDatabases, ConnectOpenCloseAndDisconnect) {
+  ReadDbNames();
+  // ALPHA's files exist under its prefix.
+  SelectDatabase(Folder(), "ALP");
+  for (int file : {30, 25, 23, 13, 1, 5, 20, 2, 6, 7, 8, 9, 10, 12, 14, 15, 16, 22, 4, 43, 17, 53, 55, 57, 58, 59,
+                   72, 76, 74, 78, 3, 77})
+    db_io_create(file, "");
+  SelectDatabase(Folder(), "TST");
+
+  DatabaseList[0].Selected = -1;
+  ASSERT_EQ(ConnectGlobal(), -1);
+  const int16_t alpha = DatabaseList[0].Connection;
+  EXPECT_NE(alpha, -1);
+  EXPECT_NE(alpha, MainConnection);
+  EXPECT_EQ(OpenDatabaseFiles(), -1);
+  EXPECT_EQ(DatabaseList[0].FilesOpen, -1);
+  EXPECT_EQ(Fcb(13).connection, alpha);  // the blocks keep the last database opened
+  std::string directory, prefix;
+  db_io_getDirectory(MainConnection, directory, prefix);
+  EXPECT_TRUE(SameText(prefix, "TST")) << prefix;
+
+  GlobalCloseFiles();
+  EXPECT_EQ(DatabaseList[0].FilesOpen, 0);
+  DisconnectGlobal();
+  EXPECT_EQ(DatabaseList[0].Connection, -1);
+  EXPECT_EQ(db_io_erc, 0);
+
+  // A database whose files do not open.
+  testkit::MessageRecorder recorder;
+  DatabaseList.push_back({"EMPTY ", Folder(), "EMP", "", "", "", 0, MainConnection, -1});
+  DatabaseList[0].Selected = 0;
+  EXPECT_EQ(OpenDatabaseFiles(), 0);
+  EXPECT_EQ(recorder.Prompts(), std::vector<std::string>{"Database EMPTY  is in exclusive use."});
+  db_io_getDirectory(MainConnection, directory, prefix);
+  EXPECT_TRUE(SameText(prefix, "TST")) << prefix;
+}
+
+}  // namespace
+}  // namespace brev::core

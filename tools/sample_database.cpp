@@ -1,0 +1,785 @@
+#include "sample_database.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+
+#include "core/data_dictionary.h"
+#include "core/dictionary_fields.h"
+#include "core/field_access.h"
+#include "core/password_store.h"
+#include "core/record_layer.h"
+#include "recordio/recordio_config.h"
+#include "sample_text.h"
+#include "word_index_db.h"
+
+namespace brev::sample {
+namespace fs = std::filesystem;
+using namespace brev::core;
+
+namespace {
+
+// File numbers of the record layer.
+enum : int {
+  kAo = 2, kCode = 6, kConf = 7, kDept = 8, kDomv = 9, kDocs = 10, kFile = 13, kLocn = 15, kMove = 16,
+  kPickingList = 18, kStop = 55, kUid = 24, kDb = 26, kBox = 34, kBoxt = 35, kRpst = 36, kSpce = 37, kCont = 38,
+  kBxmv = 39, kBxct = 41, kSers = 42, kAsec = 72, kSec = 73, kAut = 77, kUdb = 71,
+};
+constexpr int kLastFileNumber = 79;
+constexpr int kModuleSwitches = 28, kFunctionSwitches = 44;
+
+// Bookmarks of the security codes: SEC records are added in this order to an
+// empty file, so the record numbers are 1, 2 and 3.
+constexpr std::string_view kSecurityCodes[] = {"PUBLIC", "RESTRICTED", "CONFIDENTIAL"};
+constexpr int32_t kPublic = 1, kRestricted = 2, kConfidential = 3;
+
+const SampleDatabaseInfo kDatabases[] = {
+    {"STANDARD", "data", "data", "STD", "Standard database", "images\\standard"},
+    {"GENERAL", "data\\general", "data/general", "GEN", "General correspondence", "images\\general"},
+    {"ARCHIVE", "data\\archive", "data/archive", "ARC", "Archived records", "images\\archive"},
+};
+
+const SampleUser kUsers[] = {
+    {"ADMIN", "System Administrator", "records1", "ADMIN", "AO001", {"STANDARD", "GENERAL", "ARCHIVE"}},
+    {"OFFICER", "Records Officer", "officer7", "OFFICER", "AO002", {"GENERAL", "ARCHIVE"}},
+    {"CLERK", "Search Clerk", "search22", "SEARCH", "AO003", {"GENERAL"}},
+};
+
+// Security levels: which of the 28 module switches they hold.
+struct Level {
+  std::string_view code, description;
+  int modules_up_to;  // switches 0..modules_up_to are "Y"
+  bool functions;     // every function switch "Y"
+};
+constexpr Level kLevels[] = {
+    {"ADMIN", "Administrator", 27, true},
+    {"OFFICER", "Records officer", 9, true},
+    {"SEARCH", "Search only", 0, false},
+};
+
+// Grants of each action officer number: the security codes (bookmarks) the
+// officer may see. AO001 sees everything, AO003 only public records.
+const std::map<std::string_view, std::vector<int32_t>> kGrants = {
+    {"AO001", {kPublic, kRestricted, kConfidential}},
+    {"AO002", {kPublic, kRestricted}},
+    {"AO003", {kPublic}},
+    {"AO004", {kPublic}},
+    {"AO005", {kPublic, kRestricted}},
+};
+
+struct Code {
+  std::string_view type, code, description;
+};
+constexpr Code kCodes[] = {
+    {"D", "PER", "Permanent retention"},     {"D", "DES", "Destroy after retention"},
+    {"D", "TRF", "Transfer to archives"},    {"F", "ADM", "Administrative file"},
+    {"F", "OPS", "Operational file"},        {"F", "FIN", "Financial file"},
+    {"G", "LETTER", "Letter"},               {"G", "MEMO", "Internal memorandum"},
+    {"G", "REPORT", "Report"},               {"G", "INVOICE", "Invoice"},
+    {"G", "MINUTES", "Minutes of a meeting"}, {"S", "R7Y", "Retain seven years"},
+    {"S", "R25Y", "Retain twenty-five years"}, {"S", "PERM", "Retain permanently"},
+    {"M", "PAPER", "Paper"},                 {"M", "EMAIL", "Electronic mail"},
+    {"M", "PHOTO", "Photograph"},            {"E", "A4", "A4 sheet"},
+    {"E", "A3", "A3 sheet"},                 {"E", "PDF", "Portable document"},
+    {"O", "COUNCIL", "Council"},             {"O", "MINISTRY", "Government ministry"},
+    {"O", "PUBLIC", "Member of the public"}, {"V", "VITAL", "Vital record"},
+    {"A", "RPY", "Reply required"},          {"A", "FYI", "For information"},
+    {"A", "ACT", "Action required"},
+};
+
+struct Named {
+  std::string_view code, name;
+};
+constexpr Named kDepartments[] = {
+    {"ENG", "Engineering Services"}, {"FIN", "Finance"}, {"COM", "Community Services"}, {"ADM", "Administration"}};
+constexpr Named kLocations[] = {{"REG1", "Central registry"}, {"REG2", "Branch registry"}, {"OFF", "Officer's desk"}};
+constexpr Named kOfficers[] = {{"AO001", "ADMINISTRATOR, S."}, {"AO002", "OFFICER, R."}, {"AO003", "CLERK, S."},
+                               {"AO004", "PENROSE, D.K."},     {"AO005", "THORNTON, M."}};
+constexpr Named kSeries[] = {{"CORR", "Correspondence series"}, {"FIN", "Financial records series"},
+                             {"WORKS", "Public works series"}};
+constexpr Named kBoxTypes[] = {{"STD", "Standard carton"}, {"LGE", "Large carton"}, {"PLAN", "Plan drawer"}};
+constexpr Named kRecordsCentres[] = {{"NORTHGATE", "12 Northgate Road, Kingsbridge"},
+                                     {"QUAYSIDE", "Unit 4, Quayside Industrial Estate"}};
+constexpr std::string_view kNoiseWords[] = {"A", "AN", "AND", "AT", "BY", "FOR", "IN", "OF", "ON", "THE", "TO"};
+constexpr std::string_view kImportantWords[] = {"HERITAGE", "HARBOUR", "TENDERS"};
+
+// Captions of the configuration records C04-C07: the usual texts, with the
+// four title levels named after what the sample's titles hold.
+constexpr std::string_view kFileCaptions[] = {
+    "File Folder No", "Part No", "Old Series No", "Subject", "Topic", "Place", "Aspect", "Description", "", "", "",
+    "", "Date created", "Date closed", "Arch/Des Date", "Trap reason", "Disposition", "File Type", "Department",
+    "Retention", "Location", "Event Date1", "Event Date2", "Barcode No", "Active Until Date", "Series",
+    "User code 1", "User code 2", "User code 3", "Security", "Record Category ID", "Related Files",
+    "Permanent Record", "Vital Record Type", "Supplemental Markup", "Last Review Date", "Next Review Date",
+    "User Box No."};
+constexpr std::string_view kDocumentCaptions[] = {
+    "File/Part No", "Reg No", "Delegator", "Senders ref", "Action Officer", "Author", "Location/Note", "Abstract",
+    "", "", "", "", "Major", "Folio", "Doc Type", "Author Type", "Reply Period", "Dated", "Received", "Reply Due",
+    "Reply Sent", "Inward", "Outward", "Memo/Minute", "Other", "Event Date1", "Event Date2", "Arch/Des Date",
+    "Barcode No", "Active Until Date", "Retention", "On File", "User code 1:", "User code 2:", "User code 3:",
+    "Supplemental Markup", "Media Type", "Format", "Publication Date", "Addressees", "Other Addressees",
+    "Originating Org.", "Vital Record Type", "Permanent Record", "Record Category ID", "Record Category",
+    "Related Documents", "Last Review Date", "Next Review Date", "User Box Number", "Security Code"};
+constexpr std::string_view kBoxCaptions[] = {
+    "User Box No", "Date Created", "Description", "Status", "Box Type", "Department", "Retention", "Key Contact",
+    "Active Until", "Event Date1", "Event Date2", "Arch/Des Date", "Contents From Date", "Contents To Date",
+    "Series Code", "Consignment No", "Other Content", "Records Center BoxNo", "Available", "Barcode No",
+    "Security Code", "Space Number", "Permanent Record", "Record Category ID", "Record Category",
+    "Last Review Date", "Next Review Date", "Related Boxes"};
+constexpr std::string_view kSpaceCaptions[] = {"Space No", "Records Center", "Rec Center Space", "Barcode No",
+                                               "Floor", "Room", "Row", "Bay", "Shelf", "Slot", "Capacity",
+                                               "Boxes Present", "Space Left"};
+static_assert(std::size(kFileCaptions) == 38 && std::size(kDocumentCaptions) == 51);
+static_assert(std::size(kBoxCaptions) == 28 && std::size(kSpaceCaptions) == 13);
+
+void Check(const std::string& what) {
+  if (db_io_erc != 0) throw std::runtime_error(what + " failed with status " + std::to_string(db_io_erc));
+}
+void Put(const FieldDescriptor& field, std::string_view text) { SetField(field, FieldValue(std::string(text))); }
+void Put(const FieldDescriptor& field, int32_t number) { SetField(field, FieldValue(number)); }
+void Put(const FieldDescriptor& field, Date date) { SetField(field, FieldValue(date)); }
+void PutArray(const FieldDescriptor& field, std::span<const std::string_view> texts) {
+  std::vector<FieldValue> values;
+  for (int i = 0; i < field.repeat_count; ++i)
+    values.emplace_back(std::string(static_cast<size_t>(i) < texts.size() ? texts[static_cast<size_t>(i)] : ""));
+  SetFieldArray(field, values);
+}
+void Add(int file, const std::string& what) {
+  db_io_add(file);
+  Check("adding " + what);
+}
+void Open(int file) {
+  db_io_open(file, "");
+  Check("opening file " + std::to_string(file));
+}
+std::string Digits(int value, int width) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*d", width, value);
+  return text;
+}
+
+// Writes one database through the record layer: selected on `connection`
+// in `folder` with `prefix`.
+class DatabaseWriter {
+ public:
+  DatabaseWriter(int16_t connection, const fs::path& folder, std::string_view prefix, uint64_t seed)
+      : connection_(connection), text_(seed) {
+    fs::create_directories(folder);
+    db_io_setDirectory(connection, folder.string(), std::string(prefix));
+    Check("selecting " + folder.string());
+    CreateAllFiles();
+    db_io_transtart(connection, 0);
+    Check("starting a transaction");
+  }
+  void Commit() {
+    db_io_tranend(connection_, 1);
+    Check("committing");
+  }
+
+  // Every numbered file, empty: the programs open each of them. The first
+  // create makes the database itself, so this runs before the transaction.
+  void CreateAllFiles() {
+    for (int n = 1; n <= kLastFileNumber; ++n) {
+      if (DatabaseFileCode(n).empty()) continue;
+      db_io_create(n, "");
+      Check("creating file " + std::string(DatabaseFileCode(n)));
+      db_io_close(n);
+    }
+  }
+
+  void PickingLists(std::span<const std::string> users) {
+    for (const std::string& user : users) {
+      db_io_create(kPickingList, user);
+      Check("creating the picking list of " + user);
+      db_io_close(kPickingList);
+    }
+  }
+
+  void Configuration(bool standard) {
+    Open(kConf);
+    ClearRecordBuffer(kConf);
+    Put(CONF_key, "C00");
+    Put(CONF_x438, "500A");                 // release of the database format
+    Put(CONF_x1115, 0);                     // password life: no limit
+    Put(CONF_x1201, 6);                     // minimum password length
+    Put(CONF_sort_limit, 1000);
+    Put(CONF_sound_alike, "N");
+    Put(CONF_conflation, "Y");
+    Put(CONF_min_word_length, 2);
+    Put(CONF_synonyms, "N");
+    Put(CONF_show_internal_no, "N");
+    Put(CONF_title_heading, "Y");
+    Put(CONF_audit, "Y");
+    Put(CONF_last_audit_no, 0);
+    Put(CONF_audit_warning_no, 900000);
+    Put(CONF_code_security, "N");
+    Put(CONF_date_entry, "N");
+    Put(CONF_version_switch, "N");
+    Put(CONF_pick_media_type, "N");
+    Put(CONF_pick_format, "N");
+    Put(CONF_pick_originating_org, "N");
+    Put(CONF_doc_index_size, 0);
+    Put(CONF_file_index_size, 0);
+    Put(CONF_box_index_size, 0);
+    Put(CONF_x946, 0);
+    PutArray(CONF_important_words, kImportantWords);
+    Add(kConf, "C00");
+    AddCaptions("C04", CONF_file_captions, kFileCaptions);
+    AddCaptions("C05", CONF_doc_captions, kDocumentCaptions);
+    if (standard) {
+      AddCaptions("C06", CONF_box_captions, kBoxCaptions);
+      AddCaptions("C07", CONF_space_captions, kSpaceCaptions);
+    }
+    db_io_close(kConf);
+  }
+
+  void Levels() {
+    Open(kCode);
+    for (const Level& level : kLevels) {
+      ClearRecordBuffer(kCode);
+      Put(CODE_type, "L");
+      Put(CODE_code, level.code);
+      Put(CODE_description, level.description);
+      std::vector<std::string_view> modules, functions;
+      for (int i = 0; i < kModuleSwitches; ++i) modules.push_back(i <= level.modules_up_to ? "Y" : "N");
+      for (int i = 0; i < kFunctionSwitches; ++i) functions.push_back(level.functions ? "Y" : "N");
+      PutArray(CODE_switches1, modules);
+      PutArray(CODE_switches2, functions);
+      Add(kCode, "level " + std::string(level.code));
+    }
+    for (const Code& code : kCodes) {
+      ClearRecordBuffer(kCode);
+      Put(CODE_type, code.type);
+      Put(CODE_code, code.code);
+      Put(CODE_description, code.description);
+      Put(CODE_sec, 0);
+      Add(kCode, "code " + std::string(code.type) + std::string(code.code));
+    }
+    db_io_close(kCode);
+  }
+
+  void PeopleAndPlaces() {
+    Open(kAo);
+    for (const Named& officer : kOfficers) {
+      ClearRecordBuffer(kAo);
+      Put(AO_no, officer.code);
+      Put(AO_name, officer.name);
+      Put(AO_org_unit, "ENG");
+      Put(AO_email, "");
+      Put(AO_sec, kPublic);
+      Put(AO_x186, 0);
+      Put(AO_address_book, "N");
+      Add(kAo, "officer " + std::string(officer.code));
+    }
+    db_io_close(kAo);
+    Open(kAsec);
+    for (const auto& [ao_no, codes] : kGrants) {
+      for (int32_t code : codes) {
+        ClearRecordBuffer(kAsec);
+        Put(ASEC_sec, code);
+        Put(ASEC_access, "A");
+        Put(ASEC_ao_no, ao_no);
+        Add(kAsec, "grant of " + std::string(ao_no));
+      }
+    }
+    db_io_close(kAsec);
+    Open(kDept);
+    for (const Named& dept : kDepartments) {
+      ClearRecordBuffer(kDept);
+      Put(DEPT_no, dept.code);
+      Put(DEPT_name, dept.name);
+      Put(DEPT_location, "REG1");
+      Put(DEPT_telephone, "");
+      Put(DEPT_sec, 0);
+      Add(kDept, "department " + std::string(dept.code));
+    }
+    db_io_close(kDept);
+    Open(kLocn);
+    for (const Named& location : kLocations) {
+      ClearRecordBuffer(kLocn);
+      Put(LOCN_code, location.code);
+      Put(LOCN_description, location.name);
+      Put(LOCN_sec, 0);
+      Add(kLocn, "location " + std::string(location.code));
+    }
+    db_io_close(kLocn);
+    Open(kStop);
+    for (std::string_view word : kNoiseWords) {
+      ClearRecordBuffer(kStop);
+      Put(STOP_word, word);
+      Add(kStop, "noise word " + std::string(word));
+    }
+    db_io_close(kStop);
+  }
+
+  // File folders with parts and movements, documents attached to the parts
+  // and loose documents, with their authors. Returns the folder parts made,
+  // for the box contents.
+  std::vector<std::pair<std::string, std::string>> Holdings(int folders, int loose_documents) {
+    std::vector<std::pair<std::string, std::string>> parts;
+    Open(kFile);
+    Open(kMove);
+    Open(kDocs);
+    Open(kDomv);
+    SampleRandom& random = text_.random();
+    std::map<std::string, bool> authors;
+    int32_t file_internal = 0, document_internal = 0;
+    for (int f = 1; f <= folders; ++f) {
+      const int year = random.Between(2012, 2025);
+      const std::string number = std::to_string(year) + "/" + Digits(f, 5);
+      const SampleText::FolderTitle title = text_.Title();
+      const std::string description = text_.Description(65);
+      const int part_count = random.Between(1, 3);
+      const int32_t security = random.Chance(15) ? kConfidential : random.Chance(20) ? kRestricted : 0;
+      const std::string_view disposition = random.Chance(30) ? "PER" : "DES";
+      const std::string_view department = kDepartments[random.Between(0, 3)].code;
+      for (int p = 1; p <= part_count; ++p) {
+        const std::string part = Digits(p, 4);
+        // Days up to 26 leave room for the later movements of the same part.
+        const Date created{year + p - 1 > 2025 ? 2025 : year + p - 1, random.Between(1, 12), random.Between(1, 26)};
+        ClearRecordBuffer(kFile);
+        Put(FILE_no, number);
+        Put(FILE_part_no, part);
+        Put(FILE_disposition, disposition);
+        Put(FILE_title_key_sep, " ");
+        Put(FILE_title_key1, title.level[0].substr(0, 15));
+        Put(FILE_title_key2, title.level[1].substr(0, 15));
+        Put(FILE_title_key3, title.level[2].substr(0, 15));
+        Put(FILE_title_key4, title.level[3].substr(0, 15));
+        Put(FILE_internal_no, ++file_internal);
+        Put(FILE_l1key_disposition, disposition);
+        Put(FILE_l1key_title1, title.level[0]);
+        Put(FILE_l12key_disposition, disposition);
+        Put(FILE_l12key_title1, title.level[0]);
+        Put(FILE_l12key_title2, title.level[1].substr(0, 49));
+        Put(FILE_file_type, random.Chance(50) ? "OPS" : "ADM");
+        Put(FILE_title1, title.level[0]);
+        Put(FILE_title2, title.level[1]);
+        Put(FILE_title3, title.level[2]);
+        Put(FILE_title4, title.level[3]);
+        Put(FILE_department, department);
+        Put(FILE_location, "REG1");
+        Put(FILE_date_created, created);
+        Put(FILE_sec, security);
+        Put(FILE_retention, disposition == "PER" ? "PERM" : "R7Y");
+        Put(FILE_series, "CORR");
+        Put(FILE_barcode, "F" + Digits(file_internal, 7));
+        std::vector<FieldValue> lines{FieldValue(description)};
+        while (static_cast<int>(lines.size()) < FILE_description.repeat_count) lines.emplace_back(std::string());
+        SetFieldArray(FILE_description, lines);
+        Add(kFile, "file folder " + number + " part " + part);
+        parts.emplace_back(number, part);
+
+        const int moves = random.Between(1, 3);
+        for (int m = 0; m < moves; ++m) {
+          ClearRecordBuffer(kMove);
+          Put(MOVE_file_no, number);
+          Put(MOVE_part_no, part);
+          Put(MOVE_date, Date{created.year, created.month, created.day + m});
+          Put(MOVE_time, Digits(900 + 100 * m, 4));
+          Put(MOVE_ao_no, kOfficers[random.Between(0, 4)].code);
+          Add(kMove, "movement of " + number);
+        }
+
+        const int documents = random.Between(1, 4);
+        for (int d = 1; d <= documents; ++d)
+          Document(++document_internal, number, part, d, security, created, authors);
+      }
+    }
+    for (int d = 1; d <= loose_documents; ++d) {
+      const Date dated{random.Between(2015, 2025), random.Between(1, 12), random.Between(1, 28)};
+      Document(++document_internal, "", "", d, random.Chance(20) ? kRestricted : 0, dated, authors);
+    }
+    db_io_close(kDomv);
+    db_io_close(kDocs);
+    db_io_close(kMove);
+    db_io_close(kFile);
+
+    Open(kAut);
+    for (const auto& [name, unused] : authors) {
+      ClearRecordBuffer(kAut);
+      Put(AUT_name, name);
+      Put(AUT_type, "PERSON");
+      Put(AUT_organisation, kBodyOfAuthors);
+      Put(AUT_sec, 0);
+      Add(kAut, "author " + name);
+    }
+    db_io_close(kAut);
+    return parts;
+  }
+
+ private:
+  static constexpr std::string_view kBodyOfAuthors = "Kingsbridge District";
+
+  void AddCaptions(std::string_view key, const FieldDescriptor& field, std::span<const std::string_view> captions) {
+    ClearRecordBuffer(kConf);
+    Put(CONF_key, key);
+    PutArray(field, captions);
+    Add(kConf, std::string(key));
+  }
+
+  void Document(int32_t internal, const std::string& file_no, const std::string& part, int number, int32_t security,
+                Date dated, std::map<std::string, bool>& authors) {
+    SampleRandom& random = text_.random();
+    const std::string author = text_.PersonName();
+    authors[author] = true;
+    const std::string registration = "D" + Digits(internal, 6);
+    const bool on_file = !file_no.empty();
+    ClearRecordBuffer(kDocs);
+    Put(DOCS_file_no, file_no);
+    Put(DOCS_file_part_no, part);
+    Put(DOCS_no, Digits(number, 4));
+    Put(DOCS_internal_no, internal);
+    Put(DOCS_author, author);
+    Put(DOCS_action_code, random.Chance(50) ? "FYI" : "RPY");
+    Put(DOCS_date, dated);
+    Put(DOCS_date_received, Date{dated.year, dated.month, dated.day < 27 ? dated.day + 2 : dated.day});
+    Put(DOCS_abstract, text_.Abstract(335));
+    Put(DOCS_on_file, on_file ? "Y" : "N");
+    Put(DOCS_type, kDocumentTypes[random.Between(0, 4)]);
+    Put(DOCS_retention, "R7Y");
+    Put(DOCS_ao_no, kOfficers[random.Between(0, 4)].code);
+    Put(DOCS_registration, registration);
+    Put(DOCS_barcode, registration);
+    Put(DOCS_sec, security);
+    Put(DOCS_media_type, "PAPER");
+    Put(DOCS_format, "A4");
+    Put(DOCS_originating_org, random.Chance(50) ? "PUBLIC" : "COUNCIL");
+    Put(DOCS_attachment_count, 0);
+    Add(kDocs, "document " + registration);
+
+    ClearRecordBuffer(kDomv);
+    Put(DOMV_docintno, internal);
+    Put(DOMV_date, dated);
+    Put(DOMV_time, "1000");
+    Put(DOMV_registration, registration);
+    if (on_file) {
+      Put(DOMV_kind, "A");
+      Put(DOMV_to, file_no);
+      Put(DOMV_to_part_no, part);
+    } else {
+      Put(DOMV_kind, "M");
+      Put(DOMV_to, kOfficers[random.Between(0, 4)].code);
+    }
+    Add(kDomv, "movement of " + registration);
+  }
+
+  static constexpr std::string_view kDocumentTypes[] = {"LETTER", "MEMO", "REPORT", "INVOICE", "MINUTES"};
+  int16_t connection_;
+  SampleText text_;
+};
+
+// The standard database's own records: users, databases, grants, security
+// codes, series, records centres, spaces and boxes.
+class StandardWriter {
+ public:
+  explicit StandardWriter(SampleText& text) : text_(text) {}
+
+  void Users() {
+    Open(kUid);
+    Open(kUdb);
+    char today[16];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(today, sizeof today, "%d/%m/%Y", &local);
+    auto add_user = [&](std::string_view id, std::string_view name, std::string_view level, std::string_view ao_no,
+                        std::span<const std::string_view> databases) {
+      ClearRecordBuffer(kUid);
+      Put(UID_user_id, id);
+      Put(UID_x30, name);
+      Put(UID_x60, "");  // the password lives only in the password store, hashed
+      Put(UID_x165, today);
+      Put(UID_x175, "N");
+      Add(kUid, "user " + std::string(id));
+      for (std::string_view database : databases) {
+        ClearRecordBuffer(kUdb);
+        Put(UDB_user_id, id);
+        Put(UDB_database, database);
+        Put(UDB_ao_no, ao_no);
+        Put(UDB_text, level);
+        Add(kUdb, "grant of " + std::string(id) + " to " + std::string(database));
+      }
+    };
+    for (const SampleUser& user : kUsers) add_user(user.id, user.name, user.level, user.ao_no, user.databases);
+    db_io_close(kUdb);
+    db_io_close(kUid);
+
+    Open(kDb);
+    for (const SampleDatabaseInfo& info : kDatabases) {
+      ClearRecordBuffer(kDb);
+      Put(DB_name, info.name);
+      Put(DB_directory, info.directory);
+      Put(DB_description, info.description);
+      Put(DB_image_directory, info.image_directory);
+      Put(DB_prefix, info.prefix);
+      Put(DB_valid, "Y");
+      Add(kDb, "database " + std::string(info.name));
+    }
+    db_io_close(kDb);
+  }
+
+  void SecurityCodes() {
+    Open(kSec);
+    int32_t order = 0;
+    for (std::string_view code : kSecurityCodes) {
+      ClearRecordBuffer(kSec);
+      Put(SEC_no, ++order * 10);
+      Put(SEC_code, code);
+      Add(kSec, "security code " + std::string(code));
+      int32_t bookmark = 0;
+      db_io_get_bookmark(kSec, bookmark);
+      Check("reading the bookmark of " + std::string(code));
+      if (bookmark != order) throw std::runtime_error("security code " + std::string(code) + " is not record " +
+                                                      std::to_string(order) + " of an empty SEC file");
+    }
+    db_io_close(kSec);
+  }
+
+  // Series, box types, records centres with their spaces, and boxes holding
+  // file folder parts of the records databases.
+  void Storage(const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& parts) {
+    SampleRandom& random = text_.random();
+    Open(kSers);
+    for (const Named& series : kSeries) {
+      ClearRecordBuffer(kSers);
+      Put(SERS_code, series.code);
+      Put(SERS_title, series.name);
+      Put(SERS_start_date, Date{2000, 1, 1});
+      Put(SERS_retention, "R25Y");
+      Put(SERS_department, "ADM");
+      Put(SERS_sec, 0);
+      Add(kSers, "series " + std::string(series.code));
+    }
+    db_io_close(kSers);
+    Open(kBoxt);
+    for (const Named& type : kBoxTypes) {
+      ClearRecordBuffer(kBoxt);
+      Put(BOXT_code, type.code);
+      Put(BOXT_description, type.name);
+      Add(kBoxt, "box type " + std::string(type.code));
+    }
+    db_io_close(kBoxt);
+
+    Open(kRpst);
+    Open(kSpce);
+    std::vector<std::string> spaces;
+    for (const Named& centre : kRecordsCentres) {
+      ClearRecordBuffer(kRpst);
+      Put(RPST_code, centre.code);
+      Put(RPST_address, centre.name);
+      Add(kRpst, "records centre " + std::string(centre.code));
+      for (int bay = 1; bay <= 3; ++bay) {
+        for (int shelf = 1; shelf <= 2; ++shelf) {
+          const std::string space = std::string(centre.code.substr(0, 1)) + "-" + Digits(bay, 2) + "-" + Digits(shelf, 2);
+          ClearRecordBuffer(kSpce);
+          Put(SPCE_no, space);
+          Put(SPCE_rc_space_no, space);
+          Put(SPCE_rc_code, centre.code);
+          Put(SPCE_barcode, "S" + space);
+          Put(SPCE_floor, "1");
+          Put(SPCE_room, "A");
+          Put(SPCE_row, "1");
+          Put(SPCE_bay, Digits(bay, 2));
+          Put(SPCE_shelf, Digits(shelf, 2));
+          Put(SPCE_slot, "");
+          Put(SPCE_capacity, 4);
+          Put(SPCE_space_left, 2);
+          Put(SPCE_boxes_present, 2);
+          Put(SPCE_box_type, "STD");
+          Add(kSpce, "space " + space);
+          spaces.push_back(space);
+        }
+      }
+    }
+    db_io_close(kSpce);
+    db_io_close(kRpst);
+
+    Open(kBox);
+    Open(kBxct);
+    Open(kBxmv);
+    Open(kCont);
+    int32_t internal = 0;
+    for (const std::string& space : spaces) {
+      for (int slot = 0; slot < 2; ++slot) {
+        const std::string number = "BX" + Digits(internal + 1, 5);
+        ClearRecordBuffer(kBox);
+        Put(BOX_no, number);
+        Put(BOX_space_no, space);
+        Put(BOX_description, text_.BoxDescription(200));
+        Put(BOX_contents_from, Date{random.Between(2005, 2012), 1, 1});
+        Put(BOX_contents_to, Date{random.Between(2013, 2020), 12, 31});
+        Put(BOX_barcode, number);
+        Put(BOX_internal_no, ++internal);
+        Put(BOX_date_created, Date{2021, random.Between(1, 12), random.Between(1, 28)});
+        Put(BOX_department, kDepartments[random.Between(0, 3)].code);
+        Put(BOX_retention, "R25Y");
+        Put(BOX_available, "Y");
+        Put(BOX_series, kSeries[random.Between(0, 2)].code);
+        Put(BOX_box_type, "STD");
+        Put(BOX_contents_count, 0);
+        Put(BOX_key_contact, "AO002");
+        Put(BOX_rc_box_no, "RC" + Digits(internal, 6));
+        Put(BOX_sec, random.Chance(20) ? kConfidential : 0);
+        Add(kBox, "box " + number);
+
+        ClearRecordBuffer(kBxmv);
+        Put(BXMV_box_no, number);
+        Put(BXMV_date, Date{2021, 6, 1});
+        Put(BXMV_time, "1000");
+        Put(BXMV_ao_no, "");
+        Put(BXMV_kind, "S");
+        Put(BXMV_to, space);
+        Add(kBxmv, "movement of box " + number);
+
+        for (const auto& [database, folder_parts] : parts) {
+          if (folder_parts.empty()) continue;
+          const auto& [file_no, part] = folder_parts[static_cast<size_t>(random.Between(0, static_cast<int>(folder_parts.size()) - 1))];
+          ClearRecordBuffer(kBxct);
+          Put(BXCT_box_no, number);
+          Put(BXCT_file_no, file_no);
+          Put(BXCT_part_no, part);
+          Put(BXCT_registration, "");
+          Put(BXCT_database, database);
+          Add(kBxct, "content of box " + number);
+        }
+        if (random.Chance(30)) {
+          ClearRecordBuffer(kCont);
+          Put(CONT_internal_no, internal);
+          Put(CONT_line_no, 1);
+          Put(CONT_text, "Loose plans and photographs, unregistered");
+          Add(kCont, "other content of box " + number);
+        }
+      }
+    }
+    db_io_close(kCont);
+    db_io_close(kBxmv);
+    db_io_close(kBxct);
+    db_io_close(kBox);
+  }
+
+ private:
+  SampleText& text_;
+};
+
+void BuildWordIndex(int16_t connection, const fs::path& folder, std::string_view prefix) {
+  db_io_setDirectory(connection, folder.string(), std::string(prefix));
+  Check("selecting " + folder.string());
+  const auto result = indexbuild::BuildDatabaseIndex(connection, false);
+  if (result.status != 0)
+    throw std::runtime_error("word index of " + folder.string() + ": " + result.failed_call + " failed with status " +
+                             std::to_string(result.status));
+}
+
+// The generator names its folders by POSIX paths, which need no mapping (and
+// must not be read as Windows-1252 names); the default mapping comes back at
+// the end of the run.
+class PosixPaths {
+ public:
+  PosixPaths() {
+    recordio::SetPathMapper([](std::string_view path, std::string_view base) {
+      return path.starts_with('/') || base.empty() ? std::string(path) : (fs::path(base) / path).string();
+    });
+  }
+  ~PosixPaths() { recordio::SetPathMapper({}); }
+  PosixPaths(const PosixPaths&) = delete;
+  PosixPaths& operator=(const PosixPaths&) = delete;
+};
+
+void Build(const fs::path& root, const SampleOptions& options) {
+  const PosixPaths posix_paths;
+  InitFileCodes();
+  InitDataDictionary();
+  int16_t connection = 0;
+  db_io_connect(1, connection);
+  Check("connecting to the record library");
+
+  std::vector<std::string> picking_list_users;
+  for (const SampleUser& user : kUsers) picking_list_users.emplace_back(user.id);
+
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> parts;
+  uint64_t seed = options.seed;
+  for (const SampleDatabaseInfo& info : kDatabases) {
+    if (info.name == "STANDARD") continue;
+    DatabaseWriter writer(connection, root / info.folder, info.prefix, ++seed);
+    writer.PickingLists(picking_list_users);
+    writer.Configuration(false);
+    writer.Levels();
+    writer.PeopleAndPlaces();
+    parts[std::string(info.name)] = writer.Holdings(info.name == "GENERAL" ? 30 : 18, info.name == "GENERAL" ? 12 : 6);
+    writer.Commit();
+  }
+
+  const SampleDatabaseInfo& standard = kDatabases[0];
+  DatabaseWriter writer(connection, root / standard.folder, standard.prefix, options.seed);
+  writer.PickingLists(picking_list_users);
+  writer.Configuration(true);
+  writer.Levels();
+  writer.PeopleAndPlaces();
+  SampleText text(options.seed);
+  StandardWriter standard_writer(text);
+  standard_writer.Users();
+  standard_writer.SecurityCodes();
+  standard_writer.Storage(parts);
+  writer.Commit();
+
+  for (const SampleDatabaseInfo& info : kDatabases) BuildWordIndex(connection, root / info.folder, info.prefix);
+  for (const SampleDatabaseInfo& info : kDatabases) {
+    std::string image_folder(info.image_directory);
+    for (char& c : image_folder)
+      if (c == '\\') c = '/';
+    fs::create_directories(root / image_folder);
+  }
+
+  db_io_disconnect(1, connection);
+  db_io_appTerminate();  // closes the stores before their folder moves
+
+  auto store = PasswordStore::Open((root / standard.folder).string(), true);
+  for (const SampleUser& user : kUsers) store.Set(user.id, user.password);
+}
+
+}  // namespace
+
+std::span<const SampleUser> SampleUsers() { return kUsers; }
+std::span<const SampleDatabaseInfo> SampleDatabases() { return kDatabases; }
+std::span<const std::string_view> SampleSecurityCodes() { return kSecurityCodes; }
+
+SampleOutcome CreateSampleData(const SampleOptions& options) {
+  if (options.data_root.empty()) throw std::runtime_error("no data folder given");
+  const fs::path root(options.data_root);
+  const fs::path data = root / "data";
+  if (fs::exists(data) && !options.recreate) return SampleOutcome::LeftAlone;
+
+  // Built in a folder of its own, then moved into place: the databases hold
+  // no paths, only the DB records' relative directories.
+  static int runs = 0;
+  const std::string stamp = std::to_string(getpid()) + "-" + std::to_string(++runs);
+  const fs::path building = root / (".sample-" + stamp);
+  fs::remove_all(building);
+  fs::create_directories(building);
+  try {
+    Build(building, options);
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove_all(building, ignored);
+    throw;
+  }
+  const fs::path old_data = root / (".sample-old-" + stamp);
+  if (fs::exists(data)) fs::rename(data, old_data);
+  fs::rename(building / "data", data);
+  fs::create_directories(root / "images");
+  for (const auto& entry : fs::directory_iterator(building / "images")) {
+    const fs::path target = root / "images" / entry.path().filename();
+    if (!fs::exists(target)) fs::rename(entry.path(), target);
+  }
+  std::error_code ignored;
+  fs::remove_all(building, ignored);
+  fs::remove_all(old_data, ignored);
+  return SampleOutcome::Created;
+}
+
+}  // namespace brev::sample

@@ -1,0 +1,139 @@
+// The installation layout: the script puts the programs in a program folder
+// with BREVWIN.INI and TMP one folder up, the data in the user's data folder,
+// and "data", "DATA" and "..\data" from the program folder all reach the
+// standard database, through the path boundary and the record library alike.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/password_store.h"
+#include "paths/paths.h"
+#include "recordio/recordio.h"
+#include "testsupport/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class InstallLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    prefix_ = dir_.path() / "install";
+    data_ = dir_.path() / "xdg" / "brevwin";
+    program_ = prefix_ / "DOVRANE";
+  }
+  int RunScript(const std::string& extra = "") {
+    const std::string command = "XDG_DATA_HOME='" + (dir_.path() / "xdg").string() + "' bash '" LAYOUT_SCRIPT "' '" +
+                                prefix_.string() + "' --build '" BUILD_DIR "' " + extra + " > '" +
+                                (dir_.path() / "log").string() + "' 2>&1";
+    return std::system(command.c_str());
+  }
+  brev::testsupport::TempDir dir_;
+  fs::path prefix_, data_, program_;
+};
+
+TEST_F(InstallLayout, DataNamesFromTheProgramFolderReachTheStandardDatabaseInTheDataFolder) {
+  ASSERT_EQ(RunScript(), 0) << ReadAll(dir_.path() / "log");
+  EXPECT_EQ(access((program_ / "brevsample").c_str(), X_OK), 0);
+  EXPECT_TRUE(fs::is_directory(prefix_ / "TMP"));
+  ASSERT_TRUE(fs::is_regular_file(prefix_ / "BREVWIN.INI"));
+  EXPECT_EQ(fs::canonical(program_ / "BREVWIN.INI"), fs::canonical(prefix_ / "BREVWIN.INI"));
+  EXPECT_TRUE(fs::exists(data_ / "data" / brev::core::PasswordStore::kFileName)) << "sample created in the data folder";
+
+  const fs::path standard = fs::canonical(data_ / "data");
+  for (const char* name : {"data", "DATA", "..\\data", "..\\DATA\\"})
+    EXPECT_EQ(fs::canonical(brev::paths::ToPosix(name, program_.string())), standard) << name;
+
+  // With the library's own path boundary and settings, run from the program
+  // folder as the start script does, the record library reaches the users by
+  // the name the sign-on uses and keeps direct-access files inside the store
+  // root that BREVWIN.INI names.
+  brev::testsupport::ScopedEnv program_dir("BREVWIN_PROGRAM_DIR", program_.string());
+  const fs::path here = fs::current_path();
+  fs::current_path(program_);
+  short handle = 0;
+  ASSERT_EQ(io_connect(1, &handle), IO_OK);
+  ASSERT_EQ(io_setDirectory(handle, "DATA", "STD"), IO_OK);
+  FileControlBlock uid{};
+  std::memcpy(uid.file_code, "UID ", 4);
+  uid.connection = handle;
+  ASSERT_EQ(io_open(&uid, ""), IO_OK);
+  std::memset(uid.record, ' ', sizeof uid.record);
+  std::memcpy(uid.record, "ADMIN", 5);
+  EXPECT_EQ(io_read(&uid, 0, 0), IO_OK);
+  io_close(&uid);
+
+  DamControlBlock dam{};
+  dam.handle = handle;
+  ASSERT_EQ(io_dam_open(&dam, "", "layout.tmp"), IO_OK);
+  io_dam_close(&dam);
+  EXPECT_TRUE(fs::exists(data_ / "data" / "layout.tmp"));
+  io_disconnect(1, handle);
+  io_appTerminate();
+  fs::current_path(here);
+}
+
+TEST_F(InstallLayout, ASecondLayoutKeepsTheSettingsAndTheData) {
+  ASSERT_EQ(RunScript(), 0) << ReadAll(dir_.path() / "log");
+  std::ofstream(prefix_ / "BREVWIN.INI", std::ios::app) << "Edited=yes\n";
+  std::ofstream(data_ / "data" / "kept") << "mine";
+  ASSERT_EQ(RunScript(), 0) << ReadAll(dir_.path() / "log");
+  EXPECT_NE(ReadAll(prefix_ / "BREVWIN.INI").find("Edited=yes"), std::string::npos);
+  EXPECT_TRUE(fs::exists(data_ / "data" / "kept"));
+  EXPECT_NE(ReadAll(dir_.path() / "log").find("left alone"), std::string::npos);
+
+  ASSERT_EQ(RunScript("--recreate-sample"), 0) << ReadAll(dir_.path() / "log");
+  EXPECT_FALSE(fs::exists(data_ / "data" / "kept"));
+}
+
+TEST_F(InstallLayout, RefusesWithoutAPrefixAndKeepsAFolderWhereALinkWouldGo) {
+  EXPECT_NE(std::system(("bash '" LAYOUT_SCRIPT "' > '" + (dir_.path() / "log").string() + "' 2>&1").c_str()), 0);
+  fs::create_directories(program_ / "data");
+  std::ofstream(program_ / "data" / "own") << "x";
+  ASSERT_EQ(RunScript("--no-sample"), 0) << ReadAll(dir_.path() / "log");
+  EXPECT_FALSE(fs::is_symlink(program_ / "data"));
+  EXPECT_TRUE(fs::exists(program_ / "data" / "own"));
+  EXPECT_NE(ReadAll(dir_.path() / "log").find("not a link"), std::string::npos);
+  EXPECT_FALSE(fs::exists(data_ / "data")) << "--no-sample creates no data";
+}
+
+TEST_F(InstallLayout, TheLauncherStartsInItsProgramFolderOnAVirtualDisplayWhenThereIsNone) {
+  const std::string start = "env -u DISPLAY -u WAYLAND_DISPLAY bash '" START_SCRIPT "' '" + prefix_.string() + "'";
+  const std::string log = (dir_.path() / "log").string();
+  EXPECT_NE(std::system((start + " > '" + log + "' 2>&1").c_str()), 0);
+  EXPECT_NE(ReadAll(log).find("no launcher"), std::string::npos);
+
+  // A stand-in launcher that reports where and how it runs.
+  fs::create_directories(program_);
+  std::ofstream(program_ / "dovrane") << "#!/bin/sh\n"
+                                         "echo \"display=$DISPLAY cwd=$(pwd) args=$*\"\n"
+                                         "xdpyinfo >/dev/null 2>&1 && echo reachable\n"
+                                         "exit 3\n";
+  fs::permissions(program_ / "dovrane", fs::perms::owner_all);
+  const int status = std::system((start + " -U CLERK > '" + log + "' 2>&1").c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 3) << "the launcher's exit status comes back";
+  const std::string out = ReadAll(log);
+  EXPECT_NE(out.find("virtual display"), std::string::npos) << out;
+  EXPECT_NE(out.find("cwd=" + program_.string() + " args=-U CLERK"), std::string::npos) << out;
+  EXPECT_NE(out.find("reachable"), std::string::npos) << out;
+  const size_t at = out.find("display=:");
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string number = out.substr(at + 9, out.find(' ', at) - at - 9);
+  EXPECT_FALSE(fs::exists("/tmp/.X" + number + "-lock")) << "the virtual display ends with the launcher";
+}
+
+}  // namespace

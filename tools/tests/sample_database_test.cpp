@@ -1,0 +1,356 @@
+// The sample records database: what start-up and sign-on read is there and
+// reads back through the record layer, the word index finds generated titles,
+// the passwords verify only from the password store, and a second run leaves
+// the data alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "brantel32/brantel32.h"
+#include "core/data_dictionary.h"
+#include "core/dictionary_fields.h"
+#include "core/fcb_table.h"
+#include "core/field_access.h"
+#include "core/password_store.h"
+#include "core/record_layer.h"
+#include "sample_database.h"
+#include "sample_text.h"
+#include "testsupport/temp_dir.h"
+
+namespace fs = std::filesystem;
+using namespace brev::core;
+using namespace brev::sample;
+
+namespace {
+
+enum : int { kWord = 25, kThes = 23, kMatr = 30, kCode = 6, kConf = 7, kFile = 13, kDocs = 10, kUid = 24,
+             kDb = 26, kUdb = 71, kAsec = 72, kSec = 73, kBox = 34, kBxct = 41, kPickingList = 18 };
+
+std::string Text(const FieldDescriptor& field) {
+  std::string text;
+  GetField(field, text);
+  return text;
+}
+int32_t Number(const FieldDescriptor& field) {
+  int32_t number = 0;
+  GetField(field, number);
+  return number;
+}
+
+class SampleDatabase : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new brev::testsupport::TempDir;
+    ASSERT_EQ(CreateSampleData({.data_root = dir_->path().string()}), SampleOutcome::Created);
+    InitFileCodes();
+    InitDataDictionary();
+    db_io_connect(1, connection_);
+    ASSERT_EQ(db_io_erc, 0);
+  }
+  static void TearDownTestSuite() {
+    db_io_disconnect(1, connection_);
+    db_io_appTerminate();
+    delete dir_;
+  }
+  static fs::path Folder(std::string_view database) {
+    for (const auto& info : SampleDatabases())
+      if (info.name == database) return dir_->path() / info.folder;
+    return {};
+  }
+  static void Select(std::string_view database) {
+    for (const auto& info : SampleDatabases())
+      if (info.name == database) db_io_setDirectory(connection_, (dir_->path() / info.folder).string(), std::string(info.prefix));
+    ASSERT_EQ(db_io_erc, 0) << database;
+  }
+  // Every record of a file in key order, handed to `visit` in the buffer.
+  template <typename Visit>
+  static void Scan(int file, Visit visit, int16_t key = 0) {
+    ClearRecordBuffer(file);
+    db_io_start(file, key, 0, 1);
+    ASSERT_EQ(db_io_erc, 0) << "file " << file;
+    for (db_io_next(file, key); db_io_erc == 0; db_io_next(file, key)) visit();
+    db_io_endstart(file);
+  }
+
+  static brev::testsupport::TempDir* dir_;
+  static int16_t connection_;
+};
+brev::testsupport::TempDir* SampleDatabase::dir_ = nullptr;
+int16_t SampleDatabase::connection_ = 0;
+
+TEST_F(SampleDatabase, SignOnRecordsOfEveryUserReadBack) {
+  Select("STANDARD");
+  db_io_open(kUid, "");
+  db_io_open(kUdb, "");
+  db_io_open(kDb, "");
+  ASSERT_EQ(db_io_erc, 0);
+  for (const SampleUser& user : SampleUsers()) {
+    ClearRecordBuffer(kUid);
+    SetField(UID_user_id, std::string(user.id));
+    db_io_read(kUid, 0, 0);
+    ASSERT_EQ(db_io_erc, 0) << user.id;
+    EXPECT_EQ(Text(UID_x60), "") << "no password in the user record";
+
+    // The user's grants, as the login form scans them, each naming a DB record.
+    std::vector<std::string> granted;
+    ClearRecordBuffer(kUdb);
+    SetField(UDB_user_id, std::string(user.id));
+    SetField(UDB_database, std::string());
+    db_io_start(kUdb, 0, 0, 1025);
+    for (db_io_next(kUdb, 0); db_io_erc == 0 && Text(UDB_user_id) == user.id; db_io_next(kUdb, 0)) {
+      granted.push_back(Text(UDB_database));
+      EXPECT_EQ(Text(UDB_ao_no), user.ao_no) << "non-administrators need an action officer";
+      EXPECT_EQ(Text(UDB_text), user.level);
+      ClearRecordBuffer(kDb);
+      SetField(DB_name, granted.back());
+      db_io_read(kDb, 0, 0);
+      EXPECT_EQ(db_io_erc, 0) << granted.back();
+    }
+    db_io_endstart(kUdb);
+    EXPECT_EQ(std::set<std::string>(granted.begin(), granted.end()),
+              std::set<std::string>(user.databases.begin(), user.databases.end()));
+  }
+  ClearRecordBuffer(kDb);
+  SetField(DB_name, std::string("GENERAL"));
+  db_io_read(kDb, 0, 0);
+  ASSERT_EQ(db_io_erc, 0);
+  EXPECT_EQ(Text(DB_directory), "data\\general");
+  EXPECT_EQ(Text(DB_prefix), "GEN");
+  for (int file : {kUid, kUdb, kDb}) db_io_close(file);
+}
+
+TEST_F(SampleDatabase, EveryDatabaseHasItsReleaseLevelsAndEveryFile) {
+  for (const auto& info : SampleDatabases()) {
+    Select(info.name);
+    // Every numbered file that start-up opens exists, empty or not.
+    for (int file : {30, 25, 23, 13, 1, 5, 20, 2, 6, 7, 8, 9, 10, 12, 14, 15, 16, 22, 4, 43, 17, 53, 55, 57, 58, 59,
+                     72, 76, 74, 78, 3, 77, 34, 73, 35, 41, 38, 39, 37, 36, 42, 24, 26, 71}) {
+      db_io_open(file, "");
+      EXPECT_EQ(db_io_erc, 0) << info.name << " file " << file;
+      db_io_close(file);
+    }
+    for (const SampleUser& user : SampleUsers()) {
+      db_io_TestAndSet(kPickingList, std::string(user.id));
+      EXPECT_EQ(db_io_erc, 0) << info.name << " picking list of " << user.id;
+      db_io_close(kPickingList);
+    }
+
+    db_io_open(kConf, "");
+    ClearRecordBuffer(kConf);
+    SetField(CONF_key, std::string("C00"));
+    db_io_read(kConf, 0, 0);
+    ASSERT_EQ(db_io_erc, 0) << info.name;
+    EXPECT_EQ(Text(CONF_x438), "500A");
+    const int32_t life = Number(CONF_x1115);
+    EXPECT_TRUE(life == 0 || (life >= 15 && life <= 999)) << life;
+    EXPECT_GE(Number(CONF_x1201), 0);
+    EXPECT_LE(Number(CONF_x1201), 10);
+    db_io_close(kConf);
+
+    // Each level that signs on holds the search switch; only ADMIN holds the
+    // administration switches.
+    db_io_open(kCode, "");
+    for (const SampleUser& user : SampleUsers()) {
+      ClearRecordBuffer(kCode);
+      SetField(CODE_type, std::string("L"));
+      SetField(CODE_code, std::string(user.level));
+      db_io_read(kCode, 0, 0);
+      ASSERT_EQ(db_io_erc, 0) << info.name << " level " << user.level;
+      std::vector<FieldValue> switches;
+      GetFieldArray(CODE_switches1, switches);
+      ASSERT_EQ(switches.size(), 28u);
+      EXPECT_EQ(std::get<std::string>(switches[0]), "Y") << user.level;
+      EXPECT_EQ(std::get<std::string>(switches[18]), user.level == "ADMIN" ? "Y" : "N") << user.level;
+    }
+    db_io_close(kCode);
+  }
+}
+
+TEST_F(SampleDatabase, SomeRecordsAreHiddenFromTheClerkButNotFromTheAdministrator) {
+  Select("STANDARD");
+  db_io_open(kSec, "");
+  int32_t confidential = 0;
+  Scan(kSec, [&] {
+    if (Text(SEC_code) == "CONFIDENTIAL") db_io_get_bookmark(kSec, confidential);
+  });
+  db_io_close(kSec);
+  ASSERT_GT(confidential, 0);
+
+  Select("GENERAL");
+  auto grants_of = [&](const std::string& ao_no) {
+    std::set<int32_t> codes;
+    db_io_open(kAsec, "");
+    Scan(kAsec, [&] {
+      if (Text(ASEC_ao_no) == ao_no && Text(ASEC_access) == "A") codes.insert(Number(ASEC_sec));
+    }, 1);
+    db_io_close(kAsec);
+    return codes;
+  };
+  EXPECT_TRUE(grants_of("AO001").count(confidential));
+  EXPECT_FALSE(grants_of("AO003").count(confidential));
+  EXPECT_FALSE(grants_of("AO003").empty());
+
+  int confidential_folders = 0, folders = 0, attached = 0, loose = 0;
+  db_io_open(kFile, "");
+  Scan(kFile, [&] {
+    ++folders;
+    if (Number(FILE_sec) == confidential) ++confidential_folders;
+  });
+  db_io_close(kFile);
+  db_io_open(kDocs, "");
+  Scan(kDocs, [&] {
+    (Text(DOCS_on_file) == "Y" ? attached : loose)++;
+    EXPECT_NE(Text(DOCS_abstract), "");
+    EXPECT_NE(Text(DOCS_author), "");
+  });
+  db_io_close(kDocs);
+  EXPECT_GT(confidential_folders, 0);
+  EXPECT_LT(confidential_folders, folders);
+  EXPECT_GT(attached, 0);
+  EXPECT_GT(loose, 0);
+}
+
+TEST_F(SampleDatabase, BoxesHoldFolderPartsOfTheRecordsDatabases) {
+  Select("STANDARD");
+  int boxes = 0;
+  std::set<std::string> databases;
+  db_io_open(kBox, "");
+  Scan(kBox, [&] {
+    ++boxes;
+    EXPECT_NE(Text(BOX_space_no), "");
+  });
+  db_io_close(kBox);
+  db_io_open(kBxct, "");
+  Scan(kBxct, [&] { databases.insert(Text(BXCT_database)); });
+  db_io_close(kBxct);
+  EXPECT_GT(boxes, 0);
+  EXPECT_EQ(databases, (std::set<std::string>{"ARCHIVE", "GENERAL"}));
+}
+
+// The C00 counter of a database (the highest record number indexed).
+int32_t IndexSize(const FieldDescriptor& counter) {
+  db_io_open(kConf, "");
+  ClearRecordBuffer(kConf);
+  SetField(CONF_key, std::string("C00"));
+  db_io_read(kConf, 0, 0);
+  const int32_t size = db_io_erc == 0 ? Number(counter) : 0;
+  db_io_close(kConf);
+  return size;
+}
+
+// The first record of a file in key 0 order: its number field and the first
+// word of a text field.
+std::pair<int32_t, std::string> FirstRecordWord(int file, const FieldDescriptor& number, const FieldDescriptor& text) {
+  db_io_open(file, "");
+  ClearRecordBuffer(file);
+  db_io_start(file, 0, 0, 1);
+  db_io_next(file, 0);
+  std::pair<int32_t, std::string> out;
+  if (db_io_erc == 0) {
+    out.first = Number(number);
+    out.second = Text(text);
+    out.second = out.second.substr(0, out.second.find(' '));
+  }
+  db_io_endstart(file);
+  db_io_close(file);
+  return out;
+}
+
+// Searches the selected database's word index for a word in a field group.
+std::vector<int32_t> SearchIndex(std::string word, short group, int32_t highest) {
+  for (int file : {kMatr, kWord, kThes}) {
+    db_io_open(file, "");
+    EXPECT_EQ(db_io_erc, 0) << file;
+  }
+  std::vector<int32_t> found;
+  if (index_open(&Fcb(kMatr), &Fcb(kWord), &Fcb(kThes)) == 0) {
+    index_option(0, 1, 2, 0);  // the sample's C00 search options: conflation on
+    index_start(highest);
+    std::vector<char> query(word.begin(), word.end());
+    query.push_back('\0');
+    EXPECT_EQ(index_search(query.data(), group, 0), 0) << word;
+    for (int32_t record = 0; index_next(&record) == 0 && record > 0;) found.push_back(record);
+    index_close();
+  } else {
+    ADD_FAILURE() << "index_open";
+  }
+  for (int file : {kMatr, kWord, kThes}) db_io_close(file);
+  return found;
+}
+
+TEST_F(SampleDatabase, TheWordIndexesFindAGeneratedTitleWordAndABoxWord) {
+  Select("GENERAL");
+  const int32_t folders = IndexSize(CONF_file_index_size);
+  ASSERT_GT(folders, 0) << "the index builder recorded the highest file folder";
+  const auto [folder, title_word] = FirstRecordWord(kFile, FILE_internal_no, FILE_title1);
+  const auto hits = SearchIndex(title_word, 0, folders);
+  EXPECT_NE(std::find(hits.begin(), hits.end(), folder), hits.end()) << title_word << " in " << hits.size() << " hits";
+  EXPECT_LT(hits.size(), static_cast<size_t>(folders)) << "a title word is not in every folder";
+
+  Select("STANDARD");
+  const int32_t boxes = IndexSize(CONF_box_index_size);
+  ASSERT_GT(boxes, 0) << "boxes are indexed in the standard database";
+  const auto [box, box_word] = FirstRecordWord(kBox, BOX_internal_no, BOX_description);
+  const auto box_hits = SearchIndex(box_word, 3, boxes);
+  EXPECT_NE(std::find(box_hits.begin(), box_hits.end(), box), box_hits.end()) << box_word;
+}
+
+TEST(SampleTexts, TheSameSeedGivesTheSameVariedTexts) {
+  SampleText a(7), b(7), c(8);
+  std::set<std::string> subjects;
+  bool differs = false;
+  for (int i = 0; i < 20; ++i) {
+    const auto ta = a.Title(), tb = b.Title(), tc = c.Title();
+    const std::string aa = a.Abstract(335), ab = b.Abstract(335), ac = c.Abstract(335);
+    EXPECT_EQ(ta.level[0] + ta.level[1] + ta.level[2] + ta.level[3], tb.level[0] + tb.level[1] + tb.level[2] + tb.level[3]);
+    EXPECT_EQ(aa, ab);
+    EXPECT_LE(aa.size(), 335u);
+    differs = differs || aa != ac || ta.level[0] != tc.level[0];
+    subjects.insert(ta.level[0]);
+  }
+  EXPECT_TRUE(differs) << "another seed gives other texts";
+  EXPECT_GT(subjects.size(), 5u);
+}
+
+TEST_F(SampleDatabase, PasswordsVerifyFromTheStoreOnly) {
+  auto store = PasswordStore::Open(Folder("STANDARD").string(), false);
+  for (const SampleUser& user : SampleUsers()) {
+    EXPECT_TRUE(store.Verify(user.id, user.password)) << user.id;
+    EXPECT_FALSE(store.Verify(user.id, std::string(user.password) + "x")) << user.id;
+    EXPECT_EQ(store.Length(user.id), static_cast<int>(user.password.size()));
+  }
+  // No password appears in clear in any database file.
+  for (const auto& entry : fs::recursive_directory_iterator(dir_->path())) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const SampleUser& user : SampleUsers()) {
+      std::string upper(user.password);
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      EXPECT_EQ(bytes.find(user.password), std::string::npos) << entry.path();
+      EXPECT_EQ(bytes.find(upper), std::string::npos) << entry.path();
+    }
+  }
+}
+
+TEST(SampleDatabaseRuns, ASecondRunLeavesTheDataAloneAndRecreateReplacesIt) {
+  brev::testsupport::TempDir dir;
+  ASSERT_EQ(CreateSampleData({.data_root = dir.path().string()}), SampleOutcome::Created);
+  const fs::path marker = dir.path() / "data" / "kept-by-the-user";
+  std::ofstream(marker) << "mine";
+  const auto before = fs::last_write_time(dir.path() / "data");
+
+  EXPECT_EQ(CreateSampleData({.data_root = dir.path().string()}), SampleOutcome::LeftAlone);
+  EXPECT_TRUE(fs::exists(marker));
+  EXPECT_EQ(fs::last_write_time(dir.path() / "data"), before);
+
+  EXPECT_EQ(CreateSampleData({.data_root = dir.path().string(), .recreate = true}), SampleOutcome::Created);
+  EXPECT_FALSE(fs::exists(marker));
+  EXPECT_TRUE(fs::exists(dir.path() / "data" / PasswordStore::kFileName));
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename().string().rfind(".sample", 0), std::string::npos) << "left behind: " << entry.path();
+}
+
+}  // namespace
