@@ -246,8 +246,8 @@ struct ReadAhead {
 class PgTable final : public Table {
  public:
   PgTable(Server* server, std::string name, const FileLayout* layout, uint64_t* generation, int id)
-      : server_(server), name_(std::move(name)), layout_(layout), generation_(generation),
-        tag_("t" + std::to_string(id) + "_") {
+      : server_(server), name_(std::move(name)), layout_(layout), generation_(generation), id_(id) {
+    NewStatementNames();
     if (layout_)
       for (const auto& column : layout_->columns)
         if (column.use != layouts::FieldUse::FieldOnly)
@@ -307,6 +307,7 @@ class PgTable final : public Table {
   }
 
   int PrepareStatements() {
+    NewStatementNames();  // statements of an earlier shape stay behind under their old names
     const std::string t = Quote(name_);
     std::string names = "record, stale", marks = "$1, 0",
                 sets = "record = $1, stale = CASE WHEN stale = 0 THEN -1 ELSE 0 END";
@@ -473,6 +474,8 @@ class PgTable final : public Table {
 
   static std::string KeyColumn(size_t k) { return "key_" + std::to_string(k); }
 
+  void NewStatementNames() { tag_ = "t" + std::to_string(id_) + "_" + std::to_string(++rounds_) + "_"; }
+
   int PrepareOne(const std::string& name, const std::string& sql) {
     return server_->Prepare(tag_ + name, sql) ? IO_OK : IO_BACKEND_ERROR;
   }
@@ -588,6 +591,8 @@ class PgTable final : public Table {
   std::string name_;
   const FileLayout* layout_;
   uint64_t* generation_;
+  int id_;
+  int rounds_ = 0;
   std::string tag_;  // prefix of this table's prepared statement names
   std::vector<Column> columns_;
   int last_value_index_ = 1;

@@ -340,14 +340,7 @@ TEST_F(Records, NewerLayoutsUpgradeTheTable) {
   Put(fold, 14, "title");
   ASSERT_EQ(io_read(&fold, 1, 0), IO_OK) << "the new key 1 is filled for the old rows";
   EXPECT_EQ(Get(fold, 0, 2), "U1");
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(DatabasePath().c_str(), &db), SQLITE_OK);
-  sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT fold_part FROM tst_fold", -1, &stmt, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(stmt, 0), 3);
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
+  EXPECT_EQ(Sql("SELECT fold_part FROM tst_fold"), "3|");
 }
 
 TEST_F(Records, RecordKindsDeriveTheirOwnColumns) {
