@@ -23,9 +23,9 @@ struct PgServer {
   std::string host, port, database, user, password;
 };
 
-// The server BREVWIN.INI names for record stores; nullopt-like empty host
-// when the folders stay on SQLite. *status IO_UNREACHABLE when the password
-// file is unsafe or unreadable.
+// True when BREVWIN.INI puts the record stores on a server, which it then
+// describes in `server`; false when the folders keep SQLite files. *status
+// IO_UNREACHABLE when the password file is unreadable or others may read it.
 bool RecordStoreOnServer(PgServer* server, int* status);
 
 // *status: 0, IO_UNREACHABLE (no server), IO_BACKEND_ERROR.
