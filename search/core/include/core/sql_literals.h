@@ -22,6 +22,14 @@ namespace brev::core {
 // on any other error. The password is quoted, never spliced in as it stands.
 std::string BuildConnectionString();
 
+// The installation's database password: the password field of the
+// installation settings record, trimmed; when the record cannot be read, the
+// fallback password setting; nullopt when neither can be read.
+std::optional<std::string> DatabasePassword();
+// A value for a connection string: as it stands when it cannot end the value
+// or add a keyword, else in braces with closing braces doubled.
+std::string ConnectionStringValue(const std::string& value);
+
 // `text` followed by blanks up to `width` characters; never cut.
 std::string PadToWidth(const std::string& text, int16_t width);
 // Two upper-case hexadecimal digits per character, "%" kept as it is. With a
