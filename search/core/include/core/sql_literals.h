@@ -19,7 +19,8 @@ namespace brev::core {
 
 // The connection string for the records database's SQL tables; empty when the
 // installation settings could not be read and no fallback password is set, or
-// on any other error. The password is quoted, never spliced in as it stands.
+// on any other error. A password that could end its value or add a keyword
+// goes in quoted (ConnectionStringValue).
 std::string BuildConnectionString();
 
 // The installation's database password: the password field of the
