@@ -30,8 +30,6 @@ constexpr int kMsgCritical = 16;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool AllDigits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), IsDigit); }
 
-int CenturyOf(int two_digit_year) { return two_digit_year >= 50 ? 1900 : 2000; }
-
 // Dates read and formatted anywhere in the program follow the same profile
 // pattern as the masks here.
 void UseProfilePattern() {
@@ -125,7 +123,7 @@ std::optional<Date> ReadDateText(const std::string& text) {
   if (length > 2) return ParseDateText(Trim(text));
   const int yy = std::stoi(text.substr(start, length));
   std::string full = text;
-  full.replace(start, length, std::to_string(CenturyOf(yy) + yy));
+  full.replace(start, length, std::to_string(TwoDigitYear(yy)));
   return ParseDateText(Trim(full));
 }
 
@@ -181,7 +179,7 @@ std::optional<bool> MaskTextToDate(DateBox& box) {
     if (!AllDigits(digits)) digits = text.size() >= 8 ? text.substr(6, 2) : std::string();
     if (!AllDigits(digits)) return std::nullopt;
     const int yy = std::stoi(digits);
-    text = text.substr(0, 6) + std::to_string(CenturyOf(yy) + yy);
+    text = text.substr(0, 6) + std::to_string(TwoDigitYear(yy));
     box.SetText(text);
   }
   return ReadDateText(text) ? true : refuse();
@@ -239,6 +237,15 @@ int16_t IsCalendarDay(const FieldValue& value) {
   if (month < 1 || month > 12 || day < 1 || day > CAL_month.length) throw std::out_of_range("calendar day");
   const char code = Fcb(5).record[CAL_month.offset + (month - 1) * CAL_month.length + (day - 1)];
   return static_cast<int16_t>(static_cast<unsigned char>(code));
+}
+
+void LoadDateEntrySwitch() {
+  SetField(CONF_key, std::string("C00"));
+  db_io_read(7, 0, 0);
+  if (db_io_erc != 0) return;
+  std::string entry_switch(1, ' ');
+  entry_switch[0] = Fcb(7).record[1199];
+  DateEntrySwitch = entry_switch;
 }
 
 }  // namespace brev::core

@@ -52,9 +52,9 @@ int HexValue(char c) {
   throw std::invalid_argument("not a hexadecimal digit in a hexadecimal text");
 }
 
-// A connection-string value that could end the value or add a keyword goes
-// in braces (closing braces doubled); any other value stands as it is.
-std::string ConnectionValue(const std::string& value) {
+}  // namespace
+
+std::string ConnectionStringValue(const std::string& value) {
   const bool plain = value.find_first_of(";{}=\"'") == std::string::npos &&
                      (value.empty() || (value.front() != ' ' && value.back() != ' '));
   if (plain) return value;
@@ -66,25 +66,23 @@ std::string ConnectionValue(const std::string& value) {
   return quoted + "}";
 }
 
-}  // namespace
+std::optional<std::string> DatabasePassword() {
+  const std::string settings = GetProgramPath() + "data";
+  char record[dapple::kRecordSize] = {};
+  if (copyp(0, settings.c_str(), record, dapple::kModeReadSettings) > 0)
+    return Trim(std::string_view(record + dapple::kPasswordOffset, dapple::kPasswordLength));
+  return dapple::FallbackPassword(settings);
+}
 
 std::string BuildConnectionString() {
   try {
-    const std::string settings = GetProgramPath() + "data";
-    char record[dapple::kRecordSize] = {};
-    std::string password;
-    if (copyp(0, settings.c_str(), record, dapple::kModeReadSettings) > 0) {
-      password = Trim(std::string_view(record + dapple::kPasswordOffset, dapple::kPasswordLength));
-    } else if (std::optional<std::string> fallback = dapple::FallbackPassword(settings)) {
-      password = *fallback;
-    } else {
-      return {};
-    }
+    const std::optional<std::string> password = DatabasePassword();
+    if (!password) return {};
     if (GetDbEngine() == "S") {
       return std::string("Provider=MSDASQL.1;Persist Security Info=False;User ID=") + kDatabaseUser +
-             ";Password=" + ConnectionValue(password) + ";Data Source=" + kDataSource;
+             ";Password=" + ConnectionStringValue(*password) + ";Data Source=" + kDataSource;
     }
-    return std::string("DSN=") + kDataSource + ";UID=" + kDatabaseUser + ";PWD=" + ConnectionValue(password);
+    return std::string("DSN=") + kDataSource + ";UID=" + kDatabaseUser + ";PWD=" + ConnectionStringValue(*password);
   } catch (...) {
     return {};
   }

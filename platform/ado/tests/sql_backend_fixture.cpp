@@ -1,6 +1,5 @@
 #include "sql_backend_fixture.h"
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -8,29 +7,12 @@
 
 #include "layouts/schema.h"
 #include "paths/paths.h"
+#include "pg_test_database.h"
 
 namespace brev::ado::testing {
 namespace {
 
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-// Runs one command on the maintenance database of the test server.
-void ServerCommand(const std::string& sql) {
-  const std::string host = Env("BREVWIN_PG_HOST"), port = Env("BREVWIN_PG_PORT"), user = Env("BREVWIN_PG_USER"),
-                    database = Env("BREVWIN_PG_DATABASE");
-  const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-  const char* values[] = {host.c_str(), port.c_str(), user.c_str(), database.c_str(), nullptr};
-  PGconn* conn = PQconnectdbParams(keys, values, 0);
-  PGresult* result = PQexec(conn, sql.c_str());
-  const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-  const std::string message = PQerrorMessage(conn);
-  PQclear(result);
-  PQfinish(conn);
-  if (!ok) throw std::runtime_error(sql + ": " + message);
-}
+using brev::testing::PgTestDatabase;
 
 }  // namespace
 
@@ -58,12 +40,15 @@ void SqlBackendTest::SetUp() {
   std::ofstream ini(dir_ / "BREVWIN.INI");
   ini << "[SQL xewcpbd7]\n";
   if (postgres()) {
-    if (Env("BREVWIN_PG_HOST").empty()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
-    static int counter = 0;
-    database_ = "brevado_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
-    ServerCommand("CREATE DATABASE " + database_);
-    ini << "Engine=PostgreSQL\nHost=" << Env("BREVWIN_PG_HOST") << "\nPort=" << Env("BREVWIN_PG_PORT")
-        << "\nDatabase=" << database_ << "\nLogin=" << Env("BREVWIN_PG_USER") << "\n";
+    if (!PgTestDatabase::ServerNamed()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+    server_database_ = std::make_unique<PgTestDatabase>();
+    const std::string host = PgTestDatabase::Env("BREVWIN_PG_HOST"), port = PgTestDatabase::Env("BREVWIN_PG_PORT"),
+                      user = PgTestDatabase::Env("BREVWIN_PG_USER"), database = server_database_->name();
+    ini << "Engine=PostgreSQL\nHost=" << host << "\nPort=" << port << "\nDatabase=" << database << "\nLogin=" << user
+        << "\n";
+    // The record library keeps the same database's files on the same server.
+    ini << "[DATABASE]\nRecordStore=PostgreSQL\nPgHost=" << host << "\nPgPort=" << port << "\nPgDatabase=" << database
+        << "\nPgUser=" << user << "\n";
   } else {
     const std::string file = (dir_ / "records.db").string();
     sqlite3* db = nullptr;
@@ -77,7 +62,7 @@ void SqlBackendTest::SetUp() {
 
 void SqlBackendTest::TearDown() {
   setup_.reset();
-  if (!database_.empty()) ServerCommand("DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
+  server_database_.reset();
 }
 
 std::unique_ptr<Connection> SqlBackendTest::Connect(char dialect) {

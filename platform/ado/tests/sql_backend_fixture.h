@@ -2,9 +2,11 @@
 // tables made from the storage schema, a BREVWIN.INI that maps the data
 // source "xewcpbd7" to them, and connections opened in either dialect.
 //
-// Built twice: for SQLite, and with ADO_TEST_POSTGRES for the PostgreSQL
-// server named by BREVWIN_PG_HOST/PORT/USER/DATABASE (each test gets a
-// database of its own; the test is skipped when no server is named).
+// Built twice: for SQLite (the database file of the folder dir_), and with
+// ADO_TEST_POSTGRES for the PostgreSQL server named by
+// BREVWIN_PG_HOST/PORT/USER/DATABASE (each test gets a database of its own;
+// the test is skipped when no server is named). In both, the record library
+// keeps its files in the same database.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <utility>
 
 #include "ado/ado.h"
+#include "pg_test_database.h"
 #include "testsupport/temp_dir.h"
 
 namespace brev::ado::testing {
@@ -35,6 +38,8 @@ class SqlBackendTest : public ::testing::Test {
   void CreateTables(const std::string& prefix, std::initializer_list<const char*> codes);
   // One row; values are texts in the column's SQL form (dates YYYY-MM-DD).
   void Insert(const std::string& table, std::initializer_list<std::pair<const char*, const char*>> values);
+  // Runs a statement on the set-up connection (dialect "S").
+  void Setup(const std::string& sql) { setup_->Execute(sql); }
   // All rows of a query, each row's fields joined by "|" (NULL as "<null>").
   std::vector<std::string> Rows(Connection& connection, const std::string& sql);
 
@@ -42,7 +47,7 @@ class SqlBackendTest : public ::testing::Test {
   testsupport::TempDir dir_;
 
  private:
-  std::string database_;  // PostgreSQL: the test's own database
+  std::unique_ptr<brev::testing::PgTestDatabase> server_database_;
   std::unique_ptr<Connection> setup_;
   int bookmark_ = 0;
 };

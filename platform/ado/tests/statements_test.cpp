@@ -15,6 +15,7 @@ class StatementsBase : public SqlBackendTest {
   void SetUp() override {
     SqlBackendTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    Setup("BEGIN");
     CreateTables("abc", {"DOCS", "ATTS", "VERS", "COMP", "EXT", "NOTE", "FILE", "FRZ"});
     CreateTables("std", {"FILE", "FRZ"});
     for (const char* doc : {"101|R-0001|F-1|dump1.zip|3", "102|R-0002|F-2|dump1.zip|1", "103|R-0003|F-3|other.zip|2"}) {
@@ -61,6 +62,7 @@ class StatementsBase : public SqlBackendTest {
       Insert(p + "_frz", {{"frz_internal_no", "201"}, {"frz_type", "F"}, {"frz_reason", "Court order"},
                           {"frz_date", "2004-02-01"}});
     }
+    Setup("COMMIT");
   }
 
   std::string AttachmentQuery(char dialect, const std::string& pattern, const std::string& additional) {

@@ -170,7 +170,7 @@ short Step(FileControlBlock* block, bool forward) {
 
 short ReadLocked(OpenFile* file, int64_t bookmark, short lock, Row* row) {
   if (lock == 0) return IO_OK;
-  if (int status = LockRecord(file->store->LockFilePath(), file->table->Name(), bookmark)) return static_cast<short>(status);
+  if (int status = file->store->LockRecord(file->table->Name(), bookmark)) return static_cast<short>(status);
   // Read again under the lock: the record may have changed since it was found.
   return static_cast<short>(file->table->ReadBookmark(bookmark, row));
 }
@@ -185,10 +185,9 @@ short FirstKeyPosition(FileControlBlock* block, BlockState& state, OpenFile* fil
 
 short WriteAt(FileControlBlock* block, OpenFile* file, int64_t bookmark) {
   if (bookmark <= 0) return IO_NOT_FOUND;
-  const std::string& locks = file->store->LockFilePath();
-  if (int status = TestRecord(locks, file->table->Name(), bookmark)) return static_cast<short>(status);
+  if (int status = file->store->TestRecord(file->table->Name(), bookmark)) return static_cast<short>(status);
   int status = file->table->Update(bookmark, block->record);
-  UnlockRecord(locks, file->table->Name(), bookmark);
+  file->store->UnlockRecord(file->table->Name(), bookmark);
   return static_cast<short>(status);
 }
 
@@ -259,9 +258,8 @@ short io_close(FileControlBlock* block) {
   LIBRARY_CALL;
   OpenFile* file;
   if (Resolve(block, &file)) return Finish("io_close", IO_FAILED_CLOSE);
-  const std::string& locks = file->store->LockFilePath();
-  UnlockTable(locks, file->table->Name());
-  UnlockName(locks, "signon:" + file->table->Name());
+  file->store->UnlockTable(file->table->Name());
+  file->store->UnlockName("signon:" + file->table->Name());
   // The block stays bound to its file: callers read files again after
   // closing them, and a later io_open simply binds it anew.
   BlockState state(block);
@@ -441,7 +439,7 @@ short io_unlock(FileControlBlock* block) {
   LIBRARY_CALL;
   OpenFile* file;
   if (short status = Resolve(block, &file)) return Finish("io_unlock", block, status);
-  UnlockTable(file->store->LockFilePath(), file->table->Name());
+  file->store->UnlockTable(file->table->Name());
   return Finish("io_unlock", block, IO_OK);
 }
 
@@ -451,10 +449,9 @@ short io_delete(FileControlBlock* block) {
   if (short status = Resolve(block, &file)) return Finish("io_delete", block, status);
   int64_t bookmark = BlockState(block).bookmark();
   if (bookmark <= 0) return Finish("io_delete", block, IO_NOT_FOUND);
-  const std::string& locks = file->store->LockFilePath();
-  if (int status = TestRecord(locks, file->table->Name(), bookmark)) return Finish("io_delete", block, static_cast<short>(status));
+  if (int status = file->store->TestRecord(file->table->Name(), bookmark)) return Finish("io_delete", block, static_cast<short>(status));
   int status = file->table->Remove(bookmark);
-  UnlockRecord(locks, file->table->Name(), bookmark);
+  file->store->UnlockRecord(file->table->Name(), bookmark);
   return Finish("io_delete", block, static_cast<short>(status));
 }
 

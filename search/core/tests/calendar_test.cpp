@@ -43,5 +43,19 @@ TEST_F(Calendar, DaysByEveryKindOfValue) {
   EXPECT_THROW(IsCalendarDay(std::string("010341")), std::out_of_range);
 }
 
+TEST_F(Calendar, DateEntrySwitchFromC00) {
+  OpenFiles({7});
+  DateEntrySwitch = "N";
+  LoadDateEntrySwitch();  // no C00: unchanged
+  EXPECT_EQ(DateEntrySwitch, "N");
+  ClearRecordBuffer(7);
+  SetField(CONF_key, std::string("C00"));
+  Fcb(7).record[1199] = 'y';
+  db_io_add(7);
+  LoadDateEntrySwitch();
+  EXPECT_EQ(DateEntrySwitch, "y");
+  DateEntrySwitch = "N";
+}
+
 }  // namespace
 }  // namespace brev::core

@@ -80,4 +80,8 @@ namespace brev::core {
 // beyond the month's 40 places.
 int16_t IsCalendarDay(const FieldValue& value);
 
+// DateEntrySwitch from "C00" of the current database (unchanged when C00
+// cannot be read).
+void LoadDateEntrySwitch();
+
 }  // namespace brev::core

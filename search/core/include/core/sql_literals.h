@@ -19,8 +19,17 @@ namespace brev::core {
 
 // The connection string for the records database's SQL tables; empty when the
 // installation settings could not be read and no fallback password is set, or
-// on any other error. The password is quoted, never spliced in as it stands.
+// on any other error. A password that could end its value or add a keyword
+// goes in quoted (ConnectionStringValue).
 std::string BuildConnectionString();
+
+// The installation's database password: the password field of the
+// installation settings record, trimmed; when the record cannot be read, the
+// fallback password setting; nullopt when neither can be read.
+std::optional<std::string> DatabasePassword();
+// A value for a connection string: as it stands when it cannot end the value
+// or add a keyword, else in braces with closing braces doubled.
+std::string ConnectionStringValue(const std::string& value);
 
 // `text` followed by blanks up to `width` characters; never cut.
 std::string PadToWidth(const std::string& text, int16_t width);
