@@ -13,7 +13,6 @@ int16_t ExtendedFileMetadata = 0;
 int16_t ExtendedDocumentMetadata = 0;
 int16_t SecureComponentsLoaded = 0;
 C00SwitchSet C00Switches;
-std::string HelpFile;
 
 namespace {
 bool g_quit_requested = false;

@@ -19,6 +19,7 @@
 #include "core/module_windows.h"
 #include "core/session.h"
 #include "core/session_databases.h"
+#include "core/session_windows.h"
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "forms/colour.h"
@@ -242,7 +243,7 @@ void SearchMenu::oUM_UserMsg(winmsg::MessageHook::Event& event) {
       event.result = core::StartupComplete;
       break;
     case winmsg::USER_MSG_FORM_POSITION:
-      ReadFormPosition();
+      core::ReadFormPosition(*this);
       event.handled = -1;
       event.result = -1;
       break;
@@ -499,12 +500,12 @@ void SearchMenu::minim_Click() {
 void SearchMenu::helpcontents_Click() {
   std::string file;
   // The main window has no help topic of its own: context 0 opens the contents.
-  DisplayHelp(session_handle_, forms::HELP_CONTEXT, "0", file);
+  core::DisplayHelp(session_handle_, forms::HELP_CONTEXT, "0", file);
 }
 
 void SearchMenu::helpsearch_Click() {
   std::string file;
-  DisplayHelp(session_handle_, forms::HELP_PARTIALKEY, "", file);
+  core::DisplayHelp(session_handle_, forms::HELP_PARTIALKEY, "", file);
 }
 
 }  // namespace brev::app

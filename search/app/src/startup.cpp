@@ -7,7 +7,6 @@
 
 #include <dlfcn.h>
 
-#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -33,6 +32,7 @@
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/session_databases.h"
+#include "core/session_windows.h"
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "forms/screen.h"
@@ -231,7 +231,7 @@ void InitSteps(SearchMenu& main_window) {
   const int32_t own_window = main_window.SessionHandle();
   if (ipc_write("hWndSRCH", &own_window, sizeof own_window) != IPC_OK) Message("IPC_WRITE error");
   db_io_setMainHwnd(MainConnection, own_window);
-  ReadFormPosition();
+  ReadFormPosition(main_window);
 
   TraceModulePath("QARNIO.DLL", reinterpret_cast<const void*>(&io_open));
   TraceModulePath("BREVWFUNS.DLL", reinterpret_cast<const void*>(&index_open));
@@ -285,7 +285,7 @@ void terminate() {
   CloseFormsExcept("hWndSRCH");
   TraceMsg("terminate Start");
   SearchMenu* main = MainWindow();
-  CloseHelp(main != nullptr ? main->SessionHandle() : 0);
+  core::CloseHelp(main != nullptr ? main->SessionHandle() : 0);
   short length = 0;
   ipc_extract_cap("hWndSRCH", nullptr, 0, &length);
   GlobalCloseFiles();
@@ -309,10 +309,10 @@ int Main() {
     SearchMenu& main_window = forms::Load<SearchMenu>();
     init(main_window);
     core::TraceMsg("Test 1");
-    ChooseHelpFile();
+    core::ChooseHelpFile();
     core::TraceMsg("Test 2");
     core::TraceMsg("Test 3");
-    LoadDateEntrySwitch();
+    core::LoadDateEntrySwitch();
     main_window.Show();
     SetMainPointer(forms::vbDefault);
     core::TraceMsg("Test 4");
@@ -329,82 +329,6 @@ int Main() {
   if (QCoreApplication::instance() == nullptr || QuitRequested()) return 0;
   return QApplication::exec();
 }
-
-void ChooseHelpFile() {
-  HelpFile = core::MakeAbsolutePath("ZIREDAR.OVA");
-  ipc_write("HELPFILE", HelpFile.data(), static_cast<short>(HelpFile.size()));
-}
-
-void LoadDateEntrySwitch() {
-  if (ReadC00()) core::DateEntrySwitch = C00Text(1199, 1);
-}
-
-int16_t ReadWorkspace(int32_t& top, int32_t& left, int32_t& width, int32_t& height) {
-  int32_t* targets[] = {&top, &left, &width, &height};
-  const char* names[] = {"WORKSPACE_TOP", "WORKSPACE_LEFT", "WORKSPACE_WIDTH", "WORKSPACE_HEIGHT"};
-  for (int i = 0; i < 4; ++i) {
-    std::optional<std::string> text = SessionValue(names[i]);
-    if (!text) return 0;
-    try {
-      size_t used = 0;
-      const double value = std::stod(core::Trim(*text), &used);
-      if (std::isnan(value) || std::fabs(value) > 2147483647.0) return 0;
-      *targets[i] = static_cast<int32_t>(std::nearbyint(value));
-    } catch (const std::exception&) {
-      return 0;
-    }
-  }
-  return -1;
-}
-
-void ReadFormPosition() {
-  SearchMenu* main = MainWindow();
-  if (main == nullptr || main->WindowState() == forms::vbMaximized || main->WindowState() == forms::vbMinimized)
-    return;
-  // 2-byte values read into zeroed 4-byte ones: they arrive non-negative.
-  uint32_t x = 0, y = 0;
-  short length = 0;
-  if (ipc_read_cap("FormPosX", &x, 2, &length) != IPC_OK) return;
-  if (ipc_read_cap("FormPosY", &y, 2, &length) != IPC_OK) return;
-  int32_t top = 0, left = 0, width = 0, height = 0;
-  const int32_t px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
-  if (ReadWorkspace(top, left, width, height) == -1) {
-    width -= px;
-    height -= py;
-  } else {
-    width = forms::Screen::Width() - px;
-    height = forms::Screen::Height() - py;
-  }
-  main->Move(px, py, width, height);
-}
-
-void DisplayHelp(winmsg::HWND /*window*/, int16_t command, const std::string& data, std::string& help_file) {
-  if (help_file.empty()) help_file = HelpFile;
-  int32_t number = 0;
-  try {
-    size_t used = 0;
-    const std::string trimmed = core::Trim(data);
-    if (!trimmed.empty()) {
-      const double value = std::stod(trimmed, &used);
-      if (used == trimmed.size() && std::fabs(value) <= 2147483647.0) number = static_cast<int32_t>(std::nearbyint(value));
-    }
-  } catch (const std::exception&) {
-    number = 0;
-  }
-  try {
-    forms::Ui().ShowHelp(help_file, command, std::to_string(number));
-  } catch (const forms::RunTimeError& error) {
-    if (error.Number() == core::kErrOutOfMemory) {
-      core::ShowMessage("Can't load Help File - insufficient memory.", forms::vbOKOnly, "");
-      return;
-    }
-    core::ReportRunTimeError("GENERAL.BAS", "DisplayHelp", ErrorInfo(error));
-  } catch (const std::exception& error) {
-    core::ReportRunTimeError("GENERAL.BAS", "DisplayHelp", ErrorInfo(error));
-  }
-}
-
-void CloseHelp(winmsg::HWND /*window*/) { forms::Ui().ShowHelp(HelpFile, forms::HELP_QUIT, "0"); }
 
 int16_t FullTextIndexExists() { return FileExists(core::GetProgramPath() + "..\\" + "OS.DAZ") ? -1 : 0; }
 

@@ -3,6 +3,7 @@
 // refused while a search holds the menus.
 #include "app/child_forms.h"
 #include "core/configuration.h"
+#include "core/session.h"
 #include "app_fixture.h"
 #include "forms/button_controls.h"
 #include "forms/container_controls.h"
@@ -229,16 +230,16 @@ TEST_F(SearchMenuTest, MenusSwitchedOnAgainKeepCommandsOfMissingFormsOff) {
 }
 
 TEST_F(SearchMenuTest, HelpOpensTheProgramsHelpFile) {
-  ChooseHelpFile();
+  core::ChooseHelpFile();
   main_->Item("helpcontents").PerformClick();
   main_->Item("helpsearch").PerformClick();
   ASSERT_EQ(h_.Ui().HelpCalls().size(), 2u);
   EXPECT_EQ(h_.Ui().HelpCalls()[0].command, forms::HELP_CONTEXT);
   EXPECT_EQ(h_.Ui().HelpCalls()[1].command, forms::HELP_PARTIALKEY);
   EXPECT_EQ(h_.Ui().HelpCalls()[1].data, "0");
-  EXPECT_EQ(h_.Ui().HelpCalls()[0].file, HelpFile);
-  EXPECT_TRUE(HelpFile.ends_with("ZIREDAR.OVA"));
-  EXPECT_EQ(Value("HELPFILE"), HelpFile);
+  EXPECT_EQ(h_.Ui().HelpCalls()[0].file, core::HelpFile);
+  EXPECT_TRUE(core::HelpFile.ends_with("ZIREDAR.OVA"));
+  EXPECT_EQ(Value("HELPFILE"), core::HelpFile);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app_fixture.h"
 #include "forms/screen.h"
 #include "core/session.h"
+#include "core/session_windows.h"
 
 namespace brev::app::testing {
 namespace {
@@ -256,7 +257,7 @@ TEST_F(StartupTest, FormPositionMovesTheWindowToTheLauncherEdgeAndWorkspace) {
 
   // Without the work area the window reaches the screen's edges.
   Remove("WORKSPACE_HEIGHT");
-  ReadFormPosition();
+  core::ReadFormPosition(main);
   EXPECT_NEAR(main.Width(), forms::Screen::Width() - 300, 15);
 }
 

@@ -29,8 +29,6 @@ struct C00SwitchSet {
   std::string code_security, unused, media_pick_only, format_pick_only, originator_pick_only;
 };
 extern C00SwitchSet C00Switches;
-// The program's help file (absolute, Windows form).
-extern std::string HelpFile;
 
 // Thrown where start-up ends the program; Main catches it and returns.
 struct ProgramEnd {
