@@ -4,10 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "testsupport/temp_dir.h"
 
 namespace {
 
@@ -20,16 +21,11 @@ std::string ReadAll(const std::string& path) {
 
 class TraceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    path_ = ::testing::TempDir() + "trace_test_" + std::to_string(getpid()) + ".trc";
-    std::remove(path_.c_str());
-    setenv("BREVWIN_TRACE_FILE", path_.c_str(), 1);
-  }
-  void TearDown() override {
-    TRACE_Stop();
-    std::remove(path_.c_str());
-  }
-  std::string path_;
+  void TearDown() override { TRACE_Stop(); }
+
+  brev::testsupport::TempDir temp_;
+  const std::string path_ = (temp_ / "trace.trc").string();
+  brev::testsupport::ScopedEnv trace_file_{"BREVWIN_TRACE_FILE", path_};
 };
 
 TEST_F(TraceTest, OnlyEnabledChannelsOfAnOpenTraceReachTheFile) {
