@@ -2,8 +2,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "engine/vm_pages.h"
 #include "engine_test_support.h"
 #include "holding_child.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
 namespace brev::engine {
@@ -175,12 +174,7 @@ class AuditTest : public EngineFixture {
     Settings() = SettingsState{};
     EngineFixture::TearDown();
   }
-  std::string Audit_File() {
-    std::ifstream in(folder_ + "/AUDIT.LOG", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Audit_File() { return testsupport::ReadFileBytes(temp_ / "AUDIT.LOG"); }
   testsupport::TempDir temp_;
   const std::string folder_ = temp_.path().string();
 };

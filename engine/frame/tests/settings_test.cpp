@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "engine/settings.h"
 #include "engine/settings_state.h"
 #include "engine_test_support.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
 namespace brev::engine {
@@ -42,12 +42,7 @@ class SettingsTest : public EngineFixture {
     std::ofstream(folder_ + "/" + name, std::ios::binary) << text;
     return Windows_Path(folder_ + "/" + name);
   }
-  std::string Read(const std::string& name) {
-    std::ifstream in(folder_ + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Read(const std::string& name) { return testsupport::ReadFileBytes(temp_ / name); }
 
   testsupport::TempDir temp_;
   const std::string folder_ = temp_.path().string();

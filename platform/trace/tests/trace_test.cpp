@@ -4,20 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "testsupport/temp_dir.h"
+#include "testsupport/files.h"
+
+using brev::testsupport::ReadFileBytes;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class TraceTest : public ::testing::Test {
  protected:
@@ -41,7 +36,7 @@ TEST_F(TraceTest, OnlyEnabledChannelsOfAnOpenTraceReachTheFile) {
   ASSERT_EQ(TRACE_Stop(), 0);
   TRACE_Msg8("after stop");
 
-  std::string text = ReadAll(path_);
+  std::string text = ReadFileBytes(path_);
   EXPECT_EQ(text.find("before init"), std::string::npos);
   EXPECT_EQ(text.find("not enabled yet"), std::string::npos);
   EXPECT_NE(text.find(" 8 trace_test: open_files start\n"), std::string::npos);
@@ -67,7 +62,7 @@ TEST_F(TraceTest, TwoProcessesAppendWholeLines) {
   int status = 0;
   waitpid(child, &status, 0);
   TRACE_Stop();
-  std::istringstream lines(ReadAll(path_));
+  std::istringstream lines(ReadFileBytes(path_));
   int parent = 0, kid = 0;
   for (std::string line; std::getline(lines, line);) {
     if (line.ends_with(": parent line")) ++parent;
