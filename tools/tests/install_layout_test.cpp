@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "core/password_store.h"
+#include "dapple/dapple.h"
 #include "paths/paths.h"
 #include "recordio/recordio.h"
 #include "testsupport/files.h"
@@ -48,6 +49,12 @@ TEST_F(InstallLayout, DataNamesFromTheProgramFolderReachTheStandardDatabaseInThe
   ASSERT_TRUE(fs::is_regular_file(prefix_ / "BREVWIN.INI"));
   EXPECT_EQ(fs::canonical(program_ / "BREVWIN.INI"), fs::canonical(prefix_ / "BREVWIN.INI"));
   EXPECT_TRUE(fs::exists(data_ / "data" / brev::core::PasswordStore::kFileName)) << "sample created in the data folder";
+  // The installation settings behind "data" hold the connections' fallback
+  // password, readable by their owner only.
+  struct stat settings {};
+  ASSERT_EQ(stat((data_ / "data" / "install.ini").c_str(), &settings), 0);
+  EXPECT_EQ(settings.st_mode & 0777, 0600u);
+  EXPECT_EQ(brev::dapple::FallbackPassword(brev::paths::ToWindows((program_ / "data").string())), "voziredu");
 
   const fs::path standard = fs::canonical(data_ / "data");
   for (const char* name : {"data", "DATA", "..\\data", "..\\DATA\\"})
