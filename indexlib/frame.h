@@ -76,8 +76,8 @@ inline bool has_free_element(const Workspace& ws) { return ws.nb_elems < ws.elem
 // Advances the query program after element nb_elems was filled: 0 or -1.
 int next_search_elem(Workspace& ws);
 
-// Library-wide counters and flags (used under the lock, see the Part notes
-// in the unit).
+// Terms searched since the last index_start: one count for the whole library,
+// not one per workspace, read and changed only under library_lock().
 void reset_term_count();
 void count_term();
 int32_t get_term_count();

@@ -213,6 +213,19 @@ void ResetAndReadSettings(const DatabaseState& db) {
   if (File_Exists(local)) Read_Settings_File(local);
 }
 
+// A database argument with commas names a chain of databases, one trimmed
+// entry per comma, unless the whole text is itself an existing folder.
+std::vector<std::string> Database_Entries(const std::string& text) {
+  if (text.find(',') == std::string::npos || Directory_Exists(text)) return {text};
+  std::vector<std::string> entries;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = text.find(',', start);
+    entries.push_back(Trim_Blanks(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+    if (comma == std::string::npos) return entries;
+    start = comma + 1;
+  }
+}
+
 }  // namespace
 
 bool Chain_Has_Folder(const std::string& folder) {
@@ -476,19 +489,7 @@ void Reopen_Index_Files() {
 void Open_Database_Worker(const std::string& argument, bool exclusive) {
   DatabaseState& db = Database();
   if (db.database_open) Close_Database_Worker();
-  const std::string text = Upper(Cut_Short(argument));
-  std::vector<std::string> entries;
-  if (text.find(',') != std::string::npos && !Directory_Exists(text)) {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      const std::size_t comma = text.find(',', start);
-      entries.push_back(Trim_Blanks(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-  } else {
-    entries.push_back(text);
-  }
+  const std::vector<std::string> entries = Database_Entries(Upper(Cut_Short(argument)));
   db.database_folder = entries.front();
   AuditDatabaseOpen(entries.front());
   if (exclusive) {
@@ -567,19 +568,7 @@ std::string Resolve_Database_Name(std::string folder) {
 }
 
 std::string Get_Database_Name_Worker(const std::string& argument) {
-  const std::string text(Cut_Short(argument));
-  std::vector<std::string> entries;
-  if (text.find(',') != std::string::npos && !Directory_Exists(text)) {
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t comma = text.find(',', start);
-      entries.push_back(Trim_Blanks(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-  } else {
-    entries.push_back(text);
-  }
+  const std::vector<std::string> entries = Database_Entries(std::string(Cut_Short(argument)));
   std::string result;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (i) result += ", ";

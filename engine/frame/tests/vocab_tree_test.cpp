@@ -49,6 +49,16 @@ class TreeTest : public ::testing::Test {
     bm.Open_Block_Files(scratch.Folder() + "TARQ", true, FileAccessMode::kExclusive);
     ASSERT_FALSE(r.Aborted()) << r.first.detail;
   }
+  // An index shared with other opens: the updater creates it, readers follow.
+  void Create_Shared(BlockManager& updater) {
+    updater.concurrent = true;
+    updater.Create_Block_Files(scratch.Folder() + "TARQ");
+    updater.Open_Block_Files(scratch.Folder() + "TARQ", true, FileAccessMode::kUpdate);
+  }
+  void Open_Shared_Reader(BlockManager& reader) {
+    reader.concurrent = true;
+    reader.Open_Block_Files(scratch.Folder() + "TARQ", false, FileAccessMode::kRead);
+  }
   void Reopen(BlockManager& bm, bool update) {
     bm.Close_Block_Files();
     bm.Open_Block_Files(scratch.Folder() + "TARQ", update, update ? FileAccessMode::kExclusive : FileAccessMode::kRead);
@@ -303,9 +313,7 @@ TEST_F(TreeTest, DamagedPagesAreReportedAsCorruption) {
 TEST_F(TreeTest, ReaderRetriesWhileTheTreeKeepsChanging) {
   FirstErrorReport ru;
   BlockManager updater(ru);
-  updater.concurrent = true;
-  updater.Create_Block_Files(scratch.Folder() + "TARQ");
-  updater.Open_Block_Files(scratch.Folder() + "TARQ", true, FileAccessMode::kUpdate);
+  Create_Shared(updater);
   VocabTree writer(updater, ru);
   TVtreeCursor wc;
   writer.Init_Tree(wc, 1);
@@ -321,8 +329,7 @@ TEST_F(TreeTest, ReaderRetriesWhileTheTreeKeepsChanging) {
 
   FirstErrorReport r;
   BlockManager reader(r);
-  reader.concurrent = true;
-  reader.Open_Block_Files(scratch.Folder() + "TARQ", false, FileAccessMode::kRead);
+  Open_Shared_Reader(reader);
   VocabTree tree(reader, r);
   TVtreeCursor cursor;
   tree.Open_Tree(cursor, 1, 20);
@@ -406,9 +413,7 @@ TEST_F(TreeTest, BitFlippedTreeFilesGiveErrorsNeverCrashes) {
 TEST_F(TreeTest, AWalkResumesAfterItsLastKeyWhenTheTreeChanged) {
   FirstErrorReport ru;
   BlockManager updater(ru);
-  updater.concurrent = true;
-  updater.Create_Block_Files(scratch.Folder() + "TARQ");
-  updater.Open_Block_Files(scratch.Folder() + "TARQ", true, FileAccessMode::kUpdate);
+  Create_Shared(updater);
   VocabTree writer(updater, ru);
   TVtreeCursor wc;
   writer.Init_Tree(wc, 1);
@@ -424,9 +429,8 @@ TEST_F(TreeTest, AWalkResumesAfterItsLastKeyWhenTheTreeChanged) {
 
   FirstErrorReport r;
   BlockManager reader(r);
-  reader.concurrent = true;
   reader.delay = [](int) {};
-  reader.Open_Block_Files(scratch.Folder() + "TARQ", false, FileAccessMode::kRead);
+  Open_Shared_Reader(reader);
   VocabTree tree(reader, r);
   TVtreeCursor cursor;
   tree.Open_Tree(cursor, 1, 20);

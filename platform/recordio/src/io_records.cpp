@@ -207,6 +207,9 @@ Store* StoreOfHandle(short handle, short* status) {
   return store;
 }
 
+// The hold of io_open_keep, taken with the store's name locks.
+std::string KeepName(const std::string& table) { return "keep:" + table; }
+
 }  // namespace
 
 // Opens the block's file on its connection's database; `create` makes the
@@ -249,9 +252,15 @@ short io_create(FileControlBlock* block, const char* name) {
   return Finish("io_create", block, OpenBlock(block, name, true, nullptr));
 }
 
+// A file the launcher keeps open for its session: one session at a time may
+// keep it, a second keeper gets 88 until the first closes it or ends.
+// Plain opens are not held up.
 short io_open_keep(FileControlBlock* block, const char* name) {
   LIBRARY_CALL;
-  return Finish("io_open_keep", block, OpenBlock(block, name, false, nullptr));
+  OpenFile* file = nullptr;
+  if (short status = OpenBlock(block, name, false, &file)) return Finish("io_open_keep", block, status);
+  int status = file->store->LockName(KeepName(file->table->Name()));
+  return Finish("io_open_keep", block, static_cast<short>(status == IO_LOCKED ? IO_HELD_ELSEWHERE : status));
 }
 
 short io_close(FileControlBlock* block) {
@@ -260,6 +269,7 @@ short io_close(FileControlBlock* block) {
   if (Resolve(block, &file)) return Finish("io_close", IO_FAILED_CLOSE);
   file->store->UnlockTable(file->table->Name());
   file->store->UnlockName("signon:" + file->table->Name());
+  file->store->UnlockName(KeepName(file->table->Name()));
   // The block stays bound to its file: callers read files again after
   // closing them, and a later io_open simply binds it anew.
   BlockState state(block);

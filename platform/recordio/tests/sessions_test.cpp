@@ -88,6 +88,25 @@ TEST_F(Sessions, SignOnLockIsOneSessionPerUser) {
   EXPECT_EQ(second.Send("testandset jones"), IO_OK);
 }
 
+TEST_F(Sessions, AKeptFileIsHeldUntilItsKeeperClosesOrEnds) {
+  Peer peer;
+  ASSERT_EQ(peer.Send("dir " + folder_), IO_OK);
+  ASSERT_EQ(peer.Send("keep FOLD"), IO_OK);
+  FileControlBlock kept{};
+  std::memcpy(kept.file_code, "FOLD", 4);
+  kept.connection = handle_;
+  EXPECT_EQ(io_open_keep(&kept, ""), IO_HELD_ELSEWHERE);
+  EXPECT_EQ(io_open(&kept, ""), IO_OK) << "a plain open is not held up";
+  ASSERT_EQ(peer.Send("close"), IO_OK);
+  ASSERT_EQ(io_open_keep(&kept, ""), IO_OK);
+  EXPECT_EQ(peer.Send("keep FOLD"), IO_HELD_ELSEWHERE);
+  ASSERT_EQ(io_close(&kept), IO_OK);
+  ASSERT_EQ(peer.Send("keep FOLD"), IO_OK);
+  peer.Exit();
+  AwaitOtherSessionsEnd();
+  EXPECT_EQ(io_open_keep(&kept, ""), IO_OK) << "released when the keeper ends";
+}
+
 TEST_F(Sessions, OpenFailuresAreStatuses) {
   FileControlBlock block{};
   block.connection = handle_;

@@ -1,0 +1,49 @@
+// The launcher's database files: the user files of the standard database,
+// the files it keeps open for the selected database, the user's values in
+// the selected database and the repair of the internal-number counters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace brev::launcher {
+
+// Database file numbers the launcher uses.
+enum LauncherFile : int {
+  kFact = 1, kAo = 2, kAud = 3, kBup = 4, kCal = 5, kCode = 6, kConf = 7, kDocs = 10, kFile = 13, kKwth = 14,
+  kPl = 18, kUid = 24, kDb = 26, kMatr = 30, kBox = 34, kBxct = 41, kVit = 54, kUdb = 71
+};
+
+// The standard database: data directory "data", prefix "std".
+inline constexpr char kStandardDirectory[] = "data";
+inline constexpr char kStandardPrefix[] = "std";
+
+// A relative directory gets "..\" in front while the launcher runs under its
+// own name and the start-up has not moved to the standard path's folder
+// (STD_PATH_CHANGE absent).
+void CheckDovranePath(std::string& path);
+// Selects the standard database on the connection ("data" passed through
+// CheckDovranePath when `adjusted`).
+void SelectStandardDatabase(bool adjusted = true);
+void SelectDatabase(const std::string& directory, const std::string& prefix);
+
+// The text of a field of a record buffer, right-trimmed.
+std::string FieldText(int file, int offset, int length);
+// Reads configuration record "C00" of the selected database's CONF (lock 0
+// none, 1 or 2 for update); the status is in db_io_erc.
+void ReadConfigurationRecord(int16_t lock);
+
+bool open_files();
+void Close_Files();
+void OpenUserFiles();
+void close_uid();
+void OpenStandardBoxFiles();
+void RepairInternalNo(const std::string& database_name);
+void LoadUserSecurityValues(const std::string& database_name);
+void WriteImageDir(const std::string& database_name);
+bool AnyFunctionSwitchSet();
+// Any of the switches 1 to 27 (the picking-list lock applies).
+bool AnyModuleSwitchBeyondSearch();
+bool SaveUserColours();
+
+}  // namespace brev::launcher

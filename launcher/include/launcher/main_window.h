@@ -1,0 +1,129 @@
+// Brevwin, the launcher's main window: a strip across the top of the work
+// area with one tab per group of modules, a button per module and the menus.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <vector>
+#include <memory>
+#include <string>
+
+#include "forms/button_controls.h"
+#include "forms/component_controls.h"
+#include "forms/container_controls.h"
+#include "forms/form.h"
+#include "launcher/module_table.h"
+#include "winmsg/message_hook.h"
+
+namespace brev::launcher {
+
+// The strip of the four module groups: a header button per group above a
+// page that holds the group's module buttons; one page shows at a time.
+class TabStrip {
+ public:
+  explicit TabStrip(int height);
+  // The header button and page of the next tab, made by the form.
+  void AddTab(forms::CommandButton* header, forms::Frame* page, const std::string& caption);
+  int TabCount() const { return static_cast<int>(pages_.size()); }
+  forms::Container& Page(int tab);  // from 1
+  bool TabVisible(int tab) const;
+  void SetTabVisible(int tab, bool visible);
+  bool TabEnabled(int tab) const;
+  void SetTabEnabled(int tab, bool enabled);
+  int SelectedTab() const { return selected_; }
+  void SetSelectedTab(int tab);
+  int Width() const { return width_; }
+  void SetWidth(int twips);
+  void SetTabColour(int tab, forms::Colour colour);
+  std::function<void()> OnChange;
+
+ private:
+  void Arrange();
+  std::vector<forms::CommandButton*> headers_;
+  std::vector<forms::Frame*> pages_;
+  int selected_ = 0;
+  int width_ = 15285;
+  int height_;
+};
+
+class Brevwin : public forms::Form, public ModuleView {
+ public:
+  Brevwin();
+  ~Brevwin() override;
+
+  // Shapes tabs, submenus and buttons from the function switches loaded now.
+  void ConfigBrevwin();
+  // Tab colours and the window's back colour from the colour set in use.
+  void SetColours();
+  // The caption after a sign-on: application title + " - Database " + name.
+  void SetDatabaseCaption(const std::string& database_name);
+  void SetChangeDatabaseEnabled(bool enabled);
+  void SetPickMenuVisible(bool visible);
+  void SetChangePasswordEnabled(bool enabled);
+  // The height the last repositioning computed (twips); 0 before.
+  int ComputedHeight() const { return computed_height_; }
+
+  // ModuleView.
+  void SetModuleChecked(int index, bool checked) override;
+  void SetFunctionMenuEnabled(bool enabled) override;
+  void SetAdministrationEnabled(bool enabled) override;
+  bool ButtonMarked(int index) const override;
+  void SetButtonMarked(int index, bool marked) override;
+  bool ActiveEntryEnabled(int index) const override;
+  void SetActiveEntryEnabled(int index, bool enabled) override;
+  void FocusMainWindow() override;
+  void RepositionToWorkspace() override;
+
+  std::unique_ptr<TabStrip> SSActiveTabs1;
+  std::array<forms::CommandButton*, kModuleCount> Toolbar{};
+  std::array<forms::Menu*, kModuleCount> ModuleEntry{};  // FunctionArr, InactiveArr, WFArr, AdminArr
+  std::array<forms::Menu*, 4> GroupMenu{};                // the four submenus
+  forms::Menu* mnuFunction = nullptr;
+  forms::Menu* mnuPick = nullptr;
+  forms::Menu* mnuTrace = nullptr;
+  forms::Menu* mnuCalendar = nullptr;
+  forms::Menu* OnSignon = nullptr;
+  forms::Menu* OnChangePassword = nullptr;
+  forms::Menu* OnChangeDatabase = nullptr;
+  forms::Menu* OnExit = nullptr;
+  forms::Menu* OnAbout = nullptr;
+  forms::Menu* mnuColours = nullptr;
+  forms::Timer* Timer1 = nullptr;
+
+ protected:
+  void Form_Load() override;
+  void Form_Activate() override;
+  void Form_Resize() override;
+  void Form_QueryUnload(int& Cancel, int UnloadMode) override;
+  void Form_Unload(int& Cancel) override;
+
+ private:
+  void ModuleEntry_Click(int index);
+  void Toolbar_Click(int index);
+  void SSActiveTabs1_Click();
+  void OnSignon_Click();
+  void OnChangeDatabase_Click();
+  void OnChangePassword_Click();
+  void OnExit_Click();
+  void OnAbout_Click();
+  void mnuColours_Click();
+  void Timer1_Timer();
+  void LayOutButtons();
+  bool RefuseWhileModulesRun();
+
+  std::unique_ptr<winmsg::MessageHook> oUM;
+  std::array<bool, kModuleCount> entry_guard_{};
+  bool toolbar_guard_ = false;
+  std::array<bool, kModuleCount> marked_{};
+  bool modules_hidden_ = false;
+  bool repositioning_ = false;
+  int computed_height_ = 0;
+  int frame_height_ = 0;
+  int left_ = 0, top_ = 0, width_ = 0;
+};
+
+// The one main window, loaded on first use.
+Brevwin& LoadBrevwin();
+Brevwin* LoadedBrevwin();
+
+}  // namespace brev::launcher

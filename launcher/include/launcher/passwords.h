@@ -1,0 +1,32 @@
+// The users' passwords as the sign-on sees them: salted hashes in the
+// password store beside the standard database's user file, never the clear
+// text. A password still held in clear in the user record's old 10-character
+// field (an older installation) is accepted once, then hashed and the field
+// overwritten with bytes no typed password can match.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace brev::launcher {
+
+// The POSIX folder of the standard database, where the store lies. The
+// default maps the standard directory through the path boundary.
+void SetPasswordFolderSource(std::function<std::string()> source);
+
+// What the old password field holds once its password has moved to the store.
+inline constexpr char kPasswordFieldFiller[] = "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01";
+
+// Checks `typed` against the password of the user whose UID record is in the
+// record buffer (the standard database selected). Passwords compare trimmed
+// and upper-cased.
+bool VerifyUserPassword(const std::string& typed);
+// Length of that user's password (0 when the user has none).
+int UserPasswordLength();
+// Stores a new password for the user of the UID record in the buffer; the
+// caller rewrites the record (its old field is overwritten here). False when
+// the store can't be written.
+bool StoreUserPassword(const std::string& password);
+
+}  // namespace brev::launcher

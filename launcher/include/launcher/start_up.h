@@ -1,0 +1,29 @@
+// The launcher's start-up: session values, program folder, command line,
+// trace, the record layer and its connection, and the sign-on paths that
+// the splash window's timer runs.
+#pragma once
+
+#include <string>
+
+namespace brev::launcher {
+
+// True when BREVWIN.INI names a standard data directory for this back end.
+bool CheckStdPath();
+// "ZIREDAR.OVA" under the launcher's name, else "BREVWINHL5.HLP", in the
+// program folder; written as HELPFILE.
+std::string ChooseHelpFile();
+// Start-up up to the connection: false when the program must end (the
+// message has been shown). The caller then shows the splash window.
+bool Main(const std::string& command_line);
+// Moves to the standard path's folder when the launcher runs under its own
+// name and BREVWIN.INI names one; STD_PATH_CHANGE then tells every program
+// of the session that "data" is already relative to that folder.
+void MoveToStandardPathFolder();
+
+bool SignOnAsGivenUser();
+void HandOnStartRecord();
+// The sign-on hand-off of the splash timer: -U, else the network user (not
+// under /D), else the login form. Ends with SignedOn set or the run ended.
+void RunSignOnPath();
+
+}  // namespace brev::launcher

@@ -1,0 +1,104 @@
+#include "launcher/launcher_audit.h"
+
+#include <ctime>
+
+#include "codepage/codepage.h"
+#include "core/dictionary_fields.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/raw_date.h"
+#include "core/record_layer.h"
+#include "core/session.h"
+#include "core/show_message.h"
+#include "core/texts.h"
+#include "forms/ui_services.h"
+#include "launcher/launcher_files.h"
+#include "launcher/password_rules.h"
+
+namespace brev::launcher {
+
+using core::db_io_erc;
+using core::FieldAt;
+
+namespace {
+
+std::string SixDigits(int32_t number) {
+  std::string digits = std::to_string(number);
+  return std::string(digits.size() < 6 ? 6 - digits.size() : 0, '0') + digits;
+}
+
+std::string TimeHhmm() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d%02d", local.tm_hour, local.tm_min);
+  return text;
+}
+
+}  // namespace
+
+bool AuditTrail(const std::string& code, const std::string& /*subject*/) {
+  core::TraceMsg("AuditTrail Start");
+  bool result = false;
+  std::optional<int32_t> number;
+  int32_t warning = 0;
+  try {
+    ReadConfigurationRecord(1);
+    if (db_io_erc == 0) {
+      if (core::SameText(FieldText(kConf, 903, 1), "N")) {
+        result = true;
+      } else {
+        int32_t last = 0;
+        core::GetField(core::CONF_last_audit_no, last);
+        core::GetField(core::CONF_audit_warning_no, warning);
+        number = last + 1;
+        std::string user, ao;
+        core::ipcReadString("USER_ID", user);
+        core::ipcReadString("USER_AONO", ao);
+        // The file folder read last (or the untouched buffer) names the subject.
+        std::string file_no, part_no;
+        core::GetField(FieldAt(kFile, 0, 20), file_no);
+        core::GetField(FieldAt(kFile, 1028, 4), part_no);
+        auto fill = [&](int32_t n) {
+          core::ClearRecordBuffer(kAud);
+          core::SetField(FieldAt(kAud, 0, 20), std::string(20, ' '));
+          core::SetField(FieldAt(kAud, 89, 4), std::string(4, ' '));
+          core::SetField(FieldAt(kAud, 26, 4, core::kFieldDate), Today());
+          core::SetField(FieldAt(kAud, 30, 4), TimeHhmm());
+          core::SetField(FieldAt(kAud, 68, 20), ao);
+          core::SetField(FieldAt(kAud, 64, 4), std::string("0000"));
+          core::SetField(FieldAt(kAud, 0, 20), file_no);
+          core::SetField(FieldAt(kAud, 89, 4), part_no);
+          core::SetField(FieldAt(kAud, 34, 30), codepage::ToUpper1252(user));
+          core::SetField(FieldAt(kAud, 88, 1), codepage::ToUpper1252(code));
+          core::SetField(FieldAt(kAud, 20, 6), SixDigits(n));
+        };
+        for (int attempt = 0; attempt < kAuditNumberTries; ++attempt) {
+          fill(*number);
+          core::db_io_add(kAud);
+          if (db_io_erc == 0) {
+            core::SetField(core::CONF_last_audit_no, *number);
+            core::db_io_rewrite(kConf);
+            result = db_io_erc == 0;
+            break;
+          }
+          if (db_io_erc != 5) break;  // any other failure: no record
+          ++*number;
+        }
+      }
+    }
+  } catch (const std::exception& error) {
+    core::ReportRunTimeError("AUDIT", "AuditTrail", core::RunTimeErrorInfo{0, error.what()});
+    result = false;
+  }
+  try {
+    core::db_io_unlock(kConf);
+    if (number && *number > warning) core::ShowMessage("Audit trail nearly full!", forms::vbOKOnly, "");
+  } catch (const std::exception&) {
+  }
+  core::TraceMsg("AuditTrail Exit");
+  return result;
+}
+
+}  // namespace brev::launcher

@@ -1,0 +1,346 @@
+// The login form: user id, password and database; three failed attempts in
+// one showing end the launcher after an audit record.
+#include "codepage/codepage.h"
+#include "core/colours.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/record_layer.h"
+#include "core/session.h"
+#include "core/show_message.h"
+#include "core/texts.h"
+#include "forms/keys.h"
+#include "forms/screen.h"
+#include "forms/ui_services.h"
+#include "launcher/launcher_audit.h"
+#include "launcher/launcher_files.h"
+#include "launcher/launcher_state.h"
+#include "launcher/main_window.h"
+#include "launcher/password_rules.h"
+#include "launcher/passwords.h"
+#include "launcher/session_values.h"
+#include "launcher/sign_on_forms.h"
+
+namespace brev::launcher {
+
+using core::db_io_erc;
+
+namespace {
+
+// Unknown user ids and wrong passwords get the same answer.
+constexpr char kInvalidSignOn[] = "Invalid user id or password. Try again.";
+
+void Tell(const std::string& prompt, int buttons = forms::vbCritical, const std::string& title = "") {
+  core::ShowMessage(prompt, buttons, title);
+}
+
+}  // namespace
+
+void ShowFormNameOnCtrlRightClick(forms::Form& form, int button, int shift) {
+  if (button == forms::vbRightButton && shift == forms::vbCtrlMask)
+    Tell("Form name: " + codepage::ToUpper1252(form.Name()), forms::vbOKOnly);
+}
+
+LoginForm::LoginForm() : Form("login") {
+  SetBorderStyle(3);
+  Move(0, 0, 4800, 2700);
+  auto label = [&](const char* name, const char* caption, int top) {
+    auto* l = Add<forms::Label>(name);
+    l->SetCaption(caption);
+    l->Move(240, top, 1100, 285);
+  };
+  label("Label1", "User Id", 300);
+  label("Label2", "Password", 750);
+  label("label3", "Database", 1200);
+  UID = Add<forms::TextBox>("UID");
+  UID->SetMaxLength(30);
+  UID->Move(1440, 270, 3000, 315);
+  PWD = Add<forms::TextBox>("PWD");
+  PWD->SetMaxLength(10);
+  PWD->SetPasswordChar('*');
+  PWD->Move(1440, 720, 1800, 315);
+  Combo1 = Add<forms::ComboBox>("Combo1");
+  Combo1->SetTag("-1");
+  Combo1->Move(1440, 1170, 3000, 315);
+  keys = Add<forms::ListBox>("keys");
+  dbnames = Add<forms::ListBox>("dbnames");
+  dbprefs = Add<forms::ListBox>("dbprefs");
+  for (auto* hidden : {keys, dbnames, dbprefs}) hidden->SetVisible(false);
+  ok = Add<forms::CommandButton>("ok");
+  ok->SetCaption("&OK");
+  ok->SetDefault(true);
+  ok->Move(1440, 1800, 1215, 375);
+  cancel = Add<forms::CommandButton>("cancel");
+  cancel->SetCaption("E&xit");
+  cancel->SetCancel(true);
+  cancel->Move(2880, 1800, 1215, 375);
+
+  UID->Change.Connect([this] { list_owner_ = " "; });
+  UID->LostFocus.Connect([this] { FillDatabaseList(); });
+  Combo1->GotFocus.Connect([this] { FillDatabaseList(); });
+  Combo1->Click.Connect([this] { Combo1_Click(); });
+  Combo1->Change.Connect([this] { Combo1_Click(); });
+  Combo1->DropDown.Connect([this] {
+    if (codepage::ToUpper1252(core::TrimRight(UID->Text())) != list_owner_) Combo1->Clear();
+  });
+  Combo1->KeyUp.Connect([this](int&, int) { Combo1_KeyUp(); });
+  ok->Click.Connect([this] { ok_Click(); });
+  cancel->Click.Connect([this] {
+    SignedOn = 0;
+    core::db_io_stopClock();
+    Unload();
+  });
+}
+
+void LoginForm::Form_Load() {
+  core::TraceMsg("LOGIN Load Start");
+  SignedOn = 0;
+  attempts_ = 0;
+  Combo1->Clear();
+  Combo1->AddItem("    ");
+  keys->Clear();
+  keys->AddItem("    ");
+  dbnames->Clear();
+  dbnames->AddItem("     ");
+  dbprefs->Clear();
+  dbprefs->AddItem("     ");
+  list_owner_.clear();
+  SetCaption(ApplicationTitle() + " log-in");
+  SelectDatabase("DATA", "STD");
+  core::db_io_open(kUid, "");
+  forms::Screen::SetMousePointer(forms::vbDefault);
+}
+
+void LoginForm::Form_Activate() { UID->SetFocus(); }
+
+void LoginForm::Form_MouseDown(int Button, int Shift, int, int) { ShowFormNameOnCtrlRightClick(*this, Button, Shift); }
+
+void LoginForm::Combo1_Click() {
+  const int index = Combo1->ListIndex();
+  if (index < keys->ListCount()) keys->SetListIndex(index);
+  if (index < dbprefs->ListCount()) dbprefs->SetListIndex(index);
+  if (index < dbnames->ListCount()) dbnames->SetListIndex(index);
+}
+
+void LoginForm::Combo1_KeyUp() {
+  const std::string typed = codepage::ToUpper1252(Combo1->Text());
+  if (typed.empty()) return;
+  int from = std::atoi(Combo1->Tag().c_str());
+  auto find = [&](int after) {
+    for (int i = after + 1; i < Combo1->ListCount(); ++i)
+      if (codepage::ToUpper1252(Combo1->List(i)).starts_with(typed)) return i;
+    return -1;
+  };
+  int found = find(from);
+  if (found < 0) {
+    Combo1->SetTag("-1");
+    found = find(-1);
+    if (found < 0) return;
+  }
+  Combo1->SetListIndex(found);
+  Combo1->SetTag(std::to_string(found));
+}
+
+void LoginForm::FillDatabaseList() {
+  const std::string owner = codepage::ToUpper1252(core::TrimRight(UID->Text()));
+  if (owner == list_owner_) return;
+  list_owner_ = owner;
+  core::ClearRecordBuffer(kUid);
+  core::SetField(core::FieldAt(kUid, 0, 30), UID->Text());
+  core::db_io_read(kUid, 0, 0);
+  const bool found = db_io_erc == 0;
+  if (!found) core::TraceMsg("Error on U_FILE Erc= " + std::to_string(db_io_erc));
+  Combo1->Clear();
+  keys->Clear();
+  dbnames->Clear();
+  dbprefs->Clear();
+  if (!found) return;
+  for (const DatabaseEntry& entry : UserDatabases(UID->Text(), false)) {
+    keys->AddItem(entry.directory);
+    dbnames->AddItem(entry.name);
+    dbprefs->AddItem(entry.prefix);
+    Combo1->AddItem(entry.name + " - " + entry.description);
+  }
+}
+
+void LoginForm::Reset() {
+  SelectStandardDatabase();
+  UID->SetFocus();
+}
+
+void LoginForm::WriteLockoutAudit() {
+  std::string directory, prefix;
+  core::db_io_getDirectory(ConnectionHandle, directory, prefix);
+  SelectStandardDatabase();
+  core::db_io_open(kUid, "");
+  SelectDatabase(directory, prefix);
+  for (int file : {kConf, kBup, kFile, kFact, kAo, kAud}) {
+    core::db_io_open(file, "");
+    if (db_io_erc != 0) terminate();
+  }
+  if (AuditTrail("T", "")) {
+    for (int file : {24, 4, 13, 1, 2, 3, 17, 6, 7, 8, 9, 10, 12, 14, 15, 16, 22}) core::db_io_close(file);
+  }
+}
+
+void LoginForm::CountAttempt(bool user_known) {
+  if (++attempts_ <= 2) return;
+  Tell("Maximum Number of Attempts Exceeded.");
+  core::db_io_stopClock();
+  if (!user_known) {
+    WriteValue("USER_ID", "INTRUDER");
+  } else {
+    WriteValue("USER_ID", SignedOnUserId);
+    core::InitialiseFieldColours();
+  }
+  WriteLockoutAudit();
+  terminate();
+}
+
+void LoginForm::ok_Click() {
+  core::db_io_startClock();
+  FillDatabaseList();
+  SignedOnUserId = codepage::ToUpper1252(core::Trim(UID->Text()));
+  const std::string password = codepage::ToUpper1252(core::Trim(PWD->Text()));
+
+  core::ClearRecordBuffer(kUid);
+  core::SetField(core::FieldAt(kUid, 0, 30), UID->Text());
+  core::db_io_read(kUid, 0, 0);
+  const bool user_known = db_io_erc == 0;
+  if (!user_known || !VerifyUserPassword(password)) {
+    core::db_io_stopClock();
+    Tell(kInvalidSignOn);
+    PWD->SetText("");
+    PWD->SetFocus();
+    CountAttempt(user_known);
+    return;
+  }
+
+  // The database: the selected entry, or the only one listed.
+  int chosen = Combo1->ListIndex();
+  const int listed = keys->ListCount();
+  if (chosen < 0) {
+    if (listed != 1) {
+      core::db_io_stopClock();
+      Tell("No database selected to work on.");
+      return;
+    }
+    core::db_io_stopClock();
+    Tell("No database selected to work on!");
+    Combo1->SetListIndex(0);
+    chosen = 0;
+  }
+  if (chosen >= listed || core::IsBlank(Combo1->List(chosen)) || core::IsBlank(dbnames->List(chosen))) {
+    core::db_io_stopClock();
+    Tell("No database selected to work on.");
+    return;
+  }
+
+  // One sign-on per user: the other listed databases first.
+  for (int i = 0; i < listed; ++i) {
+    if (i == chosen) continue;
+    std::string directory = core::TrimRight(keys->List(i));
+    CheckDovranePath(directory);
+    const std::string name = codepage::ToUpper1252(core::TrimRight(dbnames->List(i)));
+    LoadGrantAndSwitches(name, directory, core::TrimRight(dbprefs->List(i)), true);
+    if (!AnyModuleSwitchBeyondSearch()) continue;
+    if (ProbePickingListLock() != 0) {
+      core::db_io_stopClock();
+      Tell(core::db_io_db_type() == 4 ? "User is probably signed on."
+                                      : "User is probably signed on.\nIf not, check accessibility of picking list file.");
+      Reset();
+      return;
+    }
+  }
+
+  std::string directory = core::TrimRight(keys->List(chosen));
+  const std::string name = codepage::ToUpper1252(core::TrimRight(dbnames->List(chosen)));
+  const std::string prefix = codepage::ToUpper1252(core::TrimRight(dbprefs->List(chosen)));
+  CheckDovranePath(directory);
+  LoadGrantAndSwitches(name, directory, prefix, true);
+  ApplyFunctionRules(false);
+
+  SelectDatabase(directory, prefix);
+  core::db_io_open(kConf, "");
+  if (db_io_erc != 0) return;
+  const ReleaseCheck release = CheckRelease();
+  if (release != ReleaseCheck::Current) {
+    if (release == ReleaseCheck::OldRelease) Tell(kOldReleaseMessage);
+    core::db_io_close(kConf);
+    return;
+  }
+  core::db_io_close(kConf);
+  SelectStandardDatabase();
+  core::db_io_open(kConf, "");
+  if (!CheckPasswordLife()) terminate();
+  const int16_t minimum = GetMinPasswordLength();
+  core::db_io_close(kConf);
+  SelectDatabase(directory, prefix);
+  core::db_io_open(kConf, "");
+
+  if (minimum == -1) {
+    Tell("Error reading minimum password length.", forms::vbExclamation, ApplicationTitle());
+    terminate();
+  }
+  if (minimum > 0 && static_cast<int>(password.size()) < minimum) {
+    core::db_io_stopClock();
+    core::Beep();
+    Tell(std::string(kShortPasswordText) + "\r\n" +
+             "Please contact your Brevant System Administrator to obtain a new Password, or log in as a different "
+             "user.",
+         forms::vbCritical, Caption() + std::string(10, ' ') + "(Database: " + name + " )");
+    PWD->SetText("");
+    PWD->SetFocus();
+    CountAttempt(true);
+    return;
+  }
+
+  const bool locks = AnyModuleSwitchBeyondSearch();
+  if (locks) {
+    const int16_t status = TakePickingListLock();
+    if (status != 0) {
+      core::db_io_stopClock();
+      if (status == 84 || status == 85 || status == 88 || status == 94)
+        Tell("That User is Already Signed On.");
+      else
+        Tell("That User's Picking List is Faulty or Unavailable - Error code " + std::to_string(status));
+      Reset();
+      return;
+    }
+  }
+
+  WriteValue("DATABASEDIR", directory);
+  WriteValue("DATABASENAME", name);
+  WriteValue("USER_ID", SignedOnUserId);
+  WriteValue("USER_PASSWORD", kPasswordGivenMarker);
+  WriteValue("DB_PREFIX", prefix);
+  SignedOnPasswordLength = static_cast<int>(password.size());
+  PickingListUser = SignedOnUserId;
+  core::InitialiseFieldColours();
+  core::db_io_set_userid(SignedOnUserId);
+  WriteImageDir(name);
+  if (core::db_io_db_type() == 4 && locks) {
+    core::db_io_close(kPl);
+    core::db_io_open(kPl, "");
+  }
+  if (!open_files()) {
+    close_uid();
+    if (FilesOpen) Close_Files();
+    if (locks) core::db_io_close(kPl);
+    core::db_io_stopClock();
+    core::db_io_appTerminate();
+    EndProcess(0);
+  }
+  OpenStandardBoxFiles();
+  RepairInternalNo(name);
+
+  Brevwin& main = LoadBrevwin();
+  main.SetColours();
+  main.SetDatabaseCaption(name);
+  main.SetChangeDatabaseEnabled(listed > 1);
+  if (!locks) main.SetPickMenuVisible(false);
+  SignedOn = 1;
+  core::db_io_stopClock();
+  Unload();
+}
+
+}  // namespace brev::launcher

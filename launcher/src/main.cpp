@@ -1,0 +1,44 @@
+// dovrane: the launcher program.
+#include <QApplication>
+
+#include <memory>
+#include <string>
+
+#include "core/colours.h"
+#include "core/show_message.h"
+#include "corvand/controls.h"
+#include "forms/desktop_ui_services.h"
+#include "forms/forms_collection.h"
+#include "forms/ui_services.h"
+#include "ipcstore/session.h"
+#include "launcher/launcher_state.h"
+#include "launcher/splash_form.h"
+#include "launcher/start_up.h"
+#include "winmsg/qt_event_loop.h"
+
+int main(int argc, char** argv) {
+  using namespace brev;
+  QApplication application(argc, argv);
+  forms::SetAppTitle("Dovrane");
+  core::SetMessageHandler([](const std::string& prompt, int buttons, const std::string& title) {
+    return forms::MsgBox(prompt, buttons, title);
+  });
+  // The launcher starts the session that its modules join.
+  if (ipcstore::BeginSession().empty() || !winmsg::qt::ConnectEventLoop()) {
+    forms::MsgBox("The session could not be set up.", forms::vbCritical, "");
+    return 1;
+  }
+  std::unique_ptr<hooks::clsControls> hooks = hooks::CreateControls();
+  launcher::SetTerminateUiSteps([&hooks] {
+    hooks.reset();
+    forms::Ui().ShowHelp(launcher::ProgramPath + "ZIREDAR.OVA", forms::HELP_QUIT, "");
+  });
+  std::string command_line;
+  for (int i = 1; i < argc; ++i) command_line += (i > 1 ? " " : "") + std::string(argv[i]);
+  if (!launcher::Main(command_line)) return 1;
+  if (core::InitialiseFieldColours() && core::FieldColours)
+    hooks->SetFocusColour(core::FieldColours->Item("FOCUS").Colour);
+  auto& splash = forms::Load<launcher::SplashForm>();
+  if (splash.IsLoaded()) splash.Show();
+  return application.exec();
+}

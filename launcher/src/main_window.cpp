@@ -1,0 +1,539 @@
+// Brevwin, the launcher's main window.
+#include "launcher/main_window.h"
+
+#include <chrono>
+#include <thread>
+
+#include "core/colours.h"
+#include "core/configuration.h"
+#include "core/record_layer.h"
+#include "core/session.h"
+#include "core/show_message.h"
+#include "core/texts.h"
+#include "forms/screen.h"
+#include "forms/ui_services.h"
+#include "launcher/launcher_files.h"
+#include "launcher/launcher_state.h"
+#include "launcher/module_supervisor.h"
+#include "launcher/session_values.h"
+#include "launcher/sign_on_forms.h"
+#include "winmsg/messages.h"
+
+namespace brev::launcher {
+
+namespace {
+
+constexpr int kButtonWidth = 885;
+constexpr int kButtonHeight = 780;
+constexpr int kTabHeight = 1185;
+constexpr int kMenuBarPixels = 20;
+constexpr int kTwipsPerPixel = 15;
+constexpr int kCaptionTwips = 345;  // caption and borders of the window without client area
+
+struct GroupInfo {
+  const char* caption;
+  const char* key;
+  const char* menu_name;
+  const char* menu_caption;
+  int first, last;
+};
+constexpr GroupInfo kGroups[4] = {
+    {"Active", "ACTIVE", "FunctionArr", "&Active", 0, 9},
+    {"Inactive", "INACTIVE", "InactiveArr", "&Inactive", 10, 12},
+    {"Workflow", "WORKFLOW", "WFArr", "&WorkFlow", 13, 15},
+    {"Admin", "ADMINISTRATION", "AdminArr", "A&dmin", 16, 27},
+};
+
+struct ButtonInfo {
+  const char* caption;
+  const char* tag;
+  const char* entry;
+};
+// clang-format off
+constexpr ButtonInfo kButtons[kModuleCount] = {
+    {"Search", "Searchkey", "&Search"}, {"Pick List", "Picklistkey", "&Picking List"},
+    {"Reporting", "Reportingkey", "&Reporting"}, {"Writer", "Writerkey", "R&eport Writer"},
+    {"Resubmit", "Resubmitkey", "Res&ubmit"}, {"File Mov", "Filemovekey", "&File Movements"},
+    {"Doc Mov", "Docmovekey", "&Loose Document Movements"}, {"Barcode", "Barcodekey", "Portable &Barcode"},
+    {"Doc Maint", "Docmaintkey", "Document Mai&ntenance"}, {"File Maint", "Filemaintkey", "File &Maintenance"},
+    {"Box Maint", "Boxmaintkey", "&Box Maintenance"}, {"Box Move", "Boxmovekey", "Box &Movements"},
+    {"Retention", "Retentionkey", "&Retention"}, {"Action", "Actionskey", "&Actions"},
+    {"Letters", "Letterskey", "&Letters"}, {"Define", "Definekey", "&Define Letter"},
+    {"Codes", "Codeskey", "&Codes"}, {"Indexing", "Indexingkey", "&Indexing"}, {"Users", "Securitykey", "&Users"},
+    {"Database", "Databasekey", "&Database"}, {"Purge", "Purgekey", "&Purge"}, {"Audit", "Auditkey", "&Audit"},
+    {"Labels", "Labelskey", "&Labels"}, {"Thesaurus", "Thesauruskey", "&Thesaurus"},
+    {"File Num", "Filenumkey", "&File Numbering"}, {"Doc Num", "Docnumkey", "Doc &Numbering"},
+    {"Config", "Configkey", "Confi&guration"}, {"CD Writer", "CDWriterkey", "CD&Writer"},
+};
+// clang-format on
+
+int GroupIndex(int module) {
+  for (int g = 0; g < 4; ++g)
+    if (module >= kGroups[g].first && module <= kGroups[g].last) return g;
+  return 0;
+}
+
+bool Allowed(int module) {
+  return module < static_cast<int>(core::CodeSwitches1.size()) && core::SameText(core::CodeSwitches1[module], "Y");
+}
+
+Brevwin*& Instance() {
+  static Brevwin* instance = nullptr;
+  return instance;
+}
+
+std::optional<int32_t> ReadNumber(const char* name) {
+  const auto text = ReadValue(name);
+  if (!text) return std::nullopt;
+  try {
+    return static_cast<int32_t>(std::lround(std::stod(core::Trim(*text))));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+constexpr int kHeaderHeight = 300;
+
+TabStrip::TabStrip(int height) : height_(height) {}
+
+void TabStrip::AddTab(forms::CommandButton* header, forms::Frame* page, const std::string& caption) {
+  const int index = TabCount();
+  header->SetCaption(caption);
+  header->Click.Connect([this, index] { SetSelectedTab(index + 1); });
+  page->SetCaption("");
+  headers_.push_back(header);
+  pages_.push_back(page);
+  if (selected_ == 0) selected_ = 1;
+  Arrange();
+}
+
+forms::Container& TabStrip::Page(int tab) { return *pages_.at(tab - 1); }
+bool TabStrip::TabVisible(int tab) const { return headers_.at(tab - 1)->Visible(); }
+bool TabStrip::TabEnabled(int tab) const { return headers_.at(tab - 1)->Enabled(); }
+
+void TabStrip::SetTabVisible(int tab, bool visible) {
+  headers_.at(tab - 1)->SetVisible(visible);
+  Arrange();
+}
+
+void TabStrip::SetTabEnabled(int tab, bool enabled) {
+  headers_.at(tab - 1)->SetEnabled(enabled);
+  pages_.at(tab - 1)->SetEnabled(enabled);
+}
+
+void TabStrip::SetSelectedTab(int tab) {
+  if (tab < 1 || tab > TabCount()) return;
+  const bool changed = tab != selected_;
+  selected_ = tab;
+  Arrange();
+  if (changed && OnChange) OnChange();
+}
+
+void TabStrip::SetWidth(int twips) {
+  width_ = twips;
+  Arrange();
+}
+
+void TabStrip::SetTabColour(int tab, forms::Colour colour) {
+  headers_.at(tab - 1)->SetBackColor(colour);
+  pages_.at(tab - 1)->SetBackColor(colour);
+}
+
+void TabStrip::Arrange() {
+  int left = 0;
+  for (int i = 0; i < TabCount(); ++i) {
+    headers_[i]->Move(left, 0, 1200, kHeaderHeight);
+    if (headers_[i]->Visible()) left += 1200;
+    pages_[i]->Move(0, kHeaderHeight, width_, height_ - kHeaderHeight);
+    pages_[i]->SetVisible(i + 1 == selected_);
+  }
+}
+
+Brevwin& LoadBrevwin() {
+  if (!Instance() || !Instance()->IsLoaded()) Instance() = &forms::Load<Brevwin>();
+  return *Instance();
+}
+
+Brevwin* LoadedBrevwin() { return Instance() && Instance()->IsLoaded() ? Instance() : nullptr; }
+
+Brevwin::Brevwin() : Form("Brevwin") {
+  SetCaption("Brevant for Windows");
+  SetBorderStyle(1);
+  SetMaxButton(false);
+  Move(0, 0, 15360, kTabHeight + kCaptionTwips + kMenuBarPixels * kTwipsPerPixel);
+
+  SSActiveTabs1 = std::make_unique<TabStrip>(kTabHeight);
+  for (int g = 0; g < 4; ++g)
+    SSActiveTabs1->AddTab(Add<forms::CommandButton>("TabHeader", forms::Member(g)),
+                          Add<forms::Frame>("TabPage", forms::Member(g)), kGroups[g].caption);
+  for (int i = 0; i < kModuleCount; ++i) {
+    const int g = GroupIndex(i);
+    auto* button = Add<forms::CommandButton>("Toolbar", forms::Member(i, &SSActiveTabs1->Page(g + 1)));
+    button->SetCaption(kButtons[i].caption);
+    button->SetTag(kButtons[i].tag);
+    button->Move((i - kGroups[g].first) * kButtonWidth, 0, kButtonWidth, kButtonHeight);
+    button->Click.Connect([this, i] { Toolbar_Click(i); });
+    Toolbar[i] = button;
+  }
+
+  auto* file = AddMenu("mnuFile", "&File");
+  auto* preferences = AddMenu("mnuPreferences", "Preferences", file);
+  mnuColours = AddMenu("mnuColours", "C&olors", preferences);
+  AddMenu("mnuSounds", "&Sounds", preferences)->SetEnabled(false);
+  AddMenu("mnuFileSep", "-", file);
+  OnExit = AddMenu("OnExit", "E&xit", file);
+  mnuFunction = AddMenu("mnuFunction", "Fu&nction");
+  for (int g = 0; g < 4; ++g) {
+    GroupMenu[g] = AddMenu(std::string("mnu") + kGroups[g].menu_name, kGroups[g].menu_caption, mnuFunction);
+    for (int i = kGroups[g].first; i <= kGroups[g].last; ++i) {
+      ModuleEntry[i] = AddMenu(kGroups[g].menu_name, kButtons[i].entry, GroupMenu[g], i - kGroups[g].first);
+      ModuleEntry[i]->Click.Connect([this, i] { ModuleEntry_Click(i); });
+    }
+  }
+  auto* signon = AddMenu("mnuSignon", "&Signon");
+  OnSignon = AddMenu("OnSignon", "Sign&on as another user", signon);
+  OnChangePassword = AddMenu("OnChangePassword", "Change &Password", signon);
+  OnChangeDatabase = AddMenu("OnChangeDatabase", "&Change Database", signon);
+  mnuCalendar = AddMenu("mnuCalendar", "&Calendar");
+  mnuPick = AddMenu("mnuPick", "&Pick");
+  for (const char* entry : {"&File", "&Document", "&Box"})
+    AddMenu("mnuPickEntry", entry, mnuPick)->SetEnabled(false);
+  auto* help = AddMenu("mnuHelp", "&Help");
+  AddMenu("mnuContents", "&Contents", help)->SetEnabled(false);
+  AddMenu("mnuSearchHelp", "&Search for help on...", help)->SetEnabled(false);
+  OnAbout = AddMenu("OnAbout", "&About...", help);
+  mnuTrace = AddMenu("mnuTrace", "&Trace");
+  auto* email = AddMenu("mnuEmail", "&E-mail");
+  for (const char* entry : {"&Screen Dump", "&Form dump", "&Document Profile and Attachments"})
+    AddMenu("mnuEmailEntry", entry, email)->SetEnabled(false);
+  // Commands that later parts of the launcher provide stay disabled until then.
+  mnuCalendar->SetEnabled(false);
+
+  Timer1 = Add<forms::Timer>("Timer1");
+  Timer1->SetInterval(20000);
+  Timer1->Elapsed.Connect([this] { Timer1_Timer(); });
+
+  OnSignon->Click.Connect([this] { OnSignon_Click(); });
+  OnChangePassword->Click.Connect([this] { OnChangePassword_Click(); });
+  OnChangeDatabase->Click.Connect([this] { OnChangeDatabase_Click(); });
+  OnExit->Click.Connect([this] { OnExit_Click(); });
+  OnAbout->Click.Connect([this] { OnAbout_Click(); });
+  mnuColours->Click.Connect([this] { mnuColours_Click(); });
+  SSActiveTabs1->OnChange = [this] { SSActiveTabs1_Click(); };
+}
+
+Brevwin::~Brevwin() {
+  if (Instance() == this) Instance() = nullptr;
+  if (CurrentModuleView() == this) SetModuleView(nullptr);
+}
+
+void Brevwin::Form_Load() {
+  oUM = std::make_unique<winmsg::MessageHook>();
+  oUM->WatchMessages({winmsg::USER_MSG_CLOSE, winmsg::USER_MSG_1134, winmsg::USER_MSG_PREPARE_TO_EXIT,
+                      winmsg::WM_PAINT, winmsg::WM_SETTINGCHANGE});
+  oUM->OnUserMsg([](winmsg::MessageHook::Event& event) { HandleModuleMessage(event); });
+  oUM->AttachToWindow(hWnd());
+  toolbar_guard_ = false;
+  core::TraceMsg("Brevwin Load Start");
+  if (QueryLauncherMode)
+    for (int tab = 2; tab <= 4; ++tab) SSActiveTabs1->SetTabVisible(tab, false);
+  InitModuleTable();
+  SetModuleView(this);
+  for (const Module& module : ModuleTable) WriteValue(module.handle_value.c_str(), " ");
+  frame_height_ = kCaptionTwips;
+  RepositionToWorkspace();
+  modules_hidden_ = false;
+  if (WriteHandle("hWndBREVWIN", hWnd()) != 0) core::ShowMessage("IPC_WRITE error", forms::vbOKOnly, "");
+  core::TraceMsg("Before db_io_setMainHwnd");
+  core::db_io_setMainHwnd(ConnectionHandle, hWnd());
+  core::TraceMsg("BREVWIN: hWndBREVWIN = " + std::to_string(hWnd()));
+  ConfigBrevwin();
+  core::TraceMsg("Before db_io_installHook");
+  core::db_io_installHook(1);
+  core::TraceMsg("After db_io_installHook");
+  for (int i = 0; i < kModuleCount; ++i) SetButtonMarked(i, false);
+  SetColours();
+  MainWindowLoaded = true;
+}
+
+void Brevwin::Form_Activate() {
+  std::string prefix, directory;
+  core::ipcReadString("DB_PREFIX", prefix);
+  core::ipcReadString("DATABASEDIR", directory);
+  SelectDatabase(directory, prefix);
+  core::db_io_open(kVit, "");
+}
+
+void Brevwin::ConfigBrevwin() {
+  core::TraceMsg("ConfigBrevwin Start");
+  for (int tab = 1; tab <= 4; ++tab) SSActiveTabs1->SetTabVisible(tab, true);
+  if (QueryLauncherMode) {
+    GroupMenu[0]->SetVisible(true);
+    ModuleEntry[0]->SetVisible(true);
+    Toolbar[0]->SetVisible(true);
+    Toolbar[0]->SetLeft(0);
+    for (int tab = 2; tab <= 4; ++tab) {
+      SSActiveTabs1->SetTabVisible(tab, false);
+      GroupMenu[tab - 1]->SetVisible(false);
+    }
+    for (int i = 1; i <= 9; ++i) {
+      ModuleEntry[i]->SetVisible(false);
+      Toolbar[i]->SetVisible(false);
+    }
+    mnuPick->SetVisible(false);
+    core::TraceMsg("ConfigBrevwin End");
+    return;
+  }
+  int first_shown_tab = 0;
+  for (int g = 0; g < 4; ++g) {
+    const GroupInfo& group = kGroups[g];
+    const int tab = g + 1;
+    bool any = false;
+    int position = 0;
+    for (int i = group.first; i <= group.last; ++i) {
+      if (Allowed(i)) {
+        Toolbar[i]->SetLeft(position * kButtonWidth);
+        Toolbar[i]->SetVisible(true);
+        ModuleEntry[i]->SetVisible(true);
+        ++position;
+        any = true;
+      } else {
+        Toolbar[i]->SetVisible(false);
+        if (i != group.first) ModuleEntry[i]->SetVisible(false);
+      }
+    }
+    if (any) {
+      // The first entry keeps the submenu from being empty unless its switch says "N".
+      if (core::SameText(core::CodeSwitches1.size() > size_t(group.first) ? core::CodeSwitches1[group.first] : "",
+                         "N"))
+        ModuleEntry[group.first]->SetVisible(false);
+      if (first_shown_tab == 0) first_shown_tab = tab;
+    }
+    GroupMenu[g]->SetVisible(any);
+    if (!any && SSActiveTabs1->SelectedTab() == tab) {
+      for (int other = 1; other <= 4; ++other)
+        if (other != tab && SSActiveTabs1->TabCount() >= other) {
+          SSActiveTabs1->SetSelectedTab(other);
+          break;
+        }
+    }
+    SSActiveTabs1->SetTabVisible(tab, any);
+  }
+  mnuTrace->SetVisible(CommandLineSwitches.trace_menu);
+  mnuFunction->SetVisible(true);
+  mnuFunction->SetEnabled(true);
+  if (Allowed(1)) mnuPick->SetVisible(true);
+  mnuCalendar->SetVisible(true);
+  if (first_shown_tab != 0) SSActiveTabs1->SetSelectedTab(first_shown_tab);
+  core::TraceMsg("ConfigBrevwin End");
+}
+
+void Brevwin::SetColours() {
+  if (core::FieldColours) {
+    for (int g = 0; g < 4; ++g) SSActiveTabs1->SetTabColour(g + 1, core::FieldColours->Item(kGroups[g].key).Colour);
+    const int selected = SSActiveTabs1->SelectedTab();
+    if (selected >= 1 && selected <= 4) SetBackColor(core::FieldColours->Item(kGroups[selected - 1].key).Colour);
+  }
+}
+
+void Brevwin::SetDatabaseCaption(const std::string& database_name) {
+  SetCaption(ApplicationTitle() + " - Database " + database_name);
+}
+void Brevwin::SetChangeDatabaseEnabled(bool enabled) { OnChangeDatabase->SetEnabled(enabled); }
+void Brevwin::SetPickMenuVisible(bool visible) { mnuPick->SetVisible(visible); }
+void Brevwin::SetChangePasswordEnabled(bool enabled) { OnChangePassword->SetEnabled(enabled); }
+
+void Brevwin::SetModuleChecked(int index, bool checked) { ModuleEntry[index]->SetChecked(checked); }
+void Brevwin::SetFunctionMenuEnabled(bool enabled) { mnuFunction->SetEnabled(enabled); }
+void Brevwin::SetAdministrationEnabled(bool enabled) {
+  SSActiveTabs1->SetTabEnabled(4, enabled);
+  GroupMenu[3]->SetEnabled(enabled);
+}
+bool Brevwin::ButtonMarked(int index) const { return marked_[index]; }
+void Brevwin::SetButtonMarked(int index, bool marked) {
+  marked_[index] = marked;
+  Toolbar[index]->SetFontBold(marked);
+}
+bool Brevwin::ActiveEntryEnabled(int index) const { return ModuleEntry[index]->Enabled(); }
+void Brevwin::SetActiveEntryEnabled(int index, bool enabled) { ModuleEntry[index]->SetEnabled(enabled); }
+void Brevwin::FocusMainWindow() { SetFocus(); }
+
+void Brevwin::RepositionToWorkspace() {
+  if (repositioning_) return;
+  repositioning_ = true;
+  const auto top = ReadNumber("WORKSPACE_TOP");
+  const auto left = ReadNumber("WORKSPACE_LEFT");
+  const auto width = ReadNumber("WORKSPACE_WIDTH");
+  const auto height = ReadNumber("WORKSPACE_HEIGHT");
+  if (top && left && width && height) {
+    left_ = *left;
+    top_ = *top;
+    width_ = *width - *left;
+    computed_height_ = kTabHeight + (kMenuBarPixels * kTwipsPerPixel + frame_height_);
+    Move(left_, top_, width_, computed_height_);
+    SSActiveTabs1->SetWidth(width_ - 78);
+    if (WritePosition("FormPosX", left_) != 0 || WritePosition("FormPosY", top_ + computed_height_) != 0)
+      core::ShowMessage("IPC_WRITE error", forms::vbOKOnly, "");
+  }
+  repositioning_ = false;
+}
+
+void Brevwin::Form_Resize() {
+  if (WindowState() == forms::vbNormal && computed_height_ > 0) {
+    if (Left() != left_ || Top() != top_ || Width() != width_ || Height() != computed_height_)
+      Move(left_, top_, width_, computed_height_);
+  }
+  if (WindowState() == forms::vbMinimized) {
+    if (ShowHideModules(false)) {
+      ShowHideModules(true);
+      SetWindowState(forms::vbNormal);
+    } else {
+      modules_hidden_ = true;
+    }
+  } else if (modules_hidden_) {
+    if (ShowHideModules(true)) ShowHideModules(false);
+    else modules_hidden_ = false;
+  }
+}
+
+void Brevwin::LayOutButtons() {
+  for (int g = 0; g < 4; ++g) {
+    const GroupInfo& group = kGroups[g];
+    const int count = group.last - group.first + 1;
+    const int panel = SSActiveTabs1->Width();
+    const bool squeeze = count * kButtonWidth > panel;
+    for (int i = group.first; i <= group.last; ++i) {
+      Toolbar[i]->SetToolTipText(Toolbar[i]->Caption());
+      Toolbar[i]->SetWidth(squeeze ? static_cast<int>(std::lround(double(panel) / count)) : kButtonWidth);
+    }
+  }
+}
+
+void Brevwin::SSActiveTabs1_Click() {
+  SetColours();
+  LayOutButtons();
+}
+
+void Brevwin::ModuleEntry_Click(int index) {
+  if (entry_guard_[index]) return;
+  entry_guard_[index] = true;
+  StartApplication(index);
+  SSActiveTabs1->SetSelectedTab(GroupIndex(index) + 1);
+  entry_guard_[index] = false;
+}
+
+void Brevwin::Toolbar_Click(int index) {
+  if (toolbar_guard_) return;
+  toolbar_guard_ = true;
+  if (marked_[index]) {
+    winmsg::HWND window = 0;
+    if (IsModuleRunning(index, &window)) RestoreModuleWindow(window);
+  } else {
+    if (index == 9) WriteValue("NUMITEM", "");
+    StartApplication(index);
+    forms::DoEvents();
+  }
+  toolbar_guard_ = false;
+}
+
+bool Brevwin::RefuseWhileModulesRun() {
+  if (!AnyModuleRunning()) return false;
+  core::ShowMessage("There are running modules. Please close them.", forms::vbOKOnly, Caption());
+  RefreshRunningModules();
+  return true;
+}
+
+void Brevwin::OnSignon_Click() {
+  if (RefuseWhileModulesRun()) return;
+  Close_Files();
+  ClearHandOverValues();
+  core::db_io_close(kVit);
+  Hide();
+  if (core::GetDbEngine() == "O") io_host_unlock(ConnectionHandle);
+  ShowModal<LoginForm>();
+  if (SignedOn != 1) {
+    close_uid();
+    terminate();
+  }
+  Show();
+  ConfigBrevwin();
+  if (auto window = ReadHandle("hWndBREVWIN")) winmsg::SetForegroundWindow(*window);
+  if (!OnChangePassword->Enabled()) OnChangePassword->SetEnabled(true);
+  for (const char* name : {"DFAULT-REGNO", "DFAULT-FILE-NO", "DFAULT-PART-NO"}) RemoveValue(name);
+}
+
+void Brevwin::OnChangeDatabase_Click() {
+  if (RefuseWhileModulesRun()) return;
+  if (core::GetDbEngine() == "O") io_host_unlock(ConnectionHandle);
+  ShowModal<DatabaseChangeForm>();
+  std::string level;
+  core::ipcReadString("USER_SLEVEL", level);
+  core::LoadCodeSwitches(core::PadToLength(level, 10));
+  ConfigBrevwin();
+  ClearHandOverValues();
+}
+
+void Brevwin::OnChangePassword_Click() {
+  try {
+    ShowModal<ChangePasswordForm>();
+  } catch (const std::exception&) {
+  }
+}
+
+void Brevwin::OnAbout_Click() {
+  core::ShowMessage(ApplicationTitle(), forms::vbOKOnly, "About Brevant");
+}
+
+void Brevwin::mnuColours_Click() {}
+
+void Brevwin::OnExit_Click() {
+  Timer1->SetEnabled(false);
+  SetEnabled(false);
+  OnExit->SetEnabled(false);
+  Unload();
+  if (IsLoaded()) {
+    OnExit->SetEnabled(true);
+    SetEnabled(true);
+  }
+}
+
+void Brevwin::Form_QueryUnload(int& Cancel, int) {
+  SetEnabled(false);
+  if (!CloseApplications()) {
+    core::Beep();
+    Cancel = -1;
+  } else {
+    forms::Ui().ShowHelp(ProgramPath + "ZIREDAR.OVA", forms::HELP_QUIT, "");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (AnyModuleRunning()) {
+      if (std::chrono::steady_clock::now() >= until) {
+        core::Beep();
+        Cancel = -1;
+        break;
+      }
+      forms::DoEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  SetEnabled(true);
+}
+
+void Brevwin::Form_Unload(int&) {
+  core::db_io_close(kVit);
+  forms::Ui().ShowHelp(ProgramPath + "ZIREDAR.OVA", forms::HELP_QUIT, "");
+  ClearHandOverValues();
+  if (oUM) oUM->Detach();
+  SetModuleView(nullptr);
+  terminate();
+}
+
+void Brevwin::Timer1_Timer() {
+  Timer1->SetEnabled(false);
+  // A module that ended without telling the launcher is unmarked here.
+  RefreshRunningModules();
+  Timer1->SetEnabled(true);
+}
+
+}  // namespace brev::launcher

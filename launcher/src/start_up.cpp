@@ -1,0 +1,205 @@
+#include "launcher/start_up.h"
+
+#include <filesystem>
+
+#include "codepage/codepage.h"
+#include "core/colours.h"
+#include "core/data_dictionary.h"
+#include "core/dictionary_fields.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/record_layer.h"
+#include "core/session.h"
+#include "core/show_message.h"
+#include "core/texts.h"
+#include "forms/screen.h"
+#include "forms/ui_services.h"
+#include "launcher/command_line.h"
+#include "launcher/launcher_files.h"
+#include "launcher/launcher_state.h"
+#include "launcher/password_rules.h"
+#include "launcher/passwords.h"
+#include "launcher/session_values.h"
+#include "launcher/sign_on_forms.h"
+#include "paths/paths.h"
+#include "profile/profile.h"
+
+namespace brev::launcher {
+
+using core::db_io_erc;
+
+bool CheckStdPath() {
+  core::TraceMsg("CheckStdPath Entry");
+  bool configured = false;
+  const int16_t type = core::db_io_db_type();
+  if (type == 1 || type == 0 || type == 4) {
+    const std::string ini = ProgramPath + (QueryLauncherMode ? "..\\BREVWIN.INI" : "BREVWIN.INI");
+    char value[200] = {};
+    GetPrivateProfileString("DATABASE", "StandardDataDir", "", value, sizeof value, ini.c_str());
+    if (value[0] != '\0') {
+      core::TraceMsg(std::string("CheckStdPath changed to ") + value);
+      configured = true;
+    }
+  }
+  core::TraceMsg("CheckStdPath Exit");
+  return configured;
+}
+
+std::string ChooseHelpFile() {
+  const std::string file = ProgramPath + (RunsUnderLauncherName() ? "ZIREDAR.OVA" : "BREVWINHL5.HLP");
+  WriteValue("HELPFILE", file);
+  return file;
+}
+
+void MoveToStandardPathFolder() {
+  if (!RunsUnderLauncherName() || !CheckStdPath()) return;
+  const std::string marker = std::string("\\") + kLauncherProgramName;
+  const auto position = ProgramPath.find(marker);
+  if (position == std::string::npos) return;
+  std::error_code error;
+  std::filesystem::current_path(paths::ToPosix(ProgramPath.substr(0, position)), error);
+  // Both programs now reach the standard database as "data" from here.
+  if (!error) WriteValue("STD_PATH_CHANGE", "Y");
+}
+
+bool Main(const std::string& command_line) {
+  MainWindowLoaded = false;
+  forms::Screen::SetMousePointer(forms::vbHourglass);
+  ConnectionHandle = -1;
+  InitIpcValues();
+  SessionOpen = false;
+  FilesOpen = false;
+  ProgramPath = core::TrimRight(core::GetProgramPath());
+  UserFilesOpen = false;
+  QueryLauncherMode = RunsUnderLauncherName();
+  ChooseHelpFile();
+  CommandLineSwitches.trace_menu = false;
+  ParseCommandLine(command_line);
+  if (CommandLineSwitches.trace) {
+    core::db_io_trace_on();
+    WriteValue("BREVWIN_TRACE", "Y");
+  } else {
+    WriteValue("BREVWIN_TRACE", "N");
+  }
+  WriteValue("BREVWIN_PATH", core::Trim(ProgramPath));
+  core::InitFileCodes();
+  core::InitDataDictionary();
+  MoveToStandardPathFolder();
+  core::TraceMsg("Before db_io_connect");
+  core::db_io_connect(0, ConnectionHandle);
+  if (db_io_erc != 0) {
+    core::ShowMessage("Can't connect to database server", forms::vbOKOnly, "");
+    return false;
+  }
+  core::TraceMsg("After db_io_connect");
+  return true;
+}
+
+bool SignOnAsGivenUser() {
+  SignedOnUserId = CommandLineSwitches.user;
+  core::ClearRecordBuffer(kUid);
+  core::SetField(core::FieldAt(kUid, 0, 30), SignedOnUserId);
+  core::db_io_read(kUid, 0, 0);
+  if (db_io_erc != 0) return false;
+  // Without a password only the operating-system user, or any user when the
+  // administrator allows it in BREVWIN.INI.
+  const bool own_user = core::SameText(core::Trim(SignedOnUserId), OperatingSystemUser());
+  const bool allowed = GetPrivateProfileInt("LOGIN", "AllowGivenUserWithoutPassword", 0, "BREVWIN.INI") != 0;
+  if (!own_user && !allowed) return false;
+  SignedOn = 0;
+  try {
+    ShowModal<DatabaseSelectForm>();
+  } catch (const std::exception&) {
+  }
+  return SignedOn == 1;
+}
+
+void HandOnStartRecord() {
+  const auto& s = CommandLineSwitches;
+  if (!FilesOpen || !s.kind_given || !s.number_given) return;
+  long number = std::atol(core::Trim(s.number).c_str());
+  if (core::SameText(s.kind, "FILE")) {
+    core::ClearRecordBuffer(kFile);
+    core::SetField(core::FILE_internal_no, static_cast<int32_t>(number));
+    core::db_io_read(kFile, 2, 0);
+    if (db_io_erc == 0) {
+      WriteValue("DFAULT-FILE-NO", core::PadToLength(FieldText(kFile, 0, 20), 20));
+      WriteValue("DFAULT-PART-NO", core::PadToLength(FieldText(kFile, 1028, 4), 4));
+    }
+  } else if (core::SameText(s.kind, "DOC")) {
+    if (number > 10000000) number -= 10000000;
+    core::ClearRecordBuffer(kDocs);
+    core::SetField(core::DOCS_internal_no, static_cast<int32_t>(number));
+    core::db_io_read(kDocs, 1, 0);
+    if (db_io_erc == 0) {
+      std::string registration;
+      core::GetField(core::DOCS_registration, registration);
+      WriteValue("DFAULT-REGNO", core::PadToLength(registration, 10));
+    }
+  }
+}
+
+bool LogAsNetWorkUser() {
+  core::TraceMsg("LogAsNetWorkUser Start");
+  bool result = false;
+  SignedOnUserId = OperatingSystemUser();
+  core::ClearRecordBuffer(kUid);
+  core::SetField(core::FieldAt(kUid, 0, 30), SignedOnUserId);
+  core::db_io_read(kUid, 0, 0);
+  if (db_io_erc == 0 && !UserDatabases(SignedOnUserId, true).empty()) {
+    SignedOn = 0;
+    try {
+      ShowModal<DatabaseSelectForm>();
+    } catch (const std::exception&) {
+    }
+    if (SignedOn == 1) {
+      SelectStandardDatabase(false);
+      core::db_io_open(kConf, "");
+      if (CheckPasswordLife()) {
+        const int16_t minimum = GetMinPasswordLength();
+        core::db_io_close(kConf);
+        std::string directory, prefix;
+        core::ipcReadString("DATABASEDIR", directory);
+        core::ipcReadString("DB_PREFIX", prefix);
+        SelectDatabase(directory, prefix);
+        if (minimum == -1) {
+          core::ShowMessage("Error reading minimum password length.", forms::vbExclamation, "");
+        } else if (minimum == 0 || SignedOnPasswordLength >= minimum) {
+          result = true;
+        } else {
+          std::string title = "Log-on as Network User";
+          std::string name;
+          if (core::ipcReadString("DATABASENAME", name)) title += std::string(10, ' ') + "(DATABASE: " + name + " )";
+          core::ShowMessage(std::string(kShortPasswordText) + "\r\n" +
+                                "Please contact your Brevant System Administrator to obtain a new Password, or log "
+                                "in as a different user.",
+                            forms::vbCritical, title);
+        }
+      }
+    }
+  }
+  core::TraceMsg("LogAsNetWorkUser End");
+  return result;
+}
+
+void RunSignOnPath() {
+  if (CommandLineSwitches.user_given) {
+    GivenUserSignOn = true;
+    if (SignOnAsGivenUser()) SignedOn = 1;
+    else ShowModal<LoginForm>();
+    if (SignedOn == 1) HandOnStartRecord();
+  } else {
+    GivenUserSignOn = false;
+    if (CommandLineSwitches.no_network_sign_on) {
+      core::TraceMsg("Network logging disabled");
+      ShowModal<LoginForm>();
+    } else if (LogAsNetWorkUser()) {
+      SignedOn = 1;
+    } else {
+      SignedOn = 0;
+      ShowModal<LoginForm>();
+    }
+  }
+}
+
+}  // namespace brev::launcher

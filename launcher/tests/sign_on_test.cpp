@@ -1,0 +1,332 @@
+// The sign-on forms over a real records database: the login form's attempts
+// and audit, the password store, the picking-list lock against another
+// process, the database selection, the change of database and the password
+// change.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/field_access.h"
+#include "core/texts.h"
+#include "forms/testing/harness.h"
+#include "launcher/main_window.h"
+#include "launcher/session_values.h"
+#include "launcher/sign_on_forms.h"
+#include "launcher_fixture.h"
+
+namespace brev::launcher {
+namespace {
+
+using testkit::LauncherEnded;
+
+// Another session holding a user's sign-on lock until it is let go.
+class LockHolder {
+ public:
+  LockHolder(const std::string& folder, const std::string& prefix, const std::string& user,
+             const std::filesystem::path& status_file) {
+    const std::string command = std::string("'") + LOCK_HOLDER + "' '" + folder + "' " + prefix + " " + user + " '" +
+                                status_file.string() + "'";
+    pipe_ = popen(command.c_str(), "w");
+    for (int i = 0; i < 500 && !std::filesystem::exists(status_file); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream(status_file) >> status_;
+  }
+  ~LockHolder() {
+    if (pipe_) pclose(pipe_);
+  }
+  int status() const { return status_; }
+
+ private:
+  FILE* pipe_ = nullptr;
+  int status_ = -1;
+};
+
+class SignOn : public testkit::LauncherFixture {
+ protected:
+  SignOn() {
+    AddUser("JSMITH", "SECRET");
+    AddGrant("JSMITH", "DB1", "CLERK");
+    AddSwitches("DB1", "CLERK", {0, 1, 2});
+    AddSwitches("DB2", "CLERK", {0, 1, 2});
+    AddSwitches("DB1", "READER", {0});
+  }
+  ~SignOn() override {
+    // Closing the main window ends the run; here it only tears down.
+    SetProcessEnder([](int) {});
+    forms::Forms().UnloadAll();
+  }
+  LoginForm& Login(const std::string& user, const std::string& password, int database = 0) {
+    auto* login = LoadedLogin();
+    if (!login) login = &h_.Load<LoginForm>();
+    login->UID->SetText(user);
+    login->PWD->SetText(password);
+    login->Combo1->GotFocus.Raise();
+    if (database >= 0 && database < login->Combo1->ListCount()) login->Combo1->SetListIndex(database);
+    return *login;
+  }
+  LoginForm* LoadedLogin() {
+    for (forms::Form* form : forms::Forms())
+      if (auto* login = dynamic_cast<LoginForm*>(form); login && login->IsLoaded()) return login;
+    return nullptr;
+  }
+  static void Ok(LoginForm& form) { form.ok->Click.Raise(); }
+  // The audit records of the standard database (the file has no key to
+  // scan by, so they are read with SQL).
+  std::vector<std::pair<std::string, std::string>> AuditRecords() {
+    std::vector<std::pair<std::string, std::string>> records;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2((Folder() + "/records.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT aud_user_id, aud_category FROM std_aud ORDER BY aud_no", -1, &query,
+                           nullptr) == SQLITE_OK) {
+      while (sqlite3_step(query) == SQLITE_ROW) {
+        auto column = [&](int i) {
+          const auto* text = sqlite3_column_text(query, i);
+          return core::TrimRight(text ? reinterpret_cast<const char*>(text) : "");
+        };
+        records.emplace_back(column(0), column(1));
+      }
+    }
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return records;
+  }
+
+  forms::testing::Harness h_;
+};
+
+TEST_F(SignOn, ASuccessfulLoginPublishesTheSessionWithoutThePassword) {
+  auto& login = Login("jsmith", " secret ");  // as typed: the key is case-exact
+  login.UID->SetText("JSMITH");
+  login.Combo1->GotFocus.Raise();
+  Ok(login);
+  EXPECT_EQ(SignedOn, 1) << ::testing::PrintToString(messages_.Prompts());
+  EXPECT_EQ(Value("USER_ID"), "JSMITH");
+  EXPECT_EQ(Value("DATABASENAME"), "DB1");
+  EXPECT_EQ(Value("DB_PREFIX"), "DB1");
+  EXPECT_EQ(Value("USER_SLEVEL"), "CLERK     ");
+  EXPECT_EQ(Value("USER_SECURE"), "******");
+  const std::string published = Value("USER_PASSWORD");
+  EXPECT_NE(published, "<absent>");
+  EXPECT_EQ(published.find("SECRET"), std::string::npos);
+  EXPECT_EQ(SignedOnPasswordLength, 6);
+  ASSERT_NE(LoadedBrevwin(), nullptr);
+  EXPECT_EQ(LoadedBrevwin()->Caption(), ApplicationTitle() + " - Database DB1");
+  EXPECT_FALSE(LoadedBrevwin()->OnChangeDatabase->Enabled()) << "a single database";
+}
+
+TEST_F(SignOn, UnknownUserAndWrongPasswordGetOneAnswerAndTheThirdFailureIsAudited) {
+  struct Case {
+    std::string user;
+    std::string audited;
+  };
+  for (const Case& c : {Case{"JSMITH", "JSMITH"}, Case{"NOBODY", "INTRUDER"}}) {
+    messages_.shown.clear();
+    auto& login = Login(c.user, "WRONG");
+    Ok(login);
+    Ok(login);
+    EXPECT_THROW(Ok(login), LauncherEnded);
+    ASSERT_EQ(messages_.Prompts().size(), 4u);
+    EXPECT_EQ(messages_.Prompts()[0], messages_.Prompts()[1]);
+    EXPECT_EQ(messages_.Prompts()[3], "Maximum Number of Attempts Exceeded.");
+    EXPECT_EQ(Value("USER_ID"), c.audited);
+    const auto records = AuditRecords();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back(), std::make_pair(c.audited, std::string("T")));
+    login.Unload();
+  }
+  EXPECT_EQ(AuditRecords().size(), 2u);
+}
+
+TEST_F(SignOn, AClearTextPasswordIsAcceptedOnceThenHashed) {
+  AddLegacyUser("OLDHAND", "TIGER");
+  AddGrant("OLDHAND", "DB1", "CLERK");
+  Ok(Login("OLDHAND", "tiger"));
+  ASSERT_EQ(SignedOn, 1) << ::testing::PrintToString(messages_.Prompts());
+  EXPECT_TRUE(core::PasswordStore::Open(Folder(), false).Verify("OLDHAND", "TIGER"));
+  SelectDatabase(Folder(), "STD");
+  core::SetField(core::UID_user_id, std::string("OLDHAND"));
+  core::db_io_read(kUid, 0, 0);
+  ASSERT_EQ(core::db_io_erc, 0);
+  EXPECT_EQ(Text(core::UID_x60).find("TIGER"), std::string::npos);
+  EXPECT_TRUE(VerifyUserPassword("TIGER"));
+  EXPECT_FALSE(VerifyUserPassword(""));
+  EXPECT_FALSE(VerifyUserPassword(Text(core::UID_x60))) << "the filler matches nothing typed";
+}
+
+TEST_F(SignOn, TheLockRefusesASecondSessionButNeverASearchOnlyUser) {
+  const auto status_file = dir_.path() / "held";
+  LockHolder other(Folder(), "DB1", "JSMITH", status_file);
+  ASSERT_EQ(other.status(), 0);
+  Ok(Login("JSMITH", "SECRET"));
+  EXPECT_EQ(SignedOn, 0);
+  EXPECT_EQ(messages_.Prompts(), std::vector<std::string>{"That User is Already Signed On."});
+
+  AddUser("READER", "BOOKS");
+  AddGrant("READER", "DB1", "READER");
+  LockHolder reader_elsewhere(Folder(), "DB1", "READER", dir_.path() / "held2");
+  ASSERT_EQ(reader_elsewhere.status(), 0);
+  messages_.shown.clear();
+  Ok(Login("READER", "BOOKS"));
+  EXPECT_EQ(SignedOn, 1) << ::testing::PrintToString(messages_.Prompts());
+}
+
+TEST_F(SignOn, ALockHeldInAnotherListedDatabaseRefusesEveryDatabase) {
+  AddGrant("JSMITH", "DB2", "CLERK");
+  LockHolder other(Folder(), "DB2", "JSMITH", dir_.path() / "held");
+  ASSERT_EQ(other.status(), 0);
+  Ok(Login("JSMITH", "SECRET", 0));
+  EXPECT_EQ(SignedOn, 0);
+  ASSERT_EQ(messages_.Prompts().size(), 1u);
+  EXPECT_EQ(messages_.Prompts()[0].substr(0, 27), "User is probably signed on.");
+}
+
+TEST_F(SignOn, MinimumLengthAndReleaseRules) {
+  UpdateC00("STD", [] { core::SetField(core::CONF_x1201, 8); });
+  Ok(Login("JSMITH", "SECRET"));
+  EXPECT_EQ(SignedOn, 0);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].title, LoadedLogin()->Caption() + std::string(10, ' ') + "(Database: DB1 )");
+
+  UpdateC00("STD", [] { core::SetField(core::CONF_x1201, 0); });
+  UpdateC00("DB1", [] { core::SetField(core::FieldAt(kConf, 438, 4), std::string("400A")); });
+  messages_.shown.clear();
+  Ok(Login("JSMITH", "SECRET"));
+  EXPECT_EQ(SignedOn, 0);
+  EXPECT_EQ(messages_.Prompts(), std::vector<std::string>{kOldReleaseMessage});
+}
+
+TEST_F(SignOn, TheDatabaseSelectionSignsOnAtOnceWithOneGrant) {
+  SignedOnUserId = "JSMITH";
+  h_.Load<DatabaseSelectForm>();
+  EXPECT_EQ(SignedOn, 1) << ::testing::PrintToString(messages_.Prompts());
+  EXPECT_EQ(Value("DATABASENAME"), "DB1");
+  EXPECT_EQ(SignedOnPasswordLength, 6);
+}
+
+TEST_F(SignOn, TheDatabaseSelectionTakesTheDatabaseOfTheCommandLineOnlyWithAUser) {
+  AddGrant("JSMITH", "DB2", "CLERK");
+  SignedOnUserId = "JSMITH";
+  CommandLineSwitches.database_given = true;
+  CommandLineSwitches.database = "db2";
+  h_.Load<DatabaseSelectForm>();
+  EXPECT_EQ(SignedOn, 0) << "-B without -U waits for the user";
+  for (forms::Form* form : forms::Forms())
+    if (form->IsLoaded() && form->Name() == "DBSEL") form->Unload();
+  GivenUserSignOn = true;
+  h_.Load<DatabaseSelectForm>();
+  EXPECT_EQ(SignedOn, 1);
+  EXPECT_EQ(Value("DATABASENAME"), "DB2");
+}
+
+TEST_F(SignOn, ARefusedChangeOfDatabaseBringsThePreviousOneBack) {
+  AddGrant("JSMITH", "DB2", "CLERK");
+  Ok(Login("JSMITH", "SECRET", 0));
+  ASSERT_EQ(SignedOn, 1);
+  ASSERT_EQ(Value("DATABASENAME"), "DB1");
+  // A minimum set after the sign-on refuses the change.
+  UpdateC00("STD", [] { core::SetField(core::CONF_x1201, 8); });
+  auto& change = h_.Load<DatabaseChangeForm>();
+  change.List1->SetListIndex(1);
+  change.OK->Click.Raise();
+  ASSERT_FALSE(messages_.shown.empty());
+  EXPECT_EQ(messages_.shown.back().title, "Database: DB2");
+  EXPECT_EQ(Value("DATABASENAME"), "DB1");
+  EXPECT_EQ(Value("DB_PREFIX"), "DB1");
+  EXPECT_TRUE(FilesOpen);
+  std::string directory, prefix;
+  core::db_io_getDirectory(core::MainConnection, directory, prefix);
+  EXPECT_TRUE(core::SameText(prefix, "DB1")) << prefix;
+  // The user still holds his lock in DB1: another session can't take it.
+  LockHolder other(Folder(), "DB1", "JSMITH", dir_.path() / "held");
+  EXPECT_NE(other.status(), 0);
+
+  UpdateC00("STD", [] { core::SetField(core::CONF_x1201, 0); });
+  auto& again = h_.Load<DatabaseChangeForm>();
+  again.List1->SetListIndex(1);
+  again.OK->Click.Raise();
+  EXPECT_EQ(Value("DATABASENAME"), "DB2");
+  EXPECT_EQ(LoadedBrevwin()->Caption(), ApplicationTitle() + " - Database DB2");
+}
+
+class PasswordChange : public SignOn {
+ protected:
+  PasswordChange() {
+    Ok(Login("JSMITH", "SECRET"));
+    EXPECT_EQ(SignedOn, 1);
+    messages_.shown.clear();
+  }
+  ChangePasswordForm& Try(const std::string& old_password, const std::string& fresh, const std::string& confirm) {
+    ChangePasswordForm* form = nullptr;
+    for (forms::Form* f : forms::Forms())
+      if (auto* c = dynamic_cast<ChangePasswordForm*>(f); c && c->IsLoaded()) form = c;
+    if (!form) form = &h_.Load<ChangePasswordForm>();
+    form->Password2->SetText(old_password);
+    form->NewPassword2->SetText(fresh);
+    form->ConfirmPassword2->SetText(confirm);
+    form->ok->Click.Raise();
+    return *form;
+  }
+};
+
+TEST_F(PasswordChange, RulesAndThirdFailureDisableTheCommand) {
+  UpdateC00("STD", [] { core::SetField(core::CONF_x1201, 5); });
+  struct Case {
+    std::string old_password, fresh, confirm, message;
+  };
+  const Case cases[] = {
+      {"WRONG", "NEWPASS", "NEWPASS", "Invalid Password. Please Re-type your Password."},
+      {"secret", "NEWPASS", "OTHER", "New Password and Confirm Password are not the same.\r\r\nPlease Re-enter your Passwords."},
+      {"SECRET", "ABC", "ABC", "Maximum Number of Attempts Exceeded.\r\r\nTo change your password, you must SignOff and then SignOn again."},
+  };
+  for (const Case& c : cases) {
+    messages_.shown.clear();
+    Try(c.old_password, c.fresh, c.confirm);
+    ASSERT_EQ(messages_.Prompts().size(), 1u);
+    EXPECT_EQ(messages_.Prompts()[0], c.message);
+  }
+  EXPECT_FALSE(LoadedBrevwin()->OnChangePassword->Enabled());
+  EXPECT_TRUE(core::PasswordStore::Open(Folder(), false).Verify("JSMITH", "SECRET"));
+}
+
+TEST_F(PasswordChange, IdenticalEmptyAndAcceptedPasswords) {
+  Try("SECRET", "secret", "SECRET");
+  EXPECT_EQ(messages_.Prompts().back(),
+            "The old password is identical to the new password. Please Type in a different password.");
+  Try("SECRET", "", "");
+  EXPECT_EQ(messages_.Prompts().back().substr(0, 24), "Your Password is empty !");
+  messages_.shown.clear();
+  Try("SECRET", "LONGER1", "longer1");
+  EXPECT_TRUE(messages_.shown.empty()) << ::testing::PrintToString(messages_.Prompts());
+  EXPECT_TRUE(core::PasswordStore::Open(Folder(), false).Verify("JSMITH", "LONGER1"));
+  EXPECT_EQ(SignedOnPasswordLength, 7);
+  SelectDatabase(Folder(), "STD");
+  core::SetField(core::UID_user_id, std::string("JSMITH"));
+  core::db_io_read(kUid, 0, 0);
+  EXPECT_EQ(Text(core::UID_x165), "13/12/2026") << "the password life counts from today";
+}
+
+TEST_F(PasswordChange, TheBuiltInUserMayChangeItsPasswordToo) {
+  AddUser("BREVANT", "MASTER");
+  SignedOnUserId = "BREVANT";
+  WriteValue("USER_ID", "BREVANT");
+  Try("MASTER", "NEWMASTER", "NEWMASTER");
+  EXPECT_TRUE(core::PasswordStore::Open(Folder(), false).Verify("BREVANT", "NEWMASTER"));
+}
+
+TEST_F(PasswordChange, ALockedUserRecordClosesTheForm) {
+  // Another session of the same user is changing its password.
+  LockHolder other(Folder(), "STD", "UID:JSMITH", dir_.path() / "held");
+  ASSERT_EQ(other.status(), 0);
+  auto& form = h_.Load<ChangePasswordForm>();
+  EXPECT_FALSE(form.IsLoaded());
+  EXPECT_EQ(messages_.Prompts(), std::vector<std::string>{"Record is being locked."});
+}
+
+}  // namespace
+}  // namespace brev::launcher
