@@ -135,11 +135,11 @@ void CloseFormsExcept(const std::string& value_name) {
   for (forms::Form* form : forms::Forms()) loaded.emplace_back(form);
   for (auto& form : loaded) {
     if (form == nullptr || !form->IsLoaded() || form->hWnd() == 0) continue;
-    // The main window is the one the value names; once the value has gone
-    // (a second shutdown) it is the window being unloaded, so it stays too.
+    // Only the main window is known to the session by a handle, the one the
+    // value holds. Once the value has gone (a second shutdown) the main
+    // window is the one being unloaded, so it stays then too.
     SearchMenu* main = MainWindow();
-    if (main != nullptr && form == main) continue;
-    if (form->hWnd() == keep) continue;
+    if (main != nullptr && form == main && (main->SessionHandle() == keep || keep == 0)) continue;
     form->RunUnload(forms::vbFormControlMenu);
   }
 }

@@ -3,7 +3,7 @@
 // main window, asks it to close as the launcher does (1131, 1124, WM_CLOSE)
 // and reports what came back.
 //
-//   tellurn_fake_launcher TELLURN PROGRAM-DIR USER PASSWORD LEVEL AONO NAME PREFIX DIR IMAGEDIR [HOLD-SECONDS]
+//   tellurn_fake_launcher TELLURN PROGRAM-DIR USER PASSWORD LEVEL AONO NAME PREFIX DIR IMAGEDIR [HOLD-SECONDS [ENGINE]]
 //
 // Output lines: "window <handle>", "1131 -> <result>", "1124 -> <result>",
 // "launcher got 1124 wparam <w>" for each close notice, "exit <status>".
@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
                                   {}});
   if (launcher == 0) return 1;
   ipc_write("hWndBREVWIN", &launcher, sizeof launcher);
-  Write("BREVWIN_TRACE", "N");
+  // The launcher's trace switch, as its own start option sets it.
+  Write("BREVWIN_TRACE", std::getenv("FAKE_LAUNCHER_TRACE") != nullptr ? "Y" : "N");
   Write("USER_ID", argv[3]);
   Write("USER_PASSWORD", argv[4]);
   Write("USER_SLEVEL", argv[5]);
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
   Write("DB_PREFIX", argv[8]);
   Write("DATABASEDIR", argv[9]);
   Write("IMAGEDIR", argv[10]);
+  if (argc > 12) Write("DB_ENGINE", argv[12]);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -27,11 +27,15 @@ std::string OutputOf(const std::string& command) {
 
 using ProgramRun = AppFixture;
 
+// The stand-in launcher's command line for a start on GENERAL as ADMIN.
+std::string LauncherCommand(const fs::path& dir, const fs::path& program_dir, const std::string& engine) {
+  return "cd '" + dir.string() + "' && env -u BREVWIN_SESSION QT_QPA_PLATFORM=offscreen '" + FAKE_LAUNCHER + "' '" +
+         TELLURN + "' '" + program_dir.string() +
+         "' ADMIN records1 ADMIN AO001 GENERAL GEN 'data\\general' 'images\\general' 0 " + engine + " 2>/dev/null";
+}
+
 TEST_F(ProgramRun, StartsOnTheLaunchersSessionAndClosesWhenAsked) {
-  const std::string command = "cd '" + dir_.path().string() + "' && env -u BREVWIN_SESSION QT_QPA_PLATFORM=offscreen '" +
-                              FAKE_LAUNCHER + "' '" + TELLURN + "' '" + program_dir_.string() +
-                              "' ADMIN records1 ADMIN AO001 GENERAL GEN 'data\\general' 'images\\general' 2>/dev/null";
-  const std::string output = OutputOf(command);
+  const std::string output = OutputOf(LauncherCommand(dir_.path(), program_dir_, "N"));
   EXPECT_NE(output.find("1131 -> -1\n"), std::string::npos) << output;
   EXPECT_NE(output.find("1124 -> -1\n"), std::string::npos) << output;
   // Once for the accepted close, once more for the window close after it.
@@ -40,6 +44,18 @@ TEST_F(ProgramRun, StartsOnTheLaunchersSessionAndClosesWhenAsked) {
        at = output.find("launcher got 1124 wparam 0", at + 1))
     ++notices;
   EXPECT_EQ(notices, 2u) << output;
+  EXPECT_NE(output.find("exit 0\n"), std::string::npos) << output;
+}
+
+TEST_F(ProgramRun, OpensTheGlobalSqlConnectionOnTheInstallationsDataSource) {
+  {
+    std::ofstream settings(dir_.path() / "data" / "install.ini");
+    settings << "[Installation]\nFallbackPassword=test-only\n";
+  }
+  fs::permissions(dir_.path() / "data" / "install.ini", fs::perms::owner_read | fs::perms::owner_write);
+  std::ofstream(program_dir_ / "BREVWIN.INI") << "[SQL xewcpbd7]\nEngine=SQLite\nDatabase=data\\general\\records.db\n";
+  const std::string output = OutputOf(LauncherCommand(dir_.path(), program_dir_, "S"));
+  EXPECT_NE(output.find("1124 -> -1\n"), std::string::npos) << output;
   EXPECT_NE(output.find("exit 0\n"), std::string::npos) << output;
 }
 
