@@ -2,6 +2,7 @@
 // layer: the sample databases with a few records of known words added, and
 // their word indexes built again by the index builder.
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "app/keyword_search.h"
@@ -46,6 +47,13 @@ void AddBox(const std::string& number, int32_t internal, const std::string& desc
   Add(kBox, {{core::FieldAt(kBox, 0, 20), number},
              {core::FieldAt(kBox, 268, 8, core::kFieldNumber), internal},
              {core::BOX_description, description}});
+}
+
+// Fails the second FILE open from the moment it is armed.
+int g_file_opens = -1;
+short OpenFailingSecondFile(FileControlBlock* block, const char* name) {
+  if (g_file_opens >= 0 && std::memcmp(block->file_code, "FILE", 4) == 0 && ++g_file_opens == 2) return IO_NO_FILE;
+  return io_open(block, name);
 }
 
 class KeywordSearchTest : public AppFixture {
@@ -202,6 +210,22 @@ TEST_F(KeywordSearchTest, AFailedSearchPutsTheOwnDatabaseBackForLaterReads) {
   EXPECT_EQ(SearchDatabase_New("", "XYZ", kind, estimate, row), 0);
   EXPECT_THAT(h_.Ui().Prompts(), ElementsAre("Error: Could not set connection handle."));
   EXPECT_TRUE(core::SameText(SelectedDatabase().second, "GEN"));
+}
+
+TEST_F(KeywordSearchTest, FilesThatWillNotOpenAgainFailTheSearchButNotTheProgram) {
+  core::RecordCalls calls;
+  calls.open = OpenFailingSecondFile;
+  core::SetRecordCalls(calls);
+  g_file_opens = 0;
+  EXPECT_EQ(Search("ARCHIVE", 0), -1);
+  g_file_opens = -1;
+  EXPECT_THAT(h_.Ui().Prompts(), ElementsAre("SearchDatabase_New, Error with Open_files : ",
+                                             "Search, Main module, SearchDatabase, Error :"));
+  EXPECT_EQ(CloseNotices(), 0) << "the program goes on";
+  EXPECT_NE(core::MainConnection, -1);
+  EXPECT_TRUE(core::SameText(SelectedDatabase().second, "GEN"));
+  h_.Ui().ClearRecords();
+  EXPECT_EQ(Search("GENERAL", 0), 3);
 }
 
 TEST_F(KeywordSearchTest, CombiningReportsTheLibrarysRefusalWithTheDatabaseName) {

@@ -20,6 +20,16 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 short FailingConnect(short, short*) { return 99; }
+short OpenFailingMatr(FileControlBlock* block, const char* name) {
+  if (std::memcmp(block->file_code, "MATR", 4) == 0) return IO_NO_FILE;
+  return io_open(block, name);
+}
+// The launcher holds MATR open: the open works and reports the code that says so.
+short OpenMatrHeldByLauncher(FileControlBlock* block, const char* name) {
+  const short status = io_open(block, name);
+  if (std::memcmp(block->file_code, "MATR", 4) == 0 && status == IO_OK) return 94;
+  return status;
+}
 short OpenFailingBox(FileControlBlock* block, const char* name) {
   if (std::memcmp(block->file_code, "BOX ", 4) == 0) return IO_NO_FILE;
   return io_open(block, name);
@@ -156,6 +166,13 @@ INSTANTIATE_TEST_SUITE_P(
                       core::SetRecordCalls(calls);
                     },
                     {}},
+        FailureCase{"MatrOpenFails",
+                    [](AppFixture&) {
+                      core::RecordCalls calls;
+                      calls.open = OpenFailingMatr;
+                      core::SetRecordCalls(calls);
+                    },
+                    {}},
         FailureCase{"BoxFileFails",
                     [](AppFixture&) {
                       core::RecordCalls calls;
@@ -174,6 +191,15 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {"Database Error during index_open. Erc:-1"}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, MatrHeldOpenByTheLauncherCountsAsOpened) {
+  core::RecordCalls calls;
+  calls.open = OpenMatrHeldByLauncher;
+  core::SetRecordCalls(calls);
+  Start();
+  EXPECT_EQ(core::StartupComplete, -1);
+  EXPECT_THAT(h_.Ui().Prompts(), IsEmpty());
+}
 
 TEST_F(StartupTest, WithoutItsDatabaseFolderStartUpOpensNoFile) {
   Remove("DATABASEDIR");
