@@ -130,14 +130,6 @@ void RenumberLinks() {
   }
 }
 
-// The module file named by a LOAD line: only a file in the engine folder.
-std::string ModuleFileName(const std::string& argument) {
-  std::string name = Trim_Blanks(argument);
-  const std::size_t cut = name.find_last_of("\\/:");
-  if (cut != std::string::npos) name = name.substr(cut + 1);
-  return name;
-}
-
 bool ProgramIsVardo() {
   char buffer[4096];
   const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -176,7 +168,7 @@ void ApplyDatabaseKeyword(DatabaseState& db, const std::string& raw_line, const 
     Short_String_To_Long(argument, value, error);
     db.wide_width = static_cast<std::int16_t>(error == 0 && !argument.empty() ? value : 162);
   } else if (k == "LOAD") {
-    db.external_module = ModuleFileName(argument);
+    db.external_module = Access_Module_File(argument);
   } else if (k == "IMAGESWITHDOCS") {
     db.images_with_docs = true;
   } else if (k == "CONCURRENT") {
