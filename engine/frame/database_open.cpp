@@ -495,7 +495,11 @@ void Open_Database_Worker(const std::string& argument, bool exclusive) {
     return;
   }
   const StoreNeighbours& neighbours = Store_Neighbours();
-  if (File_Exists(db.database_folder + "TARQ.SYN")) db.synonym_file = db.database_folder + "TARQ.SYN";
+  // One synonym file name: the database folder's TARQ.SYN, else the one the
+  // settings named (SYN=).
+  SettingsState& settings = Settings();
+  if (File_Exists(db.database_folder + "TARQ.SYN")) settings.synonym_file = db.database_folder + "TARQ.SYN";
+  db.synonym_file = settings.synonym_file;
   db.database_open = true;
   if (!db.synonym_file.empty()) Call_If_Installed(neighbours.Load_Synonym_File, db.synonym_file);
   if (File_Exists(db.database_folder + "TARQ.FLD")) {
@@ -524,6 +528,7 @@ void Close_Database_Worker() {
   Call_If_Installed(neighbours.Clear_Sub_Find);
   Close_Database_Files();
   Call_If_Installed(neighbours.Free_Database_Stores);
+  Settings().saved_criteria_file.clear();
   db.links.clear();
   db.current_link = 0;
   db.database_open = false;

@@ -101,6 +101,25 @@ TEST_F(DatabaseTest, OpenAndCloseOneDatabase) {
   EXPECT_FALSE(Database().store->blocks.PoolExists());
 }
 
+TEST_F(DatabaseTest, SynonymsOfTheSettingsUnlessTheFolderHasItsOwnAndCloseForgetsSavedCriteria) {
+  MakeIndex("SYNS", {"C:\\A.TXT"});
+  WriteText("SYNS/WORDS.SYN", "CAR AUTO\r\n");
+  WriteText("SYNS/TARQ.SET", "SYN = SYNS\\WORDS.SYN\r\n");
+  std::vector<std::string> loaded;
+  Store_Neighbours().Load_Synonym_File = [&](const std::string& file) { loaded.push_back(file); };
+  Open_Database_Worker("SYNS", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  Settings().saved_criteria_file = "SYNS\\SAVED.SCT";
+  Close_Database_Worker();
+  EXPECT_EQ(Settings().saved_criteria_file, "");
+
+  WriteText("SYNS/TARQ.SYN", "CAR AUTO\r\n");
+  Open_Database_Worker("SYNS", false);
+  Store_Neighbours().Load_Synonym_File = nullptr;
+  Settings().synonym_file.clear();
+  EXPECT_EQ(loaded, (std::vector<std::string>{"SYNS\\WORDS.SYN", "SYNS\\TARQ.SYN"}));
+}
+
 TEST_F(DatabaseTest, AnUpdateOpenWritesAndItsCloseEndsTheUpdate) {
   MakeIndex("UPD", {"C:\\A.TXT"});
   Open_Database_Worker("UPD", true);
