@@ -101,7 +101,7 @@ KeywordLine SplitKeywordLine(std::string line) {
 }
 
 void AuditDatabaseOpen(const std::string& entry) {
-  if (Settings().audit.databases && !entry.empty()) Write_Audit("DBOPEN\", \"" + Upper(entry) + "\"");
+  if (Settings().audit.databases && !entry.empty()) Write_Audit("DBOPEN\", \"" + Audit_Field(Upper(entry)) + "\"");
 }
 
 // INCLUDE folders are taken relative to the first database of the chain.

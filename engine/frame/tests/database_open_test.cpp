@@ -151,6 +151,13 @@ TEST_F(DatabaseTest, OpeningIsAuditedWhenAskedFor) {
   EXPECT_NE(testing::ReadText("AUDIT.LOG").find("\"DBOPEN\", \"AUD\"\r\n"), std::string::npos)
       << testing::ReadText("AUDIT.LOG");
   EXPECT_FALSE(audit.on);  // every open resets the settings before reading TARQ.SET
+
+  // A name from the host cannot end the quoted field early.
+  audit.on = true;
+  Open_Database_Worker("au\"d\t", false);
+  EXPECT_NE(testing::ReadText("AUDIT.LOG").find("\"DBOPEN\", \"AU\"\"D^I\"\r\n"), std::string::npos)
+      << testing::ReadText("AUDIT.LOG");
+  audit.on = false;
   audit.databases = false;
 }
 
