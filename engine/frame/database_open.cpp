@@ -471,7 +471,8 @@ void Reopen_Index_Files() {
   store.blocks.Reopen_Block_Files();
   const int length = store.catalogue.RecordLength();
   store.catalogue.Close();
-  store.catalogue.Open(db.database_folder + "TARQ.IXC", FileAccessMode::kRead);
+  // The index's own folder: the database folder may name the PATHTODOCS folder now.
+  store.catalogue.Open(store.blocks.Index_Base_Name() + ".IXC", FileAccessMode::kRead);
   store.catalogue.SetRecordLength(length);
   const StoreNeighbours& neighbours = Store_Neighbours();
   Call_If_Installed(neighbours.Close_Fuzzy_Dictionary);

@@ -322,6 +322,11 @@ TEST_F(DatabaseTest, CatalogueReadsRewriteNamesAndNetFile) {
   ASSERT_EQ(Database().net_paths->size(), 1u);  // a line of 8 characters or fewer is ignored
   EXPECT_EQ((*Database().net_paths)[0].prefix, "C:\\LETTERS");
   EXPECT_EQ((*Database().net_paths)[0].replacement, "\\\\SRV\\LETTERS");
+
+  // Reopening takes the catalogue from the index folder, not the documents folder.
+  Reopen_Index_Files();
+  EXPECT_EQ(Message_Area_Text(), "");
+  EXPECT_EQ(NameOf(2), "\\\\SRV\\ARCHIVE\\B.DOC");
 }
 
 TEST_F(DatabaseTest, HostRecordsOfFoundDocumentsAndTheFrontPage) {
