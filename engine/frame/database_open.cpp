@@ -101,7 +101,7 @@ KeywordLine SplitKeywordLine(std::string line) {
 }
 
 void AuditDatabaseOpen(const std::string& entry) {
-  if (Settings().audit.databases && !entry.empty()) Write_Audit("DBOPEN\", \"" + Upper(entry) + "\"");
+  if (Settings().audit.databases && !entry.empty()) Write_Audit("DBOPEN\", \"" + Audit_Field(Upper(entry)) + "\"");
 }
 
 // INCLUDE folders are taken relative to the first database of the chain.
@@ -128,14 +128,6 @@ void RenumberLinks() {
     it->last = base + it->document_count;
     base += it->document_count;
   }
-}
-
-// The module file named by a LOAD line: only a file in the engine folder.
-std::string ModuleFileName(const std::string& argument) {
-  std::string name = Trim_Blanks(argument);
-  const std::size_t cut = name.find_last_of("\\/:");
-  if (cut != std::string::npos) name = name.substr(cut + 1);
-  return name;
 }
 
 bool ProgramIsVardo() {
@@ -176,7 +168,7 @@ void ApplyDatabaseKeyword(DatabaseState& db, const std::string& raw_line, const 
     Short_String_To_Long(argument, value, error);
     db.wide_width = static_cast<std::int16_t>(error == 0 && !argument.empty() ? value : 162);
   } else if (k == "LOAD") {
-    db.external_module = ModuleFileName(argument);
+    db.external_module = Access_Module_File(argument);
   } else if (k == "IMAGESWITHDOCS") {
     db.images_with_docs = true;
   } else if (k == "CONCURRENT") {
@@ -479,7 +471,8 @@ void Reopen_Index_Files() {
   store.blocks.Reopen_Block_Files();
   const int length = store.catalogue.RecordLength();
   store.catalogue.Close();
-  store.catalogue.Open(db.database_folder + "TARQ.IXC", FileAccessMode::kRead);
+  // The index's own folder: the database folder may name the PATHTODOCS folder now.
+  store.catalogue.Open(store.blocks.Index_Base_Name() + ".IXC", FileAccessMode::kRead);
   store.catalogue.SetRecordLength(length);
   const StoreNeighbours& neighbours = Store_Neighbours();
   Call_If_Installed(neighbours.Close_Fuzzy_Dictionary);
@@ -503,7 +496,11 @@ void Open_Database_Worker(const std::string& argument, bool exclusive) {
     return;
   }
   const StoreNeighbours& neighbours = Store_Neighbours();
-  if (File_Exists(db.database_folder + "TARQ.SYN")) db.synonym_file = db.database_folder + "TARQ.SYN";
+  // One synonym file name: the database folder's TARQ.SYN, else the one the
+  // settings named (SYN=).
+  SettingsState& settings = Settings();
+  if (File_Exists(db.database_folder + "TARQ.SYN")) settings.synonym_file = db.database_folder + "TARQ.SYN";
+  db.synonym_file = settings.synonym_file;
   db.database_open = true;
   if (!db.synonym_file.empty()) Call_If_Installed(neighbours.Load_Synonym_File, db.synonym_file);
   if (File_Exists(db.database_folder + "TARQ.FLD")) {
@@ -532,6 +529,7 @@ void Close_Database_Worker() {
   Call_If_Installed(neighbours.Clear_Sub_Find);
   Close_Database_Files();
   Call_If_Installed(neighbours.Free_Database_Stores);
+  Settings().saved_criteria_file.clear();
   db.links.clear();
   db.current_link = 0;
   db.database_open = false;

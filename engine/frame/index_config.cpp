@@ -8,8 +8,10 @@
 
 #include "engine/case_tables.h"
 #include "engine/code_pages.h"
+#include "engine/database_state.h"
 #include "engine/errors.h"
 #include "engine/host_path.h"
+#include "engine/neighbours.h"
 #include "engine/parameters.h"
 #include "engine/short_strings.h"
 
@@ -485,6 +487,15 @@ void Reset_Config(IndexConfig& config, const std::string& folder_in, std::uint16
     config.formats_in_use.set(format::kHtmlRaw);
   }
   Set_Abort_Flag(0);
+  // The module binder keeps the bound module when the name is the same.
+  Call_If_Installed(Store_Neighbours().Bind_External_Access_Module, Access_Module_File(config.access_module));
+}
+
+std::string Access_Module_File(std::string_view load_value) {
+  std::string name = Trim_Blanks(load_value);
+  const std::size_t cut = name.find_last_of("\\/:");
+  if (cut != std::string::npos) name = name.substr(cut + 1);
+  return name;
 }
 
 void Write_Config_File(IndexConfig& config) {

@@ -185,8 +185,9 @@ bool OwnCodeRestricted(int file, int offset, const SecurityList& allowed) {
 bool RecordRestricted(const RecordRule& rule, const SecurityList& own, const SecurityCodeTableSet& tables,
                       int16_t global) {
   if (SecurityUnrestricted) return false;
-  const int32_t bookmark = Number(FieldAt(rule.file, rule.security_offset, 6, kFieldNumber));
-  if (bookmark > 0) return own.Empty() || !own.Holds(bookmark);
+  // A granted own code does not clear the record: its coded fields are still
+  // tested, so a folder with a granted code and a secured term stays hidden.
+  if (OwnCodeRestricted(rule.file, rule.security_offset, own)) return true;
   for (const auto& coded : rule.coded)
     if (IsCodeRestricted(FieldAt(rule.file, coded.offset, coded.length), tables[coded.table], global)) return true;
   return false;

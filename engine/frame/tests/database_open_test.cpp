@@ -101,6 +101,25 @@ TEST_F(DatabaseTest, OpenAndCloseOneDatabase) {
   EXPECT_FALSE(Database().store->blocks.PoolExists());
 }
 
+TEST_F(DatabaseTest, SynonymsOfTheSettingsUnlessTheFolderHasItsOwnAndCloseForgetsSavedCriteria) {
+  MakeIndex("SYNS", {"C:\\A.TXT"});
+  WriteText("SYNS/WORDS.SYN", "CAR AUTO\r\n");
+  WriteText("SYNS/TARQ.SET", "SYN = SYNS\\WORDS.SYN\r\n");
+  std::vector<std::string> loaded;
+  Store_Neighbours().Load_Synonym_File = [&](const std::string& file) { loaded.push_back(file); };
+  Open_Database_Worker("SYNS", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  Settings().saved_criteria_file = "SYNS\\SAVED.SCT";
+  Close_Database_Worker();
+  EXPECT_EQ(Settings().saved_criteria_file, "");
+
+  WriteText("SYNS/TARQ.SYN", "CAR AUTO\r\n");
+  Open_Database_Worker("SYNS", false);
+  Store_Neighbours().Load_Synonym_File = nullptr;
+  Settings().synonym_file.clear();
+  EXPECT_EQ(loaded, (std::vector<std::string>{"SYNS\\WORDS.SYN", "SYNS\\TARQ.SYN"}));
+}
+
 TEST_F(DatabaseTest, AnUpdateOpenWritesAndItsCloseEndsTheUpdate) {
   MakeIndex("UPD", {"C:\\A.TXT"});
   Open_Database_Worker("UPD", true);
@@ -132,6 +151,13 @@ TEST_F(DatabaseTest, OpeningIsAuditedWhenAskedFor) {
   EXPECT_NE(testing::ReadText("AUDIT.LOG").find("\"DBOPEN\", \"AUD\"\r\n"), std::string::npos)
       << testing::ReadText("AUDIT.LOG");
   EXPECT_FALSE(audit.on);  // every open resets the settings before reading TARQ.SET
+
+  // A name from the host cannot end the quoted field early.
+  audit.on = true;
+  Open_Database_Worker("au\"d\t", false);
+  EXPECT_NE(testing::ReadText("AUDIT.LOG").find("\"DBOPEN\", \"AU\"\"D^I\"\r\n"), std::string::npos)
+      << testing::ReadText("AUDIT.LOG");
+  audit.on = false;
   audit.databases = false;
 }
 
@@ -296,6 +322,11 @@ TEST_F(DatabaseTest, CatalogueReadsRewriteNamesAndNetFile) {
   ASSERT_EQ(Database().net_paths->size(), 1u);  // a line of 8 characters or fewer is ignored
   EXPECT_EQ((*Database().net_paths)[0].prefix, "C:\\LETTERS");
   EXPECT_EQ((*Database().net_paths)[0].replacement, "\\\\SRV\\LETTERS");
+
+  // Reopening takes the catalogue from the index folder, not the documents folder.
+  Reopen_Index_Files();
+  EXPECT_EQ(Message_Area_Text(), "");
+  EXPECT_EQ(NameOf(2), "\\\\SRV\\ARCHIVE\\B.DOC");
 }
 
 TEST_F(DatabaseTest, HostRecordsOfFoundDocumentsAndTheFrontPage) {

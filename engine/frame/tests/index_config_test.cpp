@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/database_state.h"
 #include "engine/errors.h"
 #include "paths/paths.h"
 #include "store_test_support.h"
@@ -243,6 +244,18 @@ TEST_F(ConfigTest, MissingFileAndTooManyRules) {
   IndexConfig config = Read(text);
   EXPECT_EQ(config.rules.size(), 500u);
   EXPECT_NE(Message_Area_Text().find("Too Many Entries in TARQ.CFG"), std::string::npos);
+}
+
+TEST_F(ConfigTest, TheConfiguredModuleIsBoundByItsFileNameOnly) {
+  std::vector<std::string> bound;
+  Store_Neighbours().Bind_External_Access_Module = [&](const std::string& module) { bound.push_back(module); };
+  Read("VERSION 6\r\nLOAD C:\\ELSEWHERE\\EVIL.DLL\r\n");
+  Read("VERSION 6\r\n");
+  IndexConfig missing;
+  missing.host_folder = scratch.Folder() + "nowhere";
+  Reset_Config(missing, "C:\\IDX");
+  Store_Neighbours().Bind_External_Access_Module = nullptr;
+  EXPECT_EQ(bound, (std::vector<std::string>{"EVIL.DLL", "TARQEX32.DLL"}));
 }
 
 TEST_F(ConfigTest, DrivesArePresentWhenTheDriveMapGivesThemAFolder) {

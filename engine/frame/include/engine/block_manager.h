@@ -111,6 +111,8 @@ class BlockManager {
     base_name_ = index_base_name;
     current_mode_ = mode;
   }
+  // The index folder followed by "TARQ": the base of the index file names.
+  const std::string& Index_Base_Name() const { return base_name_; }
   std::int32_t NextNewBlock() const { return next_new_block_; }
   std::int32_t FirstFreeBlock() const { return first_free_block_; }
   int PoolSize() const { return static_cast<int>(slots_.size()); }

@@ -132,6 +132,10 @@ IndexConfig& Config();
 
 // Resets the configuration and reads TARQ.CFG of `folder` (Windows form).
 void Reset_Config(IndexConfig& config, const std::string& folder, std::uint16_t ansi_code_page = 1252);
+// The external access module file a LOAD value names: only its file name,
+// so that a configuration binds a module of the engine folder and none from
+// elsewhere.
+std::string Access_Module_File(std::string_view load_value);
 // Parses one line; a rule line gives its rule.
 std::optional<Config_Rule> Parse_Config_Line(IndexConfig& config, std::string_view line);
 // Writes TARQ.CFG of the configuration's folder (through a temporary file).
