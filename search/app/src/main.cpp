@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
   brev::forms::SetAppTitle("Search");
   brev::core::InstallFormServices();
   brev::winmsg::qt::ConnectEventLoop();
+  // The search, list and lookup forms of the other subsystems make
+  // themselves available here (app::RegisterForm) before the main window
+  // loads; until then their menu commands stay disabled.
   const int exit_code = brev::app::Main();
   // Shutdown has closed the files, the index and the connections; the
   // windows still loaded go with the process.
