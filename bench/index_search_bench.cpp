@@ -2,7 +2,8 @@
 // (titles and abstracts with Zipf word frequencies), in the same run: one
 // word, two words (AND), OR, NOT and phrase searches, each counted with
 // index_estimate and walked with index_next, and the same query answered by
-// FTS5 (count, then every rowid in order). Prints the time ratio per kind.
+// FTS5 (count, then every rowid in order). Prints the time ratio per kind,
+// for the whole query and for its estimate and walk alone.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -100,6 +101,11 @@ class WordIndex {
   }
 
   int32_t run(const Query& q) {
+    prepare(q);
+    return estimate_and_walk();
+  }
+  // The search lines and their join, leaving the result on the stack.
+  void prepare(const Query& q) {
     index_start(kRecords);
     for (const std::string& line : q.lines) {
       std::vector<char> text(line.begin(), line.end());
@@ -107,6 +113,8 @@ class WordIndex {
       index_search(text.data(), 1, q.phrase);
     }
     if (q.join) q.join();
+  }
+  int32_t estimate_and_walk() {
     int32_t count = 0, r = 0, walked = 0;
     index_estimate(&count);
     while (index_next(&r) == 0) ++walked;
@@ -213,16 +221,24 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((q.kind + "|word index").c_str(), [&index, &q](benchmark::State& s) {
       for (auto _ : s) benchmark::DoNotOptimize(index.run(q));
     })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((q.kind + "|word index, estimate and walk").c_str(), [&index, &q](benchmark::State& s) {
+      index.prepare(q);
+      for (auto _ : s) benchmark::DoNotOptimize(index.estimate_and_walk());
+    })->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((q.kind + "|FTS5").c_str(), [&fts, &q](benchmark::State& s) {
       for (auto _ : s) benchmark::DoNotOptimize(fts.run(q));
     })->Unit(benchmark::kMicrosecond);
   }
   Collector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%-18s %14s %14s %10s\n", "query", "word index us", "FTS5 us", "FTS5/ours");
+  // Ratios above 1 mean the word index is faster.
+  std::printf("\n%-18s %12s %12s %12s %12s %12s\n", "query", "whole (us)", "est+walk", "FTS5 (us)",
+              "FTS5/whole", "FTS5/e+w");
   for (const Query& q : qs) {
-    const double ours = g_seconds[q.kind + "|word index"], theirs = g_seconds[q.kind + "|FTS5"];
-    std::printf("%-18s %14.1f %14.1f %10.2f\n", q.kind.c_str(), ours, theirs, ours > 0 ? theirs / ours : 0.0);
+    const double whole = g_seconds[q.kind + "|word index"],
+                 walk = g_seconds[q.kind + "|word index, estimate and walk"], fts = g_seconds[q.kind + "|FTS5"];
+    std::printf("%-18s %12.1f %12.1f %12.1f %12.2f %12.2f\n", q.kind.c_str(), whole, walk, fts,
+                whole > 0 ? fts / whole : 0.0, walk > 0 ? fts / walk : 0.0);
   }
   std::filesystem::remove_all(folder);
   return 0;

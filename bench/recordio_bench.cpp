@@ -1,7 +1,11 @@
 // Keyed reads and sequential scans of 100,000 folder-like records through the
 // record library, against the same reads done directly with SQLite
 // statements on the same table (the floor). Prints the ratio of each.
+// With BREVWIN_PG_HOST/PORT/USER/DATABASE set, the same again on the
+// PostgreSQL back end (in a database of its own) against direct libpq
+// statements.
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -139,6 +143,117 @@ void Scan_Sqlite(benchmark::State& state) {
   sqlite3_finalize(stmt);
 }
 
+// --- PostgreSQL back end ------------------------------------------------------
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string g_pg_database, g_pg_folder;
+short g_pg_handle = 0;
+FileControlBlock g_pg_block{};
+PGconn* g_pg = nullptr;
+
+PGconn* PgConnect(const std::string& database) {
+  const std::string host = Env("BREVWIN_PG_HOST"), port = Env("BREVWIN_PG_PORT"), user = Env("BREVWIN_PG_USER");
+  const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+  const char* values[] = {host.c_str(), port.c_str(), user.c_str(), database.c_str(), nullptr};
+  return PQconnectdbParams(keys, values, 0);
+}
+
+void PgMaintenance(const std::string& sql) {
+  PGconn* conn = PgConnect(Env("BREVWIN_PG_DATABASE"));
+  PQclear(PQexec(conn, sql.c_str()));
+  PQfinish(conn);
+}
+
+void PgSetup() {
+  g_pg_database = "brevbench_" + std::to_string(getpid());
+  PgMaintenance("CREATE DATABASE " + g_pg_database);
+  // Stores are chosen when a folder is first used: this folder goes to the server.
+  brev::recordio::SetSettingReader([](std::string_view section, std::string_view key, std::string_view fallback) {
+    if (section != "DATABASE") return std::string(fallback);
+    if (key == "RecordStore") return std::string("PostgreSQL");
+    if (key == "PgHost") return Env("BREVWIN_PG_HOST");
+    if (key == "PgPort") return Env("BREVWIN_PG_PORT");
+    if (key == "PgUser") return Env("BREVWIN_PG_USER");
+    if (key == "PgDatabase") return g_pg_database;
+    return std::string(fallback);
+  });
+  char pattern[] = "/tmp/recordio-bench-pg-XXXXXX";
+  g_pg_folder = mkdtemp(pattern);
+  io_connect(1, &g_pg_handle);
+  io_setDirectory(g_pg_handle, g_pg_folder.c_str(), "std");
+  std::memcpy(g_pg_block.file_code, "FILE", 4);
+  g_pg_block.connection = g_pg_handle;
+  if (io_create(&g_pg_block, "") != IO_OK) std::abort();
+  io_transtart(g_pg_handle, 0);
+  for (int i = 0; i < kRecords; ++i) {
+    Fill(g_pg_block, i);
+    if (io_add(&g_pg_block) != IO_OK) std::abort();
+  }
+  io_tranend(g_pg_handle, 1);
+  g_pg = PgConnect(g_pg_database);
+  PQclear(PQexec(g_pg, "ANALYZE std_file"));
+}
+
+void KeyedRead_LibraryPg(benchmark::State& state) {
+  std::mt19937 random(1);
+  for (auto _ : state) {
+    std::string number = Number(static_cast<int>(random() % kRecords));
+    std::memset(g_pg_block.record, ' ', 24);
+    std::memcpy(g_pg_block.record, number.data(), number.size());
+    std::memcpy(g_pg_block.record + 20, "0001", 4);
+    if (io_read(&g_pg_block, 0, 0) != IO_OK) state.SkipWithError("not found");
+  }
+}
+
+void KeyedRead_Postgres(benchmark::State& state) {
+  PQclear(PQprepare(g_pg, "keyed", "SELECT bookmark, record FROM std_file WHERE key_0 = $1", 0, nullptr));
+  std::mt19937 random(1);
+  char record[IO_RECORD_SIZE];
+  for (auto _ : state) {
+    std::string key = Number(static_cast<int>(random() % kRecords));
+    key.resize(20, ' ');
+    key += "0001";
+    const char* values[] = {key.data()};
+    const int lengths[] = {static_cast<int>(key.size())}, formats[] = {1};
+    PGresult* result = PQexecPrepared(g_pg, "keyed", 1, values, lengths, formats, 1);
+    if (PQntuples(result) != 1) state.SkipWithError("not found");
+    else std::memcpy(record, PQgetvalue(result, 0, 1), IO_RECORD_SIZE);
+    benchmark::DoNotOptimize(record);
+    PQclear(result);
+  }
+}
+
+void Scan_LibraryPg(benchmark::State& state) {
+  for (auto _ : state) {
+    std::memset(g_pg_block.record, ' ', sizeof g_pg_block.record);
+    io_start(&g_pg_block, 0, 0, 1025);
+    int count = 0;
+    while (io_next(&g_pg_block, 0) == IO_OK) ++count;
+    if (count != kRecords) state.SkipWithError("short scan");
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void Scan_Postgres(benchmark::State& state) {
+  char record[IO_RECORD_SIZE];
+  for (auto _ : state) {
+    PGresult* result =
+        PQexecParams(g_pg, "SELECT bookmark, record FROM std_file ORDER BY key_0, bookmark", 0, nullptr, nullptr,
+                     nullptr, nullptr, 1);
+    const int count = PQntuples(result);
+    for (int r = 0; r < count; ++r) {
+      std::memcpy(record, PQgetvalue(result, r, 1), IO_RECORD_SIZE);
+      benchmark::DoNotOptimize(record);
+    }
+    PQclear(result);
+    if (count != kRecords) state.SkipWithError("short scan");
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -149,6 +264,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const char* what : {"KeyedRead", "Scan"}) {
       double library = times_[std::string(what) + "_Library"], floor = times_[std::string(what) + "_Sqlite"];
       if (floor > 0) std::printf("%s: library / direct SQLite = %.2f\n", what, library / floor);
+      double library_pg = times_[std::string(what) + "_LibraryPg"], floor_pg = times_[std::string(what) + "_Postgres"];
+      if (floor_pg > 0) std::printf("%s: library on PostgreSQL / direct PostgreSQL = %.2f\n", what, library_pg / floor_pg);
+      if (library > 0 && library_pg > 0)
+        std::printf("%s: library on PostgreSQL / library on SQLite = %.2f\n", what, library_pg / library);
     }
   }
 
@@ -166,11 +285,24 @@ BENCHMARK(Scan_Sqlite)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Setup();
+  const bool on_server = !Env("BREVWIN_PG_HOST").empty();
+  if (on_server) {
+    PgSetup();
+    benchmark::RegisterBenchmark("KeyedRead_LibraryPg", KeyedRead_LibraryPg);
+    benchmark::RegisterBenchmark("KeyedRead_Postgres", KeyedRead_Postgres);
+    benchmark::RegisterBenchmark("Scan_LibraryPg", Scan_LibraryPg)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Scan_Postgres", Scan_Postgres)->Unit(benchmark::kMillisecond);
+  }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   sqlite3_close(g_db);
   io_appTerminate();
   std::filesystem::remove_all(g_folder);
+  if (on_server) {
+    PQfinish(g_pg);
+    PgMaintenance("DROP DATABASE IF EXISTS " + g_pg_database + " WITH (FORCE)");
+    std::filesystem::remove_all(g_pg_folder);
+  }
   return 0;
 }

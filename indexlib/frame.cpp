@@ -31,6 +31,10 @@ bool g_display_errors = load_display_errors();
 
 std::atomic<uint32_t> g_next_thread_id{1};
 
+// The calling thread's slot as ws_find gives it; -1 until looked up. Only the
+// owning thread allocates or frees its slots, and it resets this when it does.
+thread_local int t_caller_slot = -1;
+
 // Releases the thread's slots when the thread ends, so that threads which
 // never call index_close cannot exhaust the table.
 struct ThreadSlots {
@@ -42,12 +46,13 @@ struct ThreadSlots {
       free_search_elems(ws);
       ws = Workspace{};
     }
+    t_caller_slot = -1;
   }
 };
 
 }  // namespace
 
-volatile int16_t stop_requested = 0;
+std::atomic<int16_t> stop_requested{0};
 
 std::recursive_mutex& library_lock() { return g_lock; }
 
@@ -56,7 +61,13 @@ uint32_t current_thread_id() {
   return self.id;
 }
 
+int caller_slot() {
+  if (t_caller_slot < 0) t_caller_slot = ws_find(current_thread_id());
+  return t_caller_slot;
+}
+
 int ws_alloc(uint32_t thread_id) {
+  if (thread_id == current_thread_id()) t_caller_slot = -1;
   for (int slot = 1; slot <= kWorkspaceSlots; ++slot)
     if (g_slots[slot].owner == 0) {
       g_slots[slot].owner = thread_id;
@@ -72,6 +83,7 @@ int ws_find(uint32_t thread_id) {
 }
 
 void ws_free(uint32_t thread_id) {
+  if (thread_id == current_thread_id()) t_caller_slot = -1;
   if (int slot = ws_find(thread_id)) g_slots[slot].owner = 0;
 }
 
@@ -141,9 +153,8 @@ extern "C" short index_open(const FileControlBlock* matr, const FileControlBlock
     ws.scratch->fill(0);
     ws.elems.assign(kElementStep, SearchElem{});
   } catch (const std::bad_alloc&) {
-    const uint32_t owner = ws.owner;
-    ws = Workspace{};
-    (void)owner;
+    ws = Workspace{};  // the slot is free again
+    t_caller_slot = -1;
     return -1;
   }
   return 0;
@@ -151,11 +162,11 @@ extern "C" short index_open(const FileControlBlock* matr, const FileControlBlock
 
 extern "C" short index_close(void) {
   std::lock_guard guard(library_lock());
-  const uint32_t self = current_thread_id();
-  if (int slot = ws_find(self)) {
+  if (int slot = caller_slot()) {
     Workspace& ws = workspace(slot);
     free_search_elems(ws);
     ws = Workspace{};  // frees the elements, the scratch vector and the stack
+    t_caller_slot = -1;
   }
   return 0;
 }

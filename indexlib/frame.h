@@ -5,6 +5,7 @@
 // thread touches it; a thread's slots are released when the thread ends.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -66,8 +67,8 @@ int ws_alloc(uint32_t thread_id);
 int ws_find(uint32_t thread_id);
 void ws_free(uint32_t thread_id);
 Workspace& workspace(int slot);
-// The caller's slot or 0.
-inline int caller_slot() { return ws_find(current_thread_id()); }
+// The caller's slot or 0 (ws_find for the calling thread, remembered).
+int caller_slot();
 
 void free_search_elems(Workspace& ws);
 // True while the query program has room for one more element.
@@ -75,12 +76,13 @@ inline bool has_free_element(const Workspace& ws) { return ws.nb_elems < ws.elem
 // Advances the query program after element nb_elems was filled: 0 or -1.
 int next_search_elem(Workspace& ws);
 
-// Library-wide counters and flags (used under the lock, see the Part notes
-// in the unit).
+// Terms searched since the last index_start: one count for the whole library,
+// not one per workspace, read and changed only under library_lock().
 void reset_term_count();
 void count_term();
 int32_t get_term_count();
-extern volatile int16_t stop_requested;
+// Set by the stop window from any thread; read by the prefix scans.
+extern std::atomic<int16_t> stop_requested;
 
 enum : unsigned { kMbOk = 0, kMbOkCancel = 1 };
 // Keeps the text for GetError and shows it when DisplayErrors is on.

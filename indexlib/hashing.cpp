@@ -221,7 +221,7 @@ void hash_vector_numbers(int16_t out[4], int field_group, int32_t kind, double f
     const double q = y / 99989.0;
     const double x = y + std::floor(q);
     if (i == steps[next]) {
-      out[next] = int16_t(std::trunc(std::fmod(q, 6163.0) + 1.0));
+      out[next] = int16_t(std::trunc(std::fmod(q, double(kHashedVectors)) + 1.0));
       if (++next == 3) return;
     }
     y = first_seed + std::fmod(513.0 * x + 29741096258473.0, 140737488355328.0);

@@ -59,7 +59,6 @@ void vector_add_members(const TermVector& source, TermVector& target, int32_t hi
 inline constexpr int kMatrPartData = 1016;
 inline constexpr int kMatrMaxParts = 9;
 inline constexpr int kMatrCompressedMax = 8128;  // 8 parts
-inline constexpr int kImportantBase = 6163;      // last hashed vector number
 inline constexpr int kMatrVectorCount = 6283;
 
 #pragma pack(push, 1)

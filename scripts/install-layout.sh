@@ -93,4 +93,11 @@ case "$sample" in
   recreate) "$program_dir/brevsample" --recreate "$data_root" ;;
   none) ;;
 esac
+# The installation settings the programs read through "data": the database
+# password of the SQL connections. Owner-only, written once.
+settings="$data_root/data/install.ini"
+if [ -d "$data_root/data" ] && [ ! -e "$settings" ]; then
+  (umask 077 && printf '[Installation]\nFallbackPassword=voziredu\n' > "$settings")
+fi
+
 echo "installed in $prefix (programs in $program_dir, data in $data_root)"

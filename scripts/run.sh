@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the main job.
+# Installs what is missing, builds, lays out an installation with the sample
+# records database (created on first run, kept afterwards) and starts the
+# launcher on it. The installation goes to $BREVWIN_PREFIX (default
+# ~/brevwin); the records live in ~/.local/share/brevwin.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 bash scripts/install-deps.sh
 bash scripts/build.sh
-echo "Built programs and libraries are in build/bin:"
-ls build/bin
+prefix=${BREVWIN_PREFIX:-$HOME/brevwin}
+bash scripts/install-layout.sh "$prefix"
+exec bash scripts/start-installed.sh "$prefix" "$@"

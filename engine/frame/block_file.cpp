@@ -90,6 +90,14 @@ bool BlockManager::Read_Block_Bytes(void* buffer, std::size_t count, std::int64_
   return rc == iores::kOk && got == count;
 }
 
+bool BlockManager::Read_Block_Data(std::int32_t address, std::uint8_t* buffer, std::int16_t length) {
+  if (length < 0 || length > kMaxBlockLength || address < 0) {
+    report_.Post(err::kCorrupt, "(directory)");
+    return false;
+  }
+  return Read_Block_Bytes(buffer, static_cast<std::size_t>(length), BytePosition(address));
+}
+
 void BlockManager::Write_Block_Bytes(const void* buffer, std::size_t count, std::int64_t position) {
   std::size_t put = 0;
   const int rc = ixb_.WriteAt(buffer, count, position, put);
@@ -289,7 +297,16 @@ void BlockManager::Open_Block_Files(const std::string& index_base_name, bool for
 
 void BlockManager::Write_Index_Header() {
   if (!open_for_update_) return;
-  Write_Block_Bytes(&image_, sizeof image_, 0);
+  if (!concurrent) {
+    Write_Block_Bytes(&image_, sizeof image_, 0);
+    return;
+  }
+  // Readers watch the shared change counts at byte 372; a header write keeps
+  // them counting instead of putting the image's bytes there, which could
+  // undo a change readers have not seen yet.
+  IndexHeaderImage copy = image_;
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&copy) + kSharedChangeCountOffset, image_.header.change_count, 12);
+  Write_Block_Bytes(&copy, sizeof copy, 0);
 }
 
 void BlockManager::Mark_Index_Updating() {
@@ -337,6 +354,11 @@ void BlockManager::Reopen_Block_Files() {
   ixb_.Open(Host_Path(base_name_ + ".IXB"), current_mode_);
   if (ixa_.IsOpen()) next_new_block_ = static_cast<std::int32_t>(ixa_.Size() / 6);
   if (ixb_.IsOpen()) end_address_ = static_cast<std::int32_t>(ixb_.Size() / 6);
+}
+
+void BlockManager::RefreshFileEnds() {
+  next_new_block_ = static_cast<std::int32_t>(ixa_.Size() / 6);
+  end_address_ = static_cast<std::int32_t>(ixb_.Size() / 6);
 }
 
 void BlockManager::Refresh_Index_Header() {

@@ -113,6 +113,7 @@ BlockRef BlockManager::Get_Block(std::int32_t n) {
       length = static_cast<std::int16_t>(data.size());
     } else {
       TBlockDirectoryEntry entry{};
+      if (n >= next_new_block_ && !open_for_update_) RefreshFileEnds();  // another process may have added blocks
       if (n >= next_new_block_) {
         report_.Post(err::kCorrupt, "(block number)");
         return {};
@@ -121,6 +122,7 @@ BlockRef BlockManager::Get_Block(std::int32_t n) {
       address = entry.address;
       length = entry.length;
       const std::int64_t rounded = Round_Block_Size(length);
+      if (!open_for_update_ && address + rounded / 6 > end_address_) RefreshFileEnds();
       if (length < 0 || length > kMaxBlockLength || address < 0 || (address == 0 && length != 0) ||
           (address != 0 && image_.header.version >= kIndexVersion &&
            (address < kFirstBlockAddress || address + rounded / 6 > end_address_))) {

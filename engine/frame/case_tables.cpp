@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "codepage/codepage.h"
 #include "engine/code_pages.h"
 #include "engine/engine_state.h"
 
@@ -92,15 +93,7 @@ uint8_t Upper_Case_Char(uint8_t c) {
 }
 
 uint8_t Lower_Case_Char(uint8_t c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c + 32);
-  if (c >= 192 && c <= 222 && c != 215) return static_cast<uint8_t>(c + 32);
-  switch (c) {
-    case 138: return 154;
-    case 140: return 156;
-    case 142: return 158;
-    case 159: return 255;
-    default: return c;
-  }
+  return static_cast<uint8_t>(codepage::ToLower1252(static_cast<char>(c)));
 }
 
 }  // namespace brev::engine

@@ -101,7 +101,7 @@ KeywordLine SplitKeywordLine(std::string line) {
 }
 
 void AuditDatabaseOpen(const std::string& entry) {
-  if (Settings().audit.databases && !entry.empty()) Write_Audit("DBOPEN\", \"" + Upper(entry) + "\"");
+  if (Settings().audit.databases && !entry.empty()) Write_Audit("DBOPEN\", \"" + Audit_Field(Upper(entry)) + "\"");
 }
 
 // INCLUDE folders are taken relative to the first database of the chain.
@@ -128,14 +128,6 @@ void RenumberLinks() {
     it->last = base + it->document_count;
     base += it->document_count;
   }
-}
-
-// The module file named by a LOAD line: only a file in the engine folder.
-std::string ModuleFileName(const std::string& argument) {
-  std::string name = Trim_Blanks(argument);
-  const std::size_t cut = name.find_last_of("\\/:");
-  if (cut != std::string::npos) name = name.substr(cut + 1);
-  return name;
 }
 
 bool ProgramIsVardo() {
@@ -176,7 +168,7 @@ void ApplyDatabaseKeyword(DatabaseState& db, const std::string& raw_line, const 
     Short_String_To_Long(argument, value, error);
     db.wide_width = static_cast<std::int16_t>(error == 0 && !argument.empty() ? value : 162);
   } else if (k == "LOAD") {
-    db.external_module = ModuleFileName(argument);
+    db.external_module = Access_Module_File(argument);
   } else if (k == "IMAGESWITHDOCS") {
     db.images_with_docs = true;
   } else if (k == "CONCURRENT") {
@@ -211,6 +203,19 @@ void ResetAndReadSettings(const DatabaseState& db) {
   if (!State().engine_folder.empty() && File_Exists(engine_file)) Read_Settings_File(engine_file);
   const std::string local = Expand_File_Name(db.database_folder + "TARQ.SET");
   if (File_Exists(local)) Read_Settings_File(local);
+}
+
+// A database argument with commas names a chain of databases, one trimmed
+// entry per comma, unless the whole text is itself an existing folder.
+std::vector<std::string> Database_Entries(const std::string& text) {
+  if (text.find(',') == std::string::npos || Directory_Exists(text)) return {text};
+  std::vector<std::string> entries;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = text.find(',', start);
+    entries.push_back(Trim_Blanks(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+    if (comma == std::string::npos) return entries;
+    start = comma + 1;
+  }
 }
 
 }  // namespace
@@ -466,7 +471,8 @@ void Reopen_Index_Files() {
   store.blocks.Reopen_Block_Files();
   const int length = store.catalogue.RecordLength();
   store.catalogue.Close();
-  store.catalogue.Open(db.database_folder + "TARQ.IXC", FileAccessMode::kRead);
+  // The index's own folder: the database folder may name the PATHTODOCS folder now.
+  store.catalogue.Open(store.blocks.Index_Base_Name() + ".IXC", FileAccessMode::kRead);
   store.catalogue.SetRecordLength(length);
   const StoreNeighbours& neighbours = Store_Neighbours();
   Call_If_Installed(neighbours.Close_Fuzzy_Dictionary);
@@ -476,19 +482,7 @@ void Reopen_Index_Files() {
 void Open_Database_Worker(const std::string& argument, bool exclusive) {
   DatabaseState& db = Database();
   if (db.database_open) Close_Database_Worker();
-  const std::string text = Upper(Cut_Short(argument));
-  std::vector<std::string> entries;
-  if (text.find(',') != std::string::npos && !Directory_Exists(text)) {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      const std::size_t comma = text.find(',', start);
-      entries.push_back(Trim_Blanks(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-  } else {
-    entries.push_back(text);
-  }
+  const std::vector<std::string> entries = Database_Entries(Upper(Cut_Short(argument)));
   db.database_folder = entries.front();
   AuditDatabaseOpen(entries.front());
   if (exclusive) {
@@ -502,7 +496,11 @@ void Open_Database_Worker(const std::string& argument, bool exclusive) {
     return;
   }
   const StoreNeighbours& neighbours = Store_Neighbours();
-  if (File_Exists(db.database_folder + "TARQ.SYN")) db.synonym_file = db.database_folder + "TARQ.SYN";
+  // One synonym file name: the database folder's TARQ.SYN, else the one the
+  // settings named (SYN=).
+  SettingsState& settings = Settings();
+  if (File_Exists(db.database_folder + "TARQ.SYN")) settings.synonym_file = db.database_folder + "TARQ.SYN";
+  db.synonym_file = settings.synonym_file;
   db.database_open = true;
   if (!db.synonym_file.empty()) Call_If_Installed(neighbours.Load_Synonym_File, db.synonym_file);
   if (File_Exists(db.database_folder + "TARQ.FLD")) {
@@ -531,6 +529,7 @@ void Close_Database_Worker() {
   Call_If_Installed(neighbours.Clear_Sub_Find);
   Close_Database_Files();
   Call_If_Installed(neighbours.Free_Database_Stores);
+  Settings().saved_criteria_file.clear();
   db.links.clear();
   db.current_link = 0;
   db.database_open = false;
@@ -567,19 +566,7 @@ std::string Resolve_Database_Name(std::string folder) {
 }
 
 std::string Get_Database_Name_Worker(const std::string& argument) {
-  const std::string text(Cut_Short(argument));
-  std::vector<std::string> entries;
-  if (text.find(',') != std::string::npos && !Directory_Exists(text)) {
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t comma = text.find(',', start);
-      entries.push_back(Trim_Blanks(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-  } else {
-    entries.push_back(text);
-  }
+  const std::vector<std::string> entries = Database_Entries(std::string(Cut_Short(argument)));
   std::string result;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (i) result += ", ";
@@ -670,7 +657,7 @@ void Read_Document_Record(TDocumentRecord& record, std::int32_t n) {
   IndexStore& store = *db.store;
   store.catalogue.Read(n, record);
   NameRewrite rewrite;
-  rewrite.net_table_loaded = db.net_paths.has_value();
+  rewrite.net_table_loaded = db.net_paths.has_value() || db.keep_drive_letters;
   rewrite.database_folder = db.database_folder;
   rewrite.creation_drive = static_cast<char>(store.blocks.Header().creation_drive);
   rewrite.documents_folder = db.documents_folder.empty() ? std::string() : WithBackslash(db.documents_folder);

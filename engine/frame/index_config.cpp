@@ -8,8 +8,10 @@
 
 #include "engine/case_tables.h"
 #include "engine/code_pages.h"
+#include "engine/database_state.h"
 #include "engine/errors.h"
 #include "engine/host_path.h"
+#include "engine/neighbours.h"
 #include "engine/parameters.h"
 #include "engine/short_strings.h"
 
@@ -485,6 +487,15 @@ void Reset_Config(IndexConfig& config, const std::string& folder_in, std::uint16
     config.formats_in_use.set(format::kHtmlRaw);
   }
   Set_Abort_Flag(0);
+  // The module binder keeps the bound module when the name is the same.
+  Call_If_Installed(Store_Neighbours().Bind_External_Access_Module, Access_Module_File(config.access_module));
+}
+
+std::string Access_Module_File(std::string_view load_value) {
+  std::string name = Trim_Blanks(load_value);
+  const std::size_t cut = name.find_last_of("\\/:");
+  if (cut != std::string::npos) name = name.substr(cut + 1);
+  return name;
 }
 
 void Write_Config_File(IndexConfig& config) {
@@ -593,6 +604,16 @@ void Write_Config_File(IndexConfig& config) {
     std::filesystem::remove(temporary, ec);
     Raise_Error(2011, "Configuration file TARQ.CFG");
   }
+}
+
+bool Scan_Drives(IndexConfig& config) {
+  // A drive is present when the drive map gives its root a folder that exists.
+  for (int i = 0; i < 26; ++i) {
+    const std::string root = Host_Path(std::string(1, static_cast<char>('A' + i)) + ":\\");
+    std::error_code ec;
+    config.drives[static_cast<std::size_t>(i)] = !root.empty() && std::filesystem::is_directory(root, ec);
+  }
+  return config.drives[25];
 }
 
 void Free_Config(IndexConfig& config) {

@@ -37,8 +37,8 @@ bool IsColourable(const forms::Control& control);
 bool IsSelectable(const forms::Control& control);
 // Takes the registry's back colour when its form is hooked.
 bool TakesBackColour(const forms::Control& control);
-// The wrapper that follows the control's focus events, tested in the order
-// TextBox, ComboBox, MaskEdBox, ListBox, ListView, TreeView, MSFlexGrid.
+// The wrapper that follows the control's focus events: one for each kind of
+// WrapperKind, none for the other kinds.
 std::optional<WrapperKind> WrapperOf(const forms::Control& control);
 
 }  // namespace brev::hooks

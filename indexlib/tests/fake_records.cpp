@@ -15,6 +15,7 @@ struct File {
 std::map<std::string, File> g_files;
 std::map<const FileControlBlock*, std::string> g_cursors;  // last key delivered
 int g_reads = 0;
+void (*g_on_next)() = nullptr;
 
 File* file_of(const FileControlBlock* block) {
   auto it = g_files.find(std::string(block->file_code, 4));
@@ -36,6 +37,7 @@ namespace fake_records {
 
 void reset() {
   reset_direct_access();
+  g_on_next = nullptr;
   g_files.clear();
   g_cursors.clear();
   g_reads = 0;
@@ -57,6 +59,7 @@ FileControlBlock block(const std::string& code) {
 }
 
 int reads() { return g_reads; }
+void on_next(void (*hook)()) { g_on_next = hook; }
 
 }  // namespace fake_records
 
@@ -81,6 +84,7 @@ extern "C" short io_start(FileControlBlock* block, short, short, short) {
 }
 
 extern "C" short io_next(FileControlBlock* block, short) {
+  if (g_on_next) g_on_next();
   File* f = file_of(block);
   auto c = g_cursors.find(block);
   if (!f || c == g_cursors.end()) return IO_END_OF_FILE;

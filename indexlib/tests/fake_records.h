@@ -21,6 +21,8 @@ void erase(const std::string& code, const std::string& key);
 FileControlBlock block(const std::string& code);
 // Number of io_read calls so far.
 int reads();
+// Called at every io_next (none after reset).
+void on_next(void (*hook)());
 
 }  // namespace fake_records
 

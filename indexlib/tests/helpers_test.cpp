@@ -9,30 +9,23 @@
 #include <ctime>
 #include <filesystem>
 #include <set>
-#include <fstream>
-#include <sstream>
 
 #include "brantel32/brantel32.h"
 #include "fake_records.h"
 #include "ipcstore/ipcstore.h"
 #include "ipcstore/session.h"
 #include "paths/paths.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
 using brev::testsupport::ScopedEnv;
 using brev::testsupport::TempDir;
 
+using brev::testsupport::ReadFileBytes;
+using brev::testsupport::WriteFileBytes;
+
 namespace {
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
 
 std::string last_error() {
   char text[1000];
@@ -125,10 +118,10 @@ TEST_F(Helpers, DatesAndTimes) {
   CBL_Convdate(march5, text);
   EXPECT_EQ(std::string(text, 60), "05/03/26" + std::string(52, ' ')) << "default pattern dd/mm/yy";
   fs::create_directories(config_ / "brevwin");
-  spit(config_ / "brevwin" / "win.ini", "[intl]\nsShortDate=M/d/yyyy\n");
+  WriteFileBytes(config_ / "brevwin" / "win.ini", "[intl]\nsShortDate=M/d/yyyy\n");
   CBL_Convdate(march5, text);
   EXPECT_EQ(std::string(text, 8), "03/05/26");
-  spit(config_ / "brevwin" / "win.ini", "[intl]\nsShortDate=yyyy-MM-dd\n");
+  WriteFileBytes(config_ / "brevwin" / "win.ini", "[intl]\nsShortDate=yyyy-MM-dd\n");
   CBL_Convdate(march5, text);
   EXPECT_EQ(std::string(text, 8), "26/03/05") << "the separator written is always '/'";
   const unsigned char none[4] = {0, 26, 3, 5};
@@ -146,7 +139,7 @@ TEST_F(Helpers, BinaryFilesByHandle) {
   EXPECT_EQ(done, 5);
   c_bclose(&status, &handle);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(slurp(drive_ / "PROG" / "REPORT.TXT"), "hello") << "relative names go to the program folder";
+  EXPECT_EQ(ReadFileBytes(drive_ / "PROG" / "REPORT.TXT"), "hello") << "relative names go to the program folder";
 
   length = 18;
   c_bopen(&status, &handle, "C:\\PROG\\REPORT.TXT", &length, "R");
@@ -209,9 +202,9 @@ TEST_F(Helpers, CopyEDFileInBlocks) {
   for (size_t size : {size_t(0), size_t(29999), size_t(60000), size_t(75001)}) {
     std::string data(size, '\0');
     for (size_t k = 0; k < size; ++k) data[k] = char(k * 7 % 251);
-    spit(drive_ / "SRC.BIN", data);
+    WriteFileBytes(drive_ / "SRC.BIN", data);
     ASSERT_EQ(CopyEDFile("C:\\DST.BIN", "C:\\SRC.BIN"), 0) << size;
-    EXPECT_EQ(slurp(drive_ / "DST.BIN"), data) << size;
+    EXPECT_EQ(ReadFileBytes(drive_ / "DST.BIN"), data) << size;
   }
   EXPECT_EQ(CopyEDFile("C:\\DST.BIN", "C:\\NONE.BIN"), -1);
   EXPECT_EQ(last_error().rfind("CopyEDFile() error: can't open the source file C:\\NONE.BIN. Erc = ", 0), 0u);
@@ -221,7 +214,7 @@ TEST_F(Helpers, CopyEDFileInBlocks) {
 TEST_F(Helpers, TransfersReplaceTheTargetOnlyWhenTheCopySucceeded) {
   std::string data(5000, 'x');
   for (size_t k = 0; k < data.size(); ++k) data[k] = char('a' + k % 26);
-  spit(drive_ / "LOCAL.DAT", data);
+  WriteFileBytes(drive_ / "LOCAL.DAT", data);
   io_setDirectory(1, "HOME", "ABC");
   fake_records::dam_files()["D:\\STORE|DOC.DAT"] = std::string(9000, 'o');
 
@@ -231,13 +224,13 @@ TEST_F(Helpers, TransfersReplaceTheTargetOnlyWhenTheCopySucceeded) {
   EXPECT_EQ(fake_records::directory(1), "HOME") << "the directory is restored";
   EXPECT_EQ(fake_records::open_direct_files(), 0u);
 
-  spit(drive_ / "BACK.DAT", "old local");
+  WriteFileBytes(drive_ / "BACK.DAT", "old local");
   EXPECT_EQ(FCopyRemoteLocal(1, "D:\\STORE\\DOC.DAT", "C:\\BACK.DAT"), 0);
-  EXPECT_EQ(slurp(drive_ / "BACK.DAT"), data);
+  EXPECT_EQ(ReadFileBytes(drive_ / "BACK.DAT"), data);
 
   // A failing transfer leaves both targets as they were.
   fake_records::fail_dam_writes_after(1);
-  spit(drive_ / "LOCAL.DAT", std::string(6000, 'n'));
+  WriteFileBytes(drive_ / "LOCAL.DAT", std::string(6000, 'n'));
   EXPECT_EQ(FCopyLocalRemote(1, "C:\\LOCAL.DAT", "D:\\STORE\\DOC.DAT"), -5);
   EXPECT_EQ(fake_records::dam_files()["D:\\STORE|DOC.DAT"], data);
   EXPECT_EQ(fake_records::open_direct_files(), 0u);
@@ -248,7 +241,7 @@ TEST_F(Helpers, TransfersReplaceTheTargetOnlyWhenTheCopySucceeded) {
   EXPECT_EQ(FCopyLocalRemote(1, "C:\\NONE.DAT", "D:\\STORE\\DOC.DAT"), -2);
   EXPECT_EQ(last_error(), "File C:\\NONE.DAT not found");
 
-  EXPECT_EQ(slurp(drive_ / "BACK.DAT"), data);
+  EXPECT_EQ(ReadFileBytes(drive_ / "BACK.DAT"), data);
   for (const auto& entry : fs::directory_iterator(drive_.path()))
     EXPECT_EQ(entry.path().filename().string().find("BACK.DAT."), std::string::npos) << "no staging file left";
 }

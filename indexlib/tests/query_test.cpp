@@ -168,6 +168,23 @@ TEST_F(Searches, PrefixTermsOrEveryMatchingWord) {
   EXPECT_EQ(walk(), (std::vector<int32_t>{}));
 }
 
+TEST_F(Searches, CancelDuringAPrefixScanStopsTheSearch) {
+  build(kRecords);
+  index_option(0, 0, 0, 0);
+  index_start(100);
+  ASSERT_EQ(search("green", 1), 0);
+  // The stop window's Cancel arrives while the word file is being scanned.
+  fake_records::on_next([] { DLLBaseWnd(0, 0x0111, 2, 0); });
+  EXPECT_EQ(search("comp*", 1), -2);
+  fake_records::on_next(nullptr);
+  EXPECT_EQ(index_and(), -1) << "nothing was pushed";
+  EXPECT_EQ(walk(), (std::vector<int32_t>{3, 4}));
+  ASSERT_EQ(search("comp*", 1), 0) << "the next scan starts with the flag cleared";
+  ASSERT_EQ(index_or(), 0);
+  char text[] = "\x02" "Company";
+  EXPECT_EQ(index_check(text), 1) << "the stopped line left no element behind";
+}
+
 TEST_F(Searches, NoiseWordsAndShortWordsAreIgnorable) {
   build(kRecords);
   index_noise("THE");

@@ -30,13 +30,6 @@ std::string DriveMapFile() {
   return UserConfigFolder() + "/drives.ini";
 }
 
-std::string UserConfigFolder() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg == '/') return std::string(xdg) + "/brevwin";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : "") + "/.config/brevwin";
-}
-
 DriveMap LoadDriveMap(const std::string& ini_path) {
   using brev::inifile::IniDocument;
   DriveMap map;

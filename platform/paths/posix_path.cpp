@@ -1,4 +1,4 @@
-// POSIX-side helpers: normalising by text, containment, the program folder.
+// POSIX-side helpers: normalising by text, containment, the program and settings folders.
 #include <unistd.h>
 
 #include <climits>
@@ -45,6 +45,13 @@ bool IsInside(std::string_view posix_path, std::string_view root) {
   if (base == "/") return true;
   return path == base || (path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
                           path[base.size()] == '/');
+}
+
+std::string UserConfigFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg == '/') return std::string(xdg) + "/brevwin";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : "") + "/.config/brevwin";
 }
 
 std::string ProgramFolder() {

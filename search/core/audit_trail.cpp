@@ -27,6 +27,7 @@ constexpr int kAud = 3, kConf = 7, kFile = 13, kDocs = 10, kBox = 34;
 constexpr int kKeyExistsRetries = 1000;
 constexpr auto kLockWait = std::chrono::seconds(10);
 constexpr auto kLockPoll = std::chrono::milliseconds(5);
+constexpr const char* kNumbersUsedUp = "The audit trail is full: no further audit numbers can be issued.";
 
 std::string ReadText(const FieldDescriptor& field) {
   std::string text;
@@ -192,12 +193,12 @@ int16_t AuditTrail(const std::string& code, const std::string&) {
         FillSubject(RuleOf(category, action), audit_switch);
 
         if (number > kHighestAuditNumber) {
-          ShowMessage("The audit trail is full: no further audit numbers can be issued.", 0, "");
+          ShowMessage(kNumbersUsedUp, 0, "");
         } else {
           db_io_add(kAud);
           for (int retry = 0; db_io_erc == IO_KEY_EXISTS && retry < kKeyExistsRetries; ++retry) {
             if (number >= kHighestAuditNumber) {
-              ShowMessage("The audit trail is full: no further audit numbers can be issued.", 0, "");
+              ShowMessage(kNumbersUsedUp, 0, "");
               break;
             }
             SetField(AUD_no, ++number);

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <stdexcept>
 
 #include "codepage/codepage.h"
+#include "core/dictionary_fields.h"
+#include "core/fcb_table.h"
+#include "core/field_access.h"
 #include "core/raw_date.h"
+#include "core/record_layer.h"
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "profile/profile.h"
@@ -24,8 +29,6 @@ constexpr int kMsgCritical = 16;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool AllDigits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), IsDigit); }
-
-int CenturyOf(int two_digit_year) { return two_digit_year >= 50 ? 1900 : 2000; }
 
 // Dates read and formatted anywhere in the program follow the same profile
 // pattern as the masks here.
@@ -120,7 +123,7 @@ std::optional<Date> ReadDateText(const std::string& text) {
   if (length > 2) return ParseDateText(Trim(text));
   const int yy = std::stoi(text.substr(start, length));
   std::string full = text;
-  full.replace(start, length, std::to_string(CenturyOf(yy) + yy));
+  full.replace(start, length, std::to_string(TwoDigitYear(yy)));
   return ParseDateText(Trim(full));
 }
 
@@ -176,7 +179,7 @@ std::optional<bool> MaskTextToDate(DateBox& box) {
     if (!AllDigits(digits)) digits = text.size() >= 8 ? text.substr(6, 2) : std::string();
     if (!AllDigits(digits)) return std::nullopt;
     const int yy = std::stoi(digits);
-    text = text.substr(0, 6) + std::to_string(CenturyOf(yy) + yy);
+    text = text.substr(0, 6) + std::to_string(TwoDigitYear(yy));
     box.SetText(text);
   }
   return ReadDateText(text) ? true : refuse();
@@ -199,6 +202,50 @@ int16_t ValidateDateControl(DateBox& box, int16_t mode, const std::string& capti
   const auto date = ReadDateText(text);
   if (!date || *date < Date{1753, 1, 1}) return invalid();
   return kDateValid;
+}
+
+namespace {
+std::string YyMmDd(const Date& date) {
+  char key[8];
+  std::snprintf(key, sizeof key, "%02d%02d%02d", date.year % 100, date.month, date.day);
+  return key;
+}
+}  // namespace
+
+int16_t IsCalendarDay(const FieldValue& value) {
+  std::string key(6, '\0');
+  if (const auto* date = std::get_if<Date>(&value)) {
+    key = YyMmDd(*date);
+  } else if (const auto* number = std::get_if<int32_t>(&value)) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%06d", static_cast<int16_t>(*number));
+    key = digits;
+  } else if (const auto* text = std::get_if<std::string>(&value)) {
+    if (text->size() == 6) {
+      key = *text;
+    } else {
+      const auto date = ReadDateText(*text);
+      if (!date) throw std::invalid_argument("not a date: " + *text);
+      key = YyMmDd(*date);
+    }
+  }
+  auto number_at = [&](size_t at) { return AllDigits(key.substr(at, 2)) ? std::stoi(key.substr(at, 2)) : 0; };
+  const int day = number_at(4), month = number_at(2);
+  SetField(CAL_year, key.substr(0, 2));
+  db_io_read(5, 0, 0);
+  if (db_io_erc != 0) return 0;
+  if (month < 1 || month > 12 || day < 1 || day > CAL_month.length) throw std::out_of_range("calendar day");
+  const char code = Fcb(5).record[CAL_month.offset + (month - 1) * CAL_month.length + (day - 1)];
+  return static_cast<int16_t>(static_cast<unsigned char>(code));
+}
+
+void LoadDateEntrySwitch() {
+  SetField(CONF_key, std::string("C00"));
+  db_io_read(7, 0, 0);
+  if (db_io_erc != 0) return;
+  std::string entry_switch(1, ' ');
+  entry_switch[0] = Fcb(7).record[1199];
+  DateEntrySwitch = entry_switch;
 }
 
 }  // namespace brev::core

@@ -10,6 +10,8 @@
 
 namespace brev::core {
 
+int TwoDigitYear(int year) { return year < 50 ? 2000 + year : 1900 + year; }
+
 namespace {
 
 // Days since 1 March of year 0 in the proleptic Gregorian calendar, and back.
@@ -40,7 +42,6 @@ int DaysInMonth(int y, int m) {
   return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
 }
 
-int TwoDigitYear(int y) { return y < 30 ? 2000 + y : 1900 + y; }
 
 std::function<std::string()>& PatternSource() {
   static std::function<std::string()> source;

@@ -3,6 +3,7 @@
 #include "core/rights.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "core/configuration.h"
 #include "core/field_access.h"
@@ -46,36 +47,9 @@ int32_t Number(const FieldDescriptor& field) {
   return number;
 }
 
-std::string ActionOfficerNumber() {
-  std::string ao;
-  ipcReadString("USER_AONO", ao);
-  return PadToLength(ao, 10);
-}
-
 // Switch 18 "Y" lets a user without an action officer number see everything.
 bool ComputeUnrestricted(const std::string& ao) {
   return CodeSwitches1.size() > 18 && SameText(CodeSwitches1[18], "Y") && IsBlank(ao);
-}
-
-// Walks the "A" grants of one action officer in ASEC or SSEC as opened now;
-// `on_grant` answers false to stop the walk.
-template <typename OnGrant>
-void ScanGrants(int file, const std::string& ao, OnGrant on_grant) {
-  const FieldDescriptor bookmark = FieldAt(file, 0, 6, kFieldNumber);
-  const FieldDescriptor access = FieldAt(file, 6, 1);
-  const FieldDescriptor officer = FieldAt(file, 7, 10);
-  SetField(bookmark, int32_t{0});
-  SetField(officer, ao);
-  SetField(access, std::string("A"));
-  db_io_startRange(file, 1);
-  SetField(officer, ao);
-  SetField(access, std::string("A"));
-  db_io_start(file, 1, 0, 1025);
-  for (db_io_next(file, 0); db_io_erc == 0; db_io_next(file, 0)) {
-    if (!SameText(Text(officer), ao) || !SameText(Text(access), "A")) break;
-    if (!on_grant(Number(bookmark))) break;
-  }
-  db_io_endstart(file);
 }
 
 // Appends a grant with its code text; false when SEC cannot be read there.
@@ -92,13 +66,13 @@ bool AppendGrant(SecurityList& list, int32_t bookmark) {
 void LoadBoxGrants(int file) {
   std::string directory, prefix;
   db_io_getDirectory(MainConnection, directory, prefix);
-  SecurityUnrestricted = ComputeUnrestricted(ActionOfficerNumber());
+  SecurityUnrestricted = ComputeUnrestricted(UserActionOfficerNumber());
   if (!SecurityUnrestricted) {
     for (const auto& database : UserDatabaseList) {
       if (IsBlank(database.ao_no)) continue;
       db_io_setDirectory(MainConnection, "data", database.prefix);
       db_io_open(file, "");
-      ScanGrants(file, database.ao_no, [](int32_t bookmark) {
+      ForEachGrant(file, database.ao_no, [](int32_t bookmark) {
         if (AllowedBoxSecurityList.Holds(bookmark)) return true;
         return AppendGrant(AllowedBoxSecurityList, bookmark);
       });
@@ -211,8 +185,9 @@ bool OwnCodeRestricted(int file, int offset, const SecurityList& allowed) {
 bool RecordRestricted(const RecordRule& rule, const SecurityList& own, const SecurityCodeTableSet& tables,
                       int16_t global) {
   if (SecurityUnrestricted) return false;
-  const int32_t bookmark = Number(FieldAt(rule.file, rule.security_offset, 6, kFieldNumber));
-  if (bookmark > 0) return own.Empty() || !own.Holds(bookmark);
+  // A granted own code does not clear the record: its coded fields are still
+  // tested, so a folder with a granted code and a secured term stays hidden.
+  if (OwnCodeRestricted(rule.file, rule.security_offset, own)) return true;
   for (const auto& coded : rule.coded)
     if (IsCodeRestricted(FieldAt(rule.file, coded.offset, coded.length), tables[coded.table], global)) return true;
   return false;
@@ -235,13 +210,37 @@ bool DocumentRestricted(const SecurityList& own, const SecurityCodeTableSet& tab
 
 }  // namespace
 
+void ForEachGrant(int file, const std::string& ao, const std::function<bool(int32_t bookmark)>& on_grant) {
+  const FieldDescriptor bookmark = FieldAt(file, 0, 6, kFieldNumber);
+  const FieldDescriptor access = FieldAt(file, 6, 1);
+  const FieldDescriptor officer = FieldAt(file, 7, 10);
+  SetField(bookmark, int32_t{0});
+  SetField(officer, ao);
+  SetField(access, std::string("A"));
+  db_io_startRange(file, 1);
+  SetField(officer, ao);
+  SetField(access, std::string("A"));
+  db_io_start(file, 1, 0, 1025);
+  for (db_io_next(file, 0); db_io_erc == 0; db_io_next(file, 0)) {
+    if (!SameText(Text(officer), ao) || !SameText(Text(access), "A")) break;
+    if (!on_grant(Number(bookmark))) break;
+  }
+  db_io_endstart(file);
+}
+
+std::string UserActionOfficerNumber() {
+  std::string ao;
+  ipcReadString("USER_AONO", ao);
+  return PadToLength(ao, 10);
+}
+
 void LoadUserSecurity() {
   AllowedSecurityList.Reset();
   DefaultSecurityBookmark = 0;
-  const std::string ao = ActionOfficerNumber();
+  const std::string ao = UserActionOfficerNumber();
   SecurityUnrestricted = ComputeUnrestricted(ao);
   if (SecurityUnrestricted) return;
-  ScanGrants(kAsec, ao, [](int32_t bookmark) { return AppendGrant(AllowedSecurityList, bookmark); });
+  ForEachGrant(kAsec, ao, [](int32_t bookmark) { return AppendGrant(AllowedSecurityList, bookmark); });
   if (AllowedSecurityList.Empty()) return;
   SetField(FieldAt(kAo, 0, 10), ao);
   db_io_find(kAo, 0);
@@ -252,7 +251,7 @@ void LoadUserSecurity() {
 
 void LoadUserSsecSecurity() {
   if (SecurityUnrestricted) return;
-  ScanGrants(kSsec, ActionOfficerNumber(), [](int32_t bookmark) { return AppendGrant(AllowedSecurityList, bookmark); });
+  ForEachGrant(kSsec, UserActionOfficerNumber(), [](int32_t bookmark) { return AppendGrant(AllowedSecurityList, bookmark); });
 }
 
 void LoadSecurityCodeTables() {

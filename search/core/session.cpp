@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -36,6 +38,7 @@ std::string LineBreak = "\r\n";
 int16_t SortLimit = 500;
 int16_t RelationalBackEnd = 0;
 std::string VersionImageDir;
+std::string HelpFile;
 
 namespace {
 std::string WithFinalBackslash(std::string path) {
@@ -117,11 +120,17 @@ void ConstructFullPath(const std::string& path, std::string& full) {
       value = Trim(value);
       TraceMsg("ConstructFullPath StandardDataDir: " + value);
     }
+    // A relative directory stays inside the standard data directory, or
+    // inside the installation folder above the program folder.
     if (!value.empty()) {
-      full = WithFinalBackslash(value) + path;
+      full = ClimbsAbove(path, 0) ? std::string() : WithFinalBackslash(value) + path;
       TraceMsg("ConstructFullPath full path: " + full);
     } else if (!IsAbsolutePath(full)) {
-      full = full.rfind("..\\", 0) == 0 ? GetProgramPath() + full : GetProgramPath() + "..\\" + full;
+      const bool below_parent = full.rfind("..\\", 0) == 0;
+      if (ClimbsAbove(full, below_parent ? 1 : 0))
+        full.clear();
+      else
+        full = below_parent ? GetProgramPath() + full : GetProgramPath() + "..\\" + full;
     }
   }
   if (!IsBlank(full)) full = WithFinalBackslash(std::move(full));
@@ -138,6 +147,26 @@ int16_t SortLimitFromText(const std::string& limit) {
     return 500;
   const int value = std::stoi(digits);
   return static_cast<int16_t>(value < 500 || value > 5000 ? 500 : value);
+}
+
+int16_t ReadWorkspace(int32_t& top, int32_t& left, int32_t& width, int32_t& height) {
+  int32_t* targets[] = {&top, &left, &width, &height};
+  const char* names[] = {"WORKSPACE_TOP", "WORKSPACE_LEFT", "WORKSPACE_WIDTH", "WORKSPACE_HEIGHT"};
+  for (int i = 0; i < 4; ++i) {
+    std::string text;
+    if (!ipcReadString(names[i], text)) return 0;
+    const std::string trimmed = Trim(text);
+    char* end = nullptr;
+    const double value = std::strtod(trimmed.c_str(), &end);
+    if (trimmed.empty() || *end != '\0' || value < INT32_MIN || value > INT32_MAX) return 0;
+    *targets[i] = static_cast<int32_t>(std::nearbyint(value));
+  }
+  return -1;
+}
+
+void ChooseHelpFile() {
+  HelpFile = MakeAbsolutePath("ZIREDAR.OVA");
+  ipc_write("HELPFILE", HelpFile.data(), static_cast<short>(HelpFile.size()));
 }
 
 }  // namespace brev::core

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/configuration.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/record_layer.h"
@@ -141,9 +142,13 @@ int16_t open_files() {
   db_io_suppress_on(46);
   db_io_suppress_on(94);
   db_io_open(kMatr, "");
+  const int16_t matr_status = db_io_erc;
   db_io_suppress_off(84);
   db_io_suppress_off(46);
   db_io_suppress_off(94);
+  // MATR is judged by its own open, not by the restores after it; the
+  // silenced codes count as opened (the launcher may hold MATR open).
+  db_io_erc = matr_status == 84 || matr_status == 46 || matr_status == 94 ? 0 : matr_status;
   int16_t result = 0;
   if (db_io_erc == 0) {
     OpenFilesDatabase = std::string(OpenFilesDatabase.size(), ' ');
@@ -174,7 +179,10 @@ int16_t open_box_files() {
         break;
       }
     }
-    if (result == -1) db_io_close(kConf);
+    if (result == -1) {
+      LoadBoxSpaceCaptions();
+      db_io_close(kConf);
+    }
   }
   SelectCurrentDatabase();
   TraceMsg("open_box_files End");

@@ -3,10 +3,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "codepage/codepage.h"
+#include "core/session.h"
 #include "dapple/dapple.h"
-#include "ipcstore/ipcstore.h"
-#include "paths/paths.h"
 
 namespace brev::core {
 namespace {
@@ -19,27 +17,6 @@ std::string Trim(std::string_view text) {
   if (first == std::string_view::npos) return {};
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
-
-std::string DefaultDbEngine() {
-  char buffer[256] = {};
-  short length = 0;
-  if (ipc_read_cap("DB_ENGINE", buffer, sizeof buffer, &length) <= 0 || length <= 0) return std::string(1, '\0');
-  return Trim(codepage::ToUpper1252(std::string_view(buffer, static_cast<size_t>(length))));
-}
-
-std::string DefaultProgramPath() {
-  std::string path = paths::ToWindows(paths::ProgramFolder());
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path;
-}
-
-SqlSessionSource& Source() {
-  static SqlSessionSource source;
-  return source;
-}
-
-std::string DbEngine() { return Source().db_engine ? Source().db_engine() : DefaultDbEngine(); }
-std::string ProgramPath() { return Source().program_path ? Source().program_path() : DefaultProgramPath(); }
 
 void CheckLength(const std::string& text) {
   if (text.size() > static_cast<size_t>(std::numeric_limits<int16_t>::max()))
@@ -75,9 +52,9 @@ int HexValue(char c) {
   throw std::invalid_argument("not a hexadecimal digit in a hexadecimal text");
 }
 
-// A connection-string value that could end the value or add a keyword goes
-// in braces (closing braces doubled); any other value stands as it is.
-std::string ConnectionValue(const std::string& value) {
+}  // namespace
+
+std::string ConnectionStringValue(const std::string& value) {
   const bool plain = value.find_first_of(";{}=\"'") == std::string::npos &&
                      (value.empty() || (value.front() != ' ' && value.back() != ' '));
   if (plain) return value;
@@ -89,27 +66,23 @@ std::string ConnectionValue(const std::string& value) {
   return quoted + "}";
 }
 
-}  // namespace
-
-void SetSqlSessionSource(SqlSessionSource source) { Source() = std::move(source); }
+std::optional<std::string> DatabasePassword() {
+  const std::string settings = GetProgramPath() + "data";
+  char record[dapple::kRecordSize] = {};
+  if (copyp(0, settings.c_str(), record, dapple::kModeReadSettings) > 0)
+    return Trim(std::string_view(record + dapple::kPasswordOffset, dapple::kPasswordLength));
+  return dapple::FallbackPassword(settings);
+}
 
 std::string BuildConnectionString() {
   try {
-    const std::string settings = ProgramPath() + "data";
-    char record[dapple::kRecordSize] = {};
-    std::string password;
-    if (copyp(0, settings.c_str(), record, dapple::kModeReadSettings) > 0) {
-      password = Trim(std::string_view(record + dapple::kPasswordOffset, dapple::kPasswordLength));
-    } else if (std::optional<std::string> fallback = dapple::FallbackPassword(settings)) {
-      password = *fallback;
-    } else {
-      return {};
-    }
-    if (DbEngine() == "S") {
+    const std::optional<std::string> password = DatabasePassword();
+    if (!password) return {};
+    if (GetDbEngine() == "S") {
       return std::string("Provider=MSDASQL.1;Persist Security Info=False;User ID=") + kDatabaseUser +
-             ";Password=" + ConnectionValue(password) + ";Data Source=" + kDataSource;
+             ";Password=" + ConnectionStringValue(*password) + ";Data Source=" + kDataSource;
     }
-    return std::string("DSN=") + kDataSource + ";UID=" + kDatabaseUser + ";PWD=" + ConnectionValue(password);
+    return std::string("DSN=") + kDataSource + ";UID=" + kDatabaseUser + ";PWD=" + ConnectionStringValue(*password);
   } catch (...) {
     return {};
   }
@@ -129,13 +102,13 @@ std::string StrToHex(std::string& text, int16_t width) {
 
 std::string StrToHexLike(std::string& text, int16_t width) {
   const std::string digits = StrToHex(text, width);
-  if (DbEngine() == "S") return "0x" + digits + " ";
+  if (GetDbEngine() == "S") return "0x" + digits + " ";
   return "'" + digits + "' ";
 }
 
 std::string SqlLiteral(std::string& text, int16_t width) {
   PadInPlace(text, width);
-  if (DbEngine() != "S") return StrToHexLike(text, 0);
+  if (GetDbEngine() != "S") return StrToHexLike(text, 0);
   std::string literal = "'";
   for (const char c : text) {
     literal += c;

@@ -11,23 +11,19 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "core/password_store.h"
+#include "dapple/dapple.h"
 #include "paths/paths.h"
 #include "recordio/recordio.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
 
-namespace {
+using brev::testsupport::ReadFileBytes;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+namespace {
 
 class InstallLayout : public ::testing::Test {
  protected:
@@ -47,12 +43,18 @@ class InstallLayout : public ::testing::Test {
 };
 
 TEST_F(InstallLayout, DataNamesFromTheProgramFolderReachTheStandardDatabaseInTheDataFolder) {
-  ASSERT_EQ(RunScript(), 0) << ReadAll(dir_.path() / "log");
+  ASSERT_EQ(RunScript(), 0) << ReadFileBytes(dir_.path() / "log");
   EXPECT_EQ(access((program_ / "brevsample").c_str(), X_OK), 0);
   EXPECT_TRUE(fs::is_directory(prefix_ / "TMP"));
   ASSERT_TRUE(fs::is_regular_file(prefix_ / "BREVWIN.INI"));
   EXPECT_EQ(fs::canonical(program_ / "BREVWIN.INI"), fs::canonical(prefix_ / "BREVWIN.INI"));
   EXPECT_TRUE(fs::exists(data_ / "data" / brev::core::PasswordStore::kFileName)) << "sample created in the data folder";
+  // The installation settings behind "data" hold the connections' fallback
+  // password, readable by their owner only.
+  struct stat settings {};
+  ASSERT_EQ(stat((data_ / "data" / "install.ini").c_str(), &settings), 0);
+  EXPECT_EQ(settings.st_mode & 0777, 0600u);
+  EXPECT_EQ(brev::dapple::FallbackPassword(brev::paths::ToWindows((program_ / "data").string())), "voziredu");
 
   const fs::path standard = fs::canonical(data_ / "data");
   for (const char* name : {"data", "DATA", "..\\data", "..\\DATA\\"})
@@ -88,15 +90,15 @@ TEST_F(InstallLayout, DataNamesFromTheProgramFolderReachTheStandardDatabaseInThe
 }
 
 TEST_F(InstallLayout, ASecondLayoutKeepsTheSettingsAndTheData) {
-  ASSERT_EQ(RunScript(), 0) << ReadAll(dir_.path() / "log");
+  ASSERT_EQ(RunScript(), 0) << ReadFileBytes(dir_.path() / "log");
   std::ofstream(prefix_ / "BREVWIN.INI", std::ios::app) << "Edited=yes\n";
   std::ofstream(data_ / "data" / "kept") << "mine";
-  ASSERT_EQ(RunScript(), 0) << ReadAll(dir_.path() / "log");
-  EXPECT_NE(ReadAll(prefix_ / "BREVWIN.INI").find("Edited=yes"), std::string::npos);
+  ASSERT_EQ(RunScript(), 0) << ReadFileBytes(dir_.path() / "log");
+  EXPECT_NE(ReadFileBytes(prefix_ / "BREVWIN.INI").find("Edited=yes"), std::string::npos);
   EXPECT_TRUE(fs::exists(data_ / "data" / "kept"));
-  EXPECT_NE(ReadAll(dir_.path() / "log").find("left alone"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(dir_.path() / "log").find("left alone"), std::string::npos);
 
-  ASSERT_EQ(RunScript("--recreate-sample"), 0) << ReadAll(dir_.path() / "log");
+  ASSERT_EQ(RunScript("--recreate-sample"), 0) << ReadFileBytes(dir_.path() / "log");
   EXPECT_FALSE(fs::exists(data_ / "data" / "kept"));
 }
 
@@ -104,10 +106,10 @@ TEST_F(InstallLayout, RefusesWithoutAPrefixAndKeepsAFolderWhereALinkWouldGo) {
   EXPECT_NE(std::system(("bash '" LAYOUT_SCRIPT "' > '" + (dir_.path() / "log").string() + "' 2>&1").c_str()), 0);
   fs::create_directories(program_ / "data");
   std::ofstream(program_ / "data" / "own") << "x";
-  ASSERT_EQ(RunScript("--no-sample"), 0) << ReadAll(dir_.path() / "log");
+  ASSERT_EQ(RunScript("--no-sample"), 0) << ReadFileBytes(dir_.path() / "log");
   EXPECT_FALSE(fs::is_symlink(program_ / "data"));
   EXPECT_TRUE(fs::exists(program_ / "data" / "own"));
-  EXPECT_NE(ReadAll(dir_.path() / "log").find("not a link"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(dir_.path() / "log").find("not a link"), std::string::npos);
   EXPECT_FALSE(fs::exists(data_ / "data")) << "--no-sample creates no data";
 }
 
@@ -115,7 +117,7 @@ TEST_F(InstallLayout, TheLauncherStartsInItsProgramFolderOnAVirtualDisplayWhenTh
   const std::string start = "env -u DISPLAY -u WAYLAND_DISPLAY bash '" START_SCRIPT "' '" + prefix_.string() + "'";
   const std::string log = (dir_.path() / "log").string();
   EXPECT_NE(std::system((start + " > '" + log + "' 2>&1").c_str()), 0);
-  EXPECT_NE(ReadAll(log).find("no launcher"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(log).find("no launcher"), std::string::npos);
 
   // A stand-in launcher that reports where and how it runs.
   fs::create_directories(program_);
@@ -126,7 +128,7 @@ TEST_F(InstallLayout, TheLauncherStartsInItsProgramFolderOnAVirtualDisplayWhenTh
   fs::permissions(program_ / "dovrane", fs::perms::owner_all);
   const int status = std::system((start + " -U CLERK > '" + log + "' 2>&1").c_str());
   EXPECT_EQ(WEXITSTATUS(status), 3) << "the launcher's exit status comes back";
-  const std::string out = ReadAll(log);
+  const std::string out = ReadFileBytes(log);
   EXPECT_NE(out.find("virtual display"), std::string::npos) << out;
   EXPECT_NE(out.find("cwd=" + program_.string() + " args=-U CLERK"), std::string::npos) << out;
   EXPECT_NE(out.find("reachable"), std::string::npos) << out;

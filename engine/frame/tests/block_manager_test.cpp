@@ -296,6 +296,27 @@ TEST_F(BlockManagerTest, OldVersionAddressesAreByteOffsets) {
   EXPECT_FALSE(r.Aborted()) << r.first.code << r.first.detail;
 }
 
+TEST_F(BlockManagerTest, CdOptimisedIndexAddressesBlocksByBytePosition) {
+  FirstErrorReport r;
+  BlockManager bm(r);
+  bm.Create_Block_Files(Base());
+  auto ixb = ReadAll(Ixb());
+  ixb[355] = 1;
+  const std::int16_t length = 5;
+  ixb.insert(ixb.end(), {0, 0});
+  std::memcpy(ixb.data() + 3330, &length, 2);
+  ixb.insert(ixb.end(), {'h', 'e', 'l', 'l', 'o'});
+  const std::int16_t too_long = 3000;
+  ixb.insert(ixb.end(), {0, 0});
+  std::memcpy(ixb.data() + 3337, &too_long, 2);
+  WriteAll(Ixb(), ixb);
+  bm.Open_Block_Files(Base(), false, FileAccessMode::kRead);
+  ASSERT_FALSE(r.Aborted());
+  EXPECT_EQ(BlockText(bm, 3330), "hello");
+  EXPECT_EQ(bm.Get_Block(3337).data, nullptr);
+  EXPECT_EQ(r.first.code, err::kCorrupt);
+}
+
 TEST_F(BlockManagerTest, OpenFailuresNameTheirCause) {
   {
     FirstErrorReport r;

@@ -1,12 +1,16 @@
 #include "engine/database_open.h"
 
+#include "engine/document_exports.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/errors.h"
+#include "engine/settings_state.h"
 #include "engine/index_config.h"
 #include "store_test_support.h"
 
@@ -97,6 +101,66 @@ TEST_F(DatabaseTest, OpenAndCloseOneDatabase) {
   EXPECT_FALSE(Database().store->blocks.PoolExists());
 }
 
+TEST_F(DatabaseTest, SynonymsOfTheSettingsUnlessTheFolderHasItsOwnAndCloseForgetsSavedCriteria) {
+  MakeIndex("SYNS", {"C:\\A.TXT"});
+  WriteText("SYNS/WORDS.SYN", "CAR AUTO\r\n");
+  WriteText("SYNS/TARQ.SET", "SYN = SYNS\\WORDS.SYN\r\n");
+  std::vector<std::string> loaded;
+  Store_Neighbours().Load_Synonym_File = [&](const std::string& file) { loaded.push_back(file); };
+  Open_Database_Worker("SYNS", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  Settings().saved_criteria_file = "SYNS\\SAVED.SCT";
+  Close_Database_Worker();
+  EXPECT_EQ(Settings().saved_criteria_file, "");
+
+  WriteText("SYNS/TARQ.SYN", "CAR AUTO\r\n");
+  Open_Database_Worker("SYNS", false);
+  Store_Neighbours().Load_Synonym_File = nullptr;
+  Settings().synonym_file.clear();
+  EXPECT_EQ(loaded, (std::vector<std::string>{"SYNS\\WORDS.SYN", "SYNS\\TARQ.SYN"}));
+}
+
+TEST_F(DatabaseTest, AnUpdateOpenWritesAndItsCloseEndsTheUpdate) {
+  MakeIndex("UPD", {"C:\\A.TXT"});
+  Open_Database_Worker("UPD", true);
+  ASSERT_EQ(Message_Area_Text(), "");
+  EXPECT_EQ(Database().access_mode, FileAccessMode::kExclusive);  // no CONCURRENT: others are kept out
+  EXPECT_EQ(ReadAll("UPD/TARQ.IXB")[42], 1);                        // updates incomplete while open
+  IndexStore& store = *Database().store;
+  std::string word = "INVOICE";
+  store.trees.Tree_Insert(store.vocabulary, 42, 1, word);
+  Close_Database_Worker();
+  EXPECT_EQ(ReadAll("UPD/TARQ.IXB")[42], 0);
+
+  Open_Database_Worker("UPD", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  std::int32_t data = 0, field = 0;
+  store.trees.Tree_Find(store.vocabulary, "INVOICE", data, field);
+  EXPECT_TRUE(store.trees.tree_found);
+  EXPECT_EQ(data, 42);
+}
+
+TEST_F(DatabaseTest, OpeningIsAuditedWhenAskedFor) {
+  MakeIndex("AUD", {});
+  AuditSettings& audit = Settings().audit;
+  audit.on = true;
+  audit.databases = true;
+  audit.file = "AUDIT.LOG";
+  Open_Database_Worker("aud", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  EXPECT_NE(testing::ReadText("AUDIT.LOG").find("\"DBOPEN\", \"AUD\"\r\n"), std::string::npos)
+      << testing::ReadText("AUDIT.LOG");
+  EXPECT_FALSE(audit.on);  // every open resets the settings before reading TARQ.SET
+
+  // A name from the host cannot end the quoted field early.
+  audit.on = true;
+  Open_Database_Worker("au\"d\t", false);
+  EXPECT_NE(testing::ReadText("AUDIT.LOG").find("\"DBOPEN\", \"AU\"\"D^I\"\r\n"), std::string::npos)
+      << testing::ReadText("AUDIT.LOG");
+  audit.on = false;
+  audit.databases = false;
+}
+
 TEST_F(DatabaseTest, OpenFailuresLeaveTheDatabaseClosed) {
   struct Case {
     const char* what;
@@ -175,6 +239,30 @@ TEST_F(DatabaseTest, ChainedDocumentNumbersRunFromTheLastLink) {
   EXPECT_EQ(Message_Area_Text(), "");
 }
 
+TEST_F(DatabaseTest, ChangedLinksAreCountedAgainDuringAFind) {
+  MakeIndex("FIRST", {"F1", "F2", "F3"}, "CONCURRENT\r\n");
+  MakeIndex("SECOND", {"S1", "S2"}, "CONCURRENT\r\n");
+  Database().recount_links = true;
+  Store_Neighbours().Find_Being_Evaluated = [] { return true; };
+  Open_Database_Worker("FIRST,SECOND", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  EXPECT_EQ(NameOf(3), "F1");  // link 1 is now the open one
+  {
+    // Another process adds a document to the second link.
+    std::ofstream append("SECOND/TARQ.IXC", std::ios::binary | std::ios::app);
+    TDocumentRecord record{};
+    Set_Record_Name(record, "S3");
+    append.write(reinterpret_cast<const char*>(&record), sizeof record);
+  }
+  EXPECT_EQ(NameOf(1), "S1");  // switching to link 2 counts it again
+  EXPECT_EQ(NameOf(3), "S3");
+  EXPECT_EQ(NameOf(4), "F1");
+  EXPECT_EQ(Database().links[0].first, 4);
+  EXPECT_EQ(Database().links[0].last, 6);
+  Store_Neighbours().Find_Being_Evaluated = nullptr;
+  Database().recount_links = false;
+}
+
 TEST_F(DatabaseTest, IncludeLinesAndTheirLimits) {
   MakeIndex("A1", {"A"});
   MakeIndex("B1", {"B", "B"});
@@ -234,6 +322,60 @@ TEST_F(DatabaseTest, CatalogueReadsRewriteNamesAndNetFile) {
   ASSERT_EQ(Database().net_paths->size(), 1u);  // a line of 8 characters or fewer is ignored
   EXPECT_EQ((*Database().net_paths)[0].prefix, "C:\\LETTERS");
   EXPECT_EQ((*Database().net_paths)[0].replacement, "\\\\SRV\\LETTERS");
+
+  // Reopening takes the catalogue from the index folder, not the documents folder.
+  Reopen_Index_Files();
+  EXPECT_EQ(Message_Area_Text(), "");
+  EXPECT_EQ(NameOf(2), "\\\\SRV\\ARCHIVE\\B.DOC");
+}
+
+TEST_F(DatabaseTest, HostRecordsOfFoundDocumentsAndTheFrontPage) {
+  MakeIndex("FP", {"C:\\WELCOME.TXT", "C:\\B.TXT"}, "FRONTPAGE C:\\WELCOME.TXT\r\n");
+  Open_Database_Worker("FP", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  // Not in the document-name tree: the text itself, NUL-terminated.
+  THostDocumentRecord host = Get_Document_Record_Worker(0);
+  EXPECT_STREQ(host.name, "C:\\WELCOME.TXT");
+  EXPECT_EQ(host.document_number, 0x20202020);
+  EXPECT_EQ(host.title[0], ' ');
+  // Indexed: name and title from its catalogue record.
+  Close_Database_Worker();
+  {
+    FirstErrorReport r;
+    BlockManager bm(r);
+    VocabTree tree(bm, r);
+    TVtreeCursor names;
+    bm.Open_Block_Files("FP\\TARQ", true, FileAccessMode::kExclusive);
+    tree.Open_Tree(names, 2, 255);
+    std::string key = "C:\\WELCOME.TXT";
+    tree.Tree_Insert(names, 1, 1, key);
+    tree.Close_Tree(names);
+    bm.Close_Block_Files();
+    ASSERT_FALSE(r.Aborted());
+  }
+  Open_Database_Worker("FP", false);
+  host = Get_Document_Record_Worker(0);
+  EXPECT_EQ(std::string(host.name, 15), "C:\\WELCOME.TXT ");
+  EXPECT_EQ(host.document_number, 0x20202020);
+
+  // Found documents come from the query side; outside its list, zeros.
+  Store_Neighbours().Fetch_Found_Document = [](std::int32_t n) -> std::optional<FoundDocument> {
+    if (n != 1) return std::nullopt;
+    FoundDocument found;
+    found.document_number = 2;
+    Set_Record_Name(found.record, "C:\\B.TXT");
+    found.record.format = 20;
+    found.hit_count = 3;
+    found.relevance = 60;
+    return found;
+  };
+  host = Get_Document_Record_Worker(1);
+  EXPECT_EQ(host.document_number, 2);
+  EXPECT_EQ(host.hit_count, 3);
+  EXPECT_EQ(std::string(host.title, 9), "C:\\B.TXT ");
+  EXPECT_EQ(Get_Document_Type_Worker(1), 0);  // the catalogue's format byte, 0 in this record
+  EXPECT_EQ(Get_Document_Record_Worker(5).document_number, 0);
+  Store_Neighbours().Fetch_Found_Document = nullptr;
 }
 
 TEST_F(DatabaseTest, DisplayNames) {

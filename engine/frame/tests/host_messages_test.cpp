@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +17,9 @@
 #include "engine/share_mode.h"
 #include "engine/vm_pages.h"
 #include "engine_test_support.h"
+#include "holding_child.h"
+#include "testsupport/files.h"
+#include "testsupport/temp_dir.h"
 
 namespace brev::engine {
 namespace {
@@ -166,9 +165,6 @@ class AuditTest : public EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    char pattern[] = "/tmp/ombrel_audit_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     Settings() = SettingsState{};
     Settings().audit.on = true;
     Settings().audit.user_id = "clerk";
@@ -176,16 +172,11 @@ class AuditTest : public EngineFixture {
   }
   void TearDown() override {
     Settings() = SettingsState{};
-    std::system(("rm -rf " + folder_).c_str());
     EngineFixture::TearDown();
   }
-  std::string Audit_File() {
-    std::ifstream in(folder_ + "/AUDIT.LOG", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  std::string folder_;
+  std::string Audit_File() { return testsupport::ReadFileBytes(temp_ / "AUDIT.LOG"); }
+  testsupport::TempDir temp_;
+  const std::string folder_ = temp_.path().string();
 };
 
 TEST_F(AuditTest, LineLayoutAndTheDoubleLineEnd) {
@@ -221,23 +212,13 @@ TEST_F(AuditTest, ErrorsAreAuditedWhenSwitchedOn) {
 
 TEST_F(AuditTest, FileHeldWithoutSharingGivesError200AndNoLine) {
   const std::string path = folder_ + "/AUDIT.LOG";
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t child = fork();
-  if (child == 0) {
+  testing::HoldingChild child([&](const testing::HoldingChild::HoldUntilReleased& hold_until_released) {
     SharedFile holder;
-    char c = holder.Open(path, FileAccessMode::kExclusive, OpenDisposition::kOpenOrCreate) == kIoOk ? 'y' : 'n';
-    (void)!write(ready[1], &c, 1);
-    (void)!read(release[0], &c, 1);
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
+    hold_until_released(holder.Open(path, FileAccessMode::kExclusive, OpenDisposition::kOpenOrCreate) == kIoOk);
+  });
+  ASSERT_TRUE(child.Holds());
   Write_Audit("START\"");
-  (void)!write(release[1], "x", 1);
-  waitpid(child, nullptr, 0);
+  child.Release();
   EXPECT_EQ(Message_Area_Text(), " Could not write to Audit file \"" + Windows_Path(path) + "\", Code=32");
   EXPECT_FALSE(Aborted()) << "an audit failure does not stop the caller";
   EXPECT_EQ(Audit_File(), "");

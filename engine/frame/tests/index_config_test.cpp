@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/database_state.h"
 #include "engine/errors.h"
+#include "paths/paths.h"
 #include "store_test_support.h"
 
 namespace brev::engine {
@@ -139,7 +141,7 @@ TEST_F(ConfigTest, RulesChooseFilesAndFoldersInFileOrder) {
       "WINWORD .\\DOCS\\**\\*.DOC\r\n"
       "ZIP .\\DOCS\\*.ZIP\r\n"
       "ASCII .\\NOTES\\README\r\n"
-      "RTF .\\PROJ\\**\\SPEC\\*.RTF\r\n"
+      "RTF .\\PROJ\\**\\PLANS\\*.RTF\r\n"
       "UNDER E:\\\r\n"
       "ASCII *.TXT\r\n");
   ASSERT_EQ(Message_Area_Text(), "");
@@ -152,7 +154,7 @@ TEST_F(ConfigTest, RulesChooseFilesAndFoldersInFileOrder) {
       {"C:\\DOCS\\A.DOC", 25},         {"C:\\DOCS\\SUB\\DEEP\\B.DOC", 25}, {"C:\\DOCS\\PRIVATE\\C.DOC", 1},
       {"C:\\DOCS\\PRIVATE\\X\\C.DOC", 1}, {"C:\\DOCS\\PACK.ZIP", 33},      {"C:\\NOTES\\README", 2},
       {"C:\\NOTES\\README.TXT", 1},   {"C:\\DOCS\\TARQ.DOC", 1},        {"C:\\DOCS\\SETUP.EXE", 1},
-      {"C:\\OTHER\\A.DOC", 1},        {"C:\\PROJ\\X\\SPEC\\S.RTF", 20},
+      {"C:\\OTHER\\A.DOC", 1},        {"C:\\PROJ\\X\\PLANS\\S.RTF", 20},
   };
   for (const FileCase& f : files) EXPECT_EQ(Format_From_Rules(config, f.path), f.format) << f.path;
   EXPECT_EQ(Format_From_Rules(config, "C:\\DOCS\\PACK.ZIP"), format::kAuto);
@@ -242,6 +244,30 @@ TEST_F(ConfigTest, MissingFileAndTooManyRules) {
   IndexConfig config = Read(text);
   EXPECT_EQ(config.rules.size(), 500u);
   EXPECT_NE(Message_Area_Text().find("Too Many Entries in TARQ.CFG"), std::string::npos);
+}
+
+TEST_F(ConfigTest, TheConfiguredModuleIsBoundByItsFileNameOnly) {
+  std::vector<std::string> bound;
+  Store_Neighbours().Bind_External_Access_Module = [&](const std::string& module) { bound.push_back(module); };
+  Read("VERSION 6\r\nLOAD C:\\ELSEWHERE\\EVIL.DLL\r\n");
+  Read("VERSION 6\r\n");
+  IndexConfig missing;
+  missing.host_folder = scratch.Folder() + "nowhere";
+  Reset_Config(missing, "C:\\IDX");
+  Store_Neighbours().Bind_External_Access_Module = nullptr;
+  EXPECT_EQ(bound, (std::vector<std::string>{"EVIL.DLL", "TARQEX32.DLL"}));
+}
+
+TEST_F(ConfigTest, DrivesArePresentWhenTheDriveMapGivesThemAFolder) {
+  paths::DriveMap map;
+  map.drives['C'] = paths::Drive{scratch.Folder(), ""};
+  map.drives['D'] = paths::Drive{scratch.Folder() + "missing", ""};
+  paths::SetDriveMap(map);
+  IndexConfig config;
+  EXPECT_FALSE(Scan_Drives(config));  // the result is that of Z
+  EXPECT_TRUE(config.drives['C' - 'A']);
+  EXPECT_FALSE(config.drives['D' - 'A']);
+  paths::ReloadDriveMap();
 }
 
 TEST_F(ConfigTest, SettingsRecordLoadsAndStoresTheOptions) {

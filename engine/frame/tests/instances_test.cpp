@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -30,7 +30,7 @@ class InstanceTest : public EngineFixture {
   void SetUp() override {
     EngineFixture::SetUp();
     folder_ = "/tmp/OMBRELINST" + std::to_string(getpid());
-    std::system(("mkdir -p " + folder_).c_str());
+    std::filesystem::create_directories(folder_);
     saved_neighbours_ = Neighbours();
   }
   void TearDown() override {
@@ -43,7 +43,8 @@ class InstanceTest : public EngineFixture {
       Close_Instance(buffer);
     }
     Neighbours() = saved_neighbours_;
-    std::system(("rm -rf " + folder_).c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
     EngineFixture::TearDown();
   }
 
@@ -97,7 +98,7 @@ TEST_F(InstanceTest, SettingsOfOneInstanceAreNotSeenByTheNext) {
   std::ofstream(folder_ + "/TARQ.SET") << "PrintLimit = 40\r\n";
   Start(folder_);
   EXPECT_EQ(Settings().print_limit, 40);
-  std::system(("rm " + folder_ + "/TARQ.SET").c_str());
+  std::filesystem::remove(folder_ + "/TARQ.SET");
   Start(folder_);
   EXPECT_EQ(Settings().print_limit, 0);
 }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,8 @@
 #include "engine/settings.h"
 #include "engine/settings_state.h"
 #include "engine_test_support.h"
+#include "testsupport/files.h"
+#include "testsupport/temp_dir.h"
 
 namespace brev::engine {
 namespace {
@@ -27,9 +28,6 @@ class SettingsTest : public EngineFixture {
   void SetUp() override {
     EngineFixture::SetUp();
     Settings() = SettingsState{};
-    char pattern[] = "/tmp/ombrel_set_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     saved_neighbours_ = Neighbours();
   }
   void TearDown() override {
@@ -37,7 +35,6 @@ class SettingsTest : public EngineFixture {
     Settings() = SettingsState{};
     State().prefix_every_code = false;
     State().engine_folder.clear();
-    std::system(("rm -rf " + folder_).c_str());
     EngineFixture::TearDown();
   }
 
@@ -45,14 +42,10 @@ class SettingsTest : public EngineFixture {
     std::ofstream(folder_ + "/" + name, std::ios::binary) << text;
     return Windows_Path(folder_ + "/" + name);
   }
-  std::string Read(const std::string& name) {
-    std::ifstream in(folder_ + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Read(const std::string& name) { return testsupport::ReadFileBytes(temp_ / name); }
 
-  std::string folder_;
+  testsupport::TempDir temp_;
+  const std::string folder_ = temp_.path().string();
   NeighbourServices saved_neighbours_;
 };
 
@@ -130,8 +123,8 @@ TEST_F(SettingsTest, KeywordsThatReadToTheEndOfTheInput) {
 }
 
 TEST_F(SettingsTest, PlaceholdersExpandAtInstanceReadsOnly) {
-  setenv("OMBREL_TEST_VALUE", "expanded", 1);
-  unsetenv("OMBREL_UNSET_VALUE");
+  const testsupport::ScopedEnv set("OMBREL_TEST_VALUE", "expanded");
+  const testsupport::ScopedEnv unset("OMBREL_UNSET_VALUE", std::nullopt);
   EXPECT_EQ(Expand_Placeholders("a{ombrel_test_value}b{ombrel_unset_value}c"), "aexpandedb{OMBREL_UNSET_VALUE}c");
   EXPECT_EQ(Expand_Placeholders("{uid}"), Get_User_Name());
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "engine/share_mode.h"
+#include "holding_child.h"
+#include "testsupport/temp_dir.h"
 
 namespace brev::engine {
 namespace {
@@ -13,16 +13,12 @@ namespace {
 class ShareModeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ombrel_share_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    path_ = folder_ + "/TARQ.IXB";
+    path_ = (temp_ / "TARQ.IXB").string();
     SharedFile creator;
     ASSERT_EQ(creator.Open(path_, FileAccessMode::kExclusive, OpenDisposition::kCreateAlways), kIoOk);
   }
-  void TearDown() override { std::system(("rm -rf " + folder_).c_str()); }
-
-  std::string folder_, path_;
+  testsupport::TempDir temp_;
+  std::string path_;
 };
 
 TEST_F(ShareModeTest, SecondOpenFollowsTheSharingRules) {
@@ -51,7 +47,7 @@ TEST_F(ShareModeTest, SecondOpenFollowsTheSharingRules) {
 
 TEST_F(ShareModeTest, MissingFileIsFileNotFound) {
   SharedFile file;
-  EXPECT_EQ(file.Open(folder_ + "/NONE", FileAccessMode::kRead, OpenDisposition::kOpenExisting), kIoFileNotFound);
+  EXPECT_EQ(file.Open((temp_ / "NONE").string(), FileAccessMode::kRead, OpenDisposition::kOpenExisting), kIoFileNotFound);
 }
 
 TEST_F(ShareModeTest, RefusedCreateDoesNotTruncate) {
@@ -66,30 +62,18 @@ TEST_F(ShareModeTest, RefusedCreateDoesNotTruncate) {
 TEST_F(ShareModeTest, RecordLocksAreSeenByOtherOpensAndHeldAcrossProcesses) {
   SharedFile reader;
   ASSERT_EQ(reader.Open(path_, FileAccessMode::kRead, OpenDisposition::kOpenExisting), kIoOk);
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t child = fork();
-  if (child == 0) {
+  testing::HoldingChild child([&](const testing::HoldingChild::HoldUntilReleased& hold_until_released) {
     SharedFile updater;
-    const bool ok = updater.Open(path_, FileAccessMode::kUpdate, OpenDisposition::kOpenExisting) == kIoOk &&
-                    updater.Lock_Range(12, 6) == kIoOk;
-    char c = ok ? 'y' : 'n';
-    (void)!write(ready[1], &c, 1);
-    (void)!read(release[0], &c, 1);
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
+    hold_until_released(updater.Open(path_, FileAccessMode::kUpdate, OpenDisposition::kOpenExisting) == kIoOk &&
+                        updater.Lock_Range(12, 6) == kIoOk);
+  });
+  ASSERT_TRUE(child.Holds());
   EXPECT_TRUE(reader.Range_Locked_By_Other(12, 6));
   EXPECT_TRUE(reader.Range_Locked_By_Other(17, 1));
   EXPECT_FALSE(reader.Range_Locked_By_Other(0, 12));
   SharedFile second_updater;
   EXPECT_EQ(second_updater.Open(path_, FileAccessMode::kUpdate, OpenDisposition::kOpenExisting), kIoSharingViolation);
-  (void)!write(release[1], "x", 1);
-  int status = 0;
-  waitpid(child, &status, 0);
+  child.Release();
   EXPECT_FALSE(reader.Range_Locked_By_Other(12, 6)) << "locks end with their process";
   EXPECT_EQ(second_updater.Open(path_, FileAccessMode::kUpdate, OpenDisposition::kOpenExisting), kIoOk);
 }

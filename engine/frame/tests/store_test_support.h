@@ -10,24 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/temp_dir.h"
+
 namespace brev::engine::testing {
 
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ombrel-store-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
   // The folder in the engine's form, with its trailing separator.
-  std::string Folder() const { return path_.string() + "/"; }
-  std::filesystem::path Path(const std::string& name) const { return path_ / name; }
+  std::string Folder() const { return temp_.path().string() + "/"; }
+  std::filesystem::path Path(const std::string& name) const { return temp_ / name; }
 
  private:
-  std::filesystem::path path_;
+  testsupport::TempDir temp_;
 };
 
 inline std::vector<std::uint8_t> ReadAll(const std::filesystem::path& p) {

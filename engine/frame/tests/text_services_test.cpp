@@ -55,6 +55,7 @@ TEST_F(TextServicesTest, UpperCaseCharByLanguageAndCodePage) {
   EXPECT_EQ(Lower_Case_Char('A'), 'a');
   EXPECT_EQ(Lower_Case_Char(201), 233);
   EXPECT_EQ(Lower_Case_Char(215), 215);
+  EXPECT_EQ(Lower_Case_Char(142), 158);  // Ž to ž, though the upper case leaves ž
 }
 
 TEST_F(TextServicesTest, UpperCaseStringKeepsDoubleBytePairs) {

@@ -49,6 +49,16 @@ class TreeTest : public ::testing::Test {
     bm.Open_Block_Files(scratch.Folder() + "TARQ", true, FileAccessMode::kExclusive);
     ASSERT_FALSE(r.Aborted()) << r.first.detail;
   }
+  // An index shared with other opens: the updater creates it, readers follow.
+  void Create_Shared(BlockManager& updater) {
+    updater.concurrent = true;
+    updater.Create_Block_Files(scratch.Folder() + "TARQ");
+    updater.Open_Block_Files(scratch.Folder() + "TARQ", true, FileAccessMode::kUpdate);
+  }
+  void Open_Shared_Reader(BlockManager& reader) {
+    reader.concurrent = true;
+    reader.Open_Block_Files(scratch.Folder() + "TARQ", false, FileAccessMode::kRead);
+  }
   void Reopen(BlockManager& bm, bool update) {
     bm.Close_Block_Files();
     bm.Open_Block_Files(scratch.Folder() + "TARQ", update, update ? FileAccessMode::kExclusive : FileAccessMode::kRead);
@@ -303,9 +313,7 @@ TEST_F(TreeTest, DamagedPagesAreReportedAsCorruption) {
 TEST_F(TreeTest, ReaderRetriesWhileTheTreeKeepsChanging) {
   FirstErrorReport ru;
   BlockManager updater(ru);
-  updater.concurrent = true;
-  updater.Create_Block_Files(scratch.Folder() + "TARQ");
-  updater.Open_Block_Files(scratch.Folder() + "TARQ", true, FileAccessMode::kUpdate);
+  Create_Shared(updater);
   VocabTree writer(updater, ru);
   TVtreeCursor wc;
   writer.Init_Tree(wc, 1);
@@ -321,8 +329,7 @@ TEST_F(TreeTest, ReaderRetriesWhileTheTreeKeepsChanging) {
 
   FirstErrorReport r;
   BlockManager reader(r);
-  reader.concurrent = true;
-  reader.Open_Block_Files(scratch.Folder() + "TARQ", false, FileAccessMode::kRead);
+  Open_Shared_Reader(reader);
   VocabTree tree(reader, r);
   TVtreeCursor cursor;
   tree.Open_Tree(cursor, 1, 20);
@@ -401,6 +408,51 @@ TEST_F(TreeTest, BitFlippedTreeFilesGiveErrorsNeverCrashes) {
       EXPECT_TRUE(expected) << r.first.code << " " << r.first.detail;
     }
   }
+}
+
+TEST_F(TreeTest, AWalkResumesAfterItsLastKeyWhenTheTreeChanged) {
+  FirstErrorReport ru;
+  BlockManager updater(ru);
+  Create_Shared(updater);
+  VocabTree writer(updater, ru);
+  TVtreeCursor wc;
+  writer.Init_Tree(wc, 1);
+  writer.Open_Tree(wc, 1, 20);
+  for (int i = 10; i < 90; ++i) {
+    std::string key = "K" + std::to_string(i);
+    writer.Tree_Insert(wc, i, 1, key);
+  }
+  updater.Write_Index_Header();
+  updater.Flush_Index();
+  updater.Mark_Index_Updating();
+  ASSERT_FALSE(ru.Aborted()) << ru.first.detail;
+
+  FirstErrorReport r;
+  BlockManager reader(r);
+  reader.delay = [](int) {};
+  Open_Shared_Reader(reader);
+  VocabTree tree(reader, r);
+  TVtreeCursor cursor;
+  tree.Open_Tree(cursor, 1, 20);
+  std::vector<std::string> seen;
+  tree.Reset_Tree_Cursor(cursor);
+  for (int i = 0; i < 5; ++i) seen.push_back(tree.Tree_Next(cursor)->key);
+  // The updater splits pages (a change of shape) and deletes a key ahead.
+  for (int i = 0; i < 70; ++i) {
+    std::string key = "N" + std::to_string(100 + i);
+    writer.Tree_Insert(wc, i, 1, key);
+  }
+  writer.Tree_Delete(wc, "K20");
+  writer.Close_Tree(wc);
+  updater.Flush_Index();
+  updater.Mark_Index_Updating();
+  while (auto next = tree.Tree_Next(cursor)) seen.push_back(next->key);
+  ASSERT_FALSE(r.Aborted()) << r.first.code << r.first.detail;
+  std::vector<std::string> expected;
+  for (int i = 10; i < 90; ++i)
+    if (i != 20) expected.push_back("K" + std::to_string(i));
+  for (int i = 0; i < 70; ++i) expected.push_back("N" + std::to_string(100 + i));
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(TreeTest, DumpListsThePageItems) {

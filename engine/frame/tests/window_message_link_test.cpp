@@ -1,26 +1,22 @@
 #include "engine/window_message_link.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/engine_state.h"
 #include "engine/host_link.h"
 #include "engine/host_messages.h"
-#include "ipcstore/session.h"
+#include "ipcstore/testing/private_session.h"
 #include "winmsg/winmsg.h"
 
 namespace brev::engine {
 namespace {
 
 TEST(WindowMessageLinkTest, RecordsReachTheHostWindowAsMessageData) {
-  char pattern[] = "/tmp/ombrel-winmsg-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  setenv("XDG_RUNTIME_DIR", pattern, 1);
-  ASSERT_FALSE(ipcstore::BeginSession().empty());
+  const ipcstore::testing::PrivateSession session;
+  ASSERT_FALSE(session.id().empty());
 
   std::vector<std::pair<uint32_t, std::string>> received;
   winmsg::WindowOptions options;
@@ -43,7 +39,6 @@ TEST(WindowMessageLinkTest, RecordsReachTheHostWindowAsMessageData) {
   Set_Host_Message_Sender(previous);
   State().host_window = 0;
   winmsg::DestroyWindow(window);
-  std::system((std::string("rm -rf ") + pattern).c_str());
 
   ASSERT_EQ(received.size(), 2u);
   EXPECT_EQ(received[0], std::make_pair(uint32_t{12}, std::string("MSearching")));

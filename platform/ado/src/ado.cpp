@@ -6,6 +6,7 @@
 #include "connection_string.h"
 #include "paths/paths.h"
 #include "profile/profile.h"
+#include "sql_tokens.h"
 
 namespace brev::ado {
 namespace {
@@ -18,12 +19,6 @@ std::string Setting(const std::string& section, const char* key, const std::stri
   return buffer;
 }
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // Lower-case with blanks removed: how a select-list expression is matched.
 std::string Squeezed(std::string_view text) {
   std::string out;
@@ -34,7 +29,7 @@ std::string Squeezed(std::string_view text) {
 
 std::unique_ptr<Backend> OpenBackend(const ConnectionTarget& target) {
   const std::string section = "SQL " + target.data_source;
-  const std::string engine = Lower(Setting(section, "Engine", "SQLite"));
+  const std::string engine = LowerAscii(Setting(section, "Engine", "SQLite"));
   if (engine == "sqlite") {
     const std::string database = Setting(section, "Database", "");
     const std::string file = database.empty() ? std::string() : paths::ToPosix(database);
@@ -101,9 +96,9 @@ void Recordset::MoveNext() {
 }
 
 int Recordset::IndexOf(std::string_view name) const {
-  const std::string wanted = Lower(name);
+  const std::string wanted = LowerAscii(name);
   for (size_t i = 0; i < names_.size(); ++i)
-    if (Lower(names_[i]) == wanted) return static_cast<int>(i);
+    if (LowerAscii(names_[i]) == wanted) return static_cast<int>(i);
   const std::string squeezed = Squeezed(name);
   for (size_t i = 0; i < expressions_.size(); ++i)
     if (Squeezed(expressions_[i]) == squeezed) return static_cast<int>(i);

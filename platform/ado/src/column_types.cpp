@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "sql_tokens.h"
+
 namespace brev::ado {
 
 const ColumnType* FindColumnType(std::string_view name) {
@@ -23,10 +25,7 @@ const ColumnType* FindColumnType(std::string_view name) {
     return map;
   }();
   if (const size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-  std::string key(name);
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  const auto it = columns.find(key);
+  const auto it = columns.find(LowerAscii(name));
   return it == columns.end() ? nullptr : &it->second;
 }
 

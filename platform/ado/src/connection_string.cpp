@@ -2,15 +2,10 @@
 
 #include <map>
 
+#include "sql_tokens.h"
+
 namespace brev::ado {
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -27,7 +22,7 @@ bool SplitPairs(std::string_view text, std::map<std::string, std::string>* pairs
       if (!Trim(text.substr(i)).empty()) return false;
       break;
     }
-    const std::string key = Lower(Trim(text.substr(i, equals - i)));
+    const std::string key = LowerAscii(Trim(text.substr(i, equals - i)));
     i = equals + 1;
     while (i < text.size() && text[i] == ' ') ++i;
     std::string value;
@@ -81,7 +76,7 @@ std::optional<ConnectionTarget> ParseConnectionString(std::string_view text, std
   }
   std::map<std::string, std::string> pairs;
   if (!SplitPairs(text, &pairs)) return std::nullopt;
-  const std::string provider = Lower(Get(pairs, "provider"));
+  const std::string provider = LowerAscii(Get(pairs, "provider"));
   if (!provider.empty()) {
     if (provider.rfind("msdasql", 0) == 0) {
       target.dialect = 'S';

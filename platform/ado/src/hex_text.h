@@ -8,6 +8,7 @@
 
 namespace brev::ado {
 
+int HexDigitValue(char c);                                   // -1 for no hexadecimal digit
 std::string HexOf(std::string_view bytes);                    // upper-case digits
 std::optional<std::string> TextOfHex(std::string_view hex);  // nullopt: odd length or no hex
 // A non-negative whole number as zero-padded digits of at least `width`.

@@ -7,6 +7,7 @@
 
 #include "ado/ado.h"
 #include "column_types.h"
+#include "hex_text.h"
 #include "sql_tokens.h"
 
 namespace brev::ado {
@@ -14,12 +15,6 @@ namespace {
 
 using layouts::FieldType;
 constexpr size_t kNone = std::string::npos;
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string Trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
@@ -93,13 +88,6 @@ const ColumnType* ColumnOf(const Token& token) {
   return nullptr;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // Hexadecimal digits (two a character) and "%" wildcards to text; with
 // `like`, characters that LIKE would read as wildcards are escaped with "\".
 std::optional<std::string> DecodeHex(std::string_view hex, bool like, bool* escaped) {
@@ -111,7 +99,7 @@ std::optional<std::string> DecodeHex(std::string_view hex, bool like, bool* esca
       continue;
     }
     if (i + 1 >= hex.size()) return std::nullopt;
-    const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
+    const int high = HexDigitValue(hex[i]), low = HexDigitValue(hex[i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     const char c = static_cast<char>(high * 16 + low);
     if (like && (c == '%' || c == '_' || c == '\\')) {
@@ -149,7 +137,7 @@ std::optional<std::string> IsoDate(std::string_view text) {
   if (split(text, '-', &parts) && parts[0].size() == 4) {
     if (!number(parts[0], &year) || !number(parts[1], &month) || !number(parts[2], &day)) return std::nullopt;
   } else if (split(text, '-', &parts)) {
-    const std::string name = Lower(parts[1]);
+    const std::string name = LowerAscii(parts[1]);
     for (size_t m = 0; m < kMonths.size(); ++m)
       if (name == kMonths[m]) month = static_cast<int>(m) + 1;
     if (!number(parts[0], &day) || !number(parts[2], &year) || parts[2].size() != 4) return std::nullopt;
@@ -242,7 +230,7 @@ class Rewriter {
       if (const size_t open = CallOpen(tokens, right); open != kNone) {
         right_end = MatchingParen(tokens, open);
         if (right_end == kNone) continue;
-        call = Lower(tokens[right].text);
+        call = LowerAscii(tokens[right].text);
       }
       std::optional<Token> replacement;
       const Token& value = tokens[right];
@@ -271,10 +259,10 @@ class Rewriter {
 
  private:
   std::optional<Token> RewriteCall(const std::vector<Token>& in, size_t name, size_t open, size_t close) const {
-    const std::string function = Lower(in[name].text);
+    const std::string function = LowerAscii(in[name].text);
     const auto args = Arguments(in, open, close);
     if (function == "convert" && args.size() >= 2)
-      return Convert(Lower(Trimmed(Join(in, args[0].first, args[0].second))),
+      return Convert(LowerAscii(Trimmed(Join(in, args[0].first, args[0].second))),
                      Calls(Slice(in, args[1].first, args[1].second)));
     if (function == "to_date" && !args.empty()) {
       const std::vector<Token> argument = Slice(in, args[0].first, args[0].second);

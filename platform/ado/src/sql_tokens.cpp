@@ -102,6 +102,13 @@ std::string QuoteString(std::string_view value) {
   return out + "'";
 }
 
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 bool IsWord(const Token& token, std::string_view word) {
   if (token.kind != TokenKind::Word || token.text.size() != word.size()) return false;
   for (size_t i = 0; i < word.size(); ++i)

@@ -27,6 +27,8 @@ std::string StringValue(const Token& token);
 std::string QuoteString(std::string_view value);
 
 bool IsWord(const Token& token, std::string_view word);  // without case
+// ASCII letters to lower case (names and keywords of SQL and connection strings).
+std::string LowerAscii(std::string_view text);
 bool IsPunct(const Token& token, std::string_view punct);
 
 }  // namespace brev::ado

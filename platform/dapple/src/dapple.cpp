@@ -15,14 +15,19 @@ namespace brev::dapple {
 namespace {
 
 constexpr const char* kSection = "Installation";
+constexpr const char* kFolderFile = "install.ini";
 
 enum class ReadStatus { Ok, Missing, Refused };
 
 // Reads the settings file, refusing one that anyone but its owner (the user
 // running the program) could read or change: it holds passwords.
 ReadStatus ReadSettings(std::string_view windows_path, inifile::IniDocument* document) {
-  const std::string path = paths::ToPosix(windows_path);
+  std::string path = paths::ToPosix(windows_path);
   if (path.empty()) return ReadStatus::Missing;
+  // The installation's "data" is usually its standard database folder; the
+  // settings then lie in a file of their own inside it.
+  struct stat target {};
+  if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) path += "/" + std::string(kFolderFile);
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Refused;
   struct stat info {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -34,6 +35,17 @@ TEST_F(CopypTest, FillsThePasswordFieldOfTheRecord) {
   EXPECT_EQ(record.substr(16, 40), "s3cret pass" + std::string(29, ' '));
   EXPECT_EQ(record.substr(0, 16), std::string(16, ' '));
   EXPECT_EQ(record.substr(56), std::string(396 - 56, ' '));
+}
+
+TEST_F(CopypTest, AFolderHoldsTheSettingsInItsInstallFile) {
+  const std::filesystem::path folder = dir_ / "DATA";
+  std::filesystem::create_directory(folder);
+  std::ofstream((folder / "install.ini").string()) << "[Installation]\nDatabasePassword=pw\n";
+  chmod((folder / "install.ini").c_str(), 0600);
+  ASSERT_EQ(copyp(0, brev::paths::ToWindows(folder.string()).c_str(), record_, 4), 1);
+  EXPECT_EQ(std::string(record_ + 16, 2), "pw");
+  chmod((folder / "install.ini").c_str(), 0644);
+  EXPECT_EQ(copyp(0, brev::paths::ToWindows(folder.string()).c_str(), record_, 4), -2);
 }
 
 TEST_F(CopypTest, APasswordLongerThanTheFieldIsCut) {

@@ -125,7 +125,14 @@ TEST(PosixPaths, IsInsideAfterNormalising) {
   EXPECT_EQ(paths::NormalizePosix("/a/../../b/./c//"), "/b/c");
 }
 
-TEST(PosixPaths, ProgramFolder) {
+TEST(PosixPaths, ProgramAndSettingsFolders) {
+  {
+    brev::testsupport::ScopedEnv home("HOME", "/home/u");
+    brev::testsupport::ScopedEnv xdg("XDG_CONFIG_HOME", "/cfg");
+    EXPECT_EQ(paths::UserConfigFolder(), "/cfg/brevwin");
+    brev::testsupport::ScopedEnv relative("XDG_CONFIG_HOME", "cfg");  // not absolute: ignored
+    EXPECT_EQ(paths::UserConfigFolder(), "/home/u/.config/brevwin");
+  }
   {
     brev::testsupport::ScopedEnv dir("BREVWIN_PROGRAM_DIR", "/opt/brev/./bin/");
     EXPECT_EQ(paths::ProgramFolder(), "/opt/brev/bin");

@@ -4,21 +4,16 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "paths/paths.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
 
-namespace {
+using brev::testsupport::ReadFileBytes;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+namespace {
 
 // A program folder holding BrevWin.Ini, a work folder below it as the current
 // directory, and a user settings folder; drive C: is the fixture root.
@@ -112,10 +107,10 @@ TEST_F(ProfileTest, ReadsNumbers) {
 
 TEST_F(ProfileTest, WritesKeepTheRestOfTheFile) {
   fs::path ini = root_ / "prog/BrevWin.Ini";
-  std::string before = ReadFile(ini);
+  std::string before = ReadFileBytes(ini);
   EXPECT_NE(WritePrivateProfileString("other", "b", "2", "brevwin.ini"), 0);
   EXPECT_NE(WritePrivateProfileString("OTHER", "A", "one", "brevwin.ini"), 0);
-  EXPECT_EQ(ReadFile(ini), before.substr(0, before.size() - 5) + "A=one\r\nb=2\r\n");
+  EXPECT_EQ(ReadFileBytes(ini), before.substr(0, before.size() - 5) + "A=one\r\nb=2\r\n");
   EXPECT_NE(WritePrivateProfileString("Other", "b", nullptr, "brevwin.ini"), 0);
   EXPECT_NE(WritePrivateProfileString("Other", nullptr, nullptr, "brevwin.ini"), 0);
   char buf[100];
@@ -125,10 +120,10 @@ TEST_F(ProfileTest, WritesKeepTheRestOfTheFile) {
 
 TEST_F(ProfileTest, WriteCreatesFilesAndRefusesDamagingText) {
   EXPECT_NE(WritePrivateProfileString("New", "Key", "Value", "NEW.INI"), 0);
-  EXPECT_EQ(ReadFile(root_ / "prog/NEW.INI"), "[New]\nKey=Value\n");
+  EXPECT_EQ(ReadFileBytes(root_ / "prog/NEW.INI"), "[New]\nKey=Value\n");
   EXPECT_EQ(WritePrivateProfileString("New", "Key", "two\r\nlines", "NEW.INI"), 0);
   EXPECT_EQ(WritePrivateProfileString("New", "a=b", "v", "NEW.INI"), 0);
-  EXPECT_EQ(ReadFile(root_ / "prog/NEW.INI"), "[New]\nKey=Value\n");
+  EXPECT_EQ(ReadFileBytes(root_ / "prog/NEW.INI"), "[New]\nKey=Value\n");
   EXPECT_EQ(WritePrivateProfileString("New", "Key", "v", "C:\\NOFOLDER\\X.INI"), 0);
   EXPECT_EQ(WritePrivateProfileString("New", "Key", "v", "Q:\\UNMAPPED.INI"), 0);
 }

@@ -21,7 +21,7 @@ short io_TestAndSet(FileControlBlock* picking_list, const char* user_id) {
   if (!user_id || !*user_id) return Finish("io_TestAndSet", IO_BAD_NAME);
   OpenFile* file = nullptr;
   if (short status = OpenBlock(picking_list, user_id, true, &file)) return Finish("io_TestAndSet", picking_list, status);
-  int status = LockName(file->store->LockFilePath(), SignOnName(file->table->Name()));
+  int status = file->store->LockName(SignOnName(file->table->Name()));
   return Finish("io_TestAndSet", picking_list, static_cast<short>(status));
 }
 
@@ -35,7 +35,7 @@ short io_IsSignedOn(short handle, const char* user_id) {
   Store* store = StoreOf(connection->folder, false, &status);
   if (!store) return 0;
   std::string table = TableName(*connection, "PL", LayoutOf("PL"), user_id);
-  return TestName(store->LockFilePath(), SignOnName(table)) == IO_LOCKED ? -1 : 0;
+  return store->TestName(SignOnName(table)) == IO_LOCKED ? -1 : 0;
 }
 
 short io_host_unlock(short handle) {
@@ -43,7 +43,7 @@ short io_host_unlock(short handle) {
   Connection* connection = FindConnection(handle);
   if (!connection) return Finish("io_host_unlock", IO_BAD_HANDLE);
   int status;
-  if (Store* store = StoreOf(connection->folder, false, &status)) UnlockDatabase(store->LockFilePath());
+  if (Store* store = StoreOf(connection->folder, false, &status)) store->UnlockDatabase();
   return Finish("io_host_unlock", IO_OK);
 }
 

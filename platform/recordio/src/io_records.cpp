@@ -170,7 +170,7 @@ short Step(FileControlBlock* block, bool forward) {
 
 short ReadLocked(OpenFile* file, int64_t bookmark, short lock, Row* row) {
   if (lock == 0) return IO_OK;
-  if (int status = LockRecord(file->store->LockFilePath(), file->table->Name(), bookmark)) return static_cast<short>(status);
+  if (int status = file->store->LockRecord(file->table->Name(), bookmark)) return static_cast<short>(status);
   // Read again under the lock: the record may have changed since it was found.
   return static_cast<short>(file->table->ReadBookmark(bookmark, row));
 }
@@ -185,10 +185,9 @@ short FirstKeyPosition(FileControlBlock* block, BlockState& state, OpenFile* fil
 
 short WriteAt(FileControlBlock* block, OpenFile* file, int64_t bookmark) {
   if (bookmark <= 0) return IO_NOT_FOUND;
-  const std::string& locks = file->store->LockFilePath();
-  if (int status = TestRecord(locks, file->table->Name(), bookmark)) return static_cast<short>(status);
+  if (int status = file->store->TestRecord(file->table->Name(), bookmark)) return static_cast<short>(status);
   int status = file->table->Update(bookmark, block->record);
-  UnlockRecord(locks, file->table->Name(), bookmark);
+  file->store->UnlockRecord(file->table->Name(), bookmark);
   return static_cast<short>(status);
 }
 
@@ -207,6 +206,9 @@ Store* StoreOfHandle(short handle, short* status) {
   *status = static_cast<short>(result);
   return store;
 }
+
+// The hold of io_open_keep, taken with the store's name locks.
+std::string KeepName(const std::string& table) { return "keep:" + table; }
 
 }  // namespace
 
@@ -250,18 +252,24 @@ short io_create(FileControlBlock* block, const char* name) {
   return Finish("io_create", block, OpenBlock(block, name, true, nullptr));
 }
 
+// A file the launcher keeps open for its session: one session at a time may
+// keep it, a second keeper gets 88 until the first closes it or ends.
+// Plain opens are not held up.
 short io_open_keep(FileControlBlock* block, const char* name) {
   LIBRARY_CALL;
-  return Finish("io_open_keep", block, OpenBlock(block, name, false, nullptr));
+  OpenFile* file = nullptr;
+  if (short status = OpenBlock(block, name, false, &file)) return Finish("io_open_keep", block, status);
+  int status = file->store->LockName(KeepName(file->table->Name()));
+  return Finish("io_open_keep", block, static_cast<short>(status == IO_LOCKED ? IO_HELD_ELSEWHERE : status));
 }
 
 short io_close(FileControlBlock* block) {
   LIBRARY_CALL;
   OpenFile* file;
   if (Resolve(block, &file)) return Finish("io_close", IO_FAILED_CLOSE);
-  const std::string& locks = file->store->LockFilePath();
-  UnlockTable(locks, file->table->Name());
-  UnlockName(locks, "signon:" + file->table->Name());
+  file->store->UnlockTable(file->table->Name());
+  file->store->UnlockName("signon:" + file->table->Name());
+  file->store->UnlockName(KeepName(file->table->Name()));
   // The block stays bound to its file: callers read files again after
   // closing them, and a later io_open simply binds it anew.
   BlockState state(block);
@@ -441,7 +449,7 @@ short io_unlock(FileControlBlock* block) {
   LIBRARY_CALL;
   OpenFile* file;
   if (short status = Resolve(block, &file)) return Finish("io_unlock", block, status);
-  UnlockTable(file->store->LockFilePath(), file->table->Name());
+  file->store->UnlockTable(file->table->Name());
   return Finish("io_unlock", block, IO_OK);
 }
 
@@ -451,10 +459,9 @@ short io_delete(FileControlBlock* block) {
   if (short status = Resolve(block, &file)) return Finish("io_delete", block, status);
   int64_t bookmark = BlockState(block).bookmark();
   if (bookmark <= 0) return Finish("io_delete", block, IO_NOT_FOUND);
-  const std::string& locks = file->store->LockFilePath();
-  if (int status = TestRecord(locks, file->table->Name(), bookmark)) return Finish("io_delete", block, static_cast<short>(status));
+  if (int status = file->store->TestRecord(file->table->Name(), bookmark)) return Finish("io_delete", block, static_cast<short>(status));
   int status = file->table->Remove(bookmark);
-  UnlockRecord(locks, file->table->Name(), bookmark);
+  file->store->UnlockRecord(file->table->Name(), bookmark);
   return Finish("io_delete", block, static_cast<short>(status));
 }
 

@@ -102,7 +102,7 @@ Connection* FindConnection(int16_t handle) {
 
 Store* StoreOf(const std::string& folder, bool create, int* status) {
   auto& slot = S().stores[folder];
-  if (!slot) slot = OpenSqliteStore(folder, create, status);
+  if (!slot) slot = OpenStore(folder, create, status);
   else *status = IO_OK;
   Store* store = slot.get();
   if (!store) S().stores.erase(folder);

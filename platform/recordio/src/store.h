@@ -68,7 +68,22 @@ class Store {
   virtual bool InTransaction() const = 0;
   // A file beside the database that record locks are taken on.
   virtual const std::string& LockFilePath() const = 0;
+
+  // Record and sign-on locks (record_locks.h); by default on the lock file.
+  // A store that several machines share overrides them with its server's locks.
+  virtual int LockRecord(const std::string& table, int64_t bookmark);
+  virtual int TestRecord(const std::string& table, int64_t bookmark);
+  virtual void UnlockRecord(const std::string& table, int64_t bookmark);
+  virtual void UnlockTable(const std::string& table);
+  virtual void UnlockDatabase();
+  virtual int LockName(const std::string& name);
+  virtual int TestName(const std::string& name);
+  virtual void UnlockName(const std::string& name);
 };
+
+// The store of a database folder on the back end BREVWIN.INI sets for it
+// (pg_store.h); *status as below, IO_UNREACHABLE when the server is not.
+std::unique_ptr<Store> OpenStore(const std::string& folder, bool create, int* status);
 
 // Opens (or with `create`, makes) the SQLite database of a folder.
 // *status: 0, IO_NO_FILE (no database yet), IO_UNREACHABLE (no folder),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "fixture_layouts.h"
@@ -23,9 +24,23 @@ class RecordFolder : public ::testing::Test {
   static std::string Get(const FileControlBlock& block, int offset, int length);
   static void Blank(FileControlBlock& block) { std::memset(block.record, ' ', sizeof block.record); }
   std::string DatabasePath() const { return folder_ + "/records.db"; }
+  // True in the run against the PostgreSQL back end (RECORDIO_TEST_POSTGRES),
+  // where each test has a server database of its own named in BREVWIN.INI.
+  static bool OnServer();
+  // Runs a statement on the back end's database as another SQL client would;
+  // the rows' values each followed by "|" (NULL as "NULL"). Fails the test
+  // when the back end refuses it.
+  std::string Sql(const std::string& statement);
+  // A server releases an ended process's locks a moment after the process
+  // ends: on the server, waits (up to 5 s) until no other process has a
+  // session on the database. Nothing to wait for with lock files.
+  void AwaitOtherSessionsEnd();
 
   std::string folder_;
   short handle_ = 0;
+
+ private:
+  std::shared_ptr<void> server_database_;
 };
 
 }  // namespace brev::recordio::testing

@@ -1,7 +1,7 @@
 // A second session for the lock tests: reads one command per line on stdin,
 // runs it through the record library and answers the status on stdout.
 //   dir FOLDER | open CODE | key NUMBER PART | read LOCK | rewrite | unlock |
-//   close | testandset USER | signedon USER | root STORE | damexcl FOLDER FILE |
+//   close | keep CODE | testandset USER | signedon USER | root STORE | damexcl FOLDER FILE |
 //   exit
 // "exit" (or the end of input) ends the process without closing anything.
 #include <unistd.h>
@@ -44,6 +44,10 @@ int main() {
       std::memcpy(block.record, a.data(), a.size());
       std::memcpy(block.record + 10, b.data(), b.size());
       status = 0;
+    } else if (command == "keep") {
+      std::memset(block.file_code, ' ', 4);
+      std::memcpy(block.file_code, a.data(), std::min<size_t>(a.size(), 4));
+      status = io_open_keep(&block, "");
     } else if (command == "read") {
       status = io_read(&block, 0, static_cast<short>(std::stoi(a)));
     } else if (command == "rewrite") {

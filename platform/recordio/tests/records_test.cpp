@@ -1,5 +1,4 @@
 // Keyed reads, writes and scans over real SQLite files.
-#include <sqlite3.h>
 
 #include <array>
 #include <string>
@@ -296,29 +295,12 @@ TEST_F(Records, TypedColumnsFollowTheBytesBothWays) {
   ASSERT_EQ(io_add(&fold), IO_OK);
   AddFolder(fold, "T2", "    ", "");  // blank number and no date: NULL
 
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(DatabasePath().c_str(), &db), SQLITE_OK);
-  auto query = [&](const char* sql) {
-    sqlite3_stmt* stmt = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    std::string out;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-      for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-        const unsigned char* text = sqlite3_column_text(stmt, i);
-        out += (text ? reinterpret_cast<const char*>(text) : "NULL") + std::string("|");
-      }
-    sqlite3_finalize(stmt);
-    return out;
-  };
-  EXPECT_EQ(query("SELECT fold_number, fold_part, fold_title, fold_created, fold_count FROM tst_fold ORDER BY bookmark"),
+  EXPECT_EQ(Sql("SELECT fold_number, fold_part, fold_title, fold_created, fold_count FROM tst_fold ORDER BY bookmark"),
             "T1|42|title|2024-02-29|17|T2|NULL||NULL|NULL|");
 
   // An SQL UPDATE of typed columns reaches the record bytes.
-  ASSERT_EQ(sqlite3_exec(db,
-                         "UPDATE tst_fold SET fold_title = 'changed', fold_count = 5, fold_created = '1999-12-31' "
-                         "WHERE fold_number = 'T1'",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  Sql("UPDATE tst_fold SET fold_title = 'changed', fold_count = 5, fold_created = '1999-12-31' "
+      "WHERE fold_number = 'T1'");
   Blank(fold);
   Put(fold, 0, "T1        0042");
   ASSERT_EQ(io_read(&fold, 0, 0), IO_OK);
@@ -326,22 +308,18 @@ TEST_F(Records, TypedColumnsFollowTheBytesBothWays) {
   EXPECT_EQ(Get(fold, 44, 4), std::string("\x13\x63\x0c\x1f", 4));
   EXPECT_EQ(Get(fold, 48, 6), "000005");
   // Two columns over the same bytes: the changed one wins.
-  ASSERT_EQ(sqlite3_exec(db, "UPDATE tst_fold SET fold_part = 7 WHERE fold_number = 'T1'", nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  Sql("UPDATE tst_fold SET fold_part = 7 WHERE fold_number = 'T1'");
   Blank(fold);
   Put(fold, 0, "T1        0007");
   ASSERT_EQ(io_read(&fold, 0, 0), IO_OK);
-  EXPECT_EQ(query("SELECT fold_part_text FROM tst_fold WHERE fold_number = 'T1'"), "0007|");
+  EXPECT_EQ(Sql("SELECT fold_part_text FROM tst_fold WHERE fold_number = 'T1'"), "0007|");
   // A changed key column moves the record in key order.
-  ASSERT_EQ(sqlite3_exec(db, "UPDATE tst_fold SET fold_number = 'T9' WHERE fold_number = 'T1'", nullptr, nullptr,
-                         nullptr),
-            SQLITE_OK);
+  Sql("UPDATE tst_fold SET fold_number = 'T9' WHERE fold_number = 'T1'");
   Blank(fold);
   Put(fold, 0, "T9        0007");
   ASSERT_EQ(io_read(&fold, 0, 0), IO_OK);
   EXPECT_EQ(Get(fold, 14, 7), "changed");
-  EXPECT_EQ(query("SELECT count(*) FROM tst_fold WHERE stale > 0"), "0|");
-  sqlite3_close(db);
+  EXPECT_EQ(Sql("SELECT count(*) FROM tst_fold WHERE stale > 0"), "0|");
 }
 
 // A table made under an older layout gains the columns and keys of a newer one.
@@ -362,14 +340,7 @@ TEST_F(Records, NewerLayoutsUpgradeTheTable) {
   Put(fold, 14, "title");
   ASSERT_EQ(io_read(&fold, 1, 0), IO_OK) << "the new key 1 is filled for the old rows";
   EXPECT_EQ(Get(fold, 0, 2), "U1");
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(DatabasePath().c_str(), &db), SQLITE_OK);
-  sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT fold_part FROM tst_fold", -1, &stmt, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(stmt, 0), 3);
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
+  EXPECT_EQ(Sql("SELECT fold_part FROM tst_fold"), "3|");
 }
 
 TEST_F(Records, RecordKindsDeriveTheirOwnColumns) {
@@ -380,19 +351,7 @@ TEST_F(Records, RecordKindsDeriveTheirOwnColumns) {
   Blank(cfg);
   Put(cfg, 0, "C10000123");
   ASSERT_EQ(io_add(&cfg), IO_OK);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(DatabasePath().c_str(), &db), SQLITE_OK);
-  sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT cfg_release, cfg_count FROM tst_cfg ORDER BY cfg_key", -1, &stmt, nullptr),
-            SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "500A");
-  EXPECT_EQ(sqlite3_column_type(stmt, 1), SQLITE_NULL);
-  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_type(stmt, 0), SQLITE_NULL);
-  EXPECT_EQ(sqlite3_column_int(stmt, 1), 123);
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
+  EXPECT_EQ(Sql("SELECT cfg_release, cfg_count FROM tst_cfg ORDER BY cfg_key"), "500A|NULL|NULL|123|");
 }
 
 TEST_F(Records, TransactionRollbackLeavesNothing) {
@@ -419,6 +378,20 @@ TEST_F(Records, TransactionRollbackLeavesNothing) {
   ASSERT_EQ(io_tranend(handle_, 1), IO_OK);
   EXPECT_EQ(io_find(&fold, 0), IO_OK);
   EXPECT_EQ(io_tranend(handle_, 1), IO_BAD_NAME) << "no transaction open";
+}
+
+TEST_F(Records, AFailedWriteLeavesTheTransactionGoing) {
+  FileControlBlock fold = Open("FOLD");
+  ASSERT_EQ(io_transtart(handle_, 0), IO_OK);
+  AddFolder(fold, "A", "0001", "first");
+  AddFolder(fold, "A", "0001", "again", IO_KEY_EXISTS);
+  AddFolder(fold, "B", "0001", "second");
+  ASSERT_EQ(io_tranend(handle_, 1), IO_OK);
+  for (const char* key : {"A         0001", "B         0001"}) {
+    Blank(fold);
+    Put(fold, 0, key);
+    EXPECT_EQ(io_read(&fold, 0, 0), IO_OK) << key;
+  }
 }
 
 }  // namespace

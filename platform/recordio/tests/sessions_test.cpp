@@ -15,6 +15,7 @@ class Sessions : public RecordFolder {
  protected:
   void SetUp() override {
     RecordFolder::SetUp();
+    if (IsSkipped()) return;
     fold_ = Open("FOLD");
     Blank(fold_);
     Put(fold_, 0, "L1        0001");
@@ -60,6 +61,7 @@ TEST_F(Sessions, RecordLocksHoldAcrossProcesses) {
   ASSERT_EQ(peer.Send("read 1"), IO_OK);
   EXPECT_EQ(ReadL1(1), IO_LOCKED);
   peer.Exit();
+  AwaitOtherSessionsEnd();
   EXPECT_EQ(ReadL1(1), IO_OK);
 }
 
@@ -75,6 +77,7 @@ TEST_F(Sessions, SignOnLockIsOneSessionPerUser) {
   EXPECT_EQ(io_TestAndSet(&picking_list, "jones"), IO_LOCKED);
   EXPECT_EQ(io_TestAndSet(&picking_list, "smith"), IO_OK);
   peer.Exit();
+  AwaitOtherSessionsEnd();
   EXPECT_EQ(io_IsSignedOn(handle_, "JONES"), 0);
   ASSERT_EQ(io_TestAndSet(&picking_list, "jones"), IO_OK);
   // The hold ends with the close of the picking list.
@@ -83,6 +86,25 @@ TEST_F(Sessions, SignOnLockIsOneSessionPerUser) {
   EXPECT_EQ(second.Send("testandset jones"), IO_LOCKED);
   ASSERT_EQ(io_close(&picking_list), IO_OK);
   EXPECT_EQ(second.Send("testandset jones"), IO_OK);
+}
+
+TEST_F(Sessions, AKeptFileIsHeldUntilItsKeeperClosesOrEnds) {
+  Peer peer;
+  ASSERT_EQ(peer.Send("dir " + folder_), IO_OK);
+  ASSERT_EQ(peer.Send("keep FOLD"), IO_OK);
+  FileControlBlock kept{};
+  std::memcpy(kept.file_code, "FOLD", 4);
+  kept.connection = handle_;
+  EXPECT_EQ(io_open_keep(&kept, ""), IO_HELD_ELSEWHERE);
+  EXPECT_EQ(io_open(&kept, ""), IO_OK) << "a plain open is not held up";
+  ASSERT_EQ(peer.Send("close"), IO_OK);
+  ASSERT_EQ(io_open_keep(&kept, ""), IO_OK);
+  EXPECT_EQ(peer.Send("keep FOLD"), IO_HELD_ELSEWHERE);
+  ASSERT_EQ(io_close(&kept), IO_OK);
+  ASSERT_EQ(peer.Send("keep FOLD"), IO_OK);
+  peer.Exit();
+  AwaitOtherSessionsEnd();
+  EXPECT_EQ(io_open_keep(&kept, ""), IO_OK) << "released when the keeper ends";
 }
 
 TEST_F(Sessions, OpenFailuresAreStatuses) {
@@ -120,7 +142,9 @@ TEST_F(Sessions, OpenFailuresAreStatuses) {
   ASSERT_EQ(io_setDirectory(handle_, (folder_ + "/missing").c_str(), "tst"), IO_OK);
   EXPECT_EQ(open_code("FOLD"), IO_UNREACHABLE);
 
-  // A foreign file where the database should be.
+  // A foreign file where the database should be (only a folder's own
+  // database file can be one).
+  if (OnServer()) return;
   std::string foreign = folder_ + "/foreign";
   ASSERT_EQ(mkdir(foreign.c_str(), 0700), 0);
   std::ofstream(foreign + "/records.db") << std::string(4096, 'x');
@@ -133,6 +157,7 @@ class DirectAccess : public RecordFolder {
  protected:
   void SetUp() override {
     RecordFolder::SetUp();
+    if (IsSkipped()) return;
     std::string root = folder_ + "/store";
     ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
     ASSERT_EQ(mkdir((root + "/images").c_str(), 0700), 0);

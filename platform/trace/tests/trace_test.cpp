@@ -4,32 +4,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
-namespace {
+#include "testsupport/temp_dir.h"
+#include "testsupport/files.h"
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using brev::testsupport::ReadFileBytes;
+
+namespace {
 
 class TraceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    path_ = ::testing::TempDir() + "trace_test_" + std::to_string(getpid()) + ".trc";
-    std::remove(path_.c_str());
-    setenv("BREVWIN_TRACE_FILE", path_.c_str(), 1);
-  }
-  void TearDown() override {
-    TRACE_Stop();
-    std::remove(path_.c_str());
-  }
-  std::string path_;
+  void TearDown() override { TRACE_Stop(); }
+
+  brev::testsupport::TempDir temp_;
+  const std::string path_ = (temp_ / "trace.trc").string();
+  brev::testsupport::ScopedEnv trace_file_{"BREVWIN_TRACE_FILE", path_};
 };
 
 TEST_F(TraceTest, OnlyEnabledChannelsOfAnOpenTraceReachTheFile) {
@@ -45,7 +36,7 @@ TEST_F(TraceTest, OnlyEnabledChannelsOfAnOpenTraceReachTheFile) {
   ASSERT_EQ(TRACE_Stop(), 0);
   TRACE_Msg8("after stop");
 
-  std::string text = ReadAll(path_);
+  std::string text = ReadFileBytes(path_);
   EXPECT_EQ(text.find("before init"), std::string::npos);
   EXPECT_EQ(text.find("not enabled yet"), std::string::npos);
   EXPECT_NE(text.find(" 8 trace_test: open_files start\n"), std::string::npos);
@@ -71,7 +62,7 @@ TEST_F(TraceTest, TwoProcessesAppendWholeLines) {
   int status = 0;
   waitpid(child, &status, 0);
   TRACE_Stop();
-  std::istringstream lines(ReadAll(path_));
+  std::istringstream lines(ReadFileBytes(path_));
   int parent = 0, kid = 0;
   for (std::string line; std::getline(lines, line);) {
     if (line.ends_with(": parent line")) ++parent;

@@ -157,6 +157,17 @@ TEST_F(Audit, MissingC00AndFullRange) {
   EXPECT_EQ(recorder.Prompts().front(), "The audit trail is full: no further audit numbers can be issued.");
 }
 
+TEST_F(Audit, FailedAddIsNoSuccess) {
+  Fcb(3) = FileControlBlock{};  // AUD was never opened
+  InitFileCodes();
+  EXPECT_EQ(AuditTrail("4F"), 0);
+  EXPECT_EQ(LastNumber(), 41);  // the number is offered again next time
+  SetField(CONF_key, std::string("C00"));
+  db_io_read(7, 0, 1);
+  EXPECT_EQ(db_io_erc, 0);  // and C00 was unlocked
+  db_io_unlock(7);
+}
+
 TEST_F(Audit, VitalRecordCycle) {
   AddRecord(6, {{&CODE_type, std::string("V")}, {&CODE_code, std::string("TAX")}, {&CODE_cycle, int32_t{365}}});
   EXPECT_EQ(GetVitalRecordCycle("TAX"), 365);

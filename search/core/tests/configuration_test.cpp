@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/dictionary_fields.h"
+#include "../dictionary_slots.h"
 #include "noise/noise.h"
 #include "records_fixture.h"
 
@@ -48,6 +49,44 @@ TEST_F(Configuration, BuiltInCaptionsAndTheirCopies) {
       {&AO_name, "Action Officer name"},     {&BOXT_code, "Box Type"},
   };
   for (const auto& copy : copies) EXPECT_EQ(copy.field->caption, copy.caption) << copy.caption;
+}
+
+// Every place the built-in captions are copied to is a field of the
+// dictionary; a place that matches no field would keep its old caption.
+TEST_F(Configuration, EveryCaptionCopyReachesItsField) {
+  ReadConfFields();
+  LoadBoxSpaceCaptions();
+  struct Place {
+    int file, offset, length;
+    const char* caption;
+  } places[] = {
+      {13, 0, 20, "File Folder No"},     {1, 0, 20, "File Folder No"},      {3, 0, 20, "File Folder No"},
+      {4, 0, 20, "File Folder No"},      {16, 0, 20, "File Folder No"},     {18, 5, 20, "File Folder No"},
+      {27, 5, 20, "File Folder No"},     {28, 5, 20, "File Folder No"},     {7, 4, 20, "File Folder No template"},
+      {13, 380, 30, "Old Series No"},    {13, 148, 50, "Title"},            {13, 198, 50, ""},
+      {13, 248, 50, ""},                 {13, 298, 50, ""},                 {13, 610, 65, "Description"},
+      {13, 362, 4, "Date created"},      {13, 366, 4, "Date closed"},       {13, 370, 4, "Arch/Des Date"},
+      {8, 0, 4, "Department Number"},    {8, 4, 30, "Department Name"},     {15, 0, 4, "Location Code"},
+      {8, 34, 4, "Location"},            {10, 0, 20, "File/Part No"},       {10, 444, 20, "File/Part No"},
+      {10, 588, 10, "Reg No"},           {9, 16, 10, "Reg No"},             {7, 902, 1, "Reg No flag"},
+      {10, 474, 10, "Delegator"},        {1, 103, 30, "Delegator"},         {10, 554, 20, "Senders ref"},
+      {10, 578, 10, "Action Officer"},   {1, 133, 10, "Action Officer number"},
+      {2, 0, 10, "Action Officer number"},  {3, 68, 20, "Action Officer number"},
+      {4, 24, 10, "Action Officer number"}, {16, 28, 10, "Action Officer number"},
+      {29, 0, 10, "Action Officer number"}, {20, 102, 10, "Action Officer number"},
+      {2, 10, 30, "Action Officer name"},   {10, 32, 50, "Author"},        {10, 599, 15, "Location/Note"},
+      {10, 109, 335, "Abstract  "},      {35, 0, 10, "Box Type"},           {36, 0, 20, "Records Center"},
+  };
+  for (const auto& place : places) {
+    int found = 0;
+    for (const auto& slot : kDictionarySlots) {
+      const FieldDescriptor& field = *slot.descriptor;
+      if (slot.file_number != place.file || field.offset != place.offset || field.length != place.length) continue;
+      ++found;
+      EXPECT_EQ(field.caption, place.caption) << place.file << ":" << place.offset;
+    }
+    EXPECT_GT(found, 0) << "no field at " << place.file << ":" << place.offset << "," << place.length;
+  }
 }
 
 TEST_F(Configuration, ConfiguredCaptionsAndHideFlags) {

@@ -73,8 +73,8 @@ TEST_F(FieldAccessTest, GetFieldReadsEachForm) {
       {"day 32 rolls over", 4, kFieldDate, Raw(19, 99, 1, 32), Date{1999, 2, 1}},
       {"month 0 is December before", 4, kFieldDate, Raw(20, 1, 0, 10), Date{2000, 12, 10}},
       {"century 100 is no date", 4, kFieldDate, Raw(100, 5, 1, 1), std::string(" ")},
-      {"two-digit year below 30", 4, kFieldDate, Raw(0, 5, 6, 7), Date{2005, 6, 7}},
-      {"two-digit year from 30", 4, kFieldDate, Raw(0, 45, 6, 7), Date{1945, 6, 7}},
+      {"two-digit year below 50", 4, kFieldDate, Raw(0, 45, 6, 7), Date{2045, 6, 7}},
+      {"two-digit year from 50", 4, kFieldDate, Raw(0, 50, 6, 7), Date{1950, 6, 7}},
       {"date of 6 reads its first 4", 6, kFieldDate, Raw(19, 99, 12, 31) + "12", Date{1999, 12, 31}},
   };
   for (const Case& c : cases) {

@@ -58,7 +58,7 @@ TEST_F(ShortDatePatternTest, TextsFollowTheUsersPattern) {
   SetShortDatePatternSource([] { return std::string("M/d/yy"); });
   EXPECT_EQ(FormatShortDate({2001, 2, 3}), "2/3/01");
   EXPECT_EQ(ParseDateText("2/3/2001"), (Date{2001, 2, 3}));
-  EXPECT_EQ(ParseDateText("2/3/45"), (Date{1945, 2, 3}));
+  EXPECT_EQ(ParseDateText("2/3/55"), (Date{1955, 2, 3}));
 
   SetShortDatePatternSource([] { return std::string("yyyy-MM-dd"); });
   EXPECT_EQ(FormatShortDate({2001, 2, 3}), "2001-02-03");

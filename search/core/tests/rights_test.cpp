@@ -60,6 +60,8 @@ class Rights : public testkit::RecordsFixture {
     AddFile("F2", {{&FILE_sec, secret}});
     AddFile("F3", {{&FILE_title1, std::string("classified ")}});
     AddFile("F4", {{&kFileSeries, std::string("S1")}});
+    AddRecord(8, {{&DEPT_no, std::string("D9")}, {&DEPT_sec, otherdb}});
+    AddFile("F5", {{&FILE_sec, secret}, {&FILE_department, std::string("D9")}});
     AddDocument("F2", "0001", "N");
     AddDocument("F2", "0002", "Y");
     AddDocument("F9", "0003", "Y");
@@ -154,6 +156,8 @@ TEST_F(Rights, UserByRecordMatrix) {
       {"folder with a granted code", [] { return FileRestricted("F2"); }, {false, false, true, true, true}},
       {"folder with a secured term", [] { return FileRestricted("F3"); }, {false, false, true, false, false}},
       {"folder with a secured series", [] { return FileRestricted("F4"); }, {false, false, true, false, false}},
+      {"folder with a granted code and a secured department", [] { return FileRestricted("F5"); },
+       {false, true, true, true, true}},
       {"loose document naming F2", [] { return DocumentRestricted("F2", "0001"); }, {false, false, false, false, false}},
       {"document filed in F2", [] { return DocumentRestricted("F2", "0002"); }, {false, false, true, true, true}},
       {"document filed in a missing folder", [] { return DocumentRestricted("F9", "0003"); },

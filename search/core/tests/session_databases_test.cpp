@@ -109,5 +109,19 @@ TEST_F(SessionDatabases, ConnectOpenCloseAndDisconnect) {
   EXPECT_TRUE(SameText(prefix, "TST")) << prefix;
 }
 
+TEST_F(SessionDatabases, BoxFilesOfTheStandardDatabase) {
+  RelationalBackEnd = -1;  // "data" as it stands
+  EXPECT_EQ(open_box_files(), 0);  // the standard database has no box files yet
+  SelectDatabase(Folder(), "std");
+  for (int file : {34, 73, 35, 41, 38, 39, 37, 36, 42, 7}) db_io_create(file, "");
+  SelectDatabase(Folder(), "TST");
+  EXPECT_EQ(open_box_files(), -1);
+  std::string directory, prefix;
+  db_io_getDirectory(MainConnection, directory, prefix);
+  EXPECT_TRUE(SameText(prefix, "TST")) << prefix;
+  EXPECT_EQ(close_box_files(), -1);
+  RelationalBackEnd = 0;
+}
+
 }  // namespace
 }  // namespace brev::core

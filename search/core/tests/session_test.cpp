@@ -63,6 +63,8 @@ TEST_F(Session, ConstructFullPath) {
       {"..\\IMAGES\\", "C:\\PROG\\..\\IMAGES\\"},
       {"\\IMAGES", "\\IMAGES\\"},
       {"", "C:\\PROG\\..\\"},
+      {"..\\..\\ETC", ""},
+      {"A\\..\\..\\ETC", ""},
   };
   std::string full;
   for (const auto& c : cases) {
@@ -73,6 +75,8 @@ TEST_F(Session, ConstructFullPath) {
   WriteFile("BREVWIN.INI", "[DATABASE]\nStandardDataDir= D:\\STD \n");
   ConstructFullPath("IMAGES", full);
   EXPECT_EQ(full, "D:\\STD\\IMAGES\\");
+  ConstructFullPath("..\\IMAGES", full);
+  EXPECT_EQ(full, "");
 }
 
 TEST_F(Session, StandardDirsAndSortLimit) {

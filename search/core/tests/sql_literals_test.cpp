@@ -7,27 +7,22 @@
 #include <stdexcept>
 #include <string>
 
-#include "paths/paths.h"
-#include "testsupport/temp_dir.h"
+#include "session_fixture.h"
 
 namespace {
 
 using namespace brev::core;
 
-class SqlLiteralsTest : public ::testing::Test {
+// The program folder is C:\PROG\; its settings file is C:\PROG\data.
+class SqlLiteralsTest : public testkit::SessionFixture {
  protected:
   void SetUp() override { UseEngine("S"); }
-  void TearDown() override { SetSqlSessionSource({}); }
-  void UseEngine(std::string engine) {
-    SetSqlSessionSource({.db_engine = [engine] { return engine; },
-                         .program_path = [this] { return brev::paths::ToWindows(dir_.path().string()) + "\\"; }});
-  }
+  void UseEngine(const std::string& engine) { SetValue("DB_ENGINE", engine); }
   void WriteSettings(const std::string& text, mode_t mode = 0600) {
-    const std::string path = (dir_ / "data").string();
+    const std::string path = (dir_ / "c" / "PROG" / "data").string();
     std::ofstream(path, std::ios::binary) << text;
     chmod(path.c_str(), mode);
   }
-  brev::testsupport::TempDir dir_;
 };
 
 TEST_F(SqlLiteralsTest, LiteralsOfBothDialects) {

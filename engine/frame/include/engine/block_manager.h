@@ -89,6 +89,12 @@ class BlockManager {
   void Increment_Tree_Change_Count(int tree);
   std::int32_t Tree_Change_Count(int tree);
 
+  // Direct reads for the indexing code: a directory record, and block bytes
+  // straight from TARQ.IXB without the pool (false when they fail).
+  bool Read_Block_Entry(std::int32_t n, TBlockDirectoryEntry& entry);
+  bool Read_Block_Data(std::int32_t address, std::uint8_t* buffer, std::int16_t length);
+  bool Read_Block_Bytes(void* buffer, std::size_t count, std::int64_t position);
+
   std::int64_t Index_File_Size(char letter) const;
   std::int32_t Buffer_Pool_Bytes() const;
   void Check_Io(int result, std::int64_t position, char file_letter, char operation);
@@ -105,6 +111,8 @@ class BlockManager {
     base_name_ = index_base_name;
     current_mode_ = mode;
   }
+  // The index folder followed by "TARQ": the base of the index file names.
+  const std::string& Index_Base_Name() const { return base_name_; }
   std::int32_t NextNewBlock() const { return next_new_block_; }
   std::int32_t FirstFreeBlock() const { return first_free_block_; }
   int PoolSize() const { return static_cast<int>(slots_.size()); }
@@ -128,9 +136,7 @@ class BlockManager {
   // block_file.cpp: files, header, directory and space.
   void Report_Io(int result, std::int64_t position, char file_letter, char operation);
   void ReadHeaderImage();
-  bool Read_Block_Entry(std::int32_t n, TBlockDirectoryEntry& entry);
   void Write_Block_Entry(std::int32_t n, const TBlockDirectoryEntry& entry);
-  bool Read_Block_Bytes(void* buffer, std::size_t count, std::int64_t position);
   void Write_Block_Bytes(const void* buffer, std::size_t count, std::int64_t position);
   void Write_Block_Data(std::int32_t address, const std::uint8_t* buffer, std::int16_t length);
   void Write_Free_Space_Record(std::int32_t address, std::int32_t next, std::uint16_t marker);
@@ -139,6 +145,7 @@ class BlockManager {
   std::int64_t BytePosition(std::int32_t address) const;
   bool ReadCdBlock(std::int32_t n, std::vector<std::uint8_t>& data);
   void WriteRecordZero();
+  void RefreshFileEnds();
 
   // block_pool.cpp: the buffer pool.
   void Init_Buffer_Pool(int size);

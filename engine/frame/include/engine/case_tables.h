@@ -11,6 +11,8 @@ namespace brev::engine {
 uint8_t Upper_Case_Char(uint8_t c);
 // The ANSI upper case of the code page (table A above 127), whatever the language.
 uint8_t Ansi_Upper_Char(uint8_t c);
+// The Windows-1252 lower case, whatever the language and code page. Unlike
+// the built-in upper case, it pairs 142 with 158 (Ž and ž).
 uint8_t Lower_Case_Char(uint8_t c);
 
 }  // namespace brev::engine

@@ -104,6 +104,7 @@ struct DatabaseState : StatePart<DatabaseState> {
   std::int32_t host_value = 0;      // multiplex codes 112 and 113, kept for the host
 
   std::optional<std::vector<Net_Path_Entry>> net_paths;
+  bool keep_drive_letters = false;  // set by the indexing code for a pass that needs the names as stored
 
   IndexStoreHolder store;
 };
@@ -113,7 +114,19 @@ DatabaseState& Database();
 // What database open and close use of the rest of the engine (synonyms,
 // fields, the fuzzy dictionary, the external access module ...). The units
 // that own them install them; an operation nobody installed is skipped.
+// A found document of the current find, as the query side keeps it.
+struct FoundDocument {
+  std::int32_t document_number = 0;
+  TDocumentRecord record{};  // its catalogue record, details loaded
+  std::int32_t hit_count = 0;
+  std::int32_t hit_groups = 0;
+  std::int32_t relevance = 0;
+};
+
 struct StoreNeighbours {
+  // Found document n of the current find with its catalogue details; nothing
+  // when n lies outside the found-document list.
+  std::function<std::optional<FoundDocument>(std::int32_t n)> Fetch_Found_Document;
   std::function<void(const std::string& synonym_file)> Load_Synonym_File;
   std::function<void(const std::string& field_file)> Load_Field_File;
   std::function<void()> Make_SQL_Bridge_Available;

@@ -119,6 +119,8 @@ struct IndexConfig : StatePart<IndexConfig> {
   std::string file_name;  // "TARQ.CFG" when one was read
   bool read_stopped_at_error = false;
 
+  std::array<bool, 26> drives{};  // drive letters A to Z present (Scan_Drives)
+
   // Result of the last Format_From_Rules.
   std::uint8_t rule_format = 0;
   std::uint16_t rule_flags = 0;
@@ -130,6 +132,10 @@ IndexConfig& Config();
 
 // Resets the configuration and reads TARQ.CFG of `folder` (Windows form).
 void Reset_Config(IndexConfig& config, const std::string& folder, std::uint16_t ansi_code_page = 1252);
+// The external access module file a LOAD value names: only its file name,
+// so that a configuration binds a module of the engine folder and none from
+// elsewhere.
+std::string Access_Module_File(std::string_view load_value);
 // Parses one line; a rule line gives its rule.
 std::optional<Config_Rule> Parse_Config_Line(IndexConfig& config, std::string_view line);
 // Writes TARQ.CFG of the configuration's folder (through a temporary file).
@@ -154,6 +160,8 @@ int Directory_Rule_Index(IndexConfig& config, const std::string& folder);
 bool Directory_Is_Indexable(IndexConfig& config, const std::string& folder, const std::string& engine_folder);
 bool Is_Static_Path(const IndexConfig& config, const std::string& folder);
 bool Path_In_Rule_Area(IndexConfig& config, const std::string& path);
+// Refreshes the table of present drives; the result is that of Z.
+bool Scan_Drives(IndexConfig& config);
 std::string Make_Area_Relative(const IndexConfig& config, const std::string& path);
 
 }  // namespace brev::engine

@@ -18,7 +18,7 @@ extern "C" {
 #endif
 
 // Fills the 396-byte settings record from the settings file at `path` (a
-// Windows-form path). Only mode 4 (read the installation settings) exists;
+// Windows-form path; when it names a folder, the file "install.ini" in it). Only mode 4 (read the installation settings) exists;
 // `handle` is 0. The record is blanks but for the 40-character password field
 // at byte 16. Returns 1 when the record holds the settings; 0 when the file or
 // its password is missing; -1 for another mode or a bad argument; -2 when the

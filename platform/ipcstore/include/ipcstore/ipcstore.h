@@ -28,6 +28,8 @@ short ipc_write(const char* name, const void* value, short length);
 // As the programs' old callers use it: copies the whole value (the caller
 // promises room for it). Code in this code base calls ipc_read_cap instead.
 short ipc_read(const char* name, void* buffer, short* length);
+// As ipc_read, and the value is gone afterwards: of two processes that
+// extract the same value, only one gets it.
 short ipc_extract(const char* name, void* buffer, short* length);
 // Copies at most `capacity` bytes; *length is always the value's full length,
 // so a caller learns the size with a small buffer and reads again.

@@ -28,4 +28,27 @@ using GFColumnTypes = std::vector<int16_t>;
 // the dated row first. False at start; the To Do form sets it.
 extern int16_t UndatedLast;
 
+void GFTableInit(int16_t rows, int16_t last_column, GFTable& table);
+// position: a row number to insert at, or -1 to append.
+void GFTableAddItem(int16_t position, const std::vector<std::string>& row, GFTableStorage& storage, GFTable& table);
+// As GFTableAddItem over columns 0 to LastColumnAllocated: 0 added; -1 not
+// added (out of memory: the table gave up its last column, so the caller may
+// narrow its display and try again; or another error, reported); -2 not
+// added and the table cannot narrow further. `error` gets the error number.
+int16_t GFTableAddItemF(int16_t position, const std::vector<std::string>& row, GFTableStorage& storage,
+                        GFTable& table, int16_t& error);
+void GFTableRemoveItem(int16_t row, GFTableStorage& storage, GFTable& table);
+void GFTableClear(GFTableStorage& storage, GFTable& table);
+void GFTableGetRow(int16_t row, std::vector<std::string>& out, const GFTableStorage& storage, const GFTable& table);
+void GFTableGetRowAll(int16_t row, std::vector<std::string>& out, const GFTableStorage& storage,
+                      const GFTable& table);
+// +1 when r1 comes first, -1 when r2 does, 0 equal. Numbers and texts sort
+// ascending; date columns follow `ascending` (-1 earlier first).
+int16_t GFTableCompareRows(int16_t r1, int16_t r2, int16_t last_column, const GFTableStorage& storage,
+                           const GFColumnTypes& types, int16_t ascending);
+void GFTableSort(int16_t first, int16_t last, GFTableStorage& storage, const GFTable& table,
+                 const GFColumnTypes& types, int16_t ascending);
+// Rows of a list view page for its font size (points) and height (twips).
+int16_t GFRowsPerPage(double font_size, int height_twips);
+
 }  // namespace brev::core

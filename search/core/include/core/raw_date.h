@@ -28,6 +28,10 @@ std::optional<Date> MakeDate(int year, int month, int day);
 void SetShortDatePatternSource(std::function<std::string()> source);
 std::string ShortDatePattern();
 
+// The program's one two-digit-year rule: 00-49 are 2000-2049, 50-99 are
+// 1950-1999 (the rule the masked date boxes complete years by).
+int TwoDigitYear(int year);
+
 // The date as the short-date text of the user.
 std::string FormatShortDate(const Date& date);
 // A date text in the order of the user's short-date pattern (day, month and

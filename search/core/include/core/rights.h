@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,12 @@ bool IsCodeRecordRestricted();
 bool IsDepartmentRestricted();
 bool IsFileHidden();
 bool IsDocumentHidden();
+
+// Walks the "A" grants of one action officer in ASEC (72) or SSEC (76) as
+// opened now, in key order; `on_grant` answers false to stop.
+void ForEachGrant(int file, const std::string& ao_no, const std::function<bool(int32_t bookmark)>& on_grant);
+// USER_AONO as 10 characters.
+std::string UserActionOfficerNumber();
 
 // The SEC code text at a bookmark (30 blanks when it cannot be read).
 std::string GetSecurityCodeAt(int32_t bookmark);

@@ -37,6 +37,8 @@ extern int16_t RelationalBackEnd;  // -1 for the SQL back ends (types 2 and 3)
 // of the attachment forms sets it.
 extern std::string VersionImageDir;
 
+extern std::string HelpFile;       // the program's help file, chosen by ChooseHelpFile
+
 // -- Session values -------------------------------------------------------------
 // The whole value of `name` (untrimmed) into `value`: -1 when present, 0 when
 // missing (value then empty).
@@ -46,6 +48,12 @@ int16_t ipcReadString(const std::string& name, std::string& value);
 std::string GetProgramPath();
 // DB_ENGINE upper-cased and trimmed; a missing value is stored as one NUL.
 std::string GetDbEngine();
+
+// The launcher's workspace (WORKSPACE_TOP, _LEFT, _WIDTH, _HEIGHT as numbers
+// in texts): -1 only when all four exist and read as numbers.
+int16_t ReadWorkspace(int32_t& top, int32_t& left, int32_t& width, int32_t& height);
+// The help file beside the program, kept in HelpFile and written as HELPFILE.
+void ChooseHelpFile();
 
 // -- Directories ------------------------------------------------------------------
 // [DATABASE] StandardDataDir of BREVWIN.INI in `folder` (a Windows-form folder
@@ -58,7 +66,8 @@ int16_t GetStandardDirs();
 // session says the standard path has been changed (STD_PATH_CHANGE).
 void CheckDovranePath(std::string& path);
 // The path made absolute against the standard data directory or the program
-// directory's parent; ends with "\" unless blank.
+// directory's parent; ends with "\" unless blank. A relative path that would
+// climb out of that directory gives a blank path.
 void ConstructFullPath(const std::string& path, std::string& full);
 // RelationalBackEnd from the record library's back-end type (2 or 3: -1).
 void IsRelationalBackEnd(int16_t backend_type);

@@ -49,8 +49,10 @@ int16_t FindDbNumber(const std::string& name);
 int16_t IsKnownDatabaseName(const std::string& name);
 std::string GetCurrentDatabaseDir(int16_t connection);
 
-// The file sets of the program. open_files opens the database files in the directory and prefix
-// selected now; -1 when all opened.
+// The file sets of the program, each -1 when every file of the set opened
+// (or closed). open_files opens the database files in the directory and
+// prefix selected now; open_box_files the box files of the standard
+// database, selecting the current database again afterwards.
 int16_t open_files();
 int16_t open_box_files();
 int16_t close_box_files();

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +19,17 @@ namespace brev::core {
 
 // The connection string for the records database's SQL tables; empty when the
 // installation settings could not be read and no fallback password is set, or
-// on any other error. The password is quoted, never spliced in as it stands.
+// on any other error. A password that could end its value or add a keyword
+// goes in quoted (ConnectionStringValue).
 std::string BuildConnectionString();
+
+// The installation's database password: the password field of the
+// installation settings record, trimmed; when the record cannot be read, the
+// fallback password setting; nullopt when neither can be read.
+std::optional<std::string> DatabasePassword();
+// A value for a connection string: as it stands when it cannot end the value
+// or add a keyword, else in braces with closing braces doubled.
+std::string ConnectionStringValue(const std::string& value);
 
 // `text` followed by blanks up to `width` characters; never cut.
 std::string PadToWidth(const std::string& text, int16_t width);
@@ -40,14 +48,5 @@ std::string SqlLiteral(std::string& text, int16_t width);
 // gives the empty text; a character that is not a hexadecimal digit raises
 // std::invalid_argument.
 std::string HexToStr(std::optional<std::string_view> hex);
-
-// Where these routines get the session's engine letter and program folder.
-// Tests and the start-up code replace them; an empty function restores the
-// default (the session values).
-struct SqlSessionSource {
-  std::function<std::string()> db_engine;     // DB_ENGINE upper-cased and trimmed
-  std::function<std::string()> program_path;  // Windows form, ends with "\"
-};
-void SetSqlSessionSource(SqlSessionSource source);
 
 }  // namespace brev::core

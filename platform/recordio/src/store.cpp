@@ -1,0 +1,39 @@
+// The choice of back end for a database folder, and the lock-file locks that
+// stores use unless their back end has locks of its own.
+#include "store.h"
+
+#include <sys/stat.h>
+
+#include "pg_store.h"
+#include "recordio/recordio.h"
+#include "record_locks.h"
+
+namespace brev::recordio {
+
+std::unique_ptr<Store> OpenStore(const std::string& folder, bool create, int* status) {
+  PgServer server;
+  if (RecordStoreOnServer(&server, status)) {
+    // The folder still holds the database's direct-access files.
+    struct stat info {};
+    if (*status == IO_OK && (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) *status = IO_UNREACHABLE;
+    return *status == IO_OK ? OpenPgStore(server, status) : nullptr;
+  }
+  return OpenSqliteStore(folder, create, status);
+}
+
+int Store::LockRecord(const std::string& table, int64_t bookmark) {
+  return recordio::LockRecord(LockFilePath(), table, bookmark);
+}
+int Store::TestRecord(const std::string& table, int64_t bookmark) {
+  return recordio::TestRecord(LockFilePath(), table, bookmark);
+}
+void Store::UnlockRecord(const std::string& table, int64_t bookmark) {
+  recordio::UnlockRecord(LockFilePath(), table, bookmark);
+}
+void Store::UnlockTable(const std::string& table) { recordio::UnlockTable(LockFilePath(), table); }
+void Store::UnlockDatabase() { recordio::UnlockDatabase(LockFilePath()); }
+int Store::LockName(const std::string& name) { return recordio::LockName(LockFilePath(), name); }
+int Store::TestName(const std::string& name) { return recordio::TestName(LockFilePath(), name); }
+void Store::UnlockName(const std::string& name) { recordio::UnlockName(LockFilePath(), name); }
+
+}  // namespace brev::recordio

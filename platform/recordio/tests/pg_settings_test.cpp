@@ -1,0 +1,49 @@
+// How the record library reaches the server: BREVWIN.INI names it, and a
+// password file is used only when nobody but its owner may read it.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "record_folder.h"
+
+namespace brev::recordio::testing {
+namespace {
+
+class ServerSettings : public RecordFolder {
+ protected:
+  // Opens FOLD in a new folder (a new store) after setting `line` (key=value)
+  // in the [DATABASE] section of BREVWIN.INI.
+  short OpenWith(const std::string& line, const std::string& folder) {
+    const std::string ini = folder_ + "/program/BREVWIN.INI";
+    std::ifstream in(ini);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string key = "\n" + line.substr(0, line.find('=') + 1);
+    if (const size_t at = text.find(key); at != std::string::npos) text.erase(at + 1, text.find('\n', at + 1) - at);
+    std::ofstream(ini) << text << line << "\n";
+    std::filesystem::create_directory(folder_ + "/" + folder);
+    EXPECT_EQ(io_setDirectory(handle_, (folder_ + "/" + folder).c_str(), "tst"), IO_OK);
+    FileControlBlock block{};
+    std::memcpy(block.file_code, "FOLD", 4);
+    block.connection = handle_;
+    return io_create(&block, "");
+  }
+  std::string PasswordFile(mode_t mode) {
+    const std::string path = folder_ + "/password";
+    std::ofstream(path) << "secret\n";
+    chmod(path.c_str(), mode);
+    return path;
+  }
+};
+
+TEST_F(ServerSettings, APasswordFileOthersCanReadIsRefused) {
+  EXPECT_EQ(OpenWith("PgPasswordFile=" + PasswordFile(0644), "a"), IO_UNREACHABLE);
+  EXPECT_EQ(OpenWith("PgPasswordFile=" + PasswordFile(0600), "b"), IO_OK);
+}
+
+TEST_F(ServerSettings, AServerThatIsNotThereIsUnreachable) {
+  EXPECT_EQ(OpenWith("PgPort=1", "c"), IO_UNREACHABLE);
+}
+
+}  // namespace
+}  // namespace brev::recordio::testing

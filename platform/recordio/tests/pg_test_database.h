@@ -1,0 +1,66 @@
+// A database of its own on the test PostgreSQL server (BREVWIN_PG_HOST,
+// _PORT, _USER, _DATABASE), made for one test and dropped after it.
+#pragma once
+
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace brev::testing {
+
+class PgTestDatabase {
+ public:
+  static bool ServerNamed() { return !Env("BREVWIN_PG_HOST").empty(); }
+  static std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+  }
+
+  PgTestDatabase() {
+    static int counter = 0;
+    name_ = "brevtest_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    Command("CREATE DATABASE " + name_);
+  }
+  ~PgTestDatabase() {
+    try {
+      Command("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    } catch (const std::exception&) {
+    }
+  }
+  PgTestDatabase(const PgTestDatabase&) = delete;
+  PgTestDatabase& operator=(const PgTestDatabase&) = delete;
+
+  const std::string& name() const { return name_; }
+
+  // Runs one statement on the maintenance database (`on_own` false) or on
+  // this database; throws with the server's message.
+  void Command(const std::string& sql, bool on_own = false) const { Query(sql, on_own); }
+
+  // The rows of a statement, each value followed by "|" (NULL as "NULL").
+  std::string Query(const std::string& sql, bool on_own = true) const {
+    const std::string host = Env("BREVWIN_PG_HOST"), port = Env("BREVWIN_PG_PORT"), user = Env("BREVWIN_PG_USER"),
+                      database = on_own ? name_ : Env("BREVWIN_PG_DATABASE");
+    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+    const char* values[] = {host.c_str(), port.c_str(), user.c_str(), database.c_str(), nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    PGresult* result = PQexec(conn, sql.c_str());
+    const ExecStatusType status = PQresultStatus(result);
+    const std::string message = PQerrorMessage(conn);
+    std::string rows;
+    for (int r = 0; r < PQntuples(result); ++r)
+      for (int c = 0; c < PQnfields(result); ++c)
+        rows += (PQgetisnull(result, r, c) ? std::string("NULL") : std::string(PQgetvalue(result, r, c))) + "|";
+    PQclear(result);
+    PQfinish(conn);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw std::runtime_error(sql + ": " + message);
+    return rows;
+  }
+
+ private:
+  std::string name_;
+};
+
+}  // namespace brev::testing

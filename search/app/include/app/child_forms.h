@@ -1,0 +1,52 @@
+// What every child form of the main window shares: placing a new child,
+// numbering instances, finding open forms by Tag or by the caption of a
+// record's detail window, unloading children, and switching the main
+// window's menus (and a search form's controls) off and on around a search.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "forms/form.h"
+
+namespace brev::app {
+
+// Cascade state in twips: where the next child goes and the step between two.
+extern int16_t CascadeLeft;
+extern int16_t CascadeTop;
+extern int16_t CascadeStep;
+
+class SearchMenu;
+// The inside of the main window (its MDI client area), in twips.
+int InsideWidth(SearchMenu& main);
+int InsideHeight(SearchMenu& main);
+
+int32_t NextFormInstance();
+void CascadeChildForm(forms::Form& form, int32_t instance);
+void SetCascadeOrigin();
+void PlaceBelowActiveForm(forms::Form& form);
+void CentreForm(forms::Form& form);
+
+void UnloadChildForms();
+void UnloadResultForms();
+void BringFormToFront(std::string_view tag);
+bool IsFormLoaded(std::string_view tag);
+bool FindBoxSearchForm(const forms::Form& form);
+bool FindResultSourceForm(const forms::Form& form);
+bool FindOpenSearchForm(const forms::Form& form);
+// kind: "File", "Document", "Loose Document", "Attached Document", "Box" or "Space".
+bool isWindowOpen(const std::string& kind);
+// The caption the detail window of the record in the buffer carries; false
+// (after its message) when the kind is unknown or the database has no name.
+bool DetailWindowCaption(const std::string& kind, std::string& caption);
+
+void DisableMainMenus();
+void EnableMainMenus();
+void EnableTextSearchMenus(int16_t flag);
+// flag -1 locks the form and the Exit and Windows menus; any other value unlocks.
+void LockFormDuringSearch(forms::Form& form, int16_t flag);
+// How many locks are in force (tests).
+int MenuLockDepth();
+
+}  // namespace brev::app

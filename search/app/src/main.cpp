@@ -1,0 +1,26 @@
+// tellurn: the search program. It starts from the session its launcher
+// prepared (BREVWIN_SESSION and the session values) and takes no arguments.
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/startup.h"
+#include "core/form_helpers.h"
+#include "forms/ui_services.h"
+#include "winmsg/qt_event_loop.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  brev::forms::SetAppTitle("Search");
+  brev::core::InstallFormServices();
+  brev::winmsg::qt::ConnectEventLoop();
+  // The search, list and lookup forms of the other subsystems make
+  // themselves available here (app::RegisterForm) before the main window
+  // loads; until then their menu commands stay disabled.
+  const int exit_code = brev::app::Main();
+  // Shutdown has closed the files, the index and the connections; the
+  // windows still loaded go with the process.
+  std::fflush(nullptr);
+  std::_Exit(exit_code);
+}

@@ -1,0 +1,511 @@
+#include "app/search_menu.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include "app/available_forms.h"
+#include "app/child_forms.h"
+#include "app/focus_hooks.h"
+#include "app/launcher_link.h"
+#include "app/program_state.h"
+#include "app/startup.h"
+#include "core/configuration.h"
+#include "core/form_helpers.h"
+#include "core/module_windows.h"
+#include "core/session.h"
+#include "core/session_databases.h"
+#include "core/session_windows.h"
+#include "core/show_message.h"
+#include "core/texts.h"
+#include "forms/colour.h"
+#include "forms/screen.h"
+#include "forms/ui_services.h"
+#include "winmsg/qt_event_loop.h"
+
+namespace brev::app {
+
+namespace {
+
+SearchMenu* g_main_window = nullptr;
+
+constexpr char kModule[] = "Search Menu";
+constexpr forms::Colour kApplicationWorkspace = 0x8000000Cu;  // the system colour of MDI backgrounds
+
+// Which form each command opens; the commands of forms not yet available stay disabled.
+struct CommandForm {
+  const char* item;
+  const char* form;
+};
+constexpr CommandForm kCommandForms[] = {
+    {"FileNo", "FileNumberList"}, {"filetext", "sdk0"},          {"Filephrase", "pdk0"},
+    {"extends", "frmextsearch"},  {"filetitle", "stl0"},         {"OldSerNo", "FileOldSerList"},
+    {"regno", "DocNumberList"},   {"doctext", "sak0"},           {"docphrase", "pak0"},
+    {"extendeddocs", "frmextsearch"}, {"docAddressees", "frmAddresseeSearch"}, {"attname", "frmAttSearch"},
+    {"doctarq", "frmSearch"},     {"fileBoxNumber", "BoxNumberList"}, {"boxtext", "sboc"},
+    {"boxphrase", "PBK0"},        {"SpaceNumber", "SpaceList"},  {"FreeSpace", "FreeSpce"},
+    {"global", "GlobalSearch"},   {"todo1", "ToDo"},
+};
+
+bool IsMainTag(const forms::Form& form) { return core::SameText(form.Tag(), "SearchMenu"); }
+
+std::vector<QPointer<forms::Form>> LoadedForms() {
+  std::vector<QPointer<forms::Form>> list;
+  for (forms::Form* form : forms::Forms()) list.emplace_back(form);
+  return list;
+}
+
+}  // namespace
+
+// What differs between the search commands (see the command table below).
+struct SearchMenu::OpenSteps {
+  const char* form;
+  std::optional<int16_t> search_kind;  // nullopt: unchanged
+  bool sets_connection;
+  bool explicit_load;
+  bool restore;
+  bool front;
+  const char* focus_control;  // nullptr: none
+  const char* procedure;      // nullptr: no error handling of its own
+  bool hourglass;
+  const char* trace_name;     // "sdk0" traces "Before Load sdk0" / "After Load sdk0"
+  const char* module = kModule;
+};
+
+SearchMenu* MainWindow() { return g_main_window; }
+
+SearchMenu::SearchMenu() : MdiForm("SearchMenu") {
+  SetTag("SearchMenu");
+  SetCaption(core::kSearchMainWindowCaption);
+  SetBackColor(kApplicationWorkspace);
+  Move(3405, 2490, 7770, 4425);
+
+  forms::Menu* file = AddMenu("file", "&File  ");
+  AddItem("FileNo", "File Folder &Number", file);
+  AddItem("filetext", "T&ext", file);
+  AddItem("Filephrase", "&Phrase", file);
+  AddItem("extends", "E&xtended Metadata", file);
+  AddItem("filetitle", "File Folder &Title", file);
+  AddItem("OldSerNo", "&Old Series Number", file);
+  AddItem("spe", "-", file);
+  AddItem("finish", "E&xit", file);
+  forms::Menu* documents = AddMenu("documents", "&Documents");
+  AddItem("regno", "Registration &Number", documents);
+  AddItem("doctext", "T&ext", documents);
+  AddItem("docphrase", "&Phrase", documents);
+  AddItem("extendeddocs", "E&xtended Metadata", documents);
+  AddItem("docAddressees", "&Addressees", documents);
+  forms::Menu* atts = AddMenu("atts", "&Attachments");
+  AddItem("attname", "Search by &Name", atts);
+  AddItem("doctarq", "Search by &Text (Tarq)", atts);
+  forms::Menu* box = AddMenu("box", "&Box");
+  AddItem("fileBoxNumber", "Box &Number", box);
+  AddItem("boxtext", "T&ext", box);
+  AddItem("boxphrase", "&Phrase", box);
+  forms::Menu* space = AddMenu("SpaceMenu", "&Space");
+  AddItem("SpaceNumber", "&Space Number", space);
+  AddItem("FreeSpace", "&Free Space", space);
+  AddItem("global", "&Global", nullptr);
+  AddItem("todo1", "&To Do", nullptr);
+  forms::Menu* windows = AddMenu("windowsmnu", "&Windows");
+  AddItem("cascad", "&Cascade", windows);
+  AddItem("tileHorizontal", "&Tile Horizontal", windows);
+  AddItem("tileVertical", "Tile &Vertical", windows);
+  AddItem("arrangeIcons", "&Arrange Icons", windows);
+  AddItem("hp1", "-", windows);
+  AddItem("close_all", "C&lose All", windows);
+  AddItem("hp2", "-", windows);
+  AddItem("minim", "&Minimise All", windows);
+  forms::Menu* help = AddMenu("mnhelp", "&Help");
+  AddItem("helpcontents", "&Contents", help);
+  AddItem("helpsearch", "&Search for Help on...", help);
+
+  const std::pair<const char*, void (SearchMenu::*)()> handlers[] = {
+      {"FileNo", &SearchMenu::FileNo_Click},           {"filetext", &SearchMenu::filetext_Click},
+      {"Filephrase", &SearchMenu::Filephrase_Click},   {"extends", &SearchMenu::extends_Click},
+      {"filetitle", &SearchMenu::filetitle_Click},     {"OldSerNo", &SearchMenu::OldSerNo_Click},
+      {"finish", &SearchMenu::finish_Click},           {"regno", &SearchMenu::regno_Click},
+      {"doctext", &SearchMenu::doctext_Click},         {"docphrase", &SearchMenu::docphrase_Click},
+      {"extendeddocs", &SearchMenu::extendeddocs_Click}, {"docAddressees", &SearchMenu::docAddressees_Click},
+      {"attname", &SearchMenu::attname_Click},         {"doctarq", &SearchMenu::doctarq_Click},
+      {"fileBoxNumber", &SearchMenu::fileBoxNumber_Click}, {"boxtext", &SearchMenu::boxtext_Click},
+      {"boxphrase", &SearchMenu::boxphrase_Click},     {"SpaceNumber", &SearchMenu::SpaceNumber_Click},
+      {"FreeSpace", &SearchMenu::FreeSpace_Click},     {"global", &SearchMenu::global_Click},
+      {"todo1", &SearchMenu::todo1_Click},             {"cascad", &SearchMenu::cascad_Click},
+      {"tileHorizontal", &SearchMenu::tileHorizontal_Click}, {"tileVertical", &SearchMenu::tileVertical_Click},
+      {"arrangeIcons", &SearchMenu::arrangeIcons_Click}, {"close_all", &SearchMenu::close_all_Click},
+      {"minim", &SearchMenu::minim_Click},             {"helpcontents", &SearchMenu::helpcontents_Click},
+      {"helpsearch", &SearchMenu::helpsearch_Click},
+  };
+  for (const auto& [name, handler] : handlers) Item(name).Click.Connect([this, handler] { (this->*handler)(); });
+  // The Windows menu sets its items as it opens, then lists the child windows.
+  QObject::connect(windows->SubMenu(), &QMenu::aboutToShow, this, [this] { windowsmnu_Click(); });
+
+  for (const CommandForm& command : kCommandForms) SetCommandEnabled(command.item, true);
+
+  winmsg::WindowOptions options;
+  options.class_name = core::kSearchMainWindowClass;
+  options.caption = core::kSearchMainWindowCaption;
+  options.proc = [this](const winmsg::Message& message) -> intptr_t {
+    if (message.msg != winmsg::WM_CLOSE) return winmsg::DefWindowProc(message);
+    // The launcher closes the program this way after an accepted close request.
+    if (IsLoaded()) RunUnload(forms::vbAppWindows);
+    return 0;
+  };
+  options.actions = winmsg::qt::WidgetActions(this);
+  session_handle_ = winmsg::RegisterWindow(std::move(options));
+  g_main_window = this;
+}
+
+SearchMenu::~SearchMenu() {
+  oUM.reset();
+  if (session_handle_ != 0) winmsg::DestroyWindow(session_handle_);
+  if (g_main_window == this) g_main_window = nullptr;
+}
+
+forms::Menu* SearchMenu::AddItem(const std::string& name, const std::string& caption, forms::Menu* parent) {
+  return AddMenu(name, caption, parent);
+}
+
+forms::Menu& SearchMenu::Item(std::string_view name) const {
+  auto* menu = dynamic_cast<forms::Menu*>(FindControl(name));
+  if (menu == nullptr) throw std::logic_error("SearchMenu has no menu item " + std::string(name));
+  return *menu;
+}
+
+std::string_view SearchMenu::FormOfCommand(std::string_view name) {
+  for (const CommandForm& command : kCommandForms)
+    if (core::SameText(command.item, name)) return command.form;
+  return {};
+}
+
+void SearchMenu::SetCommandEnabled(std::string_view name, bool enabled) {
+  const std::string_view form = FormOfCommand(name);
+  Item(name).SetEnabled(enabled && (form.empty() || FormAvailable(form)));
+}
+
+// ---- Load, activation, close --------------------------------------------------
+
+void SearchMenu::Form_Load() {
+  FocusHooks().HookForm(*this);
+  oUM = std::make_unique<winmsg::MessageHook>();
+  oUM->WatchMessages({winmsg::USER_MSG_CLOSE, winmsg::USER_MSG_SHOW, winmsg::USER_MSG_HIDE,
+                      winmsg::USER_MSG_PREPARE_TO_EXIT, winmsg::USER_MSG_RELEASE_HANDLE,
+                      winmsg::USER_MSG_FORM_POSITION});
+  oUM->OnUserMsg([this](winmsg::MessageHook::Event& event) { oUM_UserMsg(event); });
+  if (session_handle_ != 0) oUM->AttachToWindow(session_handle_);
+}
+
+void SearchMenu::Form_Activate() {
+  const bool hidden = !core::CodeSwitches2.empty() && core::SameText(core::CodeSwitches2[0], "N");
+  Item("todo1").SetVisible(!hidden);
+  if (!FormAvailable("ToDo")) Item("todo1").SetEnabled(false);
+}
+
+void SearchMenu::Form_QueryUnload(int& Cancel, int UnloadMode) {
+  if (UnloadMode == forms::vbFormControlMenu && !Item("finish").Enabled()) {
+    Cancel = -1;
+    core::ShowMessage("Word search is still in progress", forms::vbOKOnly, "");
+  }
+}
+
+void SearchMenu::Form_Unload(int& /*Cancel*/) {
+  FocusHooks().UnHookForm(*this);
+  oUM.reset();
+  UnloadChildForms();
+  terminate();
+  QuitProgram();
+}
+
+void SearchMenu::oUM_UserMsg(winmsg::MessageHook::Event& event) {
+  switch (event.msg) {
+    case winmsg::USER_MSG_CLOSE:
+      UnloadChildForms();
+      event.handled = -1;
+      event.result = -1;
+      break;
+    case winmsg::USER_MSG_SHOW:
+      Window()->show();
+      event.handled = -1;
+      event.result = -1;
+      break;
+    case winmsg::USER_MSG_HIDE:
+      Window()->hide();
+      event.handled = -1;
+      event.result = -1;
+      break;
+    case winmsg::USER_MSG_PREPARE_TO_EXIT:
+      event.handled = -1;
+      event.result = core::StartupComplete;
+      break;
+    case winmsg::USER_MSG_FORM_POSITION:
+      core::ReadFormPosition(*this);
+      event.handled = -1;
+      event.result = -1;
+      break;
+    default:
+      break;
+  }
+  HandleLauncherMessage(event.msg, event.wParam, event.lParam, event.handled, event.result);
+}
+
+// ---- Search commands --------------------------------------------------------------
+
+void SearchMenu::OpenSearchWindow(const OpenSteps& steps) {
+  if (steps.hourglass) core::ShowHourglass(*this);
+  auto body = [&] {
+    if (steps.sets_connection) NextFormConnection = core::MainConnection;
+    if (steps.search_kind) core::SearchKind = *steps.search_kind;
+    forms::Form* form = LoadedForm(steps.form);
+    if (steps.explicit_load && form == nullptr) {
+      if (steps.trace_name) core::TraceMsg(std::string("Before Load ") + steps.trace_name);
+      form = &LoadForm(steps.form);
+      if (steps.trace_name) core::TraceMsg(std::string("After Load ") + steps.trace_name);
+    }
+    if (form == nullptr) form = &LoadForm(steps.form);
+    if (auto* list = dynamic_cast<AcceptsMdiParent*>(form)) list->setMDIParent(*this);
+    form->Show();
+    if (steps.restore) form->SetWindowState(forms::vbNormal);
+    if (steps.front) form->BringToFront();
+    if (steps.focus_control != nullptr)
+      if (forms::Control* control = form->FindControl(steps.focus_control)) control->SetFocus();
+  };
+  if (steps.procedure == nullptr) {
+    body();
+  } else {
+    try {
+      body();
+    } catch (const std::exception& error) {
+      core::ShowDefaultPointer(*this);
+      core::ReportRunTimeError(steps.module, steps.procedure, ErrorInfo(error));
+      return;
+    }
+  }
+  if (steps.hourglass) core::ShowDefaultPointer(*this);
+}
+
+void SearchMenu::FileNo_Click() {
+  OpenSearchWindow({"FileNumberList", 1, true, true, true, true, nullptr, "FileNo_Click", true, nullptr});
+}
+void SearchMenu::filetext_Click() {
+  OpenSearchWindow({"sdk0", 1, true, true, true, false, nullptr, "filetext_Click", true, "sdk0"});
+}
+void SearchMenu::Filephrase_Click() {
+  OpenSearchWindow({"pdk0", 1, true, true, true, false, nullptr, "Filephrase_Click", true, nullptr});
+}
+void SearchMenu::filetitle_Click() {
+  OpenSearchWindow({"stl0", 1, true, false, true, false, nullptr, "filetitle_Click", true, nullptr});
+}
+void SearchMenu::OldSerNo_Click() {
+  OpenSearchWindow({"FileOldSerList", 1, true, true, true, false, "file_no", "OldSerNo_Click", true, nullptr});
+}
+void SearchMenu::regno_Click() {
+  OpenSearchWindow({"DocNumberList", 2, true, false, true, false, "regno", "regno_Click", true, nullptr, "SearchMenu"});
+}
+void SearchMenu::doctext_Click() {
+  OpenSearchWindow({"sak0", 2, true, true, true, false, nullptr, "doctext_Click", true, nullptr});
+}
+void SearchMenu::docphrase_Click() {
+  OpenSearchWindow({"pak0", 2, true, true, true, false, nullptr, "docphrase_Click", true, nullptr});
+}
+void SearchMenu::docAddressees_Click() {
+  OpenSearchWindow({"frmAddresseeSearch", std::nullopt, true, false, true, true, nullptr, nullptr, true, nullptr});
+}
+void SearchMenu::attname_Click() {
+  OpenSearchWindow({"frmAttSearch", 3, false, false, false, false, nullptr, nullptr, false, nullptr});
+}
+void SearchMenu::doctarq_Click() {
+  OpenSearchWindow({"frmSearch", 3, true, false, false, false, nullptr, nullptr, false, nullptr});
+}
+void SearchMenu::fileBoxNumber_Click() {
+  OpenSearchWindow({"BoxNumberList", 4, true, false, true, true, nullptr, "fileBoxNumber_Click", true, nullptr});
+}
+void SearchMenu::boxtext_Click() {
+  OpenSearchWindow({"sboc", 4, true, true, true, false, nullptr, "boxtext_Click", true, "SBOC"});
+}
+void SearchMenu::boxphrase_Click() {
+  OpenSearchWindow({"PBK0", 4, true, true, true, false, nullptr, "boxphrase_Click", true, nullptr});
+}
+void SearchMenu::SpaceNumber_Click() {
+  OpenSearchWindow({"SpaceList", 5, true, true, true, false, nullptr, "SpaceNumber_Click", true, nullptr});
+}
+void SearchMenu::FreeSpace_Click() {
+  OpenSearchWindow({"FreeSpce", 5, true, true, true, false, nullptr, "FreeSpace_Click", true, nullptr});
+}
+void SearchMenu::global_Click() {
+  OpenSearchWindow({"GlobalSearch", 6, false, false, true, false, nullptr, "global_Click", true, nullptr});
+}
+
+void SearchMenu::todo1_Click() {
+  core::ShowHourglass(*this);
+  try {
+    NextFormConnection = core::MainConnection;
+    core::SearchKind = 7;
+    if (ToDoLoading == 0) LoadForm("ToDo").Show();
+  } catch (const std::exception& error) {
+    core::ShowDefaultPointer(*this);
+    core::ReportRunTimeError(kModule, "todo1_Click", ErrorInfo(error));
+    return;
+  }
+  core::ShowDefaultPointer(*this);
+}
+
+void SearchMenu::extends_Click() { OpenExtendedSearch(false); }
+void SearchMenu::extendeddocs_Click() { OpenExtendedSearch(true); }
+
+// One extended search form serves both record kinds; only one variant may be open.
+void SearchMenu::OpenExtendedSearch(bool documents) {
+  const std::string own_caption = documents ? "Document Extended Metadata Search" : "File Extended Metadata Search";
+  const std::string other_caption = documents ? "File Extended Metadata Search" : "Document Extended Metadata Search";
+  try {
+    ExtendedSearchKey = documents ? "C11" : "C10";
+    NextFormConnection = core::MainConnection;
+    forms::Form& form = LoadForm("frmextsearch");
+    if (form.Caption() == other_caption) {
+      core::ShowMessage("Please close the '" + other_caption + "' window before continuing.", forms::vbInformation,
+                        Caption());
+      ExtendedSearchKey = documents ? "C10" : "C11";
+      return;
+    }
+    core::ShowHourglass(*this);
+    form.SetCaption(own_caption);
+    form.Show();
+    form.SetWindowState(forms::vbNormal);
+    form.BringToFront();
+    core::ShowDefaultPointer(*this);
+  } catch (const std::exception& error) {
+    core::ShowDefaultPointer(*this);
+    core::ReportRunTimeError(kModule, documents ? " Doc Extended Metadata search" : "Extended Metadata search",
+                             ErrorInfo(error));
+  }
+}
+
+// ---- Exit, Windows and Help ---------------------------------------------------------
+
+void SearchMenu::finish_Click() {
+  UnloadChildForms();
+  terminate();
+  QuitProgram();
+}
+
+void SearchMenu::windowsmnu_Click() {
+  const int count = forms::Forms().Count();
+  const char* arranging[] = {"close_all", "minim", "tileHorizontal", "tileVertical", "cascad", "arrangeIcons"};
+  if (count < 2) {
+    for (const char* name : arranging) Item(name).SetEnabled(false);
+  } else {
+    for (const char* name : {"close_all", "tileHorizontal", "tileVertical", "cascad"}) Item(name).SetEnabled(true);
+    bool any_minimised = false, any_to_minimise = false;
+    for (forms::Form* form : forms::Forms()) {
+      if (form->WindowState() == forms::vbMinimized) any_minimised = true;
+      if (!IsMainTag(*form) && form->WindowState() != forms::vbMinimized) any_to_minimise = true;
+    }
+    Item("arrangeIcons").SetEnabled(any_minimised);
+    Item("minim").SetEnabled(any_to_minimise);
+  }
+  // The window list: the captions of the child windows below the items.
+  QMenu* menu = Item("windowsmnu").SubMenu();
+  for (QAction* action : menu->actions())
+    if (action->property("windowList").toBool()) {
+      menu->removeAction(action);
+      action->deleteLater();
+    }
+  const QList<QMdiSubWindow*> children = Area()->subWindowList();
+  if (children.isEmpty()) return;
+  QAction* separator = menu->addSeparator();
+  separator->setProperty("windowList", true);
+  int number = 1;
+  for (QMdiSubWindow* child : children) {
+    if (!child->isVisible()) continue;
+    QAction* entry = menu->addAction(QString("&%1 %2").arg(number++).arg(child->windowTitle()));
+    entry->setProperty("windowList", true);
+    entry->setCheckable(true);
+    entry->setChecked(child == Area()->activeSubWindow());
+    QObject::connect(entry, &QAction::triggered, Area(), [area = Area(), child] { area->setActiveSubWindow(child); });
+  }
+}
+
+void SearchMenu::ArrangeChildren(int arrangement) {
+  for (auto& form : LoadedForms())
+    if (form != nullptr && !IsMainTag(*form) && form->WindowState() == forms::vbMinimized)
+      form->SetWindowState(forms::vbNormal);
+  Arrange(arrangement);
+}
+
+void SearchMenu::cascad_Click() {
+  try {
+    ArrangeChildren(forms::vbCascade);
+    SetCascadeOrigin();
+  } catch (const std::exception& error) {
+    core::ShowMessage(error.what(), forms::vbOKOnly, "");
+    terminate();
+    QuitProgram();
+  }
+}
+
+void SearchMenu::tileHorizontal_Click() {
+  try {
+    ArrangeChildren(forms::vbTileHorizontal);
+  } catch (const std::exception&) {
+    terminate();
+    QuitProgram();
+  }
+}
+
+void SearchMenu::tileVertical_Click() {
+  try {
+    ArrangeChildren(forms::vbTileVertical);
+  } catch (const std::exception&) {
+    terminate();
+    QuitProgram();
+  }
+}
+
+void SearchMenu::arrangeIcons_Click() { Arrange(forms::vbArrangeIcons); }
+
+void SearchMenu::close_all_Click() {
+  try {
+    UnloadChildForms();
+  } catch (const std::exception&) {
+    terminate();
+    QuitProgram();
+  }
+}
+
+void SearchMenu::minim_Click() {
+  try {
+    core::ShowHourglass(*this);
+    auto minimise = [](forms::Form& form) {
+      if (IsMainTag(form) || form.WindowState() == forms::vbMinimized) return;
+      const Qt::WindowFlags flags = form.Window()->windowFlags();
+      if (!(flags & Qt::WindowSystemMenuHint) || !(flags & Qt::WindowMinimizeButtonHint)) return;
+      form.SetWindowState(forms::vbMinimized);
+    };
+    auto loaded = LoadedForms();
+    for (size_t i = 1; i < loaded.size(); ++i)
+      if (loaded[i] != nullptr) minimise(*loaded[i]);
+    for (size_t i = loaded.size(); i-- > 0;)
+      if (loaded[i] != nullptr) minimise(*loaded[i]);
+    core::ShowDefaultPointer(*this);
+  } catch (const std::exception&) {
+    terminate();
+    QuitProgram();
+  }
+}
+
+void SearchMenu::helpcontents_Click() {
+  std::string file;
+  // The main window has no help topic of its own: context 0 opens the contents.
+  core::DisplayHelp(session_handle_, forms::HELP_CONTEXT, "0", file);
+}
+
+void SearchMenu::helpsearch_Click() {
+  std::string file;
+  core::DisplayHelp(session_handle_, forms::HELP_PARTIALKEY, "", file);
+}
+
+}  // namespace brev::app

@@ -1,0 +1,242 @@
+// The keyword search of one database over the real index library and record
+// layer: the sample databases with a few records of known words added, and
+// their word indexes built again by the index builder.
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "app/keyword_search.h"
+#include "app_fixture.h"
+#include "brantel32/brantel32.h"
+#include "core/data_dictionary.h"
+#include "core/dictionary_fields.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "word_index_db.h"
+
+namespace brev::app::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr int kFile = 13, kDocs = 10, kBox = 34, kConf = 7;
+
+void Add(int file, std::initializer_list<std::pair<core::FieldDescriptor, core::FieldValue>> fields) {
+  core::ClearRecordBuffer(file);
+  for (const auto& [field, value] : fields) core::SetField(field, value);
+  core::db_io_add(file);
+  ASSERT_EQ(core::db_io_erc, 0) << "add to file " << file;
+}
+
+void AddFolder(const std::string& number, int32_t internal, const std::string& title) {
+  Add(kFile, {{core::FieldAt(kFile, 0, 20), number},
+              {core::FieldAt(kFile, 1028, 4), std::string("0001")},
+              {core::FieldAt(kFile, 84, 8, core::kFieldNumber), internal},
+              {core::FILE_title1, title}});
+}
+
+void AddDocument(const std::string& regno, int32_t internal, const std::string& abstract, const std::string& author) {
+  Add(kDocs, {{core::FieldAt(kDocs, 588, 10), regno},
+              {core::FieldAt(kDocs, 24, 8, core::kFieldNumber), internal},
+              {core::DOCS_abstract, abstract},
+              {core::DOCS_author, author}});
+}
+
+void AddBox(const std::string& number, int32_t internal, const std::string& description) {
+  Add(kBox, {{core::FieldAt(kBox, 0, 20), number},
+             {core::FieldAt(kBox, 268, 8, core::kFieldNumber), internal},
+             {core::BOX_description, description}});
+}
+
+// Fails the second FILE open from the moment it is armed.
+int g_file_opens = -1;
+short OpenFailingSecondFile(FileControlBlock* block, const char* name) {
+  if (g_file_opens >= 0 && std::memcmp(block->file_code, "FILE", 4) == 0 && ++g_file_opens == 2) return IO_NO_FILE;
+  return io_open(block, name);
+}
+
+class KeywordSearchTest : public AppFixture {
+ protected:
+  KeywordSearchTest() {
+    core::InitFileCodes();
+    core::InitDataDictionary();
+    int16_t connection = -1;
+    core::db_io_connect(1, connection);
+    EXPECT_EQ(core::db_io_erc, 0);
+    Fill(connection, "data\\general", "GEN", [] {
+      AddFolder("ZZ-1", 900001, "zebra crossing plans");
+      AddFolder("ZZ-2", 900002, "zebra quokka survey");
+      AddFolder("ZZ-3", 900003, "zebra stripes");
+      AddFolder("ZZ-4", 900004, "quokka island");
+      AddDocument("ZR1", 900001, "zebra report", "Quokka Q");
+      AddDocument("ZR2", 900002, "narwhal study", "Zebra Z");
+      AddDocument("ZR3", 900003, "zebra and narwhal", "Smith S");
+    });
+    Fill(connection, "data\\archive", "ARC", [] { AddFolder("ZZ-9", 900001, "zebra archive"); });
+    Fill(connection, "data", "STD", [] {
+      AddBox("ZB-1", 900001, "zebra box");
+      AddBox("ZB-2", 900002, "quokka zebra box");
+    });
+    core::db_io_disconnect(1, connection);
+    core::db_io_appTerminate();
+    Start();
+    GlobalWords1 = "zebra";
+    GlobalWords2.clear();
+    GlobalOperator = "1";
+    GlobalTargets = {0, 0, 0, 0, 0};
+  }
+
+  template <class Records>
+  void Fill(int16_t connection, const std::string& directory, const std::string& prefix, Records records) {
+    core::db_io_setDirectory(connection, directory, prefix);
+    ASSERT_EQ(core::db_io_erc, 0);
+    core::db_io_set_connection(connection);
+    for (int file : {kFile, kDocs, kBox}) core::db_io_open(file, "");
+    records();
+    for (int file : {kFile, kDocs, kBox}) core::db_io_close(file);
+    const indexbuild::DatabaseIndexResult built = indexbuild::BuildDatabaseIndex(connection, false);
+    ASSERT_EQ(built.status, 0) << built.failed_call;
+  }
+
+  static int16_t Row(const std::string& name) {
+    for (size_t i = 0; i < core::DatabaseList.size(); ++i)
+      if (core::SameText(core::DatabaseList[i].Name, name)) return static_cast<int16_t>(i);
+    ADD_FAILURE() << "no row " << name;
+    return -1;
+  }
+
+  // Runs the search of one database and kind; the estimate, or -1 when it failed.
+  static int32_t Search(const std::string& database, int16_t kind) {
+    int16_t row = Row(database);
+    const core::DatabaseRow& entry = core::DatabaseList[static_cast<size_t>(row)];
+    int32_t estimate = -7;
+    return SearchDatabase_New(entry.DataDir, entry.Prefix, kind, estimate, row) == -1 ? estimate : -1;
+  }
+
+  static std::set<int32_t> Hits() {
+    std::set<int32_t> hits;
+    for (int32_t record = 0; index_next(&record) == 0 && record > 0;) hits.insert(record);
+    return hits;
+  }
+
+  static std::pair<std::string, std::string> SelectedDatabase() {
+    std::string directory, prefix;
+    core::db_io_getDirectory(core::MainConnection, directory, prefix);
+    return {directory, prefix};
+  }
+};
+
+TEST_F(KeywordSearchTest, FileFoldersOfEachDatabaseAreFoundWithTheChosenJoin) {
+  EXPECT_EQ(Search("GENERAL", 0), 3) << "a blank second set is left out";
+  EXPECT_EQ(Search("ARCHIVE", 0), 1);
+  EXPECT_EQ(Hits(), (std::set<int32_t>{900001}));
+  EXPECT_TRUE(core::SameText(SelectedDatabase().second, "ARC")) << "the record layer stays on the searched database";
+  EXPECT_EQ(core::DatabaseList[static_cast<size_t>(Row("ARCHIVE"))].FilesOpen, -1);
+
+  const std::pair<const char*, std::set<int32_t>> joins[] = {
+      {"1", {900001, 900002, 900003, 900004}}, {"2", {900002}}, {"3", {900001, 900003}}, {"4", {900002, 900004}}};
+  GlobalWords2 = "quokka";
+  for (const auto& [op, expected] : joins) {
+    SCOPED_TRACE(op);
+    GlobalOperator = op;
+    EXPECT_EQ(Search("GENERAL", 0), static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(Hits(), expected);
+  }
+  EXPECT_EQ(GlobalWords1, "zebra") << "the library's changes to its text stay there";
+  EXPECT_THAT(h_.Ui().Prompts(), IsEmpty());
+}
+
+TEST_F(KeywordSearchTest, DocumentsByAuthorAbstractOrBothAndBoxesOfTheStandardDatabase) {
+  GlobalTargets[2] = 1;
+  EXPECT_EQ(Search("GENERAL", 1), 1);
+  EXPECT_EQ(Hits(), (std::set<int32_t>{900002}));
+  GlobalTargets = {0, 0, 0, 1, 0};
+  EXPECT_EQ(Search("GENERAL", 1), 2);
+  GlobalTargets = {0, 0, 1, 1, 0};
+  EXPECT_EQ(Search("GENERAL", 1), 3) << "authors or abstracts";
+  GlobalTargets = {0, 0, 0, 0, 0};
+  EXPECT_EQ(Search("GENERAL", 1), 0) << "no target searches nothing";
+
+  int16_t kind = 2, row = Row("GENERAL");
+  int32_t estimate = 0;
+  GlobalWords2 = "quokka";
+  GlobalOperator = "3";
+  ASSERT_EQ(SearchDatabase_New("data", "std", kind, estimate, row), -1);
+  EXPECT_EQ(estimate, 1);
+  EXPECT_EQ(Hits(), (std::set<int32_t>{900001}));
+  kind = 5;
+  EXPECT_EQ(SearchDatabase_New("data", "std", kind, estimate, row), 0) << "an unknown kind answers 0 silently";
+  EXPECT_THAT(h_.Ui().Prompts(), IsEmpty());
+}
+
+TEST_F(KeywordSearchTest, AFailedSearchPutsTheOwnDatabaseBackForLaterReads) {
+  // ARCHIVE loses its configuration record C00.
+  int16_t row = Row("ARCHIVE");
+  const core::DatabaseRow archive = core::DatabaseList[static_cast<size_t>(row)];
+  core::db_io_setDirectory(core::MainConnection, archive.DataDir, archive.Prefix);
+  core::db_io_open(kConf, "");
+  core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+  core::db_io_read(kConf, 0, -1);
+  ASSERT_EQ(core::db_io_erc, 0);
+  core::db_io_delete(kConf);
+  ASSERT_EQ(core::db_io_erc, 0);
+  core::db_io_setDirectory(core::MainConnection, core::DatabaseDir, core::DbPrefix);
+  core::db_io_open(kConf, "");
+
+  EXPECT_EQ(Search("ARCHIVE", 0), -1);
+  const std::vector<std::string> prompts = h_.Ui().Prompts();
+  ASSERT_EQ(prompts.size(), 2u);
+  EXPECT_TRUE(prompts[0].starts_with("Error reading CONF. record. Erc = ")) << prompts[0];
+  EXPECT_EQ(prompts[1], "Search, Main module, SearchDatabase, Error :");
+  EXPECT_EQ(h_.Ui().MessageBoxes()[1].buttons & 0x70, forms::vbCritical);
+  EXPECT_TRUE(core::SameText(SelectedDatabase().second, "GEN"));
+
+  // The own database's files and index answer again.
+  core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+  core::db_io_read(kConf, 0, 0);
+  EXPECT_EQ(core::db_io_erc, 0);
+  core::SetField(core::FieldAt(kFile, 0, 20), std::string("ZZ-4"));
+  core::SetField(core::FieldAt(kFile, 1028, 4), std::string("0001"));
+  core::db_io_read(kFile, 0, 0);
+  EXPECT_EQ(core::db_io_erc, 0) << "a GENERAL folder is read from GENERAL";
+  h_.Ui().ClearRecords();
+  EXPECT_EQ(Search("GENERAL", 0), 3);
+
+  // A folder that is not a database fails before anything changes.
+  h_.Ui().ClearRecords();
+  int16_t kind = 0;
+  int32_t estimate = 0;
+  EXPECT_EQ(SearchDatabase_New("", "XYZ", kind, estimate, row), 0);
+  EXPECT_THAT(h_.Ui().Prompts(), ElementsAre("Error: Could not set connection handle."));
+  EXPECT_TRUE(core::SameText(SelectedDatabase().second, "GEN"));
+}
+
+TEST_F(KeywordSearchTest, FilesThatWillNotOpenAgainFailTheSearchButNotTheProgram) {
+  core::RecordCalls calls;
+  calls.open = OpenFailingSecondFile;
+  core::SetRecordCalls(calls);
+  g_file_opens = 0;
+  EXPECT_EQ(Search("ARCHIVE", 0), -1);
+  g_file_opens = -1;
+  EXPECT_THAT(h_.Ui().Prompts(), ElementsAre("SearchDatabase_New, Error with Open_files : ",
+                                             "Search, Main module, SearchDatabase, Error :"));
+  EXPECT_EQ(CloseNotices(), 0) << "the program goes on";
+  EXPECT_NE(core::MainConnection, -1);
+  EXPECT_TRUE(core::SameText(SelectedDatabase().second, "GEN"));
+  h_.Ui().ClearRecords();
+  EXPECT_EQ(Search("GENERAL", 0), 3);
+}
+
+TEST_F(KeywordSearchTest, CombiningReportsTheLibrarysRefusalWithTheDatabaseName) {
+  int16_t row = Row("GENERAL");
+  index_start(10);  // an empty stack: nothing to join
+  EXPECT_EQ(CombineIndexSets("2", row), 0);
+  ASSERT_EQ(h_.Ui().Prompts().size(), 1u);
+  EXPECT_TRUE(h_.Ui().Prompts()[0].starts_with("Index 'AND' failure. Document Author. Database = GENERAL . Erc="))
+      << h_.Ui().Prompts()[0];
+  EXPECT_EQ(CombineIndexSets("x", row), -1);
+}
+
+}  // namespace
+}  // namespace brev::app::testing

@@ -1,0 +1,129 @@
+#include "core/form_helpers.h"
+
+#include <QApplication>
+
+#include "core/data_dictionary.h"
+#include "core/record_layer.h"
+#include "core/show_message.h"
+#include "core/texts.h"
+#include "forms/form.h"
+#include "forms/list_controls.h"
+#include "forms/screen.h"
+#include "forms/text_controls.h"
+#include "forms/ui_services.h"
+
+namespace brev::core {
+
+void InstallFormServices() {
+  SetMessageHandler([](const std::string& prompt, int buttons, const std::string& title) {
+    return forms::MsgBox(prompt, buttons, title);
+  });
+  SetBeepHandler([] { QApplication::beep(); });
+}
+
+// The record layer's I/O clock owns the pointer while it runs.
+void ShowHourglass(forms::Form& form) {
+  if (IoClockActive()) return;
+  forms::DoEvents();
+  form.SetMousePointer(forms::vbHourglass);
+  forms::DoEvents();
+}
+
+void ShowDefaultPointer(forms::Form& form) {
+  if (IoClockActive()) return;
+  form.SetMousePointer(forms::vbDefault);
+}
+
+void SetScreenPointer(int16_t kind) {
+  if (IoClockActive()) return;
+  forms::Screen::SetMousePointer(kind);
+}
+
+void SetFormReadOnly(forms::Form& form, int16_t read_only) {
+  const bool locked = read_only != 0;
+  const bool writable = read_only != -1;
+  using forms::ControlKind;
+  for (forms::Control* control : form.Controls()) {
+    switch (control->Kind()) {
+      case ControlKind::TextBox: {
+        auto* box = static_cast<forms::TextBox*>(control);
+        box->SetLocked(locked);
+        box->SetTabStop(writable);
+        break;
+      }
+      case ControlKind::ComboBox: {
+        auto* combo = static_cast<forms::ComboBox*>(control);
+        combo->SetLocked(locked);
+        combo->SetTabStop(writable);
+        if (combo->Style() == forms::vbComboDropdown && locked) combo->SetSelLength(0);
+        break;
+      }
+      case ControlKind::MaskEdBox:
+      case ControlKind::Label:
+      case ControlKind::Timer:
+      case ControlKind::CommandButton:
+      case ControlKind::CommonDialog:
+      case ControlKind::SSCommand:
+      case ControlKind::SSActiveTabs:
+      case ControlKind::SSPanel:
+      case ControlKind::Menu:
+        break;
+      default:
+        control->SetEnabled(writable);
+        break;
+    }
+  }
+}
+
+void BeepWhenFull(forms::Control& box, const FieldDescriptor& field) {
+  if (static_cast<int>(box.Text().size()) == field.length) Beep();
+}
+
+int16_t LinesPerControl(forms::Form& form, forms::Control& control) {
+  const double h = form.TextHeight("I");
+  if (h <= 0) return 0;
+  return static_cast<int16_t>((control.Height() - h / 7) / h);
+}
+
+void SizeControlToCaption(const std::string& caption, forms::Control& control, forms::Form& form) {
+  const std::string font = form.FontName();
+  const bool bold = form.FontBold();
+  const double size = form.FontSize();
+  form.SetFontName(control.FontName());
+  form.SetFontBold(control.FontBold());
+  form.SetFontSize(control.FontSize());
+  std::string text = caption;
+  while (!text.empty() && form.TextWidth(text) > control.Width()) text.pop_back();
+  control.SetText(text);
+  form.SetFontName(font);
+  form.SetFontBold(bold);
+  form.SetFontSize(size);
+}
+
+std::string ControlDateBox::Text() const { return control_.Text(); }
+void ControlDateBox::SetText(const std::string& text) { control_.SetText(text); }
+
+void ControlDateBox::SetFormatAndMask(const std::string&, const std::string& input_mask) {
+  if (control_.Kind() == forms::ControlKind::MaskEdBox) static_cast<forms::MaskEdBox&>(control_).SetMask(input_mask);
+}
+
+void ControlDateBox::Select(int start, int length) {
+  try {
+    if (control_.Kind() == forms::ControlKind::MaskEdBox) {
+      auto& box = static_cast<forms::MaskEdBox&>(control_);
+      box.SetSelStart(start);
+      box.SetSelLength(length);
+    } else if (control_.Kind() == forms::ControlKind::TextBox) {
+      auto& box = static_cast<forms::TextBox&>(control_);
+      box.SetSelStart(start);
+      box.SetSelLength(length);
+    }
+  } catch (const std::exception&) {
+    // Selecting is a courtesy; errors of the box are ignored.
+  }
+}
+
+bool ControlDateBox::CanTakeFocus() const { return control_.Enabled() && control_.Visible(); }
+void ControlDateBox::SetFocus() { control_.SetFocus(); }
+
+}  // namespace brev::core

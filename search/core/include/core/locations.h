@@ -1,0 +1,29 @@
+// Where a file folder part, a document or a box is: with an action officer,
+// in a box, in a box at a space of a records centre, or in a final state.
+// The routines read the record the caller made current and leave the
+// buffers of the files they consult changed. The box files belong to the
+// standard database and are read on the main connection whatever connection
+// the blocks carry; the blocks get their connection back afterwards.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace brev::core {
+
+void GetBoxLocationText(const std::string& database_name, std::string& text);
+std::string GetFileLocationText();
+std::string GetDocumentLocationText();
+// -1 the document's folder part is in the FILE buffer; 99 it is on file but
+// the folder is missing; 0 not on file.
+int16_t ReadParentFile();
+std::string GetLatestBoxMovement();
+std::string GetDocumentBoxNo(const std::string& registration_no);
+std::string GetFileBoxNo(const std::string& file_no, const std::string& part_no);
+void GetOtherBoxContent(int32_t box_internal_no, std::string& text);
+void FindBoxOfDocument(const std::string& registration_no, std::string& box_no, const std::string& database_name);
+void FindBoxOfFilePart(const std::string& file_no, const std::string& part_no, std::string& box_no,
+                       const std::string& database_name);
+std::string GetRecCenterSpace(const std::string& space_no);
+
+}  // namespace brev::core

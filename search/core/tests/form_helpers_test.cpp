@@ -1,0 +1,110 @@
+#include "core/form_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include "core/show_message.h"
+#include "forms/button_controls.h"
+#include "forms/list_controls.h"
+#include "forms/screen.h"
+#include "forms/testing/harness.h"
+#include "forms/text_controls.h"
+#include "testsupport/temp_dir.h"
+
+namespace brev::core {
+namespace {
+
+class Detail : public forms::Form {
+ public:
+  Detail() : Form("detail") {
+    text = Add<forms::TextBox>("Title");
+    combo = Add<forms::ComboBox>("Kind");
+    check = Add<forms::CheckBox>("Vital");
+    label = Add<forms::Label>("lblTitle");
+    button = Add<forms::CommandButton>("cmdOK");
+    date = Add<forms::MaskEdBox>("DateDue");
+  }
+  forms::TextBox* text;
+  forms::ComboBox* combo;
+  forms::CheckBox* check;
+  forms::Label* label;
+  forms::CommandButton* button;
+  forms::MaskEdBox* date;
+};
+
+class FormHelpers : public ::testing::Test {
+ protected:
+  FormHelpers() : form(h.Load<Detail>()) { InstallFormServices(); }
+  ~FormHelpers() override {
+    SetMessageHandler(nullptr);
+    DateEntrySwitch = "N";
+  }
+  // No short-date setting of the user: dates read day first.
+  testsupport::TempDir settings;
+  testsupport::ScopedEnv config{"XDG_CONFIG_HOME", settings.path().string()};
+  forms::testing::Harness h;
+  Detail& form;
+};
+
+TEST_F(FormHelpers, ReadOnlyByControlKind) {
+  SetFormReadOnly(form, -1);
+  EXPECT_TRUE(form.text->Locked());
+  EXPECT_FALSE(form.text->TabStop());
+  EXPECT_TRUE(form.combo->Locked());
+  EXPECT_FALSE(form.check->Enabled());
+  EXPECT_TRUE(form.label->Enabled());
+  EXPECT_TRUE(form.button->Enabled());
+  EXPECT_TRUE(form.date->Enabled());
+
+  SetFormReadOnly(form, 0);
+  EXPECT_FALSE(form.text->Locked());
+  EXPECT_TRUE(form.text->TabStop());
+  EXPECT_TRUE(form.check->Enabled());
+}
+
+TEST_F(FormHelpers, MessagesPointersAndMeasures) {
+  ShowMessage("Saved", 0, "Title");
+  EXPECT_EQ(h.Ui().Prompts(), std::vector<std::string>{"Saved"});
+
+  const int events = h.Ui().DoEventsCount();
+  ShowHourglass(form);
+  EXPECT_EQ(form.MousePointer(), forms::vbHourglass);
+  EXPECT_EQ(h.Ui().DoEventsCount(), events + 2);
+  ShowDefaultPointer(form);
+  EXPECT_EQ(form.MousePointer(), forms::vbDefault);
+  SetScreenPointer(forms::vbHourglass);
+  EXPECT_EQ(h.Ui().Pointer(), forms::vbHourglass);
+
+  const int line = form.TextHeight("I");
+  form.text->Move(0, 0, 2000, line * 10);
+  EXPECT_EQ(LinesPerControl(form, *form.text), 9);
+
+  form.label->Move(0, 0, 600, 300);
+  const std::string caption = "A caption far too long for a narrow label";
+  SizeControlToCaption(caption, *form.label, form);
+  const std::string shown = form.label->Text();
+  EXPECT_LT(shown.size(), caption.size());
+  EXPECT_EQ(caption.rfind(shown, 0), 0u);
+  EXPECT_LE(form.TextWidth(shown), 600);
+  form.label->Move(0, 0, 20000, 300);
+  SizeControlToCaption("Short", *form.label, form);
+  EXPECT_EQ(form.label->Text(), "Short");
+}
+
+TEST_F(FormHelpers, DateChecksOnAMaskedBox) {
+  ControlDateBox box(*form.date);
+  SetDateMask(box);
+  EXPECT_EQ(form.date->Mask(), "##/##/####");
+  h.Type(form, "DateDue", "120549");
+  ASSERT_EQ(form.date->Text(), "12/05/49__");
+  DateEntrySwitch = "N";
+  EXPECT_EQ(MaskTextToDate(box), true);
+  EXPECT_EQ(form.date->Text(), "12/05/2049");
+
+  form.date->SetText("");
+  EXPECT_EQ(ValidateDateControl(box, 3, "Due"), kDateEmptyAllowed);
+  EXPECT_EQ(ValidateDateControl(box, 2, "Due"), kDateInvalid);
+  EXPECT_EQ(h.Ui().Prompts(), std::vector<std::string>{"Invalid Date: Due"});
+}
+
+}  // namespace
+}  // namespace brev::core

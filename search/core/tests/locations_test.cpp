@@ -1,0 +1,213 @@
+#include "core/locations.h"
+
+#include <gtest/gtest.h>
+
+#include "core/field_at.h"
+#include "core/raw_date.h"
+#include "core/session_databases.h"
+#include "core/texts.h"
+#include "message_recorder.h"
+#include "records_fixture.h"
+
+namespace brev::core {
+namespace {
+
+using Fields = std::initializer_list<std::pair<const FieldDescriptor*, FieldValue>>;
+
+const FieldDescriptor kFileNo = FieldAt(13, 0, 20), kFilePart = FieldAt(13, 1028, 4),
+                      kFileDisposition = FieldAt(13, 20, 3), kFileCreated = FieldAt(13, 362, 4, kFieldDate),
+                      kFileInternal = FieldAt(13, 84, 8, kFieldNumber);
+const FieldDescriptor kMoveFile = FieldAt(16, 0, 20), kMoveDate = FieldAt(16, 20, 4, kFieldDate),
+                      kMoveTime = FieldAt(16, 24, 4), kMoveOfficer = FieldAt(16, 28, 10),
+                      kMovePart = FieldAt(16, 39, 4);
+const FieldDescriptor kAoNo = FieldAt(2, 0, 10), kAoName = FieldAt(2, 10, 30);
+const FieldDescriptor kBoxNo = FieldAt(34, 0, 20), kBoxSpace = FieldAt(34, 20, 20),
+                      kBoxInternal = FieldAt(34, 268, 8, kFieldNumber);
+const FieldDescriptor kBxmvBox = FieldAt(39, 0, 20), kBxmvDate = FieldAt(39, 20, 4, kFieldDate),
+                      kBxmvTime = FieldAt(39, 24, 4), kBxmvOfficer = FieldAt(39, 28, 10),
+                      kBxmvKind = FieldAt(39, 38, 1), kBxmvDestination = FieldAt(39, 39, 20);
+const FieldDescriptor kBxctBox = FieldAt(41, 0, 20), kBxctFile = FieldAt(41, 20, 20), kBxctPart = FieldAt(41, 40, 4),
+                      kBxctRegistration = FieldAt(41, 44, 10), kBxctDatabase = FieldAt(41, 54, 10);
+const FieldDescriptor kSpceNo = FieldAt(37, 0, 20), kSpceCentre = FieldAt(37, 40, 20);
+const FieldDescriptor kContInternal = FieldAt(38, 0, 8, kFieldNumber), kContSequence = FieldAt(38, 8, 3, kFieldNumber),
+                      kContText = FieldAt(38, 11, 500);
+const FieldDescriptor kDocsFile = FieldAt(10, 0, 20), kDocsNo = FieldAt(10, 20, 4),
+                      kDocsInternal = FieldAt(10, 24, 8, kFieldNumber), kDocsRegistration = FieldAt(10, 588, 10),
+                      kDocsOnFile = FieldAt(10, 598, 1), kDocsPart = FieldAt(10, 615, 4);
+const FieldDescriptor kDomvInternal = FieldAt(9, 0, 8, kFieldNumber), kDomvDate = FieldAt(9, 8, 4, kFieldDate),
+                      kDomvTime = FieldAt(9, 12, 4), kDomvDestination = FieldAt(9, 27, 20);
+
+class Locations : public testkit::RecordsFixture {
+ protected:
+  Locations() {
+    SetShortDatePatternSource([] { return std::string("dd/MM/yyyy"); });
+    SetValue("DATABASENAME", "TEST");
+    SelectDatabase(Folder(), "std");
+    OpenFiles({34, 37, 38, 39, 41});
+    SelectDatabase(Folder(), "TST");
+    OpenFiles({2, 9, 10, 13, 16});
+    AddRecord(2, {{&kAoNo, std::string("AO1")}, {&kAoName, std::string("Jane Smith JS")}});
+    AddRecord(37, {{&kSpceNo, std::string("SP1")}, {&kSpceCentre, std::string("NORTH")}});
+  }
+  ~Locations() override { SetShortDatePatternSource(nullptr); }
+
+  static void Part(const std::string& number, FieldValue created, const std::string& disposition = "   ") {
+    static int32_t internal = 0;
+    AddRecord(13, {{&kFileNo, number}, {&kFilePart, std::string("A")}, {&kFileCreated, created},
+                   {&kFileDisposition, disposition}, {&kFileInternal, ++internal}});
+  }
+  static void Moved(const std::string& number, Date date, const std::string& officer) {
+    AddRecord(16, {{&kMoveFile, number}, {&kMovePart, std::string("A")}, {&kMoveDate, date},
+                   {&kMoveTime, std::string("1200")}, {&kMoveOfficer, officer}});
+  }
+  static void InBox(const std::string& number, const std::string& box, bool box_exists,
+                    const std::string& space = "") {
+    AddRecord(41, {{&kBxctBox, box}, {&kBxctFile, number}, {&kBxctPart, std::string("A")},
+                   {&kBxctRegistration, std::string()}, {&kBxctDatabase, std::string("TEST")}});
+    static int32_t internal = 0;
+    if (box_exists) AddRecord(34, {{&kBoxNo, box}, {&kBoxSpace, space}, {&kBoxInternal, ++internal}});
+  }
+  static void BoxMoved(const std::string& box, Date date, const std::string& kind, const std::string& to,
+                       const std::string& officer = "") {
+    AddRecord(39, {{&kBxmvBox, box}, {&kBxmvDate, date}, {&kBxmvTime, std::string("0900")},
+                   {&kBxmvKind, kind}, {&kBxmvDestination, to}, {&kBxmvOfficer, officer}});
+  }
+  static std::string LocationOf(const std::string& number) {
+    ClearRecordBuffer(13);
+    SetField(kFileNo, number);
+    SetField(kFilePart, std::string("A"));
+    db_io_read(13, 0, 0);
+    EXPECT_EQ(db_io_erc, 0) << number;
+    std::string text;
+    GetBoxLocationText("TEST", text);
+    return text;
+  }
+};
+
+TEST_F(Locations, FilePartScenarios) {
+  const Date created{2000, 1, 10};
+  Part("P1", created);
+  Moved("P1", {2000, 2, 1}, "AO2");
+  Moved("P1", {2001, 3, 5}, "AO1");  // the newest movement counts
+  Part("P2", created);
+  Moved("P2", {2001, 3, 6}, "AO9");
+  Part("P3", created);
+  InBox("P3", "BX3", true, "SP1");
+  Part("P4", created, "005");
+  InBox("P4", "BX404", false);
+  Part("P5", created);
+  Part("P6", created);
+  InBox("P6", "BX6", true, "SP1");
+  BoxMoved("BX6", {1999, 1, 1}, "S", "SP1");
+  BoxMoved("BX6", {2002, 4, 2}, "R", "BASEMENT");
+  Part("P7", created);
+  InBox("P7", "BOX7", true);
+  Moved("P7", {2001, 7, 7}, "BOX7");
+  Part("P8", std::string(" "));
+  Part("P9", created);
+  InBox("P9", "BX9", true);
+  BoxMoved("BX9", {2003, 5, 5}, "S", "", "AO1");
+
+  struct Case {
+    const char* part;
+    const char* text;
+  } cases[] = {
+      {"P1", "AO1 - Jane Smith JS since 05/03/2001 "},
+      {"P2", "AO9 since 06/03/2001 "},
+      {"P3", "Box BX3 at NORTH SP1 since 10/01/2000 "},
+      {"P4", "Destroyed since 10/01/2000 "},
+      {"P5", "Registry since 10/01/2000 "},
+      {"P6", "Box BX6 at BASEMENT  since 02/04/2002 "},
+      {"P7", "Box BOX7 since 07/07/2001 "},  // moved into its own box
+      {"P8", "Registry"},
+      {"P9", "Box BX9 at AO1 - Jane Smith JS since 05/05/2003 "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LocationOf(c.part), c.text) << c.part;
+
+  // The officer who holds a part, else the officer of its box's newest movement.
+  LocationOf("P1");
+  EXPECT_EQ(GetFileLocationText(), "AO1");
+  LocationOf("P9");
+  EXPECT_EQ(GetFileLocationText(), "AO1");
+  LocationOf("P3");
+  EXPECT_EQ(GetFileLocationText(), "");
+}
+
+TEST_F(Locations, BoxNumbersAndOtherContent) {
+  InBox("P3", "BX3", true, "SP1");
+  AddRecord(41, {{&kBxctBox, std::string("BXD")}, {&kBxctFile, std::string(20, ' ')},
+                 {&kBxctPart, std::string(4, ' ')}, {&kBxctRegistration, std::string("R1")},
+                 {&kBxctDatabase, std::string("TEST")}});
+  std::string box;
+  FindBoxOfFilePart("P3", "A", box, "TEST");
+  EXPECT_EQ(box, "BX3");
+  FindBoxOfFilePart("P3", "A", box, "OTHER");
+  EXPECT_EQ(box, "");
+  FindBoxOfDocument("R1", box, "TEST");
+  EXPECT_EQ(box, "BXD");
+  EXPECT_EQ(GetFileBoxNo("P3", "A"), PadToLength("BX3", 20));
+  EXPECT_EQ(GetFileBoxNo("P4", "A"), "");
+  DatabaseList.push_back({"TEST ", Folder(), "TST", "", "", "", -1, MainConnection, 0});
+  EXPECT_EQ(GetDocumentBoxNo("R1"), PadToLength("BXD", 20));
+  DatabaseList.clear();
+  EXPECT_EQ(GetRecCenterSpace("SP1"), "NORTH");
+  EXPECT_EQ(GetRecCenterSpace("SP2"), "");
+
+  for (int sequence = 1; sequence <= 3; ++sequence)
+    AddRecord(38, {{&kContInternal, int32_t{77}}, {&kContSequence, int32_t{sequence}},
+                   {&kContText, "part" + std::to_string(sequence) + "  "}});
+  AddRecord(38, {{&kContInternal, int32_t{78}}, {&kContSequence, int32_t{1}}, {&kContText, std::string("next box")}});
+  std::string content;
+  db_io_erc = 123;
+  GetOtherBoxContent(77, content);
+  EXPECT_EQ(content, "part1part2part3");
+  EXPECT_EQ(db_io_erc, 123);
+  GetOtherBoxContent(5, content);
+  EXPECT_EQ(content, "");
+  EXPECT_EQ(db_io_erc, 123);
+}
+
+TEST_F(Locations, Documents) {
+  Part("P1", Date{2000, 1, 10});
+  Moved("P1", {2001, 3, 5}, "AO1");
+  struct Doc {
+    const char* number;
+    const char* on_file;
+    int32_t internal;
+  } docs[] = {{"0001", "Y", 1}, {"0002", "N", 2}, {"0003", " ", 3}};
+  for (const auto& d : docs)
+    AddRecord(10, {{&kDocsFile, std::string("P1")}, {&kDocsPart, std::string("A")}, {&kDocsNo, std::string(d.number)},
+                   {&kDocsInternal, d.internal}, {&kDocsOnFile, std::string(d.on_file)},
+                   {&kDocsRegistration, "R" + std::string(d.number)}});
+  AddRecord(9, {{&kDomvInternal, int32_t{2}}, {&kDomvDate, Date{2001, 1, 1}}, {&kDomvTime, std::string("0800")},
+                {&kDomvDestination, std::string("OLDER")}});
+  AddRecord(9, {{&kDomvInternal, int32_t{2}}, {&kDomvDate, Date{2002, 1, 1}}, {&kDomvTime, std::string("0800")},
+                {&kDomvDestination, std::string("LEGAL DEPT")}});
+  auto current = [](const char* number) {
+    ClearRecordBuffer(10);
+    SetField(kDocsFile, std::string("P1"));
+    SetField(kDocsPart, std::string("A"));
+    SetField(kDocsNo, std::string(number));
+    db_io_read(10, 0, 0);
+    ASSERT_EQ(db_io_erc, 0);
+  };
+  current("0001");
+  EXPECT_EQ(GetDocumentLocationText(), "AO1");  // on file: where its folder is
+  current("0002");
+  EXPECT_EQ(GetDocumentLocationText(), "LEGAL DEPT");
+  current("0003");
+  EXPECT_EQ(GetDocumentLocationText(), "");  // a blank flag is a loose document
+
+  // ReadParentFile reads the folder for "Y" and a blank flag only.
+  ClearRecordBuffer(13);
+  SetField(kFileNo, std::string("UNTOUCHED"));
+  current("0002");
+  EXPECT_EQ(ReadParentFile(), 0);
+  EXPECT_EQ(Text(kFileNo), "UNTOUCHED");
+  current("0003");
+  EXPECT_EQ(ReadParentFile(), -1);
+  EXPECT_EQ(Text(kFileNo), "P1");
+}
+
+}  // namespace
+}  // namespace brev::core
