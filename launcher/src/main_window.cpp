@@ -12,6 +12,7 @@
 #include "core/texts.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
+#include "launcher/colours_form.h"
 #include "launcher/launcher_files.h"
 #include "launcher/launcher_state.h"
 #include "launcher/module_supervisor.h"
@@ -500,7 +501,7 @@ void Brevwin::OnAbout_Click() {
   core::ShowMessage(ApplicationTitle(), forms::vbOKOnly, "About Brevant");
 }
 
-void Brevwin::mnuColours_Click() {}
+void Brevwin::mnuColours_Click() { EditUserColours(); }
 
 void Brevwin::OnExit_Click() {
   Timer1->SetEnabled(false);

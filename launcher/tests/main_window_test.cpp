@@ -10,6 +10,7 @@
 
 #include "core/configuration.h"
 #include "forms/testing/harness.h"
+#include "launcher/colours_form.h"
 #include "launcher/main_window.h"
 #include "launcher/module_supervisor.h"
 #include "launcher/session_values.h"
@@ -117,6 +118,67 @@ TEST_F(MainWindow, TheWindowIsAStripAcrossTheWorkAreaAndPublishesWhereModulesGo)
   EXPECT_EQ(length, 2);
   EXPECT_EQ(bytes[0] | bytes[1] << 8, 450 + main.ComputedHeight());
   EXPECT_TRUE(ReadHandle("hWndBREVWIN"));
+}
+
+class ColourPreferences : public MainWindow {
+ protected:
+  ColourPreferences() {
+    AddUser("JSMITH", "SECRET");
+    WriteValue("USER_ID", "JSMITH");
+    SelectDatabase(Folder(), "STD");
+    core::db_io_open(kConf, "");
+    Shaped({0});
+  }
+  // The user's stored colours: ACTIVE, INACTIVE, WORKFLOW, ADMINISTRATION, FOCUS.
+  std::vector<std::string> Stored() {
+    SelectDatabase(Folder(), "STD");
+    core::ClearRecordBuffer(kUid);
+    core::SetField(core::UID_user_id, std::string("JSMITH"));
+    core::db_io_read(kUid, 0, 0);
+    std::vector<std::string> colours;
+    for (int offset : {75, 91, 107, 123, 139}) colours.push_back(FieldText(kUid, offset, 16));
+    return colours;
+  }
+  void Edit(const std::function<void(UserColoursForm&)>& script) {
+    h_.OnModal("frmUserColours", [&](forms::Form& form) { script(dynamic_cast<UserColoursForm&>(form)); });
+    EditUserColours();
+  }
+};
+
+TEST_F(ColourPreferences, CancelKeepsEverythingAndOkStoresWhatIsShown) {
+  h_.Ui().QueueColour(forms::Colour{0x00FF00});
+  Edit([](UserColoursForm& form) {
+    form.tabColours[0]->DblClick.Raise();
+    form.cmdCancel->Click.Raise();
+  });
+  EXPECT_EQ(Stored(), std::vector<std::string>(5, ""));
+
+  Edit([](UserColoursForm& form) { form.cmdOK->Click.Raise(); });
+  const std::string face = std::to_string(static_cast<int32_t>(0x8000000F));
+  EXPECT_EQ(Stored(), (std::vector<std::string>{face, face, face, face, "16777215"}))
+      << "the database's fallback colours, now the user's own";
+
+  h_.Ui().QueueColour(forms::Colour{0x00FF00});
+  Edit([](UserColoursForm& form) {
+    form.cmdReset->Click.Raise();
+    form.tabColours[2]->DblClick.Raise();
+    form.cmdOK->Click.Raise();
+  });
+  EXPECT_EQ(Stored(), (std::vector<std::string>{face, face, "65280", face,
+                                                std::to_string(static_cast<int32_t>(0x80000005))}));
+  EXPECT_EQ(LoadedBrevwin()->BackColor(), 0x8000000Fu) << "the selected Active tab's colour";
+}
+
+TEST_F(ColourPreferences, DefaultWithoutADefinedDatabaseSetChangesNothing) {
+  core::InitialiseFieldColours();
+  UserColoursForm form;
+  core::clsColours empty;
+  form.cDefaultColours = &empty;
+  form.cmdReset->Click.Raise();
+  form.cmdDefault->Click.Raise();
+  EXPECT_EQ(form.ActiveColour(), static_cast<int32_t>(0x8000000F));
+  EXPECT_EQ(messages_.Prompts(),
+            std::vector<std::string>{"No default color scheme has been defined for this database."});
 }
 
 }  // namespace
