@@ -167,6 +167,32 @@ TEST_F(StatementsTest, ExtendedAndAddresseeSearches) {
             Strings{Hex("00000101")});
 }
 
+TEST_F(StatementsTest, AttachmentSearchDateRangesAndAuthor) {
+  auto sql_server = Connect('S');
+  auto hex = Connect('O');
+  Recordset records;
+  const std::pair<char, std::string> searches[] = {
+      {'S', "AND (atts_date_created > '01/01/2004' AND atts_date_created < '02/01/2004') AND atts_author like "
+            "'%mit%' "},
+      {'O', "AND (atts_date_created > '01/01/2004' AND atts_date_created < '02/01/2004') AND "
+            "HEXTOCHAR(atts_author) like '%mit%' "},
+  };
+  for (const auto& [dialect, additional] : searches) {
+    records.Open(AttachmentQuery(dialect, dialect == 'S' ? "'%'" : "'%' ", additional),
+                 dialect == 'S' ? *sql_server : *hex);
+    ASSERT_EQ(records.RecordCount(), 1) << dialect;
+    EXPECT_EQ(records.Field("doc_internal_no"), dialect == 'S' ? "00000101" : Hex("00000101"));
+  }
+  // Equal bounds select that one day; the bounds of a range are exclusive.
+  records.Open(AttachmentQuery('S', "'%'", "AND atts_date_created = '03/05/2004' "), *sql_server);
+  ASSERT_EQ(records.RecordCount(), 1);
+  EXPECT_EQ(records.Field("doc_internal_no"), "00000102");
+  records.Open(AttachmentQuery('S', "'%'",
+                               "AND (atts_date_created > '01/05/2004' AND atts_date_created < '03/05/2004') "),
+               *sql_server);
+  EXPECT_EQ(records.RecordCount(), 0);
+}
+
 TEST_F(StatementsTest, AttachmentSearchByAddresseesJoinsTheAttachmentRecord) {
   // The extended record of an attachment ("T") names it by its record number.
   const std::string atts = Rows(*Connect('S'), "select bookmark from abc_atts where atts_docintno = 101").at(0);
