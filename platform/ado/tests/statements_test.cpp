@@ -291,6 +291,12 @@ TEST_F(StatementsTest, RecoveryReadsComponentsAndClearsDumpMarks) {
   EXPECT_EQ(Rows(*sql_server, "select CONVERT(char(8), doc_internal_no), doc_dump_file_name, doc_dump_file_count "
                               "from abc_doc order by doc_internal_no"),
             (Strings{"00000101||0", "00000102||0", "00000103||<null>"}));
+  // The single-document form on a document whose count is still set.
+  EXPECT_EQ(hex->Execute("update abc_doc set doc_dump_file_count = 4 where doc_internal_no = 102"), 1);
+  EXPECT_EQ(sql_server->Execute("update abc_doc set doc_dump_file_name = '', doc_dump_file_count = 0 where "
+                                "convert(char, doc_internal_no) = '00000102'"),
+            1);
+  EXPECT_EQ(Rows(*sql_server, "select doc_dump_file_count from abc_doc where doc_internal_no = 102"), Strings{"0"});
 }
 
 TEST_F(StatementsTest, FreezeReasonAndVersionTimes) {
