@@ -234,6 +234,19 @@ TEST_F(Helpers, TransfersReplaceTheTargetOnlyWhenTheCopySucceeded) {
   EXPECT_EQ(FCopyLocalRemote(1, "C:\\LOCAL.DAT", "D:\\STORE\\DOC.DAT"), -5);
   EXPECT_EQ(fake_records::dam_files()["D:\\STORE|DOC.DAT"], data);
   EXPECT_EQ(fake_records::open_direct_files(), 0u);
+  // Whichever remote write fails, the target holds either its old content or
+  // the whole new file, never a part or nothing.
+  const std::string fresh(4100, 'f');  // three blocks
+  WriteFileBytes(drive_ / "LOCAL.DAT", fresh);
+  for (int writes = 0; writes <= 3; ++writes) {
+    fake_records::dam_files()["D:\\STORE|DOC.DAT"] = data;
+    fake_records::fail_dam_writes_after(writes);
+    const short rc = FCopyLocalRemote(1, "C:\\LOCAL.DAT", "D:\\STORE\\DOC.DAT");
+    EXPECT_EQ(fake_records::dam_files()["D:\\STORE|DOC.DAT"], rc == 0 ? fresh : data) << writes;
+    EXPECT_EQ(rc, writes == 3 ? 0 : -5) << writes;
+    EXPECT_EQ(fake_records::dam_files().count("D:\\STORE|DOC.DAT.~tmp"), 0u) << writes;
+  }
+  fake_records::dam_files()["D:\\STORE|DOC.DAT"] = data;
   fake_records::fail_dam_writes_after(-1);
 
   EXPECT_EQ(FCopyRemoteLocal(1, "D:\\STORE\\DOC.DAT", "C:\\NOFOLDER\\BACK.DAT"), -2);
