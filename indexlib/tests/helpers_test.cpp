@@ -12,6 +12,7 @@
 
 #include "brantel32/brantel32.h"
 #include "fake_records.h"
+#include "frame.h"
 #include "ipcstore/ipcstore.h"
 #include "ipcstore/session.h"
 #include "paths/paths.h"
@@ -56,6 +57,26 @@ class Helpers : public ::testing::Test {
   ScopedEnv config_env_{"XDG_CONFIG_HOME", config_.path().string()};
   ScopedEnv program_env_{"BREVWIN_PROGRAM_DIR", (drive_.path() / "PROG").string()};
 };
+
+TEST_F(Helpers, DisplayErrorsIsOnlyAYInEitherCase) {
+  struct Case { const char* ini; bool on; };
+  for (const Case& c : {Case{"[DEBUG]\nDisplayErrors=Y\n", true}, Case{"[debug]\ndisplayerrors=y\n", true},
+                        Case{"[DEBUG]\nDisplayErrors=N\n", false}, Case{"[DEBUG]\nDisplayErrors=yes\n", false},
+                        Case{"[DEBUG]\nDisplayErrors=\n", false}, Case{"[OTHER]\nDisplayErrors=Y\n", false}}) {
+    WriteFileBytes(drive_ / "PROG" / "BREVWIN.INI", c.ini);
+    EXPECT_EQ(brev::indexlib::load_display_errors(), c.on) << c.ini;
+  }
+  fs::remove(drive_ / "PROG" / "BREVWIN.INI");
+  EXPECT_FALSE(brev::indexlib::load_display_errors()) << "no settings file";
+}
+
+TEST_F(Helpers, DelayAlwaysSucceeds) {
+  for (uint32_t count : {0u, 1u, 5000u}) {
+    short status = 7;
+    EXPECT_EQ(c_delay(&status, &count), 0);
+    EXPECT_EQ(status, 0) << count;
+  }
+}
 
 TEST_F(Helpers, TextCounts) {
   EXPECT_EQ(CountNol("a\r\nb\r\nc", 7), 3);
