@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -137,14 +138,27 @@ DatabaseIndexResult BuildDatabaseIndex(short connection, bool raw) {
       builder.add_text(n, 2, text_of(b, field("DOCS", "doc_author")));
     });
 
-    // Boxes: the description (group 3).
+    // Boxes: the description and the other content (group 3), joined as the
+    // result lists join them for the re-check. The other content is the
+    // box's lines in line order, each right-trimmed; a database without the
+    // other-content file has none.
+    std::map<int32_t, std::string> other_content;
+    FileControlBlock cont = block_for(connection, "CONT");
+    if (io_open(&cont, "") == IO_OK) {
+      const Field cont_no = field("CONT", "cont_internal_no"), cont_text = field("CONT", "cont_text");
+      for_each_record(cont, [&](const FileControlBlock& b) {
+        other_content[number_of(b, cont_no)] += text_of(b, cont_text);
+      });
+    }
     FileControlBlock box = block_for(connection, "BOX");
     check(io_open(&box, ""), "io_open BOX");
     const Field box_no = field("BOX", "box_internal_no");
     for_each_record(box, [&](const FileControlBlock& b) {
       const int32_t n = number_of(b, box_no);
       result.highest_box = std::max(result.highest_box, n);
-      builder.add_text(n, 3, text_of(b, field("BOX", "box_description")));
+      const auto other = other_content.find(n);
+      builder.add_text(n, 3, text_of(b, field("BOX", "box_description")) + " " +
+                                 (other == other_content.end() ? std::string() : other->second));
     });
 
     check(io_transtart(connection, 0), "io_transtart");

@@ -144,6 +144,16 @@ class EndToEnd : public ::testing::TestWithParam<bool> {
     put(box, 40, "Council archive 1990");
     put(box, 268, number8(31));
     ASSERT_EQ(io_add(&box), IO_OK);
+    // The box's other content: one text in pieces of 500 characters, joined
+    // in line order.
+    FileControlBlock cont = block(handle_, "CONT");
+    ASSERT_EQ(io_create(&cont, ""), IO_OK);
+    for (const auto& [line, text] : {std::pair{"002", "graphs of the site"}, std::pair{"001", "Loose plans and photo"}}) {
+      std::memset(cont.record, ' ', sizeof cont.record);
+      put(cont, 0, number8(31) + line);
+      put(cont, 11, text);
+      ASSERT_EQ(io_add(&cont), IO_OK);
+    }
   }
 
   std::vector<int32_t> walk() {
@@ -237,6 +247,9 @@ TEST_P(EndToEnd, WordPhrasePrefixAndCodeSearches) {
   index_start(31);
   ASSERT_EQ(search("archive", 3), 0);
   EXPECT_EQ(walk(), (std::vector<int32_t>{31}));
+  index_start(31);
+  ASSERT_EQ(search("plans photographs", 3), 0);
+  EXPECT_EQ(walk(), (std::vector<int32_t>{31})) << "the box's other content is indexed with its description";
 
   index_start(608);
   ASSERT_EQ(search("common", 1), 0);
