@@ -173,6 +173,10 @@ void Control::SetToolTipText(const std::string& text) { RequireWidget()->setTool
 void Control::InitColours(Colour back, Colour fore) {
   back_colour_ = back;
   fore_colour_ = fore;
+  // Qt hands a parent's palette down to its children; a control inside a
+  // container keeps its own colours, so they are set on it from the start.
+  // The background is painted only once the colour is set in code.
+  SetPaletteColours();
 }
 
 Colour Control::BackColor() const {
@@ -197,7 +201,7 @@ void Control::SetForeColor(Colour colour) {
   ApplyColours();
 }
 
-void Control::ApplyColours() {
+void Control::SetPaletteColours() {
   QWidget* w = ColourWidget();
   if (w == nullptr) return;
   QPalette p = w->palette();
@@ -205,7 +209,11 @@ void Control::ApplyColours() {
   for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) p.setColor(role, back);
   for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) p.setColor(role, fore);
   w->setPalette(p);
-  w->setAutoFillBackground(true);
+}
+
+void Control::ApplyColours() {
+  SetPaletteColours();
+  if (QWidget* w = ColourWidget()) w->setAutoFillBackground(true);
 }
 
 std::string Control::FontName() const { return FromQt(RequireWidget()->font().family()); }

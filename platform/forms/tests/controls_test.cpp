@@ -178,6 +178,32 @@ TEST(ButtonControls, OptionButtonsExcludeEachOtherPerContainer) {
   EXPECT_EQ(ErrorOf([&] { check->SetValue(3); }), kErrInvalidProperty);
 }
 
+// A container's colours are its own: the boxes and buttons inside a coloured
+// frame, panel or picture keep theirs, as they look on screen.
+TEST(ContainerControls, ColoursOfAContainerStayOffTheControlsInside) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  const Colour teal = Rgb(0, 128, 128), maroon = Rgb(128, 0, 0);
+  auto* frame = form.Make<Frame>("fraCriteria");
+  auto* panel = form.Make<SSPanel>("pnlStatus");
+  auto* picture = form.Make<PictureBox>("picLogo");
+  for (Container* in : std::initializer_list<Container*>{frame, panel, picture}) {
+    auto* box = form.Make<TextBox>("txtInside", In(*in));
+    box->Move(120, 240, 1200, 315);
+    auto* button = form.Make<CommandButton>("cmdInside", In(*in));
+    auto& outer = dynamic_cast<Control&>(*in);
+    outer.Move(120, 120, 3000, 1200);
+    outer.SetBackColor(teal);
+    outer.SetForeColor(maroon);
+    SCOPED_TRACE(outer.Name());
+    const QPalette box_colours = box->Widget()->palette();
+    EXPECT_EQ(box_colours.color(QPalette::Base), ToQColor(kColourWindowBackground));
+    EXPECT_EQ(box_colours.color(QPalette::Text), ToQColor(kColourWindowText));
+    EXPECT_EQ(button->Widget()->palette().color(QPalette::Button), ToQColor(kColourButtonFace));
+    EXPECT_EQ(outer.Widget()->palette().color(QPalette::Window), QColor(0, 128, 128));
+  }
+}
+
 TEST(ViewControls, ListViewColumnsItemsSortingAndKeys) {
   Harness h;
   auto& form = h.Load<Bench>();
