@@ -204,6 +204,24 @@ TEST(ContainerControls, ColoursOfAContainerStayOffTheControlsInside) {
   }
 }
 
+TEST(ContainerControls, TabPagesHoldControlsAndSelectingATabClicks) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  auto* tabs = form.Make<SSActiveTabs>("tabPages");
+  int clicks = 0;
+  tabs->Click.Connect([&] { ++clicks; });
+  EXPECT_EQ(tabs->AddTab("Active"), 0);
+  EXPECT_EQ(tabs->AddTab("Workflow"), 1);
+  auto* box = form.Make<TextBox>("txtOnPage", In(tabs->Page(1)));
+  EXPECT_EQ(box->Widget()->parentWidget(), tabs->Page(1).Surface());
+  EXPECT_EQ(form.Controls().back(), box);  // the form lists what its pages hold
+  tabs->SetSelectedTab(1);
+  EXPECT_EQ(tabs->SelectedTab(), 1);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(ErrorOf([&] { tabs->Page(2); }), kErrSubscript);
+  EXPECT_EQ(ErrorOf([&] { tabs->SetSelectedTab(-1); }), kErrInvalidProperty);
+}
+
 TEST(ViewControls, ListViewColumnsItemsSortingAndKeys) {
   Harness h;
   auto& form = h.Load<Bench>();
