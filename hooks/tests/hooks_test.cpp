@@ -3,10 +3,12 @@
 // control arrays forwarded by their form, and re-hooking a hooked form.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 
 #include "corvand/controls.h"
 #include "forms/button_controls.h"
@@ -131,6 +133,22 @@ TEST_F(HooksTest, TextBoxTakesFocusColourSelectsAllAndIsTrimmedAndUpperCasedOnFo
   h.Type(form, "txtName", " d ");  // replaces the selected text
   h.Focus(form, "txtLocked");
   EXPECT_EQ(form.txtName->Text(), " D");
+}
+
+// Entering a field with the Tab key selects its whole text too, masked
+// boxes included.
+TEST_F(HooksTest, TabIntoAFieldSelectsItsWholeText) {
+  auto& form = h.Load<SampleForm>(*hooks);
+  form.mskDate->SetText("01052024");
+  form.txtLocked->SetLocked(false);
+  form.txtLocked->SetText("next");
+  h.Key(form, "txtName", Qt::Key_Tab);
+  ASSERT_EQ(form.mskDate->Widget(), QApplication::focusWidget());
+  EXPECT_EQ(form.mskDate->SelStart(), 0);
+  EXPECT_EQ(form.mskDate->SelLength(), 10);
+  QTest::keyClick(form.mskDate->Widget(), Qt::Key_Tab);
+  ASSERT_EQ(form.txtLocked->Widget(), QApplication::focusWidget());
+  EXPECT_EQ(form.txtLocked->SelLength(), 4);
 }
 
 TEST_F(HooksTest, MaskedBoxIsUpperCasedButNeverTrimmed) {
