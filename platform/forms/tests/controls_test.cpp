@@ -3,6 +3,7 @@
 // menus, the common dialog, window handles, and errors that no handler traps.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QTableWidget>
@@ -201,6 +202,30 @@ TEST(ContainerControls, ColoursOfAContainerStayOffTheControlsInside) {
     EXPECT_EQ(box_colours.color(QPalette::Text), ToQColor(kColourWindowText));
     EXPECT_EQ(button->Widget()->palette().color(QPalette::Button), ToQColor(kColourButtonFace));
     EXPECT_EQ(outer.Widget()->palette().color(QPalette::Window), QColor(0, 128, 128));
+  }
+}
+
+// Lists, views, grids and multi-line boxes show their colours in the item
+// area; their headings and scroll bars keep the desktop's, also in a
+// coloured frame.
+TEST(ContainerControls, ListsAndViewsColourTheirItemAreaOnly) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  const Colour yellow = Rgb(255, 255, 192);
+  auto* frame = form.Make<Frame>("fraLists");
+  frame->SetBackColor(Rgb(0, 128, 128));
+  std::initializer_list<Control*> lists = {
+      form.Make<ListBox>("lstCodes", In(*frame)), form.Make<ListView>("lvwResults", In(*frame)),
+      form.Make<TreeView>("tvwTree", In(*frame)), form.Make<MSFlexGrid>("grdGrid", In(*frame)),
+      form.Make<MultiLineTextBox>("txtNotes", In(*frame))};
+  for (Control* list : lists) {
+    SCOPED_TRACE(list->Name());
+    list->SetBackColor(yellow);
+    const QPalette colours = list->Widget()->palette();
+    const QPalette desktop = QApplication::palette(list->Widget());
+    EXPECT_EQ(colours.color(QPalette::Base), ToQColor(yellow));
+    EXPECT_EQ(colours.color(QPalette::Button), desktop.color(QPalette::Button));
+    EXPECT_EQ(colours.color(QPalette::Window), desktop.color(QPalette::Window));
   }
 }
 
