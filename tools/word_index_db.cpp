@@ -91,7 +91,7 @@ bool switch_on(const FileControlBlock& c00, std::string_view column) {
 
 }  // namespace
 
-DatabaseIndexResult BuildDatabaseIndex(short connection, bool raw) {
+DatabaseIndexResult BuildDatabaseIndex(short connection, bool raw, const Thesaurus* thesaurus) {
   DatabaseIndexResult result;
   try {
     FileControlBlock conf = block_for(connection, "CONF");
@@ -112,6 +112,8 @@ DatabaseIndexResult BuildDatabaseIndex(short connection, bool raw) {
       words.push_back(w);
     }
     builder.set_important_words(words);
+    if (thesaurus)
+      for (const auto& [term, equivalents] : *thesaurus) builder.add_synonyms(term, equivalents);
 
     // File folders: title lines and description lines (group 0).
     FileControlBlock file = block_for(connection, "FILE");
@@ -179,6 +181,17 @@ DatabaseIndexResult BuildDatabaseIndex(short connection, bool raw) {
       std::memcpy(word.record, rec.data(), rec.size());
       check(io_add(&word), "io_add WORD");
       ++result.words;
+    }
+    if (thesaurus) {
+      FileControlBlock thes = block_for(connection, "THES");
+      check(io_create(&thes, ""), "io_create THES");
+      clear_file(thes);
+      for (const std::string& rec : builder.thesaurus_records()) {
+        std::memset(thes.record, ' ', sizeof thes.record);
+        std::memcpy(thes.record, rec.data(), rec.size());
+        check(io_add(&thes), "io_add THES");
+        ++result.thesaurus_records;
+      }
     }
 
     // The counters only grow: numbers handed out before stay taken.
