@@ -29,7 +29,7 @@ constexpr int kStepTable[8][3] = {
     {1, 3, 5}, {1, 4, 7}, {1, 6, 7}, {1, 5, 6},
 };
 
-constexpr char kLetterClass[27] = "24891760320965374875929206";
+constexpr char kLetterClass[27] = "24891760320906537487592906";
 constexpr char kSoundClass[27] = "91239127922455912623911292";
 
 // Byte for a first letter and the letter after it; column 0 when the first

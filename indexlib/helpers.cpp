@@ -446,19 +446,6 @@ void report_open_failure(const char* path, int error, bool source) {
   show_error(message, kTransferCaption, kMbOk);
 }
 
-// Copies one open remote file into another, block by block: 0, or -4 read
-// error, -5 write error.
-int copy_remote(DamControlBlock& from, DamControlBlock& to) {
-  char buffer[kTransferBlock];
-  for (int32_t offset = 0;;) {
-    short got = kTransferBlock;
-    if (io_dam_read(&from, buffer, offset, &got) != 0) return -4;
-    if (got <= 0) return 0;
-    if (io_dam_write(&to, buffer, offset, got) != 0) return -5;
-    offset += got;
-  }
-}
-
 }  // namespace
 
 extern "C" short FCopyRemoteLocal(short connection, const char* remote_path, const char* local_path) {
@@ -518,16 +505,18 @@ extern "C" short FCopyLocalRemote(short connection, const char* local_path, cons
   const RemoteName remote = split_remote(remote_path);
   RemoteFolder folder(connection, remote.folder);
 
-  // First the whole local file goes to a staging file beside the target;
-  // only then is the target cleared and filled from it. (The record library
-  // keeps every direct-access name inside its file store.) Opening an open
-  // block again starts it over on the named file.
+  // The whole local file goes to a staging file beside the target, which
+  // then takes the target's name in one step: a failed transfer leaves the
+  // target as it was. (The record library keeps every direct-access name
+  // inside its file store.) Opening an open block again starts it over.
   const std::string staging_name = remote.name + ".~tmp";
   DamControlBlock staging{};
   staging.handle = connection;
   if (io_dam_open(&staging, "", staging_name.c_str()) != 0) return -3;
-  io_dam_delfile(&staging);
-  if (io_dam_open(&staging, "", staging_name.c_str()) != 0) return -3;
+  if (io_dam_delfile(&staging) != 0 || io_dam_open(&staging, "", staging_name.c_str()) != 0) {
+    io_dam_close(&staging);
+    return -3;
+  }
   int rc = 0;
   char buffer[kTransferBlock];
   for (int32_t offset = 0;;) {
@@ -544,17 +533,8 @@ extern "C" short FCopyLocalRemote(short connection, const char* local_path, cons
     }
     offset += int32_t(got);
   }
-  if (rc == 0) {
-    DamControlBlock target{};
-    target.handle = connection;
-    if (io_dam_open(&target, "", remote.name.c_str()) != 0 || io_dam_delfile(&target) != 0 ||
-        io_dam_open(&target, "", remote.name.c_str()) != 0)
-      rc = -3;
-    else
-      rc = copy_remote(staging, target) == 0 ? 0 : -5;
-    io_dam_close(&target);
-  }
-  io_dam_delfile(&staging);
+  if (rc == 0 && io_dam_rename(&staging, remote.name.c_str()) != 0) rc = -3;
+  if (rc != 0) io_dam_delfile(&staging);
   io_dam_close(&staging);
   TRACE_Msg2("FCopyLocalRemote end");
   return short(rc);

@@ -127,7 +127,12 @@ int evaluate(Workspace& ws, const std::string& text) {
     switch (elems[op].op) {
       case kOpAnd: result = (l == 1 || l == kNoTerms) ? r() : 0; break;
       case kOpOr: result = (l == 0 || l == kNoTerms) ? r() : 1; break;
-      default: result = (l == 1 || l == kNoTerms) ? (r() == 0 ? 1 : 0) : 0; break;
+      default:
+        if (l == 1 || l == kNoTerms) {
+          const int v = r();
+          result = v == kOutOfMemory ? v : v == 0 ? 1 : 0;
+        }
+        break;
     }
     if (result == kOutOfMemory) return -1;
     elems[op].state = int16_t(result);

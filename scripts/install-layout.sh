@@ -85,6 +85,13 @@ if [ ! -f "$prefix/BREVWIN.INI" ]; then
 DbType=2
 ; direct-access files stay inside this folder
 FileStoreRoot=$windows_data_root
+
+; The SQL tables of every records database, reached by their prefixed names
+; on the programs' SQL connections.
+[SQL xewcpbd7]
+Engine=SQLite
+Database=$windows_data_root\\data\\records.db
+Attach=$windows_data_root\\data\\general\\records.db;$windows_data_root\\data\\archive\\records.db
 EOF
 fi
 

@@ -669,7 +669,10 @@ class StandardWriter {
 void BuildWordIndex(int16_t connection, const fs::path& folder, std::string_view prefix) {
   db_io_setDirectory(connection, folder.string(), std::string(prefix));
   Check("selecting " + folder.string());
-  const auto result = indexbuild::BuildDatabaseIndex(connection, false);
+  std::vector<indexbuild::SynonymGroup> groups;
+  for (std::string_view line : SynonymGroups()) groups.push_back(indexbuild::ParseSynonymGroup(line));
+  const indexbuild::Thesaurus thesaurus = indexbuild::ThesaurusOf(groups);
+  const auto result = indexbuild::BuildDatabaseIndex(connection, false, &thesaurus);
   if (result.status != 0)
     throw std::runtime_error("word index of " + folder.string() + ": " + result.failed_call + " failed with status " +
                              std::to_string(result.status));

@@ -64,6 +64,11 @@ constexpr std::string_view kBoxContents[] = {
     "building plans", "personnel records", "survey reports", "legal agreements", "annual returns",
 };
 
+// Topics of folder titles and openings of document abstracts.
+constexpr std::string_view kSynonymGroups[] = {
+    "REPAIRS MAINTENANCE", "CONTRACTS TENDERS LEASES", "COMPLAINTS APPEALS", "LETTER MEMORANDUM",
+};
+
 std::string Lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -85,6 +90,7 @@ int SampleRandom::Between(int low, int high) {
 }
 
 std::span<const std::string_view> TitleSubjects() { return kSubjects; }
+std::span<const std::string_view> SynonymGroups() { return kSynonymGroups; }
 
 std::string FitWords(std::string text, size_t width) {
   if (text.size() <= width) return text;

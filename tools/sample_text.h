@@ -57,6 +57,10 @@ class SampleText {
 // the word index for them.
 std::span<const std::string_view> TitleSubjects();
 
+// Groups of words from the vocabulary that the word indexes treat as
+// synonyms, one group per text, words separated by blanks.
+std::span<const std::string_view> SynonymGroups();
+
 // Cuts a text at the last blank before `width` characters.
 std::string FitWords(std::string text, size_t width);
 

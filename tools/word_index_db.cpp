@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -90,7 +91,7 @@ bool switch_on(const FileControlBlock& c00, std::string_view column) {
 
 }  // namespace
 
-DatabaseIndexResult BuildDatabaseIndex(short connection, bool raw) {
+DatabaseIndexResult BuildDatabaseIndex(short connection, bool raw, const Thesaurus* thesaurus) {
   DatabaseIndexResult result;
   try {
     FileControlBlock conf = block_for(connection, "CONF");
@@ -111,6 +112,8 @@ DatabaseIndexResult BuildDatabaseIndex(short connection, bool raw) {
       words.push_back(w);
     }
     builder.set_important_words(words);
+    if (thesaurus)
+      for (const auto& [term, equivalents] : *thesaurus) builder.add_synonyms(term, equivalents);
 
     // File folders: title lines and description lines (group 0).
     FileControlBlock file = block_for(connection, "FILE");
@@ -137,14 +140,27 @@ DatabaseIndexResult BuildDatabaseIndex(short connection, bool raw) {
       builder.add_text(n, 2, text_of(b, field("DOCS", "doc_author")));
     });
 
-    // Boxes: the description (group 3).
+    // Boxes: the description and the other content (group 3), joined as the
+    // result lists join them for the re-check. The other content is the
+    // box's lines in line order, each right-trimmed; a database without the
+    // other-content file has none.
+    std::map<int32_t, std::string> other_content;
+    FileControlBlock cont = block_for(connection, "CONT");
+    if (io_open(&cont, "") == IO_OK) {
+      const Field cont_no = field("CONT", "cont_internal_no"), cont_text = field("CONT", "cont_text");
+      for_each_record(cont, [&](const FileControlBlock& b) {
+        other_content[number_of(b, cont_no)] += text_of(b, cont_text);
+      });
+    }
     FileControlBlock box = block_for(connection, "BOX");
     check(io_open(&box, ""), "io_open BOX");
     const Field box_no = field("BOX", "box_internal_no");
     for_each_record(box, [&](const FileControlBlock& b) {
       const int32_t n = number_of(b, box_no);
       result.highest_box = std::max(result.highest_box, n);
-      builder.add_text(n, 3, text_of(b, field("BOX", "box_description")));
+      const auto other = other_content.find(n);
+      builder.add_text(n, 3, text_of(b, field("BOX", "box_description")) + " " +
+                                 (other == other_content.end() ? std::string() : other->second));
     });
 
     check(io_transtart(connection, 0), "io_transtart");
@@ -165,6 +181,17 @@ DatabaseIndexResult BuildDatabaseIndex(short connection, bool raw) {
       std::memcpy(word.record, rec.data(), rec.size());
       check(io_add(&word), "io_add WORD");
       ++result.words;
+    }
+    if (thesaurus) {
+      FileControlBlock thes = block_for(connection, "THES");
+      check(io_create(&thes, ""), "io_create THES");
+      clear_file(thes);
+      for (const std::string& rec : builder.thesaurus_records()) {
+        std::memset(thes.record, ' ', sizeof thes.record);
+        std::memcpy(thes.record, rec.data(), rec.size());
+        check(io_add(&thes), "io_add THES");
+        ++result.thesaurus_records;
+      }
     }
 
     // The counters only grow: numbers handed out before stay taken.

@@ -3,9 +3,12 @@
 // control arrays forwarded by their form, and re-hooking a hooked form.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
 
 #include "corvand/controls.h"
 #include "forms/button_controls.h"
@@ -130,6 +133,22 @@ TEST_F(HooksTest, TextBoxTakesFocusColourSelectsAllAndIsTrimmedAndUpperCasedOnFo
   h.Type(form, "txtName", " d ");  // replaces the selected text
   h.Focus(form, "txtLocked");
   EXPECT_EQ(form.txtName->Text(), " D");
+}
+
+// Entering a field with the Tab key selects its whole text too, masked
+// boxes included.
+TEST_F(HooksTest, TabIntoAFieldSelectsItsWholeText) {
+  auto& form = h.Load<SampleForm>(*hooks);
+  form.mskDate->SetText("01052024");
+  form.txtLocked->SetLocked(false);
+  form.txtLocked->SetText("next");
+  h.Key(form, "txtName", Qt::Key_Tab);
+  ASSERT_EQ(form.mskDate->Widget(), QApplication::focusWidget());
+  EXPECT_EQ(form.mskDate->SelStart(), 0);
+  EXPECT_EQ(form.mskDate->SelLength(), 10);
+  QTest::keyClick(form.mskDate->Widget(), Qt::Key_Tab);
+  ASSERT_EQ(form.txtLocked->Widget(), QApplication::focusWidget());
+  EXPECT_EQ(form.txtLocked->SelLength(), 4);
 }
 
 TEST_F(HooksTest, MaskedBoxIsUpperCasedButNeverTrimmed) {
@@ -284,6 +303,101 @@ TEST_F(HooksTest, BackColourReachesOnlyFormsHookedLater) {
     EXPECT_EQ(c->BackColor(), kTeal) << c->Name();
   for (Control* c : std::initializer_list<Control*>{second.txtName, second.cmdOK, second.lstCodes})
     EXPECT_NE(c->BackColor(), kTeal) << c->Name();
+}
+
+// Drive and folder lists: no form builds one, so the runtime has no class for
+// them; a control of their kind is enough for the hooks' type test.
+template <ControlKind kind>
+class ListOfKind : public Control {
+ public:
+  ListOfKind(Container& in, std::string name, std::optional<int> index)
+      : Control(in, std::move(name), kind, index, new QListWidget, true) {
+    InitColours(kColourWindowBackground, kColourWindowText);
+  }
+};
+
+// One control of every kind the hooks tell apart, and some they do not.
+class KindsForm : public Form {
+ public:
+  explicit KindsForm(clsControls& hooks) : Form("frmKinds"), hooks_(hooks) {
+    Move(0, 0, 9000, 6000);
+    auto* tabs = Add<SSActiveTabs>("tabPages");
+    tabs->AddTab("One");
+    Add<TextBox>("txtOnTab", In(tabs->Page(0)));
+    Add<TextBox>("txtBox");
+    Add<ComboBox>("cboBox");
+    Add<ListBox>("lstBox");
+    Add<ListOfKind<ControlKind::DriveListBox>>("drvDrive");
+    Add<ListOfKind<ControlKind::DirListBox>>("dirFolder");
+    Add<Frame>("fraFrame");
+    Add<PictureBox>("picPicture");
+    Add<Label>("lblLabel");
+    Add<MaskEdBox>("mskMasked");
+    Add<ListView>("lvwView");
+    Add<TreeView>("tvwTree");
+    Add<MSFlexGrid>("grdGrid");
+    Add<SSFrame>("fra3D");
+    Add<SSOption>("opt3D");
+    Add<SSCheck>("chk3D");
+    Add<OptionButton>("optPlain");
+    Add<CheckBox>("chkPlain");
+    Add<SSPanel>("pnlPanel");
+    Add<CommandButton>("cmdButton");
+    Add<SSCommand>("cmd3D");
+    Add<Image>("imgImage");
+  }
+  clsControl& Entry(std::string_view name) { return hooks_.Item(hooks_.GenerateKey(*this, *FindControl(name))); }
+
+ protected:
+  void Form_Load() override { hooks_.HookForm(*this); }
+  void Form_Unload(int&) override { hooks_.UnHookForm(*this); }
+
+ private:
+  clsControls& hooks_;
+};
+
+// Every row of the kinds table: which kinds take the back colour when their
+// form is hooked, which take the focus colour from their entry, and which
+// have a wrapper that follows their own focus events.
+TEST_F(HooksTest, EachKindTakesItsPartOfTheFocusAndBackColours) {
+  hooks->SetBackColour(kTeal);
+  hooks->SetFocusColour(kYellow);
+  auto& form = h.Load<KindsForm>(*hooks);
+  struct Case {
+    const char* name;
+    bool back_colour;
+    bool focus_colour;
+    bool followed;  // its own got-focus event reaches the entry
+  } cases[] = {
+      {"txtBox", false, true, true},       {"txtOnTab", false, true, true},
+      {"cboBox", false, true, true},       {"lstBox", false, true, true},
+      {"drvDrive", false, true, false},    {"dirFolder", false, true, false},
+      {"fraFrame", true, false, false},    {"picPicture", true, false, false},
+      {"lblLabel", true, false, false},    {"mskMasked", false, true, true},
+      {"lvwView", false, true, true},      {"tvwTree", false, false, false},
+      {"grdGrid", false, false, false},    {"tabPages", true, false, false},
+      {"fra3D", true, false, false},       {"opt3D", true, false, false},
+      {"chk3D", true, false, false},       {"optPlain", false, false, false},
+      {"chkPlain", false, false, false},   {"pnlPanel", false, false, false},
+      {"cmdButton", false, false, false},  {"cmd3D", false, false, false},
+      {"imgImage", false, false, false},
+  };
+  EXPECT_EQ(form.BackColor(), kTeal);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Control& control = *form.FindControl(c.name);
+    const Colour own = control.BackColor();
+    EXPECT_EQ(own == kTeal, c.back_colour);
+    control.GotFocus.Raise();
+    EXPECT_EQ(control.BackColor(), c.followed ? kYellow : own);
+    control.LostFocus.Raise();
+    EXPECT_EQ(control.BackColor(), own);
+    clsControl& entry = form.Entry(c.name);
+    entry.GotFocus();
+    EXPECT_EQ(control.BackColor(), c.focus_colour ? kYellow : own);
+    entry.LostFocus();
+    EXPECT_EQ(control.BackColor(), own);
+  }
 }
 
 TEST_F(HooksTest, FocusColourReachesEntriesMadeBefore) {

@@ -1,8 +1,8 @@
 // The index search library over a real records database: the word index
-// tool builds MATR and WORD from file folders, documents and boxes; the
-// searches then read it through the record library, as the search program
-// does, and the result list's check text re-tests each hit. The tests link
-// the shared library itself.
+// tool builds MATR and WORD from file folders, documents and boxes, and THES
+// from a synonym list; the searches then read it through the record library,
+// as the search program does, and the result list's check text re-tests each
+// hit. The tests link the shared library itself.
 #include <dlfcn.h>
 #include <sys/wait.h>
 #include <gtest/gtest.h>
@@ -75,22 +75,15 @@ class EndToEnd : public ::testing::TestWithParam<bool> {
     ASSERT_EQ(io_setDirectory(handle_, (folder_ / "db").c_str(), "TST"), IO_OK);
     fs::create_directories(folder_ / "db");
     make_database();
-    // The word index tool runs as its own process on the same database.
-    const std::string command = std::string(BREVWORDINDEX) + " '" + (folder_ / "db").string() + "' TST" +
-                                (GetParam() ? " --raw" : "") + " > /dev/null";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    // A word in two groups; groups that share no word stay apart.
+    std::ofstream(folder_ / "synonyms.txt") << "automobile car motor\n\ninventory  stock\nstock accounts\n";
+    ASSERT_EQ(run_tool("--synonyms '" + (folder_ / "synonyms.txt").string() + "'"), 0);
     matr_ = block(handle_, "MATR");
     word_ = block(handle_, "WORD");
     thes_ = block(handle_, "THES");
     ASSERT_EQ(io_open(&matr_, ""), IO_OK);
     ASSERT_EQ(io_open(&word_, ""), IO_OK);
-    ASSERT_EQ(io_create(&thes_, ""), IO_OK);
-    FileControlBlock synonyms = block(handle_, "THES");
-    io_open(&synonyms, "");
-    put(synonyms, 0, "AUTOMOBILE");
-    put(synonyms, 15, "CAR COMPUTER");
-    ASSERT_EQ(io_add(&synonyms), IO_OK);
+    ASSERT_EQ(io_open(&thes_, ""), IO_OK);
     ASSERT_EQ(index_open(&matr_, &word_, &thes_), 0);
     clear_noise();
     clear_important();
@@ -144,6 +137,25 @@ class EndToEnd : public ::testing::TestWithParam<bool> {
     put(box, 40, "Council archive 1990");
     put(box, 268, number8(31));
     ASSERT_EQ(io_add(&box), IO_OK);
+    // The box's other content: one text in pieces of 500 characters, joined
+    // in line order.
+    FileControlBlock cont = block(handle_, "CONT");
+    ASSERT_EQ(io_create(&cont, ""), IO_OK);
+    for (const auto& [line, text] : {std::pair{"002", "graphs of the site"}, std::pair{"001", "Loose plans and photo"}}) {
+      std::memset(cont.record, ' ', sizeof cont.record);
+      put(cont, 0, number8(31) + line);
+      put(cont, 11, text);
+      ASSERT_EQ(io_add(&cont), IO_OK);
+    }
+  }
+
+  // The word index tool runs as its own process on the same database; its
+  // exit status, or -1 when it did not exit.
+  int run_tool(const std::string& options) {
+    const std::string command = std::string(BREVWORDINDEX) + " '" + (folder_ / "db").string() + "' TST" +
+                                (GetParam() ? " --raw " : " ") + options + " > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   std::vector<int32_t> walk() {
@@ -237,6 +249,9 @@ TEST_P(EndToEnd, WordPhrasePrefixAndCodeSearches) {
   index_start(31);
   ASSERT_EQ(search("archive", 3), 0);
   EXPECT_EQ(walk(), (std::vector<int32_t>{31}));
+  index_start(31);
+  ASSERT_EQ(search("plans photographs", 3), 0);
+  EXPECT_EQ(walk(), (std::vector<int32_t>{31})) << "the box's other content is indexed with its description";
 
   index_start(608);
   ASSERT_EQ(search("common", 1), 0);
@@ -262,11 +277,47 @@ TEST_P(EndToEnd, NoiseImportantAndSynonymSearches) {
   index_start(608);
   ASSERT_EQ(search("green", 2), 0);
   EXPECT_EQ(walk(), (std::vector<int32_t>{7})) << "important words have a vector per field group";
+}
 
+// The thesaurus the tool writes from its synonym list: a term finds the
+// records that hold only one of its synonyms, and the re-check accepts them.
+TEST_P(EndToEnd, SynonymSearchesThroughTheToolsThesaurus) {
+  const struct {
+    const char* line;
+    short synonyms;
+    std::vector<int32_t> hits;
+  } cases[] = {
+      {"car", 1, {8}},                   // the record holds only "automobile"
+      {"car", 0, {}},
+      {"automobile", 1, {8}},
+      {"motor registration", 1, {8}},    // widened term ANDed with a plain one
+      {"stock", 1, {5, 6}},              // in two groups: the words of both
+      {"inventory", 1, {6}},             // not the words of stock's other group
+      {"accounts", 1, {5}},
+  };
+  for (const auto& c : cases) {
+    index_option(0, 0, 0, c.synonyms);
+    index_start(608);
+    ASSERT_EQ(search(c.line, 1), 0) << c.line;
+    EXPECT_EQ(checked_hits(), c.hits) << c.line << ", synonyms " << c.synonyms;
+  }
+}
+
+// A rebuild without a list keeps the thesaurus; a bad list fails before the
+// database is touched.
+TEST_P(EndToEnd, TheThesaurusSurvivesARebuildWithoutAListAndABadList) {
+  std::ofstream(folder_ / "bad.txt") << "car vehicle\nlonely\n";
+  EXPECT_EQ(run_tool("--synonyms '" + (folder_ / "bad.txt").string() + "'"), 1);
+  EXPECT_EQ(run_tool("--synonyms '" + (folder_ / "missing.txt").string() + "'"), 1);
+  EXPECT_EQ(run_tool("--synonyms"), 2);
+  EXPECT_EQ(run_tool(""), 0);
   index_option(0, 0, 0, 1);
   index_start(608);
-  ASSERT_EQ(search("automobile", 1), 0);
-  EXPECT_EQ(checked_hits(), (std::vector<int32_t>{6, 8}));
+  ASSERT_EQ(search("car", 1), 0);
+  EXPECT_EQ(checked_hits(), (std::vector<int32_t>{8}));
+  index_start(608);
+  ASSERT_EQ(search("vehicle", 1), 0);
+  EXPECT_EQ(checked_hits(), (std::vector<int32_t>{})) << "nothing of the bad list was written";
 }
 
 TEST_P(EndToEnd, SetOperations) {

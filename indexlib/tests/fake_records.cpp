@@ -204,6 +204,17 @@ extern "C" short io_dam_close(DamControlBlock* block) {
   return g_dam_open.erase(block) ? IO_OK : IO_FAILED_CLOSE;
 }
 
+extern "C" short io_dam_rename(DamControlBlock* block, const char* name) {
+  auto it = g_dam_open.find(block);
+  if (it == g_dam_open.end() || !g_dam.count(it->second)) return IO_NOT_FOUND;
+  const std::string path = g_dirs[block->handle].first + "|" + name;
+  std::string data = std::move(g_dam[it->second]);
+  g_dam.erase(it->second);
+  g_dam[path] = std::move(data);
+  it->second = path;
+  return IO_OK;
+}
+
 extern "C" short io_dam_delfile(DamControlBlock* block) {
   auto it = g_dam_open.find(block);
   if (it == g_dam_open.end()) return IO_NOT_FOUND;

@@ -37,7 +37,14 @@ TEST(Conflation, SuffixRuleTable) {
 
 TEST(Seeds, WordSoundAndCodeSeeds) {
   // Values worked out by hand from the digit rules (see the seed functions).
-  EXPECT_EQ(word_seed(token("COUNCIL", kTokenWord)), 74406862960992.0);
+  // COUNCIL: 67 x 2^40 = 73,667,279,060,992 for the C, then the length 7 and
+  // the letter classes of O, U, N, C, I, L: 755,683,900,000.
+  EXPECT_EQ(word_seed(token("COUNCIL", kTokenWord)), 74422962960992.0);
+  // Every letter class once: 65 x 2^40 for the A, the length mod 10, then the
+  // classes of the letters that follow.
+  EXPECT_EQ(word_seed(token("ABCDEFGHIJKL", kTokenWord)), 71468255805440.0 + 248917603209.0);
+  EXPECT_EQ(word_seed(token("AMNOPQRSTUVW", kTokenWord)), 71468255805440.0 + 206537487592.0);
+  EXPECT_EQ(word_seed(token("AXYZ", kTokenWord)), 71468255805440.0 + 490600000000.0);
   EXPECT_EQ(code_seed(token("COUNCIL", kTokenWord)), 4201408233472.0);
   EXPECT_EQ(sound_seed(token("COUNCIL", kTokenWord)), 4251474883328.0);
   EXPECT_EQ(code_seed(token("12345", kTokenCode)), 44319868190720.0);
@@ -59,19 +66,19 @@ TEST(Hash, VectorNumbersPerFieldGroupAndKind) {
     int16_t expected[3];
   };
   const Case cases[] = {
-      {"COUNCIL", kTokenWord, 0, false, {2266, 1486, 1204}},
-      {"COUNCIL", kTokenWord, 1, false, {2266, 666, 1539}},
-      {"COUNCIL", kTokenWord, 2, false, {2266, 3871, 1539}},
-      {"COUNCIL", kTokenWord, 3, false, {2266, 1486, 1539}},
+      {"COUNCIL", kTokenWord, 0, false, {3045, 2489, 6151}},
+      {"COUNCIL", kTokenWord, 1, false, {3045, 3987, 1432}},
+      {"COUNCIL", kTokenWord, 2, false, {3045, 4195, 1432}},
+      {"COUNCIL", kTokenWord, 3, false, {3045, 2489, 1432}},
       {"COUNCIL", kTokenWord, 1, true, {3002, 5291, 3675}},
-      {"ACCOUNT", kTokenWord, 0, false, {3423, 4711, 98}},
+      {"ACCOUNT", kTokenWord, 0, false, {1056, 2150, 4958}},
       {"A", kTokenWord, 1, false, {3640, 2817, 1304}},
       {"12345", kTokenCode, 0, false, {1620, 4985, 3287}},
       {"12345", kTokenCode, 3, false, {1620, 3287, 3765}},
       {"12345", kTokenCode, 1, true, {2249, 2914, 5326}},
       {"1/2", kTokenCode, 2, false, {1895, 2822, 1009}},
       {"AB12.5", kTokenCode, 1, true, {5617, 2397, 929}},
-      {"SMITH", kTokenWord, 2, false, {3430, 2275, 5516}},
+      {"SMITH", kTokenWord, 2, false, {3175, 2009, 5023}},
       {"HHHHHHHHHHHHHHHHHHHH", kTokenWord, 0, false, {4990, 4430, 2777}},
   };
   for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 
 #include "brantel32/brantel32.h"
 #include "fake_records.h"
+#include "frame.h"
 #include "ipcstore/ipcstore.h"
 #include "ipcstore/session.h"
 #include "paths/paths.h"
@@ -56,6 +57,26 @@ class Helpers : public ::testing::Test {
   ScopedEnv config_env_{"XDG_CONFIG_HOME", config_.path().string()};
   ScopedEnv program_env_{"BREVWIN_PROGRAM_DIR", (drive_.path() / "PROG").string()};
 };
+
+TEST_F(Helpers, DisplayErrorsIsOnlyAYInEitherCase) {
+  struct Case { const char* ini; bool on; };
+  for (const Case& c : {Case{"[DEBUG]\nDisplayErrors=Y\n", true}, Case{"[debug]\ndisplayerrors=y\n", true},
+                        Case{"[DEBUG]\nDisplayErrors=N\n", false}, Case{"[DEBUG]\nDisplayErrors=yes\n", false},
+                        Case{"[DEBUG]\nDisplayErrors=\n", false}, Case{"[OTHER]\nDisplayErrors=Y\n", false}}) {
+    WriteFileBytes(drive_ / "PROG" / "BREVWIN.INI", c.ini);
+    EXPECT_EQ(brev::indexlib::load_display_errors(), c.on) << c.ini;
+  }
+  fs::remove(drive_ / "PROG" / "BREVWIN.INI");
+  EXPECT_FALSE(brev::indexlib::load_display_errors()) << "no settings file";
+}
+
+TEST_F(Helpers, DelayAlwaysSucceeds) {
+  for (uint32_t count : {0u, 1u, 5000u}) {
+    short status = 7;
+    EXPECT_EQ(c_delay(&status, &count), 0);
+    EXPECT_EQ(status, 0) << count;
+  }
+}
 
 TEST_F(Helpers, TextCounts) {
   EXPECT_EQ(CountNol("a\r\nb\r\nc", 7), 3);
@@ -234,6 +255,19 @@ TEST_F(Helpers, TransfersReplaceTheTargetOnlyWhenTheCopySucceeded) {
   EXPECT_EQ(FCopyLocalRemote(1, "C:\\LOCAL.DAT", "D:\\STORE\\DOC.DAT"), -5);
   EXPECT_EQ(fake_records::dam_files()["D:\\STORE|DOC.DAT"], data);
   EXPECT_EQ(fake_records::open_direct_files(), 0u);
+  // Whichever remote write fails, the target holds either its old content or
+  // the whole new file, never a part or nothing.
+  const std::string fresh(4100, 'f');  // three blocks
+  WriteFileBytes(drive_ / "LOCAL.DAT", fresh);
+  for (int writes = 0; writes <= 3; ++writes) {
+    fake_records::dam_files()["D:\\STORE|DOC.DAT"] = data;
+    fake_records::fail_dam_writes_after(writes);
+    const short rc = FCopyLocalRemote(1, "C:\\LOCAL.DAT", "D:\\STORE\\DOC.DAT");
+    EXPECT_EQ(fake_records::dam_files()["D:\\STORE|DOC.DAT"], rc == 0 ? fresh : data) << writes;
+    EXPECT_EQ(rc, writes == 3 ? 0 : -5) << writes;
+    EXPECT_EQ(fake_records::dam_files().count("D:\\STORE|DOC.DAT.~tmp"), 0u) << writes;
+  }
+  fake_records::dam_files()["D:\\STORE|DOC.DAT"] = data;
   fake_records::fail_dam_writes_after(-1);
 
   EXPECT_EQ(FCopyRemoteLocal(1, "D:\\STORE\\DOC.DAT", "C:\\NOFOLDER\\BACK.DAT"), -2);

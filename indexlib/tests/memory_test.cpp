@@ -34,34 +34,44 @@ class OutOfMemory : public IndexTest {};
 TEST_F(OutOfMemory, RecheckReportsMinusOneWhereverAllocationFails) {
   build({{1, 1, "City council minutes"}});
   index_option(0, 0, 0, 0);
-  index_start(10);
-  // "or" takes a failed left operand for true: a failure must not become a match.
-  ASSERT_EQ(search("gases", 1), 0);
-  ASSERT_EQ(search("council", 1), 0);
-  ASSERT_EQ(index_or(), 0);
   const std::string record = "\x02" "City council minutes";
-  std::string text = record;
-  ASSERT_EQ(index_check(text.data()), 1);
   const std::string other = "\x02" "Nothing here";
-  text = other;
-  ASSERT_EQ(index_check(text.data()), 0);
+  // "or" takes a failed left operand for true, and "not" turns a failed right
+  // operand into a miss: a failure must become neither.
+  struct Program {
+    const char* name;
+    const char* first;
+    const char* second;
+    short (*join)();
+  };
+  for (const Program& program : {Program{"gases OR council", "gases", "council", index_or},
+                                 Program{"council NOT gases", "council", "gases", index_not}}) {
+    index_start(10);
+    ASSERT_EQ(search(program.first, 1), 0);
+    ASSERT_EQ(search(program.second, 1), 0);
+    ASSERT_EQ(program.join(), 0);
+    std::string text = record;
+    ASSERT_EQ(index_check(text.data()), 1) << program.name;
+    text = other;
+    ASSERT_EQ(index_check(text.data()), 0) << program.name;
 
-  int failures = 0;
-  for (long limit = 0; limit < 200; ++limit) {
-    for (const std::string& source : {record, other}) {
-      text = source;
-      g_refused = false;
-      g_allocations_left = limit;
-      const short rc = index_check(text.data());
-      g_allocations_left = -1;
-      const bool ran_out = g_refused;
-      if (ran_out) {
-        ++failures;
-        EXPECT_EQ(rc, -1) << "limit " << limit;
-      } else {
-        EXPECT_EQ(rc, source == record ? 1 : 0) << "limit " << limit;
+    int failures = 0;
+    for (long limit = 0; limit < 200; ++limit) {
+      for (const std::string& source : {record, other}) {
+        text = source;
+        g_refused = false;
+        g_allocations_left = limit;
+        const short rc = index_check(text.data());
+        g_allocations_left = -1;
+        const bool ran_out = g_refused;
+        if (ran_out) {
+          ++failures;
+          EXPECT_EQ(rc, -1) << program.name << ", limit " << limit;
+        } else {
+          EXPECT_EQ(rc, source == record ? 1 : 0) << program.name << ", limit " << limit;
+        }
       }
     }
+    EXPECT_GT(failures, 4) << "the limits reach several allocations of the re-check";
   }
-  EXPECT_GT(failures, 4) << "the limits reach several allocations of the re-check";
 }

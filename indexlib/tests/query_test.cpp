@@ -238,6 +238,12 @@ TEST_F(Searches, SynonymsWidenTheTerm) {
   EXPECT_EQ(walk(), (std::vector<int32_t>{6, 9}));
   char text[] = "\x02" "COMPUTER SYSTEMS";
   EXPECT_EQ(index_check(text), 1) << "a synonym stands in for the term";
+  index_option(0, 1, 0, 1);
+  index_start(100);
+  ASSERT_EQ(search("automobile", 1), 0);
+  char again[] = "\x02" "COMPUTER SYSTEMS";
+  EXPECT_EQ(index_check(again), 1) << "with conflation on as well, a synonym still stands in";
+  index_option(0, 0, 0, 1);
   index_start(100);
   ASSERT_EQ(search("council", 1), 0) << "no thesaurus entry: no synonyms, no error";
   EXPECT_EQ(walk(), (std::vector<int32_t>{1, 2}));

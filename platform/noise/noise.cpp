@@ -2,24 +2,24 @@
 // the form thread can refill it while another thread's search tests words.
 #include "noise/noise.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_set>
+
+#include "codepage/codepage.h"
 
 namespace {
 
 std::mutex g_mutex;
 std::unordered_set<std::string> g_words;
 
-// Upper case of the Windows-1252 letters: ASCII and the accented range.
+// The word up to its first blank, in upper case by the Windows-1252 rule.
 std::string folded(const char* word) {
-  std::string out;
-  for (const char* p = word; *p != 0 && *p != ' ' && *p != '\t'; ++p) {
-    auto c = static_cast<unsigned char>(*p);
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) c = static_cast<unsigned char>(c - 0x20);
-    out.push_back(static_cast<char>(c));
-  }
-  return out;
+  std::string_view text(word);
+  text = text.substr(0, std::min(text.find(' '), text.find('\t')));
+  return brev::codepage::ToUpper1252(text);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/dictionary_fields.h"
+#include "core/record_layer.h"
 #include "core/show_message.h"
 #include "dictionary_slots.h"
 #include "layouts/schema.h"
@@ -57,7 +58,8 @@ void InitDataDictionary() {
   }
   if (slot != kDictionaryFieldCount) throw std::logic_error("fewer layout rows than dictionary fields");
 
-  const int backend = BackendTypeSource() ? BackendTypeSource()() : 0;
+  // Without a source set, the back-end type is the record library's.
+  const int backend = BackendTypeSource() ? BackendTypeSource()() : db_io_db_type();
   DB_directory.caption = backend == kSecureComponentStore ? "Template Directory" : "Data Directory";
 
   MaxKeyDate = Date{9999, 12, 31};

@@ -4,6 +4,7 @@
 // the data alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -259,14 +260,14 @@ std::pair<int32_t, std::string> FirstRecordWord(int file, const FieldDescriptor&
 }
 
 // Searches the selected database's word index for a word in a field group.
-std::vector<int32_t> SearchIndex(std::string word, short group, int32_t highest) {
+std::vector<int32_t> SearchIndex(std::string word, short group, int32_t highest, short synonyms = 0) {
   for (int file : {kMatr, kWord, kThes}) {
     db_io_open(file, "");
     EXPECT_EQ(db_io_erc, 0) << file;
   }
   std::vector<int32_t> found;
   if (index_open(&Fcb(kMatr), &Fcb(kWord), &Fcb(kThes)) == 0) {
-    index_option(0, 1, 2, 0);  // the sample's C00 search options: conflation on
+    index_option(0, 1, 2, synonyms);  // the sample's C00 search options: conflation on
     index_start(highest);
     std::vector<char> query(word.begin(), word.end());
     query.push_back('\0');
@@ -295,6 +296,41 @@ TEST_F(SampleDatabase, TheWordIndexesFindAGeneratedTitleWordAndABoxWord) {
   const auto [box, box_word] = FirstRecordWord(kBox, BOX_internal_no, BOX_description);
   const auto box_hits = SearchIndex(box_word, 3, boxes);
   EXPECT_NE(std::find(box_hits.begin(), box_hits.end(), box), box_hits.end()) << box_word;
+}
+
+// Each database's thesaurus holds the sample's synonym groups: the first word
+// of a group finds the records of every other word, among them records that
+// hold only the other word.
+TEST_F(SampleDatabase, ASynonymSearchFindsRecordsOfTheOtherWordsOfItsGroup) {
+  int only_synonym = 0;
+  for (const auto& info : SampleDatabases()) {
+    if (info.name == "STANDARD") continue;
+    Select(info.name);
+    const std::pair<short, int32_t> groups[] = {{0, IndexSize(CONF_file_index_size)},
+                                                {1, IndexSize(CONF_doc_index_size)}};
+    for (std::string_view line : SynonymGroups()) {
+      std::vector<std::string> words;
+      for (size_t at = 0; at < line.size();) {
+        const size_t end = std::min(line.find(' ', at), line.size());
+        words.emplace_back(line.substr(at, end - at));
+        at = end + 1;
+      }
+      for (const auto& [group, highest] : groups) {
+        const auto hits = SearchIndex(words[0], group, highest, 1);
+        const std::set<int32_t> widened(hits.begin(), hits.end());
+        const auto plain = SearchIndex(words[0], group, highest);
+        for (int32_t record : plain) EXPECT_TRUE(widened.count(record)) << words[0] << " " << record;
+        const std::set<int32_t> of_word(plain.begin(), plain.end());
+        for (size_t k = 1; k < words.size(); ++k)
+          for (int32_t record : SearchIndex(words[k], group, highest)) {
+            EXPECT_TRUE(widened.count(record)) << info.name << ": " << words[0] << " misses " << words[k] << " in "
+                                               << record;
+            only_synonym += of_word.count(record) == 0;
+          }
+      }
+    }
+  }
+  EXPECT_GT(only_synonym, 0) << "some record holds a synonym without the searched word";
 }
 
 TEST(SampleTexts, TheSameSeedGivesTheSameVariedTexts) {

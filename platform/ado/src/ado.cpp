@@ -34,7 +34,21 @@ std::unique_ptr<Backend> OpenBackend(const ConnectionTarget& target) {
     const std::string database = Setting(section, "Database", "");
     const std::string file = database.empty() ? std::string() : paths::ToPosix(database);
     if (file.empty()) throw Error("no SQL database is set for the data source " + target.data_source);
-    return OpenSqliteBackend(file);
+    // Further databases of the installation, separated by ";".
+    std::vector<std::string> attached;
+    const std::string list = Setting(section, "Attach", "");
+    for (size_t start = 0; start <= list.size();) {
+      size_t end = list.find(';', start);
+      if (end == std::string::npos) end = list.size();
+      const std::string name = list.substr(start, end - start);
+      if (!name.empty()) {
+        const std::string path = paths::ToPosix(name);
+        if (path.empty()) throw Error("the SQL database " + name + " is not reachable");
+        attached.push_back(path);
+      }
+      start = end + 1;
+    }
+    return OpenSqliteBackend(file, attached);
   }
   if (engine == "postgresql") {
     ServerAddress server{Setting(section, "Host", "127.0.0.1"), Setting(section, "Port", "5432"),

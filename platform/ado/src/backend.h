@@ -27,8 +27,10 @@ class Backend {
   virtual ResultRows Run(const std::string& sql) = 0;
 };
 
-// An existing SQLite database file (never created here).
-std::unique_ptr<Backend> OpenSqliteBackend(const std::string& file);
+// An existing SQLite database file (never created here), with further
+// existing files attached, so that the tables of every records database of an
+// installation answer to their prefixed names on one connection.
+std::unique_ptr<Backend> OpenSqliteBackend(const std::string& file, const std::vector<std::string>& attached = {});
 
 struct ServerAddress {
   std::string host;

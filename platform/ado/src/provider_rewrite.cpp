@@ -178,6 +178,25 @@ std::optional<std::string> BracketClassesAsEscapes(std::string_view pattern) {
 Token Expr(std::string text, std::string column = {}) { return {TokenKind::Expr, std::move(text), std::move(column)}; }
 Token StringToken(std::string_view value) { return {TokenKind::String, QuoteString(value), {}}; }
 
+// A number operand: a numeric literal, a record number or a number column.
+bool IsNumberOperand(const Token& token) {
+  if (token.kind == TokenKind::Number) return true;
+  if (token.kind != TokenKind::Word) return false;
+  std::string_view name = token.text;
+  if (const size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  if (LowerAscii(name) == "bookmark") return true;
+  const ColumnType* column = ColumnOf(token);
+  return column && column->type == FieldType::Number;
+}
+
+// A text operand: a text column, or a number column converted to text.
+bool IsTextOperand(const Token& token) {
+  if (token.kind == TokenKind::Expr && token.column.empty())
+    return token.text.starts_with("numfield(") || token.text.ends_with(" AS TEXT)");
+  const ColumnType* column = ColumnOf(token);
+  return column && column->type == FieldType::Text;
+}
+
 bool IsComparison(const Token& token) {
   if (token.kind == TokenKind::Punct)
     return token.text == "=" || token.text == "<>" || token.text == "!=" || token.text == "<" || token.text == ">" ||
@@ -231,6 +250,13 @@ class Rewriter {
         right_end = MatchingParen(tokens, open);
         if (right_end == kNone) continue;
         call = LowerAscii(tokens[right].text);
+      }
+      // Text compared with a number compares as numbers in both dialects, as
+      // the servers convert it (a decimal held as text against a literal, an
+      // internal number converted to text against a record number).
+      if (!like && right_end == right && IsNumberOperand(tokens[right]) && IsTextOperand(tokens[left])) {
+        tokens[left] = Expr(Number(tokens[left].text, "NUMERIC"));
+        continue;
       }
       std::optional<Token> replacement;
       const Token& value = tokens[right];

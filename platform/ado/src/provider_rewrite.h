@@ -34,6 +34,10 @@
 //   <column> LIKE '<hex>%'     -> <column> LIKE '<text>%'
 //   <column> op RAWTOHEX(..)   -> <column> op hextoraw(RAWTOHEX(..))
 //   <number column> op HEXTORAW(..) -> op CAST(HEXTORAW(..) AS NUMERIC)
+// Both dialects, as the servers convert implicitly:
+//   <text> op <number>         -> <text> read as a number op <number>
+//                                 (text: a text column or CONVERT(char, ..);
+//                                 number: a literal, bookmark, a number column)
 #pragma once
 
 #include <string>

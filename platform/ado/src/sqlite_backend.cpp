@@ -91,12 +91,30 @@ class SqliteBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenSqliteBackend(const std::string& file) {
+std::unique_ptr<Backend> OpenSqliteBackend(const std::string& file, const std::vector<std::string>& attached) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
     const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close_v2(db);
     throw Error("cannot open the SQL database: " + message);
+  }
+  for (size_t i = 0; i < attached.size(); ++i) {
+    // ATTACH would create a missing file: only existing databases join.
+    sqlite3* probe = nullptr;
+    const bool exists = sqlite3_open_v2(attached[i].c_str(), &probe, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(probe);
+    sqlite3_stmt* attach = nullptr;
+    const std::string sql = "ATTACH DATABASE ?1 AS attached" + std::to_string(i + 1);
+    int rc = exists ? sqlite3_prepare_v2(db, sql.c_str(), -1, &attach, nullptr) : SQLITE_CANTOPEN;
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(attach, 1, attached[i].c_str(), -1, SQLITE_TRANSIENT);
+      rc = sqlite3_step(attach) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+    }
+    sqlite3_finalize(attach);
+    if (rc != SQLITE_OK) {
+      sqlite3_close_v2(db);
+      throw Error("cannot attach the SQL database " + attached[i]);
+    }
   }
   struct Function {
     const char* name;

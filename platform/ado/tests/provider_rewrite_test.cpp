@@ -60,6 +60,11 @@ TEST(ProviderRewrite, VendorConstructsBecomeBackEndSql) {
       // The attachment search's date criteria and TO_DATE.
       {'S', L, "atts_date_created >= '01/31/2004' AND atts_date_received < TO_DATE('02/29/2004', 'MM/DD/YYYY')",
        "atts_date_created >= '2004-01-31' AND atts_date_received < '2004-02-29'"},
+      // Text against a number compares as numbers, as the servers convert it.
+      {'O', L, "and ext_deci1  >  2.5 AND", "and CAST(ext_deci1 AS NUMERIC)  >  2.5 AND"},
+      {'S', P, "AND (convert(char, ext_internal_no) = abc_atts.bookmark AND",
+       "AND (CASE WHEN (numfield(ext_internal_no, 8)) IS NULL THEN NULL ELSE CAST(COALESCE(NULLIF(BTRIM(CAST("
+       "numfield(ext_internal_no, 8) AS TEXT)), ''), '0') AS NUMERIC) END = abc_atts.bookmark AND"},
       // Nothing vendor-specific: unchanged, literals included.
       {'S', P, "SELECT x FROM t WHERE y = 'a ''where'' = b' AND bookmark = 3",
        "SELECT x FROM t WHERE y = 'a ''where'' = b' AND bookmark = 3"},

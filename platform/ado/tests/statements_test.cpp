@@ -167,6 +167,110 @@ TEST_F(StatementsTest, ExtendedAndAddresseeSearches) {
             Strings{Hex("00000101")});
 }
 
+TEST_F(StatementsTest, AttachmentSearchDateRangesAndAuthor) {
+  auto sql_server = Connect('S');
+  auto hex = Connect('O');
+  Recordset records;
+  const std::pair<char, std::string> searches[] = {
+      {'S', "AND (atts_date_created > '01/01/2004' AND atts_date_created < '02/01/2004') AND atts_author like "
+            "'%mit%' "},
+      {'O', "AND (atts_date_created > '01/01/2004' AND atts_date_created < '02/01/2004') AND "
+            "HEXTOCHAR(atts_author) like '%mit%' "},
+  };
+  for (const auto& [dialect, additional] : searches) {
+    records.Open(AttachmentQuery(dialect, dialect == 'S' ? "'%'" : "'%' ", additional),
+                 dialect == 'S' ? *sql_server : *hex);
+    ASSERT_EQ(records.RecordCount(), 1) << dialect;
+    EXPECT_EQ(records.Field("doc_internal_no"), dialect == 'S' ? "00000101" : Hex("00000101"));
+  }
+  // Equal bounds select that one day; the bounds of a range are exclusive.
+  records.Open(AttachmentQuery('S', "'%'", "AND atts_date_created = '03/05/2004' "), *sql_server);
+  ASSERT_EQ(records.RecordCount(), 1);
+  EXPECT_EQ(records.Field("doc_internal_no"), "00000102");
+  records.Open(AttachmentQuery('S', "'%'",
+                               "AND (atts_date_created > '01/05/2004' AND atts_date_created < '03/05/2004') "),
+               *sql_server);
+  EXPECT_EQ(records.RecordCount(), 0);
+}
+
+TEST_F(StatementsTest, AttachmentSearchByAddresseesJoinsTheAttachmentRecord) {
+  // The extended record of an attachment ("T") names it by its record number.
+  const std::string atts = Rows(*Connect('S'), "select bookmark from abc_atts where atts_docintno = 101").at(0);
+  Insert("abc_ext", {{"ext_type", "T"}, {"ext_internal_no", atts.c_str()}, {"ext_memo1", "Mr O'Neil"},
+                     {"ext_memo2", "Legal"}});
+  auto with_ext = [](std::string query) {
+    return query.replace(query.find("abc_doc "), 8, "abc_doc , abc_ext ");
+  };
+  auto sql_server = Connect('S');
+  Recordset records;
+  records.Open(with_ext(AttachmentQuery('S', "'%'",
+                                        "AND (convert(char, ext_internal_no) = abc_atts.bookmark AND "
+                                        "convert(char(1),ext_type) = 'T' AND ext_memo1 like '%O''Neil%' AND "
+                                        "(ext_memo2 = '' OR ext_memo2 is Null) ) ")),
+               *sql_server);
+  EXPECT_EQ(records.RecordCount(), 0) << "the other addressees are not empty";
+  records.Open(with_ext(AttachmentQuery('S', "'%'",
+                                        "AND (convert(char, ext_internal_no) = abc_atts.bookmark AND "
+                                        "convert(char(1),ext_type) = 'T' AND ext_memo1 like '%O''Neil%' AND "
+                                        "ext_memo2 = 'Legal') ")),
+               *sql_server);
+  ASSERT_EQ(records.RecordCount(), 1);
+  EXPECT_EQ(records.Field("doc_internal_no"), "00000101");
+
+  auto hex = Connect('O');
+  records.Open(with_ext(AttachmentQuery('O', "'%' ",
+                                        "AND (ext_internal_no = abc_atts.bookmark AND HEXTOCHAR(ext_type) = 'T' AND "
+                                        "HEXTOCHAR(ext_memo2) like '%Leg%') ")),
+               *hex);
+  ASSERT_EQ(records.RecordCount(), 1);
+  EXPECT_EQ(records.Field("doc_internal_no"), Hex("00000101"));
+}
+
+TEST_F(StatementsTest, AddresseeAndExtendedCriteriaForms) {
+  for (const char* row : {"103|smith|Acme Ltd", "104|Smith and Jones|acme", "105|Smith|Other"}) {
+    const std::string text = row;
+    const size_t a = text.find('|'), b = text.find('|', a + 1);
+    const std::string number = text.substr(0, a), memo1 = text.substr(a + 1, b - a - 1), memo2 = text.substr(b + 1);
+    Insert("abc_ext", {{"ext_type", "A"}, {"ext_internal_no", number.c_str()}, {"ext_memo1", memo1.c_str()},
+                       {"ext_memo2", memo2.c_str()}});
+  }
+  Insert("abc_ext", {{"ext_type", "D"}, {"ext_internal_no", "103"}, {"ext_text1", "Invoice"}, {"ext_deci1", "10.5"},
+                     {"ext_date1", "2004-01-10"}});
+  Insert("abc_note", {{"note_internal_no", "103"}, {"note_content1", "Old lease"}, {"note_content2", "Notes"}});
+
+  auto sql_server = Connect('S');
+  auto hex = Connect('O');
+  // Two sets of addressees joined by "But Not", then the other addressees.
+  EXPECT_EQ(Rows(*sql_server,
+                 "SELECT convert(char(8),ext_internal_no) from abc_ext where (UPPER(LTRIM(RTRIM(ext_memo1))) LIKE "
+                 "'%SMITH%'  AND NOT UPPER(LTRIM(RTRIM(ext_memo1))) LIKE '%JONES%' )  AND "
+                 "UPPER(LTRIM(RTRIM(ext_memo2))) LIKE '%ACME%'  AND ext_type = convert(binary(1),'A')"),
+            Strings{"00000103"});
+  EXPECT_EQ(Rows(*hex,
+                 "SELECT RAWTOHEX(ext_internal_no) from abc_ext where (UPPER(TRIM(HEXTOCHAR(RAWTOHEX(ext_memo1)))) "
+                 "LIKE '%SMITH%'  AND NOT UPPER(TRIM(HEXTOCHAR(RAWTOHEX(ext_memo1)))) LIKE '%JONES%' )  AND "
+                 "UPPER(TRIM(HEXTOCHAR(RAWTOHEX(ext_memo2)))) LIKE '%ACME%'  AND ext_type = RAWTOHEX('A')"),
+            Strings{Hex("00000103")});
+
+  // Decimal fields, a month-first date style and the notes join followed by
+  // another condition.
+  EXPECT_EQ(Rows(*sql_server,
+                 "SELECT distinct convert(char(8),ext_internal_no) from abc_ext INNER JOIN abc_note ON "
+                 "abc_note.note_internal_no = abc_ext.ext_internal_no WHERE ( note_content1  LIKE  '%lease%' OR "
+                 "note_content2  LIKE  '%lease%')  AND convert(real,ext_deci1)  >  2.5 AND CONVERT(datetime, "
+                 "ext_date1, 101)  >=  '2004-01-10' AND ext_type = convert(binary(1),'D')"),
+            Strings{"00000103"});
+  EXPECT_EQ(Rows(*hex,
+                 "SELECT distinct(RAWTOHEX(ext_internal_no)) from abc_ext , abc_note where abc_note.note_internal_no = "
+                 "abc_ext.ext_internal_no AND ( UPPER(TRIM(HEXTOCHAR(RAWTOHEX(note_content1))))  LIKE  '%LEASE%' OR "
+                 "UPPER(TRIM(HEXTOCHAR(RAWTOHEX(note_content2))))  LIKE '%LEASE%') AND ext_deci1  >  2.5 AND "
+                 "ext_type = '44' "),
+            Strings{Hex("00000103")});
+  EXPECT_EQ(Rows(*sql_server, "SELECT distinct convert(char(8),ext_internal_no) from abc_ext  where "
+                              "convert(real,ext_deci1)  <  2.5 AND ext_type = convert(binary(1),'D')"),
+            Strings{});
+}
+
 TEST_F(StatementsTest, RecoveryReadsComponentsAndClearsDumpMarks) {
   auto sql_server = Connect('S');
   EXPECT_EQ(Rows(*sql_server, "select comp_filename from abc_comp where comp_docintno = '00000101'"),
@@ -187,6 +291,12 @@ TEST_F(StatementsTest, RecoveryReadsComponentsAndClearsDumpMarks) {
   EXPECT_EQ(Rows(*sql_server, "select CONVERT(char(8), doc_internal_no), doc_dump_file_name, doc_dump_file_count "
                               "from abc_doc order by doc_internal_no"),
             (Strings{"00000101||0", "00000102||0", "00000103||<null>"}));
+  // The single-document form on a document whose count is still set.
+  EXPECT_EQ(hex->Execute("update abc_doc set doc_dump_file_count = 4 where doc_internal_no = 102"), 1);
+  EXPECT_EQ(sql_server->Execute("update abc_doc set doc_dump_file_name = '', doc_dump_file_count = 0 where "
+                                "convert(char, doc_internal_no) = '00000102'"),
+            1);
+  EXPECT_EQ(Rows(*sql_server, "select doc_dump_file_count from abc_doc where doc_internal_no = 102"), Strings{"0"});
 }
 
 TEST_F(StatementsTest, FreezeReasonAndVersionTimes) {

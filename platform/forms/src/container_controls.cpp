@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 #include "forms/form.h"
@@ -126,8 +127,13 @@ SSActiveTabs::SSActiveTabs(Container& in, std::string name, std::optional<int> i
   QObject::connect(tabs_, &QTabWidget::currentChanged, [this] { Click.RaiseGuarded(); });
 }
 
+SSActiveTabs::~SSActiveTabs() = default;
+
 int SSActiveTabs::AddTab(const std::string& caption) {
   auto* page = new QWidget;
+  // The first tab becomes the selected one; that is no click of the user's
+  // (the form is usually still being built).
+  const QSignalBlocker quiet(tabs_);
   int tab = tabs_->addTab(page, ToQt(caption));
   pages_.push_back(std::make_unique<TabPage>(Parent(), page));
   return tab;

@@ -1,5 +1,6 @@
 #include "forms/control.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -173,6 +174,10 @@ void Control::SetToolTipText(const std::string& text) { RequireWidget()->setTool
 void Control::InitColours(Colour back, Colour fore) {
   back_colour_ = back;
   fore_colour_ = fore;
+  // Qt hands a parent's palette down to its children; a control inside a
+  // container keeps its own colours, so they are set on it from the start.
+  // The background is painted only once the colour is set in code.
+  SetPaletteColours();
 }
 
 Colour Control::BackColor() const {
@@ -197,15 +202,26 @@ void Control::SetForeColor(Colour colour) {
   ApplyColours();
 }
 
-void Control::ApplyColours() {
+void Control::SetPaletteColours() {
   QWidget* w = ColourWidget();
   if (w == nullptr) return;
   QPalette p = w->palette();
   QColor back = ToQColor(back_colour_), fore = ToQColor(fore_colour_);
-  for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) p.setColor(role, back);
-  for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) p.setColor(role, fore);
+  p.setColor(QPalette::Base, back);
+  p.setColor(QPalette::Text, fore);
+  // Lists, views, grids and multi-line boxes show the colours in their item
+  // area only; their headings and scroll bars keep the desktop's colours.
+  const bool item_area_only = qobject_cast<QAbstractScrollArea*>(w) != nullptr;
+  const QPalette desktop = QApplication::palette(w);
+  for (auto [role, own] : {std::pair{QPalette::Window, back}, std::pair{QPalette::Button, back},
+                           std::pair{QPalette::WindowText, fore}, std::pair{QPalette::ButtonText, fore}})
+    p.setColor(role, item_area_only ? desktop.color(role) : own);
   w->setPalette(p);
-  w->setAutoFillBackground(true);
+}
+
+void Control::ApplyColours() {
+  SetPaletteColours();
+  if (QWidget* w = ColourWidget()) w->setAutoFillBackground(true);
 }
 
 std::string Control::FontName() const { return FromQt(RequireWidget()->font().family()); }

@@ -183,6 +183,9 @@ void Form::SetBackColor(Colour colour) {
 }
 
 void Form::ApplyBackColor() {
+  // The main window shows its back colour behind its child forms.
+  if (auto* main = dynamic_cast<MdiForm*>(this); main != nullptr && main->Area() != nullptr)
+    main->Area()->setBackground(QBrush(ToQColor(back_colour_)));
   QPalette p = client_->palette();
   p.setColor(QPalette::Window, ToQColor(back_colour_));
   client_->setPalette(p);

@@ -25,7 +25,7 @@ MdiForm::MdiForm(std::string name) : Form(std::move(name)), area_(new QMdiArea) 
   // surface (timers and such need none) takes no room.
   Surface()->setFixedHeight(0);
   FrameLayout()->addWidget(area_, 1);
-  area_->setBackground(QBrush(ToQColor(0x8000000Cu)));
+  SetBackColor(0x8000000Cu);  // the application workspace
   QObject::connect(area_, &QMdiArea::subWindowActivated, [this](QMdiSubWindow* window) {
     Form* next = window != nullptr ? dynamic_cast<Form*>(window->widget()) : nullptr;
     if (next == nullptr || next == active_child_) return;

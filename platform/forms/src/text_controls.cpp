@@ -56,8 +56,9 @@ std::string LfToCrLf(const std::string& text) {
 }
 
 // A line edit that leaves the selection alone when it is tabbed into: the
-// programs' text boxes do not select their text by themselves (the focus
-// hooks do where a form wants it).
+// programs' text and masked boxes neither select their text nor move to the
+// first blank of the mask by themselves (the focus hooks select it where a
+// form wants it).
 class TextBoxEdit : public QLineEdit {
  protected:
   void focusInEvent(QFocusEvent* event) override {
@@ -294,7 +295,7 @@ bool TextBox::VerticalScrollBarShown() const {
 // ---- MaskEdBox ----
 
 MaskEdBox::MaskEdBox(Container& in, std::string name, std::optional<int> index)
-    : Control(in, std::move(name), ControlKind::MaskEdBox, index, new QLineEdit, true),
+    : Control(in, std::move(name), ControlKind::MaskEdBox, index, new TextBoxEdit, true),
       edit_(static_cast<QLineEdit*>(Widget())) {
   InitColours(kColourWindowBackground, kColourWindowText);
   QObject::connect(edit_, &QLineEdit::textChanged, [this] { Change.RaiseGuarded(); });

@@ -3,6 +3,7 @@
 // menus, the common dialog, window handles, and errors that no handler traps.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QTableWidget>
@@ -176,6 +177,74 @@ TEST(ButtonControls, OptionButtonsExcludeEachOtherPerContainer) {
   check->SetValue(vbChecked);
   EXPECT_EQ(check->Value(), vbChecked);
   EXPECT_EQ(ErrorOf([&] { check->SetValue(3); }), kErrInvalidProperty);
+}
+
+// A container's colours are its own: the boxes and buttons inside a coloured
+// frame, panel or picture keep theirs, as they look on screen.
+TEST(ContainerControls, ColoursOfAContainerStayOffTheControlsInside) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  const Colour teal = Rgb(0, 128, 128), maroon = Rgb(128, 0, 0);
+  auto* frame = form.Make<Frame>("fraCriteria");
+  auto* panel = form.Make<SSPanel>("pnlStatus");
+  auto* picture = form.Make<PictureBox>("picLogo");
+  for (Container* in : std::initializer_list<Container*>{frame, panel, picture}) {
+    auto* box = form.Make<TextBox>("txtInside", In(*in));
+    box->Move(120, 240, 1200, 315);
+    auto* button = form.Make<CommandButton>("cmdInside", In(*in));
+    auto& outer = dynamic_cast<Control&>(*in);
+    outer.Move(120, 120, 3000, 1200);
+    outer.SetBackColor(teal);
+    outer.SetForeColor(maroon);
+    SCOPED_TRACE(outer.Name());
+    const QPalette box_colours = box->Widget()->palette();
+    EXPECT_EQ(box_colours.color(QPalette::Base), ToQColor(kColourWindowBackground));
+    EXPECT_EQ(box_colours.color(QPalette::Text), ToQColor(kColourWindowText));
+    EXPECT_EQ(button->Widget()->palette().color(QPalette::Button), ToQColor(kColourButtonFace));
+    EXPECT_EQ(outer.Widget()->palette().color(QPalette::Window), QColor(0, 128, 128));
+  }
+}
+
+// Lists, views, grids and multi-line boxes show their colours in the item
+// area; their headings and scroll bars keep the desktop's, also in a
+// coloured frame.
+TEST(ContainerControls, ListsAndViewsColourTheirItemAreaOnly) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  const Colour yellow = Rgb(255, 255, 192);
+  auto* frame = form.Make<Frame>("fraLists");
+  frame->SetBackColor(Rgb(0, 128, 128));
+  std::initializer_list<Control*> lists = {
+      form.Make<ListBox>("lstCodes", In(*frame)), form.Make<ListView>("lvwResults", In(*frame)),
+      form.Make<TreeView>("tvwTree", In(*frame)), form.Make<MSFlexGrid>("grdGrid", In(*frame)),
+      form.Make<MultiLineTextBox>("txtNotes", In(*frame))};
+  for (Control* list : lists) {
+    SCOPED_TRACE(list->Name());
+    list->SetBackColor(yellow);
+    const QPalette colours = list->Widget()->palette();
+    const QPalette desktop = QApplication::palette(list->Widget());
+    EXPECT_EQ(colours.color(QPalette::Base), ToQColor(yellow));
+    EXPECT_EQ(colours.color(QPalette::Button), desktop.color(QPalette::Button));
+    EXPECT_EQ(colours.color(QPalette::Window), desktop.color(QPalette::Window));
+  }
+}
+
+TEST(ContainerControls, TabPagesHoldControlsAndSelectingATabClicks) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  auto* tabs = form.Make<SSActiveTabs>("tabPages");
+  int clicks = 0;
+  tabs->Click.Connect([&] { ++clicks; });
+  EXPECT_EQ(tabs->AddTab("Active"), 0);
+  EXPECT_EQ(tabs->AddTab("Workflow"), 1);
+  auto* box = form.Make<TextBox>("txtOnPage", In(tabs->Page(1)));
+  EXPECT_EQ(box->Widget()->parentWidget(), tabs->Page(1).Surface());
+  EXPECT_EQ(form.Controls().back(), box);  // the form lists what its pages hold
+  tabs->SetSelectedTab(1);
+  EXPECT_EQ(tabs->SelectedTab(), 1);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(ErrorOf([&] { tabs->Page(2); }), kErrSubscript);
+  EXPECT_EQ(ErrorOf([&] { tabs->SetSelectedTab(-1); }), kErrInvalidProperty);
 }
 
 TEST(ViewControls, ListViewColumnsItemsSortingAndKeys) {

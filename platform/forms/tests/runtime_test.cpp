@@ -295,6 +295,10 @@ TEST(MdiChildren, ShowInsideTheMainWindowAndActivateInTurn) {
   two.Show();
   h.Process();
   EXPECT_EQ(Forms().MdiMain(), &main);
+  // The main window's back colour is the colour behind its children.
+  EXPECT_EQ(main.BackColor(), 0x8000000Cu);
+  main.SetBackColor(Rgb(0, 128, 128));
+  EXPECT_EQ(main.Area()->background().color(), QColor(0, 128, 128));
   EXPECT_EQ(main.Area()->subWindowList().size(), 2);
   EXPECT_EQ(two.Window()->parentWidget(), main.Area()->viewport());
   EXPECT_EQ(two.Left(), 300);

@@ -24,4 +24,7 @@ TEST(Noise, AccentedLettersFoldLikeTheRestOfThe1252Alphabet) {
   clear_noise();
   index_noise("\xe9t\xe9");  // "été"
   EXPECT_NE(is_noise("\xc9T\xc9"), 0);
+  // The letters of the code page outside the accented block: š œ ž ÿ.
+  index_noise("\x9a\x9c\x9e\xff");
+  EXPECT_NE(is_noise("\x8a\x8c\x8e\x9f"), 0);
 }

@@ -76,13 +76,16 @@ constexpr ColumnLayout kDocsColumns[] = {
 };
 constexpr KeySegment kDocsKey0Segments[] = {{0, 20}, {615, 4}, {20, 4}};
 constexpr KeySegment kDocsKey1Segments[] = {{24, 8}};
+// Not unique: documents without a registration number all hold blanks here
+// (the number list starts above them), and equal numbers are listed in
+// record-number order.
 constexpr KeySegment kDocsKey2Segments[] = {{588, 10}};
 constexpr KeySegment kDocsKey3Segments[] = {{464, 10}};
 constexpr KeySegment kDocsKey4Segments[] = {{444, 20}};
 constexpr KeyLayout kDocsKeys[] = {
     {0, false, kDocsKey0Segments},
     {1, true, kDocsKey1Segments},
-    {2, true, kDocsKey2Segments},
+    {2, false, kDocsKey2Segments},
     {3, false, kDocsKey3Segments},
     {4, false, kDocsKey4Segments},
 };

@@ -1,7 +1,11 @@
 #include "core/data_dictionary.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -74,6 +78,19 @@ TEST_F(DictionaryTest, DirectoryCaptionFollowsTheBackendType) {
     InitDataDictionary();
     EXPECT_EQ(DB_directory.caption, type == 4 ? "Template Directory" : "Data Directory") << type;
   }
+  // Without a source the record library's configured type counts.
+  SetBackendTypeSource(nullptr);
+  char folder[] = "/tmp/dictionary-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::ofstream(std::string(folder) + "/BREVWIN.INI") << "[DATABASE]\nDbType=4\n";
+  const char* saved = std::getenv("BREVWIN_PROGRAM_DIR");
+  const std::string previous = saved ? saved : "";
+  setenv("BREVWIN_PROGRAM_DIR", folder, 1);
+  InitDataDictionary();
+  EXPECT_EQ(DB_directory.caption, "Template Directory");
+  if (saved) setenv("BREVWIN_PROGRAM_DIR", previous.c_str(), 1);
+  else unsetenv("BREVWIN_PROGRAM_DIR");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "core/fcb_table.h"
 #include "core/record_layer.h"
@@ -167,6 +169,35 @@ TEST_F(RecordLayer, ReadsAndScansThroughTheBlocks) {
   EXPECT_EQ(std::string(Fcb(2).record, 1), "B");
   EXPECT_EQ(Fcb(2).record[20], 'x');
   EXPECT_EQ(std::string(Fcb(13).record, IO_RECORD_SIZE), std::string(IO_RECORD_SIZE, ' '));
+}
+
+// Documents without a registration number all hold blanks in key 2; the
+// number list starts above them and lists equal numbers in record order.
+TEST_F(RecordLayer, DocumentsShareBlankAndEqualRegistrationNumbers) {
+  recordio::SetLayoutSource(nullptr);  // the stored DOCS layout
+  Connect();
+  db_io_create(10, "");
+  ASSERT_EQ(db_io_erc, 0);
+  const std::pair<const char*, const char*> documents[] = {
+      {"00000001", ""}, {"00000002", "R-7"}, {"00000003", ""}, {"00000004", "R-7"}, {"00000005", "A-1"}};
+  for (auto [internal, registration] : documents) {
+    ClearRecordBuffer(10);
+    std::memcpy(Fcb(10).record + 24, internal, 8);
+    std::memcpy(Fcb(10).record + 588, registration, std::strlen(registration));
+    db_io_add(10);
+    EXPECT_EQ(db_io_erc, 0) << internal;
+  }
+  ClearRecordBuffer(10);
+  std::memcpy(Fcb(10).record + 24, "00000001", 8);
+  db_io_add(10);
+  EXPECT_EQ(db_io_erc, IO_KEY_EXISTS) << "the internal number stays unique";
+
+  ClearRecordBuffer(10);
+  std::memcpy(Fcb(10).record + 588, "         !", 10);
+  db_io_start(10, 2, 0, 2049);
+  std::string order;
+  for (db_io_next(10, 0); db_io_erc == 0; db_io_next(10, 0)) order += Fcb(10).record[31];
+  EXPECT_EQ(order, "524");
 }
 
 TEST_F(RecordLayer, WordIndexOpensOncePerDatabase) {

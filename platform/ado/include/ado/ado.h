@@ -9,6 +9,9 @@
 //   Engine=PostgreSQL              SQLite (default) or PostgreSQL
 //   Database=...                   SQLite: the database file (Windows form);
 //                                  PostgreSQL: the database name
+//   Attach=...;...                 SQLite: further database files (the other
+//                                  records databases), whose tables then
+//                                  answer to their own prefixed names
 //   Host=127.0.0.1                 PostgreSQL server (default 127.0.0.1)
 //   Port=5432                      (default 5432)
 //   Login=brevwin                  the server login the connection's user

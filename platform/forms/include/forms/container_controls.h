@@ -88,6 +88,7 @@ class Image : public Control {
 class SSActiveTabs : public Control {
  public:
   SSActiveTabs(Container& in, std::string name, std::optional<int> index);
+  ~SSActiveTabs() override;  // out of line: the pages' type is private to the runtime
   // Adds a tab with its page; returns its index from 0.
   int AddTab(const std::string& caption);
   int TabCount() const;

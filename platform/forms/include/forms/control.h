@@ -133,6 +133,7 @@ class Control {
 
  private:
   friend class ControlEvents;
+  void SetPaletteColours();
   void ApplyColours();
 
   Form& form_;

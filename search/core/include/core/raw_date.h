@@ -18,8 +18,8 @@ namespace brev::core {
 // The calendar date of (year, month, day) with roll-over: a month beyond 12 or
 // a day beyond the month's end carries forward, 0 steps back (month 13 of 1999
 // is January 2000, day 0 of March the last day of February). A year below 100
-// is a two-digit year (0-29 -> 2000-2029, 30-99 -> 1930-1999). Empty when the
-// result lies outside the years 100-9999.
+// is a two-digit year by TwoDigitYear below. Empty when the result lies
+// outside the years 100-9999.
 std::optional<Date> MakeDate(int year, int month, int day);
 
 // The user's short-date pattern ("dd/MM/yyyy" style: d, dd, M, MM, yy, yyyy and
