@@ -18,6 +18,7 @@
 #include "launcher/module_supervisor.h"
 #include "launcher/session_values.h"
 #include "launcher/sign_on_forms.h"
+#include "launcher/splash_form.h"
 #include "winmsg/messages.h"
 #include "winmsg/qt_event_loop.h"
 
@@ -498,7 +499,11 @@ void Brevwin::OnChangePassword_Click() {
 }
 
 void Brevwin::OnAbout_Click() {
-  core::ShowMessage(ApplicationTitle(), forms::vbOKOnly, "About Brevant");
+  forms::Screen::SetMousePointer(forms::vbHourglass);
+  auto& about = forms::Load<AboutForm>();
+  forms::Screen::SetMousePointer(forms::vbDefault);
+  about.SetTop(computed_height_);
+  about.Show(forms::vbModal);
 }
 
 void Brevwin::mnuColours_Click() { EditUserColours(); }

@@ -39,12 +39,14 @@ std::string Eight(int32_t twips) {
   return text;
 }
 
-std::string& RememberedVersion() {
+std::string& VersionText() {
   static std::string version;
   return version;
 }
 
 }  // namespace
+
+const std::string& RememberedVersion() { return VersionText(); }
 
 std::string VersionLine(const std::string& version, const std::string& patch) {
   std::string line = "Version " + core::PadToLength(version, 8);
@@ -129,7 +131,7 @@ void SplashForm::Form_Load() {
   core::db_io_close(kConf);
   const std::string version = VersionLine(Setting("VERSION", "Version", "5.0.0A", 8), Setting("VERSION", "Patch", "", 4));
   lblVersion->SetCaption(version);
-  RememberedVersion() = core::Trim(version);
+  VersionText() = core::Trim(version);
   lblBuild->SetCaption(BuildLine());
   WriteValue("TARQ_ENABLED", "N");
   std::string folder = ProgramPath;
@@ -174,5 +176,37 @@ void SplashForm::Timer1_Timer() {
   }
   core::TraceMsg("COPNEW: Timer End");
 }
+
+AboutForm::AboutForm() : Form("Brevabout") {
+  SetCaption("About Brevant");
+  SetBorderStyle(3);
+  SetControlBox(false);
+  Move(0, 0, 5745, 6435);
+  lblVersion = Add<forms::Label>("lblVersion");
+  lblVersion->SetFontName("Arial");
+  lblVersion->SetFontSize(12);
+  lblVersion->SetFontBold(true);
+  lblVersion->Move(120, 820, 5400, 330);
+  lblBuild = Add<forms::Label>("lblBuild");
+  lblBuild->SetFontName("Arial");
+  lblBuild->SetFontSize(8.25);
+  lblBuild->SetFontBold(true);
+  lblBuild->SetAlignment(1);
+  lblBuild->Move(120, 1070, 5400, 250);
+  auto* ok = Add<forms::CommandButton>("OK");
+  ok->SetCaption("&OK");
+  ok->SetDefault(true);
+  ok->SetCancel(true);
+  ok->Move(4560, 6000, 1032, 348);
+  ok->Click.Connect([this] { Unload(); });
+}
+
+void AboutForm::Form_Load() {
+  Move((forms::Screen::Width() - Width()) / 2, (forms::Screen::Height() - Height()) / 2, Width(), Height());
+  lblVersion->SetCaption(RememberedVersion());
+  lblBuild->SetCaption(BuildLine());
+}
+
+void AboutForm::Form_MouseDown(int Button, int Shift, int, int) { ShowFormNameOnCtrlRightClick(*this, Button, Shift); }
 
 }  // namespace brev::launcher

@@ -12,6 +12,7 @@
 #include "forms/testing/harness.h"
 #include "launcher/colours_form.h"
 #include "launcher/main_window.h"
+#include "launcher/splash_form.h"
 #include "launcher/module_supervisor.h"
 #include "launcher/session_values.h"
 #include "launcher/sign_on_forms.h"
@@ -118,6 +119,25 @@ TEST_F(MainWindow, TheWindowIsAStripAcrossTheWorkAreaAndPublishesWhereModulesGo)
   EXPECT_EQ(length, 2);
   EXPECT_EQ(bytes[0] | bytes[1] << 8, 450 + main.ComputedHeight());
   EXPECT_TRUE(ReadHandle("hWndBREVWIN"));
+}
+
+TEST_F(MainWindow, TheAboutBoxOpensBelowTheMainWindow) {
+  Brevwin& main = Shaped({0});
+  int top = -1;
+  std::string version;
+  h_.OnModal("Brevabout", [&](forms::Form& form) {
+    top = form.Top();
+    version = dynamic_cast<AboutForm&>(form).lblVersion->Caption();
+    form.Unload();
+  });
+  main.OnAbout->Click.Raise();
+  EXPECT_EQ(top, main.ComputedHeight());
+  EXPECT_EQ(version, RememberedVersion());
+}
+
+TEST(VersionLine, PatchNumberStandsAsItsFixedField) {
+  EXPECT_EQ(VersionLine("5.0.0A", "    "), "Version 5.0.0A  ");
+  EXPECT_EQ(VersionLine("5.0.0A", "12"), "Version 5.0.0A   (Patch No 12  )");
 }
 
 class ColourPreferences : public MainWindow {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "forms/button_controls.h"
 #include "forms/component_controls.h"
 #include "forms/form.h"
 #include "forms/text_controls.h"
@@ -16,6 +17,20 @@ namespace brev::launcher {
 std::string VersionLine(const std::string& version, const std::string& patch);
 // "(build mmm d yyyy)" from the program file's date; empty when unknown.
 std::string BuildLine();
+// The version line the splash showed, trimmed (empty before it loaded).
+const std::string& RememberedVersion();
+
+// The about box, opened below the main window from its Help menu.
+class AboutForm : public forms::Form {
+ public:
+  AboutForm();
+  forms::Label* lblVersion = nullptr;
+  forms::Label* lblBuild = nullptr;
+
+ protected:
+  void Form_Load() override;
+  void Form_MouseDown(int Button, int Shift, int X, int Y) override;
+};
 
 class SplashForm : public forms::Form {
  public:
