@@ -9,6 +9,7 @@
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "forms/ui_services.h"
+#include "launcher/focus_hooks.h"
 #include "launcher/launcher_files.h"
 #include "launcher/launcher_state.h"
 #include "launcher/main_window.h"
@@ -81,6 +82,7 @@ ChangePasswordForm::ChangePasswordForm() : Form("ChangePassword") {
 }
 
 void ChangePasswordForm::Form_Load() {
+  HookForm(*this);
   attempts_ = 0;
   SelectDatabase("data", "std");
   core::db_io_open(kUid, "");
@@ -108,6 +110,7 @@ void ChangePasswordForm::Form_Load() {
 void ChangePasswordForm::Form_Activate() { Password2->SetFocus(); }
 
 void ChangePasswordForm::Form_Unload(int&) {
+  UnHookForm(*this);
   if (record_read_) core::db_io_unlock(kUid);
 }
 

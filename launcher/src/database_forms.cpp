@@ -11,6 +11,7 @@
 #include "core/texts.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
+#include "launcher/focus_hooks.h"
 #include "launcher/launcher_files.h"
 #include "launcher/launcher_state.h"
 #include "launcher/main_window.h"
@@ -65,6 +66,8 @@ void DatabaseListForm::Form_MouseDown(int Button, int Shift, int, int) {
   ShowFormNameOnCtrlRightClick(*this, Button, Shift);
 }
 
+void DatabaseListForm::Form_Unload(int&) { UnHookForm(*this); }
+
 // Lines take the fixed-pitch layout: the name padded to 15 characters, then
 // the description; the name ends where the first run of 5 blanks begins.
 void DatabaseListForm::FillList(const std::string& user_id) {
@@ -94,6 +97,7 @@ DatabaseSelectForm::DatabaseSelectForm() : DatabaseListForm("DBSEL", "Log-in to 
 void DatabaseSelectForm::Form_Load() {
   SignedOn = 0;
   core::TraceMsg("DBSEL Load Start");
+  HookForm(*this);
   FillList(SignedOnUserId);
   if (List1->ListCount() == 1) {
     OK_Click();
@@ -218,6 +222,7 @@ DatabaseChangeForm::DatabaseChangeForm() : DatabaseListForm("DBCHG", "Log-in to 
 }
 
 void DatabaseChangeForm::Form_Load() {
+  HookForm(*this);
   List1->Clear();
   keys->Clear();
   dbprefs->Clear();

@@ -11,6 +11,7 @@
 #include "forms/keys.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
+#include "launcher/focus_hooks.h"
 #include "launcher/launcher_audit.h"
 #include "launcher/launcher_files.h"
 #include "launcher/launcher_state.h"
@@ -93,6 +94,7 @@ LoginForm::LoginForm() : Form("login") {
 
 void LoginForm::Form_Load() {
   core::TraceMsg("LOGIN Load Start");
+  HookForm(*this);
   SignedOn = 0;
   attempts_ = 0;
   Combo1->Clear();
@@ -111,6 +113,8 @@ void LoginForm::Form_Load() {
 }
 
 void LoginForm::Form_Activate() { UID->SetFocus(); }
+
+void LoginForm::Form_Unload(int&) { UnHookForm(*this); }
 
 void LoginForm::Form_MouseDown(int Button, int Shift, int, int) { ShowFormNameOnCtrlRightClick(*this, Button, Shift); }
 

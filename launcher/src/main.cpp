@@ -11,6 +11,7 @@
 #include "forms/forms_collection.h"
 #include "forms/ui_services.h"
 #include "ipcstore/session.h"
+#include "launcher/focus_hooks.h"
 #include "launcher/launcher_state.h"
 #include "launcher/splash_form.h"
 #include "launcher/start_up.h"
@@ -29,7 +30,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::unique_ptr<hooks::clsControls> hooks = hooks::CreateControls();
+  launcher::SetFocusHooks(hooks.get());
   launcher::SetTerminateUiSteps([&hooks] {
+    launcher::SetFocusHooks(nullptr);
     hooks.reset();
     forms::Ui().ShowHelp(launcher::ProgramPath + "ZIREDAR.OVA", forms::HELP_QUIT, "");
   });

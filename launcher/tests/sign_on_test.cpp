@@ -201,6 +201,51 @@ TEST_F(SignOn, MinimumLengthAndReleaseRules) {
   EXPECT_EQ(messages_.Prompts(), std::vector<std::string>{kOldReleaseMessage});
 }
 
+TEST_F(SignOn, FunctionRulesTable) {
+  struct Case {
+    std::string user;
+    std::string ao;
+    std::vector<int> switches;
+    bool launcher_mode;
+    bool ends;
+    std::string message;  // the first message, "" for none
+  };
+  const Case cases[] = {
+      {"NOAO", "", {0, 3}, false, true, " All non Administrator User Id's must have a corresponding Action Officer."},
+      {"NOAOADMIN", "", {0, 18}, false, false, "Warning!! This user-id is not linked to an associated Action Officer."},
+      {"NOTHING", "AO9", {}, false, true, " This user does not have access to any functions."},
+      {"NOSEARCH", "AO9", {3, 4}, true, true, " This user does not have access to Search."},
+      {"SEARCHER", "AO9", {0}, true, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    SelectDatabase(Folder(), "STD");
+    AddUser(c.user, "PASSWORD");
+    AddGrant(c.user, "DB1", c.user.substr(0, 10), c.ao);
+    AddSwitches("DB1", c.user.substr(0, 10), c.switches);
+    QueryLauncherMode = c.launcher_mode;
+    messages_.shown.clear();
+    SignedOn = 0;
+    auto& login = Login(c.user, "PASSWORD");
+    if (c.ends) {
+      EXPECT_THROW(Ok(login), LauncherEnded);
+      login.Unload();
+    } else {
+      Ok(login);
+      EXPECT_EQ(SignedOn, 1);
+    }
+    if (c.message.empty()) {
+      EXPECT_TRUE(messages_.shown.empty()) << messages_.Prompts()[0];
+    } else {
+      ASSERT_FALSE(messages_.shown.empty());
+      EXPECT_EQ(messages_.shown[0].prompt.substr(0, c.message.size()), c.message);
+    }
+    SetProcessEnder([](int) {});
+    forms::Forms().UnloadAll();
+    SetProcessEnder([](int status) { throw LauncherEnded{status}; });
+  }
+}
+
 TEST_F(SignOn, TheDatabaseSelectionSignsOnAtOnceWithOneGrant) {
   SignedOnUserId = "JSMITH";
   h_.Load<DatabaseSelectForm>();

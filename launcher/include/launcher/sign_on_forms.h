@@ -31,6 +31,7 @@ class LoginForm : public forms::Form {
   void Form_Load() override;
   void Form_Activate() override;
   void Form_MouseDown(int Button, int Shift, int X, int Y) override;
+  void Form_Unload(int& Cancel) override;
 
  private:
   void FillDatabaseList();
@@ -62,6 +63,7 @@ class DatabaseListForm : public forms::Form {
   // The database name of a line: the text before its separator.
   static std::string NameOfLine(const std::string& line);
   void Form_MouseDown(int Button, int Shift, int X, int Y) override;
+  void Form_Unload(int& Cancel) override;
   virtual void OK_Click() = 0;
 };
 
