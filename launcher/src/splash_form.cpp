@@ -146,10 +146,13 @@ void SplashForm::Form_Load() {
 void SplashForm::Form_Activate() {
   if (activated_) return;
   activated_ = true;
-  WriteValue("WORKSPACE_TOP", Eight(0));
-  WriteValue("WORKSPACE_LEFT", Eight(0));
-  WriteValue("WORKSPACE_WIDTH", Eight(forms::Screen::Width()));
-  WriteValue("WORKSPACE_HEIGHT", Eight(forms::Screen::Height()));
+  // The work area is the screen here. Its right and bottom are written as
+  // edges (left + width, top + height), which is how their readers take them.
+  const int left = 0, top = 0;
+  WriteValue("WORKSPACE_TOP", Eight(top));
+  WriteValue("WORKSPACE_LEFT", Eight(left));
+  WriteValue("WORKSPACE_WIDTH", Eight(left + forms::Screen::Width()));
+  WriteValue("WORKSPACE_HEIGHT", Eight(top + forms::Screen::Height()));
   OpenUserFiles();
   forms::DoEvents();
   if (db_io_erc != 0) EndProcess(1);
