@@ -53,8 +53,10 @@ std::string Menu::Caption() const {
 }
 
 void Menu::SetCaption(const std::string& caption) {
-  action_->setSeparator(caption == "-");
-  action_->setText(ToQt(caption));
+  // A separator shows its line only: a text on it would be drawn beside it.
+  const bool separator = caption == "-";
+  action_->setSeparator(separator);
+  action_->setText(separator ? QString() : ToQt(caption));
 }
 
 bool Menu::Enabled() const { return action_->isEnabled(); }

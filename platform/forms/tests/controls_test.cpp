@@ -324,6 +324,11 @@ TEST(Components, TimerMenuAndCommonDialog) {
   EXPECT_EQ(exits, 1);
   EXPECT_EQ(exit->Caption(), "E&xit");
   EXPECT_EQ(form.Controls().back(), exit);
+  // A separator draws its line and no text beside it.
+  Menu* line = form.MakeMenu("mnuSep", "-", file);
+  EXPECT_TRUE(line->Action()->isSeparator());
+  EXPECT_TRUE(line->Action()->text().isEmpty());
+  EXPECT_EQ(line->Caption(), "-");
 
   auto* dialog = form.Make<CommonDialog>("cdlFile");
   dialog->Filter = "Text (*.txt)|*.txt";
