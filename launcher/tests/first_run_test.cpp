@@ -1,0 +1,292 @@
+// A new user's first run, end to end: the installation laid out by its own
+// script into a temporary prefix, with the sample records database in a
+// temporary data folder; the launcher's start-up and sign-on through its
+// login form; the installed search program started from the launcher and
+// closed by the launcher's exit; and the keyword search over each sample
+// database.
+//
+// The launcher and the search program keep their open files and connections
+// in the one record layer of a process, so the search runs in a test case of
+// its own. Every test case runs in a process of its own (ctest starts one per
+// case) and lays out its own installation the same way.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "app/keyword_search.h"
+#include "app_fixture.h"
+#include "brantel32/brantel32.h"
+#include "core/module_windows.h"
+#include "core/texts.h"
+#include "launcher/launcher_state.h"
+#include "launcher/main_window.h"
+#include "launcher/module_supervisor.h"
+#include "launcher/module_table.h"
+#include "launcher/session_values.h"
+#include "launcher/sign_on_forms.h"
+#include "launcher/splash_form.h"
+#include "launcher/start_up.h"
+#include "message_recorder.h"
+#include "sample_text.h"
+#include "testsupport/files.h"
+#include "winmsg/qt_event_loop.h"
+
+namespace brev::launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using app::testing::ProcessSession;
+
+struct LauncherEnded {
+  int status;
+};
+
+// The installation of this test process: XDG_DATA_HOME and XDG_CONFIG_HOME
+// point into its temporary folder for the whole run (the programs started
+// from here inherit them), so the user's own data and settings stay untouched.
+class Installation {
+ public:
+  static Installation& Get() {
+    static auto* installation = new Installation();
+    return *installation;
+  }
+  const fs::path& prefix() const { return prefix_; }
+  fs::path program_dir() const { return prefix_ / "DOVRANE"; }
+  const std::string& log() const { return log_; }
+  bool ok() const { return status_ == 0; }
+
+ private:
+  Installation()
+      : prefix_(dir_.path() / "install"),
+        data_env_("XDG_DATA_HOME", (dir_.path() / "xdg").string()),
+        config_env_("XDG_CONFIG_HOME", (dir_.path() / "config").string()),
+        trace_env_("BREVWIN_TRACE_FILE", (dir_.path() / "trace.trc").string()) {
+    fs::create_directories(dir_.path() / "config");
+    const fs::path log = dir_.path() / "layout.log";
+    const std::string command = "bash '" LAYOUT_SCRIPT "' '" + prefix_.string() + "' --build '" BUILD_DIR "' > '" +
+                                log.string() + "' 2>&1";
+    status_ = std::system(command.c_str());
+    log_ = testsupport::ReadFileBytes(log);
+  }
+  testsupport::TempDir dir_;
+  fs::path prefix_;
+  testsupport::ScopedEnv data_env_, config_env_, trace_env_;
+  int status_ = -1;
+  std::string log_;
+};
+
+// Runs from the installed program folder, as the start script does, in the
+// process's one session.
+class FirstRun : public ::testing::Test {
+ protected:
+  FirstRun() : program_env_("BREVWIN_PROGRAM_DIR", Installation::Get().program_dir().string()) {
+    previous_dir_ = fs::current_path();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(Installation::Get().ok()) << Installation::Get().log();
+    fs::current_path(Installation::Get().program_dir());
+  }
+  ~FirstRun() override { fs::current_path(previous_dir_); }
+
+  // Lets events run until `done` or 30 seconds have passed.
+  bool WaitFor(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      h_.Process();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  }
+
+  // The session first: the forms' application starts inside it.
+  ipcstore::testing::PrivateSession& session_ = ProcessSession();
+  testsupport::ScopedEnv program_env_;
+  fs::path previous_dir_;
+  forms::testing::Harness h_;
+};
+
+// The child processes of this process that run the given program file.
+std::set<pid_t> ChildrenRunning(const fs::path& program) {
+  const fs::path file = fs::weakly_canonical(program);
+  std::set<pid_t> found;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream status(entry.path() / "status");
+    pid_t parent = -1;
+    for (std::string line; std::getline(status, line);)
+      if (line.starts_with("PPid:")) parent = std::stoi(line.substr(5));
+    if (parent != getpid()) continue;
+    std::error_code link_error;
+    if (fs::read_symlink(entry.path() / "exe", link_error) == file) found.insert(std::stoi(name));
+  }
+  return found;
+}
+
+bool ProcessGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Ends what a failed run left of the program, so that no test leaves a
+// process behind.
+struct EndLeftovers {
+  fs::path program;
+  ~EndLeftovers() {
+    for (pid_t pid : ChildrenRunning(program)) kill(pid, SIGKILL);
+  }
+};
+
+// The launcher's forms go when the test ends, whatever became of it.
+class LauncherRun : public FirstRun {
+ protected:
+  void TearDown() override {
+    SetProcessEnder([](int) {});
+    forms::Forms().UnloadAll();
+    SetProcessEnder(nullptr);
+    SetModuleView(nullptr);
+  }
+};
+
+TEST_F(LauncherRun, SignOnStartTheSearchProgramAndCloseEverythingWithTheLauncher) {
+  core::testkit::MessageRecorder messages;
+  SetProcessEnder([](int status) { throw LauncherEnded{status}; });
+  SetProgramFileName(kLauncherProgramName);
+  SetModuleWaitLimit(std::chrono::seconds(30));
+  ASSERT_TRUE(winmsg::qt::ConnectEventLoop());
+
+  // The operating-system user is no sample user, so /D goes straight to the
+  // login form, which is filled in as a user would.
+  ASSERT_TRUE(Main("/D")) << ::testing::PrintToString(messages.Prompts());
+  EXPECT_TRUE(QueryLauncherMode) << "runs under the launcher's name";
+  h_.OnModal("login", [](forms::Form& form) {
+    auto& login = dynamic_cast<LoginForm&>(form);
+    login.UID->SetText("CLERK");
+    login.PWD->SetText("search22");
+    login.Combo1->GotFocus.Raise();
+    for (int i = 0; i < login.Combo1->ListCount(); ++i)
+      if (login.Combo1->List(i).starts_with("GENERAL")) login.Combo1->SetListIndex(i);
+    login.ok->Click.Raise();
+  });
+  auto& splash = h_.Load<SplashForm>();
+  h_.Activate(splash);
+  ASSERT_TRUE(WaitFor([&] { return splash.Timer1->Enabled(); })) << "the splash hands on to the sign-on";
+  splash.Timer1->Elapsed.Raise();  // at once, not after the splash's five seconds
+  ASSERT_EQ(SignedOn, 1) << ::testing::PrintToString(messages.Prompts()) << ::testing::PrintToString(h_.ScriptErrors());
+  EXPECT_EQ(ReadValue("USER_ID"), "CLERK");
+  EXPECT_EQ(ReadValue("DATABASENAME"), "GENERAL");
+  Brevwin* main = LoadedBrevwin();
+  ASSERT_NE(main, nullptr);
+
+  const fs::path tellurn = Installation::Get().program_dir() / "tellurn";
+  const EndLeftovers leftovers{tellurn};
+  StartApplication(0);
+  EXPECT_TRUE(messages.shown.empty()) << ::testing::PrintToString(messages.Prompts());
+  winmsg::HWND window = 0;
+  ASSERT_TRUE(IsModuleRunning(0, &window)) << "the search window within the wait";
+  EXPECT_EQ(winmsg::GetWindowText(window), core::kSearchMainWindowCaption);
+  EXPECT_TRUE(main->ButtonMarked(0));
+  EXPECT_TRUE(main->ModuleEntry[0]->Checked());
+  const std::set<pid_t> running = ChildrenRunning(tellurn);
+  ASSERT_EQ(running.size(), 1u) << "the installed copy runs, started from here";
+  EXPECT_EQ(ReadHandle("hWndSRCH"), window);
+  const std::vector<winmsg::HWND> windows = winmsg::ChildWindows(0);
+  EXPECT_NE(std::find(windows.begin(), windows.end(), window), windows.end()) << "a window of the session";
+
+  // Exit asks the search program (1131), closes it (1124, WM_CLOSE), waits
+  // for it to go and ends the launcher.
+  EXPECT_THROW(main->OnExit->Click.Raise(), LauncherEnded);
+  EXPECT_TRUE(messages.shown.empty()) << ::testing::PrintToString(messages.Prompts());
+  const pid_t pid = *running.begin();
+  EXPECT_TRUE(WaitFor([&] { return ProcessGone(pid); })) << "tellurn " << pid << " still runs";
+  EXPECT_TRUE(ChildrenRunning(tellurn).empty());
+  EXPECT_FALSE(winmsg::IsWindow(window));
+  EXPECT_EQ(winmsg::FindWindow(core::kSearchMainWindowClass, ""), 0);
+  EXPECT_FALSE(ReadValue("hWndSRCH")) << "the search program took its window value with it";
+  EXPECT_FALSE(IsModuleRunning(0));
+
+  // The launcher's own window goes with its form: no window is left in the
+  // session.
+  TearDown();
+  h_.Process();
+  EXPECT_TRUE(winmsg::ChildWindows(0).empty()) << ::testing::PrintToString(winmsg::ChildWindows(0));
+}
+
+// The session values the launcher writes for the administrator, who may
+// search all three sample databases, and a stand-in for its window.
+class InstalledSearch : public FirstRun {
+ protected:
+  void SetUp() override {
+    FirstRun::SetUp();
+    if (HasFatalFailure()) return;
+    core::InstallFormServices();
+    launcher_ = winmsg::RegisterWindow({"Dovrane", "Launcher", 0, [](const winmsg::Message&) -> intptr_t { return 0; }, {}});
+    ipc_write("hWndBREVWIN", &launcher_, sizeof launcher_);
+    for (const auto& [name, value] : app::testing::SignOnValues("ADMIN")) app::testing::AppFixture::Set(name, value);
+    core::MainConnection = -1;
+    core::StartupComplete = -1;
+    app::ResetQuitRequest();
+    app::init(h_.Load<app::SearchMenu>());
+  }
+  void TearDown() override {
+    forms::Forms().UnloadAll();
+    h_.Process();
+    core::db_io_appTerminate();
+    core::DatabaseList.clear();
+    core::MainConnection = -1;
+    if (launcher_ != 0) winmsg::DestroyWindow(launcher_);
+  }
+  static int16_t Row(const std::string& name) {
+    for (size_t i = 0; i < core::DatabaseList.size(); ++i)
+      if (core::SameText(core::DatabaseList[i].Name, name)) return static_cast<int16_t>(i);
+    return -1;
+  }
+  winmsg::HWND launcher_ = 0;
+};
+
+TEST_F(InstalledSearch, EachSampleDatabaseFindsTheSubjectsOfItsTitles) {
+  ASSERT_EQ(core::StartupComplete, -1) << ::testing::PrintToString(h_.Ui().Prompts());
+  app::GlobalWords2.clear();
+  app::GlobalOperator = "1";
+  app::GlobalTargets = {0, 0, 0, 0, 0};
+  // Folders in the records databases, boxes in the standard one.
+  const std::pair<const char*, int16_t> searches[] = {{"GENERAL", 0}, {"ARCHIVE", 0}, {"STANDARD", 2}};
+  for (const auto& [database, kind] : searches) {
+    SCOPED_TRACE(database);
+    int16_t row = Row(database);
+    ASSERT_GE(row, 0) << "a database of the administrator";
+    const core::DatabaseRow entry = core::DatabaseList[static_cast<size_t>(row)];
+    // Every title and box description draws from these subjects, so the
+    // subjects together find something, and each hit count is the set the
+    // index library hands out.
+    int32_t total = 0;
+    for (std::string_view subject : sample::TitleSubjects()) {
+      app::GlobalWords1 = std::string(subject.substr(0, subject.find(' ')));
+      int16_t searched_kind = kind;
+      int32_t estimate = -7;
+      ASSERT_EQ(app::SearchDatabase_New(entry.DataDir, entry.Prefix, searched_kind, estimate, row), -1)
+          << app::GlobalWords1 << ::testing::PrintToString(h_.Ui().Prompts());
+      int32_t listed = 0;
+      for (int32_t record = 0; index_next(&record) == 0 && record > 0;) ++listed;
+      EXPECT_EQ(listed, estimate) << app::GlobalWords1;
+      total += estimate;
+    }
+    EXPECT_GT(total, 0);
+
+    // A word of no sample text finds nothing.
+    app::GlobalWords1 = "zebra";
+    int16_t searched_kind = kind;
+    int32_t estimate = -7;
+    ASSERT_EQ(app::SearchDatabase_New(entry.DataDir, entry.Prefix, searched_kind, estimate, row), -1);
+    EXPECT_EQ(estimate, 0);
+  }
+  EXPECT_TRUE(h_.Ui().Prompts().empty()) << ::testing::PrintToString(h_.Ui().Prompts());
+}
+
+}  // namespace
+}  // namespace brev::launcher
