@@ -68,6 +68,7 @@ class Installation {
         data_env_("XDG_DATA_HOME", (dir_.path() / "xdg").string()),
         config_env_("XDG_CONFIG_HOME", (dir_.path() / "config").string()),
         trace_env_("BREVWIN_TRACE_FILE", (dir_.path() / "trace.trc").string()) {
+    testsupport::RemoveAtExit(dir_.path());
     fs::create_directories(dir_.path() / "config");
     const fs::path log = dir_.path() / "layout.log";
     const std::string command = "bash '" LAYOUT_SCRIPT "' '" + prefix_.string() + "' --build '" BUILD_DIR "' > '" +

@@ -19,7 +19,10 @@ namespace {
 class ModuleTableTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!session_) session_ = new ipcstore::testing::PrivateSession();
+    if (!session_) {
+      session_ = new ipcstore::testing::PrivateSession();
+      testsupport::RemoveAtExit(session_->runtime_dir());
+    }
   }
   void SetUp() override {
     for (const Module& module : ModuleTable)

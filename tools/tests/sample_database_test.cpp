@@ -44,6 +44,7 @@ class SampleDatabase : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new brev::testsupport::TempDir;
+    brev::testsupport::RemoveAtExit(dir_->path());
     ASSERT_EQ(CreateSampleData({.data_root = dir_->path().string()}), SampleOutcome::Created);
     InitFileCodes();
     InitDataDictionary();

@@ -17,6 +17,7 @@ class QtEventLoop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     session_ = new ipcstore::testing::PrivateSession;
+    testsupport::RemoveAtExit(session_->runtime_dir());
     ASSERT_FALSE(session_->id().empty());
     static int argc = 1;
     static char name[] = "winmsg_qt_test";

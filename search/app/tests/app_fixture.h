@@ -42,7 +42,11 @@ namespace fs = std::filesystem;
 // A process serves its windows in the session it joined first: one session
 // for the whole test program.
 inline ipcstore::testing::PrivateSession& ProcessSession() {
-  static auto* session = new ipcstore::testing::PrivateSession();
+  static auto* session = [] {
+    auto* made = new ipcstore::testing::PrivateSession();
+    testsupport::RemoveAtExit(made->runtime_dir());
+    return made;
+  }();
   return *session;
 }
 
@@ -50,6 +54,7 @@ inline ipcstore::testing::PrivateSession& ProcessSession() {
 inline const fs::path& SampleTemplate() {
   static testsupport::TempDir* folder = [] {
     auto* dir = new testsupport::TempDir();
+    testsupport::RemoveAtExit(dir->path());
     sample::SampleOptions options;
     options.data_root = dir->path().string();
     sample::CreateSampleData(options);

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace brev::testsupport {
 
@@ -31,6 +33,27 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Removes a folder when the process that asked ends normally (not in a forked
+// child): for folders that live as long as a test program, whose owners are
+// never destroyed.
+inline void RemoveAtExit(const std::filesystem::path& folder) {
+  struct Entry {
+    std::filesystem::path path;
+    pid_t owner;
+  };
+  static std::vector<Entry>* entries = [] {
+    auto* list = new std::vector<Entry>;
+    std::atexit([] {
+      for (const Entry& entry : *entries) {
+        std::error_code ignored;
+        if (entry.owner == getpid()) std::filesystem::remove_all(entry.path, ignored);
+      }
+    });
+    return list;
+  }();
+  entries->push_back({folder, getpid()});
+}
 
 // Sets (or, given nullopt, unsets) a variable and puts the old state back.
 class ScopedEnv {
