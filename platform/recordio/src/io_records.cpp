@@ -210,6 +210,17 @@ Store* StoreOfHandle(short handle, short* status) {
 // The hold of io_open_keep, taken with the store's name locks.
 std::string KeepName(const std::string& table) { return "keep:" + table; }
 
+// -1 when the block stands on a row and the scan has none beyond it in that
+// direction, else 0.
+short NothingBeyond(FileControlBlock* block, bool forward) {
+  OpenFile* file;
+  if (Resolve(block, &file)) return 0;
+  BlockState state(block);
+  if (state.position() == Position::None) return 0;
+  Row row;
+  return file->table->Seek(ScanSpec(block, state, file, forward), &row) == IO_END_OF_FILE ? -1 : 0;
+}
+
 }  // namespace
 
 // Opens the block's file on its connection's database; `create` makes the
@@ -369,22 +380,12 @@ short io_endstart(FileControlBlock* block) {
 
 short io_is_first(FileControlBlock* block) {
   LIBRARY_CALL;
-  OpenFile* file;
-  if (Resolve(block, &file)) return 0;
-  BlockState state(block);
-  if (state.position() == Position::None) return 0;
-  Row row;
-  return file->table->Seek(ScanSpec(block, state, file, false), &row) == IO_END_OF_FILE ? -1 : 0;
+  return NothingBeyond(block, false);
 }
 
 short io_is_last(FileControlBlock* block) {
   LIBRARY_CALL;
-  OpenFile* file;
-  if (Resolve(block, &file)) return 0;
-  BlockState state(block);
-  if (state.position() == Position::None) return 0;
-  Row row;
-  return file->table->Seek(ScanSpec(block, state, file, true), &row) == IO_END_OF_FILE ? -1 : 0;
+  return NothingBeyond(block, true);
 }
 
 short io_get_bookmark(FileControlBlock* block, int32_t* bookmark) {
