@@ -53,6 +53,17 @@ constexpr CommandForm kCommandForms[] = {
 
 bool IsMainTag(const forms::Form& form) { return core::SameText(form.Tag(), "SearchMenu"); }
 
+// A window command that fails ends the program.
+template <typename Command>
+void EndProgramOnFailure(Command command) {
+  try {
+    command();
+  } catch (const std::exception&) {
+    terminate();
+    QuitProgram();
+  }
+}
+
 std::vector<QPointer<forms::Form>> LoadedForms() {
   std::vector<QPointer<forms::Form>> list;
   for (forms::Form* form : forms::Forms()) list.emplace_back(form);
@@ -439,36 +450,21 @@ void SearchMenu::cascad_Click() {
 }
 
 void SearchMenu::tileHorizontal_Click() {
-  try {
-    ArrangeChildren(forms::vbTileHorizontal);
-  } catch (const std::exception&) {
-    terminate();
-    QuitProgram();
-  }
+  EndProgramOnFailure([this] { ArrangeChildren(forms::vbTileHorizontal); });
 }
 
 void SearchMenu::tileVertical_Click() {
-  try {
-    ArrangeChildren(forms::vbTileVertical);
-  } catch (const std::exception&) {
-    terminate();
-    QuitProgram();
-  }
+  EndProgramOnFailure([this] { ArrangeChildren(forms::vbTileVertical); });
 }
 
 void SearchMenu::arrangeIcons_Click() { Arrange(forms::vbArrangeIcons); }
 
 void SearchMenu::close_all_Click() {
-  try {
-    UnloadChildForms();
-  } catch (const std::exception&) {
-    terminate();
-    QuitProgram();
-  }
+  EndProgramOnFailure(UnloadChildForms);
 }
 
 void SearchMenu::minim_Click() {
-  try {
+  EndProgramOnFailure([this] {
     core::ShowHourglass(*this);
     auto minimise = [](forms::Form& form) {
       if (IsMainTag(form) || form.WindowState() == forms::vbMinimized) return;
@@ -482,10 +478,7 @@ void SearchMenu::minim_Click() {
     for (size_t i = loaded.size(); i-- > 0;)
       if (loaded[i] != nullptr) minimise(*loaded[i]);
     core::ShowDefaultPointer(*this);
-  } catch (const std::exception&) {
-    terminate();
-    QuitProgram();
-  }
+  });
 }
 
 void SearchMenu::helpcontents_Click() {
