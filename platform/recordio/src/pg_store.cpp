@@ -444,13 +444,12 @@ class PgStore final : public Store {
     server_->Prepare("unlock", "SELECT pg_advisory_unlock($1)");
     server_->Prepare("exists", "SELECT 1 FROM pg_tables WHERE schemaname = current_schema() AND tablename = $1");
   }
-  ~PgStore() override { tables_.clear(); }
+  ~PgStore() override { tables_.Clear(); }
 
   Table* OpenTable(const std::string& name, const FileLayout* layout, bool create, int* status) override {
-    auto found = tables_.find({name, layout});
-    if (found != tables_.end()) {
+    if (Table* open = tables_.Find(name, layout)) {
       *status = IO_OK;
-      return found->second.get();
+      return open;
     }
     Result exists = server_->Run("exists", {Text(name)});
     if (!exists.Ok()) {
@@ -462,13 +461,7 @@ class PgStore final : public Store {
       *status = IO_NO_FILE;
       return nullptr;
     }
-    auto table = std::make_unique<PgTable>(server_.get(), name, layout, &generation_, ++table_ids_);
-    *status = present ? table->Upgrade() : table->Create();
-    if (*status == IO_OK) *status = table->PrepareStatements();
-    if (*status != IO_OK) return nullptr;
-    Table* result = table.get();
-    tables_[{name, layout}] = std::move(table);
-    return result;
+    return tables_.Add(std::make_unique<PgTable>(server_.get(), name, layout, &generation_, ++table_ids_), present, status);
   }
 
   int Begin() override { return server_->Exec("BEGIN").Status(); }
@@ -520,7 +513,7 @@ class PgStore final : public Store {
   }
 
   std::unique_ptr<Server> server_;
-  std::map<std::pair<std::string, const FileLayout*>, std::unique_ptr<PgTable>> tables_;
+  OpenTables<PgTable> tables_;
   std::map<int64_t, std::string> held_;  // lock key -> table ("" for names)
   uint64_t generation_ = 0;
   int table_ids_ = 0;

@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "layouts/schema.h"
 #include "record_codec.h"
+#include "recordio/recordio.h"
 #include "store.h"
 
 namespace brev::recordio {
@@ -77,6 +80,32 @@ class ReadAheadCache {
   int max_batch_;
   std::array<ReadAhead, 8> ahead_{};
   uint64_t use_clock_ = 0;
+};
+
+// The tables a store has opened, one per file name and layout.
+template <typename SqlTable>
+class OpenTables {
+ public:
+  SqlTable* Find(const std::string& name, const layouts::FileLayout* layout) const {
+    auto found = tables_.find({name, layout});
+    return found == tables_.end() ? nullptr : found->second.get();
+  }
+
+  // Makes a new table ready, made when not `present` and else brought up to
+  // its layout, with its statements prepared; keeps it when that succeeds.
+  Table* Add(std::unique_ptr<SqlTable> table, bool present, int* status) {
+    *status = present ? table->Upgrade() : table->Create();
+    if (*status == IO_OK) *status = table->PrepareStatements();
+    if (*status != IO_OK) return nullptr;
+    SqlTable* added = table.get();
+    tables_[{added->Name(), added->Layout()}] = std::move(table);
+    return added;
+  }
+
+  void Clear() { tables_.clear(); }
+
+ private:
+  std::map<std::pair<std::string, const layouts::FileLayout*>, std::unique_ptr<SqlTable>> tables_;
 };
 
 }  // namespace brev::recordio

@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <vector>
 
 #include "record_codec.h"
@@ -461,15 +460,14 @@ class SqliteStore final : public Store {
  public:
   SqliteStore(sqlite3* db, std::string lock_path) : db_(db), lock_path_(std::move(lock_path)) {}
   ~SqliteStore() override {
-    tables_.clear();
+    tables_.Clear();
     sqlite3_close_v2(db_);
   }
 
   Table* OpenTable(const std::string& name, const FileLayout* layout, bool create, int* status) override {
-    auto found = tables_.find({name, layout});
-    if (found != tables_.end()) {
+    if (Table* open = tables_.Find(name, layout)) {
       *status = IO_OK;
-      return found->second.get();
+      return open;
     }
     Statement exists;
     if (!exists.Prepare(db_, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1")) {
@@ -488,13 +486,7 @@ class SqliteStore final : public Store {
       *status = IO_NO_FILE;
       return nullptr;
     }
-    auto table = std::make_unique<SqliteTable>(db_, name, layout, &generation_);
-    *status = present ? table->Upgrade() : table->Create();
-    if (*status == IO_OK) *status = table->PrepareStatements();
-    if (*status != IO_OK) return nullptr;
-    Table* result = table.get();
-    tables_[{name, layout}] = std::move(table);
-    return result;
+    return tables_.Add(std::make_unique<SqliteTable>(db_, name, layout, &generation_), present, status);
   }
 
   int Begin() override { return Exec("BEGIN IMMEDIATE"); }
@@ -511,7 +503,7 @@ class SqliteStore final : public Store {
 
   sqlite3* db_;
   std::string lock_path_;
-  std::map<std::pair<std::string, const FileLayout*>, std::unique_ptr<SqliteTable>> tables_;
+  OpenTables<SqliteTable> tables_;
   uint64_t generation_ = 0;  // bumped by every write and transaction end
 };
 
