@@ -65,36 +65,62 @@ void Fill(FileControlBlock& block, int i) {
   std::memcpy(block.record + 282, "000012", 6);
 }
 
-void Setup() {
-  char pattern[] = "/tmp/recordio-bench-XXXXXX";
-  g_folder = mkdtemp(pattern);
-  brev::recordio::SetLayoutSource([](std::string_view code) { return code.starts_with("FILE") ? &kFile : nullptr; });
-  io_connect(1, &g_handle);
-  io_setDirectory(g_handle, g_folder.c_str(), "std");
-  std::memcpy(g_block.file_code, "FILE", 4);
-  g_block.connection = g_handle;
-  if (io_create(&g_block, "") != IO_OK) std::abort();
-  io_transtart(g_handle, 0);
+// The bytes of key 0 of the record Fill writes for a folder number.
+std::string KeyBytes(const std::string& number) {
+  std::string key = number;
+  key.resize(20, ' ');
+  return key + "0001";
+}
+
+// Makes the file in a new temporary folder and adds every record to it in
+// one transaction.
+std::string LoadFolder(const char* pattern, short* handle, FileControlBlock& block) {
+  std::string folder = pattern;
+  folder = mkdtemp(folder.data());
+  io_connect(1, handle);
+  io_setDirectory(*handle, folder.c_str(), "std");
+  std::memcpy(block.file_code, "FILE", 4);
+  block.connection = *handle;
+  if (io_create(&block, "") != IO_OK) std::abort();
+  io_transtart(*handle, 0);
   for (int i = 0; i < kRecords; ++i) {
-    Fill(g_block, i);
-    if (io_add(&g_block) != IO_OK) std::abort();
+    Fill(block, i);
+    if (io_add(&block) != IO_OK) std::abort();
   }
-  io_tranend(g_handle, 1);
+  io_tranend(*handle, 1);
+  return folder;
+}
+
+// Random keyed reads, and full scans by key 0, through the library.
+void LibraryKeyedReads(benchmark::State& state, FileControlBlock& block) {
+  std::mt19937 random(1);
+  for (auto _ : state) {
+    const std::string key = KeyBytes(Number(static_cast<int>(random() % kRecords)));
+    std::memcpy(block.record, key.data(), key.size());
+    if (io_read(&block, 0, 0) != IO_OK) state.SkipWithError("not found");
+  }
+}
+
+void LibraryScans(benchmark::State& state, FileControlBlock& block) {
+  for (auto _ : state) {
+    std::memset(block.record, ' ', sizeof block.record);
+    io_start(&block, 0, 0, 1025);
+    int count = 0;
+    while (io_next(&block, 0) == IO_OK) ++count;
+    if (count != kRecords) state.SkipWithError("short scan");
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void Setup() {
+  brev::recordio::SetLayoutSource([](std::string_view code) { return code.starts_with("FILE") ? &kFile : nullptr; });
+  g_folder = LoadFolder("/tmp/recordio-bench-XXXXXX", &g_handle, g_block);
   sqlite3_open((g_folder + "/records.db").c_str(), &g_db);
   // The floor gets the same connection settings as the library's own.
   sqlite3_exec(g_db, "PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
 }
 
-void KeyedRead_Library(benchmark::State& state) {
-  std::mt19937 random(1);
-  for (auto _ : state) {
-    std::string number = Number(static_cast<int>(random() % kRecords));
-    std::memset(g_block.record, ' ', 24);
-    std::memcpy(g_block.record, number.data(), number.size());
-    std::memcpy(g_block.record + 20, "0001", 4);
-    if (io_read(&g_block, 0, 0) != IO_OK) state.SkipWithError("not found");
-  }
-}
+void KeyedRead_Library(benchmark::State& state) { LibraryKeyedReads(state, g_block); }
 
 void KeyedRead_Sqlite(benchmark::State& state) {
   sqlite3_stmt* stmt = nullptr;
@@ -102,9 +128,7 @@ void KeyedRead_Sqlite(benchmark::State& state) {
   std::mt19937 random(1);
   char record[IO_RECORD_SIZE];
   for (auto _ : state) {
-    std::string key = Number(static_cast<int>(random() % kRecords));
-    key.resize(20, ' ');
-    key += "0001";
+    const std::string key = KeyBytes(Number(static_cast<int>(random() % kRecords)));
     sqlite3_bind_blob(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (sqlite3_step(stmt) != SQLITE_ROW) state.SkipWithError("not found");
     std::memcpy(record, sqlite3_column_blob(stmt, 1), IO_RECORD_SIZE);
@@ -114,16 +138,7 @@ void KeyedRead_Sqlite(benchmark::State& state) {
   sqlite3_finalize(stmt);
 }
 
-void Scan_Library(benchmark::State& state) {
-  for (auto _ : state) {
-    std::memset(g_block.record, ' ', sizeof g_block.record);
-    io_start(&g_block, 0, 0, 1025);
-    int count = 0;
-    while (io_next(&g_block, 0) == IO_OK) ++count;
-    if (count != kRecords) state.SkipWithError("short scan");
-  }
-  state.SetItemsProcessed(state.iterations() * kRecords);
-}
+void Scan_Library(benchmark::State& state) { LibraryScans(state, g_block); }
 
 void Scan_Sqlite(benchmark::State& state) {
   sqlite3_stmt* stmt = nullptr;
@@ -180,42 +195,19 @@ void PgSetup() {
     if (key == "PgDatabase") return g_pg_database;
     return std::string(fallback);
   });
-  char pattern[] = "/tmp/recordio-bench-pg-XXXXXX";
-  g_pg_folder = mkdtemp(pattern);
-  io_connect(1, &g_pg_handle);
-  io_setDirectory(g_pg_handle, g_pg_folder.c_str(), "std");
-  std::memcpy(g_pg_block.file_code, "FILE", 4);
-  g_pg_block.connection = g_pg_handle;
-  if (io_create(&g_pg_block, "") != IO_OK) std::abort();
-  io_transtart(g_pg_handle, 0);
-  for (int i = 0; i < kRecords; ++i) {
-    Fill(g_pg_block, i);
-    if (io_add(&g_pg_block) != IO_OK) std::abort();
-  }
-  io_tranend(g_pg_handle, 1);
+  g_pg_folder = LoadFolder("/tmp/recordio-bench-pg-XXXXXX", &g_pg_handle, g_pg_block);
   g_pg = PgConnect(g_pg_database);
   PQclear(PQexec(g_pg, "ANALYZE std_file"));
 }
 
-void KeyedRead_LibraryPg(benchmark::State& state) {
-  std::mt19937 random(1);
-  for (auto _ : state) {
-    std::string number = Number(static_cast<int>(random() % kRecords));
-    std::memset(g_pg_block.record, ' ', 24);
-    std::memcpy(g_pg_block.record, number.data(), number.size());
-    std::memcpy(g_pg_block.record + 20, "0001", 4);
-    if (io_read(&g_pg_block, 0, 0) != IO_OK) state.SkipWithError("not found");
-  }
-}
+void KeyedRead_LibraryPg(benchmark::State& state) { LibraryKeyedReads(state, g_pg_block); }
 
 void KeyedRead_Postgres(benchmark::State& state) {
   PQclear(PQprepare(g_pg, "keyed", "SELECT bookmark, record FROM std_file WHERE key_0 = $1", 0, nullptr));
   std::mt19937 random(1);
   char record[IO_RECORD_SIZE];
   for (auto _ : state) {
-    std::string key = Number(static_cast<int>(random() % kRecords));
-    key.resize(20, ' ');
-    key += "0001";
+    const std::string key = KeyBytes(Number(static_cast<int>(random() % kRecords)));
     const char* values[] = {key.data()};
     const int lengths[] = {static_cast<int>(key.size())}, formats[] = {1};
     PGresult* result = PQexecPrepared(g_pg, "keyed", 1, values, lengths, formats, 1);
@@ -226,16 +218,7 @@ void KeyedRead_Postgres(benchmark::State& state) {
   }
 }
 
-void Scan_LibraryPg(benchmark::State& state) {
-  for (auto _ : state) {
-    std::memset(g_pg_block.record, ' ', sizeof g_pg_block.record);
-    io_start(&g_pg_block, 0, 0, 1025);
-    int count = 0;
-    while (io_next(&g_pg_block, 0) == IO_OK) ++count;
-    if (count != kRecords) state.SkipWithError("short scan");
-  }
-  state.SetItemsProcessed(state.iterations() * kRecords);
-}
+void Scan_LibraryPg(benchmark::State& state) { LibraryScans(state, g_pg_block); }
 
 void Scan_Postgres(benchmark::State& state) {
   char record[IO_RECORD_SIZE];

@@ -29,11 +29,6 @@ constexpr auto kLockWait = std::chrono::seconds(10);
 constexpr auto kLockPoll = std::chrono::milliseconds(5);
 constexpr const char* kNumbersUsedUp = "The audit trail is full: no further audit numbers can be issued.";
 
-std::string ReadText(const FieldDescriptor& field) {
-  std::string text;
-  GetField(field, text);
-  return text;
-}
 
 void SetSubject(const std::string& text) { SetField(AUD_subject, PadToLength(TrimRight(text), 20)); }
 
@@ -114,8 +109,8 @@ void FillSubject(const SubjectRule* rule, const std::string& audit_switch) {
     case Subject::Box: AuditSubjectBox(); break;
     case Subject::AuditSwitch: SetSubject(audit_switch); break;
     case Subject::Field:
-      SetSubject(ReadText(FieldAt(rule->file, rule->offset, rule->length)));
-      if (rule->part_offset >= 0) SetField(AUD_part_no, ReadText(FieldAt(rule->file, rule->part_offset, 4)));
+      SetSubject(FieldText(FieldAt(rule->file, rule->offset, rule->length)));
+      if (rule->part_offset >= 0) SetField(AUD_part_no, FieldText(FieldAt(rule->file, rule->part_offset, 4)));
       break;
   }
 }
@@ -140,19 +135,17 @@ std::string TimeOfDay(const std::tm& now) {
 }  // namespace
 
 void AuditSubjectFile() {
-  SetSubject(ReadText(FILE_no));
-  SetField(AUD_part_no, ReadText(FILE_part_no));
+  SetSubject(FieldText(FILE_no));
+  SetField(AUD_part_no, FieldText(FILE_part_no));
 }
 
-void AuditSubjectBox() { SetSubject(ReadText(BOX_no)); }
+void AuditSubjectBox() { SetSubject(FieldText(BOX_no)); }
 
 void AuditSubjectDocument() {
-  const std::string registration = ReadText(DOCS_registration);
-  SetSubject(IsBlank(registration) ? ReadText(FILE_no) : "L.D. Reg# " + TrimRight(registration));
-  SetField(AUD_part_no, ReadText(FILE_part_no));
-  int32_t doc_no = 0;
-  GetField(DOCS_no, doc_no);
-  SetField(AUD_doc_no, doc_no);
+  const std::string registration = FieldText(DOCS_registration);
+  SetSubject(IsBlank(registration) ? FieldText(FILE_no) : "L.D. Reg# " + TrimRight(registration));
+  SetField(AUD_part_no, FieldText(FILE_part_no));
+  SetField(AUD_doc_no, FieldNumber(DOCS_no));
 }
 
 int16_t AuditTrail(const std::string& code, const std::string&) {
@@ -163,14 +156,12 @@ int16_t AuditTrail(const std::string& code, const std::string&) {
   try {
     ReadC00Locked();
     if (db_io_erc == 0) {
-      const std::string audit_switch = ReadText(CONF_audit);
+      const std::string audit_switch = FieldText(CONF_audit);
       if (SameText(audit_switch, "N")) {
         result = -1;
       } else {
-        int32_t last = 0;
-        GetField(CONF_last_audit_no, last);
+        number = FieldNumber(CONF_last_audit_no) + 1;
         GetField(CONF_audit_warning_no, threshold);
-        number = last + 1;
         numbered = true;
 
         std::string user_id, ao_no;
@@ -230,9 +221,7 @@ int16_t GetVitalRecordCycle(const std::string& code) {
   SetField(CODE_code, code);
   db_io_read(6, 0, 0);
   if (db_io_erc != 0) return 0;
-  int32_t cycle = 0;
-  GetField(CODE_cycle, cycle);
-  return static_cast<int16_t>(cycle);
+  return static_cast<int16_t>(FieldNumber(CODE_cycle));
 }
 
 }  // namespace brev::core

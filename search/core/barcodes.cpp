@@ -34,11 +34,6 @@ std::optional<std::string> TakeScan(forms::Control& box) {
 // Barcode refusals are shown straight to the user, without a trace line.
 void Refuse(const std::string& prompt) { forms::MsgBox(prompt, forms::vbOKOnly + forms::vbCritical); }
 
-std::string Field(const FieldDescriptor& field) {
-  std::string text;
-  GetField(field, text);
-  return text;
-}
 
 }  // namespace
 
@@ -59,8 +54,8 @@ bool ValidateFileBarcode(forms::Control& file_box, forms::Control& part_box) {
     Refuse("You are not permitted this file.");
     return false;
   }
-  file_box.SetText(PadToLength(Field(FILE_no), 20));
-  part_box.SetText(PadToLength(Field(FILE_part_no), 4));
+  file_box.SetText(PadToLength(FieldText(FILE_no), 20));
+  part_box.SetText(PadToLength(FieldText(FILE_part_no), 4));
   return true;
 }
 
@@ -79,7 +74,7 @@ bool ValidateDocumentBarcode(forms::Control& registration_box) {
     registration_box.SetText("");
     return false;
   }
-  registration_box.SetText(PadToLength(Field(DOCS_registration), 10));
+  registration_box.SetText(PadToLength(FieldText(DOCS_registration), 10));
   return true;
 }
 
@@ -95,7 +90,7 @@ bool ValidateBoxBarcode(forms::Control& box_number_box) {
     box_number_box.SetText("");
     return false;
   }
-  box_number_box.SetText(PadToLength(Field(BOX_no), 20));
+  box_number_box.SetText(PadToLength(FieldText(BOX_no), 20));
   return true;
 }
 
@@ -109,7 +104,7 @@ bool ValidateSpaceBarcode(forms::Control& space_number_box) {
     space_number_box.SetText("");
     return false;
   }
-  space_number_box.SetText(PadToLength(Field(SPCE_no), 20));
+  space_number_box.SetText(PadToLength(FieldText(SPCE_no), 20));
   return true;
 }
 

@@ -97,11 +97,6 @@ void CopyCaption(const std::string& caption, std::initializer_list<CaptionCopy> 
   for (const auto& place : places) SetCaptionAt(place.file, place.offset, place.length, caption);
 }
 
-std::string TextOf(const FieldDescriptor& field) {
-  std::string text;
-  GetField(field, text);
-  return text;
-}
 
 }  // namespace
 
@@ -222,10 +217,8 @@ std::string ReadNote(const std::string& internal_no, const std::string& note_typ
     SetField(NOTE_line_no, std::string("001"));
     db_io_start(kNote, 0, 0, 1024);
     for (db_io_next(kNote, 0); db_io_erc == 0; db_io_next(kNote, 0)) {
-      int32_t line_owner = 0;
-      GetField(NOTE_internal_no, line_owner);
-      if (line_owner != number || !SameText(TextOf(NOTE_type), note_type)) break;
-      note += TextOf(NOTE_text);
+      if (FieldNumber(NOTE_internal_no) != number || !SameText(FieldText(NOTE_type), note_type)) break;
+      note += FieldText(NOTE_text);
     }
     db_io_endstart(kNote);
   } catch (const std::exception&) {
@@ -252,7 +245,7 @@ void LoadExtendedValues(const std::string& key, const std::string& internal_no) 
   for (int i = 0; i < kExtendedFields; ++i) {
     if (i == 11) continue;
     if (i < 18)
-      ExtendedValues[i] = TextOf(*fields[i]);
+      ExtendedValues[i] = FieldText(*fields[i]);
     else
       GetField(*fields[i], ExtendedValues[i]);
   }
@@ -287,7 +280,7 @@ void LoadNoiseWords() {
   SetField(STOP_word, std::string(" "));
   db_io_start(kStop, 0, -1, 1025);
   for (db_io_next(kStop, 0); db_io_erc == 0; db_io_next(kStop, 0)) {
-    const std::string word = TextOf(STOP_word);
+    const std::string word = FieldText(STOP_word);
     index_noise(word.c_str());
   }
   db_io_endstart(kStop);

@@ -147,6 +147,18 @@ void GetField(const FieldDescriptor& field, int32_t& number) {
   else throw std::invalid_argument("a date field read into a number");
 }
 
+std::string FieldText(const FieldDescriptor& field) {
+  std::string text;
+  GetField(field, text);
+  return text;
+}
+
+int32_t FieldNumber(const FieldDescriptor& field) {
+  int32_t number = 0;
+  GetField(field, number);
+  return number;
+}
+
 void GetFieldArray(const FieldDescriptor& field, std::vector<FieldValue>& values) {
   values.assign(static_cast<size_t>(std::max<int16_t>(field.repeat_count, 0)), FieldValue{});
   for (int i = 0; i < field.repeat_count; ++i) {

@@ -30,11 +30,6 @@ const FieldDescriptor kCodeType = FieldAt(kCode, 0, 1), kCodeCode = FieldAt(kCod
                       kCodeDescription = FieldAt(kCode, 11, 70);
 const FieldDescriptor kSecNumber = FieldAt(kSec, 0, 6, kFieldNumber), kSecCode = FieldAt(kSec, 6, 30);
 
-std::string Text(const FieldDescriptor& field) {
-  std::string text;
-  GetField(field, text);
-  return text;
-}
 
 forms::ListEntries& Entries(forms::Control& list) {
   if (auto* entries = dynamic_cast<forms::ListEntries*>(&list)) return *entries;
@@ -76,8 +71,9 @@ void LoadCodes(forms::Control& list, const std::string& type, int16_t length, co
     SetField(kCodeType, type);
     SetField(kCodeCode, std::string(static_cast<size_t>(std::max<int16_t>(length, 0)), ' '));
     db_io_start(kCode, 0, 0, 1025);
-    for (db_io_next(kCode, 0); db_io_erc == 0 && Text(kCodeType) == type; db_io_next(kCode, 0))
-      if (!IsCodeRecordRestricted()) Entries(list).AddItem(PadToLength(Text(kCodeCode), width) + Text(kCodeDescription));
+    for (db_io_next(kCode, 0); db_io_erc == 0 && FieldText(kCodeType) == type; db_io_next(kCode, 0))
+      if (!IsCodeRecordRestricted())
+        Entries(list).AddItem(PadToLength(FieldText(kCodeCode), width) + FieldText(kCodeDescription));
   });
 }
 
@@ -100,7 +96,7 @@ void LoadBoxTypeList(forms::Control& list) {
     SetField(kBoxtCode, std::string(10, ' '));
     db_io_start(kBoxt, 0, 0, 1025);
     for (db_io_next(kBoxt, 0); db_io_erc == 0; db_io_next(kBoxt, 0))
-      Entries(list).AddItem(PadToLength(Text(kBoxtCode), 15) + Trim(Text(kBoxtDescription)));
+      Entries(list).AddItem(PadToLength(FieldText(kBoxtCode), 15) + Trim(FieldText(kBoxtDescription)));
   });
 }
 
@@ -116,9 +112,9 @@ void LoadRepositoryList(forms::Control& list) {
     SetField(kRpstCode, std::string(20, ' '));
     db_io_start(kRpst, 0, 0, 1025);
     for (db_io_next(kRpst, 0); db_io_erc == 0; db_io_next(kRpst, 0)) {
-      std::string description = Text(kRpstDescription);
+      std::string description = FieldText(kRpstDescription);
       ReplaceLineBreaks(description);
-      Entries(list).AddItem(PadToLength(Text(kRpstCode), 25) + Trim(description));
+      Entries(list).AddItem(PadToLength(FieldText(kRpstCode), 25) + Trim(description));
     }
   });
 }
@@ -131,7 +127,7 @@ void LoadSecurityList(forms::Control& list) {
     db_io_start(kSec, 0, 0, 1025);
     for (db_io_next(kSec, 0); db_io_erc == 0; db_io_next(kSec, 0)) {
       auto& entries = Entries(list);
-      entries.AddItem(Text(kSecCode));
+      entries.AddItem(FieldText(kSecCode));
       int32_t bookmark = 0;
       db_io_get_bookmark(kSec, bookmark);
       entries.SetItemData(entries.NewIndex(), bookmark);
@@ -151,10 +147,8 @@ void LoadUserSecurityList(forms::Control& list) {
       int32_t at = bookmark;
       db_io_readrec(kSec, at, 0);
       if (db_io_erc == 0) {
-        int32_t number = 0;
-        GetField(kSecNumber, number);
-        numbers.emplace_back(std::in_place_type<int32_t>, number);
-        codes.emplace_back(std::in_place_type<std::string>, Text(kSecCode));
+        numbers.emplace_back(std::in_place_type<int32_t>, FieldNumber(kSecNumber));
+        codes.emplace_back(std::in_place_type<std::string>, FieldText(kSecCode));
       }
       return true;
     });

@@ -43,11 +43,6 @@ const FieldDescriptor kContInternal = FieldAt(kCont, 0, 8, kFieldNumber), kContS
                       kContText = FieldAt(kCont, 11, 500);
 const FieldDescriptor kAoNo = FieldAt(kAo, 0, 10), kAoName = FieldAt(kAo, 10, 30);
 
-std::string Text(const FieldDescriptor& field) {
-  std::string text;
-  GetField(field, text);
-  return text;
-}
 
 FieldValue Value(const FieldDescriptor& field) {
   FieldValue value;
@@ -93,7 +88,7 @@ std::string OfficerText(const std::string& officer) {
   SetField(kAoNo, officer);
   db_io_read(kAo, 0, 0);
   if (db_io_erc != 0) return TrimRight(officer);
-  return TrimRight(officer) + " - " + TrimRight(Text(kAoName));
+  return TrimRight(officer) + " - " + TrimRight(FieldText(kAoName));
 }
 
 void FindBoxOf(const std::string& file_no, const std::string& part_no, const std::string& registration_no,
@@ -105,7 +100,7 @@ void FindBoxOf(const std::string& file_no, const std::string& part_no, const std
     SetField(kBxctRegistration, registration_no);
     SetField(kBxctDatabase, database_name);
     db_io_read(kBxct, 0, 0);
-    if (db_io_erc == 0) box_no = Text(kBxctBox);
+    if (db_io_erc == 0) box_no = FieldText(kBxctBox);
   });
 }
 
@@ -128,18 +123,18 @@ std::string BoxText(const std::string& box, const std::string& disposition, Fiel
     db_io_next(kBxmv, 0);
     status = db_io_erc;
   });
-  moved_box = Text(kBxmvBox);
+  moved_box = FieldText(kBxmvBox);
   if (moved_box == TrimRight(box) && status == 0) {
-    officer = Text(kBxmvOfficer);
-    kind = Text(kBxmvKind);
-    if (kind == "S") space = Text(kBxmvDestination);
-    if (kind == "R") place = Text(kBxmvDestination);
+    officer = FieldText(kBxmvOfficer);
+    kind = FieldText(kBxmvKind);
+    if (kind == "S") space = FieldText(kBxmvDestination);
+    if (kind == "R") place = FieldText(kBxmvDestination);
     const FieldValue moved = Value(kBxmvDate);
     const auto* moved_date = std::get_if<Date>(&moved);
     const auto* since_date = std::get_if<Date>(&since);
     if (moved_date && (!since_date || *since_date < *moved_date)) since = moved;
   } else {
-    space = Text(kBoxSpace);
+    space = FieldText(kBoxSpace);
   }
   db_io_endstart(kBxmv);
 
@@ -156,9 +151,9 @@ std::string BoxText(const std::string& box, const std::string& disposition, Fiel
 }  // namespace
 
 void GetBoxLocationText(const std::string& database_name, std::string& text) {
-  const std::string file_no = Text(kFileNo), part_no = Text(kFilePart);
+  const std::string file_no = FieldText(kFileNo), part_no = FieldText(kFilePart);
   FieldValue since = Value(kFileCreated);
-  const std::string disposition = Text(kFileDisposition);
+  const std::string disposition = FieldText(kFileDisposition);
   std::string box;
   FindBoxOfFilePart(file_no, part_no, box, database_name);
 
@@ -170,8 +165,8 @@ void GetBoxLocationText(const std::string& database_name, std::string& text) {
   db_io_startRange(kMove, 0);
   StartAtNewest(kMove, kMoveDate, kMoveTime);
   db_io_next(kMove, 0);
-  std::string officer = Text(kMoveOfficer);
-  if (Text(kMoveFile) == file_no && db_io_erc == 0 && Text(kMovePart) == part_no)
+  std::string officer = FieldText(kMoveOfficer);
+  if (FieldText(kMoveFile) == file_no && db_io_erc == 0 && FieldText(kMovePart) == part_no)
     since = Value(kMoveDate);
   else
     officer.clear();
@@ -186,14 +181,14 @@ void GetBoxLocationText(const std::string& database_name, std::string& text) {
 }
 
 std::string GetFileLocationText() {
-  const std::string file_no = Text(kFileNo), part_no = Text(kFilePart);
+  const std::string file_no = FieldText(kFileNo), part_no = FieldText(kFilePart);
   std::string answer;
   SetField(kMoveFile, file_no);
   SetField(kMovePart, part_no);
   if (StartAtNewest(kMove, kMoveDate, kMoveTime)) {
     db_io_next(kMove, 0);
-    if (db_io_erc == 0 && SameText(Text(kMoveFile), file_no) && SameText(Text(kMovePart), part_no))
-      answer = Text(kMoveOfficer);
+    if (db_io_erc == 0 && SameText(FieldText(kMoveFile), file_no) && SameText(FieldText(kMovePart), part_no))
+      answer = FieldText(kMoveOfficer);
     db_io_endstart(kMove);
   }
   if (!IsBlank(answer)) return answer;
@@ -208,28 +203,27 @@ std::string GetFileLocationText() {
 }
 
 std::string GetDocumentLocationText() {
-  if (SameText(Text(kDocsOnFile), "Y")) {
-    SetField(kFileNo, Text(kDocsFile));
-    SetField(kFilePart, Text(kDocsPart));
+  if (SameText(FieldText(kDocsOnFile), "Y")) {
+    SetField(kFileNo, FieldText(kDocsFile));
+    SetField(kFilePart, FieldText(kDocsPart));
     db_io_read(kFile, 0, 0);
     return db_io_erc == 0 ? GetFileLocationText() : std::string();
   }
   std::string answer;
-  int32_t internal_no = 0;
-  GetField(kDocsInternal, internal_no);
+  const int32_t internal_no = FieldNumber(kDocsInternal);
   SetField(kDomvInternal, internal_no);
   if (StartAtNewest(kDomv, kDomvDate, kDomvTime)) {
     db_io_next(kDomv, 0);
     int32_t moved = -1;
     if (db_io_erc == 0) GetField(kDomvInternal, moved);
-    if (db_io_erc == 0 && moved == internal_no) answer = Text(kDomvDestination);
+    if (db_io_erc == 0 && moved == internal_no) answer = FieldText(kDomvDestination);
     db_io_endstart(kDomv);
   }
   if (!IsBlank(answer)) return answer;
 
   std::string database_name, box;
   ipcReadString("DATABASENAME", database_name);
-  FindBoxOfDocument(Text(kDocsRegistration), box, database_name);
+  FindBoxOfDocument(FieldText(kDocsRegistration), box, database_name);
   if (box.empty()) return {};
   SetField(kBoxNo, box);
   db_io_read(kBox, 0, 0);
@@ -237,21 +231,21 @@ std::string GetDocumentLocationText() {
 }
 
 int16_t ReadParentFile() {
-  const std::string flag = Text(kDocsOnFile);
+  const std::string flag = FieldText(kDocsOnFile);
   if (flag != "Y" && !IsBlank(flag)) return 0;
-  SetField(kFileNo, Text(kDocsFile));
-  SetField(kFilePart, Text(kDocsPart));
+  SetField(kFileNo, FieldText(kDocsFile));
+  SetField(kFilePart, FieldText(kDocsPart));
   db_io_read(kFile, 0, 0);
   return db_io_erc == 0 ? -1 : 99;
 }
 
 std::string GetLatestBoxMovement() {
-  const std::string box = Text(kBoxNo);
+  const std::string box = FieldText(kBoxNo);
   SetField(kBxmvBox, box);
   if (!StartAtNewest(kBxmv, kBxmvDate, kBxmvTime)) return {};
   std::string answer;
   db_io_next(kBxmv, 0);
-  if (db_io_erc == 0 && SameText(Text(kBxmvBox), box)) answer = Text(kBxmvOfficer);
+  if (db_io_erc == 0 && SameText(FieldText(kBxmvBox), box)) answer = FieldText(kBxmvOfficer);
   db_io_endstart(kBxmv);
   return answer;
 }
@@ -277,8 +271,8 @@ std::string GetDocumentBoxNo(const std::string& registration_no) {
     SetField(kBxctPart, std::string(4, ' '));
     SetField(kBxctDatabase, database_name);
     db_io_read(kBxct, 0, 0);
-    if (db_io_erc == 0 && SameText(Text(kBxctRegistration), registration_no))
-      answer = PadToLength(Text(kBxctBox), 20);
+    if (db_io_erc == 0 && SameText(FieldText(kBxctRegistration), registration_no))
+      answer = PadToLength(FieldText(kBxctBox), 20);
   });
   return answer;
 }
@@ -296,8 +290,8 @@ std::string GetFileBoxNo(const std::string& file_no, const std::string& part_no)
     SetField(kBxctDatabase, std::string(10, ' '));
     db_io_start(kBxct, 0, 0, 1);
     db_io_next(kBxct, 0);
-    if (db_io_erc == 0 && SameText(Text(kBxctPart), part) && SameText(Text(kBxctFile), file_no))
-      answer = PadToLength(Text(kBxctBox), 20);
+    if (db_io_erc == 0 && SameText(FieldText(kBxctPart), part) && SameText(FieldText(kBxctFile), file_no))
+      answer = PadToLength(FieldText(kBxctBox), 20);
     db_io_endstart(kBxct);
   });
   return answer;
@@ -313,10 +307,8 @@ void GetOtherBoxContent(int32_t box_internal_no, std::string& text) {
     SetField(kContSequence, std::string("001"));
     db_io_start(kCont, 0, 0, 1);
     for (db_io_next(kCont, 0); db_io_erc == 0; db_io_next(kCont, 0)) {
-      int32_t owner = 0;
-      GetField(kContInternal, owner);
-      if (owner != box_internal_no) break;
-      text += Text(kContText);
+      if (FieldNumber(kContInternal) != box_internal_no) break;
+      text += FieldText(kContText);
     }
     db_io_endstart(kCont);
   } catch (const std::exception&) {
@@ -330,7 +322,7 @@ std::string GetRecCenterSpace(const std::string& space_no) {
   OnMainConnection([&] {
     SetField(kSpceNo, space_no);
     db_io_read(kSpce, 0, 0);
-    if (db_io_erc == 0) answer = Text(kSpceCentre);
+    if (db_io_erc == 0) answer = FieldText(kSpceCentre);
   });
   return answer;
 }

@@ -23,11 +23,6 @@ const FieldDescriptor kConfKey = FieldAt(kConf, 0, 3), kFileTemplate = FieldAt(k
 
 bool g_generating_file_no = false;
 
-std::string Text(const FieldDescriptor& field) {
-  std::string text;
-  GetField(field, text);
-  return text;
-}
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -37,7 +32,7 @@ std::optional<std::string> ReadTemplate(const FieldDescriptor& field) {
   SetField(kConfKey, std::string("C00"));
   db_io_read(kConf, 0, 0);
   if (db_io_erc != 0) return std::nullopt;
-  return PadToLength(Text(field), field.length);
+  return PadToLength(FieldText(field), field.length);
 }
 
 }  // namespace
@@ -93,7 +88,7 @@ void GenerateFileNo(std::string& number) {
       SetField(kFilePart, std::string("    "));
       db_io_start(kFile, 0, 0, 1);
       db_io_next(kFile, 0);
-      const bool exists = db_io_erc == 0 && SameText(Text(kFileNo), number);
+      const bool exists = db_io_erc == 0 && SameText(FieldText(kFileNo), number);
       db_io_endstart(kFile);
       RestoreRecordBuffer(kFile);
       const auto pattern = exists ? std::nullopt : ReadTemplate(kFileTemplate);
@@ -141,7 +136,7 @@ int16_t FileExists(const std::string& file_no) {
     db_io_start(kFile, 0, 0, 1);
     TraceMsg("FileExists before db_io_next");
     db_io_next(kFile, 0);
-    result = db_io_erc == 0 && SameText(Text(kFileNo), file_no) && !IsFileRestricted();
+    result = db_io_erc == 0 && SameText(FieldText(kFileNo), file_no) && !IsFileRestricted();
   } catch (const std::exception&) {
     result = false;
   }
@@ -154,8 +149,8 @@ int16_t GetLastPartNo(const std::string& file_no, std::string& part_no) {
   SetField(kFilePart, std::string("9999"));
   db_io_start(kFile, 0, 0, 2);
   db_io_prev(kFile, 0);
-  const bool found = db_io_erc == 0 && SameText(Text(kFileNo), file_no);
-  if (found) part_no = PadToLength(Text(kFilePart), 4);
+  const bool found = db_io_erc == 0 && SameText(FieldText(kFileNo), file_no);
+  if (found) part_no = PadToLength(FieldText(kFilePart), 4);
   db_io_endstart(kFile);
   return found ? -1 : 0;
 }
@@ -165,9 +160,9 @@ int16_t DocumentIsVisible(const std::string& registration_no) {
     SetField(kDocsRegistration, registration_no);
     db_io_read(kDocs, 2, 0);
     if (db_io_erc != 0 || IsDocumentRestricted()) return 0;
-    if (SameText(Text(kDocsOnFile), "Y")) {
-      SetField(kFileNo, Text(kDocsFile));
-      SetField(kFilePart, Text(kDocsPart));
+    if (SameText(FieldText(kDocsOnFile), "Y")) {
+      SetField(kFileNo, FieldText(kDocsFile));
+      SetField(kFilePart, FieldText(kDocsPart));
       db_io_read(kFile, 0, 0);
     }
     return -1;

@@ -35,17 +35,7 @@ constexpr int kAo = 2, kCode = 6, kConf = 7, kDept = 8, kDocs = 10, kFile = 13, 
               kDb = 26, kUid = 24, kBox = 34, kSers = 42, kAtts = 57, kUdb = 71, kAsec = 72, kSec = 73,
               kSsec = 76, kAut = 77;
 
-std::string Text(const FieldDescriptor& field) {
-  std::string text;
-  GetField(field, text);
-  return text;
-}
 
-int32_t Number(const FieldDescriptor& field) {
-  int32_t number = 0;
-  GetField(field, number);
-  return number;
-}
 
 // Switch 18 "Y" lets a user without an action officer number see everything.
 bool ComputeUnrestricted(const std::string& ao) {
@@ -59,7 +49,7 @@ bool AppendGrant(SecurityList& list, int32_t bookmark) {
   int32_t at = bookmark;
   db_io_readrec(kSec, at, 0);
   if (db_io_erc != 0) return false;
-  list.codes.back() = Text(FieldAt(kSec, 6, 30));
+  list.codes.back() = FieldText(FieldAt(kSec, 6, 30));
   return true;
 }
 
@@ -85,8 +75,8 @@ void LoadBoxGrants(int file) {
 // Appends every record of a scan whose security code is set.
 void AppendSecured(const FieldDescriptor& code, const FieldDescriptor& security,
                    SecurityCodeTable& table) {
-  const int32_t bookmark = Number(security);
-  if (bookmark > 0) table.push_back({Text(code), bookmark});
+  const int32_t bookmark = FieldNumber(security);
+  if (bookmark > 0) table.push_back({FieldText(code), bookmark});
 }
 
 void LoadFileTable(int file, const FieldDescriptor& code, int security_offset, SecurityCodeTable& table) {
@@ -110,7 +100,7 @@ void LoadCodeTypeSecurity(char type, SecurityCodeTable& table) {
   SetField(type_field, letter);
   SetField(code, std::string(10, ' '));
   db_io_start(kCode, 0, 0, 1025);
-  for (db_io_next(kCode, 0); db_io_erc == 0 && SameText(Text(type_field), letter); db_io_next(kCode, 0))
+  for (db_io_next(kCode, 0); db_io_erc == 0 && SameText(FieldText(type_field), letter); db_io_next(kCode, 0))
     AppendSecured(code, security, table);
   db_io_endstart(kCode);
 }
@@ -177,7 +167,7 @@ const RecordRule kBoxRule{
 const RecordRule kAttachmentRule{kAtts, 80, {{170, 10, kCodeS}, {86, 10, kCodeM}, {96, 10, kCodeE}, {110, 10, kCodeO}}};
 
 bool OwnCodeRestricted(int file, int offset, const SecurityList& allowed) {
-  const int32_t bookmark = Number(FieldAt(file, offset, 6, kFieldNumber));
+  const int32_t bookmark = FieldNumber(FieldAt(file, offset, 6, kFieldNumber));
   return bookmark > 0 && (allowed.Empty() || !allowed.Holds(bookmark));
 }
 
@@ -196,10 +186,10 @@ bool RecordRestricted(const RecordRule& rule, const SecurityList& own, const Sec
 bool DocumentRestricted(const SecurityList& own, const SecurityCodeTableSet& tables, int16_t global,
                         bool (*folder_restricted)()) {
   if (SecurityUnrestricted) return false;
-  if (Text(FieldAt(kDocs, 598, 1)) == "Y") {
+  if (FieldText(FieldAt(kDocs, 598, 1)) == "Y") {
     ClearRecordBuffer(kFile);
-    SetField(FieldAt(kFile, 0, 20), Text(FieldAt(kDocs, 0, 20)));
-    SetField(FieldAt(kFile, 1028, 4), Text(FieldAt(kDocs, 615, 4)));
+    SetField(FieldAt(kFile, 0, 20), FieldText(FieldAt(kDocs, 0, 20)));
+    SetField(FieldAt(kFile, 1028, 4), FieldText(FieldAt(kDocs, 615, 4)));
     db_io_read(kFile, 0, 0);
     if (db_io_erc == 0 && folder_restricted()) return true;
     // A folder that exists but cannot be read may be one the user must not see.
@@ -222,8 +212,8 @@ void ForEachGrant(int file, const std::string& ao, const std::function<bool(int3
   SetField(access, std::string("A"));
   db_io_start(file, 1, 0, 1025);
   for (db_io_next(file, 0); db_io_erc == 0; db_io_next(file, 0)) {
-    if (!SameText(Text(officer), ao) || !SameText(Text(access), "A")) break;
-    if (!on_grant(Number(bookmark))) break;
+    if (!SameText(FieldText(officer), ao) || !SameText(FieldText(access), "A")) break;
+    if (!on_grant(FieldNumber(bookmark))) break;
   }
   db_io_endstart(file);
 }
@@ -246,7 +236,7 @@ void LoadUserSecurity() {
   db_io_find(kAo, 0);
   if (db_io_erc != 0) return;
   db_io_read(kAo, 0, 0);
-  if (db_io_erc == 0) DefaultSecurityBookmark = Number(FieldAt(kAo, 180, 6, kFieldNumber));
+  if (db_io_erc == 0) DefaultSecurityBookmark = FieldNumber(FieldAt(kAo, 180, 6, kFieldNumber));
 }
 
 void LoadUserSsecSecurity() {
@@ -257,7 +247,7 @@ void LoadUserSsecSecurity() {
 void LoadSecurityCodeTables() {
   SetField(FieldAt(kConf, 0, 3), std::string("C00"));
   db_io_read(kConf, 0, 0);
-  if (db_io_erc == 0) CodeSecuritySwitch = Text(FieldAt(kConf, 1203, 1));
+  if (db_io_erc == 0) CodeSecuritySwitch = FieldText(FieldAt(kConf, 1203, 1));
   for (auto& table : SecurityCodeTables) table.assign(1, {});
   if (SameText(CodeSecuritySwitch, "Y")) LoadTables(SecurityCodeTables);
 }
@@ -277,7 +267,7 @@ bool LoadUserDatabaseList(const std::string& user_id) {
   db_io_open(kUdb, "");
   ScanUserDatabases(user_id, [](const std::string& name, const std::string& ao_no) {
     UserDatabaseList.push_back(
-        {PadToLength(name, 10), PadToLength(Text(FieldAt(kDb, 116, 3)), 3), PadToLength(ao_no, 10)});
+        {PadToLength(name, 10), PadToLength(FieldText(FieldAt(kDb, 116, 3)), 3), PadToLength(ao_no, 10)});
     return true;
   });
   db_io_setDirectory(MainConnection, DatabaseDir, DbPrefix);
@@ -296,7 +286,7 @@ bool IsCodeRestricted(const FieldDescriptor& field, const SecurityCodeTable& tab
   if (CodeSecuritySwitch != "Y") return false;
   const SecurityList& allowed = global != 0 ? GlobalAllowedSecurityList : AllowedSecurityList;
   if (table.size() <= 1) return false;
-  const std::string value = Text(field);
+  const std::string value = FieldText(field);
   if (IsBlank(value)) return false;
   int32_t bookmark = 0;
   for (size_t i = 1; i < table.size(); ++i)
@@ -321,11 +311,12 @@ bool IsAttachmentRestricted() { return RecordRestricted(kAttachmentRule, Allowed
 
 bool IsTermRestricted() { return !SecurityUnrestricted && OwnCodeRestricted(kKwth, 765, AllowedSecurityList); }
 bool IsCodeRecordRestricted() {
-  if (SecurityUnrestricted || IsBlank(Text(FieldAt(kCode, 0, 1))) || IsBlank(Text(FieldAt(kCode, 1, 10)))) return false;
+  if (SecurityUnrestricted || IsBlank(FieldText(FieldAt(kCode, 0, 1))) || IsBlank(FieldText(FieldAt(kCode, 1, 10))))
+    return false;
   return OwnCodeRestricted(kCode, 512, AllowedSecurityList);
 }
 bool IsDepartmentRestricted() {
-  if (SecurityUnrestricted || IsBlank(Text(FieldAt(kDept, 0, 4)))) return false;
+  if (SecurityUnrestricted || IsBlank(FieldText(FieldAt(kDept, 0, 4)))) return false;
   return OwnCodeRestricted(kDept, 54, AllowedSecurityList);
 }
 
@@ -337,7 +328,7 @@ std::string GetSecurityCodeAt(int32_t bookmark) {
     db_io_erc = 0;
     return std::string(30, ' ');
   }
-  return Text(FieldAt(kSec, 6, 30));
+  return FieldText(FieldAt(kSec, 6, 30));
 }
 
 int32_t GetSecurityBookmark(const std::string& code) {

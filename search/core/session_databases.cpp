@@ -30,11 +30,6 @@ constexpr int kCloseOrder[] = {30, 25, 23, 13, 1, 20, 5, 2, 6, 7, 8, 9, 10, 12, 
 constexpr int kBoxOpenOrder[] = {34, 73, 35, 41, 38, 39, 37, 36, 42, 7};
 constexpr int kBoxCloseOrder[] = {34, 35, 41, 38, 39, 37, 36, 73};
 
-std::string Text(const FieldDescriptor& field) {
-  std::string text;
-  GetField(field, text);
-  return text;
-}
 
 void SelectStandardDatabase() {
   std::string standard = "data";
@@ -54,10 +49,10 @@ void ScanUserDatabases(const std::string& user_id,
   SetField(user, user_id);
   SetField(database, std::string());
   db_io_start(kUdb, 0, 0, 1025);
-  for (db_io_next(kUdb, 0); db_io_erc == 0 && SameText(Text(user), user_id); db_io_next(kUdb, 0)) {
-    const std::string name = Text(database);
+  for (db_io_next(kUdb, 0); db_io_erc == 0 && SameText(FieldText(user), user_id); db_io_next(kUdb, 0)) {
+    const std::string name = FieldText(database);
     if (IsBlank(name)) continue;
-    const std::string officer = Text(ao_no);
+    const std::string officer = FieldText(ao_no);
     SetField(FieldAt(kDb, 0, 10), name);
     db_io_read(kDb, 0, 0);
     if (db_io_erc != 0 || !on_database(name, officer)) break;
@@ -81,11 +76,11 @@ int16_t ReadDbNames() {
   ScanUserDatabases(UserId, [](const std::string& name, const std::string& ao_no) {
     DatabaseRow row;
     row.Name = name + " ";
-    row.DataDir = TrimRight(Text(FieldAt(kDb, 10, 46)));
+    row.DataDir = TrimRight(FieldText(FieldAt(kDb, 10, 46)));
     if (!row.DataDir.empty() && row.DataDir.back() == '\\') row.DataDir.pop_back();
-    row.Prefix = Text(FieldAt(kDb, 116, 3));
-    row.Description = Text(FieldAt(kDb, 56, 30));
-    row.DbImageDir = Text(FieldAt(kDb, 86, 30));
+    row.Prefix = FieldText(FieldAt(kDb, 116, 3));
+    row.Description = FieldText(FieldAt(kDb, 56, 30));
+    row.DbImageDir = FieldText(FieldAt(kDb, 86, 30));
     row.AoNo = ao_no;
     DatabaseList.push_back(std::move(row));
     return true;

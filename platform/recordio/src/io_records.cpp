@@ -210,6 +210,27 @@ Store* StoreOfHandle(short handle, short* status) {
 // The hold of io_open_keep, taken with the store's name locks.
 std::string KeepName(const std::string& table) { return "keep:" + table; }
 
+// The first row whose key `key` (its index in *index) equals the one the
+// block's record gives, once rows changed from outside are in step.
+// 0, IO_BAD_KEY, IO_NOT_FOUND or the back end's status.
+short FindBlockKey(FileControlBlock* block, OpenFile* file, short key, int* index, Row* row) {
+  *index = KeyIndex(file->table, key);
+  if (*index < 0) return IO_BAD_KEY;
+  if (int status = file->table->Reconcile()) return static_cast<short>(status);
+  return static_cast<short>(file->table->FindKey(*index, ComputeKey(block->record, KeyOf(file->table, *index)), row));
+}
+
+// -1 when the block stands on a row and the scan has none beyond it in that
+// direction, else 0.
+short NothingBeyond(FileControlBlock* block, bool forward) {
+  OpenFile* file;
+  if (Resolve(block, &file)) return 0;
+  BlockState state(block);
+  if (state.position() == Position::None) return 0;
+  Row row;
+  return file->table->Seek(ScanSpec(block, state, file, forward), &row) == IO_END_OF_FILE ? -1 : 0;
+}
+
 }  // namespace
 
 // Opens the block's file on its connection's database; `create` makes the
@@ -282,12 +303,9 @@ short io_read(FileControlBlock* block, short key, short lock) {
   LIBRARY_CALL;
   OpenFile* file;
   if (short status = Resolve(block, &file)) return Finish("io_read", block, status);
-  int index = KeyIndex(file->table, key);
-  if (index < 0) return Finish("io_read", block, IO_BAD_KEY);
-  if (int status = file->table->Reconcile()) return Finish("io_read", block, static_cast<short>(status));
+  int index;
   Row row;
-  if (int status = file->table->FindKey(index, ComputeKey(block->record, KeyOf(file->table, index)), &row))
-    return Finish("io_read", block, static_cast<short>(status));
+  if (short status = FindBlockKey(block, file, key, &index, &row)) return Finish("io_read", block, status);
   if (short status = ReadLocked(file, row.bookmark, lock, &row)) return Finish("io_read", block, status);
   BlockState state(block);
   state.clear_range();
@@ -299,12 +317,9 @@ short io_find(FileControlBlock* block, short key) {
   LIBRARY_CALL;
   OpenFile* file;
   if (short status = Resolve(block, &file)) return Finish("io_find", block, status);
-  int index = KeyIndex(file->table, key);
-  if (index < 0) return Finish("io_find", block, IO_BAD_KEY);
-  if (int status = file->table->Reconcile()) return Finish("io_find", block, static_cast<short>(status));
+  int index;
   Row row;
-  int status = file->table->FindKey(index, ComputeKey(block->record, KeyOf(file->table, index)), &row);
-  return Finish("io_find", block, static_cast<short>(status));
+  return Finish("io_find", block, FindBlockKey(block, file, key, &index, &row));
 }
 
 short io_startRange(FileControlBlock* block, short key) {
@@ -369,22 +384,12 @@ short io_endstart(FileControlBlock* block) {
 
 short io_is_first(FileControlBlock* block) {
   LIBRARY_CALL;
-  OpenFile* file;
-  if (Resolve(block, &file)) return 0;
-  BlockState state(block);
-  if (state.position() == Position::None) return 0;
-  Row row;
-  return file->table->Seek(ScanSpec(block, state, file, false), &row) == IO_END_OF_FILE ? -1 : 0;
+  return NothingBeyond(block, false);
 }
 
 short io_is_last(FileControlBlock* block) {
   LIBRARY_CALL;
-  OpenFile* file;
-  if (Resolve(block, &file)) return 0;
-  BlockState state(block);
-  if (state.position() == Position::None) return 0;
-  Row row;
-  return file->table->Seek(ScanSpec(block, state, file, true), &row) == IO_END_OF_FILE ? -1 : 0;
+  return NothingBeyond(block, true);
 }
 
 short io_get_bookmark(FileControlBlock* block, int32_t* bookmark) {

@@ -16,12 +16,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <set>
 #include <utility>
@@ -31,11 +28,11 @@
 #include "pg_client.h"
 #include "record_codec.h"
 #include "recordio/recordio.h"
+#include "sql_table.h"
 
 namespace brev::recordio {
 namespace {
 
-using layouts::ColumnLayout;
 using layouts::FieldType;
 using layouts::FileLayout;
 using pg::Bytes;
@@ -44,15 +41,6 @@ using pg::Param;
 using pg::Result;
 using pg::Server;
 using pg::Text;
-
-std::string Quote(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
 
 std::string PgText(std::string text) {
   for (char& c : text) {
@@ -94,17 +82,11 @@ Value ColumnValue(const Result& result, int row, int column, FieldType type) {
   return text;
 }
 
-bool SameValue(const Value& stored, const Value& derived) {
+// Texts compare as the typed column can hold them.
+bool SameColumnValue(const Value& stored, const Value& derived) {
   Value expected = derived;
   if (auto* s = std::get_if<std::string>(&expected)) *s = PgText(*s);
-  if (stored == expected) return true;
-  auto as_double = [](const Value& v, double* out) {
-    if (const auto* i = std::get_if<int64_t>(&v)) return *out = static_cast<double>(*i), true;
-    if (const auto* d = std::get_if<double>(&v)) return *out = *d, true;
-    return false;
-  };
-  double a = 0, b = 0;
-  return as_double(stored, &a) && as_double(expected, &b) && a == b;
+  return SameValue(stored, expected);
 }
 
 std::string DecodeByteaText(const std::string& text) {
@@ -120,41 +102,21 @@ std::string RecordBytes(std::string bytes) {
   return bytes;
 }
 
-struct Column {
-  std::string name;
-  const ColumnLayout* layout;
-  int element;
-};
-
 // A scan in progress fetches 32 rows ahead, doubling with each fetch up to
 // 1,024: each fetch is a round trip to the server.
 constexpr int kReadAhead = 32;
 constexpr int kMaxReadAhead = 1024;
-constexpr auto kReadAheadAge = std::chrono::milliseconds(20);
-
-struct ReadAhead {
-  int key_index = -1;
-  bool forward = true;
-  std::string key;
-  int64_t bookmark = 0;
-  std::string low, high;
-  std::deque<Row> rows;
-  bool exhausted = false;
-  uint64_t generation = ~uint64_t{0};
-  std::chrono::steady_clock::time_point fetched{};
-  uint64_t used = 0;
-  int batch = 1;
-};
 
 class PgTable final : public Table {
  public:
   PgTable(Server* server, std::string name, const FileLayout* layout, uint64_t* generation, int id)
-      : server_(server), name_(std::move(name)), layout_(layout), generation_(generation), id_(id) {
+      : server_(server),
+        name_(std::move(name)),
+        layout_(layout),
+        generation_(generation),
+        id_(id),
+        columns_(TypedColumns(layout)) {
     NewStatementNames();
-    if (layout_)
-      for (const auto& column : layout_->columns)
-        if (column.use != layouts::FieldUse::FieldOnly)
-          for (int e = 0; e < ColumnCount(column); ++e) columns_.push_back({ColumnName(column, e), &column, e});
   }
 
   const std::string& Name() const override { return name_; }
@@ -291,43 +253,7 @@ class PgTable final : public Table {
   // the last row of the same scan ended is served from rows fetched less than
   // kReadAheadAge ago, as long as this connection wrote nothing since.
   int Seek(const SeekSpec& spec, Row* row) override {
-    const auto now = std::chrono::steady_clock::now();
-    ReadAhead* entry = nullptr;
-    for (auto& e : ahead_)
-      if (e.key_index == spec.key_index && e.forward == spec.forward && e.key == spec.key &&
-          e.bookmark == spec.bookmark && e.low == spec.low && e.high == spec.high && e.generation == *generation_ &&
-          now - e.fetched < kReadAheadAge)
-        entry = &e;
-    int limit = 1;
-    if (entry) {
-      if (entry->rows.empty() && entry->exhausted) return IO_END_OF_FILE;
-      if (entry->rows.empty()) entry->batch = entry->batch == 1 ? kReadAhead : std::min(entry->batch * 2, kMaxReadAhead);
-      limit = entry->batch;
-    } else {
-      entry = &*std::min_element(ahead_.begin(), ahead_.end(), [](const auto& a, const auto& b) { return a.used < b.used; });
-      *entry = ReadAhead{};
-      entry->key_index = spec.key_index;
-      entry->forward = spec.forward;
-      entry->key = spec.key;
-      entry->bookmark = spec.bookmark;
-      entry->low = spec.low;
-      entry->high = spec.high;
-    }
-    entry->used = ++use_clock_;
-    if (entry->rows.empty()) {
-      if (int status = Fill(*entry, limit)) {
-        entry->generation = ~uint64_t{0};
-        return status;
-      }
-      entry->generation = *generation_;
-      entry->fetched = now;
-    }
-    if (entry->rows.empty()) return IO_END_OF_FILE;
-    *row = std::move(entry->rows.front());
-    entry->rows.pop_front();
-    entry->key = row->key;
-    entry->bookmark = row->bookmark;
-    return IO_OK;
+    return ahead_.Seek(spec, *generation_, [this](ReadAhead& entry, int limit) { return Fill(entry, limit); }, row);
   }
 
   // Marks the next keyed read to bring stale rows in step first.
@@ -445,7 +371,7 @@ class PgTable final : public Table {
     for (const auto& c : columns_) {
       ++index;
       Value stored = ColumnValue(result, 0, index, c.layout->type);
-      if (!SameValue(stored, DeriveValue(before.data(), *c.layout, c.element)))
+      if (!SameColumnValue(stored, DeriveValue(before.data(), *c.layout, c.element)))
         PatchValue(record->data(), *c.layout, c.element, stored);
     }
     if (*record == before) return ClearStale(bookmark);
@@ -499,8 +425,7 @@ class PgTable final : public Table {
   std::string tag_;  // prefix of this table's prepared statement names
   std::vector<Column> columns_;
   int last_value_index_ = 1;
-  std::array<ReadAhead, 8> ahead_{};
-  uint64_t use_clock_ = 0;
+  ReadAheadCache ahead_{kReadAhead, kMaxReadAhead};
   bool check_stale_ = false;  // a keyed start asked for stale rows to be brought in step
 };
 
@@ -519,13 +444,12 @@ class PgStore final : public Store {
     server_->Prepare("unlock", "SELECT pg_advisory_unlock($1)");
     server_->Prepare("exists", "SELECT 1 FROM pg_tables WHERE schemaname = current_schema() AND tablename = $1");
   }
-  ~PgStore() override { tables_.clear(); }
+  ~PgStore() override { tables_.Clear(); }
 
   Table* OpenTable(const std::string& name, const FileLayout* layout, bool create, int* status) override {
-    auto found = tables_.find({name, layout});
-    if (found != tables_.end()) {
+    if (Table* open = tables_.Find(name, layout)) {
       *status = IO_OK;
-      return found->second.get();
+      return open;
     }
     Result exists = server_->Run("exists", {Text(name)});
     if (!exists.Ok()) {
@@ -537,13 +461,7 @@ class PgStore final : public Store {
       *status = IO_NO_FILE;
       return nullptr;
     }
-    auto table = std::make_unique<PgTable>(server_.get(), name, layout, &generation_, ++table_ids_);
-    *status = present ? table->Upgrade() : table->Create();
-    if (*status == IO_OK) *status = table->PrepareStatements();
-    if (*status != IO_OK) return nullptr;
-    Table* result = table.get();
-    tables_[{name, layout}] = std::move(table);
-    return result;
+    return tables_.Add(std::make_unique<PgTable>(server_.get(), name, layout, &generation_, ++table_ids_), present, status);
   }
 
   int Begin() override { return server_->Exec("BEGIN").Status(); }
@@ -595,7 +513,7 @@ class PgStore final : public Store {
   }
 
   std::unique_ptr<Server> server_;
-  std::map<std::pair<std::string, const FileLayout*>, std::unique_ptr<PgTable>> tables_;
+  OpenTables<PgTable> tables_;
   std::map<int64_t, std::string> held_;  // lock key -> table ("" for names)
   uint64_t generation_ = 0;
   int table_ids_ = 0;

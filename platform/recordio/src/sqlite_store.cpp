@@ -17,42 +17,23 @@
 
 #include <cerrno>
 #include <algorithm>
-#include <array>
-#include <chrono>
 #include <cstring>
-#include <deque>
 #include <limits>
-#include <map>
 #include <vector>
 
 #include "record_codec.h"
 #include "recordio/recordio.h"
+#include "sql_table.h"
 #include "store.h"
 
 namespace brev::recordio {
 
 namespace {
 
-using layouts::ColumnLayout;
 using layouts::FieldType;
 using layouts::FileLayout;
 
 constexpr const char* kDatabaseFile = "records.db";
-
-std::string Quote(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
-struct Column {
-  std::string name;
-  const ColumnLayout* layout;
-  int element;
-};
 
 // One prepared statement, reset after each use.
 class Statement {
@@ -112,18 +93,6 @@ Value ColumnValue(sqlite3_stmt* stmt, int index, FieldType type) {
   }
 }
 
-bool SameValue(const Value& stored, const Value& derived) {
-  if (stored == derived) return true;
-  // Numbers may come back as real or integer.
-  auto as_double = [](const Value& v, double* out) {
-    if (const auto* i = std::get_if<int64_t>(&v)) return *out = static_cast<double>(*i), true;
-    if (const auto* d = std::get_if<double>(&v)) return *out = *d, true;
-    return false;
-  };
-  double a = 0, b = 0;
-  return as_double(stored, &a) && as_double(derived, &b) && a == b;
-}
-
 int StatusOf(int rc) {
   switch (rc & 0xff) {
     case SQLITE_OK:
@@ -148,32 +117,13 @@ int StatusOf(int rc) {
   }
 }
 
+// A scan in progress fetches the next 32 rows at a time.
 constexpr int kReadAhead = 32;
-constexpr auto kReadAheadAge = std::chrono::milliseconds(20);
-
-// Rows fetched ahead for one scan shape, following position (key, bookmark).
-struct ReadAhead {
-  int key_index = -1;
-  bool forward = true;
-  std::string key;
-  int64_t bookmark = 0;
-  std::string low, high;
-  std::deque<Row> rows;
-  bool exhausted = false;
-  uint64_t generation = ~uint64_t{0};
-  std::chrono::steady_clock::time_point fetched{};
-  uint64_t used = 0;
-};
 
 class SqliteTable final : public Table {
  public:
   SqliteTable(sqlite3* db, std::string name, const FileLayout* layout, uint64_t* generation)
-      : db_(db), name_(std::move(name)), layout_(layout), generation_(generation) {
-    if (layout_)
-      for (const auto& column : layout_->columns)
-        if (column.use != layouts::FieldUse::FieldOnly)  // a second view of bytes another column mirrors
-          for (int e = 0; e < ColumnCount(column); ++e) columns_.push_back({ColumnName(column, e), &column, e});
-  }
+      : db_(db), name_(std::move(name)), layout_(layout), columns_(TypedColumns(layout)), generation_(generation) {}
 
   const std::string& Name() const override { return name_; }
   const FileLayout* Layout() const override { return layout_; }
@@ -321,49 +271,8 @@ class SqliteTable final : public Table {
     return Fetch(s, 3, row, IO_NOT_FOUND);
   }
 
-  // Scans read ahead: a seek that continues exactly where the last row of
-  // the same scan shape ended is served from rows already fetched, as long as
-  // this connection wrote nothing since (the store's write generation) and
-  // the rows are younger than kReadAheadAge. Within that bound the answer is
-  // the one a fresh seek gives; a commit of another process during those
-  // milliseconds is seen as if it had come just after them.
   int Seek(const SeekSpec& spec, Row* row) override {
-    const auto now = std::chrono::steady_clock::now();
-    ReadAhead* entry = nullptr;
-    for (auto& e : ahead_)
-      if (e.key_index == spec.key_index && e.forward == spec.forward && e.key == spec.key &&
-          e.bookmark == spec.bookmark && e.low == spec.low && e.high == spec.high && e.generation == *generation_ &&
-          now - e.fetched < kReadAheadAge)
-        entry = &e;
-    int limit = 1;
-    if (entry) {
-      if (entry->rows.empty() && entry->exhausted) return IO_END_OF_FILE;
-      limit = kReadAhead;  // a scan in progress: fetch the next stretch
-    } else {
-      entry = &*std::min_element(ahead_.begin(), ahead_.end(), [](const auto& a, const auto& b) { return a.used < b.used; });
-      *entry = ReadAhead{};
-      entry->key_index = spec.key_index;
-      entry->forward = spec.forward;
-      entry->key = spec.key;
-      entry->bookmark = spec.bookmark;
-      entry->low = spec.low;
-      entry->high = spec.high;
-    }
-    entry->used = ++use_clock_;
-    if (entry->rows.empty()) {
-      if (int status = Fill(*entry, limit)) {
-        entry->generation = ~uint64_t{0};
-        return status;
-      }
-      entry->generation = *generation_;
-      entry->fetched = now;
-    }
-    if (entry->rows.empty()) return IO_END_OF_FILE;
-    *row = std::move(entry->rows.front());
-    entry->rows.pop_front();
-    entry->key = row->key;
-    entry->bookmark = row->bookmark;
-    return IO_OK;
+    return ahead_.Seek(spec, *generation_, [this](ReadAhead& entry, int limit) { return Fill(entry, limit); }, row);
   }
 
   int Fill(ReadAhead& entry, int limit) {
@@ -543,8 +452,7 @@ class SqliteTable final : public Table {
   int last_value_index_ = 1;
   std::unique_ptr<Statement> insert_, update_, touch_, remove_, read_, stale_, columns_read_;
   uint64_t* generation_;
-  std::array<ReadAhead, 8> ahead_{};
-  uint64_t use_clock_ = 0;
+  ReadAheadCache ahead_{kReadAhead, kReadAhead};
   std::vector<std::unique_ptr<Statement>> find_, next_, prev_;
 };
 
@@ -552,15 +460,14 @@ class SqliteStore final : public Store {
  public:
   SqliteStore(sqlite3* db, std::string lock_path) : db_(db), lock_path_(std::move(lock_path)) {}
   ~SqliteStore() override {
-    tables_.clear();
+    tables_.Clear();
     sqlite3_close_v2(db_);
   }
 
   Table* OpenTable(const std::string& name, const FileLayout* layout, bool create, int* status) override {
-    auto found = tables_.find({name, layout});
-    if (found != tables_.end()) {
+    if (Table* open = tables_.Find(name, layout)) {
       *status = IO_OK;
-      return found->second.get();
+      return open;
     }
     Statement exists;
     if (!exists.Prepare(db_, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1")) {
@@ -579,13 +486,7 @@ class SqliteStore final : public Store {
       *status = IO_NO_FILE;
       return nullptr;
     }
-    auto table = std::make_unique<SqliteTable>(db_, name, layout, &generation_);
-    *status = present ? table->Upgrade() : table->Create();
-    if (*status == IO_OK) *status = table->PrepareStatements();
-    if (*status != IO_OK) return nullptr;
-    Table* result = table.get();
-    tables_[{name, layout}] = std::move(table);
-    return result;
+    return tables_.Add(std::make_unique<SqliteTable>(db_, name, layout, &generation_), present, status);
   }
 
   int Begin() override { return Exec("BEGIN IMMEDIATE"); }
@@ -602,7 +503,7 @@ class SqliteStore final : public Store {
 
   sqlite3* db_;
   std::string lock_path_;
-  std::map<std::pair<std::string, const FileLayout*>, std::unique_ptr<SqliteTable>> tables_;
+  OpenTables<SqliteTable> tables_;
   uint64_t generation_ = 0;  // bumped by every write and transaction end
 };
 

@@ -78,11 +78,7 @@ constexpr const char* kTopMenus[] = {"file", "documents", "windowsmnu", "mnhelp"
 constexpr const char* kTextSearchItems[] = {"filetext", "Filephrase", "doctext", "docphrase", "boxtext", "boxphrase",
                                             "global"};
 
-std::string FieldText(int file, int offset, int length) {
-  std::string text;
-  core::GetField(core::FieldAt(file, offset, length), text);
-  return text;
-}
+std::string FieldText(int file, int offset, int length) { return core::FieldText(core::FieldAt(file, offset, length)); }
 
 }  // namespace
 
@@ -193,8 +189,7 @@ bool DetailWindowCaption(const std::string& kind, std::string& caption) {
     return prefix + core::DocumentCaptions.at(1) + ": " + FieldText(kDocs, 588, 10) + in_database;
   };
   if (kind == "File") {
-    int32_t part = 0;
-    core::GetField(core::FieldAt(kFile, 1028, 4, core::kFieldNumber), part);
+    const int32_t part = core::FieldNumber(core::FieldAt(kFile, 1028, 4, core::kFieldNumber));
     caption = core::FileCaptions.at(0) + " " + core::Trim(FieldText(kFile, 0, 20)) + " " + core::FileCaptions.at(1) +
               " " + std::to_string(part) + in_database;
   } else if (kind == "Document") {

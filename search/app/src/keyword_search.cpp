@@ -49,16 +49,10 @@ void ClosingMessage() { core::ShowMessage("Search, Main module, SearchDatabase, 
   throw SearchFailed{};
 }
 
-std::string C00Text(int offset, int length) {
-  std::string text;
-  core::GetField(core::FieldAt(kConf, offset, length), text);
-  return text;
-}
+std::string C00Text(int offset, int length) { return core::FieldText(core::FieldAt(kConf, offset, length)); }
 
 int32_t C00Number(int offset, int length) {
-  int32_t number = 0;
-  core::GetField(core::FieldAt(kConf, offset, length, core::kFieldNumber), number);
-  return number;
+  return core::FieldNumber(core::FieldAt(kConf, offset, length, core::kFieldNumber));
 }
 
 int16_t YesFlag(int offset) { return core::SameText(C00Text(offset, 1), "Y") ? 1 : 0; }

@@ -47,11 +47,6 @@ void ExtractValue(const char* name) {
   ipc_extract_cap(name, nullptr, 0, &length);
 }
 
-std::string FieldText(const core::FieldDescriptor& field) {
-  std::string text;
-  core::GetField(field, text);
-  return text;
-}
 
 // The form's own Visible: a child stays visible while the main window is hidden.
 bool Shown(forms::Form& form) { return form.Window() != nullptr && !form.Window()->isHidden(); }
@@ -146,7 +141,7 @@ void CloseFormsExcept(const std::string& value_name) {
 
 void HandFileToLauncher(const std::string& number, const std::string& part) {
   const core::FieldDescriptor number_field = core::FieldAt(kFile, 0, 20), part_field = core::FieldAt(kFile, 1028, 4);
-  const std::string kept_number = FieldText(number_field), kept_part = FieldText(part_field);
+  const std::string kept_number = core::FieldText(number_field), kept_part = core::FieldText(part_field);
   core::SetField(number_field, number);
   core::SetField(part_field, part);
   if (core::IsFileRestricted()) {
@@ -168,7 +163,7 @@ void HandDocumentToLauncher(const std::string& number) {
   core::db_io_get_connection(connection);
   if (connection != core::MainConnection) return;
   const core::FieldDescriptor regno = core::FieldAt(kDocs, 588, 10);
-  const std::string kept = FieldText(regno);
+  const std::string kept = core::FieldText(regno);
   core::SetField(regno, number);
   if (core::IsDocumentRestricted()) {
     auto held = ReadValue("DFAULT-REGNO");

@@ -53,6 +53,17 @@ constexpr CommandForm kCommandForms[] = {
 
 bool IsMainTag(const forms::Form& form) { return core::SameText(form.Tag(), "SearchMenu"); }
 
+// A window command that fails ends the program.
+template <typename Command>
+void EndProgramOnFailure(Command command) {
+  try {
+    command();
+  } catch (const std::exception&) {
+    terminate();
+    QuitProgram();
+  }
+}
+
 std::vector<QPointer<forms::Form>> LoadedForms() {
   std::vector<QPointer<forms::Form>> list;
   for (forms::Form* form : forms::Forms()) list.emplace_back(form);
@@ -84,66 +95,61 @@ SearchMenu::SearchMenu() : MdiForm("SearchMenu") {
   SetBackColor(kApplicationWorkspace);
   Move(3405, 2490, 7770, 4425);
 
-  forms::Menu* file = AddMenu("file", "&File  ");
-  AddItem("FileNo", "File Folder &Number", file);
-  AddItem("filetext", "T&ext", file);
-  AddItem("Filephrase", "&Phrase", file);
-  AddItem("extends", "E&xtended Metadata", file);
-  AddItem("filetitle", "File Folder &Title", file);
-  AddItem("OldSerNo", "&Old Series Number", file);
-  AddItem("spe", "-", file);
-  AddItem("finish", "E&xit", file);
-  forms::Menu* documents = AddMenu("documents", "&Documents");
-  AddItem("regno", "Registration &Number", documents);
-  AddItem("doctext", "T&ext", documents);
-  AddItem("docphrase", "&Phrase", documents);
-  AddItem("extendeddocs", "E&xtended Metadata", documents);
-  AddItem("docAddressees", "&Addressees", documents);
-  forms::Menu* atts = AddMenu("atts", "&Attachments");
-  AddItem("attname", "Search by &Name", atts);
-  AddItem("doctarq", "Search by &Text (Tarq)", atts);
-  forms::Menu* box = AddMenu("box", "&Box");
-  AddItem("fileBoxNumber", "Box &Number", box);
-  AddItem("boxtext", "T&ext", box);
-  AddItem("boxphrase", "&Phrase", box);
-  forms::Menu* space = AddMenu("SpaceMenu", "&Space");
-  AddItem("SpaceNumber", "&Space Number", space);
-  AddItem("FreeSpace", "&Free Space", space);
-  AddItem("global", "&Global", nullptr);
-  AddItem("todo1", "&To Do", nullptr);
-  forms::Menu* windows = AddMenu("windowsmnu", "&Windows");
-  AddItem("cascad", "&Cascade", windows);
-  AddItem("tileHorizontal", "&Tile Horizontal", windows);
-  AddItem("tileVertical", "Tile &Vertical", windows);
-  AddItem("arrangeIcons", "&Arrange Icons", windows);
-  AddItem("hp1", "-", windows);
-  AddItem("close_all", "C&lose All", windows);
-  AddItem("hp2", "-", windows);
-  AddItem("minim", "&Minimise All", windows);
-  forms::Menu* help = AddMenu("mnhelp", "&Help");
-  AddItem("helpcontents", "&Contents", help);
-  AddItem("helpsearch", "&Search for Help on...", help);
-
-  const std::pair<const char*, void (SearchMenu::*)()> handlers[] = {
-      {"FileNo", &SearchMenu::FileNo_Click},           {"filetext", &SearchMenu::filetext_Click},
-      {"Filephrase", &SearchMenu::Filephrase_Click},   {"extends", &SearchMenu::extends_Click},
-      {"filetitle", &SearchMenu::filetitle_Click},     {"OldSerNo", &SearchMenu::OldSerNo_Click},
-      {"finish", &SearchMenu::finish_Click},           {"regno", &SearchMenu::regno_Click},
-      {"doctext", &SearchMenu::doctext_Click},         {"docphrase", &SearchMenu::docphrase_Click},
-      {"extendeddocs", &SearchMenu::extendeddocs_Click}, {"docAddressees", &SearchMenu::docAddressees_Click},
-      {"attname", &SearchMenu::attname_Click},         {"doctarq", &SearchMenu::doctarq_Click},
-      {"fileBoxNumber", &SearchMenu::fileBoxNumber_Click}, {"boxtext", &SearchMenu::boxtext_Click},
-      {"boxphrase", &SearchMenu::boxphrase_Click},     {"SpaceNumber", &SearchMenu::SpaceNumber_Click},
-      {"FreeSpace", &SearchMenu::FreeSpace_Click},     {"global", &SearchMenu::global_Click},
-      {"todo1", &SearchMenu::todo1_Click},             {"cascad", &SearchMenu::cascad_Click},
-      {"tileHorizontal", &SearchMenu::tileHorizontal_Click}, {"tileVertical", &SearchMenu::tileVertical_Click},
-      {"arrangeIcons", &SearchMenu::arrangeIcons_Click}, {"close_all", &SearchMenu::close_all_Click},
-      {"minim", &SearchMenu::minim_Click},             {"helpcontents", &SearchMenu::helpcontents_Click},
-      {"helpsearch", &SearchMenu::helpsearch_Click},
+  // The menu bar in order: menus and items without a parent stand on the bar,
+  // the others under the menu named; each item with the handler its click runs.
+  struct MenuEntry {
+    const char* parent;
+    const char* name;
+    const char* caption;
+    void (SearchMenu::*click)();
   };
-  for (const auto& [name, handler] : handlers) Item(name).Click.Connect([this, handler] { (this->*handler)(); });
+  static const MenuEntry kMenuBar[] = {
+      {nullptr, "file", "&File  ", nullptr},
+      {"file", "FileNo", "File Folder &Number", &SearchMenu::FileNo_Click},
+      {"file", "filetext", "T&ext", &SearchMenu::filetext_Click},
+      {"file", "Filephrase", "&Phrase", &SearchMenu::Filephrase_Click},
+      {"file", "extends", "E&xtended Metadata", &SearchMenu::extends_Click},
+      {"file", "filetitle", "File Folder &Title", &SearchMenu::filetitle_Click},
+      {"file", "OldSerNo", "&Old Series Number", &SearchMenu::OldSerNo_Click},
+      {"file", "spe", "-", nullptr},
+      {"file", "finish", "E&xit", &SearchMenu::finish_Click},
+      {nullptr, "documents", "&Documents", nullptr},
+      {"documents", "regno", "Registration &Number", &SearchMenu::regno_Click},
+      {"documents", "doctext", "T&ext", &SearchMenu::doctext_Click},
+      {"documents", "docphrase", "&Phrase", &SearchMenu::docphrase_Click},
+      {"documents", "extendeddocs", "E&xtended Metadata", &SearchMenu::extendeddocs_Click},
+      {"documents", "docAddressees", "&Addressees", &SearchMenu::docAddressees_Click},
+      {nullptr, "atts", "&Attachments", nullptr},
+      {"atts", "attname", "Search by &Name", &SearchMenu::attname_Click},
+      {"atts", "doctarq", "Search by &Text (Tarq)", &SearchMenu::doctarq_Click},
+      {nullptr, "box", "&Box", nullptr},
+      {"box", "fileBoxNumber", "Box &Number", &SearchMenu::fileBoxNumber_Click},
+      {"box", "boxtext", "T&ext", &SearchMenu::boxtext_Click},
+      {"box", "boxphrase", "&Phrase", &SearchMenu::boxphrase_Click},
+      {nullptr, "SpaceMenu", "&Space", nullptr},
+      {"SpaceMenu", "SpaceNumber", "&Space Number", &SearchMenu::SpaceNumber_Click},
+      {"SpaceMenu", "FreeSpace", "&Free Space", &SearchMenu::FreeSpace_Click},
+      {nullptr, "global", "&Global", &SearchMenu::global_Click},
+      {nullptr, "todo1", "&To Do", &SearchMenu::todo1_Click},
+      {nullptr, "windowsmnu", "&Windows", nullptr},
+      {"windowsmnu", "cascad", "&Cascade", &SearchMenu::cascad_Click},
+      {"windowsmnu", "tileHorizontal", "&Tile Horizontal", &SearchMenu::tileHorizontal_Click},
+      {"windowsmnu", "tileVertical", "Tile &Vertical", &SearchMenu::tileVertical_Click},
+      {"windowsmnu", "arrangeIcons", "&Arrange Icons", &SearchMenu::arrangeIcons_Click},
+      {"windowsmnu", "hp1", "-", nullptr},
+      {"windowsmnu", "close_all", "C&lose All", &SearchMenu::close_all_Click},
+      {"windowsmnu", "hp2", "-", nullptr},
+      {"windowsmnu", "minim", "&Minimise All", &SearchMenu::minim_Click},
+      {nullptr, "mnhelp", "&Help", nullptr},
+      {"mnhelp", "helpcontents", "&Contents", &SearchMenu::helpcontents_Click},
+      {"mnhelp", "helpsearch", "&Search for Help on...", &SearchMenu::helpsearch_Click},
+  };
+  for (const MenuEntry& entry : kMenuBar) {
+    forms::Menu* item = AddMenu(entry.name, entry.caption, entry.parent ? &Item(entry.parent) : nullptr);
+    if (entry.click) item->Click.Connect([this, click = entry.click] { (this->*click)(); });
+  }
   // The Windows menu sets its items as it opens, then lists the child windows.
-  QObject::connect(windows->SubMenu(), &QMenu::aboutToShow, this, [this] { windowsmnu_Click(); });
+  QObject::connect(Item("windowsmnu").SubMenu(), &QMenu::aboutToShow, this, [this] { windowsmnu_Click(); });
 
   for (const CommandForm& command : kCommandForms) SetCommandEnabled(command.item, true);
 
@@ -165,10 +171,6 @@ SearchMenu::~SearchMenu() {
   oUM.reset();
   if (session_handle_ != 0) winmsg::DestroyWindow(session_handle_);
   if (g_main_window == this) g_main_window = nullptr;
-}
-
-forms::Menu* SearchMenu::AddItem(const std::string& name, const std::string& caption, forms::Menu* parent) {
-  return AddMenu(name, caption, parent);
 }
 
 forms::Menu& SearchMenu::Item(std::string_view name) const {
@@ -448,36 +450,21 @@ void SearchMenu::cascad_Click() {
 }
 
 void SearchMenu::tileHorizontal_Click() {
-  try {
-    ArrangeChildren(forms::vbTileHorizontal);
-  } catch (const std::exception&) {
-    terminate();
-    QuitProgram();
-  }
+  EndProgramOnFailure([this] { ArrangeChildren(forms::vbTileHorizontal); });
 }
 
 void SearchMenu::tileVertical_Click() {
-  try {
-    ArrangeChildren(forms::vbTileVertical);
-  } catch (const std::exception&) {
-    terminate();
-    QuitProgram();
-  }
+  EndProgramOnFailure([this] { ArrangeChildren(forms::vbTileVertical); });
 }
 
 void SearchMenu::arrangeIcons_Click() { Arrange(forms::vbArrangeIcons); }
 
 void SearchMenu::close_all_Click() {
-  try {
-    UnloadChildForms();
-  } catch (const std::exception&) {
-    terminate();
-    QuitProgram();
-  }
+  EndProgramOnFailure(UnloadChildForms);
 }
 
 void SearchMenu::minim_Click() {
-  try {
+  EndProgramOnFailure([this] {
     core::ShowHourglass(*this);
     auto minimise = [](forms::Form& form) {
       if (IsMainTag(form) || form.WindowState() == forms::vbMinimized) return;
@@ -491,10 +478,7 @@ void SearchMenu::minim_Click() {
     for (size_t i = loaded.size(); i-- > 0;)
       if (loaded[i] != nullptr) minimise(*loaded[i]);
     core::ShowDefaultPointer(*this);
-  } catch (const std::exception&) {
-    terminate();
-    QuitProgram();
-  }
+  });
 }
 
 void SearchMenu::helpcontents_Click() {

@@ -73,7 +73,6 @@ class SearchMenu : public forms::MdiForm {
   void OpenSearchWindow(const OpenSteps& steps);
   void OpenExtendedSearch(bool documents);
   void ArrangeChildren(int arrangement);
-  forms::Menu* AddItem(const std::string& name, const std::string& caption, forms::Menu* parent);
 
   std::unique_ptr<winmsg::MessageHook> oUM;
   winmsg::HWND session_handle_ = 0;

@@ -25,6 +25,9 @@ void SetField(const FieldDescriptor& field, const FieldValue& value);
 // a number is a caller's fault (std::invalid_argument).
 void GetField(const FieldDescriptor& field, std::string& text);
 void GetField(const FieldDescriptor& field, int32_t& number);
+// The same readings as values: "" and 0 where GetField leaves its variable.
+std::string FieldText(const FieldDescriptor& field);
+int32_t FieldNumber(const FieldDescriptor& field);
 
 // The text form of a value: a number's decimal text, a date's short-date text,
 // nothing for no value.

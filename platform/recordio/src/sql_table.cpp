@@ -1,0 +1,79 @@
+#include "sql_table.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "recordio/recordio.h"
+
+namespace brev::recordio {
+
+std::string Quote(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::vector<Column> TypedColumns(const layouts::FileLayout* layout) {
+  std::vector<Column> columns;
+  if (layout)
+    for (const auto& column : layout->columns)
+      if (column.use != layouts::FieldUse::FieldOnly)
+        for (int e = 0; e < ColumnCount(column); ++e) columns.push_back({ColumnName(column, e), &column, e});
+  return columns;
+}
+
+bool SameValue(const Value& stored, const Value& derived) {
+  if (stored == derived) return true;
+  auto as_double = [](const Value& v, double* out) {
+    if (const auto* i = std::get_if<int64_t>(&v)) return *out = static_cast<double>(*i), true;
+    if (const auto* d = std::get_if<double>(&v)) return *out = *d, true;
+    return false;
+  };
+  double a = 0, b = 0;
+  return as_double(stored, &a) && as_double(derived, &b) && a == b;
+}
+
+int ReadAheadCache::Seek(const SeekSpec& spec, const uint64_t& generation, const Fill& fill, Row* row) {
+  const auto now = std::chrono::steady_clock::now();
+  ReadAhead* entry = nullptr;
+  for (auto& e : ahead_)
+    if (e.key_index == spec.key_index && e.forward == spec.forward && e.key == spec.key &&
+        e.bookmark == spec.bookmark && e.low == spec.low && e.high == spec.high && e.generation == generation &&
+        now - e.fetched < kAge)
+      entry = &e;
+  int limit = 1;
+  if (entry) {
+    if (entry->rows.empty() && entry->exhausted) return IO_END_OF_FILE;
+    if (entry->rows.empty()) entry->batch = entry->batch == 1 ? first_batch_ : std::min(entry->batch * 2, max_batch_);
+    limit = entry->batch;
+  } else {
+    entry = &*std::min_element(ahead_.begin(), ahead_.end(), [](const auto& a, const auto& b) { return a.used < b.used; });
+    *entry = ReadAhead{};
+    entry->key_index = spec.key_index;
+    entry->forward = spec.forward;
+    entry->key = spec.key;
+    entry->bookmark = spec.bookmark;
+    entry->low = spec.low;
+    entry->high = spec.high;
+  }
+  entry->used = ++use_clock_;
+  if (entry->rows.empty()) {
+    if (int status = fill(*entry, limit)) {
+      entry->generation = ~uint64_t{0};
+      return status;
+    }
+    entry->generation = generation;
+    entry->fetched = now;
+  }
+  if (entry->rows.empty()) return IO_END_OF_FILE;
+  *row = std::move(entry->rows.front());
+  entry->rows.pop_front();
+  entry->key = row->key;
+  entry->bookmark = row->bookmark;
+  return IO_OK;
+}
+
+}  // namespace brev::recordio
