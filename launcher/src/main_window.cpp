@@ -1,6 +1,8 @@
 // Brevwin, the launcher's main window.
 #include "launcher/main_window.h"
 
+#include <QEvent>
+
 #include <chrono>
 #include <thread>
 
@@ -412,6 +414,12 @@ void Brevwin::Form_Resize() {
     if (ShowHideModules(true)) ShowHideModules(false);
     else modules_hidden_ = false;
   }
+}
+
+void Brevwin::changeEvent(QEvent* event) {
+  Form::changeEvent(event);
+  // The resize rules hide the modules on minimise and show them on restore.
+  if (event->type() == QEvent::WindowStateChange && IsLoaded()) Form_Resize();
 }
 
 void Brevwin::LayOutButtons() {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "core/configuration.h"
@@ -14,6 +15,7 @@
 #include "launcher/main_window.h"
 #include "launcher/splash_form.h"
 #include "launcher/module_supervisor.h"
+#include "launcher/module_table.h"
 #include "launcher/session_values.h"
 #include "launcher/sign_on_forms.h"
 #include "launcher_fixture.h"
@@ -119,6 +121,123 @@ TEST_F(MainWindow, TheWindowIsAStripAcrossTheWorkAreaAndPublishesWhereModulesGo)
   EXPECT_EQ(length, 2);
   EXPECT_EQ(bytes[0] | bytes[1] << 8, 450 + main.ComputedHeight());
   EXPECT_TRUE(ReadHandle("hWndBREVWIN"));
+}
+
+// The 2-byte position value a module reads.
+std::optional<int> Position(const char* name) {
+  unsigned char bytes[2] = {};
+  short length = 0;
+  if (ipc_read_cap(name, bytes, 2, &length) != IPC_OK || length != 2) return std::nullopt;
+  return static_cast<int16_t>(bytes[0] | bytes[1] << 8);
+}
+
+TEST_F(MainWindow, AWorkAreaChangeRepositionsTheStripAndItsPositionValues) {
+  struct Case {
+    const char* top;
+    const char* left;
+    const char* width;  // the work area's right edge
+    int x, y_over_height, window_width;  // FormPosY = y_over_height + the computed height
+    bool clamped_y;
+  };
+  const Case cases[] = {
+      {"00000600", "00001500", "00019200", 1500, 600, 17700, false},
+      {"00000000", "00000000", "00012000", 0, 0, 12000, false},
+      {"00031995", "00000000", "00019200", 0, 0, 19200, true},  // its foot beyond the last 2-byte twip
+  };
+  Brevwin& main = Shaped({0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.top) + "/" + c.left + "/" + c.width);
+    WriteValue("WORKSPACE_TOP", c.top);
+    WriteValue("WORKSPACE_LEFT", c.left);
+    WriteValue("WORKSPACE_WIDTH", c.width);
+    winmsg::MessageHook::Event event{};
+    event.msg = winmsg::WM_SETTINGCHANGE;
+    HandleModuleMessage(event);
+    EXPECT_EQ(main.Left(), c.x);
+    EXPECT_EQ(main.Top(), std::stoi(c.top));
+    EXPECT_EQ(main.Width(), c.window_width);
+    EXPECT_EQ(Position("FormPosX"), c.x);
+    EXPECT_EQ(Position("FormPosY"), c.clamped_y ? 32767 : c.y_over_height + main.ComputedHeight());
+  }
+  // Without a complete work area the strip stays where it is.
+  RemoveValue("WORKSPACE_LEFT");
+  WriteValue("WORKSPACE_TOP", "00000900");
+  winmsg::MessageHook::Event paint{};
+  paint.msg = winmsg::WM_PAINT;
+  HandleModuleMessage(paint);
+  EXPECT_EQ(main.Top(), 31995);
+  EXPECT_EQ(Position("FormPosY"), 32767);
+}
+
+// A module window of this process that answers the launcher's hide and show
+// requests as it is told and notes what it was asked. The process serves its
+// windows in the first session it joins, so a case using one needs a process
+// of its own (as ctest runs each case).
+class InProcessModule {
+ public:
+  InProcessModule(int index, intptr_t hide_answer, intptr_t show_answer) {
+    window_ = winmsg::RegisterWindow({"ModuleMain", ModuleTable[index].title, 0,
+                                      [this, hide_answer, show_answer](const winmsg::Message& m) -> intptr_t {
+                                        if (m.msg == winmsg::USER_MSG_HIDE) return Note("hide", hide_answer);
+                                        if (m.msg == winmsg::USER_MSG_SHOW) return Note("show", show_answer);
+                                        return winmsg::DefWindowProc(m);
+                                      },
+                                      {}});
+    WriteHandle(ModuleTable[index].handle_value.c_str(), window_);
+  }
+  ~InProcessModule() { winmsg::DestroyWindow(window_); }
+  const std::string& log() const { return log_; }
+
+ private:
+  intptr_t Note(const char* what, intptr_t answer) {
+    log_ += std::string(what) + ";";
+    return answer;
+  }
+  winmsg::HWND window_ = 0;
+  std::string log_;
+};
+
+TEST_F(MainWindow, MinimiseHidesTheModulesAndRestoreShowsThem) {
+  struct Case {
+    intptr_t hide_answer, show_answer;
+    int state_when_minimised;
+    const char* asked_on_minimise;
+    const char* asked_after_restore;
+  };
+  const Case cases[] = {
+      {-1, -1, forms::vbMinimized, "hide;", "hide;show;"},
+      // A module that refuses to hide keeps the launcher from staying minimised.
+      {0, -1, forms::vbNormal, "hide;show;", "hide;show;"},
+      // A module that refuses to show is hidden again.
+      {-1, 0, forms::vbMinimized, "hide;", "hide;show;hide;"},
+  };
+  Brevwin& main = Shaped({0, 2});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<intptr_t>{c.hide_answer, c.show_answer}));
+    InProcessModule module(2, c.hide_answer, c.show_answer);
+    ASSERT_TRUE(IsModuleRunning(2));
+    main.SetWindowState(forms::vbMinimized);
+    EXPECT_EQ(main.WindowState(), c.state_when_minimised);
+    EXPECT_EQ(module.log(), c.asked_on_minimise);
+    main.SetWindowState(forms::vbNormal);
+    EXPECT_EQ(module.log(), c.asked_after_restore);
+    EXPECT_EQ(main.Top(), 450) << "back in its place";
+  }
+}
+
+TEST_F(MainWindow, SignOnAndDatabaseCommandsWaitUntilNoModuleRuns) {
+  Brevwin& main = Shaped({0, 2});
+  InProcessModule module(2, -1, -1);
+  for (forms::Menu* command : {main.OnSignon, main.OnChangeDatabase}) {
+    SCOPED_TRACE(command->Caption());
+    messages_.shown.clear();
+    WriteValue("DFAULT-REGNO", "R1");
+    command->Click.Raise();
+    EXPECT_TRUE(h_.UnansweredModals().empty()) << "no sign-on or database form opens";
+    EXPECT_EQ(messages_.Prompts(), std::vector<std::string>{"There are running modules. Please close them."});
+    EXPECT_EQ(Value("DFAULT-REGNO"), "R1") << "nothing handed over is dropped";
+    EXPECT_TRUE(main.Toolbar[2]->Visible());
+  }
 }
 
 TEST_F(MainWindow, TheAboutBoxOpensBelowTheMainWindow) {

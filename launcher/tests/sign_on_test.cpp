@@ -299,6 +299,77 @@ TEST_F(SignOn, ARefusedChangeOfDatabaseBringsThePreviousOneBack) {
   EXPECT_EQ(LoadedBrevwin()->Caption(), ApplicationTitle() + " - Database DB2");
 }
 
+TEST_F(SignOn, SigningOnAnewReshapesTheWindowForTheNewUserAndDropsTheOldOnesLock) {
+  AddUser("BJONES", "OTHER1");
+  AddGrant("BJONES", "DB1", "READER");
+  Ok(Login("JSMITH", "SECRET", 0));
+  ASSERT_EQ(SignedOn, 1);
+  Brevwin& main = *LoadedBrevwin();
+  ASSERT_TRUE(main.Toolbar[2]->Visible());
+  main.SetChangePasswordEnabled(false);  // as after three failed password changes
+  WriteValue("DFAULT-FILE-NO", "F1");
+  WriteValue("NUM_REPORTS", "3");
+  h_.OnModal("login", [&](forms::Form&) { Ok(Login("BJONES", "OTHER1", 0)); });
+  main.OnSignon->Click.Raise();
+  ASSERT_EQ(SignedOn, 1) << ::testing::PrintToString(messages_.Prompts());
+  EXPECT_TRUE(h_.ScriptErrors().empty()) << ::testing::PrintToString(h_.ScriptErrors());
+  EXPECT_EQ(Value("USER_ID"), "BJONES");
+  EXPECT_TRUE(main.Visible());
+  EXPECT_TRUE(main.Toolbar[0]->Visible());
+  EXPECT_FALSE(main.Toolbar[2]->Visible()) << "shaped by the new user's switches";
+  EXPECT_TRUE(main.OnChangePassword->Enabled());
+  EXPECT_EQ(Value("DFAULT-FILE-NO"), "<absent>");
+  EXPECT_EQ(Value("NUM_REPORTS"), "<absent>");
+  // JSMITH has gone: another session of his may sign on.
+  LockHolder other(Folder(), "DB1", "JSMITH", dir_.path() / "free");
+  EXPECT_EQ(other.status(), 0);
+}
+
+TEST_F(SignOn, ACancelledSignOnAnewEndsTheLauncher) {
+  Ok(Login("JSMITH", "SECRET", 0));
+  ASSERT_EQ(SignedOn, 1);
+  h_.OnModal("login", [](forms::Form& form) { dynamic_cast<LoginForm&>(form).cancel->Click.Raise(); });
+  EXPECT_THROW(LoadedBrevwin()->OnSignon->Click.Raise(), LauncherEnded);
+  EXPECT_EQ(SignedOn, 0);
+  EXPECT_FALSE(UserFilesOpen);
+}
+
+TEST_F(SignOn, TheDatabaseCommandReshapesTheWindowForTheChosenDatabase) {
+  AddGrant("JSMITH", "DB2", "FILER");
+  AddSwitches("DB2", "FILER", {0, 5, 16});
+  struct Case {
+    bool choose;  // OK on the second database, else Cancel
+    const char* database;
+    std::vector<int> shown;  // of modules 0, 2, 5 and 16
+  };
+  const Case cases[] = {
+      {false, "DB1", {0, 2}},
+      {true, "DB2", {0, 5, 16}},
+  };
+  Ok(Login("JSMITH", "SECRET", 0));
+  ASSERT_EQ(SignedOn, 1);
+  Brevwin& main = *LoadedBrevwin();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.database);
+    WriteValue("DFAULT-REGNO", "R1");
+    h_.OnModal("DBCHG", [&](forms::Form& form) {
+      auto& change = dynamic_cast<DatabaseChangeForm&>(form);
+      if (!c.choose) return change.cancel->Click.Raise();
+      change.List1->SetListIndex(1);
+      change.OK->Click.Raise();
+    });
+    main.OnChangeDatabase->Click.Raise();
+    EXPECT_TRUE(h_.UnansweredModals().empty() && h_.ScriptErrors().empty());
+    EXPECT_EQ(Value("DATABASENAME"), c.database) << ::testing::PrintToString(messages_.Prompts());
+    std::vector<int> shown;
+    for (int i : {0, 2, 5, 16})
+      if (main.Toolbar[i]->Visible()) shown.push_back(i);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(main.SSActiveTabs1->TabVisible(4), c.choose);
+    EXPECT_EQ(Value("DFAULT-REGNO"), "<absent>");
+  }
+}
+
 class PasswordChange : public SignOn {
  protected:
   PasswordChange() {
