@@ -11,6 +11,7 @@
 
 #include "core/configuration.h"
 #include "forms/testing/harness.h"
+#include "ipcstore/session.h"
 #include "launcher/colours_form.h"
 #include "launcher/main_window.h"
 #include "launcher/splash_form.h"
@@ -167,6 +168,46 @@ TEST_F(MainWindow, AWorkAreaChangeRepositionsTheStripAndItsPositionValues) {
   HandleModuleMessage(paint);
   EXPECT_EQ(main.Top(), 31995);
   EXPECT_EQ(Position("FormPosY"), 32767);
+}
+
+TEST_F(MainWindow, MovingOrSizingTheStripSnapsItBack) {
+  Brevwin& main = Shaped({0});
+  h_.Activate(main);
+  main.Move(1500, 3000, 6000, 4000);
+  h_.Process();
+  EXPECT_EQ(main.Left(), 0);
+  EXPECT_EQ(main.Top(), 450);
+  EXPECT_EQ(main.Width(), 19200);
+  EXPECT_EQ(main.Height(), main.ComputedHeight());
+}
+
+TEST_F(MainWindow, AFailedPositionWriteIsToldOnceThoughTheScreenRepaintsUnderTheMessage) {
+  Brevwin& main = Shaped({0});
+  // A folder in the value's place makes its write fail.
+  const std::filesystem::path value = std::filesystem::path(ipcstore::SessionFolder()) / "v.FormPosX";
+  ASSERT_TRUE(std::filesystem::exists(value));
+  std::filesystem::remove(value);
+  std::filesystem::create_directories(value / "in-the-way");
+  std::vector<std::string> shown;
+  core::SetMessageHandler([&](const std::string& prompt, int, const std::string&) {
+    shown.push_back(prompt);
+    // The message box lets the desktop's repaint reach the window underneath.
+    if (shown.size() < 5) {
+      winmsg::MessageHook::Event paint{};
+      paint.msg = winmsg::WM_PAINT;
+      HandleModuleMessage(paint);
+    }
+    return 1;
+  });
+  WriteValue("WORKSPACE_TOP", "00000600");
+  winmsg::MessageHook::Event change{};
+  change.msg = winmsg::WM_SETTINGCHANGE;
+  HandleModuleMessage(change);
+  EXPECT_EQ(shown, std::vector<std::string>{"IPC_WRITE error"});
+  EXPECT_EQ(main.Top(), 600) << "placed all the same";
+  // Once the box is gone, the next repaint repositions again.
+  HandleModuleMessage(change);
+  EXPECT_EQ(shown.size(), 2u);
 }
 
 // A module window of this process that answers the launcher's hide and show
