@@ -416,12 +416,6 @@ void Brevwin::Form_Resize() {
   }
 }
 
-void Brevwin::changeEvent(QEvent* event) {
-  Form::changeEvent(event);
-  // The resize rules hide the modules on minimise and show them on restore.
-  if (event->type() == QEvent::WindowStateChange && IsLoaded()) Form_Resize();
-}
-
 void Brevwin::LayOutButtons() {
   for (int g = 0; g < 4; ++g) {
     const GroupInfo& group = kGroups[g];

@@ -94,8 +94,6 @@ class Brevwin : public forms::Form, public ModuleView {
   void Form_Load() override;
   void Form_Activate() override;
   void Form_Resize() override;
-  // Minimising and restoring change the window's state without resizing it.
-  void changeEvent(QEvent* event) override;
   void Form_QueryUnload(int& Cancel, int UnloadMode) override;
   void Form_Unload(int& Cancel) override;
 

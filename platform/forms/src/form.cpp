@@ -413,6 +413,19 @@ void Form::resizeEvent(QResizeEvent* event) {
 
 void Form::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  // Minimising, maximising and restoring count as a resize, even when the
+  // window keeps its size.
+  if (event->type() == QEvent::WindowStateChange) {
+    constexpr Qt::WindowStates kSizeStates = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+    const Qt::WindowStates old_state = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    if (!loaded_ || ((old_state ^ windowState()) & kSizeStates) == 0) return;
+    try {
+      Form_Resize();
+    } catch (const std::exception& error) {
+      ReportUntrappedError(error);
+    }
+    return;
+  }
   if (event->type() != QEvent::ActivationChange || sub_window_ != nullptr || !loaded_) return;
   try {
     if (isActiveWindow())

@@ -3,6 +3,8 @@
 // script, MDI children, key preview and twips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -115,6 +117,34 @@ TEST(FormsCollection, FixedDialogKeepsTheSizeTheCodeGivesIt) {
   EXPECT_EQ(form.Width(), 5325 / 15 * 15);
   EXPECT_EQ(form.Window()->minimumSize(), form.Window()->maximumSize());
   EXPECT_FALSE(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint));
+}
+
+// Counts its Resize events.
+class ResizeProbe : public Form {
+ public:
+  ResizeProbe() : Form("frmMain") {}
+  int resizes = 0;
+
+ protected:
+  void Form_Resize() override { ++resizes; }
+};
+
+TEST(FormsCollection, MinimiseAndRestoreRaiseResizeThoughTheSizeStays) {
+  Harness h;
+  auto& form = h.Load<ResizeProbe>();
+  form.Show();
+  h.Process();
+  for (int state : {vbMinimized, vbNormal}) {
+    form.resizes = 0;
+    form.SetWindowState(state);
+    h.Process();
+    EXPECT_EQ(form.WindowState(), state);
+    EXPECT_GE(form.resizes, 1) << "state " << state;
+  }
+  form.resizes = 0;
+  form.activateWindow();
+  h.Process();
+  EXPECT_EQ(form.resizes, 0) << "activation is no resize";
 }
 
 // A modal question: the caller reads the answer after Show returns.
