@@ -29,17 +29,6 @@ namespace {
 enum : int { kWord = 25, kThes = 23, kMatr = 30, kCode = 6, kConf = 7, kFile = 13, kDocs = 10, kUid = 24,
              kDb = 26, kUdb = 71, kAsec = 72, kSec = 73, kBox = 34, kBxct = 41, kPickingList = 18 };
 
-std::string Text(const FieldDescriptor& field) {
-  std::string text;
-  GetField(field, text);
-  return text;
-}
-int32_t Number(const FieldDescriptor& field) {
-  int32_t number = 0;
-  GetField(field, number);
-  return number;
-}
-
 class SampleDatabase : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -93,7 +82,7 @@ TEST_F(SampleDatabase, SignOnRecordsOfEveryUserReadBack) {
     SetField(UID_user_id, std::string(user.id));
     db_io_read(kUid, 0, 0);
     ASSERT_EQ(db_io_erc, 0) << user.id;
-    EXPECT_EQ(Text(UID_x60), "") << "no password in the user record";
+    EXPECT_EQ(FieldText(UID_x60), "") << "no password in the user record";
 
     // The user's grants, as the login form scans them, each naming a DB record.
     std::vector<std::string> granted;
@@ -101,10 +90,10 @@ TEST_F(SampleDatabase, SignOnRecordsOfEveryUserReadBack) {
     SetField(UDB_user_id, std::string(user.id));
     SetField(UDB_database, std::string());
     db_io_start(kUdb, 0, 0, 1025);
-    for (db_io_next(kUdb, 0); db_io_erc == 0 && Text(UDB_user_id) == user.id; db_io_next(kUdb, 0)) {
-      granted.push_back(Text(UDB_database));
-      EXPECT_EQ(Text(UDB_ao_no), user.ao_no) << "non-administrators need an action officer";
-      EXPECT_EQ(Text(UDB_text), user.level);
+    for (db_io_next(kUdb, 0); db_io_erc == 0 && FieldText(UDB_user_id) == user.id; db_io_next(kUdb, 0)) {
+      granted.push_back(FieldText(UDB_database));
+      EXPECT_EQ(FieldText(UDB_ao_no), user.ao_no) << "non-administrators need an action officer";
+      EXPECT_EQ(FieldText(UDB_text), user.level);
       ClearRecordBuffer(kDb);
       SetField(DB_name, granted.back());
       db_io_read(kDb, 0, 0);
@@ -118,8 +107,8 @@ TEST_F(SampleDatabase, SignOnRecordsOfEveryUserReadBack) {
   SetField(DB_name, std::string("GENERAL"));
   db_io_read(kDb, 0, 0);
   ASSERT_EQ(db_io_erc, 0);
-  EXPECT_EQ(Text(DB_directory), "data\\general");
-  EXPECT_EQ(Text(DB_prefix), "GEN");
+  EXPECT_EQ(FieldText(DB_directory), "data\\general");
+  EXPECT_EQ(FieldText(DB_prefix), "GEN");
   for (int file : {kUid, kUdb, kDb}) db_io_close(file);
 }
 
@@ -144,11 +133,11 @@ TEST_F(SampleDatabase, EveryDatabaseHasItsReleaseLevelsAndEveryFile) {
     SetField(CONF_key, std::string("C00"));
     db_io_read(kConf, 0, 0);
     ASSERT_EQ(db_io_erc, 0) << info.name;
-    EXPECT_EQ(Text(CONF_x438), "500A");
-    const int32_t life = Number(CONF_x1115);
+    EXPECT_EQ(FieldText(CONF_x438), "500A");
+    const int32_t life = FieldNumber(CONF_x1115);
     EXPECT_TRUE(life == 0 || (life >= 15 && life <= 999)) << life;
-    EXPECT_GE(Number(CONF_x1201), 0);
-    EXPECT_LE(Number(CONF_x1201), 10);
+    EXPECT_GE(FieldNumber(CONF_x1201), 0);
+    EXPECT_LE(FieldNumber(CONF_x1201), 10);
     db_io_close(kConf);
 
     // Each level that signs on holds the search switch; only ADMIN holds the
@@ -175,7 +164,7 @@ TEST_F(SampleDatabase, SomeRecordsAreHiddenFromTheClerkButNotFromTheAdministrato
   db_io_open(kSec, "");
   int32_t confidential = 0;
   Scan(kSec, [&] {
-    if (Text(SEC_code) == "CONFIDENTIAL") db_io_get_bookmark(kSec, confidential);
+    if (FieldText(SEC_code) == "CONFIDENTIAL") db_io_get_bookmark(kSec, confidential);
   });
   db_io_close(kSec);
   ASSERT_GT(confidential, 0);
@@ -185,7 +174,7 @@ TEST_F(SampleDatabase, SomeRecordsAreHiddenFromTheClerkButNotFromTheAdministrato
     std::set<int32_t> codes;
     db_io_open(kAsec, "");
     Scan(kAsec, [&] {
-      if (Text(ASEC_ao_no) == ao_no && Text(ASEC_access) == "A") codes.insert(Number(ASEC_sec));
+      if (FieldText(ASEC_ao_no) == ao_no && FieldText(ASEC_access) == "A") codes.insert(FieldNumber(ASEC_sec));
     }, 1);
     db_io_close(kAsec);
     return codes;
@@ -198,14 +187,14 @@ TEST_F(SampleDatabase, SomeRecordsAreHiddenFromTheClerkButNotFromTheAdministrato
   db_io_open(kFile, "");
   Scan(kFile, [&] {
     ++folders;
-    if (Number(FILE_sec) == confidential) ++confidential_folders;
+    if (FieldNumber(FILE_sec) == confidential) ++confidential_folders;
   });
   db_io_close(kFile);
   db_io_open(kDocs, "");
   Scan(kDocs, [&] {
-    (Text(DOCS_on_file) == "Y" ? attached : loose)++;
-    EXPECT_NE(Text(DOCS_abstract), "");
-    EXPECT_NE(Text(DOCS_author), "");
+    (FieldText(DOCS_on_file) == "Y" ? attached : loose)++;
+    EXPECT_NE(FieldText(DOCS_abstract), "");
+    EXPECT_NE(FieldText(DOCS_author), "");
   });
   db_io_close(kDocs);
   EXPECT_GT(confidential_folders, 0);
@@ -221,11 +210,11 @@ TEST_F(SampleDatabase, BoxesHoldFolderPartsOfTheRecordsDatabases) {
   db_io_open(kBox, "");
   Scan(kBox, [&] {
     ++boxes;
-    EXPECT_NE(Text(BOX_space_no), "");
+    EXPECT_NE(FieldText(BOX_space_no), "");
   });
   db_io_close(kBox);
   db_io_open(kBxct, "");
-  Scan(kBxct, [&] { databases.insert(Text(BXCT_database)); });
+  Scan(kBxct, [&] { databases.insert(FieldText(BXCT_database)); });
   db_io_close(kBxct);
   EXPECT_GT(boxes, 0);
   EXPECT_EQ(databases, (std::set<std::string>{"ARCHIVE", "GENERAL"}));
@@ -237,7 +226,7 @@ int32_t IndexSize(const FieldDescriptor& counter) {
   ClearRecordBuffer(kConf);
   SetField(CONF_key, std::string("C00"));
   db_io_read(kConf, 0, 0);
-  const int32_t size = db_io_erc == 0 ? Number(counter) : 0;
+  const int32_t size = db_io_erc == 0 ? FieldNumber(counter) : 0;
   db_io_close(kConf);
   return size;
 }
@@ -251,8 +240,8 @@ std::pair<int32_t, std::string> FirstRecordWord(int file, const FieldDescriptor&
   db_io_next(file, 0);
   std::pair<int32_t, std::string> out;
   if (db_io_erc == 0) {
-    out.first = Number(number);
-    out.second = Text(text);
+    out.first = FieldNumber(number);
+    out.second = FieldText(text);
     out.second = out.second.substr(0, out.second.find(' '));
   }
   db_io_endstart(file);
