@@ -44,11 +44,6 @@ RawPage Raw(BlockManager& bm, std::int32_t block) {
 
 class TreeTest : public ::testing::Test {
  protected:
-  void Create(BlockManager& bm, FirstErrorReport& r) {
-    bm.Create_Block_Files(scratch.Folder() + "TARQ");
-    bm.Open_Block_Files(scratch.Folder() + "TARQ", true, FileAccessMode::kExclusive);
-    ASSERT_FALSE(r.Aborted()) << r.first.detail;
-  }
   // An index shared with other opens: the updater creates it, readers follow.
   void Create_Shared(BlockManager& updater) {
     updater.concurrent = true;
@@ -78,6 +73,20 @@ class TreeTest : public ::testing::Test {
     }
   }
   ScratchFolder scratch;
+};
+
+// A new index with one tree opened for update.
+struct FreshTree {
+  FreshTree(const std::string& base, int number, int max_key) : bm(r), tree(bm, r) {
+    bm.Create_Block_Files(base);
+    bm.Open_Block_Files(base, true, FileAccessMode::kExclusive);
+    tree.Init_Tree(cursor, number);
+    tree.Open_Tree(cursor, number, max_key);
+  }
+  FirstErrorReport r;
+  BlockManager bm;
+  VocabTree tree;
+  TVtreeCursor cursor;
 };
 
 std::vector<std::string> Walk(VocabTree& tree, TVtreeCursor& cursor) {
@@ -123,13 +132,9 @@ TEST_F(TreeTest, RandomInsertAndDeleteAgreeWithAModelAcrossReopen) {
     int operations;
   };
   for (const Case c : {Case{1, 20, 26, 6000}, Case{2, 255, 300, 1500}}) {
-    FirstErrorReport r;
-    BlockManager bm(r);
-    Create(bm, r);
-    VocabTree tree(bm, r);
-    TVtreeCursor cursor;
-    tree.Init_Tree(cursor, c.tree);
-    tree.Open_Tree(cursor, c.tree, c.max_key);
+    FreshTree fresh(scratch.Folder() + "TARQ", c.tree, c.max_key);
+    auto& [r, bm, tree, cursor] = fresh;
+    ASSERT_FALSE(r.Aborted()) << r.first.detail;
     std::map<std::string, ModelEntry> model;
     std::mt19937 rng(static_cast<unsigned>(c.tree));
     std::vector<std::string> inserted;
@@ -190,13 +195,9 @@ TEST_F(TreeTest, SplitPointsOfBothTrees) {
     int n;
   };
   for (const Case c : {Case{1, 20, 61, 30}, Case{2, 255, 7, 3}}) {
-    FirstErrorReport r;
-    BlockManager bm(r);
-    Create(bm, r);
-    VocabTree tree(bm, r);
-    TVtreeCursor cursor;
-    tree.Init_Tree(cursor, c.tree);
-    tree.Open_Tree(cursor, c.tree, c.max_key);
+    FreshTree fresh(scratch.Folder() + "TARQ", c.tree, c.max_key);
+    auto& [r, bm, tree, cursor] = fresh;
+    ASSERT_FALSE(r.Aborted()) << r.first.detail;
     ASSERT_EQ(cursor.n, c.n);
     std::vector<std::string> keys;
     for (int i = 0; i < c.keys; ++i) {
@@ -228,13 +229,9 @@ TEST_F(TreeTest, SplitPointsOfBothTrees) {
 }
 
 TEST_F(TreeTest, InsertFindNextAndDeleteEdgeCases) {
-  FirstErrorReport r;
-  BlockManager bm(r);
-  Create(bm, r);
-  VocabTree tree(bm, r);
-  TVtreeCursor cursor;
-  tree.Init_Tree(cursor, 1);
-  tree.Open_Tree(cursor, 1, 20);
+  FreshTree fresh(scratch.Folder() + "TARQ", 1, 20);
+  auto& [r, bm, tree, cursor] = fresh;
+  ASSERT_FALSE(r.Aborted()) << r.first.detail;
   for (std::string key : {"BETA", "DELTA", "\xC9T\xC9", "ALPHA"}) tree.Tree_Insert(cursor, 5, 1, key);
 
   // An existing key: new reference, fields added, count unchanged, not new.
@@ -293,13 +290,9 @@ TEST_F(TreeTest, DamagedPagesAreReportedAsCorruption) {
       {"key past the end", [](std::uint8_t* p) { p[126 + 1 + 8] = 200; }, "(5)"},
   };
   for (const Case& c : cases) {
-    FirstErrorReport r;
-    BlockManager bm(r);
-    Create(bm, r);
-    VocabTree tree(bm, r);
-    TVtreeCursor cursor;
-    tree.Init_Tree(cursor, 1);
-    tree.Open_Tree(cursor, 1, 20);
+    FreshTree fresh(scratch.Folder() + "TARQ", 1, 20);
+    auto& [r, bm, tree, cursor] = fresh;
+    ASSERT_FALSE(r.Aborted()) << r.first.detail;
     for (std::string key : {"ONE", "TWO"}) tree.Tree_Insert(cursor, 1, 2, key);
     c.damage(bm.Get_Block(cursor.root).data);
     std::int32_t data = 0, field = 0;
@@ -364,13 +357,9 @@ TEST_F(TreeTest, ReaderRetriesWhileTheTreeKeepsChanging) {
 // result, never with a read outside a page (also run under AddressSanitizer).
 TEST_F(TreeTest, BitFlippedTreeFilesGiveErrorsNeverCrashes) {
   {
-    FirstErrorReport r;
-    BlockManager bm(r);
-    Create(bm, r);
-    VocabTree tree(bm, r);
-    TVtreeCursor cursor;
-    tree.Init_Tree(cursor, 2);
-    tree.Open_Tree(cursor, 2, 255);
+    FreshTree fresh(scratch.Folder() + "TARQ", 2, 255);
+    auto& [r, bm, tree, cursor] = fresh;
+    ASSERT_FALSE(r.Aborted()) << r.first.detail;
     for (int i = 0; i < 300; ++i) {
       std::string key = "DOCUMENT NAME " + std::to_string(i * 7919 % 1000);
       tree.Tree_Insert(cursor, i, 1, key);
@@ -456,13 +445,9 @@ TEST_F(TreeTest, AWalkResumesAfterItsLastKeyWhenTheTreeChanged) {
 }
 
 TEST_F(TreeTest, DumpListsThePageItems) {
-  FirstErrorReport r;
-  BlockManager bm(r);
-  Create(bm, r);
-  VocabTree tree(bm, r);
-  TVtreeCursor cursor;
-  tree.Init_Tree(cursor, 1);
-  tree.Open_Tree(cursor, 1, 20);
+  FreshTree fresh(scratch.Folder() + "TARQ", 1, 20);
+  auto& [r, bm, tree, cursor] = fresh;
+  ASSERT_FALSE(r.Aborted()) << r.first.detail;
   std::string key = "WORD";
   tree.Tree_Insert(cursor, 12, 3, key);
   const auto lines = tree.Dump_Tree_Page(cursor.root);
