@@ -29,9 +29,13 @@ int main(int argc, char** argv) {
     std::memcpy(block.file_code, "PL  ", 4);
     status = io_TestAndSet(&block, user.c_str());
   }
-  if (FILE* out = std::fopen(argv[4], "w")) {
+  // Written beside and renamed, so that the waiting test never reads a
+  // status file that exists but is still empty.
+  const std::string written = std::string(argv[4]) + ".part";
+  if (FILE* out = std::fopen(written.c_str(), "w")) {
     std::fprintf(out, "%d\n", status);
     std::fclose(out);
+    std::rename(written.c_str(), argv[4]);
   }
   std::string line;
   std::getline(std::cin, line);

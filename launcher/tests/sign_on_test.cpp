@@ -32,7 +32,7 @@ class LockHolder {
     const std::string command = std::string("'") + LOCK_HOLDER + "' '" + folder + "' " + prefix + " " + user + " '" +
                                 status_file.string() + "'";
     pipe_ = popen(command.c_str(), "w");
-    for (int i = 0; i < 500 && !std::filesystem::exists(status_file); ++i)
+    for (int i = 0; i < 3000 && !std::filesystem::exists(status_file); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream(status_file) >> status_;
   }
