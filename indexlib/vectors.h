@@ -44,6 +44,29 @@ bool vector_is_member(const TermVector& v, int32_t record);
 void vector_set_member(TermVector& v, int32_t record);
 // Smallest member greater than r, or 0 when there is none.
 int32_t vector_next(const TermVector& v, int32_t r);
+// The next block above b whose block bit is set, or -1 (b = -1: the first).
+int32_t next_block(const TermVector& v, int32_t b);
+// Bit k is set when in-area bit i0 + k and its two check bits for block b
+// are set: a member of block b, when i0 + k lies inside the block's area.
+uint64_t member_mask(const TermVector& v, int32_t b, int32_t i0);
+
+// Calls f(r) for every member r from 1 to highest, in ascending order,
+// block by block and 64 in-area bits at a time.
+template <class F>
+void for_each_member(const TermVector& v, int32_t highest, F f) {
+  for (int32_t b = next_block(v, -1); b >= 0 && b * kBlockSize <= highest; b = next_block(v, b)) {
+    const int32_t area = kBlockSize * (b % kAreaCount);
+    for (int32_t k = 0; k < kBlockSize; k += 64) {
+      uint64_t m = member_mask(v, b, area + k);
+      if (kBlockSize - k < 64) m &= (uint64_t(1) << (kBlockSize - k)) - 1;
+      for (; m != 0; m &= m - 1) {
+        const int32_t r = b * kBlockSize + k + __builtin_ctzll(m);
+        if (r > highest) return;
+        if (r > 0) f(r);
+      }
+    }
+  }
+}
 // Number of members from 1 to highest.
 int32_t vector_count(const TermVector& v, int32_t highest);
 // target &= source over length bytes; true when any bit remains.
