@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 
 #include "frame.h"
 #include "vector_cache.h"
@@ -387,16 +388,17 @@ std::vector<MatrixRecord> matrix_records_for(int vector_number, const TermVector
 
 namespace {
 
-// Reads part p of the vector whose number stands in the record. An unlocked
-// read takes the parts in one scan of the key (one seek, then each part in
-// key order); a part the scan does not find in its place answers "not
-// found", as the keyed read of a locking caller does.
+// Reads part p of the vector whose number stands in the record. Most
+// vectors end in their first part, which is one keyed read; an unlocked read
+// takes the further parts in one scan of the key (one seek, then each part
+// in key order), and a part the scan does not find in its place answers
+// "not found", as a keyed read does.
 short read_part(FileControlBlock& matr, const char* digits, int p, short lock) {
   auto* rec = reinterpret_cast<MatrixRecord*>(matr.record);
   rec->part = char('0' + p);
   std::memset(rec->data, 0, kMatrPartData);
-  if (lock != 0) return io_read(&matr, 0, lock);
-  short erc = p == 1 ? io_start(&matr, 0, 0, 0) : short(0);
+  if (lock != 0 || p == 1) return io_read(&matr, 0, lock);
+  short erc = p == 2 ? io_start(&matr, 0, 0, 0) : short(0);
   if (erc == 0) erc = io_next(&matr, 0);
   if (erc == IO_END_OF_FILE || (erc == 0 && (std::memcmp(rec->vector_number, digits, 4) != 0 || rec->part != char('0' + p))))
     return IO_NOT_FOUND;
@@ -405,17 +407,16 @@ short read_part(FileControlBlock& matr, const char* digits, int p, short lock) {
 
 }  // namespace
 
-int read_term_vector(TermVector& out, FileControlBlock& matr, int number, short lock) {
+int read_stored_vector(StoredVector& out, FileControlBlock& matr, int number, short lock) {
   auto* rec = reinterpret_cast<MatrixRecord*>(matr.record);
   char digits[8];
   std::snprintf(digits, sizeof digits, "%04d", number % 10000);
   std::memcpy(rec->vector_number, digits, 4);
   set_matr_len(*rec, 0);
 
-  uint8_t gathered[kVectorBytes] = {};
   int have = 0;
-  int total = 0;
-  int stopped_at = kMatrMaxParts + 1;
+  out.length = 0;
+  out.parts = kMatrMaxParts + 1;
   for (int p = 1; p <= kMatrMaxParts; ++p) {
     const short erc = read_part(matr, digits, p, lock);
     if (erc != 0) {
@@ -440,27 +441,70 @@ int read_term_vector(TermVector& out, FileControlBlock& matr, int number, short 
         io_unlock(&matr);
         return -1;
       }
-      std::memcpy(gathered + have, rec->data, size_t(stored - have));
-      have = total = stored;
-      stopped_at = p;
+      std::memcpy(out.bytes + have, rec->data, size_t(stored - have));
+      have = out.length = stored;
+      out.parts = p;
       break;
     }
     trace_line("pBuf->MatrLen = 0");
-    std::memcpy(gathered + have, rec->data, kMatrPartData);
+    std::memcpy(out.bytes + have, rec->data, kMatrPartData);
     have += kMatrPartData;
   }
   if (lock == 0) io_endstart(&matr);
-  if (stopped_at >= kMatrMaxParts) {
-    std::memcpy(out.data(), gathered, kVectorBytes);
-    return stopped_at;
+  if (out.parts >= kMatrMaxParts) out.length = kVectorBytes;  // stored raw
+  return out.parts;
+}
+
+bool StoredVector::raw() const { return parts >= kMatrMaxParts; }
+
+int decode_stored_vector(const StoredVector& in, TermVector& out) {
+  if (in.raw()) {
+    std::memcpy(out.data(), in.bytes, kVectorBytes);
+    return 0;
   }
-  if (find_cached_vector(gathered, total, out)) return stopped_at;
-  if (expand_vector(gathered, out.data(), total, kVectorBytes) != 0) {
+  if (find_cached_vector(in.bytes, in.length, out)) return 0;
+  if (expand_vector(in.bytes, out.data(), in.length, kVectorBytes) != 0) return -2;
+  cache_vector(in.bytes, in.length, out);
+  return 0;
+}
+
+int decode_stored_vectors(const StoredVector* const* in, TermVector* const* out, int count) {
+  // Large vectors that are not cached yet decode on helper threads while
+  // this one decodes the first: the first search of a word waits for the
+  // slowest of its vectors instead of their sum.
+  std::vector<std::future<int>> helpers;
+  int first_miss = -1;
+  for (int k = 0; k < count; ++k) {
+    if (in[k]->raw() || find_cached_vector(in[k]->bytes, in[k]->length, *out[k])) continue;
+    if (first_miss < 0 || in[k]->length < kParallelDecodeBytes) {
+      if (first_miss < 0) first_miss = k;
+      else if (decode_stored_vector(*in[k], *out[k]) != 0) return -2;
+      continue;
+    }
+    try {
+      helpers.push_back(std::async(std::launch::async, [k, in, out] { return decode_stored_vector(*in[k], *out[k]); }));
+    } catch (const std::exception&) {  // no thread or no memory: decode it here
+      if (decode_stored_vector(*in[k], *out[k]) != 0) return -2;
+    }
+  }
+  int rc = 0;
+  for (int k = 0; k < count; ++k)
+    if (in[k]->raw()) std::memcpy(out[k]->data(), in[k]->bytes, kVectorBytes);
+  if (first_miss >= 0 && decode_stored_vector(*in[first_miss], *out[first_miss]) != 0) rc = -2;
+  for (auto& helper : helpers)
+    if (helper.get() != 0) rc = -2;
+  return rc;
+}
+
+int read_term_vector(TermVector& out, FileControlBlock& matr, int number, short lock) {
+  StoredVector stored;
+  const int parts = read_stored_vector(stored, matr, number, lock);
+  if (parts < 0) return parts;
+  if (decode_stored_vector(stored, out) != 0) {
     io_unlock(&matr);
     return -2;
   }
-  cache_vector(gathered, total, out);
-  return stopped_at;
+  return parts;
 }
 
 }  // namespace brev::indexlib
