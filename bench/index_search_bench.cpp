@@ -1,12 +1,15 @@
 // Word index against SQLite FTS5 on the same 100,000 generated records
 // (titles and abstracts with Zipf word frequencies), in the same run: one
-// word, two words (AND), OR, NOT and phrase searches, each counted with
-// index_estimate and walked with index_next, and the same query answered by
-// FTS5 (count, then every rowid in order). Prints the time ratio per kind,
-// for the whole query and for its estimate and walk alone.
+// word, two and three words (AND), OR, NOT, phrase and prefix searches, each
+// counted with index_estimate and walked with index_next, and the same query
+// answered by FTS5 (count, then every rowid in order). Prints the time ratio
+// per kind for the whole query repeated, for its estimate and walk alone, and
+// for the first query after index_open with nothing decoded yet; then the
+// time to decode one stored vector beside zlib's inflate of the same vector.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -20,6 +23,8 @@
 #include "brantel32/brantel32.h"
 #include "index_builder.h"
 #include "recordio/recordio.h"
+#include "vector_cache.h"
+#include "vectors.h"
 
 namespace {
 
@@ -92,8 +97,35 @@ class WordIndex {
       io_add(&word_);
     }
     io_tranend(handle_, 1);
+    stored_ = builder.matrix_records();
+    reopen();
+  }
+  // Closes and opens the index with nothing decoded, as a program's first
+  // search after index_open finds it.
+  void reopen() {
+    index_close();
+    brev::indexlib::clear_vector_cache();
     index_open(&matr_, &word_, &thes_);
     index_option(0, 0, 0, 0);
+  }
+  // The stored (compressed) bytes of every vector written in compressed form.
+  std::vector<std::vector<uint8_t>> compressed_vectors() const {
+    std::vector<std::vector<uint8_t>> vectors;
+    std::vector<uint8_t> gathered;
+    for (const auto& rec : stored_) {
+      const int length = (rec.matr_len[0] << 8) | rec.matr_len[1];
+      if (length == 0) {
+        gathered.insert(gathered.end(), rec.data, rec.data + brev::indexlib::kMatrPartData);
+        continue;
+      }
+      const int rest = length - int(gathered.size());  // the last part's share
+      if (length != brev::indexlib::kVectorBytes && rest > 0 && rest <= brev::indexlib::kMatrPartData) {
+        gathered.insert(gathered.end(), rec.data, rec.data + rest);
+        vectors.push_back(gathered);
+      }
+      gathered.clear();
+    }
+    return vectors;
   }
   ~WordIndex() {
     index_close();
@@ -132,6 +164,7 @@ class WordIndex {
   }
   short handle_ = 0;
   FileControlBlock matr_{}, word_{}, thes_{};
+  std::vector<brev::indexlib::MatrixRecord> stored_;
 };
 
 class Fts5 {
@@ -177,7 +210,8 @@ class Fts5 {
 
 std::vector<Query> queries(const Corpus& c) {
   // Mid-frequency words: rank 50 appears in about 1 of 200 word slots.
-  const std::string a = c.words[50], b = c.words[80], d = c.words[30];
+  const std::string a = c.words[50], b = c.words[80], d = c.words[30], e = c.words[20];
+  const std::string prefix = c.words[400].substr(0, 6);  // shared by a handful of words
   std::string pa, pb;  // two adjacent words of a record, for the phrase
   {
     std::string text = c.texts[777];
@@ -188,13 +222,21 @@ std::vector<Query> queries(const Corpus& c) {
   return {
       {"one word", {a}, 0, nullptr, a},
       {"two words (AND)", {a + " " + b}, 0, nullptr, a + " AND " + b},
+      {"three words (AND)", {a + " " + b + " " + e}, 0, nullptr, a + " AND " + b + " AND " + e},
       {"OR", {a, b}, 0, index_or, a + " OR " + b},
       {"NOT", {a, d}, 0, index_not, a + " NOT " + d},
       {"phrase", {pa + " " + pb}, -1, nullptr, "\"" + pa + " " + pb + "\""},
+      {"prefix", {prefix + "*"}, 0, nullptr, prefix + "*"},
   };
 }
 
-std::map<std::string, double> g_seconds;  // "kind|engine" -> mean real time
+std::map<std::string, double> g_seconds;
+
+double mean_size(const std::vector<std::vector<uint8_t>>& vectors) {
+  double total = 0;
+  for (const auto& v : vectors) total += double(v.size());
+  return vectors.empty() ? 0.0 : total / double(vectors.size());
+}  // "kind|engine" -> mean real time
 
 class Collector : public benchmark::ConsoleReporter {
  public:
@@ -225,21 +267,67 @@ int main(int argc, char** argv) {
       index.prepare(q);
       for (auto _ : s) benchmark::DoNotOptimize(index.estimate_and_walk());
     })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((q.kind + "|word index, first query").c_str(), [&index, &q](benchmark::State& s) {
+      for (auto _ : s) {
+        s.PauseTiming();
+        index.reopen();
+        s.ResumeTiming();
+        benchmark::DoNotOptimize(index.run(q));
+      }
+    })->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((q.kind + "|FTS5").c_str(), [&fts, &q](benchmark::State& s) {
       for (auto _ : s) benchmark::DoNotOptimize(fts.run(q));
     })->Unit(benchmark::kMicrosecond);
   }
+  // One stored vector decoded, beside zlib's inflate of the same vector.
+  const auto vectors = index.compressed_vectors();
+  std::vector<std::vector<uint8_t>> zipped;
+  for (const auto& stored : vectors) {
+    brev::indexlib::TermVector v;
+    brev::indexlib::expand_vector(stored.data(), v.data(), int(stored.size()), brev::indexlib::kVectorBytes);
+    uLongf length = compressBound(brev::indexlib::kVectorBytes);
+    std::vector<uint8_t> z(length);
+    compress2(z.data(), &length, v.data(), brev::indexlib::kVectorBytes, Z_DEFAULT_COMPRESSION);
+    z.resize(length);
+    zipped.push_back(std::move(z));
+  }
+  benchmark::RegisterBenchmark("vector|decode", [&vectors](benchmark::State& s) {
+    brev::indexlib::TermVector v;
+    size_t n = 0;
+    for (auto _ : s) {
+      const auto& stored = vectors[n++ % vectors.size()];
+      benchmark::DoNotOptimize(brev::indexlib::expand_vector(stored.data(), v.data(), int(stored.size()),
+                                                             brev::indexlib::kVectorBytes));
+    }
+  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("vector|zlib inflate", [&zipped](benchmark::State& s) {
+    brev::indexlib::TermVector v;
+    size_t n = 0;
+    for (auto _ : s) {
+      const auto& z = zipped[n++ % zipped.size()];
+      uLongf length = brev::indexlib::kVectorBytes;
+      benchmark::DoNotOptimize(uncompress(v.data(), &length, z.data(), z.size()));
+    }
+  })->Unit(benchmark::kMicrosecond);
   Collector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // Ratios above 1 mean the word index is faster.
-  std::printf("\n%-18s %12s %12s %12s %12s %12s\n", "query", "whole (us)", "est+walk", "FTS5 (us)",
-              "FTS5/whole", "FTS5/e+w");
+  std::printf("\nRepeated queries\n%-18s %12s %12s %12s %12s %12s\n", "query", "whole (us)", "est+walk",
+              "FTS5 (us)", "FTS5/whole", "FTS5/e+w");
   for (const Query& q : qs) {
     const double whole = g_seconds[q.kind + "|word index"],
                  walk = g_seconds[q.kind + "|word index, estimate and walk"], fts = g_seconds[q.kind + "|FTS5"];
     std::printf("%-18s %12.1f %12.1f %12.1f %12.2f %12.2f\n", q.kind.c_str(), whole, walk, fts,
                 whole > 0 ? fts / whole : 0.0, walk > 0 ? fts / walk : 0.0);
   }
+  std::printf("\nFirst query after index_open (nothing decoded)\n%-18s %12s %12s %12s\n", "query", "first (us)",
+              "FTS5 (us)", "FTS5/first");
+  for (const Query& q : qs) {
+    const double first = g_seconds[q.kind + "|word index, first query"], fts = g_seconds[q.kind + "|FTS5"];
+    std::printf("%-18s %12.1f %12.1f %12.2f\n", q.kind.c_str(), first, fts, first > 0 ? fts / first : 0.0);
+  }
+  std::printf("\nOne stored vector (%zu vectors, mean %.0f stored bytes): decode %.1f us, zlib inflate %.1f us\n",
+              vectors.size(), mean_size(vectors), g_seconds["vector|decode"], g_seconds["vector|zlib inflate"]);
   std::filesystem::remove_all(folder);
   return 0;
 }

@@ -55,6 +55,16 @@ struct Workspace {
   std::vector<SearchElem> elems;  // size() is the capacity
   uint16_t nb_elems = 0;          // element the next operation fills
   std::vector<std::unique_ptr<TermVector>> stack;  // back() is the top
+  uint64_t stack_generation = 0;  // changes with every push, pop and clear
+  // The members of the top vector as index_estimate listed them, so that
+  // the walk after an estimate reads the list instead of the bits again.
+  // Valid while stack_generation and highest are those it was listed at.
+  struct MemberList {
+    uint64_t generation = ~uint64_t(0);
+    int32_t highest = 0;
+    std::vector<int32_t> members;
+    size_t cursor = 0;  // index of the member after the last one returned
+  } listed;
   Options options;
   int32_t highest = 0;
 };

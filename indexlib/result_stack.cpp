@@ -3,13 +3,18 @@
 // false hit of one operand cannot be made from bits of the other.
 #include "result_stack.h"
 
+#include <algorithm>
+
 #include <new>
 
 #include "brantel32/brantel32.h"
 
 namespace brev::indexlib {
 
-void push_vector(Workspace& ws, const TermVector& v) { ws.stack.push_back(std::make_unique<TermVector>(v)); }
+void push_vector(Workspace& ws, const TermVector& v) {
+  ws.stack.push_back(std::make_unique<TermVector>(v));
+  ++ws.stack_generation;
+}
 
 int pop_vector(Workspace& ws, TermVector* destination) {
   if (ws.stack.empty()) {
@@ -18,12 +23,47 @@ int pop_vector(Workspace& ws, TermVector* destination) {
   }
   if (destination) *destination = *ws.stack.back();
   ws.stack.pop_back();
+  ++ws.stack_generation;
   return 1;
 }
 
-void clear_vector_stack(Workspace& ws) { ws.stack.clear(); }
+void clear_vector_stack(Workspace& ws) {
+  ws.stack.clear();
+  ++ws.stack_generation;
+}
 
 namespace {
+
+// Lists the members of the top vector for the walk that usually follows an
+// estimate; the count. Without memory for the list the walk reads the bits.
+int32_t list_members(Workspace& ws) {
+  Workspace::MemberList& list = ws.listed;
+  list.generation = ~uint64_t(0);
+  try {
+    list.members.clear();
+    for_each_member(*ws.stack.back(), ws.highest, [&list](int32_t r) { list.members.push_back(r); });
+  } catch (const std::bad_alloc&) {
+    list.members = {};
+    return vector_count(*ws.stack.back(), ws.highest);
+  }
+  list.generation = ws.stack_generation;
+  list.highest = ws.highest;
+  list.cursor = 0;
+  return int32_t(list.members.size());
+}
+
+// The member of the top vector after r, or 0: from the list while it is
+// valid (in one step when r is the member it returned last), else the bits.
+int32_t listed_member_after(Workspace& ws, int32_t r) {
+  Workspace::MemberList& list = ws.listed;
+  if (list.generation != ws.stack_generation || list.highest != ws.highest) return vector_next(*ws.stack.back(), r);
+  const std::vector<int32_t>& m = list.members;
+  size_t at = list.cursor;
+  if (!(at > 0 && at <= m.size() && m[at - 1] == r)) at = size_t(std::upper_bound(m.begin(), m.end(), r) - m.begin());
+  if (at >= m.size()) return 0;
+  list.cursor = at + 1;
+  return m[at];
+}
 
 // Runs one set operation on the two top vectors of the caller's stack and
 // records it in the query program.
@@ -91,7 +131,7 @@ extern "C" short index_estimate(int32_t* count) {
   } catch (const std::bad_alloc&) {
     return -1;
   }
-  if (count) *count = vector_count(*ws.scratch, ws.highest);
+  if (count) *count = list_members(ws);
   return 0;
 }
 
@@ -101,7 +141,7 @@ extern "C" short index_next(int32_t* record) {
   if (slot == 0 || record == nullptr) return -1;
   Workspace& ws = workspace(slot);
   if (ws.stack.empty()) return -1;
-  const int32_t next = vector_next(*ws.stack.back(), *record);
+  const int32_t next = listed_member_after(ws, *record);
   if (next == 0 || next > ws.highest) {
     *record = 0;
     return -1;

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 
 #include "frame.h"
+#include "vector_cache.h"
 
 namespace brev::indexlib {
 
@@ -21,28 +23,59 @@ inline void set_bit(TermVector& v, int32_t n) { v[n >> 3] |= uint8_t(1u << (n & 
 inline int32_t first_check(int32_t b, int32_t i) { return kCheckBase1 - ((b + i) % kCheckSpan); }
 inline int32_t second_check(int32_t b, int32_t i) { return kCheckBase2 - (std::abs(b - i) % kCheckSpan); }
 
+// The 64 bits from bit n up: bit k of the result is bit n + k of v.
+inline uint64_t bits_from(const TermVector& v, int32_t n) {
+  uint64_t word;
+  std::memcpy(&word, v.data() + (n >> 3), 8);
+  const int shift = n & 7;
+  return shift == 0 ? word : (word >> shift) | (uint64_t(v[size_t((n >> 3) + 8)]) << (64 - shift));
+}
+
+// The 64 bits from bit n down: bit k of the result is bit n - k of v.
+inline uint64_t bits_down_from(const TermVector& v, int32_t n) {
+  uint64_t word = bits_from(v, n - 63);
+  word = ((word >> 1) & 0x5555555555555555ull) | ((word & 0x5555555555555555ull) << 1);
+  word = ((word >> 2) & 0x3333333333333333ull) | ((word & 0x3333333333333333ull) << 2);
+  word = ((word >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((word & 0x0F0F0F0F0F0F0F0Full) << 4);
+  return __builtin_bswap64(word);
+}
+
+}  // namespace
+
+// Over 64 consecutive in-area bits each check bit moves by one position per
+// bit, except where a check position wraps round its span or where i passes
+// b: there the bits are tested one by one.
+uint64_t member_mask(const TermVector& v, int32_t b, int32_t i0) {
+  uint64_t mask = bits_from(v, i0);
+  if (mask == 0) return 0;
+  const int32_t r1 = (b + i0) % kCheckSpan;
+  if (i0 >= b && r1 + 63 < kCheckSpan && (i0 - b) % kCheckSpan + 63 < kCheckSpan) {
+    mask &= bits_down_from(v, kCheckBase1 - r1);
+    if (mask != 0) mask &= bits_down_from(v, kCheckBase2 - (i0 - b) % kCheckSpan);
+    return mask;
+  }
+  for (uint64_t m = mask; m != 0; m &= m - 1) {
+    const int k = __builtin_ctzll(m);
+    if (!bit(v, first_check(b, i0 + k)) || !bit(v, second_check(b, i0 + k))) mask &= ~(uint64_t(1) << k);
+  }
+  return mask;
+}
+
+namespace {
+
 // Scans the in-block area of block b from bit `from` to `to` (inclusive) for
-// the first set bit whose check bits are set; the member or 0. Works a byte
-// at a time, so zero bytes cost one test.
+// the first set bit whose check bits are set; the member or 0.
 int32_t scan_area(const TermVector& v, int32_t b, int32_t from, int32_t to) {
-  for (int32_t i = from; i <= to;) {
-    int span = 8 - (i & 7);
-    unsigned bits = unsigned(v[size_t(i >> 3)]) >> (i & 7);
-    if (i + span - 1 > to) {
-      span = to - i + 1;
-      bits &= (1u << span) - 1;
-    }
-    while (bits != 0) {
-      const int32_t at = i + __builtin_ctz(bits);
-      if (bit(v, first_check(b, at)) && bit(v, second_check(b, at))) return b * kBlockSize + (at % kBlockSize);
-      bits &= bits - 1;
-    }
-    i += span;
+  for (int32_t i = from; i <= to; i += 64) {
+    uint64_t m = member_mask(v, b, i);
+    if (to - i < 63) m &= (uint64_t(1) << (to - i + 1)) - 1;
+    if (m != 0) return b * kBlockSize + ((i + __builtin_ctzll(m)) % kBlockSize);
   }
   return 0;
 }
 
-// Next set block bit above block b, or -1.
+}  // namespace
+
 int32_t next_block(const TermVector& v, int32_t b) {
   for (int32_t n = kBlockBitBase + b + 1; n < kUsedBits;) {
     const unsigned bits = unsigned(v[size_t(n >> 3)]) >> (n & 7);
@@ -51,8 +84,6 @@ int32_t next_block(const TermVector& v, int32_t b) {
   }
   return -1;
 }
-
-}  // namespace
 
 MemberBits member_bits(int32_t record) {
   const int32_t b = record / kBlockSize;
@@ -91,7 +122,7 @@ int32_t vector_next(const TermVector& v, int32_t r) {
 
 int32_t vector_count(const TermVector& v, int32_t highest) {
   int32_t count = 0;
-  for (int32_t r = vector_next(v, 0); r != 0 && r <= highest; r = vector_next(v, r)) ++count;
+  for_each_member(v, highest, [&count](int32_t) { ++count; });
   return count;
 }
 
@@ -102,8 +133,7 @@ bool vector_and_bytes(uint8_t* target, const uint8_t* source, int length) {
 }
 
 void vector_add_members(const TermVector& source, TermVector& target, int32_t highest) {
-  for (int32_t r = vector_next(source, 0); r != 0 && r <= highest; r = vector_next(source, r))
-    vector_set_member(target, r);
+  for_each_member(source, highest, [&target](int32_t r) { vector_set_member(target, r); });
 }
 
 void vector_or(TermVector& a, const TermVector& b, TermVector& scratch, int32_t highest) {
@@ -114,8 +144,9 @@ void vector_or(TermVector& a, const TermVector& b, TermVector& scratch, int32_t 
 }
 
 void vector_and_not(const TermVector& a, const TermVector& b, TermVector& out, int32_t highest) {
-  for (int32_t r = vector_next(a, 0); r != 0 && r <= highest; r = vector_next(a, r))
+  for_each_member(a, highest, [&b, &out](int32_t r) {
     if (!vector_is_member(b, r)) vector_set_member(out, r);
+  });
 }
 
 // --- compressed forms --------------------------------------------------------
@@ -355,22 +386,41 @@ std::vector<MatrixRecord> matrix_records_for(int vector_number, const TermVector
   return parts;
 }
 
-int read_term_vector(TermVector& out, FileControlBlock& matr, int number, short lock) {
+namespace {
+
+// Reads part p of the vector whose number stands in the record. Most
+// vectors end in their first part, which is one keyed read; an unlocked read
+// takes the further parts in one scan of the key (one seek, then each part
+// in key order), and a part the scan does not find in its place answers
+// "not found", as a keyed read does.
+short read_part(FileControlBlock& matr, const char* digits, int p, short lock) {
+  auto* rec = reinterpret_cast<MatrixRecord*>(matr.record);
+  rec->part = char('0' + p);
+  std::memset(rec->data, 0, kMatrPartData);
+  if (lock != 0 || p == 1) return io_read(&matr, 0, lock);
+  short erc = p == 2 ? io_start(&matr, 0, 0, 0) : short(0);
+  if (erc == 0) erc = io_next(&matr, 0);
+  if (erc == IO_END_OF_FILE || (erc == 0 && (std::memcmp(rec->vector_number, digits, 4) != 0 || rec->part != char('0' + p))))
+    return IO_NOT_FOUND;
+  return erc;
+}
+
+}  // namespace
+
+int read_stored_vector(StoredVector& out, FileControlBlock& matr, int number, short lock) {
   auto* rec = reinterpret_cast<MatrixRecord*>(matr.record);
   char digits[8];
   std::snprintf(digits, sizeof digits, "%04d", number % 10000);
   std::memcpy(rec->vector_number, digits, 4);
   set_matr_len(*rec, 0);
 
-  uint8_t gathered[kVectorBytes] = {};
   int have = 0;
-  int total = 0;
-  int stopped_at = kMatrMaxParts + 1;
+  out.length = 0;
+  out.parts = kMatrMaxParts + 1;
   for (int p = 1; p <= kMatrMaxParts; ++p) {
-    rec->part = char('0' + p);
-    std::memset(rec->data, 0, kMatrPartData);
-    const short erc = io_read(&matr, 0, lock);
+    const short erc = read_part(matr, digits, p, lock);
     if (erc != 0) {
+      if (lock == 0) io_endstart(&matr);
       char text[96];
       std::snprintf(text, sizeof text, "I/O read error %d. Vector %d%d.", erc, number, p);
       trace_line(text);
@@ -387,27 +437,74 @@ int read_term_vector(TermVector& out, FileControlBlock& matr, int number, short 
         char text[96];
         std::snprintf(text, sizeof text, "Bad stored length %d. Vector %d%d.", stored, number, p);
         trace_line(text);
+        if (lock == 0) io_endstart(&matr);
         io_unlock(&matr);
         return -1;
       }
-      std::memcpy(gathered + have, rec->data, size_t(stored - have));
-      have = total = stored;
-      stopped_at = p;
+      std::memcpy(out.bytes + have, rec->data, size_t(stored - have));
+      have = out.length = stored;
+      out.parts = p;
       break;
     }
     trace_line("pBuf->MatrLen = 0");
-    std::memcpy(gathered + have, rec->data, kMatrPartData);
+    std::memcpy(out.bytes + have, rec->data, kMatrPartData);
     have += kMatrPartData;
   }
-  if (stopped_at >= kMatrMaxParts) {
-    std::memcpy(out.data(), gathered, kVectorBytes);
-    return stopped_at;
+  if (lock == 0) io_endstart(&matr);
+  if (out.parts >= kMatrMaxParts) out.length = kVectorBytes;  // stored raw
+  return out.parts;
+}
+
+bool StoredVector::raw() const { return parts >= kMatrMaxParts; }
+
+int decode_stored_vector(const StoredVector& in, TermVector& out) {
+  if (in.raw()) {
+    std::memcpy(out.data(), in.bytes, kVectorBytes);
+    return 0;
   }
-  if (expand_vector(gathered, out.data(), total, kVectorBytes) != 0) {
+  if (find_cached_vector(in.bytes, in.length, out)) return 0;
+  if (expand_vector(in.bytes, out.data(), in.length, kVectorBytes) != 0) return -2;
+  cache_vector(in.bytes, in.length, out);
+  return 0;
+}
+
+int decode_stored_vectors(const StoredVector* const* in, TermVector* const* out, int count) {
+  // Large vectors that are not cached yet decode on helper threads while
+  // this one decodes the first: the first search of a word waits for the
+  // slowest of its vectors instead of their sum.
+  std::vector<std::future<int>> helpers;
+  int first_miss = -1;
+  for (int k = 0; k < count; ++k) {
+    if (in[k]->raw() || find_cached_vector(in[k]->bytes, in[k]->length, *out[k])) continue;
+    if (first_miss < 0 || in[k]->length < kParallelDecodeBytes) {
+      if (first_miss < 0) first_miss = k;
+      else if (decode_stored_vector(*in[k], *out[k]) != 0) return -2;
+      continue;
+    }
+    try {
+      helpers.push_back(std::async(std::launch::async, [k, in, out] { return decode_stored_vector(*in[k], *out[k]); }));
+    } catch (const std::exception&) {  // no thread or no memory: decode it here
+      if (decode_stored_vector(*in[k], *out[k]) != 0) return -2;
+    }
+  }
+  int rc = 0;
+  for (int k = 0; k < count; ++k)
+    if (in[k]->raw()) std::memcpy(out[k]->data(), in[k]->bytes, kVectorBytes);
+  if (first_miss >= 0 && decode_stored_vector(*in[first_miss], *out[first_miss]) != 0) rc = -2;
+  for (auto& helper : helpers)
+    if (helper.get() != 0) rc = -2;
+  return rc;
+}
+
+int read_term_vector(TermVector& out, FileControlBlock& matr, int number, short lock) {
+  StoredVector stored;
+  const int parts = read_stored_vector(stored, matr, number, lock);
+  if (parts < 0) return parts;
+  if (decode_stored_vector(stored, out) != 0) {
     io_unlock(&matr);
     return -2;
   }
-  return stopped_at;
+  return parts;
 }
 
 }  // namespace brev::indexlib

@@ -44,6 +44,29 @@ bool vector_is_member(const TermVector& v, int32_t record);
 void vector_set_member(TermVector& v, int32_t record);
 // Smallest member greater than r, or 0 when there is none.
 int32_t vector_next(const TermVector& v, int32_t r);
+// The next block above b whose block bit is set, or -1 (b = -1: the first).
+int32_t next_block(const TermVector& v, int32_t b);
+// Bit k is set when in-area bit i0 + k and its two check bits for block b
+// are set: a member of block b, when i0 + k lies inside the block's area.
+uint64_t member_mask(const TermVector& v, int32_t b, int32_t i0);
+
+// Calls f(r) for every member r from 1 to highest, in ascending order,
+// block by block and 64 in-area bits at a time.
+template <class F>
+void for_each_member(const TermVector& v, int32_t highest, F f) {
+  for (int32_t b = next_block(v, -1); b >= 0 && b * kBlockSize <= highest; b = next_block(v, b)) {
+    const int32_t area = kBlockSize * (b % kAreaCount);
+    for (int32_t k = 0; k < kBlockSize; k += 64) {
+      uint64_t m = member_mask(v, b, area + k);
+      if (kBlockSize - k < 64) m &= (uint64_t(1) << (kBlockSize - k)) - 1;
+      for (; m != 0; m &= m - 1) {
+        const int32_t r = b * kBlockSize + k + __builtin_ctzll(m);
+        if (r > highest) return;
+        if (r > 0) f(r);
+      }
+    }
+  }
+}
 // Number of members from 1 to highest.
 int32_t vector_count(const TermVector& v, int32_t highest);
 // target &= source over length bytes; true when any bit remains.
@@ -93,6 +116,25 @@ std::vector<uint8_t> compress_vector(const TermVector& v);
 // parts when it fits 8,128 bytes, else raw in nine parts.
 std::vector<MatrixRecord> matrix_records_for(int vector_number, const TermVector& v);
 std::vector<MatrixRecord> matrix_records_raw(int vector_number, const TermVector& v);
+
+// One vector as stored in the matrix file, before decoding.
+struct StoredVector {
+  int parts = 0;   // part count at which reading stopped (10: ran through nine)
+  int length = 0;  // stored bytes (kVectorBytes when stored raw)
+  uint8_t bytes[kVectorBytes];
+  bool raw() const;
+};
+// Vectors stored compressed in at least this many bytes are worth a thread.
+inline constexpr int kParallelDecodeBytes = 2048;
+
+// Reads the parts of vector `number`: the part count as below, or -1.
+int read_stored_vector(StoredVector& out, FileControlBlock& matr, int number, short lock);
+// Decodes (or copies, when raw) a stored vector, through the process's cache
+// of decoded vectors: 0, or -2 when the stored data do not decode.
+int decode_stored_vector(const StoredVector& in, TermVector& out);
+// Decodes count vectors at once, the large ones not yet cached on helper
+// threads: 0, or -2 when any does not decode.
+int decode_stored_vectors(const StoredVector* const* in, TermVector* const* out, int count);
 
 // Reads vector `number` through the matrix file's control block. The part
 // count at which reading stopped (10 when it ran through nine parts); -1 read

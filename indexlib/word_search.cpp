@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -254,14 +255,25 @@ int load_term_vector(TermVector& out, const SearchToken& token, int field_group,
   }
   int16_t numbers[4];
   token_vector_numbers(token, numbers, field_group, ws.options.conflate != 0, ws.options.sound_alike != 0);
-  int rc = read_term_vector(out, ws.matr, numbers[0], 0);
-  if (rc < 0) return rc;
-  TermVector other;
-  for (int k = 1; k < 3; ++k) {
-    rc = read_term_vector(other, ws.matr, numbers[k], 0);
-    if (rc < 0) return rc;
-    vector_and_bytes(out.data(), other.data(), kVectorBytes);
+  // A word's three vectors are read first and then decoded together.
+  std::unique_ptr<StoredVector[]> stored;
+  std::unique_ptr<TermVector[]> others;
+  try {
+    stored = std::make_unique<StoredVector[]>(3);
+    others = std::make_unique<TermVector[]>(2);
+  } catch (const std::bad_alloc&) {
+    return -1;
   }
+  for (int k = 0; k < 3; ++k)
+    if (const int rc = read_stored_vector(stored[k], ws.matr, numbers[k], 0); rc < 0) return rc;
+  const StoredVector* in[3] = {&stored[0], &stored[1], &stored[2]};
+  TermVector* decoded[3] = {&out, &others[0], &others[1]};
+  if (decode_stored_vectors(in, decoded, 3) != 0) {
+    io_unlock(&ws.matr);
+    return -2;
+  }
+  vector_and_bytes(out.data(), others[0].data(), kVectorBytes);
+  vector_and_bytes(out.data(), others[1].data(), kVectorBytes);
   return 0;
 }
 
@@ -364,7 +376,9 @@ int LineSearch::prefix_term(const SearchToken& token) {
       rc = kUnreadable;
       break;
     }
-    vector_or(term, word, work_[3], ws_.highest);
+    // term is rebuilt from members alone, so adding the word's members gives
+    // what rebuilding both would, without listing term's members again.
+    vector_add_members(word, term, ws_.highest);
   }
   io_endstart(&ws_.word);
   if (rc != 0) return rc;

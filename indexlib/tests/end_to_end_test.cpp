@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +97,18 @@ class EndToEnd : public ::testing::TestWithParam<bool> {
     brev::recordio::SetSettingReader(nullptr);
   }
 
+  void add_document(const Document& d) {
+    FileControlBlock docs = block(handle_, "DOCS");
+    ASSERT_EQ(io_open(&docs, ""), IO_OK);
+    put(docs, 0, "D" + number8(d.number));
+    put(docs, 24, number8(d.number));
+    put(docs, 588, "BC" + number8(d.number));  // a unique key
+    put(docs, 32, d.author);
+    put(docs, 109, d.abstract);
+    ASSERT_EQ(io_add(&docs), IO_OK);
+    io_close(&docs);
+  }
+
   void make_database() {
     FileControlBlock conf = block(handle_, "CONF");
     ASSERT_EQ(io_create(&conf, ""), IO_OK);
@@ -110,15 +124,6 @@ class EndToEnd : public ::testing::TestWithParam<bool> {
 
     FileControlBlock docs = block(handle_, "DOCS");
     ASSERT_EQ(io_create(&docs, ""), IO_OK);
-    auto add_document = [&](const Document& d) {
-      std::memset(docs.record, ' ', sizeof docs.record);
-      put(docs, 0, "D" + number8(d.number));
-      put(docs, 24, number8(d.number));
-      put(docs, 588, "BC" + number8(d.number));  // a unique key
-      put(docs, 32, d.author);
-      put(docs, 109, d.abstract);
-      ASSERT_EQ(io_add(&docs), IO_OK);
-    };
     for (const Document& d : kDocuments) add_document(d);
     // Many records with one shared word make its vectors dense at the
     // front, so that the splay-coded form is written too.
@@ -258,6 +263,21 @@ TEST_P(EndToEnd, WordPhrasePrefixAndCodeSearches) {
   int32_t count = 0;
   EXPECT_EQ(index_estimate(&count), 0);
   EXPECT_EQ(count, 600);
+}
+
+TEST_P(EndToEnd, ASearchSeesVectorsTheToolRewroteInAnotherProcess) {
+  index_option(0, 0, 0, 0);
+  index_start(608);
+  ASSERT_EQ(search("registration", 1), 0);
+  EXPECT_EQ(checked_hits(), (std::vector<int32_t>{8}));  // its vectors are now decoded and kept
+
+  add_document({609, "Registration of the new archive", "Grey G"});
+  ASSERT_EQ(run_tool(""), 0);
+  index_start(609);
+  ASSERT_EQ(search("registration", 1), 0);
+  const std::vector<int32_t> hits = walk();
+  EXPECT_NE(std::find(hits.begin(), hits.end(), 609), hits.end()) << "the rewritten vectors are read afresh";
+  EXPECT_NE(std::find(hits.begin(), hits.end(), 8), hits.end());
 }
 
 TEST_P(EndToEnd, NoiseImportantAndSynonymSearches) {

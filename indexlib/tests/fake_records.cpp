@@ -92,6 +92,7 @@ extern "C" short io_next(FileControlBlock* block, short) {
   auto it = (!at.empty() && at.back() == '\0') ? f->records.lower_bound(at.substr(0, at.size() - 1))
                                                 : f->records.upper_bound(at);
   if (it == f->records.end()) return IO_END_OF_FILE;
+  ++g_reads;
   at = it->first;
   load(block, it->second);
   return IO_OK;

@@ -19,7 +19,7 @@ void put(const std::string& code, const std::string& record);
 void erase(const std::string& code, const std::string& key);
 // A block of that file.
 FileControlBlock block(const std::string& code);
-// Number of io_read calls so far.
+// Records delivered so far by keyed reads and scan steps.
 int reads();
 // Called at every io_next (none after reset).
 void on_next(void (*hook)());
