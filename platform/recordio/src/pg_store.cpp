@@ -575,8 +575,9 @@ std::unique_ptr<Store> OpenPgStore(const PgServer& server, int* status) {
                         "options", "application_name", "connect_timeout", nullptr};
   // The session names its process, so that an administrator sees who holds it.
   const std::string application = "brevwin-records-" + std::to_string(getpid());
+  const std::string options = pgsession::RecordStoreSessionOptions(LockWaitMs());
   const char* values[] = {server.host.c_str(), server.port.c_str(), server.database.c_str(), server.user.c_str(),
-                          server.password.c_str(), pgsession::kClientEncoding, pgsession::kSessionOptions,
+                          server.password.c_str(), pgsession::kClientEncoding, options.c_str(),
                           application.c_str(), "10", nullptr};
   PGconn* conn = PQconnectdbParams(keys, values, 0);
   if (!conn || PQstatus(conn) != CONNECTION_OK) {
