@@ -117,7 +117,7 @@ void Setup() {
   g_folder = LoadFolder("/tmp/recordio-bench-XXXXXX", &g_handle, g_block);
   sqlite3_open((g_folder + "/records.db").c_str(), &g_db);
   // The floor gets the same connection settings as the library's own.
-  sqlite3_exec(g_db, "PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+  sqlite3_exec(g_db, "PRAGMA mmap_size = 0; PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
 }
 
 void KeyedRead_Library(benchmark::State& state) { LibraryKeyedReads(state, g_block); }

@@ -183,12 +183,34 @@ short FirstKeyPosition(FileControlBlock* block, BlockState& state, OpenFile* fil
   return IO_OK;
 }
 
-short WriteAt(FileControlBlock* block, OpenFile* file, int64_t bookmark) {
+// A change of a record (rewrite or delete) under the lock rules: refused with
+// IO_LOCKED while another session holds the record. Outside a transaction a
+// change that went through releases this session's lock of the record; inside
+// one the record stays locked until the transaction ends. A change that failed
+// leaves the caller's lock as it was.
+template <typename Change>
+short ChangeRecord(OpenFile* file, int64_t bookmark, Change change) {
   if (bookmark <= 0) return IO_NOT_FOUND;
-  if (int status = file->store->TestRecord(file->table->Name(), bookmark)) return static_cast<short>(status);
-  int status = file->table->Update(bookmark, block->record);
-  file->store->UnlockRecord(file->table->Name(), bookmark);
+  Store* store = file->store;
+  const std::string& table = file->table->Name();
+  if (!store->InTransaction()) {
+    if (int status = store->TestRecord(table, bookmark)) return static_cast<short>(status);
+    int status = change();
+    if (status == IO_OK) store->UnlockRecord(table, bookmark);
+    return static_cast<short>(status);
+  }
+  // The lock is taken before the change, so that nobody reads the record for
+  // update between the two.
+  const bool held = store->HoldsRecord(table, bookmark);
+  if (int status = store->LockRecord(table, bookmark)) return static_cast<short>(status);
+  int status = change();
+  if (status == IO_OK) status = store->HoldForTransaction(table, bookmark);
+  else if (!held) store->UnlockRecord(table, bookmark);  // taken only for the change that failed
   return static_cast<short>(status);
+}
+
+short WriteAt(FileControlBlock* block, OpenFile* file, int64_t bookmark) {
+  return ChangeRecord(file, bookmark, [&] { return file->table->Update(bookmark, block->record); });
 }
 
 Store* StoreOfHandle(short handle, short* status) {
@@ -462,12 +484,8 @@ short io_delete(FileControlBlock* block) {
   LIBRARY_CALL;
   OpenFile* file;
   if (short status = Resolve(block, &file)) return Finish("io_delete", block, status);
-  int64_t bookmark = BlockState(block).bookmark();
-  if (bookmark <= 0) return Finish("io_delete", block, IO_NOT_FOUND);
-  if (int status = file->store->TestRecord(file->table->Name(), bookmark)) return Finish("io_delete", block, static_cast<short>(status));
-  int status = file->table->Remove(bookmark);
-  file->store->UnlockRecord(file->table->Name(), bookmark);
-  return Finish("io_delete", block, static_cast<short>(status));
+  const int64_t bookmark = BlockState(block).bookmark();
+  return Finish("io_delete", block, ChangeRecord(file, bookmark, [&] { return file->table->Remove(bookmark); }));
 }
 
 short io_transtart(short handle, short /*value*/) {
@@ -486,7 +504,10 @@ short io_tranend(short handle, short commit_or_rollback) {
   if (!store) return Finish("io_tranend", status);
   if (!store->InTransaction() || (commit_or_rollback != 1 && commit_or_rollback != 2))
     return Finish("io_tranend", IO_BAD_NAME);
-  return Finish("io_tranend", static_cast<short>(commit_or_rollback == 1 ? store->Commit() : store->Rollback()));
+  const int ended = commit_or_rollback == 1 ? store->Commit() : store->Rollback();
+  // A commit that failed leaves the transaction open, and its locks with it.
+  if (!store->InTransaction()) store->EndTransactionHolds();
+  return Finish("io_tranend", static_cast<short>(ended));
 }
 
 }  // extern "C"

@@ -95,6 +95,15 @@ std::string Setting(std::string_view section, std::string_view key, std::string_
   return std::string(value, n);
 }
 
+int LockWaitMs() {
+  constexpr int kDefault = 5000, kLongest = 600000;
+  const std::string value = Setting("DATABASE", "LockWait", std::to_string(kDefault));
+  char* end = nullptr;
+  const long wait = std::strtol(value.c_str(), &end, 10);
+  if (end == value.c_str() || wait < 0) return kDefault;
+  return static_cast<int>(std::min<long>(wait, kLongest));
+}
+
 Connection* FindConnection(int16_t handle) {
   auto found = S().connections.find(handle);
   return found == S().connections.end() ? nullptr : &found->second;

@@ -22,6 +22,9 @@ std::recursive_mutex& LibraryMutex();
 const layouts::FileLayout* LayoutOf(std::string_view code);
 std::string MapPath(std::string_view path, std::string_view base = {});
 std::string Setting(std::string_view section, std::string_view key, std::string_view fallback);
+// How long a write waits on another session's transaction before it answers
+// IO_HELD_ELSEWHERE: BREVWIN.INI [DATABASE] LockWait, in milliseconds.
+int LockWaitMs();
 
 // Connections.
 struct Connection {

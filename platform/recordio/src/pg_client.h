@@ -61,7 +61,9 @@ class Result {
     const char* state = PQresultErrorField(result_, PG_DIAG_SQLSTATE);
     const std::string code = state ? state : "";
     if (code == "23505") return IO_KEY_EXISTS;
-    if (code == "55P03" || code == "40P01" || code == "40001") return IO_LOCKED;
+    // A wait on another session's transaction that ran out (lock_timeout) or
+    // could never end: the data is held elsewhere, as a busy file is.
+    if (code == "55P03" || code == "40P01" || code == "40001") return IO_HELD_ELSEWHERE;
     if (code == "25006" || code.rfind("42501", 0) == 0) return IO_READ_ONLY;
     if (code.rfind("08", 0) == 0 || code.empty()) return IO_UNREACHABLE;
     return IO_BACKEND_ERROR;

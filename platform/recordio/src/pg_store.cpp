@@ -26,6 +26,7 @@
 
 #include "library.h"
 #include "pg_client.h"
+#include "pgsession/session_options.h"
 #include "record_codec.h"
 #include "recordio/recordio.h"
 #include "sql_table.h"
@@ -473,31 +474,37 @@ class PgStore final : public Store {
   bool InTransaction() const override { return server_->InTransaction(); }
   const std::string& LockFilePath() const override { return no_lock_file_; }
 
-  int LockRecord(const std::string& table, int64_t bookmark) override { return Lock(table, LockKey(table, bookmark)); }
+  int LockRecord(const std::string& table, int64_t bookmark) override {
+    return Lock({table, bookmark}, LockKey(table, bookmark));
+  }
   int TestRecord(const std::string& table, int64_t bookmark) override { return Test(LockKey(table, bookmark)); }
-  void UnlockRecord(const std::string& table, int64_t bookmark) override { Unlock(LockKey(table, bookmark)); }
+  bool HoldsRecord(const std::string& table, int64_t bookmark) override {
+    return held_.count(LockKey(table, bookmark)) != 0;
+  }
+  void UnlockRecord(const std::string& table, int64_t bookmark) override {
+    if (!HeldForTransaction(table, bookmark)) Unlock(LockKey(table, bookmark));
+  }
   void UnlockTable(const std::string& table) override {
-    for (auto it = held_.begin(); it != held_.end();) {
-      auto next = std::next(it);
-      if (it->second == table) Unlock(it->first);
-      it = next;
-    }
+    UnlockWhere([&](const Holder& holder) { return holder.first == table; });
   }
   void UnlockDatabase() override {
-    while (!held_.empty()) Unlock(held_.begin()->first);
+    UnlockWhere([](const Holder&) { return true; });
   }
-  int LockName(const std::string& name) override { return Lock("", LockKey("name:" + name, 0)); }
+  int LockName(const std::string& name) override { return Lock({}, LockKey("name:" + name, 0)); }
   int TestName(const std::string& name) override { return Test(LockKey("name:" + name, 0)); }
   void UnlockName(const std::string& name) override { Unlock(LockKey("name:" + name, 0)); }
 
  private:
+  // What a lock key stands for: (table, record number), or ("", 0) for a name.
+  using Holder = std::pair<std::string, int64_t>;
+
   // Within this process a held lock is held: taking it again succeeds.
-  int Lock(const std::string& table, int64_t key) {
+  int Lock(const Holder& holder, int64_t key) {
     if (held_.count(key)) return IO_OK;
     Result result = server_->Run("lock", {Int(key)}, true);
     if (!result.Ok()) return result.Status();
     if (result.Value(0, 0) != "t") return IO_LOCKED;
-    held_[key] = table;
+    held_[key] = holder;
     return IO_OK;
   }
   int Test(int64_t key) {
@@ -511,10 +518,19 @@ class PgStore final : public Store {
   void Unlock(int64_t key) {
     if (held_.erase(key)) server_->Run("unlock", {Int(key)}, true);
   }
+  // Releases the record locks `which` names, but those held for the transaction.
+  template <typename Which>
+  void UnlockWhere(Which which) {
+    for (auto it = held_.begin(); it != held_.end();) {
+      auto next = std::next(it);
+      if (which(it->second) && !HeldForTransaction(it->second.first, it->second.second)) Unlock(it->first);
+      it = next;
+    }
+  }
 
   std::unique_ptr<Server> server_;
   OpenTables<PgTable> tables_;
-  std::map<int64_t, std::string> held_;  // lock key -> table ("" for names)
+  std::map<int64_t, Holder> held_;  // lock key -> what it locks
   uint64_t generation_ = 0;
   int table_ids_ = 0;
   std::string no_lock_file_;
@@ -555,12 +571,14 @@ bool RecordStoreOnServer(PgServer* server, int* status) {
 }
 
 std::unique_ptr<Store> OpenPgStore(const PgServer& server, int* status) {
-  const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "application_name",
-                        "connect_timeout", nullptr};
+  const char* keys[] = {"host",    "port",           "dbname",          "user",   "password", "client_encoding",
+                        "options", "application_name", "connect_timeout", nullptr};
   // The session names its process, so that an administrator sees who holds it.
   const std::string application = "brevwin-records-" + std::to_string(getpid());
+  const std::string options = pgsession::RecordStoreSessionOptions(LockWaitMs());
   const char* values[] = {server.host.c_str(), server.port.c_str(), server.database.c_str(), server.user.c_str(),
-                          server.password.c_str(), "WIN1252", application.c_str(), "10", nullptr};
+                          server.password.c_str(), pgsession::kClientEncoding, options.c_str(),
+                          application.c_str(), "10", nullptr};
   PGconn* conn = PQconnectdbParams(keys, values, 0);
   if (!conn || PQstatus(conn) != CONNECTION_OK) {
     PQfinish(conn);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -91,6 +92,12 @@ int TestRecord(const std::string& lock_file, const std::string& table, int64_t b
   return Test(lock_file, RecordOffset(table, bookmark));
 }
 
+bool HoldsRecord(const std::string& lock_file, const std::string& table, int64_t bookmark) {
+  const LockFile& file = Files()[lock_file];
+  auto held = file.records.find(table);
+  return held != file.records.end() && held->second.count(bookmark) != 0;
+}
+
 void UnlockRecord(const std::string& lock_file, const std::string& table, int64_t bookmark) {
   LockFile& file = Files()[lock_file];
   auto held = file.records.find(table);
@@ -98,19 +105,33 @@ void UnlockRecord(const std::string& lock_file, const std::string& table, int64_
   Release(file, RecordOffset(table, bookmark));
 }
 
-void UnlockTable(const std::string& lock_file, const std::string& table) {
-  LockFile& file = Files()[lock_file];
-  auto held = file.records.find(table);
-  if (held == file.records.end()) return;
-  for (int64_t bookmark : held->second) Release(file, RecordOffset(table, bookmark));
-  file.records.erase(held);
+namespace {
+
+// Releases the table's locks but the kept ones; true when none is left.
+bool ReleaseTable(LockFile& file, const std::string& table, std::set<int64_t>& bookmarks, const KeepLock& keep) {
+  for (auto it = bookmarks.begin(); it != bookmarks.end();) {
+    if (keep(table, *it)) {
+      ++it;
+      continue;
+    }
+    Release(file, RecordOffset(table, *it));
+    it = bookmarks.erase(it);
+  }
+  return bookmarks.empty();
 }
 
-void UnlockDatabase(const std::string& lock_file) {
+}  // namespace
+
+void UnlockTable(const std::string& lock_file, const std::string& table, const KeepLock& keep) {
   LockFile& file = Files()[lock_file];
-  for (const auto& [table, bookmarks] : file.records)
-    for (int64_t bookmark : bookmarks) Release(file, RecordOffset(table, bookmark));
-  file.records.clear();
+  auto held = file.records.find(table);
+  if (held != file.records.end() && ReleaseTable(file, table, held->second, keep)) file.records.erase(held);
+}
+
+void UnlockDatabase(const std::string& lock_file, const KeepLock& keep) {
+  LockFile& file = Files()[lock_file];
+  for (auto it = file.records.begin(); it != file.records.end();)
+    it = ReleaseTable(file, it->first, it->second, keep) ? file.records.erase(it) : std::next(it);
 }
 
 int LockName(const std::string& lock_file, const std::string& name) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace brev::recordio {
@@ -17,11 +18,15 @@ namespace brev::recordio {
 int LockRecord(const std::string& lock_file, const std::string& table, int64_t bookmark);
 // IO_OK when no other process holds the record, else IO_LOCKED.
 int TestRecord(const std::string& lock_file, const std::string& table, int64_t bookmark);
+// Whether this process holds the record's lock.
+bool HoldsRecord(const std::string& lock_file, const std::string& table, int64_t bookmark);
 void UnlockRecord(const std::string& lock_file, const std::string& table, int64_t bookmark);
-// Every record lock this process holds on the table.
-void UnlockTable(const std::string& lock_file, const std::string& table);
-// Every record lock this process holds in the database.
-void UnlockDatabase(const std::string& lock_file);
+// Records the caller keeps locked through an unlock of their table or database.
+using KeepLock = std::function<bool(const std::string& table, int64_t bookmark)>;
+// Every record lock this process holds on the table, but those `keep` names.
+void UnlockTable(const std::string& lock_file, const std::string& table, const KeepLock& keep);
+// Every record lock this process holds in the database, but those `keep` names.
+void UnlockDatabase(const std::string& lock_file, const KeepLock& keep);
 
 // Named locks (a user's sign-on in a database): same rules as record locks.
 int LockName(const std::string& lock_file, const std::string& name);

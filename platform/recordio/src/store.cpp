@@ -27,13 +27,37 @@ int Store::LockRecord(const std::string& table, int64_t bookmark) {
 int Store::TestRecord(const std::string& table, int64_t bookmark) {
   return recordio::TestRecord(LockFilePath(), table, bookmark);
 }
-void Store::UnlockRecord(const std::string& table, int64_t bookmark) {
-  recordio::UnlockRecord(LockFilePath(), table, bookmark);
+bool Store::HoldsRecord(const std::string& table, int64_t bookmark) {
+  return recordio::HoldsRecord(LockFilePath(), table, bookmark);
 }
-void Store::UnlockTable(const std::string& table) { recordio::UnlockTable(LockFilePath(), table); }
-void Store::UnlockDatabase() { recordio::UnlockDatabase(LockFilePath()); }
+void Store::UnlockRecord(const std::string& table, int64_t bookmark) {
+  if (!HeldForTransaction(table, bookmark)) recordio::UnlockRecord(LockFilePath(), table, bookmark);
+}
+void Store::UnlockTable(const std::string& table) {
+  recordio::UnlockTable(LockFilePath(), table, [this](const std::string& t, int64_t b) { return HeldForTransaction(t, b); });
+}
+void Store::UnlockDatabase() {
+  recordio::UnlockDatabase(LockFilePath(), [this](const std::string& t, int64_t b) { return HeldForTransaction(t, b); });
+}
 int Store::LockName(const std::string& name) { return recordio::LockName(LockFilePath(), name); }
 int Store::TestName(const std::string& name) { return recordio::TestName(LockFilePath(), name); }
 void Store::UnlockName(const std::string& name) { recordio::UnlockName(LockFilePath(), name); }
+
+int Store::HoldForTransaction(const std::string& table, int64_t bookmark) {
+  if (HeldForTransaction(table, bookmark)) return IO_OK;
+  if (int status = LockRecord(table, bookmark)) return status;
+  transaction_holds_.emplace(table, bookmark);
+  return IO_OK;
+}
+
+bool Store::HeldForTransaction(const std::string& table, int64_t bookmark) const {
+  return transaction_holds_.count({table, bookmark}) != 0;
+}
+
+void Store::EndTransactionHolds() {
+  const auto holds = std::move(transaction_holds_);
+  transaction_holds_.clear();
+  for (const auto& [table, bookmark] : holds) UnlockRecord(table, bookmark);
+}
 
 }  // namespace brev::recordio

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "layouts/schema.h"
 
@@ -71,14 +73,29 @@ class Store {
 
   // Record and sign-on locks (record_locks.h); by default on the lock file.
   // A store that several machines share overrides them with its server's locks.
+  // The unlocks leave alone a record held for the open transaction (below).
   virtual int LockRecord(const std::string& table, int64_t bookmark);
   virtual int TestRecord(const std::string& table, int64_t bookmark);
+  // Whether this process holds the record's lock.
+  virtual bool HoldsRecord(const std::string& table, int64_t bookmark);
   virtual void UnlockRecord(const std::string& table, int64_t bookmark);
   virtual void UnlockTable(const std::string& table);
   virtual void UnlockDatabase();
   virtual int LockName(const std::string& name);
   virtual int TestName(const std::string& name);
   virtual void UnlockName(const std::string& name);
+
+  // A record written inside a transaction stays locked until the transaction
+  // ends: another session must not read it for update while this one may
+  // still replace what it would read. The lock is taken (IO_LOCKED when
+  // another holds it) and no unlock releases it before EndTransactionHolds.
+  int HoldForTransaction(const std::string& table, int64_t bookmark);
+  bool HeldForTransaction(const std::string& table, int64_t bookmark) const;
+  // After commit or roll-back: releases the locks held for the transaction.
+  void EndTransactionHolds();
+
+ private:
+  std::set<std::pair<std::string, int64_t>> transaction_holds_;
 };
 
 // The store of a database folder on the back end BREVWIN.INI sets for it

@@ -47,6 +47,22 @@ class Peer {
     if (std::fscanf(out_, "%d", &status) != 1) return -1000;
     return status;
   }
+  // A further answer to the last command; -1000 when none comes.
+  int Receive() {
+    int status = -1000;
+    if (!out_ || std::fscanf(out_, "%d", &status) != 1) return -1000;
+    return status;
+  }
+  // Kills the peer at once (SIGKILL), waits for it, and returns the last of
+  // the answers it gave before it died (-1000 when none).
+  int Kill() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    int last = -1000;
+    for (int answer; (answer = Receive()) != -1000;) last = answer;
+    return last;
+  }
   // Ends the peer without any cleanup of its own and waits for it.
   void Exit() {
     std::fprintf(in_, "exit\n");

@@ -41,6 +41,20 @@ TEST_F(ServerSettings, APasswordFileOthersCanReadIsRefused) {
   EXPECT_EQ(OpenWith("PgPasswordFile=" + PasswordFile(0600), "b"), IO_OK);
 }
 
+// The library's own session runs with bounded waits, whatever the server's
+// defaults: a trigger notes the settings in force when the library writes.
+TEST_F(ServerSettings, TheSessionBoundsItsWaits) {
+  FileControlBlock fold = Open("FOLD");
+  Put(fold, 0, "W1        0001");
+  ASSERT_EQ(io_add(&fold), IO_OK);
+  Sql("CREATE TABLE seen (lock_wait text, statement_limit text)");
+  Sql("CREATE FUNCTION note() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN INSERT INTO seen VALUES "
+      "(current_setting('lock_timeout'), current_setting('statement_timeout')); RETURN NEW; END$$");
+  Sql("CREATE TRIGGER note AFTER UPDATE ON tst_fold FOR EACH ROW EXECUTE FUNCTION note()");
+  ASSERT_EQ(io_rewrite(&fold), IO_OK);
+  EXPECT_EQ(Sql("SELECT lock_wait, statement_limit FROM seen"), std::to_string(kTestLockWaitMs) + "ms|1min|");
+}
+
 TEST_F(ServerSettings, AServerThatIsNotThereIsUnreachable) {
   EXPECT_EQ(OpenWith("PgPort=1", "c"), IO_UNREACHABLE);
 }

@@ -17,21 +17,23 @@ void RecordFolder::SetUp() {
   char pattern[] = "/tmp/recordio-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   folder_ = pattern;
+  // The program folder's BREVWIN.INI, which peer processes read as well.
+  // Waits on another session's transaction are kept short for the tests.
+  const std::string program = folder_ + "/program";
+  std::filesystem::create_directory(program);
+  std::ofstream ini(program + "/BREVWIN.INI");
+  ini << "[DATABASE]\nLockWait=" << kTestLockWaitMs << "\n";
 #ifdef RECORDIO_TEST_POSTGRES
   using brev::testing::PgTestDatabase;
   if (!PgTestDatabase::ServerNamed()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
   auto database = std::make_shared<PgTestDatabase>();
   server_database_ = database;
-  // The program folder's BREVWIN.INI, which peer processes read as well.
-  const std::string program = folder_ + "/program";
-  std::filesystem::create_directory(program);
-  std::ofstream(program + "/BREVWIN.INI") << "[DATABASE]\nRecordStore=PostgreSQL\nPgHost="
-                                          << PgTestDatabase::Env("BREVWIN_PG_HOST")
-                                          << "\nPgPort=" << PgTestDatabase::Env("BREVWIN_PG_PORT")
-                                          << "\nPgDatabase=" << database->name()
-                                          << "\nPgUser=" << PgTestDatabase::Env("BREVWIN_PG_USER") << "\n";
-  setenv("BREVWIN_PROGRAM_DIR", program.c_str(), 1);
+  ini << "RecordStore=PostgreSQL\nPgHost=" << PgTestDatabase::Env("BREVWIN_PG_HOST")
+      << "\nPgPort=" << PgTestDatabase::Env("BREVWIN_PG_PORT") << "\nPgDatabase=" << database->name()
+      << "\nPgUser=" << PgTestDatabase::Env("BREVWIN_PG_USER") << "\n";
 #endif
+  ini.close();
+  setenv("BREVWIN_PROGRAM_DIR", program.c_str(), 1);
   SetLayoutSource(FixtureLayout);
   ASSERT_EQ(io_connect(1, &handle_), IO_OK);
   ASSERT_EQ(io_setDirectory(handle_, folder_.c_str(), "TST"), IO_OK);
@@ -75,6 +77,31 @@ std::string RecordFolder::Sql(const std::string& statement) {
   }
   sqlite3_close(db);
   return rows;
+#endif
+}
+
+std::shared_ptr<void> RecordFolder::OutsideTransaction(const std::string& statement) {
+#ifdef RECORDIO_TEST_POSTGRES
+  using brev::testing::PgTestDatabase;
+  const std::string host = PgTestDatabase::Env("BREVWIN_PG_HOST"), port = PgTestDatabase::Env("BREVWIN_PG_PORT"),
+                    user = PgTestDatabase::Env("BREVWIN_PG_USER"),
+                    database = static_cast<PgTestDatabase*>(server_database_.get())->name();
+  const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+  const char* values[] = {host.c_str(), port.c_str(), user.c_str(), database.c_str(), nullptr};
+  PGconn* conn = PQconnectdbParams(keys, values, 0);
+  for (const std::string& sql : {std::string("BEGIN"), statement}) {
+    PGresult* result = PQexec(conn, sql.c_str());
+    if (PQresultStatus(result) != PGRES_COMMAND_OK) ADD_FAILURE() << sql << ": " << PQerrorMessage(conn);
+    PQclear(result);
+  }
+  return std::shared_ptr<void>(conn, [](void* c) { PQfinish(static_cast<PGconn*>(c)); });
+#else
+  sqlite3* db = nullptr;
+  if (sqlite3_open(DatabasePath().c_str(), &db) != SQLITE_OK) ADD_FAILURE() << "cannot open " << DatabasePath();
+  for (const std::string& sql : {std::string("BEGIN IMMEDIATE"), statement})
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+  return std::shared_ptr<void>(db, [](void* d) { sqlite3_close_v2(static_cast<sqlite3*>(d)); });
 #endif
 }
 

@@ -15,6 +15,10 @@ namespace brev::recordio::testing {
 
 class RecordFolder : public ::testing::Test {
  protected:
+  // BREVWIN.INI [DATABASE] LockWait of the tests: how long a write waits on
+  // another session's transaction before it gives up.
+  static constexpr int kTestLockWaitMs = 400;
+
   void SetUp() override;
   void TearDown() override;
 
@@ -31,6 +35,10 @@ class RecordFolder : public ::testing::Test {
   // the rows' values each followed by "|" (NULL as "NULL"). Fails the test
   // when the back end refuses it.
   std::string Sql(const std::string& statement);
+  // Another SQL client's transaction that has run `statement` and stays open
+  // until the returned handle goes (then it rolls back). Fails the test when
+  // the back end refuses the statement.
+  std::shared_ptr<void> OutsideTransaction(const std::string& statement);
   // A server releases an ended process's locks a moment after the process
   // ends: on the server, waits (up to 5 s) until no other process has a
   // session on the database. Nothing to wait for with lock files.

@@ -1,0 +1,29 @@
+// The settings a PostgreSQL session of this system starts with, whatever the
+// server or its database sets by default. Statements quote texts by doubling
+// the quote only, so a backslash must stay an ordinary character in a string
+// literal; record bytes and texts are Windows-1252.
+#pragma once
+
+#include <string>
+
+namespace brev::pgsession {
+
+// The connection's client encoding ("client_encoding" keyword).
+inline constexpr const char* kClientEncoding = "WIN1252";
+
+// Server settings fixed for the whole session ("options" keyword), so that a
+// database whose default differs cannot change what a literal means.
+inline constexpr const char* kSessionOptions = "-c standard_conforming_strings=on";
+
+// The record store's sessions also bound their waits: a wait on a row that
+// another session's open transaction holds ends after `lock_wait_ms` (the
+// statement then fails as the data being held elsewhere), and no statement
+// runs longer than kStatementLimitMs.
+inline constexpr int kStatementLimitMs = 60000;
+inline std::string RecordStoreSessionOptions(int lock_wait_ms) {
+  // 0 would mean no limit to the server: the shortest wait it knows instead.
+  return std::string(kSessionOptions) + " -c lock_timeout=" + std::to_string(lock_wait_ms > 0 ? lock_wait_ms : 1) +
+         " -c statement_timeout=" + std::to_string(kStatementLimitMs);
+}
+
+}  // namespace brev::pgsession
