@@ -60,10 +60,20 @@ class Parser {
 
   // Left-associative operators of one class; the right operand of an AND
   // whose left side found nothing is parsed without being evaluated.
+  // A proximity operator is checked where it is read, in every pass.
+  static bool Well_Formed(const std::string& op) {
+    std::int32_t lower = 0, upper = 0;
+    const bool slash = !op.empty() && (op[0] == '/' || op.rfind("W/", 0) == 0);
+    const bool backslash = !op.empty() && (op[0] == '\\' || op.rfind("W\\", 0) == 0);
+    if (!slash && !backslash) return true;
+    return Parse_Proximity_Token(op, slash ? '/' : '\\', lower, upper);
+  }
+
   template <class Operand>
   void Binary_Level(Rlist& result, int level_class, Operand operand) {
     while (Class_At(index_) == level_class && !Aborted()) {
       const std::string op = Upper_Case_String(Token(index_++));
+      if (!Well_Formed(op)) return;
       const bool saved = evaluate_;
       if (evaluate_ && op == "AND" && !List_Has_Content(result)) evaluate_ = false;
       Rlist right;
@@ -86,6 +96,7 @@ class Parser {
     }
     while (Class_At(index_) == kClassWordNear && !Aborted()) {
       const std::string op = Upper_Case_String(Token(index_++));
+      if (!Well_Formed(op)) return;
       const bool saved = evaluate_;
       if (evaluate_ && !List_Has_Content(result)) evaluate_ = false;
       FindState& find = Find();
