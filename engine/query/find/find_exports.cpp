@@ -15,7 +15,9 @@
 #include "engine/errors.h"
 #include "engine/instances.h"
 #include "engine/multiplex.h"
+#include "engine/neighbours.h"
 #include "engine/query/find.h"
+#include "engine/query/find_messages.h"
 #include "engine/query/find_state.h"
 #include "engine/query/found_documents.h"
 #include "engine/query/query_tokenizer.h"
@@ -229,6 +231,7 @@ const bool kFindCodes = [] {
   });
   Register_Multiplex_Code(121, [](intptr_t* p1, intptr_t*) { Find().sub_find_from_all_references = p1 && *p1 != 0; });
   Store_Neighbours().Close_Find = [] { Close_Find_Worker(); };
+  Neighbours().Close_Find = [](char*) { Close_Find_Worker(); };
   Store_Neighbours().Clear_Sub_Find = [] {
     FindState& find = Find();
     find.sub_find_set.Free_Document_Bit_Set();
@@ -283,6 +286,10 @@ extern "C" void Perform_English_Find(const char* text, int32_t window, QRB_Recor
     Start_Find();
     Perform_English_Query(std::string(Cut_Short(text ? text : "")));
     const Busy_Window busy(window);
+    if (!Aborted()) {
+      Add_Find_Message("Result");
+      Set_Find_Message_Count(find.current_result);
+    }
     Fill_Summary(summary, false);
   });
 }

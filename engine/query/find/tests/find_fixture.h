@@ -13,21 +13,10 @@
 #include "engine/errors.h"
 #include "engine/query/find_state.h"
 #include "engine/query/testing/fixture_index.h"
+#include "engine/query/testing/sample_documents.h"
 #include "testsupport/temp_dir.h"
 
 namespace brev::engine::testing {
-
-// Texts of the fixture documents, numbered from 1.
-inline std::vector<Fixture_Document> Sample_Documents() {
-  return {
-      {"C:\\DOCS\\CARS.TXT", "Cars", 0x2A210000,
-       "The red car drove fast past the blue house.\n\nSummary of the trip: red car, long road."},
-      {"C:\\DOCS\\FRUIT.TXT", "Fruit", 0x2A420000, "Red apples and green apples.\n\nA car full of apples."},
-      {"C:\\ARCHIVE\\RUNNING.TXT", "Running", 0x2C210000,
-       "Running runs runner ran.\n\nComputer computers computing compute.\n\nThe car is red."},
-      {"C:\\ARCHIVE\\DATES.TXT", "Dates", 0x2E210000, "Meeting on 1995 and 19950 and 2001.\n\nUnlike dislike like."},
-  };
-}
 
 class FindTest : public ::testing::Test {
  protected:
