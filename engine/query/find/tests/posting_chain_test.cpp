@@ -9,7 +9,9 @@
 #include <random>
 
 #include "engine/block_manager.h"
+#include "engine/clock.h"
 #include "engine/query/find.h"
+#include "engine/query/find_exports.h"
 #include "engine/query/term_lookup.h"
 #include "engine/vocab_tree.h"
 #include "find_fixture.h"
@@ -167,6 +169,44 @@ TEST_F(FindTest, DamagedChainsEndInAnErrorOrACleanResultNeverACrash) {
     }
   }
   EXPECT_GT(damaged, 100);
+}
+
+TEST_F(FindTest, AFindOnABusyIndexIsTriedElevenTimes) {
+  testing::Fixture_Options options;
+  options.concurrent = true;
+  Open(Long_Chain(50), "IDX", options);
+  Close_Database_Worker();
+  // An updater's lock on the directory record of the word's newest block.
+  const Block_Place place = Newest_Block("IDX", "ALPHA");
+  const int fd = ::open("IDX/TARQ.IXA", O_RDWR);
+  ASSERT_GE(fd, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(place.number) * 6;
+  lock.l_len = 6;
+  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+
+  Open_Database_Worker("IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  int lock_waits = 0;
+  Database().store->blocks.delay = [&](int) { ++lock_waits; };
+  char buffer[240];
+  QRB_Record summary{};
+  const std::int64_t start = Tick_Milliseconds();
+  ::Perform_Find("alpha", 0, 0, &summary, buffer);
+  const std::int64_t elapsed = Tick_Milliseconds() - start;
+  EXPECT_EQ(lock_waits, 11 * 36);  // each attempt waits out the block's lock
+  EXPECT_GE(elapsed, 1900);
+  EXPECT_LT(elapsed, 6000);
+  EXPECT_EQ(std::string(buffer).rfind("ERROR:  This portion of index currently changing", 0), 0u) << buffer;
+  EXPECT_EQ(summary.references, 0);
+  ::close(fd);
+  lock_waits = 0;
+  ::Perform_Find("alpha", 0, 0, &summary, buffer);
+  EXPECT_EQ(std::string(buffer), "");
+  EXPECT_EQ(summary.references, 100);
+  EXPECT_EQ(lock_waits, 0);
 }
 
 }  // namespace
