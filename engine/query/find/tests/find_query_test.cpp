@@ -156,3 +156,45 @@ TEST_F(FindTest, CurfewStopsAChainRead) {
 
 }  // namespace
 }  // namespace brev::engine
+
+namespace brev::engine {
+namespace {
+
+// An index that recognised dates and numbers: their keys stand beside the words.
+TEST_F(FindTest, DateAndNumberRangesWalkTheirKeys) {
+  testing::Fixture_Index index = Sample();
+  index.Add_Reference("1995-03-04", {1, 1, 1});
+  index.Add_Reference("2001-01-05", {2, 1, 1});
+  index.Add_Reference("2199-12-31", {3, 1, 1});
+  index.Add_Reference("#0000001995.000", {4, 1, 3});
+  index.Add_Reference("#0000019950.000", {4, 1, 5});
+  index.Add_Reference("#-999999995.000", {3, 1, 1});
+  testing::Fixture_Options options;
+  options.date_recognition = true;
+  options.number_recognition = true;
+  Open(index, "IDX", options);
+  const QueryCase cases[] = {
+      {"AFTER 1/1/2000", {2, 3}, 0},
+      {"BEFORE 1/1/2000", {1}, 0},
+      {"January 5, 2001", {2}, 0},
+      {"1/1/1990 TO 12/31/1999", {1}, 0},
+      {"1990 TO 2000", {4}, 0},
+      {"-10 TO 0", {3}, 0},
+      {"GE 19950", {4}, 0},
+      {"LE 0", {3}, 0},
+  };
+  for (const QueryCase& c : cases) {
+    Begin_Export_Call();
+    Close_Find_Results();
+    Perform_Find_Query(c.query);
+    EXPECT_EQ(Message_Area_Text(), "") << c.query;
+    EXPECT_EQ(Documents(Find().current_result), c.documents) << c.query;
+  }
+  Perform_Find_Query("1990 TO 2000");
+  ASSERT_FALSE(Find().messages.empty());
+  EXPECT_EQ(Find().messages[0].text, "#1990 TO #2000");
+  EXPECT_EQ(Find().messages[0].count, 1);
+}
+
+}  // namespace
+}  // namespace brev::engine
