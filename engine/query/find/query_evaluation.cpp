@@ -8,6 +8,7 @@
 #include "engine/code_pages.h"
 #include "engine/database_state.h"
 #include "engine/errors.h"
+#include "engine/query/field_definitions.h"
 #include "engine/query/find_state.h"
 #include "engine/query/found_documents.h"
 #include "engine/query/query_tokenizer.h"
@@ -97,6 +98,14 @@ class Parser {
     while (Class_At(index_) == kClassWordNear && !Aborted()) {
       const std::string op = Upper_Case_String(Token(index_++));
       if (!Well_Formed(op)) return;
+      if (op == "IN") {
+        const std::optional<Field_Definition> field = Find_Field_Definition(Token(index_));
+        if (field && (!field->start_label.empty() || !field->end_label.empty())) {
+          ++index_;
+          if (evaluate_) Evaluate_Field_In(result, *field);
+          continue;
+        }
+      }
       const bool saved = evaluate_;
       if (evaluate_ && !List_Has_Content(result)) evaluate_ = false;
       FindState& find = Find();
@@ -107,6 +116,35 @@ class Parser {
       find.word_position_filter = saved_position;
       if (evaluate_) Apply_Rlist_Operator(op, result, right);
       evaluate_ = saved;
+    }
+  }
+
+  // A label text evaluated as an expression whose words open a paragraph.
+  static Rlist Evaluate_Label(const std::string& text) {
+    Rlist list;
+    if (text.empty()) return list;
+    FindState& find = Find();
+    const std::uint16_t saved = find.word_position_filter;
+    find.word_position_filter = 1;
+    Parser label(Tokenize_Query_Text(text, true), true);
+    label.Parse_Expression(list);
+    find.word_position_filter = saved;
+    return list;
+  }
+
+  // term IN field: the term's references between the field's labels.
+  void Evaluate_Field_In(Rlist& result, const Field_Definition& field) {
+    Rlist start = Evaluate_Label(field.start_label);
+    Rlist end = Evaluate_Label(field.end_label);
+    if (Aborted()) return;
+    if (!field.start_label.empty() && !field.end_label.empty()) {
+      Between_Labels(start, result, end);
+      Exchange_Rlists(result, start);
+    } else if (!field.start_label.empty()) {
+      Apply_Rlist_Operator("..", start, result);
+      Exchange_Rlists(result, start);
+    } else {
+      Apply_Rlist_Operator("..", result, end);
     }
   }
 

@@ -41,7 +41,11 @@
   OMBREL_EXPORT(Rlist_Oper, 100)                 \
   OMBREL_EXPORT(Rlist_Copy_From_To, 101)         \
   OMBREL_EXPORT(Rlist_Exchange, 102)             \
-  OMBREL_EXPORT(Lookup_Document_By_Name, 103)    \
+  OMBREL_EXPORT(Lookup_Document_By_Name, 103)        \
+  OMBREL_EXPORT(Field_Get, 104)                       \
+  OMBREL_EXPORT(Field_Set, 105)                       \
+  OMBREL_EXPORT(Field_Save, 106)                      \
+  OMBREL_EXPORT(Field_Undo, 107)    \
   OMBREL_EXPORT(Get_Chained_Database_List, 113)  \
   OMBREL_EXPORT(Tarq_Multiplex, 114)             \
   OMBREL_EXPORT(Switch_Instance, 117)            \

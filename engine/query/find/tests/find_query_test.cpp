@@ -198,3 +198,62 @@ TEST_F(FindTest, DateAndNumberRangesWalkTheirKeys) {
 
 }  // namespace
 }  // namespace brev::engine
+
+#include "engine/query/field_definitions.h"
+#include "engine/query/find_exports.h"
+
+namespace brev::engine {
+namespace {
+
+// A double of the field store: definitions in a vector.
+class FieldTest : public FindTest {
+ protected:
+  void SetUp() override {
+    FindTest::SetUp();
+    Field_Definition_Operations& fields = Field_Definitions();
+    saved_ = fields;
+    fields.Count = [this] { return static_cast<std::int32_t>(store_.size()); };
+    fields.Get = [this](std::int32_t n) { return store_[static_cast<std::size_t>(n - 1)]; };
+    fields.Set = [this](std::int32_t n, const Field_Definition& d) { store_[static_cast<std::size_t>(n - 1)] = d; };
+    fields.Add = [this](const Field_Definition& d) {
+      store_.push_back(d);
+      return static_cast<std::int32_t>(store_.size());
+    };
+    fields.Delete = [this](std::int32_t n) { store_.erase(store_.begin() + (n - 1)); };
+  }
+  void TearDown() override {
+    Field_Definitions() = saved_;
+    FindTest::TearDown();
+  }
+  std::vector<Field_Definition> store_;
+  Field_Definition_Operations saved_;
+};
+
+TEST_F(FieldTest, FieldsAreSetByTheExportsAndRestrictIn) {
+  char buffer[240];
+  ::Field_Set(0, "part", "computer", "the", buffer);
+  ::Field_Set(0, "", "x", "y", buffer);  // added and deleted at once
+  ASSERT_EQ(store_.size(), 1u);
+  EXPECT_EQ(store_[0].name, "PART");
+  EXPECT_EQ(store_[0].start_label, "COMPUTER");
+  ::Field_Set(5, "other", "a", "b", buffer);  // above the count: refused
+  EXPECT_EQ(store_.size(), 1u);
+  char name[32] = "x", line1[48] = "", line2[48] = "";
+  ::Field_Get(1, name, line1, line2, buffer);
+  EXPECT_EQ(std::string(name) + "/" + line1 + "/" + line2, "PART/COMPUTER/THE");
+  ::Field_Get(2, name, line1, line2, buffer);
+  EXPECT_EQ(std::string(name), "");
+  EXPECT_EQ(std::string(line1), "COMPUTER");  // lines unchanged
+
+  Open(Sample());
+  Begin_Export_Call();
+  Perform_Find_Query("compute IN part");
+  EXPECT_EQ(Message_Area_Text(), "");
+  EXPECT_EQ(Documents(Find().current_result), (std::set<std::int32_t>{3}));
+  Close_Find_Results();
+  Perform_Find_Query("car IN part");
+  EXPECT_EQ(Message_Area_Text(), " No references satisfied your search terms");
+}
+
+}  // namespace
+}  // namespace brev::engine

@@ -73,6 +73,10 @@ void Rlist_Exchange(int32_t a, int32_t b);
 
 void Word_Search(const char* pattern, int16_t mode, char* word, int32_t* count, TWordSearchState* state,
                  char* message_buffer);
+void Field_Get(int16_t n, char* name, char* line1, char* line2, char* message_buffer);
+void Field_Set(int32_t n, const char* name, const char* line1, const char* line2, char* message_buffer);
+void Field_Save(char* message_buffer);
+void Field_Undo(char* message_buffer);
 void Get_Chained_Database_List(TChainedDatabase* table, int16_t* count, char* message_buffer);
 }
 
