@@ -185,34 +185,53 @@ void Perform_Find_Query(const std::string& raw) {
   }
 }
 
+namespace {
+
+// Calls `test` in each index of the chain (or the one open index) until it
+// answers true.
+template <class Test>
+bool In_Any_Link(Test test) {
+  DatabaseState& db = Database();
+  if (db.links.size() <= 1) return test();
+  const int first_link = db.current_link;
+  bool found = false;
+  for (int link = 1; link <= static_cast<int>(db.links.size()) && !found && !Aborted(); ++link) {
+    Switch_Chain_Link(link);
+    found = test();
+  }
+  Switch_Chain_Link(first_link);
+  return found;
+}
+
+// True when the vocabulary holds a key that begins with the text.
+bool Begins_A_Key(const std::string& start) {
+  IndexStore* store = Open_Store();
+  if (store == nullptr || start.empty()) return false;
+  const std::optional<TreeNextResult> item = store->trees.Tree_Find_Or_Next(store->vocabulary, start);
+  return item && item->key.compare(0, start.size(), start) == 0;
+}
+
+}  // namespace
+
 std::string Make_Query_From_Text(const std::string& text) {
   FindState& find = Find();
   const std::vector<Query_Token> tokens = Tokenize_Query_Text(text, false);
-  IndexStore* store = Open_Store();
   std::vector<std::string> kept, stems;
   for (const Query_Token& token : tokens) {
     std::string word = token.text;
     Normalise_Word(word, kMaxIndexedWordLength);
-    if (word.empty() || Term_Is_Common(word)) continue;
+    if (word.empty() || !In_Any_Link([&] { return !Term_Is_Common(word); })) continue;
     const std::string stem = Stem_Word(word);
     if (std::find(stems.begin(), stems.end(), stem) != stems.end()) continue;
     stems.push_back(stem);
-    // Kept when the vocabulary holds a key that begins with its stem.
-    bool indexed = false;
-    if (store != nullptr) {
-      std::string start = Without_Tilde(stem);
-      if (start.empty()) continue;
-      const std::optional<TreeNextResult> item = store->trees.Tree_Find_Or_Next(store->vocabulary, start);
-      indexed = item && item->key.compare(0, start.size(), start) == 0;
-    }
-    if (indexed) kept.push_back(word);
+    const std::string start = Without_Tilde(stem);
+    if (In_Any_Link([&] { return Begins_A_Key(start); })) kept.push_back(word);
   }
   std::string query;
   for (const std::string& word : kept) {
-    std::string term = word.back() == '*' ? word : word + "~";
-    const std::string candidate = query.empty() ? term : query + kEnglishSeparator + term;
-    if (query.size() + word.size() >= kEnglishQueryLimit) break;
-    query = candidate;
+    if (query.size() + word.size() >= kEnglishQueryLimit) continue;
+    const std::string term = word.back() == '*' ? word : word + "~";
+    query = query.empty() ? term : query + kEnglishSeparator + term;
   }
   find.english_query = query.substr(0, 80);
   return find.english_query;

@@ -257,3 +257,25 @@ TEST_F(FieldTest, FieldsAreSetByTheExportsAndRestrictIn) {
 
 }  // namespace
 }  // namespace brev::engine
+
+namespace brev::engine {
+namespace {
+
+TEST_F(FindTest, EnglishQueriesKeepTenWordsWithinTheirLength) {
+  Open(Sample());
+  const std::string query = Make_Query_From_Text(
+      "red car drove fast past blue house summary trip long road green apples full computer running");
+  EXPECT_LT(query.size(), 56u + 12u);
+  std::size_t words = 1;
+  for (std::size_t at = query.find(" \\\\ "); at != std::string::npos; at = query.find(" \\\\ ", at + 1)) ++words;
+  EXPECT_LE(words, 10u);
+  EXPECT_EQ(query.rfind("RED~ \\\\ CAR~ \\\\ DROVE~", 0), 0u) << query;
+  // Words in neighbouring paragraphs are found by the second mode.
+  Begin_Export_Call();
+  Perform_English_Query("green full");
+  EXPECT_EQ(Message_Area_Text(), "");
+  EXPECT_EQ(Documents(Find().current_result), (std::set<std::int32_t>{2}));
+}
+
+}  // namespace
+}  // namespace brev::engine

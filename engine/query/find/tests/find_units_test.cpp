@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/database_state.h"
 #include "engine/errors.h"
 #include "engine/index_config.h"
 #include "engine/query/document_filter.h"
@@ -207,6 +208,16 @@ TEST_F(SortTest, TheSameKeyTwiceDoesNoWork) {
   Sort_Found_Documents(13);
   Sort_Found_Documents(8);  // relevance order again
   EXPECT_EQ(Order(), (std::vector<std::int32_t>{3, 1, 4, 2}));
+}
+
+TEST_F(SortTest, GroupedKeysOrderTheChainedIndexesFirst) {
+  // Link 1 numbers documents 3 and 4, link 2 documents 1 and 2.
+  Database().links = {Chain_Link{"A\\", 2, 2, 3, 4}, Chain_Link{"B\\", 2, 0, 1, 2}};
+  Sort_Found_Documents(36);
+  EXPECT_EQ(Order(), (std::vector<std::int32_t>{1, 2, 3, 4}));
+  Sort_Found_Documents(-36);
+  EXPECT_EQ(Order(), (std::vector<std::int32_t>{4, 3, 2, 1}));
+  Database().links.clear();
 }
 
 TEST(SortRlist, SortsAndDropsDuplicatesOnlyWhenAsked) {
