@@ -12,12 +12,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <span>
 
 #include "engine/code_pages.h"
 #include "engine/database_state.h"
 #include "engine/errors.h"
-#include "engine/index_codings.h"
 #include "engine/index_config.h"
 #include "engine/index_header.h"
 #include "engine/query/find_messages.h"
@@ -68,24 +66,20 @@ void Report_Damage(const std::string& term, const std::string& what) {
   Raise_Error(kErrorCorrupt, "(posting chain of " + term + ": " + what + ")");
 }
 
-// A number of the chain, read backwards from `position`; false (and the
-// damage reported) when the block holds no whole number there.
-bool Read_Posting_Number(std::span<const std::uint8_t> data, std::int32_t& position, std::int32_t& value,
-                         const std::string& term) {
-  std::int32_t end = position;
-  while (end >= 1) {
-    const std::uint8_t byte = data[static_cast<std::size_t>((end + 1) / 2 - 1)];
-    const std::uint8_t group = end % 2 == 1 ? (byte & 0x0F) : (byte >> 4);
-    if (group & 0x08) break;
-    --end;
+// A number of the chain, read backwards from `position` (the caller keeps
+// the position within the block's data): its octal digits from the least
+// significant up to the digit with bit 3 set. False when the block holds no
+// whole number of at most 32 bits there.
+bool Read_Posting_Number(const std::uint8_t* data, std::int32_t& position, std::uint32_t& value) {
+  value = 0;
+  for (int shift = 0; position >= 1 && shift <= 30; shift += 3) {
+    const std::uint8_t byte = data[(position - 1) >> 1];
+    const std::uint8_t digit = (position & 1) ? (byte & 0x0F) : (byte >> 4);
+    --position;
+    value |= static_cast<std::uint32_t>(digit & 7) << shift;
+    if (digit & 8) return true;
   }
-  if (end < 1 || position - end >= 11) {  // no closing digit, or more than 32 bits
-    Report_Damage(term, "number at nybble " + std::to_string(position));
-    return false;
-  }
-  FirstErrorReport report;
-  value = Read_Nybble_Number(data, position, report);
-  return !report.Aborted();
+  return false;
 }
 
 bool Passes_Restrictions(std::int32_t document, const Hit_Reference& r, FindState& find, Document_Filter& settings_filter) {
@@ -240,14 +234,16 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
     }
     std::int32_t next = 0;
     if (!first) std::memcpy(&next, ref.data + 2, 4);
-    const std::span<const std::uint8_t> data(ref.data + head, static_cast<std::size_t>((nybbles + 1) / 2));
+    const std::uint8_t* data = ref.data + head;
     std::int32_t position = nybbles;
     while (position > 0 && !Aborted()) {
-      std::int32_t raw = 0, paragraph = 0, word = 0;
-      if (!Read_Posting_Number(data, position, raw, term) || !Read_Posting_Number(data, position, paragraph, term) ||
-          !Read_Posting_Number(data, position, word, term))
+      std::uint32_t raw = 0, paragraph = 0, word = 0;
+      if (!Read_Posting_Number(data, position, raw) || !Read_Posting_Number(data, position, paragraph) ||
+          !Read_Posting_Number(data, position, word)) {
+        Report_Damage(term, "number at nybble " + std::to_string(position) + " of block " + std::to_string(block));
         break;
-      const std::int64_t document = previous == -1 ? raw : static_cast<std::int64_t>(previous) - raw;
+      }
+      const std::int64_t document = previous == -1 ? static_cast<std::int64_t>(raw) : static_cast<std::int64_t>(previous) - raw;
       if (document < 1 || document > link.documents || paragraph > UINT16_MAX || word > UINT16_MAX) {
         Report_Damage(term, "document " + std::to_string(document) + " in block " + std::to_string(block));
         break;
