@@ -8,6 +8,7 @@
 #include "engine/errors.h"
 #include "engine/index_config.h"
 #include "engine/query/document_filter.h"
+#include "engine/query/find_exports.h"
 #include "engine/query/find_state.h"
 #include "engine/query/found_documents.h"
 #include "engine/query/query_tokenizer.h"
@@ -218,6 +219,38 @@ TEST_F(SortTest, GroupedKeysOrderTheChainedIndexesFirst) {
   Sort_Found_Documents(-36);
   EXPECT_EQ(Order(), (std::vector<std::int32_t>{4, 3, 2, 1}));
   Database().links.clear();
+}
+
+TEST_F(SortTest, RemovingAFoundDocumentDropsItsReferences) {
+  // Documents 9 (references 1-3), 7 (4-8) and 5 (9-10).
+  Rlist& result = Find().current_result;
+  for (const Hit_Reference& r : std::vector<Hit_Reference>{{9, 1, 3}, {9, 1, 2}, {9, 1, 1}, {7, 2, 5}, {7, 2, 4},
+                                                           {7, 2, 3}, {7, 1, 2}, {7, 1, 1}, {5, 1, 2}, {5, 1, 1}})
+    result.Push(r);
+  auto entry = [](std::int32_t document, std::int32_t first, std::int32_t hits) {
+    Found_Document_Entry e;
+    e.document_number = document;
+    e.first_reference = first;
+    e.last_reference = first + hits - 1;
+    e.hit_count = hits;
+    return e;
+  };
+  entries_ = {entry(9, 1, 3), entry(7, 4, 5), entry(5, 9, 2)};
+  Found_Documents().Set_Found_Document_Count = [this](std::int32_t n) { entries_.resize(static_cast<std::size_t>(n)); };
+  char buffer[240];
+  ::Remove_Document_Record(4, buffer);  // outside the list: nothing
+  ::Remove_Document_Record(0, buffer);
+  EXPECT_EQ(entries_.size(), 3u);
+  ::Remove_Document_Record(2, buffer);
+  ASSERT_EQ(entries_.size(), 2u);
+  EXPECT_EQ(entries_[1].document_number, 5);
+  EXPECT_EQ(entries_[1].first_reference, 4);
+  EXPECT_EQ(entries_[1].last_reference, 5);
+  EXPECT_EQ(result.count, 5);
+  EXPECT_EQ(result.At(4), (Hit_Reference{5, 1, 2}));
+  entries_.resize(1);
+  ::Remove_Document_Record(1, buffer);  // a list of one document stays as it is
+  EXPECT_EQ(entries_.size(), 1u);
 }
 
 TEST(SortRlist, SortsAndDropsDuplicatesOnlyWhenAsked) {
