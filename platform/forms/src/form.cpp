@@ -19,6 +19,7 @@
 #include "forms/text1252.h"
 #include "forms/text_controls.h"
 #include "forms/window_handle.h"
+#include "focus_validation.h"
 #include "font_fallback.h"
 #include "pointer_shape.h"
 
@@ -540,6 +541,11 @@ void Form::mousePressEvent(QMouseEvent* event) {
                : event->button() == Qt::RightButton ? vbRightButton
                                                     : vbMiddleButton;
   QPoint p = client_->mapFrom(this, event->position().toPoint());
+  // A press a control let through (a frame, a label) was that control's own.
+  if (ControlOfWidget(childAt(event->position().toPoint())) != nullptr) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
   try {
     Form_MouseDown(button, ShiftOfQtModifiers(event->modifiers()), Screen::TwipsFromPixelsX(p.x()),
                    Screen::TwipsFromPixelsY(p.y()));
