@@ -4,6 +4,8 @@
 // other search forms and for the result lists that note what they are told.
 #pragma once
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <map>
 #include <set>
 #include <string>
@@ -86,6 +88,7 @@ class StandInList : public forms::Form {
 class PhraseFormsTest : public AppFixture {
  protected:
   PhraseFormsTest() {
+    ForgetEarlierQuit();
     core::InitFileCodes();
     core::InitDataDictionary();
     int16_t connection = -1;
@@ -116,6 +119,13 @@ class PhraseFormsTest : public AppFixture {
     for (const char* name : {"sal0", "sdl0"}) app::UnregisterForm(name);
   }
 
+  // An earlier test's main window ended the program's event loop, which
+  // leaves every later loop (a modal form's) ending at once; a run of the
+  // application's loop clears that.
+  static void ForgetEarlierQuit() {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+  }
   static void AddDocument(const std::string& regno, int32_t internal, const std::string& abstract,
                           const std::string& author) {
     core::ClearRecordBuffer(kDocs);
