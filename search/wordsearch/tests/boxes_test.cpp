@@ -16,13 +16,6 @@ namespace {
 
 class BoxesTest : public PhraseFormsTest {
  protected:
-  forms::Form& AtStageTwo(bool documents) {
-    forms::Form& form = Open(documents ? "docphrase" : "Filephrase", documents ? "pak0" : "pdk0");
-    h_.Type(form, "Text1", "zebra");
-    h_.Click(form, "OK");
-    NewPrompts();
-    return form;
-  }
   static forms::MaskEdBox& Box(forms::Form& form, const char* name) {
     return static_cast<forms::MaskEdBox&>(*form.FindControl(name));
   }

@@ -23,15 +23,7 @@ std::string Digits(int year, int month, int day) {
 
 class HandOffTest : public PhraseFormsTest {
  protected:
-  forms::Form& AtStageTwo(bool documents) {
-    forms::Form& form = Open(documents ? "docphrase" : "Filephrase", documents ? "pak0" : "pdk0");
-    h_.Type(form, "Text1", "zebra  crossing");
-    h_.Click(form, "OK");
-    EXPECT_NE(form.FindControl(documents ? "List" : "list")->Visible(), false);
-    Written().clear();
-    NewPrompts();
-    return form;
-  }
+  forms::Form& AtStageTwo(bool documents) { return PhraseFormsTest::AtStageTwo(documents, "zebra  crossing"); }
   static std::string Label(const char* list, const char* name) {
     forms::Form* form = app::LoadedForm(list);
     return form != nullptr ? form->FindControl(name)->Text() : "<no " + std::string(list) + ">";

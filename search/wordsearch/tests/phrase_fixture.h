@@ -154,6 +154,16 @@ class PhraseFormsTest : public AppFixture {
     h_.Activate(*form);
     return *form;
   }
+  // A phrase form in its restriction stage after searching `phrase`.
+  forms::Form& AtStageTwo(bool documents, const std::string& phrase = "zebra") {
+    forms::Form& form = Open(documents ? "docphrase" : "Filephrase", documents ? "pak0" : "pdk0");
+    h_.Type(form, "Text1", phrase);
+    h_.Click(form, "OK");
+    EXPECT_TRUE(form.FindControl(documents ? "List" : "list")->Visible());
+    Written().clear();
+    NewPrompts();
+    return form;
+  }
   std::vector<std::string> NewPrompts() {
     std::vector<std::string> prompts = h_.Ui().Prompts();
     prompts.erase(prompts.begin(), prompts.begin() + static_cast<long>(std::min(seen_, prompts.size())));
