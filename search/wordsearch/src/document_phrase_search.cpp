@@ -41,12 +41,12 @@ DocumentPhraseSearch::DocumentPhraseSearch() : PhraseSearchForm("pak0", "d_phras
   Text1->Move(120, 170, 8300, 300);
   Label3 = Add<forms::Label>("Label3", forms::In(*Frame1));
   Label3->SetCaption("And");
-  Label3->Move(120, 490, 600, 220);
+  Label3->Move(120, 480, 600, 200);
   Label2 = Add<forms::Label>("Label2", forms::In(*Frame1));
   Label2->SetCaption("Author :");
-  Label2->Move(120, 670, 1500, 255);
+  Label2->Move(120, 690, 1500, 255);
   Text2 = Add<forms::TextBox>("Text2", forms::In(*Frame1));
-  Text2->Move(120, 630, 8300, 300);
+  Text2->Move(120, 650, 8300, 300);
 
   OK = Add<forms::CommandButton>("OK");
   OK->SetCaption("&OK");
