@@ -19,6 +19,8 @@
 #include "forms/text1252.h"
 #include "forms/text_controls.h"
 #include "forms/window_handle.h"
+#include "focus_validation.h"
+#include "font_fallback.h"
 #include "pointer_shape.h"
 
 namespace brev::forms {
@@ -121,8 +123,15 @@ void Form::SetWindowState(int state) {
   Qt::WindowState s = state == vbMinimized   ? Qt::WindowMinimized
                       : state == vbMaximized ? Qt::WindowMaximized
                                              : Qt::WindowNoState;
+  // An MDI child already in the normal state keeps its size: the sub-window's
+  // own restore would give it the size it had before it was ever shown.
+  const bool was_normal = WindowState() == vbNormal;
+  const QRect kept = OuterRect();
   Window()->setWindowState(s);
-  if (state == vbNormal && sub_window_ != nullptr) sub_window_->showNormal();
+  if (state == vbNormal && sub_window_ != nullptr) {
+    sub_window_->showNormal();
+    if (was_normal) sub_window_->setGeometry(kept);
+  }
 }
 
 bool Form::Visible() const { return Window()->isVisible(); }
@@ -201,7 +210,10 @@ void Form::SetMousePointer(int kind) {
 }
 
 std::string Form::FontName() const { return FromQt(font_.family()); }
-void Form::SetFontName(const std::string& name) { font_.setFamily(ToQt(name)); }
+void Form::SetFontName(const std::string& name) {
+  font_.setFamily(ToQt(name));
+  ApplyFontFallback(font_);
+}
 double Form::FontSize() const { return font_.pointSizeF(); }
 void Form::SetFontSize(double points) { font_.setPointSizeF(points); }
 bool Form::FontBold() const { return font_.bold(); }
@@ -529,6 +541,11 @@ void Form::mousePressEvent(QMouseEvent* event) {
                : event->button() == Qt::RightButton ? vbRightButton
                                                     : vbMiddleButton;
   QPoint p = client_->mapFrom(this, event->position().toPoint());
+  // A press a control let through (a frame, a label) was that control's own.
+  if (ControlOfWidget(childAt(event->position().toPoint())) != nullptr) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
   try {
     Form_MouseDown(button, ShiftOfQtModifiers(event->modifiers()), Screen::TwipsFromPixelsX(p.x()),
                    Screen::TwipsFromPixelsY(p.y()));

@@ -9,6 +9,7 @@
 #include "core/form_helpers.h"
 #include "forms/ui_services.h"
 #include "winmsg/qt_event_loop.h"
+#include "wordsearch/register.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   // The search, list and lookup forms of the other subsystems make
   // themselves available here (app::RegisterForm) before the main window
   // loads; until then their menu commands stay disabled.
+  brev::wordsearch::RegisterWordSearchForms();
   const int exit_code = brev::app::Main();
   // Shutdown has closed the files, the index and the connections; the
   // windows still loaded go with the process.

@@ -1,0 +1,59 @@
+// The query of a word or phrase search form, run over the index library in
+// the workspace of the program's one user-interface thread: the options and
+// important words of the database's "C00" record, the noise words, a new
+// query (through the program's one start that advances the search
+// generation), one index search per line, the joins and the estimate. The
+// result stays in the index library for the result list that walks it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace brev::forms {
+class Form;
+}
+
+namespace brev::wordsearch {
+
+// Where "C00" keeps the highest internal number of each record kind.
+inline constexpr int kHighestDocumentOffset = 43;
+inline constexpr int kHighestFileOffset = 51;
+
+struct SearchOptions {
+  int32_t highest_record = 0;
+  int16_t term_coding = 0;  // 1 when the switch is "Y" in any case
+  int16_t conflation = 0;
+  int16_t minimum_length = 0;  // 0 when not a digit
+  std::vector<std::string> important_words;  // up to the first empty entry
+};
+
+// Reads "C00" of CONF; the record layer's status (0: read, `options` set).
+int16_t ReadSearchOptions(int highest_record_offset, SearchOptions& options);
+
+// Loads the noise and important words, sets the options (no thesaurus
+// expansion) and starts a new query up to the highest record.
+void StartQuery(const SearchOptions& options);
+
+// One line searched in a field group as a phrase (the form's window is noted
+// in the session first). The library works on a copy: the line stays as typed.
+int16_t SearchPhraseLine(const forms::Form& form, const std::string& line, int16_t field_group);
+// Joins the two sets on top of the library's stack.
+int16_t JoinLines();
+// 0 with the number of records found; -1 when every word was ignorable.
+int16_t EstimateMatches(int32_t& count);
+
+// The library calls the query makes besides the start; tests put a recording
+// double in place, a default-constructed value restores the library.
+struct PhraseIndexCalls {
+  std::function<int16_t()> clear_important;
+  std::function<int16_t(char* word)> important;
+  std::function<int16_t(int16_t coding, int16_t conflation, int16_t minimum, int16_t expansion)> option;
+  std::function<int16_t(char* text, int16_t group, int16_t phrase)> search;
+  std::function<int16_t()> and_sets;
+  std::function<int16_t(int32_t* count)> estimate;
+};
+void SetPhraseIndexCalls(PhraseIndexCalls calls);
+
+}  // namespace brev::wordsearch

@@ -1,0 +1,92 @@
+#include "wordsearch/phrase_query.h"
+
+#include "brantel32/brantel32.h"
+#include "core/configuration.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/index_query.h"
+#include "core/record_layer.h"
+#include "core/texts.h"
+#include "forms/form.h"
+#include "ipcstore/ipcstore.h"
+
+namespace brev::wordsearch {
+
+namespace {
+
+constexpr int kConf = 7;
+constexpr int kImportantWords = 30, kImportantWordLength = 12, kImportantWordsOffset = 443;
+constexpr int kTermCodingOffset = 866, kMinimumLengthOffset = 868, kConflationOffset = 869;
+
+PhraseIndexCalls LibraryCalls() {
+  return {[] { return static_cast<int16_t>(clear_important()); },
+          [](char* word) { return static_cast<int16_t>(index_important(word)); },
+          [](int16_t coding, int16_t conflation, int16_t minimum, int16_t expansion) {
+            return static_cast<int16_t>(index_option(coding, conflation, minimum, expansion));
+          },
+          [](char* text, int16_t group, int16_t phrase) {
+            return static_cast<int16_t>(index_search(text, group, phrase));
+          },
+          [] { return static_cast<int16_t>(index_and()); },
+          [](int32_t* count) { return static_cast<int16_t>(index_estimate(count)); }};
+}
+
+PhraseIndexCalls& Calls() {
+  static PhraseIndexCalls calls = LibraryCalls();
+  return calls;
+}
+
+std::string C00Text(int offset, int length) { return core::FieldText(core::FieldAt(kConf, offset, length)); }
+
+int16_t SwitchOn(int offset) { return core::SameText(C00Text(offset, 1), "Y") ? 1 : 0; }
+
+}  // namespace
+
+void SetPhraseIndexCalls(PhraseIndexCalls calls) { Calls() = calls.search ? std::move(calls) : LibraryCalls(); }
+
+int16_t ReadSearchOptions(int highest_record_offset, SearchOptions& options) {
+  core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+  core::db_io_read(kConf, 0, 0);
+  if (core::db_io_erc != 0) return core::db_io_erc;
+  options.highest_record = core::FieldNumber(core::FieldAt(kConf, highest_record_offset, 8, core::kFieldNumber));
+  options.term_coding = SwitchOn(kTermCodingOffset);
+  options.conflation = SwitchOn(kConflationOffset);
+  options.minimum_length =
+      static_cast<int16_t>(core::FieldNumber(core::FieldAt(kConf, kMinimumLengthOffset, 1, core::kFieldNumber)));
+  options.important_words.clear();
+  for (int i = 0; i < kImportantWords; ++i) {
+    std::string word =
+        core::TrimRight(C00Text(kImportantWordsOffset + i * kImportantWordLength, kImportantWordLength));
+    if (word.empty()) break;
+    options.important_words.push_back(std::move(word));
+  }
+  return 0;
+}
+
+void StartQuery(const SearchOptions& options) {
+  core::LoadNoiseWords();
+  PhraseIndexCalls& calls = Calls();
+  calls.clear_important();
+  for (std::string word : options.important_words) calls.important(word.data());
+  calls.option(options.term_coding, options.conflation, options.minimum_length, 0);
+  core::db_io_index_start(options.highest_record);
+}
+
+int16_t SearchPhraseLine(const forms::Form& form, const std::string& line, int16_t field_group) {
+  const int32_t window = form.hWnd();
+  ipc_write("CURRENT_HWND", &window, static_cast<short>(sizeof window));
+  // The library upper-cases and cleans the text in place, and may lengthen
+  // a term by its end mark.
+  std::vector<char> text(line.begin(), line.end());
+  text.resize(line.size() + 256, '\0');
+  return Calls().search(text.data(), field_group, -1);
+}
+
+int16_t JoinLines() { return Calls().and_sets(); }
+
+int16_t EstimateMatches(int32_t& count) {
+  count = 0;
+  return Calls().estimate(&count);
+}
+
+}  // namespace brev::wordsearch

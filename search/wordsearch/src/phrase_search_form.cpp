@@ -1,0 +1,148 @@
+#include "wordsearch/phrase_search_form.h"
+
+#include <array>
+
+#include "app/program_state.h"
+#include "core/form_helpers.h"
+#include "core/texts.h"
+
+namespace brev::wordsearch {
+
+namespace {
+constexpr int kRowHeight = 300;
+constexpr int kBoxWidth = 1250;
+}  // namespace
+
+void PhraseSearchForm::AddDateRow(forms::Container& in, int top, DateRowNames names, DatePairSpec spec) {
+  auto* caption = Add<forms::Label>(names.caption, forms::In(in));
+  caption->Move(120, top + 30, 1800, 255);
+  auto* from = Add<forms::MaskEdBox>(names.from, forms::In(in));
+  from->Move(1980, top, kBoxWidth, kRowHeight);
+  auto* to_caption = Add<forms::Label>(names.to_caption, forms::In(in));
+  to_caption->SetCaption("to");
+  to_caption->Move(3300, top + 30, 300, 255);
+  auto* to = Add<forms::MaskEdBox>(names.to, forms::In(in));
+  to->Move(3640, top, kBoxWidth, kRowHeight);
+  date_rows_.push_back({spec, caption, from, to_caption, to});
+}
+
+void PhraseSearchForm::FinishDateRows() {
+  dates_ = std::make_unique<DatePairs>(std::move(date_rows_));
+  // After the box's own check: notes that leaving a box was refused.
+  for (const DatePair& pair : dates_->Pairs())
+    for (forms::MaskEdBox* box : {pair.from, pair.to})
+      box->Validate.Connect([this](int& Cancel) { box_refused_ = box_refused_ || Cancel != 0; });
+}
+
+forms::Label* PhraseSearchForm::AddCodeRow(forms::Container& in, int top, const char* label, const char* shown,
+                                           const char* codes, CodeSource source, const char* result_label) {
+  auto* caption = Add<forms::Label>(label, forms::In(in));
+  caption->Move(120, top + 30, 1800, 255);
+  auto* list = Add<forms::ComboBox>(shown, forms::In(in));
+  list->SetStyle(forms::vbComboDropdownList);
+  list->SetFontName(kListFont);
+  list->SetFontSize(kListFontSize);
+  list->Move(1980, top, 6000, 315);
+  auto* hidden = Add<forms::ListBox>(codes, forms::In(in));
+  hidden->SetVisible(false);
+  auto box = std::make_unique<CodeListBox>(*list, *hidden, std::move(source));
+  code_lists_.push_back({caption, list, std::move(box), result_label});
+  return caption;
+}
+
+void PhraseSearchForm::AddRecordChoices(forms::Container& in, int left, int top, const char* vital_no) {
+  auto group = [&](const char* frame, const char* caption, int at, std::array<const char*, 3> names,
+                   std::array<forms::OptionButton**, 3> options) {
+    auto* box = Add<forms::Frame>(frame, forms::In(in));
+    box->SetCaption(caption);
+    box->Move(left, at, 2900, 560);
+    const char* captions[] = {"All", "Yes", "No"};
+    for (int i = 0; i < 3; ++i) {
+      *options[i] = Add<forms::OptionButton>(names[i], forms::In(*box));
+      (*options[i])->SetCaption(captions[i]);
+      (*options[i])->Move(120 + i * 900, 240, 800, 255);
+    }
+    (*options[0])->SetValue(true);
+    return box;
+  };
+  frmVital = group("frmVital", "Vital Record", top, {"OptVitalAll", "OptVitalYes", vital_no},
+                   {&OptVitalAll, &OptVitalYes, &OptVitalNo});
+  fraPermanent = group("fraPermanent", "Permanent Record", top + 660, {"optPermAll", "optPermYes", "optPermNo"},
+                       {&optPermAll, &optPermYes, &optPermNo});
+}
+
+void PhraseSearchForm::AddSortFrame(int left, int top, int16_t form_number) {
+  Frame4 = Add<forms::Frame>("Frame4");
+  Frame4->SetCaption("Sort Order");
+  Frame4->Move(left, top, 5200, 720);
+  SortCombo = Add<forms::ComboBox>("SortCombo", forms::In(*Frame4));
+  // A list without typing: a typed text would select no position at all.
+  SortCombo->SetStyle(forms::vbComboDropdownList);
+  SortCombo->SetFontName(kListFont);
+  SortCombo->SetFontSize(kListFontSize);
+  SortCombo->Move(120, 280, 2900, 315);
+  Ascending = Add<forms::OptionButton>("Ascending", forms::In(*Frame4));
+  Ascending->SetCaption("Ascending");
+  Ascending->Move(3200, 200, 1800, 255);
+  Ascending->SetValue(true);
+  Descending = Add<forms::OptionButton>("Descending", forms::In(*Frame4));
+  Descending->SetCaption("Descending");
+  Descending->Move(3200, 440, 1800, 255);
+  sort_ = std::make_unique<SortChoice>(form_number, *SortCombo, *Ascending, *Descending);
+}
+
+void PhraseSearchForm::ResetCodeLists() {
+  for (CodeRow& row : code_lists_) row.box->Reset();
+}
+
+void PhraseSearchForm::ShowCodeListsForStage(bool restriction_stage) {
+  for (CodeRow& row : code_lists_) {
+    for (forms::Control* control : {static_cast<forms::Control*>(row.caption), static_cast<forms::Control*>(row.shown)}) {
+      control->SetVisible(restriction_stage);
+      control->SetEnabled(restriction_stage);
+    }
+  }
+}
+
+void PhraseSearchForm::HandOff(forms::CommandButton& ok, const char* module, const char* list, const char* caption,
+                               bool permanent_first, const std::vector<std::pair<const char*, std::string>>& texts) {
+  box_refused_ = false;
+  ok.SetFocus();
+  if (box_refused_) return;
+  if (!dates_->CheckBoxes()) return;
+  bool restricted = false;
+  std::vector<app::ResultLabel> dates;
+  if (!dates_->ReadRanges(restricted, dates)) return;
+  std::vector<app::ResultLabel> codes;
+  for (CodeRow& row : code_lists_) {
+    const std::string code = row.box->Code();
+    if (!core::SameText(code, "*ALL")) restricted = true;
+    codes.push_back({row.result_label, code, {}});
+  }
+  if (!OptVitalAll->Value()) restricted = true;
+
+  const app::ResultLabel vital{"VitalRecordType", OptVitalAll->Value() ? "*ALL" : OptVitalYes->Value() ? "YES" : "NO", {}};
+  const app::ResultLabel permanent{"PermanentRecord", optPermAll->Value() ? "" : optPermYes->Value() ? "Y" : "N", {}};
+  std::vector<app::ResultLabel> labels = {{"DoRestriction", restricted ? "Y" : "N", {}},
+                                          {"SortField", sort_->SortField(), {}},
+                                          {"Ascending", sort_->AscendingFlag(), {}}};
+  labels.insert(labels.end(), dates.begin(), dates.end());
+  labels.insert(labels.end(), codes.begin(), codes.end());
+  if (permanent_first) {
+    labels.push_back(permanent);
+    labels.push_back(vital);
+  } else {
+    labels.push_back(vital);
+    labels.push_back(permanent);
+  }
+  for (const auto& [name, text] : texts) labels.push_back({name, text, {}});
+  labels.push_back({"parent", "P", {}});
+  try {
+    app::HandOffToResultList(*this, list, labels, caption);
+  } catch (const std::exception& error) {
+    core::ShowDefaultPointer(*this);
+    core::ReportRunTimeError(module, "LISTCLICK", app::ErrorInfo(error));
+  }
+}
+
+}  // namespace brev::wordsearch

@@ -1,0 +1,15 @@
+#include "wordsearch/register.h"
+
+#include "app/available_forms.h"
+#include "forms/forms_collection.h"
+#include "wordsearch/document_phrase_search.h"
+#include "wordsearch/file_phrase_search.h"
+
+namespace brev::wordsearch {
+
+void RegisterWordSearchForms() {
+  app::RegisterForm("pak0", []() -> forms::Form& { return forms::Load<DocumentPhraseSearch>(); });
+  app::RegisterForm("pdk0", []() -> forms::Form& { return forms::Load<FilePhraseSearch>(); });
+}
+
+}  // namespace brev::wordsearch

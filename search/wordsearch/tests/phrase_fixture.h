@@ -1,0 +1,179 @@
+// The phrase search forms in the search program: the sample database with a
+// few records of known words and its word index built again, the main
+// window started, the real pak0 and pdk0 registered, and stand-ins for the
+// other search forms and for the result lists that note what they are told.
+#pragma once
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "core/dictionary_fields.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/record_layer.h"
+#include "forms/button_controls.h"
+#include "word_index_db.h"
+#include "wordsearch/register.h"
+
+namespace brev::wordsearch::testing {
+
+using app::testing::AppFixture;
+
+constexpr int kFile = 13, kDocs = 10, kConf = 7;
+
+// Every hidden label of the result lists as the lists carry them.
+inline const std::vector<std::string>& DocumentListLabels() {
+  static const std::vector<std::string> labels = {
+      "parent", "DoRestriction", "SortField", "Ascending", "text1", "text2", "text3", "text4", "opt1", "opt2", "opt3",
+      "date_from", "date_to", "received_from", "received_to", "sent_from", "sent_to", "evdate1_from", "evdate1_to",
+      "evdate2_from", "evdate2_to", "activeunt_from", "activeunt_to", "archive_from", "archive_to", "doc_type",
+      "author_type", "UserCode1", "UserCode2", "UserCode3", "supplemental", "RecordCategory", "Publication_From",
+      "Publication_To", "OrigOrg", "lblFormat", "MediaType", "PermanentRecord", "VitalRecordType", "CurLoc"};
+  return labels;
+}
+inline const std::vector<std::string>& FolderListLabels() {
+  static const std::vector<std::string> labels = {
+      "parent", "DoRestriction", "SortField", "Ascending", "text1", "text2", "opt1", "opt2", "create_from",
+      "create_to", "closed_from", "closed_to", "archive_from", "archive_to", "evdate1_from", "evdate1_to",
+      "evdate2_from", "evdate2_to", "activeunt_from", "activeunt_to", "disposition", "department", "UserCode1",
+      "UserCode2", "UserCode3", "RCid", "RCname", "RCdesc", "PermanentRecord", "VitalRecordType", "CurLoc"};
+  return labels;
+}
+
+// What the stand-in lists were told, in order ("name=caption").
+inline std::vector<std::string>& Written() {
+  static std::vector<std::string> written;
+  return written;
+}
+
+class NotingLabel : public forms::Label {
+ public:
+  using Label::Label;
+  void SetText(const std::string& text) override {
+    Written().push_back(Name() + "=" + text);
+    Label::SetText(text);
+  }
+};
+
+// A result list: its labels, and its Cancel going back to the phrase form.
+class StandInList : public forms::Form {
+ public:
+  explicit StandInList(const std::string& name) : Form(name) {
+    SetTag(name);
+    SetMdiChild(true);
+    Move(0, 0, 6000, 4000);
+    for (const std::string& label : name == "sal0" ? DocumentListLabels() : FolderListLabels())
+      Add<NotingLabel>(label);
+    auto* goback = Add<forms::CommandButton>("goback");
+    goback->Click.Connect([this] { goback_Click(); });
+  }
+  std::string Label(const std::string& name) const { return FindControl(name)->Text(); }
+
+ private:
+  void goback_Click() {
+    const bool documents = Name() == "sal0";
+    forms::Form& form = app::LoadForm(documents ? "pak0" : "pdk0");
+    form.FindControl("Text1")->SetText(Label("text1"));
+    if (documents) form.FindControl("Text2")->SetText(Label("text2"));
+    form.Show();
+    Unload();
+  }
+};
+
+class PhraseFormsTest : public AppFixture {
+ protected:
+  PhraseFormsTest() {
+    ForgetEarlierQuit();
+    core::InitFileCodes();
+    core::InitDataDictionary();
+    int16_t connection = -1;
+    core::db_io_connect(1, connection);
+    EXPECT_EQ(core::db_io_erc, 0);
+    core::db_io_setDirectory(connection, "data\\general", "GEN");
+    core::db_io_set_connection(connection);
+    for (int file : {kFile, kDocs}) core::db_io_open(file, "");
+    AddDocument("ZR1", 900001, "zebra crossing report", "Quokka Q");
+    AddDocument("ZR2", 900002, "narwhal study", "Zebra Z");
+    AddDocument("ZR3", 900003, "zebra crossing and narwhal", "Smith S");
+    AddFolder("ZZ-1", 900001, "zebra crossing plans");
+    AddFolder("ZZ-2", 900002, "quokka survey");
+    for (int file : {kFile, kDocs}) core::db_io_close(file);
+    const indexbuild::DatabaseIndexResult built = indexbuild::BuildDatabaseIndex(connection, false);
+    EXPECT_EQ(built.status, 0) << built.failed_call;
+    core::db_io_disconnect(1, connection);
+    core::db_io_appTerminate();
+    app::testing::RegisterDoubles();
+    RegisterWordSearchForms();
+    for (const char* name : {"sal0", "sdl0"})
+      app::RegisterForm(name, [n = std::string(name)]() -> forms::Form& { return forms::Load<StandInList>(n); });
+    Written().clear();
+    main_ = &Start();
+  }
+  ~PhraseFormsTest() override {
+    forms::Forms().UnloadAll();
+    for (const char* name : {"sal0", "sdl0"}) app::UnregisterForm(name);
+  }
+
+  // An earlier test's main window ended the program's event loop, which
+  // leaves every later loop (a modal form's) ending at once; a run of the
+  // application's loop clears that.
+  static void ForgetEarlierQuit() {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+  }
+  static void AddDocument(const std::string& regno, int32_t internal, const std::string& abstract,
+                          const std::string& author) {
+    core::ClearRecordBuffer(kDocs);
+    core::SetField(core::FieldAt(kDocs, 588, 10), regno);
+    core::SetField(core::FieldAt(kDocs, 24, 8, core::kFieldNumber), internal);
+    core::SetField(core::DOCS_abstract, abstract);
+    core::SetField(core::DOCS_author, author);
+    core::db_io_add(kDocs);
+    EXPECT_EQ(core::db_io_erc, 0);
+  }
+  static void AddFolder(const std::string& number, int32_t internal, const std::string& title) {
+    core::ClearRecordBuffer(kFile);
+    core::SetField(core::FieldAt(kFile, 0, 20), number);
+    core::SetField(core::FieldAt(kFile, 1028, 4), std::string("0001"));
+    core::SetField(core::FieldAt(kFile, 84, 8, core::kFieldNumber), internal);
+    core::SetField(core::FILE_title1, title);
+    core::db_io_add(kFile);
+    EXPECT_EQ(core::db_io_erc, 0);
+  }
+
+  // Opens a phrase form through its menu command, as the user does.
+  forms::Form& Open(const char* command, const char* name) {
+    h_.Click(*main_, command);
+    forms::Form* form = app::LoadedForm(name);
+    EXPECT_NE(form, nullptr) << name;
+    h_.Activate(*form);
+    return *form;
+  }
+  // A phrase form in its restriction stage after searching `phrase`.
+  forms::Form& AtStageTwo(bool documents, const std::string& phrase = "zebra") {
+    forms::Form& form = Open(documents ? "docphrase" : "Filephrase", documents ? "pak0" : "pdk0");
+    h_.Type(form, "Text1", phrase);
+    h_.Click(form, "OK");
+    EXPECT_TRUE(form.FindControl(documents ? "List" : "list")->Visible());
+    Written().clear();
+    NewPrompts();
+    return form;
+  }
+  std::vector<std::string> NewPrompts() {
+    std::vector<std::string> prompts = h_.Ui().Prompts();
+    prompts.erase(prompts.begin(), prompts.begin() + static_cast<long>(std::min(seen_, prompts.size())));
+    seen_ = h_.Ui().Prompts().size();
+    return prompts;
+  }
+  int LastButtons() { return h_.Ui().MessageBoxes().empty() ? -1 : h_.Ui().MessageBoxes().back().buttons; }
+
+  app::SearchMenu* main_ = nullptr;
+  size_t seen_ = 0;
+};
+
+}  // namespace brev::wordsearch::testing
