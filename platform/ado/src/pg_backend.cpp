@@ -8,6 +8,7 @@
 
 #include "ado/ado.h"
 #include "backend.h"
+#include "pgsession/session_options.h"
 
 namespace brev::ado {
 namespace {
@@ -116,10 +117,11 @@ class PostgresBackend : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> OpenPostgresBackend(const ServerAddress& server, const std::string& password) {
-  const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "application_name",
-                        "connect_timeout", nullptr};
-  const char* values[] = {server.host.c_str(), server.port.c_str(), server.database.c_str(), server.login.c_str(),
-                          password.c_str(),    "WIN1252",           "brevwin",               "10",
+  const char* keys[] = {"host",          "port", "dbname",           "user",    "password", "client_encoding",
+                        "options",       "application_name", "connect_timeout", nullptr};
+  const char* values[] = {server.host.c_str(),         server.port.c_str(), server.database.c_str(),
+                          server.login.c_str(),        password.c_str(),    pgsession::kClientEncoding,
+                          pgsession::kSessionOptions, "brevwin",           "10",
                           nullptr};
   PGconn* conn = PQconnectdbParams(keys, values, 0);
   if (!conn) throw Error("cannot reach the database server: out of memory");

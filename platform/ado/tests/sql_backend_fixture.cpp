@@ -60,6 +60,10 @@ void SqlBackendTest::SetUp() {
   setup_ = Connect('S');
 }
 
+void SqlBackendTest::SetDatabaseDefault(const std::string& setting) {
+  if (server_database_) server_database_->Command("ALTER DATABASE " + server_database_->name() + " SET " + setting);
+}
+
 void SqlBackendTest::TearDown() {
   setup_.reset();
   server_database_.reset();

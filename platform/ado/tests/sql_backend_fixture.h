@@ -43,6 +43,10 @@ class SqlBackendTest : public ::testing::Test {
   // All rows of a query, each row's fields joined by "|" (NULL as "<null>").
   std::vector<std::string> Rows(Connection& connection, const std::string& sql);
 
+  // On PostgreSQL, a default the test database gives the connections opened
+  // after it ("standard_conforming_strings = off"); nothing on SQLite.
+  void SetDatabaseDefault(const std::string& setting);
+
   bool postgres() const;
   testsupport::TempDir dir_;
 

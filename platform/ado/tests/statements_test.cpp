@@ -337,6 +337,27 @@ TEST_F(StatementsTest, EightBitTextsKeepTheirBytes) {
             Strings{"300"});
 }
 
+TEST_F(StatementsTest, QuoteDoubledLiteralsHoldWhateverTheServerDefaultForBackslashes) {
+  // A server whose database reads backslashes as escapes would end this
+  // literal at "x\'" and run the rest as SQL.
+  SetDatabaseDefault("standard_conforming_strings = off");
+  auto connection = Connect('S');
+  const std::string hostile = "x\\' OR 1=1 --";
+  std::string literal = "'";
+  for (char c : hostile) literal += c == '\'' ? std::string("''") : std::string(1, c);
+  literal += "'";
+  Insert("abc_comp", {{"comp_docintno", "300"}, {"comp_filename", hostile.c_str()}});
+  EXPECT_EQ(Rows(*connection, "select comp_docintno from abc_comp where comp_filename = " + literal +
+                                  " and comp_docintno = 300"),
+            Strings{"300"});
+  EXPECT_EQ(Rows(*connection, "select comp_docintno from abc_comp where comp_filename = " + literal +
+                                  " and comp_docintno = 101"),
+            Strings{});
+  // The provider's escape clause keeps its meaning too.
+  EXPECT_EQ(Rows(*connection, "select vers_filename from abc_vers where vers_filename LIKE 'plan 50[%]%'"),
+            Strings{"plan 50%.xls"});
+}
+
 TEST_F(StatementsTest, ConnectionFormsAndFailures) {
   Connection oracle_provider, separate;
   oracle_provider.Open("Provider=MSDAORA.1;Password=pw;User ID=brevant;Data Source=xewcpbd7");

@@ -26,6 +26,7 @@
 
 #include "library.h"
 #include "pg_client.h"
+#include "pgsession/session_options.h"
 #include "record_codec.h"
 #include "recordio/recordio.h"
 #include "sql_table.h"
@@ -555,12 +556,13 @@ bool RecordStoreOnServer(PgServer* server, int* status) {
 }
 
 std::unique_ptr<Store> OpenPgStore(const PgServer& server, int* status) {
-  const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "application_name",
-                        "connect_timeout", nullptr};
+  const char* keys[] = {"host",    "port",           "dbname",          "user",   "password", "client_encoding",
+                        "options", "application_name", "connect_timeout", nullptr};
   // The session names its process, so that an administrator sees who holds it.
   const std::string application = "brevwin-records-" + std::to_string(getpid());
   const char* values[] = {server.host.c_str(), server.port.c_str(), server.database.c_str(), server.user.c_str(),
-                          server.password.c_str(), "WIN1252", application.c_str(), "10", nullptr};
+                          server.password.c_str(), pgsession::kClientEncoding, pgsession::kSessionOptions,
+                          application.c_str(), "10", nullptr};
   PGconn* conn = PQconnectdbParams(keys, values, 0);
   if (!conn || PQstatus(conn) != CONNECTION_OK) {
     PQfinish(conn);
