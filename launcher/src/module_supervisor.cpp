@@ -154,7 +154,9 @@ void StartApplication(int index) {
     // Modules run from the launcher's own program folder only.
     const std::string folder = core::Trim(ProgramPath);
     process::SetSearchPathAllowList(ModuleProgramNames());
-    uint32_t result = process::WinExec(folder + module.program + ".EXE", winmsg::SW_SHOW);
+    // The path goes to the process layer whole: an installation folder with
+    // blanks is never split into a shorter program name.
+    uint32_t result = process::StartProgram(folder + module.program + ".EXE", {});
     core::TraceMsg("After WinExec: status =" + std::to_string(result));
     std::string error;
     if (result > process::kLastErrorCode) {
@@ -164,7 +166,7 @@ void StartApplication(int index) {
       error = WinExecErrorText(result);
       if (result == process::kFileNotFound) {
         core::TraceMsg("Trying WinExec on PATH: " + module.program + ".EXE");
-        result = process::WinExec(module.program + ".EXE", winmsg::SW_SHOW);
+        result = process::StartProgram(module.program + ".EXE", {});
         core::TraceMsg("After WinExec: status =" + std::to_string(result));
         if (result > process::kLastErrorCode) {
           error.clear();
