@@ -193,11 +193,16 @@ void RunSignOnPath() {
     if (CommandLineSwitches.no_network_sign_on) {
       core::TraceMsg("Network logging disabled");
       ShowModal<LoginForm>();
-    } else if (LogAsNetWorkUser()) {
-      SignedOn = 1;
     } else {
-      SignedOn = 0;
-      ShowModal<LoginForm>();
+      const bool signed_on = LogAsNetWorkUser();
+      core::TraceMsg("COPNEW:Timer: After LogAsNetworkUser 1");
+      if (signed_on) {
+        core::TraceMsg("COPNEW:Timer: After LogAsNetworkUser 2");
+        SignedOn = 1;
+      } else {
+        SignedOn = 0;
+        ShowModal<LoginForm>();
+      }
     }
   }
 }
