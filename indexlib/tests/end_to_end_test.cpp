@@ -21,7 +21,7 @@
 #include "recordio/recordio.h"
 #include "recordio/recordio_config.h"
 #include "testsupport/temp_dir.h"
-#include "trace.h"
+#include "testsupport/trace_capture.h"
 #include "vectors.h"
 
 namespace fs = std::filesystem;
@@ -307,16 +307,12 @@ TEST_P(EndToEnd, SynonymSearchesThroughTheToolsThesaurus) {
 
 // The re-check traces each comparison and each synonym it tries.
 TEST_P(EndToEnd, TheRecheckTracesItsComparisons) {
-  brev::testsupport::ScopedEnv trace_file("BREVWIN_TRACE_FILE", (folder_ / "trace.trc").string());
-  ASSERT_EQ(TRACE_Init(), 0);
-  TRACE_Enable(2, -1);
+  const brev::testsupport::TraceCapture capture(2);
   index_option(0, 0, 0, 1);
   index_start(608);
   ASSERT_EQ(search("car", 1), 0);
   EXPECT_EQ(checked_hits(), (std::vector<int32_t>{8}));
-  TRACE_Stop();
-  std::ifstream in(folder_ / "trace.trc");
-  std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string trace = capture.Text();
   for (char& c : trace) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_NE(trace.find(": CMPTOKENS\n"), std::string::npos);
   EXPECT_NE(trace.find(": CMPTOKENS: SRCHTOKEN->TERM=CAR BASETOKEN->TERM="), std::string::npos);

@@ -9,21 +9,15 @@
 #include "forms/testing/harness.h"
 #include "launcher/start_up.h"
 #include "launcher_fixture.h"
-#include "testsupport/files.h"
-#include "trace.h"
+#include "testsupport/trace_capture.h"
 
 namespace brev::launcher {
 namespace {
 
 class FontFiles : public testkit::LauncherFixture {
  protected:
-  FontFiles() {
-    TRACE_Init();
-    TRACE_Enable(8, -1);
-  }
-  ~FontFiles() override { TRACE_Stop(); }
   forms::testing::Harness h_;
-  testsupport::ScopedEnv trace_file_{"BREVWIN_TRACE_FILE", (dir_ / "trace.trc").string()};
+  testsupport::TraceCapture trace_{8};
 };
 
 TEST_F(FontFiles, TheProgramFoldersFontsAreRegisteredAndAMissingOneIsTraced) {
@@ -35,7 +29,7 @@ TEST_F(FontFiles, TheProgramFoldersFontsAreRegisteredAndAMissingOneIsTraced) {
   for (const QString& family : QFontDatabase::families())
     if (!before.contains(family)) added << family;
   EXPECT_FALSE(added.isEmpty()) << "andalemo.ttf gave the forms a family of its own";
-  const std::string trace = testsupport::ReadFileBytes(dir_ / "trace.trc");
+  const std::string trace = trace_.Text();
   EXPECT_NE(trace.find(": Font file not found: 3of9.ttf\n"), std::string::npos) << trace;
   EXPECT_EQ(trace.find("andalemo"), std::string::npos) << trace;
 }

@@ -5,20 +5,14 @@
 #include "core/field_access.h"
 #include "launcher/launcher_files.h"
 #include "launcher_fixture.h"
-#include "testsupport/files.h"
-#include "trace.h"
+#include "testsupport/trace_capture.h"
 
 namespace brev::launcher {
 namespace {
 
 class RepairNumbers : public testkit::LauncherFixture {
  protected:
-  RepairNumbers() {
-    TRACE_Init();
-    TRACE_Enable(8, -1);
-  }
-  ~RepairNumbers() override { TRACE_Stop(); }
-  testsupport::ScopedEnv trace_file_{"BREVWIN_TRACE_FILE", (dir_ / "trace.trc").string()};
+  testsupport::TraceCapture trace_{8};
 };
 
 TEST_F(RepairNumbers, CountersFollowTheHighestNumberInUseAndTheTraceNamesBoth) {
@@ -36,7 +30,7 @@ TEST_F(RepairNumbers, CountersFollowTheHighestNumberInUseAndTheTraceNamesBoth) {
   int32_t counter = 0;
   core::GetField(core::FieldAt(kConf, 43, 8, core::kFieldNumber), counter);
   EXPECT_EQ(counter, 42);
-  const std::string trace = testsupport::ReadFileBytes(dir_ / "trace.trc");
+  const std::string trace = trace_.Text();
   EXPECT_NE(trace.find(": Repair Doc: doc_int_no=42cdoc_int_no=0\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find(": Last Document Internal Number=42\n"), std::string::npos) << trace;
 }

@@ -20,8 +20,7 @@
 #include "launcher/password_rules.h"
 #include "launcher/start_up.h"
 #include "launcher_fixture.h"
-#include "testsupport/files.h"
-#include "trace.h"
+#include "testsupport/trace_capture.h"
 
 namespace brev::launcher {
 namespace {
@@ -251,16 +250,13 @@ TEST_F(SignOn, FunctionRulesTable) {
 }
 
 TEST_F(SignOn, TheNetworkSignOnTracesItsTwoSteps) {
-  testsupport::ScopedEnv trace_file("BREVWIN_TRACE_FILE", (dir_ / "trace.trc").string());
-  ASSERT_EQ(TRACE_Init(), 0);
-  TRACE_Enable(8, -1);
+  const testsupport::TraceCapture capture(8);
   const std::string user = OperatingSystemUser();
   AddUser(user, "SECRET");
   AddGrant(user, "DB1", "CLERK");
   RunSignOnPath();
-  TRACE_Stop();
   EXPECT_EQ(SignedOn, 1) << ::testing::PrintToString(messages_.Prompts());
-  const std::string trace = testsupport::ReadFileBytes(dir_ / "trace.trc");
+  const std::string trace = capture.Text();
   const size_t first = trace.find(": COPNEW:Timer: After LogAsNetworkUser 1\n");
   ASSERT_NE(first, std::string::npos) << trace;
   EXPECT_NE(trace.find(": COPNEW:Timer: After LogAsNetworkUser 2\n", first), std::string::npos) << trace;
