@@ -101,7 +101,9 @@ void RestoreModuleWindow(winmsg::HWND window) {
   winmsg::SetForegroundWindow(window);
 }
 
-void StartApplication(int index) {
+namespace {
+
+void StartModule(int index) {
   if (index < 0 || index >= kModuleCount) return;
   ShowPointer(forms::vbHourglass);
   if (g_start_in_progress) {
@@ -196,6 +198,19 @@ void StartApplication(int index) {
   g_start_in_progress = false;
   if (active && view) view->SetActiveEntryEnabled(index, entry_enabled);
   ShowPointer(forms::vbDefault);
+}
+
+}  // namespace
+
+void StartApplication(int index) {
+  try {
+    StartModule(index);
+  } catch (const std::exception& error) {
+    // The start ends here; the next one must not find this one still going.
+    g_start_in_progress = false;
+    ShowPointer(forms::vbDefault);
+    core::ShowMessage("StartApplication - " + std::string(error.what()) + "\n Line = 0", forms::vbCritical, "");
+  }
 }
 
 bool CloseApplications() {

@@ -14,6 +14,7 @@
 #include "launcher/session_values.h"
 #include "launcher/sign_on_forms.h"
 #include "launcher_fixture.h"
+#include "recording_view.h"
 #include "testsupport/other_user.h"
 #include "winmsg/qt_event_loop.h"
 
@@ -93,6 +94,33 @@ TEST_F(ModuleProgram, StartHideShowAndCloseWithTheLauncher) {
   EXPECT_EQ(Value("FAKE_MODULE"), "started;hide;show;prepare;close;wm_close;ended;");
   EXPECT_FALSE(IsModuleRunning(0));
   EXPECT_EQ(ConnectionSum, 1) << "unmarked once, though told twice";
+}
+
+// An unexpected failure inside a start is reported with the procedure's
+// name and ends that start only: the next start runs.
+TEST_F(ModuleProgram, AFailureInsideAStartIsReportedAndTheNextStartRuns) {
+  SignOn();
+  ASSERT_EQ(SignedOn, 1) << ::testing::PrintToString(messages_.Prompts());
+  Brevwin& main = *LoadedBrevwin();
+  main.Show();
+  testkit::RecordingView failing;
+  failing.fail_entries = true;
+  SetModuleView(&failing);
+  StartApplication(0);
+  SetModuleView(&main);
+  EXPECT_EQ(messages_.Prompts(),
+            std::vector<std::string>{"StartApplication - Object variable or With block variable not set\n Line = 0"});
+  EXPECT_FALSE(IsModuleRunning(0));
+
+  // The next start gets past the guard of a start in progress: here it
+  // finds no program in a folder without one. (A module started here could
+  // not be seen: this process's windows belong to an earlier test's session.)
+  std::filesystem::create_directories(dir_.path() / "c" / "EMPTY");
+  ProgramPath = "C:\\EMPTY\\";
+  messages_.shown.clear();
+  StartApplication(0);
+  EXPECT_EQ(messages_.Prompts(), std::vector<std::string>{"Windows Error starting module - File TELLURN.EXE not found "
+                                                          "in C:\\EMPTY\\ or PATH."});
 }
 
 // An installation folder with a blank, whose module program is missing:
