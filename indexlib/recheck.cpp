@@ -25,6 +25,7 @@ bool is_field_marker(char c) { return c >= 1 && c <= 4; }
 
 bool cmp_tokens(const QueryTerm& term, const QueryTerm& word, const Options& options) {
   trace_line("CmpTokens");
+  trace_line(("CmpTokens: SrchToken->Term=" + term.text + " BaseToken->Term=" + word.text).c_str());
   if (term.kind == kTokenPrefix) return word.text.compare(0, term.text.size(), term.text) == 0;
   if (term.kind == kTokenAll) return true;
   if (term.text == word.text) return true;
@@ -35,8 +36,10 @@ bool cmp_tokens(const QueryTerm& term, const QueryTerm& word, const Options& opt
     if (a == b) return true;
   }
   if (options.synonyms != 0)
-    for (const std::string& synonym : term.synonyms)
+    for (const std::string& synonym : term.synonyms) {
+      trace_line(("CmpTokens: synList->Term=" + synonym).c_str());
       if (synonym == word.text) return true;
+    }
   return false;
 }
 

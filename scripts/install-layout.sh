@@ -2,7 +2,7 @@
 # Lays out an installation under PREFIX and creates the sample records
 # database in the user's data folder when it is missing.
 #
-#   scripts/install-layout.sh PREFIX [--build DIR] [--recreate-sample] [--no-sample]
+#   scripts/install-layout.sh PREFIX [--build DIR] [--recreate-sample] [--no-sample] [--group-shared]
 #
 # PREFIX/
 #   DOVRANE/          the program folder: every program and library of DIR/bin
@@ -17,10 +17,15 @@
 # there, never in the source tree or the program folder. Start the programs
 # with the program folder as working directory, so that "data", "DATA" and
 # "..\data" all name DATA/data.
+#
+# DATA and everything in it are the owner's alone (folders 0700, files 0600):
+# whoever can open a records database reads every record. --group-shared
+# shares them with the owner's group instead (folders 2770, files 0660, and
+# SharedWithGroup=1 in BREVWIN.INI so that the programs make new files alike).
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 PREFIX [--build DIR] [--recreate-sample] [--no-sample]" >&2
+  echo "usage: $0 PREFIX [--build DIR] [--recreate-sample] [--no-sample] [--group-shared]" >&2
   exit 2
 }
 
@@ -28,11 +33,13 @@ source_dir="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="$source_dir/build"
 prefix=""
 sample=create
+group_shared=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) [ $# -ge 2 ] || usage; build_dir="$2"; shift 2 ;;
     --recreate-sample) sample=recreate; shift ;;
     --no-sample) sample=none; shift ;;
+    --group-shared) group_shared=1; shift ;;
     -*) usage ;;
     *) [ -z "$prefix" ] || usage; prefix="$1"; shift ;;
   esac
@@ -55,7 +62,8 @@ case "$data_root/" in
   "$source_dir"/*) echo "$0: the data folder $data_root lies in the source tree" >&2; exit 1 ;;
 esac
 program_dir="$prefix/DOVRANE"
-mkdir -p "$program_dir" "$prefix/TMP" "$data_root/images"
+mkdir -p "$program_dir" "$prefix/TMP"
+(umask 077 && mkdir -p "$data_root/images")
 
 # Programs and the shared libraries they load from their own folder.
 cp -a "$build_dir/bin/." "$program_dir/"
@@ -85,6 +93,8 @@ if [ ! -f "$prefix/BREVWIN.INI" ]; then
 DbType=2
 ; direct-access files stay inside this folder
 FileStoreRoot=$windows_data_root
+; 1: new records files and folders are shared with the owner's group
+SharedWithGroup=$group_shared
 
 ; The SQL tables of every records database, reached by their prefixed names
 ; on the programs' SQL connections.
@@ -105,6 +115,13 @@ esac
 settings="$data_root/data/install.ini"
 if [ -d "$data_root/data" ] && [ ! -e "$settings" ]; then
   (umask 077 && printf '[Installation]\nFallbackPassword=voziredu\n' > "$settings")
+fi
+
+if [ "$group_shared" = 1 ]; then
+  find "$data_root" -type d -exec chmod 2770 {} +
+  find "$data_root" -type f ! -name install.ini -exec chmod 0660 {} +
+else
+  chmod 0700 "$data_root"
 fi
 
 echo "installed in $prefix (programs in $program_dir, data in $data_root)"

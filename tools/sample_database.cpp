@@ -751,6 +751,21 @@ std::span<const SampleUser> SampleUsers() { return kUsers; }
 std::span<const SampleDatabaseInfo> SampleDatabases() { return kDatabases; }
 std::span<const std::string_view> SampleSecurityCodes() { return kSecurityCodes; }
 
+namespace {
+
+// The records are read past the programs' security levels by anyone who can
+// open the files: the data root and everything in it are the owner's alone.
+void MakeOwnersAlone(const fs::path& top) {
+  fs::permissions(top, fs::perms::owner_all);
+  for (const auto& entry : fs::recursive_directory_iterator(top)) {
+    if (entry.is_symlink()) continue;
+    fs::permissions(entry.path(), entry.is_directory() ? fs::perms::owner_all
+                                                       : fs::perms::owner_read | fs::perms::owner_write);
+  }
+}
+
+}  // namespace
+
 SampleOutcome CreateSampleData(const SampleOptions& options) {
   if (options.data_root.empty()) throw std::runtime_error("no data folder given");
   const fs::path root(options.data_root);
@@ -782,6 +797,7 @@ SampleOutcome CreateSampleData(const SampleOptions& options) {
   std::error_code ignored;
   fs::remove_all(building, ignored);
   fs::remove_all(old_data, ignored);
+  MakeOwnersAlone(root);
   return SampleOutcome::Created;
 }
 

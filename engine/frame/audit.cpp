@@ -1,6 +1,7 @@
 // The audit file. Writers in several processes take turns through the
 // file's sharing mode: an open that meets another writer is retried up to six
-// times after a random wait.
+// times after a random wait. A file that cannot be opened for any other
+// reason is reported once and then left alone until the audit settings change.
 #include "engine/audit.h"
 
 #include <unistd.h>
@@ -68,7 +69,7 @@ void Audit_Error(std::string_view message) {
 
 void Append_Audit_Line(std::string_view action) {
   HostMessageState& messages = State().Part<HostMessageState>();
-  if (messages.audit_busy) return;
+  if (messages.audit_busy || Settings().audit.unavailable) return;
   messages.audit_busy = true;
   const uint8_t remembered_abort = State().abort_flag;
   const std::string file_name = Settings().audit.file;
@@ -77,11 +78,14 @@ void Append_Audit_Line(std::string_view action) {
   int result = kIoFileNotFound;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     result = file.Open(Host_Path(file_name), FileAccessMode::kUpdate, OpenDisposition::kOpenOrCreate);
-    if (result == kIoOk) break;
+    // Only another writer is worth waiting for: a missing folder or a refused
+    // access stays so, and every audited error would wait through the retries.
+    if (result == kIoOk || (result != kIoSharingViolation && result != kIoLockViolation)) break;
     if (attempt + 1 < kAttempts) Delay(Random_Wait());
   }
 
   if (result != kIoOk) {
+    if (result != kIoSharingViolation && result != kIoLockViolation) Settings().audit.unavailable = true;
     Post_Error(kErrorInterrupted, "Could not write to Audit file \"" + file_name + "\", Code=" + std::to_string(result));
   } else {
     DateTimeRecord now;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -80,7 +81,7 @@ class CompoundFile {
     if (size < mini_cutoff_) {
       data = Mini_Chain(start, size);
     } else {
-      data = Chain(start, sector_size_, fat_, [this](uint32_t s) { return Sector_Offset(s); }, bytes_);
+      data = Chain(start, sector_size_, fat_, [this](uint32_t s) { return Sector_Offset(s); }, bytes_, size);
     }
     if (!data || data->size() < size) return {};
     data->resize(size);
@@ -111,15 +112,19 @@ class CompoundFile {
     return static_cast<std::size_t>(offset);
   }
 
-  // Follows a chain through the given table; fails on a loop or a sector
-  // outside the source.
+  // Follows a chain through the given table, up to `limit` bytes (a stream's
+  // declared size); fails on a loop or a sector outside the source. Each
+  // sector is taken once at most, so a damaged table costs no more steps or
+  // memory than the file has sectors, however large the table claims to be.
   template <class Locate>
   static std::optional<std::vector<uint8_t>> Chain(uint32_t start, uint32_t unit, const std::vector<uint32_t>& table,
-                                                   Locate locate, const std::vector<uint8_t>& source) {
+                                                   Locate locate, const std::vector<uint8_t>& source,
+                                                   uint64_t limit = UINT64_MAX) {
     std::vector<uint8_t> out;
-    std::size_t steps = 0;
-    for (uint32_t s = start; s != kEndOfChain; s = table[s]) {
-      if (s >= table.size() || ++steps > table.size()) return {};
+    std::vector<bool> visited(table.size(), false);
+    for (uint32_t s = start; s != kEndOfChain && out.size() < limit; s = table[s]) {
+      if (s >= table.size() || visited[s]) return {};
+      visited[s] = true;
       const std::optional<std::size_t> at = locate(s);
       if (!at) return {};
       out.insert(out.end(), source.begin() + static_cast<std::ptrdiff_t>(*at),
@@ -138,7 +143,7 @@ class CompoundFile {
           if (at + mini > mini_stream_.size()) return {};
           return static_cast<std::size_t>(at);
         },
-        mini_stream_);
+        mini_stream_, size);
   }
 
   static std::vector<uint32_t> Words(const std::vector<uint8_t>& bytes) {
@@ -190,7 +195,7 @@ class CompoundFile {
     }
     const uint32_t root_start = Entry_U32(0, 116);
     if (root_start != kEndOfChain && root_start != kNoStream) {
-      auto mini_stream = Chain(root_start, sector_size_, fat_, locate, bytes_);
+      auto mini_stream = Chain(root_start, sector_size_, fat_, locate, bytes_, Entry_U32(0, 120));
       if (!mini_stream) return false;
       mini_stream_ = std::move(*mini_stream);
     }

@@ -114,14 +114,15 @@ void Post_Error(int16_t code, std::string_view detail_in) {
   if (code != kErrorInternal) text = std::string(prefixed ? kErrorPrefix : "") + " " + text;
   if (text.size() > kShortStringMax) text.resize(kShortStringMax);
 
-  Audit_Error(text);
-
   const bool area_empty = state.message_area[0] == '\0';
   if (area_empty) {
     Copy_Into_Area(state, text + '\0');
   } else if (Is_Fatal(code)) {
     Copy_Into_Area(state, text + "  preceded by " + Trim_Area(state.message_area) + '\0');
   }
+  // Audited once the message stands, so that a failing audit file cannot
+  // take the place of the error it was to record.
+  Audit_Error(text);
   if (Is_Fatal(code)) End_With_Fatal_Message(text);
 }
 

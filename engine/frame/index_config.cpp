@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include "engine/case_tables.h"
 #include "engine/code_pages.h"
@@ -629,7 +632,29 @@ void Free_Config(IndexConfig& config) {
 
 // ---- matching ----
 
-bool Wildcard_Match(std::string_view name, std::string_view pattern) {
+namespace {
+
+// Results already known within one match, so that a pattern with many "*"
+// (or a rule with many "**" folder steps) is settled once per pair of
+// positions instead of once per way of reaching them.
+template <class Key>
+class Memo {
+ public:
+  template <class Compute>
+  bool Get(const Key& key, Compute compute) {
+    if (const auto found = known_.find(key); found != known_.end()) return found->second;
+    const bool result = compute();
+    known_.emplace(key, result);
+    return result;
+  }
+
+ private:
+  std::map<Key, bool> known_;
+};
+
+using WildcardMemo = Memo<std::tuple<const char*, std::size_t, const char*, std::size_t>>;
+
+bool Wildcard_Match(std::string_view name, std::string_view pattern, WildcardMemo& memo) {
   if (pattern == "*" || pattern == name) return true;
   if (pattern.find_first_of("?*") == std::string_view::npos) return false;
   if (pattern == "?") return name.size() <= 1;
@@ -648,7 +673,11 @@ bool Wildcard_Match(std::string_view name, std::string_view pattern) {
         break;
       }
       const std::string_view rest = pattern.substr(j + 1, 99);
-      for (std::size_t k = i; k < name.size() && !settled; ++k) settled = Wildcard_Match(name.substr(k, 99), rest);
+      for (std::size_t k = i; k < name.size() && !settled; ++k) {
+        const std::string_view tail = name.substr(k, 99);
+        settled = memo.Get({tail.data(), tail.size(), rest.data(), rest.size()},
+                           [&] { return Wildcard_Match(tail, rest, memo); });
+      }
       mismatch = !settled;
       break;
     }
@@ -663,8 +692,19 @@ bool Wildcard_Match(std::string_view name, std::string_view pattern) {
   return settled && !mismatch;
 }
 
+}  // namespace
+
+bool Wildcard_Match(std::string_view name, std::string_view pattern) {
+  WildcardMemo memo;
+  return Wildcard_Match(name, pattern, memo);
+}
+
+namespace {
+
+using FolderMemo = Memo<std::pair<std::size_t, std::size_t>>;
+
 bool Match_Rule_Folders(const std::vector<std::string>& files, const Config_Rule& rule, std::size_t fi, bool full,
-                        std::size_t ri) {
+                        std::size_t ri, FolderMemo& memo) {
   const auto& rules = rule.folders;
   const std::size_t k = rules.size(), c = files.size();
   if (k == 0) return true;
@@ -686,7 +726,8 @@ bool Match_Rule_Folders(const std::vector<std::string>& files, const Config_Rule
         break;
       }
       ++ri;
-      for (std::size_t f = fi; f <= c && !settled; ++f) settled = Match_Rule_Folders(files, rule, f, full, ri);
+      for (std::size_t f = fi; f <= c && !settled; ++f)
+        settled = memo.Get({f, ri}, [&] { return Match_Rule_Folders(files, rule, f, full, ri, memo); });
       mismatch = !settled;
     } else if (pattern == "*" || pattern == "*.*") {
       ++ri;
@@ -694,7 +735,7 @@ bool Match_Rule_Folders(const std::vector<std::string>& files, const Config_Rule
     } else {
       const ParameterList r = SplitPath(pattern);
       const ParameterList f = SplitPath(F(fi));
-      if (Wildcard_Match(f.slots[0], r.slots[0]) && Wildcard_Match(f.slots[1], r.slots[1])) {
+      if (engine::Wildcard_Match(f.slots[0], r.slots[0]) && engine::Wildcard_Match(f.slots[1], r.slots[1])) {
         ++ri;
         ++fi;
       } else {
@@ -705,6 +746,14 @@ bool Match_Rule_Folders(const std::vector<std::string>& files, const Config_Rule
   if (!settled) settled = (ri > k || (ri == k && R(k) == "**")) && fi > c;
   if (full) return settled && !mismatch;
   return !mismatch && (settled || fi > c);
+}
+
+}  // namespace
+
+bool Match_Rule_Folders(const std::vector<std::string>& files, const Config_Rule& rule, std::size_t fi, bool full,
+                        std::size_t ri) {
+  FolderMemo memo;
+  return Match_Rule_Folders(files, rule, fi, full, ri, memo);
 }
 
 namespace {

@@ -135,6 +135,7 @@ void Store_Record(const TDefaultSettings& r) {
   s.permissions.annotate = r.annotation_allowed != 0;
   s.permissions.copy = r.copy_allowed != 0;
   s.audit.on = r.audit_on != 0;
+  s.audit.unavailable = false;  // new audit settings try the file again
   s.audit.user_id = Trim_Blanks(Record_Text(r.audit_user_id, sizeof r.audit_user_id)).substr(0, 80);
   s.audit.file = Trim_Blanks(Record_Text(r.audit_file, sizeof r.audit_file));
   s.audit.errors = r.audit_errors != 0;

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +22,7 @@
 #include "recordio/recordio.h"
 #include "recordio/recordio_config.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/trace_capture.h"
 #include "vectors.h"
 
 namespace fs = std::filesystem;
@@ -321,6 +322,20 @@ TEST_P(EndToEnd, SynonymSearchesThroughTheToolsThesaurus) {
     ASSERT_EQ(search(c.line, 1), 0) << c.line;
     EXPECT_EQ(checked_hits(), c.hits) << c.line << ", synonyms " << c.synonyms;
   }
+}
+
+// The re-check traces each comparison and each synonym it tries.
+TEST_P(EndToEnd, TheRecheckTracesItsComparisons) {
+  const brev::testsupport::TraceCapture capture(2);
+  index_option(0, 0, 0, 1);
+  index_start(608);
+  ASSERT_EQ(search("car", 1), 0);
+  EXPECT_EQ(checked_hits(), (std::vector<int32_t>{8}));
+  std::string trace = capture.Text();
+  for (char& c : trace) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_NE(trace.find(": CMPTOKENS\n"), std::string::npos);
+  EXPECT_NE(trace.find(": CMPTOKENS: SRCHTOKEN->TERM=CAR BASETOKEN->TERM="), std::string::npos);
+  EXPECT_NE(trace.find(": CMPTOKENS: SYNLIST->TERM=AUTOMOBILE\n"), std::string::npos);
 }
 
 // A rebuild without a list keeps the thesaurus; a bad list fails before the

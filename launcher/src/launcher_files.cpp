@@ -49,15 +49,21 @@ std::optional<int32_t> HighestInternalNumber(int file, const core::FieldDescript
   return highest;
 }
 
-void RepairCounter(int file, const core::FieldDescriptor& number, int16_t key, int32_t limit,
-                   const core::FieldDescriptor& counter, const std::string& trace) {
+// Sets the counter to the highest number in use when they differ; the trace
+// names both ("Repair: fi_int_no=" + number + "cfi_int_no=" + counter), none
+// when `number_trace` is empty. The highest number read, if any.
+std::optional<int32_t> RepairCounter(int file, const core::FieldDescriptor& number, int16_t key, int32_t limit,
+                                     const core::FieldDescriptor& counter, const std::string& number_trace,
+                                     const std::string& counter_trace) {
   const auto highest = HighestInternalNumber(file, number, key, limit);
-  if (!highest) return;
+  if (!highest) return highest;
   int32_t current = 0;
   core::GetField(counter, current);
-  if (*highest == current) return;
-  if (!trace.empty()) core::TraceMsg(trace + std::to_string(*highest) + "c" + trace.substr(8) + std::to_string(current));
+  if (*highest == current) return highest;
+  if (!number_trace.empty())
+    core::TraceMsg(number_trace + std::to_string(*highest) + counter_trace + std::to_string(current));
   core::SetField(counter, *highest);
+  return highest;
 }
 
 }  // namespace
@@ -183,16 +189,17 @@ void RepairInternalNo(const std::string& database_name) {
   const auto number = core::kFieldNumber;
   core::TraceMsg("Repair File Internal Number");
   RepairCounter(kFile, FieldAt(kFile, 84, 8, number), 2, 99999999, FieldAt(kConf, 51, 8, number),
-                "Repair: fi_int_no=");
+                "Repair: fi_int_no=", "cfi_int_no=");
   core::TraceMsg("Repair Document Internal Number");
-  RepairCounter(kDocs, FieldAt(kDocs, 24, 8, number), 1, 99999999, FieldAt(kConf, 43, 8, number),
-                "Repair Doc: doc_int_no=");
+  if (const auto last = RepairCounter(kDocs, FieldAt(kDocs, 24, 8, number), 1, 99999999, FieldAt(kConf, 43, 8, number),
+                                      "Repair Doc: doc_int_no=", "cdoc_int_no="))
+    core::TraceMsg("Last Document Internal Number=" + std::to_string(*last));
   if (core::SameText(database_name, "STANDARD"))
     RepairCounter(kBox, FieldAt(kBox, 268, 8, number), 2, 99999999, FieldAt(kConf, 952, 8, number),
-                  "Repair: bx_int_no=");
+                  "Repair: bx_int_no=", "cbx_int_no=");
   core::db_io_open(kKwth, "");
   if (db_io_erc == 0) {
-    RepairCounter(kKwth, FieldAt(kKwth, 51, 6, number), 2, 999999, FieldAt(kConf, 946, 6, number), "");
+    RepairCounter(kKwth, FieldAt(kKwth, 51, 6, number), 2, 999999, FieldAt(kConf, 946, 6, number), "", "");
     core::db_io_close(kKwth);
   }
   core::db_io_rewrite(kConf);

@@ -280,6 +280,15 @@ void Brevwin::Form_Activate() {
 }
 
 void Brevwin::ConfigBrevwin() {
+  // A failure ends the shaping; what was set keeps its new state.
+  try {
+    ShapeForUser();
+  } catch (const std::exception& error) {
+    core::ShowMessage(std::string("Error in ConfigBrevwin- ") + error.what(), forms::vbOKOnly, "");
+  }
+}
+
+void Brevwin::ShapeForUser() {
   core::TraceMsg("ConfigBrevwin Start");
   for (int tab = 1; tab <= 4; ++tab) SSActiveTabs1->SetTabVisible(tab, true);
   if (QueryLauncherMode) {

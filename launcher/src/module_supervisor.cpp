@@ -101,7 +101,9 @@ void RestoreModuleWindow(winmsg::HWND window) {
   winmsg::SetForegroundWindow(window);
 }
 
-void StartApplication(int index) {
+namespace {
+
+void StartModule(int index) {
   if (index < 0 || index >= kModuleCount) return;
   ShowPointer(forms::vbHourglass);
   if (g_start_in_progress) {
@@ -154,7 +156,9 @@ void StartApplication(int index) {
     // Modules run from the launcher's own program folder only.
     const std::string folder = core::Trim(ProgramPath);
     process::SetSearchPathAllowList(ModuleProgramNames());
-    uint32_t result = process::WinExec(folder + module.program + ".EXE", winmsg::SW_SHOW);
+    // The path goes to the process layer whole: an installation folder with
+    // blanks is never split into a shorter program name.
+    uint32_t result = process::StartProgram(folder + module.program + ".EXE", {});
     core::TraceMsg("After WinExec: status =" + std::to_string(result));
     std::string error;
     if (result > process::kLastErrorCode) {
@@ -164,7 +168,7 @@ void StartApplication(int index) {
       error = WinExecErrorText(result);
       if (result == process::kFileNotFound) {
         core::TraceMsg("Trying WinExec on PATH: " + module.program + ".EXE");
-        result = process::WinExec(module.program + ".EXE", winmsg::SW_SHOW);
+        result = process::StartProgram(module.program + ".EXE", {});
         core::TraceMsg("After WinExec: status =" + std::to_string(result));
         if (result > process::kLastErrorCode) {
           error.clear();
@@ -194,6 +198,19 @@ void StartApplication(int index) {
   g_start_in_progress = false;
   if (active && view) view->SetActiveEntryEnabled(index, entry_enabled);
   ShowPointer(forms::vbDefault);
+}
+
+}  // namespace
+
+void StartApplication(int index) {
+  try {
+    StartModule(index);
+  } catch (const std::exception& error) {
+    // The start ends here; the next one must not find this one still going.
+    g_start_in_progress = false;
+    ShowPointer(forms::vbDefault);
+    core::ShowMessage("StartApplication - " + std::string(error.what()) + "\n Line = 0", forms::vbCritical, "");
+  }
 }
 
 bool CloseApplications() {

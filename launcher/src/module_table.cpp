@@ -3,7 +3,9 @@
 #include "codepage/codepage.h"
 #include "core/configuration.h"
 #include "core/module_windows.h"
+#include "core/show_message.h"
 #include "core/texts.h"
+#include "forms/run_time_error.h"
 #include "forms/ui_services.h"
 #include "launcher/launcher_state.h"
 #include "launcher/session_values.h"
@@ -157,18 +159,29 @@ void UnMarkActiveApp(int index) {
   if (ModuleMarked[index]) ConnectionSum = static_cast<int16_t>(ConnectionSum - GetModuleConnections(index));
   ModuleMarked[index] = false;
   if (ConnectionSum <= 0) ConnectionSum = 1;
-  if (g_view) {
-    g_view->SetModuleChecked(index, false);
-    if (!IsAdminModule(index)) {
-      bool other_running = false;
-      for (int i = 1; i < kModuleCount && !other_running; ++i)
-        if (i != index && IsModuleRunning(i)) other_running = true;
-      if (AnyAdministrationSwitch() && !other_running && !QueryLauncherMode) g_view->SetAdministrationEnabled(true);
-    } else {
-      g_view->SetFunctionMenuEnabled(true);
+  // A failing step is reported and the next one runs.
+  auto step = [](const auto& action) {
+    try {
+      action();
+    } catch (const std::exception& error) {
+      core::ShowMessage("UnMarkActiveApp Error, Err no: " + std::to_string(forms::ErrorNumberOf(error)),
+                        forms::vbOKOnly, "");
     }
+  };
+  if (g_view) {
+    step([&] { g_view->SetModuleChecked(index, false); });
+    step([&] {
+      if (!IsAdminModule(index)) {
+        bool other_running = false;
+        for (int i = 1; i < kModuleCount && !other_running; ++i)
+          if (i != index && IsModuleRunning(i)) other_running = true;
+        if (AnyAdministrationSwitch() && !other_running && !QueryLauncherMode) g_view->SetAdministrationEnabled(true);
+      } else {
+        g_view->SetFunctionMenuEnabled(true);
+      }
+    });
   }
-  UpdateModuleButton(index, false);
+  step([&] { UpdateModuleButton(index, false); });
   core::TraceMsg("UnMarkActiveApp Start");
 }
 

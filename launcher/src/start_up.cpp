@@ -1,5 +1,7 @@
 #include "launcher/start_up.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "codepage/codepage.h"
@@ -12,6 +14,7 @@
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "forms/font_files.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
 #include "launcher/command_line.h"
@@ -62,8 +65,23 @@ void MoveToStandardPathFolder() {
   if (!error) WriteValue("STD_PATH_CHANGE", "Y");
 }
 
+void RegisterFontFiles() {
+  const std::string folder = core::GetProgramPath();
+  for (const char* name : {"3of9.ttf", "andalemo.ttf"}) {
+    const std::string path = paths::ToPosix(folder + name);
+    struct stat info {};
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      core::TraceMsg(std::string("Font file not found: ") + name);
+      continue;
+    }
+    // A file that is no font is passed over, as the start-up ignores it.
+    if (forms::AddFontFile(path).empty()) core::TraceMsg(std::string("Font file not registered: ") + name);
+  }
+}
+
 bool Main(const std::string& command_line) {
   MainWindowLoaded = false;
+  RegisterFontFiles();
   forms::Screen::SetMousePointer(forms::vbHourglass);
   ConnectionHandle = -1;
   InitIpcValues();
@@ -193,11 +211,16 @@ void RunSignOnPath() {
     if (CommandLineSwitches.no_network_sign_on) {
       core::TraceMsg("Network logging disabled");
       ShowModal<LoginForm>();
-    } else if (LogAsNetWorkUser()) {
-      SignedOn = 1;
     } else {
-      SignedOn = 0;
-      ShowModal<LoginForm>();
+      const bool signed_on = LogAsNetWorkUser();
+      core::TraceMsg("COPNEW:Timer: After LogAsNetworkUser 1");
+      if (signed_on) {
+        core::TraceMsg("COPNEW:Timer: After LogAsNetworkUser 2");
+        SignedOn = 1;
+      } else {
+        SignedOn = 0;
+        ShowModal<LoginForm>();
+      }
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/configuration.h"
+#include "forms/run_time_error.h"
 #include "forms/testing/harness.h"
 #include "ipcstore/session.h"
 #include "launcher/colours_form.h"
@@ -64,6 +65,22 @@ std::vector<int> VisibleTabs(Brevwin& main) {
   for (int tab = 1; tab <= 4; ++tab)
     if (main.SSActiveTabs1->TabVisible(tab)) shown.push_back(tab);
   return shown;
+}
+
+// A failure while the window is shaped is reported with the routine's text
+// and ends the shaping; what was set before keeps its new state.
+TEST_F(MainWindow, AFailureWhileShapingIsReportedAndEndsTheShaping) {
+  Brevwin& main = Shaped({16});
+  ASSERT_EQ(main.SSActiveTabs1->SelectedTab(), 4);
+  main.SSActiveTabs1->OnChange = [] {
+    throw forms::RunTimeError(forms::kErrObjectNotSet, "Object variable or With block variable not set");
+  };
+  messages_.shown.clear();
+  core::CodeSwitches1[2] = "Y";
+  main.ConfigBrevwin();  // tab 1 comes first again: the change of tab fails
+  EXPECT_EQ(messages_.Prompts(),
+            std::vector<std::string>{"Error in ConfigBrevwin- Object variable or With block variable not set"});
+  EXPECT_TRUE(main.Toolbar[2]->Visible()) << "set before the failure";
 }
 
 TEST_F(MainWindow, ConfigBrevwinLayoutTable) {

@@ -14,6 +14,8 @@
 #include "launcher/session_values.h"
 #include "launcher/sign_on_forms.h"
 #include "launcher_fixture.h"
+#include "recording_view.h"
+#include "testsupport/other_user.h"
 #include "winmsg/qt_event_loop.h"
 
 namespace brev::launcher {
@@ -52,16 +54,20 @@ class ModuleProgram : public testkit::LauncherFixture {
     }
     return done();
   }
+  // Signs JSMITH on through the login form.
+  void SignOn() {
+    auto& login = h_.Load<LoginForm>();
+    login.UID->SetText("JSMITH");
+    login.PWD->SetText("SECRET");
+    login.Combo1->GotFocus.Raise();
+    login.Combo1->SetListIndex(0);
+    login.ok->Click.Raise();
+  }
   std::vector<std::string> registered_;
 };
 
 TEST_F(ModuleProgram, StartHideShowAndCloseWithTheLauncher) {
-  auto& login = h_.Load<LoginForm>();
-  login.UID->SetText("JSMITH");
-  login.PWD->SetText("SECRET");
-  login.Combo1->GotFocus.Raise();
-  login.Combo1->SetListIndex(0);
-  login.ok->Click.Raise();
+  SignOn();
   ASSERT_EQ(SignedOn, 1) << ::testing::PrintToString(messages_.Prompts());
   Brevwin& main = *LoadedBrevwin();
   main.Show();
@@ -88,6 +94,65 @@ TEST_F(ModuleProgram, StartHideShowAndCloseWithTheLauncher) {
   EXPECT_EQ(Value("FAKE_MODULE"), "started;hide;show;prepare;close;wm_close;ended;");
   EXPECT_FALSE(IsModuleRunning(0));
   EXPECT_EQ(ConnectionSum, 1) << "unmarked once, though told twice";
+}
+
+// An unexpected failure inside a start is reported with the procedure's
+// name and ends that start only: the next start runs.
+TEST_F(ModuleProgram, AFailureInsideAStartIsReportedAndTheNextStartRuns) {
+  SignOn();
+  ASSERT_EQ(SignedOn, 1) << ::testing::PrintToString(messages_.Prompts());
+  Brevwin& main = *LoadedBrevwin();
+  main.Show();
+  testkit::RecordingView failing;
+  failing.fail_entries = true;
+  SetModuleView(&failing);
+  StartApplication(0);
+  SetModuleView(&main);
+  EXPECT_EQ(messages_.Prompts(),
+            std::vector<std::string>{"StartApplication - Object variable or With block variable not set\n Line = 0"});
+  EXPECT_FALSE(IsModuleRunning(0));
+
+  // The next start gets past the guard of a start in progress: here it
+  // finds no program in a folder without one. (A module started here could
+  // not be seen: this process's windows belong to an earlier test's session.)
+  std::filesystem::create_directories(dir_.path() / "c" / "EMPTY");
+  ProgramPath = "C:\\EMPTY\\";
+  messages_.shown.clear();
+  StartApplication(0);
+  EXPECT_EQ(messages_.Prompts(), std::vector<std::string>{"Windows Error starting module - File TELLURN.EXE not found "
+                                                          "in C:\\EMPTY\\ or PATH."});
+}
+
+// An installation folder with a blank, whose module program is missing:
+// another user's program at the folder's first word never runs as the
+// signed-on user; the start fails as a missing program does.
+TEST_F(ModuleProgram, AProgramPlantedAtTheFolderNamesFirstWordNeverRuns) {
+  using testsupport::OtherUser;
+  if (!OtherUser::Available()) GTEST_SKIP() << "needs root to make a second user";
+  namespace fs = std::filesystem;
+  const fs::path drive = dir_.path() / "c", marker_folder = dir_.path() / "shared";
+  fs::create_directories(drive / "Program Files" / "BREV");
+  fs::create_directory(marker_folder);
+  fs::permissions(dir_.path(), fs::perms(0711));
+  fs::permissions(drive, fs::perms(01777));
+  fs::permissions(marker_folder, fs::perms(01777));
+  const fs::path marker = marker_folder / "ran";
+  ASSERT_EQ(OtherUser::Run("printf '#!/bin/sh\\ntouch " + marker.string() + "\\n' > '" + (drive / "Program").string() +
+                           "' && chmod 755 '" + (drive / "Program").string() + "'"),
+            0);
+  ProgramPath = "C:\\Program Files\\BREV\\";
+  WriteValue("BREVWIN_PATH", ProgramPath);
+
+  SignOn();
+  ASSERT_EQ(SignedOn, 1) << ::testing::PrintToString(messages_.Prompts());
+  LoadedBrevwin()->Show();
+
+  StartApplication(0);
+  EXPECT_EQ(messages_.Prompts(), std::vector<std::string>{"Windows Error starting module - File TELLURN.EXE not found "
+                                                          "in C:\\Program Files\\BREV\\ or PATH."});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(fs::exists(marker));
+  EXPECT_FALSE(IsModuleRunning(0));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "launcher/module_supervisor.h"
 #include "launcher/module_table.h"
 #include "launcher/session_values.h"
+#include "message_recorder.h"
 #include "recording_view.h"
 #include "winmsg/message_hook.h"
 #include "winmsg/winmsg.h"
@@ -85,6 +86,18 @@ TEST_F(ModuleTableTest, ConnectionSumCountsEachMarkOnceAndNeverDropsBelowOne) {
   EXPECT_FALSE(view_.Checked(2));
   UnMarkActiveApp(5);
   EXPECT_EQ(ConnectionSum, 1);
+}
+
+// A failing step of the unmarking is reported and the procedure goes on.
+TEST_F(ModuleTableTest, AFailingStepOfTheUnmarkingIsReportedAndTheRestRuns) {
+  core::testkit::MessageRecorder messages;
+  MarkActiveApp(2);
+  view_.SetButtonMarked(2, true);
+  view_.fail_checks = true;
+  UnMarkActiveApp(2);
+  EXPECT_EQ(messages.Prompts(), std::vector<std::string>{"UnMarkActiveApp Error, Err no: 91"});
+  EXPECT_EQ(ConnectionSum, 1);
+  EXPECT_FALSE(view_.ButtonMarked(2)) << "the button is brought in step after the failure";
 }
 
 TEST_F(ModuleTableTest, ConnectionLimitTable) {

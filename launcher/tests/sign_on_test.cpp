@@ -17,7 +17,10 @@
 #include "launcher/main_window.h"
 #include "launcher/session_values.h"
 #include "launcher/sign_on_forms.h"
+#include "launcher/password_rules.h"
+#include "launcher/start_up.h"
 #include "launcher_fixture.h"
+#include "testsupport/trace_capture.h"
 
 namespace brev::launcher {
 namespace {
@@ -244,6 +247,19 @@ TEST_F(SignOn, FunctionRulesTable) {
     forms::Forms().UnloadAll();
     SetProcessEnder([](int status) { throw LauncherEnded{status}; });
   }
+}
+
+TEST_F(SignOn, TheNetworkSignOnTracesItsTwoSteps) {
+  const testsupport::TraceCapture capture(8);
+  const std::string user = OperatingSystemUser();
+  AddUser(user, "SECRET");
+  AddGrant(user, "DB1", "CLERK");
+  RunSignOnPath();
+  EXPECT_EQ(SignedOn, 1) << ::testing::PrintToString(messages_.Prompts());
+  const std::string trace = capture.Text();
+  const size_t first = trace.find(": COPNEW:Timer: After LogAsNetworkUser 1\n");
+  ASSERT_NE(first, std::string::npos) << trace;
+  EXPECT_NE(trace.find(": COPNEW:Timer: After LogAsNetworkUser 2\n", first), std::string::npos) << trace;
 }
 
 TEST_F(SignOn, TheDatabaseSelectionSignsOnAtOnceWithOneGrant) {

@@ -3,12 +3,15 @@
 // their original text; only lines that Set writes are built anew.
 #include "inifile/ini_document.h"
 
+#include <unordered_set>
+
 #include "codepage/codepage.h"
 
 namespace brev::inifile {
 namespace {
 
 using brev::codepage::EqualsNoCase1252;
+using brev::codepage::ToUpper1252;
 
 std::string_view Trim(std::string_view s) {
   size_t b = s.find_first_not_of(" \t");
@@ -79,10 +82,14 @@ IniDocument::Section* IniDocument::Find(std::string_view section) {
   return const_cast<Section*>(static_cast<const IniDocument*>(this)->Find(section));
 }
 
+// Names are listed once each, as the first line spells them; the names seen
+// are kept upper-cased in a set, so that a file with many names lists in
+// time proportional to its size.
 std::vector<std::string> IniDocument::SectionNames() const {
   std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
   for (const Section& s : sections_)
-    if (s.has_header && Find(s.name) == &s) names.push_back(s.name);
+    if (s.has_header && seen.insert(ToUpper1252(s.name)).second) names.push_back(s.name);
   return names;
 }
 
@@ -92,12 +99,9 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
   std::vector<std::string> keys;
   const Section* s = Find(section);
   if (!s) return keys;
-  for (const Line& l : s->lines) {
-    if (!l.is_pair) continue;
-    bool seen = false;
-    for (const std::string& k : keys) seen = seen || EqualsNoCase1252(k, l.key);
-    if (!seen) keys.push_back(l.key);
-  }
+  std::unordered_set<std::string> seen;
+  for (const Line& l : s->lines)
+    if (l.is_pair && seen.insert(ToUpper1252(l.key)).second) keys.push_back(l.key);
   return keys;
 }
 

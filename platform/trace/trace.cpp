@@ -22,13 +22,42 @@ int g_fd = -1;
 std::atomic<unsigned> g_channels{0};
 std::string g_path;
 
-std::string DefaultPath() {
-  if (const char* file = std::getenv("BREVWIN_TRACE_FILE"); file && *file) return file;
+constexpr const char* kTraceFileName = "brevwin.trc";
+
+// The folder of the default trace file. It lies in a folder every user may
+// write to (/tmp when XDG_RUNTIME_DIR is unset), where another user could make
+// it first and plant a link named like the trace file.
+std::string DefaultFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::string dir = (runtime && *runtime) ? runtime : "/tmp";
-  dir += "/brevwin-" + std::to_string(getuid());
-  mkdir(dir.c_str(), 0700);
-  return dir + "/brevwin.trc";
+  return dir + "/brevwin-" + std::to_string(getuid());
+}
+
+std::string DefaultPath() {
+  if (const char* file = std::getenv("BREVWIN_TRACE_FILE"); file && *file) return file;
+  return DefaultFolder() + "/" + kTraceFileName;
+}
+
+// Opens the default trace file, or -1 with the reason: the folder must be
+// this user's own with no access for anyone else, and neither it nor the file
+// may be a link; the file is checked on the open descriptor, so a path
+// swapped meanwhile is caught.
+int OpenDefaultTrace(std::string* reason) {
+  const std::string folder = DefaultFolder();
+  mkdir(folder.c_str(), 0700);
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (dir < 0 || fstat(dir, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+    if (dir >= 0) close(dir);
+    *reason = "the folder " + folder + " is not private to this user";
+    return -1;
+  }
+  const int fd = openat(dir, kTraceFileName, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+  close(dir);
+  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) return fd;
+  if (fd >= 0) close(fd);
+  *reason = "the file " + folder + "/" + kTraceFileName + " is not this user's own";
+  return -1;
 }
 
 std::string ProgramName() {
@@ -65,8 +94,17 @@ short TRACE_Init(void) {
   std::lock_guard lock(g_mutex);
   if (g_fd >= 0) return 0;
   g_path = DefaultPath();
-  g_fd = open(g_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  return g_fd >= 0 ? 0 : 1;
+  if (const char* file = std::getenv("BREVWIN_TRACE_FILE"); file && *file) {
+    g_fd = open(g_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    return g_fd >= 0 ? 0 : 1;
+  }
+  std::string reason;
+  g_fd = OpenDefaultTrace(&reason);
+  if (g_fd < 0) {
+    std::fprintf(stderr, "brevwin: tracing is off: %s\n", reason.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 short TRACE_Enable(short channel, short value) {

@@ -17,6 +17,7 @@
 #include "paths/paths.h"
 #include "recordio/recordio.h"
 #include "testsupport/files.h"
+#include "testsupport/other_user.h"
 #include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -87,6 +88,37 @@ TEST_F(InstallLayout, DataNamesFromTheProgramFolderReachTheStandardDatabaseInThe
   io_disconnect(1, handle);
   io_appTerminate();
   fs::current_path(here);
+}
+
+// Whoever opens a records database reads every record: the data is the
+// owner's alone, or, as a setting, the owner's group's.
+TEST_F(InstallLayout, TheDataIsTheOwnersAloneUnlessSharedWithTheGroup) {
+  ASSERT_EQ(RunScript(), 0) << ReadFileBytes(dir_.path() / "log");
+  const fs::path records = data_ / "data" / "records.db";
+  struct Case {
+    fs::path path;
+    unsigned mode;
+  };
+  auto expect_modes = [](std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+      struct stat st {};
+      ASSERT_EQ(stat(c.path.c_str(), &st), 0) << c.path;
+      EXPECT_EQ(st.st_mode & 07777, c.mode) << c.path;
+    }
+  };
+  expect_modes({{data_, 0700}, {data_ / "data", 0700}, {records, 0600}, {data_ / "images", 0700}});
+  EXPECT_NE(ReadFileBytes(prefix_ / "BREVWIN.INI").find("SharedWithGroup=0"), std::string::npos);
+  using brev::testsupport::OtherUser;
+  if (OtherUser::Available()) {
+    // Even where every folder above lets others pass.
+    for (const fs::path& folder : {dir_.path(), dir_.path() / "xdg"}) fs::permissions(folder, fs::perms(0711));
+    EXPECT_NE(OtherUser::Run("cat '" + records.string() + "' > /dev/null 2>&1"), 0);
+  }
+
+  fs::remove(prefix_ / "BREVWIN.INI");
+  ASSERT_EQ(RunScript("--group-shared"), 0) << ReadFileBytes(dir_.path() / "log");
+  expect_modes({{data_, 02770}, {data_ / "data", 02770}, {records, 0660}, {data_ / "data" / "install.ini", 0600}});
+  EXPECT_NE(ReadFileBytes(prefix_ / "BREVWIN.INI").find("SharedWithGroup=1"), std::string::npos);
 }
 
 TEST_F(InstallLayout, ASecondLayoutKeepsTheSettingsAndTheData) {

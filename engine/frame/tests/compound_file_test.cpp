@@ -12,6 +12,7 @@
 #include "engine/dos_time.h"
 #include "engine/host_path.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/time_cap.h"
 
 namespace brev::engine {
 namespace {
@@ -156,7 +157,7 @@ TEST_F(CompoundFileTest, StreamsOfRegularAndMiniSectorsReadBack) {
 
 TEST_F(CompoundFileTest, DamagedFilesGiveNoStorage) {
   Bytes looped = Make_Compound_File(big_, small_);
-  Put32(looped, 512 + 4 * 12, 3);  // the chain of Big runs back to its start
+  Put32(looped, 512 + 4 * 8, 3);  // the chain of Big runs back to its start before its end
   Bytes cut = Make_Compound_File(big_, small_);
   cut.resize(2048);
   Bytes plain(600, 'x');
@@ -197,6 +198,38 @@ TEST_F(CompoundFileTest, SavedStreamKeepsItsBytesAndDate) {
   struct stat info {};
   ASSERT_EQ(stat((dir_ / "big.bin").c_str(), &info), 0);
   EXPECT_EQ(info.st_mtime, Time_Of_Dos(when));
+}
+
+// A 1.6 MB file whose table claims 400 sectors of 1,024 entries each, with a
+// directory chain that runs back on itself: refused at once, not after
+// copying a sector for every entry of the table.
+TEST_F(CompoundFileTest, ALoopThroughALargeTableIsRefusedAtOnce) {
+  constexpr uint32_t kSector = 4096, kFatSectors = 400, kDifat = kFatSectors;
+  Bytes file((kFatSectors + 2) * kSector, 0);
+  const uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  std::memcpy(file.data(), signature, 8);
+  Put16(file, 26, 4);
+  Put16(file, 30, 12);
+  Put16(file, 32, 6);
+  Put32(file, 44, kFatSectors);
+  Put32(file, 48, 1);  // the directory starts at sector 1 ...
+  Put32(file, 56, 4096);
+  Put32(file, 60, kEnd);
+  Put32(file, 68, kDifat);
+  for (uint32_t i = 0; i < 109; ++i) Put32(file, 76 + 4 * i, i);
+  const std::size_t difat = (kDifat + 1) * kSector;
+  for (uint32_t i = 109; i < kFatSectors; ++i) Put32(file, difat + 4 * (i - 109), i);
+  Put32(file, difat + kSector - 4, kEnd);
+  Put32(file, kSector + 4 * 1, 2);  // ... and runs 1 -> 2 -> 1
+  Put32(file, kSector + 4 * 2, 1);
+  const std::string name = Write("loop.ole", file);
+  EXPECT_EQ(testsupport::RunWithin(std::chrono::seconds(5),
+                                   [&] {
+                                     StorageRef root;
+                                     Open_Storage_File(name, root);
+                                     return !root;
+                                   }),
+            "ok");
 }
 
 }  // namespace

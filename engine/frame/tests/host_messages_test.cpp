@@ -20,6 +20,7 @@
 #include "holding_child.h"
 #include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/time_cap.h"
 
 namespace brev::engine {
 namespace {
@@ -224,6 +225,31 @@ TEST_F(AuditTest, FileHeldWithoutSharingGivesError200AndNoLine) {
   EXPECT_EQ(Audit_File(), "");
   Write_Audit("START\"");
   EXPECT_NE(Audit_File().find("START\"\r\n"), std::string::npos);
+}
+
+// An audit file that cannot be opened costs one try: twenty errors in one
+// call neither stall nor lose the first message to the audit failure; new
+// audit settings try the file again.
+TEST_F(AuditTest, AnAuditFileThatCannotBeOpenedIsLeftAloneUntilTheSettingsChange) {
+  Settings().audit.errors = true;
+  Settings().audit.file = Windows_Path(folder_ + "/missing/AUDIT.LOG");
+  EXPECT_EQ(testsupport::RunWithin(std::chrono::seconds(5),
+                                   [] {
+                                     Begin_Export_Call();
+                                     for (int i = 0; i < 20; ++i) Post_Error(313, "");
+                                     return Message_Area_Text() == " No references satisfied your search terms";
+                                   }),
+            "ok");
+  Begin_Export_Call();
+  Post_Error(313, "");
+  EXPECT_EQ(Message_Area_Text(), " No references satisfied your search terms");
+  EXPECT_TRUE(Settings().audit.unavailable);
+  AuditSettings audit = Settings().audit;
+  audit.unavailable = false;
+  audit.file = Windows_Path(folder_ + "/AUDIT.LOG");
+  Settings().audit = audit;
+  Post_Error(313, "");
+  EXPECT_NE(Audit_File().find("\",\"ERROR\",\" No references"), std::string::npos);
 }
 
 class VmPagesTest : public EngineFixture {

@@ -8,6 +8,7 @@
 #include "engine/errors.h"
 #include "paths/paths.h"
 #include "store_test_support.h"
+#include "testsupport/time_cap.h"
 
 namespace brev::engine {
 namespace {
@@ -132,6 +133,27 @@ TEST_F(ConfigTest, WildcardMatching) {
       {"", "", true},         {"X", "", false},
   };
   for (const Case& c : cases) EXPECT_EQ(Wildcard_Match(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
+}
+
+// Many "*" in a name pattern, or many "**" folder steps in a rule, are
+// settled in a moment against long names and deep paths.
+TEST_F(ConfigTest, ManyWildcardsMatchWithoutStalling) {
+  const std::string name(40, 'A');
+  Config_Rule rule;
+  for (int i = 0; i < 12; ++i) rule.folders.push_back("**");
+  std::vector<std::string> folders;
+  for (int i = 1; i <= 20; ++i) folders.push_back("D" + std::to_string(i));
+  EXPECT_EQ(testsupport::RunWithin(std::chrono::seconds(5),
+                                   [&] {
+                                     Config_Rule missing = rule, found = rule;
+                                     missing.folders.push_back("NONE");
+                                     found.folders.push_back("D20");
+                                     return !Wildcard_Match(name, "*A*A*A*A*A*A*A*A*A*A*B") &&
+                                            Wildcard_Match(name + "B", "*A*A*A*A*A*A*A*A*A*A*B") &&
+                                            !Match_Rule_Folders(folders, missing, 1, true, 1) &&
+                                            Match_Rule_Folders(folders, found, 1, true, 1);
+                                   }),
+            "ok");
 }
 
 TEST_F(ConfigTest, RulesChooseFilesAndFoldersInFileOrder) {

@@ -98,6 +98,9 @@ class Brevwin : public forms::Form, public ModuleView {
   void Form_Unload(int& Cancel) override;
 
  private:
+  // ConfigBrevwin's steps, inside its error boundary.
+  void ShapeForUser();
+
   void ModuleEntry_Click(int index);
   void Toolbar_Click(int index);
   void SSActiveTabs1_Click();

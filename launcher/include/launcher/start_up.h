@@ -12,6 +12,9 @@ bool CheckStdPath();
 // "ZIREDAR.OVA" under the launcher's name, else "BREVWINHL5.HLP", in the
 // program folder; written as HELPFILE.
 std::string ChooseHelpFile();
+// Start-up step 2: registers "3of9.ttf" and "andalemo.ttf" from the program
+// folder with the forms' fonts; a missing file is traced and passed over.
+void RegisterFontFiles();
 // Start-up up to the connection: false when the program must end (the
 // message has been shown). The caller then shows the splash window.
 bool Main(const std::string& command_line);

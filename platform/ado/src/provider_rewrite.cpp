@@ -175,6 +175,34 @@ std::optional<std::string> BracketClassesAsEscapes(std::string_view pattern) {
   return out;
 }
 
+// A decoded value that may stand in the statement as a bare number token:
+// an optional minus, digits, and an optional fraction. Anything else ("102--"
+// would comment out the rest of the statement, "102-1" would be arithmetic)
+// stays a quoted string.
+bool IsPlainNumber(std::string_view text) {
+  size_t i = text.starts_with('-') ? 1 : 0;
+  auto digits = [&] {
+    const size_t start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i > start;
+  };
+  if (!digits()) return false;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  return i == text.size();
+}
+
+std::string BackslashesEscaped(std::string_view pattern) {
+  std::string out;
+  for (char c : pattern) {
+    if (c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 Token Expr(std::string text, std::string column = {}) { return {TokenKind::Expr, std::move(text), std::move(column)}; }
 Token StringToken(std::string_view value) { return {TokenKind::String, QuoteString(value), {}}; }
 
@@ -271,9 +299,15 @@ class Rewriter {
           replacement = RawComparison(*column, like, tokens, right, right_end, call);
         }
       }
-      if (like && dialect_ == 'S' && value.kind == TokenKind::String)
-        if (std::optional<std::string> pattern = BracketClassesAsEscapes(StringValue(value)))
-          replacement = Expr(QuoteString(*pattern) + " ESCAPE '\\'");
+      if (like && dialect_ == 'S' && value.kind == TokenKind::String) {
+        const std::string pattern = StringValue(value);
+        if (std::optional<std::string> escaped = BracketClassesAsEscapes(pattern))
+          replacement = Expr(QuoteString(*escaped) + " ESCAPE '\\'");
+        else if (backend_ == BackendKind::Postgres && pattern.find('\\') != std::string::npos)
+          // A backslash is an ordinary character of the pattern, as the
+          // dialect reads it; this server would take it as its escape.
+          replacement = Expr(QuoteString(BackslashesEscaped(pattern)) + " ESCAPE '\\'");
+      }
       if (like && dialect_ == 'S' && backend_ == BackendKind::Postgres) tokens[i].text = "ILIKE";
       if (replacement) {
         tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(right) + 1,
@@ -359,7 +393,7 @@ class Rewriter {
       if (!text) return std::nullopt;
       if (like) return Expr(QuoteString(*text) + (escaped ? " ESCAPE '\\'" : ""));
       text->erase(text->find_last_not_of(' ') + 1);
-      if (number && !text->empty() && text->find_first_not_of("0123456789.-") == std::string::npos) {
+      if (number && IsPlainNumber(*text)) {
         const size_t digit = text->find_first_not_of('0');
         return Token{TokenKind::Number, digit == std::string::npos ? "0" : text->substr(digit), {}};
       }

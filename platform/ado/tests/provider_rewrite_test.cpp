@@ -37,6 +37,8 @@ TEST(ProviderRewrite, VendorConstructsBecomeBackEndSql) {
       // Bracketed LIKE classes; the server compares without case.
       {'S', L, "WHERE vers_filename LIKE 'A[%]B%' AND", "WHERE vers_filename LIKE 'A\\%B%' ESCAPE '\\' AND"},
       {'S', P, "WHERE vers_filename LIKE 'A[_]%' AND", "WHERE vers_filename ILIKE 'A\\_%' ESCAPE '\\' AND"},
+      {'S', P, "WHERE vers_filename LIKE 'A\\%' AND", "WHERE vers_filename ILIKE 'A\\\\%' ESCAPE '\\' AND"},
+      {'S', L, "WHERE vers_filename LIKE 'A\\%' AND", "WHERE vers_filename LIKE 'A\\%' AND"},
       // TOP and conversions of text columns.
       {'S', P, "select top 1 convert(char, frz_reason) as frz_reason From std_frz order by frz_date desc",
        "select frz_reason as frz_reason From std_frz order by frz_date desc LIMIT 1"},
@@ -51,6 +53,12 @@ TEST(ProviderRewrite, VendorConstructsBecomeBackEndSql) {
        "where doc_internal_no = CAST(HEXTORAW(RAWTOHEX('00000123')) AS NUMERIC)"},
       {'O', L, "where ext_type = RAWTOHEX('A')", "where ext_type = hextoraw(RAWTOHEX('A'))"},
       {'O', L, "where abc_comp.comp_docintno = '3030303030313233'", "where abc_comp.comp_docintno = 123"},
+      // Only a plain number becomes a number token: no comment, no arithmetic.
+      {'O', P, "where comp_docintno = '2D352E3530' and x", "where comp_docintno = -5.50 and x"},
+      {'O', P, "where comp_docintno = '3130322D2D' and x", "where comp_docintno = '102--' and x"},
+      {'O', L, "where comp_docintno = '3130322D31' and x", "where comp_docintno = '102-1' and x"},
+      {'O', L, "where comp_docintno = '312E' and x", "where comp_docintno = '1.' and x"},
+      {'O', L, "where comp_docintno = '2D' and x", "where comp_docintno = '-' and x"},
       {'O', L, "select HEXTOCHAR(atts_author) from x", "select HEXTOCHAR(RAWTOHEX(atts_author)) from x"},
       // An emptied number column becomes NULL; text stays text.
       {'O', P,

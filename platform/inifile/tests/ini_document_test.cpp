@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
+#include "testsupport/time_cap.h"
+
 using brev::inifile::IniDocument;
 
 namespace {
@@ -62,4 +67,24 @@ TEST(IniDocument, EmptyTextGivesNewFileWithLf) {
   doc.AddSection("empty");
   EXPECT_EQ(doc.Serialize(), "[S]\nk=v\n[Empty]\n");
   EXPECT_TRUE(doc.HasSection("EMPTY"));
+}
+
+// Listing the names of a large file takes a moment: 30,000 keys or sections,
+// each name listed once as first spelled.
+TEST(IniDocument, ListingManyNamesDoesNotStall) {
+  std::string text = "[Big]\r\n";
+  for (int i = 0; i < 30000; ++i) text += "Key" + std::to_string(i) + "=v\r\n";
+  text += "key7=again\r\n";
+  for (int i = 0; i < 30000; ++i) text += "[S" + std::to_string(i) + "]\r\n";
+  text += "[big]\r\n";
+  const IniDocument doc = IniDocument::Parse(text);
+  EXPECT_EQ(brev::testsupport::RunWithin(std::chrono::seconds(5),
+                                         [&] {
+                                           const auto keys = doc.KeyNames("BIG");
+                                           const auto sections = doc.SectionNames();
+                                           return keys.size() == 30000 && keys[7] == "Key7" &&
+                                                  sections.size() == 30001 && sections.front() == "Big" &&
+                                                  sections.back() == "S29999";
+                                         }),
+            "ok");
 }

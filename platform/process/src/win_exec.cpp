@@ -24,6 +24,10 @@ std::string_view WithoutExe(std::string_view name) {
   return name;
 }
 
+bool EndsWithExe(std::string_view name) { return WithoutExe(name).size() != name.size(); }
+
+bool CarriesFolder(std::string_view program) { return program.find_first_of("\\/:") != std::string_view::npos; }
+
 bool SameProgram(std::string_view a, std::string_view b) {
   a = WithoutExe(a);
   b = WithoutExe(b);
@@ -98,6 +102,13 @@ void SetSearchPathAllowList(std::vector<std::string> program_names) {
   g_allow_list = std::move(program_names);
 }
 
+uint32_t StartProgram(std::string_view program, std::vector<std::string> arguments) {
+  Resolved resolved = Resolve(program);
+  if (resolved.path.empty()) return resolved.error;
+  arguments.insert(arguments.begin(), resolved.path);
+  return Spawn(resolved.path, arguments);
+}
+
 uint32_t WinExec(std::string_view command_line, int /*show*/) {
   std::size_t begin = command_line.find_first_not_of(" \t");
   if (begin == std::string_view::npos) return kFileNotFound;
@@ -107,11 +118,14 @@ uint32_t WinExec(std::string_view command_line, int /*show*/) {
   if (command_line[0] != '"') {
     // An unquoted program path may hold blanks ("C:\Program Files\..."): the
     // longest run of words that names a program is the program, so a shorter
-    // one ("C:\Program") never stands in for it.
+    // one ("C:\Program") never stands in for it. A shorter run that names a
+    // folder must end in ".EXE": when the program of "C:\Program Files\X.EXE"
+    // is missing, whatever another user put at "C:\Program" is never run.
     Resolved longest_failure;
     for (std::size_t count = words.size(); count >= 1; --count) {
       std::string program = words[0];
       for (std::size_t i = 1; i < count; ++i) program += " " + words[i];
+      if (count < words.size() && CarriesFolder(program) && !EndsWithExe(program)) continue;
       Resolved resolved = Resolve(program);
       if (count == words.size()) longest_failure = resolved;
       if (!resolved.path.empty()) {
@@ -122,10 +136,9 @@ uint32_t WinExec(std::string_view command_line, int /*show*/) {
     }
     return longest_failure.error;
   }
-  Resolved resolved = Resolve(words[0]);
-  if (resolved.path.empty()) return resolved.error;
-  words[0] = resolved.path;
-  return Spawn(resolved.path, words);
+  const std::string program = words[0];
+  words.erase(words.begin());
+  return StartProgram(program, std::move(words));
 }
 
 }  // namespace brev::process

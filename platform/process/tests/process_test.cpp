@@ -132,6 +132,31 @@ TEST_F(Start, UnquotedFolderWithBlanksIsTakenWhole) {
   EXPECT_EQ(ChildValue("CHILD_ARGS"), (work_ / "Program Files/BREVWIN/MODPROG").string());
 }
 
+TEST_F(Start, AShorterRunNeverStandsInForAMissingProgramOfAFolder) {
+  InstallChild("Program Files/BREVWIN/MODPROG");
+  InstallChild("Program");  // what another user could put at the first word
+  struct Case {
+    std::string_view command;
+    uint32_t code;
+    std::string args;  // what the started program saw
+  } cases[] = {
+      {".\\Program Files\\BREVWIN\\MISSING.EXE", kFileNotFound, ""},
+      {".\\Program Files\\BREVWIN\\MISSING.EXE -U ADMIN", kFileNotFound, ""},
+      {".\\Program Files\\BREVWIN\\MODPROG.EXE -U ADMIN", kStarted,
+       (work_ / "Program Files/BREVWIN/MODPROG").string() + "|-U|ADMIN"},
+  };
+  for (const Case& c : cases) {
+    ipc_init("CHILD_ARGS");
+    EXPECT_EQ(WinExec(c.command, 5), c.code) << c.command;
+    if (c.code == kStarted) EXPECT_EQ(ChildValue("CHILD_ARGS"), c.args) << c.command;
+  }
+  // Handed apart, a path is one name and the arguments stay as they are.
+  ipc_init("CHILD_ARGS");
+  EXPECT_EQ(StartProgram(".\\Program Files\\BREVWIN\\MISSING.EXE", {}), kFileNotFound);
+  EXPECT_EQ(StartProgram(".\\Program Files\\BREVWIN\\MODPROG.EXE", {"two words", "x"}), kStarted);
+  EXPECT_EQ(ChildValue("CHILD_ARGS"), (work_ / "Program Files/BREVWIN/MODPROG").string() + "|two words|x");
+}
+
 TEST_F(Start, ShellOpenHandsExistingFilesToTheOpener) {
   WriteFile("docs/report.pdf", "%PDF", fs::perms::owner_read | fs::perms::owner_write);
   std::vector<std::string> opened;

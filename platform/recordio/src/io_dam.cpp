@@ -14,7 +14,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "library.h"
@@ -26,7 +28,7 @@ namespace fs = std::filesystem;
 
 struct DirectFile {
   int fd = -1;
-  std::string path;
+  StoreEntry entry;  // the folder it lies in, held open, and its name
   uint32_t tag = 0;
 };
 
@@ -65,9 +67,31 @@ fs::path StoreRoot() {
 
 }  // namespace
 
-// The file's path inside the store root, or an empty path when it would
-// leave the root. *status IO_NO_DIRECTORY when its folder does not exist.
-fs::path ResolveStorePath(short connection_handle, const std::string& folder, const std::string& name,
+StoreEntry::~StoreEntry() {
+  if (folder >= 0) close(folder);
+}
+
+StoreEntry::StoreEntry(StoreEntry&& other) noexcept
+    : folder(std::exchange(other.folder, -1)), name(std::move(other.name)), path(std::move(other.path)) {}
+
+StoreEntry& StoreEntry::operator=(StoreEntry&& other) noexcept {
+  if (this != &other) {
+    if (folder >= 0) close(folder);
+    folder = std::exchange(other.folder, -1);
+    name = std::move(other.name);
+    path = std::move(other.path);
+  }
+  return *this;
+}
+
+mode_t StoreFileMode() { return SharedWithGroup() ? 0660 : 0600; }
+mode_t StoreFolderMode() { return SharedWithGroup() ? 02770 : 0700; }
+
+// The name's folder is reached from the root one folder at a time, none of
+// them a link (a link inside the store could lead anywhere, and could be
+// swapped in between a check of the path and its open); the last name is
+// opened, made or removed relative to that folder and never followed.
+StoreEntry OpenStoreEntry(short connection_handle, const std::string& folder, const std::string& name,
                           short* status) {
   fs::path root = StoreRoot();
   if (root.empty() || name.empty()) {
@@ -87,20 +111,44 @@ fs::path ResolveStorePath(short connection_handle, const std::string& folder, co
     }
     mapped = MapPath(name, connection->folder);
   }
+  auto beneath_root = [&](const fs::path& path) {
+    auto [root_end, unused] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
+    return root_end == root.end();
+  };
   std::error_code error;
-  fs::path full = fs::weakly_canonical(fs::path(mapped), error);
-  auto [root_end, unused] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
-  if (mapped.empty() || error || root_end != root.end() || full == root) {
+  const fs::path given = fs::path(mapped).lexically_normal();
+  const std::string leaf = given.filename().string();
+  fs::path full = fs::weakly_canonical(given, error);
+  if (mapped.empty() || error || !beneath_root(full) || full == root || leaf.empty() || leaf == "." || leaf == "..") {
     *status = IO_BAD_NAME;
     return {};
   }
-  struct stat info {};
-  if (stat(full.parent_path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  const fs::path parent = fs::canonical(given.parent_path(), error);
+  if (error || !fs::is_directory(parent, error)) {
     *status = IO_NO_DIRECTORY;
     return {};
   }
+  if (!beneath_root(parent)) {
+    *status = IO_BAD_NAME;
+    return {};
+  }
+  StoreEntry entry;
+  entry.folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  for (const fs::path& step : parent.lexically_relative(root)) {
+    if (entry.folder < 0) break;
+    if (step == ".") continue;
+    const int next = openat(entry.folder, step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    close(entry.folder);
+    entry.folder = next;
+  }
+  if (entry.folder < 0) {
+    *status = errno == ELOOP || errno == ENOTDIR ? IO_BAD_NAME : IO_NO_DIRECTORY;
+    return {};
+  }
+  entry.name = leaf;
+  entry.path = parent / leaf;
   *status = IO_OK;
-  return full;
+  return entry;
 }
 
 namespace {
@@ -113,10 +161,20 @@ short OpenDirect(DamControlBlock* block, const std::string& folder, const std::s
   }
   Forget(block);
   short status;
-  fs::path path = ResolveStorePath(block->handle, folder, name, &status);
+  StoreEntry entry = OpenStoreEntry(block->handle, folder, name, &status);
   if (status != IO_OK) return status;
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return errno == EACCES ? IO_READ_ONLY : IO_NO_DIRECTORY;
+  // A missing file is made new (never through a link that is there).
+  int fd = openat(entry.folder, entry.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = openat(entry.folder, entry.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, StoreFileMode());
+    if (fd >= 0) fchmod(fd, StoreFileMode());  // whatever the umask took away
+  }
+  if (fd < 0) return errno == EACCES ? IO_READ_ONLY : errno == ELOOP ? IO_BAD_NAME : IO_NO_DIRECTORY;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return IO_BAD_NAME;
+  }
   if (exclusive) {
     struct flock lock {};
     lock.l_type = F_WRLCK;
@@ -136,7 +194,7 @@ short OpenDirect(DamControlBlock* block, const std::string& folder, const std::s
     }
     files.emplace_back();
   }
-  files[slot] = DirectFile{fd, path.string(), NextTag()};
+  files[slot] = DirectFile{fd, std::move(entry), NextTag()};
   block->lib_int16 = static_cast<int16_t>(slot + 1);
   std::memcpy(block->lib_text32, &files[slot].tag, sizeof files[slot].tag);
   return IO_OK;
@@ -198,6 +256,7 @@ short io_dam_close(DamControlBlock* block) {
   if (!file) return Finish("io_dam_close", IO_FAILED_CLOSE);
   close(file->fd);
   file->fd = -1;
+  file->entry = StoreEntry();
   Forget(block);
   return Finish("io_dam_close", IO_OK);
 }
@@ -206,7 +265,8 @@ short io_dam_delfile(DamControlBlock* block) {
   LIBRARY_CALL;
   DirectFile* file = Find(block);
   if (!file) return Finish("io_dam_delfile", IO_NOT_OPEN);
-  if (unlink(file->path.c_str()) != 0 && errno != ENOENT) return Finish("io_dam_delfile", IO_READ_ONLY);
+  if (unlinkat(file->entry.folder, file->entry.name.c_str(), 0) != 0 && errno != ENOENT)
+    return Finish("io_dam_delfile", IO_READ_ONLY);
   return Finish("io_dam_delfile", IO_OK);
 }
 
@@ -215,10 +275,11 @@ short io_dam_rename(DamControlBlock* block, const char* new_name) {
   DirectFile* file = Find(block);
   if (!file) return Finish("io_dam_rename", IO_NOT_OPEN);
   short status;
-  fs::path target = ResolveStorePath(block->handle, "", Text(new_name), &status);
+  StoreEntry target = OpenStoreEntry(block->handle, "", Text(new_name), &status);
   if (status != IO_OK) return Finish("io_dam_rename", status);
-  if (rename(file->path.c_str(), target.c_str()) != 0) return Finish("io_dam_rename", IO_READ_ONLY);
-  file->path = target.string();
+  if (renameat(file->entry.folder, file->entry.name.c_str(), target.folder, target.name.c_str()) != 0)
+    return Finish("io_dam_rename", IO_READ_ONLY);
+  file->entry = std::move(target);
   return Finish("io_dam_rename", IO_OK);
 }
 

@@ -1,6 +1,7 @@
 // Process-wide state of the record library and its session calls.
 #include "library.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -103,6 +104,8 @@ int LockWaitMs() {
   if (end == value.c_str() || wait < 0) return kDefault;
   return static_cast<int>(std::min<long>(wait, kLongest));
 }
+
+bool SharedWithGroup() { return Setting("DATABASE", "SharedWithGroup", "0") == "1"; }
 
 Connection* FindConnection(int16_t handle) {
   auto found = S().connections.find(handle);
@@ -261,10 +264,17 @@ short io_mkdir(short handle, const char* path) {
   std::string name(path);
   while (!name.empty() && (name.back() == '\\' || name.back() == '/')) name.pop_back();
   short status;
-  std::filesystem::path target = ResolveStorePath(handle, "", name, &status);
+  StoreEntry target = OpenStoreEntry(handle, "", name, &status);
   if (status != IO_OK) return Finish("io_mkdir", status);
   // A folder that is there already counts as made.
-  if (mkdir(target.c_str(), 0777) != 0 && errno != EEXIST) return Finish("io_mkdir", IO_READ_ONLY);
+  if (mkdirat(target.folder, target.name.c_str(), StoreFolderMode()) == 0) {
+    fchmodat(target.folder, target.name.c_str(), StoreFolderMode(), 0);  // whatever the umask took away
+  } else {
+    if (errno != EEXIST) return Finish("io_mkdir", IO_READ_ONLY);
+    struct stat there {};
+    if (fstatat(target.folder, target.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(there.st_mode))
+      return Finish("io_mkdir", IO_BAD_NAME);
+  }
   return Finish("io_mkdir", IO_OK);
 }
 

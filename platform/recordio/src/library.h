@@ -3,6 +3,8 @@
 // Every io_ entry point takes the library lock first (LIBRARY_CALL).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -58,10 +60,29 @@ std::string TableName(const Connection& connection, const std::string& code, con
 
 // A name in the file store (io_dam.cpp): a name with a folder is a path from
 // the store root, a bare name lies in the connection's directory; never
-// outside the root. *status IO_BAD_NAME (outside), IO_NO_DIRECTORY (its
-// folder is missing) or IO_OK.
-std::filesystem::path ResolveStorePath(short connection_handle, const std::string& folder, const std::string& name,
-                                       short* status);
+// outside the root, and never through a link below it. The folder the name
+// lies in is held open; the name is used relative to it.
+struct StoreEntry {
+  int folder = -1;
+  std::string name;
+  std::filesystem::path path;
+
+  StoreEntry() = default;
+  ~StoreEntry();
+  StoreEntry(StoreEntry&& other) noexcept;
+  StoreEntry& operator=(StoreEntry&& other) noexcept;
+};
+// *status IO_BAD_NAME (outside the root, or through a link), IO_NO_DIRECTORY
+// (its folder is missing) or IO_OK.
+StoreEntry OpenStoreEntry(short connection_handle, const std::string& folder, const std::string& name,
+                          short* status);
+
+// Modes of what the library makes in the store: the owner's alone, or the
+// owner's group's too in a group-shared installation ([DATABASE]
+// SharedWithGroup=1; folders then pass their group on).
+bool SharedWithGroup();
+mode_t StoreFileMode();
+mode_t StoreFolderMode();
 
 // Closes every direct-access file of the process (library end).
 void CloseAllDirectFiles();

@@ -313,7 +313,8 @@ class SqliteTable final : public Table {
 
   int Reconcile() override {
     if (columns_.empty()) return IO_OK;
-    std::vector<int64_t> stale;
+    std::vector<int64_t> stale, previous;
+    bool reindexed = false;
     do {
       stale.clear();
       sqlite3_stmt* s = stale_->Use();
@@ -321,6 +322,19 @@ class SqliteTable final : public Table {
       while ((rc = sqlite3_step(s)) == SQLITE_ROW) stale.push_back(sqlite3_column_int64(s, 0));
       sqlite3_reset(s);
       if (rc != SQLITE_DONE) return StatusOf(rc);
+      // Every round brings the rows it found in step, so finding the same
+      // rows again means the stale-row index disagrees with the table (what
+      // a crash on a failing disk leaves): it is rebuilt once, and a file
+      // that still makes no progress is damaged.
+      if (!stale.empty() && stale == previous) {
+        if (reindexed) return IO_DAMAGED;
+        reindexed = true;
+        const std::string rebuild = "REINDEX " + Quote(name_ + "_stale");
+        if (sqlite3_exec(db_, rebuild.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return IO_DAMAGED;
+        previous.clear();
+        continue;
+      }
+      previous = stale;
       for (int64_t bookmark : stale) {
         std::string record;
         int status = ReconcileRow(bookmark, &record);

@@ -2,13 +2,31 @@
 // stores use unless their back end has locks of its own.
 #include "store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "library.h"
 #include "pg_store.h"
 #include "recordio/recordio.h"
 #include "record_locks.h"
 
 namespace brev::recordio {
+namespace {
+
+// The embedded back end's file of a database folder, made before the back
+// end opens it.
+void MakeDatabaseFile(const std::string& path) {
+  // A new database file is the owner's alone (the group's too in a shared
+  // installation): its records are read past the programs' security levels.
+  // Its journal files take the same mode.
+  const int made = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, StoreFileMode());
+  if (made < 0) return;  // there already, or the open reports why
+  fchmod(made, StoreFileMode());
+  close(made);
+}
+
+}  // namespace
 
 std::unique_ptr<Store> OpenStore(const std::string& folder, bool create, int* status) {
   PgServer server;
@@ -18,6 +36,7 @@ std::unique_ptr<Store> OpenStore(const std::string& folder, bool create, int* st
     if (*status == IO_OK && (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) *status = IO_UNREACHABLE;
     return *status == IO_OK ? OpenPgStore(server, status) : nullptr;
   }
+  if (create) MakeDatabaseFile(folder + "/records.db");
   return OpenSqliteStore(folder, create, status);
 }
 

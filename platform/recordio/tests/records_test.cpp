@@ -1,11 +1,14 @@
 // Keyed reads, writes and scans over real SQLite files.
 
+#include <sqlite3.h>
+
 #include <array>
 #include <string>
 #include <vector>
 
 #include "record_folder.h"
 #include "recordio/recordio_config.h"
+#include "testsupport/time_cap.h"
 
 namespace brev::recordio::testing {
 namespace {
@@ -320,6 +323,37 @@ TEST_F(Records, TypedColumnsFollowTheBytesBothWays) {
   ASSERT_EQ(io_read(&fold, 0, 0), IO_OK);
   EXPECT_EQ(Get(fold, 14, 7), "changed");
   EXPECT_EQ(Sql("SELECT count(*) FROM tst_fold WHERE stale > 0"), "0|");
+}
+
+// A stale-row index that names a row the table holds as in step (a damaged
+// file): the start rebuilds the index and goes on, never loops.
+TEST_F(Records, AStaleRowIndexThatDisagreesWithItsTableEndsTheLoop) {
+  if (OnServer()) GTEST_SKIP() << "the embedded back end's own index";
+  FileControlBlock fold = Open("FOLD");
+  AddFolder(fold, "T1", "0001", "");
+  Sql("UPDATE tst_fold SET fold_title = 'changed' WHERE fold_number = 'T1'");  // the row is stale
+  io_appTerminate();
+  // While the index claims another condition, clearing the flag leaves the
+  // index entry behind; then the index's own condition is put back.
+  auto rewrite_condition = [&](const char* from, const char* to) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(DatabasePath().c_str(), &db), SQLITE_OK);
+    const std::string sql = std::string("PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = replace(sql, '") +
+                            from + "', '" + to + "') WHERE name = 'tst_fold_stale'; PRAGMA writable_schema = OFF;";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  };
+  rewrite_condition("stale > 0", "stale > 5");
+  Sql("UPDATE tst_fold SET stale = 0");
+  rewrite_condition("stale > 5", "stale > 0");
+  ASSERT_EQ(Sql("SELECT count(*) FROM tst_fold INDEXED BY tst_fold_stale WHERE stale > 0"), "1|") << "the damage";
+
+  EXPECT_EQ(testsupport::RunWithin(std::chrono::seconds(5),
+                                   [&] {
+                                     FileControlBlock again = Open("FOLD");
+                                     return io_start(&again, 0, 0, 0) == IO_OK;
+                                   }),
+            "ok");
 }
 
 // A table made under an older layout gains the columns and keys of a newer one.

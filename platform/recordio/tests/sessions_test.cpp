@@ -7,6 +7,7 @@
 #include "peer.h"
 #include "record_folder.h"
 #include "recordio/recordio_config.h"
+#include "testsupport/other_user.h"
 
 namespace brev::recordio::testing {
 namespace {
@@ -243,6 +244,63 @@ TEST_F(DirectAccess, NamesStayInsideTheStore) {
   for (const auto& c : cases) EXPECT_EQ(io_dam_open_excl(&dam_, c.folder, c.file), c.status) << c.folder << "|" << c.file;
   EXPECT_NE(access((folder_ + "/escape").c_str(), F_OK), 0);
   EXPECT_EQ(io_dam_open(&dam_, "", "../outside"), IO_BAD_NAME);
+}
+
+// A link inside the store, to a place outside it or not there yet, is never
+// followed: nothing outside the root is made, filled or read.
+TEST_F(DirectAccess, LinksBelowTheRootAreNeverFollowed) {
+  const std::string store = folder_ + "/store", outside = folder_ + "/outside";
+  ASSERT_EQ(mkdir(outside.c_str(), 0700), 0);
+  std::ofstream(outside + "/secret") << "secret";
+  ASSERT_EQ(symlink((outside + "/made").c_str(), (store + "/images/dangling").c_str()), 0);
+  ASSERT_EQ(symlink((outside + "/secret").c_str(), (store + "/images/existing").c_str()), 0);
+  ASSERT_EQ(symlink(outside.c_str(), (store + "/away").c_str()), 0);
+  ASSERT_EQ(symlink((outside + "/newdir").c_str(), (store + "/images/dirlink").c_str()), 0);
+  EXPECT_EQ(io_dam_open(&dam_, "", "images/dangling"), IO_BAD_NAME);
+  EXPECT_EQ(io_dam_write(&dam_, "planted", 0, 7), IO_NOT_OPEN);
+  EXPECT_EQ(io_dam_open_excl(&dam_, "images", "existing"), IO_BAD_NAME);
+  EXPECT_EQ(io_dam_open_excl(&dam_, "away", "secret"), IO_BAD_NAME);
+  EXPECT_EQ(io_dam_open(&dam_, "", "away/made"), IO_BAD_NAME);
+  EXPECT_EQ(io_mkdir(handle_, "away\\newdir"), IO_BAD_NAME);
+  EXPECT_EQ(io_mkdir(handle_, "images\\dirlink"), IO_BAD_NAME);
+  ASSERT_EQ(io_dam_open(&dam_, "", "images/staged"), IO_OK);
+  EXPECT_EQ(io_dam_rename(&dam_, "away/renamed"), IO_BAD_NAME);
+  EXPECT_EQ(io_dam_close(&dam_), IO_OK);
+  for (const char* name : {"made", "newdir", "renamed"}) EXPECT_NE(access((outside + "/" + name).c_str(), F_OK), 0) << name;
+}
+
+// The records and the store's files are the owner's alone: another local
+// user reads none of them, whatever the umask.
+TEST_F(DirectAccess, WhatTheLibraryMakesIsTheOwnersAlone) {
+  using brev::testsupport::OtherUser;
+  const mode_t umask_before = umask(022);
+  FileControlBlock block{};
+  std::memcpy(block.file_code, "FOLD", 4);
+  block.connection = handle_;
+  ASSERT_EQ(io_create(&block, ""), IO_OK);
+  ASSERT_EQ(io_dam_open(&dam_, "", "images/ids"), IO_OK);
+  ASSERT_EQ(io_dam_write(&dam_, "00000007", 0, 8), IO_OK);
+  EXPECT_EQ(io_dam_close(&dam_), IO_OK);
+  ASSERT_EQ(io_mkdir(handle_, "images\\00000002"), IO_OK);
+  umask(umask_before);
+  struct Case {
+    std::string path;
+    mode_t mode;
+  } cases[] = {{folder_ + "/store/images/ids", 0600}, {folder_ + "/store/images/00000002", 0700}};
+  for (const Case& c : cases) {
+    struct stat st {};
+    ASSERT_EQ(stat(c.path.c_str(), &st), 0) << c.path;
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.path;
+  }
+  if (OnServer()) return;
+  struct stat st {};
+  ASSERT_EQ(stat(DatabasePath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  if (!OtherUser::Available()) GTEST_SKIP() << "needs root to make a second user";
+  // Folders others may pass through, as an older installation made them.
+  for (const std::string& folder : {folder_, folder_ + "/store", folder_ + "/store/images"}) chmod(folder.c_str(), 0755);
+  for (const std::string& path : {DatabasePath(), DatabasePath() + "-wal", folder_ + "/store/images/ids"})
+    EXPECT_NE(OtherUser::Run("cat '" + path + "' > /dev/null 2>&1"), 0) << path;
 }
 
 // Every layout of the system makes a table that takes and gives back a record.

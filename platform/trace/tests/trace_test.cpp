@@ -7,10 +7,17 @@
 #include <sstream>
 #include <string>
 
-#include "testsupport/temp_dir.h"
-#include "testsupport/files.h"
+#include <sys/stat.h>
 
+#include <filesystem>
+
+#include "testsupport/files.h"
+#include "testsupport/other_user.h"
+#include "testsupport/temp_dir.h"
+
+using brev::testsupport::OtherUser;
 using brev::testsupport::ReadFileBytes;
+using brev::testsupport::ScopedEnv;
 
 namespace {
 
@@ -71,6 +78,76 @@ TEST_F(TraceTest, TwoProcessesAppendWholeLines) {
   }
   EXPECT_EQ(parent, 200);
   EXPECT_EQ(kid, 200);
+}
+
+// The default trace file lies in a folder every user may write to. Another
+// user who makes the trace folder first, or plants links there, gets nothing:
+// tracing stays off with a message and no line lands anywhere.
+class DefaultTraceFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::permissions(temp_.path(), std::filesystem::perms(0711));
+    std::filesystem::create_directory(shared_);
+    std::filesystem::permissions(shared_, std::filesystem::perms(01777));
+    brev::testsupport::WriteFileBytes(victim_, "victim's own text\n");
+  }
+  void TearDown() override { TRACE_Stop(); }
+  // Starts the trace, writes a line, and gives what it said on stderr.
+  std::string TraceOnce(short* status) {
+    ::testing::internal::CaptureStderr();
+    *status = TRACE_Init();
+    TRACE_Enable(8, -1);
+    TRACE_Msg8("secret trace line");
+    TRACE_Stop();
+    return ::testing::internal::GetCapturedStderr();
+  }
+
+  brev::testsupport::TempDir temp_;
+  const std::filesystem::path shared_ = temp_ / "tmp";
+  const std::filesystem::path folder_ = shared_ / ("brevwin-" + std::to_string(getuid()));
+  const std::filesystem::path victim_ = temp_ / "victim.txt";
+  ScopedEnv runtime_{"XDG_RUNTIME_DIR", shared_.string()};
+  ScopedEnv no_file_{"BREVWIN_TRACE_FILE", std::nullopt};
+};
+
+TEST_F(DefaultTraceFolder, AFolderOfOurOwnHoldsAPrivateTraceFile) {
+  short status = -1;
+  TraceOnce(&status);
+  EXPECT_EQ(status, 0);
+  struct stat st {};
+  ASSERT_EQ(lstat(folder_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(lstat((folder_ / "brevwin.trc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_NE(ReadFileBytes(folder_ / "brevwin.trc").find("secret trace line"), std::string::npos);
+}
+
+TEST_F(DefaultTraceFolder, AnotherUsersFolderOrLinksAreRefused) {
+  if (!OtherUser::Available()) GTEST_SKIP() << "needs root to make a second user";
+  const std::string folder = folder_.string(), victim = victim_.string();
+  const std::filesystem::path private_folder = temp_ / "private";
+  std::filesystem::create_directory(private_folder);
+  std::filesystem::permissions(private_folder, std::filesystem::perms(0700));
+  struct Case {
+    const char* what;
+    std::string plant;  // run as the other user
+  };
+  const Case cases[] = {
+      {"their folder, a link named like the trace file",
+       "mkdir -m 0777 " + folder + " && ln -s " + victim + " " + folder + "/brevwin.trc"},
+      {"their folder, open to all, nothing in it", "mkdir -m 0777 " + folder},
+      {"a link named like the folder, to a folder of ours", "ln -s " + private_folder.string() + " " + folder},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder_);
+    ASSERT_EQ(OtherUser::Run(c.plant), 0) << c.what;
+    short status = 0;
+    const std::string said = TraceOnce(&status);
+    EXPECT_NE(status, 0) << c.what;
+    EXPECT_NE(said.find("tracing is off"), std::string::npos) << c.what;
+    EXPECT_EQ(ReadFileBytes(victim_), "victim's own text\n") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(private_folder / "brevwin.trc")) << c.what;
+  }
 }
 
 }  // namespace

@@ -28,10 +28,6 @@ void QuitProgram() {
 bool QuitRequested() { return g_quit_requested; }
 void ResetQuitRequest() { g_quit_requested = false; }
 
-core::RunTimeErrorInfo ErrorInfo(const std::exception& error) {
-  if (const auto* run_time = dynamic_cast<const forms::RunTimeError*>(&error))
-    return {run_time->Number(), run_time->what()};
-  return {forms::kErrInvalidCall, error.what()};
-}
+core::RunTimeErrorInfo ErrorInfo(const std::exception& error) { return {forms::ErrorNumberOf(error), error.what()}; }
 
 }  // namespace brev::app

@@ -22,6 +22,9 @@ struct AuditSettings {
   std::string file;
   bool errors = false, queries = false, results = false, browses = false, activates = false,
        annotates = false, starts = false, loads = false, databases = false;
+  // Set when the file could not be opened for a reason other than another
+  // writer holding it; cleared by new audit settings.
+  bool unavailable = false;
 };
 
 struct Permissions {

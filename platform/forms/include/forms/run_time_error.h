@@ -24,6 +24,13 @@ class RunTimeError : public std::runtime_error {
   int number_;
 };
 
+// The error number a handler reports for an exception: a run-time error's
+// own, any other failure as an invalid call.
+inline int ErrorNumberOf(const std::exception& error) {
+  if (const auto* run_time = dynamic_cast<const RunTimeError*>(&error)) return run_time->Number();
+  return kErrInvalidCall;
+}
+
 // Shows an error that no handler trapped ("Run-time error '13':" and the
 // text), as a message box through the UI services; the program goes on.
 void ReportUntrappedError(const std::exception& error);

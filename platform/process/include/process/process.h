@@ -37,9 +37,17 @@ inline constexpr uint32_t kNoAssociation = 31;
 // the absolute folders of PATH, and only when it is on the allow-list below:
 // anything else is kFileNotFound.
 //
+// An unquoted command line is split at blanks; the longest run of words that
+// names a program is the program. A shorter run that names a folder must end
+// in ".EXE", so a missing "C:\Program Files\X.EXE" never runs "C:\Program".
+//
 // `show` is the window's show command; programs here open their own windows
 // as they are shown, so it is accepted and not passed on.
 uint32_t WinExec(std::string_view command_line, int show);
+
+// Starts the program that `program` names, found as WinExec finds it, with
+// these arguments: the name is taken whole (blanks included), never split.
+uint32_t StartProgram(std::string_view program, std::vector<std::string> arguments);
 
 // The names (without ".EXE", compared without case) that WinExec may look for
 // on PATH: the launcher hands it the program names of its modules.

@@ -1,0 +1,37 @@
+// Helpers for tests: work on damaged or hostile input run in a child process
+// that is killed when it outlasts its time, so that a stall fails the test
+// instead of hanging the run.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace brev::testsupport {
+
+// What became of the work: "ok", "failed" (it returned false), or
+// "killed after N s" / "crashed".
+inline std::string RunWithin(std::chrono::seconds cap, const std::function<bool()>& work) {
+  const pid_t child = fork();
+  if (child < 0) return "no child process";
+  if (child == 0) _exit(work() ? 0 : 1);
+  const auto deadline = std::chrono::steady_clock::now() + cap;
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return "killed after " + std::to_string(cap.count()) + " s";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!WIFEXITED(status)) return "crashed";
+  return WEXITSTATUS(status) == 0 ? "ok" : "failed";
+}
+
+}  // namespace brev::testsupport
