@@ -148,7 +148,9 @@ TEST_F(Start, AShorterRunNeverStandsInForAMissingProgramOfAFolder) {
   for (const Case& c : cases) {
     ipc_init("CHILD_ARGS");
     EXPECT_EQ(WinExec(c.command, 5), c.code) << c.command;
-    if (c.code == kStarted) EXPECT_EQ(ChildValue("CHILD_ARGS"), c.args) << c.command;
+    if (c.code == kStarted) {
+      EXPECT_EQ(ChildValue("CHILD_ARGS"), c.args) << c.command;
+    }
   }
   // Handed apart, a path is one name and the arguments stay as they are.
   ipc_init("CHILD_ARGS");
