@@ -44,6 +44,14 @@ std::string DesignCaption(const std::string& name) {
 
 }  // namespace
 
+int32_t NumberOf(const std::string& text) {
+  try {
+    return std::stoi(text);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
 std::string ListLabels::Caption(const std::string& name) const {
   auto found = captions.find(name);
   return found == captions.end() ? std::string() : found->second;

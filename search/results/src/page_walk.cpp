@@ -13,14 +13,6 @@ namespace {
 
 constexpr int32_t kYieldEvery = 10;
 
-int32_t NumberOf(const std::string& entry) {
-  try {
-    return std::stoi(core::Trim(entry));
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
-
 }  // namespace
 
 int32_t NextSortedNumber(const std::vector<std::string>& numbers, int32_t current) {
@@ -93,7 +85,7 @@ PageFill PageWalk::Fill(int32_t& start, int16_t rows_per_page, const WalkHooks& 
     fill.cells.push_back(RowCells(kind_, row_options_));
     fill.keys.push_back(number);
     ++fill.rows;
-    if (hooks.row_added) hooks.row_added(fill.cells.back());
+    if (hooks.row_added) hooks.row_added(number, fill.cells.back());
     going = find_next();
     if (going && hooks.stop_requested && hooks.stop_requested()) {
       fill.stopped = true;

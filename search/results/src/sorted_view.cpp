@@ -85,11 +85,7 @@ std::string KeyText(ListKind kind, int sort_field) {
 
 // The record number after the key, trimmed.
 int32_t NumberAfterKey(const std::string& record, int width) {
-  try {
-    return std::stoi(core::Trim(record.substr(static_cast<size_t>(width))));
-  } catch (const std::exception&) {
-    return 0;
-  }
+  return NumberOf(record.substr(static_cast<size_t>(width)));
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(Walk, StopAfterARowAndRowsAsTheyCome) {
   int32_t start = 0;
   WalkHooks hooks;
   hooks.stop_requested = [&] { return shown == 3; };
-  hooks.row_added = [&](const std::vector<std::string>&) { ++shown; };
+  hooks.row_added = [&](int32_t, const std::vector<std::string>&) { ++shown; };
   PageFill fill = walk.Fill(start, 10, hooks);
   EXPECT_TRUE(fill.stopped);
   EXPECT_EQ(fill.rows, 3);

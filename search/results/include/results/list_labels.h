@@ -5,6 +5,7 @@
 // no-restriction value.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct ListLabels {
   // Upper-cased `parent`: "G" global search, "W" words, else a phrase search.
   std::string Parent() const;
 };
+
+// A number held as text (a label, a hidden list entry): 0 when it is none.
+int32_t NumberOf(const std::string& text);
 
 // The list's hidden labels with their design captions.
 ListLabels DesignLabels(ListKind kind);

@@ -27,7 +27,7 @@ struct WalkHooks {
   // After each row: true ends the walk.
   std::function<bool()> stop_requested;
   // A row was added to the page (the documents list redraws at once).
-  std::function<void(const std::vector<std::string>& cells)> row_added;
+  std::function<void(int32_t number, const std::vector<std::string>& cells)> row_added;
 };
 
 // A stopped fill or one ended by a re-check error keeps the rows it found;

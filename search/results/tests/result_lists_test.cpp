@@ -1,0 +1,215 @@
+// The matched-records lists in the search program: a real word search of
+// the sample database, the list opened as a search form hands over to it,
+// paged, a record opened through the detail window opener and the list
+// printed to a text file.
+#include <dlfcn.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/child_forms.h"
+#include "app/result_handoff.h"
+#include "app_fixture.h"
+#include "core/dictionary_fields.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/index_query.h"
+#include "forms/forms_collection.h"
+#include "forms/list_controls.h"
+#include "forms/view_controls.h"
+#include "results/result_list_form.h"
+#include "word_index_db.h"
+
+namespace brev::results {
+namespace {
+
+using app::testing::AppFixture;
+using app::testing::DoubleForm;
+
+constexpr int kFile = 13, kDocs = 10;
+constexpr int kDocuments = 25;
+
+void Add(int file, std::initializer_list<std::pair<core::FieldDescriptor, core::FieldValue>> fields) {
+  core::ClearRecordBuffer(file);
+  for (const auto& [field, value] : fields) core::SetField(field, value);
+  core::db_io_add(file);
+  ASSERT_EQ(core::db_io_erc, 0) << "add to file " << file;
+}
+
+std::vector<app::ResultLabel> Labels(std::initializer_list<std::pair<const char*, const char*>> captions) {
+  std::vector<app::ResultLabel> labels;
+  for (const auto& [name, caption] : captions) labels.push_back({name, caption, std::nullopt});
+  return labels;
+}
+
+// An export of the shared index library.
+template <typename Function>
+Function Library(const char* name) {
+  static void* library = dlopen("libbrantel32.so", RTLD_NOW | RTLD_NOLOAD);
+  return reinterpret_cast<Function>(library ? dlsym(library, name) : nullptr);
+}
+
+// A detail window as the lists open it: what was current when it loaded.
+class DetailDouble : public DoubleForm, public app::AcceptsDirInfo {
+ public:
+  explicit DetailDouble(const std::string& name) : DoubleForm(name) {}
+  void setDirInfo(int16_t handle, const std::string& folder, const std::string& prefix) override {
+    dir_info = {std::to_string(handle), folder, prefix};
+  }
+  std::vector<std::string> dir_info;
+  std::string registration;
+
+ protected:
+  void Form_Load() override {
+    DoubleForm::Form_Load();
+    registration = core::TrimRight(core::FieldText(core::FieldAt(kDocs, 588, 10)));
+  }
+};
+
+class ResultLists : public AppFixture {
+ protected:
+  ResultLists() {
+    core::InitFileCodes();
+    core::InitDataDictionary();
+    int16_t connection = -1;
+    core::db_io_connect(1, connection);
+    core::db_io_setDirectory(connection, "data\\general", "GEN");
+    core::db_io_set_connection(connection);
+    core::db_io_open(kDocs, "");
+    for (int n = 1; n <= kDocuments; ++n)
+      Add(kDocs, {{core::FieldAt(kDocs, 588, 10), "ZR" + std::to_string(n)},
+                  {core::FieldAt(kDocs, 24, 8, core::kFieldNumber), 900000 + n},
+                  {core::FieldAt(kDocs, 598, 1), std::string("N")},
+                  {core::DOCS_abstract, "zebra report " + std::to_string(n) + (n == 3 ? " okapi" : "")},
+                  {core::DOCS_author, std::string("Smith S")}});
+    core::db_io_close(kDocs);
+    const indexbuild::DatabaseIndexResult built = indexbuild::BuildDatabaseIndex(connection, false);
+    EXPECT_EQ(built.status, 0) << built.failed_call;
+    // Rewritten after indexing: the index still names it, the re-check drops it.
+    core::db_io_open(kDocs, "");
+    core::SetField(core::FieldAt(kDocs, 24, 8), std::string("00900003"));
+    core::db_io_read(kDocs, 1, 1);
+    core::SetField(core::DOCS_abstract, std::string("quokka report"));
+    core::db_io_rewrite(kDocs);
+    core::db_io_close(kDocs);
+    core::db_io_disconnect(1, connection);
+    core::db_io_appTerminate();
+    // The index builder linked into this test carries part of the index
+    // library: the program's calls go to the shared library, as in tellurn.
+    core::SetIndexLibrary(
+        {.open = [](FileControlBlock* m, FileControlBlock* w, FileControlBlock* t) {
+           return Library<short (*)(FileControlBlock*, FileControlBlock*, FileControlBlock*)>("index_open")(m, w, t);
+         },
+         .close = [] { return Library<short (*)()>("index_close")(); }});
+    core::SetIndexQueryCalls(
+        {.start = [](int32_t highest) { return Library<short (*)(int32_t)>("index_start")(highest); },
+         .next = [](int32_t* record) { return Library<short (*)(int32_t*)>("index_next")(record); },
+         .check = [](char* text) { return Library<short (*)(char*)>("index_check")(text); }});
+    Start();
+    RegisterResultForms();
+    for (const char* name : {"sak0", "pak0"})
+      app::RegisterForm(name, [n = std::string(name)]() -> forms::Form& { return forms::Load<DoubleForm>(n); });
+    for (const char* name : {"DocFrm", "ADV0"})
+      app::RegisterForm(name, [n = std::string(name)]() -> forms::Form& { return forms::Load<DetailDouble>(n); });
+  }
+  ~ResultLists() override {
+    forms::Forms().UnloadAll();
+    core::SetIndexQueryCalls({});
+    core::SetIndexLibrary({});
+    for (const char* name : {"sal0", "sdl0", "BCL0", "sak0", "pak0", "DocFrm", "ADV0"}) app::UnregisterForm(name);
+  }
+
+  // The words search form's run: the query the list will walk.
+  static void SearchDocuments(const std::string& words) {
+    app::NextFormConnection = core::MainConnection;  // as the menu sets it for its search forms
+    Library<short (*)(short, short, short, short)>("index_option")(0, 0, 0, 0);
+    core::db_io_index_start(1000000);
+    std::string text = words;
+    ASSERT_EQ(Library<short (*)(char*, short, short)>("index_search")(text.data(), 1, 0), 0);
+  }
+
+  // Opens sal0 as the words search form hands over to it.
+  ResultListForm* OpenDocumentsList() {
+    auto& caller = h_.Load<DoubleForm>("sak0", "d_text_search");
+    app::HandOffToResultList(caller, "sal0",
+                             Labels({{"DoRestriction", "N"}, {"SortField", "0"}, {"Ascending", "-1"},
+                                     {"text1", "zebra"}, {"opt1", "2"}, {"opt3", "2"}, {"parent", "W"}}),
+                             "Document words search result");
+    h_.Process();  // the first activation runs from the event loop
+    return dynamic_cast<ResultListForm*>(forms::Forms().FindByName("sal0"));
+  }
+
+  std::string Heading(ResultListForm& list) { return h_.Text(list, "Label2"); }
+  forms::ListView& View(ResultListForm& list) { return static_cast<forms::ListView&>(h_.Find(list, "lsvTable")); }
+};
+
+TEST_F(ResultLists, WordsSearchListIsPagedOpenedAndPrinted) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* opened = OpenDocumentsList();
+  ASSERT_NE(opened, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  ResultListForm& list = *opened;
+  forms::ListView& view = View(list);
+  const int per_page = view.ItemCount();
+  ASSERT_GT(per_page, 5);
+  ASSERT_LT(per_page, kDocuments - 1);
+  EXPECT_EQ(Heading(list).rfind("MATCHED DOCUMENTS LIST - Page 1", 0), 0u) << Heading(list);
+  EXPECT_NE(Heading(list).find("(1 record was eliminated from this page)"), std::string::npos) << Heading(list);
+  EXPECT_EQ(view.ItemText(1).size() > 0, true);
+  EXPECT_EQ(view.SubItem(1, 1), "ZR1");
+  EXPECT_EQ(view.SubItem(1, 6), "Smith S / zebra report 1");
+  EXPECT_EQ(view.SubItem(1, 7), "Loose");
+  EXPECT_TRUE(h_.Find(list, "Nxt").Enabled());
+  EXPECT_FALSE(h_.Find(list, "Prev").Enabled());
+
+  // Page by page to the end; the last page says "of".
+  int pages = 1, listed = per_page;
+  while (h_.Find(list, "Nxt").Enabled()) {
+    h_.Click(list, "Nxt");
+    ++pages;
+    listed += view.ItemCount();
+  }
+  EXPECT_EQ(listed, kDocuments - 1) << "the rewritten record is dropped";
+  EXPECT_EQ(list.PageNumber(), pages);
+  h_.Click(list, "Prev");
+  EXPECT_EQ(list.PageNumber(), pages - 1);
+  EXPECT_TRUE(h_.Find(list, "Nxt").Enabled());
+
+  // OK opens the chosen document in a new loose document window.
+  view.SetSelectedItem(2);
+  const std::string chosen = view.SubItem(2, 1);
+  h_.Click(list, "ok");
+  auto* detail = dynamic_cast<DetailDouble*>(forms::Forms().FindByName("DocFrm"));
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->registration, chosen);
+  ASSERT_EQ(detail->dir_info.size(), 3u);
+  EXPECT_EQ(detail->dir_info[2], "GEN");
+
+  // Printed to a text file: every listed record, whatever page is shown.
+  const std::string path = (dir_.path() / "list.txt").string();
+  h_.Ui().ClearRecords();
+  h_.Ui().QueuePrinter(true, true);
+  h_.Ui().QueueFile(path);
+  h_.Click(list, "PrintDocs");
+  EXPECT_EQ(h_.Ui().Prompts().back(), " 24 documents were printed");
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().rfind("SELECTED DOCUMENT LIST", 0), 0u);
+  EXPECT_NE(text.str().find("Reg No : ZR25"), std::string::npos);
+  EXPECT_EQ(text.str().find("Reg No : ZR3\r"), std::string::npos);
+  EXPECT_TRUE(list.Enabled());
+  EXPECT_EQ(core::StartupComplete, -1);
+
+}
+
+TEST_F(ResultLists, AllEliminatedGoesBackToTheSearchForm) {
+  SearchDocuments("OKAPI");  // only the rewritten record held it when it was indexed
+  EXPECT_EQ(OpenDocumentsList(), nullptr) << "the list closed";
+  EXPECT_EQ(h_.Ui().Prompts().back(), "All records in the initial estimate were eliminated");
+  forms::Form* search = forms::Forms().FindByName("sak0");
+  ASSERT_NE(search, nullptr) << "the search form is shown again";
+  EXPECT_TRUE(search->IsLoaded());
+}
+
+}  // namespace
+}  // namespace brev::results
