@@ -15,7 +15,10 @@
 #include "core/field_at.h"
 #include "core/index_query.h"
 #include "forms/forms_collection.h"
+#include "forms/button_controls.h"
+#include "forms/container_controls.h"
 #include "forms/list_controls.h"
+#include "forms/text_controls.h"
 #include "forms/view_controls.h"
 #include "results/result_list_form.h"
 #include "word_index_db.h"
@@ -41,6 +44,28 @@ std::vector<app::ResultLabel> Labels(std::initializer_list<std::pair<const char*
   for (const auto& [name, caption] : captions) labels.push_back({name, caption, std::nullopt});
   return labels;
 }
+
+// A search form as the lists' Cancel refills it.
+class SearchDouble : public DoubleForm {
+ public:
+  explicit SearchDouble(const std::string& name) : DoubleForm(name) {
+    for (int n = 1; n <= 4; ++n) Add<forms::TextBox>("Text" + std::to_string(n));
+    // Three groups of options, each in its own frame.
+    int option = 0;
+    for (int group = 1; group <= 3; ++group) {
+      auto* frame = Add<forms::Frame>("Frame" + std::to_string(group));
+      for (int n = 0; n < (group == 3 ? 2 : 3); ++n)
+        Add<forms::OptionButton>("Option" + std::to_string(++option), forms::In(*frame));
+    }
+  }
+  std::string Line(int n) { return FindControl("Text" + std::to_string(n))->Text(); }
+  std::vector<int> Chosen() {
+    std::vector<int> chosen;
+    for (int n = 1; n <= 8; ++n)
+      if (static_cast<forms::OptionButton*>(FindControl("Option" + std::to_string(n)))->Value()) chosen.push_back(n);
+    return chosen;
+  }
+};
 
 // An export of the shared index library.
 template <typename Function>
@@ -80,9 +105,17 @@ class ResultLists : public AppFixture {
       Add(kDocs, {{core::FieldAt(kDocs, 588, 10), "ZR" + std::to_string(n)},
                   {core::FieldAt(kDocs, 24, 8, core::kFieldNumber), 900000 + n},
                   {core::FieldAt(kDocs, 598, 1), std::string("N")},
-                  {core::DOCS_abstract, "zebra report " + std::to_string(n) + (n == 3 ? " okapi" : "")},
+                  {core::DOCS_abstract, std::string(n == 3 ? "panda " : n == 7 ? "llama " : "") + "zebra report " +
+                                            std::to_string(n)},
                   {core::DOCS_author, std::string("Smith S")}});
     core::db_io_close(kDocs);
+    core::db_io_open(kFile, "");
+    for (int n = 1; n <= 3; ++n)
+      Add(kFile, {{core::FieldAt(kFile, 0, 20), "ZZ-" + std::to_string(n)},
+                  {core::FieldAt(kFile, 1028, 4), std::string("0001")},
+                  {core::FieldAt(kFile, 84, 8, core::kFieldNumber), 900000 + n},
+                  {core::FILE_title1, "zebra crossing " + std::to_string(n)}});
+    core::db_io_close(kFile);
     const indexbuild::DatabaseIndexResult built = indexbuild::BuildDatabaseIndex(connection, false);
     EXPECT_EQ(built.status, 0) << built.failed_call;
     // Rewritten after indexing: the index still names it, the re-check drops it.
@@ -107,36 +140,40 @@ class ResultLists : public AppFixture {
          .check = [](char* text) { return Library<short (*)(char*)>("index_check")(text); }});
     Start();
     RegisterResultForms();
-    for (const char* name : {"sak0", "pak0"})
-      app::RegisterForm(name, [n = std::string(name)]() -> forms::Form& { return forms::Load<DoubleForm>(n); });
-    for (const char* name : {"DocFrm", "ADV0"})
+    for (const char* name : {"sak0", "pak0", "sdk0", "pdk0"})
+      app::RegisterForm(name, [n = std::string(name)]() -> forms::Form& { return forms::Load<SearchDouble>(n); });
+    for (const char* name : {"DocFrm", "ADV0", "FIC0"})
       app::RegisterForm(name, [n = std::string(name)]() -> forms::Form& { return forms::Load<DetailDouble>(n); });
   }
   ~ResultLists() override {
     forms::Forms().UnloadAll();
     core::SetIndexQueryCalls({});
     core::SetIndexLibrary({});
-    for (const char* name : {"sal0", "sdl0", "BCL0", "sak0", "pak0", "DocFrm", "ADV0"}) app::UnregisterForm(name);
+    for (const char* name : {"sal0", "sdl0", "BCL0", "sak0", "pak0", "sdk0", "pdk0", "DocFrm", "ADV0", "FIC0"})
+      app::UnregisterForm(name);
   }
 
   // The words search form's run: the query the list will walk.
-  static void SearchDocuments(const std::string& words) {
+  static void SearchDocuments(const std::string& words) { Search(words, 1); }
+  static void Search(const std::string& words, short field_group) {
     app::NextFormConnection = core::MainConnection;  // as the menu sets it for its search forms
     Library<short (*)(short, short, short, short)>("index_option")(0, 0, 0, 0);
     core::db_io_index_start(1000000);
     std::string text = words;
-    ASSERT_EQ(Library<short (*)(char*, short, short)>("index_search")(text.data(), 1, 0), 0);
+    ASSERT_EQ(Library<short (*)(char*, short, short)>("index_search")(text.data(), field_group, 0), 0);
   }
 
   // Opens sal0 as the words search form hands over to it.
-  ResultListForm* OpenDocumentsList() {
-    auto& caller = h_.Load<DoubleForm>("sak0", "d_text_search");
-    app::HandOffToResultList(caller, "sal0",
-                             Labels({{"DoRestriction", "N"}, {"SortField", "0"}, {"Ascending", "-1"},
-                                     {"text1", "zebra"}, {"opt1", "2"}, {"opt3", "2"}, {"parent", "W"}}),
-                             "Document words search result");
+  ResultListForm* OpenDocumentsList(const char* sort_field = "0") {
+    return OpenList("sak0", "sal0",
+                    Labels({{"DoRestriction", "N"}, {"SortField", sort_field}, {"Ascending", "-1"}, {"text1", "zebra"},
+                            {"text3", "smith"}, {"opt1", "2"}, {"opt2", "9"}, {"opt3", "2"}, {"parent", "W"}}));
+  }
+  ResultListForm* OpenList(const char* search_form, const char* list, const std::vector<app::ResultLabel>& labels) {
+    auto& caller = h_.Load<SearchDouble>(search_form);
+    app::HandOffToResultList(caller, list, labels, "Search result");
     h_.Process();  // the first activation runs from the event loop
-    return dynamic_cast<ResultListForm*>(forms::Forms().FindByName("sal0"));
+    return dynamic_cast<ResultListForm*>(forms::Forms().FindByName(list));
   }
 
   std::string Heading(ResultListForm& list) { return h_.Text(list, "Label2"); }
@@ -203,12 +240,92 @@ TEST_F(ResultLists, WordsSearchListIsPagedOpenedAndPrinted) {
 }
 
 TEST_F(ResultLists, AllEliminatedGoesBackToTheSearchForm) {
-  SearchDocuments("OKAPI");  // only the rewritten record held it when it was indexed
+  SearchDocuments("PANDA");  // only the rewritten record held it when it was indexed
   EXPECT_EQ(OpenDocumentsList(), nullptr) << "the list closed";
   EXPECT_EQ(h_.Ui().Prompts().back(), "All records in the initial estimate were eliminated");
   forms::Form* search = forms::Forms().FindByName("sak0");
   ASSERT_NE(search, nullptr) << "the search form is shown again";
   EXPECT_TRUE(search->IsLoaded());
+}
+
+TEST_F(ResultLists, OneRecordPrintedAndTheSortedView) {
+  SearchDocuments("LLAMA");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_EQ(Heading(*list), "MATCHED DOCUMENTS LIST - Page 1 of 1");
+  EXPECT_FALSE(h_.Find(*list, "Nxt").Enabled());
+  h_.Ui().QueuePrinter(true, true);
+  h_.Ui().QueueFile((dir_.path() / "one.txt").string());
+  h_.Click(*list, "PrintDocs");
+  EXPECT_EQ(h_.Ui().Prompts().back(), "1 document was printed");
+
+  // Sorted by registration number, descending: ZR9 before ZR25 before ZR1.
+  SearchDocuments("ZEBRA");
+  list = OpenList("sak0", "sal0",
+                  Labels({{"DoRestriction", "N"}, {"SortField", "1"}, {"Ascending", "0"}, {"parent", "W"}}));
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->SortedView());
+  EXPECT_EQ(View(*list).SubItem(1, 1), "ZR9");
+  EXPECT_EQ(View(*list).SubItem(2, 1), "ZR8");
+}
+
+TEST_F(ResultLists, CancelRefillsTheWordsSearchForm) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr);
+  h_.Click(*list, "goback");
+  h_.Process();
+  EXPECT_EQ(forms::Forms().FindByName("sal0"), nullptr);
+  auto* search = dynamic_cast<SearchDouble*>(forms::Forms().FindByName("sak0"));
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->Line(1), "zebra");
+  EXPECT_EQ(search->Line(3), "smith");
+  EXPECT_EQ(search->Chosen(), (std::vector<int>{2, 8})) << "opt2 9 sets no option of its group";
+}
+
+TEST_F(ResultLists, FoldersListPagesAndOpensTheFolder) {
+  Search("ZEBRA", 0);
+  ResultListForm* list = OpenList("sdk0", "sdl0",
+                                  Labels({{"DoRestriction", "N"}, {"SortField", "0"}, {"Ascending", "-1"},
+                                          {"text1", "zebra"}, {"opt1", "1"}, {"opt2", "2"}, {"parent", "W"}}));
+  ASSERT_NE(list, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_EQ(Heading(*list), "MATCHED FILES LIST - Page 1 of 1");
+  forms::ListView& view = static_cast<forms::ListView&>(h_.Find(*list, "Table1"));
+  ASSERT_EQ(view.ItemCount(), 3);
+  EXPECT_EQ(view.ItemText(1), "ZZ-1");
+  EXPECT_EQ(view.SubItem(1, 1), "1");
+  view.SetSelectedItem(3);
+  h_.Click(*list, "OK");
+  auto* folder = dynamic_cast<DetailDouble*>(forms::Forms().FindByName("FIC0"));
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(folder->connection_at_load, core::MainConnection);
+  h_.Click(*list, "goback");
+  h_.Process();
+  auto* search = dynamic_cast<SearchDouble*>(forms::Forms().FindByName("sdk0"));
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->Chosen(), (std::vector<int>{1, 5}));
+}
+
+// A later search replaced the result the list walks: it keeps its rows
+// and no longer pages or prints.
+TEST_F(ResultLists, StaleListKeepsItsRows) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr);
+  const int rows = View(*list).ItemCount();
+  SearchDocuments("LLAMA");
+  list->Nxt_Click();
+  EXPECT_EQ(list->PageNumber(), 2) << "a Next already under way walks on";
+  auto& other = h_.Load<DoubleForm>("other");
+  h_.Activate(other);
+  h_.Activate(*list);
+  h_.Process();
+  list->setWindowState(Qt::WindowMaximized);
+  h_.Process();
+  EXPECT_FALSE(h_.Find(*list, "PrintDocs").Enabled());
+  EXPECT_FALSE(h_.Find(*list, "Nxt").Enabled());
+  EXPECT_GT(View(*list).ItemCount(), 0);
+  EXPECT_LE(View(*list).ItemCount(), rows);
 }
 
 }  // namespace
