@@ -328,5 +328,39 @@ TEST_F(ResultLists, StaleListKeepsItsRows) {
   EXPECT_LE(View(*list).ItemCount(), rows);
 }
 
+TEST_F(ResultLists, PageKeysSizesAndMessages) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr);
+  forms::ListView& view = View(*list);
+  h_.Ui().ClearRecords();
+  view.SetSelectedItem(0);
+  h_.Click(*list, "ok");
+  EXPECT_EQ(h_.Ui().Prompts(), std::vector<std::string>{"No record selected to be shown"});
+
+  view.SetSelectedItem(view.ItemCount());
+  h_.Key(*list, "lsvTable", Qt::Key_PageDown);
+  EXPECT_EQ(list->PageNumber(), 2) << "one page per key press";
+  EXPECT_EQ(view.SelectedItem(), view.ItemCount());
+  view.SetSelectedItem(1);
+  h_.Key(*list, "lsvTable", Qt::Key_PageUp);
+  EXPECT_EQ(list->PageNumber(), 1);
+
+  list->Move(0, 0, 3000, 2000);
+  h_.Process();
+  EXPECT_NEAR(list->Width(), 8070, 15) << "raised to the minimum (to the pixel)";
+  EXPECT_NEAR(list->Height(), 4630, 15);
+}
+
+TEST_F(ResultLists, ReCheckErrorEndsTheFirstFill) {
+  SearchDocuments("ZEBRA");
+  core::SetIndexQueryCalls({.start = [](int32_t highest) { return Library<short (*)(int32_t)>("index_start")(highest); },
+                            .next = [](int32_t* record) { return Library<short (*)(int32_t*)>("index_next")(record); },
+                            .check = [](char*) -> int16_t { return -2; }});
+  EXPECT_EQ(OpenDocumentsList(), nullptr);
+  EXPECT_EQ(h_.Ui().Prompts(), (std::vector<std::string>{"index_check() error. Erc=-2",
+                                                         "All records in the initial estimate were eliminated"}));
+}
+
 }  // namespace
 }  // namespace brev::results
