@@ -159,7 +159,8 @@ class ListPrint {
 };
 
 void ResultListForm::Print_Click() {
-  if (printing_) return;
+  // No print starts inside a fill or another print.
+  if (printing_ || page_fill_running_ || first_fill_running_) return;
   printing_ = true;
   const std::weak_ptr<bool> alive = alive_;
   ListPrint(*this).Run();

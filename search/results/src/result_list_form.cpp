@@ -525,7 +525,7 @@ void ResultListForm::Table1_Fresh() {
 // ---- Next and Prev ----
 
 void ResultListForm::Nxt_Click() {
-  if (page_fill_running_ || Keys().ListCount() == 0) return;
+  if (page_fill_running_ || printing_ || Keys().ListCount() == 0) return;
   const std::weak_ptr<bool> alive = alive_;
   ++page_number_;
   int32_t start = NumberOf(Keys().List(Keys().ListCount() - 1));
@@ -551,7 +551,7 @@ void ResultListForm::Nxt_Click() {
 }
 
 void ResultListForm::Prev_Click() {
-  if (page_fill_running_ || page_number_ <= 1) return;
+  if (page_fill_running_ || printing_ || page_number_ <= 1) return;
   const std::weak_ptr<bool> alive = alive_;
   --page_number_;
   const int index = page_number_ - 1;
@@ -681,7 +681,7 @@ void ResultListForm::Form_Resize() {
   Relayout(w, h);
   if (design_.kind == ListKind::Folders && Width() == design_.hold_width && Height() == design_.hold_height) return;
   // A later search replaced the result: the rows shown stay.
-  if (!first_activation_pending_ && !Stale() && !page_fill_running_) {
+  if (!first_activation_pending_ && !Stale() && !page_fill_running_ && !printing_) {
     const int16_t rows_per_page = RowsPerPage();
     int32_t start = page_start_;
     const int16_t rows = FillResultPage(start);
