@@ -13,6 +13,7 @@
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
+#include "core/global_listing.h"
 #include "core/index_query.h"
 #include "forms/forms_collection.h"
 #include "forms/button_controls.h"
@@ -108,6 +109,14 @@ class ResultLists : public AppFixture {
                   {core::DOCS_abstract, std::string(n == 3 ? "panda " : n == 7 ? "llama " : "") + "zebra report " +
                                             std::to_string(n)},
                   {core::DOCS_author, std::string("Smith S")}});
+    // Attached to a folder that does not exist.
+    Add(kDocs, {{core::FieldAt(kDocs, 588, 10), std::string("ZR99")},
+                {core::FieldAt(kDocs, 24, 8, core::kFieldNumber), 900099},
+                {core::FieldAt(kDocs, 598, 1), std::string("Y")},
+                {core::FieldAt(kDocs, 0, 20), std::string("GONE-1")},
+                {core::FieldAt(kDocs, 615, 4), std::string("0002")},
+                {core::DOCS_abstract, std::string("bison report")},
+                {core::DOCS_author, std::string("Smith S")}});
     core::db_io_close(kDocs);
     core::db_io_open(kFile, "");
     for (int n = 1; n <= 3; ++n)
@@ -360,6 +369,46 @@ TEST_F(ResultLists, ReCheckErrorEndsTheFirstFill) {
   EXPECT_EQ(OpenDocumentsList(), nullptr);
   EXPECT_EQ(h_.Ui().Prompts(), (std::vector<std::string>{"index_check() error. Erc=-2",
                                                          "All records in the initial estimate were eliminated"}));
+}
+
+TEST_F(ResultLists, AttachedDocumentWhoseFolderIsMissingOpensNothing) {
+  SearchDocuments("BISON");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_EQ(View(*list).SubItem(1, 7), "Attached");
+  h_.Activate(*list);
+  h_.Process();
+  View(*list).SetSelectedItem(1);
+  h_.Ui().ClearRecords();
+  list->OK_Click();
+  EXPECT_EQ(h_.Ui().Prompts(), std::vector<std::string>{"The file that this document is attached to does not exist."
+                                                        "\r\n\r\nFile no.\t'GONE-1'\r\nPart no.\t'0002'"});
+  EXPECT_EQ(forms::Forms().FindByName("ADV0"), nullptr);
+  EXPECT_EQ(forms::Forms().FindByName("DocFrm"), nullptr);
+}
+
+TEST_F(ResultLists, GlobalSearchListCancelsWithoutASearchForm) {
+  SearchDocuments("ZEBRA");
+  core::ListDbDir = core::DatabaseDir;
+  core::ListDbPrefix = core::DbPrefix;
+  ResultListForm* list = OpenList("sak0", "sal0",
+                                  Labels({{"DoRestriction", "N"}, {"SortField", "0"}, {"Ascending", "-1"},
+                                          {"parent", "G"}}));
+  ASSERT_NE(list, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_EQ(core::SearchKind, 6);
+  EXPECT_GT(View(*list).ItemCount(), 0);
+  // Nothing passes the re-check by print time: none is printed.
+  core::SetIndexQueryCalls({.start = [](int32_t highest) { return Library<short (*)(int32_t)>("index_start")(highest); },
+                            .next = [](int32_t* record) { return Library<short (*)(int32_t*)>("index_next")(record); },
+                            .check = [](char*) -> int16_t { return 0; }});
+  h_.Ui().QueuePrinter(true, true);
+  h_.Ui().QueueFile((dir_.path() / "none.txt").string());
+  h_.Click(*list, "PrintDocs");
+  h_.Process();
+  const std::vector<std::string> prompts = h_.Ui().Prompts();
+  EXPECT_NE(std::find(prompts.begin(), prompts.end(), " 0 documents were printed"), prompts.end());
+  EXPECT_EQ(forms::Forms().FindByName("sak0"), nullptr) << "a global search list goes back to no search form";
+  core::SearchKind = 0;
 }
 
 }  // namespace
