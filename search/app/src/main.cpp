@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "core/form_helpers.h"
 #include "forms/ui_services.h"
+#include "results/result_list_form.h"
 #include "winmsg/qt_event_loop.h"
 #include "wordsearch/register.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   // themselves available here (app::RegisterForm) before the main window
   // loads; until then their menu commands stay disabled.
   brev::wordsearch::RegisterWordSearchForms();
+  brev::results::RegisterResultForms();
   const int exit_code = brev::app::Main();
   // Shutdown has closed the files, the index and the connections; the
   // windows still loaded go with the process.

@@ -25,6 +25,7 @@
 #include "forms/colour.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
+#include "reports/report_printer.h"
 #include "winmsg/qt_event_loop.h"
 
 namespace brev::app {
@@ -200,6 +201,7 @@ void SearchMenu::Form_Load() {
                       winmsg::USER_MSG_FORM_POSITION});
   oUM->OnUserMsg([this](winmsg::MessageHook::Event& event) { oUM_UserMsg(event); });
   if (session_handle_ != 0) oUM->AttachToWindow(session_handle_);
+  reports::InitPrintSettings();
 }
 
 void SearchMenu::Form_Activate() {

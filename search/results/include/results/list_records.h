@@ -1,0 +1,39 @@
+// The records a matched-records list walks: read by internal number into
+// the list file's buffer, the text that re-checks them against the word
+// query, the row they show and the access test that may withhold them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "results/list_labels.h"
+
+namespace brev::results {
+
+inline constexpr int kDocsFile = 10, kFolderFile = 13, kBoxFile = 34;
+
+int ListFileOf(ListKind kind);
+// Reads the record by its 8-digit internal number (DOCS key 1, FILE and
+// BOX key 2, no lock): true when found.
+bool ReadListRecord(ListKind kind, int32_t number);
+// The current record's own words, a section per field group (marker
+// character = field group + 1).
+std::string CheckText(ListKind kind);
+// True when the user may not see the current record: the global search's
+// test under `parent` "G", else the user's own (boxes: always the user's).
+bool AccessWithheld(ListKind kind, const ListLabels& labels);
+
+// What shapes a row.
+struct RowOptions {
+  bool show_category = true;  // the "RC ID" cell
+  char folder_title_mode = 'N';
+  bool parent_file_read = false;  // documents: ReadParentFile found the document on file
+};
+// The current record's cells, in column order.
+std::vector<std::string> RowCells(ListKind kind, const RowOptions& options);
+
+// Whether the configuration shows the "RC ID" column of the list.
+bool CategoryColumnShown(ListKind kind);
+
+}  // namespace brev::results

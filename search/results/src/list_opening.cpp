@@ -1,0 +1,134 @@
+// OK on a matched-records list: the chosen row's record made current and
+// its detail window opened (or an open one brought to the front).
+#include <optional>
+
+#include "app/detail_opener.h"
+#include "app/program_state.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/form_helpers.h"
+#include "core/global_listing.h"
+#include "core/locations.h"
+#include "core/record_layer.h"
+#include "core/session.h"
+#include "core/session_databases.h"
+#include "core/texts.h"
+#include "forms/forms_collection.h"
+#include "forms/list_controls.h"
+#include "forms/ui_services.h"
+#include "forms/view_controls.h"
+#include "results/list_records.h"
+#include "results/result_list_form.h"
+
+namespace brev::results {
+
+namespace {
+
+constexpr int kNotFound = 4;
+
+std::string ReadError(ListKind kind) {
+  const char* what = kind == ListKind::Documents ? " while reading doc. rec."
+                     : kind == ListKind::Folders ? " while reading file rec."
+                                                 : " while reading box rec.";
+  return "Error #" + std::to_string(core::db_io_erc) + what;
+}
+
+}  // namespace
+
+int32_t ResultListForm::SelectedNumber() const {
+  const int item = view_->SelectedItem();
+  if (item < 1 || item > Keys().ListCount()) return 0;
+  return NumberOf(Keys().List(item - 1));
+}
+
+// A maximised list becomes a normal window filling the main window; its
+// refill reads other records, so the chosen record's buffer is kept.
+void ResultListForm::NormaliseMaximised(int file) {
+  if (WindowState() != forms::vbMaximized) return;
+  core::SaveRecordBuffer(file);
+  window_loaded_ = false;
+  SetWindowState(forms::vbNormal);
+  const forms::Form* main = forms::Forms().MdiMain();
+  Move(0, 0, main ? main->ScaleWidth() : Width(), main ? main->ScaleHeight() : Height());
+  window_loaded_ = true;
+  Form_Resize();
+  core::RestoreRecordBuffer(file);
+}
+
+void ResultListForm::OK_Click() {
+  if (view_->ItemCount() == 0 && design_.kind == ListKind::Boxes) {
+    forms::MsgBox("There are no records to be shown.");
+    view_->SetFocus();
+    return;
+  }
+  if (view_->ItemCount() == 0 || view_->SelectedItem() == 0) {
+    forms::MsgBox("No record selected to be shown");
+    view_->SetFocus();
+    return;
+  }
+  try {
+    OpenSelected();
+  } catch (const std::exception& error) {
+    core::ShowDefaultPointer(*this);
+    core::ReportRunTimeError(design_.code, "OKCLICK", app::ErrorInfo(error));
+  }
+}
+
+void ResultListForm::OpenSelected() {
+  const bool global = ReadLabels().Parent() == "G";
+  const app::DetailDirInfo dir_info = global ? app::DetailDirInfo{core::ListDbDir, core::ListDbPrefix}
+                                             : app::DetailDirInfo{core::DatabaseDir, core::DbPrefix};
+  if (design_.kind == ListKind::Documents) {
+    const std::string images = core::GetCurrentDatabaseDir(list_connection_);
+    if (core::RelationalBackEnd != 0)
+      core::ImageDir = images;
+    else
+      core::ConstructFullPath(images, core::ImageDirFull);
+  }
+  core::ShowHourglass(*this);
+  if (!ReadListRecord(design_.kind, SelectedNumber())) {
+    core::ShowDefaultPointer(*this);
+    forms::MsgBox(ReadError(design_.kind));
+    return;
+  }
+  switch (design_.kind) {
+    case ListKind::Documents: {
+      const bool attached = core::ReadParentFile() != 0;
+      if (attached) {
+        const std::string folder = core::TrimRight(core::FieldText(core::FieldAt(kDocsFile, 0, 20)));
+        const std::string part = core::TrimRight(core::FieldText(core::FieldAt(kDocsFile, 615, 4)));
+        core::SetField(core::FieldAt(kFolderFile, 0, 20), folder);
+        core::SetField(core::FieldAt(kFolderFile, 1028, 4), part);
+        core::db_io_read(kFolderFile, 0, 0);
+        if (core::db_io_erc == kNotFound) {
+          core::ShowDefaultPointer(*this);
+          forms::MsgBox("The file that this document is attached to does not exist.\r\n\r\nFile no.\t'" + folder +
+                            "'\r\nPart no.\t'" + part + "'",
+                        forms::vbInformation);
+          return;
+        }
+        if (core::db_io_erc != 0) {
+          core::ShowDefaultPointer(*this);
+          core::TraceMsg("Error #" + std::to_string(core::db_io_erc) + " while looking up parent file no. '" + folder +
+                         "', part no '" + part + "'.");
+          return;
+        }
+      }
+      NormaliseMaximised(kDocsFile);
+      app::OpenDetailWindow("Document", attached ? "ADV0" : "DocFrm", list_connection_, dir_info);
+      break;
+    }
+    case ListKind::Folders:
+      app::OpenDetailWindow("File", "FIC0", global ? app::NextFormConnection : list_connection_, dir_info);
+      break;
+    case ListKind::Boxes:
+      NormaliseMaximised(kBoxFile);
+      app::OpenDetailWindow("Box", "BOXVIEW", core::MainConnection);
+      // The box list leaves the main connection as the one the next window takes.
+      app::NextFormConnection = core::MainConnection;
+      break;
+  }
+  core::ShowDefaultPointer(*this);
+}
+
+}  // namespace brev::results

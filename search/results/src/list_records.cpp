@@ -1,0 +1,170 @@
+#include "results/list_records.h"
+
+#include <cstdio>
+
+#include "core/configuration.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/locations.h"
+#include "core/record_layer.h"
+#include "core/rights.h"
+#include "core/texts.h"
+#include "workflow/record_category.h"
+
+namespace brev::results {
+
+namespace {
+
+using core::FieldAt;
+
+std::string Text(int file, int offset, int length) {
+  return core::TrimRight(core::FieldText(FieldAt(file, offset, length)));
+}
+
+std::string Printable(std::string text) {
+  core::ReplaceNonPrintable(text, " ");
+  return text;
+}
+
+// A part number as a number: leading zeros dropped ("0" stays).
+std::string PartNumber(const std::string& part) {
+  std::string text = core::Trim(part);
+  size_t first = text.find_first_not_of('0');
+  if (first == std::string::npos) return text.empty() ? text : "0";
+  return text.substr(first);
+}
+
+std::string DateCell(int file, int offset) {
+  core::FieldValue value;
+  core::GetField(FieldAt(file, offset, 4, core::kFieldDate), value);
+  const std::string text = std::holds_alternative<core::Date>(value) ? core::ValueText(value) : std::string();
+  return text.empty() ? " " : text;
+}
+
+std::string FolderTitle(char mode) {
+  std::vector<std::string> lines;
+  for (int line = 0; line < 4; ++line) lines.push_back(Text(kFolderFile, 148 + 50 * line, 50));
+  if (mode == 'Y' || mode == 'F') {
+    for (int line = 3; line > 0; --line)
+      if (!core::IsBlank(lines[static_cast<size_t>(line)])) return lines[static_cast<size_t>(line)];
+    return lines[0];
+  }
+  if (mode == 'A') {
+    std::string joined;
+    for (const std::string& line : lines) {
+      if (core::IsBlank(line)) continue;
+      if (!joined.empty()) joined += " - ";
+      joined += line;
+    }
+    return joined;
+  }
+  return Text(kFolderFile, 610, 65);
+}
+
+int32_t BoxInternalNumber() { return core::FieldNumber(FieldAt(kBoxFile, 268, 8, core::kFieldNumber)); }
+
+}  // namespace
+
+int ListFileOf(ListKind kind) {
+  switch (kind) {
+    case ListKind::Documents: return kDocsFile;
+    case ListKind::Folders: return kFolderFile;
+    default: return kBoxFile;
+  }
+}
+
+bool ReadListRecord(ListKind kind, int32_t number) {
+  const int file = ListFileOf(kind);
+  const int offset = kind == ListKind::Documents ? 24 : kind == ListKind::Folders ? 84 : 268;
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%08d", number);
+  core::SetField(FieldAt(file, offset, 8), std::string(digits));
+  core::db_io_read(file, kind == ListKind::Documents ? 1 : 2, 0);
+  return core::db_io_erc == 0;
+}
+
+std::string CheckText(ListKind kind) {
+  switch (kind) {
+    case ListKind::Documents:
+      return "\x02" + Text(kDocsFile, 109, 335) + "\x03" + Text(kDocsFile, 32, 50);
+    case ListKind::Folders: {
+      std::string text = "\x01";
+      for (int line = 0; line < 4; ++line) {
+        if (line > 0) text += ' ';
+        text += Text(kFolderFile, 148 + 50 * line, 50);
+      }
+      for (int line = 0; line < 5; ++line) text += " " + Text(kFolderFile, 610 + 65 * line, 65);
+      return text;
+    }
+    default: {
+      std::string other;
+      core::GetOtherBoxContent(BoxInternalNumber(), other);
+      return "\x04" + core::TrimRight(core::FieldText(FieldAt(kBoxFile, 40, 200))) + " " + other;
+    }
+  }
+}
+
+bool AccessWithheld(ListKind kind, const ListLabels& labels) {
+  const bool global = labels.Parent() == "G";
+  switch (kind) {
+    case ListKind::Documents: return global ? core::IsDocumentHidden() : core::IsDocumentRestricted();
+    case ListKind::Folders: return global ? core::IsFileHidden() : core::IsFileRestricted();
+    default: return core::IsBoxRestricted();
+  }
+}
+
+bool CategoryColumnShown(ListKind kind) {
+  auto flag = [](const std::vector<std::string>& flags, size_t index) {
+    return index < flags.size() && flags[index] == "Y";
+  };
+  switch (kind) {
+    case ListKind::Documents: return !flag(core::DocumentHideFlags, 27);
+    case ListKind::Folders: return !flag(core::FileHideFlags, 15);
+    default: return core::BoxCaptions.size() > 23 && !core::IsBlank(core::BoxCaptions[23]);
+  }
+}
+
+std::vector<std::string> RowCells(ListKind kind, const RowOptions& options) {
+  std::vector<std::string> cells;
+  switch (kind) {
+    case ListKind::Documents: {
+      const std::string category = Text(kDocsFile, 910, 50);
+      const bool on_file = options.parent_file_read;
+      const std::string flag = Text(kDocsFile, 598, 1);
+      cells = {DateCell(kDocsFile, 85), Text(kDocsFile, 588, 10),
+               core::FieldNumber(FieldAt(kDocsFile, 627, 4, core::kFieldNumber)) > 0 ? "\xa7" : " "};
+      if (options.show_category) cells.push_back(workflow::GetRecordCategoryId(category));
+      cells.push_back(on_file ? Text(kDocsFile, 0, 20) : " ");
+      cells.push_back(on_file ? PartNumber(Text(kDocsFile, 615, 4)) : " ");
+      cells.push_back(Text(kDocsFile, 32, 50) + " / " + Printable(Text(kDocsFile, 109, 335)));
+      cells.push_back(flag == "Y" ? "Attached" : "Loose");
+      break;
+    }
+    case ListKind::Folders: {
+      const std::string category =
+          options.show_category ? workflow::GetRecordCategoryId(Text(kFolderFile, 148, 50)) : std::string();
+      cells = {Text(kFolderFile, 0, 20), "  " + PartNumber(Text(kFolderFile, 1028, 4))};
+      if (options.folder_title_mode == 'F') {
+        if (options.show_category) cells.push_back(category);
+        cells.push_back(FolderTitle('F'));
+        cells.push_back(Text(kFolderFile, 610, 65));
+      } else {
+        cells.push_back(Text(kFolderFile, 348, 4));
+        if (options.show_category) cells.push_back(category);
+        cells.push_back(FolderTitle(options.folder_title_mode));
+      }
+      break;
+    }
+    default: {
+      std::string other;
+      core::GetOtherBoxContent(BoxInternalNumber(), other);
+      cells = {Text(kBoxFile, 0, 20), Text(kBoxFile, 296, 4)};
+      if (options.show_category) cells.push_back(workflow::GetRecordCategoryId(Text(kBoxFile, 420, 50)));
+      cells.push_back(Printable(Text(kBoxFile, 40, 200)) + " - " + Printable(other.substr(0, 200)));
+      break;
+    }
+  }
+  return cells;
+}
+
+}  // namespace brev::results

@@ -1,0 +1,100 @@
+#include "results/page_walk.h"
+
+#include <cstdio>
+
+#include "core/index_query.h"
+#include "core/locations.h"
+#include "core/texts.h"
+#include "results/restriction_filter.h"
+
+namespace brev::results {
+
+namespace {
+
+constexpr int32_t kYieldEvery = 10;
+
+}  // namespace
+
+int32_t NextSortedNumber(const std::vector<std::string>& numbers, int32_t current) {
+  if (current == 0) return numbers.empty() ? 0 : NumberOf(numbers.front());
+  char wanted[16];
+  std::snprintf(wanted, sizeof wanted, "%08d", current);
+  for (size_t i = 0; i + 1 < numbers.size(); ++i)
+    if (core::SameText(numbers[i], wanted)) return NumberOf(numbers[i + 1]);
+  return 0;
+}
+
+PageWalk::PageWalk(ListKind kind, ListLabels labels) : kind_(kind), labels_(std::move(labels)) {}
+
+bool PageWalk::Advance(int32_t& number) const {
+  if (sorted_ != nullptr) {
+    number = NextSortedNumber(*sorted_, number);
+    return number > 0;
+  }
+  const int32_t before = number;
+  if (core::db_io_index_next(number) != 0 && number == before) number = 0;
+  if (number < 1) number = 0;
+  return number > 0;
+}
+
+int16_t PageWalk::TestCandidate(int32_t number) {
+  if (!ReadListRecord(kind_, number)) return 0;
+  if (kind_ == ListKind::Documents) {
+    row_options_.parent_file_read = core::ReadParentFile() != 0;
+    if (CheckRestrictions(kind_, labels_) != 0) return 0;
+    if (AccessWithheld(kind_, labels_)) return 0;
+  } else {
+    if (AccessWithheld(kind_, labels_)) return 0;
+    if (CheckRestrictions(kind_, labels_) != 0) return 0;
+  }
+  const int16_t check = core::db_io_index_check(CheckText(kind_));
+  if (check < 0) return check;
+  return check > 0 ? 1 : 0;
+}
+
+bool PageWalk::RecordQualifies(int32_t number) {
+  if (number <= 0 || !ReadListRecord(kind_, number)) return false;
+  if (kind_ == ListKind::Documents) core::ReadParentFile();
+  if (CheckRestrictions(kind_, labels_) != 0) return false;
+  return !AccessWithheld(kind_, labels_);
+}
+
+PageFill PageWalk::Fill(int32_t& start, int16_t rows_per_page, const WalkHooks& hooks) {
+  PageFill fill;
+  int32_t number = start;
+  // The next passing hit into `number` (0 at the end); false when the walk must end.
+  auto find_next = [&]() -> bool {
+    while (Advance(number)) {
+      const int16_t result = TestCandidate(number);
+      if (result > 0) return true;
+      if (result < 0) {
+        fill.check_error = result;
+        return false;
+      }
+      ++fill.eliminated;
+      if (fill.eliminated % kYieldEvery == 0 && hooks.yield && !hooks.yield()) {
+        fill.stopped = true;
+        number = 0;
+        return false;
+      }
+    }
+    return true;
+  };
+  bool going = find_next();
+  while (going && number > 0 && fill.rows < rows_per_page) {
+    fill.cells.push_back(RowCells(kind_, row_options_));
+    fill.keys.push_back(number);
+    ++fill.rows;
+    if (hooks.row_added) hooks.row_added(number, fill.cells.back());
+    going = find_next();
+    if (going && hooks.stop_requested && hooks.stop_requested()) {
+      fill.stopped = true;
+      going = false;
+    }
+  }
+  // A stopped or failed fill leaves its rows for the caller to judge.
+  start = fill.check_error < 0 || fill.stopped ? 0 : number;
+  return fill;
+}
+
+}  // namespace brev::results

@@ -1,0 +1,169 @@
+#include "results/page_walk.h"
+
+#include <gtest/gtest.h>
+
+#include "walk_fixture.h"
+
+namespace brev::results {
+namespace {
+
+class Walk : public testkit::WalkFixture {
+ protected:
+  Walk() {
+    // Hits 1-30: even numbers hold the word, odd ones are dropped by the re-check.
+    for (int32_t n = 1; n <= 30; ++n) {
+      Document(n, n % 2 == 0 ? "A ROSE GARDEN" : "A TULIP FIELD");
+      hits.push_back(n);
+    }
+  }
+  PageWalk DocumentsWalk(const std::string& parent = "W") {
+    ListLabels labels = DesignLabels(ListKind::Documents);
+    labels.captions["parent"] = parent;
+    return PageWalk(ListKind::Documents, labels);
+  }
+};
+
+TEST_F(Walk, PagesCountTheirEliminationsAndEndExactly) {
+  PageWalk walk = DocumentsWalk();
+  int32_t start = 0;
+  PageFill first = walk.Fill(start, 10, {});
+  EXPECT_EQ(first.rows, 10);
+  EXPECT_EQ(first.keys.front(), 2);
+  EXPECT_EQ(first.keys.back(), 20);
+  EXPECT_EQ(first.eliminated, 11) << "1, 3, ..., 19 and 21, passed on the way to the hit after the page";
+  EXPECT_EQ(start, 22) << "the first passing hit after the page";
+  EXPECT_EQ(first.cells[0][1], "R2");
+  EXPECT_EQ(first.cells[0][6], "SMITH / A ROSE GARDEN");
+  EXPECT_EQ(first.cells[0][7], "Loose");
+
+  int32_t after = first.keys.back();
+  PageFill second = walk.Fill(after, 10, {});
+  EXPECT_EQ(second.rows, 5);
+  EXPECT_EQ(second.eliminated, 5) << "21 before 22 ... 29; the end is no elimination";
+  EXPECT_EQ(after, 0);
+
+  int32_t last = 30;
+  EXPECT_TRUE(walk.IsLastHit(last));
+  int32_t not_last = 28;
+  EXPECT_FALSE(walk.IsLastHit(not_last));
+  EXPECT_EQ(not_last, 29);
+
+  // Prev: page 1 again from its top (first row - 1) counts the same eliminations.
+  int32_t top = first.keys.front() - 1;
+  PageFill again = walk.Fill(top, 10, {});
+  EXPECT_EQ(again.keys, first.keys);
+  EXPECT_EQ(again.eliminated, 10) << "from 1: hit 1 is behind the start, 3 ... 21 are counted";
+}
+
+TEST_F(Walk, HitsWithoutRecordsWithheldOrFailingCriteriaAreDropped) {
+  hits.push_back(99);  // no such record
+  Document(31, "ROSE", {{&testkit::kDocsSecurity, 7}});
+  Document(32, "ROSE", {{&testkit::kDocsDated, core::Date{2020, 1, 1}}});
+  hits.push_back(31);
+  hits.push_back(32);
+  hits = {31, 32, 99};
+  core::SecurityUnrestricted = false;
+  ListLabels labels = DesignLabels(ListKind::Documents);
+  labels.captions["parent"] = "W";
+  labels.captions["date_from"] = "01/01/2024";
+  labels.captions["date_to"] = "31/12/2024";
+  PageWalk walk(ListKind::Documents, labels);
+  int32_t start = 0;
+  PageFill fill = walk.Fill(start, 10, {});
+  EXPECT_EQ(fill.rows, 0);
+  EXPECT_EQ(fill.eliminated, 3);
+  EXPECT_TRUE(checked.empty()) << "no record reached the re-check";
+  EXPECT_FALSE(walk.RecordQualifies(31));
+  EXPECT_FALSE(walk.RecordQualifies(0));
+}
+
+TEST_F(Walk, YieldEveryTenthEliminationMayStopTheWalk) {
+  for (int32_t n = 31; n <= 60; ++n) {
+    Document(n, "TULIP");
+    hits.push_back(n);
+  }
+  hits.erase(std::remove_if(hits.begin(), hits.end(), [](int32_t n) { return n % 2 == 0; }), hits.end());
+  PageWalk walk = DocumentsWalk();
+  int yields = 0;
+  int32_t start = 0;
+  WalkHooks hooks;
+  hooks.yield = [&] { return ++yields < 2; };
+  PageFill fill = walk.Fill(start, 10, hooks);
+  EXPECT_TRUE(fill.stopped);
+  EXPECT_EQ(fill.eliminated, 20) << "stopped at the second yield";
+  EXPECT_EQ(start, 0);
+}
+
+TEST_F(Walk, StopAfterARowAndRowsAsTheyCome) {
+  PageWalk walk = DocumentsWalk();
+  int shown = 0;
+  int32_t start = 0;
+  WalkHooks hooks;
+  hooks.stop_requested = [&] { return shown == 3; };
+  hooks.row_added = [&](int32_t, const std::vector<std::string>&) { ++shown; };
+  PageFill fill = walk.Fill(start, 10, hooks);
+  EXPECT_TRUE(fill.stopped);
+  EXPECT_EQ(fill.rows, 3);
+}
+
+TEST_F(Walk, ReCheckErrorEndsTheFillKeepingItsRows) {
+  PageWalk walk = DocumentsWalk();
+  int32_t start = 0;
+  PageFill fill = walk.Fill(start, 4, {});
+  ASSERT_EQ(fill.rows, 4);
+  check_code = -2;
+  int32_t next = fill.keys.back();
+  PageFill failed = walk.Fill(next, 4, {});
+  EXPECT_EQ(failed.check_error, -2);
+  EXPECT_EQ(failed.rows, 0);
+  EXPECT_EQ(next, 0);
+}
+
+TEST_F(Walk, HitSourceThatDoesNotMoveEndsTheWalk) {
+  core::SetIndexQueryCalls({.start = [](int32_t) -> int16_t { return 0; },
+                            .next = [](int32_t*) -> int16_t { return -1; },
+                            .check = [](char*) -> int16_t { return 1; }});
+  PageWalk walk = DocumentsWalk();
+  int32_t start = 5;
+  PageFill fill = walk.Fill(start, 10, {});
+  EXPECT_EQ(fill.rows, 0);
+  EXPECT_EQ(start, 0);
+}
+
+TEST_F(Walk, CheckTextsOfTheThreeLists) {
+  FileFolder(1, "ROSE FOLDER");
+  Box(1, "ROSE BOX");
+  hits = {1};
+  for (ListKind kind : {ListKind::Documents, ListKind::Folders, ListKind::Boxes}) {
+    checked.clear();
+    ListLabels labels = DesignLabels(kind);
+    labels.captions["parent"] = "W";
+    PageWalk walk(kind, labels);
+    int32_t start = 0;
+    PageFill fill = walk.Fill(start, 10, {});
+    ASSERT_EQ(checked.size(), 1u);
+    switch (kind) {
+      case ListKind::Documents: EXPECT_EQ(checked[0], "\x02" "A TULIP FIELD\x03SMITH"); break;
+      case ListKind::Folders:
+        EXPECT_EQ(checked[0], "\x01ROSE FOLDER    about ROSE FOLDER    ");
+        EXPECT_EQ(fill.cells.at(0), (std::vector<std::string>{"F-1", "  1", "", "", "about ROSE FOLDER"}));
+        break;
+      case ListKind::Boxes:
+        EXPECT_EQ(checked[0], "\x04ROSE BOX ");
+        EXPECT_EQ(fill.cells.at(0), (std::vector<std::string>{"B-1", "", "", "ROSE BOX - "}));
+        break;
+    }
+  }
+}
+
+TEST(SortedNumbers, NextAfterEachAndTheEnd) {
+  const std::vector<std::string> numbers{"00000030", "00000010", "00000020"};
+  EXPECT_EQ(NextSortedNumber(numbers, 0), 30);
+  EXPECT_EQ(NextSortedNumber(numbers, 30), 10);
+  EXPECT_EQ(NextSortedNumber(numbers, 20), 0);
+  EXPECT_EQ(NextSortedNumber(numbers, 99), 0);
+  EXPECT_EQ(NextSortedNumber({}, 0), 0);
+}
+
+}  // namespace
+}  // namespace brev::results

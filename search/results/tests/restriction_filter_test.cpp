@@ -1,0 +1,152 @@
+#include "results/restriction_filter.h"
+
+#include <gtest/gtest.h>
+
+#include "forms/run_time_error.h"
+#include "results/list_records.h"
+#include "walk_fixture.h"
+
+namespace brev::results {
+namespace {
+
+using core::Date;
+using core::FieldAt;
+using core::FieldValue;
+
+struct Case {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> labels;  // caption overrides
+  std::vector<std::pair<core::FieldDescriptor, FieldValue>> fields;
+  bool passes;
+  std::vector<std::pair<std::string, std::string>> tags = {};
+};
+
+class Restrictions : public testkit::WalkFixture {
+ protected:
+  void Run(ListKind kind, const std::vector<Case>& cases) {
+    const int file = ListFileOf(kind);
+    for (const Case& c : cases) {
+      ListLabels labels = DesignLabels(kind);
+      for (const auto& [name, caption] : c.labels) labels.captions[name] = caption;
+      for (const auto& [name, tag] : c.tags) labels.tags[name] = tag;
+      core::ClearRecordBuffer(file);
+      for (const auto& [field, value] : c.fields) core::SetField(field, value);
+      EXPECT_EQ(CheckRestrictions(kind, labels), c.passes ? 0 : -1) << c.name;
+    }
+  }
+};
+
+const core::FieldDescriptor kDated = FieldAt(10, 85, 4, core::kFieldDate), kDocType = FieldAt(10, 495, 10),
+                            kVital = FieldAt(10, 896, 10), kPermanent = FieldAt(10, 980, 1),
+                            kCategory = FieldAt(10, 910, 50), kSupplemental2 = FieldAt(10, 1005, 10),
+                            kMedia = FieldAt(10, 960, 10), kUserCode1 = FieldAt(10, 1095, 10);
+
+TEST_F(Restrictions, Documents) {
+  const core::FieldDescriptor term = FieldAt(14, 1, 50), id = FieldAt(14, 734, 10),
+                              number = FieldAt(14, 51, 6, core::kFieldNumber);
+  AddRecord(14, {{&term, std::string("FINANCE")}, {&id, std::string("FIN-01")}, {&number, 1}});
+  const std::vector<std::pair<std::string, std::string>> may{{"date_from", "01/05/2024"}, {"date_to", "31/05/2024"}};
+  Run(ListKind::Documents,
+      {
+          {"no criteria", {{"parent", "W"}}, {}, true},
+          {"on the From bound", may, {{kDated, Date{2024, 5, 1}}}, true},
+          {"on the To bound", may, {{kDated, Date{2024, 5, 31}}}, true},
+          {"a day before", may, {{kDated, Date{2024, 4, 30}}}, false},
+          {"a day after", may, {{kDated, Date{2024, 6, 1}}}, false},
+          {"no date in a range in force", may, {}, false},
+          {"only a From bound", {{"date_from", "01/05/2024"}}, {{kDated, Date{2025, 1, 1}}}, true},
+          {"code", {{"doc_type", "LETTER"}}, {{kDocType, std::string("letter")}}, true},
+          {"other code", {{"doc_type", "LETTER"}}, {{kDocType, std::string("MEMO")}}, false},
+          {"location REGISTRY for none", {{"CurLoc", "REGISTRY"}}, {}, true},
+          {"location elsewhere", {{"CurLoc", "BASEMENT"}}, {}, false},
+          {"vital YES, none", {{"parent", "W"}, {"VitalRecordType", "YES"}}, {}, false},
+          {"vital YES", {{"parent", "W"}, {"VitalRecordType", "YES"}}, {{kVital, std::string("V1")}}, true},
+          {"vital NO", {{"parent", "W"}, {"VitalRecordType", "NO"}}, {{kVital, std::string("V1")}}, false},
+          {"vital ALL", {{"parent", "W"}, {"VitalRecordType", "ALL"}}, {}, true},
+          {"permanent Y under a phrase search", {{"parent", "P"}, {"PermanentRecord", "Y"}},
+           {{kPermanent, std::string("N")}}, false},
+          {"permanent Y", {{"parent", "W"}, {"PermanentRecord", "Y"}}, {{kPermanent, std::string("y")}}, true},
+          {"category empty keeps uncategorised", {{"parent", "W"}, {"RecordCategory", ""}}, {}, true},
+          {"category empty drops categorised", {{"parent", "W"}, {"RecordCategory", ""}},
+           {{kCategory, std::string("FINANCE")}}, false},
+          {"category ID", {{"parent", "W"}, {"RecordCategory", "FIN-01"}, {"supplemental", "SECRET     "}},
+           {{kCategory, std::string("finance")}}, true},
+          {"category ID of a term KWTH lacks", {{"parent", "W"}, {"RecordCategory", "FIN-01"}},
+           {{kCategory, std::string("UNKNOWN")}}, false},
+          {"supplemental", {{"parent", "W"}, {"supplemental", "SECRET     "}},
+           {{kSupplemental2, std::string("secret")}}, true},
+          {"supplemental missing", {{"parent", "W"}, {"supplemental", "SECRET     "}}, {}, false},
+          {"media *ALL with blanks", {{"parent", "W"}, {"MediaType", "*ALL       "}}, {}, true},
+          {"media code with blanks", {{"parent", "W"}, {"MediaType", "PAPER      "}},
+           {{kMedia, std::string("PAPER")}}, true},
+          {"second group skipped for a phrase search", {{"parent", "P"}, {"UserCode1", "U1"}}, {}, true},
+          {"second group for words", {{"parent", "W"}, {"UserCode1", "U1"}}, {}, false},
+      });
+  core::SearchKind = 6;
+  Run(ListKind::Documents,
+      {{"global: vital never read", {{"parent", "G"}, {"VitalRecordType", "YES"}}, {}, true},
+       {"global: second group never read", {{"parent", "G"}, {"UserCode1", "U1"}, {"doc_type", "X"}},
+        {{kDocType, std::string("X")}}, true}});
+}
+
+TEST_F(Restrictions, FoldersAndBoxes) {
+  const core::FieldDescriptor title = FieldAt(13, 148, 50), permanent = FieldAt(13, 1173, 1),
+                              created = FieldAt(13, 362, 4, core::kFieldDate);
+  Run(ListKind::Folders,
+      {
+          {"name contains", {{"parent", "W"}, {"RCname", "fin"}}, {{title, std::string("Annual FINANCE")}}, true,
+           {{"RCname", "Contains"}}},
+          {"name equals", {{"parent", "W"}, {"RCname", "finance"}}, {{title, std::string("FINANCE")}}, true,
+           {{"RCname", "Equals"}}},
+          {"name equals, longer", {{"parent", "W"}, {"RCname", "fin"}}, {{title, std::string("FINANCE")}}, false,
+           {{"RCname", "Equals"}}},
+          {"name not read for a phrase search", {{"parent", "P"}, {"RCname", "zzz"}}, {}, true,
+           {{"RCname", "Contains"}}},
+          {"permanent for a phrase search", {{"parent", "P"}, {"PermanentRecord", "Y"}},
+           {{permanent, std::string("N")}}, false},
+          {"created range", {{"create_from", "01/01/2024"}, {"create_to", "01/01/2024"}},
+           {{created, Date{2024, 1, 1}}}, true},
+      });
+  const core::FieldDescriptor archived = FieldAt(34, 292, 4, core::kFieldDate), kind = FieldAt(34, 321, 10),
+                              contents_to = FieldAt(34, 244, 4, core::kFieldDate);
+  Run(ListKind::Boxes,
+      {
+          {"box pair needs both bounds", {{"archive_from", "01/01/2024"}}, {}, true},
+          {"box pair in force", {{"archive_from", "01/01/2024"}, {"archive_to", "31/01/2024"}},
+           {{archived, Date{2024, 2, 1}}}, false},
+          {"contents-to range counts as a criterion", {{"cont_to_from", "01/01/2024"}, {"cont_to_to", "31/01/2024"}},
+           {{contents_to, Date{2023, 1, 1}}}, false},
+          {"closed is never read", {{"closed_from", "01/01/2024"}, {"closed_to", "31/01/2024"}}, {}, true},
+          {"box type", {{"boxtype", "STD"}}, {{kind, std::string("STD")}}, true},
+      });
+}
+
+TEST_F(Restrictions, NoRestrictionCriteriaByParent) {
+  ListLabels labels = DesignLabels(ListKind::Documents);
+  labels.captions["parent"] = "P";
+  labels.captions["UserCode1"] = "U1";
+  EXPECT_EQ(NoRestrictionCriteria(ListKind::Documents, labels), 1) << "a phrase search has no second group";
+  labels.captions["parent"] = "W";
+  EXPECT_EQ(NoRestrictionCriteria(ListKind::Documents, labels), 0);
+  labels = DesignLabels(ListKind::Folders);
+  labels.captions["parent"] = "W";
+  labels.tags["RCname"] = "Contains";
+  EXPECT_EQ(NoRestrictionCriteria(ListKind::Folders, labels), 0);
+  EXPECT_EQ(NoRestrictionCriteria(ListKind::Boxes, DesignLabels(ListKind::Boxes)), 1);
+}
+
+TEST_F(Restrictions, DateLabelThatIsNoDateIsARunTimeError) {
+  ListLabels labels = DesignLabels(ListKind::Documents);
+  labels.captions["date_from"] = "31/02/2024";
+  core::ClearRecordBuffer(10);
+  core::SetField(kDated, Date{2024, 1, 1});
+  try {
+    CheckRestrictions(ListKind::Documents, labels);
+    FAIL() << "no error";
+  } catch (const forms::RunTimeError& error) {
+    EXPECT_EQ(error.Number(), 13);
+  }
+}
+
+}  // namespace
+}  // namespace brev::results

@@ -1,0 +1,415 @@
+// The matched-records lists in the search program: a real word search of
+// the sample database, the list opened as a search form hands over to it,
+// paged, a record opened through the detail window opener and the list
+// printed to a text file.
+#include <dlfcn.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/child_forms.h"
+#include "app/result_handoff.h"
+#include "app_fixture.h"
+#include "core/dictionary_fields.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/global_listing.h"
+#include "core/index_query.h"
+#include "forms/forms_collection.h"
+#include "forms/button_controls.h"
+#include "forms/container_controls.h"
+#include "forms/list_controls.h"
+#include "forms/text_controls.h"
+#include "forms/view_controls.h"
+#include "results/result_list_form.h"
+#include "word_index_db.h"
+
+namespace brev::results {
+namespace {
+
+using app::testing::AppFixture;
+using app::testing::DoubleForm;
+
+constexpr int kFile = 13, kDocs = 10;
+constexpr int kDocuments = 25;
+
+void Add(int file, std::initializer_list<std::pair<core::FieldDescriptor, core::FieldValue>> fields) {
+  core::ClearRecordBuffer(file);
+  for (const auto& [field, value] : fields) core::SetField(field, value);
+  core::db_io_add(file);
+  ASSERT_EQ(core::db_io_erc, 0) << "add to file " << file;
+}
+
+std::vector<app::ResultLabel> Labels(std::initializer_list<std::pair<const char*, const char*>> captions) {
+  std::vector<app::ResultLabel> labels;
+  for (const auto& [name, caption] : captions) labels.push_back({name, caption, std::nullopt});
+  return labels;
+}
+
+// A search form as the lists' Cancel refills it.
+class SearchDouble : public DoubleForm {
+ public:
+  explicit SearchDouble(const std::string& name) : DoubleForm(name) {
+    for (int n = 1; n <= 4; ++n) Add<forms::TextBox>("Text" + std::to_string(n));
+    // Three groups of options, each in its own frame.
+    int option = 0;
+    for (int group = 1; group <= 3; ++group) {
+      auto* frame = Add<forms::Frame>("Frame" + std::to_string(group));
+      for (int n = 0; n < (group == 3 ? 2 : 3); ++n)
+        Add<forms::OptionButton>("Option" + std::to_string(++option), forms::In(*frame));
+    }
+  }
+  std::string Line(int n) { return FindControl("Text" + std::to_string(n))->Text(); }
+  std::vector<int> Chosen() {
+    std::vector<int> chosen;
+    for (int n = 1; n <= 8; ++n)
+      if (static_cast<forms::OptionButton*>(FindControl("Option" + std::to_string(n)))->Value()) chosen.push_back(n);
+    return chosen;
+  }
+};
+
+// An export of the shared index library.
+template <typename Function>
+Function Library(const char* name) {
+  static void* library = dlopen("libbrantel32.so", RTLD_NOW | RTLD_NOLOAD);
+  return reinterpret_cast<Function>(library ? dlsym(library, name) : nullptr);
+}
+
+// A detail window as the lists open it: what was current when it loaded.
+class DetailDouble : public DoubleForm, public app::AcceptsDirInfo {
+ public:
+  explicit DetailDouble(const std::string& name) : DoubleForm(name) {}
+  void setDirInfo(int16_t handle, const std::string& folder, const std::string& prefix) override {
+    dir_info = {std::to_string(handle), folder, prefix};
+  }
+  std::vector<std::string> dir_info;
+  std::string registration;
+
+ protected:
+  void Form_Load() override {
+    DoubleForm::Form_Load();
+    registration = core::TrimRight(core::FieldText(core::FieldAt(kDocs, 588, 10)));
+  }
+};
+
+class ResultLists : public AppFixture {
+ protected:
+  ResultLists() {
+    core::InitFileCodes();
+    core::InitDataDictionary();
+    int16_t connection = -1;
+    core::db_io_connect(1, connection);
+    core::db_io_setDirectory(connection, "data\\general", "GEN");
+    core::db_io_set_connection(connection);
+    core::db_io_open(kDocs, "");
+    for (int n = 1; n <= kDocuments; ++n)
+      Add(kDocs, {{core::FieldAt(kDocs, 588, 10), "ZR" + std::to_string(n)},
+                  {core::FieldAt(kDocs, 24, 8, core::kFieldNumber), 900000 + n},
+                  {core::FieldAt(kDocs, 598, 1), std::string("N")},
+                  {core::DOCS_abstract, std::string(n == 3 ? "panda " : n == 7 ? "llama " : "") + "zebra report " +
+                                            std::to_string(n)},
+                  {core::DOCS_author, std::string("Smith S")}});
+    // Attached to a folder that does not exist.
+    Add(kDocs, {{core::FieldAt(kDocs, 588, 10), std::string("ZR99")},
+                {core::FieldAt(kDocs, 24, 8, core::kFieldNumber), 900099},
+                {core::FieldAt(kDocs, 598, 1), std::string("Y")},
+                {core::FieldAt(kDocs, 0, 20), std::string("GONE-1")},
+                {core::FieldAt(kDocs, 615, 4), std::string("0002")},
+                {core::DOCS_abstract, std::string("bison report")},
+                {core::DOCS_author, std::string("Smith S")}});
+    core::db_io_close(kDocs);
+    core::db_io_open(kFile, "");
+    for (int n = 1; n <= 3; ++n)
+      Add(kFile, {{core::FieldAt(kFile, 0, 20), "ZZ-" + std::to_string(n)},
+                  {core::FieldAt(kFile, 1028, 4), std::string("0001")},
+                  {core::FieldAt(kFile, 84, 8, core::kFieldNumber), 900000 + n},
+                  {core::FILE_title1, "zebra crossing " + std::to_string(n)}});
+    core::db_io_close(kFile);
+    const indexbuild::DatabaseIndexResult built = indexbuild::BuildDatabaseIndex(connection, false);
+    EXPECT_EQ(built.status, 0) << built.failed_call;
+    // Rewritten after indexing: the index still names it, the re-check drops it.
+    core::db_io_open(kDocs, "");
+    core::SetField(core::FieldAt(kDocs, 24, 8), std::string("00900003"));
+    core::db_io_read(kDocs, 1, 1);
+    core::SetField(core::DOCS_abstract, std::string("quokka report"));
+    core::db_io_rewrite(kDocs);
+    core::db_io_close(kDocs);
+    core::db_io_disconnect(1, connection);
+    core::db_io_appTerminate();
+    // The index builder linked into this test carries part of the index
+    // library: the program's calls go to the shared library, as in tellurn.
+    core::SetIndexLibrary(
+        {.open = [](FileControlBlock* m, FileControlBlock* w, FileControlBlock* t) {
+           return Library<short (*)(FileControlBlock*, FileControlBlock*, FileControlBlock*)>("index_open")(m, w, t);
+         },
+         .close = [] { return Library<short (*)()>("index_close")(); }});
+    core::SetIndexQueryCalls(
+        {.start = [](int32_t highest) { return Library<short (*)(int32_t)>("index_start")(highest); },
+         .next = [](int32_t* record) { return Library<short (*)(int32_t*)>("index_next")(record); },
+         .check = [](char* text) { return Library<short (*)(char*)>("index_check")(text); }});
+    Start();
+    RegisterResultForms();
+    for (const char* name : {"sak0", "pak0", "sdk0", "pdk0"})
+      app::RegisterForm(name, [n = std::string(name)]() -> forms::Form& { return forms::Load<SearchDouble>(n); });
+    for (const char* name : {"DocFrm", "ADV0", "FIC0"})
+      app::RegisterForm(name, [n = std::string(name)]() -> forms::Form& { return forms::Load<DetailDouble>(n); });
+  }
+  ~ResultLists() override {
+    forms::Forms().UnloadAll();
+    core::SetIndexQueryCalls({});
+    core::SetIndexLibrary({});
+    for (const char* name : {"sal0", "sdl0", "BCL0", "sak0", "pak0", "sdk0", "pdk0", "DocFrm", "ADV0", "FIC0"})
+      app::UnregisterForm(name);
+  }
+
+  // The words search form's run: the query the list will walk.
+  static void SearchDocuments(const std::string& words) { Search(words, 1); }
+  static void Search(const std::string& words, short field_group) {
+    app::NextFormConnection = core::MainConnection;  // as the menu sets it for its search forms
+    Library<short (*)(short, short, short, short)>("index_option")(0, 0, 0, 0);
+    core::db_io_index_start(1000000);
+    std::string text = words;
+    ASSERT_EQ(Library<short (*)(char*, short, short)>("index_search")(text.data(), field_group, 0), 0);
+  }
+
+  // Opens sal0 as the words search form hands over to it.
+  ResultListForm* OpenDocumentsList(const char* sort_field = "0") {
+    return OpenList("sak0", "sal0",
+                    Labels({{"DoRestriction", "N"}, {"SortField", sort_field}, {"Ascending", "-1"}, {"text1", "zebra"},
+                            {"text3", "smith"}, {"opt1", "2"}, {"opt2", "9"}, {"opt3", "2"}, {"parent", "W"}}));
+  }
+  ResultListForm* OpenList(const char* search_form, const char* list, const std::vector<app::ResultLabel>& labels) {
+    auto& caller = h_.Load<SearchDouble>(search_form);
+    app::HandOffToResultList(caller, list, labels, "Search result");
+    h_.Process();  // the first activation runs from the event loop
+    return dynamic_cast<ResultListForm*>(forms::Forms().FindByName(list));
+  }
+
+  std::string Heading(ResultListForm& list) { return h_.Text(list, "Label2"); }
+  forms::ListView& View(ResultListForm& list) { return static_cast<forms::ListView&>(h_.Find(list, "lsvTable")); }
+};
+
+TEST_F(ResultLists, WordsSearchListIsPagedOpenedAndPrinted) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* opened = OpenDocumentsList();
+  ASSERT_NE(opened, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  ResultListForm& list = *opened;
+  forms::ListView& view = View(list);
+  const int per_page = view.ItemCount();
+  ASSERT_GT(per_page, 5);
+  ASSERT_LT(per_page, kDocuments - 1);
+  EXPECT_EQ(Heading(list).rfind("MATCHED DOCUMENTS LIST - Page 1", 0), 0u) << Heading(list);
+  EXPECT_NE(Heading(list).find("(1 record was eliminated from this page)"), std::string::npos) << Heading(list);
+  EXPECT_EQ(view.ItemText(1).size() > 0, true);
+  EXPECT_EQ(view.SubItem(1, 1), "ZR1");
+  EXPECT_EQ(view.SubItem(1, 6), "Smith S / zebra report 1");
+  EXPECT_EQ(view.SubItem(1, 7), "Loose");
+  EXPECT_TRUE(h_.Find(list, "Nxt").Enabled());
+  EXPECT_FALSE(h_.Find(list, "Prev").Enabled());
+
+  // Page by page to the end; the last page says "of".
+  int pages = 1, listed = per_page;
+  while (h_.Find(list, "Nxt").Enabled()) {
+    h_.Click(list, "Nxt");
+    ++pages;
+    listed += view.ItemCount();
+  }
+  EXPECT_EQ(listed, kDocuments - 1) << "the rewritten record is dropped";
+  EXPECT_EQ(list.PageNumber(), pages);
+  h_.Click(list, "Prev");
+  EXPECT_EQ(list.PageNumber(), pages - 1);
+  EXPECT_TRUE(h_.Find(list, "Nxt").Enabled());
+
+  // OK opens the chosen document in a new loose document window.
+  view.SetSelectedItem(2);
+  const std::string chosen = view.SubItem(2, 1);
+  h_.Click(list, "ok");
+  auto* detail = dynamic_cast<DetailDouble*>(forms::Forms().FindByName("DocFrm"));
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->registration, chosen);
+  ASSERT_EQ(detail->dir_info.size(), 3u);
+  EXPECT_EQ(detail->dir_info[2], "GEN");
+
+  // Printed to a text file: every listed record, whatever page is shown.
+  const std::string path = (dir_.path() / "list.txt").string();
+  h_.Ui().ClearRecords();
+  h_.Ui().QueuePrinter(true, true);
+  h_.Ui().QueueFile(path);
+  h_.Click(list, "PrintDocs");
+  EXPECT_EQ(h_.Ui().Prompts().back(), " 24 documents were printed");
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().rfind("SELECTED DOCUMENT LIST", 0), 0u);
+  EXPECT_NE(text.str().find("Reg No : ZR25"), std::string::npos);
+  EXPECT_EQ(text.str().find("Reg No : ZR3\r"), std::string::npos);
+  EXPECT_TRUE(list.Enabled());
+  EXPECT_EQ(core::StartupComplete, -1);
+
+}
+
+TEST_F(ResultLists, AllEliminatedGoesBackToTheSearchForm) {
+  SearchDocuments("PANDA");  // only the rewritten record held it when it was indexed
+  EXPECT_EQ(OpenDocumentsList(), nullptr) << "the list closed";
+  EXPECT_EQ(h_.Ui().Prompts().back(), "All records in the initial estimate were eliminated");
+  forms::Form* search = forms::Forms().FindByName("sak0");
+  ASSERT_NE(search, nullptr) << "the search form is shown again";
+  EXPECT_TRUE(search->IsLoaded());
+}
+
+TEST_F(ResultLists, OneRecordPrintedAndTheSortedView) {
+  SearchDocuments("LLAMA");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_EQ(Heading(*list), "MATCHED DOCUMENTS LIST - Page 1 of 1");
+  EXPECT_FALSE(h_.Find(*list, "Nxt").Enabled());
+  h_.Ui().QueuePrinter(true, true);
+  h_.Ui().QueueFile((dir_.path() / "one.txt").string());
+  h_.Click(*list, "PrintDocs");
+  EXPECT_EQ(h_.Ui().Prompts().back(), "1 document was printed");
+
+  // Sorted by registration number, descending: ZR9 before ZR25 before ZR1.
+  SearchDocuments("ZEBRA");
+  list = OpenList("sak0", "sal0",
+                  Labels({{"DoRestriction", "N"}, {"SortField", "1"}, {"Ascending", "0"}, {"parent", "W"}}));
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->SortedView());
+  EXPECT_EQ(View(*list).SubItem(1, 1), "ZR9");
+  EXPECT_EQ(View(*list).SubItem(2, 1), "ZR8");
+}
+
+TEST_F(ResultLists, CancelRefillsTheWordsSearchForm) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr);
+  h_.Click(*list, "goback");
+  h_.Process();
+  EXPECT_EQ(forms::Forms().FindByName("sal0"), nullptr);
+  auto* search = dynamic_cast<SearchDouble*>(forms::Forms().FindByName("sak0"));
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->Line(1), "zebra");
+  EXPECT_EQ(search->Line(3), "smith");
+  EXPECT_EQ(search->Chosen(), (std::vector<int>{2, 8})) << "opt2 9 sets no option of its group";
+}
+
+TEST_F(ResultLists, FoldersListPagesAndOpensTheFolder) {
+  Search("ZEBRA", 0);
+  ResultListForm* list = OpenList("sdk0", "sdl0",
+                                  Labels({{"DoRestriction", "N"}, {"SortField", "0"}, {"Ascending", "-1"},
+                                          {"text1", "zebra"}, {"opt1", "1"}, {"opt2", "2"}, {"parent", "W"}}));
+  ASSERT_NE(list, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_EQ(Heading(*list), "MATCHED FILES LIST - Page 1 of 1");
+  forms::ListView& view = static_cast<forms::ListView&>(h_.Find(*list, "Table1"));
+  ASSERT_EQ(view.ItemCount(), 3);
+  EXPECT_EQ(view.ItemText(1), "ZZ-1");
+  EXPECT_EQ(view.SubItem(1, 1), "1");
+  view.SetSelectedItem(3);
+  h_.Click(*list, "OK");
+  auto* folder = dynamic_cast<DetailDouble*>(forms::Forms().FindByName("FIC0"));
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(folder->connection_at_load, core::MainConnection);
+  h_.Click(*list, "goback");
+  h_.Process();
+  auto* search = dynamic_cast<SearchDouble*>(forms::Forms().FindByName("sdk0"));
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->Chosen(), (std::vector<int>{1, 5}));
+}
+
+// A later search replaced the result the list walks: it keeps its rows
+// and no longer pages or prints.
+TEST_F(ResultLists, StaleListKeepsItsRows) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr);
+  const int rows = View(*list).ItemCount();
+  SearchDocuments("LLAMA");
+  list->Nxt_Click();
+  EXPECT_EQ(list->PageNumber(), 2) << "a Next already under way walks on";
+  auto& other = h_.Load<DoubleForm>("other");
+  h_.Activate(other);
+  h_.Activate(*list);
+  h_.Process();
+  list->setWindowState(Qt::WindowMaximized);
+  h_.Process();
+  EXPECT_FALSE(h_.Find(*list, "PrintDocs").Enabled());
+  EXPECT_FALSE(h_.Find(*list, "Nxt").Enabled());
+  EXPECT_GT(View(*list).ItemCount(), 0);
+  EXPECT_LE(View(*list).ItemCount(), rows);
+}
+
+TEST_F(ResultLists, PageKeysSizesAndMessages) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr);
+  forms::ListView& view = View(*list);
+  h_.Ui().ClearRecords();
+  view.SetSelectedItem(0);
+  h_.Click(*list, "ok");
+  EXPECT_EQ(h_.Ui().Prompts(), std::vector<std::string>{"No record selected to be shown"});
+
+  view.SetSelectedItem(view.ItemCount());
+  h_.Key(*list, "lsvTable", Qt::Key_PageDown);
+  EXPECT_EQ(list->PageNumber(), 2) << "one page per key press";
+  EXPECT_EQ(view.SelectedItem(), view.ItemCount());
+  view.SetSelectedItem(1);
+  h_.Key(*list, "lsvTable", Qt::Key_PageUp);
+  EXPECT_EQ(list->PageNumber(), 1);
+
+  list->Move(0, 0, 3000, 2000);
+  h_.Process();
+  EXPECT_NEAR(list->Width(), 8070, 15) << "raised to the minimum (to the pixel)";
+  EXPECT_NEAR(list->Height(), 4630, 15);
+}
+
+TEST_F(ResultLists, ReCheckErrorEndsTheFirstFill) {
+  SearchDocuments("ZEBRA");
+  core::SetIndexQueryCalls({.start = [](int32_t highest) { return Library<short (*)(int32_t)>("index_start")(highest); },
+                            .next = [](int32_t* record) { return Library<short (*)(int32_t*)>("index_next")(record); },
+                            .check = [](char*) -> int16_t { return -2; }});
+  EXPECT_EQ(OpenDocumentsList(), nullptr);
+  EXPECT_EQ(h_.Ui().Prompts(), (std::vector<std::string>{"index_check() error. Erc=-2",
+                                                         "All records in the initial estimate were eliminated"}));
+}
+
+TEST_F(ResultLists, AttachedDocumentWhoseFolderIsMissingOpensNothing) {
+  SearchDocuments("BISON");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_EQ(View(*list).SubItem(1, 7), "Attached");
+  h_.Activate(*list);
+  h_.Process();
+  View(*list).SetSelectedItem(1);
+  h_.Ui().ClearRecords();
+  list->OK_Click();
+  EXPECT_EQ(h_.Ui().Prompts(), std::vector<std::string>{"The file that this document is attached to does not exist."
+                                                        "\r\n\r\nFile no.\t'GONE-1'\r\nPart no.\t'0002'"});
+  EXPECT_EQ(forms::Forms().FindByName("ADV0"), nullptr);
+  EXPECT_EQ(forms::Forms().FindByName("DocFrm"), nullptr);
+}
+
+TEST_F(ResultLists, GlobalSearchListCancelsWithoutASearchForm) {
+  SearchDocuments("ZEBRA");
+  core::ListDbDir = core::DatabaseDir;
+  core::ListDbPrefix = core::DbPrefix;
+  ResultListForm* list = OpenList("sak0", "sal0",
+                                  Labels({{"DoRestriction", "N"}, {"SortField", "0"}, {"Ascending", "-1"},
+                                          {"parent", "G"}}));
+  ASSERT_NE(list, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_EQ(core::SearchKind, 6);
+  EXPECT_GT(View(*list).ItemCount(), 0);
+  // Nothing passes the re-check by print time: none is printed.
+  core::SetIndexQueryCalls({.start = [](int32_t highest) { return Library<short (*)(int32_t)>("index_start")(highest); },
+                            .next = [](int32_t* record) { return Library<short (*)(int32_t*)>("index_next")(record); },
+                            .check = [](char*) -> int16_t { return 0; }});
+  h_.Ui().QueuePrinter(true, true);
+  h_.Ui().QueueFile((dir_.path() / "none.txt").string());
+  h_.Click(*list, "PrintDocs");
+  h_.Process();
+  const std::vector<std::string> prompts = h_.Ui().Prompts();
+  EXPECT_NE(std::find(prompts.begin(), prompts.end(), " 0 documents were printed"), prompts.end());
+  EXPECT_EQ(forms::Forms().FindByName("sak0"), nullptr) << "a global search list goes back to no search form";
+  core::SearchKind = 0;
+}
+
+}  // namespace
+}  // namespace brev::results
