@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +15,10 @@
 #include "forms/screen.h"
 #include "forms/text1252.h"
 #include "forms/window_handle.h"
+#include "control_drag.h"
+#include "focus_validation.h"
+#include "font_fallback.h"
+#include "forms/drag_drop.h"
 #include "pointer_shape.h"
 
 namespace brev::forms {
@@ -39,11 +44,20 @@ class ControlEvents : public QObject {
     switch (event->type()) {
       case QEvent::FocusIn:
         // A popup (a combo box's list) taking the focus is no focus change of the control.
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) control_.GotFocus.Raise();
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !RestoringFocus())
+          control_.GotFocus.Raise();
         return false;
       case QEvent::FocusOut:
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) control_.LostFocus.Raise();
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason || RestoringFocus()) return false;
+        if (!FocusChangeRefused(control_)) control_.LostFocus.Raise();
         return false;
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+        return OnDragOver(static_cast<QDragMoveEvent*>(event));
+      case QEvent::Drop:
+        return OnDrop(static_cast<QDropEvent*>(event));
+      case QEvent::MouseMove:
+        return OnMouseMove(static_cast<QMouseEvent*>(event));
       case QEvent::KeyPress:
         return replaying_ ? false : OnKeyPress(static_cast<QKeyEvent*>(event));
       case QEvent::KeyRelease: {
@@ -54,6 +68,7 @@ class ControlEvents : public QObject {
       }
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease: {
+        if (SwallowRefusedMouse(control_.Widget())) return true;
         auto* mouse = static_cast<QMouseEvent*>(event);
         int button = mouse->button() == Qt::LeftButton    ? vbLeftButton
                      : mouse->button() == Qt::RightButton ? vbRightButton
@@ -62,6 +77,7 @@ class ControlEvents : public QObject {
         QPoint p = mouse->position().toPoint();
         int x = Screen::TwipsFromPixelsX(p.x()), y = Screen::TwipsFromPixelsY(p.y());
         if (event->type() == QEvent::MouseButtonPress) {
+          if (button == vbLeftButton) press_at_ = p;
           control_.MouseDown.Raise(button, shift, x, y);
         } else {
           control_.MouseUp.Raise(button, shift, x, y);
@@ -70,11 +86,39 @@ class ControlEvents : public QObject {
         return false;
       }
       case QEvent::MouseButtonDblClick:
+        if (SwallowRefusedMouse(control_.Widget())) return true;
         if (control_.clicks_from_mouse_) control_.DblClick.Raise();
         return false;
       default:
         return false;
     }
+  }
+
+  // Only drags of the program's own controls are taken, and only by a control
+  // that handles DragDrop; other data keeps the widget's own behaviour.
+  bool OnDragOver(QDragMoveEvent* drag) {
+    if (DraggedControl(drag->mimeData()) == nullptr) return false;
+    if (control_.DragDrop.HasListeners())
+      drag->acceptProposedAction();
+    else
+      drag->ignore();
+    return true;
+  }
+
+  bool OnDrop(QDropEvent* drop) {
+    Control* source = DraggedControl(drop->mimeData());
+    if (source == nullptr) return false;
+    drop->acceptProposedAction();
+    QPoint p = drop->position().toPoint();
+    control_.DragDrop.Raise(*source, Screen::TwipsFromPixelsX(p.x()), Screen::TwipsFromPixelsY(p.y()));
+    return true;
+  }
+
+  bool OnMouseMove(QMouseEvent* mouse) {
+    if (control_.DragMode() != vbAutomatic || !(mouse->buttons() & Qt::LeftButton)) return false;
+    if ((mouse->position().toPoint() - press_at_).manhattanLength() < QApplication::startDragDistance()) return false;
+    RunDrag(control_);
+    return true;
   }
 
   bool OnKeyPress(QKeyEvent* key) {
@@ -108,6 +152,7 @@ class ControlEvents : public QObject {
 
   Control& control_;
   bool replaying_ = false;
+  QPoint press_at_;
 };
 
 Control::Control(Container& in, std::string name, ControlKind kind, std::optional<int> index,
@@ -119,6 +164,8 @@ Control::Control(Container& in, std::string name, ControlKind kind, std::optiona
   if (windowed) handle_ = NewWindowHandle(widget);
   events_ = std::make_unique<ControlEvents>(*this);
   widget->installEventFilter(events_.get());
+  MarkControlWidget(*this, widget);
+  widget->setAcceptDrops(true);
   QSize hint = widget->sizeHint();
   width_ = Screen::TwipsFromPixelsX(hint.width());
   height_ = Screen::TwipsFromPixelsY(hint.height());
@@ -228,6 +275,7 @@ std::string Control::FontName() const { return FromQt(RequireWidget()->font().fa
 void Control::SetFontName(const std::string& name) {
   QFont f = RequireWidget()->font();
   f.setFamily(ToQt(name));
+  ApplyFontFallback(f);
   widget_->setFont(f);
 }
 double Control::FontSize() const { return RequireWidget()->font().pointSizeF(); }
@@ -253,6 +301,10 @@ void Control::SetMousePointer(int kind) {
 }
 
 void Control::SetFocus() { RequireWidget()->setFocus(Qt::OtherFocusReason); }
+
+void Control::Drag(int action) {
+  if (action == vbBeginDrag) RunDrag(*this);
+}
 void Control::Refresh() { RequireWidget()->repaint(); }
 
 std::string Control::Text() const {

@@ -19,6 +19,7 @@
 #include "forms/text1252.h"
 #include "forms/text_controls.h"
 #include "forms/window_handle.h"
+#include "font_fallback.h"
 #include "pointer_shape.h"
 
 namespace brev::forms {
@@ -201,7 +202,10 @@ void Form::SetMousePointer(int kind) {
 }
 
 std::string Form::FontName() const { return FromQt(font_.family()); }
-void Form::SetFontName(const std::string& name) { font_.setFamily(ToQt(name)); }
+void Form::SetFontName(const std::string& name) {
+  font_.setFamily(ToQt(name));
+  ApplyFontFallback(font_);
+}
 double Form::FontSize() const { return font_.pointSizeF(); }
 void Form::SetFontSize(double points) { font_.setPointSizeF(points); }
 bool Form::FontBold() const { return font_.bold(); }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "forms/colour.h"
+#include "forms/drag_drop.h"
 #include "forms/event.h"
 
 namespace brev::forms {
@@ -102,6 +103,16 @@ class Control {
   void SetFocus();
   void Refresh();
 
+  // Whether moving the focus onto this control first asks the control being
+  // left to Validate (the default).
+  bool CausesValidation() const { return causes_validation_; }
+  void SetCausesValidation(bool on) { causes_validation_ = on; }
+  // vbManual or vbAutomatic (drag_drop.h).
+  int DragMode() const { return drag_mode_; }
+  void SetDragMode(int mode) { drag_mode_ = mode; }
+  // vbBeginDrag starts dragging this control; the other actions end no drag here.
+  void Drag(int action = vbBeginDrag);
+
   // The default text property: Text of boxes, Caption of labels, buttons and frames.
   virtual bool HasText() const { return false; }
   virtual std::string Text() const;
@@ -117,6 +128,10 @@ class Control {
   Event<int&> KeyPress;      // KeyAscii (0 swallows it, another value replaces it)
   Event<int, int, int, int> MouseDown;  // Button, Shift, X, Y (twips)
   Event<int, int, int, int> MouseUp;
+  // Cancel (non-zero) keeps the focus on this control when it is being left.
+  Event<int&> Validate;
+  // Source, X, Y (twips): another control of the program was dropped here.
+  Event<Control&, int, int> DragDrop;
 
  protected:
   // `widget` becomes a child of the container's surface; `windowed` gives it a handle.
@@ -154,6 +169,8 @@ class Control {
   Colour fore_colour_ = kColourButtonText;
   int mouse_pointer_ = 0;
   bool clicks_from_mouse_ = false;
+  bool causes_validation_ = true;
+  int drag_mode_ = 0;
 };
 
 }  // namespace brev::forms

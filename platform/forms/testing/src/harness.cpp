@@ -1,13 +1,17 @@
 #include "forms/testing/harness.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 #include "forms/component_controls.h"
+#include "forms/drag_drop.h"
 #include "forms/text1252.h"
 
 namespace brev::forms::testing {
@@ -114,6 +118,21 @@ void Harness::Key(Form& form, std::string_view name, int qt_key, int qt_modifier
   Focus(form, name, index);
   QTest::keyClick(Find(form, name, index).Widget(), static_cast<Qt::Key>(qt_key),
                   Qt::KeyboardModifiers(qt_modifiers));
+  Process();
+}
+
+void Harness::Drop(Form& form, std::string_view name, Control& source, std::optional<int> index) {
+  QWidget* widget = Find(form, name, index).Widget();
+  if (widget == nullptr) throw std::logic_error("nothing can be dropped on control " + std::string(name));
+  Activate(form);
+  std::unique_ptr<QMimeData> data(NewDragData(source));
+  const QPoint at = widget->rect().center();
+  QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &enter);
+  if (enter.isAccepted()) {
+    QDropEvent drop(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &drop);
+  }
   Process();
 }
 

@@ -62,6 +62,9 @@ class Harness {
   void Type(Form& form, std::string_view name, std::string_view text, std::optional<int> index = {});
   // Presses one key on the focused control (after giving it the focus).
   void Key(Form& form, std::string_view name, int qt_key, int qt_modifiers = 0, std::optional<int> index = {});
+  // Drops `source` (a control of any loaded form) on the control, as the
+  // user's drag would end: the target raises DragDrop.
+  void Drop(Form& form, std::string_view name, Control& source, std::optional<int> index = {});
   std::string Text(Form& form, std::string_view name, std::optional<int> index = {});
   // Lets pending events run (deferred deletions included).
   void Process();
