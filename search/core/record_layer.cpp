@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/fcb_table.h"
+#include "core/index_query.h"
 #include "trace.h"
 
 namespace brev::core {
@@ -239,6 +240,7 @@ int16_t db_io_index_open() {
   if (g_index_open_on && g_index.close) g_index.close();
   g_index_open_on.reset();
   FileControlBlock matr = Fcb(30), word = Fcb(25), thes = Fcb(23);
+  AdvanceSearchGeneration();
   int16_t result = g_index.open(&matr, &word, &thes);
   Fcb(30) = matr;
   Fcb(25) = word;
@@ -250,6 +252,7 @@ int16_t db_io_index_open() {
 int16_t db_io_index_close() {
   BindLoadedIndexLibrary();
   g_index_open_on.reset();
+  AdvanceSearchGeneration();
   return g_index.close ? g_index.close() : -1;
 }
 

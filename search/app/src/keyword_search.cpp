@@ -11,6 +11,7 @@
 #include "core/configuration.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
+#include "core/index_query.h"
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/session_databases.h"
@@ -177,17 +178,17 @@ int16_t SearchDatabase_New(const std::string& directory, const std::string& pref
 
     switch (kind) {
       case 0:
-        index_start(highest_file);
+        core::db_io_index_start(highest_file);
         SearchBothSets(0, 1, name, row);
         break;
       case 1:
-        index_start(highest_document);
+        core::db_io_index_start(highest_document);
         if (GlobalTargets[2] != 0) SearchBothSets(2, 3, name, row);
         if (GlobalTargets[3] != 0) SearchBothSets(1, 5, name, row);
         if (GlobalTargets[2] != 0 && GlobalTargets[3] != 0) index_or();
         break;
       case 2:
-        index_start(highest_box);
+        core::db_io_index_start(highest_box);
         SearchBothSets(3, 7, name, row);
         break;
       default:

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/fcb_table.h"
+#include "core/index_query.h"
 #include "core/record_layer.h"
 #include "recordio/recordio_config.h"
 
@@ -226,6 +227,39 @@ TEST_F(RecordLayer, WordIndexOpensOncePerDatabase) {
 
   SetIndexLibrary({});
   EXPECT_EQ(db_io_index_open(), -1) << "no index library bound";
+}
+
+// A result list keeps the generation it lists: every new query and every
+// close or real open of the word index makes it stale; re-selecting the
+// database the index is open on does not.
+TEST_F(RecordLayer, SearchGenerationAdvancesWithEachQueryAndIndexSwitch) {
+  static int32_t started_with;
+  SetIndexLibrary({.open = [](FileControlBlock*, FileControlBlock*, FileControlBlock*) -> int16_t { return 0; },
+                   .close = []() -> int16_t { return 0; }});
+  SetIndexQueryCalls({.start = [](int32_t highest) -> int16_t { started_with = highest; return 0; },
+                      .next = [](int32_t* record) -> int16_t { *record = 7; return 0; },
+                      .check = [](char* text) -> int16_t { return text[0] == '\x02' ? 1 : 0; }});
+  Connect();
+  uint32_t listed = SearchGeneration();
+  ASSERT_EQ(db_io_index_open(), 0);
+  EXPECT_NE(SearchGeneration(), listed) << "opening the index replaces the result";
+  listed = SearchGeneration();
+  ASSERT_EQ(db_io_index_open(), 0);
+  EXPECT_EQ(SearchGeneration(), listed) << "already open there: the result stays";
+  EXPECT_EQ(db_io_index_start(1234), 0);
+  EXPECT_EQ(started_with, 1234);
+  EXPECT_NE(SearchGeneration(), listed);
+  listed = SearchGeneration();
+  int32_t record = 0;
+  EXPECT_EQ(db_io_index_next(record), 0);
+  EXPECT_EQ(record, 7);
+  EXPECT_EQ(db_io_index_check(std::string("\x02WORDS")), 1);
+  EXPECT_EQ(db_io_index_check("\x01WORDS"), 0);
+  EXPECT_EQ(SearchGeneration(), listed) << "walking and re-checking keep the result";
+  db_io_index_close();
+  EXPECT_NE(SearchGeneration(), listed);
+  SetIndexQueryCalls({});
+  SetIndexLibrary({});
 }
 
 }  // namespace
