@@ -1,0 +1,13 @@
+#include "details/register_details.h"
+
+#include "app/available_forms.h"
+#include "details/file_details.h"
+#include "forms/forms_collection.h"
+
+namespace brev::details {
+
+void RegisterDetailWindows() {
+  app::RegisterForm("FIC0", []() -> forms::Form& { return forms::Load<FileDetails>(); });
+}
+
+}  // namespace brev::details
