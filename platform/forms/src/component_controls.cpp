@@ -126,11 +126,12 @@ bool CommonDialog::ShowColor() {
 }
 
 bool CommonDialog::ShowPrinter() {
-  PrintSettings settings{Copies, FromPage, ToPage};
+  PrintSettings settings{Copies, FromPage, ToPage, (Flags & cdlPDPrintToFile) != 0};
   if (!Ui().ShowPrinter(settings)) return Cancelled();
   Copies = settings.copies;
   FromPage = settings.from_page;
   ToPage = settings.to_page;
+  Flags = settings.print_to_file ? (Flags | cdlPDPrintToFile) : (Flags & ~cdlPDPrintToFile);
   return true;
 }
 

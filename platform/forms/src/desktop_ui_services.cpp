@@ -5,11 +5,11 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QUrl>
 
+#include "forms/qt_print_job.h"
 #include "forms/screen.h"
 #include "forms/text1252.h"
 #include "pointer_shape.h"
@@ -41,48 +41,6 @@ QMessageBox::StandardButton ButtonOf(int answer) {
 }
 
 QWidget* DialogParent() { return QApplication::activeWindow(); }
-
-// Prints lines of text down the page, starting a new page when one is full.
-class QtPrintJob : public PrintJob {
- public:
-  explicit QtPrintJob(const std::string& document_name) {
-    printer_.setDocName(ToQt(document_name));
-    painter_.begin(&printer_);
-  }
-  ~QtPrintJob() override {
-    if (painter_.isActive()) painter_.end();
-  }
-  void SetFont(const std::string& name, double size, bool bold) override {
-    QFont font(ToQt(name));
-    font.setPointSizeF(size);
-    font.setBold(bold);
-    painter_.setFont(font);
-  }
-  void PrintLine(const std::string& text) override {
-    if (!painter_.isActive()) return;
-    QFontMetrics metrics(painter_.font(), &printer_);
-    if (y_ + metrics.height() > painter_.viewport().height() && y_ > 0) NewPage();
-    painter_.drawText(0, y_ + metrics.ascent(), ToQt(text));
-    y_ += metrics.height();
-  }
-  void NewPage() override {
-    if (!painter_.isActive()) return;
-    printer_.newPage();
-    y_ = 0;
-  }
-  void EndDoc() override {
-    if (painter_.isActive()) painter_.end();
-  }
-  void KillDoc() override {
-    printer_.abort();
-    if (painter_.isActive()) painter_.end();
-  }
-
- private:
-  QPrinter printer_;
-  QPainter painter_;
-  int y_ = 0;
-};
 
 }  // namespace
 
@@ -137,16 +95,21 @@ bool DesktopUiServices::ShowPrinter(PrintSettings& settings) {
   QPrinter printer;
   printer.setCopyCount(settings.copies);
   if (settings.from_page > 0) printer.setFromTo(settings.from_page, settings.to_page);
+  if (settings.print_to_file) printer.setOutputFileName(QStringLiteral("print.pdf"));
   QPrintDialog dialog(&printer, DialogParent());
+  dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
   if (dialog.exec() != QDialog::Accepted) return false;
   settings.copies = printer.copyCount();
   settings.from_page = printer.fromPage();
   settings.to_page = printer.toPage();
+  // The dialog's file printer stands for print-to-file; the caller asks
+  // for the file itself.
+  settings.print_to_file = !printer.outputFileName().isEmpty();
   return true;
 }
 
 std::unique_ptr<PrintJob> DesktopUiServices::StartPrintJob(const std::string& document_name) {
-  return std::make_unique<QtPrintJob>(document_name);
+  return StartQtPrintJob(document_name);
 }
 
 void DesktopUiServices::ShowHelp(const std::string& help_file, int command, const std::string&) {

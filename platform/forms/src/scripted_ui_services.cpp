@@ -79,11 +79,12 @@ std::optional<Colour> ScriptedUiServices::ShowColour(Colour) {
   return answer;
 }
 
-bool ScriptedUiServices::ShowPrinter(PrintSettings&) {
+bool ScriptedUiServices::ShowPrinter(PrintSettings& settings) {
   if (printers_.empty()) return false;
-  bool accept = printers_.front();
+  PrinterAnswer answer = printers_.front();
   printers_.pop_front();
-  return accept;
+  if (answer.accept) settings.print_to_file = answer.to_file;
+  return answer.accept;
 }
 
 std::unique_ptr<PrintJob> ScriptedUiServices::StartPrintJob(const std::string& document_name) {

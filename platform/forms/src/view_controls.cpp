@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "column_alignment.h"
 #include "forms/run_time_error.h"
 #include "forms/screen.h"
 #include "forms/text1252.h"
@@ -20,14 +21,6 @@ constexpr int kTagRole = Qt::UserRole + 1;
 [[noreturn]] void BadIndex() { throw RunTimeError(35600, "Index out of bounds"); }
 [[noreturn]] void BadKey() { throw RunTimeError(35601, "Element not found"); }
 [[noreturn]] void DuplicateKey() { throw RunTimeError(35602, "Key is not unique in collection"); }
-
-Qt::Alignment AlignmentOf(int alignment) {
-  switch (alignment) {
-    case 1: return Qt::AlignRight | Qt::AlignVCenter;
-    case 2: return Qt::AlignHCenter | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
-  }
-}
 
 // List items compare by the sort column's text without regard to case.
 class ListViewItem : public QTreeWidgetItem {
@@ -66,13 +59,7 @@ void ListView::CheckColumn(int column) const {
 }
 
 int ListView::AddColumn(const std::string& text, int width_twips, int alignment) {
-  int column = view_->columnCount();
-  view_->setColumnCount(column + 1);
-  QTreeWidgetItem* header = view_->headerItem();
-  header->setText(column, ToQt(text));
-  header->setTextAlignment(column, AlignmentOf(alignment));
-  view_->setColumnWidth(column, Screen::PixelsFromTwipsX(width_twips));
-  return column + 1;
+  return InsertColumn(ColumnCount() + 1, {}, text, width_twips, alignment);
 }
 
 int ListView::ColumnCount() const { return view_->columnCount(); }

@@ -61,6 +61,9 @@ class Menu : public Control {
   QMenu* sub_menu_ = nullptr;
 };
 
+// Printer dialog flag: set after ShowPrinter when the user chose to print to a file.
+inline constexpr int cdlPDPrintToFile = 0x20;
+
 // The common dialog: open, save, colour, printer and help, through Ui().
 class CommonDialog : public Control {
  public:

@@ -48,7 +48,9 @@ class ScriptedUiServices : public UiServices {
   // The next open/save dialog's choice (nullopt: cancelled). Unscripted: cancelled.
   void QueueFile(std::optional<std::string> file) { files_.push_back(std::move(file)); }
   void QueueColour(std::optional<Colour> colour) { colours_.push_back(colour); }
-  void QueuePrinter(bool accept) { printers_.push_back(accept); }
+  // The next printer dialog's answer: accepted or cancelled, and whether the
+  // user ticked print-to-file.
+  void QueuePrinter(bool accept, bool to_file = false) { printers_.push_back({accept, to_file}); }
 
   const std::vector<MsgBoxRecord>& MessageBoxes() const { return boxes_; }
   std::vector<std::string> Prompts() const;
@@ -77,7 +79,11 @@ class ScriptedUiServices : public UiServices {
   std::deque<int> answers_;
   std::deque<std::optional<std::string>> files_;
   std::deque<std::optional<Colour>> colours_;
-  std::deque<bool> printers_;
+  struct PrinterAnswer {
+    bool accept;
+    bool to_file;
+  };
+  std::deque<PrinterAnswer> printers_;
   std::vector<MsgBoxRecord> boxes_;
   std::vector<FileDialogRecord> file_dialogs_;
   std::vector<HelpRecord> help_;

@@ -64,6 +64,8 @@ struct PrintSettings {
   int copies = 1;
   int from_page = 0;
   int to_page = 0;
+  // The user chose to print to a file rather than on the printer.
+  bool print_to_file = false;
 };
 
 // One print job: lines of text put on pages in order.

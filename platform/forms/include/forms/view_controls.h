@@ -30,6 +30,15 @@ class ListView : public Control {
   int ColumnPosition(int column) const;
   void SetColumnPosition(int column, int position);
   void ClearColumns();
+  // Columns by key (ColumnHeaders.Add with an index and a key, Remove): the
+  // new column goes before `column` (ColumnCount() + 1 appends), the
+  // columns after it move on by one, and item texts move with their columns.
+  int InsertColumn(int column, const std::string& key, const std::string& text, int width_twips,
+                   int alignment = 0);
+  std::string ColumnKey(int column) const;
+  // 0 when no column has the key.
+  int FindColumn(const std::string& key) const;
+  void RemoveColumn(int column);
 
   // Items (ListItems), from 1, in the order shown.
   int AddItem(const std::string& text, const std::string& key = {});
@@ -70,6 +79,7 @@ class ListView : public Control {
  private:
   QTreeWidgetItem* ItemAt(int item) const;
   void CheckColumn(int column) const;
+  void CopyColumn(int from, int to);
   void Resort();
 
   QTreeWidget* view_;
