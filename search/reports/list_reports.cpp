@@ -1,0 +1,189 @@
+// Page headers and record blocks of the file folder, document and box list
+// reports. A block starts a new page, with the list's header again, when
+// it would run past the page's last line.
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "core/audit_trail.h"
+#include "core/configuration.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/locations.h"
+#include "core/session.h"
+#include "core/texts.h"
+#include "codepage/codepage.h"
+#include "reports/report_printer.h"
+#include "workflow/record_category.h"
+#include "workflow/review_dates.h"
+
+namespace brev::reports {
+
+int16_t PageNumber = 1;
+int16_t LineNumber = 1;
+
+namespace {
+
+using core::FieldAt;
+using core::kFieldDate;
+using core::kFieldNumber;
+
+constexpr int kFile = 13, kDocs = 10, kBox = 34;
+// Lines of a text file page, by list.
+constexpr int kFileListLines = 60, kDocumentListLines = 58, kBoxListLines = 59;
+
+std::function<std::time_t()> g_clock;
+std::string g_user, g_date, g_time;
+
+void Put(ReportOutput& output, const std::string& text) {
+  output.Line(text);
+  ++LineNumber;
+}
+
+std::string Field(const core::FieldDescriptor& field) { return core::TrimRight(core::FieldText(field)); }
+
+std::string DateOf(const core::FieldDescriptor& field) {
+  core::FieldValue value;
+  core::GetField(field, value);
+  return core::ValueText(value);
+}
+
+bool PrintHeader(ReportOutput& output, const std::string& title) {
+  output.SetFont("Arial", 12, true);
+  Put(output, core::PadToLength(title, 30) + g_date + "  " + g_time + "    PAGE: " + std::to_string(PageNumber));
+  Put(output, "User: " + g_user + "     Database: " + core::TrimRight(ReportDatabaseName));
+  Put(output, "");
+  output.SetFont("Times New Roman", 12, false);
+  return true;
+}
+
+bool PrintListHeader(ReportOutput& output) {
+  switch (ReportListKind) {
+    case kFileList: return PrintFileListHeader(output);
+    case kDocumentList: return PrintDocumentListHeader(output);
+    default: return PrintBoxListHeader(output);
+  }
+}
+
+// Prints one block: a new page with the header first when it does not fit.
+bool PrintBlock(ReportOutput& output, int page_lines, const std::vector<std::string>& lines) {
+  if (LineNumber + static_cast<int>(lines.size()) > page_lines) {
+    NewPage(output);
+    if (!PrintListHeader(output)) return false;
+  }
+  for (const std::string& line : lines) Put(output, line);
+  Put(output, "");
+  return true;
+}
+
+std::string Captioned(const std::string& caption, const std::string& value) {
+  return core::TrimRight(caption) + " : " + value;
+}
+
+}  // namespace
+
+void SetReportClock(std::function<std::time_t()> clock) { g_clock = std::move(clock); }
+
+int16_t InitPrintHeader() {
+  PageNumber = 1;
+  LineNumber = 1;
+  std::string user;
+  core::ipcReadString("USER_ID", user);
+  g_user = codepage::ToUpper1252(core::TrimRight(user));
+  const std::time_t now = g_clock ? g_clock() : std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  // Month names in English whatever the desktop's locale.
+  static constexpr const char* kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%02d-%s-%04d", local.tm_mday, kMonths[local.tm_mon],
+                local.tm_year + 1900);
+  g_date = text.data();
+  std::snprintf(text.data(), text.size(), "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+  g_time = text.data();
+  return -1;
+}
+
+bool PrintFileListHeader(ReportOutput& output) { return PrintHeader(output, "SELECTED FILE LIST"); }
+bool PrintDocumentListHeader(ReportOutput& output) { return PrintHeader(output, "SELECTED DOCUMENT LIST"); }
+bool PrintBoxListHeader(ReportOutput& output) { return PrintHeader(output, "SELECTED BOX LIST"); }
+
+bool PrintFileDetail(ReportOutput& output, const std::string&) {
+  const auto& f = core::FileCaptions;
+  std::vector<std::string> lines{
+      Captioned(f[0], Field(FieldAt(kFile, 0, 20))) + "    " + Captioned(f[1], Field(FieldAt(kFile, 1028, 4)))};
+  for (int line = 0; line < 4; ++line) {
+    const std::string title = Field(FieldAt(kFile, 148 + 50 * line, 50));
+    if (line == 0)
+      lines.push_back(Captioned(f[3], title));
+    else if (!title.empty())
+      lines.push_back(std::string(core::TrimRight(f[3]).size() + 3, ' ') + title);
+  }
+  lines.push_back(Captioned(f[7], Field(FieldAt(kFile, 610, 65))));
+  lines.push_back(Captioned(f[12], DateOf(FieldAt(kFile, 362, 4, kFieldDate))));
+  const std::string location = core::GetFileLocationText();
+  lines.push_back("Cur. Location : " + location);
+  return PrintBlock(output, kFileListLines, lines);
+}
+
+bool PrintDocumentDetail(ReportOutput& output, const std::string&) {
+  const auto& d = core::DocumentCaptions;
+  core::FieldValue due, sent;
+  core::GetField(FieldAt(kDocs, 93, 4, kFieldDate), due);
+  core::GetField(FieldAt(kDocs, 97, 4, kFieldDate), sent);
+  std::string reply = Captioned(d[19], core::ValueText(due));
+  if (const core::Date* date = std::get_if<core::Date>(&due); date && !std::holds_alternative<core::Date>(sent)) {
+    const std::time_t now = g_clock ? g_clock() : std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    if (*date < core::Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}) reply += " - Overdue";
+  }
+  std::vector<std::string> lines{
+      Captioned(d[1], Field(FieldAt(kDocs, 588, 10))),
+      Captioned(d[0], Field(FieldAt(kDocs, 0, 20))),
+      Captioned(d[17], DateOf(FieldAt(kDocs, 85, 4, kFieldDate))),
+      Captioned(d[5], Field(FieldAt(kDocs, 32, 50))),
+      Captioned(d[7], Field(FieldAt(kDocs, 109, 335))),
+      reply,
+      "Responsible Officer : " + Field(FieldAt(kDocs, 578, 10)),
+  };
+  lines.push_back("Current Location : " + core::GetDocumentLocationText());
+  return PrintBlock(output, kDocumentListLines, lines);
+}
+
+bool PrintBoxDetail(ReportOutput& output, const std::string& database_name) {
+  const auto& b = core::BoxCaptions;
+  const std::string category = Field(FieldAt(kBox, 420, 50));
+  const std::string vital_type = Field(FieldAt(kBox, 406, 10));
+  core::FieldValue last_review;
+  core::GetField(FieldAt(kBox, 416, 4, kFieldDate), last_review);
+  std::string location;
+  core::GetBoxLocationText(database_name, location);
+  std::vector<std::string> lines{
+      Captioned(b[0], Field(FieldAt(kBox, 0, 20))),
+      Captioned(b[2], Field(FieldAt(kBox, 40, 200))),
+      "Record Category ID : " + workflow::GetRecordCategoryId(category),
+      "Record Category : " + category,
+      "Vital Record Type : " + vital_type,
+      "Last Review Date : " + core::ValueText(last_review),
+      "Next Review Date : " +
+          core::Trim(core::ValueText(
+              workflow::AddDaysSkippingWeekend(last_review, core::GetVitalRecordCycle(vital_type)))),
+      "Location : " + location,
+  };
+  return PrintBlock(output, kBoxListLines, lines);
+}
+
+bool PrintFileListFooter(ReportOutput&, int32_t) { return true; }
+bool PrintDocumentListFooter(ReportOutput&, int32_t) { return true; }
+bool PrintBoxListFooter(ReportOutput&, int32_t) { return true; }
+
+void NewPage(ReportOutput& output) {
+  output.PageBreak();
+  LineNumber = 1;
+  ++PageNumber;
+}
+
+}  // namespace brev::reports

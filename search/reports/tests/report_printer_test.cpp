@@ -1,0 +1,163 @@
+#include "reports/report_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "core/configuration.h"
+#include "core/field_at.h"
+#include "forms/component_controls.h"
+#include "forms/forms_collection.h"
+#include "forms/testing/harness.h"
+#include "records_fixture.h"
+#include "testsupport/temp_dir.h"
+
+namespace brev::reports {
+namespace {
+
+using core::FieldAt;
+
+const core::FieldDescriptor kFileNo = FieldAt(13, 0, 20), kFilePart = FieldAt(13, 1028, 4),
+                            kFileTitle1 = FieldAt(13, 148, 50), kFileTitle2 = FieldAt(13, 198, 50),
+                            kFileDescription = FieldAt(13, 610, 65),
+                            kFileCreated = FieldAt(13, 362, 4, core::kFieldDate);
+
+// A list window as the report printer sees it: a caption and a print dialog.
+class ListWindow : public forms::Form {
+ public:
+  ListWindow() : Form("frmList") {
+    SetCaption("Matched files");
+    Add<forms::CommonDialog>("PrintDialog1");
+  }
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ReportPrinter : public core::testkit::RecordsFixture {
+ protected:
+  ReportPrinter() {
+    core::SetDefaultFileCaptions();
+    OpenFiles({13});
+    SetReportClock([] {
+      std::tm moment{};
+      moment.tm_year = 2024 - 1900;
+      moment.tm_mon = 4;
+      moment.tm_mday = 16;
+      moment.tm_hour = 9;
+      moment.tm_min = 5;
+      moment.tm_sec = 7;
+      moment.tm_isdst = -1;
+      return std::mktime(&moment);
+    });
+    InitPrintSettings();
+    ReportListKind = kFileList;
+    ReportDatabaseName = "TEST      ";
+  }
+  ~ReportPrinter() override { SetReportClock(nullptr); }
+
+  static void Folder(int n) {
+    const std::string number = "F-" + std::to_string(n);
+    core::ClearRecordBuffer(13);
+    core::SetField(kFileNo, number);
+    core::SetField(kFilePart, std::string("1"));
+    core::SetField(kFileTitle1, "Accounts " + std::to_string(n));
+    if (n % 2 == 0) core::SetField(kFileTitle2, std::string("Caf\xe9 budgets"));
+    core::SetField(kFileDescription, std::string("Yearly figures"));
+    core::SetField(kFileCreated, core::Date{2023, 1, n});
+  }
+
+  forms::testing::Harness h_;
+  testsupport::TempDir out_;
+};
+
+// The text report: header, blocks, a form feed and the header again when a
+// page is full, and the file closed by EndPrint.
+TEST_F(ReportPrinter, TextReportMatchesTheGoldenFile) {
+  auto& list = h_.Load<ListWindow>();
+  const std::string path = (out_ / "report").string();
+  h_.Ui().QueuePrinter(true, true);
+  h_.Ui().QueueFile(path);
+  ReportOutput output;
+  ASSERT_EQ(InitPrintHeader(), -1);
+  ASSERT_TRUE(PrinterOpenFileDBox(list, output));
+  EXPECT_EQ(PrintDestination, kToFile);
+  EXPECT_FALSE(list.Enabled());
+  EXPECT_EQ(CancelDialogShown, -1);
+  ASSERT_TRUE(PrintFileListHeader(output));
+  for (int n = 1; n <= 9; ++n) {
+    Folder(n);
+    ASSERT_TRUE(PrintFileDetail(output, "TEST"));
+  }
+  EXPECT_EQ(PageNumber, 2) << "the ninth block does not fit on page 1";
+  EXPECT_TRUE(PrintFileListFooter(output, 9));
+  EXPECT_EQ(EndPrint(list, output), -1);
+  EXPECT_TRUE(list.Enabled());
+  EXPECT_EQ(CancelDialogShown, 0);
+  EXPECT_EQ(forms::Forms().FindByName("CanclDlg"), nullptr);
+  EXPECT_EQ(h_.Ui().FileDialogs().at(0).request.filter,
+            "Text (*.txt)|*.txt|Temporary (*.tmp)|*.tmp|All (*.*)|*.*");
+  EXPECT_EQ(ReadAll(path + ".txt"), ReadAll(REPORTS_GOLDEN)) << "the default extension is added";
+}
+
+TEST_F(ReportPrinter, OutputThatCannotBeCreatedPrintsNothing) {
+  auto& list = h_.Load<ListWindow>();
+  const std::string path = (out_ / "missing" / "report.txt").string();
+  h_.Ui().QueuePrinter(true, true);
+  h_.Ui().QueueFile(path);
+  ReportOutput output;
+  InitPrintHeader();
+  EXPECT_FALSE(PrinterOpenFileDBox(list, output));
+  EXPECT_EQ(h_.Ui().Prompts(), std::vector<std::string>{"POFDB: Can't open file " + path});
+  EXPECT_TRUE(list.Enabled());
+  EXPECT_EQ(forms::Forms().FindByName("CanclDlg"), nullptr);
+  h_.Ui().QueuePrinter(false);
+  EXPECT_FALSE(PrinterOpenFileDBox(list, output)) << "a cancelled printer dialog";
+  EXPECT_TRUE(h_.Ui().Printed().empty());
+}
+
+// On the printer; the printing dialog's Cancel is seen by the print, and a
+// second print cannot start while one runs.
+TEST_F(ReportPrinter, PrinterJobCancelAndOneJobAtATime) {
+  auto& list = h_.Load<ListWindow>();
+  auto& other = h_.Load<ListWindow>();
+  h_.Ui().QueuePrinter(true);
+  ReportOutput output, second;
+  InitPrintHeader();
+  ASSERT_TRUE(PrinterOpenFileDBox(list, output));
+  EXPECT_EQ(PrintDestination, kToPrinter);
+  h_.Ui().QueuePrinter(true);
+  EXPECT_FALSE(PrinterOpenFileDBox(other, second));
+  EXPECT_TRUE(other.Enabled());
+  forms::Form* cancel = forms::Forms().FindByName("CanclDlg");
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->FindControl("Label1")->Text(), "Click Cancel to cancel printing to printer.");
+  EXPECT_EQ(cancel->FindControl("Label2")->Text(), "Matched files");
+  PrintFileListHeader(output);
+  Folder(1);
+  PrintFileDetail(output, "TEST");
+  h_.Click(*cancel, "Cancel");
+  EXPECT_EQ(PrintCancelled, -1);
+  EXPECT_EQ(cancel->FindControl("Label1")->Text(), "Printing cancelled...");
+  EndPrint(list, output);
+  ASSERT_EQ(h_.Ui().Printed().size(), 1u);
+  const forms::PrintedDocument& printed = h_.Ui().Printed()[0];
+  EXPECT_TRUE(printed.ended);
+  EXPECT_EQ(printed.name, "Matched files");
+  ASSERT_GE(printed.pages.at(0).size(), 4u);
+  EXPECT_EQ(printed.pages[0][0], "SELECTED FILE LIST            16-MAY-2024  09:05:07    PAGE: 1");
+  EXPECT_EQ(printed.pages[0][1], "User: JSMITH     Database: TEST");
+  EXPECT_EQ(printed.pages[0][3], "File Folder No : F-1    Part No : 1");
+  h_.Ui().QueuePrinter(true);
+  EXPECT_TRUE(PrinterOpenFileDBox(other, second)) << "the first print has ended";
+  EndPrint(other, second);
+}
+
+}  // namespace
+}  // namespace brev::reports
