@@ -92,8 +92,7 @@ std::string HexValue(std::string text, size_t width) {
 }
 
 void SetDate(forms::MaskEdBox& box, const FieldDescriptor& field) {
-  core::FieldValue value;
-  core::GetField(field, value);
+  const core::FieldValue value = core::FieldDate(field);
   if (std::holds_alternative<core::Date>(value)) box.SetText(core::DateToMaskText(value));
 }
 }  // namespace
@@ -384,8 +383,7 @@ void FileDetails::LoadSecurity() {
 }
 
 void FileDetails::LoadReviewDates() {
-  core::FieldValue last;
-  core::GetField(kLastReview, last);
+  const core::FieldValue last = core::FieldDate(kLastReview);
   const std::string vital = core::FieldText(kVitalType);
   core::ControlDateBox last_box(*dtLastReviewDate), next_box(*dtNextReviewDate);
   core::SetDateMask(last_box);

@@ -18,12 +18,11 @@ const core::FieldDescriptor kFolderNo = core::FieldAt(kDocs, 444, 20), kStatus =
                             kRegistration = core::FieldAt(kDocs, 588, 10), kOnFile = core::FieldAt(kDocs, 598, 1),
                             kPartNo = core::FieldAt(kDocs, 615, 4);
 
-// A missing date (or bytes that name no day) is no retention information,
-// although its display text, the empty mask, is not blank.
+// A missing date (blank or NUL bytes, or bytes that name no day) is no
+// retention information, although its display text, the empty mask, is not
+// blank.
 bool HoldsDate(const core::FieldDescriptor& field) {
-  core::FieldValue value;
-  core::GetField(field, value);
-  return std::holds_alternative<core::Date>(value);
+  return std::holds_alternative<core::Date>(core::FieldDate(field));
 }
 
 bool NotBlank(const std::string& text) { return !core::Trim(text).empty(); }

@@ -47,9 +47,12 @@ TEST_F(RetentionInfo, AnyOfTheFiveValuesCountsAndAMissingDateDoesNot) {
     bool expected;
   };
   const FieldValue none = std::string(" ");
+  // Stored as four blanks (a record cleared to blanks), not as no date.
+  const FieldValue blank_bytes = std::string("BLANK");
   const Case cases[] = {
       {"nothing: both dates missing", "R-1", "N", "", "", "", "", none, none, false},
       {"a date that is no day", "R-1", "N", "", "", "", "", std::string("31/02/2003"), none, false},
+      {"blank date bytes", "R-1", "N", "", "", "", "", blank_bytes, blank_bytes, false},
       {"status", "R-1", "N", "", "", "CLOSED", "", none, none, true},
       {"disposal code", "R-1", "N", "", "", "", "D7", none, none, true},
       {"active-until date", "R-1", "N", "", "", "", "", core::Date{2010, 5, 1}, none, true},
@@ -65,7 +68,10 @@ TEST_F(RetentionInfo, AnyOfTheFiveValuesCountsAndAMissingDateDoesNot) {
          {std::pair{&kDocsRegistration, FieldValue(c.registration)}, {&kDocsOnFile, FieldValue(c.on_file)},
           {&kDocsFolder, FieldValue(c.folder)}, {&kDocsPart, FieldValue(c.part)}, {&kDocsStatus, FieldValue(c.status)},
           {&kDocsDisposal, FieldValue(c.disposal)}, {&kDocsActive, c.active}, {&kDocsArchived, c.archived}})
-      core::SetField(*field, value);
+      if (value == blank_bytes)
+        core::SetField(FieldAt(10, field->offset, 4), std::string("    "));
+      else
+        core::SetField(*field, value);
     EXPECT_EQ(HasRetentionInfo(), c.expected) << c.what;
   }
 }
