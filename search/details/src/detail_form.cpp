@@ -1,6 +1,9 @@
 #include "details/detail_form.h"
 
 #include "core/dates.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/record_layer.h"
 #include "core/form_helpers.h"
 #include "core/show_message.h"
 #include "forms/keys.h"
@@ -10,6 +13,13 @@ namespace brev::details {
 
 namespace {
 constexpr int kRowHeight = 285;
+}
+
+std::optional<std::string> InternalNumberSwitch() {
+  core::SetField(core::FieldAt(7, 0, 3), std::string("C00"));
+  core::db_io_read(7, 0, 0);
+  if (core::db_io_erc != 0) return std::nullopt;
+  return core::FieldText(core::FieldAt(7, 867, 1));
 }
 
 forms::Label* DetailForm::AddLabel(forms::Container& in, const char* name, const std::string& caption, int left,

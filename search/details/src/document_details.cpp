@@ -35,7 +35,7 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kConf = 7, kDocs = 10, kFile = 13, kExt = 74;
+constexpr int kDocs = 10, kFile = 13, kExt = 74;
 FieldDescriptor Docs(int offset, int length, int16_t type = core::kFieldText) {
   return FieldAt(kDocs, offset, length, type);
 }
@@ -555,10 +555,9 @@ void DocumentDetails::SetDocumentCaption() {
 }
 
 void DocumentDetails::SetInternalNumberVisibility() {
-  core::SetField(FieldAt(kConf, 0, 3), std::string("C00"));
-  core::db_io_read(kConf, 0, 0);
-  if (core::db_io_erc != 0) return;
-  const bool shown = core::FieldText(FieldAt(kConf, 867, 1)) == "Y";
+  const std::optional<std::string> value = InternalNumberSwitch();
+  if (!value) return;
+  const bool shown = *value == "Y";
   lblIntNo->SetVisible(shown);
   int_no->SetVisible(shown);
 }

@@ -59,7 +59,6 @@ FieldDescriptor Supplemental(int n) { return FieldAt(kFile, 1174 + 10 * n, 10); 
 FieldDescriptor UserCode(int n) { return FieldAt(kFile, 1274 + 10 * n, 10); }
 const FieldDescriptor kDocsFileNo = FieldAt(kDocs, 0, 20), kDocsDocNo = FieldAt(kDocs, 20, 4),
                       kDocsOnFileNo = FieldAt(kDocs, 444, 20), kDocsPartNo = FieldAt(kDocs, 615, 4);
-const FieldDescriptor kConfKey = FieldAt(kConf, 0, 3), kConfInternalSwitch = FieldAt(kConf, 867, 1);
 const FieldDescriptor kSecText = FieldAt(kSec, 6, 30), kKwthCategoryId = FieldAt(kKwth, 734, 10);
 
 constexpr const char* kCrLf = "\r\n";
@@ -457,10 +456,9 @@ void FileDetails::Place() {
 }
 
 void FileDetails::SetInternalNumberVisibility() {
-  core::SetField(kConfKey, std::string("C00"));
-  core::db_io_read(kConf, 0, 0);
-  if (core::db_io_erc != 0) return;
-  ShowInternalNo = core::FieldText(FieldAt(kConf, 867, 1));
+  const std::optional<std::string> value = InternalNumberSwitch();
+  if (!value) return;
+  ShowInternalNo = *value;
   lblIntNo->SetVisible(ShowInternalNo == "Y");
   txtIntNo->SetVisible(ShowInternalNo == "Y");
 }

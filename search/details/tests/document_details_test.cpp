@@ -87,5 +87,93 @@ TEST_F(DocumentDetailsTest, LooseAndAttachedDocumentsShowTheirProfileAndFolder) 
   EXPECT_THAT(h_.Ui().Prompts(), ::testing::IsEmpty());
 }
 
+// Stand-ins for the windows of other subsystems, registered by name.
+void RegisterStandIns(std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    app::RegisterForm(name, [n = std::string(name)]() -> forms::Form& { return forms::Load<DoubleForm>(n); });
+}
+
+TEST_F(DocumentDetailsTest, CommandsWaitForTheirWindowsAndOpenThemOnceWithTheWindowsConnection) {
+  Start().Show();
+  ReadDocument(false);
+  DocumentDetails& bare = Open(false);
+  for (forms::CommandButton* command : {bare.Sender, bare.Status, bare.Workflow, bare.cmdAddressee, bare.Extend})
+    EXPECT_FALSE(command->Enabled()) << command->Name() << " before its window is registered";
+  bare.Unload();
+
+  RegisterStandIns({"LDA1", "ACV0", "Retention"});
+  // The status window clicks Status again while it loads: the busy mark ignores it.
+  DocumentDetails* window = nullptr;
+  int status_loads = 0;
+  app::RegisterForm("WFS0", [&]() -> forms::Form& {
+    ++status_loads;
+    h_.Click(*window, "Command5");
+    return forms::Load<DoubleForm>("WFS0");
+  });
+  ReadDocument(false);
+  window = &Open(false);
+  ASSERT_TRUE(window->Status->Enabled());
+  app::NextFormConnection = 55;
+  h_.Click(*window, "Command5");
+  EXPECT_EQ(status_loads, 1);
+  auto& status = dynamic_cast<DoubleForm&>(*app::LoadedForm("WFS0"));
+  EXPECT_EQ(status.connection_at_load, window->Context().Connection());
+  EXPECT_EQ(app::NextFormConnection, 55) << "put back";
+  h_.Click(*window, "Command5");
+  EXPECT_EQ(status_loads, 1) << "the open instance comes to the front";
+  app::UnregisterForm("WFS0");
+
+  // The document is gone: each guarded command says so and works again next time.
+  core::SetField(FieldAt(kDocs, 24, 8, core::kFieldNumber), window->InternalNo());
+  core::db_io_read(kDocs, 1, -1);
+  core::db_io_delete(kDocs);
+  ASSERT_EQ(core::db_io_erc, 0);
+  h_.Click(*window, "Command2");
+  h_.Click(*window, "Command2");
+  EXPECT_THAT(h_.Ui().Prompts(), ElementsAre(::testing::StartsWith("Document read error: "),
+                                             ::testing::StartsWith("Document read error: ")));
+  EXPECT_FALSE(window->Busy());
+}
+
+TEST_F(DocumentDetailsTest, FileInfoOpensTheHoldingFolderOnceAndRecoveryFollowsTheAnswers) {
+  Start().Show();
+  ReadDocument(true);
+  core::SetField(FieldAt(kDocs, 638, 250), std::string("C:\\dumps\\missing.zip"));
+  core::SetField(FieldAt(kDocs, 888, 8, core::kFieldNumber), int32_t{2});
+  RegisterStandIns({"frmConvert"});
+  std::vector<std::pair<int32_t, int16_t>> recoveries;
+  RecoverDocumentProfiles = [&](int32_t count) {
+    recoveries.emplace_back(count, core::RecoveryViewOnly);
+    core::RecoveryFailed = 0;
+  };
+  DocumentDetails& window = Open(true);
+  EXPECT_TRUE(window.cmdRecovery->Visible());
+  EXPECT_FALSE(window.Attach->Visible());
+  EXPECT_EQ(core::RecoveryDumpFile, "C:\\dumps\\missing.zip");
+
+  // Yes, the archive missing, the dump-file window cancelled: nothing recovered.
+  h_.Ui().QueueAnswer(forms::vbYes);
+  h_.OnModal("frmConvert", [](forms::Form& form) { form.Unload(); });
+  h_.Click(window, "cmdRecovery");
+  EXPECT_TRUE(recoveries.empty());
+  EXPECT_TRUE(window.cmdRecovery->Visible());
+  // No: the files come back, the profile stays view-only.
+  h_.Ui().QueueAnswer(forms::vbNo);
+  h_.Click(window, "cmdRecovery");
+  EXPECT_THAT(recoveries, ElementsAre(std::pair<int32_t, int16_t>{2, -1}));
+  EXPECT_EQ(window.Attach->Caption(), "&View");
+  EXPECT_TRUE(window.Enabled());
+  RecoverDocumentProfiles = nullptr;
+
+  const int loaded = forms::Forms().Count();
+  h_.Click(window, "fileinfo");
+  forms::Form* folder = app::LoadedForm("FIC0");
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(forms::Forms().Count(), loaded + 1);
+  EXPECT_EQ(dynamic_cast<FileDetails&>(*folder).file_no->Text(), window.file_no->Text());
+  h_.Click(window, "fileinfo");
+  EXPECT_EQ(forms::Forms().Count(), loaded + 1) << "the open folder window comes to the front";
+}
+
 }  // namespace
 }  // namespace brev::details

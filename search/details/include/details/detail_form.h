@@ -17,6 +17,10 @@
 
 namespace brev::details {
 
+// The internal-number display switch of CONF "C00" (offset 867), or nullopt
+// when the record cannot be read.
+std::optional<std::string> InternalNumberSwitch();
+
 class DetailForm : public forms::Form, public app::AcceptsDirInfo {
  public:
   explicit DetailForm(std::string name) : Form(std::move(name)) {}
