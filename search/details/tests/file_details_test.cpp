@@ -1,6 +1,11 @@
 // The file folder window on a copy of the sample installation, opened as
 // its openers open it.
+#include <fstream>
+
+#include "ado/ado.h"
+#include "app/child_forms.h"
 #include "app/detail_opener.h"
+#include "core/sql_literals.h"
 #include "app_fixture.h"
 #include "core/configuration.h"
 #include "core/field_access.h"
@@ -49,6 +54,117 @@ TEST_F(FileDetailsTest, ShowsTheFolderPartOfTheBufferAndHandsItToTheLauncher) {
   EXPECT_EQ(Value("DFAULT-FILE-NO").value_or("").substr(0, number.size()), number);
   EXPECT_THAT(window.series->Text(), ::testing::StartsWith("CORR - "));
   EXPECT_FALSE(window.Title->Text().empty());
+}
+
+// A copy of the sample with an SQL data source ("S") and three folder parts
+// of its own: T/1 part 1 with related files at 2 and 5, a department not on
+// file, a blank series, an "F" freeze under a newer lifting; T/1 part 2; T/2
+// frozen.
+class FileDetailsOnSql : public FileDetailsTest {
+ protected:
+  FileDetailsOnSql() {
+    std::ofstream(dir_.path() / "data" / "install.ini") << "[Installation]\nFallbackPassword=test-only\n";
+    std::filesystem::permissions(dir_.path() / "data" / "install.ini",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::ofstream(program_dir_ / "BREVWIN.INI") << "[SQL xewcpbd7]\nEngine=SQLite\nDatabase=data\\general\\records.db\n";
+    Set("DB_ENGINE", "S");
+  }
+  static void AddFolder(const std::string& number, const std::string& part, int32_t internal_no) {
+    ReadFolder(1);
+    core::SetField(FieldAt(kFile, 0, 20), number);
+    core::SetField(FieldAt(kFile, 1028, 4), part);
+    core::SetField(FieldAt(kFile, 84, 8, core::kFieldNumber), internal_no);
+    core::SetField(FieldAt(kFile, 348, 4), std::string("ZZZZ"));
+    core::SetField(FieldAt(kFile, 1006, 10), std::string(10, '\0'));
+    for (int i = 0; i < 10; ++i) core::SetField(FieldAt(kFile, 410 + 20 * i, 20), std::string());
+    core::SetField(FieldAt(kFile, 410 + 20 * 1, 20), std::string("R-TWO"));
+    core::SetField(FieldAt(kFile, 410 + 20 * 4, 20), std::string("R-FIVE"));
+    core::SetField(FieldAt(kFile, 148, 50), std::string("NO SUCH TERM"));
+    core::db_io_add(kFile);
+    ASSERT_EQ(core::db_io_erc, 0);
+  }
+  static void AddFreeze(int32_t internal_no, const std::string& type, core::Date date, const std::string& reason) {
+    core::ClearRecordBuffer(75);
+    core::SetField(FieldAt(75, 0, 1), type);
+    core::SetField(FieldAt(75, 2, 8, core::kFieldNumber), internal_no);
+    core::SetField(FieldAt(75, 10, 4, core::kFieldDate), date);
+    core::SetField(FieldAt(75, 48, 255), reason);
+    core::db_io_add(75);
+    ASSERT_EQ(core::db_io_erc, 0);
+  }
+  static void OpenOrMake(int file) {
+    core::db_io_open(file, "");
+    if (core::db_io_erc != 0) core::db_io_create(file, "");
+    ASSERT_EQ(core::db_io_erc, 0);
+  }
+  void MakeRecords() {
+    AddFolder("T/1", "0001", 9001);
+    AddFolder("T/1", "0002", 9002);
+    AddFolder("T/2", "0001", 9003);
+    OpenOrMake(75);
+    AddFreeze(9001, "F", {2003, 1, 1}, "Audit hold");
+    AddFreeze(9001, "U", {2004, 1, 1}, "Lifted");
+    AddFreeze(9003, "F", {2004, 2, 1}, "Court order");
+  }
+  static void ReadPart(const std::string& number, const std::string& part) {
+    core::ClearRecordBuffer(kFile);
+    core::SetField(FieldAt(kFile, 0, 20), number);
+    core::SetField(FieldAt(kFile, 1028, 4), part);
+    core::db_io_read(kFile, 0, 0);
+    ASSERT_EQ(core::db_io_erc, 0);
+  }
+};
+
+TEST_F(FileDetailsOnSql, FieldsFreezeReasonAuditAndReopening) {
+  Start().Show();
+  MakeRecords();
+  ReadPart("T/1", "0001");
+  FileDetails& first = Open();
+  EXPECT_EQ(first.part_no->Text(), "1");
+  ASSERT_EQ(first.related->ListCount(), 2);
+  EXPECT_EQ(first.related->List(0), "R-TWO");
+  EXPECT_EQ(first.related->List(1), "R-FIVE");
+  EXPECT_EQ(first.related->ListIndex(), 0);
+  EXPECT_EQ(first.Department->Text(), "") << "a code not on file empties the box";
+  EXPECT_EQ(first.series->Text(), "") << "a NUL-filled code is not looked up";
+  EXPECT_FALSE(first.freezeReason->Visible()) << "the latest freeze is a lifting";
+  EXPECT_FALSE(first.cmdRCDetails->Enabled()) << "the title names no record category";
+  EXPECT_THAT(h_.Ui().Prompts(), ::testing::IsEmpty());
+
+  // The audit record names the part shown, whatever the documents check left in the buffer.
+  ado::Connection sql;
+  sql.Open(core::BuildConnectionString());
+  ado::Recordset audit;
+  audit.Open("select aud_subject, aud_part_no from gen_aud where aud_subject = ?", sql, {"T/1"});
+  ASSERT_EQ(audit.RecordCount(), 1);
+  EXPECT_EQ(audit.Field("aud_part_no"), "0001");
+
+  // The same part again: the open window comes to the front.
+  const int loaded = forms::Forms().Count();
+  ReadPart("T/1", "0001");
+  EXPECT_EQ(app::OpenDetailWindow("File", "FIC0", core::MainConnection), nullptr);
+  EXPECT_EQ(forms::Forms().Count(), loaded);
+  // Minimised, its caption has a line feed: no opener matches it.
+  first.SetWindowState(forms::vbMinimized);
+  h_.Process();
+  EXPECT_NE(first.Caption().find('\n'), std::string::npos);
+  ReadPart("T/1", "0001");
+  EXPECT_NE(app::OpenDetailWindow("File", "FIC0", core::MainConnection), nullptr);
+
+  ReadPart("T/2", "0001");
+  FileDetails& frozen = Open();
+  EXPECT_TRUE(frozen.freezeReason->Visible());
+  EXPECT_EQ(frozen.freezeReason->Text(), "Court order");
+}
+
+TEST_F(FileDetailsTest, WithoutAnSqlDataSourceTheFailureIsReportedAndTheAuditAndPlacementStillFollow) {
+  Start().Show();
+  ReadFolder(1);
+  const int32_t instances_before = app::NextFormInstance();
+  FileDetails& window = Open();
+  EXPECT_THAT(h_.Ui().Prompts(), ::testing::Contains(::testing::StartsWith("FIC0 FORM -")));
+  EXPECT_FALSE(window.freezeReason->Visible());
+  EXPECT_GT(app::NextFormInstance(), instances_before + 1) << "the window took its cascade place";
 }
 
 }  // namespace
