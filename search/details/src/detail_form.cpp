@@ -39,7 +39,7 @@ forms::TextBox* DetailForm::AddBox(forms::Container& in, const char* name, int l
 
 forms::MaskEdBox* DetailForm::AddDateBox(forms::Container& in, const char* name, int left, int top) {
   auto* box = Add<forms::MaskEdBox>(name, forms::In(in));
-  box->Move(left, top, 1200, kRowHeight);
+  box->Move(left, top, 1080, kRowHeight);
   return box;
 }
 

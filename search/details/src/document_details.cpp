@@ -95,7 +95,7 @@ DocumentDetails::DocumentDetails(const char* form_name, const Names& names, bool
                    int width = 1200) { return AddLabel(in, n.name, caption, left, top + 30, width, n.index); };
 
   tabDocument = Add<forms::SSActiveTabs>("tabDocument");
-  tabDocument->Move(60, 60, 8700, 4980);
+  tabDocument->Move(60, 60, 8700, 5040);
   tabDocument->AddTab("Profile");
   tabDocument->AddTab("Other");
   forms::Container& profile = tabDocument->Page(0);

@@ -105,24 +105,24 @@ FileDetails::FileDetails() : DetailForm("FIC0") {
   Move(0, 0, 11640, 5760);
 
   tabFile = Add<forms::SSActiveTabs>("tabFile");
-  tabFile->Move(60, 60, 10440, 5280);
+  tabFile->Move(60, 60, 10380, 5640);
   tabFile->AddTab("Profile");
   tabFile->AddTab("Other");
   forms::Container& profile = tabFile->Page(0);
   forms::Container& other = tabFile->Page(1);
 
-  lblIntNo = AddLabel(*this, "lblIntNo", "Internal No", 10560, 120, 1000);
-  txtIntNo = AddBox(*this, "txtIntNo", 10560, 390, 1000);
+  lblIntNo = AddLabel(*this, "lblIntNo", "Internal No", 10500, 120, 1020);
+  txtIntNo = AddBox(*this, "txtIntNo", 10500, 390, 1020);
   cancel = Add<forms::CommandButton>("cancel");
   cancel->SetCaption("&Cancel");
-  cancel->Move(10560, 840, 1000, 375);
+  cancel->Move(10500, 840, 1020, 375);
   Docs = Add<forms::CommandButton>("Docs");
   Docs->SetCaption("&Documents");
-  Docs->Move(10560, 1320, 1000, 375);
+  Docs->Move(10500, 1320, 1020, 375);
   cmdextend = Add<forms::CommandButton>("cmdextend");
   cmdextend->SetCaption("&Extend");
   cmdextend->SetDefault(true);
-  cmdextend->Move(10560, 1800, 1000, 375);
+  cmdextend->Move(10500, 1800, 1020, 375);
 
   // Profile: the number rows, then two columns and the description.
   Label4 = AddLabel(profile, "Label4", "Now at", 90, 105, 1800);

@@ -1,5 +1,7 @@
 // The file folder window on a copy of the sample installation, opened as
 // its openers open it.
+#include <QPixmap>
+
 #include <fstream>
 
 #include "ado/ado.h"
@@ -54,6 +56,14 @@ TEST_F(FileDetailsTest, ShowsTheFolderPartOfTheBufferAndHandsItToTheLauncher) {
   EXPECT_EQ(Value("DFAULT-FILE-NO").value_or("").substr(0, number.size()), number);
   EXPECT_THAT(window.series->Text(), ::testing::StartsWith("CORR - "));
   EXPECT_FALSE(window.Title->Text().empty());
+  // Their windows are not registered here.
+  for (forms::CommandButton* command : {window.cmdextend, window.Docs, window.cmdSupplemental, window.cmdRCDetails})
+    EXPECT_FALSE(command->Enabled()) << command->Name();
+  // Kept beside the test for a look at both tabs.
+  window.Window()->grab().save(QString::fromStdString((previous_dir_ / "fic0_profile.png").string()));
+  window.tabFile->SetSelectedTab(1);
+  h_.Process();
+  window.Window()->grab().save(QString::fromStdString((previous_dir_ / "fic0_other.png").string()));
 }
 
 // A copy of the sample with an SQL data source ("S") and three folder parts
