@@ -322,9 +322,24 @@ void DocumentDetails::Form_Load() {
       core::ReportRunTimeError("ADV0", "FORMLOAD", app::ErrorInfo(error));
     }
   } else {
+    PairDocumentTypeBoxes();
     core::AttachmentAccessMode = 4;
     LoadCommon();
   }
+}
+
+void DocumentDetails::PairDocumentTypeBoxes() {
+  // The description box takes the focus colour together with the code box.
+  hooks::clsControls& hooks = app::FocusHooks();
+  auto partner = [&](forms::Control& control, forms::Control& other) {
+    try {
+      hooks.Item(hooks.GenerateKey(*this, control)).SetControl2(&other);
+    } catch (const forms::RunTimeError&) {
+      // A control the hooks do not keep (a label) has no partner to set.
+    }
+  };
+  partner(*Doc_type, *lblDocType);
+  partner(*lblDocType, *Doc_type);
 }
 
 void DocumentDetails::LoadCommon() {

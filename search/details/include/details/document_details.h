@@ -58,6 +58,7 @@ class DocumentDetails : public DetailForm {
 
   // Loading, in the order of each window.
   void LoadCommon();
+  void PairDocumentTypeBoxes();
   void LoadProfileFields();
   void LoadLookups();
   void LoadOtherTab();
