@@ -620,7 +620,8 @@ void DocumentDetails::Form_GotFocus() {
 }
 
 void DocumentDetails::HandCurrentDocument() {
-  if (context_.IsSessionDatabase()) app::HandDocumentToLauncher(regno->Text());
+  // A blank registration names no document for the launcher.
+  if (!core::IsBlank(regno->Text()) && context_.IsSessionDatabase()) app::HandDocumentToLauncher(regno->Text());
 }
 
 void DocumentDetails::HandHoldingFolder() {

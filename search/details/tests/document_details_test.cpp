@@ -87,6 +87,42 @@ TEST_F(DocumentDetailsTest, LooseAndAttachedDocumentsShowTheirProfileAndFolder) 
   EXPECT_THAT(h_.Ui().Prompts(), ::testing::IsEmpty());
 }
 
+TEST_F(DocumentDetailsTest, StoredOddsAndEndsShowAsTheWindowsShowThem) {
+  Start().Show();
+  Remove("DFAULT-REGNO");
+  ReadDocument(false);
+  core::SetField(FieldAt(kDocs, 588, 10), std::string());
+  core::SetField(FieldAt(kDocs, 444, 20), std::string("ABCDEFGHIJKLMNOP0000"));
+  core::SetField(FieldAt(kDocs, 495, 10), std::string("NOPE"));
+  core::SetField(FieldAt(kDocs, 1095, 10), std::string("NOPE"));
+  core::SetField(FieldAt(kDocs, 614, 1), std::string("i"));
+  core::SetField(FieldAt(kDocs, 484, 1), std::string("y"));
+  core::SetField(FieldAt(kDocs, 980, 1), std::string("y"));
+  core::SetField(FieldAt(kDocs, 627, 4, core::kFieldNumber), int32_t{0});
+  DocumentDetails& loose = Open(false);
+  EXPECT_EQ(loose.Caption(), "Loose Document - " + core::DocumentCaptions[1] + ": <blank>  (GENERAL )");
+  EXPECT_FALSE(Value("DFAULT-REGNO").has_value()) << "a blank registration is not handed over";
+  EXPECT_EQ(core::CurrentDocRegNo, "");
+  EXPECT_EQ(loose.file_no->Text(), "") << "20 characters ending in 0000 name no folder";
+  EXPECT_EQ(loose.Doc_type->Text(), "NOPE");
+  EXPECT_TRUE(loose.lblDocType->Visible());
+  EXPECT_EQ(loose.lblDocType->Caption(), "** CODE NOT ON FILE **");
+  EXPECT_EQ(loose.txtduser1->Text(), "") << "a user code not on file empties its box";
+  EXPECT_EQ(loose.routing->Text(), "Other");
+  EXPECT_EQ(loose.major->Value(), 0) << "major compares exactly";
+  EXPECT_EQ(loose.chkPermanent->Value(), 1) << "permanent ignores case";
+  EXPECT_FALSE(loose.Attach->Enabled()) << "no attachment pages";
+
+  // An attached document whose holding folder is gone: the message, no audit record.
+  ReadDocument(true);
+  core::SetField(FieldAt(kDocs, 0, 20), std::string("NO/SUCH"));
+  core::SetField(FieldAt(kDocs, 614, 1), std::string("i"));
+  DocumentDetails& attached = Open(true);
+  EXPECT_THAT(h_.Ui().Prompts(), ElementsAre(::testing::StartsWith("File read error:")));
+  EXPECT_EQ(attached.file_no->Text(), "");
+  EXPECT_EQ(attached.routing->Text(), core::DocumentCaptions[24]);
+}
+
 // Stand-ins for the windows of other subsystems, registered by name.
 void RegisterStandIns(std::initializer_list<const char*> names) {
   for (const char* name : names)
