@@ -1,5 +1,6 @@
 // The file folder window on a copy of the sample installation, opened as
 // its openers open it.
+#include <QApplication>
 #include <QPixmap>
 
 #include <fstream>
@@ -64,6 +65,21 @@ TEST_F(FileDetailsTest, ShowsTheFolderPartOfTheBufferAndHandsItToTheLauncher) {
   window.tabFile->SetSelectedTab(1);
   h_.Process();
   window.Window()->grab().save(QString::fromStdString((previous_dir_ / "fic0_other.png").string()));
+}
+
+TEST_F(FileDetailsTest, DateBoxesPassTheFocusOnWhileADetailWindowIsActive) {
+  Start().Show();
+  ReadFolder(1);
+  FileDetails& window = Open();
+  h_.Activate(window);
+  h_.Process();
+  ASSERT_NE(core::SkipDateValidation, 0) << "set by the activation";
+  h_.Focus(window, "Create_D");
+  EXPECT_EQ(QApplication::focusWidget(), window.cancel->Widget());
+  // Without the mark the box keeps the focus.
+  core::SkipDateValidation = 0;
+  h_.Focus(window, "Closed_D");
+  EXPECT_EQ(QApplication::focusWidget(), window.Closed_D->Widget());
 }
 
 // A copy of the sample with an SQL data source ("S") and three folder parts
