@@ -183,6 +183,46 @@ TEST_F(FileDetailsOnSql, FieldsFreezeReasonAuditAndReopening) {
   EXPECT_EQ(frozen.freezeReason->Text(), "Court order");
 }
 
+TEST_F(FileDetailsOnSql, DocumentsIsOfferedForVisibleDocumentsAndHandsTheWindowsConnection) {
+  Start().Show();
+  MakeRecords();
+  // A loose document filed with T/1: it counts for the folder's latest part only.
+  for (int32_t internal = 1;; ++internal) {
+    core::ClearRecordBuffer(10);
+    core::SetField(FieldAt(10, 24, 8, core::kFieldNumber), internal);
+    core::db_io_read(10, 1, 0);
+    ASSERT_EQ(core::db_io_erc, 0);
+    if (core::FieldText(FieldAt(10, 598, 1)) != "Y") break;
+  }
+  core::SetField(FieldAt(10, 24, 8, core::kFieldNumber), int32_t{99001});
+  core::SetField(FieldAt(10, 588, 10), std::string("R-T1"));
+  core::SetField(FieldAt(10, 444, 20), std::string("T/1"));
+  core::SetField(FieldAt(10, 632, 6, core::kFieldNumber), int32_t{0});
+  core::db_io_add(10);
+  ASSERT_EQ(core::db_io_erc, 0);
+  int16_t connection_at_load = 0;
+  app::RegisterForm("FileDocList", [&]() -> forms::Form& {
+    connection_at_load = app::NextFormConnection;
+    return forms::Load<app::testing::DoubleForm>("FileDocList");
+  });
+
+  ReadPart("T/1", "0001");
+  FileDetails& earlier = Open();
+  EXPECT_FALSE(earlier.Docs->Visible()) << "no document of its own, and a later part exists";
+  ReadPart("T/1", "0002");
+  FileDetails& latest = Open();
+  ASSERT_TRUE(latest.Docs->Visible());
+  ASSERT_TRUE(latest.Docs->Enabled());
+  app::NextFormConnection = 44;
+  h_.Click(latest, "Docs");
+  forms::Form* list = app::LoadedForm("FileDocList");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Caption(), "Documents related to " + core::FileCaptions[0] + " T/1 " + core::FileCaptions[1] + " 2");
+  EXPECT_EQ(connection_at_load, latest.Context().Connection());
+  EXPECT_EQ(app::NextFormConnection, 44);
+  app::UnregisterForm("FileDocList");
+}
+
 TEST_F(FileDetailsTest, WithoutAnSqlDataSourceTheFailureIsReportedAndTheAuditAndPlacementStillFollow) {
   Start().Show();
   ReadFolder(1);
