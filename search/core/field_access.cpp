@@ -153,6 +153,15 @@ std::string FieldText(const FieldDescriptor& field) {
   return text;
 }
 
+FieldValue FieldDate(const FieldDescriptor& field) {
+  FieldDescriptor bytes = field;
+  bytes.type = kFieldText;
+  if (FieldText(bytes).empty()) return std::string(" ");
+  FieldValue value;
+  GetField(field, value);
+  return value;
+}
+
 int32_t FieldNumber(const FieldDescriptor& field) {
   int32_t number = 0;
   GetField(field, number);

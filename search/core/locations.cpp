@@ -180,6 +180,37 @@ void GetBoxLocationText(const std::string& database_name, std::string& text) {
   if (!IsBlank(since_text)) text += " since " + TrimRight(since_text) + " ";
 }
 
+void GetDocumentNowAtText(const std::string& database_name, std::string& text) {
+  const std::string registration = FieldText(kDocsRegistration);
+  const std::string status = FieldText(FieldAt(kDocs, 485, 10));
+  const int32_t internal_no = FieldNumber(kDocsInternal);
+  FieldValue since = Value(FieldAt(kDocs, 89, 4, kFieldDate));
+  if (!std::holds_alternative<Date>(since)) since = Value(FieldAt(kDocs, 85, 4, kFieldDate));
+  std::string box;
+  FindBoxOfDocument(registration, box, database_name);
+
+  // The newest movement to an action officer ("M").
+  std::string officer;
+  SetField(kDomvInternal, internal_no);
+  if (StartAtNewest(kDomv, kDomvDate, kDomvTime)) {
+    for (db_io_next(kDomv, 0); db_io_erc == 0 && FieldNumber(kDomvInternal) == internal_no; db_io_next(kDomv, 0))
+      if (FieldText(FieldAt(kDomv, 26, 1)) == "M") {
+        officer = FieldText(kDomvDestination);
+        since = Value(kDomvDate);
+        break;
+      }
+    db_io_endstart(kDomv);
+  }
+  if (!IsBlank(officer))
+    text = OfficerText(officer);
+  else if (!box.empty())
+    text = BoxText(box, "", since);
+  else
+    text = IsBlank(status) ? std::string("Registry") : TrimRight(status);
+  const std::string since_text = DateText(since);
+  if (!IsBlank(since_text)) text += " since " + TrimRight(since_text) + " ";
+}
+
 std::string GetFileLocationText() {
   const std::string file_no = FieldText(kFileNo), part_no = FieldText(kFilePart);
   std::string answer;

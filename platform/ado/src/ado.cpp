@@ -79,16 +79,16 @@ void Connection::SetCommandTimeout(int seconds) {
   if (backend_) backend_->SetTimeout(seconds);
 }
 
-int64_t Connection::Execute(std::string_view sql) {
+int64_t Connection::Execute(std::string_view sql, const std::vector<std::string>& parameters) {
   if (!backend_) throw Error("the connection is closed");
-  return backend_->Run(RewriteStatement(sql, dialect_, backend_->Kind()).sql).changed;
+  return backend_->Run(RewriteStatement(sql, dialect_, backend_->Kind()).sql, parameters).changed;
 }
 
-void Recordset::Open(std::string_view sql, Connection& connection) {
+void Recordset::Open(std::string_view sql, Connection& connection, const std::vector<std::string>& parameters) {
   if (!connection.backend_) throw Error("the connection is closed");
   Close();
   RewrittenStatement statement = RewriteStatement(sql, connection.dialect_, connection.backend_->Kind());
-  ResultRows result = connection.backend_->Run(statement.sql);
+  ResultRows result = connection.backend_->Run(statement.sql, parameters);
   names_ = std::move(result.names);
   rows_ = std::move(result.rows);
   if (statement.select_items.size() == names_.size()) expressions_ = std::move(statement.select_items);

@@ -23,8 +23,9 @@ class Backend {
   virtual ~Backend() = default;
   virtual BackendKind Kind() const = 0;
   virtual void SetTimeout(int seconds) = 0;
-  // One statement, already in the back end's SQL.
-  virtual ResultRows Run(const std::string& sql) = 0;
+  // One statement, already in the back end's SQL, with a value for each "?"
+  // placeholder in order (bound as text, never spliced into the SQL).
+  virtual ResultRows Run(const std::string& sql, const std::vector<std::string>& parameters) = 0;
 };
 
 // An existing SQLite database file (never created here), with further

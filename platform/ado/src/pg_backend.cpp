@@ -9,6 +9,7 @@
 #include "ado/ado.h"
 #include "backend.h"
 #include "pgsession/session_options.h"
+#include "sql_tokens.h"
 
 namespace brev::ado {
 namespace {
@@ -62,9 +63,19 @@ class PostgresBackend : public Backend {
     Command("SET statement_timeout = " + std::to_string(seconds > 0 ? seconds * 1000 : 0));
   }
 
-  ResultRows Run(const std::string& sql) override {
-    // The extended protocol runs exactly one statement.
-    PgResult result(PQexecParams(conn_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+  ResultRows Run(const std::string& sql, const std::vector<std::string>& parameters) override {
+    // The extended protocol runs exactly one statement; the server numbers
+    // its placeholders.
+    const NumberedStatement numbered = NumberPlaceholders(sql);
+    if (numbered.count != parameters.size()) throw Error(ParameterCountMessage(numbered.count, parameters.size()));
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    for (const std::string& value : parameters) {
+      values.push_back(value.c_str());
+      lengths.push_back(static_cast<int>(value.size()));
+    }
+    PgResult result(PQexecParams(conn_, numbered.sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                 values.data(), lengths.data(), nullptr, 0));
     if (!result.Ok()) throw Error(result.Message());
     ResultRows rows;
     const int columns = PQnfields(result.get());

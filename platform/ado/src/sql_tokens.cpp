@@ -117,6 +117,19 @@ bool IsWord(const Token& token, std::string_view word) {
   return true;
 }
 
+NumberedStatement NumberPlaceholders(std::string_view sql) {
+  std::vector<Token> tokens = Tokenize(sql);
+  size_t count = 0;
+  for (Token& token : tokens)
+    if (IsPunct(token, "?")) token.text = "$" + std::to_string(++count);
+  return {Join(tokens), count};
+}
+
+std::string ParameterCountMessage(size_t placeholders, size_t values) {
+  return "the statement has " + std::to_string(placeholders) + " parameters but " + std::to_string(values) +
+         " values were given";
+}
+
 bool IsPunct(const Token& token, std::string_view punct) {
   return token.kind == TokenKind::Punct && token.text == punct;
 }

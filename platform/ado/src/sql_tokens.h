@@ -26,6 +26,14 @@ std::string Join(const std::vector<Token>& tokens, size_t begin = 0, size_t end 
 std::string StringValue(const Token& token);
 std::string QuoteString(std::string_view value);
 
+// The statement with each "?" placeholder outside literals numbered $1, $2 ...
+struct NumberedStatement {
+  std::string sql;
+  size_t count = 0;
+};
+NumberedStatement NumberPlaceholders(std::string_view sql);
+std::string ParameterCountMessage(size_t placeholders, size_t values);
+
 bool IsWord(const Token& token, std::string_view word);  // without case
 // ASCII letters to lower case (names and keywords of SQL and connection strings).
 std::string LowerAscii(std::string_view text);

@@ -6,6 +6,7 @@
 
 #include "ado/ado.h"
 #include "backend.h"
+#include "sql_tokens.h"
 #include "hex_text.h"
 
 namespace brev::ado {
@@ -55,7 +56,7 @@ class SqliteBackend : public Backend {
   BackendKind Kind() const override { return BackendKind::Sqlite; }
   void SetTimeout(int seconds) override { sqlite3_busy_timeout(db_, seconds > 0 ? seconds * 1000 : 60 * 60 * 1000); }
 
-  ResultRows Run(const std::string& sql) override {
+  ResultRows Run(const std::string& sql, const std::vector<std::string>& parameters) override {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK)
@@ -64,6 +65,14 @@ class SqliteBackend : public Backend {
       sqlite3_finalize(stmt);
       throw Error("one statement at a time");
     }
+    if (sqlite3_bind_parameter_count(stmt) != static_cast<int>(parameters.size())) {
+      const int wanted = sqlite3_bind_parameter_count(stmt);
+      sqlite3_finalize(stmt);
+      throw Error(ParameterCountMessage(wanted, parameters.size()));
+    }
+    for (size_t i = 0; i < parameters.size(); ++i)
+      sqlite3_bind_text(stmt, static_cast<int>(i + 1), parameters[i].data(), static_cast<int>(parameters[i].size()),
+                        SQLITE_TRANSIENT);
     ResultRows result;
     const int columns = sqlite3_column_count(stmt);
     for (int c = 0; c < columns; ++c) result.names.emplace_back(sqlite3_column_name(stmt, c));

@@ -328,6 +328,43 @@ TEST_F(StatementsTest, FreezeReasonAndVersionTimes) {
             Strings{"2|2004-01-15|101530"});
 }
 
+TEST_F(StatementsTest, PlaceholdersBindValuesThatWouldChangeASplicedStatement) {
+  const std::string awkward = "O'Neil; 50% \xE9\x80 ?";
+  Insert("abc_file", {{"file_no", awkward.c_str()}, {"file_part_no", "0002"}, {"file_internal_no", "202"}});
+  Insert("abc_file", {{"file_no", "O'Neil; 50"}, {"file_part_no", "0002"}, {"file_internal_no", "203"}});
+  auto sql_server = Connect('S');
+  Recordset records;
+  records.Open("select convert(char, file_internal_no) as file_internal_no from abc_file where convert(char, file_no) "
+               "= ? and convert(char, file_part_no) = ?",
+               *sql_server, {awkward, "0002"});
+  ASSERT_EQ(records.RecordCount(), 1);
+  EXPECT_EQ(records.Field("file_internal_no"), "00000202");
+  // A "?" inside a literal is text, not a placeholder.
+  EXPECT_EQ(Rows(*sql_server, "select file_internal_no from abc_file where file_no = 'F-1?'"), Strings{});
+  records.Open("select top 1 convert(char, frz_reason) as frz_reason from abc_frz where convert(char, frz_internal_no) "
+               "= ? order by frz_date desc",
+               *sql_server, {"00000201"});
+  EXPECT_EQ(records.Field("frz_reason"), "Court order");
+
+  // The Oracle form binds the padded hexadecimal text.
+  auto hex = Connect('O');
+  records.Open("select HEXTOCHAR(RAWTOHEX(file_internal_no)) as file_internal_no from abc_file where file_no = "
+               "HEXTORAW(?) and file_part_no = HEXTORAW(?) ",
+               *hex, {Hex(awkward, 20), Hex("0002", 4)});
+  ASSERT_EQ(records.RecordCount(), 1);
+  EXPECT_EQ(records.Field("file_internal_no"), "00000202");
+  records.Open("select HEXTOCHAR(RAWTOHEX(frz_type)) as frz_type From abc_frz where "
+               "HEXTOCHAR(RAWTOHEX(frz_internal_no)) = ? order by frz_date desc",
+               *hex, {"00000201"});
+  EXPECT_EQ(records.Field("frz_type"), "F");
+
+  // Statements that change rows bind the same way; a wrong count of values is refused.
+  EXPECT_EQ(sql_server->Execute("update abc_file set file_internal_no = 204 where file_no = ?", {awkward}), 1);
+  EXPECT_EQ(Rows(*sql_server, "select count(*) from abc_file"), Strings{"3"}) << "nothing else ran";
+  EXPECT_THROW(sql_server->Execute("update abc_file set file_internal_no = 205 where file_no = ?", {}), Error);
+  EXPECT_THROW(records.Open("select file_no from abc_file where file_no = ?", *hex, {"A", "B"}), Error);
+}
+
 TEST_F(StatementsTest, EightBitTextsKeepTheirBytes) {
   Insert("abc_note", {{"note_internal_no", "300"}, {"note_content1", "Caf\xE9 \x80 na\xEFve"}});
   auto hex = Connect('O');

@@ -347,6 +347,57 @@ TEST(MdiChildren, ShowInsideTheMainWindowAndActivateInTurn) {
   EXPECT_EQ(Forms().Count(), 0);
 }
 
+TEST(Focus, TheFormGetsItsOwnGotFocusOnlyWhenItselfTakesTheFocus) {
+  Harness h;
+  struct Probe : Form {
+    Probe() : Form("probe") {
+      Move(0, 0, 4000, 3000);
+      box = Add<TextBox>("box");
+      box->Move(120, 120, 1500, 315);
+    }
+    TextBox* box;
+    int form_got_focus = 0;
+
+   protected:
+    void Form_GotFocus() override { ++form_got_focus; }
+  };
+  auto& form = h.Load<Probe>();
+  form.Show();
+  h.Process();
+  form.box->SetFocus();
+  h.Process();
+  EXPECT_EQ(form.form_got_focus, 0) << "a control's focus is not the form's";
+  form.SetFocus();
+  h.Process();
+  EXPECT_EQ(form.form_got_focus, 1);
+}
+
+TEST(ZOrder, AControlComesInFrontOfOrGoesBehindTheOthersOfItsContainer) {
+  Harness h;
+  struct Probe : Form {
+    Probe() : Form("probe") {
+      Move(0, 0, 4000, 3000);
+      first = Add<CommandButton>("first");
+      second = Add<CommandButton>("second");
+      first->Move(120, 120, 1500, 600);
+      second->Move(300, 300, 1500, 600);
+    }
+    CommandButton* first;
+    CommandButton* second;
+  };
+  auto& form = h.Load<Probe>();
+  form.Show();
+  h.Process();
+  QWidget* surface = form.Surface();
+  const QPoint overlap = form.first->Widget()->geometry().bottomRight() - QPoint(2, 2);
+  auto on_top = [&] { return surface->childAt(overlap); };
+  EXPECT_EQ(on_top(), form.second->Widget()) << "the later control is in front";
+  form.first->ZOrder(0);
+  EXPECT_EQ(on_top(), form.first->Widget());
+  form.first->ZOrder(1);
+  EXPECT_EQ(on_top(), form.second->Widget());
+}
+
 TEST(Pointer, ScreenPointerGoesThroughTheServices) {
   Harness h;
   Screen::SetMousePointer(vbHourglass);

@@ -186,12 +186,11 @@ bool DetailWindowCaption(const std::string& kind, std::string& caption) {
   }
   const std::string in_database = "  (" + database + ")";
   auto document = [&](const std::string& prefix) {
-    return prefix + core::DocumentCaptions.at(1) + ": " + FieldText(kDocs, 588, 10) + in_database;
+    return DocumentWindowCaption(prefix, FieldText(kDocs, 588, 10), database);
   };
   if (kind == "File") {
     const int32_t part = core::FieldNumber(core::FieldAt(kFile, 1028, 4, core::kFieldNumber));
-    caption = core::FileCaptions.at(0) + " " + core::Trim(FieldText(kFile, 0, 20)) + " " + core::FileCaptions.at(1) +
-              " " + std::to_string(part) + in_database;
+    caption = FileWindowCaption(FieldText(kFile, 0, 20), std::to_string(part), database);
   } else if (kind == "Document") {
     const std::string on_file = FieldText(kDocs, 598, 1);
     caption = document(on_file == "Y" || core::IsBlank(on_file) ? "Attached Document - " : "Loose Document - ");
@@ -208,6 +207,18 @@ bool DetailWindowCaption(const std::string& kind, std::string& caption) {
     return false;
   }
   return true;
+}
+
+std::string FileWindowCaption(const std::string& file_no, const std::string& part, const std::string& database,
+                              const std::string& separator) {
+  return core::FileCaptions.at(0) + " " + core::Trim(file_no) + separator + core::FileCaptions.at(1) + " " + part +
+         "  (" + database + ")";
+}
+
+std::string DocumentWindowCaption(const std::string& prefix, const std::string& registration,
+                                  const std::string& database) {
+  const std::string shown = core::TrimRight(registration);
+  return prefix + core::DocumentCaptions.at(1) + ": " + (shown.empty() ? "<blank>" : shown) + "  (" + database + ")";
 }
 
 bool isWindowOpen(const std::string& kind) {

@@ -7,19 +7,10 @@
 
 namespace brev::app {
 
-namespace {
-// Puts NextFormConnection back however the opening ends.
-class ConnectionHandOver {
- public:
-  explicit ConnectionHandOver(int16_t connection) : kept_(NextFormConnection) { NextFormConnection = connection; }
-  ~ConnectionHandOver() { NextFormConnection = kept_; }
-  ConnectionHandOver(const ConnectionHandOver&) = delete;
-  ConnectionHandOver& operator=(const ConnectionHandOver&) = delete;
-
- private:
-  int16_t kept_;
-};
-}  // namespace
+ConnectionHandOver::ConnectionHandOver(int16_t connection) : kept_(NextFormConnection) {
+  NextFormConnection = connection;
+}
+ConnectionHandOver::~ConnectionHandOver() { NextFormConnection = kept_; }
 
 forms::Form* OpenDetailWindow(const std::string& kind, const std::string& form, int16_t connection,
                               const std::optional<DetailDirInfo>& dir_info) {

@@ -7,6 +7,7 @@
 
 #include "app/startup.h"
 #include "core/form_helpers.h"
+#include "details/register_details.h"
 #include "forms/ui_services.h"
 #include "results/result_list_form.h"
 #include "winmsg/qt_event_loop.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   // loads; until then their menu commands stay disabled.
   brev::wordsearch::RegisterWordSearchForms();
   brev::results::RegisterResultForms();
+  brev::details::RegisterDetailWindows();
   const int exit_code = brev::app::Main();
   // Shutdown has closed the files, the index and the connections; the
   // windows still loaded go with the process.

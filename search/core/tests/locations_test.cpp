@@ -133,6 +133,45 @@ TEST_F(Locations, FilePartScenarios) {
   EXPECT_EQ(GetFileLocationText(), "");
 }
 
+TEST_F(Locations, DocumentNowAtTakesTheOfficerOfTheNewestMovementElseItsBoxElseItsStatus) {
+  const FieldDescriptor kDocsStatus = FieldAt(10, 485, 10), kDocsReceived = FieldAt(10, 89, 4, kFieldDate),
+                        kDomvKind = FieldAt(9, 26, 1);
+  auto document = [&](int32_t internal, const std::string& registration, const std::string& status) {
+    AddRecord(10, {{&kDocsInternal, internal}, {&kDocsRegistration, registration}, {&kDocsOnFile, std::string("N")},
+                   {&kDocsStatus, status}, {&kDocsReceived, Date{2004, 2, 3}}});
+  };
+  auto moved = [&](int32_t internal, Date date, const std::string& kind, const std::string& to) {
+    AddRecord(9, {{&kDomvInternal, internal}, {&kDomvDate, date}, {&kDomvTime, std::string("1000")},
+                  {&kDomvKind, kind}, {&kDomvDestination, to}});
+  };
+  document(1, "R-OFFICER", "");
+  moved(1, {2004, 3, 1}, "M", "AO1");
+  moved(1, {2004, 4, 1}, "X", "ELSEWHERE");  // not a movement to an officer
+  document(2, "R-BOXED", "");
+  AddRecord(41, {{&kBxctBox, std::string("BXD")}, {&kBxctFile, std::string(20, ' ')},
+                 {&kBxctPart, std::string(4, ' ')}, {&kBxctRegistration, std::string("R-BOXED")},
+                 {&kBxctDatabase, std::string("TEST")}});
+  AddRecord(34, {{&kBoxNo, std::string("BXD")}, {&kBoxSpace, std::string()}, {&kBoxInternal, int32_t{90}}});
+  document(3, "R-STATUS", "ARCHIVED");
+  document(4, "R-NOTHING", "");
+  struct Case {
+    int32_t internal;
+    const char* text;
+  } cases[] = {{1, "AO1 - Jane Smith JS since 01/03/2004 "},
+               {2, "Box BXD since 03/02/2004 "},
+               {3, "ARCHIVED since 03/02/2004 "},
+               {4, "Registry since 03/02/2004 "}};
+  for (const Case& c : cases) {
+    ClearRecordBuffer(10);
+    SetField(kDocsInternal, c.internal);
+    db_io_read(10, 1, 0);
+    ASSERT_EQ(db_io_erc, 0);
+    std::string text;
+    GetDocumentNowAtText("TEST", text);
+    EXPECT_EQ(text, c.text) << c.internal;
+  }
+}
+
 TEST_F(Locations, BoxNumbersAndOtherContent) {
   InBox("P3", "BX3", true, "SP1");
   AddRecord(41, {{&kBxctBox, std::string("BXD")}, {&kBxctFile, std::string(20, ' ')},

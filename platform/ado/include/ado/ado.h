@@ -25,6 +25,10 @@
 // "DSN=" form, "Provider=MSDAORA...", a bare data source name). The provider
 // rewrites the few vendor constructs of each dialect for the back end (see
 // provider_rewrite.h). Values are Windows-1252 bytes.
+//
+// A statement may carry "?" placeholders outside its literals, one for each
+// value in `parameters`, in order; each back end binds them as text values
+// (the Oracle form passes hexadecimal text to HEXTORAW(?)).
 #pragma once
 
 #include <cstdint>
@@ -64,7 +68,7 @@ class Connection {
   // Seconds a statement may run (0: no limit); applies to later statements.
   void SetCommandTimeout(int seconds);
   // Runs a statement that returns no rows; the number of rows it changed.
-  int64_t Execute(std::string_view sql);
+  int64_t Execute(std::string_view sql, const std::vector<std::string>& parameters = {});
 
  private:
   friend class Recordset;
@@ -76,7 +80,7 @@ class Connection {
 class Recordset {
  public:
   // Runs the query and keeps its rows; positioned on the first row. Throws Error.
-  void Open(std::string_view sql, Connection& connection);
+  void Open(std::string_view sql, Connection& connection, const std::vector<std::string>& parameters = {});
   void Close();
   bool IsOpen() const { return open_; }
   bool Eof() const { return !open_ || position_ >= rows_.size(); }

@@ -78,6 +78,8 @@ class Control {
   virtual void SetEnabled(bool enabled);
   bool TabStop() const { return tab_stop_; }
   void SetTabStop(bool tab_stop);
+  // Places the control in front of (0) or behind (1) the others of its container.
+  void ZOrder(int position = 0);
   const std::string& Tag() const { return tag_; }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
   std::string ToolTipText() const;

@@ -160,6 +160,8 @@ class Form : public QWidget, public Container {
   virtual void Form_KeyDown(int& /*KeyCode*/, int /*Shift*/) {}
   virtual void Form_KeyPress(int& /*KeyAscii*/) {}
   virtual void Form_MouseDown(int /*Button*/, int /*Shift*/, int /*X*/, int /*Y*/) {}
+  // The form itself (not one of its controls) has received the focus.
+  virtual void Form_GotFocus() {}
 
   // Creates a control on the form (or in `where.in`), as a member of a control
   // array when `where.index` is given.
@@ -180,6 +182,7 @@ class Form : public QWidget, public Container {
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
   // MDI main windows put their client area here.
   QVBoxLayout* FrameLayout() const { return layout_; }

@@ -41,6 +41,16 @@ bool isWindowOpen(const std::string& kind);
 // (after its message) when the kind is unknown or the database has no name.
 bool DetailWindowCaption(const std::string& kind, std::string& caption);
 
+// The captions the detail windows give themselves: folder caption, file
+// number, the separator (a line feed while minimised), part caption, part;
+// the document kind ("Loose Document - "), registration caption and the
+// right-trimmed registration ("<blank>" when empty); then the database name
+// in parentheses after two blanks.
+std::string FileWindowCaption(const std::string& file_no, const std::string& part, const std::string& database,
+                              const std::string& separator = " ");
+std::string DocumentWindowCaption(const std::string& prefix, const std::string& registration,
+                                  const std::string& database);
+
 void DisableMainMenus();
 void EnableMainMenus();
 void EnableTextSearchMenus(int16_t flag);

@@ -12,6 +12,19 @@
 
 namespace brev::app {
 
+// Sets NextFormConnection for the time a window loads and puts the earlier
+// value back however the opening ends.
+class ConnectionHandOver {
+ public:
+  explicit ConnectionHandOver(int16_t connection);
+  ~ConnectionHandOver();
+  ConnectionHandOver(const ConnectionHandOver&) = delete;
+  ConnectionHandOver& operator=(const ConnectionHandOver&) = delete;
+
+ private:
+  int16_t kept_;
+};
+
 // The database folder and table prefix the window keeps for its record.
 struct DetailDirInfo {
   std::string folder;

@@ -29,6 +29,10 @@ void GetField(const FieldDescriptor& field, int32_t& number);
 std::string FieldText(const FieldDescriptor& field);
 int32_t FieldNumber(const FieldDescriptor& field);
 
+// The value of a date field; the one-blank text " " (no date) when its bytes
+// are blank or NUL, which would otherwise read as a far-off day, or name no day.
+FieldValue FieldDate(const FieldDescriptor& field);
+
 // The text form of a value: a number's decimal text, a date's short-date text,
 // nothing for no value.
 std::string ValueText(const FieldValue& value);

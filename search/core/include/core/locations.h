@@ -13,6 +13,10 @@ namespace brev::core {
 
 void GetBoxLocationText(const std::string& database_name, std::string& text);
 std::string GetFileLocationText();
+// The "now at" sentence of the document in the DOCS buffer: its action
+// officer by its newest "M" movement, else the box that holds it, else its
+// status ("Registry" when blank), then " since " and the date.
+void GetDocumentNowAtText(const std::string& database_name, std::string& text);
 std::string GetDocumentLocationText();
 // -1 the document's folder part is in the FILE buffer; 99 it is on file but
 // the folder is missing; 0 not on file.

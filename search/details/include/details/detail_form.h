@@ -1,0 +1,65 @@
+// What the file folder and document detail windows share: the window's
+// database (DetailContext, given by setDirInfo), captioned display fields
+// placed in twips, masked date boxes that never keep the focus while a
+// detail window is active, the busy mark of the commands that open other
+// windows, and the form name on Ctrl + right button.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/available_forms.h"
+#include "details/detail_context.h"
+#include "forms/button_controls.h"
+#include "forms/container_controls.h"
+#include "forms/form.h"
+#include "forms/text_controls.h"
+
+namespace brev::details {
+
+// The internal-number display switch of CONF "C00" (offset 867), or nullopt
+// when the record cannot be read.
+std::optional<std::string> InternalNumberSwitch();
+
+class DetailForm : public forms::Form, public app::AcceptsDirInfo {
+ public:
+  explicit DetailForm(std::string name) : Form(std::move(name)) {}
+  void setDirInfo(int16_t handle, const std::string& folder, const std::string& prefix) override {
+    context_.GiveDirInfo(handle, folder, prefix);
+  }
+  const DetailContext& Context() const { return context_; }
+  bool Busy() const { return busy_; }
+
+ protected:
+  forms::Label* AddLabel(forms::Container& in, const char* name, const std::string& caption, int left, int top,
+                         int width, std::optional<int> index = {});
+  forms::TextBox* AddBox(forms::Container& in, const char* name, int left, int top, int width,
+                         std::optional<int> index = {});
+  forms::MaskEdBox* AddDateBox(forms::Container& in, const char* name, int left, int top);
+  // The date box passes the focus to `cancel` while a detail window is
+  // active; its Validate lets the focus go unless the date check says no.
+  void GuardDateBox(forms::MaskEdBox& box, forms::Control& cancel, bool validates);
+  // "Form name: " and the code on Ctrl + right button.
+  void ShowFormNameOn(forms::Control& control, const std::string& code);
+  void ShowFormName(int button, int shift, const std::string& code);
+
+  // Runs a command under the busy mark: ignored while another runs; the
+  // mark is cleared however the command ends.
+  template <class Command>
+  void Guarded(Command&& command) {
+    if (busy_) return;
+    busy_ = true;
+    struct Clear {
+      bool& mark;
+      ~Clear() { mark = false; }
+    } clear{busy_};
+    command();
+  }
+
+  DetailContext context_;
+
+ private:
+  bool busy_ = false;
+};
+
+}  // namespace brev::details

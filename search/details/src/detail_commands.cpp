@@ -1,0 +1,31 @@
+#include "details/detail_commands.h"
+
+#include "app/available_forms.h"
+#include "core/detail_window_values.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/record_layer.h"
+#include "core/show_message.h"
+#include "core/texts.h"
+#include "forms/ui_services.h"
+
+namespace brev::details {
+
+void ShowRecordCategory(const std::string& category_id) {
+  if (core::Trim(category_id).empty()) {
+    core::ShowMessage("Invalid Record Category", forms::vbOKOnly, "");
+    return;
+  }
+  core::SetField(core::FieldAt(14, 734, 10), category_id);
+  core::db_io_read(14, 4, 0);
+  if (core::db_io_erc == 0) app::LoadForm("KwdDetail").Show(forms::vbModal);
+}
+
+void ShowSupplementalMarkings(const std::array<std::string, 10>& codes, const std::string& caption) {
+  core::SupplementalMarkings = codes;
+  forms::Form& form = app::LoadForm("SupplementalForm");
+  form.SetCaption(caption);
+  form.Show(forms::vbModal);
+}
+
+}  // namespace brev::details

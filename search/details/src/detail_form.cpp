@@ -1,0 +1,68 @@
+#include "details/detail_form.h"
+
+#include "core/dates.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/record_layer.h"
+#include "core/form_helpers.h"
+#include "core/show_message.h"
+#include "forms/keys.h"
+#include "forms/ui_services.h"
+
+namespace brev::details {
+
+namespace {
+constexpr int kRowHeight = 285;
+}
+
+std::optional<std::string> InternalNumberSwitch() {
+  core::SetField(core::FieldAt(7, 0, 3), std::string("C00"));
+  core::db_io_read(7, 0, 0);
+  if (core::db_io_erc != 0) return std::nullopt;
+  return core::FieldText(core::FieldAt(7, 867, 1));
+}
+
+forms::Label* DetailForm::AddLabel(forms::Container& in, const char* name, const std::string& caption, int left,
+                                   int top, int width, std::optional<int> index) {
+  auto* label = Add<forms::Label>(name, {&in, index});
+  label->SetCaption(caption);
+  label->Move(left, top, width, kRowHeight - 30);
+  return label;
+}
+
+forms::TextBox* DetailForm::AddBox(forms::Container& in, const char* name, int left, int top, int width,
+                                   std::optional<int> index) {
+  auto* box = Add<forms::TextBox>(name, {&in, index});
+  box->Move(left, top, width, kRowHeight);
+  return box;
+}
+
+forms::MaskEdBox* DetailForm::AddDateBox(forms::Container& in, const char* name, int left, int top) {
+  auto* box = Add<forms::MaskEdBox>(name, forms::In(in));
+  box->Move(left, top, 1080, kRowHeight);
+  return box;
+}
+
+void DetailForm::GuardDateBox(forms::MaskEdBox& box, forms::Control& cancel, bool validates) {
+  box.GotFocus.Connect([&cancel] {
+    if (core::SkipDateValidation != 0 && cancel.Visible() && cancel.Enabled()) cancel.SetFocus();
+  });
+  if (!validates) return;
+  box.Validate.Connect([&box](int& Cancel) {
+    core::ControlDateBox date_box(box);
+    // No verdict (while a detail window is active) lets the focus go.
+    const std::optional<bool> verdict = core::MaskTextToDate(date_box);
+    if (verdict.has_value() && !*verdict) Cancel = -1;
+  });
+}
+
+void DetailForm::ShowFormName(int button, int shift, const std::string& code) {
+  if (button == forms::vbRightButton && shift == forms::vbCtrlMask)
+    core::ShowMessage("Form name: " + code, forms::vbOKOnly, "");
+}
+
+void DetailForm::ShowFormNameOn(forms::Control& control, const std::string& code) {
+  control.MouseDown.Connect([this, code](int button, int shift, int, int) { ShowFormName(button, shift, code); });
+}
+
+}  // namespace brev::details

@@ -1,0 +1,603 @@
+#include "details/file_details.h"
+
+#include <exception>
+
+#include "ado/ado.h"
+#include "app/available_forms.h"
+#include "app/child_forms.h"
+#include "app/detail_opener.h"
+#include "app/focus_hooks.h"
+#include "app/launcher_link.h"
+#include "app/program_state.h"
+#include "core/audit_trail.h"
+#include "core/configuration.h"
+#include "core/dates.h"
+#include "core/detail_window_values.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/form_helpers.h"
+#include "core/global_listing.h"
+#include "core/locations.h"
+#include "core/number_entry.h"
+#include "core/record_layer.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "core/show_message.h"
+#include "core/sql_literals.h"
+#include "core/texts.h"
+#include "details/code_lookup.h"
+#include "details/detail_commands.h"
+#include "forms/ui_services.h"
+#include "workflow/record_category.h"
+#include "workflow/review_dates.h"
+
+namespace brev::details {
+
+using core::FieldAt;
+using core::FieldDescriptor;
+
+namespace {
+constexpr int kConf = 7, kDocs = 10, kKwth = 14, kFile = 13, kSec = 73;
+const FieldDescriptor kFileNo = FieldAt(kFile, 0, 20), kDisposition = FieldAt(kFile, 20, 3),
+                      kInternalNo = FieldAt(kFile, 84, 8, core::kFieldNumber), kFileType = FieldAt(kFile, 145, 3),
+                      kDepartment = FieldAt(kFile, 348, 4), kLocation = FieldAt(kFile, 352, 4),
+                      kCreated = FieldAt(kFile, 362, 4, core::kFieldDate),
+                      kClosed = FieldAt(kFile, 366, 4, core::kFieldDate),
+                      kArchived = FieldAt(kFile, 370, 4, core::kFieldDate), kOldNo = FieldAt(kFile, 380, 30),
+                      kBarcode = FieldAt(kFile, 935, 20), kTrapReason = FieldAt(kFile, 969, 25),
+                      kEvent1 = FieldAt(kFile, 994, 4, core::kFieldDate),
+                      kEvent2 = FieldAt(kFile, 998, 4, core::kFieldDate),
+                      kActiveUntil = FieldAt(kFile, 1002, 4, core::kFieldDate), kSeries = FieldAt(kFile, 1006, 10),
+                      kDisposal = FieldAt(kFile, 1018, 10), kPartNo = FieldAt(kFile, 1028, 4),
+                      kForeign = FieldAt(kFile, 1033, 1), kSecurity = FieldAt(kFile, 1153, 6, core::kFieldNumber),
+                      kVitalType = FieldAt(kFile, 1159, 10),
+                      kLastReview = FieldAt(kFile, 1169, 4, core::kFieldDate), kPermanent = FieldAt(kFile, 1173, 1);
+FieldDescriptor TitleLine(int line) { return FieldAt(kFile, 148 + 50 * line, 50); }
+FieldDescriptor DescriptionLine(int line) { return FieldAt(kFile, 610 + 65 * line, 65); }
+FieldDescriptor Related(int n) { return FieldAt(kFile, 410 + 20 * n, 20); }
+FieldDescriptor Supplemental(int n) { return FieldAt(kFile, 1174 + 10 * n, 10); }
+FieldDescriptor UserCode(int n) { return FieldAt(kFile, 1274 + 10 * n, 10); }
+const FieldDescriptor kDocsFileNo = FieldAt(kDocs, 0, 20), kDocsDocNo = FieldAt(kDocs, 20, 4),
+                      kDocsOnFileNo = FieldAt(kDocs, 444, 20), kDocsPartNo = FieldAt(kDocs, 615, 4);
+const FieldDescriptor kSecText = FieldAt(kSec, 6, 30), kKwthCategoryId = FieldAt(kKwth, 734, 10);
+
+constexpr const char* kCrLf = "\r\n";
+
+int32_t PartNumber(const std::string& stored) {
+  int32_t number = 0;
+  for (const char c : core::Trim(stored)) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+std::string FourDigits(int32_t number) {
+  std::string digits = std::to_string(number);
+  return digits.size() < 4 ? std::string(4 - digits.size(), '0') + digits : digits;
+}
+
+// Upper-case hexadecimal digits of the text padded to the width: a value for
+// HEXTORAW(?), which compares fixed-width fields.
+std::string HexValue(std::string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  static const char* digits = "0123456789ABCDEF";
+  std::string hex;
+  for (const unsigned char c : text) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+void SetDate(forms::MaskEdBox& box, const FieldDescriptor& field) {
+  const core::FieldValue value = core::FieldDate(field);
+  if (std::holds_alternative<core::Date>(value)) box.SetText(core::DateToMaskText(value));
+}
+}  // namespace
+
+FileDetails::FileDetails() : DetailForm("FIC0") {
+  SetCaption("File Details");
+  SetMdiChild(true);
+  SetBorderStyle(forms::vbFixedDialog);
+  SetMinButton(false);
+  SetMaxButton(false);
+  Move(0, 0, 11640, 5760);
+
+  tabFile = Add<forms::SSActiveTabs>("tabFile");
+  tabFile->Move(60, 60, 10380, 5640);
+  tabFile->AddTab("Profile");
+  tabFile->AddTab("Other");
+  forms::Container& profile = tabFile->Page(0);
+  forms::Container& other = tabFile->Page(1);
+
+  lblIntNo = AddLabel(*this, "lblIntNo", "Internal No", 10500, 120, 1020);
+  txtIntNo = AddBox(*this, "txtIntNo", 10500, 390, 1020);
+  cancel = Add<forms::CommandButton>("cancel");
+  cancel->SetCaption("&Cancel");
+  cancel->Move(10500, 840, 1020, 375);
+  Docs = Add<forms::CommandButton>("Docs");
+  Docs->SetCaption("&Documents");
+  Docs->Move(10500, 1320, 1020, 375);
+  cmdextend = Add<forms::CommandButton>("cmdextend");
+  cmdextend->SetCaption("&Extend");
+  cmdextend->SetDefault(true);
+  cmdextend->Move(10500, 1800, 1020, 375);
+
+  // Profile: the number rows, then two columns and the description.
+  Label4 = AddLabel(profile, "Label4", "Now at", 90, 105, 1800);
+  current_location = AddBox(profile, "current_location", 1950, 75, 8200);
+  Label1 = AddLabel(profile, "Label1", "File Folder No", 90, 405, 1800);
+  file_no = AddBox(profile, "file_no", 1950, 375, 3000);
+  Label9 = AddLabel(profile, "Label9", "Part No", 5100, 405, 900);
+  part_no = AddBox(profile, "part_no", 6000, 375, 700);
+  ForeignFileLabel = AddLabel(profile, "ForeignFileLabel", "Foreign File", 6900, 405, 1100);
+  Label28 = AddLabel(profile, "Label28", "Security Code", 90, 705, 1800);
+  security = AddBox(profile, "security", 1950, 675, 3000);
+  for (int i = 0; i < 4; ++i) Label6[i] = AddLabel(profile, "Label6", i == 0 ? "Title" : "", 90, 1005 + 230 * i, 1800, i);
+  Title = Add<forms::MultiLineTextBox>("Title", forms::In(profile));
+  Title->Move(1950, 975, 5400, 945);
+  lblRecordCategoryID = AddLabel(profile, "lblRecordCategoryID", "Record Category ID", 7560, 705, 1650);
+  txtRecordCategoryID = AddBox(profile, "txtRecordCategoryID", 9270, 675, 1100);
+  cmdRCDetails = Add<forms::CommandButton>("cmdRCDetails", forms::In(profile));
+  cmdRCDetails->SetCaption("RC Details");
+  cmdRCDetails->Move(9270, 1005, 1100, 315);
+  struct Row {
+    forms::Label** label;
+    const char* label_name;
+    const char* caption;
+    forms::TextBox** box;
+    const char* box_name;
+    int top;
+  };
+  const Row left_rows[] = {{&Label5, "Label5", "Disposition", &disposition, "disposition", 1935},
+                           {&Label14, "Label14", "File type", &file_type, "file_type", 2205},
+                           {&Label8, "Label8", "Series", &series, "series", 2490},
+                           {&Label12, "Label12", "Department", &Department, "Department", 2760},
+                           {&Label26, "Label26", "Disposal", &disposal, "disposal", 3030},
+                           {&Label13, "Label13", "Location", &Location, "Location", 3315},
+                           {&Label20, "Label20", "Trap", &trap_reason, "trap_reason", 3615},
+                           {&Label19, "Label19", "Old Series No", &old_no, "old_no", 3915}};
+  for (const Row& row : left_rows) {
+    *row.label = AddLabel(profile, row.label_name, row.caption, 90, row.top + 30, 1800);
+    *row.box = AddBox(profile, row.box_name, 1950, row.top, 4400);
+  }
+  struct DateRow {
+    forms::Label** label;
+    const char* label_name;
+    const char* caption;
+    forms::MaskEdBox** box;
+    const char* box_name;
+    int top;
+  };
+  const DateRow date_rows[] = {{&Label22, "Label22", "Date created", &Create_D, "Create_D", 1395},
+                               {&Label23, "Label23", "Date closed", &Closed_D, "Closed_D", 1665},
+                               {&LABEL30, "LABEL30", "Archive/Destroy", &Archive_D, "Archive_D", 1935},
+                               {&RetainUntil, "RetainUntil", "Active Until Date", &ActiveUntil, "ActiveUntil", 2490},
+                               {&EventDate1L, "EventDate1L", "Event Date 1", &EventDate1, "EventDate1", 2760},
+                               {&Label2, "Label2", "Event Date 2", &EventDate2, "EventDate2", 3030}};
+  for (const DateRow& row : date_rows) {
+    *row.label = AddLabel(profile, row.label_name, row.caption, 7560, row.top + 30, 1650);
+    *row.box = AddDateBox(profile, row.box_name, 9270, row.top);
+  }
+  Label21 = AddLabel(profile, "Label21", "Barcode No", 6570, 3345, 1650);
+  barcode = AddBox(profile, "barcode", 8310, 3315, 2000);
+  Label7 = AddLabel(profile, "Label7", "User Box No", 6570, 3645, 1650);
+  Box = AddBox(profile, "Box", 8310, 3615, 2000);
+  Label29 = AddLabel(profile, "Label29", "Related Files", 6570, 3945, 1650);
+  related = Add<forms::ComboBox>("related", forms::In(profile));
+  related->Move(8310, 3915, 2000, 315);
+  for (int i = 0; i < 5; ++i)
+    Label3[i] = AddLabel(profile, "Label3", i == 0 ? "Description" : "", 90, 4245 + 230 * i, 1800, i);
+  Description = Add<forms::MultiLineTextBox>("Description", forms::In(profile));
+  Description->Move(1950, 4215, 8360, 1095);
+
+  // Other.
+  chkPermanent = Add<forms::CheckBox>("chkPermanent", forms::In(other));
+  chkPermanent->SetCaption("Permanent Record");
+  chkPermanent->Move(90, 90, 2400, 255);
+  Label25 = AddLabel(other, "Label25", "Vital Record Type", 90, 480, 1700);
+  txtVitalRecordType = AddBox(other, "txtVitalRecordType", 1845, 450, 4000);
+  ULabel1 = AddLabel(other, "ULabel1", "User Code 1", 90, 795, 1700);
+  txtfuser1 = AddBox(other, "txtfuser1", 1845, 765, 4000);
+  ULabel2 = AddLabel(other, "ULabel2", "User Code 2", 90, 1110, 1700);
+  txtfuser2 = AddBox(other, "txtfuser2", 1845, 1080, 4000);
+  ULabel3 = AddLabel(other, "ULabel3", "User Code 3", 90, 1440, 1700);
+  txtfuser3 = AddBox(other, "txtfuser3", 1845, 1410, 4000);
+  Label10 = AddLabel(other, "Label10", "Freeze Reason", 90, 1755, 1700);
+  freezeReason = AddBox(other, "freezeReason", 1845, 1725, 5000);
+  freezeReason->SetMaxLength(255);
+  Label34 = AddLabel(other, "Label34", "Last Review Date", 7300, 495, 1750);
+  dtLastReviewDate = AddDateBox(other, "dtLastReviewDate", 9135, 465);
+  Label33 = AddLabel(other, "Label33", "Next Review Date", 7300, 840, 1750);
+  dtNextReviewDate = AddDateBox(other, "dtNextReviewDate", 9135, 810);
+  Label37 = AddLabel(other, "Label37", "Supplemental Markup List", 7300, 1365, 1650);
+  cmdSupplemental = Add<forms::CommandButton>("cmdSupplemental", forms::In(other));
+  cmdSupplemental->SetCaption("...");
+  cmdSupplemental->Move(9000, 1410, 450, 315);
+
+  cancel->Click.Connect([this] { cancel_Click(); });
+  Docs->Click.Connect([this] { Docs_Click(); });
+  cmdextend->Click.Connect([this] { cmdextend_Click(); });
+  cmdRCDetails->Click.Connect([this] { cmdRCDetails_Click(); });
+  cmdSupplemental->Click.Connect([this] { cmdSupplemental_Click(); });
+  Title->Change.Connect([this] { Title_Change(); });
+  for (forms::MaskEdBox* box : {Create_D, Closed_D, Archive_D, ActiveUntil, EventDate1, EventDate2})
+    GuardDateBox(*box, *cancel, true);
+  for (forms::MaskEdBox* box : {dtLastReviewDate, dtNextReviewDate}) GuardDateBox(*box, *cancel, false);
+  ShowFormNameOn(*Description, "FIC0");
+}
+
+std::string FileDetails::WindowCaption(const std::string& file_no, const std::string& part, const std::string& database,
+                                 bool minimised) {
+  return app::FileWindowCaption(file_no, part, database, minimised ? "\n" : " ");
+}
+
+void FileDetails::Form_Load() {
+  app::FocusHooks().HookForm(*this);
+  context_.AdoptAtLoad();
+  int step = 2;
+  try {
+    step = 3;
+    for (forms::MaskEdBox* box : {Archive_D, Closed_D, Create_D, EventDate1, EventDate2, ActiveUntil}) {
+      core::ControlDateBox date_box(*box);
+      core::SetDateMask(date_box);
+    }
+    step = 4;
+    struct Caption {
+      forms::Label* label;
+      int index;
+    };
+    const Caption captions[] = {{Label1, 0},    {Label9, 1},       {Label6[0], 3},   {Label6[1], 4},  {Label6[2], 5},
+                                {Label6[3], 6}, {Label19, 2},      {Label20, 15},    {Label3[0], 7},  {Label3[1], 8},
+                                {Label3[2], 9}, {Label3[3], 10},   {Label3[4], 11},  {Label22, 12},   {Label23, 13},
+                                {LABEL30, 14},  {Label5, 16},      {Label14, 17},    {Label12, 18},   {Label26, 19},
+                                {Label13, 20},  {EventDate1L, 21}, {Label2, 22},     {RetainUntil, 24},
+                                {Label21, 23},  {Label8, 25},      {ULabel1, 26},    {ULabel2, 27},   {ULabel3, 28},
+                                {Label28, 29},  {lblRecordCategoryID, 30}, {Label29, 31}, {Label25, 33}, {Label37, 34},
+                                {Label34, 35},  {Label33, 36},     {Label7, 37}};
+    for (const Caption& c : captions)
+      core::SizeControlToCaption(core::FileCaptions.at(static_cast<size_t>(c.index)), *c.label, *this);
+    step = 5;
+    core::SetFormReadOnly(*this, -1);
+    tabFile->SetEnabled(true);
+    related->SetEnabled(true);
+    tabFile->SetSelectedTab(0);
+    step = 6;
+    LoadFields();
+  } catch (const std::exception& error) {
+    core::ShowMessage("FIC0 FORM -" + app::ErrorInfo(error).description + "\nLine = " + std::to_string(step),
+                      forms::vbCritical, "");
+    core::ReportRunTimeError("FIC0", "FORMLOAD", app::ErrorInfo(error));
+  }
+}
+
+void FileDetails::LoadFields() {
+  StoredFileNo = core::FieldText(kFileNo);
+  StoredPartNo = core::FieldText(kPartNo);
+  file_no->SetText(StoredFileNo);
+  part_no->SetText(std::to_string(PartNumber(StoredPartNo)));
+  RefreshCaption();
+  std::string box;
+  core::FindBoxOfFilePart(StoredFileNo, StoredPartNo, box, context_.DatabaseName());
+  Box->SetText(core::TrimRight(box));
+  HandCurrentFolder();
+  LoadDates();
+  // The FILE buffer is the window's until the lookups below, which read
+  // other files only; keep what the later steps take from it.
+  const std::string old_series = core::FieldText(kOldNo);
+  const std::string trap = core::FieldText(kTrapReason), bar = core::FieldText(kBarcode);
+  const bool foreign = core::FieldText(kForeign) == "F";
+  const int32_t internal_no = [] {
+    int32_t number = 0;
+    core::GetField(kInternalNo, number);
+    return number;
+  }();
+  std::array<std::string, 4> titles;
+  for (int i = 0; i < 4; ++i) titles[i] = core::FieldText(TitleLine(i));
+  std::array<std::string, 5> lines;
+  for (int i = 0; i < 5; ++i) lines[i] = core::FieldText(DescriptionLine(i));
+  for (int i = 0; i < 10; ++i) SupplementalMarkingCodes[i] = core::FieldText(Supplemental(i));
+  std::array<std::string, 10> related_files;
+  for (int i = 0; i < 10; ++i) related_files[i] = core::FieldText(Related(i));
+  const std::string permanent = core::FieldText(kPermanent);
+
+  LoadCodedFields();
+  old_no->SetText(old_series);
+  LoadSecurity();
+  trap_reason->SetText(trap);
+  barcode->SetText(bar);
+  ForeignFileLabel->SetVisible(foreign);
+  LoadReviewDates();
+  chkPermanent->SetValue(core::SameText(permanent, "Y") ? 1 : 0);
+  txtIntNo->SetText(std::to_string(internal_no));
+  SetInternalNumberVisibility();
+  std::string title = titles[0];
+  for (int i = 1; i < 4; ++i) title += kCrLf + titles[i];
+  Title->SetText(title);
+  std::string description = lines[0];
+  for (int i = 1; i < 5; ++i) description += kCrLf + lines[i];
+  Description->SetText(description);
+  related->Clear();
+  for (const std::string& file : related_files)
+    if (!core::IsBlank(file)) related->AddItem(file);
+  if (related->ListCount() > 0)
+    related->SetListIndex(0);
+  else
+    related->SetEnabled(false);
+
+  Docs->SetVisible(false);
+  std::string location;
+  core::GetBoxLocationText(context_.DatabaseName(), location);
+  current_location->SetText(location);
+  Docs->SetVisible(HasFolderDocuments(file_no->Text(), StoredPartNo));
+  Docs->SetEnabled(app::FormAvailable("FileDocList"));
+  // A failure of the SQL part is reported; the audit record and the
+  // placement still follow.
+  LoadFreezeReason();
+  WriteAudit();
+  Place();
+}
+
+void FileDetails::LoadDates() {
+  SetDate(*Archive_D, kArchived);
+  SetDate(*Closed_D, kClosed);
+  SetDate(*Create_D, kCreated);
+  SetDate(*EventDate1, kEvent1);
+  SetDate(*EventDate2, kEvent2);
+  SetDate(*ActiveUntil, kActiveUntil);
+}
+
+void FileDetails::LoadCodedFields() {
+  const std::string department = core::FieldText(kDepartment), series_code = core::FieldText(kSeries),
+                    disposal_code = core::FieldText(kDisposal), disposition_code = core::FieldText(kDisposition),
+                    type_code = core::FieldText(kFileType), location = core::FieldText(kLocation),
+                    vital = core::FieldText(kVitalType);
+  std::array<std::string, 3> users;
+  for (int i = 0; i < 3; ++i) users[i] = core::FieldText(UserCode(i));
+  auto show = [](forms::TextBox& box, CodeTable table, const std::string& code, char type = ' ') {
+    box.SetText(CodedFieldText(table, code, NotOnFile::Emptied, type).text);
+  };
+  show(*Department, CodeTable::Department, department);
+  show(*series, CodeTable::Series, series_code);
+  show(*disposal, CodeTable::Code, disposal_code, 'S');
+  show(*disposition, CodeTable::Code, disposition_code, 'D');
+  show(*file_type, CodeTable::Code, type_code, 'F');
+  show(*Location, CodeTable::Location, location);
+  show(*txtVitalRecordType, CodeTable::Code, vital, 'V');
+  const char user_types[] = {'1', '2', '3'};
+  forms::TextBox* user_boxes[] = {txtfuser1, txtfuser2, txtfuser3};
+  for (int i = 0; i < 3; ++i) show(*user_boxes[i], CodeTable::Code, users[i], user_types[i]);
+}
+
+void FileDetails::LoadSecurity() {
+  int32_t reference = 0;
+  core::GetField(kSecurity, reference);
+  // SEC belongs to the standard database, reached on the session's connection.
+  core::db_io_set_connection(core::MainConnection);
+  core::db_io_readrec(kSec, reference, 0);
+  const int16_t status = core::db_io_erc;
+  core::db_io_set_connection(context_.Connection());
+  if (status == 0) security->SetText(core::FieldText(kSecText));
+}
+
+void FileDetails::LoadReviewDates() {
+  const core::FieldValue last = core::FieldDate(kLastReview);
+  const std::string vital = core::FieldText(kVitalType);
+  core::ControlDateBox last_box(*dtLastReviewDate), next_box(*dtNextReviewDate);
+  core::SetDateMask(last_box);
+  core::SetDateMask(next_box);
+  if (!std::holds_alternative<core::Date>(last)) return;  // both stay empty
+  dtLastReviewDate->SetText(core::DateToMaskText(last));
+  dtNextReviewDate->SetText(
+      core::DateToMaskText(workflow::AddDaysSkippingWeekend(last, core::GetVitalRecordCycle(vital))));
+}
+
+void FileDetails::LoadFreezeReason() {
+  freezeReason->SetVisible(false);
+  Label10->SetVisible(false);
+  try {
+    const std::string connection_string = core::BuildConnectionString();
+    if (connection_string.empty()) throw ado::Error("no SQL data source is set up");
+    ado::Connection connection;
+    connection.Open(connection_string);
+    // The tables of the window's own database; every value is bound.
+    const std::string prefix = core::TrimRight(context_.Prefix());
+    const bool oracle = core::GetDbEngine().substr(0, 1) != "S";
+    if (core::GetDbEngine().substr(0, 1) != "S" && core::GetDbEngine().substr(0, 1) != "O")
+      throw ado::Error("unknown SQL dialect " + core::GetDbEngine());
+    ado::Recordset records;
+    if (oracle)
+      records.Open("select HEXTOCHAR(RAWTOHEX(file_internal_no)) as file_internal_no from " + prefix +
+                       "_file where file_no = HEXTORAW(?) and file_part_no = HEXTORAW(?) ",
+                   connection, {HexValue(StoredFileNo, 20), HexValue(StoredPartNo, 4)});
+    else
+      records.Open("select convert(char, file_internal_no) as file_internal_no from " + prefix +
+                       "_file where convert(char, file_no) = ? and convert(char, file_part_no) = ?",
+                   connection, {core::Trim(StoredFileNo), core::Trim(StoredPartNo)});
+    if (records.RecordCount() <= 0) return;
+    const std::string internal_no = records.Field("file_internal_no").value_or("");
+    records.Close();
+    if (oracle)
+      records.Open("select HEXTOCHAR(RAWTOHEX(frz_reason)) as frz_reason, HEXTOCHAR(RAWTOHEX(frz_type)) as frz_type "
+                   "From " + prefix + "_frz where HEXTOCHAR(RAWTOHEX(frz_internal_no)) = ? order by frz_date desc",
+                   connection, {internal_no});
+    else
+      records.Open("select top 1 convert(char, frz_reason) as frz_reason, convert(char, frz_type) as frz_type From " +
+                       prefix + "_frz where convert(char, frz_internal_no) = ? order by frz_date desc",
+                   connection, {internal_no});
+    if (records.RecordCount() > 0 && core::Trim(records.Field("frz_type").value_or("")) == "F") {
+      freezeReason->SetText(core::Trim(records.Field("frz_reason").value_or("")));
+      freezeReason->SetVisible(true);
+      Label10->SetVisible(true);
+    }
+  } catch (const std::exception& error) {
+    core::ShowMessage("FIC0 FORM -" + app::ErrorInfo(error).description + "\nLine = 24", forms::vbCritical, "");
+    core::ReportRunTimeError("FIC0", "FORMLOAD", app::ErrorInfo(error));
+  }
+}
+
+void FileDetails::WriteAudit() {
+  // The audit subject is the part shown: the documents check may have left
+  // another part of the folder in the buffer.
+  core::SetField(kFileNo, StoredFileNo);
+  core::SetField(kPartNo, StoredPartNo);
+  core::AuditTrail("4F", "");
+}
+
+void FileDetails::Place() {
+  cancel->SetCancel(true);
+  InstanceNo = app::NextFormInstance();
+  const int width = Width();
+  kept_height_ = Height();
+  app::CascadeChildForm(*this, InstanceNo);
+  SetWidth(width);
+  SetHeight(ShowInternalNo == "Y" ? 6375 : kept_height_);
+}
+
+void FileDetails::SetInternalNumberVisibility() {
+  const std::optional<std::string> value = InternalNumberSwitch();
+  if (!value) return;
+  ShowInternalNo = *value;
+  lblIntNo->SetVisible(ShowInternalNo == "Y");
+  txtIntNo->SetVisible(ShowInternalNo == "Y");
+}
+
+void FileDetails::HandCurrentFolder() {
+  if (core::GlobalSearchOpen != 0 || !context_.IsSessionDatabase()) return;
+  app::HandFileToLauncher(file_no->Text(), part_no->Text());
+  if (!core::IsBlank(Box->Text())) app::HandBoxToLauncher(Box->Text());
+}
+
+void FileDetails::RefreshCaption() {
+  // The name kept at load: after a global search FindDbName can name
+  // another database.
+  SetCaption(WindowCaption(file_no->Text(), part_no->Text(), context_.DatabaseName(), WindowState() == forms::vbMinimized));
+}
+
+void FileDetails::Form_Resize() { RefreshCaption(); }
+
+void FileDetails::Form_GotFocus() {
+  if (cancel->Visible() && cancel->Enabled()) cancel->SetFocus();
+  if (core::GlobalSearchOpen == 0) HandCurrentFolder();
+}
+
+void FileDetails::Form_Unload(int& /*Cancel*/) { app::FocusHooks().UnHookForm(*this); }
+
+void FileDetails::Form_Activate() {
+  context_.Select();
+  core::SkipDateValidation = -1;
+  for (forms::MaskEdBox* box : {Archive_D, Closed_D, Create_D, EventDate1, EventDate2, ActiveUntil}) {
+    const std::string text = box->Text();
+    core::ControlDateBox date_box(*box);
+    core::SetDateMask(date_box);
+    box->SetText(text);
+  }
+  EnableByRegistration();
+  if (LayoutDone) return;
+  cmdextend->SetEnabled(false);
+  core::LoadExtendedFieldDefs("C10", 0);
+  bool any_extended = false;
+  for (const std::string& caption : core::ExtendedFieldLayout.captions) any_extended |= !caption.empty();
+  extended_defined_ = any_extended;
+  SetHeight(ShowInternalNo == "Y" ? 6375 : 6120);
+  core::ReadConfFields();
+  HideConfiguredFields();
+  CascadeFileForm();
+  CascadeOtherTab();
+  LayoutDone = true;
+  EnableByRegistration();
+}
+
+void FileDetails::EnableByRegistration() {
+  cmdextend->SetEnabled(extended_defined_ && app::FormAvailable("frmExtend"));
+  Docs->SetEnabled(app::FormAvailable("FileDocList"));
+  cmdSupplemental->SetEnabled(app::FormAvailable("SupplementalForm"));
+  if (!app::FormAvailable("KwdDetail")) cmdRCDetails->SetEnabled(false);
+  else if (!category_missing_) cmdRCDetails->SetEnabled(true);
+}
+
+bool FileDetails::HasFolderDocuments(const std::string& file_number, const std::string& part_number) {
+  bool found = false;
+  try {
+    core::SetField(kFileNo, file_number);
+    core::SetField(kPartNo, part_number);
+    core::db_io_find(kFile, 0);
+    if (core::db_io_erc != 0) return false;
+    core::SetField(kDocsFileNo, file_number);
+    core::SetField(kDocsPartNo, part_number);
+    core::SetField(kDocsDocNo, std::string("0001"));
+    core::db_io_startRange(kDocs, 0);
+    core::SetField(kDocsDocNo, std::string("9999"));
+    core::db_io_start(kDocs, 0, 0, 1025);
+    for (core::db_io_next(kDocs, 0); core::db_io_erc == 0 && !found; core::db_io_next(kDocs, 0))
+      found = core::SameText(core::FieldText(kDocsFileNo), file_number) &&
+              core::SameText(core::FieldText(kDocsPartNo), part_number) && !core::IsDocumentRestricted();
+    core::db_io_endstart(kDocs);
+    std::string last_part;
+    if (!found && core::GetLastPartNo(file_number, last_part) != 0 &&
+        core::Trim(part_number) == core::Trim(last_part)) {
+      core::SetField(kDocsOnFileNo, file_number);
+      core::db_io_startRange(kDocs, 4);
+      core::db_io_start(kDocs, 4, 0, 1025);
+      for (core::db_io_next(kDocs, 0);
+           core::db_io_erc == 0 && !found && core::Trim(core::FieldText(kDocsOnFileNo)) == core::Trim(file_number);
+           core::db_io_next(kDocs, 0))
+        found = !core::IsDocumentRestricted();
+      core::db_io_endstart(kDocs);
+    }
+  } catch (const std::exception& error) {
+    core::db_io_endstart(kDocs);
+    core::ShowMessage(app::ErrorInfo(error).description, forms::vbInformation, forms::AppTitle());
+    return false;
+  }
+  return found;
+}
+
+void FileDetails::Docs_Click() {
+  // Is this the folder's last part?
+  core::SetField(kFileNo, StoredFileNo);
+  core::SetField(kPartNo, FourDigits(PartNumber(StoredPartNo) + 1));
+  core::db_io_find(kFile, 0);
+  const bool last_part = core::db_io_erc != 0;
+  core::SetField(kPartNo, StoredPartNo);
+  if (forms::Form* open = app::LoadedForm("FileDocList")) open->Unload();
+  // The list reads through this window's database.
+  app::ConnectionHandOver hand_over(context_.Connection());
+  forms::Form& list = app::NewForm("FileDocList");
+  list.SetCaption(std::string(last_part ? "Documents related to " : "Documents attached to ") +
+                  core::FileCaptions.at(0) + " " + core::TrimRight(file_no->Text()) + " " + core::FileCaptions.at(1) +
+                  " " + part_no->Text());
+  if (forms::Control* location = list.FindControl("current_location")) location->SetText(current_location->Text());
+  list.Show();
+  list.BringToFront();
+}
+
+void FileDetails::cmdextend_Click() {
+  core::ExtendedFormMode = 2;
+  core::ExtendedFormKey = "C10";
+  core::ExtendedFormIntNo = txtIntNo->Text();
+  if (forms::Form* open = app::LoadedForm("frmExtend")) open->Unload();
+  context_.Select();
+  core::db_io_open(kConf, "");
+  app::LoadForm("frmExtend").Show();
+}
+
+void FileDetails::cmdRCDetails_Click() { ShowRecordCategory(txtRecordCategoryID->Text()); }
+
+void FileDetails::cmdSupplemental_Click() {
+  ShowSupplementalMarkings(SupplementalMarkingCodes, "Supplemental Markings - '" + file_no->Text() + "'");
+}
+
+void FileDetails::Title_Change() {
+  const std::string text = Title->Text();
+  const size_t line_end = text.find(kCrLf);
+  if (line_end == std::string::npos) return;
+  txtRecordCategoryID->SetText(workflow::GetRecordCategoryId(text.substr(0, line_end)));
+  if (core::Trim(txtRecordCategoryID->Text()).empty()) {
+    category_missing_ = true;
+    cmdRCDetails->SetEnabled(false);
+  }
+}
+
+}  // namespace brev::details

@@ -1,0 +1,16 @@
+#include "details/register_details.h"
+
+#include "app/available_forms.h"
+#include "details/document_details.h"
+#include "details/file_details.h"
+#include "forms/forms_collection.h"
+
+namespace brev::details {
+
+void RegisterDetailWindows() {
+  app::RegisterForm("FIC0", []() -> forms::Form& { return forms::Load<FileDetails>(); });
+  app::RegisterForm("DocFrm", []() -> forms::Form& { return forms::Load<LooseDocument>(); });
+  app::RegisterForm("ADV0", []() -> forms::Form& { return forms::Load<AttachedDocument>(); });
+}
+
+}  // namespace brev::details

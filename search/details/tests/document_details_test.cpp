@@ -1,0 +1,215 @@
+// The document windows on a copy of the sample installation, opened as their
+// openers open them, with stand-ins for the windows their commands open.
+#include <QPixmap>
+
+#include "app/detail_opener.h"
+#include "app_fixture.h"
+#include "core/configuration.h"
+#include "core/detail_window_values.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/record_layer.h"
+#include "details/detail_hooks.h"
+#include "details/document_details.h"
+#include "details/file_details.h"
+#include "details/register_details.h"
+
+namespace brev::details {
+namespace {
+
+using app::testing::AppFixture;
+using app::testing::DoubleForm;
+using core::FieldAt;
+using ::testing::ElementsAre;
+
+constexpr int kDocs = 10;
+
+class DocumentDetailsTest : public AppFixture {
+ protected:
+  DocumentDetailsTest() { RegisterDetailWindows(); }
+  ~DocumentDetailsTest() override {
+    for (const char* name : {"FIC0", "DocFrm", "ADV0", "LDA1", "WFS0", "ACV0", "Retention"}) app::UnregisterForm(name);
+  }
+
+  // Reads the first document whose on-file flag is (or is not) "Y".
+  static int32_t ReadDocument(bool attached) {
+    for (int32_t internal = 1; internal < 400; ++internal) {
+      core::ClearRecordBuffer(kDocs);
+      core::SetField(FieldAt(kDocs, 24, 8, core::kFieldNumber), internal);
+      core::db_io_read(kDocs, 1, 0);
+      if (core::db_io_erc == 0 && (core::FieldText(FieldAt(kDocs, 598, 1)) == "Y") == attached) return internal;
+    }
+    ADD_FAILURE() << "no such document in the sample";
+    return 0;
+  }
+  DocumentDetails& Open(bool attached) {
+    forms::Form* window =
+        app::OpenDetailWindow(attached ? "Attached Document" : "Loose Document", attached ? "ADV0" : "DocFrm",
+                              core::MainConnection);
+    EXPECT_NE(window, nullptr);
+    h_.Process();
+    return dynamic_cast<DocumentDetails&>(*window);
+  }
+  void Look(forms::Form& window, const std::string& name) {
+    window.Window()->grab().save(QString::fromStdString((previous_dir_ / name).string()));
+  }
+};
+
+TEST_F(DocumentDetailsTest, LooseAndAttachedDocumentsShowTheirProfileAndFolder) {
+  app::SearchMenu& main = Start();
+  main.Show();
+  main.Move(0, 0, 12000, 8000);
+  ReadDocument(false);
+  const std::string loose_regno = core::FieldText(FieldAt(kDocs, 588, 10));
+  DocumentDetails& loose = Open(false);
+  EXPECT_EQ(loose.Caption(), "Loose Document - " + core::DocumentCaptions[1] + ": " + loose_regno + "  (GENERAL )");
+  EXPECT_EQ(loose.regno->Text(), loose_regno);
+  EXPECT_EQ(core::CurrentDocRegNo, loose_regno);
+  EXPECT_EQ(Value("DFAULT-REGNO").value_or(""), core::PadToLength(loose_regno, 10));
+  EXPECT_THAT(loose.Doc_type->Text(), ::testing::HasSubstr(" - "));
+  EXPECT_FALSE(loose.location->Text().empty());
+  Look(loose, "docfrm_profile.png");
+  loose.tabDocument->SetSelectedTab(1);
+  h_.Process();
+  Look(loose, "docfrm_other.png");
+
+  ReadDocument(true);
+  const std::string folder = core::FieldText(FieldAt(kDocs, 0, 20));
+  DocumentDetails& attached = Open(true);
+  EXPECT_EQ(attached.file_no->Text(), folder);
+  EXPECT_EQ(attached.part_no->Text(), std::to_string(std::stoi(core::FieldText(FieldAt(kDocs, 615, 4)))));
+  EXPECT_TRUE(attached.Caption().starts_with("Attached Document - "));
+  EXPECT_EQ(Value("DFAULT-FILE-NO").value_or("").substr(0, folder.size()), folder);
+  Look(attached, "adv0_profile.png");
+  attached.tabDocument->SetSelectedTab(1);
+  h_.Process();
+  Look(attached, "adv0_other.png");
+  EXPECT_THAT(h_.Ui().Prompts(), ::testing::IsEmpty());
+}
+
+TEST_F(DocumentDetailsTest, StoredOddsAndEndsShowAsTheWindowsShowThem) {
+  Start().Show();
+  Remove("DFAULT-REGNO");
+  ReadDocument(false);
+  core::SetField(FieldAt(kDocs, 588, 10), std::string());
+  core::SetField(FieldAt(kDocs, 444, 20), std::string("ABCDEFGHIJKLMNOP0000"));
+  core::SetField(FieldAt(kDocs, 495, 10), std::string("NOPE"));
+  core::SetField(FieldAt(kDocs, 1095, 10), std::string("NOPE"));
+  core::SetField(FieldAt(kDocs, 614, 1), std::string("i"));
+  core::SetField(FieldAt(kDocs, 484, 1), std::string("y"));
+  core::SetField(FieldAt(kDocs, 980, 1), std::string("y"));
+  core::SetField(FieldAt(kDocs, 627, 4, core::kFieldNumber), int32_t{0});
+  DocumentDetails& loose = Open(false);
+  EXPECT_EQ(loose.Caption(), "Loose Document - " + core::DocumentCaptions[1] + ": <blank>  (GENERAL )");
+  EXPECT_FALSE(Value("DFAULT-REGNO").has_value()) << "a blank registration is not handed over";
+  EXPECT_EQ(core::CurrentDocRegNo, "");
+  EXPECT_EQ(loose.file_no->Text(), "") << "20 characters ending in 0000 name no folder";
+  EXPECT_EQ(loose.Doc_type->Text(), "NOPE");
+  EXPECT_TRUE(loose.lblDocType->Visible());
+  EXPECT_EQ(loose.lblDocType->Caption(), "** CODE NOT ON FILE **");
+  EXPECT_EQ(loose.txtduser1->Text(), "") << "a user code not on file empties its box";
+  EXPECT_EQ(loose.routing->Text(), "Other");
+  EXPECT_EQ(loose.major->Value(), 0) << "major compares exactly";
+  EXPECT_EQ(loose.chkPermanent->Value(), 1) << "permanent ignores case";
+  EXPECT_FALSE(loose.Attach->Enabled()) << "no attachment pages";
+
+  // An attached document whose holding folder is gone: the message, no audit record.
+  ReadDocument(true);
+  core::SetField(FieldAt(kDocs, 0, 20), std::string("NO/SUCH"));
+  core::SetField(FieldAt(kDocs, 614, 1), std::string("i"));
+  DocumentDetails& attached = Open(true);
+  EXPECT_THAT(h_.Ui().Prompts(), ElementsAre(::testing::StartsWith("File read error:")));
+  EXPECT_EQ(attached.file_no->Text(), "");
+  EXPECT_EQ(attached.routing->Text(), core::DocumentCaptions[24]);
+}
+
+// Stand-ins for the windows of other subsystems, registered by name.
+void RegisterStandIns(std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    app::RegisterForm(name, [n = std::string(name)]() -> forms::Form& { return forms::Load<DoubleForm>(n); });
+}
+
+TEST_F(DocumentDetailsTest, CommandsWaitForTheirWindowsAndOpenThemOnceWithTheWindowsConnection) {
+  Start().Show();
+  ReadDocument(false);
+  DocumentDetails& bare = Open(false);
+  for (forms::CommandButton* command : {bare.Sender, bare.Status, bare.Workflow, bare.cmdAddressee, bare.Extend})
+    EXPECT_FALSE(command->Enabled()) << command->Name() << " before its window is registered";
+  bare.Unload();
+
+  RegisterStandIns({"LDA1", "ACV0", "Retention"});
+  // The status window clicks Status again while it loads: the busy mark ignores it.
+  DocumentDetails* window = nullptr;
+  int status_loads = 0;
+  app::RegisterForm("WFS0", [&]() -> forms::Form& {
+    ++status_loads;
+    h_.Click(*window, "Command5");
+    return forms::Load<DoubleForm>("WFS0");
+  });
+  ReadDocument(false);
+  window = &Open(false);
+  ASSERT_TRUE(window->Status->Enabled());
+  app::NextFormConnection = 55;
+  h_.Click(*window, "Command5");
+  EXPECT_EQ(status_loads, 1);
+  auto& status = dynamic_cast<DoubleForm&>(*app::LoadedForm("WFS0"));
+  EXPECT_EQ(status.connection_at_load, window->Context().Connection());
+  EXPECT_EQ(app::NextFormConnection, 55) << "put back";
+  h_.Click(*window, "Command5");
+  EXPECT_EQ(status_loads, 1) << "the open instance comes to the front";
+  app::UnregisterForm("WFS0");
+
+  // The document is gone: each guarded command says so and works again next time.
+  core::SetField(FieldAt(kDocs, 24, 8, core::kFieldNumber), window->InternalNo());
+  core::db_io_read(kDocs, 1, -1);
+  core::db_io_delete(kDocs);
+  ASSERT_EQ(core::db_io_erc, 0);
+  h_.Click(*window, "Command2");
+  h_.Click(*window, "Command2");
+  EXPECT_THAT(h_.Ui().Prompts(), ElementsAre(::testing::StartsWith("Document read error: "),
+                                             ::testing::StartsWith("Document read error: ")));
+  EXPECT_FALSE(window->Busy());
+}
+
+TEST_F(DocumentDetailsTest, FileInfoOpensTheHoldingFolderOnceAndRecoveryFollowsTheAnswers) {
+  Start().Show();
+  ReadDocument(true);
+  core::SetField(FieldAt(kDocs, 638, 250), std::string("C:\\dumps\\missing.zip"));
+  core::SetField(FieldAt(kDocs, 888, 8, core::kFieldNumber), int32_t{2});
+  RegisterStandIns({"frmConvert"});
+  std::vector<std::pair<int32_t, int16_t>> recoveries;
+  RecoverDocumentProfiles = [&](int32_t count) {
+    recoveries.emplace_back(count, core::RecoveryViewOnly);
+    core::RecoveryFailed = 0;
+  };
+  DocumentDetails& window = Open(true);
+  EXPECT_TRUE(window.cmdRecovery->Visible());
+  EXPECT_FALSE(window.Attach->Visible());
+  EXPECT_EQ(core::RecoveryDumpFile, "C:\\dumps\\missing.zip");
+
+  // Yes, the archive missing, the dump-file window cancelled: nothing recovered.
+  h_.Ui().QueueAnswer(forms::vbYes);
+  h_.OnModal("frmConvert", [](forms::Form& form) { form.Unload(); });
+  h_.Click(window, "cmdRecovery");
+  EXPECT_TRUE(recoveries.empty());
+  EXPECT_TRUE(window.cmdRecovery->Visible());
+  // No: the files come back, the profile stays view-only.
+  h_.Ui().QueueAnswer(forms::vbNo);
+  h_.Click(window, "cmdRecovery");
+  EXPECT_THAT(recoveries, ElementsAre(std::pair<int32_t, int16_t>{2, -1}));
+  EXPECT_EQ(window.Attach->Caption(), "&View");
+  EXPECT_TRUE(window.Enabled());
+  RecoverDocumentProfiles = nullptr;
+
+  const int loaded = forms::Forms().Count();
+  h_.Click(window, "fileinfo");
+  forms::Form* folder = app::LoadedForm("FIC0");
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(forms::Forms().Count(), loaded + 1);
+  EXPECT_EQ(dynamic_cast<FileDetails&>(*folder).file_no->Text(), window.file_no->Text());
+  h_.Click(window, "fileinfo");
+  EXPECT_EQ(forms::Forms().Count(), loaded + 1) << "the open folder window comes to the front";
+}
+
+}  // namespace
+}  // namespace brev::details

@@ -1,0 +1,80 @@
+#include "fulltext/retention_info.h"
+
+#include <gtest/gtest.h>
+
+#include "core/field_at.h"
+#include "core/session_databases.h"
+#include "records_fixture.h"
+
+namespace brev::fulltext {
+namespace {
+
+using core::FieldAt;
+using core::FieldDescriptor;
+using core::FieldValue;
+
+const FieldDescriptor kDocsFolder = FieldAt(10, 444, 20), kDocsStatus = FieldAt(10, 485, 10),
+                      kDocsDisposal = FieldAt(10, 505, 10), kDocsActive = FieldAt(10, 523, 4, core::kFieldDate),
+                      kDocsArchived = FieldAt(10, 527, 4, core::kFieldDate), kDocsRegistration = FieldAt(10, 588, 10),
+                      kDocsOnFile = FieldAt(10, 598, 1), kDocsPart = FieldAt(10, 615, 4);
+const FieldDescriptor kBxctBox = FieldAt(41, 0, 20), kBxctFile = FieldAt(41, 20, 20), kBxctPart = FieldAt(41, 40, 4),
+                      kBxctRegistration = FieldAt(41, 44, 10), kBxctDatabase = FieldAt(41, 54, 10);
+
+class RetentionInfo : public core::testkit::RecordsFixture {
+ protected:
+  RetentionInfo() {
+    SetValue("DATABASENAME", "TEST");
+    SelectDatabase(Folder(), "std");
+    OpenFiles({41});
+    AddRecord(41, {{&kBxctBox, std::string("BX-LOOSE")}, {&kBxctFile, std::string()}, {&kBxctPart, std::string()},
+                   {&kBxctRegistration, std::string("R-BOXED")}, {&kBxctDatabase, std::string("TEST")}});
+    AddRecord(41, {{&kBxctBox, std::string("BX-FILE")}, {&kBxctFile, std::string("F-BOXED")},
+                   {&kBxctPart, std::string("0002")}, {&kBxctRegistration, std::string()},
+                   {&kBxctDatabase, std::string()}});
+    SelectDatabase(Folder(), "TST");
+    OpenFiles({10});
+    // A loose document's box is kept under the name of its database.
+    core::DatabaseList.push_back({"TEST ", Folder(), "TST", "", "", "", -1, core::MainConnection, 0});
+  }
+  ~RetentionInfo() override { core::DatabaseList.clear(); }
+};
+
+TEST_F(RetentionInfo, AnyOfTheFiveValuesCountsAndAMissingDateDoesNot) {
+  struct Case {
+    const char* what;
+    std::string registration, on_file, folder, part, status, disposal;
+    FieldValue active, archived;
+    bool expected;
+  };
+  const FieldValue none = std::string(" ");
+  // Stored as four blanks (a record cleared to blanks), not as no date.
+  const FieldValue blank_bytes = std::string("BLANK");
+  const Case cases[] = {
+      {"nothing: both dates missing", "R-1", "N", "", "", "", "", none, none, false},
+      {"a date that is no day", "R-1", "N", "", "", "", "", std::string("31/02/2003"), none, false},
+      {"blank date bytes", "R-1", "N", "", "", "", "", blank_bytes, blank_bytes, false},
+      {"status", "R-1", "N", "", "", "CLOSED", "", none, none, true},
+      {"disposal code", "R-1", "N", "", "", "", "D7", none, none, true},
+      {"active-until date", "R-1", "N", "", "", "", "", core::Date{2010, 5, 1}, none, true},
+      {"archive date", "R-1", "N", "", "", "", "", none, core::Date{2011, 6, 2}, true},
+      {"loose document in a box", "R-BOXED", "N", "", "", "", "", none, none, true},
+      {"attached document: its folder part's box", "R-BOXED", "Y", "F-BOXED", "2", "", "", none, none, true},
+      {"attached document: a folder part in no box", "R-BOXED", "Y", "F-BOXED", "0003", "", "", none, none, false},
+      {"NUL-filled status is no status", "R-1", "N", "", "", std::string(10, '\0'), "", none, none, false},
+  };
+  for (const Case& c : cases) {
+    core::ClearRecordBuffer(10);
+    for (const auto& [field, value] :
+         {std::pair{&kDocsRegistration, FieldValue(c.registration)}, {&kDocsOnFile, FieldValue(c.on_file)},
+          {&kDocsFolder, FieldValue(c.folder)}, {&kDocsPart, FieldValue(c.part)}, {&kDocsStatus, FieldValue(c.status)},
+          {&kDocsDisposal, FieldValue(c.disposal)}, {&kDocsActive, c.active}, {&kDocsArchived, c.archived}})
+      if (value == blank_bytes)
+        core::SetField(FieldAt(10, field->offset, 4), std::string("    "));
+      else
+        core::SetField(*field, value);
+    EXPECT_EQ(HasRetentionInfo(), c.expected) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace brev::fulltext
