@@ -28,6 +28,10 @@ forms::Form* LoadedForm(std::string_view name) {
 
 forms::Form& LoadForm(std::string_view name) {
   if (forms::Form* loaded = LoadedForm(name)) return *loaded;
+  return NewForm(name);
+}
+
+forms::Form& NewForm(std::string_view name) {
   auto found = Registry().find(Key(name));
   if (found == Registry().end())
     throw forms::RunTimeError(forms::kErrInvalidCall, "Form " + std::string(name) + " is not available");

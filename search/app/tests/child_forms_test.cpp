@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/child_forms.h"
+#include "app/detail_opener.h"
 #include "app/launcher_link.h"
 #include "app_fixture.h"
 #include "core/configuration.h"
@@ -106,6 +107,61 @@ TEST_F(ChildFormsTest, DetailWindowOfTheRecordIsFoundByItsCaptionAndBroughtBack)
   // The kind is compared exactly.
   EXPECT_FALSE(isWindowOpen("file"));
   EXPECT_THAT(h_.Ui().Prompts(), ElementsAre("Error: Unknown object type."));
+}
+
+// A detail window stand-in that keeps what setDirInfo gave it and when.
+class DoubleDetail : public DoubleForm, public AcceptsDirInfo {
+ public:
+  using DoubleForm::DoubleForm;
+  void setDirInfo(int16_t handle, const std::string& folder, const std::string& prefix) override {
+    dir_info_after_load = loads;
+    handle_given = handle;
+    folder_given = folder;
+    prefix_given = prefix;
+  }
+  int dir_info_after_load = -1;
+  int16_t handle_given = 0;
+  std::string folder_given, prefix_given;
+};
+
+TEST_F(ChildFormsTest, OpeningADetailWindowHandsTheConnectionToANewInstanceOrBringsTheOpenOneBack) {
+  StartShown();
+  RegisterForm("FIC0", [] () -> forms::Form& { return forms::Load<DoubleDetail>("FIC0"); });
+  core::ClearRecordBuffer(13);
+  core::SetField(core::FieldAt(13, 0, 20), std::string("F-17"));
+  core::SetField(core::FieldAt(13, 1028, 4, core::kFieldNumber), int32_t{1});
+  NextFormConnection = 77;
+
+  forms::Form* first = OpenDetailWindow("File", "FIC0", core::MainConnection, DetailDirInfo{"data\\other", "OTH"});
+  ASSERT_NE(first, nullptr);
+  auto& window = dynamic_cast<DoubleDetail&>(*first);
+  EXPECT_EQ(window.connection_at_load, core::MainConnection);
+  EXPECT_EQ(window.dir_info_after_load, 1) << "loaded first, then given its folder";
+  EXPECT_EQ(window.handle_given, core::MainConnection);
+  EXPECT_EQ(window.folder_given, "data\\other");
+  EXPECT_EQ(window.prefix_given, "OTH");
+  EXPECT_TRUE(window.Visible());
+  EXPECT_EQ(NextFormConnection, 77) << "put back";
+
+  // Another record: a second instance of the same form, without setDirInfo.
+  core::SetField(core::FieldAt(13, 0, 20), std::string("F-18"));
+  forms::Form* second = OpenDetailWindow("File", "FIC0", core::MainConnection);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(dynamic_cast<DoubleDetail&>(*second).dir_info_after_load, -1);
+
+  // The first record again while its window carries its caption: brought back.
+  first->SetCaption(core::FileCaptions[0] + " F-17 " + core::FileCaptions[1] + " 1  (GENERAL )");
+  core::SetField(core::FieldAt(13, 0, 20), std::string("F-17"));
+  const int loaded = forms::Forms().Count();
+  EXPECT_EQ(OpenDetailWindow("File", "FIC0", core::MainConnection), nullptr);
+  EXPECT_EQ(forms::Forms().Count(), loaded);
+  EXPECT_EQ(NextFormConnection, 77);
+
+  // A form nobody registered: the error reaches the caller, the value is put back.
+  EXPECT_THROW(OpenDetailWindow("Box", "BOXVIEW", 5), forms::RunTimeError);
+  EXPECT_EQ(NextFormConnection, 77);
+  UnregisterForm("FIC0");
 }
 
 TEST_F(ChildFormsTest, TagsFindFormsAndChildFormsUnloadLastFirst) {
