@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "core/form_helpers.h"
 #include "forms/ui_services.h"
+#include "lookups/lookup_forms.h"
 #include "winmsg/qt_event_loop.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   // The search, list and lookup forms of the other subsystems make
   // themselves available here (app::RegisterForm) before the main window
   // loads; until then their menu commands stay disabled.
+  brev::lookups::RegisterLookupForms();
   const int exit_code = brev::app::Main();
   // Shutdown has closed the files, the index and the connections; the
   // windows still loaded go with the process.

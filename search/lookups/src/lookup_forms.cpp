@@ -1,0 +1,15 @@
+#include "lookups/lookup_forms.h"
+
+#include "app/available_forms.h"
+#include "forms/forms_collection.h"
+#include "lookups/document_number_list.h"
+#include "lookups/file_number_list.h"
+
+namespace brev::lookups {
+
+void RegisterLookupForms() {
+  app::RegisterForm("FileNumberList", []() -> forms::Form& { return forms::Load<FileNumberList>(); });
+  app::RegisterForm("DocNumberList", []() -> forms::Form& { return forms::Load<DocNumberList>(); });
+}
+
+}  // namespace brev::lookups
