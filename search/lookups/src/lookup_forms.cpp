@@ -4,11 +4,13 @@
 #include "forms/forms_collection.h"
 #include "lookups/document_number_list.h"
 #include "lookups/file_number_list.h"
+#include "lookups/old_series_list.h"
 
 namespace brev::lookups {
 
 void RegisterLookupForms() {
   app::RegisterForm("FileNumberList", []() -> forms::Form& { return forms::Load<FileNumberList>(); });
+  app::RegisterForm("FileOldSerList", []() -> forms::Form& { return forms::Load<FileOldSerList>(); });
   app::RegisterForm("DocNumberList", []() -> forms::Form& { return forms::Load<DocNumberList>(); });
 }
 
