@@ -341,7 +341,8 @@ void DocNumberList::DocListKeyDown(int& KeyCode, int /*Shift*/) {
 void DocNumberList::DocListCompleteNumber() {
   std::string number = regno->Text();
   core::GenerateRegistrationNo(number);
-  if (number != regno->Text() && core::DocumentIsVisible(number)) regno->SetText(number);
+  // Never completed to a blank number: documents without one are not listed.
+  if (!core::IsBlank(number) && number != regno->Text() && core::DocumentIsVisible(number)) regno->SetText(number);
 }
 
 // ---- OK, hand-back, Cancel ----------------------------------------------------------------
