@@ -121,8 +121,15 @@ void Form::SetWindowState(int state) {
   Qt::WindowState s = state == vbMinimized   ? Qt::WindowMinimized
                       : state == vbMaximized ? Qt::WindowMaximized
                                              : Qt::WindowNoState;
+  // An MDI child already in the normal state keeps its size: the sub-window's
+  // own restore would give it the size it had before it was ever shown.
+  const bool was_normal = WindowState() == vbNormal;
+  const QRect kept = OuterRect();
   Window()->setWindowState(s);
-  if (state == vbNormal && sub_window_ != nullptr) sub_window_->showNormal();
+  if (state == vbNormal && sub_window_ != nullptr) {
+    sub_window_->showNormal();
+    if (was_normal) sub_window_->setGeometry(kept);
+  }
 }
 
 bool Form::Visible() const { return Window()->isVisible(); }
