@@ -326,9 +326,13 @@ void FileOldSerList::Form_KeyDown(int& KeyCode, int /*Shift*/) {
 
 void FileOldSerList::OK_Click() {
   if (suppress_text_events_) return;
+  // The pointer first: showing it lets pending events run, and those may
+  // read FILE records through the buffer the folder is read into below.
+  core::ShowHourglass(*this);
   SetEnabled(false);
   const int row = Table1->SelectedItem();
   if (core::IsBlank(file_no->Text()) || page_.Empty() || row < 1 || row > page_.Rows()) {
+    core::ShowDefaultPointer(*this);
     core::ShowMessage("No record selected", forms::vbOKOnly, "");
     SetEnabled(true);
     core::PickMade = 0;
@@ -341,19 +345,18 @@ void FileOldSerList::OK_Click() {
     core::ShowMessage("Record not found", forms::vbOKOnly, "");
     return;
   }
-  core::ShowHourglass(*this);
   const std::string number = core::PadToLength(core::FieldText(core::FILE_no), 20);
   const std::string part = core::PadToLength(core::FieldText(core::FILE_part_no), 4);
   core::PickMade = 1;
   core::PickedValue = number + part;
   WriteSessionValue("DFAULT-FILE-NO", number);
   WriteSessionValue("DFAULT-PART-NO", part);
-  SetEnabled(true);
   try {
     app::OpenDetailWindow("File", "FIC0", list_connection_);
   } catch (const std::exception& error) {
     core::ReportRunTimeError("FOLDSLST", "OKCLICK", app::ErrorInfo(error));
   }
+  SetEnabled(true);
   core::ShowDefaultPointer(*this);
 }
 
