@@ -43,7 +43,7 @@ std::string DocumentCaption(int entry, const char* fallback) {
 
 }  // namespace
 
-DocNumberList::DocNumberList() : Form("DocNumberList") {
+DocNumberList::DocNumberList() : PickListForm("DocNumberList") {
   SetTag("DocNumberList");
   SetCaption("Search document by registration number");
   SetMdiChild(true);
@@ -57,20 +57,13 @@ DocNumberList::DocNumberList() : Form("DocNumberList") {
   lsvTable = Add<forms::ListView>("lsvTable");
   lsvTable->SetFullRowSelect(true);
   lsvTable->Move(120, 560, 6700, 3000);
-  auto button = [&](const char* name, const char* caption, int top) {
-    auto* b = Add<forms::CommandButton>(name);
-    b->SetText(caption);
-    b->Move(6960, top, 1335, 375);
-    return b;
-  };
-  ok = button("ok", "&OK", 120);
-  ok->SetDefault(true);
-  cancel = button("cancel", "&Cancel", 560);
-  cancel->SetCancel(true);
-  prv = button("prv", "&PrevPage", 1200);
-  up = button("up", "&<", 1640);
-  down = button("down", "&>", 2080);
-  Nxt = button("Nxt", "&NextPage", 2520);
+  const ButtonColumn buttons = AddButtonColumn("ok", "cancel", "prv", "&PrevPage", "Nxt", "&NextPage");
+  ok = buttons.ok;
+  cancel = buttons.cancel;
+  prv = buttons.previous;
+  up = buttons.up;
+  down = buttons.down;
+  Nxt = buttons.next;
   Timer1 = Add<forms::Timer>("Timer1");
   Timer1->SetEnabled(false);
   Timer1->SetInterval(kRekeyMilliseconds);

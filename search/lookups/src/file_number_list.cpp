@@ -47,7 +47,7 @@ std::string PartAsNumber(const std::string& part) {
 
 }  // namespace
 
-FileNumberList::FileNumberList() : Form("FileNumberList") {
+FileNumberList::FileNumberList() : PickListForm("FileNumberList") {
   SetTag("FileNumberList");
   SetCaption("Select / Enter File Folder Number");
   SetMdiChild(true);
@@ -71,21 +71,13 @@ FileNumberList::FileNumberList() : Form("FileNumberList") {
   lsvTable = Add<forms::ListView>("lsvTable");
   lsvTable->SetFullRowSelect(true);
   lsvTable->Move(120, 840, 6600, 3000);
-  auto button = [&](const char* name, const char* caption, int top) {
-    auto* b = Add<forms::CommandButton>(name);
-    b->SetText(caption);
-    b->Move(6960, top, 1335, 375);
-    return b;
-  };
-  OK = button("OK", "&OK", 120);
-  OK->SetDefault(true);
-  CANCEL = button("CANCEL", "&Cancel", 560);
-  CANCEL->SetCancel(true);
-  Prv = button("Prv", "&PrvPage", 1200);
-  up = button("up", "&<", 1640);
-  down = button("down", "&>", 2080);
-  Nxt = button("Nxt", "&NxtPage", 2520);
-  for (forms::CommandButton* b : {Prv, up, down, Nxt}) b->SetEnabled(false);
+  const ButtonColumn buttons = AddButtonColumn("OK", "CANCEL", "Prv", "&PrvPage", "Nxt", "&NxtPage");
+  OK = buttons.ok;
+  CANCEL = buttons.cancel;
+  Prv = buttons.previous;
+  up = buttons.up;
+  down = buttons.down;
+  Nxt = buttons.next;
   Timer1 = Add<forms::Timer>("Timer1");
   Timer1->SetEnabled(false);
 

@@ -45,7 +45,7 @@ void WriteSessionValue(const char* name, const std::string& value) {
 
 }  // namespace
 
-FileOldSerList::FileOldSerList() : Form("FileOldSerList") {
+FileOldSerList::FileOldSerList() : PickListForm("FileOldSerList") {
   SetTag("FileOldSerList");
   SetCaption("Select / Enter File Old Series No");
   SetMdiChild(true);
@@ -61,21 +61,13 @@ FileOldSerList::FileOldSerList() : Form("FileOldSerList") {
   Table1 = Add<forms::ListView>("Table1");
   Table1->SetFullRowSelect(true);
   Table1->Move(120, 560, 6700, 3000);
-  auto button = [&](const char* name, const char* caption, int top) {
-    auto* b = Add<forms::CommandButton>(name);
-    b->SetText(caption);
-    b->Move(6960, top, 1335, 375);
-    return b;
-  };
-  OK = button("OK", "&OK", 120);
-  OK->SetDefault(true);
-  CANCEL = button("CANCEL", "&Cancel", 560);
-  CANCEL->SetCancel(true);
-  Prv = button("Prv", "&PrvPage", 1200);
-  Prv->SetEnabled(false);
-  up = button("up", "&<", 1640);
-  down = button("down", "&>", 2080);
-  Nxt = button("Nxt", "&NxtPage", 2520);
+  const ButtonColumn buttons = AddButtonColumn("OK", "CANCEL", "Prv", "&PrvPage", "Nxt", "&NxtPage");
+  OK = buttons.ok;
+  CANCEL = buttons.cancel;
+  Prv = buttons.previous;
+  up = buttons.up;
+  down = buttons.down;
+  Nxt = buttons.next;
   Timer1 = Add<forms::Timer>("Timer1");
   Timer1->SetEnabled(false);
 

@@ -16,10 +16,11 @@
 #include "forms/text_controls.h"
 #include "forms/view_controls.h"
 #include "lookups/page_table.h"
+#include "lookups/pick_list_window.h"
 
 namespace brev::lookups {
 
-class DocNumberList : public forms::Form {
+class DocNumberList : public PickListForm {
  public:
   DocNumberList();
 

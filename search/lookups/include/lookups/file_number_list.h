@@ -15,10 +15,11 @@
 #include "forms/text_controls.h"
 #include "forms/view_controls.h"
 #include "lookups/page_table.h"
+#include "lookups/pick_list_window.h"
 
 namespace brev::lookups {
 
-class FileNumberList : public forms::Form, public app::AcceptsMdiParent {
+class FileNumberList : public PickListForm, public app::AcceptsMdiParent {
  public:
   FileNumberList();
   void setMDIParent(forms::Form& parent) override { owner_ = &parent; }

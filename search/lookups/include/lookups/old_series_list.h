@@ -14,10 +14,11 @@
 #include "forms/text_controls.h"
 #include "forms/view_controls.h"
 #include "lookups/page_table.h"
+#include "lookups/pick_list_window.h"
 
 namespace brev::lookups {
 
-class FileOldSerList : public forms::Form {
+class FileOldSerList : public PickListForm {
  public:
   FileOldSerList();
 
