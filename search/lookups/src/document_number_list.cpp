@@ -52,7 +52,6 @@ DocNumberList::DocNumberList() : PickListForm("DocNumberList") {
   Label1 = Add<forms::Label>("Label1");
   Label1->Move(120, 150, 1300, 255);
   regno = Add<forms::TextBox>("regno");
-  regno->SetMaxLength(10);
   regno->Move(1500, 120, 1800, 315);
   lsvTable = Add<forms::ListView>("lsvTable");
   lsvTable->SetFullRowSelect(true);
@@ -354,7 +353,10 @@ void DocNumberList::ok_Click() {
   }
   DocListCompleteNumber();
   core::ShowHourglass(*this);
-  if (!FindVisibleDocument(regno->Text())) {
+  // The box takes a scanned barcode and its end mark, so it holds more than
+  // a number does: a longer text is no document's (never cut to one).
+  const bool fits = core::TrimRight(regno->Text()).size() <= static_cast<size_t>(core::DOCS_registration.length);
+  if (!fits || !FindVisibleDocument(regno->Text())) {
     OkFails("No record found with specified registration number");
     return;
   }

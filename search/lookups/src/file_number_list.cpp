@@ -11,6 +11,7 @@
 #include "app/search_menu.h"
 #include "core/barcodes.h"
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/form_helpers.h"
 #include "core/grid_layouts.h"
 #include "core/number_entry.h"
@@ -63,10 +64,8 @@ FileNumberList::FileNumberList() : PickListForm("FileNumberList") {
   Label3->SetText("(blank for latest part)");
   Label3->Move(3960, 450, 2100, 255);
   file_no = Add<forms::TextBox>("file_no");
-  file_no->SetMaxLength(20);
   file_no->Move(120, 400, 2700, 315);
   file_part_no = Add<forms::TextBox>("file_part_no");
-  file_part_no->SetMaxLength(4);
   file_part_no->Move(3000, 400, 855, 315);
   lsvTable = Add<forms::ListView>("lsvTable");
   lsvTable->SetFullRowSelect(true);
@@ -420,7 +419,11 @@ void FileNumberList::OK_Click() {
     return;
   }
   std::string part = file_part_no->Text();
-  const bool found = core::IsBlank(part) ? FindLatestVisiblePart(number, part) : FindVisibleFolder(number, part);
+  // The boxes take a scanned barcode and its end mark, so they hold more
+  // than a key does: a longer number is no folder's (never cut to one).
+  const bool fits = core::TrimRight(number).size() <= static_cast<size_t>(core::FILE_no.length);
+  const bool found =
+      fits && (core::IsBlank(part) ? FindLatestVisiblePart(number, part) : FindVisibleFolder(number, part));
   if (!found) {
     core::ShowDefaultPointer(*this);
     core::PickMade = 0;

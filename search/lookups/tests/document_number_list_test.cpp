@@ -58,6 +58,7 @@ TEST_F(DocNumberListTest, OkOpensTheDocumentsWindowAndHandsItBack) {
       {"ZD005", "Error #4 while looking up parent file 'FILE'.", nullptr, nullptr},
       {"ZD003", "No record found with specified registration number", nullptr, nullptr},
       {"ZD999", "No record found with specified registration number", nullptr, nullptr},
+      {"ZD001     X", "No record found with specified registration number", nullptr, nullptr},
       {" ", "Enter registration number or select from list, then choose O.K.", nullptr, nullptr},
   };
   for (const Case& c : cases) {
@@ -107,6 +108,16 @@ TEST_F(DocNumberListTest, OkTakesTheDocumentReadNotTheSelectedRow) {
   h_.Click(list, "ok");
   EXPECT_EQ(Opened("DocFrm").size(), 1u);
   EXPECT_FALSE(Value("DFAULT-REGNO"));
+}
+
+TEST_F(DocNumberListTest, AScannedBarcodeOpensItsDocumentAtOnce) {
+  DocNumberList& list = Open();
+  list.regno->SetText("BARZD001[%]");
+  ASSERT_EQ(Opened("DocFrm").size(), 1u);
+  EXPECT_EQ(Opened("DocFrm")[0]->registration, "ZD001");
+  list.regno->SetText("BARZD003[%]");  // withheld
+  EXPECT_EQ(Prompts(), std::vector<std::string>{"Access to this document is denied."});
+  EXPECT_EQ(Opened("DocFrm").size(), 1u);
 }
 
 TEST_F(DocNumberListTest, PickOnlyLeavesTheChoiceAndOpensNothing) {

@@ -105,6 +105,8 @@ TEST_F(FileNumberListTest, OkHandsTheFolderBackAndOpensItsDetailWindow) {
       {"ZZ/01", "3", "Record not found", "3", nullptr},  // withheld
       {"ZZ/03", "", "Record not found", "", nullptr},    // only withheld parts
       {"ZZ/01", "abc", "Record not found", "abc", nullptr},
+      {"ZZ/01", "12345", "Record not found", "12345", nullptr},  // never cut to part 1234
+      {"ZZ/0123456789ABCDEFGH", "1", "Record not found", "1", nullptr},  // longer than a number
       {"", "", "No record selected", "", nullptr},
       {"", "1", "Record not found", "1", nullptr},
   };
@@ -183,6 +185,20 @@ TEST_F(FileNumberListTest, PageKeysInTheListMoveThePageOnce) {
   EXPECT_EQ(list.Page().Cell(1, 1) + list.Page().Cell(1, 2), expected.Cell(1, 1) + expected.Cell(1, 2));
   h_.Key(list, "lsvTable", Qt::Key_PageUp);
   EXPECT_EQ(list.Page().Cell(rows, 1) + list.Page().Cell(rows, 2), last + last_part);
+}
+
+TEST_F(FileNumberListTest, AScannedBarcodeOpensItsFolderAtOnce) {
+  FileNumberList& list = Open();
+  list.file_no->SetText("BARZZ/020001[%]");
+  EXPECT_EQ(core::TrimRight(list.file_no->Text()), "ZZ/02");
+  ASSERT_EQ(Opened("FIC0").size(), 1u);
+  EXPECT_EQ(Opened("FIC0")[0]->file_no, "ZZ/02");
+  EXPECT_EQ(Value("DFAULT-FILE-NO"), core::PadToLength("ZZ/02", 20));
+
+  list.file_no->SetText("BARZZ/030001[%]");  // a withheld folder's barcode
+  EXPECT_EQ(Prompts(), std::vector<std::string>{"You are not permitted this file."});
+  EXPECT_EQ(list.file_no->Text(), "");
+  EXPECT_EQ(Opened("FIC0").size(), 1u);
 }
 
 TEST_F(FileNumberListTest, CtrlRightClickNamesTheForm) {

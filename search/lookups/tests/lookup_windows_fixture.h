@@ -82,6 +82,7 @@ class LookupWindows : public AppFixture {
     SetField(FILE_sec, security);
     SetField(FILE_internal_no, ++internal_no_);
     SetField(FILE_title1, "Title of " + number);
+    SetField(FILE_barcode, "BAR" + number + part);
     db_io_add(kFile);
     ASSERT_EQ(db_io_erc, 0) << number << "/" << part;
   }
@@ -96,6 +97,7 @@ class LookupWindows : public AppFixture {
     SetField(DOCS_file_no, folder);
     SetField(DOCS_file_part_no, std::string("0001"));
     SetField(DOCS_date, Date{2024, 3, 5});
+    SetField(DOCS_barcode, "BAR" + number);
     db_io_add(kDocs);
     ASSERT_EQ(db_io_erc, 0) << number;
   }
