@@ -3,6 +3,8 @@
 // folder, paging keys and Locate.
 #include "lookups/title_search.h"
 
+#include <QApplication>
+
 #include "core/record_layer.h"
 #include "core/texts.h"
 #include "core/title_keys.h"
@@ -60,6 +62,7 @@ class TitleSearchTest : public LookupWindows {
 TEST_F(TitleSearchTest, DrillsDownFromTheTitlesToTheMatchedFolder) {
   stl0& window = Open();
   EXPECT_EQ(core::SearchKind, 1);
+  EXPECT_EQ(QApplication::focusWidget(), window.tit[0]->Widget()) << "the first activation puts the focus in level 1";
   EXPECT_EQ(Listed(window), "Annual reports|Zz Lookup, Test") << "one row per title, whatever its punctuation";
   EXPECT_EQ(window.label7->Text(), "List of titles at level 1");
   EXPECT_FALSE(window.nxt->Enabled()) << "a short page";
