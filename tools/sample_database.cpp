@@ -13,6 +13,7 @@
 #include "core/field_access.h"
 #include "core/password_store.h"
 #include "core/record_layer.h"
+#include "core/title_keys.h"
 #include "recordio/recordio_config.h"
 #include "sample_text.h"
 #include "word_index_db.h"
@@ -106,6 +107,14 @@ constexpr Named kRecordsCentres[] = {{"NORTHGATE", "12 Northgate Road, Kingsbrid
                                      {"QUAYSIDE", "Unit 4, Quayside Industrial Estate"}};
 constexpr std::string_view kNoiseWords[] = {"A", "AN", "AND", "AT", "BY", "FOR", "IN", "OF", "ON", "THE", "TO"};
 constexpr std::string_view kImportantWords[] = {"HERITAGE", "HARBOUR", "TENDERS"};
+
+// Level 1 titles longer than their 15-character prefix, with the commas,
+// semicolons, full stops and doubled blanks that normalising drops.
+constexpr std::string_view kLongTitles[] = {
+    "Staff, Leave;  Annual. Requests",
+    "Roads, Bridges and Footpaths; Maintenance Programme",
+    "Council Meetings.  Committees, Agendas; Minutes",
+};
 
 // Captions of the configuration records C04-C07: the usual texts, with the
 // four title levels named after what the sample's titles hold.
@@ -331,7 +340,12 @@ class DatabaseWriter {
     for (int f = 1; f <= folders; ++f) {
       const int year = random.Between(2012, 2025);
       const std::string number = std::to_string(year) + "/" + Digits(f, 5);
-      const SampleText::FolderTitle title = text_.Title();
+      SampleText::FolderTitle title = text_.Title();
+      // Some titles as users type them: long, punctuated, a level left blank.
+      if (f % 9 == 4) title.level[0] = std::string(kLongTitles[(f / 9) % std::size(kLongTitles)]);
+      if (f % 11 == 5) title.level[1].clear();
+      // Old series numbers: two folders share each, every fourth has none.
+      const std::string old_series = f % 4 == 0 ? "" : "OS/" + std::to_string(1990 + f % 7) + "/" + Digits(f / 2, 3);
       const std::string description = text_.Description(65);
       const int part_count = random.Between(1, 3);
       const int32_t security = random.Chance(15) ? kConfidential : random.Chance(20) ? kRestricted : 0;
@@ -345,17 +359,21 @@ class DatabaseWriter {
         Put(FILE_no, number);
         Put(FILE_part_no, part);
         Put(FILE_disposition, disposition);
+        // The title lookups find titles only through keys made so.
+        const core::TitleKeys keys[] = {core::MakeTitleKeys(title.level[0]), core::MakeTitleKeys(title.level[1]),
+                                        core::MakeTitleKeys(title.level[2]), core::MakeTitleKeys(title.level[3])};
         Put(FILE_title_key_sep, " ");
-        Put(FILE_title_key1, title.level[0].substr(0, 15));
-        Put(FILE_title_key2, title.level[1].substr(0, 15));
-        Put(FILE_title_key3, title.level[2].substr(0, 15));
-        Put(FILE_title_key4, title.level[3].substr(0, 15));
+        Put(FILE_title_key1, keys[0].prefix);
+        Put(FILE_title_key2, keys[1].prefix);
+        Put(FILE_title_key3, keys[2].prefix);
+        Put(FILE_title_key4, keys[3].prefix);
         Put(FILE_internal_no, ++file_internal);
         Put(FILE_l1key_disposition, disposition);
-        Put(FILE_l1key_title1, title.level[0]);
+        Put(FILE_l1key_title1, keys[0].normalised);
         Put(FILE_l12key_disposition, disposition);
-        Put(FILE_l12key_title1, title.level[0]);
-        Put(FILE_l12key_title2, title.level[1].substr(0, 49));
+        Put(FILE_l12key_title1, keys[0].normalised);
+        Put(FILE_l12key_title2, keys[1].normalised.substr(0, 49));
+        Put(FILE_old_series_no, old_series);
         Put(FILE_file_type, random.Chance(50) ? "OPS" : "ADM");
         Put(FILE_title1, title.level[0]);
         Put(FILE_title2, title.level[1]);
@@ -427,8 +445,11 @@ class DatabaseWriter {
     SampleRandom& random = text_.random();
     const std::string author = text_.PersonName();
     authors[author] = true;
-    const std::string registration = "D" + Digits(internal, 6);
+    // Now and then a loose document without a number, or an attached one
+    // whose on-file flag was left blank.
+    const std::string registration = file_no.empty() && internal % 10 == 3 ? "" : "D" + Digits(internal, 6);
     const bool on_file = !file_no.empty();
+    const std::string on_file_flag = !on_file ? "N" : internal % 13 == 6 ? " " : "Y";
     ClearRecordBuffer(kDocs);
     Put(DOCS_file_no, file_no);
     Put(DOCS_file_part_no, part);
@@ -439,7 +460,7 @@ class DatabaseWriter {
     Put(DOCS_date, dated);
     Put(DOCS_date_received, Date{dated.year, dated.month, dated.day < 27 ? dated.day + 2 : dated.day});
     Put(DOCS_abstract, text_.Abstract(335));
-    Put(DOCS_on_file, on_file ? "Y" : "N");
+    Put(DOCS_on_file, on_file_flag);
     Put(DOCS_type, kDocumentTypes[random.Between(0, 4)]);
     Put(DOCS_retention, "R7Y");
     Put(DOCS_ao_no, kOfficers[random.Between(0, 4)].code);

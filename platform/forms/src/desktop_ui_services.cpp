@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -83,6 +84,14 @@ std::optional<std::string> DesktopUiServices::ShowSave(const FileDialogRequest& 
                                                 ToQt(QtNameFilters(request.filter)));
   if (chosen.isEmpty()) return std::nullopt;
   return FromQt(chosen);
+}
+
+std::string DesktopUiServices::InputBox(const std::string& prompt, const std::string& title,
+                                        const std::string& default_text) {
+  bool accepted = false;
+  const QString text = QInputDialog::getText(DialogParent(), ToQt(title.empty() ? AppTitle() : title),
+                                             ToQt(prompt), QLineEdit::Normal, ToQt(default_text), &accepted);
+  return accepted ? FromQt(text) : std::string();
 }
 
 std::optional<Colour> DesktopUiServices::ShowColour(Colour initial) {

@@ -37,7 +37,17 @@ void ScriptedUiServices::ClearRecords() {
   file_dialogs_.clear();
   help_.clear();
   printed_.clear();
+  input_boxes_.clear();
   do_events_ = 0;
+}
+
+std::string ScriptedUiServices::InputBox(const std::string& prompt, const std::string& title,
+                                         const std::string& /*default_text*/) {
+  input_boxes_.push_back({prompt, title});
+  if (inputs_.empty()) return {};
+  std::string text = std::move(inputs_.front());
+  inputs_.pop_front();
+  return text;
 }
 
 int ScriptedUiServices::MsgBox(const std::string& prompt, int buttons, const std::string& title) {

@@ -247,6 +247,17 @@ TEST(MessageBoxes, DefaultAnswerFollowsButtonsAndDefaultButton) {
   for (const Case& c : cases) EXPECT_EQ(DefaultAnswer(c.buttons), c.answer) << c.buttons;
 }
 
+TEST(MessageBoxes, InputBoxesAnswerFromTheScriptAndUnscriptedOnesAreCancelled) {
+  testing::Harness h;
+  h.Ui().QueueInput("typed line");
+  EXPECT_EQ(InputBox("Enter a line", "Asking"), "typed line");
+  EXPECT_EQ(InputBox("Again"), "") << "no script: cancelled";
+  ASSERT_EQ(h.Ui().InputBoxes().size(), 2u);
+  EXPECT_EQ(h.Ui().InputBoxes()[0].prompt, "Enter a line");
+  EXPECT_EQ(h.Ui().InputBoxes()[0].title, "Asking");
+  EXPECT_EQ(h.Ui().UnusedAnswers(), 0u);
+}
+
 TEST(Screen, FifteenTwipsPerPixelAtNinetySixDpiAndControlsPlacedInTwips) {
   std::vector<std::string> log;
   Harness h;

@@ -43,6 +43,7 @@ class BlockState {
     kRangePending = 1,  // io_startRange gave a range key for the next io_start
     kRangeActive = 2,   // the scan keeps to the range prefix
     kForward = 4,       // direction of the last start (for io_is_first/last)
+    kScanOpen = 8,      // io_start opened a scan that no end, close or keyed read replaced
   };
 
   explicit BlockState(FileControlBlock* block) : b_(block) {}

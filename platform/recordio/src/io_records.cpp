@@ -176,6 +176,7 @@ short ReadLocked(OpenFile* file, int64_t bookmark, short lock, Row* row) {
 }
 
 short FirstKeyPosition(FileControlBlock* block, BlockState& state, OpenFile* file, const Row& row) {
+  state.set(BlockState::kScanOpen, false);
   if (file->table->Layout() && !file->table->Layout()->keys.empty())
     Land(block, state, row, 0, ComputeKey(row.record.data(), KeyOf(file->table, 0)));
   else
@@ -318,6 +319,7 @@ short io_close(FileControlBlock* block) {
   BlockState state(block);
   state.clear_range();
   state.clear_position();
+  state.set(BlockState::kScanOpen, false);
   return Finish("io_close", block, IO_OK);
 }
 
@@ -331,6 +333,7 @@ short io_read(FileControlBlock* block, short key, short lock) {
   if (short status = ReadLocked(file, row.bookmark, lock, &row)) return Finish("io_read", block, status);
   BlockState state(block);
   state.clear_range();
+  state.set(BlockState::kScanOpen, false);
   Land(block, state, row, index, ComputeKey(row.record.data(), KeyOf(file->table, index)));
   return Finish("io_read", block, IO_OK);
 }
@@ -377,6 +380,7 @@ short io_start(FileControlBlock* block, short key, short value, short flags) {
     state.set(BlockState::kRangeActive, true);
   }
   state.set(BlockState::kForward, forward);
+  state.set(BlockState::kScanOpen, true);
   state.set_position(index, value != 0 ? Position::AfterKey : Position::BeforeKey, start);
   // A scan with nothing in its direction cannot be positioned.
   Row row;
@@ -401,6 +405,7 @@ short io_endstart(FileControlBlock* block) {
   BlockState state(block);
   state.clear_range();
   state.clear_position();
+  state.set(BlockState::kScanOpen, false);
   return Finish("io_endstart", block, IO_OK);
 }
 
@@ -434,6 +439,14 @@ short io_readrec(FileControlBlock* block, int32_t* bookmark, short lock) {
   if (int status = file->table->ReadBookmark(*bookmark, &row)) return Finish("io_readrec", block, static_cast<short>(status));
   if (short status = ReadLocked(file, row.bookmark, lock, &row)) return Finish("io_readrec", block, status);
   BlockState state(block);
+  // Inside an open scan the record becomes the scan's position: the next
+  // step goes on from it in the scan's key, direction and range, so that a
+  // list can come back to a row among records sharing one key.
+  if (state.has(BlockState::kScanOpen)) {
+    const int index = state.scan_key();
+    Land(block, state, row, index, ComputeKey(row.record.data(), KeyOf(file->table, index)));
+    return Finish("io_readrec", block, IO_OK);
+  }
   state.clear_range();
   return Finish("io_readrec", block, FirstKeyPosition(block, state, file, row));
 }

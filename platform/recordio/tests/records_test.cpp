@@ -197,6 +197,76 @@ TEST_F(Records, ScanStartsFlagsAndRanges) {
   EXPECT_EQ(Drain(fold, true, &last).size(), 4u);
 }
 
+// A record read by its number inside an open scan becomes the scan's
+// position in the scan's own key and direction; with no scan open it is
+// placed in key 0 order.
+TEST_F(Records, ReadByNumberLandsInTheOpenScan) {
+  FileControlBlock fold = Open("FOLD");
+  // Key 1 (title) repeats: the shared titles come in record-number order.
+  std::vector<int32_t> bookmarks;
+  for (auto [n, t] : {std::pair{"D4", "same"}, {"A1", "same"}, {"C3", "same"}, {"B2", "other"}, {"E5", "zeta"}}) {
+    AddFolder(fold, n, "0001", t);
+    bookmarks.push_back(0);
+    ASSERT_EQ(io_get_bookmark(&fold, &bookmarks.back()), IO_OK);
+  }
+  const int32_t a1 = bookmarks[1];
+  auto scan = [&](short flags) {
+    Blank(fold);
+    Put(fold, 14, "same");
+    ASSERT_EQ(io_start(&fold, 1, 0, flags), IO_OK);
+  };
+  auto numbers = [&](bool forward) {
+    short last = 0;
+    std::string seen;
+    for (const std::string& row : Drain(fold, forward, &last)) seen += row.substr(0, 2) + " ";
+    EXPECT_EQ(last, IO_END_OF_FILE);
+    return seen;
+  };
+
+  struct Case {
+    const char* name;
+    short flags;  // 0: no scan open
+    bool forward;
+    const char* expected;  // read after the record numbered a1
+  } cases[] = {
+      {"forward scan on the title", 1025, true, "C3 E5 "},
+      {"backward scan on the title", 1026, false, "D4 B2 "},
+      {"forward scan, read back", 1025, false, "D4 B2 "},
+      {"no scan: number order", 0, true, "B2 C3 D4 E5 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.flags != 0) scan(c.flags);
+    int32_t at = a1;
+    ASSERT_EQ(io_readrec(&fold, &at, 0), IO_OK);
+    EXPECT_EQ(Get(fold, 0, 2), "A1");
+    EXPECT_EQ(numbers(c.forward), c.expected);
+    io_endstart(&fold);
+  }
+
+  // A number not on file leaves the scan where it stood.
+  scan(1025);
+  ASSERT_EQ(io_next(&fold, 0), IO_OK);  // D4
+  int32_t missing = bookmarks.back() + 100;
+  EXPECT_EQ(io_readrec(&fold, &missing, 0), IO_NOT_FOUND);
+  EXPECT_EQ(numbers(true), "A1 C3 E5 ");
+
+  // An ended scan or a keyed read leaves none open: key 0 again.
+  for (bool keyed_read : {false, true}) {
+    scan(1025);
+    if (keyed_read) {
+      Blank(fold);
+      Put(fold, 0, "E5        0001");
+      ASSERT_EQ(io_read(&fold, 0, 0), IO_OK);
+    } else {
+      ASSERT_EQ(io_endstart(&fold), IO_OK);
+    }
+    int32_t at = a1;
+    ASSERT_EQ(io_readrec(&fold, &at, 0), IO_OK);
+    EXPECT_EQ(numbers(true), "B2 C3 D4 E5 ");
+  }
+}
+
 TEST_F(Records, NewestFirstDateParts) {
   FileControlBlock movs = Open("MOVS");
   auto add = [&](const char* folder, unsigned char century, unsigned char year, unsigned char month,

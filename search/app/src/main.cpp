@@ -9,6 +9,7 @@
 #include "core/form_helpers.h"
 #include "details/register_details.h"
 #include "forms/ui_services.h"
+#include "lookups/lookup_forms.h"
 #include "results/result_list_form.h"
 #include "winmsg/qt_event_loop.h"
 #include "wordsearch/register.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   brev::wordsearch::RegisterWordSearchForms();
   brev::results::RegisterResultForms();
   brev::details::RegisterDetailWindows();
+  brev::lookups::RegisterLookupForms();
   const int exit_code = brev::app::Main();
   // Shutdown has closed the files, the index and the connections; the
   // windows still loaded go with the process.

@@ -11,6 +11,7 @@ class DesktopUiServices : public UiServices {
   std::optional<std::string> ShowOpen(const FileDialogRequest& request) override;
   std::optional<std::string> ShowSave(const FileDialogRequest& request) override;
   std::optional<Colour> ShowColour(Colour initial) override;
+  std::string InputBox(const std::string& prompt, const std::string& title, const std::string& default_text) override;
   bool ShowPrinter(PrintSettings& settings) override;
   std::unique_ptr<PrintJob> StartPrintJob(const std::string& document_name) override;
   void ShowHelp(const std::string& help_file, int command, const std::string& data) override;

@@ -26,6 +26,11 @@ struct FileDialogRecord {
   std::optional<std::string> answer;
 };
 
+struct InputBoxRecord {
+  std::string prompt;
+  std::string title;
+};
+
 struct HelpRecord {
   std::string file;
   int command = 0;
@@ -51,22 +56,28 @@ class ScriptedUiServices : public UiServices {
   // The next printer dialog's answer: accepted or cancelled, and whether the
   // user ticked print-to-file.
   void QueuePrinter(bool accept, bool to_file = false) { printers_.push_back({accept, to_file}); }
+  // The next input box's text; unscripted boxes are cancelled (empty text).
+  void QueueInput(std::string text) { inputs_.push_back(std::move(text)); }
 
   const std::vector<MsgBoxRecord>& MessageBoxes() const { return boxes_; }
   std::vector<std::string> Prompts() const;
   const std::vector<FileDialogRecord>& FileDialogs() const { return file_dialogs_; }
   const std::vector<HelpRecord>& HelpCalls() const { return help_; }
+  const std::vector<InputBoxRecord>& InputBoxes() const { return input_boxes_; }
   const std::vector<PrintedDocument>& Printed() const { return printed_; }
   int Pointer() const { return pointer_; }
   int DoEventsCount() const { return do_events_; }
   // Scripted answers that no dialog took.
-  size_t UnusedAnswers() const { return answers_.size() + files_.size() + colours_.size() + printers_.size(); }
+  size_t UnusedAnswers() const {
+    return answers_.size() + files_.size() + colours_.size() + printers_.size() + inputs_.size();
+  }
   void ClearRecords();
 
   int MsgBox(const std::string& prompt, int buttons, const std::string& title) override;
   std::optional<std::string> ShowOpen(const FileDialogRequest& request) override;
   std::optional<std::string> ShowSave(const FileDialogRequest& request) override;
   std::optional<Colour> ShowColour(Colour initial) override;
+  std::string InputBox(const std::string& prompt, const std::string& title, const std::string& default_text) override;
   bool ShowPrinter(PrintSettings& settings) override;
   std::unique_ptr<PrintJob> StartPrintJob(const std::string& document_name) override;
   void ShowHelp(const std::string& help_file, int command, const std::string& data) override;
@@ -84,6 +95,8 @@ class ScriptedUiServices : public UiServices {
     bool to_file;
   };
   std::deque<PrinterAnswer> printers_;
+  std::deque<std::string> inputs_;
+  std::vector<InputBoxRecord> input_boxes_;
   std::vector<MsgBoxRecord> boxes_;
   std::vector<FileDialogRecord> file_dialogs_;
   std::vector<HelpRecord> help_;

@@ -90,6 +90,10 @@ class UiServices {
   virtual std::optional<std::string> ShowOpen(const FileDialogRequest& request) = 0;
   virtual std::optional<std::string> ShowSave(const FileDialogRequest& request) = 0;
   virtual std::optional<Colour> ShowColour(Colour initial) = 0;
+  // A one-line question; the text entered, or an empty text when the user
+  // cancelled. `title` empty shows the program's title.
+  virtual std::string InputBox(const std::string& prompt, const std::string& title,
+                               const std::string& default_text) = 0;
   // Printer set-up; false when the user cancelled.
   virtual bool ShowPrinter(PrintSettings& settings) = 0;
   virtual std::unique_ptr<PrintJob> StartPrintJob(const std::string& document_name) = 0;
@@ -116,5 +120,9 @@ inline int MsgBox(const std::string& prompt, int buttons = vbOKOnly, const std::
   return Ui().MsgBox(prompt, buttons, title);
 }
 inline void DoEvents() { Ui().DoEvents(); }
+inline std::string InputBox(const std::string& prompt, const std::string& title = {},
+                            const std::string& default_text = {}) {
+  return Ui().InputBox(prompt, title, default_text);
+}
 
 }  // namespace brev::forms

@@ -1,0 +1,63 @@
+// What the pick-list windows share beside their pages: painting a page into
+// a list view, the form-name message on Ctrl + right click, binding the
+// record layer to the list's database at every activation, and turning a
+// window maximised inside the main window back into a normal one that fills
+// it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "forms/button_controls.h"
+#include "forms/form.h"
+#include "lookups/page_table.h"
+
+namespace brev::forms {
+class ListView;
+}  // namespace brev::forms
+
+namespace brev::lookups {
+
+// A pick-list window: besides its own controls, the column of buttons down
+// its right side.
+class PickListForm : public forms::Form {
+ protected:
+  using forms::Form::Form;
+
+  struct ButtonColumn {
+    forms::CommandButton* ok;
+    forms::CommandButton* cancel;
+    forms::CommandButton* previous;
+    forms::CommandButton* up;
+    forms::CommandButton* down;
+    forms::CommandButton* next;
+  };
+  // OK (the default button) and Cancel (the cancel button), then the four
+  // paging buttons, disabled until a page is built; names as on the form.
+  ButtonColumn AddButtonColumn(const char* ok, const char* cancel, const char* previous, const char* previous_caption,
+                               const char* next, const char* next_caption);
+};
+
+// One item per page row, keyed `key_prefix` + row number: item text from
+// `first_column`, sub-items from the columns after it up to `last_column`.
+// The selected position is kept where the page still has that row.
+void ShowPageInList(forms::ListView& list, const PageTable& page, const std::string& key_prefix, int first_column,
+                    int last_column);
+
+// "Form name: " + name with the right button and Ctrl held.
+void ShowFormNameOnCtrlRightClick(int button, int shift, const std::string& name);
+
+// Closes the open database files and opens those of the session's database
+// on `connection`; "Error occured during open_files. (<where>)" when they
+// cannot be opened. False then.
+bool BindListDatabase(int16_t connection, const std::string& where);
+
+// A maximised window inside the main window becomes a normal one at its top
+// left with the main window's inner size; false when it was not maximised.
+bool FitMaximisedIntoMain(forms::Form& form);
+// The same from the window's Resize handling: the window system finishes
+// maximising after the handler, so the change waits for the next turn of
+// the event loop (whose resize lays the window out). True when it waits.
+bool FitMaximisedIntoMainSoon(forms::Form& form);
+
+}  // namespace brev::lookups

@@ -1,0 +1,10 @@
+// The database files the lookup lists read, by their record-layer numbers.
+#pragma once
+
+namespace brev::lookups {
+
+inline constexpr int kCode = 6;
+inline constexpr int kDocs = 10;
+inline constexpr int kFile = 13;
+
+}  // namespace brev::lookups

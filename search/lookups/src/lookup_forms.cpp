@@ -1,0 +1,19 @@
+#include "lookups/lookup_forms.h"
+
+#include "app/available_forms.h"
+#include "forms/forms_collection.h"
+#include "lookups/document_number_list.h"
+#include "lookups/file_number_list.h"
+#include "lookups/old_series_list.h"
+#include "lookups/title_search.h"
+
+namespace brev::lookups {
+
+void RegisterLookupForms() {
+  app::RegisterForm("FileNumberList", []() -> forms::Form& { return forms::Load<FileNumberList>(); });
+  app::RegisterForm("FileOldSerList", []() -> forms::Form& { return forms::Load<FileOldSerList>(); });
+  app::RegisterForm("stl0", []() -> forms::Form& { return forms::Load<stl0>(); });
+  app::RegisterForm("DocNumberList", []() -> forms::Form& { return forms::Load<DocNumberList>(); });
+}
+
+}  // namespace brev::lookups

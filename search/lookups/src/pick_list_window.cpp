@@ -1,0 +1,81 @@
+#include "lookups/pick_list_window.h"
+
+#include <algorithm>
+
+#include <QTimer>
+
+#include "app/child_forms.h"
+#include "app/search_menu.h"
+#include "core/record_layer.h"
+#include "core/session.h"
+#include "core/session_databases.h"
+#include "core/show_message.h"
+#include "forms/form.h"
+#include "forms/keys.h"
+#include "forms/ui_services.h"
+#include "forms/view_controls.h"
+
+namespace brev::lookups {
+
+PickListForm::ButtonColumn PickListForm::AddButtonColumn(const char* ok, const char* cancel, const char* previous,
+                                                        const char* previous_caption, const char* next,
+                                                        const char* next_caption) {
+  auto button = [&](const char* name, const char* caption, int top) {
+    auto* b = Add<forms::CommandButton>(name);
+    b->SetText(caption);
+    b->Move(6960, top, 1335, 375);
+    return b;
+  };
+  ButtonColumn column{button(ok, "&OK", 120),          button(cancel, "&Cancel", 560),
+                      button(previous, previous_caption, 1200), button("up", "&<", 1640),
+                      button("down", "&>", 2080),        button(next, next_caption, 2520)};
+  column.ok->SetDefault(true);
+  column.cancel->SetCancel(true);
+  for (forms::CommandButton* b : {column.previous, column.up, column.down, column.next}) b->SetEnabled(false);
+  return column;
+}
+
+void ShowPageInList(forms::ListView& list, const PageTable& page, const std::string& key_prefix, int first_column,
+                    int last_column) {
+  const int selected = list.SelectedItem();
+  list.ClearItems();
+  for (int r = 1; r <= page.Rows(); ++r) {
+    list.AddItem(page.Cell(r, first_column), key_prefix + std::to_string(r));
+    for (int c = first_column + 1; c <= last_column; ++c) list.SetSubItem(r, c - first_column, page.Cell(r, c));
+  }
+  if (page.Rows() > 0) list.SetSelectedItem(std::clamp(selected, 1, page.Rows()));
+}
+
+void ShowFormNameOnCtrlRightClick(int button, int shift, const std::string& name) {
+  if (button == forms::vbRightButton && (shift & forms::vbCtrlMask) != 0)
+    core::ShowMessage("Form name: " + name, forms::vbOKOnly, "");
+}
+
+bool BindListDatabase(int16_t connection, const std::string& where) {
+  core::GlobalCloseFiles();
+  core::db_io_setDirectory(connection, core::DatabaseDir, core::DbPrefix);
+  core::db_io_set_connection(connection);
+  if (core::open_files() != 0) return true;
+  core::ShowMessage("Error occured during open_files. (" + where + ")", forms::vbOKOnly, "");
+  return false;
+}
+
+bool FitMaximisedIntoMain(forms::Form& form) {
+  app::SearchMenu* main = app::MainWindow();
+  if (form.WindowState() != forms::vbMaximized || main == nullptr) return false;
+  form.SetWindowState(forms::vbNormal);
+  form.Move(0, 0, app::InsideWidth(*main), app::InsideHeight(*main));
+  return true;
+}
+
+}  // namespace brev::lookups
+
+namespace brev::lookups {
+
+bool FitMaximisedIntoMainSoon(forms::Form& form) {
+  if (form.WindowState() != forms::vbMaximized || app::MainWindow() == nullptr) return false;
+  QTimer::singleShot(0, &form, [&form] { FitMaximisedIntoMain(form); });
+  return true;
+}
+
+}  // namespace brev::lookups
