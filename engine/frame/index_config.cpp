@@ -97,8 +97,8 @@ ParameterList SplitPath(std::string_view path) {
   return parts;
 }
 
-void SetInstanceStartClasses(std::array<std::uint8_t, 256>& table) {
-  table.fill(0);
+std::array<std::uint8_t, 256> BuildDefaultClasses() {
+  std::array<std::uint8_t, 256> table{};
   auto set = [&](int from, int to, std::uint8_t cls) {
     for (int c = from; c <= to; ++c) table[static_cast<std::size_t>(c)] = cls;
   };
@@ -110,6 +110,7 @@ void SetInstanceStartClasses(std::array<std::uint8_t, 256>& table) {
   set(216, 246, 2);
   set(248, 255, 2);
   for (int c : {39, 47, 95, 96, 145, 146}) table[static_cast<std::size_t>(c)] = 1;
+  return table;
 }
 
 std::string AreaRoot(char letter) { return std::string(1, letter) + ":\\"; }
@@ -139,7 +140,12 @@ void Place_Here_Rules(IndexConfig& config) {
 
 }  // namespace
 
-IndexConfig::IndexConfig() { SetInstanceStartClasses(char_class); }
+const std::array<std::uint8_t, 256>& Default_Character_Classes() {
+  static const std::array<std::uint8_t, 256> table = BuildDefaultClasses();
+  return table;
+}
+
+IndexConfig::IndexConfig() : char_class(Default_Character_Classes()) {}
 
 IndexConfig& Config() { return State().Part<IndexConfig>(); }
 

@@ -130,6 +130,11 @@ struct IndexConfig : StatePart<IndexConfig> {
 // The configuration of the current instance.
 IndexConfig& Config();
 
+// Word characters of an index before TARQ.CFG changes them: 2 for digits,
+// letters and the Windows-1252 letters, 1 for the joiners ' / _ ` and the
+// typographic single quotes, 0 for every other byte.
+const std::array<std::uint8_t, 256>& Default_Character_Classes();
+
 // Resets the configuration and reads TARQ.CFG of `folder` (Windows form).
 void Reset_Config(IndexConfig& config, const std::string& folder, std::uint16_t ansi_code_page = 1252);
 // The external access module file a LOAD value names: only its file name,
