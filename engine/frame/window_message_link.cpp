@@ -4,14 +4,14 @@
 #include <string_view>
 
 #include "engine/engine_state.h"
-#include "engine/host_link.h"
+#include "engine/ombrel.h"
 #include "winmsg/messages.h"
 #include "winmsg/winmsg.h"
 
 namespace brev::engine {
 
 void Use_Window_Messages() {
-  Set_Host_Message_Sender([](int32_t window, uint32_t message, intptr_t wparam, intptr_t lparam) {
+  ::Set_Host_Message_Sender([](int32_t window, uint32_t message, intptr_t wparam, intptr_t lparam) -> intptr_t {
     // The engine's block is at lParam; another process sees only its bytes.
     const auto* block = reinterpret_cast<const char*>(lparam);
     std::string_view data;

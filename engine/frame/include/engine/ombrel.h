@@ -61,6 +61,11 @@ static_assert(offsetof(TDefaultSettings, security_visibility) == 804);
 
 extern "C" {
 
+// Delivers the engine's window messages (host records, busy beats) to the
+// host's windows; the host's window-message library installs it once.
+typedef intptr_t (*Ombrel_Host_Sender)(int32_t window, uint32_t message, intptr_t wparam, intptr_t lparam);
+void Set_Host_Message_Sender(Ombrel_Host_Sender sender);
+
 void Init_Instance(int32_t host_window, const char* engine_folder, TInstanceInfo* info, int16_t* instance_number,
                    char* message_buffer);
 void Switch_Instance(int16_t instance_number, char* message_buffer);

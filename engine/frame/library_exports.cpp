@@ -1,0 +1,14 @@
+// libombrel.so: the engine's code comes whole from ombrel_engine; this unit
+// holds the link between the export table and the code. Every row of the
+// table must name a declared C function at global scope, so a row without
+// its export does not build.
+#include "engine/database_open.h"
+#include "engine/document_exports.h"
+#include "engine/export_table.h"
+#include "engine/multiplex.h"
+#include "engine/ombrel.h"
+
+#define OMBREL_EXPORT_DECLARED(name, ordinal) \
+  static_assert(&::name != nullptr && (ordinal) >= 0, "export table row without its export: " #name);
+OMBREL_EXPORT_TABLE(OMBREL_EXPORT_DECLARED)
+#undef OMBREL_EXPORT_DECLARED
