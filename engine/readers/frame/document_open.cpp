@@ -59,6 +59,16 @@ std::int16_t Document_Line_Width(std::uint16_t flags) {
   return static_cast<std::int16_t>(std::min(width, 226));
 }
 
+std::int32_t Get_Current_Document_Time_Stamp(ReaderState& r) {
+  if (r.time_stamp_override != 0) return r.time_stamp_override;
+  if (r.format == 41 || r.format == 45) return r.opened_file_time;
+  if (const ReaderFormat* entry = Find_Reader_Format(r.format); entry != nullptr && entry->time_stamp)
+    return entry->time_stamp(r);
+  std::int32_t dos = 0;
+  if (r.file && r.file->file.is_open()) Get_File_Time(*r.file, dos);
+  return dos;
+}
+
 std::int16_t Open_Document_Reader(ReaderState& r, const std::string& name, int /*run_flag*/) {
   r.raw_markup = (r.flags & rule_flag::kVentura) != 0;
   r.line_width = Document_Line_Width(r.flags);
@@ -67,6 +77,8 @@ std::int16_t Open_Document_Reader(ReaderState& r, const std::string& name, int /
   r.document_name = name;
   r.word_limit = false;
   r.paragraph_limit = false;
+  r.word_rules = Current_Word_Rules();
+  r.word_rules_loaded = true;
   const std::int16_t result = Dispatch_Document_Reader(r, name);
   r.open = true;
   r.io_result = 0;

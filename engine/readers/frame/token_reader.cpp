@@ -39,12 +39,6 @@ void AppendText(std::string& line, std::string_view text) {
 
 }  // namespace
 
-const std::uint8_t* Character_Class_Table() {
-  IndexStore& store = *Database().store;
-  if (store.blocks.PoolExists()) return store.blocks.Header().char_class;
-  return Config().char_class.data();
-}
-
 std::function<bool(ReaderState&)>& Corrupt_Document_Hook() {
   static std::function<bool(ReaderState&)> hook;
   return hook;
@@ -79,12 +73,16 @@ int Read_Next_Token(ReaderState& r, std::string& text, int maximum) {
     r.io_result = 0;
     return layout;
   }
-  const std::uint8_t* classes = Character_Class_Table();
-  const bool dots = Database().store->blocks.PoolExists() ? Database().store->blocks.Header().dot_handling != 0
-                                                           : Config().dot_handling;
+  if (!r.word_rules_loaded) {
+    r.word_rules = Current_Word_Rules();
+    r.word_rules_loaded = true;
+  }
+  const Word_Rules& rules = r.word_rules;
+  const auto& classes = rules.classes;
+  const bool dots = rules.dot_handling;
   int kind = token::kOther;
   if (classes[r.current] != 0) {
-    const std::uint8_t language = State().language;
+    const std::uint8_t language = rules.language;
     const bool double_byte = Is_Double_Byte_Language(language);
     const bool first_lead = Is_Lead_Byte(r.current);
     bool markup = false;

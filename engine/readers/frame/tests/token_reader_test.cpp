@@ -10,15 +10,6 @@ using testing::ReaderFixture;
 
 class TokenTest : public ReaderFixture {
  protected:
-  void SetUp() override {
-    ReaderFixture::SetUp();
-    Config().char_class.fill(0);
-    for (int c = 'A'; c <= 'Z'; ++c) Config().char_class[static_cast<std::size_t>(c)] = 2;
-    for (int c = 'a'; c <= 'z'; ++c) Config().char_class[static_cast<std::size_t>(c)] = 2;
-    for (int c = '0'; c <= '9'; ++c) Config().char_class[static_cast<std::size_t>(c)] = 2;
-    Config().char_class['-'] = 1;
-    Config().char_class['\''] = 2;
-  }
   struct Token {
     int kind;
     std::string text;
@@ -39,7 +30,9 @@ class TokenTest : public ReaderFixture {
 };
 
 TEST_F(TokenTest, WordsOtherTextAndNumbers) {
-  const auto t = Tokens("Hello, --- world");
+  // The default classes: letters and digits are word characters, the
+  // joiner / a token character, commas and blanks separators.
+  const auto t = Tokens("Hello, /// world");
   ASSERT_GE(t.size(), 5u);
   EXPECT_EQ(t[0].kind, token::kWord);
   EXPECT_EQ(t[0].text, "Hello");
@@ -47,7 +40,7 @@ TEST_F(TokenTest, WordsOtherTextAndNumbers) {
   EXPECT_EQ(t[1].kind, token::kOther);
   EXPECT_EQ(t[1].text, ", ");
   EXPECT_EQ(t[2].kind, token::kOther);
-  EXPECT_EQ(t[2].text, "---");
+  EXPECT_EQ(t[2].text, "///");
   EXPECT_EQ(t[4].text, "world");
   EXPECT_EQ(t[4].word, 2);
   EXPECT_EQ(t.back().kind, token::kEnd);

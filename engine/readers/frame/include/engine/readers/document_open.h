@@ -37,6 +37,8 @@ struct ReaderFormat {
   std::function<std::optional<std::int32_t>(ReaderState&)> seek;
   // Releases what the open step took (module handles, bridges).
   std::function<void(ReaderState&)> close;
+  // The source's own time stamp (modules, bridges); the file's otherwise.
+  std::function<std::int32_t(ReaderState&)> time_stamp;
   // The stream a compound file of this format is read through (first found).
   std::vector<std::string> streams;
 };
@@ -72,6 +74,10 @@ void Close_Document_Reader(ReaderState& r);
 // 0, 1 (cannot open) or 3 (access denied).
 std::int16_t Open_Document_File(ReaderState& r, const std::string& name);
 void Close_Document_Source(ReaderState& r);
+
+// The time stamp of the open document: the override, then the format's
+// own, then the file's DOS date-time.
+std::int32_t Get_Current_Document_Time_Stamp(ReaderState& r);
 
 // The line width of a document with these flags (78, or WIDEMEANS less 2).
 std::int16_t Document_Line_Width(std::uint16_t flags);

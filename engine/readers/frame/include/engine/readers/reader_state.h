@@ -24,6 +24,7 @@
 #include "engine/compound_file.h"
 #include "engine/engine_state.h"
 #include "engine/files.h"
+#include "engine/readers/tokens.h"
 
 namespace brev::engine {
 
@@ -114,6 +115,10 @@ struct ReaderState : StatePart<ReaderState> {
   std::string meta_title;
   std::string ident_field;
   std::int16_t line_width = 78;
+  Word_Rules word_rules;  // the classes of the index, taken at the open
+  bool word_rules_loaded = false;
+  std::int32_t time_stamp_override = 0;  // Document_Time_Stamp_Override: the source's own date
+  std::int32_t opened_file_time = 0;     // noted by sources that open something else than a file
 };
 
 // The reader state of the current document.

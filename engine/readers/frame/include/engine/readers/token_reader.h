@@ -9,10 +9,11 @@
 #include <string>
 
 #include "engine/readers/reader_state.h"
+#include "engine/readers/tokens.h"
 
 namespace brev::engine {
 
-// Token_Kind.
+// Token_Kind values as plain numbers, for the layout switch.
 namespace token {
 inline constexpr int kWord = 0;
 inline constexpr int kOther = 1;
@@ -27,12 +28,7 @@ inline constexpr int kPlain = 9;
 inline constexpr int kFifth = 13;
 }  // namespace token
 
-inline constexpr int kMaxTokenLength = 74;
 inline constexpr int kMaxLineWidth = 226;
-
-// The open index's class of each byte: 0 separator, 1 token character,
-// 2 word character (the configuration's while no index is open).
-const std::uint8_t* Character_Class_Table();
 
 int Read_Next_Token(ReaderState& r, std::string& text, int maximum = kMaxTokenLength);
 void Next_Paragraph_Number(ReaderState& r);
