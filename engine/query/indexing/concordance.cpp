@@ -174,11 +174,19 @@ std::uint32_t Find_Or_Add_Word(IndexingRun& run, std::string_view key) {
 
 const TIndexHeader& Header() { return Database().store->blocks.Header(); }
 
+// The word rules of the index being updated (its stored classes and options).
+Word_Rules Index_Word_Rules() {
+  Word_Rules rules;
+  const TIndexHeader& h = Header();
+  std::copy(std::begin(h.char_class), std::end(h.char_class), rules.classes.begin());
+  rules.dot_handling = h.dot_handling != 0;
+  rules.language = h.language;
+  return rules;
+}
+
 bool IsCommonWord(const IndexingRun& run, const std::string& word) {
   if (word.empty()) return false;
-  const auto bucket = ((word.size() & 7) * 32) + ((static_cast<std::uint8_t>(word.front()) & 7) * 4) +
-                      (static_cast<std::uint8_t>(word.back()) & 3);
-  const auto& list = run.common_words[bucket];
+  const auto& list = run.common_words[Common_Word_Bucket(word)];
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
@@ -411,7 +419,7 @@ void Index_Word(ReaderState& r, std::string word) {
       }
     }
   }
-  Normalise_Word(word, 80);
+  Normalise_Word(word, 80, r.word_rules);
   if (word.empty()) return;
   if (r.attribute == 7) return;
   if (Config().numbers_common && Is_All_Digits(word)) return;
@@ -448,6 +456,8 @@ std::int32_t Concord_Document(const Scan_List_Entry& entry) {
     open_name = Make_Document_Path(name, entry.format);
   }
   r = ReaderState();
+  r.word_rules = Index_Word_Rules();
+  r.word_rules_loaded = true;
   r.format = entry.format;
   r.flags = flags;
   r.time_stamp_override = run.pending_time_stamp;
@@ -514,7 +524,7 @@ std::int32_t Concord_Document(const Scan_List_Entry& entry) {
     if (words.rfind(".\\", 0) == 0 || (words.size() > 1 && words[1] == ':')) words.erase(0, 2);
     r.word = 0;
     r.paragraph = 1;
-    Stream_Tokenizer tokens(words, Current_Word_Rules());
+    Stream_Tokenizer tokens(words, r.word_rules);
     std::string word;
     int count = 0;
     for (Token_Kind kind = tokens.Next(word); kind != kTokenEnd && count < 800; kind = tokens.Next(word)) {

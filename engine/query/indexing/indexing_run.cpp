@@ -17,6 +17,7 @@
 #include "engine/host_path.h"
 #include "engine/index_config.h"
 #include "engine/indexing/indexing_run.h"
+#include "engine/indexing/posting_blocks.h"
 #include "engine/readers/token_reader.h"
 
 namespace brev::engine {
@@ -37,14 +38,8 @@ std::shared_ptr<RecordFile> OpenWorkFile(const char* name, std::int32_t record_s
 
 void RemoveWorkFile(const char* name) { std::remove(Host_Path(WorkPath(name)).c_str()); }
 
-std::int32_t NowMs() {
-  std::uint16_t h = 0, m = 0, s = 0, ms = 0;
-  Get_Time(h, m, s, ms);
-  return ((h * 60 + m) * 60 + s) * 1000 + ms;
-}
-
 std::string Elapsed() {
-  std::int32_t ms = NowMs() - Counters().value[4];
+  std::int32_t ms = Milliseconds_Of_Day() - Counters().value[4];
   if (ms < 0) ms += 86400000;
   const std::int32_t seconds = ms / 1000;
   char text[20];
@@ -147,21 +142,6 @@ void WriteTree(IndexingRun& run, std::uint32_t node_address) {
   }
 }
 
-// Frees the blocks of a checkpoint chain; a loop ends the walk.
-void FreeCheckpointChain(std::int32_t first) {
-  IndexStore& store = Store();
-  std::vector<std::int32_t> seen;
-  for (std::int32_t block = first; block > 0 && seen.size() < 100000;) {
-    if (std::find(seen.begin(), seen.end(), block) != seen.end()) break;
-    seen.push_back(block);
-    const BlockRef ref = store.blocks.Get_Block(block);
-    std::int32_t next = 0;
-    if (ref.data != nullptr && ref.length >= 6) std::memcpy(&next, ref.data + 2, 4);
-    store.blocks.Free_Block(block);
-    block = next;
-  }
-}
-
 void Store_Document_Checkpoints(IndexingRun& run, Pending_Document_Record& pending) {
   IndexStore& store = Store();
   RecordFile& file = *run.checkpoints;
@@ -241,7 +221,7 @@ void Store_Document_Record(IndexingRun& run, Pending_Document_Record& pending, b
   }
   if (pending.record.complete != 0 && pending.record.first_checkpoint_block != 0 &&
       pending.record.line_count < kStoredCheckpointLines) {
-    FreeCheckpointChain(pending.record.first_checkpoint_block);
+    Free_Block_Chain(store.blocks, pending.record.first_checkpoint_block, false);
     pending.record.first_checkpoint_block = 0;
   }
   Write_Document_Record(pending.record, pending.number);
@@ -265,6 +245,7 @@ void TruncateWorkFiles(IndexingRun& run) {
                         {"TARQ.$2$", &run.records, sizeof(Pending_Document_Record)}};
   for (const Work& work : files) {
     int result = 0;
+    work.file->reset();
     *work.file = OpenWorkFile(work.name, work.size, OpenDisposition::kCreateAlways, result);
     if (result != 0) Raise_Error(2009, "A/" + std::to_string(result) + " " + work.name);
   }
@@ -273,6 +254,18 @@ void TruncateWorkFiles(IndexingRun& run) {
 }  // namespace
 
 IndexingRun& Run() { return State().Part<IndexingRun>(); }
+
+std::size_t Common_Word_Bucket(const std::string& word) {
+  if (word.empty()) return 0;
+  return ((word.size() & 7) * 32) + ((static_cast<std::uint8_t>(word.front()) & 7) * 4) +
+         (static_cast<std::uint8_t>(word.back()) & 3);
+}
+
+std::int32_t Milliseconds_Of_Day() {
+  std::uint16_t h = 0, m = 0, s = 0, ms = 0;
+  Get_Time(h, m, s, ms);
+  return ((h * 60 + m) * 60 + s) * 1000 + ms;
+}
 Scan_Counters& Counters() { return State().Part<Scan_Counters>(); }
 
 Indexing_Callback& Indexing_Callback_Hook() {
@@ -304,7 +297,7 @@ void Begin_Concording_Run() {
   const std::int32_t remaining = c.value[4] + c.value[6];
   c.value = {};
   c.value[3] = remaining;
-  c.value[4] = NowMs();
+  c.value[4] = Milliseconds_Of_Day();
   MeasureFree();
   SendE(0);
   run.last_f_tick = -1000;
@@ -325,9 +318,7 @@ void Begin_Concording_Run() {
        entry && !entry->key.empty() && entry->key[0] == '\x01'; entry = store.trees.Tree_Next(store.vocabulary)) {
     if (entry->data_ref != -1 || entry->key.size() < 2) continue;
     const std::string word = entry->key.substr(1);
-    const auto bucket = ((word.size() & 7) * 32) + ((static_cast<std::uint8_t>(word.front()) & 7) * 4) +
-                        (static_cast<std::uint8_t>(word.back()) & 3);
-    run.common_words[bucket].push_back(word);
+    run.common_words[Common_Word_Bucket(word)].push_back(word);
   }
 
   run.store.Allocate();

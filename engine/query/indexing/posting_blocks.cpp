@@ -190,6 +190,21 @@ void PostingWriter::Close_Word_Entry() {
   data_ = nullptr;
 }
 
+void Free_Block_Chain(BlockManager& blocks, std::int32_t first, bool posting) {
+  std::unordered_set<std::int32_t> seen;
+  for (std::int32_t block = first; block > 0 && seen.insert(block).second;) {
+    const BlockRef ref = blocks.Get_Block(block);
+    std::int32_t next = 0;
+    if (ref.data != nullptr && ref.length >= 6) {
+      std::uint16_t header = 0;
+      std::memcpy(&header, ref.data, 2);
+      if (!posting || (header & kFirstBlockBit) == 0) std::memcpy(&next, ref.data + 2, 4);
+    }
+    blocks.Free_Block(block);
+    block = next;
+  }
+}
+
 bool Read_Posting_Chain(BlockManager& blocks, ErrorReport& report, std::int32_t newest, std::vector<PostingTriple>& out) {
   std::unordered_set<std::int32_t> seen;
   std::int32_t block = newest;

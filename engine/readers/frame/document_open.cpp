@@ -77,8 +77,10 @@ std::int16_t Open_Document_Reader(ReaderState& r, const std::string& name, int /
   r.document_name = name;
   r.word_limit = false;
   r.paragraph_limit = false;
-  r.word_rules = Current_Word_Rules();
-  r.word_rules_loaded = true;
+  if (!r.word_rules_loaded) {
+    r.word_rules = Current_Word_Rules();
+    r.word_rules_loaded = true;
+  }
   const std::int16_t result = Dispatch_Document_Reader(r, name);
   r.open = true;
   r.io_result = 0;

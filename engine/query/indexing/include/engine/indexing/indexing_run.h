@@ -137,6 +137,11 @@ void Index_Word(ReaderState& r, std::string word);
 void Add_Word_Reference(const std::string& word, std::uint32_t word_number, std::uint32_t paragraph);
 void Report_Corrupt_Document(ReaderState& r);
 
+// The bucket of a word in the run's Common_Word_Table.
+std::size_t Common_Word_Bucket(const std::string& word);
+// Milliseconds since midnight, as the run and removal clocks count them.
+std::int32_t Milliseconds_Of_Day();
+
 // The merge of all runs into the posting chains (after Write_Run).
 void Merge_Runs_Into_Index();
 

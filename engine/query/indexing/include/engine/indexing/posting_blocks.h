@@ -76,6 +76,10 @@ class PostingWriter {
   std::int32_t added_ = 0;
 };
 
+// Frees a chain of blocks linked by the int32 at offset 2 (posting chains
+// end at their first block); a loop ends the walk.
+void Free_Block_Chain(BlockManager& blocks, std::int32_t first, bool posting);
+
 // One reference read back from a chain: newest first.
 struct PostingTriple {
   std::uint32_t document = 0;
