@@ -14,6 +14,8 @@
 #include "engine/host_messages.h"
 #include "engine/index_codings.h"
 #include "engine/index_config.h"
+#include "engine/database_open.h"
+#include "engine/indexing/document_removal.h"
 #include "engine/indexing/indexing_run.h"
 #include "engine/indexing/posting_blocks.h"
 #include "engine/names.h"
@@ -243,6 +245,7 @@ void MakeTitle(IndexingRun& run, const std::string& line, std::uint8_t format) {
 // Places the token in the browse-width line (checkpoints, line count) and,
 // until a title is found, in a 255-wide line that gives the title.
 void Build_Lines_And_Title(IndexingRun& run, ReaderState& r, const std::string& text, int kind) {
+  if (run.collecting) return;
   if (kind == token::kWord) run.line_has_word = true;
   for (int guard = 0; guard < 4; ++guard) {
     if (run.line.empty()) {
@@ -332,6 +335,66 @@ void Read_Document_Text(IndexingRun& run, ReaderState& r) {
   }
 }
 
+// The words of the document's name: paragraph 1 from word 0; the text then
+// starts at paragraph 2.
+void Index_File_Name_Words(ReaderState& r, const std::string& name) {
+  if (!Header().file_name_indexing || Aborted()) return;
+  std::string words = name;
+  if (words.rfind(".\\", 0) == 0 || (words.size() > 1 && words[1] == ':')) words.erase(0, 2);
+  r.word = 0;
+  r.paragraph = 1;
+  Stream_Tokenizer tokens(words, r.word_rules);
+  std::string word;
+  int count = 0;
+  for (Token_Kind kind = tokens.Next(word); kind != kTokenEnd && count < 800; kind = tokens.Next(word)) {
+    if (kind != kTokenWord) continue;
+    ++count;
+    Index_Word(r, word.substr(0, 20));
+    ++r.word;
+  }
+  r.word = 0;
+  r.paragraph = 2;
+}
+
+// The word tree's keys in order.
+void CollectKeys(IndexingRun& run, std::vector<std::string>& keys) {
+  std::vector<std::uint32_t> stack;
+  std::uint32_t at = run.root;
+  while (at != 0 || !stack.empty()) {
+    while (at != 0) {
+      stack.push_back(at);
+      at = Node{run.store.At(at)}.left();
+    }
+    at = stack.back();
+    stack.pop_back();
+    keys.emplace_back(Node{run.store.At(at)}.key());
+    at = Node{run.store.At(at)}.right();
+  }
+}
+
+void Remove_Document_Batch(IndexingRun& run) {
+  IndexStore& store = *Database().store;
+  if (!run.removal_list.empty()) {
+    const std::int32_t lowest = *std::min_element(run.removal_list.begin(), run.removal_list.end());
+    const std::int32_t highest = store.catalogue.Record_Count();
+    std::vector<std::string> keys;
+    CollectKeys(run, keys);
+    for (const std::string& key : keys) {
+      if (Aborted()) break;
+      std::int32_t block = 0, field = 0;
+      store.trees.Tree_Find(store.vocabulary, key, block, field);
+      if (!store.trees.tree_found || block == -1) continue;
+      Remove_Chain_References(key, block, highest, [&](std::int32_t d) {
+        return d >= lowest && std::find(run.removal_list.begin(), run.removal_list.end(), d) != run.removal_list.end();
+      });
+    }
+  }
+  run.removal_list.clear();
+  run.root = 0;
+  run.references_in_memory = 0;
+  run.store.Empty();
+}
+
 std::string OpenStatus(int result) {
   switch (result) {
     case 0: return "    Reading";
@@ -374,7 +437,7 @@ void Add_Word_Reference(const std::string& word, std::uint32_t word_number, std:
   const std::string key = word.substr(0, 20);
   if (key.empty()) return;
   const std::uint32_t node_address = Find_Or_Add_Word(run, key);
-  if (node_address == 0) return;
+  if (node_address == 0 || run.collecting) return;
   const PackedReference packed =
       Pack_Reference(word_number, paragraph, static_cast<std::uint32_t>(run.current.number));
   const std::uint32_t address = run.store.Allocate_From_Page_Store(kReferenceHeader + (packed.count + 1) / 2);
@@ -427,6 +490,68 @@ void Index_Word(ReaderState& r, std::string word) {
   SetSignature(run, word.substr(0, 20));
   Add_Word_Reference(word, r.word, r.paragraph);
   ++run.words_indexed;
+}
+
+std::int32_t De_Concord_Document(const std::string& name) {
+  IndexingRun& run = Run();
+  IndexStore& store = *Database().store;
+  if (!run.store.Allocated()) return 0;
+  if (run.removal_list.size() >= 100) Remove_Document_Batch(run);
+  std::int32_t number = 0, field = 0;
+  store.trees.Tree_Find(store.names, name, number, field);
+  if (!store.trees.tree_found) return 0;
+  TDocumentRecord record{};
+  Read_Document_Record(record, number);
+  ReaderState& r = Reader();
+  r = ReaderState();
+  r.word_rules = Index_Word_Rules();
+  r.word_rules_loaded = true;
+  r.format = record.format;
+  r.flags = static_cast<std::uint16_t>(record.format_code);
+  r.ident_field = Short_Field(record.format_option, sizeof record.format_option);
+  if (Open_Document_Reader(r, Make_Document_Path(Record_Name(record), record.format), 1) != 0) {
+    Close_Document_Reader(r);
+    return 0;
+  }
+  run.removal_list.push_back(number);
+  run.collecting = true;
+  run.current = Pending_Document_Record{};
+  run.current.number = number;
+  run.dates = Date_Recogniser(State().date_order);
+  run.numbers = Number_Recogniser();
+  Index_File_Name_Words(r, Record_Name(record));
+  Reset_Line_Layout(r);
+  run.more_text = true;
+  while (run.more_text && !Aborted()) {
+    Read_Document_Text(run, r);
+    if (run.more_text && run.store.Nearly_Full()) {
+      Remove_Document_Batch(run);
+      run.removal_list.push_back(number);
+    }
+  }
+  run.collecting = false;
+  if (!Record_Name(record).empty()) {
+    if (record.first_checkpoint_block > 0) Free_Block_Chain(store.blocks, record.first_checkpoint_block, false);
+    TIndexHeader& header = store.blocks.Header();
+    --header.document_count;
+    header.total_words -= record.word_count;
+    header.indexed_words -= record.hashed_word_count;
+    store.trees.Tree_Delete(store.names, name);
+    TDocumentRecord stored{};
+    store.catalogue.Read(number, stored);
+    stored.name[0] = 0;
+    store.catalogue.Write(stored, number);
+  }
+  Close_Document_Reader(r);
+  return 1;
+}
+
+std::int32_t Flush_De_Concording() {
+  IndexingRun& run = Run();
+  IndexStore& store = *Database().store;
+  if (run.store.Allocated()) Remove_Document_Batch(run);
+  run.last_document_number = store.catalogue.Record_Count();
+  return run.last_document_number;
 }
 
 void Report_Corrupt_Document(ReaderState& r) {
@@ -519,23 +644,7 @@ std::int32_t Concord_Document(const Scan_List_Entry& entry) {
     Indexing_Callback_Hook()(record, title);
   }
 
-  if (Header().file_name_indexing && !Aborted()) {
-    std::string words = name;
-    if (words.rfind(".\\", 0) == 0 || (words.size() > 1 && words[1] == ':')) words.erase(0, 2);
-    r.word = 0;
-    r.paragraph = 1;
-    Stream_Tokenizer tokens(words, r.word_rules);
-    std::string word;
-    int count = 0;
-    for (Token_Kind kind = tokens.Next(word); kind != kTokenEnd && count < 800; kind = tokens.Next(word)) {
-      if (kind != kTokenWord) continue;
-      ++count;
-      Index_Word(r, word.substr(0, 20));
-      ++r.word;
-    }
-    r.word = 0;
-    r.paragraph = 2;
-  }
+  Index_File_Name_Words(r, name);
 
   while (run.more_text && !Aborted()) {
     Read_Document_Text(run, r);

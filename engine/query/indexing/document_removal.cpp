@@ -69,6 +69,35 @@ void Delete_Annotation_File(const std::string& document_name, std::uint8_t forma
 
 }  // namespace
 
+std::int32_t Remove_Chain_References(const std::string& key, std::int32_t newest, std::int32_t highest,
+                                     const std::function<bool(std::int32_t)>& removed) {
+  IndexStore& store = *Database().store;
+  std::vector<PostingTriple> triples;
+  if (!Read_Posting_Chain(store.blocks, store.report, newest, triples)) return -1;
+  std::vector<PostingTriple> kept;
+  for (const PostingTriple& t : triples) {
+    if (t.document < 1 || static_cast<std::int64_t>(t.document) > highest) {
+      Raise_Error(2029, "(6)");
+      return -1;
+    }
+    if (!removed(static_cast<std::int32_t>(t.document))) kept.push_back(t);
+  }
+  const auto count = static_cast<std::int32_t>(triples.size() - kept.size());
+  if (count == 0) return 0;
+  Free_Block_Chain(store.blocks, newest, true);
+  store.trees.Tree_Delete(store.vocabulary, key);
+  if (!kept.empty()) {
+    PostingWriter writer(store.blocks, store.trees, store.vocabulary, store.report);
+    writer.Open_Word_Entry(key);
+    for (auto t = kept.rbegin(); t != kept.rend() && !Aborted(); ++t) {
+      const PackedReference packed = Pack_Reference(t->word, t->paragraph, t->document);
+      writer.Append_Posting(packed.bytes, packed.count);
+    }
+    writer.Close_Word_Entry();
+  }
+  return count;
+}
+
 void Start_Removal_Clock() {
   RemovalClock& clock = Clock();
   clock.removed = 0;
@@ -142,36 +171,13 @@ void Remove_Documents(const Document_Bit_Set& marked) {
     if (Test_Bit(words, Name_Hash(entry->key))) affected.push_back({entry->key, entry->data_ref});
     if (affected.size() % 128 == 0) Removal_Heartbeat();
   }
-  PostingWriter writer(blocks, store.trees, store.vocabulary, store.report);
-  std::int32_t removed_references = 0;
   for (const Affected& word : affected) {
     if (Aborted()) return;
-    std::vector<PostingTriple> triples;
-    if (!Read_Posting_Chain(blocks, store.report, word.block, triples)) return;
-    std::vector<PostingTriple> kept;
-    for (const PostingTriple& t : triples) {
-      if (t.document < 1 || static_cast<std::int32_t>(t.document) > highest) {
-        Raise_Error(2029, "(6)");
-        return;
-      }
-      if (static_cast<std::int32_t>(t.document) >= lowest && marked.Test_Document_Bit(static_cast<std::int32_t>(t.document))) {
-        ++removed_references;
-        ++Clock().removed;
-      } else {
-        kept.push_back(t);
-      }
-    }
-    if (kept.size() == triples.size()) continue;
-    Free_Block_Chain(blocks, word.block, true);
-    store.trees.Tree_Delete(store.vocabulary, word.key);
-    if (!kept.empty()) {
-      writer.Open_Word_Entry(word.key);
-      for (auto t = kept.rbegin(); t != kept.rend() && !Aborted(); ++t) {
-        const PackedReference packed = Pack_Reference(t->word, t->paragraph, t->document);
-        writer.Append_Posting(packed.bytes, packed.count);
-      }
-      writer.Close_Word_Entry();
-    }
+    const std::int32_t removed = Remove_Chain_References(word.key, word.block, highest, [&](std::int32_t d) {
+      return d >= lowest && marked.Test_Document_Bit(d);
+    });
+    if (removed < 0) return;
+    Clock().removed += removed;
     Removal_Heartbeat();
   }
   Send_Message_Line("");

@@ -18,8 +18,19 @@
   OMBREL_EXPORT(Close_Database, 50)                   \
   OMBREL_EXPORT(Interrupt_Processing, 51)             \
   OMBREL_EXPORT(Close_Instance, 67)                   \
+  OMBREL_EXPORT(Start_Concording_Run, 69)             \
+  OMBREL_EXPORT(DeConcord_From_File, 70)              \
+  OMBREL_EXPORT(Complete_DeConcording, 71)            \
+  OMBREL_EXPORT(Concord_From_File, 72)                \
+  OMBREL_EXPORT(Close_Concording_Run, 73)             \
+  OMBREL_EXPORT(Create_Database, 74)                  \
+  OMBREL_EXPORT(Auto_Determine_File_Format, 75)       \
+  OMBREL_EXPORT(Set_Concord_From_File_Option, 85)     \
+  OMBREL_EXPORT(EXT_Foreign_File_System, 108)         \
+  OMBREL_EXPORT(CheckSum, 111)                        \
   OMBREL_EXPORT(Tarq_Multiplex, 114)                  \
   OMBREL_EXPORT(Switch_Instance, 117)                 \
+  OMBREL_EXPORT(Audit_Activate, 133)                  \
   OMBREL_EXPORT(Set_Host_Message_Sender, 0)
 
 namespace brev::engine {

@@ -110,6 +110,11 @@ struct IndexingRun : StatePart<IndexingRun> {
   Number_Recogniser numbers;
   std::int32_t last_report_tick = 0;
 
+  // Removal by re-reading: the document's words go into the word tree
+  // without references, and the batch's documents wait in the list.
+  bool collecting = false;
+  std::vector<std::int32_t> removal_list;
+
   // Set by the transaction file for the next document.
   std::string override_name;
   std::int32_t pending_level = 0;
