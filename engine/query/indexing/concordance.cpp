@@ -383,10 +383,17 @@ void Remove_Document_Batch(IndexingRun& run) {
       if (Aborted()) break;
       std::int32_t block = 0, field = 0;
       store.trees.Tree_Find(store.vocabulary, key, block, field);
-      if (!store.trees.tree_found || block == -1) continue;
-      Remove_Chain_References(key, block, highest, [&](std::int32_t d) {
+      if (!store.trees.tree_found) {
+        if (run.strict_deconcord) Raise_Internal_Error("Deconcord word not found in index: " + key);
+        continue;
+      }
+      if (block == -1) continue;
+      const std::int32_t removed = Remove_Chain_References(key, block, highest, [&](std::int32_t d) {
         return d >= lowest && std::find(run.removal_list.begin(), run.removal_list.end(), d) != run.removal_list.end();
       });
+      if (removed == 0 && run.strict_deconcord)
+        Raise_Internal_Error("Deconcord failed: no references to document found for word " + key);
+      if (removed > 0) run.deconcorded_references += removed;
     }
   }
   run.removal_list.clear();
@@ -514,6 +521,7 @@ std::int32_t De_Concord_Document(const std::string& name) {
     return 0;
   }
   run.removal_list.push_back(number);
+  ++run.deconcorded_documents;
   run.collecting = true;
   run.current = Pending_Document_Record{};
   run.current.number = number;

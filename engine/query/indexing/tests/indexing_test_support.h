@@ -30,6 +30,7 @@ class IndexingFixture : public ::testing::Test {
   void SetUp() override {
     paths::DriveMap map;
     map.drives['D'] = paths::Drive{root_.path().string(), ""};
+    map.drives['Z'] = paths::Drive{"/", ""};  // temporary files
     paths::SetDriveMap(map);
     std::filesystem::create_directories(root_ / "IDX");
     std::filesystem::create_directories(root_ / "DOCS");

@@ -114,6 +114,9 @@ struct IndexingRun : StatePart<IndexingRun> {
   // without references, and the batch's documents wait in the list.
   bool collecting = false;
   std::vector<std::int32_t> removal_list;
+  bool strict_deconcord = false;            // multiplex code 114
+  std::int32_t deconcorded_documents = 0;   // counts of the last de-concording (code 111)
+  std::int32_t deconcorded_references = 0;
 
   // Set by the transaction file for the next document.
   std::string override_name;

@@ -39,8 +39,10 @@ void Abort_Corrupt_Document(ReaderState& r);
 std::function<bool(ReaderState&)>& Corrupt_Document_Hook();
 
 // Keep_Tab_Codes (multiplex code 14): lines keep tab and indent codes.
+// Line wrap width of the mail-store readers (multiplex code 3).
 struct LineOptions : StatePart<LineOptions> {
   bool keep_tab_codes = false;
+  std::int16_t wrap_width = 144;
 };
 
 struct LayoutResult {
