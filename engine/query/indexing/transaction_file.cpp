@@ -199,6 +199,15 @@ void Process_Transaction_File(const std::string& folder_argument, const std::str
     std::string name;
     if (!in.Value(type) || type == 0 || type > 7 || !in.String(name) || name.empty()) break;
     const std::int32_t document = Indexed(name);
+    // A changed document is removed before it is indexed again.
+    const auto count_document = [&] {
+      if (document != 0) {
+        removal.Set_Document_Bit(document);
+        ++counts.changed;
+      } else {
+        ++counts.added;
+      }
+    };
     bool complete = true;
     switch (type) {
       case 1: {
@@ -226,13 +235,7 @@ void Process_Transaction_File(const std::string& folder_argument, const std::str
         std::uint8_t format = 0;
         complete = in.Value(level) && in.Value(time) && in.Value(format) && in.Value(length) && length >= 0 &&
                    in.Skip(length);
-        if (!complete) break;
-        if (document != 0) {
-          removal.Set_Document_Bit(document);
-          ++counts.changed;
-        } else {
-          ++counts.added;
-        }
+        if (complete) count_document();
         break;
       }
       case 5: {
@@ -246,13 +249,7 @@ void Process_Transaction_File(const std::string& folder_argument, const std::str
         std::int32_t time = 0;
         std::uint8_t rest[4];
         complete = in.String(source) && in.Value(time) && in.Bytes(rest, 4);
-        if (!complete) break;
-        if (document != 0) {
-          removal.Set_Document_Bit(document);
-          ++counts.changed;
-        } else {
-          ++counts.added;
-        }
+        if (complete) count_document();
         break;
       }
       case 7: {
