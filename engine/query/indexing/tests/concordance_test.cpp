@@ -52,12 +52,6 @@ class ConcordanceTest : public IndexingFixture {
   }
 };
 
-std::string Lines(int n) {
-  std::string text;
-  for (int i = 1; i <= n; ++i) text += "line" + std::to_string(i) + "\n";
-  return text;
-}
-
 // The end of a document completes one more display line, so 59 lines of
 // text make 60 display lines.
 TEST_F(ConcordanceTest, CheckpointsAreStoredFromSixtyLinesEveryEighteenth) {

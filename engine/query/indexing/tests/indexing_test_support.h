@@ -66,6 +66,12 @@ class IndexingFixture : public ::testing::Test {
                                                std::chrono::minutes(minutes_old));
   }
 
+  static std::string Lines(int n) {
+    std::string text;
+    for (int i = 1; i <= n; ++i) text += "line" + std::to_string(i) + "\n";
+    return text;
+  }
+
   // Runs a command line; the message lines it sent.
   std::vector<std::string> Command(const std::string& line) {
     records_.clear();
