@@ -27,6 +27,7 @@
 #include "engine/indexing/record_sort.h"
 #include "engine/names.h"
 #include "engine/neighbours.h"
+#include "engine/readers/document_names.h"
 #include "engine/readers/format_detection.h"
 #include "engine/readers/format_tables.h"
 #include "engine/short_strings.h"
@@ -469,7 +470,7 @@ bool Scan_MSG_Attachments(const std::string& path, DosSearchRecord& entry, int& 
     std::string shown = file_name;
     std::replace(shown.begin(), shown.end(), '(', ' ');
     std::replace(shown.begin(), shown.end(), ')', ' ');
-    const std::string temp = Temp_File_Name_With_Ext(File_Extension(file_name));
+    const std::string temp = Temp_File_Name_With_Ext(Work_File_Extension(file_name));
     Save_Stream_To_File(data, temp, entry.time);
     DosSearchRecord search = entry;
     struct stat info {};

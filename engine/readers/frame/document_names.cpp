@@ -104,12 +104,21 @@ bool Extract_Message_Attachment(ReaderState& r, std::string& name) {
     if (source.file.Open(Host_Path(message_file), FileAccessMode::kRead, OpenDisposition::kOpenExisting) == 0)
       Get_File_Time(source, stamp);
   }
-  const std::string temp = Temp_File_Name_With_Ext(File_Extension(attachment));
+  const std::string temp = Temp_File_Name_With_Ext(Work_File_Extension(attachment));
   Save_Stream_To_File(stream, temp, stamp);
   r.work_file_name = temp;
   name = member.empty() ? temp : temp + " " + member;
   r.document_name = name;
   return true;
+}
+
+std::string Work_File_Extension(std::string_view name) {
+  std::string out;
+  for (const char c : File_Extension(name)) {
+    if (out.size() >= 9) break;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out.push_back(c);
+  }
+  return out;
 }
 
 void Delete_Document_Work_File(ReaderState& r) {

@@ -19,5 +19,8 @@ bool Document_File_Exists(const std::string& name);
 // a work file; true also for names of other forms.
 bool Extract_Message_Attachment(ReaderState& r, std::string& name);
 void Delete_Document_Work_File(ReaderState& r);
+// The extension a work file takes from a name found in data: its letters and
+// digits only, at most 9 of them, so that no name from a document shapes a path.
+std::string Work_File_Extension(std::string_view name);
 
 }  // namespace brev::engine

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/dos_time.h"
+#include "engine/indexing/record_sort.h"
+#include "engine/indexing/scanner.h"
+#include "engine/readers/document_names.h"
+#include "indexing_test_support.h"
+
+namespace brev::engine {
+namespace {
+
+using testing::IndexingFixture;
+
+std::int32_t Dos(int year, int month, int day, int hour, int minute, int second) {
+  DateTimeRecord t;
+  t.year = static_cast<std::uint16_t>(year);
+  t.month = static_cast<std::uint16_t>(month);
+  t.day = static_cast<std::uint16_t>(day);
+  t.hour = static_cast<std::uint16_t>(hour);
+  t.minute = static_cast<std::uint16_t>(minute);
+  t.second = static_cast<std::uint16_t>(second);
+  std::int32_t dos = 0;
+  Pack_Time(t, dos);
+  return dos;
+}
+
+TEST(TimeStampTest, SummerTimeAndTwoSecondRoundingAreNoChange) {
+  const std::int32_t stored = Dos(2024, 3, 31, 10, 0, 0);
+  const struct {
+    std::int32_t current;
+    bool changed;
+  } cases[] = {
+      {stored, false},
+      {Dos(2024, 3, 31, 11, 0, 0), false},  // one hour
+      {Dos(2024, 3, 31, 9, 0, 0), false},
+      {Dos(2024, 3, 31, 22, 0, 0), true},   // twelve hours
+      {Dos(2024, 3, 31, 11, 30, 2), true},  // 90 minutes and 2 seconds
+      {Dos(2024, 3, 31, 10, 0, 2), true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Time_Stamp_Changed("X", stored, c.current, 2), c.changed) << c.current;
+  // A stored odd value one above the current one: a rounded two-second value.
+  EXPECT_FALSE(Time_Stamp_Changed("X", 1001, 1000, 2));
+  EXPECT_TRUE(Time_Stamp_Changed("X", stored, Dos(2024, 3, 31, 11, 0, 0), 23));  // dBASE: exact
+}
+
+class LatencyTest : public IndexingFixture {};
+
+TEST_F(LatencyTest, NewAndFutureFilesWaitForTheLatency) {
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nLATENCY 30\r\nUNDER D:\\\r\nASCII DOCS\\*.TXT\r\n");
+  Write("DOCS/OLD.TXT", "settled text\n", 120);
+  Write("DOCS/NEW.TXT", "fresh text\n", 5);
+  Write("DOCS/FUTURE.TXT", "future text\n", -120);
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  std::vector<std::string> names;
+  for (const auto& [n, name] : Catalogue()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"D:\\DOCS\\OLD.TXT"}));
+}
+
+class PresortTest : public IndexingFixture {
+ protected:
+  std::vector<std::string> Order(const std::string& command) {
+    Command(command);
+    std::vector<std::string> names;
+    OpenForReading();
+    for (const auto& [n, name] : Catalogue()) names.push_back(name.substr(8));
+    Close_Database_Files();
+    return names;
+  }
+};
+
+TEST_F(PresortTest, NamesPathsAndTimes) {
+  Write("DOCS/A.TXT", "a\n", 10);
+  Write("DOCS/Z.TXT", "z\n", 30);
+  Write("DOCS/M.TXT", "m\n", 20);
+  Command("CREATE NOUPDATE");
+  EXPECT_EQ(Order("UPDATE PRESORT NAME"), (std::vector<std::string>{"Z.TXT", "M.TXT", "A.TXT"}));
+  for (const char* f : {"IDX/TARQ.IXA", "IDX/TARQ.IXB", "IDX/TARQ.IXC"}) std::filesystem::remove(root_ / f);
+  Command("CREATE NOUPDATE");
+  EXPECT_EQ(Order("UPDATE PRESORT NAME REVERSE"), (std::vector<std::string>{"A.TXT", "M.TXT", "Z.TXT"}));
+  for (const char* f : {"IDX/TARQ.IXA", "IDX/TARQ.IXB", "IDX/TARQ.IXC"}) std::filesystem::remove(root_ / f);
+  Command("CREATE NOUPDATE");
+  EXPECT_EQ(Order("UPDATE PRESORT"), (std::vector<std::string>{"Z.TXT", "M.TXT", "A.TXT"}));  // oldest first
+}
+
+TEST(RecordSortTest, LimitsModesAndEmptyInput) {
+  bool returned = true;
+  EXPECT_EQ(Sort_Records(10, 4, [] {}, [&] {
+              std::int32_t v = 0;
+              returned = Return_Record(&v);
+            }, [](const std::uint8_t*, const std::uint8_t*) { return false; }),
+            sort_status::kOk);
+  EXPECT_FALSE(returned);
+
+  bool eleventh = true;
+  EXPECT_EQ(Sort_Records(10, 4, [&] {
+              for (std::int32_t i = 0; i < 11; ++i) eleventh = Release_Record(&i);
+            }, [] {}, [](const std::uint8_t*, const std::uint8_t*) { return false; }),
+            sort_status::kTooMany);
+  EXPECT_FALSE(eleventh);
+
+  std::vector<std::string> out;
+  const auto less = [](const std::uint8_t* a, const std::uint8_t* b) {
+    return std::string(reinterpret_cast<const char*>(a + 1), a[0]) <
+           std::string(reinterpret_cast<const char*>(b + 1), b[0]);
+  };
+  Sort_Records(0, 0, [] {
+    for (const char* text : {"\x05pear\0", "\x03" "fig", "\x05" "apple", "\x01" "k"}) Release_Record(text);
+  }, [&] {
+    std::uint8_t buffer[256];
+    while (Return_Record(buffer)) out.emplace_back(reinterpret_cast<const char*>(buffer + 1), buffer[0]);
+  }, less);
+  EXPECT_EQ(out, (std::vector<std::string>{"apple", "fig", "k", std::string("pear\0", 5)}));
+}
+
+TEST(WorkFileExtensionTest, OnlyLettersAndDigits) {
+  EXPECT_EQ(Work_File_Extension("REPORT.DOC"), "DOC");
+  EXPECT_EQ(Work_File_Extension("EVIL./../../X"), "X");
+  EXPECT_EQ(Work_File_Extension("A.B;rm -rf"), "Brmrf");
+  EXPECT_EQ(Work_File_Extension("LONG.ABCDEFGHIJKL"), "ABCDEFGHI");
+}
+
+}  // namespace
+}  // namespace brev::engine
