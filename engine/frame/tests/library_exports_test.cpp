@@ -45,7 +45,8 @@ TEST(LibraryExports, DynamicSymbolsAreTheTable) {
 TEST(LibraryExports, NamesAndOrdinalsAreUnique) {
   std::set<int> ordinals;
   for (const Export_Row& row : kExportTable) {
-    if (row.ordinal != 0) EXPECT_TRUE(ordinals.insert(row.ordinal).second) << row.name << " " << row.ordinal;
+    if (row.ordinal == 0) continue;
+    EXPECT_TRUE(ordinals.insert(row.ordinal).second) << row.name << " " << row.ordinal;
   }
   EXPECT_EQ(Table_Names().size(), std::size(kExportTable));
 }
