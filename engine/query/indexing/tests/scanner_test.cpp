@@ -125,3 +125,31 @@ TEST(WorkFileExtensionTest, OnlyLettersAndDigits) {
 
 }  // namespace
 }  // namespace brev::engine
+
+namespace brev::engine {
+namespace {
+
+class StaticsTest : public IndexingFixture {};
+
+TEST_F(StaticsTest, DocumentsOfStaticFoldersStayWithoutAWalk) {
+  std::filesystem::create_directories(root_ / "DOCS/KEEP");
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nUNDER D:\\\r\nASCII DOCS\\**\\*.TXT\r\n");
+  Write("DOCS/KEEP/K.TXT", "kept words\n");
+  Write("DOCS/A.TXT", "walked words\n");
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nSTATIC D:\\DOCS\\KEEP\\\r\nUNDER D:\\\r\nASCII DOCS\\**\\*.TXT\r\n");
+  std::filesystem::remove(root_ / "DOCS/KEEP/K.TXT");
+  std::filesystem::remove(root_ / "DOCS/A.TXT");
+  const auto lines = Command("UPDATE");
+  EXPECT_EQ(Message_Area_Text(), "");
+  EXPECT_TRUE(Has(lines, "1 files of 2 words removed.")) << lines.size();
+  OpenForReading();
+  std::vector<std::string> names;
+  for (const auto& [n, name] : Catalogue())
+    if (!name.empty()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"D:\\DOCS\\KEEP\\K.TXT"}));
+}
+
+}  // namespace
+}  // namespace brev::engine
