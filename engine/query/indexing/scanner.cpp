@@ -481,6 +481,33 @@ bool Scan_MSG_Attachments(const std::string& path, DosSearchRecord& entry, int& 
   return true;
 }
 
+void Scan_UNC_Shares() {
+  IndexConfig& config = Config();
+  Log_Scan_Line("UNC SCAN");
+  std::vector<std::string> keys;
+  const Rule_Area& area = config.areas[kAreaNetwork];
+  for (int n = area.first; area.in_use && n <= area.last && n <= static_cast<int>(config.rules.size()); ++n) {
+    const Config_Rule& rule = config.rules[static_cast<std::size_t>(n - 1)];
+    if (rule.format == format::kBypass) continue;
+    std::vector<std::string> parts;
+    // The rule's folders begin with the server and the share (after the
+    // reader's leading ".").
+    for (const std::string& folder : rule.folders)
+      if (!folder.empty() && folder != ".") parts.push_back(folder);
+    if (parts.size() < 2) continue;
+    std::string key = parts[0].substr(0, 40) + "\\";
+    key = (key + parts[1]).substr(0, 81) + "\\";
+    key = key.substr(0, 50);
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  }
+  for (const std::string& key : keys) {
+    if (Aborted()) break;
+    config.current_area = kAreaNetwork;
+    Log_Scan_Line("  UNC " + key);
+    Scan_Directory_Tree("\\\\" + key);
+  }
+}
+
 void Generate_Net_File() {
   ScanState& scan = Scan();
   std::string text;
@@ -637,6 +664,7 @@ void Scan_For_Documents() {
     scan.drives |= 1u << (letter - 'A');
     if (!Is_Static_Path(config, root)) Scan_Directory_Tree(root);
   }
+  if (!Aborted() && config.areas[kAreaNetwork].in_use) Scan_UNC_Shares();
   const ScannerSteps& steps = Scanner_Steps();
   if (Aborted()) scan.incomplete = true;
   if (config.formats_set.test(38)) Call_If_Installed(steps.scan_external);

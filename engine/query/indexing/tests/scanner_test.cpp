@@ -153,3 +153,32 @@ TEST_F(StaticsTest, DocumentsOfStaticFoldersStayWithoutAWalk) {
 
 }  // namespace
 }  // namespace brev::engine
+
+namespace brev::engine {
+namespace {
+
+class SharesTest : public IndexingFixture {};
+
+TEST_F(SharesTest, NetworkRulesWalkEachServerShareOnce) {
+  paths::DriveMap map;
+  map.drives['D'] = paths::Drive{root_.path().string(), ""};
+  map.drives['Z'] = paths::Drive{"/", ""};
+  map.shares.push_back({"\\\\SRV\\DOCS", (root_ / "DOCS").string()});
+  paths::SetDriveMap(map);
+  Write("IDX/TARQ.CFG",
+        "VERSION 6\r\nUNDER NETWORK\r\nASCII \\\\SRV\\DOCS\\*.TXT\r\nASCII \\\\SRV\\DOCS\\*.DOC\r\n");
+  Write("DOCS/SHARED.TXT", "share words\n");
+  const auto lines = Command("CREATE");
+  EXPECT_EQ(Message_Area_Text(), "");
+  int walks = 0;
+  for (const std::string& line : lines)
+    if (line.find("\\\\SRV\\DOCS\\\t") != std::string::npos) ++walks;
+  EXPECT_EQ(walks, 1);
+  OpenForReading();
+  std::vector<std::string> names;
+  for (const auto& [n, name] : Catalogue()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"\\\\SRV\\DOCS\\SHARED.TXT"}));
+}
+
+}  // namespace
+}  // namespace brev::engine

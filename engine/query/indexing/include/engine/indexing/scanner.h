@@ -75,6 +75,8 @@ bool Read_Scan_Entry(std::int64_t n, Scan_List_Entry& entry);
 bool Scan_MSG_Attachments(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name);
 bool Scan_OLE_Binder(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name);
 std::string Make_Container_Member_Name(const std::string& container, const std::string& member);
+// The server shares the NETWORK rules name, each walked once.
+void Scan_UNC_Shares();
 // TARQ.NET: the network names of the drives found indexable.
 void Generate_Net_File();
 
