@@ -508,13 +508,44 @@ void Scan_UNC_Shares() {
   }
 }
 
+// The drive-letter form of a folder of this machine on one of the drives.
+std::string Drive_Path_Of(const std::string& folder, std::uint32_t drives) {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if ((drives & (1u << (letter - 'A'))) == 0) continue;
+    const std::string root = paths::ToPosix(std::string(1, letter) + ":\\");
+    if (root.empty() || !paths::IsInside(folder, root)) continue;
+    std::string rest = folder.substr(std::min(folder.size(), root.size()));
+    while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    return Upper(std::string(1, letter) + ":\\" + rest);
+  }
+  return {};
+}
+
 void Generate_Net_File() {
   ScanState& scan = Scan();
   std::string text;
+  // Write_Net_Line: only for a local path on a drive found indexable.
+  const auto line = [&](const std::string& remote, const std::string& local) {
+    if (remote.empty() || local.empty()) return;
+    const char letter = static_cast<char>(Upper_Case_Char(static_cast<std::uint8_t>(local[0])));
+    if (letter < 'A' || letter > 'Z' || (scan.drives & (1u << (letter - 'A'))) == 0) return;
+    text += local + "\t" + remote + "\r\n";
+  };
+  // Shares of this computer: the map's shares whose server is its name.
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  const std::string computer = Upper(host);
+  for (const auto& [share, folder] : paths::MappedShares()) {
+    const std::string upper = Upper(share);
+    const std::size_t slash = upper.find('\\', 2);
+    if (slash == std::string::npos || upper.substr(2, slash - 2) != computer) continue;
+    line(share, Drive_Path_Of(folder, scan.drives));
+  }
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     if ((scan.drives & (1u << (letter - 'A'))) == 0) continue;
     const std::optional<std::string> remote = paths::NetworkNameOfDrive(letter);
-    if (remote && !remote->empty()) text += std::string(1, letter) + ":\\\t" + *remote + "\r\n";
+    if (remote) line(*remote, std::string(1, letter) + ":\\");
   }
   std::FILE* file = std::fopen(Host_Path("TARQ.NET").c_str(), "wb");
   if (file == nullptr) return;

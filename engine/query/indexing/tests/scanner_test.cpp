@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cctype>
 #include <cstring>
 
 #include "engine/dos_time.h"
@@ -178,6 +181,33 @@ TEST_F(SharesTest, NetworkRulesWalkEachServerShareOnce) {
   std::vector<std::string> names;
   for (const auto& [n, name] : Catalogue()) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"\\\\SRV\\DOCS\\SHARED.TXT"}));
+}
+
+}  // namespace
+}  // namespace brev::engine
+
+namespace brev::engine {
+namespace {
+
+class NetFileTest : public IndexingFixture {};
+
+TEST_F(NetFileTest, SharesOfThisComputerAndNetworkDrivesOfScannedDrives) {
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  std::string computer = host;
+  for (char& c : computer) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  paths::DriveMap map;
+  map.drives['D'] = paths::Drive{root_.path().string(), "\\\\FILER\\ROOT"};
+  map.drives['Z'] = paths::Drive{"/", ""};
+  map.shares.push_back({"\\\\" + computer + "\\DOCS", (root_ / "DOCS").string()});
+  map.shares.push_back({"\\\\ELSEWHERE\\X", (root_ / "DOCS").string()});
+  paths::SetDriveMap(map);
+  Write("DOCS/N.TXT", "net words\n");
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  std::ifstream in(root_ / "IDX/TARQ.NET", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "D:\\DOCS\t\\\\" + computer + "\\DOCS\r\nD:\\\t\\\\FILER\\ROOT\r\n");
 }
 
 }  // namespace
