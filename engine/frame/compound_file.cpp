@@ -74,6 +74,31 @@ class CompoundFile {
     return {};
   }
 
+  // The children of a storage in tree order (left, entry, right), each with
+  // its name and whether it is a storage; a loop or a bad link ends the walk.
+  std::vector<StorageElement> Children(uint32_t storage) const {
+    std::vector<StorageElement> out;
+    if (storage >= Entry_Count()) return out;
+    std::vector<bool> seen(Entry_Count(), false);
+    std::vector<std::pair<uint32_t, bool>> stack{{Entry_U32(storage, 76), false}};
+    while (!stack.empty()) {
+      const auto [id, expanded] = stack.back();
+      stack.pop_back();
+      if (id == kNoStream || id >= Entry_Count()) continue;
+      if (expanded) {
+        const uint8_t type = directory_[id * kEntrySize + 66];
+        out.push_back(StorageElement{Entry_Name(id), type == kTypeStorage});
+        continue;
+      }
+      if (seen[id]) continue;
+      seen[id] = true;
+      stack.push_back({Entry_U32(id, 72), false});  // right sibling after
+      stack.push_back({id, true});
+      stack.push_back({Entry_U32(id, 68), false});  // left sibling first
+    }
+    return out;
+  }
+
   std::optional<std::vector<uint8_t>> Stream_Data(uint32_t id) const {
     const uint32_t size = Entry_U32(id, 120);
     const uint32_t start = Entry_U32(id, 116);
@@ -245,6 +270,11 @@ void Open_Sub_Storage(std::string_view name, const StorageRef& storage, StorageR
   if (!storage || !storage->file) return;
   const std::optional<uint32_t> id = storage->file->Find_Child(storage->entry, name, kTypeStorage);
   if (id) sub_storage = std::make_shared<OleStorage>(OleStorage{storage->file, *id});
+}
+
+std::vector<StorageElement> Storage_Elements(const StorageRef& storage) {
+  if (!storage || !storage->file) return {};
+  return storage->file->Children(storage->entry);
 }
 
 void Stream_Read(const StreamRef& stream, void* buffer, uint32_t n, uint32_t& count) {

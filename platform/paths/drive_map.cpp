@@ -68,6 +68,8 @@ std::shared_ptr<const DriveMap> CurrentDriveMap() {
   return g_map;
 }
 
+std::vector<std::pair<std::string, std::string>> MappedShares() { return CurrentDriveMap()->shares; }
+
 std::optional<std::string> NetworkNameOfDrive(char letter) {
   char upper = brev::codepage::ToUpper1252(letter);
   auto map = CurrentDriveMap();

@@ -30,11 +30,18 @@ using StreamRef = std::shared_ptr<OleStream>;
 inline constexpr int32_t kStorageYes = 0;  // the answer "is a compound file"
 inline constexpr int32_t kStorageNo = 1;
 
+struct StorageElement {
+  std::string name;
+  bool is_storage = false;
+};
+
 int32_t Is_Storage_File(std::string_view file_name);
 // Opens the root storage for reading; others may read the file meanwhile.
 void Open_Storage_File(std::string_view file_name, StorageRef& storage);
 void Open_Storage_Stream(const StorageRef& storage, StreamRef& stream, std::string_view name);
 void Open_Sub_Storage(std::string_view name, const StorageRef& storage, StorageRef& sub_storage);
+// The elements directly inside a storage, in the order the storage keeps them.
+std::vector<StorageElement> Storage_Elements(const StorageRef& storage);
 // Nothing happens when the stream is not set.
 void Stream_Read(const StreamRef& stream, void* buffer, uint32_t n, uint32_t& count);
 // origin 0 from the beginning, 1 from the current position, 2 from the end;

@@ -1,0 +1,93 @@
+// Posting blocks: per word a chain of blocks in TARQ.IXB holding all its
+// references, the vocabulary entry naming the newest block.
+//
+// Block layout: int16 header (bits 0-14 the nybble count, bit 15 the first
+// block of the chain), then, only in a block that is not the first, the int32
+// number of the next older block, then the nybbles, two to a byte, the odd
+// positions in the low half. Forwards a chain holds the references of
+// ascending documents as (document difference, word, paragraph), the first
+// reference without a difference, and the newest document's absolute number
+// last; read backwards every block holds whole triples.
+//
+// Numbers are nybble numbers: octal digits from the most significant, the
+// first with bit 3 set, so that a backwards reader stops at that digit.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/block_manager.h"
+#include "engine/vocab_tree.h"
+
+namespace brev::engine {
+
+inline constexpr int kPostingBlockLength = 2172;
+inline constexpr int kNextPostingBlockAt = 4260;     // nybbles after a document difference
+inline constexpr int kMaxReferenceNybbles = 21;      // document above 2^24, paragraph and word above 32,767
+inline constexpr std::uint16_t kFirstBlockBit = 0x8000;
+
+// The nybbles of one number (at most 11).
+int Nybble_Digits(std::uint32_t value, std::uint8_t* digits);
+
+// A reference as the concordance packs it: word, paragraph and document as
+// nybble numbers, two nybbles to a byte. Count is the number of nybbles.
+struct PackedReference {
+  std::uint8_t count = 0;
+  std::uint8_t bytes[(kMaxReferenceNybbles + 1) / 2] = {};
+};
+PackedReference Pack_Reference(std::uint32_t word, std::uint32_t paragraph, std::uint32_t document);
+std::uint8_t Get_Nybble(const std::uint8_t* bytes, int position);  // position from 1
+void Put_Nybble(std::uint8_t* bytes, int position, std::uint8_t value);
+
+// Appends references to the chains of the vocabulary's words through the
+// block manager. Damage in a stored block is error 2029, never a read or
+// write outside it.
+class PostingWriter {
+ public:
+  PostingWriter(BlockManager& blocks, VocabTree& trees, TVtreeCursor& vocabulary, ErrorReport& report)
+      : blocks_(blocks), trees_(trees), vocabulary_(vocabulary), report_(report) {}
+
+  void Open_Word_Entry(const std::string& key);
+  // The reference's nybbles, its document number last.
+  bool Append_Posting(const std::uint8_t* nybble_bytes, int count);
+  void Close_Word_Entry();
+
+  std::int32_t references_merged = 0;
+  std::int32_t new_words = 0;
+
+ private:
+  void Append_Nybble_Number(std::uint32_t value);
+  void Start_Next_Posting_Block();
+  int DataOffset() const { return first_ ? 2 : 6; }
+  std::uint8_t* Nybbles() { return data_ + DataOffset(); }
+
+  BlockManager& blocks_;
+  VocabTree& trees_;
+  TVtreeCursor& vocabulary_;
+  ErrorReport& report_;
+  std::string word_;  // empty when none
+  std::int32_t block_ = 0;
+  std::uint8_t* data_ = nullptr;
+  int count_ = 0;
+  bool first_ = false;
+  std::uint32_t last_document_ = 0;
+  std::int32_t added_ = 0;
+};
+
+// Frees a chain of blocks linked by the int32 at offset 2 (posting chains
+// end at their first block); a loop ends the walk.
+void Free_Block_Chain(BlockManager& blocks, std::int32_t first, bool posting);
+
+// One reference read back from a chain: newest first.
+struct PostingTriple {
+  std::uint32_t document = 0;
+  std::uint32_t paragraph = 0;
+  std::uint32_t word = 0;
+};
+// Reads a word's whole chain from its newest block, newest reference first;
+// false (error 2029 posted) when a block is damaged or the chain loops.
+bool Read_Posting_Chain(BlockManager& blocks, ErrorReport& report, std::int32_t newest, std::vector<PostingTriple>& out);
+
+}  // namespace brev::engine

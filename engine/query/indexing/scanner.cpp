@@ -1,0 +1,730 @@
+// The indexing scanner: folder walks, file classification, the scan list,
+// its counters and trace, latency and time-stamp tests, and TARQ.NET.
+#include "engine/indexing/scanner.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "paths/paths.h"
+#include "engine/case_tables.h"
+#include "engine/clock.h"
+#include "engine/code_pages.h"
+#include "engine/database_open.h"
+#include "engine/database_state.h"
+#include "engine/dos_time.h"
+#include "engine/errors.h"
+#include "engine/host_messages.h"
+#include "engine/host_path.h"
+#include "engine/index_config.h"
+#include "engine/indexing/indexing_run.h"
+#include "engine/indexing/record_sort.h"
+#include "engine/names.h"
+#include "engine/neighbours.h"
+#include "engine/readers/document_names.h"
+#include "engine/readers/format_detection.h"
+#include "engine/readers/format_tables.h"
+#include "engine/short_strings.h"
+#include "engine/vocab_tree.h"
+
+namespace brev::engine {
+
+namespace {
+
+constexpr char kScanTrace[] = "C:\\TARQLOG.TXT";
+
+IndexStore& Store() { return *Database().store; }
+
+std::string Upper(std::string_view text) { return Upper_Case_String(text); }
+
+std::string ExtensionOf(const std::string& path) { return Upper(File_Extension(path)); }
+
+bool WriteScanEntry(const Scan_List_Entry& entry) {
+  ScanState& scan = Scan();
+  if (!scan.list) return false;
+  Record_File_Seek(*scan.list, Record_File_Size(*scan.list));
+  std::int16_t written = 0;
+  scan.list->io_result = 0;
+  Block_Write(*scan.list, &entry, 1, written);
+  if (written != 1 || scan.list->io_result != 0) {
+    Raise_Error(2009, "cannot write file TARQ.$$$");
+    return false;
+  }
+  return true;
+}
+
+// Minutes of a DOS date-time as the latency counts them (365-day years).
+std::int64_t LatencyMinutes(const DateTimeRecord& t) {
+  static constexpr int kDaysBefore[] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  const int month = t.month >= 1 && t.month <= 12 ? t.month : 1;
+  return static_cast<std::int64_t>(t.year) * 525600 + (t.day + kDaysBefore[month]) * 1440LL + t.hour * 60LL + t.minute;
+}
+
+bool IsDateTime(std::int32_t dos) {
+  DateTimeRecord record;
+  Unpack_Time(dos, record);
+  return record.year != 0;
+}
+
+void FlushCounters() {
+  Scan_Counters& c = Counters();
+  for (int n = 1; n <= 6; ++n) {
+    c.sent_tick[static_cast<std::size_t>(n)] = -1000;
+    Bump_Scan_Counter(n, 0);
+  }
+}
+
+bool OptionsChanged() {
+  const TIndexHeader& h = Store().blocks.Header();
+  const IndexConfig& config = Config();
+  return h.title_contains_sum != (config.title_settings & 0xFF) || h.title_after != (config.title_settings >> 8) ||
+         (h.date_recognition != 0) != config.date_recognition ||
+         (h.number_recognition != 0) != config.number_recognition ||
+         (h.summary_indexing != 0) != config.summary_indexing ||
+         (h.file_name_indexing != 0) != config.file_name_indexing || h.language != config.language ||
+         (h.dot_handling != 0) != config.dot_handling;
+}
+
+// Folder of the TARQ.CFG, with its backslash, in upper case.
+std::string ConfigFolder() {
+  std::string folder = Upper(Config().folder);
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+void Process_Statics() {
+  IndexConfig& config = Config();
+  ScanState& scan = Scan();
+  const std::int32_t count = Store().catalogue.Record_Count();
+  for (std::int32_t d = 1; d <= count && !Aborted(); ++d) {
+    if (!scan.bits.Test_Document_Bit(d)) continue;
+    TDocumentRecord record{};
+    Read_Document_Record(record, d);
+    const std::string name = Record_Name(record);
+    if (name.empty()) continue;
+    const std::string full = Upper(Expand_File_Name(name));
+    for (const std::string& folder : config.statics) {
+      if (!folder.empty() && full.rfind(folder, 0) == 0) {
+        scan.bits.Clear_Document_Bit(d);
+        Bump_Scan_Counter(5, 1);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+ScannerSteps& Scanner_Steps() {
+  static ScannerSteps steps;
+  return steps;
+}
+
+ScanState& Scan() { return State().Part<ScanState>(); }
+
+void Log_Scan_Line(std::string_view text) {
+  if (!Scan().trace) return;
+  // The trace is the owner's alone and is never written through a link.
+  const std::string path = Host_Path(kScanTrace);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid()) {
+    const std::string line = std::string(text) + "\r\n";
+    [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
+  }
+  ::close(fd);
+}
+
+void Reset_Scan_Counters() {
+  Scan_Counters& c = Counters();
+  c.value = {};
+  c.sent_tick.fill(-1000);
+  Send_Host_Message('A', nullptr, 0);
+}
+
+void Bump_Scan_Counter(int n, std::int32_t increment) {
+  if (n < 1 || n > 6) return;
+  Scan_Counters& c = Counters();
+  const auto i = static_cast<std::size_t>(n);
+  c.value[i] += increment;
+  const std::int32_t now = Tick_Count_55();
+  if (now - c.sent_tick[i] <= 7) return;
+  c.sent_tick[i] = now;
+  const std::int32_t value = n == 5 ? Store().blocks.Header().document_count - c.value[i] : c.value[i];
+  std::uint8_t payload[8] = {};
+  const auto number = static_cast<std::int16_t>(n);
+  std::memcpy(payload, &number, 2);
+  std::memcpy(payload + 4, &value, 4);
+  Send_Host_Message('B', payload, sizeof payload);
+}
+
+bool Latency_Passed(std::int32_t time_stamp) {
+  if (Scan().format == 23 || Config().latency == 0) return true;
+  DateTimeRecord then, now;
+  Unpack_Time(time_stamp, then);
+  Unpack_Time(Dos_Now(), now);
+  const std::int64_t t = LatencyMinutes(then), n = LatencyMinutes(now);
+  if (t > n) return false;
+  return n - t >= Config().latency;
+}
+
+bool Time_Stamp_Changed(const std::string& name, std::int32_t stored, std::int32_t current, std::uint8_t format) {
+  if (stored == current) return false;
+  if (format != 23 && format != 38 && format != 43 && format != 45 && format != 53) {
+    if ((stored & 1) != 0 && stored == current + 1) return false;
+    if (IsDateTime(stored) && IsDateTime(current)) {
+      const double seconds = std::difftime(Time_Of_Dos(stored), Time_Of_Dos(current));
+      const double half_hours = std::fabs(seconds) / 1800.0;
+      if (half_hours < 24 && std::fabs(half_hours - std::round(half_hours)) < 0.0001) return false;
+    }
+    return true;
+  }
+  if (format == 53) {
+    const std::string upper = Upper(name);
+    if (upper.rfind("MAPI:", 0) == 0 || upper.rfind("PUBLIC:", 0) == 0) {
+      if (!IsDateTime(stored) || !IsDateTime(current)) return false;
+      return std::fabs(std::difftime(Time_Of_Dos(stored), Time_Of_Dos(current))) >= 0.125 * 86400;
+    }
+  }
+  return true;
+}
+
+void Add_File_To_Scan_List(const std::string& path, const DosSearchRecord& search, std::string name) {
+  ScanState& scan = Scan();
+  IndexStore& store = Store();
+  const std::string prefix = ConfigFolder();
+  if (!prefix.empty() && Upper(name).rfind(prefix, 0) == 0) name.erase(0, prefix.size());
+  if (name.size() > 255) return;  // longer names are skipped, never cut
+  if (scan.filter_hook != nullptr) {
+    std::uint8_t buffer[256];
+    Set_Short_Field(buffer, sizeof buffer, name);
+    if (scan.filter_hook(1, buffer) == 0) return;
+  }
+  if (scan.format == format::kHtmlRaw)
+    scan.flags = static_cast<std::uint16_t>((scan.flags & ~rule_flag::kHtml) | rule_flag::kWideLines);
+  Scan_List_Entry entry{};
+  Set_Short_Field(entry.name, sizeof entry.name, name);
+  entry.time_stamp = search.time;
+  entry.size = search.size;
+  entry.format = scan.format;
+  Set_Short_Field(entry.format_parameter, sizeof entry.format_parameter, scan.parameter);
+  entry.flags = static_cast<std::int16_t>(scan.flags);
+  std::int32_t document = 0, field = 0;
+  store.trees.Tree_Find(store.names, name, document, field);
+  auto list_hook_refuses = [&]() {
+    if (scan.list_hook == nullptr) return false;
+    std::uint8_t buffer[256];
+    Set_Short_Field(buffer, sizeof buffer, name);
+    return scan.list_hook(1, entry.format, buffer) == 0;
+  };
+  auto detect = [&]() -> bool {
+    if (entry.format == format::kAuto && !Is_Dms_Name(name)) {
+      std::uint8_t detected = Detect_File_Format(path, "");
+      if (detected == 0) detected = 1;
+      if (detected == format::kBypass) return false;
+      entry.format = detected;
+    }
+    return true;
+  };
+  if (!store.trees.tree_found) {
+    if (!Latency_Passed(entry.time_stamp)) return;
+    if (entry.format == format::kAuto && !Is_Dms_Name(name)) {
+      if (!detect()) return;
+    } else if ((scan.flags & rule_flag::kWysiwyg) != 0 && !Is_Dms_Name(name) && !scan.automatic_archive_pass) {
+      if (Detect_File_Format(path, "") != entry.format)
+        entry.flags = static_cast<std::int16_t>(entry.flags & ~rule_flag::kWysiwyg);
+    }
+    if (entry.format == 57) entry.flags = static_cast<std::int16_t>(entry.flags | rule_flag::kWysiwyg);
+    if ((entry.flags & rule_flag::kWysiwyg) != 0 && Is_Viewer_Format(entry.format)) entry.format = 41;
+    if (list_hook_refuses()) return;
+    if (!WriteScanEntry(entry)) return;
+    Bump_Scan_Counter(3, 1);
+    Bump_Scan_Counter(4, 1);
+    return;
+  }
+  TDocumentRecord record{};
+  if (!store.catalogue.Read(document, record)) {
+    Raise_Error(2017, name);
+    return;
+  }
+  if (entry.format == format::kAuto) {
+    const bool cfg_newer = Database().cfg_time_stamp > Database().ixc_time_stamp;
+    if (cfg_newer || Time_Stamp_Changed(name, record.file_time, entry.time_stamp, format::kAuto)) {
+      if (Is_Zip_Member_Name(name) || Is_Dms_Name(name)) {
+        entry.format = record.format;
+      } else if (!detect()) {
+        return;
+      }
+    } else {
+      entry.format = record.format;
+    }
+  } else if ((entry.flags & rule_flag::kWysiwyg) != 0 && !scan.automatic_archive_pass &&
+             Detect_File_Format(path, "") != entry.format) {
+    scan.flags = static_cast<std::uint16_t>(scan.flags & ~rule_flag::kWysiwyg);
+  }
+  if (entry.format == 57) entry.flags = static_cast<std::int16_t>(entry.flags | rule_flag::kWysiwyg);
+  if ((scan.flags & rule_flag::kWysiwyg) != 0 && Is_Viewer_Format(entry.format)) entry.format = 41;
+  Bump_Scan_Counter(3, 1);
+  const std::uint8_t stored = record.format;
+  bool format_change = stored != entry.format && !(stored == 6 && entry.format == 10) &&
+                       !(stored == 42 && entry.format == 25) && !(stored == 48 && entry.format == 34) &&
+                       !(stored == 41 && (scan.flags & rule_flag::kWysiwyg) != 0) &&
+                       !(stored == 50 && (scan.flags & rule_flag::kHtml) != 0);
+  if (entry.format == format::kHtmlRaw) scan.flags = static_cast<std::uint16_t>(record.format_code);
+  const bool latency = Latency_Passed(entry.time_stamp);
+  if (!latency) format_change = false;
+  const std::string stored_parameter = Short_Field(record.format_option, sizeof record.format_option);
+  const auto stored_flags = static_cast<std::uint16_t>(record.format_code);
+  bool changed = Time_Stamp_Changed(name, record.file_time, entry.time_stamp, entry.format) || format_change ||
+                 stored_parameter != scan.parameter || (scan.flags & ~stored_flags) != 0 || record.complete == 0;
+  if (changed && !latency) changed = false;
+  if (!changed) {
+    if (scan.bits.Test_Document_Bit(document)) Bump_Scan_Counter(5, 1);
+    scan.bits.Clear_Document_Bit(document);
+    return;
+  }
+  if (scan.add_run) return;
+  if (list_hook_refuses()) return;
+  if (!WriteScanEntry(entry)) return;
+  Bump_Scan_Counter(6, 1);
+}
+
+void Scan_File(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name) {
+  ScanState& scan = Scan();
+  IndexConfig& config = Config();
+  const ScannerSteps& steps = Scanner_Steps();
+  Bump_Scan_Counter(2, 1);
+  if (path == name) {
+    scan.format = Format_From_Rules(config, path);
+    scan.flags = scan.format == format::kBypass ? 0 : config.rule_flags;
+    scan.parameter = scan.format == format::kBypass ? std::string() : config.rule_ident;
+  } else {
+    scan.format = format::kAuto;
+  }
+  Log_Scan_Line("    " + Format_Short_Name(scan.format) + " " + name);
+  Send_Busy_Beat();
+  const std::string ext = ExtensionOf(path);
+  const auto& formats = config.formats_set;
+  const bool automatic = scan.format == format::kAuto;
+  if (scan.format == format::kDbase || (automatic && ext == "DBF" && formats.test(format::kDbase))) {
+    if (automatic) {
+      scan.flags = rule_flag::kFullRec;
+      scan.format = format::kDbase;
+    }
+    if (steps.scan_dbase) steps.scan_dbase(path, entry, count, name);
+    return;
+  }
+  if (scan.format == format::kBypass) return;
+  if (automatic && Scan_OLE_Binder(path, entry, count, name)) return;
+  if (steps.is_archive && steps.is_archive(path)) {
+    if (steps.scan_archive) steps.scan_archive(path, entry, count, name);
+    return;
+  }
+  if (Is_Chm_File(path) && (formats.test(49) || formats.test(50))) {
+    if (steps.scan_chm) steps.scan_chm(path, entry, count, name);
+    return;
+  }
+  if ((automatic && formats.test(54) && ext == "MSG") || scan.format == 54) {
+    if (Scan_MSG_Attachments(path, entry, count, name)) return;
+  }
+  if ((automatic && ((formats.test(64) && ext == "EML") || (formats.test(65) && ext == "MHT"))) || scan.format == 64 ||
+      scan.format == 65) {
+    if (steps.scan_mail_file && steps.scan_mail_file(path, entry, count, name)) return;
+  }
+  if (((formats.test(62) && automatic) || scan.format == 62) && ext == "XML" && steps.scan_xml) {
+    steps.scan_xml(path, entry, count, name);
+    return;
+  }
+  ++count;
+  Add_File_To_Scan_List(path, entry, name);
+}
+
+void Scan_Folder_Files(const std::string& folder) {
+  ScanState& scan = Scan();
+  Log_Scan_Line("SCANNING FILES WITHIN " + folder);
+  Bump_Scan_Counter(1, 1);
+  DosSearchRecord search;
+  Dos_Find_First(folder + "*.*", kAttrReadOnly, search);
+  Log_Scan_Line("DOS RC=" + std::to_string(State().dos_error) + " ER=" + std::to_string(Aborted() ? 1 : 0));
+  if (scan.preview) Poll_Timer();
+  int count = 0;
+  while (State().dos_error == 0 && !Aborted()) {
+    Log_Scan_Line("  Found " + search.name + " ATTR=" + Hex_Word(search.attributes) + " SIZE=" +
+                  std::to_string(search.size));
+    if ((search.attributes & kAttrDirectory) == 0 && search.size > 0 && folder.size() + search.name.size() < 255 &&
+        (scan.minimum_file_time == 0 || scan.minimum_file_time < search.time)) {
+      Scan_File(folder + search.name, search, count, folder + search.name);
+    }
+    Poll_Timer();
+    Dos_Find_Next(search);
+  }
+  Dos_Find_Close(search);
+  if (Aborted()) Log_Scan_Line("ECB: " + Message_Area_Text().substr(0, 240));
+  Log_Scan_Line("  Finished Dir " + folder + " RC=" + std::to_string(State().dos_error));
+  Send_Message_Line((folder.rfind('.', 0) == 0 ? " " : "") + folder + "\t " +
+                    (count == 0 ? std::string("No") : std::to_string(count)) + " files.");
+}
+
+void Scan_Directory_Tree(std::string folder) {
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  IndexConfig& config = Config();
+  Log_Scan_Line("SCANNING " + folder);
+  Scan_Folder_Files(folder);
+  DosSearchRecord search;
+  Dos_Find_First(folder + "*.*", 0x17, search);
+  while (State().dos_error == 0 && !Aborted()) {
+    Log_Scan_Line("FOUND SUBDIR " + folder + " " + search.name + " ATTRS=" + Hex_Word(search.attributes));
+    if (!search.name.empty() && search.name[0] != '.' && (search.attributes & kAttrDirectory) != 0) {
+      const std::string sub = folder + search.name + "\\";
+      if (folder.size() + search.name.size() < 255 && Directory_Is_Indexable(config, sub, State().engine_folder) &&
+          !Is_Static_Path(config, sub)) {
+        if ((search.attributes & (kAttrHidden | kAttrSystem)) == 0 || Path_In_Rule_Area(config, sub)) {
+          DosSearchRecord saved = search;
+          Scan_Directory_Tree(sub);
+          search = std::move(saved);
+        }
+      }
+    }
+    Send_Busy_Beat();
+    Dos_Find_Next(search);
+  }
+  Dos_Find_Close(search);
+  Log_Scan_Line("SCAN of " + folder + " ended RC=" + std::to_string(State().dos_error));
+}
+
+std::string Make_Container_Member_Name(const std::string& container, const std::string& member) {
+  if (container.empty() || container.back() != ']') return container + " (" + member + ")";
+  const std::size_t bracket = container.rfind('[');
+  const std::string before = Trim_Blanks(container.substr(0, bracket));
+  const std::string key = container.substr(bracket);
+  const int width = 247 - static_cast<int>(member.size()) - static_cast<int>(key.size());
+  return Pad_Right(before, std::max(width, 0)) + key + " (" + member + ")";
+}
+
+bool Scan_OLE_Binder(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name) {
+  if (ExtensionOf(path) != "OBD" || Is_Storage_File(path) != kStorageYes) return false;
+  StorageRef root;
+  Open_Storage_File(path, root);
+  const std::vector<StorageElement> elements = Storage_Elements(root);
+  const bool binder = std::any_of(elements.begin(), elements.end(),
+                                  [](const StorageElement& e) { return Upper(e.name) == "BINDER"; });
+  if (!binder) return false;
+  Log_Scan_Line("    Binder " + path);
+  ScanState& scan = Scan();
+  for (const StorageElement& element : elements) {
+    if (Aborted()) break;
+    if (!element.is_storage || element.name.empty() || !Is_All_Digits(element.name)) continue;
+    StorageRef section;
+    Open_Sub_Storage(element.name, root, section);
+    const std::uint8_t format = Detect_OLE_Document_Format(section);
+    if (format <= 1 || !Config().formats_set.test(format)) continue;
+    scan.format = format;
+    ++count;
+    Add_File_To_Scan_List(path + " (" + element.name + ")", entry, Make_Container_Member_Name(name, element.name));
+  }
+  return true;
+}
+
+bool Scan_MSG_Attachments(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name) {
+  if (Is_Storage_File(path) != kStorageYes) return false;
+  StorageRef root;
+  Open_Storage_File(path, root);
+  if (Detect_OLE_Document_Format(root) != 54) return false;
+  ScanState& scan = Scan();
+  scan.format = 54;
+  ++count;
+  Add_File_To_Scan_List(path, entry, name);
+  if (Is_Mail_Store_Name(name)) return true;
+  Log_Scan_Line("    Attach " + path);
+  std::vector<StorageElement> elements = Storage_Elements(root);
+  if (elements.size() > 1000) elements.resize(1000);
+  for (const StorageElement& element : elements) {
+    if (Aborted()) break;
+    if (!element.is_storage || Upper(element.name).rfind("__ATTACH_VERSION", 0) != 0 || element.name.size() < 19)
+      continue;
+    StorageRef attachment;
+    Open_Sub_Storage(element.name, root, attachment);
+    const std::string v = element.name.substr(16, 3);
+    std::string file_name = "Attachment";
+    for (const char* suffix : {"_3704001E", "_3707001E"}) {
+      StreamRef stream;
+      Open_Storage_Stream(attachment, stream, "__substg" + v + suffix);
+      if (!stream) continue;
+      char text[255] = {};
+      std::uint32_t got = 0;
+      Stream_Read(stream, text, sizeof text, got);
+      file_name = Upper(std::string(text, got > 0 ? got - 1 : 0));
+      break;
+    }
+    Log_Scan_Line("       Attachment " + element.name);
+    StreamRef data;
+    Open_Storage_Stream(attachment, data, "__substg" + v + "_37010102");
+    if (!data) continue;
+    std::string shown = file_name;
+    std::replace(shown.begin(), shown.end(), '(', ' ');
+    std::replace(shown.begin(), shown.end(), ')', ' ');
+    const std::string temp = Temp_File_Name_With_Ext(Work_File_Extension(file_name));
+    Save_Stream_To_File(data, temp, entry.time);
+    DosSearchRecord search = entry;
+    struct stat info {};
+    if (::stat(Host_Path(temp).c_str(), &info) == 0) search.size = static_cast<std::int32_t>(info.st_size);
+    Scan_File(temp, search, count, path + " (" + shown + ")   [" + element.name + "]");
+    std::remove(Host_Path(temp).c_str());
+  }
+  return true;
+}
+
+void Scan_UNC_Shares() {
+  IndexConfig& config = Config();
+  Log_Scan_Line("UNC SCAN");
+  std::vector<std::string> keys;
+  const Rule_Area& area = config.areas[kAreaNetwork];
+  for (int n = area.first; area.in_use && n <= area.last && n <= static_cast<int>(config.rules.size()); ++n) {
+    const Config_Rule& rule = config.rules[static_cast<std::size_t>(n - 1)];
+    if (rule.format == format::kBypass) continue;
+    std::vector<std::string> parts;
+    // The rule's folders begin with the server and the share (after the
+    // reader's leading ".").
+    for (const std::string& folder : rule.folders)
+      if (!folder.empty() && folder != ".") parts.push_back(folder);
+    if (parts.size() < 2) continue;
+    std::string key = parts[0].substr(0, 40) + "\\";
+    key = (key + parts[1]).substr(0, 81) + "\\";
+    key = key.substr(0, 50);
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  }
+  for (const std::string& key : keys) {
+    if (Aborted()) break;
+    config.current_area = kAreaNetwork;
+    Log_Scan_Line("  UNC " + key);
+    Scan_Directory_Tree("\\\\" + key);
+  }
+}
+
+// The drive-letter form of a folder of this machine on one of the drives.
+std::string Drive_Path_Of(const std::string& folder, std::uint32_t drives) {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if ((drives & (1u << (letter - 'A'))) == 0) continue;
+    const std::string root = paths::ToPosix(std::string(1, letter) + ":\\");
+    if (root.empty() || !paths::IsInside(folder, root)) continue;
+    std::string rest = folder.substr(std::min(folder.size(), root.size()));
+    while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    return Upper(std::string(1, letter) + ":\\" + rest);
+  }
+  return {};
+}
+
+void Generate_Net_File() {
+  ScanState& scan = Scan();
+  std::string text;
+  // Write_Net_Line: only for a local path on a drive found indexable.
+  const auto line = [&](const std::string& remote, const std::string& local) {
+    if (remote.empty() || local.empty()) return;
+    const char letter = static_cast<char>(Upper_Case_Char(static_cast<std::uint8_t>(local[0])));
+    if (letter < 'A' || letter > 'Z' || (scan.drives & (1u << (letter - 'A'))) == 0) return;
+    text += local + "\t" + remote + "\r\n";
+  };
+  // Shares of this computer: the map's shares whose server is its name.
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  const std::string computer = Upper(host);
+  for (const auto& [share, folder] : paths::MappedShares()) {
+    const std::string upper = Upper(share);
+    const std::size_t slash = upper.find('\\', 2);
+    if (slash == std::string::npos || upper.substr(2, slash - 2) != computer) continue;
+    line(share, Drive_Path_Of(folder, scan.drives));
+  }
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if ((scan.drives & (1u << (letter - 'A'))) == 0) continue;
+    const std::optional<std::string> remote = paths::NetworkNameOfDrive(letter);
+    if (remote) line(*remote, std::string(1, letter) + ":\\");
+  }
+  std::FILE* file = std::fopen(Host_Path("TARQ.NET").c_str(), "wb");
+  if (file == nullptr) return;
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+}
+
+std::int64_t Scan_List_Count() {
+  ScanState& scan = Scan();
+  return scan.list ? Record_File_Size(*scan.list) : 0;
+}
+
+bool Read_Scan_Entry(std::int64_t n, Scan_List_Entry& entry) {
+  ScanState& scan = Scan();
+  if (!scan.list) return false;
+  Record_File_Seek(*scan.list, n);
+  std::int16_t got = 0;
+  scan.list->io_result = 0;
+  Block_Read(*scan.list, &entry, 1, got);
+  if (got != 1 || scan.list->io_result != 0) {
+    Raise_Error(2026, "TARQ.$$$");
+    return false;
+  }
+  // Records are read bounds-checked: a bad ordinal is damage, not a reader.
+  if (entry.format >= kFormatCount) {
+    Raise_Error(2029, "TARQ.$$$ entry " + std::to_string(n + 1));
+    return false;
+  }
+  return true;
+}
+
+void Presort_Scan_List() {
+  ScanState& scan = Scan();
+  Log_Scan_Line("PERFORMING SORT");
+  const bool by_name = scan.presort_key == "NAME", by_path = scan.presort_key == "PATH";
+  const bool reverse = scan.presort_order == "REVERSE";
+  Send_Message_Line("");
+  Send_Message_Line("Sorting...");
+  Send_Message_Line("");
+  const std::int64_t count = Scan_List_Count();
+  if (count > 65535) {
+    Raise_Error(kErrorDetailOnly, "Cannot sort more than 65,536 files per run");
+    return;
+  }
+  std::vector<Scan_List_Entry> entries(static_cast<std::size_t>(count));
+  for (std::int64_t i = 0; i < count; ++i)
+    if (!Read_Scan_Entry(i, entries[static_cast<std::size_t>(i)])) return;
+  const bool text = by_name || by_path;
+  const std::uint16_t size = text ? 258 : 6;
+  std::vector<std::uint16_t> order;
+  const int status = Sort_Records(
+      65534, size,
+      [&] {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+          std::uint8_t record[258] = {};
+          const auto number = static_cast<std::uint16_t>(i);
+          std::memcpy(record, &number, 2);
+          if (text) {
+            const std::string name = Short_Field(entries[i].name, sizeof entries[i].name);
+            Set_Short_Field(record + 2, 256, by_name ? File_Name_Part(name) : name);
+          } else {
+            std::memcpy(record + 2, &entries[i].time_stamp, 4);
+          }
+          if (!Release_Record(record)) {
+            Raise_Error(kErrorDetailOnly, "Sort Error");
+            return;
+          }
+        }
+      },
+      [&] {
+        std::uint8_t record[258];
+        while (Return_Record(record)) {
+          std::uint16_t number = 0;
+          std::memcpy(&number, record, 2);
+          order.push_back(number);
+        }
+      },
+      [&](const std::uint8_t* a, const std::uint8_t* b) {
+        if (!text) {
+          std::uint32_t ta = 0, tb = 0;
+          std::memcpy(&ta, a + 2, 4);
+          std::memcpy(&tb, b + 2, 4);
+          return ta < tb;
+        }
+        const std::string ka = Short_Field(a + 2, 256), kb = Short_Field(b + 2, 256);
+        return reverse ? Compare_Keys(ka, kb) < 0 : Compare_Keys(ka, kb) > 0;
+      });
+  if (status != sort_status::kOk || order.size() != entries.size()) {
+    if (!Aborted()) Raise_Error(kErrorDetailOnly, "Sort Error");
+    return;
+  }
+  Record_File_Seek(*scan.list, 0);
+  for (const std::uint16_t number : order) {
+    std::int16_t written = 0;
+    Block_Write(*scan.list, &entries[number], 1, written);
+  }
+}
+
+void Scan_For_Documents() {
+  ScanState& scan = Scan();
+  IndexConfig& config = Config();
+  DatabaseState& db = Database();
+  IndexStore& store = Store();
+  scan.running = true;
+  scan.incomplete = false;
+  Log_Scan_Line("*** COMMENCE SCAN");
+  const std::string remembered = Current_Directory();
+  scan.bits.Create_Document_Bit_Set(255, store.catalogue.Record_Count());
+  Scan_Drives(config);
+  std::string folder = db.database_folder.empty() ? Current_Directory() : db.database_folder;
+  if (folder.size() > 1 && folder.back() == '\\') folder.pop_back();
+  Reset_Config(config, folder, State().ansi_code_page);
+  if (Aborted()) {
+    scan.running = false;
+    scan.incomplete = true;
+    return;
+  }
+  if (OptionsChanged()) {
+    Raise_Error(kErrorInterrupted, "Perform a REINDEX for changed database options to take effect");
+    scan.running = false;
+    scan.incomplete = true;
+    return;
+  }
+  scan.statics = store.blocks.Header().document_count > 0;
+  auto list = std::make_shared<RecordFile>();
+  list->record_size = sizeof(Scan_List_Entry);
+  if (list->file.Open(Host_Path(db.database_folder + "TARQ.$$$"), FileAccessMode::kUpdate,
+                      OpenDisposition::kCreateAlways) != 0) {
+    Raise_Error(2010, "TARQ.$$$");
+    scan.running = false;
+    scan.incomplete = true;
+    return;
+  }
+  scan.list = std::move(list);
+  Reset_Scan_Counters();
+  Load_Allowed_Formats();
+  scan.drives = 0;
+
+  config.current_area = kAreaHere;
+  Scan_Directory_Tree(".\\");
+  config.current_area = kAreaParent;
+  if (config.areas[kAreaParent].in_use) Scan_Directory_Tree("..\\");
+  for (char letter = 'A'; letter <= 'Z' && !Aborted(); ++letter) {
+    config.current_area = Area_Of_Drive(letter);
+    const std::string root = std::string(1, letter) + ":\\";
+    if (!Directory_Is_Indexable(config, root, State().engine_folder)) continue;
+    scan.drives |= 1u << (letter - 'A');
+    if (!Is_Static_Path(config, root)) Scan_Directory_Tree(root);
+  }
+  if (!Aborted() && config.areas[kAreaNetwork].in_use) Scan_UNC_Shares();
+  const ScannerSteps& steps = Scanner_Steps();
+  if (Aborted()) scan.incomplete = true;
+  if (config.formats_set.test(38)) Call_If_Installed(steps.scan_external);
+  Log_Scan_Line("SCANNING SQL");
+  Call_If_Installed(steps.scan_sql);
+  if (!Aborted()) {
+    Log_Scan_Line("SCANNING LOTUS NOTES");
+    Call_If_Installed(steps.scan_notes);
+    Log_Scan_Line("SCANNING DMS");
+    Call_If_Installed(steps.scan_dms);
+    Log_Scan_Line("SCANNING MAIL");
+    if (Aborted()) scan.incomplete = true;
+    Call_If_Installed(steps.scan_mail_stores);
+    if (scan.statics && config.statics_used) Process_Statics();
+    Log_Scan_Line("SCANNING ACT");
+    Call_If_Installed(steps.scan_act);
+    Log_Scan_Line("SCANNING FTP");
+    if (Aborted()) scan.incomplete = true;
+    Call_If_Installed(steps.scan_ftp);
+  }
+  if (Aborted()) scan.incomplete = true;
+  FlushCounters();
+  if (!Aborted() && !scan.presort_key.empty()) Presort_Scan_List();
+  Free_Config(config);
+  scan.running = false;
+  Log_Scan_Line("GENERATE TARQ.NET");
+  Generate_Net_File();
+  Log_Scan_Line("*** SCAN COMPLETE");
+  (void)remembered;
+}
+
+}  // namespace brev::engine

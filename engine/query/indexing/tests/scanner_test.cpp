@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "engine/dos_time.h"
+#include "engine/indexing/record_sort.h"
+#include "engine/indexing/scanner.h"
+#include "engine/readers/document_names.h"
+#include "indexing_test_support.h"
+
+namespace brev::engine {
+namespace {
+
+using testing::IndexingFixture;
+
+std::int32_t Dos(int year, int month, int day, int hour, int minute, int second) {
+  DateTimeRecord t;
+  t.year = static_cast<std::uint16_t>(year);
+  t.month = static_cast<std::uint16_t>(month);
+  t.day = static_cast<std::uint16_t>(day);
+  t.hour = static_cast<std::uint16_t>(hour);
+  t.minute = static_cast<std::uint16_t>(minute);
+  t.second = static_cast<std::uint16_t>(second);
+  std::int32_t dos = 0;
+  Pack_Time(t, dos);
+  return dos;
+}
+
+TEST(TimeStampTest, SummerTimeAndTwoSecondRoundingAreNoChange) {
+  const std::int32_t stored = Dos(2024, 3, 31, 10, 0, 0);
+  const struct {
+    std::int32_t current;
+    bool changed;
+  } cases[] = {
+      {stored, false},
+      {Dos(2024, 3, 31, 11, 0, 0), false},  // one hour
+      {Dos(2024, 3, 31, 9, 0, 0), false},
+      {Dos(2024, 3, 31, 22, 0, 0), true},   // twelve hours
+      {Dos(2024, 3, 31, 11, 30, 2), true},  // 90 minutes and 2 seconds
+      {Dos(2024, 3, 31, 10, 0, 2), true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Time_Stamp_Changed("X", stored, c.current, 2), c.changed) << c.current;
+  // A stored odd value one above the current one: a rounded two-second value.
+  EXPECT_FALSE(Time_Stamp_Changed("X", 1001, 1000, 2));
+  EXPECT_TRUE(Time_Stamp_Changed("X", stored, Dos(2024, 3, 31, 11, 0, 0), 23));  // dBASE: exact
+}
+
+class LatencyTest : public IndexingFixture {};
+
+TEST_F(LatencyTest, NewAndFutureFilesWaitForTheLatency) {
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nLATENCY 30\r\nUNDER D:\\\r\nASCII DOCS\\*.TXT\r\n");
+  Write("DOCS/OLD.TXT", "settled text\n", 120);
+  Write("DOCS/NEW.TXT", "fresh text\n", 5);
+  Write("DOCS/FUTURE.TXT", "future text\n", -120);
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  std::vector<std::string> names;
+  for (const auto& [n, name] : Catalogue()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"D:\\DOCS\\OLD.TXT"}));
+}
+
+class PresortTest : public IndexingFixture {
+ protected:
+  std::vector<std::string> Order(const std::string& command) {
+    Command(command);
+    std::vector<std::string> names;
+    OpenForReading();
+    for (const auto& [n, name] : Catalogue()) names.push_back(name.substr(8));
+    Close_Database_Files();
+    return names;
+  }
+};
+
+TEST_F(PresortTest, NamesPathsAndTimes) {
+  Write("DOCS/A.TXT", "a\n", 10);
+  Write("DOCS/Z.TXT", "z\n", 30);
+  Write("DOCS/M.TXT", "m\n", 20);
+  Command("CREATE NOUPDATE");
+  EXPECT_EQ(Order("UPDATE PRESORT NAME"), (std::vector<std::string>{"Z.TXT", "M.TXT", "A.TXT"}));
+  for (const char* f : {"IDX/TARQ.IXA", "IDX/TARQ.IXB", "IDX/TARQ.IXC"}) std::filesystem::remove(root_ / f);
+  Command("CREATE NOUPDATE");
+  EXPECT_EQ(Order("UPDATE PRESORT NAME REVERSE"), (std::vector<std::string>{"A.TXT", "M.TXT", "Z.TXT"}));
+  for (const char* f : {"IDX/TARQ.IXA", "IDX/TARQ.IXB", "IDX/TARQ.IXC"}) std::filesystem::remove(root_ / f);
+  Command("CREATE NOUPDATE");
+  EXPECT_EQ(Order("UPDATE PRESORT"), (std::vector<std::string>{"Z.TXT", "M.TXT", "A.TXT"}));  // oldest first
+}
+
+TEST(RecordSortTest, LimitsModesAndEmptyInput) {
+  bool returned = true;
+  EXPECT_EQ(Sort_Records(10, 4, [] {}, [&] {
+              std::int32_t v = 0;
+              returned = Return_Record(&v);
+            }, [](const std::uint8_t*, const std::uint8_t*) { return false; }),
+            sort_status::kOk);
+  EXPECT_FALSE(returned);
+
+  bool eleventh = true;
+  EXPECT_EQ(Sort_Records(10, 4, [&] {
+              for (std::int32_t i = 0; i < 11; ++i) eleventh = Release_Record(&i);
+            }, [] {}, [](const std::uint8_t*, const std::uint8_t*) { return false; }),
+            sort_status::kTooMany);
+  EXPECT_FALSE(eleventh);
+
+  std::vector<std::string> out;
+  const auto less = [](const std::uint8_t* a, const std::uint8_t* b) {
+    return std::string(reinterpret_cast<const char*>(a + 1), a[0]) <
+           std::string(reinterpret_cast<const char*>(b + 1), b[0]);
+  };
+  Sort_Records(0, 0, [] {
+    for (const char* text : {"\x05pear\0", "\x03" "fig", "\x05" "apple", "\x01" "k"}) Release_Record(text);
+  }, [&] {
+    std::uint8_t buffer[256];
+    while (Return_Record(buffer)) out.emplace_back(reinterpret_cast<const char*>(buffer + 1), buffer[0]);
+  }, less);
+  EXPECT_EQ(out, (std::vector<std::string>{"apple", "fig", "k", std::string("pear\0", 5)}));
+}
+
+TEST(WorkFileExtensionTest, OnlyLettersAndDigits) {
+  EXPECT_EQ(Work_File_Extension("REPORT.DOC"), "DOC");
+  EXPECT_EQ(Work_File_Extension("EVIL./../../X"), "X");
+  EXPECT_EQ(Work_File_Extension("A.B;rm -rf"), "Brmrf");
+  EXPECT_EQ(Work_File_Extension("LONG.ABCDEFGHIJKL"), "ABCDEFGHI");
+}
+
+}  // namespace
+}  // namespace brev::engine
+
+namespace brev::engine {
+namespace {
+
+class StaticsTest : public IndexingFixture {};
+
+TEST_F(StaticsTest, DocumentsOfStaticFoldersStayWithoutAWalk) {
+  std::filesystem::create_directories(root_ / "DOCS/KEEP");
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nUNDER D:\\\r\nASCII DOCS\\**\\*.TXT\r\n");
+  Write("DOCS/KEEP/K.TXT", "kept words\n");
+  Write("DOCS/A.TXT", "walked words\n");
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nSTATIC D:\\DOCS\\KEEP\\\r\nUNDER D:\\\r\nASCII DOCS\\**\\*.TXT\r\n");
+  std::filesystem::remove(root_ / "DOCS/KEEP/K.TXT");
+  std::filesystem::remove(root_ / "DOCS/A.TXT");
+  const auto lines = Command("UPDATE");
+  EXPECT_EQ(Message_Area_Text(), "");
+  EXPECT_TRUE(Has(lines, "1 files of 2 words removed.")) << lines.size();
+  OpenForReading();
+  std::vector<std::string> names;
+  for (const auto& [n, name] : Catalogue())
+    if (!name.empty()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"D:\\DOCS\\KEEP\\K.TXT"}));
+}
+
+}  // namespace
+}  // namespace brev::engine
+
+namespace brev::engine {
+namespace {
+
+class SharesTest : public IndexingFixture {};
+
+TEST_F(SharesTest, NetworkRulesWalkEachServerShareOnce) {
+  paths::DriveMap map;
+  map.drives['D'] = paths::Drive{root_.path().string(), ""};
+  map.drives['Z'] = paths::Drive{"/", ""};
+  map.shares.push_back({"\\\\SRV\\DOCS", (root_ / "DOCS").string()});
+  paths::SetDriveMap(map);
+  Write("IDX/TARQ.CFG",
+        "VERSION 6\r\nUNDER NETWORK\r\nASCII \\\\SRV\\DOCS\\*.TXT\r\nASCII \\\\SRV\\DOCS\\*.DOC\r\n");
+  Write("DOCS/SHARED.TXT", "share words\n");
+  const auto lines = Command("CREATE");
+  EXPECT_EQ(Message_Area_Text(), "");
+  int walks = 0;
+  for (const std::string& line : lines)
+    if (line.find("\\\\SRV\\DOCS\\\t") != std::string::npos) ++walks;
+  EXPECT_EQ(walks, 1);
+  OpenForReading();
+  std::vector<std::string> names;
+  for (const auto& [n, name] : Catalogue()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"\\\\SRV\\DOCS\\SHARED.TXT"}));
+}
+
+}  // namespace
+}  // namespace brev::engine
+
+namespace brev::engine {
+namespace {
+
+class NetFileTest : public IndexingFixture {};
+
+TEST_F(NetFileTest, SharesOfThisComputerAndNetworkDrivesOfScannedDrives) {
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  std::string computer = host;
+  for (char& c : computer) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  paths::DriveMap map;
+  map.drives['D'] = paths::Drive{root_.path().string(), "\\\\FILER\\ROOT"};
+  map.drives['Z'] = paths::Drive{"/", ""};
+  map.shares.push_back({"\\\\" + computer + "\\DOCS", (root_ / "DOCS").string()});
+  map.shares.push_back({"\\\\ELSEWHERE\\X", (root_ / "DOCS").string()});
+  paths::SetDriveMap(map);
+  Write("DOCS/N.TXT", "net words\n");
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  std::ifstream in(root_ / "IDX/TARQ.NET", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "D:\\DOCS\t\\\\" + computer + "\\DOCS\r\nD:\\\t\\\\FILER\\ROOT\r\n");
+}
+
+}  // namespace
+}  // namespace brev::engine

@@ -1,0 +1,129 @@
+// Document names, paths and the extraction of message attachments.
+#include "engine/readers/document_names.h"
+
+#include <cstdio>
+
+#include "engine/code_pages.h"
+#include "engine/database_state.h"
+#include "engine/files.h"
+#include "engine/host_path.h"
+#include "engine/names.h"
+#include "engine/short_strings.h"
+
+namespace brev::engine {
+
+namespace {
+
+std::string Upper(std::string_view text) { return Upper_Case_String(text); }
+
+// Cuts a trailing " (member)" after the bracketed key of a message name.
+std::string CutMemberPart(std::string& name) {
+  const std::size_t bracket = name.rfind(']');
+  if (bracket == std::string::npos || bracket + 1 >= name.size()) return {};
+  std::string rest = name.substr(bracket + 1);
+  name.resize(bracket + 1);
+  return Trim_Blanks(rest);
+}
+
+}  // namespace
+
+bool Is_URL_Document_Name(std::string_view name) {
+  const std::string upper = Upper(name.substr(0, 6));
+  return upper.rfind("HTTP:", 0) == 0 || upper.rfind("SHTTP:", 0) == 0 || upper.rfind("HTTPS:", 0) == 0 ||
+         upper.rfind("FTP:", 0) == 0;
+}
+
+std::string Get_Container_File_Name(const std::string& name) {
+  std::string source = name;
+  if (Is_Msg_Member_Name(name)) return Trim_Blanks(name.substr(0, name.rfind('[')));
+  if (source.empty() || source.back() != ')') return source;
+  const std::size_t open = source.rfind('(');
+  if (open == std::string::npos || open < 6) return source;
+  const std::string ext = Upper(source.substr(open - 6, 4));
+  if (ext == ".CHM" || ext == ".ZIP" || ext == ".XML" || ext == ".NSF" || ext == ".OBD")
+    return Trim_Blanks(source.substr(0, open));
+  return source;
+}
+
+std::string Get_Member_Name(const std::string& name) {
+  const std::size_t open = name.rfind('(');
+  if (open == std::string::npos || name.size() < open + 2) return {};
+  return name.substr(open + 1, name.size() - open - 2);
+}
+
+bool Document_File_Exists(const std::string& name) {
+  return Is_URL_Document_Name(name) || File_Exists(Get_Container_File_Name(name));
+}
+
+std::string Make_Document_Path(const std::string& name, std::uint8_t format) {
+  if (format == 38 && Upper(name).size() >= 4 && Upper(name).substr(name.size() - 4) != ".PDF") return name;
+  if (format == 38 && name.size() < 4) return name;
+  if (format == 45 || format == 53 || format == 63 || Is_URL_Document_Name(name) || Is_Mail_Store_Name(name) ||
+      Is_Dms_Name(name) || (name.size() > 1 && name[1] == ':') || name.rfind("\\\\", 0) == 0)
+    return name;
+  DatabaseState& db = Database();
+  std::string full = db.database_folder + name;
+  if (db.net_paths && !db.net_paths->empty() && full.rfind("\\\\", 0) != 0 && !Document_File_Exists(full)) {
+    const std::string upper = Upper(full);
+    for (const Net_Path_Entry& entry : *db.net_paths) {
+      if (upper.rfind(entry.prefix, 0) != 0) continue;
+      std::string rest = full.substr(entry.prefix.size());
+      std::string candidate = entry.replacement + (rest.rfind('\\', 0) == 0 ? "" : "\\") + rest;
+      if (Document_File_Exists(candidate)) return candidate;
+    }
+  }
+  return full;
+}
+
+bool Extract_Message_Attachment(ReaderState& r, std::string& name) {
+  if (!Is_Msg_Member_Name(name)) return true;
+  std::string work = name;
+  const std::string member = CutMemberPart(work);
+  if (work.empty() || work.back() != ']') return false;
+  const std::size_t open_bracket = work.rfind('[');
+  if (open_bracket == std::string::npos) return false;
+  const std::string storage_name = work.substr(open_bracket + 1, work.size() - open_bracket - 2);
+  std::string rest = Trim_Blanks(work.substr(0, open_bracket));
+  if (rest.empty() || rest.back() != ')') return false;
+  const std::size_t open = rest.rfind('(');
+  if (open == std::string::npos) return false;
+  const std::string attachment = rest.substr(open + 1, rest.size() - open - 2);
+  const std::string message_file = Trim_Blanks(rest.substr(0, open));
+  StorageRef root;
+  Open_Storage_File(message_file, root);
+  if (!root) return false;
+  StorageRef sub;
+  Open_Sub_Storage(storage_name, root, sub);
+  if (!sub || storage_name.size() < 19) return false;
+  StreamRef stream;
+  Open_Storage_Stream(sub, stream, "__substg" + storage_name.substr(16, 3) + "_37010102");
+  if (!stream) return false;
+  std::int32_t stamp = 0;
+  {
+    RecordFile source;
+    if (source.file.Open(Host_Path(message_file), FileAccessMode::kRead, OpenDisposition::kOpenExisting) == 0)
+      Get_File_Time(source, stamp);
+  }
+  const std::string temp = Temp_File_Name_With_Ext(Work_File_Extension(attachment));
+  Save_Stream_To_File(stream, temp, stamp);
+  r.work_file_name = temp;
+  name = member.empty() ? temp : temp + " " + member;
+  r.document_name = name;
+  return true;
+}
+
+std::string Work_File_Extension(std::string_view name) {
+  std::string out;
+  for (const char c : File_Extension(name)) {
+    if (out.size() >= 9) break;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out.push_back(c);
+  }
+  return out;
+}
+
+void Delete_Document_Work_File(ReaderState& r) {
+  if (!r.document_name.empty()) std::remove(Host_Path(r.document_name).c_str());
+  r.document_is_work_file = false;
+}
+
+}  // namespace brev::engine

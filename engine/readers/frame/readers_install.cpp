@@ -1,0 +1,26 @@
+// Puts the reader frame in place when the library loads: the readers of
+// this folder join the format table, and the frame's calls into the readers
+// (document slots, document paths) reach this folder's operations.
+#include "engine/neighbours.h"
+#include "engine/readers/document_names.h"
+#include "engine/readers/document_open.h"
+#include "engine/readers/document_slots.h"
+
+namespace brev::engine {
+namespace {
+
+bool Install_Reader_Frame() {
+  Register_Text_Readers();
+  NeighbourServices& n = Neighbours();
+  n.Init_Document_Slots = Init_Document_Slots;
+  n.Free_Base_Document_Context = Free_Base_Document_Context;
+  n.Is_Document_Slot_Open = [](int32_t slot) { return Is_Document_Slot_Open(slot); };
+  n.Make_Document_Path = [](const std::string& name) { return Make_Document_Path(name, Reader().format); };
+  n.Current_Document_Format = [] { return Reader().format; };
+  return true;
+}
+
+[[maybe_unused]] const bool installed = Install_Reader_Frame();
+
+}  // namespace
+}  // namespace brev::engine

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "engine/readers/format_detection.h"
+#include "reader_test_support.h"
+
+namespace brev::engine {
+namespace {
+
+using testing::ReaderFixture;
+
+class DetectionTest : public ReaderFixture {
+ protected:
+  std::uint8_t Detect(const std::string& bytes, const std::string& name = "DOC.BIN") {
+    Write(name, bytes);
+    return Detect_File_Format(name, "");
+  }
+  static std::string English() {
+    std::string text;
+    while (text.size() < 1000) text += "the quick brown fox jumps over the lazy dog,\n";
+    return text.substr(0, 1000);
+  }
+};
+
+TEST_F(DetectionTest, SignatureRows) {
+  const struct {
+    std::string bytes;
+    const char* name;
+    int format;
+  } cases[] = {
+      {std::string("\x00\x05\xE1\x03xxxxxx", 10), "A.BIN", 7},
+      {"*R2\rxxxxxx", "A.BIN", 14},
+      {"ID3xxxxxxx", "A.BIN", 60},
+      {"%PDF-1.4 xxxxx", "A.BIN", 51},
+      {"%PDF-1.4 <html> xxxxx", "A.BIN", 49},  // a later row wins
+      {"{\\rtf1 hello", "A.TXT", 20},
+      {"TBWPxxxxxxxx", "A.BIN", 24},
+      {"FFFFIIIIxxxx", "A.QW", 24},
+      {"HWP Document File", "A.BIN", 56},
+      {"FWS\x05xxxxxxxx", "A.BIN", 66},
+      {"VIS000\x1Axxxx", "A.BIN", 43},
+      {std::string("\x1D\x7Dxxxxxxxxxxxx", 14), "A.BIN", 12},
+      {"[ver]\r\n\t4\r\nxxx", "A.BIN", 30},
+      {"AC1014xxxxxx", "A.BIN", 55},
+      {std::string("\x31\xBE\x00\x00\x00\xAB\x00\x00xxxx", 12), "A.WRI", 46},
+      {std::string("\x31\xBE\x00\x00\x00\xAB\x00\x00xxxx", 12), "A.BIN", 5},
+      {std::string("\xFFWPC\x10\x00\x00\x00\x01\x0Axxxx", 14), "A.BIN", 6},
+      {"GIF89axxxxxxx", "A.BIN", 1},
+      {"MZxxxxxxxxxxx", "A.BIN", 1},
+      {"xxxx", "A.BIN", 0},  // fewer than five bytes
+      {"plain text, no lines", "A.XLS", 32},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Detect(c.bytes, c.name), c.format) << c.name << " " << c.bytes;
+}
+
+TEST_F(DetectionTest, StatisticsAndSourceExtensions) {
+  EXPECT_EQ(Detect(English(), "A.TXT"), 2);
+  EXPECT_EQ(Detect(English(), "A.PAS"), 8);
+  EXPECT_EQ(Detect(std::string(600, '\x01') + "xyz", "A.BIN"), 1);
+  Config().formats_set.reset(8);
+  Load_Allowed_Formats();
+  EXPECT_EQ(Detect(English(), "A.C"), 2);
+  Config().formats_set.reset(2);
+  Load_Allowed_Formats();
+  EXPECT_EQ(Detect(English(), "A.C"), 0);
+}
+
+TEST_F(DetectionTest, DisallowedAnswersBecomeBypass) {
+  Config().formats_set.reset(51);
+  Load_Allowed_Formats();
+  EXPECT_EQ(Detect("%PDF-1.4 xxxxxx"), 1);
+}
+
+TEST(FindInFirstBlockTest, NoBacktracking) {
+  const std::string aaab = "aaab";
+  const std::span<const std::uint8_t> block(reinterpret_cast<const std::uint8_t*>(aaab.data()), aaab.size());
+  EXPECT_FALSE(Find_In_First_Block(block, "aab"));
+  EXPECT_TRUE(Find_In_First_Block(block, "ab"));
+}
+
+}  // namespace
+}  // namespace brev::engine
