@@ -1,0 +1,50 @@
+#include "workflow/record_category.h"
+
+#include <gtest/gtest.h>
+
+#include "core/field_at.h"
+#include "records_fixture.h"
+
+namespace brev::workflow {
+namespace {
+
+const core::FieldDescriptor kTerm = core::FieldAt(14, 1, 50), kKind = core::FieldAt(14, 0, 1),
+                            kTermNo = core::FieldAt(14, 51, 6, core::kFieldNumber),
+                            kCategoryId = core::FieldAt(14, 734, 10),
+                            kDescription = core::FieldAt(14, 483, 50, core::kFieldText, 5);
+
+class RecordCategory : public core::testkit::RecordsFixture {
+ protected:
+  RecordCategory() { OpenFiles({14}); }
+  static void Term(const std::string& term, const std::string& id, std::vector<core::FieldValue> lines) {
+    static int32_t number = 0;
+    core::ClearRecordBuffer(14);
+    core::SetField(kKind, std::string("T"));
+    core::SetField(kTerm, term);
+    core::SetField(kTermNo, ++number);
+    core::SetField(kCategoryId, id);
+    lines.resize(5, std::string());
+    core::SetFieldArray(kDescription, lines);
+    core::db_io_add(14);
+    ASSERT_EQ(core::db_io_erc, 0);
+  }
+};
+
+TEST_F(RecordCategory, IdAndDescriptionOfATerm) {
+  Term("FINANCE", "FIN-01", {std::string("  Money matters "), std::string(""), std::string("and budgets")});
+  Term("EMPTY", "", {});
+  EXPECT_EQ(GetRecordCategoryId("FINANCE"), "FIN-01");
+  EXPECT_EQ(GetRecordCategoryDesc("FINANCE"), "Money matters and budgets");
+  EXPECT_EQ(GetRecordCategoryId("EMPTY"), "");
+  EXPECT_EQ(GetRecordCategoryDesc("EMPTY"), "");
+}
+
+TEST_F(RecordCategory, TermNotOnFileGivesEmptyTexts) {
+  Term("FINANCE", "FIN-01", {std::string("Money")});
+  EXPECT_EQ(GetRecordCategoryId("FINANCES"), "");
+  EXPECT_EQ(GetRecordCategoryDesc("FIN"), "");
+  EXPECT_NE(core::db_io_erc, 0);
+}
+
+}  // namespace
+}  // namespace brev::workflow
