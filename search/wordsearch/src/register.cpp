@@ -3,13 +3,17 @@
 #include "app/available_forms.h"
 #include "forms/forms_collection.h"
 #include "wordsearch/document_phrase_search.h"
+#include "wordsearch/document_word_search.h"
 #include "wordsearch/file_phrase_search.h"
+#include "wordsearch/file_word_search.h"
 
 namespace brev::wordsearch {
 
 void RegisterWordSearchForms() {
   app::RegisterForm("pak0", []() -> forms::Form& { return forms::Load<DocumentPhraseSearch>(); });
   app::RegisterForm("pdk0", []() -> forms::Form& { return forms::Load<FilePhraseSearch>(); });
+  app::RegisterForm("sak0", []() -> forms::Form& { return forms::Load<DocumentWordSearch>(); });
+  app::RegisterForm("sdk0", []() -> forms::Form& { return forms::Load<FileWordSearch>(); });
 }
 
 }  // namespace brev::wordsearch

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -76,10 +77,26 @@ class StandInList : public forms::Form {
 
  private:
   void goback_Click() {
-    const bool documents = Name() == "sal0";
-    forms::Form& form = app::LoadForm(documents ? "pak0" : "pdk0");
+    const bool documents = Name() == "sal0", words = Label("parent") == "W";
+    forms::Form& form = app::LoadForm(documents ? (words ? "sak0" : "pak0") : (words ? "sdk0" : "pdk0"));
     form.FindControl("Text1")->SetText(Label("text1"));
-    if (documents) form.FindControl("Text2")->SetText(Label("text2"));
+    if (documents || words) form.FindControl("Text2")->SetText(Label("text2"));
+    if (documents && words) {
+      form.FindControl("Text3")->SetText(Label("text3"));
+      form.FindControl("Text4")->SetText(Label("text4"));
+    }
+    if (words) {
+      // The options by their numbers: the operators of the pairs, then the synonym question.
+      const std::vector<std::pair<const char*, int>> groups =
+          documents ? std::vector<std::pair<const char*, int>>{{"opt1", 1}, {"opt2", 4}, {"opt3", 7}}
+                    : std::vector<std::pair<const char*, int>>{{"opt1", 1}, {"opt2", 4}};
+      for (const auto& [label, first] : groups) {
+        const int number = std::atoi(Label(label).c_str());
+        if (number > 0)
+          static_cast<forms::OptionButton*>(form.FindControl("Option" + std::to_string(first + number - 1)))
+              ->SetValue(true);
+      }
+    }
     form.Show();
     Unload();
   }
