@@ -70,6 +70,10 @@ void CodeListBox::ReadElsewhere(std::function<bool()> before, std::function<void
   after_ = std::move(after);
 }
 
+void CodeListBox::FillOnKey() {
+  shown_.KeyDown.Connect([this](int&, int) { Fill(); });
+}
+
 void CodeListBox::Fill() {
   if (filled_) return;
   if (source_.code_list_loader) {
@@ -80,12 +84,14 @@ void CodeListBox::Fill() {
     return;
   }
   forms::Form& form = shown_.Parent();
+  // Pending events run here, before any file is moved to another database.
+  core::ShowHourglass(form);
   if (before_ && !before_()) {
     after_();
+    core::ShowDefaultPointer(form);
     return;
   }
   filled_ = true;
-  core::ShowHourglass(form);
   Scan();
   if (after_) after_();
   core::ShowDefaultPointer(form);

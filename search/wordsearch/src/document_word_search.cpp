@@ -48,7 +48,7 @@ DocumentWordSearch::DocumentWordSearch() : WordSearchForm("sak0", "d_text_search
                      {"Option1", "Option2", "Option3"}, Text1, Text2, abstract_join_);
   Frame2 = line_pair("Frame2", "Words to be searched for in the author name", 1650, "Text3", "Text4",
                      {"Option4", "Option5", "Option6"}, Text3, Text4, author_join_);
-  AddSynonymQuestion(*this, 2990, "Label7", "Use the synonym dictionary?", "Option7", "Option8");
+  AddSynonymQuestion(120, 2990, "Label7", "Use the synonym dictionary?", "Option7", "Option8");
 
   ok = Add<forms::CommandButton>("ok");
   ok->SetCaption("&OK");
@@ -209,7 +209,7 @@ void DocumentWordSearch::Form_Unload(int&) {
 }
 
 void DocumentWordSearch::ShowStage(bool restriction_stage) {
-  for (forms::Control* control : std::initializer_list<forms::Control*>{Frame1, Frame2, synonym_question_,
+  for (forms::Control* control : std::initializer_list<forms::Control*>{Frame1, Frame2, synonym_box_, synonym_question_,
                                                                         synonyms_yes_, synonyms_no_, ok, Cancel}) {
     control->SetVisible(!restriction_stage);
     control->SetEnabled(!restriction_stage);
@@ -257,26 +257,20 @@ void DocumentWordSearch::OK_Click() {
     return refuse("First set of words must not be empty", *Text1);
   if (core::IsBlank(Text3->Text()) && !core::IsBlank(Text4->Text()))
     return refuse("Author search lines malformed.  First line must not be empty.", *Text3);
-  SetBusy(true);
-  SearchOptions options;
-  if (const int16_t erc = ReadSearchOptions(kHighestDocumentOffset, options); erc != 0) {
-    core::ShowDefaultPointer(*this);
-    Message("Error reading CONF. record. Erc = " + std::to_string(erc));
-    Cancel_Click();
-    SetBusy(false);
-    return;
-  }
   std::vector<LinePair> pairs;
   if (abstract) pairs.push_back({Text1, Text2, abstract_join_, kAbstractGroup});
   if (!core::Trim(Text3->Text()).empty()) pairs.push_back({Text3, Text4, author_join_, kAuthorGroup});
-  const int32_t count = RunWordSearch(options, pairs, *Text1, abstract ? *Text1 : *Text3);
-  if (count > 0) {
-    ShowRestrictionStage();
-    status_msg->SetCaption("An estimate of  " + std::to_string(count) + "  documents matched the search criteria");
-    UnloadForms({"PBK0", "pak0", "sboc", "pdk0", "sdk0"});
-    core::ShowDefaultPointer(*this);
-  }
-  SetBusy(false);
+  RunWordSearch({[](SearchOptions& options) { return ReadSearchOptions(kHighestDocumentOffset, options); },
+                 pairs,
+                 Text1,
+                 abstract ? Text1 : Text3,
+                 [this] { Cancel_Click(); },
+                 [this](int32_t count) {
+                   ShowRestrictionStage();
+                   status_msg->SetCaption("An estimate of  " + std::to_string(count) +
+                                          "  documents matched the search criteria");
+                 },
+                 {"PBK0", "pak0", "sboc", "pdk0", "sdk0"}});
 }
 
 void DocumentWordSearch::Cancel_Click() { Unload(); }

@@ -41,10 +41,7 @@ FileWordSearch::FileWordSearch()
   Text1 = Add<forms::TextBox>("Text1", forms::In(*Frame1));
   Text1->Move(120, 240, 6640, 300);
   join_ = AddJoinOptions(*Frame1, 120, 580, {"Option1", "Option2", "Option3"});
-  AddSynonymQuestion(*Frame1, 580, "Label4", "Use synonym dictionary?", "Option4", "Option5");
-  synonym_question_->Move(2900, 580, 2100, 255);
-  synonyms_yes_->Move(5050, 580, 800, 255);
-  synonyms_no_->Move(5900, 580, 800, 255);
+  AddSynonymQuestion(3020, 900, "Label4", "Use synonym dictionary?", "Option4", "Option5");
   Text2 = Add<forms::TextBox>("Text2", forms::In(*Frame1));
   Text2->Move(120, 880, 6640, 300);
   keyword_target_ = Text1;
@@ -302,20 +299,13 @@ void FileWordSearch::OK_Click() {
     return;
   }
   core::ShowHourglass(*this);
-  SetBusy(true);
-  SearchOptions options;
-  if (const int16_t erc = ReadSearchOptions(kHighestFileOffset, options); erc != 0) {
-    core::ShowDefaultPointer(*this);
-    core::ShowMessage("Error reading CONF. record. Erc = " + std::to_string(erc), forms::vbOKOnly, "");
-    cancel_Click();
-  } else if (const int32_t count =
-                 RunWordSearch(options, {{Text1, Text2, join_, kFolderGroup}}, *Text1, *Text1);
-             count > 0) {
-    ShowRestrictionStage(count);
-    UnloadForms({"PBK0", "pak0", "sboc", "sak0", "pdk0"});
-    core::ShowDefaultPointer(*this);
-  }
-  SetBusy(false);
+  RunWordSearch({[](SearchOptions& options) { return ReadSearchOptions(kHighestFileOffset, options); },
+                 {{Text1, Text2, join_, kFolderGroup}},
+                 Text1,
+                 Text1,
+                 [this] { cancel_Click(); },
+                 [this](int32_t count) { ShowRestrictionStage(count); },
+                 {"PBK0", "pak0", "sboc", "sak0", "pdk0"}});
 }
 
 void FileWordSearch::cancel_Click() {

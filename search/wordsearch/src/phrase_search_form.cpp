@@ -70,8 +70,9 @@ void PhraseSearchForm::AddRecordChoices(forms::Container& in, int left, int top,
     (*options[0])->SetValue(true);
     return box;
   };
-  frmVital = group("frmVital", "Vital Record", top, {"OptVitalAll", "OptVitalYes", vital_no},
-                   {&OptVitalAll, &OptVitalYes, &OptVitalNo});
+  if (vital_no != nullptr)
+    frmVital = group("frmVital", "Vital Record", top, {"OptVitalAll", "OptVitalYes", vital_no},
+                     {&OptVitalAll, &OptVitalYes, &OptVitalNo});
   fraPermanent = group("fraPermanent", "Permanent Record", top + 660, {"optPermAll", "optPermYes", "optPermNo"},
                        {&optPermAll, &optPermYes, &optPermNo});
 }
@@ -151,6 +152,7 @@ void PhraseSearchForm::HandOff(forms::CommandButton& ok, const HandOffSpec& spec
   labels.insert(labels.end(), spec.echo.begin(), spec.echo.end());
   labels.push_back({"parent", spec.parent, {}});
   try {
+    if (spec.before_load) spec.before_load();
     app::HandOffToResultList(*this, spec.list, labels, spec.caption);
   } catch (const std::exception& error) {
     core::ShowDefaultPointer(*this);

@@ -30,12 +30,6 @@ const char* JoinName(LineJoin join) {
   return "AND";
 }
 
-void SelectStandardDatabase(int16_t connection) {
-  std::string directory = "data";
-  core::CheckDovranePath(directory);
-  core::db_io_setDirectory(connection, directory, "std");
-}
-
 }  // namespace
 
 WordSearchForm::JoinOptions WordSearchForm::AddJoinOptions(forms::Container& in, int left, int top,
@@ -51,17 +45,20 @@ WordSearchForm::JoinOptions WordSearchForm::AddJoinOptions(forms::Container& in,
   return options;
 }
 
-void WordSearchForm::AddSynonymQuestion(forms::Container& in, int top, const char* label, const char* caption,
+void WordSearchForm::AddSynonymQuestion(int left, int top, const char* label, const char* caption,
                                         const char* yes, const char* no) {
-  synonym_question_ = Add<forms::Label>(label, forms::In(in));
+  synonym_box_ = Add<forms::PictureBox>("picSynonyms");
+  synonym_box_->SetBorderStyle(0);
+  synonym_box_->Move(left, top, 4000, 300);
+  synonym_question_ = Add<forms::Label>(label, forms::In(*synonym_box_));
   synonym_question_->SetCaption(caption);
-  synonym_question_->Move(120, top, 3000, 255);
-  synonyms_yes_ = Add<forms::OptionButton>(yes, forms::In(in));
+  synonym_question_->Move(0, 20, 2300, 255);
+  synonyms_yes_ = Add<forms::OptionButton>(yes, forms::In(*synonym_box_));
   synonyms_yes_->SetCaption("Yes");
-  synonyms_yes_->Move(3200, top, 800, 255);
-  synonyms_no_ = Add<forms::OptionButton>(no, forms::In(in));
+  synonyms_yes_->Move(2350, 0, 800, 255);
+  synonyms_no_ = Add<forms::OptionButton>(no, forms::In(*synonym_box_));
   synonyms_no_->SetCaption("No");
-  synonyms_no_->Move(4100, top, 800, 255);
+  synonyms_no_->Move(3200, 0, 800, 255);
   synonyms_yes_->SetValue(true);
 }
 
@@ -82,14 +79,25 @@ std::optional<std::string> WordSearchForm::SelectedNumber(std::initializer_list<
   return std::nullopt;
 }
 
-int16_t WordSearchForm::ReadStandardSearchOptions(SearchOptions& options) {
+void WordSearchForm::SelectStandardDatabase(int16_t connection) {
+  std::string directory = "data";
+  core::CheckDovranePath(directory);
+  core::db_io_setDirectory(connection, directory, "std");
+}
+
+void WordSearchForm::InStandardConf(const std::function<void()>& read) {
   core::db_io_close(kConf);
   SelectStandardDatabase(OwnConnection());
   core::db_io_open(kConf, "");
-  const int16_t status = ReadSearchOptions(kHighestBoxOffset, options);
+  read();
   core::db_io_close(kConf);
   core::db_io_setDirectory(OwnConnection(), core::DatabaseDir, core::DbPrefix);
   core::db_io_open(kConf, "");
+}
+
+int16_t WordSearchForm::ReadStandardSearchOptions(SearchOptions& options) {
+  int16_t status = 0;
+  InStandardConf([&] { status = ReadSearchOptions(kHighestBoxOffset, options); });
   return status;
 }
 
@@ -124,12 +132,11 @@ bool WordSearchForm::SearchPair(const LinePair& pair, forms::TextBox& stop_focus
   return true;
 }
 
-int32_t WordSearchForm::RunWordSearch(const SearchOptions& options, const std::vector<LinePair>& pairs,
-                                      forms::TextBox& stop_focus, forms::TextBox& message_focus) {
+int32_t WordSearchForm::SearchPairs(const SearchOptions& options, const WordRun& run) {
   StartQuery(options, synonyms_yes_->Value());
   app::LockFormDuringSearch(*this, -1);
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    if (!SearchPair(pairs[i], stop_focus)) return 0;
+  for (size_t i = 0; i < run.pairs.size(); ++i) {
+    if (!SearchPair(run.pairs[i], *run.stop_focus)) return 0;
     if (i > 0) {
       if (const int16_t r = JoinLines(LineJoin::And); r != 0) {
         EndRun("Index 'AND' failure #" + std::to_string(r));
@@ -144,10 +151,25 @@ int32_t WordSearchForm::RunWordSearch(const SearchOptions& options, const std::v
     core::ShowDefaultPointer(*this);
     core::ShowMessage(r == -1 ? "No significant words in request" : "No record was found to match the search criteria",
                       forms::vbOKOnly, "");
-    message_focus.SetFocus();
+    run.message_focus->SetFocus();
     return 0;
   }
   return count;
+}
+
+void WordSearchForm::RunWordSearch(const WordRun& run) {
+  SetBusy(true);
+  SearchOptions options;
+  if (const int16_t erc = run.read_options(options); erc != 0) {
+    core::ShowDefaultPointer(*this);
+    core::ShowMessage("Error reading CONF. record. Erc = " + std::to_string(erc), forms::vbOKOnly, "");
+    run.close_form();
+  } else if (const int32_t count = SearchPairs(options, run); count > 0) {
+    run.show_estimate(count);
+    for (const char* name : run.other_forms) UnloadForms({name});
+    core::ShowDefaultPointer(*this);
+  }
+  SetBusy(false);
 }
 
 }  // namespace brev::wordsearch

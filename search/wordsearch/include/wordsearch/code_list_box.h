@@ -60,6 +60,8 @@ class CodeListBox {
   // `after` the form's own again. Either may refuse (false): the list then
   // stays unfilled, so the next drop-down tries again.
   void ReadElsewhere(std::function<bool()> before, std::function<void()> after);
+  // The first key pressed in the list fills it too, before the key acts.
+  void FillOnKey();
   bool Filled() const { return filled_; }
 
  private:

@@ -3,6 +3,7 @@
 // frame, and the OK that checks them and hands everything to a result list.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,7 +48,8 @@ class PhraseSearchForm : public TwoStageForm {
   // `codes` is null); `result_label` names the hand-off label.
   forms::Label* AddCodeRow(forms::Container& in, int top, const char* label, const char* shown, const char* codes,
                            CodeSource source, const char* result_label);
-  // The vital and permanent record frames ("All" selected in each).
+  // The vital and permanent record frames ("All" selected in each); no
+  // vital frame when `vital_no` is null.
   void AddRecordChoices(forms::Container& in, int left, int top, const char* vital_no);
   // Frame4 with SortCombo and the Ascending and Descending options.
   void AddSortFrame(int left, int top, int16_t form_number);
@@ -75,6 +77,7 @@ class PhraseSearchForm : public TwoStageForm {
     bool permanent_first = false;          // the permanent choice before the vital one
     std::vector<app::ResultLabel> criteria;  // after the code lists
     std::vector<app::ResultLabel> echo;      // the search lines and options
+    std::function<void()> before_load;       // runs just before the list is loaded
   };
   void HandOff(forms::CommandButton& ok, const HandOffSpec& spec);
 
