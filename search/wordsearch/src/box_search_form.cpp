@@ -73,7 +73,7 @@ void BoxSearchForm::ReadInStandardGuarded(CodeListBox& list, int file) {
 void BoxSearchForm::AddBoxRestrictions(int top, const BoxCriteria& criteria, int16_t form_number) {
   Frame2 = Add<forms::Frame>("Frame2");
   Frame2->SetCaption("Additional Restriction Criteria");
-  Frame2->Move(120, top, 8220, 2550);
+  Frame2->Move(120, top, 8050, 2550);
   int row = 0;
   auto code_row = [&](const char* label, const char* caption, const char* shown, const char* codes,
                       CodeSource source, const char* result) {
@@ -81,7 +81,7 @@ void BoxSearchForm::AddBoxRestrictions(int top, const BoxCriteria& criteria, int
     added->SetCaption(caption);
     const int at = 260 + row++ * kRowStep;
     added->Move(120, at + 30, 1380, 255);
-    FindControl(shown)->Move(1560, at, 2700, 300);
+    FindControl(shown)->Move(1560, at, 2600, 300);
     return added;
   };
   Label5 = code_row("Label5", "Disposition", "Disposition", "disposition_names", criteria.disposition, "disposition");
@@ -125,13 +125,14 @@ void BoxSearchForm::AddBoxRestrictions(int top, const BoxCriteria& criteria, int
   FinishDateRows();
   int at = 260;
   for (const DatePair& pair : dates_->Pairs()) {
-    pair.caption->Move(4400, at + 30, 1500, 255);
-    pair.from->Move(5950, at, 1000, 255);
-    pair.to_caption->Move(6980, at + 30, 180, 255);
-    pair.to->Move(7180, at, 1000, 255);
+    pair.caption->Move(4300, at + 30, 1500, 255);
+    pair.from->Move(5850, at, 950, 255);
+    pair.to_caption->Move(6830, at + 30, 180, 255);
+    pair.to->Move(7020, at, 950, 255);
     at += kRowStep;
   }
   AddRecordChoices(*Frame2, 120, 1900, nullptr);
+  fraPermanent->SetTop(1900);
   AddSortFrame(120, top + 2610, form_number);
 }
 

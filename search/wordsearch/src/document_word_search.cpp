@@ -66,8 +66,8 @@ DocumentWordSearch::DocumentWordSearch() : WordSearchForm("sak0", "d_text_search
     forms::Label* added = AddCodeRow(*Frame3, 0, label, shown, codes, std::move(source), result);
     added->SetCaption(caption);
     const int top = kFirstRow + row++ * kRowStep;
-    added->Move(120, top + 30, 1380, 255);
-    FindControl(shown)->Move(1560, top, 2840, 300);
+    added->Move(120, top + 30, 1560, 255);
+    FindControl(shown)->Move(1740, top, 2660, 300);
     return added;
   };
   Label8 = code_row("Label8", "Author type", "author_tp", "author_tpnames", CodeTypeSource('A', Withheld::Codes),
@@ -90,11 +90,11 @@ DocumentWordSearch::DocumentWordSearch() : WordSearchForm("sak0", "d_text_search
   const int category_top = kFirstRow + row * kRowStep;
   Label31 = Add<forms::Label>("Label31", forms::In(*Frame3));
   Label31->SetCaption("Record Category ID");
-  Label31->Move(120, category_top + 30, 1380, 255);
+  Label31->Move(120, category_top + 30, 1560, 255);
   txtRecordCategory = Add<forms::TextBox>("txtRecordCategory", forms::In(*Frame3));
   txtRecordCategory->SetFontName(kListFont);
   txtRecordCategory->SetFontSize(kListFontSize);
-  txtRecordCategory->Move(1560, category_top, 2400, 288);
+  txtRecordCategory->Move(1740, category_top, 2220, 288);
   cmdRecordCategory = Add<forms::CommandButton>("cmdRecordCategory", forms::In(*Frame3));
   cmdRecordCategory->SetCaption("...");
   cmdRecordCategory->Move(3990, category_top, 400, 288);
@@ -131,10 +131,10 @@ DocumentWordSearch::DocumentWordSearch() : WordSearchForm("sak0", "d_text_search
   FinishDateRows();
   int top = kFirstRow;
   for (const DatePair& pair : dates_->Pairs()) {
-    pair.caption->Move(4500, top + 30, 1420, 255);
-    pair.from->Move(5950, top, 1100, 255);
-    pair.to_caption->Move(7080, top + 30, 200, 255);
-    pair.to->Move(7290, top, 1050, 255);
+    pair.caption->Move(4500, top + 30, 1620, 255);
+    pair.from->Move(6150, top, 1000, 255);
+    pair.to_caption->Move(7170, top + 30, 200, 255);
+    pair.to->Move(7380, top, 960, 255);
     top += kRowStep;
   }
   dates_->Pairs().back().caption->SetCaption("Publication Date");

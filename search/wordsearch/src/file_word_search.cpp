@@ -41,7 +41,7 @@ FileWordSearch::FileWordSearch()
   Text1 = Add<forms::TextBox>("Text1", forms::In(*Frame1));
   Text1->Move(120, 240, 6640, 300);
   join_ = AddJoinOptions(*Frame1, 120, 580, {"Option1", "Option2", "Option3"});
-  AddSynonymQuestion(3020, 900, "Label4", "Use synonym dictionary?", "Option4", "Option5");
+  AddSynonymQuestion(3150, 900, "Label4", "Use synonym dictionary?", "Option4", "Option5");
   Text2 = Add<forms::TextBox>("Text2", forms::In(*Frame1));
   Text2->Move(120, 880, 6640, 300);
   keyword_target_ = Text1;

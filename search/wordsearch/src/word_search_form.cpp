@@ -39,7 +39,7 @@ WordSearchForm::JoinOptions WordSearchForm::AddJoinOptions(forms::Container& in,
   for (size_t i = 0; i < 3; ++i) {
     options[i] = Add<forms::OptionButton>(names[i], forms::In(in));
     options[i]->SetCaption(captions[i]);
-    options[i]->Move(left + static_cast<int>(i) * 900, top, 880, 255);
+    options[i]->Move(left + static_cast<int>(i) * 900, top, i == 2 ? 1000 : 880, 255);
   }
   options[0]->SetValue(true);
   return options;
@@ -49,16 +49,17 @@ void WordSearchForm::AddSynonymQuestion(int left, int top, const char* label, co
                                         const char* yes, const char* no) {
   synonym_box_ = Add<forms::PictureBox>("picSynonyms");
   synonym_box_->SetBorderStyle(0);
-  synonym_box_->Move(left, top, 4000, 300);
   synonym_question_ = Add<forms::Label>(label, forms::In(*synonym_box_));
   synonym_question_->SetCaption(caption);
-  synonym_question_->Move(0, 20, 2300, 255);
+  const int question = TextWidth(caption) + 120;
+  synonym_question_->Move(0, 20, question, 255);
   synonyms_yes_ = Add<forms::OptionButton>(yes, forms::In(*synonym_box_));
   synonyms_yes_->SetCaption("Yes");
-  synonyms_yes_->Move(2350, 0, 800, 255);
+  synonyms_yes_->Move(question, 0, 750, 255);
   synonyms_no_ = Add<forms::OptionButton>(no, forms::In(*synonym_box_));
   synonyms_no_->SetCaption("No");
-  synonyms_no_->Move(3200, 0, 800, 255);
+  synonyms_no_->Move(question + 780, 0, 700, 255);
+  synonym_box_->Move(left, top, question + 1500, 300);
   synonyms_yes_->SetValue(true);
 }
 
