@@ -13,9 +13,8 @@ void InsertKeyword(forms::TextBox& box, const std::string& term, TermAtEnd at_en
   if (text.empty()) {
     inserted = word;
   } else if (start == 0) {
-    // The character after the selection, or the first one when nothing is selected.
-    const size_t next = length > 0 ? end : 0;
-    inserted = next < text.size() && text[next] == ' ' ? " " + word + " " : word + " ";
+    // The character after the selection (the first one when nothing is selected).
+    inserted = end < text.size() && text[end] == ' ' ? " " + word + " " : word + " ";
   } else if (end >= text.size()) {
     if (text.back() != ' ')
       inserted = " " + word;

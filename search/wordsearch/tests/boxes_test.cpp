@@ -183,6 +183,10 @@ TEST_F(BoxesTest, AKeywordPickedIntoTheFolderPhraseAndTextDroppedOnTheDocumentPh
   QWidget* text1 = folders.FindControl("Text1")->Widget();
   EXPECT_EQ(text1->window()->focusWidget(), text1);
   EXPECT_EQ(h_.UnansweredModals(), std::vector<std::string>{});
+  // Closing the folder form closes a keyword list still open.
+  forms::Form& list = forms::Load<StandInPicker>();
+  folders.Unload();
+  EXPECT_FALSE(list.IsLoaded());
   app::UnregisterForm("kwl0");
 
   forms::Form& documents = Open("docphrase", "pak0");

@@ -3,6 +3,7 @@
 // sort choice kept for the next opening, and the way back from the list.
 #include <QApplication>
 
+#include "core/grid_layouts.h"
 #include "core/raw_date.h"
 #include "forms/button_controls.h"
 #include "forms/list_controls.h"
@@ -152,6 +153,13 @@ TEST_F(HandOffTest, TheSortChoiceLivesOnForTheNextOpening) {
   EXPECT_EQ(static_cast<forms::ComboBox*>(again.FindControl("SortCombo"))->ListIndex(), 3);
   EXPECT_TRUE(static_cast<forms::OptionButton*>(again.FindControl("Descending"))->Value());
   EXPECT_FALSE(static_cast<forms::OptionButton*>(again.FindControl("Ascending"))->Value());
+}
+
+TEST_F(HandOffTest, AStoredPositionOutsideTheListSelectsTheFirstCaption) {
+  core::SaveSearchFormSettings(778, -1, 2);
+  forms::Form& form = Open("Filephrase", "pdk0");
+  EXPECT_EQ(static_cast<forms::ComboBox*>(form.FindControl("SortCombo"))->ListIndex(), 1);
+  EXPECT_TRUE(static_cast<forms::OptionButton*>(form.FindControl("Descending"))->Value());
 }
 
 }  // namespace

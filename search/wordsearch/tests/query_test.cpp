@@ -93,6 +93,9 @@ TEST_F(QueryTest, CallsAndArgumentsFollowTheOptionsOfC00) {
                                               "estimate"}));
   EXPECT_EQ(form.FindControl("status_msg")->Text(), "An estimate of  7  documents matched the search criteria");
   EXPECT_EQ(form.FindControl("Text1")->Text(), "zebra crossing");
+  const int32_t window = form.hWnd();
+  EXPECT_EQ(Value("CURRENT_HWND"), std::string(reinterpret_cast<const char*>(&window), sizeof window))
+      << "the searching window is noted in the session";
   form.Unload();
 
   struct Lines {

@@ -60,6 +60,20 @@ TEST_F(PhraseFormsTest, StageOneSearchesGiveTheEstimateOrTheirMessage) {
   }
 }
 
+TEST_F(PhraseFormsTest, APhraseOfThousandsOfCharactersGoesToTheLibraryWhole) {
+  std::string phrase;
+  while (phrase.size() < 6000) phrase += "zebra crossing ";
+  phrase.pop_back();  // the focus hooks trim the box when it is left
+  forms::Form& form = Open("docphrase", "pak0");
+  form.FindControl("Text1")->SetText(phrase);
+  h_.Click(form, "OK");
+  const std::vector<std::string> prompts = NewPrompts();
+  const bool stage2 = form.FindControl("List")->Visible();
+  EXPECT_TRUE(stage2 || prompts.size() == 1u) << "an estimate or one of the search's messages";
+  EXPECT_EQ(form.FindControl("Text1")->Text(), phrase);
+  EXPECT_EQ(app::MenuLockDepth(), 0);
+}
+
 TEST_F(PhraseFormsTest, StageTwoShowsTheRestrictionsAndCancelGoesBack) {
   forms::Form& form = Open("docphrase", "pak0");
   h_.Type(form, "Text1", "zebra crossing");
