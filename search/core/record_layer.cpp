@@ -24,12 +24,22 @@ RecordCalls g_calls;
 
 // Which database the word index is open on: the connection and the folder
 // and prefix selected on it when it was opened.
-struct IndexDatabase {
+struct SelectedDatabase {
   int16_t connection;
   std::string directory;
   std::string prefix;
+  bool operator==(const SelectedDatabase&) const = default;
+};
+// Where the index reads: the databases MATR and WORD were opened in, or,
+// while either is not open through this layer, the database selected on
+// MATR's connection.
+struct IndexDatabase {
+  SelectedDatabase matr;
+  SelectedDatabase word;
   bool operator==(const IndexDatabase&) const = default;
 };
+constexpr int kMatr = 30, kWord = 25;
+std::optional<SelectedDatabase> g_matr_opened_in, g_word_opened_in;
 std::optional<IndexDatabase> g_index_open_on;
 
 // Calls the library on a copy of the file's block and takes the copy back,
@@ -49,8 +59,8 @@ void SetConnectionOfFiles(int16_t handle) {
   for (int n = 1; n < kFcbCount; ++n) Fcb(n).connection = handle;
 }
 
-IndexDatabase CurrentIndexDatabase() {
-  IndexDatabase database{Fcb(30).connection, {}, {}};
+SelectedDatabase DatabaseSelectedOn(int16_t connection) {
+  SelectedDatabase database{connection, {}, {}};
   char directory[150] = {};
   char prefix[4] = {};
   short length = 0;
@@ -59,6 +69,24 @@ IndexDatabase CurrentIndexDatabase() {
     database.prefix.assign(prefix, strnlen(prefix, 3));
   }
   return database;
+}
+
+IndexDatabase CurrentIndexDatabase() {
+  if (g_matr_opened_in && g_word_opened_in) return {*g_matr_opened_in, *g_word_opened_in};
+  const SelectedDatabase selected = DatabaseSelectedOn(Fcb(kMatr).connection);
+  return {selected, selected};
+}
+
+// Notes where the word index files are open after an open or close.
+void NoteIndexFile(int file_number, bool opened) {
+  std::optional<SelectedDatabase>* noted = file_number == kMatr ? &g_matr_opened_in
+                                           : file_number == kWord ? &g_word_opened_in
+                                                                  : nullptr;
+  if (noted == nullptr) return;
+  if (opened)
+    *noted = DatabaseSelectedOn(Fcb(file_number).connection);
+  else
+    noted->reset();
 }
 
 }  // namespace
@@ -108,14 +136,23 @@ void db_io_mkdir(int16_t handle, const std::string& path) { db_io_erc = io_mkdir
 void db_io_transtart(int16_t handle, int16_t value) { db_io_erc = io_transtart(handle, value); }
 void db_io_tranend(int16_t handle, int16_t commit) { db_io_erc = g_calls.tranend(handle, commit != 0 ? 1 : 2); }
 int16_t db_io_db_type() { return io_db_type(); }
-void db_io_appTerminate() { db_io_erc = io_appTerminate(); }
+void db_io_appTerminate() {
+  db_io_erc = io_appTerminate();
+  // Every file is closed with the library.
+  g_matr_opened_in.reset();
+  g_word_opened_in.reset();
+}
 void db_io_get_connection(int16_t& handle) { handle = Fcb(1).connection; }
 void db_io_set_connection(int16_t handle) { SetConnectionOfFiles(handle); }
 
 void db_io_open(int file_number, const std::string& name) {
   db_io_erc = HeldAsLayer(OnBlock(file_number, [&](FileControlBlock* b) { return g_calls.open(b, name.c_str()); }));
+  if (db_io_erc == 0) NoteIndexFile(file_number, true);
 }
-void db_io_close(int file_number) { db_io_erc = OnBlock(file_number, io_close); }
+void db_io_close(int file_number) {
+  db_io_erc = OnBlock(file_number, io_close);
+  NoteIndexFile(file_number, false);
+}
 void db_io_read(int file_number, int16_t key, int16_t lock) {
   db_io_erc = OnBlock(file_number, [&](FileControlBlock* b) { return io_read(b, key, lock); });
 }
@@ -239,11 +276,11 @@ int16_t db_io_index_open() {
   if (g_index_open_on == database) return 0;
   if (g_index_open_on && g_index.close) g_index.close();
   g_index_open_on.reset();
-  FileControlBlock matr = Fcb(30), word = Fcb(25), thes = Fcb(23);
+  FileControlBlock matr = Fcb(kMatr), word = Fcb(kWord), thes = Fcb(23);
   AdvanceSearchGeneration();
   int16_t result = g_index.open(&matr, &word, &thes);
-  Fcb(30) = matr;
-  Fcb(25) = word;
+  Fcb(kMatr) = matr;
+  Fcb(kWord) = word;
   Fcb(23) = thes;
   if (result == 0) g_index_open_on = database;
   return result;

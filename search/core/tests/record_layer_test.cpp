@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/fcb_table.h"
 #include "core/index_query.h"
@@ -25,6 +26,8 @@ using layouts::KeySegment;
 constexpr std::array kFileKey{KeySegment{0, 10}};
 constexpr std::array kFileKeys{KeyLayout{0, true, kFileKey}};
 constexpr FileLayout kFile{13, "FILE", "file", {}, kFileKeys};
+constexpr FileLayout kMatr{30, "MATR", "matr", {}, kFileKeys};
+constexpr FileLayout kWord{25, "WORD", "word", {}, kFileKeys};
 
 class RecordLayer : public ::testing::Test {
  protected:
@@ -32,7 +35,9 @@ class RecordLayer : public ::testing::Test {
     char pattern[] = "/tmp/record-layer-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
-    recordio::SetLayoutSource([](std::string_view code) { return code.starts_with("FILE") ? &kFile : nullptr; });
+    recordio::SetLayoutSource([](std::string_view code) -> const FileLayout* {
+      return code.starts_with("FILE") ? &kFile : code.starts_with("MATR") ? &kMatr : code.starts_with("WORD") ? &kWord : nullptr;
+    });
     for (int n = 0; n < kFcbCount; ++n) Fcb(n) = FileControlBlock{};
     InitFileCodes();
     db_io_erc = 0;
@@ -227,6 +232,54 @@ TEST_F(RecordLayer, WordIndexOpensOncePerDatabase) {
 
   SetIndexLibrary({});
   EXPECT_EQ(db_io_index_open(), -1) << "no index library bound";
+}
+
+// The index follows the word index files: moved to another database and
+// the connection set back, the next open reads the files where they are now.
+TEST_F(RecordLayer, WordIndexFollowsTheDatabaseItsFilesAreOpenIn) {
+  static std::vector<std::string> opened_on;
+  opened_on.clear();
+  SetIndexLibrary({.open =
+                       [](FileControlBlock* matr, FileControlBlock*, FileControlBlock*) -> int16_t {
+                         opened_on.push_back(std::to_string(matr->lib_int16_a));
+                         return 0;
+                       },
+                   .close = []() -> int16_t { return 0; }});
+  const int16_t handle = Connect();
+  auto open_index_files = [] {
+    for (int file : {30, 25}) {
+      db_io_open(file, "");
+      if (db_io_erc != 0) {
+        db_io_create(file, "");
+        db_io_open(file, "");
+      }
+      ASSERT_EQ(db_io_erc, 0) << file;
+    }
+  };
+  auto close_index_files = [] {
+    for (int file : {30, 25}) db_io_close(file);
+  };
+  open_index_files();
+  ASSERT_EQ(db_io_index_open(), 0);
+  ASSERT_EQ(opened_on.size(), 1u);
+  ASSERT_EQ(db_io_index_open(), 0);
+  EXPECT_EQ(opened_on.size(), 1u) << "the files did not move";
+
+  // The box searches' move: the files into another database, the connection back.
+  close_index_files();
+  db_io_setDirectory(handle, folder_, "STD");
+  open_index_files();
+  db_io_setDirectory(handle, folder_, "TST");
+  ASSERT_EQ(db_io_index_open(), 0);
+  ASSERT_EQ(opened_on.size(), 2u) << "the files moved although the selection is the same";
+  EXPECT_NE(opened_on[1], opened_on[0]);
+
+  // And back again: the current database's index is opened anew.
+  close_index_files();
+  open_index_files();
+  ASSERT_EQ(db_io_index_open(), 0);
+  ASSERT_EQ(opened_on.size(), 3u);
+  EXPECT_EQ(opened_on[2], opened_on[0]);
 }
 
 // A result list keeps the generation it lists: every new query and every

@@ -2,30 +2,54 @@
 
 #include "core/field_access.h"
 #include "core/form_helpers.h"
+#include "core/list_fillers.h"
 #include "core/record_layer.h"
+#include "core/rights.h"
 #include "core/texts.h"
 #include "forms/form.h"
 
 namespace brev::wordsearch {
 
 namespace {
-constexpr int kAo = 2, kCode = 6, kDept = 8;
+constexpr int kAo = 2, kCode = 6, kDept = 8, kBoxt = 35;
 constexpr int kCodeColumn = 15;
+constexpr size_t kShownCodeLength = 11;
 constexpr char kAll[] = "*ALL";
+
+bool IsWithheld(Withheld withheld) {
+  switch (withheld) {
+    case Withheld::Codes:
+      return core::IsCodeRecordRestricted();
+    case Withheld::Departments:
+      return core::IsDepartmentRestricted();
+    case Withheld::None:
+      break;
+  }
+  return false;
+}
 }  // namespace
 
-CodeSource CodeTypeSource(char type_letter) {
-  return {kCode, core::FieldAt(kCode, 0, 1), std::string(1, type_letter), core::FieldAt(kCode, 1, 10),
-          core::FieldAt(kCode, 11, 70), true};
+CodeSource CodeTypeSource(char type_letter, Withheld withheld) {
+  return {kCode,        core::FieldAt(kCode, 0, 1), std::string(1, type_letter), core::FieldAt(kCode, 1, 10),
+          core::FieldAt(kCode, 11, 70), true, withheld};
 }
 CodeSource OfficerSource() {
   return {kAo, core::FieldAt(kAo, 0, 10), " ", core::FieldAt(kAo, 0, 10), core::FieldAt(kAo, 10, 30), false};
 }
-CodeSource DepartmentSource() {
-  return {kDept, core::FieldAt(kDept, 0, 4), " ", core::FieldAt(kDept, 0, 4), core::FieldAt(kDept, 4, 30), false};
+CodeSource DepartmentSource(Withheld withheld) {
+  return {kDept, core::FieldAt(kDept, 0, 4), " ", core::FieldAt(kDept, 0, 4), core::FieldAt(kDept, 4, 30), false,
+          withheld};
+}
+CodeSource BoxTypeSource() {
+  return {kBoxt, core::FieldAt(kBoxt, 0, 10), "", core::FieldAt(kBoxt, 0, 10), core::FieldAt(kBoxt, 10, 50), false};
+}
+CodeSource LoadedCodeSource(char type_letter) {
+  CodeSource source = CodeTypeSource(type_letter, Withheld::Codes);
+  source.code_list_loader = true;
+  return source;
 }
 
-CodeListBox::CodeListBox(forms::ComboBox& shown, forms::ListBox& codes, CodeSource source)
+CodeListBox::CodeListBox(forms::ComboBox& shown, forms::ListBox* codes, CodeSource source)
     : shown_(shown), codes_(codes), source_(std::move(source)) {
   shown_.DropDown.Connect([this] { Fill(); });
   shown_.Click.Connect([this] { Sync(); });
@@ -33,41 +57,83 @@ CodeListBox::CodeListBox(forms::ComboBox& shown, forms::ListBox& codes, CodeSour
 
 void CodeListBox::Reset() {
   shown_.Clear();
-  codes_.Clear();
+  if (codes_ != nullptr) codes_->Clear();
   shown_.AddItem(core::PadToLength(kAll, kCodeColumn) + "SELECT ALL");
-  codes_.AddItem(kAll);
+  if (codes_ != nullptr) codes_->AddItem(kAll);
   shown_.SetListIndex(0);
   Sync();
   filled_ = false;
 }
 
+void CodeListBox::ReadElsewhere(std::function<bool()> before, std::function<void()> after) {
+  before_ = std::move(before);
+  after_ = std::move(after);
+}
+
+void CodeListBox::FillOnKey() {
+  shown_.KeyDown.Connect([this](int&, int) { Fill(); });
+}
+
 void CodeListBox::Fill() {
   if (filled_) return;
-  filled_ = true;
+  if (source_.code_list_loader) {
+    filled_ = true;
+    core::LoadCodeList(shown_, source_.key_value, 10);
+    shown_.AddItem(core::PadToLength(kAll, kCodeColumn) + "SELECT ALL", 0);
+    shown_.SetListIndex(0);
+    return;
+  }
   forms::Form& form = shown_.Parent();
+  // Pending events run here, before any file is moved to another database.
   core::ShowHourglass(form);
+  if (before_ && !before_()) {
+    after_();
+    core::ShowDefaultPointer(form);
+    return;
+  }
+  filled_ = true;
+  Scan();
+  if (after_) after_();
+  core::ShowDefaultPointer(form);
+}
+
+void CodeListBox::Scan() {
   core::ClearRecordBuffer(source_.file);
   core::SetField(source_.key, source_.key_value);
   core::db_io_start(source_.file, 0, 0, 1025);
   for (core::db_io_next(source_.file, 0); core::db_io_erc == 0; core::db_io_next(source_.file, 0)) {
     if (source_.by_type_letter && core::FieldText(source_.key) != source_.key_value) break;
+    if (IsWithheld(source_.withheld)) continue;
     const std::string code = core::FieldText(source_.code);
-    shown_.AddItem(core::PadToLength(code, kCodeColumn) + core::FieldText(source_.description));
-    codes_.AddItem(code);
+    switch (source_.entry) {
+      case EntryText::PaddedWithDescription:
+        shown_.AddItem(core::PadToLength(code, kCodeColumn) + core::FieldText(source_.description));
+        break;
+      case EntryText::PaddedCode:
+        shown_.AddItem(core::PadToLength(code, kCodeColumn));
+        break;
+      case EntryText::BareCode:
+        shown_.AddItem(code);
+        break;
+    }
+    if (codes_ != nullptr) codes_->AddItem(code);
   }
   core::db_io_endstart(source_.file);
   if (shown_.ListCount() > 0) {
     shown_.SetListIndex(0);
     Sync();
   }
-  core::ShowDefaultPointer(form);
 }
 
 void CodeListBox::Sync() {
+  if (codes_ == nullptr) return;
   const int index = shown_.ListIndex();
-  if (index >= 0 && index < codes_.ListCount()) codes_.SetListIndex(index);
+  if (index >= 0 && index < codes_->ListCount()) codes_->SetListIndex(index);
 }
 
-std::string CodeListBox::Code() const { return codes_.Text(); }
+std::string CodeListBox::Code() const {
+  if (codes_ == nullptr) return core::PadToLength(shown_.Text(), kShownCodeLength).substr(0, kShownCodeLength);
+  return codes_->Text();
+}
 
 }  // namespace brev::wordsearch

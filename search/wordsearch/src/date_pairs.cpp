@@ -29,6 +29,7 @@ DatePairs::DatePairs(std::vector<DatePair> pairs) : pairs_(std::move(pairs)) {
         core::ControlDateBox date_box(*box);
         core::SelectMaskedText(date_box);
       });
+      if (!pair.spec.checked_on_leave) continue;
       box->Validate.Connect([box](int& Cancel) {
         core::ControlDateBox date_box(*box);
         const std::optional<bool> verdict = core::MaskTextToDate(date_box);
@@ -55,6 +56,7 @@ void DatePairs::RenewMasksIfOrderChanged() {
 
 void DatePairs::SetCaptions(const std::vector<std::string>& captions, forms::Form& form) {
   for (DatePair& pair : pairs_) {
+    if (pair.spec.caption_entry < 0) continue;
     const size_t entry = static_cast<size_t>(pair.spec.caption_entry);
     const std::string caption = entry < captions.size() ? captions[entry] : std::string();
     core::SizeControlToCaption(caption + " from", *pair.caption, form);
@@ -71,7 +73,10 @@ void DatePairs::ShowForStage(bool restriction_stage) {
 }
 
 bool DatePairs::CheckBoxes() {
-  for (DatePair& pair : pairs_) {
+  std::vector<size_t> order = check_order_;
+  for (size_t i = order.size(); i < pairs_.size(); ++i) order.push_back(i);
+  for (size_t index : order) {
+    DatePair& pair = pairs_.at(index);
     for (auto [box, field] : {std::pair{pair.from, pair.spec.from_field}, std::pair{pair.to, pair.spec.to_field}}) {
       core::ControlDateBox date_box(*box);
       if (core::ValidateDateControl(date_box, kEmptyAllowedCallerFocuses, field) == core::kDateInvalid) {

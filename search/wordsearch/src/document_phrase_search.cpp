@@ -113,14 +113,7 @@ void DocumentPhraseSearch::Form_Load() {
   dates_->SetMasks();
   SetMenuEntry("global", false);
   AdoptConnection();
-  if (core::db_io_index_open() != 0) {
-    Message("db_io_index_open() error");
-    return;
-  }
-  if (OutsideStandard()) {
-    SetMenuEntry("boxtext", false);
-    SetMenuEntry("boxphrase", false);
-  }
+  if (!OpenWordIndex()) return;
   const auto& captions = core::DocumentCaptions;
   core::SizeControlToCaption(captions.at(15), *Label8, *this);
   core::SizeControlToCaption(captions.at(7), *Label1, *this);

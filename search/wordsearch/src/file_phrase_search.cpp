@@ -16,6 +16,7 @@
 #include "forms/ui_services.h"
 #include "wordsearch/keyword_insertion.h"
 #include "wordsearch/phrase_query.h"
+#include "wordsearch/record_category_box.h"
 
 namespace brev::wordsearch {
 
@@ -24,7 +25,6 @@ namespace {
 constexpr int kWidth = 8740, kPhraseHeight = 1990, kRestrictionHeight = 5745;
 constexpr int16_t kFormNumber = 778;
 constexpr int16_t kFolderGroup = 0;
-constexpr char kPicker[] = "kwl0";
 
 void Message(const std::string& text, int icon) { core::ShowMessage(text, forms::vbOKOnly + icon, ""); }
 
@@ -109,15 +109,8 @@ void FilePhraseSearch::Form_Load() {
   app::CascadeChildForm(*this, 0);
   AdoptConnection();
   // The keyword picker is another subsystem's: without it there is nothing to pick from.
-  CMD_THES->SetEnabled(app::FormAvailable(kPicker));
-  if (core::db_io_index_open() != 0) {
-    Message("db_io_index_open() error", 0);
-    return;
-  }
-  if (OutsideStandard()) {
-    SetMenuEntry("boxtext", false);
-    SetMenuEntry("boxphrase", false);
-  }
+  CMD_THES->SetEnabled(app::FormAvailable(kTermPicker));
+  if (!OpenWordIndex()) return;
   dates_->SetMasks();
   const auto& captions = core::FileCaptions;
   core::SizeControlToCaption(captions.at(16), *Label5, *this);
@@ -139,14 +132,7 @@ void FilePhraseSearch::Form_Activate() {
   if (Text1->Enabled()) Text1->SetFocus();
 }
 
-void FilePhraseSearch::Form_QueryUnload(int&, int) {
-  for (forms::Form* form : forms::Forms()) {
-    if (core::SameText(form->Tag(), "form_kwl0")) {
-      form->Unload();
-      break;
-    }
-  }
-}
+void FilePhraseSearch::Form_QueryUnload(int&, int) { CloseTermPicker(); }
 
 void FilePhraseSearch::Form_Unload(int&) {
   app::FocusHooks().UnHookForm(*this);
@@ -165,7 +151,7 @@ void FilePhraseSearch::ShowPhraseStage() {
   for (forms::CommandButton* button : {OK, cancel, CMD_THES}) button->SetVisible(true);
   OK->SetEnabled(true);
   cancel->SetEnabled(true);
-  CMD_THES->SetEnabled(app::FormAvailable(kPicker));
+  CMD_THES->SetEnabled(app::FormAvailable(kTermPicker));
   OK->SetDefault(true);
   cancel->SetCancel(true);
   SetStageSize(kPhraseHeight, kWidth);
@@ -254,13 +240,7 @@ void FilePhraseSearch::list_Click() {
 void FilePhraseSearch::CMD_THES_Click() {
   core::ShowHourglass(*this);
   try {
-    forms::Form& picker = app::LoadForm(kPicker);
-    if (app::SearchMenu* main = app::MainWindow())
-      picker.Move(main->Left() + main->Width() - picker.Width(), main->Top(), picker.Width(), picker.Height());
-    core::PickMade = 0;
-    core::PickedValue.clear();
-    picker.Show(forms::vbModal);
-    if (core::PickMade == 1) InsertKeyword(*keyword_target_, core::PickedValue, TermAtEnd::Bare);
+    if (PickTerm()) InsertKeyword(*keyword_target_, core::PickedValue, TermAtEnd::Bare);
     keyword_target_->SetFocus();
     core::ShowDefaultPointer(*this);
   } catch (const std::exception& error) {

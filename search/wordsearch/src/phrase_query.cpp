@@ -28,6 +28,8 @@ PhraseIndexCalls LibraryCalls() {
             return static_cast<int16_t>(index_search(text, group, phrase));
           },
           [] { return static_cast<int16_t>(index_and()); },
+          [] { return static_cast<int16_t>(index_or()); },
+          [] { return static_cast<int16_t>(index_not()); },
           [](int32_t* count) { return static_cast<int16_t>(index_estimate(count)); }};
 }
 
@@ -40,9 +42,26 @@ std::string C00Text(int offset, int length) { return core::FieldText(core::Field
 
 int16_t SwitchOn(int offset) { return core::SameText(C00Text(offset, 1), "Y") ? 1 : 0; }
 
+int16_t SearchLine(const forms::Form& form, const std::string& line, int16_t field_group, int16_t phrase) {
+  const int32_t window = form.hWnd();
+  ipc_write("CURRENT_HWND", &window, static_cast<short>(sizeof window));
+  // The library upper-cases and cleans the text in place, and may lengthen
+  // a term by its end mark.
+  std::vector<char> text(line.begin(), line.end());
+  text.resize(line.size() + 256, '\0');
+  return Calls().search(text.data(), field_group, phrase);
+}
+
 }  // namespace
 
-void SetPhraseIndexCalls(PhraseIndexCalls calls) { Calls() = calls.search ? std::move(calls) : LibraryCalls(); }
+void SetPhraseIndexCalls(PhraseIndexCalls calls) {
+  const PhraseIndexCalls library = LibraryCalls();
+  if (!calls.search) calls = library;
+  // A double that records only some joins leaves the others to the library.
+  if (!calls.or_sets) calls.or_sets = library.or_sets;
+  if (!calls.not_sets) calls.not_sets = library.not_sets;
+  Calls() = std::move(calls);
+}
 
 int16_t ReadSearchOptions(int highest_record_offset, SearchOptions& options) {
   core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
@@ -63,26 +82,34 @@ int16_t ReadSearchOptions(int highest_record_offset, SearchOptions& options) {
   return 0;
 }
 
-void StartQuery(const SearchOptions& options) {
+void StartQuery(const SearchOptions& options, bool use_synonyms) {
   core::LoadNoiseWords();
   PhraseIndexCalls& calls = Calls();
   calls.clear_important();
   for (std::string word : options.important_words) calls.important(word.data());
-  calls.option(options.term_coding, options.conflation, options.minimum_length, 0);
+  calls.option(options.term_coding, options.conflation, options.minimum_length, use_synonyms ? 1 : 0);
   core::db_io_index_start(options.highest_record);
 }
 
 int16_t SearchPhraseLine(const forms::Form& form, const std::string& line, int16_t field_group) {
-  const int32_t window = form.hWnd();
-  ipc_write("CURRENT_HWND", &window, static_cast<short>(sizeof window));
-  // The library upper-cases and cleans the text in place, and may lengthen
-  // a term by its end mark.
-  std::vector<char> text(line.begin(), line.end());
-  text.resize(line.size() + 256, '\0');
-  return Calls().search(text.data(), field_group, -1);
+  return SearchLine(form, line, field_group, -1);
 }
 
-int16_t JoinLines() { return Calls().and_sets(); }
+int16_t SearchWordLine(const forms::Form& form, const std::string& line, int16_t field_group) {
+  return SearchLine(form, line, field_group, 0);
+}
+
+int16_t JoinLines(LineJoin join) {
+  switch (join) {
+    case LineJoin::Or:
+      return Calls().or_sets();
+    case LineJoin::ButNot:
+      return Calls().not_sets();
+    case LineJoin::And:
+      break;
+  }
+  return Calls().and_sets();
+}
 
 int16_t EstimateMatches(int32_t& count) {
   count = 0;

@@ -1,5 +1,6 @@
 #include "wordsearch/phrase_search_form.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/program_state.h"
@@ -18,7 +19,8 @@ void PhraseSearchForm::AddDateRow(forms::Container& in, int top, DateRowNames na
   caption->Move(120, top + 30, 1800, 255);
   auto* from = Add<forms::MaskEdBox>(names.from, forms::In(in));
   from->Move(1980, top, kBoxWidth, kRowHeight);
-  auto* to_caption = Add<forms::Label>(names.to_caption, forms::In(in));
+  auto* to_caption = Add<forms::Label>(names.to_caption, names.to_index ? forms::Member(*names.to_index, &in)
+                                                                        : forms::In(in));
   to_caption->SetCaption("to");
   to_caption->Move(3300, top + 30, 300, 255);
   auto* to = Add<forms::MaskEdBox>(names.to, forms::In(in));
@@ -43,9 +45,12 @@ forms::Label* PhraseSearchForm::AddCodeRow(forms::Container& in, int top, const 
   list->SetFontName(kListFont);
   list->SetFontSize(kListFontSize);
   list->Move(1980, top, 6000, 315);
-  auto* hidden = Add<forms::ListBox>(codes, forms::In(in));
-  hidden->SetVisible(false);
-  auto box = std::make_unique<CodeListBox>(*list, *hidden, std::move(source));
+  forms::ListBox* hidden = nullptr;
+  if (codes != nullptr) {
+    hidden = Add<forms::ListBox>(codes, forms::In(in));
+    hidden->SetVisible(false);
+  }
+  auto box = std::make_unique<CodeListBox>(*list, hidden, std::move(source));
   code_lists_.push_back({caption, list, std::move(box), result_label});
   return caption;
 }
@@ -65,8 +70,9 @@ void PhraseSearchForm::AddRecordChoices(forms::Container& in, int left, int top,
     (*options[0])->SetValue(true);
     return box;
   };
-  frmVital = group("frmVital", "Vital Record", top, {"OptVitalAll", "OptVitalYes", vital_no},
-                   {&OptVitalAll, &OptVitalYes, &OptVitalNo});
+  if (vital_no != nullptr)
+    frmVital = group("frmVital", "Vital Record", top, {"OptVitalAll", "OptVitalYes", vital_no},
+                     {&OptVitalAll, &OptVitalYes, &OptVitalNo});
   fraPermanent = group("fraPermanent", "Permanent Record", top + 660, {"optPermAll", "optPermYes", "optPermNo"},
                        {&optPermAll, &optPermYes, &optPermNo});
 }
@@ -106,6 +112,13 @@ void PhraseSearchForm::ShowCodeListsForStage(bool restriction_stage) {
 
 void PhraseSearchForm::HandOff(forms::CommandButton& ok, const char* module, const char* list, const char* caption,
                                bool permanent_first, const std::vector<std::pair<const char*, std::string>>& texts) {
+  HandOffSpec spec{module, list, caption};
+  spec.permanent_first = permanent_first;
+  for (const auto& [name, text] : texts) spec.echo.push_back({name, text, {}});
+  HandOff(ok, spec);
+}
+
+void PhraseSearchForm::HandOff(forms::CommandButton& ok, const HandOffSpec& spec) {
   box_refused_ = false;
   ok.SetFocus();
   if (box_refused_) return;
@@ -119,29 +132,31 @@ void PhraseSearchForm::HandOff(forms::CommandButton& ok, const char* module, con
     if (!core::SameText(code, "*ALL")) restricted = true;
     codes.push_back({row.result_label, code, {}});
   }
-  if (!OptVitalAll->Value()) restricted = true;
+  if (spec.vital_restricts && OptVitalAll != nullptr && !OptVitalAll->Value()) restricted = true;
 
-  const app::ResultLabel vital{"VitalRecordType", OptVitalAll->Value() ? "*ALL" : OptVitalYes->Value() ? "YES" : "NO", {}};
-  const app::ResultLabel permanent{"PermanentRecord", optPermAll->Value() ? "" : optPermYes->Value() ? "Y" : "N", {}};
   std::vector<app::ResultLabel> labels = {{"DoRestriction", restricted ? "Y" : "N", {}},
                                           {"SortField", sort_->SortField(), {}},
                                           {"Ascending", sort_->AscendingFlag(), {}}};
   labels.insert(labels.end(), dates.begin(), dates.end());
   labels.insert(labels.end(), codes.begin(), codes.end());
-  if (permanent_first) {
-    labels.push_back(permanent);
-    labels.push_back(vital);
-  } else {
-    labels.push_back(vital);
-    labels.push_back(permanent);
-  }
-  for (const auto& [name, text] : texts) labels.push_back({name, text, {}});
-  labels.push_back({"parent", "P", {}});
+  labels.insert(labels.end(), spec.criteria.begin(), spec.criteria.end());
+  std::vector<app::ResultLabel> choices;
+  if (OptVitalAll != nullptr)
+    choices.push_back(
+        {"VitalRecordType", OptVitalAll->Value() ? "*ALL" : OptVitalYes->Value() ? "YES" : "NO", {}});
+  // No permanent choice selected at all: the label keeps what it holds.
+  if (optPermAll->Value() || optPermYes->Value() || optPermNo->Value())
+    choices.push_back({"PermanentRecord", optPermAll->Value() ? "" : optPermYes->Value() ? "Y" : "N", {}});
+  if (spec.permanent_first) std::reverse(choices.begin(), choices.end());
+  labels.insert(labels.end(), choices.begin(), choices.end());
+  labels.insert(labels.end(), spec.echo.begin(), spec.echo.end());
+  labels.push_back({"parent", spec.parent, {}});
   try {
-    app::HandOffToResultList(*this, list, labels, caption);
+    if (spec.before_load) spec.before_load();
+    app::HandOffToResultList(*this, spec.list, labels, spec.caption);
   } catch (const std::exception& error) {
     core::ShowDefaultPointer(*this);
-    core::ReportRunTimeError(module, "LISTCLICK", app::ErrorInfo(error));
+    core::ReportRunTimeError(spec.module, spec.procedure, app::ErrorInfo(error));
   }
 }
 

@@ -6,10 +6,12 @@
 #include "app/search_menu.h"
 #include "codepage/codepage.h"
 #include "core/dates.h"
+#include "core/index_query.h"
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "forms/forms_collection.h"
 #include "forms/keys.h"
 #include "forms/ui_services.h"
 
@@ -34,6 +36,27 @@ void TwoStageForm::ApplyConnection() {
 void TwoStageForm::SetStageSize(int height, std::optional<int> width) {
   if (WindowState() != forms::vbNormal) return;
   Move(Left(), Top(), width.value_or(Width()), height);
+}
+
+bool TwoStageForm::OpenWordIndex() {
+  if (core::db_io_index_open() != 0) {
+    core::ShowMessage("db_io_index_open() error", forms::vbOKOnly, "");
+    return false;
+  }
+  if (OutsideStandard()) {
+    SetMenuEntry("boxtext", false);
+    SetMenuEntry("boxphrase", false);
+  }
+  return true;
+}
+
+void TwoStageForm::CloseTermPicker() {
+  for (forms::Form* form : forms::Forms()) {
+    if (core::SameText(form->Tag(), "form_kwl0")) {
+      form->Unload();
+      break;
+    }
+  }
 }
 
 bool TwoStageForm::OutsideStandard() { return !core::SameText(core::DatabaseName, "STANDARD"); }

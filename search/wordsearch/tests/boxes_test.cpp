@@ -113,7 +113,7 @@ class Bench : public forms::Form {
 
 TEST_F(BoxesTest, ACodeTypeWithoutRecordsHoldsOnlySelectAll) {
   auto& bench = h_.Load<Bench>();
-  CodeListBox list(*bench.shown, *bench.codes, CodeTypeSource('Q'));
+  CodeListBox list(*bench.shown, bench.codes, CodeTypeSource('Q'));
   list.Reset();
   bench.shown->ShowDropDown();
   EXPECT_TRUE(list.Filled());

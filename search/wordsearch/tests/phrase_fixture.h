@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -45,6 +47,16 @@ inline const std::vector<std::string>& FolderListLabels() {
   return labels;
 }
 
+inline const std::vector<std::string>& BoxListLabels() {
+  static const std::vector<std::string> labels = {
+      "parent", "DoRestriction", "SortField", "Ascending", "text1", "text2", "opt1", "opt2", "create_from",
+      "create_to", "closed_from", "closed_to", "archive_from", "archive_to", "evdate1_from", "evdate1_to",
+      "evdate2_from", "evdate2_to", "activeunt_from", "activeunt_to", "cont_from_from", "cont_from_to",
+      "cont_to_from", "cont_to_to", "disposition", "department", "boxtype", "CurLoc", "VitalRecordType",
+      "PermanentRecord"};
+  return labels;
+}
+
 // What the stand-in lists were told, in order ("name=caption").
 inline std::vector<std::string>& Written() {
   static std::vector<std::string> written;
@@ -67,7 +79,9 @@ class StandInList : public forms::Form {
     SetTag(name);
     SetMdiChild(true);
     Move(0, 0, 6000, 4000);
-    for (const std::string& label : name == "sal0" ? DocumentListLabels() : FolderListLabels())
+    for (const std::string& label : name == "sal0"   ? DocumentListLabels()
+                                    : name == "BCL0" ? BoxListLabels()
+                                                     : FolderListLabels())
       Add<NotingLabel>(label);
     auto* goback = Add<forms::CommandButton>("goback");
     goback->Click.Connect([this] { goback_Click(); });
@@ -76,10 +90,28 @@ class StandInList : public forms::Form {
 
  private:
   void goback_Click() {
-    const bool documents = Name() == "sal0";
-    forms::Form& form = app::LoadForm(documents ? "pak0" : "pdk0");
+    const bool documents = Name() == "sal0", boxes = Name() == "BCL0", words = Label("parent") == "W";
+    forms::Form& form = app::LoadForm(boxes       ? (words ? "sboc" : "PBK0")
+                                      : documents ? (words ? "sak0" : "pak0")
+                                                  : (words ? "sdk0" : "pdk0"));
     form.FindControl("Text1")->SetText(Label("text1"));
-    if (documents) form.FindControl("Text2")->SetText(Label("text2"));
+    if (documents || words) form.FindControl("Text2")->SetText(Label("text2"));
+    if (documents && words) {
+      form.FindControl("Text3")->SetText(Label("text3"));
+      form.FindControl("Text4")->SetText(Label("text4"));
+    }
+    if (words) {
+      // The options by their numbers: the operators of the pairs, then the synonym question.
+      const std::vector<std::pair<const char*, int>> groups =
+          documents ? std::vector<std::pair<const char*, int>>{{"opt1", 1}, {"opt2", 4}, {"opt3", 7}}
+                    : std::vector<std::pair<const char*, int>>{{"opt1", 1}, {"opt2", 4}};
+      for (const auto& [label, first] : groups) {
+        const int number = std::atoi(Label(label).c_str());
+        if (number > 0)
+          static_cast<forms::OptionButton*>(form.FindControl("Option" + std::to_string(first + number - 1)))
+              ->SetValue(true);
+      }
+    }
     form.Show();
     Unload();
   }
@@ -87,7 +119,8 @@ class StandInList : public forms::Form {
 
 class PhraseFormsTest : public AppFixture {
  protected:
-  PhraseFormsTest() {
+  // `before_start` adds to the sample database before the program starts.
+  explicit PhraseFormsTest(const std::function<void(int16_t connection)>& before_start = {}) {
     ForgetEarlierQuit();
     core::InitFileCodes();
     core::InitDataDictionary();
@@ -105,18 +138,19 @@ class PhraseFormsTest : public AppFixture {
     for (int file : {kFile, kDocs}) core::db_io_close(file);
     const indexbuild::DatabaseIndexResult built = indexbuild::BuildDatabaseIndex(connection, false);
     EXPECT_EQ(built.status, 0) << built.failed_call;
+    if (before_start) before_start(connection);
     core::db_io_disconnect(1, connection);
     core::db_io_appTerminate();
     app::testing::RegisterDoubles();
     RegisterWordSearchForms();
-    for (const char* name : {"sal0", "sdl0"})
+    for (const char* name : {"sal0", "sdl0", "BCL0"})
       app::RegisterForm(name, [n = std::string(name)]() -> forms::Form& { return forms::Load<StandInList>(n); });
     Written().clear();
     main_ = &Start();
   }
   ~PhraseFormsTest() override {
     forms::Forms().UnloadAll();
-    for (const char* name : {"sal0", "sdl0"}) app::UnregisterForm(name);
+    for (const char* name : {"sal0", "sdl0", "BCL0"}) app::UnregisterForm(name);
   }
 
   // An earlier test's main window ended the program's event loop, which

@@ -114,8 +114,9 @@ struct IndexLibrary {
 };
 void SetIndexLibrary(IndexLibrary library);
 // Opens the index on copies of blocks 30 MATR, 25 WORD and 23 THES (copied
-// back afterwards); 0 = opened. Does nothing when it is open on the same
-// database already, and closes it first when it is open on another one.
+// back afterwards); 0 = opened. Does nothing when it is open on the
+// databases MATR and WORD are open in now (the selected database while
+// either is not open), and closes it first when it is open on others.
 int16_t db_io_index_open();
 int16_t db_io_index_close();
 

@@ -17,13 +17,14 @@
 namespace brev::wordsearch {
 
 struct DatePairSpec {
-  int caption_entry;       // the profile caption the row's label shows (+ " from")
+  int caption_entry;       // the profile caption the row's label shows (+ " from"); -1 keeps the designed one
   const char* from_field;  // names in the box check's message
   const char* to_field;
   const char* range_message;  // shown when To lies before From
   int range_icon;             // message box icon flag (0: plain)
   const char* from_label;     // the result list's labels
   const char* to_label;
+  bool checked_on_leave = true;  // leaving a box checks its date
 };
 
 struct DatePair {
@@ -51,6 +52,8 @@ class DatePairs {
   // Checks every box in order; false (focus on the box, after the message)
   // at the first box that holds no valid date.
   bool CheckBoxes();
+  // The pairs' order for CheckBoxes when it differs from the order of the ranges.
+  void SetCheckOrder(std::vector<size_t> order) { check_order_ = std::move(order); }
   // Completes single bounds, refuses reversed pairs (false: message shown,
   // focus on the pair's From box) and appends each pair's two labels: the
   // dates in the user's short-date form, or " " for an empty pair.
@@ -61,6 +64,7 @@ class DatePairs {
 
  private:
   std::vector<DatePair> pairs_;
+  std::vector<size_t> check_order_;
   core::DateOrder masks_order_ = core::DateOrder::Unknown;
   bool masks_set_ = false;
 };

@@ -20,6 +20,7 @@ namespace brev::wordsearch {
 // Where "C00" keeps the highest internal number of each record kind.
 inline constexpr int kHighestDocumentOffset = 43;
 inline constexpr int kHighestFileOffset = 51;
+inline constexpr int kHighestBoxOffset = 952;
 
 struct SearchOptions {
   int32_t highest_record = 0;
@@ -32,15 +33,21 @@ struct SearchOptions {
 // Reads "C00" of CONF; the record layer's status (0: read, `options` set).
 int16_t ReadSearchOptions(int highest_record_offset, SearchOptions& options);
 
-// Loads the noise and important words, sets the options (no thesaurus
-// expansion) and starts a new query up to the highest record.
-void StartQuery(const SearchOptions& options);
+// Loads the noise and important words, sets the options (thesaurus
+// expansion only when asked) and starts a new query up to the highest record.
+void StartQuery(const SearchOptions& options, bool use_synonyms = false);
 
 // One line searched in a field group as a phrase (the form's window is noted
 // in the session first). The library works on a copy: the line stays as typed.
 int16_t SearchPhraseLine(const forms::Form& form, const std::string& line, int16_t field_group);
+// One line searched in a field group as words: ignorable words drop out.
+int16_t SearchWordLine(const forms::Form& form, const std::string& line, int16_t field_group);
+
+// How the sets of two lines are joined: the records of either, of both, or
+// of the first line without those of the second.
+enum class LineJoin { Or = 1, And = 2, ButNot = 3 };
 // Joins the two sets on top of the library's stack.
-int16_t JoinLines();
+int16_t JoinLines(LineJoin join = LineJoin::And);
 // 0 with the number of records found; -1 when every word was ignorable.
 int16_t EstimateMatches(int32_t& count);
 
@@ -52,6 +59,8 @@ struct PhraseIndexCalls {
   std::function<int16_t(int16_t coding, int16_t conflation, int16_t minimum, int16_t expansion)> option;
   std::function<int16_t(char* text, int16_t group, int16_t phrase)> search;
   std::function<int16_t()> and_sets;
+  std::function<int16_t()> or_sets;
+  std::function<int16_t()> not_sets;
   std::function<int16_t(int32_t* count)> estimate;
 };
 void SetPhraseIndexCalls(PhraseIndexCalls calls);

@@ -3,7 +3,9 @@
 // frame, and the OK that checks them and hands everything to a result list.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,14 +39,17 @@ class PhraseSearchForm : public TwoStageForm {
     const char* from;
     const char* to_caption;
     const char* to;
+    std::optional<int> to_index = {};  // the "to" label as a member of a control array
   };
   // One row of date boxes at `top` inside `in`; the rows become the form's pairs by FinishDateRows.
   void AddDateRow(forms::Container& in, int top, DateRowNames names, DatePairSpec spec);
   void FinishDateRows();
-  // A caption label, the shown list and its hidden code list; `result_label` names the hand-off label.
+  // A caption label, the shown list and its hidden code list (none when
+  // `codes` is null); `result_label` names the hand-off label.
   forms::Label* AddCodeRow(forms::Container& in, int top, const char* label, const char* shown, const char* codes,
                            CodeSource source, const char* result_label);
-  // The vital and permanent record frames ("All" selected in each).
+  // The vital and permanent record frames ("All" selected in each); no
+  // vital frame when `vital_no` is null.
   void AddRecordChoices(forms::Container& in, int left, int top, const char* vital_no);
   // Frame4 with SortCombo and the Ascending and Descending options.
   void AddSortFrame(int left, int top, int16_t form_number);
@@ -59,6 +64,22 @@ class PhraseSearchForm : public TwoStageForm {
   // parent "P". A run-time error of the hand-off is reported for `module`.
   void HandOff(forms::CommandButton& ok, const char* module, const char* list, const char* caption,
                bool permanent_first, const std::vector<std::pair<const char*, std::string>>& texts);
+  // What differs between the forms' hand-offs.
+  struct HandOffSpec {
+    HandOffSpec(const char* form_code, const char* result_list, const char* list_caption)
+        : module(form_code), list(result_list), caption(list_caption) {}
+    const char* module;
+    const char* list;
+    const char* caption;
+    const char* procedure = "LISTCLICK";  // the error report's words
+    const char* parent = "P";              // the search mode letter
+    bool vital_restricts = true;           // a vital record choice counts as a restriction
+    bool permanent_first = false;          // the permanent choice before the vital one
+    std::vector<app::ResultLabel> criteria;  // after the code lists
+    std::vector<app::ResultLabel> echo;      // the search lines and options
+    std::function<void()> before_load;       // runs just before the list is loaded
+  };
+  void HandOff(forms::CommandButton& ok, const HandOffSpec& spec);
 
   std::unique_ptr<DatePairs> dates_;
   std::unique_ptr<SortChoice> sort_;

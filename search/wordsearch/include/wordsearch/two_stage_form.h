@@ -27,6 +27,12 @@ class TwoStageForm : public forms::Form {
   void ApplyConnection();
   // A stage's size; a minimised or maximised form keeps its own.
   void SetStageSize(int height, std::optional<int> width = {});
+  // Load of a document or file folder search: the word index opened (false
+  // after its message when it cannot be), and outside the standard database
+  // the box searches closed to the menu while this form is open.
+  bool OpenWordIndex();
+  // About to close: an open term picker goes first.
+  static void CloseTermPicker();
   // The database the program works on is not the standard one.
   static bool OutsideStandard();
   static void SetMenuEntry(const char* item, bool enabled);

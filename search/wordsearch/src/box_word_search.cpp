@@ -1,0 +1,193 @@
+#include "wordsearch/box_word_search.h"
+
+#include "app/child_forms.h"
+#include "app/focus_hooks.h"
+#include "app/program_state.h"
+#include "app/search_menu.h"
+#include "core/configuration.h"
+#include "core/form_helpers.h"
+#include "core/list_fillers.h"
+#include "core/record_layer.h"
+#include "core/show_message.h"
+#include "core/texts.h"
+#include "forms/colour.h"
+#include "forms/ui_services.h"
+
+namespace brev::wordsearch {
+
+namespace {
+
+constexpr int kWidth = 8340, kSearchHeight = 3300, kRestrictionHeight = 5895;
+constexpr int16_t kFormNumber = 781;
+constexpr int16_t kBoxGroup = 3;
+constexpr int kLineLength = 65;
+
+BoxCriteria Criteria() {
+  CodeSource disposition = CodeTypeSource('T', Withheld::Codes);
+  disposition.entry = EntryText::BareCode;
+  return {disposition,
+          OfficerSource(),
+          true,
+          {"Date Contents From from", "Date Contents From to"},
+          {"Date Contents To from", "Date Contents To to"},
+          "Bt_Label"};
+}
+
+}  // namespace
+
+BoxWordSearch::BoxWordSearch() : BoxSearchForm("sboc", "b_text_search", "Search by Box Additional Contents") {
+  Move(0, 0, kWidth, kSearchHeight);
+  Label13 = Add<forms::Label>("Label13");
+  Label13->Move(120, 60, 8000, 255);
+  Frame1 = Add<forms::Frame>("Frame1");
+  Frame1->SetCaption("Words to search for");
+  Frame1->Move(120, 330, 8000, 1250);
+  Text1 = Add<forms::TextBox>("Text1", forms::In(*Frame1));
+  Text1->Move(120, 240, 7760, 300);
+  join_ = AddJoinOptions(*Frame1, 120, 580, {"Option1", "Option2", "Option3"});
+  AddSynonymQuestion(3150, 900, "Label4", "Use synonym dictionary?", "Option4", "Option5");
+  Text2 = Add<forms::TextBox>("Text2", forms::In(*Frame1));
+  Text2->Move(120, 880, 7760, 300);
+  for (forms::TextBox* line : {Text1, Text2}) line->SetMaxLength(kLineLength);
+
+  ok = Add<forms::CommandButton>("ok");
+  ok->SetCaption("&OK");
+  ok->Move(5500, 1650, 1250, 375);
+  cancel = Add<forms::CommandButton>("cancel");
+  cancel->SetCaption("&Cancel");
+  cancel->Move(6870, 1650, 1250, 375);
+  list = Add<forms::CommandButton>("list");
+  list->SetCaption("&OK");
+  list->Move(5500, 1650, 1250, 375);
+  AddBoxRestrictions(2100, Criteria(), kFormNumber);
+
+  ok->Click.Connect([this] { OK_Click(); });
+  cancel->Click.Connect([this] { cancel_Click(); });
+  list->Click.Connect([this] { list_Click(); });
+  for (forms::TextBox* box : {Text1, Text2})
+    box->DragDrop.Connect([box](forms::Control& Source, int, int) { core::CleanTabbedText(*box, Source); });
+  ShowsFormName(*Frame2);
+}
+
+std::string BoxWordSearch::Heading() const {
+  return "Enter the words to search in the box's " + core::BoxCaptions.at(2) + " and " + core::BoxCaptions.at(16);
+}
+
+void BoxWordSearch::Form_Load() {
+  try {
+    app::FocusHooks().HookForm(*this);
+    SetMenuEntry("global", false);
+    AdoptConnection();
+    if (!MoveIndexToStandard()) return;
+    Move(Left(), Top(), kWidth, kSearchHeight);
+    app::CascadeChildForm(*this, 0);
+    dates_->SetMasks();
+    core::SizeControlToCaption(Heading(), *Label13, *this);
+    SetCaption("Search by Box " + core::BoxCaptions.at(2) + " and " + core::BoxCaptions.at(16));
+    SetBoxCaptions();
+    join_[0]->SetValue(true);
+    ok->SetDefault(true);
+    core::TraceMsg("SBOC test1");
+    // The synonym default of the standard database, where the boxes are.
+    InStandardConf([this] { ApplySynonymDefault(); });
+    if (app::SearchMenu* main = app::MainWindow()) core::ShowHourglass(*main);
+    Label13->SetForeColor(forms::kColourWindowText);
+    Frame2->SetVisible(false);
+    Frame4->SetVisible(false);
+    list->SetVisible(false);
+    list->SetDefault(false);
+    ok->SetDefault(true);
+    core::TraceMsg("SBOC test2");
+    ResetCodeLists();
+    sort_->Fill(core::BoxCaptions, {0, 2, 1, 8, 11, 9, 10});
+    sort_->Restore();
+    core::TraceMsg("SBOC test3");
+    if (app::SearchMenu* main = app::MainWindow()) core::ShowDefaultPointer(*main);
+  } catch (const std::exception& error) {
+    core::ReportRunTimeError("SBOC", "FORMLOAD", app::ErrorInfo(error));
+  }
+}
+
+void BoxWordSearch::Form_Activate() {
+  ApplyConnection();
+  if (Text1->Enabled()) Text1->SetFocus();
+  core::TraceMsg("SBOC test4");
+}
+
+void BoxWordSearch::Form_QueryUnload(int&, int) { CloseTermPicker(); }
+
+void BoxWordSearch::Form_Unload(int&) {
+  app::FocusHooks().UnHookForm(*this);
+  sort_->Save();
+  GiveBackIndex();
+}
+
+void BoxWordSearch::ReturnToSearchStage() {
+  Label13->SetForeColor(forms::kColourWindowText);
+  Label13->SetCaption(Heading());
+  Frame2->SetVisible(false);
+  Frame4->SetVisible(false);
+  SetStageSize(kSearchHeight);
+  list->SetVisible(false);
+  list->SetDefault(false);
+  ok->SetVisible(true);
+  ok->SetEnabled(true);
+  ok->SetDefault(true);
+  for (forms::Control* control : std::initializer_list<forms::Control*>{Text1, Text2, synonyms_yes_, synonyms_no_})
+    control->SetEnabled(true);
+  for (forms::OptionButton* option : join_) option->SetEnabled(true);
+  Text1->SetFocus();
+}
+
+void BoxWordSearch::ShowRestrictionStage(int32_t estimate) {
+  Label13->SetForeColor(forms::kColourWindowText);
+  Frame2->SetVisible(true);
+  Frame4->SetVisible(true);
+  SetStageSize(kRestrictionHeight);
+  ok->SetVisible(false);
+  list->Move(ok->Left(), ok->Top(), list->Width(), list->Height());
+  Label13->SetCaption("Estimate of  " + std::to_string(estimate) + "  records matched the search criteria");
+  Frame2->SetEnabled(true);
+  ok->SetEnabled(false);
+  ok->SetDefault(false);
+  list->SetVisible(true);
+  list->SetEnabled(true);
+  list->SetDefault(true);
+  Text1->SetEnabled(false);
+  Text2->SetEnabled(false);
+  FindControl("Disposition")->SetFocus();
+}
+
+void BoxWordSearch::OK_Click() {
+  if (core::Trim(Text1->Text()).empty()) {
+    core::ShowMessage("First set of words must not be empty", forms::vbOKOnly, "");
+    Text1->SetFocus();
+    return;
+  }
+  core::ShowHourglass(*this);
+  RunWordSearch({[this](SearchOptions& options) { return ReadStandardSearchOptions(options); },
+                 {{Text1, Text2, join_, kBoxGroup}},
+                 Text1,
+                 Text1,
+                 [this] { cancel_Click(); },
+                 [this](int32_t count) { ShowRestrictionStage(count); },
+                 {"PBK0", "pak0", "pdk0", "sak0", "sdk0"}});
+}
+
+void BoxWordSearch::cancel_Click() {
+  if (Frame2->Visible()) {
+    ReturnToSearchStage();
+    cancel->SetCancel(true);
+  } else {
+    Unload();
+  }
+}
+
+void BoxWordSearch::list_Click() {
+  std::vector<app::ResultLabel> echo = {{"text1", Text1->Text(), {}}, {"text2", Text2->Text(), {}}};
+  if (auto number = SelectedNumber({join_[0], join_[1], join_[2]})) echo.push_back({"opt1", *number, {}});
+  if (auto number = SynonymNumber()) echo.push_back({"opt2", *number, {}});
+  HandOffBoxes(*list, "SBOC", "W", "Box keywords search results", std::move(echo));
+}
+
+}  // namespace brev::wordsearch
