@@ -126,7 +126,7 @@ GlbSrchResults::GlbSrchResults() : Form("GlbSrchResults") {
   Label1 = Add<forms::Label>("Label1");
   Label1->SetCaption("Estimated number of matches");
   Label1->Move(210, 135, 4845, 330);
-  head1 = Add<forms::TextBox>("head1");
+  head1 = Add<forms::MultiLineTextBox>("head1");
   head1->SetLocked(true);
   head1->SetBackColor(forms::kColourButtonFace);
   head1->Move(210, 450, 6045, 348);
