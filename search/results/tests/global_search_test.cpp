@@ -7,6 +7,7 @@
 #include "app/keyword_search.h"
 #include "app/search_menu.h"
 #include "app_fixture.h"
+#include "sample_records.h"
 #include "brantel32/brantel32.h"
 #include "core/configuration.h"
 #include "core/dictionary_fields.h"
@@ -26,60 +27,16 @@
 namespace brev::results {
 namespace {
 
+using app::testing::AddZebraRecords;
 using app::testing::AppFixture;
 
-constexpr int kFile = 13, kDocs = 10, kBox = 34;
-
-void Add(int file, std::initializer_list<std::pair<core::FieldDescriptor, core::FieldValue>> fields) {
-  core::ClearRecordBuffer(file);
-  for (const auto& [field, value] : fields) core::SetField(field, value);
-  core::db_io_add(file);
-  ASSERT_EQ(core::db_io_erc, 0) << "add to file " << file;
-}
-
-void AddFolder(const std::string& number, int32_t internal, const std::string& title) {
-  Add(kFile, {{core::FieldAt(kFile, 0, 20), number},
-              {core::FieldAt(kFile, 1028, 4), std::string("0001")},
-              {core::FieldAt(kFile, 84, 8, core::kFieldNumber), internal},
-              {core::FILE_title1, title}});
-}
-
-void AddDocument(const std::string& regno, int32_t internal, const std::string& abstract, const std::string& author) {
-  Add(kDocs, {{core::FieldAt(kDocs, 588, 10), regno},
-              {core::FieldAt(kDocs, 24, 8, core::kFieldNumber), internal},
-              {core::FieldAt(kDocs, 598, 1), std::string("N")},
-              {core::DOCS_abstract, abstract},
-              {core::DOCS_author, author}});
-}
-
-void AddBox(const std::string& number, int32_t internal, const std::string& description) {
-  Add(kBox, {{core::FieldAt(kBox, 0, 20), number},
-             {core::FieldAt(kBox, 268, 8, core::kFieldNumber), internal},
-             {core::BOX_description, description}});
-}
 
 class GlobalSearchTest : public AppFixture {
  protected:
   GlobalSearchTest() {
     core::InitFileCodes();
     core::InitDataDictionary();
-    int16_t connection = -1;
-    core::db_io_connect(1, connection);
-    Fill(connection, "data\\general", "GEN", [] {
-      AddFolder("ZZ-1", 900001, "zebra crossing plans");
-      AddFolder("ZZ-2", 900002, "zebra quokka survey");
-      AddFolder("ZZ-3", 900003, "zebra stripes");
-      AddDocument("ZR1", 900001, "zebra report", "Quokka Q");
-      AddDocument("ZR2", 900002, "narwhal study", "Zebra Z");
-      AddDocument("ZR3", 900003, "zebra and narwhal", "Smith S");
-    });
-    Fill(connection, "data\\archive", "ARC", [] { AddFolder("ZZ-9", 900001, "zebra archive"); });
-    Fill(connection, "data", "STD", [] {
-      AddBox("ZB-1", 900001, "zebra box");
-      AddBox("ZB-2", 900002, "quokka zebra box");
-    });
-    core::db_io_disconnect(1, connection);
-    core::db_io_appTerminate();
+    AddZebraRecords();
     // The index builder linked into this test carries the index library
     // itself: the record layer's calls go to that copy too, as the search's
     // own calls do.
@@ -99,18 +56,6 @@ class GlobalSearchTest : public AppFixture {
     core::SetIndexLibrary({});
     for (const char* name : {"sal0", "sdl0", "BCL0", "GlobalSearch", "GlbSrchResults"}) app::UnregisterForm(name);
     core::SearchKind = 0;
-  }
-
-  template <class Records>
-  void Fill(int16_t connection, const std::string& directory, const std::string& prefix, Records records) {
-    core::db_io_setDirectory(connection, directory, prefix);
-    ASSERT_EQ(core::db_io_erc, 0);
-    core::db_io_set_connection(connection);
-    for (int file : {kFile, kDocs, kBox}) core::db_io_open(file, "");
-    records();
-    for (int file : {kFile, kDocs, kBox}) core::db_io_close(file);
-    const indexbuild::DatabaseIndexResult built = indexbuild::BuildDatabaseIndex(connection, false);
-    ASSERT_EQ(built.status, 0) << built.failed_call;
   }
 
   static int Line(const std::string& name) {
