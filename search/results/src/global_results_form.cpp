@@ -189,6 +189,7 @@ void GlbSrchResults::Form_Load() {
 
 void GlbSrchResults::ListBtn_Click() {
   SetEnabled(false);
+  BusyWhileSearching busy;
   try {
     const int k = List1->ListIndex();
     if (k < 0 || k >= static_cast<int>(lines_.size())) {

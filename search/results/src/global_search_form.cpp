@@ -281,7 +281,10 @@ void GlobalSearchForm::OK_Click() {
       for (int i = 1; i <= GlobalListCount && i <= core::DatabaseCount; ++i)
         core::DatabaseList[static_cast<size_t>(i - 1)].Selected = DbList->Selected(i - 1) ? -1 : 0;
       app::LockFormDuringSearch(*this, -1);
-      const bool ran = RunSearches();
+      const bool ran = [this] {
+        BusyWhileSearching busy;
+        return RunSearches();
+      }();
       app::LockFormDuringSearch(*this, 0);
       if (ran) {
         SelectOwnDatabase();

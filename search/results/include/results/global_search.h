@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/session.h"
 #include "forms/form.h"
 
 namespace brev::forms {
@@ -48,6 +49,19 @@ extern int16_t GlobalListCount;  // lines of the database list at the last OK
 // user's databases (GlobalListCount + 1), 0 otherwise; its files count as
 // open for GlobalCloseFiles through core::ExtraStandardFilesOpen.
 int StandardBoxColumn();
+
+// The program counts as busy (a close request is refused) while a global
+// search or a line's search again runs; the flag is put back on every way out.
+class BusyWhileSearching {
+ public:
+  BusyWhileSearching() : previous_(core::StartupComplete) { core::StartupComplete = 0; }
+  ~BusyWhileSearching() { core::StartupComplete = previous_; }
+  BusyWhileSearching(const BusyWhileSearching&) = delete;
+  BusyWhileSearching& operator=(const BusyWhileSearching&) = delete;
+
+ private:
+  int16_t previous_;
+};
 
 // One line of the results window.
 struct GlobalLine {
