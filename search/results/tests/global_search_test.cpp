@@ -163,6 +163,16 @@ TEST_F(GlobalSearchTest, EstimatesPerDatabaseAndKindAndBoxesOnceInTheStandardDat
   EXPECT_EQ(Results()->FindControl("DocSortField")->Text(), "0");
 }
 
+TEST_F(GlobalSearchTest, AFailingDatabaseEndsTheRunWithoutResults) {
+  GlobalSearchForm& form = Open();
+  core::DatabaseList[static_cast<size_t>(Line("ARCHIVE"))].DataDir = "data\\missing";
+  Run(form, "zebra", {"GENERAL", "ARCHIVE"}, {1, 4});
+  EXPECT_EQ(Results(), nullptr);
+  EXPECT_FALSE(h_.Ui().Prompts().empty()) << "the search's own messages";
+  EXPECT_EQ(GlobalEstimates.At(3, StandardBoxColumn() != 0 ? StandardBoxColumn() : Line("STANDARD") + 1), 0)
+      << "the box search after it never ran";
+}
+
 TEST_F(GlobalSearchTest, AnEmptyRunDisablesListAndZeroLinesListNothing) {
   GlobalSearchForm& form = Open();
   Run(form, "narwhal", {"ARCHIVE"}, {1});
