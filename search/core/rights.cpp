@@ -42,16 +42,6 @@ bool ComputeUnrestricted(const std::string& ao) {
   return CodeSwitches1.size() > 18 && SameText(CodeSwitches1[18], "Y") && IsBlank(ao);
 }
 
-// Appends a grant with its code text; false when SEC cannot be read there.
-bool AppendGrant(SecurityList& list, int32_t bookmark) {
-  list.bookmarks.push_back(bookmark);
-  list.codes.emplace_back();
-  int32_t at = bookmark;
-  db_io_readrec(kSec, at, 0);
-  if (db_io_erc != 0) return false;
-  list.codes.back() = FieldText(FieldAt(kSec, 6, 30));
-  return true;
-}
 
 void LoadBoxGrants(int file) {
   std::string directory, prefix;
@@ -216,6 +206,16 @@ void ForEachGrant(int file, const std::string& ao, const std::function<bool(int3
     if (!on_grant(FieldNumber(bookmark))) break;
   }
   db_io_endstart(file);
+}
+
+bool AppendGrant(SecurityList& list, int32_t bookmark) {
+  list.bookmarks.push_back(bookmark);
+  list.codes.emplace_back();
+  int32_t at = bookmark;
+  db_io_readrec(kSec, at, 0);
+  if (db_io_erc != 0) return false;
+  list.codes.back() = FieldText(FieldAt(kSec, 6, 30));
+  return true;
 }
 
 std::string UserActionOfficerNumber() {

@@ -16,6 +16,7 @@ std::vector<DatabaseRow> DatabaseList;
 int16_t DatabaseCount = 0;
 int16_t SearchKind = 0;
 int GlobalSearchRow = -1;
+int16_t ExtraStandardFilesOpen = 0;
 
 namespace {
 
@@ -128,6 +129,11 @@ void GlobalCloseFiles() {
     db_io_setDirectory(MainConnection, row.DataDir, row.Prefix);
     for (int file : kCloseOrder) db_io_close(file);
     row.FilesOpen = 0;
+  }
+  if (ExtraStandardFilesOpen == -1) {
+    db_io_setDirectory(MainConnection, "data", "std");
+    for (int file : kCloseOrder) db_io_close(file);
+    ExtraStandardFilesOpen = 0;
   }
   TraceMsg("GlobalCloseFiles End");
 }

@@ -163,6 +163,8 @@ int16_t SearchDatabase_New(const std::string& directory, const std::string& pref
     if (core::open_files() == -1) {
       if (row >= 0 && row < static_cast<int>(core::DatabaseList.size()))
         core::DatabaseList[static_cast<size_t>(row)].FilesOpen = -1;
+      else if (row == static_cast<int>(core::DatabaseList.size()))
+        core::ExtraStandardFilesOpen = -1;  // the standard database's own column
     } else {
       // The program goes on: this search fails and the own database returns.
       Fail("SearchDatabase_New, Error with Open_files : ");

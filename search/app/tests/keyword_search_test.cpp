@@ -7,6 +7,7 @@
 
 #include "app/keyword_search.h"
 #include "app_fixture.h"
+#include "sample_records.h"
 #include "brantel32/brantel32.h"
 #include "core/data_dictionary.h"
 #include "core/dictionary_fields.h"
@@ -20,34 +21,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr int kFile = 13, kDocs = 10, kBox = 34, kConf = 7;
+constexpr int kFile = 13, kConf = 7;
 
-void Add(int file, std::initializer_list<std::pair<core::FieldDescriptor, core::FieldValue>> fields) {
-  core::ClearRecordBuffer(file);
-  for (const auto& [field, value] : fields) core::SetField(field, value);
-  core::db_io_add(file);
-  ASSERT_EQ(core::db_io_erc, 0) << "add to file " << file;
-}
-
-void AddFolder(const std::string& number, int32_t internal, const std::string& title) {
-  Add(kFile, {{core::FieldAt(kFile, 0, 20), number},
-              {core::FieldAt(kFile, 1028, 4), std::string("0001")},
-              {core::FieldAt(kFile, 84, 8, core::kFieldNumber), internal},
-              {core::FILE_title1, title}});
-}
-
-void AddDocument(const std::string& regno, int32_t internal, const std::string& abstract, const std::string& author) {
-  Add(kDocs, {{core::FieldAt(kDocs, 588, 10), regno},
-              {core::FieldAt(kDocs, 24, 8, core::kFieldNumber), internal},
-              {core::DOCS_abstract, abstract},
-              {core::DOCS_author, author}});
-}
-
-void AddBox(const std::string& number, int32_t internal, const std::string& description) {
-  Add(kBox, {{core::FieldAt(kBox, 0, 20), number},
-             {core::FieldAt(kBox, 268, 8, core::kFieldNumber), internal},
-             {core::BOX_description, description}});
-}
 
 // Fails the second FILE open from the moment it is armed.
 int g_file_opens = -1;
@@ -61,42 +36,12 @@ class KeywordSearchTest : public AppFixture {
   KeywordSearchTest() {
     core::InitFileCodes();
     core::InitDataDictionary();
-    int16_t connection = -1;
-    core::db_io_connect(1, connection);
-    EXPECT_EQ(core::db_io_erc, 0);
-    Fill(connection, "data\\general", "GEN", [] {
-      AddFolder("ZZ-1", 900001, "zebra crossing plans");
-      AddFolder("ZZ-2", 900002, "zebra quokka survey");
-      AddFolder("ZZ-3", 900003, "zebra stripes");
-      AddFolder("ZZ-4", 900004, "quokka island");
-      AddDocument("ZR1", 900001, "zebra report", "Quokka Q");
-      AddDocument("ZR2", 900002, "narwhal study", "Zebra Z");
-      AddDocument("ZR3", 900003, "zebra and narwhal", "Smith S");
-    });
-    Fill(connection, "data\\archive", "ARC", [] { AddFolder("ZZ-9", 900001, "zebra archive"); });
-    Fill(connection, "data", "STD", [] {
-      AddBox("ZB-1", 900001, "zebra box");
-      AddBox("ZB-2", 900002, "quokka zebra box");
-    });
-    core::db_io_disconnect(1, connection);
-    core::db_io_appTerminate();
+    AddZebraRecords();
     Start();
     GlobalWords1 = "zebra";
     GlobalWords2.clear();
     GlobalOperator = "1";
     GlobalTargets = {0, 0, 0, 0, 0};
-  }
-
-  template <class Records>
-  void Fill(int16_t connection, const std::string& directory, const std::string& prefix, Records records) {
-    core::db_io_setDirectory(connection, directory, prefix);
-    ASSERT_EQ(core::db_io_erc, 0);
-    core::db_io_set_connection(connection);
-    for (int file : {kFile, kDocs, kBox}) core::db_io_open(file, "");
-    records();
-    for (int file : {kFile, kDocs, kBox}) core::db_io_close(file);
-    const indexbuild::DatabaseIndexResult built = indexbuild::BuildDatabaseIndex(connection, false);
-    ASSERT_EQ(built.status, 0) << built.failed_call;
   }
 
   static int16_t Row(const std::string& name) {

@@ -1,6 +1,7 @@
 // The three lists' designs and their place in the program's form registry.
 #include "app/available_forms.h"
 #include "forms/forms_collection.h"
+#include "results/global_search.h"
 #include "results/result_list_form.h"
 
 namespace brev::results {
@@ -61,6 +62,7 @@ void RegisterResultForms() {
   app::RegisterForm("sal0", [] () -> forms::Form& { return forms::Load<ResultList<DocumentsListDesign>>(); });
   app::RegisterForm("sdl0", [] () -> forms::Form& { return forms::Load<ResultList<FoldersListDesign>>(); });
   app::RegisterForm("BCL0", [] () -> forms::Form& { return forms::Load<ResultList<BoxesListDesign>>(); });
+  RegisterGlobalSearchForms();
 }
 
 }  // namespace brev::results

@@ -30,6 +30,10 @@ extern int16_t DatabaseCount;
 // main window and the global search.
 extern int16_t SearchKind;
 extern int GlobalSearchRow;
+// -1 while the numbered files of the standard database are open for a box
+// search of the global search that has no row for it (the user holds no
+// grant there); GlobalCloseFiles closes them too.
+extern int16_t ExtraStandardFilesOpen;
 
 // Walks the grants of `user_id` in UDB of the standard database (as selected
 // and opened by the caller) in key order: a grant with a blank database name

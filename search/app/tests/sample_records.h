@@ -1,0 +1,89 @@
+// Records of known words added to a sample database, whose word index is
+// then built again, for tests that search it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "core/dictionary_fields.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/record_layer.h"
+#include "word_index_db.h"
+
+namespace brev::app::testing {
+
+inline constexpr int kSampleFile = 13, kSampleDocs = 10, kSampleBox = 34;
+
+inline void AddRecord(int file, std::initializer_list<std::pair<core::FieldDescriptor, core::FieldValue>> fields) {
+  core::ClearRecordBuffer(file);
+  for (const auto& [field, value] : fields) core::SetField(field, value);
+  core::db_io_add(file);
+  ASSERT_EQ(core::db_io_erc, 0) << "add to file " << file;
+}
+
+inline void AddFolder(const std::string& number, int32_t internal, const std::string& title) {
+  AddRecord(kSampleFile, {{core::FieldAt(kSampleFile, 0, 20), number},
+                          {core::FieldAt(kSampleFile, 1028, 4), std::string("0001")},
+                          {core::FieldAt(kSampleFile, 84, 8, core::kFieldNumber), internal},
+                          {core::FILE_title1, title}});
+}
+
+// A loose document.
+inline void AddDocument(const std::string& regno, int32_t internal, const std::string& abstract,
+                        const std::string& author) {
+  AddRecord(kSampleDocs, {{core::FieldAt(kSampleDocs, 588, 10), regno},
+                          {core::FieldAt(kSampleDocs, 24, 8, core::kFieldNumber), internal},
+                          {core::FieldAt(kSampleDocs, 598, 1), std::string("N")},
+                          {core::DOCS_abstract, abstract},
+                          {core::DOCS_author, author}});
+}
+
+inline void AddBox(const std::string& number, int32_t internal, const std::string& description) {
+  AddRecord(kSampleBox, {{core::FieldAt(kSampleBox, 0, 20), number},
+                         {core::FieldAt(kSampleBox, 268, 8, core::kFieldNumber), internal},
+                         {core::BOX_description, description}});
+}
+
+// Adds `records` to the database in `directory` and `prefix` and builds its word index again.
+template <class Records>
+void FillDatabase(int16_t connection, const std::string& directory, const std::string& prefix, Records records) {
+  core::db_io_setDirectory(connection, directory, prefix);
+  ASSERT_EQ(core::db_io_erc, 0);
+  core::db_io_set_connection(connection);
+  for (int file : {kSampleFile, kSampleDocs, kSampleBox}) core::db_io_open(file, "");
+  records();
+  for (int file : {kSampleFile, kSampleDocs, kSampleBox}) core::db_io_close(file);
+  const indexbuild::DatabaseIndexResult built = indexbuild::BuildDatabaseIndex(connection, false);
+  ASSERT_EQ(built.status, 0) << built.failed_call;
+}
+
+// The known words of the search tests: "zebra" in three file folders and
+// two documents of GENERAL, one file folder of ARCHIVE and two boxes of the
+// standard database.
+inline void AddZebraRecords() {
+  int16_t connection = -1;
+  core::db_io_connect(1, connection);
+  EXPECT_EQ(core::db_io_erc, 0);
+  FillDatabase(connection, "data\\general", "GEN", [] {
+    AddFolder("ZZ-1", 900001, "zebra crossing plans");
+    AddFolder("ZZ-2", 900002, "zebra quokka survey");
+    AddFolder("ZZ-3", 900003, "zebra stripes");
+    AddFolder("ZZ-4", 900004, "quokka island");
+    AddDocument("ZR1", 900001, "zebra report", "Quokka Q");
+    AddDocument("ZR2", 900002, "narwhal study", "Zebra Z");
+    AddDocument("ZR3", 900003, "zebra and narwhal", "Smith S");
+  });
+  FillDatabase(connection, "data\\archive", "ARC", [] { AddFolder("ZZ-9", 900001, "zebra archive"); });
+  FillDatabase(connection, "data", "STD", [] {
+    AddBox("ZB-1", 900001, "zebra box");
+    AddBox("ZB-2", 900002, "quokka zebra box");
+  });
+  core::db_io_disconnect(1, connection);
+  core::db_io_appTerminate();
+}
+
+}  // namespace brev::app::testing
