@@ -6,6 +6,7 @@
 #include "core/record_layer.h"
 #include "core/form_helpers.h"
 #include "core/show_message.h"
+#include "core/texts.h"
 #include "forms/keys.h"
 #include "forms/ui_services.h"
 
@@ -20,6 +21,26 @@ std::optional<std::string> InternalNumberSwitch() {
   core::db_io_read(7, 0, 0);
   if (core::db_io_erc != 0) return std::nullopt;
   return core::FieldText(core::FieldAt(7, 867, 1));
+}
+
+void ShowRelatedItems(forms::ComboBox& list, char kind, int32_t internal_no) {
+  constexpr int kExt = 74;
+  core::ClearRecordBuffer(kExt);
+  core::SetField(core::FieldAt(kExt, 0, 1), std::string(1, kind));
+  core::SetField(core::FieldAt(kExt, 1, 8, core::kFieldNumber), internal_no);
+  core::db_io_read(kExt, 0, 0);
+  const bool found = core::db_io_erc == 0;
+  list.Clear();
+  list.SetEnabled(true);
+  list.SetLocked(false);
+  for (int i = 0; i < 10 && found; ++i) {
+    const std::string text = core::FieldText(core::FieldAt(kExt, 9 + 60 * i, 60));
+    if (!core::IsBlank(text)) list.AddItem(text);
+  }
+  if (list.ListCount() > 0)
+    list.SetListIndex(0);
+  else
+    list.SetEnabled(false);
 }
 
 forms::Label* DetailForm::AddLabel(forms::Container& in, const char* name, const std::string& caption, int left,
