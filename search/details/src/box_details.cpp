@@ -384,11 +384,7 @@ void BoxDetails::cancel_Click() {
 void BoxDetails::ContCommand_Click() {
   core::ShowHourglass(*this);
   const std::string title = "Contents of " + core::Trim(box_no->Text());
-  for (forms::Form* form : forms::Forms()) {
-    if (form == this || form->Tag() == "SearchMenu" || !core::SameText(form->Caption(), title)) continue;
-    if (form->WindowState() == forms::vbMinimized && WindowState() != forms::vbMinimized)
-      form->SetWindowState(WindowState());
-    form->BringToFront();
+  if (BringForwardWindow(title, true)) {
     core::ShowDefaultPointer(*this);
     return;
   }

@@ -7,6 +7,7 @@
 #include "core/form_helpers.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "forms/forms_collection.h"
 #include "forms/keys.h"
 #include "forms/ui_services.h"
 
@@ -75,6 +76,20 @@ void DetailForm::GuardDateBox(forms::MaskEdBox& box, forms::Control& cancel, boo
     const std::optional<bool> verdict = core::MaskTextToDate(date_box);
     if (verdict.has_value() && !*verdict) Cancel = -1;
   });
+}
+
+bool DetailForm::BringForwardWindow(const std::string& caption, bool ignore_case) {
+  const std::string wanted = core::Trim(caption);
+  for (forms::Form* form : forms::Forms()) {
+    if (form == this || !form->IsLoaded() || form->Tag() == "SearchMenu") continue;
+    const std::string shown = core::Trim(form->Caption());
+    if (ignore_case ? !core::SameText(shown, wanted) : shown != wanted) continue;
+    if (form->WindowState() == forms::vbMinimized && WindowState() != forms::vbMinimized)
+      form->SetWindowState(WindowState());
+    form->BringToFront();
+    return true;
+  }
+  return false;
 }
 
 void DetailForm::ShowFormName(int button, int shift, const std::string& code) {

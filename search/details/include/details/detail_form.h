@@ -49,6 +49,11 @@ class DetailForm : public forms::Form, public app::AcceptsDirInfo {
   void ShowFormNameOn(forms::Control& control, const std::string& code);
   void ShowFormName(int button, int shift, const std::string& code);
 
+  // Brings forward the first open window (the main window excluded) whose
+  // trimmed caption is `caption` (without regard to case when asked); a
+  // minimised one takes this window's state unless this one is minimised.
+  bool BringForwardWindow(const std::string& caption, bool ignore_case);
+
   // Runs a command under the busy mark: ignored while another runs; the
   // mark is cleared however the command ends.
   template <class Command>
