@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/data_dictionary.h"
 #include "core/field_access.h"
@@ -346,6 +347,29 @@ void GetOtherBoxContent(int32_t box_internal_no, std::string& text) {
     ShowMessage("Can't extract other box content", 0, "");
   }
   db_io_erc = kept;
+}
+
+bool GetBoxContentText(const std::string& content_number, int16_t length, std::string& text) {
+  const int16_t kept = db_io_erc;
+  text.clear();
+  bool done = false;
+  try {
+    const int32_t number = static_cast<int32_t>(std::strtol(Trim(content_number).c_str(), nullptr, 10));
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08d", number);
+    SetField(kContInternal, std::string(digits));
+    SetField(kContSequence, std::string("001"));
+    db_io_read(kCont, 0, 0);
+    // The number read back is compared as a number: the caller may pass it
+    // with leading zeros.
+    if (db_io_erc == 0 && FieldNumber(kContInternal) == number) text = TrimRight(FieldText(kContText));
+    if (length != 0 && text.size() >= static_cast<size_t>(length)) text.resize(static_cast<size_t>(length));
+    done = true;
+  } catch (const std::exception&) {
+    ShowMessage("Can't extract other box content.", 16, "");
+  }
+  db_io_erc = kept;
+  return done;
 }
 
 std::string GetRecCenterSpace(const std::string& space_no) {

@@ -6,6 +6,8 @@
 #include "core/record_layer.h"
 #include "core/form_helpers.h"
 #include "core/show_message.h"
+#include "core/texts.h"
+#include "forms/forms_collection.h"
 #include "forms/keys.h"
 #include "forms/ui_services.h"
 
@@ -20,6 +22,26 @@ std::optional<std::string> InternalNumberSwitch() {
   core::db_io_read(7, 0, 0);
   if (core::db_io_erc != 0) return std::nullopt;
   return core::FieldText(core::FieldAt(7, 867, 1));
+}
+
+void ShowRelatedItems(forms::ComboBox& list, char kind, int32_t internal_no) {
+  constexpr int kExt = 74;
+  core::ClearRecordBuffer(kExt);
+  core::SetField(core::FieldAt(kExt, 0, 1), std::string(1, kind));
+  core::SetField(core::FieldAt(kExt, 1, 8, core::kFieldNumber), internal_no);
+  core::db_io_read(kExt, 0, 0);
+  const bool found = core::db_io_erc == 0;
+  list.Clear();
+  list.SetEnabled(true);
+  list.SetLocked(false);
+  for (int i = 0; i < 10 && found; ++i) {
+    const std::string text = core::FieldText(core::FieldAt(kExt, 9 + 60 * i, 60));
+    if (!core::IsBlank(text)) list.AddItem(text);
+  }
+  if (list.ListCount() > 0)
+    list.SetListIndex(0);
+  else
+    list.SetEnabled(false);
 }
 
 forms::Label* DetailForm::AddLabel(forms::Container& in, const char* name, const std::string& caption, int left,
@@ -54,6 +76,20 @@ void DetailForm::GuardDateBox(forms::MaskEdBox& box, forms::Control& cancel, boo
     const std::optional<bool> verdict = core::MaskTextToDate(date_box);
     if (verdict.has_value() && !*verdict) Cancel = -1;
   });
+}
+
+bool DetailForm::BringForwardWindow(const std::string& caption, bool ignore_case) {
+  const std::string wanted = core::Trim(caption);
+  for (forms::Form* form : forms::Forms()) {
+    if (form == this || !form->IsLoaded() || form->Tag() == "SearchMenu") continue;
+    const std::string shown = core::Trim(form->Caption());
+    if (ignore_case ? !core::SameText(shown, wanted) : shown != wanted) continue;
+    if (form->WindowState() == forms::vbMinimized && WindowState() != forms::vbMinimized)
+      form->SetWindowState(WindowState());
+    form->BringToFront();
+    return true;
+  }
+  return false;
 }
 
 void DetailForm::ShowFormName(int button, int shift, const std::string& code) {

@@ -532,24 +532,7 @@ void DocumentDetails::LoadUserCodes() {
     boxes[i]->SetText(CodedFieldText(CodeTable::Code, core::FieldText(UserCode(i)), NotOnFile::Emptied, types[i]).text);
 }
 
-void DocumentDetails::LoadRelatedItems() {
-  core::ClearRecordBuffer(kExt);
-  core::SetField(kExtType, std::string("R"));
-  core::SetField(kExtInternalNo, internal_no_);
-  core::db_io_read(kExt, 0, 0);
-  const bool found = core::db_io_erc == 0;
-  cmbRelated->Clear();
-  cmbRelated->SetEnabled(true);
-  cmbRelated->SetLocked(false);
-  for (int i = 0; i < 10 && found; ++i) {
-    const std::string text = core::FieldText(FieldAt(kExt, 9 + 60 * i, 60));
-    if (!core::IsBlank(text)) cmbRelated->AddItem(text);
-  }
-  if (cmbRelated->ListCount() > 0)
-    cmbRelated->SetListIndex(0);
-  else
-    cmbRelated->SetEnabled(false);
-}
+void DocumentDetails::LoadRelatedItems() { ShowRelatedItems(*cmbRelated, 'R', internal_no_); }
 
 void DocumentDetails::LoadExtendButton() {
   Extend->SetEnabled(false);

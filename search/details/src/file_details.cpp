@@ -27,6 +27,7 @@
 #include "core/texts.h"
 #include "details/code_lookup.h"
 #include "details/detail_commands.h"
+#include "details/folder_documents.h"
 #include "forms/ui_services.h"
 #include "workflow/record_category.h"
 #include "workflow/review_dates.h"
@@ -37,7 +38,7 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kConf = 7, kDocs = 10, kKwth = 14, kFile = 13, kSec = 73;
+constexpr int kConf = 7, kKwth = 14, kFile = 13, kSec = 73;
 const FieldDescriptor kFileNo = FieldAt(kFile, 0, 20), kDisposition = FieldAt(kFile, 20, 3),
                       kInternalNo = FieldAt(kFile, 84, 8, core::kFieldNumber), kFileType = FieldAt(kFile, 145, 3),
                       kDepartment = FieldAt(kFile, 348, 4), kLocation = FieldAt(kFile, 352, 4),
@@ -57,8 +58,6 @@ FieldDescriptor DescriptionLine(int line) { return FieldAt(kFile, 610 + 65 * lin
 FieldDescriptor Related(int n) { return FieldAt(kFile, 410 + 20 * n, 20); }
 FieldDescriptor Supplemental(int n) { return FieldAt(kFile, 1174 + 10 * n, 10); }
 FieldDescriptor UserCode(int n) { return FieldAt(kFile, 1274 + 10 * n, 10); }
-const FieldDescriptor kDocsFileNo = FieldAt(kDocs, 0, 20), kDocsDocNo = FieldAt(kDocs, 20, 4),
-                      kDocsOnFileNo = FieldAt(kDocs, 444, 20), kDocsPartNo = FieldAt(kDocs, 615, 4);
 const FieldDescriptor kSecText = FieldAt(kSec, 6, 30), kKwthCategoryId = FieldAt(kKwth, 734, 10);
 
 constexpr const char* kCrLf = "\r\n";
@@ -520,34 +519,11 @@ void FileDetails::EnableByRegistration() {
 bool FileDetails::HasFolderDocuments(const std::string& file_number, const std::string& part_number) {
   bool found = false;
   try {
-    core::SetField(kFileNo, file_number);
-    core::SetField(kPartNo, part_number);
-    core::db_io_find(kFile, 0);
-    if (core::db_io_erc != 0) return false;
-    core::SetField(kDocsFileNo, file_number);
-    core::SetField(kDocsPartNo, part_number);
-    core::SetField(kDocsDocNo, std::string("0001"));
-    core::db_io_startRange(kDocs, 0);
-    core::SetField(kDocsDocNo, std::string("9999"));
-    core::db_io_start(kDocs, 0, 0, 1025);
-    for (core::db_io_next(kDocs, 0); core::db_io_erc == 0 && !found; core::db_io_next(kDocs, 0))
-      found = core::SameText(core::FieldText(kDocsFileNo), file_number) &&
-              core::SameText(core::FieldText(kDocsPartNo), part_number) && !core::IsDocumentRestricted();
-    core::db_io_endstart(kDocs);
-    std::string last_part;
-    if (!found && core::GetLastPartNo(file_number, last_part) != 0 &&
-        core::Trim(part_number) == core::Trim(last_part)) {
-      core::SetField(kDocsOnFileNo, file_number);
-      core::db_io_startRange(kDocs, 4);
-      core::db_io_start(kDocs, 4, 0, 1025);
-      for (core::db_io_next(kDocs, 0);
-           core::db_io_erc == 0 && !found && core::Trim(core::FieldText(kDocsOnFileNo)) == core::Trim(file_number);
-           core::db_io_next(kDocs, 0))
-        found = !core::IsDocumentRestricted();
-      core::db_io_endstart(kDocs);
-    }
+    ForEachFolderDocument(file_number, part_number, [&found] {
+      found = !core::IsDocumentRestricted();
+      return !found;
+    });
   } catch (const std::exception& error) {
-    core::db_io_endstart(kDocs);
     core::ShowMessage(app::ErrorInfo(error).description, forms::vbInformation, forms::AppTitle());
     return false;
   }

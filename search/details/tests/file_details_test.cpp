@@ -57,8 +57,9 @@ TEST_F(FileDetailsTest, ShowsTheFolderPartOfTheBufferAndHandsItToTheLauncher) {
   EXPECT_EQ(Value("DFAULT-FILE-NO").value_or("").substr(0, number.size()), number);
   EXPECT_THAT(window.series->Text(), ::testing::StartsWith("CORR - "));
   EXPECT_FALSE(window.Title->Text().empty());
+  EXPECT_EQ(window.Docs->Enabled(), window.Docs->Visible()) << "the document list is registered";
   // Their windows are not registered here.
-  for (forms::CommandButton* command : {window.cmdextend, window.Docs, window.cmdSupplemental, window.cmdRCDetails})
+  for (forms::CommandButton* command : {window.cmdextend, window.cmdSupplemental, window.cmdRCDetails})
     EXPECT_FALSE(command->Enabled()) << command->Name();
   // Kept beside the test for a look at both tabs.
   window.Window()->grab().save(QString::fromStdString((previous_dir_ / "fic0_profile.png").string()));

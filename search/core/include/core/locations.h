@@ -25,6 +25,12 @@ std::string GetLatestBoxMovement();
 std::string GetDocumentBoxNo(const std::string& registration_no);
 std::string GetFileBoxNo(const std::string& file_no, const std::string& part_no);
 void GetOtherBoxContent(int32_t box_internal_no, std::string& text);
+// The first other-content line of a box (CONT line "001" of the content
+// number, right-trimmed), cut to `length` when that is not 0. The content
+// number may come as a plain number or in eight digits. False only after a
+// run-time error (shown); db_io_erc is left as it was, so a caller's scan
+// goes on.
+bool GetBoxContentText(const std::string& content_number, int16_t length, std::string& text);
 void FindBoxOfDocument(const std::string& registration_no, std::string& box_no, const std::string& database_name);
 void FindBoxOfFilePart(const std::string& file_no, const std::string& part_no, std::string& box_no,
                        const std::string& database_name);

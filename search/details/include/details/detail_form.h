@@ -13,6 +13,7 @@
 #include "forms/button_controls.h"
 #include "forms/container_controls.h"
 #include "forms/form.h"
+#include "forms/list_controls.h"
 #include "forms/text_controls.h"
 
 namespace brev::details {
@@ -20,6 +21,11 @@ namespace brev::details {
 // The internal-number display switch of CONF "C00" (offset 867), or nullopt
 // when the record cannot be read.
 std::optional<std::string> InternalNumberSwitch();
+
+// The related items of a record (EXT of that kind and internal number) in a
+// drop-down list: the texts that are not blank, in field order, the first
+// selected; an empty list (no EXT record included) is disabled.
+void ShowRelatedItems(forms::ComboBox& list, char kind, int32_t internal_no);
 
 class DetailForm : public forms::Form, public app::AcceptsDirInfo {
  public:
@@ -42,6 +48,11 @@ class DetailForm : public forms::Form, public app::AcceptsDirInfo {
   // "Form name: " and the code on Ctrl + right button.
   void ShowFormNameOn(forms::Control& control, const std::string& code);
   void ShowFormName(int button, int shift, const std::string& code);
+
+  // Brings forward the first open window (the main window excluded) whose
+  // trimmed caption is `caption` (without regard to case when asked); a
+  // minimised one takes this window's state unless this one is minimised.
+  bool BringForwardWindow(const std::string& caption, bool ignore_case);
 
   // Runs a command under the busy mark: ignored while another runs; the
   // mark is cleared however the command ends.

@@ -1,0 +1,417 @@
+#include "details/box_details.h"
+
+#include <cstdlib>
+#include <exception>
+
+#include "app/available_forms.h"
+#include "app/child_forms.h"
+#include "app/focus_hooks.h"
+#include "app/launcher_link.h"
+#include "app/program_state.h"
+#include "core/audit_trail.h"
+#include "core/barcodes.h"
+#include "core/configuration.h"
+#include "core/data_dictionary.h"
+#include "core/dates.h"
+#include "core/detail_window_values.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/form_helpers.h"
+#include "core/list_fillers.h"
+#include "core/pick_values.h"
+#include "core/locations.h"
+#include "core/raw_date.h"
+#include "core/record_layer.h"
+#include "core/show_message.h"
+#include "core/texts.h"
+#include "details/code_lookup.h"
+#include "forms/forms_collection.h"
+#include "forms/ui_services.h"
+#include "workflow/record_category.h"
+#include "workflow/review_dates.h"
+
+namespace brev::details {
+
+using core::FieldAt;
+using core::FieldDescriptor;
+
+namespace {
+constexpr int kAo = 2, kBox = 34, kBxmv = 39, kSec = 73;
+const FieldDescriptor kBoxNo = FieldAt(kBox, 0, 20), kSpaceNo = FieldAt(kBox, 20, 20),
+                      kDescr = FieldAt(kBox, 40, 200), kFrom = FieldAt(kBox, 240, 4, core::kFieldDate),
+                      kTo = FieldAt(kBox, 244, 4, core::kFieldDate), kBarcode = FieldAt(kBox, 248, 20),
+                      kInternalNo = FieldAt(kBox, 268, 8, core::kFieldNumber),
+                      kCreated = FieldAt(kBox, 276, 4, core::kFieldDate),
+                      kUser1 = FieldAt(kBox, 280, 4, core::kFieldDate), kUser2 = FieldAt(kBox, 284, 4, core::kFieldDate),
+                      kActiveUntil = FieldAt(kBox, 288, 4, core::kFieldDate),
+                      kArchived = FieldAt(kBox, 292, 4, core::kFieldDate), kDepartment = FieldAt(kBox, 296, 4),
+                      kDisposal = FieldAt(kBox, 300, 10), kAvailable = FieldAt(kBox, 310, 1),
+                      kSeries = FieldAt(kBox, 311, 10), kBoxType = FieldAt(kBox, 321, 10),
+                      kConsignment = FieldAt(kBox, 331, 20), kKeyContact = FieldAt(kBox, 360, 10),
+                      kDisposition = FieldAt(kBox, 370, 10), kRecCentBox = FieldAt(kBox, 380, 20),
+                      kSecurity = FieldAt(kBox, 400, 6, core::kFieldNumber), kVitalType = FieldAt(kBox, 406, 10),
+                      kLastReview = FieldAt(kBox, 416, 4, core::kFieldDate), kCategory = FieldAt(kBox, 420, 50),
+                      kPermanent = FieldAt(kBox, 470, 1);
+const FieldDescriptor kMoveBox = FieldAt(kBxmv, 0, 20), kMoveDate = FieldAt(kBxmv, 20, 4, core::kFieldDate),
+                      kMoveSeq = FieldAt(kBxmv, 24, 4), kMoveHolder = FieldAt(kBxmv, 28, 10),
+                      kMoveType = FieldAt(kBxmv, 38, 1), kMoveLocation = FieldAt(kBxmv, 39, 20);
+const FieldDescriptor kAoNo = FieldAt(kAo, 0, 10), kAoName = FieldAt(kAo, 10, 30);
+const FieldDescriptor kSecText = FieldAt(kSec, 6, 30);
+
+// Rule B: a date, or an empty date box.
+void ShowDate(forms::MaskEdBox& box, const FieldDescriptor& field) {
+  const core::FieldValue value = core::FieldDate(field);
+  core::ControlDateBox date_box(box);
+  if (!std::holds_alternative<core::Date>(value)) {
+    box.SetText("");
+    core::SetDateMask(date_box);
+    return;
+  }
+  box.SetText(core::DateToMaskText(value));
+}
+
+// Rule A: the code and its description, or the code alone.
+std::string CodeAndDescription(CodeTable table, const std::string& code, char type = ' ') {
+  return CodedFieldText(table, code, NotOnFile::CodeAlone, type).text;
+}
+
+}  // namespace
+
+std::string BoxNowAtLine(const BoxWhereabouts& where) {
+  std::string location;
+  std::string since = where.since;
+  if (!core::IsBlank(where.holder)) {
+    location = core::TrimRight(where.holder);
+    if (!where.holder_name.empty()) location += " - " + core::TrimRight(where.holder_name);
+  } else if (core::Trim(where.disposition) == "DESTROYED") {
+    location = "Destroyed";
+    since = where.archived_since;
+  } else if (!core::IsNulString(where.records_centre)) {
+    location = where.centre_caption + " " + where.records_centre;
+  } else if (!core::IsNulString(where.space_no)) {
+    location = where.centre_caption + " " + where.space_centre + "(" + where.space_no + ")";
+  } else if (core::Trim(where.disposition) == "ARCHIVED") {
+    location = "Archived";
+    since = where.archived_since;
+  } else {
+    location = "Records Center to be nominated";
+  }
+  std::string line = " " + location;
+  if (!core::IsNulString(since)) line += " since " + core::TrimRight(since);
+  return line + " ";
+}
+
+BoxDetails::BoxDetails() : DetailForm("BOXVIEW") {
+  SetCaption("Box Details");
+  SetMdiChild(true);
+  SetBorderStyle(forms::vbFixedDialog);
+  SetMinButton(true);
+  SetMaxButton(false);
+  Move(0, 0, 10800, 6360);
+
+  tabBox = Add<forms::SSActiveTabs>("tabBox");
+  tabBox->Move(60, 60, 9420, 6180);
+  tabBox->AddTab("Profile");
+  tabBox->AddTab("Other");
+  forms::Container& profile = tabBox->Page(0);
+  forms::Container& other = tabBox->Page(1);
+
+  lblIntNo = AddLabel(*this, "lblIntNo", "Internal No", 9600, 120, 1080);
+  txtIntNo = AddBox(*this, "txtIntNo", 9600, 390, 1080);
+  cancel = Add<forms::CommandButton>("cancel");
+  cancel->SetCaption("&Cancel");
+  cancel->SetCancel(true);
+  cancel->Move(9600, 840, 1080, 375);
+  ContCommand = Add<forms::CommandButton>("ContCommand");
+  ContCommand->SetCaption("C&ontents");
+  ContCommand->SetDefault(true);
+  ContCommand->Move(9600, 1320, 1080, 375);
+
+  LabelNowAt = AddLabel(profile, "LabelNowAt", "Box now at", 90, 105, 1800);
+  BoxNowAt = AddBox(profile, "BoxNowAt", 1950, 75, 7300);
+  LabelBoxNo = AddLabel(profile, "LabelBoxNo", "User Box No", 90, 405, 1800);
+  box_no = AddBox(profile, "box_no", 1950, 375, 2600);
+  LabelSecurity = AddLabel(profile, "LabelSecurity", "Security Code", 4700, 405, 1500);
+  security = AddBox(profile, "security", 6300, 375, 2950);
+  LabelDescr = AddLabel(profile, "LabelDescr", "Description", 90, 705, 1800);
+  BoxDescr = Add<forms::MultiLineTextBox>("BoxDescr", forms::In(profile));
+  BoxDescr->Move(1950, 675, 7300, 855);
+  struct Row {
+    forms::Label** label;
+    const char* label_name;
+    const char* caption;
+    forms::TextBox** box;
+    const char* box_name;
+    int top;
+  };
+  const Row rows[] = {{&LabelSeries, "LabelSeries", "Series Code", &series, "series", 1605},
+                      {&LabelBoxType, "LabelBoxType", "Box Type", &BoxType, "BoxType", 1905},
+                      {&LabelDepartment, "LabelDepartment", "Department", &Department, "Department", 2205},
+                      {&LabelKeyContact, "LabelKeyContact", "Key Contact", &KeyContact, "KeyContact", 2505},
+                      {&LabelSpaceNo, "LabelSpaceNo", "Space Number", &SpaceNo, "SpaceNo", 2805},
+                      {&LabelDisposal, "LabelDisposal", "Retention", &Disposal, "Disposal", 3105},
+                      {&LabelDisposition, "LabelDisposition", "Status", &Disposition, "Disposition", 3405},
+                      {&LabelBarcode, "LabelBarcode", "Barcode No", &barcode, "barcode", 3705},
+                      {&LabelConsign, "LabelConsign", "Consignment No", &consign_no, "consign_no", 4005},
+                      {&LabelRecCentBox, "LabelRecCentBox", "Records Center BoxNo", &reccentboxnum, "reccentboxnum",
+                       4305}};
+  for (const Row& row : rows) {
+    *row.label = AddLabel(profile, row.label_name, row.caption, 90, row.top + 30, 1800);
+    *row.box = AddBox(profile, row.box_name, 1950, row.top, 4300);
+  }
+  struct DateRow {
+    forms::Label** label;
+    const char* label_name;
+    const char* caption;
+    forms::MaskEdBox** box;
+    const char* box_name;
+    int top;
+  };
+  const DateRow dates[] = {{&LabelFrom, "LabelFrom", "Contents From Date", &From_D, "From_D", 1605},
+                           {&LabelTo, "LabelTo", "Contents To Date", &To_D, "To_D", 1905},
+                           {&LabelCreated, "LabelCreated", "Date Created", &Created_D, "Created_D", 2205},
+                           {&LabelUser1, "LabelUser1", "Event Date1", &User_D1, "User_D1", 2505},
+                           {&LabelUser2, "LabelUser2", "Event Date2", &User_D2, "User_D2", 2805},
+                           {&LabelActiveUntil, "LabelActiveUntil", "Active Until", &Active_Until, "Active_Until",
+                            3105},
+                           {&LabelArchive, "LabelArchive", "Arch/Des Date", &Archive_D, "Archive_D", 3405}};
+  for (const DateRow& row : dates) {
+    *row.label = AddLabel(profile, row.label_name, row.caption, 6400, row.top + 30, 1550);
+    *row.box = AddDateBox(profile, row.box_name, 7980, row.top);
+  }
+  available = AddLabel(profile, "available", "", 6400, 3735, 1700);
+  available->SetVisible(false);
+
+  chkPermanent = Add<forms::CheckBox>("chkPermanent", forms::In(other));
+  chkPermanent->SetCaption("Permanent Record");
+  chkPermanent->Move(90, 90, 2400, 255);
+  LabelVital = AddLabel(other, "LabelVital", "Vital Record Type", 90, 480, 1800);
+  txtVitalRecordType = AddBox(other, "txtVitalRecordType", 1950, 450, 4000);
+  LabelCategoryID = AddLabel(other, "LabelCategoryID", "Record Category ID", 90, 795, 1800);
+  txtRecordCategoryID = AddBox(other, "txtRecordCategoryID", 1950, 765, 1500);
+  LabelCategory = AddLabel(other, "LabelCategory", "Record Category", 90, 1110, 1800);
+  txtRecordCategory = AddBox(other, "txtRecordCategory", 1950, 1080, 4000);
+  LabelRelated = AddLabel(other, "LabelRelated", "Related Boxes", 90, 1440, 1800);
+  cmbRelated = Add<forms::ComboBox>("cmbRelated", forms::In(other));
+  cmbRelated->Move(1950, 1410, 4000, 315);
+  LabelLastReview = AddLabel(other, "LabelLastReview", "Last Review Date", 6300, 480, 1700);
+  dtLastReviewDate = AddDateBox(other, "dtLastReviewDate", 8100, 450);
+  LabelNextReview = AddLabel(other, "LabelNextReview", "Next Review Date", 6300, 795, 1700);
+  dtNextReviewDate = AddDateBox(other, "dtNextReviewDate", 8100, 765);
+
+  cancel->Click.Connect([this] { cancel_Click(); });
+  ContCommand->Click.Connect([this] { ContCommand_Click(); });
+  barcode->Change.Connect([this] { core::StripBarcodeMarker(*barcode); });
+  BoxDescr->Change.Connect([this] { core::ShowScrollBarIfNeeded(*BoxDescr, *this); });
+  BoxDescr->KeyDown.Connect([this](int&, int) { core::BeepWhenFull(*BoxDescr, kDescr); });
+  txtRecordCategory->Change.Connect(
+      [this] { txtRecordCategoryID->SetText(workflow::GetRecordCategoryId(txtRecordCategory->Text())); });
+  for (forms::MaskEdBox* box : {Active_Until, Archive_D, Created_D, From_D, To_D, User_D1, User_D2})
+    GuardDateBox(*box, *cancel, true);
+  for (forms::MaskEdBox* box : {dtLastReviewDate, dtNextReviewDate})
+    box->GotFocus.Connect([this] {
+      if (cancel->Visible() && cancel->Enabled()) cancel->SetFocus();
+    });
+  ShowFormNameOn(*barcode, "BOXVIEW");
+  ShowFormNameOn(*cancel, "BOXVIEW");
+}
+
+void BoxDetails::Form_Load() {
+  app::FocusHooks().HookForm(*this);
+  context_.AdoptAtLoad();
+  try {
+    InstanceNo = app::NextFormInstance();
+    app::CascadeChildForm(*this, InstanceNo);
+    for (forms::MaskEdBox* box : {Active_Until, Archive_D, Created_D, From_D, To_D, User_D1, User_D2}) {
+      core::ControlDateBox date_box(*box);
+      core::SetDateMask(date_box);
+    }
+    struct Caption {
+      forms::Control* control;
+      int index;
+    };
+    const Caption captions[] = {{LabelBoxNo, 0},      {LabelSecurity, 20},  {LabelDescr, 2},     {LabelSeries, 14},
+                                {LabelBoxType, 4},    {LabelDepartment, 5}, {LabelKeyContact, 7}, {LabelSpaceNo, 21},
+                                {LabelDisposal, 6},   {LabelDisposition, 3}, {LabelBarcode, 19}, {LabelConsign, 15},
+                                {LabelRecCentBox, 17}, {LabelFrom, 12},     {LabelTo, 13},       {LabelCreated, 1},
+                                {LabelUser1, 9},      {LabelUser2, 10},     {LabelActiveUntil, 8}, {LabelArchive, 11},
+                                {LabelCategoryID, 23}, {LabelCategory, 24}, {LabelRelated, 27},  {chkPermanent, 22},
+                                {LabelLastReview, 25}, {LabelNextReview, 26}};
+    for (const Caption& c : captions)
+      core::SizeControlToCaption(core::BoxCaptions.at(static_cast<size_t>(c.index)), *c.control, *this);
+    core::SetFormReadOnly(*this, -1);
+    tabBox->SetEnabled(true);
+    tabBox->SetSelectedTab(0);
+    DisplayBoxRecord();
+    if (core::Trim(box_no->Text()) != "MULTIPLE SELECTION") app::HandBoxToLauncher(box_no->Text());
+    SetCaption(core::BoxCaptions.at(0) + " " + box_no->Text() + "  (" + context_.DatabaseName() + ")");
+    core::AuditTrail("4H", "");
+  } catch (const std::exception& error) {
+    core::ReportRunTimeError("BOXVIEW", "FORMLOAD", app::ErrorInfo(error));
+  }
+}
+
+void BoxDetails::DisplayBoxRecord() {
+  // Everything the window shows of the box, before the lookups move other
+  // buffers (the BOX buffer itself stays put until the EXT read).
+  int32_t internal_no = 0;
+  core::GetField(kInternalNo, internal_no);
+  txtIntNo->SetText(std::to_string(internal_no));
+  if (const std::optional<std::string> shown = InternalNumberSwitch()) {
+    lblIntNo->SetVisible(*shown == "Y");
+    txtIntNo->SetVisible(*shown == "Y");
+  }
+  ShowDate(*Created_D, kCreated);
+  ShowDate(*User_D1, kUser1);
+  ShowDate(*User_D2, kUser2);
+  ShowDate(*From_D, kFrom);
+  ShowDate(*To_D, kTo);
+  ShowDate(*Archive_D, kArchived);
+  ShowDate(*Active_Until, kActiveUntil);
+  Disposition->SetText(core::FieldText(kDisposition));
+  BoxType->SetText(CodeAndDescription(CodeTable::BoxType, core::FieldText(kBoxType)));
+  Department->SetText(CodeAndDescription(CodeTable::Department, core::FieldText(kDepartment)));
+  Disposal->SetText(CodeAndDescription(CodeTable::Code, core::FieldText(kDisposal), 'S'));
+  KeyContact->SetText(CodeAndDescription(CodeTable::Officer, core::FieldText(kKeyContact)));
+  SpaceNo->SetText(core::FieldText(kSpaceNo));
+  reccentboxnum->SetText(core::FieldText(kRecCentBox));
+  available->SetCaption(core::SameText(core::FieldText(kAvailable), "N") ? "Unavailable" : "Available");
+  barcode->SetText(core::FieldText(kBarcode));
+  std::string description = core::FieldText(kDescr);
+  core::ReplaceNonPrintable(description, " ");
+  BoxDescr->SetText(description);
+  consign_no->SetText(core::FieldText(kConsignment));
+  box_no->SetText(core::FieldText(kBoxNo));
+  series->SetText(CodeAndDescription(CodeTable::Series, core::FieldText(kSeries)));
+
+  int32_t reference = 0;
+  core::GetField(kSecurity, reference);
+  core::db_io_readrec(kSec, reference, 0);
+  if (core::db_io_erc == 0) security->SetText(core::FieldText(kSecText));
+
+  LoadLocation();
+  const std::string vital = core::FieldText(kVitalType);
+  if (!core::IsNulString(vital)) {
+    const std::optional<std::string> description_v = LookupDescription(CodeTable::Code, vital, 'V');
+    txtVitalRecordType->SetText(description_v ? core::TrimRight(vital) + " - " + *description_v : "");
+  }
+  LoadReviewDates();
+  txtRecordCategory->SetText(core::FieldText(kCategory));
+  chkPermanent->SetValue(core::SameText(core::FieldText(kPermanent), "Y") ? 1 : 0);
+  LoadRelatedItems();
+}
+
+void BoxDetails::LoadLocation() {
+  BoxWhereabouts where;
+  where.disposition = core::FieldText(kDisposition);
+  where.archived_since = core::DateToMaskText(core::FieldDate(kArchived));
+  where.centre_caption = core::SpaceCaptions.at(1);
+  const std::string box = box_no->Text();
+  const std::string own_space = core::FieldText(kSpaceNo);
+  const core::FieldValue created = core::FieldDate(kCreated);
+
+  core::SetField(kMoveBox, box);
+  core::SetField(kMoveDate, core::MaxKeyDate);
+  core::SetField(kMoveSeq, std::string("9999"));
+  core::db_io_start(kBxmv, 0, 0, 1);
+  core::db_io_next(kBxmv, 0);
+  if (core::db_io_erc == 0 && core::FieldText(kMoveBox) == box) {
+    where.since = core::DateToMaskText(core::FieldDate(kMoveDate));
+    where.holder = core::FieldText(kMoveHolder);
+    const std::string type = core::FieldText(kMoveType);
+    if (type == "S") where.space_no = core::FieldText(kMoveLocation);
+    if (type == "R") where.records_centre = core::FieldText(kMoveLocation);
+  } else {
+    where.since = std::holds_alternative<core::Date>(created) ? core::FormatShortDate(std::get<core::Date>(created))
+                                                              : std::string(" ");
+    where.space_no = own_space;
+  }
+  core::db_io_endstart(kBxmv);
+
+  if (!core::IsBlank(where.holder)) {
+    core::SetField(kAoNo, where.holder);
+    core::db_io_read(kAo, 0, 0);
+    if (core::db_io_erc == 0) where.holder_name = core::FieldText(kAoName);
+  } else if (!core::IsNulString(where.space_no)) {
+    where.space_centre = core::GetRecCenterSpace(where.space_no);
+  }
+  BoxNowAt->SetText(BoxNowAtLine(where));
+}
+
+void BoxDetails::LoadReviewDates() {
+  const core::FieldValue last = core::FieldDate(kLastReview);
+  const std::string vital = core::FieldText(kVitalType);
+  core::ControlDateBox last_box(*dtLastReviewDate), next_box(*dtNextReviewDate);
+  core::SetDateMask(last_box);
+  core::SetDateMask(next_box);
+  if (!std::holds_alternative<core::Date>(last)) return;  // both show the empty pattern
+  dtLastReviewDate->SetText(core::DateToMaskText(last));
+  dtNextReviewDate->SetText(
+      core::DateToMaskText(workflow::AddDaysSkippingWeekend(last, core::GetVitalRecordCycle(vital))));
+}
+
+void BoxDetails::LoadRelatedItems() {
+  ShowRelatedItems(*cmbRelated, 'S', static_cast<int32_t>(std::atol(txtIntNo->Text().c_str())));
+}
+
+void BoxDetails::Form_Activate() {
+  context_.Select();
+  core::ShowDefaultPointer(*this);
+  core::SkipDateValidation = -1;
+  for (forms::MaskEdBox* box : {Active_Until, Archive_D, Created_D, From_D, To_D, User_D1, User_D2}) {
+    const std::string text = box->Text();
+    core::ControlDateBox date_box(*box);
+    core::SetDateMask(date_box);
+    box->SetText(text);
+  }
+  // The contents window belongs to its own module; the command waits for it.
+  ContCommand->SetEnabled(app::FormAvailable("BOXCNT"));
+}
+
+void BoxDetails::Form_GotFocus() {
+  if (cancel->Visible() && cancel->Enabled()) cancel->SetFocus();
+}
+
+void BoxDetails::Form_Unload(int& /*Cancel*/) { app::FocusHooks().UnHookForm(*this); }
+
+void BoxDetails::Form_MouseDown(int Button, int Shift, int /*X*/, int /*Y*/) { ShowFormName(Button, Shift, "BOXVIEW"); }
+
+void BoxDetails::cancel_Click() {
+  core::DialogOkFlag = 0;
+  Unload();
+}
+
+void BoxDetails::ContCommand_Click() {
+  core::ShowHourglass(*this);
+  const std::string title = "Contents of " + core::Trim(box_no->Text());
+  if (BringForwardWindow(title, true)) {
+    core::ShowDefaultPointer(*this);
+    return;
+  }
+  try {
+    // The box is read again: other windows may have moved the buffer.
+    context_.Select();
+    core::SetField(kBoxNo, box_no->Text());
+    core::db_io_read(kBox, 0, 0);
+    if (core::db_io_erc != 0) {
+      core::ShowDefaultPointer(*this);
+      core::ShowMessage("Box record was not found: Erc=" + std::to_string(core::db_io_erc), forms::vbOKOnly, "");
+      return;
+    }
+    SetEnabled(false);
+    struct Enable {
+      forms::Form& form;
+      ~Enable() { form.SetEnabled(true); }
+    } enable{*this};
+    forms::Form& contents = app::NewForm("BOXCNT");
+    if (contents.IsLoaded() && contents.MdiChild()) contents.Show();
+  } catch (const std::exception& error) {
+    core::ShowDefaultPointer(*this);
+    const core::RunTimeErrorInfo info = app::ErrorInfo(error);
+    if (info.number != 364) core::ReportRunTimeError("BOXVIEW", "Contcommand", info);
+    return;
+  }
+  core::ShowDefaultPointer(*this);
+}
+
+}  // namespace brev::details
