@@ -47,7 +47,7 @@ kwl0::kwl0() : Form("kwl0") {
   opt_keyword = option("opt_keyword", "Keywords", 1500, 1300);
   opt_descrip = option("opt_descrip", "Descriptors", 2880, 1400);
   opt_forbid = option("opt_forbid", "Forbidden terms", 4360, 1800);
-  Text2 = Add<forms::TextBox>("Text2");
+  Text2 = Add<forms::MultiLineTextBox>("Text2");
   Text2->SetLocked(true);
   Text2->SetTabStop(false);
   Text2->Move(120, 780, 6500, 285);

@@ -19,7 +19,7 @@ class kwl0 : public forms::Form {
   kwl0();
 
   forms::ListBox* List1;
-  forms::TextBox* Text2;
+  forms::MultiLineTextBox* Text2;
   forms::CommandButton* CmdOK;
   forms::CommandButton* Cancel;
   forms::CommandButton* Prev;
