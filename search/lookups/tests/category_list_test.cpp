@@ -137,3 +137,32 @@ TEST_F(CategoryListTest, OkWithNoLineDoesNothingAndDetailsShowTheTerm) {
 
 }  // namespace
 }  // namespace brev::lookups::testing
+
+namespace brev::lookups::testing {
+namespace {
+
+// A term of no known type, or one the user may not see (opened by record
+// category ID from a detail window), closes the window inside its load.
+TEST_F(CategoryListTest, DetailsOfAnUnknownOrWithheldTermLeaveNoWindow) {
+  AddTerm("X", "ZZ ODD", 990006, 0, 0);
+  bool shown = false;
+  h_.OnModal("KwdDetail", [&](forms::Form&) { shown = true; });
+  for (const auto& [type, term] : {std::pair{"X", "ZZ ODD"}, {"K", "ZZ EPSILON"}}) {
+    ASSERT_TRUE(ReadCategoryTerm(type, term));
+    ShowCategoryDetails();
+    h_.Process();
+    EXPECT_FALSE(shown) << term;
+    EXPECT_EQ(app::LoadedForm("KwdDetail"), nullptr) << term;
+  }
+  std::string use;
+  h_.OnModal("KwdDetail", [&](forms::Form& form) {
+    use = dynamic_cast<KwdDetail&>(form).Use->Text();
+    form.Unload();
+  });
+  ASSERT_TRUE(ReadCategoryTerm("F", "ZZ GAMMA"));
+  ShowCategoryDetails();
+  EXPECT_EQ(use, "KW " + core::PadToLength("ZZ ALPHA", 50));
+}
+
+}  // namespace
+}  // namespace brev::lookups::testing
