@@ -2,6 +2,8 @@
 
 #include "app/available_forms.h"
 #include "forms/forms_collection.h"
+#include "lookups/category_details.h"
+#include "lookups/category_list.h"
 #include "lookups/document_number_list.h"
 #include "lookups/file_number_list.h"
 #include "lookups/old_series_list.h"
@@ -13,6 +15,8 @@ void RegisterLookupForms() {
   app::RegisterForm("FileNumberList", []() -> forms::Form& { return forms::Load<FileNumberList>(); });
   app::RegisterForm("FileOldSerList", []() -> forms::Form& { return forms::Load<FileOldSerList>(); });
   app::RegisterForm("stl0", []() -> forms::Form& { return forms::Load<stl0>(); });
+  app::RegisterForm("kwl0", []() -> forms::Form& { return forms::Load<kwl0>(); });
+  app::RegisterForm("KwdDetail", []() -> forms::Form& { return forms::Load<KwdDetail>(); });
   app::RegisterForm("DocNumberList", []() -> forms::Form& { return forms::Load<DocNumberList>(); });
 }
 

@@ -6,5 +6,7 @@ namespace brev::lookups {
 inline constexpr int kCode = 6;
 inline constexpr int kDocs = 10;
 inline constexpr int kFile = 13;
+inline constexpr int kKwth = 14;
+inline constexpr int kKrel = 53;
 
 }  // namespace brev::lookups
