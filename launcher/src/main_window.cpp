@@ -18,6 +18,7 @@
 #include "launcher/launcher_files.h"
 #include "launcher/launcher_state.h"
 #include "launcher/module_supervisor.h"
+#include "launcher/pick_commands.h"
 #include "launcher/session_values.h"
 #include "launcher/sign_on_forms.h"
 #include "launcher/splash_form.h"
@@ -203,8 +204,9 @@ Brevwin::Brevwin() : Form("Brevwin") {
   OnChangeDatabase = AddMenu("OnChangeDatabase", "&Change Database", signon);
   mnuCalendar = AddMenu("mnuCalendar", "&Calendar");
   mnuPick = AddMenu("mnuPick", "&Pick");
-  for (const char* entry : {"&File", "&Document", "&Box"})
-    AddMenu("mnuPickEntry", entry, mnuPick)->SetEnabled(false);
+  PickFile = AddMenu("PickFile", "&File", mnuPick);
+  PickDoc = AddMenu("PickDoc", "&Document", mnuPick);
+  PickBox = AddMenu("PickBox", "&Box", mnuPick);
   auto* help = AddMenu("mnuHelp", "&Help");
   AddMenu("mnuContents", "&Contents", help)->SetEnabled(false);
   AddMenu("mnuSearchHelp", "&Search for help on...", help)->SetEnabled(false);
@@ -226,6 +228,9 @@ Brevwin::Brevwin() : Form("Brevwin") {
   OnExit->Click.Connect([this] { OnExit_Click(); });
   OnAbout->Click.Connect([this] { OnAbout_Click(); });
   mnuColours->Click.Connect([this] { mnuColours_Click(); });
+  PickFile->Click.Connect([this] { PickFileCommand(*this, *mnuPick); });
+  PickDoc->Click.Connect([this] { PickDocumentCommand(*this, *mnuPick); });
+  PickBox->Click.Connect([this] { PickBoxCommand(*this, *mnuPick); });
   SSActiveTabs1->OnChange = [this] { SSActiveTabs1_Click(); };
 }
 

@@ -80,6 +80,9 @@ class Brevwin : public forms::Form, public ModuleView {
   std::array<forms::Menu*, 4> GroupMenu{};                // the four submenus
   forms::Menu* mnuFunction = nullptr;
   forms::Menu* mnuPick = nullptr;
+  forms::Menu* PickFile = nullptr;
+  forms::Menu* PickDoc = nullptr;
+  forms::Menu* PickBox = nullptr;
   forms::Menu* mnuTrace = nullptr;
   forms::Menu* mnuCalendar = nullptr;
   forms::Menu* OnSignon = nullptr;
