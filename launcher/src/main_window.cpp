@@ -15,9 +15,11 @@
 #include "forms/screen.h"
 #include "forms/ui_services.h"
 #include "launcher/colours_form.h"
+#include "launcher/help_files.h"
 #include "launcher/launcher_files.h"
 #include "launcher/launcher_state.h"
 #include "launcher/module_supervisor.h"
+#include "launcher/pick_commands.h"
 #include "launcher/session_values.h"
 #include "launcher/sign_on_forms.h"
 #include "launcher/splash_form.h"
@@ -203,12 +205,18 @@ Brevwin::Brevwin() : Form("Brevwin") {
   OnChangeDatabase = AddMenu("OnChangeDatabase", "&Change Database", signon);
   mnuCalendar = AddMenu("mnuCalendar", "&Calendar");
   mnuPick = AddMenu("mnuPick", "&Pick");
-  for (const char* entry : {"&File", "&Document", "&Box"})
-    AddMenu("mnuPickEntry", entry, mnuPick)->SetEnabled(false);
-  auto* help = AddMenu("mnuHelp", "&Help");
-  AddMenu("mnuContents", "&Contents", help)->SetEnabled(false);
-  AddMenu("mnuSearchHelp", "&Search for help on...", help)->SetEnabled(false);
+  PickFile = AddMenu("PickFile", "&File", mnuPick);
+  PickDoc = AddMenu("PickDoc", "&Document", mnuPick);
+  PickBox = AddMenu("PickBox", "&Box", mnuPick);
+  auto* help = mnuHelp = AddMenu("mnuHelp", "&Help");
+  OnContents = AddMenu("OnContents", "&Contents", help);
+  OnSearchForHelp = AddMenu("OnSearchForHelp", "&Search for help on...", help);
   OnAbout = AddMenu("OnAbout", "&About...", help);
+  separator1 = AddMenu("separator1", "-", help);
+  separator1->SetVisible(false);
+  HelpFiles.push_back(AddMenu("HelpFiles", "", help, 0));
+  HelpFiles[0]->SetVisible(false);
+  HelpFiles[0]->Click.Connect([this] { HelpFiles_Click(0); });
   mnuTrace = AddMenu("mnuTrace", "&Trace");
   auto* email = AddMenu("mnuEmail", "&E-mail");
   for (const char* entry : {"&Screen Dump", "&Form dump", "&Document Profile and Attachments"})
@@ -225,7 +233,13 @@ Brevwin::Brevwin() : Form("Brevwin") {
   OnChangeDatabase->Click.Connect([this] { OnChangeDatabase_Click(); });
   OnExit->Click.Connect([this] { OnExit_Click(); });
   OnAbout->Click.Connect([this] { OnAbout_Click(); });
+  OnContents->Click.Connect([] { forms::Ui().ShowHelp(ReadValue("HELPFILE").value_or(""), forms::HELP_CONTEXT, "1"); });
+  OnSearchForHelp->Click.Connect(
+      [] { forms::Ui().ShowHelp(ReadValue("HELPFILE").value_or(""), forms::HELP_PARTIALKEY, ""); });
   mnuColours->Click.Connect([this] { mnuColours_Click(); });
+  PickFile->Click.Connect([this] { PickFileCommand(*this, *mnuPick); });
+  PickDoc->Click.Connect([this] { PickDocumentCommand(*this, *mnuPick); });
+  PickBox->Click.Connect([this] { PickBoxCommand(*this, *mnuPick); });
   SSActiveTabs1->OnChange = [this] { SSActiveTabs1_Click(); };
 }
 
@@ -263,6 +277,7 @@ void Brevwin::Form_Load() {
   core::db_io_setMainHwnd(ConnectionHandle, session_handle_);
   core::TraceMsg("BREVWIN: hWndBREVWIN = " + std::to_string(session_handle_));
   ConfigBrevwin();
+  LoadHelpFiles();
   core::TraceMsg("Before db_io_installHook");
   core::db_io_installHook(1);
   core::TraceMsg("After db_io_installHook");
@@ -486,6 +501,7 @@ void Brevwin::OnSignon_Click() {
   }
   Show();
   ConfigBrevwin();
+  LoadHelpFiles();
   if (auto window = ReadHandle("hWndBREVWIN")) winmsg::SetForegroundWindow(*window);
   if (!OnChangePassword->Enabled()) OnChangePassword->SetEnabled(true);
   for (const char* name : {"DFAULT-REGNO", "DFAULT-FILE-NO", "DFAULT-PART-NO"}) RemoveValue(name);
@@ -518,6 +534,29 @@ void Brevwin::OnAbout_Click() {
 }
 
 void Brevwin::mnuColours_Click() { EditUserColours(); }
+
+void Brevwin::LoadHelpFiles() {
+  const auto lines = ReadHelpFilesList(ProgramPath);
+  if (!lines || lines->empty()) return;
+  help_entries_ = ParseHelpFiles(*lines);
+  separator1->SetVisible(true);
+  for (size_t i = 0; i < help_entries_.size(); ++i) {
+    if (i == HelpFiles.size()) {
+      HelpFiles.push_back(AddMenu("HelpFiles", "", mnuHelp, static_cast<int>(i)));
+      HelpFiles[i]->Click.Connect([this, i] { HelpFiles_Click(i); });
+    }
+    HelpFiles[i]->SetCaption(help_entries_[i].caption);
+    HelpFiles[i]->SetVisible(true);
+  }
+  // A rebuilt menu drops what the file no longer has.
+  for (size_t i = help_entries_.size(); i < HelpFiles.size(); ++i) HelpFiles[i]->SetVisible(false);
+}
+
+void Brevwin::HelpFiles_Click(size_t index) {
+  if (index >= help_entries_.size()) return;
+  const std::string path = HelpFilePath(help_entries_[index]);
+  if (!path.empty()) RunHelpFile(path);
+}
 
 void Brevwin::OnExit_Click() {
   Timer1->SetEnabled(false);

@@ -12,6 +12,7 @@
 #include "forms/component_controls.h"
 #include "forms/container_controls.h"
 #include "forms/form.h"
+#include "launcher/help_files.h"
 #include "launcher/module_table.h"
 #include "winmsg/message_hook.h"
 
@@ -60,6 +61,9 @@ class Brevwin : public forms::Form, public ModuleView {
   void SetChangeDatabaseEnabled(bool enabled);
   void SetPickMenuVisible(bool visible);
   void SetChangePasswordEnabled(bool enabled);
+  // The Help menu's entries from HLPFILES.DAT (at load and after each
+  // sign-on); a rebuild takes every caption from the file again.
+  void LoadHelpFiles();
   // The height the last repositioning computed (twips); 0 before.
   int ComputedHeight() const { return computed_height_; }
 
@@ -80,6 +84,9 @@ class Brevwin : public forms::Form, public ModuleView {
   std::array<forms::Menu*, 4> GroupMenu{};                // the four submenus
   forms::Menu* mnuFunction = nullptr;
   forms::Menu* mnuPick = nullptr;
+  forms::Menu* PickFile = nullptr;
+  forms::Menu* PickDoc = nullptr;
+  forms::Menu* PickBox = nullptr;
   forms::Menu* mnuTrace = nullptr;
   forms::Menu* mnuCalendar = nullptr;
   forms::Menu* OnSignon = nullptr;
@@ -87,6 +94,11 @@ class Brevwin : public forms::Form, public ModuleView {
   forms::Menu* OnChangeDatabase = nullptr;
   forms::Menu* OnExit = nullptr;
   forms::Menu* OnAbout = nullptr;
+  forms::Menu* mnuHelp = nullptr;
+  forms::Menu* OnContents = nullptr;
+  forms::Menu* OnSearchForHelp = nullptr;
+  forms::Menu* separator1 = nullptr;
+  std::vector<forms::Menu*> HelpFiles;  // the site's help files, HLPFILES.DAT
   forms::Menu* mnuColours = nullptr;
   forms::Timer* Timer1 = nullptr;
 
@@ -110,6 +122,7 @@ class Brevwin : public forms::Form, public ModuleView {
   void OnExit_Click();
   void OnAbout_Click();
   void mnuColours_Click();
+  void HelpFiles_Click(size_t index);
   void Timer1_Timer();
   void LayOutButtons();
   bool RefuseWhileModulesRun();
@@ -122,6 +135,7 @@ class Brevwin : public forms::Form, public ModuleView {
   bool modules_hidden_ = false;
   bool repositioning_ = false;
   int computed_height_ = 0;
+  std::vector<HelpFileEntry> help_entries_;
   int frame_height_ = 0;
   int left_ = 0, top_ = 0, width_ = 0;
 };
