@@ -778,7 +778,15 @@ SampleOutcome CreateSampleData(const SampleOptions& options) {
   std::vector<std::string_view> prefixes;
   for (const SampleDatabaseInfo& info : kDatabases) prefixes.push_back(info.prefix);
   const bool present = server ? server->HoldsTables(prefixes) : fs::exists(data);
-  if (present && !options.recreate) return SampleOutcome::LeftAlone;
+  if (present && !options.recreate) {
+    // A workstation joining the server's sample gets the database folders
+    // its record library addresses (the records themselves stay there).
+    if (server && !fs::exists(data)) {
+      for (const SampleDatabaseInfo& info : kDatabases) fs::create_directories(root / info.folder);
+      MakeOwnersAlone(root);
+    }
+    return SampleOutcome::LeftAlone;
+  }
   if (server && present) server->DropTables(prefixes);
 
   // Built in a folder of its own, then moved into place: the databases hold

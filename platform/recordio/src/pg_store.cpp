@@ -26,6 +26,7 @@
 
 #include "library.h"
 #include "pg_client.h"
+#include "paths/paths.h"
 #include "pgsession/password_file.h"
 #include "pgsession/session_options.h"
 #include "record_codec.h"
@@ -551,13 +552,13 @@ bool RecordStoreOnServer(PgServer* server, int* status) {
   server->user = Setting("DATABASE", "PgUser", "brevwin");
   const std::string password_file = Setting("DATABASE", "PgPasswordFile", "");
   std::string reason;
-  if (!password_file.empty() && !pgsession::ReadPasswordFile(MapPath(password_file), &server->password, &reason)) {
+  if (!password_file.empty() && !pgsession::ReadPasswordFile(paths::ToPosix(password_file), &server->password, &reason)) {
     TRACE_Printf(2, "record library: %s", reason.c_str());
     *status = IO_UNREACHABLE;
   }
   server->ssl_mode = Setting("DATABASE", "PgSslMode", "");
   server->ssl_root_cert = Setting("DATABASE", "PgSslRootCert", "");
-  if (!server->ssl_root_cert.empty()) server->ssl_root_cert = MapPath(server->ssl_root_cert);
+  if (!server->ssl_root_cert.empty()) server->ssl_root_cert = paths::ToPosix(server->ssl_root_cert);
   return true;
 }
 
