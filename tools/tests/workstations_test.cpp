@@ -172,6 +172,42 @@ TEST_F(Workstations, ThePasswordStaysInAnOwnerOnlyFile) {
   EXPECT_EQ(ReadFileBytes(Log(1)).find("pw-not-in-settings"), std::string::npos);
 }
 
+// The TLS settings reach libpq for the records and the SQL data source: with
+// verify-full and a CA file that is not there, neither connects.
+TEST_F(Workstations, VerifyFullWithoutItsCertificateKeepsBothClientsOff) {
+  ASSERT_EQ(Layout(1), 0) << ReadFileBytes(Log(1));
+  const fs::path ini = Prefix(1) / "BREVWIN.INI";
+  std::string settings = ReadFileBytes(ini);
+  for (const std::string key : {"PgSslMode=", "\nSslMode="}) {
+    const size_t at = settings.find(key + "\n");
+    ASSERT_NE(at, std::string::npos) << key;
+    settings.insert(at + key.size(), "verify-full");
+  }
+  for (const std::string key : {"PgSslRootCert=", "\nSslRootCert="}) {
+    const size_t at = settings.find(key + "\n");
+    ASSERT_NE(at, std::string::npos) << key;
+    settings.insert(at + key.size(), "Z:\\missing\\ca.crt");
+  }
+  std::ofstream(ini, std::ios::trunc) << settings;
+
+  const fs::path here = fs::current_path();
+  setenv("BREVWIN_PROGRAM_DIR", ProgramDir(1).c_str(), 1);
+  fs::current_path(ProgramDir(1));
+  short handle = 0;
+  ASSERT_EQ(io_connect(1, &handle), IO_OK);
+  ASSERT_EQ(io_setDirectory(handle, "DATA", "STD"), IO_OK);
+  FileControlBlock uid{};
+  std::memcpy(uid.file_code, "UID ", 4);
+  uid.connection = handle;
+  EXPECT_EQ(io_open(&uid, ""), IO_UNREACHABLE);
+  io_disconnect(1, handle);
+  io_appTerminate();
+  fs::current_path(here);
+
+  brev::ado::Connection connection;
+  EXPECT_THROW(connection.Open("DSN=xewcpbd7;UID=CLERK;PWD=unused"), brev::ado::Error);
+}
+
 // A server that does not answer fails the layout with its address and leaves
 // no sample behind.
 TEST_F(Workstations, AnUnreachableServerFailsTheSampleWithItsAddress) {
