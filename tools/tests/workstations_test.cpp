@@ -60,8 +60,9 @@ class RecordSession {
     EXPECT_EQ(io_setDirectory(handle_, "DATA", "STD"), IO_OK);
     std::memcpy(uid_.file_code, "UID ", 4);
     uid_.connection = handle_;
-    EXPECT_EQ(io_open(&uid_, ""), IO_OK);
+    open_status_ = io_open(&uid_, "");
   }
+  short open_status() const { return open_status_; }
   ~RecordSession() {
     io_close(&uid_);
     io_disconnect(1, handle_);
@@ -82,6 +83,7 @@ class RecordSession {
 
  private:
   short handle_ = 0;
+  short open_status_ = -1;
   FileControlBlock uid_{};
 };
 
@@ -104,7 +106,7 @@ TEST_F(Workstations, TheSecondJoinsTheSampleOnTheServerAndWaitsForTheFirstsRecor
     char answer = 'x';
     {
       RecordSession first(ProgramDir(1));
-      if (first.HoldUser("ADMIN") == IO_OK) answer = 'l';
+      if (first.open_status() == IO_OK && first.HoldUser("ADMIN") == IO_OK) answer = 'l';
       if (write(to_parent[1], &answer, 1) != 1) _exit(2);
       char go;
       if (read(to_child[0], &go, 1) != 1) _exit(2);
@@ -117,6 +119,7 @@ TEST_F(Workstations, TheSecondJoinsTheSampleOnTheServerAndWaitsForTheFirstsRecor
   const fs::path here = fs::current_path();
   {
     RecordSession second(ProgramDir(2));
+    ASSERT_EQ(second.open_status(), IO_OK);
     EXPECT_EQ(second.ReadUser("ADMIN", 1), IO_LOCKED);
     EXPECT_EQ(second.ReadUser("ADMIN", 0), IO_OK);
     EXPECT_EQ(second.ReadUser("CLERK", 1), IO_OK);
@@ -191,17 +194,7 @@ TEST_F(Workstations, VerifyFullWithoutItsCertificateKeepsBothClientsOff) {
   std::ofstream(ini, std::ios::trunc) << settings;
 
   const fs::path here = fs::current_path();
-  setenv("BREVWIN_PROGRAM_DIR", ProgramDir(1).c_str(), 1);
-  fs::current_path(ProgramDir(1));
-  short handle = 0;
-  ASSERT_EQ(io_connect(1, &handle), IO_OK);
-  ASSERT_EQ(io_setDirectory(handle, "DATA", "STD"), IO_OK);
-  FileControlBlock uid{};
-  std::memcpy(uid.file_code, "UID ", 4);
-  uid.connection = handle;
-  EXPECT_EQ(io_open(&uid, ""), IO_UNREACHABLE);
-  io_disconnect(1, handle);
-  io_appTerminate();
+  EXPECT_EQ(RecordSession(ProgramDir(1)).open_status(), IO_UNREACHABLE);
   fs::current_path(here);
 
   brev::ado::Connection connection;
