@@ -3,6 +3,17 @@
 # database in the user's data folder when it is missing.
 #
 #   scripts/install-layout.sh PREFIX [--build DIR] [--recreate-sample] [--no-sample] [--group-shared]
+#                             [--postgresql [--pg-host H] [--pg-port P] [--pg-database D] [--pg-user U]
+#                              [--pg-password-file F] [--pg-sslmode M] [--pg-sslrootcert F]]
+#
+# --postgresql puts the records of every database of the installation and its
+# SQL data source on one PostgreSQL database, shared by every workstation laid
+# out against it. Server, port, database and login default to PGHOST, PGPORT,
+# PGDATABASE and PGUSER (then 127.0.0.1, 5432, brevwin and the user's name);
+# the password is only ever read from a file that its owner alone may read
+# (--pg-password-file or BREVWIN_PG_PASSWORD_FILE), never given as an option.
+# TLS: --pg-sslmode (PGSSLMODE; verify-full checks the server's name and
+# certificate) and --pg-sslrootcert (PGSSLROOTCERT, the CA certificate file).
 #
 # PREFIX/
 #   DOVRANE/          the program folder: every program and library of DIR/bin
@@ -26,6 +37,8 @@ set -euo pipefail
 
 usage() {
   echo "usage: $0 PREFIX [--build DIR] [--recreate-sample] [--no-sample] [--group-shared]" >&2
+  echo "       [--postgresql [--pg-host H] [--pg-port P] [--pg-database D] [--pg-user U]" >&2
+  echo "                     [--pg-password-file F] [--pg-sslmode M] [--pg-sslrootcert F]]" >&2
   exit 2
 }
 
@@ -34,17 +47,50 @@ build_dir="$source_dir/build"
 prefix=""
 sample=create
 group_shared=0
+postgresql=0
+pg_host="${PGHOST:-127.0.0.1}"
+pg_port="${PGPORT:-5432}"
+pg_database="${PGDATABASE:-brevwin}"
+pg_user="${PGUSER:-$(id -un)}"
+pg_password_file="${BREVWIN_PG_PASSWORD_FILE:-}"
+pg_sslmode="${PGSSLMODE:-}"
+pg_sslrootcert="${PGSSLROOTCERT:-}"
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) [ $# -ge 2 ] || usage; build_dir="$2"; shift 2 ;;
     --recreate-sample) sample=recreate; shift ;;
     --no-sample) sample=none; shift ;;
     --group-shared) group_shared=1; shift ;;
+    --postgresql) postgresql=1; shift ;;
+    --pg-host) [ $# -ge 2 ] || usage; pg_host="$2"; shift 2 ;;
+    --pg-port) [ $# -ge 2 ] || usage; pg_port="$2"; shift 2 ;;
+    --pg-database) [ $# -ge 2 ] || usage; pg_database="$2"; shift 2 ;;
+    --pg-user) [ $# -ge 2 ] || usage; pg_user="$2"; shift 2 ;;
+    --pg-password-file) [ $# -ge 2 ] || usage; pg_password_file="$2"; shift 2 ;;
+    --pg-sslmode) [ $# -ge 2 ] || usage; pg_sslmode="$2"; shift 2 ;;
+    --pg-sslrootcert) [ $# -ge 2 ] || usage; pg_sslrootcert="$2"; shift 2 ;;
     -*) usage ;;
     *) [ -z "$prefix" ] || usage; prefix="$1"; shift ;;
   esac
 done
 [ -n "$prefix" ] || usage
+# A setting value must stay one line of BREVWIN.INI.
+for value in "$pg_host" "$pg_port" "$pg_database" "$pg_user" "$pg_password_file" "$pg_sslmode" "$pg_sslrootcert"; do
+  case "$value" in *$'\n'*|*$'\r'*) echo "$0: a PostgreSQL setting holds a line break" >&2; exit 2 ;; esac
+done
+case "$pg_port" in ''|*[!0-9]*) echo "$0: the PostgreSQL port $pg_port is not a number" >&2; exit 2 ;; esac
+if [ "$postgresql" = 1 ] && [ -n "$pg_password_file" ]; then
+  [ -f "$pg_password_file" ] && [ -O "$pg_password_file" ] ||
+    { echo "$0: the password file $pg_password_file is not a file of this user" >&2; exit 1; }
+  if [ -n "$(find "$pg_password_file" -maxdepth 0 -perm /077)" ]; then
+    echo "$0: the password file $pg_password_file may be read by others; make it owner-only (chmod 600 $pg_password_file)" >&2
+    exit 1
+  fi
+  pg_password_file="$(cd "$(dirname "$pg_password_file")" && pwd)/$(basename "$pg_password_file")"
+fi
+if [ -n "$pg_sslrootcert" ]; then
+  pg_sslrootcert="$(cd "$(dirname "$pg_sslrootcert")" && pwd)/$(basename "$pg_sslrootcert")"
+fi
 [ -d "$build_dir/bin" ] || { echo "$0: no built programs in $build_dir/bin (run scripts/build.sh first)" >&2; exit 1; }
 
 if [ -n "${XDG_DATA_HOME:-}" ] && [ "${XDG_DATA_HOME:0:1}" = / ]; then
@@ -86,11 +132,51 @@ link ../BREVWIN.INI "$program_dir/BREVWIN.INI"
 
 # Windows form of the data folder: drive Z: is the root folder "/".
 windows_data_root="Z:${data_root//\//\\}"
+windows_path() { [ -z "$1" ] || printf 'Z:%s' "${1//\//\\}"; }
+# The record stores and the SQL data source: one PostgreSQL database, or a
+# SQLite file in each database folder with the others attached.
+record_store_settings() {
+  if [ "$postgresql" = 1 ]; then
+    cat <<EOF
+; the records of every database of the installation, told apart by their
+; prefixes, on one PostgreSQL database shared by the workstations
+RecordStore=PostgreSQL
+PgHost=$pg_host
+PgPort=$pg_port
+PgDatabase=$pg_database
+PgUser=$pg_user
+PgPasswordFile=$(windows_path "$pg_password_file")
+PgSslMode=$pg_sslmode
+PgSslRootCert=$(windows_path "$pg_sslrootcert")
+EOF
+  fi
+}
+sql_source_settings() {
+  if [ "$postgresql" = 1 ]; then
+    cat <<EOF
+Engine=PostgreSQL
+Host=$pg_host
+Port=$pg_port
+Database=$pg_database
+Login=$pg_user
+PasswordFile=$(windows_path "$pg_password_file")
+SslMode=$pg_sslmode
+SslRootCert=$(windows_path "$pg_sslrootcert")
+EOF
+  else
+    cat <<EOF
+Engine=SQLite
+Database=$windows_data_root\\data\\records.db
+Attach=$windows_data_root\\data\\general\\records.db;$windows_data_root\\data\\archive\\records.db
+EOF
+  fi
+}
 if [ ! -f "$prefix/BREVWIN.INI" ]; then
   cat > "$prefix/BREVWIN.INI" <<EOF
 [DATABASE]
-; 2: the embedded back end, one database file per database folder
+; 2: a relational back end whose remote paths take "/"
 DbType=2
+$(record_store_settings)
 ; direct-access files stay inside this folder
 FileStoreRoot=$windows_data_root
 ; 1: new records files and folders are shared with the owner's group
@@ -99,9 +185,7 @@ SharedWithGroup=$group_shared
 ; The SQL tables of every records database, reached by their prefixed names
 ; on the programs' SQL connections.
 [SQL xewcpbd7]
-Engine=SQLite
-Database=$windows_data_root\\data\\records.db
-Attach=$windows_data_root\\data\\general\\records.db;$windows_data_root\\data\\archive\\records.db
+$(sql_source_settings)
 EOF
 fi
 

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "core/data_dictionary.h"
@@ -15,6 +16,7 @@
 #include "core/record_layer.h"
 #include "core/title_keys.h"
 #include "recordio/recordio_config.h"
+#include "sample_server.h"
 #include "sample_text.h"
 #include "word_index_db.h"
 
@@ -791,7 +793,22 @@ SampleOutcome CreateSampleData(const SampleOptions& options) {
   if (options.data_root.empty()) throw std::runtime_error("no data folder given");
   const fs::path root(options.data_root);
   const fs::path data = root / "data";
-  if (fs::exists(data) && !options.recreate) return SampleOutcome::LeftAlone;
+  // On a records server the server's tables decide: a workstation joining an
+  // installation whose sample is there leaves it alone.
+  std::optional<SampleServer> server = SampleServer::FromSettings();
+  std::vector<std::string_view> prefixes;
+  for (const SampleDatabaseInfo& info : kDatabases) prefixes.push_back(info.prefix);
+  const bool present = server ? server->HoldsTables(prefixes) : fs::exists(data);
+  if (present && !options.recreate) {
+    // A workstation joining the server's sample gets the database folders
+    // its record library addresses (the records themselves stay there).
+    if (server && !fs::exists(data)) {
+      for (const SampleDatabaseInfo& info : kDatabases) fs::create_directories(root / info.folder);
+      MakeOwnersAlone(root);
+    }
+    return SampleOutcome::LeftAlone;
+  }
+  if (server && present) server->DropTables(prefixes);
 
   // Built in a folder of its own, then moved into place: the databases hold
   // no paths, only the DB records' relative directories.
@@ -805,6 +822,16 @@ SampleOutcome CreateSampleData(const SampleOptions& options) {
   } catch (...) {
     std::error_code ignored;
     fs::remove_all(building, ignored);
+    // Nothing half-made stays on the server either: the record library's
+    // sessions end first, so that none holds a table the drop waits for.
+    if (server) {
+      db_io_appTerminate();
+      try {
+        server->DropTables(prefixes);
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "brevsample: the half-made sample stays on the server: %s\n", error.what());
+      }
+    }
     throw;
   }
   const fs::path old_data = root / (".sample-old-" + stamp);

@@ -9,6 +9,10 @@
 // in the one record layer of a process, so the search runs in a test case of
 // its own. Every test case runs in a process of its own (ctest starts one per
 // case) and lays out its own installation the same way.
+//
+// Built with FIRST_RUN_ON_SERVER, the installation keeps its records and its
+// SQL data source on a database of its own on the test PostgreSQL server
+// (BREVWIN_PG_*), laid out with --postgresql; without a server it skips.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -36,6 +40,9 @@
 #include "message_recorder.h"
 #include "sample_text.h"
 #include "testsupport/files.h"
+#ifdef FIRST_RUN_ON_SERVER
+#include "pg_test_database.h"
+#endif
 #include "winmsg/qt_event_loop.h"
 
 namespace brev::launcher {
@@ -61,6 +68,7 @@ class Installation {
   fs::path program_dir() const { return prefix_ / "DOVRANE"; }
   const std::string& log() const { return log_; }
   bool ok() const { return status_ == 0; }
+  bool skipped() const { return skipped_; }
 
  private:
   Installation()
@@ -71,15 +79,40 @@ class Installation {
     testsupport::RemoveAtExit(dir_.path());
     fs::create_directories(dir_.path() / "config");
     const fs::path log = dir_.path() / "layout.log";
-    const std::string command = "bash '" LAYOUT_SCRIPT "' '" + prefix_.string() + "' --build '" BUILD_DIR "' > '" +
-                                log.string() + "' 2>&1";
+    std::string server_options;
+#ifdef FIRST_RUN_ON_SERVER
+    using testing::PgTestDatabase;
+    if (!PgTestDatabase::ServerNamed()) {
+      skipped_ = true;
+      return;
+    }
+    // Dropped when the process ends.
+    static PgTestDatabase database;
+    server_options = " --postgresql --pg-host '" + PgTestDatabase::Env("BREVWIN_PG_HOST") + "' --pg-port '" +
+                     PgTestDatabase::Env("BREVWIN_PG_PORT") + "' --pg-user '" + PgTestDatabase::Env("BREVWIN_PG_USER") +
+                     "' --pg-database '" + database.name() + "'";
+#endif
+    const std::string command = "bash '" LAYOUT_SCRIPT "' '" + prefix_.string() + "' --build '" BUILD_DIR "'" +
+                                server_options + " > '" + log.string() + "' 2>&1";
     status_ = std::system(command.c_str());
     log_ = testsupport::ReadFileBytes(log);
+#ifdef FIRST_RUN_ON_SERVER
+    // The sample's users are on the server, not in a file of the data folder.
+    if (status_ == 0 && database.Query("SELECT count(*) FROM std_uid") != "3|") {
+      status_ = -1;
+      log_ += "\nthe sample's users are not on the server";
+    }
+    if (fs::exists(dir_.path() / "xdg/brevwin/data/records.db")) {
+      status_ = -1;
+      log_ += "\nthe standard database was made as a SQLite file";
+    }
+#endif
   }
   testsupport::TempDir dir_;
   fs::path prefix_;
   testsupport::ScopedEnv data_env_, config_env_, trace_env_;
   int status_ = -1;
+  bool skipped_ = false;
   std::string log_;
 };
 
@@ -91,6 +124,7 @@ class FirstRun : public ::testing::Test {
     previous_dir_ = fs::current_path();
   }
   void SetUp() override {
+    if (Installation::Get().skipped()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
     ASSERT_TRUE(Installation::Get().ok()) << Installation::Get().log();
     fs::current_path(Installation::Get().program_dir());
   }
@@ -224,7 +258,7 @@ class InstalledSearch : public FirstRun {
  protected:
   void SetUp() override {
     FirstRun::SetUp();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure() || IsSkipped()) return;
     core::InstallFormServices();
     launcher_ = winmsg::RegisterWindow({"Dovrane", "Launcher", 0, [](const winmsg::Message&) -> intptr_t { return 0; }, {}});
     ipc_write("hWndBREVWIN", &launcher_, sizeof launcher_);

@@ -5,6 +5,7 @@
 #include "backend.h"
 #include "connection_string.h"
 #include "paths/paths.h"
+#include "pgsession/password_file.h"
 #include "profile/profile.h"
 #include "sql_tokens.h"
 
@@ -17,6 +18,15 @@ std::string Setting(const std::string& section, const char* key, const std::stri
   char buffer[1024] = {};
   GetPrivateProfileString(section.c_str(), key, fallback.c_str(), buffer, sizeof buffer, kSettingsFile);
   return buffer;
+}
+
+// A Windows-form path setting as a POSIX path; empty when not set.
+std::string PosixPathSetting(const std::string& section, const char* key) {
+  const std::string value = Setting(section, key, "");
+  if (value.empty()) return {};
+  std::string path = paths::ToPosix(value);
+  if (path.empty()) throw Error("the file " + value + " of the data source setting " + key + " is not reachable");
+  return path;
 }
 
 // Lower-case with blanks removed: how a select-list expression is matched.
@@ -52,8 +62,15 @@ std::unique_ptr<Backend> OpenBackend(const ConnectionTarget& target) {
   }
   if (engine == "postgresql") {
     ServerAddress server{Setting(section, "Host", "127.0.0.1"), Setting(section, "Port", "5432"),
-                         Setting(section, "Database", target.data_source), Setting(section, "Login", target.user)};
-    return OpenPostgresBackend(server, target.password);
+                         Setting(section, "Database", target.data_source), Setting(section, "Login", target.user),
+                         Setting(section, "SslMode", ""), PosixPathSetting(section, "SslRootCert")};
+    // An installation's login reads its password from an owner-only file;
+    // the connection string's password serves only where none is named.
+    const std::string password_file = PosixPathSetting(section, "PasswordFile");
+    if (password_file.empty()) return OpenPostgresBackend(server, target.password);
+    std::string password, reason;
+    if (!pgsession::ReadPasswordFile(password_file, &password, &reason)) throw Error(reason);
+    return OpenPostgresBackend(server, password);
   }
   throw Error("unknown SQL engine for the data source " + target.data_source);
 }

@@ -38,6 +38,8 @@ struct ServerAddress {
   std::string port;
   std::string database;
   std::string login;
+  std::string ssl_mode;       // libpq's sslmode; empty: its default
+  std::string ssl_root_cert;  // libpq's sslrootcert (POSIX path); empty: its default
 };
 std::unique_ptr<Backend> OpenPostgresBackend(const ServerAddress& server, const std::string& password);
 

@@ -129,11 +129,12 @@ class PostgresBackend : public Backend {
 
 std::unique_ptr<Backend> OpenPostgresBackend(const ServerAddress& server, const std::string& password) {
   const char* keys[] = {"host",          "port", "dbname",           "user",    "password", "client_encoding",
-                        "options",       "application_name", "connect_timeout", nullptr};
+                        "options",       "application_name", "connect_timeout", "sslmode", "sslrootcert",
+                        nullptr};
   const char* values[] = {server.host.c_str(),         server.port.c_str(), server.database.c_str(),
                           server.login.c_str(),        password.c_str(),    pgsession::kClientEncoding,
                           pgsession::kSessionOptions, "brevwin",           "10",
-                          nullptr};
+                          server.ssl_mode.c_str(),     server.ssl_root_cert.c_str(), nullptr};
   PGconn* conn = PQconnectdbParams(keys, values, 0);
   if (!conn) throw Error("cannot reach the database server: out of memory");
   if (PQstatus(conn) != CONNECTION_OK) {

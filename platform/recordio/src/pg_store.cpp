@@ -26,10 +26,13 @@
 
 #include "library.h"
 #include "pg_client.h"
+#include "paths/paths.h"
+#include "pgsession/password_file.h"
 #include "pgsession/session_options.h"
 #include "record_codec.h"
 #include "recordio/recordio.h"
 #include "sql_table.h"
+#include "trace.h"
 
 namespace brev::recordio {
 namespace {
@@ -536,23 +539,6 @@ class PgStore final : public Store {
   std::string no_lock_file_;
 };
 
-// The password file: its first line; refused unless only its owner may read it.
-bool ReadPasswordFile(const std::string& path, std::string* password) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
-            (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
-  std::string text;
-  char buffer[512];
-  ssize_t got;
-  while (ok && (got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
-  close(fd);
-  if (!ok) return false;
-  *password = text.substr(0, text.find_first_of("\r\n"));
-  return true;
-}
-
 }  // namespace
 
 bool RecordStoreOnServer(PgServer* server, int* status) {
@@ -565,20 +551,26 @@ bool RecordStoreOnServer(PgServer* server, int* status) {
   server->database = Setting("DATABASE", "PgDatabase", "brevwin");
   server->user = Setting("DATABASE", "PgUser", "brevwin");
   const std::string password_file = Setting("DATABASE", "PgPasswordFile", "");
-  if (!password_file.empty() && !ReadPasswordFile(MapPath(password_file), &server->password))
+  std::string reason;
+  if (!password_file.empty() && !pgsession::ReadPasswordFile(paths::ToPosix(password_file), &server->password, &reason)) {
+    TRACE_Printf(2, "record library: %s", reason.c_str());
     *status = IO_UNREACHABLE;
+  }
+  server->ssl_mode = Setting("DATABASE", "PgSslMode", "");
+  server->ssl_root_cert = Setting("DATABASE", "PgSslRootCert", "");
+  if (!server->ssl_root_cert.empty()) server->ssl_root_cert = paths::ToPosix(server->ssl_root_cert);
   return true;
 }
 
 std::unique_ptr<Store> OpenPgStore(const PgServer& server, int* status) {
   const char* keys[] = {"host",    "port",           "dbname",          "user",   "password", "client_encoding",
-                        "options", "application_name", "connect_timeout", nullptr};
+                        "options", "application_name", "connect_timeout", "sslmode", "sslrootcert", nullptr};
   // The session names its process, so that an administrator sees who holds it.
   const std::string application = "brevwin-records-" + std::to_string(getpid());
   const std::string options = pgsession::RecordStoreSessionOptions(LockWaitMs());
   const char* values[] = {server.host.c_str(), server.port.c_str(), server.database.c_str(), server.user.c_str(),
                           server.password.c_str(), pgsession::kClientEncoding, options.c_str(),
-                          application.c_str(), "10", nullptr};
+                          application.c_str(), "10", server.ssl_mode.c_str(), server.ssl_root_cert.c_str(), nullptr};
   PGconn* conn = PQconnectdbParams(keys, values, 0);
   if (!conn || PQstatus(conn) != CONNECTION_OK) {
     PQfinish(conn);

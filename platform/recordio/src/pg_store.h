@@ -7,6 +7,8 @@
 //   PgHost=127.0.0.1  PgPort=5432  PgDatabase=brevwin  PgUser=brevwin
 //   PgPasswordFile=<Windows-form path of a file only its owner may read,
 //                   holding the password on its first line> (optional)
+//   PgSslMode=verify-full  PgSslRootCert=<Windows-form path of the CA file>
+//                   (optional: libpq's sslmode and sslrootcert)
 //
 // Record locks are the server's session advisory locks: they hold across
 // workstations and end with the holder's session.
@@ -21,6 +23,7 @@ namespace brev::recordio {
 
 struct PgServer {
   std::string host, port, database, user, password;
+  std::string ssl_mode, ssl_root_cert;  // libpq's sslmode and sslrootcert; empty: its defaults
 };
 
 // True when BREVWIN.INI puts the record stores on a server, which it then
