@@ -8,29 +8,59 @@
 // rows by that form. Add a row when an export is built.
 #pragma once
 
-#define OMBREL_EXPORT_TABLE(OMBREL_EXPORT)            \
-  OMBREL_EXPORT(Init_Instance, 1)                     \
-  OMBREL_EXPORT(Get_Cursor_Handle, 5)                 \
-  OMBREL_EXPORT(Get_Database_Name, 8)                 \
-  OMBREL_EXPORT(Open_Database, 9)                     \
-  OMBREL_EXPORT(Get_Document_Record, 13)              \
-  OMBREL_EXPORT(Get_Document_Type, 15)                \
-  OMBREL_EXPORT(Close_Database, 50)                   \
-  OMBREL_EXPORT(Interrupt_Processing, 51)             \
-  OMBREL_EXPORT(Close_Instance, 67)                   \
-  OMBREL_EXPORT(Start_Concording_Run, 69)             \
-  OMBREL_EXPORT(DeConcord_From_File, 70)              \
-  OMBREL_EXPORT(Complete_DeConcording, 71)            \
-  OMBREL_EXPORT(Concord_From_File, 72)                \
-  OMBREL_EXPORT(Close_Concording_Run, 73)             \
-  OMBREL_EXPORT(Create_Database, 74)                  \
-  OMBREL_EXPORT(Auto_Determine_File_Format, 75)       \
-  OMBREL_EXPORT(Set_Concord_From_File_Option, 85)     \
-  OMBREL_EXPORT(EXT_Foreign_File_System, 108)         \
-  OMBREL_EXPORT(CheckSum, 111)                        \
-  OMBREL_EXPORT(Tarq_Multiplex, 114)                  \
-  OMBREL_EXPORT(Switch_Instance, 117)                 \
-  OMBREL_EXPORT(Audit_Activate, 133)                  \
+#define OMBREL_EXPORT_TABLE(OMBREL_EXPORT)        \
+  OMBREL_EXPORT(Init_Instance, 1)                 \
+  OMBREL_EXPORT(Get_Cursor_Handle, 5)             \
+  OMBREL_EXPORT(Get_Database_Name, 8)             \
+  OMBREL_EXPORT(Open_Database, 9)                 \
+  OMBREL_EXPORT(Prepare_For_Find, 10)             \
+  OMBREL_EXPORT(Perform_Find, 11)                 \
+  OMBREL_EXPORT(Perform_SCT_Find, 12)             \
+  OMBREL_EXPORT(Get_Document_Record, 13)          \
+  OMBREL_EXPORT(Get_Hit_Pointer, 14)              \
+  OMBREL_EXPORT(Get_Document_Type, 15)            \
+  OMBREL_EXPORT(Sort_Documents, 28)               \
+  OMBREL_EXPORT(Remove_Document_Record, 29)       \
+  OMBREL_EXPORT(Close_Find, 30)                   \
+  OMBREL_EXPORT(Set_Sub_Find, 31)                 \
+  OMBREL_EXPORT(Translate_HyperString, 32)        \
+  OMBREL_EXPORT(FileName_Filter, 48)              \
+  OMBREL_EXPORT(Word_Search, 49)                  \
+  OMBREL_EXPORT(Close_Database, 50)               \
+  OMBREL_EXPORT(Interrupt_Processing, 51)         \
+  OMBREL_EXPORT(Close_Instance, 67)               \
+  OMBREL_EXPORT(Start_Concording_Run, 69)         \
+  OMBREL_EXPORT(DeConcord_From_File, 70)          \
+  OMBREL_EXPORT(Complete_DeConcording, 71)        \
+  OMBREL_EXPORT(Concord_From_File, 72)            \
+  OMBREL_EXPORT(Close_Concording_Run, 73)         \
+  OMBREL_EXPORT(Create_Database, 74)              \
+  OMBREL_EXPORT(Auto_Determine_File_Format, 75)   \
+  OMBREL_EXPORT(Set_Rlist_Curfew, 82)             \
+  OMBREL_EXPORT(Perform_English_Find, 84)         \
+  OMBREL_EXPORT(Set_Concord_From_File_Option, 85) \
+  OMBREL_EXPORT(Rlist_Create, 93)                 \
+  OMBREL_EXPORT(Rlist_Empty, 94)                  \
+  OMBREL_EXPORT(Rlist_Drop, 95)                   \
+  OMBREL_EXPORT(Rlist_Get_Entry, 96)              \
+  OMBREL_EXPORT(Rlist_Append_Entry, 97)           \
+  OMBREL_EXPORT(Rlist_Current_Rlist, 98)          \
+  OMBREL_EXPORT(Rlist_Get_QRB, 99)                \
+  OMBREL_EXPORT(Rlist_Oper, 100)                  \
+  OMBREL_EXPORT(Rlist_Copy_From_To, 101)          \
+  OMBREL_EXPORT(Rlist_Exchange, 102)              \
+  OMBREL_EXPORT(Lookup_Document_By_Name, 103)     \
+  OMBREL_EXPORT(Field_Get, 104)                   \
+  OMBREL_EXPORT(Field_Set, 105)                   \
+  OMBREL_EXPORT(Field_Save, 106)                  \
+  OMBREL_EXPORT(Field_Undo, 107)                  \
+  OMBREL_EXPORT(EXT_Foreign_File_System, 108)     \
+  OMBREL_EXPORT(CheckSum, 111)                    \
+  OMBREL_EXPORT(Get_Chained_Database_List, 113)   \
+  OMBREL_EXPORT(Tarq_Multiplex, 114)              \
+  OMBREL_EXPORT(Switch_Instance, 117)             \
+  OMBREL_EXPORT(Audit_Activate, 133)              \
+  OMBREL_EXPORT(Sort_Documents_Ex, 135)           \
   OMBREL_EXPORT(Set_Host_Message_Sender, 0)
 
 namespace brev::engine {

@@ -1,0 +1,49 @@
+// What the find uses of the found-document list, which the results side
+// owns and installs here (operations in the neighbours.h style). An operation
+// nobody installed does nothing: the list then stays empty.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/query/rlist.h"
+
+namespace brev::engine {
+
+// The fields of a found document that the find's sorts and exports read.
+struct Found_Document_Entry {
+  std::int32_t document_number = 0;
+  std::int32_t hit_count = 0;
+  std::int32_t first_reference = 0;
+  std::int32_t last_reference = 0;
+  std::int32_t hit_runs = 0;
+  std::int32_t relevance = 0;
+  std::int32_t word_count = 0;
+  std::string name;
+  std::string title;
+  std::uint32_t time_stamp = 0;
+  std::int32_t text_date = 0;
+  std::int32_t size = 0;
+  std::int32_t file_date = 0;
+  std::uint8_t format = 0;
+};
+
+struct Found_Document_Operations {
+  // Starts an empty list over the current result (and its RESULT audit line).
+  std::function<void()> Reset_Found_Document_List;
+  std::function<void()> Free_Found_Document_List;
+  std::function<std::int32_t()> Found_Document_Count;
+  std::function<void(std::int32_t count)> Set_Found_Document_Count;
+  // Entry n (1..count) built on first access; details loads its catalogue fields.
+  std::function<Found_Document_Entry(std::int32_t n, bool details)> Get_Found_Document_Entry;
+  std::function<void(std::int32_t n, const Found_Document_Entry& entry)> Put_Found_Document_Entry;
+  std::function<void(Rlist& list)> Compute_Rlist_Score_Range;
+  std::function<std::int32_t(const std::string& name)> Find_Document_By_Name;
+};
+
+Found_Document_Operations& Found_Documents();
+
+std::int32_t Found_Document_Count();
+
+}  // namespace brev::engine

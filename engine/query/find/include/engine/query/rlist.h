@@ -1,0 +1,119 @@
+// Reference lists: the hits of a term, of an intermediate result or of a
+// find, one Hit_Reference per occurrence, in pages of 256 references.
+//
+// Invariants: references are kept in descending order (document, then
+// paragraph, then word, the 16-bit fields compared unsigned); count, distinct
+// documents and hit runs are kept while appending; a list that is not
+// growable gets no further pages. A freed list reads a count of 16,777,215
+// until it is initialised again.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace brev::engine {
+
+#pragma pack(push, 1)
+struct Hit_Reference {
+  std::int32_t document;
+  std::uint16_t paragraph;
+  std::uint16_t word;
+  bool operator==(const Hit_Reference&) const = default;
+};
+
+// The summary of a list handed to hosts.
+struct QRB_Record {
+  std::int32_t references;
+  std::int32_t counter;
+  std::int32_t documents;
+  std::int16_t filtered;
+  std::int16_t not_written;
+  std::int32_t sub_find_documents;
+  std::int32_t hit_runs;
+};
+#pragma pack(pop)
+static_assert(sizeof(Hit_Reference) == 8);
+static_assert(offsetof(Hit_Reference, paragraph) == 4 && offsetof(Hit_Reference, word) == 6);
+static_assert(sizeof(QRB_Record) == 24);
+static_assert(offsetof(QRB_Record, filtered) == 12 && offsetof(QRB_Record, sub_find_documents) == 16 &&
+              offsetof(QRB_Record, hit_runs) == 20);
+
+inline constexpr int kReferencesPerPage = 256;
+inline constexpr std::int32_t kFreedListCount = 16777215;
+
+// 0 when a < b, 1 when equal, 2 when a > b.
+int Compare_References(const Hit_Reference& a, const Hit_Reference& b);
+// Same comparison by document and paragraph only.
+int Compare_Paragraphs(const Hit_Reference& a, const Hit_Reference& b);
+// For two references of one document: the word distance capped at 50 within
+// a paragraph, else 100 times the paragraph distance.
+std::int32_t Reference_Distance(const Hit_Reference& a, const Hit_Reference& b);
+
+class Rlist {
+ public:
+  // Header.
+  std::int32_t count = 0;
+  std::uint16_t counter = 0;
+  bool expanded = false;
+  std::int16_t group_width = 1;
+  std::int16_t phrase_length = 1;
+  bool common = false;
+  std::int32_t distinct_documents = 0;
+  std::int32_t last_document = 0;
+  bool growable = true;
+  bool chain = false;
+  std::int32_t hit_runs = 0;
+  std::uint16_t last_paragraph = 0;
+  std::uint16_t last_word = 0;
+  std::int32_t score_maximum = 1;
+  std::int32_t score_minimum = INT32_MAX;
+  std::int16_t sort_key = 0;
+
+  void Init_Rlist();   // empty, pages detached
+  void Reset_Rlist();  // empty, pages kept
+  void Free_Rlist();   // pages freed, count marks the list freed
+  void Set_Rlist_Growable() { growable = true; }
+  void Clear_Rlist_Growable() { growable = false; }
+  bool Freed() const { return count == kFreedListCount; }
+
+  std::uint16_t Page_Count() const { return pages_; }
+  // Reference n (1..count).
+  const Hit_Reference& At(std::int32_t n) const { return storage_[static_cast<std::size_t>(n - 1)]; }
+  Hit_Reference& At(std::int32_t n) { return storage_[static_cast<std::size_t>(n - 1)]; }
+  // Reference n, or a zero reference outside 1..count.
+  Hit_Reference Get(std::int32_t n) const;
+  // The document of reference n; 0 past the end.
+  std::int32_t Get_Rlist_Document(std::int32_t n) const { return n >= 1 && n <= Live_Count() ? At(n).document : 0; }
+  std::int32_t Live_Count() const { return Freed() ? 0 : count; }
+
+  // Appends with the counts of distinct documents and hit runs, growing the
+  // page table (a frozen list whose pages are full is an internal error; the
+  // operations of the query side make their targets growable first).
+  // Returns false when nothing was appended.
+  bool Push(const Hit_Reference& reference);
+  // Makes room for reference n (the page table grows geometrically).
+  bool Seek_Rlist_Page(std::int32_t n);
+  // Drops the references from n on (n - 1 remain); the counts stay.
+  void Truncate(std::int32_t remaining) { if (remaining < count) count = remaining; }
+
+ private:
+  std::vector<Hit_Reference> storage_;
+  std::uint16_t pages_ = 0;
+};
+
+// Appends reference n of source to target under the retrieve-list curfew
+// (error 200 "OEM defined retrieve list curfew" once the target holds it).
+bool Append_Reference(Rlist& target, const Hit_Reference& reference);
+// Appends every reference of source to target, adds the counters, freezes target.
+void Append_Rlist(const Rlist& source, Rlist& target);
+void Exchange_Rlists(Rlist& a, Rlist& b);
+// 2 when j is past the end of list 2, else 0 when i is past list 1, else the
+// comparison of the two references.
+int Compare_Rlist_Entries(const Rlist& list1, std::int32_t i, const Rlist& list2, std::int32_t j);
+int Compare_Entry_Paragraph(const Rlist& list, std::int32_t i, const Hit_Reference& reference);
+int Compare_Entries_Paragraph(const Rlist& list1, std::int32_t i, const Rlist& list2, std::int32_t j);
+QRB_Record Rlist_Summary(const Rlist& list);
+
+}  // namespace brev::engine

@@ -1,0 +1,507 @@
+// Merges of reference lists. Lists are descending, so each merge is one pass
+// over both inputs by document (and, for the proximity merges, by paragraph);
+// the references of one document or paragraph are the only ones compared
+// with each other.
+#include "engine/query/rlist_operators.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "engine/case_tables.h"
+#include "engine/code_pages.h"
+#include "engine/errors.h"
+#include "engine/query/find_state.h"
+#include "engine/short_strings.h"
+
+namespace brev::engine {
+namespace {
+
+constexpr int kBeatEvery = 256;
+
+bool Greater(const Hit_Reference& a, const Hit_Reference& b) { return Compare_References(a, b) == 2; }
+
+void Beat(std::int32_t step) {
+  if (step % kBeatEvery == 0) Send_Busy_Beat();
+}
+
+// Builds a merge result into left: the counters add up, the old left pages go.
+void Finish_Merge(Rlist& left, const Rlist& right, Rlist& result) {
+  result.counter = static_cast<std::uint16_t>(left.counter + right.counter);
+  Exchange_Rlists(left, result);
+  result.Free_Rlist();
+  left.Clear_Rlist_Growable();
+}
+
+// Appends references sorted into descending order, each distinct one once.
+void Append_Descending(Rlist& target, std::vector<Hit_Reference> references) {
+  std::sort(references.begin(), references.end(), Greater);
+  references.erase(std::unique(references.begin(), references.end()), references.end());
+  for (const Hit_Reference& r : references) {
+    if (Aborted() || !Append_Reference(target, r)) return;
+  }
+}
+
+// The references of list from n on that share the document of reference n.
+std::int32_t Document_Run_End(const Rlist& list, std::int32_t n) {
+  const std::int32_t document = list.At(n).document;
+  std::int32_t end = n;
+  while (end <= list.Live_Count() && list.At(end).document == document) ++end;
+  return end;
+}
+
+std::vector<Hit_Reference> Slice(const Rlist& list, std::int32_t from, std::int32_t to) {
+  std::vector<Hit_Reference> out;
+  for (std::int32_t n = from; n < to; ++n) out.push_back(list.At(n));
+  return out;
+}
+
+// Calls each(l_from, l_to, r_from, r_to) for every document present in both
+// lists, in descending document order.
+template <class Each>
+void For_Common_Documents(const Rlist& left, const Rlist& right, Each each) {
+  std::int32_t i = 1, j = 1, step = 0;
+  while (i <= left.Live_Count() && j <= right.Live_Count() && !Aborted()) {
+    Beat(++step);
+    const std::int32_t dl = left.At(i).document, dr = right.At(j).document;
+    if (dl > dr) {
+      i = Document_Run_End(left, i);
+    } else if (dr > dl) {
+      j = Document_Run_End(right, j);
+    } else {
+      const std::int32_t ie = Document_Run_End(left, i), je = Document_Run_End(right, j);
+      each(i, ie, j, je);
+      i = ie;
+      j = je;
+    }
+  }
+}
+
+// A common operand is ignored: common left gives the right operand, common
+// right leaves left. True when the merge is settled so.
+bool Ignore_Common(Rlist& left, Rlist& right, bool empty_counts_as_common) {
+  const bool left_out = left.common || (empty_counts_as_common && left.Live_Count() == 0);
+  const bool right_out = right.common || (empty_counts_as_common && right.Live_Count() == 0);
+  if (left_out) {
+    Exchange_Rlists(left, right);
+    return true;
+  }
+  return right_out;
+}
+
+std::int32_t Read_Integer(const std::string& text, bool& ok) {
+  std::int32_t value = 0;
+  std::int16_t error_position = 0;
+  Short_String_To_Long(text, value, error_position);
+  ok = !text.empty() && error_position == 0;
+  return value;
+}
+
+}  // namespace
+
+int Classify_Query_Token(const std::string& raw) {
+  if (Aborted()) return kClassAborted;
+  const std::string token = Upper_Case_String(raw);
+  if (token == "AND" || token == "OR" || token == "NOT" || token == "..." || token == ".." || token == "XOR")
+    return kClassOperator;
+  if (token == "EXCEPT" || token == "IN" || token == "TO") return kClassWordNear;
+  if (token == "LABEL") return kClassLabel;
+  if (!token.empty() && (token[0] == '\\' || token.rfind("W\\", 0) == 0)) return kClassParagraphNear;
+  if (!token.empty() && (token[0] == '/' || token.rfind("W/", 0) == 0)) return kClassWordNear;
+  if (token == "(") return kClassOpen;
+  if (token == ")") return kClassClose;
+  return kClassTerm;
+}
+
+bool Parse_Proximity_Token(const std::string& token, char mark, std::int32_t& lower, std::int32_t& upper) {
+  bool ok = false;
+  if (token.size() >= 2 && (token[0] == 'W' || token[0] == 'w') && token[1] == mark) {
+    if (token.size() < 3) {
+      Raise_Error(315, token);
+      return false;
+    }
+    const std::int32_t n = Read_Integer(token.substr(2), ok);
+    if (!ok) {
+      Raise_Error(316, token);
+      return false;
+    }
+    lower = -n;
+    upper = n;
+    return true;
+  }
+  if (token.size() < 2 || token[0] != mark || token.back() != mark) {
+    Raise_Error(315, token);
+    return false;
+  }
+  const std::string inner = token.substr(1, token.size() - 2);
+  if (inner.empty()) {
+    lower = mark == '/' ? -65535 : -1;
+    upper = mark == '/' ? 65535 : 1;
+    return true;
+  }
+  const std::size_t comma = inner.find(',');
+  if (comma == std::string::npos) {
+    const std::int32_t n = Read_Integer(inner, ok);
+    lower = -n;
+    upper = n;
+  } else {
+    bool ok_upper = false;
+    lower = Read_Integer(inner.substr(0, comma), ok);
+    upper = Read_Integer(inner.substr(comma + 1), ok_upper);
+    ok = ok && ok_upper;
+  }
+  if (!ok) Raise_Error(316, token);
+  return ok;
+}
+
+void Or_Rlists(Rlist& left, Rlist& right) {
+  if (Ignore_Common(left, right, true)) return;
+  Rlist result;
+  std::int32_t i = 1, j = 1, step = 0;
+  while ((i <= left.Live_Count() || j <= right.Live_Count()) && !Aborted()) {
+    Beat(++step);
+    const int c = Compare_Rlist_Entries(left, i, right, j);
+    const Hit_Reference r = c == 0 ? right.At(j) : left.At(i);
+    if (!Append_Reference(result, r)) break;
+    if (c != 0) ++i;
+    if (c != 2) ++j;
+  }
+  Finish_Merge(left, right, result);
+}
+
+void And_Rlists(Rlist& left, Rlist& right) {
+  if (Ignore_Common(left, right, false)) return;
+  Rlist result;
+  For_Common_Documents(left, right, [&](std::int32_t i, std::int32_t ie, std::int32_t j, std::int32_t je) {
+    std::vector<Hit_Reference> both = Slice(left, i, ie);
+    const std::vector<Hit_Reference> more = Slice(right, j, je);
+    both.insert(both.end(), more.begin(), more.end());
+    Append_Descending(result, std::move(both));
+  });
+  Finish_Merge(left, right, result);
+}
+
+void Not_Rlists(Rlist& left, Rlist& right) {
+  if (left.common || right.common) return;
+  Rlist result;
+  std::int32_t j = 1;
+  for (std::int32_t i = 1; i <= left.Live_Count() && !Aborted(); ++i) {
+    Beat(i);
+    const std::int32_t d = left.At(i).document;
+    while (j <= right.Live_Count() && right.At(j).document > d) ++j;
+    if (j <= right.Live_Count() && right.At(j).document == d) continue;
+    if (!Append_Reference(result, left.At(i))) break;
+  }
+  Finish_Merge(left, right, result);
+}
+
+void Xor_Rlists(Rlist& left, Rlist& right) {
+  if (Ignore_Common(left, right, true)) return;
+  Rlist result;
+  std::int32_t i = 1, j = 1, last_common = 0, step = 0;
+  auto take = [&](const Hit_Reference& r) { return r.document == last_common || Append_Reference(result, r); };
+  while (i <= left.Live_Count() && j <= right.Live_Count() && !Aborted()) {
+    Beat(++step);
+    const Hit_Reference l = left.At(i), r = right.At(j);
+    if (l.document == r.document) {
+      last_common = l.document;
+      ++i;
+      ++j;
+    } else if (l.document > r.document) {
+      if (!take(l)) break;
+      ++i;
+    } else {
+      if (!take(r)) break;
+      ++j;
+    }
+  }
+  for (; i <= left.Live_Count() && !Aborted(); ++i) take(left.At(i));
+  for (; j <= right.Live_Count() && !Aborted(); ++j) take(right.At(j));
+  Finish_Merge(left, right, result);
+}
+
+void Except_Rlists(Rlist& left, Rlist& right) {
+  if (left.common || right.common) return;
+  Rlist result;
+  result.expanded = left.expanded;
+  result.group_width = left.group_width;
+  result.phrase_length = left.phrase_length;
+  const std::int32_t lw = std::max<std::int16_t>(1, left.group_width);
+  const std::int32_t rw = std::max<std::int16_t>(1, right.group_width);
+  std::int32_t i = 1, j = 1, step = 0;
+  while (i <= left.Live_Count() && !Aborted()) {
+    Beat(++step);
+    const int c = Compare_Entries_Paragraph(left, i, right, j);
+    if (c == 2) {
+      for (std::int32_t k = i; k < i + lw && k <= left.Live_Count(); ++k) Append_Reference(result, left.At(k));
+      i += lw;
+    } else if (c == 0) {
+      j += rw;
+    } else {
+      const Hit_Reference here = right.At(j);
+      while (i <= left.Live_Count() && Compare_Paragraphs(left.At(i), here) == 1) i += lw;
+      while (j <= right.Live_Count() && Compare_Paragraphs(right.At(j), here) == 1) j += rw;
+    }
+  }
+  Finish_Merge(left, right, result);
+}
+
+void Paragraph_Proximity(Rlist& left, Rlist& right, std::int32_t lower, std::int32_t upper) {
+  if (Ignore_Common(left, right, false)) return;
+  Rlist result;
+  For_Common_Documents(left, right, [&](std::int32_t i, std::int32_t ie, std::int32_t j, std::int32_t je) {
+    std::vector<Hit_Reference> kept;
+    for (std::int32_t a = i; a < ie; ++a) {
+      for (std::int32_t b = j; b < je; ++b) {
+        const std::int32_t d = static_cast<std::int32_t>(right.At(b).paragraph) - left.At(a).paragraph;
+        if (d >= lower && d <= upper) {
+          kept.push_back(left.At(a));
+          kept.push_back(right.At(b));
+        }
+      }
+    }
+    Append_Descending(result, std::move(kept));
+  });
+  Finish_Merge(left, right, result);
+}
+
+void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, std::int32_t upper) {
+  if (join && right.common && !left.common) {
+    left.phrase_length = static_cast<std::int16_t>(left.phrase_length + right.phrase_length);
+    return;
+  }
+  if (Ignore_Common(left, right, false)) return;
+  Rlist result;
+  if (!join) {
+    result.group_width = left.group_width;
+    result.phrase_length = left.phrase_length;
+    For_Common_Documents(left, right, [&](std::int32_t i, std::int32_t ie, std::int32_t j, std::int32_t je) {
+      std::vector<Hit_Reference> kept;
+      for (std::int32_t a = i; a < ie; ++a) {
+        for (std::int32_t b = j; b < je; ++b) {
+          const Hit_Reference l = left.At(a), r = right.At(b);
+          if (l.paragraph != r.paragraph) continue;
+          const std::int32_t d = static_cast<std::int32_t>(r.word) - l.word;
+          if (d >= lower && d <= upper) {
+            kept.push_back(l);
+            kept.push_back(r);
+          }
+        }
+      }
+      Append_Descending(result, std::move(kept));
+    });
+    Finish_Merge(left, right, result);
+    return;
+  }
+  // Phrase join: an occurrence is a group of consecutive references whose
+  // last (lowest) reference is the phrase's first word; B follows A when its
+  // first word lies A's phrase length after A's.
+  const std::int32_t lw = std::max<std::int16_t>(1, left.group_width);
+  const std::int32_t rw = std::max<std::int16_t>(1, right.group_width);
+  const std::int32_t span = left.phrase_length;
+  struct Group {
+    Hit_Reference key;
+    std::int32_t first;
+  };
+  std::vector<Group> right_groups;
+  for (std::int32_t g = 1; g + rw - 1 <= right.Live_Count(); g += rw) right_groups.push_back({right.At(g + rw - 1), g});
+  std::sort(right_groups.begin(), right_groups.end(),
+            [](const Group& a, const Group& b) { return Compare_References(a.key, b.key) == 0; });
+  std::vector<Hit_Reference> kept;
+  for (std::int32_t g = 1; g + lw - 1 <= left.Live_Count() && !Aborted(); g += lw) {
+    Beat(g);
+    const Hit_Reference first = left.At(g + lw - 1);
+    const std::int32_t wanted_word = static_cast<std::int32_t>(first.word) + span;
+    if (wanted_word > UINT16_MAX) continue;
+    const Hit_Reference wanted{first.document, first.paragraph, static_cast<std::uint16_t>(wanted_word)};
+    const auto found = std::lower_bound(right_groups.begin(), right_groups.end(), wanted,
+                                        [](const Group& a, const Hit_Reference& k) { return Compare_References(a.key, k) == 0; });
+    if (found == right_groups.end() || !(found->key == wanted)) continue;
+    for (std::int32_t k = 0; k < lw; ++k) kept.push_back(left.At(g + k));
+    for (std::int32_t k = 0; k < rw; ++k) kept.push_back(right.At(found->first + k));
+  }
+  Append_Descending(result, std::move(kept));
+  result.group_width = static_cast<std::int16_t>(lw + rw);
+  result.phrase_length = static_cast<std::int16_t>(left.phrase_length + right.phrase_length);
+  Finish_Merge(left, right, result);
+}
+
+void Followed_By_Nearest(Rlist& left, Rlist& right) {
+  if (Ignore_Common(left, right, false)) return;
+  Rlist result;
+  const std::int32_t lw = std::max<std::int16_t>(1, left.group_width);
+  For_Common_Documents(left, right, [&](std::int32_t i, std::int32_t ie, std::int32_t j, std::int32_t je) {
+    std::vector<Hit_Reference> rights = Slice(right, j, je);  // descending
+    std::vector<std::vector<Hit_Reference>> groups;
+    // Left groups from the end of the document (its smallest first).
+    for (std::int32_t g = ie - lw; g >= i; g -= lw) {
+      const Hit_Reference first = left.At(g + lw - 1);
+      // The smallest remaining right reference at or above the group's first.
+      auto nearest = rights.end();
+      for (auto r = rights.begin(); r != rights.end(); ++r)
+        if (Compare_References(*r, first) != 0) nearest = r;
+      if (nearest == rights.end()) continue;
+      std::vector<Hit_Reference> occurrence{*nearest};
+      for (std::int32_t k = 0; k < lw; ++k) {
+        const Hit_Reference l = left.At(g + k);
+        if (k > 0 || !(l == *nearest)) occurrence.push_back(l);
+      }
+      rights.erase(nearest);
+      groups.push_back(std::move(occurrence));
+    }
+    std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return Greater(a.front(), b.front()); });
+    for (const auto& occurrence : groups)
+      for (const Hit_Reference& r : occurrence) Append_Reference(result, r);
+  });
+  result.group_width = static_cast<std::int16_t>(lw + 1);
+  Finish_Merge(left, right, result);
+}
+
+void Ordered_In_Document(Rlist& left, Rlist& right) {
+  if (Ignore_Common(left, right, false)) return;
+  FindState& find = Find();
+  const bool chained = left.chain;
+  Rlist result;
+  Rlist next_chain;
+  For_Common_Documents(left, right, [&](std::int32_t i, std::int32_t ie, std::int32_t j, std::int32_t je) {
+    const Hit_Reference right_max = right.At(j);
+    const Hit_Reference left_min = left.At(ie - 1);
+    Hit_Reference floor{0, 0, 0};
+    if (chained) {
+      // The earliest right reference the previous "..." kept in this document.
+      bool found = false;
+      for (std::int32_t n = 1; n <= find.ordered_chain.Live_Count(); ++n) {
+        if (find.ordered_chain.At(n).document == right_max.document) {
+          floor = find.ordered_chain.At(n);
+          found = true;
+          break;
+        }
+      }
+      if (!found || Greater(floor, right_max)) return;
+    }
+    std::vector<Hit_Reference> kept;
+    Hit_Reference smallest_right{0, 0, 0};
+    for (std::int32_t a = i; a < ie; ++a)
+      if (Compare_References(left.At(a), right_max) != 2) kept.push_back(left.At(a));
+    for (std::int32_t b = j; b < je; ++b) {
+      const Hit_Reference r = right.At(b);
+      if (Compare_References(r, left_min) == 0) continue;
+      if (chained && !Greater(r, floor)) continue;
+      kept.push_back(r);
+      smallest_right = r;
+    }
+    if (smallest_right.document != 0) next_chain.Push(smallest_right);
+    Append_Descending(result, std::move(kept));
+  });
+  Finish_Merge(left, right, result);
+  find.ordered_chain = std::move(next_chain);
+}
+
+void Between_Labels(Rlist& start, Rlist& term, Rlist& end) {
+  if (start.common) {
+    Ordered_In_Document(term, end);
+    Exchange_Rlists(start, term);
+    return;
+  }
+  if (term.common) {
+    Ordered_In_Document(start, end);
+    return;
+  }
+  if (end.common) {
+    Ordered_In_Document(start, term);
+    return;
+  }
+  Rlist result;
+  const std::int32_t sw = std::max<std::int16_t>(1, start.group_width);
+  const std::int32_t tw = std::max<std::int16_t>(1, term.group_width);
+  const std::int32_t ew = std::max<std::int16_t>(1, end.group_width);
+  std::int32_t s = 1, t = 1, e = 1, step = 0;
+  std::int32_t document = 0;
+  bool open = false;
+  Hit_Reference end_label{};
+  std::vector<Hit_Reference> terms;
+  auto head = [](const Rlist& list, std::int32_t n) { return n <= list.Live_Count() ? list.At(n) : Hit_Reference{0, 0, 0}; };
+  while (!Aborted()) {
+    Beat(++step);
+    const Hit_Reference hs = head(start, s), ht = head(term, t), he = head(end, e);
+    if (hs.document == 0 && ht.document == 0 && he.document == 0) break;
+    // The cursor with the largest current reference moves.
+    int which = 0;
+    Hit_Reference top = hs;
+    if (Greater(ht, top)) { which = 1; top = ht; }
+    if (Greater(he, top)) { which = 2; top = he; }
+    if (top.document != document) {
+      document = top.document;
+      open = false;
+      terms.clear();
+    }
+    if (which == 2) {
+      open = true;
+      end_label = he;
+      terms.clear();
+      e += ew;
+    } else if (which == 1) {
+      if (open) terms.push_back(ht);
+      t += tw;
+    } else {
+      if (open && !terms.empty()) {
+        Append_Reference(result, end_label);
+        for (const Hit_Reference& r : terms) Append_Reference(result, r);
+        Append_Reference(result, hs);
+      }
+      open = false;
+      terms.clear();
+      s += sw;
+    }
+  }
+  result.counter = static_cast<std::uint16_t>(start.counter + term.counter + end.counter);
+  Exchange_Rlists(start, result);
+  result.Free_Rlist();
+  start.Clear_Rlist_Growable();
+}
+
+void Sort_Rlist_Tail(Rlist& list, std::int32_t first) {
+  for (std::int32_t a = std::max(1, first); a < list.Live_Count(); ++a)
+    for (std::int32_t b = list.Live_Count(); b > a; --b)
+      if (Greater(list.At(b), list.At(b - 1))) std::swap(list.At(b), list.At(b - 1));
+}
+
+void Apply_Rlist_Operator(const std::string& raw, Rlist& left, Rlist& right, bool from_host) {
+  if (Aborted()) return;
+  const std::string token = Upper_Case_String(raw);
+  std::int32_t lower = 0, upper = 0;
+  const int token_class = Classify_Query_Token(token);
+  const bool ordered = token == "...";
+  if (token_class == kClassWordNear && (token[0] == '/' || token.rfind("W/", 0) == 0)) {
+    if (Parse_Proximity_Token(token, '/', lower, upper)) Word_Proximity(left, right, lower, false, upper);
+  } else if (token_class == kClassParagraphNear) {
+    if (Parse_Proximity_Token(token, '\\', lower, upper)) Paragraph_Proximity(left, right, lower, upper);
+  } else if (token == "AND") {
+    And_Rlists(left, right);
+  } else if (ordered) {
+    Ordered_In_Document(left, right);
+  } else if (token == "..") {
+    Followed_By_Nearest(left, right);
+  } else if (token == "NOT") {
+    Not_Rlists(left, right);
+  } else if (token == "|") {
+    Word_Proximity(left, right, left.phrase_length, true, left.phrase_length);
+  } else if (token == "OR") {
+    Or_Rlists(left, right);
+  } else if (token == "XOR") {
+    Xor_Rlists(left, right);
+  } else if (token == "EXCEPT") {
+    Except_Rlists(left, right);
+  } else if (token == "IN") {
+    Word_Proximity(left, right, -32000, false, 32000);
+  } else if (token == "TO") {
+    // Ranges are built by the evaluator.
+  } else {
+    if (!from_host) Raise_Internal_Error("HrMan20");
+    return;
+  }
+  left.chain = ordered && !right.common;
+}
+
+}  // namespace brev::engine

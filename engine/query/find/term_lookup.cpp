@@ -1,0 +1,491 @@
+// Term lookup: the posting reader and the vocabulary walks.
+//
+// A posting chain is a list of blocks from the newest (named by the
+// vocabulary entry) back to the first, each linked to the next older one.
+// Read backwards, a block's nybbles are triples (document, paragraph, word);
+// the first document of the chain is absolute and each later one is the
+// previous minus the value read. Every number read from a block is checked
+// against the block before it is used: a damaged chain ends the read with
+// error 2029, never a read past a block.
+#include "engine/query/term_lookup.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/code_pages.h"
+#include "engine/database_state.h"
+#include "engine/errors.h"
+#include "engine/index_config.h"
+#include "engine/index_header.h"
+#include "engine/query/find_messages.h"
+#include "engine/query/find_state.h"
+#include "engine/query/query_tokenizer.h"
+#include "engine/query/rlist_operators.h"
+#include "engine/query/sorting.h"
+#include "engine/query/stemmer.h"
+#include "engine/readers/tokens.h"
+#include "engine/settings_state.h"
+#include "engine/short_strings.h"
+
+namespace brev::engine {
+namespace {
+
+constexpr std::int16_t kErrorCorrupt = 2029;
+
+constexpr const char* kPrefixes[] = {"",    "ANTI", "BE",  "CONTRA", "DE",    "DIS",   "EN",    "EX",
+                                     "EXTRA", "HYPER", "IL", "IM",    "IN",    "INTER", "IR",    "MAL",
+                                     "META", "MIS",  "NON", "OUT",    "POST",  "PRE",   "PRO",   "RE",
+                                     "SUB",  "SUPER", "TRANS", "UN",  "UNDER", "UNI"};
+
+IndexStore* Open_Store() {
+  DatabaseState& db = Database();
+  return db.database_open && db.store->blocks.PoolExists() ? &*db.store : nullptr;
+}
+
+// The base and size of the index being read (the current link of a chain).
+struct Link_Range {
+  std::int32_t base = 0;
+  std::int32_t documents = 0;
+  std::int32_t link_count = 0;  // documents of the link as the chain counted them
+};
+
+Link_Range Current_Link(IndexStore& store) {
+  const DatabaseState& db = Database();
+  Link_Range range;
+  range.documents = store.catalogue.Record_Count();
+  if (!db.links.empty() && db.current_link >= 1 && db.current_link <= static_cast<int>(db.links.size())) {
+    const Chain_Link& link = db.links[static_cast<std::size_t>(db.current_link - 1)];
+    range.base = link.base;
+    range.link_count = link.document_count;
+  }
+  return range;
+}
+
+void Report_Damage(const std::string& term, const std::string& what) {
+  Raise_Error(kErrorCorrupt, "(posting chain of " + term + ": " + what + ")");
+}
+
+// A number of the chain, read backwards from `position` (the caller keeps
+// the position within the block's data): its octal digits from the least
+// significant up to the digit with bit 3 set. False when the block holds no
+// whole number of at most 32 bits there.
+bool Read_Posting_Number(const std::uint8_t* data, std::int32_t& position, std::uint32_t& value) {
+  value = 0;
+  for (int shift = 0; position >= 1 && shift <= 30; shift += 3) {
+    const std::uint8_t byte = data[(position - 1) >> 1];
+    const std::uint8_t digit = (position & 1) ? (byte & 0x0F) : (byte >> 4);
+    --position;
+    value |= static_cast<std::uint32_t>(digit & 7) << shift;
+    if (digit & 8) return true;
+  }
+  return false;
+}
+
+bool Passes_Restrictions(std::int32_t document, const Hit_Reference& r, FindState& find, Document_Filter& settings_filter) {
+  if (find.sub_find_limit != -1 &&
+      (document > find.sub_find_limit || !find.sub_find_set.Test_Document_Bit(document)))
+    return false;
+  if (find.word_position_filter != 0 && r.word != find.word_position_filter) return false;
+  if (find.paragraph_filter != 0 && r.paragraph != find.paragraph_filter) return false;
+  if (!Test_Document_Filter(document, settings_filter)) return false;
+  if (!Test_Document_Filter(document, find.find_filter)) {
+    find.filtered = true;
+    return false;
+  }
+  return true;
+}
+
+void Add_Term_Message(const std::string& term) {
+  if (!Find().suppress_messages) Add_Find_Message(term.rfind("\"#", 0) == 0 ? Format_Number_For_Message(term) : term);
+}
+
+void Set_Term_Message_Count(const Rlist& list) {
+  if (!Find().suppress_messages) Set_Find_Message_Count(list);
+}
+
+bool Key_Has_Digit(const std::string& key) {
+  for (char c : key)
+    if (c >= '0' && c <= '9') return true;
+  return false;
+}
+
+bool Reads_As_Integer(const std::string& text, std::int64_t& value) {
+  if (text.empty() || text.size() > 18) return false;
+  std::size_t i = text[0] == '-' ? 1 : 0;
+  if (i == text.size()) return false;
+  for (std::size_t k = i; k < text.size(); ++k)
+    if (text[k] < '0' || text[k] > '9') return false;
+  value = std::stoll(text);
+  return true;
+}
+
+bool Is_Date_Key(const std::string& key) { return key.size() >= 8 && key[4] == '-' && key[7] == '-'; }
+
+// The expansion's gathering of one key's chain into batch or overflow.
+struct Expansion {
+  Rlist& result;
+  Rlist& batch;
+  Rlist& overflow;
+  bool remove_duplicates;
+  bool matched = false;
+
+  void Merge_Batch() {
+    Sort_Rlist(batch);
+    if (remove_duplicates) Remove_Duplicate_References(batch);
+    Or_Rlists(result, batch);
+    batch.Init_Rlist();
+  }
+
+  void Gather(const std::string& key, std::int32_t block, std::int32_t frequency) {
+    matched = true;
+    const bool suppressed = Find().suppress_messages;
+    if (!(suppressed && block == -1)) Add_Term_Message(key);
+    const std::int32_t before = batch.hit_runs;
+    if (batch.Live_Count() + frequency + 1 <= kExpansionBatchLimit) {
+      Read_Term_Chain(block, frequency, batch, key);
+      Rlist shown = batch;
+      shown.hit_runs = batch.hit_runs - before;
+      Set_Term_Message_Count(shown);
+      return;
+    }
+    overflow.Init_Rlist();
+    Read_Term_Chain(block, frequency, overflow, key);
+    Set_Term_Message_Count(overflow);
+    if (batch.Live_Count() + overflow.Live_Count() <= kExpansionBatchLimit) {
+      Append_Rlist(overflow, batch);
+      batch.Set_Rlist_Growable();
+      return;
+    }
+    Merge_Batch();
+    if (overflow.Live_Count() < kExpansionBatchLimit) {
+      Append_Rlist(overflow, batch);
+      batch.Set_Rlist_Growable();
+    } else {
+      Or_Rlists(result, overflow);
+    }
+    overflow.Init_Rlist();
+  }
+};
+
+}  // namespace
+
+std::string Format_Number_For_Message(const std::string& key) {
+  std::string text = key;
+  Strip_Token_Quotes(text);
+  if (text.rfind('#', 0) == 0) text.erase(0, 1);
+  char* end = nullptr;
+  long double value = std::strtold(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size()) return "#?";
+  if (text[0] == '-') value = -(1000000000.0L - (-value));  // "#-" + (value + 1e9)
+  if (value >= 9999999999.0L) return "#Max";
+  if (value <= -999999999.0L) return "#-Max";
+  char shown[64];
+  std::snprintf(shown, sizeof shown, "#%.17Lg", value);
+  return shown;
+}
+
+bool Term_Is_Common(const std::string& term) {
+  IndexStore* store = Open_Store();
+  if (store == nullptr) return false;
+  std::string key = term;
+  Normalise_Word(key, kMaxIndexedWordLength);
+  std::int32_t block = 0, field = 0;
+  store->trees.Tree_Find(store->vocabulary, key, block, field);
+  return store->trees.tree_found && block == -1;
+}
+
+void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result, const std::string& term) {
+  FindState& find = Find();
+  IndexStore* store = Open_Store();
+  result.Set_Rlist_Growable();
+  bool common = first_block == -1;
+  if (find.common_word_threshold != 0 && frequency > find.common_word_threshold) common = true;
+  if (common || store == nullptr) {
+    if (result.Live_Count() == 0) result.common = common;
+    return;
+  }
+  result.common = false;
+  ++result.counter;
+  const Link_Range link = Current_Link(*store);
+  const DatabaseState& db = Database();
+  Document_Filter settings_filter = Filter_From_Settings(Settings().filter);
+  const std::int64_t blocks_in_index = store->blocks.Index_File_Size('A') / 6;
+  std::int32_t block = first_block;
+  std::int32_t previous = -1;
+  for (std::int64_t visited = 0; block != 0 && !Aborted(); ++visited) {
+    if (block < 1 || block >= blocks_in_index || visited >= blocks_in_index) {
+      Report_Damage(term, "block " + std::to_string(block) + " outside the index or a looped link");
+      break;
+    }
+    const BlockRef ref = store->blocks.Get_Block(block);
+    if (ref.data == nullptr || Aborted()) break;
+    const std::int32_t length = ref.length;
+    std::uint16_t head_word = 0;
+    if (length >= 2) std::memcpy(&head_word, ref.data, 2);
+    const bool first = (head_word & 0x8000) != 0;
+    const std::int32_t nybbles = head_word & 0x7FFF;
+    const std::int32_t head = first ? 2 : 6;
+    if (length < head || head + (nybbles + 1) / 2 > length) {
+      store->blocks.Release_Block_Buffer(block);
+      Report_Damage(term, "block " + std::to_string(block) + " holds " + std::to_string(nybbles) + " nybbles in " +
+                              std::to_string(length) + " bytes");
+      break;
+    }
+    std::int32_t next = 0;
+    if (!first) std::memcpy(&next, ref.data + 2, 4);
+    const std::uint8_t* data = ref.data + head;
+    std::int32_t position = nybbles;
+    while (position > 0 && !Aborted()) {
+      std::uint32_t raw = 0, paragraph = 0, word = 0;
+      if (!Read_Posting_Number(data, position, raw) || !Read_Posting_Number(data, position, paragraph) ||
+          !Read_Posting_Number(data, position, word)) {
+        Report_Damage(term, "number at nybble " + std::to_string(position) + " of block " + std::to_string(block));
+        break;
+      }
+      const std::int64_t document = previous == -1 ? static_cast<std::int64_t>(raw) : static_cast<std::int64_t>(previous) - raw;
+      if (document < 1 || document > link.documents || paragraph > UINT16_MAX || word > UINT16_MAX) {
+        Report_Damage(term, "document " + std::to_string(document) + " in block " + std::to_string(block));
+        break;
+      }
+      previous = static_cast<std::int32_t>(document);
+      const std::int32_t numbered = previous + link.base;
+      if (db.concurrent && !db.links.empty() && link.link_count != 0 && previous > link.link_count) continue;
+      const Hit_Reference reference{numbered, static_cast<std::uint16_t>(paragraph), static_cast<std::uint16_t>(word)};
+      if (!Passes_Restrictions(numbered, reference, find, settings_filter)) continue;
+      result.Push(reference);
+      if (find.curfew != 0 && result.Live_Count() >= find.curfew) {
+        Raise_Error(kErrorInterrupted, "OEM defined retrieve list curfew");
+        break;
+      }
+    }
+    store->blocks.Release_Block_Buffer(block);
+    Send_Busy_Beat();
+    if (first) break;
+    block = next;
+    if (block == 0) Report_Damage(term, "chain ends without its first block");
+  }
+  result.Clear_Rlist_Growable();
+}
+
+void Lookup_Term(const std::string& raw, Rlist& result) {
+  std::string term = raw;
+  Normalise_Word(term, kMaxIndexedWordLength);
+  Add_Term_Message(raw.rfind("\"#", 0) == 0 ? raw : term);
+  const bool all_digits = !term.empty() && Is_All_Digits(term);
+  IndexStore* store = Open_Store();
+  if (all_digits && Config().numbers_common) {
+    result.common = true;
+  } else if (store != nullptr && !term.empty()) {
+    std::int32_t block = 0, field = 0;
+    store->trees.Tree_Find(store->vocabulary, term, block, field);
+    if (store->trees.tree_found) Read_Term_Chain(block, field, result, term);
+  }
+  Set_Term_Message_Count(result);
+  if (result.Live_Count() > 0) result.common = false;
+}
+
+namespace {
+
+std::string Common_Prefix(const std::string& a, const std::string& b) {
+  std::size_t n = 0;
+  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+  return a.substr(0, n);
+}
+
+bool Starts_With(const std::string& key, const std::string& prefix) { return key.compare(0, prefix.size(), prefix) == 0; }
+
+// Visits the vocabulary from the first key at or after `start`; `visit`
+// returns false to end the walk.
+template <class Visit>
+void Walk_Keys(const std::string& start, Visit visit) {
+  IndexStore* store = Open_Store();
+  if (store == nullptr) return;
+  std::optional<TreeNextResult> item = store->trees.Tree_Find_Or_Next(store->vocabulary, start);
+  while (item && !Aborted()) {
+    Send_Busy_Beat();
+    if (!visit(*item)) break;
+    item = store->trees.Tree_Next(store->vocabulary);
+  }
+}
+
+void Walk_Range(const std::string& lower, const std::string& upper, Expansion& expansion) {
+  std::int64_t low = 0, high = 0;
+  if (Reads_As_Integer(lower, low) && Reads_As_Integer(upper, high)) {
+    Walk_Keys("0", [&](const TreeNextResult& item) {
+      if (item.key.empty() || item.key[0] < '0' || item.key[0] > '9') return false;
+      std::int64_t value = 0;
+      if (Reads_As_Integer(item.key, value) && value >= low && value <= high)
+        expansion.Gather(item.key, item.data_ref, item.field);
+      return true;
+    });
+    return;
+  }
+  const bool dates = lower.size() == 10 && Is_Date_Key(lower) && Is_Date_Key(upper);
+  const std::string start = lower.rfind('#', 0) == 0 ? Common_Prefix(lower, upper) : lower;
+  Walk_Keys(start, [&](const TreeNextResult& item) {
+    if (Compare_Keys(item.key, upper) > 0 && !Starts_With(item.key, upper)) return false;
+    const bool inside = Compare_Keys(lower, item.key) <= 0 && Compare_Keys(item.key, upper) <= 0;
+    const bool same_length = lower.size() != upper.size() || item.key.size() == lower.size();
+    if (inside && same_length && Key_Has_Digit(item.key) && (!dates || Is_Date_Key(item.key)))
+      expansion.Gather(item.key, item.data_ref, item.field);
+    return true;
+  });
+}
+
+void Walk_Substring(const std::string& inner, Expansion& expansion) {
+  Walk_Keys("$", [&](const TreeNextResult& item) {
+    if (item.key.find(inner) != std::string::npos) expansion.Gather(item.key, item.data_ref, item.field);
+    return true;
+  });
+}
+
+}  // namespace
+
+void Expand_Term(const std::string& raw, char mode, Rlist& result, const std::string& upper, const std::string& lower,
+                 bool remove_duplicates, Rlist& batch, Rlist& overflow) {
+  Expansion expansion{result, batch, overflow, remove_duplicates};
+  batch.Set_Rlist_Growable();
+  result.expanded = true;
+  if (!lower.empty()) {
+    Walk_Range(lower, upper, expansion);
+  } else if (raw.size() > 2 && raw.front() == '*' && raw.back() == '*' &&
+             raw.find('*', 1) == raw.size() - 1) {
+    std::string inner = raw.substr(1, raw.size() - 2);
+    Normalise_Word(inner, kMaxIndexedWordLength);
+    Walk_Substring(inner, expansion);
+    if (!expansion.matched) {
+      Add_Term_Message(raw);
+      Set_Find_Message_Count(0);
+    }
+  } else {
+    std::string prefix, suffix;
+    const std::size_t star = raw.find('*');
+    if (star != std::string::npos) {
+      prefix = raw.substr(0, star);
+      suffix = raw.substr(raw.rfind('*') + 1);
+      mode = '*';
+    } else {
+      prefix = raw.substr(0, raw.empty() ? 0 : raw.size() - 1);
+    }
+    Normalise_Word(prefix, kMaxIndexedWordLength);
+    Normalise_Word(suffix, kMaxIndexedWordLength);
+    std::string stem;
+    if (mode == '~') {
+      stem = Stem_Word(prefix);
+      prefix = stem;
+    }
+    const std::string start = prefix.empty() ? std::string(1, '\x03') : prefix;
+    Walk_Keys(start, [&](const TreeNextResult& item) {
+      if (!Starts_With(item.key, prefix)) return false;
+      bool match = false;
+      if (mode == '~') match = Stem_Word(item.key) == stem;
+      else if (mode == '*') match = suffix.empty() || (item.key.size() >= suffix.size() &&
+                                                         item.key.compare(item.key.size() - suffix.size(), suffix.size(), suffix) == 0);
+      else match = item.key == prefix;
+      if (match) expansion.Gather(item.key, item.data_ref, item.field);
+      return mode == '~' || mode == '*';
+    });
+    if (!expansion.matched && !Find().suppress_messages) {
+      Add_Term_Message(raw);
+      Set_Find_Message_Count(0);
+    }
+  }
+  if (batch.Live_Count() == 0 && result.Live_Count() == 0) result.common = batch.common;
+}
+
+void Finish_Expansion(Rlist& result, Rlist& batch, Rlist& overflow, bool remove_duplicates) {
+  if (batch.Live_Count() > 0) {
+    Sort_Rlist(batch);
+    if (remove_duplicates) Remove_Duplicate_References(batch);
+    if (result.Live_Count() == 0) {
+      const bool expanded = result.expanded;
+      Exchange_Rlists(result, batch);
+      result.expanded = expanded;
+    } else {
+      Or_Rlists(result, batch);
+    }
+  }
+  batch.Free_Rlist();
+  overflow.Free_Rlist();
+  if (result.Live_Count() > 0) result.common = false;
+  result.Clear_Rlist_Growable();
+}
+
+void Evaluate_Range(const std::string& raw_lower, const std::string& raw_upper, Rlist& result) {
+  FindState& find = Find();
+  const bool numbers = raw_lower.rfind("\"#", 0) == 0;
+  const auto date_bound = [](const std::string& b) { return b.size() >= 9 && b[5] == '-' && b[8] == '-'; };
+  std::string lower = raw_lower, upper = raw_upper;
+  if (numbers || (date_bound(lower) && date_bound(upper))) {
+    Strip_Token_Quotes(lower);
+    Strip_Token_Quotes(upper);
+  } else {
+    Normalise_Word(lower, kMaxIndexedWordLength);
+    Normalise_Word(upper, kMaxIndexedWordLength);
+  }
+  const std::string line =
+      numbers ? Format_Number_For_Message(lower) + " TO " + Format_Number_For_Message(upper) : lower + " TO " + upper;
+  const bool suppressed = find.suppress_messages;
+  find.suppress_messages = true;
+  Rlist batch, overflow;
+  Expand_Term(lower, '*', result, upper, lower, false, batch, overflow);
+  Finish_Expansion(result, batch, overflow, false);
+  find.suppress_messages = suppressed;
+  if (numbers || result.Live_Count() == 0) {
+    Add_Term_Message(line);
+    Set_Term_Message_Count(result);
+  }
+}
+
+void Evaluate_Prefixed_Term(const std::string& term, Rlist& result) {
+  FindState& find = Find();
+  const std::string rest = term.substr(1);
+  const bool suppressed = find.suppress_messages;
+  find.suppress_messages = true;
+  for (const char* prefix : kPrefixes) {
+    if (Aborted()) break;
+    Rlist one;
+    const std::string word = prefix + rest;
+    if (word.find('*') != std::string::npos || (!word.empty() && (word.back() == '~' || word.back() == '!'))) {
+      Rlist batch, overflow;
+      Expand_Term(word, word.back() == '~' ? '~' : '*', one, "", "", false, batch, overflow);
+      Finish_Expansion(one, batch, overflow, false);
+    } else {
+      Lookup_Term(word, one);
+    }
+    Or_Rlists(result, one);
+  }
+  find.suppress_messages = suppressed;
+  if (result.Live_Count() == 0) {
+    Add_Term_Message(term);
+    Set_Find_Message_Count(0);
+  }
+}
+
+void All_Documents(Rlist& result) {
+  Add_Term_Message("*");
+  IndexStore* store = Open_Store();
+  result.Set_Rlist_Growable();
+  if (store != nullptr) {
+    result.counter = 1;
+    FindState& find = Find();
+    Document_Filter settings_filter = Filter_From_Settings(Settings().filter);
+    const Link_Range link = Current_Link(*store);
+    const bool every_record_used = store->blocks.Header().document_count == link.documents;
+    for (std::int32_t n = link.documents; n >= 1 && !Aborted(); --n) {
+      if (!every_record_used) {
+        TDocumentRecord record{};
+        if (!store->catalogue.Read(n, record) || record.name[0] == 0) continue;
+      }
+      const std::int32_t document = n + link.base;
+      const Hit_Reference reference{document, 1, 1};
+      if (!Passes_Restrictions(document, reference, find, settings_filter)) continue;
+      if (!Append_Reference(result, reference)) break;
+    }
+  }
+  result.Clear_Rlist_Growable();
+  Set_Term_Message_Count(result);
+}
+
+}  // namespace brev::engine

@@ -1,0 +1,190 @@
+#include "engine/query/rlist.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/query/find_state.h"
+#include "engine/query/rlist_operators.h"
+
+namespace brev::engine {
+namespace {
+
+Rlist List(std::initializer_list<Hit_Reference> references) {
+  Rlist list;
+  for (const Hit_Reference& r : references) list.Push(r);
+  list.Clear_Rlist_Growable();
+  return list;
+}
+
+std::vector<Hit_Reference> Items(const Rlist& list) {
+  std::vector<Hit_Reference> out;
+  for (std::int32_t n = 1; n <= list.Live_Count(); ++n) out.push_back(list.At(n));
+  return out;
+}
+
+class RlistTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Begin_Export_Call(); }
+  void TearDown() override { Find() = FindState{}; }
+};
+
+TEST_F(RlistTest, PagesGrowGeometrically) {
+  Rlist list;
+  std::vector<int> page_counts;
+  for (int n = 1; n <= 256 * 12 + 1; ++n) {
+    list.Push(Hit_Reference{100000 - n, 1, 1});
+    if (page_counts.empty() || page_counts.back() != list.Page_Count()) page_counts.push_back(list.Page_Count());
+  }
+  EXPECT_EQ(page_counts, (std::vector<int>{1, 2, 5, 12, 30}));
+  EXPECT_EQ(list.Get_Rlist_Document(list.count + 1), 0);
+  EXPECT_EQ(list.Get_Rlist_Document(257), 100000 - 257);
+}
+
+struct RunCase {
+  std::vector<Hit_Reference> references;
+  std::int32_t runs, documents;
+};
+
+TEST_F(RlistTest, HitRunsAndDocumentsAreCountedWhileAppending) {
+  const RunCase cases[] = {
+      {{{5, 3, 7}, {5, 3, 6}}, 1, 1},
+      {{{5, 3, 7}, {5, 3, 8}}, 2, 1},
+      {{{5, 3, 7}, {4, 3, 6}}, 1, 2},
+      {{{5, 2, 9}, {5, 2, 8}, {5, 2, 7}, {5, 1, 6}}, 2, 1},
+  };
+  for (const RunCase& c : cases) {
+    Rlist list;
+    for (const Hit_Reference& r : c.references) list.Push(r);
+    EXPECT_EQ(list.hit_runs, c.runs);
+    EXPECT_EQ(list.distinct_documents, c.documents);
+  }
+}
+
+TEST_F(RlistTest, CurfewStopsAppendingWithItsError) {
+  Find().curfew = 2;
+  Rlist list;
+  EXPECT_TRUE(Append_Reference(list, {3, 1, 1}));
+  EXPECT_TRUE(Append_Reference(list, {2, 1, 1}));
+  EXPECT_FALSE(Append_Reference(list, {1, 1, 1}));
+  EXPECT_EQ(list.count, 2);
+  EXPECT_EQ(Message_Area_Text(), " OEM defined retrieve list curfew");
+}
+
+TEST_F(RlistTest, FreedListReadsItsMarkUntilInitialised) {
+  Rlist list = List({{3, 1, 1}});
+  list.Free_Rlist();
+  EXPECT_EQ(list.count, 16777215);
+  EXPECT_EQ(list.Live_Count(), 0);
+  EXPECT_EQ(list.Get(1), (Hit_Reference{0, 0, 0}));
+  list.Init_Rlist();
+  EXPECT_EQ(list.count, 0);
+}
+
+struct OperatorCase {
+  const char* op;
+  std::vector<Hit_Reference> left, right, result;
+};
+
+TEST_F(RlistTest, OperatorsMergeByTheirRule) {
+  const OperatorCase cases[] = {
+      {"OR", {{9, 1, 2}, {5, 1, 1}}, {{9, 1, 2}, {7, 1, 1}}, {{9, 1, 2}, {7, 1, 1}, {5, 1, 1}}},
+      {"AND", {{9, 1, 2}, {5, 1, 1}}, {{9, 2, 2}, {7, 1, 1}}, {{9, 2, 2}, {9, 1, 2}}},
+      {"NOT", {{9, 1, 2}, {5, 1, 1}}, {{9, 2, 2}}, {{5, 1, 1}}},
+      {"XOR", {{9, 1, 1}, {5, 1, 1}}, {{9, 2, 2}}, {{5, 1, 1}}},
+      {"/3/", {{1, 1, 10}}, {{1, 1, 13}}, {{1, 1, 13}, {1, 1, 10}}},
+      {"/3/", {{1, 1, 10}}, {{1, 1, 14}}, {}},
+      {"/3/", {{1, 1, 10}}, {{1, 2, 13}}, {}},
+      {"/2,5/", {{1, 1, 10}}, {{1, 1, 12}}, {{1, 1, 12}, {1, 1, 10}}},
+      {"/2,5/", {{1, 1, 10}}, {{1, 1, 8}}, {}},
+      {"//", {{1, 4, 1}}, {{1, 4, 900}}, {{1, 4, 900}, {1, 4, 1}}},
+      {"\\\\", {{1, 4, 1}}, {{1, 5, 9}}, {{1, 5, 9}, {1, 4, 1}}},
+      {"\\\\", {{1, 4, 1}}, {{1, 6, 9}}, {}},
+      {"..", {{1, 1, 8}, {1, 1, 3}}, {{1, 1, 20}, {1, 1, 5}}, {{1, 1, 20}, {1, 1, 8}, {1, 1, 5}, {1, 1, 3}}},
+      {"EXCEPT", {{2, 1, 1}, {1, 3, 1}}, {{1, 3, 5}}, {{2, 1, 1}}},
+      {"IN", {{1, 2, 4}}, {{1, 2, 1}}, {{1, 2, 4}, {1, 2, 1}}},
+  };
+  for (const OperatorCase& c : cases) {
+    Rlist left, right;
+    for (const Hit_Reference& r : c.left) left.Push(r);
+    for (const Hit_Reference& r : c.right) right.Push(r);
+    Apply_Rlist_Operator(c.op, left, right);
+    EXPECT_EQ(Items(left), c.result) << c.op;
+    EXPECT_FALSE(left.growable) << c.op;
+  }
+}
+
+TEST_F(RlistTest, CommonOperandsAreIgnored) {
+  Rlist a = List({{4, 1, 1}});
+  Rlist common;
+  common.common = true;
+  Rlist copy = common;
+  And_Rlists(a, copy);
+  EXPECT_EQ(Items(a), (std::vector<Hit_Reference>{{4, 1, 1}}));
+  Rlist c2 = common;
+  Rlist b = List({{4, 1, 1}});
+  Not_Rlists(c2, b);
+  EXPECT_TRUE(c2.common);
+  Rlist empty;
+  Rlist d = List({{4, 1, 1}});
+  Or_Rlists(empty, d);
+  EXPECT_EQ(Items(empty), (std::vector<Hit_Reference>{{4, 1, 1}}));
+}
+
+TEST_F(RlistTest, PhraseJoinKeepsWordPositionsOfCommonWords) {
+  // red <common> car: CAR two positions after RED matches.
+  Rlist red = List({{1, 1, 3}, {1, 1, 1}});
+  Rlist common;
+  common.common = true;
+  Rlist car = List({{1, 1, 5}, {1, 1, 4}});
+  Apply_Rlist_Operator("|", red, common);
+  EXPECT_EQ(red.phrase_length, 2);
+  Apply_Rlist_Operator("|", red, car);
+  EXPECT_EQ(Items(red), (std::vector<Hit_Reference>{{1, 1, 5}, {1, 1, 3}}));
+  EXPECT_EQ(red.group_width, 2);
+  // A | B | C matches only positions p, p+1, p+2.
+  Rlist a = List({{2, 1, 7}, {2, 1, 1}}), b = List({{2, 1, 8}, {2, 1, 3}}), c = List({{2, 1, 9}, {2, 1, 2}});
+  Apply_Rlist_Operator("|", a, b);
+  Apply_Rlist_Operator("|", a, c);
+  EXPECT_EQ(Items(a), (std::vector<Hit_Reference>{{2, 1, 9}, {2, 1, 8}, {2, 1, 7}}));
+}
+
+TEST_F(RlistTest, ProximityTokensAndTheirErrors) {
+  struct Case {
+    const char* token;
+    char mark;
+    bool ok;
+    std::int32_t lower, upper;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"//", '/', true, -65535, 65535, ""},   {"\\\\", '\\', true, -1, 1, ""},
+      {"/3/", '/', true, -3, 3, ""},          {"/2,5/", '/', true, 2, 5, ""},
+      {"/-4,-1/", '/', true, -4, -1, ""},     {"W/5", '/', true, -5, 5, ""},
+      {"/x/", '/', false, 0, 0, " Non-numeric quantity in NEAR-BY (\"//\") operator: /x/"},
+      {"/", '/', false, 0, 0, " Incomplete NEAR-BY (\"//\") operator: /"},
+      {"/3", '/', false, 0, 0, " Incomplete NEAR-BY (\"//\") operator: /3"},
+      {"W/", '/', false, 0, 0, " Incomplete NEAR-BY (\"//\") operator: W/"},
+  };
+  for (const Case& c : cases) {
+    Begin_Export_Call();
+    std::int32_t lower = 0, upper = 0;
+    EXPECT_EQ(Parse_Proximity_Token(c.token, c.mark, lower, upper), c.ok) << c.token;
+    EXPECT_EQ(Message_Area_Text(), c.message) << c.token;
+    if (c.ok) {
+      EXPECT_EQ(lower, c.lower) << c.token;
+      EXPECT_EQ(upper, c.upper) << c.token;
+    }
+  }
+}
+
+TEST_F(RlistTest, FieldBetweenLabelsKeepsTermsInsideARegion) {
+  // Start label at word 1, end label at word 9 of paragraph 1; terms at 5 and 12.
+  Rlist start = List({{1, 1, 1}}), term = List({{1, 1, 12}, {1, 1, 5}}), end = List({{1, 1, 9}});
+  Between_Labels(start, term, end);
+  EXPECT_EQ(Items(start), (std::vector<Hit_Reference>{{1, 1, 9}, {1, 1, 5}, {1, 1, 1}}));
+}
+
+}  // namespace
+}  // namespace brev::engine
