@@ -27,6 +27,7 @@ struct Found_Document_Entry {
   std::int32_t size = 0;
   std::int32_t file_date = 0;
   std::uint8_t format = 0;
+  bool details_loaded = false;  // the catalogue fields above are filled
 };
 
 struct Found_Document_Operations {
