@@ -12,6 +12,7 @@
 #include "engine/neighbours.h"
 #include "engine/query/document_browse.h"
 #include "engine/query/found_document_list.h"
+#include "engine/query/result_restrictions.h"
 #include "engine/readers/document_open.h"
 #include "engine/readers/document_slots.h"
 #include "engine/readers/reader_state.h"
@@ -157,4 +158,8 @@ extern "C" void Get_Document_Line(int32_t handle, int32_t line, char* text, char
     std::replace(read.begin(), read.end(), '\0', '\x01');
     Copy_Text(text, read);
   });
+}
+
+extern "C" void Set_Maximum_Found_Documents(int32_t limit, char* message_buffer) {
+  Export_Call(message_buffer, [&] { Set_Maximum_Found_Documents_Worker(limit); });
 }

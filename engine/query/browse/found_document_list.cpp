@@ -28,6 +28,12 @@ struct FoundListState : StatePart<FoundListState> {
 
 FoundListState& Found_List() { return State().Part<FoundListState>(); }
 
+// A find that failed leaves an empty result: the list of an earlier find
+// no longer stands for it.
+std::int32_t Listed_Documents(const FoundListState& list) {
+  return Find().current_result.Live_Count() > 0 ? list.count : 0;
+}
+
 void Load_Found_Document_Details(Found_Document_Entry& entry) {
   TDocumentRecord record{};
   Read_Document_Record(record, entry.document_number);
@@ -84,7 +90,7 @@ const bool kInstalled = [] {
   Found_Document_Operations& found = Found_Documents();
   found.Reset_Found_Document_List = [] { Reset_Found_Document_List(); };
   found.Free_Found_Document_List = [] { Free_Found_Document_List(); };
-  found.Found_Document_Count = [] { return Found_List().count; };
+  found.Found_Document_Count = [] { return Listed_Documents(Found_List()); };
   found.Set_Found_Document_Count = [](std::int32_t count) {
     FoundListState& list = Found_List();
     list.count = std::clamp(count, 0, list.count);
@@ -161,7 +167,7 @@ void Free_Found_Document_List() {
 
 Found_Document_Entry Get_Found_Document_Entry(std::int32_t n, bool load_details) {
   FoundListState& list = Found_List();
-  if (n < 1 || n > list.count) return Found_Document_Entry{};
+  if (n < 1 || n > Listed_Documents(list)) return Found_Document_Entry{};
   const std::int32_t old_built = list.built;
   if (n > list.built) Build_Entries_To(list, n);
   if (n > list.built) return Found_Document_Entry{};

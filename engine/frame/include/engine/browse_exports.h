@@ -13,4 +13,6 @@ int32_t Get_Document_Time_Stamp(int32_t handle, char* message_buffer);
 int32_t Get_Line_With_Hit_After(int32_t handle, int32_t line, char* message_buffer);
 int32_t Get_Line_With_Hit_Before(int32_t handle, int32_t line, char* message_buffer);
 void Get_Document_Line(int32_t handle, int32_t line, char* text, char* message_buffer);
+// The most documents a find keeps (0: no limit).
+void Set_Maximum_Found_Documents(int32_t limit, char* message_buffer);
 }

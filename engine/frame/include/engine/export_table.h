@@ -68,6 +68,7 @@
   OMBREL_EXPORT(Switch_Instance, 117)             \
   OMBREL_EXPORT(Audit_Activate, 133)              \
   OMBREL_EXPORT(Sort_Documents_Ex, 135)           \
+  OMBREL_EXPORT(Set_Maximum_Found_Documents, 138) \
   OMBREL_EXPORT(Set_Host_Message_Sender, 0)
 
 namespace brev::engine {

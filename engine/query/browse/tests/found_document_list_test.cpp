@@ -6,6 +6,12 @@
 #include "engine/document_exports.h"
 #include "engine/query/find.h"
 #include "engine/query/found_document_list.h"
+#include "engine/query/result_restrictions.h"
+
+#include <dlfcn.h>
+
+#include "engine/engine_state.h"
+#include "engine/host_path.h"
 
 namespace brev::engine {
 namespace {
@@ -139,6 +145,65 @@ TEST_F(FoundListTest, AFindFillsTheHostRecordsAndNamesFindTheirDocuments) {
   // A word of the vocabulary is no document name.
   EXPECT_EQ(Find_Document_By_Name("CAR"), 0);
   EXPECT_EQ(Find_Document_By_Name("C:\\DOCS\\NONE.TXT"), 0);
+}
+
+TEST(ResultLimitTest, KeepsTheFirstDocumentsWithAllTheirReferences) {
+  std::vector<Hit_Reference> references;
+  for (std::int32_t d = 8; d >= 1; --d) {
+    references.push_back({d, 2, 1});
+    references.push_back({d, 1, 1});
+  }
+  Rlist list = List_Of(references);
+  Limit_Result_Documents(list, 8);
+  EXPECT_EQ(list.Live_Count(), 16);
+  Limit_Result_Documents(list, 5);
+  ASSERT_EQ(list.Live_Count(), 10);
+  EXPECT_EQ(list.distinct_documents, 5);
+  EXPECT_EQ(list.At(1).document, 8);
+  EXPECT_EQ(list.At(10).document, 4);
+  EXPECT_EQ(list.At(10).paragraph, 1);
+}
+
+class AuthorisationTest : public FindTest {
+ protected:
+  void TearDown() override {
+    Unload_Authorisation_Module();
+    State().engine_folder.clear();
+    FindTest::TearDown();
+  }
+};
+
+TEST_F(AuthorisationTest, WithoutTheLibraryNoDocumentPasses) {
+  Open(Sample());
+  State().engine_folder = Windows_Path(temp_.path().string()) + "\\";
+  Database().security_visibility = true;
+  Perform_Find_Query("car");
+  EXPECT_NE(Message_Area_Text().find("Authorisation library TARQauth.dll is not available"), std::string::npos)
+      << Message_Area_Text();
+  EXPECT_EQ(Found_Document_Count(), 0);
+  EXPECT_EQ(Find().current_result.Live_Count(), 0);
+}
+
+TEST_F(AuthorisationTest, TheLibraryIsAskedAboutEachDocumentOnce) {
+  Open(Sample());
+  State().engine_folder = Windows_Path(AUTHORISATION_LIBRARY_FOLDER) + "\\";
+  Database().security_visibility = true;
+  Perform_Find_Query("car");
+  ASSERT_EQ(Message_Area_Text(), "");
+  std::set<std::string> names;
+  for (std::int32_t n = 1; n <= Found_Document_Count(); ++n) names.insert(Get_Found_Document_Entry(n, true).name);
+  EXPECT_EQ(names, (std::set<std::string>{"C:\\DOCS\\CARS.TXT", "C:\\ARCHIVE\\RUNNING.TXT"}));
+
+  void* library = dlopen((std::string(AUTHORISATION_LIBRARY_FOLDER) + "/libtarqauth.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  auto calls = reinterpret_cast<const char* (*)()>(dlsym(library, "Recorded_Authorisation_Calls"));
+  const std::string recorded = calls();
+  EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 3) << recorded;
+  EXPECT_NE(recorded.find("FRUIT.TXT|0|0"), std::string::npos) << recorded;
+  Unload_Authorisation_Module();
+  EXPECT_EQ(std::string(calls()).substr(recorded.size()), "WEP\n");
+  reinterpret_cast<void (*)()>(dlsym(library, "Clear_Authorisation_Calls"))();
+  dlclose(library);
 }
 
 }  // namespace
