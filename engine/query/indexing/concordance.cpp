@@ -509,7 +509,7 @@ std::int32_t De_Concord_Document(const std::string& name) {
   if (!store.trees.tree_found) return 0;
   TDocumentRecord record{};
   Read_Document_Record(record, number);
-  ReaderState& r = Reader();
+  ReaderState& r = run.reader;
   r = ReaderState();
   r.word_rules = Index_Word_Rules();
   r.word_rules_loaded = true;
@@ -570,7 +570,7 @@ void Report_Corrupt_Document(ReaderState& r) {
 
 std::int32_t Concord_Document(const Scan_List_Entry& entry) {
   IndexingRun& run = Run();
-  ReaderState& r = Reader();
+  ReaderState& r = run.reader;
   const std::string name = Short_Field(entry.name, sizeof entry.name);
   std::uint16_t flags = static_cast<std::uint16_t>(entry.flags);
   if (entry.format == format::kHtmlRaw || entry.format == 66)

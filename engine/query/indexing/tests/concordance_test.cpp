@@ -5,6 +5,7 @@
 #include "engine/index_codings.h"
 #include "engine/indexing/index_records.h"
 #include "engine/indexing/indexing_run.h"
+#include "engine/readers/document_open.h"
 #include "indexing_test_support.h"
 
 namespace brev::engine {
@@ -143,6 +144,42 @@ TEST_F(ConcordanceTest, ANameIndexedTwiceIsReported) {
     reported = reported || line == "CRITICAL ERROR: NON-UNIQUE D:\\DOCS\\TWICE.TXT";
   EXPECT_TRUE(reported);
   EXPECT_EQ(Postings("AGAIN").size(), 2u);
+}
+
+}  // namespace
+}  // namespace brev::engine
+
+namespace brev::engine {
+namespace {
+
+class BrowsedDocumentTest : public testing::IndexingFixture {};
+
+TEST_F(BrowsedDocumentTest, IndexingLeavesAnOpenDocumentWhereItWas) {
+  Write("DOCS/BROWSE.TXT", "abcdef\n");
+  Write("DOCS/NEW.TXT", "indexed meanwhile\n");
+  Command("CREATE NOUPDATE");
+  ReaderState& browsed = Reader();
+  browsed = ReaderState();
+  browsed.format = 2;
+  ASSERT_EQ(Open_Document_Reader(browsed, "D:\\DOCS\\BROWSE.TXT"), 0);
+  Read_Reader_Character(browsed);
+  Read_Reader_Character(browsed);
+  ASSERT_EQ(Reader().current, 'c');
+
+  Database().database_folder.clear();
+  Open_Database_Files(true, FileAccessMode::kUpdate);
+  Begin_Concording_Run();
+  Scan_List_Entry entry{};
+  Set_Short_Field(entry.name, sizeof entry.name, "D:\\DOCS\\NEW.TXT");
+  entry.format = 2;
+  EXPECT_EQ(Concord_Document(entry), 1);
+  End_Concording_Run();
+  Close_Database_Files();
+
+  EXPECT_EQ(Reader().current, 'c');
+  Read_Reader_Character(Reader());
+  EXPECT_EQ(Reader().current, 'd');
+  Close_Document_Reader(Reader());
 }
 
 }  // namespace

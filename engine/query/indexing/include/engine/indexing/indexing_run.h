@@ -87,7 +87,9 @@ struct IndexingRun : StatePart<IndexingRun> {
   std::int32_t total_words_at_start = 0;
   int last_io_result = 0;
 
-  // The document being read.
+  // The document being read, in a reader state of the run's own, so that
+  // documents a host has open for browsing keep their state.
+  ReaderState reader;
   bool has_current = false;
   Pending_Document_Record current{};
   bool more_text = false;
