@@ -90,6 +90,10 @@ std::optional<double> Dos_Time_To_Days(std::int32_t dos) {
   return static_cast<double>(day.time_since_epoch().count()) + (t.hour * 3600.0 + t.minute * 60.0 + t.second) / 86400.0;
 }
 
+std::string Record_Format_Option(const TDocumentRecord& record) {
+  return Short_Field(record.format_option, sizeof record.format_option);
+}
+
 Position Hit_Position(const Hit_Reference& hit) { return {hit.paragraph, hit.word}; }
 
 void Audit_Open_Failure() {
@@ -288,6 +292,10 @@ std::int16_t Open_Indexed_Document(std::int32_t n, bool allow_changed, std::int3
   s.format = s.record.format;
   s.path = Make_Document_Path(name, s.format);
   ReaderState& r = Reader();
+  r = ReaderState();
+  r.format = s.format;
+  r.flags = static_cast<std::uint16_t>(s.record.format_code);
+  r.ident_field = Record_Format_Option(s.record);
   const std::int16_t status = Open_Document_Reader(r, s.path, 0);
   if (status != 0) {
     s = BrowseState{};
@@ -321,6 +329,8 @@ std::int16_t Open_Unindexed_Document(const std::string& name) {
   s.format = format;
   s.path = name;
   ReaderState& r = Reader();
+  r = ReaderState();
+  r.format = format;
   const std::int16_t status = Open_Document_Reader(r, name, 0);
   if (status != 0) {
     s = BrowseState{};
