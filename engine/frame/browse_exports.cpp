@@ -9,6 +9,7 @@
 #include "engine/errors.h"
 #include "engine/export_call.h"
 #include "engine/instances.h"
+#include "engine/multiplex.h"
 #include "engine/neighbours.h"
 #include "engine/query/document_browse.h"
 #include "engine/query/found_document_list.h"
@@ -88,7 +89,36 @@ void Close_Document_Worker(std::int32_t handle) {
   Release_Document_Slot(static_cast<int>(handle));
 }
 
+std::int32_t Cell(const intptr_t* cell) { return cell ? static_cast<std::int32_t>(*cell) : 0; }
+
+void Put(intptr_t* cell, std::int32_t value) {
+  if (cell) *cell = value;
+}
+
+// The multiplex codes on an open document: each checks its slot first.
+void Register_Document_Codes() {
+  Register_Multiplex_Code(45, [](intptr_t* p1, intptr_t* p2) {
+    if (!Switch_To_Handle(Cell(p1))) return Put(p1, 0);
+    Put(p1, Document_Hit_Count());
+    if (p2 && *p2 != 0) Copy_Text(reinterpret_cast<char*>(*p2), Document_Path());
+  });
+  Register_Multiplex_Code(49, [](intptr_t* p1, intptr_t* p2) {
+    if (!Switch_To_Handle(Cell(p1))) return Put(p2, 0);
+    Put(p2, Get_Line_Paragraph(Cell(p2)));
+  });
+  Register_Multiplex_Code(50, [](intptr_t* p1, intptr_t* p2) {
+    std::int32_t first = 0, last = 0;
+    if (Switch_To_Handle(Cell(p1))) Find_Paragraph_Lines(static_cast<std::uint16_t>(Cell(p2)), first, last);
+    Put(p1, first);
+    Put(p2, last);
+  });
+  Register_Multiplex_Code(115, [](intptr_t* p1, intptr_t* p2) {
+    Put(p1, Switch_To_Handle(Cell(p2)) && Open_Document_Changed() ? -1 : 0);
+  });
+}
+
 const bool kInstalled = [] {
+  Register_Document_Codes();
   Neighbours().Close_Document = [](int16_t slot, char*) {
     if (Is_Document_Slot_Open(slot)) Close_Document_Worker(slot);
   };

@@ -351,6 +351,12 @@ void Release_Document() {
 }
 
 std::int32_t Document_Line_Count() { return Browse().line_count; }
+std::int32_t Document_Hit_Count() { return Browse().hits.Live_Count(); }
+
+bool Open_Document_Changed() {
+  BrowseState& s = Browse();
+  return s.open && Document_Changed_Since_Indexed(s.record.file_time, Get_Current_Document_Time_Stamp(Reader()), s.format);
+}
 std::uint8_t Document_Format() { return Browse().format; }
 const std::string& Document_Path() { return Browse().path; }
 

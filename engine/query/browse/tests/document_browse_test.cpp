@@ -9,6 +9,7 @@
 #include "../../indexing/tests/indexing_test_support.h"
 #include "engine/browse_exports.h"
 #include "engine/dos_time.h"
+#include "engine/multiplex.h"
 #include "engine/query/document_browse.h"
 #include "engine/query/find.h"
 #include "engine/query/find_state.h"
@@ -195,6 +196,40 @@ TEST_F(BrowseTest, ByNameWithoutHitsAndBadHandles) {
     EXPECT_STREQ(buffer_, "ERROR:  Invalid document handle") << bad;
   }
   EXPECT_EQ(Open_Unfound_Document("D:\\DOCS\\NOPE.TXT", &lines, &format, name, buffer_), -1);
+}
+
+TEST_F(BrowseTest, MultiplexCodesOnAnOpenDocumentCheckTheirSlot) {
+  Index_Long_Document();
+  const std::int16_t handle = Open_First("zebra");
+  char path[256] = {};
+  intptr_t p1 = handle, p2 = reinterpret_cast<intptr_t>(path);
+  Tarq_Multiplex(45, &p1, &p2, buffer_);
+  EXPECT_EQ(p1, 4);  // the four "zebra" references
+  EXPECT_NE(std::string(path).find("LONG.TXT"), std::string::npos);
+
+  p1 = handle;
+  p2 = 19;
+  Tarq_Multiplex(49, &p1, &p2, buffer_);
+  const intptr_t paragraph = p2;
+  EXPECT_GT(paragraph, 0);
+  p1 = handle;
+  p2 = paragraph;
+  Tarq_Multiplex(50, &p1, &p2, buffer_);
+  EXPECT_LE(p1, 19);
+  EXPECT_GE(p2, 19);
+
+  p1 = 7;
+  p2 = handle;
+  Tarq_Multiplex(115, &p1, &p2, buffer_);
+  EXPECT_EQ(p1, 0);
+
+  for (int code : {45, 49, 50}) {
+    p1 = 23;  // a free slot
+    p2 = 5;
+    Tarq_Multiplex(static_cast<int16_t>(code), &p1, &p2, buffer_);
+    EXPECT_STREQ(buffer_, "ERROR:  Invalid document handle") << code;
+    EXPECT_EQ(code == 45 ? p1 : p2, 0) << code;
+  }
 }
 
 TEST_F(BrowseTest, AChangedDocumentIsRefusedOrOpensWithoutHits) {

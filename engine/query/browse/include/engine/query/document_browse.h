@@ -29,6 +29,9 @@ void Release_Document();
 bool Document_Changed_Since_Indexed(std::int32_t indexed_date, std::int32_t current_date, std::uint8_t format);
 
 std::int32_t Document_Line_Count();
+std::int32_t Document_Hit_Count();
+// True when the open document changed since it was indexed.
+bool Open_Document_Changed();
 std::uint8_t Document_Format();
 const std::string& Document_Path();
 // Display line n; empty for a line outside 1..count.
