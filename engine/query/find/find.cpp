@@ -310,6 +310,7 @@ void Perform_English_Query(const std::string& raw) {
     Exchange_Rlists(find.current_result, result);
     if (find.current_result.Live_Count() > 0) {
       Found_Document_Operations& found = Found_Documents();
+      if (found.Restrict_Result) found.Restrict_Result(find.current_result);
       if (found.Compute_Rlist_Score_Range) found.Compute_Rlist_Score_Range(find.current_result);
       Final_Line("Result:");
       Start_Found_List();

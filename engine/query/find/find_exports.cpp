@@ -4,6 +4,8 @@
 // empty list, so host input never reaches the list's internal errors.
 #include "engine/query/find_exports.h"
 
+#include "engine/export_call.h"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -33,15 +35,6 @@ namespace {
 constexpr int kFindAttempts = 11;
 constexpr std::uint16_t kRetryDelayMs = 200;
 constexpr std::uint32_t kPrefixMarker = 2147483647;
-
-// Runs the entry and exit steps around an export's work.
-template <class Work>
-void Export_Call(char* message_buffer, Work work) {
-  std::lock_guard<std::recursive_mutex> guard(Engine_Lock());
-  Begin_Export_Call();
-  work();
-  End_Export_Call(message_buffer);
-}
 
 // The Rlist exports drop their messages into a buffer of their own.
 template <class Work>

@@ -331,9 +331,10 @@ bool Evaluate_Query(int pass, const std::string& text) {
   const bool ok = !Aborted();
   if (pass == 1 && ok) {
     const Found_Document_Operations& found = Found_Documents();
+    if (found.Restrict_Result) found.Restrict_Result(result);
     if (found.Compute_Rlist_Score_Range) found.Compute_Rlist_Score_Range(result);
   }
-  return ok;
+  return !Aborted();
 }
 
 }  // namespace brev::engine

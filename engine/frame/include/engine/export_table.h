@@ -19,6 +19,12 @@
   OMBREL_EXPORT(Get_Document_Record, 13)          \
   OMBREL_EXPORT(Get_Hit_Pointer, 14)              \
   OMBREL_EXPORT(Get_Document_Type, 15)            \
+  OMBREL_EXPORT(Open_Document, 16)                \
+  OMBREL_EXPORT(Get_Document_Line, 17)            \
+  OMBREL_EXPORT(Get_Document_Time_Stamp, 19)      \
+  OMBREL_EXPORT(Get_Line_With_Hit_After, 20)      \
+  OMBREL_EXPORT(Get_Line_With_Hit_Before, 21)     \
+  OMBREL_EXPORT(Close_Document, 27)               \
   OMBREL_EXPORT(Sort_Documents, 28)               \
   OMBREL_EXPORT(Remove_Document_Record, 29)       \
   OMBREL_EXPORT(Close_Find, 30)                   \
@@ -29,6 +35,7 @@
   OMBREL_EXPORT(Close_Database, 50)               \
   OMBREL_EXPORT(Interrupt_Processing, 51)         \
   OMBREL_EXPORT(Close_Instance, 67)               \
+  OMBREL_EXPORT(Open_Unfound_Document, 68)        \
   OMBREL_EXPORT(Start_Concording_Run, 69)         \
   OMBREL_EXPORT(DeConcord_From_File, 70)          \
   OMBREL_EXPORT(Complete_DeConcording, 71)        \
@@ -61,6 +68,7 @@
   OMBREL_EXPORT(Switch_Instance, 117)             \
   OMBREL_EXPORT(Audit_Activate, 133)              \
   OMBREL_EXPORT(Sort_Documents_Ex, 135)           \
+  OMBREL_EXPORT(Set_Maximum_Found_Documents, 138) \
   OMBREL_EXPORT(Set_Host_Message_Sender, 0)
 
 namespace brev::engine {

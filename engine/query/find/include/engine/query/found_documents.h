@@ -27,6 +27,7 @@ struct Found_Document_Entry {
   std::int32_t size = 0;
   std::int32_t file_date = 0;
   std::uint8_t format = 0;
+  bool details_loaded = false;  // the catalogue fields above are filled
 };
 
 struct Found_Document_Operations {
@@ -38,6 +39,8 @@ struct Found_Document_Operations {
   // Entry n (1..count) built on first access; details loads its catalogue fields.
   std::function<Found_Document_Entry(std::int32_t n, bool details)> Get_Found_Document_Entry;
   std::function<void(std::int32_t n, const Found_Document_Entry& entry)> Put_Found_Document_Entry;
+  // The result's restrictions (document limit, authorisation), before its score range.
+  std::function<void(Rlist& list)> Restrict_Result;
   std::function<void(Rlist& list)> Compute_Rlist_Score_Range;
   std::function<std::int32_t(const std::string& name)> Find_Document_By_Name;
 };

@@ -1,0 +1,195 @@
+#include "engine/browse_exports.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "engine/database_state.h"
+#include "engine/errors.h"
+#include "engine/export_call.h"
+#include "engine/instances.h"
+#include "engine/multiplex.h"
+#include "engine/neighbours.h"
+#include "engine/query/document_browse.h"
+#include "engine/query/found_document_list.h"
+#include "engine/query/result_restrictions.h"
+#include "engine/readers/document_open.h"
+#include "engine/readers/document_slots.h"
+#include "engine/readers/reader_state.h"
+#include "engine/short_strings.h"
+#include "engine/code_pages.h"
+
+namespace brev::engine {
+namespace {
+
+constexpr std::size_t kNameBuffer = 256;
+
+// A handle names an open slot (2..24 for documents, 1 the base): else error
+// 2000 and nothing is switched.
+bool Switch_To_Handle(std::int32_t handle) {
+  if (handle < 1 || handle > kDocumentSlots || !Is_Document_Slot_Open(static_cast<int>(handle))) {
+    Raise_Error(kErrorDetailOnly, "Invalid document handle");
+    return false;
+  }
+  Switch_Document_Slot(static_cast<int>(handle));
+  return true;
+}
+
+void Copy_Text(char* buffer, const std::string& text) {
+  if (buffer == nullptr) return;
+  const std::size_t length = std::min(text.size(), kNameBuffer - 1);
+  std::memcpy(buffer, text.data(), length);
+  buffer[length] = '\0';
+}
+
+void Report_Open(std::int16_t slot, std::int32_t* lines, std::int16_t* format, char* name) {
+  const std::int32_t count = Document_Line_Count();
+  if (lines) *lines = count;
+  if (count < 0) Set_Slot_Viewer_Window(slot, -count);
+  if (format) *format = Document_Format();
+  Copy_Text(name, Document_Path());
+}
+
+// Runs an open in a fresh slot; a failure frees the slot and is the result.
+template <class Open>
+std::int16_t Open_In_Slot(std::int32_t reference, std::int32_t* lines, std::int16_t* format, char* name, Open open) {
+  const std::int16_t slot = Take_Document_Slot(reference);
+  if (slot == 0) return -1;
+  const std::int16_t result = open();
+  if (result != 0) {
+    Release_Document_Slot(slot);
+    return result;
+  }
+  Report_Open(slot, lines, format, name);
+  return slot;
+}
+
+// The name as given, without the index folder in front, then both upper-cased.
+std::int32_t Indexed_Number_Of(const std::string& name) {
+  const std::size_t folder = Database().database_folder.size();
+  for (const std::string& candidate : {name, Upper_Case_String(name)}) {
+    if (std::int32_t d = Find_Document_By_Name(candidate)) return d;
+    if (candidate.size() > 1 && candidate[1] == ':' && candidate.size() > folder)
+      if (std::int32_t d = Find_Document_By_Name(candidate.substr(folder))) return d;
+  }
+  return 0;
+}
+
+std::int16_t Open_Unfound_Worker(const std::string& file_name, std::int32_t* lines, std::int16_t* format, char* name) {
+  const std::string wanted(Cut_Short(file_name));
+  if (const std::int32_t d = Indexed_Number_Of(wanted))
+    return Open_In_Slot(1, lines, format, name, [&] { return Open_Indexed_Document(-d, true, 1, 0); });
+  return Open_In_Slot(1, lines, format, name, [&] { return Open_Unindexed_Document(wanted); });
+}
+
+void Close_Document_Worker(std::int32_t handle) {
+  if (!Switch_To_Handle(handle)) return;
+  Release_Document();
+  Release_Document_Slot(static_cast<int>(handle));
+}
+
+std::int32_t Cell(const intptr_t* cell) { return cell ? static_cast<std::int32_t>(*cell) : 0; }
+
+void Put(intptr_t* cell, std::int32_t value) {
+  if (cell) *cell = value;
+}
+
+// The multiplex codes on an open document: each checks its slot first.
+void Register_Document_Codes() {
+  Register_Multiplex_Code(45, [](intptr_t* p1, intptr_t* p2) {
+    if (!Switch_To_Handle(Cell(p1))) return Put(p1, 0);
+    Put(p1, Document_Hit_Count());
+    if (p2 && *p2 != 0) Copy_Text(reinterpret_cast<char*>(*p2), Document_Path());
+  });
+  Register_Multiplex_Code(49, [](intptr_t* p1, intptr_t* p2) {
+    if (!Switch_To_Handle(Cell(p1))) return Put(p2, 0);
+    Put(p2, Get_Line_Paragraph(Cell(p2)));
+  });
+  Register_Multiplex_Code(50, [](intptr_t* p1, intptr_t* p2) {
+    std::int32_t first = 0, last = 0;
+    if (Switch_To_Handle(Cell(p1))) Find_Paragraph_Lines(static_cast<std::uint16_t>(Cell(p2)), first, last);
+    Put(p1, first);
+    Put(p2, last);
+  });
+  Register_Multiplex_Code(115, [](intptr_t* p1, intptr_t* p2) {
+    Put(p1, Switch_To_Handle(Cell(p2)) && Open_Document_Changed() ? -1 : 0);
+  });
+}
+
+const bool kInstalled = [] {
+  Register_Document_Codes();
+  Neighbours().Close_Document = [](int16_t slot, char*) {
+    if (Is_Document_Slot_Open(slot)) Close_Document_Worker(slot);
+  };
+  return true;
+}();
+
+}  // namespace
+}  // namespace brev::engine
+
+using namespace brev::engine;
+
+extern "C" int16_t Open_Document(int32_t n, int16_t hits, int32_t* lines, int16_t* format, char* name,
+                                 char* message_buffer) {
+  std::int16_t result = 0;
+  Export_Call(message_buffer, [&] {
+    if (n == 0) {
+      result = Open_Unfound_Worker(Database().front_page, lines, format, name);
+      if (result == -3) result = -1;
+      return;
+    }
+    result = Open_In_Slot(n, lines, format, name, [&] { return Open_Found_Document(n, hits != 0); });
+  });
+  return result;
+}
+
+extern "C" int16_t Open_Unfound_Document(const char* file_name, int32_t* lines, int16_t* format, char* name,
+                                         char* message_buffer) {
+  std::int16_t result = 0;
+  Export_Call(message_buffer, [&] { result = Open_Unfound_Worker(file_name ? file_name : "", lines, format, name); });
+  return result;
+}
+
+extern "C" void Close_Document(int32_t handle, char* message_buffer) {
+  Export_Call(message_buffer, [&] { Close_Document_Worker(handle); });
+}
+
+extern "C" int32_t Get_Document_Time_Stamp(int32_t handle, char* message_buffer) {
+  std::int32_t stamp = 0;
+  Export_Call(message_buffer, [&] {
+    if (Switch_To_Handle(handle)) stamp = Get_Current_Document_Time_Stamp(Reader());
+  });
+  return stamp;
+}
+
+extern "C" int32_t Get_Line_With_Hit_After(int32_t handle, int32_t line, char* message_buffer) {
+  std::int32_t found = 0;
+  Export_Call(message_buffer, [&] {
+    if (Switch_To_Handle(handle)) found = Next_Hit_Line(line);
+  });
+  return found;
+}
+
+extern "C" int32_t Get_Line_With_Hit_Before(int32_t handle, int32_t line, char* message_buffer) {
+  std::int32_t found = 0;
+  Export_Call(message_buffer, [&] {
+    if (Switch_To_Handle(handle)) found = Previous_Hit_Line(line);
+  });
+  return found;
+}
+
+extern "C" void Get_Document_Line(int32_t handle, int32_t line, char* text, char* message_buffer) {
+  Export_Call(message_buffer, [&] {
+    if (text) text[0] = '\0';
+    if (!Switch_To_Handle(handle) || Document_Line_Count() < 0) return;
+    std::string read = Read_Document_Line(line);
+    // NUL would end the host's string early.
+    std::replace(read.begin(), read.end(), '\0', '\x01');
+    Copy_Text(text, read);
+  });
+}
+
+extern "C" void Set_Maximum_Found_Documents(int32_t limit, char* message_buffer) {
+  Export_Call(message_buffer, [&] { Set_Maximum_Found_Documents_Worker(limit); });
+}

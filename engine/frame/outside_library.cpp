@@ -1,0 +1,32 @@
+#include "engine/outside_library.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/engine_state.h"
+#include "engine/host_path.h"
+
+namespace brev::engine {
+
+std::string Outside_Library_File(const std::string& dll_name) {
+  std::string stem = dll_name.substr(0, dll_name.rfind('.'));
+  std::transform(stem.begin(), stem.end(), stem.begin(), [](unsigned char c) { return std::tolower(c); });
+  return Host_Path(State().engine_folder + "lib" + stem + ".so");
+}
+
+bool Outside_Library::Load(const std::string& dll_name) {
+  Unload();
+  handle_ = dlopen(Outside_Library_File(dll_name).c_str(), RTLD_NOW | RTLD_LOCAL);
+  return handle_ != nullptr;
+}
+
+void* Outside_Library::Entry(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
+
+void Outside_Library::Unload() {
+  if (handle_) dlclose(handle_);
+  handle_ = nullptr;
+}
+
+}  // namespace brev::engine

@@ -1,0 +1,428 @@
+#include "engine/query/document_browse.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <optional>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/audit.h"
+#include "engine/database_open.h"
+#include "engine/dos_time.h"
+#include "engine/errors.h"
+#include "engine/indexing/index_records.h"
+#include "engine/query/find_state.h"
+#include "engine/query/found_document_list.h"
+#include "engine/readers/document_names.h"
+#include "engine/readers/document_open.h"
+#include "engine/readers/document_slots.h"
+#include "engine/readers/format_detection.h"
+#include "engine/readers/format_tables.h"
+#include "engine/readers/reader_state.h"
+#include "engine/readers/token_reader.h"
+#include "engine/settings_state.h"
+
+namespace brev::engine {
+namespace {
+
+constexpr int kLookAheadLength = 80;
+constexpr std::int8_t kBeyondEnd = -1;  // status 255 as a signed byte
+constexpr char kHitStart = 6;
+
+struct CachedLine {
+  std::int32_t line = -1;
+  std::string text;
+  std::int8_t status = 0;
+  std::uint16_t paragraph = 0;
+  std::uint16_t word = 0;
+  std::int16_t page = 0;
+};
+
+struct Position {
+  std::uint16_t paragraph = 0;
+  std::uint16_t word = 0;
+  auto operator<=>(const Position&) const = default;
+};
+
+// The browse state of the document open in the current slot.
+struct BrowseState : StatePart<BrowseState> {
+  bool open = false;
+  TDocumentRecord record{};
+  std::uint8_t format = 0;
+  std::string path;
+
+  // The document's hit list, latest position first; the current hit runs
+  // from last (the earliest hit) down to first.
+  Rlist hits;
+  std::int32_t first = 1, last = 0, current_hit = 0;
+  bool has_hits = false;
+  Hit_Reference pending{};  // document 0: none
+
+  std::vector<Line_Checkpoint> checkpoints;  // checkpoint k at k - 1
+  Line_Checkpoint current{}, line_start{};
+  std::string token;
+  int kind = token::kEnd;
+  Position token_position;
+  bool token_hit_decided = false;
+  bool token_hit = false;
+  bool paragraph_start = true;
+  std::int16_t column = 0;
+
+  std::array<CachedLine, kCachedLines> cache{};
+  int next_slot = 0;
+  std::int32_t last_line_read = 0;
+  std::int32_t line_count = 0;
+  bool several_pages = false;
+  std::vector<bool> hit_lines;  // line n at n - 1, from the first pass
+};
+
+BrowseState& Browse() { return Document_Part<BrowseState>(); }
+
+// A DOS date-time in days (with the time as a fraction); none when invalid.
+std::optional<double> Dos_Time_To_Days(std::int32_t dos) {
+  DateTimeRecord t;
+  Unpack_Time(dos, t);
+  if (t.year == 0) return std::nullopt;
+  const std::chrono::sys_days day{std::chrono::year(t.year) / t.month / t.day};
+  return static_cast<double>(day.time_since_epoch().count()) + (t.hour * 3600.0 + t.minute * 60.0 + t.second) / 86400.0;
+}
+
+std::string Record_Format_Option(const TDocumentRecord& record) {
+  return Short_Field(record.format_option, sizeof record.format_option);
+}
+
+Position Hit_Position(const Hit_Reference& hit) { return {hit.paragraph, hit.word}; }
+
+void Audit_Open_Failure() {
+  if (Settings().audit.errors) Write_Audit("ERROR\",\" Document cannot be opened");
+}
+
+void Audit_Browse(const std::string& name) {
+  if (Settings().audit.browses) Write_Audit("BROWSE\",\"" + Audit_Field(name) + "\"");
+}
+
+// Takes the look-ahead token; the state before it is where a line built from
+// it resumes.
+void Next_Look_Ahead(ReaderState& r, BrowseState& s) {
+  s.current = Make_Line_Checkpoint(r, s.paragraph_start);
+  s.kind = Read_Next_Token(r, s.token, kLookAheadLength);
+  s.token_position = {r.paragraph, r.word};
+  s.token_hit_decided = false;
+}
+
+// A word is a hit when the pending hit names its position; the list runs
+// from the latest position, so the next hit in the text is one index lower.
+bool Look_Ahead_Is_Hit(BrowseState& s) {
+  if (s.token_hit_decided) return s.token_hit;
+  s.token_hit_decided = true;
+  s.token_hit = false;
+  if (s.pending.document == 0 && s.has_hits && s.current_hit != 0) s.pending = s.hits.At(s.current_hit);
+  if (s.kind == token::kWord && s.pending.document != 0 && Hit_Position(s.pending) == s.token_position) {
+    if (s.current_hit > s.first) --s.current_hit;
+    s.pending = {};
+    s.token_hit = true;
+  }
+  return s.token_hit;
+}
+
+int Read_Display_Line(ReaderState& r, BrowseState& s, std::string& text) {
+  s.line_start = s.current;
+  s.line_start.new_paragraph = s.paragraph_start ? 1 : 0;
+  text.clear();
+  int status = 1;
+  bool previous_hit = false;
+  // Each pass places the look-ahead token; one left over starts the next line.
+  for (int guard = 0; guard < 100000; ++guard) {
+    const bool hit = Look_Ahead_Is_Hit(s);
+    if (hit) status = 2;
+    const int kind = s.kind;
+    const LayoutResult result = Apply_Layout_Code(r, s.column, text, static_cast<int>(kDisplayLineMax), s.token, kind,
+                                                  hit, r.line_width, s.paragraph_start);
+    if (result.consumed) {
+      if (kind == token::kWord) {
+        if (hit && previous_hit) Merge_Adjacent_Hit_Marks(text, s.token.size());
+        previous_hit = hit;
+      }
+      if (kind != token::kEnd) Next_Look_Ahead(r, s);
+    }
+    if (kind == token::kEnd) return -status;
+    if (result.line_complete || Aborted()) break;
+  }
+  return status;
+}
+
+void Seek_To_Checkpoint(ReaderState& r, BrowseState& s, std::int32_t k) {
+  const Line_Checkpoint& checkpoint = s.checkpoints[static_cast<std::size_t>(k - 1)];
+  Seek_Document_Reader(r, checkpoint.offset, checkpoint.secondary, checkpoint.tertiary);
+  Restore_Line_Checkpoint(r, checkpoint);
+  s.paragraph_start = checkpoint.new_paragraph != 0;
+  s.column = 0;
+  Next_Look_Ahead(r, s);
+  s.pending = {};
+}
+
+// Points the current hit at the first hit not before the reader.
+void Sync_Hit_Pointer(BrowseState& s) {
+  if (!s.has_hits) return;
+  const Position at = s.token_position;
+  while (Hit_Position(s.hits.At(s.current_hit)) > at && s.current_hit < s.last) ++s.current_hit;
+  while (Hit_Position(s.hits.At(s.current_hit)) < at && s.current_hit > s.first) --s.current_hit;
+  if (s.kind != token::kWord && Hit_Position(s.hits.At(s.current_hit)) == at && s.current_hit > s.first)
+    --s.current_hit;
+  s.pending = {};
+}
+
+void Fill_Line_Cache_Slot(ReaderState& r, BrowseState& s, std::int32_t c) {
+  CachedLine& slot = s.cache[static_cast<std::size_t>(s.next_slot)];
+  slot = CachedLine{};
+  if (c > s.line_count) {
+    slot.status = kBeyondEnd;
+    slot.paragraph = slot.word = 0xFFFF;
+    slot.page = -1;
+  } else {
+    const int status = Read_Display_Line(r, s, slot.text);
+    if (status < 0) s.line_count = c;
+    slot.status = static_cast<std::int8_t>(status);
+    slot.paragraph = s.line_start.paragraph;
+    slot.word = s.line_start.word;
+    slot.page = s.line_start.page;
+  }
+  slot.line = c;
+  s.next_slot = (s.next_slot + 1) % kCachedLines;
+  s.last_line_read = c;
+}
+
+const CachedLine& Cached_Line(std::int32_t n) {
+  BrowseState& s = Browse();
+  for (const CachedLine& slot : s.cache)
+    if (slot.line == n) return slot;
+  ReaderState& r = Reader();
+  std::int32_t start = n;
+  if (n != s.last_line_read + 1) {
+    const std::int32_t k = std::clamp<std::int32_t>((n - 1) / kLinesPerCheckpoint + 1, 1,
+                                                    static_cast<std::int32_t>(s.checkpoints.size()));
+    Seek_To_Checkpoint(r, s, k);
+    start = (k - 1) * kLinesPerCheckpoint + 1;
+  }
+  for (std::int32_t c = start; c <= n; ++c) {
+    Sync_Hit_Pointer(s);
+    Fill_Line_Cache_Slot(r, s, c);
+  }
+  const int filled = (s.next_slot + kCachedLines - 1) % kCachedLines;
+  return s.cache[static_cast<std::size_t>(filled)];
+}
+
+void Reset_Line_Cache(ReaderState& r, BrowseState& s) {
+  s.token.clear();
+  s.cache.fill(CachedLine{});
+  s.pending = {};
+  s.last_line_read = 0;
+  s.paragraph_start = true;
+  s.column = 0;
+  s.next_slot = 0;
+  s.line_count = 0;
+  s.checkpoints.clear();
+  s.hit_lines.clear();
+  Next_Look_Ahead(r, s);
+}
+
+void Scan_Document_Lines(ReaderState& r, BrowseState& s) {
+  std::string text;
+  std::int32_t i = 0;
+  int status = 0;
+  do {
+    status = Read_Display_Line(r, s, text);
+    ++i;
+    if ((i - 1) % kLinesPerCheckpoint == 0) {
+      s.checkpoints.push_back(s.line_start);
+      Send_Busy_Beat();
+    }
+    s.hit_lines.push_back(std::abs(status) > 1 && text.find(kHitStart) != std::string::npos);
+  } while (status > 0 && !Aborted());
+  s.several_pages = s.line_start.page > 1;
+  s.line_count = i;
+  s.last_line_read = INT32_MAX - 1;  // the next read seeks
+}
+
+void Take_Hit_Range(BrowseState& s, std::int32_t first, std::int32_t last) {
+  const Rlist& result = Find().current_result;
+  s.hits.Init_Rlist();
+  for (std::int32_t i = std::max(first, 1); i <= std::min(last, result.Live_Count()); ++i)
+    Append_Reference(s.hits, result.At(i));
+  s.hits.counter = result.counter;
+  s.first = 1;
+  s.last = s.hits.Live_Count();
+  s.current_hit = s.last;
+  s.has_hits = s.first <= s.last;
+}
+
+}  // namespace
+
+bool Document_Changed_Since_Indexed(std::int32_t indexed_date, std::int32_t current_date, std::uint8_t format) {
+  if (std::llabs(static_cast<long long>(indexed_date) - current_date) <= 2) return false;
+  if (format == 51 && current_date <= 0) return false;
+  const std::optional<double> a = Dos_Time_To_Days(indexed_date), b = Dos_Time_To_Days(current_date);
+  if (!a || !b) return true;
+  const double h = std::fabs(*a - *b) * 48.0;
+  return !(h < 24.0 && std::fabs(std::trunc(h + 0.5) - h) < 0.0001);
+}
+
+std::int16_t Open_Found_Document(std::int32_t n, bool allow_changed) {
+  const Found_Document_Entry entry = Get_Found_Document_Entry(n, true);
+  if (entry.document_number == 0) {
+    Raise_Error(kErrorInterrupted, "Invalid document number");
+    return -1;
+  }
+  return Open_Indexed_Document(entry.document_number, allow_changed, entry.first_reference, entry.last_reference);
+}
+
+std::int16_t Open_Indexed_Document(std::int32_t n, bool allow_changed, std::int32_t first, std::int32_t last) {
+  BrowseState& s = Browse();
+  s = BrowseState{};
+  Read_Document_Record(s.record, std::abs(n));
+  if (Message_Area_Text() != "") {
+    s = BrowseState{};
+    return -1;
+  }
+  const std::string name = Record_Name(s.record);
+  Audit_Browse(name);
+  s.format = s.record.format;
+  s.path = Make_Document_Path(name, s.format);
+  ReaderState& r = Reader();
+  r = ReaderState();
+  r.format = s.format;
+  r.flags = static_cast<std::uint16_t>(s.record.format_code);
+  r.ident_field = Record_Format_Option(s.record);
+  const std::int16_t status = Open_Document_Reader(r, s.path, 0);
+  if (status != 0) {
+    s = BrowseState{};
+    Audit_Open_Failure();
+    return static_cast<std::int16_t>(-status);
+  }
+  s.open = true;
+  if (Document_Changed_Since_Indexed(s.record.file_time, Get_Current_Document_Time_Stamp(r), s.format)) {
+    if (!allow_changed) {
+      Release_Document();
+      return -2;
+    }
+    first = last + 1;
+  }
+  Take_Hit_Range(s, first, last);
+  Reset_Line_Cache(r, s);
+  Scan_Document_Lines(r, s);
+  return 0;
+}
+
+std::int16_t Open_Unindexed_Document(const std::string& name) {
+  BrowseState& s = Browse();
+  s = BrowseState{};
+  Audit_Browse(name);
+  Format_Tables().allowed.set();
+  const std::uint8_t format = Detect_File_Format(name, "");
+  Load_Allowed_Formats();
+  if (format == 0 || format == 1 || format == 67) return -1;
+  Set_Record_Name(s.record, name);
+  s.record.format = format;
+  s.format = format;
+  s.path = name;
+  ReaderState& r = Reader();
+  r = ReaderState();
+  r.format = format;
+  const std::int16_t status = Open_Document_Reader(r, name, 0);
+  if (status != 0) {
+    s = BrowseState{};
+    Audit_Open_Failure();
+    return static_cast<std::int16_t>(-status);
+  }
+  s.open = true;
+  Take_Hit_Range(s, 1, 0);
+  Reset_Line_Cache(r, s);
+  Scan_Document_Lines(r, s);
+  return 0;
+}
+
+void Release_Document() {
+  BrowseState& s = Browse();
+  if (s.open) Close_Document_Reader(Reader());
+  s = BrowseState{};
+}
+
+std::int32_t Document_Line_Count() { return Browse().line_count; }
+std::int32_t Document_Hit_Count() { return Browse().hits.Live_Count(); }
+
+bool Open_Document_Changed() {
+  BrowseState& s = Browse();
+  return s.open && Document_Changed_Since_Indexed(s.record.file_time, Get_Current_Document_Time_Stamp(Reader()), s.format);
+}
+std::uint8_t Document_Format() { return Browse().format; }
+const std::string& Document_Path() { return Browse().path; }
+
+std::string Read_Document_Line(std::int32_t n) {
+  BrowseState& s = Browse();
+  if (!s.open || n < 1 || n > s.line_count) return {};
+  return Cached_Line(n).text;
+}
+
+std::int32_t Next_Hit_Line(std::int32_t n) {
+  const BrowseState& s = Browse();
+  if (!s.open || !s.has_hits) return 0;
+  const std::int32_t count = static_cast<std::int32_t>(s.hit_lines.size());
+  for (std::int32_t a = std::max(n, 0) + 1; a <= count; ++a)
+    if (s.hit_lines[static_cast<std::size_t>(a - 1)]) return a;
+  return 0;
+}
+
+std::int32_t Previous_Hit_Line(std::int32_t n) {
+  const BrowseState& s = Browse();
+  if (!s.open || !s.has_hits) return 0;
+  const std::int32_t count = static_cast<std::int32_t>(s.hit_lines.size());
+  for (std::int32_t b = std::min(n, count + 1) - 1; b >= 1; --b)
+    if (s.hit_lines[static_cast<std::size_t>(b - 1)]) return b;
+  return 0;
+}
+
+std::uint16_t Get_Line_Paragraph(std::int32_t n) {
+  if (!Browse().open || n < 1 || n > Browse().line_count) return 0;
+  return Cached_Line(n).paragraph;
+}
+
+void Find_Paragraph_Lines(std::uint16_t paragraph, std::int32_t& first, std::int32_t& last) {
+  first = last = 0;
+  BrowseState& s = Browse();
+  if (!s.open) return;
+  std::int32_t line = 1;
+  for (std::size_t k = s.checkpoints.size(); k >= 1; --k) {
+    if (s.checkpoints[k - 1].paragraph < paragraph) {
+      line = static_cast<std::int32_t>(k - 1) * kLinesPerCheckpoint + 1;
+      break;
+    }
+  }
+  for (; line <= s.line_count && Cached_Line(line).paragraph != paragraph; ++line) {
+  }
+  if (line > s.line_count) return;
+  first = last = line;
+  while (last < s.line_count && Cached_Line(last + 1).paragraph == paragraph) ++last;
+}
+
+std::int16_t Get_Line_Page_Number(std::int32_t n) {
+  BrowseState& s = Browse();
+  if (!s.open || s.line_count < 1) return 0;
+  return Cached_Line(std::clamp(n, 1, s.line_count)).page;
+}
+
+void Merge_Adjacent_Hit_Marks(std::string& text, std::size_t token_length) {
+  std::size_t at = text.size() > token_length ? text.size() - token_length : 0;
+  const std::size_t later = text.rfind(kHitStart, at);
+  if (later == std::string::npos) return;
+  text.erase(later, 1);
+  // Codes between the two words (the earlier word's end mark, attributes) go.
+  for (at = later; at > 0 && text[at - 1] != kHitStart; --at) {
+    const char c = text[at - 1];
+    if (c >= 2 && c <= 5) text.erase(at - 1, 1);
+  }
+}
+
+}  // namespace brev::engine

@@ -1,0 +1,45 @@
+// The found-document list of a find: one entry per document of the current
+// result, built in result order only as far as a host asks, each with its hit
+// count, hit runs, the span of its references and a relevance of 20..100.
+// The unit installs itself as the find's Found_Document_Operations and as the
+// frame's Fetch_Found_Document.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/query/found_documents.h"
+#include "engine/query/rlist.h"
+
+namespace brev::engine {
+
+// One document's references, scanned from the reference at an index.
+struct Scored_Document {
+  std::int32_t document = 0;
+  std::int32_t hit_count = 0;
+  std::int32_t hit_runs = 0;
+  std::int32_t basis = 0;  // mean distance between its hits, from paragraph 0 word 0
+};
+
+// Scores the document whose references start at index and moves index past them.
+Scored_Document Score_Document_Hits(const Rlist& list, std::int32_t& index);
+
+// Highest and lowest basis over the documents of list, kept in its header.
+void Compute_Rlist_Score_Range(Rlist& list);
+
+std::int32_t Relevance(std::int32_t basis, std::int32_t maximum, std::int32_t minimum);
+
+void Reset_Found_Document_List();
+void Free_Found_Document_List();
+
+// Entry n, building the entries before it; outside 1..count an all-zero entry.
+Found_Document_Entry Get_Found_Document_Entry(std::int32_t n, bool load_details);
+
+// Entries built so far (the rest are built on demand).
+std::int32_t Built_Found_Document_Count();
+
+// Document number of a name in the document-name tree of each chained index,
+// 0 when none holds it.
+std::int32_t Find_Document_By_Name(const std::string& name);
+
+}  // namespace brev::engine

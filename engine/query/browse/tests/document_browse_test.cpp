@@ -1,0 +1,251 @@
+// Browsing found documents of an index built by CREATE: display lines read in
+// order and by seeking agree, hit words are marked, hit lines step both
+// ways, and the exports check their handles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "../../indexing/tests/indexing_test_support.h"
+#include "engine/browse_exports.h"
+#include "engine/dos_time.h"
+#include "engine/multiplex.h"
+#include "engine/query/document_browse.h"
+#include "engine/query/find.h"
+#include "engine/query/find_state.h"
+#include "engine/query/found_document_list.h"
+#include "engine/readers/document_slots.h"
+
+namespace brev::engine {
+namespace {
+
+std::int32_t Dos(int year, int month, int day, int hour, int minute, int second) {
+  DateTimeRecord t{static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month), static_cast<std::uint16_t>(day),
+                   static_cast<std::uint16_t>(hour), static_cast<std::uint16_t>(minute), static_cast<std::uint16_t>(second)};
+  std::int32_t dos = 0;
+  Pack_Time(t, dos);
+  return dos;
+}
+
+TEST(DocumentChangeTest, ShiftsOfWholeHalfHoursBelowTwelveHoursAreNoChange) {
+  const std::int32_t indexed = Dos(2020, 5, 1, 10, 0, 0);
+  struct Case {
+    const char* what;
+    std::int32_t current;
+    std::uint8_t format;
+    bool changed;
+  };
+  const Case cases[] = {
+      {"same", indexed, 2, false},
+      {"4 seconds later (packed 2)", Dos(2020, 5, 1, 10, 0, 4), 2, false},
+      {"6 seconds later", Dos(2020, 5, 1, 10, 0, 6), 2, true},
+      {"1 hour", Dos(2020, 5, 1, 11, 0, 0), 2, false},
+      {"11.5 hours", Dos(2020, 5, 1, 21, 30, 0), 2, false},
+      {"12 hours", Dos(2020, 5, 1, 22, 0, 0), 2, true},
+      {"90 minutes and 2 seconds", Dos(2020, 5, 1, 11, 30, 2), 2, true},
+      {"a day", Dos(2020, 5, 2, 10, 0, 0), 2, true},
+      {"PDF without a stamp", 0, 51, false},
+      {"text without a stamp", 0, 2, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Document_Changed_Since_Indexed(indexed, c.current, c.format), c.changed) << c.what;
+}
+
+TEST(HitMarkTest, AdjacentHitWordsBecomeOneMarkedRun) {
+  std::string text = "a \x06" "red\x02 \x06" "car\x02";
+  Merge_Adjacent_Hit_Marks(text, 3);
+  EXPECT_EQ(text, "a \x06" "red car\x02");
+  std::string lone = "plain car\x02";
+  Merge_Adjacent_Hit_Marks(lone, 3);
+  EXPECT_EQ(lone, "plain car\x02");
+}
+
+class BrowseTest : public testing::IndexingFixture {
+ protected:
+  void SetUp() override {
+    IndexingFixture::SetUp();
+    Init_Document_Slots();
+  }
+  void TearDown() override {
+    for (int slot = 2; slot <= kDocumentSlots; ++slot)
+      if (Is_Document_Slot_Open(slot)) Close_Document(slot, buffer_);
+    Find() = FindState{};
+    Close_Database_Worker();
+    Free_Base_Document_Context();
+    IndexingFixture::TearDown();
+  }
+
+  // A document of 400 one-line paragraphs; "zebra" on a few, a phrase on one.
+  void Index_Long_Document() {
+    std::string text;
+    for (int i = 1; i <= 400; ++i) {
+      text += "line " + std::to_string(i);
+      if (zebra_.count(i)) text += " zebra";
+      if (i == 100) text += " blue whale swims";
+      text += "\n\n";
+    }
+    Write("DOCS/LONG.TXT", text);
+    Write("DOCS/OTHER.TXT", "nothing here but a blue sky\n");
+    Command("CREATE");
+    ASSERT_EQ(Message_Area_Text(), "");
+    Open_Database_Worker("D:\\IDX", false);
+    ASSERT_EQ(Message_Area_Text(), "");
+  }
+
+  std::int16_t Open_First(const char* query) {
+    Perform_Find_Query(query);
+    EXPECT_EQ(Message_Area_Text(), "");
+    std::int32_t lines = 0;
+    std::int16_t format = 0;
+    char name[256] = {};
+    const std::int16_t handle = Open_Document(1, 0, &lines, &format, name, buffer_);
+    EXPECT_GE(handle, 2) << buffer_;
+    EXPECT_EQ(std::string(name).substr(std::string(name).size() - 8), "LONG.TXT");
+    EXPECT_EQ(format, 2);
+    lines_ = lines;
+    return handle;
+  }
+
+  std::string Line(std::int16_t handle, std::int32_t n) {
+    char text[256];
+    Get_Document_Line(handle, n, text, buffer_);
+    return text;
+  }
+
+  std::set<int> zebra_ = {5, 19, 200, 350};
+  char buffer_[256] = {};
+  std::int32_t lines_ = 0;
+};
+
+TEST_F(BrowseTest, LinesReadBySeekingAgreeWithTheFirstPassAndHitsAreMarked) {
+  Index_Long_Document();
+  const std::int16_t handle = Open_First("zebra");
+  ASSERT_GE(lines_, 400);
+  std::vector<std::string> in_order;
+  for (std::int32_t n = 1; n <= lines_; ++n) in_order.push_back(Line(handle, n));
+
+  std::vector<std::int32_t> hit_lines;
+  for (std::int32_t n = 1; n <= lines_; ++n) {
+    const std::string& text = in_order[static_cast<std::size_t>(n - 1)];
+    const bool marked = text.find('\x06') != std::string::npos;
+    EXPECT_EQ(marked, text.find("zebra") != std::string::npos) << n << ": " << text;
+    if (marked) {
+      hit_lines.push_back(n);
+      EXPECT_NE(text.find("\x06" "zebra\x02"), std::string::npos) << text;
+    }
+  }
+  ASSERT_EQ(hit_lines.size(), zebra_.size());
+
+  // Line 19 after line 1 (a seek to the second checkpoint), line 18 (the
+  // first checkpoint and 18 lines), then random lines.
+  EXPECT_EQ(Line(handle, 1), in_order[0]);
+  EXPECT_EQ(Line(handle, 19), in_order[18]);
+  EXPECT_EQ(Line(handle, 18), in_order[17]);
+  std::mt19937 random(7);
+  for (int i = 0; i < 200; ++i) {
+    const std::int32_t n = std::uniform_int_distribution<std::int32_t>(1, lines_)(random);
+    ASSERT_EQ(Line(handle, n), in_order[static_cast<std::size_t>(n - 1)]) << n;
+  }
+
+  // Hit lines forward and back.
+  std::vector<std::int32_t> forward, back;
+  for (std::int32_t n = Get_Line_With_Hit_After(handle, 0, buffer_); n != 0; n = Get_Line_With_Hit_After(handle, n, buffer_))
+    forward.push_back(n);
+  for (std::int32_t n = Get_Line_With_Hit_Before(handle, lines_ + 5, buffer_); n != 0;
+       n = Get_Line_With_Hit_Before(handle, n, buffer_))
+    back.push_back(n);
+  EXPECT_EQ(forward, hit_lines);
+  std::reverse(back.begin(), back.end());
+  EXPECT_EQ(back, hit_lines);
+
+  EXPECT_EQ(Line(handle, 0), "");
+  EXPECT_EQ(Line(handle, lines_ + 1), "");
+  Close_Document(handle, buffer_);
+  EXPECT_STREQ(buffer_, "");
+}
+
+TEST_F(BrowseTest, APhraseHitIsOneMarkedRun) {
+  Index_Long_Document();
+  const std::int16_t handle = Open_First("\"blue whale\"");
+  const std::int32_t line = Get_Line_With_Hit_After(handle, 0, buffer_);
+  ASSERT_NE(line, 0);
+  const std::string text = Line(handle, line);
+  EXPECT_NE(text.find("\x06" "blue whale\x02"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\x06'), 1);
+  EXPECT_EQ(Get_Line_With_Hit_After(handle, line, buffer_), 0);
+  EXPECT_EQ(Get_Line_With_Hit_Before(handle, line, buffer_), 0);
+}
+
+TEST_F(BrowseTest, ByNameWithoutHitsAndBadHandles) {
+  Index_Long_Document();
+  std::int32_t lines = 0;
+  std::int16_t format = 0;
+  char name[256] = {};
+  const std::int16_t handle = Open_Unfound_Document("D:\\DOCS\\LONG.TXT", &lines, &format, name, buffer_);
+  ASSERT_GE(handle, 2) << buffer_;
+  EXPECT_GE(lines, 400);
+  EXPECT_EQ(Get_Line_With_Hit_After(handle, 0, buffer_), 0);
+  EXPECT_NE(Line(handle, 1).find("line 1"), std::string::npos);
+  Close_Document(handle, buffer_);
+
+  for (std::int32_t bad : {0, -1, 25, static_cast<std::int32_t>(handle)}) {
+    EXPECT_EQ(Get_Line_With_Hit_After(bad, 0, buffer_), 0);
+    EXPECT_STREQ(buffer_, "ERROR:  Invalid document handle") << bad;
+    EXPECT_EQ(Get_Document_Time_Stamp(bad, buffer_), 0);
+    Close_Document(bad, buffer_);
+    EXPECT_STREQ(buffer_, "ERROR:  Invalid document handle") << bad;
+  }
+  EXPECT_EQ(Open_Unfound_Document("D:\\DOCS\\NOPE.TXT", &lines, &format, name, buffer_), -1);
+}
+
+TEST_F(BrowseTest, MultiplexCodesOnAnOpenDocumentCheckTheirSlot) {
+  Index_Long_Document();
+  const std::int16_t handle = Open_First("zebra");
+  char path[256] = {};
+  intptr_t p1 = handle, p2 = reinterpret_cast<intptr_t>(path);
+  Tarq_Multiplex(45, &p1, &p2, buffer_);
+  EXPECT_EQ(p1, 4);  // the four "zebra" references
+  EXPECT_NE(std::string(path).find("LONG.TXT"), std::string::npos);
+
+  p1 = handle;
+  p2 = 19;
+  Tarq_Multiplex(49, &p1, &p2, buffer_);
+  const intptr_t paragraph = p2;
+  EXPECT_GT(paragraph, 0);
+  p1 = handle;
+  p2 = paragraph;
+  Tarq_Multiplex(50, &p1, &p2, buffer_);
+  EXPECT_LE(p1, 19);
+  EXPECT_GE(p2, 19);
+
+  p1 = 7;
+  p2 = handle;
+  Tarq_Multiplex(115, &p1, &p2, buffer_);
+  EXPECT_EQ(p1, 0);
+
+  for (int code : {45, 49, 50}) {
+    p1 = 23;  // a free slot
+    p2 = 5;
+    Tarq_Multiplex(static_cast<int16_t>(code), &p1, &p2, buffer_);
+    EXPECT_STREQ(buffer_, "ERROR:  Invalid document handle") << code;
+    EXPECT_EQ(code == 45 ? p1 : p2, 0) << code;
+  }
+}
+
+TEST_F(BrowseTest, AChangedDocumentIsRefusedOrOpensWithoutHits) {
+  Index_Long_Document();
+  Perform_Find_Query("zebra");
+  ASSERT_EQ(Message_Area_Text(), "");
+  Write("DOCS/LONG.TXT", "line 1 zebra changed\n", 1);
+  std::int32_t lines = 0;
+  std::int16_t format = 0;
+  char name[256] = {};
+  EXPECT_EQ(Open_Document(1, 0, &lines, &format, name, buffer_), -2);
+  const std::int16_t handle = Open_Document(1, 1, &lines, &format, name, buffer_);
+  ASSERT_GE(handle, 2);
+  EXPECT_EQ(Get_Line_With_Hit_After(handle, 0, buffer_), 0);
+  EXPECT_NE(Line(handle, 1).find("line 1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brev::engine

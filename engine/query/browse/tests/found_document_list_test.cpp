@@ -1,0 +1,210 @@
+// The found-document list: scores and relevance of hand-made results, entries
+// built lazily, and the list behind the host's records after a real find.
+#include <gtest/gtest.h>
+
+#include "../../find/tests/find_fixture.h"
+#include "engine/document_exports.h"
+#include "engine/query/find.h"
+#include "engine/query/found_document_list.h"
+#include "engine/query/result_restrictions.h"
+
+#include <dlfcn.h>
+
+#include "engine/engine_state.h"
+#include "engine/host_path.h"
+
+namespace brev::engine {
+namespace {
+
+using testing::FindTest;
+
+Rlist List_Of(const std::vector<Hit_Reference>& references) {
+  Rlist list;
+  list.Init_Rlist();
+  for (const Hit_Reference& r : references) list.Push(r);
+  return list;
+}
+
+TEST(FoundDocumentScoreTest, DistancesRunsAndBasis) {
+  struct Case {
+    const char* what;
+    std::vector<Hit_Reference> references;  // one document, latest first
+    std::int32_t hits, runs, basis;
+  };
+  const Case cases[] = {
+      // From (0,0): 100 x 5 paragraphs, then 100 for the adjacent paragraph.
+      {"adjacent paragraphs", {{1, 6, 3}, {1, 5, 3}}, 2, 2, (600 + 100) / 2},
+      // 70 words apart in one paragraph add the cap of 50.
+      {"far in one paragraph", {{1, 0, 80}, {1, 0, 10}}, 2, 2, (50 + 50) / 2},
+      // A phrase read from its end: w+2, w+1, w is one run.
+      {"phrase", {{1, 2, 12}, {1, 2, 11}, {1, 2, 10}}, 3, 1, (200 + 1 + 1) / 3},
+      {"two words apart", {{1, 2, 12}, {1, 2, 10}}, 2, 2, (200 + 2) / 2},
+      {"single hit at the start", {{1, 0, 0}}, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Rlist list = List_Of(c.references);
+    std::int32_t index = 1;
+    const Scored_Document scored = Score_Document_Hits(list, index);
+    EXPECT_EQ(scored.document, 1);
+    EXPECT_EQ(scored.hit_count, c.hits);
+    EXPECT_EQ(scored.hit_runs, c.runs);
+    EXPECT_EQ(scored.basis, c.basis);
+    EXPECT_EQ(index, static_cast<std::int32_t>(c.references.size()) + 1);
+  }
+}
+
+TEST(FoundDocumentScoreTest, RelevanceSpansTwentyToHundred) {
+  struct Case {
+    std::int32_t basis, maximum, minimum, relevance;
+  };
+  const Case cases[] = {
+      {7, 7, 7, 20},      // one basis for every document
+      {10, 50, 10, 100},  // smallest
+      {50, 50, 10, 20},   // largest
+      {30, 50, 10, 60},   // halfway
+      {49, 50, 10, 22},   // truncated toward zero
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Relevance(c.basis, c.maximum, c.minimum), c.relevance) << c.basis << " in " << c.minimum << ".." << c.maximum;
+
+  Rlist list = List_Of({{1, 0, 5}, {2, 3, 0}, {3, 1, 0}});
+  Compute_Rlist_Score_Range(list);
+  EXPECT_EQ(list.score_maximum, 300);
+  EXPECT_EQ(list.score_minimum, 5);
+  Rlist empty = List_Of({});
+  Compute_Rlist_Score_Range(empty);
+  EXPECT_EQ(empty.score_maximum, -1);
+  EXPECT_EQ(empty.score_minimum, INT32_MAX);
+}
+
+class FoundListTest : public FindTest {};
+
+TEST_F(FoundListTest, EntriesAreBuiltInOrderUpToTheOneAskedFor) {
+  std::vector<Hit_Reference> references;
+  for (std::int32_t d = 1; d <= 12; ++d) {
+    references.push_back({d, static_cast<std::uint16_t>(d), 4});
+    references.push_back({d, static_cast<std::uint16_t>(d), 2});
+  }
+  Find().current_result = List_Of(references);
+  Compute_Rlist_Score_Range(Find().current_result);
+  Reset_Found_Document_List();
+  EXPECT_EQ(Found_Document_Count(), 12);
+
+  const Found_Document_Entry tenth = Get_Found_Document_Entry(10, false);
+  EXPECT_EQ(Built_Found_Document_Count(), 10);
+  EXPECT_EQ(tenth.document_number, 10);
+  EXPECT_EQ(tenth.first_reference, 19);
+  EXPECT_EQ(tenth.last_reference, 20);
+  EXPECT_EQ(tenth.hit_count, 2);
+  EXPECT_EQ(tenth.hit_runs, 2);
+  EXPECT_EQ(Get_Found_Document_Entry(1, false).relevance, 100);
+  EXPECT_EQ(Get_Found_Document_Entry(12, false).relevance, 20);
+  EXPECT_EQ(Get_Found_Document_Entry(3, false).document_number, 3);
+  EXPECT_EQ(Built_Found_Document_Count(), 12);
+
+  for (std::int32_t n : {0, -1, 13}) {
+    const Found_Document_Entry zero = Get_Found_Document_Entry(n, true);
+    EXPECT_EQ(zero.document_number, 0);
+    EXPECT_EQ(zero.hit_count, 0);
+    EXPECT_TRUE(zero.name.empty());
+  }
+}
+
+TEST_F(FoundListTest, AskingLateEntryFirstBuildsNothingAfterwards) {
+  Find().current_result = List_Of({{1, 1, 1}, {2, 1, 1}, {3, 1, 1}, {4, 1, 1}});
+  Reset_Found_Document_List();
+  Get_Found_Document_Entry(3, false);
+  EXPECT_EQ(Built_Found_Document_Count(), 3);
+  Get_Found_Document_Entry(2, false);
+  EXPECT_EQ(Built_Found_Document_Count(), 3);
+}
+
+TEST_F(FoundListTest, AFindFillsTheHostRecordsAndNamesFindTheirDocuments) {
+  Open(Sample());
+  Perform_Find_Query("car");
+  ASSERT_EQ(Message_Area_Text(), "");
+  const std::int32_t count = Found_Document_Count();
+  ASSERT_EQ(count, 3);
+  std::set<std::string> names;
+  for (std::int32_t n = 1; n <= count; ++n) {
+    const Found_Document_Entry entry = Get_Found_Document_Entry(n, true);
+    EXPECT_TRUE(entry.details_loaded);
+    EXPECT_GE(entry.relevance, 20);
+    EXPECT_LE(entry.relevance, 100);
+    const THostDocumentRecord host = Get_Document_Record_Worker(n);
+    EXPECT_EQ(host.document_number, entry.document_number);
+    EXPECT_EQ(host.hit_count, entry.hit_count);
+    EXPECT_EQ(host.relevance, entry.relevance);
+    EXPECT_EQ(std::string(host.name, entry.name.size()), entry.name);
+    names.insert(entry.name);
+    EXPECT_EQ(Find_Document_By_Name(entry.name), entry.document_number);
+  }
+  EXPECT_TRUE(names.count("C:\\DOCS\\FRUIT.TXT"));
+  EXPECT_EQ(Get_Document_Record_Worker(count + 1).document_number, 0);
+  // A word of the vocabulary is no document name.
+  EXPECT_EQ(Find_Document_By_Name("CAR"), 0);
+  EXPECT_EQ(Find_Document_By_Name("C:\\DOCS\\NONE.TXT"), 0);
+}
+
+TEST(ResultLimitTest, KeepsTheFirstDocumentsWithAllTheirReferences) {
+  std::vector<Hit_Reference> references;
+  for (std::int32_t d = 8; d >= 1; --d) {
+    references.push_back({d, 2, 1});
+    references.push_back({d, 1, 1});
+  }
+  Rlist list = List_Of(references);
+  Limit_Result_Documents(list, 8);
+  EXPECT_EQ(list.Live_Count(), 16);
+  Limit_Result_Documents(list, 5);
+  ASSERT_EQ(list.Live_Count(), 10);
+  EXPECT_EQ(list.distinct_documents, 5);
+  EXPECT_EQ(list.At(1).document, 8);
+  EXPECT_EQ(list.At(10).document, 4);
+  EXPECT_EQ(list.At(10).paragraph, 1);
+}
+
+class AuthorisationTest : public FindTest {
+ protected:
+  void TearDown() override {
+    Unload_Authorisation_Module();
+    State().engine_folder.clear();
+    FindTest::TearDown();
+  }
+};
+
+TEST_F(AuthorisationTest, WithoutTheLibraryNoDocumentPasses) {
+  Open(Sample());
+  State().engine_folder = Windows_Path(temp_.path().string()) + "\\";
+  Database().security_visibility = true;
+  Perform_Find_Query("car");
+  EXPECT_NE(Message_Area_Text().find("Authorisation library TARQauth.dll is not available"), std::string::npos)
+      << Message_Area_Text();
+  EXPECT_EQ(Found_Document_Count(), 0);
+  EXPECT_EQ(Find().current_result.Live_Count(), 0);
+}
+
+TEST_F(AuthorisationTest, TheLibraryIsAskedAboutEachDocumentOnce) {
+  Open(Sample());
+  State().engine_folder = Windows_Path(AUTHORISATION_LIBRARY_FOLDER) + "\\";
+  Database().security_visibility = true;
+  Perform_Find_Query("car");
+  ASSERT_EQ(Message_Area_Text(), "");
+  std::set<std::string> names;
+  for (std::int32_t n = 1; n <= Found_Document_Count(); ++n) names.insert(Get_Found_Document_Entry(n, true).name);
+  EXPECT_EQ(names, (std::set<std::string>{"C:\\DOCS\\CARS.TXT", "C:\\ARCHIVE\\RUNNING.TXT"}));
+
+  void* library = dlopen((std::string(AUTHORISATION_LIBRARY_FOLDER) + "/libtarqauth.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  auto calls = reinterpret_cast<const char* (*)()>(dlsym(library, "Recorded_Authorisation_Calls"));
+  const std::string recorded = calls();
+  EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 3) << recorded;
+  EXPECT_NE(recorded.find("FRUIT.TXT|0|0"), std::string::npos) << recorded;
+  Unload_Authorisation_Module();
+  EXPECT_EQ(std::string(calls()).substr(recorded.size()), "WEP\n");
+  reinterpret_cast<void (*)()>(dlsym(library, "Clear_Authorisation_Calls"))();
+  dlclose(library);
+}
+
+}  // namespace
+}  // namespace brev::engine
