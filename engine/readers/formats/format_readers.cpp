@@ -3,11 +3,18 @@
 
 #include "engine/readers/document_open.h"
 #include "engine/readers/rtf_reader.h"
+#include "engine/readers/word_reader.h"
 
 namespace brev::engine {
 
 void Register_Format_Readers() {
   Register_Reader_Format(20, Reader_Format_Of(Read_RTF_Character, Is_RTF_Document));
+  // Both ordinals of Word documents share one reader; the open renders the
+  // text into the memory image.
+  ReaderFormat word = Reader_Format_Of(Read_Memory_Image_Character, Check_Word_Document);
+  word.streams = {"WordDocument"};
+  Register_Reader_Format(25, word);
+  Register_Reader_Format(42, word);
 }
 
 }  // namespace brev::engine
