@@ -3,6 +3,7 @@
 
 #include "engine/readers/document_open.h"
 #include "engine/readers/rtf_reader.h"
+#include "engine/readers/spreadsheet_readers.h"
 #include "engine/readers/word_reader.h"
 
 namespace brev::engine {
@@ -15,6 +16,10 @@ void Register_Format_Readers() {
   word.streams = {"WordDocument"};
   Register_Reader_Format(25, word);
   Register_Reader_Format(42, word);
+  ReaderFormat workbook = Reader_Format_Of(Read_Memory_Image_Character, Open_Excel_Workbook);
+  workbook.streams = {"WorkBook", "Workbook", "Book"};
+  Register_Reader_Format(52, workbook);
+  Register_Reader_Format(32, Reader_Format_Of(Read_Printable_Runs));
 }
 
 }  // namespace brev::engine

@@ -5,8 +5,10 @@
 #include <optional>
 
 #include "engine/compound_file.h"
+#include "engine/readers/ansi_text.h"
 #include "engine/readers/bounded_bytes.h"
 #include "engine/readers/document_properties.h"
+#include "engine/readers/source_bytes.h"
 
 namespace brev::engine {
 namespace {
@@ -131,17 +133,6 @@ std::optional<std::vector<Piece>> Read_Pieces(const Fib& f) {
   return pieces;
 }
 
-// A UTF-16 unit in Windows-1252; '?' for what it lacks.
-char Wide_To_Ansi(std::uint32_t unit) {
-  static constexpr std::uint16_t kHigh[32] = {
-      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-  for (int i = 0; i < 32; ++i)
-    if (kHigh[i] == unit) return static_cast<char>(0x80 + i);
-  return '?';
-}
-
 // Builds the rendered text: characters through the special table, field
 // instructions suppressed.
 class Word_Text {
@@ -226,14 +217,6 @@ void Render_Direct(const Fib& f, const Bytes& main, Word_Text& text) {
   }
 }
 
-// Every byte of the reader's current source from its start.
-Bytes Read_Whole_Source(ReaderState& r) {
-  Bytes bytes;
-  Seek_Document_Reader(r, 0, 0, 0);
-  for (Read_Reader_Byte(r); !r.end_of_data; Read_Reader_Byte(r)) bytes.push_back(r.current);
-  return bytes;
-}
-
 std::optional<Bytes> Read_Table_Stream(ReaderState& r, const char* name) {
   const StorageRef& in = r.sub_storage ? r.sub_storage : r.storage;
   if (!in) return std::nullopt;
@@ -278,7 +261,6 @@ bool Check_Word_Document(ReaderState& r) {
   Restart_Memory_Image(r.image);
   Append_Memory_Image_String(r.image, properties);
   Append_Memory_Image_String(r.image, text);
-  r.reader = Read_Memory_Image_Character;
   r.position = ReaderPosition{};
   return true;
 }
