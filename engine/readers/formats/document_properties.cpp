@@ -10,6 +10,7 @@
 #include "engine/compound_file.h"
 #include "engine/index_config.h"
 #include "engine/readers/bounded_bytes.h"
+#include "engine/readers/source_bytes.h"
 
 namespace brev::engine {
 namespace {
@@ -132,23 +133,14 @@ void Read_Property_Set(const Bytes& set, bool document_summary, const PropertyOp
 std::string Read_Document_Properties(ReaderState& r) {
   const PropertyOptions options{Config().summary_indexing, Config().meta_titles};
   if (!options.include_text && !options.take_title) return {};
-  const StorageRef& in = r.sub_storage ? r.sub_storage : r.storage;
   std::string text;
   std::string title;
   const std::pair<const char*, bool> sets[] = {{"\x05SummaryInformation", false},
                                                {"\x05" "DocumentSummaryInformation", true}};
   for (const auto& [name, document_summary] : sets) {
-    StreamRef stream;
-    Open_Storage_Stream(in, stream, name);
-    if (!stream) continue;
-    Bytes bytes;
-    std::uint8_t block[4096];
-    for (std::uint32_t got = 0;; bytes.insert(bytes.end(), block, block + got)) {
-      got = 0;
-      Stream_Read(stream, block, sizeof block, got);
-      if (got == 0) break;
-    }
-    Read_Property_Set(bytes, document_summary, options, text, title);
+    const auto bytes = Read_Storage_Stream(r, name);
+    if (!bytes) continue;
+    Read_Property_Set(*bytes, document_summary, options, text, title);
   }
   if (!title.empty()) r.meta_title = title;
   if (options.include_text && !text.empty())

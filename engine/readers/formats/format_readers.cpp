@@ -2,6 +2,7 @@
 #include "engine/readers/format_readers.h"
 
 #include "engine/readers/document_open.h"
+#include "engine/readers/presentation_reader.h"
 #include "engine/readers/rtf_reader.h"
 #include "engine/readers/spreadsheet_readers.h"
 #include "engine/readers/word_reader.h"
@@ -19,6 +20,9 @@ void Register_Format_Readers() {
   ReaderFormat workbook = Reader_Format_Of(Read_Memory_Image_Character, Open_Excel_Workbook);
   workbook.streams = {"WorkBook", "Workbook", "Book"};
   Register_Reader_Format(52, workbook);
+  ReaderFormat presentation = Reader_Format_Of(Read_Memory_Image_Character, Open_Presentation);
+  presentation.streams = {"Text_Content", "PP40", "PowerPoint Document"};
+  Register_Reader_Format(47, presentation);
   Register_Reader_Format(32, Reader_Format_Of(Read_Printable_Runs));
 }
 

@@ -9,4 +9,14 @@ std::vector<std::uint8_t> Read_Whole_Source(ReaderState& r) {
   return bytes;
 }
 
+std::optional<std::vector<std::uint8_t>> Read_Storage_Stream(const ReaderState& r, const char* name) {
+  const StorageRef& in = r.sub_storage ? r.sub_storage : r.storage;
+  if (!in) return std::nullopt;
+  ReaderState reader;
+  Open_Storage_Stream(in, reader.stream, name);
+  if (!reader.stream) return std::nullopt;
+  Reset_Byte_Source(reader);
+  return Read_Whole_Source(reader);
+}
+
 }  // namespace brev::engine

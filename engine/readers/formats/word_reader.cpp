@@ -217,18 +217,6 @@ void Render_Direct(const Fib& f, const Bytes& main, Word_Text& text) {
   }
 }
 
-std::optional<Bytes> Read_Table_Stream(ReaderState& r, const char* name) {
-  const StorageRef& in = r.sub_storage ? r.sub_storage : r.storage;
-  if (!in) return std::nullopt;
-  StreamRef table;
-  Open_Storage_Stream(in, table, name);
-  if (!table) return std::nullopt;
-  ReaderState reader;
-  reader.stream = table;
-  Reset_Byte_Source(reader);
-  return Read_Whole_Source(reader);
-}
-
 }  // namespace
 
 bool Render_Word_Text(const Bytes& main, const Bytes* table_0, const Bytes* table_1, std::string& out) {
@@ -252,8 +240,8 @@ bool Check_Word_Document(ReaderState& r) {
   std::optional<Bytes> table_0;
   std::optional<Bytes> table_1;
   if (r.storage) {
-    table_0 = Read_Table_Stream(r, "0Table");
-    table_1 = Read_Table_Stream(r, "1Table");
+    table_0 = Read_Storage_Stream(r, "0Table");
+    table_1 = Read_Storage_Stream(r, "1Table");
   }
   std::string text;
   if (!Render_Word_Text(main, table_0 ? &*table_0 : nullptr, table_1 ? &*table_1 : nullptr, text)) return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/readers/reader_state.h"
@@ -11,5 +12,9 @@ namespace brev::engine {
 
 // Every byte of the reader's current source (stream or file) from its start.
 std::vector<std::uint8_t> Read_Whole_Source(ReaderState& r);
+
+// Every byte of a stream of the open document's storage (its sub-storage
+// for a container member); nothing when it has no such stream.
+std::optional<std::vector<std::uint8_t>> Read_Storage_Stream(const ReaderState& r, const char* name);
 
 }  // namespace brev::engine
