@@ -6,23 +6,20 @@
 #include "compound_file_maker.h"
 #include "engine/readers/presentation_reader.h"
 #include "reader_test_support.h"
+#include "test_bytes.h"
 
 namespace brev::engine {
 namespace {
 
 using testing::Compound_Node;
+using testing::Le16;
+using testing::Le32;
 using testing::ReaderFixture;
+using testing::Wide;
 
-std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-std::string Le32(unsigned v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
 std::string Atom(unsigned type, const std::string& data) { return Le16(0) + Le16(type) + Le32(static_cast<unsigned>(data.size())) + data; }
 std::string Container(unsigned type, const std::string& children) {
   return Le16(0x000F) + Le16(type) + Le32(static_cast<unsigned>(children.size())) + children;
-}
-std::string Wide(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) out += Le16(c);
-  return out;
 }
 const std::string kSignature("\x0F\x00\x00\x01\x00\x4B\x00\x00\x00\x00", 10);
 

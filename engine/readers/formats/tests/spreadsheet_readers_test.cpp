@@ -6,15 +6,17 @@
 #include "compound_file_maker.h"
 #include "engine/readers/spreadsheet_readers.h"
 #include "reader_test_support.h"
+#include "test_bytes.h"
 
 namespace brev::engine {
 namespace {
 
 using testing::Compound_Node;
+using testing::Le16;
+using testing::Le32;
 using testing::ReaderFixture;
+using testing::Wide;
 
-std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-std::string Le32(unsigned v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
 std::string Record(unsigned type, const std::string& data) {
   return Le16(type) + Le16(static_cast<unsigned>(data.size())) + data;
 }
@@ -28,12 +30,6 @@ std::string Sheet(const std::string& name) {
   return Record(0x85, Zeros(6) + static_cast<char>(name.size()) + '\0' + name);
 }
 std::string Bof(unsigned version) { return Record(0x0809, Le16(version) + Zeros(6)); }
-
-std::string Wide(const std::string& text) {
-  std::string out;
-  for (char c : text) out += Le16(static_cast<unsigned char>(c));
-  return out;
-}
 
 std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
@@ -59,7 +55,7 @@ TEST(WorkbookRendering, RecordsOfTheWorkbook) {
       {"a formula result", Bof(0x0600) + Record(0x207, String8("res")), "res" + std::string(17, ' ') + para},
       {"shared strings across an 8/16-bit seam",
        Bof(0x0600) + Record(0xFC, Zeros(4) + Le32(2) + String8("ab") + Le16(4) + '\0' + "xy") +
-           Record(0x3C, "\x01" + Wide("zw")),
+           Record(0x3C, "\x01" + Wide(u"zw")),
        "ab" + para + "xyzw" + para},
       {"a count past the records stops at the next record",
        Bof(0x0600) + Record(0xFC, Zeros(4) + Le32(100000) + String8("one")) + Sheet("LongerName"),

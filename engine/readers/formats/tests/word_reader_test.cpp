@@ -6,31 +6,16 @@
 #include "compound_file_maker.h"
 #include "engine/readers/document_properties.h"
 #include "reader_test_support.h"
+#include "test_bytes.h"
 
 namespace brev::engine {
 namespace {
 
 using testing::Compound_Node;
+using testing::Put16;
+using testing::Put32;
 using testing::ReaderFixture;
-
-void Put16(std::string& b, std::size_t at, std::uint32_t v) {
-  if (b.size() < at + 2) b.resize(at + 2, '\0');
-  b[at] = static_cast<char>(v);
-  b[at + 1] = static_cast<char>(v >> 8);
-}
-void Put32(std::string& b, std::size_t at, std::uint32_t v) {
-  Put16(b, at, v & 0xFFFF);
-  Put16(b, at + 2, v >> 16);
-}
-
-std::string Wide(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) {
-    out.push_back(static_cast<char>(c & 0xFF));
-    out.push_back(static_cast<char>(c >> 8));
-  }
-  return out;
-}
+using testing::Wide;
 
 struct Piece {
   std::string bytes;  // as stored: 8-bit characters or UTF-16 units
