@@ -5,12 +5,16 @@
 #include "engine/readers/document_names.h"
 #include "engine/readers/document_open.h"
 #include "engine/readers/document_slots.h"
+#include "engine/readers/format_readers.h"
+#include "engine/readers/zip_archive.h"
 
 namespace brev::engine {
 namespace {
 
 bool Install_Reader_Frame() {
   Register_Text_Readers();
+  Register_Format_Readers();
+  Install_Zip_Members();
   NeighbourServices& n = Neighbours();
   n.Init_Document_Slots = Init_Document_Slots;
   n.Free_Base_Document_Context = Free_Base_Document_Context;

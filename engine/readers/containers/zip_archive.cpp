@@ -1,0 +1,361 @@
+// ZIP archive directory, member decoding and member documents.
+#include "engine/readers/zip_archive.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "engine/code_pages.h"
+#include "engine/files.h"
+#include "engine/host_path.h"
+#include "engine/names.h"
+#include "engine/readers/document_open.h"
+#include "engine/readers/document_names.h"
+
+namespace brev::engine {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kSearchWindow = 4096;
+constexpr std::size_t kEndRecordSize = 22;
+constexpr std::size_t kDirectoryEntrySize = 46;
+constexpr std::size_t kLocalHeaderSize = 30;
+constexpr std::size_t kNameLimit = 259;
+constexpr std::size_t kWindowSize = 32768;
+constexpr std::uint32_t kLocalSignature = 0x04034B50;
+constexpr std::uint32_t kDirectorySignature = 0x02014B50;
+constexpr std::uint32_t kEndSignature = 0x06054B50;
+constexpr std::uint32_t kDescriptorSignature = 0x08074B50;
+constexpr std::int64_t kUnknownSize = 2147483647;
+
+std::uint32_t Get16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] | (p[1] << 8)); }
+std::uint32_t Get32(const std::uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
+
+// Reads `n` bytes at `offset`; false when the file holds fewer.
+bool Read_At(std::ifstream& in, std::int64_t offset, std::uint8_t* out, std::size_t n) {
+  in.clear();
+  in.seekg(offset);
+  in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
+  return in.good() || static_cast<std::size_t>(in.gcount()) == n;
+}
+
+// Decodes one entry at the cursor's position into the cursor.
+std::int32_t Read_Zip_Entry(ZipDirectoryCursor& c) {
+  const std::size_t at = static_cast<std::size_t>(c.entry_position);
+  const std::size_t left = c.directory.size() > at ? c.directory.size() - at : 0;
+  const std::uint8_t* p = c.directory.data() + at;
+  if (left >= 4 && Get32(p) == kEndSignature) return zip_result::kNoMoreEntries;
+  if (left < kDirectoryEntrySize || Get32(p) != kDirectorySignature) return zip_result::kNoMoreEntries;
+  const std::size_t name_length = Get16(p + 28);
+  const std::size_t entry_size = kDirectoryEntrySize + name_length + Get16(p + 30) + Get16(p + 32);
+  if (left < entry_size) return zip_result::kNoMoreEntries;
+  c.uncompressed_size = static_cast<std::int32_t>(Get32(p + 24));
+  c.compressed_size = static_cast<std::int32_t>(Get32(p + 20));
+  c.date_time = static_cast<std::int32_t>(Get32(p + 12));
+  c.local_header_offset = static_cast<std::int32_t>(Get32(p + 42));
+  c.method = static_cast<std::uint16_t>(Get16(p + 10));
+  c.attribute = p[5] == 0 ? p[38] : 0;
+  c.name.assign(reinterpret_cast<const char*>(p + kDirectoryEntrySize), std::min(name_length, kNameLimit));
+  std::replace(c.name.begin(), c.name.end(), '/', '\\');
+  c.entry_position += static_cast<std::int32_t>(entry_size);
+  return zip_result::kOk;
+}
+
+// The offset of the end record, searched backwards in overlapping windows.
+std::optional<std::int64_t> Find_End_Record(std::ifstream& in, std::int64_t size) {
+  std::int64_t start = std::max<std::int64_t>(0, size - static_cast<std::int64_t>(kSearchWindow));
+  Bytes window;
+  for (;;) {
+    const auto length = static_cast<std::size_t>(std::min<std::int64_t>(kSearchWindow, size - start));
+    window.resize(length);
+    if (!Read_At(in, start, window.data(), length)) return std::nullopt;
+    if (length >= kEndRecordSize) {
+      for (std::size_t i = length - kEndRecordSize + 1; i-- > 0;)
+        if (Get32(window.data() + i) == kEndSignature) return start + static_cast<std::int64_t>(i);
+    }
+    if (start == 0) return std::nullopt;
+    start = std::max<std::int64_t>(0, start - static_cast<std::int64_t>(kSearchWindow - kEndRecordSize));
+  }
+}
+
+// Output of one extraction: the window written to a file or, with no file,
+// counted only; the CRC-32 and the size limit over every byte.
+class Member_Output {
+ public:
+  Member_Output(const std::string& name, std::int64_t limit) : limit_(limit) {
+    if (!name.empty()) file_.open(Host_Path(name), std::ios::binary | std::ios::trunc);
+  }
+  bool Opened() const { return file_.is_open(); }
+  std::int32_t Write(const std::uint8_t* data, std::size_t n) {
+    written_ += static_cast<std::int64_t>(n);
+    if (written_ > limit_) return zip_result::kBadData;
+    crc_ = crc32(crc_, data, static_cast<uInt>(n));
+    file_.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
+    return file_.good() ? zip_result::kOk : zip_result::kWriteFailed;
+  }
+  std::uint32_t Crc() const { return static_cast<std::uint32_t>(crc_); }
+  void Close() { file_.close(); }
+
+ private:
+  std::ofstream file_;
+  std::int64_t limit_;
+  std::int64_t written_ = 0;
+  uLong crc_ = crc32(0, nullptr, 0);
+};
+
+void Remove_Output(const std::string& name) {
+  std::error_code ignored;
+  std::filesystem::remove(Host_Path(name), ignored);
+}
+
+bool Aborted() { return State().abort_flag != 0; }
+
+std::int32_t Copy_Stored_Member(std::ifstream& in, std::int64_t size, Member_Output& out) {
+  Bytes chunk(kWindowSize);
+  while (size > 0) {
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(size, kWindowSize));
+    in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(n));
+    if (static_cast<std::size_t>(in.gcount()) != n) return zip_result::kReadFailed;
+    if (const std::int32_t result = out.Write(chunk.data(), n); result != zip_result::kOk) return result;
+    size -= static_cast<std::int64_t>(n);
+    if (Aborted()) return zip_result::kAborted;
+  }
+  return zip_result::kOk;
+}
+
+// Raw inflate; `consumed` is the compressed bytes the stream took.
+std::int32_t Inflate_Member(std::ifstream& in, std::int64_t compressed_size, Member_Output& out,
+                            std::int64_t& consumed) {
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return zip_result::kBadData;
+  Bytes input(4096);
+  Bytes window(kWindowSize);
+  std::int64_t read = 0;
+  std::int32_t result = zip_result::kOk;
+  for (int status = Z_OK; status != Z_STREAM_END && result == zip_result::kOk;) {
+    if (z.avail_in == 0) {
+      if (read > compressed_size + 2 || Aborted()) {
+        result = Aborted() ? zip_result::kAborted : zip_result::kReadFailed;
+        break;
+      }
+      in.read(reinterpret_cast<char*>(input.data()), static_cast<std::streamsize>(input.size()));
+      const auto got = static_cast<uInt>(in.gcount());
+      if (got == 0) {
+        result = zip_result::kReadFailed;
+        break;
+      }
+      read += got;
+      z.next_in = input.data();
+      z.avail_in = got;
+    }
+    z.next_out = window.data();
+    z.avail_out = static_cast<uInt>(window.size());
+    status = inflate(&z, Z_NO_FLUSH);
+    if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+      result = zip_result::kBadData;
+      break;
+    }
+    result = out.Write(window.data(), window.size() - z.avail_out);
+  }
+  consumed = static_cast<std::int64_t>(z.total_in);
+  inflateEnd(&z);
+  return result;
+}
+
+// The CRC-32 of a data descriptor, read with or without its signature.
+std::optional<std::uint32_t> Descriptor_Crc(std::ifstream& in, std::int64_t at) {
+  std::uint8_t d[8];
+  if (!Read_At(in, at, d, sizeof d)) return std::nullopt;
+  return Get32(d) == kDescriptorSignature ? Get32(d + 4) : Get32(d);
+}
+
+std::int32_t Decode_Member(const std::string& archive, const std::string& output, std::int32_t offset,
+                           std::int64_t size_limit) {
+  std::ifstream in(Host_Path(archive), std::ios::binary);
+  if (!in) return zip_result::kCannotOpenForExtraction;
+  std::uint8_t h[kLocalHeaderSize];
+  if (offset < 0 || !Read_At(in, offset, h, sizeof h)) return zip_result::kReadFailed;
+  if (Get32(h) != kLocalSignature) return zip_result::kBadData;
+  const std::uint32_t flags = Get16(h + 6);
+  const std::uint32_t method = Get16(h + 8);
+  std::uint32_t stored_crc = Get32(h + 14);
+  std::int64_t compressed = Get32(h + 18);
+  const bool descriptor = (flags & 8) != 0 && compressed == 0;
+  if (descriptor) {
+    compressed = kUnknownSize;
+    stored_crc = 0;
+  }
+  if (method != 0 && method != 8) return zip_result::kUnsupportedMethod;
+  if ((flags & 1) != 0) return zip_result::kEncrypted;
+  const std::int64_t data_start = offset + static_cast<std::int64_t>(kLocalHeaderSize) + Get16(h + 26) + Get16(h + 28);
+  in.clear();
+  in.seekg(data_start);
+  if (!output.empty() && output.back() == '\\') {
+    std::error_code ignored;
+    std::filesystem::create_directories(Host_Path(output), ignored);
+    return zip_result::kOk;
+  }
+  Member_Output out(output, size_limit);
+  if (!output.empty() && !out.Opened()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(Host_Path(output)).parent_path(), ignored);
+    out = Member_Output(output, size_limit);
+    if (!out.Opened()) return zip_result::kWriteFailed;
+  }
+  std::int64_t consumed = compressed;
+  const std::int32_t result =
+      method == 0 ? Copy_Stored_Member(in, compressed, out) : Inflate_Member(in, compressed, out, consumed);
+  if (result != zip_result::kOk) return result;
+  if (descriptor) {
+    const auto crc = Descriptor_Crc(in, data_start + consumed);
+    if (!crc) return zip_result::kReadFailed;
+    stored_crc = *crc;
+  }
+  out.Close();
+  if (out.Crc() != stored_crc) return zip_result::kCrcMismatch;
+  if (!output.empty()) {
+    RecordFile file;
+    if (file.file.Open(Host_Path(output), FileAccessMode::kUpdate, OpenDisposition::kOpenExisting) == kIoOk)
+      Set_File_Time(file, static_cast<std::int32_t>(Get32(h + 10)));
+  }
+  return zip_result::kOk;
+}
+
+}  // namespace
+
+std::int32_t Find_First_Zip_Entry(const std::string& archive, ZipDirectoryCursor& cursor) {
+  Close_Zip_Directory(cursor);
+  std::ifstream in(Host_Path(archive), std::ios::binary | std::ios::ate);
+  if (!in) return zip_result::kCannotOpenArchive;
+  const std::int64_t size = in.tellg();
+  if (size <= 0) return zip_result::kCannotOpenArchive;
+  const auto end = Find_End_Record(in, size);
+  if (!end) return zip_result::kCannotOpenArchive;
+  if (*end < static_cast<std::int64_t>(kDirectoryEntrySize)) return zip_result::kDamagedDirectory;
+  std::uint8_t record[kEndRecordSize];
+  if (!Read_At(in, *end, record, std::min<std::size_t>(kEndRecordSize, static_cast<std::size_t>(size - *end))))
+    return zip_result::kCannotOpenArchive;
+  const std::int64_t directory = Get32(record + 16);
+  if (directory > *end) return zip_result::kDamagedDirectory;
+  cursor.directory.resize(static_cast<std::size_t>(*end - directory + 4));
+  if (!Read_At(in, directory, cursor.directory.data(), cursor.directory.size())) {
+    Close_Zip_Directory(cursor);
+    return zip_result::kCannotOpenArchive;
+  }
+  cursor.entry_position = 0;
+  cursor.open = true;
+  const std::int32_t result = Read_Zip_Entry(cursor);
+  if (result != zip_result::kOk) Close_Zip_Directory(cursor);
+  return result;
+}
+
+std::int32_t Find_Next_Zip_Entry(ZipDirectoryCursor& cursor) {
+  if (!cursor.open) return zip_result::kNoMoreEntries;
+  const std::int32_t result = Read_Zip_Entry(cursor);
+  if (result != zip_result::kOk) Close_Zip_Directory(cursor);
+  return result;
+}
+
+void Close_Zip_Directory(ZipDirectoryCursor& cursor) { cursor = ZipDirectoryCursor{}; }
+
+std::int32_t Unzip_Member(const std::string& archive, const std::string& output, std::int32_t local_header_offset,
+                          std::int64_t size_limit) {
+  ZipState& z = State().Part<ZipState>();
+  if (z.extraction_in_use) return zip_result::kInUse;
+  z.extraction_in_use = true;
+  const std::int32_t result = Decode_Member(archive, output, local_header_offset, size_limit);
+  z.extraction_in_use = false;
+  if (result != zip_result::kOk && !output.empty() && output.back() != '\\') Remove_Output(output);
+  return result;
+}
+
+bool Is_Zip_File(const std::string& name) {
+  if (name.find('.') == std::string::npos || name.find(".exe") != std::string::npos) return false;
+  std::string folder = name;
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  if (Directory_Exists(folder)) return false;
+  std::ifstream in(Host_Path(name), std::ios::binary);
+  std::uint8_t start[4];
+  return in && Read_At(in, 0, start, 4) && Get32(start) == kLocalSignature;
+}
+
+bool Is_Archive_File(const std::string& name) {
+  const std::string extension = Upper_Case_String(File_Extension(name));
+  return (extension == "ZIP" || extension == "ENC" || extension == "TMP") && Is_Zip_File(name);
+}
+
+void Open_Archive_Directory(const std::string& archive) {
+  ZipState& z = State().Part<ZipState>();
+  Close_Archive_Directory();
+  z.archive_name = archive.substr(0, 255);
+  z.last_result = Find_First_Zip_Entry(archive, z.cursor);
+  z.archive_open = z.last_result == zip_result::kOk;
+  z.open_status = z.last_result;
+}
+
+bool Accept_Archive_Member() { return true; }
+
+bool Next_Archive_Member(std::string& member, std::int32_t& size, std::int32_t& date_time) {
+  ZipState& z = State().Part<ZipState>();
+  if (z.last_result == zip_result::kNoMoreEntries || !z.archive_open) {
+    Close_Archive_Directory();
+    z.last_result = zip_result::kOk;
+    return false;
+  }
+  size = z.cursor.uncompressed_size;
+  date_time = z.cursor.date_time;
+  member = z.cursor.name;
+  z.last_result = Find_Next_Zip_Entry(z.cursor);
+  if (z.last_result == zip_result::kOk) return true;
+  if (z.last_result == zip_result::kNoMoreEntries) {
+    z.archive_open = false;
+    return true;
+  }
+  return false;
+}
+
+void Close_Archive_Directory() {
+  ZipState& z = State().Part<ZipState>();
+  Close_Zip_Directory(z.cursor);
+  z.archive_open = false;
+}
+
+bool Extract_Named_Archive_Member(const std::string& document_name, const std::string& work_file) {
+  const std::string upper = Upper_Case_String(document_name);
+  std::size_t marker = upper.find(".ZIP (");
+  if (marker == std::string::npos) marker = upper.find(".ENC (");
+  if (marker == std::string::npos || upper.empty() || upper.back() != ')') return false;
+  const std::string archive = document_name.substr(0, marker + 4);
+  const std::string member = upper.substr(marker + 6, upper.size() - marker - 7);
+  ZipState& z = State().Part<ZipState>();
+  const bool opened_here = !z.archive_open;
+  if (opened_here) Open_Archive_Directory(archive);
+  bool extracted = false;
+  if (z.cursor.open || z.last_result == zip_result::kOk) {
+    while (Upper_Case_String(z.cursor.name) != member && z.last_result == zip_result::kOk && z.cursor.open)
+      z.last_result = Find_Next_Zip_Entry(z.cursor);
+    if (z.cursor.open && Upper_Case_String(z.cursor.name) == member)
+      extracted = Unzip_Member(archive, work_file, z.cursor.local_header_offset, z.cursor.uncompressed_size) ==
+                  zip_result::kOk;
+  }
+  if (opened_here) Close_Archive_Directory();
+  return extracted;
+}
+
+void Install_Zip_Members() {
+  Document_Source_Steps().extract_container_member = [](ReaderState&, const std::string& name) -> std::string {
+    if (!Is_Zip_Member_Name(name)) return {};
+    const std::string member = name.substr(name.rfind('(') + 1);
+    const std::string work = Temp_File_Name_With_Ext(Work_File_Extension(member.substr(0, member.size() - 1)));
+    if (Extract_Named_Archive_Member(name, work)) return work;
+    Remove_Output(work);
+    return {};
+  };
+}
+
+}  // namespace brev::engine

@@ -1,0 +1,29 @@
+// The format table rows of this folder's readers.
+#include "engine/readers/format_readers.h"
+
+#include "engine/readers/document_open.h"
+#include "engine/readers/presentation_reader.h"
+#include "engine/readers/rtf_reader.h"
+#include "engine/readers/spreadsheet_readers.h"
+#include "engine/readers/word_reader.h"
+
+namespace brev::engine {
+
+void Register_Format_Readers() {
+  Register_Reader_Format(20, Reader_Format_Of(Read_RTF_Character, Is_RTF_Document));
+  // Both ordinals of Word documents share one reader; the open renders the
+  // text into the memory image.
+  ReaderFormat word = Reader_Format_Of(Read_Memory_Image_Character, Check_Word_Document);
+  word.streams = {"WordDocument"};
+  Register_Reader_Format(25, word);
+  Register_Reader_Format(42, word);
+  ReaderFormat workbook = Reader_Format_Of(Read_Memory_Image_Character, Open_Excel_Workbook);
+  workbook.streams = {"WorkBook", "Workbook", "Book"};
+  Register_Reader_Format(52, workbook);
+  ReaderFormat presentation = Reader_Format_Of(Read_Memory_Image_Character, Open_Presentation);
+  presentation.streams = {"Text_Content", "PP40", "PowerPoint Document"};
+  Register_Reader_Format(47, presentation);
+  Register_Reader_Format(32, Reader_Format_Of(Read_Printable_Runs));
+}
+
+}  // namespace brev::engine
