@@ -204,10 +204,15 @@ class PgTable final : public Table {
     if (!status) status = PrepareOne("stale", "SELECT bookmark FROM " + t + " WHERE stale > 0 LIMIT 64");
     if (!status) status = PrepareOne("columns", typed + " FROM " + t + " WHERE bookmark = $1");
     // Keyed reads also tell whether any row is stale, so that the check a
-    // keyed start makes (Reconcile) costs no round trip of its own.
+    // keyed start makes (Reconcile) costs no round trip of its own. The check
+    // asks for the highest stale bookmark, which only the partial stale index
+    // answers at once: an EXISTS test is planned as a scan of the whole table
+    // until the server has gathered statistics on it, and that scan on every
+    // read made sessions queue for the server's processors.
     auto checked = [&](const std::string& inner, const std::string& order) {
-      return "SELECT s.any_stale, r.* FROM (SELECT EXISTS (SELECT 1 FROM " + t +
-             " WHERE stale > 0) AS any_stale) s LEFT JOIN LATERAL (" + inner + ") r ON true ORDER BY " + order;
+      return "SELECT s.any_stale, r.* FROM (SELECT (SELECT max(bookmark) FROM " + t +
+             " WHERE stale > 0) IS NOT NULL AS any_stale) s LEFT JOIN LATERAL (" + inner + ") r ON true ORDER BY " +
+             order;
     };
     for (size_t k = 0; k < KeyCount() && !status; ++k) {
       const std::string key = KeyColumn(k), i = std::to_string(k);

@@ -1,6 +1,7 @@
 // How the record library reaches the server: BREVWIN.INI names it, and a
 // password file is used only when nobody but its owner may read it.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,46 @@ TEST_F(ServerSettings, TheSessionBoundsItsWaits) {
   Sql("CREATE TRIGGER note AFTER UPDATE ON tst_fold FOR EACH ROW EXECUTE FUNCTION note()");
   ASSERT_EQ(io_rewrite(&fold), IO_OK);
   EXPECT_EQ(Sql("SELECT lock_wait, statement_limit FROM seen"), std::to_string(kTestLockWaitMs) + "ms|1min|");
+}
+
+// Every keyed read also tells whether an outside client left rows stale. On
+// a table the server has no statistics for yet (as after an installation's
+// first records), that check must still come from the stale index: a scan of
+// the whole table on each read is what made sessions queue for the server.
+TEST_F(ServerSettings, KeyedReadsScanNoTable) {
+  FileControlBlock fold = Open("FOLD");
+  ASSERT_EQ(io_transtart(handle_, 0), IO_OK);
+  for (int i = 0; i < 2000; ++i) {
+    Blank(fold);
+    Put(fold, 0, "K" + std::to_string(10000 + i) + "    0001");
+    ASSERT_EQ(io_add(&fold), IO_OK);
+  }
+  ASSERT_EQ(io_tranend(handle_, 1), IO_OK);
+  const std::string scans = "SELECT seq_scan FROM pg_stat_user_tables WHERE relname = 'tst_fold'";
+  auto ended_session_scans = [&] {
+    // The server counts a session's scans for others once the session ends.
+    io_disconnect(1, handle_);
+    io_appTerminate();
+    for (int i = 0; i < 500 && Sql("SELECT count(*) FROM pg_stat_activity WHERE application_name LIKE "
+                                   "'brevwin-records-%' AND datname = current_database()") != "0|";
+         ++i)
+      usleep(10000);
+    const std::string count = Sql(scans);
+    EXPECT_EQ(io_connect(1, &handle_), IO_OK);
+    EXPECT_EQ(io_setDirectory(handle_, folder_.c_str(), "TST"), IO_OK);
+    return std::stol(count);
+  };
+  const long before = ended_session_scans();
+  fold = Open("FOLD");
+  for (int i = 0; i < 200; ++i) {
+    Blank(fold);
+    Put(fold, 0, "K" + std::to_string(10000 + i * 7) + "    0001");
+    ASSERT_EQ(io_read(&fold, 0, i % 2), IO_OK);
+    if (i % 2) {
+      ASSERT_EQ(io_unlock(&fold), IO_OK);
+    }
+  }
+  EXPECT_LT(ended_session_scans() - before, 5);
 }
 
 TEST_F(ServerSettings, AServerThatIsNotThereIsUnreachable) {
