@@ -12,9 +12,12 @@
 //
 // Built with FIRST_RUN_ON_SERVER, the installation keeps its records and its
 // SQL data source on a database of its own on the test PostgreSQL server
-// (BREVWIN_PG_*), laid out with --postgresql; without a server it skips.
+// (BREVWIN_PG_*), laid out with --postgresql; without a server it skips. A
+// second workstation (its own prefix and data folder) then joins the sample
+// there, and the sign-on and the search run on both.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +41,7 @@
 #include "launcher/splash_form.h"
 #include "launcher/start_up.h"
 #include "message_recorder.h"
+#include "recordio/recordio.h"
 #include "sample_text.h"
 #include "testsupport/files.h"
 #ifdef FIRST_RUN_ON_SERVER
@@ -65,7 +69,12 @@ class Installation {
     return *installation;
   }
   const fs::path& prefix() const { return prefix_; }
-  fs::path program_dir() const { return prefix_ / "DOVRANE"; }
+  // The program folder of workstation 1, or of the second one that joined
+  // the first's sample on the server.
+  fs::path program_dir(int workstation = 1) const {
+    return (workstation == 1 ? prefix_ : dir_.path() / "install2") / "DOVRANE";
+  }
+  fs::path data_home(int workstation) const { return dir_.path() / (workstation == 1 ? "xdg" : "xdg2"); }
   const std::string& log() const { return log_; }
   bool ok() const { return status_ == 0; }
   bool skipped() const { return skipped_; }
@@ -106,6 +115,14 @@ class Installation {
       status_ = -1;
       log_ += "\nthe standard database was made as a SQLite file";
     }
+    if (status_ == 0) {
+      const fs::path log2 = dir_.path() / "layout2.log";
+      const std::string second = "XDG_DATA_HOME='" + data_home(2).string() + "' bash '" LAYOUT_SCRIPT "' '" +
+                                 (dir_.path() / "install2").string() + "' --build '" BUILD_DIR "'" + server_options +
+                                 " > '" + log2.string() + "' 2>&1";
+      status_ = std::system(second.c_str());
+      log_ += testsupport::ReadFileBytes(log2);
+    }
 #endif
   }
   testsupport::TempDir dir_;
@@ -118,15 +135,18 @@ class Installation {
 
 // Runs from the installed program folder, as the start script does, in the
 // process's one session.
-class FirstRun : public ::testing::Test {
+// The parameter is the workstation: 1, and on the server also 2.
+class FirstRun : public ::testing::TestWithParam<int> {
  protected:
-  FirstRun() : program_env_("BREVWIN_PROGRAM_DIR", Installation::Get().program_dir().string()) {
+  FirstRun()
+      : program_env_("BREVWIN_PROGRAM_DIR", Installation::Get().program_dir(GetParam()).string()),
+        data_env_("XDG_DATA_HOME", Installation::Get().data_home(GetParam()).string()) {
     previous_dir_ = fs::current_path();
   }
   void SetUp() override {
     if (Installation::Get().skipped()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
     ASSERT_TRUE(Installation::Get().ok()) << Installation::Get().log();
-    fs::current_path(Installation::Get().program_dir());
+    fs::current_path(Installation::Get().program_dir(GetParam()));
   }
   ~FirstRun() override { fs::current_path(previous_dir_); }
 
@@ -142,7 +162,7 @@ class FirstRun : public ::testing::Test {
 
   // The session first: the forms' application starts inside it.
   ipcstore::testing::PrivateSession& session_ = ProcessSession();
-  testsupport::ScopedEnv program_env_;
+  testsupport::ScopedEnv program_env_, data_env_;
   fs::path previous_dir_;
   forms::testing::Harness h_;
 };
@@ -188,7 +208,7 @@ class LauncherRun : public FirstRun {
   }
 };
 
-TEST_F(LauncherRun, SignOnStartTheSearchProgramAndCloseEverythingWithTheLauncher) {
+TEST_P(LauncherRun, SignOnStartTheSearchProgramAndCloseEverythingWithTheLauncher) {
   core::testkit::MessageRecorder messages;
   SetProcessEnder([](int status) { throw LauncherEnded{status}; });
   SetProgramFileName(kLauncherProgramName);
@@ -218,7 +238,7 @@ TEST_F(LauncherRun, SignOnStartTheSearchProgramAndCloseEverythingWithTheLauncher
   Brevwin* main = LoadedBrevwin();
   ASSERT_NE(main, nullptr);
 
-  const fs::path tellurn = Installation::Get().program_dir() / "tellurn";
+  const fs::path tellurn = Installation::Get().program_dir(GetParam()) / "tellurn";
   const EndLeftovers leftovers{tellurn};
   StartApplication(0);
   EXPECT_TRUE(messages.shown.empty()) << ::testing::PrintToString(messages.Prompts());
@@ -250,6 +270,73 @@ TEST_F(LauncherRun, SignOnStartTheSearchProgramAndCloseEverythingWithTheLauncher
   TearDown();
   h_.Process();
   EXPECT_TRUE(winmsg::ChildWindows(0).empty()) << ::testing::PrintToString(winmsg::ChildWindows(0));
+}
+
+// Another process holds OFFICER's sign-on on workstation 1, as its launcher
+// does (the picking list's sign-on lock): this launcher is refused the same
+// user until that process ends, and then signs the user on.
+TEST_P(LauncherRun, TheSameUserIsRefusedWhileAnotherWorkstationHoldsTheSignOn) {
+  int to_holder[2], from_holder[2];
+  ASSERT_EQ(pipe(to_holder), 0);
+  ASSERT_EQ(pipe(from_holder), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const fs::path first = Installation::Get().program_dir(1);
+    setenv("BREVWIN_PROGRAM_DIR", first.c_str(), 1);
+    setenv("XDG_DATA_HOME", Installation::Get().data_home(1).c_str(), 1);
+    fs::current_path(first);
+    short handle = 0;
+    FileControlBlock picking_list{};
+    std::memcpy(picking_list.file_code, "PL  ", 4);
+    char status = 'x';
+    if (io_connect(1, &handle) == IO_OK && io_setDirectory(handle, "data\\general", "GEN") == IO_OK) {
+      picking_list.connection = handle;
+      status = io_TestAndSet(&picking_list, "OFFICER") == IO_OK ? 'l' : 'r';
+    }
+    char go;
+    if (write(from_holder[1], &status, 1) != 1 || read(to_holder[0], &go, 1) != 1) _exit(2);
+    io_appTerminate();
+    _exit(0);
+  }
+  char held = 0;
+  ASSERT_EQ(read(from_holder[0], &held, 1), 1);
+  ASSERT_EQ(held, 'l') << "the other workstation holds the sign-on";
+
+  core::testkit::MessageRecorder messages;
+  SetProcessEnder([](int status) { throw LauncherEnded{status}; });
+  SetProgramFileName(kLauncherProgramName);
+  ASSERT_TRUE(Main("/D"));
+  bool refused = false, holder_ended = false;
+  h_.OnModal("login", [&](forms::Form& form) {
+    auto& login = dynamic_cast<LoginForm&>(form);
+    auto sign_on = [&] {
+      login.UID->SetText("OFFICER");
+      login.PWD->SetText("officer7");
+      login.Combo1->GotFocus.Raise();
+      for (int i = 0; i < login.Combo1->ListCount(); ++i)
+        if (login.Combo1->List(i).starts_with("GENERAL")) login.Combo1->SetListIndex(i);
+      login.ok->Click.Raise();
+    };
+    sign_on();
+    refused = messages.Prompts() == std::vector<std::string>{"That User is Already Signed On."};
+    messages.shown.clear();
+    // Once the other process has ended, its lock goes with its session (on a
+    // server a moment later): a new attempt succeeds.
+    holder_ended = write(to_holder[1], "g", 1) == 1 && waitpid(holder, nullptr, 0) == holder;
+    for (int attempt = 0; attempt < 50 && SignedOn != 1; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      messages.shown.clear();
+      sign_on();
+    }
+  });
+  auto& splash = h_.Load<SplashForm>();
+  h_.Activate(splash);
+  ASSERT_TRUE(WaitFor([&] { return splash.Timer1->Enabled(); }));
+  splash.Timer1->Elapsed.Raise();
+  EXPECT_TRUE(refused) << "while the other workstation holds OFFICER";
+  EXPECT_TRUE(holder_ended);
+  EXPECT_EQ(SignedOn, 1) << ::testing::PrintToString(messages.Prompts());
+  EXPECT_EQ(ReadValue("USER_ID"), "OFFICER");
 }
 
 // The session values the launcher writes for the administrator, who may
@@ -284,7 +371,7 @@ class InstalledSearch : public FirstRun {
   winmsg::HWND launcher_ = 0;
 };
 
-TEST_F(InstalledSearch, EachSampleDatabaseFindsTheSubjectsOfItsTitles) {
+TEST_P(InstalledSearch, EachSampleDatabaseFindsTheSubjectsOfItsTitles) {
   ASSERT_EQ(core::StartupComplete, -1) << ::testing::PrintToString(h_.Ui().Prompts());
   app::GlobalWords2.clear();
   app::GlobalOperator = "1";
@@ -322,6 +409,17 @@ TEST_F(InstalledSearch, EachSampleDatabaseFindsTheSubjectsOfItsTitles) {
   }
   EXPECT_TRUE(h_.Ui().Prompts().empty()) << ::testing::PrintToString(h_.Ui().Prompts());
 }
+
+#ifdef FIRST_RUN_ON_SERVER
+constexpr int kWorkstations[] = {1, 2};
+#else
+constexpr int kWorkstations[] = {1};
+#endif
+std::string WorkstationName(const ::testing::TestParamInfo<int>& info) {
+  return info.param == 1 ? "First" : "Second";
+}
+INSTANTIATE_TEST_SUITE_P(Workstation, LauncherRun, ::testing::ValuesIn(kWorkstations), WorkstationName);
+INSTANTIATE_TEST_SUITE_P(Workstation, InstalledSearch, ::testing::ValuesIn(kWorkstations), WorkstationName);
 
 }  // namespace
 }  // namespace brev::launcher

@@ -5,7 +5,10 @@
 //
 // The store is a small SQLite file of its own, "passwords.sqlite", in the
 // standard database's folder (beside the file that holds UID), readable and
-// writable by its owner only. Hashes are libsodium's crypto_pwhash_str
+// writable by its owner only. When BREVWIN.INI puts the record stores on a
+// PostgreSQL server, it is the table "brevwin_passwords" of that database
+// instead, so that every workstation of the installation signs its users on
+// against the same passwords. Hashes are libsodium's crypto_pwhash_str
 // strings, which carry their own salt and cost settings.
 //
 // Passwords compare without regard to case and to blanks around them: Set and
@@ -13,18 +16,18 @@
 // "secret " and "SECRET" are one password.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-struct sqlite3;
 
 namespace brev::core {
 
 class PasswordStore {
  public:
   // Opens (with `create`, makes) the store in a database folder (a POSIX
-  // path). Throws std::runtime_error when it cannot be opened.
+  // path), or on the records server the installation names. Throws
+  // std::runtime_error when it cannot be opened.
   static PasswordStore Open(const std::string& database_folder, bool create);
 
   PasswordStore(PasswordStore&& other) noexcept;
@@ -43,14 +46,19 @@ class PasswordStore {
   std::optional<int> Length(std::string_view user_id) const;
   bool Remove(std::string_view user_id);
 
-  // The file name of the store inside a database folder.
+  // The file name of the store inside a database folder, and its table on a
+  // records server.
   static constexpr const char* kFileName = "passwords.sqlite";
+  static constexpr const char* kServerTable = "brevwin_passwords";
   // The form in which passwords are hashed and compared.
   static std::string Normalise(std::string_view password);
 
  private:
-  explicit PasswordStore(sqlite3* db) : db_(db) {}
-  sqlite3* db_ = nullptr;
+  class Table;
+  class FileTable;
+  class ServerTable;
+  explicit PasswordStore(std::unique_ptr<Table> table);
+  std::unique_ptr<Table> table_;
 };
 
 }  // namespace brev::core

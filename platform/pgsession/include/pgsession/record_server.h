@@ -1,0 +1,46 @@
+// The records server of an installation: when BREVWIN.INI [DATABASE] puts the
+// record stores on PostgreSQL (RecordStore=PostgreSQL), the programs keep
+// their own tables beside the records there too, reached with the same
+// settings as the record library (PgHost, PgPort, PgDatabase, PgUser,
+// PgPasswordFile, PgSslMode, PgSslRootCert).
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <optional>
+#include <string>
+
+namespace brev::pgsession {
+
+struct RecordServer {
+  std::string host, port, database, user;
+  std::string password_file, ssl_mode, ssl_root_cert;  // POSIX paths; empty when not set
+};
+
+// The server BREVWIN.INI names for the record stores, or none when they are
+// SQLite files.
+std::optional<RecordServer> RecordServerOfInstallation();
+
+// A session on the server with the record store's session settings (waits
+// bounded by `lock_wait_ms`), or nullptr with *error saying why (the password
+// file refused, the server down, the login refused), naming the server.
+PGconn* ConnectRecordServer(const RecordServer& server, int lock_wait_ms, std::string* error);
+
+// A statement's result, cleared when it goes.
+class ServerResult {
+ public:
+  explicit ServerResult(PGresult* result) : result_(result) {}
+  ~ServerResult() { PQclear(result_); }
+  ServerResult(const ServerResult&) = delete;
+  ServerResult& operator=(const ServerResult&) = delete;
+  PGresult* get() const { return result_; }
+  bool Ok() const {
+    const ExecStatusType status = PQresultStatus(result_);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+  }
+
+ private:
+  PGresult* result_;
+};
+
+}  // namespace brev::pgsession

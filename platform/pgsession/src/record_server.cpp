@@ -1,0 +1,57 @@
+#include "pgsession/record_server.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "paths/paths.h"
+#include "pgsession/password_file.h"
+#include "pgsession/session_options.h"
+#include "profile/profile.h"
+
+namespace brev::pgsession {
+namespace {
+
+std::string Setting(const char* key, const char* fallback) {
+  char value[1024] = {};
+  GetPrivateProfileString("DATABASE", key, fallback, value, sizeof value, "BREVWIN.INI");
+  return value;
+}
+
+std::string PathSetting(const char* key) {
+  const std::string value = Setting(key, "");
+  return value.empty() ? value : paths::ToPosix(value);
+}
+
+}  // namespace
+
+std::optional<RecordServer> RecordServerOfInstallation() {
+  std::string engine = Setting("RecordStore", "SQLite");
+  std::transform(engine.begin(), engine.end(), engine.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (engine != "postgresql") return std::nullopt;
+  return RecordServer{Setting("PgHost", "127.0.0.1"),     Setting("PgPort", "5432"),
+                      Setting("PgDatabase", "brevwin"),    Setting("PgUser", "brevwin"),
+                      PathSetting("PgPasswordFile"),       Setting("PgSslMode", ""),
+                      PathSetting("PgSslRootCert")};
+}
+
+PGconn* ConnectRecordServer(const RecordServer& server, int lock_wait_ms, std::string* error) {
+  std::string password;
+  if (!server.password_file.empty() && !ReadPasswordFile(server.password_file, &password, error)) return nullptr;
+  const std::string options = RecordStoreSessionOptions(lock_wait_ms);
+  const char* keys[] = {"host",    "port",        "dbname",          "user", "password", "client_encoding", "options",
+                        "sslmode", "sslrootcert", "connect_timeout", nullptr};
+  const char* values[] = {server.host.c_str(),     server.port.c_str(),          server.database.c_str(),
+                          server.user.c_str(),     password.c_str(),             kClientEncoding,
+                          options.c_str(),         server.ssl_mode.c_str(),      server.ssl_root_cert.c_str(),
+                          "10",                    nullptr};
+  PGconn* conn = PQconnectdbParams(keys, values, 0);
+  if (conn && PQstatus(conn) == CONNECTION_OK) return conn;
+  *error = "the records server " + server.host + ":" + server.port + " database " + server.database +
+           " cannot be reached: " + (conn ? PQerrorMessage(conn) : "out of memory");
+  PQfinish(conn);
+  return nullptr;
+}
+
+}  // namespace brev::pgsession
