@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "ado/ado.h"
+#include "details/freeze_reason.h"
 #include "pg_test_database.h"
 #include "recordio/recordio.h"
 #include "testsupport/files.h"
@@ -144,6 +146,47 @@ TEST_F(Workstations, TheSqlDataSourceOfTheInstallationReadsTheRecordsOnTheServer
   ASSERT_FALSE(rows.Eof());
   EXPECT_EQ(rows.Field("n").value_or("") + "|", Count("gen_doc"));
   EXPECT_NE(rows.Field("n").value_or("0"), "0");
+}
+
+// The folder window's freeze statements, through the second workstation's own
+// BREVWIN.INI: they find a sample folder on the server and the freeze the
+// workstation filed for it through the record library.
+TEST_F(Workstations, TheFolderWindowsFreezeStatementsRunOnTheServer) {
+  ASSERT_EQ(Layout(1), 0) << ReadFileBytes(Log(1));
+  ASSERT_EQ(Layout(2), 0) << ReadFileBytes(Log(2));
+  const std::string folder =
+      database_->Query("SELECT file_no, file_part_no, file_internal_no FROM gen_file ORDER BY bookmark LIMIT 1");
+  const size_t bar = folder.find('|'), bar2 = folder.find('|', bar + 1);
+  ASSERT_NE(bar2, std::string::npos) << "a folder of the sample";
+  const std::string number = folder.substr(0, bar), part = folder.substr(bar + 1, bar2 - bar - 1),
+                    internal_no = folder.substr(bar2 + 1, folder.size() - bar2 - 2);
+  const fs::path here = fs::current_path();
+  setenv("BREVWIN_PROGRAM_DIR", ProgramDir(2).c_str(), 1);
+  fs::current_path(ProgramDir(2));
+  {
+    short handle = 0;
+    ASSERT_EQ(io_connect(1, &handle), IO_OK);
+    ASSERT_EQ(io_setDirectory(handle, "data\\general", "GEN"), IO_OK);
+    FileControlBlock freeze{};
+    std::memcpy(freeze.file_code, "FRZ ", 4);
+    freeze.connection = handle;
+    if (io_open(&freeze, "") != IO_OK) {
+      ASSERT_EQ(io_create(&freeze, ""), IO_OK);
+    }
+    std::memset(freeze.record, ' ', sizeof freeze.record);
+    freeze.record[0] = 'F';
+    std::memcpy(freeze.record + 2, internal_no.data(), std::min<size_t>(internal_no.size(), 8));
+    std::memcpy(freeze.record + 48, "Court order", 11);
+    ASSERT_EQ(io_add(&freeze), IO_OK);
+    io_close(&freeze);
+    io_disconnect(1, handle);
+    io_appTerminate();
+  }
+  brev::ado::Connection connection;
+  connection.Open("DSN=xewcpbd7;UID=CLERK;PWD=unused");
+  EXPECT_EQ(brev::details::HoldingFreezeReason(connection, "S", "gen", number, part), "Court order");
+  EXPECT_EQ(brev::details::HoldingFreezeReason(connection, "S", "gen", "NO SUCH FOLDER", "0001"), std::nullopt);
+  fs::current_path(here);
 }
 
 TEST_F(Workstations, ARecreatedSampleReplacesTheOldOneWhole) {

@@ -28,6 +28,7 @@
 #include "details/code_lookup.h"
 #include "details/detail_commands.h"
 #include "details/folder_documents.h"
+#include "details/freeze_reason.h"
 #include "forms/ui_services.h"
 #include "workflow/record_category.h"
 #include "workflow/review_dates.h"
@@ -74,19 +75,6 @@ int32_t PartNumber(const std::string& stored) {
 std::string FourDigits(int32_t number) {
   std::string digits = std::to_string(number);
   return digits.size() < 4 ? std::string(4 - digits.size(), '0') + digits : digits;
-}
-
-// Upper-case hexadecimal digits of the text padded to the width: a value for
-// HEXTORAW(?), which compares fixed-width fields.
-std::string HexValue(std::string text, size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  static const char* digits = "0123456789ABCDEF";
-  std::string hex;
-  for (const unsigned char c : text) {
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
-  }
-  return hex;
 }
 
 void SetDate(forms::MaskEdBox& box, const FieldDescriptor& field) {
@@ -400,33 +388,11 @@ void FileDetails::LoadFreezeReason() {
     if (connection_string.empty()) throw ado::Error("no SQL data source is set up");
     ado::Connection connection;
     connection.Open(connection_string);
-    // The tables of the window's own database; every value is bound.
-    const std::string prefix = core::TrimRight(context_.Prefix());
-    const bool oracle = core::GetDbEngine().substr(0, 1) != "S";
-    if (core::GetDbEngine().substr(0, 1) != "S" && core::GetDbEngine().substr(0, 1) != "O")
-      throw ado::Error("unknown SQL dialect " + core::GetDbEngine());
-    ado::Recordset records;
-    if (oracle)
-      records.Open("select HEXTOCHAR(RAWTOHEX(file_internal_no)) as file_internal_no from " + prefix +
-                       "_file where file_no = HEXTORAW(?) and file_part_no = HEXTORAW(?) ",
-                   connection, {HexValue(StoredFileNo, 20), HexValue(StoredPartNo, 4)});
-    else
-      records.Open("select convert(char, file_internal_no) as file_internal_no from " + prefix +
-                       "_file where convert(char, file_no) = ? and convert(char, file_part_no) = ?",
-                   connection, {core::Trim(StoredFileNo), core::Trim(StoredPartNo)});
-    if (records.RecordCount() <= 0) return;
-    const std::string internal_no = records.Field("file_internal_no").value_or("");
-    records.Close();
-    if (oracle)
-      records.Open("select HEXTOCHAR(RAWTOHEX(frz_reason)) as frz_reason, HEXTOCHAR(RAWTOHEX(frz_type)) as frz_type "
-                   "From " + prefix + "_frz where HEXTOCHAR(RAWTOHEX(frz_internal_no)) = ? order by frz_date desc",
-                   connection, {internal_no});
-    else
-      records.Open("select top 1 convert(char, frz_reason) as frz_reason, convert(char, frz_type) as frz_type From " +
-                       prefix + "_frz where convert(char, frz_internal_no) = ? order by frz_date desc",
-                   connection, {internal_no});
-    if (records.RecordCount() > 0 && core::Trim(records.Field("frz_type").value_or("")) == "F") {
-      freezeReason->SetText(core::Trim(records.Field("frz_reason").value_or("")));
+    // The tables of the window's own database.
+    const auto reason = HoldingFreezeReason(connection, core::GetDbEngine(), core::TrimRight(context_.Prefix()),
+                                            StoredFileNo, StoredPartNo);
+    if (reason) {
+      freezeReason->SetText(*reason);
       freezeReason->SetVisible(true);
       Label10->SetVisible(true);
     }
