@@ -33,7 +33,13 @@ std::optional<SampleServer> SampleServer::FromSettings() {
   std::string error;
   PGconn* conn = pgsession::ConnectRecordServer(*server, 5000, &error);
   if (!conn) throw std::runtime_error(error);
-  return SampleServer(conn);
+  SampleServer opened(conn);
+  // Neither made nor joined on tables of another layout.
+  const auto version = pgsession::LayoutVersionOf(conn, &error);
+  if (!version) throw std::runtime_error("records server: " + error);
+  if (*version != pgsession::kTableLayoutVersion)
+    throw std::runtime_error(pgsession::OtherLayoutMessage(server->database, *version));
+  return opened;
 }
 
 SampleServer::SampleServer(SampleServer&& other) noexcept : conn_(std::exchange(other.conn_, nullptr)) {}

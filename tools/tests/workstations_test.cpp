@@ -246,6 +246,27 @@ TEST_F(Workstations, VerifyFullWithoutItsCertificateKeepsBothClientsOff) {
 
 // A server that does not answer fails the layout with its address and leaves
 // no sample behind.
+// A database laid out by another version of the programs: a workstation
+// neither joins it nor lays anything out, and the record library refuses it
+// with its status for a database that is not a records database of its own.
+TEST_F(Workstations, ADatabaseOfAnotherLayoutVersionIsRefusedWhole) {
+  ASSERT_EQ(Layout(1), 0) << ReadFileBytes(Log(1));
+  EXPECT_EQ(database_->Query("SELECT version FROM brevwin_layout"), "1|");
+  database_->Query("UPDATE brevwin_layout SET version = 7");
+  EXPECT_NE(Layout(2), 0);
+  EXPECT_NE(ReadFileBytes(Log(2)).find("was laid out by another version of the programs (layout 7"),
+            std::string::npos)
+      << ReadFileBytes(Log(2));
+  EXPECT_FALSE(fs::exists(Prefix(2) / "xdg" / "brevwin" / "data"));
+  EXPECT_EQ(Count("std_uid"), "3|") << "the other version's records stay as they were";
+  const fs::path here = fs::current_path();
+  {
+    RecordSession first(ProgramDir(1));
+    EXPECT_EQ(first.open_status(), IO_DAMAGED);
+  }
+  fs::current_path(here);
+}
+
 TEST_F(Workstations, AnUnreachableServerFailsTheSampleWithItsAddress) {
   EXPECT_NE(Layout(1, "", "1"), 0);
   EXPECT_NE(ReadFileBytes(Log(1)).find("cannot be reached"), std::string::npos) << ReadFileBytes(Log(1));

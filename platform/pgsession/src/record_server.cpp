@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <string_view>
 
 #include "paths/paths.h"
 #include "pgsession/password_file.h"
@@ -52,6 +54,38 @@ PGconn* ConnectRecordServer(const RecordServer& server, int lock_wait_ms, std::s
            " cannot be reached: " + (conn ? PQerrorMessage(conn) : "out of memory");
   PQfinish(conn);
   return nullptr;
+}
+
+std::optional<int> LayoutVersionOf(PGconn* conn, std::string* error) {
+  const std::string table = kLayoutMarkTable;
+  auto version = [&]() -> std::optional<int> {
+    ServerResult found(PQexec(conn, ("SELECT version FROM " + table).c_str()));
+    if (!found.Ok()) return std::nullopt;
+    if (PQntuples(found.get()) == 0) return kTableLayoutVersion;
+    return std::atoi(PQgetvalue(found.get(), 0, 0));
+  };
+  ServerResult present(PQexec(conn, ("SELECT to_regclass('" + table + "') IS NOT NULL").c_str()));
+  if (!present.Ok()) {
+    *error = PQerrorMessage(conn);
+    return std::nullopt;
+  }
+  if (std::string_view(PQgetvalue(present.get(), 0, 0)) != "t") {
+    // A single row; a second workstation marking at the same moment adds none.
+    ServerResult mark(PQexec(conn, ("CREATE TABLE IF NOT EXISTS " + table +
+                                    " (one integer PRIMARY KEY DEFAULT 1 CHECK (one = 1), version integer NOT NULL);"
+                                    " INSERT INTO " + table + " (version) VALUES (" +
+                                    std::to_string(kTableLayoutVersion) + ") ON CONFLICT DO NOTHING")
+                                       .c_str()));
+    if (!mark.Ok()) return kTableLayoutVersion;
+  }
+  auto found = version();
+  if (!found) *error = PQerrorMessage(conn);
+  return found;
+}
+
+std::string OtherLayoutMessage(const std::string& database, int version) {
+  return "the records server database " + database + " was laid out by another version of the programs (layout " +
+         std::to_string(version) + ", this version reads layout " + std::to_string(kTableLayoutVersion) + ")";
 }
 
 }  // namespace brev::pgsession

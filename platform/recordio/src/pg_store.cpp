@@ -28,6 +28,7 @@
 #include "pg_client.h"
 #include "paths/paths.h"
 #include "pgsession/password_file.h"
+#include "pgsession/record_server.h"
 #include "pgsession/session_options.h"
 #include "record_codec.h"
 #include "recordio/recordio.h"
@@ -580,6 +581,16 @@ std::unique_ptr<Store> OpenPgStore(const PgServer& server, int* status) {
   if (!conn || PQstatus(conn) != CONNECTION_OK) {
     PQfinish(conn);
     *status = IO_UNREACHABLE;
+    return nullptr;
+  }
+  // Tables laid out by another version of the programs are not read.
+  std::string error;
+  const auto version = pgsession::LayoutVersionOf(conn, &error);
+  if (version != pgsession::kTableLayoutVersion) {
+    if (version) error = pgsession::OtherLayoutMessage(server.database, *version);
+    TRACE_Printf(2, "record library: %s", error.c_str());
+    PQfinish(conn);
+    *status = version ? IO_DAMAGED : IO_BACKEND_ERROR;
     return nullptr;
   }
   *status = IO_OK;

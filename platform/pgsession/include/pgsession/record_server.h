@@ -26,6 +26,21 @@ std::optional<RecordServer> RecordServerOfInstallation();
 // file refused, the server down, the login refused), naming the server.
 PGconn* ConnectRecordServer(const RecordServer& server, int lock_wait_ms, std::string* error);
 
+// The shape of the tables the record library keeps on a server (one column
+// per key and typed field beside the record bytes). A database marked with
+// another number was laid out by another version of the programs, and
+// neither the record library nor the sample works on it.
+constexpr int kTableLayoutVersion = 1;
+constexpr const char* kLayoutMarkTable = "brevwin_layout";
+
+// The layout version the database of `conn` is marked with; a database with
+// no mark yet is marked with this version first (when the login may not make
+// the mark, it counts as this version). nullopt with *error on a failure.
+std::optional<int> LayoutVersionOf(PGconn* conn, std::string* error);
+
+// What the programs say of a database marked with another layout version.
+std::string OtherLayoutMessage(const std::string& database, int version);
+
 // A statement's result, cleared when it goes.
 class ServerResult {
  public:
