@@ -140,8 +140,10 @@ class PgTable final : public Table {
   }
 
   int Upgrade() {
-    if (int status = PrepareOne("cols", "SELECT column_name FROM information_schema.columns WHERE table_schema = "
-                                        "current_schema() AND table_name = $1"))
+    // The catalogue itself: the information schema's view of it takes tens
+    // of milliseconds, once for every table a new session opens.
+    if (int status = PrepareOne("cols", "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(quote_ident($1))"
+                                        " AND attnum > 0 AND NOT attisdropped"))
       return status;
     Result info = server_->Run(tag_ + "cols", {Text(name_)}, true);
     if (!info.Ok()) return info.Status();
