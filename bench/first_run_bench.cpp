@@ -13,7 +13,6 @@
 // server is the one BREVWIN_PG_HOST, _PORT, _USER and _DATABASE name (the
 // tests' variables), in a database of its own; without them only SQLite runs.
 #include <libpq-fe.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "brantel32/brantel32.h"
+#include "child_process.h"
 #include "recordio/recordio.h"
 #include "sample_database.h"
 #include "sample_text.h"
@@ -138,20 +138,14 @@ void FirstRun(const std::string& data, const std::string& word, Times& times) {
   times.search_ms += std::chrono::duration<double, std::milli>(searched - signed_on).count();
 }
 
-// Runs `body` in a child process (no session crosses a fork); its exit status.
+// Runs `body` in a child process that ends its sessions; its exit status.
 template <typename Body>
 int InChild(Body body) {
-  std::fflush(stdout);
-  const pid_t pid = fork();
-  if (pid == 0) {
+  return brev::bench::Wait(brev::bench::Child([&] {
     const int status = body();
-    std::fflush(stdout);
     io_appTerminate();
-    std::_Exit(status);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return status;
+  }));
 }
 
 // One back end: the sample made, then `runs` first runs; false when a step failed.

@@ -17,7 +17,6 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "recordio/recordio.h"
 #include "recordio/recordio_config.h"
 
@@ -45,6 +45,8 @@ using brev::layouts::FileLayout;
 using brev::layouts::KeyLayout;
 using brev::layouts::KeySegment;
 using Clock = std::chrono::steady_clock;
+using brev::bench::Child;
+using brev::bench::Wait;
 
 constexpr int kRecords = 5000;
 // Record: number (10) + part (4) = key 0; title (30) = key 1, not unique;
@@ -286,26 +288,6 @@ void ReadTally(const std::string& path, Tally& total) {
     micros.resize(at + n);
     in.read(reinterpret_cast<char*>(micros.data() + at), static_cast<std::streamsize>(n * 4));
   }
-}
-
-// Runs `body` in a child process (the parent never opens the library, so
-// that no database connection crosses a fork); its exit status.
-template <typename Body>
-pid_t Child(Body body) {
-  std::fflush(stdout);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int status = body();
-    std::fflush(stdout);
-    std::_Exit(status);
-  }
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 int Seed(const Place& place) {
