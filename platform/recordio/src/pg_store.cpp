@@ -134,7 +134,8 @@ class PgTable final : public Table {
                       " stale integer NOT NULL DEFAULT 0";
     for (size_t k = 0; k < KeyCount(); ++k) sql += ", " + KeyColumn(k) + " bytea NOT NULL DEFAULT ''";
     for (const auto& c : columns_) sql += ", " + Quote(c.name) + " " + SqlType(c.layout->type);
-    sql += ")";
+    // Room on each page for a rewritten row's new version beside the old.
+    sql += ") WITH (fillfactor = 60)";
     if (int status = server_->Exec(sql).Status()) return status;
     return CreateIndexesAndTrigger();
   }
@@ -182,7 +183,14 @@ class PgTable final : public Table {
     NewStatementNames();  // statements of an earlier shape stay behind under their old names
     const std::string t = Quote(name_);
     std::string names = "record, stale", marks = "$1, 0",
-                sets = "record = $1, stale = CASE WHEN stale = 0 THEN -1 ELSE 0 END";
+                // The flag is set, not flipped: a column of a partial index's
+                // condition that changes keeps the server from updating the row
+                // in place, and every write would then add an entry to each
+                // index, which sessions writing at once queue for. The
+                // trigger tells this write from an outside one by the record
+                // bytes; a write of unchanged bytes is marked stale and found
+                // in step by the next check.
+                sets = "record = $1, stale = 0";
     int n = 1;
     for (size_t k = 0; k < KeyCount(); ++k) {
       ++n;

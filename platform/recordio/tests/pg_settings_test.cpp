@@ -29,6 +29,21 @@ class ServerSettings : public RecordFolder {
     block.connection = handle_;
     return io_create(&block, "");
   }
+  // A count of pg_stat_user_tables for FOLD, once the library's session has
+  // ended (the server counts a session's work for others when it ends); the
+  // fixture's connection is made again.
+  long EndedSessionCount(const std::string& column) {
+    io_disconnect(1, handle_);
+    io_appTerminate();
+    for (int i = 0; i < 500 && Sql("SELECT count(*) FROM pg_stat_activity WHERE application_name LIKE "
+                                   "'brevwin-records-%' AND datname = current_database()") != "0|";
+         ++i)
+      usleep(10000);
+    const std::string count = Sql("SELECT " + column + " FROM pg_stat_user_tables WHERE relname = 'tst_fold'");
+    EXPECT_EQ(io_connect(1, &handle_), IO_OK);
+    EXPECT_EQ(io_setDirectory(handle_, folder_.c_str(), "TST"), IO_OK);
+    return std::stol(count);
+  }
   std::string PasswordFile(mode_t mode) {
     const std::string path = folder_ + "/password";
     std::ofstream(path) << "secret\n";
@@ -69,21 +84,7 @@ TEST_F(ServerSettings, KeyedReadsScanNoTable) {
     ASSERT_EQ(io_add(&fold), IO_OK);
   }
   ASSERT_EQ(io_tranend(handle_, 1), IO_OK);
-  const std::string scans = "SELECT seq_scan FROM pg_stat_user_tables WHERE relname = 'tst_fold'";
-  auto ended_session_scans = [&] {
-    // The server counts a session's scans for others once the session ends.
-    io_disconnect(1, handle_);
-    io_appTerminate();
-    for (int i = 0; i < 500 && Sql("SELECT count(*) FROM pg_stat_activity WHERE application_name LIKE "
-                                   "'brevwin-records-%' AND datname = current_database()") != "0|";
-         ++i)
-      usleep(10000);
-    const std::string count = Sql(scans);
-    EXPECT_EQ(io_connect(1, &handle_), IO_OK);
-    EXPECT_EQ(io_setDirectory(handle_, folder_.c_str(), "TST"), IO_OK);
-    return std::stol(count);
-  };
-  const long before = ended_session_scans();
+  const long before = EndedSessionCount("seq_scan");
   fold = Open("FOLD");
   for (int i = 0; i < 200; ++i) {
     Blank(fold);
@@ -93,7 +94,29 @@ TEST_F(ServerSettings, KeyedReadsScanNoTable) {
       ASSERT_EQ(io_unlock(&fold), IO_OK);
     }
   }
-  EXPECT_LT(ended_session_scans() - before, 5);
+  EXPECT_LT(EndedSessionCount("seq_scan") - before, 5);
+}
+
+// A rewrite changes the row in place (no new entry in any index), so that
+// sessions writing at once do not queue for the indexes' pages.
+TEST_F(ServerSettings, RewritesChangeRowsInPlace) {
+  FileControlBlock fold = Open("FOLD");
+  ASSERT_EQ(io_transtart(handle_, 0), IO_OK);
+  for (int i = 0; i < 200; ++i) {
+    Blank(fold);
+    Put(fold, 0, "K" + std::to_string(10000 + i) + "    0001");
+    ASSERT_EQ(io_add(&fold), IO_OK);
+  }
+  ASSERT_EQ(io_tranend(handle_, 1), IO_OK);
+  for (int i = 0; i < 100; ++i) {
+    Blank(fold);
+    Put(fold, 0, "K" + std::to_string(10000 + i) + "    0001");
+    ASSERT_EQ(io_read(&fold, 0, 1), IO_OK);
+    Put(fold, 48, std::to_string(100000 + i));
+    ASSERT_EQ(io_rewrite(&fold), IO_OK);
+    ASSERT_EQ(io_unlock(&fold), IO_OK);
+  }
+  EXPECT_GE(EndedSessionCount("n_tup_hot_upd"), 90) << "of 100 rewrites";
 }
 
 TEST_F(ServerSettings, AServerThatIsNotThereIsUnreachable) {
