@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,8 +88,12 @@ class Server {
 
   Result Exec(const std::string& sql) { return Result(PQexec(conn_, sql.c_str())); }
 
+  // Names a statement; the server prepares it when it first runs, so that a
+  // new session pays only for the statements it uses (a table has dozens,
+  // and each is a round trip to the server).
   bool Prepare(const std::string& name, const std::string& sql) {
-    return Result(PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr)).Ok();
+    unprepared_[name] = sql;
+    return true;
   }
 
   // Runs a prepared statement; results in binary form unless `text_results`.
@@ -108,6 +113,11 @@ class Server {
       lengths.push_back(static_cast<int>(p.value.size()));
       formats.push_back(p.binary ? 1 : 0);
     }
+    if (auto statement = unprepared_.find(name); statement != unprepared_.end()) {
+      Result prepared(PQprepare(conn_, name.c_str(), statement->second.c_str(), 0, nullptr));
+      if (!prepared.Ok()) return prepared;
+      unprepared_.erase(statement);
+    }
     const bool guarded = write && InTransaction();
     if (guarded) Exec("SAVEPOINT statement");
     Result result(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(), lengths.data(),
@@ -117,6 +127,7 @@ class Server {
   }
 
   PGconn* conn_;
+  std::map<std::string, std::string> unprepared_;  // name -> statement
 };
 
 
