@@ -66,6 +66,8 @@ int caller_slot() {
   return t_caller_slot;
 }
 
+int known_caller_slot() { return t_caller_slot > 0 ? t_caller_slot : 0; }
+
 int ws_alloc(uint32_t thread_id) {
   if (thread_id == current_thread_id()) t_caller_slot = -1;
   for (int slot = 1; slot <= kWorkspaceSlots; ++slot)

@@ -1,8 +1,10 @@
 // Library frame: the one lock, the per-thread workspaces and the error report.
 //
 // Invariants: every exported index operation holds `library_lock()` for its
-// whole run; a slot belongs to exactly one thread id (0 = free) and only that
-// thread touches it; a thread's slots are released when the thread ends.
+// whole run, but index_next once the caller's slot is known (it reads only
+// that workspace); a slot belongs to exactly one thread id (0 = free) and
+// only that thread touches it; a thread's slots are released when the thread
+// ends.
 #pragma once
 
 #include <atomic>
@@ -79,6 +81,9 @@ void ws_free(uint32_t thread_id);
 Workspace& workspace(int slot);
 // The caller's slot or 0 (ws_find for the calling thread, remembered).
 int caller_slot();
+// The caller's slot when caller_slot() has found it and nothing released it
+// since, else 0; needs no lock, as only the calling thread sets it.
+int known_caller_slot();
 
 void free_search_elems(Workspace& ws);
 // True while the query program has room for one more element.

@@ -136,8 +136,14 @@ extern "C" short index_estimate(int32_t* count) {
 }
 
 extern "C" short index_next(int32_t* record) {
-  std::lock_guard guard(library_lock());
-  const int slot = caller_slot();
+  // The walk calls this once per hit: with its slot known, the caller reads
+  // its own workspace, which no other thread touches, without the lock.
+  std::unique_lock<std::recursive_mutex> guard;
+  int slot = known_caller_slot();
+  if (slot == 0) {
+    guard = std::unique_lock(library_lock());
+    slot = caller_slot();
+  }
   if (slot == 0 || record == nullptr) return -1;
   Workspace& ws = workspace(slot);
   if (ws.stack.empty()) return -1;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 
 #include "frame.h"
 #include "vector_cache.h"
@@ -466,34 +465,6 @@ int decode_stored_vector(const StoredVector& in, TermVector& out) {
   if (expand_vector(in.bytes, out.data(), in.length, kVectorBytes) != 0) return -2;
   cache_vector(in.bytes, in.length, out);
   return 0;
-}
-
-int decode_stored_vectors(const StoredVector* const* in, TermVector* const* out, int count) {
-  // Large vectors that are not cached yet decode on helper threads while
-  // this one decodes the first: the first search of a word waits for the
-  // slowest of its vectors instead of their sum.
-  std::vector<std::future<int>> helpers;
-  int first_miss = -1;
-  for (int k = 0; k < count; ++k) {
-    if (in[k]->raw() || find_cached_vector(in[k]->bytes, in[k]->length, *out[k])) continue;
-    if (first_miss < 0 || in[k]->length < kParallelDecodeBytes) {
-      if (first_miss < 0) first_miss = k;
-      else if (decode_stored_vector(*in[k], *out[k]) != 0) return -2;
-      continue;
-    }
-    try {
-      helpers.push_back(std::async(std::launch::async, [k, in, out] { return decode_stored_vector(*in[k], *out[k]); }));
-    } catch (const std::exception&) {  // no thread or no memory: decode it here
-      if (decode_stored_vector(*in[k], *out[k]) != 0) return -2;
-    }
-  }
-  int rc = 0;
-  for (int k = 0; k < count; ++k)
-    if (in[k]->raw()) std::memcpy(out[k]->data(), in[k]->bytes, kVectorBytes);
-  if (first_miss >= 0 && decode_stored_vector(*in[first_miss], *out[first_miss]) != 0) rc = -2;
-  for (auto& helper : helpers)
-    if (helper.get() != 0) rc = -2;
-  return rc;
 }
 
 int read_term_vector(TermVector& out, FileControlBlock& matr, int number, short lock) {

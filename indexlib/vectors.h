@@ -124,17 +124,12 @@ struct StoredVector {
   uint8_t bytes[kVectorBytes];
   bool raw() const;
 };
-// Vectors stored compressed in at least this many bytes are worth a thread.
-inline constexpr int kParallelDecodeBytes = 2048;
 
 // Reads the parts of vector `number`: the part count as below, or -1.
 int read_stored_vector(StoredVector& out, FileControlBlock& matr, int number, short lock);
 // Decodes (or copies, when raw) a stored vector, through the process's cache
 // of decoded vectors: 0, or -2 when the stored data do not decode.
 int decode_stored_vector(const StoredVector& in, TermVector& out);
-// Decodes count vectors at once, the large ones not yet cached on helper
-// threads: 0, or -2 when any does not decode.
-int decode_stored_vectors(const StoredVector* const* in, TermVector* const* out, int count);
 
 // Reads vector `number` through the matrix file's control block. The part
 // count at which reading stopped (10 when it ran through nine parts); -1 read

@@ -255,25 +255,19 @@ int load_term_vector(TermVector& out, const SearchToken& token, int field_group,
   }
   int16_t numbers[4];
   token_vector_numbers(token, numbers, field_group, ws.options.conflate != 0, ws.options.sound_alike != 0);
-  // A word's three vectors are read first and then decoded together.
-  std::unique_ptr<StoredVector[]> stored;
-  std::unique_ptr<TermVector[]> others;
+  // A word is the AND of its three vectors, each read and decoded in turn
+  // (decoding one takes less than starting a thread for it would).
+  std::unique_ptr<TermVector> other;
   try {
-    stored = std::make_unique<StoredVector[]>(3);
-    others = std::make_unique<TermVector[]>(2);
+    other = std::make_unique<TermVector>();
   } catch (const std::bad_alloc&) {
     return -1;
   }
-  for (int k = 0; k < 3; ++k)
-    if (const int rc = read_stored_vector(stored[k], ws.matr, numbers[k], 0); rc < 0) return rc;
-  const StoredVector* in[3] = {&stored[0], &stored[1], &stored[2]};
-  TermVector* decoded[3] = {&out, &others[0], &others[1]};
-  if (decode_stored_vectors(in, decoded, 3) != 0) {
-    io_unlock(&ws.matr);
-    return -2;
+  if (const int rc = read_term_vector(out, ws.matr, numbers[0], 0); rc < 0) return rc;
+  for (int k = 1; k < 3; ++k) {
+    if (const int rc = read_term_vector(*other, ws.matr, numbers[k], 0); rc < 0) return rc;
+    vector_and_bytes(out.data(), other->data(), kVectorBytes);
   }
-  vector_and_bytes(out.data(), others[0].data(), kVectorBytes);
-  vector_and_bytes(out.data(), others[1].data(), kVectorBytes);
   return 0;
 }
 

@@ -163,7 +163,7 @@ short Step(FileControlBlock* block, bool forward) {
   if (state.position() == Position::None) return IO_END_OF_FILE;
   SeekSpec spec = ScanSpec(block, state, file, forward);
   Row row;
-  if (int status = file->table->Seek(spec, &row)) return static_cast<short>(status);
+  if (int status = file->table->Seek(spec, SeekUse::Step, &row)) return static_cast<short>(status);
   Land(block, state, row, spec.key_index, row.key);
   return IO_OK;
 }
@@ -251,7 +251,7 @@ short NothingBeyond(FileControlBlock* block, bool forward) {
   BlockState state(block);
   if (state.position() == Position::None) return 0;
   Row row;
-  return file->table->Seek(ScanSpec(block, state, file, forward), &row) == IO_END_OF_FILE ? -1 : 0;
+  return file->table->Seek(ScanSpec(block, state, file, forward), SeekUse::Look, &row) == IO_END_OF_FILE ? -1 : 0;
 }
 
 }  // namespace
@@ -384,7 +384,7 @@ short io_start(FileControlBlock* block, short key, short value, short flags) {
   state.set_position(index, value != 0 ? Position::AfterKey : Position::BeforeKey, start);
   // A scan with nothing in its direction cannot be positioned.
   Row row;
-  int status = file->table->Seek(ScanSpec(block, state, file, forward), &row);
+  int status = file->table->Seek(ScanSpec(block, state, file, forward), SeekUse::Look, &row);
   return Finish("io_start", block, static_cast<short>(status));
 }
 

@@ -272,8 +272,9 @@ class PgTable final : public Table {
   // Scans read ahead as the SQLite back end does: a seek that continues where
   // the last row of the same scan ended is served from rows fetched less than
   // kReadAheadAge ago, as long as this connection wrote nothing since.
-  int Seek(const SeekSpec& spec, Row* row) override {
-    return ahead_.Seek(spec, *generation_, [this](ReadAhead& entry, int limit) { return Fill(entry, limit); }, row);
+  int Seek(const SeekSpec& spec, SeekUse use, Row* row) override {
+    return ahead_.Seek(spec, use, *generation_, [this](ReadAhead& entry, int limit) { return Fill(entry, limit); },
+                       row);
   }
 
   // Marks the next keyed read to bring stale rows in step first.

@@ -36,7 +36,7 @@ bool SameValue(const Value& stored, const Value& derived) {
   return as_double(stored, &a) && as_double(derived, &b) && a == b;
 }
 
-int ReadAheadCache::Seek(const SeekSpec& spec, const uint64_t& generation, const Fill& fill, Row* row) {
+int ReadAheadCache::Seek(const SeekSpec& spec, SeekUse use, const uint64_t& generation, const Fill& fill, Row* row) {
   const auto now = std::chrono::steady_clock::now();
   ReadAhead* entry = nullptr;
   for (auto& e : ahead_)
@@ -44,7 +44,7 @@ int ReadAheadCache::Seek(const SeekSpec& spec, const uint64_t& generation, const
         e.bookmark == spec.bookmark && e.low == spec.low && e.high == spec.high && e.generation == generation &&
         now - e.fetched < kAge)
       entry = &e;
-  int limit = 1;
+  int limit = use == SeekUse::Look ? 2 : 1;
   if (entry) {
     if (entry->rows.empty() && entry->exhausted) return IO_END_OF_FILE;
     if (entry->rows.empty()) entry->batch = entry->batch == 1 ? first_batch_ : std::min(entry->batch * 2, max_batch_);
@@ -69,6 +69,10 @@ int ReadAheadCache::Seek(const SeekSpec& spec, const uint64_t& generation, const
     entry->fetched = now;
   }
   if (entry->rows.empty()) return IO_END_OF_FILE;
+  if (use == SeekUse::Look) {
+    *row = entry->rows.front();
+    return IO_OK;
+  }
   *row = std::move(entry->rows.front());
   entry->rows.pop_front();
   entry->key = row->key;

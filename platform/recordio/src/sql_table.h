@@ -59,7 +59,10 @@ struct ReadAhead {
 // connection wrote nothing since (the store's write generation) and the rows
 // are younger than kAge. Within that bound the answer is the one a fresh seek
 // gives; a commit of another process during those milliseconds is seen as if
-// it had come just after them.
+// it had come just after them. A look leaves its row fetched and the entry
+// where it was, so the step after it is served without another statement;
+// a fresh look fetches two rows, as a scan's positioning is mostly followed
+// by a step and a test for the end.
 class ReadAheadCache {
  public:
   static constexpr auto kAge = std::chrono::milliseconds(20);
@@ -73,7 +76,7 @@ class ReadAheadCache {
 
   // `generation` is the store's write generation, read again after `fill`
   // (bringing stale rows in step writes). 0, IO_END_OF_FILE or the status of `fill`.
-  int Seek(const SeekSpec& spec, const uint64_t& generation, const Fill& fill, Row* row);
+  int Seek(const SeekSpec& spec, SeekUse use, const uint64_t& generation, const Fill& fill, Row* row);
 
  private:
   int first_batch_;

@@ -275,8 +275,9 @@ class SqliteTable final : public Table {
     return Fetch(s, 3, row, IO_NOT_FOUND);
   }
 
-  int Seek(const SeekSpec& spec, Row* row) override {
-    return ahead_.Seek(spec, *generation_, [this](ReadAhead& entry, int limit) { return Fill(entry, limit); }, row);
+  int Seek(const SeekSpec& spec, SeekUse use, Row* row) override {
+    return ahead_.Seek(spec, use, *generation_, [this](ReadAhead& entry, int limit) { return Fill(entry, limit); },
+                       row);
   }
 
   int Fill(ReadAhead& entry, int limit) {

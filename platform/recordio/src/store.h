@@ -25,6 +25,11 @@ struct Row {
 // Where a scan goes next: the first row strictly after (forward) or before
 // (backward) the position (key, bookmark), within low <= key < high.
 // An empty `high` means no upper bound.
+// What a seek's row is for: a step moves the scan onto it; a look only asks
+// whether there is one (a scan's positioning, the end tests), so the row stays
+// fetched for the step that follows.
+enum class SeekUse { Step, Look };
+
 struct SeekSpec {
   int key_index = 0;  // index into the layout's keys
   bool forward = true;
@@ -51,7 +56,7 @@ class Table {
   // The first row (lowest bookmark) whose key equals `key`: 0, IO_NOT_FOUND.
   virtual int FindKey(int key_index, const std::string& key, Row* row) = 0;
   // 0, IO_END_OF_FILE.
-  virtual int Seek(const SeekSpec& spec, Row* row) = 0;
+  virtual int Seek(const SeekSpec& spec, SeekUse use, Row* row) = 0;
   // Brings rows whose typed columns were changed from outside back in step
   // (record bytes and keys follow the columns). Cheap when nothing changed.
   virtual int Reconcile() = 0;

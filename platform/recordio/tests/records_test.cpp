@@ -24,13 +24,28 @@ class Records : public RecordFolder {
     Put(fold, 14, title);
     EXPECT_EQ(io_add(&fold), expected) << number << "/" << part;
   }
-  // Every folder number + part of a scan, until the status is not 0.
-  std::vector<std::string> Drain(FileControlBlock& fold, bool forward, short* last) {
+  // Every folder number + part of a scan, until the status is not 0. With
+  // `end_tests`, both end tests before every step, and the one in the scan's
+  // direction checked at every row: -1 exactly at the last.
+  std::vector<std::string> Drain(FileControlBlock& fold, bool forward, short* last, bool end_tests = false) {
     std::vector<std::string> seen;
-    while ((*last = forward ? io_next(&fold, 0) : io_prev(&fold, 0)) == IO_OK) {
+    std::vector<short> at_end;
+    auto end_test = [&] { return forward ? io_is_last(&fold) : io_is_first(&fold); };
+    for (;;) {
+      if (end_tests) {
+        (void)io_is_first(&fold);
+        (void)io_is_last(&fold);
+      }
+      if ((*last = forward ? io_next(&fold, 0) : io_prev(&fold, 0)) != IO_OK) break;
       std::string number = Get(fold, 0, 10);
       number.erase(number.find_last_not_of(' ') + 1);
       seen.push_back(number + "/" + Get(fold, 10, 4));
+      if (end_tests) at_end.push_back(end_test());
+    }
+    if (end_tests && !seen.empty()) {
+      std::vector<short> expected(seen.size(), 0);
+      expected.back() = -1;
+      EXPECT_EQ(at_end, expected);
     }
     return seen;
   }
@@ -168,21 +183,26 @@ TEST_F(Records, ScanStartsFlagsAndRanges) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.range_number) {
+    // Once plainly, once with the end tests between the steps: they leave
+    // the scan where it was.
+    for (bool end_tests : {false, true}) {
+      SCOPED_TRACE(end_tests ? "with end tests" : "plain");
+      if (c.range_number) {
+        Blank(fold);
+        Put(fold, 0, c.range_number);
+        Put(fold, 10, c.range_part);
+        ASSERT_EQ(io_startRange(&fold, 0), IO_OK);
+      }
       Blank(fold);
-      Put(fold, 0, c.range_number);
-      Put(fold, 10, c.range_part);
-      ASSERT_EQ(io_startRange(&fold, 0), IO_OK);
+      Put(fold, 0, c.number);
+      Put(fold, 10, c.part);
+      short start = io_start(&fold, 0, c.pass_over, c.flags);
+      EXPECT_EQ(start, c.expected.empty() ? IO_END_OF_FILE : IO_OK);
+      short last = 0;
+      EXPECT_EQ(Drain(fold, (c.flags & 2) == 0, &last, end_tests), c.expected);
+      EXPECT_EQ(last, IO_END_OF_FILE);
+      EXPECT_EQ(io_endstart(&fold), IO_OK);
     }
-    Blank(fold);
-    Put(fold, 0, c.number);
-    Put(fold, 10, c.part);
-    short start = io_start(&fold, 0, c.pass_over, c.flags);
-    EXPECT_EQ(start, c.expected.empty() ? IO_END_OF_FILE : IO_OK);
-    short last = 0;
-    EXPECT_EQ(Drain(fold, (c.flags & 2) == 0, &last), c.expected);
-    EXPECT_EQ(last, IO_END_OF_FILE);
-    EXPECT_EQ(io_endstart(&fold), IO_OK);
   }
 
   // A range is used by one start only: the next start reads on past it.
@@ -357,6 +377,23 @@ TEST_F(Records, ScanSeesWritesMadeDuringIt) {
   std::string rest;
   while (io_next(&fold, 0) == IO_OK) rest += Get(fold, 0, 2);
   EXPECT_EQ(rest, "BBD E ");
+}
+
+// The row a scan's start or an end test has already fetched is not the next
+// step's answer once this session wrote: the step sees the write.
+TEST_F(Records, StepAfterALookSeesWritesMadeBetween) {
+  FileControlBlock fold = Open("FOLD");
+  for (const char* n : {"B", "D"}) AddFolder(fold, n, "0001", "t");
+  FileControlBlock other = fold;
+  Blank(fold);
+  ASSERT_EQ(io_start(&fold, 0, 0, 1025), IO_OK);  // has found B
+  AddFolder(other, "A", "0001", "t");
+  ASSERT_EQ(io_next(&fold, 0), IO_OK);
+  EXPECT_EQ(Get(fold, 0, 1), "A");
+  EXPECT_EQ(io_is_last(&fold), 0);  // has found B again
+  AddFolder(other, "AB", "0001", "t");
+  ASSERT_EQ(io_next(&fold, 0), IO_OK);
+  EXPECT_EQ(Get(fold, 0, 2), "AB");
 }
 
 TEST_F(Records, TypedColumnsFollowTheBytesBothWays) {
