@@ -6,16 +6,21 @@
 #include <optional>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "engine/audit.h"
 #include "engine/database_open.h"
 #include "engine/dos_time.h"
 #include "engine/errors.h"
+#include "engine/host_path.h"
+#include "engine/short_strings.h"
 #include "engine/indexing/index_records.h"
 #include "engine/query/find_state.h"
 #include "engine/query/found_document_list.h"
+#include "engine/query/template_html.h"
 #include "engine/readers/document_names.h"
 #include "engine/readers/document_open.h"
 #include "engine/readers/document_slots.h"
@@ -77,9 +82,18 @@ struct BrowseState : StatePart<BrowseState> {
   std::int32_t line_count = 0;
   bool several_pages = false;
   std::vector<bool> hit_lines;  // line n at n - 1, from the first pass
+  std::string converted_file;   // the HTML work file shown in place of its source
 };
 
 BrowseState& Browse() { return Document_Part<BrowseState>(); }
+
+// The host's one-shot choices for the next open outside the index.
+struct UnindexedOpenOptions : StatePart<UnindexedOpenOptions> {
+  std::uint8_t format = 0;
+  std::int16_t flags = 0;
+};
+
+UnindexedOpenOptions& Next_Unindexed() { return State().Part<UnindexedOpenOptions>(); }
 
 // A DOS date-time in days (with the time as a fraction); none when invalid.
 std::optional<double> Dos_Time_To_Days(std::int32_t dos) {
@@ -259,6 +273,37 @@ void Take_Hit_Range(BrowseState& s, std::int32_t first, std::int32_t last) {
   s.has_hits = s.first <= s.last;
 }
 
+void Delete_Converted_File(BrowseState& s) {
+  if (!s.converted_file.empty()) std::remove(Host_Path(s.converted_file).c_str());
+  s.converted_file.clear();
+}
+
+// A source shown through its HTML template: the work file replaces it, as
+// HTML with its own hit markup and the source's time stamp.
+std::int16_t Open_Template_Rendering(ReaderState& r, BrowseState& s, const std::string& name) {
+  std::string work = name;
+  if (!Render_Template_HTML(work, kShortStringMax, s.format)) return 0;
+  const std::int32_t stamp = Get_Current_Document_Time_Stamp(r);
+  Close_Document_Reader(r);
+  r = ReaderState();
+  r.format = 50;
+  r.flags = 64;
+  const std::int16_t status = Open_Document_Reader(r, work, 0);
+  if (status != 0) {
+    std::remove(Host_Path(work).c_str());
+    s = BrowseState{};
+    return status;
+  }
+  s.format = 50;
+  s.path = work;
+  s.converted_file = work;
+  r.time_stamp_override = stamp;
+  Take_Hit_Range(s, 1, 0);
+  Reset_Line_Cache(r, s);
+  Scan_Document_Lines(r, s);
+  return 0;
+}
+
 }  // namespace
 
 bool Document_Changed_Since_Indexed(std::int32_t indexed_date, std::int32_t current_date, std::uint8_t format) {
@@ -313,6 +358,7 @@ std::int16_t Open_Indexed_Document(std::int32_t n, bool allow_changed, std::int3
   Take_Hit_Range(s, first, last);
   Reset_Line_Cache(r, s);
   Scan_Document_Lines(r, s);
+  if (s.format == 45 || s.format == 62 || s.format == 63) return Open_Template_Rendering(r, s, name);
   return 0;
 }
 
@@ -320,17 +366,23 @@ std::int16_t Open_Unindexed_Document(const std::string& name) {
   BrowseState& s = Browse();
   s = BrowseState{};
   Audit_Browse(name);
-  Format_Tables().allowed.set();
-  const std::uint8_t format = Detect_File_Format(name, "");
-  Load_Allowed_Formats();
+  const UnindexedOpenOptions options = std::exchange(Next_Unindexed(), UnindexedOpenOptions{});
+  std::uint8_t format = options.format;
+  if (format == 0) {
+    Format_Tables().allowed.set();
+    format = Detect_File_Format(name, "");
+    Load_Allowed_Formats();
+  }
   if (format == 0 || format == 1 || format == 67) return -1;
   Set_Record_Name(s.record, name);
   s.record.format = format;
+  s.record.format_code = options.flags;
   s.format = format;
   s.path = name;
   ReaderState& r = Reader();
   r = ReaderState();
   r.format = format;
+  r.flags = static_cast<std::uint16_t>(options.flags);
   const std::int16_t status = Open_Document_Reader(r, name, 0);
   if (status != 0) {
     s = BrowseState{};
@@ -347,8 +399,12 @@ std::int16_t Open_Unindexed_Document(const std::string& name) {
 void Release_Document() {
   BrowseState& s = Browse();
   if (s.open) Close_Document_Reader(Reader());
+  Delete_Converted_File(s);
   s = BrowseState{};
 }
+
+void Set_Next_Unindexed_Format(std::uint8_t format) { Next_Unindexed().format = format; }
+void Set_Next_Unindexed_Flags(std::int16_t flags) { Next_Unindexed().flags = flags; }
 
 std::int32_t Document_Line_Count() { return Browse().line_count; }
 std::int32_t Document_Hit_Count() { return Browse().hits.Live_Count(); }
@@ -358,6 +414,7 @@ bool Open_Document_Changed() {
   return s.open && Document_Changed_Since_Indexed(s.record.file_time, Get_Current_Document_Time_Stamp(Reader()), s.format);
 }
 std::uint8_t Document_Format() { return Browse().format; }
+const TDocumentRecord& Document_Record() { return Browse().record; }
 const std::string& Document_Path() { return Browse().path; }
 
 std::string Read_Document_Line(std::int32_t n) {
@@ -411,6 +468,29 @@ std::int16_t Get_Line_Page_Number(std::int32_t n) {
   BrowseState& s = Browse();
   if (!s.open || s.line_count < 1) return 0;
   return Cached_Line(std::clamp(n, 1, s.line_count)).page;
+}
+
+std::array<std::int32_t, 3> Hit_Reader_Context(std::int32_t n, bool adjust) {
+  std::array<std::int32_t, 3> context{};
+  BrowseState& s = Browse();
+  const std::int32_t hits = s.hits.Live_Count();
+  if (!s.open || n < 1 || n > hits || s.checkpoints.empty()) return context;
+  const Position hit = Hit_Position(s.hits.At(hits - n + 1));
+  std::int32_t k = 1;
+  for (std::size_t i = 1; i <= s.checkpoints.size(); ++i) {
+    const Line_Checkpoint& checkpoint = s.checkpoints[i - 1];
+    if (Position{checkpoint.paragraph, checkpoint.word} >= hit) break;
+    k = static_cast<std::int32_t>(i);
+  }
+  ReaderState& r = Reader();
+  Seek_To_Checkpoint(r, s, k);
+  while (s.kind != token::kEnd && s.token_position != hit) Next_Look_Ahead(r, s);
+  if (s.kind != token::kEnd) {
+    context = {r.position.offset, static_cast<std::int32_t>(r.position.secondary), r.position.tertiary};
+    if (adjust && s.kind > 1) ++context[1];
+  }
+  s.last_line_read = INT32_MAX - 1;  // the next line read seeks
+  return context;
 }
 
 void Merge_Adjacent_Hit_Marks(std::string& text, std::size_t token_length) {

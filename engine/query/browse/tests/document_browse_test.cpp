@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <random>
 
-#include "../../indexing/tests/indexing_test_support.h"
+#include "browse_test_support.h"
 #include "engine/browse_exports.h"
 #include "engine/dos_time.h"
 #include "engine/multiplex.h"
@@ -60,20 +60,8 @@ TEST(HitMarkTest, AdjacentHitWordsBecomeOneMarkedRun) {
   EXPECT_EQ(lone, "plain car\x02");
 }
 
-class BrowseTest : public testing::IndexingFixture {
+class BrowseTest : public testing::BrowseFixture {
  protected:
-  void SetUp() override {
-    IndexingFixture::SetUp();
-    Init_Document_Slots();
-  }
-  void TearDown() override {
-    for (int slot = 2; slot <= kDocumentSlots; ++slot)
-      if (Is_Document_Slot_Open(slot)) Close_Document(slot, buffer_);
-    Find() = FindState{};
-    Close_Database_Worker();
-    Free_Base_Document_Context();
-    IndexingFixture::TearDown();
-  }
 
   // A document of 400 one-line paragraphs; "zebra" on a few, a phrase on one.
   void Index_Long_Document() {
@@ -113,7 +101,6 @@ class BrowseTest : public testing::IndexingFixture {
   }
 
   std::set<int> zebra_ = {5, 19, 200, 350};
-  char buffer_[256] = {};
   std::int32_t lines_ = 0;
 };
 
