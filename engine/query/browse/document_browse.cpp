@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -17,7 +18,10 @@
 #include "engine/errors.h"
 #include "engine/host_path.h"
 #include "engine/short_strings.h"
+#include "engine/store_report.h"
 #include "engine/indexing/index_records.h"
+#include "engine/indexing/indexing_run.h"
+#include "engine/database_state.h"
 #include "engine/query/find_state.h"
 #include "engine/query/found_document_list.h"
 #include "engine/query/template_html.h"
@@ -82,6 +86,7 @@ struct BrowseState : StatePart<BrowseState> {
   std::int32_t line_count = 0;
   bool several_pages = false;
   std::vector<bool> hit_lines;  // line n at n - 1, from the first pass
+  bool hit_lines_known = false;  // false after stored checkpoints until a hit line is asked for
   std::string converted_file;   // the HTML work file shown in place of its source
 };
 
@@ -259,6 +264,66 @@ void Scan_Document_Lines(ReaderState& r, BrowseState& s) {
   s.several_pages = s.line_start.page > 1;
   s.line_count = i;
   s.last_line_read = INT32_MAX - 1;  // the next read seeks
+  s.hit_lines_known = true;
+}
+
+// The checkpoints the indexing run stored with the record: blocks of an
+// int16 count (at most 90), the int32 next block and 24-byte checkpoints.
+// A chain that loops, overruns a block or holds more checkpoints than the
+// record's lines need is damaged: error 2029, nothing read past a block.
+bool Load_Stored_Checkpoints(BrowseState& s) {
+  BlockManager& blocks = Database().store->blocks;
+  const std::int32_t lines = s.record.line_count;
+  const std::size_t needed = lines > 0 ? static_cast<std::size_t>((lines - 1) / kLinesPerCheckpoint + 1) : 0;
+  std::vector<std::int32_t> visited;
+  auto damaged = [&] {
+    Raise_Error(err::kCorrupt, "checkpoints of " + Record_Name(s.record));
+    return false;
+  };
+  for (std::int32_t block = s.record.first_checkpoint_block; block > 0 && !Aborted();) {
+    if (std::find(visited.begin(), visited.end(), block) != visited.end()) return damaged();
+    visited.push_back(block);
+    const BlockRef ref = blocks.Get_Block(block);
+    if (ref.data == nullptr || ref.length < 6) return damaged();
+    std::int16_t count = 0;
+    std::int32_t next = 0;
+    std::memcpy(&count, ref.data, 2);
+    std::memcpy(&next, ref.data + 2, 4);
+    if (count < 0 || count > kCheckpointBlockRecords || 6 + 24 * count > ref.length ||
+        s.checkpoints.size() + static_cast<std::size_t>(count) > needed) {
+      blocks.Release_Block_Buffer(block);
+      return damaged();
+    }
+    for (int i = 0; i < count; ++i) {
+      Line_Checkpoint checkpoint{};
+      std::memcpy(&checkpoint, ref.data + 6 + 24 * i, sizeof checkpoint);
+      s.checkpoints.push_back(checkpoint);
+    }
+    blocks.Release_Block_Buffer(block);
+    if (!s.checkpoints.empty()) s.several_pages = s.checkpoints.back().page > 1;
+    Send_Busy_Beat();
+    block = next;
+  }
+  if (s.checkpoints.empty()) return damaged();
+  s.line_count = lines;
+  s.last_line_read = INT32_MAX - 1;
+  s.hit_lines_known = false;
+  return true;
+}
+
+// The hit lines of a document opened from stored checkpoints: its lines read
+// once, in order, on the first hit-line question.
+void Ensure_Hit_Lines(BrowseState& s) {
+  if (s.hit_lines_known) return;
+  s.hit_lines.assign(static_cast<std::size_t>(std::max(s.line_count, 0)), false);
+  for (std::int32_t n = 1; n <= s.line_count; ++n) {
+    const CachedLine& line = Cached_Line(n);
+    if (n <= static_cast<std::int32_t>(s.hit_lines.size()))
+      s.hit_lines[static_cast<std::size_t>(n - 1)] =
+          std::abs(line.status) > 1 && line.text.find(kHitStart) != std::string::npos;
+  }
+  s.hit_lines.resize(static_cast<std::size_t>(std::max(s.line_count, 0)));
+  s.hit_lines_known = true;
 }
 
 void Take_Hit_Range(BrowseState& s, std::int32_t first, std::int32_t last) {
@@ -348,7 +413,9 @@ std::int16_t Open_Indexed_Document(std::int32_t n, bool allow_changed, std::int3
     return static_cast<std::int16_t>(-status);
   }
   s.open = true;
-  if (Document_Changed_Since_Indexed(s.record.file_time, Get_Current_Document_Time_Stamp(r), s.format)) {
+  const bool changed =
+      Document_Changed_Since_Indexed(s.record.file_time, Get_Current_Document_Time_Stamp(r), s.format);
+  if (changed) {
     if (!allow_changed) {
       Release_Document();
       return -2;
@@ -357,7 +424,14 @@ std::int16_t Open_Indexed_Document(std::int32_t n, bool allow_changed, std::int3
   }
   Take_Hit_Range(s, first, last);
   Reset_Line_Cache(r, s);
-  Scan_Document_Lines(r, s);
+  if (s.record.first_checkpoint_block > 0 && !changed) {
+    if (!Load_Stored_Checkpoints(s)) {
+      Release_Document();
+      return -1;
+    }
+  } else {
+    Scan_Document_Lines(r, s);
+  }
   if (s.format == 45 || s.format == 62 || s.format == 63) return Open_Template_Rendering(r, s, name);
   return 0;
 }
@@ -424,8 +498,9 @@ std::string Read_Document_Line(std::int32_t n) {
 }
 
 std::int32_t Next_Hit_Line(std::int32_t n) {
-  const BrowseState& s = Browse();
+  BrowseState& s = Browse();
   if (!s.open || !s.has_hits) return 0;
+  Ensure_Hit_Lines(s);
   const std::int32_t count = static_cast<std::int32_t>(s.hit_lines.size());
   for (std::int32_t a = std::max(n, 0) + 1; a <= count; ++a)
     if (s.hit_lines[static_cast<std::size_t>(a - 1)]) return a;
@@ -433,8 +508,9 @@ std::int32_t Next_Hit_Line(std::int32_t n) {
 }
 
 std::int32_t Previous_Hit_Line(std::int32_t n) {
-  const BrowseState& s = Browse();
+  BrowseState& s = Browse();
   if (!s.open || !s.has_hits) return 0;
+  Ensure_Hit_Lines(s);
   const std::int32_t count = static_cast<std::int32_t>(s.hit_lines.size());
   for (std::int32_t b = std::min(n, count + 1) - 1; b >= 1; --b)
     if (s.hit_lines[static_cast<std::size_t>(b - 1)]) return b;
