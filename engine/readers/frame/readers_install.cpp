@@ -15,6 +15,7 @@ bool Install_Reader_Frame() {
   Register_Text_Readers();
   Register_Format_Readers();
   Install_Zip_Members();
+  Install_Archive_Scan();
   NeighbourServices& n = Neighbours();
   n.Init_Document_Slots = Init_Document_Slots;
   n.Free_Base_Document_Context = Free_Base_Document_Context;
