@@ -11,7 +11,7 @@
 #include "engine/query/find_state.h"
 #include "engine/query/found_documents.h"
 #include "engine/readers/document_slots.h"
-#include "zip_maker.h"
+#include "mail_maker.h"
 
 namespace brev::engine {
 namespace {
@@ -83,6 +83,26 @@ TEST_F(ArchiveScanTest, AFixedFormatListsEveryMemberWithThatFormat) {
     EXPECT_EQ(indexed.at(name), 2) << name;
   }
   EXPECT_EQ(indexed.size(), 3u);
+}
+
+TEST_F(ArchiveScanTest, AMailFileIsListedWithItsAttachmentsAndTheirMembers) {
+  Write("DOCS/NOTE.EML", testing::With_Attachments());
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nFORMATS ASCII ZIP EML\r\nUNDER D:\\\r\nAUTO DOCS\\*.EML\r\n");
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  const std::map<std::string, int> indexed = Indexed();
+  ASSERT_EQ(indexed.count("D:\\DOCS\\NOTE.EML"), 1u);
+  EXPECT_EQ(indexed.at("D:\\DOCS\\NOTE.EML"), 64);
+  EXPECT_EQ(indexed.count("D:\\DOCS\\NOTE.EML (plan.txt)   [0]"), 1u);
+  bool member = false;
+  for (const auto& [name, format] : indexed)
+    member = member || (name.rfind("D:\\DOCS\\NOTE.EML (pack.zip)", 0) == 0 && name.find("[1] (A.TXT)") != std::string::npos);
+  EXPECT_TRUE(member) << "the zip attachment's member";
+  EXPECT_EQ(indexed.size(), 3u);
+  EXPECT_EQ(Postings("ZEBRA").size(), 1u) << "the member inside the attachment is indexed";
+  EXPECT_EQ(Postings("ITSELF").size(), 1u);
+  EXPECT_EQ(Postings("BYE").size(), 1u) << "the message's own body";
 }
 
 }  // namespace
