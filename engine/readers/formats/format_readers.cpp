@@ -2,6 +2,7 @@
 #include "engine/readers/format_readers.h"
 
 #include "engine/readers/document_open.h"
+#include "engine/readers/message_readers.h"
 #include "engine/readers/presentation_reader.h"
 #include "engine/readers/rtf_reader.h"
 #include "engine/readers/spreadsheet_readers.h"
@@ -24,6 +25,8 @@ void Register_Format_Readers() {
   presentation.streams = {"Text_Content", "PP40", "PowerPoint Document"};
   Register_Reader_Format(47, presentation);
   Register_Reader_Format(32, Reader_Format_Of(Read_Printable_Runs));
+  Register_Reader_Format(54, Reader_Format_Of(Read_Memory_Image_Character, Render_Outlook_Message));
+  Register_Reader_Format(44, Reader_Format_Of(Read_Annotation_Character, Is_Annotation_File));
 }
 
 }  // namespace brev::engine

@@ -1,5 +1,6 @@
 #include "engine/readers/mail_reader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -52,21 +53,6 @@ std::string Joined_Lines(const std::string& body) {
   return out;
 }
 
-// The HTML body as the HTML text reader delivers it, CR as LF.
-std::string Html_Body_Text(const std::string& html) {
-  ReaderState r;
-  r.stream = std::make_shared<OleStream>();
-  r.stream->data.assign(html.begin(), html.end());
-  Reset_Byte_Source(r);
-  std::string out;
-  for (std::size_t guard = 0; guard <= html.size() * 2 + 16; ++guard) {
-    Html_Text_Reader(r);
-    if (r.current == rc::kEnd) break;
-    if (r.current != 0) out += r.current == '\r' ? '\n' : static_cast<char>(r.current);
-  }
-  return out;
-}
-
 std::int32_t Dos_Date_Of(const std::optional<std::tm>& date) {
   if (!date || date->tm_year + 1900 < 1980 || date->tm_year + 1900 > 2099) return 0;
   DateTimeRecord record{static_cast<std::uint16_t>(date->tm_year + 1900), static_cast<std::uint16_t>(date->tm_mon + 1),
@@ -101,7 +87,9 @@ bool Render_Mail_Message(const Mail_Message& message, MemoryImage& image) {
   if (!message.plain_body.empty()) {
     text += std::string(2, kParagraph) + Joined_Lines(message.plain_body);
   } else if (!message.html_body.empty()) {
-    text += Html_Body_Text(message.html_body);
+    std::string html_text = Html_Text_Of(message.html_body);
+    std::replace(html_text.begin(), html_text.end(), '\r', '\n');
+    text += html_text;
   }
   Restart_Memory_Image(image);
   Append_Memory_Image_String(image, text);
