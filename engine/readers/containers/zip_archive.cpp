@@ -14,6 +14,7 @@
 #include "engine/names.h"
 #include "engine/readers/document_open.h"
 #include "engine/readers/document_names.h"
+#include "engine/readers/unshrink.h"
 
 namespace brev::engine {
 namespace {
@@ -174,6 +175,21 @@ std::int32_t Inflate_Member(std::ifstream& in, std::int64_t compressed_size, Mem
   return result;
 }
 
+std::int32_t Unshrink_Member(std::ifstream& in, std::int64_t compressed_size, Member_Output& out) {
+  // Read in chunks: a damaged size allocates no more than the file holds.
+  Bytes compressed;
+  Bytes chunk(kWindowSize);
+  for (std::int64_t left = compressed_size; left > 0;) {
+    in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(std::min<std::int64_t>(left, kWindowSize)));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) return zip_result::kReadFailed;
+    compressed.insert(compressed.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+    left -= static_cast<std::int64_t>(got);
+  }
+  return Unshrink(
+      compressed, [&](const std::uint8_t* data, std::size_t n) { return out.Write(data, n); }, Aborted);
+}
+
 // The CRC-32 of a data descriptor, read with or without its signature.
 std::optional<std::uint32_t> Descriptor_Crc(std::ifstream& in, std::int64_t at) {
   std::uint8_t d[8];
@@ -197,7 +213,9 @@ std::int32_t Decode_Member(const std::string& archive, const std::string& output
     compressed = kUnknownSize;
     stored_crc = 0;
   }
-  if (method != 0 && method != 8) return zip_result::kUnsupportedMethod;
+  if (method != 0 && method != 1 && method != 8) return zip_result::kUnsupportedMethod;
+  // A Shrunk member is decoded to its compressed size, which its header must give.
+  if (method == 1 && descriptor) return zip_result::kUnsupportedMethod;
   if ((flags & 1) != 0) return zip_result::kEncrypted;
   const std::int64_t data_start = offset + static_cast<std::int64_t>(kLocalHeaderSize) + Get16(h + 26) + Get16(h + 28);
   in.clear();
@@ -215,8 +233,9 @@ std::int32_t Decode_Member(const std::string& archive, const std::string& output
     if (!out.Opened()) return zip_result::kWriteFailed;
   }
   std::int64_t consumed = compressed;
-  const std::int32_t result =
-      method == 0 ? Copy_Stored_Member(in, compressed, out) : Inflate_Member(in, compressed, out, consumed);
+  const std::int32_t result = method == 0   ? Copy_Stored_Member(in, compressed, out)
+                              : method == 1 ? Unshrink_Member(in, compressed, out)
+                                            : Inflate_Member(in, compressed, out, consumed);
   if (result != zip_result::kOk) return result;
   if (descriptor) {
     const auto crc = Descriptor_Crc(in, data_start + consumed);

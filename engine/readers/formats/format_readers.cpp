@@ -1,6 +1,8 @@
 // The format table rows of this folder's readers.
 #include "engine/readers/format_readers.h"
 
+#include <cstring>
+
 #include "engine/readers/document_open.h"
 #include "engine/readers/message_readers.h"
 #include "engine/readers/presentation_reader.h"
@@ -25,6 +27,10 @@ void Register_Format_Readers() {
   presentation.streams = {"Text_Content", "PP40", "PowerPoint Document"};
   Register_Reader_Format(47, presentation);
   Register_Reader_Format(32, Reader_Format_Of(Read_Printable_Runs));
+  // Q&A files of this signature hold their text as printable runs.
+  Register_Reader_Format(24, Reader_Format_Of(Read_Printable_Runs, [](ReaderState& r) {
+                           return r.buffer_count >= 8 && std::memcmp(r.buffer.data(), "FFFFIIII", 8) == 0;
+                         }));
   Register_Reader_Format(54, Reader_Format_Of(Read_Memory_Image_Character, Render_Outlook_Message));
   Register_Reader_Format(44, Reader_Format_Of(Read_Annotation_Character, Is_Annotation_File));
 }

@@ -92,6 +92,10 @@ TEST_F(ZipArchiveTest, DamagedOrForeignArchives) {
 
 TEST_F(ZipArchiveTest, MethodsAndResults) {
   const std::string text = "The quick brown fox " + std::string(70000, 'q') + " end";
+  // Varied words, so that a shrunk member widens its codes up to 13 bits.
+  std::string words;
+  for (unsigned seed = 7; words.size() < 120000; seed = seed * 1103515245u + 12345u)
+    words += "w" + std::to_string((seed >> 8) % 3000) + (seed % 7 == 0 ? "\r\n" : " ");
   struct Case {
     const char* what;
     Member member;
@@ -109,6 +113,11 @@ TEST_F(ZipArchiveTest, MethodsAndResults) {
       {"encrypted", {"a", text, 8, 1}, zip_result::kEncrypted},
       {"method 9", {"a", text, 9}, zip_result::kUnsupportedMethod},
       {"method 5", {"a", text, 5}, zip_result::kUnsupportedMethod},
+      {"shrunk", {"a", text, 1}, zip_result::kOk},
+      {"shrunk, codes widening to 13 bits", {"a", words, 1}, zip_result::kOk},
+      {"shrunk with a partial clear", {"a", words, 1, 0, Member::kNone, 0, -1, 60000}, zip_result::kOk},
+      {"shrunk, one byte", {"a", "x", 1}, zip_result::kOk},
+      {"shrunk without its size in the header", {"a", text, 1, 0, Member::kWithSignature}, zip_result::kUnsupportedMethod},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -121,12 +130,14 @@ TEST_F(ZipArchiveTest, MethodsAndResults) {
       EXPECT_FALSE(std::filesystem::exists("OUT.TXT"));
     }
   }
-  // Damaged deflate data and a cut archive leave no file either.
-  std::string damaged = Make_Zip({{"a", text, 8}});
-  for (std::size_t i = 40; i < 60; ++i) damaged[i] = static_cast<char>(0xFF);
-  Write("M.ZIP", damaged);
-  EXPECT_NE(Unzip_First("M.ZIP", "OUT.TXT"), zip_result::kOk);
-  EXPECT_FALSE(std::filesystem::exists("OUT.TXT"));
+  // Damaged deflated or shrunk data leaves no file either.
+  for (const unsigned method : {8u, 1u}) {
+    std::string damaged = Make_Zip({{"a", method == 1 ? words : text, method}});
+    for (std::size_t i = 40; i < 60; ++i) damaged[i] = static_cast<char>(0xFF);
+    Write("M.ZIP", damaged);
+    EXPECT_NE(Unzip_First("M.ZIP", "OUT.TXT"), zip_result::kOk) << method;
+    EXPECT_FALSE(std::filesystem::exists("OUT.TXT"));
+  }
 }
 
 TEST_F(ZipArchiveTest, AbortAndReentry) {
