@@ -72,6 +72,16 @@ const std::string& Content_Of(const Mail_Attachment& attachment) {
   return attachment.decoded_ok ? attachment.decoded : attachment.raw;
 }
 
+// Attachment names of e-mail files, and of web archives alike: their
+// attachments open too (".MHT" before the "[" as ".EML" there).
+bool Is_Mail_Attachment_Name(const std::string& name) {
+  if (Is_Eml_Member_Name(name)) return true;
+  const std::size_t bracket = name.rfind('[');
+  if (bracket == std::string::npos) return false;
+  const std::size_t at = Upper_Case_String(name.substr(0, bracket)).find(".MHT");
+  return at != std::string::npos && at > 0 && name[at - 1] != ' ';
+}
+
 }  // namespace
 
 bool Render_Mail_Message(const Mail_Message& message, MemoryImage& image) {
@@ -113,7 +123,7 @@ bool Open_Mail_Document(ReaderState& r) {
 }
 
 bool Extract_Mail_Attachment(ReaderState& r, std::string& name) {
-  if (!Is_Eml_Member_Name(name)) return true;
+  if (!Is_Mail_Attachment_Name(name)) return true;
   std::string work = name;
   std::string member;
   if (!work.empty() && work.back() == ')' && work.find('(') != std::string::npos) {

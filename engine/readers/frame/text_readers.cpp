@@ -391,11 +391,6 @@ std::string Html_Text_Of(std::string_view html) {
 
 void Register_Text_Readers() {
   Register_Reader_Format(2, Reader_Format_Of(Ascii_Text_Reader));
-  Register_Reader_Format(43, Reader_Format_Of(Ascii_Text_Reader, [](ReaderState& r) {
-                                            return r.buffer_count >= 7 &&
-                                                   std::string_view(reinterpret_cast<const char*>(r.buffer.data()), 7) ==
-                                                       std::string_view("VIS000\x1A", 7);
-                                          }));
   Register_Reader_Format(8, Reader_Format_Of(Source_Text_Reader));
   Register_Reader_Format(39, Reader_Format_Of(Transcript_Reader));
   Register_Reader_Format(40, Reader_Format_Of(Sgml_Text_Reader));

@@ -102,6 +102,7 @@ TEST_F(MailDocumentTest, AMailFileOpensAsItsRenderedTextWithParagraphs) {
 
 TEST_F(MailDocumentTest, AttachmentsOpenByNameAndLeaveNoWorkFile) {
   Write("NOTE.EML", With_Attachments());
+  Write("PAGE.MHT", With_Attachments());
   const std::string folder = Windows_Path(std::filesystem::current_path().string()) + "\\";
   struct Case {
     std::string name;
@@ -111,6 +112,7 @@ TEST_F(MailDocumentTest, AttachmentsOpenByNameAndLeaveNoWorkFile) {
   const Case cases[] = {
       {folder + "NOTE.EML (plan.txt)   [0]", 2, "the plan itself"},
       {folder + "NOTE.EML (pack.zip)   [1] (A.TXT)", 2, "zebra in the pack"},
+      {folder + "PAGE.MHT (plan.txt)   [0]", 2, "the plan itself"},
   };
   for (const Case& c : cases) {
     reader_ = ReaderState();
