@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev sqlite3
   libpq-dev postgresql
   zlib1g-dev libpoppler-cpp-dev poppler-utils libcurl4-openssl-dev libpugixml-dev
+  libgmime-3.0-dev  # the mail-message component of the e-mail reader
   libsodium-dev
   python3 python3-pyftpdlib
   xvfb xauth procps

@@ -1,15 +1,13 @@
 #include "engine/browse_exports.h"
 
 #include <algorithm>
-#include <cstring>
-#include <mutex>
 #include <string>
 
 #include "engine/database_state.h"
+#include "engine/document_handles.h"
 #include "engine/errors.h"
 #include "engine/export_call.h"
 #include "engine/instances.h"
-#include "engine/multiplex.h"
 #include "engine/neighbours.h"
 #include "engine/query/document_browse.h"
 #include "engine/query/found_document_list.h"
@@ -23,32 +21,12 @@
 namespace brev::engine {
 namespace {
 
-constexpr std::size_t kNameBuffer = 256;
-
-// A handle names an open slot (2..24 for documents, 1 the base): else error
-// 2000 and nothing is switched.
-bool Switch_To_Handle(std::int32_t handle) {
-  if (handle < 1 || handle > kDocumentSlots || !Is_Document_Slot_Open(static_cast<int>(handle))) {
-    Raise_Error(kErrorDetailOnly, "Invalid document handle");
-    return false;
-  }
-  Switch_Document_Slot(static_cast<int>(handle));
-  return true;
-}
-
-void Copy_Text(char* buffer, const std::string& text) {
-  if (buffer == nullptr) return;
-  const std::size_t length = std::min(text.size(), kNameBuffer - 1);
-  std::memcpy(buffer, text.data(), length);
-  buffer[length] = '\0';
-}
-
 void Report_Open(std::int16_t slot, std::int32_t* lines, std::int16_t* format, char* name) {
   const std::int32_t count = Document_Line_Count();
   if (lines) *lines = count;
   if (count < 0) Set_Slot_Viewer_Window(slot, -count);
   if (format) *format = Document_Format();
-  Copy_Text(name, Document_Path());
+  Copy_Host_Text(name, Document_Path());
 }
 
 // Runs an open in a fresh slot; a failure frees the slot and is the result.
@@ -89,36 +67,7 @@ void Close_Document_Worker(std::int32_t handle) {
   Release_Document_Slot(static_cast<int>(handle));
 }
 
-std::int32_t Cell(const intptr_t* cell) { return cell ? static_cast<std::int32_t>(*cell) : 0; }
-
-void Put(intptr_t* cell, std::int32_t value) {
-  if (cell) *cell = value;
-}
-
-// The multiplex codes on an open document: each checks its slot first.
-void Register_Document_Codes() {
-  Register_Multiplex_Code(45, [](intptr_t* p1, intptr_t* p2) {
-    if (!Switch_To_Handle(Cell(p1))) return Put(p1, 0);
-    Put(p1, Document_Hit_Count());
-    if (p2 && *p2 != 0) Copy_Text(reinterpret_cast<char*>(*p2), Document_Path());
-  });
-  Register_Multiplex_Code(49, [](intptr_t* p1, intptr_t* p2) {
-    if (!Switch_To_Handle(Cell(p1))) return Put(p2, 0);
-    Put(p2, Get_Line_Paragraph(Cell(p2)));
-  });
-  Register_Multiplex_Code(50, [](intptr_t* p1, intptr_t* p2) {
-    std::int32_t first = 0, last = 0;
-    if (Switch_To_Handle(Cell(p1))) Find_Paragraph_Lines(static_cast<std::uint16_t>(Cell(p2)), first, last);
-    Put(p1, first);
-    Put(p2, last);
-  });
-  Register_Multiplex_Code(115, [](intptr_t* p1, intptr_t* p2) {
-    Put(p1, Switch_To_Handle(Cell(p2)) && Open_Document_Changed() ? -1 : 0);
-  });
-}
-
 const bool kInstalled = [] {
-  Register_Document_Codes();
   Neighbours().Close_Document = [](int16_t slot, char*) {
     if (Is_Document_Slot_Open(slot)) Close_Document_Worker(slot);
   };
@@ -186,7 +135,7 @@ extern "C" void Get_Document_Line(int32_t handle, int32_t line, char* text, char
     std::string read = Read_Document_Line(line);
     // NUL would end the host's string early.
     std::replace(read.begin(), read.end(), '\0', '\x01');
-    Copy_Text(text, read);
+    Copy_Host_Text(text, read);
   });
 }
 

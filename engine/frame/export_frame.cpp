@@ -10,6 +10,7 @@
 #include "engine/audit.h"
 #include "engine/engine_state.h"
 #include "engine/errors.h"
+#include "engine/international.h"
 #include "engine/message_box.h"
 #include "engine/process_exit.h"
 #include "engine/short_strings.h"
@@ -43,37 +44,11 @@ void Copy_Into_Area(EngineState& state, const std::string& text_with_nul) {
   std::memcpy(state.message_area.data(), text_with_nul.data(), n);
 }
 
-// The user's short date (its pattern's d, dd, M, MM, yy and yyyy) and the
-// long time.
 std::string Time_Stamp() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const std::string pattern = profile::ShortDatePattern();
-  std::string out;
-  for (std::size_t i = 0; i < pattern.size();) {
-    std::size_t run = 1;
-    while (i + run < pattern.size() && pattern[i + run] == pattern[i]) ++run;
-    char field[16];
-    const char c = pattern[i];
-    if (c == 'd') {
-      std::snprintf(field, sizeof field, run >= 2 ? "%02d" : "%d", local.tm_mday);
-    } else if (c == 'M') {
-      std::snprintf(field, sizeof field, run >= 2 ? "%02d" : "%d", local.tm_mon + 1);
-    } else if (c == 'y') {
-      std::snprintf(field, sizeof field, run >= 4 ? "%04d" : "%02d",
-                    run >= 4 ? local.tm_year + 1900 : (local.tm_year + 1900) % 100);
-    } else {
-      out.append(run, c);
-      i += run;
-      continue;
-    }
-    out += field;
-    i += run;
-  }
-  char time_text[16];
-  std::strftime(time_text, sizeof time_text, "%H:%M:%S", &local);
-  return out + " " + time_text;
+  return Format_Short_Date_Long_Time(local);
 }
 
 [[noreturn]] void End_With_Fatal_Message(std::string text) {

@@ -44,6 +44,18 @@ constexpr FormatKeyword kFormatKeywords[] = {
     {"OK4", 21},          {"STENOCAT", 31},      {"SAMNA", 17},       {"WYSIWYG", 41},
 };
 constexpr int kFormatChoiceEntries = 53;
+// The display names of choice entries 1..53, in entry order.
+constexpr const char* kFormatDisplayNames[kFormatChoiceEntries] = {
+    "Best Guess (of...)", "Lotus Ami Pro", "ASCII Text", "ASCII Transcript", "ASCII Source code", "AutoCAD",
+    "Compuserve E-Mail", "dBASE / FoxPro", "DisplayWrite 4", "DisplayWrite 5", "External OEM DLL", "FrameWork 3",
+    "Haansoft Hangul", "HTML Text Only", "HTML Raw Codes", "IBM DCA/RFT", "IBM FFT", "Lotus Manuscript", "MASS-11 PC",
+    "Microsoft MSG", "Microsoft Excel", "Microsoft RTF", "Microsoft Word (DOS)", "Microsoft Word", "Microsoft Works",
+    "Multimate", "Open Access II", "Adobe Acrobat (PDF)", "Microsoft PowerPoint", "Professional Write", "Q & A Write",
+    "SGML Text Only", "SpreadSheet/Other", "Uniplex", "Wang IWP", "Wang WP PLUS", "Windows Write", "WordPerfect 4.2",
+    "WordPerfect 5 - 2000", "Wordstar 2000", "Wordstar 5 or 6", "Wordstar 3 or 4", "XYWrite", "Lotus WordPro",
+    "External Image Viewer", "Microsoft HTML Help (CHM)", "ZIP files", "MP3", "XML", "Microsoft EML",
+    "Microsoft Web Archive (MHT)", "Flash", "BYPASS",
+};
 
 constexpr const char* kLanguageNames[] = {"European", "InsignifAccents", "Korean", "Chinese",
                                           "ChineseHK", "Japanese", "Arabic"};
@@ -163,6 +175,11 @@ std::string Format_Ordinal_Keyword(std::uint8_t ordinal) {
   for (const FormatKeyword& entry : kFormatKeywords)
     if (entry.ordinal == ordinal) return entry.keyword;
   return {};
+}
+
+std::string Format_Choice_Display_Name(int entry) {
+  if (entry < 1 || entry > kFormatChoiceEntries) return "?Format?";
+  return kFormatDisplayNames[entry - 1];
 }
 
 int Format_Keyword_Index(std::uint8_t ordinal) {

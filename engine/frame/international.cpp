@@ -1,6 +1,7 @@
 #include "engine/international.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include "engine/engine_state.h"
 #include "profile/profile.h"
@@ -26,6 +27,34 @@ std::string Format_Date(int year, int month, int day) {
     case 2: return std::string(year_text) + "-" + m + "-" + day_text;
     default: return m + "-" + day_text + "-" + year_text;
   }
+}
+
+std::string Format_Short_Date_Long_Time(const std::tm& local) {
+  const std::string pattern = profile::ShortDatePattern();
+  std::string out;
+  for (std::size_t i = 0; i < pattern.size();) {
+    std::size_t run = 1;
+    while (i + run < pattern.size() && pattern[i + run] == pattern[i]) ++run;
+    char field[16];
+    const char c = pattern[i];
+    if (c == 'd') {
+      std::snprintf(field, sizeof field, run >= 2 ? "%02d" : "%d", local.tm_mday);
+    } else if (c == 'M') {
+      std::snprintf(field, sizeof field, run >= 2 ? "%02d" : "%d", local.tm_mon + 1);
+    } else if (c == 'y') {
+      std::snprintf(field, sizeof field, run >= 4 ? "%04d" : "%02d",
+                    run >= 4 ? local.tm_year + 1900 : (local.tm_year + 1900) % 100);
+    } else {
+      out.append(run, c);
+      i += run;
+      continue;
+    }
+    out += field;
+    i += run;
+  }
+  char time_text[16];
+  std::strftime(time_text, sizeof time_text, "%H:%M:%S", &local);
+  return out + " " + time_text;
 }
 
 }  // namespace brev::engine

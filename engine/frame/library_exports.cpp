@@ -5,6 +5,7 @@
 #include "engine/browse_exports.h"
 #include "engine/database_open.h"
 #include "engine/document_exports.h"
+#include "engine/document_info_exports.h"
 #include "engine/export_table.h"
 #include "engine/indexing_exports.h"
 #include "engine/multiplex.h"

@@ -140,7 +140,7 @@ TEST_F(MultiplexTest, SettingsKeptForTheHost) {
   Call(42, &on, nullptr);
   EXPECT_TRUE(Database().skip_failing_links);
   EXPECT_TRUE(Multiplex_Code_Registered(120));
-  EXPECT_FALSE(Multiplex_Code_Registered(41));  // the viewer's code, registered by the viewer
+  EXPECT_FALSE(Multiplex_Code_Registered(108));  // the viewer filters' code, registered with them
 }
 
 }  // namespace

@@ -6,16 +6,25 @@
 #include <optional>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/audit.h"
 #include "engine/database_open.h"
 #include "engine/dos_time.h"
 #include "engine/errors.h"
+#include "engine/host_path.h"
+#include "engine/short_strings.h"
+#include "engine/store_report.h"
 #include "engine/indexing/index_records.h"
+#include "engine/indexing/indexing_run.h"
+#include "engine/database_state.h"
 #include "engine/query/find_state.h"
 #include "engine/query/found_document_list.h"
+#include "engine/query/template_html.h"
 #include "engine/readers/document_names.h"
 #include "engine/readers/document_open.h"
 #include "engine/readers/document_slots.h"
@@ -77,9 +86,19 @@ struct BrowseState : StatePart<BrowseState> {
   std::int32_t line_count = 0;
   bool several_pages = false;
   std::vector<bool> hit_lines;  // line n at n - 1, from the first pass
+  bool hit_lines_known = false;  // false after stored checkpoints until a hit line is asked for
+  std::string converted_file;   // the HTML work file shown in place of its source
 };
 
 BrowseState& Browse() { return Document_Part<BrowseState>(); }
+
+// The host's one-shot choices for the next open outside the index.
+struct UnindexedOpenOptions : StatePart<UnindexedOpenOptions> {
+  std::uint8_t format = 0;
+  std::int16_t flags = 0;
+};
+
+UnindexedOpenOptions& Next_Unindexed() { return State().Part<UnindexedOpenOptions>(); }
 
 // A DOS date-time in days (with the time as a fraction); none when invalid.
 std::optional<double> Dos_Time_To_Days(std::int32_t dos) {
@@ -245,6 +264,66 @@ void Scan_Document_Lines(ReaderState& r, BrowseState& s) {
   s.several_pages = s.line_start.page > 1;
   s.line_count = i;
   s.last_line_read = INT32_MAX - 1;  // the next read seeks
+  s.hit_lines_known = true;
+}
+
+// The checkpoints the indexing run stored with the record: blocks of an
+// int16 count (at most 90), the int32 next block and 24-byte checkpoints.
+// A chain that loops, overruns a block or holds more checkpoints than the
+// record's lines need is damaged: error 2029, nothing read past a block.
+bool Load_Stored_Checkpoints(BrowseState& s) {
+  BlockManager& blocks = Database().store->blocks;
+  const std::int32_t lines = s.record.line_count;
+  const std::size_t needed = lines > 0 ? static_cast<std::size_t>((lines - 1) / kLinesPerCheckpoint + 1) : 0;
+  std::vector<std::int32_t> visited;
+  auto damaged = [&] {
+    Raise_Error(err::kCorrupt, "checkpoints of " + Record_Name(s.record));
+    return false;
+  };
+  for (std::int32_t block = s.record.first_checkpoint_block; block > 0 && !Aborted();) {
+    if (std::find(visited.begin(), visited.end(), block) != visited.end()) return damaged();
+    visited.push_back(block);
+    const BlockRef ref = blocks.Get_Block(block);
+    if (ref.data == nullptr || ref.length < 6) return damaged();
+    std::int16_t count = 0;
+    std::int32_t next = 0;
+    std::memcpy(&count, ref.data, 2);
+    std::memcpy(&next, ref.data + 2, 4);
+    if (count < 0 || count > kCheckpointBlockRecords || 6 + 24 * count > ref.length ||
+        s.checkpoints.size() + static_cast<std::size_t>(count) > needed) {
+      blocks.Release_Block_Buffer(block);
+      return damaged();
+    }
+    for (int i = 0; i < count; ++i) {
+      Line_Checkpoint checkpoint{};
+      std::memcpy(&checkpoint, ref.data + 6 + 24 * i, sizeof checkpoint);
+      s.checkpoints.push_back(checkpoint);
+    }
+    blocks.Release_Block_Buffer(block);
+    if (!s.checkpoints.empty()) s.several_pages = s.checkpoints.back().page > 1;
+    Send_Busy_Beat();
+    block = next;
+  }
+  if (s.checkpoints.empty()) return damaged();
+  s.line_count = lines;
+  s.last_line_read = INT32_MAX - 1;
+  s.hit_lines_known = false;
+  return true;
+}
+
+// The hit lines of a document opened from stored checkpoints: its lines read
+// once, in order, on the first hit-line question.
+void Ensure_Hit_Lines(BrowseState& s) {
+  if (s.hit_lines_known) return;
+  s.hit_lines.assign(static_cast<std::size_t>(std::max(s.line_count, 0)), false);
+  for (std::int32_t n = 1; n <= s.line_count; ++n) {
+    const CachedLine& line = Cached_Line(n);
+    if (n <= static_cast<std::int32_t>(s.hit_lines.size()))
+      s.hit_lines[static_cast<std::size_t>(n - 1)] =
+          std::abs(line.status) > 1 && line.text.find(kHitStart) != std::string::npos;
+  }
+  s.hit_lines.resize(static_cast<std::size_t>(std::max(s.line_count, 0)));
+  s.hit_lines_known = true;
 }
 
 void Take_Hit_Range(BrowseState& s, std::int32_t first, std::int32_t last) {
@@ -257,6 +336,37 @@ void Take_Hit_Range(BrowseState& s, std::int32_t first, std::int32_t last) {
   s.last = s.hits.Live_Count();
   s.current_hit = s.last;
   s.has_hits = s.first <= s.last;
+}
+
+void Delete_Converted_File(BrowseState& s) {
+  if (!s.converted_file.empty()) std::remove(Host_Path(s.converted_file).c_str());
+  s.converted_file.clear();
+}
+
+// A source shown through its HTML template: the work file replaces it, as
+// HTML with its own hit markup and the source's time stamp.
+std::int16_t Open_Template_Rendering(ReaderState& r, BrowseState& s, const std::string& name) {
+  std::string work = name;
+  if (!Render_Template_HTML(work, kShortStringMax, s.format)) return 0;
+  const std::int32_t stamp = Get_Current_Document_Time_Stamp(r);
+  Close_Document_Reader(r);
+  r = ReaderState();
+  r.format = 50;
+  r.flags = 64;
+  const std::int16_t status = Open_Document_Reader(r, work, 0);
+  if (status != 0) {
+    std::remove(Host_Path(work).c_str());
+    s = BrowseState{};
+    return status;
+  }
+  s.format = 50;
+  s.path = work;
+  s.converted_file = work;
+  r.time_stamp_override = stamp;
+  Take_Hit_Range(s, 1, 0);
+  Reset_Line_Cache(r, s);
+  Scan_Document_Lines(r, s);
+  return 0;
 }
 
 }  // namespace
@@ -303,7 +413,9 @@ std::int16_t Open_Indexed_Document(std::int32_t n, bool allow_changed, std::int3
     return static_cast<std::int16_t>(-status);
   }
   s.open = true;
-  if (Document_Changed_Since_Indexed(s.record.file_time, Get_Current_Document_Time_Stamp(r), s.format)) {
+  const bool changed =
+      Document_Changed_Since_Indexed(s.record.file_time, Get_Current_Document_Time_Stamp(r), s.format);
+  if (changed) {
     if (!allow_changed) {
       Release_Document();
       return -2;
@@ -312,7 +424,15 @@ std::int16_t Open_Indexed_Document(std::int32_t n, bool allow_changed, std::int3
   }
   Take_Hit_Range(s, first, last);
   Reset_Line_Cache(r, s);
-  Scan_Document_Lines(r, s);
+  if (s.record.first_checkpoint_block > 0 && !changed) {
+    if (!Load_Stored_Checkpoints(s)) {
+      Release_Document();
+      return -1;
+    }
+  } else {
+    Scan_Document_Lines(r, s);
+  }
+  if (s.format == 45 || s.format == 62 || s.format == 63) return Open_Template_Rendering(r, s, name);
   return 0;
 }
 
@@ -320,17 +440,23 @@ std::int16_t Open_Unindexed_Document(const std::string& name) {
   BrowseState& s = Browse();
   s = BrowseState{};
   Audit_Browse(name);
-  Format_Tables().allowed.set();
-  const std::uint8_t format = Detect_File_Format(name, "");
-  Load_Allowed_Formats();
+  const UnindexedOpenOptions options = std::exchange(Next_Unindexed(), UnindexedOpenOptions{});
+  std::uint8_t format = options.format;
+  if (format == 0) {
+    Format_Tables().allowed.set();
+    format = Detect_File_Format(name, "");
+    Load_Allowed_Formats();
+  }
   if (format == 0 || format == 1 || format == 67) return -1;
   Set_Record_Name(s.record, name);
   s.record.format = format;
+  s.record.format_code = options.flags;
   s.format = format;
   s.path = name;
   ReaderState& r = Reader();
   r = ReaderState();
   r.format = format;
+  r.flags = static_cast<std::uint16_t>(options.flags);
   const std::int16_t status = Open_Document_Reader(r, name, 0);
   if (status != 0) {
     s = BrowseState{};
@@ -347,8 +473,12 @@ std::int16_t Open_Unindexed_Document(const std::string& name) {
 void Release_Document() {
   BrowseState& s = Browse();
   if (s.open) Close_Document_Reader(Reader());
+  Delete_Converted_File(s);
   s = BrowseState{};
 }
+
+void Set_Next_Unindexed_Format(std::uint8_t format) { Next_Unindexed().format = format; }
+void Set_Next_Unindexed_Flags(std::int16_t flags) { Next_Unindexed().flags = flags; }
 
 std::int32_t Document_Line_Count() { return Browse().line_count; }
 std::int32_t Document_Hit_Count() { return Browse().hits.Live_Count(); }
@@ -358,6 +488,7 @@ bool Open_Document_Changed() {
   return s.open && Document_Changed_Since_Indexed(s.record.file_time, Get_Current_Document_Time_Stamp(Reader()), s.format);
 }
 std::uint8_t Document_Format() { return Browse().format; }
+const TDocumentRecord& Document_Record() { return Browse().record; }
 const std::string& Document_Path() { return Browse().path; }
 
 std::string Read_Document_Line(std::int32_t n) {
@@ -367,8 +498,9 @@ std::string Read_Document_Line(std::int32_t n) {
 }
 
 std::int32_t Next_Hit_Line(std::int32_t n) {
-  const BrowseState& s = Browse();
+  BrowseState& s = Browse();
   if (!s.open || !s.has_hits) return 0;
+  Ensure_Hit_Lines(s);
   const std::int32_t count = static_cast<std::int32_t>(s.hit_lines.size());
   for (std::int32_t a = std::max(n, 0) + 1; a <= count; ++a)
     if (s.hit_lines[static_cast<std::size_t>(a - 1)]) return a;
@@ -376,8 +508,9 @@ std::int32_t Next_Hit_Line(std::int32_t n) {
 }
 
 std::int32_t Previous_Hit_Line(std::int32_t n) {
-  const BrowseState& s = Browse();
+  BrowseState& s = Browse();
   if (!s.open || !s.has_hits) return 0;
+  Ensure_Hit_Lines(s);
   const std::int32_t count = static_cast<std::int32_t>(s.hit_lines.size());
   for (std::int32_t b = std::min(n, count + 1) - 1; b >= 1; --b)
     if (s.hit_lines[static_cast<std::size_t>(b - 1)]) return b;
@@ -411,6 +544,29 @@ std::int16_t Get_Line_Page_Number(std::int32_t n) {
   BrowseState& s = Browse();
   if (!s.open || s.line_count < 1) return 0;
   return Cached_Line(std::clamp(n, 1, s.line_count)).page;
+}
+
+std::array<std::int32_t, 3> Hit_Reader_Context(std::int32_t n, bool adjust) {
+  std::array<std::int32_t, 3> context{};
+  BrowseState& s = Browse();
+  const std::int32_t hits = s.hits.Live_Count();
+  if (!s.open || n < 1 || n > hits || s.checkpoints.empty()) return context;
+  const Position hit = Hit_Position(s.hits.At(hits - n + 1));
+  std::int32_t k = 1;
+  for (std::size_t i = 1; i <= s.checkpoints.size(); ++i) {
+    const Line_Checkpoint& checkpoint = s.checkpoints[i - 1];
+    if (Position{checkpoint.paragraph, checkpoint.word} >= hit) break;
+    k = static_cast<std::int32_t>(i);
+  }
+  ReaderState& r = Reader();
+  Seek_To_Checkpoint(r, s, k);
+  while (s.kind != token::kEnd && s.token_position != hit) Next_Look_Ahead(r, s);
+  if (s.kind != token::kEnd) {
+    context = {r.position.offset, static_cast<std::int32_t>(r.position.secondary), r.position.tertiary};
+    if (adjust && s.kind > 1) ++context[1];
+  }
+  s.last_line_read = INT32_MAX - 1;  // the next line read seeks
+  return context;
 }
 
 void Merge_Adjacent_Hit_Marks(std::string& text, std::size_t token_length) {

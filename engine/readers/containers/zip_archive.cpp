@@ -14,6 +14,7 @@
 #include "engine/names.h"
 #include "engine/readers/document_open.h"
 #include "engine/readers/document_names.h"
+#include "engine/readers/unshrink.h"
 
 namespace brev::engine {
 namespace {
@@ -31,6 +32,7 @@ constexpr std::uint32_t kDirectorySignature = 0x02014B50;
 constexpr std::uint32_t kEndSignature = 0x06054B50;
 constexpr std::uint32_t kDescriptorSignature = 0x08074B50;
 constexpr std::int64_t kUnknownSize = 2147483647;
+constexpr std::size_t kPreviewBytes = 1023;
 
 std::uint32_t Get16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] | (p[1] << 8)); }
 std::uint32_t Get32(const std::uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
@@ -86,11 +88,17 @@ std::optional<std::int64_t> Find_End_Record(std::ifstream& in, std::int64_t size
 // counted only; the CRC-32 and the size limit over every byte.
 class Member_Output {
  public:
-  Member_Output(const std::string& name, std::int64_t limit) : limit_(limit) {
+  Member_Output(const std::string& name, std::int64_t limit, Bytes* preview = nullptr)
+      : limit_(limit), preview_(preview) {
     if (!name.empty()) file_.open(Host_Path(name), std::ios::binary | std::ios::trunc);
   }
   bool Opened() const { return file_.is_open(); }
   std::int32_t Write(const std::uint8_t* data, std::size_t n) {
+    if (preview_ != nullptr) {
+      // A preview keeps the first bytes of the first flush and ends the decoding.
+      preview_->assign(data, data + std::min(n, kPreviewBytes));
+      return zip_result::kWriteFailed;
+    }
     written_ += static_cast<std::int64_t>(n);
     if (written_ > limit_) return zip_result::kBadData;
     crc_ = crc32(crc_, data, static_cast<uInt>(n));
@@ -103,6 +111,7 @@ class Member_Output {
  private:
   std::ofstream file_;
   std::int64_t limit_;
+  Bytes* preview_;
   std::int64_t written_ = 0;
   uLong crc_ = crc32(0, nullptr, 0);
 };
@@ -166,6 +175,21 @@ std::int32_t Inflate_Member(std::ifstream& in, std::int64_t compressed_size, Mem
   return result;
 }
 
+std::int32_t Unshrink_Member(std::ifstream& in, std::int64_t compressed_size, Member_Output& out) {
+  // Read in chunks: a damaged size allocates no more than the file holds.
+  Bytes compressed;
+  Bytes chunk(kWindowSize);
+  for (std::int64_t left = compressed_size; left > 0;) {
+    in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(std::min<std::int64_t>(left, kWindowSize)));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) return zip_result::kReadFailed;
+    compressed.insert(compressed.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+    left -= static_cast<std::int64_t>(got);
+  }
+  return Unshrink(
+      compressed, [&](const std::uint8_t* data, std::size_t n) { return out.Write(data, n); }, Aborted);
+}
+
 // The CRC-32 of a data descriptor, read with or without its signature.
 std::optional<std::uint32_t> Descriptor_Crc(std::ifstream& in, std::int64_t at) {
   std::uint8_t d[8];
@@ -174,7 +198,7 @@ std::optional<std::uint32_t> Descriptor_Crc(std::ifstream& in, std::int64_t at) 
 }
 
 std::int32_t Decode_Member(const std::string& archive, const std::string& output, std::int32_t offset,
-                           std::int64_t size_limit) {
+                           std::int64_t size_limit, Bytes* preview = nullptr) {
   std::ifstream in(Host_Path(archive), std::ios::binary);
   if (!in) return zip_result::kCannotOpenForExtraction;
   std::uint8_t h[kLocalHeaderSize];
@@ -189,7 +213,9 @@ std::int32_t Decode_Member(const std::string& archive, const std::string& output
     compressed = kUnknownSize;
     stored_crc = 0;
   }
-  if (method != 0 && method != 8) return zip_result::kUnsupportedMethod;
+  if (method != 0 && method != 1 && method != 8) return zip_result::kUnsupportedMethod;
+  // A Shrunk member is decoded to its compressed size, which its header must give.
+  if (method == 1 && descriptor) return zip_result::kUnsupportedMethod;
   if ((flags & 1) != 0) return zip_result::kEncrypted;
   const std::int64_t data_start = offset + static_cast<std::int64_t>(kLocalHeaderSize) + Get16(h + 26) + Get16(h + 28);
   in.clear();
@@ -199,7 +225,7 @@ std::int32_t Decode_Member(const std::string& archive, const std::string& output
     std::filesystem::create_directories(Host_Path(output), ignored);
     return zip_result::kOk;
   }
-  Member_Output out(output, size_limit);
+  Member_Output out(output, size_limit, preview);
   if (!output.empty() && !out.Opened()) {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(Host_Path(output)).parent_path(), ignored);
@@ -207,8 +233,9 @@ std::int32_t Decode_Member(const std::string& archive, const std::string& output
     if (!out.Opened()) return zip_result::kWriteFailed;
   }
   std::int64_t consumed = compressed;
-  const std::int32_t result =
-      method == 0 ? Copy_Stored_Member(in, compressed, out) : Inflate_Member(in, compressed, out, consumed);
+  const std::int32_t result = method == 0   ? Copy_Stored_Member(in, compressed, out)
+                              : method == 1 ? Unshrink_Member(in, compressed, out)
+                                            : Inflate_Member(in, compressed, out, consumed);
   if (result != zip_result::kOk) return result;
   if (descriptor) {
     const auto crc = Descriptor_Crc(in, data_start + consumed);
@@ -273,6 +300,19 @@ std::int32_t Unzip_Member(const std::string& archive, const std::string& output,
   return result;
 }
 
+std::int32_t Peek_Archive_Member(const std::string& archive, std::int32_t local_header_offset,
+                                 std::vector<std::uint8_t>& first_bytes) {
+  first_bytes.clear();
+  ZipState& z = State().Part<ZipState>();
+  if (z.extraction_in_use) return zip_result::kInUse;
+  z.extraction_in_use = true;
+  std::int32_t result = Decode_Member(archive, "", local_header_offset, kUnknownSize, &first_bytes);
+  z.extraction_in_use = false;
+  // The preview ends the decoding at its first flush.
+  if (result == zip_result::kWriteFailed) result = zip_result::kOk;
+  return result;
+}
+
 bool Is_Zip_File(const std::string& name) {
   if (name.find('.') == std::string::npos || name.find(".exe") != std::string::npos) return false;
   std::string folder = name;
@@ -317,6 +357,41 @@ bool Next_Archive_Member(std::string& member, std::int32_t& size, std::int32_t& 
     return true;
   }
   return false;
+}
+
+bool Extract_Archive_Member(std::string& member, std::int32_t& size, std::int32_t& date_time,
+                            const std::string& work_file) {
+  ZipState& z = State().Part<ZipState>();
+  if (z.last_result == zip_result::kNoMoreEntries || !z.archive_open) {
+    Close_Archive_Directory();
+    z.last_result = zip_result::kOk;
+    return false;
+  }
+  Bytes first;
+  const std::int32_t peeked = Peek_Archive_Member(z.archive_name, z.cursor.local_header_offset, first);
+  if (peeked != zip_result::kOk) {
+    z.last_result = peeked;
+    return false;
+  }
+  size = z.cursor.uncompressed_size;
+  date_time = z.cursor.date_time;
+  member = z.cursor.name;
+  static constexpr std::uint8_t kOleSignature[] = {0xD0, 0xCF, 0x11, 0xE0};
+  if (first.size() >= 4 && std::equal(kOleSignature, kOleSignature + 4, first.begin())) {
+    // A compound file's format shows only in the whole file.
+    Unzip_Member(z.archive_name, work_file, z.cursor.local_header_offset, z.cursor.uncompressed_size);
+  } else {
+    {
+      std::ofstream out(Host_Path(work_file), std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(first.data()), static_cast<std::streamsize>(first.size()));
+    }
+    RecordFile file;
+    if (file.file.Open(Host_Path(work_file), FileAccessMode::kUpdate, OpenDisposition::kOpenExisting) == kIoOk)
+      Set_File_Time(file, date_time);
+  }
+  z.last_result = Find_Next_Zip_Entry(z.cursor);
+  if (z.last_result == zip_result::kNoMoreEntries) z.archive_open = false;
+  return z.last_result == zip_result::kOk || z.last_result == zip_result::kNoMoreEntries;
 }
 
 void Close_Archive_Directory() {

@@ -1,10 +1,15 @@
 // The format table rows of this folder's readers.
 #include "engine/readers/format_readers.h"
 
+#include <cstring>
+
+#include "engine/readers/compuserve_message.h"
 #include "engine/readers/document_open.h"
+#include "engine/readers/message_readers.h"
 #include "engine/readers/presentation_reader.h"
 #include "engine/readers/rtf_reader.h"
 #include "engine/readers/spreadsheet_readers.h"
+#include "engine/readers/text_readers.h"
 #include "engine/readers/word_reader.h"
 
 namespace brev::engine {
@@ -24,6 +29,16 @@ void Register_Format_Readers() {
   presentation.streams = {"Text_Content", "PP40", "PowerPoint Document"};
   Register_Reader_Format(47, presentation);
   Register_Reader_Format(32, Reader_Format_Of(Read_Printable_Runs));
+  // Q&A files of this signature hold their text as printable runs.
+  Register_Reader_Format(24, Reader_Format_Of(Read_Printable_Runs, [](ReaderState& r) {
+                           return r.buffer_count >= 8 && std::memcmp(r.buffer.data(), "FFFFIIII", 8) == 0;
+                         }));
+  Register_Reader_Format(43, Reader_Format_Of(Ascii_Text_Reader, [](ReaderState& r) {
+                           return r.buffer_count >= 7 && std::memcmp(r.buffer.data(), "VIS000\x1A", 7) == 0 &&
+                                  Convert_CompuServe_Message(r);
+                         }));
+  Register_Reader_Format(54, Reader_Format_Of(Read_Memory_Image_Character, Render_Outlook_Message));
+  Register_Reader_Format(44, Reader_Format_Of(Read_Annotation_Character, Is_Annotation_File));
 }
 
 }  // namespace brev::engine

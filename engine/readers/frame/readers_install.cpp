@@ -6,6 +6,7 @@
 #include "engine/readers/document_open.h"
 #include "engine/readers/document_slots.h"
 #include "engine/readers/format_readers.h"
+#include "engine/readers/mail_reader.h"
 #include "engine/readers/zip_archive.h"
 
 namespace brev::engine {
@@ -15,6 +16,8 @@ bool Install_Reader_Frame() {
   Register_Text_Readers();
   Register_Format_Readers();
   Install_Zip_Members();
+  Install_Archive_Scan();
+  Install_Mail_Documents();
   NeighbourServices& n = Neighbours();
   n.Init_Document_Slots = Init_Document_Slots;
   n.Free_Base_Document_Context = Free_Base_Document_Context;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cctype>
+#include <memory>
 #include <string>
 
 #include "engine/case_tables.h"
@@ -373,13 +374,23 @@ void Extract_Html_Title(ReaderState& r) {
   Seek_Document_Reader(r, 0, 0, 0);
 }
 
+std::string Html_Text_Of(std::string_view html) {
+  ReaderState r;
+  r.stream = std::make_shared<OleStream>();
+  r.stream->data.assign(html.begin(), html.end());
+  Reset_Byte_Source(r);
+  std::string out;
+  // Every call takes at least one byte; the guard only bounds a reader fault.
+  for (std::size_t guard = 0; guard <= html.size() + 16; ++guard) {
+    Html_Text_Reader(r);
+    if (r.current == rc::kEnd) break;
+    if (r.current != 0) out += static_cast<char>(r.current);
+  }
+  return out;
+}
+
 void Register_Text_Readers() {
   Register_Reader_Format(2, Reader_Format_Of(Ascii_Text_Reader));
-  Register_Reader_Format(43, Reader_Format_Of(Ascii_Text_Reader, [](ReaderState& r) {
-                                            return r.buffer_count >= 7 &&
-                                                   std::string_view(reinterpret_cast<const char*>(r.buffer.data()), 7) ==
-                                                       std::string_view("VIS000\x1A", 7);
-                                          }));
   Register_Reader_Format(8, Reader_Format_Of(Source_Text_Reader));
   Register_Reader_Format(39, Reader_Format_Of(Transcript_Reader));
   Register_Reader_Format(40, Reader_Format_Of(Sgml_Text_Reader));

@@ -21,6 +21,7 @@
   OMBREL_EXPORT(Get_Document_Type, 15)            \
   OMBREL_EXPORT(Open_Document, 16)                \
   OMBREL_EXPORT(Get_Document_Line, 17)            \
+  OMBREL_EXPORT(Get_Document_Line_Page_No, 18)    \
   OMBREL_EXPORT(Get_Document_Time_Stamp, 19)      \
   OMBREL_EXPORT(Get_Line_With_Hit_After, 20)      \
   OMBREL_EXPORT(Get_Line_With_Hit_Before, 21)     \
@@ -34,6 +35,8 @@
   OMBREL_EXPORT(Word_Search, 49)                  \
   OMBREL_EXPORT(Close_Database, 50)               \
   OMBREL_EXPORT(Interrupt_Processing, 51)         \
+  OMBREL_EXPORT(FormatOrdinalToName, 63)          \
+  OMBREL_EXPORT(Translate_Keynames, 66)           \
   OMBREL_EXPORT(Close_Instance, 67)               \
   OMBREL_EXPORT(Open_Unfound_Document, 68)        \
   OMBREL_EXPORT(Start_Concording_Run, 69)         \
@@ -43,9 +46,16 @@
   OMBREL_EXPORT(Close_Concording_Run, 73)         \
   OMBREL_EXPORT(Create_Database, 74)              \
   OMBREL_EXPORT(Auto_Determine_File_Format, 75)   \
+  OMBREL_EXPORT(Get_Base_Dir_For_Document_Record, 76) \
+  OMBREL_EXPORT(Direct_IXC_Read, 77)              \
+  OMBREL_EXPORT(Direct_IXC_Write, 78)             \
   OMBREL_EXPORT(Set_Rlist_Curfew, 82)             \
   OMBREL_EXPORT(Perform_English_Find, 84)         \
   OMBREL_EXPORT(Set_Concord_From_File_Option, 85) \
+  OMBREL_EXPORT(Get_Format_Attribute, 86)         \
+  OMBREL_EXPORT(Translate_Filenames, 87)          \
+  OMBREL_EXPORT(WYSIWYG_Multiplex, 88)            \
+  OMBREL_EXPORT(Find_Document_For_Annotation, 89) \
   OMBREL_EXPORT(Rlist_Create, 93)                 \
   OMBREL_EXPORT(Rlist_Empty, 94)                  \
   OMBREL_EXPORT(Rlist_Drop, 95)                   \
@@ -62,12 +72,19 @@
   OMBREL_EXPORT(Field_Save, 106)                  \
   OMBREL_EXPORT(Field_Undo, 107)                  \
   OMBREL_EXPORT(EXT_Foreign_File_System, 108)     \
+  OMBREL_EXPORT(Get_EAM_Context_Info_For_Hit, 109) \
   OMBREL_EXPORT(CheckSum, 111)                    \
+  OMBREL_EXPORT(Rename_Indexed_Document, 112)     \
   OMBREL_EXPORT(Get_Chained_Database_List, 113)   \
   OMBREL_EXPORT(Tarq_Multiplex, 114)              \
+  OMBREL_EXPORT(Get_Document_Long_FileName, 116)  \
   OMBREL_EXPORT(Switch_Instance, 117)             \
+  OMBREL_EXPORT(Convert_Sfn_To_Lfn, 118)          \
+  OMBREL_EXPORT(Get_Document_Fully_Qualified_FileName, 131) \
+  OMBREL_EXPORT(Convert_Lfn_To_Sfn, 132)          \
   OMBREL_EXPORT(Audit_Activate, 133)              \
   OMBREL_EXPORT(Sort_Documents_Ex, 135)           \
+  OMBREL_EXPORT(Get_Document_Id, 137)             \
   OMBREL_EXPORT(Set_Maximum_Found_Documents, 138) \
   OMBREL_EXPORT(Set_Host_Message_Sender, 0)
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace brev::engine {
@@ -12,5 +13,8 @@ void Init_International();
 // Day, short month name and year joined with "-" in the date order; a month
 // outside 1..12 gives "InvalidDate".
 std::string Format_Date(int year, int month, int day);
+// The user's short date (its pattern's d, dd, M, MM, yy and yyyy), a blank
+// and the time as HH:MM:SS.
+std::string Format_Short_Date_Long_Time(const std::tm& local);
 
 }  // namespace brev::engine

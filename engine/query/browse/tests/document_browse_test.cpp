@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
-#include "../../indexing/tests/indexing_test_support.h"
+#include "browse_test_support.h"
 #include "engine/browse_exports.h"
+#include "engine/database_open.h"
 #include "engine/dos_time.h"
 #include "engine/multiplex.h"
 #include "engine/query/document_browse.h"
@@ -60,34 +62,52 @@ TEST(HitMarkTest, AdjacentHitWordsBecomeOneMarkedRun) {
   EXPECT_EQ(lone, "plain car\x02");
 }
 
-class BrowseTest : public testing::IndexingFixture {
+class BrowseTest : public testing::BrowseFixture {
  protected:
-  void SetUp() override {
-    IndexingFixture::SetUp();
-    Init_Document_Slots();
-  }
-  void TearDown() override {
-    for (int slot = 2; slot <= kDocumentSlots; ++slot)
-      if (Is_Document_Slot_Open(slot)) Close_Document(slot, buffer_);
-    Find() = FindState{};
-    Close_Database_Worker();
-    Free_Base_Document_Context();
-    IndexingFixture::TearDown();
-  }
 
-  // A document of 400 one-line paragraphs; "zebra" on a few, a phrase on one.
-  void Index_Long_Document() {
+  // A document of 400 one-line paragraphs; "zebra" on a few, a phrase on
+  // one; with long_paragraphs also paragraphs that wrap over many lines.
+  void Index_Long_Document(bool long_paragraphs = false) {
     std::string text;
     for (int i = 1; i <= 400; ++i) {
       text += "line " + std::to_string(i);
       if (zebra_.count(i)) text += " zebra";
       if (i == 100) text += " blue whale swims";
+      if (long_paragraphs && i % 50 == 0)
+        for (int w = 0; w < 300; ++w) text += w == 150 ? " zebra" : " word" + std::to_string(w);
       text += "\n\n";
     }
     Write("DOCS/LONG.TXT", text);
     Write("DOCS/OTHER.TXT", "nothing here but a blue sky\n");
     Command("CREATE");
     ASSERT_EQ(Message_Area_Text(), "");
+    Open_Database_Worker("D:\\IDX", false);
+    ASSERT_EQ(Message_Area_Text(), "");
+  }
+
+  // Every line of the document of handle, and its hit lines forward.
+  std::pair<std::vector<std::string>, std::vector<std::int32_t>> All_Lines(std::int16_t handle) {
+    std::vector<std::string> lines;
+    for (std::int32_t n = 1; n <= lines_; ++n) lines.push_back(Line(handle, n));
+    std::vector<std::int32_t> hits;
+    for (std::int32_t n = Get_Line_With_Hit_After(handle, 0, buffer_); n != 0;
+         n = Get_Line_With_Hit_After(handle, n, buffer_))
+      hits.push_back(n);
+    return {lines, hits};
+  }
+
+  // The catalogue record of the found document 1, written back by f (the
+  // index opened for update), then the index reopened for reading.
+  template <class Change>
+  void Change_Record(Change change) {
+    Begin_Export_Call();
+    Perform_Find_Query("zebra");
+    const std::int32_t document = Get_Found_Document_Entry(1, false).document_number;
+    Open_Database_Worker("D:\\IDX", true);
+    TDocumentRecord record{};
+    Read_Document_Record(record, document);
+    change(record);
+    Write_Document_Record(record, document);
     Open_Database_Worker("D:\\IDX", false);
     ASSERT_EQ(Message_Area_Text(), "");
   }
@@ -113,7 +133,6 @@ class BrowseTest : public testing::IndexingFixture {
   }
 
   std::set<int> zebra_ = {5, 19, 200, 350};
-  char buffer_[256] = {};
   std::int32_t lines_ = 0;
 };
 
@@ -229,6 +248,53 @@ TEST_F(BrowseTest, MultiplexCodesOnAnOpenDocumentCheckTheirSlot) {
     Tarq_Multiplex(static_cast<int16_t>(code), &p1, &p2, buffer_);
     EXPECT_STREQ(buffer_, "ERROR:  Invalid document handle") << code;
     EXPECT_EQ(code == 45 ? p1 : p2, 0) << code;
+  }
+}
+
+TEST_F(BrowseTest, StoredCheckpointsGiveTheLinesOfAScanAndDamageIsAnError) {
+  Index_Long_Document(true);
+  std::int16_t handle = Open_First("zebra");
+  const std::int32_t stored_lines = lines_;
+  const auto stored = All_Lines(handle);
+  Close_Document(handle, buffer_);
+  std::int32_t first_block = 0;
+  Change_Record([&](TDocumentRecord& record) {
+    first_block = record.first_checkpoint_block;
+    record.first_checkpoint_block = 0;
+  });
+  ASSERT_GT(first_block, 0) << "the indexing run stored the checkpoints";
+  handle = Open_First("zebra");
+  EXPECT_EQ(lines_, stored_lines);
+  const auto scanned = All_Lines(handle);
+  EXPECT_EQ(stored.first, scanned.first);
+  EXPECT_EQ(stored.second, scanned.second);
+  EXPECT_EQ(stored.second.size(), zebra_.size() + 8);
+  Close_Document(handle, buffer_);
+
+  // A count beyond the block, then a chain that loops onto itself.
+  struct Damage {
+    const char* what;
+    std::int16_t count;
+    bool loop;
+  };
+  for (const Damage& damage : {Damage{"count", 1000, false}, Damage{"loop", 1, true}}) {
+    Change_Record([&](TDocumentRecord& record) {
+      record.first_checkpoint_block = first_block;
+      BlockManager& blocks = Database().store->blocks;
+      std::uint8_t* data = blocks.Get_Block(first_block).data;
+      ASSERT_NE(data, nullptr);
+      std::memcpy(data, &damage.count, 2);
+      if (damage.loop) std::memcpy(data + 2, &first_block, 4);
+      blocks.Mark_Block_Dirty(first_block);
+      blocks.Flush_Block(first_block);
+      blocks.Release_Block_Buffer(first_block);
+    });
+    Perform_Find_Query("zebra");
+    std::int32_t lines = 0;
+    std::int16_t format = 0;
+    char name[256] = {};
+    EXPECT_EQ(Open_Document(1, 0, &lines, &format, name, buffer_), -1) << damage.what;
+    EXPECT_NE(std::string(buffer_).find("Corruption detected in index"), std::string::npos) << damage.what << ": " << buffer_;
   }
 }
 

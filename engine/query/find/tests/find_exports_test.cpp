@@ -20,6 +20,7 @@
 #include "ipcstore/testing/private_session.h"
 #include "testsupport/temp_dir.h"
 #include "winmsg/winmsg.h"
+#include "../../../frame/tests/ombrel_library.h"
 
 namespace brev::engine {
 namespace {
@@ -29,14 +30,7 @@ using Buffer = char[240];
 std::string Text(const char* buffer) { return std::string(buffer, strnlen(buffer, 240)); }
 
 // The library's exports, bound by name.
-struct Ombrel {
-  void* library = nullptr;
-  template <class F>
-  F* Bind(const char* name) {
-    void* symbol = dlsym(library, name);
-    EXPECT_NE(symbol, nullptr) << name;
-    return reinterpret_cast<F*>(symbol);
-  }
+struct Ombrel : testing::Ombrel_Library {
   decltype(&::Init_Instance) Init_Instance;
   decltype(&::Close_Instance) Close_Instance;
   decltype(&::Open_Database) Open_Database;
@@ -65,9 +59,7 @@ struct Ombrel {
   decltype(&::Set_Rlist_Curfew) Set_Rlist_Curfew;
 
   Ombrel() {
-    library = dlopen(OMBREL_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
-    EXPECT_NE(library, nullptr) << dlerror();
-#define BIND(name) name = Bind<std::remove_pointer_t<decltype(name)>>(#name)
+#define BIND(name) OMBREL_BIND(name)
     BIND(Init_Instance); BIND(Close_Instance); BIND(Open_Database); BIND(Close_Database); BIND(Perform_Find);
     BIND(Perform_SCT_Find); BIND(Perform_English_Find); BIND(Get_Hit_Pointer); BIND(Close_Find); BIND(Set_Sub_Find);
     BIND(FileName_Filter); BIND(Word_Search); BIND(Translate_HyperString); BIND(Tarq_Multiplex); BIND(Rlist_Create);
@@ -75,9 +67,6 @@ struct Ombrel {
     BIND(Rlist_Oper); BIND(Rlist_Copy_From_To); BIND(Rlist_Exchange); BIND(Rlist_Empty);
     BIND(Get_Chained_Database_List); BIND(Set_Rlist_Curfew);
 #undef BIND
-  }
-  ~Ombrel() {
-    if (library) dlclose(library);
   }
 };
 

@@ -11,66 +11,16 @@
 #include "engine/readers/zip_archive.h"
 #include "reader_test_support.h"
 #include "test_bytes.h"
+#include "zip_maker.h"
 
 namespace brev::engine {
 namespace {
 
-using testing::Le16;
+using testing::kDosTime;
 using testing::Le32;
+using testing::Make_Zip;
+using testing::Member;
 using testing::ReaderFixture;
-
-std::string Raw_Deflate(const std::string& data) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, data.size()) + 16, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-struct Member {
-  std::string name;
-  std::string data;
-  unsigned method = 8;
-  unsigned flags = 0;
-  enum { kNone, kWithSignature, kWithoutSignature } descriptor = kNone;
-  std::int64_t crc_change = 0;
-  std::int64_t listed_size = -1;  // the directory's uncompressed size, when not the real one
-};
-
-constexpr unsigned kDosTime = 0x5A8B6000;  // 2025-04-11 12:00:00
-
-std::string Make_Zip(const std::vector<Member>& members) {
-  std::string body;
-  std::string directory;
-  for (const Member& m : members) {
-    const std::string packed = m.method == 8 ? Raw_Deflate(m.data) : m.data;
-    const auto crc = static_cast<unsigned>(crc32(0, reinterpret_cast<const Bytef*>(m.data.data()),
-                                                 static_cast<uInt>(m.data.size())) + m.crc_change);
-    const bool descriptor = m.descriptor != Member::kNone;
-    const unsigned flags = m.flags | (descriptor ? 8u : 0u);
-    const auto offset = static_cast<unsigned>(body.size());
-    const auto name_length = static_cast<unsigned>(m.name.size());
-    const std::string sizes = Le32(static_cast<unsigned>(packed.size())) + Le32(static_cast<unsigned>(m.data.size()));
-    body += Le32(0x04034B50) + Le16(20) + Le16(flags) + Le16(m.method) + Le32(kDosTime) +
-            (descriptor ? Le32(0) + Le32(0) + Le32(0) : Le32(crc) + sizes) + Le16(name_length) + Le16(0) + m.name +
-            packed;
-    if (m.descriptor == Member::kWithSignature) body += Le32(0x08074B50);
-    if (descriptor) body += Le32(crc) + sizes;
-    const unsigned listed = m.listed_size >= 0 ? static_cast<unsigned>(m.listed_size) : static_cast<unsigned>(m.data.size());
-    directory += Le32(0x02014B50) + Le16(20) + Le16(20) + Le16(flags) + Le16(m.method) + Le32(kDosTime) + Le32(crc) +
-                 Le32(static_cast<unsigned>(packed.size())) + Le32(listed) + Le16(name_length) + Le16(0) + Le16(0) +
-                 Le16(0) + Le16(0) + Le32(0x20) + Le32(offset) + m.name;
-  }
-  const auto count = static_cast<unsigned>(members.size());
-  return body + directory + Le32(0x06054B50) + Le16(0) + Le16(0) + Le16(count) + Le16(count) +
-         Le32(static_cast<unsigned>(directory.size())) + Le32(static_cast<unsigned>(body.size())) + Le16(0);
-}
 
 std::string Contents(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -142,6 +92,10 @@ TEST_F(ZipArchiveTest, DamagedOrForeignArchives) {
 
 TEST_F(ZipArchiveTest, MethodsAndResults) {
   const std::string text = "The quick brown fox " + std::string(70000, 'q') + " end";
+  // Varied words, so that a shrunk member widens its codes up to 13 bits.
+  std::string words;
+  for (unsigned seed = 7; words.size() < 120000; seed = seed * 1103515245u + 12345u)
+    words += "w" + std::to_string((seed >> 8) % 3000) + (seed % 7 == 0 ? "\r\n" : " ");
   struct Case {
     const char* what;
     Member member;
@@ -159,6 +113,11 @@ TEST_F(ZipArchiveTest, MethodsAndResults) {
       {"encrypted", {"a", text, 8, 1}, zip_result::kEncrypted},
       {"method 9", {"a", text, 9}, zip_result::kUnsupportedMethod},
       {"method 5", {"a", text, 5}, zip_result::kUnsupportedMethod},
+      {"shrunk", {"a", text, 1}, zip_result::kOk},
+      {"shrunk, codes widening to 13 bits", {"a", words, 1}, zip_result::kOk},
+      {"shrunk with a partial clear", {"a", words, 1, 0, Member::kNone, 0, -1, 60000}, zip_result::kOk},
+      {"shrunk, one byte", {"a", "x", 1}, zip_result::kOk},
+      {"shrunk without its size in the header", {"a", text, 1, 0, Member::kWithSignature}, zip_result::kUnsupportedMethod},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,12 +130,14 @@ TEST_F(ZipArchiveTest, MethodsAndResults) {
       EXPECT_FALSE(std::filesystem::exists("OUT.TXT"));
     }
   }
-  // Damaged deflate data and a cut archive leave no file either.
-  std::string damaged = Make_Zip({{"a", text, 8}});
-  for (std::size_t i = 40; i < 60; ++i) damaged[i] = static_cast<char>(0xFF);
-  Write("M.ZIP", damaged);
-  EXPECT_NE(Unzip_First("M.ZIP", "OUT.TXT"), zip_result::kOk);
-  EXPECT_FALSE(std::filesystem::exists("OUT.TXT"));
+  // Damaged deflated or shrunk data leaves no file either.
+  for (const unsigned method : {8u, 1u}) {
+    std::string damaged = Make_Zip({{"a", method == 1 ? words : text, method}});
+    for (std::size_t i = 40; i < 60; ++i) damaged[i] = static_cast<char>(0xFF);
+    Write("M.ZIP", damaged);
+    EXPECT_NE(Unzip_First("M.ZIP", "OUT.TXT"), zip_result::kOk) << method;
+    EXPECT_FALSE(std::filesystem::exists("OUT.TXT"));
+  }
 }
 
 TEST_F(ZipArchiveTest, AbortAndReentry) {

@@ -107,6 +107,9 @@ TEST_F(SpreadsheetReaderTest, PrintableRuns) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Read(c.bytes, 32), c.text);
   }
+  // Q&A files that begin "FFFFIIII" are read the same way.
+  EXPECT_EQ(Read(std::string("FFFFIIII\x01\x02" "Dear Sir\x00", 19), 24), "Dear Sir\r");
+  EXPECT_EQ(Open("TBWP and more text", 24), 2) << "other Q&A files have another reader";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // read last. Hit words are marked in the lines (code 6 before, code 2 after).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,11 @@ std::int16_t Open_Indexed_Document(std::int32_t n, bool allow_changed, std::int3
 std::int16_t Open_Unindexed_Document(const std::string& name);
 void Release_Document();
 
+// One-shot settings of the host for the next document opened outside the
+// index: its format (0: detect) and the flags stored with it.
+void Set_Next_Unindexed_Format(std::uint8_t format);
+void Set_Next_Unindexed_Flags(std::int16_t flags);
+
 // Dates are packed DOS date-times; a shift of whole half hours below 12
 // hours (time zones, summer time) is no change.
 bool Document_Changed_Since_Indexed(std::int32_t indexed_date, std::int32_t current_date, std::uint8_t format);
@@ -33,6 +39,8 @@ std::int32_t Document_Hit_Count();
 // True when the open document changed since it was indexed.
 bool Open_Document_Changed();
 std::uint8_t Document_Format();
+// The catalogue record of the open document (the name only for an unindexed one).
+const TDocumentRecord& Document_Record();
 const std::string& Document_Path();
 // Display line n; empty for a line outside 1..count.
 std::string Read_Document_Line(std::int32_t n);
@@ -41,6 +49,11 @@ std::int32_t Previous_Hit_Line(std::int32_t n);
 std::uint16_t Get_Line_Paragraph(std::int32_t n);
 void Find_Paragraph_Lines(std::uint16_t paragraph, std::int32_t& first, std::int32_t& last);
 std::int16_t Get_Line_Page_Number(std::int32_t n);
+
+// The reader's position record at hit n of the open document (hit 1 the
+// earliest), for an external access module; zeros outside 1..hits. With
+// adjust, a hit read as a token above kind 1 counts one more in the middle value.
+std::array<std::int32_t, 3> Hit_Reader_Context(std::int32_t n, bool adjust);
 
 // Deletes the later hit's code 6 and the codes between two adjacent hit
 // words so that they form one marked run; the look-ahead token's length

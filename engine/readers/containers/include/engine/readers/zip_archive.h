@@ -65,17 +65,29 @@ void Close_Zip_Directory(ZipDirectoryCursor& cursor);
 std::int32_t Unzip_Member(const std::string& archive, const std::string& output, std::int32_t local_header_offset,
                           std::int64_t size_limit);
 
+// The member's first decoded bytes (at most 1,023, from the first flush of
+// the window), whatever its method; no file is written.
+std::int32_t Peek_Archive_Member(const std::string& archive, std::int32_t local_header_offset,
+                                 std::vector<std::uint8_t>& first_bytes);
+
 bool Is_Zip_File(const std::string& name);
 bool Is_Archive_File(const std::string& name);
 void Open_Archive_Directory(const std::string& archive);
 bool Accept_Archive_Member();
 // The current entry's name, size and date-time; advances. False after the last.
 bool Next_Archive_Member(std::string& member, std::int32_t& size, std::int32_t& date_time);
+// Next_Archive_Member that also writes the member's first bytes (a compound
+// file whole) into work_file, for detection. False at the end or when the
+// member cannot be decoded.
+bool Extract_Archive_Member(std::string& member, std::int32_t& size, std::int32_t& date_time,
+                            const std::string& work_file);
 void Close_Archive_Directory();
 // Extracts the member a document name "<archive> (<member>)" names, whole.
 bool Extract_Named_Archive_Member(const std::string& document_name, const std::string& work_file);
 
 // Puts the member extraction into the document open.
 void Install_Zip_Members();
+// Puts the listing of archive members into the indexing scanner.
+void Install_Archive_Scan();
 
 }  // namespace brev::engine

@@ -23,5 +23,8 @@ std::uint8_t Html_Entity_Character(std::string_view text);
 // The document's HTML title into r.meta_title (150 characters at most); the
 // reader is repositioned to the start afterwards.
 void Extract_Html_Title(ReaderState& r);
+// The characters other than 0 that the HTML text reader delivers for an HTML
+// text held in memory (a message's HTML body).
+std::string Html_Text_Of(std::string_view html);
 
 }  // namespace brev::engine

@@ -1,0 +1,36 @@
+// libombrel.so loaded by name as a host loads it, for tests that reach the
+// engine only through its exports; Bind gives an export by its name.
+#pragma once
+
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+namespace brev::engine::testing {
+
+class Ombrel_Library {
+ public:
+  Ombrel_Library() : library_(dlopen(OMBREL_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL)) {
+    EXPECT_NE(library_, nullptr) << dlerror();
+  }
+  ~Ombrel_Library() {
+    if (library_) dlclose(library_);
+  }
+  Ombrel_Library(const Ombrel_Library&) = delete;
+  Ombrel_Library& operator=(const Ombrel_Library&) = delete;
+
+  template <class F>
+  F* Bind(const char* name) {
+    void* symbol = library_ ? dlsym(library_, name) : nullptr;
+    EXPECT_NE(symbol, nullptr) << name;
+    return reinterpret_cast<F*>(symbol);
+  }
+
+ private:
+  void* library_;
+};
+
+}  // namespace brev::engine::testing
+
+// Binds the member `name` to the export of the same name.
+#define OMBREL_BIND(name) name = Bind<std::remove_pointer_t<decltype(name)>>(#name)

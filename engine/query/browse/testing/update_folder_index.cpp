@@ -1,0 +1,45 @@
+// Indexes a folder of documents the way a site does, for tests that reach the
+// engine only as a host does (through libombrel.so):
+//   ombrel_update_folder <root>
+// writes <root>/IDX/TARQ.CFG naming the text files of <root>/DOCS, then runs
+// CREATE and UPDATE there; the message lines go to standard error.
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "engine/host_path.h"
+
+#include "engine/errors.h"
+#include "engine/indexing/index_commands.h"
+#include "engine/instances.h"
+
+int main(int argc, char** argv) {
+  using namespace brev::engine;
+  if (argc != 2) {
+    std::cerr << "usage: ombrel_update_folder <root>\n";
+    return 2;
+  }
+  // The documents' folder as a rule under its drive: "Z:\\A\\DOCS" is UNDER Z: with A\\DOCS.
+  const std::string documents = Windows_Path(std::string(argv[1]) + "/DOCS");
+  if (documents.size() < 4 || documents[1] != ':') {
+    std::cerr << "no drive holds " << argv[1] << "\n";
+    return 2;
+  }
+  std::ofstream(std::string(argv[1]) + "/IDX/TARQ.CFG", std::ios::binary)
+      << "VERSION 6\r\nUNDER " << documents.substr(0, 2) << "\r\nASCII " << documents.substr(3) << "\\*.TXT\r\n";
+  if (chdir((std::string(argv[1]) + "/IDX").c_str()) != 0) {
+    std::cerr << "no IDX folder in " << argv[1] << "\n";
+    return 2;
+  }
+  for (const char* command : {"CREATE", "UPDATE"}) {
+    Begin_Export_Call();
+    Run_Index_Command_Line(command);
+    if (!Message_Area_Text().empty()) {
+      std::cerr << command << ": " << Message_Area_Text() << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}

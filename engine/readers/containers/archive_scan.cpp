@@ -1,0 +1,78 @@
+// The scanner's branch for ZIP archives: each member becomes a document of
+// its own, "<archive> (<MEMBER>)". Under an Automatic rule a member is listed
+// only when its first bytes show a format; under a fixed format every member
+// is listed with it.
+#include <filesystem>
+#include <string>
+
+#include "engine/code_pages.h"
+#include "engine/host_path.h"
+#include "engine/index_config.h"
+#include "engine/indexing/scanner.h"
+#include "engine/readers/format_detection.h"
+#include "engine/readers/zip_archive.h"
+
+namespace brev::engine {
+namespace {
+
+constexpr std::size_t kMemberNameRoom = 251;
+constexpr std::size_t kExtensionMax = 20;
+constexpr const char* kPreviewFile = "TARQ.$5$";
+
+void List_Member(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name,
+                 const std::string& member, std::int32_t size, std::int32_t date_time) {
+  if (member.empty() || member.back() == '\\' || path.size() + member.size() > kMemberNameRoom) return;
+  entry.size = size;
+  entry.time = date_time;
+  ++count;
+  const std::string upper = Upper_Case_String(member);
+  Add_File_To_Scan_List(path + " (" + upper + ")", entry, Make_Container_Member_Name(name, upper));
+}
+
+// The member's extension for detection: at most 20 characters, without a final ")".
+std::string Member_Extension(std::string member) {
+  if (!member.empty() && member.back() == ')') member.pop_back();
+  const std::size_t dot = member.rfind('.');
+  const std::size_t folder = member.rfind('\\');
+  if (dot == std::string::npos || (folder != std::string::npos && folder > dot)) return {};
+  return member.substr(dot + 1, kExtensionMax);
+}
+
+void Scan_Archive_Members(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name) {
+  if (!Config().formats_set.test(format::kZip)) return;
+  Open_Archive_Directory(path);
+  if (State().Part<ZipState>().open_status != zip_result::kOk) return;
+  Log_Scan_Line("    ZIP " + path);
+  ScanState& scan = Scan();
+  std::string member;
+  std::int32_t size = 0, date_time = 0;
+  if (Accept_Archive_Member()) {
+    if (scan.format == format::kAuto) {
+      scan.automatic_archive_pass = true;
+      while (Extract_Archive_Member(member, size, date_time, kPreviewFile)) {
+        Log_Scan_Line("        AUTO " + member);
+        scan.format = Detect_File_Format(kPreviewFile, Member_Extension(member));
+        if (scan.format > format::kBypass) List_Member(path, entry, count, name, member, size, date_time);
+      }
+      scan.automatic_archive_pass = false;
+      std::error_code ignored;
+      std::filesystem::remove(Host_Path(kPreviewFile), ignored);
+    } else {
+      while (Next_Archive_Member(member, size, date_time)) {
+        Log_Scan_Line("        " + member);
+        List_Member(path, entry, count, name, member, size, date_time);
+      }
+    }
+  }
+  Close_Archive_Directory();
+}
+
+}  // namespace
+
+void Install_Archive_Scan() {
+  ScannerSteps& steps = Scanner_Steps();
+  steps.is_archive = [](const std::string& path) { return Is_Archive_File(path); };
+  steps.scan_archive = Scan_Archive_Members;
+}
+
+}  // namespace brev::engine

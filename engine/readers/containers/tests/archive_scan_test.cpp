@@ -1,0 +1,109 @@
+// Members of ZIP archives found by the indexing scanner: listed and indexed
+// as documents of their own, then found and opened like any document.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "../../../query/indexing/tests/indexing_test_support.h"
+#include "engine/browse_exports.h"
+#include "engine/query/find.h"
+#include "engine/query/find_state.h"
+#include "engine/query/found_documents.h"
+#include "engine/readers/document_slots.h"
+#include "mail_maker.h"
+
+namespace brev::engine {
+namespace {
+
+using testing::Make_Zip;
+using testing::Member;
+
+class ArchiveScanTest : public testing::IndexingFixture {
+ protected:
+  void Index_Pack(const std::string& rule) {
+    Write("DOCS/PACK.ZIP", Make_Zip({Member{"notes/a.txt", "zebra notes here\n"},
+                                     Member{"b.txt", "another zebra\n", 0},
+                                     Member{"empty/", "", 0},
+                                     Member{"code.bin", std::string("\x01\x02\x03\xFE\xFF\x00\x10", 7) + std::string(600, '\x07')}}));
+    Write("IDX/TARQ.CFG", "VERSION 6\r\nFORMATS ASCII ZIP\r\nUNDER D:\\\r\n" + rule + " DOCS\\*.ZIP\r\n");
+    Command("CREATE");
+    ASSERT_EQ(Message_Area_Text(), "");
+    OpenForReading();
+  }
+
+  // Catalogue name -> format.
+  std::map<std::string, int> Indexed() {
+    std::map<std::string, int> out;
+    IndexStore& store = *Database().store;
+    for (std::int32_t n = 1; n <= store.catalogue.Record_Count(); ++n) {
+      TDocumentRecord record{};
+      store.catalogue.Read(n, record);
+      if (!Record_Name(record).empty()) out[Record_Name(record)] = record.format;
+    }
+    return out;
+  }
+};
+
+TEST_F(ArchiveScanTest, AnAutomaticRuleListsTheMembersWhoseContentIsRecognised) {
+  Index_Pack("AUTO");
+  const std::map<std::string, int> indexed = Indexed();
+  EXPECT_EQ(indexed.count("D:\\DOCS\\PACK.ZIP (NOTES\\A.TXT)"), 1u);
+  EXPECT_EQ(indexed.count("D:\\DOCS\\PACK.ZIP (B.TXT)"), 1u);
+  EXPECT_EQ(indexed.count("D:\\DOCS\\PACK.ZIP (EMPTY\\)"), 0u) << "a folder is no document";
+  EXPECT_EQ(indexed.count("D:\\DOCS\\PACK.ZIP"), 0u) << "the archive itself is listed through its members";
+  EXPECT_FALSE(std::filesystem::exists(root_ / "IDX" / "TARQ.$5$")) << "the preview file goes";
+  ASSERT_EQ(Postings("ZEBRA").size(), 2u) << "the members' words are indexed";
+
+  // Found and opened like any document.
+  Close_Database_Files();
+  Init_Document_Slots();
+  Open_Database_Worker("D:\\IDX", false);
+  Perform_Find_Query("notes");
+  ASSERT_EQ(Found_Document_Count(), 1);
+  std::int32_t lines = 0;
+  std::int16_t format = 0;
+  char name[256] = {}, buffer[256] = {}, line[256] = {};
+  const std::int16_t handle = Open_Document(1, 0, &lines, &format, name, buffer);
+  ASSERT_GE(handle, 2) << buffer;
+  Get_Document_Line(handle, 1, line, buffer);
+  EXPECT_NE(std::string(line).find("notes"), std::string::npos) << line;
+  Close_Document(handle, buffer);
+  Find() = FindState{};
+  Close_Database_Worker();
+  Free_Base_Document_Context();
+}
+
+TEST_F(ArchiveScanTest, AFixedFormatListsEveryMemberWithThatFormat) {
+  Index_Pack("ASCII");
+  const std::map<std::string, int> indexed = Indexed();
+  for (const char* member : {"NOTES\\A.TXT", "B.TXT", "CODE.BIN"}) {
+    const std::string name = std::string("D:\\DOCS\\PACK.ZIP (") + member + ")";
+    ASSERT_EQ(indexed.count(name), 1u) << name;
+    EXPECT_EQ(indexed.at(name), 2) << name;
+  }
+  EXPECT_EQ(indexed.size(), 3u);
+}
+
+TEST_F(ArchiveScanTest, AMailFileIsListedWithItsAttachmentsAndTheirMembers) {
+  Write("DOCS/NOTE.EML", testing::With_Attachments());
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nFORMATS ASCII ZIP EML\r\nUNDER D:\\\r\nAUTO DOCS\\*.EML\r\n");
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  const std::map<std::string, int> indexed = Indexed();
+  ASSERT_EQ(indexed.count("D:\\DOCS\\NOTE.EML"), 1u);
+  EXPECT_EQ(indexed.at("D:\\DOCS\\NOTE.EML"), 64);
+  EXPECT_EQ(indexed.count("D:\\DOCS\\NOTE.EML (plan.txt)   [0]"), 1u);
+  bool member = false;
+  for (const auto& [name, format] : indexed)
+    member = member || (name.rfind("D:\\DOCS\\NOTE.EML (pack.zip)", 0) == 0 && name.find("[1] (A.TXT)") != std::string::npos);
+  EXPECT_TRUE(member) << "the zip attachment's member";
+  EXPECT_EQ(indexed.size(), 3u);
+  EXPECT_EQ(Postings("ZEBRA").size(), 1u) << "the member inside the attachment is indexed";
+  EXPECT_EQ(Postings("ITSELF").size(), 1u);
+  EXPECT_EQ(Postings("BYE").size(), 1u) << "the message's own body";
+}
+
+}  // namespace
+}  // namespace brev::engine

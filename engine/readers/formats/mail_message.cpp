@@ -1,0 +1,150 @@
+#include "engine/readers/mail_message.h"
+
+#include <gmime/gmime.h>
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "codepage/codepage.h"
+#include "engine/host_path.h"
+
+namespace brev::engine {
+namespace {
+
+// Drops a GLib object reference at the end of a scope.
+template <class T>
+struct Owned {
+  T* object;
+  explicit Owned(T* o) : object(o) {}
+  ~Owned() {
+    if (object) g_object_unref(object);
+  }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+};
+
+std::string Ansi(const char* utf8) { return utf8 ? codepage::Utf8ToCp1252(utf8) : std::string(); }
+
+void Add_Addresses(InternetAddressList* list, std::vector<Mail_Address>& out) {
+  if (list == nullptr) return;
+  const int count = internet_address_list_length(list);
+  for (int i = 0; i < count; ++i) {
+    InternetAddress* address = internet_address_list_get_address(list, i);
+    if (INTERNET_ADDRESS_IS_GROUP(address)) {
+      Add_Addresses(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)), out);
+    } else if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
+      out.push_back({Ansi(internet_address_get_name(address)),
+                     Ansi(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)))});
+    }
+  }
+}
+
+std::string Stream_Bytes(GMimeStream* stream) {
+  std::string out;
+  g_mime_stream_reset(stream);
+  char chunk[4096];
+  for (ssize_t n; (n = g_mime_stream_read(stream, chunk, sizeof chunk)) > 0;) out.append(chunk, static_cast<std::size_t>(n));
+  return out;
+}
+
+// The part's content with its transfer encoding undone, and in UTF-8 when a
+// charset is given.
+std::string Decoded_Content(GMimePart* part, const char* charset) {
+  GMimeDataWrapper* content = g_mime_part_get_content(part);
+  if (content == nullptr) return {};
+  Owned<GMimeStream> memory(g_mime_stream_mem_new());
+  if (charset == nullptr) {
+    g_mime_data_wrapper_write_to_stream(content, memory.object);
+  } else {
+    Owned<GMimeStream> filtered(g_mime_stream_filter_new(memory.object));
+    Owned<GMimeFilter> convert(g_mime_filter_charset_new(charset, "UTF-8"));
+    if (convert.object) g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered.object), convert.object);
+    g_mime_data_wrapper_write_to_stream(content, filtered.object);
+    g_mime_stream_flush(filtered.object);
+  }
+  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory.object));
+  return bytes ? std::string(reinterpret_cast<const char*>(bytes->data), bytes->len) : std::string();
+}
+
+std::string Text_Of(GMimeObject* object) {
+  const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
+  const std::string content = Decoded_Content(GMIME_PART(object), charset);
+  return charset ? codepage::Utf8ToCp1252(content) : content;
+}
+
+void Walk_Parts(GMimeObject* object, Mail_Message& message) {
+  if (object == nullptr) return;
+  if (GMIME_IS_MULTIPART(object)) {
+    GMimeMultipart* multipart = GMIME_MULTIPART(object);
+    const int count = g_mime_multipart_get_count(multipart);
+    for (int i = 0; i < count; ++i) Walk_Parts(g_mime_multipart_get_part(multipart, i), message);
+    return;
+  }
+  if (!GMIME_IS_PART(object)) return;
+  GMimePart* part = GMIME_PART(object);
+  const char* disposition = g_mime_object_get_disposition(object);
+  const char* file_name = g_mime_part_get_filename(part);
+  const bool attachment =
+      (disposition != nullptr && g_ascii_strcasecmp(disposition, "attachment") == 0) || file_name != nullptr;
+  GMimeContentType* type = g_mime_object_get_content_type(object);
+  if (!attachment && type != nullptr && g_mime_content_type_is_type(type, "text", "plain") &&
+      message.plain_body.empty()) {
+    message.plain_body = Text_Of(object);
+    return;
+  }
+  if (!attachment && type != nullptr && g_mime_content_type_is_type(type, "text", "html") &&
+      message.html_body.empty()) {
+    message.html_body = Text_Of(object);
+    return;
+  }
+  if (!attachment) return;
+  Mail_Attachment item;
+  item.file_name = Ansi(file_name);
+  item.decoded = Decoded_Content(part, nullptr);
+  item.decoded_ok = g_mime_part_get_content(part) != nullptr;
+  if (GMimeDataWrapper* content = g_mime_part_get_content(part))
+    if (GMimeStream* raw = g_mime_data_wrapper_get_stream(content)) item.raw = Stream_Bytes(raw);
+  message.attachments.push_back(std::move(item));
+}
+
+}  // namespace
+
+std::optional<Mail_Message> Parse_Mail_Message(const std::string& bytes) {
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { g_mime_init(); });
+  Owned<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+  Owned<GMimeParser> parser(g_mime_parser_new_with_stream(stream.object));
+  Owned<GMimeMessage> parsed(g_mime_parser_construct_message(parser.object, nullptr));
+  if (parsed.object == nullptr) return std::nullopt;
+  GMimeMessage* m = parsed.object;
+  Mail_Message message;
+  Add_Addresses(g_mime_message_get_from(m), message.from);
+  Add_Addresses(g_mime_message_get_to(m), message.to);
+  Add_Addresses(g_mime_message_get_cc(m), message.cc);
+  Add_Addresses(g_mime_message_get_bcc(m), message.bcc);
+  message.subject = Ansi(g_mime_message_get_subject(m));
+  if (const char* groups = g_mime_object_get_header(GMIME_OBJECT(m), "Newsgroups")) {
+    char* decoded = g_mime_utils_header_decode_text(nullptr, groups);
+    message.newsgroups = Ansi(decoded);
+    g_free(decoded);
+  }
+  if (GDateTime* date = g_mime_message_get_date(m)) {
+    const std::time_t when = static_cast<std::time_t>(g_date_time_to_unix(date));
+    std::tm local{};
+    localtime_r(&when, &local);
+    message.date = local;
+  }
+  Walk_Parts(g_mime_message_get_mime_part(m), message);
+  return message;
+}
+
+std::optional<Mail_Message> Load_Mail_Message(const std::string& file_name) {
+  std::ifstream in(Host_Path(file_name), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return Parse_Mail_Message(bytes.str());
+}
+
+}  // namespace brev::engine

@@ -1,0 +1,187 @@
+#include "engine/readers/mail_reader.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "engine/code_pages.h"
+#include "engine/compound_file.h"
+#include "engine/dos_time.h"
+#include "engine/host_path.h"
+#include "engine/index_config.h"
+#include "engine/indexing/scanner.h"
+#include "engine/international.h"
+#include "engine/names.h"
+#include "engine/readers/document_names.h"
+#include "engine/readers/document_open.h"
+#include "engine/readers/source_bytes.h"
+#include "engine/readers/text_readers.h"
+#include "engine/short_strings.h"
+
+namespace brev::engine {
+namespace {
+
+constexpr char kParagraph = static_cast<char>(rc::kParagraph);
+constexpr std::uint8_t kEmlFormat = 64;
+constexpr std::uint8_t kMhtFormat = 65;
+
+// "\x0E" + label + " name <address>; name <address> ..." up to the first empty address.
+std::string Recipient_Line(const char* label, const std::vector<Mail_Address>& addresses) {
+  if (addresses.empty() || addresses[0].address.empty()) return {};
+  std::string line = std::string(1, kParagraph) + label + " " + addresses[0].name + " <" + addresses[0].address + ">";
+  for (std::size_t i = 1; i < addresses.size() && !addresses[i].address.empty(); ++i)
+    line += "; " + addresses[i].name + " <" + addresses[i].address + ">";
+  return line;
+}
+
+// The body's lines joined by CR LF.
+std::string Joined_Lines(const std::string& body) {
+  std::string out;
+  std::size_t start = 0;
+  while (start <= body.size()) {
+    std::size_t end = body.find('\n', start);
+    const bool last = end == std::string::npos;
+    if (last) end = body.size();
+    std::string line = body.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out += line;
+    if (last) break;
+    out += "\r\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+std::int32_t Dos_Date_Of(const std::optional<std::tm>& date) {
+  if (!date || date->tm_year + 1900 < 1980 || date->tm_year + 1900 > 2099) return 0;
+  DateTimeRecord record{static_cast<std::uint16_t>(date->tm_year + 1900), static_cast<std::uint16_t>(date->tm_mon + 1),
+                        static_cast<std::uint16_t>(date->tm_mday),        static_cast<std::uint16_t>(date->tm_hour),
+                        static_cast<std::uint16_t>(date->tm_min),         static_cast<std::uint16_t>(date->tm_sec)};
+  std::int32_t dos = 0;
+  Pack_Time(record, dos);
+  return dos;
+}
+
+void Write_File(const std::string& name, const std::string& bytes) {
+  std::ofstream out(Host_Path(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+const std::string& Content_Of(const Mail_Attachment& attachment) {
+  return attachment.decoded_ok ? attachment.decoded : attachment.raw;
+}
+
+// Attachment names of e-mail files, and of web archives alike: their
+// attachments open too (".MHT" before the "[" as ".EML" there).
+bool Is_Mail_Attachment_Name(const std::string& name) {
+  if (Is_Eml_Member_Name(name)) return true;
+  const std::size_t bracket = name.rfind('[');
+  if (bracket == std::string::npos) return false;
+  const std::size_t at = Upper_Case_String(name.substr(0, bracket)).find(".MHT");
+  return at != std::string::npos && at > 0 && name[at - 1] != ' ';
+}
+
+}  // namespace
+
+bool Render_Mail_Message(const Mail_Message& message, MemoryImage& image) {
+  std::string text;
+  if (!message.from.empty() && !message.from[0].name.empty())
+    text += "From: " + message.from[0].name + " <" + message.from[0].address + ">";
+  text += Recipient_Line("To:", message.to);
+  text += Recipient_Line("CC:", message.cc);
+  text += Recipient_Line("BCC:", message.bcc);
+  if (!message.subject.empty()) text += std::string(1, kParagraph) + "Subject: " + message.subject;
+  if (message.date) text += std::string(1, kParagraph) + "Date: " + Format_Short_Date_Long_Time(*message.date);
+  if (!message.newsgroups.empty()) text += std::string(1, kParagraph) + "Newsgroups: " + message.newsgroups;
+  if (!message.plain_body.empty()) {
+    text += std::string(2, kParagraph) + Joined_Lines(message.plain_body);
+  } else if (!message.html_body.empty()) {
+    std::string html_text = Html_Text_Of(message.html_body);
+    std::replace(html_text.begin(), html_text.end(), '\r', '\n');
+    text += html_text;
+  }
+  Restart_Memory_Image(image);
+  Append_Memory_Image_String(image, text);
+  return !text.empty();
+}
+
+bool Open_Mail_Document(ReaderState& r) {
+  const std::vector<std::uint8_t> bytes = Read_Whole_Source(r);
+  const std::optional<Mail_Message> message = Parse_Mail_Message(std::string(bytes.begin(), bytes.end()));
+  if (!message) return false;
+  Render_Mail_Message(*message, r.image);
+  std::string text(r.image.buffer.begin(), r.image.buffer.begin() + r.image.length);
+  // A blank line is a paragraph, any other line end a line.
+  for (std::size_t at; (at = text.find("\r\n\r\n")) != std::string::npos;) text.replace(at, 4, std::string("\r") + kParagraph);
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\r");
+  Restart_Memory_Image(r.image);
+  Append_Memory_Image_String(r.image, text);
+  r.position = ReaderPosition{};
+  r.line_width = kMailLineWidth;
+  return true;
+}
+
+bool Extract_Mail_Attachment(ReaderState& r, std::string& name) {
+  if (!Is_Mail_Attachment_Name(name)) return true;
+  std::string work = name;
+  std::string member;
+  if (!work.empty() && work.back() == ')' && work.find('(') != std::string::npos) {
+    const std::size_t open = work.rfind('(');
+    member = work.substr(open);
+    work = Trim_Blanks(work.substr(0, open));
+  }
+  if (work.empty() || work.back() != ']') return false;
+  const std::size_t bracket = work.rfind('[');
+  std::int32_t number = -1;
+  if (bracket == std::string::npos || !Str_To_Long(work.substr(bracket + 1, work.size() - bracket - 2), number))
+    return false;
+  work = Trim_Blanks(work.substr(0, bracket));
+  if (work.empty() || work.back() != ')' || work.rfind('(') == std::string::npos) return false;
+  const std::size_t open = work.rfind('(');
+  const std::string attachment_name = work.substr(open + 1, work.size() - open - 2);
+  const std::string mail_file = Trim_Blanks(work.substr(0, open));
+  const std::optional<Mail_Message> message = Load_Mail_Message(mail_file);
+  if (!message || number < 0 || number >= static_cast<std::int32_t>(message->attachments.size())) return false;
+  r.time_stamp_override = Dos_Date_Of(message->date);
+  const std::string file = Temp_File_Name_With_Ext(Upper_Case_String(Work_File_Extension(attachment_name)));
+  if (file.empty()) return false;
+  Write_File(file, Content_Of(message->attachments[static_cast<std::size_t>(number)]));
+  r.work_file_name = file;
+  name = (member.empty() ? file : file + " " + member).substr(0, kShortStringMax);
+  r.document_name = name;
+  return true;
+}
+
+bool Scan_Mail_File_Attachments(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name) {
+  const std::optional<Mail_Message> message = Load_Mail_Message(path);
+  if (!message) return false;
+  ScanState& scan = Scan();
+  ++count;
+  scan.format = Upper_Case_String(File_Extension(path)) == "MHT" ? kMhtFormat : kEmlFormat;
+  Add_File_To_Scan_List(path, entry, name);
+  if (Is_Mail_Store_Name(name)) return true;
+  for (std::size_t n = 0; n < message->attachments.size(); ++n) {
+    const Mail_Attachment& attachment = message->attachments[n];
+    Log_Scan_Line("       Attachment " + std::to_string(n) + " " + attachment.file_name);
+    const std::string work = Temp_File_Name_With_Ext(Upper_Case_String(Work_File_Extension(attachment.file_name)));
+    if (work.empty()) continue;
+    Write_File(work, Content_Of(attachment));
+    scan.format = format::kAuto;
+    entry.time = Dos_Date_Of(message->date);
+    Scan_File(work, entry, count, path + " (" + attachment.file_name + ")   [" + std::to_string(n) + "]");
+    std::error_code ignored;
+    std::filesystem::remove(Host_Path(work), ignored);
+  }
+  return true;
+}
+
+void Install_Mail_Documents() {
+  ReaderFormat mail = Reader_Format_Of(Read_Memory_Image_Character, Open_Mail_Document);
+  Register_Reader_Format(kEmlFormat, mail);
+  Register_Reader_Format(kMhtFormat, mail);
+  Document_Source_Steps().extract_eml_attachment = Extract_Mail_Attachment;
+  Scanner_Steps().scan_mail_file = Scan_Mail_File_Attachments;
+}
+
+}  // namespace brev::engine

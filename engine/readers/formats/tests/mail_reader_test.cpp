@@ -1,0 +1,137 @@
+// E-mail files and web archives as documents: header lines, bodies,
+// attachments by name, and the scanner's listing of a mail file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/host_path.h"
+#include "engine/international.h"
+#include "engine/readers/document_open.h"
+#include "engine/readers/mail_reader.h"
+#include "reader_test_support.h"
+#include "mail_maker.h"
+
+namespace brev::engine {
+namespace {
+
+using testing::kPlain;
+using testing::Message;
+using testing::ReaderFixture;
+using testing::With_Attachments;
+
+std::string Rendered(const std::string& bytes) {
+  const std::optional<Mail_Message> message = Parse_Mail_Message(bytes);
+  EXPECT_TRUE(message.has_value());
+  if (!message) return {};
+  MemoryImage image;
+  Render_Mail_Message(*message, image);
+  return std::string(image.buffer.begin(), image.buffer.begin() + image.length);
+}
+
+
+TEST(MailRenderTest, HeaderLinesAndTheBodyTheMessageHas) {
+  struct Case {
+    const char* what;
+    std::string message;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a From without a name gives no From line",
+       Message("From: bob@example.org\r\nSubject: Hi\r\n", kPlain + "body\r\n"), "\x0ESubject: Hi\x0E\x0E" "body\r\n"},
+      {"three recipients on one line",
+       Message("From: Ann Lee <ann@example.org>\r\nTo: A One <a@x.org>, B Two <b@x.org>, C Three <c@x.org>\r\n"
+               "Cc: D Four <d@x.org>\r\n",
+               kPlain + "x\r\n"),
+       "From: Ann Lee <ann@example.org>\x0ETo: A One <a@x.org>; B Two <b@x.org>; C Three <c@x.org>"
+       "\x0E" "CC: D Four <d@x.org>\x0E\x0Ex\r\n"},
+      {"newsgroups",
+       Message("Newsgroups: comp.lang.c\r\n", kPlain + "y\r\n"), "\x0ENewsgroups: comp.lang.c\x0E\x0Ey\r\n"},
+      {"both bodies: the plain one",
+       Message("Content-Type: multipart/alternative; boundary=\"B\"\r\n",
+               "\r\n--B\r\n" + kPlain + "plain words\r\n--B\r\nContent-Type: text/html\r\n\r\n<p>html words</p>\r\n--B--\r\n"),
+       "\x0E\x0Eplain words"},
+      {"an HTML body through the HTML reader",
+       Message("", "Content-Type: text/html; charset=utf-8\r\n\r\n<html><body><p>caf\xC3\xA9 <b>au</b> lait</p></body></html>\r\n"),
+       "caf\xE9 au lait"},
+      {"quoted-printable and an encoded subject",
+       Message("Subject: =?utf-8?q?na=C3=AFve?=\r\n",
+               "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\nso=\r\nft =E2=82=AC\r\n"),
+       "\x0ESubject: na\xEFve\x0E\x0Esoft \x80\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = Rendered(c.message);
+    EXPECT_NE(text.find(c.text), std::string::npos) << c.what << ": " << ::testing::PrintToString(text);
+  }
+  EXPECT_EQ(Rendered(Message("From: bob@example.org\r\nSubject: Hi\r\n", kPlain + "body\r\n")).rfind("From", 0),
+            std::string::npos);
+  EXPECT_EQ(Rendered(Message("Content-Type: multipart/alternative; boundary=\"B\"\r\n",
+                             "\r\n--B\r\n" + kPlain + "plain\r\n--B\r\nContent-Type: text/html\r\n\r\n<p>html</p>\r\n--B--\r\n"))
+                .find("html"),
+            std::string::npos);
+}
+
+TEST(MailRenderTest, TheDateInTheUsersShortDateAndTime) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const std::string text = Rendered(Message("Date: Tue, 01 Apr 2025 10:20:30 +0000\r\n", kPlain + "x\r\n"));
+  std::tm when{};
+  when.tm_year = 125;
+  when.tm_mon = 3;
+  when.tm_mday = 1;
+  when.tm_hour = 10;
+  when.tm_min = 20;
+  when.tm_sec = 30;
+  EXPECT_NE(text.find("\x0E" "Date: " + Format_Short_Date_Long_Time(when)), std::string::npos) << text;
+  EXPECT_NE(text.find("10:20:30"), std::string::npos);
+}
+
+class MailDocumentTest : public ReaderFixture {};
+
+TEST_F(MailDocumentTest, AMailFileOpensAsItsRenderedTextWithParagraphs) {
+  const std::string text = Read(With_Attachments(), 64);
+  EXPECT_NE(text.find("From: Ann Lee <ann@example.org>\x0ESubject: Plans"), std::string::npos)
+      << ::testing::PrintToString(text);
+  EXPECT_NE(text.find("see the plan\r\x0E" "bye"), std::string::npos) << "a blank line is a paragraph";
+  EXPECT_EQ(text.find("the plan itself"), std::string::npos) << "attachments are documents of their own";
+  EXPECT_EQ(reader_.line_width, kMailLineWidth);
+  EXPECT_NE(Open("", 64), 0) << "an empty file is no message";
+}
+
+TEST_F(MailDocumentTest, AttachmentsOpenByNameAndLeaveNoWorkFile) {
+  Write("NOTE.EML", With_Attachments());
+  Write("PAGE.MHT", With_Attachments());
+  const std::string folder = Windows_Path(std::filesystem::current_path().string()) + "\\";
+  struct Case {
+    std::string name;
+    std::uint8_t format;
+    std::string text;
+  };
+  const Case cases[] = {
+      {folder + "NOTE.EML (plan.txt)   [0]", 2, "the plan itself"},
+      {folder + "NOTE.EML (pack.zip)   [1] (A.TXT)", 2, "zebra in the pack"},
+      {folder + "PAGE.MHT (plan.txt)   [0]", 2, "the plan itself"},
+  };
+  for (const Case& c : cases) {
+    reader_ = ReaderState();
+    reader_.format = c.format;
+    ASSERT_EQ(Open_Document_Reader(reader_, c.name), 0) << c.name;
+    EXPECT_NE(Characters().find(c.text), std::string::npos) << c.name;
+    EXPECT_NE(reader_.time_stamp_override, 0) << "the message's date";
+    const std::string work = reader_.work_file_name;
+    EXPECT_FALSE(work.empty());
+    Close_Document_Reader(reader_);
+    EXPECT_FALSE(std::filesystem::exists(Host_Path(work))) << work;
+  }
+  for (const std::string& bad : {folder + "NOTE.EML (plan.txt)", folder + "NOTE.EML (plan.txt)   [7]",
+                                 folder + "NOTE.EML (plan.txt)   [x]"}) {
+    reader_ = ReaderState();
+    reader_.format = 2;
+    EXPECT_NE(Open_Document_Reader(reader_, bad), 0) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace brev::engine
