@@ -1,6 +1,7 @@
 #include "lookups/lookup_forms.h"
 
 #include "app/available_forms.h"
+#include "lookups/box_number_list.h"
 #include "forms/forms_collection.h"
 #include "lookups/category_details.h"
 #include "lookups/category_list.h"
@@ -17,6 +18,7 @@ void RegisterLookupForms() {
   app::RegisterForm("stl0", []() -> forms::Form& { return forms::Load<stl0>(); });
   app::RegisterForm("kwl0", []() -> forms::Form& { return forms::Load<kwl0>(); });
   app::RegisterForm("KwdDetail", []() -> forms::Form& { return forms::Load<KwdDetail>(); });
+  app::RegisterForm("BoxNumberList", []() -> forms::Form& { return forms::Load<BoxNumberList>(); });
   app::RegisterForm("DocNumberList", []() -> forms::Form& { return forms::Load<DocNumberList>(); });
 }
 
