@@ -29,10 +29,7 @@ constexpr int kRekeyMilliseconds = 700;
 constexpr int16_t kGrid = 6;
 constexpr char kFormName[] = "BoxNumberList";
 
-std::string BoxCaption(int entry) {
-  const size_t at = static_cast<size_t>(entry);
-  return at < core::BoxCaptions.size() ? core::BoxCaptions[at] : "";
-}
+std::string BoxCaption(int entry) { return ConfiguredCaption(core::BoxCaptions, entry); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "lookups/document_number_list.h"
 #include "lookups/file_number_list.h"
 #include "lookups/old_series_list.h"
+#include "lookups/space_number_list.h"
 #include "lookups/title_search.h"
 
 namespace brev::lookups {
@@ -19,6 +20,7 @@ void RegisterLookupForms() {
   app::RegisterForm("kwl0", []() -> forms::Form& { return forms::Load<kwl0>(); });
   app::RegisterForm("KwdDetail", []() -> forms::Form& { return forms::Load<KwdDetail>(); });
   app::RegisterForm("BoxNumberList", []() -> forms::Form& { return forms::Load<BoxNumberList>(); });
+  app::RegisterForm("SpaceList", []() -> forms::Form& { return forms::Load<SpaceList>(); });
   app::RegisterForm("DocNumberList", []() -> forms::Form& { return forms::Load<DocNumberList>(); });
 }
 
