@@ -7,6 +7,7 @@
 #include "lookups/category_list.h"
 #include "lookups/document_number_list.h"
 #include "lookups/file_number_list.h"
+#include "lookups/free_space.h"
 #include "lookups/old_series_list.h"
 #include "lookups/space_number_list.h"
 #include "lookups/title_search.h"
@@ -21,6 +22,7 @@ void RegisterLookupForms() {
   app::RegisterForm("KwdDetail", []() -> forms::Form& { return forms::Load<KwdDetail>(); });
   app::RegisterForm("BoxNumberList", []() -> forms::Form& { return forms::Load<BoxNumberList>(); });
   app::RegisterForm("SpaceList", []() -> forms::Form& { return forms::Load<SpaceList>(); });
+  app::RegisterForm("FreeSpce", []() -> forms::Form& { return forms::Load<FreeSpce>(); });
   app::RegisterForm("DocNumberList", []() -> forms::Form& { return forms::Load<DocNumberList>(); });
 }
 
