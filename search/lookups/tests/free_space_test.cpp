@@ -17,9 +17,16 @@ namespace {
 
 class FreeSpaceTest : public LookupWindows {
  protected:
+  static constexpr int kBoxt = 35;
   FreeSpaceTest() {
     reports::InitPrintSettings();
-    // Plan drawers: fourteen in NORTHGATE with falling space left, one in
+    // A box type of the tests' own, so that no space of the sample is in its selections.
+    core::ClearRecordBuffer(kBoxt);
+    core::SetField(core::BOXT_code, std::string("TUBE"));
+    core::SetField(core::BOXT_description, std::string("Plan tube"));
+    core::db_io_add(kBoxt);
+    EXPECT_EQ(core::db_io_erc, 0);
+    // Plan tubes: fourteen in NORTHGATE with falling space left, one in
     // QUAYSIDE with more space left than all of them.
     for (int n = 1; n <= 14; ++n) AddSpace("ZF" + std::to_string(n), "NORTHGATE", 15 - n);
     AddSpace("ZQ1", "QUAYSIDE", 50);
@@ -30,7 +37,7 @@ class FreeSpaceTest : public LookupWindows {
     SetField(SPCE_no, number);
     SetField(SPCE_rc_code, centre);
     SetField(SPCE_barcode, "BAR" + number);
-    SetField(SPCE_box_type, std::string("PLAN"));
+    SetField(SPCE_box_type, std::string("TUBE"));
     SetField(SPCE_capacity, 12);
     SetField(SPCE_space_left, left - 1);
     db_io_add(kSpce);
@@ -71,7 +78,7 @@ TEST_F(FreeSpaceTest, SelectionsPagesAndThePageStack) {
   EXPECT_EQ(core::SearchKind, 5);
   EXPECT_EQ(window.Label2->Text(), "Enter a " + core::Trim(core::SpaceCaptions[1]) + " and " +
                                        core::Trim(core::BoxCaptions[4]) + " to search for.");
-  Choose(*window.BoxType, "PLAN");
+  Choose(*window.BoxType, "TUBE");
   EXPECT_TRUE(window.Page().Empty()) << "one list chosen: nothing listed";
   EXPECT_EQ(Buttons(window), "0000");
   Choose(*window.ReposCode, "NORTHGATE");
@@ -112,7 +119,7 @@ TEST_F(FreeSpaceTest, SelectionsPagesAndThePageStack) {
 
 TEST_F(FreeSpaceTest, OkOpensTheChosenSpace) {
   FreeSpce& window = Open();
-  Choose(*window.BoxType, "PLAN");
+  Choose(*window.BoxType, "TUBE");
   Choose(*window.ReposCode, "QUAYSIDE");
   ASSERT_EQ(Rows(window), "ZQ1");
   window.Table1->SetSelectedItem(1);
@@ -124,7 +131,7 @@ TEST_F(FreeSpaceTest, OkOpensTheChosenSpace) {
 
 TEST_F(FreeSpaceTest, PrintWritesEverySpaceOfTheSelectionFromTheFirst) {
   FreeSpce& window = Open();
-  Choose(*window.BoxType, "PLAN");
+  Choose(*window.BoxType, "TUBE");
   Choose(*window.ReposCode, "NORTHGATE");
   h_.Click(window, "Nxt");
   testsupport::TempDir out;
