@@ -54,7 +54,7 @@ FreeSpce::FreeSpce() : forms::Form("FreeSpce") {
     return c;
   };
   BoxType = combo("BoxType", 120, 3300);
-  ReposCode = combo("ReposCode", 3600, 3900);
+  ReposCode = combo("ReposCode", 3600, 3500);
   Label1 = label("Label1", 120, 1040, 2000);
   Table1 = Add<forms::ListView>("Table1");
   Table1->SetFullRowSelect(true);
@@ -84,7 +84,10 @@ FreeSpce::FreeSpce() : forms::Form("FreeSpce") {
     c->Change.Connect([this, c, &next_focus] {
       if (c->ListIndex() < 0 || c->Text() != c->List(c->ListIndex())) SelectionChanged(next_focus);
     });
-    c->Click.Connect([this, &next_focus] { SelectionChanged(next_focus); });
+    c->Click.Connect([this, c, &next_focus] {
+      SelectionChanged(next_focus);
+      c->SetSelStart(0);  // the entry shown from its code
+    });
   }
   Table1->DblClick.Connect([this] {
     if (Table1->ItemCount() > 0 && OK->Enabled()) OK_Click();
@@ -110,8 +113,8 @@ void FreeSpce::Form_Load() {
   BoxType->AddItem("", 0);
   core::LoadRepositoryList(*ReposCode);
   ReposCode->AddItem("", 0);
-  load_inner_width_ = ScaleWidth();
-  load_inner_height_ = ScaleHeight();
+  load_width_ = Width();
+  load_height_ = Height();
   core::SizeControlToCaption(ConfiguredCaption(core::BoxCaptions, 4), *Label14, *this);
   core::SizeControlToCaption(ConfiguredCaption(core::SpaceCaptions, 1), *Label8, *this);
   core::SizeControlToCaption(ConfiguredCaption(core::SpaceCaptions, 12), *Label1, *this);
@@ -145,8 +148,10 @@ void FreeSpce::Form_Resize() {
     if (Height() < kMinHeight && Height() > 360) SetHeight(kMinHeight);
   }
   loaded_ = true;
-  const int inner_width = Width() < kLoadWidth ? load_inner_width_ : ScaleWidth();
-  const int inner_height = Height() < kLoadHeight ? load_inner_height_ : ScaleHeight();
+  // Below its size at load the window lays out as it was at load: its inner
+  // size then is the size at load less the frame.
+  const int inner_width = Width() < load_width_ ? load_width_ - (Width() - ScaleWidth()) : ScaleWidth();
+  const int inner_height = Height() < load_height_ ? load_height_ - (Height() - ScaleHeight()) : ScaleHeight();
   for (forms::CommandButton* b : {OK, Cancel, Prv, Nxt, CmdPrint}) b->SetLeft(inner_width - 100 - b->Width());
   Table1->Move(Table1->Left(), Table1->Top(), std::max(OK->Left() - 100 - Table1->Left(), 30),
                std::max(inner_height - 100 - Table1->Top(), 0));

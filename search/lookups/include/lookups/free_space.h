@@ -74,7 +74,7 @@ class FreeSpce : public forms::Form {
   PageMode page_mode_ = kNewSelection;
   std::string last_box_type_, last_centre_;
   std::string first_space_key_, next_page_key_;
-  int load_inner_width_ = 0, load_inner_height_ = 0;
+  int load_width_ = 0, load_height_ = 0;
 };
 
 }  // namespace brev::lookups
