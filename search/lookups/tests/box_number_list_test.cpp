@@ -7,6 +7,7 @@
 #include "core/configuration.h"
 #include "core/locations.h"
 #include "core/texts.h"
+#include "details/register_details.h"
 #include "lookup_windows_fixture.h"
 
 namespace brev::lookups::testing {
@@ -163,6 +164,20 @@ TEST_F(BoxNumberListTest, OkOnAMaximisedListKeepsTheChosenBox) {
   h_.Click(list, "OK");
   ASSERT_EQ(Prompts().size(), 1u);
   EXPECT_NE(Prompts()[0].find("in BXK0-OK"), std::string::npos) << Prompts()[0];
+}
+
+// End to end: OK opens the real box window, which hands the box to the launcher.
+TEST_F(BoxNumberListTest, TheBoxWindowHandsTheChosenBoxToTheLauncher) {
+  details::RegisterDetailWindows();
+  Remove("DFAULT-BOX-NO");
+  BoxNumberList& list = Open();
+  list.boxno->SetText("ZB02");
+  list.Timer1->SetEnabled(false);
+  h_.Click(list, "OK");
+  h_.Process();
+  EXPECT_TRUE(Prompts().empty());
+  EXPECT_TRUE(app::LoadedForm("BOXVIEW"));
+  EXPECT_EQ(core::TrimRight(Value("DFAULT-BOX-NO").value_or("")), "ZB02");
 }
 
 }  // namespace
