@@ -1,13 +1,20 @@
-// The lookup lists' page operations over 100,000 file folders and 100,000
-// documents, at the start, middle and end of their files, against a floor
-// measured in the same run on the same files: one keyed io_read of the
-// record library for each record the operation reads (listed, withheld
-// passed over, looked back or ahead). Prints each operation's ratio to its
-// floor and the middle and end against the start. SQLite always; the
-// PostgreSQL server too when BREVWIN_PG_HOST names one.
+// The lookup lists' page operations over 100,000 file folders, 100,000
+// documents, 100,000 boxes, 100,000 spaces and 100,000 thesaurus terms, at
+// the start, middle and end of their files, against a floor measured in the
+// same run on the same files: one keyed io_read of the record library for
+// each record the operation reads (listed, withheld passed over, looked back
+// or ahead; a box also reads its other-content line; a category page counts
+// its lines and two more). Prints each operation's ratio to its floor and
+// the middle and end against the start. SQLite always; the PostgreSQL server
+// too when BREVWIN_PG_HOST names one.
 //
 // Folders: 1-3 parts, every tenth run of ten withheld, old series numbers
 // shared by three folders, about 5,000 level-1 titles under 3 dispositions.
+// Boxes: every tenth run of ten withheld, every other one with a line of
+// other content. Spaces: 5 box types in 4 records centres. Terms: keywords,
+// descriptors and forbidden terms, a scope-note continuation after every
+// tenth. The free space search re-scans its selection for every page: its
+// first and fiftieth pages each against their own floor.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -28,10 +35,14 @@
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/title_keys.h"
+#include "lookups/box_number_pages.h"
+#include "lookups/category_pages.h"
 #include "lookups/document_number_pages.h"
 #include "lookups/file_number_pages.h"
+#include "lookups/free_space_pages.h"
 #include "lookups/old_series_pages.h"
 #include "lookups/record_files.h"
+#include "lookups/space_number_pages.h"
 #include "lookups/title_pages.h"
 #include "lookups/visible_scan.h"
 
@@ -42,6 +53,8 @@ using lookups::PageTable;
 
 constexpr int kFolders = 50000;   // about 100,000 parts
 constexpr int kDocuments = 100000;
+constexpr int kBoxes = 100000, kSpaces = 100000, kTerms = 100000;
+constexpr int kBoxTypes = 5, kCentres = 4;
 constexpr int kPage = 20;
 const char* const kDispositions[] = {"DES", "PER", "TRF"};
 
@@ -52,10 +65,19 @@ std::string Digits(int value, int width) {
 }
 std::string FolderNumber(int f) { return "F" + Digits(f, 6); }
 std::string Registration(int d) { return "R" + Digits(d, 7); }
+std::string BoxNumber(int b) { return "B" + Digits(b, 6); }
+std::string SpaceNumber(int s) { return "S" + Digits(s, 6); }
+std::string Term(int t) { return "TERM " + Digits(t, 6); }
+std::string TermType(int t) { return t % 3 == 0 ? "K" : t % 3 == 1 ? "D" : "F"; }
+std::string BoxType(int s) { return "T" + Digits(s % kBoxTypes, 1); }
+std::string Centre(int s) { return "CENTRE " + Digits((s / kBoxTypes) % kCentres, 1); }
+
+// What an operation reads, for its floor.
+enum class Records { Folders, Documents, Boxes, Spaces, Terms };
 
 void Load() {
   using namespace core;
-  for (int file : {lookups::kDocs, lookups::kFile}) {
+  for (int file : {lookups::kDocs, lookups::kFile, lookups::kBox, lookups::kCont, lookups::kSpce, lookups::kKwth}) {
     db_io_create(file, "");
     db_io_open(file, "");
   }
@@ -93,6 +115,42 @@ void Load() {
     SetField(DOCS_sec, (d / 10) % 10 == 9 ? 2 : 0);
     db_io_add(lookups::kDocs);
   }
+  for (int b = 0; b < kBoxes; ++b) {
+    ClearRecordBuffer(lookups::kBox);
+    SetField(BOX_no, BoxNumber(b));
+    SetField(BOX_description, "Box of records " + Digits(b, 6));
+    SetField(BOX_internal_no, b + 1);
+    SetField(BOX_sec, (b / 10) % 10 == 9 ? 2 : 0);
+    db_io_add(lookups::kBox);
+    if (b % 2 != 0) continue;
+    ClearRecordBuffer(lookups::kCont);
+    SetField(CONT_internal_no, b + 1);
+    SetField(CONT_line_no, 1);
+    SetField(CONT_text, std::string("Plans and photographs of the site"));
+    db_io_add(lookups::kCont);
+  }
+  for (int sp = 0; sp < kSpaces; ++sp) {
+    ClearRecordBuffer(lookups::kSpce);
+    SetField(SPCE_no, SpaceNumber(sp));
+    SetField(SPCE_box_type, BoxType(sp));
+    SetField(SPCE_rc_code, Centre(sp));
+    SetField(SPCE_capacity, 20);
+    SetField(SPCE_space_left, (sp / (kBoxTypes * kCentres)) % 21);
+    db_io_add(lookups::kSpce);
+  }
+  for (int t = 0; t < kTerms; ++t) {
+    ClearRecordBuffer(lookups::kKwth);
+    SetField(KWTH_kind, TermType(t));
+    SetField(KWTH_term, Term(t));
+    SetField(KWTH_term_no, t + 1);
+    SetField(KWTH_category_code, "ID" + Digits(t, 6));
+    db_io_add(lookups::kKwth);
+    if (t % 10 != 0) continue;
+    ClearRecordBuffer(lookups::kKwth);
+    SetField(KWTH_kind, std::string("S"));
+    SetField(KWTH_term, "\xFF" + Digits(t + 1, 6) + "000001" + std::string(37, ' '));
+    db_io_add(lookups::kKwth);
+  }
   db_io_tranend(MainConnection, 1);
 }
 
@@ -108,18 +166,49 @@ double Seconds(const std::function<void()>& operation) {
   return std::chrono::duration<double>(clock::now() - start).count() / repeats;
 }
 
-// The floor: `reads` keyed reads of folders (or documents) on file near the position.
-double Floor(int64_t reads, bool documents, int position) {
+int Total(Records records) {
+  switch (records) {
+    case Records::Folders: return kFolders;
+    case Records::Documents: return kDocuments;
+    case Records::Boxes: return kBoxes;
+    case Records::Spaces: return kSpaces;
+    case Records::Terms: return kTerms;
+  }
+  return 1;
+}
+
+// The floor: `reads` keyed reads of the operation's records on file near the
+// position (a box and its other-content line).
+double Floor(int64_t reads, Records records, int position) {
   return Seconds([&] {
     for (int64_t i = 0; i < reads; ++i) {
-      const int at = (position + static_cast<int>(i)) % (documents ? kDocuments : kFolders);
-      if (documents) {
-        core::SetField(core::DOCS_registration, Registration(at));
-        core::db_io_read(lookups::kDocs, 2, 0);
-      } else {
-        core::SetField(core::FILE_no, FolderNumber(at));
-        core::SetField(core::FILE_part_no, std::string("0001"));
-        core::db_io_read(lookups::kFile, 0, 0);
+      const int at = (position + static_cast<int>(i)) % Total(records);
+      switch (records) {
+        case Records::Documents:
+          core::SetField(core::DOCS_registration, Registration(at));
+          core::db_io_read(lookups::kDocs, 2, 0);
+          break;
+        case Records::Folders:
+          core::SetField(core::FILE_no, FolderNumber(at));
+          core::SetField(core::FILE_part_no, std::string("0001"));
+          core::db_io_read(lookups::kFile, 0, 0);
+          break;
+        case Records::Boxes:
+          core::SetField(core::BOX_no, BoxNumber(at));
+          core::db_io_read(lookups::kBox, 0, 0);
+          core::SetField(core::CONT_internal_no, std::string(Digits(at + 1, 8)));
+          core::SetField(core::CONT_line_no, std::string("001"));
+          core::db_io_read(lookups::kCont, 0, 0);
+          break;
+        case Records::Spaces:
+          core::SetField(core::SPCE_no, SpaceNumber(at));
+          core::db_io_read(lookups::kSpce, 0, 0);
+          break;
+        case Records::Terms:
+          core::SetField(core::KWTH_kind, TermType(at));
+          core::SetField(core::KWTH_term, Term(at));
+          core::db_io_read(lookups::kKwth, 0, 0);
+          break;
       }
     }
   });
@@ -127,61 +216,83 @@ double Floor(int64_t reads, bool documents, int position) {
 
 struct Operation {
   std::string name;
-  bool documents;
+  Records records;
   std::function<void(int position)> run;
+  // Reads of the floor when not those the operation counts.
+  int64_t fixed_reads = 0;
 };
 
+// The first space of the free space page `page` (from 1) of a selection.
+std::string FreeSpacePageStart(const std::string& type, const std::string& centre, int page) {
+  std::string start;
+  int passed = 0;
+  lookups::ScanFreeSpaces(type, centre, [&] {
+    if (passed++ < (page - 1) * (kPage - 1)) return true;
+    start = core::FieldText(core::SPCE_no);
+    return false;
+  });
+  return start;
+}
+
 void Measure(const std::string& back_end) {
+  const auto free_space_page = [](int page) {
+    return [page](int at) {
+      const std::string type = BoxType(at), centre = Centre(at);
+      const std::string start = page == 1 ? "" : FreeSpacePageStart(type, centre, page);
+      PageTable table;
+      lookups::FillFreeSpacePage(table, type, centre, start, page == 1, kPage);
+    };
+  };
   const std::vector<Operation> operations = {
-      {"folder page forward", false,
+      {"folder page forward", Records::Folders,
        [](int at) {
          PageTable page;
          page.Reset(lookups::kFileNumberLastColumn);
          lookups::FillFileNumbersForward(page, FolderNumber(at), "", kPage, kPage, false);
        }},
-      {"folder page backward", false,
+      {"folder page backward", Records::Folders,
        [](int at) {
          PageTable page;
          page.Reset(lookups::kFileNumberLastColumn);
          lookups::FillFileNumbersBackward(page, FolderNumber(at), "", kPage, kPage);
        }},
-      {"folder one-row scroll", false,
+      {"folder one-row scroll", Records::Folders,
        [](int at) {
          PageTable page;
          page.Reset(lookups::kFileNumberLastColumn);
          lookups::FillFileNumbersForward(page, FolderNumber(at), "0001", 1, kPage, false);
        }},
-      {"folder re-key", false,
+      {"folder re-key", Records::Folders,
        [](int at) {
          PageTable page;
          page.Reset(lookups::kFileNumberLastColumn);
          lookups::FillFileNumbersForward(page, FolderNumber(at).substr(0, 5), "", kPage, kPage, true);
        }},
-      {"document page forward", true,
+      {"document page forward", Records::Documents,
        [](int at) {
          PageTable page;
          page.Reset(lookups::kDocumentNumberLastColumn);
          lookups::FillDocumentsForward(page, Registration(at), kPage, kPage, false);
        }},
-      {"document page backward", true,
+      {"document page backward", Records::Documents,
        [](int at) {
          PageTable page;
          page.Reset(lookups::kDocumentNumberLastColumn);
          lookups::FillDocumentsBackward(page, Registration(at), kPage, kPage);
        }},
-      {"document one-row scroll", true,
+      {"document one-row scroll", Records::Documents,
        [](int at) {
          PageTable page;
          page.Reset(lookups::kDocumentNumberLastColumn);
          lookups::FillDocumentsForward(page, Registration(at), 1, kPage, false);
        }},
-      {"old series page", false,
+      {"old series page", Records::Folders,
        [](int at) {
          PageTable page;
          page.Reset(lookups::kOldSeriesLastColumn);
          lookups::FillOldSeriesForward(page, "OS" + Digits(at / 3, 6), 0, kPage, kPage);
        }},
-      {"title level 1 first page + next + locate", false,
+      {"title level 1 first page + next + locate", Records::Folders,
        [](int at) {
          lookups::TitleLists lists;
          lists.search.disposition = kDispositions[(at / 5000) % 3];
@@ -191,7 +302,7 @@ void Measure(const std::string& back_end) {
          lists.Forward(kPage, more);
          lists.Locate("SUBJECT " + Digits(at % 5000, 4), kPage, "");
        }},
-      {"matched files page", false,
+      {"matched files page", Records::Folders,
        [](int at) {
          lookups::TitleLists lists;
          lists.search.disposition = kDispositions[(at / 5000) % 3];
@@ -201,18 +312,42 @@ void Measure(const std::string& back_end) {
          bool full = false;
          lists.FirstPage(kPage, full);
        }},
+      {"box page forward", Records::Boxes,
+       [](int at) {
+         PageTable page;
+         page.Reset(lookups::kBoxNumberLastColumn);
+         lookups::FillBoxesForward(page, BoxNumber(at), kPage, kPage, false);
+       }},
+      {"box one-row scroll", Records::Boxes,
+       [](int at) {
+         PageTable page;
+         page.Reset(lookups::kBoxNumberLastColumn);
+         lookups::FillBoxesForward(page, BoxNumber(at), 1, kPage, false);
+       }},
+      {"space page forward", Records::Spaces,
+       [](int at) {
+         PageTable page;
+         page.Reset(lookups::kSpaceNumberLastColumn);
+         lookups::FillSpacesForward(page, SpaceNumber(at), kPage, kPage, false);
+       }},
+      {"category page (all types)", Records::Terms,
+       [](int at) { lookups::FillCategoryPage(' ', true, false, {Term(at), 0}, kPage); }, kPage + 2},
+      {"category locate (keywords)", Records::Terms,
+       [](int at) { lookups::FillCategoryPage('K', true, true, {Term(at - at % 3), 0}, kPage); }, kPage + 2},
+      {"free space first page", Records::Spaces, free_space_page(1)},
+      {"free space page 50", Records::Spaces, free_space_page(50)},
   };
   std::printf("\n%s: operation, position: reads, time / floor (limit 2.0), time per read / start's (limit 1.25)\n",
               back_end.c_str());
   for (const Operation& operation : operations) {
     double start_per_read = 0;
-    const int total = operation.documents ? kDocuments : kFolders;
+    const int total = Total(operation.records);
     for (const auto& [where, position] : {std::pair{"start", 1}, {"middle", total / 2}, {"end", total - 40}}) {
       const int64_t before = lookups::RecordReads();
       operation.run(position);
-      const int64_t reads = lookups::RecordReads() - before;
+      const int64_t reads = operation.fixed_reads > 0 ? operation.fixed_reads : lookups::RecordReads() - before;
       const double seconds = Seconds([&] { operation.run(position); });
-      const double floor = Floor(std::max<int64_t>(reads, 1), operation.documents, position);
+      const double floor = Floor(std::max<int64_t>(reads, 1), operation.records, position);
       const double per_read = seconds / static_cast<double>(std::max<int64_t>(reads, 1));
       if (position == 1) start_per_read = per_read;
       std::printf("  %-42s %-6s %5lld reads  %5.2f  %5.2f\n", operation.name.c_str(), where,

@@ -30,7 +30,7 @@ namespace {
 enum : int {
   kAo = 2, kCode = 6, kConf = 7, kDept = 8, kDomv = 9, kDocs = 10, kFile = 13, kLocn = 15, kMove = 16,
   kPickingList = 18, kStop = 55, kUid = 24, kDb = 26, kBox = 34, kBoxt = 35, kRpst = 36, kSpce = 37, kCont = 38,
-  kBxmv = 39, kBxct = 41, kSers = 42, kAsec = 72, kSec = 73, kAut = 77, kUdb = 71,
+  kBxmv = 39, kBxct = 41, kSers = 42, kAsec = 72, kSec = 73, kAut = 77, kUdb = 71, kKwth = 14, kKrel = 53,
 };
 constexpr int kLastFileNumber = 79;
 constexpr int kModuleSwitches = 28, kFunctionSwitches = 44;
@@ -683,7 +683,114 @@ class StandardWriter {
     db_io_close(kBxmv);
     db_io_close(kBxct);
     db_io_close(kBox);
+    MoreSpaces();
   }
+
+  // The record category thesaurus: keywords, descriptors and forbidden terms,
+  // continued scope notes, related, broader and narrower terms, a withheld
+  // term, one term under two types and one that begins with an 8-bit letter.
+  void Thesaurus() {
+    struct Term {
+      std::string_view kind, term, id;
+      int32_t number, use, security;
+      std::string_view note;
+    };
+    static constexpr Term kTerms[] = {
+        {"D", "ADMINISTRATION", "ADM", 1, 0, 0, "Running the organisation day to day."},
+        {"K", "ACCOUNTS", "ACC", 2, 0, 0, "Books of account and ledgers."},
+        {"D", "FINANCE", "FIN", 3, 0, 0, "Money received, held and spent."},
+        {"K", "FINANCE", "FIN-K", 4, 0, 0, "Finance as a keyword."},
+        {"K", "PAYROLL", "PAY", 5, 0, 0, ""},
+        {"K", "PROPERTY", "PRO", 6, 0, 0, "Land and buildings."},
+        {"F", "BOOKKEEPING", "BKP", 7, 2, 0, ""},
+        {"F", "MONEY", "MON", 8, 0, 0, ""},
+        {"K", "PERSONNEL FILES", "PER", 9, 0, kConfidential, "Withheld from users without the code."},
+        {"F", "STAFF RECORDS", "STF", 10, 9, 0, ""},
+        {"K", "\xC9TAT DES LIEUX", "ETA", 11, 0, 0, "Condition reports of leased property."},
+    };
+    Open(kKwth);
+    for (const Term& t : kTerms) {
+      ClearRecordBuffer(kKwth);
+      Put(KWTH_kind, t.kind);
+      Put(KWTH_term, t.term);
+      Put(KWTH_term_no, t.number);
+      Put(KWTH_use_term_no, t.use);
+      Put(KWTH_category_code, t.id);
+      Put(KWTH_sec, t.security);
+      const std::string_view note[] = {t.note};
+      PutArray(KWTH_description, note);
+      Add(kKwth, "term " + std::string(t.term));
+    }
+    // The scope note of ADMINISTRATION goes on in two continuation records.
+    const std::string_view continued[] = {" It covers policy, committees and", " the office services."};
+    for (int32_t part = 1; part <= 2; ++part) {
+      ClearRecordBuffer(kKwth);
+      Put(KWTH_kind, "S");
+      Put(KWTH_term, "\xFF" + Digits(1, 6) + Digits(part, 6) + std::string(37, ' '));
+      const std::string_view text[] = {continued[part - 1]};
+      PutArray(KWTH_scope_note, text);
+      Add(kKwth, "scope note of term 1");
+    }
+    db_io_close(kKwth);
+
+    struct Relation {
+      std::string_view kind;
+      int32_t from, to;
+    };
+    static constexpr Relation kRelations[] = {
+        {"N", 1, 3}, {"B", 3, 1}, {"R", 3, 2}, {"R", 2, 5}, {"N", 2, 5}, {"R", 6, 11}, {"R", 3, 9}, {"R", 5, 99},
+    };
+    Open(kKrel);
+    for (const Relation& r : kRelations) {
+      ClearRecordBuffer(kKrel);
+      Put(KREL_kind, r.kind);
+      Put(KREL_from_term_no, r.from);
+      Put(KREL_to_term_no, r.to);
+      Add(kKrel, "term relation");
+    }
+    db_io_close(kKrel);
+  }
+
+ private:
+  // Spaces of every box type in both records centres and in a third one with
+  // an 18-character code, with varied capacity and space left (0 included).
+  void MoreSpaces() {
+    Open(kRpst);
+    ClearRecordBuffer(kRpst);
+    Put(RPST_code, "CITY RECORDS STORE");
+    Put(RPST_address, "Basement, 1 Civic Square");
+    Add(kRpst, "records centre CITY RECORDS STORE");
+    db_io_close(kRpst);
+    struct Space {
+      std::string_view number, centre, type;
+      int32_t capacity, left;
+    };
+    static constexpr Space kSpaces[] = {
+        {"N-04-01", "NORTHGATE", "LGE", 6, 6},  {"N-04-02", "NORTHGATE", "LGE", 6, 0},
+        {"N-05-01", "NORTHGATE", "PLAN", 2, 1}, {"N-05-02", "NORTHGATE", "STD", 8, 8},
+        {"Q-04-01", "QUAYSIDE", "LGE", 4, 3},   {"Q-05-01", "QUAYSIDE", "PLAN", 3, 0},
+        {"C-01-01", "CITY RECORDS STORE", "STD", 10, 7}, {"C-01-02", "CITY RECORDS STORE", "STD", 10, 0},
+        {"C-02-01", "CITY RECORDS STORE", "LGE", 5, 5},
+    };
+    Open(kSpce);
+    for (const Space& space : kSpaces) {
+      ClearRecordBuffer(kSpce);
+      Put(SPCE_no, space.number);
+      Put(SPCE_rc_space_no, space.number);
+      Put(SPCE_rc_code, space.centre);
+      Put(SPCE_barcode, "S" + std::string(space.number));
+      Put(SPCE_floor, "1");
+      Put(SPCE_room, "B");
+      Put(SPCE_capacity, space.capacity);
+      Put(SPCE_space_left, space.left);
+      Put(SPCE_boxes_present, space.capacity - space.left);
+      Put(SPCE_box_type, space.type);
+      Add(kSpce, "space " + std::string(space.number));
+    }
+    db_io_close(kSpce);
+  }
+
+ public:
 
  private:
   SampleText& text_;
@@ -751,6 +858,7 @@ void Build(const fs::path& root, const SampleOptions& options) {
   standard_writer.Users();
   standard_writer.SecurityCodes();
   standard_writer.Storage(parts);
+  standard_writer.Thesaurus();
   writer.Commit();
 
   for (const SampleDatabaseInfo& info : kDatabases) BuildWordIndex(connection, root / info.folder, info.prefix);

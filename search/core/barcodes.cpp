@@ -85,7 +85,9 @@ bool ValidateBoxBarcode(forms::Control& box_number_box) {
   db_io_find(kBox, 3);
   if (db_io_erc != 0) return false;  // no such box: the typed text stays
   db_io_read(kBox, 3, 0);
-  if (db_io_erc != 0) {
+  // A box the user may not see is answered as one that cannot be read: its
+  // number is never shown.
+  if (db_io_erc != 0 || IsBoxRestricted()) {
     Refuse("Invalid Box barcode number.");
     box_number_box.SetText("");
     return false;

@@ -1,4 +1,4 @@
-// Page headers and record blocks of the file folder, document and box list
+// Page headers and record blocks of the file folder, document, box and space list
 // reports. A block starts a new page, with the list's header again, when
 // it would run past the page's last line.
 #include <array>
@@ -29,9 +29,9 @@ using core::FieldAt;
 using core::kFieldDate;
 using core::kFieldNumber;
 
-constexpr int kFile = 13, kDocs = 10, kBox = 34;
+constexpr int kFile = 13, kDocs = 10, kBox = 34, kSpce = 37;
 // Lines of a text file page, by list.
-constexpr int kFileListLines = 60, kDocumentListLines = 58, kBoxListLines = 59;
+constexpr int kFileListLines = 60, kDocumentListLines = 58, kBoxListLines = 59, kSpaceListLines = 60;
 
 std::function<std::time_t()> g_clock;
 std::string g_user, g_date, g_time;
@@ -62,6 +62,7 @@ bool PrintListHeader(ReportOutput& output) {
   switch (ReportListKind) {
     case kFileList: return PrintFileListHeader(output);
     case kDocumentList: return PrintDocumentListHeader(output);
+    case kSpaceList: return PrintSpaceListHeader(output);
     default: return PrintBoxListHeader(output);
   }
 }
@@ -109,6 +110,7 @@ int16_t InitPrintHeader() {
 bool PrintFileListHeader(ReportOutput& output) { return PrintHeader(output, "SELECTED FILE LIST"); }
 bool PrintDocumentListHeader(ReportOutput& output) { return PrintHeader(output, "SELECTED DOCUMENT LIST"); }
 bool PrintBoxListHeader(ReportOutput& output) { return PrintHeader(output, "SELECTED BOX LIST"); }
+bool PrintSpaceListHeader(ReportOutput& output) { return PrintHeader(output, "SELECTED SPACE LIST"); }
 
 bool PrintFileDetail(ReportOutput& output, const std::string&) {
   const auto& f = core::FileCaptions;
@@ -176,9 +178,22 @@ bool PrintBoxDetail(ReportOutput& output, const std::string& database_name) {
   return PrintBlock(output, kBoxListLines, lines);
 }
 
+bool PrintSpaceDetail(ReportOutput& output) {
+  const auto& s = core::SpaceCaptions;
+  const auto number = [](int offset) { return std::to_string(core::FieldNumber(FieldAt(kSpce, offset, 4, kFieldNumber))); };
+  const std::vector<std::string> lines{
+      Captioned(s[0], Field(FieldAt(kSpce, 0, 20))),
+      Captioned(core::BoxCaptions[4], Field(FieldAt(kSpce, 212, 10))),
+      Captioned(s[1], Field(FieldAt(kSpce, 40, 20))),
+      Captioned(s[10], number(200)) + "    " + Captioned(s[12], number(204)),
+  };
+  return PrintBlock(output, kSpaceListLines, lines);
+}
+
 bool PrintFileListFooter(ReportOutput&, int32_t) { return true; }
 bool PrintDocumentListFooter(ReportOutput&, int32_t) { return true; }
 bool PrintBoxListFooter(ReportOutput&, int32_t) { return true; }
+bool PrintSpaceListFooter(ReportOutput&, int32_t) { return true; }
 
 void NewPage(ReportOutput& output) {
   output.PageBreak();

@@ -33,6 +33,8 @@ class Barcodes : public testkit::RecordsFixture {
                    {&DOCS_registration, std::string("R100")}, {&DOCS_barcode, std::string("DB1")},
                    {&DOCS_sec, int32_t{0}}});
     AddRecord(34, {{&BOX_no, std::string("BOX-1")}, {&BOX_barcode, std::string("BB1")}});
+    AddRecord(34, {{&BOX_no, std::string("BOX-2")}, {&BOX_barcode, std::string("BB2")}, {&BOX_sec, int32_t{7}},
+                   {&BOX_internal_no, int32_t{2}}});
     AddRecord(37, {{&SPCE_no, std::string("SP-1")}, {&SPCE_barcode, std::string("SB1")}});
     AddRecord(2, {{&AO_no, std::string("AO7")}});
     SecurityUnrestricted = false;
@@ -99,6 +101,7 @@ TEST_F(Barcodes, BoxSpaceAndOfficerScans) {
   } cases[] = {
       {ValidateBoxBarcode, " BB1 [%]", true, "BOX-1               ", {}},
       {ValidateBoxBarcode, "XX[%]", false, "XX", {}},  // no such box: kept, no message
+      {ValidateBoxBarcode, "BB2[%]", false, "", {"Invalid Box barcode number."}},  // withheld
       {ValidateSpaceBarcode, "SB1[%]", true, "SP-1                ", {}},
       {ValidateSpaceBarcode, "XX[%]", false, "", {"Invalid Space barcode number."}},
       {[](forms::Control& c) { return BcAOVal(c) == -1; }, ":AO7[%]", true, "AO7", {}},

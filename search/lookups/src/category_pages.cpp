@@ -19,6 +19,10 @@ constexpr int16_t kTypeAndTermKey = 0, kTermKey = 1, kTermNumberKey = 2, kRelati
 constexpr int kTermWidth = 50;
 // Sorts after every term in the key's own byte order.
 const std::string kAboveEveryTerm(kTermWidth, '\xFF');
+// Scope-note continuation keys are byte 255 and digits: these sort just
+// below and just above all of them.
+const std::string kBelowScopeRecords = "\xFF" "0";
+const std::string kAboveScopeRecords = "\xFF" ":";
 
 std::string TermType() { return core::TrimRight(core::FieldText(core::KWTH_kind)); }
 bool IsScopeRecord() { return TermType().starts_with('S'); }
@@ -43,7 +47,24 @@ class CategoryScan {
     if (record != 0) scan_.GoTo(record);
   }
   // The next visible term of the filter; false at its end.
-  bool Step() { return scan_.Step() && OfFilter(filter_); }
+  bool Step() {
+    bool jumped = false;
+    while (scan_.Read()) {
+      // By term alone the continuation records ("\xFF" and digits) lie
+      // together after the terms that begin with byte 255: the scan leaps
+      // over them at once instead of reading each.
+      if (filter_ == ' ' && IsScopeRecord() && !jumped) {
+        jumped = true;
+        const bool forward = scan_.forward();
+        core::SetField(core::KWTH_kind, std::string(" "));
+        core::SetField(core::KWTH_term, forward ? kAboveScopeRecords : kBelowScopeRecords);
+        if (!scan_.Start(forward ? kIncludeStart : kPassOverStart, forward ? kForwardFrom : kBackwardFrom)) return false;
+        continue;
+      }
+      if (!scan_.Withheld()) return OfFilter(filter_);
+    }
+    return false;
+  }
   int32_t Bookmark() const { return scan_.Bookmark(); }
   void End() { scan_.End(); }
 

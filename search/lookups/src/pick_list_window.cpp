@@ -46,6 +46,11 @@ void ShowPageInList(forms::ListView& list, const PageTable& page, const std::str
   if (page.Rows() > 0) list.SetSelectedItem(std::clamp(selected, 1, page.Rows()));
 }
 
+std::string ConfiguredCaption(const std::vector<std::string>& captions, int entry) {
+  const size_t at = static_cast<size_t>(entry);
+  return at < captions.size() ? captions[at] : "";
+}
+
 void ShowFormNameOnCtrlRightClick(int button, int shift, const std::string& name) {
   if (button == forms::vbRightButton && (shift & forms::vbCtrlMask) != 0)
     core::ShowMessage("Form name: " + name, forms::vbOKOnly, "");

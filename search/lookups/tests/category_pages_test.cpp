@@ -106,6 +106,22 @@ TEST_F(CategoryPagesTest, PagesMeetAtATermUnderTwoTypesAndReachTheEightBitLetter
   EXPECT_TRUE(page.next);
 }
 
+// All types list by term alone, where every continuation record sorts among
+// the terms that begin with byte 255: a page leaps over them.
+TEST_F(CategoryPagesTest, AllTypesLeapOverContinuationRecords) {
+  AddThesaurus();
+  for (int32_t n = 1; n <= 60; ++n) AddScope(n, 2, "note");
+  AddTerm("K", "\xFF" "ZZ", 10);  // after the continuation records
+  const int64_t before = RecordReads();
+  CategoryPage page = FillCategoryPage(' ', true, false, {"EXPENSES", 0}, 3);
+  EXPECT_LT(RecordReads() - before, 30) << "the continuation records are not read one by one";
+  EXPECT_EQ(Terms(page), "FT:EXPENSES KW:\xC9TAT KW:\xFFZZ");
+  EXPECT_FALSE(page.next) << "the term after the continuation records is the last";
+  const CategoryLine bottom = page.lines.back();
+  page = FillCategoryPage(' ', false, false, {bottom.term, bottom.record}, 1);
+  EXPECT_EQ(Terms(page), "KW:\xC9TAT") << "and back over them";
+}
+
 TEST_F(CategoryPagesTest, LocateBeyondTheLastTermListsItAlone) {
   AddThesaurus();
   EXPECT_EQ(Terms(FillCategoryPage(' ', true, true, {"ZEBRA", 0}, 5)), "KW:\xC9TAT");

@@ -29,7 +29,7 @@ class DetailDouble : public forms::Form {
     Move(0, 0, 4000, 3000);
   }
   int16_t connection = 0;
-  std::string file_no, part_no, registration;
+  std::string file_no, part_no, registration, box_no, space_no;
 
  protected:
   void Form_Load() override {
@@ -37,6 +37,8 @@ class DetailDouble : public forms::Form {
     file_no = core::FieldText(core::FILE_no);
     part_no = core::FieldText(core::FILE_part_no);
     registration = core::FieldText(core::DOCS_registration);
+    box_no = core::FieldText(core::BOX_no);
+    space_no = core::FieldText(core::SPCE_no);
     std::string caption;
     if (app::DetailWindowCaption(kind_, caption)) SetCaption(caption);
   }
@@ -51,7 +53,8 @@ class LookupWindows : public AppFixture {
 
   LookupWindows() {
     RegisterLookupForms();
-    for (const auto& [name, kind] : {std::pair{"FIC0", "File"}, {"DocFrm", "Document"}, {"ADV0", "Document"}})
+    for (const auto& [name, kind] : {std::pair{"FIC0", "File"}, {"DocFrm", "Document"}, {"ADV0", "Document"},
+                                      {"BOXVIEW", "Box"}, {"SpaceForm", "Space"}})
       app::RegisterForm(name, [n = std::string(name), k = std::string(kind)]() -> forms::Form& {
         return forms::Load<DetailDouble>(n, k);
       });
@@ -69,7 +72,7 @@ class LookupWindows : public AppFixture {
     AddDocument("ZD005", 0, "Y", "NOPE");
   }
   ~LookupWindows() override {
-    for (const char* name : {"FIC0", "DocFrm", "ADV0", "FileNumberList", "DocNumberList"})
+    for (const char* name : {"FIC0", "DocFrm", "ADV0", "BOXVIEW", "SpaceForm", "FileNumberList", "DocNumberList"})
       app::UnregisterForm(name);
     core::SecurityUnrestricted = false;
   }

@@ -44,7 +44,9 @@ class ReportPrinter : public core::testkit::RecordsFixture {
  protected:
   ReportPrinter() {
     core::SetDefaultFileCaptions();
-    OpenFiles({13});
+    core::SetDefaultBoxCaptions();
+    core::SetDefaultSpaceCaptions();
+    OpenFiles({13, 37});
     SetReportClock([] {
       std::tm moment{};
       moment.tm_year = 2024 - 1900;
@@ -104,6 +106,33 @@ TEST_F(ReportPrinter, TextReportMatchesTheGoldenFile) {
   EXPECT_EQ(h_.Ui().FileDialogs().at(0).request.filter,
             "Text (*.txt)|*.txt|Temporary (*.tmp)|*.tmp|All (*.*)|*.*");
   EXPECT_EQ(ReadAll(path + ".txt"), ReadAll(REPORTS_GOLDEN)) << "the default extension is added";
+}
+
+// The space list: its own header, a block per space with the space's captions,
+// the header again on a new page.
+TEST_F(ReportPrinter, SpaceListReportMatchesItsGoldenFile) {
+  auto& list = h_.Load<ListWindow>();
+  const std::string path = (out_ / "spaces.txt").string();
+  h_.Ui().QueuePrinter(true, true);
+  h_.Ui().QueueFile(path);
+  ReportOutput output;
+  ReportListKind = kSpaceList;
+  InitPrintHeader();
+  ASSERT_TRUE(PrinterOpenFileDBox(list, output));
+  ASSERT_TRUE(PrintSpaceListHeader(output));
+  for (int n = 1; n <= 12; ++n) {
+    core::ClearRecordBuffer(37);
+    core::SetField(FieldAt(37, 0, 20), "S-" + std::to_string(n));
+    core::SetField(FieldAt(37, 212, 10), std::string("STD"));
+    core::SetField(FieldAt(37, 40, 20), std::string("RECORDS CENTRE NORTH"));
+    core::SetField(FieldAt(37, 200, 4, core::kFieldNumber), 10 * n);
+    core::SetField(FieldAt(37, 204, 4, core::kFieldNumber), 12 - n);
+    ASSERT_TRUE(PrintSpaceDetail(output));
+  }
+  EXPECT_EQ(PageNumber, 2);
+  EXPECT_TRUE(PrintSpaceListFooter(output, 12));
+  EndPrint(list, output);
+  EXPECT_EQ(ReadAll(path), ReadAll(REPORTS_SPACE_GOLDEN));
 }
 
 TEST_F(ReportPrinter, OutputThatCannotBeCreatedPrintsNothing) {

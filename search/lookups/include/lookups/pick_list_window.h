@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "forms/button_controls.h"
 #include "forms/form.h"
@@ -43,6 +44,9 @@ class PickListForm : public forms::Form {
 // The selected position is kept where the page still has that row.
 void ShowPageInList(forms::ListView& list, const PageTable& page, const std::string& key_prefix, int first_column,
                     int last_column);
+
+// Entry `entry` of a configured caption list, "" past its end.
+std::string ConfiguredCaption(const std::vector<std::string>& captions, int entry);
 
 // "Form name: " + name with the right button and Ctrl held.
 void ShowFormNameOnCtrlRightClick(int button, int shift, const std::string& name);

@@ -19,7 +19,7 @@ namespace brev::reports {
 
 inline constexpr int16_t kToPrinter = 2;
 inline constexpr int16_t kToFile = 3;
-inline constexpr int16_t kFileList = 1, kDocumentList = 2, kBoxList = 3;
+inline constexpr int16_t kFileList = 1, kDocumentList = 2, kBoxList = 3, kSpaceList = 5;
 
 // Print job state, program-wide.
 extern int16_t PrintDestination;       // kToPrinter or kToFile
@@ -69,13 +69,16 @@ bool PrinterOpenFileDBox(forms::Form& caller, ReportOutput& output);
 bool PrintFileListHeader(ReportOutput& output);
 bool PrintDocumentListHeader(ReportOutput& output);
 bool PrintBoxListHeader(ReportOutput& output);
-// Blocks of the record current in FILE, DOCS and BOX.
+bool PrintSpaceListHeader(ReportOutput& output);
+// Blocks of the record current in FILE, DOCS, BOX and SPCE.
 bool PrintFileDetail(ReportOutput& output, const std::string& database_name);
 bool PrintDocumentDetail(ReportOutput& output, const std::string& database_name);
 bool PrintBoxDetail(ReportOutput& output, const std::string& database_name);
+bool PrintSpaceDetail(ReportOutput& output);
 bool PrintFileListFooter(ReportOutput& output, int32_t count);
 bool PrintDocumentListFooter(ReportOutput& output, int32_t count);
 bool PrintBoxListFooter(ReportOutput& output, int32_t count);
+bool PrintSpaceListFooter(ReportOutput& output, int32_t count);
 // A form feed, or a new printer page; line counter 1, page number + 1.
 void NewPage(ReportOutput& output);
 // Ends the output, unloads the printing dialog and enables `caller`. -1.
