@@ -14,6 +14,7 @@
 #include "core/texts.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
+#include "launcher/calendar_form.h"
 #include "launcher/colours_form.h"
 #include "launcher/help_files.h"
 #include "launcher/launcher_files.h"
@@ -203,7 +204,7 @@ Brevwin::Brevwin() : Form("Brevwin") {
   OnSignon = AddMenu("OnSignon", "Sign&on as another user", signon);
   OnChangePassword = AddMenu("OnChangePassword", "Change &Password", signon);
   OnChangeDatabase = AddMenu("OnChangeDatabase", "&Change Database", signon);
-  mnuCalendar = AddMenu("mnuCalendar", "&Calendar");
+  Calendar = AddMenu("Calendar", "&Calendar");
   mnuPick = AddMenu("mnuPick", "&Pick");
   PickFile = AddMenu("PickFile", "&File", mnuPick);
   PickDoc = AddMenu("PickDoc", "&Document", mnuPick);
@@ -221,8 +222,6 @@ Brevwin::Brevwin() : Form("Brevwin") {
   auto* email = AddMenu("mnuEmail", "&E-mail");
   for (const char* entry : {"&Screen Dump", "&Form dump", "&Document Profile and Attachments"})
     AddMenu("mnuEmailEntry", entry, email)->SetEnabled(false);
-  // Commands that later parts of the launcher provide stay disabled until then.
-  mnuCalendar->SetEnabled(false);
 
   Timer1 = Add<forms::Timer>("Timer1");
   Timer1->SetInterval(20000);
@@ -237,6 +236,7 @@ Brevwin::Brevwin() : Form("Brevwin") {
   OnSearchForHelp->Click.Connect(
       [] { forms::Ui().ShowHelp(ReadValue("HELPFILE").value_or(""), forms::HELP_PARTIALKEY, ""); });
   mnuColours->Click.Connect([this] { mnuColours_Click(); });
+  Calendar->Click.Connect([] { ShowCalendar(); });
   PickFile->Click.Connect([this] { PickFileCommand(*this, *mnuPick); });
   PickDoc->Click.Connect([this] { PickDocumentCommand(*this, *mnuPick); });
   PickBox->Click.Connect([this] { PickBoxCommand(*this, *mnuPick); });
@@ -366,7 +366,7 @@ void Brevwin::ShapeForUser() {
   mnuFunction->SetVisible(true);
   mnuFunction->SetEnabled(true);
   if (Allowed(1)) mnuPick->SetVisible(true);
-  mnuCalendar->SetVisible(true);
+  Calendar->SetVisible(true);
   if (first_shown_tab != 0) SSActiveTabs1->SetSelectedTab(first_shown_tab);
   core::TraceMsg("ConfigBrevwin End");
 }

@@ -88,7 +88,7 @@ class Brevwin : public forms::Form, public ModuleView {
   forms::Menu* PickDoc = nullptr;
   forms::Menu* PickBox = nullptr;
   forms::Menu* mnuTrace = nullptr;
-  forms::Menu* mnuCalendar = nullptr;
+  forms::Menu* Calendar = nullptr;
   forms::Menu* OnSignon = nullptr;
   forms::Menu* OnChangePassword = nullptr;
   forms::Menu* OnChangeDatabase = nullptr;
