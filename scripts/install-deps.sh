@@ -12,6 +12,7 @@ packages=(
   libpq-dev postgresql
   zlib1g-dev libpoppler-cpp-dev poppler-utils libcurl4-openssl-dev libpugixml-dev
   libsodium-dev
+  libasound2-dev  # the launcher's sounds
   python3 python3-pyftpdlib
   xvfb xauth procps
 )
