@@ -23,6 +23,8 @@
 #include "launcher/pick_commands.h"
 #include "launcher/session_values.h"
 #include "launcher/sign_on_forms.h"
+#include "launcher/sound_preferences_form.h"
+#include "launcher/sounds.h"
 #include "launcher/splash_form.h"
 #include "winmsg/messages.h"
 #include "winmsg/qt_event_loop.h"
@@ -109,7 +111,10 @@ TabStrip::TabStrip(int height) : height_(height) {}
 void TabStrip::AddTab(forms::CommandButton* header, forms::Frame* page, const std::string& caption) {
   const int index = TabCount();
   header->SetCaption(caption);
-  header->Click.Connect([this, index] { SetSelectedTab(index + 1); });
+  header->Click.Connect([this, index] {
+    if (index + 1 != selected_ && OnUserSelect) OnUserSelect(index + 1);
+    SetSelectedTab(index + 1);
+  });
   page->SetCaption("");
   headers_.push_back(header);
   pages_.push_back(page);
@@ -183,13 +188,16 @@ Brevwin::Brevwin() : Form("Brevwin") {
     button->SetTag(kButtons[i].tag);
     button->Move((i - kGroups[g].first) * kButtonWidth, 0, kButtonWidth, kButtonHeight);
     button->Click.Connect([this, i] { Toolbar_Click(i); });
+    button->MouseEnter.Connect([this, i] { Toolbar_MouseEnter(i); });
+    button->MouseLeave.Connect([this, i] { Toolbar_MouseLeave(i); });
+    button->MouseDown.Connect([this, i](int Button, int, int, int) { Toolbar_MouseDown(i, Button); });
     Toolbar[i] = button;
   }
 
   auto* file = AddMenu("mnuFile", "&File");
   auto* preferences = AddMenu("mnuPreferences", "Preferences", file);
   mnuColours = AddMenu("mnuColours", "C&olors", preferences);
-  AddMenu("mnuSounds", "&Sounds", preferences)->SetEnabled(false);
+  mnuSounds = AddMenu("mnuSounds", "&Sounds", preferences);
   AddMenu("mnuFileSep", "-", file);
   OnExit = AddMenu("OnExit", "E&xit", file);
   mnuFunction = AddMenu("mnuFunction", "Fu&nction");
@@ -226,6 +234,10 @@ Brevwin::Brevwin() : Form("Brevwin") {
   Timer1 = Add<forms::Timer>("Timer1");
   Timer1->SetInterval(20000);
   Timer1->Elapsed.Connect([this] { Timer1_Timer(); });
+  SoundDelayTimer = Add<forms::Timer>("SoundDelayTimer");
+  SoundDelayTimer->SetEnabled(false);
+  SoundDelayTimer->SetInterval(900);
+  SoundDelayTimer->Elapsed.Connect([this] { SoundDelayTimer_Timer(); });
 
   OnSignon->Click.Connect([this] { OnSignon_Click(); });
   OnChangePassword->Click.Connect([this] { OnChangePassword_Click(); });
@@ -237,13 +249,16 @@ Brevwin::Brevwin() : Form("Brevwin") {
       [] { forms::Ui().ShowHelp(ReadValue("HELPFILE").value_or(""), forms::HELP_PARTIALKEY, ""); });
   mnuColours->Click.Connect([this] { mnuColours_Click(); });
   Calendar->Click.Connect([] { ShowCalendar(); });
+  mnuSounds->Click.Connect([] { EditSoundPreferences(); });
   PickFile->Click.Connect([this] { PickFileCommand(*this, *mnuPick); });
   PickDoc->Click.Connect([this] { PickDocumentCommand(*this, *mnuPick); });
   PickBox->Click.Connect([this] { PickBoxCommand(*this, *mnuPick); });
   SSActiveTabs1->OnChange = [this] { SSActiveTabs1_Click(); };
+  SSActiveTabs1->OnUserSelect = [this](int tab) { SSActiveTabs1_UserSelect(tab); };
 }
 
 Brevwin::~Brevwin() {
+  Sounds().SetMMControl(nullptr);
   oUM.reset();
   if (session_handle_ != 0) winmsg::DestroyWindow(session_handle_);
   if (Instance() == this) Instance() = nullptr;
@@ -271,6 +286,7 @@ void Brevwin::Form_Load() {
   for (const Module& module : ModuleTable) WriteValue(module.handle_value.c_str(), " ");
   frame_height_ = kCaptionTwips;
   RepositionToWorkspace();
+  Sounds().SetMMControl(&MMControl1);
   modules_hidden_ = false;
   if (WriteHandle("hWndBREVWIN", session_handle_) != 0) core::ShowMessage("IPC_WRITE error", forms::vbOKOnly, "");
   core::TraceMsg("Before db_io_setMainHwnd");
@@ -499,6 +515,7 @@ void Brevwin::OnSignon_Click() {
     close_uid();
     terminate();
   }
+  Sounds().TakeUserSettings();
   Show();
   ConfigBrevwin();
   LoadHelpFiles();
@@ -605,5 +622,54 @@ void Brevwin::Timer1_Timer() {
   RefreshRunningModules();
   Timer1->SetEnabled(true);
 }
+
+}  // namespace brev::launcher
+
+namespace brev::launcher {
+
+namespace {
+constexpr const char* kTabSoundNames[4] = {"Active", "Inactive", "Workflow", "Admin"};
+
+std::string TwoDigitIndex(int index) {
+  char digits[4];
+  std::snprintf(digits, sizeof digits, "%02d", index);
+  return digits;
+}
+}  // namespace
+
+void Brevwin::PlayFeedback(const std::string& object, const std::string& event_type) {
+  if (!Sounds().IsSoundActivated) return;
+  SoundDelayTimer->SetEnabled(false);
+  Sounds().playSound(object, event_type);
+}
+
+void Brevwin::Toolbar_MouseEnter(int index) {
+  SoundDelayTimer->SetEnabled(false);
+  SoundDelayTimer->SetTag(TwoDigitIndex(index));
+  SoundDelayTimer->SetEnabled(true);
+}
+
+void Brevwin::Toolbar_MouseLeave(int index) {
+  if (SoundDelayTimer->Tag() == TwoDigitIndex(index)) SoundDelayTimer->SetEnabled(false);
+}
+
+void Brevwin::Toolbar_MouseDown(int index, int button) {
+  if (button != 2) return;
+  SoundDelayTimer->SetEnabled(false);
+  PlayFeedback("Module" + TwoDigitIndex(index), "leftClick");
+}
+
+void Brevwin::SoundDelayTimer_Timer() {
+  if (Sounds().IsSoundActivated) Sounds().playSound("Module" + SoundDelayTimer->Tag(), "mouseOver");
+  SoundDelayTimer->SetTag("");
+  SoundDelayTimer->SetEnabled(false);
+}
+
+void Brevwin::SSActiveTabs1_UserSelect(int tab) {
+  SoundDelayTimer->SetEnabled(false);
+  PlayFeedback(std::string(kTabSoundNames[tab - 1]) + "Tab", "Click");
+}
+
+void Brevwin::ModuleStarted(int index) { PlayFeedback("Module" + TwoDigitIndex(index), "Open"); }
 
 }  // namespace brev::launcher
