@@ -16,6 +16,7 @@
 #include "forms/ui_services.h"
 #include "launcher/calendar_form.h"
 #include "launcher/colours_form.h"
+#include "launcher/dud_watch.h"
 #include "launcher/help_files.h"
 #include "launcher/launcher_files.h"
 #include "launcher/launcher_state.h"
@@ -303,11 +304,13 @@ void Brevwin::Form_Load() {
 }
 
 void Brevwin::Form_Activate() {
+  DudSwitch = "N";
   std::string prefix, directory;
   core::ipcReadString("DB_PREFIX", prefix);
   core::ipcReadString("DATABASEDIR", directory);
   SelectDatabase(directory, prefix);
   core::db_io_open(kVit, "");
+  if (IsDudInstalled() && ReadDudUser()) DudSwitch = "Y";
 }
 
 void Brevwin::ConfigBrevwin() {
@@ -620,6 +623,7 @@ void Brevwin::Timer1_Timer() {
   Timer1->SetEnabled(false);
   // A module that ended without telling the launcher is unmarked here.
   RefreshRunningModules();
+  if (Visible() && DudSwitch == "Y") CheckDudModule();
   Timer1->SetEnabled(true);
 }
 
