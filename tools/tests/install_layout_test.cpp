@@ -128,6 +128,7 @@ TEST_F(InstallLayout, ASecondLayoutKeepsTheSettingsTheSoundsAndTheData) {
   const fs::path sounds = program_ / "sounds" / "Standard";
   EXPECT_EQ(std::distance(fs::directory_iterator(sounds), fs::directory_iterator()), 33);
   EXPECT_EQ(ReadFileBytes(sounds / "search.wav").substr(0, 4), "RIFF");
+  EXPECT_EQ(ReadFileBytes(program_ / "ZIREDAR.OVA").substr(0, 15), "BREVANT HELP 1\n");
   std::ofstream(sounds / "search.wav") << "the site's own";
   std::ofstream(prefix_ / "BREVWIN.INI", std::ios::app) << "Edited=yes\n";
   std::ofstream(data_ / "data" / "kept") << "mine";
