@@ -24,7 +24,7 @@ bool DirFilename(const std::string& path) {
   std::error_code error;
   const bool found_file = fs::is_regular_file(posix, error);
   if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
-    core::ShowMessage("Error " + std::to_string(error.value()) + ": " + error.message(), forms::vbCritical, "Error");
+    core::ShowMessage("Error " + std::to_string(error.value()) + ": " + error.message(), forms::vbCritical, "");
     return false;
   }
   const std::string found = found_file ? fs::path(posix).filename().string() : std::string();

@@ -74,8 +74,13 @@ TEST_F(CalendarWindow, OpensOnTodayAndFollowsTheUsersPicks) {
   EXPECT_EQ(calendar.Label1->Caption(), "Monday, 14 December 2026");
 
   h_.Click(calendar, "Cancel");
-  EXPECT_TRUE(OpenCalendars().empty() || !OpenCalendars().front()->IsLoaded());
+  EXPECT_TRUE(OpenCalendars().empty());
   EXPECT_TRUE(main.IsLoaded());
+  // After Cancel the entry opens a new window, on today again.
+  h_.Click(main, "Calendar");
+  ASSERT_EQ(OpenCalendars().size(), 1u);
+  EXPECT_TRUE(OpenCalendars().front()->Visible());
+  EXPECT_EQ(OpenCalendars().front()->Label1->Caption(), "Sunday, 13 December 2026");
 }
 
 TEST_F(CalendarWindow, OnlyTheCalendarFilesYearsHaveAStatus) {
