@@ -25,6 +25,8 @@ struct MailMessage {
 // "" when the message can travel, else why not: a sender and a recipient
 // are needed, and no header text may hold a line break.
 std::string CheckMessage(const MailMessage& message);
+// The same without the sender (a mail client adds its own).
+std::string CheckRecipientsAndHeaders(const MailMessage& message);
 
 // The message as MIME text (CR LF lines): headers, the body as text/plain,
 // each attachment base64-encoded under its base name (RFC 2231 when it is not
