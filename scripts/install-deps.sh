@@ -13,6 +13,7 @@ packages=(
   zlib1g-dev libpoppler-cpp-dev poppler-utils libcurl4-openssl-dev libpugixml-dev
   libgmime-3.0-dev  # the mail-message component of the e-mail reader
   libsodium-dev
+  libasound2-dev  # the launcher's sounds
   python3 python3-pyftpdlib
   xvfb xauth procps
 )

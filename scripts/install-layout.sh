@@ -20,6 +20,8 @@
 #   DOVRANE/data  ->  DATA/data   (the standard database as "data" from the program folder)
 #   BREVWIN.INI       installation settings (written once; later edits are kept)
 #   DOVRANE/BREVWIN.INI -> ../BREVWIN.INI (the programs look for it in both places)
+#   DOVRANE/sounds/Standard/  the launcher's standard sound set (written once)
+#   DOVRANE/ZIREDAR.OVA       the launcher's help file
 #   TMP/              temporary folder of the programs
 #   data          ->  DATA/data   (the same database as "..\data" from the program folder)
 #   images        ->  DATA/images (image folders, "..\images\<database>")
@@ -129,6 +131,12 @@ link "$data_root/data" "$program_dir/data"
 link "$data_root/data" "$prefix/data"
 link "$data_root/images" "$prefix/images"
 link ../BREVWIN.INI "$program_dir/BREVWIN.INI"
+
+# The launcher's help file (Help > Contents and Search for help on...).
+cp "$source_dir/launcher/help/ZIREDAR.OVA" "$program_dir/ZIREDAR.OVA"
+
+# The launcher's standard sound set, written once (a set the site changed is kept).
+[ -d "$program_dir/sounds/Standard" ] || "$program_dir/brevsoundset" "$program_dir/sounds/Standard"
 
 # Windows form of the data folder: drive Z: is the root folder "/".
 windows_data_root="Z:${data_root//\//\\}"

@@ -241,27 +241,38 @@ bool AnyModuleSwitchBeyondSearch() {
   return false;
 }
 
-bool SaveUserColours() {
+bool RewriteUserRecord(const std::function<void()>& change) {
   std::string user;
-  if (!core::ipcReadString("USER_ID", user) || !core::FieldColours) return false;
+  if (!core::ipcReadString("USER_ID", user)) return false;
   std::string directory, prefix;
   core::db_io_getDirectory(ConnectionHandle, directory, prefix);
+  // UID is opened again in the standard database and stays open there, so
+  // that later reads of the user record find it.
   core::db_io_close(kUid);
   SelectDatabase("DATA", "STD");
   core::db_io_open(kUid, "");
-  core::SetField(FieldAt(kUid, 0, 30), user);
-  core::db_io_read(kUid, 0, 0);
   bool saved = false;
   if (db_io_erc == 0) {
+    core::SetField(FieldAt(kUid, 0, 30), user);
+    core::db_io_read(kUid, 0, 0);
+    if (db_io_erc == 0) {
+      change();
+      core::db_io_rewrite(kUid);
+      saved = db_io_erc == 0;
+    }
+  }
+  SelectDatabase(directory, prefix);
+  return saved;
+}
+
+bool SaveUserColours() {
+  if (!core::FieldColours) return false;
+  return RewriteUserRecord([] {
     const int offsets[] = {75, 91, 107, 123, 139};
     const char* keys[] = {"ACTIVE", "INACTIVE", "WORKFLOW", "ADMINISTRATION", "FOCUS"};
     for (int i = 0; i < 5; ++i)
       core::SetField(FieldAt(kUid, offsets[i], 16), std::to_string(core::FieldColours->Item(keys[i]).Colour));
-    core::db_io_rewrite(kUid);
-    saved = db_io_erc == 0;
-  }
-  SelectDatabase(directory, prefix);
-  return saved;
+  });
 }
 
 }  // namespace brev::launcher

@@ -14,7 +14,9 @@
 #include "core/texts.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
+#include "launcher/calendar_form.h"
 #include "launcher/colours_form.h"
+#include "launcher/dud_watch.h"
 #include "launcher/help_files.h"
 #include "launcher/launcher_files.h"
 #include "launcher/launcher_state.h"
@@ -22,6 +24,8 @@
 #include "launcher/pick_commands.h"
 #include "launcher/session_values.h"
 #include "launcher/sign_on_forms.h"
+#include "launcher/sound_preferences_form.h"
+#include "launcher/sounds.h"
 #include "launcher/splash_form.h"
 #include "winmsg/messages.h"
 #include "winmsg/qt_event_loop.h"
@@ -108,7 +112,10 @@ TabStrip::TabStrip(int height) : height_(height) {}
 void TabStrip::AddTab(forms::CommandButton* header, forms::Frame* page, const std::string& caption) {
   const int index = TabCount();
   header->SetCaption(caption);
-  header->Click.Connect([this, index] { SetSelectedTab(index + 1); });
+  header->Click.Connect([this, index] {
+    if (index + 1 != selected_ && OnUserSelect) OnUserSelect(index + 1);
+    SetSelectedTab(index + 1);
+  });
   page->SetCaption("");
   headers_.push_back(header);
   pages_.push_back(page);
@@ -182,13 +189,16 @@ Brevwin::Brevwin() : Form("Brevwin") {
     button->SetTag(kButtons[i].tag);
     button->Move((i - kGroups[g].first) * kButtonWidth, 0, kButtonWidth, kButtonHeight);
     button->Click.Connect([this, i] { Toolbar_Click(i); });
+    button->MouseEnter.Connect([this, i] { Toolbar_MouseEnter(i); });
+    button->MouseLeave.Connect([this, i] { Toolbar_MouseLeave(i); });
+    button->MouseDown.Connect([this, i](int Button, int, int, int) { Toolbar_MouseDown(i, Button); });
     Toolbar[i] = button;
   }
 
   auto* file = AddMenu("mnuFile", "&File");
   auto* preferences = AddMenu("mnuPreferences", "Preferences", file);
   mnuColours = AddMenu("mnuColours", "C&olors", preferences);
-  AddMenu("mnuSounds", "&Sounds", preferences)->SetEnabled(false);
+  mnuSounds = AddMenu("mnuSounds", "&Sounds", preferences);
   AddMenu("mnuFileSep", "-", file);
   OnExit = AddMenu("OnExit", "E&xit", file);
   mnuFunction = AddMenu("mnuFunction", "Fu&nction");
@@ -203,7 +213,7 @@ Brevwin::Brevwin() : Form("Brevwin") {
   OnSignon = AddMenu("OnSignon", "Sign&on as another user", signon);
   OnChangePassword = AddMenu("OnChangePassword", "Change &Password", signon);
   OnChangeDatabase = AddMenu("OnChangeDatabase", "&Change Database", signon);
-  mnuCalendar = AddMenu("mnuCalendar", "&Calendar");
+  Calendar = AddMenu("Calendar", "&Calendar");
   mnuPick = AddMenu("mnuPick", "&Pick");
   PickFile = AddMenu("PickFile", "&File", mnuPick);
   PickDoc = AddMenu("PickDoc", "&Document", mnuPick);
@@ -221,12 +231,14 @@ Brevwin::Brevwin() : Form("Brevwin") {
   auto* email = AddMenu("mnuEmail", "&E-mail");
   for (const char* entry : {"&Screen Dump", "&Form dump", "&Document Profile and Attachments"})
     AddMenu("mnuEmailEntry", entry, email)->SetEnabled(false);
-  // Commands that later parts of the launcher provide stay disabled until then.
-  mnuCalendar->SetEnabled(false);
 
   Timer1 = Add<forms::Timer>("Timer1");
   Timer1->SetInterval(20000);
   Timer1->Elapsed.Connect([this] { Timer1_Timer(); });
+  SoundDelayTimer = Add<forms::Timer>("SoundDelayTimer");
+  SoundDelayTimer->SetEnabled(false);
+  SoundDelayTimer->SetInterval(900);
+  SoundDelayTimer->Elapsed.Connect([this] { SoundDelayTimer_Timer(); });
 
   OnSignon->Click.Connect([this] { OnSignon_Click(); });
   OnChangePassword->Click.Connect([this] { OnChangePassword_Click(); });
@@ -237,13 +249,17 @@ Brevwin::Brevwin() : Form("Brevwin") {
   OnSearchForHelp->Click.Connect(
       [] { forms::Ui().ShowHelp(ReadValue("HELPFILE").value_or(""), forms::HELP_PARTIALKEY, ""); });
   mnuColours->Click.Connect([this] { mnuColours_Click(); });
+  Calendar->Click.Connect([] { ShowCalendar(); });
+  mnuSounds->Click.Connect([] { EditSoundPreferences(); });
   PickFile->Click.Connect([this] { PickFileCommand(*this, *mnuPick); });
   PickDoc->Click.Connect([this] { PickDocumentCommand(*this, *mnuPick); });
   PickBox->Click.Connect([this] { PickBoxCommand(*this, *mnuPick); });
   SSActiveTabs1->OnChange = [this] { SSActiveTabs1_Click(); };
+  SSActiveTabs1->OnUserSelect = [this](int tab) { SSActiveTabs1_UserSelect(tab); };
 }
 
 Brevwin::~Brevwin() {
+  Sounds().SetMMControl(nullptr);
   oUM.reset();
   if (session_handle_ != 0) winmsg::DestroyWindow(session_handle_);
   if (Instance() == this) Instance() = nullptr;
@@ -271,6 +287,7 @@ void Brevwin::Form_Load() {
   for (const Module& module : ModuleTable) WriteValue(module.handle_value.c_str(), " ");
   frame_height_ = kCaptionTwips;
   RepositionToWorkspace();
+  Sounds().SetMMControl(&MMControl1);
   modules_hidden_ = false;
   if (WriteHandle("hWndBREVWIN", session_handle_) != 0) core::ShowMessage("IPC_WRITE error", forms::vbOKOnly, "");
   core::TraceMsg("Before db_io_setMainHwnd");
@@ -287,11 +304,13 @@ void Brevwin::Form_Load() {
 }
 
 void Brevwin::Form_Activate() {
+  DudSwitch = "N";
   std::string prefix, directory;
   core::ipcReadString("DB_PREFIX", prefix);
   core::ipcReadString("DATABASEDIR", directory);
   SelectDatabase(directory, prefix);
   core::db_io_open(kVit, "");
+  if (IsDudInstalled() && ReadDudUser()) DudSwitch = "Y";
 }
 
 void Brevwin::ConfigBrevwin() {
@@ -366,7 +385,7 @@ void Brevwin::ShapeForUser() {
   mnuFunction->SetVisible(true);
   mnuFunction->SetEnabled(true);
   if (Allowed(1)) mnuPick->SetVisible(true);
-  mnuCalendar->SetVisible(true);
+  Calendar->SetVisible(true);
   if (first_shown_tab != 0) SSActiveTabs1->SetSelectedTab(first_shown_tab);
   core::TraceMsg("ConfigBrevwin End");
 }
@@ -499,6 +518,7 @@ void Brevwin::OnSignon_Click() {
     close_uid();
     terminate();
   }
+  Sounds().TakeUserSettings();
   Show();
   ConfigBrevwin();
   LoadHelpFiles();
@@ -603,7 +623,57 @@ void Brevwin::Timer1_Timer() {
   Timer1->SetEnabled(false);
   // A module that ended without telling the launcher is unmarked here.
   RefreshRunningModules();
+  if (Visible() && DudSwitch == "Y") CheckDudModule();
   Timer1->SetEnabled(true);
 }
+
+}  // namespace brev::launcher
+
+namespace brev::launcher {
+
+namespace {
+constexpr const char* kTabSoundNames[4] = {"Active", "Inactive", "Workflow", "Admin"};
+
+std::string TwoDigitIndex(int index) {
+  char digits[4];
+  std::snprintf(digits, sizeof digits, "%02d", index);
+  return digits;
+}
+}  // namespace
+
+void Brevwin::PlayFeedback(const std::string& object, const std::string& event_type) {
+  if (!Sounds().IsSoundActivated) return;
+  SoundDelayTimer->SetEnabled(false);
+  Sounds().playSound(object, event_type);
+}
+
+void Brevwin::Toolbar_MouseEnter(int index) {
+  SoundDelayTimer->SetEnabled(false);
+  SoundDelayTimer->SetTag(TwoDigitIndex(index));
+  SoundDelayTimer->SetEnabled(true);
+}
+
+void Brevwin::Toolbar_MouseLeave(int index) {
+  if (SoundDelayTimer->Tag() == TwoDigitIndex(index)) SoundDelayTimer->SetEnabled(false);
+}
+
+void Brevwin::Toolbar_MouseDown(int index, int button) {
+  if (button != 2) return;
+  SoundDelayTimer->SetEnabled(false);
+  PlayFeedback("Module" + TwoDigitIndex(index), "leftClick");
+}
+
+void Brevwin::SoundDelayTimer_Timer() {
+  if (Sounds().IsSoundActivated) Sounds().playSound("Module" + SoundDelayTimer->Tag(), "mouseOver");
+  SoundDelayTimer->SetTag("");
+  SoundDelayTimer->SetEnabled(false);
+}
+
+void Brevwin::SSActiveTabs1_UserSelect(int tab) {
+  SoundDelayTimer->SetEnabled(false);
+  PlayFeedback(std::string(kTabSoundNames[tab - 1]) + "Tab", "Click");
+}
+
+void Brevwin::ModuleStarted(int index) { PlayFeedback("Module" + TwoDigitIndex(index), "Open"); }
 
 }  // namespace brev::launcher

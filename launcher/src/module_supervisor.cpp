@@ -193,6 +193,7 @@ void StartModule(int index) {
     const std::string name = "AppIdxInst" + TwoDigits(index);
     core::TraceMsg(name);
     if (g_registrar) g_registrar(name);
+    if (view) view->ModuleStarted(index);
   }();
 
   g_start_in_progress = false;

@@ -16,6 +16,7 @@
 #include "launcher/session_values.h"
 #include "launcher/sign_on_forms.h"
 #include "launcher/sign_on_rules.h"
+#include "launcher/sounds.h"
 #include "launcher/start_up.h"
 #include "paths/paths.h"
 #include "profile/profile.h"
@@ -169,6 +170,7 @@ void SplashForm::Timer1_Timer() {
   forms::Screen::SetMousePointer(forms::vbHourglass);
   RunSignOnPath();
   if (SignedOn == 1) {
+    Sounds().TakeUserSettings();
     core::TraceMsg("COPNEW: Before brevwin.Show 0");
     LoadBrevwin().Show();
   } else {

@@ -48,6 +48,7 @@
 #include "pg_test_database.h"
 #endif
 #include "winmsg/qt_event_loop.h"
+#include "sound/testing/recording_player.h"
 
 namespace brev::launcher {
 namespace {
@@ -142,13 +143,18 @@ class FirstRun : public ::testing::TestWithParam<int> {
       : program_env_("BREVWIN_PROGRAM_DIR", Installation::Get().program_dir(GetParam()).string()),
         data_env_("XDG_DATA_HOME", Installation::Get().data_home(GetParam()).string()) {
     previous_dir_ = fs::current_path();
+    // Sounds are recorded, never played: test machines have no sound card.
+    sound::testing::RecordingPlayer::Install();
   }
   void SetUp() override {
     if (Installation::Get().skipped()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
     ASSERT_TRUE(Installation::Get().ok()) << Installation::Get().log();
     fs::current_path(Installation::Get().program_dir(GetParam()));
   }
-  ~FirstRun() override { fs::current_path(previous_dir_); }
+  ~FirstRun() override {
+    sound::SetPlayer(nullptr);
+    fs::current_path(previous_dir_);
+  }
 
   // Lets events run until `done` or 30 seconds have passed.
   bool WaitFor(const std::function<bool()>& done) {

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
+#include "forms/help_file.h"
 #include "forms/testing/harness.h"
 #include "launcher/help_files.h"
 #include "launcher/main_window.h"
@@ -127,6 +129,19 @@ TEST_F(HelpMenu, ARebuildTakesTheCaptionsFromTheFileAgain) {
   main.HelpFiles[0]->PerformClick();
   ASSERT_EQ(h_.Ui().HelpCalls().size(), 1u);
   EXPECT_EQ(h_.Ui().HelpCalls()[0].file, "C:\\h\\n.hlp");
+}
+
+// The installation's help file of the launcher: Contents opens context 1,
+// Search for help on the key word index.
+TEST(LauncherHelpFile, HasTheContentsTopicAndKeyWords) {
+  std::ifstream in(LAUNCHER_HELP_FILE, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string error;
+  const auto document = forms::ReadHelpFile(bytes, error);
+  ASSERT_TRUE(document) << error;
+  ASSERT_NE(document->Topic(1), nullptr);
+  EXPECT_EQ(document->Topic(1)->title, "Contents");
+  for (const forms::HelpTopic& topic : document->topics) EXPECT_FALSE(topic.keywords.empty()) << topic.title;
 }
 
 }  // namespace

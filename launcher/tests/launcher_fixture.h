@@ -21,6 +21,7 @@
 #include "launcher/passwords.h"
 #include "message_recorder.h"
 #include "records_fixture.h"
+#include "sound/testing/recording_player.h"
 
 namespace brev::launcher::testkit {
 
@@ -43,6 +44,8 @@ class LauncherFixture : public core::testkit::RecordsFixture {
     SetProcessEnder([](int status) { throw LauncherEnded{status}; });
     SetPasswordFolderSource([folder = Folder()] { return folder; });
     SetTodaySource([this] { return today_; });
+    // Sounds are recorded, never played: test machines have no sound card.
+    played_ = &sound::testing::RecordingPlayer::Install();
     core::SetDefaultCodeSwitches();
     for (const char* prefix : {"STD", "DB1", "DB2"}) {
       SelectDatabase(Folder(), prefix);
@@ -59,6 +62,7 @@ class LauncherFixture : public core::testkit::RecordsFixture {
   ~LauncherFixture() override {
     SetProcessEnder(nullptr);
     SetModuleView(nullptr);
+    sound::SetPlayer(nullptr);
   }
 
   // C00 of the selected database (CONF open).
@@ -131,6 +135,7 @@ class LauncherFixture : public core::testkit::RecordsFixture {
   }
 
   core::Date today_{2026, 12, 13};
+  sound::testing::RecordingPlayer* played_ = nullptr;
   core::testkit::MessageRecorder messages_;
 };
 

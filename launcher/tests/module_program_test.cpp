@@ -13,8 +13,10 @@
 #include "launcher/module_supervisor.h"
 #include "launcher/session_values.h"
 #include "launcher/sign_on_forms.h"
+#include "launcher/sounds.h"
 #include "launcher_fixture.h"
 #include "recording_view.h"
+#include "sound/wave_file.h"
 #include "testsupport/other_user.h"
 #include "winmsg/qt_event_loop.h"
 
@@ -71,6 +73,10 @@ TEST_F(ModuleProgram, StartHideShowAndCloseWithTheLauncher) {
   ASSERT_EQ(SignedOn, 1) << ::testing::PrintToString(messages_.Prompts());
   Brevwin& main = *LoadedBrevwin();
   main.Show();
+  // With sounds on, the started module's sound plays.
+  WriteFile("PROG/sounds/Classic/search.wav", sound::WriteWave({1, 8000, 8, std::string(80, '\x80')}));
+  Sounds().IsSoundActivated = true;
+  Sounds().SoundDirectory = "Classic";
 
   StartApplication(0);
   EXPECT_TRUE(messages_.shown.empty()) << ::testing::PrintToString(messages_.Prompts());
@@ -79,9 +85,12 @@ TEST_F(ModuleProgram, StartHideShowAndCloseWithTheLauncher) {
   EXPECT_TRUE(main.ModuleEntry[0]->Checked());
   EXPECT_EQ(ConnectionSum, 6);
   EXPECT_EQ(registered_, std::vector<std::string>{"AppIdxInst00"});
+  EXPECT_EQ(played_->played.size(), 1u);
 
   StartApplication(0);  // a second start brings the running one forward
   EXPECT_EQ(ConnectionSum, 6);
+  EXPECT_EQ(played_->played.size(), 1u);
+  Sounds() = clsSounds{};
 
   EXPECT_FALSE(ShowHideModules(false));
   EXPECT_FALSE(ShowHideModules(true));

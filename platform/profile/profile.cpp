@@ -63,10 +63,15 @@ std::string ProfilePath(const char* file) {
   return brev::paths::ToPosix(file);
 }
 
-std::string ShortDatePattern(std::string_view fallback) {
-  std::string pattern = Load(UserSettingsFile()).Get("intl", "sShortDate").value_or("");
+namespace {
+std::string IntlPattern(const char* key, std::string_view fallback) {
+  std::string pattern = Load(UserSettingsFile()).Get("intl", key).value_or("");
   return pattern.empty() ? std::string(fallback) : pattern;
 }
+}  // namespace
+
+std::string ShortDatePattern(std::string_view fallback) { return IntlPattern("sShortDate", fallback); }
+std::string LongDatePattern(std::string_view fallback) { return IntlPattern("sLongDate", fallback); }
 
 }  // namespace brev::profile
 

@@ -82,16 +82,38 @@ std::string ShortDatePattern() {
   return user_pattern;
 }
 
-std::string FormatShortDate(const Date& date) {
-  const std::string pattern = ShortDatePattern();
+namespace {
+
+constexpr std::array<const char*, 7> kDayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                               "Thursday", "Friday", "Saturday"};
+constexpr std::array<const char*, 12> kMonthNames{"January", "February", "March",     "April",   "May",      "June",
+                                                  "July",    "August",   "September", "October", "November", "December"};
+
+// Name of the day or month, cut to three letters for the three-letter codes.
+std::string Name(const char* full, size_t run) { return run == 3 ? std::string(full, 3) : std::string(full); }
+
+int DayOfWeek(const Date& date) {  // 0 Sunday
+  const long days = DaysFromCivil(date.year, date.month, date.day) - DaysFromCivil(1970, 1, 1);
+  return static_cast<int>(((days % 7) + 7 + 4) % 7);  // 1 January 1970 was a Thursday
+}
+
+// The date in a pattern of the user's settings: d dd ddd dddd, M MM MMM MMMM,
+// yy yyyy; text in single quotes and every other character stand as they are.
+std::string FormatDatePattern(const Date& date, const std::string& pattern) {
   std::string out;
   for (size_t i = 0; i < pattern.size();) {
     const char c = pattern[i];
+    if (c == '\'') {
+      const size_t close = pattern.find('\'', i + 1);
+      out += pattern.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+      i = close == std::string::npos ? pattern.size() : close + 1;
+      continue;
+    }
     size_t run = 1;
     while (i + run < pattern.size() && pattern[i + run] == c) ++run;
     switch (c) {
-      case 'd': out += Padded(date.day, run >= 2 ? 2 : 1); break;
-      case 'M': out += Padded(date.month, run >= 2 ? 2 : 1); break;
+      case 'd': out += run <= 2 ? Padded(date.day, static_cast<int>(run)) : Name(kDayNames[DayOfWeek(date)], run); break;
+      case 'M': out += run <= 2 ? Padded(date.month, static_cast<int>(run)) : Name(kMonthNames[date.month - 1], run); break;
       case 'y': out += run <= 2 ? Padded(date.year % 100, 2) : Padded(date.year, 4); break;
       default: out.append(run, c); break;
     }
@@ -99,6 +121,12 @@ std::string FormatShortDate(const Date& date) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string FormatShortDate(const Date& date) { return FormatDatePattern(date, ShortDatePattern()); }
+
+std::string FormatLongDate(const Date& date) { return FormatDatePattern(date, brev::profile::LongDatePattern()); }
 
 std::optional<Date> ParseDateText(std::string_view text) {
   std::vector<std::string_view> groups;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "core/password_store.h"
 #include "dapple/dapple.h"
@@ -121,13 +122,20 @@ TEST_F(InstallLayout, TheDataIsTheOwnersAloneUnlessSharedWithTheGroup) {
   EXPECT_NE(ReadFileBytes(prefix_ / "BREVWIN.INI").find("SharedWithGroup=1"), std::string::npos);
 }
 
-TEST_F(InstallLayout, ASecondLayoutKeepsTheSettingsAndTheData) {
+TEST_F(InstallLayout, ASecondLayoutKeepsTheSettingsTheSoundsAndTheData) {
   ASSERT_EQ(RunScript(), 0) << ReadFileBytes(dir_.path() / "log");
+  // The launcher's standard sound set: a wave file per object and the default.
+  const fs::path sounds = program_ / "sounds" / "Standard";
+  EXPECT_EQ(std::distance(fs::directory_iterator(sounds), fs::directory_iterator()), 33);
+  EXPECT_EQ(ReadFileBytes(sounds / "search.wav").substr(0, 4), "RIFF");
+  EXPECT_EQ(ReadFileBytes(program_ / "ZIREDAR.OVA").substr(0, 15), "BREVANT HELP 1\n");
+  std::ofstream(sounds / "search.wav") << "the site's own";
   std::ofstream(prefix_ / "BREVWIN.INI", std::ios::app) << "Edited=yes\n";
   std::ofstream(data_ / "data" / "kept") << "mine";
   ASSERT_EQ(RunScript(), 0) << ReadFileBytes(dir_.path() / "log");
   EXPECT_NE(ReadFileBytes(prefix_ / "BREVWIN.INI").find("Edited=yes"), std::string::npos);
   EXPECT_TRUE(fs::exists(data_ / "data" / "kept"));
+  EXPECT_EQ(ReadFileBytes(sounds / "search.wav"), "the site's own");
   EXPECT_NE(ReadFileBytes(dir_.path() / "log").find("left alone"), std::string::npos);
 
   ASSERT_EQ(RunScript("--recreate-sample"), 0) << ReadFileBytes(dir_.path() / "log");

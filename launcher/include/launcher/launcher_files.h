@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace brev::launcher {
@@ -44,6 +45,10 @@ void WriteImageDir(const std::string& database_name);
 bool AnyFunctionSwitchSet();
 // Any of the switches 1 to 27 (the picking-list lock applies).
 bool AnyModuleSwitchBeyondSearch();
+// Reads the signed-on user's (USER_ID) record of UID in the standard
+// database, applies `change` to the buffer and rewrites it; true when stored.
+// UID is left open in the standard database, the selected database as it was.
+bool RewriteUserRecord(const std::function<void()>& change);
 bool SaveUserColours();
 
 }  // namespace brev::launcher

@@ -14,6 +14,7 @@
 #include "forms/form.h"
 #include "launcher/help_files.h"
 #include "launcher/module_table.h"
+#include "sound/mci_wave_control.h"
 #include "winmsg/message_hook.h"
 
 namespace brev::launcher {
@@ -37,6 +38,8 @@ class TabStrip {
   void SetWidth(int twips);
   void SetTabColour(int tab, forms::Colour colour);
   std::function<void()> OnChange;
+  // The user clicked the header of another tab (before OnChange).
+  std::function<void(int tab)> OnUserSelect;
 
  private:
   void Arrange();
@@ -77,6 +80,7 @@ class Brevwin : public forms::Form, public ModuleView {
   void SetActiveEntryEnabled(int index, bool enabled) override;
   void FocusMainWindow() override;
   void RepositionToWorkspace() override;
+  void ModuleStarted(int index) override;
 
   std::unique_ptr<TabStrip> SSActiveTabs1;
   std::array<forms::CommandButton*, kModuleCount> Toolbar{};
@@ -88,7 +92,7 @@ class Brevwin : public forms::Form, public ModuleView {
   forms::Menu* PickDoc = nullptr;
   forms::Menu* PickBox = nullptr;
   forms::Menu* mnuTrace = nullptr;
-  forms::Menu* mnuCalendar = nullptr;
+  forms::Menu* Calendar = nullptr;
   forms::Menu* OnSignon = nullptr;
   forms::Menu* OnChangePassword = nullptr;
   forms::Menu* OnChangeDatabase = nullptr;
@@ -100,7 +104,11 @@ class Brevwin : public forms::Form, public ModuleView {
   forms::Menu* separator1 = nullptr;
   std::vector<forms::Menu*> HelpFiles;  // the site's help files, HLPFILES.DAT
   forms::Menu* mnuColours = nullptr;
+  forms::Menu* mnuSounds = nullptr;
   forms::Timer* Timer1 = nullptr;
+  // Holds back the sound of a module button until the mouse rests on it.
+  forms::Timer* SoundDelayTimer = nullptr;
+  sound::MciWaveControl MMControl1;
 
  protected:
   void Form_Load() override;
@@ -124,6 +132,13 @@ class Brevwin : public forms::Form, public ModuleView {
   void mnuColours_Click();
   void HelpFiles_Click(size_t index);
   void Timer1_Timer();
+  void SoundDelayTimer_Timer();
+  void Toolbar_MouseEnter(int index);
+  void Toolbar_MouseLeave(int index);
+  void Toolbar_MouseDown(int index, int button);
+  void SSActiveTabs1_UserSelect(int tab);
+  // Plays an object's sound when the user has sounds on, the pending hover sound dropped.
+  void PlayFeedback(const std::string& object, const std::string& event_type);
   void LayOutButtons();
   bool RefuseWhileModulesRun();
 

@@ -41,6 +41,8 @@ class ModuleView {
   virtual void SetActiveEntryEnabled(int index, bool enabled) = 0;
   virtual void FocusMainWindow() = 0;
   virtual void RepositionToWorkspace() = 0;
+  // A module was started and is tracked (the main window's feedback).
+  virtual void ModuleStarted(int /*index*/) {}
 };
 ModuleView* CurrentModuleView();
 

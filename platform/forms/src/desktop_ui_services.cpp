@@ -8,11 +8,19 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPointer>
 #include <QUrl>
 
+#include <charconv>
+#include <fstream>
+#include <iterator>
+
+#include "forms/help_file.h"
 #include "forms/qt_print_job.h"
 #include "forms/screen.h"
 #include "forms/text1252.h"
+#include "help_window.h"
+#include "paths/paths.h"
 #include "pointer_shape.h"
 
 namespace brev::forms {
@@ -121,9 +129,48 @@ std::unique_ptr<PrintJob> DesktopUiServices::StartPrintJob(const std::string& do
   return StartQtPrintJob(document_name);
 }
 
-void DesktopUiServices::ShowHelp(const std::string& help_file, int command, const std::string&) {
-  if (command == HELP_QUIT || help_file.empty()) return;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(help_file)));
+namespace {
+// The program's one help window, while it is open.
+QPointer<HelpWindow>& OpenHelpWindow() {
+  static QPointer<HelpWindow> window;
+  return window;
+}
+}  // namespace
+
+void DesktopUiServices::ShowHelp(const std::string& help_file, int command, const std::string& data) {
+  if (command == HELP_QUIT) {
+    if (OpenHelpWindow()) OpenHelpWindow()->close();
+    return;
+  }
+  if (help_file.empty()) return;
+  const std::string path = help_file.front() == '/' ? help_file : paths::ToPosix(help_file);
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Files of other formats are the desktop's to open.
+  if (!IsHelpFile(bytes)) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    return;
+  }
+  if (!OpenHelpWindow()) OpenHelpWindow() = new HelpWindow;
+  HelpWindow& window = *OpenHelpWindow();
+  std::string problem;
+  if (auto document = ReadHelpFile(bytes, problem)) {
+    window.Load(path, std::move(*document));
+    if (command == HELP_CONTEXT) {
+      int context = 0;
+      std::from_chars(data.data(), data.data() + data.size(), context);
+      window.ShowContext(context);
+    } else if (command == HELP_PARTIALKEY) {
+      window.ShowIndex(data);
+    } else {
+      window.ShowContents();
+    }
+  } else {
+    window.ShowProblem(help_file, problem);
+  }
+  window.show();
+  window.raise();
+  window.activateWindow();
 }
 
 void DesktopUiServices::DoEvents() { QCoreApplication::processEvents(); }

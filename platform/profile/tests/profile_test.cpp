@@ -128,11 +128,14 @@ TEST_F(ProfileTest, WriteCreatesFilesAndRefusesDamagingText) {
   EXPECT_EQ(WritePrivateProfileString("New", "Key", "v", "Q:\\UNMAPPED.INI"), 0);
 }
 
-TEST_F(ProfileTest, ShortDatePatternFromUserSettings) {
+TEST_F(ProfileTest, DatePatternsFromUserSettings) {
   EXPECT_EQ(brev::profile::ShortDatePattern(), "dd/MM/yyyy");
   EXPECT_EQ(brev::profile::ShortDatePattern("dd/mm/yy"), "dd/mm/yy");
-  std::ofstream(root_ / "config/brevwin/win.ini") << "[intl]\nsShortDate=M/d/yyyy\niDate=1\n";
+  EXPECT_EQ(brev::profile::LongDatePattern(), "dd MMMM yyyy");
+  std::ofstream(root_ / "config/brevwin/win.ini")
+      << "[intl]\nsShortDate=M/d/yyyy\nsLongDate=dddd, MMMM d, yyyy\niDate=1\n";
   EXPECT_EQ(brev::profile::ShortDatePattern(), "M/d/yyyy");
+  EXPECT_EQ(brev::profile::LongDatePattern(), "dddd, MMMM d, yyyy");
   char buf[20];
   EXPECT_EQ(GetProfileString("INTL", "SSHORTDATE", "", buf, sizeof buf), 8u);
   EXPECT_STREQ(buf, "M/d/yyyy");

@@ -40,14 +40,20 @@ TEST_F(RawDateTest, ShortTextIsNoDate) { EXPECT_EQ(RawDateToDate(std::string("\x
 using ShortDatePatternTest = RawDateTest;
 
 // The only test that reads the user's own setting (which is then kept).
-TEST(UserShortDatePatternTest, ComesFromTheUsersSettings) {
+TEST(UserDatePatternTest, ComesFromTheUsersSettings) {
   const auto home = std::filesystem::temp_directory_path() / ("brev_datepattern_" + std::to_string(getpid()));
   std::filesystem::create_directories(home / "brevwin");
-  std::ofstream(home / "brevwin" / "win.ini") << "[intl]\r\nsShortDate=yyyy.MM.dd\r\n";
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  EXPECT_EQ(FormatLongDate({1986, 1, 1}), "01 January 1986");  // no long-date setting
+  std::ofstream(home / "brevwin" / "win.ini")
+      << "[intl]\r\nsShortDate=yyyy.MM.dd\r\nsLongDate=dddd, d MMMM yyyy 'day' d\r\n";
   SetShortDatePatternSource(nullptr);
   EXPECT_EQ(ShortDatePattern(), "yyyy.MM.dd");
   EXPECT_EQ(FormatShortDate({2001, 2, 3}), "2001.02.03");
+  EXPECT_EQ(FormatLongDate({2100, 12, 31}), "Friday, 31 December 2100 day 31");
+  EXPECT_EQ(FormatLongDate({1986, 1, 1}), "Wednesday, 1 January 1986 day 1");
+  std::ofstream(home / "brevwin" / "win.ini") << "[intl]\r\nsLongDate=ddd dd MMM yy\r\n";
+  EXPECT_EQ(FormatLongDate({2000, 2, 29}), "Tue 29 Feb 00");
   std::filesystem::remove_all(home);
 }
 

@@ -25,6 +25,7 @@ enum class ControlKind {
   CheckBox, OptionButton, CommandButton, Frame, PictureBox, Image,
   SSFrame, SSPanel, SSCheck, SSOption, SSCommand, SSActiveTabs,
   ListView, TreeView, MSFlexGrid, Timer, CommonDialog, Menu,
+  Calendar,
 };
 
 // Something controls are placed on: the form, a frame, panel, picture box or tab page.

@@ -56,6 +56,9 @@ std::string UserSettingsFile();
 // The user's short-date pattern: [intl] sShortDate of the user's settings
 // file, or `fallback` when it is missing or empty.
 std::string ShortDatePattern(std::string_view fallback = "dd/MM/yyyy");
+// The user's long-date pattern ("dddd, d MMMM yyyy" style): [intl] sLongDate,
+// or `fallback` when it is missing or empty.
+std::string LongDatePattern(std::string_view fallback = "dd MMMM yyyy");
 
 }  // namespace brev::profile
 #endif

@@ -34,6 +34,9 @@ int TwoDigitYear(int year);
 
 // The date as the short-date text of the user.
 std::string FormatShortDate(const Date& date);
+// The date as the long-date text of the user ([intl] sLongDate, read on each
+// call; day and month names in English).
+std::string FormatLongDate(const Date& date);
 // A date text in the order of the user's short-date pattern (day, month and
 // year as numbers with any separators; a two-digit year by the two-digit rule,
 // an ISO "yyyy-mm-dd" text also accepted). Empty when it names no real day.

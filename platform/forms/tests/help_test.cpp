@@ -1,0 +1,128 @@
+// Help files of the programs' own format and the help window that shows them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTextBrowser>
+
+#include <fstream>
+
+#include "forms/desktop_ui_services.h"
+#include "forms/help_file.h"
+#include "forms/testing/harness.h"
+#include "paths/paths.h"
+#include "testsupport/temp_dir.h"
+
+namespace brev::forms {
+namespace {
+
+constexpr char kHelp[] =
+    "BREVANT HELP 1\r\n"
+    ".title Launcher Help\r\n"
+    ".topic 1 Contents\r\n"
+    ".keywords modules; sign on\r\n"
+    "The launcher starts the modules.\r\n"
+    "It keeps them together.\r\n"
+    "\r\n"
+    "A second paragraph.\r\n"
+    ".topic 7 Signing on\r\n"
+    ".keywords Signature;password\r\n"
+    "Type your user name.\r\n";
+
+TEST(HelpFile, ReadsTopicsAndNamesTheDamagedLine) {
+  std::string error;
+  const auto document = ReadHelpFile(kHelp, error);
+  ASSERT_TRUE(document) << error;
+  EXPECT_EQ(document->title, "Launcher Help");
+  ASSERT_EQ(document->topics.size(), 2u);
+  EXPECT_EQ(document->topics[0].text, "The launcher starts the modules. It keeps them together.\n\nA second paragraph.");
+  EXPECT_EQ(document->topics[0].keywords, (std::vector<std::string>{"modules", "sign on"}));
+  ASSERT_NE(document->Topic(7), nullptr);
+  EXPECT_EQ(document->Topic(7)->title, "Signing on");
+  EXPECT_EQ(document->Topic(2), nullptr);
+
+  const struct {
+    const char* bytes;
+    const char* error;
+  } damaged[] = {
+      {"", "line 1: not a help file of this format"},
+      {"HELP\n.topic 1 A\n", "line 1: not a help file of this format"},
+      {"BREVANT HELP 1\n.topic one A\n", "line 2: a topic needs a context number above 0"},
+      {"BREVANT HELP 1\n.topic 3\n", "line 2: a topic needs a title"},
+      {"BREVANT HELP 1\n.topic 3 A\n.topic 3 B\n", "line 3: context number 3 twice"},
+      {"BREVANT HELP 1\n.keywords a\n", "line 2: key words outside a topic"},
+      {"BREVANT HELP 1\nsome text\n", "line 2: text before the first topic"},
+      {"BREVANT HELP 1\n.topic 1 A\n.picture x\n", "line 3: unknown line \".picture x\""},
+      {"BREVANT HELP 1\n.title T\n", "line 2: no topic"},
+  };
+  for (const auto& c : damaged) {
+    error.clear();
+    EXPECT_FALSE(ReadHelpFile(c.bytes, error)) << c.bytes;
+    EXPECT_EQ(error, c.error) << c.bytes;
+  }
+  EXPECT_TRUE(IsHelpFile(kHelp));
+  EXPECT_FALSE(IsHelpFile("BREVANT HELP 10\n"));
+}
+
+class HelpWindowTest : public ::testing::Test {
+ protected:
+  HelpWindowTest() {
+    testing::EnsureApplication();
+    paths::DriveMap map;
+    map.drives['P'] = {folder_.path().string(), ""};
+    paths::SetDriveMap(map);
+    std::ofstream(folder_ / "LAUNCH.OVA", std::ios::binary) << kHelp;
+    std::ofstream(folder_ / "BROKEN.OVA", std::ios::binary) << "BREVANT HELP 1\n.topic x\n";
+  }
+  ~HelpWindowTest() override {
+    ui_.ShowHelp("", HELP_QUIT, "");
+    QApplication::processEvents();
+    paths::ReloadDriveMap();
+  }
+  static QWidget* Window() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->objectName() == "HelpWindow" && widget->isVisible()) return widget;
+    return nullptr;
+  }
+  static QString Topic() { return Window()->findChild<QTextBrowser*>("HelpTopic")->toPlainText(); }
+  static QStringList Index() {
+    QStringList items;
+    auto* index = Window()->findChild<QListWidget*>("HelpIndex");
+    for (int row = 0; row < index->count(); ++row) items << index->item(row)->text();
+    return items;
+  }
+
+  testsupport::TempDir folder_;
+  DesktopUiServices ui_;
+};
+
+TEST_F(HelpWindowTest, ShowsTheTopicOfAContextAndTheKeyWordList) {
+  ui_.ShowHelp("P:\\launch.ova", HELP_CONTEXT, "1");
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(Window()->windowTitle(), "Launcher Help");
+  EXPECT_TRUE(Topic().startsWith("Contents\nThe launcher starts the modules. It keeps them together.")) << Topic().toStdString();
+  EXPECT_EQ(Index(), (QStringList{"modules", "password", "sign on", "Signature"}));
+
+  // Search for help: the key words that begin with the text; a whole key word shows its topic.
+  ui_.ShowHelp("P:\\LAUNCH.OVA", HELP_PARTIALKEY, "si");
+  EXPECT_EQ(Window()->findChild<QLineEdit*>("HelpKeyword")->text(), "si");
+  EXPECT_EQ(Index(), (QStringList{"sign on", "Signature"}));
+  ui_.ShowHelp("P:\\LAUNCH.OVA", HELP_PARTIALKEY, "password");
+  EXPECT_TRUE(Topic().startsWith("Signing on")) << Topic().toStdString();
+
+  ui_.ShowHelp("P:\\LAUNCH.OVA", HELP_CONTEXT, "99");
+  EXPECT_EQ(Topic(), "This help file has no topic with the context number 99.");
+  ui_.ShowHelp("P:\\LAUNCH.OVA", HELP_CONTENTS, "");
+  EXPECT_TRUE(Topic().startsWith("Contents")) << Topic().toStdString();
+
+  ui_.ShowHelp("P:\\BROKEN.OVA", HELP_CONTEXT, "1");
+  EXPECT_EQ(Topic(), "The help file P:\\BROKEN.OVA cannot be shown: line 2: a topic needs a context number above 0.");
+
+  ui_.ShowHelp("", HELP_QUIT, "");
+  QApplication::processEvents();
+  EXPECT_EQ(Window(), nullptr);
+}
+
+}  // namespace
+}  // namespace brev::forms

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "mail/desktop_mail.h"
+#include "testsupport/temp_dir.h"
+
+namespace brev::mail {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DesktopMail : public ::testing::Test {
+ protected:
+  DesktopMail() {
+    std::ofstream(folder_ / "a.txt") << "first";
+    std::ofstream(folder_ / "b.txt") << "second";
+    SetMailClientRunner([this](const std::vector<std::string>& argv) {
+      calls_.push_back(argv);
+      return status_;
+    });
+  }
+  ~DesktopMail() override { SetMailClientRunner(nullptr); }
+  MailMessage Message() {
+    MailMessage message;
+    message.to = {"boss@example.org"};
+    message.bcc = {"archive@example.org"};
+    message.subject = "00000042";
+    message.body = "See the dump.";
+    message.attachments = {{"Dump.bmp", (folder_ / "a.txt").string()},
+                           {"..\\..\\Dump.bmp", (folder_ / "b.txt").string()}};
+    return message;
+  }
+
+  testsupport::TempDir folder_;
+  testsupport::ScopedEnv runtime_{"XDG_RUNTIME_DIR", folder_.path().string()};
+  testsupport::ScopedEnv display_{"DISPLAY", ":99"};
+  std::vector<std::vector<std::string>> calls_;
+  int status_ = 0;
+};
+
+TEST_F(DesktopMail, HandsTheCompositionWithPrivateCopiesToTheClient) {
+  ASSERT_EQ(ComposeInMailClient(Message()), "");
+  ASSERT_EQ(calls_.size(), 1u);
+  const auto& argv = calls_[0];
+  ASSERT_EQ(argv.size(), 13u);
+  EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.begin() + 8),
+            (std::vector<std::string>{"xdg-email", "--utf8", "--subject", "00000042", "--body", "See the dump.",
+                                      "--bcc", "archive@example.org"}));
+  EXPECT_EQ(argv[8], "--attach");
+  EXPECT_EQ(argv[10], "--attach");
+  EXPECT_EQ(argv[12], "boss@example.org");
+  // The copies keep their names (the second, of the same name, numbered) in
+  // an owner-only folder of the user.
+  EXPECT_EQ(fs::path(argv[9]).filename(), "Dump.bmp");
+  EXPECT_EQ(fs::path(argv[11]).filename(), "Dump (2).bmp");
+  std::ifstream first(argv[9]), second(argv[11]);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "first");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), "second");
+  const fs::path copies = MailCopiesFolder();
+  EXPECT_EQ(fs::path(argv[9]).parent_path().parent_path(), copies);
+  EXPECT_EQ(fs::status(copies).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST_F(DesktopMail, OldCopiesGoAndRefusalsAreTold) {
+  const fs::path old_copies = fs::path(MailCopiesFolder()) / "mail.old";
+  fs::create_directories(old_copies);
+  fs::last_write_time(old_copies, fs::file_time_type::clock::now() - std::chrono::hours(25));
+  ASSERT_EQ(ComposeInMailClient(Message()), "");
+  EXPECT_FALSE(fs::exists(old_copies));
+
+  status_ = 3;  // no mail client
+  EXPECT_EQ(ComposeInMailClient(Message()), kNoMailClient);
+  status_ = 0;
+  MailMessage option_like = Message();
+  option_like.to = {"--help"};
+  EXPECT_EQ(ComposeInMailClient(option_like), "The address \"--help\" is not valid.");
+  MailMessage missing = Message();
+  missing.attachments[0].path = (folder_ / "gone").string();
+  EXPECT_EQ(ComposeInMailClient(missing), "Cannot read the attachment " + missing.attachments[0].path + ".");
+  {
+    testsupport::ScopedEnv no_x11{"DISPLAY", ""}, no_wayland{"WAYLAND_DISPLAY", ""};
+    EXPECT_EQ(ComposeInMailClient(Message()), kNoMailClient);
+  }
+  EXPECT_EQ(calls_.size(), 2u);
+}
+
+}  // namespace
+}  // namespace brev::mail
