@@ -1,6 +1,7 @@
 #include "details/register_details.h"
 
 #include "app/available_forms.h"
+#include "details/box_contents.h"
 #include "details/box_details.h"
 #include "details/document_details.h"
 #include "details/file_details.h"
@@ -12,6 +13,7 @@ namespace brev::details {
 
 void RegisterDetailWindows() {
   app::RegisterForm("BOXVIEW", []() -> forms::Form& { return forms::Load<BoxDetails>(); });
+  app::RegisterForm("BOXCNT", []() -> forms::Form& { return forms::Load<BoxContents>(); });
   app::RegisterForm("SpaceForm", []() -> forms::Form& { return forms::Load<SpaceDetails>(); });
   app::RegisterForm("FileDocList", []() -> forms::Form& { return forms::Load<FolderDocumentList>(); });
   app::RegisterForm("FIC0", []() -> forms::Form& { return forms::Load<FileDetails>(); });
