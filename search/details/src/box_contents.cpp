@@ -75,12 +75,7 @@ class OwnConnectionAfter {
 }  // namespace
 
 BoxContents::BoxContents() : DetailForm("BOXCNT") {
-  SetCaption("Box Contents");
-  SetMdiChild(true);
-  SetBorderStyle(forms::vbFixedSingle);
-  SetMinButton(false);
-  SetMaxButton(false);
-  Move(0, 0, 8090, 3810);
+  DesignFixedChild("Box Contents", forms::vbFixedSingle, false, 8090, 3810);
 
   Label27 = AddLabel(*this, "Label27", "Other Content", 60, 90, 1380);
   Label27->SetAlignment(forms::vbRightJustify);
