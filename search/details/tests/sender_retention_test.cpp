@@ -55,19 +55,7 @@ TEST_F(DocumentSideWindowTest, SenderOfFiledLooseAndUnnumberedDocuments) {
   DocumentInBuffer([] {});
   const std::string file_no = core::TrimRight(core::FieldText(core::DOCS_file_no));
   const std::string author = core::FieldText(core::DOCS_author);
-  AddRecord(kSndr, {{core::SNDR_no, core::FieldNumber(core::DOCS_internal_no)},
-                    {core::SNDR_name, std::string("Harbour Board")},
-                    {core::SNDR_salutation, std::string("Sirs")},
-                    {core::SNDR_email, std::string("board@harbour.example")},
-                    {core::SNDR_phone, std::string("01548 555 010")}});
-  core::ClearRecordBuffer(kSndr);
-  core::SetField(core::SNDR_no, int32_t{1});
-  core::db_io_read(kSndr, 0, 1);
-  ASSERT_EQ(core::db_io_erc, 0);
-  core::SetFieldArray(core::SNDR_address, {std::string("Quay Road   "), std::string("Kingsbridge"),
-                                           std::string(""), std::string("")});
-  core::db_io_rewrite(kSndr);
-
+  // The sample's sender of D000001 (internal number 1).
   struct Case {
     const char* what;
     std::string on_file, registration;
@@ -98,9 +86,9 @@ TEST_F(DocumentSideWindowTest, SenderOfFiledLooseAndUnnumberedDocuments) {
       EXPECT_EQ(sender.Doc_no->Text(), "0001") << c.what;
     }
     EXPECT_EQ(sender.sname->Text(), c.sender) << c.what;
-    EXPECT_EQ(sender.saddr[0]->Text(), c.internal_no == 1 ? "Quay Road" : "") << c.what;
+    EXPECT_EQ(sender.saddr[1]->Text(), c.internal_no == 1 ? "Kingsbridge" : "") << c.what;
     EXPECT_EQ(sender.saddr[2]->Text(), "") << c.what;
-    EXPECT_EQ(sender.txtEmail->Text(), c.internal_no == 1 ? "board@harbour.example" : "") << c.what;
+    EXPECT_EQ(sender.txtEmail->Text(), c.internal_no == 1 ? "office@harbour.example" : "") << c.what;
     EXPECT_EQ(sender.txtSalutation->Text(), c.internal_no == 1 ? "Sirs" : "") << c.what;
     EXPECT_TRUE(sender.sname->Locked()) << c.what;
     sender.Unload();

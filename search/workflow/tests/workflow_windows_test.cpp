@@ -70,7 +70,8 @@ class WorkflowWindowsTest : public AppFixture {
 TEST_F(WorkflowWindowsTest, StatusAndActionsOfTheOlderOfTwoDocumentWindows) {
   Start().Show();
   core::ClearRecordBuffer(kDocs);
-  core::SetField(core::DOCS_registration, std::string("D000001"));
+  // D000002 has no workflow records of the sample.
+  core::SetField(core::DOCS_registration, std::string("D000002"));
   core::db_io_read(kDocs, 2, 0);
   ASSERT_EQ(core::db_io_erc, 0);
   const int32_t internal_no = core::FieldNumber(core::DOCS_internal_no);
@@ -115,9 +116,9 @@ TEST_F(WorkflowWindowsTest, StatusAndActionsOfTheOlderOfTwoDocumentWindows) {
   action(core::Date{2026, 5, 1}, "REPLY", 5);
   action(core::Date{2026, 4, 1}, "REVIEW", 2);
 
-  details::DocumentDetails& older = OpenAttached("D000001");
-  OpenAttached("D000002");
-  ASSERT_EQ(core::CurrentDocRegNo, "D000002");
+  details::DocumentDetails& older = OpenAttached("D000002");
+  OpenAttached("D000001");
+  ASSERT_EQ(core::CurrentDocRegNo, "D000001");
   h_.Activate(older);
   h_.Click(older, older.Status->Name());
   h_.Process();
