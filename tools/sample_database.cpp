@@ -29,9 +29,9 @@ namespace {
 
 // File numbers of the record layer.
 enum : int {
-  kFact = 1, kAo = 2, kCode = 6, kConf = 7, kDept = 8, kDomv = 9, kDocs = 10, kDwfl = 12, kFile = 13, kLocn = 15, kMove = 16,
-  kPickingList = 18, kSndr = 22, kStop = 55, kUid = 24, kDb = 26, kBox = 34, kBoxt = 35, kRpst = 36, kSpce = 37, kCont = 38,
-  kBxmv = 39, kBxct = 41, kSers = 42, kAsec = 72, kSec = 73, kExt = 74, kAut = 77, kUdb = 71,
+  kFact = 1, kAo = 2, kCode = 6, kConf = 7, kDept = 8, kDomv = 9, kDocs = 10, kDwfl = 12, kFile = 13, kLocn = 15,
+  kMove = 16, kPickingList = 18, kSndr = 22, kStop = 55, kUid = 24, kDb = 26, kBox = 34, kBoxt = 35, kRpst = 36,
+  kSpce = 37, kCont = 38, kBxmv = 39, kBxct = 41, kSers = 42, kAsec = 72, kSec = 73, kExt = 74, kAut = 77, kUdb = 71,
 };
 constexpr int kLastFileNumber = 79;
 constexpr int kModuleSwitches = 28, kFunctionSwitches = 44;
