@@ -25,7 +25,7 @@ const FieldDescriptor kSenderKey = FieldAt(kSndr, 0, 8, core::kFieldNumber);
 }  // namespace
 
 SenderDetails::SenderDetails() : DetailForm("LDA1") {
-  DesignFixedChild("Sender Detail", forms::vbFixedSingle, false, 7500, 5400);
+  DesignFixedChild("Sender Detail", forms::vbFixedSingle, false, 7700, 5750);
 
   struct Row {
     forms::Label** label;
@@ -49,7 +49,7 @@ SenderDetails::SenderDetails() : DetailForm("LDA1") {
                       {&Label12, "Label12", "Phone", &txtPhone, "txtPhone", 120, 4140, 1800},
                       {&Label13, "Label13", "Fax", &txtFax, "txtFax", 3700, 4140, 1800},
                       {&Label14, "Label14", "Mobile", &txtMobile, "txtMobile", 120, 4470, 1800},
-                      {&Label16, "Label16", "Email", &txtEmail, "txtEmail", 3700, 4470, 2400}};
+                      {&Label16, "Label16", "Email", &txtEmail, "txtEmail", 3700, 4470, 2300}};
   for (const Row& r : rows) {
     *r.label = AddLabel(*this, r.label_name, r.caption, r.left, r.top + 30, 1300);
     *r.box = AddBox(*this, r.box_name, r.left + 1380, r.top, r.width);
@@ -67,7 +67,7 @@ SenderDetails::SenderDetails() : DetailForm("LDA1") {
   Command1->SetCaption("&Cancel");
   Command1->SetDefault(true);
   Command1->SetCancel(true);
-  Command1->Move(6000, 4800, 1200, 375);
+  Command1->Move(6180, 4920, 1200, 375);
   Command1->Click.Connect([this] { Unload(); });
 }
 

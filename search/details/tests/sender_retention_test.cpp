@@ -1,5 +1,7 @@
 // The sender and retention windows of a document, each loaded on the
 // document its opener left in the DOCS record buffer.
+#include <QPixmap>
+
 #include "app/available_forms.h"
 #include "app/detail_opener.h"
 #include "app_fixture.h"
@@ -91,6 +93,8 @@ TEST_F(DocumentSideWindowTest, SenderOfFiledLooseAndUnnumberedDocuments) {
     EXPECT_EQ(sender.txtEmail->Text(), c.internal_no == 1 ? "office@harbour.example" : "") << c.what;
     EXPECT_EQ(sender.txtSalutation->Text(), c.internal_no == 1 ? "Sirs" : "") << c.what;
     EXPECT_TRUE(sender.sname->Locked()) << c.what;
+    if (c.internal_no == 1 && c.on_file == "Y")
+      sender.Window()->grab().save(QString::fromStdString((previous_dir_ / "lda1.png").string()));
     sender.Unload();
   }
 
@@ -151,6 +155,8 @@ TEST_F(DocumentSideWindowTest, RetentionOfFiledAndLooseDocumentsWithTheirFlags) 
       EXPECT_THAT(retention.Active_D->Text(), ::testing::Not(::testing::ContainsRegex("[0-9]"))) << c.what;
     EXPECT_EQ(retention.Archive_D->Text(), core::DateToMaskText(core::Date{2031, 1, 2})) << c.what;
     EXPECT_NEAR(retention.Width(), 8000, 15) << c.what;
+    if (c.on_file == "Y")
+      retention.Window()->grab().save(QString::fromStdString((previous_dir_ / "retention.png").string()));
     core::DialogOkFlag = 0;
     h_.Click(retention, "Cancel");
     EXPECT_EQ(core::DialogOkFlag, 1) << c.what;
