@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -28,9 +29,10 @@ namespace {
 
 // File numbers of the record layer.
 enum : int {
-  kAo = 2, kCode = 6, kConf = 7, kDept = 8, kDomv = 9, kDocs = 10, kFile = 13, kLocn = 15, kMove = 16,
-  kPickingList = 18, kStop = 55, kUid = 24, kDb = 26, kBox = 34, kBoxt = 35, kRpst = 36, kSpce = 37, kCont = 38,
-  kBxmv = 39, kBxct = 41, kSers = 42, kAsec = 72, kSec = 73, kAut = 77, kUdb = 71, kKwth = 14, kKrel = 53,
+  kFact = 1, kAo = 2, kCode = 6, kConf = 7, kDept = 8, kDomv = 9, kDocs = 10, kDwfl = 12, kFile = 13, kKwth = 14,
+  kLocn = 15, kMove = 16, kPickingList = 18, kSndr = 22, kStop = 55, kUid = 24, kDb = 26, kBox = 34, kBoxt = 35,
+  kRpst = 36, kSpce = 37, kCont = 38, kBxmv = 39, kBxct = 41, kSers = 42, kKrel = 53, kAsec = 72, kSec = 73, kExt = 74,
+  kAut = 77, kUdb = 71,
 };
 constexpr int kLastFileNumber = 79;
 constexpr int kModuleSwitches = 28, kFunctionSwitches = 44;
@@ -146,6 +148,31 @@ constexpr std::string_view kSpaceCaptions[] = {"Space No", "Records Center", "Re
                                                "Boxes Present", "Space Left"};
 static_assert(std::size(kFileCaptions) == 38 && std::size(kDocumentCaptions) == 51);
 static_assert(std::size(kBoxCaptions) == 28 && std::size(kSpaceCaptions) == 13);
+
+// Senders of documents, one SNDR record each.
+struct Sender {
+  std::string_view name;
+  std::array<std::string_view, 4> address;
+  std::string_view salutation, title, organisation, phone, email, portfolio;
+};
+constexpr Sender kSenders[] = {
+    {"Harbour Board", {"Quay Road", "Kingsbridge", "", ""}, "Sirs", "Secretary", "Kingsbridge Harbour Board",
+     "01548 555010", "office@harbour.example", "Harbours"},
+    {"M. Ashworth", {"14 Fore Street", "Salcombe", "Devon", ""}, "Madam", "Chair", "Salcombe Residents",
+     "01548 555211", "ashworth@residents.example", "Community"},
+    {"Highways Office", {"County Hall", "Topsham Road", "Exeter", ""}, "Sirs", "Engineer",
+     "County Highways", "01392 555300", "highways@county.example", "Roads"},
+};
+
+// The box that shows what the box windows can show: a holder, several
+// lines of other content, loose documents of both records databases and
+// related boxes (its internal number; the box number is BX00005).
+constexpr int32_t kShowcaseBox = 5;
+
+struct HeldRecords {
+  std::vector<std::pair<std::string, std::string>> parts;
+  std::vector<std::string> loose_documents;
+};
 
 void Check(const std::string& what) {
   if (db_io_erc != 0) throw std::runtime_error(what + " failed with status " + std::to_string(db_io_erc));
@@ -328,14 +355,13 @@ class DatabaseWriter {
   }
 
   // File folders with parts and movements, documents attached to the parts
-  // and loose documents, with their authors. Returns the folder parts made,
-  // for the box contents.
-  std::vector<std::pair<std::string, std::string>> Holdings(int folders, int loose_documents) {
-    std::vector<std::pair<std::string, std::string>> parts;
-    Open(kFile);
-    Open(kMove);
-    Open(kDocs);
-    Open(kDomv);
+  // and loose documents, with their authors, senders, retention data,
+  // movements, workflow status and actions. Returns the folder parts and the
+  // numbered loose documents made, for the box contents.
+  HeldRecords Holdings(int folders, int loose_documents) {
+    HeldRecords held;
+    std::vector<std::pair<std::string, std::string>>& parts = held.parts;
+    for (int file : {kFile, kMove, kDocs, kDomv, kSndr, kDwfl, kFact}) Open(file);
     SampleRandom& random = text_.random();
     std::map<std::string, bool> authors;
     int32_t file_internal = 0, document_internal = 0;
@@ -412,12 +438,11 @@ class DatabaseWriter {
     }
     for (int d = 1; d <= loose_documents; ++d) {
       const Date dated{random.Between(2015, 2025), random.Between(1, 12), random.Between(1, 28)};
-      Document(++document_internal, "", "", d, random.Chance(20) ? kRestricted : 0, dated, authors);
+      const std::string registration =
+          Document(++document_internal, "", "", d, random.Chance(20) ? kRestricted : 0, dated, authors);
+      if (!registration.empty()) held.loose_documents.push_back(registration);
     }
-    db_io_close(kDomv);
-    db_io_close(kDocs);
-    db_io_close(kMove);
-    db_io_close(kFile);
+    for (int file : {kFact, kDwfl, kSndr, kDomv, kDocs, kMove, kFile}) db_io_close(file);
 
     Open(kAut);
     for (const auto& [name, unused] : authors) {
@@ -429,7 +454,20 @@ class DatabaseWriter {
       Add(kAut, "author " + name);
     }
     db_io_close(kAut);
-    return parts;
+    return held;
+  }
+
+  // Related boxes of the showcase box (EXT "S" by its internal number): the
+  // box windows read them in the session's database.
+  void RelatedBoxes() {
+    Open(kExt);
+    ClearRecordBuffer(kExt);
+    Put(EXT_type, "S");
+    Put(EXT_internal_no, kShowcaseBox);
+    Put(EXT_text1, "BX" + Digits(kShowcaseBox + 1, 5));
+    Put(EXT_text2, "BX" + Digits(kShowcaseBox + 2, 5));
+    Add(kExt, "related boxes");
+    db_io_close(kExt);
   }
 
  private:
@@ -442,8 +480,8 @@ class DatabaseWriter {
     Add(kConf, std::string(key));
   }
 
-  void Document(int32_t internal, const std::string& file_no, const std::string& part, int number, int32_t security,
-                Date dated, std::map<std::string, bool>& authors) {
+  std::string Document(int32_t internal, const std::string& file_no, const std::string& part, int number,
+                       int32_t security, Date dated, std::map<std::string, bool>& authors) {
     SampleRandom& random = text_.random();
     const std::string author = text_.PersonName();
     authors[author] = true;
@@ -473,6 +511,12 @@ class DatabaseWriter {
     Put(DOCS_format, "A4");
     Put(DOCS_originating_org, random.Chance(50) ? "PUBLIC" : "COUNCIL");
     Put(DOCS_attachment_count, 0);
+    // Every fifth document has been archived.
+    if (internal % 5 == 0) {
+      Put(DOCS_retention_status, "ARCHIVED");
+      Put(DOCS_active_until, Date{dated.year + 7, dated.month, dated.day});
+      Put(DOCS_date_archived, Date{dated.year + 8, dated.month, dated.day});
+    }
     Add(kDocs, "document " + registration);
 
     ClearRecordBuffer(kDomv);
@@ -489,6 +533,73 @@ class DatabaseWriter {
       Put(DOMV_to, kOfficers[random.Between(0, 4)].code);
     }
     Add(kDomv, "movement of " + registration);
+    DocumentSatellites(internal, file_no, part, number, registration, dated);
+    return registration;
+  }
+
+  // Senders, a later movement, workflow status and actions of some
+  // documents, chosen by their internal numbers (the random sequence of the
+  // other records stays as it was).
+  void DocumentSatellites(int32_t internal, const std::string& file_no, const std::string& part, int number,
+                          const std::string& registration, Date dated) {
+    const Date next_day{dated.year, dated.month, dated.day + 1};
+    if (internal % 4 == 1) {
+      const Sender& sender = kSenders[static_cast<size_t>(internal / 4) % std::size(kSenders)];
+      ClearRecordBuffer(kSndr);
+      Put(SNDR_no, internal);
+      Put(SNDR_name, sender.name);
+      PutArray(SNDR_address, sender.address);
+      Put(SNDR_salutation, sender.salutation);
+      Put(SNDR_title, sender.title);
+      Put(SNDR_organisation, sender.organisation);
+      Put(SNDR_phone, sender.phone);
+      Put(SNDR_fax, "");
+      Put(SNDR_email, sender.email);
+      Put(SNDR_mobile, "");
+      Put(SNDR_portfolio, sender.portfolio);
+      Add(kSndr, "sender of " + registration);
+    }
+    if (internal % 3 == 0) {
+      ClearRecordBuffer(kDomv);
+      Put(DOMV_docintno, internal);
+      Put(DOMV_date, next_day);
+      Put(DOMV_time, "1100");
+      Put(DOMV_registration, registration);
+      Put(DOMV_kind, "M");
+      Put(DOMV_to, kOfficers[static_cast<size_t>(internal) % std::size(kOfficers)].code);
+      Add(kDomv, "later movement of " + registration);
+    }
+    if (internal % 6 != 1) return;
+    ClearRecordBuffer(kDwfl);
+    Put(DWFL_docintno, internal);
+    PutArray(DWFL_status, std::array<std::string_view, 2>{"Referred to the records officer", "Reply drafted"});
+    Put(DWFL_old_date1, next_day);
+    Put(DWFL_new_date1, Date{dated.year, dated.month, dated.day + 2});
+    Put(DWFL_authorised_by1, "ADMINISTRATOR");
+    Put(DWFL_reason1, "Awaiting the survey report");
+    Add(kDwfl, "workflow status of " + registration);
+    const struct {
+      std::string_view type, required;
+      int day, hours;
+    } actions[] = {{"REVIEW", "Review the correspondence", 1, 2}, {"REPLY", "Draft and send the reply", 2, 3}};
+    for (const auto& action : actions) {
+      ClearRecordBuffer(kFact);
+      Put(FACT_file_no, file_no);
+      Put(FACT_part_no, part);
+      Put(FACT_doc_no, Digits(number, 4));
+      Put(FACT_date_due, Date{dated.year, dated.month, dated.day + action.day});
+      Put(FACT_priority, action.hours - 1);
+      Put(FACT_required, action.required);
+      Put(FACT_delegator, "AO001");
+      Put(FACT_ao_no, kOfficers[static_cast<size_t>(internal) % std::size(kOfficers)].code);
+      Put(FACT_date_allocated, dated);
+      Put(FACT_type, action.type);
+      Put(FACT_hours_budgeted, action.hours);
+      Put(FACT_hours_used, 0);
+      Put(FACT_follows, 0);
+      Put(FACT_days_after, 0);
+      Add(kFact, "action of " + registration);
+    }
   }
 
   static constexpr std::string_view kDocumentTypes[] = {"LETTER", "MEMO", "REPORT", "INVOICE", "MINUTES"};
@@ -565,7 +676,7 @@ class StandardWriter {
 
   // Series, box types, records centres with their spaces, and boxes holding
   // file folder parts of the records databases.
-  void Storage(const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& parts) {
+  void Storage(const std::map<std::string, HeldRecords>& held) {
     SampleRandom& random = text_.random();
     Open(kSers);
     for (const Named& series : kSeries) {
@@ -659,7 +770,8 @@ class StandardWriter {
         Put(BXMV_to, space);
         Add(kBxmv, "movement of box " + number);
 
-        for (const auto& [database, folder_parts] : parts) {
+        for (const auto& [database, records] : held) {
+          const auto& folder_parts = records.parts;
           if (folder_parts.empty()) continue;
           const auto& [file_no, part] = folder_parts[static_cast<size_t>(random.Between(0, static_cast<int>(folder_parts.size()) - 1))];
           ClearRecordBuffer(kBxct);
@@ -670,7 +782,10 @@ class StandardWriter {
           Put(BXCT_database, database);
           Add(kBxct, "content of box " + number);
         }
-        if (random.Chance(30)) {
+        const bool one_line = random.Chance(30);
+        if (internal == kShowcaseBox) {
+          Showcase(number, held);
+        } else if (one_line) {
           ClearRecordBuffer(kCont);
           Put(CONT_internal_no, internal);
           Put(CONT_line_no, 1);
@@ -792,6 +907,40 @@ class StandardWriter {
 
  public:
 
+  // The showcase box: taken out by an officer after it went to its space,
+  // other content over three lines, and two loose documents of each
+  // records database.
+  void Showcase(const std::string& number, const std::map<std::string, HeldRecords>& held) {
+    ClearRecordBuffer(kBxmv);
+    Put(BXMV_box_no, number);
+    Put(BXMV_date, Date{2024, 3, 14});
+    Put(BXMV_time, "1400");
+    Put(BXMV_ao_no, "AO002");
+    Put(BXMV_kind, "M");
+    Put(BXMV_to, "");
+    Add(kBxmv, "loan of box " + number);
+    constexpr std::string_view kLines[] = {"Survey plans of the harbour wall, 1962-1978; ",
+                                           "photographs of the pier before its repair; ",
+                                           "one ledger of mooring fees."};
+    for (int32_t line = 1; line <= 3; ++line) {
+      ClearRecordBuffer(kCont);
+      Put(CONT_internal_no, kShowcaseBox);
+      Put(CONT_line_no, line);
+      Put(CONT_text, kLines[line - 1]);
+      Add(kCont, "other content of box " + number);
+    }
+    for (const auto& [database, records] : held)
+      for (size_t d = 0; d < records.loose_documents.size() && d < 2; ++d) {
+        ClearRecordBuffer(kBxct);
+        Put(BXCT_box_no, number);
+        Put(BXCT_file_no, "");
+        Put(BXCT_part_no, "");
+        Put(BXCT_registration, records.loose_documents[d]);
+        Put(BXCT_database, database);
+        Add(kBxct, "document in box " + number);
+      }
+  }
+
  private:
   SampleText& text_;
 };
@@ -834,7 +983,7 @@ void Build(const fs::path& root, const SampleOptions& options) {
   std::vector<std::string> picking_list_users;
   for (const SampleUser& user : kUsers) picking_list_users.emplace_back(user.id);
 
-  std::map<std::string, std::vector<std::pair<std::string, std::string>>> parts;
+  std::map<std::string, HeldRecords> parts;
   uint64_t seed = options.seed;
   for (const SampleDatabaseInfo& info : kDatabases) {
     if (info.name == "STANDARD") continue;
@@ -843,7 +992,9 @@ void Build(const fs::path& root, const SampleOptions& options) {
     writer.Configuration(false);
     writer.Levels();
     writer.PeopleAndPlaces();
-    parts[std::string(info.name)] = writer.Holdings(info.name == "GENERAL" ? 30 : 18, info.name == "GENERAL" ? 12 : 6);
+    const bool general = info.name == "GENERAL";
+    parts[std::string(info.name)] = writer.Holdings(general ? 30 : 18, general ? 12 : 6);
+    writer.RelatedBoxes();
     writer.Commit();
   }
 

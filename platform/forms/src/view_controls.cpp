@@ -98,7 +98,8 @@ QTreeWidgetItem* ListView::ItemAt(int item) const {
 }
 
 int ListView::AddItem(const std::string& text, const std::string& key) {
-  if (!key.empty() && FindItem(key) != 0) DuplicateKey();
+  if (!key.empty() && keys_.count(key) != 0) DuplicateKey();
+  if (!key.empty()) keys_.insert(key);
   auto* item = new ListViewItem;
   item->setText(0, ToQt(text));
   item->setData(0, kKeyRole, ToQt(key));
@@ -145,10 +146,13 @@ int ListView::FindItem(const std::string& key) const {
 }
 
 void ListView::RemoveItem(int item) {
-  ItemAt(item);  // checks the index
+  keys_.erase(ItemKey(item));  // checks the index
   delete view_->takeTopLevelItem(item - 1);
 }
-void ListView::ClearItems() { view_->clear(); }
+void ListView::ClearItems() {
+  view_->clear();
+  keys_.clear();
+}
 
 int ListView::SelectedItem() const {
   QTreeWidgetItem* current = view_->currentItem();

@@ -77,7 +77,7 @@ namespace {
 short Resolve(FileControlBlock* block, OpenFile** file) {
   if (!block) return IO_BAD_NAME;
   BlockState state(block);
-  *file = FindOpenFile(state.open_id(), state.open_tag());
+  *file = FileOfBlock(block, state.open_id(), state.open_tag());
   return *file ? IO_OK : IO_NOT_OPEN;
 }
 
@@ -276,6 +276,7 @@ short OpenBlock(FileControlBlock* block, const char* name, bool create, OpenFile
   uint16_t tag;
   if ((status = RegisterOpenFile(store, table, &id, &tag))) return static_cast<short>(status);
   BlockState(block).set_open(id, tag);
+  NoteOpenOnConnection(block, id, tag);
   if (opened) *opened = FindOpenFile(id, tag);
   return IO_OK;
 }

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "paths/paths.h"
@@ -35,6 +36,10 @@ struct State {
   int16_t next_handle = 1;
   std::map<std::string, std::unique_ptr<Store>> stores;
   std::vector<OpenFile> open_files;
+  // Latest open of each file (code, variant) on each connection, and the
+  // connections each open file was opened on.
+  std::map<std::tuple<int16_t, std::string, int16_t>, std::pair<int16_t, uint16_t>> latest_open;
+  std::map<int16_t, std::set<int16_t>> opened_on;
   std::set<short> suppressed;
   bool trace_calls = false;
   uint16_t generation = 0;  // bumped when the library ends, so old ids die
@@ -141,6 +146,32 @@ int RegisterOpenFile(Store* store, Table* table, int16_t* id, uint16_t* tag) {
   return IO_OK;
 }
 
+namespace {
+// A connection that ends takes its opens along.
+bool ForgetConnection(int16_t handle) {
+  State& s = S();
+  std::erase_if(s.latest_open, [handle](const auto& entry) { return std::get<0>(entry.first) == handle; });
+  for (auto& [id, connections] : s.opened_on) connections.erase(handle);
+  return s.connections.erase(handle) > 0;
+}
+}  // namespace
+
+void NoteOpenOnConnection(const FileControlBlock* block, int16_t id, uint16_t tag) {
+  State& s = S();
+  s.latest_open[{block->connection, std::string(block->file_code, 4), block->variant}] = {id, tag};
+  s.opened_on[id].insert(block->connection);
+}
+
+OpenFile* FileOfBlock(const FileControlBlock* block, int16_t id, uint16_t tag) {
+  State& s = S();
+  if (auto own = s.opened_on.find(id); own != s.opened_on.end() && own->second.count(block->connection))
+    return FindOpenFile(id, tag);
+  auto other = s.latest_open.find({block->connection, std::string(block->file_code, 4), block->variant});
+  if (other != s.latest_open.end())
+    if (OpenFile* file = FindOpenFile(other->second.first, other->second.second)) return file;
+  return FindOpenFile(id, tag);
+}
+
 OpenFile* FindOpenFile(int16_t id, uint16_t tag) {
   auto& files = S().open_files;
   if (id < 1 || static_cast<size_t>(id) > files.size()) return nullptr;
@@ -181,12 +212,12 @@ short io_connect(short /*mode*/, short* handle) {
 
 short io_disconnect(short /*mode*/, short handle) {
   LIBRARY_CALL;
-  return Finish("io_disconnect", S().connections.erase(handle) ? IO_OK : IO_BAD_HANDLE);
+  return Finish("io_disconnect", ForgetConnection(handle) ? IO_OK : IO_BAD_HANDLE);
 }
 
 short io_release_handle(short handle) {
   LIBRARY_CALL;
-  return Finish("io_release_handle", S().connections.erase(handle) ? IO_OK : IO_BAD_HANDLE);
+  return Finish("io_release_handle", ForgetConnection(handle) ? IO_OK : IO_BAD_HANDLE);
 }
 
 short io_setup(short handle) {
@@ -210,6 +241,8 @@ short io_appTerminate(void) {
   UnlockAll();
   CloseAllDirectFiles();
   S().open_files.clear();
+  S().latest_open.clear();
+  S().opened_on.clear();
   S().stores.clear();
   ++S().generation;
   return Finish("io_appTerminate", IO_OK);

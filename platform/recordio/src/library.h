@@ -49,6 +49,13 @@ struct OpenFile {
 int RegisterOpenFile(Store* store, Table* table, int16_t* id, uint16_t* tag);
 OpenFile* FindOpenFile(int16_t id, uint16_t tag);
 
+// A block reads through its connection. Each connection keeps its latest
+// open of each file (by file code and variant), so that one block opened on
+// several connections reads the database of the connection it carries now.
+// A block whose own open was made on that connection keeps it.
+void NoteOpenOnConnection(const FileControlBlock* block, int16_t id, uint16_t tag);
+OpenFile* FileOfBlock(const FileControlBlock* block, int16_t id, uint16_t tag);
+
 // Binds a block to its file on the block's connection (io_open and kin);
 // `create` makes the database and table when missing.
 short OpenBlock(FileControlBlock* block, const char* name, bool create, OpenFile** opened);

@@ -134,6 +134,42 @@ TEST_F(Records, RewriteAndDeleteKeepRecordNumbers) {
   EXPECT_EQ(Get(fold, 14, 9), "by number");
 }
 
+// One block opened in two databases, each on its own connection: the
+// connection the block carries decides which database it reads, and a copy
+// whose own open was made on its connection keeps that open.
+TEST_F(Records, TheBlocksConnectionChoosesTheDatabase) {
+  FileControlBlock fold = Open("FOLD");
+  AddFolder(fold, "A1", "0001", "first database");
+  const FileControlBlock opened_first = fold;
+  short other = 0;
+  ASSERT_EQ(io_connect(1, &other), IO_OK);
+  ASSERT_EQ(io_setDirectory(other, folder_.c_str(), "TSB"), IO_OK);
+  fold.connection = other;
+  ASSERT_EQ(io_create(&fold, ""), IO_OK);
+  AddFolder(fold, "A1", "0001", "second database");
+
+  auto title = [&](FileControlBlock& block, short connection) {
+    block.connection = connection;
+    Blank(block);
+    Put(block, 0, "A1");
+    Put(block, 10, "0001");
+    EXPECT_EQ(io_read(&block, 0, 0), IO_OK);
+    return Get(block, 14, 15);
+  };
+  EXPECT_EQ(title(fold, handle_), "first database ");
+  EXPECT_EQ(title(fold, other), "second database");
+  FileControlBlock copy = opened_first;
+  EXPECT_EQ(title(copy, handle_), "first database ");
+  // A connection that ends leaves the block with its own open.
+  ASSERT_EQ(io_disconnect(1, other), IO_OK);
+  fold.connection = other;
+  Blank(fold);
+  Put(fold, 0, "A1");
+  Put(fold, 10, "0001");
+  ASSERT_EQ(io_read(&fold, 0, 0), IO_OK);
+  EXPECT_EQ(Get(fold, 14, 15), "second database");
+}
+
 TEST_F(Records, RecordBytesComeBackExactly) {
   FileControlBlock fold = Open("FOLD");
   std::string bytes(IO_RECORD_SIZE, '\0');

@@ -12,6 +12,7 @@
 #include "lookups/lookup_forms.h"
 #include "results/result_list_form.h"
 #include "winmsg/qt_event_loop.h"
+#include "workflow/register_workflow.h"
 #include "wordsearch/register.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   brev::results::RegisterResultForms();
   brev::details::RegisterDetailWindows();
   brev::lookups::RegisterLookupForms();
+  brev::workflow::RegisterWorkflowWindows();
   const int exit_code = brev::app::Main();
   // Shutdown has closed the files, the index and the connections; the
   // windows still loaded go with the process.

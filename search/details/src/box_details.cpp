@@ -102,12 +102,7 @@ std::string BoxNowAtLine(const BoxWhereabouts& where) {
 }
 
 BoxDetails::BoxDetails() : DetailForm("BOXVIEW") {
-  SetCaption("Box Details");
-  SetMdiChild(true);
-  SetBorderStyle(forms::vbFixedDialog);
-  SetMinButton(true);
-  SetMaxButton(false);
-  Move(0, 0, 10800, 6360);
+  DesignFixedChild("Box Details", forms::vbFixedDialog, true, 10800, 6360);
 
   tabBox = Add<forms::SSActiveTabs>("tabBox");
   tabBox->Move(60, 60, 9420, 6180);

@@ -44,6 +44,15 @@ void ShowRelatedItems(forms::ComboBox& list, char kind, int32_t internal_no) {
     list.SetEnabled(false);
 }
 
+void DetailForm::DesignFixedChild(const char* caption, int border, bool min_button, int width, int height) {
+  SetCaption(caption);
+  SetMdiChild(true);
+  SetBorderStyle(border);
+  SetMinButton(min_button);
+  SetMaxButton(false);
+  Move(0, 0, width, height);
+}
+
 forms::Label* DetailForm::AddLabel(forms::Container& in, const char* name, const std::string& caption, int left,
                                    int top, int width, std::optional<int> index) {
   auto* label = Add<forms::Label>(name, {&in, index});

@@ -48,12 +48,7 @@ std::string BoxRowText(const std::string& description, const std::string& conten
 }
 
 SpaceDetails::SpaceDetails() : DetailForm("SpaceForm") {
-  SetCaption("Space Details");
-  SetMdiChild(true);
-  SetBorderStyle(forms::vbFixedDialog);
-  SetMinButton(false);
-  SetMaxButton(false);
-  Move(0, 0, 9000, 6300);
+  DesignFixedChild("Space Details", forms::vbFixedDialog, false, 9000, 6300);
 
   struct Row {
     forms::Label** label;

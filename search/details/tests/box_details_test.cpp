@@ -130,7 +130,8 @@ TEST_F(BoxDetailsTest, ShowsTheBoxOfTheBufferWithItsMovementAndHandsItOn) {
   EXPECT_FALSE(window.available->Visible());
   EXPECT_FALSE(window.cmbRelated->Enabled()) << "no related boxes";
   EXPECT_EQ(Value("DFAULT-BOX-NO").value_or("").substr(0, 7), "BX00001");
-  EXPECT_FALSE(window.ContCommand->Enabled()) << "the contents window is not registered";
+  h_.Activate(window);
+  EXPECT_TRUE(window.ContCommand->Enabled()) << "the contents window is registered";
   // The same box again brings this window forward.
   ReadBox("BX00001");
   EXPECT_EQ(app::OpenDetailWindow("Box", "BOXVIEW", core::MainConnection), nullptr);

@@ -133,8 +133,9 @@ TEST_F(DocumentDetailsTest, CommandsWaitForTheirWindowsAndOpenThemOnceWithTheWin
   Start().Show();
   ReadDocument(false);
   DocumentDetails& bare = Open(false);
-  for (forms::CommandButton* command : {bare.Sender, bare.Status, bare.Workflow, bare.cmdAddressee, bare.Extend})
+  for (forms::CommandButton* command : {bare.Status, bare.Workflow, bare.cmdAddressee, bare.Extend})
     EXPECT_FALSE(command->Enabled()) << command->Name() << " before its window is registered";
+  EXPECT_TRUE(bare.Sender->Enabled()) << "the sender window is one of the detail windows";
   bare.Unload();
 
   RegisterStandIns({"LDA1", "ACV0", "Retention"});

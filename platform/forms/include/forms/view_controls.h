@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 
 #include "forms/control.h"
 
@@ -83,6 +84,9 @@ class ListView : public Control {
   void Resort();
 
   QTreeWidget* view_;
+  // The keys in use, so that adding an item tests its key at once (lists
+  // of thousands of rows are filled one item at a time).
+  std::unordered_set<std::string> keys_;
   bool sorted_ = false;
   int sort_key_ = 0;
   int sort_order_ = lvwAscending;

@@ -37,6 +37,8 @@ class DetailForm : public forms::Form, public app::AcceptsDirInfo {
   bool Busy() const { return busy_; }
 
  protected:
+  // The design of a fixed-border MDI child without a maximise button.
+  void DesignFixedChild(const char* caption, int border, bool min_button, int width, int height);
   forms::Label* AddLabel(forms::Container& in, const char* name, const std::string& caption, int left, int top,
                          int width, std::optional<int> index = {});
   forms::TextBox* AddBox(forms::Container& in, const char* name, int left, int top, int width,

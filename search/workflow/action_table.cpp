@@ -1,0 +1,80 @@
+#include "workflow/action_table.h"
+
+#include "core/dates.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/record_layer.h"
+#include "core/texts.h"
+
+namespace brev::workflow {
+
+using core::FieldAt;
+using core::FieldDescriptor;
+
+namespace {
+constexpr int kFact = 1, kDocs = 10;
+constexpr int16_t kActionGrid = 16;
+const FieldDescriptor kDocsFileNo = FieldAt(kDocs, 0, 20), kDocsDocNo = FieldAt(kDocs, 20, 4),
+                      kDocsPartNo = FieldAt(kDocs, 615, 4);
+const FieldDescriptor kFileNo = FieldAt(kFact, 0, 20), kDocNo = FieldAt(kFact, 20, 4),
+                      kDue = FieldAt(kFact, 24, 4, core::kFieldDate),
+                      kCompleted = FieldAt(kFact, 28, 4, core::kFieldDate), kPriority = FieldAt(kFact, 32, 1),
+                      kRequired = FieldAt(kFact, 33, 70), kDelegator = FieldAt(kFact, 103, 10),
+                      kOfficer = FieldAt(kFact, 133, 10), kAllocated = FieldAt(kFact, 143, 4, core::kFieldDate),
+                      kPartNo = FieldAt(kFact, 147, 4), kType = FieldAt(kFact, 151, 10),
+                      kBudgeted = FieldAt(kFact, 161, 3, core::kFieldNumber),
+                      kUsed = FieldAt(kFact, 164, 3, core::kFieldNumber);
+
+// An officer's number and name ("AO002 - OFFICER, R."), the number alone
+// when not on file.
+std::string Officer(const std::string& number) {
+  if (core::IsBlank(number)) return {};
+  const std::string name = WorkflowWindow::OfficerName(number);
+  return core::TrimRight(number) + (name.empty() ? std::string() : " - " + name);
+}
+}  // namespace
+
+ActionTable::ActionTable() : WorkflowWindow("ACV0", "Action Control Table", 11400, 4200) {
+  Table1 = AddList("Table1", kActionGrid, 120, 540, 11160, 3100,
+                   {{"Type", "Type", 7},
+                    {"Priority", "Priority", 4},
+                    {"Allocated", "Date Allocated", 8},
+                    {"Due", "Date Due", 8},
+                    {"Completed", "Date Completed", 8},
+                    {"Required", "Action Required", 18},
+                    {"Officer", "Responsible Officer", 10},
+                    {"Delegator", "Delegating Officer", 10},
+                    {"Budgeted", "Hours Budgeted", 6},
+                    {"Used", "Hours Used", 6}});
+}
+
+void ActionTable::LoadLists() {
+  const std::string file_no = core::FieldText(kDocsFileNo), part_no = core::FieldText(kDocsPartNo),
+                    doc_no = core::FieldText(kDocsDocNo);
+  core::ClearRecordBuffer(kFact);
+  core::SetField(kFileNo, file_no);
+  core::SetField(kPartNo, part_no);
+  core::SetField(kDocNo, doc_no);
+  // No date (four NULs) starts before the document's first action.
+  core::SetField(kDue, core::FieldValue(std::string(" ")));
+  core::db_io_start(kFact, 0, 0, 1025);
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::pair<std::string, std::string>> officers;
+  for (core::db_io_next(kFact, 0); core::db_io_erc == 0 && core::FieldText(kFileNo) == file_no &&
+                                   core::FieldText(kPartNo) == part_no && core::FieldText(kDocNo) == doc_no;
+       core::db_io_next(kFact, 0)) {
+    rows.push_back({core::FieldText(kType), core::FieldText(kPriority), DateCell(kAllocated), DateCell(kDue),
+                    DateCell(kCompleted), core::FieldText(kRequired), "", "",
+                    std::to_string(core::FieldNumber(kBudgeted)), std::to_string(core::FieldNumber(kUsed))});
+    officers.emplace_back(core::FieldText(kOfficer), core::FieldText(kDelegator));
+  }
+  core::db_io_endstart(kFact);
+  // The officers' names once the scan is over.
+  for (size_t r = 0; r < rows.size(); ++r) {
+    rows[r][6] = Officer(officers[r].first);
+    rows[r][7] = Officer(officers[r].second);
+    AddRow(*Table1, rows[r]);
+  }
+}
+
+}  // namespace brev::workflow
