@@ -51,6 +51,13 @@ std::int32_t Document_Run_End(const Rlist& list, std::int32_t n) {
   return end;
 }
 
+// True when the keys (last references) of the list's groups descend.
+bool Groups_Descending(const Rlist& list, std::int32_t width) {
+  for (std::int32_t g = 1; g + 2 * width - 1 <= list.Live_Count(); g += width)
+    if (Greater(list.At(g + 2 * width - 1), list.At(g + width - 1))) return false;
+  return true;
+}
+
 std::vector<Hit_Reference> Slice(const Rlist& list, std::int32_t from, std::int32_t to) {
   std::vector<Hit_Reference> out;
   for (std::int32_t n = from; n < to; ++n) out.push_back(list.At(n));
@@ -300,26 +307,48 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
   const std::int32_t lw = std::max<std::int16_t>(1, left.group_width);
   const std::int32_t rw = std::max<std::int16_t>(1, right.group_width);
   const std::int32_t span = left.phrase_length;
-  struct Group {
-    Hit_Reference key;
-    std::int32_t first;
-  };
-  std::vector<Group> right_groups;
-  for (std::int32_t g = 1; g + rw - 1 <= right.Live_Count(); g += rw) right_groups.push_back({right.At(g + rw - 1), g});
-  std::sort(right_groups.begin(), right_groups.end(),
-            [](const Group& a, const Group& b) { return Compare_References(a.key, b.key) == 0; });
   std::vector<Hit_Reference> kept;
-  for (std::int32_t g = 1; g + lw - 1 <= left.Live_Count() && !Aborted(); g += lw) {
-    Beat(g);
+  const auto keep = [&](std::int32_t left_group, std::int32_t right_group) {
+    for (std::int32_t k = 0; k < lw; ++k) kept.push_back(left.At(left_group + k));
+    for (std::int32_t k = 0; k < rw; ++k) kept.push_back(right.At(right_group + k));
+  };
+  // The reference B's first word must be at, for a group A starting at g.
+  const auto wanted_after = [&](std::int32_t g, Hit_Reference& wanted) {
     const Hit_Reference first = left.At(g + lw - 1);
     const std::int32_t wanted_word = static_cast<std::int32_t>(first.word) + span;
-    if (wanted_word > UINT16_MAX) continue;
-    const Hit_Reference wanted{first.document, first.paragraph, static_cast<std::uint16_t>(wanted_word)};
-    const auto found = std::lower_bound(right_groups.begin(), right_groups.end(), wanted,
-                                        [](const Group& a, const Hit_Reference& k) { return Compare_References(a.key, k) == 0; });
-    if (found == right_groups.end() || !(found->key == wanted)) continue;
-    for (std::int32_t k = 0; k < lw; ++k) kept.push_back(left.At(g + k));
-    for (std::int32_t k = 0; k < rw; ++k) kept.push_back(right.At(found->first + k));
+    if (wanted_word > UINT16_MAX) return false;
+    wanted = Hit_Reference{first.document, first.paragraph, static_cast<std::uint16_t>(wanted_word)};
+    return true;
+  };
+  if (Groups_Descending(left, lw) && Groups_Descending(right, rw)) {
+    // Both in the lists' usual descending order: the wanted references
+    // descend too, so one pass over each list joins them.
+    std::int32_t j = 1;
+    for (std::int32_t g = 1; g + lw - 1 <= left.Live_Count() && !Aborted(); g += lw) {
+      Beat(g);
+      Hit_Reference wanted;
+      if (!wanted_after(g, wanted)) continue;
+      while (j + rw - 1 <= right.Live_Count() && Greater(right.At(j + rw - 1), wanted)) j += rw;
+      if (j + rw - 1 <= right.Live_Count() && right.At(j + rw - 1) == wanted) keep(g, j);
+    }
+  } else {
+    struct Group {
+      Hit_Reference key;
+      std::int32_t first;
+    };
+    std::vector<Group> right_groups;
+    right_groups.reserve(static_cast<std::size_t>(right.Live_Count() / rw));
+    for (std::int32_t g = 1; g + rw - 1 <= right.Live_Count(); g += rw) right_groups.push_back({right.At(g + rw - 1), g});
+    std::sort(right_groups.begin(), right_groups.end(),
+              [](const Group& a, const Group& b) { return Compare_References(a.key, b.key) == 0; });
+    for (std::int32_t g = 1; g + lw - 1 <= left.Live_Count() && !Aborted(); g += lw) {
+      Beat(g);
+      Hit_Reference wanted;
+      if (!wanted_after(g, wanted)) continue;
+      const auto found = std::lower_bound(right_groups.begin(), right_groups.end(), wanted,
+                                          [](const Group& a, const Hit_Reference& k) { return Compare_References(a.key, k) == 0; });
+      if (found != right_groups.end() && found->key == wanted) keep(g, found->first);
+    }
   }
   Append_Descending(result, std::move(kept));
   result.group_width = static_cast<std::int16_t>(lw + rw);

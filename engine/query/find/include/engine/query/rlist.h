@@ -92,13 +92,37 @@ class Rlist {
   // page table (a frozen list whose pages are full is an internal error; the
   // operations of the query side make their targets growable first).
   // Returns false when nothing was appended.
-  bool Push(const Hit_Reference& reference);
+  bool Push(const Hit_Reference& reference) {
+    // A freed list's count lies above every page table, so it grows too.
+    if (count >= static_cast<std::int32_t>(pages_) * kReferencesPerPage) return Push_Growing(reference);
+    const auto at = static_cast<std::size_t>(count);
+    if (at < storage_.size()) storage_[at] = reference;  // after a reset or a cut
+    else storage_.push_back(reference);
+    Count_Pushed(reference);
+    return true;
+  }
   // Makes room for reference n (the page table grows geometrically).
   bool Seek_Rlist_Page(std::int32_t n);
+  // Room for `more` references ahead of their pushes (at most a few million,
+  // as a stored count is only a hint); the page table is not touched.
+  void Reserve_References(std::int32_t more);
   // Drops the references from n on (n - 1 remain); the counts stay.
   void Truncate(std::int32_t remaining) { if (remaining < count) count = remaining; }
 
  private:
+  bool Push_Growing(const Hit_Reference& reference);
+  void Count_Pushed(const Hit_Reference& reference) {
+    ++count;
+    if (reference.document != last_document) {
+      ++distinct_documents;
+      last_document = reference.document;
+    }
+    if (reference.paragraph != last_paragraph || static_cast<std::uint16_t>(reference.word + 1) != last_word) ++hit_runs;
+    last_paragraph = reference.paragraph;
+    last_word = reference.word;
+  }
+  void Release_Storage();
+
   std::vector<Hit_Reference> storage_;
   std::uint16_t pages_ = 0;
 };
