@@ -9,13 +9,6 @@
 
 namespace brev::engine {
 
-int Compare_References(const Hit_Reference& a, const Hit_Reference& b) {
-  if (a.document != b.document) return a.document < b.document ? 0 : 2;
-  if (a.paragraph != b.paragraph) return a.paragraph < b.paragraph ? 0 : 2;
-  if (a.word != b.word) return a.word < b.word ? 0 : 2;
-  return 1;
-}
-
 int Compare_Paragraphs(const Hit_Reference& a, const Hit_Reference& b) {
   if (a.document != b.document) return a.document < b.document ? 0 : 2;
   if (a.paragraph != b.paragraph) return a.paragraph < b.paragraph ? 0 : 2;
@@ -147,18 +140,21 @@ bool Rlist::Push_Growing(const Hit_Reference& reference) {
   return true;
 }
 
+bool Curfew_Reached() {
+  Raise_Error(kErrorInterrupted, "OEM defined retrieve list curfew");
+  return false;
+}
+
 bool Append_Reference(Rlist& target, const Hit_Reference& reference) {
-  const std::int32_t curfew = Find().curfew;
-  if (curfew != 0 && target.Live_Count() >= curfew) {
-    Raise_Error(kErrorInterrupted, "OEM defined retrieve list curfew");
-    return false;
-  }
-  return target.Push(reference);
+  return Append_Reference(target, reference, Find().curfew);
 }
 
 void Append_Rlist(const Rlist& source, Rlist& target) {
   target.Set_Rlist_Growable();
-  for (std::int32_t n = 1; n <= source.Live_Count() && !Aborted(); ++n) Append_Reference(target, source.At(n));
+  const std::int32_t curfew = Find().curfew;
+  target.Reserve_References(source.Live_Count());
+  for (std::int32_t n = 1; n <= source.Live_Count(); ++n)
+    if (!Append_Reference(target, source.At(n), curfew)) break;
   target.counter = static_cast<std::uint16_t>(target.counter + source.counter);
   target.Clear_Rlist_Growable();
 }

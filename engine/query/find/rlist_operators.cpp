@@ -38,8 +38,9 @@ void Finish_Merge(Rlist& left, const Rlist& right, Rlist& result) {
 void Append_Descending(Rlist& target, std::vector<Hit_Reference> references) {
   std::sort(references.begin(), references.end(), Greater);
   references.erase(std::unique(references.begin(), references.end()), references.end());
+  const std::int32_t curfew = Find().curfew;
   for (const Hit_Reference& r : references) {
-    if (Aborted() || !Append_Reference(target, r)) return;
+    if (!Append_Reference(target, r, curfew)) return;
   }
 }
 
@@ -49,6 +50,13 @@ std::int32_t Document_Run_End(const Rlist& list, std::int32_t n) {
   std::int32_t end = n;
   while (end <= list.Live_Count() && list.At(end).document == document) ++end;
   return end;
+}
+
+// True when the references from..to-1 of the list do not ascend anywhere.
+bool Run_Descending(const Rlist& list, std::int32_t from, std::int32_t to) {
+  for (std::int32_t n = from + 1; n < to; ++n)
+    if (Greater(list.At(n), list.At(n - 1))) return false;
+  return true;
 }
 
 // True when the keys (last references) of the list's groups descend.
@@ -165,12 +173,19 @@ bool Parse_Proximity_Token(const std::string& token, char mark, std::int32_t& lo
 void Or_Rlists(Rlist& left, Rlist& right) {
   if (Ignore_Common(left, right, true)) return;
   Rlist result;
+  result.Reserve_References(left.Live_Count() + right.Live_Count());
+  const std::int32_t curfew = Find().curfew;
+  const std::int32_t left_count = left.Live_Count(), right_count = right.Live_Count();
   std::int32_t i = 1, j = 1, step = 0;
-  while ((i <= left.Live_Count() || j <= right.Live_Count()) && !Aborted()) {
-    Beat(++step);
-    const int c = Compare_Rlist_Entries(left, i, right, j);
-    const Hit_Reference r = c == 0 ? right.At(j) : left.At(i);
-    if (!Append_Reference(result, r)) break;
+  // The greater reference first; an equal pair once; then either list's rest.
+  while (i <= left_count || j <= right_count) {
+    if (++step % kBeatEvery == 0) {
+      Send_Busy_Beat();
+      if (Aborted()) break;
+    }
+    const int c = j > right_count ? 2 : (i > left_count ? 0 : Compare_References(left.At(i), right.At(j)));
+    const Hit_Reference& r = c == 0 ? right.At(j) : left.At(i);
+    if (!Append_Reference(result, r, curfew)) break;
     if (c != 0) ++i;
     if (c != 2) ++j;
   }
@@ -180,11 +195,29 @@ void Or_Rlists(Rlist& left, Rlist& right) {
 void And_Rlists(Rlist& left, Rlist& right) {
   if (Ignore_Common(left, right, false)) return;
   Rlist result;
+  const std::int32_t curfew = Find().curfew;
   For_Common_Documents(left, right, [&](std::int32_t i, std::int32_t ie, std::int32_t j, std::int32_t je) {
-    std::vector<Hit_Reference> both = Slice(left, i, ie);
-    const std::vector<Hit_Reference> more = Slice(right, j, je);
-    both.insert(both.end(), more.begin(), more.end());
-    Append_Descending(result, std::move(both));
+    if (!Run_Descending(left, i, ie) || !Run_Descending(right, j, je)) {
+      std::vector<Hit_Reference> both = Slice(left, i, ie);
+      const std::vector<Hit_Reference> more = Slice(right, j, je);
+      both.insert(both.end(), more.begin(), more.end());
+      Append_Descending(result, std::move(both));
+      return;
+    }
+    // Both runs descend, as lists usually do: merged as they are, each
+    // distinct reference once, which is what sorting them together gives.
+    bool any = false;
+    Hit_Reference last{};
+    while (i < ie || j < je) {
+      const int c = j >= je ? 2 : (i >= ie ? 0 : Compare_References(left.At(i), right.At(j)));
+      const Hit_Reference r = c == 0 ? right.At(j) : left.At(i);
+      if (c != 0) ++i;
+      if (c != 2) ++j;
+      if (any && r == last) continue;
+      if (!Append_Reference(result, r, curfew)) return;
+      last = r;
+      any = true;
+    }
   });
   Finish_Merge(left, right, result);
 }

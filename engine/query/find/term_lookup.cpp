@@ -70,15 +70,22 @@ void Report_Damage(const std::string& term, const std::string& what) {
 // the position within the block's data): its octal digits from the least
 // significant up to the digit with bit 3 set. False when the block holds no
 // whole number of at most 32 bits there.
-bool Read_Posting_Number(const std::uint8_t* data, std::int32_t& position, std::uint32_t& value) {
-  value = 0;
-  for (int shift = 0; position >= 1 && shift <= 30; shift += 3) {
-    const std::uint8_t byte = data[(position - 1) >> 1];
-    const std::uint8_t digit = (position & 1) ? (byte & 0x0F) : (byte >> 4);
-    --position;
-    value |= static_cast<std::uint32_t>(digit & 7) << shift;
-    if (digit & 8) return true;
+[[gnu::always_inline]] inline bool Read_Posting_Number(const std::uint8_t* data, std::int32_t& position,
+                                                       std::uint32_t& value) {
+  std::uint32_t number = 0;
+  std::int32_t at = position;
+  for (int shift = 0; at >= 1 && shift <= 30; shift += 3) {
+    // Odd positions are the low half of their byte, even ones the high half.
+    const unsigned digit = (data[(at - 1) >> 1] >> (((at & 1) ^ 1) << 2)) & 0x0Fu;
+    --at;
+    number |= (digit & 7u) << shift;
+    if (digit & 8u) {
+      position = at;
+      value = number;
+      return true;
+    }
   }
+  position = at;
   return false;
 }
 

@@ -44,7 +44,12 @@ inline constexpr int kReferencesPerPage = 256;
 inline constexpr std::int32_t kFreedListCount = 16777215;
 
 // 0 when a < b, 1 when equal, 2 when a > b.
-int Compare_References(const Hit_Reference& a, const Hit_Reference& b);
+inline int Compare_References(const Hit_Reference& a, const Hit_Reference& b) {
+  if (a.document != b.document) return a.document < b.document ? 0 : 2;
+  if (a.paragraph != b.paragraph) return a.paragraph < b.paragraph ? 0 : 2;
+  if (a.word != b.word) return a.word < b.word ? 0 : 2;
+  return 1;
+}
 // Same comparison by document and paragraph only.
 int Compare_Paragraphs(const Hit_Reference& a, const Hit_Reference& b);
 // For two references of one document: the word distance capped at 50 within
@@ -96,8 +101,12 @@ class Rlist {
     // A freed list's count lies above every page table, so it grows too.
     if (count >= static_cast<std::int32_t>(pages_) * kReferencesPerPage) return Push_Growing(reference);
     const auto at = static_cast<std::size_t>(count);
-    if (at < storage_.size()) storage_[at] = reference;  // after a reset or a cut
-    else storage_.push_back(reference);
+    // Field by field: a reference assembled elsewhere and copied whole would
+    // be read back before its parts are written.
+    Hit_Reference& slot = at < storage_.size() ? storage_[at] : storage_.emplace_back();  // reused after a reset or a cut
+    slot.document = reference.document;
+    slot.paragraph = reference.paragraph;
+    slot.word = reference.word;
     Count_Pushed(reference);
     return true;
   }
@@ -130,6 +139,12 @@ class Rlist {
 // Appends reference n of source to target under the retrieve-list curfew
 // (error 200 "OEM defined retrieve list curfew" once the target holds it).
 bool Append_Reference(Rlist& target, const Hit_Reference& reference);
+// The same with the curfew read once by the caller (Find().curfew), for loops.
+bool Curfew_Reached();
+inline bool Append_Reference(Rlist& target, const Hit_Reference& reference, std::int32_t curfew) {
+  if (curfew != 0 && target.Live_Count() >= curfew) return Curfew_Reached();
+  return target.Push(reference);
+}
 // Appends every reference of source to target, adds the counters, freezes target.
 void Append_Rlist(const Rlist& source, Rlist& target);
 void Exchange_Rlists(Rlist& a, Rlist& b);
