@@ -1,16 +1,26 @@
-// The engine's finds against Xapian and SQLite FTS5 on the same files, in one
-// run: the text files of this machine's /usr/share/doc and 100,000 generated
+// The engine against Xapian and SQLite FTS5 on the same files, in one run:
+// the text files of this machine's /usr/share/doc and 100,000 generated
 // documents (seeded Zipf vocabulary of 50,000 words, 50 to 2,000 words in
-// paragraphs). Each peer indexes the files itself; the engine's index comes
-// from the test-support writer (words by the default character classes,
-// paragraphs at empty lines). Queries of letter-only words, at least four of
-// each kind (one term, AND, OR, phrase, prefix) from frequency bands; each
-// query's time is the median of 21 runs after a warm-up. Prints per query the
-// three document counts (a difference above 1% flagged) and times, and per
-// kind the mean of engine time / faster peer time beside the goal of 1.0.
+// paragraphs).
+//
+// Indexing: after one untimed read of the corpus each indexes the files,
+// timed from its first file read to its index closed: the engine's UPDATE
+// (after CREATE NOUPDATE, under a TARQ.CFG that takes every file as ASCII) in
+// a child process whose peak resident size is reported, Xapian's indexing and
+// commit, FTS5's inserts and COMMIT; throughput in MB of text per second.
+// Then 1% of the files are touched and each brings its index up to date.
+//
+// Finds on those indexes: queries of letter-only words, at least four of each
+// kind (one term, AND, OR, phrase, prefix) from frequency bands; each query's
+// time is the median of 21 runs after a warm-up. Prints per query the three
+// document counts (a difference above 1% flagged) and times, and per kind the
+// mean of engine time / faster peer time beside the goal of 1.0.
 //
 //   engine_bench [work folder]   (ENGINE_BENCH_DOCS: generated documents)
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xapian.h>
 
 #include <algorithm>
@@ -32,13 +42,13 @@
 #include "engine/database_open.h"
 #include "engine/errors.h"
 #include "engine/ombrel.h"
+#include "engine/indexing/index_commands.h"
 #include "engine/query/find_exports.h"
-#include "engine/query/testing/fixture_index.h"
+#include "paths/paths.h"
 
 namespace fs = std::filesystem;
 using brev::engine::QRB_Record;
-using brev::engine::testing::Fixture_Document;
-using brev::engine::testing::Fixture_Index;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -68,7 +78,7 @@ std::vector<fs::path> Copy_Doc_Files(const fs::path& target) {
     char head[4096];
     in.read(head, sizeof head);
     if (std::memchr(head, 0, static_cast<std::size_t>(in.gcount())) != nullptr) continue;
-    const fs::path copy = target / (std::to_string(files.size() + 1) + ".txt");
+    const fs::path copy = target / (std::to_string(files.size() + 1) + ".TXT");
     fs::copy_file(it->path(), copy, fs::copy_options::overwrite_existing, ec);
     if (!ec) files.push_back(copy);
   }
@@ -106,7 +116,7 @@ std::vector<fs::path> Generate_Files(const fs::path& target, int documents) {
         text += ' ';
       }
     }
-    const fs::path file = target / (std::to_string(d) + ".txt");
+    const fs::path file = target / (std::to_string(d) + ".TXT");
     std::ofstream(file, std::ios::binary) << text;
     files.push_back(file);
   }
@@ -176,23 +186,100 @@ std::string Join(const std::vector<std::string>& words, const char* separator) {
   return out;
 }
 
-// One peer: indexes the files, then answers a query with its document count.
+double Seconds_Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// One peer's index: times of the first indexing and of the update after 1% of
+// the files were touched, and its find answering with a document count.
 struct Peer {
   std::string name;
+  double index_seconds = 0;
+  double update_seconds = 0;
   std::function<std::size_t(const Query&)> count;
 };
 
-Peer Engine_Peer(const std::vector<fs::path>& files, const fs::path& folder) {
-  Fixture_Index index;
-  for (std::size_t i = 0; i < files.size(); ++i) index.Add_Document({files[i].string(), "", 0, Read_File(files[i])});
-  index.Write(folder.string());
+struct Engine_Run {
+  double seconds = 0;
+  long peak_kib = 0;
+};
+
+// This process's peak resident size since its program started (VmHWM; the
+// rusage of a child would count the parent it was spawned from).
+long Peak_Resident_KiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// The child's side of Engine_Update: CREATE NOUPDATE (the first time), then
+// a timed UPDATE; its time goes to the pipe.
+int Run_Engine_Update(const char* index, bool create, int pipe_fd) {
+  fs::current_path(index);
+  brev::engine::Begin_Export_Call();
+  if (create) brev::engine::Run_Index_Command_Line("CREATE NOUPDATE");
+  brev::engine::Begin_Export_Call();
+  const auto start = Clock::now();
+  brev::engine::Run_Index_Command_Line("UPDATE");
+  const Engine_Run run{Seconds_Since(start), Peak_Resident_KiB()};
+  [[maybe_unused]] const ssize_t written = ::write(pipe_fd, &run, sizeof run);
+  const std::string message = brev::engine::Message_Area_Text();
+  if (!message.empty()) std::fprintf(stderr, "engine UPDATE: %s\n", message.c_str());
+  return message.empty() ? 0 : 1;
+}
+
+// UPDATE in a fresh process of this program (so that its peak resident size
+// is the engine's alone): its time and peak resident size.
+Engine_Run Engine_Update(const fs::path& index, bool create) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return {};
+  std::fflush(stdout);
+  std::string fd = std::to_string(pipe_fds[1]), index_text = index.string(), mode = create ? "create" : "update";
+  std::string program = "engine_bench", option = "--engine-update";
+  char* arguments[] = {program.data(), option.data(), index_text.data(), mode.data(), fd.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  pid_t child = 0;
+  const int spawned = ::posix_spawn(&child, "/proc/self/exe", &actions, nullptr, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_fds[1]);
+  if (spawned != 0) {
+    ::close(pipe_fds[0]);
+    return {};
+  }
+  Engine_Run run;
+  if (::read(pipe_fds[0], &run, sizeof run) != sizeof run) run = {};
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return run;
+}
+
+// The engine's index of a corpus folder under drive D: (the work folder).
+struct Engine_Index {
+  fs::path folder;
+  std::string database;  // its name on drive D:
+};
+
+Engine_Index Create_Engine_Index(const fs::path& work, const std::string& corpus_folder, const std::string& name) {
+  Engine_Index index{work / (name + "-ENGINE"), "D:\\" + name + "-ENGINE"};
+  fs::remove_all(index.folder);
+  fs::create_directories(index.folder);
+  std::ofstream(index.folder / "TARQ.CFG", std::ios::binary)
+      << "VERSION 6\r\nUNDER D:\\\r\nASCII " << corpus_folder << "\\*.TXT\r\n";
+  std::ofstream(index.folder / "TARQ.CWD", std::ios::binary) << "\r\n";  // no common words, as the peers
+  return index;
+}
+
+Peer Engine_Peer(const Engine_Index& index, const Engine_Run& first, const Engine_Run& again) {
   static char buffer[240];
   TInstanceInfo info{};
   std::int16_t instance = 0;
-  ::Init_Instance(0, (folder.string() + "/").c_str(), &info, &instance, buffer);
-  ::Open_Database(folder.string().c_str(), 0, buffer);
+  ::Init_Instance(0, (index.folder.string() + "/").c_str(), &info, &instance, buffer);
+  ::Open_Database(index.database.c_str(), 0, buffer);
   if (buffer[0] != '\0') std::cerr << "engine: " << buffer << "\n";
-  return {"engine", [](const Query& q) {
+  return {"engine", first.seconds, again.seconds, [](const Query& q) {
             std::string text;
             if (q.kind == "one-term" || q.kind == "phrase") text = Join(q.words, " ");
             else if (q.kind == "AND") text = Join(q.words, " AND ");
@@ -204,20 +291,26 @@ Peer Engine_Peer(const std::vector<fs::path>& files, const fs::path& folder) {
           }};
 }
 
-Peer Xapian_Peer(const std::vector<fs::path>& files, const fs::path& folder) {
-  {
-    Xapian::WritableDatabase db(folder.string(), Xapian::DB_CREATE_OR_OVERWRITE);
-    Xapian::TermGenerator generator;
-    for (const fs::path& file : files) {
-      Xapian::Document document;
-      generator.set_document(document);
-      generator.index_text(Read_File(file));
-      db.add_document(document);
-    }
-    db.commit();
+// Documents are replaced by their file name, so an update replaces them.
+double Xapian_Index(const fs::path& folder, const std::vector<fs::path>& files, bool create) {
+  const auto start = Clock::now();
+  Xapian::WritableDatabase db(folder.string(), create ? Xapian::DB_CREATE_OR_OVERWRITE : Xapian::DB_OPEN);
+  Xapian::TermGenerator generator;
+  for (const fs::path& file : files) {
+    Xapian::Document document;
+    generator.set_document(document);
+    generator.index_text(Read_File(file));
+    const std::string id = "Q" + file.filename().string();
+    document.add_boolean_term(id);
+    db.replace_document(id, document);
   }
+  db.commit();
+  return Seconds_Since(start);
+}
+
+Peer Xapian_Peer(const fs::path& folder) {
   auto db = std::make_shared<Xapian::Database>(folder.string());
-  return {"xapian", [db](const Query& q) {
+  return {"xapian", 0, 0, [db](const Query& q) {
             Xapian::Query query;
             if (q.kind == "one-term") query = Xapian::Query(q.words[0]);
             else if (q.kind == "prefix") query = Xapian::Query(Xapian::Query::OP_WILDCARD, q.words[0]);
@@ -232,23 +325,41 @@ Peer Xapian_Peer(const std::vector<fs::path>& files, const fs::path& folder) {
           }};
 }
 
-Peer Fts5_Peer(const std::vector<fs::path>& files, const fs::path& file) {
-  sqlite3* db = nullptr;
-  fs::remove(file);
-  sqlite3_open(file.string().c_str(), &db);
-  sqlite3_exec(db, "CREATE VIRTUAL TABLE docs USING fts5(body); BEGIN;", nullptr, nullptr, nullptr);
+// Row n is file n (from 1); an update deletes the row and inserts it again.
+double Fts5_Index(sqlite3* db, const std::vector<fs::path>& files, const std::vector<std::size_t>& which) {
+  const auto start = Clock::now();
+  sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
+  sqlite3_stmt* remove = nullptr;
   sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "DELETE FROM docs WHERE rowid = ?", -1, &remove, nullptr);
   sqlite3_prepare_v2(db, "INSERT INTO docs(rowid, body) VALUES(?, ?)", -1, &insert, nullptr);
-  for (std::size_t i = 0; i < files.size(); ++i) {
+  for (std::size_t i : which) {
     const std::string text = Read_File(files[i]);
-    sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(i + 1));
+    const auto row = static_cast<sqlite3_int64>(i + 1);
+    sqlite3_bind_int64(remove, 1, row);
+    sqlite3_step(remove);
+    sqlite3_reset(remove);
+    sqlite3_bind_int64(insert, 1, row);
     sqlite3_bind_text(insert, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     sqlite3_step(insert);
     sqlite3_reset(insert);
   }
+  sqlite3_finalize(remove);
   sqlite3_finalize(insert);
   sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-  return {"fts5", [db](const Query& q) {
+  return Seconds_Since(start);
+}
+
+sqlite3* Create_Fts5(const fs::path& file) {
+  sqlite3* db = nullptr;
+  fs::remove(file);
+  sqlite3_open(file.string().c_str(), &db);
+  sqlite3_exec(db, "CREATE VIRTUAL TABLE docs USING fts5(body);", nullptr, nullptr, nullptr);
+  return db;
+}
+
+Peer Fts5_Peer(sqlite3* db) {
+  return {"fts5", 0, 0, [db](const Query& q) {
             std::string match;
             if (q.kind == "one-term") match = q.words[0];
             else if (q.kind == "AND") match = Join(q.words, " AND ");
@@ -265,6 +376,56 @@ Peer Fts5_Peer(const std::vector<fs::path>& files, const fs::path& file) {
           }};
 }
 
+// The engine's UPDATE peaks of the corpora run so far.
+std::vector<long>& Update_Peaks() {
+  static std::vector<long> peaks;
+  return peaks;
+}
+
+// Indexes the corpus with the three, touches 1% of the files and updates the
+// three indexes; prints the times and returns the peers for the finds.
+std::vector<Peer> Index_Corpus(const std::string& name, const std::string& corpus_folder,
+                               const std::vector<fs::path>& files, const fs::path& work) {
+  double megabytes = 0;
+  for (const fs::path& file : files) megabytes += static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0);
+  std::vector<std::size_t> all, touched;
+  for (std::size_t i = 0; i < files.size(); ++i) all.push_back(i);
+  for (std::size_t i = 0; i < files.size(); i += 100) touched.push_back(i);
+
+  const Engine_Index engine = Create_Engine_Index(work, corpus_folder, name);
+  const Engine_Run engine_first = Engine_Update(engine.folder, true);
+  const fs::path xapian_folder = work / (name + "-xapian");
+  const double xapian_first = Xapian_Index(xapian_folder, files, true);
+  sqlite3* fts5 = Create_Fts5(work / (name + "-fts5.db"));
+  const double fts5_first = Fts5_Index(fts5, files, all);
+
+  std::vector<fs::path> touched_files;
+  for (std::size_t i : touched) {
+    const fs::path& file = files[i];
+    std::ofstream(file, std::ios::binary | std::ios::app) << "\ntouched words\n";
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    touched_files.push_back(file);
+  }
+  const Engine_Run engine_again = Engine_Update(engine.folder, false);
+  const double xapian_again = Xapian_Index(xapian_folder, touched_files, false);
+  const double fts5_again = Fts5_Index(fts5, files, touched);
+
+  const auto rate = [&](double seconds) { return seconds > 0 ? megabytes / seconds : 0; };
+  std::printf("indexing %.1f MB: engine UPDATE %.2f MB/s (%.1f s), xapian %.2f MB/s (%.1f s), fts5 %.2f MB/s (%.1f s)\n",
+              megabytes, rate(engine_first.seconds), engine_first.seconds, rate(xapian_first), xapian_first,
+              rate(fts5_first), fts5_first);
+  const double to_xapian = xapian_first > 0 && engine_first.seconds > 0 ? xapian_first / engine_first.seconds : 0;
+  std::printf("%s indexing engine/xapian %.2f (goal at least 1.00)%s, engine/fts5 %.2f; UPDATE peak %ld KiB "
+              "(goal at most 65536)%s\n",
+              name.c_str(), to_xapian, to_xapian >= 1.0 ? "" : "  MISSED",
+              engine_first.seconds > 0 ? fts5_first / engine_first.seconds : 0, engine_first.peak_kib,
+              engine_first.peak_kib <= 65536 ? "" : "  MISSED");
+  Update_Peaks().push_back(engine_first.peak_kib);
+  std::printf("1%% touched (%zu files): engine UPDATE %.3f s (peak %ld KiB), xapian %.3f s, fts5 %.3f s\n",
+              touched.size(), engine_again.seconds, engine_again.peak_kib, xapian_again, fts5_again);
+  return {Engine_Peer(engine, engine_first, engine_again), Xapian_Peer(xapian_folder), Fts5_Peer(fts5)};
+}
+
 double Median_Ms(const std::function<void()>& run) {
   run();  // warm-up
   std::vector<double> times;
@@ -277,15 +438,16 @@ double Median_Ms(const std::function<void()>& run) {
   return times[kRuns / 2];
 }
 
-void Run_Corpus(const std::string& name, const std::vector<fs::path>& files, const fs::path& work) {
+// Indexes a corpus and runs the finds; the engine's UPDATE peak resident size.
+void Run_Corpus(const std::string& name, const std::string& corpus_folder, const std::vector<fs::path>& files,
+                const fs::path& work) {
   std::printf("\n== %s: %zu files\n", name.c_str(), files.size());
-  const std::vector<Query> queries = Choose_Queries(files);
+  const std::vector<Query> queries = Choose_Queries(files);  // also the one untimed read
   if (queries.empty()) {
     std::printf("too few words to choose queries\n");
     return;
   }
-  std::vector<Peer> peers{Engine_Peer(files, work / (name + "-engine")), Xapian_Peer(files, work / (name + "-xapian")),
-                          Fts5_Peer(files, work / (name + "-fts5.db"))};
+  std::vector<Peer> peers = Index_Corpus(name, corpus_folder, files, work);
   std::map<std::string, std::vector<double>> ratios;
   std::printf("%-9s %-32s %9s %9s %9s %10s %10s %10s %6s\n", "kind", "query", "engine", "xapian", "fts5", "engine ms",
               "xapian ms", "fts5 ms", "ratio");
@@ -315,17 +477,36 @@ void Run_Corpus(const std::string& name, const std::vector<fs::path>& files, con
   }
 }
 
+// Drive D: is the work folder, where the engine's indexes and corpora lie.
+void Set_Drive_Map(const fs::path& work) {
+  brev::paths::DriveMap map;
+  map.drives['D'] = brev::paths::Drive{work.string(), ""};
+  map.drives['Z'] = brev::paths::Drive{"/", ""};
+  brev::paths::SetDriveMap(map);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "engine_bench";
+  if (argc == 5 && std::strcmp(argv[1], "--engine-update") == 0) {
+    Set_Drive_Map(fs::path(argv[2]).parent_path());
+    return Run_Engine_Update(argv[2], std::strcmp(argv[3], "create") == 0, std::atoi(argv[4]));
+  }
+  const fs::path work = fs::absolute(argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "engine_bench");
   fs::create_directories(work);
   const char* documents = std::getenv("ENGINE_BENCH_DOCS");
   const int generated = documents ? std::max(1, std::atoi(documents)) : 100000;
-  Run_Corpus("usr-share-doc", Copy_Doc_Files(work / "doc-files"), work);
+  Set_Drive_Map(work);
+  Run_Corpus("DOCS", "DOCFILES", Copy_Doc_Files(work / "DOCFILES"), work);
   char buffer[240];
   ::Close_Database(buffer);
   ::Close_Instance(buffer);
-  Run_Corpus("generated", Generate_Files(work / "generated-files", generated), work);
+  Run_Corpus("GENERATED", "GENFILES", Generate_Files(work / "GENFILES", generated), work);
+  const std::vector<long>& peaks = Update_Peaks();
+  if (peaks.size() == 2) {
+    const long apart = std::labs(peaks[0] - peaks[1]);
+    std::printf("\nUPDATE peaks %ld KiB apart between the corpora (goal at most 8192)%s\n", apart,
+                apart <= 8192 ? "" : "  MISSED");
+  }
   return 0;
 }

@@ -9,13 +9,6 @@
 
 namespace brev::engine {
 
-int Compare_References(const Hit_Reference& a, const Hit_Reference& b) {
-  if (a.document != b.document) return a.document < b.document ? 0 : 2;
-  if (a.paragraph != b.paragraph) return a.paragraph < b.paragraph ? 0 : 2;
-  if (a.word != b.word) return a.word < b.word ? 0 : 2;
-  return 1;
-}
-
 int Compare_Paragraphs(const Hit_Reference& a, const Hit_Reference& b) {
   if (a.document != b.document) return a.document < b.document ? 0 : 2;
   if (a.paragraph != b.paragraph) return a.paragraph < b.paragraph ? 0 : 2;
@@ -27,11 +20,57 @@ std::int32_t Reference_Distance(const Hit_Reference& a, const Hit_Reference& b) 
   return 100 * std::abs(static_cast<int>(a.paragraph) - static_cast<int>(b.paragraph));
 }
 
+namespace {
+
+// Storage of freed lists kept for the next lists of the instance's finds, so
+// that a find does not fault its memory in again from the system each time.
+class Spare_Storage {
+ public:
+  void Give(std::vector<Hit_Reference>&& storage) {
+    if (storage.capacity() < kWorthKeeping) return;
+    storage.clear();
+    if (spares_.size() < kKept) {
+      spares_.push_back(std::move(storage));
+      return;
+    }
+    auto smallest = std::min_element(spares_.begin(), spares_.end(), [](const auto& a, const auto& b) {
+      return a.capacity() < b.capacity();
+    });
+    if (smallest->capacity() < storage.capacity()) *smallest = std::move(storage);
+  }
+  // The largest spare, or nothing.
+  std::vector<Hit_Reference> Take() {
+    if (spares_.empty()) return {};
+    auto largest = std::max_element(spares_.begin(), spares_.end(), [](const auto& a, const auto& b) {
+      return a.capacity() < b.capacity();
+    });
+    std::vector<Hit_Reference> out = std::move(*largest);
+    spares_.erase(largest);
+    return out;
+  }
+
+ private:
+  static constexpr std::size_t kWorthKeeping = 16 * kReferencesPerPage;
+  static constexpr std::size_t kKept = 4;
+  std::vector<std::vector<Hit_Reference>> spares_;
+};
+
+Spare_Storage& Spares() {
+  thread_local Spare_Storage spares;
+  return spares;
+}
+
+}  // namespace
+
+void Rlist::Release_Storage() {
+  Spares().Give(std::move(storage_));
+  storage_ = {};
+  pages_ = 0;
+}
+
 void Rlist::Init_Rlist() {
   Reset_Rlist();
-  storage_.clear();
-  storage_.shrink_to_fit();
-  pages_ = 0;
+  Release_Storage();
 }
 
 void Rlist::Reset_Rlist() {
@@ -54,9 +93,7 @@ void Rlist::Reset_Rlist() {
 }
 
 void Rlist::Free_Rlist() {
-  storage_.clear();
-  storage_.shrink_to_fit();
-  pages_ = 0;
+  Release_Storage();
   count = kFreedListCount;
 }
 
@@ -79,37 +116,45 @@ bool Rlist::Seek_Rlist_Page(std::int32_t n) {
     return false;
   }
   pages_ = static_cast<std::uint16_t>(pages_ + grow);
-  storage_.resize(static_cast<std::size_t>(pages_) * kReferencesPerPage);
+  // Room only: references are stored as they are pushed, so growing never
+  // fills the new pages first. A first page takes a freed list's storage.
+  if (storage_.capacity() == 0) storage_ = Spares().Take();
+  storage_.reserve(static_cast<std::size_t>(pages_) * kReferencesPerPage);
   return true;
 }
 
-bool Rlist::Push(const Hit_Reference& reference) {
+void Rlist::Reserve_References(std::int32_t more) {
+  constexpr std::int32_t kMostReserved = 1 << 22;
+  if (more <= 0 || Freed()) return;
+  if (storage_.capacity() == 0) storage_ = Spares().Take();
+  storage_.reserve(static_cast<std::size_t>(count) + static_cast<std::size_t>(std::min(more, kMostReserved)));
+}
+
+bool Rlist::Push_Growing(const Hit_Reference& reference) {
   if (Freed()) Init_Rlist();
   if (!Seek_Rlist_Page(count + 1)) return false;
-  storage_[static_cast<std::size_t>(count)] = reference;
-  ++count;
-  if (reference.document != last_document) {
-    ++distinct_documents;
-    last_document = reference.document;
-  }
-  if (reference.paragraph != last_paragraph || static_cast<std::uint16_t>(reference.word + 1) != last_word) ++hit_runs;
-  last_paragraph = reference.paragraph;
-  last_word = reference.word;
+  const auto at = static_cast<std::size_t>(count);
+  if (at < storage_.size()) storage_[at] = reference;  // after a reset or a cut
+  else storage_.push_back(reference);
+  Count_Pushed(reference);
   return true;
+}
+
+bool Curfew_Reached() {
+  Raise_Error(kErrorInterrupted, "OEM defined retrieve list curfew");
+  return false;
 }
 
 bool Append_Reference(Rlist& target, const Hit_Reference& reference) {
-  const std::int32_t curfew = Find().curfew;
-  if (curfew != 0 && target.Live_Count() >= curfew) {
-    Raise_Error(kErrorInterrupted, "OEM defined retrieve list curfew");
-    return false;
-  }
-  return target.Push(reference);
+  return Append_Reference(target, reference, Find().curfew);
 }
 
 void Append_Rlist(const Rlist& source, Rlist& target) {
   target.Set_Rlist_Growable();
-  for (std::int32_t n = 1; n <= source.Live_Count() && !Aborted(); ++n) Append_Reference(target, source.At(n));
+  const std::int32_t curfew = Find().curfew;
+  target.Reserve_References(source.Live_Count());
+  for (std::int32_t n = 1; n <= source.Live_Count(); ++n)
+    if (!Append_Reference(target, source.At(n), curfew)) break;
   target.counter = static_cast<std::uint16_t>(target.counter + source.counter);
   target.Clear_Rlist_Growable();
 }

@@ -38,8 +38,9 @@ void Finish_Merge(Rlist& left, const Rlist& right, Rlist& result) {
 void Append_Descending(Rlist& target, std::vector<Hit_Reference> references) {
   std::sort(references.begin(), references.end(), Greater);
   references.erase(std::unique(references.begin(), references.end()), references.end());
+  const std::int32_t curfew = Find().curfew;
   for (const Hit_Reference& r : references) {
-    if (Aborted() || !Append_Reference(target, r)) return;
+    if (!Append_Reference(target, r, curfew)) return;
   }
 }
 
@@ -49,6 +50,20 @@ std::int32_t Document_Run_End(const Rlist& list, std::int32_t n) {
   std::int32_t end = n;
   while (end <= list.Live_Count() && list.At(end).document == document) ++end;
   return end;
+}
+
+// True when the references from..to-1 of the list do not ascend anywhere.
+bool Run_Descending(const Rlist& list, std::int32_t from, std::int32_t to) {
+  for (std::int32_t n = from + 1; n < to; ++n)
+    if (Greater(list.At(n), list.At(n - 1))) return false;
+  return true;
+}
+
+// True when the keys (last references) of the list's groups descend.
+bool Groups_Descending(const Rlist& list, std::int32_t width) {
+  for (std::int32_t g = 1; g + 2 * width - 1 <= list.Live_Count(); g += width)
+    if (Greater(list.At(g + 2 * width - 1), list.At(g + width - 1))) return false;
+  return true;
 }
 
 std::vector<Hit_Reference> Slice(const Rlist& list, std::int32_t from, std::int32_t to) {
@@ -158,12 +173,19 @@ bool Parse_Proximity_Token(const std::string& token, char mark, std::int32_t& lo
 void Or_Rlists(Rlist& left, Rlist& right) {
   if (Ignore_Common(left, right, true)) return;
   Rlist result;
+  result.Reserve_References(left.Live_Count() + right.Live_Count());
+  const std::int32_t curfew = Find().curfew;
+  const std::int32_t left_count = left.Live_Count(), right_count = right.Live_Count();
   std::int32_t i = 1, j = 1, step = 0;
-  while ((i <= left.Live_Count() || j <= right.Live_Count()) && !Aborted()) {
-    Beat(++step);
-    const int c = Compare_Rlist_Entries(left, i, right, j);
-    const Hit_Reference r = c == 0 ? right.At(j) : left.At(i);
-    if (!Append_Reference(result, r)) break;
+  // The greater reference first; an equal pair once; then either list's rest.
+  while (i <= left_count || j <= right_count) {
+    if (++step % kBeatEvery == 0) {
+      Send_Busy_Beat();
+      if (Aborted()) break;
+    }
+    const int c = j > right_count ? 2 : (i > left_count ? 0 : Compare_References(left.At(i), right.At(j)));
+    const Hit_Reference& r = c == 0 ? right.At(j) : left.At(i);
+    if (!Append_Reference(result, r, curfew)) break;
     if (c != 0) ++i;
     if (c != 2) ++j;
   }
@@ -173,11 +195,29 @@ void Or_Rlists(Rlist& left, Rlist& right) {
 void And_Rlists(Rlist& left, Rlist& right) {
   if (Ignore_Common(left, right, false)) return;
   Rlist result;
+  const std::int32_t curfew = Find().curfew;
   For_Common_Documents(left, right, [&](std::int32_t i, std::int32_t ie, std::int32_t j, std::int32_t je) {
-    std::vector<Hit_Reference> both = Slice(left, i, ie);
-    const std::vector<Hit_Reference> more = Slice(right, j, je);
-    both.insert(both.end(), more.begin(), more.end());
-    Append_Descending(result, std::move(both));
+    if (!Run_Descending(left, i, ie) || !Run_Descending(right, j, je)) {
+      std::vector<Hit_Reference> both = Slice(left, i, ie);
+      const std::vector<Hit_Reference> more = Slice(right, j, je);
+      both.insert(both.end(), more.begin(), more.end());
+      Append_Descending(result, std::move(both));
+      return;
+    }
+    // Both runs descend, as lists usually do: merged as they are, each
+    // distinct reference once, which is what sorting them together gives.
+    bool any = false;
+    Hit_Reference last{};
+    while (i < ie || j < je) {
+      const int c = j >= je ? 2 : (i >= ie ? 0 : Compare_References(left.At(i), right.At(j)));
+      const Hit_Reference r = c == 0 ? right.At(j) : left.At(i);
+      if (c != 0) ++i;
+      if (c != 2) ++j;
+      if (any && r == last) continue;
+      if (!Append_Reference(result, r, curfew)) return;
+      last = r;
+      any = true;
+    }
   });
   Finish_Merge(left, right, result);
 }
@@ -300,26 +340,48 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
   const std::int32_t lw = std::max<std::int16_t>(1, left.group_width);
   const std::int32_t rw = std::max<std::int16_t>(1, right.group_width);
   const std::int32_t span = left.phrase_length;
-  struct Group {
-    Hit_Reference key;
-    std::int32_t first;
-  };
-  std::vector<Group> right_groups;
-  for (std::int32_t g = 1; g + rw - 1 <= right.Live_Count(); g += rw) right_groups.push_back({right.At(g + rw - 1), g});
-  std::sort(right_groups.begin(), right_groups.end(),
-            [](const Group& a, const Group& b) { return Compare_References(a.key, b.key) == 0; });
   std::vector<Hit_Reference> kept;
-  for (std::int32_t g = 1; g + lw - 1 <= left.Live_Count() && !Aborted(); g += lw) {
-    Beat(g);
+  const auto keep = [&](std::int32_t left_group, std::int32_t right_group) {
+    for (std::int32_t k = 0; k < lw; ++k) kept.push_back(left.At(left_group + k));
+    for (std::int32_t k = 0; k < rw; ++k) kept.push_back(right.At(right_group + k));
+  };
+  // The reference B's first word must be at, for a group A starting at g.
+  const auto wanted_after = [&](std::int32_t g, Hit_Reference& wanted) {
     const Hit_Reference first = left.At(g + lw - 1);
     const std::int32_t wanted_word = static_cast<std::int32_t>(first.word) + span;
-    if (wanted_word > UINT16_MAX) continue;
-    const Hit_Reference wanted{first.document, first.paragraph, static_cast<std::uint16_t>(wanted_word)};
-    const auto found = std::lower_bound(right_groups.begin(), right_groups.end(), wanted,
-                                        [](const Group& a, const Hit_Reference& k) { return Compare_References(a.key, k) == 0; });
-    if (found == right_groups.end() || !(found->key == wanted)) continue;
-    for (std::int32_t k = 0; k < lw; ++k) kept.push_back(left.At(g + k));
-    for (std::int32_t k = 0; k < rw; ++k) kept.push_back(right.At(found->first + k));
+    if (wanted_word > UINT16_MAX) return false;
+    wanted = Hit_Reference{first.document, first.paragraph, static_cast<std::uint16_t>(wanted_word)};
+    return true;
+  };
+  if (Groups_Descending(left, lw) && Groups_Descending(right, rw)) {
+    // Both in the lists' usual descending order: the wanted references
+    // descend too, so one pass over each list joins them.
+    std::int32_t j = 1;
+    for (std::int32_t g = 1; g + lw - 1 <= left.Live_Count() && !Aborted(); g += lw) {
+      Beat(g);
+      Hit_Reference wanted;
+      if (!wanted_after(g, wanted)) continue;
+      while (j + rw - 1 <= right.Live_Count() && Greater(right.At(j + rw - 1), wanted)) j += rw;
+      if (j + rw - 1 <= right.Live_Count() && right.At(j + rw - 1) == wanted) keep(g, j);
+    }
+  } else {
+    struct Group {
+      Hit_Reference key;
+      std::int32_t first;
+    };
+    std::vector<Group> right_groups;
+    right_groups.reserve(static_cast<std::size_t>(right.Live_Count() / rw));
+    for (std::int32_t g = 1; g + rw - 1 <= right.Live_Count(); g += rw) right_groups.push_back({right.At(g + rw - 1), g});
+    std::sort(right_groups.begin(), right_groups.end(),
+              [](const Group& a, const Group& b) { return Compare_References(a.key, b.key) == 0; });
+    for (std::int32_t g = 1; g + lw - 1 <= left.Live_Count() && !Aborted(); g += lw) {
+      Beat(g);
+      Hit_Reference wanted;
+      if (!wanted_after(g, wanted)) continue;
+      const auto found = std::lower_bound(right_groups.begin(), right_groups.end(), wanted,
+                                          [](const Group& a, const Hit_Reference& k) { return Compare_References(a.key, k) == 0; });
+      if (found != right_groups.end() && found->key == wanted) keep(g, found->first);
+    }
   }
   Append_Descending(result, std::move(kept));
   result.group_width = static_cast<std::int16_t>(lw + rw);

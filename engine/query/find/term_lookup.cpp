@@ -70,15 +70,22 @@ void Report_Damage(const std::string& term, const std::string& what) {
 // the position within the block's data): its octal digits from the least
 // significant up to the digit with bit 3 set. False when the block holds no
 // whole number of at most 32 bits there.
-bool Read_Posting_Number(const std::uint8_t* data, std::int32_t& position, std::uint32_t& value) {
-  value = 0;
-  for (int shift = 0; position >= 1 && shift <= 30; shift += 3) {
-    const std::uint8_t byte = data[(position - 1) >> 1];
-    const std::uint8_t digit = (position & 1) ? (byte & 0x0F) : (byte >> 4);
-    --position;
-    value |= static_cast<std::uint32_t>(digit & 7) << shift;
-    if (digit & 8) return true;
+[[gnu::always_inline]] inline bool Read_Posting_Number(const std::uint8_t* data, std::int32_t& position,
+                                                       std::uint32_t& value) {
+  std::uint32_t number = 0;
+  std::int32_t at = position;
+  for (int shift = 0; at >= 1 && shift <= 30; shift += 3) {
+    // Odd positions are the low half of their byte, even ones the high half.
+    const unsigned digit = (data[(at - 1) >> 1] >> (((at & 1) ^ 1) << 2)) & 0x0Fu;
+    --at;
+    number |= (digit & 7u) << shift;
+    if (digit & 8u) {
+      position = at;
+      value = number;
+      return true;
+    }
   }
+  position = at;
   return false;
 }
 
@@ -207,9 +214,13 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
   }
   result.common = false;
   ++result.counter;
+  result.Reserve_References(frequency);
   const Link_Range link = Current_Link(*store);
   const DatabaseState& db = Database();
   Document_Filter settings_filter = Filter_From_Settings(Settings().filter);
+  const bool restricted = find.sub_find_limit != -1 || find.word_position_filter != 0 || find.paragraph_filter != 0 ||
+                          settings_filter.active || find.find_filter.active;
+  const bool concurrent_link = db.concurrent && !db.links.empty() && link.link_count != 0;
   const std::int64_t blocks_in_index = store->blocks.Index_File_Size('A') / 6;
   std::int32_t block = first_block;
   std::int32_t previous = -1;
@@ -236,7 +247,7 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
     if (!first) std::memcpy(&next, ref.data + 2, 4);
     const std::uint8_t* data = ref.data + head;
     std::int32_t position = nybbles;
-    while (position > 0 && !Aborted()) {
+    while (position > 0) {
       std::uint32_t raw = 0, paragraph = 0, word = 0;
       if (!Read_Posting_Number(data, position, raw) || !Read_Posting_Number(data, position, paragraph) ||
           !Read_Posting_Number(data, position, word)) {
@@ -250,9 +261,9 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
       }
       previous = static_cast<std::int32_t>(document);
       const std::int32_t numbered = previous + link.base;
-      if (db.concurrent && !db.links.empty() && link.link_count != 0 && previous > link.link_count) continue;
+      if (concurrent_link && previous > link.link_count) continue;
       const Hit_Reference reference{numbered, static_cast<std::uint16_t>(paragraph), static_cast<std::uint16_t>(word)};
-      if (!Passes_Restrictions(numbered, reference, find, settings_filter)) continue;
+      if (restricted && !Passes_Restrictions(numbered, reference, find, settings_filter)) continue;
       result.Push(reference);
       if (find.curfew != 0 && result.Live_Count() >= find.curfew) {
         Raise_Error(kErrorInterrupted, "OEM defined retrieve list curfew");

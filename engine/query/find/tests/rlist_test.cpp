@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/errors.h"
@@ -148,6 +149,41 @@ TEST_F(RlistTest, PhraseJoinKeepsWordPositionsOfCommonWords) {
   Apply_Rlist_Operator("|", a, b);
   Apply_Rlist_Operator("|", a, c);
   EXPECT_EQ(Items(a), (std::vector<Hit_Reference>{{2, 1, 9}, {2, 1, 8}, {2, 1, 7}}));
+}
+
+// Lists normally come in descending order and AND and the phrase join merge
+// them as they are; a list built by a host (Rlist_Append_Entry) may hold a
+// document's references in any order, and then they sort as before. Both must
+// give the same result.
+TEST_F(RlistTest, AndAndPhraseJoinGiveTheSameResultWhateverTheOrderInsideADocument) {
+  const std::vector<Hit_Reference> word1 = {{9, 2, 4}, {9, 1, 7}, {9, 1, 1}, {6, 3, 2}, {6, 3, 2}, {4, 1, 5}, {2, 1, 1}};
+  const std::vector<Hit_Reference> word2 = {{9, 2, 5}, {9, 1, 8}, {9, 1, 7}, {6, 3, 3}, {5, 1, 1}, {2, 1, 2}};
+  const auto build = [](std::vector<Hit_Reference> references, bool ascending_inside) {
+    if (ascending_inside) {
+      for (auto run = references.begin(); run != references.end();) {
+        const auto end = std::find_if(run, references.end(), [&](const Hit_Reference& r) { return r.document != run->document; });
+        std::reverse(run, end);
+        run = end;
+      }
+    }
+    Rlist list;
+    for (const Hit_Reference& r : references) list.Push(r);
+    return list;
+  };
+  const std::vector<Hit_Reference> expected_and = {{9, 2, 5}, {9, 2, 4}, {9, 1, 8}, {9, 1, 7}, {9, 1, 1},
+                                                   {6, 3, 3}, {6, 3, 2}, {2, 1, 2}, {2, 1, 1}};
+  const std::vector<Hit_Reference> expected_phrase = {{9, 2, 5}, {9, 2, 4}, {9, 1, 8}, {9, 1, 7},
+                                                      {6, 3, 3}, {6, 3, 2}, {2, 1, 2}, {2, 1, 1}};
+  for (const bool ascending_inside : {false, true}) {
+    Rlist both = build(word1, ascending_inside), other = build(word2, ascending_inside);
+    Apply_Rlist_Operator("AND", both, other);
+    EXPECT_EQ(Items(both), expected_and) << ascending_inside;
+    EXPECT_EQ(both.distinct_documents, 3) << ascending_inside;
+    Rlist phrase = build(word1, ascending_inside), next = build(word2, ascending_inside);
+    Apply_Rlist_Operator("|", phrase, next);
+    EXPECT_EQ(Items(phrase), expected_phrase) << ascending_inside;
+    EXPECT_EQ(phrase.group_width, 2) << ascending_inside;
+  }
 }
 
 TEST_F(RlistTest, ProximityTokensAndTheirErrors) {

@@ -44,7 +44,12 @@ inline constexpr int kReferencesPerPage = 256;
 inline constexpr std::int32_t kFreedListCount = 16777215;
 
 // 0 when a < b, 1 when equal, 2 when a > b.
-int Compare_References(const Hit_Reference& a, const Hit_Reference& b);
+inline int Compare_References(const Hit_Reference& a, const Hit_Reference& b) {
+  if (a.document != b.document) return a.document < b.document ? 0 : 2;
+  if (a.paragraph != b.paragraph) return a.paragraph < b.paragraph ? 0 : 2;
+  if (a.word != b.word) return a.word < b.word ? 0 : 2;
+  return 1;
+}
 // Same comparison by document and paragraph only.
 int Compare_Paragraphs(const Hit_Reference& a, const Hit_Reference& b);
 // For two references of one document: the word distance capped at 50 within
@@ -92,13 +97,41 @@ class Rlist {
   // page table (a frozen list whose pages are full is an internal error; the
   // operations of the query side make their targets growable first).
   // Returns false when nothing was appended.
-  bool Push(const Hit_Reference& reference);
+  bool Push(const Hit_Reference& reference) {
+    // A freed list's count lies above every page table, so it grows too.
+    if (count >= static_cast<std::int32_t>(pages_) * kReferencesPerPage) return Push_Growing(reference);
+    const auto at = static_cast<std::size_t>(count);
+    // Field by field: a reference assembled elsewhere and copied whole would
+    // be read back before its parts are written.
+    Hit_Reference& slot = at < storage_.size() ? storage_[at] : storage_.emplace_back();  // reused after a reset or a cut
+    slot.document = reference.document;
+    slot.paragraph = reference.paragraph;
+    slot.word = reference.word;
+    Count_Pushed(reference);
+    return true;
+  }
   // Makes room for reference n (the page table grows geometrically).
   bool Seek_Rlist_Page(std::int32_t n);
+  // Room for `more` references ahead of their pushes (at most a few million,
+  // as a stored count is only a hint); the page table is not touched.
+  void Reserve_References(std::int32_t more);
   // Drops the references from n on (n - 1 remain); the counts stay.
   void Truncate(std::int32_t remaining) { if (remaining < count) count = remaining; }
 
  private:
+  bool Push_Growing(const Hit_Reference& reference);
+  void Count_Pushed(const Hit_Reference& reference) {
+    ++count;
+    if (reference.document != last_document) {
+      ++distinct_documents;
+      last_document = reference.document;
+    }
+    if (reference.paragraph != last_paragraph || static_cast<std::uint16_t>(reference.word + 1) != last_word) ++hit_runs;
+    last_paragraph = reference.paragraph;
+    last_word = reference.word;
+  }
+  void Release_Storage();
+
   std::vector<Hit_Reference> storage_;
   std::uint16_t pages_ = 0;
 };
@@ -106,6 +139,12 @@ class Rlist {
 // Appends reference n of source to target under the retrieve-list curfew
 // (error 200 "OEM defined retrieve list curfew" once the target holds it).
 bool Append_Reference(Rlist& target, const Hit_Reference& reference);
+// The same with the curfew read once by the caller (Find().curfew), for loops.
+bool Curfew_Reached();
+inline bool Append_Reference(Rlist& target, const Hit_Reference& reference, std::int32_t curfew) {
+  if (curfew != 0 && target.Live_Count() >= curfew) return Curfew_Reached();
+  return target.Push(reference);
+}
 // Appends every reference of source to target, adds the counters, freezes target.
 void Append_Rlist(const Rlist& source, Rlist& target);
 void Exchange_Rlists(Rlist& a, Rlist& b);

@@ -43,6 +43,8 @@ class Fixture_Index {
   static std::vector<std::vector<std::uint8_t>> Chain_Blocks(std::vector<Hit_Reference> references);
 
   std::int32_t Document_Count() const { return static_cast<std::int32_t>(documents_.size()); }
+  // Every word's references as added, by word.
+  const std::map<std::string, std::vector<Hit_Reference>>& Words() const { return words_; }
 
  private:
   std::vector<Fixture_Document> documents_;
