@@ -13,6 +13,7 @@ packages=(
   zlib1g-dev libpoppler-cpp-dev poppler-utils libcurl4-openssl-dev libpugixml-dev
   libsodium-dev
   python3 python3-pyftpdlib
+  python3-mutagen  # MP3 reader tests: ID3 tags written at test time
   xvfb xauth procps
 )
 

@@ -2,6 +2,7 @@
 #include "engine/readers/format_readers.h"
 
 #include "engine/readers/document_open.h"
+#include "engine/readers/mp3_reader.h"
 #include "engine/readers/presentation_reader.h"
 #include "engine/readers/rtf_reader.h"
 #include "engine/readers/spreadsheet_readers.h"
@@ -24,6 +25,10 @@ void Register_Format_Readers() {
   presentation.streams = {"Text_Content", "PP40", "PowerPoint Document"};
   Register_Reader_Format(47, presentation);
   Register_Reader_Format(32, Reader_Format_Of(Read_Printable_Runs));
+  // An MP3 file's text is made from its name and tag at open.
+  ReaderFormat mp3 = Reader_Format_Of(Read_Memory_Image_Character);
+  mp3.open = Open_MP3_Document;
+  Register_Reader_Format(60, mp3);
 }
 
 }  // namespace brev::engine
