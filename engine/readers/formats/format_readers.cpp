@@ -7,6 +7,7 @@
 #include "engine/readers/rtf_reader.h"
 #include "engine/readers/spreadsheet_readers.h"
 #include "engine/readers/word_reader.h"
+#include "engine/readers/xml_reader.h"
 
 namespace brev::engine {
 
@@ -29,6 +30,7 @@ void Register_Format_Readers() {
   ReaderFormat mp3 = Reader_Format_Of(Read_Memory_Image_Character);
   mp3.open = Open_MP3_Document;
   Register_Reader_Format(60, mp3);
+  Register_XML_Reader();
 }
 
 }  // namespace brev::engine

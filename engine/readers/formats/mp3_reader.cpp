@@ -5,6 +5,7 @@
 #include <cctype>
 #include <climits>
 
+#include "engine/files.h"
 #include "engine/readers/document_open.h"
 #include "engine/readers/file_range.h"
 #include "engine/readers/id3v2_tag.h"
@@ -94,7 +95,9 @@ std::string_view MP3_Genre_Name(std::uint8_t number) {
 }
 
 void Make_MP3_Text(const std::string& file_name, std::string& text, std::string& title) {
-  const std::string readable = Readable_Name(file_name);
+  // The name as the file system keeps it: document names reach the reader
+  // upper-cased, which would hide the words of a camel-case name.
+  const std::string readable = Readable_Name(File_Exists(file_name) ? Long_File_Name(file_name) : file_name);
   title = readable.substr(0, 150);
   text = "MP3: " + readable + static_cast<char>(rc::kParagraph);
   Mp3Fields fields;
