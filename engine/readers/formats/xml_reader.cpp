@@ -199,6 +199,7 @@ int Walk_XML_Document(ReaderState& r, bool scanning, const std::string& rule,
 
 void Scan_XML_File(const std::string& path, const DosSearchRecord& entry, int& count, const std::string& name) {
   ScanState& scan = Scan();
+  const std::uint8_t format = scan.format;
   ReaderState r;
   r.format = 62;
   try {
@@ -207,7 +208,6 @@ void Scan_XML_File(const std::string& path, const DosSearchRecord& entry, int& c
     r.position = ReaderPosition{};
     std::int32_t file_time = 0;
     Get_File_Time(*r.file, file_time);
-    const std::uint8_t format = scan.format;
     scan.format = 62;
     count += Walk_XML_Document(r, true, scan.parameter, [&](std::int32_t offset) {
       DosSearchRecord record = entry;
@@ -216,10 +216,10 @@ void Scan_XML_File(const std::string& path, const DosSearchRecord& entry, int& c
       const std::string suffix = " (" + std::to_string(offset) + ")";
       Add_File_To_Scan_List(path + suffix, record, name + suffix);
     });
-    scan.format = format;
   } catch (...) {
     // A file that cannot be walked keeps the records found so far.
   }
+  scan.format = format;
   Close_Document_Source(r);
 }
 
