@@ -593,6 +593,7 @@ std::int32_t Concord_Document(const Scan_List_Entry& entry) {
   r.word_rules_loaded = true;
   r.format = entry.format;
   r.flags = flags;
+  r.ident_field = Short_Field(entry.format_parameter, sizeof entry.format_parameter);
   r.time_stamp_override = run.pending_time_stamp;
   run.pending_time_stamp = 0;
   const int result = Open_Document_Reader(r, open_name, 1);

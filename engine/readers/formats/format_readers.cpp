@@ -6,11 +6,13 @@
 #include "engine/readers/compuserve_message.h"
 #include "engine/readers/document_open.h"
 #include "engine/readers/message_readers.h"
+#include "engine/readers/mp3_reader.h"
 #include "engine/readers/presentation_reader.h"
 #include "engine/readers/rtf_reader.h"
 #include "engine/readers/spreadsheet_readers.h"
 #include "engine/readers/text_readers.h"
 #include "engine/readers/word_reader.h"
+#include "engine/readers/xml_reader.h"
 
 namespace brev::engine {
 
@@ -39,6 +41,11 @@ void Register_Format_Readers() {
                          }));
   Register_Reader_Format(54, Reader_Format_Of(Read_Memory_Image_Character, Render_Outlook_Message));
   Register_Reader_Format(44, Reader_Format_Of(Read_Annotation_Character, Is_Annotation_File));
+  // An MP3 file's text is made from its name and tag at open.
+  ReaderFormat mp3 = Reader_Format_Of(Read_Memory_Image_Character);
+  mp3.open = Open_MP3_Document;
+  Register_Reader_Format(60, mp3);
+  Register_XML_Reader();
 }
 
 }  // namespace brev::engine

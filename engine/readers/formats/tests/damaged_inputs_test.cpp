@@ -1,0 +1,108 @@
+// Every fixture of the MP3 and XML readers cut short and bit-flipped, each
+// read to the end in a child process: a crash or a read that takes longer
+// than five seconds fails.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/readers/xml_reader.h"
+#include "reader_test_support.h"
+
+namespace brev::engine {
+namespace {
+
+using testing::ReaderFixture;
+using namespace std::string_literals;
+
+// The fixture cut at a spread of lengths, then flipped at seeded bits.
+std::vector<std::string> Damaged(const std::string& bytes, unsigned seed) {
+  std::vector<std::string> out;
+  const std::size_t step = std::max<std::size_t>(1, bytes.size() / 40);
+  for (std::size_t n = 0; n < bytes.size(); n += step) out.push_back(bytes.substr(0, n));
+  std::mt19937 random(seed);
+  for (int i = 0; i < 60; ++i) {
+    std::string flipped = bytes;
+    for (int k = 0; k < 1 + i % 4; ++k) {
+      const std::size_t at = random() % flipped.size();
+      flipped[at] = static_cast<char>(flipped[at] ^ (1u << (random() % 8)));
+    }
+    out.push_back(flipped);
+  }
+  return out;
+}
+
+class DamagedInputTest : public ReaderFixture {
+ protected:
+  void Expect_Survives(const std::function<void()>& read, const std::string& what) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(5);
+      read();
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << what << " status " << status;
+  }
+};
+
+std::string Big32(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+TEST_F(DamagedInputTest, Mp3Tags) {
+  auto frame = [](const std::string& id, const std::string& data) { return id + Big32(data.size()) + "\0\0"s + data; };
+  const std::string body = frame("TIT2", "\x01\xFF\xFE" "A\0b\0"s) + frame("TPE1", "\0Band"s) + std::string(16, '\0');
+  std::string v2 = "ID3\x03\0\x40\0\0\0"s + static_cast<char>(body.size() + 10);
+  v2 += Big32(6) + "\0\0"s + Big32(0) + body + std::string(200, 'U');
+  std::string v1 = std::string(200, 'U') + "TAG" + std::string(124, 'x');
+  v1.back() = 84;
+  int n = 0;
+  for (const std::string& fixture : {v2, v1}) {
+    for (const std::string& bytes : Damaged(fixture, 30 + static_cast<unsigned>(n))) {
+      Expect_Survives(
+          [&] {
+            if (Open(bytes, 60, 0, "SONG.MP3") == 0) Characters();
+          },
+          "mp3 " + std::to_string(n++));
+    }
+  }
+}
+
+TEST_F(DamagedInputTest, XmlRecords) {
+  const std::string xml =
+      "<?xml version=\"1.0\"?><lib><book id=\"1\" x=\"a>b\"><title>One</title><p>text</p></book>"
+      "<book><title>Two</title><empty/></book></lib>";
+  int n = 0;
+  for (const std::string& bytes : Damaged(xml, 62)) {
+    Expect_Survives(
+        [&] {
+          Write("D.XML", bytes);
+          ReaderState r;
+          r.format = 62;
+          if (Open_Document_File(r, "D.XML") == 0) {
+            Seek_Document_Reader(r, 0, 0, 0);
+            r.position = ReaderPosition{};
+            Walk_XML_Document(r, true, "1", [](std::int32_t) {});
+          }
+          Close_Document_Source(r);
+          for (const char* name : {"D.XML (0)", "D.XML (21)", "D.XML (26)"}) {
+            reader_ = ReaderState();
+            reader_.format = 62;
+            if (Open_Document_Reader(reader_, name) == 0) Characters();
+            Close_Document_Reader(reader_);
+          }
+        },
+        "xml " + std::to_string(n++));
+  }
+}
+
+}  // namespace
+}  // namespace brev::engine

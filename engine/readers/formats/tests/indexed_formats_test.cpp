@@ -1,0 +1,108 @@
+// The readers of this folder through the real lower layers: CREATE lists
+// and indexes the documents, the browse exports open and read them.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/browse_exports.h"
+#include "engine/database_open.h"
+#include "engine/readers/document_slots.h"
+#include "indexing_test_support.h"
+
+namespace brev::engine {
+namespace {
+
+class IndexedFormatsTest : public testing::IndexingFixture {
+ protected:
+  void SetUp() override {
+    IndexingFixture::SetUp();
+    Init_Document_Slots();
+  }
+  void TearDown() override {
+    for (int slot = 2; slot <= kDocumentSlots; ++slot)
+      if (Is_Document_Slot_Open(slot)) Close_Document(slot, buffer_);
+    Close_Database_Worker();
+    Free_Base_Document_Context();
+    IndexingFixture::TearDown();
+  }
+
+  // Every display line of a document opened by its name.
+  std::vector<std::string> Lines_Of(const std::string& name) {
+    std::int32_t lines = 0;
+    std::int16_t format = 0;
+    char opened[256] = {};
+    const std::int16_t handle = Open_Unfound_Document(name.c_str(), &lines, &format, opened, buffer_);
+    EXPECT_GE(handle, 2) << name << ": " << buffer_;
+    std::vector<std::string> out;
+    for (std::int32_t n = 1; handle >= 2 && n <= lines; ++n) {
+      char text[256];
+      Get_Document_Line(handle, n, text, buffer_);
+      out.emplace_back(text);
+    }
+    if (handle >= 2) Close_Document(handle, buffer_);
+    return out;
+  }
+
+  static bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& line : lines)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  char buffer_[256] = {};
+};
+
+TEST_F(IndexedFormatsTest, XmlRecordsAndMp3Files) {
+  Write("IDX/TARQ.CFG",
+        "VERSION 6\r\nFORMATS ASCII XML MP3\r\nUNDER D:\\\r\nXML DOCS\\*.XML IDENT 1 TITLE\r\nMP3 DOCS\\*.MP3\r\n");
+  const std::string xml =
+      "<?xml version=\"1.0\"?>\n<catalogue>\n <entry id=\"1\"><title>Harbour Report</title><body>tides and ships"
+      "</body></entry>\n <entry id=\"2\"><title>Mountain Survey</title><body>glaciers retreat</body></entry>\n"
+      "</catalogue>\n";
+  Write("DOCS/CAT.XML", xml);
+  std::string tag = "TAG";
+  for (const auto& [text, length] : {std::pair<std::string, std::size_t>{"Evening Raga", 30}, {"Sitar Trio", 30},
+                                     {"", 30}, {"1971", 4}, {"", 30}}) {
+    std::string field = text;
+    field.resize(length, '\0');
+    tag += field;
+  }
+  tag.push_back('\x54');  // genre 84
+  Write("DOCS/RagaNight.mp3", std::string(300, '\x55') + tag);
+
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  const auto catalogue = Catalogue();
+  const std::size_t first = xml.find("<entry");
+  const std::size_t second = xml.find("<entry", first + 1);
+  std::set<std::string> names;
+  for (const auto& [number, name] : catalogue) names.insert(name);
+  const std::string record1 = "D:\\DOCS\\CAT.XML (" + std::to_string(first) + ")";
+  const std::string record2 = "D:\\DOCS\\CAT.XML (" + std::to_string(second) + ")";
+  EXPECT_TRUE(names.count(record1)) << *names.begin();
+  EXPECT_TRUE(names.count(record2));
+  EXPECT_TRUE(names.count("D:\\DOCS\\RAGANIGHT.MP3"));
+  const auto glaciers = Postings("GLACIERS");
+  ASSERT_EQ(glaciers.size(), 1u);
+  EXPECT_EQ(catalogue.at(static_cast<std::int32_t>(glaciers[0].document)), record2);
+  const auto sitar = Postings("SITAR");
+  ASSERT_EQ(sitar.size(), 1u);
+  EXPECT_EQ(catalogue.at(static_cast<std::int32_t>(sitar[0].document)), "D:\\DOCS\\RAGANIGHT.MP3");
+  EXPECT_EQ(Postings("BEBOB").size(), 1u);
+  Close_Database_Files();
+
+  Open_Database_Worker("D:\\IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const auto lines = Lines_Of(record1);
+  EXPECT_TRUE(Contains(lines, "title: Harbour Report")) << lines.size();
+  EXPECT_TRUE(Contains(lines, "body: tides and ships"));
+  EXPECT_FALSE(Contains(lines, "glaciers"));
+  const auto song = Lines_Of("D:\\DOCS\\RagaNight.mp3");
+  EXPECT_TRUE(Contains(song, "MP3: Raga Night.mp3")) << ::testing::PrintToString(song);
+  EXPECT_TRUE(Contains(song, "Genre: Bebob"));
+}
+
+}  // namespace
+}  // namespace brev::engine

@@ -1,0 +1,81 @@
+// A document of each reader here read to its middle, another document
+// opened in a second slot, and the first resumed: the rest reads as when the
+// document is read without a break.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/readers/document_slots.h"
+#include "reader_test_support.h"
+
+namespace brev::engine {
+namespace {
+
+using testing::ReaderFixture;
+
+class ReaderResumeTest : public ReaderFixture {
+ protected:
+  static std::string Read_Rest(ReaderState& r) {
+    std::string out;
+    while (r.current != rc::kEnd) {
+      out.push_back(static_cast<char>(r.current));
+      Read_Reader_Character(r);
+    }
+    return out;
+  }
+  static bool Open_In_Current_Slot(const std::string& name, std::uint8_t format, const std::string& rule) {
+    Reader().format = format;
+    Reader().ident_field = rule;
+    return Open_Document_Reader(Reader(), name) == 0;
+  }
+};
+
+TEST_F(ReaderResumeTest, SwitchingSlotsMidDocument) {
+  std::string tag = "TAG";
+  for (const char* field : {"Midnight Train Coming Home", "The Long Road Players", "Songs", "1999", "note"}) {
+    std::string f = field;
+    f.resize(tag.size() == 93 ? 4 : 30, '\0');
+    tag += f;
+  }
+  tag.push_back('\x11');
+  Write("SONG.MP3", std::string(300, '\x55') + tag);
+  Write("BOOKS.XML",
+        "<lib><book id=\"1\"><title>One</title><p>first text of the book</p><p>more text</p></book></lib>");
+  struct Case {
+    const char* name;
+    std::uint8_t format;
+    const char* rule;
+  } cases[] = {{"SONG.MP3", 60, ""}, {"BOOKS.XML (5)", 62, "1"}, {"BOOKS.XML", 62, "0"}};
+  for (const Case& c : cases) {
+    reader_ = ReaderState();
+    reader_.format = c.format;
+    reader_.ident_field = c.rule;
+    ASSERT_EQ(Open_Document_Reader(reader_, c.name), 0) << c.name;
+    const std::string whole = Read_Rest(reader_);
+    Close_Document_Reader(reader_);
+    ASSERT_GT(whole.size(), 20u) << c.name;
+
+    Init_Document_Slots();
+    const int a = Take_Document_Slot(1);
+    ASSERT_TRUE(Open_In_Current_Slot(c.name, c.format, c.rule));
+    std::string first;
+    while (first.size() < whole.size() / 2) {
+      first.push_back(static_cast<char>(Reader().current));
+      Read_Reader_Character(Reader());
+    }
+    const int b = Take_Document_Slot(2);
+    ASSERT_TRUE(Open_In_Current_Slot("SONG.MP3", 60, ""));
+    Read_Rest(Reader());
+    Switch_Document_Slot(a);
+    EXPECT_EQ(first + Read_Rest(Reader()), whole) << c.name;
+    Close_Document_Reader(Reader());
+    Switch_Document_Slot(b);
+    Close_Document_Reader(Reader());
+    Release_Document_Slot(a);
+    Release_Document_Slot(b);
+    Free_Base_Document_Context();
+  }
+}
+
+}  // namespace
+}  // namespace brev::engine

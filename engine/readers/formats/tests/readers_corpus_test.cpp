@@ -1,0 +1,150 @@
+// Generated XML and MP3 corpora read by the engine against what Python's own
+// libraries read from the same files: the word multisets of each document
+// overlap by at least 98% (shared words over the larger multiset).
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/readers/mp3_reader.h"
+#include "engine/readers/xml_reader.h"
+#include "reader_test_support.h"
+
+namespace brev::engine {
+namespace {
+
+using testing::ReaderFixture;
+using Words = std::map<std::string, int>;
+
+Words Words_Of(const std::string& text) {
+  Words words;
+  std::string word;
+  for (char c : text + " ") {
+    if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+      word.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    } else if (!word.empty()) {
+      ++words[word];
+      word.clear();
+    }
+  }
+  return words;
+}
+
+double Overlap(const Words& a, const Words& b) {
+  int shared = 0, size_a = 0, size_b = 0;
+  for (const auto& [w, n] : a) {
+    size_a += n;
+    if (auto it = b.find(w); it != b.end()) shared += std::min(n, it->second);
+  }
+  for (const auto& [w, n] : b) size_b += n;
+  const int larger = std::max(size_a, size_b);
+  return larger == 0 ? 1.0 : static_cast<double>(shared) / larger;
+}
+
+// The outline's text without its element and attribute labels.
+std::string Outline_Text(const std::string& outline) {
+  std::string out;
+  std::stringstream lines(outline);
+  std::string line;
+  while (std::getline(lines, line, '\x0E')) {
+    const std::size_t label = line.find(": ");
+    out += (label == std::string::npos ? line : line.substr(label + 2)) + " ";
+  }
+  return out;
+}
+
+std::vector<std::string> Read_Lines(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+class ReadersCorpusTest : public ReaderFixture {};
+
+TEST_F(ReadersCorpusTest, XmlRecordsAgainstElementTree) {
+  Write("make.py",
+        "import random, xml.etree.ElementTree as ET\n"
+        "random.seed(30)\n"
+        "words = ['harbour','ledger','quartz','meadow','signal','copper','vessel','orbit','lantern','granite',\n"
+        "         'falcon','harvest','tunnel','cobalt','willow','summit','anchor','beacon','cipher','delta']\n"
+        "def text(n): return ' '.join(random.choice(words) for _ in range(n))\n"
+        "root = ET.Element('archive')\n"
+        "for i in range(150):\n"
+        "  r = ET.SubElement(root, 'record', id=str(i), kind=random.choice(words))\n"
+        "  ET.SubElement(r, 'title').text = text(4)\n"
+        "  b = ET.SubElement(r, 'body'); b.text = text(random.randint(5, 60))\n"
+        "  if i % 3 == 0: ET.SubElement(b, 'note').text = text(6)\n"
+        "ET.ElementTree(root).write('CORPUS.XML', encoding='utf-8', xml_declaration=True)\n"
+        "with open('expected.txt', 'w') as out:\n"
+        "  for r in ET.parse('CORPUS.XML').getroot():\n"
+        "    out.write(' '.join([r.get('id'), r.get('kind')] + [t for t in r.itertext()]).replace('\\n', ' ') + '\\n')\n");
+  ASSERT_EQ(std::system("/usr/bin/python3 make.py"), 0);
+  const auto expected = Read_Lines("expected.txt");
+  ReaderState r;
+  r.format = 62;
+  std::vector<std::int32_t> offsets;
+  ASSERT_EQ(Open_Document_File(r, "CORPUS.XML"), 0);
+  Seek_Document_Reader(r, 0, 0, 0);
+  r.position = ReaderPosition{};
+  Walk_XML_Document(r, true, "1", [&](std::int32_t at) { offsets.push_back(at); });
+  Close_Document_Source(r);
+  ASSERT_EQ(offsets.size(), expected.size());
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    reader_ = ReaderState();
+    reader_.format = 62;
+    reader_.ident_field = "1";
+    ASSERT_EQ(Open_Document_Reader(reader_, "CORPUS.XML (" + std::to_string(offsets[i]) + ")"), 0);
+    const std::string text = Outline_Text(Characters());
+    Close_Document_Reader(reader_);
+    EXPECT_GE(Overlap(Words_Of(text), Words_Of(expected[i])), 0.98) << i << ": " << text << " | " << expected[i];
+  }
+}
+
+// Genres are drawn from numbers below 84: from there on the engine's table of
+// genre names is its own, not the list mutagen knows.
+TEST_F(ReadersCorpusTest, Mp3TagsAgainstMutagen) {
+  Write("make.py",
+        "import random\n"
+        "from mutagen.id3 import ID3, TIT2, TPE1, TALB, TYER, TCON\n"
+        "random.seed(27)\n"
+        "words = ['river','stone','night','garden','silver','echo','north','paper','light','storm']\n"
+        "def text(n): return ' '.join(random.choice(words) for _ in range(n))\n"
+        "with open('expected.txt', 'w') as out:\n"
+        "  for i in range(40):\n"
+        "    name = 'SONG%02d.MP3' % i\n"
+        "    open(name, 'wb').write(b'\\xff\\xfb' + bytes(400))\n"
+        "    t = ID3()\n"
+        "    enc = i % 2\n"
+        "    t.add(TIT2(encoding=enc, text=text(3))); t.add(TPE1(encoding=enc, text=text(2)))\n"
+        "    t.add(TALB(encoding=0, text=text(3))); t.add(TYER(encoding=0, text=str(1960 + i)))\n"
+        "    t.add(TCON(encoding=0, text=random.choice(['Jazz', 'Folk', 'Hard Rock'])))\n"
+        "    t.save(name, v2_version=3, v1=2 if i % 4 == 0 else 0)\n"
+        "    back = ID3(name, translate=False)\n"
+        "    fields = [str(back[k]) for k in ('TIT2', 'TPE1', 'TALB', 'TYER', 'TCON')]\n"
+        "    out.write(name + ' ' + ' '.join(fields) + '\\n')\n");
+  ASSERT_EQ(std::system("/usr/bin/python3 make.py"), 0);
+  const auto expected = Read_Lines("expected.txt");
+  ASSERT_EQ(expected.size(), 40u);
+  for (const std::string& line : expected) {
+    const std::string name = line.substr(0, line.find(' '));
+    std::string text, title;
+    Make_MP3_Text(name, text, title);
+    std::string words;
+    for (char c : text) words.push_back(c == '\x0E' ? ' ' : c);
+    for (const char* label : {"MP3:", "Title:", "Artist:", "Album:", "Year:", "Genre:"}) {
+      const std::size_t at = words.find(label);
+      if (at != std::string::npos) words.erase(at, std::string(label).size());
+    }
+    EXPECT_GE(Overlap(Words_Of(words), Words_Of(line)), 0.98) << text << " | " << line;
+  }
+}
+
+}  // namespace
+}  // namespace brev::engine
