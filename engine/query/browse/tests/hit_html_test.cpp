@@ -7,11 +7,13 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 #include "browse_test_support.h"
 #include "engine/browse_exports.h"
 #include "engine/host_path.h"
 #include "engine/multiplex.h"
+#include "engine/indexing/scanner.h"
 #include "engine/query/document_browse.h"
 #include "engine/query/find.h"
 #include "engine/query/find_state.h"
@@ -219,6 +221,10 @@ class TemplatePageTest : public HitPageTest {
  protected:
   void SetUp() override {
     HitPageTest::SetUp();
+    // Read as plain text: the XML reader's own scan would find no records in
+    // this field-per-line source.
+    saved_xml_reader_ = *Find_Reader_Format(62);
+    saved_xml_scan_ = std::exchange(Scanner_Steps().scan_xml, nullptr);
     Register_Reader_Format(62, *Find_Reader_Format(2));
     Write("DOCS/ORDERS.XML", "Name: Smith & <Sons>\n\nBody: the zebra ran far\n\nNote: quiet\n");
     Write("IDX/TARQ_ORDERS_document.html",
@@ -227,6 +233,14 @@ class TemplatePageTest : public HitPageTest {
     Write("IDX/TARQ_ORDERS_result.html", "result {*KEY*}\r\n");
     Index("XML DOCS\\*.XML\r\n");
   }
+  void TearDown() override {
+    Register_Reader_Format(62, saved_xml_reader_);
+    Scanner_Steps().scan_xml = saved_xml_scan_;
+    HitPageTest::TearDown();
+  }
+
+  ReaderFormat saved_xml_reader_;
+  decltype(ScannerSteps::scan_xml) saved_xml_scan_;
 
   // The HTML work file opened for the first found document, and its text.
   std::string Open_Page(std::int16_t& handle) {
