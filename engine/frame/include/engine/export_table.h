@@ -34,6 +34,8 @@
   OMBREL_EXPORT(Word_Search, 49)                  \
   OMBREL_EXPORT(Close_Database, 50)               \
   OMBREL_EXPORT(Interrupt_Processing, 51)         \
+  OMBREL_EXPORT(IDB_Function, 52)                 \
+  OMBREL_EXPORT(Def_Settings, 53)                 \
   OMBREL_EXPORT(Close_Instance, 67)               \
   OMBREL_EXPORT(Open_Unfound_Document, 68)        \
   OMBREL_EXPORT(Start_Concording_Run, 69)         \
@@ -43,6 +45,9 @@
   OMBREL_EXPORT(Close_Concording_Run, 73)         \
   OMBREL_EXPORT(Create_Database, 74)              \
   OMBREL_EXPORT(Auto_Determine_File_Format, 75)   \
+  OMBREL_EXPORT(Set_Indexing_Callback_Hook, 79)   \
+  OMBREL_EXPORT(Set_Indexing_Filter_Hook, 80)     \
+  OMBREL_EXPORT(Set_DLL_Option, 81)               \
   OMBREL_EXPORT(Set_Rlist_Curfew, 82)             \
   OMBREL_EXPORT(Perform_English_Find, 84)         \
   OMBREL_EXPORT(Set_Concord_From_File_Option, 85) \
@@ -66,6 +71,7 @@
   OMBREL_EXPORT(Get_Chained_Database_List, 113)   \
   OMBREL_EXPORT(Tarq_Multiplex, 114)              \
   OMBREL_EXPORT(Switch_Instance, 117)             \
+  OMBREL_EXPORT(Process_Transactions, 130)        \
   OMBREL_EXPORT(Audit_Activate, 133)              \
   OMBREL_EXPORT(Sort_Documents_Ex, 135)           \
   OMBREL_EXPORT(Set_Maximum_Found_Documents, 138) \
