@@ -357,7 +357,12 @@ void Open_Database_Files(bool update, FileAccessMode mode) {
   if (db.database_folder.empty()) db.database_folder = Current_Directory();
   db.database_folder = WithBackslash(db.database_folder);
   const std::string& folder = db.database_folder;
-  Finish_Index_Swap(folder);  // a rebuild that stopped while replacing the files
+  // A rebuild that stopped while replacing the files; until its swap is
+  // done the files may be of two indexes.
+  if (!Finish_Index_Swap(folder)) {
+    Raise_Error(2009, folder + kSwapRecordName);
+    return;
+  }
 
   const bool has_index =
       File_Exists(folder + "TARQ.IXA") && File_Exists(folder + "TARQ.IXB") && File_Exists(folder + "TARQ.IXC");

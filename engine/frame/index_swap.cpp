@@ -53,14 +53,13 @@ bool Swap_In_Side_Files(const std::string& folder) {
     return false;
   }
   Sync_Folder(folder);
-  Finish_Index_Swap(folder);
-  return true;
+  return Finish_Index_Swap(folder);
 }
 
-void Finish_Index_Swap(const std::string& folder) {
+bool Finish_Index_Swap(const std::string& folder) {
   const std::string record = Host_Path(folder + kSwapRecordName);
   std::ifstream in(record, std::ios::binary);
-  if (!in) return;
+  if (!in) return true;
   std::string side, target;
   bool complete = true;
   while (in >> side >> target) {
@@ -73,9 +72,10 @@ void Finish_Index_Swap(const std::string& folder) {
   }
   in.close();
   Sync_Folder(folder);
-  if (!complete) return;  // the record stays for the next open
+  if (!complete) return false;  // the record stays for the next open
   std::remove(record.c_str());
   Sync_Folder(folder);
+  return true;
 }
 
 void Remove_Stray_Side_Files(const std::string& folder) {

@@ -8,6 +8,8 @@
 
 #include "engine/database_state.h"
 #include "engine/export_call.h"
+#include "engine/files.h"
+#include "engine/index_config.h"
 #include "engine/indexing/index_commands.h"
 #include "engine/indexing/indexing_run.h"
 #include "engine/indexing/scanner.h"
@@ -28,6 +30,15 @@ extern "C" void IDB_Function(const char* command_line, char* message_buffer) {
 extern "C" void Def_Settings(TDefaultSettings* settings, char* message_buffer) {
   Export_Call(message_buffer, [&] {
     if (settings != nullptr) Def_Settings_Worker(*settings);
+  });
+}
+
+extern "C" void CFG_Settings(TConfigSettings* settings, char* message_buffer) {
+  Export_Call(message_buffer, [&] {
+    if (settings == nullptr) return;
+    std::string folder = Current_Directory();
+    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    Config_Settings_Worker(Config(), folder, *settings);
   });
 }
 

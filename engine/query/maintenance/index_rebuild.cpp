@@ -381,8 +381,9 @@ void Rebuild_Index(const ParameterList& parameters) {
   }
   Close_Database_Files();
   if (complete && !Swap_In_Side_Files(folder)) {
-    Raise_Error(1004, "Cannot write " + std::string(kSwapRecordName));
-    complete = false;
+    Raise_Error(1004, "Cannot replace the index files (" + std::string(kSwapRecordName) + ")");
+    Remove_Stray_Side_Files(folder);  // keeps them when a record names them: the next open finishes it
+    return;
   }
   if (!complete) {
     Remove_Stray_Side_Files(folder);

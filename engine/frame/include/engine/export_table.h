@@ -36,6 +36,7 @@
   OMBREL_EXPORT(Interrupt_Processing, 51)         \
   OMBREL_EXPORT(IDB_Function, 52)                 \
   OMBREL_EXPORT(Def_Settings, 53)                 \
+  OMBREL_EXPORT(CFG_Settings, 54)                 \
   OMBREL_EXPORT(Close_Instance, 67)               \
   OMBREL_EXPORT(Open_Unfound_Document, 68)        \
   OMBREL_EXPORT(Start_Concording_Run, 69)         \

@@ -17,10 +17,11 @@ inline constexpr char kSwapRecordName[] = "TARQ.SWP";
 // Forces a file's data to disk; false when it cannot be opened or synced.
 bool Sync_Host_File(const std::string& engine_path);
 // Writes the swap record of `folder` (ends in "\"), then performs it.
-// False when the record cannot be written: the old files are untouched.
+// False when the record cannot be written (the old files are untouched) or a
+// rename failed (the record stays for the next open to finish).
 bool Swap_In_Side_Files(const std::string& folder);
-// Completes a swap a stopped run left; nothing when there is no record.
-void Finish_Index_Swap(const std::string& folder);
+// Completes a swap a stopped run left; true when no record remains.
+bool Finish_Index_Swap(const std::string& folder);
 // Removes side files no record names (an earlier run that stopped early).
 void Remove_Stray_Side_Files(const std::string& folder);
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/config_settings.h"
 #include "engine/ombrel.h"
 
 extern "C" {
@@ -14,6 +15,7 @@ typedef int32_t (*Host_Indexing_Callback)(int32_t code, void* document_record, u
 
 void IDB_Function(const char* command_line, char* message_buffer);
 void Def_Settings(TDefaultSettings* settings, char* message_buffer);
+void CFG_Settings(brev::engine::TConfigSettings* settings, char* message_buffer);
 void Set_DLL_Option(const char* settings_line, char* message_buffer);
 void Set_Indexing_Callback_Hook(Host_Indexing_Callback hook, char* message_buffer);
 void Set_Indexing_Filter_Hook(Host_Indexing_Filter hook, char* message_buffer);

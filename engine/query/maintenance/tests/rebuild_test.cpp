@@ -235,6 +235,20 @@ TEST_F(RebuildTest, AStoppedSwapIsFinishedAndStraysAreRemoved) {
   EXPECT_EQ(Bytes("IDX/TARQ.IXB"), new_b);
   EXPECT_EQ(Bytes("IDX/TARQ.IXC"), new_c);
 
+  // A swap that cannot be finished keeps its record and the index shut.
+  std::filesystem::create_directory(idx / "TARQNEW.IXB");
+  std::ofstream(idx / "TARQ.SWP", std::ios::binary) << "TARQNEW.IXB TARQ.IXB\r\n";
+  Begin_Export_Call();
+  Database().database_folder.clear();
+  Open_Database_Files(false, FileAccessMode::kRead);
+  EXPECT_NE(Message_Area_Text().find("TARQ.SWP"), std::string::npos) << Message_Area_Text();
+  EXPECT_TRUE(std::filesystem::exists(idx / "TARQ.SWP"));
+  std::filesystem::remove(idx / "TARQNEW.IXB");
+  Begin_Export_Call();
+  OpenForReading();
+  Close_Database_Files();
+  EXPECT_FALSE(Side_Files_Left());
+
   // Side files of a run that stopped before its record are strays.
   std::ofstream(idx / "TARQNEW.IXB", std::ios::binary) << "partial";
   const Named_Postings before = Snapshot();

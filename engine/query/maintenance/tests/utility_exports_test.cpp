@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "engine/config_settings.h"
 #include "engine/ombrel.h"
 #include "indexing_test_support.h"
 
@@ -150,6 +151,28 @@ TEST_F(UtilityExportsTest, SettingsThroughTheExports) {
   EXPECT_EQ(settings.print_limit, 7);
   option("SORT = SIDEWAYS", message_);
   EXPECT_STREQ(message_, "ERROR:  Error in  Unrecognised SORT parameter");
+
+  // The index configuration of the current folder, stored and read back.
+  auto cfg_settings = Bind<void(TConfigSettings*, char*)>("CFG_Settings");
+  TConfigSettings config{};
+  config.command = 'L';
+  cfg_settings(&config, message_);
+  ASSERT_STREQ(message_, "");
+  EXPECT_STREQ(config.index_name, "");
+  std::strcpy(config.index_name, "Records archive");
+  config.command = 'S';
+  cfg_settings(&config, message_);
+  ASSERT_STREQ(message_, "");
+  TConfigSettings again{};
+  again.command = 'L';
+  cfg_settings(&again, message_);
+  EXPECT_STREQ(again.index_name, "Records archive");
+  EXPECT_STREQ(again.significant, config.significant);
+  EXPECT_STREQ(again.insignificant, config.insignificant);
+  Write("DOCS/A.TXT", "still indexed\n");
+  Idb("UPDATE");
+  OpenForReading();
+  EXPECT_EQ(Catalogue().size(), 1u) << "the rules of TARQ.CFG survive the store";
 }
 
 }  // namespace
