@@ -20,6 +20,7 @@
 #include "engine/errors.h"
 #include "engine/files.h"
 #include "engine/host_path.h"
+#include "engine/index_swap.h"
 #include "engine/index_config.h"
 #include "engine/instances.h"
 #include "engine/names.h"
@@ -356,6 +357,12 @@ void Open_Database_Files(bool update, FileAccessMode mode) {
   if (db.database_folder.empty()) db.database_folder = Current_Directory();
   db.database_folder = WithBackslash(db.database_folder);
   const std::string& folder = db.database_folder;
+  // A rebuild that stopped while replacing the files; until its swap is
+  // done the files may be of two indexes.
+  if (!Finish_Index_Swap(folder)) {
+    Raise_Error(2009, folder + kSwapRecordName);
+    return;
+  }
 
   const bool has_index =
       File_Exists(folder + "TARQ.IXA") && File_Exists(folder + "TARQ.IXB") && File_Exists(folder + "TARQ.IXC");

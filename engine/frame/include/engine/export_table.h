@@ -35,6 +35,9 @@
   OMBREL_EXPORT(Word_Search, 49)                  \
   OMBREL_EXPORT(Close_Database, 50)               \
   OMBREL_EXPORT(Interrupt_Processing, 51)         \
+  OMBREL_EXPORT(IDB_Function, 52)                 \
+  OMBREL_EXPORT(Def_Settings, 53)                 \
+  OMBREL_EXPORT(CFG_Settings, 54)                 \
   OMBREL_EXPORT(FormatOrdinalToName, 63)          \
   OMBREL_EXPORT(Translate_Keynames, 66)           \
   OMBREL_EXPORT(Close_Instance, 67)               \
@@ -49,6 +52,9 @@
   OMBREL_EXPORT(Get_Base_Dir_For_Document_Record, 76) \
   OMBREL_EXPORT(Direct_IXC_Read, 77)              \
   OMBREL_EXPORT(Direct_IXC_Write, 78)             \
+  OMBREL_EXPORT(Set_Indexing_Callback_Hook, 79)   \
+  OMBREL_EXPORT(Set_Indexing_Filter_Hook, 80)     \
+  OMBREL_EXPORT(Set_DLL_Option, 81)               \
   OMBREL_EXPORT(Set_Rlist_Curfew, 82)             \
   OMBREL_EXPORT(Perform_English_Find, 84)         \
   OMBREL_EXPORT(Set_Concord_From_File_Option, 85) \
@@ -80,6 +86,7 @@
   OMBREL_EXPORT(Get_Document_Long_FileName, 116)  \
   OMBREL_EXPORT(Switch_Instance, 117)             \
   OMBREL_EXPORT(Convert_Sfn_To_Lfn, 118)          \
+  OMBREL_EXPORT(Process_Transactions, 130)        \
   OMBREL_EXPORT(Get_Document_Fully_Qualified_FileName, 131) \
   OMBREL_EXPORT(Convert_Lfn_To_Sfn, 132)          \
   OMBREL_EXPORT(Audit_Activate, 133)              \

@@ -1,0 +1,76 @@
+// Shells of the index utility, settings and hook exports: each converts its
+// arguments and calls the worker that owns the format.
+#include "engine/utility_exports.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engine/database_state.h"
+#include "engine/export_call.h"
+#include "engine/files.h"
+#include "engine/index_config.h"
+#include "engine/indexing/index_commands.h"
+#include "engine/indexing/indexing_run.h"
+#include "engine/indexing/scanner.h"
+#include "engine/indexing/transaction_file.h"
+#include "engine/settings.h"
+#include "engine/short_strings.h"
+
+using namespace brev::engine;
+
+extern "C" void IDB_Function(const char* command_line, char* message_buffer) {
+  Export_Call(message_buffer, [&] {
+    // Utility commands work on the index of the current folder.
+    if (!Database().database_open) Database().database_folder.clear();
+    Run_Index_Command_Line(PChar_To_Text(command_line));
+  });
+}
+
+extern "C" void Def_Settings(TDefaultSettings* settings, char* message_buffer) {
+  Export_Call(message_buffer, [&] {
+    if (settings != nullptr) Def_Settings_Worker(*settings);
+  });
+}
+
+extern "C" void CFG_Settings(TConfigSettings* settings, char* message_buffer) {
+  Export_Call(message_buffer, [&] {
+    if (settings == nullptr) return;
+    std::string folder = Current_Directory();
+    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    Config_Settings_Worker(Config(), folder, *settings);
+  });
+}
+
+extern "C" void Set_DLL_Option(const char* settings_line, char* message_buffer) {
+  Export_Call(message_buffer, [&] { Apply_Setting_Line(PChar_To_Text(settings_line)); });
+}
+
+extern "C" void Set_Indexing_Callback_Hook(Host_Indexing_Callback hook, char* message_buffer) {
+  Export_Call(message_buffer, [&] {
+    if (hook == nullptr) {
+      Indexing_Callback_Hook() = nullptr;
+      return;
+    }
+    // The host sees the title as a length-prefixed text it may change.
+    Indexing_Callback_Hook() = [hook](TDocumentRecord& record, std::string& title) {
+      std::uint8_t text[256] = {};
+      const std::size_t length = std::min<std::size_t>(title.size(), 255);
+      text[0] = static_cast<std::uint8_t>(length);
+      std::memcpy(text + 1, title.data(), length);
+      hook(1, &record, text);
+      title.assign(reinterpret_cast<const char*>(text + 1), text[0]);
+    };
+  });
+}
+
+extern "C" void Set_Indexing_Filter_Hook(Host_Indexing_Filter hook, char* message_buffer) {
+  Export_Call(message_buffer, [&] { Scan().filter_hook = hook; });
+}
+
+extern "C" void Process_Transactions(const char* index_folder, const char* transaction_file, int32_t option,
+                                     char* message_buffer) {
+  Export_Call(message_buffer, [&] {
+    Process_Transaction_File(PChar_To_Text(index_folder), PChar_To_Text(transaction_file), option);
+  });
+}

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "engine/index_swap.h"
+#include "engine/maintenance/index_rebuild.h"
+#include "indexing_test_support.h"
+
+namespace brev::engine {
+namespace {
+
+using testing::IndexingFixture;
+
+// Postings of each word by document name, so that indexes whose documents
+// are numbered differently compare equal.
+using Named_Postings = std::map<std::string, std::vector<std::tuple<std::string, std::uint32_t, std::uint32_t>>>;
+
+class RebuildTest : public IndexingFixture {
+ protected:
+  void SetUp() override {
+    IndexingFixture::SetUp();
+    std::string many;
+    for (int i = 0; i < 3000; ++i) many += "water ";
+    Write("DOCS/A.TXT", "water waterfall watch\n");
+    Write("DOCS/B.TXT", "gone soon water\n");
+    Write("DOCS/C.TXT", many + "\n" + Lines(6000));
+    Write("DOCS/D.TXT", "water and more water\n");
+    Command("UPDATE");
+    ASSERT_EQ(Message_Area_Text(), "");
+    std::filesystem::remove(root_ / "DOCS/B.TXT");
+    const auto lines = Command("UPDATE");
+    ASSERT_EQ(Message_Area_Text(), "");
+    ASSERT_TRUE(Has(lines, "1 files of 3 words removed.")) << ::testing::PrintToString(lines);
+  }
+
+  std::string Bytes(const std::string& relative) {
+    std::ifstream in(root_ / relative, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  Named_Postings Snapshot() {
+    OpenForReading();
+    const auto names = Catalogue();
+    IndexStore& store = *Database().store;
+    std::vector<std::string> words;
+    for (auto e = store.trees.Tree_Find_Or_Next(store.vocabulary, ""); e; e = store.trees.Tree_Next(store.vocabulary))
+      if (e->data_ref > 0) words.push_back(e->key);
+    Named_Postings out;
+    for (const std::string& word : words)
+      for (const PostingTriple& t : Postings(word))
+        out[word].emplace_back(names.at(static_cast<std::int32_t>(t.document)), t.paragraph, t.word);
+    Close_Database_Files();
+    return out;
+  }
+
+  // Number of checkpoints and blocks in a document's chain.
+  std::pair<int, int> Checkpoints(const TDocumentRecord& record) {
+    BlockManager& blocks = Database().store->blocks;
+    int entries = 0, count = 0;
+    for (std::int32_t b = record.first_checkpoint_block; b > 0 && count < 1000; ++count) {
+      const BlockRef ref = blocks.Get_Block(b);
+      std::int16_t n = 0;
+      std::memcpy(&n, ref.data, 2);
+      entries += n;
+      std::memcpy(&b, ref.data + 2, 4);
+    }
+    return {entries, count};
+  }
+
+  std::vector<std::string> Reports() const {
+    std::vector<std::string> out;
+    for (const std::string& r : records_)
+      if (!r.empty() && r[0] == 'R') out.push_back(r.substr(1, r.find('\0', 1) - 1));
+    return out;
+  }
+
+  bool Side_Files_Left() const {
+    for (const char* name : {"TARQNEW.IXA", "TARQNEW.IXB", "TARQNEW.IXC", "TARQ.SWP", "TARQ.SW$"})
+      if (std::filesystem::exists(root_ / "IDX" / name)) return true;
+    return false;
+  }
+};
+
+std::string Step(std::string title) {
+  title.resize(48, '.');
+  return title;
+}
+
+TEST_F(RebuildTest, RenumbersRepacksAndKeepsEveryReference) {
+  const Named_Postings before = Snapshot();
+  OpenForReading();
+  const TIndexHeader old_header = Database().store->blocks.Header();
+  const auto old_names = Catalogue();
+  ASSERT_EQ(old_names.size(), 4u);
+  ASSERT_EQ(old_names.at(2), "");  // B's record is empty after its removal
+  TDocumentRecord c_record{};
+  Database().store->catalogue.Read(3, c_record);
+  const auto old_checkpoints = Checkpoints(c_record);
+  ASSERT_GT(old_checkpoints.first, 90);
+  Close_Database_Files();
+
+  const auto lines = Command("REBUILD");
+  ASSERT_EQ(Message_Area_Text(), "");
+  const std::vector<std::string> expected = {
+      "",
+      "Optimizing Database...",
+      "",
+      Step("Extracting Words"),
+      Step("Extracting Documents"),
+      "",
+      "Database reinitialised",
+      "",
+      Step("Reloading References"),
+      Step("Reloading Words"),
+      Step("Reloading Document Names"),
+      Step("Reloading Document Details"),
+      "",
+      "Optimize Complete.",
+  };
+  EXPECT_EQ(lines, expected);
+  const auto reports = Reports();
+  EXPECT_NE(std::find(reports.begin(), reports.end(), Step("Extracting Documents") + "4 Done"), reports.end());
+  EXPECT_NE(std::find(reports.begin(), reports.end(), Step("Reloading Document Details") + "3 Done"), reports.end());
+  EXPECT_NE(std::find(reports.begin(), reports.end(), Step("Extracting Words") + "100%"), reports.end());
+  EXPECT_FALSE(Side_Files_Left());
+
+  EXPECT_EQ(Snapshot(), before);
+  OpenForReading();
+  IndexStore& store = *Database().store;
+  const auto names = Catalogue();
+  const std::map<std::int32_t, std::string> renumbered = {
+      {1, "D:\\DOCS\\A.TXT"}, {2, "D:\\DOCS\\C.TXT"}, {3, "D:\\DOCS\\D.TXT"}};
+  EXPECT_EQ(names, renumbered);
+  const TIndexHeader& h = store.blocks.Header();
+  EXPECT_EQ(h.created, old_header.created);
+  EXPECT_EQ(h.document_count, old_header.document_count);
+  EXPECT_EQ(h.total_words, old_header.total_words);
+  EXPECT_EQ(h.indexed_words, old_header.indexed_words);
+  EXPECT_EQ(h.common_words, old_header.common_words);
+  EXPECT_EQ(h.cd_optimised, 0);
+  EXPECT_EQ(store.blocks.FirstFreeBlock(), 0);
+  EXPECT_EQ(store.blocks.Tree_Entry_Count(1), old_header.tree_entries[0]);
+  for (std::int32_t n = 1; n <= 3; ++n) {
+    std::int32_t ref = 0, field = 0;
+    std::string name = names.at(n);
+    store.trees.Tree_Find(store.names, name, ref, field);
+    EXPECT_EQ(ref, n) << name;
+  }
+  TDocumentRecord rebuilt_c{};
+  store.catalogue.Read(2, rebuilt_c);
+  const auto new_checkpoints = Checkpoints(rebuilt_c);
+  EXPECT_EQ(new_checkpoints.first, old_checkpoints.first);
+  EXPECT_EQ(new_checkpoints.second, (old_checkpoints.first + 89) / 90);
+  // The long chain is cut into blocks of at most one full posting block.
+  std::int32_t block = 0, field = 0;
+  store.trees.Tree_Find(store.vocabulary, "WATER", block, field);
+  EXPECT_EQ(field + 1, 3003);
+  int chain_blocks = 0;
+  for (std::int32_t b = block; b > 0; ++chain_blocks) {
+    const BlockRef ref = store.blocks.Get_Block(b);
+    std::uint16_t header = 0;
+    std::memcpy(&header, ref.data, 2);
+    EXPECT_LE(ref.length, kPostingBlockLength);
+    if (header & kFirstBlockBit) break;
+    std::memcpy(&b, ref.data + 2, 4);
+  }
+  EXPECT_GT(chain_blocks, 1);
+  Close_Database_Files();
+
+  // The rebuilt index takes updates and a second rebuild changes nothing.
+  Write("DOCS/E.TXT", "fresh water\n");
+  Command("UPDATE");
+  EXPECT_EQ(Message_Area_Text(), "");
+  const Named_Postings updated = Snapshot();
+  EXPECT_EQ(updated.at("FRESH").size(), 1u);
+  Command("OPTIMIZE");
+  EXPECT_EQ(Message_Area_Text(), "");
+  EXPECT_EQ(Snapshot(), updated);
+}
+
+TEST_F(RebuildTest, DamageOrRefusalLeavesTheOldIndexWhole) {
+  const std::string ixb = Bytes("IDX/TARQ.IXB");
+  Command("REBUILD CD COMPRESS");
+  EXPECT_NE(Message_Area_Text().find("REBUILD CD is not available"), std::string::npos) << Message_Area_Text();
+
+  // A posting block whose count its length cannot hold.
+  {
+    Begin_Export_Call();
+    Database().database_folder.clear();
+    Open_Database_Files(true, FileAccessMode::kExclusive);
+    ASSERT_FALSE(Aborted()) << Message_Area_Text();
+    IndexStore& store = *Database().store;
+    std::int32_t block = 0, field = 0;
+    store.trees.Tree_Find(store.vocabulary, "WATERFALL", block, field);
+    ASSERT_GT(block, 0);
+    std::uint8_t* data = store.blocks.Get_Block(block).data;
+    const std::uint16_t bad = 0x7FF0;
+    std::memcpy(data, &bad, 2);
+    store.blocks.Mark_Block_Dirty(block);
+    Close_Database_Files();
+  }
+  const std::string damaged_ixb = Bytes("IDX/TARQ.IXB");
+  const std::string ixc = Bytes("IDX/TARQ.IXC");
+  ASSERT_NE(damaged_ixb, ixb);
+  Command("REBUILD");
+  EXPECT_NE(Message_Area_Text().find("Corruption detected in index"), std::string::npos) << Message_Area_Text();
+  EXPECT_FALSE(Side_Files_Left());
+  EXPECT_EQ(Bytes("IDX/TARQ.IXB"), damaged_ixb);
+  EXPECT_EQ(Bytes("IDX/TARQ.IXC"), ixc);
+}
+
+TEST_F(RebuildTest, AStoppedSwapIsFinishedAndStraysAreRemoved) {
+  const std::string old_b = Bytes("IDX/TARQ.IXB"), old_c = Bytes("IDX/TARQ.IXC");
+  Command("REBUILD");
+  ASSERT_EQ(Message_Area_Text(), "");
+  const std::string new_a = Bytes("IDX/TARQ.IXA"), new_b = Bytes("IDX/TARQ.IXB"), new_c = Bytes("IDX/TARQ.IXC");
+  ASSERT_NE(new_c, old_c);
+  // Stopped after the first rename: B and C still wait under their side names.
+  const auto idx = root_ / "IDX";
+  std::filesystem::rename(idx / "TARQ.IXB", idx / "TARQNEW.IXB");
+  std::filesystem::rename(idx / "TARQ.IXC", idx / "TARQNEW.IXC");
+  std::ofstream(idx / "TARQ.IXB", std::ios::binary) << old_b;
+  std::ofstream(idx / "TARQ.IXC", std::ios::binary) << old_c;
+  std::ofstream(idx / "TARQ.SWP", std::ios::binary)
+      << "TARQNEW.IXA TARQ.IXA\r\nTARQNEW.IXB TARQ.IXB\r\nTARQNEW.IXC TARQ.IXC\r\n";
+  OpenForReading();
+  EXPECT_EQ(Catalogue().size(), 3u);
+  Close_Database_Files();
+  EXPECT_FALSE(Side_Files_Left());
+  EXPECT_EQ(Bytes("IDX/TARQ.IXA"), new_a);
+  EXPECT_EQ(Bytes("IDX/TARQ.IXB"), new_b);
+  EXPECT_EQ(Bytes("IDX/TARQ.IXC"), new_c);
+
+  // A swap that cannot be finished keeps its record and the index shut.
+  std::filesystem::create_directory(idx / "TARQNEW.IXB");
+  std::ofstream(idx / "TARQ.SWP", std::ios::binary) << "TARQNEW.IXB TARQ.IXB\r\n";
+  Begin_Export_Call();
+  Database().database_folder.clear();
+  Open_Database_Files(false, FileAccessMode::kRead);
+  EXPECT_NE(Message_Area_Text().find("TARQ.SWP"), std::string::npos) << Message_Area_Text();
+  EXPECT_TRUE(std::filesystem::exists(idx / "TARQ.SWP"));
+  std::filesystem::remove(idx / "TARQNEW.IXB");
+  Begin_Export_Call();
+  OpenForReading();
+  Close_Database_Files();
+  EXPECT_FALSE(Side_Files_Left());
+
+  // Side files of a run that stopped before its record are strays.
+  std::ofstream(idx / "TARQNEW.IXB", std::ios::binary) << "partial";
+  const Named_Postings before = Snapshot();
+  EXPECT_EQ(Bytes("IDX/TARQ.IXB"), new_b);
+  Command("REBUILD");
+  EXPECT_EQ(Message_Area_Text(), "");
+  EXPECT_FALSE(Side_Files_Left());
+  EXPECT_EQ(Snapshot(), before);
+}
+
+}  // namespace
+}  // namespace brev::engine

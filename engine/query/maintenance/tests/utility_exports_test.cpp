@@ -1,0 +1,179 @@
+// A host runs index utility commands, settings and indexing hooks through
+// libombrel.so loaded by name; the index is then read back by this program.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "engine/config_settings.h"
+#include "engine/ombrel.h"
+#include "indexing_test_support.h"
+
+namespace brev::engine {
+namespace {
+
+using testing::IndexingFixture;
+
+std::set<std::string>& Filtered_Names() {
+  static std::set<std::string> names;
+  return names;
+}
+
+int16_t Leave_Out_Secret(int32_t code, const uint8_t* name) {
+  const std::string text(reinterpret_cast<const char*>(name + 1), name[0]);
+  Filtered_Names().insert(std::to_string(code) + " " + text);
+  return text.find("SECRET") == std::string::npos ? 1 : 0;
+}
+
+std::vector<std::string>& Opened_Documents() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+int32_t Note_Document(int32_t code, void* record, uint8_t* title) {
+  Opened_Documents().push_back(std::to_string(code) + " " + Record_Name(*static_cast<TDocumentRecord*>(record)) +
+                               " [" + std::string(reinterpret_cast<const char*>(title + 1), title[0]) + "]");
+  return 0;
+}
+
+class UtilityExportsTest : public IndexingFixture {
+ protected:
+  void SetUp() override {
+    IndexingFixture::SetUp();
+    library_ = dlopen(OMBREL_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library_, nullptr) << dlerror();
+    auto init = Bind<decltype(::Init_Instance)>("Init_Instance");
+    ASSERT_NE(init, nullptr);
+    TInstanceInfo info{};
+    int16_t instance = 0;
+    init(0, "", &info, &instance, message_);
+    ASSERT_STREQ(message_, "");
+    idb_ = Bind<void(const char*, char*)>("IDB_Function");
+    ASSERT_NE(idb_, nullptr);
+  }
+  void TearDown() override {
+    if (auto close_instance = Bind<void(char*)>("Close_Instance")) close_instance(message_);
+    if (library_ != nullptr) dlclose(library_);
+    IndexingFixture::TearDown();
+  }
+  template <class F>
+  F* Bind(const char* name) {
+    void* symbol = dlsym(library_, name);
+    EXPECT_NE(symbol, nullptr) << name;
+    return reinterpret_cast<F*>(symbol);
+  }
+  void Idb(const char* line) {
+    idb_(line, message_);
+    ASSERT_STREQ(message_, "") << line;
+  }
+
+  void* library_ = nullptr;
+  void (*idb_)(const char*, char*) = nullptr;
+  char message_[241] = {};
+};
+
+TEST_F(UtilityExportsTest, CommandsRunOnClosedIndexesOnly) {
+  Write("DOCS/A.TXT", "alpha beta\n");
+  Write("DOCS/B.TXT", "beta gamma\n");
+  Idb("create");
+  Idb("update");
+  std::filesystem::remove(root_ / "DOCS/A.TXT");
+  Idb("update");
+  Idb("rebuild");
+  OpenForReading();
+  const std::map<std::int32_t, std::string> rebuilt = {{1, "D:\\DOCS\\B.TXT"}};
+  EXPECT_EQ(Catalogue(), rebuilt);
+  ASSERT_EQ(Postings("GAMMA").size(), 1u);
+  EXPECT_EQ(Postings("GAMMA")[0].document, 1u);
+  Close_Database_Files();
+
+  auto open = Bind<void(const char*, int16_t, char*)>("Open_Database");
+  auto close = Bind<void(char*)>("Close_Database");
+  open("D:\\IDX", 0, message_);
+  ASSERT_STREQ(message_, "");
+  idb_("REBUILD", message_);
+  EXPECT_NE(std::strstr(message_, "Database is already open - call CloseDatabase"), nullptr) << message_;
+  close(message_);
+  idb_("SUPPORT CHECK", message_);
+  EXPECT_NE(std::strstr(message_, "SUPPORT is not available"), nullptr) << message_;
+}
+
+TEST_F(UtilityExportsTest, HooksSteerTheNextUpdate) {
+  Write("DOCS/OPEN.TXT", "plain words\n");
+  Write("DOCS/SECRET.TXT", "hidden words\n");
+  auto filter = Bind<void(int16_t (*)(int32_t, const uint8_t*), char*)>("Set_Indexing_Filter_Hook");
+  auto callback = Bind<void(int32_t (*)(int32_t, void*, uint8_t*), char*)>("Set_Indexing_Callback_Hook");
+  filter(Leave_Out_Secret, message_);
+  callback(Note_Document, message_);
+  ASSERT_STREQ(message_, "");
+  Idb("UPDATE");
+  EXPECT_EQ(Filtered_Names().count("1 D:\\DOCS\\OPEN.TXT"), 1u);
+  OpenForReading();
+  const std::map<std::int32_t, std::string> indexed = {{1, "D:\\DOCS\\OPEN.TXT"}};
+  ASSERT_EQ(Catalogue(), indexed);
+  const std::vector<std::string> opened = {"1 D:\\DOCS\\OPEN.TXT []"};
+  EXPECT_EQ(Opened_Documents(), opened);
+  Close_Database_Files();
+
+  // A hook of 0 is removed: the next run indexes the other document too.
+  filter(nullptr, message_);
+  callback(nullptr, message_);
+  Write("DOCS/SECRET.TXT", "hidden words changed\n", 2);
+  Idb("UPDATE");
+  OpenForReading();
+  EXPECT_EQ(Catalogue().size(), 2u);
+  EXPECT_EQ(Opened_Documents(), opened);
+}
+
+TEST_F(UtilityExportsTest, SettingsThroughTheExports) {
+  auto def_settings = Bind<void(TDefaultSettings*, char*)>("Def_Settings");
+  auto option = Bind<void(const char*, char*)>("Set_DLL_Option");
+  TDefaultSettings settings{};
+  std::memset(&settings, 0x55, sizeof settings);
+  settings.command = 'L';
+  def_settings(&settings, message_);
+  ASSERT_STREQ(message_, "");
+  EXPECT_STREQ(settings.folder_constraint, "");
+  EXPECT_EQ(settings.print_limit, 0);
+  EXPECT_EQ(settings.dda_allowed, -1);
+  EXPECT_EQ(settings.copy_allowed, -1);
+  EXPECT_EQ(settings.audit_on, 0);
+  EXPECT_EQ(settings.audit_databases, 0);
+  EXPECT_EQ(settings.print_allowed, -1);
+  EXPECT_EQ(settings.security_visibility, 0);
+  EXPECT_STREQ(settings.audit_user_id, "");
+
+  option("PrintLimit = 7", message_);
+  ASSERT_STREQ(message_, "");
+  settings.command = 'R';
+  def_settings(&settings, message_);
+  EXPECT_EQ(settings.print_limit, 7);
+  option("SORT = SIDEWAYS", message_);
+  EXPECT_STREQ(message_, "ERROR:  Error in  Unrecognised SORT parameter");
+
+  // The index configuration of the current folder, stored and read back.
+  auto cfg_settings = Bind<void(TConfigSettings*, char*)>("CFG_Settings");
+  TConfigSettings config{};
+  config.command = 'L';
+  cfg_settings(&config, message_);
+  ASSERT_STREQ(message_, "");
+  EXPECT_STREQ(config.index_name, "");
+  std::strcpy(config.index_name, "Records archive");
+  config.command = 'S';
+  cfg_settings(&config, message_);
+  ASSERT_STREQ(message_, "");
+  TConfigSettings again{};
+  again.command = 'L';
+  cfg_settings(&again, message_);
+  EXPECT_STREQ(again.index_name, "Records archive");
+  EXPECT_STREQ(again.significant, config.significant);
+  EXPECT_STREQ(again.insignificant, config.insignificant);
+  Write("DOCS/A.TXT", "still indexed\n");
+  Idb("UPDATE");
+  OpenForReading();
+  EXPECT_EQ(Catalogue().size(), 1u) << "the rules of TARQ.CFG survive the store";
+}
+
+}  // namespace
+}  // namespace brev::engine
