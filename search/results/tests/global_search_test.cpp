@@ -22,6 +22,7 @@
 #include "forms/text_controls.h"
 #include "results/global_search.h"
 #include "results/result_list_form.h"
+#include "linked_index.h"
 #include "word_index_db.h"
 
 namespace brev::results {
@@ -37,23 +38,13 @@ class GlobalSearchTest : public AppFixture {
     core::InitFileCodes();
     core::InitDataDictionary();
     AddZebraRecords();
-    // The index builder linked into this test carries the index library
-    // itself: the record layer's calls go to that copy too, as the search's
-    // own calls do.
-    core::SetIndexLibrary({.open = [](FileControlBlock* m, FileControlBlock* w, FileControlBlock* t) {
-                             return ::index_open(m, w, t);
-                           },
-                           .close = [] { return ::index_close(); }});
-    core::SetIndexQueryCalls({.start = [](int32_t highest) { return ::index_start(highest); },
-                              .next = [](int32_t* record) { return ::index_next(record); },
-                              .check = [](char* text) { return ::index_check(text); }});
+    testing::BindLinkedIndexLibrary();
     RegisterResultForms();  // before the main window, as the program does
     main_ = &Start();
   }
   ~GlobalSearchTest() override {
     forms::Forms().UnloadAll();
-    core::SetIndexQueryCalls({});
-    core::SetIndexLibrary({});
+    testing::UnbindLinkedIndexLibrary();
     for (const char* name : {"sal0", "sdl0", "BCL0", "GlobalSearch", "GlbSrchResults"}) app::UnregisterForm(name);
     core::SearchKind = 0;
   }

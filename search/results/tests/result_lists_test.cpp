@@ -2,7 +2,6 @@
 // the sample database, the list opened as a search form hands over to it,
 // paged, a record opened through the detail window opener and the list
 // printed to a text file.
-#include <dlfcn.h>
 
 #include <fstream>
 #include <sstream>
@@ -22,6 +21,7 @@
 #include "forms/text_controls.h"
 #include "forms/view_controls.h"
 #include "results/result_list_form.h"
+#include "linked_index.h"
 #include "word_index_db.h"
 
 namespace brev::results {
@@ -67,13 +67,6 @@ class SearchDouble : public DoubleForm {
     return chosen;
   }
 };
-
-// An export of the shared index library.
-template <typename Function>
-Function Library(const char* name) {
-  static void* library = dlopen("libbrantel32.so", RTLD_NOW | RTLD_NOLOAD);
-  return reinterpret_cast<Function>(library ? dlsym(library, name) : nullptr);
-}
 
 // A detail window as the lists open it: what was current when it loaded.
 class DetailDouble : public DoubleForm, public app::AcceptsDirInfo {
@@ -136,17 +129,7 @@ class ResultLists : public AppFixture {
     core::db_io_close(kDocs);
     core::db_io_disconnect(1, connection);
     core::db_io_appTerminate();
-    // The index builder linked into this test carries part of the index
-    // library: the program's calls go to the shared library, as in tellurn.
-    core::SetIndexLibrary(
-        {.open = [](FileControlBlock* m, FileControlBlock* w, FileControlBlock* t) {
-           return Library<short (*)(FileControlBlock*, FileControlBlock*, FileControlBlock*)>("index_open")(m, w, t);
-         },
-         .close = [] { return Library<short (*)()>("index_close")(); }});
-    core::SetIndexQueryCalls(
-        {.start = [](int32_t highest) { return Library<short (*)(int32_t)>("index_start")(highest); },
-         .next = [](int32_t* record) { return Library<short (*)(int32_t*)>("index_next")(record); },
-         .check = [](char* text) { return Library<short (*)(char*)>("index_check")(text); }});
+    testing::BindLinkedIndexLibrary();
     Start();
     RegisterResultForms();
     for (const char* name : {"sak0", "pak0", "sdk0", "pdk0"})
@@ -156,8 +139,7 @@ class ResultLists : public AppFixture {
   }
   ~ResultLists() override {
     forms::Forms().UnloadAll();
-    core::SetIndexQueryCalls({});
-    core::SetIndexLibrary({});
+    testing::UnbindLinkedIndexLibrary();
     for (const char* name : {"sal0", "sdl0", "BCL0", "sak0", "pak0", "sdk0", "pdk0", "DocFrm", "ADV0", "FIC0"})
       app::UnregisterForm(name);
   }
@@ -166,10 +148,10 @@ class ResultLists : public AppFixture {
   static void SearchDocuments(const std::string& words) { Search(words, 1); }
   static void Search(const std::string& words, short field_group) {
     app::NextFormConnection = core::MainConnection;  // as the menu sets it for its search forms
-    Library<short (*)(short, short, short, short)>("index_option")(0, 0, 0, 0);
+    ::index_option(0, 0, 0, 0);
     core::db_io_index_start(1000000);
     std::string text = words;
-    ASSERT_EQ(Library<short (*)(char*, short, short)>("index_search")(text.data(), field_group, 0), 0);
+    ASSERT_EQ(::index_search(text.data(), field_group, 0), 0);
   }
 
   // Opens sal0 as the words search form hands over to it.
@@ -363,9 +345,7 @@ TEST_F(ResultLists, PageKeysSizesAndMessages) {
 
 TEST_F(ResultLists, ReCheckErrorEndsTheFirstFill) {
   SearchDocuments("ZEBRA");
-  core::SetIndexQueryCalls({.start = [](int32_t highest) { return Library<short (*)(int32_t)>("index_start")(highest); },
-                            .next = [](int32_t* record) { return Library<short (*)(int32_t*)>("index_next")(record); },
-                            .check = [](char*) -> int16_t { return -2; }});
+  core::SetIndexQueryCalls(testing::LinkedIndexQueries([](char*) -> int16_t { return -2; }));
   EXPECT_EQ(OpenDocumentsList(), nullptr);
   EXPECT_EQ(h_.Ui().Prompts(), (std::vector<std::string>{"index_check() error. Erc=-2",
                                                          "All records in the initial estimate were eliminated"}));
@@ -398,9 +378,7 @@ TEST_F(ResultLists, GlobalSearchListCancelsWithoutASearchForm) {
   EXPECT_EQ(core::SearchKind, 6);
   EXPECT_GT(View(*list).ItemCount(), 0);
   // Nothing passes the re-check by print time: none is printed.
-  core::SetIndexQueryCalls({.start = [](int32_t highest) { return Library<short (*)(int32_t)>("index_start")(highest); },
-                            .next = [](int32_t* record) { return Library<short (*)(int32_t*)>("index_next")(record); },
-                            .check = [](char*) -> int16_t { return 0; }});
+  core::SetIndexQueryCalls(testing::LinkedIndexQueries([](char*) -> int16_t { return 0; }));
   h_.Ui().QueuePrinter(true, true);
   h_.Ui().QueueFile((dir_.path() / "none.txt").string());
   h_.Click(*list, "PrintDocs");
