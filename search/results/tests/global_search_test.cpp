@@ -22,69 +22,14 @@
 #include "forms/text_controls.h"
 #include "results/global_search.h"
 #include "results/result_list_form.h"
-#include "linked_index.h"
+#include "global_search_fixture.h"
 #include "word_index_db.h"
 
 namespace brev::results {
 namespace {
 
-using app::testing::AddZebraRecords;
-using app::testing::AppFixture;
 
-
-class GlobalSearchTest : public AppFixture {
- protected:
-  GlobalSearchTest() {
-    core::InitFileCodes();
-    core::InitDataDictionary();
-    AddZebraRecords();
-    testing::BindLinkedIndexLibrary();
-    RegisterResultForms();  // before the main window, as the program does
-    main_ = &Start();
-  }
-  ~GlobalSearchTest() override {
-    forms::Forms().UnloadAll();
-    testing::UnbindLinkedIndexLibrary();
-    for (const char* name : {"sal0", "sdl0", "BCL0", "GlobalSearch", "GlbSrchResults"}) app::UnregisterForm(name);
-    core::SearchKind = 0;
-  }
-
-  static int Line(const std::string& name) {
-    for (size_t i = 0; i < core::DatabaseList.size(); ++i)
-      if (core::SameText(core::DatabaseList[i].Name, name)) return static_cast<int>(i);
-    ADD_FAILURE() << "no database " << name;
-    return -1;
-  }
-
-  // The form as the Global command opens it.
-  GlobalSearchForm& Open() {
-    h_.Click(*main_, "global");
-    auto* form = dynamic_cast<GlobalSearchForm*>(forms::Forms().FindByName("GlobalSearch"));
-    if (form == nullptr) throw std::runtime_error("GlobalSearch did not open");
-    return *form;
-  }
-
-  // Words, databases and targets typed in, then OK.
-  void Run(GlobalSearchForm& form, const std::string& words, std::initializer_list<const char*> databases,
-           std::initializer_list<int> targets, const std::string& second = "") {
-    form.Text1->SetText(words);
-    form.Text2->SetText(second);
-    for (const char* name : databases) form.DbList->SetSelected(Line(name), true);
-    for (int target : targets) form.OptSearch[static_cast<size_t>(target - 1)]->SetValue(1);
-    form.OK_Click();
-  }
-
-  GlbSrchResults* Results() { return dynamic_cast<GlbSrchResults*>(forms::Forms().FindByName("GlbSrchResults")); }
-
-  std::vector<std::string> ResultLines() {
-    std::vector<std::string> lines;
-    if (GlbSrchResults* results = Results())
-      for (int i = 0; i < results->List1->ListCount(); ++i) lines.push_back(results->List1->List(i));
-    return lines;
-  }
-
-  app::SearchMenu* main_ = nullptr;
-};
+class GlobalSearchTest : public testing::GlobalSearchFixture {};
 
 TEST_F(GlobalSearchTest, FormListsTheDatabasesTargetsAndSortFields) {
   GlobalSearchForm& form = Open();
