@@ -7,11 +7,8 @@
 //
 // BREV_BENCH_RECORDS sets another number of folders.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -19,6 +16,7 @@
 
 #include "core/locations.h"
 #include "global_search_fixture.h"
+#include "program_bench.h"
 #include "results/global_sort_keys.h"
 #include "results/list_records.h"
 #include "results/page_walk.h"
@@ -27,14 +25,9 @@ namespace {
 
 using namespace brev;
 
-int FolderCount() {
-  const char* count = std::getenv("BREV_BENCH_RECORDS");
-  return count != nullptr && std::atoi(count) > 0 ? std::atoi(count) : 100000;
-}
-
 // Titles of "zebra" and three random words, so that the sort has work.
 void AddManyFolders() {
-  const int count = FolderCount();
+  const int count = bench::RecordCount();
   int16_t connection = -1;
   core::db_io_connect(1, connection);
   app::testing::FillDatabase(connection, "data\\general", "GEN", [&] {
@@ -53,14 +46,7 @@ void AddManyFolders() {
     }
     core::db_io_tranend(connection, 1);
   });
-  core::db_io_disconnect(1, connection);
-  core::db_io_appTerminate();
-}
-
-double Seconds(const std::function<void()>& operation) {
-  const auto start = std::chrono::steady_clock::now();
-  operation();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  bench::EndLoad(connection);
 }
 
 class PrintBench : public results::testing::GlobalSearchFixture {
@@ -91,10 +77,10 @@ class PrintBench : public results::testing::GlobalSearchFixture {
     bytes << std::ifstream(report, std::ios::binary).rdbuf();
     const std::string printed = bytes.str();
 
-    const double print_seconds = Seconds(print);
+    const double print_seconds = bench::Seconds(print);
     const std::string floor_file = (dir_.path() / "floor.txt").string();
     size_t keys = 0;
-    const double floor_seconds = Seconds([&] {
+    const double floor_seconds = bench::Seconds([&] {
       // The print left the line's hits in the index.
       std::vector<std::string> sorted;
       for (int32_t number = 0; results::NextIndexHit(number);)

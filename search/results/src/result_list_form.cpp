@@ -487,6 +487,8 @@ int16_t ResultListForm::FillResultPage(int32_t& start) {
   };
   const PageFill fill = walk.Fill(start, rows_per_page, hooks);
   if (alive.expired() || stop_requested_) return 0;
+  // The documents list redraws per row: a page without rows clears it here.
+  if (IsDocuments(design_) && fill.rows == 0) Table1_Fresh();
   if (fill.check_error < 0) {
     core::ShowDefaultPointer(*this);
     forms::MsgBox("index_check() error. Erc=" + std::to_string(fill.check_error));

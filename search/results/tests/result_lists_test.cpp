@@ -343,6 +343,28 @@ TEST_F(ResultLists, PageKeysSizesAndMessages) {
   EXPECT_NEAR(list->Height(), 4630, 15);
 }
 
+// Page 1 full, every later hit failing its re-check: Next finds a page
+// without rows, which must not go on showing page 1's.
+TEST_F(ResultLists, AnEmptyLastPageShowsNoRows) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr);
+  const int per_page = View(*list).ItemCount();
+  const std::string last_on_page = View(*list).SubItem(per_page, 1);  // "ZR<n>"
+  const int last = std::stoi(last_on_page.substr(2));
+  core::SetIndexQueryCalls(testing::LinkedIndexQueries([last](char* text) -> int16_t {
+    const std::string words(text);
+    const size_t at = words.find("zebra report ");
+    return at != std::string::npos && std::stoi(words.substr(at + 13)) <= last ? 1 : 0;
+  }));
+  ASSERT_TRUE(h_.Find(*list, "Nxt").Enabled()) << "a further hit exists";
+  h_.Click(*list, "Nxt");
+  EXPECT_EQ(View(*list).ItemCount(), 0);
+  EXPECT_FALSE(h_.Find(*list, "Nxt").Enabled());
+  h_.Click(*list, "Prev");
+  EXPECT_EQ(View(*list).ItemCount(), per_page);
+}
+
 TEST_F(ResultLists, ReCheckErrorEndsTheFirstFill) {
   SearchDocuments("ZEBRA");
   core::SetIndexQueryCalls(testing::LinkedIndexQueries([](char*) -> int16_t { return -2; }));
