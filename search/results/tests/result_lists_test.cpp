@@ -365,6 +365,31 @@ TEST_F(ResultLists, AnEmptyLastPageShowsNoRows) {
   EXPECT_EQ(View(*list).ItemCount(), per_page);
 }
 
+// While the list prints the program refuses to close; Cancel in the
+// printing dialog ends the print before the next record.
+TEST_F(ResultLists, APrintIsBusyAndCancelledBeforeItsNextRecord) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr);
+  std::vector<int16_t> busy;
+  core::SetIndexQueryCalls(testing::LinkedIndexQueries([&](char* text) -> int16_t {
+    if (forms::Form* dialog = forms::Forms().FindByName("CanclDlg")) {
+      busy.push_back(core::StartupComplete);
+      if (busy.size() == 2) h_.Click(*dialog, "Cancel");
+    }
+    return ::index_check(text);
+  }));
+  h_.Ui().QueuePrinter(true, true);
+  h_.Ui().QueueFile((dir_.path() / "cancelled.txt").string());
+  h_.Ui().ClearRecords();
+  h_.Click(*list, "PrintDocs");
+  ASSERT_FALSE(busy.empty());
+  EXPECT_EQ(busy.front(), 0) << "a close request is refused while printing";
+  EXPECT_EQ(h_.Ui().Prompts().back(), " 2 documents were printed");
+  EXPECT_EQ(core::StartupComplete, -1);
+  EXPECT_EQ(forms::Forms().FindByName("CanclDlg"), nullptr);
+}
+
 TEST_F(ResultLists, ReCheckErrorEndsTheFirstFill) {
   SearchDocuments("ZEBRA");
   core::SetIndexQueryCalls(testing::LinkedIndexQueries([](char*) -> int16_t { return -2; }));
