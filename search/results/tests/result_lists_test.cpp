@@ -6,6 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+
 #include "app/child_forms.h"
 #include "app/result_handoff.h"
 #include "app_fixture.h"
@@ -272,6 +275,34 @@ TEST_F(ResultLists, CancelRefillsTheWordsSearchForm) {
   EXPECT_EQ(search->Line(1), "zebra");
   EXPECT_EQ(search->Line(3), "smith");
   EXPECT_EQ(search->Chosen(), (std::vector<int>{2, 8})) << "opt2 9 sets no option of its group";
+}
+
+TEST_F(ResultLists, PhraseListCancelsIntoThePhraseFormAndCtrlRightClickNamesTheForm) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* list =
+      OpenList("pak0", "sal0",
+               Labels({{"DoRestriction", "N"}, {"SortField", "0"}, {"Ascending", "-1"}, {"text1", "zebra report"},
+                       {"text2", "smith"}, {"text3", "not a phrase line"}, {"opt1", "2"}, {"parent", "P"}}));
+  ASSERT_NE(list, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  h_.Ui().ClearRecords();
+  const QPointF corner(2, 2);
+  QMouseEvent plain(QEvent::MouseButtonPress, corner, list->mapToGlobal(corner), Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(list, &plain);
+  EXPECT_TRUE(h_.Ui().Prompts().empty());
+  QMouseEvent with_ctrl(QEvent::MouseButtonPress, corner, list->mapToGlobal(corner), Qt::RightButton, Qt::RightButton,
+                        Qt::ControlModifier);
+  QCoreApplication::sendEvent(list, &with_ctrl);
+  EXPECT_EQ(h_.Ui().Prompts(), std::vector<std::string>{"Form name: SAL0"});
+
+  h_.Click(*list, "goback");
+  h_.Process();
+  auto* search = dynamic_cast<SearchDouble*>(forms::Forms().FindByName("pak0"));
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->Line(1), "zebra report");
+  EXPECT_EQ(search->Line(2), "smith");
+  EXPECT_EQ(search->Line(3), "") << "a phrase form has two lines";
+  EXPECT_TRUE(search->Chosen().empty()) << "and no options";
 }
 
 TEST_F(ResultLists, FoldersListPagesAndOpensTheFolder) {
