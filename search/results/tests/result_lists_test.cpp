@@ -215,6 +215,19 @@ TEST_F(ResultLists, WordsSearchListIsPagedOpenedAndPrinted) {
   ASSERT_EQ(detail->dir_info.size(), 3u);
   EXPECT_EQ(detail->dir_info[2], "GEN");
 
+  // The record's window already open: OK brings it to the front, opens none.
+  std::string caption;
+  ASSERT_TRUE(app::DetailWindowCaption("Document", caption));
+  detail->SetCaption(caption);
+  h_.Activate(list);
+  h_.Click(list, "ok");
+  int windows = 0;
+  for (forms::Form* form : forms::Forms())
+    if (form != nullptr && form->Name() == "DocFrm") ++windows;
+  EXPECT_EQ(windows, 1);
+  EXPECT_EQ(detail->loads, 1);
+  EXPECT_EQ(app::MainWindow()->ActiveForm(), detail);
+
   // Printed to a text file: every listed record, whatever page is shown.
   const std::string path = (dir_.path() / "list.txt").string();
   h_.Ui().ClearRecords();
