@@ -347,10 +347,12 @@ TEST_F(ResultLists, StaleListKeepsItsRows) {
   SearchDocuments("ZEBRA");
   ResultListForm* list = OpenDocumentsList();
   ASSERT_NE(list, nullptr);
-  const int rows = View(*list).ItemCount();
-  SearchDocuments("LLAMA");
   list->Nxt_Click();
-  EXPECT_EQ(list->PageNumber(), 2) << "a Next already under way walks on";
+  ASSERT_EQ(list->PageNumber(), 2);
+  const int rows = View(*list).ItemCount();
+  ASSERT_GT(rows, 0);
+  // A later search replaces the result: page 2 of it would be empty.
+  SearchDocuments("LLAMA");
   auto& other = h_.Load<DoubleForm>("other");
   h_.Activate(other);
   h_.Activate(*list);
@@ -359,8 +361,8 @@ TEST_F(ResultLists, StaleListKeepsItsRows) {
   h_.Process();
   EXPECT_FALSE(h_.Find(*list, "PrintDocs").Enabled());
   EXPECT_FALSE(h_.Find(*list, "Nxt").Enabled());
-  EXPECT_GT(View(*list).ItemCount(), 0);
-  EXPECT_LE(View(*list).ItemCount(), rows);
+  EXPECT_FALSE(h_.Find(*list, "Prev").Enabled());
+  EXPECT_EQ(View(*list).ItemCount(), rows) << "the resize keeps the rows shown";
 }
 
 TEST_F(ResultLists, PageKeysSizesAndMessages) {
