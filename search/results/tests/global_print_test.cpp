@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <QPixmap>
+
 #include "core/configuration.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
@@ -88,6 +90,12 @@ TEST_F(GlobalPrintTest, PrintAllPrintsEachLineSortedOnPagesOfItsOwn) {
   Run(form, "zebra", {"GENERAL", "ARCHIVE"}, {1, 2, 3, 4});
   ASSERT_NE(Results(), nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
   EXPECT_TRUE(Results()->PrintBtn->Enabled());
+  // Both windows in the main window, kept beside the test for a look.
+  main_->Show();
+  h_.Process();
+  const QPixmap picture = main_->grab();
+  ASSERT_FALSE(picture.isNull());
+  picture.save(QString::fromStdString((previous_dir_ / "global_search_windows.png").string()));
 
   // The sorts go through the record sort's calls; the program is busy meanwhile.
   std::vector<std::string> begun;
