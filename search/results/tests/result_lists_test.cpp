@@ -13,6 +13,7 @@
 #include "app/result_handoff.h"
 #include "app_fixture.h"
 #include "core/dictionary_fields.h"
+#include "core/session.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/global_listing.h"
@@ -274,6 +275,34 @@ TEST_F(ResultLists, OneRecordPrintedAndTheSortedView) {
   EXPECT_TRUE(list->SortedView());
   EXPECT_EQ(View(*list).SubItem(1, 1), "ZR9");
   EXPECT_EQ(View(*list).SubItem(2, 1), "ZR8");
+}
+
+TEST_F(ResultLists, ACutSortedViewPrintsEveryRecordSorted) {
+  core::SortLimit = 5;
+  SearchDocuments("ZEBRA");
+  ResultListForm* list = OpenList("sak0", "sal0",
+                                  Labels({{"DoRestriction", "N"}, {"SortField", "1"}, {"Ascending", "0"},
+                                          {"parent", "W"}}));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(h_.Ui().Prompts().front(), "Only first 5 records are available for viewing in sorted order.");
+  const std::string path = (dir_.path() / "sorted.txt").string();
+  h_.Ui().QueuePrinter(true, true);
+  h_.Ui().QueueFile(path);
+  h_.Ui().ClearRecords();
+  h_.Click(*list, "PrintDocs");
+  // The list then starts again as at its first activation, cut again.
+  EXPECT_EQ(h_.Ui().Prompts(), (std::vector<std::string>{" 24 documents were printed",
+                                                         "Only first 5 records are available for viewing in sorted order."}));
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> printed;
+  for (std::string::size_type at = 0; (at = text.str().find("Reg No : ", at)) != std::string::npos; at += 9)
+    printed.push_back(text.str().substr(at + 9, text.str().find('\r', at) - at - 9));
+  ASSERT_EQ(printed.size(), 24u);
+  EXPECT_EQ(std::vector<std::string>(printed.begin(), printed.begin() + 8),
+            (std::vector<std::string>{"ZR9", "ZR8", "ZR7", "ZR6", "ZR5", "ZR4", "ZR25", "ZR24"}))
+      << "descending by the registration number's bytes, beyond the five shown";
 }
 
 TEST_F(ResultLists, CancelRefillsTheWordsSearchForm) {
