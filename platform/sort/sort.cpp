@@ -24,19 +24,44 @@ std::optional<Sort> g_sort;
 
 constexpr int16_t kFailed = 1;
 
+// A record's place in the sort: the first key bytes packed so that integer
+// order is unsigned byte order, which settles most comparisons without
+// touching the record itself.
+struct Entry {
+  uint64_t prefix;
+  uint32_t index;
+};
+
+constexpr size_t kPrefixBytes = sizeof(uint64_t);
+
+uint64_t KeyPrefix(const char* key, size_t length) {
+  uint64_t prefix = 0;
+  for (size_t i = 0; i < kPrefixBytes; ++i)
+    prefix = prefix << 8 | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
+  return prefix;
+}
+
 void Order(Sort& sort) {
   const size_t count = sort.record_length > 0 ? sort.records.size() / static_cast<size_t>(sort.record_length) : 0;
-  sort.order.resize(count);
-  for (size_t i = 0; i < count; ++i) sort.order[i] = static_cast<uint32_t>(i);
   const size_t key = static_cast<size_t>(std::min(sort.key_length, sort.record_length));
   const char* base = sort.records.data();
   const size_t length = static_cast<size_t>(sort.record_length);
-  // memcmp compares as unsigned bytes.
-  auto before = [&](uint32_t a, uint32_t b) {
-    int c = std::memcmp(base + a * length, base + b * length, key);
-    return sort.ascending ? c < 0 : c > 0;
+  std::vector<Entry> entries(count);
+  for (size_t i = 0; i < count; ++i) entries[i] = {KeyPrefix(base + i * length, key), static_cast<uint32_t>(i)};
+  const size_t rest = key > kPrefixBytes ? key - kPrefixBytes : 0;
+  // Equal keys keep their release order either way (the index decides last).
+  auto before = [&](const Entry& a, const Entry& b) {
+    if (a.prefix != b.prefix) return sort.ascending ? a.prefix < b.prefix : a.prefix > b.prefix;
+    if (rest > 0) {
+      // memcmp compares as unsigned bytes.
+      const int c = std::memcmp(base + a.index * length + kPrefixBytes, base + b.index * length + kPrefixBytes, rest);
+      if (c != 0) return sort.ascending ? c < 0 : c > 0;
+    }
+    return a.index < b.index;
   };
-  std::stable_sort(sort.order.begin(), sort.order.end(), before);
+  std::sort(entries.begin(), entries.end(), before);
+  sort.order.resize(count);
+  for (size_t i = 0; i < count; ++i) sort.order[i] = entries[i].index;
 }
 
 }  // namespace
