@@ -1,6 +1,8 @@
 #include "results/page_walk.h"
 
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "core/index_query.h"
 #include "core/locations.h"
@@ -79,6 +81,9 @@ bool PageWalk::RecordQualifies(int32_t number) {
 PageFill PageWalk::Fill(int32_t& start, int16_t rows_per_page, const WalkHooks& hooks) {
   PageFill fill;
   int32_t number = start;
+  // The rows of one page look each category term up once.
+  std::map<std::string, std::string> category_ids;
+  row_options_.category_ids = &category_ids;
   // The next passing hit into `number` (0 at the end); false when the walk must end.
   auto find_next = [&]() -> bool {
     while (Advance(number)) {
@@ -109,6 +114,7 @@ PageFill PageWalk::Fill(int32_t& start, int16_t rows_per_page, const WalkHooks& 
       going = false;
     }
   }
+  row_options_.category_ids = nullptr;
   // A stopped or failed fill leaves its rows for the caller to judge.
   start = fill.check_error < 0 || fill.stopped ? 0 : number;
   return fill;
