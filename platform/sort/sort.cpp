@@ -1,9 +1,12 @@
-// The records lie end to end in one buffer; sorting orders their indexes
+// The records lie end to end in blocks of about a megabyte, filled in turn
+// (a growing single buffer would copy and fault in its pages again at every
+// doubling); sorting orders their indexes
 // and returning walks the indexes, so a record is copied twice at most.
 #include "sort/sort.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -14,7 +17,13 @@ struct Sort {
   int32_t key_length = 0;
   bool ascending = true;
   int32_t record_length = 0;  // 0 until the first release
-  std::vector<char> records;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  size_t per_block = 0;  // records a block holds
+  size_t count = 0;
+
+  const char* At(size_t index) const {
+    return blocks[index / per_block].get() + index % per_block * static_cast<size_t>(record_length);
+  }
   std::vector<uint32_t> order;
   bool returning = false;
   size_t next = 0;
@@ -23,20 +32,44 @@ struct Sort {
 std::optional<Sort> g_sort;
 
 constexpr int16_t kFailed = 1;
+constexpr size_t kBlockBytes = size_t{1} << 20;
+
+// A record's place in the sort: the first key bytes packed so that integer
+// order is unsigned byte order, which settles most comparisons without
+// touching the record itself.
+struct Entry {
+  uint64_t prefix;
+  uint32_t index;
+};
+
+constexpr size_t kPrefixBytes = sizeof(uint64_t);
+
+uint64_t KeyPrefix(const char* key, size_t length) {
+  uint64_t prefix = 0;
+  for (size_t i = 0; i < kPrefixBytes; ++i)
+    prefix = prefix << 8 | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
+  return prefix;
+}
 
 void Order(Sort& sort) {
-  const size_t count = sort.record_length > 0 ? sort.records.size() / static_cast<size_t>(sort.record_length) : 0;
-  sort.order.resize(count);
-  for (size_t i = 0; i < count; ++i) sort.order[i] = static_cast<uint32_t>(i);
+  const size_t count = sort.count;
   const size_t key = static_cast<size_t>(std::min(sort.key_length, sort.record_length));
-  const char* base = sort.records.data();
-  const size_t length = static_cast<size_t>(sort.record_length);
-  // memcmp compares as unsigned bytes.
-  auto before = [&](uint32_t a, uint32_t b) {
-    int c = std::memcmp(base + a * length, base + b * length, key);
-    return sort.ascending ? c < 0 : c > 0;
+  std::vector<Entry> entries(count);
+  for (size_t i = 0; i < count; ++i) entries[i] = {KeyPrefix(sort.At(i), key), static_cast<uint32_t>(i)};
+  const size_t rest = key > kPrefixBytes ? key - kPrefixBytes : 0;
+  // Equal keys keep their release order either way (the index decides last).
+  auto before = [&](const Entry& a, const Entry& b) {
+    if (a.prefix != b.prefix) return sort.ascending ? a.prefix < b.prefix : a.prefix > b.prefix;
+    if (rest > 0) {
+      // memcmp compares as unsigned bytes.
+      const int c = std::memcmp(sort.At(a.index) + kPrefixBytes, sort.At(b.index) + kPrefixBytes, rest);
+      if (c != 0) return sort.ascending ? c < 0 : c > 0;
+    }
+    return a.index < b.index;
   };
-  std::stable_sort(sort.order.begin(), sort.order.end(), before);
+  std::sort(entries.begin(), entries.end(), before);
+  sort.order.resize(count);
+  for (size_t i = 0; i < count; ++i) sort.order[i] = entries[i].index;
 }
 
 }  // namespace
@@ -54,7 +87,13 @@ int16_t sort_release(const char* record, int32_t length) {
   if (g_sort->record_length == 0) g_sort->record_length = length;
   if (length != g_sort->record_length) return kFailed;
   try {
-    g_sort->records.insert(g_sort->records.end(), record, record + length);
+    Sort& sort = *g_sort;
+    if (sort.per_block == 0) sort.per_block = std::max<size_t>(1, kBlockBytes / static_cast<size_t>(length));
+    if (sort.count % sort.per_block == 0)
+      sort.blocks.push_back(std::make_unique_for_overwrite<char[]>(sort.per_block * static_cast<size_t>(length)));
+    std::memcpy(sort.blocks.back().get() + sort.count % sort.per_block * static_cast<size_t>(length), record,
+                static_cast<size_t>(length));
+    ++sort.count;
   } catch (const std::bad_alloc&) {
     return kFailed;
   }
@@ -74,7 +113,7 @@ int16_t sort_return(char* buffer, int32_t length) {
   }
   if (g_sort->next >= g_sort->order.size()) return 0;
   const size_t record = g_sort->order[g_sort->next++];
-  std::memcpy(buffer, g_sort->records.data() + record * static_cast<size_t>(length), static_cast<size_t>(length));
+  std::memcpy(buffer, g_sort->At(record), static_cast<size_t>(length));
   return -1;
 }
 

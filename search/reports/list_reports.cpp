@@ -155,14 +155,12 @@ bool PrintDocumentDetail(ReportOutput& output, const std::string&) {
   return PrintBlock(output, kDocumentListLines, lines);
 }
 
-bool PrintBoxDetail(ReportOutput& output, const std::string& database_name) {
+bool PrintBoxDetail(ReportOutput& output, const std::string&) {
   const auto& b = core::BoxCaptions;
   const std::string category = Field(FieldAt(kBox, 420, 50));
   const std::string vital_type = Field(FieldAt(kBox, 406, 10));
   core::FieldValue last_review;
   core::GetField(FieldAt(kBox, 416, 4, kFieldDate), last_review);
-  std::string location;
-  core::GetBoxLocationText(database_name, location);
   std::vector<std::string> lines{
       Captioned(b[0], Field(FieldAt(kBox, 0, 20))),
       Captioned(b[2], Field(FieldAt(kBox, 40, 200))),
@@ -173,7 +171,6 @@ bool PrintBoxDetail(ReportOutput& output, const std::string& database_name) {
       "Next Review Date : " +
           core::Trim(core::ValueText(
               workflow::AddDaysSkippingWeekend(last_review, core::GetVitalRecordCycle(vital_type)))),
-      "Location : " + location,
   };
   return PrintBlock(output, kBoxListLines, lines);
 }

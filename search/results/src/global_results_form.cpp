@@ -19,6 +19,7 @@
 #include "core/texts.h"
 #include "forms/button_controls.h"
 #include "forms/colour.h"
+#include "forms/component_controls.h"
 #include "forms/forms_collection.h"
 #include "forms/list_controls.h"
 #include "forms/run_time_error.h"
@@ -93,6 +94,26 @@ void SetLabel(forms::Form& form, const std::string& name, const std::string& cap
 
 }  // namespace
 
+void SelectListDatabase(const GlobalLine& line) {
+  core::ListDbDir = line.dir;
+  core::ListDbPrefix = line.prefix;
+  int list_row = line.index - 1;
+  if (line.kind != "Boxes") {
+    core::ListDbName = line.name;
+  } else {
+    // Boxes are judged by the user's grants in the session's own database.
+    core::ListDbName = "STANDARD";
+    for (int i = 0; i < core::DatabaseCount; ++i)
+      if (core::SameText(core::DatabaseList[static_cast<size_t>(i)].Name, core::DatabaseName)) {
+        list_row = i;
+        break;
+      }
+  }
+  core::GlobalSearchRow = list_row;
+  reports::ReportDatabaseName = core::ListDbName;
+  LoadGlobalSecurityList();
+}
+
 void LoadGlobalSecurityList() {
   core::GlobalAllowedSecurityList.Reset();
   core::db_io_close(kAsec);
@@ -142,9 +163,6 @@ GlbSrchResults::GlbSrchResults() : Form("GlbSrchResults") {
   PrintAll = Add<forms::CommandButton>("PrintAll");
   PrintAll->SetCaption("Print &All");
   PrintAll->Move(3450, 2760, 915, 330);
-  // Printing of the lines is not part of this build: the buttons stay off.
-  PrintBtn->SetEnabled(false);
-  PrintAll->SetEnabled(false);
   cancel = Add<forms::CommandButton>("cancel");
   cancel->SetCaption("&Cancel");
   cancel->SetCancel(true);
@@ -155,8 +173,11 @@ GlbSrchResults::GlbSrchResults() : Form("GlbSrchResults") {
     *label = Add<forms::Label>(name);
     (*label)->SetVisible(false);
   }
+  PrintDialog1 = Add<forms::CommonDialog>("PrintDialog1");
 
   ListBtn->Click.Connect([this] { ListBtn_Click(); });
+  PrintBtn->Click.Connect([this] { PrintBtn_Click(); });
+  PrintAll->Click.Connect([this] { PrintAll_Click(); });
   List1->DblClick.Connect([this] { ListBtn_Click(); });
   cancel->Click.Connect([this] { cancel_Click(); });
   head1->GotFocus.Connect([this] {
@@ -175,7 +196,7 @@ void GlbSrchResults::Form_Load() {
     for (const GlobalLine& line : lines_)
       List1->AddItem(line.name + "\t" + line.kind + "\t" + std::to_string(line.estimate) + "\t");
     if (lines_.empty()) {
-      ListBtn->SetEnabled(false);
+      for (forms::CommandButton* button : {ListBtn, PrintBtn, PrintAll}) button->SetEnabled(false);
     } else {
       List1->SetListIndex(0);
     }
@@ -203,24 +224,8 @@ void GlbSrchResults::ListBtn_Click() {
       return;
     }
     app::NextFormConnection = core::MainConnection;
-    core::ListDbDir = line.dir;
-    core::ListDbPrefix = line.prefix;
-    int list_row = line.index - 1;
+    SelectListDatabase(line);
     const ListTarget& target = TargetOf(line.kind);
-    if (target.search_type != 2) {
-      core::ListDbName = line.name;
-    } else {
-      // Boxes are judged by the user's grants in the session's own database.
-      core::ListDbName = "STANDARD";
-      for (int i = 0; i < core::DatabaseCount; ++i)
-        if (core::SameText(core::DatabaseList[static_cast<size_t>(i)].Name, core::DatabaseName)) {
-          list_row = i;
-          break;
-        }
-    }
-    core::GlobalSearchRow = list_row;
-    reports::ReportDatabaseName = core::ListDbName;
-    LoadGlobalSecurityList();
 
     int16_t kind = target.search_type, row = static_cast<int16_t>(line.index - 1);
     int32_t estimate = 0;

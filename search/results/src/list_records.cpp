@@ -124,6 +124,18 @@ bool CategoryColumnShown(ListKind kind) {
   }
 }
 
+namespace {
+
+// The term's category ID, looked up once per term while a cache is given.
+std::string CategoryId(const std::string& term, const RowOptions& options) {
+  if (options.category_ids == nullptr) return workflow::GetRecordCategoryId(term);
+  const auto known = options.category_ids->find(term);
+  if (known != options.category_ids->end()) return known->second;
+  return options.category_ids->emplace(term, workflow::GetRecordCategoryId(term)).first->second;
+}
+
+}  // namespace
+
 std::vector<std::string> RowCells(ListKind kind, const RowOptions& options) {
   std::vector<std::string> cells;
   switch (kind) {
@@ -133,7 +145,7 @@ std::vector<std::string> RowCells(ListKind kind, const RowOptions& options) {
       const std::string flag = Text(kDocsFile, 598, 1);
       cells = {DateCell(kDocsFile, 85), Text(kDocsFile, 588, 10),
                core::FieldNumber(FieldAt(kDocsFile, 627, 4, core::kFieldNumber)) > 0 ? "\xa7" : " "};
-      if (options.show_category) cells.push_back(workflow::GetRecordCategoryId(category));
+      if (options.show_category) cells.push_back(CategoryId(category, options));
       cells.push_back(on_file ? Text(kDocsFile, 0, 20) : " ");
       cells.push_back(on_file ? PartNumber(Text(kDocsFile, 615, 4)) : " ");
       cells.push_back(Text(kDocsFile, 32, 50) + " / " + Printable(Text(kDocsFile, 109, 335)));
@@ -142,7 +154,7 @@ std::vector<std::string> RowCells(ListKind kind, const RowOptions& options) {
     }
     case ListKind::Folders: {
       const std::string category =
-          options.show_category ? workflow::GetRecordCategoryId(Text(kFolderFile, 148, 50)) : std::string();
+          options.show_category ? CategoryId(Text(kFolderFile, 148, 50), options) : std::string();
       cells = {Text(kFolderFile, 0, 20), "  " + PartNumber(Text(kFolderFile, 1028, 4))};
       if (options.folder_title_mode == 'F') {
         if (options.show_category) cells.push_back(category);
@@ -159,7 +171,7 @@ std::vector<std::string> RowCells(ListKind kind, const RowOptions& options) {
       std::string other;
       core::GetOtherBoxContent(BoxInternalNumber(), other);
       cells = {Text(kBoxFile, 0, 20), Text(kBoxFile, 296, 4)};
-      if (options.show_category) cells.push_back(workflow::GetRecordCategoryId(Text(kBoxFile, 420, 50)));
+      if (options.show_category) cells.push_back(CategoryId(Text(kBoxFile, 420, 50), options));
       cells.push_back(Printable(Text(kBoxFile, 40, 200)) + " - " + Printable(other.substr(0, 200)));
       break;
     }

@@ -1,6 +1,8 @@
 #include "results/page_walk.h"
 
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "core/index_query.h"
 #include "core/locations.h"
@@ -13,7 +15,21 @@ namespace {
 
 constexpr int32_t kYieldEvery = 10;
 
+// The current record against the word query: 1 passes, 0 not, below 0 the re-check's error.
+int16_t Recheck(ListKind kind) {
+  const int16_t check = core::db_io_index_check(CheckText(kind));
+  if (check < 0) return check;
+  return check > 0 ? 1 : 0;
+}
+
 }  // namespace
+
+bool NextIndexHit(int32_t& number) {
+  const int32_t before = number;
+  if (core::db_io_index_next(number) != 0 && number == before) number = 0;
+  if (number < 1) number = 0;
+  return number > 0;
+}
 
 int32_t NextSortedNumber(const std::vector<std::string>& numbers, int32_t current) {
   if (current == 0) return numbers.empty() ? 0 : NumberOf(numbers.front());
@@ -31,10 +47,7 @@ bool PageWalk::Advance(int32_t& number) const {
     number = NextSortedNumber(*sorted_, number);
     return number > 0;
   }
-  const int32_t before = number;
-  if (core::db_io_index_next(number) != 0 && number == before) number = 0;
-  if (number < 1) number = 0;
-  return number > 0;
+  return NextIndexHit(number);
 }
 
 int16_t PageWalk::TestCandidate(int32_t number) {
@@ -47,9 +60,15 @@ int16_t PageWalk::TestCandidate(int32_t number) {
     if (AccessWithheld(kind_, labels_)) return 0;
     if (CheckRestrictions(kind_, labels_) != 0) return 0;
   }
-  const int16_t check = core::db_io_index_check(CheckText(kind_));
-  if (check < 0) return check;
-  return check > 0 ? 1 : 0;
+  return Recheck(kind_);
+}
+
+int16_t TestGlobalHit(ListKind kind, int32_t number) {
+  if (!ReadListRecord(kind, number)) return 0;
+  if (kind == ListKind::Documents) core::ReadParentFile();
+  static const ListLabels global{.captions = {{"parent", "G"}}, .tags = {}};
+  if (AccessWithheld(kind, global)) return 0;
+  return Recheck(kind);
 }
 
 bool PageWalk::RecordQualifies(int32_t number) {
@@ -62,6 +81,9 @@ bool PageWalk::RecordQualifies(int32_t number) {
 PageFill PageWalk::Fill(int32_t& start, int16_t rows_per_page, const WalkHooks& hooks) {
   PageFill fill;
   int32_t number = start;
+  // The rows of one page look each category term up once.
+  std::map<std::string, std::string> category_ids;
+  row_options_.category_ids = &category_ids;
   // The next passing hit into `number` (0 at the end); false when the walk must end.
   auto find_next = [&]() -> bool {
     while (Advance(number)) {
@@ -92,6 +114,7 @@ PageFill PageWalk::Fill(int32_t& start, int16_t rows_per_page, const WalkHooks& 
       going = false;
     }
   }
+  row_options_.category_ids = nullptr;
   // A stopped or failed fill leaves its rows for the caller to judge.
   start = fill.check_error < 0 || fill.stopped ? 0 : number;
   return fill;

@@ -470,7 +470,15 @@ int16_t ResultListForm::FillResultPage(int32_t& start) {
 
   PageWalk walk = MakeWalk();
   WalkHooks hooks;
-  hooks.yield = [this, alive] {
+  // The documents list shows its rows as they come: the rows added since the
+  // last redraw go on screen before the events run and when the fill ends.
+  bool rows_pending = false;
+  const auto show_rows = [&] {
+    if (rows_pending) Table1_Fresh();
+    rows_pending = false;
+  };
+  hooks.yield = [this, alive, &show_rows] {
+    show_rows();
     forms::DoEvents();
     return !alive.expired() && Going();
   };
@@ -483,10 +491,13 @@ int16_t ResultListForm::FillResultPage(int32_t& start) {
     row.insert(row.end(), cells.begin(), cells.end());
     core::GFTableAddItem(-1, row, page_rows_, page_table_);
     Keys().AddItem(std::to_string(number));
-    if (IsDocuments(design_)) Table1_Fresh();
+    rows_pending = IsDocuments(design_);
   };
   const PageFill fill = walk.Fill(start, rows_per_page, hooks);
   if (alive.expired() || stop_requested_) return 0;
+  // A page without rows clears the documents list too.
+  if (IsDocuments(design_) && fill.rows == 0) rows_pending = true;
+  show_rows();
   if (fill.check_error < 0) {
     core::ShowDefaultPointer(*this);
     forms::MsgBox("index_check() error. Erc=" + std::to_string(fill.check_error));

@@ -5,6 +5,7 @@
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/index_query.h"
+#include "core/raw_date.h"
 #include "core/texts.h"
 #include "forms/ui_services.h"
 #include "sort/sort.h"
@@ -56,12 +57,31 @@ std::string Text(int file, int offset, int length) {
   return core::TrimRight(core::FieldText(FieldAt(file, offset, length)));
 }
 
-std::string KeyText(ListKind kind, int sort_field) {
+// Hands one record to the sort; a refusal beeps, says so and ends the sort.
+bool Release(const std::string& record) {
+  if (g_calls.release(record) == 0) return true;
+  core::Beep();
+  forms::MsgBox("Can't sort records.", forms::vbExclamation);
+  g_calls.end();
+  return false;
+}
+
+// The record number after the key, trimmed.
+int32_t NumberAfterKey(const std::string& record, int width) {
+  return NumberOf(record.substr(static_cast<size_t>(width)));
+}
+
+}  // namespace
+
+bool IsDateSortField(ListKind kind, int sort_field) { return DateOffsetOf(kind, sort_field) >= 0; }
+
+std::string SortValue(ListKind kind, int sort_field, SortDateForm date_form) {
   const int file = ListFileOf(kind);
   if (int offset = DateOffsetOf(kind, sort_field); offset >= 0) {
     core::FieldValue value;
     core::GetField(FieldAt(file, offset, 4, core::kFieldDate), value);
     const core::Date* date = std::get_if<core::Date>(&value);
+    if (date_form == SortDateForm::RawBytes) return date ? core::DateToRawDateBytes(*date) : std::string(core::kNoRawDate);
     if (date == nullptr) return "";
     char text[16];
     std::snprintf(text, sizeof text, "%04d%02d%02d", date->year, date->month, date->day);
@@ -82,13 +102,6 @@ std::string KeyText(ListKind kind, int sort_field) {
       return sort_field == 1 ? Text(file, 0, 20) : Text(file, 40, 200);
   }
 }
-
-// The record number after the key, trimmed.
-int32_t NumberAfterKey(const std::string& record, int width) {
-  return NumberOf(record.substr(static_cast<size_t>(width)));
-}
-
-}  // namespace
 
 void SetSortCalls(SortCalls calls) { g_calls = calls.begin ? std::move(calls) : InMemorySort(); }
 const SortCalls& CurrentSortCalls() { return g_calls; }
@@ -111,7 +124,7 @@ std::string BuildSortRecord(ListKind kind, int sort_field, int32_t number) {
   std::string record(static_cast<size_t>(SortRecordLength(kind)), ' ');
   if (!ReadListRecord(kind, number)) return record;
   const size_t width = static_cast<size_t>(SortKeyWidth(kind, sort_field));
-  const std::string key = KeyText(kind, sort_field);
+  const std::string key = SortValue(kind, sort_field, SortDateForm::Digits);
   record.replace(0, std::min(key.size(), record.size()), key.substr(0, record.size()));
   char digits[16];
   std::snprintf(digits, sizeof digits, "%08d", number);
@@ -131,9 +144,7 @@ FeedResult SortSearchResults(PageWalk& walk, int sort_field, int16_t ascending, 
   int32_t number = 0;
   do {
     if (hooks.yield && !hooks.yield()) return FeedResult::Left;
-    const int32_t before = number;
-    if (core::db_io_index_next(number) != 0 && number == before) number = 0;
-    if (number <= 0) break;
+    if (!NextIndexHit(number)) break;
     if (restricted && !walk.RecordQualifies(number)) continue;
     const std::string record = BuildSortRecord(kind, sort_field, number);
     if (core::IsBlank(record)) continue;
@@ -142,15 +153,30 @@ FeedResult SortSearchResults(PageWalk& walk, int sort_field, int16_t ascending, 
       cut = true;
       break;
     }
-    if (g_calls.release(record) != 0) {
-      core::Beep();
-      forms::MsgBox("Can't sort records.", forms::vbExclamation);
-      g_calls.end();
-      return FeedResult::Failed;
-    }
+    if (!Release(record)) return FeedResult::Failed;
     ++count;
   } while (number > 0);
   return FeedResult::Fed;
+}
+
+FeedResult FeedEveryHit(int16_t record_length, int16_t ascending,
+                        const std::function<std::string(int32_t number)>& build) {
+  if (g_calls.begin(record_length, ascending) != 0) {
+    forms::MsgBox("Can't sort records.", forms::vbExclamation);
+    return FeedResult::NotBegun;
+  }
+  for (int32_t number = 0; NextIndexHit(number);) {
+    const std::string record = build(number);
+    if (core::IsBlank(record)) continue;
+    if (!Release(record)) return FeedResult::Failed;
+  }
+  return FeedResult::Fed;
+}
+
+int32_t TakeSortedNumber(int record_length, int width) {
+  std::string buffer(static_cast<size_t>(record_length), ' ');
+  if (g_calls.take(buffer) == 0) return 0;
+  return NumberAfterKey(buffer, width);
 }
 
 std::vector<std::string> ReadSortedNumbers(ListKind kind, int sort_field) {
@@ -163,9 +189,7 @@ std::vector<std::string> ReadSortedNumbers(ListKind kind, int sort_field) {
 }
 
 int32_t NextSortedRecordNo(ListKind kind, int sort_field) {
-  std::string buffer(static_cast<size_t>(SortRecordLength(kind)), ' ');
-  if (g_calls.take(buffer) == 0) return 0;
-  return NumberAfterKey(buffer, SortKeyWidth(kind, sort_field));
+  return TakeSortedNumber(SortRecordLength(kind), SortKeyWidth(kind, sort_field));
 }
 
 void EndSort() { g_calls.end(); }

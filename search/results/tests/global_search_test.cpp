@@ -16,84 +16,22 @@
 #include "core/global_listing.h"
 #include "core/index_query.h"
 #include "core/rights.h"
+#include "core/session_databases.h"
 #include "forms/button_controls.h"
 #include "forms/forms_collection.h"
 #include "forms/list_controls.h"
 #include "forms/text_controls.h"
+#include "forms/view_controls.h"
 #include "results/global_search.h"
 #include "results/result_list_form.h"
+#include "global_search_fixture.h"
 #include "word_index_db.h"
 
 namespace brev::results {
 namespace {
 
-using app::testing::AddZebraRecords;
-using app::testing::AppFixture;
 
-
-class GlobalSearchTest : public AppFixture {
- protected:
-  GlobalSearchTest() {
-    core::InitFileCodes();
-    core::InitDataDictionary();
-    AddZebraRecords();
-    // The index builder linked into this test carries the index library
-    // itself: the record layer's calls go to that copy too, as the search's
-    // own calls do.
-    core::SetIndexLibrary({.open = [](FileControlBlock* m, FileControlBlock* w, FileControlBlock* t) {
-                             return ::index_open(m, w, t);
-                           },
-                           .close = [] { return ::index_close(); }});
-    core::SetIndexQueryCalls({.start = [](int32_t highest) { return ::index_start(highest); },
-                              .next = [](int32_t* record) { return ::index_next(record); },
-                              .check = [](char* text) { return ::index_check(text); }});
-    RegisterResultForms();  // before the main window, as the program does
-    main_ = &Start();
-  }
-  ~GlobalSearchTest() override {
-    forms::Forms().UnloadAll();
-    core::SetIndexQueryCalls({});
-    core::SetIndexLibrary({});
-    for (const char* name : {"sal0", "sdl0", "BCL0", "GlobalSearch", "GlbSrchResults"}) app::UnregisterForm(name);
-    core::SearchKind = 0;
-  }
-
-  static int Line(const std::string& name) {
-    for (size_t i = 0; i < core::DatabaseList.size(); ++i)
-      if (core::SameText(core::DatabaseList[i].Name, name)) return static_cast<int>(i);
-    ADD_FAILURE() << "no database " << name;
-    return -1;
-  }
-
-  // The form as the Global command opens it.
-  GlobalSearchForm& Open() {
-    h_.Click(*main_, "global");
-    auto* form = dynamic_cast<GlobalSearchForm*>(forms::Forms().FindByName("GlobalSearch"));
-    if (form == nullptr) throw std::runtime_error("GlobalSearch did not open");
-    return *form;
-  }
-
-  // Words, databases and targets typed in, then OK.
-  void Run(GlobalSearchForm& form, const std::string& words, std::initializer_list<const char*> databases,
-           std::initializer_list<int> targets, const std::string& second = "") {
-    form.Text1->SetText(words);
-    form.Text2->SetText(second);
-    for (const char* name : databases) form.DbList->SetSelected(Line(name), true);
-    for (int target : targets) form.OptSearch[static_cast<size_t>(target - 1)]->SetValue(1);
-    form.OK_Click();
-  }
-
-  GlbSrchResults* Results() { return dynamic_cast<GlbSrchResults*>(forms::Forms().FindByName("GlbSrchResults")); }
-
-  std::vector<std::string> ResultLines() {
-    std::vector<std::string> lines;
-    if (GlbSrchResults* results = Results())
-      for (int i = 0; i < results->List1->ListCount(); ++i) lines.push_back(results->List1->List(i));
-    return lines;
-  }
-
-  app::SearchMenu* main_ = nullptr;
-};
+class GlobalSearchTest : public testing::GlobalSearchFixture {};
 
 TEST_F(GlobalSearchTest, FormListsTheDatabasesTargetsAndSortFields) {
   GlobalSearchForm& form = Open();
@@ -228,6 +166,72 @@ TEST_F(GlobalSearchTest, ListOpensTheLinesListOnItsDatabaseAndClosingGoesBackToT
   int32_t estimate = 0;
   index_estimate(&estimate);
   EXPECT_EQ(estimate, 3) << "the general database's folders, not the archive's one";
+}
+
+}  // namespace
+}  // namespace brev::results
+
+namespace brev::results {
+namespace {
+
+// A zebra folder in GENERAL under the confidential code, which the records
+// officer's grants there leave out.
+void AddConfidentialFolder() {
+  int16_t connection = -1;
+  core::db_io_connect(1, connection);
+  app::testing::FillDatabase(connection, "data\\general", "GEN", [] {
+    app::testing::AddRecord(app::testing::kSampleFile,
+                            {{core::FieldAt(13, 0, 20), std::string("ZZ-8")},
+                             {core::FieldAt(13, 1028, 4), std::string("0001")},
+                             {core::FieldAt(13, 84, 8, core::kFieldNumber), int32_t{900008}},
+                             {core::FILE_title1, std::string("zebra confidential")},
+                             {core::FILE_sec, int32_t{3}}});
+  });
+  core::db_io_disconnect(1, connection);
+  core::db_io_appTerminate();
+}
+
+// The records officer holds GENERAL and ARCHIVE but not the standard database.
+class GlobalSearchAsOfficer : public testing::GlobalSearchFixture {
+ protected:
+  GlobalSearchAsOfficer() : GlobalSearchFixture(AddConfidentialFolder, "OFFICER") {}
+};
+
+TEST_F(GlobalSearchAsOfficer, ListWalksTheLinesDatabaseByTheGrantsHeldThere) {
+  GlobalSearchForm& form = Open();
+  Run(form, "zebra", {"GENERAL"}, {1, 4});
+  ASSERT_NE(Results(), nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  const std::string general = core::DatabaseList[static_cast<size_t>(Line("GENERAL"))].Name;
+  EXPECT_EQ(ResultLines(), (std::vector<std::string>{general + "\tFile Folders\t4\t", "STANDARD\tBoxes\t2\t"}));
+  EXPECT_EQ(StandardBoxColumn(), GlobalListCount + 1);
+
+  // The folders of GENERAL as its grants show them: the confidential one left out.
+  Results()->List1->SetListIndex(0);
+  Results()->List1->DblClick.Raise();
+  h_.Process();
+  auto* folders = dynamic_cast<ResultListForm*>(forms::Forms().FindByName("sdl0"));
+  ASSERT_NE(folders, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  auto& view = static_cast<forms::ListView&>(h_.Find(*folders, "Table1"));
+  std::vector<std::string> listed;
+  for (int row = 1; row <= view.ItemCount(); ++row) listed.push_back(view.ItemText(row));
+  EXPECT_EQ(listed, (std::vector<std::string>{"ZZ-1", "ZZ-2", "ZZ-3"}));
+
+  // The extra line: the standard database's boxes, listed from "DATA"/"STD".
+  Results()->List1->SetListIndex(1);
+  Results()->ListBtn_Click();
+  h_.Process();
+  auto* boxes = dynamic_cast<ResultListForm*>(forms::Forms().FindByName("BCL0"));
+  ASSERT_NE(boxes, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_EQ(core::ListDbDir, "DATA");
+  EXPECT_EQ(core::ListDbPrefix, "STD");
+  EXPECT_EQ(core::ListDbName, "STANDARD");
+  EXPECT_EQ(static_cast<forms::ListView&>(h_.Find(*boxes, "Table1")).ItemCount(), 2);
+
+  // Closing the form closes what the box search opened in the standard database.
+  form.cancel->Click.Raise();
+  h_.Process();
+  EXPECT_EQ(core::ExtraStandardFilesOpen, 0);
+  EXPECT_EQ(core::GlobalSearchOpen, 0);
 }
 
 }  // namespace

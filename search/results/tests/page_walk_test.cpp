@@ -106,6 +106,27 @@ TEST_F(Walk, StopAfterARowAndRowsAsTheyCome) {
   EXPECT_EQ(fill.rows, 3);
 }
 
+TEST_F(Walk, EachRowShowsItsOwnTermsCategoryIdOnARepeatedTerm) {
+  const core::FieldDescriptor term = core::FieldAt(14, 1, 50), id = core::FieldAt(14, 734, 10),
+                              number = core::FieldAt(14, 51, 6, core::kFieldNumber),
+                              category = core::FieldAt(10, 910, 50);
+  AddRecord(14, {{&term, std::string("FINANCE")}, {&id, std::string("FIN-01")}, {&number, 1}});
+  AddRecord(14, {{&term, std::string("LEGAL")}, {&id, std::string("LEG-02")}, {&number, 2}});
+  hits.clear();
+  const std::vector<std::string> terms{"FINANCE", "LEGAL", "FINANCE", "UNKNOWN", "LEGAL"};
+  for (int32_t n = 41; n <= 45; ++n) {
+    Document(n, "ROSE", {{&category, terms[static_cast<size_t>(n - 41)]}});
+    hits.push_back(n);
+  }
+  PageWalk walk = DocumentsWalk();
+  int32_t start = 0;
+  const PageFill fill = walk.Fill(start, 10, {});
+  ASSERT_EQ(fill.rows, 5);
+  std::vector<std::string> ids;
+  for (const auto& cells : fill.cells) ids.push_back(cells[3]);
+  EXPECT_EQ(ids, (std::vector<std::string>{"FIN-01", "LEG-02", "FIN-01", "", "LEG-02"}));
+}
+
 TEST_F(Walk, ReCheckErrorEndsTheFillKeepingItsRows) {
   PageWalk walk = DocumentsWalk();
   int32_t start = 0;

@@ -2,15 +2,18 @@
 // the sample database, the list opened as a search form hands over to it,
 // paged, a record opened through the detail window opener and the list
 // printed to a text file.
-#include <dlfcn.h>
 
 #include <fstream>
 #include <sstream>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
 
 #include "app/child_forms.h"
 #include "app/result_handoff.h"
 #include "app_fixture.h"
 #include "core/dictionary_fields.h"
+#include "core/session.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/global_listing.h"
@@ -22,6 +25,7 @@
 #include "forms/text_controls.h"
 #include "forms/view_controls.h"
 #include "results/result_list_form.h"
+#include "linked_index.h"
 #include "word_index_db.h"
 
 namespace brev::results {
@@ -67,13 +71,6 @@ class SearchDouble : public DoubleForm {
     return chosen;
   }
 };
-
-// An export of the shared index library.
-template <typename Function>
-Function Library(const char* name) {
-  static void* library = dlopen("libbrantel32.so", RTLD_NOW | RTLD_NOLOAD);
-  return reinterpret_cast<Function>(library ? dlsym(library, name) : nullptr);
-}
 
 // A detail window as the lists open it: what was current when it loaded.
 class DetailDouble : public DoubleForm, public app::AcceptsDirInfo {
@@ -136,17 +133,7 @@ class ResultLists : public AppFixture {
     core::db_io_close(kDocs);
     core::db_io_disconnect(1, connection);
     core::db_io_appTerminate();
-    // The index builder linked into this test carries part of the index
-    // library: the program's calls go to the shared library, as in tellurn.
-    core::SetIndexLibrary(
-        {.open = [](FileControlBlock* m, FileControlBlock* w, FileControlBlock* t) {
-           return Library<short (*)(FileControlBlock*, FileControlBlock*, FileControlBlock*)>("index_open")(m, w, t);
-         },
-         .close = [] { return Library<short (*)()>("index_close")(); }});
-    core::SetIndexQueryCalls(
-        {.start = [](int32_t highest) { return Library<short (*)(int32_t)>("index_start")(highest); },
-         .next = [](int32_t* record) { return Library<short (*)(int32_t*)>("index_next")(record); },
-         .check = [](char* text) { return Library<short (*)(char*)>("index_check")(text); }});
+    testing::BindLinkedIndexLibrary();
     Start();
     RegisterResultForms();
     for (const char* name : {"sak0", "pak0", "sdk0", "pdk0"})
@@ -156,8 +143,7 @@ class ResultLists : public AppFixture {
   }
   ~ResultLists() override {
     forms::Forms().UnloadAll();
-    core::SetIndexQueryCalls({});
-    core::SetIndexLibrary({});
+    testing::UnbindLinkedIndexLibrary();
     for (const char* name : {"sal0", "sdl0", "BCL0", "sak0", "pak0", "sdk0", "pdk0", "DocFrm", "ADV0", "FIC0"})
       app::UnregisterForm(name);
   }
@@ -166,10 +152,10 @@ class ResultLists : public AppFixture {
   static void SearchDocuments(const std::string& words) { Search(words, 1); }
   static void Search(const std::string& words, short field_group) {
     app::NextFormConnection = core::MainConnection;  // as the menu sets it for its search forms
-    Library<short (*)(short, short, short, short)>("index_option")(0, 0, 0, 0);
+    ::index_option(0, 0, 0, 0);
     core::db_io_index_start(1000000);
     std::string text = words;
-    ASSERT_EQ(Library<short (*)(char*, short, short)>("index_search")(text.data(), field_group, 0), 0);
+    ASSERT_EQ(::index_search(text.data(), field_group, 0), 0);
   }
 
   // Opens sal0 as the words search form hands over to it.
@@ -230,6 +216,19 @@ TEST_F(ResultLists, WordsSearchListIsPagedOpenedAndPrinted) {
   ASSERT_EQ(detail->dir_info.size(), 3u);
   EXPECT_EQ(detail->dir_info[2], "GEN");
 
+  // The record's window already open: OK brings it to the front, opens none.
+  std::string caption;
+  ASSERT_TRUE(app::DetailWindowCaption("Document", caption));
+  detail->SetCaption(caption);
+  h_.Activate(list);
+  h_.Click(list, "ok");
+  int windows = 0;
+  for (forms::Form* form : forms::Forms())
+    if (form != nullptr && form->Name() == "DocFrm") ++windows;
+  EXPECT_EQ(windows, 1);
+  EXPECT_EQ(detail->loads, 1);
+  EXPECT_EQ(app::MainWindow()->ActiveForm(), detail);
+
   // Printed to a text file: every listed record, whatever page is shown.
   const std::string path = (dir_.path() / "list.txt").string();
   h_.Ui().ClearRecords();
@@ -278,6 +277,34 @@ TEST_F(ResultLists, OneRecordPrintedAndTheSortedView) {
   EXPECT_EQ(View(*list).SubItem(2, 1), "ZR8");
 }
 
+TEST_F(ResultLists, ACutSortedViewPrintsEveryRecordSorted) {
+  core::SortLimit = 5;
+  SearchDocuments("ZEBRA");
+  ResultListForm* list = OpenList("sak0", "sal0",
+                                  Labels({{"DoRestriction", "N"}, {"SortField", "1"}, {"Ascending", "0"},
+                                          {"parent", "W"}}));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(h_.Ui().Prompts().front(), "Only first 5 records are available for viewing in sorted order.");
+  const std::string path = (dir_.path() / "sorted.txt").string();
+  h_.Ui().QueuePrinter(true, true);
+  h_.Ui().QueueFile(path);
+  h_.Ui().ClearRecords();
+  h_.Click(*list, "PrintDocs");
+  // The list then starts again as at its first activation, cut again.
+  EXPECT_EQ(h_.Ui().Prompts(), (std::vector<std::string>{" 24 documents were printed",
+                                                         "Only first 5 records are available for viewing in sorted order."}));
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> printed;
+  for (std::string::size_type at = 0; (at = text.str().find("Reg No : ", at)) != std::string::npos; at += 9)
+    printed.push_back(text.str().substr(at + 9, text.str().find('\r', at) - at - 9));
+  ASSERT_EQ(printed.size(), 24u);
+  EXPECT_EQ(std::vector<std::string>(printed.begin(), printed.begin() + 8),
+            (std::vector<std::string>{"ZR9", "ZR8", "ZR7", "ZR6", "ZR5", "ZR4", "ZR25", "ZR24"}))
+      << "descending by the registration number's bytes, beyond the five shown";
+}
+
 TEST_F(ResultLists, CancelRefillsTheWordsSearchForm) {
   SearchDocuments("ZEBRA");
   ResultListForm* list = OpenDocumentsList();
@@ -290,6 +317,34 @@ TEST_F(ResultLists, CancelRefillsTheWordsSearchForm) {
   EXPECT_EQ(search->Line(1), "zebra");
   EXPECT_EQ(search->Line(3), "smith");
   EXPECT_EQ(search->Chosen(), (std::vector<int>{2, 8})) << "opt2 9 sets no option of its group";
+}
+
+TEST_F(ResultLists, PhraseListCancelsIntoThePhraseFormAndCtrlRightClickNamesTheForm) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* list =
+      OpenList("pak0", "sal0",
+               Labels({{"DoRestriction", "N"}, {"SortField", "0"}, {"Ascending", "-1"}, {"text1", "zebra report"},
+                       {"text2", "smith"}, {"text3", "not a phrase line"}, {"opt1", "2"}, {"parent", "P"}}));
+  ASSERT_NE(list, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  h_.Ui().ClearRecords();
+  const QPointF corner(2, 2);
+  QMouseEvent plain(QEvent::MouseButtonPress, corner, list->mapToGlobal(corner), Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(list, &plain);
+  EXPECT_TRUE(h_.Ui().Prompts().empty());
+  QMouseEvent with_ctrl(QEvent::MouseButtonPress, corner, list->mapToGlobal(corner), Qt::RightButton, Qt::RightButton,
+                        Qt::ControlModifier);
+  QCoreApplication::sendEvent(list, &with_ctrl);
+  EXPECT_EQ(h_.Ui().Prompts(), std::vector<std::string>{"Form name: SAL0"});
+
+  h_.Click(*list, "goback");
+  h_.Process();
+  auto* search = dynamic_cast<SearchDouble*>(forms::Forms().FindByName("pak0"));
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->Line(1), "zebra report");
+  EXPECT_EQ(search->Line(2), "smith");
+  EXPECT_EQ(search->Line(3), "") << "a phrase form has two lines";
+  EXPECT_TRUE(search->Chosen().empty()) << "and no options";
 }
 
 TEST_F(ResultLists, FoldersListPagesAndOpensTheFolder) {
@@ -321,10 +376,12 @@ TEST_F(ResultLists, StaleListKeepsItsRows) {
   SearchDocuments("ZEBRA");
   ResultListForm* list = OpenDocumentsList();
   ASSERT_NE(list, nullptr);
-  const int rows = View(*list).ItemCount();
-  SearchDocuments("LLAMA");
   list->Nxt_Click();
-  EXPECT_EQ(list->PageNumber(), 2) << "a Next already under way walks on";
+  ASSERT_EQ(list->PageNumber(), 2);
+  const int rows = View(*list).ItemCount();
+  ASSERT_GT(rows, 0);
+  // A later search replaces the result: page 2 of it would be empty.
+  SearchDocuments("LLAMA");
   auto& other = h_.Load<DoubleForm>("other");
   h_.Activate(other);
   h_.Activate(*list);
@@ -333,8 +390,8 @@ TEST_F(ResultLists, StaleListKeepsItsRows) {
   h_.Process();
   EXPECT_FALSE(h_.Find(*list, "PrintDocs").Enabled());
   EXPECT_FALSE(h_.Find(*list, "Nxt").Enabled());
-  EXPECT_GT(View(*list).ItemCount(), 0);
-  EXPECT_LE(View(*list).ItemCount(), rows);
+  EXPECT_FALSE(h_.Find(*list, "Prev").Enabled());
+  EXPECT_EQ(View(*list).ItemCount(), rows) << "the resize keeps the rows shown";
 }
 
 TEST_F(ResultLists, PageKeysSizesAndMessages) {
@@ -361,11 +418,56 @@ TEST_F(ResultLists, PageKeysSizesAndMessages) {
   EXPECT_NEAR(list->Height(), 4630, 15);
 }
 
+// Page 1 full, every later hit failing its re-check: Next finds a page
+// without rows, which must not go on showing page 1's.
+TEST_F(ResultLists, AnEmptyLastPageShowsNoRows) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr);
+  const int per_page = View(*list).ItemCount();
+  const std::string last_on_page = View(*list).SubItem(per_page, 1);  // "ZR<n>"
+  const int last = std::stoi(last_on_page.substr(2));
+  core::SetIndexQueryCalls(testing::LinkedIndexQueries([last](char* text) -> int16_t {
+    const std::string words(text);
+    const size_t at = words.find("zebra report ");
+    return at != std::string::npos && std::stoi(words.substr(at + 13)) <= last ? 1 : 0;
+  }));
+  ASSERT_TRUE(h_.Find(*list, "Nxt").Enabled()) << "a further hit exists";
+  h_.Click(*list, "Nxt");
+  EXPECT_EQ(View(*list).ItemCount(), 0);
+  EXPECT_FALSE(h_.Find(*list, "Nxt").Enabled());
+  h_.Click(*list, "Prev");
+  EXPECT_EQ(View(*list).ItemCount(), per_page);
+}
+
+// While the list prints the program refuses to close; Cancel in the
+// printing dialog ends the print before the next record.
+TEST_F(ResultLists, APrintIsBusyAndCancelledBeforeItsNextRecord) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr);
+  std::vector<int16_t> busy;
+  core::SetIndexQueryCalls(testing::LinkedIndexQueries([&](char* text) -> int16_t {
+    if (forms::Form* dialog = forms::Forms().FindByName("CanclDlg")) {
+      busy.push_back(core::StartupComplete);
+      if (busy.size() == 2) h_.Click(*dialog, "Cancel");
+    }
+    return ::index_check(text);
+  }));
+  h_.Ui().QueuePrinter(true, true);
+  h_.Ui().QueueFile((dir_.path() / "cancelled.txt").string());
+  h_.Ui().ClearRecords();
+  h_.Click(*list, "PrintDocs");
+  ASSERT_FALSE(busy.empty());
+  EXPECT_EQ(busy.front(), 0) << "a close request is refused while printing";
+  EXPECT_EQ(h_.Ui().Prompts().back(), " 2 documents were printed");
+  EXPECT_EQ(core::StartupComplete, -1);
+  EXPECT_EQ(forms::Forms().FindByName("CanclDlg"), nullptr);
+}
+
 TEST_F(ResultLists, ReCheckErrorEndsTheFirstFill) {
   SearchDocuments("ZEBRA");
-  core::SetIndexQueryCalls({.start = [](int32_t highest) { return Library<short (*)(int32_t)>("index_start")(highest); },
-                            .next = [](int32_t* record) { return Library<short (*)(int32_t*)>("index_next")(record); },
-                            .check = [](char*) -> int16_t { return -2; }});
+  core::SetIndexQueryCalls(testing::LinkedIndexQueries([](char*) -> int16_t { return -2; }));
   EXPECT_EQ(OpenDocumentsList(), nullptr);
   EXPECT_EQ(h_.Ui().Prompts(), (std::vector<std::string>{"index_check() error. Erc=-2",
                                                          "All records in the initial estimate were eliminated"}));
@@ -398,9 +500,7 @@ TEST_F(ResultLists, GlobalSearchListCancelsWithoutASearchForm) {
   EXPECT_EQ(core::SearchKind, 6);
   EXPECT_GT(View(*list).ItemCount(), 0);
   // Nothing passes the re-check by print time: none is printed.
-  core::SetIndexQueryCalls({.start = [](int32_t highest) { return Library<short (*)(int32_t)>("index_start")(highest); },
-                            .next = [](int32_t* record) { return Library<short (*)(int32_t*)>("index_next")(record); },
-                            .check = [](char*) -> int16_t { return 0; }});
+  core::SetIndexQueryCalls(testing::LinkedIndexQueries([](char*) -> int16_t { return 0; }));
   h_.Ui().QueuePrinter(true, true);
   h_.Ui().QueueFile((dir_.path() / "none.txt").string());
   h_.Click(*list, "PrintDocs");

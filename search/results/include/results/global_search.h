@@ -14,6 +14,7 @@
 
 namespace brev::forms {
 class CheckBox;
+class CommonDialog;
 class ComboBox;
 class CommandButton;
 class Frame;
@@ -149,8 +150,12 @@ class GlbSrchResults : public forms::Form {
   forms::Label* DocAscending;
   forms::Label* BoxSortField;
   forms::Label* BoxAscending;
+  forms::CommonDialog* PrintDialog1;
 
   void ListBtn_Click();
+  // The selected line, or every line with matches, printed as report sections.
+  void PrintBtn_Click();
+  void PrintAll_Click();
   const std::vector<GlobalLine>& Lines() const { return lines_; }
 
  protected:
@@ -163,6 +168,11 @@ class GlbSrchResults : public forms::Form {
 
   std::vector<GlobalLine> lines_;
 };
+
+// Makes the line's database the listed one (ListDbDir, ListDbPrefix,
+// ListDbName, the report's database name) with the user's grants there;
+// a "Boxes" line is judged by the officer of the session's own database.
+void SelectListDatabase(const GlobalLine& line);
 
 // The user's grants in the listed database (ListDbDir, ListDbPrefix, the
 // officer number of database row core::GlobalSearchRow) into

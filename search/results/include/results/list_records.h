@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct RowOptions {
   bool show_category = true;  // the "RC ID" cell
   char folder_title_mode = 'N';
   bool parent_file_read = false;  // documents: ReadParentFile found the document on file
+  // Category IDs already looked up, by term (nullptr: look each one up).
+  std::map<std::string, std::string>* category_ids = nullptr;
 };
 // The current record's cells, in column order.
 std::vector<std::string> RowCells(ListKind kind, const RowOptions& options);

@@ -72,6 +72,15 @@ class PageWalk {
   const std::vector<std::string>* sorted_ = nullptr;
 };
 
+// Moves `number` to the index's next hit; false (number 0) at the end or
+// when the index answers an error without moving on.
+bool NextIndexHit(int32_t& number);
+
+// A hit printed by the global search: read, visible by the user's grants in
+// the listed database, re-checked; no restriction criteria. 1 printable, 0
+// skipped, below 0 the re-check's error.
+int16_t TestGlobalHit(ListKind kind, int32_t number);
+
 // The sorted view's next number after `current` (0: the first); 0 at the end.
 int32_t NextSortedNumber(const std::vector<std::string>& numbers, int32_t current);
 

@@ -23,6 +23,13 @@ struct SortCalls {
 void SetSortCalls(SortCalls calls);
 const SortCalls& CurrentSortCalls();
 
+// How a date goes into a sort value: "yyyymmdd" (blank without a date) or
+// its 4 stored bytes (four NULs without a date); both order by date.
+enum class SortDateForm { Digits, RawBytes };
+bool IsDateSortField(ListKind kind, int sort_field);
+// The sort value of the record in the list file's buffer (not cut).
+std::string SortValue(ListKind kind, int sort_field, SortDateForm date_form);
+
 // 64 for documents, 256 for file folders and boxes.
 int SortRecordLength(ListKind kind);
 // The key width of the sort column, 0 when the list has no such column.
@@ -46,6 +53,16 @@ enum class FeedResult {
 // otherwise a hit beyond `limit` shows the notice and sets `cut`.
 FeedResult SortSearchResults(PageWalk& walk, int sort_field, int16_t ascending, bool restricted, int limit,
                              bool& cut, const FeedHooks& hooks);
+// Feeds every hit of the index to a new sort of `record_length`-byte
+// records (ascending -1, descending 0) built by `build`; a blank record is
+// left out. NotBegun after "Can't sort records.", Failed after a refusal
+// (the sort ended), else Fed with the sort alive.
+FeedResult FeedEveryHit(int16_t record_length, int16_t ascending,
+                        const std::function<std::string(int32_t number)>& build);
+// The record number after the key of `width` in the live sort's next
+// record; 0 at the end.
+int32_t TakeSortedNumber(int record_length, int width);
+
 // Reads the sort back into 8-digit numbers and ends it.
 std::vector<std::string> ReadSortedNumbers(ListKind kind, int sort_field);
 // The next record of the live sort (the print of a cut view); 0 at the end.
