@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -24,6 +25,19 @@ void EnsureApplication() {
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives for the whole test program
 }
+
+namespace {
+
+// A program under test may ask the application to quit (its main window's
+// unload does). Qt keeps that request, and every later local event loop, a
+// modal form's included, would return at once; running the application's own
+// loop for one turn consumes it.
+void ClearPendingQuit() {
+  QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
+}
+
+}  // namespace
 
 Harness::Harness() {
   EnsureApplication();
@@ -51,6 +65,7 @@ Harness::~Harness() {
     while (Forms().Count() > 0) delete &Forms().Item(Forms().Count() - 1);
   }
   Process();
+  ClearPendingQuit();
   Forms().SetModalObserver(std::move(previous_observer_));
   SetUiServices(std::move(previous_ui_));
 }
