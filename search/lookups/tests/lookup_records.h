@@ -1,5 +1,5 @@
 // FILE and DOCS fixtures for the page tests, written through the real record
-// layer: SQLite in a temporary folder, or (LOOKUPS_TEST_POSTGRES) a database
+// layer: SQLite in a temporary folder, or (RECORDS_TEST_POSTGRES) a database
 // of its own on the test server. Records with security code 2 are withheld
 // from the user; code 1 is granted.
 #pragma once
@@ -16,53 +16,12 @@
 #include "lookups/page_table.h"
 #include "lookups/record_files.h"
 #include "lookups/visible_scan.h"
+#include "back_end_choice.h"
 #include "records_fixture.h"
-#ifdef LOOKUPS_TEST_POSTGRES
-#include "pg_test_database.h"
-#endif
 
 namespace brev::lookups::testing {
 
-// Chooses the back end before the records fixture connects.
-class BackEndChoice {
- protected:
-  BackEndChoice() {
-#ifdef LOOKUPS_TEST_POSTGRES
-    using brev::testing::PgTestDatabase;
-    if (!PgTestDatabase::ServerNamed()) return;
-    database_ = std::make_unique<PgTestDatabase>();
-    program_ = std::filesystem::temp_directory_path() / ("lookups-pg-" + database_->name());
-    std::filesystem::create_directories(program_);
-    std::ofstream(program_ / "BREVWIN.INI") << "[DATABASE]\nRecordStore=PostgreSQL\nPgHost="
-                                            << PgTestDatabase::Env("BREVWIN_PG_HOST") << "\nPgPort="
-                                            << PgTestDatabase::Env("BREVWIN_PG_PORT") << "\nPgDatabase="
-                                            << database_->name() << "\nPgUser="
-                                            << PgTestDatabase::Env("BREVWIN_PG_USER") << "\n";
-    setenv("BREVWIN_PROGRAM_DIR", program_.c_str(), 1);
-#endif
-  }
-  ~BackEndChoice() {
-#ifdef LOOKUPS_TEST_POSTGRES
-    unsetenv("BREVWIN_PROGRAM_DIR");
-    if (!program_.empty()) std::filesystem::remove_all(program_);
-#endif
-  }
-  static bool Skipped() {
-#ifdef LOOKUPS_TEST_POSTGRES
-    return !brev::testing::PgTestDatabase::ServerNamed();
-#else
-    return false;
-#endif
-  }
-
- private:
-#ifdef LOOKUPS_TEST_POSTGRES
-  std::unique_ptr<brev::testing::PgTestDatabase> database_;
-#endif
-  std::filesystem::path program_;
-};
-
-class LookupRecords : public BackEndChoice, public core::testkit::RecordsFixture {
+class LookupRecords : public core::testkit::BackEndChoice, public core::testkit::RecordsFixture {
  protected:
   static constexpr int32_t kWithheld = 2;
 

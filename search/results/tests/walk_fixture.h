@@ -1,4 +1,5 @@
-// Records of the three lists in a temporary database, an index whose hits
+// Records of the three lists in a temporary database (or one of its own on
+// the PostgreSQL test server, see back_end_choice.h), an index whose hits
 // and re-check the test decides, and the session of an unrestricted user.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include "core/raw_date.h"
 #include "core/rights.h"
 #include "core/session_databases.h"
+#include "back_end_choice.h"
 #include "records_fixture.h"
 
 namespace brev::results::testkit {
@@ -33,7 +35,7 @@ inline const core::FieldDescriptor kFileInternal = FieldAt(13, 84, 8, core::kFie
 inline const core::FieldDescriptor kBoxInternal = FieldAt(34, 268, 8, core::kFieldNumber),
                                    kBoxNo = FieldAt(34, 0, 20), kBoxDescription = FieldAt(34, 40, 200);
 
-class WalkFixture : public core::testkit::RecordsFixture {
+class WalkFixture : public core::testkit::BackEndChoice, public core::testkit::RecordsFixture {
  protected:
   WalkFixture() {
     core::SetShortDatePatternSource([] { return std::string("dd/MM/yyyy"); });
@@ -54,6 +56,9 @@ class WalkFixture : public core::testkit::RecordsFixture {
         .next = [this](int32_t* record) -> int16_t { return NextHit(*record); },
         .check = [this](char* text) -> int16_t { return Check(text); },
     });
+  }
+  void SetUp() override {
+    if (Skipped()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
   }
   ~WalkFixture() override {
     core::SetIndexQueryCalls({});
