@@ -221,7 +221,7 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
   const bool restricted = find.sub_find_limit != -1 || find.word_position_filter != 0 || find.paragraph_filter != 0 ||
                           settings_filter.active || find.find_filter.active;
   const bool concurrent_link = db.concurrent && !db.links.empty() && link.link_count != 0;
-  const std::int64_t blocks_in_index = store->blocks.Index_File_Size('A') / 6;
+  const std::int64_t blocks_in_index = store->blocks.Block_Number_End();
   std::int32_t block = first_block;
   std::int32_t previous = -1;
   for (std::int64_t visited = 0; block != 0 && !Aborted(); ++visited) {
