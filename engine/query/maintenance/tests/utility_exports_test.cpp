@@ -96,8 +96,9 @@ TEST_F(UtilityExportsTest, CommandsRunOnClosedIndexesOnly) {
   idb_("REBUILD", message_);
   EXPECT_NE(std::strstr(message_, "Database is already open - call CloseDatabase"), nullptr) << message_;
   close(message_);
-  idb_("SUPPORT CHECK", message_);
-  EXPECT_NE(std::strstr(message_, "SUPPORT is not available"), nullptr) << message_;
+  idb_("SUPPORT EXCEPT", message_);  // the exception ends the command, not the host
+  EXPECT_NE(std::strstr(message_, "Synthesised exception"), nullptr) << message_;
+  Idb("SUPPORT CHECK LITE");
 }
 
 TEST_F(UtilityExportsTest, HooksSteerTheNextUpdate) {
