@@ -24,6 +24,7 @@
 #include "engine/indexing/posting_blocks.h"
 #include "engine/indexing/scanner.h"
 #include "engine/indexing/transaction_file.h"
+#include "engine/maintenance/ocr_dictionary.h"
 #include "engine/short_strings.h"
 
 namespace brev::engine {
@@ -679,6 +680,29 @@ void Show_Block_Statistics() {
   Send_Message_Line("Perc long " + std::to_string((linked * 100 + divisor / 2) / divisor));
 }
 
+void Show_OCR_Variants(const ParameterList& p) {
+  IndexStore& store = Store();
+  Open_OCR_Dictionary();
+  std::vector<TreeNextResult> words;
+  store.trees.Reset_Tree_Cursor(store.vocabulary);
+  for (auto e = store.trees.Tree_Find_Or_Next(store.vocabulary, Word(p, 2)); e && !Aborted();
+       e = store.trees.Tree_Next(store.vocabulary))
+    words.push_back(*e);
+  for (const TreeNextResult& e : words) {
+    const std::vector<std::string> variants = OCR_Variants(e.key);
+    if (variants.empty()) continue;
+    Send_Message_Line(e.key + " occurs " + std::to_string(static_cast<std::int64_t>(e.field) + 1) +
+                      " times, searching will also find:");
+    for (const std::string& variant : variants) {
+      std::int32_t block = 0, field = -1;
+      store.trees.Tree_Find(store.vocabulary, variant, block, field);
+      Send_Message_Line("          " + variant + "  " + std::to_string(static_cast<std::int64_t>(field) + 1));
+    }
+  }
+  Send_Message_Line("End.");
+  Close_OCR_Dictionary();
+}
+
 void Output_Rendering_Test(const ParameterList& p) {
   const auto start = std::chrono::steady_clock::now();
   const std::int32_t n = Number_Word(p, 2, 1000);
@@ -721,6 +745,7 @@ const std::map<std::string, std::function<void(const ParameterList&)>>& Index_Wo
       {"LIST", [](const ParameterList& p) { List_Documents(Word(p, 2) == "DETAIL"); }},
       {"TAGSTATS", [](const ParameterList&) { Show_Tag_Statistics(); }},
       {"BLOCKSTATS", [](const ParameterList&) { Show_Block_Statistics(); }},
+      {"SHOWOCR", Show_OCR_Variants},
   };
   return words;
 }
@@ -752,7 +777,7 @@ void Run_Support_Word(const ParameterList& p) {
   } else if ((word == "RUNERROR" || word == "MAKEAV") && Test_Switch_On()) {
     // Fault injection: a failure the engine did not foresee, raised as one.
     throw std::runtime_error(word == "RUNERROR" ? "Synthesised run-time error" : "Synthesised access violation");
-  } else if (word == "STATS" || word == "FORMATS" || word == "SHOWOCR") {
+  } else if (word == "STATS" || word == "FORMATS") {
     Raise_Error(kErrorDetailOnly, "SUPPORT " + word + " is not available in this engine");
   } else {
     Raise_Error(kUnknownWord, "");
