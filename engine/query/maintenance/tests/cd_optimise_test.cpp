@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <set>
 
 #include "engine/maintenance/huffman_code.h"
@@ -11,6 +16,7 @@ namespace brev::engine {
 namespace {
 
 using testing::Named_Postings;
+using testing::Step;
 
 // Per query: the documents found, by name, with their number of hits.
 using Query_Answers = std::vector<std::map<std::string, int>>;
@@ -179,6 +185,55 @@ TEST_F(CdOptimiseTest, DamagedCompressedBlocksReportCorruption) {
   std::ofstream(root_ / "IDX/TARQ.IXB", std::ios::binary) << ixb;
   patch(tree + 2 + 2 * (2 * 255 - 1), 255);
   read_fails();
+}
+
+// A helper process runs the rebuild and is killed with SIGKILL as it reaches
+// a line; the index it leaves opens and answers as before or as after.
+TEST_F(CdOptimiseTest, AKilledRebuildLeavesAnIndexThatAnswersAsBeforeOrAfter) {
+  const Query_Answers original = Ask();
+  const std::vector<std::string> kill_points = {
+      Step("Extracting Words"),
+      Step("Reloading References"),
+      Step("Reloading Document Details"),
+      "Performing CD Optimization.",
+      "       Completed compression profiles.",
+      "       Completed space reallocation.",
+      "       Completed word indexes.",
+      "       Completed document references.",
+      "       Completed CD optimizations.",
+      "Optimize Complete.",  // after the swap: the CD index stays
+  };
+  for (const std::string& point : kill_points) {
+    SCOPED_TRACE(point);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Set_Host_Message_Sender([point](int32_t, uint32_t, intptr_t, intptr_t l) {
+        const char* block = reinterpret_cast<const char*>(l);
+        if (block[0] == 'M' && std::string(block + 1, strnlen(block + 1, kHostBlockSize - 1)) == point)
+          ::raise(SIGKILL);
+        return intptr_t{1};
+      });
+      Begin_Export_Call();
+      Run_Index_Command_Line("REBUILD CD COMPRESS");
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    const auto check = Command("SUPPORT CHECK");
+    EXPECT_EQ(Message_Area_Text(), "");
+    for (const std::string& line : check) EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
+    EXPECT_EQ(Ask(), original);
+    if (point == kill_points.back()) break;
+    Command("REBUILD");
+    EXPECT_EQ(Message_Area_Text(), "");
+    EXPECT_FALSE(Side_Files_Left());
+    for (const char* work : {"IDX/TARQNEW.IX2", "IDX/TARQNEW.IC2"}) EXPECT_FALSE(std::filesystem::exists(root_ / work));
+  }
+  OpenForReading();
+  EXPECT_EQ(Database().store->blocks.Header().cd_optimised, 1);
 }
 
 }  // namespace
