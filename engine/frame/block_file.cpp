@@ -284,9 +284,13 @@ void BlockManager::Open_Block_Files(const std::string& index_base_name, bool for
     size = kLargePoolSlots;
     large_pool_requested = false;
   }
+  for (auto& decoder : decoders_) decoder.reset();
   Init_Buffer_Pool(size);
 
-  if (for_update) {
+  // A CD-optimised index is never written: the database open refuses the
+  // update after this, and the close must not put a header back.
+  if (for_update && h.cd_optimised) open_for_update_ = false;
+  if (open_for_update_) {
     TIndexHeader& hu = image_.header;
     ++hu.update_count;
     hu.last_update = Dos_Now();
@@ -339,6 +343,7 @@ void BlockManager::Close_Block_Files() {
   if (ixb_.IsOpen()) Check_Io(ixb_.Close(), 0, 'B', 'C');
   if (ixa_.IsOpen()) Check_Io(ixa_.Close(), 0, 'A', 'C');
   slots_.clear();
+  for (auto& decoder : decoders_) decoder.reset();
   lookup_.clear();
   free_slots_.clear();
   least_recent_ = most_recent_ = -1;
@@ -390,44 +395,61 @@ std::int64_t BlockManager::Index_File_Size(char letter) const {
   }
 }
 
+Compressed_Block_Decoder_Maker& Compressed_Block_Decoder_Factory() {
+  static Compressed_Block_Decoder_Maker maker = nullptr;
+  return maker;
+}
+
+const Compressed_Block_Decoder* BlockManager::DecoderOf(int kind) {
+  std::unique_ptr<Compressed_Block_Decoder>& decoder = decoders_[static_cast<std::size_t>(kind - 1)];
+  if (decoder) return decoder.get();
+  if (!Compressed_Block_Decoder_Factory()) {
+    report_.Post(err::kOtherVersion, "");
+    return nullptr;
+  }
+  const std::int32_t tree_block = image_.header.ranges[kind - 1].code_table_block;
+  const CompressedRange& range = image_.header.ranges[kind - 1];
+  if (tree_block <= 0 || (range.first_block <= tree_block && tree_block <= range.last_block)) {
+    report_.Post(err::kCorrupt, "(code table)");
+    return nullptr;
+  }
+  const BlockRef tree = Get_Block(tree_block);
+  if (!tree.data) return nullptr;
+  decoder = Compressed_Block_Decoder_Factory()(tree.data, tree.length);
+  if (!decoder) report_.Post(err::kCorrupt, "(code table)");
+  return decoder.get();
+}
+
+// A block of a CD-optimised index: a 2-byte length at the address, then the
+// block; in a compression range the length counts the bits of the code.
 bool BlockManager::ReadCdBlock(std::int32_t n, std::vector<std::uint8_t>& data) {
   std::int16_t stored = 0;
   if (!Read_Block_Bytes(&stored, 2, n)) return false;
-  int range = 0;
+  int kind = 0;
   if (image_.header.compressed) {
     for (int k = 0; k < 3; ++k) {
       const CompressedRange& r = image_.header.ranges[k];
-      if (r.first_block <= n && n <= r.last_block) range = k + 1;
+      if (r.first_block <= n && n <= r.last_block) kind = k + 1;
     }
   }
-  const int length = range ? (stored - 1) / 8 + 1 : stored;
-  if (stored < 0 || length > kMaxBlockLength) {
+  const int length = kind ? (stored - 1) / 8 + 1 : stored;
+  if (stored < 0 || length > (kind ? kMaxCodedBlockLength : kMaxBlockLength)) {
     report_.Post(err::kCorrupt, "(block length)");
     return false;
   }
-  data.assign(static_cast<std::size_t>(Round_Block_Size(length)), 0);
+  data.assign(static_cast<std::size_t>(length), 0);
   if (length > 0 && !Read_Block_Bytes(data.data(), static_cast<std::size_t>(length), static_cast<std::int64_t>(n) + 2))
     return false;
   ++block_reads_;
-  data.resize(static_cast<std::size_t>(length));
-  if (range == 0) return true;
-  const std::int32_t table_block = image_.header.ranges[range - 1].code_table_block;
-  if (table_block == n) {
-    report_.Post(err::kCorrupt, "(code table)");
-    return false;
-  }
-  const BlockRef table = Get_Block(table_block);
-  if (!table.data) return false;
-  if (!decode_compressed) {
-    // The compressed form is read by the indexing code's decoder only.
-    report_.Post(err::kOtherVersion, "");
-    return false;
-  }
-  const std::vector<std::uint8_t> code_table(table.data, table.data + table.length);
-  if (!decode_compressed(range, code_table, data) || data.size() > kMaxBlockLength) {
+  if (kind == 0) return true;
+  const Compressed_Block_Decoder* decoder = DecoderOf(kind);
+  if (!decoder) return false;
+  std::vector<std::uint8_t> plain;
+  if (!decoder->Decode(kind, data.data(), stored, plain) || plain.size() > kMaxBlockLength) {
     report_.Post(err::kCorrupt, "(compressed block)");
     return false;
   }
+  data = std::move(plain);
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/code_pages.h"
 #include "engine/errors.h"
+#include "engine/files.h"
 #include "engine/short_strings.h"
 
 namespace brev::engine {
@@ -26,6 +27,12 @@ std::string GetText(const char (&field)[N]) {
 bool IsAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
+
+std::string Current_Config_Folder() {
+  std::string folder = Current_Directory();
+  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
 
 void Config_Settings_Worker(IndexConfig& config, const std::string& folder, TConfigSettings& record) {
   if (record.command == 'L') {

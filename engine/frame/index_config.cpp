@@ -182,6 +182,14 @@ std::string Format_Choice_Display_Name(int entry) {
   return kFormatDisplayNames[entry - 1];
 }
 
+std::uint8_t Format_Choice_Ordinal(int entry) {
+  return entry < 1 || entry > kFormatChoiceEntries ? 0 : kFormatKeywords[entry - 1].ordinal;
+}
+
+std::string Format_Choice_Keyword(int entry) {
+  return entry < 1 || entry > kFormatChoiceEntries ? std::string() : kFormatKeywords[entry - 1].keyword;
+}
+
 int Format_Keyword_Index(std::uint8_t ordinal) {
   int index = 0;
   for (const FormatKeyword& entry : kFormatKeywords) {

@@ -82,6 +82,8 @@ void Remove_Stray_Side_Files(const std::string& folder) {
   if (Host_File_Exists(Host_Path(folder + kSwapRecordName))) return;
   for (const std::string_view ext : kExtensions)
     std::remove(Host_Path(folder + kSideIndexBase + std::string(ext)).c_str());
+  for (const char* ext : {kSideBlockWorkExtension, kSideCatalogueWorkExtension})
+    std::remove(Host_Path(folder + kSideIndexBase + ext).c_str());
   std::remove(Host_Path(folder + kSwapTemporary).c_str());
 }
 

@@ -11,6 +11,7 @@
 #include "engine/multiplex.h"
 #include "engine/ombrel.h"
 #include "engine/query/find_exports.h"
+#include "engine/rule_exports.h"
 #include "engine/utility_exports.h"
 
 #define OMBREL_EXPORT_DECLARED(name, ordinal) \

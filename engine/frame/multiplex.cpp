@@ -108,8 +108,19 @@ const bool kStoreCodes = [] {
 
 }  // namespace
 
+static std::array<int, kMultiplexCodes>& Registrations() {
+  static std::array<int, kMultiplexCodes> counts{};
+  return counts;
+}
+
 void Register_Multiplex_Code(int code, MultiplexHandler handler) {
-  if (code >= 0 && code < kMultiplexCodes) Table()[static_cast<std::size_t>(code)] = std::move(handler);
+  if (code < 0 || code >= kMultiplexCodes) return;
+  ++Registrations()[static_cast<std::size_t>(code)];
+  Table()[static_cast<std::size_t>(code)] = std::move(handler);
+}
+
+int Multiplex_Registrations(int code) {
+  return code >= 0 && code < kMultiplexCodes ? Registrations()[static_cast<std::size_t>(code)] : 0;
 }
 
 bool Multiplex_Code_Registered(int code) {

@@ -36,9 +36,7 @@ extern "C" void Def_Settings(TDefaultSettings* settings, char* message_buffer) {
 extern "C" void CFG_Settings(TConfigSettings* settings, char* message_buffer) {
   Export_Call(message_buffer, [&] {
     if (settings == nullptr) return;
-    std::string folder = Current_Directory();
-    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    Config_Settings_Worker(Config(), folder, *settings);
+    Config_Settings_Worker(Config(), Current_Config_Folder(), *settings);
   });
 }
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
 #include "engine/database_open.h"
 #include "engine/errors.h"
+#include "engine/host_path.h"
+#include "engine/readers/format_tables.h"
 #include "engine/settings_state.h"
 #include "store_test_support.h"
 
@@ -140,7 +143,48 @@ TEST_F(MultiplexTest, SettingsKeptForTheHost) {
   Call(42, &on, nullptr);
   EXPECT_TRUE(Database().skip_failing_links);
   EXPECT_TRUE(Multiplex_Code_Registered(120));
-  EXPECT_FALSE(Multiplex_Code_Registered(108));  // the viewer filters' code, registered with them
+}
+
+TEST_F(MultiplexTest, HtmlConversionNeedsTheFilterLibraryAndAViewerFormat) {
+  // The filter library in the engine folder's VIEWER32 subfolder.
+  const std::filesystem::path engine = scratch.Path("ENGINE");
+  std::filesystem::create_directories(engine / "VIEWER32");
+  WriteAll((engine / "VIEWER32" / "libkvhtml.so").string(), std::vector<std::uint8_t>(8, 0));
+  const std::string kept_folder = State().engine_folder;
+  State().engine_folder = Windows_Path(engine.string()) + "\\";
+  const auto kept_viewer = Format_Tables().viewer;
+  Format_Tables().viewer.reset();
+  Add_Extra_Viewer_Formats("13,49,2");
+  const struct {
+    intptr_t format;
+    intptr_t convertible;
+  } cases[] = {{13, -1}, {49, 0}, {2, 0}, {8, 0}, {20, 0}, {-1, 0}};
+  for (const auto& c : cases) {
+    intptr_t format = c.format, answer = 7;
+    Call(108, &format, &answer);
+    EXPECT_EQ(answer, c.convertible) << c.format;
+  }
+  State().engine_folder = kept_folder;
+  Format_Tables().viewer = kept_viewer;
+}
+
+TEST(MultiplexCodes, EveryActingCodeIsRegisteredOnceAndNoOtherCode) {
+  std::vector<int> missing, twice, stray;
+  for (int code = 0; code < kMultiplexCodes; ++code) {
+    const bool acting =
+        std::find(kActingMultiplexCodes.begin(), kActingMultiplexCodes.end(), code) != kActingMultiplexCodes.end();
+    const int registrations = Multiplex_Registrations(code);
+    if (acting && registrations == 0) missing.push_back(code);
+    if (registrations > 1) twice.push_back(code);
+    if (!acting && registrations > 0) stray.push_back(code);
+  }
+  EXPECT_EQ(twice, std::vector<int>{});
+  EXPECT_EQ(stray, std::vector<int>{});
+  // Codes whose owning units have not reached this branch yet; drop each
+  // from the list as it lands.
+  const std::vector<int> awaiting_owners = {46, 102, 103, 109, 118};
+  for (const int code : missing)
+    EXPECT_NE(std::find(awaiting_owners.begin(), awaiting_owners.end(), code), awaiting_owners.end()) << code;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/errors.h"
 #include "engine/index_config.h"
 #include "engine/index_header.h"
+#include "engine/maintenance/ocr_dictionary.h"
 #include "engine/query/find_messages.h"
 #include "engine/query/find_state.h"
 #include "engine/query/query_tokenizer.h"
@@ -206,6 +207,27 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
   FindState& find = Find();
   IndexStore* store = Open_Store();
   result.Set_Rlist_Growable();
+  // A word with OCR misreadings also finds the documents that hold them.
+  static bool expanding_ocr = false;
+  if (!expanding_ocr && store != nullptr) {
+    const std::vector<std::string> variants = OCR_Variants(term);
+    if (!variants.empty()) {
+      expanding_ocr = true;
+      struct Expansion_End {
+        ~Expansion_End() { expanding_ocr = false; }
+      } end;
+      Read_Term_Chain(first_block, frequency, result, term);
+      for (const std::string& variant : variants) {
+        std::int32_t block = 0, field = 0;
+        store->trees.Tree_Find(store->vocabulary, variant, block, field);
+        if (!store->trees.tree_found || Aborted()) continue;
+        Rlist found;
+        Read_Term_Chain(block, field, found, variant);
+        Or_Rlists(result, found);
+      }
+      return;
+    }
+  }
   bool common = first_block == -1;
   if (find.common_word_threshold != 0 && frequency > find.common_word_threshold) common = true;
   if (common || store == nullptr) {
@@ -221,7 +243,7 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
   const bool restricted = find.sub_find_limit != -1 || find.word_position_filter != 0 || find.paragraph_filter != 0 ||
                           settings_filter.active || find.find_filter.active;
   const bool concurrent_link = db.concurrent && !db.links.empty() && link.link_count != 0;
-  const std::int64_t blocks_in_index = store->blocks.Index_File_Size('A') / 6;
+  const std::int64_t blocks_in_index = store->blocks.Block_Number_End();
   std::int32_t block = first_block;
   std::int32_t previous = -1;
   for (std::int64_t visited = 0; block != 0 && !Aborted(); ++visited) {

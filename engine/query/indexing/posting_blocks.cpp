@@ -182,8 +182,10 @@ void PostingWriter::Close_Word_Entry() {
       blocks_.Mark_Block_Dirty(block_);
       blocks_.Flush_Block(block_);
       blocks_.Release_Block_Buffer(block_);
+      closed_chain = block_;
+      closed_count = added_;
       std::string key = word_;
-      trees_.Tree_Insert(vocabulary_, block_, added_, key);
+      if (!defer_vocabulary) trees_.Tree_Insert(vocabulary_, block_, added_, key);
     }
   }
   word_.clear();

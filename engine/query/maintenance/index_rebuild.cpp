@@ -19,6 +19,7 @@
 #include "engine/indexing/index_commands.h"
 #include "engine/indexing/indexing_run.h"
 #include "engine/indexing/posting_blocks.h"
+#include "engine/maintenance/cd_optimise.h"
 #include "engine/short_strings.h"
 
 namespace brev::engine {
@@ -61,6 +62,10 @@ struct Word_Entry {
   std::string key;
   std::int32_t field = 0;
   std::int32_t chain = 0;
+  // The word's chain in the new index and its reference count; a word whose
+  // references all belonged to removed documents has neither and is dropped.
+  std::int32_t new_chain = 0;
+  std::int32_t new_count = 0;
 };
 
 struct Rebuild_Run {
@@ -159,7 +164,7 @@ void Reinitialise_Index(Rebuild_Run& run) {
 }
 
 // One word's references, renumbered, as a new chain in the new index.
-bool Reload_Chain(Rebuild_Run& run, const Word_Entry& word, std::vector<PostingTriple>& triples) {
+bool Reload_Chain(Rebuild_Run& run, Word_Entry& word, std::vector<PostingTriple>& triples) {
   triples.clear();
   if (!Read_Posting_Chain(run.old_index.blocks, run.old_index.report, word.chain, triples)) return false;
   const auto highest = static_cast<std::uint32_t>(run.new_number.size() - 1);
@@ -176,12 +181,15 @@ bool Reload_Chain(Rebuild_Run& run, const Word_Entry& word, std::vector<PostingT
   }
   if (renumbered.empty()) return true;
   PostingWriter writer(run.fresh.blocks, run.fresh.trees, run.fresh.vocabulary, run.fresh.report);
+  writer.defer_vocabulary = true;
   writer.Open_Word_Entry(word.key);
   for (const PostingTriple& t : renumbered) {
     const PackedReference packed = Pack_Reference(t.word, t.paragraph, t.document);
     if (!writer.Append_Posting(packed.bytes, packed.count)) return false;
   }
   writer.Close_Word_Entry();
+  word.new_chain = writer.closed_chain;
+  word.new_count = writer.closed_count;
   return !Aborted();
 }
 
@@ -191,7 +199,7 @@ void Reload_References(Rebuild_Run& run) {
   std::vector<PostingTriple> triples;
   std::int64_t done = 0;
   for (std::size_t i = 0; i < run.words.size() && !Aborted(); ++i) {
-    const Word_Entry& word = run.words[i];
+    Word_Entry& word = run.words[i];
     if (word.chain <= 0) continue;
     if (!Reload_Chain(run, word, triples)) return;
     done += static_cast<std::int64_t>(word.field) + 1;
@@ -206,9 +214,12 @@ void Reload_Words(Rebuild_Run& run) {
   Rebuild_Step step("Reloading Words");
   for (const Word_Entry& word : run.words) {
     if (Aborted()) return;
-    if (word.chain > 0) continue;  // inserted with its chain
+    if (word.chain > 0 && word.new_chain == 0) continue;  // no reference left
     std::string key = word.key;
-    run.fresh.trees.Tree_Insert(run.fresh.vocabulary, word.chain, word.field + 1, key);
+    if (word.chain > 0)
+      run.fresh.trees.Tree_Insert(run.fresh.vocabulary, word.new_chain, word.new_count, key);
+    else
+      run.fresh.trees.Tree_Insert(run.fresh.vocabulary, word.chain, word.field + 1, key);
     if (!run.fresh.trees.tree_found) {
       Raise_Error(kDamaged, "vocabulary word twice: " + word.key);
       return;
@@ -350,10 +361,8 @@ const bool kInstalled = [] {
 const Rebuild_Block_Ranges& Last_Rebuild_Block_Ranges() { return Ranges(); }
 
 void Rebuild_Index(const ParameterList& parameters) {
-  if (parameters.count >= 2 && parameters.slots[1] == "CD") {
-    Raise_Error(kErrorDetailOnly, parameters.slots[0] + " CD is not available in this engine");
-    return;
-  }
+  const bool cd = parameters.count >= 2 && parameters.slots[1] == "CD";
+  const bool compress = cd && parameters.count >= 3 && parameters.slots[2] == "COMPRESS";
   const std::string folder = Index_Folder();
   Finish_Index_Swap(folder);
   Remove_Stray_Side_Files(folder);
@@ -379,6 +388,7 @@ void Rebuild_Index(const ParameterList& parameters) {
     Run_Rebuild(run);
     complete = Close_New_Files(run);
   }
+  if (complete && cd) complete = CD_Optimise_Index(folder + kSideIndexBase, Ranges(), compress);
   Close_Database_Files();
   if (complete && !Swap_In_Side_Files(folder)) {
     Raise_Error(1004, "Cannot replace the index files (" + std::string(kSwapRecordName) + ")");

@@ -16,7 +16,9 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,6 +42,22 @@ struct NewBlockRef {
   std::uint8_t* data = nullptr;
 };
 
+// Reads the coded blocks of a compressed index: one per code, made once from
+// the code's stored decode tree when the first block of its kind is read.
+class Compressed_Block_Decoder {
+ public:
+  virtual ~Compressed_Block_Decoder() = default;
+  // The plain block of `kind` (1..3) from `bit_count` bits of `coded`; false
+  // when the bits are damaged.
+  virtual bool Decode(int kind, const std::uint8_t* coded, int bit_count, std::vector<std::uint8_t>& plain) const = 0;
+};
+// Makes a decoder from a stored decode tree; null when the tree is damaged.
+using Compressed_Block_Decoder_Maker = std::unique_ptr<Compressed_Block_Decoder> (*)(const std::uint8_t* tree,
+                                                                                     int length);
+// Installed by the index maintenance code; without it a compressed index is
+// refused as one of another version.
+Compressed_Block_Decoder_Maker& Compressed_Block_Decoder_Factory();
+
 class BlockManager {
  public:
   explicit BlockManager(ErrorReport& report);
@@ -56,11 +74,6 @@ class BlockManager {
   std::function<void(int milliseconds)> delay;  // waits between lock retries
   std::function<void()> flush_catalogue;        // flushes TARQ.IXC with the block files
   std::function<std::int64_t()> catalogue_bytes;  // size of TARQ.IXC for Index_File_Size
-  // Decodes a Huffman-coded block of range 1..3 in place; set by the indexing
-  // code. Without it a compressed index cannot be read.
-  std::function<bool(int range, const std::vector<std::uint8_t>& code_table,
-                     std::vector<std::uint8_t>& data)>
-      decode_compressed;
 
   void Create_Block_Files(const std::string& index_base_name);
   void Open_Block_Files(const std::string& index_base_name, bool for_update, FileAccessMode mode);
@@ -96,6 +109,11 @@ class BlockManager {
   bool Read_Block_Bytes(void* buffer, std::size_t count, std::int64_t position);
 
   std::int64_t Index_File_Size(char letter) const;
+  // One past the highest block number: the directory's record count, or in
+  // a CD-optimised index (blocks named by address) the size of TARQ.IXB.
+  std::int64_t Block_Number_End() const {
+    return image_.header.cd_optimised ? Index_File_Size('B') : Index_File_Size('A') / 6;
+  }
   std::int32_t Buffer_Pool_Bytes() const;
   void Check_Io(int result, std::int64_t position, char file_letter, char operation);
 
@@ -144,6 +162,7 @@ class BlockManager {
   void Give_Space_To_Class(std::int32_t address, std::int16_t stored_length, std::uint16_t marker);
   std::int64_t BytePosition(std::int32_t address) const;
   bool ReadCdBlock(std::int32_t n, std::vector<std::uint8_t>& data);
+  const Compressed_Block_Decoder* DecoderOf(int kind);
   void WriteRecordZero();
   void RefreshFileEnds();
 
@@ -177,6 +196,7 @@ class BlockManager {
   int retry_count_ = 0;
   bool retry_ = false;
   std::int64_t block_reads_ = 0;
+  std::array<std::unique_ptr<Compressed_Block_Decoder>, 3> decoders_;  // by kind, while the files are open
 
   std::vector<Slot> slots_;
   std::unordered_map<std::int32_t, int> lookup_;

@@ -49,6 +49,10 @@ static_assert(offsetof(TConfigSettings, fuzzy_precompensation) == 674);
 static_assert(offsetof(TConfigSettings, language) == 680);
 static_assert(offsetof(TConfigSettings, meta_titles) == 682);
 
+// The folder whose TARQ.CFG the settings and rule exports use: the current
+// folder, without a trailing backslash.
+std::string Current_Config_Folder();
+
 // Loads ("L") or stores ("S") the options of TARQ.CFG in `folder`.
 void Config_Settings_Worker(IndexConfig& config, const std::string& folder, TConfigSettings& record);
 

@@ -38,6 +38,14 @@
   OMBREL_EXPORT(IDB_Function, 52)                 \
   OMBREL_EXPORT(Def_Settings, 53)                 \
   OMBREL_EXPORT(CFG_Settings, 54)                 \
+  OMBREL_EXPORT(CFG_Formats, 55)                  \
+  OMBREL_EXPORT(Open_Rules, 56)                   \
+  OMBREL_EXPORT(Fetch_Rule_Areas, 57)             \
+  OMBREL_EXPORT(Fetch_Rule_List, 58)              \
+  OMBREL_EXPORT(Create_Rule, 59)                  \
+  OMBREL_EXPORT(Move_Rule, 60)                    \
+  OMBREL_EXPORT(Close_Rules, 61)                  \
+  OMBREL_EXPORT(Find_Applicable_Rule, 62)         \
   OMBREL_EXPORT(FormatOrdinalToName, 63)          \
   OMBREL_EXPORT(Translate_Keynames, 66)           \
   OMBREL_EXPORT(Close_Instance, 67)               \

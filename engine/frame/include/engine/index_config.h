@@ -156,6 +156,9 @@ std::string Format_Ordinal_Keyword(std::uint8_t ordinal);
 int Format_Keyword_Index(std::uint8_t ordinal);
 // The display name of choice entry 1..53; "?Format?" outside them.
 std::string Format_Choice_Display_Name(int entry);
+// The Format_Ordinal and FORMATS keyword of choice entry 1..53 (0 and "" outside).
+std::uint8_t Format_Choice_Ordinal(int entry);
+std::string Format_Choice_Keyword(int entry);
 
 bool Wildcard_Match(std::string_view name, std::string_view pattern);
 bool Match_Rule_Folders(const std::vector<std::string>& file_folders, const Config_Rule& rule,

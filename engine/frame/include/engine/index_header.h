@@ -17,6 +17,7 @@ inline constexpr std::int16_t kIndexVersion = 1364;
 inline constexpr char kIndexSignature[] = "JW/TARQ Full Text Index File. ";
 inline constexpr int kSignatureLength = 30;
 inline constexpr int kMaxBlockLength = 2172;
+inline constexpr int kMaxCodedBlockLength = 3000;  // a Huffman-coded block's bytes
 inline constexpr int kSizeClasses = 362;  // kMaxBlockLength / 6
 inline constexpr int kHeaderBytes = 431;
 inline constexpr int kHeaderAndTableBytes = 3327;

@@ -13,6 +13,10 @@ namespace brev::engine {
 // The base name of the side files ("TARQNEW" + ".IXA", ".IXB", ".IXC").
 inline constexpr char kSideIndexBase[] = "TARQNEW";
 inline constexpr char kSwapRecordName[] = "TARQ.SWP";
+// Files a conversion of the side index writes before they replace side files
+// (the CD block file and catalogue); strays like the side files.
+inline constexpr char kSideBlockWorkExtension[] = ".IX2";
+inline constexpr char kSideCatalogueWorkExtension[] = ".IC2";
 
 // Forces a file's data to disk; false when it cannot be opened or synced.
 bool Sync_Host_File(const std::string& engine_path);

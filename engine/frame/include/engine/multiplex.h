@@ -6,6 +6,7 @@
 // write them as plain integers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -15,11 +16,20 @@ namespace brev::engine {
 
 inline constexpr int kMultiplexCodes = 126;  // codes 0..125 go through the table
 
+// The codes of the table that act; every other code of 0..125 does nothing.
+// Each is registered by the one unit that owns its work.
+inline constexpr std::array<int, 66> kActingMultiplexCodes = {
+    1,  2,  3,  4,  5,  6,  8,  9,  10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+    25, 26, 27, 28, 29, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 45, 46, 49, 50, 101,
+    102, 103, 104, 105, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 118, 119, 120, 121, 122, 123, 124, 125};
+
 using MultiplexHandler = std::function<void(intptr_t* p1, intptr_t* p2)>;
 
 // Units whose Parts own a code install its handler here; a code without a
 // handler does nothing but the entry and exit steps.
 void Register_Multiplex_Code(int code, MultiplexHandler handler);
 bool Multiplex_Code_Registered(int code);
+// How often a code was registered: 1 for an acting code, 0 for the others.
+int Multiplex_Registrations(int code);
 
 }  // namespace brev::engine

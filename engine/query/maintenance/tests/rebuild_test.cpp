@@ -1,94 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
-
-#include "engine/index_swap.h"
 #include "engine/maintenance/index_rebuild.h"
-#include "indexing_test_support.h"
+#include "rebuild_fixture.h"
 
 namespace brev::engine {
 namespace {
 
-using testing::IndexingFixture;
-
-// Postings of each word by document name, so that indexes whose documents
-// are numbered differently compare equal.
-using Named_Postings = std::map<std::string, std::vector<std::tuple<std::string, std::uint32_t, std::uint32_t>>>;
-
-class RebuildTest : public IndexingFixture {
- protected:
-  void SetUp() override {
-    IndexingFixture::SetUp();
-    std::string many;
-    for (int i = 0; i < 3000; ++i) many += "water ";
-    Write("DOCS/A.TXT", "water waterfall watch\n");
-    Write("DOCS/B.TXT", "gone soon water\n");
-    Write("DOCS/C.TXT", many + "\n" + Lines(6000));
-    Write("DOCS/D.TXT", "water and more water\n");
-    Command("UPDATE");
-    ASSERT_EQ(Message_Area_Text(), "");
-    std::filesystem::remove(root_ / "DOCS/B.TXT");
-    const auto lines = Command("UPDATE");
-    ASSERT_EQ(Message_Area_Text(), "");
-    ASSERT_TRUE(Has(lines, "1 files of 3 words removed.")) << ::testing::PrintToString(lines);
-  }
-
-  std::string Bytes(const std::string& relative) {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
-  Named_Postings Snapshot() {
-    OpenForReading();
-    const auto names = Catalogue();
-    IndexStore& store = *Database().store;
-    std::vector<std::string> words;
-    for (auto e = store.trees.Tree_Find_Or_Next(store.vocabulary, ""); e; e = store.trees.Tree_Next(store.vocabulary))
-      if (e->data_ref > 0) words.push_back(e->key);
-    Named_Postings out;
-    for (const std::string& word : words)
-      for (const PostingTriple& t : Postings(word))
-        out[word].emplace_back(names.at(static_cast<std::int32_t>(t.document)), t.paragraph, t.word);
-    Close_Database_Files();
-    return out;
-  }
-
-  // Number of checkpoints and blocks in a document's chain.
-  std::pair<int, int> Checkpoints(const TDocumentRecord& record) {
-    BlockManager& blocks = Database().store->blocks;
-    int entries = 0, count = 0;
-    for (std::int32_t b = record.first_checkpoint_block; b > 0 && count < 1000; ++count) {
-      const BlockRef ref = blocks.Get_Block(b);
-      std::int16_t n = 0;
-      std::memcpy(&n, ref.data, 2);
-      entries += n;
-      std::memcpy(&b, ref.data + 2, 4);
-    }
-    return {entries, count};
-  }
-
-  std::vector<std::string> Reports() const {
-    std::vector<std::string> out;
-    for (const std::string& r : records_)
-      if (!r.empty() && r[0] == 'R') out.push_back(r.substr(1, r.find('\0', 1) - 1));
-    return out;
-  }
-
-  bool Side_Files_Left() const {
-    for (const char* name : {"TARQNEW.IXA", "TARQNEW.IXB", "TARQNEW.IXC", "TARQ.SWP", "TARQ.SW$"})
-      if (std::filesystem::exists(root_ / "IDX" / name)) return true;
-    return false;
-  }
-};
-
-std::string Step(std::string title) {
-  title.resize(48, '.');
-  return title;
-}
+using testing::RebuildTest;
+using testing::Named_Postings;
+using testing::Step;
 
 TEST_F(RebuildTest, RenumbersRepacksAndKeepsEveryReference) {
   const Named_Postings before = Snapshot();
@@ -105,22 +25,7 @@ TEST_F(RebuildTest, RenumbersRepacksAndKeepsEveryReference) {
 
   const auto lines = Command("REBUILD");
   ASSERT_EQ(Message_Area_Text(), "");
-  const std::vector<std::string> expected = {
-      "",
-      "Optimizing Database...",
-      "",
-      Step("Extracting Words"),
-      Step("Extracting Documents"),
-      "",
-      "Database reinitialised",
-      "",
-      Step("Reloading References"),
-      Step("Reloading Words"),
-      Step("Reloading Document Names"),
-      Step("Reloading Document Details"),
-      "",
-      "Optimize Complete.",
-  };
+  const std::vector<std::string> expected = testing::Rebuild_Lines({"", "Optimize Complete."});
   EXPECT_EQ(lines, expected);
   const auto reports = Reports();
   EXPECT_NE(std::find(reports.begin(), reports.end(), Step("Extracting Documents") + "4 Done"), reports.end());
@@ -184,9 +89,6 @@ TEST_F(RebuildTest, RenumbersRepacksAndKeepsEveryReference) {
 
 TEST_F(RebuildTest, DamageOrRefusalLeavesTheOldIndexWhole) {
   const std::string ixb = Bytes("IDX/TARQ.IXB");
-  Command("REBUILD CD COMPRESS");
-  EXPECT_NE(Message_Area_Text().find("REBUILD CD is not available"), std::string::npos) << Message_Area_Text();
-
   // A posting block whose count its length cannot hold.
   {
     Begin_Export_Call();

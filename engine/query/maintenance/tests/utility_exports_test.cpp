@@ -8,6 +8,7 @@
 
 #include "engine/config_settings.h"
 #include "engine/ombrel.h"
+#include "engine/rule_exports.h"
 #include "indexing_test_support.h"
 
 namespace brev::engine {
@@ -95,8 +96,9 @@ TEST_F(UtilityExportsTest, CommandsRunOnClosedIndexesOnly) {
   idb_("REBUILD", message_);
   EXPECT_NE(std::strstr(message_, "Database is already open - call CloseDatabase"), nullptr) << message_;
   close(message_);
-  idb_("SUPPORT CHECK", message_);
-  EXPECT_NE(std::strstr(message_, "SUPPORT is not available"), nullptr) << message_;
+  idb_("SUPPORT EXCEPT", message_);  // the exception ends the command, not the host
+  EXPECT_NE(std::strstr(message_, "Synthesised exception"), nullptr) << message_;
+  Idb("SUPPORT CHECK LITE");
 }
 
 TEST_F(UtilityExportsTest, HooksSteerTheNextUpdate) {
@@ -173,6 +175,118 @@ TEST_F(UtilityExportsTest, SettingsThroughTheExports) {
   Idb("UPDATE");
   OpenForReading();
   EXPECT_EQ(Catalogue().size(), 1u) << "the rules of TARQ.CFG survive the store";
+}
+
+TEST_F(UtilityExportsTest, FormatsListedAndSet) {
+  auto formats = Bind<void(int16_t*, TFormatItem*, char*)>("CFG_Formats");
+  std::vector<TFormatItem> items(100);
+  int16_t count = -100;
+  formats(&count, items.data(), message_);
+  ASSERT_STREQ(message_, "");
+  // 52 choices less Best Guess, the image viewer and, with no access module, External.
+  ASSERT_EQ(count, 49);
+  EXPECT_STREQ(items[0].name, "Lotus Ami Pro");
+  for (int i = 0; i < count; ++i) {
+    EXPECT_STRNE(items[i].name, "Best Guess (of...)");
+    EXPECT_STRNE(items[i].name, "External OEM DLL");
+    EXPECT_STRNE(items[i].name, "BYPASS");
+  }
+  const std::string second_keyword = items[1].keyword;
+  count = 2;
+  items[0].enabled = 0;
+  items[1].enabled = 1;
+  formats(&count, items.data(), message_);
+  count = -3;
+  formats(&count, items.data(), message_);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(items[0].enabled, 0);
+  EXPECT_EQ(items[1].enabled, -1);
+  EXPECT_EQ(items[1].keyword, second_keyword);
+  count = 0;
+  formats(&count, items.data(), message_);
+  count = -100;
+  formats(&count, items.data(), message_);
+  for (int i = 0; i < count; ++i) EXPECT_EQ(items[i].enabled, 0) << items[i].name;
+}
+
+TEST_F(UtilityExportsTest, RulesEditedAndWritten) {
+  auto open_rules = Bind<void(char*)>("Open_Rules");
+  auto areas = Bind<void(int16_t*, int16_t*, char*, char*)>("Fetch_Rule_Areas");
+  auto list = Bind<void(int16_t*, char*, char*)>("Fetch_Rule_List");
+  auto create = Bind<void(const char*, char*)>("Create_Rule");
+  auto move = Bind<void(int16_t, int16_t, char*)>("Move_Rule");
+  auto close_rules = Bind<void(int32_t, char*)>("Close_Rules");
+  auto applicable = Bind<void(char*, int32_t, char*)>("Find_Applicable_Rule");
+  auto rules = [&]() {
+    std::vector<char> entries(10 * kRuleEntryBytes);
+    int16_t count = 10;
+    list(&count, entries.data(), message_);
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.emplace_back(entries.data() + i * kRuleEntryBytes);
+    return out;
+  };
+  auto rule_for = [&](const char* name, bool directory) {
+    char text[256] = {};
+    std::strcpy(text, name);
+    applicable(text, directory ? -1 : 0, message_);
+    return std::string(text);
+  };
+
+  open_rules(message_);
+  ASSERT_STREQ(message_, "");
+  std::vector<char> area_entries(30 * kRuleAreaEntryBytes);
+  int16_t count = 0, current = 0;
+  areas(&count, &current, area_entries.data(), message_);
+  EXPECT_EQ(count, 0);
+  count = 30;
+  areas(&count, &current, area_entries.data(), message_);
+  ASSERT_GE(count, 2);
+  EXPECT_STREQ(area_entries.data(), " ?:\t  (No Rules)");
+  std::vector<std::string> listed;
+  for (int i = 0; i < count; ++i) listed.emplace_back(area_entries.data() + i * kRuleAreaEntryBytes);
+  const auto d = std::find(listed.begin(), listed.end(), " D:\t    (1 Rule)");
+  ASSERT_NE(d, listed.end()) << ::testing::PrintToString(listed);
+  EXPECT_EQ(current, 1);  // no area selected yet
+  EXPECT_EQ(rules(), std::vector<std::string>{});
+
+  // An UNDER line selects an area; it builds no rule.
+  create("UNDER D:\\", message_);
+  EXPECT_NE(std::string(message_).find("00F2"), std::string::npos) << message_;
+  count = 30;
+  areas(&count, &current, area_entries.data(), message_);
+  EXPECT_EQ(current, d - listed.begin() + 1);
+  const std::vector<std::string> read = rules();
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(rule_for("D:\\DOCS\\A.TXT", false), read[0]);
+  EXPECT_EQ(rule_for("D:\\ELSEWHERE\\X.BIN", false), "No Rules apply. This file will be bypassed for indexing");
+  EXPECT_EQ(rule_for("D:\\ELSEWHERE", true), "No Rules apply. This directory will be bypassed for indexing");
+
+  create("RTF DOCS\\*.RTF", message_);
+  ASSERT_STREQ(message_, "");
+  create("WINWORD OTHER\\*.DOC", message_);
+  ASSERT_STREQ(message_, "");
+  const std::vector<std::string> three = rules();
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_EQ(three[0].rfind("RTF", 0), 0u) << "in front of the rule that applied to its folder";
+  create("NAME Records", message_);  // sets an option, builds no rule
+  EXPECT_NE(std::string(message_).find("00F2"), std::string::npos) << message_;
+  create("NOSUCHFORMAT DOCS\\*.X", message_);
+  EXPECT_NE(std::string(message_).find("Unrecognized keyword"), std::string::npos) << message_;
+  EXPECT_EQ(rules(), three);
+
+  move(5, 1, message_);  // no fifth rule: nothing happens
+  EXPECT_EQ(rules(), three);
+  move(3, 1, message_);
+  EXPECT_EQ(rules(), (std::vector<std::string>{three[2], three[0], three[1]}));
+  move(2, 0, message_);  // deleted
+  EXPECT_EQ(rules(), (std::vector<std::string>{three[2], three[1]}));
+  close_rules(-1, message_);
+  ASSERT_STREQ(message_, "");
+
+  open_rules(message_);
+  create("UNDER D:\\", message_);
+  EXPECT_EQ(rules(), (std::vector<std::string>{three[2], three[1]}));
+  close_rules(0, message_);
 }
 
 }  // namespace

@@ -56,6 +56,12 @@ class PostingWriter {
 
   std::int32_t references_merged = 0;
   std::int32_t new_words = 0;
+  // When set, a closed chain is left for the caller to enter into the
+  // vocabulary (its first block and reference count below), so that a rebuild
+  // keeps reference blocks and tree pages in separate block ranges.
+  bool defer_vocabulary = false;
+  std::int32_t closed_chain = 0;
+  std::int32_t closed_count = 0;
 
  private:
   void Append_Nybble_Number(std::uint32_t value);

@@ -14,7 +14,10 @@
 
 namespace brev::engine {
 
-// Block numbers at which each reload step began in the new index.
+// Block numbers at which each reload step began in the new index. Each range
+// holds one kind of block only: reference blocks from References_Start,
+// vocabulary pages from Words_Start, document-name pages from
+// Document_Names_Start, checkpoint blocks from Checkpoints_Start to the last.
 struct Rebuild_Block_Ranges {
   std::int32_t References_Start = 0;
   std::int32_t Words_Start = 0;

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <set>
+
+#include "engine/maintenance/huffman_code.h"
+#include "engine/query/find.h"
+#include "engine/query/find_state.h"
+#include "rebuild_fixture.h"
+
+namespace brev::engine {
+namespace {
+
+using testing::Named_Postings;
+using testing::Step;
+
+// Per query: the documents found, by name, with their number of hits.
+using Query_Answers = std::vector<std::map<std::string, int>>;
+
+class CdOptimiseTest : public testing::RebuildTest {
+ protected:
+  void SetUp() override {
+    RebuildTest::SetUp();
+    Write("DOCS/E.TXT", "The quick brown fox met the water rat on 12/05/1998.\n");
+    Write("DOCS/F.TXT", "A slow brown dog drank water on 03/11/2004 near the waterfall.\n");
+    Command("UPDATE");
+    ASSERT_EQ(Message_Area_Text(), "");
+  }
+
+  Query_Answers Ask() {
+    static const char* const kQueries[] = {
+        "water",         "brown fox",        "\"brown dog\"",    "wat*",     "water NOT brown", "waterfall OR rat",
+        "line5000",      "line1 OR line6000", "brown AND water", "zebra",    "quick .. rat",
+        "12/05/1998",    "03/11/2004 OR fox",
+    };
+    Query_Answers answers;
+    Begin_Export_Call();
+    Open_Database_Worker("D:\\IDX", false);
+    EXPECT_EQ(Message_Area_Text(), "");
+    const auto names = Catalogue();
+    for (const char* query : kQueries) {
+      Begin_Export_Call();
+      Close_Find_Results();
+      Perform_Find_Query(query);
+      const std::string message = Message_Area_Text();
+      EXPECT_TRUE(message.empty() || message.find("No references") != std::string::npos) << query << ": " << message;
+      std::map<std::string, int> found;
+      const Rlist& result = Find().current_result;
+      for (std::int32_t n = 1; n <= result.Live_Count(); ++n) ++found[names.at(result.At(n).document)];
+      answers.push_back(found);
+    }
+    Close_Find_Results();
+    Close_Database_Worker();
+    Find() = FindState{};
+    return answers;
+  }
+
+  // The blocks of a CD TARQ.IXB in address order: (address, length field).
+  std::vector<std::pair<std::int32_t, std::int16_t>> Cd_Blocks(const std::string& ixb, const TIndexHeader& h) {
+    std::vector<std::pair<std::int32_t, std::int16_t>> blocks;
+    for (std::size_t at = kHeaderAndTableBytes; at + 2 <= ixb.size();) {
+      std::int16_t length = 0;
+      std::memcpy(&length, ixb.data() + at, 2);
+      blocks.emplace_back(static_cast<std::int32_t>(at), length);
+      bool coded = false;
+      for (const CompressedRange& r : h.ranges)
+        coded = coded || (h.compressed && r.first_block <= static_cast<std::int32_t>(at) &&
+                          static_cast<std::int32_t>(at) <= r.last_block);
+      at += 2 + static_cast<std::size_t>(coded ? Huffman_Stored_Bytes(length) : length);
+    }
+    return blocks;
+  }
+};
+
+std::vector<std::string> Cd_Lines(bool compress) {
+  std::vector<std::string> tail = {"", "Performing CD Optimization."};
+  if (compress) tail.push_back("       Completed compression profiles.");
+  for (const char* line : {"       Completed space reallocation.", "       Completed document tags.",
+                           "       Completed word indexes.", "       Completed concordance blocks.",
+                           "       Completed document references.", "       Completed CD optimizations.", "",
+                           "Optimize Complete."})
+    tail.push_back(line);
+  return testing::Rebuild_Lines(tail);
+}
+
+TEST_F(CdOptimiseTest, CdIndexesAnswerAsThePlainOne) {
+  const Query_Answers original = Ask();
+  int answered = 0;
+  for (const auto& found : original) answered += found.empty() ? 0 : 1;
+  ASSERT_GE(answered, 10);  // the set exercises the index, not only misses
+  const Named_Postings postings = Snapshot();
+
+  for (const bool compress : {false, true}) {
+    SCOPED_TRACE(compress ? "CD COMPRESS" : "CD");
+    Command("REBUILD");  // restores a plain index after the previous round
+    ASSERT_EQ(Message_Area_Text(), "");
+    ASSERT_EQ(Ask(), original);
+    OpenForReading();
+    const std::int32_t documents = Database().store->catalogue.Record_Count();
+    Close_Database_Files();
+
+    EXPECT_EQ(Command(compress ? "REBUILD CD COMPRESS" : "REBUILD CD"), Cd_Lines(compress));
+    ASSERT_EQ(Message_Area_Text(), "");
+    EXPECT_FALSE(Side_Files_Left());
+    EXPECT_EQ(std::filesystem::file_size(root_ / "IDX/TARQ.IXA"), 6u);
+    EXPECT_EQ(std::filesystem::file_size(root_ / "IDX/TARQ.IXC"), static_cast<std::uintmax_t>(documents) * 484);
+
+    const std::string ixb = Bytes("IDX/TARQ.IXB");
+    TIndexHeader h{};
+    std::memcpy(&h, ixb.data(), sizeof h);
+    EXPECT_EQ(h.cd_optimised, 1);
+    EXPECT_EQ(h.compressed, compress ? 1 : 0);
+    const auto blocks = Cd_Blocks(ixb, h);
+    ASSERT_GT(blocks.size(), 10u);
+    EXPECT_EQ(blocks.front(), std::make_pair(kHeaderAndTableBytes, std::int16_t{0}));  // block 0 holds nothing
+    for (std::size_t n = 0; n < blocks.size(); ++n) ASSERT_GE(blocks[n].second, 0) << n;
+    std::set<std::int32_t> addresses;
+    for (const auto& b : blocks) addresses.insert(b.first);
+    for (const std::int32_t root : {h.tree_root[0], h.tree_root[1]}) EXPECT_TRUE(addresses.count(root)) << root;
+    if (compress) {
+      for (const CompressedRange& r : h.ranges) {
+        EXPECT_LE(r.first_block, r.last_block);
+        EXPECT_TRUE(addresses.count(r.first_block) && addresses.count(r.last_block));
+        const auto tree = std::find_if(blocks.begin(), blocks.end(),
+                                       [&](const auto& b) { return b.first == r.code_table_block; });
+        ASSERT_NE(tree, blocks.end());
+        EXPECT_EQ(tree->second, kHuffmanTreeBytes);
+        EXPECT_GT(r.code_table_block, h.ranges[2].last_block);
+        EXPECT_NE(Huffman_Decoder::From_Tree(reinterpret_cast<const std::uint8_t*>(ixb.data()) + tree->first + 2,
+                                             kHuffmanTreeBytes),
+                  nullptr);
+      }
+    } else {
+      for (const CompressedRange& r : h.ranges) EXPECT_EQ(r.first_block | r.last_block | r.code_table_block, 0);
+    }
+
+    EXPECT_EQ(Snapshot(), postings);
+    EXPECT_EQ(Ask(), original);
+
+    // Read only: updates and a further rebuild are refused, the files kept.
+    Write("DOCS/G.TXT", "novel\n");
+    Command("UPDATE");
+    EXPECT_NE(Message_Area_Text().find("CD-Optimized"), std::string::npos) << Message_Area_Text();
+    Command("REBUILD");
+    EXPECT_NE(Message_Area_Text().find("CD-Optimized"), std::string::npos) << Message_Area_Text();
+    EXPECT_EQ(Bytes("IDX/TARQ.IXB"), ixb);
+
+    // Back to a plain index for the next round, from the documents.
+    std::filesystem::remove(root_ / "DOCS/G.TXT");
+    for (const char* ext : {"IXA", "IXB", "IXC"}) std::filesystem::remove(root_ / ("IDX/TARQ." + std::string(ext)));
+    Command("CREATE");
+    Command("UPDATE");
+    ASSERT_EQ(Message_Area_Text(), "");
+  }
+}
+
+TEST_F(CdOptimiseTest, DamagedCompressedBlocksReportCorruption) {
+  Command("REBUILD CD COMPRESS");
+  ASSERT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  const std::int32_t first_reference = Database().store->blocks.Header().ranges[0].first_block;
+  const std::int32_t tree = Database().store->blocks.Header().ranges[0].code_table_block;
+  Close_Database_Files();
+
+  auto patch = [&](std::int64_t at, std::int16_t value) {
+    std::fstream file(root_ / "IDX/TARQ.IXB", std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(at);
+    file.write(reinterpret_cast<const char*>(&value), 2);
+  };
+  // A bit count past the 3,000 coded bytes, then a decode tree with a cycle.
+  const std::string ixb = Bytes("IDX/TARQ.IXB");
+  auto read_fails = [&]() {
+    Begin_Export_Call();
+    OpenForReading();
+    EXPECT_EQ(Database().store->blocks.Get_Block(first_reference).data, nullptr);
+    EXPECT_NE(Message_Area_Text().find("Corruption detected"), std::string::npos) << Message_Area_Text();
+    Close_Database_Files();
+  };
+  patch(first_reference, 30000);
+  read_fails();
+  std::ofstream(root_ / "IDX/TARQ.IXB", std::ios::binary) << ixb;
+  patch(tree + 2 + 2 * (2 * 255 - 1), 255);
+  read_fails();
+}
+
+// A helper process runs the rebuild and is killed with SIGKILL as it reaches
+// a line; the index it leaves opens and answers as before or as after.
+TEST_F(CdOptimiseTest, AKilledRebuildLeavesAnIndexThatAnswersAsBeforeOrAfter) {
+  const Query_Answers original = Ask();
+  const std::vector<std::string> kill_points = {
+      Step("Extracting Words"),
+      Step("Reloading References"),
+      Step("Reloading Document Details"),
+      "Performing CD Optimization.",
+      "       Completed compression profiles.",
+      "       Completed space reallocation.",
+      "       Completed word indexes.",
+      "       Completed document references.",
+      "       Completed CD optimizations.",
+      "Optimize Complete.",  // after the swap: the CD index stays
+  };
+  for (const std::string& point : kill_points) {
+    SCOPED_TRACE(point);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Set_Host_Message_Sender([point](int32_t, uint32_t, intptr_t, intptr_t l) {
+        const char* block = reinterpret_cast<const char*>(l);
+        if (block[0] == 'M' && std::string(block + 1, strnlen(block + 1, kHostBlockSize - 1)) == point)
+          ::raise(SIGKILL);
+        return intptr_t{1};
+      });
+      Begin_Export_Call();
+      Run_Index_Command_Line("REBUILD CD COMPRESS");
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    const auto check = Command("SUPPORT CHECK");
+    EXPECT_EQ(Message_Area_Text(), "");
+    for (const std::string& line : check) EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
+    EXPECT_EQ(Ask(), original);
+    if (point == kill_points.back()) break;
+    Command("REBUILD");
+    EXPECT_EQ(Message_Area_Text(), "");
+    EXPECT_FALSE(Side_Files_Left());
+    for (const char* work : {"IDX/TARQNEW.IX2", "IDX/TARQNEW.IC2"}) EXPECT_FALSE(std::filesystem::exists(root_ / work));
+  }
+  OpenForReading();
+  EXPECT_EQ(Database().store->blocks.Header().cd_optimised, 1);
+}
+
+}  // namespace
+}  // namespace brev::engine
