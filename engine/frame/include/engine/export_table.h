@@ -25,6 +25,11 @@
   OMBREL_EXPORT(Get_Document_Time_Stamp, 19)      \
   OMBREL_EXPORT(Get_Line_With_Hit_After, 20)      \
   OMBREL_EXPORT(Get_Line_With_Hit_Before, 21)     \
+  OMBREL_EXPORT(Get_Annotation_Index_Page, 22)    \
+  OMBREL_EXPORT(Get_Annotation_Entry, 23)         \
+  OMBREL_EXPORT(Set_Annotation_Entry, 24)         \
+  OMBREL_EXPORT(Get_Annotations_Changed_Status, 25) \
+  OMBREL_EXPORT(Write_Back_Annotations, 26)       \
   OMBREL_EXPORT(Close_Document, 27)               \
   OMBREL_EXPORT(Sort_Documents, 28)               \
   OMBREL_EXPORT(Remove_Document_Record, 29)       \
@@ -62,6 +67,8 @@
   OMBREL_EXPORT(Translate_Filenames, 87)          \
   OMBREL_EXPORT(WYSIWYG_Multiplex, 88)            \
   OMBREL_EXPORT(Find_Document_For_Annotation, 89) \
+  OMBREL_EXPORT(Get_Annotation_Entry_Text, 90)    \
+  OMBREL_EXPORT(Set_Annotation_Entry_Text, 91)    \
   OMBREL_EXPORT(Rlist_Create, 93)                 \
   OMBREL_EXPORT(Rlist_Empty, 94)                  \
   OMBREL_EXPORT(Rlist_Drop, 95)                   \
