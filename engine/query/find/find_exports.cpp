@@ -567,11 +567,14 @@ extern "C" void Word_Search(const char* pattern, int16_t mode, char* word, int32
     }
     const std::string pattern_key(reinterpret_cast<const char*>(state->last_word + 22),
                                   std::min<std::size_t>(state->last_word[21], 20));
+    // The initials follow the word's spelling; a host that gives no word on
+    // later calls has them follow its key.
+    const std::string& initials_of = text.empty() ? pattern_key : text;
     while (!Aborted()) {
       if (state->advance) {
         do {
           ++state->letter;
-        } while (state->letter <= 90 && !sound.Sound_Alike_Initials_Match(static_cast<char>(state->letter), pattern_key));
+        } while (state->letter <= 90 && !sound.Sound_Alike_Initials_Match(static_cast<char>(state->letter), initials_of));
         if (state->letter > 90) return;
         state->first_lookup = 1;
         state->advance = 0;

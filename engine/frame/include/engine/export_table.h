@@ -36,6 +36,13 @@
   OMBREL_EXPORT(Close_Find, 30)                   \
   OMBREL_EXPORT(Set_Sub_Find, 31)                 \
   OMBREL_EXPORT(Translate_HyperString, 32)        \
+  OMBREL_EXPORT(SYN_Get_Head, 41)                 \
+  OMBREL_EXPORT(SYN_Get_Entry, 42)                \
+  OMBREL_EXPORT(SYN_Add_Word_To_Ring, 43)         \
+  OMBREL_EXPORT(SYN_Delete_Entry, 44)             \
+  OMBREL_EXPORT(SYN_Replace_Word, 45)             \
+  OMBREL_EXPORT(SYN_Undo, 46)                     \
+  OMBREL_EXPORT(SYN_Save, 47)                     \
   OMBREL_EXPORT(FileName_Filter, 48)              \
   OMBREL_EXPORT(Word_Search, 49)                  \
   OMBREL_EXPORT(Close_Database, 50)               \

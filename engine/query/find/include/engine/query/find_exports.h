@@ -86,7 +86,7 @@ namespace brev::engine {
 // their own unit; without them a sound-alike Word_Search finds nothing.
 struct Sound_Alike_Operations {
   std::function<std::string(const std::string& word)> Make_Sound_Alike_Key;
-  std::function<bool(char initial, const std::string& key)> Sound_Alike_Initials_Match;
+  std::function<bool(char initial, const std::string& word)> Sound_Alike_Initials_Match;
 };
 Sound_Alike_Operations& Sound_Alike();
 
