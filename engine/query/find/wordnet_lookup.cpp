@@ -6,6 +6,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/host_path.h"
+#include "engine/indexing/index_commands.h"
 #include "engine/outside_library.h"
 #include "engine/query/synonyms.h"
 #include "engine/query/wordnet_record.h"
@@ -78,6 +79,11 @@ void Add_Synsets(WordNet_Calls& wn, const std::string& word, int part_of_speech,
   Add_Words(found, words, 0);
   if (found) wn.free_syns(found);
 }
+
+const bool kInstalled = [] {
+  Index_Command_Steps().wordnet_synonyms = [](const std::string& phrase) { return WordNet_Synonyms(phrase); };
+  return true;
+}();
 
 }  // namespace
 

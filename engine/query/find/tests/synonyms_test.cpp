@@ -203,6 +203,10 @@ TEST_F(SynonymTest, WordNetSynonymsFromTheDebianData) {
   EXPECT_TRUE(set.count("motorcar"));
   EXPECT_TRUE(std::is_sorted(words.begin(), words.end()));
 
+  // The SYN command lists them.
+  const std::vector<std::string> lines = Command("SYN MOTOR CAR");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  automobile"), lines.end()) << ::testing::PrintToString(lines);
+
   Write("DOCS/A.TXT", "my car is red\n");
   Write("DOCS/B.TXT", "an automobile\n");
   Command("CREATE");
