@@ -10,6 +10,7 @@
 #include "engine/export_table.h"
 #include "engine/indexing_exports.h"
 #include "engine/multiplex.h"
+#include "engine/saved_criteria_exports.h"
 #include "engine/synonym_exports.h"
 #include "engine/ombrel.h"
 #include "engine/query/find_exports.h"

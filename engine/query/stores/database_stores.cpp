@@ -2,6 +2,7 @@
 // definitions, its saved-criteria tree and its synonym rings.
 #include "engine/database_state.h"
 #include "engine/query/field_store.h"
+#include "engine/query/saved_criteria.h"
 #include "engine/query/synonyms.h"
 
 namespace brev::engine {
@@ -10,6 +11,7 @@ namespace {
 const bool kInstalled = [] {
   Store_Neighbours().Free_Database_Stores = [] {
     Free_Field_Table();
+    Free_SCT_Tree();
     Free_Synonym_Store();
   };
   return true;

@@ -36,6 +36,14 @@
   OMBREL_EXPORT(Close_Find, 30)                   \
   OMBREL_EXPORT(Set_Sub_Find, 31)                 \
   OMBREL_EXPORT(Translate_HyperString, 32)        \
+  OMBREL_EXPORT(SCT_Open, 33)                     \
+  OMBREL_EXPORT(SCT_Entry, 34)                    \
+  OMBREL_EXPORT(SCT_Insert_After, 35)             \
+  OMBREL_EXPORT(SCT_Replace, 36)                  \
+  OMBREL_EXPORT(SCT_Move, 37)                     \
+  OMBREL_EXPORT(SCT_Close, 38)                    \
+  OMBREL_EXPORT(SCT_Set_File_Name, 39)            \
+  OMBREL_EXPORT(SCT_Close_And_Save, 40)           \
   OMBREL_EXPORT(SYN_Get_Head, 41)                 \
   OMBREL_EXPORT(SYN_Get_Entry, 42)                \
   OMBREL_EXPORT(SYN_Add_Word_To_Ring, 43)         \
