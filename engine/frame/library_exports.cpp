@@ -2,6 +2,7 @@
 // holds the link between the export table and the code. Every row of the
 // table must name a declared C function at global scope, so a row without
 // its export does not build.
+#include "engine/agent_exports.h"
 #include "engine/annotation_exports.h"
 #include "engine/browse_exports.h"
 #include "engine/database_open.h"

@@ -108,10 +108,21 @@
   OMBREL_EXPORT(Get_Document_Long_FileName, 116)  \
   OMBREL_EXPORT(Switch_Instance, 117)             \
   OMBREL_EXPORT(Convert_Sfn_To_Lfn, 118)          \
+  OMBREL_EXPORT(IA_Load, 120)                     \
+  OMBREL_EXPORT(IA_Close, 121)                    \
+  OMBREL_EXPORT(IA_Edit, 122)                     \
+  OMBREL_EXPORT(IA_Save, 123)                     \
+  OMBREL_EXPORT(IA_Count, 124)                    \
+  OMBREL_EXPORT(IA_Evaluate, 125)                 \
+  OMBREL_EXPORT(IA_Store_Size, 126)               \
+  OMBREL_EXPORT(IA_Activate, 127)                 \
+  OMBREL_EXPORT(IA_Save_Store_With_Dels, 128)     \
+  OMBREL_EXPORT(IA_ListForDel, 129)               \
   OMBREL_EXPORT(Process_Transactions, 130)        \
   OMBREL_EXPORT(Get_Document_Fully_Qualified_FileName, 131) \
   OMBREL_EXPORT(Convert_Lfn_To_Sfn, 132)          \
   OMBREL_EXPORT(Audit_Activate, 133)              \
+  OMBREL_EXPORT(IA_Get_Next_Due_Agent, 134)       \
   OMBREL_EXPORT(Sort_Documents_Ex, 135)           \
   OMBREL_EXPORT(Get_Document_Id, 137)             \
   OMBREL_EXPORT(Set_Maximum_Found_Documents, 138) \
