@@ -5,6 +5,8 @@
 #include "engine/agent_exports.h"
 #include "engine/annotation_exports.h"
 #include "engine/browse_exports.h"
+#include "engine/host_extras.h"
+#include "engine/pdf_viewer_exports.h"
 #include "engine/database_open.h"
 #include "engine/document_exports.h"
 #include "engine/document_info_exports.h"

@@ -10,7 +10,12 @@
 
 #define OMBREL_EXPORT_TABLE(OMBREL_EXPORT)        \
   OMBREL_EXPORT(Init_Instance, 1)                 \
+  OMBREL_EXPORT(GlobalHandleToString, 2)          \
+  OMBREL_EXPORT(MoveMem, 3)                       \
+  OMBREL_EXPORT(ClipBoardAccess, 4)               \
   OMBREL_EXPORT(Get_Cursor_Handle, 5)             \
+  OMBREL_EXPORT(ExistOnPath, 6)                   \
+  OMBREL_EXPORT(ExistFile, 7)                     \
   OMBREL_EXPORT(Get_Database_Name, 8)             \
   OMBREL_EXPORT(Open_Database, 9)                 \
   OMBREL_EXPORT(Prepare_For_Find, 10)             \
@@ -84,6 +89,7 @@
   OMBREL_EXPORT(Find_Document_For_Annotation, 89) \
   OMBREL_EXPORT(Get_Annotation_Entry_Text, 90)    \
   OMBREL_EXPORT(Set_Annotation_Entry_Text, 91)    \
+  OMBREL_EXPORT(locallock, 92)                    \
   OMBREL_EXPORT(Rlist_Create, 93)                 \
   OMBREL_EXPORT(Rlist_Empty, 94)                  \
   OMBREL_EXPORT(Rlist_Drop, 95)                   \
@@ -101,13 +107,16 @@
   OMBREL_EXPORT(Field_Undo, 107)                  \
   OMBREL_EXPORT(EXT_Foreign_File_System, 108)     \
   OMBREL_EXPORT(Get_EAM_Context_Info_For_Hit, 109) \
+  OMBREL_EXPORT(VarPtr, 110)                      \
   OMBREL_EXPORT(CheckSum, 111)                    \
   OMBREL_EXPORT(Rename_Indexed_Document, 112)     \
   OMBREL_EXPORT(Get_Chained_Database_List, 113)   \
   OMBREL_EXPORT(Tarq_Multiplex, 114)              \
+  OMBREL_EXPORT(Ensure_Directory_Exists, 115)     \
   OMBREL_EXPORT(Get_Document_Long_FileName, 116)  \
   OMBREL_EXPORT(Switch_Instance, 117)             \
   OMBREL_EXPORT(Convert_Sfn_To_Lfn, 118)          \
+  OMBREL_EXPORT(BeginDragDrop, 119)               \
   OMBREL_EXPORT(IA_Load, 120)                     \
   OMBREL_EXPORT(IA_Close, 121)                    \
   OMBREL_EXPORT(IA_Edit, 122)                     \
@@ -126,7 +135,18 @@
   OMBREL_EXPORT(Sort_Documents_Ex, 135)           \
   OMBREL_EXPORT(Get_Document_Id, 137)             \
   OMBREL_EXPORT(Set_Maximum_Found_Documents, 138) \
-  OMBREL_EXPORT(Set_Host_Message_Sender, 0)
+  OMBREL_EXPORT(PDF_Create_Viewer, 157)           \
+  OMBREL_EXPORT(PDF_Show_Document, 158)           \
+  OMBREL_EXPORT(PDF_Show_Unfound_Document, 159)   \
+  OMBREL_EXPORT(PDF_Nav_Next_Hit, 160)            \
+  OMBREL_EXPORT(PDF_Nav_Prev_Hit, 161)            \
+  OMBREL_EXPORT(PDF_Exec_Command, 162)            \
+  OMBREL_EXPORT(PDF_Destroy_Viewer, 163)          \
+  OMBREL_EXPORT(PDF_Get_Highlight_XML, 164)       \
+  OMBREL_EXPORT(PDF_Get_Acrobat_Path, 165)        \
+  OMBREL_EXPORT(PDF_Install_Acrobat_PlugIn, 166)  \
+  OMBREL_EXPORT(Set_Host_Message_Sender, 0)       \
+  OMBREL_EXPORT(Set_Desktop_Services, 0)
 
 namespace brev::engine {
 
