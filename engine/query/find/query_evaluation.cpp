@@ -37,6 +37,67 @@ bool Too_Many_Wildcards(const std::string& term) {
   return !substring;
 }
 
+// The term with its synonyms, when it gets them: a marked term switches
+// the sources on when both are off and off when one is on; a ring phrase
+// that begins with the term takes the next one or two terms with it (extra
+// tells how many).
+bool Term_Synonyms(std::string term, const std::string& next, const std::string& after, std::size_t& extra,
+                   Rlist& result) {
+  FindState& find = Find();
+  const char mark = find.synonym_mark;
+  const bool marked = term.size() > 1 && term.back() == mark;
+  if (marked) term.pop_back();
+  const bool ring = find.ring_synonyms, wordnet = find.wordnet_synonyms;
+  const bool switched = marked && !ring && !wordnet;
+  if (switched) find.ring_synonyms = find.wordnet_synonyms = true;
+  struct Restore {
+    FindState& find;
+    bool ring, wordnet;
+    ~Restore() {
+      find.ring_synonyms = ring;
+      find.wordnet_synonyms = wordnet;
+    }
+  } restore{find, ring, wordnet};
+  const bool on = (find.ring_synonyms && Synonyms().loaded) || find.wordnet_synonyms;
+  if (!on) return false;
+  std::string first, chosen;
+  extra = 0;
+  if ((marked && !switched) || Synonym_Expansion_Running()) {
+    if (term.size() > 1 && term.back() == mark) {
+      term.pop_back();
+      if (Find_Synonyms(term, first)) chosen = term;
+    }
+  } else {
+    const bool has = Find_Synonyms(term, first);
+    if (has && !Synonym_Multi_Word()) {
+      chosen = term;
+    } else if (Synonym_Multi_Word()) {
+      if (!next.empty()) {
+        const std::string two = term + " " + next;
+        const bool has_two = Find_Synonyms(two, first);
+        if (has_two && !Synonym_Multi_Word()) {
+          chosen = two;
+          extra = 1;
+        } else if (!after.empty() && Find_Synonyms(two + " " + after, first)) {
+          chosen = two + " " + after;
+          extra = 2;
+        } else if (has_two) {
+          chosen = two;
+          extra = 1;
+        }
+      }
+      if (chosen.empty() && has) chosen = term;
+    }
+  }
+  if (chosen.empty()) return false;
+  // The lookup of the phrase used is the one the evaluation continues.
+  Find_Synonyms(chosen, first);
+  Evaluate_Synonyms(first, chosen.substr(0, 20), result);
+  return true;
+}
+
+void Evaluate_Plain_Term(const std::string& raw, Rlist& result);
+
 class Parser {
  public:
   Parser(std::vector<Query_Token> tokens, bool evaluate) : tokens_(std::move(tokens)), evaluate_(evaluate) {}
@@ -242,9 +303,14 @@ class Parser {
         return;
       }
       if (token.empty() || token[0] != '~') {
-        if (Term_Synonyms(token, result)) return;
+        const char mark = Find().synonym_mark;
+        std::size_t extra = 0;
+        if (Term_Synonyms(token, Following_Term(0, mark), Following_Term(1, mark), extra, result)) {
+          index_ += extra;
+          return;
+        }
       }
-      Evaluate_Term_Text(token, result);
+      Evaluate_Plain_Term(token, result);
       return;
     }
     Raise_Error(320, token);
@@ -258,66 +324,6 @@ class Parser {
     return term;
   }
 
-  // The term with its synonyms, when it gets them: a marked term switches
-  // the sources on when both are off and off when one is on; a ring phrase
-  // that begins with the term takes the next one or two terms with it.
-  bool Term_Synonyms(std::string term, Rlist& result) {
-    FindState& find = Find();
-    const char mark = find.synonym_mark;
-    const bool marked = term.size() > 1 && term.back() == mark;
-    if (marked) term.pop_back();
-    const bool ring = find.ring_synonyms, wordnet = find.wordnet_synonyms;
-    const bool switched = marked && !ring && !wordnet;
-    if (switched) find.ring_synonyms = find.wordnet_synonyms = true;
-    struct Restore {
-      FindState& find;
-      bool ring, wordnet;
-      ~Restore() {
-        find.ring_synonyms = ring;
-        find.wordnet_synonyms = wordnet;
-      }
-    } restore{find, ring, wordnet};
-    const bool on = (find.ring_synonyms && Synonyms().loaded) || find.wordnet_synonyms;
-    if (!on) return false;
-    std::string first, chosen;
-    std::size_t extra = 0;
-    if ((marked && !switched) || Synonym_Expansion_Running()) {
-      if (term.size() > 1 && term.back() == mark) {
-        term.pop_back();
-        if (Find_Synonyms(term, first)) chosen = term;
-      }
-    } else {
-      const bool has = Find_Synonyms(term, first);
-      if (has && !Synonym_Multi_Word()) {
-        chosen = term;
-      } else if (Synonym_Multi_Word()) {
-        const std::string next = Following_Term(0, mark);
-        if (!next.empty()) {
-          const std::string two = term + " " + next;
-          const bool has_two = Find_Synonyms(two, first);
-          const std::string after = Following_Term(1, mark);
-          if (has_two && !Synonym_Multi_Word()) {
-            chosen = two;
-            extra = 1;
-          } else if (!after.empty() && Find_Synonyms(two + " " + after, first)) {
-            chosen = two + " " + after;
-            extra = 2;
-          } else if (has_two) {
-            chosen = two;
-            extra = 1;
-          }
-        }
-        if (chosen.empty() && has) chosen = term;
-      }
-    }
-    if (chosen.empty()) return false;
-    // The lookup of the phrase used is the one the evaluation continues.
-    Find_Synonyms(chosen, first);
-    index_ += extra;
-    Evaluate_Synonyms(first, chosen.substr(0, 20), result);
-    return true;
-  }
-
   std::vector<Query_Token> tokens_;
   bool evaluate_;
   std::size_t index_ = 0;
@@ -326,6 +332,15 @@ class Parser {
 }  // namespace
 
 void Evaluate_Term_Text(const std::string& raw, Rlist& result) {
+  std::size_t extra = 0;
+  if (!raw.empty() && raw[0] != '~' && Term_Synonyms(raw, "", "", extra, result)) return;
+  Evaluate_Plain_Term(raw, result);
+}
+
+namespace {
+
+// A term without its synonyms: prefixed, all documents, expanded or exact.
+void Evaluate_Plain_Term(const std::string& raw, Rlist& result) {
   FindState& find = Find();
   std::string term = raw;
   if (!term.empty() && term[0] == '~') {
@@ -356,6 +371,8 @@ void Evaluate_Term_Text(const std::string& raw, Rlist& result) {
     Lookup_Term(term, result);
   }
 }
+
+}  // namespace
 
 bool Evaluate_Query(int pass, const std::string& text) {
   FindState& find = Find();

@@ -182,6 +182,10 @@ TEST_F(SynonymTest, FindsWidenTermsByTheirRings) {
   EXPECT_EQ(Found("new york"), (std::set<std::string>{"B.TXT"}));
   // A stem term matches the ring by its stem.
   EXPECT_EQ(Found("cars~"), (std::set<std::string>{"A.TXT", "B.TXT"}));
+  // The English find evaluates each word as a term, with its rings.
+  Perform_English_Query("red automobile");
+  EXPECT_GE(Found_Document_Count(), 1) << Message_Area_Text();
+  EXPECT_NE(Get_Found_Document_Entry(1, true).name.find("A.TXT"), std::string::npos);
   Close_Database_Worker();
   EXPECT_FALSE(Synonyms().loaded);
 }
