@@ -14,6 +14,7 @@ packages=(
   libgmime-3.0-dev  # the mail-message component of the e-mail reader
   libsodium-dev
   libasound2-dev  # the launcher's sounds
+  wordnet-dev wordnet-base  # WordNet synonyms: the bridge library and its data
   python3 python3-pyftpdlib
   python3-mutagen  # MP3 reader tests: ID3 tags written at test time
   xvfb xauth procps

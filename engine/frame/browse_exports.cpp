@@ -9,6 +9,7 @@
 #include "engine/export_call.h"
 #include "engine/instances.h"
 #include "engine/neighbours.h"
+#include "engine/query/annotations.h"
 #include "engine/query/document_browse.h"
 #include "engine/query/found_document_list.h"
 #include "engine/query/result_restrictions.h"
@@ -27,6 +28,7 @@ void Report_Open(std::int16_t slot, std::int32_t* lines, std::int16_t* format, c
   if (count < 0) Set_Slot_Viewer_Window(slot, -count);
   if (format) *format = Document_Format();
   Copy_Host_Text(name, Document_Path());
+  Current_Annotations() = Annotation_Store{};
 }
 
 // Runs an open in a fresh slot; a failure frees the slot and is the result.

@@ -2,13 +2,19 @@
 // holds the link between the export table and the code. Every row of the
 // table must name a declared C function at global scope, so a row without
 // its export does not build.
+#include "engine/agent_exports.h"
+#include "engine/annotation_exports.h"
 #include "engine/browse_exports.h"
+#include "engine/host_extras.h"
+#include "engine/pdf_viewer_exports.h"
 #include "engine/database_open.h"
 #include "engine/document_exports.h"
 #include "engine/document_info_exports.h"
 #include "engine/export_table.h"
 #include "engine/indexing_exports.h"
 #include "engine/multiplex.h"
+#include "engine/saved_criteria_exports.h"
+#include "engine/synonym_exports.h"
 #include "engine/ombrel.h"
 #include "engine/query/find_exports.h"
 #include "engine/rule_exports.h"

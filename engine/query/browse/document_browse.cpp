@@ -83,6 +83,7 @@ struct BrowseState : StatePart<BrowseState> {
   std::array<CachedLine, kCachedLines> cache{};
   int next_slot = 0;
   std::int32_t last_line_read = 0;
+  std::int32_t line_asked = 0;  // the line the host read last, for the key-name templates
   std::int32_t line_count = 0;
   bool several_pages = false;
   std::vector<bool> hit_lines;  // line n at n - 1, from the first pass
@@ -490,10 +491,14 @@ bool Open_Document_Changed() {
 std::uint8_t Document_Format() { return Browse().format; }
 const TDocumentRecord& Document_Record() { return Browse().record; }
 const std::string& Document_Path() { return Browse().path; }
+bool Document_Is_Open() { return Browse().open; }
+std::int32_t Last_Line_Read() { return Browse().line_asked; }
+bool Document_Has_Pages() { return Browse().several_pages; }
 
 std::string Read_Document_Line(std::int32_t n) {
   BrowseState& s = Browse();
   if (!s.open || n < 1 || n > s.line_count) return {};
+  s.line_asked = n;
   return Cached_Line(n).text;
 }
 

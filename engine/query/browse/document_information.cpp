@@ -22,8 +22,13 @@ namespace {
 struct InformationState : StatePart<InformationState> {
   std::string current_file_name;
   bool context_adjust = false;
-  Key_Name_Expander expander;
 };
+
+// Installed once at library start by the templates' unit, for every instance.
+Key_Name_Expander& Expander() {
+  static Key_Name_Expander expander;
+  return expander;
+}
 
 InformationState& Information() { return State().Part<InformationState>(); }
 
@@ -223,15 +228,15 @@ std::string Format_Attribute(std::int16_t ordinal, std::int16_t kind) {
   return {};
 }
 
-void Install_Key_Name_Expander(Key_Name_Expander expander) { Information().expander = std::move(expander); }
+void Install_Key_Name_Expander(Key_Name_Expander expander) { Expander() = std::move(expander); }
 
 std::string Translate_Filenames_Worker(const std::string& text) {
-  const Key_Name_Expander& expand = Information().expander;
+  const Key_Name_Expander& expand = Expander();
   return Trim_Blanks(expand ? expand(text) : text);
 }
 
 std::string Translate_Keynames_Worker(const std::string& text) {
-  const Key_Name_Expander& expand = Information().expander;
+  const Key_Name_Expander& expand = Expander();
   const std::string expanded = expand ? expand(text) : text;
   std::string out;
   for (std::size_t i = 0; i < expanded.size(); ++i) {

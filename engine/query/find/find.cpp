@@ -322,6 +322,18 @@ void Perform_English_Query(const std::string& raw) {
   find.stem_mode = saved_mode;
 }
 
+void Present_Stored_Result() {
+  FindState& find = Find();
+  find.find_open = true;
+  Start_Find_Messages();
+  Final_Line("Final Result:");
+  if (find.current_result.Live_Count() > 0) {
+    Found_Document_Operations& found = Found_Documents();
+    if (found.Compute_Rlist_Score_Range) found.Compute_Rlist_Score_Range(find.current_result);
+    Start_Found_List();
+  }
+}
+
 void Perform_SCT_Find_Entry(std::int32_t entry, const std::string& extra, bool and_flag) {
   Saved_Criteria_Operations& tree = Saved_Criteria();
   FindState& find = Find();

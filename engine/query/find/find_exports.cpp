@@ -109,26 +109,6 @@ Rlist* Host_List(std::int32_t handle) {
   return it == find.host_lists.end() ? nullptr : &it->second;
 }
 
-std::string Record_Text(const char* field, std::size_t width) { return std::string(field, strnlen(field, width)); }
-
-std::int32_t Dos_Date(std::int16_t year, std::int16_t month, std::int16_t day) {
-  DateTimeRecord record;
-  record.year = static_cast<std::uint16_t>(year == 0 ? 1980 : year);
-  record.month = static_cast<std::uint16_t>(month);
-  record.day = static_cast<std::uint16_t>(day);
-  std::int32_t dos = 0;
-  Pack_Time(record, dos);
-  return dos;
-}
-
-void Split_Date(std::int32_t dos, std::int16_t& year, std::int16_t& month, std::int16_t& day) {
-  DateTimeRecord record;
-  Unpack_Time(dos, record);
-  year = static_cast<std::int16_t>(record.year == 1980 ? 0 : record.year);
-  month = static_cast<std::int16_t>(record.month);
-  day = static_cast<std::int16_t>(record.day);
-}
-
 // Keeps the references of documents that pass the result filter.
 void Filter_Hits_By_Document() {
   FindState& find = Find();
@@ -236,6 +216,49 @@ const bool kFindCodes = [] {
 
 }  // namespace
 
+namespace {
+
+std::string Record_Text(const char* field, std::size_t width) { return std::string(field, strnlen(field, width)); }
+
+}  // namespace
+
+std::int32_t Dos_Date(std::int16_t year, std::int16_t month, std::int16_t day) {
+  DateTimeRecord record;
+  record.year = static_cast<std::uint16_t>(year == 0 ? 1980 : year);
+  record.month = static_cast<std::uint16_t>(month);
+  record.day = static_cast<std::uint16_t>(day);
+  std::int32_t dos = 0;
+  Pack_Time(record, dos);
+  return dos;
+}
+
+void Split_Date(std::int32_t dos, std::int16_t& year, std::int16_t& month, std::int16_t& day) {
+  DateTimeRecord record;
+  Unpack_Time(dos, record);
+  year = static_cast<std::int16_t>(record.year == 1980 ? 0 : record.year);
+  month = static_cast<std::int16_t>(record.month);
+  day = static_cast<std::int16_t>(record.day);
+}
+
+void Filter_From_Record(const TFilterRecord& record, Document_Filter& filter) {
+  Set_Document_Filter(filter, Trim_Blanks(Record_Text(record.path_contains, 100)),
+                      Trim_Blanks(Record_Text(record.path_omits, 100)), Trim_Blanks(Record_Text(record.name_like, 100)),
+                      Trim_Blanks(Record_Text(record.name_unlike, 100)),
+                      Dos_Date(record.after_year, record.after_month, record.after_day),
+                      Dos_Date(record.before_year, record.before_month, record.before_day));
+}
+
+void Record_From_Filter(const Document_Filter& filter, TFilterRecord& record) {
+  std::memset(&record, ' ', sizeof record);
+  auto put = [](char* field, const std::string& text) { std::memcpy(field, text.data(), std::min<std::size_t>(text.size(), 100)); };
+  put(record.path_contains, filter.path_contains);
+  put(record.path_omits, filter.path_omits);
+  put(record.name_like, filter.name_like);
+  put(record.name_unlike, filter.name_unlike);
+  Split_Date(filter.dated_after, record.after_year, record.after_month, record.after_day);
+  Split_Date(filter.dated_before, record.before_year, record.before_month, record.before_day);
+}
+
 Sound_Alike_Operations& Sound_Alike() {
   static Sound_Alike_Operations operations;
   return operations;
@@ -327,10 +350,7 @@ extern "C" void FileName_Filter(uint8_t flags, TFilterRecord* record, QRB_Record
     const bool apply = (flags & 15) != 0;
     Document_Filter& filter = apply ? find.result_filter : find.find_filter;
     if (flags > 15) {
-      Set_Document_Filter(filter, Record_Text(record->path_contains, 100), Record_Text(record->path_omits, 100),
-                          Record_Text(record->name_like, 100), Record_Text(record->name_unlike, 100),
-                          Dos_Date(record->after_year, record->after_month, record->after_day),
-                          Dos_Date(record->before_year, record->before_month, record->before_day));
+      Filter_From_Record(*record, filter);
       if (apply) {
         find.result_filtered = false;
         if (filter.active) {
@@ -354,14 +374,7 @@ extern "C" void FileName_Filter(uint8_t flags, TFilterRecord* record, QRB_Record
       }
       return;
     }
-    std::memset(record, ' ', sizeof *record);
-    auto put = [](char* field, const std::string& text) { std::memcpy(field, text.data(), std::min<std::size_t>(text.size(), 100)); };
-    put(record->path_contains, filter.path_contains);
-    put(record->path_omits, filter.path_omits);
-    put(record->name_like, filter.name_like);
-    put(record->name_unlike, filter.name_unlike);
-    Split_Date(filter.dated_after, record->after_year, record->after_month, record->after_day);
-    Split_Date(filter.dated_before, record->before_year, record->before_month, record->before_day);
+    Record_From_Filter(filter, *record);
   });
 }
 
@@ -567,11 +580,14 @@ extern "C" void Word_Search(const char* pattern, int16_t mode, char* word, int32
     }
     const std::string pattern_key(reinterpret_cast<const char*>(state->last_word + 22),
                                   std::min<std::size_t>(state->last_word[21], 20));
+    // The initials follow the word's spelling; a host that gives no word on
+    // later calls has them follow its key.
+    const std::string& initials_of = text.empty() ? pattern_key : text;
     while (!Aborted()) {
       if (state->advance) {
         do {
           ++state->letter;
-        } while (state->letter <= 90 && !sound.Sound_Alike_Initials_Match(static_cast<char>(state->letter), pattern_key));
+        } while (state->letter <= 90 && !sound.Sound_Alike_Initials_Match(static_cast<char>(state->letter), initials_of));
         if (state->letter > 90) return;
         state->first_lookup = 1;
         state->advance = 0;

@@ -13,6 +13,7 @@
 #include "engine/query/found_documents.h"
 #include "engine/query/query_tokenizer.h"
 #include "engine/query/rlist_operators.h"
+#include "engine/query/synonyms.h"
 #include "engine/query/term_lookup.h"
 #include "engine/settings_state.h"
 #include "engine/short_strings.h"
@@ -35,6 +36,67 @@ bool Too_Many_Wildcards(const std::string& term) {
                          term.find('*', 1) == term.size() - 1;
   return !substring;
 }
+
+// The term with its synonyms, when it gets them: a marked term switches
+// the sources on when both are off and off when one is on; a ring phrase
+// that begins with the term takes the next one or two terms with it (extra
+// tells how many).
+bool Term_Synonyms(std::string term, const std::string& next, const std::string& after, std::size_t& extra,
+                   Rlist& result) {
+  FindState& find = Find();
+  const char mark = find.synonym_mark;
+  const bool marked = term.size() > 1 && term.back() == mark;
+  if (marked) term.pop_back();
+  const bool ring = find.ring_synonyms, wordnet = find.wordnet_synonyms;
+  const bool switched = marked && !ring && !wordnet;
+  if (switched) find.ring_synonyms = find.wordnet_synonyms = true;
+  struct Restore {
+    FindState& find;
+    bool ring, wordnet;
+    ~Restore() {
+      find.ring_synonyms = ring;
+      find.wordnet_synonyms = wordnet;
+    }
+  } restore{find, ring, wordnet};
+  const bool on = (find.ring_synonyms && Synonyms().loaded) || find.wordnet_synonyms;
+  if (!on) return false;
+  std::string first, chosen;
+  extra = 0;
+  if ((marked && !switched) || Synonym_Expansion_Running()) {
+    if (term.size() > 1 && term.back() == mark) {
+      term.pop_back();
+      if (Find_Synonyms(term, first)) chosen = term;
+    }
+  } else {
+    const bool has = Find_Synonyms(term, first);
+    if (has && !Synonym_Multi_Word()) {
+      chosen = term;
+    } else if (Synonym_Multi_Word()) {
+      if (!next.empty()) {
+        const std::string two = term + " " + next;
+        const bool has_two = Find_Synonyms(two, first);
+        if (has_two && !Synonym_Multi_Word()) {
+          chosen = two;
+          extra = 1;
+        } else if (!after.empty() && Find_Synonyms(two + " " + after, first)) {
+          chosen = two + " " + after;
+          extra = 2;
+        } else if (has_two) {
+          chosen = two;
+          extra = 1;
+        }
+      }
+      if (chosen.empty() && has) chosen = term;
+    }
+  }
+  if (chosen.empty()) return false;
+  // The lookup of the phrase used is the one the evaluation continues.
+  Find_Synonyms(chosen, first);
+  Evaluate_Synonyms(first, chosen.substr(0, 20), result);
+  return true;
+}
+
+void Evaluate_Plain_Term(const std::string& raw, Rlist& result);
 
 class Parser {
  public:
@@ -240,10 +302,26 @@ class Parser {
         if (Too_Many_Wildcards(upper)) Raise_Error(kErrorInterrupted, "Too many wild cards in " + upper);
         return;
       }
-      Evaluate_Term_Text(token, result);
+      if (token.empty() || token[0] != '~') {
+        const char mark = Find().synonym_mark;
+        std::size_t extra = 0;
+        if (Term_Synonyms(token, Following_Term(0, mark), Following_Term(1, mark), extra, result)) {
+          index_ += extra;
+          return;
+        }
+      }
+      Evaluate_Plain_Term(token, result);
       return;
     }
     Raise_Error(320, token);
+  }
+
+  // The term at index + k when it is a term, its synonym mark dropped.
+  std::string Following_Term(std::size_t k, char mark) const {
+    if (Class_At(index_ + k) != kClassTerm) return {};
+    std::string term = Token(index_ + k);
+    if (term.size() > 1 && term.back() == mark) term.pop_back();
+    return term;
   }
 
   std::vector<Query_Token> tokens_;
@@ -254,14 +332,22 @@ class Parser {
 }  // namespace
 
 void Evaluate_Term_Text(const std::string& raw, Rlist& result) {
+  std::size_t extra = 0;
+  if (!raw.empty() && raw[0] != '~' && Term_Synonyms(raw, "", "", extra, result)) return;
+  Evaluate_Plain_Term(raw, result);
+}
+
+namespace {
+
+// A term without its synonyms: prefixed, all documents, expanded or exact.
+void Evaluate_Plain_Term(const std::string& raw, Rlist& result) {
   FindState& find = Find();
   std::string term = raw;
   if (!term.empty() && term[0] == '~') {
     Evaluate_Prefixed_Term(term, result);
     return;
   }
-  // A synonym mark is dropped: no synonym store is installed, so a term
-  // with synonyms is searched as itself.
+  // A synonym mark left here asks for no synonyms.
   if (term.size() > 1 && term.back() == find.synonym_mark) term.pop_back();
   if (find.auto_stem) {
     if (!term.empty() && term.back() == '~') {
@@ -285,6 +371,8 @@ void Evaluate_Term_Text(const std::string& raw, Rlist& result) {
     Lookup_Term(term, result);
   }
 }
+
+}  // namespace
 
 bool Evaluate_Query(int pass, const std::string& text) {
   FindState& find = Find();

@@ -10,7 +10,12 @@
 
 #define OMBREL_EXPORT_TABLE(OMBREL_EXPORT)        \
   OMBREL_EXPORT(Init_Instance, 1)                 \
+  OMBREL_EXPORT(GlobalHandleToString, 2)          \
+  OMBREL_EXPORT(MoveMem, 3)                       \
+  OMBREL_EXPORT(ClipBoardAccess, 4)               \
   OMBREL_EXPORT(Get_Cursor_Handle, 5)             \
+  OMBREL_EXPORT(ExistOnPath, 6)                   \
+  OMBREL_EXPORT(ExistFile, 7)                     \
   OMBREL_EXPORT(Get_Database_Name, 8)             \
   OMBREL_EXPORT(Open_Database, 9)                 \
   OMBREL_EXPORT(Prepare_For_Find, 10)             \
@@ -25,12 +30,32 @@
   OMBREL_EXPORT(Get_Document_Time_Stamp, 19)      \
   OMBREL_EXPORT(Get_Line_With_Hit_After, 20)      \
   OMBREL_EXPORT(Get_Line_With_Hit_Before, 21)     \
+  OMBREL_EXPORT(Get_Annotation_Index_Page, 22)    \
+  OMBREL_EXPORT(Get_Annotation_Entry, 23)         \
+  OMBREL_EXPORT(Set_Annotation_Entry, 24)         \
+  OMBREL_EXPORT(Get_Annotations_Changed_Status, 25) \
+  OMBREL_EXPORT(Write_Back_Annotations, 26)       \
   OMBREL_EXPORT(Close_Document, 27)               \
   OMBREL_EXPORT(Sort_Documents, 28)               \
   OMBREL_EXPORT(Remove_Document_Record, 29)       \
   OMBREL_EXPORT(Close_Find, 30)                   \
   OMBREL_EXPORT(Set_Sub_Find, 31)                 \
   OMBREL_EXPORT(Translate_HyperString, 32)        \
+  OMBREL_EXPORT(SCT_Open, 33)                     \
+  OMBREL_EXPORT(SCT_Entry, 34)                    \
+  OMBREL_EXPORT(SCT_Insert_After, 35)             \
+  OMBREL_EXPORT(SCT_Replace, 36)                  \
+  OMBREL_EXPORT(SCT_Move, 37)                     \
+  OMBREL_EXPORT(SCT_Close, 38)                    \
+  OMBREL_EXPORT(SCT_Set_File_Name, 39)            \
+  OMBREL_EXPORT(SCT_Close_And_Save, 40)           \
+  OMBREL_EXPORT(SYN_Get_Head, 41)                 \
+  OMBREL_EXPORT(SYN_Get_Entry, 42)                \
+  OMBREL_EXPORT(SYN_Add_Word_To_Ring, 43)         \
+  OMBREL_EXPORT(SYN_Delete_Entry, 44)             \
+  OMBREL_EXPORT(SYN_Replace_Word, 45)             \
+  OMBREL_EXPORT(SYN_Undo, 46)                     \
+  OMBREL_EXPORT(SYN_Save, 47)                     \
   OMBREL_EXPORT(FileName_Filter, 48)              \
   OMBREL_EXPORT(Word_Search, 49)                  \
   OMBREL_EXPORT(Close_Database, 50)               \
@@ -70,6 +95,9 @@
   OMBREL_EXPORT(Translate_Filenames, 87)          \
   OMBREL_EXPORT(WYSIWYG_Multiplex, 88)            \
   OMBREL_EXPORT(Find_Document_For_Annotation, 89) \
+  OMBREL_EXPORT(Get_Annotation_Entry_Text, 90)    \
+  OMBREL_EXPORT(Set_Annotation_Entry_Text, 91)    \
+  OMBREL_EXPORT(locallock, 92)                    \
   OMBREL_EXPORT(Rlist_Create, 93)                 \
   OMBREL_EXPORT(Rlist_Empty, 94)                  \
   OMBREL_EXPORT(Rlist_Drop, 95)                   \
@@ -87,21 +115,46 @@
   OMBREL_EXPORT(Field_Undo, 107)                  \
   OMBREL_EXPORT(EXT_Foreign_File_System, 108)     \
   OMBREL_EXPORT(Get_EAM_Context_Info_For_Hit, 109) \
+  OMBREL_EXPORT(VarPtr, 110)                      \
   OMBREL_EXPORT(CheckSum, 111)                    \
   OMBREL_EXPORT(Rename_Indexed_Document, 112)     \
   OMBREL_EXPORT(Get_Chained_Database_List, 113)   \
   OMBREL_EXPORT(Tarq_Multiplex, 114)              \
+  OMBREL_EXPORT(Ensure_Directory_Exists, 115)     \
   OMBREL_EXPORT(Get_Document_Long_FileName, 116)  \
   OMBREL_EXPORT(Switch_Instance, 117)             \
   OMBREL_EXPORT(Convert_Sfn_To_Lfn, 118)          \
+  OMBREL_EXPORT(BeginDragDrop, 119)               \
+  OMBREL_EXPORT(IA_Load, 120)                     \
+  OMBREL_EXPORT(IA_Close, 121)                    \
+  OMBREL_EXPORT(IA_Edit, 122)                     \
+  OMBREL_EXPORT(IA_Save, 123)                     \
+  OMBREL_EXPORT(IA_Count, 124)                    \
+  OMBREL_EXPORT(IA_Evaluate, 125)                 \
+  OMBREL_EXPORT(IA_Store_Size, 126)               \
+  OMBREL_EXPORT(IA_Activate, 127)                 \
+  OMBREL_EXPORT(IA_Save_Store_With_Dels, 128)     \
+  OMBREL_EXPORT(IA_ListForDel, 129)               \
   OMBREL_EXPORT(Process_Transactions, 130)        \
   OMBREL_EXPORT(Get_Document_Fully_Qualified_FileName, 131) \
   OMBREL_EXPORT(Convert_Lfn_To_Sfn, 132)          \
   OMBREL_EXPORT(Audit_Activate, 133)              \
+  OMBREL_EXPORT(IA_Get_Next_Due_Agent, 134)       \
   OMBREL_EXPORT(Sort_Documents_Ex, 135)           \
   OMBREL_EXPORT(Get_Document_Id, 137)             \
   OMBREL_EXPORT(Set_Maximum_Found_Documents, 138) \
-  OMBREL_EXPORT(Set_Host_Message_Sender, 0)
+  OMBREL_EXPORT(PDF_Create_Viewer, 157)           \
+  OMBREL_EXPORT(PDF_Show_Document, 158)           \
+  OMBREL_EXPORT(PDF_Show_Unfound_Document, 159)   \
+  OMBREL_EXPORT(PDF_Nav_Next_Hit, 160)            \
+  OMBREL_EXPORT(PDF_Nav_Prev_Hit, 161)            \
+  OMBREL_EXPORT(PDF_Exec_Command, 162)            \
+  OMBREL_EXPORT(PDF_Destroy_Viewer, 163)          \
+  OMBREL_EXPORT(PDF_Get_Highlight_XML, 164)       \
+  OMBREL_EXPORT(PDF_Get_Acrobat_Path, 165)        \
+  OMBREL_EXPORT(PDF_Install_Acrobat_PlugIn, 166)  \
+  OMBREL_EXPORT(Set_Host_Message_Sender, 0)       \
+  OMBREL_EXPORT(Set_Desktop_Services, 0)
 
 namespace brev::engine {
 

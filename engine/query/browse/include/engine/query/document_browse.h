@@ -42,6 +42,10 @@ std::uint8_t Document_Format();
 // The catalogue record of the open document (the name only for an unindexed one).
 const TDocumentRecord& Document_Record();
 const std::string& Document_Path();
+bool Document_Is_Open();
+// The line the host read last (0: none yet), and whether the reader gave pages.
+std::int32_t Last_Line_Read();
+bool Document_Has_Pages();
 // Display line n; empty for a line outside 1..count.
 std::string Read_Document_Line(std::int32_t n);
 std::int32_t Next_Hit_Line(std::int32_t n);

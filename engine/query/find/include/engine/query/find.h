@@ -16,6 +16,9 @@ void Perform_Find_Query(const std::string& text);
 void Perform_English_Query(const std::string& text);
 void Perform_SCT_Find_Entry(std::int32_t entry, const std::string& extra, bool and_flag);
 void Close_Find_Results();
+// The current result, filled from a store rather than a query, as a find's
+// result: its "Final Result:" line, score range and found-document list.
+void Present_Stored_Result();
 // The English query of a free text (at most 80 characters), kept as the
 // instance's English query text.
 std::string Make_Query_From_Text(const std::string& text);

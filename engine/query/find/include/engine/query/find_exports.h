@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/query/document_filter.h"
 #include "engine/query/rlist.h"
 
 #pragma pack(push, 1)
@@ -86,8 +87,15 @@ namespace brev::engine {
 // their own unit; without them a sound-alike Word_Search finds nothing.
 struct Sound_Alike_Operations {
   std::function<std::string(const std::string& word)> Make_Sound_Alike_Key;
-  std::function<bool(char initial, const std::string& key)> Sound_Alike_Initials_Match;
+  std::function<bool(char initial, const std::string& word)> Sound_Alike_Initials_Match;
 };
 Sound_Alike_Operations& Sound_Alike();
+
+// The host's filter record (texts up to a NUL, trimmed; year 0 read as 1980)
+// as a document filter, and a filter as the record (texts blank-padded).
+void Filter_From_Record(const TFilterRecord& record, Document_Filter& filter);
+void Record_From_Filter(const Document_Filter& filter, TFilterRecord& record);
+std::int32_t Dos_Date(std::int16_t year, std::int16_t month, std::int16_t day);
+void Split_Date(std::int32_t dos, std::int16_t& year, std::int16_t& month, std::int16_t& day);
 
 }  // namespace brev::engine

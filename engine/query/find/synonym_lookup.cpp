@@ -1,0 +1,250 @@
+// The synonyms of one term: the rings that hold it (the matched word, then
+// its ring backwards, then the next ring that holds it), then the WordNet
+// words; and their evaluation into one reference list.
+#include <algorithm>
+
+#include "engine/code_pages.h"
+#include "engine/errors.h"
+#include "engine/query/find_messages.h"
+#include "engine/query/find_state.h"
+#include "engine/query/query_evaluation.h"
+#include "engine/query/query_tokenizer.h"
+#include "engine/query/rlist_operators.h"
+#include "engine/query/stemmer.h"
+#include "engine/query/synonyms.h"
+#include "engine/query/term_lookup.h"
+#include "engine/readers/tokens.h"
+#include "engine/short_strings.h"
+
+namespace brev::engine {
+namespace {
+
+struct SynonymLookup : StatePart<SynonymLookup> {
+  std::size_t matched = 0;  // index of the matched entry
+  std::int32_t walk = 0;    // position of the next ring word
+  bool ring_active = false;
+  std::vector<std::string> wordnet;
+  std::size_t wordnet_next = 0;
+  bool list_active = false;
+  bool multi_word = false;
+  std::string term;  // the prepared term of the ring search
+  bool expanding = false;
+};
+
+SynonymLookup& Lookup() { return State().Part<SynonymLookup>(); }
+
+struct Pattern {
+  std::string head, tail;
+  bool star = false;
+};
+
+// Trailing "!", "*" and "~" go (a trailing "*" still makes a pattern), and
+// so does every character that is neither a word character nor a blank;
+// a "*" splits the rest into head and tail.
+Pattern Split_Synonym_Pattern(const std::string& text) {
+  const Character_Class_Table& classes = Current_Word_Rules().classes;
+  const bool double_byte = Is_Double_Byte_Language(State().language);
+  Pattern pattern;
+  std::string cleaned;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '*') {
+      pattern.star = true;
+      cleaned += '*';
+    } else if (classes[c] == 2 || c == ' ') {
+      cleaned += static_cast<char>(c);
+    } else if (double_byte && c >= 129 && i + 1 < text.size()) {
+      cleaned += static_cast<char>(c);
+      cleaned += text[++i];
+    }
+  }
+  while (!cleaned.empty() && (cleaned.back() == '*' || cleaned.back() == '!' || cleaned.back() == '~')) cleaned.pop_back();
+  cleaned = Upper_Case_String(cleaned);
+  const std::size_t star = cleaned.find('*');
+  pattern.head = cleaned.substr(0, star);
+  if (star != std::string::npos) pattern.tail = cleaned.substr(star + 1);
+  return pattern;
+}
+
+bool Ends_With(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string Without_Last(const std::string& text, std::size_t n) { return text.substr(0, text.size() - std::min(n, text.size())); }
+
+// The term of a ring search: a trailing "~" makes it its stem.
+std::string Prepared_Term(const std::string& term) {
+  if (!term.empty() && term.back() == '~') return Stem_Word(Upper_Case_String(Without_Last(term, 1)));
+  return term;
+}
+
+bool Scan_Rings(std::size_t from, const std::string& term, std::size_t& found) {
+  const Synonym_Store& store = Synonyms();
+  SynonymLookup& lookup = Lookup();
+  for (std::size_t i = from; i < store.items.size(); ++i) {
+    if (Synonym_Entry_Matches(store.items[i].word, term, lookup.multi_word)) {
+      found = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Find_Ring_Synonyms(const std::string& term, std::string& first) {
+  SynonymLookup& lookup = Lookup();
+  lookup.multi_word = false;
+  lookup.ring_active = false;
+  const Synonym_Store& store = Synonyms();
+  if (store.items.empty()) return false;
+  for (const std::string& wanted : {Prepared_Term(term), term.empty() || term.back() != '~' ? std::string() : Without_Last(term, 1)}) {
+    if (wanted.empty()) continue;
+    std::size_t found = 0;
+    if (!Scan_Rings(0, wanted, found)) continue;
+    lookup.term = wanted;
+    lookup.matched = found;
+    lookup.walk = store.items[found].previous;
+    lookup.ring_active = true;
+    first = store.items[found].word;
+    return true;
+  }
+  return false;
+}
+
+bool Next_Ring_Synonym(std::string& synonym) {
+  SynonymLookup& lookup = Lookup();
+  const Synonym_Store& store = Synonyms();
+  for (std::size_t steps = 0; lookup.ring_active && steps <= store.items.size() + 1; ++steps) {
+    const Synonym_Item* item = Get_Synonym_Entry(lookup.walk);
+    if (item == nullptr || lookup.walk == Synonym_Position(lookup.matched)) {
+      std::size_t found = 0;
+      if (!Scan_Rings(lookup.matched + 1, lookup.term, found)) break;
+      lookup.matched = found;
+      lookup.walk = store.items[found].previous;
+      continue;
+    }
+    synonym = item->word;
+    lookup.walk = item->previous;
+    return true;
+  }
+  lookup.ring_active = false;
+  return false;
+}
+
+// The words of one synonym as a term each, joined as a phrase.
+void Evaluate_Synonym_Phrase(const std::vector<Query_Token>& tokens, const std::string& synonym, Rlist& result) {
+  FindState& find = Find();
+  const std::uint16_t saved = find.word_position_filter;
+  Rlist phrase;
+  for (std::size_t k = 0; k < tokens.size() && !Aborted(); ++k) {
+    Rlist word;
+    Evaluate_Term_Text(tokens[k].text, word);
+    if (k == 0) {
+      Exchange_Rlists(phrase, word);
+    } else {
+      Apply_Rlist_Operator("|", phrase, word);
+    }
+    if (find.word_position_filter != 0) ++find.word_position_filter;
+  }
+  find.word_position_filter = saved;
+  if (phrase.Live_Count() > 0) {
+    const bool suppressed = find.suppress_messages;
+    find.suppress_messages = false;
+    Add_Find_Message(Upper_Case_String(synonym));
+    Set_Find_Message_Count(phrase);
+    find.suppress_messages = suppressed;
+  }
+  Or_Rlists(result, phrase);
+}
+
+}  // namespace
+
+bool Synonym_Entry_Matches(const std::string& entry, const std::string& term, bool& multi_word) {
+  if (!entry.empty() && entry.back() == '-') return false;
+  const Pattern e = Split_Synonym_Pattern(entry);
+  const Pattern t = Split_Synonym_Pattern(term);
+  if (!entry.empty() && entry.back() == '~') return !t.head.empty() && Stem_Word(t.head) == Stem_Word(e.head);
+  if (e.head.rfind(t.head + " ", 0) == 0) multi_word = true;
+  if (t.head.size() < e.head.size()) return false;
+  if (!e.star && !t.star) return t.head == e.head;
+  if (e.star && !t.star) {
+    const std::string whole = t.head;
+    return Without_Last(whole, e.tail.size()).rfind(e.head, 0) == 0 && Ends_With(whole, e.tail);
+  }
+  return t.head.rfind(e.head, 0) == 0 && Ends_With(t.tail, e.tail);
+}
+
+bool Find_Synonyms(const std::string& term, std::string& first) {
+  const FindState& find = Find();
+  SynonymLookup& lookup = Lookup();
+  lookup.list_active = false;
+  lookup.ring_active = false;
+  lookup.multi_word = false;
+  bool ring_found = false;
+  if (find.ring_synonyms) ring_found = Find_Ring_Synonyms(term.substr(0, kSynonymWordMax), first);
+  if (find.wordnet_synonyms) {
+    std::string word = term;
+    if (!word.empty() && word.back() == '~') word = Stem_Word(Upper_Case_String(Without_Last(word, 1)));
+    lookup.wordnet = WordNet_Synonyms(word);
+    if (lookup.wordnet.size() > 1) {
+      lookup.list_active = true;
+      lookup.wordnet_next = 0;
+      if (!ring_found) {
+        first = lookup.wordnet[0];
+        lookup.wordnet_next = 1;
+      }
+      lookup.multi_word = true;
+    }
+  }
+  return ring_found || lookup.list_active;
+}
+
+bool Next_Synonym(std::string& synonym) {
+  if (Next_Ring_Synonym(synonym)) return true;
+  SynonymLookup& lookup = Lookup();
+  if (lookup.list_active && lookup.wordnet_next < lookup.wordnet.size()) {
+    synonym = lookup.wordnet[lookup.wordnet_next++];
+    return true;
+  }
+  return false;
+}
+
+bool Synonym_Multi_Word() { return Lookup().multi_word; }
+bool Synonym_Expansion_Running() { return Lookup().expanding; }
+
+void Evaluate_Synonyms(const std::string& first, const std::string& /*term*/, Rlist& result) {
+  FindState& find = Find();
+  SynonymLookup& lookup = Lookup();
+  result.Init_Rlist();
+  const bool suppressed = find.suppress_messages;
+  lookup.expanding = true;
+  find.suppress_messages = true;
+  Rlist batch, overflow;
+  std::string synonym = first;
+  for (bool more = true; more && !Aborted(); more = Next_Synonym(synonym)) {
+    const std::vector<Query_Token> tokens = Tokenize_Query_Text(synonym, false);
+    if (tokens.empty()) continue;
+    if (tokens.size() > 1) {
+      Evaluate_Synonym_Phrase(tokens, synonym, result);
+      continue;
+    }
+    std::string word = Trim_Blanks(tokens[0].text);
+    if (find.auto_stem) {
+      if (!word.empty() && word.back() == '~') word.pop_back();
+      else if (!word.empty() && word.back() != '*' && word.back() != '!' && !Term_Is_Common(word)) word += '~';
+    }
+    const char mode = word.find('*') != std::string::npos || (!word.empty() && word.back() == '!') ? '*'
+                      : (!word.empty() && word.back() == '~') ? '~' : ' ';
+    if (mode == ' ') {
+      Rlist exact;
+      Lookup_Term(word, exact);
+      Or_Rlists(result, exact);
+    } else {
+      Expand_Term(word, mode, result, "", "", true, batch, overflow);
+    }
+  }
+  Finish_Expansion(result, batch, overflow, true);
+  find.suppress_messages = suppressed;
+  lookup.expanding = false;
+}
+
+}  // namespace brev::engine

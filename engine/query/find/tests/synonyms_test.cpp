@@ -1,0 +1,224 @@
+// Synonym rings and WordNet: the ring walk of a term, the patterns of ring
+// entries, the SYN exports and the rings they save, and finds that widen a
+// term by its synonyms over an index built by CREATE and UPDATE.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "browse_test_support.h"
+#include "engine/host_path.h"
+#include "engine/query/find.h"
+#include "engine/query/find_state.h"
+#include "engine/query/found_document_list.h"
+#include "engine/query/synonyms.h"
+#include "engine/synonym_exports.h"
+
+namespace brev::engine {
+namespace {
+
+class SynonymTest : public testing::BrowseFixture {
+ protected:
+  void TearDown() override {
+    Free_Synonym_Store();
+    Synonyms().file_name.clear();
+    Find() = FindState{};
+    State().engine_folder.clear();
+    BrowseFixture::TearDown();
+  }
+
+  void Load(const std::string& rings) {
+    Write("IDX/RINGS.SYN", rings);
+    Load_Synonym_File("D:\\IDX\\RINGS.SYN");
+    ASSERT_EQ(Message_Area_Text(), "");
+  }
+
+  // Every synonym of the term, in the order of the lookup.
+  std::vector<std::string> Words_Of(const std::string& term) {
+    std::vector<std::string> words;
+    std::string word;
+    if (!Find_Synonyms(term, word)) return words;
+    do words.push_back(word);
+    while (Next_Synonym(word));
+    return words;
+  }
+
+  std::string Read(const std::string& relative) {
+    std::ifstream in(root_ / relative, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  // The names of the documents the query finds.
+  std::set<std::string> Found(const std::string& query) {
+    Perform_Find_Query(query);
+    EXPECT_EQ(Message_Area_Text(), "") << query;
+    std::set<std::string> names;
+    const std::int32_t count = Found_Document_Count();
+    for (std::int32_t n = 1; n <= count; ++n) {
+      const std::string name = Get_Found_Document_Entry(n, true).name;
+      names.insert(name.substr(name.rfind('\\') + 1));
+    }
+    return names;
+  }
+
+  void Use_WordNet_Data(bool with_data) {
+    std::filesystem::create_directories(root_ / "ENGINE");
+#ifdef TARQWNET_FILE
+    std::filesystem::create_symlink(TARQWNET_FILE, root_ / "ENGINE" / "libtarqwnet.so");
+#endif
+    if (with_data) {
+      std::filesystem::create_directories(root_ / "ENGINE" / "wordnet");
+      std::filesystem::create_directory_symlink("/usr/share/wordnet", root_ / "ENGINE" / "wordnet" / "dict");
+    }
+    State().engine_folder = "D:\\ENGINE\\";
+  }
+};
+
+TEST_F(SynonymTest, ATermYieldsEveryWordOfEveryRingThatHoldsIt) {
+  Load("CAR\r\nAUTOMOBILE\r\nMOTORCAR\r\n\r\nBOAT\r\nSHIP\r\n\r\n\r\nVESSEL\r\nSHIP\r\nCRAFT\r\n");
+  Find().ring_synonyms = true;
+  EXPECT_EQ(Words_Of("car"), (std::vector<std::string>{"CAR", "MOTORCAR", "AUTOMOBILE"}));
+  EXPECT_EQ(Words_Of("SHIP"), (std::vector<std::string>{"SHIP", "BOAT", "VESSEL", "CRAFT"}));
+  EXPECT_TRUE(Words_Of("TRAIN").empty());
+  // The store's links: the head is the last ring's first word, and each ring
+  // links to the one loaded before it.
+  const Synonym_Store& store = Synonyms();
+  ASSERT_EQ(store.items.size(), 8u);
+  EXPECT_EQ(Get_Synonym_Entry(store.head)->word, "VESSEL");
+  EXPECT_EQ(Get_Synonym_Entry(Get_Synonym_Entry(store.head)->next_ring)->word, "BOAT");
+  EXPECT_EQ(Synonym_Position(28), 2 | (1 << 16));
+}
+
+TEST_F(SynonymTest, PatternsOfRingEntries) {
+  const struct {
+    const char* entry;
+    const char* term;
+    bool match;
+    bool multi_word;
+  } cases[] = {
+      {"COLOR*", "COLORS", true, false},   {"COLOR*", "COLORED", true, false}, {"COLOR*", "COLOURED", false, false},
+      {"LEASE-", "LEASE", false, false},   {"NEW YORK", "NEW", false, true},   {"new york", "New York", true, false},
+      {"RUNNING~", "RUNS", true, false},   {"C.A.R", "CAR", true, false},      {"*ING", "RUNNING", true, false},
+      {"CAR", "CA*", false, false},        {"COLOR", "COLORFUL*", true, false},
+  };
+  for (const auto& c : cases) {
+    bool multi = false;
+    EXPECT_EQ(Synonym_Entry_Matches(c.entry, c.term, multi), c.match) << c.entry << " / " << c.term;
+    EXPECT_EQ(multi, c.multi_word) << c.entry << " / " << c.term;
+  }
+}
+
+TEST_F(SynonymTest, EditsThroughTheExportsAreSavedAsRings) {
+  Load("CAR\r\nAUTO\r\n\r\nLONE\r\n\r\nBOAT\r\nSHIP\r\n");
+  char file[256] = {};
+  const std::int32_t head = SYN_Get_Head(file, buffer_);
+  EXPECT_EQ(std::string(file), "D:\\IDX\\RINGS.SYN");
+  Synonym_Entry_Record entry{};
+  SYN_Get_Entry(head, &entry, buffer_);
+  EXPECT_EQ(std::string(entry.word, 4), "BOAT");
+  EXPECT_EQ(entry.word[63], ' ');
+  // Nothing changed: nothing is written.
+  Write("IDX/RINGS.SYN", "untouched");
+  SYN_Save(buffer_);
+  EXPECT_EQ(Read("IDX/RINGS.SYN"), "untouched");
+
+  // The one-word ring goes; a new ring comes first; a word joins CAR's ring.
+  std::int32_t lone = 0, car = 0;
+  for (std::size_t i = 0; i < Synonyms().items.size(); ++i) {
+    if (Synonyms().items[i].word == "LONE") lone = Synonym_Position(i);
+    if (Synonyms().items[i].word == "CAR") car = Synonym_Position(i);
+  }
+  SYN_Delete_Entry(lone, buffer_);
+  SYN_Add_Word_To_Ring(0, "PLANE", buffer_);
+  SYN_Add_Word_To_Ring(car, "MOTORCAR", buffer_);
+  SYN_Replace_Word(car, "  CARRIAGE  ", buffer_);
+  EXPECT_STREQ(buffer_, "");
+  SYN_Save(buffer_);
+  EXPECT_STREQ(buffer_, "");
+  EXPECT_EQ(Read("IDX/RINGS.SYN"),
+            "PLANE\r\n\r\nBOAT\r\nSHIP\r\n\r\nCARRIAGE\r\nMOTORCAR\r\nAUTO\r\n\r\n");
+
+  // Read back, the same rings.
+  SYN_Undo(buffer_);
+  Find().ring_synonyms = true;
+  EXPECT_EQ(Words_Of("AUTO"), (std::vector<std::string>{"AUTO", "MOTORCAR", "CARRIAGE"}));
+  EXPECT_TRUE(Words_Of("LONE").empty());
+}
+
+TEST_F(SynonymTest, PositionsFromTheHostAreCheckedAndAFailedSaveKeepsTheChange) {
+  Load("CAR\r\nAUTO\r\n");
+  const std::int32_t bad[] = {0, 3 | (1 << 16), 1 | (29 << 16), 2 | (1 << 16)};
+  for (std::int32_t position : bad) {
+    SYN_Replace_Word(position, "X", buffer_);
+    EXPECT_NE(std::string(buffer_).find("Invalid synonym position " + std::to_string(position)), std::string::npos);
+  }
+  EXPECT_FALSE(Synonyms().changed);
+  SYN_Add_Word_To_Ring(0, "TRUCK", buffer_);
+  Synonyms().file_name = "D:\\NO SUCH FOLDER\\RINGS.SYN";
+  SYN_Save(buffer_);
+  EXPECT_NE(std::string(buffer_).find("Error writing D:\\NO SUCH FOLDER\\RINGS.SYN"), std::string::npos) << buffer_;
+  EXPECT_TRUE(Synonyms().changed);
+}
+
+TEST_F(SynonymTest, FindsWidenTermsByTheirRings) {
+  Write("DOCS/A.TXT", "my car is red\n");
+  Write("IDX/TARQ.SYN", "CAR\r\nAUTOMOBILE\r\n\r\nNEW YORK\r\nBIG APPLE\r\n");
+  Command("CREATE");
+  Write("DOCS/B.TXT", "an automobile of the big apple\n");
+  Command("UPDATE");
+  Open_Database_Worker("D:\\IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  ASSERT_TRUE(Synonyms().loaded);
+  EXPECT_EQ(Found("car"), (std::set<std::string>{"A.TXT"}));
+  EXPECT_EQ(Found("car+"), (std::set<std::string>{"A.TXT", "B.TXT"}));
+  Find().ring_synonyms = true;
+  EXPECT_EQ(Found("car"), (std::set<std::string>{"A.TXT", "B.TXT"}));
+  EXPECT_EQ(Found("car+"), (std::set<std::string>{"A.TXT"}));
+  EXPECT_EQ(Found("new york"), (std::set<std::string>{"B.TXT"}));
+  // A stem term matches the ring by its stem.
+  EXPECT_EQ(Found("cars~"), (std::set<std::string>{"A.TXT", "B.TXT"}));
+  // The English find evaluates each word as a term, with its rings.
+  Perform_English_Query("red automobile");
+  EXPECT_GE(Found_Document_Count(), 1) << Message_Area_Text();
+  EXPECT_NE(Get_Found_Document_Entry(1, true).name.find("A.TXT"), std::string::npos);
+  Close_Database_Worker();
+  EXPECT_FALSE(Synonyms().loaded);
+}
+
+TEST_F(SynonymTest, WithoutWordNetDataThereAreNoWordNetSynonyms) {
+  Use_WordNet_Data(false);
+  EXPECT_TRUE(WordNet_Synonyms("car").empty());
+  Find().wordnet_synonyms = true;
+  EXPECT_TRUE(Words_Of("car").empty());
+  EXPECT_EQ(Message_Area_Text(), "");
+}
+
+TEST_F(SynonymTest, WordNetSynonymsFromTheDebianData) {
+  if (!std::filesystem::exists("/usr/share/wordnet/index.noun")) GTEST_SKIP() << "no WordNet data";
+  Use_WordNet_Data(true);
+  const std::vector<std::string> words = WordNet_Synonyms("cars");
+  const std::set<std::string> set(words.begin(), words.end());
+  EXPECT_TRUE(set.count("automobile")) << ::testing::PrintToString(words);
+  EXPECT_TRUE(set.count("motorcar"));
+  EXPECT_TRUE(std::is_sorted(words.begin(), words.end()));
+
+  // The SYN command lists them.
+  const std::vector<std::string> lines = Command("SYN MOTOR CAR");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  automobile"), lines.end()) << ::testing::PrintToString(lines);
+
+  Write("DOCS/A.TXT", "my car is red\n");
+  Write("DOCS/B.TXT", "an automobile\n");
+  Command("CREATE");
+  Open_Database_Worker("D:\\IDX", false);
+  EXPECT_EQ(Found("car"), (std::set<std::string>{"A.TXT"}));
+  Find().wordnet_synonyms = true;
+  EXPECT_EQ(Found("car"), (std::set<std::string>{"A.TXT", "B.TXT"}));
+}
+
+}  // namespace
+}  // namespace brev::engine

@@ -1,0 +1,77 @@
+// The objects of a file drag: a format enumerator, the data object that
+// serves one file as a file drop (a DROPFILES block: a 20-byte header, the
+// 8-bit name and two NULs) and the drop source that decides, from the keys,
+// whether the drag goes on. The desktop's drag service consults them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace brev::engine::drop {
+
+using Result = std::int32_t;
+inline constexpr Result kOk = 0;
+inline constexpr Result kFalse = 1;
+inline constexpr Result kNotImplemented = static_cast<Result>(0x80004001);
+inline constexpr Result kUnexpected = static_cast<Result>(0x8000FFFF);
+inline constexpr Result kInvalidArgument = static_cast<Result>(0x80070057);
+inline constexpr Result kBadFormat = static_cast<Result>(0x80040064);         // DV_E_FORMATETC
+inline constexpr Result kAdviseNotSupported = static_cast<Result>(0x80040003);
+inline constexpr Result kDrop = 0x00040100;                                     // DRAGDROP_S_DROP
+inline constexpr Result kCancel = 0x00040101;                                   // DRAGDROP_S_CANCEL
+inline constexpr Result kDefaultCursors = 0x00040102;
+
+inline constexpr std::uint16_t kFileDropFormat = 15;  // CF_HDROP
+inline constexpr std::uint16_t kTextFormat = 1;       // CF_TEXT
+inline constexpr std::uint32_t kGlobalMedium = 1;     // TYMED_HGLOBAL
+inline constexpr std::uint32_t kContentAspect = 1;
+inline constexpr std::uint32_t kLeftButton = 1;       // MK_LBUTTON
+inline constexpr std::uint32_t kDirectionGet = 1, kDirectionSet = 2;
+
+struct Format {
+  std::uint16_t format = kFileDropFormat;
+  std::uint32_t aspect = kContentAspect;
+  std::int32_t index = -1;
+  std::uint32_t medium = kGlobalMedium;
+};
+
+class Format_Enumerator {
+ public:
+  // Copies up to n of the remaining formats; kOk when n were copied.
+  Result Next(std::uint32_t n, std::vector<Format>& out, std::uint32_t* fetched);
+  // On by one whatever the count, unless at the last entry.
+  Result Skip(std::uint32_t n);
+  Result Reset();
+  // A fresh enumerator over the same two entries.
+  Format_Enumerator Clone() const { return Format_Enumerator(); }
+
+ private:
+  static constexpr std::uint32_t kCount = 2;
+  std::uint32_t index_ = 0;
+};
+
+class Drop_Data {
+ public:
+  explicit Drop_Data(const std::string& file_name);
+  const std::string& File_Name() const { return file_name_; }
+  // The DROPFILES block of the file.
+  std::vector<std::uint8_t> Drop_Block() const;
+  Result Get_Data(const Format& format, std::vector<std::uint8_t>& medium) const;
+  Result Query_Get_Data(const Format& format) const;
+  Result Enum_Format(std::uint32_t direction, Format_Enumerator& out) const;
+  static Result Get_Canonical_Format() { return kNotImplemented; }
+  static Result Set_Data() { return kNotImplemented; }
+  static Result Advise() { return kAdviseNotSupported; }
+
+ private:
+  std::string file_name_;
+};
+
+class Drop_Source {
+ public:
+  static Result Query_Continue_Drag(bool escape_pressed, std::uint32_t key_state);
+  static Result Give_Feedback() { return kDefaultCursors; }
+};
+
+}  // namespace brev::engine::drop
