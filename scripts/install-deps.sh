@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core
   libsqlite3-dev sqlite3
   libpq-dev postgresql
+  libtiff-dev  # the image control: TIFF pages
   zlib1g-dev libpoppler-cpp-dev poppler-utils libcurl4-openssl-dev libpugixml-dev
   libgmime-3.0-dev  # the mail-message component of the e-mail reader
   libsodium-dev
