@@ -4,6 +4,8 @@ namespace brev::attachments {
 
 ComponentEntry CurrentComponent;
 std::vector<std::string> PageFiles;
+int16_t PageCounter = 0;
+std::string CopySourceFile;
 
 }  // namespace brev::attachments
 

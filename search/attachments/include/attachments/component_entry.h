@@ -54,3 +54,13 @@ namespace brev::attachments {
 bool IsValidStoredName(const std::string& name);
 
 }  // namespace brev::attachments
+
+namespace brev::attachments {
+
+// The version list's page count of the multi-page image it hands the viewer.
+extern int16_t PageCounter;
+// The file from which the version control last copied a component; empty
+// when the component came from the store.
+extern std::string CopySourceFile;
+
+}  // namespace brev::attachments
