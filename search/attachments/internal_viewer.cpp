@@ -132,13 +132,14 @@ InternalViewer::InternalViewer() : Form("frmViewer") {
   MagFrame->SetCaption("");
   const std::pair<forms::OptionButton**, const char*> options[] = {
       {&opt50, "50%"}, {&opt75, "75%"}, {&opt100, "100%"}, {&opt150, "150%"}, {&opt200, "200%"}};
-  int left = 60;
+  int left = 40;
   for (const auto& [option, caption] : options) {
     *option = Add<forms::OptionButton>(std::string("opt") + std::string(caption, std::strlen(caption) - 1),
                                        In(*MagFrame));
     (*option)->SetCaption(caption);
-    (*option)->Move(left, 150, 660, 300);
-    left += 670;
+    (*option)->SetFontSize(7.5);
+    (*option)->Move(left, 150, 685, 300);
+    left += 685;
   }
   opt100->SetValue(true);
 

@@ -333,5 +333,36 @@ TEST_F(ViewerTest, PrintsPicturesAndDocumentsThroughThePrinter) {
   viewer.Unload();
 }
 
+// Kept beside the test for a look: a multi-page picture and a text document.
+TEST_F(ViewerTest, PicturesOfTheWindow) {
+  const fs::path here = fs::current_path();
+  MultiPage({Qt::white, Qt::lightGray});
+  {
+    imaging::Picture page;
+    page.image = QImage(400, 300, QImage::Format_RGB32);
+    page.image.fill(Qt::white);
+    for (int y = 40; y < 260; y += 30) {
+      for (int x = 40; x < 360; ++x) page.image.setPixel(x, y, qRgb(20, 20, 120));
+    }
+    ASSERT_TRUE(imaging::WriteTiffPage(paths::ToPosix(PageFiles[0]), page, false));
+  }
+  InternalViewer& pictures = Open();
+  pictures.Window()->grab().save(QString::fromStdString((here / "viewer_multipage.png").string()));
+  EXPECT_EQ(pictures.fraNavigation->Caption(), "Page 1 of 2");
+  pictures.RunUnload(forms::vbFormControlMenu);
+
+  CurrentComponent = ComponentEntry{};
+  PageFiles.clear();
+  testsupport::WriteFileBytes(C("IMAGES/00000001/00000003.TXT"),
+                              "Minutes of the records committee\r\n\r\nItem 1: retention of case files.\r\n");
+  CurrentComponent.stored_name = "00000001\\00000003.TXT";
+  CurrentComponent.original_name = "C:\\MINUTES\\COMMITTEE.TXT";
+  CurrentComponent.file_type = 1;
+  InternalViewer& text = Open();
+  text.Window()->grab().save(QString::fromStdString((here / "viewer_text.png").string()));
+  EXPECT_EQ(text.Caption(), "Internal Viewer - C:\\MINUTES\\COMMITTEE.TXT");
+  EXPECT_EQ(text.Mhview1->ShownText(), "Minutes of the records committee\n\nItem 1: retention of case files.\n");
+}
+
 }  // namespace
 }  // namespace brev::attachments
