@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev sqlite3
   libpq-dev postgresql
   libtiff-dev  # the image control: TIFF pages
+  libsane-dev  # the scanner
   zlib1g-dev libpoppler-cpp-dev poppler-utils libcurl4-openssl-dev libpugixml-dev
   libgmime-3.0-dev  # the mail-message component of the e-mail reader
   libsodium-dev

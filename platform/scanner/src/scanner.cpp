@@ -6,11 +6,9 @@
 
 namespace brev::scanner {
 
-namespace {
-
 // Hands the events to the scanner's listener one at a time from the event
 // loop, as a device would deliver them.
-void Deliver(Scanner& scanner, std::vector<ScanEvent> events) {
+void DeliverEvents(Scanner& scanner, std::vector<ScanEvent> events) {
   auto queue = std::make_shared<std::vector<ScanEvent>>(std::move(events));
   auto step = std::make_shared<std::function<void(size_t)>>();
   *step = [&scanner, queue, step](size_t next) {
@@ -21,12 +19,7 @@ void Deliver(Scanner& scanner, std::vector<ScanEvent> events) {
   QTimer::singleShot(0, [step] { (*step)(0); });
 }
 
-class NoScanner : public Scanner {
- public:
-  std::string SourceName(int) const override { return ""; }
-  void SelectSource() override {}
-  void Acquire(bool) override { Deliver(*this, {{kAcquisitionEnded, kNoSource, {}}}); }
-};
+namespace {
 
 std::unique_ptr<Scanner>& Installed() {
   static std::unique_ptr<Scanner> scanner;
@@ -36,7 +29,7 @@ std::unique_ptr<Scanner>& Installed() {
 }  // namespace
 
 Scanner& ProgramScanner() {
-  if (!Installed()) Installed() = std::make_unique<NoScanner>();
+  if (!Installed()) Installed() = MakeSaneScanner();
   return *Installed();
 }
 
@@ -52,7 +45,7 @@ void ScriptedScanner::Acquire(bool) {
   script_.clear();
   events.push_back({kAcquisitionEnded, end_error_, {}});
   end_error_ = 0;
-  Deliver(*this, std::move(events));
+  DeliverEvents(*this, std::move(events));
 }
 
 }  // namespace brev::scanner

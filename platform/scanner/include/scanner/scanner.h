@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "imaging/image_files.h"
 
@@ -45,9 +46,13 @@ class Scanner {
   std::map<int, int> settings_;
 };
 
-// The scanner of the program: the one installed, else one without sources,
-// whose acquisitions end at once with kNoSource.
+// The scanner of the program: the one installed, else the SANE scanner (the
+// first device SANE lists; without one an acquisition ends with kNoSource).
 Scanner& ProgramScanner();
+std::unique_ptr<Scanner> MakeSaneScanner();
+// Delivers the events of an acquisition to the scanner's listener from the
+// event loop, one at a time.
+void DeliverEvents(Scanner& scanner, std::vector<ScanEvent> events);
 // Installs a scanner (nullptr: back to the default); returns the previous one.
 std::unique_ptr<Scanner> SetProgramScanner(std::unique_ptr<Scanner> scanner);
 
