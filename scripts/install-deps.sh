@@ -10,12 +10,14 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core
   libsqlite3-dev sqlite3
   libpq-dev postgresql
+  libtiff-dev  # the image control: TIFF pages
+  libsane-dev  # the scanner
   zlib1g-dev libpoppler-cpp-dev poppler-utils libcurl4-openssl-dev libpugixml-dev
   libgmime-3.0-dev  # the mail-message component of the e-mail reader
   libsodium-dev
   libasound2-dev  # the launcher's sounds
   wordnet-dev wordnet-base  # WordNet synonyms: the bridge library and its data
-  python3 python3-pyftpdlib
+  python3 python3-pyftpdlib python3-openssl openssl  # FTP(S) and HTTP(S) test servers, their certificates
   python3-mutagen  # MP3 reader tests: ID3 tags written at test time
   xvfb xauth procps
 )

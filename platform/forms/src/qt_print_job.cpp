@@ -44,6 +44,12 @@ class QtPrintJob : public PrintJob {
     printer_.newPage();
     y_ = 0;
   }
+  QSize PageSize() const override { return painter_.isActive() ? painter_.viewport().size() : QSize(); }
+  bool PrintPicture(const QImage& picture, const QRect& area) override {
+    if (!painter_.isActive()) return false;
+    painter_.drawImage(area, picture);
+    return true;
+  }
   void EndDoc() override {
     if (painter_.isActive()) painter_.end();
   }

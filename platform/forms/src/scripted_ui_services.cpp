@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <string>
 #include <stdexcept>
 
 namespace brev::forms {
@@ -15,6 +16,16 @@ class RecordingPrintJob : public PrintJob {
   void SetFont(const std::string&, double, bool) override {}
   void PrintLine(const std::string& text) override { Doc().pages.back().push_back(text); }
   void NewPage() override { Doc().pages.emplace_back(); }
+  // A letter page at 600 dots per inch.
+  QSize PageSize() const override { return {5100, 6600}; }
+  // A picture is recorded as a line: "[picture W x H at L,T,R,B]".
+  bool PrintPicture(const QImage& picture, const QRect& area) override {
+    Doc().pages.back().push_back("[picture " + std::to_string(picture.width()) + " x " +
+                                 std::to_string(picture.height()) + " at " + std::to_string(area.left()) + "," +
+                                 std::to_string(area.top()) + "," + std::to_string(area.right() + 1) + "," +
+                                 std::to_string(area.bottom() + 1) + "]");
+    return true;
+  }
   void EndDoc() override { Doc().ended = true; }
   void KillDoc() override { Doc().killed = true; }
 

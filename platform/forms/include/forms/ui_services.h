@@ -4,6 +4,10 @@
 // shows real dialogs; tests install a scripted one that never blocks.
 #pragma once
 
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +79,12 @@ class PrintJob {
   virtual void SetFont(const std::string& name, double size, bool bold) = 0;
   virtual void PrintLine(const std::string& text) = 0;
   virtual void NewPage() = 0;
+  // The printable area of a page in device units; empty for a job that
+  // prints no pictures.
+  virtual QSize PageSize() const { return {}; }
+  // Prints a picture scaled into the rectangle (device units) of the current
+  // page; false when the job cannot print pictures.
+  virtual bool PrintPicture(const QImage& /*picture*/, const QRect& /*area*/) { return false; }
   // Sends the document to the printer; KillDoc throws it away.
   virtual void EndDoc() = 0;
   virtual void KillDoc() = 0;
