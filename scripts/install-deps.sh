@@ -15,6 +15,8 @@ packages=(
   libsodium-dev
   libasound2-dev  # the launcher's sounds
   python3 python3-pyftpdlib
+  python3-aiosmtpd  # the SMTP sink of the mail tests
+  xdg-utils  # mail through the desktop's mail client
   python3-mutagen  # MP3 reader tests: ID3 tags written at test time
   xvfb xauth procps
 )
