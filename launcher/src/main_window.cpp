@@ -228,9 +228,12 @@ Brevwin::Brevwin() : Form("Brevwin") {
   HelpFiles[0]->SetVisible(false);
   HelpFiles[0]->Click.Connect([this] { HelpFiles_Click(0); });
   mnuTrace = AddMenu("mnuTrace", "&Trace");
-  auto* email = AddMenu("mnuEmail", "&E-mail");
-  for (const char* entry : {"&Screen Dump", "&Form dump", "&Document Profile and Attachments"})
-    AddMenu("mnuEmailEntry", entry, email)->SetEnabled(false);
+  EmailDump = AddMenu("EmailDump", "&E-mail");
+  ScreenDump = AddMenu("ScreenDump", "&Screen Dump", EmailDump);
+  WindowDump = AddMenu("WindowDump", "&Form dump", EmailDump);
+  mnuEmailDocument = AddMenu("mnuEmailDocument", "&Document Profile and Attachments", EmailDump);
+  ScreenDump->SetEnabled(false);
+  WindowDump->SetEnabled(false);
 
   Timer1 = Add<forms::Timer>("Timer1");
   Timer1->SetInterval(20000);
@@ -249,6 +252,7 @@ Brevwin::Brevwin() : Form("Brevwin") {
   OnSearchForHelp->Click.Connect(
       [] { forms::Ui().ShowHelp(ReadValue("HELPFILE").value_or(""), forms::HELP_PARTIALKEY, ""); });
   mnuColours->Click.Connect([this] { mnuColours_Click(); });
+  mnuEmailDocument->Click.Connect([this] { mnuEmailDocument_Click(); });
   Calendar->Click.Connect([] { ShowCalendar(); });
   mnuSounds->Click.Connect([] { EditSoundPreferences(); });
   PickFile->Click.Connect([this] { PickFileCommand(*this, *mnuPick); });
@@ -554,6 +558,13 @@ void Brevwin::OnAbout_Click() {
 }
 
 void Brevwin::mnuColours_Click() { EditUserColours(); }
+
+void Brevwin::mnuEmailDocument_Click() {
+  if (email_guard_) return;
+  email_guard_ = true;
+  EmailDocumentCommand(*this);
+  email_guard_ = false;
+}
 
 void Brevwin::LoadHelpFiles() {
   const auto lines = ReadHelpFilesList(ProgramPath);
