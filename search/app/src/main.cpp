@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/startup.h"
+#include "attachments/register_attachments.h"
 #include "core/form_helpers.h"
 #include "details/register_details.h"
 #include "forms/ui_services.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   brev::details::RegisterDetailWindows();
   brev::lookups::RegisterLookupForms();
   brev::workflow::RegisterWorkflowWindows();
+  brev::attachments::RegisterAttachmentForms();
   const int exit_code = brev::app::Main();
   // Shutdown has closed the files, the index and the connections; the
   // windows still loaded go with the process.
