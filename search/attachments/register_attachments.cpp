@@ -1,9 +1,12 @@
 #include "attachments/register_attachments.h"
 
+#include "app/startup.h"
+#include "attachments/secure_store.h"
+
 namespace brev::attachments {
 
 void RegisterAttachmentForms() {
-  // The attachment windows register here as they are built.
+  app::SetSecureComponentLoader(LoadSecureComponentSettings);
 }
 
 }  // namespace brev::attachments

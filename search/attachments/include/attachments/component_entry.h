@@ -46,3 +46,11 @@ extern ComponentEntry CurrentComponent;
 extern std::vector<std::string> PageFiles;
 
 }  // namespace brev::attachments
+
+namespace brev::attachments {
+
+// A stored name of the component store: digits, one backslash, digits, a dot
+// and one to nine letters or digits ("00000001\00000002.TIF").
+bool IsValidStoredName(const std::string& name);
+
+}  // namespace brev::attachments

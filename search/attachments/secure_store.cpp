@@ -1,0 +1,317 @@
+// The secure component store. Each transfer opens and closes its own session,
+// connection and (for a get) SQL connection, on the user-interface thread.
+// Invariants: only a name that passes IsValidStoredName becomes a path; the
+// local copy of a component whose put failed in this run is its only copy
+// and is never deleted by this unit.
+#include "attachments/secure_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+
+#include "ado/ado.h"
+#include "app/program_state.h"
+#include "attachments/component_entry.h"
+#include "core/dates.h"
+#include "core/dictionary_fields.h"
+#include "core/field_access.h"
+#include "core/record_layer.h"
+#include "core/session.h"
+#include "core/show_message.h"
+#include "core/sql_literals.h"
+#include "core/texts.h"
+#include "forms/ui_services.h"
+#include "paths/paths.h"
+#include "profile/profile.h"
+#include "wininet/wininet_settings.h"
+
+namespace brev::attachments {
+
+SecureStoreSettings SecureComponentSettings;
+std::string RemoteFolder;
+
+namespace {
+
+constexpr int kDbFile = 26;
+constexpr const char* kAgent = "Tellurn secure component store";
+constexpr DWORD kWriteThrough = 0x80000000;
+
+// Components whose put failed in this run: their local file is the only copy.
+std::set<std::string>& UnstoredComponents() {
+  static std::set<std::string> names;
+  return names;
+}
+
+std::string StoreSetting(const char* key) {
+  char buffer[512] = {};
+  const std::string ini = core::GetProgramPath() + "BREVWIN.INI";
+  GetPrivateProfileString("SecureComponentStore", key, "", buffer, sizeof buffer, ini.c_str());
+  return core::Trim(buffer);
+}
+
+// The server's last reply, asked for as the store always asked: its length
+// first, then the text.
+std::string ServerReply() {
+  DWORD code = 0, length = 0;
+  InternetGetLastResponseInfoA(&code, nullptr, &length);
+  std::string text(length + 1, '\0');
+  DWORD capacity = length + 1;
+  if (!InternetGetLastResponseInfoA(&code, text.data(), &capacity)) return "";
+  text.resize(capacity);
+  return text;
+}
+
+void DeleteLocalCopy(const std::string& local_path) {
+  const std::string file = paths::ToPosix(local_path);
+  std::error_code ignored;
+  if (!file.empty() && std::filesystem::is_regular_file(file, ignored)) std::filesystem::remove(file, ignored);
+}
+
+// "yyyy-mm-dd" as the SQL back ends give a date; otherwise the user's form.
+core::Date VersionDate(const std::string& text) {
+  int year = 0, month = 0, day = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &tail) == 3) return {year, month, day};
+  if (const auto date = core::ReadDateText(text)) return *date;
+  throw std::runtime_error("Type mismatch: version date \"" + text + "\"");
+}
+
+// The local file takes the date and time of the version that holds the
+// component, read by SQL over the version and component tables; without a
+// row it keeps the times of the transfer.
+void SetTimesFromVersion(const std::string& local_path) {
+  const std::string connection_string = core::BuildConnectionString();
+  if (connection_string.empty()) throw std::runtime_error("no SQL data source is set up");
+  ado::Connection connection;
+  connection.Open(connection_string);
+  const std::string p = core::TrimRight(core::DbPrefix);
+  std::string name = local_path.size() > 21 ? local_path.substr(local_path.size() - 21) : local_path;
+  const std::string from = "from " + p + "_vers, " + p + "_comp " + "where " + p + "_vers.vers_docintno = " + p +
+                           "_comp.comp_docintno and " + p + "_vers.vers_att_no = " + p + "_comp.comp_att_no and " +
+                           p + "_vers.vers_no = " + p + "_comp.comp_ver_no and " + p + "_comp.comp_filename = ";
+  std::string sql;
+  std::vector<std::string> parameters;
+  if (core::SameText(core::GetDbEngine(), "S")) {
+    sql = "select vers_date, vers_time " + from + "?";
+    parameters.push_back(name);
+  } else {
+    sql = "select vers_no, vers_date , HEXTOCHAR(RAWTOHEX(vers_time)) as vers_time " + from + "HEXTORAW(?)";
+    parameters.push_back(core::StrToHex(name, 255));
+  }
+  ado::Recordset rows;
+  rows.Open(sql, connection, parameters);
+  if (rows.Eof()) return;
+  const std::string date_text = rows.Field("vers_date").value_or("").substr(0, 10);
+  const std::string time_text = rows.Field("vers_time").value_or("").substr(0, 6);
+  if (time_text.size() != 6 || time_text.find_first_not_of("0123456789") != std::string::npos) {
+    throw std::runtime_error("Type mismatch: version time \"" + time_text + "\"");
+  }
+  const core::Date date = VersionDate(date_text);
+  std::tm local{};
+  local.tm_year = date.year - 1900;
+  local.tm_mon = date.month - 1;
+  local.tm_mday = date.day;
+  local.tm_hour = std::stoi(time_text.substr(0, 2));
+  local.tm_min = std::stoi(time_text.substr(2, 2));
+  local.tm_sec = std::stoi(time_text.substr(4, 2));
+  local.tm_isdst = -1;  // the version's wall-clock time, in or out of summer time
+  const time_t when = std::mktime(&local);
+  if (when == static_cast<time_t>(-1)) throw std::runtime_error("Invalid procedure call: version time");
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  const std::string file = paths::ToPosix(local_path);
+  if (utimensat(AT_FDCWD, file.c_str(), times, 0) != 0) {
+    throw std::runtime_error("Path/File access error: " + std::string(std::strerror(errno)));
+  }
+}
+
+bool Get(HINTERNET connection, const std::string& remote, const std::string& local) {
+  // The image folder only stages the store's files: the component's numbered
+  // folder may not exist on this workstation yet.
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(paths::ToPosix(local)).parent_path(), ignored);
+  if (!FtpGetFileA(connection, remote.c_str(), local.c_str(), FALSE, kWriteThrough, FTP_TRANSFER_TYPE_BINARY, 0)) {
+    core::TraceMsg("FtpGetFile Win32 Error Code = " + std::to_string(GetLastError()));
+    return false;
+  }
+  SetTimesFromVersion(local);
+  return true;
+}
+
+bool Put(HINTERNET connection, const std::string& name, const std::string& remote, const std::string& local) {
+  if (FtpPutFileA(connection, local.c_str(), remote.c_str(), FTP_TRANSFER_TYPE_BINARY, 0)) {
+    UnstoredComponents().erase(name);
+    DeleteLocalCopy(local);
+    return true;
+  }
+  const DWORD error = GetLastError();
+  core::TraceMsg("FtpPutFile Win32 Error Code = " + std::to_string(error));
+  UnstoredComponents().insert(name);
+  const std::string reason = error == ERROR_INTERNET_EXTENDED_ERROR ? ServerReply() : "Error = " + std::to_string(error);
+  core::ShowMessage("The component " + name + " could not be stored on the FTP server; the local file " + local +
+                        " is kept." + "\n" + reason,
+                    forms::vbCritical, "FtpPutFile");
+  return false;
+}
+
+void DeleteLocal(const std::string& name, const std::string& local) {
+  if (UnstoredComponents().count(name)) {
+    core::TraceMsg("Local copy kept, the component was not stored: " + local);
+    return;
+  }
+  DeleteLocalCopy(local);
+}
+
+bool DeleteRemote(HINTERNET connection, const std::string& remote) {
+  if (FtpDeleteFileA(connection, remote.c_str())) return true;
+  core::TraceMsg("FtpDeleteFile Win32 Error Code = " + std::to_string(GetLastError()));
+  return false;
+}
+
+}  // namespace
+
+INTERNET_PORT FtpPortNumber(const std::string& port) {
+  const std::string digits = core::Trim(port);
+  if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+  const long value = std::stol(digits);
+  return value >= 1 && value <= 65535 ? static_cast<INTERNET_PORT>(value) : 0;
+}
+
+int16_t LoadSecureComponentSettings() {
+  int16_t loaded = 0;
+  try {
+    std::string standard = "data";
+    core::CheckDovranePath(standard);
+    core::db_io_setDirectory(core::MainConnection, standard, "std");
+    core::db_io_open(kDbFile, "");
+    if (core::db_io_erc != 0) {
+      core::ShowMessage("Can't open DB file", forms::vbOKOnly, "");
+    } else {
+      core::ClearRecordBuffer(kDbFile);
+      core::SetField(core::DB_name, core::Trim(core::DatabaseName));
+      core::db_io_find(kDbFile, 0);
+      if (core::db_io_erc != 0) {
+        core::ShowMessage("Error reading Database file", forms::vbOKOnly, "");
+      } else {
+        core::db_io_read(kDbFile, 0, 0);
+        SecureStoreSettings settings;
+        core::GetField(core::DB_ftp_server, settings.Server);
+        core::GetField(core::DB_ftp_port, settings.Port);
+        core::GetField(core::DB_ftp_remote_path, settings.Folder);
+        core::GetField(core::DB_ftp_user, settings.UserName);
+        core::GetField(core::DB_ftp_password, settings.Password);
+        SecureComponentSettings = settings;
+        RemoteFolder.clear();
+        if (!core::IsBlank(settings.Server)) {
+          if (!core::IsBlank(settings.Folder)) {
+            RemoteFolder = settings.Folder.back() == '\\' ? settings.Folder : settings.Folder + "\\";
+          }
+          loaded = -1;
+        }
+      }
+    }
+  } catch (const std::exception& error) {
+    core::TraceMsg(std::string("LoadSecureComponentSettings: ") + error.what());
+    loaded = 0;
+  }
+  core::db_io_close(kDbFile);
+  core::db_io_setDirectory(core::MainConnection, core::DatabaseDir, core::DbPrefix);
+  return loaded;
+}
+
+bool SecureComponentsEnabled() { return app::SecureComponentsLoaded != 0; }
+
+HINTERNET OpenFtpSession() {
+  const std::string ca_file = StoreSetting("CaFile");
+  wininet::SetCaFile(ca_file.empty() ? std::string() : paths::ToPosix(ca_file));
+  HINTERNET session = InternetOpenA(kAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+  if (session) return session;
+  const DWORD error = GetLastError();
+  if (error == ERROR_INTERNET_EXTENDED_ERROR) {
+    core::ShowMessage(ServerReply(), forms::vbCritical, "InternetOpen");
+  } else {
+    core::ShowMessage(" Unable to open ftp Session. Error = " + std::to_string(error), forms::vbCritical,
+                      "InternetOpen");
+  }
+  return nullptr;
+}
+
+HINTERNET ConnectFtpServer(HINTERNET session) {
+  DWORD flags = INTERNET_FLAG_PASSIVE | INTERNET_FLAG_SECURE;
+  if (StoreSetting("AllowPlainFtp") == "1") {
+    flags &= ~INTERNET_FLAG_SECURE;
+    core::TraceMsg("Secure component store: plain FTP to " + SecureComponentSettings.Server + " (AllowPlainFtp=1)");
+  }
+  const SecureStoreSettings& settings = SecureComponentSettings;
+  HINTERNET connection =
+      InternetConnectA(session, settings.Server.c_str(), FtpPortNumber(settings.Port), settings.UserName.c_str(),
+                       settings.Password.c_str(), INTERNET_SERVICE_FTP, flags, 0);
+  if (connection) return connection;
+  const DWORD error = GetLastError();
+  std::string message;
+  switch (error) {
+    case ERROR_INTERNET_EXTENDED_ERROR:
+      message = ServerReply();
+      break;
+    case ERROR_INTERNET_NAME_NOT_RESOLVED:
+      message = "Unable to locate FTP Server";
+      break;
+    case ERROR_INTERNET_INCORRECT_PASSWORD:
+      message = "Invalid FTP User name or Password ";
+      break;
+    default:
+      message = "Unable to connect to the desired ftp Server. Error = " + std::to_string(error);
+  }
+  core::ShowMessage(message, forms::vbCritical, "InternetConnect");
+  return nullptr;
+}
+
+bool SecureComponentTransfer(const std::string& file_name, int16_t option) {
+  if (!IsValidStoredName(file_name)) {
+    core::TraceMsg("Invalid component name: " + file_name);
+    core::ShowMessage("Invalid component name: " + file_name, forms::vbCritical, "");
+    return false;
+  }
+  const std::string local_path = core::ComponentStoreDir + file_name;
+  const std::string remote_path = RemoteFolder + file_name;
+  HINTERNET session = OpenFtpSession();
+  if (!session) return false;
+  HINTERNET connection = nullptr;
+  bool done = false;
+  try {
+    connection = ConnectFtpServer(session);
+    if (connection) {
+      switch (option) {
+        case -1:
+          done = Get(connection, remote_path, local_path);
+          break;
+        case 0:
+          done = Put(connection, file_name, remote_path, local_path);
+          break;
+        case 1:
+          DeleteLocal(file_name, local_path);
+          done = true;
+          break;
+        case 2:
+          done = DeleteRemote(connection, remote_path);
+          break;
+        default:
+          core::ShowMessage("Invalid SecureComponent Option", forms::vbCritical, "");
+      }
+    }
+  } catch (const std::exception& error) {
+    const core::RunTimeErrorInfo info = app::ErrorInfo(error);
+    core::ShowMessage("Error Number = " + std::to_string(info.number) + "\n" + info.description, forms::vbOKOnly, "");
+    done = false;
+  }
+  if (connection) InternetCloseHandle(connection);
+  InternetCloseHandle(session);
+  return done;
+}
+
+}  // namespace brev::attachments
