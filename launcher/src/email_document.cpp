@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "attachments/secure_store.h"
 #include "core/configuration.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
@@ -26,8 +27,8 @@
 #include "launcher/launcher_state.h"
 #include "launcher/main_window.h"
 #include "launcher/module_table.h"
+#include "launcher/user_work_folder.h"
 #include "paths/paths.h"
-#include "paths/private_folder.h"
 #include "workflow/email_senders.h"
 
 namespace brev::launcher {
@@ -100,6 +101,12 @@ constexpr FileToOpen kFilesToOpen[] = {
     {kAsec, "Error opening ASEC table."}, {kSndr, "Error opening SND table."}, {kConf, "Error opening CONF table."},
 };
 
+// Set by each run of the command: the database keeps its attachment files in
+// the secure component store, and the files fetched from it into the image
+// folder (removed again by the ending).
+bool SecureStoreInUse = false;
+std::vector<std::string> FetchedFiles;
+
 std::string Text(const FieldDescriptor& field) { return core::FieldText(field); }
 // A date in the short date form; a single blank for no date.
 std::string DateText(const FieldDescriptor& field) {
@@ -121,28 +128,9 @@ std::string WithBackslash(std::string folder) {
 // What the command leaves on disk and opens, undone by its ending.
 struct EmailWork {
   std::vector<int> opened;
-  std::string folder;          // Windows form, with a final "\"
-  std::string posix_folder;    // the fresh private folder
-  std::string user_folder;     // its parent, the user's folder under "tmp"
+  UserWorkFolder folder;
   std::vector<std::string> paths, names;
 };
-
-// The user's folder under "tmp" (owner-only, checked) and a fresh private
-// folder inside it for this e-mail.
-void MakeWorkFolder(EmailWork& work) {
-  const std::string tmp = core::GetProgramPath() + (QueryLauncherMode ? "..\\tmp\\" : "tmp\\");
-  const std::string user = core::Trim(SignedOnUserId);
-  if (user.empty() || user.find_first_of("\\/:") != std::string::npos || user == "." || user == "..")
-    throw std::runtime_error("No temporary folder for the user " + user);
-  const std::string tmp_posix = paths::ToPosix(tmp);
-  std::error_code error;
-  if (tmp_posix.empty() || !fs::is_directory(tmp_posix, error))
-    throw std::runtime_error("Path not found: " + tmp);
-  work.user_folder = paths::ToPosix(tmp + user);
-  work.posix_folder = paths::MakeFreshPrivateFolder(work.user_folder, "mail.");
-  if (work.posix_folder.empty()) throw std::runtime_error("Path/File access error: " + tmp + user);
-  work.folder = tmp + user + "\\" + fs::path(work.posix_folder).filename().string() + "\\";
-}
 
 // The copy's name: the source name, or the stored file's base name where the
 // source name is no plain file name; a second of one name gets " (2)".
@@ -233,6 +221,16 @@ void EmailDocument(Brevwin& window, EmailWork& work) {
   RefreshRunningModules();
   const std::string database_name = Value("DATABASENAME");
   const std::string prefix = Value("DB_PREFIX"), directory = Value("DATABASEDIR");
+  // The store's settings are read for the database the session names.
+  core::DatabaseName = core::PadToLength(database_name, 10);
+  core::DatabaseDir = directory;
+  core::DbPrefix = prefix;
+  SecureStoreInUse = attachments::LoadSecureComponentSettings() != 0;
+  // The load closes DB, which the launcher keeps open with the user files.
+  if (UserFilesOpen) {
+    SelectStandardDatabase();
+    core::db_io_open(kDb, "");
+  }
   SelectDatabase(directory, prefix);
 
   SelectStandardDatabase();
@@ -278,8 +276,8 @@ void EmailDocument(Brevwin& window, EmailWork& work) {
     return;
 
   core::ShowHourglass(window);
-  MakeWorkFolder(work);
-  const std::string metadata = work.folder + "metadata.txt";
+  work.folder = MakeUserWorkFolder();
+  const std::string metadata = work.folder.windows + "metadata.txt";
   work.paths.push_back(metadata);
   work.names.push_back(subject + "_metadata.txt");
   core::ReadConfFields();
@@ -289,10 +287,10 @@ void EmailDocument(Brevwin& window, EmailWork& work) {
   DocumentAttachments attachments;
   if (!window.GetAttachments(core::FieldNumber(kDocInternalNo), attachments)) return;
   for (size_t i = 0; i < attachments.stored_paths.size(); ++i) {
-    const std::string copy = CopyName(attachments.source_names[i], attachments.stored_paths[i], work.posix_folder);
-    fs::copy_file(paths::ToPosix(attachments.stored_paths[i]), fs::path(work.posix_folder) / copy,
+    const std::string copy = CopyName(attachments.source_names[i], attachments.stored_paths[i], work.folder.posix);
+    fs::copy_file(paths::ToPosix(attachments.stored_paths[i]), fs::path(work.folder.posix) / copy,
                   fs::copy_options::overwrite_existing);
-    work.paths.push_back(work.folder + copy);
+    work.paths.push_back(work.folder.windows + copy);
     work.names.push_back(core::TrimRight(attachments.names[i]));
   }
 
@@ -312,8 +310,10 @@ void EmailDocument(Brevwin& window, EmailWork& work) {
 
 void EndEmail(Brevwin& window, EmailWork& work) {
   std::error_code ignored;
-  if (!work.posix_folder.empty()) fs::remove_all(work.posix_folder, ignored);
-  if (!work.user_folder.empty() && fs::is_empty(work.user_folder, ignored)) fs::remove(work.user_folder, ignored);
+  if (SecureStoreInUse)
+    for (const std::string& fetched : FetchedFiles) fs::remove(paths::ToPosix(fetched), ignored);
+  FetchedFiles.clear();
+  RemoveUserWorkFolder(work.folder);
   work.paths.clear();
   work.names.clear();
   for (auto file = work.opened.rbegin(); file != work.opened.rend(); ++file) core::db_io_close(*file);
@@ -324,6 +324,8 @@ void EndEmail(Brevwin& window, EmailWork& work) {
 
 void EmailDocumentCommand(Brevwin& window) {
   EmailWork work;
+  SecureStoreInUse = false;
+  FetchedFiles.clear();
   try {
     EmailDocument(window, work);
   } catch (const std::exception& error) {
@@ -468,6 +470,11 @@ bool Brevwin::GetAttachments(int32_t internal_number, DocumentAttachments& attac
       attachments.names.push_back(Text(kAttsName));
       attachments.source_names.push_back(SourceFileName(Text(kCompSource)));
       const std::string path = image_folder + stored;
+      if (SecureStoreInUse && StaysInImageFolder(stored)) {
+        core::ComponentStoreDir = image_folder;
+        attachments::SecureComponentTransfer(stored, -1);
+        FetchedFiles.push_back(path);
+      }
       attachments.stored_paths.push_back(path);
       std::error_code error;
       const std::string posix = StaysInImageFolder(stored) ? paths::ToPosix(path) : std::string();

@@ -232,7 +232,7 @@ TEST_F(EmailDocument, TheProfileAndAttachmentsReachTheSmtpServer) {
   // The copies keep their source names; the second of one name gets " (2)".
   const std::string folder = attachments_box.substr(0, attachments_box.find("metadata.txt"));
   EXPECT_EQ(attachments_box, folder + "metadata.txt; " + folder + "Report.doc; " + folder + "Report (2).doc; ");
-  EXPECT_TRUE(attachments_box.starts_with("C:\\PROG\\tmp\\CLERK\\mail.")) << attachments_box;
+  EXPECT_TRUE(attachments_box.starts_with("C:\\PROG\\tmp\\CLERK\\work.")) << attachments_box;
   const auto mails = sink.Messages();
   ASSERT_EQ(mails.size(), 1u);
   const std::string& data = mails[0].data;
