@@ -14,6 +14,7 @@ packages=(
   libgmime-3.0-dev  # the mail-message component of the e-mail reader
   libsodium-dev
   libasound2-dev  # the launcher's sounds
+  libx11-dev  # the launcher's screen and window dumps
   python3 python3-pyftpdlib python3-openssl openssl  # FTP(S) and HTTP(S) test servers, their certificates
   python3-aiosmtpd  # the SMTP sink of the mail tests
   xdg-utils  # mail through the desktop's mail client
