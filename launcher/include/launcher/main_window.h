@@ -150,7 +150,11 @@ class Brevwin : public forms::Form, public ModuleView {
   void OnExit_Click();
   void OnAbout_Click();
   void mnuColours_Click();
+  // The commands of the E-mail menu share one guard against re-entry.
+  void RunEmailCommand(void (*command)(Brevwin&));
   void mnuEmailDocument_Click();
+  void ScreenDump_Click();
+  void WindowDump_Click();
   void HelpFiles_Click(size_t index);
   void Timer1_Timer();
   void SoundDelayTimer_Timer();
