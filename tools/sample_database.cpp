@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -32,7 +35,7 @@ enum : int {
   kFact = 1, kAo = 2, kCode = 6, kConf = 7, kDept = 8, kDomv = 9, kDocs = 10, kDwfl = 12, kFile = 13, kKwth = 14,
   kLocn = 15, kMove = 16, kPickingList = 18, kSndr = 22, kStop = 55, kUid = 24, kDb = 26, kBox = 34, kBoxt = 35,
   kRpst = 36, kSpce = 37, kCont = 38, kBxmv = 39, kBxct = 41, kSers = 42, kKrel = 53, kAsec = 72, kSec = 73, kExt = 74,
-  kAut = 77, kUdb = 71,
+  kAut = 77, kUdb = 71, kCal = 5, kAtts = 57, kComp = 59,
 };
 constexpr int kLastFileNumber = 79;
 constexpr int kModuleSwitches = 28, kFunctionSwitches = 44;
@@ -307,7 +310,7 @@ class DatabaseWriter {
       Put(AO_no, officer.code);
       Put(AO_name, officer.name);
       Put(AO_org_unit, "ENG");
-      Put(AO_email, "");
+      Put(AO_email, std::string(officer.code) + "@records.example");
       Put(AO_sec, kPublic);
       Put(AO_x186, 0);
       Put(AO_address_book, "N");
@@ -602,6 +605,80 @@ class DatabaseWriter {
     }
   }
 
+ public:
+  // For the launcher's side services (calendar, e-mail of a document): the
+  // calendar of the current and the next year (weekends, New Year's Day and
+  // Christmas Day non-working), and two attachments of the first document,
+  // which has a sender and actions: files stored in the database's image
+  // folder, the first in two versions.
+  void LauncherServiceRecords(const fs::path& image_folder) {
+    Open(kCal);
+    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    const int this_year = static_cast<int>(std::chrono::year_month_day(today).year());
+    for (int year : {this_year, this_year + 1}) {
+      std::vector<std::string> months(12, std::string(40, '\0'));
+      for (unsigned month = 1; month <= 12; ++month) {
+        const std::chrono::year_month_day_last last{std::chrono::year(year) / std::chrono::month(month) /
+                                                    std::chrono::last};
+        for (unsigned day = 1; day <= static_cast<unsigned>(last.day()); ++day) {
+          const std::chrono::weekday weekday{std::chrono::sys_days(
+              std::chrono::year_month_day(std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)))};
+          const bool holiday = (month == 1 && day == 1) || (month == 12 && day == 25);
+          if (holiday || weekday == std::chrono::Saturday || weekday == std::chrono::Sunday)
+            months[month - 1][day - 1] = holiday ? 'H' : 'W';
+        }
+      }
+      ClearRecordBuffer(kCal);
+      Put(CAL_year, year % 100);
+      std::vector<FieldValue> values(months.begin(), months.end());
+      SetFieldArray(CAL_month, values);
+      Add(kCal, "calendar of " + std::to_string(year));
+    }
+    db_io_close(kCal);
+
+    constexpr int32_t kMailedDocument = 1;
+    const struct {
+      int32_t attachment, version;
+      std::string_view stored, source, name, text;
+    } files[] = {
+        {1, 1, "00000001\\00000001.001", "C:\\Documents\\Tender report.txt", "Tender report",
+         "Tender report, first draft.\r\n"},
+        {1, 2, "00000001\\00000001.002", "C:\\Documents\\Tender report.txt", "Tender report",
+         "Tender report as sent to the council.\r\n"},
+        {2, 1, "00000001\\00000002.001", "C:\\Documents\\Site plan.txt", "Site plan",
+         "Site plan of the road works.\r\n"},
+    };
+    Open(kComp);
+    Open(kAtts);
+    fs::create_directories(image_folder / "00000001");
+    for (const auto& file : files) {
+      std::string posix_name(file.stored);
+      std::replace(posix_name.begin(), posix_name.end(), '\\', '/');
+      std::ofstream(image_folder / posix_name, std::ios::binary) << file.text;
+      ClearRecordBuffer(kComp);
+      Put(COMP_docintno, kMailedDocument);
+      Put(COMP_att_no, file.attachment);
+      Put(COMP_ver_no, file.version);
+      Put(COMP_no, 1);
+      Put(COMP_filename, file.stored);
+      Put(COMP_original_name, file.source);
+      Put(COMP_number1, 0);
+      Put(COMP_number2, 0);
+      Add(kComp, "component " + std::string(file.stored));
+      if (file.version != 1) continue;
+      ClearRecordBuffer(kAtts);
+      Put(ATTS_docintno, kMailedDocument);
+      Put(ATTS_no, file.attachment);
+      Put(ATTS_description, file.name);
+      Put(ATTS_num_versions, file.attachment == 1 ? 2 : 1);
+      Put(ATTS_sec, 0);
+      Add(kAtts, "attachment " + std::string(file.name));
+    }
+    db_io_close(kAtts);
+    db_io_close(kComp);
+  }
+
+ private:
   static constexpr std::string_view kDocumentTypes[] = {"LETTER", "MEMO", "REPORT", "INVOICE", "MINUTES"};
   int16_t connection_;
   SampleText text_;
@@ -972,6 +1049,12 @@ class PosixPaths {
   PosixPaths& operator=(const PosixPaths&) = delete;
 };
 
+std::string PosixFolder(std::string_view windows_folder) {
+  std::string folder(windows_folder);
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  return folder;
+}
+
 void Build(const fs::path& root, const SampleOptions& options) {
   const PosixPaths posix_paths;
   InitFileCodes();
@@ -995,6 +1078,7 @@ void Build(const fs::path& root, const SampleOptions& options) {
     const bool general = info.name == "GENERAL";
     parts[std::string(info.name)] = writer.Holdings(general ? 30 : 18, general ? 12 : 6);
     writer.RelatedBoxes();
+    if (general) writer.LauncherServiceRecords(root / PosixFolder(info.image_directory));
     writer.Commit();
   }
 
@@ -1013,12 +1097,7 @@ void Build(const fs::path& root, const SampleOptions& options) {
   writer.Commit();
 
   for (const SampleDatabaseInfo& info : kDatabases) BuildWordIndex(connection, root / info.folder, info.prefix);
-  for (const SampleDatabaseInfo& info : kDatabases) {
-    std::string image_folder(info.image_directory);
-    for (char& c : image_folder)
-      if (c == '\\') c = '/';
-    fs::create_directories(root / image_folder);
-  }
+  for (const SampleDatabaseInfo& info : kDatabases) fs::create_directories(root / PosixFolder(info.image_directory));
 
   db_io_disconnect(1, connection);
   db_io_appTerminate();  // closes the stores before their folder moves
