@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -546,22 +547,7 @@ class DatabaseWriter {
   void DocumentSatellites(int32_t internal, const std::string& file_no, const std::string& part, int number,
                           const std::string& registration, Date dated) {
     const Date next_day{dated.year, dated.month, dated.day + 1};
-    if (internal % 4 == 1) {
-      const Sender& sender = kSenders[static_cast<size_t>(internal / 4) % std::size(kSenders)];
-      ClearRecordBuffer(kSndr);
-      Put(SNDR_no, internal);
-      Put(SNDR_name, sender.name);
-      PutArray(SNDR_address, sender.address);
-      Put(SNDR_salutation, sender.salutation);
-      Put(SNDR_title, sender.title);
-      Put(SNDR_organisation, sender.organisation);
-      Put(SNDR_phone, sender.phone);
-      Put(SNDR_fax, "");
-      Put(SNDR_email, sender.email);
-      Put(SNDR_mobile, "");
-      Put(SNDR_portfolio, sender.portfolio);
-      Add(kSndr, "sender of " + registration);
-    }
+    if (internal % 4 == 1) AddSender(internal, registration);
     if (internal % 3 == 0) {
       ClearRecordBuffer(kDomv);
       Put(DOMV_docintno, internal);
@@ -581,6 +567,28 @@ class DatabaseWriter {
     Put(DWFL_authorised_by1, "ADMINISTRATOR");
     Put(DWFL_reason1, "Awaiting the survey report");
     Add(kDwfl, "workflow status of " + registration);
+    AddActions(internal, file_no, part, number, registration, dated);
+  }
+
+  void AddSender(int32_t internal, const std::string& registration) {
+    const Sender& sender = kSenders[static_cast<size_t>(internal / 4) % std::size(kSenders)];
+    ClearRecordBuffer(kSndr);
+    Put(SNDR_no, internal);
+    Put(SNDR_name, sender.name);
+    PutArray(SNDR_address, sender.address);
+    Put(SNDR_salutation, sender.salutation);
+    Put(SNDR_title, sender.title);
+    Put(SNDR_organisation, sender.organisation);
+    Put(SNDR_phone, sender.phone);
+    Put(SNDR_fax, "");
+    Put(SNDR_email, sender.email);
+    Put(SNDR_mobile, "");
+    Put(SNDR_portfolio, sender.portfolio);
+    Add(kSndr, "sender of " + registration);
+  }
+
+  void AddActions(int32_t internal, const std::string& file_no, const std::string& part, int number,
+                  const std::string& registration, Date dated) {
     const struct {
       std::string_view type, required;
       int day, hours;
@@ -608,8 +616,8 @@ class DatabaseWriter {
  public:
   // For the launcher's side services (calendar, e-mail of a document): the
   // calendar of the current and the next year (weekends, New Year's Day and
-  // Christmas Day non-working), and two attachments of the first document,
-  // which has a sender and actions: files stored in the database's image
+  // Christmas Day non-working), and the first loose public document given a
+  // sender, actions and two attachments: files stored in the database's image
   // folder, the first in two versions.
   void LauncherServiceRecords(const fs::path& image_folder) {
     Open(kCal);
@@ -636,7 +644,24 @@ class DatabaseWriter {
     }
     db_io_close(kCal);
 
-    constexpr int32_t kMailedDocument = 1;
+    Open(kDocs);
+    ClearRecordBuffer(kDocs);
+    db_io_start(kDocs, 1, 0, 1);
+    for (db_io_next(kDocs, 1); db_io_erc == 0; db_io_next(kDocs, 1))
+      if (FieldText(DOCS_on_file) == "N" && FieldNumber(DOCS_sec) == 0) break;
+    Check("finding a loose public document");
+    db_io_endstart(kDocs);
+    const int32_t kMailedDocument = FieldNumber(DOCS_internal_no);
+    const std::string registration = FieldText(DOCS_registration);
+    const FieldValue dated = FieldDate(DOCS_date);
+    const std::string file_no = FieldText(DOCS_file_no), part = FieldText(DOCS_file_part_no);
+    const int number = std::atoi(FieldText(DOCS_no).c_str());
+    db_io_close(kDocs);
+    for (int file : {kSndr, kFact}) Open(file);
+    if (kMailedDocument % 4 != 1) AddSender(kMailedDocument, registration);
+    if (kMailedDocument % 6 != 1)
+      AddActions(kMailedDocument, file_no, part, number, registration, std::get<Date>(dated));
+    for (int file : {kSndr, kFact}) db_io_close(file);
     const struct {
       int32_t attachment, version;
       std::string_view stored, source, name, text;

@@ -327,8 +327,8 @@ TEST_F(SampleDatabase, ASynonymSearchFindsRecordsOfTheOtherWordsOfItsGroup) {
 }
 
 // What the launcher's side services find: officers with e-mail addresses, a
-// calendar of this year, and a document with a sender, actions and two
-// attachments whose latest stored files are in the image folder.
+// calendar of this year, and a loose public document with a sender, actions
+// and two attachments whose stored files are in the image folder.
 TEST_F(SampleDatabase, TheLauncherFindsAddressesACalendarAndADocumentToMail) {
   Select("GENERAL");
   db_io_open(2, "");
@@ -350,10 +350,13 @@ TEST_F(SampleDatabase, TheLauncherFindsAddressesACalendarAndADocumentToMail) {
 
   db_io_open(59, "");
   std::vector<std::string> stored;
+  std::set<int32_t> documents;
   Scan(59, [&] {
-    EXPECT_EQ(FieldNumber(COMP_docintno), 1);
+    documents.insert(FieldNumber(COMP_docintno));
     stored.push_back(FieldText(COMP_filename));
   });
+  ASSERT_EQ(documents.size(), 1u);
+  const int32_t mailed = *documents.begin();
   db_io_close(59);
   EXPECT_EQ(stored, (std::vector<std::string>{"00000001\\00000001.001", "00000001\\00000001.002",
                                               "00000001\\00000002.001"}));
@@ -364,14 +367,16 @@ TEST_F(SampleDatabase, TheLauncherFindsAddressesACalendarAndADocumentToMail) {
   // The document has a sender and actions.
   db_io_open(22, "");
   ClearRecordBuffer(22);
-  SetField(SNDR_no, int32_t{1});
+  SetField(SNDR_no, mailed);
   db_io_read(22, 0, 0);
   EXPECT_EQ(db_io_erc, 0);
   db_io_close(22);
   db_io_open(kDocs, "");
   std::string file_no, part_no, doc_no;
   Scan(kDocs, [&] {
-    if (FieldNumber(DOCS_internal_no) != 1) return;
+    if (FieldNumber(DOCS_internal_no) != mailed) return;
+    EXPECT_EQ(FieldText(DOCS_on_file), "N");
+    EXPECT_EQ(FieldNumber(DOCS_sec), 0);
     file_no = FieldText(DOCS_file_no);
     part_no = FieldText(DOCS_file_part_no);
     doc_no = FieldText(DOCS_no);
