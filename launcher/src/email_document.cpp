@@ -221,7 +221,9 @@ void EmailDocument(Brevwin& window, EmailWork& work) {
   RefreshRunningModules();
   const std::string database_name = Value("DATABASENAME");
   const std::string prefix = Value("DB_PREFIX"), directory = Value("DATABASEDIR");
-  // The store's settings are read for the database the session names.
+  // The store's settings are read for the database the session names, on the
+  // launcher's one connection.
+  core::MainConnection = ConnectionHandle;
   core::DatabaseName = core::PadToLength(database_name, 10);
   core::DatabaseDir = directory;
   core::DbPrefix = prefix;
