@@ -17,7 +17,10 @@ packages=(
   libsodium-dev
   libasound2-dev  # the launcher's sounds
   wordnet-dev wordnet-base  # WordNet synonyms: the bridge library and its data
+  libx11-dev  # the launcher's screen and window dumps
   python3 python3-pyftpdlib python3-openssl openssl  # FTP(S) and HTTP(S) test servers, their certificates
+  python3-aiosmtpd  # the SMTP sink of the mail tests
+  xdg-utils  # mail through the desktop's mail client
   python3-mutagen  # MP3 reader tests: ID3 tags written at test time
   xvfb xauth procps
 )

@@ -2,10 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -32,7 +36,7 @@ enum : int {
   kFact = 1, kAo = 2, kCode = 6, kConf = 7, kDept = 8, kDomv = 9, kDocs = 10, kDwfl = 12, kFile = 13, kKwth = 14,
   kLocn = 15, kMove = 16, kPickingList = 18, kSndr = 22, kStop = 55, kUid = 24, kDb = 26, kBox = 34, kBoxt = 35,
   kRpst = 36, kSpce = 37, kCont = 38, kBxmv = 39, kBxct = 41, kSers = 42, kKrel = 53, kAsec = 72, kSec = 73, kExt = 74,
-  kAut = 77, kUdb = 71,
+  kAut = 77, kUdb = 71, kCal = 5, kAtts = 57, kComp = 59,
 };
 constexpr int kLastFileNumber = 79;
 constexpr int kModuleSwitches = 28, kFunctionSwitches = 44;
@@ -307,7 +311,7 @@ class DatabaseWriter {
       Put(AO_no, officer.code);
       Put(AO_name, officer.name);
       Put(AO_org_unit, "ENG");
-      Put(AO_email, "");
+      Put(AO_email, std::string(officer.code) + "@records.example");
       Put(AO_sec, kPublic);
       Put(AO_x186, 0);
       Put(AO_address_book, "N");
@@ -543,22 +547,7 @@ class DatabaseWriter {
   void DocumentSatellites(int32_t internal, const std::string& file_no, const std::string& part, int number,
                           const std::string& registration, Date dated) {
     const Date next_day{dated.year, dated.month, dated.day + 1};
-    if (internal % 4 == 1) {
-      const Sender& sender = kSenders[static_cast<size_t>(internal / 4) % std::size(kSenders)];
-      ClearRecordBuffer(kSndr);
-      Put(SNDR_no, internal);
-      Put(SNDR_name, sender.name);
-      PutArray(SNDR_address, sender.address);
-      Put(SNDR_salutation, sender.salutation);
-      Put(SNDR_title, sender.title);
-      Put(SNDR_organisation, sender.organisation);
-      Put(SNDR_phone, sender.phone);
-      Put(SNDR_fax, "");
-      Put(SNDR_email, sender.email);
-      Put(SNDR_mobile, "");
-      Put(SNDR_portfolio, sender.portfolio);
-      Add(kSndr, "sender of " + registration);
-    }
+    if (internal % 4 == 1) AddSender(internal, registration);
     if (internal % 3 == 0) {
       ClearRecordBuffer(kDomv);
       Put(DOMV_docintno, internal);
@@ -578,6 +567,28 @@ class DatabaseWriter {
     Put(DWFL_authorised_by1, "ADMINISTRATOR");
     Put(DWFL_reason1, "Awaiting the survey report");
     Add(kDwfl, "workflow status of " + registration);
+    AddActions(internal, file_no, part, number, registration, dated);
+  }
+
+  void AddSender(int32_t internal, const std::string& registration) {
+    const Sender& sender = kSenders[static_cast<size_t>(internal / 4) % std::size(kSenders)];
+    ClearRecordBuffer(kSndr);
+    Put(SNDR_no, internal);
+    Put(SNDR_name, sender.name);
+    PutArray(SNDR_address, sender.address);
+    Put(SNDR_salutation, sender.salutation);
+    Put(SNDR_title, sender.title);
+    Put(SNDR_organisation, sender.organisation);
+    Put(SNDR_phone, sender.phone);
+    Put(SNDR_fax, "");
+    Put(SNDR_email, sender.email);
+    Put(SNDR_mobile, "");
+    Put(SNDR_portfolio, sender.portfolio);
+    Add(kSndr, "sender of " + registration);
+  }
+
+  void AddActions(int32_t internal, const std::string& file_no, const std::string& part, int number,
+                  const std::string& registration, Date dated) {
     const struct {
       std::string_view type, required;
       int day, hours;
@@ -602,6 +613,97 @@ class DatabaseWriter {
     }
   }
 
+ public:
+  // For the launcher's side services (calendar, e-mail of a document): the
+  // calendar of the current and the next year (weekends, New Year's Day and
+  // Christmas Day non-working), and the first loose public document given a
+  // sender, actions and two attachments: files stored in the database's image
+  // folder, the first in two versions.
+  void LauncherServiceRecords(const fs::path& image_folder) {
+    Open(kCal);
+    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    const int this_year = static_cast<int>(std::chrono::year_month_day(today).year());
+    for (int year : {this_year, this_year + 1}) {
+      std::vector<std::string> months(12, std::string(40, '\0'));
+      for (unsigned month = 1; month <= 12; ++month) {
+        const std::chrono::year_month_day_last last{std::chrono::year(year) / std::chrono::month(month) /
+                                                    std::chrono::last};
+        for (unsigned day = 1; day <= static_cast<unsigned>(last.day()); ++day) {
+          const std::chrono::weekday weekday{std::chrono::sys_days(
+              std::chrono::year_month_day(std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)))};
+          const bool holiday = (month == 1 && day == 1) || (month == 12 && day == 25);
+          if (holiday || weekday == std::chrono::Saturday || weekday == std::chrono::Sunday)
+            months[month - 1][day - 1] = holiday ? 'H' : 'W';
+        }
+      }
+      ClearRecordBuffer(kCal);
+      Put(CAL_year, year % 100);
+      std::vector<FieldValue> values(months.begin(), months.end());
+      SetFieldArray(CAL_month, values);
+      Add(kCal, "calendar of " + std::to_string(year));
+    }
+    db_io_close(kCal);
+
+    Open(kDocs);
+    ClearRecordBuffer(kDocs);
+    db_io_start(kDocs, 1, 0, 1);
+    for (db_io_next(kDocs, 1); db_io_erc == 0; db_io_next(kDocs, 1))
+      if (FieldText(DOCS_on_file) == "N" && FieldNumber(DOCS_sec) == 0) break;
+    Check("finding a loose public document");
+    db_io_endstart(kDocs);
+    const int32_t kMailedDocument = FieldNumber(DOCS_internal_no);
+    const std::string registration = FieldText(DOCS_registration);
+    const FieldValue dated = FieldDate(DOCS_date);
+    const std::string file_no = FieldText(DOCS_file_no), part = FieldText(DOCS_file_part_no);
+    const int number = std::atoi(FieldText(DOCS_no).c_str());
+    db_io_close(kDocs);
+    for (int file : {kSndr, kFact}) Open(file);
+    if (kMailedDocument % 4 != 1) AddSender(kMailedDocument, registration);
+    if (kMailedDocument % 6 != 1)
+      AddActions(kMailedDocument, file_no, part, number, registration, std::get<Date>(dated));
+    for (int file : {kSndr, kFact}) db_io_close(file);
+    const struct {
+      int32_t attachment, version;
+      std::string_view stored, source, name, text;
+    } files[] = {
+        {1, 1, "00000001\\00000001.001", "C:\\Documents\\Tender report.txt", "Tender report",
+         "Tender report, first draft.\r\n"},
+        {1, 2, "00000001\\00000001.002", "C:\\Documents\\Tender report.txt", "Tender report",
+         "Tender report as sent to the council.\r\n"},
+        {2, 1, "00000001\\00000002.001", "C:\\Documents\\Site plan.txt", "Site plan",
+         "Site plan of the road works.\r\n"},
+    };
+    Open(kComp);
+    Open(kAtts);
+    fs::create_directories(image_folder / "00000001");
+    for (const auto& file : files) {
+      std::string posix_name(file.stored);
+      std::replace(posix_name.begin(), posix_name.end(), '\\', '/');
+      std::ofstream(image_folder / posix_name, std::ios::binary) << file.text;
+      ClearRecordBuffer(kComp);
+      Put(COMP_docintno, kMailedDocument);
+      Put(COMP_att_no, file.attachment);
+      Put(COMP_ver_no, file.version);
+      Put(COMP_no, 1);
+      Put(COMP_filename, file.stored);
+      Put(COMP_original_name, file.source);
+      Put(COMP_number1, 0);
+      Put(COMP_number2, 0);
+      Add(kComp, "component " + std::string(file.stored));
+      if (file.version != 1) continue;
+      ClearRecordBuffer(kAtts);
+      Put(ATTS_docintno, kMailedDocument);
+      Put(ATTS_no, file.attachment);
+      Put(ATTS_description, file.name);
+      Put(ATTS_num_versions, file.attachment == 1 ? 2 : 1);
+      Put(ATTS_sec, 0);
+      Add(kAtts, "attachment " + std::string(file.name));
+    }
+    db_io_close(kAtts);
+    db_io_close(kComp);
+  }
+
+ private:
   static constexpr std::string_view kDocumentTypes[] = {"LETTER", "MEMO", "REPORT", "INVOICE", "MINUTES"};
   int16_t connection_;
   SampleText text_;
@@ -972,6 +1074,12 @@ class PosixPaths {
   PosixPaths& operator=(const PosixPaths&) = delete;
 };
 
+std::string PosixFolder(std::string_view windows_folder) {
+  std::string folder(windows_folder);
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  return folder;
+}
+
 void Build(const fs::path& root, const SampleOptions& options) {
   const PosixPaths posix_paths;
   InitFileCodes();
@@ -995,6 +1103,7 @@ void Build(const fs::path& root, const SampleOptions& options) {
     const bool general = info.name == "GENERAL";
     parts[std::string(info.name)] = writer.Holdings(general ? 30 : 18, general ? 12 : 6);
     writer.RelatedBoxes();
+    if (general) writer.LauncherServiceRecords(root / PosixFolder(info.image_directory));
     writer.Commit();
   }
 
@@ -1013,12 +1122,7 @@ void Build(const fs::path& root, const SampleOptions& options) {
   writer.Commit();
 
   for (const SampleDatabaseInfo& info : kDatabases) BuildWordIndex(connection, root / info.folder, info.prefix);
-  for (const SampleDatabaseInfo& info : kDatabases) {
-    std::string image_folder(info.image_directory);
-    for (char& c : image_folder)
-      if (c == '\\') c = '/';
-    fs::create_directories(root / image_folder);
-  }
+  for (const SampleDatabaseInfo& info : kDatabases) fs::create_directories(root / PosixFolder(info.image_directory));
 
   db_io_disconnect(1, connection);
   db_io_appTerminate();  // closes the stores before their folder moves

@@ -22,6 +22,7 @@
 #include "launcher/launcher_state.h"
 #include "launcher/module_supervisor.h"
 #include "launcher/pick_commands.h"
+#include "launcher/screen_dumps.h"
 #include "launcher/session_values.h"
 #include "launcher/sign_on_forms.h"
 #include "launcher/sound_preferences_form.h"
@@ -228,9 +229,10 @@ Brevwin::Brevwin() : Form("Brevwin") {
   HelpFiles[0]->SetVisible(false);
   HelpFiles[0]->Click.Connect([this] { HelpFiles_Click(0); });
   mnuTrace = AddMenu("mnuTrace", "&Trace");
-  auto* email = AddMenu("mnuEmail", "&E-mail");
-  for (const char* entry : {"&Screen Dump", "&Form dump", "&Document Profile and Attachments"})
-    AddMenu("mnuEmailEntry", entry, email)->SetEnabled(false);
+  EmailDump = AddMenu("EmailDump", "&E-mail");
+  ScreenDump = AddMenu("ScreenDump", "&Screen Dump", EmailDump);
+  WindowDump = AddMenu("WindowDump", "&Form dump", EmailDump);
+  mnuEmailDocument = AddMenu("mnuEmailDocument", "&Document Profile and Attachments", EmailDump);
 
   Timer1 = Add<forms::Timer>("Timer1");
   Timer1->SetInterval(20000);
@@ -249,6 +251,9 @@ Brevwin::Brevwin() : Form("Brevwin") {
   OnSearchForHelp->Click.Connect(
       [] { forms::Ui().ShowHelp(ReadValue("HELPFILE").value_or(""), forms::HELP_PARTIALKEY, ""); });
   mnuColours->Click.Connect([this] { mnuColours_Click(); });
+  mnuEmailDocument->Click.Connect([this] { mnuEmailDocument_Click(); });
+  ScreenDump->Click.Connect([this] { ScreenDump_Click(); });
+  WindowDump->Click.Connect([this] { WindowDump_Click(); });
   Calendar->Click.Connect([] { ShowCalendar(); });
   mnuSounds->Click.Connect([] { EditSoundPreferences(); });
   PickFile->Click.Connect([this] { PickFileCommand(*this, *mnuPick); });
@@ -554,6 +559,17 @@ void Brevwin::OnAbout_Click() {
 }
 
 void Brevwin::mnuColours_Click() { EditUserColours(); }
+
+void Brevwin::RunEmailCommand(void (*command)(Brevwin&)) {
+  if (email_guard_) return;
+  email_guard_ = true;
+  command(*this);
+  email_guard_ = false;
+}
+
+void Brevwin::mnuEmailDocument_Click() { RunEmailCommand(EmailDocumentCommand); }
+void Brevwin::ScreenDump_Click() { RunEmailCommand(ScreenDumpCommand); }
+void Brevwin::WindowDump_Click() { RunEmailCommand(WindowDumpCommand); }
 
 void Brevwin::LoadHelpFiles() {
   const auto lines = ReadHelpFilesList(ProgramPath);

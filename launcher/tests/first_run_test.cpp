@@ -33,14 +33,20 @@
 #include "core/module_windows.h"
 #include "core/texts.h"
 #include "launcher/launcher_state.h"
+#include "launcher/launcher_files.h"
 #include "launcher/main_window.h"
+#include "launcher/pick_commands.h"
 #include "launcher/module_supervisor.h"
 #include "launcher/module_table.h"
 #include "launcher/session_values.h"
 #include "launcher/sign_on_forms.h"
 #include "launcher/splash_form.h"
 #include "launcher/start_up.h"
+#include "mail/testing/smtp_sink.h"
 #include "message_recorder.h"
+#include "core/dictionary_fields.h"
+#include "core/field_access.h"
+#include "core/record_layer.h"
 #include "recordio/recordio.h"
 #include "sample_text.h"
 #include "testsupport/files.h"
@@ -206,6 +212,36 @@ struct EndLeftovers {
 // The launcher's forms go when the test ends, whatever became of it.
 class LauncherRun : public FirstRun {
  protected:
+  // The launcher's start-up and sign-on on GENERAL through the login form.
+  void SignOn(core::testkit::MessageRecorder& messages, const std::string& command_line = "/D",
+              const std::string& user = "CLERK", const std::string& password = "search22") {
+    SetProcessEnder([](int status) { throw LauncherEnded{status}; });
+    SetProgramFileName(kLauncherProgramName);
+    SetModuleWaitLimit(std::chrono::seconds(30));
+    ASSERT_TRUE(winmsg::qt::ConnectEventLoop());
+
+    // The operating-system user is no sample user, so /D goes straight to the
+    // login form, which is filled in as a user would.
+    ASSERT_TRUE(Main(command_line)) << ::testing::PrintToString(messages.Prompts());
+    EXPECT_TRUE(QueryLauncherMode) << "runs under the launcher's name";
+    h_.OnModal("login", [user, password](forms::Form& form) {
+      auto& login = dynamic_cast<LoginForm&>(form);
+      login.UID->SetText(user);
+      login.PWD->SetText(password);
+      login.Combo1->GotFocus.Raise();
+      for (int i = 0; i < login.Combo1->ListCount(); ++i)
+        if (login.Combo1->List(i).starts_with("GENERAL")) login.Combo1->SetListIndex(i);
+      login.ok->Click.Raise();
+    });
+    auto& splash = h_.Load<SplashForm>();
+    h_.Activate(splash);
+    ASSERT_TRUE(WaitFor([&] { return splash.Timer1->Enabled(); })) << "the splash hands on to the sign-on";
+    splash.Timer1->Elapsed.Raise();  // at once, not after the splash's five seconds
+    ASSERT_EQ(SignedOn, 1) << ::testing::PrintToString(messages.Prompts()) << ::testing::PrintToString(h_.ScriptErrors());
+    EXPECT_EQ(ReadValue("USER_ID"), user);
+    EXPECT_EQ(ReadValue("DATABASENAME"), "GENERAL");
+  }
+
   void TearDown() override {
     SetProcessEnder([](int) {});
     forms::Forms().UnloadAll();
@@ -216,31 +252,7 @@ class LauncherRun : public FirstRun {
 
 TEST_P(LauncherRun, SignOnStartTheSearchProgramAndCloseEverythingWithTheLauncher) {
   core::testkit::MessageRecorder messages;
-  SetProcessEnder([](int status) { throw LauncherEnded{status}; });
-  SetProgramFileName(kLauncherProgramName);
-  SetModuleWaitLimit(std::chrono::seconds(30));
-  ASSERT_TRUE(winmsg::qt::ConnectEventLoop());
-
-  // The operating-system user is no sample user, so /D goes straight to the
-  // login form, which is filled in as a user would.
-  ASSERT_TRUE(Main("/D")) << ::testing::PrintToString(messages.Prompts());
-  EXPECT_TRUE(QueryLauncherMode) << "runs under the launcher's name";
-  h_.OnModal("login", [](forms::Form& form) {
-    auto& login = dynamic_cast<LoginForm&>(form);
-    login.UID->SetText("CLERK");
-    login.PWD->SetText("search22");
-    login.Combo1->GotFocus.Raise();
-    for (int i = 0; i < login.Combo1->ListCount(); ++i)
-      if (login.Combo1->List(i).starts_with("GENERAL")) login.Combo1->SetListIndex(i);
-    login.ok->Click.Raise();
-  });
-  auto& splash = h_.Load<SplashForm>();
-  h_.Activate(splash);
-  ASSERT_TRUE(WaitFor([&] { return splash.Timer1->Enabled(); })) << "the splash hands on to the sign-on";
-  splash.Timer1->Elapsed.Raise();  // at once, not after the splash's five seconds
-  ASSERT_EQ(SignedOn, 1) << ::testing::PrintToString(messages.Prompts()) << ::testing::PrintToString(h_.ScriptErrors());
-  EXPECT_EQ(ReadValue("USER_ID"), "CLERK");
-  EXPECT_EQ(ReadValue("DATABASENAME"), "GENERAL");
+  ASSERT_NO_FATAL_FAILURE(SignOn(messages));
   Brevwin* main = LoadedBrevwin();
   ASSERT_NE(main, nullptr);
 
@@ -276,6 +288,84 @@ TEST_P(LauncherRun, SignOnStartTheSearchProgramAndCloseEverythingWithTheLauncher
   TearDown();
   h_.Process();
   EXPECT_TRUE(winmsg::ChildWindows(0).empty()) << ::testing::PrintToString(winmsg::ChildWindows(0));
+}
+
+// The launcher started with a document on its command line hands it to the
+// modules; the search program runs beside it; Pick Document stores the
+// document in the officer's picking list and E-mail sends its profile and
+// attachment files from the sample's image folder to an SMTP server.
+TEST_P(LauncherRun, PickAndMailTheDocumentHandedToTheModules) {
+  if (GetParam() != 1) GTEST_SKIP() << "the sample's image files lie on the first workstation";
+  mail::testing::SmtpSink sink;
+  core::testkit::MessageRecorder messages;
+  // The officer holds module switches beyond the search: the picking list is his.
+  ASSERT_NO_FATAL_FAILURE(SignOn(messages, "/D -T DOC -R 0", "OFFICER", "officer7"));
+  Brevwin* main = LoadedBrevwin();
+  ASSERT_NE(main, nullptr);
+
+  // The sample's mailed document: the one its attachment files belong to.
+  core::db_io_open(59, "");
+  core::ClearRecordBuffer(59);
+  core::db_io_start(59, 0, 0, 1);
+  core::db_io_next(59, 0);
+  ASSERT_EQ(core::db_io_erc, 0);
+  const int32_t mailed = core::FieldNumber(core::COMP_docintno);
+  core::db_io_endstart(59);
+  core::db_io_close(59);
+  CommandLineSwitches.number = std::to_string(mailed);
+  HandOnStartRecord();
+  const auto handed = ReadValue("DFAULT-REGNO");
+  ASSERT_TRUE(handed);
+  const std::string registration = core::TrimRight(*handed);
+
+  const fs::path tellurn = Installation::Get().program_dir(GetParam()) / "tellurn";
+  const EndLeftovers leftovers{tellurn};
+  StartApplication(0);
+  ASSERT_TRUE(IsModuleRunning(0)) << "the search window within the wait";
+
+  SetPickClock([now = 0.0]() mutable { return now += 0.5; });
+  main->PickDoc->Click.Raise();
+  SetPickClock(nullptr);
+  core::ClearRecordBuffer(18);
+  core::SetField(core::PL18_x4, std::string("D"));
+  core::SetField(core::PL18_file_no, *handed);
+  core::SetField(core::PL18_x25, std::string("    "));
+  core::SetField(core::PL18_x29, std::string("OFFICER"));
+  core::SetField(core::PL18_x0, std::string("    "));
+  core::db_io_read(18, 1, 0);
+  EXPECT_EQ(core::db_io_erc, 0) << "the picked document in the officer's picking list";
+
+  core::db_io_open(7, "");
+  ReadConfigurationRecord(1);
+  ASSERT_EQ(core::db_io_erc, 0);
+  core::SetField(core::CONF_email_method, std::string("SMTP"));
+  core::SetField(core::CONF_smtp_server, sink.Server());
+  core::db_io_rewrite(7);
+  ASSERT_EQ(core::db_io_erc, 0);
+  core::db_io_close(7);
+  h_.OnModal("frmSmtpMail", [this](forms::Form& form) {
+    form.FindControl("txtTo")->SetText("registry@example.org");
+    h_.Click(form, "cmdSend");
+  });
+  main->mnuEmailDocument->Click.Raise();
+  EXPECT_EQ(messages.Prompts(), (std::vector<std::string>{
+                                    "Click OK to record Document in Picking List\rDocument " + registration,
+                                    "Click OK to email document " + registration}));
+  const auto mails = sink.Messages();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].mail_from, "AO002@records.example");
+  EXPECT_EQ(mails[0].rcpt_to, std::vector<std::string>{"registry@example.org"});
+  EXPECT_NE(mails[0].data.find("Subject: " + registration + "\r\n"), std::string::npos);
+  const std::string metadata = mail::testing::PartBytes(mails[0].data, "filename=\"metadata.txt\"");
+  // The first line: the registration caption and the number as handed over.
+  EXPECT_TRUE(metadata.substr(0, metadata.find("\r\n")).ends_with(": " + *handed)) << metadata;
+  EXPECT_NE(metadata.find("WORKFLOW\r\n"), std::string::npos) << metadata;
+  EXPECT_EQ(mail::testing::PartBytes(mails[0].data, "filename=\"Site plan.txt\""), "Site plan of the road works.\r\n");
+  EXPECT_EQ(mail::testing::PartBytes(mails[0].data, "filename=\"Tender report.txt\""),
+            "Tender report as sent to the council.\r\n");
+
+  EXPECT_THROW(main->OnExit->Click.Raise(), LauncherEnded);
+  EXPECT_TRUE(WaitFor([&] { return ChildrenRunning(tellurn).empty(); })) << "tellurn still runs";
 }
 
 // Another process holds OFFICER's sign-on on workstation 1, as its launcher

@@ -1,7 +1,9 @@
 // Holds what another launcher session holds, until its input closes: a
-// user's sign-on lock (the picking-list file), or with "UID:" before the user
-// id that user's record, read for update.
-//   lock_holder FOLDER PREFIX [UID:]USER STATUS_FILE
+// user's sign-on lock (the picking-list file), with "UID:" before the user id
+// that user's record, or with "PL:USER/KIND/NUMBER" the user's picking-list
+// entry, read for update.
+//   lock_holder FOLDER PREFIX [UID:]USER|PL:USER/KIND/NUMBER STATUS_FILE
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -25,6 +27,18 @@ int main(int argc, char** argv) {
     std::memset(block.record, ' ', sizeof block.record);
     std::memcpy(block.record, user.data() + 4, user.size() - 4);
     if (status == IO_OK) status = io_read(&block, 0, 2);
+  } else if (user.starts_with("PL:")) {
+    const size_t kind_at = user.find('/');
+    std::memcpy(block.file_code, "PL  ", 4);
+    status = io_open(&block, "");
+    std::memset(block.record, ' ', sizeof block.record);
+    if (kind_at != std::string::npos && kind_at + 3 < user.size()) {
+      const std::string id = user.substr(3, kind_at - 3), number = user.substr(kind_at + 3);
+      block.record[4] = user[kind_at + 1];
+      std::memcpy(block.record + 5, number.data(), std::min<size_t>(number.size(), 20));
+      std::memcpy(block.record + 29, id.data(), std::min<size_t>(id.size(), 10));
+    }
+    if (status == IO_OK) status = io_read(&block, 1, 2);
   } else {
     std::memcpy(block.file_code, "PL  ", 4);
     status = io_TestAndSet(&block, user.c_str());

@@ -15,6 +15,7 @@
 #include "launcher/picking_list.h"
 #include "launcher/session_values.h"
 #include "launcher_fixture.h"
+#include "lock_holder_process.h"
 
 namespace brev::launcher {
 namespace {
@@ -169,6 +170,24 @@ TEST_F(PickCommands, ARepeatedPickLeavesOneEntry) {
     for (forms::Menu* entry : {main_.PickFile, main_.PickDoc, main_.PickBox}) Pick(entry);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"B|BX-1|||CLERK", "D|D-LOOSE|||CLERK", "F|F-1|0007|AB12|CLERK",
                                                  "F|F-1|0007|OTH|OTHER"}));
+}
+
+// Another session holding the user's entry of the item locked: the write
+// fails, its message shows the record library's status, and no "OK" follows.
+TEST_F(PickCommands, AFailingWriteShowsItsMessage) {
+  AddDocumentToPickingList("D-LOOSE");
+  const testkit::LockHolder other(Folder(), "DB1", "PL:CLERK/D/D-LOOSE", dir_.path() / "holder.status");
+  ASSERT_EQ(other.status(), 0);
+
+  WriteValue("DFAULT-REGNO", "D-LOOSE");
+  core::testkit::MessageRecorder recorder(forms::vbOK);
+  Pick(main_.PickDoc);
+  ASSERT_EQ(recorder.Prompts().size(), 2u) << ::testing::PrintToString(recorder.Prompts());
+  EXPECT_EQ(recorder.Prompts()[0], "Click OK to record Document in Picking List\rDocument D-LOOSE");
+  EXPECT_TRUE(recorder.Prompts()[1].starts_with("Error writing to Picking List file - ")) << recorder.Prompts()[1];
+  EXPECT_NE(recorder.Prompts()[1], "Error writing to Picking List file - 0");
+  EXPECT_FALSE(Acknowledged());
+  EXPECT_EQ(Entries(), std::vector<std::string>{"D|D-LOOSE|||CLERK"});
 }
 
 TEST(PickWait, EndsAfterOneSecondOrWhenMidnightPasses) {

@@ -20,34 +20,15 @@
 #include "launcher/password_rules.h"
 #include "launcher/start_up.h"
 #include "launcher_fixture.h"
+#include "lock_holder_process.h"
 #include "testsupport/trace_capture.h"
 
 namespace brev::launcher {
 namespace {
 
 using testkit::LauncherEnded;
+using testkit::LockHolder;
 
-// Another session holding a user's sign-on lock until it is let go.
-class LockHolder {
- public:
-  LockHolder(const std::string& folder, const std::string& prefix, const std::string& user,
-             const std::filesystem::path& status_file) {
-    const std::string command = std::string("'") + LOCK_HOLDER + "' '" + folder + "' " + prefix + " " + user + " '" +
-                                status_file.string() + "'";
-    pipe_ = popen(command.c_str(), "w");
-    for (int i = 0; i < 3000 && !std::filesystem::exists(status_file); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream(status_file) >> status_;
-  }
-  ~LockHolder() {
-    if (pipe_) pclose(pipe_);
-  }
-  int status() const { return status_; }
-
- private:
-  FILE* pipe_ = nullptr;
-  int status_ = -1;
-};
 
 class SignOn : public testkit::LauncherFixture {
  protected:

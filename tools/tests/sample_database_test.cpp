@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -17,7 +18,9 @@
 #include "core/password_store.h"
 #include "core/record_layer.h"
 #include "sample_database.h"
+#include "core/dates.h"
 #include "sample_text.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -321,6 +324,72 @@ TEST_F(SampleDatabase, ASynonymSearchFindsRecordsOfTheOtherWordsOfItsGroup) {
     }
   }
   EXPECT_GT(only_synonym, 0) << "some record holds a synonym without the searched word";
+}
+
+// What the launcher's side services find: officers with e-mail addresses, a
+// calendar of this year, and a loose public document with a sender, actions
+// and two attachments whose stored files are in the image folder.
+TEST_F(SampleDatabase, TheLauncherFindsAddressesACalendarAndADocumentToMail) {
+  Select("GENERAL");
+  db_io_open(2, "");
+  int officers = 0;
+  Scan(2, [&] {
+    ++officers;
+    EXPECT_EQ(FieldText(AO_email), FieldText(AO_no) + "@records.example");
+  });
+  EXPECT_GT(officers, 0);
+  db_io_close(2);
+
+  db_io_open(5, "");
+  const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+  const std::chrono::year_month_day date(today);
+  const std::string key = std::to_string(static_cast<int>(date.year()) % 100 / 10) +
+                          std::to_string(static_cast<int>(date.year()) % 10) + "0101";
+  EXPECT_EQ(IsCalendarDay(FieldValue(key)), 'H');  // New Year's Day
+  db_io_close(5);
+
+  db_io_open(59, "");
+  std::vector<std::string> stored;
+  std::set<int32_t> documents;
+  Scan(59, [&] {
+    documents.insert(FieldNumber(COMP_docintno));
+    stored.push_back(FieldText(COMP_filename));
+  });
+  ASSERT_EQ(documents.size(), 1u);
+  const int32_t mailed = *documents.begin();
+  db_io_close(59);
+  EXPECT_EQ(stored, (std::vector<std::string>{"00000001\\00000001.001", "00000001\\00000001.002",
+                                              "00000001\\00000002.001"}));
+  const fs::path images = dir_->path() / "images" / "general" / "00000001";
+  EXPECT_EQ(brev::testsupport::ReadFileBytes(images / "00000001.002"), "Tender report as sent to the council.\r\n");
+  EXPECT_TRUE(fs::exists(images / "00000002.001"));
+
+  // The document has a sender and actions.
+  db_io_open(22, "");
+  ClearRecordBuffer(22);
+  SetField(SNDR_no, mailed);
+  db_io_read(22, 0, 0);
+  EXPECT_EQ(db_io_erc, 0);
+  db_io_close(22);
+  db_io_open(kDocs, "");
+  std::string file_no, part_no, doc_no;
+  Scan(kDocs, [&] {
+    if (FieldNumber(DOCS_internal_no) != mailed) return;
+    EXPECT_EQ(FieldText(DOCS_on_file), "N");
+    EXPECT_EQ(FieldNumber(DOCS_sec), 0);
+    file_no = FieldText(DOCS_file_no);
+    part_no = FieldText(DOCS_file_part_no);
+    doc_no = FieldText(DOCS_no);
+  });
+  db_io_close(kDocs);
+  db_io_open(1, "");
+  int actions = 0;
+  Scan(1, [&] {
+    if (FieldText(FACT_file_no) == file_no && FieldText(FACT_part_no) == part_no && FieldText(FACT_doc_no) == doc_no)
+      ++actions;
+  });
+  db_io_close(1);
+  EXPECT_EQ(actions, 2);
 }
 
 TEST(SampleTexts, TheSameSeedGivesTheSameVariedTexts) {

@@ -12,7 +12,8 @@ namespace brev::launcher {
 // Database file numbers the launcher uses.
 enum LauncherFile : int {
   kFact = 1, kAo = 2, kAud = 3, kBup = 4, kCal = 5, kCode = 6, kConf = 7, kDocs = 10, kFile = 13, kKwth = 14,
-  kPl = 18, kUid = 24, kDb = 26, kMatr = 30, kBox = 34, kBxct = 41, kVit = 54, kUdb = 71
+  kPl = 18, kSndr = 22, kUid = 24, kDb = 26, kMatr = 30, kBox = 34, kBxct = 41, kVit = 54, kAtts = 57, kComp = 59,
+  kUdb = 71, kAsec = 72, kSec = 73
 };
 
 // The standard database: data directory "data", prefix "std".

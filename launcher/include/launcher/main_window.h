@@ -12,6 +12,7 @@
 #include "forms/component_controls.h"
 #include "forms/container_controls.h"
 #include "forms/form.h"
+#include "launcher/email_document.h"
 #include "launcher/help_files.h"
 #include "launcher/module_table.h"
 #include "sound/mci_wave_control.h"
@@ -67,6 +68,21 @@ class Brevwin : public forms::Form, public ModuleView {
   // The Help menu's entries from HLPFILES.DAT (at load and after each
   // sign-on); a rebuild takes every caption from the file again.
   void LoadHelpFiles();
+  // The routines of the document e-mail (email_document.cpp).
+  // The text followed by blanks up to the width; never cut.
+  static std::string Pad(const std::string& text, int16_t width);
+  // The officer's name and initials; "" when AO has no such officer.
+  std::string aoname(const std::string& officer_number);
+  // A code's description; type "G2" gives the reply period of document type `code`.
+  std::string CodeDescription(const std::string& code, const std::string& type);
+  // The action table of a document in fixed columns; "" without actions.
+  std::string OutputActionControlEntries(const std::string& file_number, const std::string& part_number,
+                                         const std::string& document_number);
+  std::string OutputSenderInformation(int32_t internal_number);
+  std::string OutputBoxInformation(const std::string& registration_number);
+  // False when an attachment file is missing (told) or a fault occurs (empty lists).
+  bool GetAttachments(int32_t internal_number, DocumentAttachments& attachments);
+
   // The height the last repositioning computed (twips); 0 before.
   int ComputedHeight() const { return computed_height_; }
 
@@ -92,6 +108,10 @@ class Brevwin : public forms::Form, public ModuleView {
   forms::Menu* PickDoc = nullptr;
   forms::Menu* PickBox = nullptr;
   forms::Menu* mnuTrace = nullptr;
+  forms::Menu* EmailDump = nullptr;
+  forms::Menu* ScreenDump = nullptr;
+  forms::Menu* WindowDump = nullptr;
+  forms::Menu* mnuEmailDocument = nullptr;
   forms::Menu* Calendar = nullptr;
   forms::Menu* OnSignon = nullptr;
   forms::Menu* OnChangePassword = nullptr;
@@ -130,6 +150,11 @@ class Brevwin : public forms::Form, public ModuleView {
   void OnExit_Click();
   void OnAbout_Click();
   void mnuColours_Click();
+  // The commands of the E-mail menu share one guard against re-entry.
+  void RunEmailCommand(void (*command)(Brevwin&));
+  void mnuEmailDocument_Click();
+  void ScreenDump_Click();
+  void WindowDump_Click();
   void HelpFiles_Click(size_t index);
   void Timer1_Timer();
   void SoundDelayTimer_Timer();
@@ -146,6 +171,7 @@ class Brevwin : public forms::Form, public ModuleView {
   std::unique_ptr<winmsg::MessageHook> oUM;
   std::array<bool, kModuleCount> entry_guard_{};
   bool toolbar_guard_ = false;
+  bool email_guard_ = false;
   std::array<bool, kModuleCount> marked_{};
   bool modules_hidden_ = false;
   bool repositioning_ = false;

@@ -1,13 +1,14 @@
 #include "mail/desktop_mail.h"
 
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+
+#include "paths/private_folder.h"
 
 extern char** environ;
 
@@ -73,18 +74,14 @@ std::string MailCopiesFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   const std::string base = runtime && *runtime ? runtime : "/tmp";
   const std::string folder = base + "/brevmail-" + std::to_string(getuid());
-  mkdir(folder.c_str(), 0700);
-  struct stat info {};
   // Someone else's folder or a link in its place is never used.
-  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-      (info.st_mode & 077) != 0)
-    return "";
-  return folder;
+  return paths::EnsurePrivateFolder(folder) ? folder : "";
 }
 
 std::string ComposeInMailClient(const MailMessage& message) {
   if (!HasDisplay()) return kNoMailClient;
-  if (std::string problem = CheckRecipientsAndHeaders(message); !problem.empty()) return problem;
+  // The user may name the recipients in the client's window.
+  if (std::string problem = CheckHeaderLines(message); !problem.empty()) return problem;
   // An address must not pass for an option of the mail tool.
   for (const auto* list : {&message.to, &message.bcc})
     for (const std::string& address : *list)
@@ -95,8 +92,8 @@ std::string ComposeInMailClient(const MailMessage& message) {
     const std::string copies = MailCopiesFolder();
     if (copies.empty()) return "No private folder for the attachments could be made.";
     RemoveOldCopies(copies);
-    std::string pattern = copies + "/mail.XXXXXX";
-    if (!mkdtemp(pattern.data())) return "No private folder for the attachments could be made.";
+    const std::string pattern = paths::MakeFreshPrivateFolder(copies, "mail.");
+    if (pattern.empty()) return "No private folder for the attachments could be made.";
     for (const MailAttachment& attachment : message.attachments) {
       const fs::path copy = FreeName(pattern, SafeBaseName(attachment.name));
       std::error_code error;

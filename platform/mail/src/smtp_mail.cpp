@@ -108,11 +108,11 @@ size_t ReadUpload(char* buffer, size_t size, size_t count, void* user) {
 
 std::string CheckMessage(const MailMessage& message) {
   if (message.from.empty()) return "The message has no sender.";
-  return CheckRecipientsAndHeaders(message);
+  if (message.to.empty() && message.bcc.empty()) return "The message has no recipient.";
+  return CheckHeaderLines(message);
 }
 
-std::string CheckRecipientsAndHeaders(const MailMessage& message) {
-  if (message.to.empty() && message.bcc.empty()) return "The message has no recipient.";
+std::string CheckHeaderLines(const MailMessage& message) {
   std::vector<std::string> headers{message.from, message.subject};
   headers.insert(headers.end(), message.to.begin(), message.to.end());
   headers.insert(headers.end(), message.bcc.begin(), message.bcc.end());

@@ -1,4 +1,5 @@
 #include "paths/paths.h"
+#include "paths/private_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -139,3 +140,35 @@ TEST(PosixPaths, ProgramAndSettingsFolders) {
   }
   EXPECT_TRUE(fs::exists(fs::path(paths::ProgramFolder()) / "paths_test"));
 }
+
+namespace {
+
+// A private folder is the user's own real folder, closed to others; a link
+// in its place or a folder open to the group is refused.
+TEST(PrivateFolders, OnlyTheUsersClosedFolderIsUsed) {
+  brev::testsupport::TempDir temp;
+  const std::string mine = (temp.path() / "mine").string();
+  ASSERT_TRUE(paths::EnsurePrivateFolder(mine));
+  EXPECT_EQ(fs::status(mine).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_TRUE(paths::EnsurePrivateFolder(mine));  // again: still fine
+
+  const std::string link = (temp.path() / "link").string();
+  fs::create_directory_symlink(mine, link);
+  EXPECT_FALSE(paths::EnsurePrivateFolder(link));
+  EXPECT_TRUE(paths::MakeFreshPrivateFolder(link, "x.").empty());
+
+  const std::string open = (temp.path() / "open").string();
+  fs::create_directory(open);
+  fs::permissions(open, fs::perms::group_read | fs::perms::group_exec, fs::perm_options::add);
+  EXPECT_FALSE(paths::EnsurePrivateFolder(open));
+  EXPECT_FALSE(paths::EnsurePrivateFolder(""));
+
+  const std::string first = paths::MakeFreshPrivateFolder(mine, "mail."), second = paths::MakeFreshPrivateFolder(mine, "mail.");
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(fs::is_empty(first));
+  EXPECT_EQ(fs::path(first).parent_path(), fs::path(mine));
+  EXPECT_TRUE(fs::path(first).filename().string().starts_with("mail."));
+}
+
+}  // namespace

@@ -25,8 +25,9 @@ struct MailMessage {
 // "" when the message can travel, else why not: a sender and a recipient
 // are needed, and no header text may hold a line break.
 std::string CheckMessage(const MailMessage& message);
-// The same without the sender (a mail client adds its own).
-std::string CheckRecipientsAndHeaders(const MailMessage& message);
+// Only the rule on line breaks (a mail client adds its own sender and lets
+// the user name the recipients).
+std::string CheckHeaderLines(const MailMessage& message);
 
 // The message as MIME text (CR LF lines): headers, the body as text/plain,
 // each attachment base64-encoded under its base name (RFC 2231 when it is not

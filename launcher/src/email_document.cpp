@@ -1,0 +1,499 @@
+// E-mail of a document profile. The command reads only: it writes nothing
+// into the database, and everything it puts on disk lives in a fresh private
+// folder inside the user's own folder under "tmp", removed by its ending.
+#include "launcher/email_document.h"
+
+#include <array>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+
+#include "attachments/secure_store.h"
+#include "core/configuration.h"
+#include "core/dictionary_fields.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/form_helpers.h"
+#include "core/network_paths.h"
+#include "core/record_layer.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "core/show_message.h"
+#include "core/texts.h"
+#include "forms/ui_services.h"
+#include "launcher/launcher_files.h"
+#include "launcher/launcher_state.h"
+#include "launcher/main_window.h"
+#include "launcher/module_table.h"
+#include "launcher/user_work_folder.h"
+#include "paths/paths.h"
+#include "workflow/email_senders.h"
+
+namespace brev::launcher {
+
+namespace fs = std::filesystem;
+using core::FieldAt;
+using core::FieldDescriptor;
+
+namespace {
+
+constexpr char kCrLf[] = "\r\n";
+constexpr char kMissingAttachment[] = "Cannot locate document attachment ";
+constexpr char kExplanation[] =
+    " This function will e-mail the last selected Document Profile and Attachments to a specified recipient.";
+
+// DOCS
+const FieldDescriptor kDocFileNo = FieldAt(kDocs, 0, 20), kDocNo = FieldAt(kDocs, 20, 4),
+                      kDocInternalNo = FieldAt(kDocs, 24, 8, core::kFieldNumber), kAuthor = FieldAt(kDocs, 32, 50),
+                      kAuthorType = FieldAt(kDocs, 82, 3), kDated = FieldAt(kDocs, 85, 4, core::kFieldDate),
+                      kReceived = FieldAt(kDocs, 89, 4, core::kFieldDate),
+                      kReplyDue = FieldAt(kDocs, 93, 4, core::kFieldDate),
+                      kReplySent = FieldAt(kDocs, 97, 4, core::kFieldDate), kAbstract = FieldAt(kDocs, 109, 335),
+                      kLooseReference = FieldAt(kDocs, 444, 20), kBarcode = FieldAt(kDocs, 464, 10),
+                      kDelegator = FieldAt(kDocs, 474, 10), kMajor = FieldAt(kDocs, 484, 1),
+                      kDocType = FieldAt(kDocs, 495, 10), kRetention = FieldAt(kDocs, 505, 10),
+                      kEventDate1 = FieldAt(kDocs, 515, 4, core::kFieldDate),
+                      kEventDate2 = FieldAt(kDocs, 519, 4, core::kFieldDate),
+                      kActiveUntil = FieldAt(kDocs, 523, 4, core::kFieldDate),
+                      kArchiveDate = FieldAt(kDocs, 527, 4, core::kFieldDate), kSendersRef = FieldAt(kDocs, 554, 20),
+                      kActionOfficer = FieldAt(kDocs, 578, 10), kRegNo = FieldAt(kDocs, 588, 10),
+                      kAttached = FieldAt(kDocs, 598, 1), kLocation = FieldAt(kDocs, 599, 15),
+                      kPartNo = FieldAt(kDocs, 615, 4), kSecurityRef = FieldAt(kDocs, 632, 6, core::kFieldNumber);
+// FACT
+const FieldDescriptor kActFileNo = FieldAt(kFact, 0, 20), kActDocNo = FieldAt(kFact, 20, 4),
+                      kActDue = FieldAt(kFact, 24, 4, core::kFieldDate),
+                      kActCompleted = FieldAt(kFact, 28, 4, core::kFieldDate),
+                      kActPriority = FieldAt(kFact, 32, 1, core::kFieldNumber), kActRequired = FieldAt(kFact, 33, 70),
+                      kActResponsible = FieldAt(kFact, 103, 30), kActDelegating = FieldAt(kFact, 133, 10),
+                      kActAllocated = FieldAt(kFact, 143, 4, core::kFieldDate), kActPartNo = FieldAt(kFact, 147, 4),
+                      kActType = FieldAt(kFact, 151, 10),
+                      kActBudgeted = FieldAt(kFact, 161, 3, core::kFieldNumber),
+                      kActSpent = FieldAt(kFact, 164, 3, core::kFieldNumber);
+// AO, CODE, SNDR, BXCT, BOX
+const FieldDescriptor kOfficerNo = FieldAt(kAo, 0, 10), kOfficerName = FieldAt(kAo, 10, 30);
+const FieldDescriptor kCodeType = FieldAt(kCode, 0, 1), kCodeCode = FieldAt(kCode, 1, 10),
+                      kCodeDescription = FieldAt(kCode, 11, 70),
+                      kReplyPeriod = FieldAt(kCode, 81, 4, core::kFieldNumber);
+const FieldDescriptor kSenderNo = FieldAt(kSndr, 0, 8, core::kFieldNumber), kSenderName = FieldAt(kSndr, 8, 50);
+const FieldDescriptor kContentBoxNo = FieldAt(kBxct, 0, 20), kContentRegNo = FieldAt(kBxct, 44, 10),
+                      kContentDatabase = FieldAt(kBxct, 54, 10);
+const FieldDescriptor kBoxNo = FieldAt(kBox, 0, 20), kBoxStatus = FieldAt(kBox, 370, 10);
+// COMP, ATTS
+const FieldDescriptor kCompInternalNo = FieldAt(kComp, 0, 8, core::kFieldNumber),
+                      kCompAttachmentNo = FieldAt(kComp, 8, 4, core::kFieldNumber),
+                      kCompVersionNo = FieldAt(kComp, 12, 4, core::kFieldNumber),
+                      kCompNo = FieldAt(kComp, 16, 4, core::kFieldNumber), kCompStored = FieldAt(kComp, 20, 256),
+                      kCompSource = FieldAt(kComp, 276, 256);
+const FieldDescriptor kAttsInternalNo = FieldAt(kAtts, 0, 8, core::kFieldNumber),
+                      kAttsNo = FieldAt(kAtts, 8, 4, core::kFieldNumber), kAttsName = FieldAt(kAtts, 12, 64);
+
+struct FileToOpen {
+  int file;
+  const char* message;
+};
+// The files of the command, in the order they are opened; SEC first, in the
+// standard database.
+constexpr FileToOpen kFilesToOpen[] = {
+    {kSec, "Error opening SEC table."},   {kCode, "Error opening CODE table."}, {kAo, "Error opening AO table."},
+    {kFact, "Error opening ACT table."},  {kComp, "Error opening COMP table."}, {kAtts, "Error opening ATTS table."},
+    {kAsec, "Error opening ASEC table."}, {kSndr, "Error opening SND table."}, {kConf, "Error opening CONF table."},
+};
+
+// Set by each run of the command: the database keeps its attachment files in
+// the secure component store, and the files fetched from it into the image
+// folder (removed again by the ending).
+bool SecureStoreInUse = false;
+std::vector<std::string> FetchedFiles;
+
+std::string Text(const FieldDescriptor& field) { return core::FieldText(field); }
+// A date in the short date form; a single blank for no date.
+std::string DateText(const FieldDescriptor& field) {
+  const core::FieldValue date = core::FieldDate(field);
+  return std::holds_alternative<core::Date>(date) ? core::ValueText(date) : std::string(" ");
+}
+
+std::string Value(const char* name) {
+  std::string value;
+  core::ipcReadString(name, value);
+  return value;
+}
+
+std::string WithBackslash(std::string folder) {
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+// What the command leaves on disk and opens, undone by its ending.
+struct EmailWork {
+  std::vector<int> opened;
+  UserWorkFolder folder;
+  std::vector<std::string> paths, names;
+};
+
+// The copy's name: the source name, or the stored file's base name where the
+// source name is no plain file name; a second of one name gets " (2)".
+std::string CopyName(const std::string& source, const std::string& stored, const std::string& posix_folder) {
+  std::string name = source;
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("\\/:") != std::string::npos) {
+    const size_t separator = stored.find_last_of("\\/");
+    name = separator == std::string::npos ? stored : stored.substr(separator + 1);
+  }
+  const fs::path plain(name);
+  std::string candidate = name;
+  std::error_code error;
+  for (int n = 2; fs::exists(fs::path(posix_folder) / candidate, error); ++n)
+    candidate = plain.stem().string() + " (" + std::to_string(n) + ")" + plain.extension().string();
+  return candidate;
+}
+
+// The stored file's name from the attachment record: the image folder must
+// keep it (no drive, no root, no ".." climbing out).
+bool StaysInImageFolder(const std::string& stored) {
+  return !stored.empty() && !core::IsAbsolutePath(stored) && stored.find(':') == std::string::npos &&
+         !core::ClimbsAbove(stored, 0);
+}
+
+std::string SourceFileName(const std::string& source_path) {
+  core::PathParts parts = core::SplitPathParts(source_path);
+  for (std::string* part : {&parts.drive, &parts.folder, &parts.name, &parts.extension})
+    core::ReplaceNonPrintable(*part, " ");
+  const std::string extension = core::TrimRight(parts.extension);
+  return core::TrimRight(parts.name) + (core::IsBlank(extension) ? std::string() : extension);
+}
+
+void WriteMetadata(Brevwin& window, const std::string& posix_path, const std::string& registration_number) {
+  const auto& f = core::FileCaptions;
+  const auto& d = core::DocumentCaptions;
+  std::string out;
+  const auto line = [&out](const std::string& text) { out += text + kCrLf; };
+  const bool attached = core::SameText(Text(kAttached), "Y");
+  line(d[1] + ": " + registration_number);
+  if (attached)
+    line(f[0] + ": " + Text(kDocFileNo) + " " + f[1] + ": " + Text(kPartNo));
+  else
+    line(f[0] + ": " + Text(kLooseReference));
+  line(std::string("Attached/Loose: ") + (attached ? "Attached" : "Loose"));
+  line("");
+  line(d[5] + ": " + Text(kAuthor));
+  line(window.OutputSenderInformation(core::FieldNumber(kDocInternalNo)));
+  line("");
+  line(d[7] + ": " + Text(kAbstract));
+  line("");
+  line(d[17] + ": " + DateText(kDated));
+  line(d[18] + ": " + DateText(kReceived));
+  line(d[19] + ": " + DateText(kReplyDue));
+  line(d[20] + ": " + DateText(kReplySent));
+  line("");
+  const std::string actions = window.OutputActionControlEntries(Text(kDocFileNo), Text(kPartNo), Text(kDocNo));
+  if (!core::IsBlank(actions)) {
+    line("WORKFLOW");
+    line("");
+    line(actions);
+  }
+  line(d[12] + (core::SameText(Text(kMajor), "Y") ? ": Yes" : ": No"));
+  line("Security: " + core::GetSecurityCodeAt(core::FieldNumber(kSecurityRef)));
+  const std::string doc_type = Text(kDocType), author_type = Text(kAuthorType);
+  line(d[14] + ": " + doc_type + " - " + window.CodeDescription(doc_type, "G"));
+  line(d[15] + ": " + author_type + " - " + window.CodeDescription(author_type, "A"));
+  line(d[16] + ": " + window.CodeDescription(doc_type, "G2"));
+  const std::string delegator = Text(kDelegator), officer = Text(kActionOfficer);
+  line(d[2] + ": " + delegator + " - " + window.aoname(delegator));
+  line(d[4] + ": " + officer + " - " + window.aoname(officer));
+  line(d[6] + ": " + Text(kLocation));
+  line(d[28] + ": " + Text(kBarcode));
+  line(d[3] + ": " + Text(kSendersRef));
+  line(d[30] + ": " + Text(kRetention));
+  line(d[25] + ": " + DateText(kEventDate1));
+  line(d[26] + ": " + DateText(kEventDate2));
+  line(d[29] + ": " + DateText(kActiveUntil));
+  line(d[27] + ": " + DateText(kArchiveDate));
+  line(window.OutputBoxInformation(registration_number));
+  std::ofstream file(posix_path, std::ios::binary | std::ios::trunc);
+  file.write(out.data(), static_cast<std::streamsize>(out.size()));
+  if (!file.flush()) throw std::runtime_error("Path/File access error: metadata.txt");
+}
+
+// Steps 3 to 13 of the command; a `false` return or an exception leads to
+// the ending.
+void EmailDocument(Brevwin& window, EmailWork& work) {
+  RefreshRunningModules();
+  const std::string database_name = Value("DATABASENAME");
+  const std::string prefix = Value("DB_PREFIX"), directory = Value("DATABASEDIR");
+  // The store's settings are read for the database the session names, on the
+  // launcher's one connection.
+  core::MainConnection = ConnectionHandle;
+  core::DatabaseName = core::PadToLength(database_name, 10);
+  core::DatabaseDir = directory;
+  core::DbPrefix = prefix;
+  SecureStoreInUse = attachments::LoadSecureComponentSettings() != 0;
+  // The load closes DB, which the launcher keeps open with the user files.
+  if (UserFilesOpen) {
+    SelectStandardDatabase();
+    core::db_io_open(kDb, "");
+  }
+  SelectDatabase(directory, prefix);
+
+  SelectStandardDatabase();
+  for (const FileToOpen& entry : kFilesToOpen) {
+    if (entry.file == kCode) SelectDatabase(directory, prefix);
+    core::db_io_open(entry.file, "");
+    if (core::db_io_erc != 0) {
+      if (entry.file == kSec) SelectDatabase(directory, prefix);
+      core::ShowMessage(entry.message, forms::vbCritical, "");
+      return;
+    }
+    work.opened.push_back(entry.file);
+  }
+
+  std::string registration_number;
+  if (!core::ipcReadString("DFAULT-REGNO", registration_number)) {
+    core::ShowMessage(std::string("Please select a document profile from one of the modules.") + kExplanation,
+                      forms::vbInformation, "");
+    return;
+  }
+  if (core::IsBlank(registration_number)) {
+    core::ShowMessage(std::string("Please select a document profile with a registration number.") + kExplanation,
+                      forms::vbInformation, "");
+    return;
+  }
+  core::ClearRecordBuffer(kDocs);
+  core::SetField(kRegNo, registration_number);
+  core::db_io_read(kDocs, 2, 0);
+  if (core::db_io_erc != 0) {
+    core::ShowMessage("Document profile " + registration_number + " was not found in the database.",
+                      forms::vbInformation, "");
+    return;
+  }
+  core::LoadUserSecurity();
+  core::LoadSecurityCodeTables();
+  if (core::IsDocumentRestricted()) {
+    core::ShowMessage("You do not have sufficient security privileges to view this document.", forms::vbInformation,
+                      "");
+    return;
+  }
+  const std::string subject = core::TrimRight(registration_number);
+  if (core::ShowMessageAnswer("Click OK to email document " + subject, forms::vbOKCancel, "") == forms::vbCancel)
+    return;
+
+  core::ShowHourglass(window);
+  work.folder = MakeUserWorkFolder();
+  const std::string metadata = work.folder.windows + "metadata.txt";
+  work.paths.push_back(metadata);
+  work.names.push_back(subject + "_metadata.txt");
+  core::ReadConfFields();
+  core::LoadBoxSpaceCaptions();
+  WriteMetadata(window, paths::ToPosix(metadata), registration_number);
+
+  DocumentAttachments attachments;
+  if (!window.GetAttachments(core::FieldNumber(kDocInternalNo), attachments)) return;
+  for (size_t i = 0; i < attachments.stored_paths.size(); ++i) {
+    const std::string copy = CopyName(attachments.source_names[i], attachments.stored_paths[i], work.folder.posix);
+    fs::copy_file(paths::ToPosix(attachments.stored_paths[i]), fs::path(work.folder.posix) / copy,
+                  fs::copy_options::overwrite_existing);
+    work.paths.push_back(work.folder.windows + copy);
+    work.names.push_back(core::TrimRight(attachments.names[i]));
+  }
+
+  ReadConfigurationRecord(0);
+  if (core::db_io_erc != 0) return;
+  const std::string method = core::FieldText(core::CONF_email_method);
+  std::string path_list, name_list;
+  for (size_t i = 0; i < work.paths.size(); ++i) {
+    path_list += (i ? "|" : "") + work.paths[i];
+    name_list += (i ? "|" : "") + work.names[i];
+  }
+  if (core::SameText(core::Trim(method), "SMTP"))
+    workflow::SendsmtpEmail("", subject, "", path_list, core::FieldText(core::CONF_smtp_server), true);
+  else
+    workflow::SendMapiEmail("", subject, "", name_list, path_list, true);
+}
+
+void EndEmail(Brevwin& window, EmailWork& work) {
+  std::error_code ignored;
+  if (SecureStoreInUse)
+    for (const std::string& fetched : FetchedFiles) fs::remove(paths::ToPosix(fetched), ignored);
+  FetchedFiles.clear();
+  RemoveUserWorkFolder(work.folder);
+  work.paths.clear();
+  work.names.clear();
+  for (auto file = work.opened.rbegin(); file != work.opened.rend(); ++file) core::db_io_close(*file);
+  core::ShowDefaultPointer(window);
+}
+
+}  // namespace
+
+void EmailDocumentCommand(Brevwin& window) {
+  EmailWork work;
+  SecureStoreInUse = false;
+  FetchedFiles.clear();
+  try {
+    EmailDocument(window, work);
+  } catch (const std::exception& error) {
+    core::ShowMessage(std::string("Error emailing document profile - ") + error.what(), forms::vbExclamation, "");
+  }
+  try {
+    EndEmail(window, work);
+  } catch (const std::exception&) {
+    // Faults of the ending are ignored.
+  }
+}
+
+std::string Brevwin::Pad(const std::string& text, int16_t width) {
+  if (static_cast<int>(text.size()) >= width) return text;
+  return text + std::string(static_cast<size_t>(width) - text.size(), ' ');
+}
+
+std::string Brevwin::aoname(const std::string& officer_number) {
+  core::ClearRecordBuffer(kAo);
+  core::SetField(kOfficerNo, officer_number);
+  core::db_io_read(kAo, 0, 0);
+  return core::db_io_erc == 0 ? Text(kOfficerName) : std::string();
+}
+
+std::string Brevwin::CodeDescription(const std::string& code, const std::string& type) {
+  const bool reply_period = type == "G2";
+  core::ClearRecordBuffer(kCode);
+  core::SetField(kCodeType, reply_period ? std::string("G") : type);
+  core::SetField(kCodeCode, code);
+  core::db_io_read(kCode, 0, 0);
+  if (core::db_io_erc != 0) return "";
+  return reply_period ? Text(kReplyPeriod) : Text(kCodeDescription);
+}
+
+std::string Brevwin::OutputActionControlEntries(const std::string& file_number, const std::string& part_number,
+                                                const std::string& document_number) {
+  struct Column {
+    const char* header;
+    int16_t width;
+  };
+  static constexpr Column kColumns[] = {{"Responsible Officer", 44}, {"Type", 11},    {"Date Completed", 15},
+                                        {"Priority", 9},             {"Date Allocated", 15}, {"Date Due", 11},
+                                        {"Action Required", 51},     {"Delegating Officer", 44},
+                                        {"Hours Budgeted", 15},      {"Hours Spent", 12}};
+  core::ClearRecordBuffer(kFact);
+  core::SetField(kActFileNo, file_number);
+  core::SetField(kActPartNo, part_number);
+  core::SetField(kActDocNo, document_number);
+  core::SetField(kActDue, core::Date{9999, 12, 31});
+  core::db_io_startRange(kFact, 0);
+  core::SetField(kActDue, core::Date{1755, 1, 1});
+  core::db_io_start(kFact, 0, 0, 1025);
+  std::vector<std::array<std::string, 10>> rows;
+  for (core::db_io_next(kFact, 0); core::db_io_erc == 0; core::db_io_next(kFact, 0)) {
+    if (!core::SameText(Text(kActFileNo), core::TrimRight(file_number)) ||
+        !core::SameText(Text(kActPartNo), core::TrimRight(part_number)) ||
+        !core::SameText(Text(kActDocNo), core::TrimRight(document_number)))
+      break;
+    rows.push_back({Text(kActResponsible), Text(kActType), DateText(kActCompleted), Text(kActPriority),
+                    DateText(kActAllocated), DateText(kActDue), Text(kActRequired), Text(kActDelegating),
+                    Text(kActBudgeted), Text(kActSpent)});
+  }
+  core::db_io_endstart(kFact);
+  if (rows.empty()) return "";
+  std::string header, underline;
+  for (const Column& column : kColumns) {
+    header += Pad(column.header, column.width);
+    underline += std::string(static_cast<size_t>(column.width - 1), '-') + " ";
+  }
+  std::string table = header + kCrLf + underline + kCrLf;
+  // The officers' names once the scan is over: AO reads do not move FACT.
+  for (auto& row : rows) {
+    row[0] += " - " + aoname(row[0]);
+    row[7] += " - " + aoname(row[7]);
+    for (size_t c = 0; c < row.size(); ++c) table += Pad(row[c], kColumns[c].width);
+    table += kCrLf;
+  }
+  return table;
+}
+
+std::string Brevwin::OutputSenderInformation(int32_t internal_number) {
+  core::ClearRecordBuffer(kSndr);
+  core::SetField(kSenderNo, internal_number);
+  core::db_io_read(kSndr, 0, 0);
+  std::string name;
+  std::vector<std::string> lines(4);
+  if (core::db_io_erc == 0 && core::SameText(Text(kSenderNo), std::to_string(internal_number))) {
+    name = Text(kSenderName);
+    for (int i = 0; i < 4; ++i) lines[i] = Text(FieldAt(kSndr, 58 + 50 * i, 50));
+  }
+  std::string text = "Senders Name: " + name + kCrLf + "Senders Address: ";
+  for (int i = 0; i < 4; ++i) {
+    if (core::IsBlank(lines[i])) continue;
+    text += lines[i];
+    if (i < 3) text += std::string(kCrLf) + std::string(17, ' ');
+  }
+  return text;
+}
+
+std::string Brevwin::OutputBoxInformation(const std::string& registration_number) {
+  const std::string database_name = Value("DATABASENAME");
+  core::ClearRecordBuffer(kBxct);
+  core::SetField(kContentRegNo, registration_number);
+  core::SetField(kContentDatabase, database_name);
+  core::db_io_read(kBxct, 0, 0);
+  std::string box, status;
+  if (core::db_io_erc == 0 && core::SameText(Text(kContentRegNo), core::TrimRight(registration_number)) &&
+      core::SameText(Text(kContentDatabase), core::TrimRight(database_name))) {
+    box = Text(kContentBoxNo);
+    core::ClearRecordBuffer(kBox);
+    core::SetField(kBoxNo, box);
+    core::db_io_read(kBox, 0, 0);
+    if (core::db_io_erc == 0) status = Text(kBoxStatus);
+  }
+  return core::BoxCaptions[0] + ": " + box + kCrLf + core::BoxCaptions[3] + ": " + status + kCrLf;
+}
+
+bool Brevwin::GetAttachments(int32_t internal_number, DocumentAttachments& attachments) {
+  attachments = {};
+  try {
+    const std::string image_folder = WithBackslash(core::MakeAbsolutePath(Value("IMAGEDIR")));
+    core::ClearRecordBuffer(kComp);
+    core::SetField(kCompInternalNo, internal_number);
+    for (const FieldDescriptor* field : {&kCompAttachmentNo, &kCompVersionNo, &kCompNo}) core::SetField(*field, 0);
+    core::db_io_startRange(kComp, 0);
+    for (const FieldDescriptor* field : {&kCompAttachmentNo, &kCompVersionNo, &kCompNo}) core::SetField(*field, 9999);
+    core::db_io_start(kComp, 0, 0, 1026);
+    std::optional<int32_t> last_attachment;
+    int32_t last_version = 0;
+    bool complete = true;
+    for (core::db_io_prev(kComp, 0); core::db_io_erc == 0; core::db_io_prev(kComp, 0)) {
+      if (core::FieldNumber(kCompInternalNo) != internal_number) break;
+      const int32_t attachment = core::FieldNumber(kCompAttachmentNo), version = core::FieldNumber(kCompVersionNo);
+      if (last_attachment && attachment == *last_attachment && version <= last_version) continue;
+      core::ClearRecordBuffer(kAtts);
+      core::SetField(kAttsInternalNo, internal_number);
+      core::SetField(kAttsNo, attachment);
+      core::db_io_read(kAtts, 0, 0);
+      if (core::db_io_erc != 0 || core::IsAttachmentRestricted()) continue;
+      std::string stored = Text(kCompStored);
+      if (!stored.empty() && stored.back() == '.') stored.pop_back();
+      attachments.names.push_back(Text(kAttsName));
+      attachments.source_names.push_back(SourceFileName(Text(kCompSource)));
+      const std::string path = image_folder + stored;
+      if (SecureStoreInUse && StaysInImageFolder(stored)) {
+        core::ComponentStoreDir = image_folder;
+        attachments::SecureComponentTransfer(stored, -1);
+        FetchedFiles.push_back(path);
+      }
+      attachments.stored_paths.push_back(path);
+      std::error_code error;
+      const std::string posix = StaysInImageFolder(stored) ? paths::ToPosix(path) : std::string();
+      if (posix.empty() || !fs::is_regular_file(posix, error)) {
+        core::ShowMessage(kMissingAttachment + path, forms::vbCritical, "");
+        complete = false;
+        break;
+      }
+      last_attachment = attachment;
+      last_version = version;
+    }
+    core::db_io_endstart(kComp);
+    return complete;
+  } catch (const std::exception&) {
+    attachments = {};
+    return false;
+  }
+}
+
+}  // namespace brev::launcher

@@ -1,0 +1,350 @@
+// E-mail of a document profile: the metadata file byte for byte, the
+// attachment copies, the SMTP window sending to the test's sink, the mail
+// client's composition, the refusals, and the private folder gone afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "core/configuration.h"
+#include "core/dictionary_fields.h"
+#include "core/record_layer.h"
+#include "forms/testing/harness.h"
+#include "launcher/email_document.h"
+#include "launcher/main_window.h"
+#include "launcher/session_values.h"
+#include "launcher_fixture.h"
+#include "mail/desktop_mail.h"
+#include "mail/testing/smtp_sink.h"
+#include "testsupport/files.h"
+
+namespace brev::launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using core::Date;
+using core::FieldAt;
+using core::FieldValue;
+using testsupport::ReadFileBytes;
+
+constexpr int16_t kText = core::kFieldText, kNumber = core::kFieldNumber, kDate = core::kFieldDate;
+
+class EmailDocument : public testkit::LauncherFixture {
+ protected:
+  EmailDocument() {
+    SetShortDate("dd/MM/yyyy");
+    // Two security codes in the standard database; AO1 is granted the first.
+    OpenFiles({kSec});
+    AddRecord(kSec, {{&core::SEC_no, int32_t{1}}, {&core::SEC_code, std::string("PUBLIC")}});
+    AddRecord(kSec, {{&core::SEC_no, int32_t{2}}, {&core::SEC_code, std::string("SECRET")}});
+    core::db_io_close(kSec);
+    SelectDatabase(Folder(), "DB1");
+    OpenFiles({kCode, kAo, kFact, kComp, kAtts, kAsec, kSndr, kDocs, kFile, kBxct, kBox, kConf});
+    AddRecord(kAsec, {{&core::ASEC_sec, int32_t{1}}, {&core::ASEC_access, std::string("A")},
+                      {&core::ASEC_ao_no, std::string("AO1")}});
+    AddRecord(kAo, {{F(kAo, 0, 10), std::string("AO1")}, {F(kAo, 10, 30), std::string("OFFICER, A.")},
+                    {&core::AO_email, std::string("clerk@example.org")}});
+    AddRecord(kAo, {{F(kAo, 0, 10), std::string("AO2")}, {F(kAo, 10, 30), std::string("DELEGATE, B.")}});
+    AddRecord(kCode, {{F(kCode, 0, 1), std::string("G")}, {F(kCode, 1, 10), std::string("LET")},
+                      {F(kCode, 11, 70), std::string("Letter")}, {F(kCode, 81, 4, kNumber), int32_t{14}}});
+    AddRecord(kCode, {{F(kCode, 0, 1), std::string("A")}, {F(kCode, 1, 10), std::string("PER")},
+                      {F(kCode, 11, 70), std::string("Person")}});
+    // The document on file with a sender, two actions and two attachments
+    // stored from files of one name; a loose one with nothing; a secret one;
+    // one whose attachment record points out of the image folder.
+    AddDocument(1, "R-0001", "Y", 1);
+    AddDocument(2, "R-0002", "N", 1);
+    AddDocument(3, "R-0003", "Y", 2);
+    AddDocument(4, "R-0004", "N", 1);
+    AddRecord(kSndr, {{F(kSndr, 0, 8, kNumber), int32_t{1}}, {F(kSndr, 8, 50), std::string("Acme Ltd")},
+                      {F(kSndr, 58, 50), std::string("1 High Street")}, {F(kSndr, 108, 50), std::string("Springfield")},
+                      {F(kSndr, 158, 50), std::string("AB1 2CD")}});
+    AddAction(Date{2026, 5, 1}, "REPLY", "AO1", "AO2", "Draft the reply");
+    AddAction(Date{2026, 4, 1}, "READ", "AO2", "", "Read the tender");
+    AddComponent(1, 1, 1, "0000001A.001", "C:\\Users\\x\\Report.doc");
+    AddComponent(1, 1, 2, "0000001A.002", "C:\\Users\\x\\Report.doc");
+    AddComponent(1, 2, 1, "0000001B.001", "D:\\Other\\Report.doc");
+    AddComponent(4, 1, 1, "..\\..\\outside.txt", "C:\\outside.txt");
+    AddRecord(kAtts, {{F(kAtts, 0, 8, kNumber), int32_t{1}}, {F(kAtts, 8, 4, kNumber), int32_t{1}},
+                      {F(kAtts, 12, 64), std::string("Main report")}});
+    AddRecord(kAtts, {{F(kAtts, 0, 8, kNumber), int32_t{1}}, {F(kAtts, 8, 4, kNumber), int32_t{2}},
+                      {F(kAtts, 12, 64), std::string("Appendix")}});
+    AddRecord(kAtts, {{F(kAtts, 0, 8, kNumber), int32_t{4}}, {F(kAtts, 8, 4, kNumber), int32_t{1}},
+                      {F(kAtts, 12, 64), std::string("Outside")}});
+    // Captions of the database: the registration number is called otherwise.
+    std::vector<FieldValue> captions;
+    core::SetDefaultDocumentCaptions();
+    for (const std::string& caption : core::DocumentCaptions) captions.push_back(caption);
+    captions[1] = std::string("Registration");
+    core::ClearRecordBuffer(kConf);
+    core::SetField(core::CONF_key, std::string("C05"));
+    core::SetFieldArray(core::CONF_doc_captions, captions);
+    core::db_io_add(kConf);
+    for (int file : {kCode, kAo, kFact, kComp, kAtts, kAsec, kSndr, kConf}) core::db_io_close(file);
+
+    WriteFile("PROG/IMAGES/0000001A.001", "old version");
+    WriteFile("PROG/IMAGES/0000001A.002", std::string("report\0bytes\xFF", 13));
+    WriteFile("PROG/IMAGES/0000001B.001", "appendix bytes");
+    WriteFile("outside.txt", "not to be mailed");
+    fs::create_directories(dir_ / "c" / "PROG" / "tmp");
+    SignedOnUserId = "CLERK";
+    for (const auto& [name, value] : std::vector<std::pair<const char*, std::string>>{
+             {"DATABASENAME", "DB1"}, {"DB_PREFIX", "DB1"}, {"DATABASEDIR", Folder()}, {"IMAGEDIR", "IMAGES"},
+             {"USER_AONO", "AO1"}, {"DFAULT-REGNO", "R-0001"}})
+      WriteValue(name, value);
+    SetMethod("SMTP", "127.0.0.1:1");
+  }
+  ~EmailDocument() override {
+    mail::SetMailClientRunner(nullptr);
+    SetProcessEnder([](int) {});
+    forms::Forms().UnloadAll();
+  }
+
+  const core::FieldDescriptor* F(int file, int offset, int length, int16_t type = kText) {
+    fields_.push_back(FieldAt(file, offset, length, type));
+    return &fields_.back();
+  }
+  void AddDocument(int32_t internal, const std::string& registration, const std::string& attached, int32_t security) {
+    // Only the first is the document of the folder's actions.
+    const std::string file_number = internal == 1 ? "F-100" : "F-" + registration;
+    AddRecord(kDocs, {{F(kDocs, 0, 20), file_number}, {F(kDocs, 20, 4), std::string("0001")},
+                      {F(kDocs, 24, 8, kNumber), internal}, {F(kDocs, 32, 50), std::string("J. Smith")},
+                      {F(kDocs, 82, 3), std::string("PER")}, {F(kDocs, 85, 4, kDate), Date{2026, 3, 1}},
+                      {F(kDocs, 89, 4, kDate), Date{2026, 3, 2}}, {F(kDocs, 109, 335), std::string("Tender for road works")},
+                      {F(kDocs, 444, 20), std::string("LOOSE-7")}, {F(kDocs, 464, 10), std::string("B123")},
+                      {F(kDocs, 474, 10), std::string("AO2")}, {F(kDocs, 484, 1), std::string("y")},
+                      {F(kDocs, 495, 10), std::string("LET")}, {F(kDocs, 505, 10), std::string("R7")},
+                      {F(kDocs, 554, 20), std::string("SR-9")}, {F(kDocs, 578, 10), std::string("AO1")},
+                      {F(kDocs, 588, 10), registration}, {F(kDocs, 598, 1), attached},
+                      {F(kDocs, 599, 15), std::string("SHELF 3")}, {F(kDocs, 615, 4), std::string("0001")},
+                      {F(kDocs, 632, 6, kNumber), security}});
+  }
+  void AddAction(Date due, const std::string& type, const std::string& responsible, const std::string& delegating,
+                 const std::string& required) {
+    AddRecord(kFact, {{F(kFact, 0, 20), std::string("F-100")}, {F(kFact, 20, 4), std::string("0001")},
+                      {F(kFact, 24, 4, kDate), due}, {F(kFact, 32, 1, kNumber), int32_t{2}},
+                      {F(kFact, 33, 70), required}, {F(kFact, 103, 30), responsible},
+                      {F(kFact, 133, 10), delegating}, {F(kFact, 143, 4, kDate), Date{2026, 3, 5}},
+                      {F(kFact, 147, 4), std::string("0001")}, {F(kFact, 151, 10), type},
+                      {F(kFact, 161, 3, kNumber), int32_t{8}}, {F(kFact, 164, 3, kNumber), int32_t{3}}});
+  }
+  void AddComponent(int32_t internal, int32_t attachment, int32_t version, const std::string& stored,
+                    const std::string& source) {
+    AddRecord(kComp, {{F(kComp, 0, 8, kNumber), internal}, {F(kComp, 8, 4, kNumber), attachment},
+                      {F(kComp, 12, 4, kNumber), version}, {F(kComp, 16, 4, kNumber), int32_t{1}},
+                      {F(kComp, 20, 256), stored}, {F(kComp, 276, 256), source}});
+  }
+  void SetMethod(const std::string& method, const std::string& server) {
+    UpdateC00("DB1", [&] {
+      core::SetField(core::CONF_email_method, method);
+      core::SetField(core::CONF_smtp_server, server);
+    });
+    SelectDatabase(Folder(), "DB1");
+  }
+  // Chooses the menu entry; the SMTP window, if it opens, gets `script`.
+  void Email(std::function<void(forms::Form&)> script = nullptr) {
+    h_.OnModal("frmSmtpMail", [this, script](forms::Form& form) {
+      window_seen_ = true;
+      if (script) script(form);
+      if (form.IsLoaded()) h_.Click(form, "cmdCancel");
+    });
+    main_.mnuEmailDocument->PerformClick();
+  }
+  bool TemporaryFilesGone() const {
+    std::error_code error;
+    return !fs::exists(dir_ / "c" / "PROG" / "tmp" / "CLERK", error) ||
+           fs::is_empty(dir_ / "c" / "PROG" / "tmp" / "CLERK", error);
+  }
+
+  forms::testing::Harness h_;
+  Brevwin& main_ = LoadBrevwin();
+  std::list<core::FieldDescriptor> fields_;
+  bool window_seen_ = false;
+};
+
+// The profile of the document on file, line by line as the recipient reads it.
+const std::string kMetadata =
+    "Registration: R-0001\r\n"
+    "File Folder No: F-100 Part No: 0001\r\n"
+    "Attached/Loose: Attached\r\n"
+    "\r\n"
+    "Author: J. Smith\r\n"
+    "Senders Name: Acme Ltd\r\n"
+    "Senders Address: 1 High Street\r\n"
+    "                 Springfield\r\n"
+    "                 AB1 2CD\r\n"
+    "                 \r\n"
+    "\r\n"
+    "Abstract: Tender for road works\r\n"
+    "\r\n"
+    "Dated: 01/03/2026\r\n"
+    "Received: 02/03/2026\r\n"
+    "Reply Due:  \r\n"
+    "Reply Sent:  \r\n"
+    "\r\n"
+    "WORKFLOW\r\n"
+    "\r\n"
+    "Responsible Officer                         Type       Date Completed Priority Date Allocated Date Due   "
+    "Action Required                                    Delegating Officer                          Hours Budgeted "
+    "Hours Spent \r\n"
+    "------------------------------------------- ---------- -------------- -------- -------------- ---------- "
+    "-------------------------------------------------- ------------------------------------------- -------------- "
+    "----------- \r\n"
+    "AO2 - DELEGATE, B.                          READ                      2        05/03/2026     01/04/2026 "
+    "Read the tender                                     -                                          8              "
+    "3           \r\n"
+    "AO1 - OFFICER, A.                           REPLY                     2        05/03/2026     01/05/2026 "
+    "Draft the reply                                    AO2 - DELEGATE, B.                          8              "
+    "3           \r\n"
+    "\r\n"
+    "Major: Yes\r\n"
+    "Security: PUBLIC\r\n"
+    "Doc Type: LET - Letter\r\n"
+    "Author Type: PER - Person\r\n"
+    "Reply Period: 14\r\n"
+    "Delegator: AO2 - DELEGATE, B.\r\n"
+    "Action Officer: AO1 - OFFICER, A.\r\n"
+    "Location/Note: SHELF 3\r\n"
+    "Barcode No: B123\r\n"
+    "Senders ref: SR-9\r\n"
+    "Retention: R7\r\n"
+    "Event Date1:  \r\n"
+    "Event Date2:  \r\n"
+    "Active Until Date:  \r\n"
+    "Arch/Des Date:  \r\n"
+    "User Box No: \r\n"
+    "Status: \r\n"
+    "\r\n";
+
+TEST_F(EmailDocument, TheProfileAndAttachmentsReachTheSmtpServer) {
+  mail::testing::SmtpSink sink;
+  SetMethod("smtp", sink.Server());
+  std::string attachments_box;
+  Email([&](forms::Form& form) {
+    attachments_box = form.FindControl("txtAttachments")->Text();
+    form.FindControl("txtTo")->SetText("boss@example.org");
+    form.FindControl("txtBcc")->SetText("archive@example.org");
+    h_.Click(form, "cmdSend");
+  });
+  EXPECT_EQ(messages_.Prompts(), std::vector<std::string>{"Click OK to email document R-0001"});
+  // The copies keep their source names; the second of one name gets " (2)".
+  const std::string folder = attachments_box.substr(0, attachments_box.find("metadata.txt"));
+  EXPECT_EQ(attachments_box, folder + "metadata.txt; " + folder + "Report.doc; " + folder + "Report (2).doc; ");
+  EXPECT_TRUE(attachments_box.starts_with("C:\\PROG\\tmp\\CLERK\\work.")) << attachments_box;
+  const auto mails = sink.Messages();
+  ASSERT_EQ(mails.size(), 1u);
+  const std::string& data = mails[0].data;
+  EXPECT_EQ(mails[0].mail_from, "clerk@example.org");
+  EXPECT_EQ(mails[0].rcpt_to, (std::vector<std::string>{"boss@example.org", "archive@example.org"}));
+  EXPECT_EQ(data.find("archive@example.org"), std::string::npos);
+  EXPECT_NE(data.find("Subject: R-0001\r\n"), std::string::npos);
+  EXPECT_EQ(mail::testing::PartBytes(data, "text/plain"), "");
+  const size_t metadata_at = data.find("filename=\"metadata.txt\""), report_at = data.find("filename=\"Report.doc\"");
+  EXPECT_LT(metadata_at, report_at);
+  EXPECT_EQ(mail::testing::PartBytes(data, "filename=\"metadata.txt\""), kMetadata);
+  // Backwards through the components: the second attachment first, and of
+  // the first only its latest version.
+  EXPECT_EQ(mail::testing::PartBytes(data, "filename=\"Report.doc\""), "appendix bytes");
+  EXPECT_EQ(mail::testing::PartBytes(data, "filename=\"Report (2).doc\""), std::string("report\0bytes\xFF", 13));
+  EXPECT_TRUE(TemporaryFilesGone());
+}
+
+// A loose document: its loose reference under the file folder caption, no
+// actions, a sender line with nothing after the labels, the built-in captions
+// without C05; the mail client gets the names of the attachments.
+TEST_F(EmailDocument, ALooseDocumentGoesToTheMailClient) {
+  SetMethod("", "");
+  OpenFiles({kConf});
+  core::ClearRecordBuffer(kConf);
+  core::SetField(core::CONF_key, std::string("C05"));
+  core::db_io_read(kConf, 0, 2);
+  core::db_io_delete(kConf);
+  ASSERT_EQ(core::db_io_erc, 0);
+  core::db_io_close(kConf);
+  WriteValue("DFAULT-REGNO", "R-0002");
+  brev::testsupport::ScopedEnv display("DISPLAY", ":99");
+  std::vector<std::string> argv;
+  std::string metadata;
+  mail::SetMailClientRunner([&](const std::vector<std::string>& call) {
+    argv = call;
+    for (size_t i = 0; i + 1 < call.size(); ++i)
+      if (call[i] == "--attach") metadata = ReadFileBytes(call[i + 1]);
+    return 0;
+  });
+  Email();
+  EXPECT_FALSE(window_seen_);
+  ASSERT_FALSE(argv.empty());
+  EXPECT_EQ(fs::path(argv.back()).filename(), "R-0002_metadata.txt");
+  EXPECT_TRUE(metadata.starts_with("Reg No: R-0002\r\nFile Folder No: LOOSE-7\r\nAttached/Loose: Loose\r\n\r\n"
+                                   "Author: J. Smith\r\nSenders Name: \r\nSenders Address: \r\n\r\nAbstract  : "))
+      << metadata;
+  EXPECT_EQ(metadata.find("WORKFLOW"), std::string::npos);
+  EXPECT_TRUE(TemporaryFilesGone());
+}
+
+struct Refusal {
+  const char* name;
+  std::optional<std::string> registration;
+  int answer;
+  std::vector<std::string> prompts;
+};
+
+TEST_F(EmailDocument, RefusalsSendNothing) {
+  const std::string explanation =
+      " This function will e-mail the last selected Document Profile and Attachments to a specified recipient.";
+  const std::vector<Refusal> cases = {
+      {"nothing handed over", std::nullopt, forms::vbOK,
+       {"Please select a document profile from one of the modules." + explanation}},
+      {"blank", "   ", forms::vbOK, {"Please select a document profile with a registration number." + explanation}},
+      {"not found", "R-9999", forms::vbOK, {"Document profile R-9999 was not found in the database."}},
+      {"no access", "R-0003", forms::vbOK, {"You do not have sufficient security privileges to view this document."}},
+      {"cancelled", "R-0001", forms::vbCancel, {"Click OK to email document R-0001"}},
+      {"attachment outside the image folder", "R-0004", forms::vbOK,
+       {"Click OK to email document R-0004", "Cannot locate document attachment C:\\PROG\\IMAGES\\..\\..\\outside.txt"}},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.registration)
+      WriteValue("DFAULT-REGNO", *c.registration);
+    else
+      RemoveValue("DFAULT-REGNO");
+    core::testkit::MessageRecorder recorder(c.answer);
+    window_seen_ = false;
+    Email();
+    EXPECT_EQ(recorder.Prompts(), c.prompts);
+    EXPECT_FALSE(window_seen_);
+    EXPECT_TRUE(TemporaryFilesGone());
+  }
+}
+
+TEST_F(EmailDocument, WithoutC00NothingIsSent) {
+  OpenFiles({kConf});
+  ReadConfigurationRecord(2);
+  core::db_io_delete(kConf);
+  ASSERT_EQ(core::db_io_erc, 0);
+  core::db_io_close(kConf);
+  Email();
+  EXPECT_FALSE(window_seen_);
+  EXPECT_EQ(messages_.Prompts(), std::vector<std::string>{"Click OK to email document R-0001"});
+  EXPECT_TRUE(TemporaryFilesGone());
+}
+
+// A missing "tmp" folder is a fault of the command, told once; nothing stays open.
+TEST_F(EmailDocument, AMissingTmpFolderIsTold) {
+  fs::remove_all(dir_ / "c" / "PROG" / "tmp");
+  Email();
+  ASSERT_EQ(messages_.Prompts().size(), 2u);
+  EXPECT_TRUE(messages_.Prompts()[1].starts_with("Error emailing document profile - ")) << messages_.Prompts()[1];
+  EXPECT_FALSE(window_seen_);
+}
+
+TEST(EmailPad, PadsToTheWidthAndNeverCuts) {
+  EXPECT_EQ(Brevwin::Pad("ab", 5), "ab   ");
+  EXPECT_EQ(Brevwin::Pad("abcdef", 3), "abcdef");
+  EXPECT_EQ(Brevwin::Pad("", 0), "");
+}
+
+}  // namespace
+}  // namespace brev::launcher
