@@ -15,6 +15,8 @@ packages=(
   libsodium-dev
   libasound2-dev  # the launcher's sounds
   python3 python3-pyftpdlib
+  openssl  # the test CA of the web fetch tests
+  libreoffice-writer-nogui  # the engine's HTML export server (soffice headless)
   python3-mutagen  # MP3 reader tests: ID3 tags written at test time
   xvfb xauth procps
 )

@@ -179,8 +179,11 @@ std::string Format_Ordinal_Keyword(std::uint8_t ordinal) {
 
 std::string Format_Choice_Display_Name(int entry) {
   if (entry < 1 || entry > kFormatChoiceEntries) return "?Format?";
+  if (kFormatKeywords[entry - 1].ordinal == 38) return External_Format_Names().display;
   return kFormatDisplayNames[entry - 1];
 }
+
+ExternalFormatNames& External_Format_Names() { return State().Part<ExternalFormatNames>(); }
 
 int Format_Keyword_Index(std::uint8_t ordinal) {
   int index = 0;
