@@ -14,8 +14,7 @@ packages=(
   libgmime-3.0-dev  # the mail-message component of the e-mail reader
   libsodium-dev
   libasound2-dev  # the launcher's sounds
-  python3 python3-pyftpdlib
-  openssl  # the test CA of the web fetch tests
+  python3 python3-pyftpdlib python3-openssl openssl  # FTP(S) and HTTP(S) test servers, their certificates
   libreoffice-writer-nogui  # the engine's HTML export server (soffice headless)
   python3-mutagen  # MP3 reader tests: ID3 tags written at test time
   xvfb xauth procps
