@@ -87,8 +87,8 @@ bool Connect(const FTP_Source& source) {
   return Connect_FTP_Source(source.domain, source.user, source.password, source.port);
 }
 
-// Fetches a document of an "FTP://" name whose site a source names; other
-// names are left to the web fetch.
+}  // namespace
+
 bool Fetch_FTP_Document(ReaderState& r, std::string& name) {
   if (Upper_Case_String(name.substr(0, 6)) != "FTP://") return true;
   FtpState& ftp = Ftp();
@@ -101,8 +101,9 @@ bool Fetch_FTP_Document(ReaderState& r, std::string& name) {
   return true;
 }
 
+namespace {
+
 const bool kInstalled = [] {
-  Document_Source_Steps().fetch_remote = Fetch_FTP_Document;
   Store_Neighbours().Free_Ftp_Sources = Free_FTP_Sources;
   Scanner_Steps().scan_ftp = Scan_FTP_Sources;
   return true;

@@ -27,6 +27,10 @@ void Disconnect_FTP();
 int FTP_Source_Of_Name(const std::string& name);
 bool Download_FTP_Document(std::string& name, std::size_t maximum, int source, std::int32_t time_stamp);
 std::string Get_FTP_Last_Response();
+// The reader frame's fetch of an "FTP://" name whose site a source names;
+// other names are left alone (for the web fetch). False when the fetch fails.
+struct ReaderState;
+bool Fetch_FTP_Document(ReaderState& r, std::string& name);
 void Scan_FTP_Sources();
 
 }  // namespace brev::engine
