@@ -21,6 +21,7 @@ packages=(
   python3 python3-pyftpdlib python3-openssl openssl  # FTP(S) and HTTP(S) test servers, their certificates
   python3-aiosmtpd  # the SMTP sink of the mail tests
   xdg-utils  # mail through the desktop's mail client
+  libreoffice-writer-nogui  # the engine's HTML export server (soffice headless)
   python3-mutagen  # MP3 reader tests: ID3 tags written at test time
   xvfb xauth procps
 )

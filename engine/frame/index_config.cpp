@@ -179,6 +179,7 @@ std::string Format_Ordinal_Keyword(std::uint8_t ordinal) {
 
 std::string Format_Choice_Display_Name(int entry) {
   if (entry < 1 || entry > kFormatChoiceEntries) return "?Format?";
+  if (kFormatKeywords[entry - 1].ordinal == 38) return External_Format_Names().display;
   return kFormatDisplayNames[entry - 1];
 }
 
@@ -189,6 +190,8 @@ std::uint8_t Format_Choice_Ordinal(int entry) {
 std::string Format_Choice_Keyword(int entry) {
   return entry < 1 || entry > kFormatChoiceEntries ? std::string() : kFormatKeywords[entry - 1].keyword;
 }
+
+ExternalFormatNames& External_Format_Names() { return State().Part<ExternalFormatNames>(); }
 
 int Format_Keyword_Index(std::uint8_t ordinal) {
   int index = 0;

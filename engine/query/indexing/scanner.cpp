@@ -368,8 +368,11 @@ void Scan_Folder_Files(const std::string& folder) {
   Dos_Find_Close(search);
   if (Aborted()) Log_Scan_Line("ECB: " + Message_Area_Text().substr(0, 240));
   Log_Scan_Line("  Finished Dir " + folder + " RC=" + std::to_string(State().dos_error));
-  Send_Message_Line((folder.rfind('.', 0) == 0 ? " " : "") + folder + "\t " +
-                    (count == 0 ? std::string("No") : std::to_string(count)) + " files.");
+  Send_Files_Count_Line((folder.rfind('.', 0) == 0 ? " " : "") + folder, count);
+}
+
+void Send_Files_Count_Line(const std::string& place, std::int32_t count) {
+  Send_Message_Line(place + "\t " + (count == 0 ? std::string("No") : std::to_string(count)) + " files.");
 }
 
 void Scan_Directory_Tree(std::string folder) {

@@ -7,6 +7,7 @@
 #include "engine/readers/document_open.h"
 #include "engine/readers/message_readers.h"
 #include "engine/readers/mp3_reader.h"
+#include "engine/readers/outside_converters.h"
 #include "engine/readers/presentation_reader.h"
 #include "engine/readers/rtf_reader.h"
 #include "engine/readers/spreadsheet_readers.h"
@@ -46,6 +47,7 @@ void Register_Format_Readers() {
   mp3.open = Open_MP3_Document;
   Register_Reader_Format(60, mp3);
   Register_XML_Reader();
+  Register_Converter_Readers();
 }
 
 }  // namespace brev::engine

@@ -109,6 +109,15 @@ std::int16_t Open_Document_File(ReaderState& r, const std::string& name) {
   return open_result::kOpened;
 }
 
+std::int16_t Open_Plain_Document_File(ReaderState& r, const std::string& name) {
+  const std::int16_t result = Open_Document_File(r, name);
+  if (result != open_result::kOpened) return result;
+  r.document_size = static_cast<std::int32_t>(std::min<std::int64_t>(Record_File_Size(*r.file), INT32_MAX));
+  Seek_Document_Reader(r, 0, 0, 0);
+  r.position = ReaderPosition{};
+  return open_result::kOpened;
+}
+
 std::int16_t Dispatch_Document_Reader(ReaderState& r, const std::string& given) {
   std::string name = given;
   const DocumentSourceSteps& steps = Document_Source_Steps();
@@ -118,6 +127,9 @@ std::int16_t Dispatch_Document_Reader(ReaderState& r, const std::string& given) 
   r.meta_title.clear();
   r.document_is_work_file = false;
   if (steps.fetch_dms && !steps.fetch_dms(r, name)) return open_result::kCannotOpen;
+  if (steps.fetch_external) {
+    if (const std::int16_t result = steps.fetch_external(r, name); result != open_result::kOpened) return result;
+  }
   if (r.format == format::kAuto) {
     const std::string kept = r.work_file_name;
     r.format = 0;
@@ -208,6 +220,12 @@ void Close_Document_Source(ReaderState& r) {
     r.file->file.Close();
     r.file.reset();
   }
+  if (r.html_converted && Document_Source_Steps().release_html_conversion)
+    Document_Source_Steps().release_html_conversion(r);
+  r.html_converted = false;
+  if (!r.external_local_name.empty() && Document_Source_Steps().release_external)
+    Document_Source_Steps().release_external(r);
+  r.external_local_name.clear();
   if (r.document_is_work_file) Delete_Document_Work_File(r);
   if (!r.work_file_name.empty()) {
     RemoveFile(r.work_file_name);

@@ -207,17 +207,19 @@ std::uint8_t Detect_File_Format(const std::string& name, std::string_view given_
   std::string hint(given_hint.substr(0, 20));
   ReaderState probe;
   probe.format = 0;
-  if (Open_Document_File(probe, name) != open_result::kOpened) return 0;
-  Fill_Reader_Buffer(probe);
+  const bool opened = Open_Document_File(probe, name) == open_result::kOpened;
+  if (opened) Fill_Reader_Buffer(probe);
   const std::string readable = probe.document_is_work_file ? probe.document_name : name;
   if (hint == "HTML") hint = "HTM";
   if (hint.empty()) hint = File_Extension(name);
   hint = Upper_Case_String(hint);
-  const std::vector<std::uint8_t> block(probe.buffer.begin(),
-                                        probe.buffer.begin() + std::max<std::int16_t>(probe.buffer_count, 0));
+  const std::vector<std::uint8_t> block(
+      probe.buffer.begin(), probe.buffer.begin() + (opened ? std::max<std::int16_t>(probe.buffer_count, 0) : 0));
   std::uint8_t answer = 0;
   if (block.size() >= 5) answer = Detect_Block_Format(block, hint, readable);
   Close_Document_Source(probe);
+  if (Format_Allowed(38) && Document_Source_Steps().module_format)
+    Document_Source_Steps().module_format(name, hint, answer, block);
   return answer;
 }
 

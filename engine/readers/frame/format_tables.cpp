@@ -28,12 +28,13 @@ constexpr std::uint8_t kViewerFormats[] = {2, 6, 20, 25, 30, 42, 49, 52, 57};
 }  // namespace
 
 std::string Format_Short_Name(std::uint8_t ordinal) {
+  if (ordinal == 38) return External_Format_Names().short_name;
   return ordinal < kFormatCount ? std::string(kFormatNames[ordinal]) : std::string();
 }
 
 std::string Format_Name(std::uint8_t ordinal) {
   if (ordinal >= kFormatCount) return {};
-  return Pad_Right(kFormatNames[ordinal], 11);
+  return Pad_Right(Format_Short_Name(ordinal), 11);
 }
 
 FormatTables& Format_Tables() {

@@ -70,24 +70,15 @@ std::intptr_t Send_Multiplex(std::int16_t code, std::intptr_t in_value, std::int
   return block.out_value;
 }
 
-// The handle of the open document, kept in the reader's own value.
-std::int16_t Handle(const ReaderState& r) { return static_cast<std::int16_t>(r.reader_value); }
-
 std::int32_t PDF_Time_Stamp(ReaderState& r) {
-  return PDF_Module_Loaded() ? Pdf().entries.Ext_Get_Time_Stamp(Handle(r)) : 0;
+  return PDF_Module_Loaded() ? Pdf().entries.Ext_Get_Time_Stamp(Module_Handle(r)) : 0;
 }
 
-void Close_PDF_Document(ReaderState& r) {
-  if (PDF_Module_Loaded() && r.reader_value2 != 0) Pdf().entries.Ext_Close_Document(Handle(r));
-  r.reader_value2 = 0;
-}
+void Close_PDF_Document(ReaderState& r) { Close_Module_Document(Pdf().entries, PDF_Module_Loaded(), r); }
 
 std::optional<std::int32_t> Seek_PDF_Document(ReaderState& r) {
-  if (PDF_Module_Loaded()) {
-    ext::Reader_Position position = To_Module_Position(r.position);
-    Pdf().entries.Ext_Seek(Handle(r), &position);
-  }
-  return 0;
+  if (!PDF_Module_Loaded()) return 0;
+  return Seek_Module_Document(Pdf().entries, r);
 }
 
 std::string Title_Of(std::int16_t handle) {
@@ -157,7 +148,7 @@ void Set_PDF_Open_Failure_Callback(std::intptr_t callback) {
   Send_Multiplex(ext::pdf_code::kOpenFailureCallback, callback);
 }
 
-std::string Get_PDF_Title() { return Title_Of(Handle(Reader())); }
+std::string Get_PDF_Title() { return Title_Of(Module_Handle(Reader())); }
 
 std::int16_t Open_PDF_Document(ReaderState& r) {
   Bind_PDF_Module();
@@ -189,9 +180,7 @@ void Read_PDF_Character(ReaderState& r) {
     r.current = rc::kEnd;
     return;
   }
-  ext::Reader_Position position = To_Module_Position(r.position);
-  r.current = static_cast<std::uint8_t>(Pdf().entries.Ext_Read_Character(Handle(r), &position) & 0xFF);
-  r.position = From_Module_Position(position);
+  Read_Module_Character(Pdf().entries, r);
 }
 
 }  // namespace brev::engine

@@ -109,4 +109,14 @@ using PDF_Install_Acrobat_PlugIn_Function = std::int32_t (*)();
 
 }  // extern "C"
 
+// The six document calls every module has, as the engine binds them.
+struct Document_Access_Entries {
+  Ext_Open_Document_Function Ext_Open_Document;
+  Ext_Get_Time_Stamp_Function Ext_Get_Time_Stamp;
+  Ext_Get_File_Size_Function Ext_Get_File_Size;
+  Ext_Read_Character_Function Ext_Read_Character;
+  Ext_Seek_Function Ext_Seek;
+  Ext_Close_Document_Function Ext_Close_Document;
+};
+
 }  // namespace brev::engine::ext

@@ -160,6 +160,15 @@ std::string Format_Choice_Display_Name(int entry);
 std::uint8_t Format_Choice_Ordinal(int entry);
 std::string Format_Choice_Keyword(int entry);
 
+// The names of format 38 (External), which the bound access module may
+// change: its display name (at most 30 characters) and its short name in the
+// format name table (at most 11).
+struct ExternalFormatNames : StatePart<ExternalFormatNames> {
+  std::string display = "External OEM DLL";
+  std::string short_name = "External";
+};
+ExternalFormatNames& External_Format_Names();
+
 bool Wildcard_Match(std::string_view name, std::string_view pattern);
 bool Match_Rule_Folders(const std::vector<std::string>& file_folders, const Config_Rule& rule,
                         std::size_t file_start, bool full, std::size_t rule_start);

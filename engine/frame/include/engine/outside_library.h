@@ -12,8 +12,9 @@ namespace brev::engine {
 // into it).
 void* Engine_Module_Handle();
 
-// The host path of the shared object that stands for a library name.
-std::string Outside_Library_File(const std::string& dll_name);
+// The host path of the shared object that stands for a library name, in the
+// engine folder or in a subfolder of it, given with its closing backslash.
+std::string Outside_Library_File(const std::string& dll_name, const std::string& subfolder = {});
 
 class Outside_Library {
  public:
@@ -24,6 +25,8 @@ class Outside_Library {
 
   // False when the file is missing or cannot be loaded.
   bool Load(const std::string& dll_name);
+  // From the subfolder when the library lies there, else from the engine folder.
+  bool Load_From_Subfolder(const std::string& subfolder, const std::string& dll_name);
   bool Loaded() const { return handle_ != nullptr; }
   // The entry point, or nullptr when the library lacks it.
   void* Entry(const char* name) const;

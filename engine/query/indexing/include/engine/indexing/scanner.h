@@ -62,6 +62,9 @@ void Scan_Folder_Files(const std::string& folder);
 void Scan_File(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name);
 void Add_File_To_Scan_List(const std::string& path, const DosSearchRecord& entry, std::string name);
 void Bump_Scan_Counter(int n, std::int32_t increment);
+// The message line that ends a place's scan: the place, a tab and " N files."
+// ("No" for none).
+void Send_Files_Count_Line(const std::string& place, std::int32_t count);
 void Reset_Scan_Counters();
 void Log_Scan_Line(std::string_view text);
 bool Latency_Passed(std::int32_t time_stamp);

@@ -65,6 +65,17 @@ struct DocumentSourceSteps {
   std::function<bool(ReaderState&, std::string& name)> convert_to_html;
   // Opens an archive member or help page as a work file; empty when it fails.
   std::function<std::string(ReaderState&, const std::string& name)> extract_container_member;
+  // A module-fetched local copy in place of the name (format and name
+  // replaced); an open result, 0 to go on.
+  std::function<std::int16_t(ReaderState&, std::string& name)> fetch_external;
+  // Removes the files of an HTML conversion when its document closes.
+  std::function<void(ReaderState&)> release_html_conversion;
+  // Gives a module-fetched copy back when its document closes.
+  std::function<void(ReaderState&)> release_external;
+  // Lets a module change the format detection found (block: the first bytes).
+  std::function<void(const std::string& name, const std::string& hint, std::uint8_t& format,
+                     const std::vector<std::uint8_t>& block)>
+      module_format;
 };
 DocumentSourceSteps& Document_Source_Steps();
 
@@ -73,6 +84,9 @@ std::int16_t Dispatch_Document_Reader(ReaderState& r, const std::string& name);
 void Close_Document_Reader(ReaderState& r);
 // 0, 1 (cannot open) or 3 (access denied).
 std::int16_t Open_Document_File(ReaderState& r, const std::string& name);
+// Opens the file as the plain byte source of the reader, positioned at its
+// start, with its size as the document size.
+std::int16_t Open_Plain_Document_File(ReaderState& r, const std::string& name);
 void Close_Document_Source(ReaderState& r);
 
 // The time stamp of the open document: the override, then the format's

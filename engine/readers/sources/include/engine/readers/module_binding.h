@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -63,6 +64,31 @@ inline ext::Reader_Position To_Module_Position(const ReaderPosition& p) {
 }
 inline ReaderPosition From_Module_Position(const ext::Reader_Position& p) {
   return ReaderPosition{p.offset, p.secondary, p.tertiary};
+}
+
+// The reader steps every module document shares. The open keeps the
+// module's handle in the reader's own value and marks the document as one
+// to close in the second.
+inline std::int16_t Module_Handle(const ReaderState& r) { return static_cast<std::int16_t>(r.reader_value); }
+
+template <class Entries>
+void Read_Module_Character(const Entries& e, ReaderState& r) {
+  ext::Reader_Position position = To_Module_Position(r.position);
+  r.current = static_cast<std::uint8_t>(e.Ext_Read_Character(Module_Handle(r), &position) & 0xFF);
+  r.position = From_Module_Position(position);
+}
+
+template <class Entries>
+std::optional<std::int32_t> Seek_Module_Document(const Entries& e, ReaderState& r) {
+  ext::Reader_Position position = To_Module_Position(r.position);
+  e.Ext_Seek(Module_Handle(r), &position);
+  return 0;
+}
+
+template <class Entries>
+void Close_Module_Document(const Entries& e, bool loaded, ReaderState& r) {
+  if (loaded && r.reader_value2 != 0) e.Ext_Close_Document(Module_Handle(r));
+  r.reader_value2 = 0;
 }
 
 }  // namespace brev::engine

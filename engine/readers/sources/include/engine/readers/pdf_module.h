@@ -20,13 +20,7 @@ namespace brev::engine {
 
 inline constexpr const char* kPdfModuleMissing = "PEMRICK3.DLL (or PEMRICK.DLL) could not be located";
 
-struct PdfModuleEntries {
-  ext::Ext_Open_Document_Function Ext_Open_Document;
-  ext::Ext_Get_Time_Stamp_Function Ext_Get_Time_Stamp;
-  ext::Ext_Get_File_Size_Function Ext_Get_File_Size;
-  ext::Ext_Read_Character_Function Ext_Read_Character;
-  ext::Ext_Seek_Function Ext_Seek;
-  ext::Ext_Close_Document_Function Ext_Close_Document;
+struct PdfModuleEntries : ext::Document_Access_Entries {
   ext::PDF_Multiplex_Function PDF_Multiplex;
   ext::Ext_Get_Document_Meta_Function Ext_Get_Document_Meta;
   ext::Ext_Initialize_Function Ext_Initialize;

@@ -1,0 +1,152 @@
+// Reading a document through an HTML conversion. The converted file and
+// the pictures beside it go into a private folder (0700) made for the one
+// conversion, so closing the document removes exactly what it wrote.
+#include <stdlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "engine/database_state.h"
+#include "engine/files.h"
+#include "engine/index_config.h"
+#include "engine/host_path.h"
+#include "engine/multiplex.h"
+#include "engine/names.h"
+#include "engine/outside_library.h"
+#include "engine/readers/document_names.h"
+#include "engine/readers/document_open.h"
+#include "engine/readers/outside_converters.h"
+#include "htmlexport/html_export_server.h"
+
+namespace brev::engine {
+namespace {
+namespace fs = std::filesystem;
+
+constexpr char kSettingsFile[] = "tarqrhtm.cfg";
+constexpr char kPrivateFolderPrefix[] = "TQHDIR";
+using WysHtml_Function = void (*)(std::int32_t mode, const char* engine_folder, std::int32_t, std::int32_t);
+
+struct HtmlConversionState : StatePart<HtmlConversionState> {
+  bool one_shot_prefix = false;
+};
+
+HtmlConversionState& Conversion() { return State().Part<HtmlConversionState>(); }
+
+std::string Temporary_Folder() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
+}
+
+// The settings file of the index folder, else of the engine folder; when
+// neither exists the mail-store library writes its defaults.
+std::string Conversion_Settings_File() {
+  for (const std::string& folder : {Database().database_folder, Engine_Folder()}) {
+    if (folder.empty()) continue;
+    if (File_Exists(folder + kSettingsFile)) return Host_Path(folder + kSettingsFile);
+  }
+  Outside_Library library;
+  if (library.Load("TARQU632.DLL")) {
+    if (auto write_defaults = library.Entry_As<WysHtml_Function>("WYSHTML"))
+      write_defaults(2, Engine_Folder().c_str(), 0, 0);
+  }
+  return {};
+}
+
+void Copy_File_Time(const std::string& from, const std::string& to, std::int32_t& dos) {
+  RecordFile source;
+  if (source.file.Open(Host_Path(from), FileAccessMode::kRead, OpenDisposition::kOpenExisting) != kIoOk) return;
+  Get_File_Time(source, dos);
+  RecordFile target;
+  if (target.file.Open(Host_Path(to), FileAccessMode::kRead, OpenDisposition::kOpenExisting) == kIoOk)
+    Set_File_Time(target, dos);
+}
+
+// The dispatcher's conversion step: on success the HTML copy is read as
+// HTML Raw with wide lines in place of the document.
+bool Convert_Document_To_HTML(ReaderState& r, std::string& name) {
+  std::string html;
+  if (!Convert_To_HTML(r, name, html)) return false;
+  r.html_source_format = r.format;
+  if (r.document_is_work_file) {
+    Delete_Document_Work_File(r);
+    r.document_is_work_file = false;
+  }
+  name = html;
+  r.document_name = html;
+  r.format = 50;
+  r.flags = static_cast<std::uint16_t>(r.flags | rule_flag::kWideLines);
+  r.line_width = Document_Line_Width(r.flags);
+  return true;
+}
+
+}  // namespace
+
+bool HTML_Server_Available() {
+  static std::atomic<bool> available{false};
+  if (available) return true;
+  if (htmlexport::Converter_Runs()) available = true;
+  return available;
+}
+
+void Set_HTML_One_Shot_Prefix() { Conversion().one_shot_prefix = true; }
+
+bool Convert_To_HTML(ReaderState& r, const std::string& source, std::string& html) {
+  if (!HTML_Server_Available()) return false;
+  std::string folder = Temporary_Folder() + "/" + kPrivateFolderPrefix + "XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) return false;
+  const std::string prefix = Conversion().one_shot_prefix ? "T~Q" : "TQH";
+  const std::string output = folder + "/" + prefix + folder.substr(folder.size() - 6) + ".htm";
+  std::string readable = source;
+  std::string extracted;
+  if (Is_Zip_Member_Name(source)) {
+    const auto& extract = Document_Source_Steps().extract_container_member;
+    extracted = extract ? extract(r, source) : std::string();
+    if (extracted.empty()) {
+      fs::remove_all(folder);
+      return false;
+    }
+    readable = extracted;
+  }
+  htmlexport::Html_Export_Server server;
+  server.pszKeyViewDir = Host_Path(Engine_Folder() + "viewer32");
+  server.pszInputFile = fs::absolute(Host_Path(readable)).string();
+  server.pszPicURL = Temporary_Folder();
+  if (const std::string settings = Conversion_Settings_File(); !settings.empty()) server.UpdateFromIniFile(settings);
+  const bool converted = server.ConvertFileToFile(output) == 0;
+  if (converted) {
+    html = Windows_Path(output);
+    std::int32_t dos = 0;
+    Copy_File_Time(readable, html, dos);
+    r.time_stamp_override = dos;
+  } else {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+  if (!extracted.empty()) std::remove(Host_Path(extracted).c_str());
+  Conversion().one_shot_prefix = false;
+  return converted;
+}
+
+void Delete_HTML_Conversion(const std::string& html) {
+  const fs::path file(Host_Path(html));
+  const fs::path folder = file.parent_path();
+  std::error_code ignored;
+  if (file.filename().string().rfind("T~Q", 0) == 0) {
+    fs::remove(file, ignored);
+    fs::remove(folder, ignored);  // only when nothing else is in it
+    return;
+  }
+  // The HTML file and its pictures: the conversion's own private folder.
+  if (folder.filename().string().rfind(kPrivateFolderPrefix, 0) == 0) fs::remove_all(folder, ignored);
+}
+
+void Install_HTML_Conversion() {
+  DocumentSourceSteps& steps = Document_Source_Steps();
+  steps.convert_to_html = Convert_Document_To_HTML;
+  steps.release_html_conversion = [](ReaderState& r) { Delete_HTML_Conversion(r.document_name); };
+  Register_Multiplex_Code(102, [](std::intptr_t*, std::intptr_t*) { Set_HTML_One_Shot_Prefix(); });
+}
+
+}  // namespace brev::engine
