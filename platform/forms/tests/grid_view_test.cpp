@@ -1,11 +1,14 @@
-// The flex grid's placement and scrolling, and rows added from
-// tab-separated texts.
+// The flex grid's placement and scrolling, rows added from tab-separated
+// texts, and a control's container chain and tab order.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
+#include "forms/button_controls.h"
+#include "forms/container_controls.h"
 #include "forms/run_time_error.h"
 #include "forms/testing/harness.h"
+#include "forms/text_controls.h"
 #include "forms/view_controls.h"
 
 namespace brev::forms {
@@ -81,6 +84,28 @@ TEST(FlexGridView, AddItemInsertsTabSeparatedCells) {
   grid->AddItem("last");
   EXPECT_EQ(grid->TextMatrix(4, 0), "last");
   EXPECT_EQ(ErrorOf([&] { grid->AddItem("x", 9); }), 30009);
+}
+
+TEST(ControlPlacement, ContainerChainAndTabOrder) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  auto* frame = form.Make<Frame>("Frame1");
+  auto* inner = form.Make<TextBox>("Text1", In(*frame));
+  auto* a = form.Make<TextBox>("TextA");
+  auto* b = form.Make<CommandButton>("cmdB");
+  EXPECT_EQ(&inner->ContainerOf(), static_cast<Container*>(frame));
+  EXPECT_EQ(&frame->ContainerOf(), static_cast<Container*>(&form));
+  EXPECT_EQ(a->TabIndex(), 2);
+  b->SetTabIndex(0);
+  EXPECT_EQ(b->TabIndex(), 0);
+  EXPECT_EQ(frame->TabIndex(), 1);
+  EXPECT_EQ(a->TabIndex(), 3);
+  a->SetTabIndex(1);
+  EXPECT_EQ(b->Widget()->nextInFocusChain(), a->Widget()) << "the Tab key follows the order";
+  EXPECT_EQ(frame->TabIndex(), 2);
+  a->SetTabIndex(99);
+  EXPECT_EQ(a->TabIndex(), 3) << "clamped to the end";
+  EXPECT_EQ(frame->TabIndex(), 1);
 }
 
 }  // namespace
