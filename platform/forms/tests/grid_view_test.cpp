@@ -54,6 +54,9 @@ TEST(FlexGridView, PositionsVisibilityAndScrolling) {
   EXPECT_EQ(grid->TopRow(), 1);
   EXPECT_EQ(grid->LeftCol(), 1);
 
+  grid->SetRow(25);
+  h.Process();
+  EXPECT_FALSE(grid->RowIsVisible(25)) << "setting Row does not scroll";
   grid->SetTopRow(20);
   h.Process();
   EXPECT_TRUE(grid->RowIsVisible(20));
