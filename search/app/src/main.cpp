@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "core/form_helpers.h"
 #include "details/register_details.h"
+#include "extmeta/register_extmeta.h"
 #include "forms/ui_services.h"
 #include "lookups/lookup_forms.h"
 #include "results/result_list_form.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   brev::details::RegisterDetailWindows();
   brev::lookups::RegisterLookupForms();
   brev::workflow::RegisterWorkflowWindows();
+  brev::extmeta::RegisterExtendedMetadataForms();
   const int exit_code = brev::app::Main();
   // Shutdown has closed the files, the index and the connections; the
   // windows still loaded go with the process.

@@ -1,0 +1,13 @@
+#include "extmeta/register_extmeta.h"
+
+#include "extmeta/extended_search_form.h"
+#include "extmeta/matched_list.h"
+
+namespace brev::extmeta {
+
+void RegisterExtendedMetadataForms() {
+  RegisterExtendedSearch();
+  RegisterMatchedLists();
+}
+
+}  // namespace brev::extmeta

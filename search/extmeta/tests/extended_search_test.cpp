@@ -1,0 +1,235 @@
+// The extended metadata search on a copy of the sample installation: from
+// the menu to the criteria grid, the search, the result lists and the
+// detail windows (stand-ins here), with the inputs the window refuses.
+#include <QPixmap>
+
+#include <fstream>
+#include <sstream>
+
+#include "app_fixture.h"
+#include "core/session.h"
+#include "extmeta/extended_search_form.h"
+#include "extmeta/grid_editing.h"
+#include "extmeta/matched_list.h"
+#include "extmeta/register_extmeta.h"
+#include "extmeta/search_runs.h"
+#include "reports/report_printer.h"
+
+namespace brev::extmeta {
+namespace {
+
+using app::testing::AppFixture;
+using app::testing::DoubleForm;
+
+constexpr const char* kDetailWindows[] = {"FIC0", "DocFrm", "ADV0"};
+
+class ExtendedSearchTest : public AppFixture {
+ protected:
+  ExtendedSearchTest() {
+    // The SQL data source of the sample's records, as the installation sets it up.
+    std::ofstream(dir_.path() / "data" / "install.ini") << "[Installation]\nFallbackPassword=test-only\n";
+    std::filesystem::permissions(dir_.path() / "data" / "install.ini",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::ofstream(program_dir_ / "BREVWIN.INI") << "[SQL xewcpbd7]\nEngine=SQLite\nDatabase=data\\general\\records.db\n";
+    RegisterExtendedMetadataForms();
+    for (const char* name : kDetailWindows)
+      app::RegisterForm(name, [n = std::string(name)]() -> forms::Form& { return forms::Load<DoubleForm>(n); });
+  }
+  ~ExtendedSearchTest() override {
+    for (const char* name : {"frmextsearch", "extresults", "extdresults", "frmAddResults", "FIC0", "DocFrm", "ADV0"})
+      app::UnregisterForm(name);
+    reports::SetReportClock(nullptr);
+  }
+
+  ExtendedSearchForm& OpenSearch(bool documents) {
+    main_ = &Start();
+    main_->Show();
+    if (documents)
+      main_->extendeddocs_Click();
+    else
+      main_->extends_Click();
+    auto* form = dynamic_cast<ExtendedSearchForm*>(app::LoadedForm("frmextsearch"));
+    if (form == nullptr) throw std::runtime_error("no search window");
+    h_.Process();
+    return *form;
+  }
+  static int RowOf(ExtendedSearchForm& form, const std::string& caption) {
+    for (int row = 1; row < form.MSFlex->Rows(); ++row)
+      if (form.MSFlex->TextMatrix(row, 0) == caption) return row;
+    throw std::runtime_error("no row " + caption);
+  }
+  static void Criterion(ExtendedSearchForm& form, const std::string& caption, const std::string& op,
+                        const std::string& value) {
+    const int row = RowOf(form, caption);
+    form.MSFlex->SetTextMatrix(row, 1, op);
+    form.MSFlex->SetTextMatrix(row, 2, value);
+  }
+  // Clicks Search, answering the question when `answer` is given; the last message.
+  std::string Search(ExtendedSearchForm& form, std::optional<int> answer = std::nullopt) {
+    h_.Ui().ClearRecords();
+    if (answer) h_.Ui().QueueAnswer(*answer);
+    h_.Click(form, "cmdsearch");
+    return h_.Ui().Prompts().empty() ? std::string() : h_.Ui().Prompts().back();
+  }
+  MatchedList* List(const char* name) { return dynamic_cast<MatchedList*>(app::LoadedForm(name)); }
+
+  app::SearchMenu* main_ = nullptr;
+};
+
+TEST_F(ExtendedSearchTest, TheGridShowsOneRowPerDefinedFieldWithItsSlot) {
+  ExtendedSearchForm& form = OpenSearch(true);
+  EXPECT_EQ(form.Caption(), "Document Extended Metadata Search");
+  EXPECT_EQ(form.Key(), "C11");
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"Invoice No", "0"}, {"Supplier", "1"}, {"Remarks", "10"}, {"Notes", "11"}, {"Quantity", "12"},
+      {"Pages", "13"},     {"Amount", "15"},  {"Due date", "18"}, {"Paid date", "19"}};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(form.MSFlex->TextMatrix(static_cast<int>(i) + 1, 0), rows[i].first);
+    EXPECT_EQ(form.MSFlex->TextMatrix(static_cast<int>(i) + 1, 1), std::string(7, ' '));
+    EXPECT_EQ(form.MSFlex->TextMatrix(static_cast<int>(i) + 1, 3), rows[i].second);
+  }
+  EXPECT_EQ(form.MSFlex->TextMatrix(0, 0), "User Defined Field");
+  EXPECT_EQ(form.MSFlex->Rows(), 1 + 9 + 20) << "the designed rows stay below";
+  EXPECT_EQ(form.MSFlex->Height(), form.MSFlex->RowPos(9) + form.MSFlex->RowHeight(9) + 50);
+  EXPECT_NEAR(form.Height(), std::max(2000, form.MSFlex->Height() + 800), 15);
+  EXPECT_EQ(form.cmbother->ListCount(), 7);
+
+  // Each field kind gets its editors.
+  form.MSFlex->SetRow(RowOf(form, "Quantity"));
+  form.MSFlex->SetCol(1);
+  form.MSFlex->Click.Raise();
+  EXPECT_TRUE(form.cmbother->Visible());
+  form.MSFlex->SetRow(RowOf(form, "Supplier"));
+  form.MSFlex->Click.Raise();
+  EXPECT_TRUE(form.cmboperator->Visible());
+  form.MSFlex->SetCol(2);
+  form.MSFlex->Click.Raise();
+  EXPECT_TRUE(form.txtsearch->Visible());
+  // Numbers take digits, "," and "." only.
+  form.MSFlex->SetRow(RowOf(form, "Amount"));
+  form.MSFlex->Click.Raise();
+  for (const auto& [key, passes] : std::vector<std::pair<int, bool>>{{'7', true}, {',', true}, {'.', true},
+                                                                     {8, true}, {'-', false}, {'x', false}}) {
+    int typed = key;
+    form.txtsearch->KeyPress.Raise(typed);
+    EXPECT_EQ(typed != 0, passes) << static_cast<char>(key);
+  }
+  EXPECT_EQ(form.txtsearch->MaxLength(), 14);
+  // Kept beside the test for a look.
+  form.Window()->grab().save(QString::fromStdString((previous_dir_ / "frmextsearch.png").string()));
+}
+
+TEST_F(ExtendedSearchTest, ASearchListsItsDocumentsAndOpensOne) {
+  ExtendedSearchForm& form = OpenSearch(true);
+  EXPECT_EQ(Search(form), "Please enter a search criteria");
+  Criterion(form, "Supplier", "Contains", "o'brien");
+  EXPECT_EQ(Search(form, forms::vbOK),
+            " There were 8 records found. Click OK to display the records or Cancel to perform another search");
+  EXPECT_EQ(h_.Ui().MessageBoxes().back().title, "Extended Metadata Search");
+  MatchedList* list = List("extdresults");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Tag(), "8");
+  h_.Activate(*list);
+  h_.Process();
+  ASSERT_GT(list->List->ItemCount(), 0);
+  EXPECT_EQ(list->Label2->Text().substr(0, 31), "MATCHED DOCUMENTS LIST - Page 1");
+  // Sorted by registration number.
+  for (int item = 2; item <= list->List->ItemCount(); ++item)
+    EXPECT_LE(list->List->SubItem(item - 1, 1), list->List->SubItem(item, 1));
+  // A later search does not change the open list.
+  Criterion(form, "Supplier", "Equal To", "Acme Supplies");
+  Search(form, forms::vbCancel);
+  EXPECT_EQ(list->Walk()->Count(), 8);
+
+  list->List->SetSelectedItem(1);
+  h_.Click(*list, "OK");
+  const bool opened = forms::Forms().FindByName("DocFrm") != nullptr || forms::Forms().FindByName("ADV0") != nullptr;
+  EXPECT_TRUE(opened) << ::testing::PrintToString(h_.Ui().Prompts());
+}
+
+TEST_F(ExtendedSearchTest, RefusedInputsRunNoStatementAndFailuresSayWhy) {
+  Set("DB_ENGINE", "S");  // the other dialect than the other tests
+  ExtendedSearchForm& form = OpenSearch(true);
+  const int64_t before = SearchStatementsRun();
+  Criterion(form, "Quantity", "> ", "5 OR 1=1");
+  EXPECT_EQ(Search(form), "Please enter a valid number for 'Quantity'.");
+  Criterion(form, "Quantity", "> ", "");
+  EXPECT_EQ(Search(form), "Please enter a valid number for 'Quantity'.");
+  Criterion(form, "Quantity", "  ", "");
+  Criterion(form, "Due date", "> ", "");
+  EXPECT_EQ(Search(form), "Please enter a date for 'Due date'.");
+  EXPECT_EQ(form.MSFlex->Row(), RowOf(form, "Due date"));
+  EXPECT_EQ(form.MSFlex->Col(), 1);
+  EXPECT_EQ(SearchStatementsRun(), before);
+
+  h_.Click(form, "cmdClearAll");
+  Criterion(form, "Invoice No", "Equal To", "x' OR '1'='1");
+  EXPECT_EQ(Search(form), "There are no records that matched the search criteria");
+  EXPECT_EQ(h_.Ui().MessageBoxes().back().title, "Extended MetaData Search");
+  Criterion(form, "Invoice No", "Equal To", "'; DROP TABLE gen_ext --");
+  EXPECT_EQ(Search(form), "There are no records that matched the search criteria");
+  Criterion(form, "Invoice No", "Equal To", "INV-1002");
+  EXPECT_EQ(Search(form, forms::vbCancel), " There was one record found. Click OK to display the record or Cancel to perform another "
+                          "search")
+      << "the table survived";
+
+  core::DbPrefix = "NOPE";
+  const std::string failure = Search(form);
+  EXPECT_EQ(failure.rfind("The search could not be run: ", 0), 0u) << failure;
+  EXPECT_EQ(failure.find("PWD"), std::string::npos);
+}
+
+TEST_F(ExtendedSearchTest, FolderListPagesPrintsAndGoesBack) {
+  ExtendedSearchForm& form = OpenSearch(false);
+  EXPECT_EQ(form.Key(), "C10");
+  Criterion(form, "Project", "Contains", "");
+  EXPECT_EQ(Search(form, forms::vbOK),
+            " There were 12 records found. Click OK to display the records or Cancel to perform another search");
+  MatchedList* list = List("extresults");
+  ASSERT_NE(list, nullptr);
+  h_.Activate(*list);
+  h_.Process();
+  ASSERT_GT(list->List->ItemCount(), 0);
+  EXPECT_EQ(list->Caption(), "File words search result");
+  for (int item = 2; item <= list->List->ItemCount(); ++item)
+    EXPECT_LE(list->List->ItemText(item - 1), list->List->ItemText(item));
+  list->Window()->grab().save(QString::fromStdString((previous_dir_ / "extresults.png").string()));
+
+  reports::SetReportClock([] { return std::time_t{1700000000}; });
+  h_.Ui().ClearRecords();
+  h_.Ui().QueuePrinter(true, true);
+  const std::string report = (dir_.path() / "folders.txt").string();
+  h_.Ui().QueueFile(report);
+  h_.Click(*list, "PrintFiles");
+  const std::vector<std::string> prompts = h_.Ui().Prompts();
+  ASSERT_FALSE(prompts.empty());
+  EXPECT_TRUE(prompts.back().ends_with(" files were printed") || prompts.back() == "1 file was printed")
+      << prompts.back();
+  std::ifstream in(report, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("SELECTED FILE LIST"), std::string::npos);
+  EXPECT_NE(text.str().find("Project : "), std::string::npos) << "the extended metadata follows each folder";
+  EXPECT_EQ(list->PageNumber(), 1);
+
+  // Cancel closes the list; the open search window stays as it is.
+  h_.Click(*list, "goback");
+  h_.Process();
+  EXPECT_EQ(List("extresults"), nullptr);
+  EXPECT_EQ(app::LoadedForm("frmextsearch"), &form);
+  // Closed, the search window comes back for the list's kind.
+  Search(form, forms::vbOK);
+  list = List("extresults");
+  ASSERT_NE(list, nullptr);
+  h_.Activate(*list);
+  form.Unload();
+  h_.Click(*list, "goback");
+  h_.Process();
+  auto* back = dynamic_cast<ExtendedSearchForm*>(app::LoadedForm("frmextsearch"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Key(), "C10");
+  EXPECT_EQ(back->Caption(), "File Extended Metadata Search");
+}
+
+}  // namespace
+}  // namespace brev::extmeta
