@@ -1,5 +1,6 @@
 #include "extmeta/register_extmeta.h"
 
+#include "extmeta/addressee_search_form.h"
 #include "extmeta/extended_search_form.h"
 #include "extmeta/matched_list.h"
 
@@ -8,6 +9,7 @@ namespace brev::extmeta {
 void RegisterExtendedMetadataForms() {
   RegisterExtendedSearch();
   RegisterMatchedLists();
+  RegisterAddresseeSearch();
 }
 
 }  // namespace brev::extmeta

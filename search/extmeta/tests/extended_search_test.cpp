@@ -8,6 +8,7 @@
 
 #include "app_fixture.h"
 #include "core/session.h"
+#include "extmeta/addressee_search_form.h"
 #include "extmeta/extended_search_form.h"
 #include "extmeta/grid_editing.h"
 #include "extmeta/matched_list.h"
@@ -36,7 +37,8 @@ class ExtendedSearchTest : public AppFixture {
       app::RegisterForm(name, [n = std::string(name)]() -> forms::Form& { return forms::Load<DoubleForm>(n); });
   }
   ~ExtendedSearchTest() override {
-    for (const char* name : {"frmextsearch", "extresults", "extdresults", "frmAddResults", "FIC0", "DocFrm", "ADV0"})
+    for (const char* name : {"frmextsearch", "extresults", "extdresults", "frmAddResults", "frmAddresseeSearch",
+                             "FIC0", "DocFrm", "ADV0"})
       app::UnregisterForm(name);
     reports::SetReportClock(nullptr);
   }
@@ -229,6 +231,65 @@ TEST_F(ExtendedSearchTest, FolderListPagesPrintsAndGoesBack) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->Key(), "C10");
   EXPECT_EQ(back->Caption(), "File Extended Metadata Search");
+}
+
+TEST_F(ExtendedSearchTest, AddresseeSearchChecksItsSetsAndListsTheDocuments) {
+  main_ = &Start();
+  main_->Show();
+  main_->docAddressees_Click();
+  auto* form = dynamic_cast<AddresseeSearchForm*>(app::LoadedForm("frmAddresseeSearch"));
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Caption(), "Document Search by Addressees");
+  EXPECT_TRUE(form->Option1[0]->Value());
+  EXPECT_TRUE(form->Option1[3]->Value());
+  auto ok = [&](std::array<std::string, 4> sets, std::optional<int> answer = std::nullopt) {
+    for (size_t i = 0; i < 4; ++i) form->Text1[i]->SetText(sets[i]);
+    h_.Ui().ClearRecords();
+    if (answer) h_.Ui().QueueAnswer(*answer);
+    h_.Click(*form, "cmdOK");
+    return h_.Ui().Prompts().empty() ? std::string() : h_.Ui().Prompts().back();
+  };
+  EXPECT_EQ(ok({" ", "", "", "  "}), "Please enter text to search for in either Addressee or Other Address field(s).");
+  EXPECT_EQ(ok({"", "smith", "", "x"}), "First set of Addressee text must not be empty.");
+  EXPECT_EQ(ok({"a", "", "", "x"}), "First set of Other Addressee text must not be empty.");
+  EXPECT_EQ(ok({"x' OR '1'='1", "", "'; DROP TABLE gen_ext --", ""}),
+            "There are no records that matched the search criteria");
+  EXPECT_EQ(h_.Ui().MessageBoxes().back().title, "Document Addressees Search");
+  EXPECT_EQ(ok({" smith ", "", "", ""}, forms::vbOK),
+            " There were 12 records found. Click OK to display the records or Cancel to perform another search");
+  EXPECT_EQ(form->Text1[0]->Text(), "SMITH") << "searched upper-cased and trimmed";
+  MatchedList* list = List("frmAddResults");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Caption(), "Result of document search by addressees");
+  h_.Activate(*list);
+  h_.Process();
+  EXPECT_GT(list->List->ItemCount(), 0);
+  list->Window()->grab().save(QString::fromStdString((previous_dir_ / "frmAddResults.png").string()));
+  form->Window()->grab().save(QString::fromStdString((previous_dir_ / "frmAddresseeSearch.png").string()));
+
+  // Printed without extended metadata.
+  h_.Ui().ClearRecords();
+  h_.Ui().QueuePrinter(true, true);
+  const std::string report = (dir_.path() / "addressees.txt").string();
+  h_.Ui().QueueFile(report);
+  h_.Click(*list, "PrintDocs");
+  ASSERT_FALSE(h_.Ui().Prompts().empty());
+  EXPECT_TRUE(h_.Ui().Prompts().back().ends_with(" documents were printed")) << h_.Ui().Prompts().back();
+  std::ifstream in(report, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("SELECTED DOCUMENT LIST"), std::string::npos);
+  EXPECT_EQ(text.str().find("Invoice No : "), std::string::npos);
+
+  // Cancel leaves the search window as the user left it.
+  h_.Click(*list, "goback");
+  h_.Process();
+  EXPECT_EQ(List("frmAddResults"), nullptr);
+  EXPECT_EQ(app::LoadedForm("frmAddresseeSearch"), form);
+  EXPECT_EQ(app::LoadedForm("frmextsearch"), nullptr);
+  // "*ALL" with the other frame empty lists every addressee row.
+  EXPECT_EQ(ok({"*all", "", "", ""}, forms::vbCancel),
+            " There were 30 records found. Click OK to display the records or Cancel to perform another search");
 }
 
 }  // namespace
