@@ -477,7 +477,7 @@ class DatabaseWriter {
     Open(kExt);
     Open(kNote);
     for (int32_t f = 1; f <= folders; ++f) {
-      ClearRecordBuffer(kExt);
+      ClearExtendedRecord();
       Put(EXT_type, "F");
       Put(EXT_internal_no, f);
       Put(EXT_text1, kProjects[static_cast<size_t>(f) % std::size(kProjects)]);
@@ -490,7 +490,7 @@ class DatabaseWriter {
       if (f % 3 == 0) ExtendedNote(f, "F", "Lease of storage space ends in June.");
     }
     for (int32_t d = 1; d <= documents; ++d) {
-      ClearRecordBuffer(kExt);
+      ClearExtendedRecord();
       Put(EXT_type, "D");
       Put(EXT_internal_no, d);
       Put(EXT_text1, "INV-" + Digits(1000 + d, 4));
@@ -503,7 +503,7 @@ class DatabaseWriter {
       if (d % 4 == 0) Put(EXT_date2, Date{2024, d % 12 + 1, 15});
       Add(kExt, "extended metadata of document " + std::to_string(d));
       if (d % 5 == 0) ExtendedNote(d, "D", "Disputed: the lease invoice was sent twice.");
-      ClearRecordBuffer(kExt);
+      ClearExtendedRecord();
       Put(EXT_type, "A");
       Put(EXT_internal_no, d);
       Put(EXT_memo1, std::string(kPeople[static_cast<size_t>(d) % std::size(kPeople)]) + "; " +
@@ -512,7 +512,7 @@ class DatabaseWriter {
       Add(kExt, "addressees of document " + std::to_string(d));
     }
     for (int32_t a = 1; a <= 3; ++a) {
-      ClearRecordBuffer(kExt);
+      ClearExtendedRecord();
       Put(EXT_type, "T");
       Put(EXT_internal_no, a);
       Put(EXT_memo1, std::string(kPeople[static_cast<size_t>(a)]));
@@ -521,6 +521,12 @@ class DatabaseWriter {
     }
     db_io_close(kNote);
     db_io_close(kExt);
+  }
+
+  // A blank EXT record: blank texts and no dates.
+  void ClearExtendedRecord() {
+    ClearRecordBuffer(kExt);
+    for (const FieldDescriptor* date : {&EXT_date1, &EXT_date2, &EXT_date3}) Put(*date, " ");
   }
 
   void ExtendedDefinitions(std::string_view key, std::initializer_list<std::pair<int, std::string_view>> fields) {
@@ -533,7 +539,7 @@ class DatabaseWriter {
     std::vector<FieldValue> zeros(21, FieldValue(int32_t{0}));
     SetFieldArray(CONF_ext_label_left, zeros);
     SetFieldArray(CONF_ext_label_top, zeros);
-    Put(CONF_ext_form_height, 5955);
+    Put(CONF_ext_form_height, 6600);
     Add(kConf, "extended field definitions " + std::string(key));
   }
 

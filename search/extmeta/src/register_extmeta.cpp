@@ -1,6 +1,7 @@
 #include "extmeta/register_extmeta.h"
 
 #include "extmeta/addressee_search_form.h"
+#include "extmeta/extended_form.h"
 #include "extmeta/extended_search_form.h"
 #include "extmeta/matched_list.h"
 
@@ -10,6 +11,7 @@ void RegisterExtendedMetadataForms() {
   RegisterExtendedSearch();
   RegisterMatchedLists();
   RegisterAddresseeSearch();
+  RegisterExtendedForm();
 }
 
 }  // namespace brev::extmeta

@@ -9,7 +9,9 @@
 #include "app_fixture.h"
 #include "core/session.h"
 #include "extmeta/addressee_search_form.h"
+#include "extmeta/extended_form.h"
 #include "extmeta/extended_search_form.h"
+#include "core/detail_window_values.h"
 #include "extmeta/grid_editing.h"
 #include "extmeta/matched_list.h"
 #include "extmeta/register_extmeta.h"
@@ -38,7 +40,7 @@ class ExtendedSearchTest : public AppFixture {
   }
   ~ExtendedSearchTest() override {
     for (const char* name : {"frmextsearch", "extresults", "extdresults", "frmAddResults", "frmAddresseeSearch",
-                             "FIC0", "DocFrm", "ADV0"})
+                             "frmExtend", "FIC0", "DocFrm", "ADV0"})
       app::UnregisterForm(name);
     reports::SetReportClock(nullptr);
   }
@@ -290,6 +292,92 @@ TEST_F(ExtendedSearchTest, AddresseeSearchChecksItsSetsAndListsTheDocuments) {
   // "*ALL" with the other frame empty lists every addressee row.
   EXPECT_EQ(ok({"*all", "", "", ""}, forms::vbCancel),
             " There were 30 records found. Click OK to display the records or Cancel to perform another search");
+}
+
+ExtendedForm& OpenExtended(const std::string& key, const std::string& internal_no) {
+  core::ExtendedFormKey = key;
+  core::ExtendedFormMode = kViewMode;
+  core::ExtendedFormIntNo = internal_no;
+  auto& form = dynamic_cast<ExtendedForm&>(app::NewForm("frmExtend"));
+  form.Show();
+  return form;
+}
+
+TEST_F(ExtendedSearchTest, ExtendedWindowLaysOutItsSlotsAndShowsItsOwnRecord) {
+  Start().Show();
+  ExtendedForm& first = OpenExtended("C11", "5");
+  h_.Activate(first);
+  h_.Process();
+  EXPECT_TRUE(first.Caption().starts_with("Extended Metadata - Doc Registration No. ")) << first.Caption();
+  EXPECT_EQ(first.Extfield[0]->Text(), "INV-1005");
+  EXPECT_FALSE(first.Extfield[2]->Visible()) << "no caption for slot 2";
+  EXPECT_TRUE(first.Extfield[11]->Visible());
+  EXPECT_TRUE(first.Extfield[0]->Locked()) << "view mode";
+  EXPECT_FALSE(first.cmdCancel->Visible());
+  first.Window()->grab().save(QString::fromStdString((previous_dir_ / "frmExtend.png").string()));
+
+  // A second window for another record; the first keeps its own values.
+  ExtendedForm& second = OpenExtended("C10", "3");
+  h_.Activate(second);
+  EXPECT_EQ(second.Caption(), "Extended Metadata");
+  h_.Activate(first);
+  h_.Process();
+  EXPECT_EQ(first.Extfield[0]->Text(), "INV-1005");
+  EXPECT_NE(second.Extfield[0]->Text(), "INV-1005");
+
+  // Esc closes it as OK does.
+  h_.Key(first, "cmdOK", Qt::Key_Escape);
+  h_.Process();
+  EXPECT_FALSE(first.Visible());
+  EXPECT_TRUE(first.IsLoaded());
+}
+
+TEST_F(ExtendedSearchTest, ExtendedWindowPlacesTabsAndChecksItsBoxes) {
+  Start().Show();
+  ExtendedForm& form = OpenExtended("C10", "1");
+  core::ExtendedFieldLayoutTable layout;
+  layout.captions[0] = "Zero";
+  layout.captions[1] = "One";
+  layout.captions[12] = "Count";
+  layout.captions[18] = "Date";
+  layout.captions[10] = "Memo";
+  layout.label_lefts = {};
+  layout.label_lefts.fill(-1);
+  layout.label_lefts[0] = 200;
+  layout.label_tops[0] = 960;  // box at 780
+  layout.label_lefts[1] = 3799;
+  layout.label_tops[1] = 240;  // box at 60
+  layout.label_lefts[12] = 3800;
+  layout.label_tops[12] = 600;
+  layout.form_height = 5000;
+  form.LayOutFields(layout);
+  EXPECT_EQ(form.ExtLabel[0]->Left(), 200);
+  EXPECT_EQ(form.ExtLabel[0]->Top(), 780);
+  EXPECT_EQ(form.Extfield[0]->Left(), 200 + 1875 + 50);
+  EXPECT_EQ(form.Extfield[0]->Top(), 780);
+  EXPECT_FALSE(form.Extfield[2]->Visible());
+  EXPECT_TRUE(form.date1[0]->Visible());
+  // Left column (labels below 3800) by box top, then the right column.
+  EXPECT_EQ(form.Extfield[1]->TabIndex(), 0);
+  EXPECT_EQ(form.Extfield[0]->TabIndex(), 1);
+  EXPECT_EQ(form.Extfield[10]->TabIndex(), 2);
+  EXPECT_EQ(form.Extfield[12]->TabIndex(), 3);
+  EXPECT_EQ(form.date1[0]->TabIndex(), 4);
+
+  // Numbers: "1,234.50" and "-7" stand; "12a" is refused and emptied.
+  h_.Ui().ClearRecords();
+  form.Extfield[12]->SetText("1,234.50");
+  form.Extfield[13]->SetText("-7");
+  form.Extfield[14]->SetText("12a");
+  EXPECT_EQ(form.Extfield[12]->Text(), "1,234.50");
+  EXPECT_EQ(form.Extfield[13]->Text(), "-7");
+  EXPECT_EQ(form.Extfield[14]->Text(), "");
+  EXPECT_EQ(h_.Ui().Prompts(), std::vector<std::string>{"The number entered is not numerical."});
+  // The memo shows its scroll bar from five line breaks on.
+  form.Extfield[10]->SetText("1\r\n2\r\n3\r\n4\r\n5");
+  EXPECT_FALSE(form.Extfield[10]->VerticalScrollBarShown());
+  form.Extfield[10]->SetText("1\r\n2\r\n3\r\n4\r\n5\r\n6");
+  EXPECT_TRUE(form.Extfield[10]->VerticalScrollBarShown());
 }
 
 }  // namespace
