@@ -17,6 +17,7 @@
 #include "extmeta/register_extmeta.h"
 #include "extmeta/search_runs.h"
 #include "reports/report_printer.h"
+#include "results/sorted_view.h"
 
 namespace brev::extmeta {
 namespace {
@@ -292,6 +293,50 @@ TEST_F(ExtendedSearchTest, AddresseeSearchChecksItsSetsAndListsTheDocuments) {
   // "*ALL" with the other frame empty lists every addressee row.
   EXPECT_EQ(ok({"*all", "", "", ""}, forms::vbCancel),
             " There were 30 records found. Click OK to display the records or Cancel to perform another search");
+}
+
+TEST_F(ExtendedSearchTest, TheWalkPagesSortsAndFallsBackToTheHandedOverOrder) {
+  Start();
+  // Documents 30 down to 1, a number twice and one that is no document.
+  std::vector<std::string> numbers{""};
+  for (int n = 30; n >= 1; --n) numbers.push_back(core::PadToLength(std::to_string(n), 8));
+  numbers.push_back("5       ");
+  numbers.push_back("99999999");
+  MatchWalk walk(MatchKind::Documents, numbers, static_cast<int32_t>(numbers.size()) - 1);
+  EXPECT_EQ(walk.Count(), 31) << "the repeated number once";
+  EXPECT_EQ(walk.Next(0), 30);
+  EXPECT_EQ(walk.Next(30), 29);
+  EXPECT_EQ(walk.Next(99999999), 0);
+
+  ASSERT_EQ(walk.Sort(nullptr), MatchSortOutcome::Sorted);
+  // Pages of 7 cover every readable document once, in registration order.
+  std::vector<std::string> registrations;
+  int32_t start = 0, eliminated = 0;
+  int pages = 0;
+  for (MatchPage page = walk.Fill(start, 7, {}); page.rows > 0; page = walk.Fill(start, 7, {})) {
+    ++pages;
+    eliminated += page.eliminated;
+    for (const auto& cells : page.cells) registrations.push_back(cells[1]);
+    start = page.keys.back();
+    if (page.rows < 7) break;
+  }
+  EXPECT_EQ(registrations.size(), 30u);
+  EXPECT_TRUE(std::is_sorted(registrations.begin(), registrations.end()));
+  EXPECT_EQ(pages, 5);
+  EXPECT_EQ(walk.Fill(start, 7, {}).rows, 0) << "past the last page";
+
+  // A sort that cannot begin leaves the handed-over order.
+  results::SetSortCalls({[](int16_t, int16_t) -> int16_t { return 1; }, nullptr, nullptr, []() -> int16_t { return 0; }});
+  EXPECT_EQ(walk.Sort(nullptr), MatchSortOutcome::NotBegun);
+  EXPECT_FALSE(walk.SortedOrder());
+  EXPECT_EQ(walk.Next(0), 30);
+  results::SetSortCalls({});
+
+  EXPECT_EQ(PageHeading("MATCHED DOCUMENTS LIST - ", 3, false), "MATCHED DOCUMENTS LIST - Page 3 of 3");
+  EXPECT_EQ(PageHeading("MATCHED FILES LIST - ", 2, true), "MATCHED FILES LIST - Page 2");
+  EXPECT_EQ(EliminationNote(MatchKind::Documents, 1), "1 record was eliminated from this page");
+  EXPECT_EQ(EliminationNote(MatchKind::Folders, 1), "1 record has been eliminated from this page");
+  EXPECT_EQ(EliminationNote(MatchKind::Folders, 3), "3 records were eliminated from this page");
 }
 
 ExtendedForm& OpenExtended(const std::string& key, const std::string& internal_no) {
