@@ -199,6 +199,11 @@ TEST_F(ExtendedSearchTest, FolderListPagesPrintsAndGoesBack) {
   for (int item = 2; item <= list->List->ItemCount(); ++item)
     EXPECT_LE(list->List->ItemText(item - 1), list->List->ItemText(item));
   list->Window()->grab().save(QString::fromStdString((previous_dir_ / "extresults.png").string()));
+  // Made smaller than its minimum, the list grows back.
+  list->Move(list->Left(), list->Top(), 3000, 2000);
+  h_.Process();
+  EXPECT_GE(list->Width(), 8070 - 15);
+  EXPECT_GE(list->Height(), 4630 - 15);
 
   reports::SetReportClock([] { return std::time_t{1700000000}; });
   h_.Ui().ClearRecords();
