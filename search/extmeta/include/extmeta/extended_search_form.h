@@ -24,8 +24,8 @@ class ExtendedSearchForm : public forms::Form {
   void Initialise_MG_Grid();
   // The definition key the window loaded with ("C10", "C11").
   const std::string& Key() const { return key_; }
-  // The statement of the criteria now in the grid (its validation messages
-  // shown); empty when a check stopped the search.
+  // Search: checks the criteria now in the grid, runs the statement and,
+  // on OK, hands the numbers found to the result list of the key.
   void cmdsearch_Click();
 
   forms::MSFlexGrid* MSFlex;
