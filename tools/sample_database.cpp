@@ -461,6 +461,101 @@ class DatabaseWriter {
     return held;
   }
 
+  // ---- Extended metadata: the user-defined fields of file folders ("C10")
+  // and documents ("C11") with values and notes, and the addressees of
+  // documents ("A") and attachments ("T"). Rows on folders and documents of
+  // every security, so that some are withheld from the search clerk.
+  static constexpr int kNote = 78;
+  void ExtendedMetadata(int32_t folders, int32_t documents) {
+    Open(kConf);
+    ExtendedDefinitions("C10", {{0, "Project"}, {1, "Client"}, {10, "Summary"}, {11, "Notes"}, {12, "Box count"},
+                                {15, "Budget"}, {18, "Review date"}});
+    ExtendedDefinitions("C11", {{0, "Invoice No"}, {1, "Supplier"}, {10, "Remarks"}, {11, "Notes"},
+                                {12, "Quantity"}, {13, "Pages"}, {15, "Amount"}, {18, "Due date"},
+                                {19, "Paid date"}});
+    db_io_close(kConf);
+    constexpr std::string_view kProjects[] = {"Harbour Bridge", "Library Extension", "Road Works", "Town Hall"};
+    constexpr std::string_view kSuppliers[] = {"Caf\xE9 M\xFCller", "O'Brien & Sons", "Acme Supplies",
+                                               "North Works"};
+    constexpr std::string_view kPeople[] = {"John Smith", "Anne O'Neil", "Bob Jones", "Mary Brown", "Li Wei"};
+    Open(kExt);
+    Open(kNote);
+    for (int32_t f = 1; f <= folders; ++f) {
+      ClearExtendedRecord();
+      Put(EXT_type, "F");
+      Put(EXT_internal_no, f);
+      Put(EXT_text1, kProjects[static_cast<size_t>(f) % std::size(kProjects)]);
+      Put(EXT_text2, "Client " + std::to_string(f % 3 + 1));
+      Put(EXT_memo1, "Folder summary " + std::to_string(f));
+      Put(EXT_numb1, std::to_string(f % 6 + 1));
+      Put(EXT_deci1, std::to_string(f * 1250) + ".50");
+      Put(EXT_date1, Date{2020 + f % 5, f % 12 + 1, f % 27 + 1});
+      Add(kExt, "extended metadata of folder " + std::to_string(f));
+      if (f % 3 == 0) ExtendedNote(f, "F", "Lease of storage space ends in June.");
+    }
+    for (int32_t d = 1; d <= documents; ++d) {
+      ClearExtendedRecord();
+      Put(EXT_type, "D");
+      Put(EXT_internal_no, d);
+      Put(EXT_text1, "INV-" + Digits(1000 + d, 4));
+      Put(EXT_text2, kSuppliers[static_cast<size_t>(d) % std::size(kSuppliers)]);
+      Put(EXT_memo1, d % 4 == 0 ? "Paid in full" : "Awaiting payment");
+      Put(EXT_numb1, std::to_string(d % 9 + 1));
+      Put(EXT_numb2, std::to_string(d * 3));
+      Put(EXT_deci1, std::to_string(d * 10) + "." + Digits(d % 100, 2));
+      Put(EXT_date1, Date{2023 + d % 3, d % 12 + 1, d % 28 + 1});
+      if (d % 4 == 0) Put(EXT_date2, Date{2024, d % 12 + 1, 15});
+      Add(kExt, "extended metadata of document " + std::to_string(d));
+      if (d % 5 == 0) ExtendedNote(d, "D", "Disputed: the lease invoice was sent twice.");
+      ClearExtendedRecord();
+      Put(EXT_type, "A");
+      Put(EXT_internal_no, d);
+      Put(EXT_memo1, std::string(kPeople[static_cast<size_t>(d) % std::size(kPeople)]) + "; " +
+                         std::string(kPeople[static_cast<size_t>(d + 2) % std::size(kPeople)]));
+      Put(EXT_memo2, d % 2 == 0 ? "Records Office" : "Finance Department");
+      Add(kExt, "addressees of document " + std::to_string(d));
+    }
+    for (int32_t a = 1; a <= 3; ++a) {
+      ClearExtendedRecord();
+      Put(EXT_type, "T");
+      Put(EXT_internal_no, a);
+      Put(EXT_memo1, std::string(kPeople[static_cast<size_t>(a)]));
+      Put(EXT_memo2, "Attachment copy");
+      Add(kExt, "addressees of attachment " + std::to_string(a));
+    }
+    db_io_close(kNote);
+    db_io_close(kExt);
+  }
+
+  // A blank EXT record: blank texts and no dates.
+  void ClearExtendedRecord() {
+    ClearRecordBuffer(kExt);
+    for (const FieldDescriptor* date : {&EXT_date1, &EXT_date2, &EXT_date3}) Put(*date, " ");
+  }
+
+  void ExtendedDefinitions(std::string_view key, std::initializer_list<std::pair<int, std::string_view>> fields) {
+    ClearRecordBuffer(kConf);
+    Put(CONF_key, key);
+    std::vector<std::string_view> captions(21, "");
+    for (const auto& [slot, caption] : fields) captions[static_cast<size_t>(slot)] = caption;
+    PutArray(CONF_ext_captions, captions);
+    // Zero positions take the designed places.
+    std::vector<FieldValue> zeros(21, FieldValue(int32_t{0}));
+    SetFieldArray(CONF_ext_label_left, zeros);
+    SetFieldArray(CONF_ext_label_top, zeros);
+    Put(CONF_ext_form_height, 6600);
+    Add(kConf, "extended field definitions " + std::string(key));
+  }
+
+  void ExtendedNote(int32_t number, std::string_view kind, std::string_view text) {
+    ClearRecordBuffer(kNote);
+    Put(NOTE_internal_no, Digits(number, 8));
+    Put(NOTE_type, kind);
+    Put(NOTE_line_no, "001");
+    Put(NOTE_text, text);
+    Add(kNote, "note of " + std::string(kind) + std::to_string(number));
+  }
+
   // Related boxes of the showcase box (EXT "S" by its internal number): the
   // box windows read them in the session's database.
   void RelatedBoxes() {
@@ -1102,6 +1197,7 @@ void Build(const fs::path& root, const SampleOptions& options) {
     writer.PeopleAndPlaces();
     const bool general = info.name == "GENERAL";
     parts[std::string(info.name)] = writer.Holdings(general ? 30 : 18, general ? 12 : 6);
+    if (general) writer.ExtendedMetadata(12, 30);
     writer.RelatedBoxes();
     if (general) writer.LauncherServiceRecords(root / PosixFolder(info.image_directory));
     writer.Commit();

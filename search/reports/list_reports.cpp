@@ -187,6 +187,28 @@ bool PrintSpaceDetail(ReportOutput& output) {
   return PrintBlock(output, kSpaceListLines, lines);
 }
 
+bool PrintRecordProfile(ReportOutput& output, const std::string&, const std::string& internal_no,
+                        const std::string& key) {
+  core::LoadExtendedFieldDefs(key, 0);
+  core::LoadExtendedValues(key, internal_no);
+  std::vector<std::string> lines;
+  for (int slot = 0; slot < core::kExtendedFields; ++slot) {
+    const std::string& caption = core::ExtendedFieldLayout.captions[static_cast<size_t>(slot)];
+    if (core::IsBlank(caption)) continue;
+    const core::FieldValue& value = core::ExtendedValues[static_cast<size_t>(slot)];
+    const std::string text = std::holds_alternative<core::Date>(value) ? core::ValueText(value)
+                             : std::holds_alternative<std::string>(value) ? core::TrimRight(std::get<std::string>(value))
+                                                                          : std::string();
+    // A note keeps its lines, each under the first.
+    const std::vector<std::string> wrapped = core::WrapText(text, 80);
+    lines.push_back(Captioned(caption, wrapped.front()));
+    for (size_t i = 1; i < wrapped.size(); ++i)
+      lines.push_back(std::string(core::TrimRight(caption).size() + 3, ' ') + wrapped[i]);
+  }
+  if (lines.empty()) return true;
+  return PrintBlock(output, ReportListKind == kFileList ? kFileListLines : kDocumentListLines, lines);
+}
+
 bool PrintFileListFooter(ReportOutput&, int32_t) { return true; }
 bool PrintDocumentListFooter(ReportOutput&, int32_t) { return true; }
 bool PrintBoxListFooter(ReportOutput&, int32_t) { return true; }

@@ -308,6 +308,10 @@ class Rewriter {
           // dialect reads it; this server would take it as its escape.
           replacement = Expr(QuoteString(BackslashesEscaped(pattern)) + " ESCAPE '\\'");
       }
+      if (like && backend_ == BackendKind::Postgres && right_end == right && IsPunct(value, "?"))
+        // A bound pattern's backslash is an ordinary character, as on the
+        // other back ends; this server would take it as its escape.
+        replacement = Expr("? ESCAPE ''");
       if (like && dialect_ == 'S' && backend_ == BackendKind::Postgres) tokens[i].text = "ILIKE";
       if (replacement) {
         tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(right) + 1,

@@ -26,6 +26,8 @@
 //   CONVERT(datetime, x, style)-> x             (date columns are dates)
 //   LIKE '..[%]..'             -> LIKE '..\%..' ESCAPE '\' (one-character classes)
 //   LIKE on PostgreSQL         -> ILIKE          (the server compares without case)
+// Both dialects on PostgreSQL:
+//   LIKE ?                     -> LIKE ? ESCAPE ''  (a bound backslash is a character)
 // Dialect "O" (text columns stand for their raw bytes):
 //   RAWTOHEX(<number column>)  -> RAWTOHEX(numfield(column, field width))
 //   HEXTOCHAR(<column>)        -> HEXTOCHAR(RAWTOHEX(column))

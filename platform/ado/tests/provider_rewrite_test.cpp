@@ -39,6 +39,11 @@ TEST(ProviderRewrite, VendorConstructsBecomeBackEndSql) {
       {'S', P, "WHERE vers_filename LIKE 'A[_]%' AND", "WHERE vers_filename ILIKE 'A\\_%' ESCAPE '\\' AND"},
       {'S', P, "WHERE vers_filename LIKE 'A\\%' AND", "WHERE vers_filename ILIKE 'A\\\\%' ESCAPE '\\' AND"},
       {'S', L, "WHERE vers_filename LIKE 'A\\%' AND", "WHERE vers_filename LIKE 'A\\%' AND"},
+      // A bound pattern on PostgreSQL: no escape character.
+      {'S', P, "WHERE ext_text1 LIKE ? AND", "WHERE ext_text1 ILIKE ? ESCAPE '' AND"},
+      {'O', P, "WHERE UPPER(TRIM(HEXTOCHAR(RAWTOHEX(ext_memo1)))) LIKE ? AND",
+       "WHERE UPPER(TRIM(HEXTOCHAR(RAWTOHEX(ext_memo1)))) LIKE ? ESCAPE '' AND"},
+      {'S', L, "WHERE ext_text1 LIKE ? AND", "WHERE ext_text1 LIKE ? AND"},
       // TOP and conversions of text columns.
       {'S', P, "select top 1 convert(char, frz_reason) as frz_reason From std_frz order by frz_date desc",
        "select frz_reason as frz_reason From std_frz order by frz_date desc LIMIT 1"},

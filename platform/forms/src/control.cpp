@@ -157,7 +157,7 @@ class ControlEvents : public QObject {
 
 Control::Control(Container& in, std::string name, ControlKind kind, std::optional<int> index,
                  QWidget* widget, bool windowed)
-    : form_(in.OwnerForm()), name_(std::move(name)), kind_(kind), index_(index), widget_(widget) {
+    : form_(in.OwnerForm()), name_(std::move(name)), container_(&in), kind_(kind), index_(index), widget_(widget) {
   widget->setParent(in.Surface());
   widget->setObjectName(QString::fromLatin1(name_.c_str()));
   tab_focus_policy_ = widget->focusPolicy();
@@ -173,7 +173,7 @@ Control::Control(Container& in, std::string name, ControlKind kind, std::optiona
 }
 
 Control::Control(Form& form, std::string name, ControlKind kind, std::optional<int> index)
-    : form_(form), name_(std::move(name)), kind_(kind), index_(index) {}
+    : form_(form), name_(std::move(name)), container_(&form), kind_(kind), index_(index) {}
 
 Control::~Control() {
   if (handle_) ReleaseWindowHandle(*handle_);

@@ -317,6 +317,9 @@ MSFlexGrid::MSFlexGrid(Container& in, std::string name, std::optional<int> index
   grid_->verticalHeader()->hide();
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Setting Row or Col moves the current cell without scrolling; TopRow and
+  // LeftCol scroll.
+  grid_->setAutoScroll(false);
   StyleFixedCells();
   QObject::connect(grid_, &QTableWidget::currentCellChanged, [this] { RowColChange.RaiseGuarded(); });
   QObject::connect(grid_, &QTableWidget::cellClicked, [this] { Click.RaiseGuarded(); });

@@ -9,6 +9,7 @@
 #include "attachments/register_attachments.h"
 #include "core/form_helpers.h"
 #include "details/register_details.h"
+#include "extmeta/register_extmeta.h"
 #include "forms/ui_services.h"
 #include "lookups/lookup_forms.h"
 #include "results/result_list_form.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   brev::lookups::RegisterLookupForms();
   brev::workflow::RegisterWorkflowWindows();
   brev::attachments::RegisterAttachmentForms();
+  brev::extmeta::RegisterExtendedMetadataForms();
   const int exit_code = brev::app::Main();
   // Shutdown has closed the files, the index and the connections; the
   // windows still loaded go with the process.

@@ -79,9 +79,9 @@ TEST_F(SearchMenuTest, EveryCommandSetsKindAndConnectionBeforeItsFormLoadsAndOpe
 TEST_F(SearchMenuTest, FileNumberListKnowsTheMainWindowAndTheExtendedSearchItsKey) {
   main_->Item("FileNo").PerformClick();
   EXPECT_EQ(Opened("FileNumberList")->mdi_parent, main_);
-  // The sample defines no extended fields: start-up switched both items off.
-  EXPECT_FALSE(main_->Item("extends").Enabled());
-  EXPECT_FALSE(main_->Item("extendeddocs").Enabled());
+  // The sample defines extended fields of both kinds: start-up leaves both items on.
+  EXPECT_TRUE(main_->Item("extends").Enabled());
+  EXPECT_TRUE(main_->Item("extendeddocs").Enabled());
   NextFormConnection = 0;
   main_->extendeddocs_Click();
   EXPECT_EQ(Opened("frmextsearch")->connection_at_load, core::MainConnection);

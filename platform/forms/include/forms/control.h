@@ -81,6 +81,13 @@ class Control {
   void SetTabStop(bool tab_stop);
   // Places the control in front of (0) or behind (1) the others of its container.
   void ZOrder(int position = 0);
+  // What the control was placed in: the form, a frame, panel, picture box or
+  // tab page.
+  Container& ContainerOf() const { return *container_; }
+  // Place in the form's tab order, from 0 (tab_order.cpp). Setting it moves
+  // the control there; the others keep their order around it.
+  int TabIndex() const;
+  void SetTabIndex(int index);
   const std::string& Tag() const { return tag_; }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
   std::string ToolTipText() const;
@@ -156,6 +163,8 @@ class Control {
 
   Form& form_;
   std::string name_;
+  Container* container_ = nullptr;
+  int tab_index_ = -1;  // -1: the place the control was added at
   ControlKind kind_;
   std::optional<int> index_;
   QPointer<QWidget> widget_;

@@ -151,6 +151,25 @@ class MSFlexGrid : public Control {
   // Clears every cell's text.
   void Clear();
 
+  // Scrolling and placement (flex_grid_view.cpp). Positions in twips from
+  // the grid's top left corner; a row or column scrolled out of view is not
+  // visible. TopRow and LeftCol are the first scrollable row and column in
+  // view; a value outside the scrollable rows (columns) is refused with
+  // run-time error 30009 (30010).
+  int RowPos(int row) const;
+  int ColPos(int col) const;
+  bool RowIsVisible(int row) const;
+  bool ColIsVisible(int col) const;
+  int TopRow() const;
+  void SetTopRow(int row);
+  int LeftCol() const;
+  void SetLeftCol(int col);
+  // Inserts a row at `index` (-1: at the end) whose cells take the
+  // tab-separated parts of `item`.
+  void AddItem(const std::string& item, int index = -1);
+  // The current cell's alignment (0 left, 1 right, 2 centre).
+  void SetCellAlignment(int alignment);
+
   Event<> RowColChange;
 
  private:

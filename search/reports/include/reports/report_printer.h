@@ -75,6 +75,10 @@ bool PrintFileDetail(ReportOutput& output, const std::string& database_name);
 bool PrintDocumentDetail(ReportOutput& output, const std::string& database_name);
 bool PrintBoxDetail(ReportOutput& output, const std::string& database_name);
 bool PrintSpaceDetail(ReportOutput& output);
+// The extended fields that `key` ("C10", "C11") defines, with the record's
+// values, as "caption : value" lines after the record's detail block.
+bool PrintRecordProfile(ReportOutput& output, const std::string& database_name, const std::string& internal_no,
+                        const std::string& key);
 bool PrintFileListFooter(ReportOutput& output, int32_t count);
 bool PrintDocumentListFooter(ReportOutput& output, int32_t count);
 bool PrintBoxListFooter(ReportOutput& output, int32_t count);

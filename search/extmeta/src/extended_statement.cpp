@@ -1,0 +1,192 @@
+#include "extmeta/extended_statement.h"
+
+#include <cstdio>
+
+#include "codepage/codepage.h"
+#include "core/sql_literals.h"
+#include "core/texts.h"
+
+namespace brev::extmeta {
+namespace {
+
+constexpr const char* kOracleText = "UPPER(TRIM(HEXTOCHAR(RAWTOHEX(";
+
+bool SqlServer(const std::string& engine) { return engine == "S"; }
+
+std::string SqlServerFieldColumn(int slot, const std::string& date_order) {
+  if (slot <= 9) return "ext_text" + std::to_string(slot + 1);
+  if (slot == 10) return "ext_memo1";
+  if (slot == kNotesSlot) return "ext_memo2";
+  if (slot < kFirstDecimalSlot) return "convert(int,ext_numb" + std::to_string(slot - 11) + ")";
+  if (slot < kFirstDateSlot) return "convert(real,ext_deci" + std::to_string(slot - 14) + ")";
+  const std::string style = core::SameText(date_order, "%d/%m/%y") ? "103" : "101";
+  return "CONVERT(datetime, ext_date" + std::to_string(slot - 17) + ", " + style + ")";
+}
+
+std::string OracleFieldColumn(int slot) {
+  if (slot <= 9) return std::string(kOracleText) + "ext_text" + std::to_string(slot + 1) + "))))";
+  if (slot == 10) return std::string(kOracleText) + "ext_memo1))))";
+  if (slot == kNotesSlot) return std::string(kOracleText) + "ext_memo2))))";
+  if (slot < kFirstDecimalSlot) return "ext_numb" + std::to_string(slot - 11);
+  if (slot < kFirstDateSlot) return "ext_deci" + std::to_string(slot - 14);
+  return "ext_date" + std::to_string(slot - 17);
+}
+
+std::string Upper(const std::string& text) { return codepage::ToUpper1252(core::Trim(text)); }
+
+std::string IsoDate(const core::Date& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
+
+std::string OracleDate(const core::Date& date) {
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%s-%04d", date.day, kMonths[(date.month + 11) % 12], date.year);
+  return text;
+}
+
+// The note join with its condition; `value` is the Value cell.
+BoundStatement NoteJoin(bool sql_server, const std::string& prefix, const OperatorMapping& op,
+                        const std::string& value) {
+  const bool like = core::SameText(op.sql, " LIKE ");
+  BoundStatement note;
+  if (sql_server) {
+    const std::string bound = like ? "%" + value + "%" : value;
+    note.text = "INNER JOIN " + prefix + "_note ON " + prefix + "_note.note_internal_no = " + prefix +
+                "_ext.ext_internal_no WHERE ( note_content1 " + op.sql + " ";
+    note.Bind(bound);
+    note.text += " OR note_content2 " + op.sql + " ";
+    note.Bind(bound);
+    note.text += ") ";
+    return note;
+  }
+  const std::string upper = Upper(value);
+  note.text = ", " + prefix + "_note where " + prefix + "_note.note_internal_no = " + prefix +
+              "_ext.ext_internal_no AND ( UPPER(TRIM(HEXTOCHAR(RAWTOHEX(note_content1)))) " + op.sql + " ";
+  if (like) {
+    note.Bind("%" + upper + "%");
+    note.text += " OR UPPER(TRIM(HEXTOCHAR(RAWTOHEX(note_content2)))) " + op.sql;
+    note.Bind("%" + upper + "%");
+    note.text += ")";
+  } else {
+    note.Bind(upper);
+    note.text += ")";
+  }
+  return note;
+}
+
+}  // namespace
+
+std::string KindOfKey(const std::string& key) {
+  if (key == "C10") return "F";
+  if (key == "C11") return "D";
+  if (key == "C12") return "B";
+  return "";
+}
+
+OperatorMapping MapCriteriaOperator(const std::string& cell) {
+  if (cell == "Equal To") return {" = ", true};
+  if (cell == "Contains") return {" LIKE ", true};
+  if (cell == "= ") return {" = ", false};
+  if (cell == "<>") return {" <> ", false};
+  if (cell == "> ") return {" > ", false};
+  if (cell == "< ") return {" < ", false};
+  if (cell == ">=") return {" >= ", false};
+  if (cell == "<=") return {" <= ", false};
+  return {};
+}
+
+std::optional<std::string> ReadTypedNumber(const std::string& text) {
+  std::string number;
+  bool point = false, digit = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      number += c;
+      digit = true;
+    } else if (c == ',' && !point) {
+      continue;  // grouping
+    } else if (c == '.' && !point) {
+      point = true;
+      number += c;
+    } else if (c == '-' && i == 0) {
+      number += c;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digit) return std::nullopt;
+  return number;
+}
+
+ExtendedStatementResult BuildExtendedSearchSql(const ExtendedSearchInput& input) {
+  const bool sql_server = SqlServer(input.engine);
+  const std::string& p = input.prefix;
+  ExtendedStatementResult result;
+  BoundStatement w{" where ", {}};
+  std::optional<BoundStatement> note;
+  bool first = true;
+  for (const CriteriaRow& row : input.rows) {
+    const OperatorMapping op = MapCriteriaOperator(row.operator_text);
+    if (core::IsBlank(op.sql)) continue;
+    if (row.slot < 0 || row.slot > kLastSlot) continue;  // a row without a field adds nothing
+    if (!first) w.text += " AND ";
+    first = false;
+    const std::string col = sql_server ? SqlServerFieldColumn(row.slot, input.date_order) : OracleFieldColumn(row.slot);
+    if (row.slot == kNotesSlot) {
+      note = NoteJoin(sql_server, p, op, row.value);
+      first = true;
+      continue;
+    }
+    if (row.slot >= kFirstDateSlot) {
+      const std::optional<core::Date>& date = input.dates[static_cast<size_t>(row.slot - kFirstDateSlot)];
+      if (!date) {
+        result.missing_date_caption = row.caption;
+        return result;
+      }
+      w.text += col + " " + op.sql + " '" + (sql_server ? IsoDate(*date) : OracleDate(*date)) + "'";
+      continue;
+    }
+    if (row.slot >= kFirstNumberSlot) {
+      std::optional<std::string> number = ReadTypedNumber(row.value);
+      if (!number) {
+        result.bad_number_caption = row.caption;
+        return result;
+      }
+      std::string literal = *number;
+      if (!sql_server && row.slot < kFirstDecimalSlot) literal = "'" + core::StrToHex(*number, 16) + "' ";
+      w.text += col + " " + op.sql + " " + literal;
+      continue;
+    }
+    const std::string v = sql_server ? row.value : Upper(row.value);
+    w.text += col + " " + op.sql + " ";
+    w.Bind(core::SameText(op.sql, " LIKE ") ? "%" + v + "%" : v);
+  }
+  if (note) {
+    BoundStatement joined = *note;
+    joined.text += w.text != " where " ? " AND " : " ";
+    joined.text += w.text.substr(6);
+    joined.values.insert(joined.values.end(), w.values.begin(), w.values.end());
+    w = std::move(joined);
+  }
+  if (w.text.size() >= 5 && !core::SameText(w.text.substr(w.text.size() - 5), " AND ") && w.text != " where ")
+    w.text += " AND ";
+  const std::string kind = KindOfKey(input.key);
+  BoundStatement statement;
+  if (sql_server) {
+    statement.text = "SELECT distinct convert(char(8),ext_internal_no) from " + p + "_ext " + w.text +
+                     "ext_type = convert(binary(1),'" + kind + "')";
+  } else {
+    std::string letter = kind;
+    statement.text = "SELECT distinct(RAWTOHEX(ext_internal_no)) from " + p + "_ext " + w.text + "ext_type = '" +
+                     core::StrToHex(letter, 0) + "' ";
+  }
+  statement.values = std::move(w.values);
+  result.statement = std::move(statement);
+  return result;
+}
+
+}  // namespace brev::extmeta
