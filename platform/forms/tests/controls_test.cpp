@@ -297,6 +297,12 @@ TEST(ViewControls, FlexGridCellsFixedHeadingsAndWidths) {
   grid->SetCol(2);
   grid->SetText("x");
   EXPECT_EQ(grid->TextMatrix(2, 2), "x");
+  EXPECT_EQ(grid->RowSel(), 2);
+  EXPECT_EQ(grid->ColSel(), 2) << "moving the current cell moves the selection's corner";
+  grid->SetColSel(0);  // the whole row, from the current cell back to column 0
+  EXPECT_EQ(table->selectedItems().size(), 2) << "the fixed column is not selectable";
+  for (QTableWidgetItem* item : table->selectedItems()) EXPECT_EQ(item->row(), 2);
+  EXPECT_EQ(ErrorOf([&] { grid->SetRowSel(9); }), 381);
 }
 
 TEST(Components, TimerMenuAndCommonDialog) {
