@@ -9,6 +9,7 @@
 #include "core/form_helpers.h"
 #include "details/register_details.h"
 #include "forms/ui_services.h"
+#include "fulltext/register_fulltext.h"
 #include "lookups/lookup_forms.h"
 #include "results/result_list_form.h"
 #include "winmsg/qt_event_loop.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   brev::details::RegisterDetailWindows();
   brev::lookups::RegisterLookupForms();
   brev::workflow::RegisterWorkflowWindows();
+  brev::fulltext::RegisterFullTextForms();
   const int exit_code = brev::app::Main();
   // Shutdown has closed the files, the index and the connections; the
   // windows still loaded go with the process.
