@@ -304,6 +304,10 @@ TEST(ViewControls, FlexGridCellsFixedHeadingsAndWidths) {
   EXPECT_EQ(table->selectedItems().size(), 2) << "the fixed column is not selectable";
   for (QTableWidgetItem* item : table->selectedItems()) EXPECT_EQ(item->row(), 2);
   EXPECT_EQ(ErrorOf([&] { grid->SetRowSel(9); }), 381);
+  grid->SetColWidth(2, 20000);  // wider than the grid
+  grid->SetCol(2);
+  grid->SetLeftCol(0);
+  EXPECT_EQ(grid->LeftCol(), 0);
 }
 
 TEST(ContainerControls, PictureBoxKeepsWhatPaintDrawsRunAfterRun) {
