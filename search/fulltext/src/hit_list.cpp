@@ -214,11 +214,13 @@ void TextSearch::SelectHitRow() {
   if (!IsLoaded() || lstHitList->Rows() < 1) return;
   lstHitList->SetCol(5);
   lstHitList->SetColSel(0);
+  lstHitList->SetLeftCol(0);
 }
 
 void TextSearch::SelectWordRow() {
   lstDisplay->SetCol(2);
   lstDisplay->SetColSel(0);
+  lstDisplay->SetLeftCol(0);
 }
 
 }  // namespace brev::fulltext

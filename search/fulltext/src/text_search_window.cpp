@@ -204,15 +204,16 @@ void TextSearch::SetUpGrids() {
   lstDisplay->SetColWidth(0, kWordWidth);
   lstDisplay->SetColWidth(1, kHitsWidth);
   lstDisplay->SetColAlignment(1, forms::vbRightJustify);
+  lstDisplay->SetColWidth(2, 60);  // the empty column takes what is left of the grid
 
   lstHitList->SetRows(1);
   lstHitList->SetCols(6);
   lstHitList->SetFixedCols(0);
   const std::pair<const char*, int> columns[] = {
-      {"Reg #", 1300}, {"File Name", 4150}, {"Vers #", 600}, {"# Words", 900}, {"Hits", 550}, {"", 0}};
+      {"Reg #", 1300}, {"File Name", 4150}, {"Vers #", 600}, {"# Words", 900}, {"Hits", 550}, {"", 60}};
   for (int c = 0; c < 6; ++c) {
     lstHitList->SetTextMatrix(0, c, columns[c].first);
-    if (c < 5) lstHitList->SetColWidth(c, columns[c].second);
+    lstHitList->SetColWidth(c, columns[c].second);
   }
   lstHitList->SetColAlignment(0, forms::vbLeftJustify);
 }

@@ -1,7 +1,8 @@
 // The search program on a copy of the sample installation for the full-text
 // windows: the engine folder, the engine database folder of GENERAL and the
 // temporary folder above the program folder (the program runs under the
-// launcher), attachment rows added to GENERAL, and the engine double.
+// launcher), attachment rows added to GENERAL; on the real engine or on the
+// recording double.
 #pragma once
 
 #include <cstdint>
@@ -89,6 +90,10 @@ class FullTextFixture : public app::testing::AppFixture {
   }
 
   app::SearchMenu* main_ = nullptr;
+};
+
+class FullTextOnDouble : public FullTextFixture {
+ protected:
   EngineDouble engine_;
 };
 

@@ -18,7 +18,7 @@ const std::string kMissing =
     "ERROR: The current Brevant database does not contain a Tarq database,\r\n"
     "Please use the Indexing module to create an Tarq database.";
 
-using FullText = FullTextFixture;
+using FullText = FullTextOnDouble;
 
 // Widths of columns 2 to 4 in twips, as near as whole pixels keep them.
 void ExpectWidths(forms::MSFlexGrid& grid, std::vector<int> twips) {
