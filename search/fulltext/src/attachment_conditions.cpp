@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <variant>
 
 #include "core/dates.h"
@@ -74,9 +75,33 @@ bool AddresseesWanted(const AttachmentCriteria& criteria) {
   return criteria.operators[1] != kOperatorNone || criteria.operators[2] != kOperatorNone;
 }
 
-void MissingPrefix(const std::string& message, std::string& sql) {
-  forms::MsgBox(message, forms::vbCritical, "");
+// How a dialect writes the group of addressee conditions.
+struct Addressees {
+  const char* missing_prefix;
+  std::function<std::string(const std::string& prefix)> opening;
+  std::function<std::string(const std::string& column)> column;
+  std::function<std::string(const std::string& column)> empty;
+};
+
+// Adds the group; false when the prefix is missing: then the message was
+// shown and the conditions so far are the result (traced).
+bool AddAddressees(const AttachmentCriteria& criteria, const Addressees& dialect, std::string& sql) {
+  if (!AddresseesWanted(criteria)) return true;
+  const std::string prefix = TablePrefix();
+  if (prefix.empty()) {
+    forms::MsgBox(dialect.missing_prefix, forms::vbCritical, "");
+    DropLast(sql, 4);
+    core::TraceMsg("frmAttSearch (additional conditions): " + sql);
+    return false;
+  }
+  sql += dialect.opening(prefix);
+  for (int i = 0; i < 2; ++i) {
+    const std::string column = dialect.column(kMemoColumns[i]);
+    sql += Operator(criteria.operators[i + 1], column, criteria.texts[i + 1], dialect.empty(column));
+  }
   DropLast(sql, 4);
+  sql += ") AND ";
+  return true;
 }
 
 }  // namespace
@@ -120,24 +145,15 @@ std::string BuildSqlServerConditions(const AttachmentCriteria& criteria) {
   }
   sql += Operator(criteria.operators[0], "atts_author", criteria.texts[0],
                   "(atts_author = '' OR atts_author Is Null) AND ");
-  if (AddresseesWanted(criteria)) {
-    const std::string prefix = TablePrefix();
-    if (prefix.empty()) {
-      MissingPrefix("frmAttSearch: Could not retrieve 'DB_PREFIX' to access database. "
-                    "Addressees/Other Addreseesees will not be searched.",
-                    sql);
-      core::TraceMsg("frmAttSearch (additional conditions): " + sql);
-      return sql;
-    }
-    sql += "(convert(char, ext_internal_no) = " + prefix + "_atts.bookmark AND convert(char(1),ext_type) = 'T' AND ";
-    for (int i = 0; i < 2; ++i) {
-      const std::string column = kMemoColumns[i];
-      sql += Operator(criteria.operators[i + 1], column, criteria.texts[i + 1],
-                      "(" + column + " = '' OR " + column + " is Null) AND ");
-    }
-    DropLast(sql, 4);
-    sql += ") AND ";
-  }
+  const Addressees addressees{
+      "frmAttSearch: Could not retrieve 'DB_PREFIX' to access database. "
+      "Addressees/Other Addreseesees will not be searched.",
+      [](const std::string& prefix) {
+        return "(convert(char, ext_internal_no) = " + prefix + "_atts.bookmark AND convert(char(1),ext_type) = 'T' AND ";
+      },
+      [](const std::string& column) { return column; },
+      [](const std::string& column) { return "(" + column + " = '' OR " + column + " is Null) AND "; }};
+  if (!AddAddressees(criteria, addressees, sql)) return sql;
   return Finish(sql);
 }
 
@@ -154,23 +170,15 @@ std::string BuildOracleConditions(const AttachmentCriteria& criteria) {
   }
   sql += Operator(criteria.operators[0], "HEXTOCHAR(atts_author)", criteria.texts[0],
                   "HEXTOCHAR(atts_author) = '' AND ");
-  if (AddresseesWanted(criteria)) {
-    const std::string prefix = TablePrefix();
-    if (prefix.empty()) {
-      MissingPrefix("frmAttSearch: Could not get the 'DB_PREFIX' to access database. "
-                    "Addressees/Other Addreseesees will not be searched.",
-                    sql);
-      core::TraceMsg("frmAttSearch (additional conditions): " + sql);
-      return sql;
-    }
-    sql += "(ext_internal_no = " + prefix + "_atts.bookmark AND HEXTOCHAR(ext_type) = 'T' AND ";
-    for (int i = 0; i < 2; ++i) {
-      const std::string column = "HEXTOCHAR(" + std::string(kMemoColumns[i]) + ")";
-      sql += Operator(criteria.operators[i + 1], column, criteria.texts[i + 1], column + " = '' AND ");
-    }
-    DropLast(sql, 4);
-    sql += ") AND ";
-  }
+  const Addressees addressees{
+      "frmAttSearch: Could not get the 'DB_PREFIX' to access database. "
+      "Addressees/Other Addreseesees will not be searched.",
+      [](const std::string& prefix) {
+        return "(ext_internal_no = " + prefix + "_atts.bookmark AND HEXTOCHAR(ext_type) = 'T' AND ";
+      },
+      [](const std::string& column) { return "HEXTOCHAR(" + column + ")"; },
+      [](const std::string& column) { return column + " = '' AND "; }};
+  if (!AddAddressees(criteria, addressees, sql)) return sql;
   return Finish(sql);
 }
 
