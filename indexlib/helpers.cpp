@@ -486,6 +486,13 @@ extern "C" short FCopyRemoteLocal(short connection, const char* remote_path, con
     }
     offset += got;
   }
+  // The copy keeps the stored file's time, by which readers tell whether the
+  // file changed since they last saw it.
+  int64_t stored_time = 0;
+  if (rc == 0 && io_dam_mtime(&dam, &stored_time) == 0) {
+    const struct timespec times[2] = {{stored_time, 0}, {stored_time, 0}};
+    ::futimens(out.get(), times);
+  }
   io_dam_close(&dam);
   if (rc == 0 && (::fsync(out.get()) != 0 || ::rename(staging.c_str(), local.c_str()) != 0)) rc = -5;
   if (rc != 0) discard();

@@ -205,6 +205,13 @@ extern "C" short io_dam_close(DamControlBlock* block) {
   return g_dam_open.erase(block) ? IO_OK : IO_FAILED_CLOSE;
 }
 
+// Every stored file of the fake was last changed at the same moment.
+extern "C" short io_dam_mtime(DamControlBlock* block, int64_t* seconds) {
+  if (!g_dam_open.count(block)) return IO_NOT_OPEN;
+  *seconds = fake_records::kStoredFileTime;
+  return IO_OK;
+}
+
 extern "C" short io_dam_rename(DamControlBlock* block, const char* name) {
   auto it = g_dam_open.find(block);
   if (it == g_dam_open.end() || !g_dam.count(it->second)) return IO_NOT_FOUND;

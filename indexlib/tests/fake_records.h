@@ -2,6 +2,7 @@
 // that the index units can be tested on small hand-made files.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ const std::vector<std::string>& written(const std::string& code);
 void fail_writes(bool on);
 // The direct-access store: "<directory>|<name>" -> bytes.
 std::map<std::string, std::string>& dam_files();
+// The modification time (seconds since 1970) of every stored file.
+inline constexpr int64_t kStoredFileTime = 1000000000;
 // After this many successful direct-access writes, writes fail (-1 never).
 void fail_dam_writes_after(int count);
 // Direct-access blocks opened and not yet closed.

@@ -248,6 +248,9 @@ TEST_F(Helpers, TransfersReplaceTheTargetOnlyWhenTheCopySucceeded) {
   WriteFileBytes(drive_ / "BACK.DAT", "old local");
   EXPECT_EQ(FCopyRemoteLocal(1, "D:\\STORE\\DOC.DAT", "C:\\BACK.DAT"), 0);
   EXPECT_EQ(ReadFileBytes(drive_ / "BACK.DAT"), data);
+  struct stat copied {};
+  ASSERT_EQ(::stat((drive_ / "BACK.DAT").c_str(), &copied), 0);
+  EXPECT_EQ(copied.st_mtim.tv_sec, fake_records::kStoredFileTime) << "the copy keeps the stored file's time";
 
   // A failing transfer leaves both targets as they were.
   fake_records::fail_dam_writes_after(1);

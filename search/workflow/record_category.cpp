@@ -31,6 +31,8 @@ std::string GetRecordCategoryId(const std::string& term) {
   return core::TrimRight(core::FieldText(kCategoryId));
 }
 
+std::string GetRecordCategoryCode(const std::string& term) { return GetRecordCategoryId(term); }
+
 std::string GetRecordCategoryDesc(const std::string& term) {
   if (!ReadTerm(term)) return "";
   std::vector<core::FieldValue> lines;

@@ -1,11 +1,13 @@
 #include "forms/container_controls.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
+#include "drawing_surface.h"
 #include "forms/form.h"
 #include "forms/run_time_error.h"
 #include "forms/screen.h"
@@ -68,9 +70,18 @@ void SSPanel::SetBevelOuter(int bevel) {
 // ---- PictureBox ----
 
 PictureBox::PictureBox(Container& in, std::string name, std::optional<int> index)
-    : Control(in, std::move(name), ControlKind::PictureBox, index, new QLabel, true),
+    : Control(in, std::move(name), ControlKind::PictureBox, index, new DrawingLabel, true),
       view_(static_cast<QLabel*>(Widget())) {
   InitColours(kColourButtonFace, kColourButtonText);
+  auto* surface = static_cast<DrawingLabel*>(view_);
+  surface->drawn = &drawn_;
+  surface->font_of = [this](bool bold, bool italic, bool underline) {
+    QFont font = RunFont(bold);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    return font;
+  };
+  surface->repaint_needed = [this] { Repaint(); };
   SetClicksFromMouse(true);
   view_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   view_->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -92,6 +103,40 @@ void PictureBox::SetAutoSize(bool on) {
 
 void PictureBox::SetBorderStyle(int style) {
   view_->setFrameStyle(style == 0 ? QFrame::NoFrame : QFrame::Box | QFrame::Plain);
+}
+
+void PictureBox::Repaint() {
+  Cls();
+  Paint.RaiseGuarded();
+  view_->update();
+}
+
+void PictureBox::Cls() {
+  drawn_.clear();
+  current_x_ = current_y_ = 0;
+  view_->update();
+}
+
+QFont PictureBox::RunFont(bool bold) const {
+  QFont font = view_->font();
+  font.setBold(bold);
+  return font;
+}
+
+void PictureBox::Print(const std::string& text) {
+  drawn_.push_back({current_x_, current_y_, text, FontBold(), italic_, underline_, ForeColor()});
+  current_x_ += TextWidth(text);
+  view_->update();
+}
+
+int PictureBox::TextWidth(const std::string& text) const {
+  QFont font = RunFont(FontBold());
+  font.setItalic(italic_);
+  return Screen::TwipsFromPixelsX(QFontMetrics(font).horizontalAdvance(ToQt(text)));
+}
+
+int PictureBox::TextHeight(const std::string&) const {
+  return Screen::TwipsFromPixelsY(QFontMetrics(RunFont(FontBold())).height());
 }
 
 // ---- Image ----

@@ -1,6 +1,7 @@
 #include "forms/view_controls.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <algorithm>
@@ -414,11 +415,42 @@ int MSFlexGrid::Col() const { return std::max(grid_->currentColumn(), 0); }
 void MSFlexGrid::SetRow(int row) {
   CheckCell(row, Col());
   grid_->setCurrentCell(row, Col());
+  row_sel_ = row;
+  col_sel_ = Col();
 }
 
 void MSFlexGrid::SetCol(int col) {
   CheckCell(Row(), col);
   grid_->setCurrentCell(Row(), col);
+  row_sel_ = Row();
+  col_sel_ = col;
+}
+
+void MSFlexGrid::SetRowSel(int row) {
+  CheckCell(row, col_sel_);
+  row_sel_ = row;
+  SelectRange();
+}
+
+void MSFlexGrid::SetColSel(int col) {
+  CheckCell(row_sel_, col);
+  col_sel_ = col;
+  SelectRange();
+}
+
+int MSFlexGrid::LeftCol() const { return std::max(grid_->columnAt(0), 0); }
+
+void MSFlexGrid::SetLeftCol(int col) {
+  CheckCell(0, col);
+  grid_->horizontalScrollBar()->setValue(grid_->columnViewportPosition(col) +
+                                         grid_->horizontalScrollBar()->value());
+}
+
+void MSFlexGrid::SelectRange() {
+  QAbstractItemModel* model = grid_->model();
+  const QModelIndex first = model->index(std::min(Row(), row_sel_), std::min(Col(), col_sel_));
+  const QModelIndex last = model->index(std::max(Row(), row_sel_), std::max(Col(), col_sel_));
+  grid_->selectionModel()->select(QItemSelection(first, last), QItemSelectionModel::ClearAndSelect);
 }
 
 void MSFlexGrid::Clear() {

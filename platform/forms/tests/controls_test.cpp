@@ -13,6 +13,7 @@
 #include "forms/component_controls.h"
 #include "forms/container_controls.h"
 #include "forms/list_controls.h"
+#include "forms/scroll_bar.h"
 #include "forms/testing/harness.h"
 #include "forms/text_controls.h"
 #include "forms/view_controls.h"
@@ -297,6 +298,68 @@ TEST(ViewControls, FlexGridCellsFixedHeadingsAndWidths) {
   grid->SetCol(2);
   grid->SetText("x");
   EXPECT_EQ(grid->TextMatrix(2, 2), "x");
+  EXPECT_EQ(grid->RowSel(), 2);
+  EXPECT_EQ(grid->ColSel(), 2) << "moving the current cell moves the selection's corner";
+  grid->SetColSel(0);  // the whole row, from the current cell back to column 0
+  EXPECT_EQ(table->selectedItems().size(), 2) << "the fixed column is not selectable";
+  for (QTableWidgetItem* item : table->selectedItems()) EXPECT_EQ(item->row(), 2);
+  EXPECT_EQ(ErrorOf([&] { grid->SetRowSel(9); }), 381);
+  grid->SetColWidth(2, 20000);  // wider than the grid
+  grid->SetCol(2);
+  grid->SetLeftCol(0);
+  EXPECT_EQ(grid->LeftCol(), 0);
+}
+
+TEST(ContainerControls, PictureBoxKeepsWhatPaintDrawsRunAfterRun) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  auto* box = form.Make<PictureBox>("PBRender");
+  box->Move(0, 0, 3000, 1500);
+  box->SetForeColor(0);
+  int paints = 0;
+  box->Paint.Connect([&] {
+    ++paints;
+    box->SetCurrentY(box->TextHeight("X"));
+    box->Print("abc");
+    box->SetFontBold(true);
+    box->SetFontUnderline(true);
+    box->SetForeColor(Rgb(255, 0, 0));
+    box->Print("hit");
+    box->SetFontBold(false);
+    box->SetFontUnderline(false);
+    box->SetForeColor(0);
+  });
+  box->Repaint();
+  EXPECT_EQ(paints, 1);
+  const int height = box->TextHeight("X");
+  ASSERT_GT(height, 0);
+  const std::vector<DrawnText> drawn = box->Drawn();
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0], (DrawnText{0, height, "abc", false, false, false, 0}));
+  EXPECT_EQ(drawn[1].x, box->TextWidth("abc")) << "a run starts where the one before ended";
+  EXPECT_EQ(drawn[1], (DrawnText{drawn[1].x, height, "hit", true, false, true, Rgb(255, 0, 0)}));
+  EXPECT_FALSE(box->Widget()->grab().isNull());
+  box->Cls();
+  EXPECT_TRUE(box->Drawn().empty());
+  EXPECT_EQ(box->CurrentX(), 0);
+}
+
+TEST(ViewControls, ScrollBarRefusesValuesOutsideItsRange) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  auto* bar = form.Make<VScrollBar>("BVScroll1");
+  int changes = 0;
+  bar->Change.Connect([&] { ++changes; });
+  bar->SetMin(0);
+  bar->SetMax(40000);  // beyond 16 bits
+  bar->SetLargeChange(12);
+  bar->SetValue(39999);
+  EXPECT_EQ(bar->Value(), 39999);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(ErrorOf([&] { bar->SetValue(40001); }), 380);
+  EXPECT_EQ(ErrorOf([&] { bar->SetValue(-1); }), 380);
+  EXPECT_EQ(bar->Value(), 39999);
+  EXPECT_EQ(bar->LargeChange(), 12);
 }
 
 TEST(Components, TimerMenuAndCommonDialog) {

@@ -261,6 +261,16 @@ short io_dam_close(DamControlBlock* block) {
   return Finish("io_dam_close", IO_OK);
 }
 
+short io_dam_mtime(DamControlBlock* block, int64_t* seconds) {
+  LIBRARY_CALL;
+  DirectFile* file = Find(block);
+  if (!file) return Finish("io_dam_mtime", IO_NOT_OPEN);
+  struct stat status {};
+  if (seconds == nullptr || fstat(file->fd, &status) != 0) return Finish("io_dam_mtime", IO_BACKEND_ERROR);
+  *seconds = status.st_mtim.tv_sec;
+  return Finish("io_dam_mtime", IO_OK);
+}
+
 short io_dam_delfile(DamControlBlock* block) {
   LIBRARY_CALL;
   DirectFile* file = Find(block);

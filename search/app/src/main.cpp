@@ -11,6 +11,7 @@
 #include "details/register_details.h"
 #include "extmeta/register_extmeta.h"
 #include "forms/ui_services.h"
+#include "fulltext/register_fulltext.h"
 #include "lookups/lookup_forms.h"
 #include "results/result_list_form.h"
 #include "winmsg/qt_event_loop.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   brev::workflow::RegisterWorkflowWindows();
   brev::attachments::RegisterAttachmentForms();
   brev::extmeta::RegisterExtendedMetadataForms();
+  brev::fulltext::RegisterFullTextForms();
   const int exit_code = brev::app::Main();
   // Shutdown has closed the files, the index and the connections; the
   // windows still loaded go with the process.

@@ -34,6 +34,7 @@ TEST_F(RecordCategory, IdAndDescriptionOfATerm) {
   Term("FINANCE", "FIN-01", {std::string("  Money matters "), std::string(""), std::string("and budgets")});
   Term("EMPTY", "", {});
   EXPECT_EQ(GetRecordCategoryId("FINANCE"), "FIN-01");
+  EXPECT_EQ(GetRecordCategoryCode("FINANCE"), "FIN-01");
   EXPECT_EQ(GetRecordCategoryDesc("FINANCE"), "Money matters and budgets");
   EXPECT_EQ(GetRecordCategoryId("EMPTY"), "");
   EXPECT_EQ(GetRecordCategoryDesc("EMPTY"), "");
@@ -43,6 +44,7 @@ TEST_F(RecordCategory, TermNotOnFileGivesEmptyTexts) {
   Term("FINANCE", "FIN-01", {std::string("Money")});
   EXPECT_EQ(GetRecordCategoryId("FINANCES"), "");
   EXPECT_EQ(GetRecordCategoryDesc("FIN"), "");
+  EXPECT_EQ(GetRecordCategoryCode("FINANCES"), "");
   EXPECT_NE(core::db_io_erc, 0);
 }
 

@@ -2,7 +2,9 @@
 // picture boxes, images and the tab control with its pages.
 #pragma once
 
+#include <QFont>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "forms/control.h"
@@ -56,6 +58,19 @@ class SSPanel : public Control, public Container {
 };
 
 // A picture box: shows a picture and holds controls.
+// One piece of text a picture box drew with Print: where (twips), with which
+// font attributes and colour.
+struct DrawnText {
+  int x = 0;
+  int y = 0;
+  std::string text;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  Colour colour = 0;
+  bool operator==(const DrawnText&) const = default;
+};
+
 class PictureBox : public Control, public Container {
  public:
   PictureBox(Container& in, std::string name, std::optional<int> index);
@@ -67,9 +82,36 @@ class PictureBox : public Control, public Container {
   void SetAutoSize(bool on);
   void SetBorderStyle(int style);  // 0 none, 1 fixed single
 
+  // Drawing: Paint asks the program to draw the box's contents, which it
+  // does with Print at CurrentX/CurrentY in the font attributes and ForeColor
+  // set at the time. Paint is raised when the box is shown or resized and by
+  // Repaint; the box is cleared first.
+  Event<> Paint;
+  void Repaint();
+  void Cls();
+  void Print(const std::string& text);  // advances CurrentX by the text's width
+  int CurrentX() const { return current_x_; }
+  int CurrentY() const { return current_y_; }
+  void SetCurrentX(int twips) { current_x_ = twips; }
+  void SetCurrentY(int twips) { current_y_ = twips; }
+  bool FontItalic() const { return italic_; }
+  void SetFontItalic(bool on) { italic_ = on; }
+  bool FontUnderline() const { return underline_; }
+  void SetFontUnderline(bool on) { underline_ = on; }
+  int TextWidth(const std::string& text) const;
+  int TextHeight(const std::string& text) const;
+  // What the box shows now, in drawing order.
+  const std::vector<DrawnText>& Drawn() const { return drawn_; }
+
  private:
+  QFont RunFont(bool bold) const;
   QLabel* view_;
   bool auto_size_ = false;
+  std::vector<DrawnText> drawn_;
+  int current_x_ = 0;
+  int current_y_ = 0;
+  bool italic_ = false;
+  bool underline_ = false;
 };
 
 // A windowless picture.

@@ -25,7 +25,7 @@ enum class ControlKind {
   CheckBox, OptionButton, CommandButton, Frame, PictureBox, Image,
   SSFrame, SSPanel, SSCheck, SSOption, SSCommand, SSActiveTabs,
   ListView, TreeView, MSFlexGrid, Timer, CommonDialog, Menu,
-  Calendar,
+  Calendar, VScrollBar,
 };
 
 // Something controls are placed on: the form, a frame, panel, picture box or tab page.

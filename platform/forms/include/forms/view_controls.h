@@ -145,6 +145,15 @@ class MSFlexGrid : public Control {
   void SetRow(int row);
   int Col() const;
   void SetCol(int col);
+  // The other corner of the selected cells; moving the current cell moves
+  // it along, setting it selects the cells from the current one to it.
+  int RowSel() const { return row_sel_; }
+  void SetRowSel(int row);
+  int ColSel() const { return col_sel_; }
+  void SetColSel(int col);
+  // The leftmost column shown (after the fixed ones); setting it scrolls.
+  int LeftCol() const;
+  void SetLeftCol(int col);
   bool HasText() const override { return true; }
   std::string Text() const override { return TextMatrix(Row(), Col()); }
   void SetText(const std::string& text) override { SetTextMatrix(Row(), Col(), text); }
@@ -175,7 +184,10 @@ class MSFlexGrid : public Control {
  private:
   void CheckCell(int row, int col) const;
   void StyleFixedCells();
+  void SelectRange();
   QTableWidget* grid_;
+  int row_sel_ = 0;
+  int col_sel_ = 0;
   int fixed_rows_ = 1;
   int fixed_cols_ = 1;
 };

@@ -124,6 +124,9 @@ short io_dam_open(DamControlBlock* block, const char* empty, const char* file_na
 short io_dam_read(DamControlBlock* block, char* buffer, int32_t position, short* length);
 short io_dam_write(DamControlBlock* block, const char* buffer, int32_t position, short length);
 short io_dam_close(DamControlBlock* block);
+// The open file's last modification (seconds since 1970), so that a copy
+// can carry it.
+short io_dam_mtime(DamControlBlock* block, int64_t* seconds);
 short io_dam_delfile(DamControlBlock* block);
 // Gives the open file another name (resolved as io_dam_open resolves names),
 // replacing a file of that name in one step; the block stays open on it.

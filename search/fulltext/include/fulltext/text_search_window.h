@@ -1,0 +1,85 @@
+// frmSearch, the text search window: it holds the program's engine instance
+// and database while it exists, takes a query in normal, plain English or
+// extended form, lists the engine's per-word counts as the find reports them
+// and lists the found attachments (the hit list), from which the user opens
+// an attachment or its document profile.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "forms/button_controls.h"
+#include "forms/container_controls.h"
+#include "forms/form.h"
+#include "forms/list_controls.h"
+#include "forms/text_controls.h"
+#include "forms/view_controls.h"
+
+namespace brev::fulltext {
+
+class TextSearch : public forms::Form {
+ public:
+  TextSearch();
+
+  // The hit list's rows, for the display window's steps.
+  forms::MSFlexGrid* lstHitList;
+  forms::ListBox* lstShadow;
+  forms::TextBox* txtSearch[2];
+  forms::OptionButton* optSearch[4];
+  forms::Frame* fmeSort;
+  forms::OptionButton* optSort[12] = {};
+  forms::MSFlexGrid* lstDisplay;
+  forms::CommandButton* cmdall[6] = {};
+  forms::Label* lblSearch[2];
+  forms::Label* Label1;
+  forms::TextBox* Callback;
+
+ protected:
+  void Form_Load() override;
+  void Form_Activate() override;
+  void Form_QueryUnload(int& Cancel, int UnloadMode) override;
+  void Form_Unload(int& Cancel) override;
+
+ private:
+  // Text search (the window itself).
+  void cmdall_Click(int Index);
+  void Search();
+  void ClearList();
+  void PrepareSearch();
+  void PerformSearch();
+  void PerformEnglishSearch();
+  void EnableSearchControls(bool enabled);
+  void Callback_Change();
+  void txtSearch_Change(int Index);
+  void txtSearch_LostFocus();
+  void SetLineTwo(bool enabled, const std::string& mode);
+  void SetControl();
+  void SetUpGrids();
+  void MissingDatabase();
+  void ReopenDatabaseFile();
+  void AfterButton();
+
+  // The hit list.
+  void LoadLists();
+  void SetHitColumnWidths(int32_t found);
+  bool ListHit(int32_t document);
+  void optSort_Click(int Index);
+  void ViewAttach();
+  void ViewProfile();
+  bool HasCurrentHit();
+  void DisplayAttachment();
+  void lstHitList_DblClick();
+  void SelectHitRow();
+  void SelectWordRow();
+
+  int16_t SortKey = 0;
+  int16_t CloseOnActivate = 0;
+  std::string caption_base_;
+};
+
+// The stored name of the component that the engine indexed under `path`
+// (relational back ends, where the engine reads copies): the COMP record
+// whose name after its first backslash is the path's last component.
+std::string FindComponentByName(const std::string& path);
+
+}  // namespace brev::fulltext

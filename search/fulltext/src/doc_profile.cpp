@@ -1,0 +1,50 @@
+#include "fulltext/doc_profile.h"
+
+#include <exception>
+
+#include "app/detail_opener.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/record_layer.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "forms/ui_services.h"
+#include "fulltext/tarq_session.h"
+
+namespace brev::fulltext {
+
+namespace {
+constexpr int kDocs = 10;
+const core::FieldDescriptor kRegistration = core::FieldAt(kDocs, 588, 10), kOnFile = core::FieldAt(kDocs, 598, 1);
+
+void Tell(const std::string& text) { forms::MsgBox(text, forms::vbInformation, kProgramTitle); }
+}  // namespace
+
+void ViewDocProfile(const std::string& registration) {
+  try {
+    core::ClearRecordBuffer(kDocs);
+    core::SetField(kRegistration, registration);
+    core::db_io_find(kDocs, 2);
+    if (core::db_io_erc != 0) {
+      Tell("No record found with specified registration number");
+      return;
+    }
+    core::db_io_read(kDocs, 2, 0);
+    if (core::db_io_erc != 0) {
+      Tell("No record found with specified registration number");
+      return;
+    }
+    // The access test concerns the record just read.
+    if (core::IsDocumentRestricted()) {
+      Tell("Insufficient security code to view document profile");
+      return;
+    }
+    const bool attached = core::FieldText(kOnFile) == "Y";
+    app::OpenDetailWindow(attached ? "Attached Document" : "Loose Document", attached ? "ADV0" : "DocFrm",
+                          core::MainConnection);
+  } catch (const std::exception& error) {
+    ShowProcError(error.what());
+  }
+}
+
+}  // namespace brev::fulltext

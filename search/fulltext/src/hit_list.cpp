@@ -1,0 +1,226 @@
+// The hit list of the text search window: each found document turned back
+// into the attachment it came from (COMP by the engine's file name, ATTS,
+// DOCS), without the attachments the user may not see, one row per hit.
+#include <exception>
+
+#include "core/audit_trail.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/network_paths.h"
+#include "core/record_layer.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "core/texts.h"
+#include "forms/ui_services.h"
+#include "fulltext/display_window.h"
+#include "fulltext/doc_profile.h"
+#include "fulltext/hit_state.h"
+#include "fulltext/tarq_session.h"
+#include "fulltext/tarq_text.h"
+#include "fulltext/text_search_window.h"
+
+namespace brev::fulltext {
+
+namespace {
+
+constexpr int kDocs = 10, kAtts = 57, kComp = 59;
+constexpr int kMaximumRows = 2000;
+const core::FieldDescriptor kCompDocument = core::FieldAt(kComp, 0, 8, core::kFieldNumber),
+                            kCompAttachment = core::FieldAt(kComp, 8, 4, core::kFieldNumber),
+                            kCompVersion = core::FieldAt(kComp, 12, 4, core::kFieldNumber),
+                            kCompFileName = core::FieldAt(kComp, 20, 256),
+                            kCompSource = core::FieldAt(kComp, 276, 256);
+const core::FieldDescriptor kAttsDocument = core::FieldAt(kAtts, 0, 8, core::kFieldNumber),
+                            kAttsNumber = core::FieldAt(kAtts, 8, 4, core::kFieldNumber);
+const core::FieldDescriptor kDocsInternal = core::FieldAt(kDocs, 24, 8, core::kFieldNumber),
+                            kDocsRegistration = core::FieldAt(kDocs, 588, 10);
+
+void Tell(const std::string& text) { forms::MsgBox(text, forms::vbInformation, kProgramTitle); }
+
+// Reads the record whose key fields the buffer holds: true when found.
+bool ReadByKey(int file, int16_t key) {
+  core::db_io_find(file, key);
+  if (core::db_io_erc != 0) return false;
+  core::db_io_read(file, key, 0);
+  return core::db_io_erc == 0;
+}
+
+std::string LastComponent(const std::string& path) {
+  const std::size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+std::string FindComponentByName(const std::string& path) {
+  const std::string trimmed = core::Trim(path);
+  if (trimmed.empty()) return "";
+  const std::string name = LastComponent(trimmed);
+  core::ClearRecordBuffer(kComp);
+  core::SetField(kCompSource, std::string());
+  core::db_io_start(kComp, 1, 0, 1025);
+  for (core::db_io_next(kComp, 1); core::db_io_erc == 0; core::db_io_next(kComp, 1)) {
+    const std::string stored = core::Trim(core::FieldText(kCompFileName));
+    const std::size_t slash = stored.find('\\');
+    if (slash != std::string::npos && stored.substr(slash + 1) == name) {
+      core::db_io_endstart(kComp);
+      return stored;
+    }
+  }
+  core::db_io_endstart(kComp);
+  return "";
+}
+
+void TextSearch::SetHitColumnWidths(int32_t found) {
+  const bool many = found >= 12;
+  lstHitList->SetColWidth(2, many ? 500 : 600);
+  lstHitList->SetColWidth(3, many ? 800 : 900);
+  lstHitList->SetColWidth(4, many ? 500 : 532);
+}
+
+// Adds found document n to the list when it is an attachment the user may
+// see; false when it is left out.
+bool TextSearch::ListHit(int32_t n) {
+  Engine().Get_Document_Record(n, &HitDocumentRecord, MessageBlock());
+  CheckTarqError("General_LoadList");
+  if (TarqErrorFlag) return false;
+  const std::string name = HitDocumentFileName();
+  if (name.empty()) return false;
+  const std::string stored = core::Trim(core::RelationalBackEnd ? FindComponentByName(name) : LastFolderAndName(name));
+  if (stored.empty()) return false;
+
+  core::ClearRecordBuffer(kComp);
+  core::SetField(kCompFileName, stored);
+  if (!ReadByKey(kComp, 2)) return false;
+  const int32_t document = core::FieldNumber(kCompDocument);
+  const int32_t version = core::FieldNumber(kCompVersion);
+  const int32_t attachment = core::FieldNumber(kCompAttachment);
+  std::string source = core::Trim(core::FieldText(kCompSource));
+  HitFileNames[n] = core::FieldText(kCompFileName);
+
+  core::ClearRecordBuffer(kAtts);
+  core::SetField(kAttsNumber, attachment);
+  core::SetField(kAttsDocument, document);
+  if (!ReadByKey(kAtts, 0) || core::IsAttachmentRestricted()) return false;
+
+  core::ClearRecordBuffer(kDocs);
+  core::SetField(kDocsInternal, document);
+  if (!ReadByKey(kDocs, 1)) return false;
+  const std::string registration = core::Trim(core::FieldText(kDocsRegistration));
+
+  source = core::GetMappedDrive(source);
+  lstHitList->SetRows(lstHitList->Rows() + 1);
+  const int row = lstHitList->Rows() - 1;
+  lstHitList->SetRow(row);
+  lstHitList->SetTextMatrix(row, 0, registration);
+  lstHitList->SetTextMatrix(row, 1, core::Trim(source));
+  lstHitList->SetTextMatrix(row, 2, std::to_string(version));
+  lstHitList->SetTextMatrix(row, 3, std::to_string(HitDocumentRecord.word_count));
+  lstHitList->SetTextMatrix(row, 4, std::to_string(HitDocumentRecord.hit_count));
+  lstShadow->AddItem(std::to_string(n));
+  return true;
+}
+
+void TextSearch::LoadLists() {
+  try {
+    for (int i : {1, 3, 5}) cmdall[i]->SetEnabled(false);
+    core::GetNetConnections();
+    SetHitColumnWidths(FindSummary.documents);
+    for (int32_t n = 1; n <= FindSummary.documents; ++n) {
+      if (ListHit(n) && lstHitList->Rows() - 1 == kMaximumRows) {
+        Tell("Only the first 2000 entries will be displayed.");
+        break;
+      }
+    }
+    if (lstHitList->Rows() > 1) {
+      lstHitList->SetRow(1);
+      for (int i : {1, 3, 5}) cmdall[i]->SetEnabled(true);
+    }
+  } catch (const std::exception& error) {
+    ShowProcError(error.what());
+  }
+}
+
+void TextSearch::optSort_Click(int Index) {
+  if (Index == SortKey) {
+    SelectHitRow();
+    return;
+  }
+  try {
+    SortKey = static_cast<int16_t>(Index);
+    Engine().Sort_Documents(SortKey, MessageBlock());
+    if (FindSummary.documents > 0) {
+      lstHitList->SetRows(1);
+      lstHitList->SetRow(0);
+      lstShadow->Clear();
+      LoadLists();
+      lstHitList->SetFocus();
+    }
+  } catch (const std::exception& error) {
+    ShowProcError(error.what());
+    SortKey = 1;
+  }
+}
+
+bool TextSearch::HasCurrentHit() {
+  if (lstHitList->Row() >= 1) return true;
+  Tell(lstHitList->Rows() > 1 ? "Select an attachment to Display" : "Run a search first");
+  return false;
+}
+
+void TextSearch::ViewAttach() {
+  if (!HasCurrentHit()) return;
+  if (core::Trim(lstHitList->TextMatrix(lstHitList->Row(), 0)).empty()) return;
+  DisplayAttachment();
+  cmdall[2]->SetCaption("&Close");
+}
+
+void TextSearch::DisplayAttachment() {
+  try {
+    const int row = lstHitList->Row();
+    if (lstHitList->TextMatrix(row, 0).empty()) return;
+    lstShadow->SetListIndex(row - 1);
+    SelectedHitDocument = std::stoi(lstShadow->List(row - 1));
+    LoadDisplayForm(*this);
+    core::AuditTrail("4I", "");
+  } catch (const std::exception& error) {
+    ShowProcError(error.what());
+  }
+}
+
+void TextSearch::lstHitList_DblClick() {
+  if (SearchRunning == -1) return;  // no second find inside the running one
+  try {
+    if (lstHitList->Rows() <= 1) {
+      if (!core::Trim(txtSearch[0]->Text()).empty())
+        cmdall_Click(0);
+      else
+        txtSearch[0]->SetFocus();
+      return;
+    }
+    SelectHitRow();
+    DisplayAttachment();
+  } catch (const std::exception&) {
+  }
+}
+
+void TextSearch::ViewProfile() {
+  if (!HasCurrentHit()) return;
+  const std::string registration = core::Trim(lstHitList->TextMatrix(lstHitList->Row(), 0));
+  if (!registration.empty()) ViewDocProfile(registration);
+}
+
+void TextSearch::SelectHitRow() {
+  if (!IsLoaded() || lstHitList->Rows() < 1) return;
+  lstHitList->SetCol(5);
+  lstHitList->SetColSel(0);
+  lstHitList->SetLeftCol(0);
+}
+
+void TextSearch::SelectWordRow() {
+  lstDisplay->SetCol(2);
+  lstDisplay->SetColSel(0);
+  lstDisplay->SetLeftCol(0);
+}
+
+}  // namespace brev::fulltext

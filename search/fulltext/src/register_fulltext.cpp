@@ -1,0 +1,15 @@
+#include "fulltext/register_fulltext.h"
+
+#include "app/available_forms.h"
+#include "forms/forms_collection.h"
+#include "fulltext/engine_calls.h"
+#include "fulltext/text_search_window.h"
+
+namespace brev::fulltext {
+
+void RegisterFullTextForms() {
+  ConnectEngineToWindows();
+  app::RegisterForm("frmSearch", []() -> forms::Form& { return forms::Load<TextSearch>(); });
+}
+
+}  // namespace brev::fulltext

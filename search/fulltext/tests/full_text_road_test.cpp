@@ -1,0 +1,113 @@
+// The full-text road on a copy of the sample installation with the real
+// engine: an engine database built by the engine's own indexing over the
+// attachments' texts, the menu command, a find whose word counts reach the
+// word list through WM_SETTEXT, the hit list of registration numbers, the
+// display drawing the hit in red and stepping to the next hit, Close
+// removing the local copy, and View Profile opening the document's window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include <QImage>
+#include <QPixmap>
+
+#include "fulltext/display_window.h"
+#include "fulltext/hit_state.h"
+#include "fulltext_fixture.h"
+
+namespace brev::fulltext::testing {
+namespace {
+
+void Write(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class FullTextRoad : public FullTextFixture {
+ protected:
+  FullTextRoad() {
+    const std::string first = "Minutes of the board\n\nThe zebra crossing was discussed\n\nno decision\n\n"
+                              "line four\n\nA second zebra was seen\n";
+    const std::string second = "Letter about a zebra\n";
+    // The engine indexes each component under the name the display copies it to.
+    const fs::path indexing = dir_.path() / "indexing";
+    Write(indexing / "DOCS" / "00000002.TXT", first);
+    Write(indexing / "DOCS" / "00000003.TXT", second);
+    Write(indexing / "DOCS" / "00000004.TXT", "no animals here\n");
+    Write(indexing / "IDX" / "TARQ.CWD", "the and of\r\na\r\n");
+    const std::string command = std::string(OMBREL_UPDATE_FOLDER) + " '" + indexing.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    for (const auto& entry : fs::directory_iterator(indexing / "IDX"))
+      fs::copy(entry.path(), dir_.path() / "MISC/TARQ/GENERAL" / entry.path().filename());
+    // The components on the server, in the image folder of GENERAL; the
+    // server's file store reaches them through no link.
+    fs::remove(program_dir_ / "images");
+    Write(program_dir_ / "images/general/00000001/00000002.TXT", first);
+    Write(program_dir_ / "images/general/00000002/00000003.TXT", second);
+    Attachment(1, 1, 2, "00000001\\00000002.TXT", "C:\\minutes.txt");
+    Attachment(2, 1, 1, "00000002\\00000003.TXT", "C:\\letter.txt");
+    for (const char* detail : {"DocFrm", "ADV0"})
+      app::RegisterForm(detail, [name = std::string(detail)]() -> forms::Form& {
+        return forms::Load<app::testing::DoubleForm>(name);
+      });
+  }
+  ~FullTextRoad() override {
+    app::UnregisterForm("DocFrm");
+    app::UnregisterForm("ADV0");
+  }
+};
+
+TEST_F(FullTextRoad, FindListDisplayStepCloseAndProfile) {
+  TextSearch& form = OpenSearch();
+  ASSERT_EQ(h_.Ui().Prompts(), std::vector<std::string>{});
+  Find(form, "zebra");
+  auto& words = *form.lstDisplay;
+  ASSERT_GE(words.Rows(), 4);
+  EXPECT_EQ(words.TextMatrix(1, 0), "ZEBRA") << "the term as the engine reports it";
+  EXPECT_EQ(words.TextMatrix(1, 1), "3");
+  EXPECT_EQ(words.TextMatrix(words.Rows() - 1, 0), "Final Result:");
+
+  auto& hits = *form.lstHitList;
+  ASSERT_EQ(hits.Rows(), 3);
+  std::vector<std::string> registrations = {hits.TextMatrix(1, 0), hits.TextMatrix(2, 0)};
+  std::sort(registrations.begin(), registrations.end());
+  EXPECT_EQ(registrations, (std::vector<std::string>{"D000001", "D000002"}));
+  if (const char* shot = std::getenv("BREV_SEARCH_SCREENSHOT")) form.grab().save(shot);
+
+  const int minutes = hits.TextMatrix(1, 0) == "D000001" ? 1 : 2;
+  hits.SetRow(minutes);
+  h_.Click(form, "cmdall", 5);
+  auto* display = dynamic_cast<DisplayWindow*>(forms::Forms().FindByName("frmDisplay"));
+  ASSERT_NE(display, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_TRUE(fs::exists(dir_.path() / "TMP" / "00000002.TXT")) << "the local copy of the attachment";
+  bool red_zebra = false;
+  for (const forms::DrawnText& run : display->PBRender->Drawn())
+    if (run.text == "zebra" && run.colour == forms::Rgb(255, 0, 0) && run.bold && run.underline) red_zebra = true;
+  EXPECT_TRUE(red_zebra);
+  EXPECT_EQ(display->txtCurrent[0]->Text(), "D000001");
+
+  h_.Click(*display, "cmdall", 2);
+  const int32_t first_hit = display->CurrentLine;
+  EXPECT_GT(first_hit, 1);
+  EXPECT_EQ(display->BVScroll1->Value(), first_hit);
+  h_.Click(*display, "cmdall", 2);
+  EXPECT_GT(display->CurrentLine, first_hit);
+
+  h_.Click(*display, "cmdall", 4);
+  h_.Process();
+  EXPECT_EQ(forms::Forms().FindByName("frmDisplay"), nullptr);
+  EXPECT_FALSE(fs::exists(dir_.path() / "TMP" / "00000002.TXT")) << "Close removes the copy";
+  EXPECT_TRUE(form.Enabled());
+
+  h_.Click(form, "cmdall", 3);
+  EXPECT_TRUE(forms::Forms().FindByName("DocFrm") != nullptr || forms::Forms().FindByName("ADV0") != nullptr)
+      << "View Profile opens the document's detail window";
+  h_.Ui().ClearRecords();
+  form.Unload();
+  EXPECT_EQ(TarqInstanceOpen, 0);
+  EXPECT_EQ(TarqDatabaseOpen, 0);
+}
+
+}  // namespace
+}  // namespace brev::fulltext::testing

@@ -1,0 +1,100 @@
+// The search program on a copy of the sample installation for the full-text
+// windows: the engine folder, the engine database folder of GENERAL and the
+// temporary folder above the program folder (the program runs under the
+// launcher), attachment rows added to GENERAL; on the real engine or on the
+// recording double.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "app_fixture.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/record_layer.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "engine_double.h"
+#include "fulltext/register_fulltext.h"
+#include "fulltext/tarq_session.h"
+#include "fulltext/text_search_window.h"
+#include "paths/paths.h"
+
+namespace brev::fulltext::testing {
+
+namespace fs = std::filesystem;
+
+inline const core::FieldDescriptor kCompDocument = core::FieldAt(59, 0, 8, core::kFieldNumber),
+                                   kCompAttachment = core::FieldAt(59, 8, 4, core::kFieldNumber),
+                                   kCompVersion = core::FieldAt(59, 12, 4, core::kFieldNumber),
+                                   kCompNumber = core::FieldAt(59, 16, 4, core::kFieldNumber),
+                                   kCompFileName = core::FieldAt(59, 20, 256),
+                                   kCompSource = core::FieldAt(59, 276, 256);
+inline const core::FieldDescriptor kAttsDocument = core::FieldAt(57, 0, 8, core::kFieldNumber),
+                                   kAttsNumber = core::FieldAt(57, 8, 4, core::kFieldNumber),
+                                   kAttsSecurity = core::FieldAt(57, 80, 6, core::kFieldNumber);
+
+class FullTextFixture : public app::testing::AppFixture {
+ protected:
+  FullTextFixture() {
+    for (const char* folder : {"TARQ", "MISC/TARQ/GENERAL", "TMP"}) fs::create_directories(dir_.path() / folder);
+    std::ofstream(dir_.path() / "OS.DAZ") << "";
+    RegisterFullTextForms();
+    main_ = &Start();
+    TarqInstanceOpen = TarqDatabaseOpen = 0;
+    for (int file : {57, 59}) {
+      core::db_io_open(file, "");
+      if (core::db_io_erc == IO_NO_FILE) core::db_io_create(file, "");
+    }
+  }
+  ~FullTextFixture() override { app::UnregisterForm("frmSearch"); }
+
+  // One attachment of a document of GENERAL with one component.
+  static void Attachment(int32_t document, int32_t attachment, int32_t version, const std::string& stored,
+                         const std::string& source, int32_t security = 0) {
+    core::ClearRecordBuffer(57);
+    core::SetField(kAttsDocument, document);
+    core::SetField(kAttsNumber, attachment);
+    core::SetField(kAttsSecurity, security);
+    core::db_io_add(57);
+    ASSERT_EQ(core::db_io_erc, 0);
+    Component(document, attachment, version, stored, source);
+  }
+  static void Component(int32_t document, int32_t attachment, int32_t version, const std::string& stored,
+                        const std::string& source) {
+    core::ClearRecordBuffer(59);
+    core::SetField(kCompDocument, document);
+    core::SetField(kCompAttachment, attachment);
+    core::SetField(kCompVersion, version);
+    core::SetField(kCompNumber, 1);
+    core::SetField(kCompFileName, stored);
+    core::SetField(kCompSource, source);
+    core::db_io_add(59);
+    ASSERT_EQ(core::db_io_erc, 0);
+  }
+  // The Windows form of a folder of the test.
+  std::string Windows(const std::string& relative) const {
+    return paths::ToWindows((dir_.path() / relative).string());
+  }
+
+  TextSearch& OpenSearch() {
+    h_.Click(*main_, "doctarq");
+    auto* form = dynamic_cast<TextSearch*>(forms::Forms().FindByName("frmSearch"));
+    EXPECT_NE(form, nullptr);
+    return *form;
+  }
+  void Find(TextSearch& form, const std::string& words) {
+    h_.Type(form, "txtSearch", words, 0);
+    h_.Click(form, "cmdall", 0);
+  }
+
+  app::SearchMenu* main_ = nullptr;
+};
+
+class FullTextOnDouble : public FullTextFixture {
+ protected:
+  EngineDouble engine_;
+};
+
+}  // namespace brev::fulltext::testing
