@@ -16,6 +16,7 @@ packages=(
   libasound2-dev  # the launcher's sounds
   python3 python3-pyftpdlib
   python3-mutagen  # MP3 reader tests: ID3 tags written at test time
+  python3-dbf  # dBASE/FoxPro corpus test: tables written and read back at test time
   xvfb xauth procps
 )
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/readers/compuserve_message.h"
+#include "engine/readers/dbase_reader.h"
 #include "engine/readers/document_open.h"
 #include "engine/readers/message_readers.h"
 #include "engine/readers/mp3_reader.h"
@@ -46,6 +47,7 @@ void Register_Format_Readers() {
   mp3.open = Open_MP3_Document;
   Register_Reader_Format(60, mp3);
   Register_XML_Reader();
+  Register_DBase_Reader();
 }
 
 }  // namespace brev::engine

@@ -1,4 +1,4 @@
-// Every fixture of the MP3 and XML readers cut short and bit-flipped, each
+// Every fixture of the MP3, XML and table readers cut short and bit-flipped, each
 // read to the end in a child process: a crash or a read that takes longer
 // than five seconds fails.
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "dbase_maker.h"
+#include "engine/readers/dbase_table.h"
 #include "engine/readers/xml_reader.h"
 #include "reader_test_support.h"
 
@@ -101,6 +103,48 @@ TEST_F(DamagedInputTest, XmlRecords) {
           }
         },
         "xml " + std::to_string(n++));
+  }
+}
+
+TEST_F(DamagedInputTest, DBaseTablesAndMemos) {
+  struct Layout {
+    std::uint8_t version;
+    const char* memo_file;
+    int block;
+  } layouts[] = {{0x83, "T.DBT", 512}, {0x8B, "T.DBT", 512}, {0xF5, "T.FPT", 64}};
+  int n = 0;
+  for (const Layout& layout : layouts) {
+    testing::DBaseMaker maker(layout.version, {{"NAME", 'C', 8}, {"NOTES", 'M', 10}, {"_DBASELOCK", 'C', 4}},
+                              layout.block);
+    maker.Record({"Ann", maker.Memo(std::string(600, 'a') + "\r\nend"), "\1\2"});
+    maker.Record({"Bob", maker.Memo("second")}, '*');
+    maker.Record({"Cid", maker.Memo("third")});
+    const std::string table = maker.Table();
+    const std::string memo = maker.Memo_File();
+    // The table damaged with its memo file whole, then the memo file damaged.
+    for (int part = 0; part < 2; ++part) {
+      for (const std::string& bytes : Damaged(part == 0 ? table : memo, 23 + static_cast<unsigned>(n))) {
+        Expect_Survives(
+            [&] {
+              Write("T.DBF", part == 0 ? bytes : table);
+              Write(layout.memo_file, part == 0 ? memo : bytes);
+              DBaseTable walk;
+              if (walk.Open("T.DBF", rule_flag::kIdent, "NAME") == 0) {
+                while (walk.Read_Next_Record(true))
+                  for (int view = 0; view <= walk.Memo_Count(); ++view) walk.Record_Time_Stamp(view);
+              }
+              for (const auto& [name, flags] : {std::pair<const char*, std::uint16_t>{"T.DBF 000001 NOTES", 0},
+                                                {"T.DBF 000003 NOTES", 0}, {"T.DBF 000001", rule_flag::kFullRec}}) {
+                reader_ = ReaderState();
+                reader_.format = format::kDbase;
+                reader_.flags = flags;
+                if (Open_Document_Reader(reader_, name) == 0) Characters();
+                Close_Document_Reader(reader_);
+              }
+            },
+            "dbase " + std::to_string(n++));
+      }
+    }
   }
 }
 

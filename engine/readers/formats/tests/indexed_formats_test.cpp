@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "dbase_maker.h"
 #include "engine/browse_exports.h"
 #include "engine/database_open.h"
 #include "engine/readers/document_slots.h"
@@ -102,6 +103,50 @@ TEST_F(IndexedFormatsTest, XmlRecordsAndMp3Files) {
   const auto song = Lines_Of("D:\\DOCS\\RagaNight.mp3");
   EXPECT_TRUE(Contains(song, "MP3: Raga Night.mp3")) << ::testing::PrintToString(song);
   EXPECT_TRUE(Contains(song, "Genre: Bebob"));
+}
+
+TEST_F(IndexedFormatsTest, DBaseMemosAndWholeRecords) {
+  // STAFF.DBF by its rule: one document per memo, titled by NAME; CITY.DBF
+  // under Automatic: one document per record.
+  Write("IDX/TARQ.CFG",
+        "VERSION 6\r\nFORMATS ASCII DBASEIII\r\nUNDER D:\\\r\nDBASEIII DOCS\\STAFF.DBF IDENT NAME\r\n"
+        "AUTO DOCS\\*.*\r\n");
+  testing::DBaseMaker staff(0x83, {{"NAME", 'C', 10}, {"NOTES", 'M', 10}});
+  staff.Record({"Ada", staff.Memo("harbour pilots\r\nand tides")});
+  staff.Record({"Ben", staff.Memo("deleted words")}, '*');
+  staff.Record({"Cy", ""});
+  Write("DOCS/STAFF.DBF", staff.Table());
+  Write("DOCS/STAFF.DBT", staff.Memo_File());
+  testing::DBaseMaker city(0x03, {{"CITY", 'C', 10}, {"RIVER", 'C', 10}});
+  city.Record({"Lyon", "Rhone"});
+  city.Record({"Cairo", "Nile"});
+  Write("DOCS/CITY.DBF", city.Table());
+
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  const auto catalogue = Catalogue();
+  std::set<std::string> names;
+  for (const auto& [number, name] : catalogue) names.insert(name);
+  const std::string memo = "D:\\DOCS\\STAFF.DBF 000001 NOTES ADA";
+  const std::string record = "D:\\DOCS\\CITY.DBF 000002 ";
+  EXPECT_EQ(names, (std::set<std::string>{memo, "D:\\DOCS\\CITY.DBF 000001 ", record}));
+  const auto pilots = Postings("PILOTS");
+  ASSERT_EQ(pilots.size(), 1u);
+  EXPECT_EQ(catalogue.at(static_cast<std::int32_t>(pilots[0].document)), memo);
+  const auto nile = Postings("NILE");
+  ASSERT_EQ(nile.size(), 1u);
+  EXPECT_EQ(catalogue.at(static_cast<std::int32_t>(nile[0].document)), record);
+  EXPECT_TRUE(Postings("DELETED").empty());
+  Close_Database_Files();
+
+  Open_Database_Worker("D:\\IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const auto memo_lines = Lines_Of(memo);
+  EXPECT_TRUE(Contains(memo_lines, "harbour pilots")) << ::testing::PrintToString(memo_lines);
+  EXPECT_TRUE(Contains(memo_lines, "and tides"));
+  const auto record_lines = Lines_Of(record);
+  EXPECT_TRUE(Contains(record_lines, "RIVER:       Nile")) << ::testing::PrintToString(record_lines);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "dbase_maker.h"
 #include "engine/readers/document_slots.h"
 #include "reader_test_support.h"
 
@@ -23,8 +24,10 @@ class ReaderResumeTest : public ReaderFixture {
     }
     return out;
   }
-  static bool Open_In_Current_Slot(const std::string& name, std::uint8_t format, const std::string& rule) {
+  static bool Open_In_Current_Slot(const std::string& name, std::uint8_t format, const std::string& rule,
+                                   std::uint16_t flags = 0) {
     Reader().format = format;
+    Reader().flags = flags;
     Reader().ident_field = rule;
     return Open_Document_Reader(Reader(), name) == 0;
   }
@@ -41,14 +44,24 @@ TEST_F(ReaderResumeTest, SwitchingSlotsMidDocument) {
   Write("SONG.MP3", std::string(300, '\x55') + tag);
   Write("BOOKS.XML",
         "<lib><book id=\"1\"><title>One</title><p>first text of the book</p><p>more text</p></book></lib>");
+  testing::DBaseMaker staff(0x83, {{"NAME", 'C', 10}, {"NOTES", 'M', 10}});
+  staff.Record({"Alice", staff.Memo("a memo of several words\r\nover two lines")});
+  Write("STAFF.DBF", staff.Table());
+  Write("STAFF.DBT", staff.Memo_File());
   struct Case {
     const char* name;
     std::uint8_t format;
     const char* rule;
-  } cases[] = {{"SONG.MP3", 60, ""}, {"BOOKS.XML (5)", 62, "1"}, {"BOOKS.XML", 62, "0"}};
+    std::uint16_t flags;
+  } cases[] = {{"SONG.MP3", 60, "", 0},
+               {"BOOKS.XML (5)", 62, "1", 0},
+               {"BOOKS.XML", 62, "0", 0},
+               {"STAFF.DBF 000001 NOTES", 23, "", 0},
+               {"STAFF.DBF 000001", 23, "", rule_flag::kFullRec}};
   for (const Case& c : cases) {
     reader_ = ReaderState();
     reader_.format = c.format;
+    reader_.flags = c.flags;
     reader_.ident_field = c.rule;
     ASSERT_EQ(Open_Document_Reader(reader_, c.name), 0) << c.name;
     const std::string whole = Read_Rest(reader_);
@@ -57,7 +70,7 @@ TEST_F(ReaderResumeTest, SwitchingSlotsMidDocument) {
 
     Init_Document_Slots();
     const int a = Take_Document_Slot(1);
-    ASSERT_TRUE(Open_In_Current_Slot(c.name, c.format, c.rule));
+    ASSERT_TRUE(Open_In_Current_Slot(c.name, c.format, c.rule, c.flags));
     std::string first;
     while (first.size() < whole.size() / 2) {
       first.push_back(static_cast<char>(Reader().current));
