@@ -12,6 +12,8 @@ packages=(
   libpq-dev postgresql
   zlib1g-dev libpoppler-cpp-dev poppler-utils libcurl4-openssl-dev libpugixml-dev
   libgmime-3.0-dev  # the mail-message component of the e-mail reader
+  libchm-dev  # compiled help files (pages of .CHM files)
+  fp-utils  # chmcmd: help files compiled at test time
   libsodium-dev
   libasound2-dev  # the launcher's sounds
   python3 python3-pyftpdlib

@@ -1,4 +1,4 @@
-// Every fixture of the MP3, XML and table readers cut short and bit-flipped, each
+// Every fixture of the MP3, XML, table and help-page readers cut short and bit-flipped, each
 // read to the end in a child process: a crash or a read that takes longer
 // than five seconds fails.
 #include <gtest/gtest.h>
@@ -6,12 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "chm_maker.h"
 #include "dbase_maker.h"
+#include "engine/readers/chm_pages.h"
 #include "engine/readers/dbase_table.h"
 #include "engine/readers/xml_reader.h"
 #include "reader_test_support.h"
@@ -145,6 +149,33 @@ TEST_F(DamagedInputTest, DBaseTablesAndMemos) {
             "dbase " + std::to_string(n++));
       }
     }
+  }
+}
+
+TEST_F(DamagedInputTest, HelpFilePages) {
+  ASSERT_TRUE(testing::Compile_Help_File("SRC"));
+  std::ifstream in("SRC/X.CHM", std::ios::binary);
+  const std::string help((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(help.size(), 1000u);
+  int n = 0;
+  for (const std::string& bytes : Damaged(help, 145)) {
+    Expect_Survives(
+        [&] {
+          Write("D.CHM", bytes);
+          std::vector<std::string> pages;
+          List_CHM_Pages("D.CHM", pages);
+          for (const std::string& page : pages) {
+            std::int32_t time = 0, size = 0;
+            Get_CHM_Page_Info(page, time, size);
+          }
+          for (const char* name : {"D.CHM (html/a.htm)", "D.CHM (html/c.html)"}) {
+            reader_ = ReaderState();
+            reader_.format = format::kHtml;
+            if (Open_Document_Reader(reader_, name) == 0) Characters();
+            Close_Document_Reader(reader_);
+          }
+        },
+        "chm " + std::to_string(n++));
   }
 }
 

@@ -2,9 +2,11 @@
 // and indexes the documents, the browse exports open and read them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
+#include "chm_maker.h"
 #include "dbase_maker.h"
 #include "engine/browse_exports.h"
 #include "engine/database_open.h"
@@ -45,6 +47,21 @@ class IndexedFormatsTest : public testing::IndexingFixture {
     return out;
   }
 
+  std::set<std::string> Names() {
+    std::set<std::string> names;
+    for (const auto& [number, name] : Catalogue()) names.insert(name);
+    return names;
+  }
+
+  // The document of each posting of `word`.
+  std::vector<std::string> Documents_With(const std::string& word) {
+    const auto catalogue = Catalogue();
+    std::vector<std::string> documents;
+    for (const auto& posting : Postings(word))
+      documents.push_back(catalogue.at(static_cast<std::int32_t>(posting.document)));
+    return documents;
+  }
+
   static bool Contains(const std::vector<std::string>& lines, const std::string& text) {
     for (const std::string& line : lines)
       if (line.find(text) != std::string::npos) return true;
@@ -75,22 +92,16 @@ TEST_F(IndexedFormatsTest, XmlRecordsAndMp3Files) {
   Command("CREATE");
   ASSERT_EQ(Message_Area_Text(), "");
   OpenForReading();
-  const auto catalogue = Catalogue();
   const std::size_t first = xml.find("<entry");
   const std::size_t second = xml.find("<entry", first + 1);
-  std::set<std::string> names;
-  for (const auto& [number, name] : catalogue) names.insert(name);
+  const std::set<std::string> names = Names();
   const std::string record1 = "D:\\DOCS\\CAT.XML (" + std::to_string(first) + ")";
   const std::string record2 = "D:\\DOCS\\CAT.XML (" + std::to_string(second) + ")";
   EXPECT_TRUE(names.count(record1)) << *names.begin();
   EXPECT_TRUE(names.count(record2));
   EXPECT_TRUE(names.count("D:\\DOCS\\RAGANIGHT.MP3"));
-  const auto glaciers = Postings("GLACIERS");
-  ASSERT_EQ(glaciers.size(), 1u);
-  EXPECT_EQ(catalogue.at(static_cast<std::int32_t>(glaciers[0].document)), record2);
-  const auto sitar = Postings("SITAR");
-  ASSERT_EQ(sitar.size(), 1u);
-  EXPECT_EQ(catalogue.at(static_cast<std::int32_t>(sitar[0].document)), "D:\\DOCS\\RAGANIGHT.MP3");
+  EXPECT_EQ(Documents_With("GLACIERS"), std::vector<std::string>{record2});
+  EXPECT_EQ(Documents_With("SITAR"), std::vector<std::string>{"D:\\DOCS\\RAGANIGHT.MP3"});
   EXPECT_EQ(Postings("BEBOB").size(), 1u);
   Close_Database_Files();
 
@@ -125,18 +136,11 @@ TEST_F(IndexedFormatsTest, DBaseMemosAndWholeRecords) {
   Command("CREATE");
   ASSERT_EQ(Message_Area_Text(), "");
   OpenForReading();
-  const auto catalogue = Catalogue();
-  std::set<std::string> names;
-  for (const auto& [number, name] : catalogue) names.insert(name);
   const std::string memo = "D:\\DOCS\\STAFF.DBF 000001 NOTES ADA";
   const std::string record = "D:\\DOCS\\CITY.DBF 000002 ";
-  EXPECT_EQ(names, (std::set<std::string>{memo, "D:\\DOCS\\CITY.DBF 000001 ", record}));
-  const auto pilots = Postings("PILOTS");
-  ASSERT_EQ(pilots.size(), 1u);
-  EXPECT_EQ(catalogue.at(static_cast<std::int32_t>(pilots[0].document)), memo);
-  const auto nile = Postings("NILE");
-  ASSERT_EQ(nile.size(), 1u);
-  EXPECT_EQ(catalogue.at(static_cast<std::int32_t>(nile[0].document)), record);
+  EXPECT_EQ(Names(), (std::set<std::string>{memo, "D:\\DOCS\\CITY.DBF 000001 ", record}));
+  EXPECT_EQ(Documents_With("PILOTS"), std::vector<std::string>{memo});
+  EXPECT_EQ(Documents_With("NILE"), std::vector<std::string>{record});
   EXPECT_TRUE(Postings("DELETED").empty());
   Close_Database_Files();
 
@@ -147,6 +151,33 @@ TEST_F(IndexedFormatsTest, DBaseMemosAndWholeRecords) {
   EXPECT_TRUE(Contains(memo_lines, "and tides"));
   const auto record_lines = Lines_Of(record);
   EXPECT_TRUE(Contains(record_lines, "RIVER:       Nile")) << ::testing::PrintToString(record_lines);
+}
+
+TEST_F(IndexedFormatsTest, HelpFilePages) {
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nFORMATS ASCII HTML CHM\r\nUNDER D:\\\r\nAUTO DOCS\\*.*\r\n");
+  ASSERT_TRUE(testing::Compile_Help_File((root_ / "HELPSRC").string()));
+  const auto guide = root_ / "DOCS" / "GUIDE.CHM";
+  std::filesystem::copy_file(root_ / "HELPSRC" / "X.CHM", guide);
+  // Old enough to be indexed at once.
+  std::filesystem::last_write_time(guide, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10));
+
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  const std::set<std::string> names = Names();
+  const std::string page_a = "D:\\DOCS\\GUIDE.CHM (html/a.htm)";
+  EXPECT_TRUE(names.count(page_a)) << ::testing::PrintToString(names);
+  EXPECT_TRUE(names.count("D:\\DOCS\\GUIDE.CHM (html/b.HTML)"));
+  EXPECT_TRUE(names.count("D:\\DOCS\\GUIDE.CHM (html/c.html)"));
+  EXPECT_FALSE(names.count("D:\\DOCS\\GUIDE.CHM"));
+  EXPECT_EQ(Documents_With("HARBOUR"), std::vector<std::string>{page_a});
+  EXPECT_TRUE(Postings("HIDDEN").empty());
+  Close_Database_Files();
+
+  Open_Database_Worker("D:\\IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const auto lines = Lines_Of("D:\\DOCS\\GUIDE.CHM (html/c.html)");
+  EXPECT_TRUE(Contains(lines, "Gamma lower case")) << ::testing::PrintToString(lines);
 }
 
 }  // namespace

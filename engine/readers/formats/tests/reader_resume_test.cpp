@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "chm_maker.h"
 #include "dbase_maker.h"
 #include "engine/readers/document_slots.h"
 #include "reader_test_support.h"
@@ -48,6 +49,7 @@ TEST_F(ReaderResumeTest, SwitchingSlotsMidDocument) {
   staff.Record({"Alice", staff.Memo("a memo of several words\r\nover two lines")});
   Write("STAFF.DBF", staff.Table());
   Write("STAFF.DBT", staff.Memo_File());
+  ASSERT_TRUE(testing::Compile_Help_File("HELP"));
   struct Case {
     const char* name;
     std::uint8_t format;
@@ -57,7 +59,8 @@ TEST_F(ReaderResumeTest, SwitchingSlotsMidDocument) {
                {"BOOKS.XML (5)", 62, "1", 0},
                {"BOOKS.XML", 62, "0", 0},
                {"STAFF.DBF 000001 NOTES", 23, "", 0},
-               {"STAFF.DBF 000001", 23, "", rule_flag::kFullRec}};
+               {"STAFF.DBF 000001", 23, "", rule_flag::kFullRec},
+               {"HELP\\X.CHM (html/a.htm)", 49, "", 0}};
   for (const Case& c : cases) {
     reader_ = ReaderState();
     reader_.format = c.format;
