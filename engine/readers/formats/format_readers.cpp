@@ -6,6 +6,7 @@
 #include "engine/readers/compuserve_message.h"
 #include "engine/readers/dbase_reader.h"
 #include "engine/readers/document_open.h"
+#include "engine/readers/dwg_reader.h"
 #include "engine/readers/message_readers.h"
 #include "engine/readers/mp3_reader.h"
 #include "engine/readers/presentation_reader.h"
@@ -48,6 +49,10 @@ void Register_Format_Readers() {
   Register_Reader_Format(60, mp3);
   Register_XML_Reader();
   Register_DBase_Reader();
+  // A drawing's texts are collected into the memory image at open.
+  ReaderFormat drawing = Reader_Format_Of(Read_Memory_Image_Character);
+  drawing.open = Read_DWG_Document;
+  Register_Reader_Format(55, drawing);
 }
 
 }  // namespace brev::engine

@@ -1,4 +1,4 @@
-// Every fixture of the MP3, XML, table and help-page readers cut short and bit-flipped, each
+// Every fixture of the MP3, XML, table, help-page and drawing readers cut short and bit-flipped, each
 // read to the end in a child process: a crash or a read that takes longer
 // than five seconds fails.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 
 #include "chm_maker.h"
 #include "dbase_maker.h"
+#include "dwg_maker.h"
 #include "engine/readers/chm_pages.h"
 #include "engine/readers/dbase_table.h"
 #include "engine/readers/xml_reader.h"
@@ -176,6 +177,28 @@ TEST_F(DamagedInputTest, HelpFilePages) {
           }
         },
         "chm " + std::to_string(n++));
+  }
+}
+
+TEST_F(DamagedInputTest, Drawings) {
+  int n = 0;
+  for (const bool ac1015 : {false, true}) {
+    testing::DwgMaker maker(ac1015 ? "AC1015" : "AC1014");
+    auto text = testing::Dwg_Entity(ac1015, 1);
+    maker.Object(testing::Dwg_Text_Fields(text, ac1015, "plain text %%d \\U+00E9").Bytes());
+    auto attribute = testing::Dwg_Entity(ac1015, 3);
+    testing::Dwg_Text_Fields(attribute, ac1015, "value").BS(0).BS(0).BS(0).T("TAG").BS(1).RC(0).T("prompt");
+    maker.Object(attribute.Bytes());
+    auto mtext = testing::Dwg_Entity(ac1015, 44);
+    for (int i = 0; i < 11; ++i) mtext.BD(1.5);
+    maker.Object(mtext.BS(1).BS(1).BD(0).BD(0).T("\\A1;one\\Ptwo \\M+18140").Bytes());
+    for (const std::string& bytes : Damaged(maker.File(2), 146 + static_cast<unsigned>(n))) {
+      Expect_Survives(
+          [&] {
+            if (Open(bytes, 55, 0, "D.DWG") == 0) Characters();
+          },
+          "dwg " + std::to_string(n++));
+    }
   }
 }
 

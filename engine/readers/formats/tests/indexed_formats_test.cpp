@@ -8,6 +8,7 @@
 
 #include "chm_maker.h"
 #include "dbase_maker.h"
+#include "dwg_maker.h"
 #include "engine/browse_exports.h"
 #include "engine/database_open.h"
 #include "engine/readers/document_slots.h"
@@ -178,6 +179,30 @@ TEST_F(IndexedFormatsTest, HelpFilePages) {
   ASSERT_EQ(Message_Area_Text(), "");
   const auto lines = Lines_Of("D:\\DOCS\\GUIDE.CHM (html/c.html)");
   EXPECT_TRUE(Contains(lines, "Gamma lower case")) << ::testing::PrintToString(lines);
+}
+
+TEST_F(IndexedFormatsTest, DrawingTexts) {
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nFORMATS ASCII AUTOCAD\r\nUNDER D:\\\r\nAUTOCAD DOCS\\*.DWG\r\n");
+  testing::DwgMaker drawing("AC1014");
+  auto title = testing::Dwg_Entity(false, 1);
+  drawing.Object(testing::Dwg_Text_Fields(title, false, "Boiler room").Bytes());
+  auto note = testing::Dwg_Entity(false, 44);
+  for (int i = 0; i < 11; ++i) note.BD(0);
+  drawing.Object(note.BS(1).BS(1).BD(0).BD(0).T("\\H2;Valve\\Pinspection").Bytes());
+  Write("DOCS/BOILER.DWG", drawing.File());
+
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  EXPECT_EQ(Documents_With("INSPECTION"), std::vector<std::string>{"D:\\DOCS\\BOILER.DWG"});
+  EXPECT_EQ(Documents_With("VALVE"), std::vector<std::string>{"D:\\DOCS\\BOILER.DWG"});
+  Close_Database_Files();
+
+  Open_Database_Worker("D:\\IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const auto lines = Lines_Of("D:\\DOCS\\BOILER.DWG");
+  EXPECT_TRUE(Contains(lines, "Boiler room")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(Contains(lines, "inspection"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "chm_maker.h"
 #include "dbase_maker.h"
+#include "dwg_maker.h"
 #include "engine/readers/document_slots.h"
 #include "reader_test_support.h"
 
@@ -50,6 +51,12 @@ TEST_F(ReaderResumeTest, SwitchingSlotsMidDocument) {
   Write("STAFF.DBF", staff.Table());
   Write("STAFF.DBT", staff.Memo_File());
   ASSERT_TRUE(testing::Compile_Help_File("HELP"));
+  testing::DwgMaker drawing("AC1015");
+  for (const char* words : {"north wall", "south gate", "east tower"}) {
+    auto text = testing::Dwg_Entity(true, 1);
+    drawing.Object(testing::Dwg_Text_Fields(text, true, words).Bytes());
+  }
+  Write("PLAN.DWG", drawing.File());
   struct Case {
     const char* name;
     std::uint8_t format;
@@ -60,7 +67,8 @@ TEST_F(ReaderResumeTest, SwitchingSlotsMidDocument) {
                {"BOOKS.XML", 62, "0", 0},
                {"STAFF.DBF 000001 NOTES", 23, "", 0},
                {"STAFF.DBF 000001", 23, "", rule_flag::kFullRec},
-               {"HELP\\X.CHM (html/a.htm)", 49, "", 0}};
+               {"HELP\\X.CHM (html/a.htm)", 49, "", 0},
+               {"PLAN.DWG", 55, "", 0}};
   for (const Case& c : cases) {
     reader_ = ReaderState();
     reader_.format = c.format;
