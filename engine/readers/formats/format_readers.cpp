@@ -14,6 +14,7 @@
 #include "engine/readers/spreadsheet_readers.h"
 #include "engine/readers/text_readers.h"
 #include "engine/readers/word_reader.h"
+#include "engine/readers/wordperfect_readers.h"
 #include "engine/readers/xml_reader.h"
 
 namespace brev::engine {
@@ -53,6 +54,7 @@ void Register_Format_Readers() {
   ReaderFormat drawing = Reader_Format_Of(Read_Memory_Image_Character);
   drawing.open = Read_DWG_Document;
   Register_Reader_Format(55, drawing);
+  Register_WordPerfect_Readers();
 }
 
 }  // namespace brev::engine

@@ -1,4 +1,4 @@
-// Every fixture of the MP3, XML, table, help-page and drawing readers cut short and bit-flipped, each
+// Every fixture of the MP3, XML, table, help-page, drawing and WordPerfect readers cut short and bit-flipped, each
 // read to the end in a child process: a crash or a read that takes longer
 // than five seconds fails.
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "chm_maker.h"
 #include "dbase_maker.h"
 #include "dwg_maker.h"
+#include "wordperfect_maker.h"
 #include "engine/readers/chm_pages.h"
 #include "engine/readers/dbase_table.h"
 #include "engine/readers/xml_reader.h"
@@ -198,6 +199,32 @@ TEST_F(DamagedInputTest, Drawings) {
             if (Open(bytes, 55, 0, "D.DWG") == 0) Characters();
           },
           "dwg " + std::to_string(n++));
+    }
+  }
+}
+
+TEST_F(DamagedInputTest, WordPerfectDocuments) {
+  testing::Wp6Maker six;
+  const std::uint16_t note = six.Text_Packet("note\x80text\xCF");
+  const std::uint16_t chain = six.Packet(27, testing::Wp16(0) + testing::Wp16(note));
+  six.Summary({{5, "", "Author Name"}, {17, "Name", "Title"}});
+  const std::string wp6 = six.Document("Text\x80" + testing::Wp6Maker::Carrying_Code(0xD6, 0, note) + "more" +
+                                       testing::Wp6Maker::Carrying_Code(0xD7, 0, chain) + "\xF2\x0C\xF2" "end");
+  // A header (0xDA subgroup 4) carries "text" after two bytes of its own.
+  const std::string header = std::string(115, '\0') + "\x02\0ab"s + std::string(10, '\0') + "\x03\0text"s;
+  const std::string wp5 = testing::Wp5_Document("Text" + testing::Wp5_Note("note") + "\xC3\x0C\xC3" "more" +
+                                                testing::Wp5_Code(0xDA, 4, header));
+  const std::string wp42 = "Text\xC0xxxxx\xE1\x41\xE1\xD1 var \xD1\x9D" "b";
+  Config().summary_indexing = true;
+  Config().meta_titles = true;
+  int n = 0;
+  for (const auto& [fixture, format] : {std::pair<std::string, std::uint8_t>{wp6, 6}, {wp5, 6}, {wp42, 10}}) {
+    for (const std::string& bytes : Damaged(fixture, 131 + static_cast<unsigned>(n))) {
+      Expect_Survives(
+          [&] {
+            if (Open(bytes, format, 0, "D.WPD") == 0) Characters();
+          },
+          "wordperfect " + std::to_string(n++));
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "chm_maker.h"
 #include "dbase_maker.h"
 #include "dwg_maker.h"
+#include "wordperfect_maker.h"
 #include "engine/browse_exports.h"
 #include "engine/database_open.h"
 #include "engine/readers/document_slots.h"
@@ -203,6 +204,28 @@ TEST_F(IndexedFormatsTest, DrawingTexts) {
   const auto lines = Lines_Of("D:\\DOCS\\BOILER.DWG");
   EXPECT_TRUE(Contains(lines, "Boiler room")) << ::testing::PrintToString(lines);
   EXPECT_TRUE(Contains(lines, "inspection"));
+}
+
+TEST_F(IndexedFormatsTest, WordPerfectDocuments) {
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nFORMATS ASCII WORDPERFECT\r\nUNDER D:\\\r\nWORDPERFECT DOCS\\*.WP*\r\n");
+  Write("DOCS/FIVE.WP", testing::Wp5_Document("Quarterly ledger" + testing::Wp5_Note("footnote remark") + " closed"));
+  testing::Wp6Maker six;
+  const std::uint16_t note = six.Text_Packet("endnote\x80gazette");
+  Write("DOCS/SIX.WPD", six.Document("Annual\x80summit" + testing::Wp6Maker::Carrying_Code(0xD6, 1, note)));
+
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  EXPECT_EQ(Documents_With("REMARK"), std::vector<std::string>{"D:\\DOCS\\FIVE.WP"});
+  EXPECT_EQ(Documents_With("GAZETTE"), std::vector<std::string>{"D:\\DOCS\\SIX.WPD"});
+  Close_Database_Files();
+
+  Open_Database_Worker("D:\\IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const auto five = Lines_Of("D:\\DOCS\\FIVE.WP");
+  EXPECT_TRUE(Contains(five, "Quarterly ledger[footnote remark] closed")) << ::testing::PrintToString(five);
+  const auto six_lines = Lines_Of("D:\\DOCS\\SIX.WPD");
+  EXPECT_TRUE(Contains(six_lines, "Annual summit[endnote gazette]")) << ::testing::PrintToString(six_lines);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "chm_maker.h"
 #include "dbase_maker.h"
 #include "dwg_maker.h"
+#include "wordperfect_maker.h"
 #include "engine/readers/document_slots.h"
 #include "reader_test_support.h"
 
@@ -57,6 +58,11 @@ TEST_F(ReaderResumeTest, SwitchingSlotsMidDocument) {
     drawing.Object(testing::Dwg_Text_Fields(text, true, words).Bytes());
   }
   Write("PLAN.DWG", drawing.File());
+  testing::Wp6Maker six;
+  const std::uint16_t note = six.Text_Packet("a\x80note\x80in\x80" "brackets");
+  Write("SIX.WPD", six.Document("Words\x80" "before" + testing::Wp6Maker::Carrying_Code(0xD6, 0, note) +
+                                "\x80" "and\x80" "after\x80the\x80note"));
+  Write("FIVE.WP", testing::Wp5_Document("Five words" + testing::Wp5_Note("carried note text") + " and more words"));
   struct Case {
     const char* name;
     std::uint8_t format;
@@ -68,7 +74,9 @@ TEST_F(ReaderResumeTest, SwitchingSlotsMidDocument) {
                {"STAFF.DBF 000001 NOTES", 23, "", 0},
                {"STAFF.DBF 000001", 23, "", rule_flag::kFullRec},
                {"HELP\\X.CHM (html/a.htm)", 49, "", 0},
-               {"PLAN.DWG", 55, "", 0}};
+               {"PLAN.DWG", 55, "", 0},
+               {"SIX.WPD", 6, "", 0},
+               {"FIVE.WP", 6, "", 0}};
   for (const Case& c : cases) {
     reader_ = ReaderState();
     reader_.format = c.format;
