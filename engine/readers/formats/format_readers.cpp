@@ -7,6 +7,7 @@
 #include "engine/readers/dbase_reader.h"
 #include "engine/readers/document_open.h"
 #include "engine/readers/dwg_reader.h"
+#include "engine/readers/legacy_readers.h"
 #include "engine/readers/message_readers.h"
 #include "engine/readers/mp3_reader.h"
 #include "engine/readers/presentation_reader.h"
@@ -55,6 +56,7 @@ void Register_Format_Readers() {
   drawing.open = Read_DWG_Document;
   Register_Reader_Format(55, drawing);
   Register_WordPerfect_Readers();
+  Register_Legacy_Readers();
 }
 
 }  // namespace brev::engine

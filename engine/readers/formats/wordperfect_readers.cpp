@@ -7,6 +7,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/index_config.h"
+#include "engine/readers/document_bytes.h"
 #include "engine/readers/document_open.h"
 
 namespace brev::engine {
@@ -87,23 +88,6 @@ void Deliver(ReaderState& r, std::uint8_t c) { r.current = c; }
 bool Is_WordPerfect_Header(const ReaderState& r) {
   return r.buffer_count >= 16 && std::memcmp(r.buffer.data(), "\xFFWPC", 4) == 0 && r.buffer[8] == 1 &&
          r.buffer[9] == 10;
-}
-
-// Bytes of the document file at `offset`, read beside the byte source
-// (which the caller repositions afterwards); false beyond the file.
-bool Read_At(ReaderState& r, std::int64_t offset, std::size_t count, std::vector<std::uint8_t>& out) {
-  out.assign(count, 0);
-  if (!r.file || offset < 0 || offset + static_cast<std::int64_t>(count) > Record_File_Size(*r.file)) return false;
-  r.file->io_result = 0;
-  Record_File_Seek(*r.file, offset);
-  for (std::size_t done = 0; done < count;) {
-    const auto want = static_cast<std::int16_t>(std::min<std::size_t>(count - done, 0x4000));
-    std::int16_t got = 0;
-    Block_Read(*r.file, out.data() + done, want, got);
-    if (r.file->io_result != 0 || got <= 0) return false;
-    done += static_cast<std::size_t>(got);
-  }
-  return true;
 }
 
 std::uint32_t Little16(const std::vector<std::uint8_t>& b, std::size_t at) {
@@ -303,7 +287,7 @@ Wp6Layout Layout_Of(const ReaderState& r) { return {r.reader_value, r.reader_val
 
 // The 14-byte entry of a packet.
 bool Read_Packet_Entry(ReaderState& r, std::uint32_t number, std::vector<std::uint8_t>& entry) {
-  return Read_At(r, Layout_Of(r).index_area + static_cast<std::int64_t>(number) * kIndexEntrySize,
+  return Read_Document_Bytes(r, Layout_Of(r).index_area + static_cast<std::int64_t>(number) * kIndexEntrySize,
                  kIndexEntrySize, entry);
 }
 
@@ -326,7 +310,7 @@ void Read_Wp6_Summary(ReaderState& r, std::string& text, std::string& title) {
     const std::int64_t offset = Little32(entry, 10);
     const std::int64_t size = std::min<std::int64_t>(Little32(entry, 6), Record_File_Size(*r.file) - offset);
     std::vector<std::uint8_t> data;
-    if (size <= 0 || !Read_At(r, offset, static_cast<std::size_t>(size), data)) return;
+    if (size <= 0 || !Read_Document_Bytes(r, offset, static_cast<std::size_t>(size), data)) return;
     std::size_t at = 0;
     while (at + 6 <= data.size()) {
       const std::size_t field_length = Little16(data, at);
@@ -372,11 +356,11 @@ bool Find_Packet_Text(ReaderState& r, std::uint32_t number, std::int64_t& offset
     if (!Read_Packet_Entry(r, number, entry)) return false;
     const std::int64_t data_offset = Little32(entry, 10);
     if (entry[1] == 27) {
-      if (!Read_At(r, data_offset + 2, 2, data)) return false;
+      if (!Read_Document_Bytes(r, data_offset + 2, 2, data)) return false;
       number = Little16(data, 0);
       continue;
     }
-    if (entry[1] != 8 || !Read_At(r, data_offset + 2, 6, data)) return false;
+    if (entry[1] != 8 || !Read_Document_Bytes(r, data_offset + 2, 6, data)) return false;
     offset = data_offset + (Little16(data, 0) | Little16(data, 2) << 16);
     length = Little16(data, 4);
     return offset + length <= Record_File_Size(*r.file);

@@ -1,4 +1,5 @@
-// Every fixture of the MP3, XML, table, help-page, drawing and WordPerfect readers cut short and bit-flipped, each
+// Every fixture of the MP3, XML, table, help-page, drawing, WordPerfect and
+// older word-processor readers cut short and bit-flipped, each
 // read to the end in a child process: a crash or a read that takes longer
 // than five seconds fails.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "chm_maker.h"
 #include "dbase_maker.h"
 #include "dwg_maker.h"
+#include "legacy_maker.h"
 #include "wordperfect_maker.h"
 #include "engine/readers/chm_pages.h"
 #include "engine/readers/dbase_table.h"
@@ -225,6 +227,32 @@ TEST_F(DamagedInputTest, WordPerfectDocuments) {
             if (Open(bytes, format, 0, "D.WPD") == 0) Characters();
           },
           "wordperfect " + std::to_string(n++));
+    }
+  }
+}
+
+TEST_F(DamagedInputTest, OlderWordProcessors) {
+  using testing::Ebcdic;
+  using testing::Text_Field;
+  const std::string ebcdic = Ebcdic("text") + "\xCA\x0D\x2B\xD1\x05\x01\x02\x03\x04" + Ebcdic("more") + "\x06";
+  const std::vector<std::pair<std::string, std::uint8_t>> fixtures = {
+      {ebcdic, 19},
+      {testing::Dca_Document(Text_Field(ebcdic) + testing::Field(0xD6A5, "xx") + Text_Field(ebcdic)), 7},
+      {testing::DisplayWrite_File({Text_Field(ebcdic), Text_Field(std::string(700, '\xC1')), Text_Field(ebcdic)}, 2),
+       15},
+      {testing::Dos_Word_Document("Line one\r\nLine\x0Btwo\xC4"), 5},
+      {testing::Works_Document("Works text\r\n"), 34},
+      {"xy\xAE" "cmd\xAF" "text\xFF" "abc~d\r", 11},
+      {testing::ProWrite_Document("two  blanks\x07\x05xyz\xC1\x80\x01" "a\x02" "b"), 9},
+  };
+  int n = 0;
+  for (const auto& [fixture, format] : fixtures) {
+    for (const std::string& bytes : Damaged(fixture, 125 + static_cast<unsigned>(n))) {
+      Expect_Survives(
+          [&] {
+            if (Open(bytes, format, 0, "D.DOC") == 0) Characters();
+          },
+          "format " + std::to_string(format) + " " + std::to_string(n++));
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "chm_maker.h"
 #include "dbase_maker.h"
 #include "dwg_maker.h"
+#include "legacy_maker.h"
 #include "wordperfect_maker.h"
 #include "engine/readers/document_slots.h"
 #include "reader_test_support.h"
@@ -16,6 +17,7 @@ namespace brev::engine {
 namespace {
 
 using testing::ReaderFixture;
+using namespace std::string_literals;
 
 class ReaderResumeTest : public ReaderFixture {
  protected:
@@ -62,6 +64,9 @@ TEST_F(ReaderResumeTest, SwitchingSlotsMidDocument) {
   const std::uint16_t note = six.Text_Packet("a\x80note\x80in\x80" "brackets");
   Write("SIX.WPD", six.Document("Words\x80" "before" + testing::Wp6Maker::Carrying_Code(0xD6, 0, note) +
                                 "\x80" "and\x80" "after\x80the\x80note"));
+  Write("DW.DOC", testing::DisplayWrite_File({testing::Text_Field(testing::Ebcdic("block file words") + "\x06"),
+                                              testing::Text_Field(testing::Ebcdic(std::string(520, 'w') + " end"))}));
+  Write("PRO.DOC", testing::ProWrite_Document("pro  write\x01text\x00of\x07\x04xxsome words"s));
   Write("FIVE.WP", testing::Wp5_Document("Five words" + testing::Wp5_Note("carried note text") + " and more words"));
   struct Case {
     const char* name;
@@ -76,7 +81,9 @@ TEST_F(ReaderResumeTest, SwitchingSlotsMidDocument) {
                {"HELP\\X.CHM (html/a.htm)", 49, "", 0},
                {"PLAN.DWG", 55, "", 0},
                {"SIX.WPD", 6, "", 0},
-               {"FIVE.WP", 6, "", 0}};
+               {"FIVE.WP", 6, "", 0},
+               {"DW.DOC", 15, "", 0},
+               {"PRO.DOC", 9, "", 0}};
   for (const Case& c : cases) {
     reader_ = ReaderState();
     reader_.format = c.format;

@@ -1,0 +1,32 @@
+// Older word-processor formats from IBM and DOS environments: the EBCDIC
+// family (DisplayWrite 4 and 5, DCA revisable text, Final-Form Text), Word
+// for DOS with Works and Write, XyWrite and ProWrite. Each reader strips its
+// format's codes and keeps its whole state in the reader position (and the
+// reader buffer), so that seeking to a saved position resumes it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/readers/reader_state.h"
+
+namespace brev::engine {
+
+// EBCDIC to code page 437, with the control codes of the family; EBCDIC
+// 0x06 (required new line) gives the marker 0xFF and 0xCA (syllable hyphen)
+// the marker 0xCA.
+extern const std::array<std::uint8_t, 256> Ebcdic_Table;
+
+void Read_FFT_Character(ReaderState& r);
+void Read_DCA_Character(ReaderState& r);
+void Read_DisplayWrite_Character(ReaderState& r);
+void Read_DOS_Word_Character(ReaderState& r);
+void Read_XyWrite_Character(ReaderState& r);
+void Read_ProWrite_Character(ReaderState& r);
+
+// Registers formats 5, 7, 9, 11, 15, 19, 26, 34 and 46; the EBCDIC family's
+// part (7, 15, 19, 26) on its own.
+void Register_Legacy_Readers();
+void Register_Ebcdic_Readers();
+
+}  // namespace brev::engine
