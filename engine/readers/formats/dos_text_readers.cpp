@@ -2,6 +2,7 @@
 // codes of their own in the text.
 #include <cstring>
 
+#include "engine/readers/document_bytes.h"
 #include "engine/readers/document_open.h"
 #include "engine/readers/legacy_readers.h"
 
@@ -11,12 +12,6 @@ namespace {
 
 constexpr std::int32_t kWordTextStart = 128;
 constexpr std::int32_t kProWriteTextStart = 1024;
-
-bool Next(ReaderState& r, std::uint8_t& byte) {
-  Read_Reader_Byte(r);
-  byte = r.current;
-  return !r.end_of_data;
-}
 
 std::uint32_t Word32(const ReaderState& r, std::size_t at) {
   return static_cast<std::uint32_t>(r.buffer[at] | r.buffer[at + 1] << 8 | r.buffer[at + 2] << 16) |
@@ -56,7 +51,7 @@ bool Check_ProWrite(ReaderState& r) {
 
 void Read_DOS_Word_Character(ReaderState& r) {
   std::uint8_t c = 0;
-  if (r.position.offset >= r.reader_value || !Next(r, c)) {
+  if (r.position.offset >= r.reader_value || !Next_Reader_Byte(r, c)) {
     r.current = rc::kEnd;
     return;
   }
@@ -82,7 +77,7 @@ void Read_XyWrite_Character(ReaderState& r) {
   int skip = 0;
   int depth = 0;
   std::uint8_t c = 0;
-  while (Next(r, c)) {
+  while (Next_Reader_Byte(r, c)) {
     if (skip > 0) {
       --skip;
       continue;
@@ -109,20 +104,20 @@ void Read_XyWrite_Character(ReaderState& r) {
 void Read_ProWrite_Character(ReaderState& r) {
   std::uint8_t c = 0;
   for (;;) {
-    if (!Next(r, c)) {
+    if (!Next_Reader_Byte(r, c)) {
       r.current = rc::kEnd;
       return;
     }
     if (c == 0x07) {
       std::uint8_t length = 0;
-      if (!Next(r, length)) continue;
-      for (int i = 2; i < length && Next(r, c); ++i) {
+      if (!Next_Reader_Byte(r, length)) continue;
+      for (int i = 2; i < length && Next_Reader_Byte(r, c); ++i) {
       }
       continue;
     }
     if (c >= 0x80) {
       std::uint8_t x = 0;
-      if (!Next(r, x)) continue;
+      if (!Next_Reader_Byte(r, x)) continue;
       if (c == 0xFF && x == 0xC0) {
         c = ' ';
       } else if (x >= 0x80 && x <= 0x8F) {
@@ -152,6 +147,7 @@ void Read_ProWrite_Character(ReaderState& r) {
 
 void Register_Legacy_Readers() {
   Register_Ebcdic_Readers();
+  Register_WordStar_Readers();
   const ReaderFormat word = Reader_Format_Of(Read_DOS_Word_Character, Check_Word_For_DOS);
   Register_Reader_Format(5, word);
   Register_Reader_Format(46, word);

@@ -44,12 +44,6 @@ constexpr std::int64_t kBlockText = 510;
 // Where a reader takes its next byte from; false at the end of its data.
 using ByteSource = bool (*)(ReaderState& r, std::uint8_t& byte);
 
-bool File_Byte(ReaderState& r, std::uint8_t& byte) {
-  Read_Reader_Byte(r);
-  byte = r.current;
-  return !r.end_of_data;
-}
-
 // The tertiary word: bit 0 notes a syllable hyphen waiting for its line
 // end; from bit 8 on, DisplayWrite counts the index blocks it went to.
 constexpr std::int32_t kHyphenWaiting = 1;
@@ -167,7 +161,7 @@ bool Block_Byte(ReaderState& r, std::uint8_t& byte) {
 }
 
 bool DisplayWrite_Byte(ReaderState& r, std::uint8_t& byte) { return Field_Byte(r, byte, Block_Byte); }
-bool DCA_Byte(ReaderState& r, std::uint8_t& byte) { return Field_Byte(r, byte, File_Byte); }
+bool DCA_Byte(ReaderState& r, std::uint8_t& byte) { return Field_Byte(r, byte, Next_Reader_Byte); }
 
 bool Starts_With(const ReaderState& r, const char* bytes, std::size_t n) {
   return r.buffer_count >= static_cast<std::int16_t>(n) && std::memcmp(r.buffer.data(), bytes, n) == 0;
@@ -177,7 +171,7 @@ bool Starts_With(const ReaderState& r, const char* bytes, std::size_t n) {
 
 void Read_FFT_Character(ReaderState& r) {
   std::uint8_t b = 0;
-  r.current = File_Byte(r, b) ? Ebcdic_Text(r, b, File_Byte) : rc::kEnd;
+  r.current = Next_Reader_Byte(r, b) ? Ebcdic_Text(r, b, Next_Reader_Byte) : rc::kEnd;
 }
 
 void Read_DCA_Character(ReaderState& r) {

@@ -57,29 +57,23 @@ constexpr std::uint32_t kHiddenText = 0x10000;
 std::uint8_t Line_End_Or_Blank(const ReaderState& r) { return r.line_width >= 81 ? rc::kLine : ' '; }
 
 // The next byte of the source; false at the end of the data.
-bool Next(ReaderState& r, std::uint8_t& byte) {
-  Read_Reader_Byte(r);
-  byte = r.current;
-  return !r.end_of_data;
-}
-
 std::uint16_t Next16(ReaderState& r) {
   std::uint8_t low = 0, high = 0;
-  Next(r, low);
-  Next(r, high);
+  Next_Reader_Byte(r, low);
+  Next_Reader_Byte(r, high);
   return static_cast<std::uint16_t>(low | high << 8);
 }
 
 void Skip(ReaderState& r, std::int64_t n) {
   std::uint8_t ignored = 0;
-  for (std::int64_t i = 0; i < n && Next(r, ignored); ++i) {
+  for (std::int64_t i = 0; i < n && Next_Reader_Byte(r, ignored); ++i) {
   }
 }
 
 // Reads on to the next occurrence of `code`, never past the end.
 void Skip_To(ReaderState& r, std::uint8_t code) {
   std::uint8_t byte = 0;
-  while (Next(r, byte) && byte != code) {
+  while (Next_Reader_Byte(r, byte) && byte != code) {
   }
 }
 
@@ -106,7 +100,7 @@ std::uint8_t Wp42_Character(ReaderState& r, std::uint8_t c) {
   }
   if (c == 0xE1) {
     std::uint8_t character = 0;
-    Next(r, character);
+    Next_Reader_Byte(r, character);
     Skip(r, 1);
     return character < 0x15 ? ' ' : character;
   }
@@ -156,7 +150,7 @@ bool Open_Wp5_Carried_Text(ReaderState& r, std::uint8_t code, std::uint8_t group
   } else if (code == 0xD6 && group == 0) {
     std::uint8_t n = 0;
     Skip(r, 3);
-    Next(r, n);
+    Next_Reader_Byte(r, n);
     Skip(r, 2 * n + 11);
     text = length - (2 * n + 18);
   } else if (code == 0xD6 && group == 1) {
@@ -202,7 +196,7 @@ std::uint8_t Wp5_Extended_Character(int character, int set) {
 // One character of WordPerfect 5 text; `carried` inside carried text.
 void Wp5_Next(ReaderState& r, bool carried) {
   std::uint8_t c = 0;
-  if (!Next(r, c)) return Deliver(r, rc::kEnd);
+  if (!Next_Reader_Byte(r, c)) return Deliver(r, rc::kEnd);
   if (c >= 0x20 && c <= 0x7E) return Deliver(r, c);
   switch (c) {
     case 0x0A:
@@ -228,8 +222,8 @@ void Wp5_Next(ReaderState& r, bool carried) {
   if (c < 0xC0) return Deliver(r, 0);
   if (c == 0xC0) {
     std::uint8_t character = 0, set = 0;
-    Next(r, character);
-    Next(r, set);
+    Next_Reader_Byte(r, character);
+    Next_Reader_Byte(r, set);
     Skip(r, 1);
     return Deliver(r, Wp5_Extended_Character(character, set));
   }
@@ -243,7 +237,7 @@ void Wp5_Next(ReaderState& r, bool carried) {
   }
   if (c == 0xC3 || c == 0xC4) {
     std::uint8_t attribute = 0;
-    Next(r, attribute);
+    Next_Reader_Byte(r, attribute);
     Skip(r, 1);
     if (c == 0xC4) return Deliver(r, rc::kPlain);
     return Deliver(r, attribute == 12  ? rc::kBold
@@ -260,7 +254,7 @@ void Wp5_Next(ReaderState& r, bool carried) {
     return Deliver(r, 0);
   }
   std::uint8_t group = 0;
-  Next(r, group);
+  Next_Reader_Byte(r, group);
   const std::uint16_t length = Next16(r);
   if (r.end_of_data) return Deliver(r, rc::kEnd);
   if (!carried && Open_Wp5_Carried_Text(r, c, group, length)) return;
@@ -377,7 +371,7 @@ bool Carries_Text(std::uint8_t code, std::uint8_t group) {
 void Wp6_Variable_Code(ReaderState& r, std::uint8_t code, bool carried) {
   const std::int32_t start = r.position.offset - 1;
   std::uint8_t group = 0;
-  Next(r, group);
+  Next_Reader_Byte(r, group);
   const std::uint16_t length = Next16(r);
   if (r.end_of_data) return Deliver(r, rc::kEnd);
   const std::int32_t end = start + std::max<std::int32_t>(length, 4);
@@ -392,8 +386,8 @@ void Wp6_Variable_Code(ReaderState& r, std::uint8_t code, bool carried) {
   } else if (!carried && Carries_Text(code, group)) {
     // The packet's number follows the code's flags and its count of numbers.
     std::uint8_t flags = 0, numbers = 0;
-    Next(r, flags);
-    Next(r, numbers);
+    Next_Reader_Byte(r, flags);
+    Next_Reader_Byte(r, numbers);
     const std::uint32_t packet = (flags & 0x80) != 0 && numbers > 0 ? Next16(r) : 0;
     std::int64_t offset = 0;
     std::uint32_t text_length = 0;
@@ -418,11 +412,11 @@ void Wp6_Variable_Code(ReaderState& r, std::uint8_t code, bool carried) {
 
 void Wp6_Fixed_Code(ReaderState& r, std::uint8_t code) {
   std::uint8_t group = 0;
-  Next(r, group);
+  Next_Reader_Byte(r, group);
   std::uint8_t result = 0;
   if (code == 0xF0) {
     std::uint8_t set = 0;
-    Next(r, set);
+    Next_Reader_Byte(r, set);
     if (set == 0) {
       result = group;
     } else if (set == 1 || set == 3 || set == 4 || set == 6 || set == 8) {
@@ -448,7 +442,7 @@ void Wp6_Fixed_Code(ReaderState& r, std::uint8_t code) {
 
 void Wp6_Next(ReaderState& r, bool carried) {
   std::uint8_t c = 0;
-  if (!Next(r, c)) return Deliver(r, rc::kEnd);
+  if (!Next_Reader_Byte(r, c)) return Deliver(r, rc::kEnd);
   if (c >= 0x01 && c <= 0x20) return Deliver(r, kWp6Low[c - 1]);
   if (c >= 0x21 && c <= 0x7F) return Deliver(r, c);
   if (c == 0xCE || (c >= 0xD0 && c <= 0xEF)) return Wp6_Variable_Code(r, c, carried);
@@ -503,7 +497,7 @@ std::uint8_t WordPerfect_Character(int set, int number) {
 
 void Read_WordPerfect42_Character(ReaderState& r) {
   std::uint8_t c = 0;
-  if (!Next(r, c)) return Deliver(r, rc::kEnd);
+  if (!Next_Reader_Byte(r, c)) return Deliver(r, rc::kEnd);
   Deliver(r, Wp42_Character(r, c));
 }
 

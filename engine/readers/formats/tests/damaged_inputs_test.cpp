@@ -244,6 +244,8 @@ TEST_F(DamagedInputTest, OlderWordProcessors) {
       {testing::Works_Document("Works text\r\n"), 34},
       {"xy\xAE" "cmd\xAF" "text\xFF" "abc~d\r", 11},
       {testing::ProWrite_Document("two  blanks\x07\x05xyz\xC1\x80\x01" "a\x02" "b"), 9},
+      {".dot\r\nword\x1F\r\nstar\x1Bxy\x1D\x05\x00" "abcde text\x8D\x8A" "end", 3},
+      {"Para\x0A\x7F\x14\x7Ftext\x7Flong code\x7F" "end\x7F\x01\x7F", 13},
   };
   int n = 0;
   for (const auto& [fixture, format] : fixtures) {

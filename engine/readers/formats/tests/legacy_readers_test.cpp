@@ -93,5 +93,29 @@ TEST_F(LegacyReadersTest, XyWriteAndProWrite) {
   EXPECT_EQ(Open(std::string(1, '\x80') + std::string(2000, '\0'), 9), 2);
 }
 
+TEST_F(LegacyReadersTest, WordStarAndWordStar2000) {
+  const struct {
+    std::string bytes;
+    std::uint8_t format;
+    std::string out;
+  } cases[] = {
+      {"soft \x8D\x8Aline\r\nwor\xE4 a.b\x02" "bold\x02\x9A\xA0\t\x1Bxy\x1D\x03\x00" "abc!"s, 3,
+       "soft line" + P + "word a.bbold \x01\tx !"},
+      // A dot command's line is dropped up to its paragraph mark.
+      {".pa\r\nText\r\n.he header line\r\nmore", 3, P + "Text" + P + P + "more"},
+      // A soft hyphen joins the word across the line end.
+      {"hy\x1F\r\nphen", 3, "hyphen"},
+      {"text\x1Amore", 3, "text"},
+      {".dot command that never ends", 3, ""},
+      {"\x1D\x7D\x00"s + std::string(125, '\x55') + "Five text", 12, " Five text"},
+      // WordStar 2000: 7F 01 7F ends the document even when bytes follow.
+      {"Para\x0Aline\x7F\x14\x7Findent\x7Flong code\x7F\x09x\r\x7F\x01\x7F" "after", 13,
+       "Para" + P + "line\x08indent \tx"},
+      {"open\x7F\x14 never closed", 13, "open"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Read(c.bytes, c.format), c.out) << c.bytes;
+  EXPECT_EQ(Open("plain text", 12), 2);
+}
+
 }  // namespace
 }  // namespace brev::engine

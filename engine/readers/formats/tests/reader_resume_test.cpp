@@ -67,6 +67,7 @@ TEST_F(ReaderResumeTest, SwitchingSlotsMidDocument) {
   Write("DW.DOC", testing::DisplayWrite_File({testing::Text_Field(testing::Ebcdic("block file words") + "\x06"),
                                               testing::Text_Field(testing::Ebcdic(std::string(520, 'w') + " end"))}));
   Write("PRO.DOC", testing::ProWrite_Document("pro  write\x01text\x00of\x07\x04xxsome words"s));
+  Write("STAR.WS", ".he header\r\nWord\x1F\r\nStar text with \x1B" "bx soft\x8D\x8Alines and more words\r\n");
   Write("FIVE.WP", testing::Wp5_Document("Five words" + testing::Wp5_Note("carried note text") + " and more words"));
   struct Case {
     const char* name;
@@ -83,7 +84,8 @@ TEST_F(ReaderResumeTest, SwitchingSlotsMidDocument) {
                {"SIX.WPD", 6, "", 0},
                {"FIVE.WP", 6, "", 0},
                {"DW.DOC", 15, "", 0},
-               {"PRO.DOC", 9, "", 0}};
+               {"PRO.DOC", 9, "", 0},
+               {"STAR.WS", 3, "", 0}};
   for (const Case& c : cases) {
     reader_ = ReaderState();
     reader_.format = c.format;
