@@ -148,6 +148,7 @@ void Read_ProWrite_Character(ReaderState& r) {
 void Register_Legacy_Readers() {
   Register_Ebcdic_Readers();
   Register_WordStar_Readers();
+  Register_Block_Chain_Readers();
   const ReaderFormat word = Reader_Format_Of(Read_DOS_Word_Character, Check_Word_For_DOS);
   Register_Reader_Format(5, word);
   Register_Reader_Format(46, word);

@@ -246,6 +246,8 @@ TEST_F(DamagedInputTest, OlderWordProcessors) {
       {testing::ProWrite_Document("two  blanks\x07\x05xyz\xC1\x80\x01" "a\x02" "b"), 9},
       {".dot\r\nword\x1F\r\nstar\x1Bxy\x1D\x05\x00" "abcde text\x8D\x8A" "end", 3},
       {"Para\x0A\x7F\x14\x7Ftext\x7Flong code\x7F" "end\x7F\x01\x7F", 13},
+      {testing::MultiMate_File({"one\x04" "two\xB3" "x\xAE" "y" + std::string(600, 'm'), "page\xE6" "abc"}), 4},
+      {testing::Wang_Plus_File({"Wang\x88\x86" "run\x83" "x", "more\xA0text"}), 27},
   };
   int n = 0;
   for (const auto& [fixture, format] : fixtures) {

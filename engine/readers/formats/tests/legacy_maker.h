@@ -100,4 +100,46 @@ inline std::string ProWrite_Document(const std::string& text) {
   return header + text;
 }
 
+// A MultiMate file with 16-bit numbers: block 0 with the '/' marks, the
+// page table in block 1, then each page's text in chained blocks of 510
+// bytes after a 2-byte head naming the next block (1 ends the page).
+inline std::string MultiMate_File(const std::vector<std::string>& pages) {
+  std::vector<std::string> blocks(2, std::string(512, '\0'));
+  blocks[0][414] = blocks[0][417] = '/';
+  blocks[0][511] = 4;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    blocks[1].replace(2 * p, 2, std::string{static_cast<char>(blocks.size()), static_cast<char>(blocks.size() >> 8)});
+    const std::size_t count = std::max<std::size_t>((pages[p].size() + 509) / 510, 1);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t next = i + 1 < count ? blocks.size() + 1 : 1;
+      std::string block = std::string{static_cast<char>(next), static_cast<char>(next >> 8)} +
+                          pages[p].substr(std::min(pages[p].size(), 510 * i), 510);
+      block.resize(512, '\0');
+      blocks.push_back(block);
+    }
+  }
+  std::string out;
+  for (const std::string& block : blocks) out += block;
+  return out;
+}
+
+// A Wang WP Plus file: byte 0 0xFF, the first text block named at 2,048 +
+// 25, each text block with its next block at 2 and its text end at 6.
+inline std::string Wang_Plus_File(const std::vector<std::string>& texts) {
+  std::vector<std::string> blocks(5, std::string(512, '\0'));
+  blocks[0][0] = '\xFF';
+  blocks[4][25] = 5;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::string block(512, '\0');
+    const std::size_t next = i + 1 < texts.size() ? 6 + i : 0;
+    block[2] = static_cast<char>(next);
+    block[6] = static_cast<char>(24 + texts[i].size());
+    block.replace(24, texts[i].size(), texts[i]);
+    blocks.push_back(block);
+  }
+  std::string out;
+  for (const std::string& block : blocks) out += block;
+  return out;
+}
+
 }  // namespace brev::engine::testing

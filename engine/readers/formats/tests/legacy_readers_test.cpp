@@ -117,5 +117,23 @@ TEST_F(LegacyReadersTest, WordStarAndWordStar2000) {
   EXPECT_EQ(Open("plain text", 12), 2);
 }
 
+TEST_F(LegacyReadersTest, MultiMateAndWangPlus) {
+  // A page change gives a page mark between the pages; a page runs over
+  // chained blocks.
+  const std::string first =
+      "Page one\x04" "tab\xAF" "x\xE6" "abc" "y\xB3" "dropped\xAE" "z" + std::string(600, 'w');
+  EXPECT_EQ(Read(testing::MultiMate_File({first, "Page two\xF7" "end"}), 4),
+            "Page one" + P + "tab\tx" "y" + P + "z" + std::string(600, 'w') + "\x0CPage two-end\x0C");
+  std::string looping = testing::MultiMate_File({"loop"});
+  looping.replace(2 * 512, 2, std::string("\x02\x00", 2));  // the block names itself
+  EXPECT_EQ(Read(looping, 4), "loop");
+  EXPECT_EQ(Open(std::string(1024, '\0'), 4), 2);
+
+  const std::string wang =
+      testing::Wang_Plus_File({"Wang plus\x88para\x86" "dropped\x83" "next", "\x86x\x82tab\xA0high"});
+  EXPECT_EQ(Read(wang, 27), "Wang plus" + P + "para" + P + "next\ttab high");
+  EXPECT_EQ(Open(std::string(1536, '\0'), 27), 2);
+}
+
 }  // namespace
 }  // namespace brev::engine

@@ -68,6 +68,7 @@ TEST_F(ReaderResumeTest, SwitchingSlotsMidDocument) {
                                               testing::Text_Field(testing::Ebcdic(std::string(520, 'w') + " end"))}));
   Write("PRO.DOC", testing::ProWrite_Document("pro  write\x01text\x00of\x07\x04xxsome words"s));
   Write("STAR.WS", ".he header\r\nWord\x1F\r\nStar text with \x1B" "bx soft\x8D\x8Alines and more words\r\n");
+  Write("MM.DOC", testing::MultiMate_File({"first page words" + std::string(520, 'm'), "second page words"}));
   Write("FIVE.WP", testing::Wp5_Document("Five words" + testing::Wp5_Note("carried note text") + " and more words"));
   struct Case {
     const char* name;
@@ -85,7 +86,8 @@ TEST_F(ReaderResumeTest, SwitchingSlotsMidDocument) {
                {"FIVE.WP", 6, "", 0},
                {"DW.DOC", 15, "", 0},
                {"PRO.DOC", 9, "", 0},
-               {"STAR.WS", 3, "", 0}};
+               {"STAR.WS", 3, "", 0},
+               {"MM.DOC", 4, "", 0}};
   for (const Case& c : cases) {
     reader_ = ReaderState();
     reader_.format = c.format;
