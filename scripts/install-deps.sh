@@ -14,6 +14,8 @@ packages=(
   libsane-dev  # the scanner
   zlib1g-dev libpoppler-cpp-dev poppler-utils libcurl4-openssl-dev libpugixml-dev
   libgmime-3.0-dev  # the mail-message component of the e-mail reader
+  libchm-dev  # compiled help files (pages of .CHM files)
+  fp-utils  # chmcmd: help files compiled at test time
   libsodium-dev
   libasound2-dev  # the launcher's sounds
   wordnet-dev wordnet-base  # WordNet synonyms: the bridge library and its data
@@ -23,6 +25,7 @@ packages=(
   xdg-utils  # mail through the desktop's mail client
   libreoffice-writer-nogui  # the engine's HTML export server (soffice headless)
   python3-mutagen  # MP3 reader tests: ID3 tags written at test time
+  python3-dbf  # dBASE/FoxPro corpus test: tables written and read back at test time
   xvfb xauth procps
 )
 

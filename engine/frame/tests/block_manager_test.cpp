@@ -89,6 +89,25 @@ TEST_F(BlockManagerTest, FirstBlockGetsNumberOneAndAddress555) {
   EXPECT_EQ(Get<std::int16_t>(ixb, 43), 2);
 }
 
+TEST_F(BlockManagerTest, WritingBackBuffersLeavesTheUpdateMarkedIncomplete) {
+  FirstErrorReport r;
+  BlockManager bm(r);
+  CreateAndOpenForUpdate(bm, r);
+  const std::int32_t n = AddBlock(bm, "kept");
+  bm.Write_Back_Buffers();
+  ASSERT_FALSE(r.Aborted()) << r.first.detail;
+  const auto ixb = ReadAll(Ixb());
+  ASSERT_EQ(ixb.size(), 3336u);
+  EXPECT_EQ(std::string(ixb.begin() + 3330, ixb.begin() + 3334), "kept");
+  EXPECT_EQ(ixb[42], 1);  // a crash now leaves the index marked as being updated
+  EXPECT_TRUE(bm.OpenForUpdate());
+  const std::int64_t reads = bm.BlockReads();
+  EXPECT_EQ(BlockText(bm, n), "kept");
+  EXPECT_EQ(bm.BlockReads(), reads + 1);  // the pool was emptied
+  bm.Close_Block_Files();
+  EXPECT_EQ(ReadAll(Ixb())[42], 0);
+}
+
 TEST_F(BlockManagerTest, ResizeMovesBlockAndMarksTheOldSpace) {
   FirstErrorReport r;
   BlockManager bm(r);

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "engine/readers/compuserve_message.h"
+#include "engine/readers/dbase_reader.h"
 #include "engine/readers/document_open.h"
+#include "engine/readers/dwg_reader.h"
+#include "engine/readers/legacy_readers.h"
 #include "engine/readers/message_readers.h"
 #include "engine/readers/mp3_reader.h"
 #include "engine/readers/outside_converters.h"
@@ -13,6 +16,7 @@
 #include "engine/readers/spreadsheet_readers.h"
 #include "engine/readers/text_readers.h"
 #include "engine/readers/word_reader.h"
+#include "engine/readers/wordperfect_readers.h"
 #include "engine/readers/xml_reader.h"
 
 namespace brev::engine {
@@ -48,6 +52,13 @@ void Register_Format_Readers() {
   Register_Reader_Format(60, mp3);
   Register_XML_Reader();
   Register_Converter_Readers();
+  Register_DBase_Reader();
+  // A drawing's texts are collected into the memory image at open.
+  ReaderFormat drawing = Reader_Format_Of(Read_Memory_Image_Character);
+  drawing.open = Read_DWG_Document;
+  Register_Reader_Format(55, drawing);
+  Register_WordPerfect_Readers();
+  Register_Legacy_Readers();
 }
 
 }  // namespace brev::engine

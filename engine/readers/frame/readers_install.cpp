@@ -2,6 +2,7 @@
 // this folder join the format table, and the frame's calls into the readers
 // (document slots, document paths) reach this folder's operations.
 #include "engine/neighbours.h"
+#include "engine/readers/chm_pages.h"
 #include "engine/readers/document_names.h"
 #include "engine/readers/document_open.h"
 #include "engine/readers/document_slots.h"
@@ -18,6 +19,7 @@ bool Install_Reader_Frame() {
   Install_Zip_Members();
   Install_Archive_Scan();
   Install_Mail_Documents();
+  Install_CHM_Pages();
   NeighbourServices& n = Neighbours();
   n.Init_Document_Slots = Init_Document_Slots;
   n.Free_Base_Document_Context = Free_Base_Document_Context;

@@ -81,6 +81,9 @@ class BlockManager {
   void Mark_Index_Updating();
   void End_Index_Update();
   void Flush_Index();
+  // Writes every changed buffer and empties the pool; an update in progress
+  // stays marked incomplete (for callers that only need the memory back).
+  void Write_Back_Buffers() { Flush_All_Blocks(true); }
   void Close_Block_Files();
   void Reopen_Block_Files();
   void Refresh_Index_Header();

@@ -1,4 +1,5 @@
-// Every fixture of the MP3 and XML readers cut short and bit-flipped, each
+// Every fixture of the MP3, XML, table, help-page, drawing, WordPerfect and
+// older word-processor readers cut short and bit-flipped, each
 // read to the end in a child process: a crash or a read that takes longer
 // than five seconds fails.
 #include <gtest/gtest.h>
@@ -6,11 +7,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "chm_maker.h"
+#include "dbase_maker.h"
+#include "dwg_maker.h"
+#include "legacy_maker.h"
+#include "wordperfect_maker.h"
+#include "engine/readers/chm_pages.h"
+#include "engine/readers/dbase_table.h"
 #include "engine/readers/xml_reader.h"
 #include "reader_test_support.h"
 
@@ -101,6 +111,153 @@ TEST_F(DamagedInputTest, XmlRecords) {
           }
         },
         "xml " + std::to_string(n++));
+  }
+}
+
+TEST_F(DamagedInputTest, DBaseTablesAndMemos) {
+  struct Layout {
+    std::uint8_t version;
+    const char* memo_file;
+    int block;
+  } layouts[] = {{0x83, "T.DBT", 512}, {0x8B, "T.DBT", 512}, {0xF5, "T.FPT", 64}};
+  int n = 0;
+  for (const Layout& layout : layouts) {
+    testing::DBaseMaker maker(layout.version, {{"NAME", 'C', 8}, {"NOTES", 'M', 10}, {"_DBASELOCK", 'C', 4}},
+                              layout.block);
+    maker.Record({"Ann", maker.Memo(std::string(600, 'a') + "\r\nend"), "\1\2"});
+    maker.Record({"Bob", maker.Memo("second")}, '*');
+    maker.Record({"Cid", maker.Memo("third")});
+    const std::string table = maker.Table();
+    const std::string memo = maker.Memo_File();
+    // The table damaged with its memo file whole, then the memo file damaged.
+    for (int part = 0; part < 2; ++part) {
+      for (const std::string& bytes : Damaged(part == 0 ? table : memo, 23 + static_cast<unsigned>(n))) {
+        Expect_Survives(
+            [&] {
+              Write("T.DBF", part == 0 ? bytes : table);
+              Write(layout.memo_file, part == 0 ? memo : bytes);
+              DBaseTable walk;
+              if (walk.Open("T.DBF", rule_flag::kIdent, "NAME") == 0) {
+                while (walk.Read_Next_Record(true))
+                  for (int view = 0; view <= walk.Memo_Count(); ++view) walk.Record_Time_Stamp(view);
+              }
+              for (const auto& [name, flags] : {std::pair<const char*, std::uint16_t>{"T.DBF 000001 NOTES", 0},
+                                                {"T.DBF 000003 NOTES", 0}, {"T.DBF 000001", rule_flag::kFullRec}}) {
+                reader_ = ReaderState();
+                reader_.format = format::kDbase;
+                reader_.flags = flags;
+                if (Open_Document_Reader(reader_, name) == 0) Characters();
+                Close_Document_Reader(reader_);
+              }
+            },
+            "dbase " + std::to_string(n++));
+      }
+    }
+  }
+}
+
+TEST_F(DamagedInputTest, HelpFilePages) {
+  ASSERT_TRUE(testing::Compile_Help_File("SRC"));
+  std::ifstream in("SRC/X.CHM", std::ios::binary);
+  const std::string help((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(help.size(), 1000u);
+  int n = 0;
+  for (const std::string& bytes : Damaged(help, 145)) {
+    Expect_Survives(
+        [&] {
+          Write("D.CHM", bytes);
+          std::vector<std::string> pages;
+          List_CHM_Pages("D.CHM", pages);
+          for (const std::string& page : pages) {
+            std::int32_t time = 0, size = 0;
+            Get_CHM_Page_Info(page, time, size);
+          }
+          for (const char* name : {"D.CHM (html/a.htm)", "D.CHM (html/c.html)"}) {
+            reader_ = ReaderState();
+            reader_.format = format::kHtml;
+            if (Open_Document_Reader(reader_, name) == 0) Characters();
+            Close_Document_Reader(reader_);
+          }
+        },
+        "chm " + std::to_string(n++));
+  }
+}
+
+TEST_F(DamagedInputTest, Drawings) {
+  int n = 0;
+  for (const bool ac1015 : {false, true}) {
+    testing::DwgMaker maker(ac1015 ? "AC1015" : "AC1014");
+    auto text = testing::Dwg_Entity(ac1015, 1);
+    maker.Object(testing::Dwg_Text_Fields(text, ac1015, "plain text %%d \\U+00E9").Bytes());
+    auto attribute = testing::Dwg_Entity(ac1015, 3);
+    testing::Dwg_Text_Fields(attribute, ac1015, "value").BS(0).BS(0).BS(0).T("TAG").BS(1).RC(0).T("prompt");
+    maker.Object(attribute.Bytes());
+    auto mtext = testing::Dwg_Entity(ac1015, 44);
+    for (int i = 0; i < 11; ++i) mtext.BD(1.5);
+    maker.Object(mtext.BS(1).BS(1).BD(0).BD(0).T("\\A1;one\\Ptwo \\M+18140").Bytes());
+    for (const std::string& bytes : Damaged(maker.File(2), 146 + static_cast<unsigned>(n))) {
+      Expect_Survives(
+          [&] {
+            if (Open(bytes, 55, 0, "D.DWG") == 0) Characters();
+          },
+          "dwg " + std::to_string(n++));
+    }
+  }
+}
+
+TEST_F(DamagedInputTest, WordPerfectDocuments) {
+  testing::Wp6Maker six;
+  const std::uint16_t note = six.Text_Packet("note\x80text\xCF");
+  const std::uint16_t chain = six.Packet(27, testing::Wp16(0) + testing::Wp16(note));
+  six.Summary({{5, "", "Author Name"}, {17, "Name", "Title"}});
+  const std::string wp6 = six.Document("Text\x80" + testing::Wp6Maker::Carrying_Code(0xD6, 0, note) + "more" +
+                                       testing::Wp6Maker::Carrying_Code(0xD7, 0, chain) + "\xF2\x0C\xF2" "end");
+  // A header (0xDA subgroup 4) carries "text" after two bytes of its own.
+  const std::string header = std::string(115, '\0') + "\x02\0ab"s + std::string(10, '\0') + "\x03\0text"s;
+  const std::string wp5 = testing::Wp5_Document("Text" + testing::Wp5_Note("note") + "\xC3\x0C\xC3" "more" +
+                                                testing::Wp5_Code(0xDA, 4, header));
+  const std::string wp42 = "Text\xC0xxxxx\xE1\x41\xE1\xD1 var \xD1\x9D" "b";
+  Config().summary_indexing = true;
+  Config().meta_titles = true;
+  int n = 0;
+  for (const auto& [fixture, format] : {std::pair<std::string, std::uint8_t>{wp6, 6}, {wp5, 6}, {wp42, 10}}) {
+    for (const std::string& bytes : Damaged(fixture, 131 + static_cast<unsigned>(n))) {
+      Expect_Survives(
+          [&] {
+            if (Open(bytes, format, 0, "D.WPD") == 0) Characters();
+          },
+          "wordperfect " + std::to_string(n++));
+    }
+  }
+}
+
+TEST_F(DamagedInputTest, OlderWordProcessors) {
+  using testing::Ebcdic;
+  using testing::Text_Field;
+  const std::string ebcdic = Ebcdic("text") + "\xCA\x0D\x2B\xD1\x05\x01\x02\x03\x04" + Ebcdic("more") + "\x06";
+  const std::vector<std::pair<std::string, std::uint8_t>> fixtures = {
+      {ebcdic, 19},
+      {testing::Dca_Document(Text_Field(ebcdic) + testing::Field(0xD6A5, "xx") + Text_Field(ebcdic)), 7},
+      {testing::DisplayWrite_File({Text_Field(ebcdic), Text_Field(std::string(700, '\xC1')), Text_Field(ebcdic)}, 2),
+       15},
+      {testing::Dos_Word_Document("Line one\r\nLine\x0Btwo\xC4"), 5},
+      {testing::Works_Document("Works text\r\n"), 34},
+      {"xy\xAE" "cmd\xAF" "text\xFF" "abc~d\r", 11},
+      {testing::ProWrite_Document("two  blanks\x07\x05xyz\xC1\x80\x01" "a\x02" "b"), 9},
+      {".dot\r\nword\x1F\r\nstar\x1Bxy\x1D\x05\x00" "abcde text\x8D\x8A" "end", 3},
+      {"Para\x0A\x7F\x14\x7Ftext\x7Flong code\x7F" "end\x7F\x01\x7F", 13},
+      {testing::MultiMate_File({"one\x04" "two\xB3" "x\xAE" "y" + std::string(600, 'm'), "page\xE6" "abc"}), 4},
+      {testing::Wang_Plus_File({"Wang\x88\x86" "run\x83" "x", "more\xA0text"}), 27},
+  };
+  int n = 0;
+  for (const auto& [fixture, format] : fixtures) {
+    for (const std::string& bytes : Damaged(fixture, 125 + static_cast<unsigned>(n))) {
+      Expect_Survives(
+          [&] {
+            if (Open(bytes, format, 0, "D.DOC") == 0) Characters();
+          },
+          "format " + std::to_string(format) + " " + std::to_string(n++));
+    }
   }
 }
 

@@ -2,9 +2,14 @@
 // and indexes the documents, the browse exports open and read them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
+#include "chm_maker.h"
+#include "dbase_maker.h"
+#include "dwg_maker.h"
+#include "wordperfect_maker.h"
 #include "engine/browse_exports.h"
 #include "engine/database_open.h"
 #include "engine/readers/document_slots.h"
@@ -44,6 +49,21 @@ class IndexedFormatsTest : public testing::IndexingFixture {
     return out;
   }
 
+  std::set<std::string> Names() {
+    std::set<std::string> names;
+    for (const auto& [number, name] : Catalogue()) names.insert(name);
+    return names;
+  }
+
+  // The document of each posting of `word`.
+  std::vector<std::string> Documents_With(const std::string& word) {
+    const auto catalogue = Catalogue();
+    std::vector<std::string> documents;
+    for (const auto& posting : Postings(word))
+      documents.push_back(catalogue.at(static_cast<std::int32_t>(posting.document)));
+    return documents;
+  }
+
   static bool Contains(const std::vector<std::string>& lines, const std::string& text) {
     for (const std::string& line : lines)
       if (line.find(text) != std::string::npos) return true;
@@ -74,22 +94,16 @@ TEST_F(IndexedFormatsTest, XmlRecordsAndMp3Files) {
   Command("CREATE");
   ASSERT_EQ(Message_Area_Text(), "");
   OpenForReading();
-  const auto catalogue = Catalogue();
   const std::size_t first = xml.find("<entry");
   const std::size_t second = xml.find("<entry", first + 1);
-  std::set<std::string> names;
-  for (const auto& [number, name] : catalogue) names.insert(name);
+  const std::set<std::string> names = Names();
   const std::string record1 = "D:\\DOCS\\CAT.XML (" + std::to_string(first) + ")";
   const std::string record2 = "D:\\DOCS\\CAT.XML (" + std::to_string(second) + ")";
   EXPECT_TRUE(names.count(record1)) << *names.begin();
   EXPECT_TRUE(names.count(record2));
   EXPECT_TRUE(names.count("D:\\DOCS\\RAGANIGHT.MP3"));
-  const auto glaciers = Postings("GLACIERS");
-  ASSERT_EQ(glaciers.size(), 1u);
-  EXPECT_EQ(catalogue.at(static_cast<std::int32_t>(glaciers[0].document)), record2);
-  const auto sitar = Postings("SITAR");
-  ASSERT_EQ(sitar.size(), 1u);
-  EXPECT_EQ(catalogue.at(static_cast<std::int32_t>(sitar[0].document)), "D:\\DOCS\\RAGANIGHT.MP3");
+  EXPECT_EQ(Documents_With("GLACIERS"), std::vector<std::string>{record2});
+  EXPECT_EQ(Documents_With("SITAR"), std::vector<std::string>{"D:\\DOCS\\RAGANIGHT.MP3"});
   EXPECT_EQ(Postings("BEBOB").size(), 1u);
   Close_Database_Files();
 
@@ -102,6 +116,116 @@ TEST_F(IndexedFormatsTest, XmlRecordsAndMp3Files) {
   const auto song = Lines_Of("D:\\DOCS\\RagaNight.mp3");
   EXPECT_TRUE(Contains(song, "MP3: Raga Night.mp3")) << ::testing::PrintToString(song);
   EXPECT_TRUE(Contains(song, "Genre: Bebob"));
+}
+
+TEST_F(IndexedFormatsTest, DBaseMemosAndWholeRecords) {
+  // STAFF.DBF by its rule: one document per memo, titled by NAME; CITY.DBF
+  // under Automatic: one document per record.
+  Write("IDX/TARQ.CFG",
+        "VERSION 6\r\nFORMATS ASCII DBASEIII\r\nUNDER D:\\\r\nDBASEIII DOCS\\STAFF.DBF IDENT NAME\r\n"
+        "AUTO DOCS\\*.*\r\n");
+  testing::DBaseMaker staff(0x83, {{"NAME", 'C', 10}, {"NOTES", 'M', 10}});
+  staff.Record({"Ada", staff.Memo("harbour pilots\r\nand tides")});
+  staff.Record({"Ben", staff.Memo("deleted words")}, '*');
+  staff.Record({"Cy", ""});
+  Write("DOCS/STAFF.DBF", staff.Table());
+  Write("DOCS/STAFF.DBT", staff.Memo_File());
+  testing::DBaseMaker city(0x03, {{"CITY", 'C', 10}, {"RIVER", 'C', 10}});
+  city.Record({"Lyon", "Rhone"});
+  city.Record({"Cairo", "Nile"});
+  Write("DOCS/CITY.DBF", city.Table());
+
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  const std::string memo = "D:\\DOCS\\STAFF.DBF 000001 NOTES ADA";
+  const std::string record = "D:\\DOCS\\CITY.DBF 000002 ";
+  EXPECT_EQ(Names(), (std::set<std::string>{memo, "D:\\DOCS\\CITY.DBF 000001 ", record}));
+  EXPECT_EQ(Documents_With("PILOTS"), std::vector<std::string>{memo});
+  EXPECT_EQ(Documents_With("NILE"), std::vector<std::string>{record});
+  EXPECT_TRUE(Postings("DELETED").empty());
+  Close_Database_Files();
+
+  Open_Database_Worker("D:\\IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const auto memo_lines = Lines_Of(memo);
+  EXPECT_TRUE(Contains(memo_lines, "harbour pilots")) << ::testing::PrintToString(memo_lines);
+  EXPECT_TRUE(Contains(memo_lines, "and tides"));
+  const auto record_lines = Lines_Of(record);
+  EXPECT_TRUE(Contains(record_lines, "RIVER:       Nile")) << ::testing::PrintToString(record_lines);
+}
+
+TEST_F(IndexedFormatsTest, HelpFilePages) {
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nFORMATS ASCII HTML CHM\r\nUNDER D:\\\r\nAUTO DOCS\\*.*\r\n");
+  ASSERT_TRUE(testing::Compile_Help_File((root_ / "HELPSRC").string()));
+  const auto guide = root_ / "DOCS" / "GUIDE.CHM";
+  std::filesystem::copy_file(root_ / "HELPSRC" / "X.CHM", guide);
+  // Old enough to be indexed at once.
+  std::filesystem::last_write_time(guide, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10));
+
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  const std::set<std::string> names = Names();
+  const std::string page_a = "D:\\DOCS\\GUIDE.CHM (html/a.htm)";
+  EXPECT_TRUE(names.count(page_a)) << ::testing::PrintToString(names);
+  EXPECT_TRUE(names.count("D:\\DOCS\\GUIDE.CHM (html/b.HTML)"));
+  EXPECT_TRUE(names.count("D:\\DOCS\\GUIDE.CHM (html/c.html)"));
+  EXPECT_FALSE(names.count("D:\\DOCS\\GUIDE.CHM"));
+  EXPECT_EQ(Documents_With("HARBOUR"), std::vector<std::string>{page_a});
+  EXPECT_TRUE(Postings("HIDDEN").empty());
+  Close_Database_Files();
+
+  Open_Database_Worker("D:\\IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const auto lines = Lines_Of("D:\\DOCS\\GUIDE.CHM (html/c.html)");
+  EXPECT_TRUE(Contains(lines, "Gamma lower case")) << ::testing::PrintToString(lines);
+}
+
+TEST_F(IndexedFormatsTest, DrawingTexts) {
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nFORMATS ASCII AUTOCAD\r\nUNDER D:\\\r\nAUTOCAD DOCS\\*.DWG\r\n");
+  testing::DwgMaker drawing("AC1014");
+  auto title = testing::Dwg_Entity(false, 1);
+  drawing.Object(testing::Dwg_Text_Fields(title, false, "Boiler room").Bytes());
+  auto note = testing::Dwg_Entity(false, 44);
+  for (int i = 0; i < 11; ++i) note.BD(0);
+  drawing.Object(note.BS(1).BS(1).BD(0).BD(0).T("\\H2;Valve\\Pinspection").Bytes());
+  Write("DOCS/BOILER.DWG", drawing.File());
+
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  EXPECT_EQ(Documents_With("INSPECTION"), std::vector<std::string>{"D:\\DOCS\\BOILER.DWG"});
+  EXPECT_EQ(Documents_With("VALVE"), std::vector<std::string>{"D:\\DOCS\\BOILER.DWG"});
+  Close_Database_Files();
+
+  Open_Database_Worker("D:\\IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const auto lines = Lines_Of("D:\\DOCS\\BOILER.DWG");
+  EXPECT_TRUE(Contains(lines, "Boiler room")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(Contains(lines, "inspection"));
+}
+
+TEST_F(IndexedFormatsTest, WordPerfectDocuments) {
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nFORMATS ASCII WORDPERFECT\r\nUNDER D:\\\r\nWORDPERFECT DOCS\\*.WP*\r\n");
+  Write("DOCS/FIVE.WP", testing::Wp5_Document("Quarterly ledger" + testing::Wp5_Note("footnote remark") + " closed"));
+  testing::Wp6Maker six;
+  const std::uint16_t note = six.Text_Packet("endnote\x80gazette");
+  Write("DOCS/SIX.WPD", six.Document("Annual\x80summit" + testing::Wp6Maker::Carrying_Code(0xD6, 1, note)));
+
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  EXPECT_EQ(Documents_With("REMARK"), std::vector<std::string>{"D:\\DOCS\\FIVE.WP"});
+  EXPECT_EQ(Documents_With("GAZETTE"), std::vector<std::string>{"D:\\DOCS\\SIX.WPD"});
+  Close_Database_Files();
+
+  Open_Database_Worker("D:\\IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const auto five = Lines_Of("D:\\DOCS\\FIVE.WP");
+  EXPECT_TRUE(Contains(five, "Quarterly ledger[footnote remark] closed")) << ::testing::PrintToString(five);
+  const auto six_lines = Lines_Of("D:\\DOCS\\SIX.WPD");
+  EXPECT_TRUE(Contains(six_lines, "Annual summit[endnote gazette]")) << ::testing::PrintToString(six_lines);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Generated XML and MP3 corpora read by the engine against what Python's own
+// Generated XML, MP3, dBASE/FoxPro and help-file corpora read by the engine against what Python's own
 // libraries read from the same files: the word multisets of each document
 // overlap by at least 98% (shared words over the larger multiset).
 #include <gtest/gtest.h>
@@ -143,6 +143,96 @@ TEST_F(ReadersCorpusTest, Mp3TagsAgainstMutagen) {
       if (at != std::string::npos) words.erase(at, std::string(label).size());
     }
     EXPECT_GE(Overlap(Words_Of(words), Words_Of(line)), 0.98) << text << " | " << line;
+  }
+}
+
+// Tables written by python3-dbf: every live record's memo, and the whole
+// record, against the library's own read-back.
+TEST_F(ReadersCorpusTest, DBaseTablesAgainstPythonDbf) {
+  Write("make.py",
+        "import dbf, random\n"
+        "random.seed(26)\n"
+        "words = ['ledger','harbour','quartz','meadow','signal','copper','vessel','orbit','lantern','granite']\n"
+        "def text(n): return ' '.join(random.choice(words) for _ in range(n))\n"
+        "with open('expected.txt', 'w') as out:\n"
+        "  for kind, name in (('db3', 'STAFF3'), ('fp', 'STAFFFP')):\n"
+        "    t = dbf.Table(name + '.DBF', 'name C(20); city C(15); notes M', dbf_type=kind)\n"
+        "    t.open(dbf.READ_WRITE)\n"
+        "    for i in range(60):\n"
+        "      t.append((text(2), text(1), text(random.randint(1, 300))))\n"
+        "    for i, rec in enumerate(t):\n"
+        "      if i % 7 == 3: dbf.delete(rec)\n"
+        "    t.close()\n"
+        "    t.open(dbf.READ_ONLY)\n"
+        "    for i, rec in enumerate(t):\n"
+        "      if dbf.is_deleted(rec): continue\n"
+        "      fields = (rec.notes.strip(), rec.name.strip(), rec.city.strip())\n"
+        "      out.write('%s.DBF %06d|%s|%s %s\\n' % ((name, i + 1) + fields))\n"
+        "    t.close()\n");
+  ASSERT_EQ(std::system("/usr/bin/python3 make.py"), 0);
+  const auto expected = Read_Lines("expected.txt");
+  ASSERT_EQ(expected.size(), 2u * 51u);
+  for (const std::string& line : expected) {
+    const std::size_t bar = line.find('|'), second = line.find('|', bar + 1);
+    const std::string record = line.substr(0, bar), memo = line.substr(bar + 1, second - bar - 1);
+    const std::string fields = line.substr(second + 1);
+    for (const bool whole : {false, true}) {
+      reader_ = ReaderState();
+      reader_.format = 23;
+      reader_.flags = whole ? rule_flag::kFullRec : 0;
+      ASSERT_EQ(Open_Document_Reader(reader_, whole ? record : record + " NOTES"), 0) << record;
+      std::string text = Characters();
+      Close_Document_Reader(reader_);
+      if (whole) {
+        for (const char* label : {"NAME:", "CITY:", "NOTES:"}) text.erase(text.find(label), std::string(label).size());
+      }
+      EXPECT_GE(Overlap(Words_Of(text), Words_Of(whole ? fields + " " + memo : memo)), 0.98) << record << ": " << text;
+    }
+  }
+}
+
+// Generated pages compiled into help files by chmcmd: each page read by the
+// engine against the text Python's html.parser finds in its source.
+TEST_F(ReadersCorpusTest, HelpPagesAgainstHtmlParser) {
+  Write("make.py",
+        "import os, random, subprocess\n"
+        "from html.parser import HTMLParser\n"
+        "random.seed(145)\n"
+        "words = ['compass','lattice','harbour','quarry','ember','glacier','meadow','pylon','saffron','tundra']\n"
+        "def text(n): return ' '.join(random.choice(words) for _ in range(n))\n"
+        "class Text(HTMLParser):\n"
+        "  def __init__(self): super().__init__(); self.parts = []\n"
+        "  def handle_data(self, d): self.parts.append(d)\n"
+        "with open('expected.txt', 'w') as out:\n"
+        "  for h in range(3):\n"
+        "    folder = 'H%d' % h\n"
+        "    files = []\n"
+        "    for p in range(12):\n"
+        "      sub = random.choice(['html', 'html/deep', 'topics'])\n"
+        "      os.makedirs(os.path.join(folder, sub), exist_ok=True)\n"
+        "      name = '%s/p%02d.%s' % (sub, p, random.choice(['htm', 'html', 'HTM']))\n"
+        "      body = ''.join('<p>%s <a href=\"p%02d.htm\">%s</a> <b>%s</b></p>\\n' % (text(random.randint(3, 40)),\n"
+        "                     random.randint(0, 11), text(2), text(3)) for _ in range(random.randint(1, 6)))\n"
+        "      page = '<html><head><title>%s</title></head><body>%s</body></html>' % (text(3), body)\n"
+        "      open(os.path.join(folder, name), 'w').write(page)\n"
+        "      files.append(name)\n"
+        "      t = Text(); t.feed(page)\n"
+        "      out.write('%s/HELP.CHM (%s)|%s\\n' % (folder, name, ' '.join(t.parts).replace('\\n', ' ')))\n"
+        "    open(os.path.join(folder, 'p.hhp'), 'w').write('[OPTIONS]\\nCompiled file=HELP.CHM\\n\\n[FILES]\\n' +\n"
+        "                                                   '\\n'.join(files) + '\\n')\n"
+        "    subprocess.run(['chmcmd', 'p.hhp'], cwd=folder, check=True, capture_output=True)\n");
+  ASSERT_EQ(std::system("/usr/bin/python3 make.py"), 0);
+  const auto expected = Read_Lines("expected.txt");
+  ASSERT_EQ(expected.size(), 36u);
+  for (const std::string& line : expected) {
+    const std::size_t bar = line.find('|');
+    const std::string name = line.substr(0, bar);
+    reader_ = ReaderState();
+    reader_.format = 49;
+    ASSERT_EQ(Open_Document_Reader(reader_, name), 0) << name;
+    const std::string text = Characters();
+    Close_Document_Reader(reader_);
+    EXPECT_GE(Overlap(Words_Of(text), Words_Of(line.substr(bar + 1))), 0.98) << name << ": " << text;
   }
 }
 

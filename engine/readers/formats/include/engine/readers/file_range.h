@@ -17,6 +17,13 @@ class FileRange {
   int Open(const std::string& name);
   bool is_open() const { return file_.file.is_open(); }
   std::int64_t Size() { return Record_File_Size(file_); }
+  void Close() { file_.file.Close(); }
+  // The file's DOS date-time.
+  std::int32_t Dos_Time() const {
+    std::int32_t dos = 0;
+    if (is_open()) Get_File_Time(file_, dos);
+    return dos;
+  }
   // Exactly `count` bytes from `offset`; false when the file holds fewer or
   // the read fails. Callers check `count` against Size() before asking.
   bool Read(std::int64_t offset, std::size_t count, std::vector<std::uint8_t>& out);

@@ -1,0 +1,132 @@
+#include "engine/readers/chm_pages.h"
+
+#include <fstream>
+
+#include "engine/code_pages.h"
+#include "engine/errors.h"
+#include "engine/host_path.h"
+#include "engine/index_config.h"
+#include "engine/indexing/scanner.h"
+#include "engine/names.h"
+#include "engine/readers/document_open.h"
+#include "engine/readers/file_range.h"
+#include "engine/readers/html_tag_rewriting.h"
+#include "engine/short_strings.h"
+#include "helpstore/help_file.h"
+
+namespace brev::engine {
+
+namespace {
+
+bool Open_Help_File(const std::string& help_file, helpstore::HelpFile& file) {
+  return Is_Chm_File(help_file) && file.Open(Host_Path(help_file));
+}
+
+bool Is_Page_Path(const std::string& path) {
+  const std::string upper = Upper_Case_String(path);
+  const auto ends_with = [&](const std::string& tail) {
+    return upper.size() >= tail.size() && upper.compare(upper.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  return ends_with(".HTM") || ends_with(".HTML");
+}
+
+std::int32_t Help_File_Time(const std::string& help_file) {
+  FileRange file;
+  return file.Open(help_file) == 0 ? file.Dos_Time() : 0;
+}
+
+}  // namespace
+
+bool Split_CHM_Page_Name(const std::string& name, std::string& help_file, std::string& page) {
+  // The marker is ".CHM", blanks and "(": a '(' in the folder's name or in
+  // the page's path splits nothing.
+  const std::string upper = Upper_Case_String(name);
+  for (std::size_t marker = upper.find(".CHM"); marker != std::string::npos; marker = upper.find(".CHM", marker + 1)) {
+    const std::size_t open = upper.find_first_not_of(' ', marker + 4);
+    if (open == std::string::npos || open == marker + 4 || upper[open] != '(') continue;
+    if (name.size() < open + 3) return false;
+    help_file = name.substr(0, marker + 4);
+    page = name.substr(open + 1, name.size() - open - 2);
+    return true;
+  }
+  return false;
+}
+
+std::vector<std::string> List_CHM_Stream_Paths(const std::string& help_file) {
+  helpstore::HelpFile file;
+  return Open_Help_File(help_file, file) ? file.Stream_Paths() : std::vector<std::string>{};
+}
+
+int List_CHM_Pages(const std::string& help_file, std::vector<std::string>& pages) {
+  for (const std::string& path : List_CHM_Stream_Paths(help_file))
+    if (Is_Page_Path(path)) pages.push_back(help_file + " (" + path + ")");
+  return static_cast<int>(pages.size());
+}
+
+bool Get_CHM_Page_Info(const std::string& name, std::int32_t& time, std::int32_t& size) {
+  std::string help_file, page;
+  helpstore::HelpFile file;
+  std::uint64_t length = 0;
+  if (!Split_CHM_Page_Name(name, help_file, page) || !Open_Help_File(help_file, file) ||
+      !file.Stream_Size(page, length))
+    return false;
+  size = static_cast<std::int32_t>(length & 0xFFFFFFFFu);
+  time = Help_File_Time(help_file);
+  return true;
+}
+
+std::string Open_CHM_Page(const std::string& name) {
+  std::string help_file, page;
+  helpstore::HelpFile file;
+  if (!Split_CHM_Page_Name(name, help_file, page) || !Open_Help_File(help_file, file)) return {};
+  const std::vector<std::string> streams = file.Stream_Paths();
+  std::vector<std::uint8_t> bytes;
+  if (streams.empty() || !file.Read_Stream(page, bytes) || bytes.empty()) return {};
+  const std::string work = Temp_File_Name();
+  {
+    std::ofstream out(Host_Path(work), std::ios::binary | std::ios::trunc);
+    Write_Rewritten_Page(bytes, streams, help_file, out);
+    out.close();
+    if (!out) {
+      std::remove(Host_Path(work).c_str());
+      return {};
+    }
+  }
+  RecordFile dated;
+  if (dated.file.Open(Host_Path(work), FileAccessMode::kRead, OpenDisposition::kOpenExisting) == kIoOk) {
+    Set_File_Time(dated, Help_File_Time(help_file));
+    dated.file.Close();
+  }
+  return work;
+}
+
+void Scan_CHM_Pages(const std::string& path, const DosSearchRecord& entry, int& count, const std::string& name) {
+  ScanState& scan = Scan();
+  const auto& formats = Config().formats_set;
+  if (!formats.test(format::kChm)) return;
+  Log_Scan_Line("    CHM " + path);
+  std::vector<std::string> pages;
+  List_CHM_Pages(path, pages);
+  const std::uint8_t format = scan.format;
+  scan.format = formats.test(format::kHtml) && !formats.test(format::kHtmlRaw) ? format::kHtml : format::kHtmlRaw;
+  for (const std::string& page : pages) {
+    DosSearchRecord record = entry;
+    if (!Get_CHM_Page_Info(page, record.time, record.size)) continue;
+    ++count;
+    const std::string member = page.substr(path.size() + 2, page.size() - path.size() - 3);
+    Add_File_To_Scan_List(page, record, path == name ? page : Make_Container_Member_Name(name, member));
+  }
+  scan.format = format;
+}
+
+void Install_CHM_Pages() {
+  DocumentSourceSteps& steps = Document_Source_Steps();
+  steps.extract_container_member = [others = steps.extract_container_member](ReaderState& r,
+                                                                             const std::string& name) -> std::string {
+    if (Is_Chm_Member_Name(name)) return Open_CHM_Page(name);
+    return others ? others(r, name) : std::string();
+  };
+  Scanner_Steps().scan_chm = Scan_CHM_Pages;
+}
+
+}  // namespace brev::engine

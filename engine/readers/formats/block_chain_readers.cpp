@@ -1,0 +1,243 @@
+// MultiMate and Wang WP Plus: text in chains of 512-byte blocks. The
+// current block is kept in the first half of the reader buffer (reader_value
+// names it, -1 for none); a seek forgets it, so a saved position is enough
+// to go on from. A chain longer than the file has blocks ends the document.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/readers/document_bytes.h"
+#include "engine/readers/document_open.h"
+#include "engine/readers/legacy_readers.h"
+
+namespace brev::engine {
+
+namespace {
+
+constexpr std::int64_t kBlock = 512;
+constexpr std::int32_t kPageTableBlock = 1;
+constexpr std::int32_t kMultiMateText = 510;
+constexpr std::int32_t kWangPlusTextStart = 24;
+// The byte count: the offset in the block (low 10 bits) and, above them,
+// the number of block steps taken.
+constexpr int kStepShift = 10;
+constexpr std::int32_t kOffsetMask = (1 << kStepShift) - 1;
+
+std::int64_t Block_Count(const ReaderState& r) { return r.file ? Record_File_Size(*r.file) / kBlock : 0; }
+
+bool Load_Block(ReaderState& r, std::int64_t block, std::size_t half) {
+  if (half == 0 && r.reader_value == block) return true;
+  std::vector<std::uint8_t> bytes;
+  if (block < 0 || block >= Block_Count(r) || !Read_Document_Bytes(r, block * kBlock, kBlock, bytes)) return false;
+  std::memcpy(r.buffer.data() + half * kBlock, bytes.data(), kBlock);
+  if (half == 0) r.reader_value = static_cast<std::int32_t>(block);
+  return true;
+}
+
+std::uint32_t Word16(const ReaderState& r, std::size_t at) {
+  return static_cast<std::uint32_t>(r.buffer[at] | r.buffer[at + 1] << 8);
+}
+
+std::int32_t Offset_In_Block(const ReaderState& r) { return r.position.offset & kOffsetMask; }
+
+// Moves to `block`, counting the step; false when the walk grew longer than
+// the file has blocks.
+bool Step_To(ReaderState& r, std::uint32_t block, std::int32_t offset) {
+  const std::int32_t steps = (r.position.offset >> kStepShift) + 1;
+  if (steps > Block_Count(r) + 1) return false;
+  r.position.offset = steps << kStepShift | offset;
+  r.position.tertiary = static_cast<std::int32_t>(block);
+  return true;
+}
+
+// --- MultiMate -------------------------------------------------------------
+// The tertiary word is the current block (1: the page table, between
+// pages), the secondary word the next page (from 1). reader_value2 is 2 for
+// 16-bit page and block numbers, 1 for 8-bit ones.
+
+enum class MmUnit { kByte, kPageEnd, kEnd };
+
+std::uint32_t Mm_Number(const ReaderState& r, std::size_t at) {
+  return r.reader_value2 == 2 ? Word16(r, at) : r.buffer[at];
+}
+
+MmUnit MultiMate_Byte(ReaderState& r, std::uint8_t& byte) {
+  for (;;) {
+    auto block = static_cast<std::uint32_t>(r.position.tertiary);
+    if (block == kPageTableBlock) {
+      // The next page's first block, from the page table in the second half.
+      const std::size_t at = static_cast<std::size_t>(kBlock) + (r.position.secondary - 1) * r.reader_value2;
+      if (r.position.secondary == 0 || at + 2 > 2 * static_cast<std::size_t>(kBlock)) return MmUnit::kEnd;
+      const std::uint32_t first = Mm_Number(r, at);
+      ++r.position.secondary;
+      if (first <= kPageTableBlock || !Step_To(r, first, 0)) return MmUnit::kEnd;
+      continue;
+    }
+    if (!Load_Block(r, block, 0)) return MmUnit::kEnd;
+    const std::int32_t offset = Offset_In_Block(r);
+    if (offset < kMultiMateText) {
+      byte = r.buffer[static_cast<std::size_t>(2 + offset)];
+      r.position.offset = (r.position.offset & ~kOffsetMask) | (offset + 1);
+      return MmUnit::kByte;
+    }
+    // The block's head names the next block of the page.
+    const std::uint32_t next = Mm_Number(r, 0);
+    if (next == block) return MmUnit::kEnd;
+    if (!Step_To(r, next, 0)) return MmUnit::kEnd;
+    if (next == kPageTableBlock) return MmUnit::kPageEnd;
+  }
+}
+
+// --- Wang WP Plus ----------------------------------------------------------
+// The secondary word is the current block (0 ends the document); its text
+// runs from offset 24 to the count at 6, and the value at 2 names the next.
+
+bool Wang_Plus_Byte(ReaderState& r, std::uint8_t& byte) {
+  for (;;) {
+    const std::uint32_t block = r.position.secondary;
+    if (block == 0 || !Load_Block(r, block, 0)) return false;
+    const std::int32_t offset = std::max(Offset_In_Block(r), kWangPlusTextStart);
+    const auto end = static_cast<std::int32_t>(std::min<std::uint32_t>(Word16(r, 6), kBlock));
+    if (offset < end) {
+      byte = r.buffer[static_cast<std::size_t>(offset)];
+      r.position.offset = (r.position.offset & ~kOffsetMask) | (offset + 1);
+      return true;
+    }
+    const std::uint32_t next = Word16(r, 2);
+    if (!Step_To(r, 0, kWangPlusTextStart)) return false;
+    r.position.secondary = next;
+  }
+}
+
+bool File_Is_Blocks(const ReaderState& r, std::int64_t minimum) {
+  const std::int64_t size = r.file ? Record_File_Size(*r.file) : 0;
+  return size % kBlock == 0 && size >= minimum;
+}
+
+std::optional<std::int32_t> Forget_Block(ReaderState& r) {
+  r.reader_value = -1;
+  return 0;
+}
+
+}  // namespace
+
+void Read_MultiMate_Character(ReaderState& r) {
+  for (;;) {
+    std::uint8_t b = 0;
+    const MmUnit unit = MultiMate_Byte(r, b);
+    if (unit == MmUnit::kEnd) {
+      r.current = rc::kEnd;
+      return;
+    }
+    if (unit == MmUnit::kPageEnd) {
+      r.current = rc::kPage;
+      return;
+    }
+    if (b >= 0x1F && b <= 0x7F) {
+      r.current = b;
+      return;
+    }
+    int skip = 0;
+    std::uint8_t out = 0;
+    switch (b) {
+      case 0x04:
+      case 0x11:
+      case 0xAE:
+        out = rc::kParagraph;
+        break;
+      case 0x09:
+      case 0xAF:
+      case 0xFE:
+        out = rc::kTab;
+        break;
+      case 0x1A:
+      case 0x1D:
+        out = rc::kIndent;
+        break;
+      case 0x9E:
+      case 0xFF:
+        skip = 1;
+        break;
+      case 0x9F:
+      case 0xC3:
+      case 0xD7:
+      case 0xED:
+        out = ' ';
+        break;
+      case 0xE6:
+        skip = 3;
+        break;
+      case 0xF7:
+        out = '-';
+        break;
+      case 0xB3: {
+        // Dropped up to the next 0xAE, which then gives its paragraph mark.
+        MmUnit u = MmUnit::kByte;
+        while ((u = MultiMate_Byte(r, b)) != MmUnit::kEnd && !(u == MmUnit::kByte && b == 0xAE)) {
+        }
+        out = u == MmUnit::kEnd ? rc::kEnd : rc::kParagraph;
+        break;
+      }
+      default:
+        break;
+    }
+    for (int i = 0; i < skip; ++i)
+      if (MultiMate_Byte(r, b) == MmUnit::kEnd) out = rc::kEnd;
+    if (out != 0) {
+      r.current = out;
+      return;
+    }
+  }
+}
+
+void Read_Wang_Plus_Character(ReaderState& r) {
+  std::uint8_t b = 0;
+  for (;;) {
+    if (!Wang_Plus_Byte(r, b)) {
+      r.current = rc::kEnd;
+      return;
+    }
+    if (b != 0x86) break;
+    // A dropped run, ended by a paragraph mark or a tab.
+    while (Wang_Plus_Byte(r, b) && b != 0x83 && b != 0x82) {
+    }
+    if (b == 0x83 || b == 0x82) {
+      r.current = b == 0x83 ? rc::kParagraph : rc::kTab;
+      return;
+    }
+  }
+  r.current = b == 0x88 ? rc::kParagraph : b >= 0x80 ? ' ' : b;
+}
+
+void Register_Block_Chain_Readers() {
+  ReaderFormat multimate = Reader_Format_Of(Read_MultiMate_Character, [](ReaderState& r) {
+    if (!File_Is_Blocks(r, 2 * kBlock) || r.buffer_count < 1024) return false;
+    const auto& b = r.buffer;
+    if (!((b[414] == '/' && b[417] == '/') || (b[406] == '/' && b[409] == '/'))) return false;
+    r.reader_value2 = b[511] == 4 ? 2 : 1;
+    r.block_size = static_cast<std::int16_t>(kBlock);
+    r.position = ReaderPosition{0, 1, kPageTableBlock};
+    r.reader_value = -1;
+    return Load_Block(r, kPageTableBlock, 1);
+  });
+  // The page table goes back into the buffer's second half after a seek.
+  multimate.seek = [](ReaderState& r) -> std::optional<std::int32_t> {
+    Forget_Block(r);
+    return Load_Block(r, kPageTableBlock, 1) ? 0 : 1;
+  };
+  Register_Reader_Format(4, multimate);
+
+  ReaderFormat wang_plus = Reader_Format_Of(Read_Wang_Plus_Character, [](ReaderState& r) {
+    std::vector<std::uint8_t> first;
+    if (!File_Is_Blocks(r, 3 * kBlock) || r.buffer_count < 1 || r.buffer[0] != 0xFF ||
+        !Read_Document_Bytes(r, 2048 + 25, 2, first))
+      return false;
+    r.position = ReaderPosition{kWangPlusTextStart, static_cast<std::uint32_t>(first[0] | first[1] << 8), 0};
+    r.reader_value = -1;
+    return true;
+  });
+  wang_plus.seek = Forget_Block;
+  Register_Reader_Format(27, wang_plus);
+}
+
+}  // namespace brev::engine

@@ -1,0 +1,22 @@
+#include "engine/readers/document_bytes.h"
+
+#include <algorithm>
+
+namespace brev::engine {
+
+bool Read_Document_Bytes(ReaderState& r, std::int64_t offset, std::size_t count, std::vector<std::uint8_t>& out) {
+  out.assign(count, 0);
+  if (!r.file || offset < 0 || offset + static_cast<std::int64_t>(count) > Record_File_Size(*r.file)) return false;
+  r.file->io_result = 0;
+  Record_File_Seek(*r.file, offset);
+  for (std::size_t done = 0; done < count;) {
+    const auto want = static_cast<std::int16_t>(std::min<std::size_t>(count - done, 0x4000));
+    std::int16_t got = 0;
+    Block_Read(*r.file, out.data() + done, want, got);
+    if (r.file->io_result != 0 || got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+}  // namespace brev::engine

@@ -1,0 +1,145 @@
+// Builds documents of the older word processors byte by byte from their
+// layouts: EBCDIC text, DCA structured fields, DisplayWrite block files,
+// Word for DOS and Works headers, ProWrite headers.
+#pragma once
+
+#include <cstdint>
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace brev::engine::testing {
+
+// ASCII letters, digits and blanks as EBCDIC.
+inline std::string Ebcdic(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    std::uint8_t e = 0x40;
+    if (c >= 'a' && c <= 'i') e = static_cast<std::uint8_t>(0x81 + c - 'a');
+    if (c >= 'j' && c <= 'r') e = static_cast<std::uint8_t>(0x91 + c - 'j');
+    if (c >= 's' && c <= 'z') e = static_cast<std::uint8_t>(0xA2 + c - 's');
+    if (c >= 'A' && c <= 'I') e = static_cast<std::uint8_t>(0xC1 + c - 'A');
+    if (c >= 'J' && c <= 'R') e = static_cast<std::uint8_t>(0xD1 + c - 'J');
+    if (c >= 'S' && c <= 'Z') e = static_cast<std::uint8_t>(0xE2 + c - 'S');
+    if (c >= '0' && c <= '9') e = static_cast<std::uint8_t>(0xF0 + c - '0');
+    out += static_cast<char>(e);
+  }
+  return out;
+}
+
+inline std::string Big16(std::size_t v) { return {static_cast<char>(v >> 8), static_cast<char>(v)}; }
+inline std::string Little32(std::uint32_t v) {
+  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+}
+
+// A structured field: length (with its head), type, data.
+inline std::string Field(std::uint16_t type, const std::string& data) {
+  return Big16(data.size() + 4) + Big16(type) + data;
+}
+// A text field: one flag byte, then the text.
+inline std::string Text_Field(const std::string& ebcdic) { return Field(0xE807, std::string(1, '\x01') + ebcdic); }
+
+inline std::string Dca_Document(const std::string& fields) {
+  return std::string("\x00\x05\xE1\x03\x00", 5) + fields + Field(0xE106, "");
+}
+
+// A DisplayWrite file: block 0 with the signature and the first index
+// block, then each entry's bytes in data blocks of 510 bytes after a 2-byte
+// head. Entries beyond `per_index` go to a further index block.
+inline std::string DisplayWrite_File(const std::vector<std::string>& entries, std::size_t per_index = 8) {
+  std::vector<std::string> blocks(1, std::string(512, '\0'));
+  blocks[0].replace(0, 11, std::string("\x80\x00\x00\x09\x20\x00\x4F\x7B\x4A\x5D\x18", 11));
+  // The second index block, when there is one, is block 1.
+  const bool two = entries.size() > per_index;
+  if (two) blocks.emplace_back(512, '\0');
+  std::vector<std::pair<std::size_t, std::size_t>> placed;  // first block, length
+  for (const std::string& entry : entries) {
+    placed.emplace_back(blocks.size(), entry.size());
+    for (std::size_t at = 0; at < std::max<std::size_t>(entry.size(), 1); at += 510) {
+      std::string block = std::string(2, '\0') + entry.substr(at, 510);
+      block.resize(512, '\0');
+      blocks.push_back(block);
+    }
+  }
+  const auto index = [&](std::string& block, std::size_t start, std::size_t from, std::size_t to, bool last) {
+    block.replace(start, 2, last ? std::string("\xFF\xFF", 2) : Big16(1));
+    block[start + 2] = static_cast<char>(to - from);
+    for (std::size_t i = from; i < to; ++i)
+      block.replace(start + 6 + 7 * (i - from), 4, Big16(placed[i].first) + Big16(placed[i].second));
+  };
+  index(blocks[0], 83, 0, std::min(entries.size(), per_index), !two);
+  if (two) index(blocks[1], 6, per_index, entries.size(), true);
+  std::string out;
+  for (const std::string& block : blocks) out += block;
+  return out;
+}
+
+// Word for DOS and Write: the header's signature and text end, the text
+// from byte 128.
+inline std::string Dos_Word_Document(const std::string& text) {
+  std::string header(128, '\0');
+  header.replace(0, 8, std::string("\x31\xBE\x00\x00\x00\xAB\x00\x00", 8));
+  header.replace(14, 4, Little32(static_cast<std::uint32_t>(128 + text.size())));
+  return header + text + std::string(20, '\x55');  // what follows the text is not text
+}
+
+// Works: 01 FE, the text's start at byte 34 and its end at byte 38.
+inline std::string Works_Document(const std::string& text) {
+  std::string header(256, '\0');
+  header[0] = '\x01';
+  header[1] = '\xFE';
+  header.replace(34, 4, Little32(256));
+  header.replace(38, 4, Little32(static_cast<std::uint32_t>(256 + text.size())));
+  return header + text + std::string(20, '\x55');
+}
+
+inline std::string ProWrite_Document(const std::string& text) {
+  std::string header(1024, '\0');
+  header.replace(0, 6, std::string("\x10\x00\x20\x00\x30\x00", 6));
+  return header + text;
+}
+
+// A MultiMate file with 16-bit numbers: block 0 with the '/' marks, the
+// page table in block 1, then each page's text in chained blocks of 510
+// bytes after a 2-byte head naming the next block (1 ends the page).
+inline std::string MultiMate_File(const std::vector<std::string>& pages) {
+  std::vector<std::string> blocks(2, std::string(512, '\0'));
+  blocks[0][414] = blocks[0][417] = '/';
+  blocks[0][511] = 4;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    blocks[1].replace(2 * p, 2, std::string{static_cast<char>(blocks.size()), static_cast<char>(blocks.size() >> 8)});
+    const std::size_t count = std::max<std::size_t>((pages[p].size() + 509) / 510, 1);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t next = i + 1 < count ? blocks.size() + 1 : 1;
+      std::string block = std::string{static_cast<char>(next), static_cast<char>(next >> 8)} +
+                          pages[p].substr(std::min(pages[p].size(), 510 * i), 510);
+      block.resize(512, '\0');
+      blocks.push_back(block);
+    }
+  }
+  std::string out;
+  for (const std::string& block : blocks) out += block;
+  return out;
+}
+
+// A Wang WP Plus file: byte 0 0xFF, the first text block named at 2,048 +
+// 25, each text block with its next block at 2 and its text end at 6.
+inline std::string Wang_Plus_File(const std::vector<std::string>& texts) {
+  std::vector<std::string> blocks(5, std::string(512, '\0'));
+  blocks[0][0] = '\xFF';
+  blocks[4][25] = 5;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::string block(512, '\0');
+    const std::size_t next = i + 1 < texts.size() ? 6 + i : 0;
+    block[2] = static_cast<char>(next);
+    block[6] = static_cast<char>(24 + texts[i].size());
+    block.replace(24, texts[i].size(), texts[i]);
+    blocks.push_back(block);
+  }
+  std::string out;
+  for (const std::string& block : blocks) out += block;
+  return out;
+}
+
+}  // namespace brev::engine::testing
