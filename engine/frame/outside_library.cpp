@@ -16,6 +16,17 @@ std::string Outside_Library_File(const std::string& dll_name) {
   return Host_Path(State().engine_folder + "lib" + stem + ".so");
 }
 
+void* Engine_Module_Handle() {
+  static void* const handle = [] {
+    Dl_info info{};
+    void* self = nullptr;
+    if (dladdr(reinterpret_cast<void*>(&Outside_Library_File), &info) != 0 && info.dli_fname != nullptr)
+      self = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    return self != nullptr ? self : dlopen(nullptr, RTLD_NOW);
+  }();
+  return handle;
+}
+
 bool Outside_Library::Load(const std::string& dll_name) {
   Unload();
   handle_ = dlopen(Outside_Library_File(dll_name).c_str(), RTLD_NOW | RTLD_LOCAL);

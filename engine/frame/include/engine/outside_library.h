@@ -7,6 +7,11 @@
 
 namespace brev::engine {
 
+// The engine library's own module handle, as modules that bind the engine's
+// exports by name are given it (the program itself when the engine is linked
+// into it).
+void* Engine_Module_Handle();
+
 // The host path of the shared object that stands for a library name.
 std::string Outside_Library_File(const std::string& dll_name);
 
@@ -22,6 +27,13 @@ class Outside_Library {
   bool Loaded() const { return handle_ != nullptr; }
   // The entry point, or nullptr when the library lacks it.
   void* Entry(const char* name) const;
+  // The entry point as a function of type F; `missing` (the replacement that
+  // reports the missing function) when the library lacks it.
+  template <class F>
+  F Entry_As(const char* name, F missing = nullptr) const {
+    void* entry = Entry(name);
+    return entry != nullptr ? reinterpret_cast<F>(entry) : missing;
+  }
   void Unload();
 
  private:
