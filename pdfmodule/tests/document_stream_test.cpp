@@ -174,6 +174,24 @@ TEST_F(DocumentStreamTest, MetaValuesFindTheFirstMatchingLineAndFitTheDestinatio
   module_.close(static_cast<std::int16_t>(other));
 }
 
+TEST_F(DocumentStreamTest, XmpLinesFollowTheInformationLinesWithTheirDatesRewritten) {
+  const std::string xmp =
+      "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+      "<xmp:CreateDate xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">2004-05-06T10:20:30+10:00</xmp:CreateDate>"
+      "</x:xmpmeta><?xpacket end=\"w\"?>";
+  vendral::testing::Write_Fixture_Pdf(testing_pdf_, {{{"x"}}, {{"Title", "T"}}, xmp});
+  const std::int32_t handle = module_.Open(testing_pdf_);
+  const std::string date = Locale_Puts_Month_First() ? "05/06/2004 10:20:30" : "06/05/2004 10:20:30";
+  EXPECT_EQ(Meta(handle, "X_XMPMETA_XMP_CREATEDATE"), date);
+  module_.close(static_cast<std::int16_t>(handle));
+  module_.Send(20);
+  const std::int32_t with_page = module_.Open(testing_pdf_);
+  Reader_Position position{};
+  const std::string page = "Title: T\x0EX_XMPMETA_XMP_CREATEDATE: " + date + "\x0E\x0E" + kHyphens + "\x0E\x0Ex\r";
+  EXPECT_EQ(Read_All(with_page, position).substr(0, page.size()), page);
+  module_.close(static_cast<std::int16_t>(with_page));
+}
+
 TEST_F(DocumentStreamTest, MultiplexBlanksTheStatusAndAnswersNoNameClaim) {
   EXPECT_EQ(module_.Send(30, reinterpret_cast<std::intptr_t>("C:\\A.PDF"), -1), 0);
   EXPECT_TRUE(module_.status_blank);
