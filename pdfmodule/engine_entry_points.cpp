@@ -20,9 +20,10 @@ void Bind_Engine_Entry_Points(void* engine_module) {
     e = {};
     return;
   }
-  e.Tarq_Multiplex = dlsym(engine_module, "Tarq_Multiplex");
-  e.Get_EAM_Context_Info_For_Hit = dlsym(engine_module, "Get_EAM_Context_Info_For_Hit");
-  e.Get_Hit_Pointer = dlsym(engine_module, "Get_Hit_Pointer");
+  e.Tarq_Multiplex = reinterpret_cast<Tarq_Multiplex_Function>(dlsym(engine_module, "Tarq_Multiplex"));
+  e.Get_EAM_Context_Info_For_Hit = reinterpret_cast<Get_EAM_Context_Info_For_Hit_Function>(
+      dlsym(engine_module, "Get_EAM_Context_Info_For_Hit"));
+  e.Get_Hit_Pointer = reinterpret_cast<Get_Hit_Pointer_Function>(dlsym(engine_module, "Get_Hit_Pointer"));
 }
 
 }  // namespace brev::pdfmodule

@@ -8,6 +8,8 @@
 #include "engine/ext_module.h"
 #include "pdfmodule/document_table.h"
 #include "pdfmodule/engine_entry_points.h"
+#include "pdfmodule/highlight_xml.h"
+#include "pdfmodule/hit_locations.h"
 #include "pdfmodule/metadata_text.h"
 #include "pdfmodule/settings.h"
 #include "pdfmodule/text_library.h"
@@ -91,6 +93,13 @@ void Ext_Get_Document_Meta(std::int16_t handle, const char* field, char* destina
 
 void PDF_Multiplex(std::int16_t code, std::intptr_t* in_value, std::intptr_t* out_value, char* status) {
   Multiplex(code, in_value, out_value, status);
+}
+
+std::int32_t PDF_Get_Highlight_XML(std::int16_t document, char* destination, std::int32_t* length) {
+  const auto selected = Select_Hit_Document(document);
+  if (!selected) return 0;
+  return Copy_Sized_Text(Build_Highlight_XML(document, selected->path, selected->hit_count), destination, length) ? 1
+                                                                                                                  : 0;
 }
 
 }  // extern "C"
