@@ -45,6 +45,15 @@ std::vector<PageWord> Page_Words(const poppler::page& page) {
   return words;
 }
 
+int Word_At_Offset(const std::vector<PageWord>& words, std::int32_t offset) {
+  auto after = std::upper_bound(words.begin(), words.end(), offset,
+                                [](std::int32_t value, const PageWord& word) { return value < word.offset; });
+  if (after == words.begin()) return -1;
+  const auto& word = *(after - 1);
+  if (offset > word.offset + static_cast<std::int32_t>(word.text.size())) return -1;
+  return static_cast<int>(after - 1 - words.begin());
+}
+
 std::int32_t Page_Character_Count(const std::vector<PageWord>& words) {
   if (words.empty()) return 0;
   return words.back().offset + static_cast<std::int32_t>(words.back().text.size()) + 1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pdf_fixture.h"
+#include "vendral/page_words.h"
 #include "testsupport/temp_dir.h"
 
 extern "C" {
@@ -141,6 +142,27 @@ TEST_F(VendralTest, FilesThatDoNotOpenGiveTheirErrorCode) {
   EXPECT_EQ(error, kErrorFileNotFound);
   EXPECT_EQ(Open("", &error), 0);
   EXPECT_EQ(error, kErrorEmptyPath);
+}
+
+}  // namespace
+}  // namespace brev::vendral
+
+namespace brev::vendral {
+namespace {
+
+TEST(PageWordsTest, AnOffsetNamesTheWordWhoseCharactersOrGapHoldIt) {
+  std::vector<PageWord> words(2);
+  words[0].text = U"gamma";
+  words[0].offset = 0;
+  words[1].text = U"zebra";
+  words[1].offset = 6;
+  const struct {
+    std::int32_t offset;
+    int word;
+  } cases[] = {{-1, -1}, {0, 0}, {5, 0}, {6, 1}, {10, 1}, {11, 1}, {12, -1}};
+  for (const auto& c : cases) EXPECT_EQ(Word_At_Offset(words, c.offset), c.word) << c.offset;
+  EXPECT_EQ(Page_Character_Count(words), 12);
+  EXPECT_EQ(Word_At_Offset({}, 0), -1);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 //
 // Numbering: words in reading order; a word's first character has the number
 // of all characters of the words before it plus one gap after each of them.
+// A word owns its characters and the gap after it, so every number from its
+// offset to offset + length names it (a reader that has just passed a word
+// stands on its gap).
 #pragma once
 
 #include <array>
@@ -33,6 +36,9 @@ struct PageWord {
 };
 
 std::vector<PageWord> Page_Words(const poppler::page& page);
+
+// The index of the word that `offset` names, or -1.
+int Word_At_Offset(const std::vector<PageWord>& words, std::int32_t offset);
 
 // The number just past the last word's gap: the page's character count.
 std::int32_t Page_Character_Count(const std::vector<PageWord>& words);
