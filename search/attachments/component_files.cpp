@@ -20,7 +20,12 @@
 
 #include "attachments/version_control.h"
 #include "attachments/viewer_files.h"
+#include "core/dictionary_fields.h"
+#include "core/field_access.h"
 #include "core/network_paths.h"
+#include "core/pick_values.h"
+#include "core/record_layer.h"
+#include "core/rights.h"
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
@@ -77,16 +82,30 @@ void RemoveQuietly(const std::string& posix_path) {
 
 void SetScannedImageWriter(ScannedImageWriter writer) { scanned_image_writer = std::move(writer); }
 
+// Removes the folder of temporary copies when the program ends; a forked
+// child that leaves through _exit keeps its parent's folder.
+struct PrivateFolderOwner {
+  std::string folder;
+  pid_t owner = 0;
+  ~PrivateFolderOwner() {
+    std::error_code ignored;
+    if (!folder.empty() && owner == getpid()) fs::remove_all(folder, ignored);
+  }
+};
+
 std::string PrivateCopyFolder() {
-  static std::string folder;
-  if (!folder.empty() && fs::is_directory(folder)) return folder;
-  const std::string root = paths::ToPosix(core::TempDir);
+  static PrivateFolderOwner made;
+  if (!made.folder.empty() && fs::is_directory(made.folder)) return made.folder;
+  std::string root = paths::ToPosix(core::TempDir);
+  if (root.empty()) root = paths::ToPosix(core::MakeAbsolutePath(core::TempDir));
+  if (root.empty()) return {};
   std::error_code ignored;
   fs::create_directories(root, ignored);
-  std::string pattern = (root.empty() ? std::string("/tmp") : root) + "/Versions." + std::to_string(getuid()) + ".XXXXXX";
+  std::string pattern = root + "/Versions." + std::to_string(getuid()) + ".XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) return {};
-  folder = pattern;
-  return folder;
+  made.folder = pattern;
+  made.owner = getpid();
+  return made.folder;
 }
 
 std::string NewTempFileName(const ComponentEntry& entry) {
@@ -163,6 +182,57 @@ bool FileIsNotInUse(const std::string& path) {
   }
   close(descriptor);
   return free;
+}
+
+bool CheckComponentInUse(int16_t /*area*/, const ComponentEntry& entry) {
+  constexpr int kDocs = 10, kAtts = 57, kComp = 59;
+  if (entry.original_name.empty() || entry.file_type == kScannedImage) return false;
+  core::ClearRecordBuffer(kComp);
+  core::SetField(core::COMP_original_name, entry.original_name);
+  core::db_io_read(kComp, 1, 0);
+  if (core::db_io_erc != 0) return false;
+  const int32_t document = core::FieldNumber(core::COMP_docintno);
+  const int32_t attachment = core::FieldNumber(core::COMP_att_no);
+  if (document == CurrentDocumentNo && attachment == entry.attachment_no) return false;
+  const std::string component = "This component '" + core::GetMappedDrive(entry.original_name) + "'\r";
+  const std::string question = std::string("\r") + "Do you want to add it again ?";
+  if (document == CurrentDocumentNo) {
+    core::ClearRecordBuffer(kAtts);
+    core::SetField(core::ATTS_docintno, document);
+    core::SetField(core::ATTS_no, attachment);
+    core::db_io_start(kAtts, 0, 0, 1025);
+    core::db_io_next(kAtts, 0);
+    const std::string description = core::db_io_erc == 0 ? core::FieldText(core::ATTS_description) : "";
+    core::db_io_endstart(kAtts);
+    core::Beep();
+    return core::ShowMessageAnswer(component + "is already part of another attachment (" + description + ")." + question,
+                                   forms::vbQuestion + forms::vbYesNo, "") != forms::vbYes;
+  }
+  core::ClearRecordBuffer(kDocs);
+  core::SetField(core::DOCS_internal_no, document);
+  core::db_io_read(kDocs, 1, 0);
+  // The other document's registration number only for a user who may see it.
+  std::string other = "another document profile";
+  if (core::db_io_erc == 0 && !core::IsDocumentRestricted())
+    other += " (" + core::FieldText(core::DOCS_registration) + ")";
+  core::Beep();
+  const bool declined =
+      core::ShowMessageAnswer(component + "is already part of " + other + "." + question,
+                              forms::vbQuestion + forms::vbYesNo, "") != forms::vbYes;
+  if (declined) core::DialogOkFlag = 0;
+  core::ClearRecordBuffer(kDocs);
+  core::SetField(core::DOCS_internal_no, CurrentDocumentNo);
+  core::db_io_read(kDocs, 1, 0);
+  return declined;
+}
+
+std::string OriginalComponentName(int16_t attachment_no, int16_t area) {
+  const int16_t i = FindComponentEntry(area, attachment_no, 1);
+  if (i < 0) return {};
+  const ComponentEntry& entry = WorkAreas.components[area][i];
+  const std::string name = core::Trim(entry.original_name);
+  if (!name.empty()) return entry.original_name;
+  return entry.file_type == kScannedImage ? "Scanned Image" : "Original File Name unknown";
 }
 
 int16_t FileTypeFromName(const std::string& name) {

@@ -136,7 +136,7 @@ void InitVersionControl(int32_t document_no, bool view_only) {
   try {
     SeedOnce();
     if (view_only) {
-      core::ComponentStoreDir = core::MakeAbsolutePath(core::ImageDir);
+      core::ComponentStoreDir = core::ImageDirFull;
       core::VersionImageDir = core::ComponentStoreDir;
     }
     ClearWorkAreas();

@@ -35,6 +35,13 @@ bool FileCanBeOpened(const std::string& path);
 // file ".~lock.<name>#" lies beside it.
 bool FileIsNotInUse(const std::string& path);
 
+// True when the file belongs to another attachment or document already and
+// the user declined to add it again.
+bool CheckComponentInUse(int16_t area, const ComponentEntry& entry);
+// The original file name shown for an attachment: its first version's first
+// live component's, "Scanned Image" or "Original File Name unknown".
+std::string OriginalComponentName(int16_t attachment_no, int16_t area);
+
 int16_t FileTypeFromName(const std::string& name);
 // The name part of a stored name, without folder and extension.
 std::string StoredFileTitle(const std::string& stored_name);
