@@ -146,7 +146,7 @@ std::string FetchComponentFile(ComponentEntry& entry, bool from_store) {
   if (target.empty()) return fail();
   const std::string target_posix = paths::ToPosix(target);
   if (from_store) {
-    const std::string source = core::MakeAbsoluteDataPath(core::ImageDir + entry.stored_name, core::RelationalBackEnd);
+    const std::string source = StoredFilePath(entry.stored_name);
     if (!CopyInto(paths::ToPosix(source), target_posix)) return fail();
   } else if (entry.file_type == kScannedImage) {
     if (!scanned_image_writer || !scanned_image_writer(target_posix, ScanSettings)) return fail();
@@ -157,6 +157,12 @@ std::string FetchComponentFile(ComponentEntry& entry, bool from_store) {
     if (source.empty() || !CopyInto(paths::ToPosix(source), target_posix)) return fail();
   }
   return target;
+}
+
+std::string StoredFilePath(const std::string& stored_name) {
+  std::string folder = core::ImageDir;
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  return core::MakeAbsoluteDataPath(folder + stored_name, core::RelationalBackEnd);
 }
 
 bool FileCanBeOpened(const std::string& path) {

@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "app_fixture.h"
+#include "version_store_fixture.h"
 #include "attachments/component_files.h"
 #include "attachments/image_numbers.h"
 #include "attachments/version_control.h"
@@ -55,30 +55,7 @@ TEST(FormatImageFileName, FolderSlotAndSequence) {
   EXPECT_EQ(name, "00000002\\00010003.TIF");
 }
 
-class ComponentFiles : public app::testing::AppFixture {
- protected:
-  void SetUp() override {
-    // The record layer reaches no folder through a link: the images lie in
-    // the program folder here, and the installation's link points at them.
-    const fs::path installation = program_dir_.parent_path();
-    fs::remove(program_dir_ / "images");
-    fs::rename(installation / "images", program_dir_ / "images");
-    fs::create_symlink("PROG/images", installation / "images");
-    Start();
-    InitVersionControl(0, true);
-    image_folder_ = paths::ToPosix(core::ComponentStoreDir);
-    ids_ = image_folder_ + "/ids";
-    ImageNumberWaitLimit = std::chrono::milliseconds{30000};
-  }
-  void WriteIds(const std::string& text) { std::ofstream(ids_, std::ios::binary | std::ios::trunc) << text; }
-  std::string ReadIds() {
-    std::ifstream in(ids_, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-  std::string image_folder_, ids_;
-};
+using ComponentFiles = testing::VersionStoreFixture;
 
 TEST_F(ComponentFiles, AnEmptyCounterHandsOutZeroThenCountsOn) {
   WriteIds("");
@@ -259,11 +236,6 @@ class ComponentInUse : public ComponentFiles {
  protected:
   void SetUp() override {
     ComponentFiles::SetUp();
-    for (int file : {57, 59}) {
-      core::db_io_close(file);
-      core::db_io_open(file, "");
-      if (core::db_io_erc != 0) core::db_io_create(file, "");
-    }
     core::ClearRecordBuffer(57);
     core::SetField(core::ATTS_docintno, 9001);
     core::SetField(core::ATTS_no, 2);

@@ -30,6 +30,8 @@ std::string FetchComponentFile(ComponentEntry& entry, bool from_store);
 std::string NewTempFileName(const ComponentEntry& entry);
 // The private folder of temporary copies (0700, this process's own), POSIX form.
 std::string PrivateCopyFolder();
+// The full path (Windows form) of a stored name's file in the image folder.
+std::string StoredFilePath(const std::string& stored_name);
 bool FileCanBeOpened(const std::string& path);
 // False while another process holds a lock on the file, or an office lock
 // file ".~lock.<name>#" lies beside it.
