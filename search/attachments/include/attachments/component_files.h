@@ -1,0 +1,52 @@
+// The files of the version control's components: private temporary copies,
+// the scanned image written to a file, the type code of a file name, the
+// image number counter "ids" and the names in the component store.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "attachments/component_entry.h"
+
+namespace brev::attachments {
+
+inline constexpr int16_t kScannedImage = 1001;
+
+// Writes the image scanned last into the named file with the write options
+// given (ScanSettings); false when it could not. The window holding the
+// imaging control sets it when it loads and before it scans.
+using ScannedImageWriter = std::function<bool(const std::string& path, const std::string& settings)>;
+void SetScannedImageWriter(ScannedImageWriter writer);
+
+// A new temporary copy of the component's file (the store's file, the image
+// scanned last, or the source or original path), in the program's Windows
+// path form; empty after a message when none could be made, the source
+// included being empty.
+std::string FetchComponentFile(ComponentEntry& entry, bool from_store);
+// A free name in this user's private folder of temporary copies, created
+// empty (0600) so that nobody else can take it; empty when none can be made.
+std::string NewTempFileName(const ComponentEntry& entry);
+// The private folder of temporary copies (0700, this process's own), POSIX form.
+std::string PrivateCopyFolder();
+// The full path (Windows form) of a stored name's file in the image folder.
+std::string StoredFilePath(const std::string& stored_name);
+bool FileCanBeOpened(const std::string& path);
+// False while another process holds a lock on the file, or an office lock
+// file ".~lock.<name>#" lies beside it.
+bool FileIsNotInUse(const std::string& path);
+
+// True when the file belongs to another attachment or document already and
+// the user declined to add it again.
+bool CheckComponentInUse(int16_t area, const ComponentEntry& entry);
+// The original file name shown for an attachment: its first version's first
+// live component's, "Scanned Image" or "Original File Name unknown".
+std::string OriginalComponentName(int16_t attachment_no, int16_t area);
+
+int16_t FileTypeFromName(const std::string& name);
+// The name part of a stored name, without folder and extension.
+std::string StoredFileTitle(const std::string& stored_name);
+int CountSubstring(const std::string& text, const std::string& part);
+
+}  // namespace brev::attachments

@@ -1,0 +1,276 @@
+// Component files: the type table, temporary copies, the image number
+// counter "ids" shared by several processes, and the question asked for a
+// file that belongs to another attachment or document already.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "version_store_fixture.h"
+#include "attachments/component_files.h"
+#include "attachments/image_numbers.h"
+#include "attachments/version_control.h"
+#include "core/dictionary_fields.h"
+#include "core/field_access.h"
+#include "core/network_paths.h"
+#include "core/pick_values.h"
+#include "core/record_layer.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "paths/paths.h"
+
+namespace brev::attachments {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+TEST(FileTypeFromName, ExtensionsInAnyCase) {
+  const std::pair<const char*, int> cases[] = {
+      {"C:\\A\\NOTES.TXT", 1}, {"x.htm", 1},   {"x.asp", 1},   {"x.hex", 2},    {"x.Doc", 5},  {"x.db", 9},
+      {"x.wk3", 10},           {"x.xls", 11},  {"x.wpd", 9999}, {"x.ppt", 9999}, {"x.avi", 9999}, {"x.pif", 30},
+      {"x.grp", 31},           {"x.pdf", 33},  {"README", 33}, {"C:\\A.B\\README", 33}};
+  for (const auto& [name, code] : cases) EXPECT_EQ(FileTypeFromName(name), code) << name;
+}
+
+TEST(CountSubstring, NonOverlapping) {
+  EXPECT_EQ(CountSubstring("C:\\Docs a.doc b.doc", " "), 2);
+  EXPECT_EQ(CountSubstring("aaaa", "aa"), 2);
+  EXPECT_EQ(CountSubstring("abc", ""), 0);
+}
+
+TEST(FormatImageFileName, FolderSlotAndSequence) {
+  std::string name;
+  FormatImageFileName(0, 1, "C:\\T\\12345678.doc", name);
+  EXPECT_EQ(name, "00000001\\00010001.doc");
+  FormatImageFileName(282, 2, "x.TIF", name);
+  EXPECT_EQ(name, "00000001\\02830002.TIF");
+  FormatImageFileName(283, 3, "x.TIF", name);
+  EXPECT_EQ(name, "00000002\\00010003.TIF");
+}
+
+using ComponentFiles = testing::VersionStoreFixture;
+
+TEST_F(ComponentFiles, AnEmptyCounterHandsOutZeroThenCountsOn) {
+  WriteIds("");
+  fs::remove_all(image_folder_ + "/00000001");
+  int32_t number = -1;
+  int16_t code = -1;
+  ASSERT_TRUE(NextImageNumber(number, code)) << code << " " << core::ComponentStoreDir << " " << core::ImageDir;
+  EXPECT_EQ(number, 0);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadIds(), "00000000\r");
+  EXPECT_TRUE(fs::is_directory(image_folder_ + "/00000001"));
+  ASSERT_TRUE(NextImageNumber(number, code)) << code << " " << core::ComponentStoreDir << " " << core::ImageDir;
+  EXPECT_EQ(number, 1);
+  EXPECT_EQ(ReadIds(), "00000001\r");
+}
+
+TEST_F(ComponentFiles, TheBlockFolderIsMadeAtEachBlockAndMayExistAlready) {
+  WriteIds("00000281");
+  int32_t number = 0;
+  int16_t code = 0;
+  ASSERT_TRUE(NextImageNumber(number, code)) << code << " " << core::ComponentStoreDir << " " << core::ImageDir;
+  EXPECT_EQ(number, 282);
+  EXPECT_FALSE(fs::exists(image_folder_ + "/00000002"));
+  fs::create_directory(image_folder_ + "/00000002");  // made by a drawer that stopped before writing
+  ASSERT_TRUE(NextImageNumber(number, code)) << code << " " << core::ComponentStoreDir << " " << core::ImageDir;
+  EXPECT_EQ(number, 283);
+  EXPECT_EQ(ReadIds().substr(0, 8), "00000283");
+}
+
+TEST_F(ComponentFiles, ACounterThatIsNotEightDigitsIsRefused) {
+  for (const char* bad : {"0000012x", "123", "abcdefgh"}) {
+    SCOPED_TRACE(bad);
+    WriteIds(bad);
+    int32_t number = -7;
+    int16_t code = 0;
+    EXPECT_FALSE(NextImageNumber(number, code));
+    EXPECT_EQ(number, -7);
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(ReadIds(), bad);
+  }
+  WriteIds("0000012x");
+  std::string name;
+  EXPECT_FALSE(GenerateImageFileName(1, "a.doc", name));
+  EXPECT_THAT(h_.Ui().MessageBoxes().back().prompt, HasSubstr("Can't generate image number (PIDS) - access denied("));
+}
+
+TEST_F(ComponentFiles, AMissingImageFolderIsReported) {
+  fs::remove_all(image_folder_);
+  int32_t number = 0;
+  int16_t code = 0;
+  EXPECT_FALSE(NextImageNumber(number, code));
+  EXPECT_EQ(h_.Ui().MessageBoxes().front().prompt, " Image directory does not exist ");
+}
+
+TEST_F(ComponentFiles, ACounterHeldElsewhereIsWaitedForThenRefused) {
+  WriteIds("00000005");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const int fd = open(ids_.c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    fcntl(fd, F_OFD_SETLK, &lock);
+    (void)!write(ready[1], "x", 1);
+    sleep(30);
+    _exit(0);
+  }
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  ImageNumberWaitLimit = std::chrono::milliseconds{600};
+  const auto start = std::chrono::steady_clock::now();
+  int32_t number = 0;
+  int16_t code = 0;
+  EXPECT_FALSE(NextImageNumber(number, code));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds{400});
+  EXPECT_NE(code, 0);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_TRUE(NextImageNumber(number, code));
+  EXPECT_EQ(number, 6);
+}
+
+TEST_F(ComponentFiles, FourProcessesDrawDistinctNumbers) {
+  WriteIds("");
+  constexpr int kProcesses = 4, kEach = 100;
+  std::vector<std::string> outputs;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    outputs.push_back(image_folder_ + "/drawn" + std::to_string(p));
+    const pid_t child = fork();
+    if (child == 0) {
+      std::ofstream out(outputs.back());
+      for (int i = 0; i < kEach; ++i) {
+        int32_t number = 0;
+        int16_t code = 0;
+        if (!NextImageNumber(number, code)) _exit(1);
+        out << number << "\n";
+      }
+      out.close();
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::set<int> drawn;
+  for (const auto& output : outputs) {
+    std::ifstream in(output);
+    for (int number; in >> number;) drawn.insert(number);
+  }
+  EXPECT_EQ(drawn.size(), static_cast<size_t>(kProcesses * kEach));
+  EXPECT_EQ(*drawn.rbegin(), kProcesses * kEach - 1);
+  EXPECT_TRUE(fs::is_directory(image_folder_ + "/00000002"));
+}
+
+TEST_F(ComponentFiles, TemporaryCopiesArePrivateAndAnEmptySourceFails) {
+  const fs::path source = fs::path(image_folder_) / "source file.doc";
+  std::ofstream(source) << "content";
+  ComponentEntry entry;
+  entry.original_name = paths::ToWindows(source.string());
+  const std::string copy = FetchComponentFile(entry, false);
+  ASSERT_FALSE(copy.empty());
+  const fs::path posix = paths::ToPosix(copy);
+  EXPECT_TRUE(paths::IsInside(posix.string(), paths::ToPosix(core::TempDir))) << posix << " " << core::TempDir;
+  EXPECT_EQ(posix.extension(), ".doc");
+  EXPECT_EQ(fs::status(posix).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(posix.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  std::ifstream in(posix);
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "content");
+
+  ComponentEntry nothing;
+  EXPECT_TRUE(FetchComponentFile(nothing, false).empty());
+  EXPECT_THAT(h_.Ui().MessageBoxes().back().prompt, HasSubstr("Sharing Violation Error."));
+  ComponentEntry odd;
+  odd.stored_name = "..\\..\\etc\\passwd";
+  EXPECT_TRUE(FetchComponentFile(odd, true).empty());
+  EXPECT_EQ(h_.Ui().MessageBoxes().back().prompt, "Invalid component name: ..\\..\\etc\\passwd");
+  ClearWorkAreas();
+  EXPECT_FALSE(AddComponentEntry(0, nothing));
+  EXPECT_EQ(EntryCount[kComponentTable][0], 0);
+}
+
+TEST_F(ComponentFiles, AFileInUseIsSeen) {
+  const fs::path file = fs::path(image_folder_) / "letter.odt";
+  std::ofstream(file) << "x";
+  EXPECT_TRUE(FileIsNotInUse(paths::ToWindows(file.string())));
+  std::ofstream(fs::path(image_folder_) / ".~lock.letter.odt#") << "user";
+  EXPECT_FALSE(FileIsNotInUse(paths::ToWindows(file.string())));
+  fs::remove(fs::path(image_folder_) / ".~lock.letter.odt#");
+  const int fd = open(file.c_str(), O_RDWR);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+  EXPECT_FALSE(FileIsNotInUse(paths::ToWindows(file.string())));
+  close(fd);
+}
+
+TEST_F(ComponentFiles, SequencesCountTheDocumentsStoredFiles) {
+  ClearWorkAreas();
+  EXPECT_EQ(NextComponentSequence(0), 1);
+  for (const char* stored : {"00000001\\00040003.DOC", "00000002\\00010001.TIF", ""}) {
+    ComponentEntry entry;
+    entry.stored_name = stored;
+    entry.local_copy = "x";
+    AddComponentEntry(0, entry);
+    WorkAreas.components[0][EntryCount[kComponentTable][0] - 1].stored_name = stored;
+  }
+  EXPECT_EQ(NextComponentSequence(0), 4);
+}
+
+class ComponentInUse : public ComponentFiles {
+ protected:
+  void SetUp() override {
+    ComponentFiles::SetUp();
+    core::ClearRecordBuffer(57);
+    core::SetField(core::ATTS_docintno, 9001);
+    core::SetField(core::ATTS_no, 2);
+    core::SetField(core::ATTS_description, std::string("Minutes"));
+    core::db_io_add(57);
+    core::ClearRecordBuffer(59);
+    core::SetField(core::COMP_docintno, 9001);
+    core::SetField(core::COMP_att_no, 2);
+    core::SetField(core::COMP_ver_no, 1);
+    core::SetField(core::COMP_no, 1);
+    core::SetField(core::COMP_original_name, std::string("C:\\DOCS\\MINUTES.DOC"));
+    core::db_io_add(59);
+    ASSERT_EQ(core::db_io_erc, 0);
+  }
+  static ComponentEntry Minutes(int16_t attachment) {
+    ComponentEntry entry;
+    entry.attachment_no = attachment;
+    entry.original_name = "C:\\DOCS\\MINUTES.DOC";
+    return entry;
+  }
+};
+
+TEST_F(ComponentInUse, SameAttachmentPassesOtherAttachmentAsks) {
+  CurrentDocumentNo = 9001;
+  EXPECT_FALSE(CheckComponentInUse(0, Minutes(2)));
+  EXPECT_TRUE(h_.Ui().MessageBoxes().empty());
+  h_.Ui().QueueAnswer(forms::vbNo);
+  EXPECT_TRUE(CheckComponentInUse(0, Minutes(1)));
+  EXPECT_THAT(h_.Ui().MessageBoxes().back().prompt, HasSubstr("is already part of another attachment (Minutes).\rDo you want"));
+  h_.Ui().QueueAnswer(forms::vbYes);
+  EXPECT_FALSE(CheckComponentInUse(0, Minutes(1)));
+  ComponentEntry scanned = Minutes(1);
+  scanned.file_type = kScannedImage;
+  EXPECT_FALSE(CheckComponentInUse(0, scanned));
+}
+
+}  // namespace
+}  // namespace brev::attachments

@@ -1,0 +1,58 @@
+// The search program on a copy of the sample installation whose component
+// store the record layer can reach (the record layer follows no link, so the
+// images lie in the program folder here and the installation links to them),
+// with ATTS, VERS and COMP open and the version control set up.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app_fixture.h"
+#include "attachments/image_numbers.h"
+#include "attachments/version_control.h"
+#include "core/record_layer.h"
+#include "core/session.h"
+#include "paths/paths.h"
+
+namespace brev::attachments::testing {
+
+class VersionStoreFixture : public app::testing::AppFixture {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    const fs::path installation = program_dir_.parent_path();
+    fs::remove(program_dir_ / "images");
+    fs::rename(installation / "images", program_dir_ / "images");
+    fs::create_symlink("PROG/images", installation / "images");
+    Start();
+    for (int file : {57, 58, 59}) {
+      core::db_io_close(file);
+      core::db_io_open(file, "");
+      if (core::db_io_erc != 0) core::db_io_create(file, "");
+      ASSERT_EQ(core::db_io_erc, 0);
+    }
+    InitVersionControl(0, true);
+    image_folder_ = paths::ToPosix(core::ComponentStoreDir);
+    ids_ = image_folder_ + "/ids";
+    ImageNumberWaitLimit = std::chrono::milliseconds{30000};
+  }
+  void WriteIds(const std::string& text) { std::ofstream(ids_, std::ios::binary | std::ios::trunc) << text; }
+  std::string ReadIds() {
+    std::ifstream in(ids_, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  // The store file of a stored name, POSIX form.
+  std::string StoreFile(const std::string& stored_name) {
+    std::string name = stored_name;
+    for (char& c : name)
+      if (c == '\\') c = '/';
+    return image_folder_ + "/" + name;
+  }
+  std::string image_folder_, ids_;
+};
+
+}  // namespace brev::attachments::testing

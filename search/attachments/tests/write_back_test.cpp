@@ -1,0 +1,248 @@
+// Writing the work areas back to COMP, ATTS, VERS and the component store on
+// the sample's record files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "attachments/component_files.h"
+#include "attachments/version_control.h"
+#include "attachments/write_back.h"
+#include "core/dictionary_fields.h"
+#include "core/field_access.h"
+#include "core/record_layer.h"
+#include "version_store_fixture.h"
+
+namespace brev::attachments {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+constexpr int kAtts = 57, kVers = 58, kComp = 59;
+constexpr int32_t kDocument = 9001;
+
+class WriteBack : public testing::VersionStoreFixture {
+ protected:
+  void SetUp() override {
+    VersionStoreFixture::SetUp();
+    ClearWorkAreas();
+    CurrentDocumentNo = kDocument;
+    WriteIds("00000009");  // the block folder of numbers 0 to 282 was made with number 0
+    fs::create_directories(image_folder_ + "/00000001");
+  }
+  // A new component of the document with a local copy holding `text`.
+  ComponentEntry AddNew(int16_t attachment, int16_t version, const std::string& text) {
+    const fs::path source = fs::path(image_folder_) / ("source" + std::to_string(++made_) + ".doc");
+    std::ofstream(source) << text;
+    ComponentEntry entry;
+    entry.attachment_no = attachment;
+    entry.version_no = version;
+    entry.original_name = paths::ToWindows(source.string());
+    entry.file_type = 5;
+    EXPECT_TRUE(AddComponentEntry(0, entry));
+    return entry;
+  }
+  static bool ReadComp(int32_t document, int attachment, int version, int component) {
+    core::ClearRecordBuffer(kComp);
+    core::SetField(core::COMP_docintno, document);
+    core::SetField(core::COMP_att_no, attachment);
+    core::SetField(core::COMP_ver_no, version);
+    core::SetField(core::COMP_no, component);
+    core::db_io_read(kComp, 0, 0);
+    return core::db_io_erc == 0;
+  }
+  static std::string Slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    return text;
+  }
+  int made_ = 0;
+};
+
+TEST_F(WriteBack, NewComponentsAreStoredWithConsecutiveSequences) {
+  AddNew(1, 1, "first");
+  AddNew(1, 1, "second");
+  ASSERT_TRUE(SaveComponents()) << (h_.Ui().MessageBoxes().empty() ? "" : h_.Ui().MessageBoxes().back().prompt)
+                                << core::db_io_erc;
+  const ComponentEntry& first = WorkAreas.components[0][0];
+  const ComponentEntry& second = WorkAreas.components[0][1];
+  EXPECT_EQ(first.stored_name, "00000001\\00110001.doc");
+  EXPECT_EQ(second.stored_name, "00000001\\00120002.doc");
+  EXPECT_EQ(Slurp(StoreFile(first.stored_name)), "first");
+  EXPECT_EQ(Slurp(StoreFile(second.stored_name)), "second");
+  EXPECT_EQ(ReadIds(), "00000011");
+  ASSERT_TRUE(ReadComp(kDocument, 1, 1, 2));
+  EXPECT_EQ(core::FieldText(core::COMP_filename), second.stored_name);
+  EXPECT_EQ(core::FieldText(core::COMP_original_name), second.original_name.size() ? [&] {
+    std::string upper = second.original_name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+  }() : "");
+  EXPECT_EQ(core::FieldNumber(core::COMP_number2), 2);
+  EXPECT_TRUE(fs::exists(paths::ToPosix(first.local_copy)));  // the local copy stays
+}
+
+TEST_F(WriteBack, ATakenStoreNameDrawsTheNextNumber) {
+  std::ofstream(image_folder_ + "/00000001/00110001.doc") << "someone else's";
+  AddNew(1, 1, "mine");
+  ASSERT_TRUE(SaveComponents());
+  EXPECT_EQ(WorkAreas.components[0][0].stored_name, "00000001\\00120001.doc");
+  EXPECT_EQ(Slurp(image_folder_ + "/00000001/00110001.doc"), "someone else's");
+  EXPECT_EQ(Slurp(StoreFile(WorkAreas.components[0][0].stored_name)), "mine");
+}
+
+TEST_F(WriteBack, AFailedImageNumberStopsThePassWithoutAnEmptyName) {
+  AddNew(1, 1, "a");
+  AddNew(1, 1, "b");
+  WriteIds("0000x009");
+  EXPECT_FALSE(SaveComponents());
+  EXPECT_EQ(WorkAreas.components[0][0].state, kNotWritten);
+  EXPECT_EQ(WorkAreas.components[0][1].state, kNotWritten);
+  EXPECT_FALSE(ReadComp(kDocument, 1, 1, 1));
+  EXPECT_THAT(h_.Ui().MessageBoxes().back().prompt, HasSubstr("(PIDS)"));
+}
+
+TEST_F(WriteBack, ARecordLayerStopIsAFailure) {
+  core::ClearRecordBuffer(kComp);
+  core::SetField(core::COMP_docintno, kDocument);
+  core::SetField(core::COMP_att_no, 1);
+  core::SetField(core::COMP_ver_no, 1);
+  core::SetField(core::COMP_no, 1);
+  core::db_io_add(kComp);  // written by another workstation meanwhile
+  ASSERT_EQ(core::db_io_erc, 0);
+  AddNew(1, 1, "a");
+  EXPECT_FALSE(SaveComponents());
+  EXPECT_NE(core::db_io_erc, 0);
+  EXPECT_EQ(WorkAreas.components[0][0].state, kNotWritten);
+}
+
+TEST_F(WriteBack, ACheckInIsWrittenWholeOrNotAtAll) {
+  AttachmentEntry attachment;
+  AddAttachmentEntry(0, attachment);
+  VersionEntry version;
+  version.attachment_no = 1;
+  AddVersionEntry(0, version);
+  AddNew(1, 1, "checked in");
+  ASSERT_TRUE(SaveCheckIn());
+  EXPECT_TRUE(ReadComp(kDocument, 1, 1, 1));
+  const std::string stored = WorkAreas.components[0][0].stored_name;
+  EXPECT_TRUE(fs::exists(StoreFile(stored)));
+
+  // The next check-in fails at its version: VERS 1/2 is there already.
+  ClearWorkAreas();
+  core::ClearRecordBuffer(kVers);
+  core::SetField(core::VERS_docintno, kDocument);
+  core::SetField(core::VERS_att_no, 1);
+  core::SetField(core::VERS_no, 2);
+  core::db_io_add(kVers);
+  ASSERT_EQ(core::db_io_erc, 0);
+  AttachmentEntry second;
+  AddAttachmentEntry(0, second);  // attachment 1, written already
+  WorkAreas.attachments[0][0].state = kUnchanged;
+  VersionEntry next;
+  next.attachment_no = 1;
+  next.version_no = 2;
+  for (auto& area : WorkAreas.versions) area.resize(1);
+  next.state = kNew;
+  WorkAreas.versions[0][0] = next;
+  EntryCount[kVersionTable][0] = 1;
+  AddNew(1, 2, "undone");
+  EXPECT_FALSE(SaveCheckIn());
+  EXPECT_FALSE(ReadComp(kDocument, 1, 2, 1));
+  EXPECT_TRUE(WorkAreas.components[0][0].stored_name.empty());
+  EXPECT_TRUE(ReadComp(kDocument, 1, 1, 1));
+  EXPECT_TRUE(fs::exists(StoreFile(stored)));
+  size_t files = 0;
+  for (const auto& file : fs::directory_iterator(image_folder_ + "/00000001")) files += file.is_regular_file();
+  EXPECT_EQ(files, 1u);
+}
+
+TEST_F(WriteBack, AChangedComponentIsStoredAgainBeforeItsOldFileGoes) {
+  AddNew(1, 1, "old");
+  AddNew(1, 1, "kept");
+  ASSERT_TRUE(SaveComponents());
+  const std::string old_name = WorkAreas.components[0][0].stored_name;
+  const std::string kept_name = WorkAreas.components[0][1].stored_name;
+  for (int i : {0, 1}) WorkAreas.components[0][i].state = kUnchanged;
+
+  const fs::path changed = fs::path(image_folder_) / "changed.doc";
+  std::ofstream(changed) << "new";
+  ComponentEntry update = WorkAreas.components[0][0];
+  update.local_copy = paths::ToWindows(changed.string());
+  update.stored_name.clear();
+  UpdateComponentEntry(0, update, false);
+  WorkAreas.components[0][1].keep_stored_file = -1;
+  DeleteComponentEntry(0, 1, 1, 2);
+  ASSERT_TRUE(SaveComponents());
+
+  const std::string new_name = WorkAreas.components[0][0].stored_name;
+  EXPECT_NE(new_name, old_name);
+  EXPECT_EQ(Slurp(StoreFile(new_name)), "new");
+  EXPECT_FALSE(fs::exists(StoreFile(old_name)));
+  EXPECT_FALSE(fs::exists(changed));
+  ASSERT_TRUE(ReadComp(kDocument, 1, 1, 1));
+  EXPECT_EQ(core::FieldText(core::COMP_filename), new_name);
+  EXPECT_FALSE(ReadComp(kDocument, 1, 1, 2));
+  EXPECT_TRUE(fs::exists(StoreFile(kept_name)));
+}
+
+TEST_F(WriteBack, AReAddedAttachmentNumberIsDeletedThenAdded) {
+  AttachmentEntry first;
+  AddAttachmentEntry(0, first);
+  ASSERT_TRUE(SaveAttachments());
+  WorkAreas.attachments[0][0].state = kUnchanged;
+  DeleteAttachmentEntry(0, 1);
+  AttachmentEntry again;
+  AddAttachmentEntry(0, again);
+  WorkAreas.attachments[0][1].description = "Replacement";
+  ASSERT_TRUE(SaveAttachments());
+  core::ClearRecordBuffer(kAtts);
+  core::SetField(core::ATTS_docintno, kDocument);
+  core::SetField(core::ATTS_no, 1);
+  core::db_io_read(kAtts, 0, 0);
+  ASSERT_EQ(core::db_io_erc, 0);
+  EXPECT_EQ(core::FieldText(core::ATTS_description), "Replacement");
+}
+
+TEST_F(WriteBack, AVersionMovedToAttachmentZeroBecomesVersionOneOfAttachmentOne) {
+  VersionEntry version;
+  version.attachment_no = 1;
+  version.description = "Draft";
+  version.date = core::Date{2024, 3, 5};
+  version.time = "101500";
+  AddVersionEntry(0, version);
+  ASSERT_TRUE(SaveVersions());
+  EXPECT_EQ(WorkAreas.versions[0][0].file_count, 1);
+  WorkAreas.versions[0][0].state = kUnchanged;
+  AddNew(1, 1, "moved");
+  ASSERT_TRUE(SaveComponents());
+  WorkAreas.components[0][0].state = kUnchanged;
+
+  MoveVersionEntry(0, 1, 1, 7777, 0, 1);
+  ASSERT_TRUE(SaveVersions());
+  ASSERT_TRUE(SaveComponents());
+  EXPECT_EQ(WorkAreas.versions[0][0].target_attachment, 1);
+  EXPECT_EQ(WorkAreas.versions[0][0].target_version, 1);
+  core::ClearRecordBuffer(kAtts);
+  core::SetField(core::ATTS_docintno, 7777);
+  core::SetField(core::ATTS_no, 1);
+  core::db_io_read(kAtts, 0, 0);
+  ASSERT_EQ(core::db_io_erc, 0);
+  EXPECT_EQ(core::FieldText(core::ATTS_description), "*** Attachment 1");
+  EXPECT_EQ(core::FieldNumber(core::ATTS_num_versions), 1);
+  core::ClearRecordBuffer(kVers);
+  core::SetField(core::VERS_docintno, 7777);
+  core::SetField(core::VERS_att_no, 1);
+  core::SetField(core::VERS_no, 1);
+  core::db_io_read(kVers, 0, 0);
+  ASSERT_EQ(core::db_io_erc, 0);
+  EXPECT_EQ(core::FieldDate(core::VERS_date), core::FieldValue(core::Date{2024, 3, 5}));
+  EXPECT_FALSE(ReadComp(kDocument, 1, 1, 1));
+  EXPECT_TRUE(ReadComp(7777, 1, 1, 1));
+}
+
+}  // namespace
+}  // namespace brev::attachments

@@ -1,0 +1,440 @@
+// Write-back. Invariants: a file enters the store under a name nobody holds
+// (staged beside it, then linked in exclusively), a changed component's new
+// file and record are in place before its old file goes, and no record is
+// written with an empty or unchecked stored name.
+#include "attachments/write_back.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "app/program_state.h"
+#include "attachments/component_files.h"
+#include "attachments/image_numbers.h"
+#include "attachments/secure_store.h"
+#include "attachments/version_control.h"
+#include "core/dates.h"
+#include "core/dictionary_fields.h"
+#include "core/field_access.h"
+#include "core/network_paths.h"
+#include "core/record_layer.h"
+#include "core/session.h"
+#include "core/show_message.h"
+#include "core/texts.h"
+#include "forms/run_time_error.h"
+#include "forms/ui_services.h"
+#include "paths/paths.h"
+#include "recordio/recordio.h"
+
+namespace brev::attachments {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kDocs = 10, kAtts = 57, kVers = 58, kComp = 59;
+constexpr int kTakenNameRetries = 20;
+
+class PassError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string StorePosixPath(const std::string& stored_name) {
+  if (!IsValidStoredName(stored_name)) throw PassError("Invalid component name: " + stored_name);
+  return paths::ToPosix(StoredFilePath(stored_name));
+}
+
+std::string ImageFolderForRecordLayer() {
+  std::string folder = core::ImageDir;
+  while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  return folder;
+}
+
+// Deletes a stored file through the record layer, holding it exclusively; a
+// file that cannot be opened stays.
+void DeleteStoredFile(const std::string& stored_name) {
+  if (!IsValidStoredName(stored_name)) return;
+  DamControlBlock block{};
+  block.handle = core::MainConnection;
+  core::db_io_setDirectory(core::MainConnection, core::ImageDir, core::DbPrefix);
+  core::db_io_dam_open_excl(block, ImageFolderForRecordLayer() + "\\" + stored_name.substr(0, 8),
+                            stored_name.substr(9));
+  if (core::db_io_erc == 0) core::db_io_dam_delfile(block);
+  core::db_io_setDirectory(core::MainConnection, core::DatabaseDir, core::DbPrefix);
+  core::db_io_erc = 0;
+}
+
+// Copies the local copy into the store under a fresh image number: staged
+// under a private name in the target folder, then linked to its name, which
+// fails rather than replace a file that is there; a taken name draws the
+// next number.
+std::string StoreLocalCopy(const std::string& local_copy) {
+  const std::string source = paths::ToPosix(local_copy);
+  if (!fs::is_regular_file(source)) throw PassError("File not found: " + local_copy);
+  for (int attempt = 0; attempt < kTakenNameRetries; ++attempt) {
+    std::string name;
+    if (!GenerateImageFileName(NextComponentSequence(0), local_copy, name)) return {};
+    const fs::path target = StorePosixPath(name);
+    std::string staging = (target.parent_path() / ".staging.XXXXXX").string();
+    const int descriptor = mkstemp(staging.data());
+    if (descriptor < 0) throw PassError("Path not found: " + target.parent_path().string());
+    // Readable by the group when the store is shared with it, as the record
+    // layer makes its own store files.
+    struct stat folder {};
+    const bool shared = stat(target.parent_path().c_str(), &folder) == 0 && (folder.st_mode & S_IRWXG) != 0;
+    fchmod(descriptor, shared ? 0660 : 0600);
+    close(descriptor);
+    std::error_code error;
+    fs::copy_file(source, staging, fs::copy_options::overwrite_existing, error);
+    if (error) {
+      fs::remove(staging, error);
+      throw PassError("Error copying " + local_copy);
+    }
+    const bool linked = link(staging.c_str(), target.c_str()) == 0;
+    const int link_error = errno;
+    fs::remove(staging, error);
+    if (linked) return name;
+    if (link_error != EEXIST) throw PassError("Error storing " + target.string());
+  }
+  throw PassError("No free image number");
+}
+
+void SetComponentKey(int32_t document, int16_t attachment, int16_t version, int16_t component) {
+  core::ClearRecordBuffer(kComp);
+  core::SetField(core::COMP_docintno, document);
+  core::SetField(core::COMP_att_no, static_cast<int32_t>(attachment));
+  core::SetField(core::COMP_ver_no, static_cast<int32_t>(version));
+  core::SetField(core::COMP_no, static_cast<int32_t>(component));
+}
+
+void SetComponentFields(const ComponentEntry& entry, const std::string& original) {
+  core::SetField(core::COMP_filename, entry.stored_name);
+  core::SetField(core::COMP_original_name, core::TrimRight(Upper(original)));
+  core::SetField(core::COMP_number1, static_cast<int32_t>(entry.file_type));
+  core::SetField(core::COMP_number2, static_cast<int32_t>(entry.position));
+}
+
+// Reads the record at the key set in the buffer with a lock and deletes it;
+// false (status in db_io_erc) when it cannot be read or deleted.
+bool DeleteRecordAtKey(int file) {
+  core::db_io_read(file, 0, 1);
+  if (core::db_io_erc != 0) return false;
+  core::db_io_delete(file);
+  const int16_t status = core::db_io_erc;
+  core::db_io_unlock(file);
+  core::db_io_erc = status;
+  return status == 0;
+}
+
+template <typename Entry>
+void MarkNotWritten(std::vector<Entry>& entries, int16_t from, int16_t count) {
+  for (int16_t i = from; i < count; ++i) entries[i].state = kNotWritten;
+}
+
+int32_t DocumentNumber() {
+  if (CurrentDocumentNo == 0) CurrentDocumentNo = core::FieldNumber(core::DOCS_internal_no);
+  return CurrentDocumentNo;
+}
+
+// Returns false to stop the pass (db_io_erc holds the status or is set).
+bool StoreComponent(ComponentEntry& entry, int16_t index) {
+  const int32_t document = CurrentDocumentNo;
+  switch (entry.state) {
+    case kNew: {
+      const std::string name = StoreLocalCopy(entry.local_copy);
+      if (name.empty()) return false;
+      entry.stored_name = name;
+      if (app::SecureComponentsLoaded) SecureComponentTransfer(name, 0);
+      SetComponentKey(document, entry.attachment_no, entry.version_no, entry.component_no);
+      SetComponentFields(entry, entry.original_name);
+      core::db_io_add(kComp);
+      return core::db_io_erc == 0;
+    }
+    case kChanged: {
+      SetComponentKey(document, entry.attachment_no, entry.version_no, entry.component_no);
+      core::db_io_read(kComp, 0, 1);
+      if (core::db_io_erc != 0) return false;
+      const std::string old_name = entry.stored_name;
+      std::string new_name;
+      if (!entry.local_copy.empty()) {
+        new_name = StoreLocalCopy(entry.local_copy);
+        if (new_name.empty()) {
+          core::db_io_unlock(kComp);
+          return false;
+        }
+        // The record is read again: drawing the number used the connection.
+        SetComponentKey(document, entry.attachment_no, entry.version_no, entry.component_no);
+        core::db_io_read(kComp, 0, 1);
+        if (core::db_io_erc != 0) return false;
+        entry.stored_name = new_name;
+      }
+      SetComponentFields(entry, entry.original_name);
+      core::db_io_rewrite(kComp);
+      const int16_t status = core::db_io_erc;
+      core::db_io_unlock(kComp);
+      core::db_io_erc = status;
+      if (status != 0) return false;
+      if (!new_name.empty()) {
+        DeleteStoredFile(old_name);
+        std::error_code ignored;
+        fs::remove(paths::ToPosix(entry.local_copy), ignored);
+      }
+      return true;
+    }
+    case kMoved: {
+      SetComponentKey(document, entry.attachment_no, entry.version_no, entry.component_no);
+      DeleteRecordAtKey(kComp);  // a record that is not there is passed over
+      core::db_io_erc = 0;
+      if (!entry.local_copy.empty()) {
+        const std::string old_name = entry.stored_name;
+        const std::string name = StoreLocalCopy(entry.local_copy);
+        if (name.empty()) return false;
+        entry.stored_name = name;
+        DeleteStoredFile(old_name);
+      }
+      if (entry.target_attachment == 0) entry.target_attachment = 1;
+      SetComponentKey(entry.target_document, entry.target_attachment, entry.target_version, entry.component_no);
+      SetComponentFields(entry, core::GetMappedDrive(entry.original_name));
+      core::db_io_add(kComp);
+      return core::db_io_erc == 0;
+    }
+    default:
+      (void)index;
+      core::db_io_erc = 0;
+      return true;
+  }
+}
+
+}  // namespace
+
+bool SaveComponents() {
+  auto& entries = WorkAreas.components[0];
+  const int16_t count = EntryCount[kComponentTable][0];
+  int16_t i = 0;
+  try {
+    for (; i < count; ++i) {
+      ComponentEntry& entry = entries[i];
+      if (entry.state != kDeleted) continue;
+      SetComponentKey(CurrentDocumentNo, entry.attachment_no, entry.version_no, entry.component_no);
+      core::db_io_read(kComp, 0, 1);
+      if (core::db_io_erc != 0) continue;
+      if (!entry.keep_stored_file) {
+        const std::string stored = core::FieldText(core::COMP_filename);
+        DeleteStoredFile(stored);
+        SetComponentKey(CurrentDocumentNo, entry.attachment_no, entry.version_no, entry.component_no);
+        core::db_io_read(kComp, 0, 1);
+        if (core::db_io_erc != 0) return false;
+      }
+      core::db_io_delete(kComp);
+      const int16_t status = core::db_io_erc;
+      core::db_io_unlock(kComp);
+      if (status != 0) {
+        core::db_io_erc = status;
+        MarkNotWritten(entries, i, count);
+        return false;
+      }
+    }
+    for (i = 0; i < count; ++i) {
+      if (!StoreComponent(entries[i], i)) {
+        if (core::db_io_erc == 0) core::db_io_erc = IO_BACKEND_ERROR;
+        MarkNotWritten(entries, i, count);
+        return false;
+      }
+    }
+    core::db_io_erc = 0;
+    return true;
+  } catch (const std::exception& error) {
+    core::Beep();
+    core::ShowMessage(error.what(), forms::vbCritical, "");
+    MarkNotWritten(entries, i, count);
+    return false;
+  }
+}
+
+bool SaveAttachments() {
+  auto& entries = WorkAreas.attachments[0];
+  const int16_t count = EntryCount[kAttachmentTable][0];
+  const int32_t document = DocumentNumber();
+  int16_t i = 0;
+  try {
+    for (; i < count; ++i) {
+      AttachmentEntry& entry = entries[i];
+      auto set_key = [&] {
+        core::ClearRecordBuffer(kAtts);
+        core::SetField(core::ATTS_docintno, document);
+        core::SetField(core::ATTS_no, static_cast<int32_t>(entry.attachment_no));
+      };
+      auto set_fields = [&] {
+        core::SetField(core::ATTS_description, entry.description);
+        core::SetField(core::ATTS_num_versions, static_cast<int32_t>(entry.num_versions));
+      };
+      set_key();
+      switch (entry.state) {
+        case kNew:
+          set_fields();
+          core::db_io_add(kAtts);
+          break;
+        case kChanged:
+          core::db_io_read(kAtts, 0, 1);
+          if (core::db_io_erc != 0) return false;
+          set_fields();
+          core::db_io_rewrite(kAtts);
+          break;
+        case kDeleted:
+          if (!DeleteRecordAtKey(kAtts)) return false;
+          break;
+        default:
+          break;
+      }
+      if (core::db_io_erc != 0) return false;
+    }
+    return true;
+  } catch (const std::exception&) {
+    MarkNotWritten(entries, i, count);
+    return true;
+  }
+}
+
+namespace {
+
+void SetVersionKey(int32_t document, int16_t attachment, int16_t version) {
+  core::ClearRecordBuffer(kVers);
+  core::SetField(core::VERS_docintno, document);
+  core::SetField(core::VERS_att_no, static_cast<int32_t>(attachment));
+  core::SetField(core::VERS_no, static_cast<int32_t>(version));
+}
+
+void SetVersionFields(const VersionEntry& entry, bool with_checkout) {
+  core::SetField(core::VERS_description, entry.description);
+  if (!std::holds_alternative<std::monostate>(entry.date)) core::SetField(core::VERS_date, entry.date);
+  core::SetField(core::VERS_time, entry.time);
+  core::SetField(core::VERS_size, entry.size);
+  core::SetField(core::VERS_file_count, static_cast<int32_t>(entry.file_count));
+  if (!with_checkout) return;
+  core::SetField(core::VERS_checked_out, std::string(entry.checked_out ? "Y" : "N"));
+  core::SetField(core::VERS_checked_out_by, entry.checked_out_by);
+  if (!entry.checkout_date.empty()) core::SetField(core::VERS_checkout_date, core::SafeDateValue(entry.checkout_date));
+  core::SetField(core::VERS_checkout_path, entry.checkout_path);
+  core::SetField(core::VERS_filename, entry.file_name);
+}
+
+int16_t HighestVersionOf(int32_t document, int16_t attachment) {
+  SetVersionKey(document, attachment, 0);
+  core::db_io_start(kVers, 0, 0, 1025);
+  int16_t highest = 0;
+  for (core::db_io_next(kVers, 0); core::db_io_erc == 0; core::db_io_next(kVers, 0))
+    if (core::FieldNumber(core::VERS_docintno) == document && core::FieldNumber(core::VERS_att_no) == attachment)
+      highest = std::max<int16_t>(highest, static_cast<int16_t>(core::FieldNumber(core::VERS_no)));
+  core::db_io_endstart(kVers);
+  core::db_io_erc = 0;
+  return highest;
+}
+
+bool MoveVersion(VersionEntry& entry, int32_t document) {
+  SetVersionKey(document, entry.attachment_no, entry.version_no);
+  DeleteRecordAtKey(kVers);  // a record that is not there is passed over
+  core::db_io_erc = 0;
+  if (entry.target_attachment == 0) entry.target_attachment = 1;
+  core::ClearRecordBuffer(kAtts);
+  core::SetField(core::ATTS_docintno, entry.target_document);
+  core::SetField(core::ATTS_no, static_cast<int32_t>(entry.target_attachment));
+  core::SetField(core::ATTS_description, "*** Attachment " + std::to_string(entry.target_attachment));
+  core::SetField(core::ATTS_num_versions, 0);
+  core::db_io_add(kAtts);  // an attachment that is there already stays
+  entry.target_version = static_cast<int16_t>(HighestVersionOf(entry.target_document, entry.target_attachment) + 1);
+  for (int16_t c = 0; c < EntryCount[kComponentTable][0]; ++c) {
+    ComponentEntry& component = WorkAreas.components[0][c];
+    if (component.state == kMoved && component.attachment_no == entry.attachment_no &&
+        component.version_no == entry.version_no)
+      component.target_version = entry.target_version;
+  }
+  SetVersionKey(entry.target_document, entry.target_attachment, entry.target_version);
+  SetVersionFields(entry, false);
+  core::db_io_add(kVers);
+  if (core::db_io_erc != 0) return false;
+  core::ClearRecordBuffer(kAtts);
+  core::SetField(core::ATTS_docintno, entry.target_document);
+  core::SetField(core::ATTS_no, static_cast<int32_t>(entry.target_attachment));
+  core::db_io_read(kAtts, 0, 1);
+  if (core::db_io_erc != 0) return false;
+  core::SetField(core::ATTS_num_versions, core::FieldNumber(core::ATTS_num_versions) + 1);
+  core::db_io_rewrite(kAtts);
+  return core::db_io_erc == 0;
+}
+
+}  // namespace
+
+bool SaveVersions() {
+  auto& entries = WorkAreas.versions[0];
+  const int16_t count = EntryCount[kVersionTable][0];
+  const int32_t document = DocumentNumber();
+  int16_t i = 0;
+  try {
+    for (; i < count; ++i) {
+      VersionEntry& entry = entries[i];
+      SetVersionKey(document, entry.attachment_no, entry.version_no);
+      switch (entry.state) {
+        case kNew:
+          if (entry.file_count == 0) entry.file_count = 1;
+          SetVersionFields(entry, true);
+          core::db_io_add(kVers);
+          break;
+        case kChanged:
+          core::db_io_read(kVers, 0, 1);
+          if (core::db_io_erc != 0) return false;
+          SetVersionFields(entry, true);
+          core::db_io_rewrite(kVers);
+          break;
+        case kDeleted:
+          if (!DeleteRecordAtKey(kVers)) return false;
+          break;
+        case kMoved:
+          if (!MoveVersion(entry, document)) return false;
+          break;
+        default:
+          break;
+      }
+      if (core::db_io_erc != 0) return false;
+    }
+    return true;
+  } catch (const std::exception&) {
+    MarkNotWritten(entries, i, count);
+    return true;
+  }
+}
+
+bool SaveCheckIn() {
+  // New components have no stored name until this pass gives them one.
+  std::vector<bool> was_unstored;
+  for (int16_t i = 0; i < EntryCount[kComponentTable][0]; ++i)
+    was_unstored.push_back(WorkAreas.components[0][i].state == kNew);
+  core::db_io_transtart(core::MainConnection, 0);
+  if (core::db_io_erc != 0) return false;
+  const bool written = SaveComponents() && SaveAttachments() && SaveVersions();
+  const int16_t status = core::db_io_erc;
+  core::db_io_tranend(core::MainConnection, written ? 1 : 0);
+  if (written && core::db_io_erc == 0) return true;
+  for (size_t i = 0; i < was_unstored.size(); ++i) {
+    ComponentEntry& entry = WorkAreas.components[0][i];
+    if (!was_unstored[i] || entry.stored_name.empty()) continue;
+    std::error_code ignored;
+    if (IsValidStoredName(entry.stored_name)) fs::remove(StorePosixPath(entry.stored_name), ignored);
+    entry.stored_name.clear();
+  }
+  if (status != 0) core::db_io_erc = status;
+  return false;
+}
+
+}  // namespace brev::attachments
