@@ -178,13 +178,9 @@ TEST(MultiplexCodes, EveryActingCodeIsRegisteredOnceAndNoOtherCode) {
     if (registrations > 1) twice.push_back(code);
     if (!acting && registrations > 0) stray.push_back(code);
   }
+  EXPECT_EQ(missing, std::vector<int>{});
   EXPECT_EQ(twice, std::vector<int>{});
   EXPECT_EQ(stray, std::vector<int>{});
-  // Codes whose owning units have not reached this branch yet; drop each
-  // from the list as it lands.
-  const std::vector<int> awaiting_owners = {46, 102, 103, 109, 118};
-  for (const int code : missing)
-    EXPECT_NE(std::find(awaiting_owners.begin(), awaiting_owners.end(), code), awaiting_owners.end()) << code;
 }
 
 }  // namespace

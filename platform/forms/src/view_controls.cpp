@@ -1,7 +1,6 @@
 #include "forms/view_controls.h"
 
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <algorithm>
@@ -436,14 +435,6 @@ void MSFlexGrid::SetColSel(int col) {
   CheckCell(row_sel_, col);
   col_sel_ = col;
   SelectRange();
-}
-
-int MSFlexGrid::LeftCol() const { return std::max(grid_->columnAt(0), 0); }
-
-void MSFlexGrid::SetLeftCol(int col) {
-  CheckCell(0, col);
-  grid_->horizontalScrollBar()->setValue(grid_->columnViewportPosition(col) +
-                                         grid_->horizontalScrollBar()->value());
 }
 
 void MSFlexGrid::SelectRange() {

@@ -306,8 +306,8 @@ TEST(ViewControls, FlexGridCellsFixedHeadingsAndWidths) {
   EXPECT_EQ(ErrorOf([&] { grid->SetRowSel(9); }), 381);
   grid->SetColWidth(2, 20000);  // wider than the grid
   grid->SetCol(2);
-  grid->SetLeftCol(0);
-  EXPECT_EQ(grid->LeftCol(), 0);
+  grid->SetLeftCol(1);  // the first column after the fixed one
+  EXPECT_EQ(grid->LeftCol(), 1);
 }
 
 TEST(ContainerControls, PictureBoxKeepsWhatPaintDrawsRunAfterRun) {

@@ -130,6 +130,13 @@ TEST_F(WriteBack, ACheckInIsWrittenWholeOrNotAtAll) {
   EXPECT_TRUE(ReadComp(kDocument, 1, 1, 1));
   const std::string stored = WorkAreas.components[0][0].stored_name;
   EXPECT_TRUE(fs::exists(StoreFile(stored)));
+  // The sample keeps files of its own in the block folder: count them with ours.
+  const auto block_files = [this] {
+    size_t files = 0;
+    for (const auto& file : fs::directory_iterator(image_folder_ + "/00000001")) files += file.is_regular_file();
+    return files;
+  };
+  const size_t files_after_first = block_files();
 
   // The next check-in fails at its version: VERS 1/2 is there already.
   ClearWorkAreas();
@@ -155,9 +162,7 @@ TEST_F(WriteBack, ACheckInIsWrittenWholeOrNotAtAll) {
   EXPECT_TRUE(WorkAreas.components[0][0].stored_name.empty());
   EXPECT_TRUE(ReadComp(kDocument, 1, 1, 1));
   EXPECT_TRUE(fs::exists(StoreFile(stored)));
-  size_t files = 0;
-  for (const auto& file : fs::directory_iterator(image_folder_ + "/00000001")) files += file.is_regular_file();
-  EXPECT_EQ(files, 1u);
+  EXPECT_EQ(block_files(), files_after_first) << "the undone check-in left a stored file behind";
 }
 
 TEST_F(WriteBack, AChangedComponentIsStoredAgainBeforeItsOldFileGoes) {

@@ -151,9 +151,6 @@ class MSFlexGrid : public Control {
   void SetRowSel(int row);
   int ColSel() const { return col_sel_; }
   void SetColSel(int col);
-  // The leftmost column shown (after the fixed ones); setting it scrolls.
-  int LeftCol() const;
-  void SetLeftCol(int col);
   bool HasText() const override { return true; }
   std::string Text() const override { return TextMatrix(Row(), Col()); }
   void SetText(const std::string& text) override { SetTextMatrix(Row(), Col(), text); }
