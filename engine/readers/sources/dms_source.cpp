@@ -14,6 +14,7 @@
 #include "engine/neighbours.h"
 #include "engine/outside_library.h"
 #include "engine/readers/document_open.h"
+#include "engine/readers/source_folders.h"
 
 namespace brev::engine {
 namespace {
@@ -43,11 +44,6 @@ struct DmsState : StatePart<DmsState> {
 };
 
 DmsState& Dms() { return State().Part<DmsState>(); }
-
-std::string Index_Folder() {
-  const std::string& folder = Database().database_folder;
-  return folder.empty() ? Current_Directory() : folder;
-}
 
 std::string Text(const char* buffer) { return std::string(buffer, strnlen(buffer, kNameBuffer)); }
 

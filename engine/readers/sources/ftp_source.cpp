@@ -19,6 +19,7 @@
 #include "engine/password.h"
 #include "engine/readers/document_names.h"
 #include "engine/readers/document_open.h"
+#include "engine/readers/source_folders.h"
 #include "engine/readers/format_detection.h"
 #include "engine/short_strings.h"
 #include "profile/profile.h"
@@ -51,11 +52,6 @@ std::string Profile_Text(const std::string& file, const std::string& section, co
   char buffer[256] = {};
   GetPrivateProfileString(section.c_str(), key.c_str(), default_value, buffer, sizeof buffer, file.c_str());
   return std::string(buffer).substr(0, limit);
-}
-
-std::string Index_Folder() {
-  const std::string& folder = Database().database_folder;
-  return folder.empty() ? Current_Directory() : folder;
 }
 
 // Windows FILETIME (100 ns since 1601) as a DOS date-time.

@@ -13,6 +13,7 @@
 #include "engine/neighbours.h"
 #include "engine/outside_library.h"
 #include "engine/readers/document_open.h"
+#include "engine/readers/source_folders.h"
 #include "engine/readers/sql_bridge_calls.h"
 
 namespace brev::engine {
@@ -38,11 +39,6 @@ struct SqlBridgeState : StatePart<SqlBridgeState> {
 };
 
 SqlBridgeState& Bridge() { return State().Part<SqlBridgeState>(); }
-
-std::string Index_Folder() {
-  const std::string& folder = Database().database_folder;
-  return folder.empty() ? Current_Directory() : folder;
-}
 
 bool Bind(SqlBridgeState& s, const Outside_Library& library) {
   s.ensure = library.Entry_As<sql::SQL_EnsureSQLBridgeAvailable_Function>("SQL_EnsureSQLBridgeAvailable");

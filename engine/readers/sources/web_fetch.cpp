@@ -16,6 +16,7 @@
 #include "engine/neighbours.h"
 #include "engine/readers/document_names.h"
 #include "engine/readers/document_open.h"
+#include "engine/readers/source_folders.h"
 #include "engine/readers/ftp_source.h"
 #include "engine/short_strings.h"
 #include "wininet/wininet.h"
@@ -31,11 +32,6 @@ struct WebFetchState : StatePart<WebFetchState> {
 };
 
 WebFetchState& Web() { return State().Part<WebFetchState>(); }
-
-std::string Index_Folder() {
-  const std::string& folder = Database().database_folder;
-  return folder.empty() ? Current_Directory() : folder;
-}
 
 bool Is_True(const std::string& value) { return value == "1" || Upper_Case_String(value) == "TRUE"; }
 

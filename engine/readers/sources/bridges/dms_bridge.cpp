@@ -17,10 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "bridge_files.h"
 #include "paths/paths.h"
 
 namespace {
 namespace fs = std::filesystem;
+using brev::bridges::Dos_Time;
+using brev::bridges::Exclusive_Temp_File;
+using brev::bridges::Put_Text;
 
 struct Item {
   std::string name;  // "\"-separated, below the root
@@ -31,34 +35,17 @@ fs::path root;
 std::vector<Item> items;
 std::size_t next_item = 0;
 
-std::int32_t Dos_Time(const fs::path& file) {
-  struct stat info {};
-  if (stat(file.c_str(), &info) != 0) return 0;
-  const std::time_t t = info.st_mtime;
-  std::tm local{};
-  localtime_r(&t, &local);
-  if (local.tm_year < 80) return 0;
-  return static_cast<std::int32_t>(((local.tm_year - 80) << 25) | ((local.tm_mon + 1) << 21) | (local.tm_mday << 16) |
-                                   (local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-}
-
 std::uint8_t Format_Of(const std::string& name) {
   std::string upper = name;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".TXT") == 0 ? 2 : 33;
 }
 
-void Put(const std::string& text, char* buffer) {
-  const std::size_t n = std::min<std::size_t>(text.size(), 255);
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-}
-
 std::int32_t Give_Item(char* name, std::int32_t* value, std::int32_t* time_stamp, std::uint8_t* format) {
   while (next_item < items.size() && items[next_item].name.size() > 255) ++next_item;  // never cut a name
   if (next_item >= items.size()) return 18;  // no more items
   const Item& item = items[next_item++];
-  Put(item.name, name);
+  Put_Text(item.name, name);
   *value = 0;
   *time_stamp = Dos_Time(item.file);
   *format = Format_Of(item.name);
@@ -122,10 +109,8 @@ BRIDGE_EXPORT std::int32_t DMSGetFile(const char* item, char* local_path, std::i
   const fs::path file = root / relative;
   std::error_code error;
   if (!fs::is_regular_file(file, error)) return 2;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string copy = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/DMSXXXXXX" +
-                     file.extension().string();
-  const int fd = mkstemps(copy.data(), static_cast<int>(file.extension().string().size()));
+  std::string copy;
+  const int fd = Exclusive_Temp_File("DMS", file.extension().string(), copy);
   if (fd < 0) return 8;
   close(fd);
   fs::copy_file(file, copy, fs::copy_options::overwrite_existing, error);
@@ -133,7 +118,7 @@ BRIDGE_EXPORT std::int32_t DMSGetFile(const char* item, char* local_path, std::i
     fs::remove(copy, error);
     return 5;
   }
-  Put(brev::paths::ToWindows(copy), local_path);
+  Put_Text(brev::paths::ToWindows(copy), local_path);
   *flags = 1;
   *time_stamp = Dos_Time(file);
   return 0;
