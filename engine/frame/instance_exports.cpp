@@ -78,6 +78,7 @@ void Release_Instance(char* buffer, bool check_pages) {
   state.wait_cursor = 0;
   Call_If_Installed(n.Unload_SQL_Bridge);
   Call_If_Installed(n.Unload_Lotus_Notes_Bridge);
+  Call_If_Installed(n.Unload_Contact_Object);
   State().host_block.clear();
   State().host_block.shrink_to_fit();
   State().host_window = 0;

@@ -27,6 +27,7 @@ struct NeighbourServices {
   std::function<void()> Unload_Authorisation_Module;
   std::function<void()> Unload_SQL_Bridge;
   std::function<void()> Unload_Lotus_Notes_Bridge;
+  std::function<void()> Unload_Contact_Object;
   std::function<std::string(const std::string& document_name)> Make_Document_Path;
   std::function<uint8_t()> Current_Document_Format;
 

@@ -31,14 +31,7 @@ class DmsSourceTest : public testing::IndexingFixture {
     State().engine_folder.clear();
     IndexingFixture::TearDown();
   }
-  static std::string Read_All(ReaderState& r) {
-    std::string text;
-    while (r.current != rc::kEnd && text.size() < 200) {
-      text.push_back(static_cast<char>(r.current));
-      Read_Reader_Character(r);
-    }
-    return text;
-  }
+  static std::string Read_All(ReaderState& r) { return testing::Read_Document_Text(r, 200); }
 };
 
 TEST_F(DmsSourceTest, UpdateListsTheStoresItemsAndReadsTheirCopies) {

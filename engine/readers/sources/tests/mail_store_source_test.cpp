@@ -43,14 +43,7 @@ class MailStoreSourceTest : public testing::IndexingFixture {
     State().engine_folder.clear();
     IndexingFixture::TearDown();
   }
-  static std::string Read_All(ReaderState& r) {
-    std::string text;
-    while (r.current != rc::kEnd && text.size() < 4000) {
-      text.push_back(static_cast<char>(r.current));
-      Read_Reader_Character(r);
-    }
-    return text;
-  }
+  static std::string Read_All(ReaderState& r) { return testing::Read_Document_Text(r, 4000); }
   static std::string Key(const std::string& folder, const std::string& file) {
     return "[Archive/" + folder + "/" + file.substr(0, file.find(':')) + "/";
   }

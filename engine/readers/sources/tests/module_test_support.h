@@ -8,6 +8,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/host_path.h"
+#include "engine/readers/document_open.h"
 
 namespace brev::engine::testing {
 
@@ -15,6 +16,16 @@ inline std::string Module_Folder(const std::string& name) { return std::string(M
 
 inline void Use_Engine_Folder(const std::string& host_folder) {
   State().engine_folder = Windows_Path(host_folder) + "\\";
+}
+
+// The characters of an open document up to its end (at most `limit`).
+inline std::string Read_Document_Text(ReaderState& r, std::size_t limit) {
+  std::string text;
+  while (r.current != rc::kEnd && text.size() < limit) {
+    text.push_back(static_cast<char>(r.current));
+    Read_Reader_Character(r);
+  }
+  return text;
 }
 
 // The calls a loaded stand-in recorded, read through its own export; empty

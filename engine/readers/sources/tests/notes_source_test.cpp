@@ -78,14 +78,7 @@ class NotesSourceTest : public testing::IndexingFixture {
     }
     sqlite3_close(db);
   }
-  static std::string Read_All(ReaderState& r) {
-    std::string text;
-    while (r.current != rc::kEnd && text.size() < 400) {
-      text.push_back(static_cast<char>(r.current));
-      Read_Reader_Character(r);
-    }
-    return text;
-  }
+  static std::string Read_All(ReaderState& r) { return testing::Read_Document_Text(r, 400); }
 
   testsupport::TempDir machine_;
   testsupport::ScopedEnv machine_root_{"BREVWIN_REGISTRY_MACHINE", machine_.path().string()};
