@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "engine/code_pages.h"
 #include "engine/database_state.h"
@@ -108,10 +110,15 @@ const bool kInstalled = [] {
 }  // namespace
 
 bool Load_WinInet_For_FTP() {
-  // The calls are linked in: the library is always there.
+  // The calls are linked in: the library is always there. The connection
+  // is closed when the process ends.
+  static std::once_flag once;
+  std::call_once(once, [] { std::atexit(Close_FTP_At_Exit); });
   Ftp().wininet_loaded = true;
   return true;
 }
+
+void Close_FTP_At_Exit() { Disconnect_FTP(); }
 
 const std::vector<FTP_Source>& FTP_Sources() { return Ftp().sources; }
 

@@ -3,8 +3,11 @@
 #include "engine/readers/web_fetch.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <mutex>
 
 #include "engine/code_pages.h"
 #include "engine/database_state.h"
@@ -14,6 +17,7 @@
 #include "engine/host_path.h"
 #include "engine/multiplex.h"
 #include "engine/neighbours.h"
+#include "engine/outside_library.h"
 #include "engine/readers/document_names.h"
 #include "engine/readers/document_open.h"
 #include "engine/readers/source_folders.h"
@@ -26,12 +30,96 @@ namespace {
 
 constexpr DWORD kPieceSize = 32000;
 
-struct WebFetchState : StatePart<WebFetchState> {
+// WinInet's internet handle lives as long as the process and is reopened
+// only when the proxy changes.
+struct WinInetState {
   HINTERNET internet = nullptr;
   std::string proxy;
 };
 
-WebFetchState& Web() { return State().Part<WebFetchState>(); }
+WinInetState& Web() {
+  static WinInetState web;
+  return web;
+}
+
+void Close_HTTP_At_Exit() {
+  WinInetState& web = Web();
+  if (web.internet != nullptr) InternetCloseHandle(web.internet);
+  web.internet = nullptr;
+  web.proxy.clear();
+}
+
+// The calls are linked in, so the load always succeeds; the handle is
+// closed when the process ends.
+bool Load_WinInet_For_HTTP() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::atexit(Close_HTTP_At_Exit); });
+  return true;
+}
+
+extern "C" {
+using Initialize_Spd_Function = void (*)(const char* index_folder);
+using OpenSpdHttp_Function = std::int32_t (*)(const char* address, std::int32_t value, const char** data,
+                                              std::int32_t* time_stamp, std::int32_t* size);
+using CloseSpdHttp_Function = void (*)(std::int32_t handle);
+using Finalize_Spd_Function = void (*)();
+}
+
+// The fetch library TARQPDR.DLL, kept from its first use to Close_Instance.
+struct FetchModuleState : StatePart<FetchModuleState> {
+  std::shared_ptr<Outside_Library> library;
+  Initialize_Spd_Function initialize = nullptr;
+  OpenSpdHttp_Function open = nullptr;
+  CloseSpdHttp_Function close = nullptr;
+  Finalize_Spd_Function finalize = nullptr;
+};
+
+FetchModuleState& Fetch_Module() { return State().Part<FetchModuleState>(); }
+
+bool Bind_Fetch_Module(FetchModuleState& m) {
+  if (m.library) return true;
+  auto library = std::make_shared<Outside_Library>();
+  if (!library->Load("TARQPDR.DLL")) return false;
+  m.initialize = library->Entry_As<Initialize_Spd_Function>("Initialize_Spd");
+  m.open = library->Entry_As<OpenSpdHttp_Function>("OpenSpdHttp");
+  m.close = library->Entry_As<CloseSpdHttp_Function>("CloseSpdHttp");
+  m.finalize = library->Entry_As<Finalize_Spd_Function>("Finalize_Spd");
+  if (!m.initialize || !m.open || !m.close || !m.finalize) {
+    m = FetchModuleState{};
+    return false;
+  }
+  m.library = std::move(library);
+  return true;
+}
+
+// The library's page data written to a work file dated by its time stamp.
+bool Fetch_Through_Fetch_Module(std::string& name, std::int32_t& time_stamp) {
+  FetchModuleState& m = Fetch_Module();
+  if (!Bind_Fetch_Module(m)) return false;
+  m.initialize(Index_Folder().c_str());
+  const char* data = nullptr;
+  std::int32_t stamp = 0, size = 0;
+  const std::int32_t handle = m.open(name.c_str(), 60, &data, &stamp, &size);
+  if (handle < 0) return false;
+  const std::string work = Temp_File_Name();
+  bool written = false;
+  if (data != nullptr && size >= 0) {
+    std::ofstream out(Host_Path(work), std::ios::binary | std::ios::trunc);
+    out.write(data, size);
+    written = static_cast<bool>(out);
+  }
+  m.close(handle);
+  if (!written) {
+    std::remove(Host_Path(work).c_str());
+    return false;
+  }
+  RecordFile file;
+  if (file.file.Open(Host_Path(work), FileAccessMode::kRead, OpenDisposition::kOpenExisting) == kIoOk)
+    Set_File_Time(file, stamp);
+  name = work;
+  time_stamp = stamp;
+  return true;
+}
 
 bool Is_True(const std::string& value) { return value == "1" || Upper_Case_String(value) == "TRUE"; }
 
@@ -77,7 +165,8 @@ bool Fetch_Through_WinInet(std::string& name, std::int32_t& time_stamp) {
   const std::string settings_file = Index_Folder() + "TARQPDR.CFG";
   const Web_Fetch_Settings settings =
       File_Exists(settings_file) ? Read_Web_Fetch_Settings(settings_file) : Web_Fetch_Settings{};
-  WebFetchState& web = Web();
+  if (!Load_WinInet_For_HTTP()) return false;
+  WinInetState& web = Web();
   if (web.internet != nullptr && web.proxy != settings.proxy) {
     InternetCloseHandle(web.internet);
     web.internet = nullptr;
@@ -254,13 +343,16 @@ void Add_To_Page_Checksum(Page_Checksum& checksum, const std::string& piece, con
   }
 }
 
-bool Fetch_Web_Document(std::string& name, std::int32_t& time_stamp) { return Fetch_Through_WinInet(name, time_stamp); }
+bool Fetch_Web_Document(std::string& name, std::int32_t& time_stamp) {
+  if (Fetch_Module().library || File_Exists(Windows_Path(Outside_Library_File("TARQPDR.DLL"))))
+    return Fetch_Through_Fetch_Module(name, time_stamp);
+  return Fetch_Through_WinInet(name, time_stamp);
+}
 
 void Unload_HTTP_Fetch_Module() {
-  WebFetchState& web = Web();
-  if (web.internet != nullptr) InternetCloseHandle(web.internet);
-  web.internet = nullptr;
-  web.proxy.clear();
+  FetchModuleState& m = Fetch_Module();
+  if (m.library) m.finalize();
+  m = FetchModuleState{};
 }
 
 }  // namespace brev::engine

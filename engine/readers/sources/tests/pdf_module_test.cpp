@@ -80,6 +80,8 @@ TEST_F(PdfModuleTest, FirstUseInitialisesOnceAndEveryOpenSendsItsSettings) {
 
 TEST_F(PdfModuleTest, ANegativeHandleFailsTheOpenWithoutAClose) {
   Use_Engine_Folder(Module_Folder("pdf_whole"));
+  // The stand-in stays loaded between tests: forget what earlier ones did.
+  Recorded_Calls(Library("pdf_whole"), "Recorded_PDF_Calls", "Clear_PDF_Calls").Clear();
   EXPECT_EQ(Open_Pdf("BAD.PDF"), open_result::kCannotOpen);
   Recorded_Calls calls(Library("pdf_whole"), "Recorded_PDF_Calls", "Clear_PDF_Calls");
   EXPECT_EQ(calls.Text().find("Ext_Close_Document"), std::string::npos) << calls.Text();
