@@ -51,7 +51,10 @@ BOOL Fetch(CURL* curl, ResponseData& response, const Endpoint& endpoint, const s
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   if (!endpoint.user.empty()) curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
-  if (!(flags & INTERNET_FLAG_NO_COOKIES)) curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+  if (!(flags & INTERNET_FLAG_NO_COOKIES)) {
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    if (endpoint.cookies) curl_easy_setopt(curl, CURLOPT_SHARE, endpoint.cookies->share());
+  }
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, KeepBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, KeepHeader);
@@ -103,6 +106,7 @@ extern "C" HINTERNET InternetOpenUrlA(HINTERNET internet, const char* url, const
   endpoint.access_type = session->access_type;
   endpoint.proxy = session->proxy;
   endpoint.agent = session->agent;
+  endpoint.cookies = session->cookies;
   auto response = std::make_shared<ResponseData>(Kind::kUrlFile);
   CURL* curl = curl_easy_init();
   curl_slist* list = HeaderList(headers, headers_length);

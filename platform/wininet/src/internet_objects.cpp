@@ -5,6 +5,22 @@
 
 namespace brev::wininet {
 
+CookieJar::CookieJar() : share_(curl_share_init()) {
+  if (share_ == nullptr) return;
+  curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CookieJar::Lock);
+  curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CookieJar::Unlock);
+  curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+}
+
+CookieJar::~CookieJar() {
+  if (share_ != nullptr) curl_share_cleanup(share_);
+}
+
+void CookieJar::Lock(CURL*, curl_lock_data, curl_lock_access, void* jar) { static_cast<CookieJar*>(jar)->mutex_.lock(); }
+
+void CookieJar::Unlock(CURL*, curl_lock_data, void* jar) { static_cast<CookieJar*>(jar)->mutex_.unlock(); }
+
 namespace {
 
 struct Table {

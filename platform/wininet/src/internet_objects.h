@@ -26,11 +26,29 @@ struct InternetObject {
   std::mutex busy;  // one call at a time per object
 };
 
+// The cookies of one internet session: what a server sets in one request
+// goes with the session's later requests (unless a request refuses cookies).
+class CookieJar {
+ public:
+  CookieJar();
+  ~CookieJar();
+  CookieJar(const CookieJar&) = delete;
+  CookieJar& operator=(const CookieJar&) = delete;
+  CURLSH* share() const { return share_; }
+
+ private:
+  static void Lock(CURL*, curl_lock_data, curl_lock_access, void* jar);
+  static void Unlock(CURL*, curl_lock_data, void* jar);
+  CURLSH* share_;
+  std::mutex mutex_;
+};
+
 struct Session : InternetObject {
   Session() : InternetObject(Kind::kSession) {}
   std::string agent;
   DWORD access_type = INTERNET_OPEN_TYPE_PRECONFIG;
   std::string proxy;  // named proxy of INTERNET_OPEN_TYPE_PROXY
+  std::shared_ptr<CookieJar> cookies = std::make_shared<CookieJar>();
 };
 
 // What every transfer of a connection needs to set on its libcurl handle.
@@ -44,6 +62,7 @@ struct Endpoint {
   DWORD access_type = INTERNET_OPEN_TYPE_PRECONFIG;
   std::string proxy;
   std::string agent;
+  std::shared_ptr<CookieJar> cookies;  // the session's
 };
 
 struct FtpConnection : InternetObject {

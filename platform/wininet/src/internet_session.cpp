@@ -67,6 +67,7 @@ extern "C" HINTERNET InternetConnectA(HINTERNET internet, const char* server, IN
   endpoint.access_type = session->access_type;
   endpoint.proxy = session->proxy;
   endpoint.agent = session->agent;
+  endpoint.cookies = session->cookies;
   if (service == INTERNET_SERVICE_FTP) {
     endpoint.port = port == INTERNET_INVALID_PORT_NUMBER ? INTERNET_DEFAULT_FTP_PORT : port;
     auto connection = std::make_shared<FtpConnection>();

@@ -50,8 +50,12 @@ class LocalTestServer {
     std::filesystem::path key;
   };
 
-  explicit LocalTestServer(const Options& options) {
-    std::vector<std::string> args{"/usr/bin/python3", BREV_LOCAL_TEST_SERVER_SCRIPT, options.kind,
+  // script: a server of the test's own taking the same arguments (empty:
+  // the stock one).
+  explicit LocalTestServer(const Options& options, const std::filesystem::path& script = {}) {
+    std::vector<std::string> args{"/usr/bin/python3",
+                                  script.empty() ? BREV_LOCAL_TEST_SERVER_SCRIPT : script.string(),
+                                  options.kind,
                                   "--root", options.root.string(), "--user", options.user,
                                   "--password", options.password};
     if (options.cert.empty()) {
