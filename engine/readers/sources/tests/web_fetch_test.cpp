@@ -139,3 +139,61 @@ TEST(WebFetchTlsTest, TrustedCertificatesFetchAndOthersFail) {
 
 }  // namespace
 }  // namespace brev::engine
+
+namespace brev::engine {
+namespace {
+
+// Against a server that logs every request, sets a cookie at its login and
+// drops or garbles some answers.
+class WebSessionTest : public testing::IndexingFixture {
+ protected:
+  void SetUp() override {
+    IndexingFixture::SetUp();
+    std::ofstream(site_ / "page.htm", std::ios::binary) << "<html>mooring fees</html>";
+  }
+  void TearDown() override {
+    Unload_HTTP_Fetch_Module();
+    IndexingFixture::TearDown();
+  }
+  std::string Base() const { return "http://127.0.0.1:" + std::to_string(server_.port()); }
+  void Settings(const std::string& cookies) {
+    Write("IDX/TARQPDR.CFG", "POST DATA=user=ann&pier=4\r\nPOST URL=" + Base() + "/login\r\nCOOKIES ALLOWED=" +
+                                 cookies + "\r\n");
+  }
+  bool Fetch(const std::string& page) {
+    std::string name = Base() + "/" + page;
+    std::int32_t stamp = 0;
+    const bool fetched = Fetch_Web_Document(name, stamp);
+    if (fetched) fs::remove(Host_Path(name));
+    return fetched;
+  }
+  std::string Log() {
+    std::ifstream in(site_ / "requests.log", std::ios::binary);
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(site_ / "requests.log");
+    return log;
+  }
+
+  testsupport::TempDir site_;
+  testsupport::LocalTestServer server_{{"http", site_.path(), "", "", {}, {}}, WEB_TEST_SERVER};
+};
+
+TEST_F(WebSessionTest, ThePostGoesFirstAndItsCookieOnlyWhenCookiesAreAllowed) {
+  Settings("1");
+  ASSERT_TRUE(Fetch("page.htm"));
+  EXPECT_EQ(Log(), "POST /login cookie= body=user=ann&pier=4\nGET /page.htm cookie=session=harbour body=\n");
+  Settings("0");
+  ASSERT_TRUE(Fetch("page.htm"));
+  EXPECT_EQ(Log(), "POST /login cookie= body=user=ann&pier=4\nGET /page.htm cookie= body=\n");
+}
+
+TEST_F(WebSessionTest, DroppedGarbledAndRefusedAnswersFailTheFetch) {
+  for (const char* page : {"drop", "garbled", "missing.htm"}) EXPECT_FALSE(Fetch(page)) << page;
+  std::string refused = "http://127.0.0.1:1/page.htm";
+  std::int32_t stamp = 0;
+  EXPECT_FALSE(Fetch_Web_Document(refused, stamp));
+  EXPECT_TRUE(Fetch("page.htm")) << "the session goes on after failures";
+}
+
+}  // namespace
+}  // namespace brev::engine
