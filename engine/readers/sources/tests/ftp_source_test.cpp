@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "engine/host_path.h"
 #include "engine/password.h"
@@ -117,6 +119,68 @@ TEST_F(FtpSourceTest, ARefusedLoginIsReportedWithTheServersReply) {
   const auto lines = Command("UPDATE");
   EXPECT_TRUE(Has(lines, "Failed to open ftp to 127.0.0.1")) << ::testing::PrintToString(lines);
   for (const std::string& line : lines) EXPECT_EQ(line.find("wrong"), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace brev::engine
+
+namespace brev::engine {
+namespace {
+
+// Against a server that drops idle connections after a second and notes
+// every login.
+class FtpConnectionTest : public testing::IndexingFixture {
+ protected:
+  void SetUp() override {
+    IndexingFixture::SetUp();
+    fs::create_directories(site_ / "docs");
+    std::ofstream(site_ / "docs" / "a.txt") << "harbour ferry timetable\r\n";
+    std::ofstream(site_ / "docs" / "b.txt") << "pilot boat roster\r\n";
+    server_.emplace(testsupport::LocalTestServer::Options{"ftp", site_ / "docs", "tester", "secret", {}, {}},
+                    FTP_TEST_SERVER);
+    Write("IDX/TARQ.FTP", "[Source 1]\r\nSite Name=Harbour\r\nDomain=127.0.0.1\r\nUserID=tester\r\nPassword=" +
+                              Base64(Scramble_Password("secret")) + "\r\nRoot Directory=/\r\nPort=" +
+                              std::to_string(server_->port()) + "\r\n");
+  }
+  void TearDown() override {
+    Disconnect_FTP();
+    Free_FTP_Sources();
+    server_.reset();
+    IndexingFixture::TearDown();
+  }
+  std::string Read(const std::string& name) {
+    ReaderState r;
+    r.format = 2;
+    if (Open_Document_Reader(r, name) != open_result::kOpened) return "(not opened)";
+    std::string text;
+    while (r.current != rc::kEnd && text.size() < 200) {
+      text.push_back(static_cast<char>(r.current));
+      Read_Reader_Character(r);
+    }
+    Close_Document_Reader(r);
+    return text;
+  }
+  int Logins() {
+    std::ifstream in(site_.path().string() + "/docs.logins");
+    int n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+  }
+
+  testsupport::TempDir site_;
+  testsupport::ScopedEnv stock_{"BREV_STOCK_TEST_SERVER", BREV_LOCAL_TEST_SERVER_SCRIPT};
+  std::optional<testsupport::LocalTestServer> server_;
+};
+
+TEST_F(FtpConnectionTest, TheConnectionIsReusedAndADroppedOneRetriedOnce) {
+  EXPECT_NE(Read("FTP://Harbour/a.txt").find("ferry timetable"), std::string::npos);
+  EXPECT_NE(Read("FTP://Harbour/b.txt").find("pilot boat"), std::string::npos);
+  EXPECT_EQ(Logins(), 1) << "the second document came over the kept connection";
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the server drops the idle connection
+  EXPECT_NE(Read("FTP://Harbour/a.txt").find("ferry timetable"), std::string::npos);
+  EXPECT_EQ(Logins(), 2) << "one retry on a fresh connection";
+  server_.reset();
+  EXPECT_EQ(Read("FTP://Harbour/b.txt"), "(not opened)") << "a server that is gone fails the open";
 }
 
 }  // namespace
