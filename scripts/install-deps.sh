@@ -17,6 +17,7 @@ packages=(
   libchm-dev  # compiled help files (pages of .CHM files)
   fp-utils  # chmcmd: help files compiled at test time
   libsodium-dev
+  libssl-dev  # the contact store stand-in: salted password hashes (PBKDF2)
   libasound2-dev  # the launcher's sounds
   wordnet-dev wordnet-base  # WordNet synonyms: the bridge library and its data
   libx11-dev  # the launcher's screen and window dumps
