@@ -43,10 +43,11 @@ bool Load_Block(ReaderState& r, std::int64_t block, std::size_t half, std::int64
 
 std::int32_t Offset_In_Block(const ReaderState& r) { return r.position.offset & kOffsetMask; }
 
-// Moves to `block`, counting the step; false when the walk grew longer than
-// the file has blocks.
-bool Step_To(ReaderState& r, std::uint32_t block, std::int32_t offset) {
-  const std::int32_t steps = (r.position.offset >> kStepShift) + 1;
+// Moves to `block`; a step from one block to the next of a chain is
+// counted, and false when the chains grew longer than the file has blocks.
+// Page starts and page ends are not counted: the page table bounds them.
+bool Step_To(ReaderState& r, std::uint32_t block, std::int32_t offset, bool counted = true) {
+  const std::int32_t steps = (r.position.offset >> kStepShift) + (counted ? 1 : 0);
   if (steps > Block_Count(r) + 1) return false;
   r.position.offset = steps << kStepShift | offset;
   r.position.tertiary = static_cast<std::int32_t>(block);
@@ -73,7 +74,7 @@ MmUnit MultiMate_Byte(ReaderState& r, std::uint8_t& byte) {
       if (r.position.secondary == 0 || at + 2 > 2 * static_cast<std::size_t>(kBlock)) return MmUnit::kEnd;
       const std::uint32_t first = Mm_Number(r, at);
       ++r.position.secondary;
-      if (first <= kPageTableBlock || !Step_To(r, first, 0)) return MmUnit::kEnd;
+      if (first <= kPageTableBlock || !Step_To(r, first, 0, false)) return MmUnit::kEnd;
       continue;
     }
     if (!Load_Block(r, block, 0)) return MmUnit::kEnd;
@@ -86,7 +87,7 @@ MmUnit MultiMate_Byte(ReaderState& r, std::uint8_t& byte) {
     // The block's head names the next block of the page.
     const std::uint32_t next = Mm_Number(r, 0);
     if (next == block) return MmUnit::kEnd;
-    if (!Step_To(r, next, 0)) return MmUnit::kEnd;
+    if (!Step_To(r, next, 0, next != kPageTableBlock)) return MmUnit::kEnd;
     if (next == kPageTableBlock) return MmUnit::kPageEnd;
   }
 }
@@ -115,8 +116,9 @@ bool Wang_Plus_Byte(ReaderState& r, std::uint8_t& byte) {
 // --- Wang word processing --------------------------------------------------
 // The byte count packs the block (bits 20 up), the page (bits 12-19) and the
 // offset in the block (bits 0-11, counted from 1); the secondary word counts
-// the block steps taken. Block 0 holds the page list; block 0 as the current
-// block means "between pages".
+// the steps from one block of a page to the next (page starts are bounded by
+// the page list). Block 0 holds the page list; block 0 as the current block
+// means "between pages".
 
 constexpr int kWangBlockShift = 20;
 constexpr int kWangPageShift = 12;
@@ -127,9 +129,9 @@ constexpr std::int32_t kWangLastPage = 120;
 constexpr std::int32_t kWangBlockText = 1022;  // the last two bytes name the next block
 constexpr std::uint8_t kWangBlockEnd = 0x1F;
 
-bool Wang_Move(ReaderState& r, std::uint32_t block, std::int32_t page, std::int32_t offset) {
-  if (static_cast<std::int64_t>(++r.position.secondary) > Block_Count(r, kWangBlock) + 1 || block >= 0x800)
-    return false;
+bool Wang_Move(ReaderState& r, std::uint32_t block, std::int32_t page, std::int32_t offset, bool counted) {
+  if (counted && static_cast<std::int64_t>(++r.position.secondary) > Block_Count(r, kWangBlock) + 1) return false;
+  if (block >= 0x800) return false;
   r.position.offset = static_cast<std::int32_t>(block << kWangBlockShift) | page << kWangPageShift | offset;
   return true;
 }
@@ -143,7 +145,7 @@ bool Wang_Byte(ReaderState& r, std::uint8_t& byte) {
       if (page > kWangLastPage || !Load_Block(r, 0, 0, kWangBlock)) return false;
       const std::uint32_t first = Buffer_Word16(r, kWangPageList + 2 * static_cast<std::size_t>(page));
       if (first == 0xFFFF || first >= Block_Count(r, kWangBlock) ||
-          !Wang_Move(r, first, page + 1, kWangPageText + 1))
+          !Wang_Move(r, first, page + 1, kWangPageText + 1, false))
         return false;
       continue;
     }
@@ -158,7 +160,7 @@ bool Wang_Byte(ReaderState& r, std::uint8_t& byte) {
     }
     // The rest of the page goes on in the block the last two bytes name.
     const std::uint32_t next = Buffer_Word16(r, kWangBlockText);
-    if (!Wang_Move(r, next == 0xFFFF ? 0 : next, page, 1)) return false;
+    if (!Wang_Move(r, next == 0xFFFF ? 0 : next, page, 1, next != 0xFFFF && next != 0)) return false;
   }
 }
 

@@ -124,6 +124,9 @@ TEST_F(LegacyReadersTest, MultiMateAndWangPlus) {
       "Page one\x04" "tab\xAF" "x\xE6" "abc" "y\xB3" "dropped\xAE" "z" + std::string(600, 'w');
   EXPECT_EQ(Read(testing::MultiMate_File({first, "Page two\xF7" "end"}), 4),
             "Page one" + P + "tab\tx" "y" + P + "z" + std::string(600, 'w') + "\x0CPage two-end\x0C");
+  // Every page of a longer document is read.
+  EXPECT_EQ(Read(testing::MultiMate_File({"p1", "p2", "p3", "p4", "p5", "p6"}), 4),
+            "p1\x0Cp2\x0Cp3\x0Cp4\x0Cp5\x0Cp6\x0C");
   std::string looping = testing::MultiMate_File({"loop"});
   looping.replace(2 * 512, 2, std::string("\x02\x00", 2));  // the block names itself
   EXPECT_EQ(Read(looping, 4), "loop");
@@ -141,6 +144,7 @@ TEST_F(LegacyReadersTest, WangWordProcessing) {
   const std::string first = "Wang page\x86" "dropped\x83" "x\x86y\x82" "tab\xA0" + std::string(1500, 'w') + "!";
   EXPECT_EQ(Read(testing::Wang_File({first, "second page"}), 16),
             "Wang page" + P + "x\ttab " + std::string(1500, 'w') + "!second page");
+  EXPECT_EQ(Read(testing::Wang_File({"p1 ", "p2 ", "p3 ", "p4 ", "p5 ", "p6"}), 16), "p1 p2 p3 p4 p5 p6");
   // A block chain that comes back to itself ends after as many steps as the
   // file has blocks.
   std::string looping = testing::Wang_File({"loop"});
