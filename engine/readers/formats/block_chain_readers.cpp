@@ -1,7 +1,8 @@
-// MultiMate and Wang WP Plus: text in chains of 512-byte blocks. The
-// current block is kept in the first half of the reader buffer (reader_value
-// names it, -1 for none); a seek forgets it, so a saved position is enough
-// to go on from. A chain longer than the file has blocks ends the document.
+// MultiMate, Wang word processing and Wang WP Plus: text in chains of
+// blocks (512 bytes, 1,024 for Wang word processing). The current block is
+// kept at the start of the reader buffer (reader_value names it, -1 for
+// none); a seek forgets it, so a saved position is enough to go on from. A
+// chain longer than the file has blocks ends the document.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -23,27 +24,30 @@ constexpr std::int32_t kWangPlusTextStart = 24;
 constexpr int kStepShift = 10;
 constexpr std::int32_t kOffsetMask = (1 << kStepShift) - 1;
 
-std::int64_t Block_Count(const ReaderState& r) { return r.file ? Record_File_Size(*r.file) / kBlock : 0; }
+constexpr std::int64_t kWangBlock = 1024;
 
-bool Load_Block(ReaderState& r, std::int64_t block, std::size_t half) {
+std::int64_t Block_Count(const ReaderState& r, std::int64_t size = kBlock) {
+  return r.file ? Record_File_Size(*r.file) / size : 0;
+}
+
+// Block `block` of `size` bytes into the reader buffer: the first half (the
+// current block) or, for 512-byte blocks, the second half.
+bool Load_Block(ReaderState& r, std::int64_t block, std::size_t half, std::int64_t size = kBlock) {
   if (half == 0 && r.reader_value == block) return true;
   std::vector<std::uint8_t> bytes;
-  if (block < 0 || block >= Block_Count(r) || !Read_Document_Bytes(r, block * kBlock, kBlock, bytes)) return false;
-  std::memcpy(r.buffer.data() + half * kBlock, bytes.data(), kBlock);
+  if (block < 0 || block >= Block_Count(r, size) || !Read_Document_Bytes(r, block * size, size, bytes)) return false;
+  std::memcpy(r.buffer.data() + half * kBlock, bytes.data(), size);
   if (half == 0) r.reader_value = static_cast<std::int32_t>(block);
   return true;
 }
 
-std::uint32_t Word16(const ReaderState& r, std::size_t at) {
-  return static_cast<std::uint32_t>(r.buffer[at] | r.buffer[at + 1] << 8);
-}
-
 std::int32_t Offset_In_Block(const ReaderState& r) { return r.position.offset & kOffsetMask; }
 
-// Moves to `block`, counting the step; false when the walk grew longer than
-// the file has blocks.
-bool Step_To(ReaderState& r, std::uint32_t block, std::int32_t offset) {
-  const std::int32_t steps = (r.position.offset >> kStepShift) + 1;
+// Moves to `block`; a step from one block to the next of a chain is
+// counted, and false when the chains grew longer than the file has blocks.
+// Page starts and page ends are not counted: the page table bounds them.
+bool Step_To(ReaderState& r, std::uint32_t block, std::int32_t offset, bool counted = true) {
+  const std::int32_t steps = (r.position.offset >> kStepShift) + (counted ? 1 : 0);
   if (steps > Block_Count(r) + 1) return false;
   r.position.offset = steps << kStepShift | offset;
   r.position.tertiary = static_cast<std::int32_t>(block);
@@ -58,7 +62,7 @@ bool Step_To(ReaderState& r, std::uint32_t block, std::int32_t offset) {
 enum class MmUnit { kByte, kPageEnd, kEnd };
 
 std::uint32_t Mm_Number(const ReaderState& r, std::size_t at) {
-  return r.reader_value2 == 2 ? Word16(r, at) : r.buffer[at];
+  return r.reader_value2 == 2 ? Buffer_Word16(r, at) : r.buffer[at];
 }
 
 MmUnit MultiMate_Byte(ReaderState& r, std::uint8_t& byte) {
@@ -70,7 +74,7 @@ MmUnit MultiMate_Byte(ReaderState& r, std::uint8_t& byte) {
       if (r.position.secondary == 0 || at + 2 > 2 * static_cast<std::size_t>(kBlock)) return MmUnit::kEnd;
       const std::uint32_t first = Mm_Number(r, at);
       ++r.position.secondary;
-      if (first <= kPageTableBlock || !Step_To(r, first, 0)) return MmUnit::kEnd;
+      if (first <= kPageTableBlock || !Step_To(r, first, 0, false)) return MmUnit::kEnd;
       continue;
     }
     if (!Load_Block(r, block, 0)) return MmUnit::kEnd;
@@ -83,7 +87,7 @@ MmUnit MultiMate_Byte(ReaderState& r, std::uint8_t& byte) {
     // The block's head names the next block of the page.
     const std::uint32_t next = Mm_Number(r, 0);
     if (next == block) return MmUnit::kEnd;
-    if (!Step_To(r, next, 0)) return MmUnit::kEnd;
+    if (!Step_To(r, next, 0, next != kPageTableBlock)) return MmUnit::kEnd;
     if (next == kPageTableBlock) return MmUnit::kPageEnd;
   }
 }
@@ -97,16 +101,90 @@ bool Wang_Plus_Byte(ReaderState& r, std::uint8_t& byte) {
     const std::uint32_t block = r.position.secondary;
     if (block == 0 || !Load_Block(r, block, 0)) return false;
     const std::int32_t offset = std::max(Offset_In_Block(r), kWangPlusTextStart);
-    const auto end = static_cast<std::int32_t>(std::min<std::uint32_t>(Word16(r, 6), kBlock));
+    const auto end = static_cast<std::int32_t>(std::min<std::uint32_t>(Buffer_Word16(r, 6), kBlock));
     if (offset < end) {
       byte = r.buffer[static_cast<std::size_t>(offset)];
       r.position.offset = (r.position.offset & ~kOffsetMask) | (offset + 1);
       return true;
     }
-    const std::uint32_t next = Word16(r, 2);
+    const std::uint32_t next = Buffer_Word16(r, 2);
     if (!Step_To(r, 0, kWangPlusTextStart)) return false;
     r.position.secondary = next;
   }
+}
+
+// --- Wang word processing --------------------------------------------------
+// The byte count packs the block (bits 20 up), the page (bits 12-19) and the
+// offset in the block (bits 0-11, counted from 1); the secondary word counts
+// the steps from one block of a page to the next (page starts are bounded by
+// the page list). Block 0 holds the page list; block 0 as the current block
+// means "between pages".
+
+constexpr int kWangBlockShift = 20;
+constexpr int kWangPageShift = 12;
+constexpr std::int32_t kWangOffsetMask = (1 << kWangPageShift) - 1;
+constexpr std::size_t kWangPageList = 264;
+constexpr std::int32_t kWangPageText = 0x50;
+constexpr std::int32_t kWangLastPage = 120;
+constexpr std::int32_t kWangBlockText = 1022;  // the last two bytes name the next block
+constexpr std::uint8_t kWangBlockEnd = 0x1F;
+
+bool Wang_Move(ReaderState& r, std::uint32_t block, std::int32_t page, std::int32_t offset, bool counted) {
+  if (counted && static_cast<std::int64_t>(++r.position.secondary) > Block_Count(r, kWangBlock) + 1) return false;
+  if (block >= 0x800) return false;
+  r.position.offset = static_cast<std::int32_t>(block << kWangBlockShift) | page << kWangPageShift | offset;
+  return true;
+}
+
+bool Wang_Byte(ReaderState& r, std::uint8_t& byte) {
+  for (;;) {
+    const auto block = static_cast<std::uint32_t>(r.position.offset) >> kWangBlockShift;
+    const std::int32_t page = (r.position.offset >> kWangPageShift) & 0xFF;
+    if (block == 0) {
+      // A page change: the page list names the page's first block.
+      if (page > kWangLastPage || !Load_Block(r, 0, 0, kWangBlock)) return false;
+      const std::uint32_t first = Buffer_Word16(r, kWangPageList + 2 * static_cast<std::size_t>(page));
+      if (first == 0xFFFF || first >= Block_Count(r, kWangBlock) ||
+          !Wang_Move(r, first, page + 1, kWangPageText + 1, false))
+        return false;
+      continue;
+    }
+    if (!Load_Block(r, block, 0, kWangBlock)) return false;
+    const std::int32_t offset = r.position.offset & kWangOffsetMask;
+    if (offset <= kWangBlockText) {
+      byte = r.buffer[static_cast<std::size_t>(offset - 1)];
+      if (byte != kWangBlockEnd) {
+        ++r.position.offset;
+        return true;
+      }
+    }
+    // The rest of the page goes on in the block the last two bytes name.
+    const std::uint32_t next = Buffer_Word16(r, kWangBlockText);
+    if (!Wang_Move(r, next == 0xFFFF ? 0 : next, page, 1, next != 0xFFFF && next != 0)) return false;
+  }
+}
+
+// The Wang characters of both formats; WP Plus also ends paragraphs with
+// 0x88.
+using BlockByte = bool (*)(ReaderState& r, std::uint8_t& byte);
+
+void Read_Wang_Text(ReaderState& r, BlockByte next, bool plus) {
+  std::uint8_t b = 0;
+  for (;;) {
+    if (!next(r, b)) {
+      r.current = rc::kEnd;
+      return;
+    }
+    if (b != 0x86) break;
+    // A dropped run, ended by a paragraph mark or a tab.
+    while (next(r, b) && b != 0x83 && b != 0x82) {
+    }
+    if (b == 0x83 || b == 0x82) {
+      r.current = b == 0x83 ? rc::kParagraph : rc::kTab;
+      return;
+    }
+  }
+  r.current = plus && b == 0x88 ? rc::kParagraph : b >= 0x80 ? ' ' : b;
 }
 
 bool File_Is_Blocks(const ReaderState& r, std::int64_t minimum) {
@@ -190,24 +268,9 @@ void Read_MultiMate_Character(ReaderState& r) {
   }
 }
 
-void Read_Wang_Plus_Character(ReaderState& r) {
-  std::uint8_t b = 0;
-  for (;;) {
-    if (!Wang_Plus_Byte(r, b)) {
-      r.current = rc::kEnd;
-      return;
-    }
-    if (b != 0x86) break;
-    // A dropped run, ended by a paragraph mark or a tab.
-    while (Wang_Plus_Byte(r, b) && b != 0x83 && b != 0x82) {
-    }
-    if (b == 0x83 || b == 0x82) {
-      r.current = b == 0x83 ? rc::kParagraph : rc::kTab;
-      return;
-    }
-  }
-  r.current = b == 0x88 ? rc::kParagraph : b >= 0x80 ? ' ' : b;
-}
+void Read_Wang_Character(ReaderState& r) { Read_Wang_Text(r, Wang_Byte, false); }
+
+void Read_Wang_Plus_Character(ReaderState& r) { Read_Wang_Text(r, Wang_Plus_Byte, true); }
 
 void Register_Block_Chain_Readers() {
   ReaderFormat multimate = Reader_Format_Of(Read_MultiMate_Character, [](ReaderState& r) {
@@ -238,6 +301,14 @@ void Register_Block_Chain_Readers() {
   });
   wang_plus.seek = Forget_Block;
   Register_Reader_Format(27, wang_plus);
+
+  ReaderFormat wang = Reader_Format_Of(Read_Wang_Character, [](ReaderState& r) {
+    r.position = ReaderPosition{};
+    r.reader_value = -1;
+    return true;
+  });
+  wang.seek = Forget_Block;
+  Register_Reader_Format(16, wang);
 }
 
 }  // namespace brev::engine

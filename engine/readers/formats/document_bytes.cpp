@@ -19,4 +19,12 @@ bool Read_Document_Bytes(ReaderState& r, std::int64_t offset, std::size_t count,
   return true;
 }
 
+bool Move_Byte_Source(ReaderState& r, std::int64_t offset) {
+  if (!r.file || offset < 0) return false;
+  r.file->io_result = 0;
+  Record_File_Seek(*r.file, offset);
+  r.end_of_data = false;
+  return r.file->io_result == 0 && Fill_Reader_Buffer(r) == 0;
+}
+
 }  // namespace brev::engine

@@ -13,11 +13,6 @@ namespace {
 constexpr std::int32_t kWordTextStart = 128;
 constexpr std::int32_t kProWriteTextStart = 1024;
 
-std::uint32_t Word32(const ReaderState& r, std::size_t at) {
-  return static_cast<std::uint32_t>(r.buffer[at] | r.buffer[at + 1] << 8 | r.buffer[at + 2] << 16) |
-         static_cast<std::uint32_t>(r.buffer[at + 3]) << 24;
-}
-
 // The text of Word for DOS, Works and Write runs from `start` to the text
 // end, kept in reader_value.
 bool Start_Word_Text(ReaderState& r, std::uint32_t start, std::uint32_t end) {
@@ -29,14 +24,14 @@ bool Start_Word_Text(ReaderState& r, std::uint32_t start, std::uint32_t end) {
 
 bool Check_Word_For_DOS(ReaderState& r) {
   if (r.buffer_count < 18 || std::memcmp(r.buffer.data(), "\x31\xBE\x00\x00\x00\xAB\x00\x00", 8) != 0) return false;
-  return Start_Word_Text(r, kWordTextStart, Word32(r, 14));
+  return Start_Word_Text(r, kWordTextStart, Buffer_Word32(r, 14));
 }
 
 bool Check_Works(ReaderState& r) {
   Seek_Document_Reader(r, 0, 0, 0);
   if (r.buffer_count < 42) return false;
   if (!r.stream && !(r.buffer[0] == 0x01 && r.buffer[1] == 0xFE)) return false;
-  return Start_Word_Text(r, Word32(r, 34), Word32(r, 38));
+  return Start_Word_Text(r, Buffer_Word32(r, 34), Buffer_Word32(r, 38));
 }
 
 bool Check_ProWrite(ReaderState& r) {
@@ -149,6 +144,9 @@ void Register_Legacy_Readers() {
   Register_Ebcdic_Readers();
   Register_WordStar_Readers();
   Register_Block_Chain_Readers();
+  Register_Framework_Reader();
+  Register_Marked_Text_Readers();
+  Register_Text_Area_Readers();
   const ReaderFormat word = Reader_Format_Of(Read_DOS_Word_Character, Check_Word_For_DOS);
   Register_Reader_Format(5, word);
   Register_Reader_Format(46, word);

@@ -36,10 +36,6 @@ void Register_Format_Readers() {
   presentation.streams = {"Text_Content", "PP40", "PowerPoint Document"};
   Register_Reader_Format(47, presentation);
   Register_Reader_Format(32, Reader_Format_Of(Read_Printable_Runs));
-  // Q&A files of this signature hold their text as printable runs.
-  Register_Reader_Format(24, Reader_Format_Of(Read_Printable_Runs, [](ReaderState& r) {
-                           return r.buffer_count >= 8 && std::memcmp(r.buffer.data(), "FFFFIIII", 8) == 0;
-                         }));
   Register_Reader_Format(43, Reader_Format_Of(Ascii_Text_Reader, [](ReaderState& r) {
                            return r.buffer_count >= 7 && std::memcmp(r.buffer.data(), "VIS000\x1A", 7) == 0 &&
                                   Convert_CompuServe_Message(r);

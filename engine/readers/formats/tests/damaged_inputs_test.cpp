@@ -61,6 +61,20 @@ class DamagedInputTest : public ReaderFixture {
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << what << " status " << status;
   }
+
+  // Documents of `format` damaged, each opened and read to its end.
+  void Expect_Fixtures_Survive(const std::vector<std::pair<std::string, std::uint8_t>>& fixtures) {
+    int n = 0;
+    for (const auto& [fixture, format] : fixtures) {
+      for (const std::string& bytes : Damaged(fixture, 125 + static_cast<unsigned>(format))) {
+        Expect_Survives(
+            [&] {
+              if (Open(bytes, format, 0, "D.DOC") == 0) Characters();
+            },
+            "format " + std::to_string(format) + " " + std::to_string(n++));
+      }
+    }
+  }
 };
 
 std::string Big32(std::uint32_t v) {
@@ -235,7 +249,7 @@ TEST_F(DamagedInputTest, OlderWordProcessors) {
   using testing::Ebcdic;
   using testing::Text_Field;
   const std::string ebcdic = Ebcdic("text") + "\xCA\x0D\x2B\xD1\x05\x01\x02\x03\x04" + Ebcdic("more") + "\x06";
-  const std::vector<std::pair<std::string, std::uint8_t>> fixtures = {
+  Expect_Fixtures_Survive({
       {ebcdic, 19},
       {testing::Dca_Document(Text_Field(ebcdic) + testing::Field(0xD6A5, "xx") + Text_Field(ebcdic)), 7},
       {testing::DisplayWrite_File({Text_Field(ebcdic), Text_Field(std::string(700, '\xC1')), Text_Field(ebcdic)}, 2),
@@ -248,17 +262,25 @@ TEST_F(DamagedInputTest, OlderWordProcessors) {
       {"Para\x0A\x7F\x14\x7Ftext\x7Flong code\x7F" "end\x7F\x01\x7F", 13},
       {testing::MultiMate_File({"one\x04" "two\xB3" "x\xAE" "y" + std::string(600, 'm'), "page\xE6" "abc"}), 4},
       {testing::Wang_Plus_File({"Wang\x88\x86" "run\x83" "x", "more\xA0text"}), 27},
-  };
-  int n = 0;
-  for (const auto& [fixture, format] : fixtures) {
-    for (const std::string& bytes : Damaged(fixture, 125 + static_cast<unsigned>(n))) {
-      Expect_Survives(
-          [&] {
-            if (Open(bytes, format, 0, "D.DOC") == 0) Characters();
-          },
-          "format " + std::to_string(format) + " " + std::to_string(n++));
-    }
-  }
+  });
+}
+
+TEST_F(DamagedInputTest, FrameAndMarkedWordProcessors) {
+  Expect_Fixtures_Survive({
+      {testing::Wang_File({"Wang\x86run\x83" + std::string(1200, 'w'), "page two"}), 16},
+      {testing::Framework_File({testing::Framework_Frame(4, "Outline"),
+                                testing::Framework_Frame(0, "Text\0\x81\x01\0line\0\x0C\0\rend"s),
+                                testing::Framework_Frame(0, std::string(32, 'j') + "moved", "\0\0\0\0\x02\0"s)}),
+       18},
+      {"*R2\r\nTtext\x12\x01\0b\x13" "1(\r\nTnote\0hid\x13)x\x1D\x01Z\x10xy\0\r\nTend\0"s, 14},
+      {testing::Open_Access_Document("Hi\x01" "abcdX\x1Fthere\x1E\0line\rpara\xFF\x85z"s), 22},
+      {"Title\n.dot\n@@ ctl\nmail a@b\n\n\x89tab\x8A" "end", 37},
+      {testing::QA_Document("Hello\xFF\x01World\xFF\x80" "bold\xFF\x90x"), 24},
+      {testing::Mass11_Document(testing::Mass11_Record(3, "Hello") + testing::Mass11_Record(4, "") +
+                                testing::Mass11_Record(6, "\x85\x04 TxP\x83 plain \x89\x04\xAA" "C ok")),
+       29},
+      {"[ver]\r\n\t4\r\n\r\n[edoc]\r\n@Body@Text\r\n\r\n<+!>b<-!> <<<\\a> <:F note>after>x", 30},
+  });
 }
 
 }  // namespace

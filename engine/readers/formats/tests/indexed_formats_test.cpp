@@ -2,6 +2,7 @@
 // and indexes the documents, the browse exports open and read them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 #include "chm_maker.h"
 #include "dbase_maker.h"
 #include "dwg_maker.h"
+#include "legacy_maker.h"
 #include "wordperfect_maker.h"
 #include "engine/browse_exports.h"
 #include "engine/database_open.h"
@@ -17,6 +19,8 @@
 
 namespace brev::engine {
 namespace {
+
+using namespace std::string_literals;
 
 class IndexedFormatsTest : public testing::IndexingFixture {
  protected:
@@ -226,6 +230,52 @@ TEST_F(IndexedFormatsTest, WordPerfectDocuments) {
   EXPECT_TRUE(Contains(five, "Quarterly ledger[footnote remark] closed")) << ::testing::PrintToString(five);
   const auto six_lines = Lines_Of("D:\\DOCS\\SIX.WPD");
   EXPECT_TRUE(Contains(six_lines, "Annual summit[endnote gazette]")) << ::testing::PrintToString(six_lines);
+}
+
+TEST_F(IndexedFormatsTest, OlderWordProcessors) {
+  // One document per format, each listed by its own rule; every one holds
+  // a word of its own.
+  const struct {
+    const char* keyword;
+    const char* file;
+    std::string bytes;
+    const char* word;
+  } documents[] = {
+      {"WANGWP", "WANG.WNG", testing::Wang_File({"Wang text about lanterns"}), "LANTERNS"},
+      {"FW3", "FRAME.FW3",
+       testing::Framework_File({testing::Framework_Frame(0, "Framework text about pelicans")}), "PELICANS"},
+      {"MANUSCRIPT", "MANU.MSS", "*R2\r\nTManuscript text about quarries\0\r\n"s, "QUARRIES"},
+      {"OPENACCESS", "ACCESS.OA", testing::Open_Access_Document("Open Access text about vineyards"), "VINEYARDS"},
+      {"UNIPLEX", "UNI.UPX", "Uniplex text about harbours\n", "HARBOURS"},
+      {"Q&A", "QANDA.QA", testing::QA_Document("Q and A text about orchards"), "ORCHARDS"},
+      {"MASS11", "MASS.M11", testing::Mass11_Document(testing::Mass11_Record(3, "MASS text about glaciers")),
+       "GLACIERS"},
+      {"AMIPRO", "AMI.SAM", "[ver]\r\n\t4\r\n\r\n[edoc]\r\n@Body@Ami Pro text about meadows\r\n", "MEADOWS"},
+  };
+  std::string config = "VERSION 6\r\nFORMATS ASCII";
+  for (const auto& d : documents) config += std::string(" ") + d.keyword;
+  config += "\r\nUNDER D:\\\r\n";
+  for (const auto& d : documents) {
+    config += std::string(d.keyword) + " DOCS\\" + d.file + "\r\n";
+    Write(std::string("DOCS/") + d.file, d.bytes);
+  }
+  Write("IDX/TARQ.CFG", config);
+
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  for (const auto& d : documents)
+    EXPECT_EQ(Documents_With(d.word), std::vector<std::string>{std::string("D:\\DOCS\\") + d.file}) << d.keyword;
+  Close_Database_Files();
+
+  Open_Database_Worker("D:\\IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  for (const auto& d : documents) {
+    std::string word = d.word;
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto lines = Lines_Of(std::string("D:\\DOCS\\") + d.file);
+    EXPECT_TRUE(Contains(lines, "text about " + word)) << d.keyword << ::testing::PrintToString(lines);
+  }
 }
 
 }  // namespace

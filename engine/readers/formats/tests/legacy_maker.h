@@ -1,6 +1,8 @@
 // Builds documents of the older word processors byte by byte from their
 // layouts: EBCDIC text, DCA structured fields, DisplayWrite block files,
-// Word for DOS and Works headers, ProWrite headers.
+// Word for DOS and Works headers, ProWrite headers, the block chains of
+// MultiMate and Wang, Framework frames, and the heads and records of Q&A,
+// MASS-11 and Open Access.
 #pragma once
 
 #include <cstdint>
@@ -140,6 +142,96 @@ inline std::string Wang_Plus_File(const std::vector<std::string>& texts) {
   std::string out;
   for (const std::string& block : blocks) out += block;
   return out;
+}
+
+// A Wang word-processing file: block 0 with the page list at 264, each
+// page's text from byte 0x50 of its first block and from byte 0 of the
+// blocks it goes on in; bytes 1022-1023 name the next block (0xFFFF ends
+// the page), 0x1F ends a page's text early.
+inline std::string Wang_File(const std::vector<std::string>& pages) {
+  std::vector<std::string> blocks(1, std::string(1024, '\0'));
+  const auto put16 = [](std::string& block, std::size_t at, std::size_t v) {
+    block[at] = static_cast<char>(v);
+    block[at + 1] = static_cast<char>(v >> 8);
+  };
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    put16(blocks[0], 264 + 2 * p, blocks.size());
+    std::size_t at = 0;
+    for (std::size_t start = 0x50;; start = 0) {
+      std::string block(1024, '\0');
+      const std::string part = pages[p].substr(at, 1022 - start);
+      block.replace(start, part.size(), part);
+      at += part.size();
+      const bool last = at >= pages[p].size();
+      if (last && start + part.size() < 1022) block[start + part.size()] = '\x1F';
+      put16(block, 1022, last ? 0xFFFF : blocks.size() + 1);
+      blocks.push_back(block);
+      if (last) break;
+    }
+  }
+  put16(blocks[0], 264 + 2 * pages.size(), 0xFFFF);
+  std::string out;
+  for (const std::string& block : blocks) out += block;
+  return out;
+}
+
+// A Framework frame: link word (its own length in 16-byte units), three
+// bytes, the type; for types 0, 4 and 9 the data length, the head length
+// and the head's further bytes; then the data, padded to a whole unit.
+inline std::string Framework_Frame(std::uint8_t type, const std::string& data, const std::string& head = "") {
+  std::string frame(6, '\0');
+  frame[5] = static_cast<char>(type);
+  if (type == 0 || type == 4 || type == 9) {
+    frame += std::string{static_cast<char>(data.size()), static_cast<char>(data.size() >> 8),
+                         static_cast<char>(10 + head.size()), 0} +
+             head;
+  }
+  frame += data;
+  frame.resize((frame.size() + 15) / 16 * 16, '\0');
+  frame[0] = static_cast<char>(frame.size() / 16);
+  frame[1] = static_cast<char>(frame.size() / 16 >> 8);
+  return frame;
+}
+
+// A Framework III file: its 48-byte head, then the frames from frame 3.
+inline std::string Framework_File(const std::vector<std::string>& frames) {
+  std::string out(48, '\0');
+  out[6] = '\xED';
+  out[7] = '\xFB';
+  for (const std::string& frame : frames) out += frame;
+  return out;
+}
+
+// A Q&A document: "TBWP", the text's offset at 27 and length at 31.
+inline std::string QA_Document(const std::string& text, const std::string& after = "") {
+  std::string head(64, '\0');
+  head.replace(0, 4, "TBWP");
+  head.replace(27, 4, Little32(64));
+  head.replace(31, 4, Little32(static_cast<std::uint32_t>(text.size())));
+  return head + text + after;
+}
+
+// A MASS-11 record: length (type byte and data), type, data, a pad byte
+// after an odd length.
+inline std::string Mass11_Record(std::uint8_t type, const std::string& data) {
+  const std::size_t length = 1 + data.size();
+  std::string record = std::string{static_cast<char>(length), static_cast<char>(length >> 8),
+                                   static_cast<char>(type)} +
+                       data;
+  if (length % 2 != 0) record.push_back('\0');
+  return record;
+}
+
+inline std::string Mass11_Document(const std::string& records) {
+  std::string head(500, '\0');
+  head[0] = 0x5A;
+  return head + records;
+}
+
+inline std::string Open_Access_Document(const std::string& text) {
+  std::string head(1024, '\0');
+  head.replace(0, 4, "\x03LT2");
+  return head + text;
 }
 
 }  // namespace brev::engine::testing

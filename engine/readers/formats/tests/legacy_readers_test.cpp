@@ -124,6 +124,9 @@ TEST_F(LegacyReadersTest, MultiMateAndWangPlus) {
       "Page one\x04" "tab\xAF" "x\xE6" "abc" "y\xB3" "dropped\xAE" "z" + std::string(600, 'w');
   EXPECT_EQ(Read(testing::MultiMate_File({first, "Page two\xF7" "end"}), 4),
             "Page one" + P + "tab\tx" "y" + P + "z" + std::string(600, 'w') + "\x0CPage two-end\x0C");
+  // Every page of a longer document is read.
+  EXPECT_EQ(Read(testing::MultiMate_File({"p1", "p2", "p3", "p4", "p5", "p6"}), 4),
+            "p1\x0Cp2\x0Cp3\x0Cp4\x0Cp5\x0Cp6\x0C");
   std::string looping = testing::MultiMate_File({"loop"});
   looping.replace(2 * 512, 2, std::string("\x02\x00", 2));  // the block names itself
   EXPECT_EQ(Read(looping, 4), "loop");
@@ -133,6 +136,103 @@ TEST_F(LegacyReadersTest, MultiMateAndWangPlus) {
       testing::Wang_Plus_File({"Wang plus\x88para\x86" "dropped\x83" "next", "\x86x\x82tab\xA0high"});
   EXPECT_EQ(Read(wang, 27), "Wang plus" + P + "para" + P + "next\ttab high");
   EXPECT_EQ(Open(std::string(1536, '\0'), 27), 2);
+}
+
+TEST_F(LegacyReadersTest, WangWordProcessing) {
+  // Pages from the page list, a page running over chained blocks, dropped
+  // runs, high bytes as blanks.
+  const std::string first = "Wang page\x86" "dropped\x83" "x\x86y\x82" "tab\xA0" + std::string(1500, 'w') + "!";
+  EXPECT_EQ(Read(testing::Wang_File({first, "second page"}), 16),
+            "Wang page" + P + "x\ttab " + std::string(1500, 'w') + "!second page");
+  EXPECT_EQ(Read(testing::Wang_File({"p1 ", "p2 ", "p3 ", "p4 ", "p5 ", "p6"}), 16), "p1 p2 p3 p4 p5 p6");
+  // A block chain that comes back to itself ends after as many steps as the
+  // file has blocks.
+  std::string looping = testing::Wang_File({"loop"});
+  looping.replace(2 * 1024 - 2, 2, std::string("\x01\x00", 2));
+  looping[1024 + 0x50 + 4] = 'x';
+  const std::string walked = Read(looping, 16);
+  EXPECT_EQ(walked.substr(0, 5), "loopx");
+  EXPECT_LE(walked.size(), 3 * 1022u);
+  // A page list naming blocks beyond the file, or nothing, reads as empty.
+  std::string beyond = testing::Wang_File({"text"});
+  beyond[264] = 9;
+  EXPECT_EQ(Read(beyond, 16), "");
+  EXPECT_EQ(Read(std::string(100, '\0'), 16), "");
+}
+
+TEST_F(LegacyReadersTest, FrameworkFrames) {
+  using testing::Framework_Frame;
+  const std::string moved_head = std::string(4, '\0') + "\x02\x00"s;  // text starts at unit 3 of the frame
+  const std::string frames = testing::Framework_File({
+      Framework_Frame(4, "Outline"),
+      Framework_Frame(0, "Text\0\x81\x01\0line\x05two\0\x0C\0\rafter\r"s),
+      Framework_Frame(0x0C, "not text"),
+      Framework_Frame(0, ""),
+      Framework_Frame(9, "Box", "\x01\x00"s),
+      Framework_Frame(9, "Container"),
+      Framework_Frame(0, std::string(32, 'j') + "moved", moved_head),
+  });
+  // Every frame with text begins a paragraph; a code beginning with 0x81 is
+  // a paragraph mark, a CR after a code beginning with 0x0C is dropped.
+  EXPECT_EQ(Read(frames, 18), P + "Outline" + P + "Text" + P + "line two" + "after\r" + P + "Container" + P + "moved");
+  // A frame linking to itself ends the document.
+  std::string looping = testing::Framework_File({Framework_Frame(0, "again")});
+  looping[48] = 0;
+  EXPECT_EQ(Read(looping, 18).substr(0, 7), P + "again" + P);
+  EXPECT_EQ(Open(std::string(48, '\0'), 18), 2);
+}
+
+TEST_F(LegacyReadersTest, ManuscriptUniplexAndAmiPro) {
+  const std::string manuscript =
+      "*r2 header\r\nXskipped line\r\nTFirst \x12\x01\x00" "bold\x12\x00\x00 text\x1E" "and\x1Atab\x00\r\n"
+      "TSecond\x13" "1(\r\nXnot this\r\nTnote words\x00hidden\x13)after\x00\r\n"
+      "TThird\x13" "2x(gone\x13)shown\x1D\x01Zend\x10xy\xF0\x00\r\nXno more text lines"s;
+  EXPECT_EQ(Read(manuscript, 14), "First \x03" "bold\x02 text and\ttab" + P + "Second[note words]after" + P +
+                                      "Third" "shown" + P + "end\t " + P);
+  EXPECT_EQ(Open("*R3\r\nTtext", 14), 2);
+
+  const std::string uniplex =
+      "Title line\n.dot command line\nbody text\n\nnew para\n@@ control line\nmail a@b\n\x89tab\x8A" "end\xA0x\r";
+  EXPECT_EQ(Read(uniplex, 37), "Title line\r\rbody text\r" + P + "new para\r\rmail a@b\r\ttab" + P + "end x");
+
+  const std::string head = "[ver]\r\n\t4\r\n[sty]\r\nstyles\r\n";
+  const std::string ami = head +
+      "\r\n[edoc]\r\n@Body Text@First line\r\ncontinues\r\n\r\n<+!>bold<-!> <<x<> <;> <\\a> <:F note text>after"
+      "\r\n\r\n@@at start>ignored";
+  EXPECT_EQ(Read(ami, 30), "First linecontinues" + P + "bold <x> > \xE1 " + P + " note textafter" + P + "@at start");
+  // Without its text marker a file holds no text.
+  EXPECT_EQ(Read(head + "[edoc] no marker line\r\n\r\n", 30), "");
+  EXPECT_EQ(Open("[ver]\r\n\t3\r\n\r\n[edoc]\r\n", 30), 2);
+}
+
+TEST_F(LegacyReadersTest, OpenAccessQAndAAndMass11) {
+  EXPECT_EQ(Read(testing::Open_Access_Document("Hi\x01" "abcdX\x1Fthere\x1E\x00line\rpara\xFF\x85z\x05\tq"s), 22),
+            "HiX there-\rline" + P + "para zq");
+  EXPECT_EQ(Open("\x03LT3" + std::string(1100, 'x'), 22), 2);
+
+  // Q&A: the text between its offsets; the codes after 0xFF.
+  EXPECT_EQ(Read(testing::QA_Document("Hello\xFF\x01World\xFF\x80" "bold\xFF\x90\x05x\xFF\x77y\xFF\x81u\xC9", "after"),
+                 24),
+            "Hello" + P + "World\x03" "bold\x02 xy\x05u ");
+  std::string beyond = testing::QA_Document("cut short");
+  beyond.replace(31, 4, testing::Little32(1000));
+  EXPECT_EQ(Read(beyond, 24), "cut short");
+  beyond.replace(27, 4, testing::Little32(5000));
+  EXPECT_EQ(Open(beyond, 24), 2);
+  EXPECT_EQ(Open("TBXP" + std::string(100, 'x'), 24), 2);
+  // "FFFFIIII" files hold their text as printable runs.
+  const std::string runs = Read("FFFFIIII\x01\x02" "first run\x00\x01" "ab\x00second run\x00"s, 24);
+  EXPECT_NE(runs.find("first run"), std::string::npos) << runs;
+  EXPECT_NE(runs.find("second run"), std::string::npos);
+  EXPECT_EQ(runs.find("ab"), std::string::npos);
+
+  using testing::Mass11_Record;
+  const std::string mass11 = testing::Mass11_Document(
+      Mass11_Record(3, "Hello world") + Mass11_Record(4, "") + Mass11_Record(5, "dropped") +
+      Mass11_Record(6, "\x85\x04 TxP\x83 plain \x81\x04TT\x89\x04\xAA" "C\x83 ok\x01") + Mass11_Record(11, "end") +
+      Mass11_Record(20, "other"));
+  EXPECT_EQ(Read(mass11, 29), "Hello world\r" + P + "\t\x0C plain \tT\x08 okend\r");
+  EXPECT_EQ(Open("\x5B" + std::string(600, '\0'), 29), 2);
 }
 
 }  // namespace

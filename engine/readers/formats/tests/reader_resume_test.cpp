@@ -69,6 +69,17 @@ TEST_F(ReaderResumeTest, SwitchingSlotsMidDocument) {
   Write("PRO.DOC", testing::ProWrite_Document("pro  write\x01text\x00of\x07\x04xxsome words"s));
   Write("STAR.WS", ".he header\r\nWord\x1F\r\nStar text with \x1B" "bx soft\x8D\x8Alines and more words\r\n");
   Write("MM.DOC", testing::MultiMate_File({"first page words" + std::string(520, 'm'), "second page words"}));
+  Write("WANG.DOC", testing::Wang_File({"first page of wang words" + std::string(1000, 'v') + " end", "page two"}));
+  Write("FW.FW3", testing::Framework_File({testing::Framework_Frame(4, "Outline heading"),
+                                           testing::Framework_Frame(0, "framework text\0\x81\0more words"s),
+                                           testing::Framework_Frame(0, "second frame words")}));
+  Write("MS.MSS", "*R2\r\nTmanuscript text\x13" "1(\r\nTnote words\0hid\x13)after\0\r\nTlast line words\0"s);
+  Write("UNI.TXT", "Uniplex text\n.dot line\nmore a@b words\n\nnew paragraph words\n");
+  Write("AMI.SAM", "[ver]\r\n\t4\r\n\r\n[edoc]\r\n@Body@Ami Pro words\r\n\r\n<:F note words>after the note");
+  Write("QA.DOC", testing::QA_Document("Q and A words\xFF\x01next paragraph\xFF\x80 of text"));
+  Write("MASS.DOC", testing::Mass11_Document(testing::Mass11_Record(3, "mass eleven words") + testing::Mass11_Record(4, "") +
+                                             testing::Mass11_Record(6, "\x85\x04 T\x83more text words")));
+  Write("OA.DOC", testing::Open_Access_Document("open access\x1Fwords\rnext\x01xxxx paragraph words"));
   Write("FIVE.WP", testing::Wp5_Document("Five words" + testing::Wp5_Note("carried note text") + " and more words"));
   struct Case {
     const char* name;
@@ -87,7 +98,15 @@ TEST_F(ReaderResumeTest, SwitchingSlotsMidDocument) {
                {"DW.DOC", 15, "", 0},
                {"PRO.DOC", 9, "", 0},
                {"STAR.WS", 3, "", 0},
-               {"MM.DOC", 4, "", 0}};
+               {"MM.DOC", 4, "", 0},
+               {"WANG.DOC", 16, "", 0},
+               {"FW.FW3", 18, "", 0},
+               {"MS.MSS", 14, "", 0},
+               {"UNI.TXT", 37, "", 0},
+               {"AMI.SAM", 30, "", 0},
+               {"QA.DOC", 24, "", 0},
+               {"MASS.DOC", 29, "", 0},
+               {"OA.DOC", 22, "", 0}};
   for (const Case& c : cases) {
     reader_ = ReaderState();
     reader_.format = c.format;

@@ -1,12 +1,15 @@
 // Generated XML, MP3, dBASE/FoxPro and help-file corpora read by the engine against what Python's own
-// libraries read from the same files: the word multisets of each document
-// overlap by at least 98% (shared words over the larger multiset).
+// libraries read from the same files, and byte-built WordPerfect documents
+// against the office suite's text export: the word multisets of each
+// document overlap by at least 98% (shared words over the larger multiset).
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "engine/readers/mp3_reader.h"
 #include "engine/readers/xml_reader.h"
 #include "reader_test_support.h"
+#include "wordperfect_maker.h"
 
 namespace brev::engine {
 namespace {
@@ -233,6 +237,45 @@ TEST_F(ReadersCorpusTest, HelpPagesAgainstHtmlParser) {
     const std::string text = Characters();
     Close_Document_Reader(reader_);
     EXPECT_GE(Overlap(Words_Of(text), Words_Of(line.substr(bar + 1))), 0.98) << name << ": " << text;
+  }
+}
+
+// WordPerfect 5 and 6 documents built byte by byte, converted to text by
+// the office suite (in a profile of its own), against the engine's reading.
+TEST_F(ReadersCorpusTest, WordPerfectAgainstOfficeSuite) {
+  const char* words[] = {"harbour", "ledger", "quartz", "meadow", "signal", "copper", "vessel", "orbit",
+                         "lantern", "granite", "falcon", "harvest", "tunnel", "cobalt", "willow", "summit"};
+  std::mt19937 random(131);
+  std::vector<std::string> names;
+  for (int i = 0; i < 16; ++i) {
+    const bool six = i % 2 == 1;
+    // Paragraphs of words: WordPerfect 6 writes its blanks as 0x80 and ends
+    // a paragraph with 0xCC, WordPerfect 5 with 0x0A.
+    std::string body;
+    for (int paragraph = 0, count = 1 + static_cast<int>(random() % 5); paragraph < count; ++paragraph) {
+      for (int w = 0, length = 3 + static_cast<int>(random() % 40); w < length; ++w)
+        body += std::string(w == 0 ? "" : six ? "\x80" : " ") + words[random() % std::size(words)];
+      body += six ? "\xCC" : "\x0A";
+    }
+    const std::string name = "WP" + std::to_string(i) + (six ? ".WPD" : ".WP");
+    Write(name, six ? testing::Wp6Maker().Document(body) : testing::Wp5_Document(body));
+    names.push_back(name);
+  }
+  std::string command = "soffice --headless --norestore --nologo -env:UserInstallation=file://" +
+                        std::filesystem::current_path().string() +
+                        "/profile --convert-to txt:Text --outdir converted";
+  for (const std::string& name : names) command += " ./" + name;
+  ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0);
+  for (const std::string& name : names) {
+    std::ifstream in("converted/" + name.substr(0, name.find('.')) + ".txt", std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(expected.empty()) << name;
+    reader_ = ReaderState();
+    reader_.format = 6;
+    ASSERT_EQ(Open_Document_Reader(reader_, name), 0) << name;
+    const std::string text = Characters();
+    Close_Document_Reader(reader_);
+    EXPECT_GE(Overlap(Words_Of(text), Words_Of(expected)), 0.98) << name << ": " << text << " | " << expected;
   }
 }
 

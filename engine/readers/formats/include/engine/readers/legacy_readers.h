@@ -1,9 +1,11 @@
 // Older word-processor formats from IBM and DOS environments: the EBCDIC
 // family (DisplayWrite 4 and 5, DCA revisable text, Final-Form Text), Word
 // for DOS with Works and Write, XyWrite, ProWrite, WordStar 3 to 7,
-// WordStar 2000, MultiMate and Wang WP Plus. Each reader strips its
-// format's codes and keeps its whole state in the reader position (and the
-// reader buffer), so that seeking to a saved position resumes it.
+// WordStar 2000, MultiMate, Wang word processing and WP Plus, Framework III,
+// Manuscript, Open Access, Uniplex, Q&A, MASS-11 and Ami Pro. Each reader
+// strips its format's codes and keeps its whole state in the reader
+// position (and the reader buffer), so that seeking to a saved position
+// resumes it.
 #pragma once
 
 #include <array>
@@ -27,14 +29,27 @@ void Read_ProWrite_Character(ReaderState& r);
 void Read_WordStar_Character(ReaderState& r);
 void Read_WordStar2000_Character(ReaderState& r);
 void Read_MultiMate_Character(ReaderState& r);
+void Read_Wang_Character(ReaderState& r);
 void Read_Wang_Plus_Character(ReaderState& r);
+void Read_Framework_Character(ReaderState& r);
+void Read_Manuscript_Character(ReaderState& r);
+void Read_Open_Access_Character(ReaderState& r);
+void Read_Uniplex_Character(ReaderState& r);
+void Read_QA_Character(ReaderState& r);
+void Read_MASS11_Character(ReaderState& r);
+void Read_Ami_Pro_Character(ReaderState& r);
 
-// Registers formats 3, 4, 5, 7, 9, 11, 12, 13, 15, 19, 26, 27, 34 and 46;
-// the EBCDIC family's part (7, 15, 19, 26), WordStar's (3, 12, 13) and the
-// block-chain formats' (4, 27) on their own.
+// Registers formats 3, 4, 5, 7, 9, 11-16, 18, 19, 22, 24, 26, 27, 29, 30,
+// 34, 37 and 46; the EBCDIC family's part (7, 15, 19, 26), WordStar's (3,
+// 12, 13), the block-chain formats' (4, 16, 27), Framework's (18), the
+// line-marked text formats' (14, 30, 37) and the formats with a text area
+// (22, 24, 29) on their own.
 void Register_Legacy_Readers();
 void Register_Ebcdic_Readers();
 void Register_WordStar_Readers();
 void Register_Block_Chain_Readers();
+void Register_Framework_Reader();
+void Register_Marked_Text_Readers();
+void Register_Text_Area_Readers();
 
 }  // namespace brev::engine
