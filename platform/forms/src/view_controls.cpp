@@ -97,13 +97,14 @@ QTreeWidgetItem* ListView::ItemAt(int item) const {
   return view_->topLevelItem(item - 1);
 }
 
-int ListView::AddItem(const std::string& text, const std::string& key) {
+int ListView::AddItem(const std::string& text, const std::string& key, int index) {
+  if (index < 0 || index > ItemCount() + 1) BadIndex();
   if (!key.empty() && keys_.count(key) != 0) DuplicateKey();
   if (!key.empty()) keys_.insert(key);
   auto* item = new ListViewItem;
   item->setText(0, ToQt(text));
   item->setData(0, kKeyRole, ToQt(key));
-  int position = ItemCount();
+  int position = index == 0 ? ItemCount() : index - 1;
   if (sorted_) {
     // Sorted lists take the new item in its place.
     QString q = item->text(sort_key_);
