@@ -1,8 +1,10 @@
 #include "fulltext/attachment_query.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "codepage/codepage.h"
 #include "core/rights.h"
@@ -25,12 +27,20 @@ std::string ReplaceAll(std::string text, char from, const std::string& to) {
   return out;
 }
 
-// The column's value as a text of the dialect; NULL reads as empty.
-std::string ColumnText(const ado::Recordset& records, const char* name, bool sql_server) {
-  const std::optional<std::string> value = records.Field(name);
+// The value of a column of the current row as a text of the dialect; NULL
+// reads as empty.
+std::string ColumnText(const ado::Recordset& records, int column, bool sql_server) {
+  std::optional<std::string> value = records.Field(column);
   if (!value) return {};
-  return sql_server ? *value : core::HexToStr(*value);
+  return sql_server ? std::move(*value) : core::HexToStr(*value);
 }
+
+// The columns of both dialects' select lists, in order (the hexadecimal one
+// names its category column by its expression and adds one it never reads).
+enum Column : int {
+  kDocInternalNo, kDocRegistration, kDocFileNo, kDocFilePartNo, kAttsDescription, kVersFileName,
+  kAttsNumVersions, kAttsSec, kAttsNo, kAttsRecordCategory
+};
 
 // The tables of the query, the extended metadata table when the conditions
 // name its columns.
@@ -96,19 +106,19 @@ void ReadAttachmentRows(ado::Connection& connection, const std::string& query,
   ado::Recordset records;
   records.Open(query, connection);
   const bool sql_server = connection.Dialect() == 'S';
+  rows.reserve(rows.size() + static_cast<size_t>(std::max<int64_t>(records.RecordCount(), 0)));
   for (; !records.Bof() && !records.Eof(); records.MoveNext()) {
     AttachmentSearchRow row;
-    row.doc_internal_no = ColumnText(records, "doc_internal_no", sql_server);
-    row.doc_registration = ColumnText(records, "doc_registration", sql_server);
-    row.doc_file_no = ColumnText(records, "doc_file_no", sql_server);
-    row.doc_file_part_no = ColumnText(records, "doc_file_part_no", sql_server);
-    row.atts_description = ColumnText(records, "atts_description", sql_server);
-    row.vers_filename = ColumnText(records, "vers_filename", sql_server);
-    row.atts_num_versions = ColumnText(records, "atts_num_versions", sql_server);
-    row.atts_sec = ColumnText(records, "atts_sec", sql_server);
-    row.atts_no = ColumnText(records, "atts_no", sql_server);
-    row.atts_record_category =
-        ColumnText(records, sql_server ? "atts_record_category" : "RAWTOHEX(atts_record_category)", sql_server);
+    row.doc_internal_no = ColumnText(records, kDocInternalNo, sql_server);
+    row.doc_registration = ColumnText(records, kDocRegistration, sql_server);
+    row.doc_file_no = ColumnText(records, kDocFileNo, sql_server);
+    row.doc_file_part_no = ColumnText(records, kDocFilePartNo, sql_server);
+    row.atts_description = ColumnText(records, kAttsDescription, sql_server);
+    row.vers_filename = ColumnText(records, kVersFileName, sql_server);
+    row.atts_num_versions = ColumnText(records, kAttsNumVersions, sql_server);
+    row.atts_sec = ColumnText(records, kAttsSec, sql_server);
+    row.atts_no = ColumnText(records, kAttsNo, sql_server);
+    row.atts_record_category = ColumnText(records, kAttsRecordCategory, sql_server);
     if (!sql_server) core::TraceMsg("att no = " + row.atts_no);
     if (AttachmentVisible(row.atts_sec)) rows.push_back(std::move(row));
   }

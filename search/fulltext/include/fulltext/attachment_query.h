@@ -42,8 +42,9 @@ std::string AttachmentNamePattern(char dialect, const std::string& search_text);
 std::string BuildAttachmentQuery(char dialect, const std::string& prefix, const std::string& search_text,
                                  const std::string& additional);
 
-// Runs the query and appends its rows, leaving out those whose security code
-// the user may not see. A NULL column reads as empty. Throws ado::Error.
+// Runs a query of BuildAttachmentQuery (its columns are read by their place
+// in its select list) and appends its rows, leaving out those whose security
+// code the user may not see. A NULL column reads as empty. Throws ado::Error.
 void ReadAttachmentRows(ado::Connection& connection, const std::string& query,
                         std::vector<AttachmentSearchRow>& rows);
 
