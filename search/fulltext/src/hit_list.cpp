@@ -52,23 +52,32 @@ std::string LastComponent(const std::string& path) {
 
 }  // namespace
 
-std::string FindComponentByName(const std::string& path) {
-  const std::string trimmed = core::Trim(path);
-  if (trimmed.empty()) return "";
-  const std::string name = LastComponent(trimmed);
+void ComponentNames::Load() {
+  by_name_.clear();
   core::ClearRecordBuffer(kComp);
   core::SetField(kCompSource, std::string());
   core::db_io_start(kComp, 1, 0, 1025);
   for (core::db_io_next(kComp, 1); core::db_io_erc == 0; core::db_io_next(kComp, 1)) {
     const std::string stored = core::Trim(core::FieldText(kCompFileName));
     const std::size_t slash = stored.find('\\');
-    if (slash != std::string::npos && stored.substr(slash + 1) == name) {
-      core::db_io_endstart(kComp);
-      return stored;
-    }
+    // The first component in key order keeps its name.
+    if (slash != std::string::npos) by_name_.emplace(stored.substr(slash + 1), stored);
   }
   core::db_io_endstart(kComp);
-  return "";
+}
+
+std::string ComponentNames::Find(const std::string& path) const {
+  const std::string trimmed = core::Trim(path);
+  if (trimmed.empty()) return "";
+  const auto found = by_name_.find(LastComponent(trimmed));
+  return found == by_name_.end() ? "" : found->second;
+}
+
+std::string FindComponentByName(const std::string& path) {
+  if (core::Trim(path).empty()) return "";
+  ComponentNames names;
+  names.Load();
+  return names.Find(path);
 }
 
 void TextSearch::SetHitColumnWidths(int32_t found) {
@@ -86,7 +95,7 @@ bool TextSearch::ListHit(int32_t n) {
   if (TarqErrorFlag) return false;
   const std::string name = HitDocumentFileName();
   if (name.empty()) return false;
-  const std::string stored = core::Trim(core::RelationalBackEnd ? FindComponentByName(name) : LastFolderAndName(name));
+  const std::string stored = core::Trim(core::RelationalBackEnd ? component_names_.Find(name) : LastFolderAndName(name));
   if (stored.empty()) return false;
 
   core::ClearRecordBuffer(kComp);
@@ -126,6 +135,8 @@ void TextSearch::LoadLists() {
     for (int i : {1, 3, 5}) cmdall[i]->SetEnabled(false);
     core::GetNetConnections();
     SetHitColumnWidths(FindSummary.documents);
+    // The engine names the copies it indexed: one scan of COMP maps them all.
+    if (core::RelationalBackEnd) component_names_.Load();
     for (int32_t n = 1; n <= FindSummary.documents; ++n) {
       if (ListHit(n) && lstHitList->Rows() - 1 == kMaximumRows) {
         Tell("Only the first 2000 entries will be displayed.");
