@@ -336,8 +336,11 @@ int MSFlexGrid::Cols() const { return grid_->columnCount(); }
 
 void MSFlexGrid::SetRows(int rows) {
   if (rows < fixed_rows_) throw RunTimeError(kErrInvalidProperty, "Invalid property value");
+  const int before = Rows();
   grid_->setRowCount(rows);
-  StyleFixedCells();
+  // Rows that were there keep their style: a grid grown a row at a time
+  // styles each row once.
+  if (rows > before) StyleFixedCells(before);
 }
 
 void MSFlexGrid::SetCols(int cols) {
@@ -358,9 +361,9 @@ void MSFlexGrid::SetFixedCols(int cols) {
   StyleFixedCells();
 }
 
-void MSFlexGrid::StyleFixedCells() {
+void MSFlexGrid::StyleFixedCells(int first_row) {
   const QBrush fixed(ToQColor(kColourButtonFace));
-  for (int r = 0; r < Rows(); ++r) {
+  for (int r = first_row; r < Rows(); ++r) {
     for (int c = 0; c < Cols(); ++c) {
       QTableWidgetItem* cell = grid_->item(r, c);
       if (cell == nullptr) {

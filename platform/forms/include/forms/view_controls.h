@@ -182,7 +182,8 @@ class MSFlexGrid : public Control {
 
  private:
   void CheckCell(int row, int col) const;
-  void StyleFixedCells();
+  // Styles every cell from row `first_row` on (fixed or selectable).
+  void StyleFixedCells(int first_row = 0);
   void SelectRange();
   QTableWidget* grid_;
   int row_sel_ = 0;
