@@ -396,5 +396,27 @@ TEST_F(AttachmentWindows, PickOnlyCodeListsLoadTheirCodesOnceAndTakeNoTyping) {
   EXPECT_EQ(form.Criteria().code_lists[1], "A4");
 }
 
+// The hit list's names of the engine's copies read through the SQL data
+// source give what the record library's scan gives: for each name the
+// component first by original name, then by the order it was added in.
+TEST_F(AttachmentWindows, ComponentNamesFromTheSqlTablesMatchTheRecordScan) {
+  Component(1, 1, 1, "00000001\\00000005.TXT", "C:\\zz.txt");
+  Component(1, 2, 1, "00000002\\00000005.TXT", "C:\\aa.txt");
+  Component(1, 3, 1, "00000003\\00000005.TXT", "C:\\aa.txt");
+  Component(1, 4, 1, "00000004\\00000006.TXT", "");
+  Component(1, 5, 1, "00000005\\00000007.TXT", "C:\\b.txt");
+  Component(1, 6, 1, "NOSLASH.TXT", "C:\\a.txt");
+  const std::string paths[] = {"C:\\TMP\\00000005.TXT", "00000006.TXT", "X00000007.TXT", "NOSLASH.TXT", ""};
+  std::vector<std::string> from_sql, from_scan;
+  ComponentNames names;
+  EXPECT_TRUE(names.Load());
+  for (const std::string& path : paths) from_sql.push_back(names.Find(path));
+  Set("DB_ENGINE", "Z");  // no SQL dialect: the record library scans COMP
+  EXPECT_FALSE(names.Load());
+  for (const std::string& path : paths) from_scan.push_back(names.Find(path));
+  EXPECT_EQ(from_sql, (std::vector<std::string>{"00000002\\00000005.TXT", "00000004\\00000006.TXT", "", "", ""}));
+  EXPECT_EQ(from_sql, from_scan);
+}
+
 }  // namespace
 }  // namespace brev::fulltext::testing

@@ -21,14 +21,17 @@ namespace brev::fulltext {
 // The stored names of the components by the name the engine indexed their
 // copies under (the part after the first backslash, which must be the
 // copy's whole last path component): for each name the first component in
-// COMP's key-1 order, read in one scan.
+// COMP's key-1 order, read in one scan: one statement on the records
+// database's SQL tables, else the record library's scan of the file.
 class ComponentNames {
  public:
-  void Load();
+  // True when the SQL tables gave the names.
+  bool Load();
   // "" when no component has the path's last component as its name.
   std::string Find(const std::string& path) const;
 
  private:
+  bool LoadFromSql();
   std::unordered_map<std::string, std::string> by_name_;
 };
 
