@@ -100,7 +100,7 @@ AttachmentSearch::AttachmentSearch() : Form("frmAttSearch") {
   auto row_label = [&](const char* name, const std::string& caption, int top) {
     forms::Label* l = Add<forms::Label>(name, in);
     l->SetCaption(caption);
-    l->Move(120, top + 30, 1900, 255);
+    l->Move(120, top + 30, 2300, 255);
   };
   const char* const date_rows[3][3] = {{"lblCreated", "Date Created between", "lblCreatedAnd"},
                                        {"lblReceived", "Date Received between", "lblReceivedAnd"},
@@ -117,10 +117,10 @@ AttachmentSearch::AttachmentSearch() : Form("frmAttSearch") {
     row_label(date_rows[r][0], date_rows[r][1], top);
     forms::Label* and_label = Add<forms::Label>(date_rows[r][2], in);
     and_label->SetCaption("and");
-    and_label->Move(3500, top + 30, 400, 255);
+    and_label->Move(3780, top + 30, 350, 255);
     for (int side = 0; side < 2; ++side) {
       forms::MaskEdBox* box = Add<forms::MaskEdBox>(date_names[r][side], in);
-      box->Move(side == 0 ? 2100 : 3950, top, 1300, 315);
+      box->Move(side == 0 ? 2450 : 4150, top, 1250, 315);
       box->LostFocus.Connect([box] {
         core::ControlDateBox date_box(*box);
         core::MaskTextToDate(date_box);
@@ -130,7 +130,7 @@ AttachmentSearch::AttachmentSearch() : Form("frmAttSearch") {
   }
   row_label("lblRecordCategory", "Record Category", top);
   txtRecordCategory = Add<forms::TextBox>("txtRecordCategory", in);
-  txtRecordCategory->Move(2100, top, 4150, 315);
+  txtRecordCategory->Move(2450, top, 3800, 315);
   txtRecordCategory->SetLocked(true);
   cmdRecordCategory = Add<forms::CommandButton>("cmdRecordCategory", in);
   cmdRecordCategory->SetCaption("...");
@@ -144,7 +144,7 @@ AttachmentSearch::AttachmentSearch() : Form("frmAttSearch") {
   for (int r = 0; r < 3; ++r, top += kRow) {
     row_label(list_rows[r][0], list_rows[r][1], top);
     forms::ComboBox* list = Add<forms::ComboBox>(list_rows[r][2], in);
-    list->Move(2100, top, 4600, 315);
+    list->Move(2450, top, 4250, 315);
     *list_members[r] = list;
     list->DropDown.Connect([this, r] { CodeList_DropDown(r); });
     list->KeyPress.Connect([this, r](int& KeyAscii) { CodeList_KeyPress(r, KeyAscii); });
@@ -158,7 +158,7 @@ AttachmentSearch::AttachmentSearch() : Form("frmAttSearch") {
     row_label(operator_rows[r][0], operator_rows[r][1], top);
     cboOperator[r] = Add<forms::ComboBox>("cboOperator", forms::Member(r, frameAdditional));
     cboOperator[r]->SetStyle(forms::vbComboDropdownList);
-    cboOperator[r]->Move(2100, top, 1500, 315);
+    cboOperator[r]->Move(2450, top, 1150, 315);
     for (const char* entry : {" ", "Equals To", "Contains"}) cboOperator[r]->AddItem(entry);
     *text_members[r] = Add<forms::TextBox>(operator_rows[r][2], in);
     (*text_members[r])->Move(3700, top, 3000, 315);

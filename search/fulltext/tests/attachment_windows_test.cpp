@@ -5,6 +5,7 @@
 // (stand-ins here).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -155,6 +156,12 @@ TEST_F(AttachmentWindows, SearchListsTheLatestVersionsWithTheirColumns) {
   EXPECT_EQ(Row(*results, 2)[6], "3");
   EXPECT_EQ(results->txtSum->Caption(), "1-2 of 2 Results (100 maximum results per page)");
   EXPECT_TRUE(form.Enabled());
+  // BREV_ATTACHMENT_SCREENSHOT names a file prefix: both windows as shown.
+  if (const char* shot = std::getenv("BREV_ATTACHMENT_SCREENSHOT")) {
+    h_.Click(form, "chkAdditional");
+    form.grab().save((std::string(shot) + "-criteria.png").c_str());
+    results->grab().save((std::string(shot) + "-results.png").c_str());
+  }
 
   // A new search replaces the results window.
   results = Search(form, "LETTER.DOC");
