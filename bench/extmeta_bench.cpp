@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "extmeta/extended_statement.h"
 #include "extmeta/search_runs.h"
 #include "paths/paths.h"
+#include "ratio_reporter.h"
 #include "provider_rewrite.h"
 
 namespace {
@@ -150,29 +150,11 @@ void DirectStatement(benchmark::State& state) {
 BENCHMARK(WholeSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(DirectStatement)->Unit(benchmark::kMillisecond);
 
-// Prints the ratio of the whole search to the direct statement.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    if (times_.count("WholeSearch") && times_.count("DirectStatement"))
-      std::printf("whole search / direct statement: %.2f (limit 1.3)\n",
-                  times_["WholeSearch"] / times_["DirectStatement"]);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter("whole search / direct statement", "WholeSearch", "DirectStatement", 1.3);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   return 0;
 }

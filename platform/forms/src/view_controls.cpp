@@ -97,13 +97,14 @@ QTreeWidgetItem* ListView::ItemAt(int item) const {
   return view_->topLevelItem(item - 1);
 }
 
-int ListView::AddItem(const std::string& text, const std::string& key) {
+int ListView::AddItem(const std::string& text, const std::string& key, int index) {
+  if (index < 0 || index > ItemCount() + 1) BadIndex();
   if (!key.empty() && keys_.count(key) != 0) DuplicateKey();
   if (!key.empty()) keys_.insert(key);
   auto* item = new ListViewItem;
   item->setText(0, ToQt(text));
   item->setData(0, kKeyRole, ToQt(key));
-  int position = ItemCount();
+  int position = index == 0 ? ItemCount() : index - 1;
   if (sorted_) {
     // Sorted lists take the new item in its place.
     QString q = item->text(sort_key_);
@@ -335,8 +336,11 @@ int MSFlexGrid::Cols() const { return grid_->columnCount(); }
 
 void MSFlexGrid::SetRows(int rows) {
   if (rows < fixed_rows_) throw RunTimeError(kErrInvalidProperty, "Invalid property value");
+  const int before = Rows();
   grid_->setRowCount(rows);
-  StyleFixedCells();
+  // Rows that were there keep their style: a grid grown a row at a time
+  // styles each row once.
+  if (rows > before) StyleFixedCells(before);
 }
 
 void MSFlexGrid::SetCols(int cols) {
@@ -357,9 +361,9 @@ void MSFlexGrid::SetFixedCols(int cols) {
   StyleFixedCells();
 }
 
-void MSFlexGrid::StyleFixedCells() {
+void MSFlexGrid::StyleFixedCells(int first_row) {
   const QBrush fixed(ToQColor(kColourButtonFace));
-  for (int r = 0; r < Rows(); ++r) {
+  for (int r = first_row; r < Rows(); ++r) {
     for (int c = 0; c < Cols(); ++c) {
       QTableWidgetItem* cell = grid_->item(r, c);
       if (cell == nullptr) {

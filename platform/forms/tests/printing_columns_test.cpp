@@ -70,6 +70,22 @@ TEST(ListViewColumns, InsertFindAndRemoveByKeyKeepItemTexts) {
   EXPECT_THROW(lv.RemoveColumn(9), RunTimeError);
 }
 
+TEST(ListViewItems, AnIndexedAddGoesBeforeThatItem) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  ListView& lv = *form.lvw;
+  lv.AddColumn("Number", 1500);
+  lv.AddItem("2");
+  lv.AddItem("3");
+  EXPECT_EQ(lv.AddItem("1", "", 1), 1);
+  EXPECT_EQ(lv.AddItem("4", "", 4), 4) << "one past the last appends";
+  std::vector<std::string> texts;
+  for (int i = 1; i <= lv.ItemCount(); ++i) texts.push_back(lv.ItemText(i));
+  EXPECT_EQ(texts, (std::vector<std::string>{"1", "2", "3", "4"}));
+  EXPECT_THROW(lv.AddItem("x", "", 6), RunTimeError);
+  EXPECT_EQ(lv.ItemCount(), 4);
+}
+
 TEST(PrinterDialog, PrintToFileAnswerSetsAndClearsTheFlag) {
   Harness h;
   auto& form = h.Load<Bench>();

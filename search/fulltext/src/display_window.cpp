@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/focus_hooks.h"
+#include "attachments/secure_store.h"
 #include "brantel32/brantel32.h"
 #include "codepage/codepage.h"
 #include "core/audit_trail.h"
@@ -62,7 +63,19 @@ void KillFile(const std::string& windows_path) {
 
 bool IsBlankText(const std::string& text) { return core::Trim(text).empty(); }
 
+constexpr int16_t kFetch = -1, kRelease = 1;
+ComponentTransfer component_transfer;
+
+const ComponentTransfer& Transfer() {
+  static const ComponentTransfer store = [](const std::string& name, int16_t option) {
+    return attachments::SecureComponentTransfer(name, option);
+  };
+  return component_transfer ? component_transfer : store;
+}
+
 }  // namespace
+
+void SetComponentTransfer(ComponentTransfer transfer) { component_transfer = std::move(transfer); }
 
 std::string OemToAnsiText(const std::string& text) { return codepage::OemToAnsi(text); }
 
@@ -163,12 +176,19 @@ void DisplayWindow::Form_Load() {
 // engine indexed it by.
 void DisplayWindow::FetchAttachment() {
   const std::string stored = core::Trim(CurrentHitFile);
-  if (!core::RelationalBackEnd) return;
   const std::size_t slash = stored.find('\\');
-  if (slash == std::string::npos || !IsStoredComponentName(stored)) return;
-  LocalCopyPath = TarqTempDir + stored.substr(slash + 1);
-  FCopyRemoteLocal(core::MainConnection, (core::ImageDir + stored).c_str(), LocalCopyPath.c_str());
-  copies_.push_back({stored, LocalCopyPath, Digest(LocalCopyPath)});
+  if (core::RelationalBackEnd && slash != std::string::npos && IsStoredComponentName(stored)) {
+    LocalCopyPath = TarqTempDir + stored.substr(slash + 1);
+    FCopyRemoteLocal(core::MainConnection, (core::ImageDir + stored).c_str(), LocalCopyPath.c_str());
+    copies_.push_back({stored, LocalCopyPath, Digest(LocalCopyPath)});
+  }
+  if (attachments::SecureComponentsEnabled()) {
+    // Only a fetch that succeeded is released at close: a failed one left
+    // no file of the window's own.
+    const std::string name = core::Trim(HitFileName(SelectedHitDocument));
+    if (Transfer()(name, kFetch) && std::find(fetched_.begin(), fetched_.end(), name) == fetched_.end())
+      fetched_.push_back(name);
+  }
 }
 
 bool DisplayWindow::SetPBRender() {
@@ -492,6 +512,13 @@ void DisplayWindow::Form_Unload(int&) {
   } catch (const std::exception&) {
   }
   RemoveLocalCopies();
+  for (const std::string& name : fetched_) {
+    try {
+      Transfer()(name, kRelease);
+    } catch (const std::exception&) {
+    }
+  }
+  fetched_.clear();
 }
 
 }  // namespace brev::fulltext

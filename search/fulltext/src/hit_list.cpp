@@ -1,7 +1,13 @@
 // The hit list of the text search window: each found document turned back
 // into the attachment it came from (COMP by the engine's file name, ATTS,
 // DOCS), without the attachments the user may not see, one row per hit.
+#include <cstdlib>
 #include <exception>
+#include <optional>
+#include <tuple>
+#include <unordered_map>
+
+#include "ado/ado.h"
 
 #include "core/audit_trail.h"
 #include "core/field_access.h"
@@ -9,9 +15,11 @@
 #include "core/network_paths.h"
 #include "core/record_layer.h"
 #include "core/rights.h"
+#include "core/sql_literals.h"
 #include "core/session.h"
 #include "core/texts.h"
 #include "forms/ui_services.h"
+#include "fulltext/attachment_conditions.h"
 #include "fulltext/display_window.h"
 #include "fulltext/doc_profile.h"
 #include "fulltext/hit_state.h"
@@ -25,6 +33,7 @@ namespace {
 
 constexpr int kDocs = 10, kAtts = 57, kComp = 59;
 constexpr int kMaximumRows = 2000;
+constexpr int kOriginalNameLength = 256;
 const core::FieldDescriptor kCompDocument = core::FieldAt(kComp, 0, 8, core::kFieldNumber),
                             kCompAttachment = core::FieldAt(kComp, 8, 4, core::kFieldNumber),
                             kCompVersion = core::FieldAt(kComp, 12, 4, core::kFieldNumber),
@@ -52,23 +61,81 @@ std::string LastComponent(const std::string& path) {
 
 }  // namespace
 
-std::string FindComponentByName(const std::string& path) {
-  const std::string trimmed = core::Trim(path);
-  if (trimmed.empty()) return "";
-  const std::string name = LastComponent(trimmed);
+bool ComponentNames::Load() {
+  by_name_.clear();
+  if (LoadFromSql()) return true;
   core::ClearRecordBuffer(kComp);
   core::SetField(kCompSource, std::string());
   core::db_io_start(kComp, 1, 0, 1025);
   for (core::db_io_next(kComp, 1); core::db_io_erc == 0; core::db_io_next(kComp, 1)) {
     const std::string stored = core::Trim(core::FieldText(kCompFileName));
     const std::size_t slash = stored.find('\\');
-    if (slash != std::string::npos && stored.substr(slash + 1) == name) {
-      core::db_io_endstart(kComp);
-      return stored;
-    }
+    // The first component in key order keeps its name.
+    if (slash != std::string::npos) by_name_.emplace(stored.substr(slash + 1), stored);
   }
   core::db_io_endstart(kComp);
-  return "";
+  return false;
+}
+
+// The same map from the SQL tables of the records database, in one
+// statement: for each name the component first in key-1 order (its original
+// name as the key holds it, blank-padded, then its bookmark), whatever order
+// the server sorts texts in.
+bool ComponentNames::LoadFromSql() {
+  const std::string engine = core::GetDbEngine();
+  const std::string prefix = TablePrefix();
+  if ((engine != "S" && engine != "O") || prefix.empty()) return false;
+  try {
+    ado::Connection connection;
+    connection.Open(core::BuildConnectionString());
+    ado::Recordset records;
+    const bool sql_server = engine == "S";
+    records.Open(sql_server ? "SELECT comp_filename, comp_original_name, bookmark FROM " + prefix + "_comp"
+                            : "SELECT RAWTOHEX(comp_filename), RAWTOHEX(comp_original_name), bookmark FROM " +
+                                  prefix + "_comp",
+                 connection);
+    struct First {
+      std::string key;
+      int64_t bookmark;
+      std::string stored;
+    };
+    std::unordered_map<std::string, First> first;
+    auto text = [&](int column) {
+      const std::optional<std::string> value = records.Field(column);
+      if (!value) return std::string();
+      return sql_server ? *value : core::HexToStr(*value);
+    };
+    for (; !records.Eof(); records.MoveNext()) {
+      const std::string stored = core::Trim(text(0));
+      const std::size_t slash = stored.find('\\');
+      if (slash == std::string::npos) continue;
+      First candidate{core::PadToLength(text(1), kOriginalNameLength),
+                      std::strtoll(records.Field(2).value_or("0").c_str(), nullptr, 10), stored};
+      auto [at, added] = first.emplace(stored.substr(slash + 1), candidate);
+      if (!added && std::tie(candidate.key, candidate.bookmark) < std::tie(at->second.key, at->second.bookmark))
+        at->second = std::move(candidate);
+    }
+    for (auto& [name, entry] : first) by_name_.emplace(name, std::move(entry.stored));
+    return true;
+  } catch (const std::exception&) {
+    // Without the SQL data source the record library scans the file.
+    by_name_.clear();
+    return false;
+  }
+}
+
+std::string ComponentNames::Find(const std::string& path) const {
+  const std::string trimmed = core::Trim(path);
+  if (trimmed.empty()) return "";
+  const auto found = by_name_.find(LastComponent(trimmed));
+  return found == by_name_.end() ? "" : found->second;
+}
+
+std::string FindComponentByName(const std::string& path) {
+  if (core::Trim(path).empty()) return "";
+  ComponentNames names;
+  names.Load();
+  return names.Find(path);
 }
 
 void TextSearch::SetHitColumnWidths(int32_t found) {
@@ -86,7 +153,7 @@ bool TextSearch::ListHit(int32_t n) {
   if (TarqErrorFlag) return false;
   const std::string name = HitDocumentFileName();
   if (name.empty()) return false;
-  const std::string stored = core::Trim(core::RelationalBackEnd ? FindComponentByName(name) : LastFolderAndName(name));
+  const std::string stored = core::Trim(core::RelationalBackEnd ? component_names_.Find(name) : LastFolderAndName(name));
   if (stored.empty()) return false;
 
   core::ClearRecordBuffer(kComp);
@@ -109,9 +176,10 @@ bool TextSearch::ListHit(int32_t n) {
   const std::string registration = core::Trim(core::FieldText(kDocsRegistration));
 
   source = core::GetMappedDrive(source);
+  // The new row is filled by its number; the list's current row is set
+  // once, when the loading ends.
   lstHitList->SetRows(lstHitList->Rows() + 1);
   const int row = lstHitList->Rows() - 1;
-  lstHitList->SetRow(row);
   lstHitList->SetTextMatrix(row, 0, registration);
   lstHitList->SetTextMatrix(row, 1, core::Trim(source));
   lstHitList->SetTextMatrix(row, 2, std::to_string(version));
@@ -126,6 +194,8 @@ void TextSearch::LoadLists() {
     for (int i : {1, 3, 5}) cmdall[i]->SetEnabled(false);
     core::GetNetConnections();
     SetHitColumnWidths(FindSummary.documents);
+    // The engine names the copies it indexed: one scan of COMP maps them all.
+    if (core::RelationalBackEnd) component_names_.Load();
     for (int32_t n = 1; n <= FindSummary.documents; ++n) {
       if (ListHit(n) && lstHitList->Rows() - 1 == kMaximumRows) {
         Tell("Only the first 2000 entries will be displayed.");

@@ -18,6 +18,7 @@
 #include "forms/ui_services.h"
 #include "fulltext/display_window.h"
 #include "fulltext/hit_state.h"
+#include "fulltext/session_files.h"
 #include "fulltext/tarq_session.h"
 #include "fulltext/tarq_text.h"
 #include "paths/paths.h"
@@ -112,10 +113,7 @@ void TextSearch::Form_Load() {
     CloseTarqDatabase();
     CloseTarqInstance();
 
-    core::GlobalCloseFiles();
-    core::db_io_setDirectory(core::MainConnection, core::DatabaseDir, core::DbPrefix);
-    if (core::open_files() != -1)
-      forms::MsgBox("Error occured during open_files. (frmAttName)", forms::vbOKOnly, "");
+    ReopenSessionFiles();
     ReopenDatabaseFile();
 
     core::ipcReadString("DATABASENAME", TarqDatabaseName);

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "app/program_state.h"
 #include "forms/colour.h"
 #include "fulltext/display_window.h"
 #include "fulltext/doc_profile.h"
@@ -170,6 +171,28 @@ TEST_F(Display, AttachmentStepsStayOnTheHitListAndCloseReleasesEverything) {
   EXPECT_EQ(ServerText("00000001/00000002.TXT"), "first on the server") << "unchanged copies do not go back";
   EXPECT_EQ(ServerText("00000002/00000003.TXT"), "edited");
   EXPECT_TRUE(search_->Enabled());
+}
+
+TEST_F(Display, TheSecureStoreFetchesEachAttachmentShownAndReleasesEveryFetchAtClose) {
+  Document("00000002.TXT").lines = {"one"};
+  Document("00000003.TXT").lines = {"two"};
+  std::vector<std::string> transfers;
+  SetComponentTransfer([&transfers](const std::string& name, int16_t option) {
+    transfers.push_back(std::to_string(option) + " " + name);
+    return name != "00000002\\00000003.TXT" || option != -1;  // the second fetch fails
+  });
+  app::SecureComponentsLoaded = -1;
+  DisplayWindow* display = Show(1);
+  ASSERT_NE(display, nullptr);
+  h_.Click(*display, "cmdall", 3);
+  h_.Click(*display, "cmdall", 0);
+  h_.Click(*display, "cmdall", 4);
+  h_.Process();
+  app::SecureComponentsLoaded = 0;
+  SetComponentTransfer(nullptr);
+  EXPECT_EQ(transfers, (std::vector<std::string>{"-1 00000001\\00000002.TXT", "-1 00000002\\00000003.TXT",
+                                                 "-1 00000001\\00000002.TXT", "1 00000001\\00000002.TXT"}))
+      << "one release for each stored name fetched, none for the failed fetch";
 }
 
 TEST_F(Display, ViewProfileOpensTheDocumentsWindowOrTellsWhy) {

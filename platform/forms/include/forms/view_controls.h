@@ -41,8 +41,10 @@ class ListView : public Control {
   int FindColumn(const std::string& key) const;
   void RemoveColumn(int column);
 
-  // Items (ListItems), from 1, in the order shown.
-  int AddItem(const std::string& text, const std::string& key = {});
+  // Items (ListItems), from 1, in the order shown. With `index` (from 1) the
+  // item goes before the item at that place; 0 appends. A sorted list puts it
+  // in its sorted place whatever the index.
+  int AddItem(const std::string& text, const std::string& key = {}, int index = 0);
   int ItemCount() const;
   std::string ItemText(int item) const;
   void SetItemText(int item, const std::string& text);
@@ -180,7 +182,8 @@ class MSFlexGrid : public Control {
 
  private:
   void CheckCell(int row, int col) const;
-  void StyleFixedCells();
+  // Styles every cell from row `first_row` on (fixed or selectable).
+  void StyleFixedCells(int first_row = 0);
   void SelectRange();
   QTableWidget* grid_;
   int row_sel_ = 0;

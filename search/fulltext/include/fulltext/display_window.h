@@ -6,10 +6,12 @@
 // Invariants: at most one engine document slot is open (DocumentOpen), and
 // no line is asked of a slot that is not; every local copy the window made
 // is removed when it closes, and only the attachment shown then is copied
-// back to the server, and only when its bytes changed.
+// back to the server, and only when its bytes changed. With the secure
+// component store every component the window fetched is released again.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,11 +92,19 @@ class DisplayWindow : public forms::Form {
   int16_t OpenMode = 0;
   int16_t DocumentFormat = 0;
   std::vector<LocalCopy> copies_;
+  // Stored names fetched from the secure component store.
+  std::vector<std::string> fetched_;
 };
 
 // Opens the display for SelectedHitDocument from the text search window's
 // hit list (its hidden list gives each row's found document).
 void LoadDisplayForm(TextSearch& search);
+
+// The secure component store's transfer the display fetches (-1) and
+// releases (1) components with: attachments::SecureComponentTransfer, or a
+// recording stand-in; an empty function puts the store's own back.
+using ComponentTransfer = std::function<bool(const std::string& stored_name, int16_t option)>;
+void SetComponentTransfer(ComponentTransfer transfer);
 // Closes the display window and the loose-document detail window.
 void UnloadDisplayForms();
 // The text converted from the OEM to the ANSI character set, same length.

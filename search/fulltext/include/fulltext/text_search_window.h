@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "forms/button_controls.h"
 #include "forms/container_controls.h"
@@ -16,6 +17,23 @@
 #include "forms/view_controls.h"
 
 namespace brev::fulltext {
+
+// The stored names of the components by the name the engine indexed their
+// copies under (the part after the first backslash, which must be the
+// copy's whole last path component): for each name the first component in
+// COMP's key-1 order, read in one scan: one statement on the records
+// database's SQL tables, else the record library's scan of the file.
+class ComponentNames {
+ public:
+  // True when the SQL tables gave the names.
+  bool Load();
+  // "" when no component has the path's last component as its name.
+  std::string Find(const std::string& path) const;
+
+ private:
+  bool LoadFromSql();
+  std::unordered_map<std::string, std::string> by_name_;
+};
 
 class TextSearch : public forms::Form {
  public:
@@ -72,6 +90,7 @@ class TextSearch : public forms::Form {
   void SelectHitRow();
   void SelectWordRow();
 
+  ComponentNames component_names_;
   int16_t SortKey = 0;
   int16_t CloseOnActivate = 0;
   std::string caption_base_;
@@ -79,7 +98,8 @@ class TextSearch : public forms::Form {
 
 // The stored name of the component that the engine indexed under `path`
 // (relational back ends, where the engine reads copies): the COMP record
-// whose name after its first backslash is the path's last component.
+// whose name after its first backslash is the path's last component. One
+// look-up; the hit list maps every name in one scan (ComponentNames).
 std::string FindComponentByName(const std::string& path);
 
 }  // namespace brev::fulltext

@@ -1,0 +1,429 @@
+// The attachment search by file name through its two windows, on a copy of
+// the sample installation whose records the SQL data source reads: the
+// criteria window's rules, the search and its messages, the results' pages
+// and single-row steps, and the details and version windows it opens
+// (stand-ins here).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "ado/ado.h"
+#include "attachments/current_attachment.h"
+#include "attachments/version_control.h"
+#include "core/dates.h"
+#include "core/pick_values.h"
+#include "core/sql_literals.h"
+#include "core/texts.h"
+#include "fulltext/attachment_results_window.h"
+#include "fulltext/attachment_search_window.h"
+#include "fulltext_fixture.h"
+#include "workflow/record_category.h"
+
+namespace brev::fulltext::testing {
+namespace {
+
+// A window another part of the program builds: the details, version and
+// category windows.
+class StandIn : public forms::Form {
+ public:
+  explicit StandIn(const std::string& name) : Form(name) { Move(0, 0, 4000, 3000); }
+};
+
+const core::FieldDescriptor kAttsDescription = core::FieldAt(57, 12, 64),
+                            kAttsVersions = core::FieldAt(57, 76, 4, core::kFieldNumber),
+                            kAttsCategory = core::FieldAt(57, 120, 50),
+                            kAttsCreated = core::FieldAt(57, 280, 4, core::kFieldDate);
+const core::FieldDescriptor kVersDocument = core::FieldAt(58, 0, 8, core::kFieldNumber),
+                            kVersAttachment = core::FieldAt(58, 8, 4, core::kFieldNumber),
+                            kVersNumber = core::FieldAt(58, 12, 4, core::kFieldNumber),
+                            kVersFileName = core::FieldAt(58, 394, 255);
+
+struct SampleDocument {
+  int32_t internal_no;
+  std::string registration;
+};
+
+class AttachmentWindows : public FullTextFixture {
+ protected:
+  AttachmentWindows() {
+    // The SQL data source of the sample's records, as the installation sets it up.
+    std::ofstream(dir_.path() / "data" / "install.ini") << "[Installation]\nFallbackPassword=test-only\n";
+    fs::permissions(dir_.path() / "data" / "install.ini", fs::perms::owner_read | fs::perms::owner_write);
+    std::ofstream(program_dir_ / "BREVWIN.INI") << "[SQL xewcpbd7]\nEngine=SQLite\nDatabase=data\\general\\records.db\n";
+    Set("DB_ENGINE", "S");
+    core::db_io_open(58, "");
+    if (core::db_io_erc == IO_NO_FILE) core::db_io_create(58, "");
+    ado::Connection connection;
+    connection.Open(core::BuildConnectionString());
+    ado::Recordset records;
+    records.Open("SELECT doc_internal_no, doc_registration FROM gen_doc WHERE doc_registration <> '' ORDER BY doc_registration", connection);
+    for (; !records.Eof(); records.MoveNext())
+      documents_.push_back({std::stoi(*records.Field(0)), core::Trim(records.Field(1).value_or(""))});
+  }
+  ~AttachmentWindows() override {
+    for (const char* name : {"frmAttSearch", "frmAttName", "frmAttachment", "frmVer", "kwl0"}) app::UnregisterForm(name);
+  }
+
+  // An attachment whose latest version (of `versions`) has the file name.
+  static void AddAttachment(int32_t document, int16_t number, const std::string& description,
+                            const std::string& file_name, int16_t versions = 1, core::FieldValue created = {}) {
+    core::ClearRecordBuffer(57);
+    core::SetField(kAttsDocument, document);
+    core::SetField(kAttsNumber, number);
+    core::SetField(kAttsDescription, description);
+    core::SetField(kAttsVersions, versions);
+    core::SetField(kAttsCategory, std::string("CAT ") + std::to_string(number));
+    if (!std::holds_alternative<std::monostate>(created)) core::SetField(kAttsCreated, created);
+    core::db_io_add(57);
+    ASSERT_EQ(core::db_io_erc, 0);
+    for (int16_t v = 1; v <= versions; ++v) {
+      core::ClearRecordBuffer(58);
+      core::SetField(kVersDocument, document);
+      core::SetField(kVersAttachment, number);
+      core::SetField(kVersNumber, v);
+      core::SetField(kVersFileName, v == versions ? file_name : "OLD-" + file_name);
+      core::db_io_add(58);
+      ASSERT_EQ(core::db_io_erc, 0);
+    }
+  }
+
+  AttachmentSearch& OpenCriteria() {
+    h_.Click(*main_, "attname");
+    auto* form = dynamic_cast<AttachmentSearch*>(app::LoadedForm("frmAttSearch"));
+    if (form == nullptr) throw std::runtime_error("no criteria window");
+    return *form;
+  }
+  // Search with the pattern; the results window, or nullptr when it closed.
+  AttachmentResults* Search(AttachmentSearch& form, const std::string& pattern) {
+    h_.Ui().ClearRecords();
+    form.txtSearch->SetText(pattern);
+    h_.Click(form, "cmdSearch");
+    auto* results = dynamic_cast<AttachmentResults*>(app::LoadedForm("frmAttName"));
+    return results != nullptr && results->IsLoaded() ? results : nullptr;
+  }
+  std::vector<std::string> Row(AttachmentResults& results, int item) {
+    std::vector<std::string> cells{results.lsvTable->ItemText(item)};
+    for (int c = 1; c < 8; ++c) cells.push_back(results.lsvTable->SubItem(item, c));
+    return cells;
+  }
+  std::string DateText(int year, int month, int day) {
+    return core::DateToMaskText(core::FieldValue(core::Date{year, month, day}));
+  }
+
+  std::vector<SampleDocument> documents_;
+};
+
+TEST_F(AttachmentWindows, TheMenuOpensTheCriteriaWindowAndTheSearchTextRulesTheDefaultButton) {
+  AttachmentSearch& form = OpenCriteria();
+  EXPECT_EQ(form.Caption(), "Attachments Search by FileName");
+  EXPECT_FALSE(form.cmdSearch->Enabled());
+  EXPECT_TRUE(form.cmdExit->Default()) << "Enter closes a window with nothing to search for";
+  EXPECT_NEAR(form.Height(), 2200, 15);
+  EXPECT_FALSE(form.frameAdditional->Enabled());
+  EXPECT_EQ(form.txtRecordCategory->Tag(), "*ALL");
+  EXPECT_EQ(form.txtRecordCategory->Text(), "*ALL           SELECT ALL");
+  EXPECT_EQ(form.cboMediaType->Text(), "*ALL           SELECT ALL");
+  EXPECT_FALSE(form.txtAuthor->Enabled());
+
+  h_.Type(form, "txtSearch", "abra*.doc");
+  EXPECT_TRUE(form.cmdSearch->Enabled());
+  EXPECT_TRUE(form.cmdSearch->Default());
+  h_.Click(form, "chkAdditional");
+  EXPECT_NEAR(form.Height(), 5685, 15);
+  EXPECT_TRUE(form.frameAdditional->Enabled());
+  EXPECT_NEAR(form.frameAdditional->Height(), 3785, 15);
+  form.cboOperator[0]->SetListIndex(2);
+  EXPECT_TRUE(form.txtAuthor->Enabled());
+  h_.Click(form, "chkAdditional");
+  EXPECT_NEAR(form.frameAdditional->Height(), 300, 15);
+}
+
+TEST_F(AttachmentWindows, SearchListsTheLatestVersionsWithTheirColumns) {
+  ASSERT_GE(documents_.size(), 2u);
+  AddAttachment(documents_[1].internal_no, 1, "Minutes", "minutes.txt", 3);
+  AddAttachment(documents_[0].internal_no, 2, "Plan", "plan.txt");
+  AddAttachment(documents_[0].internal_no, 1, "Letter", "letter.doc");
+  AttachmentSearch& form = OpenCriteria();
+  AttachmentResults* results = Search(form, "*.txt");
+  ASSERT_NE(results, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_EQ(results->Caption(), "Results of attachments search by  - *.txt");
+  ASSERT_EQ(results->lsvTable->ItemCount(), 2);
+  EXPECT_EQ(Row(*results, 1), (std::vector<std::string>{documents_[0].registration, Row(*results, 1)[1], "0001", "CAT 2",
+                                                       "Plan", "plan.txt", "1", ""}));
+  EXPECT_EQ(Row(*results, 2)[5], "minutes.txt") << "the latest of three versions";
+  EXPECT_EQ(Row(*results, 2)[6], "3");
+  EXPECT_EQ(results->txtSum->Caption(), "1-2 of 2 Results (100 maximum results per page)");
+  EXPECT_TRUE(form.Enabled());
+  // BREV_ATTACHMENT_SCREENSHOT names a file prefix: both windows as shown.
+  if (const char* shot = std::getenv("BREV_ATTACHMENT_SCREENSHOT")) {
+    h_.Click(form, "chkAdditional");
+    form.grab().save((std::string(shot) + "-criteria.png").c_str());
+    results->grab().save((std::string(shot) + "-results.png").c_str());
+  }
+
+  // A new search replaces the results window.
+  results = Search(form, "LETTER.DOC");
+  ASSERT_NE(results, nullptr);
+  EXPECT_EQ(results->lsvTable->ItemCount(), 1);
+  EXPECT_EQ(forms::Forms().FindByName("frmAttName"), results);
+}
+
+TEST_F(AttachmentWindows, ASearchThatCannotListTellsTheUser) {
+  AddAttachment(documents_.at(0).internal_no, 1, "Letter", "letter.doc");
+  struct Case {
+    std::string name, prefix, engine, pattern;
+    std::vector<std::string> prompts;
+  } cases[] = {
+      {"nothing found", "GEN", "S", "*.xls", {"No results found"}},
+      {"no prefix", "", "S", "*", {"Could not get the 'DB_PREFIX' to access database", "No results found"}},
+      {"a prefix that is no table name", "G;X", "S", "*",
+       {"Could not get the 'DB_PREFIX' to access database", "No results found"}},
+      {"unknown back end", "GEN", "Z", "*", {"Operation is not allowed when the object is closed.", "No results found"}},
+  };
+  for (const Case& c : cases) {
+    if (c.prefix.empty())
+      Remove("DB_PREFIX");
+    else
+      Set("DB_PREFIX", c.prefix);
+    Set("DB_ENGINE", c.engine);
+    AttachmentSearch& form = OpenCriteria();
+    EXPECT_EQ(Search(form, c.pattern), nullptr) << c.name;
+    EXPECT_EQ(h_.Ui().Prompts(), c.prompts) << c.name;
+    ASSERT_FALSE(h_.Ui().MessageBoxes().empty());
+    EXPECT_EQ(h_.Ui().MessageBoxes().back().title, "Attachments Search");
+    EXPECT_EQ(h_.Ui().MessageBoxes().back().buttons, forms::vbExclamation);
+    EXPECT_TRUE(form.Enabled()) << c.name;
+  }
+}
+
+TEST_F(AttachmentWindows, PagesAndSingleRowSteps) {
+  // Nested name prefixes select 100, 101, 150 and 250 of the attachments.
+  const int32_t document = documents_.at(0).internal_no;
+  for (int16_t n = 1; n <= 250; ++n) {
+    const std::string prefix = n <= 100 ? "PQRS" : n == 101 ? "PQR" : n <= 150 ? "PQ" : "P";
+    AddAttachment(document, n, "Attachment " + std::to_string(n), prefix + std::to_string(n) + ".TXT");
+  }
+  struct Step {
+    const char* button;  // nullptr: after the search
+    std::string summary;
+    int first, last;  // the attachments shown first and last
+    bool next, up;
+  };
+  struct Case {
+    std::string pattern;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"PQRS*", {{nullptr, "1-100 of 100", 1, 100, false, false}}},
+      {"PQR*",
+       {{nullptr, "1-100 of 101", 1, 100, true, false},
+        {"cmdNext", "101-101 of 101", 101, 101, false, true},
+        {"cmdPrev", "1-100 of 101", 1, 100, true, false}}},
+      {"P*",
+       {{"cmdNext", "101-200 of 250", 101, 200, true, true},
+        {"cmdNext", "201-250 of 250", 201, 250, false, true},
+        {"cmdPrev", "51-150 of 250", 51, 150, true, true}}},
+      {"PQ*",
+       {{"cmdDown", "2-101 of 150", 2, 101, true, true},
+        {"cmdUp", "1-100 of 150", 1, 100, true, false},
+        {"cmdNext", "101-150 of 150", 101, 150, false, true},
+        {"cmdUp", "100-150 of 150", 100, 150, false, true},
+        {"cmdUp", "99-150 of 150", 99, 150, false, true}}},
+  };
+  AttachmentSearch& form = OpenCriteria();
+  for (const Case& c : cases) {
+    AttachmentResults* results = Search(form, c.pattern);
+    ASSERT_NE(results, nullptr) << c.pattern;
+    for (const Step& step : c.steps) {
+      const std::string where = c.pattern + " " + (step.button ? step.button : "search");
+      if (step.button) h_.Click(*results, step.button);
+      EXPECT_EQ(results->txtSum->Caption(), step.summary + " Results (100 maximum results per page)") << where;
+      const int rows = results->lsvTable->ItemCount();
+      ASSERT_GT(rows, 0) << where;
+      EXPECT_EQ(results->lsvTable->SubItem(1, 4), "Attachment " + std::to_string(step.first)) << where;
+      EXPECT_EQ(results->lsvTable->SubItem(rows, 4), "Attachment " + std::to_string(step.last)) << where;
+      EXPECT_EQ(results->cmdNext->Enabled(), step.next) << where;
+      EXPECT_EQ(results->cmdDown->Enabled(), step.next) << where;
+      EXPECT_EQ(results->cmdUp->Enabled(), step.up) << where;
+      EXPECT_EQ(results->cmdPrev->Enabled(), step.up) << where;
+      // The selected row names its result.
+      results->lsvTable->SetSelectedItem(rows);
+      EXPECT_EQ(results->SelectedResult(), step.last) << where;
+    }
+  }
+}
+
+TEST_F(AttachmentWindows, DetailsAndVersionsOpenOnTheRowsAttachment) {
+  const SampleDocument& document = documents_.at(0);
+  AddAttachment(document.internal_no, 1, "Letter", "letter.doc");
+  AddAttachment(document.internal_no, 2, "Minutes", "minutes.doc", 2);
+  AttachmentSearch& form = OpenCriteria();
+  // Without the details and version windows their buttons wait.
+  AttachmentResults* results = Search(form, "*.doc");
+  ASSERT_NE(results, nullptr);
+  EXPECT_FALSE(results->cmdDetails->Enabled());
+  EXPECT_FALSE(results->cmdVersions->Enabled());
+
+  for (const char* name : {"frmAttachment", "frmVer"})
+    app::RegisterForm(name, [n = std::string(name)]() -> forms::Form& { return forms::Load<StandIn>(n); });
+  results = Search(form, "*.doc");
+  ASSERT_NE(results, nullptr);
+  results->lsvTable->SetSelectedItem(2);
+  h_.Click(*results, "cmdDetails");
+  forms::Form* details = app::LoadedForm("frmAttachment");
+  ASSERT_NE(details, nullptr);
+  EXPECT_EQ(details->Caption(), "View Attachment Details (Doc. Reg. No. -" + document.registration + ")");
+  EXPECT_EQ(attachments::CurrentAttachment.attachment_no, 2);
+  EXPECT_EQ(attachments::CurrentAttachment.description, "Minutes");
+  EXPECT_EQ(attachments::EntryCount[attachments::kAttachmentTable][0], 0) << "work areas emptied";
+
+  attachments::CurrentAttachment.description = "kept";
+  bool seen = false;
+  h_.OnModal("frmVer", [&](forms::Form& versions) {
+    seen = true;
+    EXPECT_FALSE(results->Enabled());
+    EXPECT_EQ(attachments::CurrentAttachment.attachment_no, 1);
+    EXPECT_EQ(attachments::CurrentAttachment.description, "kept") << "only the number is set";
+    EXPECT_EQ(attachments::AttachmentContext, 4);
+    EXPECT_EQ(attachments::CurrentDocumentNo, document.internal_no);
+    EXPECT_EQ(attachments::EntryCount[attachments::kVersionTable][0], 3);
+    versions.Unload();
+  });
+  results->lsvTable->SetSelectedItem(1);
+  h_.Click(*results, "cmdVersions");
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(results->Enabled());
+  EXPECT_EQ(attachments::EntryCount[attachments::kVersionTable][0], 0);
+}
+
+TEST_F(AttachmentWindows, CriteriaReachTheQuery) {
+  const int32_t document = documents_.at(0).internal_no;
+  AddAttachment(document, 1, "Old", "a.txt", 1, core::Date{2004, 1, 1});
+  AddAttachment(document, 2, "Middle", "b.txt", 1, core::Date{2004, 1, 2});
+  AddAttachment(document, 3, "New", "c.txt", 1, core::Date{2004, 1, 3});
+  AttachmentSearch& form = OpenCriteria();
+  h_.Click(form, "chkAdditional");
+
+  // One bound is that day, copied into the other box.
+  form.dtCreated_From->SetText(DateText(2004, 1, 2));
+  AttachmentResults* results = Search(form, "*");
+  ASSERT_NE(results, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_EQ(form.dtCreated_To->Text(), DateText(2004, 1, 2));
+  ASSERT_EQ(results->lsvTable->ItemCount(), 1);
+  EXPECT_EQ(results->lsvTable->SubItem(1, 4), "Middle");
+
+  // Both bounds are left out.
+  form.dtCreated_From->SetText(DateText(2004, 1, 1));
+  form.dtCreated_To->SetText(DateText(2004, 1, 3));
+  form.cboOperator[0]->SetListIndex(1);
+  results = Search(form, "*");
+  ASSERT_NE(results, nullptr);
+  EXPECT_EQ(results->lsvTable->ItemCount(), 1);
+
+  // A record category criterion with a quote finds nothing and runs.
+  form.txtRecordCategory->SetTag("CAT 3' OR 'a'='a");
+  EXPECT_EQ(Search(form, "*"), nullptr);
+  EXPECT_EQ(h_.Ui().Prompts(), std::vector<std::string>{"No results found"});
+
+  // An invalid date stops the search at its box.
+  form.dtReceived_To->SetText("99/99/9999");
+  EXPECT_EQ(Search(form, "*"), nullptr);
+  EXPECT_EQ(h_.Ui().Prompts(), std::vector<std::string>{"Invalid Date: Date Received To"});
+}
+
+TEST_F(AttachmentWindows, TheCategoryPickerSetsClearsOrResetsTheCriterion) {
+  struct Case {
+    int16_t ok;
+    std::string picked, tag, text;
+    std::vector<std::string> prompts;
+  } cases[] = {
+      {1, "FINANCE", "FINANCE",
+       core::PadToLength(workflow::GetRecordCategoryCode("FINANCE"), 15) + "FINANCE", {}},
+      {1, "   ", "FINANCE", "", {"No record category was selected."}},  // unchanged
+      {0, "", "*ALL", "*ALL           SELECT ALL", {}},
+  };
+  app::RegisterForm("kwl0", [] () -> forms::Form& { return forms::Load<StandIn>("kwl0"); });
+  AttachmentSearch& form = OpenCriteria();
+  h_.Click(form, "chkAdditional");
+  ASSERT_TRUE(form.cmdRecordCategory->Enabled());
+  std::string last_text;
+  for (const Case& c : cases) {
+    h_.Ui().ClearRecords();
+    h_.OnModal("kwl0", [&c](forms::Form& picker) {
+      core::DialogOkFlag = c.ok;
+      core::PickedValue = c.picked;
+      picker.Unload();
+    });
+    h_.Click(form, "cmdRecordCategory");
+    EXPECT_EQ(form.txtRecordCategory->Tag(), c.tag) << c.picked;
+    EXPECT_EQ(form.txtRecordCategory->Text(), c.text.empty() ? last_text : c.text) << c.picked;
+    EXPECT_EQ(h_.Ui().Prompts(), c.prompts);
+    last_text = form.txtRecordCategory->Text();
+  }
+  // Backspace over the whole text selects attachments without a category.
+  h_.Focus(form, "txtRecordCategory");
+  form.txtRecordCategory->SetSelStart(0);
+  form.txtRecordCategory->SetSelLength(static_cast<int>(form.txtRecordCategory->Text().size()));
+  h_.Key(form, "txtRecordCategory", Qt::Key_Backspace);
+  EXPECT_EQ(form.txtRecordCategory->Tag(), "");
+  EXPECT_EQ(form.txtRecordCategory->Text(), "");
+}
+
+TEST_F(AttachmentWindows, PickOnlyCodeListsLoadTheirCodesOnceAndTakeNoTyping) {
+  core::ClearRecordBuffer(7);
+  core::SetField(core::FieldAt(7, 0, 3), std::string("C00"));
+  core::db_io_read(7, 0, 1);
+  ASSERT_EQ(core::db_io_erc, 0);
+  core::SetField(core::FieldAt(7, 840, 1), std::string("Y"));
+  core::SetField(core::FieldAt(7, 841, 1), std::string("N"));
+  core::db_io_rewrite(7);
+
+  AttachmentSearch& form = OpenCriteria();
+  h_.Click(form, "chkAdditional");
+  form.cboMediaType->ShowDropDown();
+  ASSERT_GT(form.cboMediaType->ListCount(), 1);
+  EXPECT_EQ(form.cboMediaType->List(0), "*ALL           SELECT ALL");
+  EXPECT_EQ(form.cboMediaType->ListIndex(), 0);
+  bool paper = false;
+  for (int i = 1; i < form.cboMediaType->ListCount(); ++i) paper |= form.cboMediaType->List(i).rfind("PAPER", 0) == 0;
+  EXPECT_TRUE(paper);
+  const int count = form.cboMediaType->ListCount();
+  form.cboMediaType->ShowDropDown();
+  EXPECT_EQ(form.cboMediaType->ListCount(), count) << "filled once";
+  h_.Type(form, "cboMediaType", "XY");
+  EXPECT_EQ(form.cboMediaType->Text(), "*ALL           SELECT ALL");
+
+  // A list that is not pick-only keeps its one row and takes typed text.
+  form.cboFormat->ShowDropDown();
+  EXPECT_EQ(form.cboFormat->ListCount(), 1);
+  form.cboFormat->SetText("");
+  h_.Type(form, "cboFormat", "A4");
+  EXPECT_EQ(form.cboFormat->Text(), "A4");
+  EXPECT_EQ(form.Criteria().code_lists[1], "A4");
+}
+
+// The hit list's names of the engine's copies read through the SQL data
+// source give what the record library's scan gives: for each name the
+// component first by original name, then by the order it was added in.
+TEST_F(AttachmentWindows, ComponentNamesFromTheSqlTablesMatchTheRecordScan) {
+  Component(1, 1, 1, "00000001\\00000005.TXT", "C:\\zz.txt");
+  Component(1, 2, 1, "00000002\\00000005.TXT", "C:\\aa.txt");
+  Component(1, 3, 1, "00000003\\00000005.TXT", "C:\\aa.txt");
+  Component(1, 4, 1, "00000004\\00000006.TXT", "");
+  Component(1, 5, 1, "00000005\\00000007.TXT", "C:\\b.txt");
+  Component(1, 6, 1, "NOSLASH.TXT", "C:\\a.txt");
+  const std::string paths[] = {"C:\\TMP\\00000005.TXT", "00000006.TXT", "X00000007.TXT", "NOSLASH.TXT", ""};
+  std::vector<std::string> from_sql, from_scan;
+  ComponentNames names;
+  EXPECT_TRUE(names.Load());
+  for (const std::string& path : paths) from_sql.push_back(names.Find(path));
+  Set("DB_ENGINE", "Z");  // no SQL dialect: the record library scans COMP
+  EXPECT_FALSE(names.Load());
+  for (const std::string& path : paths) from_scan.push_back(names.Find(path));
+  EXPECT_EQ(from_sql, (std::vector<std::string>{"00000002\\00000005.TXT", "00000004\\00000006.TXT", "", "", ""}));
+  EXPECT_EQ(from_sql, from_scan);
+}
+
+}  // namespace
+}  // namespace brev::fulltext::testing
