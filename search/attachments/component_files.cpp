@@ -128,6 +128,30 @@ std::string NewTempFileName(const ComponentEntry& entry) {
   return {};
 }
 
+int16_t SelectComponentFiles(forms::CommonDialog& dialog, std::vector<std::string>& files, bool several) {
+  dialog.CancelError = true;
+  dialog.DialogTitle = "Select the files that belong to this version";
+  dialog.Filter = "All Files (*.*)|*.*||";
+  dialog.FilterIndex = 1;
+  dialog.FileName = "*.*";
+  dialog.Flags = several ? 20996 : 20484;  // share aware, file must exist, hide read-only (+ several)
+  try {
+    dialog.ShowOpen();
+  } catch (const std::exception&) {
+    core::DialogOkFlag = 0;
+    return 0;
+  }
+  if (dialog.FileNames.empty()) {
+    core::DialogOkFlag = 0;
+    return 0;
+  }
+  files.clear();
+  for (const std::string& chosen : dialog.FileNames)
+    files.push_back(!chosen.empty() && chosen.front() == '/' ? paths::ToWindows(chosen) : chosen);
+  core::DialogOkFlag = 1;
+  return static_cast<int16_t>(files.size());
+}
+
 std::string StoredViewCopy(const std::string& stored_name) {
   const std::string folder = PrivateCopyFolder();
   if (folder.empty() || !IsValidStoredName(stored_name)) return {};

@@ -446,6 +446,19 @@ TEST_F(VersionListTest, UnopenedFilesGoToTheOutsideOrInternalViewer) {
   EXPECT_TRUE(calls[1].second);  // "PDF" in capitals: the outside viewer, on the private copy
   EXPECT_EQ(calls[1].first, calls[0].first);
   EXPECT_EQ(viewers, 0);
+  list.Unload();
+
+  // A text file nothing opened, and a program, go to the internal viewer.
+  calls.clear();
+  auto& plan = Open(kPlan);
+  Select(plan, 2);
+  h_.Click(plan, "cmdView");
+  EXPECT_EQ(viewers, 1);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_FALSE(calls[0].second);
+  std::ofstream(dir_.path() / "run.sh") << "#!/bin/sh\n";
+  EXPECT_FALSE(plan.OpenViewer(paths::ToWindows((dir_.path() / "run.sh").string())));
+  EXPECT_EQ(calls.size(), 1u);
   SetFileOpenFunction({});
   EXPECT_FALSE(IsRunnableType("PDF"));
   EXPECT_TRUE(IsRunnableType("Sh"));
