@@ -5,6 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -205,6 +209,12 @@ TEST_F(VersionListTest, ListsVersionsNewestFirstByKey) {
   EXPECT_FALSE(list.cmdOK->Visible());
   EXPECT_FALSE(list.fraMode->Visible());
   EXPECT_NEAR(list.Height(), 3700, 15);
+  // A picture of the window for the eye, when one is asked for.
+  if (const char* picture = std::getenv("VERSION_LIST_PICTURE")) {
+    list.Show();
+    h_.Process();
+    EXPECT_TRUE(list.Window()->grab().save(picture));
+  }
 }
 
 TEST_F(VersionListTest, AVersionWithoutFilesAndAnArchivedOneAreReported) {
@@ -463,6 +473,96 @@ TEST_F(VersionListTest, UnopenedFilesGoToTheOutsideOrInternalViewer) {
   EXPECT_FALSE(IsRunnableType("PDF"));
   EXPECT_TRUE(IsRunnableType("Sh"));
   EXPECT_TRUE(IsRunnableType("desktop"));
+}
+
+}  // namespace
+}  // namespace brev::attachments
+
+namespace brev::attachments {
+namespace {
+
+// The sample's own attachment, opened as the list of attachments found by
+// name opens it: view the newest version, check it out, change the copy and
+// check it in again.
+using VersionListEndToEnd = testing::VersionStoreFixture;
+
+TEST_F(VersionListEndToEnd, ViewCheckOutAndCheckInOnTheSample) {
+  RegisterAttachmentForms();
+  std::vector<std::string> opened;
+  process::SetShellOpenRecorder([&](const std::string& path) { opened.push_back(path); });
+  core::ClearRecordBuffer(kComp);
+  core::db_io_start(kComp, 0, 0, 1);
+  core::db_io_next(kComp, 0);
+  ASSERT_EQ(core::db_io_erc, 0);
+  const int32_t document = core::FieldNumber(core::COMP_docintno);
+  core::db_io_endstart(kComp);
+  const std::string ids_before = ReadIds();
+  const fs::path folder = dir_.path() / "work";
+  fs::create_directories(folder);
+  const std::string copy = (folder / "Tender report.txt").string();
+  std::vector<std::string> lines;
+  h_.OnModal("frmVer", [&](forms::Form& form) {
+    auto& list = dynamic_cast<VersionList&>(form);
+    for (int i = 0; i < list.lstVerList->ListCount(); ++i) lines.push_back(list.lstVerList->List(i));
+    h_.Click(list, "cmdView");
+    h_.Ui().QueueFile(copy);
+    h_.Click(list, "cmdCheckOut");
+    std::ofstream(copy, std::ios::trunc) << "Tender report, as amended.\r\n";
+    h_.Ui().QueueFile(copy);
+    h_.Click(list, "cmdCheckIn");
+    lines.push_back(list.lstVerList->List(list.lstVerList->ListCount() - 1));
+    h_.Click(list, "cmdCancel");
+  });
+  AttachmentEntry attachment;
+  attachment.attachment_no = 1;
+  attachment.description = "Tender report";
+  ShowVersionList(document, attachment, true);
+  process::SetShellOpenRecorder({});
+  EXPECT_TRUE(h_.UnansweredModals().empty());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_THAT(lines[0], ::testing::StartsWith("*** Version 2\t\t\t08/03/2024 14:30:00\t"));
+  EXPECT_THAT(lines[2], ::testing::StartsWith("*** Version 3\t\t\t"));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_THAT(opened[0], ::testing::EndsWith("00000001_00000001.002"));
+  EXPECT_FALSE(fs::exists(opened[0]));  // the window took its copy with it
+  EXPECT_EQ(EntryCount[kVersionTable][0], 0);  // the opener emptied the work areas
+
+  core::ClearRecordBuffer(kVers);
+  core::SetField(core::VERS_docintno, document);
+  core::SetField(core::VERS_att_no, 1);
+  core::SetField(core::VERS_no, 3);
+  core::db_io_read(kVers, 0, 0);
+  ASSERT_EQ(core::db_io_erc, 0);
+  EXPECT_EQ(core::FieldText(core::VERS_filename), "Tender report.txt");
+  core::SetField(core::VERS_no, 2);
+  core::db_io_read(kVers, 0, 0);
+  EXPECT_EQ(core::FieldText(core::VERS_checked_out), "N");
+  core::ClearRecordBuffer(kAtts);
+  core::SetField(core::ATTS_docintno, document);
+  core::SetField(core::ATTS_no, 1);
+  core::db_io_read(kAtts, 0, 0);
+  EXPECT_EQ(core::FieldNumber(core::ATTS_num_versions), 3);
+  core::ClearRecordBuffer(kComp);
+  core::SetField(core::COMP_docintno, document);
+  core::SetField(core::COMP_att_no, 1);
+  core::SetField(core::COMP_ver_no, 3);
+  core::SetField(core::COMP_no, 1);
+  core::db_io_read(kComp, 0, 0);
+  ASSERT_EQ(core::db_io_erc, 0);
+  const std::string stored = core::FieldText(core::COMP_filename);
+  std::ifstream in(StoreFile(stored), std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_EQ(bytes.str(), "Tender report, as amended.\r\n");
+  EXPECT_NE(ReadIds(), ids_before);
+  std::vector<std::string> codes;
+  for (int32_t record = 1;; ++record) {
+    int32_t at = record;
+    core::db_io_readrec(kAud, at, 0);
+    if (core::db_io_erc != 0) break;
+    codes.push_back(core::FieldText(core::AUD_category) + core::FieldText(core::AUD_action));
+  }
+  EXPECT_EQ(codes, (std::vector<std::string>{"4I", "4L", "4M"}));
 }
 
 }  // namespace
