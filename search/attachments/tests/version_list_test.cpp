@@ -40,6 +40,19 @@ using ::testing::HasSubstr;
 constexpr int kAud = 3, kDocs = 10, kAtts = 57, kVers = 58, kComp = 59, kConf = 7;
 constexpr int16_t kPlan = 5, kArchived = 6;
 
+// The audit codes written so far, in record order.
+std::vector<std::string> AuditCodes() {
+  std::vector<std::string> codes;
+  for (int32_t record = 1;; ++record) {
+    int32_t at = record;
+    core::db_io_readrec(kAud, at, 0);
+    if (core::db_io_erc != 0) break;
+    codes.push_back(core::FieldText(core::AUD_category) + core::FieldText(core::AUD_action));
+  }
+  core::db_io_erc = 0;
+  return codes;
+}
+
 // Gives the tests the window's own steps.
 class TestedList : public VersionList {
  public:
@@ -146,18 +159,6 @@ class VersionListTest : public testing::VersionStoreFixture {
             {"by", core::FieldText(core::VERS_checked_out_by)},
             {"path", core::FieldText(core::VERS_checkout_path)},
             {"description", core::FieldText(core::VERS_description)}};
-  }
-  // The audit codes written so far, in record order.
-  std::vector<std::string> AuditCodes() {
-    std::vector<std::string> codes;
-    for (int32_t record = 1;; ++record) {
-      int32_t at = record;
-      core::db_io_readrec(kAud, at, 0);
-      if (core::db_io_erc != 0) break;
-      codes.push_back(core::FieldText(core::AUD_category) + core::FieldText(core::AUD_action));
-    }
-    core::db_io_erc = 0;
-    return codes;
   }
   TestedList& Open(int16_t attachment) {
     AttachmentEntry entry;
@@ -555,14 +556,7 @@ TEST_F(VersionListEndToEnd, ViewCheckOutAndCheckInOnTheSample) {
   bytes << in.rdbuf();
   EXPECT_EQ(bytes.str(), "Tender report, as amended.\r\n");
   EXPECT_NE(ReadIds(), ids_before);
-  std::vector<std::string> codes;
-  for (int32_t record = 1;; ++record) {
-    int32_t at = record;
-    core::db_io_readrec(kAud, at, 0);
-    if (core::db_io_erc != 0) break;
-    codes.push_back(core::FieldText(core::AUD_category) + core::FieldText(core::AUD_action));
-  }
-  EXPECT_EQ(codes, (std::vector<std::string>{"4I", "4L", "4M"}));
+  EXPECT_EQ(AuditCodes(), (std::vector<std::string>{"4I", "4L", "4M"}));
 }
 
 }  // namespace
