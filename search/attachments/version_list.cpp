@@ -681,10 +681,11 @@ void VersionList::cmdCheckOut_Click() {
   version.checkout_date = TodayText();
   version.checkout_path = copy;
   checked_out_path_ = copy;
-  const std::vector<int16_t> areas = WrittenAreas(version_area_);
-  for (int16_t area : areas) UpdateVersionEntry(area, version);
-  SaveVersions();
-  ResetStates(kVersionTable, areas);
+  if (!WriteVersionChange(version)) {
+    RemoveFile(copy);
+    checked_out_path_.clear();
+    return;
+  }
   RewriteLine(line, version);
   cmdCheckOut->SetEnabled(false);
   cmdCheckIn->SetEnabled(true);
@@ -692,24 +693,43 @@ void VersionList::cmdCheckOut_Click() {
   core::AuditTrail("4L", "");
 }
 
-void VersionList::ReleaseCheckOut() {
+bool VersionList::WriteVersionChange(const VersionEntry& version) {
+  const std::vector<int16_t> areas = WrittenAreas(version_area_);
+  std::vector<std::pair<int16_t, VersionEntry>> before;
+  for (int16_t area : areas) {
+    const int16_t i = FindVersionEntry(area, attachment_no_, version.version_no);
+    if (i >= 0) before.emplace_back(area, WorkAreas.versions[area][i]);
+    UpdateVersionEntry(area, version);
+  }
+  const bool written = SaveVersions();
+  const int16_t status = core::db_io_erc;
+  core::db_io_unlock(kVersFile);  // the rewrite unlocked it, unless the write failed first
+  core::db_io_erc = 0;
+  if (!written) {
+    for (const auto& [area, entry] : before)
+      WorkAreas.versions[area][FindVersionEntry(area, attachment_no_, version.version_no)] = entry;
+    MsgBox("The version could not be written (status " + std::to_string(status) + ").", forms::vbExclamation);
+    return false;
+  }
+  ResetStates(kVersionTable, areas);
+  return true;
+}
+
+bool VersionList::ReleaseCheckOut() {
   const int line = lstVerList->ListIndex();
   VersionEntry version;
-  if (!SelectedVersion(version)) return;
-  if (!LockVersionForChange(version, line)) return;
+  if (!SelectedVersion(version)) return false;
+  if (!LockVersionForChange(version, line)) return false;
   version.checked_out = 0;
   version.checked_out_by.clear();
-  const std::vector<int16_t> areas = WrittenAreas(version_area_);
-  for (int16_t area : areas) UpdateVersionEntry(area, version);
-  SaveVersions();
-  ResetStates(kVersionTable, areas);
+  if (!WriteVersionChange(version)) return false;
   RewriteLine(line, version);
   ShowSelectedVersion();
+  return true;
 }
 
 void VersionList::cmdUndo_Click() {
-  ReleaseCheckOut();
-  core::AuditTrail("4P", "");
+  if (ReleaseCheckOut()) core::AuditTrail("4P", "");
 }
 
 int16_t VersionList::SelectVersionFile(forms::CommonDialog& dialog, std::string& file_name, std::string& extension) {

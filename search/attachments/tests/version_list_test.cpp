@@ -321,6 +321,25 @@ TEST_F(VersionListTest, ACheckOutByAnotherWorkstationMeanwhileIsRefused) {
   EXPECT_TRUE(AuditCodes().empty());
 }
 
+TEST_F(VersionListTest, AFailedWriteOfTheCheckOutChangesNothing) {
+  auto& list = Open(kPlan);
+  Select(list, 2);
+  const std::string same = (dir_.path() / "Plan.txt").string();
+  fs::remove(same);
+  h_.Ui().QueueFile(same);
+  core::RecordCalls failing;
+  failing.rewrite = [](FileControlBlock*) -> short { return 9; };
+  core::SetRecordCalls(failing);
+  h_.Click(list, "cmdCheckOut");
+  core::SetRecordCalls({});
+  EXPECT_EQ(h_.Ui().Prompts().back(), "The version could not be written (status 9).");
+  EXPECT_FALSE(fs::exists(same));
+  EXPECT_EQ(VersionOnFile(kPlan, 1).at("out"), "N");
+  EXPECT_THAT(list.lstVerList->List(2), HasSubstr("*** Version 1\t\t\t"));
+  EXPECT_EQ(WorkAreas.versions[0][FindVersionEntry(0, kPlan, 1)].checked_out, 0);
+  EXPECT_TRUE(AuditCodes().empty());
+}
+
 TEST_F(VersionListTest, CheckInAddsANewVersionInOneGo) {
   core::UserId = "OTHER";
   auto& list = Open(kPlan);
@@ -373,6 +392,13 @@ TEST_F(VersionListTest, CheckInStopsOnAVanishedOrCancelledFile) {
   h_.Click(list, "cmdCheckIn");
   EXPECT_THAT(h_.Ui().Prompts().back(), HasSubstr("Gone.txt' doesn't exist"));
   h_.Click(list, "cmdCheckIn");  // unscripted: cancelled
+  // A document another program holds open is refused.
+  const fs::path open_document = dir_.path() / "Plan.doc";
+  std::ofstream(open_document) << "being edited";
+  std::ofstream(dir_.path() / ".~lock.Plan.doc#") << "lock";
+  h_.Ui().QueueFile(open_document.string());
+  h_.Click(list, "cmdCheckIn");
+  EXPECT_EQ(h_.Ui().Prompts().back(), "The file 'Plan.doc' currently opened.\nPlease close the file and try again.");
   EXPECT_TRUE(VersionOnFile(kPlan, 4).empty());
   EXPECT_EQ(VersionOnFile(kPlan, 2).at("out"), "Y");
   EXPECT_TRUE(AuditCodes().empty());

@@ -82,7 +82,8 @@ class VersionList : public forms::Form {
   void UpdateButtons();
   void ShowSelectedVersion();
   void CopyOutSelectedVersion();
-  void ReleaseCheckOut();
+  // False when nothing was released (no line, refused or not written).
+  bool ReleaseCheckOut();
   int16_t SelectVersionFile(forms::CommonDialog& dialog, std::string& file_name, std::string& extension);
   std::string FileTypeCaption(int16_t type, const std::string& name);
   // The buttons' places for the window's use (viewing, or maintenance by
@@ -128,6 +129,9 @@ class VersionList : public forms::Form {
   // released, the user told, and the entry and its line refreshed.
   bool LockVersionForChange(VersionEntry& version, int line);
   void RewriteLine(int line, const VersionEntry& version);
+  // Puts the changed check-out of a version into the window's areas and VERS;
+  // false (the areas as they were, the user told) when VERS was not written.
+  bool WriteVersionChange(const VersionEntry& version);
   // The window's areas 0, 1 and its own, each once.
   std::vector<int16_t> WrittenAreas(int16_t own) const;
   void ResetStates(int16_t table, const std::vector<int16_t>& areas);
