@@ -36,7 +36,7 @@ enum : int {
   kFact = 1, kAo = 2, kCode = 6, kConf = 7, kDept = 8, kDomv = 9, kDocs = 10, kDwfl = 12, kFile = 13, kKwth = 14,
   kLocn = 15, kMove = 16, kPickingList = 18, kSndr = 22, kStop = 55, kUid = 24, kDb = 26, kBox = 34, kBoxt = 35,
   kRpst = 36, kSpce = 37, kCont = 38, kBxmv = 39, kBxct = 41, kSers = 42, kKrel = 53, kAsec = 72, kSec = 73, kExt = 74,
-  kAut = 77, kUdb = 71, kCal = 5, kAtts = 57, kComp = 59,
+  kAut = 77, kUdb = 71, kCal = 5, kAtts = 57, kVers = 58, kComp = 59,
 };
 constexpr int kLastFileNumber = 79;
 constexpr int kModuleSwitches = 28, kFunctionSwitches = 44;
@@ -713,7 +713,7 @@ class DatabaseWriter {
   // calendar of the current and the next year (weekends, New Year's Day and
   // Christmas Day non-working), and the first loose public document given a
   // sender, actions and two attachments: files stored in the database's image
-  // folder, the first in two versions.
+  // folder, the first in two versions, each version with its VERS record.
   void LauncherServiceRecords(const fs::path& image_folder) {
     Open(kCal);
     const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
@@ -759,17 +759,19 @@ class DatabaseWriter {
     for (int file : {kSndr, kFact}) db_io_close(file);
     const struct {
       int32_t attachment, version;
-      std::string_view stored, source, name, text;
+      std::string_view stored, source, name, text, time;
+      Date dated;
     } files[] = {
         {1, 1, "00000001\\00000001.001", "C:\\Documents\\Tender report.txt", "Tender report",
-         "Tender report, first draft.\r\n"},
+         "Tender report, first draft.\r\n", "093000", Date{2024, 3, 1}},
         {1, 2, "00000001\\00000001.002", "C:\\Documents\\Tender report.txt", "Tender report",
-         "Tender report as sent to the council.\r\n"},
+         "Tender report as sent to the council.\r\n", "143000", Date{2024, 3, 8}},
         {2, 1, "00000001\\00000002.001", "C:\\Documents\\Site plan.txt", "Site plan",
-         "Site plan of the road works.\r\n"},
+         "Site plan of the road works.\r\n", "101500", Date{2024, 3, 4}},
     };
     Open(kComp);
     Open(kAtts);
+    Open(kVers);
     fs::create_directories(image_folder / "00000001");
     for (const auto& file : files) {
       std::string posix_name(file.stored);
@@ -785,6 +787,18 @@ class DatabaseWriter {
       Put(COMP_number1, 0);
       Put(COMP_number2, 0);
       Add(kComp, "component " + std::string(file.stored));
+      ClearRecordBuffer(kVers);
+      Put(VERS_docintno, kMailedDocument);
+      Put(VERS_att_no, file.attachment);
+      Put(VERS_no, file.version);
+      Put(VERS_description, "*** Version " + std::to_string(file.version));
+      Put(VERS_date, file.dated);
+      Put(VERS_time, file.time);
+      Put(VERS_size, static_cast<int32_t>(file.text.size()));
+      Put(VERS_file_count, 1);
+      Put(VERS_checked_out, "N");
+      Put(VERS_filename, file.source.substr(file.source.rfind('\\') + 1));
+      Add(kVers, "version " + std::string(file.stored));
       if (file.version != 1) continue;
       ClearRecordBuffer(kAtts);
       Put(ATTS_docintno, kMailedDocument);
@@ -794,6 +808,7 @@ class DatabaseWriter {
       Put(ATTS_sec, 0);
       Add(kAtts, "attachment " + std::string(file.name));
     }
+    db_io_close(kVers);
     db_io_close(kAtts);
     db_io_close(kComp);
   }

@@ -128,6 +128,46 @@ std::string NewTempFileName(const ComponentEntry& entry) {
   return {};
 }
 
+int16_t SelectComponentFiles(forms::CommonDialog& dialog, std::vector<std::string>& files, bool several) {
+  dialog.CancelError = true;
+  dialog.DialogTitle = "Select the files that belong to this version";
+  dialog.Filter = "All Files (*.*)|*.*||";
+  dialog.FilterIndex = 1;
+  dialog.FileName = "*.*";
+  dialog.Flags = several ? 20996 : 20484;  // share aware, file must exist, hide read-only (+ several)
+  try {
+    dialog.ShowOpen();
+  } catch (const std::exception&) {
+    core::DialogOkFlag = 0;
+    return 0;
+  }
+  if (dialog.FileNames.empty()) {
+    core::DialogOkFlag = 0;
+    return 0;
+  }
+  files.clear();
+  for (const std::string& chosen : dialog.FileNames)
+    files.push_back(!chosen.empty() && chosen.front() == '/' ? paths::ToWindows(chosen) : chosen);
+  core::DialogOkFlag = 1;
+  return static_cast<int16_t>(files.size());
+}
+
+std::string StoredViewCopy(const std::string& stored_name) {
+  const std::string folder = PrivateCopyFolder();
+  if (folder.empty() || !IsValidStoredName(stored_name)) return {};
+  const std::string path = folder + "/" + stored_name.substr(0, 8) + "_" + stored_name.substr(9);
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? paths::ToWindows(path) : "";
+  const int descriptor = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (descriptor < 0) return {};
+  close(descriptor);
+  if (!CopyInto(paths::ToPosix(StoredFilePath(stored_name)), path)) {
+    RemoveQuietly(path);
+    return {};
+  }
+  return paths::ToWindows(path);
+}
+
 std::string FetchComponentFile(ComponentEntry& entry, bool from_store) {
   CopySourceFile.clear();
   std::string target;

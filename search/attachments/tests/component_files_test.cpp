@@ -23,6 +23,7 @@
 #include "core/record_layer.h"
 #include "core/rights.h"
 #include "core/session.h"
+#include "forms/testing/harness.h"
 #include "paths/paths.h"
 
 namespace brev::attachments {
@@ -53,6 +54,40 @@ TEST(FormatImageFileName, FolderSlotAndSequence) {
   EXPECT_EQ(name, "00000001\\02830002.TIF");
   FormatImageFileName(283, 3, "x.TIF", name);
   EXPECT_EQ(name, "00000002\\00010003.TIF");
+}
+
+// The dialog's own list of paths: names with blanks stay whole, several
+// files and the root of a drive need no taking apart of a text.
+class DialogHolder : public forms::Form {
+ public:
+  DialogHolder() : Form("frmHolder") { dialog = Add<forms::CommonDialog>("dlgFile"); }
+  forms::CommonDialog* dialog;
+};
+
+TEST(SelectComponentFiles, TakesTheDialogsPaths) {
+  forms::testing::Harness h;
+  forms::CommonDialog* dialog = h.Load<DialogHolder>().dialog;
+  struct Case {
+    bool several;
+    std::vector<std::string> chosen;
+  } cases[] = {
+      {false, {"C:\\My Docs\\a b.doc"}},
+      {true, {"C:\\Docs\\a.doc", "C:\\Docs\\b c.doc"}},
+      {true, {"C:\\a.doc", "C:\\b.doc"}},
+  };
+  for (const Case& c : cases) {
+    h.Ui().QueueFiles(c.chosen);
+    std::vector<std::string> files = {"left over"};
+    EXPECT_EQ(SelectComponentFiles(*dialog, files, c.several), static_cast<int16_t>(c.chosen.size()));
+    EXPECT_EQ(files, c.chosen);
+    EXPECT_EQ(core::DialogOkFlag, 1);
+    EXPECT_EQ(h.Ui().FileDialogs().back().request.flags, c.several ? 20996 : 20484);
+    EXPECT_EQ(h.Ui().FileDialogs().back().request.title, "Select the files that belong to this version");
+  }
+  std::vector<std::string> files = {"kept"};
+  EXPECT_EQ(SelectComponentFiles(*dialog, files, true), 0);  // cancelled
+  EXPECT_EQ(files, std::vector<std::string>{"kept"});
+  EXPECT_EQ(core::DialogOkFlag, 0);
 }
 
 using ComponentFiles = testing::VersionStoreFixture;

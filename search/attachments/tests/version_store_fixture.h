@@ -11,6 +11,7 @@
 
 #include "app_fixture.h"
 #include "attachments/image_numbers.h"
+#include "component_store_files.h"
 #include "attachments/version_control.h"
 #include "core/record_layer.h"
 #include "core/session.h"
@@ -18,7 +19,7 @@
 
 namespace brev::attachments::testing {
 
-class VersionStoreFixture : public app::testing::AppFixture {
+class VersionStoreFixture : public app::testing::AppFixture, public ComponentStoreFiles {
  protected:
   void SetUp() override {
     namespace fs = std::filesystem;
@@ -38,21 +39,6 @@ class VersionStoreFixture : public app::testing::AppFixture {
     ids_ = image_folder_ + "/ids";
     ImageNumberWaitLimit = std::chrono::milliseconds{30000};
   }
-  void WriteIds(const std::string& text) { std::ofstream(ids_, std::ios::binary | std::ios::trunc) << text; }
-  std::string ReadIds() {
-    std::ifstream in(ids_, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-  // The store file of a stored name, POSIX form.
-  std::string StoreFile(const std::string& stored_name) {
-    std::string name = stored_name;
-    for (char& c : name)
-      if (c == '\\') c = '/';
-    return image_folder_ + "/" + name;
-  }
-  std::string image_folder_, ids_;
 };
 
 }  // namespace brev::attachments::testing

@@ -1,5 +1,6 @@
 // Writing the work areas back to COMP, ATTS, VERS and the component store on
-// the sample's record files.
+// the sample's record files, or, built with RECORDS_TEST_POSTGRES, on a
+// database of its own on the PostgreSQL test server.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,7 +13,11 @@
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/record_layer.h"
+#ifdef RECORDS_TEST_POSTGRES
+#include "version_records_fixture.h"
+#else
 #include "version_store_fixture.h"
+#endif
 
 namespace brev::attachments {
 namespace {
@@ -23,10 +28,17 @@ using ::testing::HasSubstr;
 constexpr int kAtts = 57, kVers = 58, kComp = 59;
 constexpr int32_t kDocument = 9001;
 
-class WriteBack : public testing::VersionStoreFixture {
+#ifdef RECORDS_TEST_POSTGRES
+using WriteBackBase = testing::VersionRecordsFixture;
+#else
+using WriteBackBase = testing::VersionStoreFixture;
+#endif
+
+class WriteBack : public WriteBackBase {
  protected:
   void SetUp() override {
-    VersionStoreFixture::SetUp();
+    WriteBackBase::SetUp();
+    if (IsSkipped()) return;
     ClearWorkAreas();
     CurrentDocumentNo = kDocument;
     WriteIds("00000009");  // the block folder of numbers 0 to 282 was made with number 0
@@ -102,6 +114,7 @@ TEST_F(WriteBack, AFailedImageNumberStopsThePassWithoutAnEmptyName) {
   EXPECT_EQ(WorkAreas.components[0][0].state, kNotWritten);
   EXPECT_EQ(WorkAreas.components[0][1].state, kNotWritten);
   EXPECT_FALSE(ReadComp(kDocument, 1, 1, 1));
+  ASSERT_FALSE(h_.Ui().MessageBoxes().empty());
   EXPECT_THAT(h_.Ui().MessageBoxes().back().prompt, HasSubstr("(PIDS)"));
 }
 
@@ -192,6 +205,34 @@ TEST_F(WriteBack, AChangedComponentIsStoredAgainBeforeItsOldFileGoes) {
   EXPECT_EQ(core::FieldText(core::COMP_filename), new_name);
   EXPECT_FALSE(ReadComp(kDocument, 1, 1, 2));
   EXPECT_TRUE(fs::exists(StoreFile(kept_name)));
+}
+
+// The Version List re-reads a version under lock before it writes the
+// check-out: the write of the workstation that holds the lock goes through.
+TEST_F(WriteBack, AVersionLockedForItsCheckOutIsWrittenByItsHolder) {
+  core::ClearRecordBuffer(kVers);
+  core::SetField(core::VERS_docintno, kDocument);
+  core::SetField(core::VERS_att_no, 1);
+  core::SetField(core::VERS_no, 1);
+  core::SetField(core::VERS_checked_out, std::string("N"));
+  core::db_io_add(kVers);
+  ASSERT_EQ(core::db_io_erc, 0);
+  VersionEntry listed;
+  listed.attachment_no = 1;
+  AddVersionEntry(0, listed);  // as loaded: version 1, unchanged
+  WorkAreas.versions[0][0].state = kUnchanged;
+  ReadVersionRecord(kDocument, 1, 1, true);
+  ASSERT_EQ(core::db_io_erc, 0);
+  VersionEntry version = WorkAreas.versions[0][0];
+  version.checked_out = -1;
+  version.checked_out_by = "ADMIN";
+  UpdateVersionEntry(0, version);
+  ASSERT_TRUE(SaveVersions());
+  core::db_io_unlock(kVers);
+  ReadVersionRecord(kDocument, 1, 1, false);
+  ASSERT_EQ(core::db_io_erc, 0);
+  EXPECT_EQ(core::FieldText(core::VERS_checked_out), "Y");
+  EXPECT_EQ(core::FieldText(core::VERS_checked_out_by), "ADMIN");
 }
 
 TEST_F(WriteBack, AReAddedAttachmentNumberIsDeletedThenAdded) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "attachments/component_entry.h"
+#include "forms/component_controls.h"
 
 namespace brev::attachments {
 
@@ -30,9 +31,19 @@ std::string FetchComponentFile(ComponentEntry& entry, bool from_store);
 std::string NewTempFileName(const ComponentEntry& entry);
 // The private folder of temporary copies (0700, this process's own), POSIX form.
 std::string PrivateCopyFolder();
+// The private copy of a stored file for viewing (Windows form): named by the
+// store folder's digits and the file's name, so that equal names in two
+// folders never share one copy; made exclusively (0600) from the store the
+// first time and reused after. Empty when the stored file can't be read.
+std::string StoredViewCopy(const std::string& stored_name);
 // The full path (Windows form) of a stored name's file in the image folder.
 std::string StoredFilePath(const std::string& stored_name);
 bool FileCanBeOpened(const std::string& path);
+// Lets the user choose the files of a version (several when allowed): the
+// count chosen, with `files` their full paths as the dialog handed them back
+// (blanks in names kept); 0 when cancelled, `files` then as it was.
+// DialogOkFlag tells the caller which.
+int16_t SelectComponentFiles(forms::CommonDialog& dialog, std::vector<std::string>& files, bool several);
 // False while another process holds a lock on the file, or an office lock
 // file ".~lock.<name>#" lies beside it.
 bool FileIsNotInUse(const std::string& path);
