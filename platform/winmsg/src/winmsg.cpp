@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -239,6 +240,15 @@ std::vector<HWND> ChildWindows(HWND parent) {
   std::vector<HWND> handles;
   for (const wire::ChildEntry& entry : entries) handles.push_back(entry.hwnd);
   return handles;
+}
+
+int32_t WindowProcessId(HWND hwnd) {
+  if (LocalOwner(hwnd) != nullptr) return IsWindow(hwnd) ? static_cast<int32_t>(getpid()) : 0;
+  UniqueFd fd = Connect(SlotOf(hwnd));
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (!fd || getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || !IsWindow(hwnd)) return 0;
+  return static_cast<int32_t>(credentials.pid);
 }
 
 HWND FindWindow(std::string_view class_name, std::string_view caption) {

@@ -201,6 +201,9 @@ TEST(OtherProcesses, PostsAndPayloadsArrive) {
   EXPECT_TRUE(PostMessage(peer.hwnd, 2000, 9, 0));
   ASSERT_TRUE(PumpUntil([] { return ReadValue("POSTED") == "9"; }));
 
+  EXPECT_EQ(WindowProcessId(peer.hwnd), peer.pid);
+  EXPECT_EQ(WindowProcessId(peer.hwnd + 500), 0);  // no such window in that process
+
   const std::string caption = "Renamed \xE9t\xE9";
   EXPECT_TRUE(SetWindowText(peer.hwnd, caption));
   EXPECT_EQ(GetWindowText(peer.hwnd), caption);
