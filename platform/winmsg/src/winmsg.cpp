@@ -244,11 +244,14 @@ std::vector<HWND> ChildWindows(HWND parent) {
 
 int32_t WindowProcessId(HWND hwnd) {
   if (LocalOwner(hwnd) != nullptr) return IsWindow(hwnd) ? static_cast<int32_t>(getpid()) : 0;
-  UniqueFd fd = Connect(SlotOf(hwnd));
   ucred credentials{};
-  socklen_t size = sizeof credentials;
-  if (!fd || getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || !IsWindow(hwnd)) return 0;
-  return static_cast<int32_t>(credentials.pid);
+  {
+    // Closed before the next request: the owner serves one connection at a time.
+    UniqueFd fd = Connect(SlotOf(hwnd));
+    socklen_t size = sizeof credentials;
+    if (!fd || getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return 0;
+  }
+  return IsWindow(hwnd) ? static_cast<int32_t>(credentials.pid) : 0;
 }
 
 HWND FindWindow(std::string_view class_name, std::string_view caption) {
