@@ -2,7 +2,6 @@
 // file-type table are Windows paths; files are reached through the path layer.
 #include "pdfmodule/viewer_application.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "paths/paths.h"
 #include "process/process.h"
 #include "pdfmodule/plugin_request.h"
+#include "pdfmodule/text_library.h"
 #include "versioninfo/versioninfo.h"
 #include "viewerlink/viewer_link.h"
 #include "winmsg/messages.h"
@@ -80,11 +80,7 @@ std::string Viewer_Folder() {
 
 std::string Module_Folder() {
   if (!g_module_folder_known) {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&Module_Folder), &info) != 0 && info.dli_fname != nullptr) {
-      std::string file = std::filesystem::absolute(info.dli_fname).string();
-      g_module_folder = file.substr(0, file.find_last_of('/') + 1);
-    }
+    g_module_folder = std::filesystem::absolute(Own_Folder()).string() + "/";
     g_module_folder_known = true;
   }
   return g_module_folder;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "forms/forms_collection.h"
 #include "pdfmodule/viewer_application.h"
 #include "winmsg/qt_event_loop.h"
 
@@ -34,7 +33,10 @@ std::int32_t Create_Viewer(winmsg::HWND host_window, bool* installed) {
   auto& table = Viewer_Table();
   auto slot = std::find(table.begin(), table.end(), nullptr);
   if (slot == table.end()) slot = table.insert(table.end(), nullptr);
-  TViewerForm* viewer = &forms::Forms().Load<TViewerForm>(host_window);
+  // The module's own: kept out of the host's Forms, whose unloading would
+  // close it behind the table's back.
+  auto* viewer = new TViewerForm(host_window);
+  viewer->RunLoad();
   *slot = viewer;
   viewer->PlugInInstalled = Install_Viewer_PlugIn();
   *installed = viewer->PlugInInstalled;

@@ -85,15 +85,19 @@ class ViewerTest : public ::testing::Test {
 
   void TearDown() override {
     for (std::int32_t viewer : viewers_) PDF_Destroy_Viewer(viewer);
-    Write("viewer/quit", "");
-    for (int i = 0; i < 100 && process::IsProgramRunning(Windows("viewer/brevpdfview")); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    StopViewer();
     Bind_Engine_Entry_Points(nullptr);
     winmsg::DestroyWindow(host_);
     Clear_Viewer_Paths();
   }
 
+  // Asks a running fake viewer to end and waits until it has.
+  void StopViewer() {
+    Write("viewer/quit", "");
+    for (int i = 0; i < 100 && process::IsProgramRunning(Windows("viewer/brevpdfview")); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
   std::string Windows(const std::string& relative) { return paths::ToWindows((root_ / relative).string()); }
   void Write(const std::string& relative, const std::string& text) { std::ofstream(root_ / relative) << text; }
   std::string Read(const std::string& relative) {
@@ -244,6 +248,7 @@ TEST_F(ViewerTest, HitStepsCommandsAndDestroySpeakForTheCurrentDocument) {
   EXPECT_EQ(PDF_Exec_Command(viewer, 12, 0, 0), 0);
   EXPECT_EQ(PDF_Exec_Command(viewer, 7, 0, 0), 0);
   EXPECT_EQ(PDF_Exec_Command(viewer + 1, 6, 0, 0), 0);
+  EXPECT_FALSE(Find_Viewer_Form(viewer)->Unload());  // only the host closes the borderless window
   PDF_Destroy_Viewer(viewer);
   viewers_.clear();
   EXPECT_EQ(Find_Viewer_Form(viewer), nullptr);
@@ -285,10 +290,7 @@ TEST_F(ViewerTest, AnUnreachableOrSilentViewerFailsTheShowInTime) {
   EXPECT_EQ(PDF_Show_Unfound_Document(viewer, Windows("docs/report.pdf").c_str()), 0);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(10 * 20));
   EXPECT_TRUE(process::IsProgramRunning(Windows("viewer/brevpdfview")));
-  Write("viewer/quit", "");
-  for (int i = 0; i < 100 && process::IsProgramRunning(Windows("viewer/brevpdfview")); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  StopViewer();
   fs::remove(root_ / "viewer/quit");
 
   // Reachable, but it never reports the document opened.
@@ -300,7 +302,7 @@ TEST_F(ViewerTest, AnUnreachableOrSilentViewerFailsTheShowInTime) {
   EXPECT_FALSE(Find_Viewer_Form(viewer)->isVisible());
 }
 
-TEST_F(ViewerTest, RepliesNeverReadPastTheTransferArea) {
+TEST_F(ViewerTest, RepliesNeverReadPastTheTransferAreaAndAGoneViewerAnswersNothing) {
   Write("viewer/mode", "overlong");
   ASSERT_TRUE(Start_Viewer_Application());
   auto request = std::make_unique<TPlugInRequest>();
@@ -313,6 +315,11 @@ TEST_F(ViewerTest, RepliesNeverReadPastTheTransferArea) {
   std::string reply = request->Exchange("PRINT|" + Windows("docs/report.pdf"));
   EXPECT_EQ(reply.size(), viewerlink::kTransferAreaSize);
   EXPECT_EQ(reply.substr(0, 7), "SUCCESS");
+
+  StopViewer();
+  auto start = Clock::now();
+  EXPECT_EQ(request->Exchange("PRINT|" + Windows("docs/report.pdf")), "");  // its window went with it
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST_F(ViewerTest, TheProtocolServesOnlyExistingPdfFiles) {
