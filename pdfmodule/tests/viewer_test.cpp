@@ -94,9 +94,10 @@ class ViewerTest : public ::testing::Test {
   // Asks a running fake viewer to end and waits until it has.
   void StopViewer() {
     Write("viewer/quit", "");
-    for (int i = 0; i < 100 && process::IsProgramRunning(Windows("viewer/brevpdfview")); ++i) {
+    for (int i = 0; i < 500 && process::IsProgramRunning(Windows("viewer/brevpdfview")); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    ASSERT_FALSE(process::IsProgramRunning(Windows("viewer/brevpdfview")));
   }
   std::string Windows(const std::string& relative) { return paths::ToWindows((root_ / relative).string()); }
   void Write(const std::string& relative, const std::string& text) { std::ofstream(root_ / relative) << text; }
@@ -299,6 +300,8 @@ TEST_F(ViewerTest, AnUnreachableOrSilentViewerFailsTheShowInTime) {
   start = Clock::now();
   EXPECT_EQ(PDF_Show_Unfound_Document(viewer, Windows("docs/report.pdf").c_str()), 0);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));
+  ASSERT_FALSE(ViewerLog().empty());
+  EXPECT_EQ(ViewerLog().back(), "OPEN " + Url("docs/report.pdf") + " %PDF report");  // it got as far as the wait
   EXPECT_FALSE(Find_Viewer_Form(viewer)->isVisible());
 }
 
