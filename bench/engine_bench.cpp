@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "doc_corpus.h"
 #include "engine/database_open.h"
 #include "engine/errors.h"
 #include "engine/ombrel.h"
@@ -56,34 +57,9 @@ constexpr int kRuns = 21;
 constexpr int kVocabulary = 50000;
 constexpr int kQueriesPerKind = 4;
 
-std::string Read_File(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Text files of /usr/share/doc: regular, not links, not compressed, no NUL
-// in their first 4 KB; copied into the corpus folder.
-std::vector<fs::path> Copy_Doc_Files(const fs::path& target) {
-  fs::create_directories(target);
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator("/usr/share/doc", fs::directory_options::skip_permission_denied, ec);
-       it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    if (it->is_symlink() || !it->is_regular_file()) continue;
-    const std::string extension = it->path().extension().string();
-    if (extension == ".gz" || extension == ".bz2" || extension == ".xz" || extension == ".zst" || extension == ".zip")
-      continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    char head[4096];
-    in.read(head, sizeof head);
-    if (std::memchr(head, 0, static_cast<std::size_t>(in.gcount())) != nullptr) continue;
-    const fs::path copy = target / (std::to_string(files.size() + 1) + ".TXT");
-    fs::copy_file(it->path(), copy, fs::copy_options::overwrite_existing, ec);
-    if (!ec) files.push_back(copy);
-  }
-  return files;
-}
+using bench::Copy_Doc_Files;
+using bench::Letter_Words;
+using bench::Read_File;
 
 std::string Word_For(int rank) {
   static const char* syllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "ti", "vo",
@@ -121,21 +97,6 @@ std::vector<fs::path> Generate_Files(const fs::path& target, int documents) {
     files.push_back(file);
   }
   return files;
-}
-
-// Letter-only words in lower case, as all three split them.
-std::vector<std::string> Letter_Words(const std::string& text) {
-  std::vector<std::string> out;
-  std::string word;
-  for (char c : text + " ") {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-      word += static_cast<char>(c | 0x20);
-    } else {
-      if (!word.empty() && word.size() <= 20) out.push_back(word);
-      word.clear();
-    }
-  }
-  return out;
 }
 
 struct Query {
