@@ -24,6 +24,8 @@ const std::vector<FTP_Source>& FTP_Sources();
 bool Connect_FTP_Source(const std::string& host, const std::string& user, const std::string& password,
                         std::uint16_t port);
 void Disconnect_FTP();
+// The connection handle Connect_FTP_Source keeps (null when not connected).
+void* FTP_Connection_Handle();
 int FTP_Source_Of_Name(const std::string& name);
 bool Download_FTP_Document(std::string& name, std::size_t maximum, int source, std::int32_t time_stamp);
 std::string Get_FTP_Last_Response();
