@@ -5,6 +5,7 @@
 #include "engine/agent_exports.h"
 #include "engine/annotation_exports.h"
 #include "engine/browse_exports.h"
+#include "engine/ftp_exports.h"
 #include "engine/host_extras.h"
 #include "engine/pdf_viewer_exports.h"
 #include "engine/database_open.h"
