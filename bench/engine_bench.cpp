@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "doc_corpus.h"
+#include "engine_run.h"
 #include "engine/database_open.h"
 #include "engine/errors.h"
 #include "engine/ombrel.h"
@@ -60,6 +61,7 @@ constexpr int kQueriesPerKind = 4;
 using bench::Copy_Doc_Files;
 using bench::Letter_Words;
 using bench::Read_File;
+using bench::Set_Drive_Map;
 
 std::string Word_For(int rank) {
   static const char* syllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "ti", "vo",
@@ -436,14 +438,6 @@ void Run_Corpus(const std::string& name, const std::string& corpus_folder, const
     std::printf("%s %-9s mean engine/faster peer %.2f (goal at most 1.00)%s\n", name.c_str(), kind.c_str(), mean,
                 mean <= 1.0 ? "" : "  MISSED");
   }
-}
-
-// Drive D: is the work folder, where the engine's indexes and corpora lie.
-void Set_Drive_Map(const fs::path& work) {
-  brev::paths::DriveMap map;
-  map.drives['D'] = brev::paths::Drive{work.string(), ""};
-  map.drives['Z'] = brev::paths::Drive{"/", ""};
-  brev::paths::SetDriveMap(map);
 }
 
 }  // namespace

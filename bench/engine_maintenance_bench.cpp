@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,54 +29,20 @@
 #include <vector>
 
 #include "doc_corpus.h"
+#include "engine_run.h"
 #include "engine/database_open.h"
-#include "engine/database_state.h"
-#include "engine/errors.h"
 #include "engine/index_header.h"
-#include "engine/indexing/index_commands.h"
 #include "engine/maintenance/huffman_code.h"
 #include "engine/ombrel.h"
 #include "engine/query/find_exports.h"
-#include "paths/paths.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kRuns = 21;
-
-double Seconds_Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-template <typename Run>
-double Median_Seconds(Run run, int runs = kRuns) {
-  run();  // warm-up
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    run();
-    times.push_back(Seconds_Since(start));
-  }
-  std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-  return times[static_cast<std::size_t>(runs / 2)];
-}
-
-// Runs one index command with the index folder as the current folder; its
-// time in seconds, or -1 when it reported an error.
-double Timed_Command(const fs::path& folder, const std::string& line) {
-  fs::current_path(folder);
-  brev::engine::Database().database_folder.clear();  // the command's index is the current folder's
-  brev::engine::Begin_Export_Call();
-  const auto start = Clock::now();
-  brev::engine::Run_Index_Command_Line(line);
-  const double seconds = Seconds_Since(start);
-  const std::string message = brev::engine::Message_Area_Text();
-  if (!message.empty()) {
-    std::fprintf(stderr, "%s in %s: %s\n", line.c_str(), folder.c_str(), message.c_str());
-    return -1;
-  }
-  return seconds;
-}
+using bench::Median_Seconds;
+using bench::Set_Drive_Map;
+using bench::Timed_Command;
 
 std::int64_t Size(const fs::path& file) {
   std::error_code ec;
@@ -262,13 +227,6 @@ void Compare_Decoding(const std::string& ixb) {
               "huffman/zlib %.2f (goal at least 0.50)%s\n",
               coded.size(), mb, huffman > 0 ? mb / huffman : 0, zlib > 0 ? mb / zlib : 0, ratio,
               ratio >= 0.5 ? "" : "  MISSED");
-}
-
-void Set_Drive_Map(const fs::path& work) {
-  brev::paths::DriveMap map;
-  map.drives['D'] = brev::paths::Drive{work.string(), ""};
-  map.drives['Z'] = brev::paths::Drive{"/", ""};
-  brev::paths::SetDriveMap(map);
 }
 
 const char* Goal(bool met) { return met ? "" : "  MISSED"; }
