@@ -206,5 +206,23 @@ TEST_F(AuthorisationTest, TheLibraryIsAskedAboutEachDocumentOnce) {
   dlclose(library);
 }
 
+TEST_F(AuthorisationTest, AnArchiveMemberIsAskedAboutByItsArchive) {
+  testing::Fixture_Index index = Sample();
+  index.Add_Document({"C:\\ARCHIVE\\PACK.ZIP (NOTES\\CAR.TXT)", "Member", 0x2A210000, "A car in the archive."});
+  Open(index);
+  State().engine_folder = Windows_Path(AUTHORISATION_LIBRARY_FOLDER) + "\\";
+  Database().security_visibility = true;
+  Perform_Find_Query("car");
+  ASSERT_EQ(Message_Area_Text(), "");
+  EXPECT_EQ(Found_Document_Count(), 3);
+  void* library = dlopen((std::string(AUTHORISATION_LIBRARY_FOLDER) + "/libtarqauth.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  const std::string recorded = reinterpret_cast<const char* (*)()>(dlsym(library, "Recorded_Authorisation_Calls"))();
+  EXPECT_NE(recorded.find("|C:\\ARCHIVE\\PACK.ZIP|0|"), std::string::npos) << recorded;
+  EXPECT_EQ(recorded.find("CAR.TXT)"), std::string::npos) << recorded;
+  reinterpret_cast<void (*)()>(dlsym(library, "Clear_Authorisation_Calls"))();
+  dlclose(library);
+}
+
 }  // namespace
 }  // namespace brev::engine
