@@ -564,7 +564,9 @@ void Browse_Floors(const std::string& corpus_folder, const std::vector<fs::path>
   brev::engine::THostDocumentRecord record{};
   for (std::int32_t n = 1; n <= documents && found == 0; ++n) {
     ::Get_Document_Record(n, &record, engine_buffer);
-    if (std::string(record.name, strnlen(record.name, sizeof record.name)) == name) found = n;
+    std::string held(record.name, strnlen(record.name, sizeof record.name));
+    held.erase(held.find_last_not_of(' ') + 1);  // the host record's text is blank-padded
+    if (held == name) found = n;
   }
   if (found == 0) return;
   std::int32_t lines = 0;

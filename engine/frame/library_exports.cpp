@@ -22,6 +22,6 @@
 #include "engine/utility_exports.h"
 
 #define OMBREL_EXPORT_DECLARED(name, ordinal) \
-  static_assert(&::name != nullptr && (ordinal) >= 0, "export table row without its export: " #name);
+  static_assert(sizeof(&::name) > 0 && (ordinal) >= 0, "export table row without its export: " #name);
 OMBREL_EXPORT_TABLE(OMBREL_EXPORT_DECLARED)
 #undef OMBREL_EXPORT_DECLARED
