@@ -82,6 +82,12 @@ std::string Lower(std::string text) {
   return text;
 }
 
+std::string Joined(const std::vector<std::string>& words, const std::string& separator) {
+  std::string out;
+  for (const std::string& w : words) out += (out.empty() ? "" : separator) + w;
+  return out;
+}
+
 struct Synonym_Query {
   std::string word;                // the term the rings widen
   std::vector<std::string> words;  // every word of every ring that holds it
@@ -113,16 +119,17 @@ std::vector<Synonym_Query> Choose_Queries(const std::vector<fs::path>& files, co
   for (std::size_t i = 0; i < candidates.size() && queries.size() < kQueries; i += step) {
     const std::string& word = candidates[i].second;
     const std::set<std::string>& all = synonyms[word];
-    queries.push_back({word, std::vector<std::string>(all.begin(), all.end())});
+    std::vector<std::string> words(all.begin(), all.end());
+    // The explicit OR must fit a query (255 characters) and hold no operator word.
+    const bool operator_word = std::any_of(words.begin(), words.end(), [](const std::string& w) {
+      return w == "AND" || w == "OR" || w == "NOT" || w == "NEAR" || w == "BUT" || w == "WITH";
+    });
+    if (Joined(words, " OR ").size() > 255 || operator_word) continue;
+    queries.push_back({word, words});
   }
   return queries;
 }
 
-std::string Joined(const std::vector<std::string>& words, const std::string& separator) {
-  std::string out;
-  for (const std::string& w : words) out += (out.empty() ? "" : separator) + w;
-  return out;
-}
 
 sqlite3* Fts5_Index(const fs::path& file, const std::vector<fs::path>& files) {
   fs::remove(file);

@@ -95,11 +95,27 @@ bool Scan_Rings(std::size_t from, const std::string& term, std::size_t& found) {
   // (unless they match by stem): most of a large store is passed over
   // without taking its patterns apart.
   const char term_letter = Leading_Letter(term, classes, double_byte);
+  // A plain word (word characters only) matches a plain entry exactly when
+  // both are equal but for case: no pattern needs taking apart.
+  const auto plain = [&](const std::string& text) {
+    return !double_byte && !text.empty() &&
+           std::all_of(text.begin(), text.end(), [&](char c) { return classes[static_cast<unsigned char>(c)] == 2; });
+  };
+  const bool plain_term = plain(term);
   for (std::size_t i = from; i < store.items.size(); ++i) {
     const std::string& entry = store.items[i].word;
     if (term_letter != 0 && !entry.empty() && entry.back() != '~') {
       const char entry_letter = Leading_Letter(entry, classes, double_byte);
       if (entry_letter != 0 && entry_letter != term_letter) continue;
+    }
+    if (plain_term && plain(entry)) {
+      if (entry.size() != term.size() ||
+          !std::equal(entry.begin(), entry.end(), term.begin(), [](char a, char b) {
+            return Upper_Case_Char(static_cast<std::uint8_t>(a)) == Upper_Case_Char(static_cast<std::uint8_t>(b));
+          }))
+        continue;
+      found = i;
+      return true;
     }
     if (Synonym_Entry_Matches(entry, term, lookup.multi_word)) {
       found = i;
