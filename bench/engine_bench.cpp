@@ -14,7 +14,18 @@
 // kind (one term, AND, OR, phrase, prefix) from frequency bands; each query's
 // time is the median of 21 runs after a warm-up. Prints per query the three
 // document counts (a difference above 1% flagged) and times, and per kind the
-// mean of engine time / faster peer time beside the goal of 1.0.
+// mean of engine time / faster peer time beside the goal of 1.0. The ranked
+// first page of each query (the engine's find, sort by relevance and first
+// 50 records; Xapian's get_mset(0, 50) with each document's data; FTS5's
+// MATCH ... ORDER BY rank LIMIT 50) is compared the same way.
+//
+// Floors of the same run: on the generated corpus the first 50 records of a
+// result of about every document against those of about 1,000 (at most 2x),
+// and Sort_Documents by keys 4, 7 and 8 against the same records read and
+// sorted by std::sort (at most 2x); on /usr/share/doc the largest text opened
+// by Open_Document against its reader and tokens alone (at most 2x), then
+// its lines in order, 1,000 random lines (each at most 20x an in-order line)
+// and every hit line both ways.
 //
 //   engine_bench [work folder]   (ENGINE_BENCH_DOCS: generated documents)
 #include <spawn.h>
@@ -39,11 +50,18 @@
 #include <string>
 #include <vector>
 
+#include "doc_corpus.h"
+#include "engine_run.h"
+#include "engine/browse_exports.h"
 #include "engine/database_open.h"
+#include "engine/document_exports.h"
 #include "engine/errors.h"
-#include "engine/ombrel.h"
 #include "engine/indexing/index_commands.h"
+#include "engine/ombrel.h"
 #include "engine/query/find_exports.h"
+#include "engine/query/find_state.h"
+#include "engine/readers/document_open.h"
+#include "engine/readers/token_reader.h"
 #include "paths/paths.h"
 
 namespace fs = std::filesystem;
@@ -56,34 +74,10 @@ constexpr int kRuns = 21;
 constexpr int kVocabulary = 50000;
 constexpr int kQueriesPerKind = 4;
 
-std::string Read_File(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Text files of /usr/share/doc: regular, not links, not compressed, no NUL
-// in their first 4 KB; copied into the corpus folder.
-std::vector<fs::path> Copy_Doc_Files(const fs::path& target) {
-  fs::create_directories(target);
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator("/usr/share/doc", fs::directory_options::skip_permission_denied, ec);
-       it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    if (it->is_symlink() || !it->is_regular_file()) continue;
-    const std::string extension = it->path().extension().string();
-    if (extension == ".gz" || extension == ".bz2" || extension == ".xz" || extension == ".zst" || extension == ".zip")
-      continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    char head[4096];
-    in.read(head, sizeof head);
-    if (std::memchr(head, 0, static_cast<std::size_t>(in.gcount())) != nullptr) continue;
-    const fs::path copy = target / (std::to_string(files.size() + 1) + ".TXT");
-    fs::copy_file(it->path(), copy, fs::copy_options::overwrite_existing, ec);
-    if (!ec) files.push_back(copy);
-  }
-  return files;
-}
+using bench::Copy_Doc_Files;
+using bench::Letter_Words;
+using bench::Read_File;
+using bench::Set_Drive_Map;
 
 std::string Word_For(int rank) {
   static const char* syllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "ti", "vo",
@@ -121,21 +115,6 @@ std::vector<fs::path> Generate_Files(const fs::path& target, int documents) {
     files.push_back(file);
   }
   return files;
-}
-
-// Letter-only words in lower case, as all three split them.
-std::vector<std::string> Letter_Words(const std::string& text) {
-  std::vector<std::string> out;
-  std::string word;
-  for (char c : text + " ") {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-      word += static_cast<char>(c | 0x20);
-    } else {
-      if (!word.empty() && word.size() <= 20) out.push_back(word);
-      word.clear();
-    }
-  }
-  return out;
 }
 
 struct Query {
@@ -195,6 +174,8 @@ struct Peer {
   double index_seconds = 0;
   double update_seconds = 0;
   std::function<std::size_t(const Query&)> count;
+  // The ranked first page: the 50 best documents with their data.
+  std::function<std::size_t(const Query&)> first_page;
 };
 
 struct Engine_Run {
@@ -272,23 +253,39 @@ Engine_Index Create_Engine_Index(const fs::path& work, const std::string& corpus
   return index;
 }
 
+std::string Engine_Query_Text(const Query& q) {
+  if (q.kind == "one-term" || q.kind == "phrase") return Join(q.words, " ");
+  if (q.kind == "AND") return Join(q.words, " AND ");
+  if (q.kind == "OR") return Join(q.words, " OR ");
+  return q.words[0] + "*";
+}
+
+char engine_buffer[240];
+
+// The engine's ranked first page: find, sort by relevance, the first 50 records.
+std::size_t Engine_First_Page(const std::string& query) {
+  QRB_Record summary{};
+  ::Perform_Find(query.c_str(), 0, 0, &summary, engine_buffer);
+  ::Sort_Documents(8, engine_buffer);
+  const std::int32_t page = std::min<std::int32_t>(50, summary.documents);
+  brev::engine::THostDocumentRecord record{};
+  for (std::int32_t n = 1; n <= page; ++n) ::Get_Document_Record(n, &record, engine_buffer);
+  return static_cast<std::size_t>(page);
+}
+
 Peer Engine_Peer(const Engine_Index& index, const Engine_Run& first, const Engine_Run& again) {
-  static char buffer[240];
   TInstanceInfo info{};
   std::int16_t instance = 0;
-  ::Init_Instance(0, (index.folder.string() + "/").c_str(), &info, &instance, buffer);
-  ::Open_Database(index.database.c_str(), 0, buffer);
-  if (buffer[0] != '\0') std::cerr << "engine: " << buffer << "\n";
-  return {"engine", first.seconds, again.seconds, [](const Query& q) {
-            std::string text;
-            if (q.kind == "one-term" || q.kind == "phrase") text = Join(q.words, " ");
-            else if (q.kind == "AND") text = Join(q.words, " AND ");
-            else if (q.kind == "OR") text = Join(q.words, " OR ");
-            else text = q.words[0] + "*";
+  ::Init_Instance(0, (index.folder.string() + "/").c_str(), &info, &instance, engine_buffer);
+  ::Open_Database(index.database.c_str(), 0, engine_buffer);
+  if (engine_buffer[0] != '\0') std::cerr << "engine: " << engine_buffer << "\n";
+  return {"engine", first.seconds, again.seconds,
+          [](const Query& q) {
             QRB_Record summary{};
-            ::Perform_Find(text.c_str(), 0, 0, &summary, buffer);
+            ::Perform_Find(Engine_Query_Text(q).c_str(), 0, 0, &summary, engine_buffer);
             return static_cast<std::size_t>(summary.documents);
-          }};
+          },
+          [](const Query& q) { return Engine_First_Page(Engine_Query_Text(q)); }};
 }
 
 // Documents are replaced by their file name, so an update replaces them.
@@ -302,26 +299,37 @@ double Xapian_Index(const fs::path& folder, const std::vector<fs::path>& files, 
     generator.index_text(Read_File(file));
     const std::string id = "Q" + file.filename().string();
     document.add_boolean_term(id);
+    document.set_data(file.filename().string());
     db.replace_document(id, document);
   }
   db.commit();
   return Seconds_Since(start);
 }
 
+Xapian::Query Xapian_Query(const Query& q) {
+  if (q.kind == "one-term") return Xapian::Query(q.words[0]);
+  if (q.kind == "prefix") return Xapian::Query(Xapian::Query::OP_WILDCARD, q.words[0]);
+  const auto op = q.kind == "AND" ? Xapian::Query::OP_AND
+                                  : (q.kind == "OR" ? Xapian::Query::OP_OR : Xapian::Query::OP_PHRASE);
+  return Xapian::Query(op, q.words.begin(), q.words.end());
+}
+
 Peer Xapian_Peer(const fs::path& folder) {
   auto db = std::make_shared<Xapian::Database>(folder.string());
-  return {"xapian", 0, 0, [db](const Query& q) {
-            Xapian::Query query;
-            if (q.kind == "one-term") query = Xapian::Query(q.words[0]);
-            else if (q.kind == "prefix") query = Xapian::Query(Xapian::Query::OP_WILDCARD, q.words[0]);
-            else {
-              const auto op = q.kind == "AND" ? Xapian::Query::OP_AND
-                                              : (q.kind == "OR" ? Xapian::Query::OP_OR : Xapian::Query::OP_PHRASE);
-              query = Xapian::Query(op, q.words.begin(), q.words.end());
-            }
+  return {"xapian", 0, 0,
+          [db](const Query& q) {
             Xapian::Enquire enquire(*db);
-            enquire.set_query(query);
+            enquire.set_query(Xapian_Query(q));
             return static_cast<std::size_t>(enquire.get_mset(0, db->get_doccount()).size());
+          },
+          [db](const Query& q) {
+            Xapian::Enquire enquire(*db);
+            enquire.set_query(Xapian_Query(q));
+            const Xapian::MSet page = enquire.get_mset(0, 50);
+            std::size_t documents = 0;
+            for (auto it = page.begin(); it != page.end(); ++it)
+              if (!it.get_document().get_data().empty()) ++documents;
+            return documents;
           }};
 }
 
@@ -358,21 +366,29 @@ sqlite3* Create_Fts5(const fs::path& file) {
   return db;
 }
 
+std::string Fts5_Match(const Query& q) {
+  if (q.kind == "one-term") return q.words[0];
+  if (q.kind == "AND") return Join(q.words, " AND ");
+  if (q.kind == "OR") return Join(q.words, " OR ");
+  if (q.kind == "phrase") return "\"" + Join(q.words, " ") + "\"";
+  return q.words[0] + "*";
+}
+
+std::size_t Fts5_Rows(sqlite3* db, const char* statement, const std::string& match) {
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, statement, -1, &select, nullptr);
+  sqlite3_bind_text(select, 1, match.c_str(), -1, SQLITE_TRANSIENT);
+  std::size_t rows = 0;
+  while (sqlite3_step(select) == SQLITE_ROW) ++rows;
+  sqlite3_finalize(select);
+  return rows;
+}
+
 Peer Fts5_Peer(sqlite3* db) {
-  return {"fts5", 0, 0, [db](const Query& q) {
-            std::string match;
-            if (q.kind == "one-term") match = q.words[0];
-            else if (q.kind == "AND") match = Join(q.words, " AND ");
-            else if (q.kind == "OR") match = Join(q.words, " OR ");
-            else if (q.kind == "phrase") match = "\"" + Join(q.words, " ") + "\"";
-            else match = q.words[0] + "*";
-            sqlite3_stmt* select = nullptr;
-            sqlite3_prepare_v2(db, "SELECT rowid FROM docs WHERE docs MATCH ?", -1, &select, nullptr);
-            sqlite3_bind_text(select, 1, match.c_str(), -1, SQLITE_TRANSIENT);
-            std::size_t rows = 0;
-            while (sqlite3_step(select) == SQLITE_ROW) ++rows;
-            sqlite3_finalize(select);
-            return rows;
+  return {"fts5", 0, 0,
+          [db](const Query& q) { return Fts5_Rows(db, "SELECT rowid FROM docs WHERE docs MATCH ?", Fts5_Match(q)); },
+          [db](const Query& q) {
+            return Fts5_Rows(db, "SELECT rowid FROM docs WHERE docs MATCH ? ORDER BY rank LIMIT 50", Fts5_Match(q));
           }};
 }
 
@@ -438,6 +454,178 @@ double Median_Ms(const std::function<void()>& run) {
   return times[kRuns / 2];
 }
 
+// The ranked first page of each query on the three, per kind the mean of
+// engine time / faster peer time.
+void Run_First_Pages(const std::string& name, const std::vector<Query>& queries, std::vector<Peer>& peers) {
+  std::map<std::string, std::vector<double>> ratios;
+  std::printf("first page (50 best with their data)\n%-9s %-32s %10s %10s %10s %6s\n", "kind", "query", "engine ms",
+              "xapian ms", "fts5 ms", "ratio");
+  for (const Query& q : queries) {
+    double times[3];
+    for (std::size_t p = 0; p < peers.size(); ++p) times[p] = Median_Ms([&] { peers[p].first_page(q); });
+    const double faster_peer = std::min(times[1], times[2]);
+    const double ratio = faster_peer > 0 ? times[0] / faster_peer : 0;
+    ratios[q.kind].push_back(ratio);
+    std::printf("%-9s %-32s %10.3f %10.3f %10.3f %6.2f\n", q.kind.c_str(), Join(q.words, " ").substr(0, 32).c_str(),
+                times[0], times[1], times[2], ratio);
+  }
+  for (const auto& [kind, values] : ratios) {
+    double sum = 0;
+    for (double v : values) sum += v;
+    const double mean = sum / static_cast<double>(values.size());
+    std::printf("%s first page %-9s mean engine/faster peer %.2f (goal at most 1.00)%s\n", name.c_str(), kind.c_str(),
+                mean, mean <= 1.0 ? "" : "  MISSED");
+  }
+}
+
+const char* Goal(bool met) { return met ? "" : "  MISSED"; }
+
+std::int32_t Engine_Find(const std::string& query) {
+  QRB_Record summary{};
+  ::Perform_Find(query.c_str(), 0, 0, &summary, engine_buffer);
+  return summary.documents;
+}
+
+// Milliseconds of the first 50 records after a fresh find (median of 11).
+double First_Records_Ms(const std::string& word) {
+  std::vector<double> times;
+  for (int run = 0; run < 11; ++run) {
+    const std::int32_t documents = Engine_Find(word);
+    const auto start = Clock::now();
+    brev::engine::THostDocumentRecord record{};
+    for (std::int32_t n = 1; n <= std::min<std::int32_t>(50, documents); ++n)
+      ::Get_Document_Record(n, &record, engine_buffer);
+    times.push_back(Seconds_Since(start) * 1000);
+  }
+  std::nth_element(times.begin(), times.begin() + 5, times.end());
+  return times[5];
+}
+
+// On the generated corpus: lazy entries (the first records of a result of
+// about every document against those of about 1,000) and the sorts against
+// the same records read and sorted by std::sort.
+void Result_Floors() {
+  const std::string big = Word_For(0);
+  std::string small;
+  for (int rank = 1000; rank < kVocabulary && small.empty(); rank += rank / 4)
+    if (Engine_Find(Word_For(rank)) <= 1000) small = Word_For(rank);
+  if (small.empty()) return;
+  const std::int32_t big_count = Engine_Find(big), small_count = Engine_Find(small);
+  const double big_ms = First_Records_Ms(big), small_ms = First_Records_Ms(small);
+  std::printf("first 50 records: %d-document result %.3f ms, %d-document result %.3f ms; ratio %.2f (goal at most "
+              "2.00)%s\n",
+              big_count, big_ms, small_count, small_ms, small_ms > 0 ? big_ms / small_ms : 0,
+              Goal(small_ms > 0 && big_ms <= 2 * small_ms));
+
+  Engine_Find(big);
+  std::vector<std::int32_t> documents;
+  const brev::engine::Rlist& result = brev::engine::Find().current_result;
+  for (std::int32_t n = 1; n <= result.Live_Count(); ++n)
+    if (documents.empty() || documents.back() != result.At(n).document) documents.push_back(result.At(n).document);
+  for (const int key : {4, 7, 8}) {
+    const double engine_ms = Median_Ms([&] {
+      Engine_Find(big);
+      ::Sort_Documents(key, engine_buffer);
+    }) - Median_Ms([&] { Engine_Find(big); });
+    const double plain_ms = Median_Ms([&] {
+      std::vector<brev::engine::TDocumentRecord> records(documents.size());
+      for (std::size_t i = 0; i < documents.size(); ++i) brev::engine::Read_Document_Record(records[i], documents[i]);
+      std::sort(records.begin(), records.end(), [key](const auto& a, const auto& b) {
+        if (key == 4) return std::memcmp(a.name, b.name, sizeof a.name) < 0;
+        if (key == 7) return a.file_time > b.file_time;
+        return a.hashed_word_count > b.hashed_word_count;
+      });
+    });
+    std::printf("Sort_Documents %d on %zu documents %.1f ms, records read and std::sort %.1f ms; ratio %.2f (goal at "
+                "most 2.00)%s\n",
+                key, documents.size(), engine_ms, plain_ms, plain_ms > 0 ? engine_ms / plain_ms : 0,
+                Goal(plain_ms > 0 && engine_ms <= 2 * plain_ms));
+  }
+}
+
+// On /usr/share/doc: the largest text opened through Open_Document against
+// its reader and tokens alone, then its lines in order, 1,000 random lines
+// and every hit line both ways.
+void Browse_Floors(const std::string& corpus_folder, const std::vector<fs::path>& files) {
+  if (files.empty()) return;
+  const fs::path largest = *std::max_element(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+    return fs::file_size(a) < fs::file_size(b);
+  });
+  const std::string name = "D:\\" + corpus_folder + "\\" + largest.filename().string();
+  std::map<std::string, int> counts;
+  for (const std::string& w : Letter_Words(Read_File(largest)))
+    if (w.size() >= 6) ++counts[w];
+  if (counts.empty()) return;
+  const std::string word =
+      std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+          ->first;
+  const std::int32_t documents = Engine_Find(word);
+  std::int32_t found = 0;
+  brev::engine::THostDocumentRecord record{};
+  for (std::int32_t n = 1; n <= documents && found == 0; ++n) {
+    ::Get_Document_Record(n, &record, engine_buffer);
+    std::string held(record.name, strnlen(record.name, sizeof record.name));
+    held.erase(held.find_last_not_of(' ') + 1);  // the host record's text is blank-padded
+    if (held == name) found = n;
+  }
+  if (found == 0) return;
+  std::int32_t lines = 0;
+  std::int16_t format = 0;
+  char opened_name[256] = {};
+  const double open_ms = Median_Ms([&] {
+    const std::int16_t handle = ::Open_Document(found, 0, &lines, &format, opened_name, engine_buffer);
+    ::Close_Document(handle, engine_buffer);
+  });
+  const double reader_ms = Median_Ms([&] {
+    brev::engine::ReaderState reader;
+    reader.format = 2;
+    if (brev::engine::Open_Document_Reader(reader, name) != 0) return;
+    std::string token;
+    while (brev::engine::Read_Next_Token(reader, token) != brev::engine::token::kEnd) {
+    }
+    brev::engine::Close_Document_Reader(reader);
+  });
+  std::printf("largest text %s (%.1f MB, \"%s\"): Open_Document %.1f ms, reader and tokens alone %.1f ms; ratio %.2f "
+              "(goal at most 2.00)%s\n",
+              largest.filename().c_str(), static_cast<double>(fs::file_size(largest)) / (1024.0 * 1024.0),
+              word.c_str(), open_ms, reader_ms, reader_ms > 0 ? open_ms / reader_ms : 0,
+              Goal(reader_ms > 0 && open_ms <= 2 * reader_ms));
+
+  const std::int16_t handle = ::Open_Document(found, 0, &lines, &format, opened_name, engine_buffer);
+  char text[256];
+  auto start = Clock::now();
+  for (std::int32_t n = 1; n <= lines; ++n) ::Get_Document_Line(handle, n, text, engine_buffer);
+  const double in_order_ms = Seconds_Since(start) * 1000;
+  const double per_line = lines > 0 ? in_order_ms / lines : 0;
+  std::mt19937 random(11);
+  std::uniform_int_distribution<std::int32_t> pick(1, std::max(1, lines));
+  double worst = 0, total = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const std::int32_t n = pick(random);
+    start = Clock::now();
+    ::Get_Document_Line(handle, n, text, engine_buffer);
+    const double ms = Seconds_Since(start) * 1000;
+    worst = std::max(worst, ms);
+    total += ms;
+  }
+  int hit_lines = 0;
+  start = Clock::now();
+  for (std::int32_t n = ::Get_Line_With_Hit_After(handle, 0, engine_buffer); n != 0;
+       n = ::Get_Line_With_Hit_After(handle, n, engine_buffer))
+    ++hit_lines;
+  const double forward_ms = Seconds_Since(start) * 1000;
+  start = Clock::now();
+  for (std::int32_t n = ::Get_Line_With_Hit_Before(handle, lines + 1, engine_buffer); n != 0;
+       n = ::Get_Line_With_Hit_Before(handle, n, engine_buffer)) {
+  }
+  const double backward_ms = Seconds_Since(start) * 1000;
+  ::Close_Document(handle, engine_buffer);
+  std::printf("%d lines in order %.1f ms (%.4f ms a line); 1,000 random lines %.1f ms, the slowest %.4f ms = %.1f x an "
+              "in-order line (goal at most 20)%s; %d hit lines forward %.2f ms, backward %.2f ms\n",
+              lines, in_order_ms, per_line, total, worst, per_line > 0 ? worst / per_line : 0,
+              Goal(per_line > 0 && worst <= 20 * per_line), hit_lines, forward_ms, backward_ms);
+}
+
 // Indexes a corpus and runs the finds; the engine's UPDATE peak resident size.
 void Run_Corpus(const std::string& name, const std::string& corpus_folder, const std::vector<fs::path>& files,
                 const fs::path& work) {
@@ -475,14 +663,9 @@ void Run_Corpus(const std::string& name, const std::string& corpus_folder, const
     std::printf("%s %-9s mean engine/faster peer %.2f (goal at most 1.00)%s\n", name.c_str(), kind.c_str(), mean,
                 mean <= 1.0 ? "" : "  MISSED");
   }
-}
-
-// Drive D: is the work folder, where the engine's indexes and corpora lie.
-void Set_Drive_Map(const fs::path& work) {
-  brev::paths::DriveMap map;
-  map.drives['D'] = brev::paths::Drive{work.string(), ""};
-  map.drives['Z'] = brev::paths::Drive{"/", ""};
-  brev::paths::SetDriveMap(map);
+  Run_First_Pages(name, queries, peers);
+  if (name == "DOCS") Browse_Floors(corpus_folder, files);
+  if (name == "GENERATED") Result_Floors();
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ packages=(
   python3-mutagen  # MP3 reader tests: ID3 tags written at test time
   python3-dbf  # dBASE/FoxPro corpus test: tables written and read back at test time
   xvfb xauth procps
+  xdotool  # the one real drag between two processes under Xvfb
 )
 
 missing=()

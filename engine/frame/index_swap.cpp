@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/host_path.h"
+#include "engine/test_stop_points.h"
 
 namespace brev::engine {
 
@@ -69,6 +70,7 @@ bool Finish_Index_Swap(const std::string& folder) {
     const std::string from = Host_Path(folder + side);
     if (Host_File_Exists(from) && std::rename(from.c_str(), Host_Path(folder + target).c_str()) != 0)
       complete = false;
+    Test_Stop_Point(kStopBetweenRenames);
   }
   in.close();
   Sync_Folder(folder);

@@ -5,6 +5,7 @@
 #include "engine/agent_exports.h"
 #include "engine/annotation_exports.h"
 #include "engine/browse_exports.h"
+#include "engine/ftp_exports.h"
 #include "engine/host_extras.h"
 #include "engine/pdf_viewer_exports.h"
 #include "engine/database_open.h"
@@ -21,6 +22,6 @@
 #include "engine/utility_exports.h"
 
 #define OMBREL_EXPORT_DECLARED(name, ordinal) \
-  static_assert(&::name != nullptr && (ordinal) >= 0, "export table row without its export: " #name);
+  static_assert(sizeof(&::name) > 0 && (ordinal) >= 0, "export table row without its export: " #name);
 OMBREL_EXPORT_TABLE(OMBREL_EXPORT_DECLARED)
 #undef OMBREL_EXPORT_DECLARED

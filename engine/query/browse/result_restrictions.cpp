@@ -114,7 +114,8 @@ void Authorise_Result_Documents(Rlist& list) {
     TDocumentRecord record{};
     Read_Document_Record(record, document);
     const std::string name = Record_Name(record);
-    const std::string path = Make_Document_Path(name, record.format);
+    // An archive member or attachment is authorised by the file that holds it.
+    const std::string path = Get_Container_File_Name(Make_Document_Path(name, record.format));
     const std::int32_t kind = Document_Kind(record, name);
     if (a.openable_ex) return a.openable_ex(index_folder.c_str(), path.c_str(), 0, kind) == 0;
     return (a.openable(path.c_str(), 0, kind) & 0xFF) != 0;

@@ -3,6 +3,7 @@
 // words; and their evaluation into one reference list.
 #include <algorithm>
 
+#include "engine/case_tables.h"
 #include "engine/code_pages.h"
 #include "engine/errors.h"
 #include "engine/query/find_messages.h"
@@ -78,11 +79,45 @@ std::string Prepared_Term(const std::string& term) {
   return term;
 }
 
+// The first letter an entry's pattern can begin with, when its first byte is
+// a word character of a single-byte language (else 0: no quick answer).
+char Leading_Letter(const std::string& text, const Character_Class_Table& classes, bool double_byte) {
+  if (text.empty() || double_byte || classes[static_cast<unsigned char>(text[0])] != 2) return 0;
+  return static_cast<char>(Upper_Case_Char(static_cast<std::uint8_t>(text[0])));
+}
+
 bool Scan_Rings(std::size_t from, const std::string& term, std::size_t& found) {
   const Synonym_Store& store = Synonyms();
   SynonymLookup& lookup = Lookup();
+  const Character_Class_Table& classes = Current_Word_Rules().classes;
+  const bool double_byte = Is_Double_Byte_Language(State().language);
+  // Entries whose first letter differs from the term's cannot match it
+  // (unless they match by stem): most of a large store is passed over
+  // without taking its patterns apart.
+  const char term_letter = Leading_Letter(term, classes, double_byte);
+  // A plain word (word characters only) matches a plain entry exactly when
+  // both are equal but for case: no pattern needs taking apart.
+  const auto plain = [&](const std::string& text) {
+    return !double_byte && !text.empty() &&
+           std::all_of(text.begin(), text.end(), [&](char c) { return classes[static_cast<unsigned char>(c)] == 2; });
+  };
+  const bool plain_term = plain(term);
   for (std::size_t i = from; i < store.items.size(); ++i) {
-    if (Synonym_Entry_Matches(store.items[i].word, term, lookup.multi_word)) {
+    const std::string& entry = store.items[i].word;
+    if (term_letter != 0 && !entry.empty() && entry.back() != '~') {
+      const char entry_letter = Leading_Letter(entry, classes, double_byte);
+      if (entry_letter != 0 && entry_letter != term_letter) continue;
+    }
+    if (plain_term && plain(entry)) {
+      if (entry.size() != term.size() ||
+          !std::equal(entry.begin(), entry.end(), term.begin(), [](char a, char b) {
+            return Upper_Case_Char(static_cast<std::uint8_t>(a)) == Upper_Case_Char(static_cast<std::uint8_t>(b));
+          }))
+        continue;
+      found = i;
+      return true;
+    }
+    if (Synonym_Entry_Matches(entry, term, lookup.multi_word)) {
       found = i;
       return true;
     }

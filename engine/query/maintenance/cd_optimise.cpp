@@ -18,6 +18,7 @@
 #include "engine/host_path.h"
 #include "engine/index_swap.h"
 #include "engine/maintenance/huffman_code.h"
+#include "engine/test_stop_points.h"
 
 namespace brev::engine {
 
@@ -204,6 +205,7 @@ class Cd_Optimiser {
     for (std::int32_t n = 0; n < block_count_; ++n) {
       offset_[static_cast<std::size_t>(n)] = total;
       addressed_ = n;
+      if (n == block_count_ / 2) Test_Stop_Point(kStopMidAddressPass);
       // All reference blocks have addresses now: the tree-page code is built
       // over the translated vocabulary references.
       if (compress_ && n == ranges_.Words_Start &&

@@ -4,6 +4,7 @@
 #include "engine/maintenance/support_commands.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,13 +19,19 @@
 #include "engine/database_state.h"
 #include "engine/dos_time.h"
 #include "engine/errors.h"
+#include "engine/files.h"
 #include "engine/host_messages.h"
 #include "engine/host_path.h"
 #include "engine/indexing/index_commands.h"
 #include "engine/indexing/posting_blocks.h"
 #include "engine/indexing/scanner.h"
 #include "engine/indexing/transaction_file.h"
+#include "engine/index_config.h"
 #include "engine/maintenance/ocr_dictionary.h"
+#include "engine/names.h"
+#include "engine/readers/document_names.h"
+#include "engine/readers/format_detection.h"
+#include "engine/readers/format_tables.h"
 #include "engine/short_strings.h"
 
 namespace brev::engine {
@@ -680,6 +687,135 @@ void Show_Block_Statistics() {
   Send_Message_Line("Perc long " + std::to_string((linked * 100 + divisor / 2) / divisor));
 }
 
+// "#0", "#0.00" and whole numbers with thousands separators.
+std::string Whole(double value) { return std::to_string(std::llround(value)); }
+std::string Two_Places(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+std::string Grouped(std::int64_t value) {
+  const std::string digits = std::to_string(value < 0 ? -value : value);
+  std::string grouped = value < 0 ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+// Mean and population standard deviation of weighted values; zeros when
+// nothing was counted.
+struct Weighted_Lengths {
+  double weight = 0, sum = 0, squares = 0;
+  void Add(double length, double w) {
+    weight += w;
+    sum += length * w;
+    squares += length * length * w;
+  }
+  double Mean() const { return weight > 0 ? sum / weight : 0; }
+  double Deviation() const {
+    if (weight <= 0) return 0;
+    const double variance = squares / weight - Mean() * Mean();
+    return variance > 0 ? std::sqrt(variance) : 0;
+  }
+};
+
+// The size of a document's file on disk, rounded up to the next whole
+// kilobyte (a further one also on exact multiples); 0 when it is not found.
+std::int64_t Disk_Text_Size(const TDocumentRecord& record) {
+  DosSearchRecord found;
+  Dos_Find_First(Make_Document_Path(Record_Name(record), record.format), kAttrAnyFile & ~kAttrDirectory, found);
+  const bool exists = State().dos_error == 0;
+  Dos_Find_Close(found);
+  return exists ? (static_cast<std::int64_t>(found.size) / 1024 + 1) * 1024 : 0;
+}
+
+void Show_Statistics() {
+  Place_Report_Text("DataBase Statistics", 0);
+  Send_Message_Line("");
+  Send_Message_Line("");
+  IndexStore& store = Store();
+  const TIndexHeader& h = store.blocks.Header();
+  const double index_size = static_cast<double>(store.blocks.Index_File_Size('A') + store.blocks.Index_File_Size('B') +
+                                                store.blocks.Index_File_Size('C'));
+  const double documents = h.document_count == 0 ? 1 : h.document_count;
+  const double words = h.total_words == 0 ? 1 : h.total_words;
+  const double indexed = h.indexed_words == 0 ? 1 : h.indexed_words;
+  Send_Message_Line("Average Words/Doc: " + Whole(words / documents));
+  Send_Message_Line("Average Indexed Words/Doc:  " + Whole(indexed / documents));
+  Send_Message_Line("");
+  Send_Message_Line("Percentage words indexed:  " + Two_Places(indexed / words * 100) + "%");
+  Send_Message_Line("");
+  Send_Message_Line("Average index Bytes/Word:  " + Two_Places(index_size / words));
+  Send_Message_Line("Average index Bytes/Indexed Word:  " + Two_Places(index_size / indexed));
+  Send_Message_Line("");
+
+  std::int64_t distinct = 0;
+  Weighted_Lengths by_entry, by_occurrence;
+  For_Each_Word([&](const TreeNextResult& e) {
+    ++distinct;
+    const double length = static_cast<double>(e.key.size());
+    by_entry.Add(length, 1);
+    by_occurrence.Add(length, static_cast<double>(e.field) + 1);
+  });
+  Send_Message_Line("Distinct words:  " + Grouped(distinct));
+  Send_Message_Line("Average distinct word length:  " + Two_Places(by_entry.Mean()));
+  Send_Message_Line("Average indexed word length:  " + Two_Places(by_occurrence.Mean()));
+  Send_Message_Line("");
+  Send_Message_Line("StDev distinct word length:  " + Two_Places(by_entry.Deviation()));
+  Send_Message_Line("StDev indexed word length:  " + Two_Places(by_occurrence.Deviation()));
+  Send_Message_Line("");
+
+  std::int64_t from_disk = 0, from_catalogue = 0;
+  For_Each_Document([&](std::int32_t, const TDocumentRecord& record) {
+    if (Record_Name(record).empty()) return;
+    from_catalogue += record.length;
+    from_disk += Disk_Text_Size(record);
+  });
+  Send_Message_Line("Index Size:  " + Grouped(static_cast<std::int64_t>(index_size)));
+  Send_Message_Line("Text Size from disk:  " + Grouped(from_disk));
+  Send_Message_Line("Text Size from IXC:  " + Grouped(from_catalogue));
+  if (from_disk != 0)
+    Send_Message_Line("TARQ Overhead (from disk):  " + Two_Places(index_size / static_cast<double>(from_disk) * 100) + "%");
+  if (from_catalogue != 0)
+    Send_Message_Line("TARQ Overhead (from IXC):  " + Two_Places(index_size / static_cast<double>(from_catalogue) * 100) +
+                      "%");
+}
+
+// FORMATS [path]: the formats the current folder's configuration selects,
+// then the format detected for each file the path matches.
+void Show_Formats(const ParameterList& p) {
+  std::string folder = Current_Directory();
+  if (folder.size() > 1) folder.pop_back();
+  Reset_Config(Config(), folder, State().ansi_code_page);
+  if (Aborted()) {
+    Free_Config(Config());
+    return;
+  }
+  Load_Allowed_Formats();
+  std::string path = Word(p, 2);
+  if (path.empty()) path = "*.*";
+  if (path.size() == 2 && path[1] == ':') path += "\\*.*";  // a drive's files: no per-drive current folder here
+  Send_Message_Line("SELECTED FORMATS: ");
+  for (int ordinal = 0; ordinal < kFormatCount; ++ordinal)
+    if (Format_Allowed(static_cast<std::uint8_t>(ordinal)))
+      Send_Message_Line(std::string(13, ' ') + Format_Name(static_cast<std::uint8_t>(ordinal)));
+  Send_Message_Line("   ");
+  Send_Message_Line("");
+  Send_Message_Line("FILES IN " + path);
+  DosSearchRecord found;
+  for (Dos_Find_First(path, kAttrAnyFile & ~kAttrDirectory, found); State().dos_error == 0 && !Aborted();
+       Dos_Find_Next(found)) {
+    const std::string full = Expand_File_Name(Directory_Part(path) + found.name);
+    const std::uint8_t format = Detect_File_Format(full, "");
+    Send_Message_Line(Pad_Left(full, 40) + "   " + (format == 0 ? std::string("?") : Format_Name(format)));
+  }
+  Dos_Find_Close(found);
+  Send_Message_Line("");
+  Free_Config(Config());
+}
+
 void Show_OCR_Variants(const ParameterList& p) {
   IndexStore& store = Store();
   Open_OCR_Dictionary();
@@ -746,6 +882,7 @@ const std::map<std::string, std::function<void(const ParameterList&)>>& Index_Wo
       {"TAGSTATS", [](const ParameterList&) { Show_Tag_Statistics(); }},
       {"BLOCKSTATS", [](const ParameterList&) { Show_Block_Statistics(); }},
       {"SHOWOCR", Show_OCR_Variants},
+      {"STATS", [](const ParameterList&) { Show_Statistics(); }},
   };
   return words;
 }
@@ -777,8 +914,8 @@ void Run_Support_Word(const ParameterList& p) {
   } else if ((word == "RUNERROR" || word == "MAKEAV") && Test_Switch_On()) {
     // Fault injection: a failure the engine did not foresee, raised as one.
     throw std::runtime_error(word == "RUNERROR" ? "Synthesised run-time error" : "Synthesised access violation");
-  } else if (word == "STATS" || word == "FORMATS") {
-    Raise_Error(kErrorDetailOnly, "SUPPORT " + word + " is not available in this engine");
+  } else if (word == "FORMATS") {
+    Show_Formats(p);
   } else {
     Raise_Error(kUnknownWord, "");
   }

@@ -38,8 +38,9 @@ std::string Get_Container_File_Name(const std::string& name) {
   if (Is_Msg_Member_Name(name)) return Trim_Blanks(name.substr(0, name.rfind('[')));
   if (source.empty() || source.back() != ')') return source;
   const std::size_t open = source.rfind('(');
-  if (open == std::string::npos || open < 6) return source;
-  const std::string ext = Upper(source.substr(open - 6, 4));
+  // "NAME.ZIP (member)": the extension ends two characters before the "(".
+  if (open == std::string::npos || open < 5) return source;
+  const std::string ext = Upper(source.substr(open - 5, 4));
   if (ext == ".CHM" || ext == ".ZIP" || ext == ".XML" || ext == ".NSF" || ext == ".OBD")
     return Trim_Blanks(source.substr(0, open));
   return source;

@@ -200,6 +200,8 @@ void Disconnect_FTP() {
   ftp.opened_proxy = kNotConnected;
 }
 
+void* FTP_Connection_Handle() { return Ftp().connection; }
+
 int FTP_Source_Of_Name(const std::string& name) {
   if (Upper_Case_String(name.substr(0, 6)) != "FTP://") return 0;
   const std::size_t slash = name.find('/', 6);

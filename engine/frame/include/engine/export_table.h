@@ -143,6 +143,12 @@
   OMBREL_EXPORT(Sort_Documents_Ex, 135)           \
   OMBREL_EXPORT(Get_Document_Id, 137)             \
   OMBREL_EXPORT(Set_Maximum_Found_Documents, 138) \
+  OMBREL_EXPORT(FTP_load_winInet, 139)            \
+  OMBREL_EXPORT(FTP_Assert_Connection, 140)       \
+  OMBREL_EXPORT(FTPFindFirst, 141)                \
+  OMBREL_EXPORT(FTPFindNext, 142)                 \
+  OMBREL_EXPORT(FTPCloseHandle, 143)              \
+  OMBREL_EXPORT(FTPFinalise, 144)                 \
   OMBREL_EXPORT(PDF_Create_Viewer, 157)           \
   OMBREL_EXPORT(PDF_Show_Document, 158)           \
   OMBREL_EXPORT(PDF_Show_Unfound_Document, 159)   \

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <random>
 
 #include "browse_test_support.h"
 #include "engine/browse_exports.h"
 #include "engine/database_open.h"
 #include "engine/dos_time.h"
+#include "engine/settings_state.h"
 #include "engine/multiplex.h"
 #include "engine/query/document_browse.h"
 #include "engine/query/find.h"
@@ -311,6 +313,79 @@ TEST_F(BrowseTest, AChangedDocumentIsRefusedOrOpensWithoutHits) {
   ASSERT_GE(handle, 2);
   EXPECT_EQ(Get_Line_With_Hit_After(handle, 0, buffer_), 0);
   EXPECT_NE(Line(handle, 1).find("line 1"), std::string::npos);
+}
+
+TEST_F(BrowseTest, OpeningsAreAuditedWhenAskedFor) {
+  Index_Long_Document();
+  AuditSettings& audit = Settings().audit;
+  audit.on = audit.browses = audit.errors = true;
+  audit.file = "AUDIT.LOG";
+  const std::int16_t handle = Open_First("zebra");
+  Close_Document(handle, buffer_);
+  std::filesystem::remove(root_ / "DOCS/LONG.TXT");
+  Perform_Find_Query("zebra");
+  std::int32_t lines = 0;
+  std::int16_t format = 0;
+  char name[256] = {};
+  EXPECT_EQ(Open_Document(1, 0, &lines, &format, name, buffer_), -1);
+  audit.on = audit.browses = audit.errors = false;
+  std::ifstream in(root_ / "IDX/AUDIT.LOG", std::ios::binary);
+  std::vector<std::string> log;
+  for (std::string line; std::getline(in, line);)
+    if (line != "\r") log.push_back(line);  // each entry is followed by an empty line
+  ASSERT_EQ(log.size(), 3u) << ::testing::PrintToString(log);
+  EXPECT_NE(log[0].find("BROWSE\",\"D:\\DOCS\\LONG.TXT\""), std::string::npos) << log[0];
+  EXPECT_NE(log[1].find("BROWSE\",\"D:\\DOCS\\LONG.TXT\""), std::string::npos) << log[1];
+  EXPECT_NE(log[2].find("ERROR\",\" Document cannot be opened"), std::string::npos) << log[2];
+}
+
+// Bytes of the document's catalogue record, then of its first stored
+// checkpoint block, flipped in turn: the open answers (a handle, or an
+// error) and the document reads to its end, never past a buffer.
+TEST_F(BrowseTest, FlippedCatalogueAndCheckpointBytesGiveAnErrorOrADocumentNeverACrash) {
+  Index_Long_Document(true);
+  TDocumentRecord original{};
+  Change_Record([&](TDocumentRecord& record) { original = record; });
+  std::vector<std::uint8_t> checkpoints;
+  Change_Record([&](TDocumentRecord&) {
+    const BlockRef block = Database().store->blocks.Get_Block(original.first_checkpoint_block);
+    checkpoints.assign(block.data, block.data + block.length);
+  });
+  ASSERT_FALSE(checkpoints.empty());
+  int opened = 0, refused = 0;
+  const std::size_t record_bytes = sizeof(TDocumentRecord);
+  for (std::size_t at = 0; at < record_bytes + checkpoints.size(); at += 5) {
+    SCOPED_TRACE(at);
+    Change_Record([&](TDocumentRecord& record) {
+      record = original;
+      std::vector<std::uint8_t> block = checkpoints;
+      if (at < record_bytes)
+        reinterpret_cast<std::uint8_t*>(&record)[at] ^= 0xFF;
+      else
+        block[at - record_bytes] ^= 0xFF;
+      BlockManager& blocks = Database().store->blocks;
+      std::memcpy(blocks.Get_Block(original.first_checkpoint_block).data, block.data(), block.size());
+      blocks.Mark_Block_Dirty(original.first_checkpoint_block);
+      blocks.Flush_Block(original.first_checkpoint_block);
+      blocks.Release_Block_Buffer(original.first_checkpoint_block);
+    });
+    Perform_Find_Query("zebra");
+    std::int32_t lines = 0;
+    std::int16_t format = 0;
+    char name[256] = {};
+    const std::int16_t handle = Open_Document(1, 1, &lines, &format, name, buffer_);
+    if (handle < 2) {
+      ++refused;
+      continue;
+    }
+    ++opened;
+    lines_ = std::min(lines, 5000);
+    All_Lines(handle);
+    Close_Document(handle, buffer_);
+  }
+  Change_Record([&](TDocumentRecord& record) { record = original; });
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

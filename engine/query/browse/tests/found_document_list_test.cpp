@@ -5,10 +5,14 @@
 #include "../../find/tests/find_fixture.h"
 #include "engine/document_exports.h"
 #include "engine/query/find.h"
+#include "engine/query/document_information.h"
 #include "engine/query/found_document_list.h"
 #include "engine/query/result_restrictions.h"
 
 #include <dlfcn.h>
+
+#include <fstream>
+#include <map>
 
 #include "engine/engine_state.h"
 #include "engine/host_path.h"
@@ -164,6 +168,42 @@ TEST(ResultLimitTest, KeepsTheFirstDocumentsWithAllTheirReferences) {
   EXPECT_EQ(list.At(10).paragraph, 1);
 }
 
+// Two chained databases: names are found in the database that holds them
+// and numbered after the databases before it; catalogue records by name are
+// read from that database (a chain opens read-only, so writes are refused).
+TEST_F(FoundListTest, NamesAndRecordsOverChainedDatabases) {
+  Sample().Write("CHAIN/FIRST");
+  testing::Fixture_Index second;
+  for (const testing::Fixture_Document& d : testing::Second_Documents()) second.Add_Document(d);
+  second.Write("CHAIN/SECOND");
+  std::ofstream("CHAIN/TARQ.CFG", std::ios::binary) << "INCLUDE FIRST\r\nINCLUDE SECOND\r\n";
+  Open_Database_Worker("CHAIN", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  Perform_Find_Query("red");
+  ASSERT_EQ(Found_Document_Count(), 4);
+  std::map<std::string, std::int32_t> numbers;
+  for (std::int32_t n = 1; n <= 4; ++n) {
+    const Found_Document_Entry entry = Get_Found_Document_Entry(n, true);
+    numbers[entry.name] = entry.document_number;
+  }
+  for (const auto& [name, number] : numbers) EXPECT_EQ(Find_Document_By_Name(name), number) << name;
+  EXPECT_NE(numbers.at("D:\\MORE\\BIKES.TXT"), numbers.at("C:\\DOCS\\CARS.TXT"));
+  EXPECT_EQ(Find_Document_By_Name("D:\\MORE\\NONE.TXT"), 0);
+
+  TDocumentRecord record{};
+  ASSERT_EQ(Direct_IXC_Read_Worker("D:\\MORE\\BOATS.TXT", record), 0);
+  EXPECT_EQ(Record_Title(record), "Boats");
+  ASSERT_EQ(Direct_IXC_Read_Worker("C:\\DOCS\\FRUIT.TXT", record), 0);
+  EXPECT_EQ(Record_Title(record), "Fruit");
+  Set_Record_Title(record, "Orchard");
+  EXPECT_EQ(Direct_IXC_Write_Worker("C:\\DOCS\\FRUIT.TXT", record), -2);
+  TDocumentRecord again{};
+  ASSERT_EQ(Direct_IXC_Read_Worker("C:\\DOCS\\FRUIT.TXT", again), 0);
+  EXPECT_EQ(Record_Title(again), "Fruit");
+  ASSERT_EQ(Direct_IXC_Read_Worker("D:\\MORE\\BOATS.TXT", again), 0);  // back in the other link
+  EXPECT_EQ(Record_Name(again), "D:\\MORE\\BOATS.TXT");
+}
+
 class AuthorisationTest : public FindTest {
  protected:
   void TearDown() override {
@@ -202,6 +242,24 @@ TEST_F(AuthorisationTest, TheLibraryIsAskedAboutEachDocumentOnce) {
   EXPECT_NE(recorded.find("FRUIT.TXT|0|0"), std::string::npos) << recorded;
   Unload_Authorisation_Module();
   EXPECT_EQ(std::string(calls()).substr(recorded.size()), "WEP\n");
+  reinterpret_cast<void (*)()>(dlsym(library, "Clear_Authorisation_Calls"))();
+  dlclose(library);
+}
+
+TEST_F(AuthorisationTest, AnArchiveMemberIsAskedAboutByItsArchive) {
+  testing::Fixture_Index index = Sample();
+  index.Add_Document({"C:\\ARCHIVE\\PACK.ZIP (NOTES\\CAR.TXT)", "Member", 0x2A210000, "A car in the archive."});
+  Open(index);
+  State().engine_folder = Windows_Path(AUTHORISATION_LIBRARY_FOLDER) + "\\";
+  Database().security_visibility = true;
+  Perform_Find_Query("car");
+  ASSERT_EQ(Message_Area_Text(), "");
+  EXPECT_EQ(Found_Document_Count(), 3);
+  void* library = dlopen((std::string(AUTHORISATION_LIBRARY_FOLDER) + "/libtarqauth.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  const std::string recorded = reinterpret_cast<const char* (*)()>(dlsym(library, "Recorded_Authorisation_Calls"))();
+  EXPECT_NE(recorded.find("|C:\\ARCHIVE\\PACK.ZIP|0|"), std::string::npos) << recorded;
+  EXPECT_EQ(recorded.find("CAR.TXT)"), std::string::npos) << recorded;
   reinterpret_cast<void (*)()>(dlsym(library, "Clear_Authorisation_Calls"))();
   dlclose(library);
 }

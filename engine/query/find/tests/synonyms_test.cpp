@@ -3,9 +3,11 @@
 // term by its synonyms over an index built by CREATE and UPDATE.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -76,6 +78,49 @@ class SynonymTest : public testing::BrowseFixture {
       std::filesystem::create_directory_symlink("/usr/share/wordnet", root_ / "ENGINE" / "wordnet" / "dict");
     }
     State().engine_folder = "D:\\ENGINE\\";
+  }
+
+  // A WordNet data folder of a few noun synsets, in the files' own format: a
+  // data line begins with its byte offset, index lines (sorted) name the
+  // offsets of a lemma's synsets. The other parts of speech are empty.
+  void Use_Small_WordNet() {
+    Use_WordNet_Data(false);
+    const std::filesystem::path dict = root_ / "ENGINE" / "wordnet" / "dict";
+    std::filesystem::create_directories(dict);
+    const std::vector<std::vector<std::string>> synsets = {
+        {"car", "auto", "automobile", "machine", "motorcar"},
+        {"car", "railcar", "railway_car", "railroad_car"},
+        {"lighthouse", "beacon", "pharos"},
+    };
+    std::string data;
+    std::map<std::string, std::vector<std::size_t>> index;
+    for (const auto& words : synsets) {
+      char head[32];
+      std::snprintf(head, sizeof head, "%08zu 06 n %02zx", data.size(), words.size());
+      std::string line = head;
+      for (const std::string& word : words) {
+        line += " " + word + " 0";
+        index[word].push_back(data.size());
+      }
+      data += line + " 000 | a gloss  \n";
+    }
+    std::string lemmas;
+    for (const auto& [lemma, offsets] : index) {
+      lemmas += lemma + " n " + std::to_string(offsets.size()) + " 0 " + std::to_string(offsets.size()) + " 0";
+      for (std::size_t offset : offsets) {
+        char text[16];
+        std::snprintf(text, sizeof text, " %08zu", offset);
+        lemmas += text;
+      }
+      lemmas += "  \n";
+    }
+    std::ofstream(dict / "data.noun", std::ios::binary) << data;
+    std::ofstream(dict / "index.noun", std::ios::binary) << lemmas;
+    for (const char* part : {"verb", "adj", "adv"}) {
+      std::ofstream(dict / (std::string("data.") + part));
+      std::ofstream(dict / (std::string("index.") + part));
+    }
+    for (const char* part : {"noun", "verb", "adj", "adv"}) std::ofstream(dict / (std::string(part) + ".exc"));
   }
 };
 
@@ -196,6 +241,26 @@ TEST_F(SynonymTest, WithoutWordNetDataThereAreNoWordNetSynonyms) {
   Find().wordnet_synonyms = true;
   EXPECT_TRUE(Words_Of("car").empty());
   EXPECT_EQ(Message_Area_Text(), "");
+}
+
+TEST_F(SynonymTest, WordNetSynonymsFromASmallDataFolder) {
+  Use_Small_WordNet();
+  // The word, then every sense's words of its base form, once each, sorted,
+  // compound words with blanks.
+  EXPECT_EQ(WordNet_Synonyms("cars"),
+            (std::vector<std::string>{"auto", "automobile", "car", "cars", "machine", "motorcar", "railcar",
+                                      "railroad car", "railway car"}));
+  EXPECT_EQ(WordNet_Synonyms("PHAROS"), (std::vector<std::string>{"beacon", "lighthouse", "pharos"}));
+  EXPECT_EQ(WordNet_Synonyms("harbour"), std::vector<std::string>{"harbour"});
+
+  Write("DOCS/A.TXT", "the old lighthouse\n");
+  Write("DOCS/B.TXT", "a beacon on the hill\n");
+  Write("DOCS/C.TXT", "a harbour wall\n");
+  Command("CREATE");
+  Open_Database_Worker("D:\\IDX", false);
+  EXPECT_EQ(Found("lighthouse"), (std::set<std::string>{"A.TXT"}));
+  Find().wordnet_synonyms = true;
+  EXPECT_EQ(Found("lighthouse"), (std::set<std::string>{"A.TXT", "B.TXT"}));
 }
 
 TEST_F(SynonymTest, WordNetSynonymsFromTheDebianData) {

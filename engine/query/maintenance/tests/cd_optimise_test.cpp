@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/maintenance/huffman_code.h"
+#include "engine/test_stop_points.h"
 #include "engine/query/find.h"
 #include "engine/query/find_state.h"
 #include "rebuild_fixture.h"
@@ -188,29 +189,40 @@ TEST_F(CdOptimiseTest, DamagedCompressedBlocksReportCorruption) {
 }
 
 // A helper process runs the rebuild and is killed with SIGKILL as it reaches
-// a line; the index it leaves opens and answers as before or as after.
+// a line, or a stop point of the engine's test switch; the index it leaves
+// opens and answers as before or as after.
 TEST_F(CdOptimiseTest, AKilledRebuildLeavesAnIndexThatAnswersAsBeforeOrAfter) {
   const Query_Answers original = Ask();
-  const std::vector<std::string> kill_points = {
-      Step("Extracting Words"),
-      Step("Reloading References"),
-      Step("Reloading Document Details"),
-      "Performing CD Optimization.",
-      "       Completed compression profiles.",
-      "       Completed space reallocation.",
-      "       Completed word indexes.",
-      "       Completed document references.",
-      "       Completed CD optimizations.",
-      "Optimize Complete.",  // after the swap: the CD index stays
+  const std::filesystem::path saved = root_ / "SAVED";
+  std::filesystem::copy(root_ / "IDX", saved);
+  struct Kill_Point {
+    std::string line;        // a message line, or
+    const char* switch_point;  // a stop point of the test switch
   };
-  for (const std::string& point : kill_points) {
-    SCOPED_TRACE(point);
+  const std::vector<Kill_Point> kill_points = {
+      {Step("Extracting Words"), nullptr},
+      {Step("Reloading References"), nullptr},
+      {Step("Reloading Document Details"), nullptr},
+      {"Performing CD Optimization.", nullptr},
+      {"       Completed compression profiles.", nullptr},
+      {"", kStopMidAddressPass},
+      {"       Completed space reallocation.", nullptr},
+      {"       Completed word indexes.", nullptr},
+      {"       Completed document references.", nullptr},
+      {"       Completed CD optimizations.", nullptr},
+      {"", kStopBetweenRenames},       // the next open finishes the swap
+      {"Optimize Complete.", nullptr},  // after the swap: the CD index stays
+  };
+  for (const Kill_Point& point : kill_points) {
+    SCOPED_TRACE(point.switch_point ? point.switch_point : point.line);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      Set_Host_Message_Sender([point](int32_t, uint32_t, intptr_t, intptr_t l) {
+      if (point.switch_point) ::setenv(kTestStopPointVariable, point.switch_point, 1);
+      Set_Host_Message_Sender([&point](int32_t, uint32_t, intptr_t, intptr_t l) {
         const char* block = reinterpret_cast<const char*>(l);
-        if (block[0] == 'M' && std::string(block + 1, strnlen(block + 1, kHostBlockSize - 1)) == point)
+        if (!point.switch_point && block[0] == 'M' &&
+            std::string(block + 1, strnlen(block + 1, kHostBlockSize - 1)) == point.line)
           ::raise(SIGKILL);
         return intptr_t{1};
       });
@@ -226,14 +238,24 @@ TEST_F(CdOptimiseTest, AKilledRebuildLeavesAnIndexThatAnswersAsBeforeOrAfter) {
     EXPECT_EQ(Message_Area_Text(), "");
     for (const std::string& line : check) EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
     EXPECT_EQ(Ask(), original);
-    if (point == kill_points.back()) break;
+    OpenForReading();
+    const bool optimised = Database().store->blocks.Header().cd_optimised != 0;
+    Close_Database_Files();
+    EXPECT_FALSE(std::filesystem::exists(root_ / "IDX" / kSwapRecordName));
+    if (optimised) {
+      // Finished: the CD index stays (it refuses a rebuild); start the next
+      // point from the index as it was.
+      EXPECT_TRUE(point.switch_point == kStopBetweenRenames || point.line == "Optimize Complete.");
+      for (const char* name : {"TARQ.IXA", "TARQ.IXB", "TARQ.IXC"})
+        std::filesystem::copy_file(saved / name, root_ / "IDX" / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+      continue;
+    }
     Command("REBUILD");
     EXPECT_EQ(Message_Area_Text(), "");
     EXPECT_FALSE(Side_Files_Left());
     for (const char* work : {"IDX/TARQNEW.IX2", "IDX/TARQNEW.IC2"}) EXPECT_FALSE(std::filesystem::exists(root_ / work));
   }
-  OpenForReading();
-  EXPECT_EQ(Database().store->blocks.Header().cd_optimised, 1);
 }
 
 }  // namespace

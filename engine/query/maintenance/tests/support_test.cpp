@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/maintenance/support_commands.h"
+#include "engine/readers/format_tables.h"
 #include "rebuild_fixture.h"
 
 namespace brev::engine {
@@ -144,6 +146,94 @@ TEST_F(SupportTest, DumpsListsAndBlocks) {
   lines = Support("SAVEBLOCK 1");
   EXPECT_EQ(lines.back(), "Written to TARQBLK1.DMP");
   EXPECT_TRUE(std::filesystem::exists(root_ / "IDX/TARQBLK1.DMP"));
+}
+
+// 1234567 as "1,234,567".
+std::string Grouped(std::int64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+TEST_F(SupportTest, StatisticsOfAnIndex) {
+  OpenForReading();
+  const TIndexHeader h = Database().store->blocks.Header();
+  std::int64_t distinct = 0;
+  IndexStore& store = *Database().store;
+  for (auto e = store.trees.Tree_Find_Or_Next(store.vocabulary, ""); e; e = store.trees.Tree_Next(store.vocabulary))
+    ++distinct;
+  Close_Database_Files();
+  std::int64_t index_size = 0, disk = 0;
+  for (const char* name : {"IDX/TARQ.IXA", "IDX/TARQ.IXB", "IDX/TARQ.IXC"})
+    index_size += static_cast<std::int64_t>(std::filesystem::file_size(root_ / name));
+  for (const char* name : {"DOCS/A.TXT", "DOCS/C.TXT", "DOCS/D.TXT"})  // B.TXT was removed
+    disk += (static_cast<std::int64_t>(std::filesystem::file_size(root_ / name)) / 1024 + 1) * 1024;
+  std::filesystem::remove(root_ / "DOCS/D.TXT");  // a file gone since indexing adds nothing
+  disk -= 1024;
+
+  const auto lines = Support("STATS");
+  EXPECT_EQ(Message_Area_Text(), "");
+  EXPECT_TRUE(std::any_of(records_.begin(), records_.end(), [](const std::string& r) {
+    return r[0] == 'S' && r.find("DataBase Statistics") != std::string::npos;  // the status line
+  }));
+  ASSERT_EQ(lines.size(), 22u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[2], "Average Words/Doc: " + std::to_string(std::llround(double(h.total_words) / h.document_count)));
+  EXPECT_EQ(lines[5].rfind("Percentage words indexed:  ", 0), 0u);
+  EXPECT_EQ(lines[5].back(), '%');
+  EXPECT_EQ(lines[10], "Distinct words:  " + Grouped(distinct));
+  EXPECT_EQ(lines[17], "Index Size:  " + Grouped(index_size));
+  EXPECT_EQ(lines[18], "Text Size from disk:  " + Grouped(disk));
+  const std::int64_t text = 22 + 21 + static_cast<std::int64_t>(std::filesystem::file_size(root_ / "DOCS/C.TXT"));
+  EXPECT_EQ(lines[19], "Text Size from IXC:  " + Grouped(text));
+  char overhead[64];
+  std::snprintf(overhead, sizeof overhead, "TARQ Overhead (from IXC):  %.2f%%", 100.0 * double(index_size) / double(text));
+  EXPECT_EQ(lines[21], overhead);
+}
+
+TEST_F(SupportTest, FormatsListsSelectedAndDetectedFormats) {
+  Write("DOCS/X.BIN", std::string("\x01\x02\x03\x00\xff\xfe\x00\x07binary", 15));
+  Write("DOCS/Y.DAT", "");  // too short to detect
+  std::filesystem::remove(root_ / "DOCS/C.TXT");
+  Write("TOP.TXT", "a text at the top of the drive\n");
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nFORMATS ASCII\r\nUNDER D:\\\r\nASCII DOCS\\*.TXT\r\n");
+  const std::uint8_t ascii = Format_Keyword_Ordinal("ASCII");
+  auto lines = Support("FORMATS D:\\DOCS\\*.*");
+  EXPECT_EQ(Message_Area_Text(), "");
+  const auto pad = [](const std::string& path) { return std::string(40 - path.size(), ' ') + path + "   "; };
+  const std::vector<std::string> expected = {"SELECTED FORMATS: ",
+                                             std::string(13, ' ') + Format_Name(ascii),
+                                             "   ",
+                                             "",
+                                             "FILES IN D:\\DOCS\\*.*",
+                                             pad("D:\\DOCS\\A.TXT") + Format_Name(ascii),
+                                             pad("D:\\DOCS\\D.TXT") + Format_Name(ascii),
+                                             pad("D:\\DOCS\\X.BIN") + "ByPass     ",
+                                             pad("D:\\DOCS\\Y.DAT") + "?",
+                                             ""};
+  EXPECT_EQ(lines, expected);
+  lines = Support("FORMATS D:");  // a bare drive: its files, not its folders
+  ASSERT_EQ(lines.size(), 7u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[4], "FILES IN D:\\*.*");
+  EXPECT_EQ(lines[5], pad("D:\\TOP.TXT") + Format_Name(ascii));
+}
+
+class EmptyIndexSupportTest : public testing::IndexingFixture {};
+
+TEST_F(EmptyIndexSupportTest, StatisticsOfAnEmptyIndex) {
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  records_.clear();
+  const auto lines = Command("SUPPORT STATS");
+  EXPECT_EQ(Message_Area_Text(), "");
+  EXPECT_TRUE(Has(lines, "Average Words/Doc: 1"));  // counts of 0 are taken as 1
+  EXPECT_TRUE(Has(lines, "Percentage words indexed:  100.00%"));
+  EXPECT_TRUE(Has(lines, "Text Size from disk:  0"));
+  EXPECT_FALSE(Has(lines, "TARQ Overhead"));  // no text to divide by
 }
 
 TEST_F(SupportTest, CorruptFlagSetAndReset) {

@@ -26,6 +26,8 @@ bool Connect_FTP_Source(const std::string& host, const std::string& user, const 
 void Disconnect_FTP();
 // Registered by Load_WinInet_For_FTP to run when the process ends.
 void Close_FTP_At_Exit();
+// The connection handle Connect_FTP_Source keeps (null when not connected).
+void* FTP_Connection_Handle();
 int FTP_Source_Of_Name(const std::string& name);
 bool Download_FTP_Document(std::string& name, std::size_t maximum, int source, std::int32_t time_stamp);
 std::string Get_FTP_Last_Response();

@@ -1,0 +1,64 @@
+// What the engine benchmarks share: drive D: as the work folder, index
+// commands run in an index folder and timed, and the median of repeated runs.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/database_state.h"
+#include "engine/errors.h"
+#include "engine/indexing/index_commands.h"
+#include "paths/paths.h"
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds_Since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Drive D: is the work folder, where the engine's indexes and corpora lie.
+inline void Set_Drive_Map(const std::filesystem::path& work) {
+  brev::paths::DriveMap map;
+  map.drives['D'] = brev::paths::Drive{work.string(), ""};
+  map.drives['Z'] = brev::paths::Drive{"/", ""};
+  brev::paths::SetDriveMap(map);
+}
+
+// Runs one index command with the index folder as the current folder; its
+// time in seconds, or -1 when it reported an error.
+inline double Timed_Command(const std::filesystem::path& folder, const std::string& line) {
+  std::filesystem::current_path(folder);
+  brev::engine::Database().database_folder.clear();  // the command's index is the current folder's
+  brev::engine::Begin_Export_Call();
+  const auto start = Clock::now();
+  brev::engine::Run_Index_Command_Line(line);
+  const double seconds = Seconds_Since(start);
+  const std::string message = brev::engine::Message_Area_Text();
+  if (!message.empty()) {
+    std::fprintf(stderr, "%s in %s: %s\n", line.c_str(), folder.c_str(), message.c_str());
+    return -1;
+  }
+  return seconds;
+}
+
+// The median time in seconds of `runs` runs after one warm-up run.
+template <typename Run>
+double Median_Seconds(Run run, int runs = 21) {
+  run();
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    run();
+    times.push_back(Seconds_Since(start));
+  }
+  std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+  return times[static_cast<std::size_t>(runs / 2)];
+}
+
+}  // namespace bench

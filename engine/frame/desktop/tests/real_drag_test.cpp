@@ -1,0 +1,102 @@
+// One real drag between two processes on an X server of its own (Xvfb): the
+// pointer, moved by xdotool, presses in the source window, whose press calls
+// BeginDragDrop, and is released over the target window, which reports what
+// it received.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testsupport/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+// A child process with the given extra environment; ended when it goes.
+class Child {
+ public:
+  Child(const std::vector<std::string>& args, const std::vector<std::string>& extra_environment) {
+    std::vector<std::string> environment = extra_environment;
+    for (char** e = environ; *e != nullptr; ++e)
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+        environment.emplace_back(*e);
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    if (::posix_spawn(&pid_, args[0].c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
+  }
+  // Asked to end first, so that the X server removes its lock and socket.
+  ~Child() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 40; ++i) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  bool Running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+std::string Read(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(RealDragTest, AFileDraggedFromTheEngineDropsIntoAnotherProcess) {
+  if (Shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+    GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  brev::testsupport::TempDir temp;
+  // A display number of this process's own, so parallel runs do not meet.
+  const std::string display = ":" + std::to_string(100 + ::getpid() % 800);
+  Child server({"/usr/bin/Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"}, {});
+  const std::string env = "DISPLAY=" + display;
+  bool ready = false;
+  for (int i = 0; i < 100 && !ready; ++i) {
+    ready = Shell(env + " xdotool getmouselocation >/dev/null 2>&1") == 0;
+    if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(ready) << "the X server did not start";
+
+  const std::filesystem::path file = temp.path() / "REPORT.TXT";
+  std::ofstream(file) << "a report\n";
+  const std::filesystem::path out = temp.path() / "dropped.txt";
+  const std::vector<std::string> x = {env, "QT_QPA_PLATFORM=xcb"};
+  Child target({DRAG_PEER, "target", out.string()}, x);
+  Child source({DRAG_PEER, "source", file.string()}, x);
+  ASSERT_EQ(Shell(env + " timeout 20 xdotool search --sync --name drop-target >/dev/null"), 0);
+  ASSERT_EQ(Shell(env + " timeout 20 xdotool search --sync --name drag-source >/dev/null"), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // both mapped and drawn
+
+  std::string moves = env + " xdotool mousemove 140 140 sleep 0.2 mousedown 1 sleep 0.3";
+  for (int x_at = 160; x_at <= 440; x_at += 20) moves += " mousemove " + std::to_string(x_at) + " 140 sleep 0.05";
+  moves += " sleep 0.3 mouseup 1";
+  ASSERT_EQ(Shell(moves), 0);
+  for (int i = 0; i < 100 && Read(out).find("copy") == std::string::npos &&
+                  Read(out).find("other") == std::string::npos;
+       ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(Read(out), "file://" + file.string() + "\ncopy\n");
+}
+
+}  // namespace
