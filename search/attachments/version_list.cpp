@@ -52,9 +52,7 @@ namespace brev::attachments {
 
 namespace fs = std::filesystem;
 
-AttachmentEntry CurrentAttachment;
 bool VersionsCheckedIn = false;
-int16_t AttachmentContext = 0;
 bool UseKodakViewer = false;
 
 namespace {
@@ -189,7 +187,7 @@ void ShowVersionList(int32_t document_no, const AttachmentEntry& attachment, boo
   else
     CurrentAttachment.attachment_no = attachment.attachment_no;
   InitVersionControl(document_no, true);
-  AttachmentContext = kContextView;
+  AttachmentContext = kViewingContext;
   if (app::FormAvailable("frmViewer")) app::LoadForm("frmViewer");
   app::NewForm("frmVer").Show(forms::vbModal);
   if (forms::Form* viewer = app::LoadedForm("frmViewer")) viewer->Unload();
@@ -308,7 +306,7 @@ void VersionList::Form_Activate() {
 }
 
 void VersionList::ArrangeForUse() {
-  const bool viewing = AttachmentContext == kContextViewList || AttachmentContext == kContextView || ViewOnlyMode;
+  const bool viewing = AttachmentContext == kContextViewList || AttachmentContext == kViewingContext || ViewOnlyMode;
   for (forms::Control* scanning : {static_cast<forms::Control*>(fraMode), static_cast<forms::Control*>(Label2),
                                    static_cast<forms::Control*>(labCurrentScanner)})
     scanning->SetVisible(!viewing);

@@ -166,7 +166,7 @@ class VersionListTest : public testing::VersionStoreFixture {
     entry.description = attachment == kPlan ? "Plan" : "Archived";
     CurrentAttachment = entry;
     InitVersionControl(document_, true);
-    AttachmentContext = kContextView;
+    AttachmentContext = kViewingContext;
     auto& list = forms::Load<TestedList>();
     h_.Activate(list);
     return list;

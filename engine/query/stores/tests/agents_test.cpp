@@ -227,12 +227,16 @@ TEST_F(AgentRoadTest, NewItemsAreCollectedOnceAndActivationDropsRemovedDocuments
   // Checked a little after the indexes were written.
   g_offset_days = 10.0 / 86400;
   // Forced: only the documents indexed since the last check are new.
+  // The check's time is read on either side of it: the second may turn.
+  const std::string checked_from = Format_Agent_Time(Agent_Now());
   EXPECT_EQ(IA_Evaluate(1, buffer_), -1) << buffer_;
+  const std::string checked_to = Format_Agent_Time(Agent_Now());
   Agent_Record agent = Get(1);
   EXPECT_EQ(AGENT_TEXT(agent, status), "");
   EXPECT_EQ(AGENT_TEXT(agent, new_items), "2");
   EXPECT_EQ(IA_Store_Size(1, buffer_), 2);
-  EXPECT_EQ(AGENT_TEXT(agent, last_check), Format_Agent_Time(Agent_Now()));
+  const std::string last_check = AGENT_TEXT(agent, last_check);
+  EXPECT_TRUE(last_check == checked_from || last_check == checked_to) << last_check;
 
   // Due later, but the indexes did not change since.
   g_offset_days += 1.0 / 24;
