@@ -1,6 +1,7 @@
 #include "winmsg/qt_event_loop.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -15,6 +16,13 @@ bool ConnectEventLoop() {
   notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
   QObject::connect(notifier, &QSocketNotifier::activated, [] { ProcessPending(); });
   return true;
+}
+
+bool WaitServingEvents(NamedEvent& event, int timeout_ms) {
+  return event.Wait(timeout_ms, [] {
+    ProcessPending();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  });
 }
 
 namespace {

@@ -64,6 +64,28 @@ TEST_F(QtEventLoop, MessagesFromAnotherThreadArriveThroughTheEventLoop) {
   DestroyWindow(hwnd);
 }
 
+// The wait keeps the thread's timers and window messages going: here the
+// pulse comes from a message the wait itself delivers.
+TEST_F(QtEventLoop, AWaitForAnEventServesTimersAndMessages) {
+  auto event = NamedEvent::Create("QT.WAIT.EVENT", false);
+  ASSERT_NE(event, nullptr);
+  bool timer_ran = false;
+  HWND hwnd = RegisterWindow({"WaitClass", "", 0, [&](const Message& m) -> intptr_t {
+                                if (m.msg != 1701) return DefWindowProc(m);
+                                NamedEvent::Open("QT.WAIT.EVENT")->Pulse();
+                                return 1;
+                              },
+                              {}});
+  ASSERT_NE(hwnd, 0);
+  QTimer::singleShot(20, [&] {
+    timer_ran = true;
+    std::thread([hwnd] { SendMessage(hwnd, 1701, 0, 0); }).detach();
+  });
+  EXPECT_TRUE(qt::WaitServingEvents(*event, 5000));
+  EXPECT_TRUE(timer_ran);
+  DestroyWindow(hwnd);
+}
+
 TEST_F(QtEventLoop, PlacementFollowsTheWidget) {
   QWidget widget;
   widget.setGeometry(40, 50, 300, 200);

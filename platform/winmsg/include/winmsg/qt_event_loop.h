@@ -2,6 +2,7 @@
 // actions another program can take on a widget's window.
 #pragma once
 
+#include "winmsg/named_objects.h"
 #include "winmsg/winmsg.h"
 
 class QWidget;
@@ -17,5 +18,10 @@ bool ConnectEventLoop();
 // widget, for WindowOptions::actions. The caption is the caller's to wire:
 // captions cross between programs as 8-bit texts.
 WindowActions WidgetActions(QWidget* widget);
+
+// A wait for a named event that goes on handling the thread's Qt events and
+// window messages meanwhile, as a modal loop does (the thread's widgets stay
+// alive and their signals run during the wait).
+bool WaitServingEvents(NamedEvent& event, int timeout_ms);
 
 }  // namespace brev::winmsg::qt
