@@ -89,7 +89,9 @@ bool ViewerDocument::Show_Page(std::int32_t page) {
   if (page == shown_page_ && shown_page_handle_) return true;
   shown_page_ = page;
   Handles().Remove(shown_page_handle_);
-  shown_page_object_ = Page{pdf_handle_, page};
+  shown_page_object_ = Page{};
+  shown_page_object_.document = pdf_handle_;
+  shown_page_object_.number = page;
   shown_page_handle_ = Add_Handle(&shown_page_object_);
   return true;
 }
