@@ -4,6 +4,7 @@
 #include <poppler-page.h>
 
 #include <charconv>
+#include <fstream>
 #include <sstream>
 
 namespace brev::pdfviewer {
@@ -44,6 +45,11 @@ bool Number_After(const std::string& line, const std::string& key, std::int32_t*
 
 std::unique_ptr<ViewerDocument> ViewerDocument::Open(const std::string& title, const std::string& file,
                                                      std::string* error) {
+  // poppler's loader does not survive a file it can't open: look first.
+  if (!std::ifstream(file, std::ios::binary).is_open()) {
+    *error = "The file could not be read: " + file;
+    return nullptr;
+  }
   std::unique_ptr<poppler::document> pdf(poppler::document::load_from_file(file));
   if (!pdf) {
     *error = "The file could not be opened as a PDF document: " + file;
