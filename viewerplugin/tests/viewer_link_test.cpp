@@ -174,6 +174,24 @@ TEST_F(ViewerLink, CopyTextHasTheViewerCopyTheSelectedWords) {
   EXPECT_EQ(Reply("COPYTEXT|" + path), "ERROR");
 }
 
+TEST_F(ViewerLink, DocumentThatForbidsCopyingIsNeitherNavigatedNorCopied) {
+  const std::string plain = Env()->Path("plain.pdf");
+  const std::string posix = Env()->Path("forbidden.pdf");
+  vendral::testing::Write_Fixture_Pdf(plain, Three_Pages());
+  ASSERT_EQ(std::system(("qpdf --encrypt '' owner 256 --extract=n -- '" + plain + "' '" + posix + "'").c_str()), 0);
+  const std::string path = Windows_Path(posix);
+  document_ = pdfviewer::Open_Document(viewerlink::Path_To_Viewer_URL(path), posix);
+  ASSERT_NE(document_, 0);
+  EXPECT_EQ(Reply("SHOWHITS|" + path + "|2|6"), "SUCCESS|FALSE|FALSE");
+  EXPECT_EQ(Last_Highlight(), "<XML>\n<Body units=characters>\n<Highlight>\n<loc pg=2 pos=6 len=1>\n"
+                              "</Highlight>\n</Body>\n</XML>\n");
+  EXPECT_EQ(pdfviewer::Shown_Page(document_), 0);  // the view is not moved
+  EXPECT_EQ(Reply("NAVHIT|" + path + "|1"), "SUCCESS|FALSE|FALSE");
+  EXPECT_EQ(pdfviewer::Shown_Page(document_), 0);
+  ASSERT_TRUE(pdfviewer::Select_Words(document_, 0, 0, 2));
+  EXPECT_EQ(Reply("COPYTEXT|" + path), "ERROR");
+}
+
 TEST_F(ViewerLink, PrintIsAnsweredAtOnceAndPrintedLaterOnTheMainThread) {
   const std::string path = Open("print.pdf");
   const std::size_t before = pdfviewer::Printed_Jobs().size();
