@@ -26,7 +26,7 @@ inline constexpr const char* ViewerUrlSuffix = viewerlink::kViewerUrlSuffix.data
 inline constexpr char LinkSeparator = viewerlink::kSeparator;
 inline constexpr const char* AboutMenuName = "AboutExtensions";
 inline constexpr const char* AboutItemName = "TARQ:About";
-inline constexpr const char* AboutItemTitle = "About the records search viewer link...";
+inline constexpr const char* AboutItemTitle = "About FENNICK...";
 inline constexpr const char* SelectionTypeText = "Text";
 inline constexpr const char* HighlightAtomName = "xml";
 

@@ -86,7 +86,7 @@ TEST(ViewerProgram, ShowsHitsSentOverTheLinkAndServesEveryRequest) {
   environment.insert(QString::fromStdString(std::string(pdfviewer::kTestPrintFolder)),
                      QString::fromStdString((folder.path() / "print").string()));
   environment.insert("XDG_CONFIG_HOME", QString::fromStdString((folder.path() / "config").string()));
-  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  if (!environment.contains("QT_QPA_PLATFORM")) environment.insert("QT_QPA_PLATFORM", "offscreen");
   viewer.setProcessEnvironment(environment);
   viewer.start(QString::fromStdString((program_folder / "brevpdfview").string()), {});
   ASSERT_TRUE(viewer.waitForStarted(10000));
