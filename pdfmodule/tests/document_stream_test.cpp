@@ -2,6 +2,8 @@
 // the exports of the real module and the real text library beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -230,6 +232,38 @@ TEST(ModuleWithoutTextLibrary, EveryOpenGivesAnEmptyDocument) {
   EXPECT_EQ(alone.Open(pdf), 0);
   Reader_Position position{};
   EXPECT_EQ(alone.read(0, &position), 0x1A);
+}
+
+}  // namespace
+}  // namespace brev::pdfmodule
+
+namespace brev::pdfmodule {
+namespace {
+
+// The module shows the engine its twenty calls and no other function.
+TEST(ModuleExports, ExactlyTheTwentyCallsOfTheBinding) {
+  const std::vector<std::string> expected = {
+      "Ext_Close_Document",  "Ext_Finalize",      "Ext_Get_Document_Meta", "Ext_Get_File_Size",
+      "Ext_Get_Time_Stamp",  "Ext_Initialize",    "Ext_Open_Document",     "Ext_Read_Character",
+      "Ext_Seek",            "PDF_Create_Viewer", "PDF_Destroy_Viewer",    "PDF_Exec_Command",
+      "PDF_Get_Acrobat_Path", "PDF_Get_Highlight_XML", "PDF_Install_Acrobat_PlugIn", "PDF_Multiplex",
+      "PDF_Nav_Next_Hit",    "PDF_Nav_Prev_Hit",  "PDF_Show_Document",     "PDF_Show_Unfound_Document"};
+  const std::string library = std::string(LIBRARY_FOLDER) + "/libpemrick.so";
+  testing::Pemrick_Library module(library);
+  ASSERT_TRUE(module.Loaded()) << dlerror();
+  for (const std::string& name : expected) EXPECT_NE(dlsym(module.Handle(), name.c_str()), nullptr) << name;
+
+  std::vector<std::string> functions;
+  FILE* listing = popen(("nm -D --defined-only --format=posix " + library).c_str(), "r");
+  ASSERT_NE(listing, nullptr);
+  char line[512];
+  while (std::fgets(line, sizeof line, listing) != nullptr) {
+    char name[400], type[8];
+    if (std::sscanf(line, "%399s %7s", name, type) == 2 && std::string(type) == "T") functions.push_back(name);
+  }
+  pclose(listing);
+  std::sort(functions.begin(), functions.end());
+  EXPECT_EQ(functions, expected);
 }
 
 }  // namespace

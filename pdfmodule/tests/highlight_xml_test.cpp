@@ -1,5 +1,4 @@
-// The highlight text of an engine document, against a fake engine that the
-// test program exports under the engine's names.
+// The highlight text of an engine document, against the fake engine.
 #include "pdfmodule/highlight_xml.h"
 
 #include <dlfcn.h>
@@ -9,62 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "fake_engine.h"
 #include "pdfmodule/engine_entry_points.h"
 #include "pdfmodule/settings.h"
 
-namespace {
-
-struct Fake_Hit {
-  std::int32_t page;  // in the engine's numbering
-  std::int32_t offset;
-  std::uint16_t paragraph;
-  std::uint16_t word;
-};
-
-std::vector<Fake_Hit> hits;
-std::string path = "C:\\DOCS\\REPORT.PDF";
-int context_calls = 0;
-bool file_name_indexing = false;
-
-void Fail(char* message) { std::strcpy(message, "no such document"); }
-
-}  // namespace
-
-extern "C" {
-
-void Tarq_Multiplex(std::int16_t code, std::intptr_t* p1, std::intptr_t*, char* message);
-void Get_EAM_Context_Info_For_Hit(std::int32_t document, std::int32_t n, std::int32_t* context, char* message);
-void Get_Hit_Pointer(std::int32_t n, std::int32_t* reference, char* message);
-
-void Tarq_Multiplex(std::int16_t code, std::intptr_t* p1, std::intptr_t* p2, char* message) {
-  std::memset(message, 0, 240);
-  if (code == 45) {
-    if (*p1 != 30) return Fail(message);
-    *p1 = static_cast<std::intptr_t>(hits.size());
-    std::strcpy(reinterpret_cast<char*>(*p2), path.c_str());
-  } else if (code == 125) {
-    *p1 = file_name_indexing ? -1 : 0;
-  }
-}
-
-void Get_EAM_Context_Info_For_Hit(std::int32_t, std::int32_t n, std::int32_t* context, char* message) {
-  std::memset(message, 0, 240);
-  ++context_calls;
-  if (n < 1 || n > static_cast<std::int32_t>(hits.size())) return Fail(message);
-  context[0] = hits[static_cast<std::size_t>(n - 1)].page;
-  context[1] = hits[static_cast<std::size_t>(n - 1)].offset;
-}
-
-void Get_Hit_Pointer(std::int32_t n, std::int32_t* reference, char* message) {
-  std::memset(message, 0, 240);
-  if (n < 1 || n > static_cast<std::int32_t>(hits.size())) return Fail(message);
-  const Fake_Hit& hit = hits[static_cast<std::size_t>(n - 1)];
-  reference[0] = 30;
-  std::memcpy(&reference[1], &hit.paragraph, 2);
-  std::memcpy(reinterpret_cast<char*>(&reference[1]) + 2, &hit.word, 2);
-}
-
-}  // extern "C"
+using namespace fake_engine;
 
 namespace brev::pdfmodule {
 namespace {

@@ -42,7 +42,8 @@ std::vector<std::string> SearchPathFolders() {
   return folders;
 }
 
-uint32_t Spawn(const std::string& path, const std::vector<std::string>& arguments) {
+uint32_t Spawn(const std::string& path, const std::vector<std::string>& arguments, int32_t* pid_out,
+               const std::string& working_folder) {
   // The session id goes to the child even when this process only joined the
   // default session, so that both always meet in the same folder.
   const std::string session_entry =
@@ -59,9 +60,14 @@ uint32_t Spawn(const std::string& path, const std::vector<std::string>& argument
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!working_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_folder.c_str());
   pid_t pid = 0;
-  int error = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environment.data());
+  int error = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environment.data());
+  posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return ErrorCodeOf(error);
+  if (pid_out != nullptr) *pid_out = pid;
   // Nobody waits for a module; a waiter of its own keeps it from lingering as
   // a zombie once it ends.
   std::thread([pid] {

@@ -11,7 +11,10 @@ namespace brev::process {
 // Starts `path` with `arguments` (arguments[0] is the program's own name) and
 // this process's environment, the session id included. The child is reaped
 // when it ends. kStarted or an error code.
-uint32_t Spawn(const std::string& path, const std::vector<std::string>& arguments);
+// With `pid`, the child's process id is stored there; with a working folder
+// (a POSIX path) the child starts in it.
+uint32_t Spawn(const std::string& path, const std::vector<std::string>& arguments, int32_t* pid = nullptr,
+               const std::string& working_folder = {});
 
 // The absolute folders of PATH, in order: a relative one would make whatever
 // the current folder happens to hold runnable.

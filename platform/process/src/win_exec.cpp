@@ -109,6 +109,13 @@ uint32_t StartProgram(std::string_view program, std::vector<std::string> argumen
   return Spawn(resolved.path, arguments);
 }
 
+uint32_t StartProgramInItsFolder(std::string_view program, int /*show*/, int32_t* pid) {
+  Resolved resolved = Resolve(program);
+  if (resolved.path.empty()) return resolved.error;
+  std::string folder = resolved.path.substr(0, resolved.path.find_last_of('/') + 1);
+  return Spawn(resolved.path, {resolved.path}, pid, folder);
+}
+
 uint32_t WinExec(std::string_view command_line, int /*show*/) {
   std::size_t begin = command_line.find_first_not_of(" \t");
   if (begin == std::string_view::npos) return kFileNotFound;

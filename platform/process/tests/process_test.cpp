@@ -1,15 +1,19 @@
 #include "process/process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <thread>
 
 #include "ipcstore/ipcstore.h"
 #include "ipcstore/testing/private_session.h"
+#include "paths/paths.h"
+#include "testsupport/temp_dir.h"
 
 namespace brev::process {
 namespace {
@@ -168,6 +172,72 @@ TEST_F(Start, ShellOpenHandsExistingFilesToTheOpener) {
   SetShellOpenRecorder(nullptr);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(fs::path(opened[0]), work_ / "docs/report.pdf");
+}
+
+}  // namespace
+}  // namespace brev::process
+
+namespace brev::process {
+namespace {
+
+class ProgramLookup : public Start {
+ protected:
+  void SetUp() override {
+    Start::SetUp();
+    config_.emplace("XDG_CONFIG_HOME", (work_ / "config").string());
+    machine_.emplace("BREVWIN_REGISTRY_MACHINE", (work_ / "machine").string());
+    ipc_init("CHILD_CWD");
+  }
+  void TearDown() override {
+    machine_.reset();
+    config_.reset();
+    Start::TearDown();
+  }
+  std::string Windows(const fs::path& relative) { return paths::ToWindows((work_ / relative).string()); }
+
+  std::optional<testsupport::ScopedEnv> config_;
+  std::optional<testsupport::ScopedEnv> machine_;
+};
+
+TEST_F(ProgramLookup, TheFileTypeTableNamesTheProgram) {
+  WriteFile("docs/a.pdf", "%PDF", fs::perms::owner_read | fs::perms::owner_write);
+  WriteFile("docs/a.xyz", "x", fs::perms::owner_read | fs::perms::owner_write);
+  std::string program;
+  EXPECT_EQ(FindExecutable(Windows("docs/a.pdf"), "", &program), kNoAssociation);
+  ASSERT_TRUE(RegisterFileType(".pdf", "Brev.PdfDocument", "C:\\Viewer Folder\\brevpdfview"));
+  EXPECT_EQ(FindExecutable(Windows("docs/a.pdf"), "", &program), kFoundExecutable);
+  EXPECT_EQ(program, "C:\\Viewer Folder\\brevpdfview");
+  EXPECT_EQ(FindExecutable(Windows("docs/A.PDF"), "", &program), kFoundExecutable);  // names without case
+  EXPECT_EQ(FindExecutable(Windows("docs/a.xyz"), "", &program), kNoAssociation);
+  EXPECT_EQ(program, "");
+  EXPECT_EQ(FindExecutable(Windows("docs/none.pdf"), "", &program), kFileNotFound);
+  EXPECT_EQ(FindExecutable(Windows("nowhere/none.pdf"), "", &program), kPathNotFound);
+
+  // The machine's table answers where the user's is silent.
+  ASSERT_TRUE(RegisterFileType(".xyz", "Brev.Xyz", "C:\\Machine\\xyzview", true));
+  EXPECT_EQ(FindExecutable(Windows("docs/a.xyz"), "", &program), kFoundExecutable);
+  EXPECT_EQ(program, "C:\\Machine\\xyzview");
+}
+
+TEST_F(ProgramLookup, AStartedProgramRunsInItsFolderAndBecomesIdleWithItsFirstWindow) {
+  InstallChild("viewer/windowed");
+  std::string program = Windows("viewer/windowed");
+  EXPECT_FALSE(IsProgramRunning(program));
+  int32_t pid = 0;
+  ASSERT_EQ(StartProgramInItsFolder(program, 7, &pid), kStarted);
+  EXPECT_GT(pid, 0);
+  EXPECT_TRUE(WaitForInputIdle(pid, 5000));
+  EXPECT_TRUE(IsProgramRunning(program));
+  EXPECT_EQ(ChildValue("CHILD_CWD"), (work_ / "viewer").string());
+  EXPECT_EQ(ChildValue("CHILD_ARGS"), (work_ / "viewer/windowed").string());
+  kill(pid, SIGTERM);
+
+  InstallChild("viewer/plain");  // ends without a window
+  ASSERT_EQ(StartProgramInItsFolder(Windows("viewer/plain"), 7, &pid), kStarted);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(WaitForInputIdle(pid, 5000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_EQ(StartProgramInItsFolder(Windows("viewer/missing"), 7, &pid), kFileNotFound);
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 // A started program for the tests: reports what it was given through the
 // session values: its words ("CHILD_ARGS", joined by '|'), its session id
-// ("CHILD_SESSION") and the value of USER_ID it found ("CHILD_SAW").
+// ("CHILD_SESSION"), the value of USER_ID it found ("CHILD_SAW") and its
+// working folder ("CHILD_CWD"). Started under a name ending in "windowed" it
+// then registers a window and stays for 5 seconds.
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "ipcstore/ipcstore.h"
+#include "winmsg/winmsg.h"
 
 namespace {
 void Write(const char* name, const std::string& value) {
@@ -23,5 +31,19 @@ int main(int argc, char** argv) {
   Write("CHILD_SAW", ipc_read_cap("USER_ID", user, sizeof user, &length) == IPC_OK
                          ? std::string(user, static_cast<std::size_t>(length))
                          : "<absent>");
+  char cwd[4096];
+  Write("CHILD_CWD", getcwd(cwd, sizeof cwd) != nullptr ? cwd : "<none>");
+  if (std::string(argv[0]).ends_with("windowed")) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // not idle at once
+    brev::winmsg::WindowOptions options;
+    options.class_name = "ChildWindow";
+    if (brev::winmsg::RegisterWindow(options) == 0) return 1;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {  // serves its window as a program's event loop does
+      pollfd fd{brev::winmsg::EventFd(), POLLIN, 0};
+      poll(&fd, 1, 50);
+      brev::winmsg::ProcessPending();
+    }
+  }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -239,6 +240,18 @@ std::vector<HWND> ChildWindows(HWND parent) {
   std::vector<HWND> handles;
   for (const wire::ChildEntry& entry : entries) handles.push_back(entry.hwnd);
   return handles;
+}
+
+int32_t WindowProcessId(HWND hwnd) {
+  if (LocalOwner(hwnd) != nullptr) return IsWindow(hwnd) ? static_cast<int32_t>(getpid()) : 0;
+  ucred credentials{};
+  {
+    // Closed before the next request: the owner serves one connection at a time.
+    UniqueFd fd = Connect(SlotOf(hwnd));
+    socklen_t size = sizeof credentials;
+    if (!fd || getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return 0;
+  }
+  return IsWindow(hwnd) ? static_cast<int32_t>(credentials.pid) : 0;
 }
 
 HWND FindWindow(std::string_view class_name, std::string_view caption) {

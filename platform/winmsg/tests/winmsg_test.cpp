@@ -31,20 +31,8 @@ using testing::Peer;
 using testing::StartPeer;
 using testing::WaitForExit;
 
-// One session for the whole test program: a process serves its windows in
-// the session it first joined.
-class SessionEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    session_.emplace();
-    ASSERT_FALSE(session_->id().empty());
-  }
-  void TearDown() override { session_.reset(); }
-
- private:
-  std::optional<ipcstore::testing::PrivateSession> session_;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SessionEnvironment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ipcstore::testing::ProgramSessionEnvironment);
 
 using Clock = std::chrono::steady_clock;
 
@@ -200,6 +188,9 @@ TEST(OtherProcesses, PostsAndPayloadsArrive) {
   ASSERT_NE(peer.hwnd, 0);
   EXPECT_TRUE(PostMessage(peer.hwnd, 2000, 9, 0));
   ASSERT_TRUE(PumpUntil([] { return ReadValue("POSTED") == "9"; }));
+
+  EXPECT_EQ(WindowProcessId(peer.hwnd), peer.pid);
+  EXPECT_EQ(WindowProcessId(peer.hwnd + 500), 0);  // no such window in that process
 
   const std::string caption = "Renamed \xE9t\xE9";
   EXPECT_TRUE(SetWindowText(peer.hwnd, caption));

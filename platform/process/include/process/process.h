@@ -62,6 +62,30 @@ std::vector<std::string> SplitCommandLine(std::string_view command_line);
 // desktop's opener can't be run.
 uint32_t ShellOpen(std::string_view windows_path);
 
+// The program that opens files like `file` (a Windows path), from the
+// file-type table of the registry: the extension's key
+// "Software\Classes\.ext" (user root first, then machine) names a type,
+// whose "Software\Classes\<type>\shell\open\command" holds the command
+// line; its program is the result. Answers a value above 32 on success, else
+// kFileNotFound (no such file), kPathNotFound (no such folder) or
+// kNoAssociation. `directory` is accepted and not used.
+uint32_t FindExecutable(std::string_view file, std::string_view directory, std::string* result);
+inline constexpr uint32_t kFoundExecutable = 42;
+// Enters a file type in the user's (or machine's) file-type table: the
+// extension (".pdf") opens with the program (a Windows path) under `type`.
+bool RegisterFileType(std::string_view extension, std::string_view type, std::string_view program,
+                      bool for_machine = false);
+
+// Whether a process of this user runs the program (a Windows path).
+bool IsProgramRunning(std::string_view program);
+// Starts the program (a Windows path, found as StartProgram finds it) with no
+// arguments in its own folder; the show command is accepted and not passed
+// on. kStarted and the process id, or an error code.
+uint32_t StartProgramInItsFolder(std::string_view program, int show, int32_t* pid);
+// Waits until the process has registered its first window in the session,
+// at most `timeout_ms`; false when it did not, or ended first.
+bool WaitForInputIdle(int32_t pid, int timeout_ms);
+
 // Tests: records the POSIX path of each file to open instead of opening it.
 // An empty function runs the desktop's opener again.
 void SetShellOpenRecorder(std::function<void(const std::string& posix_path)> recorder);

@@ -120,6 +120,9 @@ bool ShowWindow(HWND hwnd, int show_cmd);  // false when the window doesn't exis
 bool IsWindowVisible(HWND hwnd);
 bool SetForegroundWindow(HWND hwnd);
 
+// The process that owns the window; 0 when the window doesn't exist.
+int32_t WindowProcessId(HWND hwnd);
+
 // The child windows of `parent`, topmost first; parent 0 gives the top-level
 // windows of every program of the session.
 std::vector<HWND> ChildWindows(HWND parent);

@@ -47,4 +47,20 @@ class SessionFixture : public ::testing::Test {
   std::string runtime_dir_;
 };
 
+// One session for the whole test program, for programs whose windows live
+// in it: a process serves its windows in the session it first joined.
+//   const auto* const kEnvironment =
+//       ::testing::AddGlobalTestEnvironment(new ProgramSessionEnvironment);
+class ProgramSessionEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    session_.emplace();
+    ASSERT_FALSE(session_->id().empty());
+  }
+  void TearDown() override { session_.reset(); }
+
+ private:
+  std::optional<PrivateSession> session_;
+};
+
 }  // namespace brev::ipcstore::testing

@@ -1,0 +1,69 @@
+// Viewer_Table: a growable array of viewer windows; an empty slot is reused
+// by the next creation.
+#include "pdfmodule/viewer_table.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <vector>
+
+#include "pdfmodule/viewer_application.h"
+#include "winmsg/qt_event_loop.h"
+
+namespace brev::pdfmodule {
+namespace {
+
+std::vector<TViewerForm*>& Viewer_Table() {
+  static std::vector<TViewerForm*> table;
+  return table;
+}
+
+void Close(TViewerForm* viewer) {
+  viewer->Release();
+  viewer->Unload();
+}
+
+}  // namespace
+
+std::int32_t Create_Viewer(winmsg::HWND host_window, bool* installed) {
+  *installed = false;
+  // A window needs the host's widget application.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return -1;
+  // The module's windows are served from the host's event loop.
+  if (!winmsg::qt::ConnectEventLoop()) return -1;
+  auto& table = Viewer_Table();
+  auto slot = std::find(table.begin(), table.end(), nullptr);
+  if (slot == table.end()) slot = table.insert(table.end(), nullptr);
+  // The module's own: kept out of the host's Forms, whose unloading would
+  // close it behind the table's back.
+  auto* viewer = new TViewerForm(host_window);
+  viewer->RunLoad();
+  *slot = viewer;
+  viewer->PlugInInstalled = Install_Viewer_PlugIn();
+  *installed = viewer->PlugInInstalled;
+  if (viewer->PlugInInstalled && viewer->Handle() != 0) return viewer->Handle();
+  Close(viewer);
+  *std::find(Viewer_Table().begin(), Viewer_Table().end(), viewer) = nullptr;
+  return -1;
+}
+
+TViewerForm* Find_Viewer_Form(winmsg::HWND viewer_window) {
+  for (TViewerForm* viewer : Viewer_Table()) {
+    if (viewer != nullptr && viewer->Handle() == viewer_window) return viewer;
+  }
+  return nullptr;
+}
+
+void Destroy_Viewer(winmsg::HWND viewer_window) {
+  for (TViewerForm*& viewer : Viewer_Table()) {
+    if (viewer != nullptr && viewer->Handle() == viewer_window) {
+      TViewerForm* closing = viewer;
+      viewer = nullptr;
+      Close(closing);
+      return;
+    }
+  }
+}
+
+int Viewer_Slot_Count() { return static_cast<int>(Viewer_Table().size()); }
+
+}  // namespace brev::pdfmodule
