@@ -8,10 +8,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <algorithm>
-#include <chrono>
-#include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include "browser/browser_channel.h"
 #include "ipcstore/testing/private_session.h"
@@ -23,43 +20,16 @@
 #include "winmsg/named_objects.h"
 #include "winmsg/winmsg.h"
 
+#include "viewer_process_client.h"
+
 namespace brev::fennick {
 namespace {
 
 namespace fs = std::filesystem;
 
-// One exchange in the link's way with a window and an area.
-std::string Send(std::string_view window_name, std::string_view area_name, std::size_t area_size,
-                 const std::string& request) {
-  auto area = winmsg::SharedMapping::Open(area_name);
-  const winmsg::HWND window = winmsg::FindWindow(window_name, window_name);
-  if (!area) return "(no area)";
-  if (!window) return "(no window)";
-  const std::size_t length = std::min(request.size(), area_size);
-  std::memcpy(area->data(), request.data(), length);
-  std::intptr_t count = 0;
-  if (!winmsg::SendMessageTimeout(window, winmsg::WM_COPYDATA, 0, static_cast<std::intptr_t>(length), {},
-                                  winmsg::SMTO_BLOCK, 60000, &count))
-    return "(no answer)";
-  return std::string(area->data(), static_cast<std::size_t>(std::clamp<std::intptr_t>(count, 0, area_size)));
-}
-std::string Link(const std::string& request) {
-  return Send(viewerlink::kLinkWindowName, viewerlink::kLinkMappingName, viewerlink::kTransferAreaSize, request);
-}
-std::string Control(const std::string& command) {
-  return Send(pdfviewer::kTestControlName, pdfviewer::kTestControlName, pdfviewer::kTestControlAreaSize, command);
-}
-
-template <typename Done>
-bool Wait_Until(Done done, int timeout_ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    winmsg::ProcessPending();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+using testing::Control;
+using testing::Link;
+using testing::Wait_Until;
 
 TEST(ViewerProgram, ShowsHitsSentOverTheLinkAndServesEveryRequest) {
   ipcstore::testing::PrivateSession session;
