@@ -1,5 +1,6 @@
 // A start whose link server fails: the plug-in stays loaded and tells the
-// viewer it started, but makes no event and adds no about item.
+// viewer it started, but makes no event, registers for no notification and
+// adds no about item.
 #include "ipcstore/session.h"
 #include "viewer_fixture.h"
 
@@ -19,6 +20,7 @@ TEST(PluginStart, FailedLinkServerLeavesThePluginQuietlyHalfStarted) {
     EXPECT_EQ(pdfviewer::Load_Plugins(plug_ins.string()), 1);
   });
   EXPECT_EQ(winmsg::NamedEvent::Open(viewerlink::kLinkEventName), nullptr);
+  EXPECT_TRUE(pdfviewer::Registered_Notifications().empty());
   EXPECT_TRUE(pdfviewer::Menu_Item_Names("AboutExtensions").empty());
   // The window answers every request with nothing.
   EXPECT_EQ(Exchange("SHOWHITS|x").count, 0);

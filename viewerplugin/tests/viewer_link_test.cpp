@@ -155,6 +155,7 @@ TEST_F(ViewerLink, StatedLengthsBeyondTheAreaAreCut) {
 }
 
 TEST_F(ViewerLink, EventIsPulsedWhenADocumentHasOpened) {
+  EXPECT_EQ(pdfviewer::Registered_Notifications(), std::vector<std::int32_t>{4});  // a document finished opening
   auto event = winmsg::NamedEvent::Open(viewerlink::kLinkEventName);
   ASSERT_NE(event, nullptr);
   std::string error;

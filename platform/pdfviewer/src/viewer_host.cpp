@@ -234,6 +234,13 @@ std::vector<std::pair<std::int32_t, std::int32_t>> Highlighted_Words(abi::Handle
   return {document->highlighted_words().begin(), document->highlighted_words().end()};
 }
 
+std::vector<std::int32_t> Registered_Notifications() {
+  std::vector<std::int32_t> notifications;
+  for (const NotificationRegistration& registration : State().notifications)
+    notifications.push_back(registration.notification);
+  return notifications;
+}
+
 std::vector<std::string> Menu_Item_Names(const std::string& name) {
   std::vector<std::string> names;
   for (const auto& menu : State().menu_bar.menus)

@@ -69,6 +69,9 @@ bool Copy_Selection(abi::Handle document);
 std::vector<std::string> Highlight_Texts(abi::Handle document);
 std::vector<std::pair<std::int32_t, std::int32_t>> Highlighted_Words(abi::Handle document);
 
+// The notification of each registration plug-ins hold, in the order made.
+std::vector<std::int32_t> Registered_Notifications();
+
 // Menus by their internal names; picking an item runs its procedure.
 std::vector<std::string> Menu_Item_Names(const std::string& menu);
 bool Pick_Menu_Item(const std::string& item);
