@@ -27,6 +27,7 @@ packages=(
   libreoffice-writer-nogui  # the engine's HTML export server (soffice headless)
   python3-mutagen  # MP3 reader tests: ID3 tags written at test time
   python3-dbf  # dBASE/FoxPro corpus test: tables written and read back at test time
+  qpdf  # the viewer tests: a PDF whose permissions forbid copying its text
   xvfb xauth procps
   xdotool  # the one real drag between two processes under Xvfb
 )

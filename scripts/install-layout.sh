@@ -17,6 +17,9 @@
 #
 # PREFIX/
 #   DOVRANE/          the program folder: every program and library of DIR/bin
+#   DOVRANE/plug_ins/ the PDF viewer's (brevpdfview) plug-in folder, empty at first
+#                     (brevpdfview is entered for ".pdf" in the user's file-type table,
+#                     $XDG_CONFIG_HOME/brevwin/registry-user.ini)
 #   DOVRANE/data  ->  DATA/data   (the standard database as "data" from the program folder)
 #   BREVWIN.INI       installation settings (written once; later edits are kept)
 #   DOVRANE/BREVWIN.INI -> ../BREVWIN.INI (the programs look for it in both places)
@@ -115,6 +118,10 @@ mkdir -p "$program_dir" "$prefix/TMP"
 
 # Programs and the shared libraries they load from their own folder.
 cp -a "$build_dir/bin/." "$program_dir/"
+# The PDF viewer's plug-in folder: the PDF module copies its plug-in there.
+mkdir -p "$program_dir/plug_ins"
+# PDF files open with the PDF viewer; the PDF module finds it this way.
+"$program_dir/brevfiletype" .pdf Brev.PdfDocument "$program_dir/brevpdfview"
 
 # A link to the data folder; anything else already at that place is kept.
 link() {

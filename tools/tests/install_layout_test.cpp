@@ -16,6 +16,7 @@
 #include "core/password_store.h"
 #include "dapple/dapple.h"
 #include "paths/paths.h"
+#include "process/process.h"
 #include "recordio/recordio.h"
 #include "testsupport/files.h"
 #include "testsupport/other_user.h"
@@ -35,7 +36,8 @@ class InstallLayout : public ::testing::Test {
     program_ = prefix_ / "DOVRANE";
   }
   int RunScript(const std::string& extra = "") {
-    const std::string command = "XDG_DATA_HOME='" + (dir_.path() / "xdg").string() + "' bash '" LAYOUT_SCRIPT "' '" +
+    const std::string command = "XDG_DATA_HOME='" + (dir_.path() / "xdg").string() + "' XDG_CONFIG_HOME='" +
+                                (dir_.path() / "config").string() + "' bash '" LAYOUT_SCRIPT "' '" +
                                 prefix_.string() + "' --build '" BUILD_DIR "' " + extra + " > '" +
                                 (dir_.path() / "log").string() + "' 2>&1";
     return std::system(command.c_str());
@@ -43,6 +45,26 @@ class InstallLayout : public ::testing::Test {
   brev::testsupport::TempDir dir_;
   fs::path prefix_, data_, program_;
 };
+
+TEST_F(InstallLayout, PdfFilesOpenWithTheInstalledViewerWhosePlugInFolderWaits) {
+  ASSERT_EQ(RunScript("--no-sample"), 0) << ReadFileBytes(dir_.path() / "log");
+  EXPECT_TRUE(fs::is_directory(program_ / "plug_ins"));
+  EXPECT_EQ(access((program_ / "brevpdfview").c_str(), X_OK), 0);
+
+  brev::testsupport::ScopedEnv config("XDG_CONFIG_HOME", (dir_.path() / "config").string());
+  const fs::path pdf = dir_.path() / "Report.PDF";
+  std::ofstream(pdf) << "%PDF-1.4";
+  std::string program;
+  EXPECT_EQ(brev::process::FindExecutable(brev::paths::ToWindows(pdf.string()), "", &program),
+            brev::process::kFoundExecutable);
+  EXPECT_EQ(program, brev::paths::ToWindows((program_ / "brevpdfview").string()));
+
+  // Laying out again over the installation keeps the entry.
+  ASSERT_EQ(RunScript("--no-sample"), 0) << ReadFileBytes(dir_.path() / "log");
+  EXPECT_EQ(brev::process::FindExecutable(brev::paths::ToWindows(pdf.string()), "", &program),
+            brev::process::kFoundExecutable);
+  EXPECT_EQ(program, brev::paths::ToWindows((program_ / "brevpdfview").string()));
+}
 
 TEST_F(InstallLayout, DataNamesFromTheProgramFolderReachTheStandardDatabaseInTheDataFolder) {
   ASSERT_EQ(RunScript(), 0) << ReadFileBytes(dir_.path() / "log");

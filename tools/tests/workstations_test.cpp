@@ -40,7 +40,8 @@ class Workstations : public ::testing::Test {
   // Lays out workstation `n` (its own prefix and data folder) on the server.
   int Layout(int n, const std::string& extra = "", const std::string& port = PgTestDatabase::Env("BREVWIN_PG_PORT")) {
     const std::string command =
-        "XDG_DATA_HOME='" + (Prefix(n) / "xdg").string() + "' bash '" LAYOUT_SCRIPT "' '" + Prefix(n).string() +
+        "XDG_DATA_HOME='" + (Prefix(n) / "xdg").string() + "' XDG_CONFIG_HOME='" + (Prefix(n) / "config").string() +
+        "' bash '" LAYOUT_SCRIPT "' '" + Prefix(n).string() +
         "' --build '" BUILD_DIR "' --postgresql --pg-host '" + PgTestDatabase::Env("BREVWIN_PG_HOST") +
         "' --pg-port '" + port + "' --pg-user '" + PgTestDatabase::Env("BREVWIN_PG_USER") + "' --pg-database '" +
         database_->name() + "' " + extra + " > '" + Log(n).string() + "' 2>&1";
