@@ -2,8 +2,11 @@
 
 #include "app/available_forms.h"
 #include "app/startup.h"
+#include "attachments/dump_file_dialog.h"
 #include "attachments/internal_viewer.h"
+#include "attachments/profile_recovery.h"
 #include "attachments/secure_store.h"
+#include "details/detail_hooks.h"
 #include "forms/forms_collection.h"
 
 namespace brev::attachments {
@@ -11,6 +14,8 @@ namespace brev::attachments {
 void RegisterAttachmentForms() {
   app::SetSecureComponentLoader(LoadSecureComponentSettings);
   app::RegisterForm("frmViewer", []() -> forms::Form& { return forms::Load<InternalViewer>(); });
+  app::RegisterForm("frmConvert", []() -> forms::Form& { return forms::Load<frmConvert>(); });
+  details::RecoverDocumentProfiles = RecoverDocumentProfiles;
 }
 
 }  // namespace brev::attachments

@@ -33,6 +33,10 @@ std::string PrivateCopyFolder();
 // The full path (Windows form) of a stored name's file in the image folder.
 std::string StoredFilePath(const std::string& stored_name);
 bool FileCanBeOpened(const std::string& path);
+// The mode of a new store file in that POSIX folder: readable and writable by
+// the group when the folder is shared with it (as the record layer makes its
+// own store files), else by the owner only.
+unsigned StoreFileMode(const std::string& posix_folder);
 // False while another process holds a lock on the file, or an office lock
 // file ".~lock.<name>#" lies beside it.
 bool FileIsNotInUse(const std::string& path);
