@@ -2,10 +2,13 @@
 
 #include "app/available_forms.h"
 #include "app/startup.h"
+#include "attachments/addressee_windows.h"
+#include "attachments/attachment_profile.h"
 #include "attachments/dump_file_dialog.h"
 #include "attachments/internal_viewer.h"
 #include "attachments/profile_recovery.h"
 #include "attachments/secure_store.h"
+#include "attachments/supplemental_form.h"
 #include "details/detail_hooks.h"
 #include "forms/forms_collection.h"
 
@@ -15,6 +18,10 @@ void RegisterAttachmentForms() {
   app::SetSecureComponentLoader(LoadSecureComponentSettings);
   app::RegisterForm("frmViewer", []() -> forms::Form& { return forms::Load<InternalViewer>(); });
   app::RegisterForm("frmConvert", []() -> forms::Form& { return forms::Load<frmConvert>(); });
+  app::RegisterForm("frmAttachment", []() -> forms::Form& { return forms::Load<frmAttachment>(); });
+  app::RegisterForm("frmAddressee", []() -> forms::Form& { return forms::Load<frmAddressee>(); });
+  app::RegisterForm("frmAddresseeView", []() -> forms::Form& { return forms::Load<frmAddresseeView>(); });
+  app::RegisterForm("SupplementalForm", []() -> forms::Form& { return forms::Load<SupplementalForm>(); });
   details::RecoverDocumentProfiles = RecoverDocumentProfiles;
 }
 
