@@ -3,11 +3,13 @@
 #include "app/available_forms.h"
 #include "app/startup.h"
 #include "attachments/addressee_windows.h"
+#include "attachments/attachment_list.h"
 #include "attachments/attachment_profile.h"
 #include "attachments/dump_file_dialog.h"
 #include "attachments/internal_viewer.h"
 #include "attachments/profile_recovery.h"
 #include "attachments/secure_store.h"
+#include "attachments/version_control.h"
 #include "attachments/supplemental_form.h"
 #include "details/detail_hooks.h"
 #include "forms/forms_collection.h"
@@ -22,7 +24,10 @@ void RegisterAttachmentForms() {
   app::RegisterForm("frmAddressee", []() -> forms::Form& { return forms::Load<frmAddressee>(); });
   app::RegisterForm("frmAddresseeView", []() -> forms::Form& { return forms::Load<frmAddresseeView>(); });
   app::RegisterForm("SupplementalForm", []() -> forms::Form& { return forms::Load<SupplementalForm>(); });
+  app::RegisterForm("frmAttMaint", []() -> forms::Form& { return forms::Load<frmAttMaint>(); });
   details::RecoverDocumentProfiles = RecoverDocumentProfiles;
+  details::InitVersionControl = [](int32_t internal_no, bool view_only) { InitVersionControl(internal_no, view_only); };
+  details::ResetVersionControlTables = ClearWorkAreas;
 }
 
 }  // namespace brev::attachments
