@@ -105,9 +105,17 @@ FileDialogRequest CommonDialog::Request() const {
 }
 
 bool CommonDialog::ShowOpen() {
+  if (Flags & cdlOFNAllowMultiselect) {
+    std::optional<std::vector<std::string>> chosen = Ui().ShowOpenFiles(Request());
+    if (!chosen || chosen->empty()) return Cancelled();
+    FileNames = std::move(*chosen);
+    FileName = FileNames.front();
+    return true;
+  }
   std::optional<std::string> chosen = Ui().ShowOpen(Request());
   if (!chosen) return Cancelled();
   FileName = *chosen;
+  FileNames = {FileName};
   return true;
 }
 

@@ -86,6 +86,16 @@ std::optional<std::string> DesktopUiServices::ShowOpen(const FileDialogRequest& 
   return FromQt(chosen);
 }
 
+std::optional<std::vector<std::string>> DesktopUiServices::ShowOpenFiles(const FileDialogRequest& request) {
+  QString start = ToQt(request.file_name.empty() ? request.initial_dir : request.file_name);
+  const QStringList chosen = QFileDialog::getOpenFileNames(DialogParent(), ToQt(request.title), start,
+                                                           ToQt(QtNameFilters(request.filter)));
+  if (chosen.isEmpty()) return std::nullopt;
+  std::vector<std::string> files;
+  for (const QString& file : chosen) files.push_back(FromQt(file));
+  return files;
+}
+
 std::optional<std::string> DesktopUiServices::ShowSave(const FileDialogRequest& request) {
   QString start = ToQt(request.file_name.empty() ? request.initial_dir : request.file_name);
   QString chosen = QFileDialog::getSaveFileName(DialogParent(), ToQt(request.title), start,

@@ -75,22 +75,40 @@ int ScriptedUiServices::MsgBox(const std::string& prompt, int buttons, const std
   return answer;
 }
 
-std::optional<std::string> ScriptedUiServices::FileDialog(bool save, const FileDialogRequest& request) {
-  std::optional<std::string> answer;
+void ScriptedUiServices::QueueFile(std::optional<std::string> file) {
+  files_.push_back(file ? std::vector<std::string>{std::move(*file)} : std::vector<std::string>{});
+}
+
+void ScriptedUiServices::QueueFiles(std::vector<std::string> files) { files_.push_back(std::move(files)); }
+
+std::optional<std::vector<std::string>> ScriptedUiServices::FileDialog(bool save, bool multiple,
+                                                                       const FileDialogRequest& request) {
+  std::vector<std::string> chosen;
   if (!files_.empty()) {
-    answer = files_.front();
+    chosen = std::move(files_.front());
     files_.pop_front();
   }
-  file_dialogs_.push_back({save, request, answer});
-  return answer;
+  if (chosen.size() > 1 && !multiple)
+    throw std::logic_error("scripted files for a dialog of one file \"" + request.title + "\"");
+  FileDialogRecord record{save, request, std::nullopt, multiple, chosen};
+  if (!chosen.empty()) record.answer = chosen.front();
+  file_dialogs_.push_back(std::move(record));
+  if (chosen.empty()) return std::nullopt;
+  return chosen;
 }
 
 std::optional<std::string> ScriptedUiServices::ShowOpen(const FileDialogRequest& request) {
-  return FileDialog(false, request);
+  std::optional<std::vector<std::string>> chosen = FileDialog(false, false, request);
+  return chosen ? std::optional<std::string>(chosen->front()) : std::nullopt;
 }
 
 std::optional<std::string> ScriptedUiServices::ShowSave(const FileDialogRequest& request) {
-  return FileDialog(true, request);
+  std::optional<std::vector<std::string>> chosen = FileDialog(true, false, request);
+  return chosen ? std::optional<std::string>(chosen->front()) : std::nullopt;
+}
+
+std::optional<std::vector<std::string>> ScriptedUiServices::ShowOpenFiles(const FileDialogRequest& request) {
+  return FileDialog(false, true, request);
 }
 
 std::optional<Colour> ScriptedUiServices::ShowColour(Colour) {

@@ -403,6 +403,24 @@ TEST(Components, TimerMenuAndCommonDialog) {
   ASSERT_EQ(h.Ui().FileDialogs().size(), 2u);
   EXPECT_TRUE(h.Ui().FileDialogs()[0].save);
   EXPECT_EQ(h.Ui().FileDialogs()[0].request.filter, "Text (*.txt)|*.txt");
+
+  // Several files: every path comes back whole, blanks included; the first
+  // is FileName. A dialog of one file never takes a list.
+  dialog->CancelError = false;
+  dialog->Flags = cdlOFNAllowMultiselect;
+  h.Ui().QueueFiles({"/tmp/a b.txt", "/tmp/c.txt"});
+  EXPECT_TRUE(dialog->ShowOpen());
+  EXPECT_EQ(dialog->FileNames, (std::vector<std::string>{"/tmp/a b.txt", "/tmp/c.txt"}));
+  EXPECT_EQ(dialog->FileName, "/tmp/a b.txt");
+  EXPECT_TRUE(h.Ui().FileDialogs().back().multiple);
+  h.Ui().QueueFiles({});
+  EXPECT_FALSE(dialog->ShowOpen());
+  dialog->Flags = 0;
+  h.Ui().QueueFile("/tmp/one.txt");
+  EXPECT_TRUE(dialog->ShowOpen());
+  EXPECT_EQ(dialog->FileNames, std::vector<std::string>{"/tmp/one.txt"});
+  h.Ui().QueueFiles({"/tmp/a.txt", "/tmp/b.txt"});
+  EXPECT_THROW(dialog->ShowOpen(), std::logic_error);
 }
 
 TEST(WindowHandles, OnePerWindowedControlAndDrawingFreezesOneWindow) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "forms/control.h"
 #include "forms/ui_services.h"
@@ -63,6 +65,8 @@ class Menu : public Control {
 
 // Printer dialog flag: set after ShowPrinter when the user chose to print to a file.
 inline constexpr int cdlPDPrintToFile = 0x20;
+// Open dialog flag: the user may choose several files (FileNames lists them).
+inline constexpr int cdlOFNAllowMultiselect = 0x200;
 
 // The common dialog: open, save, colour, printer and help, through Ui().
 class CommonDialog : public Control {
@@ -74,6 +78,9 @@ class CommonDialog : public Control {
   int FilterIndex = 1;
   std::string InitDir;
   std::string FileName;
+  // After ShowOpen: every chosen file's full path. With cdlOFNAllowMultiselect
+  // the user may choose several; FileName is then the first.
+  std::vector<std::string> FileNames;
   int Flags = 0;
   Colour Color = 0;
   int Copies = 1;

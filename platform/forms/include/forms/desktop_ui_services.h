@@ -10,6 +10,7 @@ class DesktopUiServices : public UiServices {
   int MsgBox(const std::string& prompt, int buttons, const std::string& title) override;
   std::optional<std::string> ShowOpen(const FileDialogRequest& request) override;
   std::optional<std::string> ShowSave(const FileDialogRequest& request) override;
+  std::optional<std::vector<std::string>> ShowOpenFiles(const FileDialogRequest& request) override;
   std::optional<Colour> ShowColour(Colour initial) override;
   std::string InputBox(const std::string& prompt, const std::string& title, const std::string& default_text) override;
   bool ShowPrinter(PrintSettings& settings) override;

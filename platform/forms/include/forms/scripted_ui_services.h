@@ -23,7 +23,9 @@ struct MsgBoxRecord {
 struct FileDialogRecord {
   bool save = false;
   FileDialogRequest request;
-  std::optional<std::string> answer;
+  std::optional<std::string> answer;  // the first file chosen
+  bool multiple = false;              // an open dialog of several files
+  std::vector<std::string> answers;   // every file chosen
 };
 
 struct InputBoxRecord {
@@ -51,7 +53,11 @@ class ScriptedUiServices : public UiServices {
   // throws std::logic_error.
   void QueueAnswer(int answer) { answers_.push_back(answer); }
   // The next open/save dialog's choice (nullopt: cancelled). Unscripted: cancelled.
-  void QueueFile(std::optional<std::string> file) { files_.push_back(std::move(file)); }
+  void QueueFile(std::optional<std::string> file);
+  // The next dialog's choice of several files (an empty list: cancelled); a
+  // dialog of one file given more than one is a fault of the test and throws
+  // std::logic_error.
+  void QueueFiles(std::vector<std::string> files);
   void QueueColour(std::optional<Colour> colour) { colours_.push_back(colour); }
   // The next printer dialog's answer: accepted or cancelled, and whether the
   // user ticked print-to-file.
@@ -76,6 +82,7 @@ class ScriptedUiServices : public UiServices {
   int MsgBox(const std::string& prompt, int buttons, const std::string& title) override;
   std::optional<std::string> ShowOpen(const FileDialogRequest& request) override;
   std::optional<std::string> ShowSave(const FileDialogRequest& request) override;
+  std::optional<std::vector<std::string>> ShowOpenFiles(const FileDialogRequest& request) override;
   std::optional<Colour> ShowColour(Colour initial) override;
   std::string InputBox(const std::string& prompt, const std::string& title, const std::string& default_text) override;
   bool ShowPrinter(PrintSettings& settings) override;
@@ -85,10 +92,10 @@ class ScriptedUiServices : public UiServices {
   void SetPointer(int kind) override { pointer_ = kind; }
 
  private:
-  std::optional<std::string> FileDialog(bool save, const FileDialogRequest& request);
+  std::optional<std::vector<std::string>> FileDialog(bool save, bool multiple, const FileDialogRequest& request);
 
   std::deque<int> answers_;
-  std::deque<std::optional<std::string>> files_;
+  std::deque<std::vector<std::string>> files_;  // empty: cancelled
   std::deque<std::optional<Colour>> colours_;
   struct PrinterAnswer {
     bool accept;

@@ -99,6 +99,9 @@ class UiServices {
   // The chosen file, or nothing when the user cancelled.
   virtual std::optional<std::string> ShowOpen(const FileDialogRequest& request) = 0;
   virtual std::optional<std::string> ShowSave(const FileDialogRequest& request) = 0;
+  // An open dialog where the user may choose several files: their full
+  // paths in the order chosen, or nothing when the user cancelled.
+  virtual std::optional<std::vector<std::string>> ShowOpenFiles(const FileDialogRequest& request) = 0;
   virtual std::optional<Colour> ShowColour(Colour initial) = 0;
   // A one-line question; the text entered, or an empty text when the user
   // cancelled. `title` empty shows the program's title.
