@@ -72,6 +72,11 @@ std::string IntlPattern(const char* key, std::string_view fallback) {
 
 std::string ShortDatePattern(std::string_view fallback) { return IntlPattern("sShortDate", fallback); }
 std::string LongDatePattern(std::string_view fallback) { return IntlPattern("sLongDate", fallback); }
+std::string LongTimePattern(std::string_view fallback) {
+  std::string pattern = IntlPattern("sTimeFormat", fallback);
+  for (size_t at = pattern.find("tt"); at != std::string::npos; at = pattern.find("tt", at)) pattern.replace(at, 2, "AP");
+  return pattern;
+}
 
 }  // namespace brev::profile
 

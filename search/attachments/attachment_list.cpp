@@ -9,6 +9,7 @@
 #include "app/child_forms.h"
 #include "app/focus_hooks.h"
 #include "app/program_state.h"
+#include "attachments/attachment_context.h"
 #include "attachments/attachment_move.h"
 #include "attachments/current_attachment.h"
 #include "attachments/version_control.h"
@@ -281,7 +282,7 @@ void frmAttMaint::RunVersions() {
     UpdateButtons();
     const int16_t version_area = areas_[kVersionTable];
     const int16_t count = CountVersions(version_area, attachment);
-    if (core::DialogOkFlag == 1) {
+    if (core::DialogOkFlag == 1 || VersionsCheckedIn) {
       CurrentAttachment.num_versions = count;
       if (count != remembered) {
         UpdateAttachmentEntry(areas_[kAttachmentTable], CurrentAttachment);

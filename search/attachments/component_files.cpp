@@ -128,6 +128,22 @@ std::string NewTempFileName(const ComponentEntry& entry) {
   return {};
 }
 
+std::string StoredViewCopy(const std::string& stored_name) {
+  const std::string folder = PrivateCopyFolder();
+  if (folder.empty() || !IsValidStoredName(stored_name)) return {};
+  const std::string path = folder + "/" + stored_name.substr(0, 8) + "_" + stored_name.substr(9);
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? paths::ToWindows(path) : "";
+  const int descriptor = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (descriptor < 0) return {};
+  close(descriptor);
+  if (!CopyInto(paths::ToPosix(StoredFilePath(stored_name)), path)) {
+    RemoveQuietly(path);
+    return {};
+  }
+  return paths::ToWindows(path);
+}
+
 std::string FetchComponentFile(ComponentEntry& entry, bool from_store) {
   CopySourceFile.clear();
   std::string target;

@@ -9,8 +9,9 @@
 #include "attachments/internal_viewer.h"
 #include "attachments/profile_recovery.h"
 #include "attachments/secure_store.h"
-#include "attachments/version_control.h"
 #include "attachments/supplemental_form.h"
+#include "attachments/version_control.h"
+#include "attachments/version_list.h"
 #include "details/detail_hooks.h"
 #include "forms/forms_collection.h"
 
@@ -28,6 +29,7 @@ void RegisterAttachmentForms() {
   details::RecoverDocumentProfiles = RecoverDocumentProfiles;
   details::InitVersionControl = [](int32_t internal_no, bool view_only) { InitVersionControl(internal_no, view_only); };
   details::ResetVersionControlTables = ClearWorkAreas;
+  app::RegisterForm("frmVer", []() -> forms::Form& { return forms::Load<VersionList>(); });
 }
 
 }  // namespace brev::attachments

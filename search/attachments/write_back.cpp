@@ -326,7 +326,14 @@ void SetVersionFields(const VersionEntry& entry, bool with_checkout) {
   core::SetField(core::VERS_filename, entry.file_name);
 }
 
-int16_t HighestVersionOf(int32_t document, int16_t attachment) {
+}  // namespace
+
+void ReadVersionRecord(int32_t document, int16_t attachment, int16_t version, bool lock) {
+  SetVersionKey(document, attachment, version);
+  core::db_io_read(kVers, 0, lock ? 1 : 0);
+}
+
+int16_t HighestStoredVersion(int32_t document, int16_t attachment) {
   SetVersionKey(document, attachment, 0);
   core::db_io_start(kVers, 0, 0, 1025);
   int16_t highest = 0;
@@ -337,6 +344,8 @@ int16_t HighestVersionOf(int32_t document, int16_t attachment) {
   core::db_io_erc = 0;
   return highest;
 }
+
+namespace {
 
 bool MoveVersion(VersionEntry& entry, int32_t document) {
   SetVersionKey(document, entry.attachment_no, entry.version_no);
@@ -349,7 +358,7 @@ bool MoveVersion(VersionEntry& entry, int32_t document) {
   core::SetField(core::ATTS_description, "*** Attachment " + std::to_string(entry.target_attachment));
   core::SetField(core::ATTS_num_versions, 0);
   core::db_io_add(kAtts);  // an attachment that is there already stays
-  entry.target_version = static_cast<int16_t>(HighestVersionOf(entry.target_document, entry.target_attachment) + 1);
+  entry.target_version = static_cast<int16_t>(HighestStoredVersion(entry.target_document, entry.target_attachment) + 1);
   for (int16_t c = 0; c < EntryCount[kComponentTable][0]; ++c) {
     ComponentEntry& component = WorkAreas.components[0][c];
     if (component.state == kMoved && component.attachment_no == entry.attachment_no &&

@@ -59,6 +59,9 @@ std::string ShortDatePattern(std::string_view fallback = "dd/MM/yyyy");
 // The user's long-date pattern ("dddd, d MMMM yyyy" style): [intl] sLongDate,
 // or `fallback` when it is missing or empty.
 std::string LongDatePattern(std::string_view fallback = "dd MMMM yyyy");
+// The user's long-time pattern in Qt's form: [intl] sTimeFormat ("tt" read
+// as the AM/PM marker), else the fallback.
+std::string LongTimePattern(std::string_view fallback = "HH:mm:ss");
 
 }  // namespace brev::profile
 #endif

@@ -30,6 +30,11 @@ std::string FetchComponentFile(ComponentEntry& entry, bool from_store);
 std::string NewTempFileName(const ComponentEntry& entry);
 // The private folder of temporary copies (0700, this process's own), POSIX form.
 std::string PrivateCopyFolder();
+// The private copy of a stored file for viewing (Windows form): named by the
+// store folder's digits and the file's name, so that equal names in two
+// folders never share one copy; made exclusively (0600) from the store the
+// first time and reused after. Empty when the stored file can't be read.
+std::string StoredViewCopy(const std::string& stored_name);
 // The full path (Windows form) of a stored name's file in the image folder.
 std::string StoredFilePath(const std::string& stored_name);
 bool FileCanBeOpened(const std::string& path);

@@ -3,6 +3,8 @@
 // the states stay as they are (the caller resets them after a good pass).
 #pragma once
 
+#include <cstdint>
+
 namespace brev::attachments {
 
 // False after a record-layer stop (db_io_erc holds the status) or another
@@ -15,5 +17,11 @@ bool SaveVersions();
 // record-layer transaction that is undone whole, with the files it stored,
 // when any of them fails.
 bool SaveCheckIn();
+
+// Reads the version's VERS record into the record buffer, locked when asked;
+// db_io_erc holds the status.
+void ReadVersionRecord(int32_t document, int16_t attachment, int16_t version, bool lock);
+// The highest version number of the attachment in VERS (0 when none).
+int16_t HighestStoredVersion(int32_t document, int16_t attachment);
 
 }  // namespace brev::attachments

@@ -1,0 +1,456 @@
+// The Version List on a copy of the sample installation: an attachment of
+// three versions (the second checked out by another user, the third's stored
+// file missing) and an attachment whose component was moved to archive
+// storage; opened as the attachment-name list opens it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "attachments/attachment_context.h"
+#include "attachments/document_opener.h"
+#include "attachments/register_attachments.h"
+#include "attachments/version_control.h"
+#include "attachments/version_list.h"
+#include "core/configuration.h"
+#include "core/dictionary_fields.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/record_layer.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "forms/forms_collection.h"
+#include "process/process.h"
+#include "version_store_fixture.h"
+
+namespace brev::attachments {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr int kAud = 3, kDocs = 10, kAtts = 57, kVers = 58, kComp = 59, kConf = 7;
+constexpr int16_t kPlan = 5, kArchived = 6;
+
+// Gives the tests the window's own steps.
+class TestedList : public VersionList {
+ public:
+  using VersionList::ShowSelectedVersion;
+};
+
+class VersionListTest : public testing::VersionStoreFixture {
+ protected:
+  void SetUp() override {
+    VersionStoreFixture::SetUp();
+    RegisterAttachmentForms();
+    process::SetShellOpenRecorder([this](const std::string& path) { opened_.push_back(path); });
+    core::ClearRecordBuffer(kDocs);
+    core::db_io_start(kDocs, 1, 0, 1);
+    core::db_io_next(kDocs, 1);
+    ASSERT_EQ(core::db_io_erc, 0);
+    document_ = core::FieldNumber(core::DOCS_internal_no);
+    core::db_io_endstart(kDocs);
+    fs::create_directories(image_folder_ + "/00000001");
+    std::ofstream(image_folder_ + "/00000001/00000501.txt") << "first draft";
+    std::ofstream(image_folder_ + "/00000001/00000502.txt") << "second draft, longer";
+    original_ = (dir_.path() / "Plan.txt").string();
+    std::ofstream(original_) << "the user's own copy";
+    AddAttachment(kPlan, "Plan", 3);
+    AddVersion(kPlan, 1, "093015", "", "");
+    AddVersion(kPlan, 2, "101500", "OTHER", "C:\\Temp\\Plan.txt", 1234567);
+    AddVersion(kPlan, 3, "111500", "", "");
+    AddComponent(kPlan, 1, "00000001\\00000501.txt", "C:\\Documents\\Plan.txt", 1, "", "");
+    AddComponent(kPlan, 2, "00000001\\00000502.txt", "C:\\Documents\\Plan.txt", 1, "", "");
+    AddComponent(kPlan, 3, "00000001\\00000503.txt", paths::ToWindows(original_), 1, "", "");
+    AddAttachment(kArchived, "Archived", 1);
+    AddVersion(kArchived, 1, "080000", "", "");
+    AddComponent(kArchived, 1, "00000001\\00000601.PDF", "C:\\Documents\\Old.PDF", 38, "U", "SHELF-0012");
+    WriteIds("00000009");
+    core::UserId = "ADMIN";
+  }
+  void TearDown() override { process::SetShellOpenRecorder({}); }
+
+  void AddAttachment(int16_t number, const std::string& name, int versions) {
+    core::ClearRecordBuffer(kAtts);
+    core::SetField(core::ATTS_docintno, document_);
+    core::SetField(core::ATTS_no, static_cast<int32_t>(number));
+    core::SetField(core::ATTS_description, name);
+    core::SetField(core::ATTS_num_versions, versions);
+    core::SetField(core::ATTS_sec, 0);
+    core::db_io_add(kAtts);
+    ASSERT_EQ(core::db_io_erc, 0);
+  }
+  void AddVersion(int16_t attachment, int16_t number, const std::string& time, const std::string& by,
+                  const std::string& path, int32_t size = 11) {
+    core::ClearRecordBuffer(kVers);
+    core::SetField(core::VERS_docintno, document_);
+    core::SetField(core::VERS_att_no, static_cast<int32_t>(attachment));
+    core::SetField(core::VERS_no, static_cast<int32_t>(number));
+    core::SetField(core::VERS_description, "*** Version " + std::to_string(number));
+    core::SetField(core::VERS_date, core::Date{2026, 3, number});
+    core::SetField(core::VERS_time, time);
+    core::SetField(core::VERS_size, size);
+    core::SetField(core::VERS_file_count, 1);
+    core::SetField(core::VERS_checked_out, std::string(by.empty() ? "N" : "Y"));
+    core::SetField(core::VERS_checked_out_by, by);
+    if (!by.empty()) core::SetField(core::VERS_checkout_date, core::Date{2026, 4, 1});
+    core::SetField(core::VERS_checkout_path, path);
+    core::db_io_add(kVers);
+    ASSERT_EQ(core::db_io_erc, 0);
+  }
+  void AddComponent(int16_t attachment, int16_t version, const std::string& stored, const std::string& original,
+                    int type, const std::string& reload, const std::string& location) {
+    core::ClearRecordBuffer(kComp);
+    core::SetField(core::COMP_docintno, document_);
+    core::SetField(core::COMP_att_no, static_cast<int32_t>(attachment));
+    core::SetField(core::COMP_ver_no, static_cast<int32_t>(version));
+    core::SetField(core::COMP_no, 1);
+    core::SetField(core::COMP_filename, stored);
+    core::SetField(core::COMP_original_name, original);
+    core::SetField(core::COMP_number1, type);
+    core::SetField(core::COMP_number2, 1);
+    core::SetField(core::COMP_archive_location, location);
+    core::SetField(core::COMP_reload_state, reload);
+    core::db_io_add(kComp);
+    ASSERT_EQ(core::db_io_erc, 0);
+  }
+  // Another workstation's change of a VERS record.
+  void SetCheckedOutOnFile(int16_t attachment, int16_t version, const std::string& by) {
+    core::ClearRecordBuffer(kVers);
+    core::SetField(core::VERS_docintno, document_);
+    core::SetField(core::VERS_att_no, static_cast<int32_t>(attachment));
+    core::SetField(core::VERS_no, static_cast<int32_t>(version));
+    core::db_io_read(kVers, 0, 1);
+    ASSERT_EQ(core::db_io_erc, 0);
+    core::SetField(core::VERS_checked_out, std::string(by.empty() ? "N" : "Y"));
+    core::SetField(core::VERS_checked_out_by, by);
+    core::db_io_rewrite(kVers);
+    ASSERT_EQ(core::db_io_erc, 0);
+  }
+  std::map<std::string, std::string> VersionOnFile(int16_t attachment, int16_t version) {
+    core::ClearRecordBuffer(kVers);
+    core::SetField(core::VERS_docintno, document_);
+    core::SetField(core::VERS_att_no, static_cast<int32_t>(attachment));
+    core::SetField(core::VERS_no, static_cast<int32_t>(version));
+    core::db_io_read(kVers, 0, 0);
+    if (core::db_io_erc != 0) return {};
+    return {{"out", core::FieldText(core::VERS_checked_out)},
+            {"by", core::FieldText(core::VERS_checked_out_by)},
+            {"path", core::FieldText(core::VERS_checkout_path)},
+            {"description", core::FieldText(core::VERS_description)}};
+  }
+  // The audit codes written so far, in record order.
+  std::vector<std::string> AuditCodes() {
+    std::vector<std::string> codes;
+    for (int32_t record = 1;; ++record) {
+      int32_t at = record;
+      core::db_io_readrec(kAud, at, 0);
+      if (core::db_io_erc != 0) break;
+      codes.push_back(core::FieldText(core::AUD_category) + core::FieldText(core::AUD_action));
+    }
+    core::db_io_erc = 0;
+    return codes;
+  }
+  TestedList& Open(int16_t attachment) {
+    AttachmentEntry entry;
+    entry.attachment_no = attachment;
+    entry.description = attachment == kPlan ? "Plan" : "Archived";
+    CurrentAttachment = entry;
+    InitVersionControl(document_, true);
+    AttachmentContext = kContextView;
+    auto& list = forms::Load<TestedList>();
+    h_.Activate(list);
+    return list;
+  }
+  void Select(TestedList& list, int line) {
+    list.lstVerList->SetListIndex(line);
+    list.ShowSelectedVersion();
+  }
+  std::vector<std::string> Lines(VersionList& list) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < list.lstVerList->ListCount(); ++i) lines.push_back(list.lstVerList->List(i));
+    return lines;
+  }
+  static std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+
+  int32_t document_ = 0;
+  std::string original_;
+  std::vector<std::string> opened_;
+};
+
+TEST_F(VersionListTest, ListsVersionsNewestFirstByKey) {
+  auto& list = Open(kPlan);
+  EXPECT_EQ(list.Caption(), "Plan - Version List");
+  const std::vector<std::string> lines = Lines(list);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_THAT(lines[0], HasSubstr("*** Version 3\t\t\t"));
+  EXPECT_THAT(lines[0], ::testing::EndsWith("\tFile not found"));  // the original is there: no message
+  EXPECT_THAT(lines[1], HasSubstr("*** Version 2\tOTHER\t"));
+  EXPECT_THAT(lines[1], ::testing::EndsWith("10:15:00\t1,234,567"));  // the record's size
+  EXPECT_THAT(lines[2], ::testing::EndsWith(" 09:30:15\t11"));
+  EXPECT_EQ(list.lstVerList->ItemData(2), 1);
+  EXPECT_EQ(list.CurrentVersionNo(), 1);  // the oldest, walked last
+  EXPECT_TRUE(h_.Ui().MessageBoxes().empty());
+  EXPECT_EQ(list.lblFName->Caption(), "ASCII - " + paths::ToWindows(original_));
+  EXPECT_EQ(list.cmdView->Top(), 505);
+  EXPECT_FALSE(list.cmdOK->Visible());
+  EXPECT_FALSE(list.fraMode->Visible());
+  EXPECT_NEAR(list.Height(), 3700, 15);
+}
+
+TEST_F(VersionListTest, AVersionWithoutFilesAndAnArchivedOneAreReported) {
+  fs::remove(original_);
+  auto& list = Open(kPlan);
+  ASSERT_EQ(h_.Ui().Prompts(), std::vector<std::string>{"*** Version 3 - This version does not exist."});
+  // A deleted component takes its version off the list.
+  list.Unload();
+  InitVersionControl(document_, true);
+  const int16_t c = FindComponentEntry(0, kPlan, 2);
+  ASSERT_GE(c, 0);
+  WorkAreas.components[0][c].state = kDeleted;
+  CurrentAttachment.attachment_no = kPlan;
+  auto& again = forms::Load<TestedList>();
+  EXPECT_EQ(again.lstVerList->ListCount(), 2);
+}
+
+// Who may check out, check in and cancel a check-out of which line.
+TEST_F(VersionListTest, PermissionsFollowUserSwitchesAndLatestOnly) {
+  struct Case {
+    const char* name;
+    std::string user;
+    bool latest_only, code_switch, code_security;
+    int line;
+    bool out, in, undo;
+  } cases[] = {
+      {"free version", "ADMIN", false, false, false, 2, true, false, false},
+      {"another user's check-out", "ADMIN", false, false, false, 1, false, false, false},
+      {"own check-out", "OTHER", false, false, false, 1, false, true, true},
+      {"code switch", "ADMIN", false, true, false, 1, false, true, true},
+      {"latest only, older", "ADMIN", true, false, false, 2, false, false, false},
+      {"latest only, highest", "ADMIN", true, false, false, 0, true, false, false},
+      {"code security", "OTHER", false, false, true, 1, false, false, true},
+  };
+  for (const Case& c : cases) {
+    core::UserId = c.user;
+    core::SetDefaultCodeSwitches();
+    if (c.code_switch) core::CodeSwitches1[16] = "Y";
+    core::CodeSecuritySwitch = c.code_security ? "Y" : "N";
+    core::ClearRecordBuffer(kConf);
+    core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+    core::db_io_read(kConf, 0, 1);
+    ASSERT_EQ(core::db_io_erc, 0);
+    core::SetField(core::FieldAt(kConf, 1200, 1), std::string(c.latest_only ? "Y" : "N"));
+    core::db_io_rewrite(kConf);
+    auto& list = Open(kPlan);
+    Select(list, c.line);
+    EXPECT_EQ(list.cmdCheckOut->Enabled(), c.out) << c.name;
+    EXPECT_EQ(list.cmdCheckIn->Enabled(), c.in) << c.name;
+    EXPECT_EQ(list.cmdUndo->Enabled(), c.undo) << c.name;
+    list.Unload();
+  }
+  core::CodeSecuritySwitch = "N";
+  core::SetDefaultCodeSwitches();
+}
+
+TEST_F(VersionListTest, CheckOutCopiesTheVersionAndMarksIt) {
+  core::SetDefaultCodeSwitches();
+  auto& list = Open(kPlan);
+  Select(list, 2);  // version 1
+  const std::string target = (dir_.path() / "Other name.txt").string();
+  const std::string same = (dir_.path() / "Plan.txt").string();
+  fs::remove(same);
+  h_.Ui().QueueFile(target);  // another name: told once, the second choice stands
+  h_.Ui().QueueFile(same);
+  h_.Click(list, "cmdCheckOut");
+  EXPECT_THAT(h_.Ui().Prompts(), ElementsAre(" The File must be checked out using the same filename",
+                                             "File has been successfully checked out."));
+  EXPECT_EQ(Slurp(same), "first draft");
+  EXPECT_EQ(h_.Ui().FileDialogs()[0].request.title, "Check Out file to");
+  EXPECT_EQ(h_.Ui().FileDialogs()[0].request.file_name, "Plan.txt");
+  const auto on_file = VersionOnFile(kPlan, 1);
+  EXPECT_EQ(on_file.at("out"), "Y");
+  EXPECT_EQ(on_file.at("by"), "ADMIN");
+  EXPECT_EQ(on_file.at("path"), same);
+  EXPECT_THAT(list.lstVerList->List(2), HasSubstr("*** Version 1\tADMIN\t"));
+  EXPECT_FALSE(list.cmdCheckOut->Enabled());
+  EXPECT_TRUE(list.cmdCheckIn->Enabled());
+  EXPECT_EQ(AuditCodes(), std::vector<std::string>{"4L"});
+
+  // Cancel Check Out clears the record and writes its own code.
+  h_.Click(list, "cmdUndo");
+  EXPECT_EQ(VersionOnFile(kPlan, 1).at("out"), "N");
+  EXPECT_THAT(list.lstVerList->List(2), HasSubstr("*** Version 1\t\t\t"));
+  EXPECT_TRUE(list.cmdCheckOut->Enabled());
+  EXPECT_EQ(AuditCodes(), (std::vector<std::string>{"4L", "4P"}));
+}
+
+TEST_F(VersionListTest, ACheckOutByAnotherWorkstationMeanwhileIsRefused) {
+  core::SetDefaultCodeSwitches();  // no right over other users' check-outs
+  auto& list = Open(kPlan);
+  Select(list, 2);
+  SetCheckedOutOnFile(kPlan, 1, "CLERK");
+  const std::string same = (dir_.path() / "Plan.txt").string();
+  fs::remove(same);
+  h_.Ui().QueueFile(same);
+  h_.Click(list, "cmdCheckOut");
+  EXPECT_EQ(h_.Ui().Prompts().back(), "This version is checked out by CLERK.");
+  EXPECT_FALSE(fs::exists(same));  // the copy just made is gone
+  EXPECT_EQ(VersionOnFile(kPlan, 1).at("by"), "CLERK");
+  EXPECT_THAT(list.lstVerList->List(2), HasSubstr("\tCLERK\t"));
+  EXPECT_FALSE(list.cmdCheckOut->Enabled());
+  EXPECT_TRUE(AuditCodes().empty());
+}
+
+TEST_F(VersionListTest, CheckInAddsANewVersionInOneGo) {
+  core::UserId = "OTHER";
+  auto& list = Open(kPlan);
+  Select(list, 1);  // version 2, checked out by this user to C:\Temp\Plan.txt
+  const std::string wrong = (dir_.path() / "Wrong.txt").string();
+  const std::string changed = (dir_.path() / "sub" / "Plan.txt").string();
+  fs::create_directories(dir_.path() / "sub");
+  std::ofstream(wrong) << "x";
+  std::ofstream(changed) << "the changed plan";
+  h_.Ui().QueueFile(wrong);
+  h_.Ui().QueueAnswer(forms::vbOK);  // correct the name
+  h_.Ui().QueueFile(changed);
+  h_.Click(list, "cmdCheckIn");
+  ASSERT_THAT(h_.Ui().Prompts(),
+              ElementsAre("The Filename of the file to be checked in must be the same as when it was checked out. "
+                          "Click OK to correct, Cancel to abort."));
+  // VERS: a fourth version, the second released; ATTS counts four.
+  EXPECT_EQ(VersionOnFile(kPlan, 4).at("description"), "*** Version 4");
+  EXPECT_EQ(VersionOnFile(kPlan, 2).at("out"), "N");
+  core::ClearRecordBuffer(kAtts);
+  core::SetField(core::ATTS_docintno, document_);
+  core::SetField(core::ATTS_no, static_cast<int32_t>(kPlan));
+  core::db_io_read(kAtts, 0, 0);
+  EXPECT_EQ(core::FieldNumber(core::ATTS_num_versions), 4);
+  // COMP and the store: the file under a new image number, "ids" advanced.
+  core::ClearRecordBuffer(kComp);
+  core::SetField(core::COMP_docintno, document_);
+  core::SetField(core::COMP_att_no, static_cast<int32_t>(kPlan));
+  core::SetField(core::COMP_ver_no, 4);
+  core::SetField(core::COMP_no, 1);
+  core::db_io_read(kComp, 0, 0);
+  ASSERT_EQ(core::db_io_erc, 0);
+  const std::string stored = core::FieldText(core::COMP_filename);
+  EXPECT_EQ(Slurp(StoreFile(stored)), "the changed plan");
+  EXPECT_EQ(ReadIds(), "00000010");
+  // The line comes last; Cancel keeps the version in the caller's areas.
+  EXPECT_THAT(Lines(list).back(), ::testing::StartsWith("*** Version 4\t\t\t"));
+  EXPECT_TRUE(VersionsCheckedIn);
+  EXPECT_EQ(AuditCodes(), std::vector<std::string>{"4M"});
+  h_.Click(list, "cmdCancel");
+  EXPECT_GE(FindVersionEntry(0, kPlan, 4), 0);
+  EXPECT_EQ(WorkAreas.versions[0][FindVersionEntry(0, kPlan, 4)].state, kUnchanged);
+}
+
+TEST_F(VersionListTest, CheckInStopsOnAVanishedOrCancelledFile) {
+  core::UserId = "OTHER";
+  auto& list = Open(kPlan);
+  Select(list, 1);
+  h_.Ui().QueueFile((dir_.path() / "Gone.txt").string());
+  h_.Click(list, "cmdCheckIn");
+  EXPECT_THAT(h_.Ui().Prompts().back(), HasSubstr("Gone.txt' doesn't exist"));
+  h_.Click(list, "cmdCheckIn");  // unscripted: cancelled
+  EXPECT_TRUE(VersionOnFile(kPlan, 4).empty());
+  EXPECT_EQ(VersionOnFile(kPlan, 2).at("out"), "Y");
+  EXPECT_TRUE(AuditCodes().empty());
+}
+
+TEST_F(VersionListTest, SaveAsNeedsASelectedLine) {
+  auto& list = Open(kPlan);
+  list.lstVerList->SetListIndex(-1);
+  h_.Click(list, "cmdSaveAs");
+  EXPECT_TRUE(h_.Ui().FileDialogs().empty());
+  EXPECT_TRUE(AuditCodes().empty());
+  Select(list, 2);
+  const std::string copy = (dir_.path() / "Copy.txt").string();
+  h_.Ui().QueueFile(copy);
+  h_.Click(list, "cmdSaveAs");
+  EXPECT_EQ(Slurp(copy), "first draft");
+  EXPECT_EQ(h_.Ui().Prompts().back(), "Saving to file was successful.");
+  EXPECT_EQ(AuditCodes(), std::vector<std::string>{"4J"});
+}
+
+TEST_F(VersionListTest, ViewOpensAPrivateCopyOnceAndCancelRemovesIt) {
+  auto& list = Open(kPlan);
+  Select(list, 2);
+  h_.Click(list, "cmdView");
+  h_.Click(list, "cmdView");
+  ASSERT_EQ(opened_.size(), 2u);
+  EXPECT_EQ(opened_[0], opened_[1]);  // the copy is reused
+  EXPECT_THAT(opened_[0], ::testing::EndsWith("/00000001_00000501.txt"));
+  EXPECT_EQ(Slurp(opened_[0]), "first draft");
+  EXPECT_EQ(fs::status(opened_[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(AuditCodes(), (std::vector<std::string>{"4I", "4I"}));
+  h_.Click(list, "cmdCancel");
+  EXPECT_FALSE(fs::exists(opened_[0]));
+  EXPECT_FALSE(list.IsLoaded());
+}
+
+TEST_F(VersionListTest, ArchivedComponentAsksForAReloadOnce) {
+  auto& list = Open(kArchived);
+  Select(list, 0);
+  h_.Ui().QueueAnswer(forms::vbCancel);
+  h_.Click(list, "cmdView");
+  EXPECT_EQ(h_.Ui().MessageBoxes().back().title, "Reload?");
+  EXPECT_THAT(h_.Ui().Prompts().back(), HasSubstr("Archive Storage SHELF-0012"));
+  EXPECT_EQ(WorkAreas.components[0][FindComponentEntry(0, kArchived, 1)].reload_status, "U");
+  h_.Ui().QueueAnswer(forms::vbOK);
+  h_.Click(list, "cmdView");
+  for (int16_t area = 0; area <= list.ComponentArea(); ++area)
+    EXPECT_EQ(WorkAreas.components[area][FindComponentEntry(area, kArchived, 1)].reload_status, "R") << area;
+  h_.Click(list, "cmdView");
+  EXPECT_THAT(h_.Ui().Prompts().back(),
+              ::testing::MatchesRegex("There is an outstanding reload request for this Component from User ADMIN on "
+                                      ".* at [0-9][0-9]:[0-9][0-9]"));
+  EXPECT_TRUE(opened_.empty());
+}
+
+// What View does when no application takes the file.
+TEST_F(VersionListTest, UnopenedFilesGoToTheOutsideOrInternalViewer) {
+  std::vector<std::pair<std::string, bool>> calls;
+  SetFileOpenFunction([&](const std::string& path, bool external) {
+    calls.push_back({path, external});
+    return external ? 33 : 31;
+  });
+  std::ofstream(image_folder_ + "/00000001/00000601.PDF") << "%PDF-1.4";
+  core::ClearRecordBuffer(kComp);
+  core::SetField(core::COMP_docintno, document_);
+  core::SetField(core::COMP_att_no, static_cast<int32_t>(kArchived));
+  core::SetField(core::COMP_ver_no, 1);
+  core::SetField(core::COMP_no, 1);
+  core::db_io_read(kComp, 0, 1);
+  core::SetField(core::COMP_reload_state, std::string(" "));
+  core::db_io_rewrite(kComp);
+  int viewers = 0;
+  h_.OnModal("frmViewer", [&](forms::Form& viewer) {
+    ++viewers;
+    viewer.Unload();
+  });
+  auto& list = Open(kArchived);
+  Select(list, 0);
+  h_.Click(list, "cmdView");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_FALSE(calls[0].second);
+  EXPECT_TRUE(calls[1].second);  // "PDF" in capitals: the outside viewer, on the private copy
+  EXPECT_EQ(calls[1].first, calls[0].first);
+  EXPECT_EQ(viewers, 0);
+  SetFileOpenFunction({});
+  EXPECT_FALSE(IsRunnableType("PDF"));
+  EXPECT_TRUE(IsRunnableType("Sh"));
+  EXPECT_TRUE(IsRunnableType("desktop"));
+}
+
+}  // namespace
+}  // namespace brev::attachments

@@ -1,0 +1,916 @@
+// The Version List. Invariants: a version and its component are paired by
+// key (attachment, version), never by position; check-out, cancel and
+// check-in write only after the version's VERS record was re-read under lock
+// and still shows the check-out the window listed; a check-in is written in
+// one record-layer transaction and the work areas are put back as they were
+// when it fails.
+#include "attachments/version_list.h"
+
+#include <sys/stat.h>
+
+#include <QTime>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "app/available_forms.h"
+#include "app/child_forms.h"
+#include "app/focus_hooks.h"
+#include "attachments/attachment_context.h"
+#include "attachments/component_files.h"
+#include "attachments/internal_viewer.h"
+#include "attachments/secure_store.h"
+#include "attachments/viewer_files.h"
+#include "attachments/write_back.h"
+#include "brantel32/brantel32.h"
+#include "core/audit_trail.h"
+#include "core/configuration.h"
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/dictionary_fields.h"
+#include "core/list_fillers.h"
+#include "core/network_paths.h"
+#include "core/pick_values.h"
+#include "core/record_layer.h"
+#include "core/rights.h"
+#include "core/session.h"
+#include "core/session_windows.h"
+#include "core/texts.h"
+#include "forms/forms_collection.h"
+#include "forms/keys.h"
+#include "forms/screen.h"
+#include "forms/ui_services.h"
+#include "paths/paths.h"
+#include "profile/profile.h"
+#include "reports/save_file_dialog.h"
+
+namespace brev::attachments {
+
+namespace fs = std::filesystem;
+
+// CurrentAttachment and AttachmentContext are defined in current_attachment.cpp.
+bool VersionsCheckedIn = false;
+bool UseKodakViewer = false;
+
+namespace {
+
+constexpr int kConf = 7, kVersFile = 58;
+constexpr int kButtonLeft = 8100, kButtonWidth = 1545, kButtonHeight = 330;
+constexpr int kViewHeight = 3700, kMaintenanceHeight = 4300;
+constexpr int kCheckOutFlags = 24582;  // overwrite prompt, hide read-only, create prompt, share aware
+constexpr int kCheckInFlags = 20492;   // hide read-only, keep folder, file must exist, share aware
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string LastChars(const std::string& text, size_t count) {
+  return text.size() <= count ? text : text.substr(text.size() - count);
+}
+
+// The part of a path after its last folder separator.
+std::string NamePart(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderPart(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ignored;
+  const std::string posix = paths::ToPosix(path);
+  return !posix.empty() && fs::is_regular_file(posix, ignored);
+}
+
+std::string GroupedNumber(int64_t value) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+  return value < 0 ? "-" + digits : digits;
+}
+
+std::string TodayText() {
+  const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+  const std::chrono::year_month_day day{today};
+  return core::ValueText(core::Date{static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
+                                    static_cast<int>(static_cast<unsigned>(day.day()))});
+}
+
+// The modification time of a file in local time.
+std::tm FileTime(const std::string& path) {
+  struct stat st {};
+  const std::time_t seconds = stat(paths::ToPosix(path).c_str(), &st) == 0 ? st.st_mtime : 0;
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return local;
+}
+
+int MsgBox(const std::string& prompt, int buttons, const std::string& title = {}) {
+  return forms::Ui().MsgBox(prompt, buttons, title);
+}
+
+void RemoveFile(const std::string& path) {
+  std::error_code ignored;
+  const std::string posix = paths::ToPosix(path);
+  if (!posix.empty()) fs::remove(posix, ignored);
+}
+
+}  // namespace
+
+std::string FileTypeName(int16_t code) {
+  switch (code) {
+    case 0: return "Automatic (Default)";
+    case 1: return "ASCII";
+    case 2: return "Hex";
+    case 3: return "Graphic";
+    case 4: return "Icon";
+    case 5: return "Microsoft Word";
+    case 6: return "WordPerfect";
+    case 7: return "AMI Pro";
+    case 8: return "DBase";
+    case 9: return "Paradox";
+    case 10: case 12: return "Lotus";
+    case 11: return "Microsoft Excel";
+    case 13: return "ZIP Compressed File";
+    case 14: return "LZH Compressed File";
+    case 15: return "Quatro Pro for Windows";
+    case 16: return "Windows Sound File";
+    case 17: return "Windows META File";
+    case 18: return "Q & A for Windows";
+    case 19: return "Q & A for DOS";
+    case 20: return "Microsoft Works Document";
+    case 21: return "Microsoft Works Database";
+    case 23: return "WordPerfect 6";
+    case 24: return "Microsoft Works 3";
+    case 25: return "Microsoft Excel 5";
+    case 26: return "Microsoft Works 3 Database";
+    case 27: return "Microsoft Write";
+    case 28: return "True Type Font";
+    case 29: return "Program (EXE)";
+    case 30: return "Windows Program Information File (PIF)";
+    case 31: return "Program Manager Group (GRP)";
+    case 32: return "AVI Video File";
+    case 33: return "Generic File";
+    case 36: return "Font";
+    default: return "";
+  }
+}
+
+std::string VersionDateTimeText(const VersionEntry& version) {
+  std::string digits;
+  for (char c : version.time)
+    if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
+  std::string time;
+  if (!digits.empty() && digits.size() <= 6) {
+    digits.insert(0, 6 - digits.size(), '0');
+    const QTime value(std::stoi(digits.substr(0, 2)), std::stoi(digits.substr(2, 2)), std::stoi(digits.substr(4, 2)));
+    time = value.isValid() ? value.toString(QString::fromStdString(profile::LongTimePattern())).toStdString()
+                           : digits.substr(0, 2) + ":" + digits.substr(2, 2) + ":" + digits.substr(4, 2);
+  }
+  return core::ValueText(version.date) + " " + time;
+}
+
+std::string VersionLine(const VersionEntry& version, bool found, int32_t size) {
+  return version.description + "\t" + version.checked_out_by + "\t" + (version.checked_out ? version.checkout_date : "") +
+         "\t" + VersionDateTimeText(version) + "\t" + (found ? GroupedNumber(size) : "File not found");
+}
+
+void ShowVersionList(int32_t document_no, const AttachmentEntry& attachment, bool whole_entry) {
+  if (whole_entry)
+    CurrentAttachment = attachment;
+  else
+    CurrentAttachment.attachment_no = attachment.attachment_no;
+  InitVersionControl(document_no, true);
+  AttachmentContext = kContextView;
+  if (app::FormAvailable("frmViewer")) app::LoadForm("frmViewer");
+  app::NewForm("frmVer").Show(forms::vbModal);
+  if (forms::Form* viewer = app::LoadedForm("frmViewer")) viewer->Unload();
+  ClearWorkAreas();
+}
+
+VersionList::VersionList() : Form("frmVer") {
+  SetCaption("Version List");
+  SetBorderStyle(forms::vbFixedSingle);
+  SetControlBox(false);
+  SetMinButton(false);
+  SetMaxButton(false);
+  Move(0, 0, 9810, kViewHeight);
+
+  lblFName = Add<forms::Label>("lblFName");
+  lblFName->Move(120, 60, 7785, 255);
+  lblFName->SetForeColor(0x000000FF);
+  txtTitle = Add<forms::MultiLineTextBox>("txtTitle");
+  txtTitle->Move(120, 330, 7785, 285);
+  txtTitle->SetLocked(true);
+  lstVerList = Add<forms::ListBox>("lstVerList");
+  lstVerList->Move(120, 615, 7785, 2595);
+
+  auto button = [this](const char* name, const char* caption, int top) {
+    forms::CommandButton* made = Add<forms::CommandButton>(name);
+    made->SetCaption(caption);
+    made->Move(kButtonLeft, top, kButtonWidth, kButtonHeight);
+    return made;
+  };
+  cmdOK = button("cmdOK", "OK", 165);
+  cmdCancel = button("cmdCancel", "Cancel", 505);
+  cmdCancel->SetDefault(true);
+  cmdCancel->SetCancel(true);
+  cmdView = button("cmdView", "&View", 845);
+  cmdAdd = button("cmdAdd", "Add", 855);
+  cmdDelete = button("cmdDelete", "Delete", 1200);
+  cmdSaveAs = button("cmdSaveAs", "Save &As...", 1185);
+  cmdCheckOut = button("cmdCheckOut", "Check &Out", 1525);
+  cmdCheckIn = button("cmdCheckIn", "Check &In", 1865);
+  cmdUndo = button("cmdUndo", "Cancel Check Out", 2205);
+  cmdHelp = button("cmdHelp", "&Help", 2280);
+
+  fraMode = Add<forms::Frame>("fraMode");
+  fraMode->SetCaption("Mode");
+  fraMode->Move(120, 3255, 2640, 480);
+  optScan = Add<forms::OptionButton>("optScan", In(*fraMode));
+  optScan->SetCaption("Scan");
+  optScan->Move(120, 180, 1000, 255);
+  optRead = Add<forms::OptionButton>("optRead", In(*fraMode));
+  optRead->SetCaption("Read");
+  optRead->Move(1320, 180, 1000, 255);
+  Label2 = Add<forms::Label>("Label2");
+  Label2->SetCaption("Current Scanner:");
+  Label2->Move(2880, 3330, 1335, 255);
+  labCurrentScanner = Add<forms::Label>("labCurrentScanner");
+  labCurrentScanner->SetCaption("Default Twain Device");
+  labCurrentScanner->Move(4260, 3330, 3645, 255);
+  mnuOptions = AddMenu("mnuOptions", "&Select Source");
+  ImageMan1 = Add<imaging::ImageControl>("ImageMan1");
+  ImageMan1->Move(0, 0, 15, 15);
+  ImageMan1->SetVisible(false);
+  FileDialog1 = Add<forms::CommonDialog>("FileDialog1");
+  dlgFile = Add<forms::CommonDialog>("dlgFile");
+
+  cmdCancel->Click.Connect([this] { cmdCancel_Click(); });
+  cmdView->Click.Connect([this] { View(); });
+  cmdSaveAs->Click.Connect([this] { cmdSaveAs_Click(); });
+  cmdCheckOut->Click.Connect([this] { cmdCheckOut_Click(); });
+  cmdCheckIn->Click.Connect([this] { cmdCheckIn_Click(); });
+  cmdUndo->Click.Connect([this] { cmdUndo_Click(); });
+  cmdHelp->Click.Connect([this] { cmdHelp_Click(); });
+  lstVerList->Click.Connect([this] {
+    if (!first_activation_pending_) ShowSelectedVersion();
+  });
+  lstVerList->DblClick.Connect([this] {
+    if (cmdView->Enabled()) View();
+  });
+  lstVerList->KeyUp.Connect([this](int& key_code, int) {
+    if (key_code == forms::vbKeyUp || key_code == forms::vbKeyDown) ShowSelectedVersion();
+  });
+  txtTitle->GotFocus.Connect([this] { lstVerList->SetFocus(); });
+}
+
+void VersionList::Form_Load() {
+  try {
+    app::FocusHooks().HookForm(*this);
+    txtTitle->SetBackColor(BackColor());
+    first_activation_pending_ = true;
+    app::PlaceBelowActiveForm(*this);
+    attachment_no_ = CurrentAttachment.attachment_no;
+    SetCaption(CurrentAttachment.description + " - Version List");
+    version_area_ = PushWorkArea(kVersionTable);
+    component_area_ = PushWorkArea(kComponentTable);
+    FillVersionList();
+    UpdateButtons();
+    FindImagingViewer();
+    SetScannedImageWriter([this](const std::string& path, const std::string&) {
+      ImageMan1->AppendMode = false;
+      ImageMan1->SaveImage(path);
+      return ImageMan1->ErrCode() == 0;
+    });
+    core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+    core::db_io_read(kConf, 0, 0);
+    if (core::db_io_erc == 0) check_out_latest_only_ = core::SameText(core::FieldText(core::FieldAt(kConf, 1200, 1)), "Y");
+  } catch (const std::exception& error) {
+    MsgBox(error.what(), forms::vbInformation, forms::AppTitle());
+  }
+}
+
+void VersionList::Form_Activate() {
+  VersionsCheckedIn = false;
+  if (!first_activation_pending_) return;
+  first_activation_pending_ = false;
+  ArrangeForUse();
+  Show();
+}
+
+void VersionList::ArrangeForUse() {
+  const bool viewing = AttachmentContext == kContextViewList || AttachmentContext == kContextView || ViewOnlyMode;
+  for (forms::Control* scanning : {static_cast<forms::Control*>(fraMode), static_cast<forms::Control*>(Label2),
+                                   static_cast<forms::Control*>(labCurrentScanner)})
+    scanning->SetVisible(!viewing);
+  mnuOptions->SetVisible(!viewing);
+  if (viewing) {
+    cmdOK->SetVisible(false);
+    cmdAdd->SetVisible(false);
+    cmdDelete->SetVisible(false);
+    int top = 165;
+    for (forms::CommandButton* b : {cmdCancel, cmdView, cmdSaveAs, cmdCheckOut, cmdCheckIn, cmdUndo}) {
+      b->Move(kButtonLeft, top, kButtonWidth, kButtonHeight);
+      top += kButtonHeight + 10;
+    }
+    cmdHelp->SetTop(2280);
+    SetHeight(kViewHeight);
+    return;
+  }
+  // Maintenance: OK, Cancel, View, Add and Delete by the user's rights.
+  cmdAdd->SetVisible(AddAllowed);
+  if (!AddAllowed) cmdDelete->SetTop(cmdAdd->Top());
+  if (!DeleteAllowed) {
+    cmdDelete->SetVisible(false);
+    const int view_top = cmdView->Top();
+    cmdView->SetTop(cmdDelete->Top());
+    cmdSaveAs->SetTop(view_top);
+  }
+  SetHeight(fraMode->Visible() ? kMaintenanceHeight : kViewHeight);
+}
+
+void VersionList::Form_Unload(int&) {
+  app::FocusHooks().UnHookForm(*this);
+  SetScannedImageWriter({});
+  if (SecureComponentsEnabled()) {
+    for (int16_t i = 0; i < EntryCount[kVersionTable][0]; ++i) {
+      const VersionEntry& version = WorkAreas.versions[0][i];
+      if (version.attachment_no != attachment_no_) continue;
+      const int16_t c = FindComponentEntry(component_area_, attachment_no_, version.version_no);
+      if (c < 0) continue;
+      const std::string& stored = WorkAreas.components[component_area_][c].stored_name;
+      if (core::Trim(stored).empty()) continue;
+      core::TraceMsg("Component Filename: " + stored);
+      SecureComponentTransfer(stored, 1);
+    }
+  }
+  // No copy made for viewing outlives the window, however it was closed.
+  for (const std::string& file : temporary_files_) RemoveFile(file);
+  temporary_files_.clear();
+  PopWorkArea(kVersionTable, version_area_);
+  PopWorkArea(kComponentTable, component_area_);
+  RemoveFile(core::GetProgramPath() + "multi.tif");
+}
+
+void VersionList::FillVersionList() {
+  current_file_.clear();
+  current_extension_.clear();
+  std::vector<std::string> headings = {" Version Number", "Checked out", "Checked out Date", "Modified Date",
+                                       "Size (bytes)"};
+  core::SetListTabStops(*this, *txtTitle, *lstVerList,
+                        {std::string(14, 'X'), std::string(8, 'W'), std::string(13, 'X'), std::string(18, 'X'),
+                         std::string(10, 'X')},
+                        headings, 5);
+  lstVerList->Clear();
+  int16_t last_type = -1;
+  for (int16_t i = static_cast<int16_t>(EntryCount[kVersionTable][version_area_] - 1); i >= 0; --i) {
+    const VersionEntry version = WorkAreas.versions[version_area_][i];
+    if (version.attachment_no != attachment_no_ || version.state == kDeleted) continue;
+    current_version_no_ = version.version_no;
+    // The version's component by key: a version whose components are all
+    // deleted has no line.
+    ComponentEntry component;
+    bool deleted_only = false;
+    const int16_t c = FindComponentEntry(component_area_, attachment_no_, version.version_no);
+    if (c >= 0) {
+      GetComponentEntry(component_area_, c, component);
+    } else {
+      for (int16_t k = 0; k < EntryCount[kComponentTable][component_area_]; ++k) {
+        const ComponentEntry& other = WorkAreas.components[component_area_][k];
+        if (other.attachment_no == attachment_no_ && other.version_no == version.version_no) deleted_only = true;
+      }
+    }
+    if (deleted_only) continue;
+    last_type = component.file_type;
+
+    int32_t size = 0;
+    bool found = false;
+    current_file_ = core::GetMappedDrive(component.original_name);
+    current_extension_ = LastChars(current_file_, 3);
+    const std::string& stored = component.stored_name;
+    if ((current_file_.find("TMP") != std::string::npos || current_file_.find(":\\") == std::string::npos) &&
+        !stored.empty())
+      current_file_ = ComponentBaseDir() + stored;
+    if (!stored.empty() && !IsValidStoredName(stored)) {
+      core::TraceMsg("Invalid component name: " + stored);
+    } else if (!stored.empty()) {
+      // The image folder is reachable on both back ends (the record layer's
+      // file store serves the same folder); a relational one keeps its size
+      // in the record.
+      const std::string path = ComponentBaseDir() + stored;
+      if (SecureComponentsEnabled()) SecureComponentTransfer(stored, -1);
+      if (path.back() != '\\' && FileExists(path)) {
+        std::error_code ignored;
+        size = core::RelationalBackEnd ? version.size
+                                       : static_cast<int32_t>(fs::file_size(paths::ToPosix(path), ignored));
+        found = true;
+      }
+    }
+    if (!found && !FileExists(current_file_)) {
+      MsgBox(version.description + " - This version does not exist.", forms::vbInformation);
+      size = version.size;
+    }
+    checked_out_path_ = version.checkout_path;
+    lstVerList->AddItem(VersionLine(version, found, size));
+    lstVerList->SetItemData(lstVerList->ListCount() - 1, version.version_no);
+  }
+  image_attachment_ = lstVerList->ListCount() > 0 && (last_type == 0 || last_type == 1000 || last_type == 1001);
+  if (lstVerList->ListCount() > 0) {
+    lstVerList->SetListIndex(0);
+    ShowSelectedVersion();
+  }
+}
+
+void VersionList::UpdateButtons() {
+  cmdView->SetEnabled(lstVerList->ListCount() > 0 && current_extension_ != "ZIP" && current_extension_ != "PUB");
+  if (core::CodeSecuritySwitch == "Y") {
+    cmdCheckIn->SetEnabled(false);
+    cmdCheckOut->SetEnabled(false);
+  }
+}
+
+int16_t VersionList::SelectedVersionNo() const {
+  const int line = lstVerList->ListIndex();
+  if (line < 0 || !lstVerList->Selected(line)) return -1;
+  return static_cast<int16_t>(lstVerList->ItemData(line));
+}
+
+bool VersionList::SelectedVersion(VersionEntry& version) const {
+  const int16_t version_no = SelectedVersionNo();
+  const int16_t v = version_no < 0 ? -1 : FindVersionEntry(version_area_, attachment_no_, version_no);
+  if (v < 0) return false;
+  GetVersionEntry(version_area_, v, version);
+  return true;
+}
+
+std::string VersionList::FileTypeCaption(int16_t type, const std::string& name) {
+  if (type == kTypeNotViewable) {
+    GetFileExtension(name, current_extension_);
+    return "Unsupport file type";
+  }
+  if (type == 1000 || type == kScannedImage) return "Image";
+  return FileTypeName(type);
+}
+
+void VersionList::ShowSelectedVersion() {
+  if (lstVerList->ListCount() == 0) lblFName->SetCaption("");
+  const int16_t version_no = SelectedVersionNo();
+  if (version_no >= 0) {
+    const int16_t c = FindComponentEntry(component_area_, attachment_no_, version_no);
+    if (c >= 0) {
+      ComponentEntry component;
+      GetComponentEntry(component_area_, c, component);
+      std::string name = core::Trim(component.original_name);
+      if (name.empty()) name = component.file_type == kScannedImage ? "Scanned Image" : "Original File Name unknown";
+      const std::string shown = Upper(lblFName->Caption());
+      const std::string upper_name = Upper(name);
+      if (shown.size() < upper_name.size() || shown.compare(shown.size() - upper_name.size(), upper_name.size(),
+                                                            upper_name) != 0)
+        lblFName->SetCaption(FileTypeCaption(component.file_type, name) + " - " + core::GetMappedDrive(name));
+    }
+    const int16_t v = FindVersionEntry(version_area_, attachment_no_, version_no);
+    VersionEntry version;
+    if (v >= 0) GetVersionEntry(version_area_, v, version);
+    const bool permission = v >= 0 && (core::SameText(core::Trim(version.checked_out_by), core::Trim(core::UserId)) ||
+                                       core::Trim(version.checked_out_by).empty() || core::AnyCodeSwitchSet());
+    if (permission && !version.checked_out) {
+      cmdCheckOut->SetEnabled(!(check_out_latest_only_ && version_no != MaxVersionNo(version_area_, attachment_no_)));
+      cmdCheckIn->SetEnabled(false);
+      cmdUndo->SetEnabled(false);
+    } else if (permission) {
+      checked_out_path_ = version.checkout_path;
+      cmdCheckOut->SetEnabled(false);
+      cmdCheckIn->SetEnabled(true);
+      cmdUndo->SetEnabled(true);
+    } else {
+      cmdCheckOut->SetEnabled(false);
+      cmdCheckIn->SetEnabled(false);
+      cmdUndo->SetEnabled(false);
+    }
+  }
+  if (core::CodeSecuritySwitch == "Y") {
+    cmdCheckIn->SetEnabled(false);
+    cmdCheckOut->SetEnabled(false);
+  }
+  lblFName->Refresh();
+}
+
+void VersionList::RewriteLine(int line, const VersionEntry& version) {
+  const std::string old = lstVerList->List(line);
+  const size_t last_tab = old.rfind('\t');
+  const int32_t data = lstVerList->ItemData(line);
+  std::string text = version.description + "\t" + version.checked_out_by + "\t" +
+                     (version.checked_out ? version.checkout_date : "") + "\t" + VersionDateTimeText(version) + "\t" +
+                     (last_tab == std::string::npos ? "" : old.substr(last_tab + 1));
+  lstVerList->SetList(line, text);
+  lstVerList->SetItemData(line, data);
+}
+
+std::vector<int16_t> VersionList::WrittenAreas(int16_t own) const {
+  std::vector<int16_t> areas = {0};
+  for (int16_t area : {static_cast<int16_t>(1), own})
+    if (std::find(areas.begin(), areas.end(), area) == areas.end()) areas.push_back(area);
+  return areas;
+}
+
+void VersionList::ResetStates(int16_t table, const std::vector<int16_t>& areas) {
+  const int16_t count = EntryCount[table][0];
+  for (int16_t area : areas) {
+    for (int16_t i = 0; i < std::min<int16_t>(count, EntryCount[table][area]); ++i) {
+      if (table == kVersionTable) WorkAreas.versions[area][i].state = kUnchanged;
+      if (table == kComponentTable) WorkAreas.components[area][i].state = kUnchanged;
+      if (table == kAttachmentTable && area < 2) WorkAreas.attachments[area][i].state = kUnchanged;
+    }
+  }
+}
+
+bool VersionList::LockVersionForChange(VersionEntry& version, int line) {
+  ReadVersionRecord(CurrentDocumentNo, attachment_no_, version.version_no, true);
+  if (core::db_io_erc != 0) {
+    const int16_t status = core::db_io_erc;
+    core::db_io_erc = 0;
+    MsgBox("This version is being changed by another user. Please try again later. (" + std::to_string(status) + ")",
+           forms::vbExclamation);
+    return false;
+  }
+  const bool record_out = core::FieldText(core::VERS_checked_out) == "Y";
+  const std::string record_by = record_out ? core::Trim(core::FieldText(core::VERS_checked_out_by)) : "";
+  const std::string listed_by = version.checked_out ? core::Trim(version.checked_out_by) : "";
+  if (record_out == static_cast<bool>(version.checked_out) && core::SameText(record_by, listed_by)) return true;
+  // Someone else changed the check-out meanwhile: show the record as it is.
+  version.checked_out = record_out ? -1 : 0;
+  version.checked_out_by = record_by;
+  version.checkout_date = record_out ? core::ValueText(core::FieldDate(core::VERS_checkout_date)) : version.checkout_date;
+  version.checkout_path = record_out ? core::FieldText(core::VERS_checkout_path) : version.checkout_path;
+  core::db_io_unlock(kVersFile);
+  core::db_io_erc = 0;
+  for (int16_t area : WrittenAreas(version_area_)) {
+    const int16_t i = FindVersionEntry(area, attachment_no_, version.version_no);
+    if (i < 0) continue;
+    const int16_t state = WorkAreas.versions[area][i].state;
+    UpdateVersionEntry(area, version);
+    WorkAreas.versions[area][i].state = state;
+  }
+  RewriteLine(line, version);
+  if (record_out) MsgBox("This version is checked out by " + record_by + ".", forms::vbExclamation);
+  ShowSelectedVersion();
+  return false;
+}
+
+bool VersionList::CheckOutFileDialogBox(forms::CommonDialog& dialog, std::string& full_name,
+                                        const std::string& original_name, const std::string& extension) {
+  const std::string name_part = NamePart(original_name);
+  dialog.DialogTitle = "Check Out file to";
+  dialog.Flags = kCheckOutFlags;
+  dialog.FilterIndex = 1;
+  dialog.CancelError = false;
+  std::error_code ignored;
+  const std::string drive_c = paths::ToPosix("C:\\");
+  if (!drive_c.empty() && fs::is_directory(drive_c, ignored) && !fs::is_empty(drive_c, ignored)) dialog.InitDir = "C:\\";
+  const bool blank_name = core::Trim(original_name).empty();
+  if (FileExists(original_name))
+    dialog.FileName = blank_name ? "*." + extension : original_name;
+  else
+    dialog.FileName = name_part;
+  dialog.Filter = "*." + extension;
+  if (!dialog.ShowSave() || dialog.FileName.empty()) return false;
+  std::string chosen = dialog.FileName;
+  if (!core::SameText(LastChars(chosen, 4), "." + extension)) chosen += "." + extension;
+  if (blank_name) reports::LastSaveFolder = FolderPart(chosen);
+  if (!core::SameText(NamePart(chosen), name_part)) {
+    MsgBox(" The File must be checked out using the same filename", forms::vbInformation, "Check Out");
+    dialog.FileName = original_name;
+    if (!dialog.ShowSave() || dialog.FileName.empty()) return false;
+    chosen = dialog.FileName;
+  }
+  // Only the version's own file is copied out.
+  const std::string source = full_name;
+  std::error_code error;
+  fs::copy_file(paths::ToPosix(source), paths::ToPosix(chosen), fs::copy_options::overwrite_existing, error);
+  if (error || !FileExists(source)) {
+    MsgBox("Cannot copy " + source + " to " + chosen + ". " + (error ? error.message() : "File not found"),
+           forms::vbExclamation, "ViewUsingExternalViewer");
+    return false;
+  }
+  full_name = chosen;
+  return true;
+}
+
+namespace {
+
+// The file of the selected version to copy out: the store's file, or a
+// private copy fetched from the database server. False (after the message)
+// when the line has no component.
+bool PrepareVersionFile(int16_t component_area, int16_t attachment_no, int16_t version_no, VersionFile& file) {
+  const int16_t c = FindComponentEntry(component_area, attachment_no, version_no);
+  if (c < 0) {
+    MsgBox("Cannot find component record", forms::vbOKOnly);
+    return false;
+  }
+  ComponentEntry component;
+  GetComponentEntry(component_area, c, component);
+  if (!IsValidStoredName(component.stored_name)) {
+    MsgBox("Invalid component name: " + component.stored_name, forms::vbExclamation);
+    return false;
+  }
+  if (core::RelationalBackEnd) {
+    const std::string local = NewTempFileName(component);
+    const std::string remote = core::ImageDir + component.stored_name;
+    if (!local.empty() && FCopyRemoteLocal(core::MainConnection, remote.c_str(), local.c_str()) == 0)
+      file.fetched_copy = local;
+    else if (!local.empty())
+      RemoveFile(local);
+  }
+  if (component.file_type == kScannedImage) {
+    file.extension = "TIF";
+  } else {
+    file.original_name = core::GetMappedDrive(component.original_name);
+    GetFileExtension(component.original_name, file.extension);
+  }
+  file.full_name = core::RelationalBackEnd ? file.fetched_copy : ComponentBaseDir() + component.stored_name;
+  if (SecureComponentsEnabled()) SecureComponentTransfer(component.stored_name, -1);
+  return true;
+}
+
+}  // namespace
+
+void VersionList::WithSelectedVersionFile(const std::function<bool(VersionFile&)>& act) {
+  const int16_t version_no = SelectedVersionNo();
+  VersionFile file;
+  SetEnabled(false);
+  if (version_no < 0 || !PrepareVersionFile(component_area_, attachment_no_, version_no, file) || !act(file))
+    checked_out_path_.clear();
+  if (!file.fetched_copy.empty()) RemoveFile(file.fetched_copy);
+  SetMousePointer(forms::vbDefault);
+  SetEnabled(true);
+}
+
+void VersionList::CopyOutSelectedVersion() {
+  WithSelectedVersionFile([this](VersionFile& file) {
+    std::string full_name = file.full_name;
+    if (!CheckOutFileDialogBox(*FileDialog1, full_name, file.original_name, file.extension)) return false;
+    MsgBox("File has been successfully checked out.", forms::vbInformation);
+    checked_out_path_ = full_name;
+    return true;
+  });
+}
+
+void VersionList::cmdCheckOut_Click() {
+  CopyOutSelectedVersion();
+  if (checked_out_path_.empty()) return;
+  const int line = lstVerList->ListIndex();
+  VersionEntry version;
+  if (!SelectedVersion(version)) return;
+  const std::string copy = checked_out_path_;
+  if (!LockVersionForChange(version, line)) {
+    RemoveFile(copy);
+    checked_out_path_.clear();
+    return;
+  }
+  version.checked_out = -1;
+  version.checked_out_by = Upper(core::Trim(core::UserId));
+  version.checkout_date = TodayText();
+  version.checkout_path = copy;
+  checked_out_path_ = copy;
+  const std::vector<int16_t> areas = WrittenAreas(version_area_);
+  for (int16_t area : areas) UpdateVersionEntry(area, version);
+  SaveVersions();
+  ResetStates(kVersionTable, areas);
+  RewriteLine(line, version);
+  cmdCheckOut->SetEnabled(false);
+  cmdCheckIn->SetEnabled(true);
+  cmdUndo->SetEnabled(true);
+  core::AuditTrail("4L", "");
+}
+
+void VersionList::ReleaseCheckOut() {
+  const int line = lstVerList->ListIndex();
+  VersionEntry version;
+  if (!SelectedVersion(version)) return;
+  if (!LockVersionForChange(version, line)) return;
+  version.checked_out = 0;
+  version.checked_out_by.clear();
+  const std::vector<int16_t> areas = WrittenAreas(version_area_);
+  for (int16_t area : areas) UpdateVersionEntry(area, version);
+  SaveVersions();
+  ResetStates(kVersionTable, areas);
+  RewriteLine(line, version);
+  ShowSelectedVersion();
+}
+
+void VersionList::cmdUndo_Click() {
+  ReleaseCheckOut();
+  core::AuditTrail("4P", "");
+}
+
+int16_t VersionList::SelectVersionFile(forms::CommonDialog& dialog, std::string& file_name, std::string& extension) {
+  core::DialogOkFlag = 0;
+  dialog.Flags = kCheckInFlags;
+  dialog.CancelError = false;
+  dialog.FilterIndex = 1;
+  if (!current_file_.empty()) {
+    dialog.DialogTitle = "Select a new version of this file";
+    dialog.Filter = "(*." + extension + ")|*." + extension + "||";
+    if (file_name.find(":\\") != std::string::npos) {
+      dialog.InitDir = FolderPart(file_name);
+      dialog.FileName = NamePart(file_name);
+    } else {
+      dialog.InitDir.clear();
+      dialog.FileName = file_name;
+    }
+  } else {
+    dialog.InitDir = last_check_in_folder_;
+    dialog.DialogTitle = "Checked out to ";
+    dialog.Filter = "All Files (*.*)|*.*||";
+    dialog.FileName = "*.*";
+  }
+  if (!dialog.ShowOpen() || dialog.FileName.empty()) return 0;
+  const std::string chosen = dialog.FileName;
+  last_check_in_folder_ = FolderPart(chosen);
+  const std::string tail = Upper(LastChars(chosen, 3));
+  if ((tail == "DOC" || tail == "XLS" || tail == "PPT") && !FileIsNotInUse(chosen)) {
+    MsgBox("The file '" + NamePart(chosen) + "' currently opened.\nPlease close the file and try again.",
+           forms::vbCritical);
+    return 0;
+  }
+  file_name = chosen;
+  extension = LastChars(chosen, 3);
+  core::DialogOkFlag = 1;
+  return 1;
+}
+
+void VersionList::cmdCheckIn_Click() {
+  const std::string remembered = checked_out_path_;
+  std::string chosen;
+  for (;;) {
+    SelectVersionFile(*dlgFile, checked_out_path_, current_extension_);
+    if (core::DialogOkFlag == 0) return;
+    chosen = checked_out_path_;
+    if (!FileExists(chosen)) {
+      MsgBox("The checkout file '" + chosen + "' doesn't exist", forms::vbCritical);
+      return;
+    }
+    if (core::SameText(NamePart(chosen), NamePart(remembered))) break;
+    if (MsgBox("The Filename of the file to be checked in must be the same as when it was checked out. Click OK to "
+               "correct, Cancel to abort.",
+               forms::vbOKCancel, "Check In") != forms::vbOK) {
+      checked_out_path_ = remembered;
+      return;
+    }
+  }
+  const int line = lstVerList->ListIndex();
+  VersionEntry selected;
+  if (!SelectedVersion(selected)) return;
+  if (!LockVersionForChange(selected, line)) return;
+
+  // Everything below changes the areas; a failed write puts them back.
+  const VersionControlWorkAreas saved_areas = WorkAreas;
+  int16_t saved_counts[3][4];
+  std::copy(&EntryCount[0][0], &EntryCount[0][0] + 12, &saved_counts[0][0]);
+  auto restore = [&] {
+    WorkAreas = saved_areas;
+    std::copy(&saved_counts[0][0], &saved_counts[0][0] + 12, &EntryCount[0][0]);
+  };
+
+  const int16_t number = static_cast<int16_t>(
+      std::max(MaxVersionNo(version_area_, attachment_no_), HighestStoredVersion(CurrentDocumentNo, attachment_no_)) +
+      1);
+  const std::tm written = FileTime(chosen);
+  std::error_code ignored;
+  VersionEntry version;
+  version.attachment_no = attachment_no_;
+  version.version_no = number;
+  version.description = "*** Version " + std::to_string(number);
+  version.date = core::Date{written.tm_year + 1900, written.tm_mon + 1, written.tm_mday};
+  char time[8];
+  std::snprintf(time, sizeof time, "%02d%02d%02d", written.tm_hour, written.tm_min, written.tm_sec);
+  version.time = time;
+  version.size = static_cast<int32_t>(fs::file_size(paths::ToPosix(chosen), ignored));
+  version.file_count = 1;
+  version.checked_out = 0;
+  version.checkout_date = TodayText();
+  version.file_name = NamePart(chosen);
+
+  ComponentEntry component;
+  const int16_t previous = FindComponentEntry(component_area_, attachment_no_, static_cast<int16_t>(number - 1));
+  if (previous >= 0)
+    GetComponentEntry(component_area_, previous, component);
+  else
+    component.file_type = FileTypeFromName(chosen);
+  component.attachment_no = attachment_no_;
+  component.version_no = number;
+  component.original_name = OriginalComponentName(attachment_no_, component_area_);
+  component.local_copy.clear();
+  component.source_path = chosen;
+
+  const std::vector<int16_t> component_areas = WrittenAreas(component_area_);
+  const std::vector<int16_t> version_areas = WrittenAreas(version_area_);
+  for (int16_t area : component_areas) {
+    if (!AddComponentEntry(area, component)) {  // the first add makes the copy, the others share it
+      restore();
+      core::db_io_unlock(kVersFile);
+      return;
+    }
+  }
+  for (int16_t area : version_areas) {
+    VersionEntry added = version;
+    AddVersionEntry(area, added);
+    WorkAreas.versions[area][EntryCount[kVersionTable][area] - 1].version_no = number;
+  }
+  const int16_t a = FindAttachmentEntry(0, attachment_no_);
+  if (a >= 0) {
+    AttachmentEntry attachment;
+    GetAttachmentEntry(0, a, attachment);
+    ++attachment.num_versions;
+    UpdateAttachmentEntry(0, attachment);
+    if (CurrentArea[kAttachmentTable] >= 1) UpdateAttachmentEntry(1, attachment);
+  }
+  selected.checked_out = 0;
+  selected.checked_out_by.clear();
+  for (int16_t area : version_areas) UpdateVersionEntry(area, selected);
+
+  if (!SaveCheckIn()) {
+    RemoveFile(component.local_copy);
+    restore();
+    core::db_io_unlock(kVersFile);
+    core::db_io_erc = 0;
+    return;
+  }
+  // The store's name of the new file reaches the window's areas by key.
+  const int16_t stored = FindComponentEntry(0, attachment_no_, number);
+  for (int16_t area : component_areas) {
+    const int16_t k = FindComponentEntry(area, attachment_no_, number);
+    if (stored >= 0 && k >= 0) WorkAreas.components[area][k].stored_name = WorkAreas.components[0][stored].stored_name;
+  }
+  ResetStates(kAttachmentTable, {0, 1});
+  ResetStates(kVersionTable, version_areas);
+  ResetStates(kComponentTable, component_areas);
+
+  RewriteLine(line, selected);
+  lstVerList->AddItem(version.description + "\t\t\t" + VersionDateTimeText(version) + "\t" + GroupedNumber(version.size));
+  lstVerList->SetItemData(lstVerList->ListCount() - 1, number);
+  cmdCheckOut->SetEnabled(true);
+  cmdCheckIn->SetEnabled(false);
+  cmdUndo->SetEnabled(false);
+  ShowSelectedVersion();
+  VersionsCheckedIn = true;
+  core::AuditTrail("4M", "");
+}
+
+void VersionList::cmdSaveAs_Click() {
+  if (SelectedVersionNo() < 0) return;  // nothing chosen: nothing saved, nothing audited
+  WithSelectedVersionFile([this](VersionFile& file) {
+    std::string chosen = file.full_name;
+    if (!reports::ShowSaveFileDialog(*FileDialog1, chosen, file.original_name, file.extension, "")) return false;
+    MsgBox("Saving to file was successful.", forms::vbInformation);
+    checked_out_path_ = chosen;
+    core::AuditTrail("4J", "");
+    return true;
+  });
+}
+
+void VersionList::cmdCancel_Click() {
+  if (VersionsCheckedIn) {
+    CommitWorkArea(kVersionTable, version_area_);
+    CommitWorkArea(kComponentTable, component_area_);
+  }
+  for (int16_t i = 0; i < EntryCount[kComponentTable][component_area_]; ++i) {
+    const ComponentEntry& component = WorkAreas.components[component_area_][i];
+    if (component.attachment_no != attachment_no_ || component.version_no != current_version_no_ ||
+        component.state == kDeleted)
+      continue;
+    if (component.own_copy && FileExists(component.local_copy)) RemoveFile(component.local_copy);
+    if (SecureComponentsEnabled()) SecureComponentTransfer(component.stored_name, 1);
+  }
+  for (const std::string& file : temporary_files_) {
+    std::error_code error;
+    const std::string posix = paths::ToPosix(file);
+    if (posix.empty() || !fs::exists(posix, error)) continue;
+    fs::remove(posix, error);
+    if (error) {
+      if (error == std::errc::permission_denied || error == std::errc::device_or_resource_busy)
+        MsgBox("You are currently viewing the attachment. Please close it before continuing.", forms::vbExclamation);
+      else
+        MsgBox("Unable to delete temporary file " + file + ". " + error.message(), forms::vbExclamation);
+      return;
+    }
+  }
+  temporary_files_.clear();
+  core::DialogOkFlag = 0;
+  Unload();
+}
+
+void VersionList::cmdHelp_Click() {
+  std::string help_file;
+  core::DisplayHelp(hWnd(), forms::HELP_CONTEXT, "0", help_file);
+}
+
+}  // namespace brev::attachments
