@@ -5,6 +5,7 @@
 #include "attachments/addressee_windows.h"
 #include "attachments/attachment_list.h"
 #include "attachments/attachment_profile.h"
+#include "attachments/directory_dialog.h"
 #include "attachments/dump_file_dialog.h"
 #include "attachments/internal_viewer.h"
 #include "attachments/profile_recovery.h"
@@ -25,6 +26,7 @@ void RegisterAttachmentForms() {
   app::RegisterForm("frmAddressee", []() -> forms::Form& { return forms::Load<frmAddressee>(); });
   app::RegisterForm("frmAddresseeView", []() -> forms::Form& { return forms::Load<frmAddresseeView>(); });
   app::RegisterForm("SupplementalForm", []() -> forms::Form& { return forms::Load<SupplementalForm>(); });
+  app::RegisterForm("frmDirectory", []() -> forms::Form& { return forms::Load<frmDirectory>(); });
   app::RegisterForm("frmAttMaint", []() -> forms::Form& { return forms::Load<frmAttMaint>(); });
   details::RecoverDocumentProfiles = RecoverDocumentProfiles;
   details::InitVersionControl = [](int32_t internal_no, bool view_only) { InitVersionControl(internal_no, view_only); };
