@@ -34,8 +34,6 @@
 
 namespace brev::attachments {
 
-bool AutomaticAddRequested = false;
-
 namespace {
 
 constexpr int kDocs = 10;

@@ -12,7 +12,7 @@
 #include "attachments/secure_store.h"
 #include "attachments/supplemental_form.h"
 #include "attachments/version_control.h"
-#include "attachments/version_list.h"
+#include "attachments/version_maintenance.h"
 #include "details/detail_hooks.h"
 #include "forms/forms_collection.h"
 
@@ -31,7 +31,9 @@ void RegisterAttachmentForms() {
   details::RecoverDocumentProfiles = RecoverDocumentProfiles;
   details::InitVersionControl = [](int32_t internal_no, bool view_only) { InitVersionControl(internal_no, view_only); };
   details::ResetVersionControlTables = ClearWorkAreas;
-  app::RegisterForm("frmVer", []() -> forms::Form& { return forms::Load<VersionList>(); });
+  // The Version List window with its maintenance use (the viewing use is the
+  // base class's own).
+  app::RegisterForm("frmVer", []() -> forms::Form& { return forms::Load<VersionMaintenance>(); });
 }
 
 }  // namespace brev::attachments
