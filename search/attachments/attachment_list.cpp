@@ -37,7 +37,7 @@ namespace brev::attachments {
 namespace {
 
 constexpr int kDocs = 10;
-constexpr int kButtonLeft = 5760, kFirstTop = 120, kButtonStep = 360, kButtonWidth = 1215, kButtonHeight = 330;
+constexpr int kButtonLeft = 8160, kFirstTop = 120, kButtonStep = 360, kButtonWidth = 1215, kButtonHeight = 330;
 constexpr int kHelpContext = 8505;
 const std::string kDescriptionSample(25, '@');
 
@@ -70,11 +70,11 @@ frmAttMaint::frmAttMaint() : Form("frmAttMaint") {
   SetControlBox(false);
   SetMinButton(false);
   SetMaxButton(false);
-  Move(0, 0, 7200, 3500);
+  Move(0, 0, 9600, 3500);
   txtTitle = Add<forms::MultiLineTextBox>("txtTitle");
-  txtTitle->Move(120, 120, 5500, 285);
+  txtTitle->Move(120, 120, 7900, 285);
   lstAttList = Add<forms::ListBox>("lstAttList");
-  lstAttList->Move(120, 420, 5500, 2500);
+  lstAttList->Move(120, 420, 7900, 2500);
   const auto button = [&](const char* name, const char* caption, int place) {
     forms::CommandButton* made = Add<forms::CommandButton>(name);
     made->SetCaption(caption);

@@ -25,7 +25,7 @@ namespace brev::attachments {
 namespace {
 
 constexpr int kCodeLength = 10;
-constexpr int kLabelLeft = 240, kBoxLeft = 2400, kRowStep = 390, kFirstRow = 240;
+constexpr int kLabelLeft = 240, kBoxLeft = 2700, kRowStep = 390, kFirstRow = 240;
 
 int RowTop(int row) { return kFirstRow + row * kRowStep; }
 
@@ -49,7 +49,7 @@ void SelectCode(forms::ComboBox& list, const std::string& code) {
 frmAttachment::frmAttachment() : Form("frmAttachment") {
   SetCaption("View Attachment Details");
   SetBorderStyle(3);
-  Move(0, 0, 7300, 6400);
+  Move(0, 0, 7600, 6400);
   int row = 0;
   const auto label = [&](const char* name, const char* caption) {
     forms::Label* made = Add<forms::Label>(name);

@@ -4,10 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QPixmap>
 #include <filesystem>
 #include <fstream>
 
 #include "app/available_forms.h"
+#include "app/detail_opener.h"
+#include "attachments/addressee_windows.h"
+#include "attachments/attachment_profile.h"
 #include "attachments/attachment_context.h"
 #include "attachments/attachment_list.h"
 #include "attachments/component_files.h"
@@ -20,6 +24,8 @@
 #include "core/pick_values.h"
 #include "core/record_layer.h"
 #include "core/session.h"
+#include "details/document_details.h"
+#include "details/register_details.h"
 #include "imaging/image_files.h"
 #include "scanner/scanner.h"
 #include "version_store_fixture.h"
@@ -31,7 +37,7 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-constexpr int kDocs = 10, kAtts = 57, kVers = 58, kComp = 59;
+constexpr int kDocs = 10, kAtts = 57, kVers = 58, kComp = 59, kExt = 74;
 
 imaging::Picture Page(Qt::GlobalColor colour) {
   imaging::Picture page;
@@ -271,6 +277,84 @@ TEST_F(VersionMaintenanceTest, TheAttachmentListsAddRunsAHiddenAdd) {
   ASSERT_EQ(list.lstAttList->ListCount(), 2);
   EXPECT_EQ(list.lstAttList->List(1), "*** Attachment 2\t\t1");
   EXPECT_TRUE(list.cmdOK->Enabled());
+}
+
+}  // namespace
+}  // namespace brev::attachments
+
+namespace brev::attachments {
+namespace {
+
+// From the document window: Attach Doc, the list, Details, Addressee, and
+// Versions, as a user of the sample goes.
+TEST_F(VersionMaintenanceTest, TheDocumentWindowReachesTheListProfileAddresseesAndVersions) {
+  details::RegisterDetailWindows();
+  core::ClearRecordBuffer(kDocs);
+  core::SetField(core::DOCS_internal_no, document_);
+  core::db_io_read(kDocs, 1, 1);
+  ASSERT_EQ(core::db_io_erc, 0);
+  core::SetField(core::DOCS_attachment_count, int32_t{1});
+  core::db_io_rewrite(kDocs);
+  core::ClearRecordBuffer(kAtts);
+  core::SetField(core::ATTS_docintno, document_);
+  core::SetField(core::ATTS_no, int32_t{1});
+  core::db_io_read(kAtts, 0, 0);
+  int32_t bookmark = 0;
+  core::db_io_get_bookmark(kAtts, bookmark);
+  core::ClearRecordBuffer(kExt);
+  core::SetField(core::EXT_type, std::string("T"));
+  core::SetField(core::EXT_internal_no, bookmark);
+  core::db_io_read(kExt, 0, 1);
+  if (core::db_io_erc == 0) core::db_io_delete(kExt);
+  core::ClearRecordBuffer(kExt);
+  core::SetField(core::EXT_type, std::string("T"));
+  core::SetField(core::EXT_internal_no, bookmark);
+  core::SetField(core::EXT_memo1, std::string("Anna Berg"));
+  core::db_io_add(kExt);
+  ASSERT_EQ(core::db_io_erc, 0);
+
+  core::ClearRecordBuffer(kDocs);
+  core::SetField(core::DOCS_internal_no, document_);
+  core::db_io_read(kDocs, 1, 0);
+  const bool attached = core::FieldText(core::DOCS_on_file) == "Y";
+  forms::Form* opened = app::OpenDetailWindow(attached ? "Attached Document" : "Loose Document",
+                                              attached ? "ADV0" : "DocFrm", core::MainConnection);
+  ASSERT_NE(opened, nullptr);
+  h_.Process();
+  auto& window = dynamic_cast<details::DocumentDetails&>(*opened);
+  ASSERT_TRUE(window.Attach->Enabled());
+
+  std::vector<std::string> seen;
+  h_.OnModal("frmAddressee", [&](forms::Form& form) {
+    seen.push_back("addressee " + dynamic_cast<frmAddressee&>(form).box.txtAddress[0]->Text());
+    h_.Click(form, "cmdCancel");
+  });
+  h_.OnModal("frmAttachment", [&](forms::Form& form) {
+    seen.push_back("profile " + dynamic_cast<frmAttachment&>(form).txtDescription->Text());
+    form.Window()->grab().save(QString::fromStdString((previous_dir_ / "frmattachment.png").string()));
+    h_.Click(form, "cmdAddressee");
+    h_.Click(form, "cmdClose");
+  });
+  h_.OnModal("frmVer", [&](forms::Form& form) {
+    h_.Activate(form);
+    auto& versions = dynamic_cast<VersionMaintenance&>(form);
+    seen.push_back("versions " + std::to_string(versions.lstVerList->ListCount()));
+    seen.push_back(versions.cmdAdd->Visible() ? "with Add" : "viewing");
+    h_.Click(form, "cmdCancel");
+  });
+  h_.OnModal("frmAttMaint", [&](forms::Form& form) {
+    h_.Activate(form);
+    auto& list = dynamic_cast<frmAttMaint&>(form);
+    seen.push_back(list.cmdModify->Caption());
+    form.Window()->grab().save(QString::fromStdString((previous_dir_ / "frmattmaint.png").string()));
+    h_.Click(form, "cmdModify");
+    h_.Click(form, "cmdVersions");
+    h_.Click(form, "cmdCancel");
+  });
+  h_.Click(window, window.Attach->Name());
+  EXPECT_THAT(seen, ElementsAre("&Details", "profile Plan", "addressee Anna Berg", "versions 2", "viewing"));
+  EXPECT_TRUE(h_.UnansweredModals().empty());
+  EXPECT_EQ(EntryCount[kAttachmentTable][0], 0) << "the opener empties the work areas";
 }
 
 }  // namespace
