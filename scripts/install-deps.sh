@@ -12,6 +12,7 @@ packages=(
   libpq-dev postgresql
   libtiff-dev  # the image control: TIFF pages
   libsane-dev  # the scanner
+  libzip-dev  # dump files of the profile recovery
   zlib1g-dev libpoppler-cpp-dev poppler-utils libcurl4-openssl-dev libpugixml-dev
   libgmime-3.0-dev  # the mail-message component of the e-mail reader
   libchm-dev  # compiled help files (pages of .CHM files)

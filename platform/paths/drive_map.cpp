@@ -70,6 +70,12 @@ std::shared_ptr<const DriveMap> CurrentDriveMap() {
 
 std::vector<std::pair<std::string, std::string>> MappedShares() { return CurrentDriveMap()->shares; }
 
+std::vector<char> MappedDrives() {
+  std::vector<char> letters;
+  for (const auto& [letter, drive] : CurrentDriveMap()->drives) letters.push_back(letter);
+  return letters;
+}
+
 std::optional<std::string> NetworkNameOfDrive(char letter) {
   char upper = brev::codepage::ToUpper1252(letter);
   auto map = CurrentDriveMap();

@@ -205,6 +205,12 @@ std::string StoredFilePath(const std::string& stored_name) {
   return core::MakeAbsoluteDataPath(folder + stored_name, core::RelationalBackEnd);
 }
 
+unsigned StoreFileMode(const std::string& posix_folder) {
+  struct stat folder {};
+  const bool shared = stat(posix_folder.c_str(), &folder) == 0 && (folder.st_mode & S_IRWXG) != 0;
+  return shared ? 0660 : 0600;
+}
+
 bool FileCanBeOpened(const std::string& path) {
   const int descriptor = open(paths::ToPosix(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return false;

@@ -90,11 +90,7 @@ std::string StoreLocalCopy(const std::string& local_copy) {
     std::string staging = (target.parent_path() / ".staging.XXXXXX").string();
     const int descriptor = mkstemp(staging.data());
     if (descriptor < 0) throw PassError("Path not found: " + target.parent_path().string());
-    // Readable by the group when the store is shared with it, as the record
-    // layer makes its own store files.
-    struct stat folder {};
-    const bool shared = stat(target.parent_path().c_str(), &folder) == 0 && (folder.st_mode & S_IRWXG) != 0;
-    fchmod(descriptor, shared ? 0660 : 0600);
+    fchmod(descriptor, StoreFileMode(target.parent_path().string()));
     close(descriptor);
     std::error_code error;
     fs::copy_file(source, staging, fs::copy_options::overwrite_existing, error);

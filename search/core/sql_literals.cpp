@@ -29,12 +29,12 @@ void PadInPlace(std::string& text, int16_t width) {
   if (width != 0) text = PadToWidth(text, width);
 }
 
-std::string HexDigits(const std::string& text) {
+std::string HexDigits(std::string_view text, bool keep_percent) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size() * 2);
   for (const char c : text) {
-    if (c == '%') {
+    if (c == '%' && keep_percent) {
       out += '%';
       continue;
     }
@@ -97,7 +97,7 @@ std::string PadToWidth(const std::string& text, int16_t width) {
 
 std::string StrToHex(std::string& text, int16_t width) {
   PadInPlace(text, width);
-  return HexDigits(text);
+  return HexDigits(text, true);
 }
 
 std::string StrToHexLike(std::string& text, int16_t width) {
@@ -130,5 +130,7 @@ std::string HexToStr(std::optional<std::string_view> hex) {
   }
   return text;
 }
+
+std::string HexOfEveryByte(std::string_view text) { return HexDigits(text, false); }
 
 }  // namespace brev::core

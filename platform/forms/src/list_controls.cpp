@@ -214,7 +214,10 @@ void ListBox::SetTabStops(const std::vector<int>& dialog_units) {
 // ---- ComboBox ----
 
 ComboBox::ComboBox(Container& in, std::string name, std::optional<int> index)
-    : Control(in, std::move(name), ControlKind::ComboBox, index, new DropDownCombo, true),
+    : ComboBox(in, std::move(name), index, ControlKind::ComboBox) {}
+
+ComboBox::ComboBox(Container& in, std::string name, std::optional<int> index, ControlKind kind)
+    : Control(in, std::move(name), kind, index, new DropDownCombo, true),
       combo_(static_cast<QComboBox*>(Widget())) {
   InitColours(kColourWindowBackground, kColourWindowText);
   static_cast<DropDownCombo*>(combo_)->before_popup = [this] {

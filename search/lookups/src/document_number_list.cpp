@@ -43,10 +43,12 @@ std::string DocumentCaption(int entry, const char* fallback) {
 
 }  // namespace
 
-DocNumberList::DocNumberList() : PickListForm("DocNumberList") {
+DocNumberList::DocNumberList() : DocNumberList(false) {}
+
+DocNumberList::DocNumberList(bool pick_only) : PickListForm("DocNumberList"), PickOnly(pick_only) {
   SetTag("DocNumberList");
   SetCaption("Search document by registration number");
-  SetMdiChild(true);
+  SetMdiChild(!pick_only);
   SetKeyPreview(true);
   forms::Form::Move(0, 0, 8505, 3855);
   Label1 = Add<forms::Label>("Label1");

@@ -116,6 +116,7 @@ class ComboBox : public Control, public ListEntries {
   Event<> DropDown;
 
  protected:
+  ComboBox(Container& in, std::string name, std::optional<int> index, ControlKind kind);
   int RowCount() const override;
   QString RowText(int row) const override;
   void SetRowText(int row, const QString& text) override;

@@ -61,6 +61,9 @@ std::string ToPosix(std::string_view windows_path, std::string_view posix_base);
 // holds it.
 std::string ToWindows(std::string_view posix_path);
 
+// The drive letters of the map, "A" to "Z" in order.
+std::vector<char> MappedDrives();
+
 // The further shares of the map: ("\\SERVER\SHARE", POSIX folder).
 std::vector<std::pair<std::string, std::string>> MappedShares();
 

@@ -44,6 +44,10 @@ bool FileCanBeOpened(const std::string& path);
 // (blanks in names kept); 0 when cancelled, `files` then as it was.
 // DialogOkFlag tells the caller which.
 int16_t SelectComponentFiles(forms::CommonDialog& dialog, std::vector<std::string>& files, bool several);
+// The mode of a new store file in that POSIX folder: readable and writable by
+// the group when the folder is shared with it (as the record layer makes its
+// own store files), else by the owner only.
+unsigned StoreFileMode(const std::string& posix_folder);
 // False while another process holds a lock on the file, or an office lock
 // file ".~lock.<name>#" lies beside it.
 bool FileIsNotInUse(const std::string& path);

@@ -36,6 +36,9 @@ std::string PadToWidth(const std::string& text, int16_t width);
 // Two upper-case hexadecimal digits per character, "%" kept as it is. With a
 // width other than 0 the caller's text is padded first (and stays padded).
 std::string StrToHex(std::string& text, int16_t width);
+// Two upper-case hexadecimal digits for every character, "%" included: a
+// value bound to HEXTORAW(?) that matches the text exactly.
+std::string HexOfEveryByte(std::string_view text);
 // The hexadecimal literal of the dialect: "0x" + digits + " " for "S",
 // "'" + digits + "' " otherwise ("%" stays, making it a LIKE pattern).
 std::string StrToHexLike(std::string& text, int16_t width);

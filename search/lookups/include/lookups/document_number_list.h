@@ -23,6 +23,9 @@ namespace brev::lookups {
 class DocNumberList : public PickListForm {
  public:
   DocNumberList();
+  // A pick-only list is a window of its own (not inside the main window), so
+  // that its opener can show it modally.
+  explicit DocNumberList(bool pick_only);
 
   bool PickOnly = false;
 

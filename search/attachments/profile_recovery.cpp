@@ -1,0 +1,191 @@
+// The recovery works in two steps: it first decides, for every entry it is to
+// extract, the folder the entry goes to (refusing the whole recovery on any
+// unsafe entry), then extracts. The archive and the recordset close when they
+// go out of scope, on every path; the update runs only after every file is
+// back, so a failure leaves the dump marks in place.
+#include "attachments/profile_recovery.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "ado/ado.h"
+#include "app/program_state.h"
+#include "app/recovery_connection.h"
+#include "app/startup.h"
+#include "attachments/component_files.h"
+#include "attachments/secure_store.h"
+#include "core/detail_window_values.h"
+#include "core/dictionary_fields.h"
+#include "core/field_access.h"
+#include "core/session.h"
+#include "core/show_message.h"
+#include "core/sql_literals.h"
+#include "core/texts.h"
+#include "forms/forms_collection.h"
+#include "forms/run_time_error.h"
+#include "forms/ui_services.h"
+#include "paths/paths.h"
+
+namespace brev::attachments {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsDigits(const std::string& text, size_t count) {
+  if (text.size() != count) return false;
+  for (const char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+[[noreturn]] void Unsafe(const DumpEntry& entry) {
+  throw forms::RunTimeError(kErrUnsafeEntry, "Unsafe archive entry: " + entry.stored_folder +
+                                                 (entry.stored_folder.empty() ? "" : "\\") + entry.file_name);
+}
+
+// One entry to extract, with its folder decided.
+struct Extraction {
+  int index;
+  std::string folder;     // POSIX
+  std::string file_name;  // as stored (Windows-1252)
+  std::string store_name; // "00000001\name" for the secure store
+};
+
+Extraction Plan(const ProfileDumpArchive& archive, int index, std::string store_name = {}) {
+  const DumpEntry entry = archive.Item(index);
+  std::string folder = RecoveryTargetFolder(entry);
+  if (store_name.empty())
+    store_name = entry.stored_folder.substr(entry.stored_folder.size() - 8) + "\\" + core::Trim(entry.file_name);
+  return {index, std::move(folder), entry.file_name, std::move(store_name)};
+}
+
+void MakeStoreFolder(const std::string& folder) {
+  struct stat existing {};
+  if (lstat(folder.c_str(), &existing) == 0) {
+    if (S_ISDIR(existing.st_mode)) return;
+    throw forms::RunTimeError(kErrUnsafeEntry, "Unsafe archive entry: " + folder + " is not a folder");
+  }
+  struct stat root {};
+  const std::string parent = fs::path(folder).parent_path().string();
+  const mode_t mode = stat(parent.c_str(), &root) == 0 ? (root.st_mode & 07777) : 0700;
+  if (mkdir(folder.c_str(), mode) != 0 && errno != EEXIST)
+    throw forms::RunTimeError(76, "Path not found: " + folder);
+  if (lstat(folder.c_str(), &existing) != 0 || !S_ISDIR(existing.st_mode))
+    throw forms::RunTimeError(kErrUnsafeEntry, "Unsafe archive entry: " + folder + " is not a folder");
+}
+
+void ExtractAll(const ProfileDumpArchive& archive, const std::vector<Extraction>& plan) {
+  for (const Extraction& step : plan) {
+    MakeStoreFolder(step.folder);
+    // The file's POSIX name goes through the path boundary (Windows-1252 to
+    // the file system's names); its folder is the one decided above.
+    const std::string name = fs::path(paths::ToPosix(step.file_name, step.folder)).filename().string();
+    archive.Extract(step.index, (fs::path(step.folder) / name).string(), StoreFileMode(step.folder));
+    if (app::SecureComponentsLoaded) SecureComponentTransfer(step.store_name, 0);
+    forms::DoEvents();
+  }
+}
+
+std::string DocumentTable() { return core::TrimRight(core::DbPrefix) + "_doc"; }
+
+// The internal number of the profile in the DOCS buffer, as its eight digits.
+std::string BufferedInternalNumber() {
+  const int32_t number = core::FieldNumber(core::DOCS_internal_no);
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%08d", static_cast<int>(number));
+  if (!IsDigits(digits, 8)) throw forms::RunTimeError(forms::kErrInvalidCall, "Invalid internal number");
+  return digits;
+}
+
+}  // namespace
+
+std::string RecoveryTargetFolder(const DumpEntry& entry) {
+  const std::string& name = entry.file_name;
+  if (name.empty() || name == "." || name == ".." || name.find_first_of(":/\\") != std::string::npos) Unsafe(entry);
+  const std::string folder = paths::NormalizePosix(paths::ToPosix(core::GetProgramPath() + entry.stored_folder));
+  if (folder.empty() || !IsDigits(fs::path(folder).filename().string(), 8)) Unsafe(entry);
+  std::error_code error;
+  const fs::path image_root = fs::canonical(paths::ToPosix(core::ComponentStoreDir), error);
+  if (error) throw forms::RunTimeError(76, "Path not found: " + core::ComponentStoreDir);
+  const fs::path parent = fs::canonical(fs::path(folder).parent_path(), error);
+  if (error || parent != image_root) Unsafe(entry);
+  struct stat existing {};
+  if (lstat(folder.c_str(), &existing) == 0 && !S_ISDIR(existing.st_mode)) Unsafe(entry);
+  return folder;
+}
+
+void RecoverDocumentProfiles(int32_t /*dump_file_count*/) {
+  core::RecoveryFailed = 0;
+  try {
+    const bool oracle = core::DbEngineLetter == 'O';
+    std::string sql;
+    std::vector<std::string> parameters;
+    ProfileDumpArchive archive;
+    archive.Open(core::RecoveryDumpFile);
+    const int answer = core::ShowMessageAnswer(
+        "Do you want to recover all documents profiles in the dumped file? If you select yes, it will take longer "
+        "time to process, otherwise, the system will only recover the current document profile.",
+        forms::vbYesNo, "");
+    if (answer == forms::vbYes) {
+      std::vector<Extraction> plan;
+      for (int i = 0; i < archive.Count(); ++i)
+        if (!archive.Item(i).is_folder) plan.push_back(Plan(archive, i));
+      ExtractAll(archive, plan);
+      const std::string dump_file = archive.FileName();
+      archive.Close();
+      if (core::RecoveryViewOnly != 0) return;
+      if (oracle) {
+        sql = "update " + DocumentTable() + " set doc_dump_file_name = '', doc_dump_file_count = '' " +
+              "where doc_dump_file_name = HEXTORAW(?)";
+        parameters = {core::HexOfEveryByte(dump_file)};
+      } else {
+        sql = "update " + DocumentTable() + " set doc_dump_file_name = '', doc_dump_file_count = 0 " +
+              "where doc_dump_file_name = ?";
+        parameters = {dump_file};
+      }
+    } else {
+      const std::string number = BufferedInternalNumber();
+      const std::string components = core::TrimRight(core::DbPrefix) + "_comp";
+      ado::Recordset rows;
+      rows.Open(oracle ? "select HEXTOCHAR(RAWTOHEX(comp_filename)) as comp_filename from " + components +
+                             " where comp_docintno = HEXTORAW(RAWTOHEX(?))"
+                       : "select comp_filename from " + components + " where comp_docintno = ?",
+                app::RecoveryConnection(), {number});
+      archive.Open(core::RecoveryDumpFile);
+      std::vector<Extraction> plan;
+      for (; !rows.Eof(); rows.MoveNext()) {
+        const std::string stored = core::Trim(rows.Field("comp_filename").value_or(""));
+        const std::string proper = stored.size() > 9 ? core::Trim(stored.substr(9)) : std::string();
+        for (int i = 0; i < archive.Count(); ++i) {
+          const DumpEntry entry = archive.Item(i);
+          if (!entry.is_folder && !proper.empty() && entry.file_name == proper) plan.push_back(Plan(archive, i, stored));
+        }
+      }
+      ExtractAll(archive, plan);
+      archive.Close();
+      rows.Close();
+      if (core::RecoveryViewOnly != 0) return;
+      sql = oracle ? "update " + DocumentTable() +
+                         " set doc_dump_file_name = '', doc_dump_file_count = '' "
+                         "where doc_internal_no = HEXTORAW(RAWTOHEX(?))"
+                   : "update " + DocumentTable() +
+                         " set doc_dump_file_name = '', doc_dump_file_count = 0 "
+                         "where convert(char, doc_internal_no) = ?";
+      parameters = {number};
+    }
+    if (core::DbEngineLetter != 'S' && core::DbEngineLetter != 'O')
+      throw forms::RunTimeError(3704, "Operation is not allowed when the object is closed.");
+    app::RecoveryConnection().Execute(sql, parameters);
+  } catch (const std::exception& error) {
+    core::RecoveryFailed = -1;
+    const core::RunTimeErrorInfo info = app::ErrorInfo(error);
+    core::ShowMessage("Error in RecoverFiles" + std::to_string(info.number) + info.description, forms::vbOKOnly, "");
+  }
+}
+
+}  // namespace brev::attachments

@@ -1,0 +1,407 @@
+#include "attachments/version_maintenance.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <random>
+
+#include "app/available_forms.h"
+#include "attachments/attachment_context.h"
+#include "attachments/component_files.h"
+#include "core/form_helpers.h"
+#include "core/network_paths.h"
+#include "core/pick_values.h"
+#include "core/record_layer.h"
+#include "core/session.h"
+#include "core/texts.h"
+#include "forms/screen.h"
+#include "forms/ui_services.h"
+#include "paths/paths.h"
+#include "scanner/scanner.h"
+
+namespace brev::attachments {
+
+namespace fs = std::filesystem;
+
+bool AutomaticAddRequested = false;
+VersionEntry PendingVersion;
+
+namespace {
+
+constexpr int16_t kImageType = 1000;
+constexpr int kHiddenWidth = 390, kHiddenHeight = 930;
+constexpr int kWithModeFrame = 4300, kWithoutModeFrame = 3700;
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string LastChars(const std::string& text, size_t count) {
+  return text.size() <= count ? text : text.substr(text.size() - count);
+}
+
+bool IsNumber(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+}  // namespace
+
+VersionMaintenance::VersionMaintenance() {
+  cmdAdd->Click.Connect([this] { cmdAdd_Click(); });
+  cmdDelete->Click.Connect([this] { cmdDelete_Click(); });
+  cmdOK->Click.Connect([this] { cmdOK_Click(); });
+  mnuOptions->Click.Connect([this] { mnuOptions_Click(); });
+  lstVerList->Click.Connect([this] { ApplyDeleteRule(); });
+}
+
+// ---- Load and activation ------------------------------------------------------
+
+bool VersionMaintenance::ScannerUsable() const {
+  return AttachmentContext != kViewingContext && !scanner::ProgramScanner().SourceName(0).empty();
+}
+
+void VersionMaintenance::Form_Load() {
+  VersionList::Form_Load();
+  const bool viewing = AttachmentContext == kContextViewList || AttachmentContext == kViewingContext || ViewOnlyMode;
+  if (!viewing) lstVerList->SetMultiSelect(2);  // Delete takes every selected line
+  if (AutomaticAddRequested) Move(Left(), Top(), kHiddenWidth, kHiddenHeight);
+  ApplyScannerState();
+}
+
+// The scanning controls as the scanner and the versions allow them; runs
+// again after the first activation has laid the buttons out.
+void VersionMaintenance::ApplyScannerState() {
+  const bool viewing = AttachmentContext == kContextViewList || AttachmentContext == kViewingContext || ViewOnlyMode;
+  if (viewing) return;
+  if (ScannerUsable()) {
+    fraMode->SetVisible(true);
+    Label2->SetVisible(!scanning_disabled_);
+    labCurrentScanner->SetVisible(!scanning_disabled_);
+    mnuOptions->SetEnabled(!scanning_disabled_);
+    optScan->SetEnabled(!scanning_disabled_);
+    const std::string source = scanner::ProgramScanner().SourceName(0);
+    labCurrentScanner->SetCaption(core::IsBlank(source) ? "Default Twain device" : source);
+    return;
+  }
+  optRead->SetValue(true);
+  fraMode->SetVisible(false);
+  Label2->SetVisible(false);
+  labCurrentScanner->SetVisible(false);
+  mnuOptions->SetEnabled(false);
+}
+
+void VersionMaintenance::Form_Activate() {
+  const bool first = first_activation_pending_;
+  VersionList::Form_Activate();
+  if (!first) return;
+  ApplyScannerState();
+  const bool viewing = AttachmentContext == kContextViewList || AttachmentContext == kViewingContext || ViewOnlyMode;
+  if (!viewing) SetHeight(fraMode->Visible() ? kWithModeFrame : kWithoutModeFrame);
+  ApplyDeleteRule();
+  if (!AutomaticAddRequested) return;
+  // Started by the attachment list's Add: one Add, then out by its result.
+  Move(Left(), Top(), kHiddenWidth, kHiddenHeight);
+  cmdAdd_Click();
+  if (core::DialogOkFlag == 1)
+    cmdOK_Click();
+  else
+    cmdCancel_Click();
+}
+
+void VersionMaintenance::ApplyDeleteRule() {
+  const std::string level = core::Trim(core::UserLevel);
+  VersionEntry selected;
+  const bool have = SelectedVersion(selected);
+  cmdDelete->SetEnabled(have && IsNumber(level) && (std::stoi(level) == 9 || selected.stored == 0));
+}
+
+// ---- Files ----------------------------------------------------------------------
+
+void VersionMaintenance::StampFromFile(VersionEntry& version, const std::string& path) {
+  struct stat st {};
+  if (stat(paths::ToPosix(path).c_str(), &st) != 0) return;
+  std::tm local{};
+  localtime_r(&st.st_mtime, &local);
+  version.date = core::Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  char time[8];
+  std::snprintf(time, sizeof time, "%02d%02d%02d", local.tm_hour, local.tm_min, local.tm_sec);
+  version.time = time;
+  version.size = static_cast<int32_t>(st.st_size);
+}
+
+std::string VersionMaintenance::MultiPageFile() const {
+  const std::string folder = PrivateCopyFolder();
+  return folder.empty() ? std::string() : folder + "/multi.tif";
+}
+
+std::string VersionMaintenance::GenTempFileName1() {
+  const std::string folder = PrivateCopyFolder();
+  static std::mt19937 generator{std::random_device{}()};
+  std::uniform_real_distribution<double> fraction(0.0, 1.0);
+  for (int attempt = 0; !folder.empty() && attempt < 1000; ++attempt) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%08ld.TIF", std::lround(fraction(generator) * 99999999 + 1) % 100000000);
+    const std::string path = folder + "/" + name;
+    // Made exclusively: a name another file holds is never taken over.
+    const int descriptor = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor >= 0) {
+      ::close(descriptor);
+      return paths::ToWindows(path);
+    }
+    if (errno != EEXIST) break;
+  }
+  core::Beep();
+  forms::MsgBox("Sharing Violation Error.\n", forms::vbCritical);
+  return {};
+}
+
+// ---- Scanning -------------------------------------------------------------------
+
+bool VersionMaintenance::ScanImage() {
+  scanner::Scanner& scanner = scanner::ProgramScanner();
+  try {
+    if (scanner.SourceName(0).empty()) scanner.SelectSource();
+    scan_done_ = scan_cancelled_ = scan_succeeded_ = false;
+    scanner_error_ = 0;
+    std::error_code ignored;
+    if (!MultiPageFile().empty()) fs::remove(MultiPageFile(), ignored);
+    PageCounter = 0;
+    scanner.SetSetting(11, 1);
+    scanner.SetSetting(13, 1);
+    scanner.SetSetting(4, 100);
+    scanner.SetSetting(2, 125);
+    scanner.events = [this](const scanner::ScanEvent& event) { Scan1_Scan(event.kind, event.error, event.page); };
+    scanner.Acquire(true);
+    while (!scan_done_ && !scan_cancelled_) {
+      forms::DoEvents();
+      if (!scan_done_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+  } catch (const std::exception& error) {
+    forms::MsgBox(error.what(), forms::vbInformation, forms::AppTitle());
+    scan_succeeded_ = false;
+  }
+  scanner.events = nullptr;
+  if (scan_cancelled_) {
+    core::DialogOkFlag = 0;
+  } else if (!scan_succeeded_) {
+    forms::MsgBox("There is an error communicating with the scanner.\nError code = " + std::to_string(scanner_error_) +
+                      ".\nPlease close Document Maintenance and try again.",
+                  forms::vbCritical);
+    core::DialogOkFlag = 0;
+  }
+  core::SetScreenPointer(0);
+  return scan_succeeded_;
+}
+
+void VersionMaintenance::Scan1_Scan(int kind, int error, const imaging::Picture& page) {
+  try {
+    core::SetScreenPointer(forms::vbHourglass);
+    if (kind == scanner::kPageReady && error == 0) {
+      ++PageCounter;
+      ImageMan1->TakeImage(page);
+      ImageMan1->AppendMode = true;
+      ImageMan1->SaveImage(MultiPageFile());
+      ImageMan1->AppendMode = false;
+      const std::string name = GenTempFileName1();
+      if (!name.empty()) ImageMan1->SaveImage(paths::ToPosix(name));
+      PageFiles.push_back(name);
+      scan_cancelled_ = false;
+      scan_succeeded_ = true;
+    } else if (kind == scanner::kAcquisitionEnded) {
+      if (PageCounter > 0 && error == 0) {
+        std::error_code failed;
+        fs::copy_file(MultiPageFile(), paths::ToPosix(scan_target_), fs::copy_options::overwrite_existing, failed);
+        if (failed) error = failed.value();
+      }
+      // An end without a page and without an error is the user's cancel.
+      scan_cancelled_ = PageCounter == 0 && error == 0 && scanner_error_ == 0;
+      scan_done_ = true;
+    }
+    if (error != 0) {
+      scan_succeeded_ = false;
+      scanner_error_ = static_cast<int16_t>(error);
+    }
+  } catch (const std::exception& failure) {
+    forms::MsgBox(failure.what(), forms::vbInformation, forms::AppTitle());
+  }
+}
+
+void VersionMaintenance::mnuOptions_Click() {
+  scanner::ProgramScanner().SelectSource();
+  if (scan_done_ && !scan_succeeded_)
+    forms::MsgBox("There is an error comunicating with scanner.\nError code = " + std::to_string(scanner_error_) +
+                      ".\nPlease close Document Maintenance and try again.",
+                  forms::vbCritical);
+  ApplyScannerState();
+  core::SetScreenPointer(0);
+}
+
+// ---- Add, Delete, OK ---------------------------------------------------------
+
+void VersionMaintenance::cmdAdd_Click() {
+  AutomaticAddRequested = false;
+  SetEnabled(false);
+  core::db_io_startClock();
+  if (lstVerList->ListCount() == 0) {
+    current_file_.clear();
+    current_extension_.clear();
+  }
+  PendingVersion = {};
+  PendingVersion.attachment_no = attachment_no_;
+  PendingVersion.file_count = 0;
+  PendingVersion.description = "*** Version " + std::to_string(MaxVersionNo(version_area_, attachment_no_) + 1);
+  AddVersionEntry(version_area_, PendingVersion);
+
+  ComponentEntry component;
+  component.attachment_no = attachment_no_;
+  component.version_no = PendingVersion.version_no;
+  bool scanned = false;
+  core::DialogOkFlag = 0;
+  if (optScan->Value()) {
+    scan_target_ = GenTempFileName1();
+    if (!scan_target_.empty() && ScanImage()) {
+      scanned = true;
+      if (lblFName->Caption().empty()) lblFName->SetCaption("Scanned Image");
+      component.original_name = "Scanned Image";
+      component.file_type = kScannedImage;
+      current_file_ = scan_target_;
+      current_extension_ = LastChars(current_file_, 3);
+      StampFromFile(PendingVersion, scan_target_);
+      CurrentComponent = component;
+      // The viewer shows the pages; closing it accepts them.
+      if (app::FormAvailable("frmViewer"))
+        app::LoadForm("frmViewer").Show(forms::vbModal);
+      else
+        core::DialogOkFlag = 1;
+    }
+  } else {
+    std::string chosen = current_file_;
+    std::string extension = current_extension_;
+    if (SelectVersionFile(*dlgFile, chosen, extension) != 0) {
+      VersionEntry latest;
+      bool have_latest = false;
+      for (int16_t i = 0; i < EntryCount[kVersionTable][version_area_]; ++i) {
+        const VersionEntry& v = WorkAreas.versions[version_area_][i];
+        if (v.attachment_no == attachment_no_ && v.state != kDeleted && v.version_no != PendingVersion.version_no) {
+          latest = v;
+          have_latest = true;
+        }
+      }
+      VersionEntry stamp;
+      StampFromFile(stamp, chosen);
+      if (lstVerList->ListCount() > 0 && have_latest && stamp.date == latest.date && stamp.time == latest.time) {
+        core::DialogOkFlag = 0;
+        forms::MsgBox("This version already exists.", forms::vbCritical);
+      } else {
+        current_file_ = chosen;
+        current_extension_ = Upper(extension);
+        PendingVersion.date = stamp.date;
+        PendingVersion.time = stamp.time;
+        PendingVersion.size = stamp.size;
+      }
+    }
+  }
+
+  if (core::DialogOkFlag == 1) {
+    if (Upper(current_extension_) == "ZIP" || Upper(current_extension_) == "PUB")
+      forms::MsgBox("The specified file's format is not supported.\nYou cannot view the attachment.",
+                    forms::vbInformation);
+    component.original_name = scanned ? scan_target_ : core::GetNetworkPath(current_file_, 0);
+    component.source_path = current_file_;
+    if (!CheckComponentInUse(component_area_, component)) {
+      if (!scanned) component.file_type = FileTypeFromName(current_file_);
+      current_file_type_ = component.file_type;
+      if (AddComponentEntry(component_area_, component)) {
+        if (!component.local_copy.empty()) AddTemporaryFile(component.local_copy);
+        StampFromFile(PendingVersion, current_file_);
+        lblFName->SetCaption(FileTypeCaption(component.file_type, current_file_) + " - " + current_file_);
+        if (component.file_type != kImageType && component.file_type != kScannedImage) scanning_disabled_ = true;
+        PendingVersion.file_count = 1;
+        UpdateVersionEntry(version_area_, PendingVersion);
+      }
+    } else if (lstVerList->ListCount() > 0) {
+      PendingVersion.file_count = 1;
+      UpdateVersionEntry(version_area_, PendingVersion);
+    } else {
+      lblFName->SetCaption("");
+      current_file_.clear();
+      current_extension_.clear();
+    }
+  }
+  // A version without a component is not kept.
+  if (CountComponents(component_area_, attachment_no_, PendingVersion.version_no) == 0)
+    DeleteVersionEntry(version_area_, attachment_no_, PendingVersion.version_no);
+
+  const std::string shown_file = current_file_, shown_caption = lblFName->Caption();
+  FillVersionList();
+  if (lstVerList->ListCount() > 0) lstVerList->SetListIndex(0);
+  lblFName->SetCaption(shown_caption);
+  current_file_ = shown_file;
+  UpdateButtons();
+  ApplyScannerState();
+  ApplyDeleteRule();
+  core::db_io_stopClock();
+  SetEnabled(true);
+}
+
+void VersionMaintenance::cmdDelete_Click() {
+  SetEnabled(false);
+  core::SetScreenPointer(forms::vbHourglass);
+  int selected = 0;
+  for (int i = 0; i < lstVerList->ListCount(); ++i) selected += lstVerList->Selected(i) ? 1 : 0;
+  bool yes = false;
+  if (selected > 0) {
+    core::Beep();
+    const std::string question = selected == 1 ? "Are you sure you want to delete the selected version?"
+                                               : "You have selected " + std::to_string(selected) +
+                                                     " versions. Are you sure you want to delete them all?";
+    yes = forms::MsgBox(question, forms::vbYesNo + forms::vbQuestion) == forms::vbYes;
+  }
+  if (yes) {
+    for (int i = 0, deleted = 0; i < lstVerList->ListCount() && deleted < selected;) {
+      if (!lstVerList->Selected(i)) {
+        ++i;
+        continue;
+      }
+      const auto version = static_cast<int16_t>(lstVerList->ItemData(i));
+      DeleteVersionEntry(version_area_, attachment_no_, version);
+      lstVerList->RemoveItem(i);
+      DeleteComponentEntry(component_area_, attachment_no_, version, 1);
+      ++deleted;
+    }
+    if (lstVerList->ListCount() > 0) {
+      lstVerList->SetListIndex(0);
+    } else {
+      current_file_.clear();
+      current_extension_.clear();
+      lblFName->SetCaption("");
+      scanning_disabled_ = false;
+    }
+    ApplyScannerState();
+  }
+  UpdateButtons();
+  ApplyDeleteRule();
+  cmdOK->SetEnabled(true);
+  core::SetScreenPointer(0);
+  SetEnabled(true);
+}
+
+void VersionMaintenance::cmdOK_Click() {
+  CommitWorkArea(kVersionTable, version_area_);
+  CommitWorkArea(kComponentTable, component_area_);
+  PendingVersion.attachment_no = attachment_no_;
+  core::DialogOkFlag = 1;
+  temporary_files_.clear();  // the copies now belong to the area below
+  Unload();
+}
+
+}  // namespace brev::attachments
