@@ -1,6 +1,7 @@
-# brev_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABEL unit|gui|pg|ftp]
+# brev_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABEL <unit|gui|pg|ftp|smtp...>]
 #               [ENV <VAR=value...>] [TIMEOUT <seconds>])
-# One GoogleTest executable; its cases are discovered when ctest runs.
+# One GoogleTest executable; its cases are discovered when ctest runs. LABEL takes
+# one or more labels (default unit); a gui label runs the cases offscreen.
 if(BREV_BUILD_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
@@ -11,7 +12,7 @@ function(brev_add_test name)
   if(NOT BREV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;LABEL" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -19,7 +20,7 @@ function(brev_add_test name)
     set(T_TIMEOUT 120)
   endif()
   set(env ${T_ENV})
-  if(T_LABEL STREQUAL "gui")
+  if("gui" IN_LIST T_LABEL)
     list(APPEND env QT_QPA_PLATFORM=offscreen)
   endif()
   add_executable(${name} ${T_SOURCES})
@@ -28,5 +29,17 @@ function(brev_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+  brev_label_discovered_tests(${name} ${T_LABEL})
+endfunction()
+
+# brev_label_discovered_tests(<target> <labels...>)
+# Gives every case that gtest_discover_tests found in the target the labels.
+# They are set after the discovery, by a script ctest includes next: the
+# discovery flattens the list values of its PROPERTIES.
+function(brev_label_discovered_tests target)
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
+  file(WRITE "${script}"
+    "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${ARGN}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()

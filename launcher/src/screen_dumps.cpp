@@ -78,7 +78,10 @@ frmDump::frmDump() : Form("frmDump") {
   Label1 = Add<forms::Label>("Label1");
   Label1->SetCaption(
       "Please select a window to capture, then press F12. If you want to cancel this operation, press Esc");
-  Label1->Move(120, 120, 7215, 255);
+  // Two lines: the desktop's font does not fit the sentence on one line of
+  // the window's width.
+  Label1->SetWordWrap(true);
+  Label1->Move(120, 60, 7215, 540);
 }
 
 QImage CreateBitmapPicture(const screen::Bitmap& bitmap) {

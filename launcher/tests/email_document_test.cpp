@@ -2,8 +2,11 @@
 // attachment copies, the SMTP window sending to the test's sink, the mail
 // client's composition, the refusals, and the private folder gone afterwards.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <list>
 #include <string>
 #include <vector>
@@ -18,7 +21,9 @@
 #include "launcher_fixture.h"
 #include "mail/desktop_mail.h"
 #include "mail/testing/smtp_sink.h"
+#include "paths/paths.h"
 #include "testsupport/files.h"
+#include "testsupport/local_test_server.h"
 
 namespace brev::launcher {
 namespace {
@@ -28,6 +33,7 @@ using core::Date;
 using core::FieldAt;
 using core::FieldValue;
 using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
 
 constexpr int16_t kText = core::kFieldText, kNumber = core::kFieldNumber, kDate = core::kFieldDate;
 
@@ -317,6 +323,92 @@ TEST_F(EmailDocument, RefusalsSendNothing) {
     EXPECT_FALSE(window_seen_);
     EXPECT_TRUE(TemporaryFilesGone());
   }
+}
+
+// On a type-4 installation the attachment files come from the secure store:
+// fetched over TLS into the image folder with their version's date and time
+// (read through the installation's SQL data source), mailed, and removed by
+// the ending.
+TEST_F(EmailDocument, StoredFilesAreFetchedFromTheSecureStore) {
+  const fs::path program = dir_ / "c" / "PROG", root = dir_ / "ftproot";
+  fs::create_directories(root / "store" / "00000001");
+  fs::create_directories(program / "data");
+  WriteFileBytes(root / "store" / "00000001" / "00000005.DOC", "stored report");
+  const auto certificate = testsupport::TestCertificate::Make(dir_.path());
+  testsupport::ScopedEnv program_dir("BREVWIN_PROGRAM_DIR", program.string());
+  // Drive D: is the test's folder, where the records and the certificate lie.
+  paths::DriveMap drives;
+  drives.drives['C'] = paths::Drive{(dir_ / "c").string(), ""};
+  drives.drives['D'] = paths::Drive{dir_.path().string(), ""};
+  paths::SetDriveMap(drives);
+  std::ofstream(program / "BREVWIN.INI") << "[DATABASE]\nDbType=4\n[SQL xewcpbd7]\nEngine=SQLite\n"
+                                         << "Database=D:\\data\\records.db\n"
+                                         << "[SecureComponentStore]\nCaFile=D:\\"
+                                         << certificate.cert.filename().string() << "\n";
+  WriteFileBytes(program / "data" / "install.ini", "[Installation]\nFallbackPassword=test-only\n");
+  fs::permissions(program / "data" / "install.ini", fs::perms::owner_read | fs::perms::owner_write);
+  WriteValue("DB_ENGINE", "S");
+  testsupport::LocalTestServer::Options options;
+  options.root = root;
+  options.user = "store";
+  options.password = "Pw-of-the-store";
+  options.cert = certificate.cert;
+  options.key = certificate.key;
+  testsupport::LocalTestServer server(options);
+
+  // The DB record names the store; document R-0005 has one stored file.
+  SelectDatabase(Folder(), "STD");
+  OpenFiles({kDb});
+  core::ClearRecordBuffer(kDb);
+  core::SetField(core::DB_name, std::string("DB1"));
+  core::db_io_read(kDb, 0, 1);
+  ASSERT_EQ(core::db_io_erc, 0);
+  core::SetField(core::DB_ftp_server, std::string("127.0.0.1"));
+  core::SetField(core::DB_ftp_port, std::to_string(server.port()));
+  core::SetField(core::DB_ftp_remote_path, std::string("store"));
+  core::SetField(core::DB_ftp_user, options.user);
+  core::SetField(core::DB_ftp_password, options.password);
+  core::db_io_rewrite(kDb);
+  ASSERT_EQ(core::db_io_erc, 0);
+  SelectDatabase(Folder(), "DB1");
+  constexpr int kVers = 58;
+  OpenFiles({kDocs, kComp, kAtts, kVers});
+  AddDocument(5, "R-0005", "N", 1);
+  AddComponent(5, 1, 1, "00000001\\00000005.DOC", "C:\\Users\\x\\Stored.doc");
+  AddRecord(kAtts, {{F(kAtts, 0, 8, kNumber), int32_t{5}}, {F(kAtts, 8, 4, kNumber), int32_t{1}},
+                    {F(kAtts, 12, 64), std::string("Stored")}});
+  AddRecord(kVers, {{F(kVers, 0, 8, kNumber), int32_t{5}}, {F(kVers, 8, 4, kNumber), int32_t{1}},
+                    {F(kVers, 12, 4, kNumber), int32_t{1}}, {F(kVers, 80, 4, kDate), Date{2021, 3, 4}},
+                    {F(kVers, 84, 6), std::string("101112")}});
+  for (int file : {int{kDocs}, int{kComp}, int{kAtts}, kVers}) core::db_io_close(file);
+  WriteValue("DFAULT-REGNO", "R-0005");
+
+  mail::testing::SmtpSink sink;
+  SetMethod("SMTP", sink.Server());
+  const fs::path fetched = program / "IMAGES" / "00000001" / "00000005.DOC";
+  std::tm version_time{};
+  version_time.tm_year = 2021 - 1900;
+  version_time.tm_mon = 2;
+  version_time.tm_mday = 4;
+  version_time.tm_hour = 10;
+  version_time.tm_min = 11;
+  version_time.tm_sec = 12;
+  version_time.tm_isdst = -1;
+  bool fetched_with_version_time = false;
+  Email([&](forms::Form& form) {
+    struct stat status {};
+    fetched_with_version_time =
+        stat(fetched.c_str(), &status) == 0 && status.st_mtime == std::mktime(&version_time);
+    form.FindControl("txtTo")->SetText("boss@example.org");
+    h_.Click(form, "cmdSend");
+  });
+  EXPECT_EQ(messages_.Prompts(), std::vector<std::string>{"Click OK to email document R-0005"});
+  EXPECT_TRUE(fetched_with_version_time);
+  const auto mails = sink.Messages();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mail::testing::PartBytes(mails[0].data, "filename=\"Stored.doc\""), "stored report");
+  EXPECT_FALSE(fs::exists(fetched)) << "the ending removes what the store gave";
+  EXPECT_TRUE(TemporaryFilesGone());
 }
 
 TEST_F(EmailDocument, WithoutC00NothingIsSent) {

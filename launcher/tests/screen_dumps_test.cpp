@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -170,6 +172,18 @@ TEST(ScreenDumpWindow, TellsTheUserWhatToPress) {
   EXPECT_EQ(dump.Caption(), "Window Dump");
   EXPECT_EQ(dump.Label1->Caption(),
             "Please select a window to capture, then press F12. If you want to cancel this operation, press Esc");
+  // The whole sentence is shown, inside the window.
+  const auto& label = dynamic_cast<const QLabel&>(*dump.Label1->Widget());
+  const QSize needed =
+      label.wordWrap() ? QSize(label.width(), label.heightForWidth(label.width())) : label.sizeHint();
+  EXPECT_LE(needed.width(), label.width());
+  EXPECT_LE(needed.height(), label.height());
+  EXPECT_LE(label.geometry().bottom(), dump.height());
+  // Run under Xvfb with the xcb platform to look at the window.
+  if (const char* shot = std::getenv("BREV_DUMP_SCREENSHOT")) {
+    dump.Show();
+    dump.grab().save(shot);
+  }
 }
 
 }  // namespace

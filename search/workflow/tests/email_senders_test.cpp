@@ -3,6 +3,7 @@
 // client's composition recorded.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -48,6 +49,8 @@ class EmailSenders : public core::testkit::RecordsFixture {
       for (const auto& [box, text] : typed) {
         form.FindControl(box)->SetText(text);
       }
+      // Run under Xvfb with the xcb platform to look at the filled window.
+      if (const char* shot = std::getenv("BREV_SMTPMAIL_SCREENSHOT")) form.grab().save(shot);
       h_.Click(form, button);
       if (form.IsLoaded()) h_.Click(form, "cmdCancel");
     });
