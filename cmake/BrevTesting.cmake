@@ -43,3 +43,13 @@ function(brev_label_discovered_tests target)
     "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${ARGN}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
+
+# brev_lock_discovered_tests(<target> <resource>)
+# Keeps the target's cases from running beside other cases that hold the same
+# resource (ctest's RESOURCE_LOCK), set after discovery like the labels.
+function(brev_lock_discovered_tests target resource)
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_lock.cmake")
+  file(WRITE "${script}"
+    "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK \"${resource}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+endfunction()

@@ -142,17 +142,17 @@ TEST_F(AttachmentWindows, TheMenuOpensTheCriteriaWindowAndTheSearchTextRulesTheD
 
 TEST_F(AttachmentWindows, SearchListsTheLatestVersionsWithTheirColumns) {
   ASSERT_GE(documents_.size(), 2u);
-  AddAttachment(documents_[1].internal_no, 1, "Minutes", "minutes.txt", 3);
-  AddAttachment(documents_[0].internal_no, 2, "Plan", "plan.txt");
+  AddAttachment(documents_[1].internal_no, 1, "Minutes", "minutes.rtf", 3);
+  AddAttachment(documents_[0].internal_no, 2, "Plan", "plan.rtf");
   AddAttachment(documents_[0].internal_no, 1, "Letter", "letter.doc");
   AttachmentSearch& form = OpenCriteria();
-  AttachmentResults* results = Search(form, "*.txt");
+  AttachmentResults* results = Search(form, "*.rtf");
   ASSERT_NE(results, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
-  EXPECT_EQ(results->Caption(), "Results of attachments search by  - *.txt");
+  EXPECT_EQ(results->Caption(), "Results of attachments search by  - *.rtf");
   ASSERT_EQ(results->lsvTable->ItemCount(), 2);
   EXPECT_EQ(Row(*results, 1), (std::vector<std::string>{documents_[0].registration, Row(*results, 1)[1], "0001", "CAT 2",
-                                                       "Plan", "plan.txt", "1", ""}));
-  EXPECT_EQ(Row(*results, 2)[5], "minutes.txt") << "the latest of three versions";
+                                                       "Plan", "plan.rtf", "1", ""}));
+  EXPECT_EQ(Row(*results, 2)[5], "minutes.rtf") << "the latest of three versions";
   EXPECT_EQ(Row(*results, 2)[6], "3");
   EXPECT_EQ(results->txtSum->Caption(), "1-2 of 2 Results (100 maximum results per page)");
   EXPECT_TRUE(form.Enabled());
