@@ -10,6 +10,7 @@
 #include "app/program_state.h"
 #include "attachments/current_attachment.h"
 #include "attachments/version_control.h"
+#include "attachments/version_list.h"
 #include "core/grid_layouts.h"
 #include "core/record_layer.h"
 #include "core/rights.h"
@@ -33,7 +34,6 @@ constexpr int kMinWidth = 10000, kMinHeight = 3800;
 const char kCaption[] = "Results of attachments search by ";
 const char kAttachmentWindow[] = "frmAttachment";
 const char kVersionWindow[] = "frmVer";
-const char kViewerWindow[] = "frmViewer";
 
 std::string pending_conditions;
 
@@ -281,17 +281,15 @@ void AttachmentResults::cmdVersions_Click() {
     try {
       core::db_io_startClock();
       ReopenSessionFiles();
-      attachments::CurrentAttachment.attachment_no = static_cast<int16_t>(NumberOf(row->atts_no));
-      attachments::InitVersionControl(NumberOf(row->doc_internal_no), true);
-      attachments::AttachmentContext = attachments::kViewingContext;
-      if (app::FormAvailable(kViewerWindow)) app::LoadForm(kViewerWindow);
       core::db_io_stopClock();
-      app::LoadForm(kVersionWindow).Show(forms::vbModal);
+      attachments::AttachmentEntry attachment;
+      attachment.attachment_no = static_cast<int16_t>(NumberOf(row->atts_no));
+      attachments::ShowVersionList(NumberOf(row->doc_internal_no), attachment, false);
     } catch (const std::exception& error) {
       core::db_io_stopClock();
       core::ReportRunTimeError("frmAttName", "cmdVersions_Click", app::ErrorInfo(error));
+      attachments::ClearWorkAreas();
     }
-    attachments::ClearWorkAreas();
   }
   SetEnabled(true);
 }
