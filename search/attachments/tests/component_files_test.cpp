@@ -166,7 +166,7 @@ TEST_F(ComponentFiles, ACounterHeldElsewhereIsWaitedForThenRefused) {
   int32_t number = 0;
   int16_t code = 0;
   EXPECT_FALSE(NextImageNumber(number, code));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds{400});
+  EXPECT_GE(std::chrono::steady_clock::now() - start, ImageNumberWaitLimit) << "waited up to the limit";
   EXPECT_NE(code, 0);
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
