@@ -50,6 +50,7 @@
 #include "recordio/recordio.h"
 #include "sample_text.h"
 #include "testsupport/files.h"
+#include "testsupport/private_x_server.h"
 #ifdef FIRST_RUN_ON_SERVER
 #include "pg_test_database.h"
 #endif
@@ -363,6 +364,64 @@ TEST_P(LauncherRun, PickAndMailTheDocumentHandedToTheModules) {
   EXPECT_EQ(mail::testing::PartBytes(mails[0].data, "filename=\"Site plan.txt\""), "Site plan of the road works.\r\n");
   EXPECT_EQ(mail::testing::PartBytes(mails[0].data, "filename=\"Tender report.txt\""),
             "Tender report as sent to the council.\r\n");
+
+  EXPECT_THROW(main->OnExit->Click.Raise(), LauncherEnded);
+  EXPECT_TRUE(WaitFor([&] { return ChildrenRunning(tellurn).empty(); })) << "tellurn still runs";
+}
+
+// The search program started from the launcher on an X server of its own and
+// driven by keys as a user drives it: File > File Folder Number, a folder's
+// number typed into the list, Enter. The folder is handed back to the session
+// for the other modules.
+TEST_P(LauncherRun, KeysTypedIntoTheSearchProgramHandAFolderBackByItsNumber) {
+  if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+  const testsupport::PrivateXServer x_server("1024x768x24");
+  ASSERT_FALSE(x_server.Name().empty()) << "the X server did not start";
+  core::testkit::MessageRecorder messages;
+  ASSERT_NO_FATAL_FAILURE(SignOn(messages));
+  Brevwin* main = LoadedBrevwin();
+  ASSERT_NE(main, nullptr);
+
+  // The first folder of the sample that the clerk may see, and its latest
+  // part open to him (the folders come in number and part order).
+  constexpr int kFolders = 13;  // FILE
+  core::db_io_open(kFolders, "");
+  core::ClearRecordBuffer(kFolders);
+  core::db_io_start(kFolders, 0, 0, 1);
+  std::string number, part;
+  for (core::db_io_next(kFolders, 0); core::db_io_erc == 0; core::db_io_next(kFolders, 0)) {
+    const std::string this_number = core::TrimRight(core::FieldText(core::FILE_no));
+    if (!number.empty() && this_number != number) break;
+    if (core::FieldNumber(core::FILE_sec) != 0) continue;
+    number = this_number;
+    part = core::FieldText(core::FILE_part_no);
+  }
+  core::db_io_endstart(kFolders);
+  core::db_io_close(kFolders);
+  ASSERT_FALSE(number.empty()) << "the sample has a folder open to every user";
+
+  const fs::path tellurn = Installation::Get().program_dir(GetParam()) / "tellurn";
+  const EndLeftovers leftovers{tellurn};
+  {
+    // Only the program started from here goes to the X server.
+    testsupport::ScopedEnv display("DISPLAY", x_server.Name()), platform("QT_QPA_PLATFORM", "xcb");
+    StartApplication(0);
+  }
+  ASSERT_TRUE(IsModuleRunning(0)) << "the search window within the wait";
+  ASSERT_NE(ReadValue("DFAULT-FILE-NO"), core::PadToLength(number, 20)) << "nothing handed back before the keys";
+  ASSERT_EQ(x_server.Run(std::string("timeout 30 xdotool search --sync --onlyvisible --name '^") +
+                         core::kSearchMainWindowCaption + "$' windowfocus --sync >/dev/null"),
+            0)
+      << "the search window is shown and takes the keys";
+  ASSERT_EQ(x_server.Run("xdotool sleep 0.5 key alt+f sleep 0.5 key n sleep 1.5 key ctrl+a type '" + number +
+                         "'"),
+            0);
+  ASSERT_EQ(x_server.Run("xdotool sleep 1 key Return"), 0);
+  EXPECT_TRUE(WaitFor([&] { return ReadValue("DFAULT-FILE-NO") == core::PadToLength(number, 20); }))
+      << "handed back: " << ReadValue("DFAULT-FILE-NO").value_or("(nothing)");
+  EXPECT_EQ(ReadValue("DFAULT-PART-NO"), core::PadToLength(std::to_string(std::stoi(part)), 4))
+      << "the latest part open to the clerk";
+  EXPECT_TRUE(messages.shown.empty()) << ::testing::PrintToString(messages.Prompts());
 
   EXPECT_THROW(main->OnExit->Click.Raise(), LauncherEnded);
   EXPECT_TRUE(WaitFor([&] { return ChildrenRunning(tellurn).empty(); })) << "tellurn still runs";

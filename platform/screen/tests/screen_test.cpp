@@ -1,11 +1,6 @@
 // The X11 display on a private Xvfb server: a window of a known colour is
 // found in the foreground and captured with its pixels; the screen capture
 // shows it at its place; the bitmap file is created new only.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,47 +13,15 @@
 #include <thread>
 
 #include "screen/display.h"
+#include "testsupport/private_x_server.h"
 #include "testsupport/temp_dir.h"
 
 // Last: the X11 headers define names (Status, None, ...) that others use.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-extern char** environ;
-
 namespace brev::screen {
 namespace {
-
-// Xvfb on the first free display number it finds, stopped with the object.
-class PrivateXServer {
- public:
-  PrivateXServer() {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return;
-    const std::string fd = std::to_string(pipe_fds[1]);
-    std::vector<std::string> argv{"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "320x240x24", "-nolisten", "tcp"};
-    std::vector<char*> args;
-    for (std::string& arg : argv) args.push_back(arg.data());
-    args.push_back(nullptr);
-    if (posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = 0;
-    close(pipe_fds[1]);
-    char number[16] = {};
-    const ssize_t n = pid_ ? read(pipe_fds[0], number, sizeof number - 1) : 0;
-    close(pipe_fds[0]);
-    if (n > 0) display_ = ":" + std::string(number, static_cast<size_t>(n - (number[n - 1] == '\n')));
-  }
-  ~PrivateXServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Name() const { return display_; }
-
- private:
-  pid_t pid_ = 0;
-  std::string display_;
-};
 
 class X11Capture : public ::testing::Test {
  protected:
@@ -83,7 +46,7 @@ class X11Capture : public ::testing::Test {
     if (connection_) XCloseDisplay(connection_);
   }
 
-  PrivateXServer server_;
+  testsupport::PrivateXServer server_;
   std::optional<testsupport::ScopedEnv> env_;
   ::Display* connection_ = nullptr;
   Window window_ = 0;

@@ -18,13 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/private_x_server.h"
 #include "testsupport/temp_dir.h"
 
 extern char** environ;
 
 namespace {
 
-// A child process with the given extra environment; ended when it goes.
+// A child process with the given extra environment; ended when it goes
+// (asked first, then killed).
 class Child {
  public:
   Child(const std::vector<std::string>& args, const std::vector<std::string>& extra_environment) {
@@ -39,7 +41,6 @@ class Child {
     envp.push_back(nullptr);
     if (::posix_spawn(&pid_, args[0].c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
   }
-  // Asked to end first, so that the X server removes its lock and socket.
   ~Child() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
@@ -67,16 +68,9 @@ TEST(RealDragTest, AFileDraggedFromTheEngineDropsIntoAnotherProcess) {
   if (Shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
     GTEST_SKIP() << "Xvfb or xdotool is not installed";
   brev::testsupport::TempDir temp;
-  // A display number of this process's own, so parallel runs do not meet.
-  const std::string display = ":" + std::to_string(100 + ::getpid() % 800);
-  Child server({"/usr/bin/Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"}, {});
-  const std::string env = "DISPLAY=" + display;
-  bool ready = false;
-  for (int i = 0; i < 100 && !ready; ++i) {
-    ready = Shell(env + " xdotool getmouselocation >/dev/null 2>&1") == 0;
-    if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(ready) << "the X server did not start";
+  const brev::testsupport::PrivateXServer server("640x480x24");
+  ASSERT_FALSE(server.Name().empty()) << "the X server did not start";
+  const std::string env = "DISPLAY=" + server.Name();
 
   const std::filesystem::path file = temp.path() / "REPORT.TXT";
   std::ofstream(file) << "a report\n";
