@@ -28,8 +28,10 @@ using winmsg::HWND;
 using winmsg::Message;
 
 constexpr std::size_t kChunkSize = 8192;
-// Posted to itself while it hands out the text of its own accord.
+// Posted to itself while it hands out the text of its own accord, and once
+// after an open when it hands it out on request: the first chunk comes unasked.
 constexpr std::uint32_t kDeliverLater = winmsg::WM_USER + 3001;
+constexpr std::uint32_t kDeliverFirst = winmsg::WM_USER + 3002;
 
 struct Viewer {
   HWND inner = 0;
@@ -130,7 +132,7 @@ intptr_t Open_Document(HWND hwnd, const Open_Block* block) {
     v.position = Position_Record{};
     return v.on_request;
   });
-  if (!on_request) winmsg::PostMessage(hwnd, kDeliverLater, 0, 0);
+  winmsg::PostMessage(hwnd, on_request ? kDeliverFirst : kDeliverLater, 0, 0);
   return 1;
 }
 
@@ -191,6 +193,9 @@ intptr_t Viewer_Proc(const Message& m) {
     case kDeliverText: return Deliver_Next(m.hwnd) ? 1 : 0;
     case kDeliverLater:
       if (Deliver_Next(m.hwnd)) winmsg::PostMessage(m.hwnd, kDeliverLater, 0, 0);
+      return 0;
+    case kDeliverFirst:
+      if (With_Viewer(m.hwnd, [](Viewer& v) { return v.delivered; }) == 0) Deliver_Next(m.hwnd);
       return 0;
     case kRegisterNotify:
       if (m.wParam != kNotifyCallbackCode) return 0;
