@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/annotation_exports.h"
 #include "engine/browse_exports.h"
 #include "engine/database_open.h"
 #include "engine/document_exports.h"
@@ -49,13 +50,14 @@ struct Ombrel : testing::Ombrel_Library {
   decltype(&::Close_Find) Close_Find;
   decltype(&::Open_Unfound_Document) Open_Unfound_Document;
   decltype(&::Tarq_Multiplex) Tarq_Multiplex;
+  decltype(&::Set_Annotation_Entry) Set_Annotation_Entry;
 
   Ombrel() {
 #define BIND(name) OMBREL_BIND(name)
     BIND(Init_Instance); BIND(Close_Instance); BIND(Open_Database); BIND(Close_Database); BIND(Perform_Find);
     BIND(Open_Document); BIND(Get_Document_Line); BIND(Get_Line_With_Hit_After); BIND(Get_Document_Line_Page_No);
     BIND(WYSIWYG_Multiplex); BIND(Close_Document); BIND(Close_Find); BIND(Open_Unfound_Document);
-    BIND(Tarq_Multiplex);
+    BIND(Tarq_Multiplex); BIND(Set_Annotation_Entry);
 #undef BIND
   }
 };
@@ -165,6 +167,22 @@ TEST_F(ViewerRoadTest, TheDocumentIsShownInTheViewerWithItsHitsPagesAndEnd) {
   Multiplex(handle, 2);
   EXPECT_EQ(Multiplex(handle, 13), 29);
   EXPECT_EQ(Multiplex(handle, 9), 29) << "the last position reported";
+
+  // Annotations anchored at text offsets 20, 31 (deleted) and 40.
+  for (const auto& [offset, kind] : {std::pair{20, kAnnotationQuery}, std::pair{31, kAnnotationDeleted},
+                                    std::pair{40, kAnnotationNote}}) {
+    Annotation_Item item{};
+    item.position = {offset, 0, kind};
+    engine_.Set_Annotation_Entry(handle, 0, &item, buffer);
+    ASSERT_EQ(Message_Text(buffer), "");
+  }
+  EXPECT_EQ(Multiplex(handle, 5), 8 | 4 | 2 | 1);
+  Multiplex(handle, 3);
+  EXPECT_EQ(Multiplex(handle, 13), 40) << "the deleted one is passed";
+  Multiplex(handle, 4);
+  EXPECT_EQ(Multiplex(handle, 13), 20);
+  Multiplex(handle, 1);
+  EXPECT_EQ(Multiplex(handle, 13), 29);
   EXPECT_EQ(Multiplex(handle, 6, -1), 2) << "the current position is on page 2";
   EXPECT_EQ(Multiplex(handle, 6, 3), 1);
   EXPECT_EQ(engine_.Get_Document_Line_Page_No(handle, 1, buffer), 2);

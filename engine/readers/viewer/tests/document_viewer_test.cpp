@@ -273,6 +273,9 @@ TEST_F(DocumentViewerTest, TheRedirectorAnswersTheViewersMessages) {
   winmsg::SendMessage(inner, winmsg::WM_KEYDOWN, 13, 0);
   winmsg::ProcessPending();
   EXPECT_EQ(host_saw, (std::vector<Seen>{{winmsg::WM_KEYDOWN, 13, ""}}));
+  // The viewer's notification callback reaches the host as well.
+  Pump_Until_Complete();
+  EXPECT_EQ(host_saw.back(), (Seen{2025, 1, "Document text complete"}));
   winmsg::DestroyWindow(host);
   Reader().viewer.reset();
 }
