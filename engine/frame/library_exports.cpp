@@ -8,6 +8,7 @@
 #include "engine/ftp_exports.h"
 #include "engine/host_extras.h"
 #include "engine/pdf_viewer_exports.h"
+#include "engine/viewer_exports.h"
 #include "engine/database_open.h"
 #include "engine/document_exports.h"
 #include "engine/document_info_exports.h"

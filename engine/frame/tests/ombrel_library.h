@@ -6,7 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 namespace brev::engine::testing {
+
+// The message buffer every export takes, and its text.
+using Message_Buffer = char[240];
+inline std::string Message_Text(const char* buffer) { return std::string(buffer, strnlen(buffer, 240)); }
 
 class Ombrel_Library {
  public:

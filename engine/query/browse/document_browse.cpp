@@ -17,6 +17,7 @@
 #include "engine/dos_time.h"
 #include "engine/errors.h"
 #include "engine/host_path.h"
+#include "engine/index_config.h"
 #include "engine/short_strings.h"
 #include "engine/store_report.h"
 #include "engine/indexing/index_records.h"
@@ -28,6 +29,7 @@
 #include "engine/readers/document_names.h"
 #include "engine/readers/document_open.h"
 #include "engine/readers/document_slots.h"
+#include "engine/readers/document_viewer.h"
 #include "engine/readers/format_detection.h"
 #include "engine/readers/format_tables.h"
 #include "engine/readers/reader_state.h"
@@ -370,6 +372,34 @@ std::int16_t Open_Template_Rendering(ReaderState& r, BrowseState& s, const std::
   return 0;
 }
 
+// A document shown in the viewer window: its line count is the negated
+// viewer handle, unless the viewer's text mode has its lines read here too.
+std::int16_t Show_In_Viewer(ReaderState& r, BrowseState& s) {
+  if (!Viewer_Flags().text_mode) {
+    s.line_count = -r.viewer->window;
+    return 0;
+  }
+  Reset_Line_Cache(r, s);
+  Scan_Document_Lines(r, s);
+  return 0;
+}
+
+// The viewer takes the browsed document's hits in text order: the list runs
+// from the latest position, so the next hit is one index lower.
+const bool kViewerHits = [] {
+  Install_Viewer_Hit_List({[]() -> std::optional<std::pair<std::uint16_t, std::uint16_t>> {
+                             const BrowseState& s = Browse();
+                             if (!s.has_hits || s.current_hit < s.first || s.current_hit > s.last) return std::nullopt;
+                             const Hit_Reference hit = s.hits.At(s.current_hit);
+                             return std::make_pair(hit.paragraph, hit.word);
+                           },
+                           [] {
+                             BrowseState& s = Browse();
+                             if (s.current_hit > s.first) --s.current_hit;
+                           }});
+  return true;
+}();
+
 }  // namespace
 
 bool Document_Changed_Since_Indexed(std::int32_t indexed_date, std::int32_t current_date, std::uint8_t format) {
@@ -407,6 +437,9 @@ std::int16_t Open_Indexed_Document(std::int32_t n, bool allow_changed, std::int3
   r.format = s.format;
   r.flags = static_cast<std::uint16_t>(s.record.format_code);
   r.ident_field = Record_Format_Option(s.record);
+  // The viewer shows the hits as its text arrives: they are in place first.
+  const bool viewer = s.format == kWysiwygFormat;
+  if (viewer) Take_Hit_Range(s, first, last);
   const std::int16_t status = Open_Document_Reader(r, s.path, 0);
   if (status != 0) {
     s = BrowseState{};
@@ -422,6 +455,10 @@ std::int16_t Open_Indexed_Document(std::int32_t n, bool allow_changed, std::int3
       return -2;
     }
     first = last + 1;
+  }
+  if (viewer) {
+    if (changed) Take_Hit_Range(s, first, last);
+    return Show_In_Viewer(r, s);
   }
   Take_Hit_Range(s, first, last);
   Reset_Line_Cache(r, s);
@@ -450,14 +487,20 @@ std::int16_t Open_Unindexed_Document(const std::string& name) {
   }
   if (format == 0 || format == 1 || format == 67) return -1;
   Set_Record_Name(s.record, name);
+  std::uint16_t flags = static_cast<std::uint16_t>(options.flags);
+  if ((flags & rule_flag::kWysiwyg) != 0 && Is_Viewer_Format(format)) {
+    format = kWysiwygFormat;
+    flags = static_cast<std::uint16_t>(flags & ~rule_flag::kWysiwyg);
+  }
   s.record.format = format;
-  s.record.format_code = options.flags;
+  s.record.format_code = static_cast<std::int16_t>(flags);
   s.format = format;
   s.path = name;
   ReaderState& r = Reader();
   r = ReaderState();
   r.format = format;
-  r.flags = static_cast<std::uint16_t>(options.flags);
+  r.flags = flags;
+  Take_Hit_Range(s, 1, 0);
   const std::int16_t status = Open_Document_Reader(r, name, 0);
   if (status != 0) {
     s = BrowseState{};
@@ -465,7 +508,10 @@ std::int16_t Open_Unindexed_Document(const std::string& name) {
     return static_cast<std::int16_t>(-status);
   }
   s.open = true;
-  Take_Hit_Range(s, 1, 0);
+  if (format == kWysiwygFormat) {
+    s.line_count = -r.viewer->window;
+    return 0;
+  }
   Reset_Line_Cache(r, s);
   Scan_Document_Lines(r, s);
   return 0;

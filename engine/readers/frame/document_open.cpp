@@ -69,7 +69,8 @@ std::int32_t Get_Current_Document_Time_Stamp(ReaderState& r) {
   return dos;
 }
 
-std::int16_t Open_Document_Reader(ReaderState& r, const std::string& name, int /*run_flag*/) {
+std::int16_t Open_Document_Reader(ReaderState& r, const std::string& name, int run_flag) {
+  r.indexing_run = run_flag != 0;
   r.raw_markup = (r.flags & rule_flag::kVentura) != 0;
   r.line_width = Document_Line_Width(r.flags);
   r.spacing_mode = (r.flags & rule_flag::kDoubleSpaced) != 0 ? 3 : (r.flags & rule_flag::kHardSpaced) != 0 ? 2 : 1;

@@ -25,14 +25,15 @@ std::string Find_Converter_Program() {
 }
 
 std::vector<std::string> Conversion_Arguments(const std::string& program, const std::string& input,
-                                              const std::string& output_folder, const std::string& profile_folder) {
+                                              const std::string& output_folder, const std::string& profile_folder,
+                                              const std::string& target) {
   return {program,
           "--headless",
           "--norestore",
           "--nologo",
           "-env:UserInstallation=file://" + profile_folder,
           "--convert-to",
-          "html",
+          target,
           "--outdir",
           output_folder,
           // The program knows no end of options: a relative name is made to

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <cstring>
+#include <utility>
 
 namespace brev::winmsg {
 
@@ -64,6 +65,7 @@ HWND Registry::Add(WindowOptions options) {
   window.parent = options.parent;
   window.proc = std::move(options.proc);
   window.actions = std::move(options.actions);
+  window.send_destroy = options.send_destroy;
   window.z_order = ZOrderNow();
   return hwnd;
 }
@@ -84,6 +86,20 @@ bool Registry::SetCaption(HWND hwnd, std::string caption) {
   if (it == windows_.end()) return false;
   it->second.caption = std::move(caption);
   return true;
+}
+
+WindowProc Registry::ReplaceProc(HWND hwnd, WindowProc proc, bool* found) {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(hwnd);
+  *found = it != windows_.end();
+  if (it == windows_.end()) return {};
+  return std::exchange(it->second.proc, std::move(proc));
+}
+
+bool Registry::SendsDestroy(HWND hwnd) const {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(hwnd);
+  return it != windows_.end() && it->second.send_destroy;
 }
 
 bool Registry::AddFilter(HWND hwnd, std::shared_ptr<MessageFilter> filter) {
@@ -252,6 +268,19 @@ int64_t Registry::Answer(wire::Query query, HWND hwnd, int64_t wparam, const std
         bring = it->second.actions.bring_to_front;
       }
       if (bring) bring();
+      return 1;
+    }
+    case wire::Query::kParent: {
+      std::lock_guard lock(mutex_);
+      auto it = windows_.find(hwnd);
+      return it == windows_.end() ? 0 : it->second.parent;
+    }
+    case wire::Query::kSetParent: {
+      std::lock_guard lock(mutex_);
+      auto it = windows_.find(hwnd);
+      if (it == windows_.end()) return 0;
+      *out = std::to_string(it->second.parent);
+      it->second.parent = static_cast<HWND>(wparam);
       return 1;
     }
     case wire::Query::kChildren: {

@@ -32,6 +32,10 @@ class Registry {
   bool Remove(HWND hwnd);
   bool Contains(HWND hwnd) const;
   bool SetCaption(HWND hwnd, std::string caption);
+  // The window's procedure replaced; the previous one (empty: none or no window).
+  WindowProc ReplaceProc(HWND hwnd, WindowProc proc, bool* found);
+  // Whether DestroyWindow tells the window first (WM_DESTROY).
+  bool SendsDestroy(HWND hwnd) const;
 
   bool AddFilter(HWND hwnd, std::shared_ptr<MessageFilter> filter);
   void RemoveFilter(HWND hwnd, const std::shared_ptr<MessageFilter>& filter);
@@ -51,6 +55,7 @@ class Registry {
     HWND parent = 0;
     WindowProc proc;
     WindowActions actions;
+    bool send_destroy = false;
     std::vector<std::shared_ptr<MessageFilter>> filters;  // latest first
     WindowPlacement placement;                            // kept here when the window has no widget
     bool visible = true;

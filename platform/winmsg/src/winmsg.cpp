@@ -131,7 +131,9 @@ HWND RegisterWindow(WindowOptions options) {
 
 bool DestroyWindow(HWND hwnd) {
   Endpoint* local = LocalOwner(hwnd);
-  return local != nullptr && local->registry().Remove(hwnd);
+  if (local == nullptr) return false;
+  if (local->registry().SendsDestroy(hwnd)) local->registry().Dispatch(Message{hwnd, WM_DESTROY, 0, 0, {}});
+  return local->registry().Remove(hwnd);
 }
 
 bool SetLocalCaption(HWND hwnd, std::string caption) {
@@ -215,6 +217,17 @@ bool ShowWindow(HWND hwnd, int show_cmd) { return AskYes(wire::Query::kShow, hwn
 bool IsWindowVisible(HWND hwnd) { return AskYes(wire::Query::kVisible, hwnd); }
 
 bool SetForegroundWindow(HWND hwnd) { return AskYes(wire::Query::kForeground, hwnd); }
+
+HWND GetParent(HWND hwnd) {
+  std::optional<Reply> reply = Ask(wire::Query::kParent, hwnd);
+  return reply ? static_cast<HWND>(reply->result) : 0;
+}
+
+HWND SetParent(HWND hwnd, HWND new_parent) {
+  std::optional<Reply> reply = Ask(wire::Query::kSetParent, hwnd, new_parent);
+  if (!reply || reply->result == 0) return 0;
+  return static_cast<HWND>(std::strtol(reply->data.c_str(), nullptr, 10));
+}
 
 std::vector<HWND> ChildWindows(HWND parent) {
   std::vector<wire::ChildEntry> entries;

@@ -36,6 +36,8 @@ enum class Query : uint32_t {
   kVisible = 9,
   kChildren = 8,  // hwnd: the parent, 0 for the process's top-level windows;
                   // reply data: ChildEntry records
+  kParent = 10,     // result: the parent window, 0 for a top-level one
+  kSetParent = 11,  // wparam: the new parent; result: 1 when set
 };
 
 #pragma pack(push, 1)

@@ -1,8 +1,11 @@
 // Indexes a folder of documents the way a site does, for tests that reach the
 // engine only as a host does (through libombrel.so):
-//   ombrel_update_folder <root>
-// writes <root>/IDX/TARQ.CFG naming the text files of <root>/DOCS, then runs
-// CREATE and UPDATE there; the message lines go to standard error.
+//   ombrel_update_folder <root> [<engine folder> <rule option>]
+// writes <root>/IDX/TARQ.CFG naming the text files of <root>/DOCS (with the
+// rule option, e.g. WYSIWYG, when given, and then the index's formats: the
+// rule's format is checked against what detection finds), then runs CREATE and UPDATE there,
+// with the engine folder given (where companion libraries are looked for);
+// the message lines go to standard error.
 #include <unistd.h>
 
 #include <fstream>
@@ -13,14 +16,17 @@
 
 #include "engine/errors.h"
 #include "engine/indexing/index_commands.h"
+#include "engine/engine_state.h"
 #include "engine/instances.h"
 
 int main(int argc, char** argv) {
   using namespace brev::engine;
-  if (argc != 2) {
-    std::cerr << "usage: ombrel_update_folder <root>\n";
+  if (argc != 2 && argc != 4) {
+    std::cerr << "usage: ombrel_update_folder <root> [<engine folder> <rule option>]\n";
     return 2;
   }
+  const std::string option = argc == 4 ? std::string(" ") + argv[3] : std::string();
+  if (argc == 4) State().engine_folder = Windows_Path(argv[2]) + "\\";
   // The documents' folder as a rule under its drive: "Z:\\A\\DOCS" is UNDER Z: with A\\DOCS.
   const std::string documents = Windows_Path(std::string(argv[1]) + "/DOCS");
   if (documents.size() < 4 || documents[1] != ':') {
@@ -28,7 +34,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ofstream(std::string(argv[1]) + "/IDX/TARQ.CFG", std::ios::binary)
-      << "VERSION 6\r\nUNDER " << documents.substr(0, 2) << "\r\nASCII " << documents.substr(3) << "\\*.TXT\r\n";
+      << "VERSION 6\r\n" << (option.empty() ? "" : "FORMATS ASCII\r\n") << "UNDER " << documents.substr(0, 2) << "\r\nASCII " << documents.substr(3) << "\\*.TXT" << option << "\r\n";
   if (chdir((std::string(argv[1]) + "/IDX").c_str()) != 0) {
     std::cerr << "no IDX folder in " << argv[1] << "\n";
     return 2;

@@ -1,12 +1,14 @@
 #include "engine/readers/mail_store_source.h"
 
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <set>
 
+#include "engine/dos_time.h"
 #include "engine/host_path.h"
 #include "engine/readers/document_open.h"
 #include "indexing_test_support.h"
@@ -84,12 +86,16 @@ TEST_F(MailStoreSourceTest, UpdateIndexesMessagesAttachmentsAndZipMembers) {
 
 TEST_F(MailStoreSourceTest, MessagesAndAttachmentsOpenAndLeaveNoWorkFile) {
   const std::string message = "INET: Harbour report    " + Key("INBOX", kPlainMessage) + "]";
+  // The message's date as the store gives it: 5 April 2003 06:07:08.
+  const std::int32_t dated = (23 << 25) | (4 << 21) | (5 << 16) | (6 << 11) | (7 << 5) | 4;
+  const timeval times[2] = {{Time_Of_Dos(dated), 0}, {Time_Of_Dos(dated), 0}};
+  ASSERT_EQ(utimes((root_ / "MAIL/cur" / kPlainMessage).c_str(), times), 0);
   ReaderState r;
   r.format = 53;
   ASSERT_EQ(Open_Document_Reader(r, message), open_result::kOpened);
   EXPECT_EQ(r.line_width, 92);
   EXPECT_NE(Read_All(r).find("the salvage of the harbour"), std::string::npos);
-  EXPECT_NE(Get_Current_Document_Time_Stamp(r), 0);
+  EXPECT_EQ(Get_Current_Document_Time_Stamp(r), dated) << "the date noted when the message was fetched";
   Close_Document_Reader(r);
 
   const std::string plans = "INET: Plans (plan.txt)    " + Key("INBOX", kAttachmentMessage) + "-1]";

@@ -16,10 +16,11 @@ namespace brev::htmlexport {
 std::string Find_Converter_Program();
 
 // The argument vector of one conversion: headless, the private profile, the
-// HTML export filter, the output folder, and the input as a file argument
-// that never reads as an option.
+// export filter (HTML unless another target is named), the output folder,
+// and the input as a file argument that never reads as an option.
 std::vector<std::string> Conversion_Arguments(const std::string& program, const std::string& input,
-                                              const std::string& output_folder, const std::string& profile_folder);
+                                              const std::string& output_folder, const std::string& profile_folder,
+                                              const std::string& target = "html");
 
 enum class Run_Result { kExited, kNotStarted, kTimedOut };
 struct Run_Outcome {

@@ -6,12 +6,17 @@
 namespace brev::winmsg {
 
 // Window-system messages.
+inline constexpr uint32_t WM_CREATE = 1;   // lParam: the creation record given to CreateWindow
+inline constexpr uint32_t WM_DESTROY = 2;  // to a window made by CreateWindow, as it goes
 inline constexpr uint32_t WM_SETTEXT = 12;  // data: the new caption
 inline constexpr uint32_t WM_GETTEXT = 13;
 inline constexpr uint32_t WM_PAINT = 15;
 inline constexpr uint32_t WM_CLOSE = 16;
 inline constexpr uint32_t WM_SETTINGCHANGE = 26;  // the desktop's work area or settings changed
 inline constexpr uint32_t WM_COPYDATA = 74;       // see COPYDATASTRUCT
+inline constexpr uint32_t WM_KEYDOWN = 0x100;
+inline constexpr uint32_t WM_RBUTTONDOWN = 0x204;
+inline constexpr uint32_t WM_RBUTTONUP = 0x205;
 inline constexpr uint32_t WM_USER = 1024;
 
 // Messages between the launcher and its modules.

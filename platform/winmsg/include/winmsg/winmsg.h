@@ -85,6 +85,7 @@ struct WindowOptions {
   HWND parent = 0;  // 0: a top-level window
   WindowProc proc;
   WindowActions actions;
+  bool send_destroy = false;  // DestroyWindow sends WM_DESTROY first (windows of a class)
 };
 
 // Registers a window of this process. 0 when the session folder or the
@@ -119,6 +120,11 @@ bool SetWindowPlacement(HWND hwnd, const WindowPlacement& placement);
 bool ShowWindow(HWND hwnd, int show_cmd);  // false when the window doesn't exist
 bool IsWindowVisible(HWND hwnd);
 bool SetForegroundWindow(HWND hwnd);
+// The window's parent; 0 for a top-level window or no window.
+HWND GetParent(HWND hwnd);
+// Moves the window under another parent (0: top level); the former parent,
+// 0 when the window doesn't exist.
+HWND SetParent(HWND hwnd, HWND new_parent);
 
 // The process that owns the window; 0 when the window doesn't exist.
 int32_t WindowProcessId(HWND hwnd);

@@ -47,6 +47,7 @@ inline constexpr std::uint8_t kEnd = 0x1A;
 inline constexpr int kReaderBufferSize = 1024;
 
 struct ReaderState;
+struct ViewerDocument;
 // A format's reader: delivers the next character into `current`.
 using Reader_Procedure = void (*)(ReaderState& r);
 
@@ -119,6 +120,8 @@ struct ReaderState : StatePart<ReaderState> {
   bool word_rules_loaded = false;
   std::int32_t time_stamp_override = 0;  // Document_Time_Stamp_Override: the source's own date
   std::int32_t opened_file_time = 0;     // noted by sources that open something else than a file
+  bool indexing_run = false;             // opened by an indexing run (the run flag of the open)
+  std::shared_ptr<ViewerDocument> viewer;  // the viewer's side of a WYSIWYG document
 };
 
 // The reader state of the current document.
