@@ -3,7 +3,10 @@
 #include "pdfmodule/viewer_table.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QThread>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "pdfmodule/viewer_application.h"
@@ -12,15 +15,43 @@
 namespace brev::pdfmodule {
 namespace {
 
-std::vector<TViewerForm*>& Viewer_Table() {
-  static std::vector<TViewerForm*> table;
-  return table;
+// The module's viewer windows: the table, and the windows closed whose
+// deletion the host's event loop has not reached yet.
+struct ViewerWindows {
+  std::vector<TViewerForm*> table;
+  std::vector<QPointer<TViewerForm>> closed;
+
+  // The library is being unloaded (the instance that loaded it closed).
+  ~ViewerWindows() {
+    // At the process's exit the application and its windows are gone already.
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application != nullptr && QThread::currentThread() == application->thread()) Close_All();
+  }
+
+  void Close(TViewerForm* viewer) {
+    std::erase_if(closed, [](const QPointer<TViewerForm>& gone) { return gone.isNull(); });
+    closed.emplace_back(viewer);
+    viewer->Release();
+    viewer->Unload();
+  }
+
+  void Close_All() {
+    for (TViewerForm*& viewer : table) {
+      if (viewer != nullptr) Close(std::exchange(viewer, nullptr));
+    }
+    for (const QPointer<TViewerForm>& viewer : closed) delete viewer.data();
+    closed.clear();
+  }
+};
+
+ViewerWindows& Viewers() {
+  static ViewerWindows viewers;
+  return viewers;
 }
 
-void Close(TViewerForm* viewer) {
-  viewer->Release();
-  viewer->Unload();
-}
+std::vector<TViewerForm*>& Viewer_Table() { return Viewers().table; }
+
+void Close(TViewerForm* viewer) { Viewers().Close(viewer); }
 
 }  // namespace
 
@@ -63,6 +94,8 @@ void Destroy_Viewer(winmsg::HWND viewer_window) {
     }
   }
 }
+
+void Close_All_Viewers() { Viewers().Close_All(); }
 
 int Viewer_Slot_Count() { return static_cast<int>(Viewer_Table().size()); }
 

@@ -10,6 +10,9 @@
 #include <sstream>
 #include <thread>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "engine/ext_module.h"
 #include "fake_engine.h"
 #include "forms/testing/harness.h"
@@ -258,6 +261,29 @@ TEST_F(ViewerTest, HitStepsCommandsAndDestroySpeakForTheCurrentDocument) {
                                                    "REQ SHOWHITS|" + path, "REQ NAVHIT|" + path + "|1",
                                                    "REQ NAVHIT|" + path + "|-1", "REQ PRINT|" + path,
                                                    "REQ COPYTEXT|" + path, "REQ REMOVE|" + path}));
+}
+
+// When the library goes, its windows go first: one destroyed (its deletion
+// still waiting for the event loop) and one the host left open.
+TEST_F(ViewerTest, UnloadingClosesTheViewersLeftOpenAndDeletesEveryWindowAtOnce) {
+  Write("viewer/replies", "SUCCESS\nSUCCESS\n");
+  const std::int32_t destroyed = NewViewer();
+  const std::int32_t open = NewViewer();
+  std::uint8_t sent = 0, previous = 0, next = 0;
+  ASSERT_EQ(PDF_Show_Document(open, fake_engine::kDocument, &sent, &previous, &next), 1);
+  QPointer<QWidget> destroyed_window = Find_Viewer_Form(destroyed);
+  QPointer<QWidget> open_window = Find_Viewer_Form(open);
+  PDF_Destroy_Viewer(destroyed);
+  ASSERT_FALSE(destroyed_window.isNull());  // deleted later, by the event loop
+  viewers_.clear();
+
+  Close_All_Viewers();
+  EXPECT_TRUE(destroyed_window.isNull());
+  EXPECT_TRUE(open_window.isNull());
+  EXPECT_EQ(Find_Viewer_Form(open), nullptr);
+  const std::string path = Windows("docs/report.pdf");
+  EXPECT_EQ(ViewerLog(), (std::vector<std::string>{"OPEN " + Url("docs/report.pdf") + " %PDF report",
+                                                   "REQ SHOWHITS|" + path, "REQ REMOVE|" + path}));
 }
 
 TEST_F(ViewerTest, ALinkTheUserFollowsTellsTheHostWindow) {

@@ -67,17 +67,20 @@ class ViewerEndToEnd : public testing::BrowseFixture {
     ASSERT_NE(host_, 0);
   }
   void TearDown() override {
-    // The viewer program outlives the module's viewers, as it does for users.
-    if (const std::int32_t pid = winmsg::WindowProcessId(
-            winmsg::FindWindow(pdfviewer::kTestControlName, pdfviewer::kTestControlName));
-        pid > 0) {
+    // The instance closes and unloads the module while the host's event loop
+    // goes on and the viewer program stays open, as it does for users; the
+    // user closes the viewer later.
+    const std::int32_t pid =
+        winmsg::WindowProcessId(winmsg::FindWindow(pdfviewer::kTestControlName, pdfviewer::kTestControlName));
+    testing::BrowseFixture::TearDown();
+    Unload_PDF_Module();
+    harness_.reset();
+    if (pid > 0) {
       kill(pid, SIGTERM);
-      Wait_Until([&] { return !process::IsProgramRunning(program_); }, 10000);
+      // Reaped once it ends, though the module that started it has gone.
+      EXPECT_TRUE(Wait_Until([&] { return !fs::exists("/proc/" + std::to_string(pid)); }, 10000));
     }
     winmsg::DestroyWindow(host_);
-    testing::BrowseFixture::TearDown();
-    harness_.reset();  // the module's windows go before its code does
-    Unload_PDF_Module();
     State().engine_folder.clear();
   }
 
@@ -108,9 +111,7 @@ class ViewerEndToEnd : public testing::BrowseFixture {
   winmsg::HWND host_ = 0;
 };
 
-// Off until the test process's intermittent crash under load is found (it ends
-// in a segmentation fault some runs after the viewer has shown the document).
-TEST_F(ViewerEndToEnd, DISABLED_TheViewerShowsTheEnginesHitsStepsCopiesPrintsAndForgetsTheDocument) {
+TEST_F(ViewerEndToEnd, TheViewerShowsTheEnginesHitsStepsCopiesPrintsAndForgetsTheDocument) {
   const std::int16_t document = Find_Zebra();
   const PdfModuleEntries& module = PDF_Module();
   std::uint8_t installed = 9;

@@ -4,17 +4,35 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QWidget>
 
 namespace brev::winmsg::qt {
 
+namespace {
+
+// The notifier this copy of the code connected. Its connection runs this
+// copy's code, so a module that links it and is unloaded takes the notifier
+// along; otherwise the next message would call into the unloaded module.
+struct EventLoopNotifier {
+  QPointer<QSocketNotifier> notifier;
+
+  ~EventLoopNotifier() {
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (notifier && application != nullptr && QThread::currentThread() == application->thread())
+      delete notifier.data();
+  }
+};
+
+}  // namespace
+
 bool ConnectEventLoop() {
-  static QPointer<QSocketNotifier> notifier;
-  if (notifier) return true;
+  static EventLoopNotifier connected;
+  if (connected.notifier) return true;
   int fd = EventFd();
   if (fd < 0 || QCoreApplication::instance() == nullptr) return false;
-  notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
-  QObject::connect(notifier, &QSocketNotifier::activated, [] { ProcessPending(); });
+  connected.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(connected.notifier, &QSocketNotifier::activated, [] { ProcessPending(); });
   return true;
 }
 
