@@ -42,9 +42,8 @@ void Scramble_Archive_Bytes(std::uint8_t* data, std::size_t n, std::int64_t offs
 
 std::uint16_t Archive_Scramble_Number(const std::string& archive) {
   if (Upper_Case_String(File_Extension(archive)) != "ENC") return 0;
-  DatabaseState& db = Database();
-  if (!db.database_open || !db.store->blocks.PoolExists()) return 0;
-  return static_cast<std::uint16_t>(db.store->blocks.Header().archive_scramble);
+  BlockManager& index = Database().store->blocks;
+  return index.PoolExists() ? static_cast<std::uint16_t>(index.Header().archive_scramble) : 0;
 }
 
 ArchiveFile::ArchiveFile(const std::string& name)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/host_path.h"
+#include "engine/readers/archive_file.h"
 #include "engine/readers/zip_archive.h"
 #include "reader_test_support.h"
 #include "test_bytes.h"
@@ -236,6 +237,22 @@ TEST_F(ZipArchiveTest, MembersOpenAsDocuments) {
   reader_ = ReaderState();
   reader_.format = 2;
   EXPECT_EQ(Open_Document_Reader(reader_, "PACK.ZIP (MISSING.TXT)"), 1);
+}
+
+// Archives scrambled once keep reading back only while the table and the
+// rule stay as they are: a byte at offset q is combined with entry
+// (q + number) mod 256, or with that index where the entry is 0.
+TEST(ArchiveScrambling, TheTableAndItsRuleStay) {
+  std::vector<std::uint8_t> bytes(600, 0);
+  // Byte i lies at offset 1000 + i: index (1000 + i + 261) mod 256 = (237 + i) mod 256.
+  Scramble_Archive_Bytes(bytes.data(), bytes.size(), 1000, 261);
+  EXPECT_EQ(bytes[19], 0xDE) << "entry 0";
+  EXPECT_EQ(bytes[20], 0xCA) << "entry 1";
+  EXPECT_EQ(bytes[36], 17) << "entry 17 is 0: the index itself";
+  Scramble_Archive_Bytes(bytes.data(), bytes.size(), 1000, 261);
+  EXPECT_EQ(bytes, std::vector<std::uint8_t>(600, 0)) << "its own inverse";
+  Scramble_Archive_Bytes(bytes.data(), bytes.size(), 1000, 0);
+  EXPECT_EQ(bytes, std::vector<std::uint8_t>(600, 0)) << "number 0: plain";
 }
 
 }  // namespace
