@@ -21,6 +21,7 @@
 #include "engine/readers/format_detection.h"
 #include "engine/readers/mp3_reader.h"
 #include "engine/readers/xml_reader.h"
+#include "office_fixtures.h"
 #include "reader_test_support.h"
 #include "wordperfect_maker.h"
 #include "zip_maker.h"
@@ -298,11 +299,6 @@ std::string Output_Of(const std::string& command) {
 
 bool Installed(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
-std::string Fixture_Bytes(const std::string& name) {
-  std::ifstream in(std::string(OFFICE_FIXTURES) + "/" + name, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 struct Office_Fixture {
   const char* name;
   std::uint8_t format;
@@ -344,9 +340,9 @@ TEST_F(ReadersCorpusTest, OfficeDocumentsAgainstTheOutsideConverters) {
     const std::string tool = std::string(f.converter).substr(0, std::string(f.converter).find(' '));
     if (!Installed(tool)) continue;
     const std::string name = f.name;
-    Write(name, Fixture_Bytes(name));
+    Write(name, testing::Office_Fixture_Bytes(name));
     EXPECT_EQ(Detect_File_Format(name, name.substr(name.find('.') + 1)), f.format);
-    const std::string engine_text = Read(Fixture_Bytes(name), f.format);
+    const std::string engine_text = Read(testing::Office_Fixture_Bytes(name), f.format);
     std::string theirs;
     std::stringstream lines(Output_Of(std::string(f.converter) + " " + name + " 2>/dev/null"));
     for (std::string line; std::getline(lines, line);)
@@ -367,9 +363,9 @@ TEST_F(ReadersCorpusTest, OfficeDocumentsAgainstTheOutsideConverters) {
 TEST_F(ReadersCorpusTest, OfficeDocumentsAsArchiveMembers) {
   std::vector<testing::Member> members;
   for (const Office_Fixture& f : kOfficeFixtures) {
-    Write(f.name, Fixture_Bytes(f.name));
+    Write(f.name, testing::Office_Fixture_Bytes(f.name));
     for (const unsigned method : {0u, 1u, 6u, 8u})
-      members.push_back({"m" + std::to_string(method) + "/" + f.name, Fixture_Bytes(f.name), method, method == 6 ? 6u : 0u});
+      members.push_back({"m" + std::to_string(method) + "/" + f.name, testing::Office_Fixture_Bytes(f.name), method, method == 6 ? 6u : 0u});
   }
   Write("PACK.ZIP", testing::Make_Zip(members));
   std::vector<std::pair<std::string, std::string>> archives;  // archive, member path
@@ -389,9 +385,9 @@ TEST_F(ReadersCorpusTest, OfficeDocumentsAsArchiveMembers) {
     const Office_Fixture& f = *std::find_if(std::begin(kOfficeFixtures), std::end(kOfficeFixtures),
                                             [&](const Office_Fixture& o) { return file == o.name; });
     if (unzip) {
-      EXPECT_TRUE(Output_Of("unzip -p " + archive + " " + path) == Fixture_Bytes(file));
+      EXPECT_TRUE(Output_Of("unzip -p " + archive + " " + path) == testing::Office_Fixture_Bytes(file));
     }
-    const std::string plain = Read(Fixture_Bytes(file), f.format);
+    const std::string plain = Read(testing::Office_Fixture_Bytes(file), f.format);
     std::string member = path;
     std::replace(member.begin(), member.end(), '/', '\\');
     reader_ = ReaderState();
