@@ -398,5 +398,53 @@ TEST_F(ReadersCorpusTest, OfficeDocumentsAsArchiveMembers) {
   }
 }
 
+// A presentation the office suite writes at test time (its presentations
+// carry a preview too large to commit) from three slides of known text,
+// read by the engine against that text. The suite writes its master slide's
+// prompts ("Click to edit ...") into the file; the engine reads them too, so
+// those lines are left out of the engine's side.
+TEST_F(ReadersCorpusTest, PresentationAgainstItsSlides) {
+  if (!Installed("soffice") || !std::filesystem::exists("/usr/lib/libreoffice/program/libsdlo.so"))
+    GTEST_SKIP() << "the office suite's presentation module is not installed";
+  const std::vector<std::vector<std::string>> slides = {
+      {"Registry review", "Annual folder survey", "Permit archive moved to the northern district"},
+      {"Council requests", "Harbour bridge contract signed", "Library budget revised twice"},
+      {"Next steps", "Quarterly inspection notice", "Tenant register answered in June"}};
+  std::string pages, expected;
+  for (std::size_t i = 0; i < slides.size(); ++i) {
+    pages += "<draw:page draw:name=\"p" + std::to_string(i) + "\">";
+    for (std::size_t k = 0; k < slides[i].size(); ++k) {
+      pages += "<draw:frame svg:x=\"2cm\" svg:y=\"" + std::to_string(1 + 4 * k) +
+               "cm\" svg:width=\"20cm\" svg:height=\"3cm\"><draw:text-box><text:p>" + slides[i][k] +
+               "</text:p></draw:text-box></draw:frame>";
+      expected += slides[i][k] + "\n";
+    }
+    pages += "</draw:page>";
+  }
+  Write("SLIDES.fodp",
+        "<?xml version=\"1.0\"?><office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+        "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.2\" "
+        "office:mimetype=\"application/vnd.oasis.opendocument.presentation\"><office:body><office:presentation>" +
+            pages + "</office:presentation></office:body></office:document>");
+  const std::string command = "soffice --headless --norestore --nologo -env:UserInstallation=file://" +
+                              std::filesystem::current_path().string() +
+                              "/profile --convert-to 'ppt:MS PowerPoint 97' SLIDES.fodp >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in("SLIDES.ppt", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  Write("SLIDES.PPT", bytes);
+  EXPECT_EQ(Detect_File_Format("SLIDES.PPT", "PPT"), 47);
+  const std::string engine_text = Read(bytes, 47);
+  std::string slide_text;
+  std::stringstream lines(engine_text);
+  for (std::string line; std::getline(lines, line, '\x0E');)
+    if (line.find("Click to ") == std::string::npos && line.find("Outline Level") == std::string::npos)
+      slide_text += line + "\n";
+  EXPECT_GE(Overlap(Words_Of(slide_text), Words_Of(expected)), 0.98) << engine_text;
+}
+
 }  // namespace
 }  // namespace brev::engine
