@@ -26,6 +26,9 @@ packages=(
   python3-aiosmtpd  # the SMTP sink of the mail tests
   xdg-utils  # mail through the desktop's mail client
   libreoffice-writer-nogui  # the engine's HTML export server (soffice headless)
+  libreoffice-calc-nogui  # the readers' office fixtures (tests/fixtures/make_office_fixtures.sh)
+  libreoffice-impress-nogui  # the readers' corpus test: a presentation written at test time
+  antiword unrtf catdoc  # the readers' corpus test: outside converters of .doc, .rtf and .xls
   python3-mutagen  # MP3 reader tests: ID3 tags written at test time
   python3-dbf  # dBASE/FoxPro corpus test: tables written and read back at test time
   qpdf  # the viewer tests: a PDF whose permissions forbid copying its text

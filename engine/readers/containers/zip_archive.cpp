@@ -13,7 +13,9 @@
 #include "engine/host_path.h"
 #include "engine/names.h"
 #include "engine/readers/document_open.h"
+#include "engine/readers/archive_file.h"
 #include "engine/readers/document_names.h"
+#include "engine/readers/explode.h"
 #include "engine/readers/unshrink.h"
 
 namespace brev::engine {
@@ -36,14 +38,6 @@ constexpr std::size_t kPreviewBytes = 1023;
 
 std::uint32_t Get16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] | (p[1] << 8)); }
 std::uint32_t Get32(const std::uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
-
-// Reads `n` bytes at `offset`; false when the file holds fewer.
-bool Read_At(std::ifstream& in, std::int64_t offset, std::uint8_t* out, std::size_t n) {
-  in.clear();
-  in.seekg(offset);
-  in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
-  return in.good() || static_cast<std::size_t>(in.gcount()) == n;
-}
 
 // Decodes one entry at the cursor's position into the cursor.
 std::int32_t Read_Zip_Entry(ZipDirectoryCursor& c) {
@@ -68,13 +62,13 @@ std::int32_t Read_Zip_Entry(ZipDirectoryCursor& c) {
 }
 
 // The offset of the end record, searched backwards in overlapping windows.
-std::optional<std::int64_t> Find_End_Record(std::ifstream& in, std::int64_t size) {
+std::optional<std::int64_t> Find_End_Record(ArchiveFile& in, std::int64_t size) {
   std::int64_t start = std::max<std::int64_t>(0, size - static_cast<std::int64_t>(kSearchWindow));
   Bytes window;
   for (;;) {
     const auto length = static_cast<std::size_t>(std::min<std::int64_t>(kSearchWindow, size - start));
     window.resize(length);
-    if (!Read_At(in, start, window.data(), length)) return std::nullopt;
+    if (!in.Read_At(start, window.data(), length)) return std::nullopt;
     if (length >= kEndRecordSize) {
       for (std::size_t i = length - kEndRecordSize + 1; i-- > 0;)
         if (Get32(window.data() + i) == kEndSignature) return start + static_cast<std::int64_t>(i);
@@ -123,12 +117,11 @@ void Remove_Output(const std::string& name) {
 
 bool Aborted() { return State().abort_flag != 0; }
 
-std::int32_t Copy_Stored_Member(std::ifstream& in, std::int64_t size, Member_Output& out) {
+std::int32_t Copy_Stored_Member(ArchiveFile& in, std::int64_t size, Member_Output& out) {
   Bytes chunk(kWindowSize);
   while (size > 0) {
     const auto n = static_cast<std::size_t>(std::min<std::int64_t>(size, kWindowSize));
-    in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(n));
-    if (static_cast<std::size_t>(in.gcount()) != n) return zip_result::kReadFailed;
+    if (in.Read(chunk.data(), n) != n) return zip_result::kReadFailed;
     if (const std::int32_t result = out.Write(chunk.data(), n); result != zip_result::kOk) return result;
     size -= static_cast<std::int64_t>(n);
     if (Aborted()) return zip_result::kAborted;
@@ -137,7 +130,7 @@ std::int32_t Copy_Stored_Member(std::ifstream& in, std::int64_t size, Member_Out
 }
 
 // Raw inflate; `consumed` is the compressed bytes the stream took.
-std::int32_t Inflate_Member(std::ifstream& in, std::int64_t compressed_size, Member_Output& out,
+std::int32_t Inflate_Member(ArchiveFile& in, std::int64_t compressed_size, Member_Output& out,
                             std::int64_t& consumed) {
   z_stream z{};
   if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return zip_result::kBadData;
@@ -151,8 +144,7 @@ std::int32_t Inflate_Member(std::ifstream& in, std::int64_t compressed_size, Mem
         result = Aborted() ? zip_result::kAborted : zip_result::kReadFailed;
         break;
       }
-      in.read(reinterpret_cast<char*>(input.data()), static_cast<std::streamsize>(input.size()));
-      const auto got = static_cast<uInt>(in.gcount());
+      const auto got = static_cast<uInt>(in.Read(input.data(), input.size()));
       if (got == 0) {
         result = zip_result::kReadFailed;
         break;
@@ -175,13 +167,13 @@ std::int32_t Inflate_Member(std::ifstream& in, std::int64_t compressed_size, Mem
   return result;
 }
 
-std::int32_t Unshrink_Member(std::ifstream& in, std::int64_t compressed_size, Member_Output& out) {
+std::int32_t Unshrink_Member(ArchiveFile& in, std::int64_t compressed_size, Member_Output& out) {
   // Read in chunks: a damaged size allocates no more than the file holds.
   Bytes compressed;
   Bytes chunk(kWindowSize);
   for (std::int64_t left = compressed_size; left > 0;) {
-    in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(std::min<std::int64_t>(left, kWindowSize)));
-    const auto got = static_cast<std::size_t>(in.gcount());
+    const std::size_t got =
+        in.Read(chunk.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, kWindowSize)));
     if (got == 0) return zip_result::kReadFailed;
     compressed.insert(compressed.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
     left -= static_cast<std::int64_t>(got);
@@ -190,36 +182,53 @@ std::int32_t Unshrink_Member(std::ifstream& in, std::int64_t compressed_size, Me
       compressed, [&](const std::uint8_t* data, std::size_t n) { return out.Write(data, n); }, Aborted);
 }
 
+// Explodes the member from its compressed bytes, which end the input.
+std::int32_t Explode_Member(ArchiveFile& in, std::int64_t compressed_size, std::int64_t uncompressed_size,
+                            std::uint32_t flags, Member_Output& out) {
+  std::int64_t left = compressed_size;
+  const CompressedInput read = [&](std::uint8_t* buffer, std::size_t n) -> std::size_t {
+    if (left <= 0 || Aborted()) return 0;
+    const std::size_t got = in.Read(buffer, static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(n))));
+    left -= static_cast<std::int64_t>(got);
+    return got;
+  };
+  const ExplodeOptions options{(flags & 2) != 0, (flags & 4) != 0};
+  const std::int32_t result = Explode(
+      read, uncompressed_size, options, [&](const std::uint8_t* data, std::size_t n) { return out.Write(data, n); },
+      Aborted);
+  return result == zip_result::kReadFailed && Aborted() ? zip_result::kAborted : result;
+}
+
 // The CRC-32 of a data descriptor, read with or without its signature.
-std::optional<std::uint32_t> Descriptor_Crc(std::ifstream& in, std::int64_t at) {
+std::optional<std::uint32_t> Descriptor_Crc(ArchiveFile& in, std::int64_t at) {
   std::uint8_t d[8];
-  if (!Read_At(in, at, d, sizeof d)) return std::nullopt;
+  if (!in.Read_At(at, d, sizeof d)) return std::nullopt;
   return Get32(d) == kDescriptorSignature ? Get32(d + 4) : Get32(d);
 }
 
 std::int32_t Decode_Member(const std::string& archive, const std::string& output, std::int32_t offset,
                            std::int64_t size_limit, Bytes* preview = nullptr) {
-  std::ifstream in(Host_Path(archive), std::ios::binary);
-  if (!in) return zip_result::kCannotOpenForExtraction;
+  ArchiveFile in(archive);
+  if (!in.Is_Open()) return zip_result::kCannotOpenForExtraction;
   std::uint8_t h[kLocalHeaderSize];
-  if (offset < 0 || !Read_At(in, offset, h, sizeof h)) return zip_result::kReadFailed;
+  if (offset < 0 || !in.Read_At(offset, h, sizeof h)) return zip_result::kReadFailed;
   if (Get32(h) != kLocalSignature) return zip_result::kBadData;
   const std::uint32_t flags = Get16(h + 6);
   const std::uint32_t method = Get16(h + 8);
   std::uint32_t stored_crc = Get32(h + 14);
   std::int64_t compressed = Get32(h + 18);
+  std::int64_t uncompressed = Get32(h + 22);
   const bool descriptor = (flags & 8) != 0 && compressed == 0;
   if (descriptor) {
-    compressed = kUnknownSize;
+    compressed = uncompressed = kUnknownSize;
     stored_crc = 0;
   }
-  if (method != 0 && method != 1 && method != 8) return zip_result::kUnsupportedMethod;
-  // A Shrunk member is decoded to its compressed size, which its header must give.
-  if (method == 1 && descriptor) return zip_result::kUnsupportedMethod;
+  if (method != 0 && method != 1 && method != 6 && method != 8) return zip_result::kUnsupportedMethod;
+  // Shrunk and Imploded data end only by the sizes, which the header must give.
+  if ((method == 1 || method == 6) && descriptor) return zip_result::kUnsupportedMethod;
   if ((flags & 1) != 0) return zip_result::kEncrypted;
   const std::int64_t data_start = offset + static_cast<std::int64_t>(kLocalHeaderSize) + Get16(h + 26) + Get16(h + 28);
-  in.clear();
-  in.seekg(data_start);
+  in.Seek(data_start);
   if (!output.empty() && output.back() == '\\') {
     std::error_code ignored;
     std::filesystem::create_directories(Host_Path(output), ignored);
@@ -235,6 +244,7 @@ std::int32_t Decode_Member(const std::string& archive, const std::string& output
   std::int64_t consumed = compressed;
   const std::int32_t result = method == 0   ? Copy_Stored_Member(in, compressed, out)
                               : method == 1 ? Unshrink_Member(in, compressed, out)
+                              : method == 6 ? Explode_Member(in, compressed, uncompressed, flags, out)
                                             : Inflate_Member(in, compressed, out, consumed);
   if (result != zip_result::kOk) return result;
   if (descriptor) {
@@ -256,20 +266,20 @@ std::int32_t Decode_Member(const std::string& archive, const std::string& output
 
 std::int32_t Find_First_Zip_Entry(const std::string& archive, ZipDirectoryCursor& cursor) {
   Close_Zip_Directory(cursor);
-  std::ifstream in(Host_Path(archive), std::ios::binary | std::ios::ate);
-  if (!in) return zip_result::kCannotOpenArchive;
-  const std::int64_t size = in.tellg();
+  ArchiveFile in(archive);
+  if (!in.Is_Open()) return zip_result::kCannotOpenArchive;
+  const std::int64_t size = in.Size();
   if (size <= 0) return zip_result::kCannotOpenArchive;
   const auto end = Find_End_Record(in, size);
   if (!end) return zip_result::kCannotOpenArchive;
   if (*end < static_cast<std::int64_t>(kDirectoryEntrySize)) return zip_result::kDamagedDirectory;
   std::uint8_t record[kEndRecordSize];
-  if (!Read_At(in, *end, record, std::min<std::size_t>(kEndRecordSize, static_cast<std::size_t>(size - *end))))
+  if (!in.Read_At(*end, record, std::min<std::size_t>(kEndRecordSize, static_cast<std::size_t>(size - *end))))
     return zip_result::kCannotOpenArchive;
   const std::int64_t directory = Get32(record + 16);
   if (directory > *end) return zip_result::kDamagedDirectory;
   cursor.directory.resize(static_cast<std::size_t>(*end - directory + 4));
-  if (!Read_At(in, directory, cursor.directory.data(), cursor.directory.size())) {
+  if (!in.Read_At(directory, cursor.directory.data(), cursor.directory.size())) {
     Close_Zip_Directory(cursor);
     return zip_result::kCannotOpenArchive;
   }
@@ -319,9 +329,9 @@ bool Is_Zip_File(const std::string& name) {
   std::replace(folder.begin(), folder.end(), '/', '\\');
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
   if (Directory_Exists(folder)) return false;
-  std::ifstream in(Host_Path(name), std::ios::binary);
+  ArchiveFile in(name);
   std::uint8_t start[4];
-  return in && Read_At(in, 0, start, 4) && Get32(start) == kLocalSignature;
+  return in.Is_Open() && in.Read_At(0, start, 4) && Get32(start) == kLocalSignature;
 }
 
 bool Is_Archive_File(const std::string& name) {

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
 
 #include "../../../query/indexing/tests/indexing_test_support.h"
 #include "engine/browse_exports.h"
 #include "engine/query/find.h"
 #include "engine/query/find_state.h"
 #include "engine/query/found_documents.h"
+#include "engine/readers/archive_file.h"
 #include "engine/readers/document_slots.h"
 #include "mail_maker.h"
+#include "test_bytes.h"
 
 namespace brev::engine {
 namespace {
@@ -30,6 +34,31 @@ class ArchiveScanTest : public testing::IndexingFixture {
     Command("CREATE");
     ASSERT_EQ(Message_Area_Text(), "");
     OpenForReading();
+  }
+
+  // The index opened as a host opens it, `word` found in one document and
+  // that document opened: its first line ("" when any step fails).
+  std::string First_Line_Found(const std::string& word) {
+    Close_Database_Files();
+    Init_Document_Slots();
+    Open_Database_Worker("D:\\IDX", false);
+    Perform_Find_Query(word);
+    std::string first;
+    if (Found_Document_Count() == 1) {
+      std::int32_t lines = 0;
+      std::int16_t format = 0;
+      char name[256] = {}, buffer[256] = {}, line[256] = {};
+      const std::int16_t handle = Open_Document(1, 0, &lines, &format, name, buffer);
+      if (handle >= 2) {
+        Get_Document_Line(handle, 1, line, buffer);
+        first = line;
+        Close_Document(handle, buffer);
+      }
+    }
+    Find() = FindState{};
+    Close_Database_Worker();
+    Free_Base_Document_Context();
+    return first;
   }
 
   // Catalogue name -> format.
@@ -56,22 +85,8 @@ TEST_F(ArchiveScanTest, AnAutomaticRuleListsTheMembersWhoseContentIsRecognised) 
   ASSERT_EQ(Postings("ZEBRA").size(), 2u) << "the members' words are indexed";
 
   // Found and opened like any document.
-  Close_Database_Files();
-  Init_Document_Slots();
-  Open_Database_Worker("D:\\IDX", false);
-  Perform_Find_Query("notes");
-  ASSERT_EQ(Found_Document_Count(), 1);
-  std::int32_t lines = 0;
-  std::int16_t format = 0;
-  char name[256] = {}, buffer[256] = {}, line[256] = {};
-  const std::int16_t handle = Open_Document(1, 0, &lines, &format, name, buffer);
-  ASSERT_GE(handle, 2) << buffer;
-  Get_Document_Line(handle, 1, line, buffer);
-  EXPECT_NE(std::string(line).find("notes"), std::string::npos) << line;
-  Close_Document(handle, buffer);
-  Find() = FindState{};
-  Close_Database_Worker();
-  Free_Base_Document_Context();
+  const std::string line = First_Line_Found("notes");
+  EXPECT_NE(line.find("notes"), std::string::npos) << line;
 }
 
 TEST_F(ArchiveScanTest, AFixedFormatListsEveryMemberWithThatFormat) {
@@ -83,6 +98,42 @@ TEST_F(ArchiveScanTest, AFixedFormatListsEveryMemberWithThatFormat) {
     EXPECT_EQ(indexed.at(name), 2) << name;
   }
   EXPECT_EQ(indexed.size(), 3u);
+}
+
+// Scrambled archives read under the index's scrambling number; plain ZIP
+// archives beside them still read, an .ENC archive that is not scrambled
+// or is cut short lists nothing.
+TEST_F(ArchiveScanTest, ScrambledArchivesReadUnderTheIndexScramblingNumber) {
+  constexpr std::uint16_t kNumber = 300;
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nFORMATS ASCII ZIP\r\nUNDER D:\\\r\nAUTO DOCS\\*.ENC\r\nAUTO DOCS\\*.ZIP\r\n");
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  {
+    std::fstream header(root_ / "IDX" / "TARQ.IXB", std::ios::in | std::ios::out | std::ios::binary);
+    header.seekp(353);
+    header << testing::Le16(kNumber);
+  }
+  const std::string plain = Make_Zip({Member{"notes/a.txt", "zebra scrambled notes\n"}, Member{"b.txt", "plain zebra\n", 0}});
+  std::string scrambled = plain;
+  Scramble_Archive_Bytes(reinterpret_cast<std::uint8_t*>(scrambled.data()), scrambled.size(), 0, kNumber);
+  ASSERT_NE(scrambled.substr(0, 4), plain.substr(0, 4));
+  Write("DOCS/PACK.ENC", scrambled);
+  Write("DOCS/RAW.ENC", plain);
+  Write("DOCS/CUT.ENC", scrambled.substr(0, scrambled.size() - 30));
+  Write("DOCS/PLAIN.ZIP", Make_Zip({Member{"c.txt", "zebra in a plain archive\n"}}));
+  Command("UPDATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  std::set<std::string> members;
+  for (const auto& [name, format] : Indexed())
+    if (name.back() == ')') members.insert(name);
+  EXPECT_EQ(members, (std::set<std::string>{"D:\\DOCS\\PACK.ENC (NOTES\\A.TXT)", "D:\\DOCS\\PACK.ENC (B.TXT)",
+                                            "D:\\DOCS\\PLAIN.ZIP (C.TXT)"}));
+  EXPECT_EQ(Postings("ZEBRA").size(), 3u);
+
+  const std::string line = First_Line_Found("scrambled");
+  EXPECT_NE(line.find("zebra"), std::string::npos) << line;
+  EXPECT_NE(line.find("notes"), std::string::npos) << line;
 }
 
 TEST_F(ArchiveScanTest, AMailFileIsListedWithItsAttachmentsAndTheirMembers) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/host_path.h"
+#include "engine/readers/archive_file.h"
 #include "engine/readers/zip_archive.h"
 #include "reader_test_support.h"
 #include "test_bytes.h"
@@ -27,6 +29,22 @@ std::string Contents(const std::string& name) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// An imploded member (flags 2: 8 KB, 4: literal tree) with `cut` compressed
+// bytes left out or its header's size changed.
+Member Imploded(const std::string& data, unsigned flags, std::size_t cut, std::int64_t size_change = 0) {
+  Member m{"a", data, 6, flags};
+  m.cut = cut;
+  m.header_size_change = size_change;
+  return m;
+}
+
+// A 4 KB imploded member of two bytes whose compressed bytes are given.
+Member Imploded_Bytes(const std::string& packed) {
+  Member m{"a", "xx", 6, 0};
+  m.packed = packed;
+  return m;
 }
 
 class ZipArchiveTest : public ReaderFixture {
@@ -118,6 +136,24 @@ TEST_F(ZipArchiveTest, MethodsAndResults) {
       {"shrunk with a partial clear", {"a", words, 1, 0, Member::kNone, 0, -1, 60000}, zip_result::kOk},
       {"shrunk, one byte", {"a", "x", 1}, zip_result::kOk},
       {"shrunk without its size in the header", {"a", text, 1, 0, Member::kWithSignature}, zip_result::kUnsupportedMethod},
+      {"imploded, 4 KB, raw literals", {"a", words, 6, 0}, zip_result::kOk},
+      {"imploded, 8 KB, raw literals", {"a", words, 6, 2}, zip_result::kOk},
+      {"imploded, 4 KB, literal tree", {"a", words, 6, 4}, zip_result::kOk},
+      {"imploded, 8 KB, literal tree, long matches", {"a", text, 6, 6}, zip_result::kOk},
+      {"imploded, matching the zeros before the start", {"a", std::string(300, '\0') + "tail", 6, 2}, zip_result::kOk},
+      {"imploded, one byte", {"a", "x", 6, 4}, zip_result::kOk},
+      {"imploded, empty", {"a", "", 6, 0}, zip_result::kOk},
+      {"imploded without its sizes in the header", {"a", words, 6, 4, Member::kWithSignature}, zip_result::kUnsupportedMethod},
+      {"imploded, cut short", Imploded(words, 6, 40), zip_result::kReadFailed},
+      {"imploded, header size too large", Imploded(words, 4, 0, 50), zip_result::kReadFailed},
+      {"imploded, header size too small", Imploded(words, 4, 0, -50), zip_result::kCrcMismatch},
+      // Trees as runs of (values - 1) << 4 | (length - 1) after a count of runs - 1.
+      {"imploded, a tree of 63 values", Imploded_Bytes("\x03\xF5\xF5\xF5\xE5"), zip_result::kBadData},
+      {"imploded, more codes than the bits hold", Imploded_Bytes("\x03\xF0\xF0\xF0\xF0"), zip_result::kBadData},
+      {"imploded, cut inside a tree", Imploded_Bytes("\x03\xF5\xF5\xF5\xF5\x03\xF5"), zip_result::kReadFailed},
+      // Distance codes of 7 bits fill half the code space; a code beginning with 1 is none.
+      {"imploded, bits that begin no code",
+       Imploded_Bytes("\x03\xF5\xF5\xF5\xF5\x03\xF6\xF6\xF6\xF6\x80\xFF"), zip_result::kBadData},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,9 +166,9 @@ TEST_F(ZipArchiveTest, MethodsAndResults) {
       EXPECT_FALSE(std::filesystem::exists("OUT.TXT"));
     }
   }
-  // Damaged deflated or shrunk data leaves no file either.
-  for (const unsigned method : {8u, 1u}) {
-    std::string damaged = Make_Zip({{"a", method == 1 ? words : text, method}});
+  // Damaged deflated, shrunk or imploded data leaves no file either.
+  for (const unsigned method : {8u, 1u, 6u}) {
+    std::string damaged = Make_Zip({{"a", method == 8 ? text : words, method, method == 6 ? 6u : 0u}});
     for (std::size_t i = 40; i < 60; ++i) damaged[i] = static_cast<char>(0xFF);
     Write("M.ZIP", damaged);
     EXPECT_NE(Unzip_First("M.ZIP", "OUT.TXT"), zip_result::kOk) << method;
@@ -140,12 +176,40 @@ TEST_F(ZipArchiveTest, MethodsAndResults) {
   }
 }
 
+// Every method's members as this machine's own archiver extracts them and as
+// the engine does: the test encoders write the format others read.
+TEST_F(ZipArchiveTest, MembersAsTheSystemArchiverExtractsThem) {
+  if (std::system("unzip -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "unzip is not installed";
+  std::string words;
+  for (unsigned seed = 11; words.size() < 60000; seed = seed * 1103515245u + 12345u)
+    words += "w" + std::to_string((seed >> 8) % 2000) + (seed % 5 == 0 ? "\n" : " ");
+  words += std::string(2000, 'z') + std::string(3, '\0') + "end";
+  const std::vector<Member> members = {
+      {"stored", words, 0},       {"deflated", words, 8},        {"shrunk", words, 1},
+      {"cleared", words, 1, 0, Member::kNone, 0, -1, 30000},    {"imploded4", words, 6, 0},
+      {"imploded8", words, 6, 2}, {"imploded4lit", words, 6, 4}, {"imploded8lit", words, 6, 6}};
+  Write("ALL.ZIP", Make_Zip(members));
+  ZipDirectoryCursor cursor;
+  ASSERT_EQ(Find_First_Zip_Entry("ALL.ZIP", cursor), zip_result::kOk);
+  for (const Member& m : members) {
+    SCOPED_TRACE(m.name);
+    const std::string command = "unzip -p ALL.ZIP " + m.name + " > THEIRS 2> /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(Contents("THEIRS"), words);
+    EXPECT_EQ(Unzip_Member("ALL.ZIP", "OURS", cursor.local_header_offset, cursor.uncompressed_size), zip_result::kOk);
+    EXPECT_EQ(Contents("OURS"), words);
+    Find_Next_Zip_Entry(cursor);
+  }
+}
+
 TEST_F(ZipArchiveTest, AbortAndReentry) {
-  Write("M.ZIP", Make_Zip({{"a", std::string(200000, 'z'), 0}}));
-  State().abort_flag = 1;
-  EXPECT_EQ(Unzip_First("M.ZIP", "OUT.TXT"), zip_result::kAborted);
-  EXPECT_FALSE(std::filesystem::exists("OUT.TXT"));
-  State().abort_flag = 0;
+  for (const unsigned method : {0u, 6u}) {
+    Write("M.ZIP", Make_Zip({{"a", std::string(200000, 'z'), method}}));
+    State().abort_flag = 1;
+    EXPECT_EQ(Unzip_First("M.ZIP", "OUT.TXT"), zip_result::kAborted) << method;
+    EXPECT_FALSE(std::filesystem::exists("OUT.TXT"));
+    State().abort_flag = 0;
+  }
   State().Part<ZipState>().extraction_in_use = true;
   EXPECT_EQ(Unzip_First("M.ZIP", "OUT.TXT"), zip_result::kInUse);
   State().Part<ZipState>().extraction_in_use = false;
@@ -173,6 +237,22 @@ TEST_F(ZipArchiveTest, MembersOpenAsDocuments) {
   reader_ = ReaderState();
   reader_.format = 2;
   EXPECT_EQ(Open_Document_Reader(reader_, "PACK.ZIP (MISSING.TXT)"), 1);
+}
+
+// Archives scrambled once keep reading back only while the table and the
+// rule stay as they are: a byte at offset q is combined with entry
+// (q + number) mod 256, or with that index where the entry is 0.
+TEST(ArchiveScrambling, TheTableAndItsRuleStay) {
+  std::vector<std::uint8_t> bytes(600, 0);
+  // Byte i lies at offset 1000 + i: index (1000 + i + 261) mod 256 = (237 + i) mod 256.
+  Scramble_Archive_Bytes(bytes.data(), bytes.size(), 1000, 261);
+  EXPECT_EQ(bytes[19], 0xDE) << "entry 0";
+  EXPECT_EQ(bytes[20], 0xCA) << "entry 1";
+  EXPECT_EQ(bytes[36], 17) << "entry 17 is 0: the index itself";
+  Scramble_Archive_Bytes(bytes.data(), bytes.size(), 1000, 261);
+  EXPECT_EQ(bytes, std::vector<std::uint8_t>(600, 0)) << "its own inverse";
+  Scramble_Archive_Bytes(bytes.data(), bytes.size(), 1000, 0);
+  EXPECT_EQ(bytes, std::vector<std::uint8_t>(600, 0)) << "number 0: plain";
 }
 
 }  // namespace

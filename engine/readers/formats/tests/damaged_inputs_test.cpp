@@ -1,7 +1,7 @@
-// Every fixture of the MP3, XML, table, help-page, drawing, WordPerfect and
-// older word-processor readers cut short and bit-flipped, each
-// read to the end in a child process: a crash or a read that takes longer
-// than five seconds fails.
+// Every fixture of the MP3, XML, table, help-page, drawing, WordPerfect,
+// older word-processor, office-document and e-mail readers, and archives of
+// every method, cut short and bit-flipped, each read to the end in a child
+// process: a crash or a read that takes longer than five seconds fails.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -18,10 +18,15 @@
 #include "dbase_maker.h"
 #include "dwg_maker.h"
 #include "legacy_maker.h"
+#include "mail_maker.h"
+#include "office_fixtures.h"
+#include "zip_maker.h"
 #include "wordperfect_maker.h"
 #include "engine/readers/chm_pages.h"
 #include "engine/readers/dbase_table.h"
 #include "engine/readers/xml_reader.h"
+#include "engine/readers/zip_archive.h"
+#include "engine/code_pages.h"
 #include "reader_test_support.h"
 
 namespace brev::engine {
@@ -281,6 +286,42 @@ TEST_F(DamagedInputTest, FrameAndMarkedWordProcessors) {
        29},
       {"[ver]\r\n\t4\r\n\r\n[edoc]\r\n@Body@Text\r\n\r\n<+!>b<-!> <<<\\a> <:F note>after>x", 30},
   });
+}
+
+TEST_F(DamagedInputTest, OfficeDocumentsAndMail) {
+  Expect_Fixtures_Survive({
+      {testing::Office_Fixture_Bytes("MEMO.DOC"), 25},
+      {testing::Office_Fixture_Bytes("MEMO.RTF"), 20},
+      {testing::Office_Fixture_Bytes("LEDGER.XLS"), 52},
+      {testing::With_Attachments(), 64},
+  });
+}
+
+// Each damaged archive listed, previewed and every listed member extracted.
+TEST_F(DamagedInputTest, ArchivesOfEveryMethod) {
+  std::string text;
+  for (int i = 0; text.size() < 3000; ++i) text += "member line " + std::to_string(i * 37 % 101) + "\r\n";
+  const std::string archive = testing::Make_Zip({{"s.txt", text, 0}, {"h.txt", text, 1}, {"i4.txt", text, 6, 0},
+                                                 {"i8.txt", text, 6, 6}, {"d.txt", text, 8}});
+  int n = 0;
+  for (const std::string& bytes : Damaged(archive, 140)) {
+    Expect_Survives(
+        [&] {
+          Write("D.ZIP", bytes);
+          std::vector<std::string> members;
+          std::string member;
+          std::int32_t size = 0, date_time = 0;
+          Open_Archive_Directory("D.ZIP");
+          while (members.size() < 20 && Next_Archive_Member(member, size, date_time)) members.push_back(member);
+          Close_Archive_Directory();
+          Open_Archive_Directory("D.ZIP");
+          for (int i = 0; i < 20 && Extract_Archive_Member(member, size, date_time, "P.OUT"); ++i) {
+          }
+          Close_Archive_Directory();
+          for (const std::string& m : members) Extract_Named_Archive_Member("D.ZIP (" + Upper_Case_String(m) + ")", "W.OUT");
+        },
+        "zip " + std::to_string(n++));
+  }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Generated XML, MP3, dBASE/FoxPro and help-file corpora read by the engine against what Python's own
-// libraries read from the same files, and byte-built WordPerfect documents
-// against the office suite's text export: the word multisets of each
-// document overlap by at least 98% (shared words over the larger multiset).
+// libraries read from the same files, byte-built WordPerfect documents
+// against the office suite's text export, and the office suite's Word, RTF
+// and Excel documents against the outside converters (also as members of
+// archives of every method): the word multisets of each document overlap by
+// at least 98% (shared words over the larger multiset).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -14,10 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/code_pages.h"
+#include "engine/readers/format_detection.h"
 #include "engine/readers/mp3_reader.h"
 #include "engine/readers/xml_reader.h"
+#include "office_fixtures.h"
 #include "reader_test_support.h"
 #include "wordperfect_maker.h"
+#include "zip_maker.h"
 
 namespace brev::engine {
 namespace {
@@ -277,6 +284,166 @@ TEST_F(ReadersCorpusTest, WordPerfectAgainstOfficeSuite) {
     Close_Document_Reader(reader_);
     EXPECT_GE(Overlap(Words_Of(text), Words_Of(expected)), 0.98) << name << ": " << text << " | " << expected;
   }
+}
+
+// What a shell command writes to its standard output.
+std::string Output_Of(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+bool Installed(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+struct Office_Fixture {
+  const char* name;
+  std::uint8_t format;
+  const char* converter;  // the outside converter's command, the file name after it
+};
+const Office_Fixture kOfficeFixtures[] = {
+    {"MEMO.DOC", 25, "antiword"}, {"MEMO.RTF", 20, "unrtf --text"}, {"LEDGER.XLS", 52, "xls2csv"}};
+
+// The workbook's lines as the converter writes them: the engine also heads
+// the workbook with sheet names and writes the page setup's header and
+// footer texts (which begin with '&'), and renders no numbers, so those
+// lines and digit-only words are left out on both sides.
+std::string Workbook_Texts(const std::string& engine_text) {
+  std::string out;
+  std::stringstream lines(engine_text);
+  for (std::string line; std::getline(lines, line, '\x0E');) {
+    const std::string trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
+    if (!trimmed.empty() && trimmed[0] != '&' && trimmed != "Folders" && trimmed != "Districts") out += trimmed + "\n";
+  }
+  return out;
+}
+
+Words Without_Numbers(Words words) {
+  std::erase_if(words, [](const auto& word) {
+    return std::all_of(word.first.begin(), word.first.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  });
+  return words;
+}
+
+// The office suite's documents (tests/fixtures, made by
+// make_office_fixtures.sh), detected and read by the engine, against the
+// outside converters' text of the same files. Named rules take out what only
+// one side writes: the RTF converter's "###" comment lines, and the
+// workbook's lines above.
+TEST_F(ReadersCorpusTest, OfficeDocumentsAgainstTheOutsideConverters) {
+  int compared = 0;
+  for (const Office_Fixture& f : kOfficeFixtures) {
+    SCOPED_TRACE(f.name);
+    const std::string tool = std::string(f.converter).substr(0, std::string(f.converter).find(' '));
+    if (!Installed(tool)) continue;
+    const std::string name = f.name;
+    Write(name, testing::Office_Fixture_Bytes(name));
+    EXPECT_EQ(Detect_File_Format(name, name.substr(name.find('.') + 1)), f.format);
+    const std::string engine_text = Read(testing::Office_Fixture_Bytes(name), f.format);
+    std::string theirs;
+    std::stringstream lines(Output_Of(std::string(f.converter) + " " + name + " 2>/dev/null"));
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("###", 0) != 0) theirs += line + "\n";
+    const bool workbook = f.format == 52;
+    const Words engine = workbook ? Without_Numbers(Words_Of(Workbook_Texts(engine_text))) : Words_Of(engine_text);
+    const Words reference = workbook ? Without_Numbers(Words_Of(theirs)) : Words_Of(theirs);
+    ASSERT_GT(reference.size(), 20u) << theirs;
+    EXPECT_GE(Overlap(engine, reference), 0.98) << theirs << "\n---\n" << engine_text;
+    ++compared;
+  }
+  if (compared == 0) GTEST_SKIP() << "none of antiword, unrtf and xls2csv is installed";
+}
+
+// The same documents as members of archives, packed with every method the
+// engine decodes and by the system's own zip: each member extracts byte-equal
+// to what the system's unzip gives, and reads to the very text of the file.
+TEST_F(ReadersCorpusTest, OfficeDocumentsAsArchiveMembers) {
+  std::vector<testing::Member> members;
+  for (const Office_Fixture& f : kOfficeFixtures) {
+    Write(f.name, testing::Office_Fixture_Bytes(f.name));
+    for (const unsigned method : {0u, 1u, 6u, 8u})
+      members.push_back({"m" + std::to_string(method) + "/" + f.name, testing::Office_Fixture_Bytes(f.name), method, method == 6 ? 6u : 0u});
+  }
+  Write("PACK.ZIP", testing::Make_Zip(members));
+  std::vector<std::pair<std::string, std::string>> archives;  // archive, member path
+  for (const testing::Member& m : members) archives.emplace_back("PACK.ZIP", m.name);
+  if (Installed("zip")) {
+    std::string command = "zip -q SYS.ZIP";
+    for (const Office_Fixture& f : kOfficeFixtures) {
+      command += std::string(" ") + f.name;
+      archives.emplace_back("SYS.ZIP", f.name);
+    }
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  const bool unzip = Installed("unzip");
+  for (const auto& [archive, path] : archives) {
+    SCOPED_TRACE(archive + " " + path);
+    const std::string file = path.substr(path.find('/') + 1);
+    const Office_Fixture& f = *std::find_if(std::begin(kOfficeFixtures), std::end(kOfficeFixtures),
+                                            [&](const Office_Fixture& o) { return file == o.name; });
+    if (unzip) {
+      EXPECT_TRUE(Output_Of("unzip -p " + archive + " " + path) == testing::Office_Fixture_Bytes(file));
+    }
+    const std::string plain = Read(testing::Office_Fixture_Bytes(file), f.format);
+    std::string member = path;
+    std::replace(member.begin(), member.end(), '/', '\\');
+    reader_ = ReaderState();
+    reader_.format = f.format;
+    ASSERT_EQ(Open_Document_Reader(reader_, archive + " (" + Upper_Case_String(member) + ")"), 0);
+    EXPECT_TRUE(Characters() == plain);
+    Close_Document_Reader(reader_);
+  }
+}
+
+// A presentation the office suite writes at test time (its presentations
+// carry a preview too large to commit) from three slides of known text,
+// read by the engine against that text. The suite writes its master slide's
+// prompts ("Click to edit ...") into the file; the engine reads them too, so
+// those lines are left out of the engine's side.
+TEST_F(ReadersCorpusTest, PresentationAgainstItsSlides) {
+  if (!Installed("soffice") || !std::filesystem::exists("/usr/lib/libreoffice/program/libsdlo.so"))
+    GTEST_SKIP() << "the office suite's presentation module is not installed";
+  const std::vector<std::vector<std::string>> slides = {
+      {"Registry review", "Annual folder survey", "Permit archive moved to the northern district"},
+      {"Council requests", "Harbour bridge contract signed", "Library budget revised twice"},
+      {"Next steps", "Quarterly inspection notice", "Tenant register answered in June"}};
+  std::string pages, expected;
+  for (std::size_t i = 0; i < slides.size(); ++i) {
+    pages += "<draw:page draw:name=\"p" + std::to_string(i) + "\">";
+    for (std::size_t k = 0; k < slides[i].size(); ++k) {
+      pages += "<draw:frame svg:x=\"2cm\" svg:y=\"" + std::to_string(1 + 4 * k) +
+               "cm\" svg:width=\"20cm\" svg:height=\"3cm\"><draw:text-box><text:p>" + slides[i][k] +
+               "</text:p></draw:text-box></draw:frame>";
+      expected += slides[i][k] + "\n";
+    }
+    pages += "</draw:page>";
+  }
+  Write("SLIDES.fodp",
+        "<?xml version=\"1.0\"?><office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+        "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.2\" "
+        "office:mimetype=\"application/vnd.oasis.opendocument.presentation\"><office:body><office:presentation>" +
+            pages + "</office:presentation></office:body></office:document>");
+  const std::string command = "soffice --headless --norestore --nologo -env:UserInstallation=file://" +
+                              std::filesystem::current_path().string() +
+                              "/profile --convert-to 'ppt:MS PowerPoint 97' SLIDES.fodp >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in("SLIDES.ppt", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  Write("SLIDES.PPT", bytes);
+  EXPECT_EQ(Detect_File_Format("SLIDES.PPT", "PPT"), 47);
+  const std::string engine_text = Read(bytes, 47);
+  std::string slide_text;
+  std::stringstream lines(engine_text);
+  for (std::string line; std::getline(lines, line, '\x0E');)
+    if (line.find("Click to ") == std::string::npos && line.find("Outline Level") == std::string::npos)
+      slide_text += line + "\n";
+  EXPECT_GE(Overlap(Words_Of(slide_text), Words_Of(expected)), 0.98) << engine_text;
 }
 
 }  // namespace
