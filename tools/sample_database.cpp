@@ -12,7 +12,9 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "core/data_dictionary.h"
 #include "core/dictionary_fields.h"
@@ -757,11 +759,7 @@ class DatabaseWriter {
     if (kMailedDocument % 6 != 1)
       AddActions(kMailedDocument, file_no, part, number, registration, std::get<Date>(dated));
     for (int file : {kSndr, kFact}) db_io_close(file);
-    const struct {
-      int32_t attachment, version;
-      std::string_view stored, source, name, text, time;
-      Date dated;
-    } files[] = {
+    const ComponentFile kFiles[] = {
         {1, 1, "00000001\\00000001.001", "C:\\Documents\\Tender report.txt", "Tender report",
          "Tender report, first draft.\r\n", "093000", Date{2024, 3, 1}},
         {1, 2, "00000001\\00000001.002", "C:\\Documents\\Tender report.txt", "Tender report",
@@ -769,16 +767,73 @@ class DatabaseWriter {
         {2, 1, "00000001\\00000002.001", "C:\\Documents\\Site plan.txt", "Site plan",
          "Site plan of the road works.\r\n", "101500", Date{2024, 3, 4}},
     };
+    AttachFiles(image_folder, kMailedDocument, kFiles);
+  }
+
+  // Attachments of other documents, so that a word is found in more than
+  // one of them: in GENERAL a text and a word-processor (RTF) file of the
+  // last two public documents on file, in ARCHIVE a text file of its last
+  // one (the first documents are left to what tests add). Their stored
+  // names differ from every other one of the database in the part after the
+  // folder, as the full-text engine's copies are named by that part alone.
+  void MoreAttachments(const fs::path& image_folder, bool general) {
+    std::vector<int32_t> documents;
+    Open(kDocs);
+    ClearRecordBuffer(kDocs);
+    db_io_start(kDocs, 1, 0, 1);
+    for (db_io_next(kDocs, 1); db_io_erc == 0; db_io_next(kDocs, 1))
+      if (FieldText(DOCS_on_file) == "Y" && FieldNumber(DOCS_sec) == 0) documents.push_back(FieldNumber(DOCS_internal_no));
+    db_io_endstart(kDocs);
+    db_io_close(kDocs);
+    if (documents.size() < 2) throw std::runtime_error("too few public documents on file");
+    documents.erase(documents.begin(), documents.end() - 2);
+    if (general) {
+      const ComponentFile kSurvey[] = {
+          {1, 1, "00000002\\00000003.001", "C:\\Documents\\Harbour wall survey.txt", "Harbour wall survey",
+           "Survey of the harbour wall\r\n\r\nThe east pier needs repair before the winter storms.\r\n"
+           "Cracks were found along the harbour steps.\r\n\r\nEstimate: 42,000 for the whole wall.\r\n",
+           "110000", Date{2024, 4, 2}},
+      };
+      const ComponentFile kFees[] = {
+          {1, 1, "00000002\\00000004.001", "C:\\Documents\\Mooring fees.rtf", "Mooring fees",
+           "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\r\n"
+           "{\\pard\\b Mooring fees\\b0\\par}\r\n"
+           "{\\pard The harbour board raised the mooring fees for the coming season.\\par}\r\n}\r\n",
+           "154500", Date{2024, 4, 9}},
+      };
+      AttachFiles(image_folder, documents[0], kSurvey);
+      AttachFiles(image_folder, documents[1], kFees);
+    } else {
+      const ComponentFile kReport[] = {
+          {1, 1, "00000001\\00000001.001", "C:\\Documents\\Annual report 1998.txt", "Annual report 1998",
+           "Annual report of the records office, 1998.\r\nThe archive moved to the harbour store.\r\n", "120000",
+           Date{1999, 1, 15}},
+      };
+      AttachFiles(image_folder, documents[1], kReport);
+    }
+  }
+
+ private:
+  struct ComponentFile {
+    int32_t attachment, version;
+    std::string_view stored, source, name, text, time;
+    Date dated;
+  };
+
+  // A document's attachments: for each file (one component of a version)
+  // its COMP and VERS records and the stored file in the image folder, and
+  // with an attachment's first version its ATTS record.
+  void AttachFiles(const fs::path& image_folder, int32_t document, std::span<const ComponentFile> files) {
     Open(kComp);
     Open(kAtts);
     Open(kVers);
-    fs::create_directories(image_folder / "00000001");
-    for (const auto& file : files) {
+    for (const ComponentFile& file : files) {
       std::string posix_name(file.stored);
       std::replace(posix_name.begin(), posix_name.end(), '\\', '/');
+      fs::create_directories((image_folder / posix_name).parent_path());
       std::ofstream(image_folder / posix_name, std::ios::binary) << file.text;
       ClearRecordBuffer(kComp);
-      Put(COMP_docintno, kMailedDocument);
+      Put(COMP_docintno, document);
       Put(COMP_att_no, file.attachment);
       Put(COMP_ver_no, file.version);
       Put(COMP_no, 1);
@@ -788,7 +843,7 @@ class DatabaseWriter {
       Put(COMP_number2, 0);
       Add(kComp, "component " + std::string(file.stored));
       ClearRecordBuffer(kVers);
-      Put(VERS_docintno, kMailedDocument);
+      Put(VERS_docintno, document);
       Put(VERS_att_no, file.attachment);
       Put(VERS_no, file.version);
       Put(VERS_description, "*** Version " + std::to_string(file.version));
@@ -801,10 +856,12 @@ class DatabaseWriter {
       Add(kVers, "version " + std::string(file.stored));
       if (file.version != 1) continue;
       ClearRecordBuffer(kAtts);
-      Put(ATTS_docintno, kMailedDocument);
+      Put(ATTS_docintno, document);
       Put(ATTS_no, file.attachment);
       Put(ATTS_description, file.name);
-      Put(ATTS_num_versions, file.attachment == 1 ? 2 : 1);
+      Put(ATTS_num_versions, static_cast<int32_t>(std::count_if(
+                                 files.begin(), files.end(),
+                                 [&](const ComponentFile& other) { return other.attachment == file.attachment; })));
       Put(ATTS_sec, 0);
       Add(kAtts, "attachment " + std::string(file.name));
     }
@@ -813,7 +870,6 @@ class DatabaseWriter {
     db_io_close(kComp);
   }
 
- private:
   static constexpr std::string_view kDocumentTypes[] = {"LETTER", "MEMO", "REPORT", "INVOICE", "MINUTES"};
   int16_t connection_;
   SampleText text_;
@@ -1215,6 +1271,7 @@ void Build(const fs::path& root, const SampleOptions& options) {
     if (general) writer.ExtendedMetadata(12, 30);
     writer.RelatedBoxes();
     if (general) writer.LauncherServiceRecords(root / PosixFolder(info.image_directory));
+    writer.MoreAttachments(root / PosixFolder(info.image_directory), general);
     writer.Commit();
   }
 

@@ -348,15 +348,20 @@ TEST_F(SampleDatabase, TheLauncherFindsAddressesACalendarAndADocumentToMail) {
   EXPECT_EQ(IsCalendarDay(FieldValue(key)), 'H');  // New Year's Day
   db_io_close(5);
 
+  // The mailed document is the first loose public one in key 1 order.
+  db_io_open(kDocs, "");
+  int32_t mailed = 0;
+  Scan(kDocs, [&] {
+    if (mailed == 0 && FieldText(DOCS_on_file) == "N" && FieldNumber(DOCS_sec) == 0)
+      mailed = FieldNumber(DOCS_internal_no);
+  }, 1);
+  db_io_close(kDocs);
+  ASSERT_NE(mailed, 0);
   db_io_open(59, "");
   std::vector<std::string> stored;
-  std::set<int32_t> documents;
   Scan(59, [&] {
-    documents.insert(FieldNumber(COMP_docintno));
-    stored.push_back(FieldText(COMP_filename));
+    if (FieldNumber(COMP_docintno) == mailed) stored.push_back(FieldText(COMP_filename));
   });
-  ASSERT_EQ(documents.size(), 1u);
-  const int32_t mailed = *documents.begin();
   db_io_close(59);
   EXPECT_EQ(stored, (std::vector<std::string>{"00000001\\00000001.001", "00000001\\00000001.002",
                                               "00000001\\00000002.001"}));
@@ -390,6 +395,59 @@ TEST_F(SampleDatabase, TheLauncherFindsAddressesACalendarAndADocumentToMail) {
   });
   db_io_close(1);
   EXPECT_EQ(actions, 2);
+}
+
+// The attachments of each records database: every component a stored file
+// of the image folder named by the components' rule, its name after the
+// folder once only (the full-text engine's copies go by it), a version record
+// for it and an attachment record of a public document for its attachment.
+TEST_F(SampleDatabase, EachRecordsDatabaseHasAttachmentsWhoseFilesAreStored) {
+  for (const char* database : {"GENERAL", "ARCHIVE"}) {
+    SCOPED_TRACE(database);
+    Select(database);
+    std::string folder;
+    for (const auto& info : SampleDatabases())
+      if (info.name == database) folder = info.image_directory;
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    const fs::path images = dir_->path() / folder;
+    struct Component {
+      int32_t document, attachment, version;
+      std::string stored;
+    };
+    std::vector<Component> components;
+    db_io_open(59, "");
+    Scan(59, [&] {
+      components.push_back({FieldNumber(COMP_docintno), FieldNumber(COMP_att_no), FieldNumber(COMP_ver_no),
+                            FieldText(COMP_filename)});
+    });
+    db_io_close(59);
+    ASSERT_FALSE(components.empty());
+    std::set<std::string> names;
+    for (int file : {57, 58, int{kDocs}}) db_io_open(file, "");
+    for (const Component& c : components) {
+      const std::size_t slash = c.stored.find('\\');
+      ASSERT_NE(slash, std::string::npos) << c.stored;
+      EXPECT_TRUE(names.insert(c.stored.substr(slash + 1)).second) << c.stored;
+      EXPECT_TRUE(fs::is_regular_file(images / c.stored.substr(0, slash) / c.stored.substr(slash + 1))) << c.stored;
+      ClearRecordBuffer(58);
+      SetField(VERS_docintno, c.document);
+      SetField(VERS_att_no, c.attachment);
+      SetField(VERS_no, c.version);
+      db_io_read(58, 0, 0);
+      EXPECT_EQ(db_io_erc, 0) << "version of " << c.stored;
+      ClearRecordBuffer(57);
+      SetField(ATTS_docintno, c.document);
+      SetField(ATTS_no, c.attachment);
+      db_io_read(57, 0, 0);
+      EXPECT_EQ(db_io_erc, 0) << "attachment of " << c.stored;
+      ClearRecordBuffer(kDocs);
+      SetField(DOCS_internal_no, c.document);
+      db_io_read(kDocs, 1, 0);
+      ASSERT_EQ(db_io_erc, 0) << "document of " << c.stored;
+      EXPECT_EQ(FieldNumber(DOCS_sec), 0) << c.stored;
+    }
+    for (int file : {57, 58, int{kDocs}}) db_io_close(file);
+  }
 }
 
 TEST(SampleTexts, TheSameSeedGivesTheSameVariedTexts) {
