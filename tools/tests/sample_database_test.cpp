@@ -4,6 +4,8 @@
 // the data alone.
 #include <gtest/gtest.h>
 
+#include <zip.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "core/field_access.h"
 #include "core/password_store.h"
 #include "core/record_layer.h"
+#include "core/texts.h"
 #include "sample_database.h"
 #include "core/dates.h"
 #include "sample_text.h"
@@ -428,7 +431,15 @@ TEST_F(SampleDatabase, EachRecordsDatabaseHasAttachmentsWhoseFilesAreStored) {
       const std::size_t slash = c.stored.find('\\');
       ASSERT_NE(slash, std::string::npos) << c.stored;
       EXPECT_TRUE(names.insert(c.stored.substr(slash + 1)).second) << c.stored;
-      EXPECT_TRUE(fs::is_regular_file(images / c.stored.substr(0, slash) / c.stored.substr(slash + 1))) << c.stored;
+      ClearRecordBuffer(kDocs);
+      SetField(DOCS_internal_no, c.document);
+      db_io_read(kDocs, 1, 0);
+      ASSERT_EQ(db_io_erc, 0) << "document of " << c.stored;
+      EXPECT_EQ(FieldNumber(DOCS_sec), 0) << c.stored;
+      // A dumped document's files are in its dump file only.
+      const bool dumped = !Trim(FieldText(DOCS_dump_file_name)).empty();
+      EXPECT_NE(fs::is_regular_file(images / c.stored.substr(0, slash) / c.stored.substr(slash + 1)), dumped)
+          << c.stored;
       ClearRecordBuffer(58);
       SetField(VERS_docintno, c.document);
       SetField(VERS_att_no, c.attachment);
@@ -440,14 +451,49 @@ TEST_F(SampleDatabase, EachRecordsDatabaseHasAttachmentsWhoseFilesAreStored) {
       SetField(ATTS_no, c.attachment);
       db_io_read(57, 0, 0);
       EXPECT_EQ(db_io_erc, 0) << "attachment of " << c.stored;
-      ClearRecordBuffer(kDocs);
-      SetField(DOCS_internal_no, c.document);
-      db_io_read(kDocs, 1, 0);
-      ASSERT_EQ(db_io_erc, 0) << "document of " << c.stored;
-      EXPECT_EQ(FieldNumber(DOCS_sec), 0) << c.stored;
     }
     for (int file : {57, 58, int{kDocs}}) db_io_close(file);
   }
+}
+
+// One document of GENERAL was dumped: marked with its dump file (named from
+// the program folder) and the count of its files, which the dump file holds
+// under the image folder as the program folder sees it. It carries
+// supplemental markings.
+TEST_F(SampleDatabase, ADumpedDocumentWithSupplementalMarkings) {
+  Select("GENERAL");
+  db_io_open(kDocs, "");
+  std::vector<std::string> marks;
+  int32_t dumped = 0;
+  std::vector<std::string> markings;
+  Scan(kDocs, [&] {
+    const std::string mark = Trim(FieldText(DOCS_dump_file_name));
+    if (mark.empty()) return;
+    marks.push_back(mark + "|" + std::to_string(FieldNumber(DOCS_dump_file_count)));
+    dumped = FieldNumber(DOCS_internal_no);
+    for (const FieldDescriptor* field : {&DOCS_supplemental1, &DOCS_supplemental2, &DOCS_supplemental3,
+                                         &DOCS_supplemental4})
+      markings.push_back(Trim(FieldText(*field)));
+  });
+  db_io_close(kDocs);
+  EXPECT_EQ(marks, std::vector<std::string>{"data\\general\\DUMP0001.ZIP|2"});
+  EXPECT_EQ(markings, (std::vector<std::string>{"LEGAL", "COMMERCIAL", "NO COPY", ""}));
+
+  std::vector<std::string> stored;
+  db_io_open(59, "");
+  Scan(59, [&] {
+    if (FieldNumber(COMP_docintno) == dumped) stored.push_back(Trim(FieldText(COMP_filename)));
+  });
+  db_io_close(59);
+  ASSERT_EQ(stored.size(), 2u);
+  int error = 0;
+  zip_t* archive = zip_open((dir_->path() / "data" / "general" / "DUMP0001.ZIP").c_str(), ZIP_RDONLY, &error);
+  ASSERT_NE(archive, nullptr);
+  std::vector<std::string> entries;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+    entries.push_back(zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW));
+  zip_discard(archive);
+  EXPECT_EQ(entries, (std::vector<std::string>{"..\\images\\general\\" + stored[0], "..\\images\\general\\" + stored[1]}));
 }
 
 TEST(SampleTexts, TheSameSeedGivesTheSameVariedTexts) {
