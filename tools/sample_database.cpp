@@ -24,6 +24,7 @@
 #include "core/record_layer.h"
 #include "core/title_keys.h"
 #include "recordio/recordio_config.h"
+#include "pdf_fixture.h"
 #include "sample_server.h"
 #include "sample_text.h"
 #include "word_index_db.h"
@@ -803,7 +804,16 @@ class DatabaseWriter {
            "{\\pard The harbour board raised the mooring fees for the coming season.\\par}\r\n}\r\n",
            "154500", Date{2024, 4, 9}},
       };
+      // A PDF file of a second attachment of the survey's document.
+      vendral::testing::Fixture_Pdf tides;
+      tides.pages.push_back({"Tide tables of the estuary", "Spring and neap tides for the coming season"});
+      const std::string tides_bytes = vendral::testing::Pdf_Bytes(tides);
+      const ComponentFile kTides[] = {
+          {2, 1, "00000002\\00000007.001", "C:\\Documents\\Tide tables.pdf", "Tide tables", tides_bytes,
+           "083000", Date{2024, 4, 3}},
+      };
       AttachFiles(image_folder, documents[0], kSurvey);
+      AttachFiles(image_folder, documents[0], kTides);
       AttachFiles(image_folder, documents[1], kFees);
     } else {
       const ComponentFile kReport[] = {

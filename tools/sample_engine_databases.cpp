@@ -1,5 +1,6 @@
 #include "sample_engine_databases.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "engine/ombrel.h"
 #include "engine/utility_exports.h"
 #include "paths/paths.h"
 #include "sample_database.h"
@@ -41,13 +43,57 @@ std::string PosixFolder(std::string_view windows_folder) {
   return folder;
 }
 
-// The engine's format keyword for a component: a word-processor (RTF) file
-// or text.
+// The engine's format keyword for a component: a word-processor (RTF) file,
+// a PDF file or text.
 std::string FormatOf(const fs::path& file) {
   char start[5] = {};
   std::ifstream(file, std::ios::binary).read(start, sizeof start);
-  return std::string_view(start, sizeof start) == "{\\rtf" ? "RTF" : "ASCII";
+  const std::string_view head(start, sizeof start);
+  if (head == "{\\rtf") return "RTF";
+  return head.starts_with("%PDF") ? "PDF" : "ASCII";
 }
+
+// The engine folder holds the PDF module (and the PDF text library it loads
+// from its own folder), which the engine reads PDF files through: links to
+// those beside this program, in the program folder, where the libraries
+// they need are found.
+void FillEngineFolder(const fs::path& engine_folder) {
+  fs::create_directories(engine_folder);
+  const fs::path programs = fs::canonical("/proc/self/exe").parent_path();
+  for (const char* library : {"libpemrick.so", "libvendral.so"}) {
+    const fs::path link = engine_folder / library;
+    if (!fs::exists(programs / library)) continue;
+    if (!fs::exists(fs::symlink_status(link))) fs::create_symlink(programs / library, link);
+    // The libraries the module needs are found beside it in the program
+    // folder, not through the link in the engine folder. The programs that
+    // read PDF files through the engine have them loaded already; this one
+    // loads the module from the program folder first, so that the engine's
+    // load through the link finds it loaded.
+    if (dlopen((programs / library).c_str(), RTLD_NOW | RTLD_LOCAL) == nullptr)
+      throw std::runtime_error(std::string("cannot load ") + library + ": " + dlerror());
+  }
+}
+
+// An engine instance on the engine folder for the indexing's run.
+class EngineInstance {
+ public:
+  explicit EngineInstance(const fs::path& engine_folder) {
+    const std::string folder = paths::ToWindows(engine_folder.string()) + "\\";
+    TInstanceInfo info{};
+    char message[256] = {};
+    Init_Instance(0, folder.c_str(), &info, &number_, message);
+    if (message[0] != '\0') throw std::runtime_error("engine instance: " + std::string(message, strnlen(message, 255)));
+  }
+  ~EngineInstance() {
+    char message[256] = {};
+    Close_Instance(message);
+  }
+  EngineInstance(const EngineInstance&) = delete;
+  EngineInstance& operator=(const EngineInstance&) = delete;
+
+ private:
+  int16_t number_ = 0;
+};
 
 bool EmptyOrMissing(const fs::path& folder) { return !fs::exists(folder) || fs::is_empty(folder); }
 
@@ -145,8 +191,9 @@ std::vector<std::string> CreateEngineDatabases(const EngineDatabaseOptions& opti
     throw std::runtime_error("name the installation and the data folder");
   const fs::path installation = fs::absolute(options.installation);
   const fs::path data_root = fs::absolute(options.data_root);
-  fs::create_directories(installation / "TARQ");
+  FillEngineFolder(installation / "TARQ");
   fs::create_directories(installation / "TMP");
+  const EngineInstance engine(installation / "TARQ");
   std::vector<std::string> built;
   for (const SampleDatabaseInfo& info : SampleDatabases()) {
     if (info.name == "STANDARD") continue;

@@ -1,5 +1,5 @@
 // The full-text engine's part of an installation laid out over the sample:
-//   <installation>/TARQ/               the engine folder
+//   <installation>/TARQ/               the engine folder, with the PDF module
 //   <installation>/OS.DAZ              tells the programs the full-text index is there
 //   <installation>/MISC/TARQ/<NAME>/   the engine database of records database NAME
 // Each engine database is built by the engine's own indexing (CREATE, then

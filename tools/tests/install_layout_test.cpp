@@ -71,9 +71,11 @@ TEST_F(InstallLayout, DataNamesFromTheProgramFolderReachTheStandardDatabaseInThe
   EXPECT_EQ(access((program_ / "brevsample").c_str(), X_OK), 0);
   EXPECT_TRUE(fs::is_directory(prefix_ / "TMP"));
   EXPECT_TRUE(fs::is_empty(prefix_ / "TMP")) << "the copies the engine indexed are gone";
-  // The full-text engine's part, above the program folder: the engine folder,
-  // OS.DAZ and an index of each records database's attachments.
-  EXPECT_TRUE(fs::is_directory(prefix_ / "TARQ"));
+  // The full-text engine's part, above the program folder: the engine folder
+  // (with the PDF module), OS.DAZ and an index of each records database's
+  // attachments.
+  EXPECT_EQ(fs::canonical(prefix_ / "TARQ" / "libpemrick.so"), fs::canonical(program_ / "libpemrick.so"))
+      << "the engine reads PDF files through the program folder's PDF module";
   EXPECT_TRUE(fs::exists(prefix_ / "OS.DAZ"));
   for (const char* database : {"GENERAL", "ARCHIVE"})
     EXPECT_GT(fs::file_size(prefix_ / "MISC" / "TARQ" / database / "TARQ.IXC"), 0u) << database;

@@ -190,7 +190,7 @@ TEST_F(SampleFullTextRoad, AWordOfTwoAttachmentsIsFoundShownAndTheirNamesSearche
   h_.Ui().ClearRecords();
   form.Unload();
 
-  // Search by Name lists the latest version of each text attachment.
+  // Search by Name lists the latest version of each text attachment of GENERAL.
   h_.Click(*main_, "attname");
   auto* criteria = dynamic_cast<AttachmentSearch*>(app::LoadedForm("frmAttSearch"));
   ASSERT_NE(criteria, nullptr);
@@ -201,7 +201,29 @@ TEST_F(SampleFullTextRoad, AWordOfTwoAttachmentsIsFoundShownAndTheirNamesSearche
   std::vector<std::string> names;
   for (int item = 1; item <= results->lsvTable->ItemCount(); ++item) names.push_back(results->lsvTable->SubItem(item, 5));
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Harbour wall survey.txt", "Site plan.txt", "Tender report.txt"}));
+  // The dumped document's attachments are listed too: their records stay.
+  EXPECT_EQ(names, (std::vector<std::string>{"Harbour wall survey.txt", "Lease agreement.txt", "Schedule of rents.txt",
+                                             "Site plan.txt", "Tender report.txt"}));
+}
+
+// A PDF attachment of the sample, indexed and read through the PDF module
+// the engine folder holds.
+TEST_F(SampleFullTextRoad, APdfAttachmentIsFoundAndShown) {
+  TextSearch& form = OpenSearch();
+  Find(form, "estuary");
+  auto& hits = *form.lstHitList;
+  ASSERT_EQ(hits.Rows(), 2) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_EQ(hits.TextMatrix(1, 0), RegistrationOf("00000002\\00000007.001"));
+  EXPECT_EQ(hits.TextMatrix(1, 1), "C:\\Documents\\Tide tables.pdf");
+  hits.SetRow(1);
+  h_.Click(form, "cmdall", 5);
+  auto* display = dynamic_cast<DisplayWindow*>(forms::Forms().FindByName("frmDisplay"));
+  ASSERT_NE(display, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_TRUE(DrawsHit(*display, "estuary"));
+  h_.Click(*display, "cmdall", 4);
+  h_.Process();
+  h_.Ui().ClearRecords();
+  form.Unload();
 }
 
 }  // namespace
