@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -56,10 +55,7 @@ class HitListBench : public ft::FullTextOnDouble {
   void TestBody() override {}
 
   int Measure() {
-    std::ofstream(dir_.path() / "data" / "install.ini") << "[Installation]\nFallbackPassword=bench-only\n";
-    fs::permissions(dir_.path() / "data" / "install.ini", fs::perms::owner_read | fs::perms::owner_write);
-    std::ofstream(program_dir_ / "BREVWIN.INI") << "[SQL xewcpbd7]\nEngine=SQLite\nDatabase=data\\general\\records.db\n";
-    Set("DB_ENGINE", "S");
+    UseSqlDataSource();
     const std::vector<int32_t> documents = SampleDocuments();
     if (documents.empty()) return 1;
     const int count = Components();

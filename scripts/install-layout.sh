@@ -26,6 +26,8 @@
 #   DOVRANE/sounds/Standard/  the launcher's standard sound set (written once)
 #   DOVRANE/ZIREDAR.OVA       the launcher's help file
 #   TMP/              temporary folder of the programs
+#   TARQ/, OS.DAZ     the full-text engine's folder and the sign that its index is there
+#   MISC/TARQ/<NAME>/ the engine database of the sample's records database NAME
 #   data          ->  DATA/data   (the same database as "..\data" from the program folder)
 #   images        ->  DATA/images (image folders, "..\images\<database>")
 #
@@ -204,9 +206,17 @@ $(sql_source_settings)
 EOF
 fi
 
+# The sample, then the full-text engine's part of the installation over it:
+# the engine folder, OS.DAZ and each records database's engine database
+# (MISC/TARQ/<database>), built by the engine's indexing of the sample's
+# attachments; one already there is kept unless the sample is recreated.
 case "$sample" in
-  create) "$program_dir/brevsample" "$data_root" ;;
-  recreate) "$program_dir/brevsample" --recreate "$data_root" ;;
+  create)
+    "$program_dir/brevsample" "$data_root"
+    "$program_dir/brevsample" --engine-databases "$prefix" "$data_root" ;;
+  recreate)
+    "$program_dir/brevsample" --recreate "$data_root"
+    "$program_dir/brevsample" --engine-databases "$prefix" --recreate "$data_root" ;;
   none) ;;
 esac
 # The installation settings the programs read through "data": the database

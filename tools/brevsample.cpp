@@ -1,10 +1,15 @@
 // brevsample: creates the sample records database in the user's data folder
-// when it is missing.
+// when it is missing, or the full-text engine's part of an installation over it.
 //
 //   brevsample [--recreate] [DATA-FOLDER]
+//   brevsample --engine-databases INSTALLATION [--recreate] [DATA-FOLDER]
 //
 // DATA-FOLDER defaults to $XDG_DATA_HOME/brevwin (~/.local/share/brevwin).
 // An existing sample is left alone unless --recreate asks to replace it.
+// --engine-databases builds, in the folder above the program folder, the
+// engine folder, OS.DAZ and the engine database of each records database
+// from the sample's stored attachments; one already there is left alone
+// unless --recreate asks to rebuild it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +17,7 @@
 #include <string>
 
 #include "sample_database.h"
+#include "sample_engine_databases.h"
 
 namespace {
 
@@ -24,7 +30,7 @@ std::string DefaultDataFolder() {
 }
 
 int Usage(const char* program) {
-  std::fprintf(stderr, "usage: %s [--recreate] [DATA-FOLDER]\n", program);
+  std::fprintf(stderr, "usage: %s [--recreate] [DATA-FOLDER]\n       %s --engine-databases INSTALLATION [--recreate] [DATA-FOLDER]\n", program, program);
   return 2;
 }
 
@@ -32,8 +38,11 @@ int Usage(const char* program) {
 
 int main(int argc, char** argv) {
   brev::sample::SampleOptions options;
+  std::string installation;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--recreate") == 0) options.recreate = true;
+    else if (std::strcmp(argv[i], "--engine-databases") == 0 && i + 1 < argc && installation.empty())
+      installation = argv[++i];
     else if (argv[i][0] == '-' || !options.data_root.empty()) return Usage(argv[0]);
     else options.data_root = argv[i];
   }
@@ -43,6 +52,12 @@ int main(int argc, char** argv) {
     return Usage(argv[0]);
   }
   try {
+    if (!installation.empty()) {
+      const auto built = brev::sample::CreateEngineDatabases({installation, options.data_root, options.recreate});
+      for (const std::string& name : built)
+        std::printf("engine database of %s built in %s/MISC/TARQ\n", name.c_str(), installation.c_str());
+      return 0;
+    }
     const auto outcome = brev::sample::CreateSampleData(options);
     if (outcome == brev::sample::SampleOutcome::LeftAlone)
       std::printf("sample data already in %s/data (left alone; --recreate replaces it)\n", options.data_root.c_str());

@@ -1,6 +1,7 @@
 #include "sample_database.h"
 
 #include <unistd.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <array>
@@ -12,7 +13,9 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "core/data_dictionary.h"
 #include "core/dictionary_fields.h"
@@ -21,6 +24,7 @@
 #include "core/record_layer.h"
 #include "core/title_keys.h"
 #include "recordio/recordio_config.h"
+#include "pdf_fixture.h"
 #include "sample_server.h"
 #include "sample_text.h"
 #include "word_index_db.h"
@@ -172,11 +176,20 @@ constexpr Sender kSenders[] = {
 // lines of other content, loose documents of both records databases and
 // related boxes (its internal number; the box number is BX00005).
 constexpr int32_t kShowcaseBox = 5;
+// The content line of the last box, longer than the box list shows.
+constexpr std::string_view kLongContentLine =
+    "Ledgers of mooring fees, harbour dues and berth rents, with the harbour master's day books and the "
+    "correspondence of the board about the pier repairs";
 
 struct HeldRecords {
   std::vector<std::pair<std::string, std::string>> parts;
   std::vector<std::string> loose_documents;
 };
+
+struct DumpEntry {
+  std::string name, bytes;
+};
+void WriteDumpFile(const fs::path& path, const std::vector<DumpEntry>& entries);
 
 void Check(const std::string& what) {
   if (db_io_erc != 0) throw std::runtime_error(what + " failed with status " + std::to_string(db_io_erc));
@@ -757,11 +770,7 @@ class DatabaseWriter {
     if (kMailedDocument % 6 != 1)
       AddActions(kMailedDocument, file_no, part, number, registration, std::get<Date>(dated));
     for (int file : {kSndr, kFact}) db_io_close(file);
-    const struct {
-      int32_t attachment, version;
-      std::string_view stored, source, name, text, time;
-      Date dated;
-    } files[] = {
+    const ComponentFile kFiles[] = {
         {1, 1, "00000001\\00000001.001", "C:\\Documents\\Tender report.txt", "Tender report",
          "Tender report, first draft.\r\n", "093000", Date{2024, 3, 1}},
         {1, 2, "00000001\\00000001.002", "C:\\Documents\\Tender report.txt", "Tender report",
@@ -769,16 +778,135 @@ class DatabaseWriter {
         {2, 1, "00000001\\00000002.001", "C:\\Documents\\Site plan.txt", "Site plan",
          "Site plan of the road works.\r\n", "101500", Date{2024, 3, 4}},
     };
+    AttachFiles(image_folder, kMailedDocument, kFiles);
+  }
+
+  // Attachments of other documents, so that a word is found in more than
+  // one of them: in GENERAL a text and a word-processor (RTF) file of the
+  // last two public documents on file, in ARCHIVE a text file of its last
+  // one (the first documents are left to what tests add). Their stored
+  // names differ from every other one of the database in the part after the
+  // folder, as the full-text engine's copies are named by that part alone.
+  void MoreAttachments(const fs::path& image_folder, bool general) {
+    std::vector<int32_t> documents = LastPublicDocumentsOnFile(3);
+    documents.erase(documents.begin());
+    if (general) {
+      const ComponentFile kSurvey[] = {
+          {1, 1, "00000002\\00000003.001", "C:\\Documents\\Harbour wall survey.txt", "Harbour wall survey",
+           "Survey of the harbour wall\r\n\r\nThe east pier needs repair before the winter storms.\r\n"
+           "Cracks were found along the harbour steps.\r\n\r\nEstimate: 42,000 for the whole wall.\r\n",
+           "110000", Date{2024, 4, 2}},
+      };
+      const ComponentFile kFees[] = {
+          {1, 1, "00000002\\00000004.001", "C:\\Documents\\Mooring fees.rtf", "Mooring fees",
+           "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\r\n"
+           "{\\pard\\b Mooring fees\\b0\\par}\r\n"
+           "{\\pard The harbour board raised the mooring fees for the coming season.\\par}\r\n}\r\n",
+           "154500", Date{2024, 4, 9}},
+      };
+      // A PDF file of a second attachment of the survey's document.
+      vendral::testing::Fixture_Pdf tides;
+      tides.pages.push_back({"Tide tables of the estuary", "Spring and neap tides for the coming season"});
+      const std::string tides_bytes = vendral::testing::Pdf_Bytes(tides);
+      const ComponentFile kTides[] = {
+          {2, 1, "00000002\\00000007.001", "C:\\Documents\\Tide tables.pdf", "Tide tables", tides_bytes,
+           "083000", Date{2024, 4, 3}},
+      };
+      AttachFiles(image_folder, documents[0], kSurvey);
+      AttachFiles(image_folder, documents[0], kTides);
+      AttachFiles(image_folder, documents[1], kFees);
+    } else {
+      const ComponentFile kReport[] = {
+          {1, 1, "00000001\\00000001.001", "C:\\Documents\\Annual report 1998.txt", "Annual report 1998",
+           "Annual report of the records office, 1998.\r\nThe archive moved to the harbour store.\r\n", "120000",
+           Date{1999, 1, 15}},
+      };
+      AttachFiles(image_folder, documents[1], kReport);
+    }
+  }
+
+  // A document whose attachments were dumped: its two text attachments
+  // stored in the dump file DUMP0001.ZIP of the database folder (entries
+  // named by the image folder as seen from the program folder, as the dump
+  // tool stores them) and removed from the image folder, and the document
+  // marked with the dump file, as the program folder names it, and its count
+  // of files. The document also carries supplemental markings. It is the
+  // third last public document on file (the last two have attachments).
+  void DumpedDocument(const fs::path& image_folder, std::string_view image_directory, const fs::path& folder,
+                      std::string_view directory) {
+    const int32_t document = LastPublicDocumentsOnFile(3).front();
+    const ComponentFile kDumped[] = {
+        {1, 1, "00000003\\00000005.001", "C:\\Documents\\Lease agreement.txt", "Lease agreement",
+         "Lease of the harbour store to the records office, 2023-2028.\r\n", "090000", Date{2023, 6, 1}},
+        {2, 1, "00000003\\00000006.001", "C:\\Documents\\Schedule of rents.txt", "Schedule of rents",
+         "Rent payable each quarter, reviewed every second year.\r\n", "091500", Date{2023, 6, 1}},
+    };
+    AttachFiles(image_folder, document, kDumped);
+    std::vector<DumpEntry> entries;
+    for (const ComponentFile& file : kDumped) {
+      entries.push_back({"..\\" + std::string(image_directory) + "\\" + std::string(file.stored), std::string(file.text)});
+      std::string posix_name(file.stored);
+      std::replace(posix_name.begin(), posix_name.end(), '\\', '/');
+      fs::remove(image_folder / posix_name);
+    }
+    const std::string dump_file = "DUMP0001.ZIP";
+    WriteDumpFile(folder / dump_file, entries);
+
+    constexpr std::string_view kMarkings[] = {"LEGAL", "COMMERCIAL", "NO COPY"};
+    Open(kDocs);
+    ClearRecordBuffer(kDocs);
+    Put(DOCS_internal_no, document);
+    db_io_read(kDocs, 1, 1);
+    Check("reading the dumped document");
+    Put(DOCS_dump_file_name, std::string(directory) + "\\" + dump_file);
+    Put(DOCS_dump_file_count, static_cast<int32_t>(std::size(kDumped)));
+    const FieldDescriptor* supplemental[] = {&DOCS_supplemental1, &DOCS_supplemental2, &DOCS_supplemental3};
+    for (size_t i = 0; i < std::size(kMarkings); ++i) Put(*supplemental[i], kMarkings[i]);
+    int32_t bookmark = 0;
+    db_io_get_bookmark(kDocs, bookmark);
+    db_io_rewrec(kDocs, bookmark);
+    Check("marking the dumped document");
+    db_io_unlock(kDocs);
+    db_io_close(kDocs);
+  }
+
+ private:
+  // The internal numbers of the last `count` public documents on file, in
+  // key 1 order.
+  std::vector<int32_t> LastPublicDocumentsOnFile(size_t count) {
+    std::vector<int32_t> documents;
+    Open(kDocs);
+    ClearRecordBuffer(kDocs);
+    db_io_start(kDocs, 1, 0, 1);
+    for (db_io_next(kDocs, 1); db_io_erc == 0; db_io_next(kDocs, 1))
+      if (FieldText(DOCS_on_file) == "Y" && FieldNumber(DOCS_sec) == 0) documents.push_back(FieldNumber(DOCS_internal_no));
+    db_io_endstart(kDocs);
+    db_io_close(kDocs);
+    if (documents.size() < count) throw std::runtime_error("too few public documents on file");
+    documents.erase(documents.begin(), documents.end() - static_cast<std::ptrdiff_t>(count));
+    return documents;
+  }
+
+  struct ComponentFile {
+    int32_t attachment, version;
+    std::string_view stored, source, name, text, time;
+    Date dated;
+  };
+
+  // A document's attachments: for each file (one component of a version)
+  // its COMP and VERS records and the stored file in the image folder, and
+  // with an attachment's first version its ATTS record.
+  void AttachFiles(const fs::path& image_folder, int32_t document, std::span<const ComponentFile> files) {
     Open(kComp);
     Open(kAtts);
     Open(kVers);
-    fs::create_directories(image_folder / "00000001");
-    for (const auto& file : files) {
+    for (const ComponentFile& file : files) {
       std::string posix_name(file.stored);
       std::replace(posix_name.begin(), posix_name.end(), '\\', '/');
+      fs::create_directories((image_folder / posix_name).parent_path());
       std::ofstream(image_folder / posix_name, std::ios::binary) << file.text;
       ClearRecordBuffer(kComp);
-      Put(COMP_docintno, kMailedDocument);
+      Put(COMP_docintno, document);
       Put(COMP_att_no, file.attachment);
       Put(COMP_ver_no, file.version);
       Put(COMP_no, 1);
@@ -788,7 +916,7 @@ class DatabaseWriter {
       Put(COMP_number2, 0);
       Add(kComp, "component " + std::string(file.stored));
       ClearRecordBuffer(kVers);
-      Put(VERS_docintno, kMailedDocument);
+      Put(VERS_docintno, document);
       Put(VERS_att_no, file.attachment);
       Put(VERS_no, file.version);
       Put(VERS_description, "*** Version " + std::to_string(file.version));
@@ -801,10 +929,12 @@ class DatabaseWriter {
       Add(kVers, "version " + std::string(file.stored));
       if (file.version != 1) continue;
       ClearRecordBuffer(kAtts);
-      Put(ATTS_docintno, kMailedDocument);
+      Put(ATTS_docintno, document);
       Put(ATTS_no, file.attachment);
       Put(ATTS_description, file.name);
-      Put(ATTS_num_versions, file.attachment == 1 ? 2 : 1);
+      Put(ATTS_num_versions, static_cast<int32_t>(std::count_if(
+                                 files.begin(), files.end(),
+                                 [&](const ComponentFile& other) { return other.attachment == file.attachment; })));
       Put(ATTS_sec, 0);
       Add(kAtts, "attachment " + std::string(file.name));
     }
@@ -813,7 +943,6 @@ class DatabaseWriter {
     db_io_close(kComp);
   }
 
- private:
   static constexpr std::string_view kDocumentTypes[] = {"LETTER", "MEMO", "REPORT", "INVOICE", "MINUTES"};
   int16_t connection_;
   SampleText text_;
@@ -953,34 +1082,15 @@ class StandardWriter {
     for (const std::string& space : spaces) {
       for (int slot = 0; slot < 2; ++slot) {
         const std::string number = "BX" + Digits(internal + 1, 5);
-        ClearRecordBuffer(kBox);
-        Put(BOX_no, number);
-        Put(BOX_space_no, space);
-        Put(BOX_description, text_.BoxDescription(200));
-        Put(BOX_contents_from, Date{random.Between(2005, 2012), 1, 1});
-        Put(BOX_contents_to, Date{random.Between(2013, 2020), 12, 31});
-        Put(BOX_barcode, number);
-        Put(BOX_internal_no, ++internal);
-        Put(BOX_date_created, Date{2021, random.Between(1, 12), random.Between(1, 28)});
-        Put(BOX_department, kDepartments[random.Between(0, 3)].code);
-        Put(BOX_retention, "R25Y");
-        Put(BOX_available, "Y");
-        Put(BOX_series, kSeries[random.Between(0, 2)].code);
-        Put(BOX_box_type, "STD");
-        Put(BOX_contents_count, 0);
-        Put(BOX_key_contact, "AO002");
-        Put(BOX_rc_box_no, "RC" + Digits(internal, 6));
-        Put(BOX_sec, random.Chance(20) ? kConfidential : 0);
-        Add(kBox, "box " + number);
-
-        ClearRecordBuffer(kBxmv);
-        Put(BXMV_box_no, number);
-        Put(BXMV_date, Date{2021, 6, 1});
-        Put(BXMV_time, "1000");
-        Put(BXMV_ao_no, "");
-        Put(BXMV_kind, "S");
-        Put(BXMV_to, space);
-        Add(kBxmv, "movement of box " + number);
+        // Drawn in the order the fields are listed.
+        const BoxValues box{.description = text_.BoxDescription(200),
+                            .from = Date{random.Between(2005, 2012), 1, 1},
+                            .to = Date{random.Between(2013, 2020), 12, 31},
+                            .created = Date{2021, random.Between(1, 12), random.Between(1, 28)},
+                            .department = kDepartments[random.Between(0, 3)].code,
+                            .series = kSeries[random.Between(0, 2)].code,
+                            .security = random.Chance(20) ? kConfidential : 0};
+        AddBox(number, space, ++internal, box);
 
         for (const auto& [database, records] : held) {
           const auto& folder_parts = records.parts;
@@ -1006,12 +1116,70 @@ class StandardWriter {
         }
       }
     }
+    // Two more boxes for the box list's second column: a description holding
+    // a tab, and a content line longer than the 100 characters it shows.
+    AddBox("BX" + Digits(internal + 1, 5), spaces.front(), internal + 1,
+           {.description = "Deeds\tand leases of the harbour store", .from = Date{1990, 1, 1},
+            .to = Date{2000, 12, 31}, .created = Date{2021, 6, 1}, .department = kDepartments[0].code,
+            .series = kSeries[0].code, .security = 0});
+    ++internal;
+    AddBox("BX" + Digits(internal + 1, 5), spaces.front(), internal + 1,
+           {.description = "Ledgers of the harbour board", .from = Date{1950, 1, 1}, .to = Date{1975, 12, 31},
+            .created = Date{2021, 6, 1}, .department = kDepartments[0].code, .series = kSeries[0].code,
+            .security = 0});
+    ++internal;
+    ClearRecordBuffer(kCont);
+    Put(CONT_internal_no, internal);
+    Put(CONT_line_no, 1);
+    Put(CONT_text, kLongContentLine);
+    Add(kCont, "other content of box BX" + Digits(internal, 5));
     db_io_close(kCont);
     db_io_close(kBxmv);
     db_io_close(kBxct);
     db_io_close(kBox);
     MoreSpaces();
   }
+
+ private:
+  struct BoxValues {
+    std::string description;
+    Date from, to, created;
+    std::string_view department, series;
+    int32_t security;
+  };
+  // A box put on its space on 1 June 2021.
+  void AddBox(const std::string& number, const std::string& space, int32_t internal, const BoxValues& box) {
+    ClearRecordBuffer(kBox);
+    Put(BOX_no, number);
+    Put(BOX_space_no, space);
+    Put(BOX_description, box.description);
+    Put(BOX_contents_from, box.from);
+    Put(BOX_contents_to, box.to);
+    Put(BOX_barcode, number);
+    Put(BOX_internal_no, internal);
+    Put(BOX_date_created, box.created);
+    Put(BOX_department, box.department);
+    Put(BOX_retention, "R25Y");
+    Put(BOX_available, "Y");
+    Put(BOX_series, box.series);
+    Put(BOX_box_type, "STD");
+    Put(BOX_contents_count, 0);
+    Put(BOX_key_contact, "AO002");
+    Put(BOX_rc_box_no, "RC" + Digits(internal, 6));
+    Put(BOX_sec, box.security);
+    Add(kBox, "box " + number);
+
+    ClearRecordBuffer(kBxmv);
+    Put(BXMV_box_no, number);
+    Put(BXMV_date, Date{2021, 6, 1});
+    Put(BXMV_time, "1000");
+    Put(BXMV_ao_no, "");
+    Put(BXMV_kind, "S");
+    Put(BXMV_to, space);
+    Add(kBxmv, "movement of box " + number);
+  }
+
+ public:
 
   // The record category thesaurus: keywords, descriptors and forbidden terms,
   // continued scope notes, related, broader and narrower terms, a withheld
@@ -1157,6 +1325,26 @@ class StandardWriter {
   SampleText& text_;
 };
 
+// A dump file of profiles' components: each entry's name and bytes, stored
+// as the dump tool writes them.
+void WriteDumpFile(const fs::path& path, const std::vector<DumpEntry>& entries) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (archive == nullptr) throw std::runtime_error("cannot create the dump file " + path.string());
+  for (const DumpEntry& entry : entries) {
+    zip_source_t* source = zip_source_buffer(archive, entry.bytes.data(), entry.bytes.size(), 0);
+    if (source == nullptr || zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_RAW) < 0) {
+      zip_source_free(source);
+      zip_discard(archive);
+      throw std::runtime_error("cannot add " + entry.name + " to the dump file " + path.string());
+    }
+  }
+  if (zip_close(archive) != 0) {
+    zip_discard(archive);
+    throw std::runtime_error("cannot write the dump file " + path.string());
+  }
+}
+
 void BuildWordIndex(int16_t connection, const fs::path& folder, std::string_view prefix) {
   db_io_setDirectory(connection, folder.string(), std::string(prefix));
   Check("selecting " + folder.string());
@@ -1215,6 +1403,10 @@ void Build(const fs::path& root, const SampleOptions& options) {
     if (general) writer.ExtendedMetadata(12, 30);
     writer.RelatedBoxes();
     if (general) writer.LauncherServiceRecords(root / PosixFolder(info.image_directory));
+    writer.MoreAttachments(root / PosixFolder(info.image_directory), general);
+    if (general)
+      writer.DumpedDocument(root / PosixFolder(info.image_directory), info.image_directory, root / info.folder,
+                            info.directory);
     writer.Commit();
   }
 

@@ -70,6 +70,15 @@ TEST_F(InstallLayout, DataNamesFromTheProgramFolderReachTheStandardDatabaseInThe
   ASSERT_EQ(RunScript(), 0) << ReadFileBytes(dir_.path() / "log");
   EXPECT_EQ(access((program_ / "brevsample").c_str(), X_OK), 0);
   EXPECT_TRUE(fs::is_directory(prefix_ / "TMP"));
+  EXPECT_TRUE(fs::is_empty(prefix_ / "TMP")) << "the copies the engine indexed are gone";
+  // The full-text engine's part, above the program folder: the engine folder
+  // (with the PDF module), OS.DAZ and an index of each records database's
+  // attachments.
+  EXPECT_EQ(fs::canonical(prefix_ / "TARQ" / "libpemrick.so"), fs::canonical(program_ / "libpemrick.so"))
+      << "the engine reads PDF files through the program folder's PDF module";
+  EXPECT_TRUE(fs::exists(prefix_ / "OS.DAZ"));
+  for (const char* database : {"GENERAL", "ARCHIVE"})
+    EXPECT_GT(fs::file_size(prefix_ / "MISC" / "TARQ" / database / "TARQ.IXC"), 0u) << database;
   ASSERT_TRUE(fs::is_regular_file(prefix_ / "BREVWIN.INI"));
   EXPECT_EQ(fs::canonical(program_ / "BREVWIN.INI"), fs::canonical(prefix_ / "BREVWIN.INI"));
   EXPECT_TRUE(fs::exists(data_ / "data" / brev::core::PasswordStore::kFileName)) << "sample created in the data folder";
@@ -159,9 +168,12 @@ TEST_F(InstallLayout, ASecondLayoutKeepsTheSettingsTheSoundsAndTheData) {
   EXPECT_TRUE(fs::exists(data_ / "data" / "kept"));
   EXPECT_EQ(ReadFileBytes(sounds / "search.wav"), "the site's own");
   EXPECT_NE(ReadFileBytes(dir_.path() / "log").find("left alone"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(dir_.path() / "log").find("engine database"), std::string::npos)
+      << "the engine databases there are kept";
 
   ASSERT_EQ(RunScript("--recreate-sample"), 0) << ReadFileBytes(dir_.path() / "log");
   EXPECT_FALSE(fs::exists(data_ / "data" / "kept"));
+  EXPECT_NE(ReadFileBytes(dir_.path() / "log").find("engine database of GENERAL built"), std::string::npos);
 }
 
 TEST_F(InstallLayout, RefusesWithoutAPrefixAndKeepsAFolderWhereALinkWouldGo) {

@@ -4,6 +4,8 @@
 // the data alone.
 #include <gtest/gtest.h>
 
+#include <zip.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "core/field_access.h"
 #include "core/password_store.h"
 #include "core/record_layer.h"
+#include "core/texts.h"
 #include "sample_database.h"
 #include "core/dates.h"
 #include "sample_text.h"
@@ -348,15 +351,20 @@ TEST_F(SampleDatabase, TheLauncherFindsAddressesACalendarAndADocumentToMail) {
   EXPECT_EQ(IsCalendarDay(FieldValue(key)), 'H');  // New Year's Day
   db_io_close(5);
 
+  // The mailed document is the first loose public one in key 1 order.
+  db_io_open(kDocs, "");
+  int32_t mailed = 0;
+  Scan(kDocs, [&] {
+    if (mailed == 0 && FieldText(DOCS_on_file) == "N" && FieldNumber(DOCS_sec) == 0)
+      mailed = FieldNumber(DOCS_internal_no);
+  }, 1);
+  db_io_close(kDocs);
+  ASSERT_NE(mailed, 0);
   db_io_open(59, "");
   std::vector<std::string> stored;
-  std::set<int32_t> documents;
   Scan(59, [&] {
-    documents.insert(FieldNumber(COMP_docintno));
-    stored.push_back(FieldText(COMP_filename));
+    if (FieldNumber(COMP_docintno) == mailed) stored.push_back(FieldText(COMP_filename));
   });
-  ASSERT_EQ(documents.size(), 1u);
-  const int32_t mailed = *documents.begin();
   db_io_close(59);
   EXPECT_EQ(stored, (std::vector<std::string>{"00000001\\00000001.001", "00000001\\00000001.002",
                                               "00000001\\00000002.001"}));
@@ -390,6 +398,102 @@ TEST_F(SampleDatabase, TheLauncherFindsAddressesACalendarAndADocumentToMail) {
   });
   db_io_close(1);
   EXPECT_EQ(actions, 2);
+}
+
+// The attachments of each records database: every component a stored file
+// of the image folder named by the components' rule, its name after the
+// folder once only (the full-text engine's copies go by it), a version record
+// for it and an attachment record of a public document for its attachment.
+TEST_F(SampleDatabase, EachRecordsDatabaseHasAttachmentsWhoseFilesAreStored) {
+  for (const char* database : {"GENERAL", "ARCHIVE"}) {
+    SCOPED_TRACE(database);
+    Select(database);
+    std::string folder;
+    for (const auto& info : SampleDatabases())
+      if (info.name == database) folder = info.image_directory;
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    const fs::path images = dir_->path() / folder;
+    struct Component {
+      int32_t document, attachment, version;
+      std::string stored;
+    };
+    std::vector<Component> components;
+    db_io_open(59, "");
+    Scan(59, [&] {
+      components.push_back({FieldNumber(COMP_docintno), FieldNumber(COMP_att_no), FieldNumber(COMP_ver_no),
+                            FieldText(COMP_filename)});
+    });
+    db_io_close(59);
+    ASSERT_FALSE(components.empty());
+    std::set<std::string> names;
+    for (int file : {57, 58, int{kDocs}}) db_io_open(file, "");
+    for (const Component& c : components) {
+      const std::size_t slash = c.stored.find('\\');
+      ASSERT_NE(slash, std::string::npos) << c.stored;
+      EXPECT_TRUE(names.insert(c.stored.substr(slash + 1)).second) << c.stored;
+      ClearRecordBuffer(kDocs);
+      SetField(DOCS_internal_no, c.document);
+      db_io_read(kDocs, 1, 0);
+      ASSERT_EQ(db_io_erc, 0) << "document of " << c.stored;
+      EXPECT_EQ(FieldNumber(DOCS_sec), 0) << c.stored;
+      // A dumped document's files are in its dump file only.
+      const bool dumped = !Trim(FieldText(DOCS_dump_file_name)).empty();
+      EXPECT_NE(fs::is_regular_file(images / c.stored.substr(0, slash) / c.stored.substr(slash + 1)), dumped)
+          << c.stored;
+      ClearRecordBuffer(58);
+      SetField(VERS_docintno, c.document);
+      SetField(VERS_att_no, c.attachment);
+      SetField(VERS_no, c.version);
+      db_io_read(58, 0, 0);
+      EXPECT_EQ(db_io_erc, 0) << "version of " << c.stored;
+      ClearRecordBuffer(57);
+      SetField(ATTS_docintno, c.document);
+      SetField(ATTS_no, c.attachment);
+      db_io_read(57, 0, 0);
+      EXPECT_EQ(db_io_erc, 0) << "attachment of " << c.stored;
+    }
+    for (int file : {57, 58, int{kDocs}}) db_io_close(file);
+  }
+}
+
+// One document of GENERAL was dumped: marked with its dump file (named from
+// the program folder) and the count of its files, which the dump file holds
+// under the image folder as the program folder sees it. It carries
+// supplemental markings.
+TEST_F(SampleDatabase, ADumpedDocumentWithSupplementalMarkings) {
+  Select("GENERAL");
+  db_io_open(kDocs, "");
+  std::vector<std::string> marks;
+  int32_t dumped = 0;
+  std::vector<std::string> markings;
+  Scan(kDocs, [&] {
+    const std::string mark = Trim(FieldText(DOCS_dump_file_name));
+    if (mark.empty()) return;
+    marks.push_back(mark + "|" + std::to_string(FieldNumber(DOCS_dump_file_count)));
+    dumped = FieldNumber(DOCS_internal_no);
+    for (const FieldDescriptor* field : {&DOCS_supplemental1, &DOCS_supplemental2, &DOCS_supplemental3,
+                                         &DOCS_supplemental4})
+      markings.push_back(Trim(FieldText(*field)));
+  });
+  db_io_close(kDocs);
+  EXPECT_EQ(marks, std::vector<std::string>{"data\\general\\DUMP0001.ZIP|2"});
+  EXPECT_EQ(markings, (std::vector<std::string>{"LEGAL", "COMMERCIAL", "NO COPY", ""}));
+
+  std::vector<std::string> stored;
+  db_io_open(59, "");
+  Scan(59, [&] {
+    if (FieldNumber(COMP_docintno) == dumped) stored.push_back(Trim(FieldText(COMP_filename)));
+  });
+  db_io_close(59);
+  ASSERT_EQ(stored.size(), 2u);
+  int error = 0;
+  zip_t* archive = zip_open((dir_->path() / "data" / "general" / "DUMP0001.ZIP").c_str(), ZIP_RDONLY, &error);
+  ASSERT_NE(archive, nullptr);
+  std::vector<std::string> entries;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+    entries.push_back(zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW));
+  zip_discard(archive);
+  EXPECT_EQ(entries, (std::vector<std::string>{"..\\images\\general\\" + stored[0], "..\\images\\general\\" + stored[1]}));
 }
 
 TEST(SampleTexts, TheSameSeedGivesTheSameVariedTexts) {

@@ -262,6 +262,38 @@ TEST_P(RecoveryTest, BadDumpFilesAndAFailingStatementLeaveTheMarks) {
   EXPECT_EQ(DumpMark(first_), dump + "|" + std::to_string(components_[first_].size()));
 }
 
+// The sample's own dumped document, recovered alone as its document window
+// starts it (the document's mark handed on as the dump file): its files come
+// back from the sample's dump file and its marks are cleared.
+TEST_P(RecoveryTest, TheSamplesDumpedDocumentRecoversFromTheSamplesDumpFile) {
+  int32_t dumped = 0;
+  std::string mark;
+  core::ClearRecordBuffer(kDocs);
+  core::db_io_start(kDocs, 1, 0, 1);
+  for (core::db_io_next(kDocs, 1); core::db_io_erc == 0 && dumped == 0; core::db_io_next(kDocs, 1)) {
+    mark = core::Trim(core::FieldText(core::DOCS_dump_file_name));
+    if (!mark.empty()) dumped = core::FieldNumber(core::DOCS_internal_no);
+  }
+  core::db_io_endstart(kDocs);
+  ASSERT_NE(dumped, 0) << "the sample has a dumped document";
+  std::vector<std::string> stored;
+  core::ClearRecordBuffer(kComp);
+  core::db_io_start(kComp, 0, 0, 1);
+  for (core::db_io_next(kComp, 0); core::db_io_erc == 0; core::db_io_next(kComp, 0))
+    if (core::FieldNumber(core::COMP_docintno) == dumped) stored.push_back(core::Trim(core::FieldText(core::COMP_filename)));
+  core::db_io_endstart(kComp);
+  ASSERT_EQ(stored.size(), 2u);
+  for (const std::string& name : stored) ASSERT_FALSE(fs::exists(StoreFile(name))) << name;
+
+  Recover(dumped, mark, forms::vbNo, false);
+  EXPECT_EQ(core::RecoveryFailed, 0) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_THAT(h_.Ui().Prompts(), ElementsAre(kRecoverAll));
+  for (const std::string& name : stored) EXPECT_TRUE(fs::exists(StoreFile(name))) << name;
+  EXPECT_THAT(testing::ReadBytes(StoreFile(stored.front())), HasSubstr("harbour store"));
+  EXPECT_EQ(DumpMark(dumped), "|0");
+  EXPECT_THAT(LeftOverStaging(), IsEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialects, RecoveryTest, ::testing::Values("S", "O"));
 
 class DumpFileDialogTest : public app::testing::AppFixture {};

@@ -48,11 +48,7 @@ struct SampleDocument {
 class AttachmentWindows : public FullTextFixture {
  protected:
   AttachmentWindows() {
-    // The SQL data source of the sample's records, as the installation sets it up.
-    std::ofstream(dir_.path() / "data" / "install.ini") << "[Installation]\nFallbackPassword=test-only\n";
-    fs::permissions(dir_.path() / "data" / "install.ini", fs::perms::owner_read | fs::perms::owner_write);
-    std::ofstream(program_dir_ / "BREVWIN.INI") << "[SQL xewcpbd7]\nEngine=SQLite\nDatabase=data\\general\\records.db\n";
-    Set("DB_ENGINE", "S");
+    UseSqlDataSource();
     core::db_io_open(58, "");
     if (core::db_io_erc == IO_NO_FILE) core::db_io_create(58, "");
     ado::Connection connection;
@@ -141,18 +137,19 @@ TEST_F(AttachmentWindows, TheMenuOpensTheCriteriaWindowAndTheSearchTextRulesTheD
 }
 
 TEST_F(AttachmentWindows, SearchListsTheLatestVersionsWithTheirColumns) {
+  // Names of a kind the sample's own attachments (text and RTF files) have not.
   ASSERT_GE(documents_.size(), 2u);
-  AddAttachment(documents_[1].internal_no, 1, "Minutes", "minutes.rtf", 3);
-  AddAttachment(documents_[0].internal_no, 2, "Plan", "plan.rtf");
+  AddAttachment(documents_[1].internal_no, 1, "Minutes", "minutes.odt", 3);
+  AddAttachment(documents_[0].internal_no, 2, "Plan", "plan.odt");
   AddAttachment(documents_[0].internal_no, 1, "Letter", "letter.doc");
   AttachmentSearch& form = OpenCriteria();
-  AttachmentResults* results = Search(form, "*.rtf");
+  AttachmentResults* results = Search(form, "*.odt");
   ASSERT_NE(results, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
-  EXPECT_EQ(results->Caption(), "Results of attachments search by  - *.rtf");
+  EXPECT_EQ(results->Caption(), "Results of attachments search by  - *.odt");
   ASSERT_EQ(results->lsvTable->ItemCount(), 2);
   EXPECT_EQ(Row(*results, 1), (std::vector<std::string>{documents_[0].registration, Row(*results, 1)[1], "0001", "CAT 2",
-                                                       "Plan", "plan.rtf", "1", ""}));
-  EXPECT_EQ(Row(*results, 2)[5], "minutes.rtf") << "the latest of three versions";
+                                                       "Plan", "plan.odt", "1", ""}));
+  EXPECT_EQ(Row(*results, 2)[5], "minutes.odt") << "the latest of three versions";
   EXPECT_EQ(Row(*results, 2)[6], "3");
   EXPECT_EQ(results->txtSum->Caption(), "1-2 of 2 Results (100 maximum results per page)");
   EXPECT_TRUE(form.Enabled());

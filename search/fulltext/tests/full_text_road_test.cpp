@@ -12,6 +12,9 @@
 #include <QImage>
 #include <QPixmap>
 
+#include "core/texts.h"
+#include "fulltext/attachment_results_window.h"
+#include "fulltext/attachment_search_window.h"
 #include "fulltext/display_window.h"
 #include "fulltext/hit_state.h"
 #include "fulltext_fixture.h"
@@ -22,6 +25,13 @@ namespace {
 void Write(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
+}
+
+// The display draws a hit in bold, underlined red.
+bool DrawsHit(DisplayWindow& display, const std::string& word) {
+  for (const forms::DrawnText& run : display.PBRender->Drawn())
+    if (run.text == word && run.colour == forms::Rgb(255, 0, 0) && run.bold && run.underline) return true;
+  return false;
 }
 
 class FullTextRoad : public FullTextFixture {
@@ -81,10 +91,7 @@ TEST_F(FullTextRoad, FindListDisplayStepCloseAndProfile) {
   auto* display = dynamic_cast<DisplayWindow*>(forms::Forms().FindByName("frmDisplay"));
   ASSERT_NE(display, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
   EXPECT_TRUE(fs::exists(dir_.path() / "TMP" / "00000002.TXT")) << "the local copy of the attachment";
-  bool red_zebra = false;
-  for (const forms::DrawnText& run : display->PBRender->Drawn())
-    if (run.text == "zebra" && run.colour == forms::Rgb(255, 0, 0) && run.bold && run.underline) red_zebra = true;
-  EXPECT_TRUE(red_zebra);
+  EXPECT_TRUE(DrawsHit(*display, "zebra"));
   EXPECT_EQ(display->txtCurrent[0]->Text(), "D000001");
 
   h_.Click(*display, "cmdall", 2);
@@ -107,6 +114,116 @@ TEST_F(FullTextRoad, FindListDisplayStepCloseAndProfile) {
   form.Unload();
   EXPECT_EQ(TarqInstanceOpen, 0);
   EXPECT_EQ(TarqDatabaseOpen, 0);
+}
+
+// The same road on the sample installation itself: its attachments, and the
+// engine database of GENERAL built by the sample generator over them.
+class SampleFullTextRoad : public FullTextFixture {
+ protected:
+  SampleFullTextRoad() {
+    UseSqlDataSource();
+    // The server's file store reaches the stored components through no link.
+    fs::remove(program_dir_ / "images");
+    fs::copy(dir_.path() / "images", program_dir_ / "images", fs::copy_options::recursive);
+    const std::string command = std::string(BREVSAMPLE_PROGRAM) + " --engine-databases '" + dir_.path().string() +
+                                "' '" + dir_.path().string() + "' >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    for (const char* detail : {"DocFrm", "ADV0"})
+      app::RegisterForm(detail, [name = std::string(detail)]() -> forms::Form& {
+        return forms::Load<app::testing::DoubleForm>(name);
+      });
+  }
+  ~SampleFullTextRoad() override {
+    for (const char* name : {"DocFrm", "ADV0", "frmAttSearch", "frmAttName"}) app::UnregisterForm(name);
+  }
+
+  // The registration number of the document a stored component belongs to.
+  static std::string RegistrationOf(const std::string& stored) {
+    core::ClearRecordBuffer(59);
+    core::SetField(kCompFileName, stored);
+    core::db_io_read(59, 2, 0);
+    if (core::db_io_erc != 0) return "no component " + stored;
+    core::ClearRecordBuffer(10);
+    core::SetField(kDocsInternal, core::FieldNumber(kCompDocument));
+    core::db_io_read(10, 1, 0);
+    return core::db_io_erc == 0 ? core::Trim(core::FieldText(kDocsRegistration)) : "no document of " + stored;
+  }
+
+  static inline const core::FieldDescriptor kDocsInternal = core::FieldAt(10, 24, 8, core::kFieldNumber),
+                                            kDocsRegistration = core::FieldAt(10, 588, 10);
+};
+
+TEST_F(SampleFullTextRoad, AWordOfTwoAttachmentsIsFoundShownAndTheirNamesSearched) {
+  const std::string survey = RegistrationOf("00000002\\00000003.001"), fees = RegistrationOf("00000002\\00000004.001");
+  ASSERT_NE(survey, fees);
+  TextSearch& form = OpenSearch();
+  ASSERT_EQ(h_.Ui().Prompts(), std::vector<std::string>{});
+  Find(form, "harbour");
+  auto& words = *form.lstDisplay;
+  ASSERT_GE(words.Rows(), 3);
+  EXPECT_EQ(words.TextMatrix(1, 0), "HARBOUR");
+  EXPECT_EQ(words.TextMatrix(1, 1), "3") << "twice in the survey (text), once in the fees (word processor)";
+
+  auto& hits = *form.lstHitList;
+  ASSERT_EQ(hits.Rows(), 3);
+  std::vector<std::string> registrations = {hits.TextMatrix(1, 0), hits.TextMatrix(2, 0)};
+  std::sort(registrations.begin(), registrations.end());
+  std::vector<std::string> expected = {survey, fees};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(registrations, expected);
+
+  const int row = hits.TextMatrix(1, 0) == survey ? 1 : 2;
+  EXPECT_EQ(hits.TextMatrix(row, 1), "C:\\Documents\\Harbour wall survey.txt");
+  hits.SetRow(row);
+  h_.Click(form, "cmdall", 5);
+  auto* display = dynamic_cast<DisplayWindow*>(forms::Forms().FindByName("frmDisplay"));
+  ASSERT_NE(display, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_TRUE(fs::exists(dir_.path() / "TMP" / "00000003.001")) << "the local copy, as the engine indexed it";
+  EXPECT_TRUE(DrawsHit(*display, "harbour"));
+  h_.Click(*display, "cmdall", 2);
+  const int32_t first_hit = display->CurrentLine;
+  h_.Click(*display, "cmdall", 2);
+  EXPECT_GT(display->CurrentLine, first_hit) << "the second hit is on a later line";
+  h_.Click(*display, "cmdall", 4);
+  h_.Process();
+  EXPECT_FALSE(fs::exists(dir_.path() / "TMP" / "00000003.001")) << "Close removes the copy";
+  h_.Ui().ClearRecords();
+  form.Unload();
+
+  // Search by Name lists the latest version of each text attachment of GENERAL.
+  h_.Click(*main_, "attname");
+  auto* criteria = dynamic_cast<AttachmentSearch*>(app::LoadedForm("frmAttSearch"));
+  ASSERT_NE(criteria, nullptr);
+  criteria->txtSearch->SetText("*.txt");
+  h_.Click(*criteria, "cmdSearch");
+  auto* results = dynamic_cast<AttachmentResults*>(app::LoadedForm("frmAttName"));
+  ASSERT_TRUE(results != nullptr && results->IsLoaded()) << ::testing::PrintToString(h_.Ui().Prompts());
+  std::vector<std::string> names;
+  for (int item = 1; item <= results->lsvTable->ItemCount(); ++item) names.push_back(results->lsvTable->SubItem(item, 5));
+  std::sort(names.begin(), names.end());
+  // The dumped document's attachments are listed too: their records stay.
+  EXPECT_EQ(names, (std::vector<std::string>{"Harbour wall survey.txt", "Lease agreement.txt", "Schedule of rents.txt",
+                                             "Site plan.txt", "Tender report.txt"}));
+}
+
+// A PDF attachment of the sample, indexed and read through the PDF module
+// the engine folder holds.
+TEST_F(SampleFullTextRoad, APdfAttachmentIsFoundAndShown) {
+  TextSearch& form = OpenSearch();
+  Find(form, "estuary");
+  auto& hits = *form.lstHitList;
+  ASSERT_EQ(hits.Rows(), 2) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_EQ(hits.TextMatrix(1, 0), RegistrationOf("00000002\\00000007.001"));
+  EXPECT_EQ(hits.TextMatrix(1, 1), "C:\\Documents\\Tide tables.pdf");
+  hits.SetRow(1);
+  h_.Click(form, "cmdall", 5);
+  auto* display = dynamic_cast<DisplayWindow*>(forms::Forms().FindByName("frmDisplay"));
+  ASSERT_NE(display, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_TRUE(DrawsHit(*display, "estuary"));
+  h_.Click(*display, "cmdall", 4);
+  h_.Process();
+  h_.Ui().ClearRecords();
+  form.Unload();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app_fixture.h"
@@ -72,6 +73,14 @@ class FullTextFixture : public app::testing::AppFixture {
     core::SetField(kCompSource, source);
     core::db_io_add(59);
     ASSERT_EQ(core::db_io_erc, 0);
+  }
+  // The SQL data source of the sample's records, as the installation sets it
+  // up, on the SQLite back end.
+  void UseSqlDataSource() {
+    std::ofstream(dir_.path() / "data" / "install.ini") << "[Installation]\nFallbackPassword=test-only\n";
+    fs::permissions(dir_.path() / "data" / "install.ini", fs::perms::owner_read | fs::perms::owner_write);
+    std::ofstream(program_dir_ / "BREVWIN.INI") << "[SQL xewcpbd7]\nEngine=SQLite\nDatabase=data\\general\\records.db\n";
+    Set("DB_ENGINE", "S");
   }
   // The Windows form of a folder of the test.
   std::string Windows(const std::string& relative) const {

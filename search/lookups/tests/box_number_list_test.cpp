@@ -103,6 +103,30 @@ TEST_F(BoxNumberListTest, TypingReKeysAfterThePauseAndAScanOpensAtOnce) {
   EXPECT_EQ(Opened("BOXVIEW").size(), 1u);
 }
 
+// The sample's last two boxes: a tab in a description is shown as a blank,
+// and a content line over 100 characters is cut to its first 100.
+TEST_F(BoxNumberListTest, TheSamplesTabAndLongContentLineInTheSecondColumn) {
+  using namespace core;
+  ClearRecordBuffer(kBox);
+  SetField(BOX_no, std::string("BX00026"));
+  db_io_read(kBox, 0, 0);
+  ASSERT_EQ(db_io_erc, 0);
+  ClearRecordBuffer(kCont);
+  SetField(CONT_internal_no, FieldNumber(BOX_internal_no));
+  SetField(CONT_line_no, 1);
+  db_io_read(kCont, 0, 0);
+  ASSERT_EQ(db_io_erc, 0);
+  const std::string line = TrimRight(FieldText(CONT_text));
+  ASSERT_GT(line.size(), 100u);
+
+  BoxNumberList& list = Open();
+  Rekey(list, "BX00025");
+  ASSERT_EQ(list.lsvTable->ItemText(1), "BX00025");
+  ASSERT_EQ(list.lsvTable->ItemText(2), "BX00026");
+  EXPECT_EQ(list.lsvTable->SubItem(1, 1), "Deeds and leases of the harbour store -");
+  EXPECT_EQ(list.lsvTable->SubItem(2, 1), "Ledgers of the harbour board - " + line.substr(0, 100));
+}
+
 // A key pressed in the list view reaches the window's key routine once.
 TEST_F(BoxNumberListTest, PagingKeysMoveTheListOnce) {
   BoxNumberList& list = Open();

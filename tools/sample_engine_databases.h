@@ -1,0 +1,30 @@
+// The full-text engine's part of an installation laid out over the sample:
+//   <installation>/TARQ/               the engine folder, with the PDF module
+//   <installation>/OS.DAZ              tells the programs the full-text index is there
+//   <installation>/MISC/TARQ/<NAME>/   the engine database of records database NAME
+// Each engine database is built by the engine's own indexing (CREATE, then
+// UPDATE, through the engine library) over the stored components of the
+// database's image folder, each indexed under the name the search program
+// copies it to before it shows it: <installation>/TMP/ and the part of the
+// stored name after its folder, with the stored file's modification time.
+// Those copies are removed again once the index is built.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace brev::sample {
+
+struct EngineDatabaseOptions {
+  std::string installation;  // POSIX folder above the program folder
+  std::string data_root;     // POSIX folder holding the sample's data/ and images/
+  bool recreate = false;     // rebuild engine databases that are already there
+};
+
+// Builds the engine databases that are missing (every one with `recreate`)
+// and returns the names of the records databases whose engine database was
+// built. Throws std::runtime_error naming the database and the engine's
+// message when indexing fails; nothing half-built stays.
+std::vector<std::string> CreateEngineDatabases(const EngineDatabaseOptions& options);
+
+}  // namespace brev::sample
