@@ -59,7 +59,8 @@ class Scanner {
   std::map<int, int> settings_;
 };
 
-// The scanner of the program: the one installed, else the SANE scanner.
+// The scanner of the program: the one installed, else the SANE scanner,
+// which lets the user choose among several sources in a dialog.
 // SANE's devices are its sources; choosing one among several is left to
 // the scanner's `choose_source`, which gets their names and answers an index
 // (or -1: keep the current one); without it the first listed is taken. Without a selected
