@@ -21,6 +21,7 @@
 #include "core/detail_window_values.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
+#include "core/network_paths.h"
 #include "core/pick_values.h"
 #include "core/record_layer.h"
 #include "core/session.h"
@@ -224,6 +225,53 @@ TEST_F(VersionMaintenanceTest, AddScanPutsThePagesInThePrivateFolder) {
   EXPECT_EQ(WorkAreas.components[window.ComponentArea()][EntryCount[kComponentTable][window.ComponentArea()] - 1]
                 .file_type,
             kScannedImage);
+}
+
+// A file that another attachment holds already: declining to add it again
+// drops the pending version; accepting adds it.
+TEST_F(VersionMaintenanceTest, AFileOfAnotherAttachmentIsAddedOnlyWhenTheUserAgrees) {
+  VersionMaintenance& probe = Open();
+  probe.optRead->SetValue(true);
+  h_.Ui().QueueFile(source_file_.string());
+  h_.Click(probe, "cmdAdd");
+  const int16_t area = probe.ComponentArea();
+  const std::string original = WorkAreas.components[area][EntryCount[kComponentTable][area] - 1].original_name;
+  ASSERT_THAT(original, HasSubstr("draft.txt"));
+  h_.Click(probe, "cmdCancel");
+  core::ClearRecordBuffer(kAtts);
+  core::SetField(core::ATTS_docintno, document_);
+  core::SetField(core::ATTS_no, int32_t{2});
+  core::SetField(core::ATTS_description, std::string("Drafts"));
+  core::db_io_add(kAtts);
+  ASSERT_EQ(core::db_io_erc, 0);
+  core::ClearRecordBuffer(kComp);
+  core::SetField(core::COMP_docintno, document_);
+  core::SetField(core::COMP_att_no, int32_t{2});
+  core::SetField(core::COMP_ver_no, int32_t{1});
+  core::SetField(core::COMP_no, int32_t{1});
+  core::SetField(core::COMP_filename, std::string("00000001\\00000799.txt"));
+  core::SetField(core::COMP_original_name, original);
+  core::db_io_add(kComp);
+  ASSERT_EQ(core::db_io_erc, 0);
+
+  VersionMaintenance& window = Open();
+  window.optRead->SetValue(true);
+  h_.Ui().ClearRecords();
+  h_.Ui().QueueFile(source_file_.string());
+  h_.Ui().QueueAnswer(forms::vbNo);
+  h_.Click(window, "cmdAdd");
+  EXPECT_THAT(h_.Ui().Prompts(), ElementsAre("This component '" + core::GetMappedDrive(original) +
+                                             "'\ris already part of another attachment (Drafts).\rDo you want to "
+                                             "add it again ?"));
+  EXPECT_THAT(Descriptions(window), ElementsAre("Version 2", "Version 1"));
+  EXPECT_EQ(CountVersions(window.VersionArea(), 1), 2) << "the pending version is dropped";
+  EXPECT_EQ(CountComponents(window.ComponentArea(), 1, 3), 0);
+
+  h_.Ui().QueueFile(source_file_.string());
+  h_.Ui().QueueAnswer(forms::vbYes);
+  h_.Click(window, "cmdAdd");
+  EXPECT_THAT(Descriptions(window), ElementsAre("*** Version 3", "Version 2", "Version 1"));
+  EXPECT_EQ(CountComponents(window.ComponentArea(), 1, 3), 1);
 }
 
 TEST_F(VersionMaintenanceTest, SelectSourceAfterAFailedScanAddsTheScannersText) {
