@@ -56,6 +56,11 @@ bool IsNumber(const std::string& text) {
 }  // namespace
 
 VersionMaintenance::VersionMaintenance() {
+  MHView1 = Add<imaging::ImageViewerControl>("MHView1");
+  MHView1->Move(0, 0, 15, 15);
+  MHView1->SetVisible(false);
+  MHView1->ErrorText.Connect([this](const std::string& text) { MHView1_ErrorText(text); });
+  MHView1->Status.Connect([this](int status) { MHView1_Status(status); });
   cmdAdd->Click.Connect([this] { cmdAdd_Click(); });
   cmdDelete->Click.Connect([this] { cmdDelete_Click(); });
   cmdOK->Click.Connect([this] { cmdOK_Click(); });
@@ -66,7 +71,7 @@ VersionMaintenance::VersionMaintenance() {
 // ---- Load and activation ------------------------------------------------------
 
 bool VersionMaintenance::ScannerUsable() const {
-  return AttachmentContext != kViewingContext && !scanner::ProgramScanner().SourceName(0).empty();
+  return AttachmentContext != kViewingContext && scanner::ProgramScanner().SourceAvailable();
 }
 
 void VersionMaintenance::Form_Load() {
@@ -236,13 +241,33 @@ void VersionMaintenance::Scan1_Scan(int kind, int error, const imaging::Picture&
 }
 
 void VersionMaintenance::mnuOptions_Click() {
-  scanner::ProgramScanner().SelectSource();
-  if (scan_done_ && !scan_succeeded_)
-    forms::MsgBox("There is an error comunicating with scanner.\nError code = " + std::to_string(scanner_error_) +
-                      ".\nPlease close Document Maintenance and try again.",
+  scanner::Scanner& scanner = scanner::ProgramScanner();
+  scanner.SelectSource();
+  if (scan_done_ && !scan_succeeded_) {
+    // The scanner's own text follows the code; a text holding "Bummer"
+    // carries a 7-character lead-in, which is left out.
+    std::string text = scanner.ErrorText();
+    if (text.find("Bummer") != std::string::npos) text = text.size() > 7 ? text.substr(7) : "";
+    forms::MsgBox("There is an error comunicating with scanner.\nError code = " + std::to_string(scanner_error_) + "." +
+                      text + "\nPlease close Document Maintenance and try again.",
                   forms::vbCritical);
+  }
   ApplyScannerState();
   core::SetScreenPointer(0);
+}
+
+// ---- The imaging viewer's events -----------------------------------------
+
+void VersionMaintenance::MHView1_ErrorText(const std::string& text) {
+  forms::MsgBox("Error in Viewer: " + text, forms::vbOKOnly);
+}
+
+void VersionMaintenance::MHView1_Status(int status) {
+  if (status == 0) return;
+  const char* text = status == imaging::kViewerCannotView     ? "Cannot view this file"
+                     : status == imaging::kViewerFileNotFound ? "File not found"
+                                                              : "This file format is not supported";
+  forms::MsgBox(text, forms::vbInformation, forms::AppTitle());
 }
 
 // ---- Add, Delete, OK ---------------------------------------------------------

@@ -70,6 +70,10 @@ bool ReadTiffPage(const std::string& file, Picture& picture, int page) {
 
 }  // namespace
 
+bool IsPictureFile(const std::string& file) {
+  return IsTiff(file) || !QImageReader::imageFormat(QString::fromStdString(file)).isEmpty();
+}
+
 bool ReadPicture(const std::string& file, Picture& picture, int page) {
   if (file.empty()) return false;
   if (IsTiff(file)) return ReadTiffPage(file, picture, page);

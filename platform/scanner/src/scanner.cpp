@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "scanner/source_dialog.h"
+
 namespace brev::scanner {
 
 // Hands the events to the scanner's listener one at a time from the event
@@ -29,7 +31,12 @@ std::unique_ptr<Scanner>& Installed() {
 }  // namespace
 
 Scanner& ProgramScanner() {
-  if (!Installed()) Installed() = MakeSaneScanner();
+  if (!Installed()) {
+    Installed() = MakeSaneScanner();
+    Installed()->choose_source = [](const std::vector<std::string>& sources) {
+      return ChooseSourceInDialog(sources, Installed()->SourceName(0));
+    };
+  }
   return *Installed();
 }
 

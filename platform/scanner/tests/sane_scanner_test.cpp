@@ -1,57 +1,130 @@
-// The SANE scanner against SANE's own test device, enabled through a private
-// configuration folder.
+// The SANE scanner against SANE's own test back end, enabled through a
+// private configuration folder.
 #include <gtest/gtest.h>
+
+#include <sane/sane.h>
 
 #include <QCoreApplication>
 
-#include <fstream>
-
+#include "scanner/sane_test_device.h"
 #include "scanner/scanner.h"
-#include "testsupport/temp_dir.h"
 
 namespace brev::scanner {
 namespace {
 
-std::vector<ScanEvent> Scan(Scanner& scanner) {
-  std::vector<ScanEvent> seen;
-  bool ended = false;
-  scanner.events = [&](const ScanEvent& event) {
-    seen.push_back(event);
-    ended = ended || event.kind == kAcquisitionEnded;
-  };
-  scanner.Acquire(false);
-  for (int i = 0; i < 1000 && !ended; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  scanner.events = nullptr;
-  return seen;
-}
+class SaneScannerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "scanner_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+  }
 
-TEST(SaneScanner, ScansAPageFromTheTestDeviceAndEndsWithoutOne) {
-  int argc = 1;
-  char name[] = "scanner_test";
-  char* argv[] = {name, nullptr};
-  QCoreApplication application(argc, argv);
-  testsupport::TempDir config;
-  std::ofstream(config / "dll.conf") << "test\n";
-  std::ofstream(config / "test.conf") << "number_of_devices 1\n";
-  {
-    testsupport::ScopedEnv folder("SANE_CONFIG_DIR", config.path().string());
+  static std::vector<ScanEvent> Scan(Scanner& scanner) {
+    std::vector<ScanEvent> seen;
+    bool ended = false;
+    scanner.events = [&](const ScanEvent& event) {
+      seen.push_back(event);
+      ended = ended || event.kind == kAcquisitionEnded;
+    };
+    scanner.Acquire(false);
+    for (int i = 0; i < 1000 && !ended; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    scanner.events = nullptr;
+    return seen;
+  }
+  // A scanner over the test device with the source selected, or a skip when
+  // SANE's test back end is not installed.
+  static std::unique_ptr<Scanner> Selected() {
     std::unique_ptr<Scanner> scanner = MakeSaneScanner();
-    EXPECT_EQ(scanner->SourceName(0), "");
+    if (!scanner->SourceAvailable()) return nullptr;
     scanner->SelectSource();
-    ASSERT_EQ(scanner->SourceName(0).rfind("test:", 0), 0u) << scanner->SourceName(0);
+    return scanner;
+  }
+};
+
+#define SELECTED_OR_SKIP(scanner)                                                   \
+  std::unique_ptr<Scanner> scanner = Selected();                                   \
+  if (!scanner) GTEST_SKIP() << "SANE's test back end (libsane-test) is absent"
+
+TEST_F(SaneScannerTest, ScansOnePageFromTheFlatbedAndEndsWithoutASource) {
+  {
+    testing::SaneTestDevice device;
+    SELECTED_OR_SKIP(scanner);
+    EXPECT_EQ(scanner->SourceName(0), "test:0");
+    scanner->SetSetting(kSettingResolution, 100);
     const std::vector<ScanEvent> events = Scan(*scanner);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].kind, kPageReady);
     EXPECT_EQ(events[0].error, 0);
-    EXPECT_GT(events[0].page.image.width(), 0);
-    EXPECT_GT(events[0].page.image.height(), 0);
+    // The test device's default area is 80 by 100 mm: at 100 dpi about 315 by 394 dots.
+    EXPECT_NEAR(events[0].page.image.width(), 315, 2);
+    EXPECT_NEAR(events[0].page.image.height(), 394, 2);
     EXPECT_EQ(events[1].kind, kAcquisitionEnded);
+    EXPECT_EQ(events[1].error, 0);
   }
-  std::unique_ptr<Scanner> none = MakeSaneScanner();
-  const std::vector<ScanEvent> events = Scan(*none);
+  // Without the test's configuration no device is listed: no source, and an
+  // acquisition without one ends with kNoSource.
+  testing::SaneTestDevice none(0);
+  std::unique_ptr<Scanner> scanner = MakeSaneScanner();
+  EXPECT_FALSE(scanner->SourceAvailable());
+  scanner->SelectSource();
+  EXPECT_EQ(scanner->SourceName(0), "");
+  const std::vector<ScanEvent> events = Scan(*scanner);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, kAcquisitionEnded);
   EXPECT_EQ(events[0].error, kNoSource);
+  EXPECT_FALSE(scanner->ErrorText().empty());
+}
+
+TEST_F(SaneScannerTest, TheFeederGivesEveryPageItHolds) {
+  testing::SaneTestDevice device;
+  SELECTED_OR_SKIP(scanner);
+  scanner->SetSetting(kSettingUseFeeder, 1);
+  scanner->SetSetting(kSettingAllPages, 1);
+  scanner->SetSetting(kSettingResolution, 50);
+  const std::vector<ScanEvent> events = Scan(*scanner);
+  // The test device's feeder holds ten pages; running empty is no error.
+  ASSERT_EQ(events.size(), 11u);
+  for (size_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(events[i].kind, kPageReady);
+    EXPECT_EQ(events[i].error, 0);
+    EXPECT_FALSE(events[i].page.image.isNull());
+  }
+  EXPECT_EQ(events[10].kind, kAcquisitionEnded);
+  EXPECT_EQ(events[10].error, 0);
+  // The feeder without "all pages" gives one.
+  scanner->SetSetting(kSettingAllPages, 0);
+  EXPECT_EQ(Scan(*scanner).size(), 2u);
+}
+
+TEST_F(SaneScannerTest, AFailingDeviceGivesItsStatusAndItsText) {
+  testing::SaneTestDevice jammed(1, "read-status-code \"SANE_STATUS_JAMMED\"\n");
+  SELECTED_OR_SKIP(scanner);
+  const std::vector<ScanEvent> events = Scan(*scanner);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, kPageReady);
+  EXPECT_EQ(events[0].error, SANE_STATUS_JAMMED);
+  EXPECT_EQ(events[1].error, SANE_STATUS_JAMMED);
+  EXPECT_EQ(scanner->ErrorText(), "Document feeder jammed");
+}
+
+TEST_F(SaneScannerTest, SelectionAmongSeveralDevicesAsksTheChooser) {
+  testing::SaneTestDevice two(2);
+  std::unique_ptr<Scanner> scanner = MakeSaneScanner();
+  if (!scanner->SourceAvailable()) GTEST_SKIP() << "SANE's test back end (libsane-test) is absent";
+  std::vector<std::string> offered;
+  scanner->choose_source = [&](const std::vector<std::string>& names) {
+    offered = names;
+    return 1;
+  };
+  scanner->SelectSource();
+  EXPECT_EQ(offered, (std::vector<std::string>{"test:0", "test:1"}));
+  EXPECT_EQ(scanner->SourceName(0), "test:1");
+  // A chooser that declines keeps the source.
+  scanner->choose_source = [](const std::vector<std::string>&) { return -1; };
+  scanner->SelectSource();
+  EXPECT_EQ(scanner->SourceName(0), "test:1");
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // The attachment list on a copy of the sample installation: its buttons by
 // context and rights, its lines, the Version List round trip (with a
 // stand-in Version List window), and Move on the record files.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/available_forms.h"
 #include "attachments/attachment_list.h"
@@ -396,6 +401,43 @@ TEST_F(AttachmentMoveTest, MovesRecordsUnderTheTargetsNextFreeNumber) {
   EXPECT_TRUE(list.cmdOK->Enabled());
 }
 
+// Another program (not a fork, which would share this process's locks) that
+// tries to lock DOCS records: the exit status and the status of each record.
+std::pair<int, std::string> LockFromAnotherProgram(const fs::path& output, const std::vector<int32_t>& documents) {
+  std::vector<std::string> args{DOCS_LOCK_PROBE, core::DatabaseDir, core::DbPrefix};
+  for (const int32_t document : documents) args.push_back(std::to_string(document));
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, DOCS_LOCK_PROBE, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return {-1, ""};
+  int status = -1;
+  waitpid(child, &status, 0);
+  std::ifstream in(output);
+  std::string lines((std::istreambuf_iterator<char>(in)), {});
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, lines};
+}
+
+TEST_F(AttachmentMoveTest, AfterAMoveAnotherProgramCanLockBothDocuments) {
+  const fs::path output = dir_.path() / "probe.txt";
+  // The probe sees a lock this program holds.
+  ASSERT_TRUE(ReadDocument(target_, 1));
+  EXPECT_EQ(LockFromAnotherProgram(output, {target_}), std::make_pair(1, std::to_string(IO_LOCKED) + "\n"));
+  core::db_io_unlock(kDocs);
+
+  frmAttMaint& list = Open();
+  PickTarget(target_);
+  ReadDocument(source_);
+  h_.Click(list, "cmdmov");
+  ASSERT_TRUE(Exists(kAtts, core::ATTS_docintno, target_, core::ATTS_no, 4));
+  EXPECT_EQ(LockFromAnotherProgram(output, {source_, target_}), std::make_pair(0, std::string("0\n0\n")));
+}
+
 TEST_F(AttachmentMoveTest, RefusalsChangeNothing) {
   frmAttMaint& list = Open();
   // The same document.
@@ -431,6 +473,8 @@ TEST_F(AttachmentMoveTest, RefusalsChangeNothing) {
   EXPECT_EQ(list.lstAttList->ListCount(), 2);
   ASSERT_TRUE(ReadDocument(source_));
   EXPECT_EQ(core::FieldNumber(core::DOCS_internal_no), source_);
+  // No refusal leaves a DOCS record locked.
+  EXPECT_EQ(LockFromAnotherProgram(dir_.path() / "probe.txt", {source_, target_}).first, 0);
 }
 
 }  // namespace

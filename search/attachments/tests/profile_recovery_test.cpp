@@ -1,7 +1,12 @@
 // Recovery of dumped profiles on a copy of the sample installation: dump
 // files written here from the documents' COMP rows, the global SQL
-// connection on the SQLite back end in both dialects.
+// connection on the SQLite back end in both dialects; built with
+// RECORDS_TEST_POSTGRES, the statements' cases again with the records and the
+// SQL data source on a database of the test PostgreSQL server.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +25,9 @@
 #include "core/session.h"
 #include "dump_archive_fixture.h"
 #include "paths/paths.h"
+#ifdef RECORDS_TEST_POSTGRES
+#include "pg_test_database.h"
+#endif
 
 namespace brev::attachments {
 namespace {
@@ -39,9 +47,15 @@ constexpr const char* kRecoverAll =
 class RecoveryTest : public app::testing::AppFixture, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
+#ifdef RECORDS_TEST_POSTGRES
+    if (!brev::testing::PgTestDatabase::ServerNamed())
+      GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+    UseRecordServer();
+#else
+    std::ofstream(program_dir_ / "BREVWIN.INI") << "[SQL xewcpbd7]\nEngine=SQLite\nDatabase=data\\general\\records.db\n";
+#endif
     std::ofstream(dir_.path() / "data" / "install.ini") << "[Installation]\nFallbackPassword=test-only\n";
     fs::permissions(dir_.path() / "data" / "install.ini", fs::perms::owner_read | fs::perms::owner_write);
-    std::ofstream(program_dir_ / "BREVWIN.INI") << "[SQL xewcpbd7]\nEngine=SQLite\nDatabase=data\\general\\records.db\n";
     Set("DB_ENGINE", GetParam());
     Start();
     ASSERT_TRUE(app::RecoveryConnection().IsOpen());
@@ -62,6 +76,40 @@ class RecoveryTest : public app::testing::AppFixture, public ::testing::WithPara
     AddComponent(first_, 2, "00000002\\00090002.PDF", "second file");
     AddComponent(second_, 1, "00000001\\00090003.TIF", "other document");
   }
+
+#ifdef RECORDS_TEST_POSTGRES
+  // The records and the SQL data source on a database of the test server,
+  // the sample made there by the sample tool; the tool's folders replace the
+  // copied ones.
+  void UseRecordServer() {
+    using brev::testing::PgTestDatabase;
+    database_ = std::make_unique<PgTestDatabase>();
+    const std::string host = PgTestDatabase::Env("BREVWIN_PG_HOST"), port = PgTestDatabase::Env("BREVWIN_PG_PORT"),
+                      user = PgTestDatabase::Env("BREVWIN_PG_USER");
+    std::ofstream(program_dir_ / "BREVWIN.INI")
+        << "[DATABASE]\nRecordStore=PostgreSQL\nPgHost=" << host << "\nPgPort=" << port
+        << "\nPgDatabase=" << database_->name() << "\nPgUser=" << user << "\n[SQL xewcpbd7]\nEngine=PostgreSQL\nHost="
+        << host << "\nPort=" << port << "\nDatabase=" << database_->name() << "\nLogin=" << user << "\n";
+    const fs::path made = dir_.path() / "server-sample";
+    const fs::path log = dir_.path() / "sample-tool.log";
+    const pid_t child = fork();
+    if (child == 0) {
+      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out, 1);
+      dup2(out, 2);
+      execl(SAMPLE_TOOL, SAMPLE_TOOL, made.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testing::ReadBytes(log);
+    for (const char* folder : {"data", "images"}) {
+      fs::remove_all(dir_.path() / folder);
+      fs::rename(made / folder, dir_.path() / folder);
+    }
+  }
+  std::unique_ptr<brev::testing::PgTestDatabase> database_;
+#endif
 
   void AddComponent(int32_t document, int16_t version, const std::string& stored, const std::string& bytes) {
     core::ClearRecordBuffer(kComp);
@@ -180,7 +228,10 @@ TEST_P(RecoveryTest, AllProfilesKeepingOrClearingTheMarks) {
   EXPECT_EQ(DumpMark(third), other + "|1");
 }
 
-TEST_P(RecoveryTest, AZipToolsLayoutWithFolderEntriesRecovers) {
+// Cases of the dump files alone, the same on every back end.
+class RecoveryFilesTest : public RecoveryTest {};
+
+TEST_P(RecoveryFilesTest, AZipToolsLayoutWithFolderEntriesRecovers) {
   const std::string stored = components_[first_].front();
   const std::string bytes = testing::ReadBytes(StoreFile(stored));
   fs::remove(StoreFile(stored));
@@ -195,7 +246,7 @@ TEST_P(RecoveryTest, AZipToolsLayoutWithFolderEntriesRecovers) {
   EXPECT_EQ(testing::ReadBytes(StoreFile(stored)), bytes);
 }
 
-TEST_P(RecoveryTest, UnsafeEntriesEndTheRecoveryBeforeAByteIsWritten) {
+TEST_P(RecoveryFilesTest, UnsafeEntriesEndTheRecoveryBeforeAByteIsWritten) {
   const std::string stored = components_[first_].front();
   fs::remove(StoreFile(stored));
   const std::string good = stored_root_ + "\\" + stored;
@@ -296,6 +347,11 @@ TEST_P(RecoveryTest, TheSamplesDumpedDocumentRecoversFromTheSamplesDumpFile) {
 
 INSTANTIATE_TEST_SUITE_P(Dialects, RecoveryTest, ::testing::Values("S", "O"));
 
+#ifdef RECORDS_TEST_POSTGRES
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RecoveryFilesTest);
+#else
+INSTANTIATE_TEST_SUITE_P(Dialects, RecoveryFilesTest, ::testing::Values("S", "O"));
+
 class DumpFileDialogTest : public app::testing::AppFixture {};
 
 TEST_F(DumpFileDialogTest, OkAcceptsAnExistingFileAndCancelAsksFirst) {
@@ -335,6 +391,7 @@ TEST_F(DumpFileDialogTest, OkAcceptsAnExistingFileAndCancelAsksFirst) {
   EXPECT_EQ(core::DialogOkFlag, 0);
   EXPECT_EQ(core::RecoveryDumpFile, found);
 }
+#endif
 
 }  // namespace
 }  // namespace brev::attachments

@@ -21,13 +21,16 @@
 #include "core/detail_window_values.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
+#include "core/network_paths.h"
 #include "core/pick_values.h"
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "details/document_details.h"
 #include "details/register_details.h"
 #include "imaging/image_files.h"
+#include "scanner/sane_test_device.h"
 #include "scanner/scanner.h"
+#include "testsupport/files.h"
 #include "version_store_fixture.h"
 
 namespace brev::attachments {
@@ -222,6 +225,160 @@ TEST_F(VersionMaintenanceTest, AddScanPutsThePagesInThePrivateFolder) {
   EXPECT_EQ(WorkAreas.components[window.ComponentArea()][EntryCount[kComponentTable][window.ComponentArea()] - 1]
                 .file_type,
             kScannedImage);
+}
+
+// A file that another attachment holds already: declining to add it again
+// drops the pending version; accepting adds it.
+TEST_F(VersionMaintenanceTest, AFileOfAnotherAttachmentIsAddedOnlyWhenTheUserAgrees) {
+  VersionMaintenance& probe = Open();
+  probe.optRead->SetValue(true);
+  h_.Ui().QueueFile(source_file_.string());
+  h_.Click(probe, "cmdAdd");
+  const int16_t area = probe.ComponentArea();
+  const std::string original = WorkAreas.components[area][EntryCount[kComponentTable][area] - 1].original_name;
+  ASSERT_THAT(original, HasSubstr("draft.txt"));
+  h_.Click(probe, "cmdCancel");
+  core::ClearRecordBuffer(kAtts);
+  core::SetField(core::ATTS_docintno, document_);
+  core::SetField(core::ATTS_no, int32_t{2});
+  core::SetField(core::ATTS_description, std::string("Drafts"));
+  core::db_io_add(kAtts);
+  ASSERT_EQ(core::db_io_erc, 0);
+  core::ClearRecordBuffer(kComp);
+  core::SetField(core::COMP_docintno, document_);
+  core::SetField(core::COMP_att_no, int32_t{2});
+  core::SetField(core::COMP_ver_no, int32_t{1});
+  core::SetField(core::COMP_no, int32_t{1});
+  core::SetField(core::COMP_filename, std::string("00000001\\00000799.txt"));
+  core::SetField(core::COMP_original_name, original);
+  core::db_io_add(kComp);
+  ASSERT_EQ(core::db_io_erc, 0);
+
+  VersionMaintenance& window = Open();
+  window.optRead->SetValue(true);
+  h_.Ui().ClearRecords();
+  h_.Ui().QueueFile(source_file_.string());
+  h_.Ui().QueueAnswer(forms::vbNo);
+  h_.Click(window, "cmdAdd");
+  EXPECT_THAT(h_.Ui().Prompts(), ElementsAre("This component '" + core::GetMappedDrive(original) +
+                                             "'\ris already part of another attachment (Drafts).\rDo you want to "
+                                             "add it again ?"));
+  EXPECT_THAT(Descriptions(window), ElementsAre("Version 2", "Version 1"));
+  EXPECT_EQ(CountVersions(window.VersionArea(), 1), 2) << "the pending version is dropped";
+  EXPECT_EQ(CountComponents(window.ComponentArea(), 1, 3), 0);
+
+  h_.Ui().QueueFile(source_file_.string());
+  h_.Ui().QueueAnswer(forms::vbYes);
+  h_.Click(window, "cmdAdd");
+  EXPECT_THAT(Descriptions(window), ElementsAre("*** Version 3", "Version 2", "Version 1"));
+  EXPECT_EQ(CountComponents(window.ComponentArea(), 1, 3), 1);
+}
+
+TEST_F(VersionMaintenanceTest, SelectSourceAfterAFailedScanAddsTheScannersText) {
+  VersionMaintenance& window = Open();
+  window.optScan->SetValue(true);
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"Bummer! The feeder is jammed", " The feeder is jammed"},
+                        Case{"Error during device I/O", "Error during device I/O"}, Case{"", ""}}) {
+    scanner_->QueuePageError(9);
+    scanner_->SetErrorText(c.text);
+    h_.Click(window, "cmdAdd");
+    h_.Ui().ClearRecords();
+    const int selections = scanner_->Selections();
+    window.mnuOptions->Click.Raise();
+    EXPECT_EQ(scanner_->Selections(), selections + 1);
+    EXPECT_THAT(h_.Ui().Prompts(), ElementsAre("There is an error comunicating with scanner.\nError code = 9." +
+                                               std::string(c.shown) +
+                                               "\nPlease close Document Maintenance and try again."))
+        << c.text;
+  }
+  // After a good scan the selection says nothing.
+  scanner_->QueuePage(Page(Qt::white));
+  h_.OnModal("frmViewer", [](forms::Form& viewer) { viewer.Unload(); });
+  h_.Click(window, "cmdAdd");
+  h_.Ui().ClearRecords();
+  window.mnuOptions->Click.Raise();
+  EXPECT_TRUE(h_.Ui().Prompts().empty());
+}
+
+TEST_F(VersionMaintenanceTest, TheImagingViewersEventsAreReported) {
+  VersionMaintenance& window = Open();
+  QImage picture(8, 6, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(QString::fromStdString((dir_ / "good.png").string())));
+  testsupport::WriteFileBytes(dir_ / "notes.txt", "no picture");
+  testsupport::WriteFileBytes(dir_ / "torn.tif", std::string_view("II*\0\x08\0\0\0garbage", 15));
+  fs::create_directory(dir_ / "folder");
+  struct Case {
+    const char* file;
+    const char* message;  // "" when nothing is shown
+  };
+  for (const Case& c : {Case{"good.png", ""}, Case{"missing.tif", "File not found"},
+                        Case{"folder", "Cannot view this file"}, Case{"notes.txt", "This file format is not supported"},
+                        Case{"torn.tif", "Error in Viewer: The picture in torn.tif is damaged and cannot be shown."}}) {
+    h_.Ui().ClearRecords();
+    window.MHView1->ShowFile((dir_ / c.file).string());
+    if (*c.message)
+      EXPECT_THAT(h_.Ui().Prompts(), ElementsAre(c.message)) << c.file;
+    else
+      EXPECT_TRUE(h_.Ui().Prompts().empty()) << c.file;
+  }
+}
+
+// The program's scanner over SANE's own test device: its feeder holds ten
+// pages, every one arrives and "multi.tif" holds them all.
+TEST_F(VersionMaintenanceTest, PagesFromSanesTestDeviceBecomeTheScannedVersion) {
+  scanner::testing::SaneTestDevice device;
+  scanner::SetProgramScanner(scanner::MakeSaneScanner());
+  if (!scanner::ProgramScanner().SourceAvailable()) GTEST_SKIP() << "SANE's test back end (libsane-test) is absent";
+  VersionMaintenance& window = Open();
+  EXPECT_TRUE(window.fraMode->Visible());
+  EXPECT_EQ(window.labCurrentScanner->Caption(), "Default Twain device");
+  window.optScan->SetValue(true);
+  PageFiles.clear();
+  bool viewed = false;
+  h_.OnModal("frmViewer", [&](forms::Form& viewer) {
+    viewed = true;
+    viewer.Unload();
+  });
+  h_.Click(window, "cmdAdd");
+  EXPECT_TRUE(h_.Ui().Prompts().empty());
+  EXPECT_TRUE(viewed);
+  EXPECT_EQ(scanner::ProgramScanner().SourceName(0), "test:0");
+  EXPECT_EQ(window.PageCounter, 10);
+  EXPECT_EQ(PageFiles.size(), 10u);
+  const std::string multi = PrivateCopyFolder() + "/multi.tif";
+  ASSERT_EQ(imaging::PageCount(multi), 10);
+  imaging::Picture last;
+  ASSERT_TRUE(imaging::ReadPicture(multi, last, 9));
+  // 80 by 100 mm at the window's 100 dpi; the test picture is solid black.
+  EXPECT_NEAR(last.image.width(), 315, 2);
+  EXPECT_NEAR(last.image.height(), 394, 2);
+  EXPECT_EQ(qGray(last.image.pixel(10, 10)), 0);
+  EXPECT_EQ(window.lstVerList->ListCount(), 3);
+  const ComponentEntry& added =
+      WorkAreas.components[window.ComponentArea()][EntryCount[kComponentTable][window.ComponentArea()] - 1];
+  EXPECT_EQ(added.file_type, kScannedImage);
+  EXPECT_EQ(imaging::PageCount(paths::ToPosix(added.original_name)), 10);
+}
+
+TEST_F(VersionMaintenanceTest, AJammedSaneDeviceGivesItsCodeAndText) {
+  scanner::testing::SaneTestDevice device(1, "read-status-code \"SANE_STATUS_JAMMED\"\n");
+  scanner::SetProgramScanner(scanner::MakeSaneScanner());
+  if (!scanner::ProgramScanner().SourceAvailable()) GTEST_SKIP() << "SANE's test back end (libsane-test) is absent";
+  VersionMaintenance& window = Open();
+  window.optScan->SetValue(true);
+  h_.Click(window, "cmdAdd");
+  EXPECT_THAT(h_.Ui().Prompts(), ElementsAre("There is an error communicating with the scanner.\nError code = 6.\n"
+                                             "Please close Document Maintenance and try again."));
+  EXPECT_EQ(window.lstVerList->ListCount(), 2);
+  h_.Ui().ClearRecords();
+  window.mnuOptions->Click.Raise();
+  EXPECT_THAT(h_.Ui().Prompts(), ElementsAre("There is an error comunicating with scanner.\nError code = 6.Document "
+                                             "feeder jammed\nPlease close Document Maintenance and try again."));
 }
 
 TEST_F(VersionMaintenanceTest, DeleteAsksForOneOrManyAndFollowsTheLevel) {

@@ -18,6 +18,9 @@ struct Picture {
 // Page `page` (from 0) of a picture file (a POSIX path); false when the file
 // cannot be read as a picture or has no such page.
 bool ReadPicture(const std::string& file, Picture& picture, int page = 0);
+// Whether the file begins as a picture format this module reads (the
+// picture itself may still be damaged).
+bool IsPictureFile(const std::string& file);
 // The number of pages (1 for formats without pages); 0 when unreadable.
 int PageCount(const std::string& file);
 // Writes the picture as a TIFF page: the whole file, or with `append` the

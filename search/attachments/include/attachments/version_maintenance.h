@@ -13,6 +13,7 @@
 #include "attachments/version_control.h"
 #include "attachments/version_list.h"
 #include "imaging/image_files.h"
+#include "imaging/image_viewer_control.h"
 
 namespace brev::attachments {
 
@@ -34,6 +35,9 @@ class VersionMaintenance : public VersionList {
   // "Sharing Violation Error.".
   std::string GenTempFileName1();
 
+  // The hidden imaging viewer: its error events are reported to the user.
+  imaging::ImageViewerControl* MHView1;
+
  protected:
   void Form_Load() override;
   void Form_Activate() override;
@@ -43,6 +47,8 @@ class VersionMaintenance : public VersionList {
   void cmdDelete_Click();
   void cmdOK_Click();
   void mnuOptions_Click();
+  void MHView1_ErrorText(const std::string& text);
+  void MHView1_Status(int status);
   void Scan1_Scan(int kind, int error, const imaging::Picture& page);
   void ApplyScannerState();
   void ApplyDeleteRule();

@@ -1,0 +1,41 @@
+// SANE's own test back end, alone in a configuration folder of the test
+// program's: the machine's scanner set-up plays no part. Its devices are
+// "test:0" ...; with none, SANE loads no back end at all; lines of `device_settings` go to its test.conf (e.g.
+// read-status-code). SANE keeps the configuration folder it read first for
+// the life of the process, so every instance shares the program's one
+// folder and rewrites its files; a scanner made while the instance lives
+// reads them.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "testsupport/temp_dir.h"
+
+namespace brev::scanner::testing {
+
+class SaneTestDevice {
+ public:
+  explicit SaneTestDevice(int devices = 1, const std::string& device_settings = "") {
+    const std::filesystem::path& config = Folder();
+    std::ofstream(config / "dll.conf") << (devices > 0 ? "test\n" : "");
+    std::ofstream(config / "test.conf") << "number_of_devices " << devices << "\n" << device_settings;
+  }
+
+ private:
+  static const std::filesystem::path& Folder() {
+    static const std::filesystem::path folder = [] {
+      std::string name = (std::filesystem::temp_directory_path() / "brevsane.XXXXXX").string();
+      if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed");
+      testsupport::RemoveAtExit(name);
+      setenv("SANE_CONFIG_DIR", name.c_str(), 1);
+      return std::filesystem::path(name);
+    }();
+    return folder;
+  }
+};
+
+}  // namespace brev::scanner::testing
