@@ -6,7 +6,7 @@
 // numbers) against the same statement, as the provider rewrites it, run
 // directly on the back end in the same run (limit 1.3). SQLite always;
 // PostgreSQL too when BREVWIN_PG_HOST/PORT/USER/DATABASE name a server (a
-// database of its own, dropped at the end).
+// database of its own, dropped at the end), measured after SQLite is done.
 //
 // Lists (extmeta_lists_bench.cpp): 5,000 handed-over documents, half on
 // file, on each back end: the sort pass and the walk of every page against
@@ -256,25 +256,28 @@ void DirectStatement_Postgres(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  const bool server = PgTestDatabase::ServerNamed();
+  // Each back end whole before the next: what one leaves in the process's
+  // heap does not weigh on the other's figures.
   benchmark::RegisterBenchmark("WholeSearch", WholeSearch)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("DirectStatement", DirectStatement)->Unit(benchmark::kMillisecond);
-  bench::RatioReporter reporter("SQLite: whole search / direct statement", "WholeSearch", "DirectStatement", 1.3);
-  if (server) {
-    the_pg = std::make_unique<PgDatabase>();
+  bench::RatioReporter sqlite("SQLite: whole search / direct statement", "WholeSearch", "DirectStatement", 1.3);
+  benchmark::RunSpecifiedBenchmarks(&sqlite);
+  bench::MeasureLists(false);
+  if (!PgTestDatabase::ServerNamed()) return 0;
+
+  the_pg = std::make_unique<PgDatabase>();
+  the_pg->Use();
+  {
     // The provider makes its functions on the first connection.
-    the_pg->Use();
     ado::Connection first;
     first.Open(kConnection);
-    benchmark::RegisterBenchmark("WholeSearch_Postgres", WholeSearch_Postgres)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("DirectStatement_Postgres", DirectStatement_Postgres)->Unit(benchmark::kMillisecond);
-    reporter.Also("PostgreSQL: whole search / direct statement", "WholeSearch_Postgres", "DirectStatement_Postgres",
-                  1.3);
   }
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RegisterBenchmark("WholeSearch_Postgres", WholeSearch_Postgres)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("DirectStatement_Postgres", DirectStatement_Postgres)->Unit(benchmark::kMillisecond);
+  bench::RatioReporter server("PostgreSQL: whole search / direct statement", "WholeSearch_Postgres",
+                              "DirectStatement_Postgres", 1.3);
+  benchmark::RunSpecifiedBenchmarks(&server, "_Postgres$");
   the_pg.reset();
-
-  bench::MeasureLists(false);
-  if (server) bench::MeasureLists(true);
+  bench::MeasureLists(true);
   return 0;
 }

@@ -15,12 +15,7 @@ namespace brev::bench {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   RatioReporter(std::string label, std::string measured, std::string baseline, double limit)
-      : ratios_{{std::move(label), std::move(measured), std::move(baseline), limit}} {}
-
-  // One more ratio printed at the end (skipped when either time is missing).
-  void Also(std::string label, std::string measured, std::string baseline, double limit) {
-    ratios_.push_back({std::move(label), std::move(measured), std::move(baseline), limit});
-  }
+      : label_(std::move(label)), measured_(std::move(measured)), baseline_(std::move(baseline)), limit_(limit) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
@@ -28,18 +23,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const Ratio& ratio : ratios_)
-      if (times_.count(ratio.measured) && times_.count(ratio.baseline) && times_[ratio.baseline] > 0)
-        std::printf("%s: %.2f (limit %.1f)\n", ratio.label.c_str(), times_[ratio.measured] / times_[ratio.baseline],
-                    ratio.limit);
+    if (times_.count(measured_) && times_.count(baseline_) && times_[baseline_] > 0)
+      std::printf("%s: %.2f (limit %.1f)\n", label_.c_str(), times_[measured_] / times_[baseline_], limit_);
   }
 
  private:
-  struct Ratio {
-    std::string label, measured, baseline;
-    double limit;
-  };
-  std::vector<Ratio> ratios_;
+  std::string label_, measured_, baseline_;
+  double limit_;
   std::map<std::string, double> times_;
 };
 
