@@ -32,7 +32,6 @@ struct PrintSettingsMemory {
   std::string file_name;
 };
 PrintSettingsMemory g_settings;
-bool g_print_running = false;
 
 // The chosen name with the default extension when it has none.
 std::string WithDefaultExtension(const std::string& path) {
@@ -69,7 +68,9 @@ void InitPrintSettings() {
 }
 
 bool PrinterOpenFileDBox(forms::Form& caller, ReportOutput& output) {
-  if (g_print_running) return false;
+  // One print at a time: a print runs while its printing dialog is loaded.
+  // A caller whose print failed ends it by unloading the dialog.
+  if (CancelDialogShown != 0) return false;
   try {
     PrintDestination = kToPrinter;
     auto* dialog = dynamic_cast<forms::CommonDialog*>(caller.FindControl("PrintDialog1"));
@@ -87,7 +88,6 @@ bool PrinterOpenFileDBox(forms::Form& caller, ReportOutput& output) {
     caller.SetEnabled(false);
     auto& cancel = forms::Load<CanclDlg>();
     cancel.ShowFor(caller.Caption(), PrintDestination == kToFile);
-    g_print_running = true;
     return true;
   } catch (const forms::RunTimeError& error) {
     core::ReportRunTimeError("REPORTS", "PrinterOpenFileDBox", {error.Number(), error.what()});
@@ -100,7 +100,6 @@ int16_t EndPrint(forms::Form& caller, ReportOutput& output) {
   output.Close();
   if (forms::Form* cancel = forms::Forms().FindByName("CanclDlg")) cancel->Unload();
   caller.SetEnabled(true);
-  g_print_running = false;
   return -1;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -178,6 +179,28 @@ TEST(ModalForms, TheScriptAnswersAndShowReturns) {
   ask.Show(vbModal);
   EXPECT_EQ(ask.answer, "Smith");
   EXPECT_FALSE(ask.Visible());
+  EXPECT_TRUE(h.UnansweredModals().empty());
+}
+
+// A program under test that asked the application to end (its main window's
+// unload does) leaves no pending request behind that would end the next
+// test's modal forms before their scripts run.
+TEST(ModalForms, AnEarlierTestsQuitDoesNotEndTheNextModalForm) {
+  {
+    Harness earlier;
+    QCoreApplication::exit(0);
+  }
+  Harness h;
+  bool scripted = false;
+  h.OnModal("AskName", [&](Form& form) {
+    scripted = true;
+    h.Type(form, "txtName", "Jones");
+    h.Key(form, "txtName", Qt::Key_Return);
+  });
+  auto& ask = h.Load<AskName>();
+  ask.Show(vbModal);
+  EXPECT_TRUE(scripted);
+  EXPECT_EQ(ask.answer, "Jones");
   EXPECT_TRUE(h.UnansweredModals().empty());
 }
 

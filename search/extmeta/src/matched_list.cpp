@@ -344,16 +344,19 @@ void MatchedList::Prev_Click() {
 
 void MatchedList::Form_KeyDown(int& KeyCode, int /*Shift*/) {
   if (KeyCode != kKeyPageUp && KeyCode != kKeyPageDown) return;
+  const bool up = KeyCode == kKeyPageUp;
+  // The key is the list's: the list view does not move on its own as well.
+  KeyCode = 0;
+  if (design_.kind == MatchKind::Folders) {
+    if (up && Prev->Enabled()) Prev_Click();
+    if (!up && Nxt->Enabled()) Nxt_Click();
+    return;
+  }
   List->SetFocus();
   const int selected = List->SelectedItem();
-  if (KeyCode == kKeyPageUp) {
-    if (selected == 1 && Prev->Enabled()) Prev_Click();
-    if (selected != 0 && List->ItemCount() > 0) List->SetSelectedItem(1);
-  } else {
-    if (selected != 0 && selected == List->ItemCount() && Nxt->Enabled()) Nxt_Click();
-    if (selected != 0 && List->ItemCount() > 0) List->SetSelectedItem(List->ItemCount());
-  }
-  KeyCode = 0;
+  if (up && selected == 1 && Prev->Enabled()) Prev_Click();
+  if (!up && selected != 0 && selected == List->ItemCount() && Nxt->Enabled()) Nxt_Click();
+  if (List->ItemCount() > 0) List->SetSelectedItem(up ? 1 : List->ItemCount());
 }
 
 void MatchedList::Form_MouseDown(int Button, int Shift, int, int) {

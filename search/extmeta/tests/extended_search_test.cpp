@@ -1,8 +1,15 @@
 // The extended metadata search on a copy of the sample installation: from
 // the menu to the criteria grid, the search, the result lists and the
-// detail windows (stand-ins here), with the inputs the window refuses.
+// detail windows (stand-ins, and the real document window with its Extend
+// once), with the inputs the window refuses.
+//
+// Built with EXTMETA_FORMS_ON_SERVER, the sample's records and the SQL
+// source of the searches live on a database of its own on the test
+// PostgreSQL server (BREVWIN_PG_*); without a server the cases skip.
 #include <QPixmap>
+#include <QTimer>
 
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -12,38 +19,126 @@
 #include "extmeta/extended_form.h"
 #include "extmeta/extended_search_form.h"
 #include "core/detail_window_values.h"
+#include "core/dictionary_fields.h"
+#include "core/field_access.h"
+#include "details/register_details.h"
 #include "extmeta/grid_editing.h"
 #include "extmeta/matched_list.h"
 #include "extmeta/register_extmeta.h"
 #include "extmeta/search_runs.h"
 #include "reports/report_printer.h"
 #include "results/sorted_view.h"
+#ifdef EXTMETA_FORMS_ON_SERVER
+#include "pg_test_database.h"
+#endif
 
 namespace brev::extmeta {
 namespace {
 
 using app::testing::AppFixture;
 using app::testing::DoubleForm;
+namespace fs = std::filesystem;
 
 constexpr const char* kDetailWindows[] = {"FIC0", "DocFrm", "ADV0"};
 
-class ExtendedSearchTest : public AppFixture {
+// Where the sample's records and the searches' SQL source are: SQLite files
+// of the copied installation, or one database on the test server that the
+// sample is made on once per test program (dropped when it ends).
+class SampleBackEnd {
+ public:
+  static bool OnServer() {
+#ifdef EXTMETA_FORMS_ON_SERVER
+    return true;
+#else
+    return false;
+#endif
+  }
+  static bool Skipped() { return OnServer() && !ServerNamed(); }
+  // The BREVWIN.INI of a program folder of the installation.
+  static std::string Settings() {
+#ifdef EXTMETA_FORMS_ON_SERVER
+    using testing::PgTestDatabase;
+    const std::string host = PgTestDatabase::Env("BREVWIN_PG_HOST"), port = PgTestDatabase::Env("BREVWIN_PG_PORT"),
+                      user = PgTestDatabase::Env("BREVWIN_PG_USER"), database = Server().name();
+    return "[DATABASE]\nRecordStore=PostgreSQL\nPgHost=" + host + "\nPgPort=" + port + "\nPgDatabase=" + database +
+           "\nPgUser=" + user + "\n\n[SQL xewcpbd7]\nEngine=PostgreSQL\nHost=" + host + "\nPort=" + port +
+           "\nDatabase=" + database + "\nLogin=" + user + "\n";
+#else
+    return "[SQL xewcpbd7]\nEngine=SQLite\nDatabase=data\\general\\records.db\n";
+#endif
+  }
+
+ protected:
+  // Before the installation is copied: the sample is made on the server.
+  SampleBackEnd() {
+    if (!OnServer() || !ServerNamed()) return;
+    static const bool made = [] {
+      testsupport::TempDir settings;
+      std::ofstream(settings.path() / "BREVWIN.INI") << Settings();
+      testsupport::ScopedEnv program("BREVWIN_PROGRAM_DIR", settings.path().string());
+      app::testing::SampleTemplate();
+      return true;
+    }();
+    (void)made;
+  }
+
+ private:
+  static bool ServerNamed() {
+#ifdef EXTMETA_FORMS_ON_SERVER
+    return testing::PgTestDatabase::ServerNamed();
+#else
+    return true;
+#endif
+  }
+#ifdef EXTMETA_FORMS_ON_SERVER
+  static testing::PgTestDatabase& Server() {
+    static testing::PgTestDatabase database;
+    return database;
+  }
+#endif
+};
+
+class ExtendedSearchTest : public SampleBackEnd, public AppFixture {
  protected:
   ExtendedSearchTest() {
     // The SQL data source of the sample's records, as the installation sets it up.
     std::ofstream(dir_.path() / "data" / "install.ini") << "[Installation]\nFallbackPassword=test-only\n";
     std::filesystem::permissions(dir_.path() / "data" / "install.ini",
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    std::ofstream(program_dir_ / "BREVWIN.INI") << "[SQL xewcpbd7]\nEngine=SQLite\nDatabase=data\\general\\records.db\n";
+    if (!Skipped()) std::ofstream(program_dir_ / "BREVWIN.INI") << Settings();
     RegisterExtendedMetadataForms();
     for (const char* name : kDetailWindows)
       app::RegisterForm(name, [n = std::string(name)]() -> forms::Form& { return forms::Load<DoubleForm>(n); });
+  }
+  void SetUp() override {
+    if (Skipped()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+    ASSERT_EQ(fs::exists(dir_.path() / "data" / "general" / "records.db"), !OnServer())
+        << "the records are where the settings put them";
   }
   ~ExtendedSearchTest() override {
     for (const char* name : {"frmextsearch", "extresults", "extdresults", "frmAddResults", "frmAddresseeSearch",
                              "frmExtend", "FIC0", "DocFrm", "ADV0"})
       app::UnregisterForm(name);
     reports::SetReportClock(nullptr);
+    results::SetSortCalls({});
+  }
+
+  // Kept beside the test for a look (once: the SQLite build).
+  void Keep(forms::Form& form, const std::string& name) const {
+    if (!OnServer()) form.Window()->grab().save(QString::fromStdString((previous_dir_ / (name + ".png")).string()));
+  }
+  static std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  MatchedList& ActiveList(const char* name) {
+    MatchedList* list = List(name);
+    if (list == nullptr) throw std::runtime_error(std::string("no list ") + name);
+    h_.Activate(*list);
+    h_.Process();
+    return *list;
   }
 
   ExtendedSearchForm& OpenSearch(bool documents) {
@@ -121,7 +216,7 @@ TEST_F(ExtendedSearchTest, TheGridShowsOneRowPerDefinedFieldWithItsSlot) {
   }
   EXPECT_EQ(form.txtsearch->MaxLength(), 14);
   // Kept beside the test for a look.
-  form.Window()->grab().save(QString::fromStdString((previous_dir_ / "frmextsearch.png").string()));
+  Keep(form, "frmextsearch");
 }
 
 TEST_F(ExtendedSearchTest, ASearchListsItsDocumentsAndOpensOne) {
@@ -198,28 +293,33 @@ TEST_F(ExtendedSearchTest, FolderListPagesPrintsAndGoesBack) {
   EXPECT_EQ(list->Caption(), "File words search result");
   for (int item = 2; item <= list->List->ItemCount(); ++item)
     EXPECT_LE(list->List->ItemText(item - 1), list->List->ItemText(item));
-  list->Window()->grab().save(QString::fromStdString((previous_dir_ / "extresults.png").string()));
+  Keep(*list, "extresults");
   // Made smaller than its minimum, the list grows back.
   list->Move(list->Left(), list->Top(), 3000, 2000);
   h_.Process();
   EXPECT_GE(list->Width(), 8070 - 15);
   EXPECT_GE(list->Height(), 4630 - 15);
 
-  reports::SetReportClock([] { return std::time_t{1700000000}; });
+  // The report's date and time in local time, whatever the zone.
+  reports::SetReportClock([] {
+    std::tm moment{};
+    moment.tm_year = 2023 - 1900;
+    moment.tm_mon = 10;
+    moment.tm_mday = 14;
+    moment.tm_hour = 22;
+    moment.tm_min = 13;
+    moment.tm_sec = 20;
+    moment.tm_isdst = -1;
+    return std::mktime(&moment);
+  });
   h_.Ui().ClearRecords();
   h_.Ui().QueuePrinter(true, true);
   const std::string report = (dir_.path() / "folders.txt").string();
   h_.Ui().QueueFile(report);
   h_.Click(*list, "PrintFiles");
-  const std::vector<std::string> prompts = h_.Ui().Prompts();
-  ASSERT_FALSE(prompts.empty());
-  EXPECT_TRUE(prompts.back().ends_with(" files were printed") || prompts.back() == "1 file was printed")
-      << prompts.back();
-  std::ifstream in(report, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_NE(text.str().find("SELECTED FILE LIST"), std::string::npos);
-  EXPECT_NE(text.str().find("Project : "), std::string::npos) << "the extended metadata follows each folder";
+  EXPECT_EQ(h_.Ui().Prompts(), std::vector<std::string>{" 12 files were printed"});
+  // Each folder's block with its extended metadata, in folder number order.
+  EXPECT_EQ(ReadAll(report), ReadAll(EXTMETA_GOLDEN_FOLDER_LIST));
   EXPECT_EQ(list->PageNumber(), 1);
 
   // Cancel closes the list; the open search window stays as it is.
@@ -272,8 +372,8 @@ TEST_F(ExtendedSearchTest, AddresseeSearchChecksItsSetsAndListsTheDocuments) {
   h_.Activate(*list);
   h_.Process();
   EXPECT_GT(list->List->ItemCount(), 0);
-  list->Window()->grab().save(QString::fromStdString((previous_dir_ / "frmAddResults.png").string()));
-  form->Window()->grab().save(QString::fromStdString((previous_dir_ / "frmAddresseeSearch.png").string()));
+  Keep(*list, "frmAddResults");
+  Keep(*form, "frmAddresseeSearch");
 
   // Printed without extended metadata.
   h_.Ui().ClearRecords();
@@ -298,6 +398,186 @@ TEST_F(ExtendedSearchTest, AddresseeSearchChecksItsSetsAndListsTheDocuments) {
   // "*ALL" with the other frame empty lists every addressee row.
   EXPECT_EQ(ok({"*all", "", "", ""}, forms::vbCancel),
             " There were 30 records found. Click OK to display the records or Cancel to perform another search");
+}
+
+// The printer dialog cancelled prints nothing; the printing dialog's Cancel
+// ends the print after its header with the footer and the count.
+TEST_F(ExtendedSearchTest, ACancelledPrintLeavesTheListUsable) {
+  ExtendedSearchForm& form = OpenSearch(false);
+  Criterion(form, "Project", "Contains", "");
+  Search(form, forms::vbOK);
+  MatchedList& list = ActiveList("extresults");
+  h_.Ui().ClearRecords();
+  h_.Ui().QueuePrinter(false);
+  h_.Click(list, "PrintFiles");
+  EXPECT_TRUE(h_.Ui().Prompts().empty()) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_TRUE(h_.Ui().Printed().empty());
+  EXPECT_TRUE(list.Enabled());
+  EXPECT_EQ(core::StartupComplete, -1);
+
+  h_.Ui().QueuePrinter(true);
+  // Cancel is clicked in the printing dialog as soon as the print lets
+  // pending events run.
+  QTimer cancel;
+  cancel.setInterval(0);
+  QObject::connect(&cancel, &QTimer::timeout, [&] {
+    if (forms::Form* dialog = forms::Forms().FindByName("CanclDlg")) {
+      h_.Click(*dialog, "Cancel");
+      cancel.stop();
+    }
+  });
+  cancel.start();
+  h_.Click(list, "PrintFiles");
+  EXPECT_FALSE(cancel.isActive()) << "the printing dialog was shown";
+  EXPECT_EQ(h_.Ui().Prompts(), std::vector<std::string>{" 0 files were printed"});
+  ASSERT_EQ(h_.Ui().Printed().size(), 1u);
+  EXPECT_TRUE(h_.Ui().Printed()[0].ended);
+  const std::vector<std::string>& page = h_.Ui().Printed()[0].pages.at(0);
+  ASSERT_FALSE(page.empty());
+  EXPECT_TRUE(page.front().starts_with("SELECTED FILE LIST")) << page.front();
+  for (const std::string& line : page) EXPECT_EQ(line.find("Project : "), std::string::npos) << line;
+  EXPECT_EQ(forms::Forms().FindByName("CanclDlg"), nullptr);
+  EXPECT_TRUE(list.Enabled());
+  EXPECT_EQ(core::StartupComplete, -1);
+  EXPECT_EQ(list.PageNumber(), 1);
+  EXPECT_GT(list.List->ItemCount(), 0);
+}
+
+// Page Down on the last row of a document page turns one page on, Page Up on
+// the first row one page back; elsewhere they select the page's end. In the
+// folder list they act as Next and Prev.
+TEST_F(ExtendedSearchTest, PageKeysTurnThePages) {
+  ExtendedSearchForm& form = OpenSearch(true);
+  Criterion(form, "Invoice No", "Contains", "INV");
+  EXPECT_EQ(Search(form, forms::vbOK),
+            " There were 30 records found. Click OK to display the records or Cancel to perform another search");
+  MatchedList& documents = ActiveList("extdresults");
+  const int rows = documents.List->ItemCount();
+  ASSERT_GT(rows, 1);
+  ASSERT_LT(rows, 30) << "more than one page";
+  auto key = [&](MatchedList& list, int qt_key) {
+    h_.Key(list, list.List->Name(), qt_key);
+    h_.Process();
+  };
+  documents.List->SetSelectedItem(0);
+  key(documents, Qt::Key_PageDown);
+  EXPECT_EQ(documents.PageNumber(), 1);
+  EXPECT_EQ(documents.List->SelectedItem(), rows) << "no row selected: the last one is";
+  key(documents, Qt::Key_PageDown);
+  EXPECT_EQ(documents.PageNumber(), 2);
+  EXPECT_EQ(documents.List->SelectedItem(), documents.List->ItemCount());
+  key(documents, Qt::Key_PageUp);
+  EXPECT_EQ(documents.PageNumber(), 2);
+  EXPECT_EQ(documents.List->SelectedItem(), 1);
+  key(documents, Qt::Key_PageUp);
+  EXPECT_EQ(documents.PageNumber(), 1);
+  EXPECT_EQ(documents.List->SelectedItem(), 1);
+  key(documents, Qt::Key_PageUp);
+  EXPECT_EQ(documents.PageNumber(), 1) << "Prev is disabled on page 1";
+}
+
+TEST_F(ExtendedSearchTest, FolderListPageKeysActAsNextAndPrev) {
+  ExtendedSearchForm& form = OpenSearch(false);
+  Criterion(form, "Project", "Contains", "");
+  Search(form, forms::vbOK);
+  MatchedList& folders = ActiveList("extresults");
+  ASSERT_TRUE(folders.Nxt->Enabled()) << "more than one page";
+  folders.List->SetSelectedItem(1);
+  h_.Key(folders, folders.List->Name(), Qt::Key_PageDown);
+  h_.Process();
+  EXPECT_EQ(folders.PageNumber(), 2) << "from any row";
+  h_.Key(folders, folders.List->Name(), Qt::Key_PageUp);
+  h_.Process();
+  EXPECT_EQ(folders.PageNumber(), 1);
+}
+
+// A sort that refuses a record says so and the list shows the numbers in the
+// order they were handed over.
+TEST_F(ExtendedSearchTest, ARefusedSortListsInTheHandedOverOrder) {
+  ExtendedSearchForm& form = OpenSearch(true);
+  Criterion(form, "Invoice No", "Contains", "INV");
+  int released = 0;
+  results::SetSortCalls({[](int16_t, int16_t) -> int16_t { return 0; },
+                         [&](const std::string&) -> int16_t { return ++released == 3 ? 1 : 0; }, nullptr,
+                         []() -> int16_t { return 0; }});
+  Search(form, forms::vbOK);
+  MatchedList& list = ActiveList("extdresults");
+  EXPECT_EQ(released, 3) << "the sort stops at the refusal";
+  ASSERT_EQ(h_.Ui().Prompts().size(), 2u);
+  EXPECT_EQ(h_.Ui().Prompts()[1], "Can't sort records.");
+  EXPECT_EQ(h_.Ui().MessageBoxes().back().buttons & 0x30, forms::vbExclamation);
+  EXPECT_FALSE(list.Walk()->SortedOrder());
+  EXPECT_EQ(list.Walk()->Next(0), std::stoi(ExtendedMatchNumbers.at(1)));
+  EXPECT_GT(list.List->ItemCount(), 0);
+}
+
+// More found than the configured limit: the question says so and the list
+// gets the limit's worth.
+TEST_F(ExtendedSearchTest, MoreFoundThanTheLimitHandsOverTheLimit) {
+  ExtendedSearchForm& form = OpenSearch(true);
+  const int16_t limit = core::SortLimit;
+  core::SortLimit = 500;
+  constexpr int kExt = 74;
+  core::db_io_set_connection(core::MainConnection);
+  core::db_io_open(kExt, "");
+  ASSERT_EQ(core::db_io_erc, 0);
+  core::db_io_transtart(core::MainConnection, 0);
+  for (int n = 1; n <= 600; ++n) {
+    core::ClearRecordBuffer(kExt);
+    for (const core::FieldDescriptor* date : {&core::EXT_date1, &core::EXT_date2, &core::EXT_date3})
+      core::SetField(*date, std::string(" "));
+    core::SetField(core::EXT_type, std::string("D"));
+    core::SetField(core::EXT_internal_no, int32_t{5000 + n});
+    core::SetField(core::EXT_text1, std::string("BULK"));
+    core::db_io_add(kExt);
+    ASSERT_EQ(core::db_io_erc, 0);
+  }
+  core::db_io_tranend(core::MainConnection, 1);
+  core::db_io_close(kExt);
+
+  // The list as it is handed over (its numbers are no documents of the sample).
+  app::RegisterForm("extdresults", []() -> forms::Form& { return forms::Load<DoubleForm>("extdresults"); });
+  Criterion(form, "Invoice No", "Equal To", "BULK");
+  EXPECT_EQ(Search(form, forms::vbOK),
+            " There were 600 records found. Only the first 500 records are available for viewing. Click OK to "
+            "display the records or Cancel to perform another search");
+  EXPECT_EQ(ExtendedMatchNumbers.size(), 501u);
+  ASSERT_NE(forms::Forms().FindByName("extdresults"), nullptr);
+  EXPECT_EQ(forms::Forms().FindByName("extdresults")->Tag(), "500");
+  core::SortLimit = limit;
+}
+
+// End to end with the real detail windows: the list's OK opens the document,
+// whose Extend shows that document's extended metadata.
+TEST_F(ExtendedSearchTest, TheListOpensTheDocumentWhoseExtendShowsItsValues) {
+  for (const char* name : kDetailWindows) app::UnregisterForm(name);
+  details::RegisterDetailWindows();
+  ExtendedSearchForm& form = OpenSearch(true);
+  Criterion(form, "Supplier", "Contains", "o'brien");
+  Search(form, forms::vbOK);
+  MatchedList& list = ActiveList("extdresults");
+  ASSERT_GT(list.List->ItemCount(), 0);
+  const std::string registration = list.List->SubItem(1, 1);
+  list.List->SetSelectedItem(1);
+  h_.Ui().ClearRecords();
+  h_.Click(list, "OK");
+  h_.Process();
+  forms::Form* document = forms::Forms().FindByName("DocFrm");
+  if (document == nullptr) document = forms::Forms().FindByName("ADV0");
+  ASSERT_NE(document, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  h_.Activate(*document);
+  h_.Process();
+  const char* extend = document->Name() == "DocFrm" ? "Command1" : "Command5";
+  ASSERT_TRUE(document->FindControl(extend)->Enabled());
+  h_.Click(*document, extend);
+  h_.Process();
+  auto* extended = dynamic_cast<ExtendedForm*>(app::LoadedForm("frmExtend"));
+  ASSERT_NE(extended, nullptr);
+  h_.Activate(*extended);
+  h_.Process();
+  EXPECT_EQ(extended->Caption(), "Extended Metadata - Doc Registration No. " + registration);
+  EXPECT_EQ(extended->Extfield[1]->Text(), "O'Brien & Sons");
+  EXPECT_TRUE(extended->Extfield[0]->Text().starts_with("INV-")) << extended->Extfield[0]->Text();
 }
 
 TEST_F(ExtendedSearchTest, TheWalkPagesSortsAndFallsBackToTheHandedOverOrder) {
@@ -364,7 +644,7 @@ TEST_F(ExtendedSearchTest, ExtendedWindowLaysOutItsSlotsAndShowsItsOwnRecord) {
   EXPECT_TRUE(first.Extfield[11]->Visible());
   EXPECT_TRUE(first.Extfield[0]->Locked()) << "view mode";
   EXPECT_FALSE(first.cmdCancel->Visible());
-  first.Window()->grab().save(QString::fromStdString((previous_dir_ / "frmExtend.png").string()));
+  Keep(first, "frmExtend");
 
   // A second window for another record; the first keeps its own values.
   ExtendedForm& second = OpenExtended("C10", "3");

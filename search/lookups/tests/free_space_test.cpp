@@ -8,6 +8,9 @@
 
 #include "core/configuration.h"
 #include "core/texts.h"
+#include "forms/run_time_error.h"
+#include "forms/screen.h"
+#include "forms/scripted_ui_services.h"
 #include "lookup_windows_fixture.h"
 #include "reports/report_printer.h"
 #include "testsupport/temp_dir.h"
@@ -166,6 +169,61 @@ TEST_F(FreeSpaceTest, PrintWritesEverySpaceOfTheSelectionFromTheFirst) {
   EXPECT_TRUE(Prompts().empty());
   EXPECT_TRUE(window.Enabled());
   EXPECT_TRUE(main_->Item("SpaceMenu").Enabled());
+}
+
+// The scripted services with a printer that fails on the third line it is
+// given, as a printer going offline in the middle of a job does.
+class FailingPrinterServices : public forms::ScriptedUiServices {
+ public:
+  std::unique_ptr<forms::PrintJob> StartPrintJob(const std::string& document_name) override {
+    return std::make_unique<Job>(ScriptedUiServices::StartPrintJob(document_name));
+  }
+
+ private:
+  class Job : public forms::PrintJob {
+   public:
+    explicit Job(std::unique_ptr<forms::PrintJob> job) : job_(std::move(job)) {}
+    void SetFont(const std::string& name, double size, bool bold) override { job_->SetFont(name, size, bold); }
+    void PrintLine(const std::string& text) override {
+      if (++lines_ == 3) throw forms::RunTimeError(482, "Printer error");
+      job_->PrintLine(text);
+    }
+    void NewPage() override { job_->NewPage(); }
+    void EndDoc() override { job_->EndDoc(); }
+    void KillDoc() override { job_->KillDoc(); }
+
+   private:
+    std::unique_ptr<forms::PrintJob> job_;
+    int lines_ = 0;
+  };
+};
+
+// A run-time error in the middle of the print is reported; the printing
+// dialog goes, the window and the menus come back, and the next print runs.
+TEST_F(FreeSpaceTest, ARunTimeErrorInPrintLeavesTheWindowAndThePrinterUsable) {
+  FreeSpce& window = Open();
+  Choose(*window.BoxType, "TUBE");
+  Choose(*window.ReposCode, "NORTHGATE");
+  std::unique_ptr<forms::UiServices> installed = std::make_unique<FailingPrinterServices>();
+  auto& failing = static_cast<FailingPrinterServices&>(*installed);
+  std::unique_ptr<forms::UiServices> scripted = forms::SetUiServices(std::move(installed));
+  failing.QueuePrinter(true);
+  h_.Click(window, "CmdPrint");
+  installed = forms::SetUiServices(std::move(scripted));  // kept to read what it recorded
+  EXPECT_EQ(failing.Prompts(), std::vector<std::string>{"Quillon Run Time Error: 482 Printer error in FREESPACE-CMDPRINT"});
+  EXPECT_EQ(failing.Pointer(), forms::vbDefault);
+  ASSERT_EQ(failing.Printed().size(), 1u);
+  EXPECT_TRUE(failing.Printed()[0].ended) << "the job that began is closed";
+  EXPECT_EQ(forms::Forms().FindByName("CanclDlg"), nullptr);
+  EXPECT_TRUE(window.Enabled());
+  EXPECT_TRUE(main_->Item("SpaceMenu").Enabled());
+
+  testsupport::TempDir out;
+  const std::string path = (out / "spaces.txt").string();
+  h_.Ui().QueuePrinter(true, true);
+  h_.Ui().QueueFile(path);
+  h_.Click(window, "CmdPrint");
+  EXPECT_EQ(Prompts(), std::vector<std::string>{"14 spaces were printed"}) << "a later print is not refused";
 }
 
 }  // namespace

@@ -188,5 +188,22 @@ TEST_F(ReportPrinter, PrinterJobCancelAndOneJobAtATime) {
   EndPrint(other, second);
 }
 
+// A caller whose print failed half-way never reaches EndPrint; its clean-up
+// unloads the printing dialog, which ends the print: the next may begin.
+TEST_F(ReportPrinter, APrintEndedByUnloadingItsDialogLetsTheNextBegin) {
+  auto& list = h_.Load<ListWindow>();
+  ReportOutput output, next;
+  InitPrintHeader();
+  h_.Ui().QueuePrinter(true);
+  ASSERT_TRUE(PrinterOpenFileDBox(list, output));
+  output.Close();
+  forms::Form* cancel = forms::Forms().FindByName("CanclDlg");
+  ASSERT_NE(cancel, nullptr);
+  cancel->Unload();
+  h_.Ui().QueuePrinter(true);
+  EXPECT_TRUE(PrinterOpenFileDBox(list, next));
+  EndPrint(list, next);
+}
+
 }  // namespace
 }  // namespace brev::reports
