@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,18 +48,30 @@ inline double Timed_Command(const std::filesystem::path& folder, const std::stri
   return seconds;
 }
 
+// The median times in seconds of several kinds of run taken in turn (one run
+// of each, `runs` times, after one warm-up run of each), so that a change of
+// the machine's load falls on every kind alike.
+inline std::vector<double> Interleaved_Median_Seconds(const std::vector<std::function<void()>>& kinds, int runs = 21) {
+  for (const auto& run : kinds) run();
+  std::vector<std::vector<double>> times(kinds.size());
+  for (int i = 0; i < runs; ++i)
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+      const auto start = Clock::now();
+      kinds[k]();
+      times[k].push_back(Seconds_Since(start));
+    }
+  std::vector<double> medians;
+  for (std::vector<double>& t : times) {
+    std::nth_element(t.begin(), t.begin() + runs / 2, t.end());
+    medians.push_back(t[static_cast<std::size_t>(runs / 2)]);
+  }
+  return medians;
+}
+
 // The median time in seconds of `runs` runs after one warm-up run.
 template <typename Run>
 double Median_Seconds(Run run, int runs = 21) {
-  run();
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    run();
-    times.push_back(Seconds_Since(start));
-  }
-  std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-  return times[static_cast<std::size_t>(runs / 2)];
+  return Interleaved_Median_Seconds({run}, runs)[0];
 }
 
 }  // namespace bench

@@ -2,7 +2,8 @@
 // run: the engine's index (UPDATE) with a TARQ.SYN of up to 20,000 rings made
 // from the WordNet data of this machine; per query word, the find with ring
 // synonyms, the same words as the engine's explicit OR query, and SQLite
-// FTS5's OR query of them (median of 21 runs; document counts compared).
+// FTS5's OR query of them (median of 21 runs taken in turn; document counts
+// compared).
 //
 // Goals: the ring find at most 1.25 x the explicit OR find and no slower than
 // FTS5.
@@ -214,9 +215,9 @@ int main(int argc, char** argv) {
     const std::string fts5_or = Joined(lower, " OR ");
     const int by_rings = Engine_Count(q.word, 1), by_or = Engine_Count(explicit_or, 0),
               by_fts5 = Fts5_Count(fts5, fts5_or);
-    const double ring_s = bench::Median_Seconds([&] { Engine_Count(q.word, 1); });
-    const double or_s = bench::Median_Seconds([&] { Engine_Count(explicit_or, 0); });
-    const double fts5_s = bench::Median_Seconds([&] { Fts5_Count(fts5, fts5_or); });
+    const std::vector<double> medians = bench::Interleaved_Median_Seconds(
+        {[&] { Engine_Count(q.word, 1); }, [&] { Engine_Count(explicit_or, 0); }, [&] { Fts5_Count(fts5, fts5_or); }});
+    const double ring_s = medians[0], or_s = medians[1], fts5_s = medians[2];
     ring_total += ring_s;
     or_total += or_s;
     fts5_total += fts5_s;

@@ -63,7 +63,7 @@ extern "C" void SYN_Replace_Word(int32_t position, const char* word, char* messa
   Export_Call(message_buffer, [&] {
     Synonym_Item* item = Checked_Entry(position);
     if (item == nullptr) return;
-    item->word = Host_Word(word);
+    Set_Synonym_Word(*item, Host_Word(word));
     Synonyms().changed = true;
   });
 }
@@ -76,7 +76,7 @@ extern "C" void SYN_Add_Word_To_Ring(int32_t position, const char* word, char* m
     store.changed = true;
     const std::int32_t added = Allocate_Synonym_Entry();
     Synonym_Item& item = *Get_Synonym_Entry(added);
-    item.word = Host_Word(word);
+    Set_Synonym_Word(item, Host_Word(word));
     if (position != 0) {
       // Into the ring, right after the entry at position.
       Synonym_Item& before = *Get_Synonym_Entry(position);
@@ -98,7 +98,7 @@ extern "C" void SYN_Delete_Entry(int32_t position, char* message_buffer) {
     if (deleted == nullptr) return;
     Synonym_Store& store = Synonyms();
     store.changed = true;
-    deleted->word.clear();
+    Set_Synonym_Word(*deleted, std::string());
     const std::int32_t next_word = deleted->previous, next_ring = deleted->next_ring;
     const bool alone = next_word == position;
     const std::int32_t replacement = alone ? next_ring : next_word;

@@ -2,6 +2,8 @@
 // its ring backwards, then the next ring that holds it), then the WordNet
 // words; and their evaluation into one reference list.
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/case_tables.h"
 #include "engine/code_pages.h"
@@ -20,6 +22,20 @@
 namespace brev::engine {
 namespace {
 
+// Where the ring words stand, so that a plain word's scan visits only the
+// entries that can match it: entries of ASCII letters alone (plain under the
+// character classes it was built with) by their upper-cased text, and every
+// other entry (patterns, stems, phrases, other characters) in `others`, all
+// in store order. Built again when the store's words or the classes change.
+struct Ring_Word_Index {
+  bool built = false;
+  std::uint64_t revision = 0;
+  Character_Class_Table classes{};
+  bool double_byte = false;
+  std::unordered_map<std::string, std::vector<std::size_t>> by_word;
+  std::vector<std::size_t> others;
+};
+
 struct SynonymLookup : StatePart<SynonymLookup> {
   std::size_t matched = 0;  // index of the matched entry
   std::int32_t walk = 0;    // position of the next ring word
@@ -30,6 +46,7 @@ struct SynonymLookup : StatePart<SynonymLookup> {
   bool multi_word = false;
   std::string term;  // the prepared term of the ring search
   bool expanding = false;
+  Ring_Word_Index index;
 };
 
 SynonymLookup& Lookup() { return State().Part<SynonymLookup>(); }
@@ -86,6 +103,38 @@ char Leading_Letter(const std::string& text, const Character_Class_Table& classe
   return static_cast<char>(Upper_Case_Char(static_cast<std::uint8_t>(text[0])));
 }
 
+// Letters a-z and A-Z only, each a word character under the classes: such
+// a word compares with another by its ASCII upper case whatever the language.
+bool Ascii_Letter_Word(const std::string& text, const Character_Class_Table& classes) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [&](char c) {
+    return ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) && classes[static_cast<unsigned char>(c)] == 2;
+  });
+}
+
+std::string Ascii_Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return text;
+}
+
+const Ring_Word_Index& Current_Ring_Word_Index(const Character_Class_Table& classes, bool double_byte) {
+  const Synonym_Store& store = Synonyms();
+  Ring_Word_Index& index = Lookup().index;
+  if (index.built && index.revision == store.revision && index.classes == classes && index.double_byte == double_byte)
+    return index;
+  index = Ring_Word_Index{};
+  index.built = true;
+  index.revision = store.revision;
+  index.classes = classes;
+  index.double_byte = double_byte;
+  for (std::size_t i = 0; i < store.items.size(); ++i) {
+    const std::string& entry = store.items[i].word;
+    if (Ascii_Letter_Word(entry, classes)) index.by_word[Ascii_Upper(entry)].push_back(i);
+    else index.others.push_back(i);
+  }
+  return index;
+}
+
 bool Scan_Rings(std::size_t from, const std::string& term, std::size_t& found) {
   const Synonym_Store& store = Synonyms();
   SynonymLookup& lookup = Lookup();
@@ -102,22 +151,40 @@ bool Scan_Rings(std::size_t from, const std::string& term, std::size_t& found) {
            std::all_of(text.begin(), text.end(), [&](char c) { return classes[static_cast<unsigned char>(c)] == 2; });
   };
   const bool plain_term = plain(term);
-  for (std::size_t i = from; i < store.items.size(); ++i) {
+  const auto matches = [&](std::size_t i) {
     const std::string& entry = store.items[i].word;
     if (term_letter != 0 && !entry.empty() && entry.back() != '~') {
       const char entry_letter = Leading_Letter(entry, classes, double_byte);
-      if (entry_letter != 0 && entry_letter != term_letter) continue;
+      if (entry_letter != 0 && entry_letter != term_letter) return false;
     }
-    if (plain_term && plain(entry)) {
-      if (entry.size() != term.size() ||
-          !std::equal(entry.begin(), entry.end(), term.begin(), [](char a, char b) {
-            return Upper_Case_Char(static_cast<std::uint8_t>(a)) == Upper_Case_Char(static_cast<std::uint8_t>(b));
-          }))
-        continue;
-      found = i;
-      return true;
+    if (plain_term && plain(entry))
+      return entry.size() == term.size() &&
+             std::equal(entry.begin(), entry.end(), term.begin(), [](char a, char b) {
+               return Upper_Case_Char(static_cast<std::uint8_t>(a)) == Upper_Case_Char(static_cast<std::uint8_t>(b));
+             });
+    return Synonym_Entry_Matches(entry, term, lookup.multi_word);
+  };
+  if (!double_byte && Ascii_Letter_Word(term, classes)) {
+    // Only the entries of the same word and those that are no plain word
+    // can match: the two lists merged in store order.
+    const Ring_Word_Index& index = Current_Ring_Word_Index(classes, double_byte);
+    static const std::vector<std::size_t> kNone;
+    const auto same = index.by_word.find(Ascii_Upper(term));
+    const std::vector<std::size_t>& words = same == index.by_word.end() ? kNone : same->second;
+    auto w = std::lower_bound(words.begin(), words.end(), from);
+    auto o = std::lower_bound(index.others.begin(), index.others.end(), from);
+    while (w != words.end() || o != index.others.end()) {
+      const bool take_word = o == index.others.end() || (w != words.end() && *w < *o);
+      const std::size_t i = take_word ? *w++ : *o++;
+      if (matches(i)) {
+        found = i;
+        return true;
+      }
     }
-    if (Synonym_Entry_Matches(entry, term, lookup.multi_word)) {
+    return false;
+  }
+  for (std::size_t i = from; i < store.items.size(); ++i) {
+    if (matches(i)) {
       found = i;
       return true;
     }
@@ -191,6 +258,22 @@ void Evaluate_Synonym_Phrase(const std::vector<Query_Token>& tokens, const std::
   Or_Rlists(result, phrase);
 }
 
+// The union of the lists into the first: the two smallest merged first, as
+// the cost of each merge is the length of both (a common word's long list
+// is then merged a few times, not once for every other word).
+void Or_Smallest_First(std::vector<Rlist>& lists) {
+  const auto longer = [](const Rlist& a, const Rlist& b) { return a.Live_Count() > b.Live_Count(); };
+  std::sort(lists.begin(), lists.end(), longer);
+  while (lists.size() > 1 && !Aborted()) {
+    Rlist last = std::move(lists.back());
+    lists.pop_back();
+    Or_Rlists(lists.back(), last);
+    Rlist merged = std::move(lists.back());
+    lists.pop_back();
+    lists.insert(std::upper_bound(lists.begin(), lists.end(), merged, longer), std::move(merged));
+  }
+}
+
 }  // namespace
 
 bool Synonym_Entry_Matches(const std::string& entry, const std::string& term, bool& multi_word) {
@@ -254,6 +337,10 @@ void Evaluate_Synonyms(const std::string& first, const std::string& /*term*/, Rl
   lookup.expanding = true;
   find.suppress_messages = true;
   Rlist batch, overflow;
+  // A word in several rings of the term comes once from each: its
+  // documents are added once.
+  std::unordered_set<std::string> added;
+  std::vector<Rlist> exact;  // the words looked up as they stand
   std::string synonym = first;
   for (bool more = true; more && !Aborted(); more = Next_Synonym(synonym)) {
     const std::vector<Query_Token> tokens = Tokenize_Query_Text(synonym, false);
@@ -267,16 +354,18 @@ void Evaluate_Synonyms(const std::string& first, const std::string& /*term*/, Rl
       if (!word.empty() && word.back() == '~') word.pop_back();
       else if (!word.empty() && word.back() != '*' && word.back() != '!' && !Term_Is_Common(word)) word += '~';
     }
+    if (!added.insert(word).second) continue;
     const char mode = word.find('*') != std::string::npos || (!word.empty() && word.back() == '!') ? '*'
                       : (!word.empty() && word.back() == '~') ? '~' : ' ';
     if (mode == ' ') {
-      Rlist exact;
-      Lookup_Term(word, exact);
-      Or_Rlists(result, exact);
+      exact.emplace_back();
+      Lookup_Term(word, exact.back());
     } else {
       Expand_Term(word, mode, result, "", "", true, batch, overflow);
     }
   }
+  Or_Smallest_First(exact);
+  if (!exact.empty()) Or_Rlists(result, exact.front());
   Finish_Expansion(result, batch, overflow, true);
   find.suppress_messages = suppressed;
   lookup.expanding = false;

@@ -73,12 +73,19 @@ void Init_Synonym_Store() {
   store.items.clear();
   store.head = 0;
   store.loaded = true;
+  ++store.revision;
 }
 
 std::int32_t Allocate_Synonym_Entry() {
   Synonym_Store& store = Synonyms();
   store.items.emplace_back();
+  ++store.revision;
   return Synonym_Position(store.items.size() - 1);
+}
+
+void Set_Synonym_Word(Synonym_Item& item, std::string word) {
+  item.word = std::move(word);
+  ++Synonyms().revision;
 }
 
 std::string Normalise_Synonym_Phrase(const std::string& text) {
@@ -128,7 +135,7 @@ void Load_Synonym_File(const std::string& configured) {
     const std::int32_t position = Allocate_Synonym_Entry();
     if (ring_first == 0) ring_first = position;
     Synonym_Item& item = *Get_Synonym_Entry(position);
-    item.word = word;
+    Set_Synonym_Word(item, word);
     item.previous = ring_first == position ? 0 : ring_last;
     item.next_ring = store.head;
     ring_last = position;
@@ -142,6 +149,7 @@ void Free_Synonym_Store() {
   store.items.shrink_to_fit();
   store.head = 0;
   store.loaded = false;
+  ++store.revision;
 }
 
 bool Save_Synonym_File() {

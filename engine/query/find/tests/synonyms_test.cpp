@@ -137,6 +137,12 @@ TEST_F(SynonymTest, ATermYieldsEveryWordOfEveryRingThatHoldsIt) {
   EXPECT_EQ(Get_Synonym_Entry(store.head)->word, "VESSEL");
   EXPECT_EQ(Get_Synonym_Entry(Get_Synonym_Entry(store.head)->next_ring)->word, "BOAT");
   EXPECT_EQ(Synonym_Position(28), 2 | (1 << 16));
+
+  // Pattern, stem and phrase entries between plain ones: every ring holding
+  // the term, in store order (the matched word of a later ring is the term).
+  Load("COLOR*\r\nHUE\r\n\r\nCOLORS\r\nTINT\r\n\r\nCOLOURED~\r\nSHADE\r\n\r\nCOLORS OF\r\nPAINT\r\n");
+  EXPECT_EQ(Words_Of("colors"), (std::vector<std::string>{"COLOR*", "HUE", "TINT"}));
+  EXPECT_EQ(Words_Of("COLOURING"), (std::vector<std::string>{"COLOURED~", "SHADE"}));
 }
 
 TEST_F(SynonymTest, PatternsOfRingEntries) {
@@ -178,11 +184,18 @@ TEST_F(SynonymTest, EditsThroughTheExportsAreSavedAsRings) {
     if (Synonyms().items[i].word == "LONE") lone = Synonym_Position(i);
     if (Synonyms().items[i].word == "CAR") car = Synonym_Position(i);
   }
+  Find().ring_synonyms = true;
+  EXPECT_EQ(Words_Of("CAR"), (std::vector<std::string>{"CAR", "AUTO"}));
   SYN_Delete_Entry(lone, buffer_);
   SYN_Add_Word_To_Ring(0, "PLANE", buffer_);
   SYN_Add_Word_To_Ring(car, "MOTORCAR", buffer_);
   SYN_Replace_Word(car, "  CARRIAGE  ", buffer_);
   EXPECT_STREQ(buffer_, "");
+  // Lookups see the edits at once.
+  EXPECT_TRUE(Words_Of("CAR").empty());
+  EXPECT_TRUE(Words_Of("LONE").empty());
+  EXPECT_EQ(Words_Of("carriage"), (std::vector<std::string>{"CARRIAGE", "MOTORCAR", "AUTO"}));
+  EXPECT_EQ(Words_Of("PLANE"), (std::vector<std::string>{"PLANE"}));
   SYN_Save(buffer_);
   EXPECT_STREQ(buffer_, "");
   EXPECT_EQ(Read("IDX/RINGS.SYN"),

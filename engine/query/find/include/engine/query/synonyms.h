@@ -32,6 +32,10 @@ struct Synonym_Store : StatePart<Synonym_Store> {
   std::int32_t head = 0;
   std::string file_name;
   bool changed = false;
+  // Moves whenever an entry's word may have changed (entries loaded, added,
+  // replaced, deleted; the store emptied): what is derived from the words
+  // is current only while it stands still.
+  std::uint64_t revision = 0;
 };
 
 Synonym_Store& Synonyms();
@@ -43,6 +47,8 @@ inline bool Position_Is_None(std::int32_t position) { return (position & 0xFFFF)
 
 void Init_Synonym_Store();
 std::int32_t Allocate_Synonym_Entry();
+// Every change of an entry's word goes through here.
+void Set_Synonym_Word(Synonym_Item& item, std::string word);
 std::string Normalise_Synonym_Phrase(const std::string& text);
 // Loads the named file when it exists, else TARQ.SYN found by Search_File;
 // nothing when neither exists; error 2026 when it cannot be read.
