@@ -575,8 +575,12 @@ void VocabTree::Tree_Find(TVtreeCursor& cursor, const std::string& key, std::int
 std::optional<TreeNextResult> VocabTree::Tree_Next(TVtreeCursor& cursor) {
   two_n_ = cursor.two_n;
   int retries = 0;
+  // The current page, read again below for its next item unless the step
+  // descends (reading other pages may move it in the pool).
+  std::optional<PageView> current;
   for (;;) {
     const int before = retries;
+    current.reset();
     if (!ChangeCheck(cursor, retries)) return std::nullopt;
     if (retries != before) {
       std::int32_t d = 0, f = 0;
@@ -589,15 +593,16 @@ std::optional<TreeNextResult> VocabTree::Tree_Next(TVtreeCursor& cursor) {
     if (cursor.depth == 0) {
       next = cursor.root;
     } else {
-      const std::optional<PageView> page = ViewPage(cursor.path[cursor.depth].block);
-      if (!page) return std::nullopt;
+      current = ViewPage(cursor.path[cursor.depth].block);
+      if (!current) return std::nullopt;
       const int index = cursor.path[cursor.depth].index;
-      if (index > page->count) {
+      if (index > current->count) {
         report_.Post(err::kCorrupt, "(1)");
         return std::nullopt;
       }
-      next = ChildOf(*page, index);
+      next = ChildOf(*current, index);
     }
+    if (next != 0) current.reset();
     while (next != 0) {
       if (++cursor.depth > kMaxTreeDepth) {
         report_.Post(err::kInternal, "HwVtree-11");
@@ -615,7 +620,10 @@ std::optional<TreeNextResult> VocabTree::Tree_Next(TVtreeCursor& cursor) {
   tree_found = false;
   if (cursor.depth == 0) return std::nullopt;
   for (;;) {
-    const std::optional<PageView> page = ViewPage(cursor.path[cursor.depth].block);
+    std::optional<PageView> page;
+    if (current && current->block == cursor.path[cursor.depth].block) page = current;
+    else page = ViewPage(cursor.path[cursor.depth].block);
+    current.reset();
     if (!page) return std::nullopt;
     auto& level = cursor.path[cursor.depth];
     const int count = page->count;
