@@ -27,7 +27,7 @@ void Store(std::uint8_t* p, T v) {
 
 }  // namespace
 
-int Compare_Keys(const std::string& a, const std::string& b) {
+int Compare_Keys(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   const int c = n ? std::memcmp(a.data(), b.data(), n) : 0;  // memcmp compares unsigned bytes
   if (c != 0) return c < 0 ? -1 : 1;
@@ -42,7 +42,7 @@ VocabTree::Item VocabTree::MakeItem(const TreeItem& item) {
   return out;
 }
 
-std::optional<VocabTree::Page> VocabTree::LoadPage(std::int32_t block) {
+std::optional<VocabTree::PageView> VocabTree::ViewPage(std::int32_t block) {
   const BlockRef ref = blocks_.Get_Block(block);
   if (!ref.data) return std::nullopt;
   const std::uint8_t* p = ref.data;
@@ -56,46 +56,74 @@ std::optional<VocabTree::Page> VocabTree::LoadPage(std::int32_t block) {
     report_.Post(err::kCorrupt, "(1)");
     return std::nullopt;
   }
-  Page page;
-  page.block = block;
-  page.leftmost = Load<std::int32_t>(p + 2);
-  if (page.leftmost < 0) {
+  const PageView view{block, Load<std::int32_t>(p + 2), count, p, length};
+  if (view.leftmost < 0) {
     report_.Post(err::kCorrupt, "(page reference)");
     return std::nullopt;
   }
-  page.items.reserve(static_cast<std::size_t>(count));
-  for (int i = 1; i <= count; ++i) {
-    const int start = 125 + Load<std::int16_t>(p + 4 + 2 * i);
-    if (start < kPageHeaderBytes || start > length - 2) {
-      report_.Post(err::kCorrupt, "(2)");
-      return std::nullopt;
-    }
-    Item item;
-    item.kind = p[start];
-    if (item.kind < 1 || item.kind > 3) {
-      report_.Post(err::kCorrupt, "(3)");
-      return std::nullopt;
-    }
-    const int refs = start + 1;
-    const int key_at = refs + 4 * item.kind;
-    if (key_at >= length || key_at + 1 + p[key_at] > length) {
-      report_.Post(err::kCorrupt, "(5)");
-      return std::nullopt;
-    }
-    const std::uint8_t* r = p + refs;
-    if (item.kind == 3) {
-      item.page_ref = Load<std::int32_t>(r);
-      r += 4;
-      if (item.page_ref < 0) {
-        report_.Post(err::kCorrupt, "(page reference)");
-        return std::nullopt;
-      }
-    }
-    item.data_ref = Load<std::int32_t>(r);
-    if (item.kind >= 2) item.field = Load<std::int32_t>(r + 4);
-    item.key.assign(reinterpret_cast<const char*>(p + key_at + 1), p[key_at]);
-    page.items.push_back(std::move(item));
+  for (int i = 1; i <= count; ++i)
+    if (!ReadItem(view, i, nullptr)) return std::nullopt;
+  return view;
+}
+
+bool VocabTree::ReadItem(const PageView& view, int i, Item* item) {
+  const std::uint8_t* p = view.data;
+  const int length = view.length;
+  const int start = static_cast<int>(Item_Bytes(view, i) - p);
+  if (start < kPageHeaderBytes || start > length - 2) {
+    report_.Post(err::kCorrupt, "(2)");
+    return false;
   }
+  const std::uint8_t kind = p[start];
+  if (kind < 1 || kind > 3) {
+    report_.Post(err::kCorrupt, "(3)");
+    return false;
+  }
+  const int refs = start + 1;
+  const int key_at = refs + 4 * kind;
+  if (key_at >= length || key_at + 1 + p[key_at] > length) {
+    report_.Post(err::kCorrupt, "(5)");
+    return false;
+  }
+  const std::uint8_t* r = p + refs;
+  std::int32_t page_ref = 0;
+  if (kind == 3) {
+    page_ref = Load<std::int32_t>(r);
+    r += 4;
+    if (page_ref < 0) {
+      report_.Post(err::kCorrupt, "(page reference)");
+      return false;
+    }
+  }
+  if (item != nullptr) {
+    item->kind = kind;
+    item->page_ref = page_ref;
+    item->data_ref = Load<std::int32_t>(r);
+    item->field = kind >= 2 ? Load<std::int32_t>(r + 4) : 0;
+    item->key.assign(reinterpret_cast<const char*>(p + key_at + 1), p[key_at]);
+  }
+  return true;
+}
+
+// Item i's bytes (kind, references, key), where ViewPage checked them.
+const std::uint8_t* VocabTree::Item_Bytes(const PageView& view, int i) {
+  return view.data + 125 + Load<std::int16_t>(view.data + 4 + 2 * i);
+}
+
+std::int32_t VocabTree::ChildOf(const PageView& view, int r) {
+  if (r == 0) return view.leftmost;
+  const std::uint8_t* at = Item_Bytes(view, r);
+  return at[0] == 3 ? Load<std::int32_t>(at + 1) : 0;
+}
+
+std::optional<VocabTree::Page> VocabTree::LoadPage(std::int32_t block) {
+  const std::optional<PageView> view = ViewPage(block);
+  if (!view) return std::nullopt;
+  Page page;
+  page.block = block;
+  page.leftmost = view->leftmost;
+  page.items.resize(static_cast<std::size_t>(view->count));
+  for (int i = 1; i <= view->count; ++i) ReadItem(*view, i, &page.items[static_cast<std::size_t>(i - 1)]);
   return page;
 }
 
@@ -138,6 +166,25 @@ std::int32_t VocabTree::New_Tree_Page(const TVtreeCursor& cursor) {
   std::memset(b.data, 0, kPageHeaderBytes);
   for (int i = 1; i <= cursor.two_n; ++i) Store<std::int16_t>(b.data + 4 + 2 * i, 1);
   return b.number;
+}
+
+VocabTree::Bisection VocabTree::Search_Page(const PageView& page, const std::string& key) const {
+  int l = 1;
+  int r = page.count;
+  int k = 0;
+  while (l <= r) {
+    k = (l + r) / 2;
+    const int c = Compare_Keys(key, Item_Key(page, k));
+    if (c <= 0) r = k - 1;
+    if (c >= 0) l = k + 1;
+  }
+  return {r, (l - r > 1) ? k : 0};
+}
+
+std::string_view VocabTree::Item_Key(const PageView& view, int i) {
+  const std::uint8_t* at = Item_Bytes(view, i);
+  const std::uint8_t* key = at + 1 + 4 * at[0];
+  return {reinterpret_cast<const char*>(key + 1), key[0]};
 }
 
 VocabTree::Bisection VocabTree::Search_Page(const Page& page, const std::string& key) const {
@@ -499,7 +546,7 @@ void VocabTree::Tree_Find(TVtreeCursor& cursor, const std::string& key, std::int
       cursor.depth = 0;
       return;
     }
-    std::optional<Page> page = LoadPage(page_block);
+    const std::optional<PageView> page = ViewPage(page_block);
     if (!page) {
       cursor.depth = 0;
       return;
@@ -509,7 +556,8 @@ void VocabTree::Tree_Find(TVtreeCursor& cursor, const std::string& key, std::int
     const Bisection b = Search_Page(*page, key);
     int r = b.right;
     if (b.found) {
-      const Item& item = page->items[static_cast<std::size_t>(b.found - 1)];
+      Item item;
+      ReadItem(*page, b.found, &item);
       data_ref = item.data_ref;
       field = item.field;
       tree_found = true;
@@ -527,8 +575,12 @@ void VocabTree::Tree_Find(TVtreeCursor& cursor, const std::string& key, std::int
 std::optional<TreeNextResult> VocabTree::Tree_Next(TVtreeCursor& cursor) {
   two_n_ = cursor.two_n;
   int retries = 0;
+  // The current page, read again below for its next item unless the step
+  // descends (reading other pages may move it in the pool).
+  std::optional<PageView> current;
   for (;;) {
     const int before = retries;
+    current.reset();
     if (!ChangeCheck(cursor, retries)) return std::nullopt;
     if (retries != before) {
       std::int32_t d = 0, f = 0;
@@ -541,22 +593,23 @@ std::optional<TreeNextResult> VocabTree::Tree_Next(TVtreeCursor& cursor) {
     if (cursor.depth == 0) {
       next = cursor.root;
     } else {
-      std::optional<Page> page = LoadPage(cursor.path[cursor.depth].block);
-      if (!page) return std::nullopt;
+      current = ViewPage(cursor.path[cursor.depth].block);
+      if (!current) return std::nullopt;
       const int index = cursor.path[cursor.depth].index;
-      if (index > static_cast<int>(page->items.size())) {
+      if (index > current->count) {
         report_.Post(err::kCorrupt, "(1)");
         return std::nullopt;
       }
-      next = ChildOf(*page, index);
+      next = ChildOf(*current, index);
     }
+    if (next != 0) current.reset();
     while (next != 0) {
       if (++cursor.depth > kMaxTreeDepth) {
         report_.Post(err::kInternal, "HwVtree-11");
         cursor.depth = 0;
         return std::nullopt;
       }
-      std::optional<Page> page = LoadPage(next);
+      const std::optional<PageView> page = ViewPage(next);
       if (!page) return std::nullopt;
       cursor.path[cursor.depth] = {next, 0};
       next = page->leftmost;
@@ -567,10 +620,13 @@ std::optional<TreeNextResult> VocabTree::Tree_Next(TVtreeCursor& cursor) {
   tree_found = false;
   if (cursor.depth == 0) return std::nullopt;
   for (;;) {
-    std::optional<Page> page = LoadPage(cursor.path[cursor.depth].block);
+    std::optional<PageView> page;
+    if (current && current->block == cursor.path[cursor.depth].block) page = current;
+    else page = ViewPage(cursor.path[cursor.depth].block);
+    current.reset();
     if (!page) return std::nullopt;
     auto& level = cursor.path[cursor.depth];
-    const int count = static_cast<int>(page->items.size());
+    const int count = page->count;
     if (level.index >= count && cursor.depth > 1) {
       --cursor.depth;
       continue;
@@ -580,7 +636,8 @@ std::optional<TreeNextResult> VocabTree::Tree_Next(TVtreeCursor& cursor) {
       return std::nullopt;
     }
     ++level.index;
-    const Item& item = page->items[static_cast<std::size_t>(level.index - 1)];
+    Item item;
+    ReadItem(*page, level.index, &item);
     cursor.key_buffer = item.key;
     tree_found = true;
     return TreeNextResult{item.key, item.data_ref, item.field};

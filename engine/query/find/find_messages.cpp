@@ -61,7 +61,7 @@ void Set_Find_Message_Count(std::int32_t count) {
   FindState& find = Find();
   if (find.messages.empty()) return;
   find.messages.back().count = count;
-  Send_Find_Record("H" + Find_Record_Text(find.messages.back().text, count));
+  if (State().busy_window != 0) Send_Find_Record("H" + Find_Record_Text(find.messages.back().text, count));
 }
 
 void Set_Find_Message_Count(const Rlist& list) {

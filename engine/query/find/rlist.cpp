@@ -15,11 +15,6 @@ int Compare_Paragraphs(const Hit_Reference& a, const Hit_Reference& b) {
   return 1;
 }
 
-std::int32_t Reference_Distance(const Hit_Reference& a, const Hit_Reference& b) {
-  if (a.paragraph == b.paragraph) return std::min(50, std::abs(static_cast<int>(a.word) - static_cast<int>(b.word)));
-  return 100 * std::abs(static_cast<int>(a.paragraph) - static_cast<int>(b.paragraph));
-}
-
 namespace {
 
 // Storage of freed lists kept for the next lists of the instance's finds, so
@@ -130,6 +125,25 @@ void Rlist::Reserve_References(std::int32_t more) {
   storage_.reserve(static_cast<std::size_t>(count) + static_cast<std::size_t>(std::min(more, kMostReserved)));
 }
 
+bool Rlist::Push_Run(const Hit_Reference* run, std::int32_t n) {
+  if (n <= 0) return true;
+  if (Freed()) Init_Rlist();
+  while (n > 0) {
+    std::int32_t room = static_cast<std::int32_t>(pages_) * kReferencesPerPage - count;
+    if (room <= 0) {
+      if (!Seek_Rlist_Page(count + 1)) return false;
+      continue;
+    }
+    const std::int32_t taken = std::min(room, n);
+    storage_.resize(static_cast<std::size_t>(count));  // references past the count are dead (a reset or a cut)
+    storage_.insert(storage_.end(), run, run + taken);
+    for (std::int32_t k = 0; k < taken; ++k) Count_Pushed(run[k]);
+    run += taken;
+    n -= taken;
+  }
+  return true;
+}
+
 bool Rlist::Push_Growing(const Hit_Reference& reference) {
   if (Freed()) Init_Rlist();
   if (!Seek_Rlist_Page(count + 1)) return false;
@@ -153,8 +167,7 @@ void Append_Rlist(const Rlist& source, Rlist& target) {
   target.Set_Rlist_Growable();
   const std::int32_t curfew = Find().curfew;
   target.Reserve_References(source.Live_Count());
-  for (std::int32_t n = 1; n <= source.Live_Count(); ++n)
-    if (!Append_Reference(target, source.At(n), curfew)) break;
+  if (source.Live_Count() > 0) Append_Run(target, &source.At(1), source.Live_Count(), curfew);
   target.counter = static_cast<std::uint16_t>(target.counter + source.counter);
   target.Clear_Rlist_Growable();
 }

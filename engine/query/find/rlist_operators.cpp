@@ -178,16 +178,30 @@ void Or_Rlists(Rlist& left, Rlist& right) {
   const std::int32_t left_count = left.Live_Count(), right_count = right.Live_Count();
   std::int32_t i = 1, j = 1, step = 0;
   // The greater reference first; an equal pair once; then either list's rest.
+  // References greater than the other list's next one go over as one run.
   while (i <= left_count || j <= right_count) {
-    if (++step % kBeatEvery == 0) {
+    std::int32_t taken = 1;
+    bool appended = true;
+    if (j > right_count || (i <= left_count && Greater(left.At(i), right.At(j)))) {
+      while (i + taken <= left_count && (j > right_count || Greater(left.At(i + taken), right.At(j)))) ++taken;
+      appended = Append_Run(result, &left.At(i), taken, curfew);
+      i += taken;
+    } else if (i > left_count || Greater(right.At(j), left.At(i))) {
+      while (j + taken <= right_count && (i > left_count || Greater(right.At(j + taken), left.At(i)))) ++taken;
+      appended = Append_Run(result, &right.At(j), taken, curfew);
+      j += taken;
+    } else {
+      appended = Append_Reference(result, left.At(i), curfew);
+      ++i;
+      ++j;
+    }
+    if (!appended) break;
+    // A beat (and a look at the user's interrupt) each 256 references.
+    if ((step + taken) / kBeatEvery != step / kBeatEvery) {
       Send_Busy_Beat();
       if (Aborted()) break;
     }
-    const int c = j > right_count ? 2 : (i > left_count ? 0 : Compare_References(left.At(i), right.At(j)));
-    const Hit_Reference& r = c == 0 ? right.At(j) : left.At(i);
-    if (!Append_Reference(result, r, curfew)) break;
-    if (c != 0) ++i;
-    if (c != 2) ++j;
+    step += taken;
   }
   Finish_Merge(left, right, result);
 }

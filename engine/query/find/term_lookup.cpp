@@ -152,9 +152,8 @@ struct Expansion {
     const std::int32_t before = batch.hit_runs;
     if (batch.Live_Count() + frequency + 1 <= kExpansionBatchLimit) {
       Read_Term_Chain(block, frequency, batch, key);
-      Rlist shown = batch;
-      shown.hit_runs = batch.hit_runs - before;
-      Set_Term_Message_Count(shown);
+      // The line counts this key's hit runs only.
+      if (!Find().suppress_messages) Set_Find_Message_Count(batch.common ? -1 : (batch.Freed() ? 0 : batch.hit_runs - before));
       return;
     }
     overflow.Init_Rlist();

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/block_manager.h"
@@ -59,7 +60,7 @@ struct TreeNextResult {
 };
 
 // Compares two keys by unsigned bytes; a prefix sorts first.
-int Compare_Keys(const std::string& a, const std::string& b);
+int Compare_Keys(std::string_view a, std::string_view b);
 
 class VocabTree {
  public:
@@ -102,7 +103,25 @@ class VocabTree {
     int found = 0;  // k when the key is on the page, else 0
   };
 
+  // A page's bytes in the block pool, its header and every item checked as
+  // LoadPage checks them; valid until the next block of the pool is read.
+  struct PageView {
+    std::int32_t block = 0;
+    std::int32_t leftmost = 0;
+    int count = 0;
+    const std::uint8_t* data = nullptr;
+    int length = 0;
+  };
+
   std::optional<Page> LoadPage(std::int32_t block);
+  // Walks read single items through a view instead of building the page.
+  std::optional<PageView> ViewPage(std::int32_t block);
+  // Checks item i (1..count) of a page, and fills `item` when given.
+  bool ReadItem(const PageView& view, int i, Item* item);
+  static std::int32_t ChildOf(const PageView& view, int r);
+  static const std::uint8_t* Item_Bytes(const PageView& view, int i);
+  static std::string_view Item_Key(const PageView& view, int i);
+  Bisection Search_Page(const PageView& page, const std::string& key) const;
   void StorePage(const Page& page);
   std::int32_t New_Tree_Page(const TVtreeCursor& cursor);
   Bisection Search_Page(const Page& page, const std::string& key) const;

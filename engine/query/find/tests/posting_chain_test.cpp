@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <random>
+#include <set>
+#include <tuple>
 
 #include "engine/block_manager.h"
 #include "engine/clock.h"
@@ -75,6 +77,33 @@ TEST_F(FindTest, ChainsOfSeveralBlocksReadBackWhole) {
     const std::int32_t document = 1200 - (n - 1) / 2;
     ASSERT_EQ(result.At(n), (Hit_Reference{document, 1, static_cast<std::uint16_t>(n % 2 == 1 ? 3 : 1)})) << n;
   }
+}
+
+// Numbers of one to six digits at every offset within a block and across
+// block ends: the reader gives back exactly the stored references.
+TEST_F(FindTest, ReferencesOfEveryWidthReadBackExactly) {
+  Fixture_Index index;
+  for (int d = 1; d <= 60; ++d) index.Add_Document({"D" + std::to_string(d), "", 0, "filler"});
+  std::mt19937 random(4242);
+  const auto value = [&](int most_bits) {
+    const int bits = std::uniform_int_distribution<int>(1, most_bits)(random);
+    return static_cast<std::uint16_t>(std::uniform_int_distribution<std::uint32_t>(1, (1u << bits) - 1)(random));
+  };
+  std::set<std::tuple<std::int32_t, std::uint16_t, std::uint16_t>> chosen;
+  while (chosen.size() < 5000)
+    chosen.insert({std::uniform_int_distribution<std::int32_t>(1, 60)(random), value(16), value(16)});
+  std::vector<Hit_Reference> expected;
+  for (const auto& [document, paragraph, word] : chosen) {
+    index.Add_Reference("WIDE", {document, paragraph, word});
+    expected.push_back({document, paragraph, word});
+  }
+  std::reverse(expected.begin(), expected.end());  // descending, as the find gives them
+  Open(index);
+  Perform_Find_Query("wide");
+  ASSERT_EQ(Message_Area_Text(), "");
+  const Rlist& result = Find().current_result;
+  ASSERT_EQ(result.Live_Count(), static_cast<std::int32_t>(expected.size()));
+  for (std::int32_t n = 1; n <= result.Live_Count(); ++n) ASSERT_EQ(result.At(n), expected[static_cast<std::size_t>(n - 1)]) << n;
 }
 
 TEST_F(FindTest, AndWithNothingOnTheLeftDoesNotLookUpTheRight) {

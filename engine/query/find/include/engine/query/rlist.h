@@ -8,7 +8,9 @@
 // until it is initialised again.
 #pragma once
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -53,8 +55,12 @@ inline int Compare_References(const Hit_Reference& a, const Hit_Reference& b) {
 // Same comparison by document and paragraph only.
 int Compare_Paragraphs(const Hit_Reference& a, const Hit_Reference& b);
 // For two references of one document: the word distance capped at 50 within
-// a paragraph, else 100 times the paragraph distance.
-std::int32_t Reference_Distance(const Hit_Reference& a, const Hit_Reference& b);
+// a paragraph, else 100 times the paragraph distance. Inline: scoring takes
+// it for every reference of a result.
+inline std::int32_t Reference_Distance(const Hit_Reference& a, const Hit_Reference& b) {
+  if (a.paragraph == b.paragraph) return std::min(50, std::abs(static_cast<int>(a.word) - static_cast<int>(b.word)));
+  return 100 * std::abs(static_cast<int>(a.paragraph) - static_cast<int>(b.paragraph));
+}
 
 class Rlist {
  public:
@@ -110,6 +116,9 @@ class Rlist {
     Count_Pushed(reference);
     return true;
   }
+  // Appends the n references at `run` as n pushes would (the page table
+  // grows the same way); false when a page could not be added.
+  bool Push_Run(const Hit_Reference* run, std::int32_t n);
   // Makes room for reference n (the page table grows geometrically).
   bool Seek_Rlist_Page(std::int32_t n);
   // Room for `more` references ahead of their pushes (at most a few million,
@@ -144,6 +153,14 @@ bool Curfew_Reached();
 inline bool Append_Reference(Rlist& target, const Hit_Reference& reference, std::int32_t curfew) {
   if (curfew != 0 && target.Live_Count() >= curfew) return Curfew_Reached();
   return target.Push(reference);
+}
+// Appends n references under the curfew as n calls of Append_Reference would.
+inline bool Append_Run(Rlist& target, const Hit_Reference* run, std::int32_t n, std::int32_t curfew) {
+  if (curfew != 0 && target.Live_Count() + n > curfew) {
+    target.Push_Run(run, std::max(0, curfew - target.Live_Count()));
+    return Curfew_Reached();
+  }
+  return target.Push_Run(run, n);
 }
 // Appends every reference of source to target, adds the counters, freezes target.
 void Append_Rlist(const Rlist& source, Rlist& target);
