@@ -50,8 +50,11 @@ bool OpenCounter(DamControlBlock& block) {
       return false;
     }
     if (core::db_io_erc != IO_HELD_ELSEWHERE && core::db_io_erc != core::kHeldElsewhere) return false;
-    if (std::chrono::steady_clock::now() + pause > give_up) return false;
-    std::this_thread::sleep_for(pause);
+    // The last pause ends at the limit, so the counter is waited for the
+    // whole time allowed.
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= give_up) return false;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, give_up - now));
     pause = std::min(pause * 2, std::chrono::milliseconds{250});
   }
 }
