@@ -792,13 +792,13 @@ class DatabaseWriter {
     documents.erase(documents.begin());
     if (general) {
       const ComponentFile kSurvey[] = {
-          {1, 1, "00000002\\00000003.001", "C:\\Documents\\Harbour wall survey.txt", "Harbour wall survey",
+          {1, 1, "00000001\\00000003.001", "C:\\Documents\\Harbour wall survey.txt", "Harbour wall survey",
            "Survey of the harbour wall\r\n\r\nThe east pier needs repair before the winter storms.\r\n"
            "Cracks were found along the harbour steps.\r\n\r\nEstimate: 42,000 for the whole wall.\r\n",
            "110000", Date{2024, 4, 2}},
       };
       const ComponentFile kFees[] = {
-          {1, 1, "00000002\\00000004.001", "C:\\Documents\\Mooring fees.rtf", "Mooring fees",
+          {1, 1, "00000001\\00000004.001", "C:\\Documents\\Mooring fees.rtf", "Mooring fees",
            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\r\n"
            "{\\pard\\b Mooring fees\\b0\\par}\r\n"
            "{\\pard The harbour board raised the mooring fees for the coming season.\\par}\r\n}\r\n",
@@ -809,7 +809,7 @@ class DatabaseWriter {
       tides.pages.push_back({"Tide tables of the estuary", "Spring and neap tides for the coming season"});
       const std::string tides_bytes = vendral::testing::Pdf_Bytes(tides);
       const ComponentFile kTides[] = {
-          {2, 1, "00000002\\00000007.001", "C:\\Documents\\Tide tables.pdf", "Tide tables", tides_bytes,
+          {2, 1, "00000001\\00000007.001", "C:\\Documents\\Tide tables.pdf", "Tide tables", tides_bytes,
            "083000", Date{2024, 4, 3}},
       };
       AttachFiles(image_folder, documents[0], kSurvey);
@@ -836,9 +836,9 @@ class DatabaseWriter {
                       std::string_view directory) {
     const int32_t document = LastPublicDocumentsOnFile(3).front();
     const ComponentFile kDumped[] = {
-        {1, 1, "00000003\\00000005.001", "C:\\Documents\\Lease agreement.txt", "Lease agreement",
+        {1, 1, "00000001\\00000005.001", "C:\\Documents\\Lease agreement.txt", "Lease agreement",
          "Lease of the harbour store to the records office, 2023-2028.\r\n", "090000", Date{2023, 6, 1}},
-        {2, 1, "00000003\\00000006.001", "C:\\Documents\\Schedule of rents.txt", "Schedule of rents",
+        {2, 1, "00000001\\00000006.001", "C:\\Documents\\Schedule of rents.txt", "Schedule of rents",
          "Rent payable each quarter, reviewed every second year.\r\n", "091500", Date{2023, 6, 1}},
     };
     AttachFiles(image_folder, document, kDumped);
@@ -1116,14 +1116,15 @@ class StandardWriter {
         }
       }
     }
-    // Two more boxes for the box list's second column: a description holding
-    // a tab, and a content line longer than the 100 characters it shows.
-    AddBox("BX" + Digits(internal + 1, 5), spaces.front(), internal + 1,
+    // Two more boxes for the box list's second column, not yet put on a
+    // space: a description holding a tab, and a content line longer than the
+    // 100 characters it shows.
+    AddBox("BX" + Digits(internal + 1, 5), "", internal + 1,
            {.description = "Deeds\tand leases of the harbour store", .from = Date{1990, 1, 1},
             .to = Date{2000, 12, 31}, .created = Date{2021, 6, 1}, .department = kDepartments[0].code,
             .series = kSeries[0].code, .security = 0});
     ++internal;
-    AddBox("BX" + Digits(internal + 1, 5), spaces.front(), internal + 1,
+    AddBox("BX" + Digits(internal + 1, 5), "", internal + 1,
            {.description = "Ledgers of the harbour board", .from = Date{1950, 1, 1}, .to = Date{1975, 12, 31},
             .created = Date{2021, 6, 1}, .department = kDepartments[0].code, .series = kSeries[0].code,
             .security = 0});
@@ -1147,7 +1148,7 @@ class StandardWriter {
     std::string_view department, series;
     int32_t security;
   };
-  // A box put on its space on 1 June 2021.
+  // A box, put on its space (when it has one) on 1 June 2021.
   void AddBox(const std::string& number, const std::string& space, int32_t internal, const BoxValues& box) {
     ClearRecordBuffer(kBox);
     Put(BOX_no, number);
@@ -1168,6 +1169,7 @@ class StandardWriter {
     Put(BOX_rc_box_no, "RC" + Digits(internal, 6));
     Put(BOX_sec, box.security);
     Add(kBox, "box " + number);
+    if (space.empty()) return;
 
     ClearRecordBuffer(kBxmv);
     Put(BXMV_box_no, number);

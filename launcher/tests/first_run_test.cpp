@@ -304,14 +304,14 @@ TEST_P(LauncherRun, PickAndMailTheDocumentHandedToTheModules) {
   Brevwin* main = LoadedBrevwin();
   ASSERT_NE(main, nullptr);
 
-  // The sample's mailed document: the one its attachment files belong to.
+  // The sample's mailed document: the one the tender report's first version
+  // belongs to, by its stored name.
   core::db_io_open(59, "");
   core::ClearRecordBuffer(59);
-  core::db_io_start(59, 0, 0, 1);
-  core::db_io_next(59, 0);
+  core::SetField(core::COMP_filename, std::string("00000001\\00000001.001"));
+  core::db_io_read(59, 2, 0);
   ASSERT_EQ(core::db_io_erc, 0);
   const int32_t mailed = core::FieldNumber(core::COMP_docintno);
-  core::db_io_endstart(59);
   core::db_io_close(59);
   CommandLineSwitches.number = std::to_string(mailed);
   HandOnStartRecord();

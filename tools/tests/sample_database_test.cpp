@@ -212,13 +212,15 @@ TEST_F(SampleDatabase, SomeRecordsAreHiddenFromTheClerkButNotFromTheAdministrato
 TEST_F(SampleDatabase, BoxesHoldFolderPartsOfTheRecordsDatabases) {
   Select("STANDARD");
   int boxes = 0;
-  std::set<std::string> databases;
+  std::set<std::string> databases, unplaced;
   db_io_open(kBox, "");
   Scan(kBox, [&] {
     ++boxes;
-    EXPECT_NE(FieldText(BOX_space_no), "");
+    if (Trim(FieldText(BOX_space_no)).empty()) unplaced.insert(Trim(FieldText(BOX_no)));
   });
   db_io_close(kBox);
+  // Every box is on a space but the last two, kept for the box list.
+  EXPECT_EQ(unplaced, (std::set<std::string>{"BX00025", "BX00026"}));
   db_io_open(kBxct, "");
   Scan(kBxct, [&] { databases.insert(FieldText(BXCT_database)); });
   db_io_close(kBxct);

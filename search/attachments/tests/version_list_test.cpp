@@ -517,12 +517,12 @@ TEST_F(VersionListEndToEnd, ViewCheckOutAndCheckInOnTheSample) {
   RegisterAttachmentForms();
   std::vector<std::string> opened;
   process::SetShellOpenRecorder([&](const std::string& path) { opened.push_back(path); });
+  // The tender report's document, by the stored name of its first version.
   core::ClearRecordBuffer(kComp);
-  core::db_io_start(kComp, 0, 0, 1);
-  core::db_io_next(kComp, 0);
+  core::SetField(core::COMP_filename, std::string("00000001\\00000001.001"));
+  core::db_io_read(kComp, 2, 0);
   ASSERT_EQ(core::db_io_erc, 0);
   const int32_t document = core::FieldNumber(core::COMP_docintno);
-  core::db_io_endstart(kComp);
   const std::string ids_before = ReadIds();
   const fs::path folder = dir_.path() / "work";
   fs::create_directories(folder);

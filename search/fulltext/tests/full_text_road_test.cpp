@@ -154,7 +154,7 @@ class SampleFullTextRoad : public FullTextFixture {
 };
 
 TEST_F(SampleFullTextRoad, AWordOfTwoAttachmentsIsFoundShownAndTheirNamesSearched) {
-  const std::string survey = RegistrationOf("00000002\\00000003.001"), fees = RegistrationOf("00000002\\00000004.001");
+  const std::string survey = RegistrationOf("00000001\\00000003.001"), fees = RegistrationOf("00000001\\00000004.001");
   ASSERT_NE(survey, fees);
   TextSearch& form = OpenSearch();
   ASSERT_EQ(h_.Ui().Prompts(), std::vector<std::string>{});
@@ -213,7 +213,7 @@ TEST_F(SampleFullTextRoad, APdfAttachmentIsFoundAndShown) {
   Find(form, "estuary");
   auto& hits = *form.lstHitList;
   ASSERT_EQ(hits.Rows(), 2) << ::testing::PrintToString(h_.Ui().Prompts());
-  EXPECT_EQ(hits.TextMatrix(1, 0), RegistrationOf("00000002\\00000007.001"));
+  EXPECT_EQ(hits.TextMatrix(1, 0), RegistrationOf("00000001\\00000007.001"));
   EXPECT_EQ(hits.TextMatrix(1, 1), "C:\\Documents\\Tide tables.pdf");
   hits.SetRow(1);
   h_.Click(form, "cmdall", 5);
