@@ -10,8 +10,14 @@
 // TARQ.IXB <= 0.9 x the plain CD one, per kind of block; queries on the
 // compressed index <= 1.25 x the plain CD index; decoding >= 0.5 x zlib.
 //
+// The machine's load changes while the benchmark runs: the four commands run
+// in several rounds (each from a new UPDATE) and the ratios are taken within
+// each round, their medians reported; the query sets of the two CD indexes
+// run in turn, several times.
+//
 //   engine_maintenance_bench [work folder]   (MAINTENANCE_BENCH_FILES: at most
-//   that many files of the corpus, for a short run)
+//   that many files of the corpus, for a short run; MAINTENANCE_BENCH_ROUNDS:
+//   rounds of the commands, 3 unless set)
 #include <zlib.h>
 
 #include <algorithm>
@@ -99,8 +105,9 @@ struct Index_Copy {
 };
 
 // The query set on an index after a fresh open: per query the document count
-// and the median time; the total of the medians.
-double Run_Queries(const Index_Copy& index, const std::vector<std::string>& queries, std::vector<int>& counts) {
+// and the median time of `runs` runs; the total of the medians.
+double Run_Queries(const Index_Copy& index, const std::vector<std::string>& queries, std::vector<int>& counts,
+                   int runs = 21) {
   char buffer[240] = {};
   ::Close_Database(buffer);
   ::Open_Database(index.database.c_str(), 0, buffer);
@@ -111,7 +118,7 @@ double Run_Queries(const Index_Copy& index, const std::vector<std::string>& quer
     brev::engine::QRB_Record summary{};
     ::Perform_Find(query.c_str(), 0, 0, &summary, buffer);
     counts.push_back(summary.documents);
-    total += Median_Seconds([&] { ::Perform_Find(query.c_str(), 0, 0, &summary, buffer); });
+    total += Median_Seconds([&] { ::Perform_Find(query.c_str(), 0, 0, &summary, buffer); }, runs);
   }
   return total;
 }
@@ -231,6 +238,19 @@ void Compare_Decoding(const std::string& ixb) {
 
 const char* Goal(bool met) { return met ? "" : "  MISSED"; }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The run's message, e.g. "0.45 (0.43-0.48)": the median and the range.
+std::string Median_And_Range(const std::vector<double>& values) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", Median(values), *std::min_element(values.begin(), values.end()),
+                *std::max_element(values.begin(), values.end()));
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -252,36 +272,51 @@ int main(int argc, char** argv) {
   const std::vector<std::string> queries = Choose_Queries(files);
 
   const fs::path updated = work / "UPDATED";
-  fs::create_directories(updated);
-  std::ofstream(updated / "TARQ.CFG", std::ios::binary) << "VERSION 6\r\nUNDER D:\\\r\nASCII DOCFILES\\*.TXT\r\n";
-  std::ofstream(updated / "TARQ.CWD", std::ios::binary) << "\r\n";
-  if (Timed_Command(updated, "CREATE NOUPDATE") < 0) return 1;
-  const double update = Timed_Command(updated, "UPDATE");
-  if (update < 0) return 1;
-
-  std::vector<Index_Copy> indexes = {{"UPDATE", updated, "D:\\UPDATED"}};
+  const char* rounds_text = std::getenv("MAINTENANCE_BENCH_ROUNDS");
+  const int rounds = std::max(1, rounds_text != nullptr ? std::atoi(rounds_text) : 3);
+  std::vector<Index_Copy> indexes;
   std::map<std::string, double> times;
-  for (const auto& [title, command] : std::vector<std::pair<std::string, std::string>>{
-           {"REBUILD", "REBUILD"}, {"CD", "REBUILD CD"}, {"CD COMPRESS", "REBUILD CD COMPRESS"}}) {
-    std::string name = title;
-    std::replace(name.begin(), name.end(), ' ', '_');
-    const fs::path folder = work / name;
-    fs::copy(updated, folder);
-    times[title] = Timed_Command(folder, command);
-    if (times[title] < 0) return 1;
-    indexes.push_back({title, folder, "D:\\" + name});
+  std::vector<double> rebuild_ratios, cd_ratios;
+  for (int round = 1; round <= rounds; ++round) {
+    fs::remove_all(updated);
+    fs::create_directories(updated);
+    std::ofstream(updated / "TARQ.CFG", std::ios::binary) << "VERSION 6\r\nUNDER D:\\\r\nASCII DOCFILES\\*.TXT\r\n";
+    std::ofstream(updated / "TARQ.CWD", std::ios::binary) << "\r\n";
+    if (Timed_Command(updated, "CREATE NOUPDATE") < 0) return 1;
+    times["UPDATE"] = Timed_Command(updated, "UPDATE");
+    if (times["UPDATE"] < 0) return 1;
+    indexes = {{"UPDATE", updated, "D:\\UPDATED"}};
+    for (const auto& [title, command] : std::vector<std::pair<std::string, std::string>>{
+             {"REBUILD", "REBUILD"}, {"CD", "REBUILD CD"}, {"CD COMPRESS", "REBUILD CD COMPRESS"}}) {
+      std::string name = title;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      const fs::path folder = work / name;
+      fs::current_path(work);
+      fs::remove_all(folder);
+      fs::copy(updated, folder);
+      times[title] = Timed_Command(folder, command);
+      if (times[title] < 0) return 1;
+      indexes.push_back({title, folder, "D:\\" + name});
+    }
+    rebuild_ratios.push_back(times["REBUILD"] / times["UPDATE"]);
+    cd_ratios.push_back(times["CD COMPRESS"] / times["REBUILD"]);
+    std::printf("round %d: UPDATE %.2f s, REBUILD %.2f s (%.2f of UPDATE), CD %.2f s, CD COMPRESS %.2f s (%.2f of "
+                "REBUILD)\n",
+                round, times["UPDATE"], times["REBUILD"], rebuild_ratios.back(), times["CD"], times["CD COMPRESS"],
+                cd_ratios.back());
   }
-  std::printf("%-12s %9s %12s %12s %12s\n", "index", "seconds", "TARQ.IXA", "TARQ.IXB", "TARQ.IXC");
-  std::printf("%-12s %9.2f", "UPDATE", update);
+  std::printf("%-12s %9s %12s %12s %12s   (last round)\n", "index", "seconds", "TARQ.IXA", "TARQ.IXB", "TARQ.IXC");
   for (const Index_Copy& index : indexes) {
-    if (index.title != "UPDATE") std::printf("%-12s %9.2f", index.title.c_str(), times[index.title]);
+    std::printf("%-12s %9.2f", index.title.c_str(), times[index.title]);
     for (const char* file : {"TARQ.IXA", "TARQ.IXB", "TARQ.IXC"})
       std::printf(" %12lld", static_cast<long long>(Size(index.folder / file)));
     std::printf("\n");
   }
-  const double rebuild_ratio = times["REBUILD"] / update, cd_ratio = times["CD COMPRESS"] / times["REBUILD"];
-  std::printf("REBUILD/UPDATE %.2f (goal at most 0.50)%s; CD COMPRESS/REBUILD %.2f (goal at most 2.00)%s\n",
-              rebuild_ratio, Goal(rebuild_ratio <= 0.5), cd_ratio, Goal(cd_ratio <= 2.0));
+  const double rebuild_ratio = Median(rebuild_ratios), cd_ratio = Median(cd_ratios);
+  std::printf("REBUILD/UPDATE %s (goal at most 0.50)%s; CD COMPRESS/REBUILD %s (goal at most 2.00)%s; medians of %d "
+              "rounds (range)\n",
+              Median_And_Range(rebuild_ratios).c_str(), Goal(rebuild_ratio <= 0.5), Median_And_Range(cd_ratios).c_str(),
+              Goal(cd_ratio <= 2.0), rounds);
 
   const std::string cd_ixb = bench::Read_File(work / "CD" / "TARQ.IXB");
   const std::string compressed_ixb = bench::Read_File(work / "CD_COMPRESS" / "TARQ.IXB");
@@ -309,18 +344,34 @@ int main(int argc, char** argv) {
   std::map<std::string, double> query_seconds;
   std::vector<int> reference_counts;
   for (const Index_Copy& index : indexes) {
+    if (index.title == "CD" || index.title == "CD COMPRESS") continue;
     std::vector<int> counts;
     query_seconds[index.title] = Run_Queries(index, queries, counts);
     if (index.title == "UPDATE") reference_counts = counts;
     std::printf("queries on %-12s %8.3f ms%s\n", index.title.c_str(), query_seconds[index.title] * 1000,
                 counts == reference_counts ? "" : "  DOCUMENT COUNTS DIFFER");
   }
+  // The two CD indexes in turn: each set of 7 runs a query after a fresh open.
+  std::map<std::string, std::vector<double>> cd_totals;
+  std::vector<double> query_ratios;
+  for (int turn = 0; turn < 7; ++turn) {
+    for (const Index_Copy& index : indexes) {
+      if (index.title != "CD" && index.title != "CD COMPRESS") continue;
+      std::vector<int> counts;
+      cd_totals[index.title].push_back(Run_Queries(index, queries, counts, 7));
+      if (counts != reference_counts) std::printf("queries on %s: DOCUMENT COUNTS DIFFER\n", index.title.c_str());
+    }
+    query_ratios.push_back(cd_totals["CD COMPRESS"].back() / cd_totals["CD"].back());
+  }
+  for (const char* title : {"CD", "CD COMPRESS"})
+    std::printf("queries on %-12s %8.3f ms (median of 7 turns)\n", title, Median(cd_totals[title]) * 1000);
   ::Close_Database(buffer);
   ::Close_Instance(buffer);
   for (std::size_t q = 0; q < queries.size(); ++q)
     std::printf("  %-40s %6d documents\n", queries[q].substr(0, 40).c_str(), reference_counts[q]);
-  const double query_ratio = query_seconds["CD COMPRESS"] / query_seconds["CD"];
-  std::printf("queries CD COMPRESS/CD %.2f (goal at most 1.25)%s\n", query_ratio, Goal(query_ratio <= 1.25));
+  const double query_ratio = Median(query_ratios);
+  std::printf("queries CD COMPRESS/CD %s (goal at most 1.25)%s; median of 7 turns (range)\n",
+              Median_And_Range(query_ratios).c_str(), Goal(query_ratio <= 1.25));
 
   Compare_Decoding(compressed_ixb);
   fs::current_path(fs::temp_directory_path());

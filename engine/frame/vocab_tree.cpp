@@ -644,6 +644,44 @@ std::optional<TreeNextResult> VocabTree::Tree_Next(TVtreeCursor& cursor) {
   }
 }
 
+bool VocabTree::Tree_Walk(TVtreeCursor& cursor, const std::function<bool(const TreeNextResult&)>& visit) {
+  two_n_ = cursor.two_n;
+  int retries = 0;
+  if (!ChangeCheck(cursor, retries)) return false;
+  struct Level {
+    Page page;
+    std::size_t visited = 0;  // items of the page given so far
+  };
+  std::vector<Level> path;
+  // The pages from `block` down its leftmost children.
+  const auto descend = [&](std::int32_t block) {
+    while (block != 0) {
+      if (static_cast<int>(path.size()) >= kMaxTreeDepth) {
+        report_.Post(err::kInternal, "HwVtree-11");
+        return false;
+      }
+      std::optional<Page> page = LoadPage(block);
+      if (!page) return false;
+      block = page->leftmost;
+      path.push_back({std::move(*page), 0});
+    }
+    return true;
+  };
+  if (!descend(cursor.root)) return false;
+  while (!path.empty()) {
+    Level& level = path.back();
+    if (level.visited >= level.page.items.size()) {
+      path.pop_back();
+      continue;
+    }
+    const Item& item = level.page.items[level.visited++];
+    const std::int32_t right = item.page_ref;
+    if (!visit(TreeNextResult{item.key, item.data_ref, item.field})) return true;
+    if (!descend(right)) return false;
+  }
+  return true;
+}
+
 std::optional<TreeNextResult> VocabTree::Tree_Find_Or_Next(TVtreeCursor& cursor, const std::string& key) {
   std::int32_t data_ref = 0, field = 0;
   Tree_Find(cursor, key, data_ref, field);

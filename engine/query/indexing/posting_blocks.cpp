@@ -2,6 +2,7 @@
 #include "engine/indexing/posting_blocks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <unordered_set>
 
@@ -125,15 +126,8 @@ void PostingWriter::Append_Nybble_Number(std::uint32_t value) {
   for (int i = 0; i < n; ++i) Put_Nybble(Nybbles(), ++count_, digits[i]);
 }
 
-bool PostingWriter::Append_Posting(const std::uint8_t* nybbles, int count) {
-  if (word_.empty() || data_ == nullptr) return false;
-  // The document is the last number: read it backwards from the end.
-  std::int32_t position = count;
-  FirstErrorReport local;
-  const auto document = static_cast<std::uint32_t>(
-      Read_Nybble_Number(std::span<const std::uint8_t>(nybbles, static_cast<std::size_t>((count + 1) / 2)), position,
-                         local));
-  if (local.Aborted() || position < 2 || document == 0 || (last_document_ != 0 && document < last_document_)) {
+bool PostingWriter::Begin_Reference(std::uint32_t document) {
+  if (document == 0 || (last_document_ != 0 && document < last_document_)) {
     report_.Post(err::kCorrupt, "run reference of " + word_);
     return false;
   }
@@ -142,10 +136,44 @@ bool PostingWriter::Append_Posting(const std::uint8_t* nybbles, int count) {
     if (count_ >= kNextPostingBlockAt) Start_Next_Posting_Block();
     if (data_ == nullptr) return false;
   }
-  for (int i = 1; i <= position; ++i) Put_Nybble(Nybbles(), ++count_, Get_Nybble(nybbles, i));
+  return true;
+}
+
+void PostingWriter::End_Reference(std::uint32_t document) {
   last_document_ = document;
   ++added_;
   ++references_merged;
+}
+
+bool PostingWriter::Append_Posting(const std::uint8_t* nybbles, int count) {
+  if (word_.empty() || data_ == nullptr) return false;
+  // The document is the last number: read it backwards from the end.
+  std::int32_t position = count;
+  FirstErrorReport local;
+  const auto document = static_cast<std::uint32_t>(
+      Read_Nybble_Number(std::span<const std::uint8_t>(nybbles, static_cast<std::size_t>((count + 1) / 2)), position,
+                         local));
+  if (local.Aborted() || position < 2) {
+    report_.Post(err::kCorrupt, "run reference of " + word_);
+    return false;
+  }
+  if (!Begin_Reference(document)) return false;
+  for (int i = 1; i <= position; ++i) Put_Nybble(Nybbles(), ++count_, Get_Nybble(nybbles, i));
+  End_Reference(document);
+  return true;
+}
+
+bool PostingWriter::Append_Reference(std::uint32_t word, std::uint32_t paragraph, std::uint32_t document) {
+  const auto digits = [](std::uint32_t value) { return std::max(1, (static_cast<int>(std::bit_width(value)) + 2) / 3); };
+  if (digits(word) + digits(paragraph) + digits(document) > kMaxReferenceNybbles) {
+    // Too long for a packed reference, which is cut: the packed form's way.
+    const PackedReference packed = Pack_Reference(word, paragraph, document);
+    return Append_Posting(packed.bytes, packed.count);
+  }
+  if (word_.empty() || data_ == nullptr || !Begin_Reference(document)) return false;
+  Append_Nybble_Number(word);
+  Append_Nybble_Number(paragraph);
+  End_Reference(document);
   return true;
 }
 

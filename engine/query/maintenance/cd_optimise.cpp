@@ -164,9 +164,31 @@ class Cd_Optimiser {
     return true;
   }
 
-  // The block as stored: its bytes and its length field. `final` translates
-  // every reference; otherwise only what the coded bytes hold.
-  bool Stored_Form(std::int32_t n, bool final, std::vector<std::uint8_t>& plain, std::vector<std::uint8_t>& out,
+  // The block's stored length in the address pass: only what the coded
+  // bytes hold is translated, and coded bytes are counted, not written.
+  bool Stored_Length(std::int32_t n, std::vector<std::uint8_t>& plain, std::int64_t& length) {
+    if (n == 0 || n > last_) {
+      length = n == 0 ? 0 : kHuffmanTreeBytes;
+      return true;
+    }
+    if (!Take_Block(n, plain)) return false;
+    const int kind = Coded_Kind_Of(n);
+    if (kind == 2 && !Translate_Page(n, plain, false)) return false;
+    if (kind == 0) {
+      length = static_cast<std::int64_t>(plain.size());
+      return true;
+    }
+    Huffman_Failure failure;
+    const int bits = Huffman_Coded_Bits(plain.data(), static_cast<int>(plain.size()), kind,
+                                        codes_[static_cast<std::size_t>(kind - 1)], failure);
+    if (bits < 0) return Fail(failure);
+    length = Huffman_Stored_Bytes(bits);
+    return true;
+  }
+
+  // The block as stored, every reference translated: its bytes and its
+  // length field.
+  bool Stored_Form(std::int32_t n, std::vector<std::uint8_t>& plain, std::vector<std::uint8_t>& out,
                    std::int16_t& length_field) {
     if (n == 0) {
       out.clear();
@@ -179,9 +201,7 @@ class Cd_Optimiser {
       length_field = kHuffmanTreeBytes;
       return true;
     }
-    if (!Take_Block(n, plain)) return false;
-    if (final ? !Translate_Block(n, plain) : (Coded_Kind_Of(n) == 2 && !Translate_Page(n, plain, false)))
-      return false;
+    if (!Take_Block(n, plain) || !Translate_Block(n, plain)) return false;
     const int kind = Coded_Kind_Of(n);
     if (kind == 0) {
       out = plain;
@@ -200,8 +220,7 @@ class Cd_Optimiser {
   bool Assign_Addresses() {
     offset_.assign(static_cast<std::size_t>(block_count_) + 1, 0);
     std::int64_t total = 0;
-    std::vector<std::uint8_t> plain, out;
-    std::int16_t length_field = 0;
+    std::vector<std::uint8_t> plain;
     for (std::int32_t n = 0; n < block_count_; ++n) {
       offset_[static_cast<std::size_t>(n)] = total;
       addressed_ = n;
@@ -211,8 +230,9 @@ class Cd_Optimiser {
       if (compress_ && n == ranges_.Words_Start &&
           !Build_Code(2, ranges_.Words_Start, ranges_.Checkpoints_Start - 1))
         return false;
-      if (!Stored_Form(n, false, plain, out, length_field)) return false;
-      total += static_cast<std::int64_t>(out.size());
+      std::int64_t length = 0;
+      if (!Stored_Length(n, plain, length)) return false;
+      total += length;
       if (kHeaderAndTableBytes + 2LL * (n + 1) + total > std::numeric_limits<std::int32_t>::max()) {
         Raise_Error(kRebuildFailure, "Index too large for CD optimization");
         return false;
@@ -235,7 +255,7 @@ class Cd_Optimiser {
   bool Write_Block(std::int32_t n, const char* failure) {
     std::vector<std::uint8_t> plain, out;
     std::int16_t length_field = 0;
-    if (!Stored_Form(n, true, plain, out, length_field)) return false;
+    if (!Stored_Form(n, plain, out, length_field)) return false;
     const std::int64_t expected = offset_[static_cast<std::size_t>(n) + 1] - offset_[static_cast<std::size_t>(n)];
     if (static_cast<std::int64_t>(out.size()) != expected) {
       Raise_Error(kErrorInternal, "CD block length " + std::to_string(n));

@@ -45,8 +45,8 @@ bool Item_Layout_Of(std::uint8_t kind, Item_Layout& layout) {
 
 // Visits the bytes of a block in stored order: emit(byte, coded). False when
 // a tree page's count or item offsets do not fit its length.
-bool Walk_Record(const std::uint8_t* block, int length, int kind,
-                 const std::function<bool(std::uint8_t, bool)>& emit) {
+template <typename Emit>
+bool Walk_Record(const std::uint8_t* block, int length, int kind, Emit&& emit) {
   auto run = [&](int first, int last, bool coded) {
     for (int i = first; i <= last && i < length; ++i)
       if (!emit(block[i], coded)) return false;
@@ -178,23 +178,21 @@ bool Huffman_Build_Code(const Huffman_Counts& counts, Huffman_Code& code, Huffma
   return true;
 }
 
-int Huffman_Encode_Record(const std::uint8_t* block, int length, int kind, const Huffman_Code& code,
-                          std::vector<std::uint8_t>& out, Huffman_Failure& failure) {
-  out.clear();
+namespace {
+
+// Walks the coded form of a block: put(value, count) for each code and raw
+// byte in stored order. The number of bits, or -1 with the failure.
+template <typename Put>
+int Code_Record(const std::uint8_t* block, int length, int kind, const Huffman_Code& code, Huffman_Failure& failure,
+                Put&& put) {
   int bits = 0;
-  std::uint8_t pending = 0;
   auto write = [&](std::uint32_t value, int count) {
     if (bits + count > 8 * kHuffmanOutputLimit) {
       failure = {kRebuildFailure, "HrHuff-02"};
       return false;
     }
-    for (int b = count - 1; b >= 0; --b) {
-      pending = static_cast<std::uint8_t>((pending << 1) | ((value >> b) & 1));
-      if (++bits % 8 == 0) {
-        out.push_back(pending);
-        pending = 0;
-      }
-    }
+    put(value, count);
+    bits += count;
     return true;
   };
   const bool walked = Walk_Record(block, length, kind, [&](std::uint8_t byte, bool coded) {
@@ -210,8 +208,33 @@ int Huffman_Encode_Record(const std::uint8_t* block, int length, int kind, const
     if (failure.code == 0) failure = {kDamaged, "tree page of " + std::to_string(length) + " bytes"};
     return -1;
   }
-  if (bits % 8 != 0) out.push_back(static_cast<std::uint8_t>(pending << (8 - bits % 8)));
   return bits;
+}
+
+}  // namespace
+
+int Huffman_Encode_Record(const std::uint8_t* block, int length, int kind, const Huffman_Code& code,
+                          std::vector<std::uint8_t>& out, Huffman_Failure& failure) {
+  out.clear();
+  // Bits not yet written, the oldest highest: fewer than 8 between writes.
+  std::uint64_t pending = 0;
+  int pending_bits = 0;
+  const int bits = Code_Record(block, length, kind, code, failure, [&](std::uint32_t value, int count) {
+    pending = (pending << count) | (value & ((std::uint64_t{1} << count) - 1));
+    pending_bits += count;
+    while (pending_bits >= 8) {
+      pending_bits -= 8;
+      out.push_back(static_cast<std::uint8_t>(pending >> pending_bits));
+    }
+  });
+  if (bits < 0) return -1;
+  if (pending_bits != 0) out.push_back(static_cast<std::uint8_t>(pending << (8 - pending_bits)));
+  return bits;
+}
+
+int Huffman_Coded_Bits(const std::uint8_t* block, int length, int kind, const Huffman_Code& code,
+                       Huffman_Failure& failure) {
+  return Code_Record(block, length, kind, code, failure, [](std::uint32_t, int) {});
 }
 
 std::unique_ptr<Huffman_Decoder> Huffman_Decoder::From_Tree(const std::uint8_t* tree, int length) {

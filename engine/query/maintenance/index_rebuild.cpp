@@ -101,15 +101,19 @@ void Extract_Words(Rebuild_Run& run) {
   Rebuild_Step step("Extracting Words");
   const std::int32_t total = old_index.blocks.Tree_Entry_Count(1);
   old_index.trees.Reset_Tree_Cursor(old_index.vocabulary);
-  for (auto entry = old_index.trees.Tree_Find_Or_Next(old_index.vocabulary, ""); entry && !Aborted();
-       entry = old_index.trees.Tree_Next(old_index.vocabulary)) {
-    if (!run.words.empty() && entry->key <= run.words.back().key) {
-      Raise_Error(kDamaged, "vocabulary key out of order: " + entry->key);
-      return;
+  bool in_order = true;
+  old_index.trees.Tree_Walk(old_index.vocabulary, [&](const TreeNextResult& entry) {
+    if (Aborted()) return false;
+    if (!run.words.empty() && entry.key <= run.words.back().key) {
+      Raise_Error(kDamaged, "vocabulary key out of order: " + entry.key);
+      in_order = false;
+      return false;
     }
-    run.words.push_back({entry->key, entry->field, entry->data_ref});
+    run.words.push_back({entry.key, entry.field, entry.data_ref});
     step.Progress(static_cast<std::int64_t>(run.words.size()), total);
-  }
+    return true;
+  });
+  if (!in_order) return;
   step.Done(static_cast<std::int64_t>(run.words.size()));
 }
 
@@ -183,10 +187,8 @@ bool Reload_Chain(Rebuild_Run& run, Word_Entry& word, std::vector<PostingTriple>
   PostingWriter writer(run.fresh.blocks, run.fresh.trees, run.fresh.vocabulary, run.fresh.report);
   writer.defer_vocabulary = true;
   writer.Open_Word_Entry(word.key);
-  for (const PostingTriple& t : renumbered) {
-    const PackedReference packed = Pack_Reference(t.word, t.paragraph, t.document);
-    if (!writer.Append_Posting(packed.bytes, packed.count)) return false;
-  }
+  for (const PostingTriple& t : renumbered)
+    if (!writer.Append_Reference(t.word, t.paragraph, t.document)) return false;
   writer.Close_Word_Entry();
   word.new_chain = writer.closed_chain;
   word.new_count = writer.closed_count;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,6 +85,10 @@ class VocabTree {
   // Tree_Find, and when absent the next key above it.
   std::optional<TreeNextResult> Tree_Find_Or_Next(TVtreeCursor& cursor, const std::string& key);
   std::optional<TreeNextResult> Tree_Next(TVtreeCursor& cursor);
+  // Every entry in key order, as Tree_Next gives them from the first, each
+  // page read once: visit(entry) until it returns false. False when a page
+  // is damaged or the tree is deeper than a tree can be.
+  bool Tree_Walk(TVtreeCursor& cursor, const std::function<bool(const TreeNextResult&)>& visit);
   void Tree_Delete(TVtreeCursor& cursor, const std::string& key);
 
   // Message lines describing a page, for diagnostics.

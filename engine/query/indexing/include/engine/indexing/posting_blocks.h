@@ -52,6 +52,8 @@ class PostingWriter {
   void Open_Word_Entry(const std::string& key);
   // The reference's nybbles, its document number last.
   bool Append_Posting(const std::uint8_t* nybble_bytes, int count);
+  // The same for the reference packed by Pack_Reference, without packing it.
+  bool Append_Reference(std::uint32_t word, std::uint32_t paragraph, std::uint32_t document);
   void Close_Word_Entry();
 
   std::int32_t references_merged = 0;
@@ -65,6 +67,10 @@ class PostingWriter {
 
  private:
   void Append_Nybble_Number(std::uint32_t value);
+  // Checks the document's order and writes its distance from the last one;
+  // false (the reference taking no place) when it cannot follow.
+  bool Begin_Reference(std::uint32_t document);
+  void End_Reference(std::uint32_t document);
   void Start_Next_Posting_Block();
   int DataOffset() const { return first_ ? 2 : 6; }
   std::uint8_t* Nybbles() { return data_ + DataOffset(); }

@@ -82,6 +82,10 @@ bool Huffman_Build_Code(const Huffman_Counts& counts, Huffman_Code& code, Huffma
 // no usable code, 2029 for a damaged tree page.
 int Huffman_Encode_Record(const std::uint8_t* block, int length, int kind, const Huffman_Code& code,
                           std::vector<std::uint8_t>& out, Huffman_Failure& failure);
+// The bit count Huffman_Encode_Record gives, or -1 with its failure, without
+// writing the coded bytes.
+int Huffman_Coded_Bits(const std::uint8_t* block, int length, int kind, const Huffman_Code& code,
+                       Huffman_Failure& failure);
 
 // A decoder of one stored tree, checked once: every child names an inner node
 // 1..255 or a leaf, and no node is reached twice from the root.
