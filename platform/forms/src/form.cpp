@@ -183,8 +183,14 @@ void Form::Move(int left, int top, int width, int height) {
   if (fixed) Window()->setFixedSize(Window()->size());
 }
 
-int Form::ScaleWidth() const { return Screen::TwipsFromPixelsX(client_->width()); }
-int Form::ScaleHeight() const { return Screen::TwipsFromPixelsY(client_->height()); }
+// The main window's inside is its MDI area: its own control surface takes no room.
+static const QWidget& InsideOf(const Form& form, const QWidget& client) {
+  const auto* main = dynamic_cast<const MdiForm*>(&form);
+  return main != nullptr && main->Area() != nullptr ? *main->Area() : client;
+}
+
+int Form::ScaleWidth() const { return Screen::TwipsFromPixelsX(InsideOf(*this, *client_).width()); }
+int Form::ScaleHeight() const { return Screen::TwipsFromPixelsY(InsideOf(*this, *client_).height()); }
 
 void Form::SetBackColor(Colour colour) {
   back_colour_ = colour;

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/available_forms.h"
 #include "app/child_forms.h"
@@ -667,11 +668,20 @@ void ResultListForm::Relayout(int width, int height) {
   Label2->SetWidth(view_->Width());
 }
 
+// The window's size equals the one in twips to the pixel: a size set in
+// twips comes back rounded to whole pixels.
+bool ResultListForm::AtSize(int width, int height) const {
+  return std::abs(Width() - width) < forms::Screen::TwipsPerPixelX() &&
+         std::abs(Height() - height) < forms::Screen::TwipsPerPixelY();
+}
+
 void ResultListForm::Form_Resize() {
   const bool opening = IsDocuments(design_) ? hold_opening_size_ : first_fill_running_;
   if (opening) {
-    SetWindowState(forms::vbNormal);
-    Move(Left(), Top(), design_.hold_width, design_.hold_height);
+    // Only what differs: putting a window back as it is resizes it again,
+    // which would run this handler inside itself without end.
+    if (WindowState() != forms::vbNormal) SetWindowState(forms::vbNormal);
+    if (!AtSize(design_.hold_width, design_.hold_height)) Move(Left(), Top(), design_.hold_width, design_.hold_height);
     return;
   }
   if (!window_loaded_ || WindowState() == forms::vbMinimized) {
@@ -690,7 +700,7 @@ void ResultListForm::Form_Resize() {
   const int w = IsBoxes(design_) || Width() >= load_scale_width_ ? ScaleWidth() : load_scale_width_;
   const int h = IsBoxes(design_) || Height() >= load_scale_height_ ? ScaleHeight() : load_scale_height_;
   Relayout(w, h);
-  if (design_.kind == ListKind::Folders && Width() == design_.hold_width && Height() == design_.hold_height) return;
+  if (design_.kind == ListKind::Folders && AtSize(design_.hold_width, design_.hold_height)) return;
   // A later search replaced the result: the rows shown stay.
   if (!first_activation_pending_ && !Stale() && !page_fill_running_ && !printing_) {
     const int16_t rows_per_page = RowsPerPage();

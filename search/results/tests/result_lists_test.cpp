@@ -511,5 +511,173 @@ TEST_F(ResultLists, GlobalSearchListCancelsWithoutASearchForm) {
   core::SearchKind = 0;
 }
 
+// The resize rules beyond the minimum: a maximised list becomes a normal
+// window filling the main window, lays its controls out over the room and
+// shows the same page again.
+TEST_F(ResultLists, AMaximisedListFillsTheMainWindowWithTheSamePage) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr);
+  h_.Activate(*list);  // on screen: the main window shown
+  h_.Click(*list, "Nxt");
+  const std::string first_row = View(*list).SubItem(1, 1);
+  forms::Form* main = forms::Forms().MdiMain();
+  ASSERT_NE(main, nullptr);
+  main->Move(0, 0, 15000, 10000);  // room beyond the list's minimum
+  h_.Process();
+  ASSERT_GT(main->ScaleWidth(), 8070 + 1000);
+  ASSERT_GT(main->ScaleHeight(), 4630 + 1000);
+  list->setWindowState(Qt::WindowMaximized);
+  h_.Process();
+  EXPECT_EQ(list->WindowState(), forms::vbNormal);
+  EXPECT_EQ(list->Left(), 0);
+  EXPECT_EQ(list->Top(), 0);
+  EXPECT_NEAR(list->Width(), main->ScaleWidth(), 15);
+  EXPECT_NEAR(list->Height(), main->ScaleHeight(), 15);
+  EXPECT_EQ(list->PageNumber(), 2);
+  EXPECT_EQ(View(*list).SubItem(1, 1), first_row);
+  const forms::Control& ok = h_.Find(*list, "ok");
+  EXPECT_NEAR(ok.Top(), list->ScaleHeight() - 100 - ok.Height(), 15);
+  EXPECT_NEAR(View(*list).Width(), list->ScaleWidth() - 100 - View(*list).Left(), 15);
+}
+
+// While the first page fills, a resize or a maximise the user makes at a
+// yield puts the documents list back to its opening size (the window gets
+// its new size at the next yield, 20 eliminations in).
+TEST_F(ResultLists, AResizeDuringTheFirstFillSnapsBackToTheOpeningSize) {
+  for (const bool maximise : {false, true}) {
+    SCOPED_TRACE(maximise ? "maximised" : "resized");
+    forms::Forms().MdiMain()->Show();  // the list on screen as it fills
+    SearchDocuments("ZEBRA");
+    int eliminated = 0;
+    core::SetIndexQueryCalls(testing::LinkedIndexQueries([&](char* text) -> int16_t {
+      if (++eliminated > 20) return ::index_check(text);
+      if (eliminated == 10) {
+        // Runs at the walk's yield after this 10th elimination.
+        QMetaObject::invokeMethod(
+            qApp,
+            [maximise] {
+              forms::Form* list = forms::Forms().FindByName("sal0");
+              ASSERT_NE(list, nullptr);
+              if (maximise)
+                list->setWindowState(Qt::WindowMaximized);
+              else
+                list->Move(0, 0, 12000, 7000);
+            },
+            Qt::QueuedConnection);
+      }
+      return 0;
+    }));
+    ResultListForm* list = OpenDocumentsList();
+    ASSERT_NE(list, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+    EXPECT_GT(eliminated, 20) << "the fill went on after the yields";
+    EXPECT_EQ(list->WindowState(), forms::vbNormal);
+    EXPECT_NEAR(list->Width(), 8025, 15);
+    EXPECT_NEAR(list->Height(), 4365, 15);
+    list->Unload();
+    h_.Process();
+    core::SetIndexQueryCalls(testing::LinkedIndexQueries());
+  }
+}
+
+// The folders list at exactly its opening size relays nothing out and
+// reads no record again; a size beyond it refills the page.
+TEST_F(ResultLists, TheFoldersListAtItsOpeningSizeIsNotRefilled) {
+  Search("ZEBRA", 0);
+  ResultListForm* list = OpenList("sdk0", "sdl0",
+                                  Labels({{"DoRestriction", "N"}, {"SortField", "0"}, {"Ascending", "-1"},
+                                          {"text1", "zebra"}, {"opt1", "1"}, {"opt2", "2"}, {"parent", "W"}}));
+  ASSERT_NE(list, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  h_.Activate(*list);  // on screen: the main window shown
+  h_.Process();
+  int checks = 0;
+  core::SetIndexQueryCalls(testing::LinkedIndexQueries([&](char* text) -> int16_t {
+    ++checks;
+    return ::index_check(text);
+  }));
+  list->Move(0, 0, 9000, 5000);
+  h_.Process();
+  EXPECT_EQ(checks, 3) << "the page is filled again";
+  checks = 0;
+  list->Move(0, 0, 8000, 4630);
+  h_.Process();
+  EXPECT_NEAR(list->Width(), 8000, 15);
+  EXPECT_NEAR(list->Height(), 4630, 15);
+  EXPECT_EQ(checks, 0) << "at the opening size the page stays as it is";
+  EXPECT_EQ(static_cast<forms::ListView&>(h_.Find(*list, "Table1")).ItemCount(), 3);
+}
+
+// A maximised list opening a record: its refill reads other records, and
+// the detail window still gets the chosen one.
+TEST_F(ResultLists, AMaximisedListKeepsTheChosenRecordForTheDetailWindow) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr);
+  h_.Activate(*list);  // on screen: the main window shown
+  forms::Forms().MdiMain()->Move(0, 0, 15000, 10000);
+  h_.Process();
+  list->setWindowState(Qt::WindowMaximized);
+  h_.Process();
+  View(*list).SetSelectedItem(2);
+  const std::string chosen = View(*list).SubItem(2, 1);
+  ASSERT_NE(chosen, View(*list).SubItem(View(*list).ItemCount(), 1));
+  h_.Click(*list, "ok");
+  auto* detail = dynamic_cast<DetailDouble*>(forms::Forms().FindByName("DocFrm"));
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->registration, chosen);
+  EXPECT_EQ(list->WindowState(), forms::vbNormal);
+}
+
+// Cancel or the close box while a fill yields at its 10th elimination: the
+// fill ends there and the list goes once it has returned (Cancel back to
+// the search form). Run under the address sanitizer as well.
+TEST_F(ResultLists, CancelOrTheCloseBoxAtTheTenthEliminationEndsTheFill) {
+  struct Case {
+    bool first_fill;
+    bool cancel;
+  } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first_fill ? "first fill, " : "next page, ") + (c.cancel ? "Cancel" : "close box"));
+    SearchDocuments("ZEBRA");
+    int eliminated = 0;
+    bool armed = c.first_fill;
+    const auto eliminate_and_act = [&](char* text) -> int16_t {
+      if (!armed) return ::index_check(text);
+      if (++eliminated == 10) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [cancel = c.cancel, this] {
+              forms::Form* list = forms::Forms().FindByName("sal0");
+              ASSERT_NE(list, nullptr);
+              if (cancel)
+                h_.Click(*list, "goback");
+              else
+                list->close();
+            },
+            Qt::QueuedConnection);
+      }
+      return 0;
+    };
+    core::SetIndexQueryCalls(testing::LinkedIndexQueries(eliminate_and_act));
+    ResultListForm* list = OpenDocumentsList();
+    if (!c.first_fill) {
+      ASSERT_NE(list, nullptr);
+      armed = true;
+      h_.Click(*list, "Nxt");
+    }
+    h_.Process();
+    EXPECT_EQ(eliminated, 10) << "no record is checked after the stop";
+    EXPECT_EQ(forms::Forms().FindByName("sal0"), nullptr);
+    auto* search = dynamic_cast<SearchDouble*>(forms::Forms().FindByName("sak0"));
+    if (c.cancel) {
+      ASSERT_NE(search, nullptr) << "Cancel shows the search form again";
+      EXPECT_EQ(search->Line(1), "zebra");
+    }
+    if (search != nullptr) search->Unload();
+    h_.Process();
+    core::SetIndexQueryCalls(testing::LinkedIndexQueries());
+  }
+}
+
 }  // namespace
 }  // namespace brev::results

@@ -101,6 +101,7 @@ class ResultListForm : public forms::Form {
   bool Stale() const;
   void ShowSearchFormAgain();
   void Relayout(int width, int height);
+  bool AtSize(int width, int height) const;
   void NormaliseMaximised(int file);
   void OpenSelected();
   int32_t SelectedNumber() const;
