@@ -387,17 +387,21 @@ std::vector<MatrixRecord> matrix_records_for(int vector_number, const TermVector
 
 namespace {
 
-// Reads part p of the vector whose number stands in the record. Most
-// vectors end in their first part, which is one keyed read; an unlocked read
-// takes the further parts in one scan of the key (one seek, then each part
-// in key order), and a part the scan does not find in its place answers
-// "not found", as a keyed read does.
+// Reads part p of the vector whose number stands in the record. A locked
+// read is one keyed read per part. An unlocked read takes the parts two at a
+// time: a scan started at an odd part fetches that part and the next in one
+// statement of the record store (a scan's start looks two rows ahead), and
+// the step to the second is served from that look. Starting afresh at every
+// odd part keeps each fetch at two rows, where a scan stepped on past its look
+// would fetch a batch of rows at once, most of them other vectors'. A part
+// the scan does not find in its place answers "not found", as a keyed read
+// does.
 short read_part(FileControlBlock& matr, const char* digits, int p, short lock) {
   auto* rec = reinterpret_cast<MatrixRecord*>(matr.record);
   rec->part = char('0' + p);
   std::memset(rec->data, 0, kMatrPartData);
-  if (lock != 0 || p == 1) return io_read(&matr, 0, lock);
-  short erc = p == 2 ? io_start(&matr, 0, 0, 0) : short(0);
+  if (lock != 0) return io_read(&matr, 0, lock);
+  short erc = p % 2 == 1 ? io_start(&matr, 0, 0, 0) : short(0);
   if (erc == 0) erc = io_next(&matr, 0);
   if (erc == IO_END_OF_FILE || (erc == 0 && (std::memcmp(rec->vector_number, digits, 4) != 0 || rec->part != char('0' + p))))
     return IO_NOT_FOUND;
