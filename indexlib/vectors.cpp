@@ -171,8 +171,6 @@ class SplayTree {
     }
   }
 
-  // Left child on a 0 bit, right child on a 1 bit.
-  int child(unsigned bit, int n) const { return child_[bit][n]; }
   int right(int n) const { return child_[1][n]; }
   int up(int n) const { return up_[n]; }
 
@@ -244,36 +242,84 @@ int expand_zero_runs(const uint8_t* in, uint8_t* out, int in_len, int out_len) {
   return o == out_len ? 0 : -2;
 }
 
+// The reader's side of the code tree: the children alone, in one flat array
+// (node n's left child at slot 2n, its right child at 2n + 1; every node
+// stands in exactly one slot). The walk down to a leaf records the slot it
+// took at every depth, and the semi-splay that follows runs along that record
+// instead of the parent links the writer's tree keeps: the same swaps, with
+// one load per two levels and no parent link to keep.
+class SplayReader {
+ public:
+  SplayReader() {
+    for (int n = 0; n < 2 * SplayTree::kLeafBase; ++n) kid_[n] = int16_t(n);
+  }
+
+  // Follows the bits from the root to a leaf: the symbol, or -3 when the
+  // data end first.
+  template <class NextBit>
+  int decode(NextBit next_bit) {
+    int depth = 0;
+    int node = 0;
+    do {
+      const int bit = next_bit();
+      if (bit < 0) return -3;
+      const int slot = 2 * node + bit;
+      taken_[depth++] = int16_t(slot);
+      node = kid_[slot];
+      // The root hangs in a slot of its own too (the first update puts it
+      // there), so damaged data can lead the walk back to it: the path then
+      // starts again, as the parent links from the leaf would have it.
+      if (node == 0) depth = 0;
+    } while (node < SplayTree::kLeafBase);
+    // Each step: the node and the sibling of its parent trade places, then
+    // the step goes on from the grandparent (two levels up), as the writer's
+    // update does; it stops below the root.
+    int a = node;
+    for (int k = depth; k >= 2; k -= 2) {
+      const int parent_slot = taken_[k - 2];  // where a's parent hangs
+      const int b = kid_[parent_slot ^ 1];    // the parent's sibling
+      kid_[parent_slot ^ 1] = int16_t(a);
+      kid_[taken_[k - 1]] = int16_t(b);       // b where a was
+      a = parent_slot >> 1;
+    }
+    return node - SplayTree::kLeafBase;
+  }
+
+ private:
+  int16_t kid_[2 * SplayTree::kLeafBase];
+  int16_t taken_[SplayTree::kLeafBase];  // a path passes at most 256 inner nodes
+};
+
 int expand_splay(const uint8_t* in, uint8_t* out, int in_len, int out_len) {
-  SplayTree tree;
+  SplayReader tree;
   const uint8_t* p = in + 1;
   const uint8_t* const end = in + in_len;
   uint64_t bits = 0;  // unread bits, most significant first
   int available = 0;
+  auto next_bit = [&]() -> int {
+    if (available == 0) {
+      if (end - p >= 8) {
+        std::memcpy(&bits, p, 8);
+        bits = __builtin_bswap64(bits);
+        p += 8;
+        available = 64;
+      } else if (p < end) {
+        bits = uint64_t(*p++) << 56;
+        available = 8;
+      } else {
+        return -1;
+      }
+    }
+    const int bit = int(bits >> 63);
+    bits <<= 1;
+    --available;
+    return bit;
+  };
   int o = 0;
   bool run_follows = false;
   for (;;) {
-    int node = 0;
-    do {
-      if (available == 0) {
-        if (end - p >= 8) {
-          std::memcpy(&bits, p, 8);
-          bits = __builtin_bswap64(bits);
-          p += 8;
-          available = 64;
-        } else if (p < end) {
-          bits = uint64_t(*p++) << 56;
-          available = 8;
-        } else {
-          return -3;
-        }
-      }
-      node = tree.child(unsigned(bits >> 63), node);
-      bits <<= 1;
-      --available;
-    } while (node < SplayTree::kLeafBase);
-    const int symbol = node - SplayTree::kLeafBase;
-    tree.update(symbol);
+    const int symbol = tree.decode(next_bit);
+    if (symbol < 0) return symbol;
     if (run_follows) {
       run_follows = false;
       if (o + symbol > out_len) return -1;

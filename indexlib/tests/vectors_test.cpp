@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "brantel32/brantel32.h"
 #include "fake_records.h"
@@ -149,6 +151,99 @@ TEST(VectorCodec, BothFormsRoundTrip) {
       EXPECT_EQ(out, v) << "form " << int(packed[0]);
     }
   }
+}
+
+namespace {
+
+// The splay code read as plainly as it is written: the writer's tree with its
+// parent links, walked one bit at a time and updated from the leaf upwards.
+// The library's reader must give exactly its answers, damaged data included.
+int reference_expand_splay(const uint8_t* in, uint8_t* out, int in_len, int out_len) {
+  constexpr int kLeaves = 257, kEnd = 256;
+  int16_t up[2 * kLeaves], child[2][kLeaves];
+  for (int n = 0; n < 2 * kLeaves; ++n) up[n] = int16_t(n / 2);
+  for (int n = 0; n < kLeaves; ++n) child[0][n] = int16_t(2 * n), child[1][n] = int16_t(2 * n + 1);
+  int o = 0;
+  bool run_follows = false;
+  for (int bit = 8;;) {
+    int node = 0;
+    do {
+      if (bit / 8 >= in_len) return -3;
+      node = child[(in[bit / 8] >> (7 - bit % 8)) & 1][node];
+      ++bit;
+    } while (node < kLeaves);
+    const int symbol = node - kLeaves;
+    for (int a = node;;) {
+      const int c = up[a];
+      if (c == 0) break;
+      const int d = up[c];
+      const int c_side = child[0][d] != c;
+      const int b = child[c_side ^ 1][d];
+      child[c_side ^ 1][d] = int16_t(a);
+      child[child[0][c] != a][c] = int16_t(b);
+      up[a] = int16_t(d);
+      up[b] = int16_t(c);
+      if ((a = d) == 0) break;
+    }
+    // A symbol after a 0 is the length of a zero run; else 0 announces one,
+    // 256 ends the data and the rest stand for themselves.
+    const bool is_run = std::exchange(run_follows, false);
+    if (!is_run && symbol == kEnd) break;
+    if (!is_run && symbol == 0) {
+      run_follows = true;
+      continue;
+    }
+    const int count = is_run ? symbol : 1;
+    if (o + count > out_len) return -1;
+    std::memset(out + o, is_run ? 0 : symbol, size_t(count));
+    o += count;
+  }
+  return o == out_len ? 0 : -2;
+}
+
+}  // namespace
+
+// Vectors of every density and of skewed byte values (long codes, deep
+// trees), written by the writer, then read whole, with bits flipped, cut
+// short and all zero.
+TEST(VectorCodec, SplayReaderAnswersAsTheWritersTreeReadsIt) {
+  std::mt19937 rng(5);
+  int compared = 0, failed = 0;
+  for (int round = 0; round < 1200; ++round) {
+    TermVector v = zeros();
+    const int per_mille = int(rng() % 1001);
+    for (auto& byte : v) {
+      if (int(rng() % 1000) >= per_mille) continue;
+      switch (round % 4) {
+        case 0: byte = uint8_t(rng()); break;
+        case 1: byte = uint8_t(1u << (rng() % 8)); break;
+        case 2: byte = rng() % 50 == 0 ? uint8_t(rng()) : 0xFF; break;
+        default: byte = uint8_t(rng() % 3 + 1); break;
+      }
+    }
+    std::vector<uint8_t> stored = compress_splay(v.data(), kVectorBytes);
+    switch (round % 5) {
+      case 1:
+        for (int k = 0; k < 3; ++k) stored[1 + rng() % (stored.size() - 1)] ^= uint8_t(1u << (rng() % 8));
+        break;
+      case 2: stored.resize(1 + rng() % stored.size()); break;
+      case 3: std::fill(stored.begin() + 1, stored.end(), round % 2 ? 0x00 : 0xFF); break;
+      default: break;
+    }
+    TermVector expected = zeros(), out = zeros();
+    const int want = reference_expand_splay(stored.data(), expected.data(), int(stored.size()), kVectorBytes);
+    ASSERT_EQ(expand_vector(stored.data(), out.data(), int(stored.size()), kVectorBytes), want) << "round " << round;
+    if (want == 0) {
+      EXPECT_EQ(out, expected) << "round " << round;
+    }
+    if (want == 0 && round % 5 == 0) {
+      EXPECT_EQ(out, v) << "round " << round;
+    }
+    ++compared;
+    failed += want != 0;
+  }
+  EXPECT_GT(failed, 100) << "damaged data among the cases";
+  EXPECT_LT(failed, compared - 100) << "good data among the cases";
 }
 
 TEST(VectorCodec, WriterPicksTheFormByLeadingZeroPairs) {
