@@ -511,6 +511,18 @@ short io_transtart(short handle, short /*value*/) {
   return Finish("io_transtart", static_cast<short>(store->Begin()));
 }
 
+short io_readGroup(short handle, short on) {
+  LIBRARY_CALL;
+  short status;
+  Store* store = StoreOfHandle(handle, &status);
+  if (!store) return Finish("io_readGroup", status);
+  if (on)
+    store->BeginReadGroup();
+  else
+    store->EndReadGroup();
+  return Finish("io_readGroup", IO_OK);
+}
+
 short io_tranend(short handle, short commit_or_rollback) {
   LIBRARY_CALL;
   short status;

@@ -124,10 +124,31 @@ int StatusOf(int rc) {
 // A scan in progress fetches the next 32 rows at a time.
 constexpr int kReadAhead = 32;
 
+// What the tables of one database share with their store: the write
+// generation, and the snapshot a read group holds (one read transaction over
+// the group's reads) until the group ends or something is written.
+struct Writes {
+  explicit Writes(sqlite3* database) : db(database) {}
+  // Before every write: a write never joins a read group's snapshot, it
+  // commits on its own, as outside a group.
+  void Before() {
+    ++generation;
+    EndSnapshot();
+  }
+  void EndSnapshot() {
+    if (!snapshot_open) return;
+    snapshot_open = false;
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);  // ends a read: nothing to fail
+  }
+  sqlite3* db;
+  uint64_t generation = 0;  // bumped by every write and transaction end
+  bool snapshot_open = false;
+};
+
 class SqliteTable final : public Table {
  public:
-  SqliteTable(sqlite3* db, std::string name, const FileLayout* layout, uint64_t* generation)
-      : db_(db), name_(std::move(name)), layout_(layout), columns_(TypedColumns(layout)), generation_(generation) {}
+  SqliteTable(sqlite3* db, std::string name, const FileLayout* layout, Writes* writes)
+      : db_(db), name_(std::move(name)), layout_(layout), columns_(TypedColumns(layout)), writes_(writes) {}
 
   const std::string& Name() const override { return name_; }
   const FileLayout* Layout() const override { return layout_; }
@@ -246,7 +267,7 @@ class SqliteTable final : public Table {
   }
 
   int Insert(const char* record, int64_t* bookmark) override {
-    ++*generation_;
+    writes_->Before();
     sqlite3_stmt* s = insert_->Use();
     BindRow(s, record);
     int rc = sqlite3_step(s);
@@ -259,7 +280,7 @@ class SqliteTable final : public Table {
   int Update(int64_t bookmark, const char* record) override { return Write(bookmark, record); }
 
   int Remove(int64_t bookmark) override {
-    ++*generation_;
+    writes_->Before();
     sqlite3_stmt* s = remove_->Use();
     sqlite3_bind_int64(s, 1, bookmark);
     int rc = sqlite3_step(s);
@@ -283,7 +304,7 @@ class SqliteTable final : public Table {
   }
 
   int Seek(const SeekSpec& spec, SeekUse use, Row* row) override {
-    return ahead_.Seek(spec, use, *generation_, [this](ReadAhead& entry, int limit) { return Fill(entry, limit); },
+    return ahead_.Seek(spec, use, writes_->generation, [this](ReadAhead& entry, int limit) { return Fill(entry, limit); },
                        row);
   }
 
@@ -436,7 +457,7 @@ class SqliteTable final : public Table {
   }
 
   int Write(int64_t bookmark, const char* record) {
-    ++*generation_;
+    writes_->Before();
     sqlite3_stmt* s = update_->Use();
     BindRow(s, record);
     sqlite3_bind_int64(s, last_value_index_ + 1, bookmark);
@@ -448,7 +469,7 @@ class SqliteTable final : public Table {
 
   int ClearStale(int64_t bookmark) {
     if (columns_.empty()) return IO_OK;
-    ++*generation_;
+    writes_->Before();
     sqlite3_stmt* s = touch_->Use();
     sqlite3_bind_int64(s, 1, bookmark);
     int rc = sqlite3_step(s);
@@ -509,7 +530,7 @@ class SqliteTable final : public Table {
   std::vector<Column> columns_;
   int last_value_index_ = 1;
   std::unique_ptr<Statement> insert_, update_, touch_, remove_, read_, stale_, columns_read_;
-  uint64_t* generation_;
+  Writes* writes_;
   ReadAheadCache ahead_{kReadAhead, kReadAhead};
   std::vector<std::unique_ptr<Statement>> find_, next_, prev_;
   bool check_stale_ = false;  // a keyed start asked for stale rows to be brought in step
@@ -563,7 +584,7 @@ constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit = 16777216";
 class SqliteStore final : public Store {
  public:
   SqliteStore(sqlite3* db, std::string lock_path, std::unique_ptr<BusyWait> busy)
-      : db_(db), lock_path_(std::move(lock_path)), busy_(std::move(busy)) {
+      : db_(db), lock_path_(std::move(lock_path)), busy_(std::move(busy)), writes_(db) {
     sqlite3_wal_hook(db_, &SqliteStore::OnCommit, this);
   }
   ~SqliteStore() override {
@@ -576,6 +597,7 @@ class SqliteStore final : public Store {
       *status = IO_OK;
       return open;
     }
+    writes_.EndSnapshot();  // making or upgrading the table writes
     Statement exists;
     if (!exists.Prepare(db_, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1")) {
       *status = StatusOf(sqlite3_errcode(db_));
@@ -593,16 +615,33 @@ class SqliteStore final : public Store {
       *status = IO_NO_FILE;
       return nullptr;
     }
-    return tables_.Add(std::make_unique<SqliteTable>(db_, name, layout, &generation_), present, status);
+    return tables_.Add(std::make_unique<SqliteTable>(db_, name, layout, &writes_), present, status);
   }
 
-  int Begin() override { return Exec("BEGIN IMMEDIATE"); }
+  int Begin() override {
+    writes_.EndSnapshot();
+    return Exec("BEGIN IMMEDIATE");
+  }
   int Commit() override { return Exec("COMMIT"); }
   int Rollback() override {
-    ++generation_;
+    ++writes_.generation;
     return Exec("ROLLBACK");
   }
-  bool InTransaction() const override { return !sqlite3_get_autocommit(db_); }
+  // A read group's snapshot is no transaction of the caller's.
+  bool InTransaction() const override { return !sqlite3_get_autocommit(db_) && !writes_.snapshot_open; }
+
+  // The group's snapshot starts with its first read (a deferred transaction)
+  // and is held only while the group lasts, so it neither hides other
+  // sessions' commits from later reads nor holds the log's checkpoint back
+  // beyond the group. Inside a transaction of the caller's there is nothing
+  // to open.
+  void BeginReadGroup() override {
+    if (read_groups_++ > 0 || !sqlite3_get_autocommit(db_)) return;
+    writes_.snapshot_open = Exec("BEGIN") == IO_OK;
+  }
+  void EndReadGroup() override {
+    if (read_groups_ > 0 && --read_groups_ == 0) writes_.EndSnapshot();
+  }
   const std::string& LockFilePath() const override { return lock_path_; }
 
  private:
@@ -628,8 +667,9 @@ class SqliteStore final : public Store {
   std::string lock_path_;
   std::unique_ptr<BusyWait> busy_;
   int next_checkpoint_ = kCheckpointFrames;  // log size (pages) at which a checkpoint is tried
+  Writes writes_;
+  int read_groups_ = 0;  // read groups begun and not yet ended
   OpenTables<SqliteTable> tables_;
-  uint64_t generation_ = 0;  // bumped by every write and transaction end
 };
 
 }  // namespace

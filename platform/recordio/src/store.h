@@ -73,6 +73,11 @@ class Store {
   virtual int Commit() = 0;
   virtual int Rollback() = 0;
   virtual bool InTransaction() const = 0;
+  // Reads between these two may share one snapshot of the database, ended
+  // by the group's end or by the first write or transaction start. Groups
+  // nest. By default nothing: each read stands alone.
+  virtual void BeginReadGroup() {}
+  virtual void EndReadGroup() {}
   // A file beside the database that record locks are taken on.
   virtual const std::string& LockFilePath() const = 0;
 

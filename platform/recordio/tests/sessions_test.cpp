@@ -66,6 +66,48 @@ TEST_F(Sessions, RecordLocksHoldAcrossProcesses) {
   EXPECT_EQ(ReadL1(1), IO_OK);
 }
 
+// A read group's snapshot lasts no longer than the group: another process's
+// commit made during it is seen by the first read after it; a write inside
+// it commits at once (another process sees it before the group ends), and a
+// transaction can start and end inside it. Groups nest.
+TEST_F(Sessions, AReadGroupEndsWithTheGroupOrAtAWrite) {
+  Peer peer;
+  StartPeer(peer);
+  auto read = [&](const std::string& number) {
+    Blank(fold_);
+    Put(fold_, 0, number + std::string(10 - number.size(), ' ') + "0001");
+    return io_read(&fold_, 0, 0);
+  };
+  ASSERT_EQ(io_readGroup(handle_, 1), IO_OK);
+  ASSERT_EQ(io_readGroup(handle_, 1), IO_OK);
+  ASSERT_EQ(read("L1"), IO_OK);
+  ASSERT_EQ(peer.Send("add P1 0001"), IO_OK);
+  ASSERT_EQ(io_readGroup(handle_, 0), IO_OK);  // the outer group goes on
+  ASSERT_EQ(read("L1"), IO_OK);
+  ASSERT_EQ(io_readGroup(handle_, 0), IO_OK);
+  EXPECT_EQ(read("P1"), IO_OK) << "a commit made during the group";
+
+  ASSERT_EQ(io_readGroup(handle_, 1), IO_OK);
+  ASSERT_EQ(read("L1"), IO_OK);
+  Blank(fold_);
+  Put(fold_, 0, "L2        0001");
+  ASSERT_EQ(io_add(&fold_), IO_OK);
+  ASSERT_EQ(peer.Send("key L2 0001"), IO_OK);
+  EXPECT_EQ(peer.Send("read 0"), IO_OK) << "a write inside the group is committed at once";
+  ASSERT_EQ(read("L1"), IO_OK);
+  ASSERT_EQ(io_transtart(handle_, 0), IO_OK);
+  Blank(fold_);
+  Put(fold_, 0, "L3        0001");
+  ASSERT_EQ(io_add(&fold_), IO_OK);
+  ASSERT_EQ(io_tranend(handle_, 1), IO_OK);
+  ASSERT_EQ(peer.Send("key L3 0001"), IO_OK);
+  EXPECT_EQ(peer.Send("read 0"), IO_OK) << "a transaction inside the group";
+  ASSERT_EQ(peer.Send("add P2 0001"), IO_OK);
+  EXPECT_EQ(read("P2"), IO_OK) << "the group's snapshot ended with its write";
+  ASSERT_EQ(io_readGroup(handle_, 0), IO_OK);
+  EXPECT_EQ(io_readGroup(999, 1), IO_BAD_HANDLE);
+}
+
 TEST_F(Sessions, SignOnLockIsOneSessionPerUser) {
   Peer peer;
   StartPeer(peer);

@@ -115,6 +115,12 @@ short io_unlock(FileControlBlock* block);
 short io_delete(FileControlBlock* block);
 short io_transtart(short handle, short value);
 short io_tranend(short handle, short commit_or_rollback);  // 1 commit, 2 roll back
+// Reads of the connection's database between io_readGroup(handle, 1) and
+// io_readGroup(handle, 0) may share one snapshot of it, so that many short
+// reads cost the back end one read transaction; a write or io_transtart ends
+// the snapshot first, and reads after the group see every commit. Groups
+// nest. 0 or a status.
+short io_readGroup(short handle, short on);
 short io_suppress(short code, short on);
 
 // Direct access to files of the connection's file store.
