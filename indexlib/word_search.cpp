@@ -334,6 +334,18 @@ class LineSearch {
 
 constexpr int kUnreadable = -4;
 
+// A read group of the record library on one connection, for a scope.
+class ReadGroup {
+ public:
+  explicit ReadGroup(short connection) : connection_(connection) { io_readGroup(connection_, 1); }
+  ~ReadGroup() { io_readGroup(connection_, 0); }
+  ReadGroup(const ReadGroup&) = delete;
+  ReadGroup& operator=(const ReadGroup&) = delete;
+
+ private:
+  short connection_;
+};
+
 int LineSearch::run(char* query) {
   work_.reset(new (std::nothrow) TermVector[4]);
   if (!work_) return -1;
@@ -423,7 +435,13 @@ extern "C" short index_search(char* query, short field_group, short phrase) {
     elem.state = kStatePending;
 
     LineSearch line(ws, elem);
-    const int rc = line.run(query);
+    int rc;
+    {
+      // The line's reads (a prefix term reads many words' vectors) share one
+      // snapshot of the database, ended with the line.
+      ReadGroup group(ws.matr.connection);
+      rc = line.run(query);
+    }
     if (rc == -1 || rc == -2) return short(rc);
     if (next_search_elem(ws) != 0) return -1;
     if (rc == kUnreadable) {

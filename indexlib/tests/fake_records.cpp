@@ -74,6 +74,7 @@ extern "C" short io_read(FileControlBlock* block, short, short) {
 }
 
 extern "C" short io_unlock(FileControlBlock*) { return IO_OK; }
+extern "C" short io_readGroup(short, short) { return IO_OK; }
 
 extern "C" short io_start(FileControlBlock* block, short, short, short) {
   File* f = file_of(block);
