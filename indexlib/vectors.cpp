@@ -126,8 +126,18 @@ int32_t vector_count(const TermVector& v, int32_t highest) {
 }
 
 bool vector_and_bytes(uint8_t* target, const uint8_t* source, int length) {
-  uint8_t any = 0;
-  for (int n = 0; n < length; ++n) any |= (target[n] &= source[n]);
+  // Eight bytes at a time, then the rest.
+  uint64_t any = 0;
+  int n = 0;
+  for (; n + 8 <= length; n += 8) {
+    uint64_t t, s;
+    std::memcpy(&t, target + n, 8);
+    std::memcpy(&s, source + n, 8);
+    t &= s;
+    std::memcpy(target + n, &t, 8);
+    any |= t;
+  }
+  for (; n < length; ++n) any |= (target[n] &= source[n]);
   return any != 0;
 }
 

@@ -121,6 +121,24 @@ TEST(TermVector, SetOperationsRebuildFromMembers) {
   EXPECT_FALSE(vector_and_bytes(none.data(), a.data(), kVectorBytes));
 }
 
+// The AND over a length that is no multiple of eight: every byte, and
+// whether any bit is left, also when the only one is in the last byte.
+TEST(TermVector, AndOfBytesCoversEveryLength) {
+  for (int length : {0, 1, 7, 8, 9, 17, 9143, kVectorBytes}) {
+    std::vector<uint8_t> target(size_t(length) + 1, 0xF0), source(size_t(length) + 1, 0x3C);
+    if (length > 0) target[size_t(length - 1)] = 0x01, source[size_t(length - 1)] = 0x01;
+    for (int n = 0; n + 1 < length; ++n) source[size_t(n)] = uint8_t(n % 2 ? 0x0F : 0x03);
+    std::vector<uint8_t> expected = target;
+    for (int n = 0; n < length; ++n) expected[size_t(n)] &= source[size_t(n)];
+    EXPECT_EQ(vector_and_bytes(target.data(), source.data(), length), length > 0) << length;
+    EXPECT_EQ(target, expected) << length << ": the byte past the length is left alone";
+    if (length > 0) {
+      std::fill(source.begin(), source.end(), 0);
+      EXPECT_FALSE(vector_and_bytes(target.data(), source.data(), length)) << length;
+    }
+  }
+}
+
 // --- compressed forms ------------------------------------------------------------
 
 namespace {
