@@ -311,20 +311,24 @@ int main(int argc, char** argv) {
   })->Unit(benchmark::kMicrosecond);
   Collector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  // Ratios above 1 mean the word index is faster.
-  std::printf("\nRepeated queries\n%-18s %12s %12s %12s %12s %12s\n", "query", "whole (us)", "est+walk",
-              "FTS5 (us)", "FTS5/whole", "FTS5/e+w");
+  // Ratios above 1 mean the word index is faster; each stands beside its goal.
+  constexpr double kWholeGoal = 1.0, kFirstGoal = 0.5;
+  auto verdict = [](double ratio, double goal) { return ratio >= goal ? "met" : "NOT met"; };
+  std::printf("\nRepeated queries (goal FTS5/whole >= %.1f)\n%-18s %12s %12s %12s %12s %8s %12s\n", kWholeGoal,
+              "query", "whole (us)", "est+walk", "FTS5 (us)", "FTS5/whole", "goal", "FTS5/e+w");
   for (const Query& q : qs) {
     const double whole = g_seconds[q.kind + "|word index"],
                  walk = g_seconds[q.kind + "|word index, estimate and walk"], fts = g_seconds[q.kind + "|FTS5"];
-    std::printf("%-18s %12.1f %12.1f %12.1f %12.2f %12.2f\n", q.kind.c_str(), whole, walk, fts,
-                whole > 0 ? fts / whole : 0.0, walk > 0 ? fts / walk : 0.0);
+    const double ratio = whole > 0 ? fts / whole : 0.0;
+    std::printf("%-18s %12.1f %12.1f %12.1f %12.2f %8s %12.2f\n", q.kind.c_str(), whole, walk, fts, ratio,
+                verdict(ratio, kWholeGoal), walk > 0 ? fts / walk : 0.0);
   }
-  std::printf("\nFirst query after index_open (nothing decoded)\n%-18s %12s %12s %12s\n", "query", "first (us)",
-              "FTS5 (us)", "FTS5/first");
+  std::printf("\nFirst query after index_open, nothing decoded (goal FTS5/first >= %.1f)\n%-18s %12s %12s %12s %8s\n",
+              kFirstGoal, "query", "first (us)", "FTS5 (us)", "FTS5/first", "goal");
   for (const Query& q : qs) {
     const double first = g_seconds[q.kind + "|word index, first query"], fts = g_seconds[q.kind + "|FTS5"];
-    std::printf("%-18s %12.1f %12.1f %12.2f\n", q.kind.c_str(), first, fts, first > 0 ? fts / first : 0.0);
+    const double ratio = first > 0 ? fts / first : 0.0;
+    std::printf("%-18s %12.1f %12.1f %12.2f %8s\n", q.kind.c_str(), first, fts, ratio, verdict(ratio, kFirstGoal));
   }
   std::printf("\nOne stored vector (%zu vectors, mean %.0f stored bytes): decode %.1f us, zlib inflate %.1f us\n",
               vectors.size(), mean_size(vectors), g_seconds["vector|decode"], g_seconds["vector|zlib inflate"]);
