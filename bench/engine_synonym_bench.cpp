@@ -230,6 +230,7 @@ int main(int argc, char** argv) {
               "rings ms", "first", "OR ms", "first", "fts5 ms", "first");
   double ring_total = 0, or_total = 0, fts5_total = 0;
   double ring_first_total = 0, or_first_total = 0, fts5_first_total = 0;
+  int at_most_fts5 = 0;  // queries whose ring find is no slower than FTS5
   for (const Synonym_Query& q : queries) {
     const std::string explicit_or = Joined(q.words, " OR ");
     std::vector<std::string> lower;
@@ -248,6 +249,7 @@ int main(int argc, char** argv) {
     ring_total += ring_s;
     or_total += or_s;
     fts5_total += fts5_s;
+    if (ring_s <= fts5_s) ++at_most_fts5;
     ring_first_total += ring_first;
     or_first_total += or_first;
     fts5_first_total += fts5_first;
@@ -262,6 +264,7 @@ int main(int argc, char** argv) {
   const double to_or = or_total > 0 ? ring_total / or_total : 0, to_fts5 = fts5_total > 0 ? ring_total / fts5_total : 0;
   std::printf("ring finds / explicit OR %.2f (goal at most 1.25)%s; ring finds / FTS5 %.2f (goal at most 1.00)%s\n",
               to_or, to_or <= 1.25 ? "" : "  MISSED", to_fts5, to_fts5 <= 1.0 ? "" : "  MISSED");
+  std::printf("queries whose ring find is no slower than FTS5: %d of %zu\n", at_most_fts5, queries.size());
   std::printf("first runs (cold): ring finds %.3f ms, explicit OR %.3f ms, FTS5 %.3f ms; ring / explicit OR %.2f, "
               "ring / FTS5 %.2f\n",
               ring_first_total * 1000, or_first_total * 1000, fts5_first_total * 1000,
