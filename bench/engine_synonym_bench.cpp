@@ -3,7 +3,11 @@
 // from the WordNet data of this machine; per query word, the find with ring
 // synonyms, the same words as the engine's explicit OR query, and SQLite
 // FTS5's OR query of them (median of 21 runs taken in turn; document counts
-// compared).
+// and the engine's references compared). Beside each median stands the first
+// run after a fresh open of the index (the engine's database, FTS5's
+// connection): cold caches, and the ring find builds its ring word index.
+// The ring result's reference count is printed too (the engine's cost grows
+// with references, FTS5's with documents).
 //
 // Goals: the ring find at most 1.25 x the explicit OR find and no slower than
 // FTS5.
@@ -37,6 +41,7 @@ namespace {
 constexpr std::size_t kRings = 20000;
 constexpr std::size_t kQueries = 12;
 constexpr char kWordNetData[] = "/usr/share/wordnet";
+constexpr char kDatabase[] = "D:\\INDEX";
 
 using Ring = std::vector<std::string>;
 
@@ -160,11 +165,26 @@ int Fts5_Count(sqlite3* db, const std::string& match) {
   return rows;
 }
 
-int Engine_Count(const std::string& query, std::uint8_t flags) {
+brev::engine::QRB_Record Engine_Find(const std::string& query, std::uint8_t flags) {
   static char buffer[240];
   brev::engine::QRB_Record summary{};
   ::Perform_Find(query.c_str(), flags, 0, &summary, buffer);
-  return summary.documents;
+  return summary;
+}
+
+// The index open anew: the engine's caches start empty.
+void Reopen_Engine(char* buffer) {
+  ::Close_Database(buffer);
+  ::Open_Database(kDatabase, 0, buffer);
+  if (buffer[0] != '\0') std::fprintf(stderr, "open: %s\n", buffer);
+}
+
+// The answer of one run and its time in seconds.
+template <typename Run>
+auto Timed_Run(Run run) {
+  const auto start = bench::Clock::now();
+  auto answer = run();
+  return std::make_pair(answer, bench::Seconds_Since(start));
 }
 
 }  // namespace
@@ -194,7 +214,8 @@ int main(int argc, char** argv) {
   std::ofstream(index / "TARQ.CWD", std::ios::binary) << "\r\n";  // no common words, as FTS5
   Write_Synonym_File(index / "TARQ.SYN", rings);
   if (bench::Timed_Command(index, "CREATE NOUPDATE") < 0 || bench::Timed_Command(index, "UPDATE") < 0) return 1;
-  sqlite3* fts5 = Fts5_Index(work / "fts5.db", files);
+  const fs::path fts5_file = work / "fts5.db";
+  sqlite3* fts5 = Fts5_Index(fts5_file, files);
   const std::vector<Synonym_Query> queries = Choose_Queries(files, rings);
 
   // The index folder is the engine folder too: the open finds TARQ.SYN there.
@@ -202,27 +223,40 @@ int main(int argc, char** argv) {
   TInstanceInfo info{};
   std::int16_t instance = 0;
   ::Init_Instance(0, (index.string() + "/").c_str(), &info, &instance, buffer);
-  ::Open_Database("D:\\INDEX", 0, buffer);
+  ::Open_Database(kDatabase, 0, buffer);
   if (buffer[0] != '\0') std::fprintf(stderr, "open: %s\n", buffer);
 
-  std::printf("%-14s %5s %8s %8s %8s %10s %10s %10s\n", "word", "words", "rings", "OR", "fts5", "rings ms", "OR ms",
-              "fts5 ms");
+  std::printf("%-14s %5s %7s %6s %6s %6s %9s %9s %9s %9s %9s %9s\n", "word", "words", "refs", "rings", "OR", "fts5",
+              "rings ms", "first", "OR ms", "first", "fts5 ms", "first");
   double ring_total = 0, or_total = 0, fts5_total = 0;
+  double ring_first_total = 0, or_first_total = 0, fts5_first_total = 0;
+  int at_most_fts5 = 0;  // queries whose ring find is no slower than FTS5
   for (const Synonym_Query& q : queries) {
     const std::string explicit_or = Joined(q.words, " OR ");
     std::vector<std::string> lower;
     for (const std::string& w : q.words) lower.push_back(Lower(w));
     const std::string fts5_or = Joined(lower, " OR ");
-    const int by_rings = Engine_Count(q.word, 1), by_or = Engine_Count(explicit_or, 0),
-              by_fts5 = Fts5_Count(fts5, fts5_or);
+    Reopen_Engine(buffer);
+    const auto [by_rings, ring_first] = Timed_Run([&] { return Engine_Find(q.word, 1); });
+    Reopen_Engine(buffer);
+    const auto [by_or, or_first] = Timed_Run([&] { return Engine_Find(explicit_or, 0); });
+    sqlite3_close(fts5);
+    sqlite3_open(fts5_file.string().c_str(), &fts5);
+    const auto [by_fts5, fts5_first] = Timed_Run([&] { return Fts5_Count(fts5, fts5_or); });
     const std::vector<double> medians = bench::Interleaved_Median_Seconds(
-        {[&] { Engine_Count(q.word, 1); }, [&] { Engine_Count(explicit_or, 0); }, [&] { Fts5_Count(fts5, fts5_or); }});
+        {[&] { Engine_Find(q.word, 1); }, [&] { Engine_Find(explicit_or, 0); }, [&] { Fts5_Count(fts5, fts5_or); }});
     const double ring_s = medians[0], or_s = medians[1], fts5_s = medians[2];
     ring_total += ring_s;
     or_total += or_s;
     fts5_total += fts5_s;
-    std::printf("%-14s %5zu %8d %8d %8d %10.3f %10.3f %10.3f%s\n", q.word.c_str(), q.words.size(), by_rings, by_or,
-                by_fts5, ring_s * 1000, or_s * 1000, fts5_s * 1000, by_rings == by_or ? "" : "  counts differ");
+    if (ring_s <= fts5_s) ++at_most_fts5;
+    ring_first_total += ring_first;
+    or_first_total += or_first;
+    fts5_first_total += fts5_first;
+    std::printf("%-14s %5zu %7d %6d %6d %6d %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f%s\n", q.word.c_str(), q.words.size(),
+                by_rings.references, by_rings.documents, by_or.documents, by_fts5, ring_s * 1000, ring_first * 1000,
+                or_s * 1000, or_first * 1000, fts5_s * 1000, fts5_first * 1000,
+                by_rings.documents == by_or.documents && by_rings.references == by_or.references ? "" : "  counts differ");
   }
   ::Close_Database(buffer);
   ::Close_Instance(buffer);
@@ -230,6 +264,12 @@ int main(int argc, char** argv) {
   const double to_or = or_total > 0 ? ring_total / or_total : 0, to_fts5 = fts5_total > 0 ? ring_total / fts5_total : 0;
   std::printf("ring finds / explicit OR %.2f (goal at most 1.25)%s; ring finds / FTS5 %.2f (goal at most 1.00)%s\n",
               to_or, to_or <= 1.25 ? "" : "  MISSED", to_fts5, to_fts5 <= 1.0 ? "" : "  MISSED");
+  std::printf("queries whose ring find is no slower than FTS5: %d of %zu\n", at_most_fts5, queries.size());
+  std::printf("first runs (cold): ring finds %.3f ms, explicit OR %.3f ms, FTS5 %.3f ms; ring / explicit OR %.2f, "
+              "ring / FTS5 %.2f\n",
+              ring_first_total * 1000, or_first_total * 1000, fts5_first_total * 1000,
+              or_first_total > 0 ? ring_first_total / or_first_total : 0,
+              fts5_first_total > 0 ? ring_first_total / fts5_first_total : 0);
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(work);
   return 0;

@@ -2,7 +2,7 @@
 // its ring backwards, then the next ring that holds it), then the WordNet
 // words; and their evaluation into one reference list.
 #include <algorithm>
-#include <unordered_map>
+#include <array>
 #include <unordered_set>
 
 #include "engine/case_tables.h"
@@ -22,17 +22,26 @@
 namespace brev::engine {
 namespace {
 
+using Plain_Letter_Table = std::array<std::uint8_t, 256>;
+
 // Where the ring words stand, so that a plain word's scan visits only the
 // entries that can match it: entries of ASCII letters alone (plain under the
-// character classes it was built with) by their upper-cased text, and every
-// other entry (patterns, stems, phrases, other characters) in `others`, all
-// in store order. Built again when the store's words or the classes change.
+// character classes it was built with) chained by the hash of their
+// upper-cased text, each chain in store order, and every other entry
+// (patterns, stems, phrases, other characters) in `others`, in store order.
+// Built again when the store's words or the classes change: flat arrays, so
+// that the first lookup after an open costs one pass over the store.
 struct Ring_Word_Index {
+  static constexpr std::uint32_t kEnd = UINT32_MAX;
   bool built = false;
   std::uint64_t revision = 0;
   Character_Class_Table classes{};
   bool double_byte = false;
-  std::unordered_map<std::string, std::vector<std::size_t>> by_word;
+  std::vector<std::uint32_t> heads;   // first plain entry of each bucket (hash & mask)
+  std::vector<std::uint32_t> next;    // the bucket's next plain entry after entry i
+  std::vector<std::uint32_t> hashes;  // hash of plain entry i
+  std::uint32_t mask = 0;
+  Plain_Letter_Table letters{};
   std::vector<std::size_t> others;
 };
 
@@ -103,18 +112,29 @@ char Leading_Letter(const std::string& text, const Character_Class_Table& classe
   return static_cast<char>(Upper_Case_Char(static_cast<std::uint8_t>(text[0])));
 }
 
-// Letters a-z and A-Z only, each a word character under the classes: such
-// a word compares with another by its ASCII upper case whatever the language.
-bool Ascii_Letter_Word(const std::string& text, const Character_Class_Table& classes) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [&](char c) {
-    return ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) && classes[static_cast<unsigned char>(c)] == 2;
-  });
+// Per byte: its ASCII upper case when it is a letter a-z or A-Z and a word
+// character under the classes, else 0. A word of such letters alone compares
+// with another by its ASCII upper case whatever the language.
+Plain_Letter_Table Plain_Letters(const Character_Class_Table& classes) {
+  Plain_Letter_Table letters{};
+  for (int c = 'A'; c <= 'Z'; ++c) {
+    if (classes[static_cast<std::size_t>(c)] == 2) letters[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c);
+    if (classes[static_cast<std::size_t>(c + 32)] == 2) letters[static_cast<std::size_t>(c + 32)] = static_cast<std::uint8_t>(c);
+  }
+  return letters;
 }
 
-std::string Ascii_Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return text;
+// True for a word of plain letters alone, with the hash of its upper case.
+bool Plain_Letter_Hash(const std::string& text, const Plain_Letter_Table& letters, std::uint32_t& hash) {
+  if (text.empty()) return false;
+  std::uint32_t h = 2166136261u;
+  for (const char c : text) {
+    const std::uint8_t upper = letters[static_cast<std::uint8_t>(c)];
+    if (upper == 0) return false;
+    h = (h ^ upper) * 16777619u;
+  }
+  hash = h;
+  return true;
 }
 
 const Ring_Word_Index& Current_Ring_Word_Index(const Character_Class_Table& classes, bool double_byte) {
@@ -122,16 +142,33 @@ const Ring_Word_Index& Current_Ring_Word_Index(const Character_Class_Table& clas
   Ring_Word_Index& index = Lookup().index;
   if (index.built && index.revision == store.revision && index.classes == classes && index.double_byte == double_byte)
     return index;
-  index = Ring_Word_Index{};
+  const std::size_t count = store.items.size();
+  std::size_t buckets = 16;
+  while (buckets < 2 * count) buckets *= 2;
   index.built = true;
   index.revision = store.revision;
   index.classes = classes;
   index.double_byte = double_byte;
-  for (std::size_t i = 0; i < store.items.size(); ++i) {
-    const std::string& entry = store.items[i].word;
-    if (Ascii_Letter_Word(entry, classes)) index.by_word[Ascii_Upper(entry)].push_back(i);
-    else index.others.push_back(i);
+  index.mask = static_cast<std::uint32_t>(buckets - 1);
+  index.letters = Plain_Letters(classes);
+  index.heads.assign(buckets, Ring_Word_Index::kEnd);
+  index.next.assign(count, Ring_Word_Index::kEnd);
+  index.hashes.assign(count, 0);
+  index.others.clear();
+  // From the last entry back, each plain entry put in front of its chain:
+  // the chains run in store order.
+  for (std::size_t i = count; i-- > 0;) {
+    std::uint32_t hash = 0;
+    if (!Plain_Letter_Hash(store.items[i].word, index.letters, hash)) {
+      index.others.push_back(i);
+      continue;
+    }
+    std::uint32_t& head = index.heads[hash & index.mask];
+    index.hashes[i] = hash;
+    index.next[i] = head;
+    head = static_cast<std::uint32_t>(i);
   }
+  std::reverse(index.others.begin(), index.others.end());
   return index;
 }
 
@@ -164,18 +201,24 @@ bool Scan_Rings(std::size_t from, const std::string& term, std::size_t& found) {
              });
     return Synonym_Entry_Matches(entry, term, lookup.multi_word);
   };
-  if (!double_byte && Ascii_Letter_Word(term, classes)) {
+  const Ring_Word_Index* index = double_byte ? nullptr : &Current_Ring_Word_Index(classes, double_byte);
+  std::uint32_t hash = 0;
+  if (index != nullptr && Plain_Letter_Hash(term, index->letters, hash)) {
     // Only the entries of the same word and those that are no plain word
-    // can match: the two lists merged in store order.
-    const Ring_Word_Index& index = Current_Ring_Word_Index(classes, double_byte);
-    static const std::vector<std::size_t> kNone;
-    const auto same = index.by_word.find(Ascii_Upper(term));
-    const std::vector<std::size_t>& words = same == index.by_word.end() ? kNone : same->second;
-    auto w = std::lower_bound(words.begin(), words.end(), from);
-    auto o = std::lower_bound(index.others.begin(), index.others.end(), from);
-    while (w != words.end() || o != index.others.end()) {
-      const bool take_word = o == index.others.end() || (w != words.end() && *w < *o);
-      const std::size_t i = take_word ? *w++ : *o++;
+    // can match: the term's chain (its word's entries, and any other word
+    // of the same hash, which the match turns down) and the others, merged
+    // in store order. same_word: the next entry of the chain from `at` on
+    // that lies at or after `from` and has the term's hash.
+    const auto same_word = [&](std::uint32_t at) {
+      while (at != Ring_Word_Index::kEnd && (at < from || index->hashes[at] != hash)) at = index->next[at];
+      return at;
+    };
+    std::uint32_t w = same_word(index->heads[hash & index->mask]);
+    auto o = std::lower_bound(index->others.begin(), index->others.end(), from);
+    while (w != Ring_Word_Index::kEnd || o != index->others.end()) {
+      const bool take_word = o == index->others.end() || (w != Ring_Word_Index::kEnd && w < *o);
+      const std::size_t i = take_word ? w : *o++;
+      if (take_word) w = same_word(index->next[w]);
       if (matches(i)) {
         found = i;
         return true;

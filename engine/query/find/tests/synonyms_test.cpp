@@ -3,6 +3,8 @@
 // term by its synonyms over an index built by CREATE and UPDATE.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -143,6 +145,52 @@ TEST_F(SynonymTest, ATermYieldsEveryWordOfEveryRingThatHoldsIt) {
   Load("COLOR*\r\nHUE\r\n\r\nCOLORS\r\nTINT\r\n\r\nCOLOURED~\r\nSHADE\r\n\r\nCOLORS OF\r\nPAINT\r\n");
   EXPECT_EQ(Words_Of("colors"), (std::vector<std::string>{"COLOR*", "HUE", "TINT"}));
   EXPECT_EQ(Words_Of("COLOURING"), (std::vector<std::string>{"COLOURED~", "SHADE"}));
+}
+
+// Many rings over a vocabulary larger than a lookup's buckets: every word's
+// lookup gives, ring by ring in file order, its ring backwards from it,
+// whatever the case of the file's words.
+TEST_F(SynonymTest, EveryRingOfAWordAmongManyRings) {
+  const auto word = [](unsigned n) {
+    std::string text;
+    for (n += 1; n > 0; n /= 26) text += static_cast<char>('A' + n % 26);
+    return text + "X";
+  };
+  std::vector<std::vector<std::string>> rings;
+  std::string file;
+  unsigned seed = 7;
+  for (int r = 0; r < 600; ++r) {
+    std::vector<std::string> ring;
+    const int size = 2 + r % 4;
+    while (static_cast<int>(ring.size()) < size) {
+      seed = seed * 1103515245u + 12345u;
+      std::string w = word((seed >> 8) % 500);
+      if (std::find(ring.begin(), ring.end(), w) != ring.end()) continue;
+      ring.push_back(w);
+      for (char& c : w)
+        if ((seed >> 20) % 3 == 0) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      file += w + "\r\n";
+    }
+    rings.push_back(ring);
+    file += "\r\n";
+  }
+  Load(file);
+  Find().ring_synonyms = true;
+  for (unsigned n = 0; n < 520; ++n) {
+    const std::string term = word(n);
+    std::vector<std::string> expected;
+    for (const auto& ring : rings) {
+      const auto at = std::find(ring.begin(), ring.end(), term);
+      if (at == ring.end()) continue;
+      const auto m = static_cast<std::size_t>(at - ring.begin());
+      // The term itself comes once, from its first ring.
+      for (std::size_t k = expected.empty() ? 0 : 1; k < ring.size(); ++k)
+        expected.push_back(ring[(m + ring.size() - k) % ring.size()]);
+    }
+    std::vector<std::string> found = Words_Of(term);
+    for (std::string& w : found) std::transform(w.begin(), w.end(), w.begin(), [](char c) { return std::toupper(c); });
+    EXPECT_EQ(found, expected) << term;
+  }
 }
 
 TEST_F(SynonymTest, PatternsOfRingEntries) {
