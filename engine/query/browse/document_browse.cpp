@@ -180,6 +180,9 @@ void Seek_To_Checkpoint(ReaderState& r, BrowseState& s, std::int32_t k) {
   const Line_Checkpoint& checkpoint = s.checkpoints[static_cast<std::size_t>(k - 1)];
   Seek_Document_Reader(r, checkpoint.offset, checkpoint.secondary, checkpoint.tertiary);
   Restore_Line_Checkpoint(r, checkpoint);
+  // The words read again after a seek are no new words of the document: its
+  // word count (the guard against a reader that never ends) starts afresh.
+  r.word_count = 0;
   s.paragraph_start = checkpoint.new_paragraph != 0;
   s.column = 0;
   Next_Look_Ahead(r, s);
@@ -595,6 +598,28 @@ std::int16_t Get_Line_Page_Number(std::int32_t n) {
   BrowseState& s = Browse();
   if (!s.open || s.line_count < 1) return 0;
   return Cached_Line(std::clamp(n, 1, s.line_count)).page;
+}
+
+std::array<std::int32_t, 3> Locate_Document_Line(std::int32_t n) {
+  BrowseState& s = Browse();
+  if (!s.open || s.line_count < 1 || s.checkpoints.empty()) return {};
+  n = std::clamp(n, 1, s.line_count);
+  const std::int32_t k =
+      std::min<std::int32_t>((n - 1) / kLinesPerCheckpoint + 1, static_cast<std::int32_t>(s.checkpoints.size()));
+  ReaderState& r = Reader();
+  Seek_To_Checkpoint(r, s, k);
+  std::string text;
+  for (std::int32_t c = (k - 1) * kLinesPerCheckpoint + 1; c <= n; ++c) {
+    Sync_Hit_Pointer(s);
+    if (Read_Display_Line(r, s, text) < 0) break;
+  }
+  s.last_line_read = INT32_MAX - 1;  // the next line read seeks
+  return {s.line_start.offset, static_cast<std::int32_t>(s.line_start.secondary), s.line_start.tertiary};
+}
+
+bool Document_Shown_In_Viewer() {
+  const ReaderState& r = Reader();
+  return Browse().open && r.viewer && r.viewer->window != 0;
 }
 
 std::array<std::int32_t, 3> Hit_Reader_Context(std::int32_t n, bool adjust) {

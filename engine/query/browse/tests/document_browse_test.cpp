@@ -185,6 +185,20 @@ TEST_F(BrowseTest, LinesReadBySeekingAgreeWithTheFirstPassAndHitsAreMarked) {
   EXPECT_STREQ(buffer_, "");
 }
 
+TEST_F(BrowseTest, PagingBackAndForthManyTimesKeepsEveryLine) {
+  // Each backward step reads again from a checkpoint: many more words than
+  // the file has bytes pass the reader, and no line may go missing.
+  Index_Long_Document();
+  const std::int16_t handle = Open_First("zebra");
+  std::vector<std::string> in_order;
+  for (std::int32_t n = 1; n <= lines_; ++n) in_order.push_back(Line(handle, n));
+  for (int round = 0; round < 6; ++round)
+    for (std::int32_t n = lines_; n >= 1; --n)
+      ASSERT_EQ(Line(handle, n), in_order[static_cast<std::size_t>(n - 1)]) << round << " " << n;
+  EXPECT_STREQ(buffer_, "");
+  Close_Document(handle, buffer_);
+}
+
 TEST_F(BrowseTest, APhraseHitIsOneMarkedRun) {
   Index_Long_Document();
   const std::int16_t handle = Open_First("\"blue whale\"");
