@@ -52,6 +52,50 @@ struct CachedLine {
   std::int16_t page = 0;
 };
 
+// The start states of lines read so far, every kLineStartStride-th line,
+// beside the checkpoints: a line whose neighbourhood was read once is found
+// again by one seek and a few line builds. Bounded to kLineStartsMax entries
+// per open document; lines beyond are reached through the checkpoints.
+constexpr std::int32_t kLineStartStride = 4;
+constexpr std::size_t kLineStartsMax = 131072;
+
+class Line_Start_Index {
+ public:
+  void Clear() {
+    states_.clear();
+    known_.clear();
+  }
+  // Keeps the start state of line n when it falls on the stride.
+  void Note(std::int32_t n, const Line_Checkpoint& state) {
+    if (n < 1 || (n - 1) % kLineStartStride != 0) return;
+    const auto at = static_cast<std::size_t>((n - 1) / kLineStartStride);
+    if (at >= kLineStartsMax) return;
+    if (at >= states_.size()) {
+      states_.resize(at + 1);
+      known_.resize(at + 1, false);
+    }
+    states_[at] = state;
+    known_[at] = true;
+  }
+  // The last known line start at or before line n and after line floor;
+  // 0 when there is none.
+  std::int32_t Nearest(std::int32_t n, std::int32_t floor) const {
+    for (std::int32_t line = (n - 1) / kLineStartStride * kLineStartStride + 1; line > floor;
+         line -= kLineStartStride) {
+      const auto at = static_cast<std::size_t>((line - 1) / kLineStartStride);
+      if (at < known_.size() && known_[at]) return line;
+    }
+    return 0;
+  }
+  const Line_Checkpoint& State_Of(std::int32_t line) const {
+    return states_[static_cast<std::size_t>((line - 1) / kLineStartStride)];
+  }
+
+ private:
+  std::vector<Line_Checkpoint> states_;
+  std::vector<bool> known_;
+};
+
 struct Position {
   std::uint16_t paragraph = 0;
   std::uint16_t word = 0;
@@ -70,9 +114,11 @@ struct BrowseState : StatePart<BrowseState> {
   Rlist hits;
   std::int32_t first = 1, last = 0, current_hit = 0;
   bool has_hits = false;
+  bool hits_in_order = false;  // positions never rise from first to last
   Hit_Reference pending{};  // document 0: none
 
   std::vector<Line_Checkpoint> checkpoints;  // checkpoint k at k - 1
+  Line_Start_Index line_starts;
   Line_Checkpoint current{}, line_start{};
   std::string token;
   int kind = token::kEnd;
@@ -176,8 +222,8 @@ int Read_Display_Line(ReaderState& r, BrowseState& s, std::string& text) {
   return status;
 }
 
-void Seek_To_Checkpoint(ReaderState& r, BrowseState& s, std::int32_t k) {
-  const Line_Checkpoint& checkpoint = s.checkpoints[static_cast<std::size_t>(k - 1)];
+// Moves the reader to a line start noted earlier.
+void Seek_To_Line_State(ReaderState& r, BrowseState& s, const Line_Checkpoint& checkpoint) {
   Seek_Document_Reader(r, checkpoint.offset, checkpoint.secondary, checkpoint.tertiary);
   Restore_Line_Checkpoint(r, checkpoint);
   // The words read again after a seek are no new words of the document: its
@@ -189,12 +235,39 @@ void Seek_To_Checkpoint(ReaderState& r, BrowseState& s, std::int32_t k) {
   s.pending = {};
 }
 
-// Points the current hit at the first hit not before the reader.
+void Seek_To_Checkpoint(ReaderState& r, BrowseState& s, std::int32_t k) {
+  Seek_To_Line_State(r, s, s.checkpoints[static_cast<std::size_t>(k - 1)]);
+}
+
+// The number of hits from the first on for which the predicate holds; in a
+// list in order it holds for a leading run.
+template <class Predicate>
+std::int32_t Leading_Hits(const BrowseState& s, Predicate holds) {
+  std::int32_t low = s.first, high = s.last + 1;
+  while (low < high) {
+    const std::int32_t middle = low + (high - low) / 2;
+    if (holds(Hit_Position(s.hits.At(middle)))) low = middle + 1;
+    else high = middle;
+  }
+  return low - s.first;
+}
+
+// Points the current hit at the first hit not before the reader: forward
+// past the hits after it, then back over the hits before it. A list in order
+// is searched by halves, with the same result as the steps.
 void Sync_Hit_Pointer(BrowseState& s) {
   if (!s.has_hits) return;
   const Position at = s.token_position;
-  while (Hit_Position(s.hits.At(s.current_hit)) > at && s.current_hit < s.last) ++s.current_hit;
-  while (Hit_Position(s.hits.At(s.current_hit)) < at && s.current_hit > s.first) --s.current_hit;
+  if (s.hits_in_order && s.current_hit >= s.first && s.current_hit <= s.last) {
+    // The first hit not after the reader, and the last hit not before it.
+    const std::int32_t not_after = s.first + Leading_Hits(s, [&](const Position& p) { return p > at; });
+    if (s.current_hit < not_after) s.current_hit = std::min(not_after, s.last);
+    const std::int32_t not_before = s.first + Leading_Hits(s, [&](const Position& p) { return p >= at; }) - 1;
+    if (s.current_hit > not_before) s.current_hit = std::max(not_before, s.first);
+  } else {
+    while (Hit_Position(s.hits.At(s.current_hit)) > at && s.current_hit < s.last) ++s.current_hit;
+    while (Hit_Position(s.hits.At(s.current_hit)) < at && s.current_hit > s.first) --s.current_hit;
+  }
   if (s.kind != token::kWord && Hit_Position(s.hits.At(s.current_hit)) == at && s.current_hit > s.first)
     --s.current_hit;
   s.pending = {};
@@ -211,6 +284,7 @@ void Fill_Line_Cache_Slot(ReaderState& r, BrowseState& s, std::int32_t c) {
     const int status = Read_Display_Line(r, s, slot.text);
     if (status < 0) s.line_count = c;
     slot.status = static_cast<std::int8_t>(status);
+    s.line_starts.Note(c, s.line_start);
     slot.paragraph = s.line_start.paragraph;
     slot.word = s.line_start.word;
     slot.page = s.line_start.page;
@@ -229,8 +303,13 @@ const CachedLine& Cached_Line(std::int32_t n) {
   if (n != s.last_line_read + 1) {
     const std::int32_t k = std::clamp<std::int32_t>((n - 1) / kLinesPerCheckpoint + 1, 1,
                                                     static_cast<std::int32_t>(s.checkpoints.size()));
-    Seek_To_Checkpoint(r, s, k);
     start = (k - 1) * kLinesPerCheckpoint + 1;
+    if (const std::int32_t noted = s.line_starts.Nearest(n, start); noted != 0) {
+      Seek_To_Line_State(r, s, s.line_starts.State_Of(noted));
+      start = noted;
+    } else {
+      Seek_To_Checkpoint(r, s, k);
+    }
   }
   for (std::int32_t c = start; c <= n; ++c) {
     Sync_Hit_Pointer(s);
@@ -250,6 +329,7 @@ void Reset_Line_Cache(ReaderState& r, BrowseState& s) {
   s.next_slot = 0;
   s.line_count = 0;
   s.checkpoints.clear();
+  s.line_starts.Clear();
   s.hit_lines.clear();
   Next_Look_Ahead(r, s);
 }
@@ -265,6 +345,7 @@ void Scan_Document_Lines(ReaderState& r, BrowseState& s) {
       s.checkpoints.push_back(s.line_start);
       Send_Busy_Beat();
     }
+    s.line_starts.Note(i, s.line_start);
     s.hit_lines.push_back(std::abs(status) > 1 && text.find(kHitStart) != std::string::npos);
   } while (status > 0 && !Aborted());
   s.several_pages = s.line_start.page > 1;
@@ -342,6 +423,9 @@ void Take_Hit_Range(BrowseState& s, std::int32_t first, std::int32_t last) {
   s.last = s.hits.Live_Count();
   s.current_hit = s.last;
   s.has_hits = s.first <= s.last;
+  s.hits_in_order = true;
+  for (std::int32_t i = s.first; i < s.last && s.hits_in_order; ++i)
+    s.hits_in_order = Hit_Position(s.hits.At(i)) >= Hit_Position(s.hits.At(i + 1));
 }
 
 void Delete_Converted_File(BrowseState& s) {
