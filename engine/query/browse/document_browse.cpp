@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <optional>
 #include <climits>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -61,39 +63,45 @@ constexpr std::size_t kLineStartsMax = 131072;
 
 class Line_Start_Index {
  public:
-  void Clear() {
-    states_.clear();
-    known_.clear();
-  }
+  void Clear() { pages_.clear(); }
   // Keeps the start state of line n when it falls on the stride.
   void Note(std::int32_t n, const Line_Checkpoint& state) {
     if (n < 1 || (n - 1) % kLineStartStride != 0) return;
     const auto at = static_cast<std::size_t>((n - 1) / kLineStartStride);
     if (at >= kLineStartsMax) return;
-    if (at >= states_.size()) {
-      states_.resize(at + 1);
-      known_.resize(at + 1, false);
-    }
-    states_[at] = state;
-    known_[at] = true;
+    // Pages come as needed, so a far line costs no copy of those before it;
+    // the copies of a switched document slot share them.
+    const std::size_t page = at / kPageEntries;
+    if (page >= pages_.size()) pages_.resize(page + 1);
+    if (!pages_[page]) pages_[page] = std::make_shared<Page>();
+    pages_[page]->states[at % kPageEntries] = state;
+    pages_[page]->known.set(at % kPageEntries);
   }
   // The last known line start at or before line n and after line floor;
   // 0 when there is none.
   std::int32_t Nearest(std::int32_t n, std::int32_t floor) const {
     for (std::int32_t line = (n - 1) / kLineStartStride * kLineStartStride + 1; line > floor;
-         line -= kLineStartStride) {
-      const auto at = static_cast<std::size_t>((line - 1) / kLineStartStride);
-      if (at < known_.size() && known_[at]) return line;
-    }
+         line -= kLineStartStride)
+      if (Find(line) != nullptr) return line;
     return 0;
   }
-  const Line_Checkpoint& State_Of(std::int32_t line) const {
-    return states_[static_cast<std::size_t>((line - 1) / kLineStartStride)];
-  }
+  const Line_Checkpoint& State_Of(std::int32_t line) const { return *Find(line); }
 
  private:
-  std::vector<Line_Checkpoint> states_;
-  std::vector<bool> known_;
+  static constexpr std::size_t kPageEntries = 1024;
+  struct Page {
+    std::array<Line_Checkpoint, kPageEntries> states{};
+    std::bitset<kPageEntries> known;
+  };
+
+  const Line_Checkpoint* Find(std::int32_t line) const {
+    const auto at = static_cast<std::size_t>((line - 1) / kLineStartStride);
+    const std::size_t page = at / kPageEntries;
+    if (page >= pages_.size() || !pages_[page] || !pages_[page]->known.test(at % kPageEntries)) return nullptr;
+    return &pages_[page]->states[at % kPageEntries];
+  }
+
+  std::vector<std::shared_ptr<Page>> pages_;
 };
 
 struct Position {
