@@ -24,7 +24,8 @@
 // and Sort_Documents by keys 4, 7 and 8 against the same records read and
 // sorted by std::sort (at most 2x); on /usr/share/doc the largest text opened
 // by Open_Document against its reader and tokens alone (at most 2x), then
-// its lines in order, 1,000 random lines (each at most 20x an in-order line)
+// its lines in order, 1,000 random lines (each at most 20x an in-order line;
+// the same lines also right after the open, cold)
 // and every hit line both ways.
 //
 //   engine_bench [work folder]   (ENGINE_BENCH_DOCS: generated documents)
@@ -593,21 +594,28 @@ void Browse_Floors(const std::string& corpus_folder, const std::vector<fs::path>
 
   const std::int16_t handle = ::Open_Document(found, 0, &lines, &format, opened_name, engine_buffer);
   char text[256];
+  // 1,000 random lines: their total and the slowest, in ms.
+  const auto random_lines = [&] {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::int32_t> pick(1, std::max(1, lines));
+    double worst = 0, total = 0;
+    for (int i = 0; i < 1000; ++i) {
+      const std::int32_t n = pick(random);
+      const auto start = Clock::now();
+      ::Get_Document_Line(handle, n, text, engine_buffer);
+      const double ms = Seconds_Since(start) * 1000;
+      worst = std::max(worst, ms);
+      total += ms;
+    }
+    return std::pair{total, worst};
+  };
+  // Cold: nothing of the document read yet but its stored checkpoints.
+  const auto [cold_total, cold_worst] = random_lines();
   auto start = Clock::now();
   for (std::int32_t n = 1; n <= lines; ++n) ::Get_Document_Line(handle, n, text, engine_buffer);
   const double in_order_ms = Seconds_Since(start) * 1000;
   const double per_line = lines > 0 ? in_order_ms / lines : 0;
-  std::mt19937 random(11);
-  std::uniform_int_distribution<std::int32_t> pick(1, std::max(1, lines));
-  double worst = 0, total = 0;
-  for (int i = 0; i < 1000; ++i) {
-    const std::int32_t n = pick(random);
-    start = Clock::now();
-    ::Get_Document_Line(handle, n, text, engine_buffer);
-    const double ms = Seconds_Since(start) * 1000;
-    worst = std::max(worst, ms);
-    total += ms;
-  }
+  const auto [total, worst] = random_lines();
   int hit_lines = 0;
   start = Clock::now();
   for (std::int32_t n = ::Get_Line_With_Hit_After(handle, 0, engine_buffer); n != 0;
@@ -621,9 +629,11 @@ void Browse_Floors(const std::string& corpus_folder, const std::vector<fs::path>
   const double backward_ms = Seconds_Since(start) * 1000;
   ::Close_Document(handle, engine_buffer);
   std::printf("%d lines in order %.1f ms (%.4f ms a line); 1,000 random lines %.1f ms, the slowest %.4f ms = %.1f x an "
-              "in-order line (goal at most 20)%s; %d hit lines forward %.2f ms, backward %.2f ms\n",
+              "in-order line (goal at most 20)%s; first (cold, before the lines in order) %.1f ms, the slowest %.4f "
+              "ms = %.1f x; %d hit lines forward %.2f ms, backward %.2f ms\n",
               lines, in_order_ms, per_line, total, worst, per_line > 0 ? worst / per_line : 0,
-              Goal(per_line > 0 && worst <= 20 * per_line), hit_lines, forward_ms, backward_ms);
+              Goal(per_line > 0 && worst <= 20 * per_line), cold_total, cold_worst,
+              per_line > 0 ? cold_worst / per_line : 0, hit_lines, forward_ms, backward_ms);
 }
 
 // Indexes a corpus and runs the finds; the engine's UPDATE peak resident size.

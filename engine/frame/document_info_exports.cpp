@@ -110,8 +110,10 @@ extern "C" int16_t Get_Document_Line_Page_No(int32_t handle, int32_t line, char*
   std::int16_t page = 0;
   Export_Call(message_buffer, [&] {
     if (!Switch_To_Handle(handle)) return;
-    if (Document_Line_Count() < 0) {
-      std::int32_t position = -1;
+    // The viewer knows the pages of a document it shows: it is asked for the
+    // page of the line's start, or of its own position when no lines are read.
+    if (Document_Line_Count() < 0 || (Viewer_Handler() && Document_Shown_In_Viewer())) {
+      std::int32_t position = Document_Line_Count() < 0 ? -1 : Locate_Document_Line(line)[0];
       if (Viewer_Handler()) Viewer_Handler()(handle, kViewerPageCode, &position);
       page = static_cast<std::int16_t>(position < 0 ? 1 : position);
       return;

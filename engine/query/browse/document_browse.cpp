@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <optional>
 #include <climits>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -52,6 +54,56 @@ struct CachedLine {
   std::int16_t page = 0;
 };
 
+// The start states of lines read so far, every kLineStartStride-th line,
+// beside the checkpoints: a line whose neighbourhood was read once is found
+// again by one seek and a few line builds. Bounded to kLineStartsMax entries
+// per open document; lines beyond are reached through the checkpoints.
+constexpr std::int32_t kLineStartStride = 4;
+constexpr std::size_t kLineStartsMax = 131072;
+
+class Line_Start_Index {
+ public:
+  void Clear() { pages_.clear(); }
+  // Keeps the start state of line n when it falls on the stride.
+  void Note(std::int32_t n, const Line_Checkpoint& state) {
+    if (n < 1 || (n - 1) % kLineStartStride != 0) return;
+    const auto at = static_cast<std::size_t>((n - 1) / kLineStartStride);
+    if (at >= kLineStartsMax) return;
+    // Pages come as needed, so a far line costs no copy of those before it;
+    // the copies of a switched document slot share them.
+    const std::size_t page = at / kPageEntries;
+    if (page >= pages_.size()) pages_.resize(page + 1);
+    if (!pages_[page]) pages_[page] = std::make_shared<Page>();
+    pages_[page]->states[at % kPageEntries] = state;
+    pages_[page]->known.set(at % kPageEntries);
+  }
+  // The last known line start at or before line n and after line floor;
+  // 0 when there is none.
+  std::int32_t Nearest(std::int32_t n, std::int32_t floor) const {
+    for (std::int32_t line = (n - 1) / kLineStartStride * kLineStartStride + 1; line > floor;
+         line -= kLineStartStride)
+      if (Find(line) != nullptr) return line;
+    return 0;
+  }
+  const Line_Checkpoint& State_Of(std::int32_t line) const { return *Find(line); }
+
+ private:
+  static constexpr std::size_t kPageEntries = 1024;
+  struct Page {
+    std::array<Line_Checkpoint, kPageEntries> states{};
+    std::bitset<kPageEntries> known;
+  };
+
+  const Line_Checkpoint* Find(std::int32_t line) const {
+    const auto at = static_cast<std::size_t>((line - 1) / kLineStartStride);
+    const std::size_t page = at / kPageEntries;
+    if (page >= pages_.size() || !pages_[page] || !pages_[page]->known.test(at % kPageEntries)) return nullptr;
+    return &pages_[page]->states[at % kPageEntries];
+  }
+
+  std::vector<std::shared_ptr<Page>> pages_;
+};
+
 struct Position {
   std::uint16_t paragraph = 0;
   std::uint16_t word = 0;
@@ -70,9 +122,11 @@ struct BrowseState : StatePart<BrowseState> {
   Rlist hits;
   std::int32_t first = 1, last = 0, current_hit = 0;
   bool has_hits = false;
+  bool hits_in_order = false;  // positions never rise from first to last
   Hit_Reference pending{};  // document 0: none
 
   std::vector<Line_Checkpoint> checkpoints;  // checkpoint k at k - 1
+  Line_Start_Index line_starts;
   Line_Checkpoint current{}, line_start{};
   std::string token;
   int kind = token::kEnd;
@@ -176,22 +230,52 @@ int Read_Display_Line(ReaderState& r, BrowseState& s, std::string& text) {
   return status;
 }
 
-void Seek_To_Checkpoint(ReaderState& r, BrowseState& s, std::int32_t k) {
-  const Line_Checkpoint& checkpoint = s.checkpoints[static_cast<std::size_t>(k - 1)];
+// Moves the reader to a line start noted earlier.
+void Seek_To_Line_State(ReaderState& r, BrowseState& s, const Line_Checkpoint& checkpoint) {
   Seek_Document_Reader(r, checkpoint.offset, checkpoint.secondary, checkpoint.tertiary);
   Restore_Line_Checkpoint(r, checkpoint);
+  // The words read again after a seek are no new words of the document: its
+  // word count (the guard against a reader that never ends) starts afresh.
+  r.word_count = 0;
   s.paragraph_start = checkpoint.new_paragraph != 0;
   s.column = 0;
   Next_Look_Ahead(r, s);
   s.pending = {};
 }
 
-// Points the current hit at the first hit not before the reader.
+void Seek_To_Checkpoint(ReaderState& r, BrowseState& s, std::int32_t k) {
+  Seek_To_Line_State(r, s, s.checkpoints[static_cast<std::size_t>(k - 1)]);
+}
+
+// The number of hits from the first on for which the predicate holds; in a
+// list in order it holds for a leading run.
+template <class Predicate>
+std::int32_t Leading_Hits(const BrowseState& s, Predicate holds) {
+  std::int32_t low = s.first, high = s.last + 1;
+  while (low < high) {
+    const std::int32_t middle = low + (high - low) / 2;
+    if (holds(Hit_Position(s.hits.At(middle)))) low = middle + 1;
+    else high = middle;
+  }
+  return low - s.first;
+}
+
+// Points the current hit at the first hit not before the reader: forward
+// past the hits after it, then back over the hits before it. A list in order
+// is searched by halves, with the same result as the steps.
 void Sync_Hit_Pointer(BrowseState& s) {
   if (!s.has_hits) return;
   const Position at = s.token_position;
-  while (Hit_Position(s.hits.At(s.current_hit)) > at && s.current_hit < s.last) ++s.current_hit;
-  while (Hit_Position(s.hits.At(s.current_hit)) < at && s.current_hit > s.first) --s.current_hit;
+  if (s.hits_in_order && s.current_hit >= s.first && s.current_hit <= s.last) {
+    // The first hit not after the reader, and the last hit not before it.
+    const std::int32_t not_after = s.first + Leading_Hits(s, [&](const Position& p) { return p > at; });
+    if (s.current_hit < not_after) s.current_hit = std::min(not_after, s.last);
+    const std::int32_t not_before = s.first + Leading_Hits(s, [&](const Position& p) { return p >= at; }) - 1;
+    if (s.current_hit > not_before) s.current_hit = std::max(not_before, s.first);
+  } else {
+    while (Hit_Position(s.hits.At(s.current_hit)) > at && s.current_hit < s.last) ++s.current_hit;
+    while (Hit_Position(s.hits.At(s.current_hit)) < at && s.current_hit > s.first) --s.current_hit;
+  }
   if (s.kind != token::kWord && Hit_Position(s.hits.At(s.current_hit)) == at && s.current_hit > s.first)
     --s.current_hit;
   s.pending = {};
@@ -208,6 +292,7 @@ void Fill_Line_Cache_Slot(ReaderState& r, BrowseState& s, std::int32_t c) {
     const int status = Read_Display_Line(r, s, slot.text);
     if (status < 0) s.line_count = c;
     slot.status = static_cast<std::int8_t>(status);
+    s.line_starts.Note(c, s.line_start);
     slot.paragraph = s.line_start.paragraph;
     slot.word = s.line_start.word;
     slot.page = s.line_start.page;
@@ -226,8 +311,13 @@ const CachedLine& Cached_Line(std::int32_t n) {
   if (n != s.last_line_read + 1) {
     const std::int32_t k = std::clamp<std::int32_t>((n - 1) / kLinesPerCheckpoint + 1, 1,
                                                     static_cast<std::int32_t>(s.checkpoints.size()));
-    Seek_To_Checkpoint(r, s, k);
     start = (k - 1) * kLinesPerCheckpoint + 1;
+    if (const std::int32_t noted = s.line_starts.Nearest(n, start); noted != 0) {
+      Seek_To_Line_State(r, s, s.line_starts.State_Of(noted));
+      start = noted;
+    } else {
+      Seek_To_Checkpoint(r, s, k);
+    }
   }
   for (std::int32_t c = start; c <= n; ++c) {
     Sync_Hit_Pointer(s);
@@ -247,6 +337,7 @@ void Reset_Line_Cache(ReaderState& r, BrowseState& s) {
   s.next_slot = 0;
   s.line_count = 0;
   s.checkpoints.clear();
+  s.line_starts.Clear();
   s.hit_lines.clear();
   Next_Look_Ahead(r, s);
 }
@@ -262,6 +353,7 @@ void Scan_Document_Lines(ReaderState& r, BrowseState& s) {
       s.checkpoints.push_back(s.line_start);
       Send_Busy_Beat();
     }
+    s.line_starts.Note(i, s.line_start);
     s.hit_lines.push_back(std::abs(status) > 1 && text.find(kHitStart) != std::string::npos);
   } while (status > 0 && !Aborted());
   s.several_pages = s.line_start.page > 1;
@@ -339,6 +431,9 @@ void Take_Hit_Range(BrowseState& s, std::int32_t first, std::int32_t last) {
   s.last = s.hits.Live_Count();
   s.current_hit = s.last;
   s.has_hits = s.first <= s.last;
+  s.hits_in_order = true;
+  for (std::int32_t i = s.first; i < s.last && s.hits_in_order; ++i)
+    s.hits_in_order = Hit_Position(s.hits.At(i)) >= Hit_Position(s.hits.At(i + 1));
 }
 
 void Delete_Converted_File(BrowseState& s) {
@@ -595,6 +690,28 @@ std::int16_t Get_Line_Page_Number(std::int32_t n) {
   BrowseState& s = Browse();
   if (!s.open || s.line_count < 1) return 0;
   return Cached_Line(std::clamp(n, 1, s.line_count)).page;
+}
+
+std::array<std::int32_t, 3> Locate_Document_Line(std::int32_t n) {
+  BrowseState& s = Browse();
+  if (!s.open || s.line_count < 1 || s.checkpoints.empty()) return {};
+  n = std::clamp(n, 1, s.line_count);
+  const std::int32_t k =
+      std::min<std::int32_t>((n - 1) / kLinesPerCheckpoint + 1, static_cast<std::int32_t>(s.checkpoints.size()));
+  ReaderState& r = Reader();
+  Seek_To_Checkpoint(r, s, k);
+  std::string text;
+  for (std::int32_t c = (k - 1) * kLinesPerCheckpoint + 1; c <= n; ++c) {
+    Sync_Hit_Pointer(s);
+    if (Read_Display_Line(r, s, text) < 0) break;
+  }
+  s.last_line_read = INT32_MAX - 1;  // the next line read seeks
+  return {s.line_start.offset, static_cast<std::int32_t>(s.line_start.secondary), s.line_start.tertiary};
+}
+
+bool Document_Shown_In_Viewer() {
+  const ReaderState& r = Reader();
+  return Browse().open && r.viewer && r.viewer->window != 0;
 }
 
 std::array<std::int32_t, 3> Hit_Reader_Context(std::int32_t n, bool adjust) {

@@ -32,27 +32,34 @@ std::string Extension_Sort_Key(const std::string& name) {
 
 bool Needs_Details(int field) { return field == 3 || (field >= 4 && field <= 7) || field == 9 || field == 10 || field == 11 || field == 12 || field == 14; }
 
-// Compares two entries by the field: negative, 0 or positive in the order of
-// a key >= 0 (descending fields return the reversed comparison).
-int Compare_Field(int field, const Found_Document_Entry& a, const Found_Document_Entry& b) {
+bool Is_Text_Field(int field) { return field == 4 || field == 5 || field == 6 || field == 12; }
+
+// The lower-case text a text field sorts by; empty for the other fields.
+std::string Text_Sort_Key(int field, const Found_Document_Entry& entry) {
+  switch (field) {
+    case 4: return Lower(entry.name);
+    case 5: return Lower(Extension_Sort_Key(entry.name));
+    case 6: return Lower(File_Name_Part(entry.name));
+    case 12: return Lower(entry.title);
+    default: return {};
+  }
+}
+
+int Three_Way(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
+
+// Compares two entries by a numeric field: negative, 0 or positive in the
+// order of a key >= 0 (all of them descending).
+int Compare_Number_Field(int field, const Found_Document_Entry& a, const Found_Document_Entry& b) {
   auto descending = [](auto x, auto y) { return x > y ? -1 : (x < y ? 1 : 0); };
-  auto text = [](const std::string& x, const std::string& y) {
-    const int c = Lower(x).compare(Lower(y));
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-  };
   switch (field) {
     case 1: return descending(a.document_number, b.document_number);
     case 2: return descending(a.hit_runs, b.hit_runs);
     case 3: return descending(a.word_count, b.word_count);
-    case 4: return text(a.name, b.name);
-    case 5: return text(Extension_Sort_Key(a.name), Extension_Sort_Key(b.name));
-    case 6: return text(File_Name_Part(a.name), File_Name_Part(b.name));
     case 7: return descending(a.time_stamp, b.time_stamp);
     case 8: return descending(a.relevance, b.relevance);
     case 9: return descending(a.text_date, b.text_date);
     case 10: return descending(a.size, b.size);
     case 11: return descending(a.file_date, b.file_date);
-    case 12: return text(a.title, b.title);
     case 13: return descending(a.hit_count, b.hit_count);
     case 14: return descending(a.format, b.format);
     default: return 0;
@@ -111,25 +118,32 @@ void Sort_Found_Documents(std::int32_t key) {
   std::vector<Found_Document_Entry> entries;
   for (std::int32_t n = 1; n <= count && !Aborted(); ++n) entries.push_back(found.Get_Found_Document_Entry(n, Needs_Details(field)));
   Send_Busy_Beat();
-  // Negative when a comes first for a key >= 0.
-  auto order = [&](const Found_Document_Entry& a, const Found_Document_Entry& b) {
-    int c = 0;
-    if (grouped) {
-      const int la = Find_Chain_Link(a.document_number), lb = Find_Chain_Link(b.document_number);
-      c = la > lb ? -1 : (la < lb ? 1 : 0);
-    }
-    if (c == 0) c = Compare_Field(field, a, b);
+  // Each entry's text key and chain link are worked out once; the sort
+  // then orders entry positions. Negative when a comes first for a key >= 0.
+  const std::size_t size = entries.size();
+  std::vector<std::string> texts(size);
+  std::vector<int> links(size, 0);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (Is_Text_Field(field)) texts[i] = Text_Sort_Key(field, entries[i]);
+    if (grouped) links[i] = Find_Chain_Link(entries[i].document_number);
+  }
+  auto order = [&](std::size_t i, std::size_t j) {
+    const Found_Document_Entry& a = entries[i];
+    const Found_Document_Entry& b = entries[j];
+    int c = links[i] > links[j] ? -1 : (links[i] < links[j] ? 1 : 0);
+    if (c == 0) c = Is_Text_Field(field) ? Three_Way(texts[i].compare(texts[j])) : Compare_Number_Field(field, a, b);
     if (c == 0) c = a.document_number > b.document_number ? -1 : (a.document_number < b.document_number ? 1 : 0);
     return reverse ? -c : c;
   };
-  std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) { return order(a, b) < 0; });
+  std::vector<std::size_t> positions(size);
+  for (std::size_t i = 0; i < size; ++i) positions[i] = i;
+  std::stable_sort(positions.begin(), positions.end(), [&](std::size_t i, std::size_t j) { return order(i, j) < 0; });
   if (Aborted()) {
     Set_Abort_Flag(0);
     if (found.Reset_Found_Document_List) found.Reset_Found_Document_List();
     return;
   }
-  for (std::int32_t n = 1; n <= static_cast<std::int32_t>(entries.size()); ++n)
-    found.Put_Found_Document_Entry(n, entries[static_cast<std::size_t>(n - 1)]);
+  for (std::size_t n = 1; n <= size; ++n) found.Put_Found_Document_Entry(static_cast<std::int32_t>(n), entries[positions[n - 1]]);
 }
 
 }  // namespace brev::engine

@@ -79,6 +79,10 @@ class BrowseTest : public testing::BrowseFixture {
         for (int w = 0; w < 300; ++w) text += w == 150 ? " zebra" : " word" + std::to_string(w);
       text += "\n\n";
     }
+    Index_Document(text);
+  }
+
+  void Index_Document(const std::string& text) {
     Write("DOCS/LONG.TXT", text);
     Write("DOCS/OTHER.TXT", "nothing here but a blue sky\n");
     Command("CREATE");
@@ -185,6 +189,58 @@ TEST_F(BrowseTest, LinesReadBySeekingAgreeWithTheFirstPassAndHitsAreMarked) {
   EXPECT_STREQ(buffer_, "");
 }
 
+TEST_F(BrowseTest, PagingBackAndForthManyTimesKeepsEveryLine) {
+  // Each backward step reads again from a checkpoint: many more words than
+  // the file has bytes pass the reader, and no line may go missing.
+  Index_Long_Document();
+  const std::int16_t handle = Open_First("zebra");
+  std::vector<std::string> in_order;
+  for (std::int32_t n = 1; n <= lines_; ++n) in_order.push_back(Line(handle, n));
+  for (int round = 0; round < 6; ++round)
+    for (std::int32_t n = lines_; n >= 1; --n)
+      ASSERT_EQ(Line(handle, n), in_order[static_cast<std::size_t>(n - 1)]) << round << " " << n;
+  EXPECT_STREQ(buffer_, "");
+  Close_Document(handle, buffer_);
+}
+
+TEST_F(BrowseTest, RandomLinesOfADocumentFullOfHitsKeepTheirMarks) {
+  // Hits first on a line, last on a line, twice in a row and wrapped over
+  // lines: every place where a read that starts at a line meets its hit.
+  std::string text;
+  for (int i = 1; i <= 300; ++i) {
+    if (i % 3 == 0) text += "zebra line " + std::to_string(i);
+    else if (i % 3 == 1) text += "line " + std::to_string(i) + " zebra";
+    else text += "zebra zebra " + std::to_string(i);
+    if (i % 40 == 0)
+      for (int w = 0; w < 120; ++w) text += w % 7 == 0 ? " zebra" : " word" + std::to_string(w);
+    text += "\n\n";
+  }
+  Index_Document(text);
+  const std::int16_t handle = Open_First("zebra");
+  std::vector<std::string> in_order;
+  for (std::int32_t n = 1; n <= lines_; ++n) in_order.push_back(Line(handle, n));
+  Close_Document(handle, buffer_);
+  // Every "zebra" lies in a marked run (code 6 before it, code 2 after the run).
+  for (const std::string& line : in_order) {
+    bool marked = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '\x06') marked = true;
+      if (line[i] == '\x02') marked = false;
+      if (line.compare(i, 5, "zebra") == 0) {
+        ASSERT_TRUE(marked) << line;
+      }
+    }
+  }
+  // A fresh open reads from the checkpoints, then from the line starts noted.
+  const std::int16_t again = Open_First("zebra");
+  std::mt19937 random(5);
+  for (int i = 0; i < 800; ++i) {
+    const std::int32_t n = std::uniform_int_distribution<std::int32_t>(1, lines_)(random);
+    ASSERT_EQ(Line(again, n), in_order[static_cast<std::size_t>(n - 1)]) << i << ": line " << n;
+  }
+  Close_Document(again, buffer_);
+}
+
 TEST_F(BrowseTest, APhraseHitIsOneMarkedRun) {
   Index_Long_Document();
   const std::int16_t handle = Open_First("\"blue whale\"");
@@ -258,6 +314,15 @@ TEST_F(BrowseTest, StoredCheckpointsGiveTheLinesOfAScanAndDamageIsAnError) {
   std::int16_t handle = Open_First("zebra");
   const std::int32_t stored_lines = lines_;
   const auto stored = All_Lines(handle);
+  Close_Document(handle, buffer_);
+  // Random lines of a fresh open (from the checkpoints, noting line starts
+  // on the way), then again (from the line starts noted) are the same lines.
+  handle = Open_First("zebra");
+  std::mt19937 random(3);
+  for (int i = 0; i < 600; ++i) {
+    const std::int32_t n = std::uniform_int_distribution<std::int32_t>(1, lines_)(random);
+    ASSERT_EQ(Line(handle, n), stored.first[static_cast<std::size_t>(n - 1)]) << i << ": line " << n;
+  }
   Close_Document(handle, buffer_);
   std::int32_t first_block = 0;
   Change_Record([&](TDocumentRecord& record) {

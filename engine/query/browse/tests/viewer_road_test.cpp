@@ -226,6 +226,18 @@ TEST_F(ViewerRoadTest, InTextModeTheLinesAreReadThroughTheEngineInAnyOrder) {
        n = engine_.Get_Line_With_Hit_After(handle, n, buffer))
     hit_lines.push_back(n);
   EXPECT_EQ(hit_lines, (std::vector<std::int32_t>{1, 3, 4}));
+
+  // The pages are the viewer's: its text starts page 2 with "delta zebra";
+  // lines outside the document count as its first or last line.
+  std::vector<std::int16_t> pages;
+  for (std::int32_t n = 0; n <= lines + 1; ++n) pages.push_back(engine_.Get_Document_Line_Page_No(handle, n, buffer));
+  EXPECT_EQ(Message_Text(buffer), "");
+  EXPECT_EQ(pages, (std::vector<std::int16_t>{1, 1, 1, 2, 2, 2, 2}));
+  char line[256] = {};
+  engine_.Get_Document_Line(handle, 2, line, buffer);
+  EXPECT_EQ(line, text[2]) << "the lines read after locating one are unchanged";
+  engine_.Get_Document_Line(handle, 3, line, buffer);
+  EXPECT_EQ(line, text[3]);
   engine_.Close_Document(handle, buffer);
 }
 

@@ -158,16 +158,19 @@ class SortTest : public ::testing::Test {
     found.Put_Found_Document_Entry = [this](std::int32_t n, const Found_Document_Entry& e) {
       entries_[static_cast<std::size_t>(n - 1)] = e;
     };
-    auto entry = [](std::int32_t document, const char* name, std::int32_t hits, std::int32_t relevance) {
+    auto entry = [](std::int32_t document, const char* name, std::int32_t hits, std::int32_t relevance,
+                    const char* title, std::uint32_t time_stamp) {
       Found_Document_Entry e;
       e.document_number = document;
       e.name = name;
       e.hit_count = hits;
       e.relevance = relevance;
+      e.title = title;
+      e.time_stamp = time_stamp;
       return e;
     };
-    entries_ = {entry(4, "c:\\b.txt", 3, 60), entry(3, "C:\\A.TXT", 9, 90), entry(2, "c:\\d.txt", 1, 20),
-                entry(1, "C:\\C.TXT", 5, 70)};
+    entries_ = {entry(4, "c:\\b.txt", 3, 60, "zeta", 25), entry(3, "C:\\A.TXT", 9, 90, "Alpha", 30),
+                entry(2, "c:\\d.doc", 1, 20, "beta", 20), entry(1, "C:\\C.TXT", 5, 70, "Gamma", 20)};
     Find().current_result.Init_Rlist();
   }
   void TearDown() override {
@@ -193,6 +196,8 @@ TEST_F(SortTest, KeysOrderTheFoundDocuments) {
       {4, {3, 4, 1, 2}}, {-4, {2, 1, 4, 3}}, {13, {3, 1, 4, 2}}, {-13, {2, 4, 1, 3}},
       {8, {3, 1, 4, 2}}, {0, {3, 1, 4, 2}},  {20, {3, 1, 4, 2}}, {1, {4, 3, 2, 1}},
       {36, {3, 4, 1, 2}},  // no chain: the name order of key 4
+      {5, {2, 3, 4, 1}},   {-5, {1, 4, 3, 2}}, {6, {3, 4, 1, 2}}, {12, {3, 2, 1, 4}}, {-12, {4, 1, 2, 3}},
+      {7, {3, 4, 2, 1}},   {-7, {1, 2, 4, 3}},  // equal time stamps: the higher document number first
   };
   for (const Case& c : cases) {
     Sort_Found_Documents(c.key);

@@ -53,6 +53,12 @@ std::int32_t Previous_Hit_Line(std::int32_t n);
 std::uint16_t Get_Line_Paragraph(std::int32_t n);
 void Find_Paragraph_Lines(std::uint16_t paragraph, std::int32_t& first, std::int32_t& last);
 std::int16_t Get_Line_Page_Number(std::int32_t n);
+// The reader's position record at the start of line n (limited to the line
+// count), found by reading from its checkpoint without touching the cached
+// lines; zeros when no lines are known.
+std::array<std::int32_t, 3> Locate_Document_Line(std::int32_t n);
+// True when the open document is shown in a document viewer window.
+bool Document_Shown_In_Viewer();
 
 // The reader's position record at hit n of the open document (hit 1 the
 // earliest), for an external access module; zeros outside 1..hits. With
