@@ -139,6 +139,7 @@ class Rlist {
     last_paragraph = reference.paragraph;
     last_word = reference.word;
   }
+  void Count_Pushed_Run(const Hit_Reference* run, std::int32_t n);
   void Release_Storage();
 
   std::vector<Hit_Reference> storage_;
