@@ -56,7 +56,7 @@ void Posting_Chain_Cache::Keep(const std::string& index, std::int32_t first_bloc
   const std::size_t size = chain->Size_In_Bytes();
   std::string key = Impl::Key(index, first_block);
   std::lock_guard<std::mutex> guard(c.lock);
-  if (size > c.limit / 4) return;
+  if (size > c.limit / 2) return;
   if (const auto found = c.by_key.find(key); found != c.by_key.end()) c.Drop(found->second);
   c.order.push_front(Impl::Entry{key, std::move(chain), size});
   c.by_key.emplace(std::move(key), c.order.begin());

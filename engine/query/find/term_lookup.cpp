@@ -36,6 +36,8 @@ namespace brev::engine {
 namespace {
 
 constexpr std::int16_t kErrorCorrupt = 2029;
+// A vocabulary count is only a hint: room made ahead for a chain's references stops here.
+constexpr std::int32_t kMostReferencesAhead = 1 << 22;
 
 constexpr const char* kPrefixes[] = {"",    "ANTI", "BE",  "CONTRA", "DE",    "DIS",   "EN",    "EX",
                                      "EXTRA", "HYPER", "IL", "IM",    "IN",    "INTER", "IR",    "MAL",
@@ -360,6 +362,8 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
     }
     return true;
   };
+  // Every reference is taken as it stands.
+  const bool plain = !restricted && !concurrent_link && find.curfew == 0;
   // The chain as decoded before, used block by block while the index's
   // blocks hold the same bytes; a chain decoded whole is kept for later.
   Posting_Chain_Cache& cache = Posting_Chains();
@@ -404,7 +408,7 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
       const std::uint32_t begin = replayed == 0 ? 0 : known->blocks[replayed - 1].references_end;
       const Hit_Reference* references = known->references.data() + begin;
       const std::int32_t n = static_cast<std::int32_t>(kept.references_end - begin);
-      if (!restricted && !concurrent_link && find.curfew == 0) {
+      if (plain) {
         if (link.base != 0) {
           numbered_run.assign(references, references + n);
           for (Hit_Reference& r : numbered_run) r.document += link.base;
@@ -421,6 +425,7 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
       // Decode from this block on (the index changed here, or nothing is kept).
       if (caching && !decoded && (visited == 0 || known)) {
         decoded = std::make_unique<Cached_Chain>();
+        decoded->references.reserve(static_cast<std::size_t>(std::clamp(frequency, 0, kMostReferencesAhead)));
         for (std::size_t n = 0; n < replayed; ++n) Append_Cached_Block(*decoded, *known, n);
       }
       known.reset();
@@ -445,7 +450,10 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
         if (decoded)
           decoded->references.push_back(
               Hit_Reference{previous, static_cast<std::uint16_t>(paragraph), static_cast<std::uint16_t>(word)});
-        if (!take(previous, static_cast<std::uint16_t>(paragraph), static_cast<std::uint16_t>(word))) {
+        if (plain) {
+          result.Push(Hit_Reference{previous + link.base, static_cast<std::uint16_t>(paragraph),
+                                    static_cast<std::uint16_t>(word)});
+        } else if (!take(previous, static_cast<std::uint16_t>(paragraph), static_cast<std::uint16_t>(word))) {
           clean = false;
           break;
         }

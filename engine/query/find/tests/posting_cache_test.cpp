@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cctype>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/query/find.h"
@@ -114,15 +116,67 @@ TEST_F(PostingCacheTest, AnswersAreTheSameWithTheCacheOffColdAndWarm) {
 // answers the same when chains come and go.
 TEST_F(PostingCacheTest, StaysWithinItsLimit) {
   Open(Skewed_Index(8, 300));
-  Posting_Chains().Set_Limit(0);
-  const Answer alpha = Find_Answer("alpha"), beta = Find_Answer("beta");
-  const std::size_t limit = 64 * 1024;
-  Posting_Chains().Set_Limit(limit);
-  for (int round = 0; round < 3; ++round) {
-    EXPECT_TRUE(Find_Answer("alpha") == alpha);
-    EXPECT_TRUE(Find_Answer("beta") == beta);
-    EXPECT_LE(Posting_Chains().Bytes_Held(), limit);
+  const char* const kWords[] = {"alpha", "beta", "gamma", "delta", "epsilon"};
+  std::vector<Answer> answers;
+  std::size_t alpha_size = 0, total = 0;
+  for (const char* word : kWords) {
+    Posting_Chains().Clear();
+    answers.push_back(Find_Answer(word));
+    if (alpha_size == 0) alpha_size = Posting_Chains().Bytes_Held();
+    total += Posting_Chains().Bytes_Held();
   }
+  // "alpha" has the longest chain; every chain fits, all of them do not.
+  const std::size_t limit = 2 * alpha_size;
+  ASSERT_GT(total, limit);
+  Posting_Chains().Clear();
+  Posting_Chains().Set_Limit(limit);
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t w = 0; w < std::size(kWords); ++w) {
+      EXPECT_TRUE(Find_Answer(kWords[w]) == answers[w]) << kWords[w];
+      EXPECT_LE(Posting_Chains().Bytes_Held(), limit);
+    }
+  }
+  EXPECT_LT(Posting_Chains().Bytes_Held(), total);
+  EXPECT_GE(Posting_Chains().Bytes_Held(), alpha_size / 8);
+}
+
+// Threads keep, find and drop chains at once; what a thread finds is what
+// was kept under its key, whole, and the bound holds.
+TEST(PostingChainCache, ThreadsShareItSafely) {
+  Posting_Chain_Cache& cache = Posting_Chains();
+  const std::size_t limit = 256 * 1024;
+  cache.Set_Limit(limit);
+  const auto chain_for = [](std::int32_t key) {
+    auto chain = std::make_shared<Cached_Chain>();
+    chain->references.assign(static_cast<std::size_t>(100 + key % 900), Hit_Reference{key, 1, 1});
+    chain->blocks.push_back({key, 0, static_cast<std::uint32_t>(chain->references.size()), key});
+    return chain;
+  };
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      std::mt19937 random(static_cast<unsigned>(t));
+      for (int i = 0; i < 4000; ++i) {
+        const std::int32_t key = static_cast<std::int32_t>(random() % 300) + 1;
+        const std::string index = (key % 2) ? "A/TARQ" : "B/TARQ";
+        if (const auto found = cache.Find(index, key)) {
+          if (found->blocks.size() != 1 || found->blocks[0].number != key ||
+              found->references.size() != static_cast<std::size_t>(100 + key % 900) ||
+              !(found->references.back() == Hit_Reference{key, 1, 1}))
+            ++wrong;
+        } else {
+          cache.Keep(index, key, chain_for(key));
+        }
+        if (cache.Bytes_Held() > limit) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_GT(cache.Bytes_Held(), 0u);
+  cache.Set_Limit(Posting_Chain_Cache::kDefaultLimit);
+  cache.Clear();
 }
 
 // Another process writes a different index over the one the cache holds

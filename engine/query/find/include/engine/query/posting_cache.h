@@ -44,10 +44,10 @@ struct Cached_Chain {
 
 class Posting_Chain_Cache {
  public:
-  static constexpr std::size_t kDefaultLimit = 48u << 20;
+  static constexpr std::size_t kDefaultLimit = 128u << 20;
 
   std::shared_ptr<const Cached_Chain> Find(const std::string& index, std::int32_t first_block);
-  // Keeps a whole, undamaged chain; one above a quarter of the limit is not kept.
+  // Keeps a whole, undamaged chain; one above half the limit is not kept.
   void Keep(const std::string& index, std::int32_t first_block, std::shared_ptr<const Cached_Chain> chain);
   // 0 turns the cache off (and empties it).
   void Set_Limit(std::size_t bytes);
