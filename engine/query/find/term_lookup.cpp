@@ -38,6 +38,8 @@ namespace {
 constexpr std::int16_t kErrorCorrupt = 2029;
 // A vocabulary count is only a hint: room made ahead for a chain's references stops here.
 constexpr std::int32_t kMostReferencesAhead = 1 << 22;
+// Chains the vocabulary counts fewer references for are not kept.
+constexpr std::int32_t kFewestKeptReferences = 16;
 
 constexpr const char* kPrefixes[] = {"",    "ANTI", "BE",  "CONTRA", "DE",    "DIS",   "EN",    "EX",
                                      "EXTRA", "HYPER", "IL", "IM",    "IN",    "INTER", "IR",    "MAL",
@@ -367,7 +369,8 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
   // The chain as decoded before, used block by block while the index's
   // blocks hold the same bytes; a chain decoded whole is kept for later.
   Posting_Chain_Cache& cache = Posting_Chains();
-  const bool caching = cache.Limit() != 0;
+  // A chain of a few references decodes about as fast as it is looked up.
+  const bool caching = cache.Limit() != 0 && frequency >= kFewestKeptReferences;
   const std::string& index_name = store->blocks.Index_Base_Name();
   std::shared_ptr<const Cached_Chain> known = caching ? cache.Find(index_name, first_block) : nullptr;
   if (known && (known->highest_block >= blocks_in_index ||
