@@ -151,8 +151,9 @@ std::int32_t Read_Integer(const std::string& text, bool& ok) {
 
 }  // namespace
 
-int Classify_Query_Token(const std::string& raw) {
-  if (Aborted()) return kClassAborted;
+int Classify_Query_Token(const std::string& raw) { return Aborted() ? kClassAborted : Query_Token_Class(raw); }
+
+int Query_Token_Class(const std::string& raw) {
   const std::string token = Upper_Case_String(raw);
   if (token == "AND" || token == "OR" || token == "NOT" || token == "..." || token == ".." || token == "XOR")
     return kClassOperator;

@@ -25,6 +25,8 @@ enum Token_Class : int {
 };
 
 int Classify_Query_Token(const std::string& token);
+// The class of a token as Classify_Query_Token gives it outside an interrupt.
+int Query_Token_Class(const std::string& token);
 // True when the token is a well-formed proximity form of the mark ('/' or
 // '\\'); errors 315 and 316 otherwise.
 bool Parse_Proximity_Token(const std::string& token, char mark, std::int32_t& lower, std::int32_t& upper);
