@@ -443,8 +443,11 @@ std::vector<Peer> Index_Corpus(const std::string& name, const std::string& corpu
   return {Engine_Peer(engine, engine_first, engine_again), Xapian_Peer(xapian_folder), Fts5_Peer(fts5)};
 }
 
-double Median_Ms(const std::function<void()>& run) {
-  run();  // warm-up
+// The median of kRuns runs after a warm-up; `first` takes the warm-up's time.
+double Median_Ms(const std::function<void()>& run, double* first = nullptr) {
+  const auto warm_up = std::chrono::steady_clock::now();
+  run();
+  if (first) *first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - warm_up).count();
   std::vector<double> times;
   for (int i = 0; i < kRuns; ++i) {
     const auto start = std::chrono::steady_clock::now();
@@ -647,14 +650,15 @@ void Run_Corpus(const std::string& name, const std::string& corpus_folder, const
   }
   std::vector<Peer> peers = Index_Corpus(name, corpus_folder, files, work);
   std::map<std::string, std::vector<double>> ratios;
-  std::printf("%-9s %-32s %9s %9s %9s %10s %10s %10s %6s\n", "kind", "query", "engine", "xapian", "fts5", "engine ms",
-              "xapian ms", "fts5 ms", "ratio");
+  // Each query's first engine find (cold: its posting chains not yet kept by
+  // the engine's cache) is printed beside the median of the later ones.
+  std::printf("%-9s %-32s %9s %9s %9s %10s %10s %10s %6s %10s\n", "kind", "query", "engine", "xapian", "fts5",
+              "engine ms", "xapian ms", "fts5 ms", "ratio", "engine 1st");
   for (const Query& q : queries) {
     std::size_t counts[3];
-    double times[3];
+    double times[3], first[3];
     for (std::size_t p = 0; p < peers.size(); ++p) {
-      counts[p] = peers[p].count(q);
-      times[p] = Median_Ms([&] { peers[p].count(q); });
+      times[p] = Median_Ms([&] { counts[p] = peers[p].count(q); }, &first[p]);
     }
     const double faster_peer = std::min(times[1], times[2]);
     const double ratio = faster_peer > 0 ? times[0] / faster_peer : 0;
@@ -662,9 +666,9 @@ void Run_Corpus(const std::string& name, const std::string& corpus_folder, const
     const std::size_t most = std::max({counts[0], counts[1], counts[2]});
     const std::size_t least = std::min({counts[0], counts[1], counts[2]});
     const bool differ = most > 0 && static_cast<double>(most - least) > 0.01 * static_cast<double>(most);
-    std::printf("%-9s %-32s %9zu %9zu %9zu %10.3f %10.3f %10.3f %6.2f%s\n", q.kind.c_str(),
+    std::printf("%-9s %-32s %9zu %9zu %9zu %10.3f %10.3f %10.3f %6.2f %10.3f%s\n", q.kind.c_str(),
                 Join(q.words, " ").substr(0, 32).c_str(), counts[0], counts[1], counts[2], times[0], times[1], times[2],
-                ratio, differ ? "  counts differ" : "");
+                ratio, first[0], differ ? "  counts differ" : "");
   }
   for (const auto& [kind, values] : ratios) {
     double sum = 0;

@@ -100,7 +100,10 @@ void Evaluate_Plain_Term(const std::string& raw, Rlist& result);
 
 class Parser {
  public:
-  Parser(std::vector<Query_Token> tokens, bool evaluate) : tokens_(std::move(tokens)), evaluate_(evaluate) {}
+  Parser(std::vector<Query_Token> tokens, bool evaluate) : tokens_(std::move(tokens)), evaluate_(evaluate) {
+    // The parser asks for a token's class many times; its text never changes.
+    for (const Query_Token& token : tokens_) classes_.push_back(Query_Token_Class(token.text));
+  }
 
   void Parse_Expression(Rlist& result) {
     if (Class_At(index_) == kClassOperator || Class_At(index_) == kClassWordNear) {
@@ -119,7 +122,10 @@ class Parser {
     static const std::string kNone;
     return i < tokens_.size() ? tokens_[i].text : kNone;
   }
-  int Class_At(std::size_t i) const { return i < tokens_.size() ? Classify_Query_Token(tokens_[i].text) : -1; }
+  int Class_At(std::size_t i) const {
+    if (i >= tokens_.size()) return -1;
+    return Aborted() ? kClassAborted : classes_[i];
+  }
 
   // Left-associative operators of one class; the right operand of an AND
   // whose left side found nothing is parsed without being evaluated.
@@ -325,6 +331,7 @@ class Parser {
   }
 
   std::vector<Query_Token> tokens_;
+  std::vector<int> classes_;  // of tokens_, as Query_Token_Class gives them
   bool evaluate_;
   std::size_t index_ = 0;
 };

@@ -114,7 +114,9 @@ bool Rlist::Seek_Rlist_Page(std::int32_t n) {
   // Room only: references are stored as they are pushed, so growing never
   // fills the new pages first. A first page takes a freed list's storage.
   if (storage_.capacity() == 0) storage_ = Spares().Take();
-  storage_.reserve(static_cast<std::size_t>(pages_) * kReferencesPerPage);
+  // Room reserved ahead (a chain's stored count) is kept, not moved again.
+  if (storage_.capacity() < static_cast<std::size_t>(n))
+    storage_.reserve(static_cast<std::size_t>(pages_) * kReferencesPerPage);
   return true;
 }
 
@@ -137,11 +139,32 @@ bool Rlist::Push_Run(const Hit_Reference* run, std::int32_t n) {
     const std::int32_t taken = std::min(room, n);
     storage_.resize(static_cast<std::size_t>(count));  // references past the count are dead (a reset or a cut)
     storage_.insert(storage_.end(), run, run + taken);
-    for (std::int32_t k = 0; k < taken; ++k) Count_Pushed(run[k]);
+    Count_Pushed_Run(run, taken);
     run += taken;
     n -= taken;
   }
   return true;
+}
+
+// Count_Pushed over a run, with the counts in locals (the run could alias
+// the header for all the compiler knows).
+void Rlist::Count_Pushed_Run(const Hit_Reference* run, std::int32_t n) {
+  std::int32_t documents = distinct_documents, document = last_document, runs = hit_runs;
+  std::uint16_t paragraph = last_paragraph, word = last_word;
+  for (std::int32_t k = 0; k < n; ++k) {
+    const Hit_Reference r = run[k];
+    documents += r.document != document;
+    document = r.document;
+    runs += r.paragraph != paragraph || static_cast<std::uint16_t>(r.word + 1) != word;
+    paragraph = r.paragraph;
+    word = r.word;
+  }
+  count += n;
+  distinct_documents = documents;
+  last_document = document;
+  hit_runs = runs;
+  last_paragraph = paragraph;
+  last_word = word;
 }
 
 bool Rlist::Push_Growing(const Hit_Reference& reference) {

@@ -22,6 +22,18 @@ constexpr int kBeatEvery = 256;
 
 bool Greater(const Hit_Reference& a, const Hit_Reference& b) { return Compare_References(a, b) == 2; }
 
+// A number that orders references as Compare_References does.
+std::uint64_t Reference_Order(const Hit_Reference& r) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.document) ^ 0x80000000u) << 32 |
+         static_cast<std::uint64_t>(r.paragraph) << 16 | r.word;
+}
+
+// Whether `r` is the reference `span` words after `first` in its paragraph.
+bool Wanted_Is(const Hit_Reference& first, std::int32_t span, const Hit_Reference& r) {
+  return r.document == first.document && r.paragraph == first.paragraph &&
+         static_cast<std::int32_t>(r.word) == static_cast<std::int32_t>(first.word) + span;
+}
+
 void Beat(std::int32_t step) {
   if (step % kBeatEvery == 0) Send_Busy_Beat();
 }
@@ -35,13 +47,30 @@ void Finish_Merge(Rlist& left, const Rlist& right, Rlist& result) {
 }
 
 // Appends references sorted into descending order, each distinct one once.
-void Append_Descending(Rlist& target, std::vector<Hit_Reference> references) {
-  std::sort(references.begin(), references.end(), Greater);
+void Append_Sorted_Once(Rlist& target, std::vector<Hit_Reference>& references) {
   references.erase(std::unique(references.begin(), references.end()), references.end());
   const std::int32_t curfew = Find().curfew;
   for (const Hit_Reference& r : references) {
     if (!Append_Reference(target, r, curfew)) return;
   }
+}
+
+void Append_Descending(Rlist& target, std::vector<Hit_Reference> references) {
+  std::sort(references.begin(), references.end(), Greater);
+  Append_Sorted_Once(target, references);
+}
+
+// The same for the references of a and b together; two that descend already
+// (a join's left and right matches) are merged instead of sorted.
+void Append_Descending(Rlist& target, std::vector<Hit_Reference> a, const std::vector<Hit_Reference>& b) {
+  if (!std::is_sorted(a.begin(), a.end(), Greater) || !std::is_sorted(b.begin(), b.end(), Greater)) {
+    a.insert(a.end(), b.begin(), b.end());
+    Append_Descending(target, std::move(a));
+    return;
+  }
+  std::vector<Hit_Reference> merged(a.size() + b.size());
+  std::merge(a.begin(), a.end(), b.begin(), b.end(), merged.begin(), Greater);
+  Append_Sorted_Once(target, merged);
 }
 
 // The references of list from n on that share the document of reference n.
@@ -61,8 +90,15 @@ bool Run_Descending(const Rlist& list, std::int32_t from, std::int32_t to) {
 
 // True when the keys (last references) of the list's groups descend.
 bool Groups_Descending(const Rlist& list, std::int32_t width) {
-  for (std::int32_t g = 1; g + 2 * width - 1 <= list.Live_Count(); g += width)
-    if (Greater(list.At(g + 2 * width - 1), list.At(g + width - 1))) return false;
+  if (list.Live_Count() < 2 * width) return true;
+  const Hit_Reference* keys = &list.At(width);  // the first group's key
+  const std::int32_t groups = list.Live_Count() / width;
+  std::uint64_t key = Reference_Order(keys[0]);
+  for (std::int32_t k = 1; k < groups; ++k) {
+    const std::uint64_t next = Reference_Order(keys[static_cast<std::ptrdiff_t>(k) * width]);
+    if (next > key) return false;
+    key = next;
+  }
   return true;
 }
 
@@ -115,8 +151,9 @@ std::int32_t Read_Integer(const std::string& text, bool& ok) {
 
 }  // namespace
 
-int Classify_Query_Token(const std::string& raw) {
-  if (Aborted()) return kClassAborted;
+int Classify_Query_Token(const std::string& raw) { return Aborted() ? kClassAborted : Query_Token_Class(raw); }
+
+int Query_Token_Class(const std::string& raw) {
   const std::string token = Upper_Case_String(raw);
   if (token == "AND" || token == "OR" || token == "NOT" || token == "..." || token == ".." || token == "XOR")
     return kClassOperator;
@@ -170,7 +207,9 @@ bool Parse_Proximity_Token(const std::string& token, char mark, std::int32_t& lo
   return ok;
 }
 
-void Or_Rlists(Rlist& left, Rlist& right) {
+namespace {
+
+void Merge_Or(Rlist& left, Rlist& right, bool stop_on_interrupt) {
   if (Ignore_Common(left, right, true)) return;
   Rlist result;
   result.Reserve_References(left.Live_Count() + right.Live_Count());
@@ -199,12 +238,18 @@ void Or_Rlists(Rlist& left, Rlist& right) {
     // A beat (and a look at the user's interrupt) each 256 references.
     if ((step + taken) / kBeatEvery != step / kBeatEvery) {
       Send_Busy_Beat();
-      if (Aborted()) break;
+      if (stop_on_interrupt && Aborted()) break;
     }
     step += taken;
   }
   Finish_Merge(left, right, result);
 }
+
+}  // namespace
+
+void Or_Rlists(Rlist& left, Rlist& right) { Merge_Or(left, right, true); }
+void Or_Rlists_Whole(Rlist& left, Rlist& right) { Merge_Or(left, right, false); }
+bool References_Descending(const Rlist& list) { return Groups_Descending(list, 1); }
 
 void And_Rlists(Rlist& left, Rlist& right) {
   if (Ignore_Common(left, right, false)) return;
@@ -354,10 +399,10 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
   const std::int32_t lw = std::max<std::int16_t>(1, left.group_width);
   const std::int32_t rw = std::max<std::int16_t>(1, right.group_width);
   const std::int32_t span = left.phrase_length;
-  std::vector<Hit_Reference> kept;
+  std::vector<Hit_Reference> kept_left, kept_right;
   const auto keep = [&](std::int32_t left_group, std::int32_t right_group) {
-    for (std::int32_t k = 0; k < lw; ++k) kept.push_back(left.At(left_group + k));
-    for (std::int32_t k = 0; k < rw; ++k) kept.push_back(right.At(right_group + k));
+    for (std::int32_t k = 0; k < lw; ++k) kept_left.push_back(left.At(left_group + k));
+    for (std::int32_t k = 0; k < rw; ++k) kept_right.push_back(right.At(right_group + k));
   };
   // The reference B's first word must be at, for a group A starting at g.
   const auto wanted_after = [&](std::int32_t g, Hit_Reference& wanted) {
@@ -369,14 +414,45 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
   };
   if (Groups_Descending(left, lw) && Groups_Descending(right, rw)) {
     // Both in the lists' usual descending order: the wanted references
-    // descend too, so one pass over each list joins them.
+    // descend too, so one pass over each list joins them. Where the right
+    // list's next group lies below the wanted reference, the left groups
+    // wanting more are passed over by a galloping search (a frequent first
+    // word before a rare one).
+    const std::int32_t groups = left.Live_Count() / lw;
+    const auto group_start = [&](std::int32_t k) { return 1 + k * lw; };
+    // Whether group k's wanted reference lies above `key` (a wanted word
+    // past the last word position lies above every reference of its paragraph).
+    const auto wants_above = [&](std::int32_t k, const Hit_Reference& key) {
+      const Hit_Reference first = left.At(group_start(k) + lw - 1);
+      if (first.document != key.document) return first.document > key.document;
+      if (first.paragraph != key.paragraph) return first.paragraph > key.paragraph;
+      return static_cast<std::int32_t>(first.word) + span > static_cast<std::int32_t>(key.word);
+    };
     std::int32_t j = 1;
-    for (std::int32_t g = 1; g + lw - 1 <= left.Live_Count() && !Aborted(); g += lw) {
+    for (std::int32_t k = 0; k < groups && !Aborted();) {
+      const std::int32_t g = group_start(k);
       Beat(g);
-      Hit_Reference wanted;
-      if (!wanted_after(g, wanted)) continue;
-      while (j + rw - 1 <= right.Live_Count() && Greater(right.At(j + rw - 1), wanted)) j += rw;
-      if (j + rw - 1 <= right.Live_Count() && right.At(j + rw - 1) == wanted) keep(g, j);
+      while (j + rw - 1 <= right.Live_Count() && !wants_above(k, right.At(j + rw - 1)) &&
+             !Wanted_Is(left.At(g + lw - 1), span, right.At(j + rw - 1)))
+        j += rw;
+      if (j + rw - 1 > right.Live_Count()) break;  // no later group can be followed
+      const Hit_Reference& key = right.At(j + rw - 1);
+      if (Wanted_Is(left.At(g + lw - 1), span, key)) {
+        keep(g, j);
+        ++k;
+        continue;
+      }
+      // The first later group whose wanted reference is not above key.
+      std::int32_t bound = 1;
+      while (k + bound < groups && wants_above(k + bound, key)) bound *= 2;
+      // Groups k + 1 .. k + bound / 2 want above key; k + bound does not or is past the end.
+      std::int32_t low = k + bound / 2 + 1, high = std::min(groups, k + bound);
+      while (low < high) {
+        const std::int32_t middle = low + (high - low) / 2;
+        if (wants_above(middle, key)) low = middle + 1;
+        else high = middle;
+      }
+      k = low;
     }
   } else {
     struct Group {
@@ -397,7 +473,7 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
       if (found != right_groups.end() && found->key == wanted) keep(g, found->first);
     }
   }
-  Append_Descending(result, std::move(kept));
+  Append_Descending(result, std::move(kept_left), kept_right);
   result.group_width = static_cast<std::int16_t>(lw + rw);
   result.phrase_length = static_cast<std::int16_t>(left.phrase_length + right.phrase_length);
   Finish_Merge(left, right, result);

@@ -9,9 +9,11 @@
 // error 2029, never a read past a block.
 #include "engine/query/term_lookup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "engine/code_pages.h"
 #include "engine/database_state.h"
@@ -21,6 +23,7 @@
 #include "engine/maintenance/ocr_dictionary.h"
 #include "engine/query/find_messages.h"
 #include "engine/query/find_state.h"
+#include "engine/query/posting_cache.h"
 #include "engine/query/query_tokenizer.h"
 #include "engine/query/rlist_operators.h"
 #include "engine/query/sorting.h"
@@ -33,6 +36,10 @@ namespace brev::engine {
 namespace {
 
 constexpr std::int16_t kErrorCorrupt = 2029;
+// A vocabulary count is only a hint: room made ahead for a chain's references stops here.
+constexpr std::int32_t kMostReferencesAhead = 1 << 22;
+// Chains the vocabulary counts fewer references for are not kept.
+constexpr std::int32_t kFewestKeptReferences = 16;
 
 constexpr const char* kPrefixes[] = {"",    "ANTI", "BE",  "CONTRA", "DE",    "DIS",   "EN",    "EX",
                                      "EXTRA", "HYPER", "IL", "IM",    "IN",    "INTER", "IR",    "MAL",
@@ -104,6 +111,36 @@ bool Passes_Restrictions(std::int32_t document, const Hit_Reference& r, FindStat
   return true;
 }
 
+// Whether block n of a kept chain is block `number` holding exactly the bytes `ref` holds now.
+bool Holds_Bytes(const Cached_Chain& chain, std::size_t n, std::int32_t number, const BlockRef& ref) {
+  const std::uint32_t begin = n == 0 ? 0 : chain.blocks[n - 1].bytes_end;
+  const std::uint32_t end = chain.blocks[n].bytes_end;
+  return chain.blocks[n].number == number && ref.length >= 0 && end - begin == static_cast<std::uint32_t>(ref.length) &&
+         std::memcmp(chain.bytes.data() + begin, ref.data, end - begin) == 0;
+}
+
+// Records a block just decoded (its references are already in `chain`).
+void Append_Decoded_Block(Cached_Chain& chain, std::int32_t number, const BlockRef& ref, std::int32_t previous_after) {
+  chain.bytes.insert(chain.bytes.end(), ref.data, ref.data + ref.length);
+  chain.blocks.push_back({number, static_cast<std::uint32_t>(chain.bytes.size()),
+                          static_cast<std::uint32_t>(chain.references.size()), previous_after});
+  chain.highest_block = std::max(chain.highest_block, number);
+  // Documents descend along the chain: its first reference is its highest.
+  if (!chain.references.empty()) chain.highest_document = chain.references.front().document;
+}
+
+// Records block n of a kept chain, which the index still holds.
+void Append_Cached_Block(Cached_Chain& chain, const Cached_Chain& kept, std::size_t n) {
+  const Cached_Chain::Block& block = kept.blocks[n];
+  const std::uint32_t bytes_begin = n == 0 ? 0 : kept.blocks[n - 1].bytes_end;
+  const std::uint32_t references_begin = n == 0 ? 0 : kept.blocks[n - 1].references_end;
+  chain.references.insert(chain.references.end(), kept.references.begin() + references_begin,
+                          kept.references.begin() + block.references_end);
+  const BlockRef ref{const_cast<std::uint8_t*>(kept.bytes.data()) + bytes_begin,
+                     static_cast<std::int16_t>(block.bytes_end - bytes_begin)};
+  Append_Decoded_Block(chain, block.number, ref, block.previous_after);
+}
+
 void Add_Term_Message(const std::string& term) {
   if (!Find().suppress_messages) Add_Find_Message(term.rfind("\"#", 0) == 0 ? Format_Number_For_Message(term) : term);
 }
@@ -130,6 +167,75 @@ bool Reads_As_Integer(const std::string& text, std::int64_t& value) {
 
 bool Is_Date_Key(const std::string& key) { return key.size() >= 8 && key[4] == '-' && key[7] == '-'; }
 
+// ORs lists into a result as Or_Rlists would one after another, but the
+// merges wait and are done pairwise between lists of like length: a wide
+// expansion's many batches then cost n log k instead of every batch passing
+// over the growing result. The answer is the same: the OR of descending
+// lists keeps each reference as often as the list holding it most often
+// does, whatever the order of the merges, and the result's header is that
+// of the last merge (a fresh list; the counters add up). Lists that do not
+// descend, a curfew (which must end the merges where it would have) and an
+// interrupt or error (after which merges stop early) take the merges one
+// after another again.
+class Deferred_Or {
+ public:
+  explicit Deferred_Or(Rlist& result) : result_(result), deferring_(Find().curfew == 0) {}
+  ~Deferred_Or() { Resolve(); }
+  Deferred_Or(const Deferred_Or&) = delete;
+  Deferred_Or& operator=(const Deferred_Or&) = delete;
+
+  // ORs list into the result; the caller resets list afterwards.
+  void Or(Rlist& list) {
+    if (!deferring_ || Aborted()) {
+      Resolve();
+      Or_Rlists(result_, list);
+      return;
+    }
+    if (pending_.empty()) {
+      // An empty or common side: the merge only exchanges or keeps.
+      if (result_.common || result_.Live_Count() == 0 || list.common || list.Live_Count() == 0) {
+        Or_Rlists(result_, list);
+        return;
+      }
+      if (!References_Descending(result_)) {
+        deferring_ = false;
+        Or_Rlists(result_, list);
+        return;
+      }
+    }
+    if (list.common || list.Live_Count() == 0) return;  // the result is not empty: nothing to add
+    if (!References_Descending(list)) {
+      Resolve();
+      Or_Rlists(result_, list);
+      return;
+    }
+    pending_.emplace_back();
+    Exchange_Rlists(pending_.back(), list);
+    while (pending_.size() >= 2 && pending_[pending_.size() - 2].Live_Count() <= 2 * pending_.back().Live_Count())
+      Merge_Top();
+  }
+
+  // Does the merges that wait.
+  void Resolve() {
+    if (pending_.empty()) return;
+    while (pending_.size() >= 2) Merge_Top();
+    Or_Rlists_Whole(result_, pending_.back());
+    pending_.clear();
+  }
+
+ private:
+  void Merge_Top() {
+    Rlist top;
+    Exchange_Rlists(top, pending_.back());
+    pending_.pop_back();
+    Or_Rlists_Whole(pending_.back(), top);
+  }
+
+  Rlist& result_;
+  bool deferring_;
+  std::vector<Rlist> pending_;  // each descending, not empty; lengths shrink towards the back
+};
+
 // The expansion's gathering of one key's chain into batch or overflow.
 struct Expansion {
   Rlist& result;
@@ -137,11 +243,12 @@ struct Expansion {
   Rlist& overflow;
   bool remove_duplicates;
   bool matched = false;
+  Deferred_Or into_result{result};
 
   void Merge_Batch() {
     Sort_Rlist(batch);
     if (remove_duplicates) Remove_Duplicate_References(batch);
-    Or_Rlists(result, batch);
+    into_result.Or(batch);
     batch.Init_Rlist();
   }
 
@@ -169,7 +276,7 @@ struct Expansion {
       Append_Rlist(overflow, batch);
       batch.Set_Rlist_Growable();
     } else {
-      Or_Rlists(result, overflow);
+      into_result.Or(overflow);
     }
     overflow.Init_Rlist();
   }
@@ -243,6 +350,39 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
                           settings_filter.active || find.find_filter.active;
   const bool concurrent_link = db.concurrent && !db.links.empty() && link.link_count != 0;
   const std::int64_t blocks_in_index = store->blocks.Block_Number_End();
+  // One decoded reference under the link and the find's restrictions; false
+  // once the curfew ends the read.
+  const auto take = [&](std::int32_t document, std::uint16_t paragraph, std::uint16_t word) {
+    const std::int32_t numbered = document + link.base;
+    if (concurrent_link && document > link.link_count) return true;
+    const Hit_Reference reference{numbered, paragraph, word};
+    if (restricted && !Passes_Restrictions(numbered, reference, find, settings_filter)) return true;
+    result.Push(reference);
+    if (find.curfew != 0 && result.Live_Count() >= find.curfew) {
+      Raise_Error(kErrorInterrupted, "OEM defined retrieve list curfew");
+      return false;
+    }
+    return true;
+  };
+  // Every reference is taken as it stands.
+  const bool plain = !restricted && !concurrent_link && find.curfew == 0;
+  // The chain as decoded before, used block by block while the index's
+  // blocks hold the same bytes; a chain decoded whole is kept for later.
+  Posting_Chain_Cache& cache = Posting_Chains();
+  // A chain of a few references decodes about as fast as it is looked up.
+  const bool caching = cache.Limit() != 0 && frequency >= kFewestKeptReferences;
+  const std::string& index_name = store->blocks.Index_Base_Name();
+  std::shared_ptr<const Cached_Chain> known = caching ? cache.Find(index_name, first_block) : nullptr;
+  if (known && (known->highest_block >= blocks_in_index ||
+                static_cast<std::int64_t>(known->blocks.size()) > blocks_in_index ||
+                known->highest_document > link.documents))
+    known.reset();
+  // The chain being decoded for the cache; made when decoding starts (a
+  // chain replayed whole is kept already).
+  std::unique_ptr<Cached_Chain> decoded;
+  std::size_t replayed = 0;
+  std::vector<Hit_Reference> numbered_run;
+  bool whole = false;
   std::int32_t block = first_block;
   std::int32_t previous = -1;
   for (std::int64_t visited = 0; block != 0 && !Aborted(); ++visited) {
@@ -266,37 +406,74 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
     }
     std::int32_t next = 0;
     if (!first) std::memcpy(&next, ref.data + 2, 4);
-    const std::uint8_t* data = ref.data + head;
-    std::int32_t position = nybbles;
-    while (position > 0) {
-      std::uint32_t raw = 0, paragraph = 0, word = 0;
-      if (!Read_Posting_Number(data, position, raw) || !Read_Posting_Number(data, position, paragraph) ||
-          !Read_Posting_Number(data, position, word)) {
-        Report_Damage(term, "number at nybble " + std::to_string(position) + " of block " + std::to_string(block));
-        break;
+    if (known && replayed < known->blocks.size() && Holds_Bytes(*known, replayed, block, ref)) {
+      const Cached_Chain::Block& kept = known->blocks[replayed];
+      const std::uint32_t begin = replayed == 0 ? 0 : known->blocks[replayed - 1].references_end;
+      const Hit_Reference* references = known->references.data() + begin;
+      const std::int32_t n = static_cast<std::int32_t>(kept.references_end - begin);
+      if (plain) {
+        if (link.base != 0) {
+          numbered_run.assign(references, references + n);
+          for (Hit_Reference& r : numbered_run) r.document += link.base;
+          references = numbered_run.data();
+        }
+        result.Push_Run(references, n);
+      } else {
+        for (std::int32_t k = 0; k < n; ++k)
+          if (!take(references[k].document, references[k].paragraph, references[k].word)) break;
       }
-      const std::int64_t document = previous == -1 ? static_cast<std::int64_t>(raw) : static_cast<std::int64_t>(previous) - raw;
-      if (document < 1 || document > link.documents || paragraph > UINT16_MAX || word > UINT16_MAX) {
-        Report_Damage(term, "document " + std::to_string(document) + " in block " + std::to_string(block));
-        break;
+      previous = kept.previous_after;
+      ++replayed;
+    } else {
+      // Decode from this block on (the index changed here, or nothing is kept).
+      if (caching && !decoded && (visited == 0 || known)) {
+        decoded = std::make_unique<Cached_Chain>();
+        decoded->references.reserve(static_cast<std::size_t>(std::clamp(frequency, 0, kMostReferencesAhead)));
+        for (std::size_t n = 0; n < replayed; ++n) Append_Cached_Block(*decoded, *known, n);
       }
-      previous = static_cast<std::int32_t>(document);
-      const std::int32_t numbered = previous + link.base;
-      if (concurrent_link && previous > link.link_count) continue;
-      const Hit_Reference reference{numbered, static_cast<std::uint16_t>(paragraph), static_cast<std::uint16_t>(word)};
-      if (restricted && !Passes_Restrictions(numbered, reference, find, settings_filter)) continue;
-      result.Push(reference);
-      if (find.curfew != 0 && result.Live_Count() >= find.curfew) {
-        Raise_Error(kErrorInterrupted, "OEM defined retrieve list curfew");
-        break;
+      known.reset();
+      const std::uint8_t* data = ref.data + head;
+      std::int32_t position = nybbles;
+      bool clean = true;
+      while (position > 0) {
+        std::uint32_t raw = 0, paragraph = 0, word = 0;
+        if (!Read_Posting_Number(data, position, raw) || !Read_Posting_Number(data, position, paragraph) ||
+            !Read_Posting_Number(data, position, word)) {
+          Report_Damage(term, "number at nybble " + std::to_string(position) + " of block " + std::to_string(block));
+          clean = false;
+          break;
+        }
+        const std::int64_t document = previous == -1 ? static_cast<std::int64_t>(raw) : static_cast<std::int64_t>(previous) - raw;
+        if (document < 1 || document > link.documents || paragraph > UINT16_MAX || word > UINT16_MAX) {
+          Report_Damage(term, "document " + std::to_string(document) + " in block " + std::to_string(block));
+          clean = false;
+          break;
+        }
+        previous = static_cast<std::int32_t>(document);
+        if (decoded)
+          decoded->references.push_back(
+              Hit_Reference{previous, static_cast<std::uint16_t>(paragraph), static_cast<std::uint16_t>(word)});
+        if (plain) {
+          result.Push(Hit_Reference{previous + link.base, static_cast<std::uint16_t>(paragraph),
+                                    static_cast<std::uint16_t>(word)});
+        } else if (!take(previous, static_cast<std::uint16_t>(paragraph), static_cast<std::uint16_t>(word))) {
+          clean = false;
+          break;
+        }
       }
+      if (!clean) decoded.reset();
+      if (decoded) Append_Decoded_Block(*decoded, block, ref, previous);
     }
     store->blocks.Release_Block_Buffer(block);
     Send_Busy_Beat();
-    if (first) break;
+    if (first) {
+      whole = !Aborted();
+      break;
+    }
     block = next;
     if (block == 0) Report_Damage(term, "chain ends without its first block");
   }
+  if (whole && decoded) cache.Keep(index_name, first_block, std::move(decoded));
   result.Clear_Rlist_Growable();
 }
 
@@ -423,6 +600,7 @@ void Expand_Term(const std::string& raw, char mode, Rlist& result, const std::st
       Set_Find_Message_Count(0);
     }
   }
+  expansion.into_result.Resolve();
   if (batch.Live_Count() == 0 && result.Live_Count() == 0) result.common = batch.common;
 }
 

@@ -103,7 +103,7 @@ class Rlist {
   // page table (a frozen list whose pages are full is an internal error; the
   // operations of the query side make their targets growable first).
   // Returns false when nothing was appended.
-  bool Push(const Hit_Reference& reference) {
+  [[gnu::always_inline]] bool Push(const Hit_Reference& reference) {
     // A freed list's count lies above every page table, so it grows too.
     if (count >= static_cast<std::int32_t>(pages_) * kReferencesPerPage) return Push_Growing(reference);
     const auto at = static_cast<std::size_t>(count);
@@ -139,6 +139,7 @@ class Rlist {
     last_paragraph = reference.paragraph;
     last_word = reference.word;
   }
+  void Count_Pushed_Run(const Hit_Reference* run, std::int32_t n);
   void Release_Storage();
 
   std::vector<Hit_Reference> storage_;

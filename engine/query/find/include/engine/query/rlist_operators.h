@@ -25,6 +25,8 @@ enum Token_Class : int {
 };
 
 int Classify_Query_Token(const std::string& token);
+// The class of a token as Classify_Query_Token gives it outside an interrupt.
+int Query_Token_Class(const std::string& token);
 // True when the token is a well-formed proximity form of the mark ('/' or
 // '\\'); errors 315 and 316 otherwise.
 bool Parse_Proximity_Token(const std::string& token, char mark, std::int32_t& lower, std::int32_t& upper);
@@ -34,6 +36,11 @@ bool Parse_Proximity_Token(const std::string& token, char mark, std::int32_t& lo
 void Apply_Rlist_Operator(const std::string& token, Rlist& left, Rlist& right, bool from_host = false);
 
 void Or_Rlists(Rlist& left, Rlist& right);
+// The same merge carried to its end whatever the interrupt says (for merges
+// the caller owes in full: their lists were gathered before the interrupt).
+void Or_Rlists_Whole(Rlist& left, Rlist& right);
+// True when no reference of the list is greater than the one before it.
+bool References_Descending(const Rlist& list);
 void And_Rlists(Rlist& left, Rlist& right);
 void Not_Rlists(Rlist& left, Rlist& right);
 void Xor_Rlists(Rlist& left, Rlist& right);

@@ -1,0 +1,99 @@
+#include "engine/query/posting_cache.h"
+
+#include <list>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+namespace brev::engine {
+
+struct Posting_Chain_Cache::Impl {
+  struct Entry {
+    std::string key;
+    std::shared_ptr<const Cached_Chain> chain;
+    std::size_t size = 0;
+  };
+  mutable std::mutex lock;
+  std::list<Entry> order;  // most recently used first
+  std::unordered_map<std::string, std::list<Entry>::iterator> by_key;
+  std::size_t held = 0;
+  std::size_t limit = kDefaultLimit;
+
+  static std::string Key(const std::string& index, std::int32_t first_block) {
+    std::string key = index;
+    key.push_back('\0');
+    key.append(std::to_string(first_block));
+    return key;
+  }
+  void Drop(std::list<Entry>::iterator it) {
+    held -= it->size;
+    by_key.erase(it->key);
+    order.erase(it);
+  }
+  void Trim() {
+    while (held > limit && !order.empty()) Drop(std::prev(order.end()));
+  }
+};
+
+Posting_Chain_Cache::Impl& Posting_Chain_Cache::Shared() {
+  static Impl shared;
+  return shared;
+}
+
+std::shared_ptr<const Cached_Chain> Posting_Chain_Cache::Find(const std::string& index, std::int32_t first_block) {
+  Impl& c = Shared();
+  const std::string key = Impl::Key(index, first_block);
+  std::lock_guard<std::mutex> guard(c.lock);
+  const auto found = c.by_key.find(key);
+  if (found == c.by_key.end()) return nullptr;
+  c.order.splice(c.order.begin(), c.order, found->second);
+  return found->second->chain;
+}
+
+void Posting_Chain_Cache::Keep(const std::string& index, std::int32_t first_block,
+                               std::shared_ptr<const Cached_Chain> chain) {
+  Impl& c = Shared();
+  const std::size_t size = chain->Size_In_Bytes();
+  std::string key = Impl::Key(index, first_block);
+  std::lock_guard<std::mutex> guard(c.lock);
+  if (size > c.limit / 2) return;
+  if (const auto found = c.by_key.find(key); found != c.by_key.end()) c.Drop(found->second);
+  c.order.push_front(Impl::Entry{key, std::move(chain), size});
+  c.by_key.emplace(std::move(key), c.order.begin());
+  c.held += size;
+  c.Trim();
+}
+
+void Posting_Chain_Cache::Set_Limit(std::size_t bytes) {
+  Impl& c = Shared();
+  std::lock_guard<std::mutex> guard(c.lock);
+  c.limit = bytes;
+  c.Trim();
+}
+
+std::size_t Posting_Chain_Cache::Limit() const {
+  Impl& c = Shared();
+  std::lock_guard<std::mutex> guard(c.lock);
+  return c.limit;
+}
+
+std::size_t Posting_Chain_Cache::Bytes_Held() const {
+  Impl& c = Shared();
+  std::lock_guard<std::mutex> guard(c.lock);
+  return c.held;
+}
+
+void Posting_Chain_Cache::Clear() {
+  Impl& c = Shared();
+  std::lock_guard<std::mutex> guard(c.lock);
+  c.order.clear();
+  c.by_key.clear();
+  c.held = 0;
+}
+
+Posting_Chain_Cache& Posting_Chains() {
+  static Posting_Chain_Cache cache;
+  return cache;
+}
+
+}  // namespace brev::engine

@@ -1,0 +1,279 @@
+// Decoded posting chains kept between finds: every answer is the one a fresh
+// decoding gives (cache off, first find, later finds), a change to the index
+// by another process is seen, and the cache stays within its bound. Phrase
+// joins of frequent and rare words give exactly the phrase's occurrences.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cctype>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/query/find.h"
+#include "engine/query/posting_cache.h"
+#include "find_fixture.h"
+
+namespace brev::engine {
+namespace {
+
+using testing::Fixture_Document;
+using testing::Fixture_Index;
+using testing::FindTest;
+
+// Documents of a small skewed vocabulary: "alpha" is in almost every
+// sentence (its chain spans many blocks), "omega" is rare.
+Fixture_Index Skewed_Index(unsigned seed, int documents) {
+  static const char* const kWords[] = {"alpha", "beta", "alpha", "gamma", "alpha", "beta",
+                                       "delta", "alpha", "epsilon", "beta", "omega"};
+  std::mt19937 random(seed);
+  Fixture_Index index;
+  for (int d = 1; d <= documents; ++d) {
+    std::string text;
+    const int words = 20 + static_cast<int>(random() % 60);
+    for (int w = 0; w < words; ++w) {
+      const std::size_t pick = random() % std::size(kWords);
+      // "omega" in one word of twenty-odd of its draws only.
+      text += (pick == std::size(kWords) - 1 && random() % 23 != 0) ? "alpha" : kWords[pick];
+      text += (w % 17 == 16) ? "\n\n" : " ";
+    }
+    index.Add_Document({"D" + std::to_string(d), "", 0, text});
+  }
+  return index;
+}
+
+struct Answer {
+  std::vector<Hit_Reference> references;
+  QRB_Record summary{};
+  bool expanded = false, common = false;
+  std::int16_t group_width = 0, phrase_length = 0;
+  std::uint16_t pages = 0;
+  std::string message;
+
+  bool operator==(const Answer& o) const {
+    return references == o.references && std::memcmp(&summary, &o.summary, sizeof summary) == 0 &&
+           expanded == o.expanded && common == o.common && group_width == o.group_width &&
+           phrase_length == o.phrase_length && pages == o.pages && message == o.message;
+  }
+};
+
+Answer Find_Answer(const std::string& query) {
+  Begin_Export_Call();
+  Perform_Find_Query(query);
+  const Rlist& result = Find().current_result;
+  Answer answer;
+  for (std::int32_t n = 1; n <= result.Live_Count(); ++n) answer.references.push_back(result.At(n));
+  answer.summary = Rlist_Summary(result);
+  answer.expanded = result.expanded;
+  answer.common = result.common;
+  answer.group_width = result.group_width;
+  answer.phrase_length = result.phrase_length;
+  answer.pages = result.Page_Count();
+  answer.message = Message_Area_Text();
+  Close_Find_Results();
+  return answer;
+}
+
+const char* const kQueries[] = {
+    "alpha", "omega", "beta", "alpha beta", "beta alpha", "omega alpha", "alpha omega", "alpha alpha",
+    "alpha beta alpha", "beta alpha omega", "alpha AND omega", "omega AND alpha", "alpha OR omega",
+    "alpha AND NOT omega", "alpha /2/ omega", "omega /3/ alpha", "(beta OR gamma) AND omega", "al*", "a*",
+    "*", "zeta", "alpha zeta", "delta epsilon beta", "alpha ... omega"};
+
+class PostingCacheTest : public FindTest {
+ protected:
+  void TearDown() override {
+    Posting_Chains().Set_Limit(Posting_Chain_Cache::kDefaultLimit);
+    Posting_Chains().Clear();
+    FindTest::TearDown();
+  }
+};
+
+TEST_F(PostingCacheTest, AnswersAreTheSameWithTheCacheOffColdAndWarm) {
+  Open(Skewed_Index(7, 500));
+  std::vector<Answer> uncached;
+  Posting_Chains().Set_Limit(0);
+  for (const char* query : kQueries) uncached.push_back(Find_Answer(query));
+  EXPECT_EQ(Posting_Chains().Bytes_Held(), 0u);
+  Posting_Chains().Set_Limit(Posting_Chain_Cache::kDefaultLimit);
+  Posting_Chains().Clear();
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t q = 0; q < std::size(kQueries); ++q)
+      EXPECT_TRUE(Find_Answer(kQueries[q]) == uncached[q]) << kQueries[q] << " round " << round;
+  }
+  EXPECT_GT(Posting_Chains().Bytes_Held(), 0u);
+  EXPECT_GT(uncached[0].references.size(), 5000u);  // "alpha" spans several blocks
+}
+
+// The cache keeps within its limit (least recently used chains leave) and
+// answers the same when chains come and go.
+TEST_F(PostingCacheTest, StaysWithinItsLimit) {
+  Open(Skewed_Index(8, 300));
+  const char* const kWords[] = {"alpha", "beta", "gamma", "delta", "epsilon"};
+  std::vector<Answer> answers;
+  std::size_t alpha_size = 0, total = 0;
+  for (const char* word : kWords) {
+    Posting_Chains().Clear();
+    answers.push_back(Find_Answer(word));
+    if (alpha_size == 0) alpha_size = Posting_Chains().Bytes_Held();
+    total += Posting_Chains().Bytes_Held();
+  }
+  // "alpha" has the longest chain; every chain fits, all of them do not.
+  const std::size_t limit = 2 * alpha_size;
+  ASSERT_GT(total, limit);
+  Posting_Chains().Clear();
+  Posting_Chains().Set_Limit(limit);
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t w = 0; w < std::size(kWords); ++w) {
+      EXPECT_TRUE(Find_Answer(kWords[w]) == answers[w]) << kWords[w];
+      EXPECT_LE(Posting_Chains().Bytes_Held(), limit);
+    }
+  }
+  EXPECT_LT(Posting_Chains().Bytes_Held(), total);
+  EXPECT_GE(Posting_Chains().Bytes_Held(), alpha_size / 8);
+}
+
+// Threads keep, find and drop chains at once; what a thread finds is what
+// was kept under its key, whole, and the bound holds.
+TEST(PostingChainCache, ThreadsShareItSafely) {
+  Posting_Chain_Cache& cache = Posting_Chains();
+  const std::size_t limit = 256 * 1024;
+  cache.Set_Limit(limit);
+  const auto chain_for = [](std::int32_t key) {
+    auto chain = std::make_shared<Cached_Chain>();
+    chain->references.assign(static_cast<std::size_t>(100 + key % 900), Hit_Reference{key, 1, 1});
+    chain->blocks.push_back({key, 0, static_cast<std::uint32_t>(chain->references.size()), key});
+    return chain;
+  };
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      std::mt19937 random(static_cast<unsigned>(t));
+      for (int i = 0; i < 4000; ++i) {
+        const std::int32_t key = static_cast<std::int32_t>(random() % 300) + 1;
+        const std::string index = (key % 2) ? "A/TARQ" : "B/TARQ";
+        if (const auto found = cache.Find(index, key)) {
+          if (found->blocks.size() != 1 || found->blocks[0].number != key ||
+              found->references.size() != static_cast<std::size_t>(100 + key % 900) ||
+              !(found->references.back() == Hit_Reference{key, 1, 1}))
+            ++wrong;
+        } else {
+          cache.Keep(index, key, chain_for(key));
+        }
+        if (cache.Bytes_Held() > limit) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_GT(cache.Bytes_Held(), 0u);
+  cache.Set_Limit(Posting_Chain_Cache::kDefaultLimit);
+  cache.Clear();
+}
+
+// Another process writes a different index over the one the cache holds
+// chains of (same names, the word's chain starting at the same block); the
+// next open's finds answer from the new bytes.
+TEST_F(PostingCacheTest, AChangeByAnotherProcessIsSeen) {
+  const Fixture_Index before = Skewed_Index(9, 400), after = Skewed_Index(10, 400);
+  Open(before);
+  const Answer old_alpha = Find_Answer("alpha"), old_phrase = Find_Answer("alpha beta");
+  ASSERT_GT(Posting_Chains().Bytes_Held(), 0u);
+  Close_Database_Worker();  // the index's files are this open's alone while it is open
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    after.Write("IDX");
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  Open_Database_Worker("IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const Answer new_alpha = Find_Answer("alpha"), new_phrase = Find_Answer("alpha beta");
+  EXPECT_FALSE(new_alpha == old_alpha);
+  Posting_Chains().Set_Limit(0);
+  EXPECT_TRUE(Find_Answer("alpha") == new_alpha);
+  EXPECT_TRUE(Find_Answer("alpha beta") == new_phrase);
+  EXPECT_FALSE(new_phrase == old_phrase);
+}
+
+// The phrase join gives every occurrence of the phrase and only those,
+// whichever word is frequent (the rare word's groups are searched for among
+// the frequent word's).
+TEST_F(PostingCacheTest, PhrasesGiveExactlyTheirOccurrences) {
+  const Fixture_Index index = Skewed_Index(11, 300);
+  Open(index);
+  const auto& words = index.Words();
+  const auto references_of = [&](const std::string& word) {
+    std::string key = word;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const auto found = words.find(key);
+    return found == words.end() ? std::vector<Hit_Reference>{} : found->second;
+  };
+  const std::vector<std::vector<std::string>> phrases = {
+      {"alpha", "omega"}, {"omega", "alpha"}, {"alpha", "beta"}, {"beta", "alpha"}, {"alpha", "alpha"},
+      {"alpha", "beta", "alpha"}, {"omega", "alpha", "alpha"}, {"gamma", "omega"}, {"delta", "epsilon"}};
+  for (const auto& phrase : phrases) {
+    std::vector<Hit_Reference> expected;
+    for (const Hit_Reference& first : references_of(phrase[0])) {
+      std::vector<Hit_Reference> occurrence{first};
+      for (std::size_t k = 1; k < phrase.size(); ++k) {
+        const Hit_Reference next{first.document, first.paragraph, static_cast<std::uint16_t>(first.word + k)};
+        const auto refs = references_of(phrase[k]);
+        if (std::find(refs.begin(), refs.end(), next) == refs.end()) break;
+        occurrence.push_back(next);
+      }
+      if (occurrence.size() == phrase.size()) expected.insert(expected.end(), occurrence.begin(), occurrence.end());
+    }
+    std::sort(expected.begin(), expected.end(),
+              [](const Hit_Reference& a, const Hit_Reference& b) { return Compare_References(a, b) == 2; });
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    std::string query;
+    for (const std::string& word : phrase) query += (query.empty() ? "" : " ") + word;
+    EXPECT_EQ(Find_Answer(query).references, expected) << query;
+  }
+}
+
+// Wide expansions merge many batches; the merges done pairwise give what
+// merging each batch into the result in turn gives (a curfew that is never
+// reached takes the merges one after another).
+TEST_F(PostingCacheTest, WideExpansionsAnswerAsMergesInTurnDo) {
+  std::mt19937 random(12);
+  Fixture_Index index;
+  for (int d = 1; d <= 400; ++d) {
+    std::string text;
+    for (int w = 0; w < 60; ++w) {
+      const unsigned pick = static_cast<unsigned>(random() % 676);
+      text += std::string("pre") + static_cast<char>('a' + pick / 26) + static_cast<char>('a' + pick % 26);
+      text += (w % 20 == 19) ? "\n\n" : " ";
+    }
+    index.Add_Document({"D" + std::to_string(d), "", 0, text});
+  }
+  Open(index);
+  const char* const kExpansions[] = {"pre*", "p*", "prea*", "prez*", "q*", "*ea*", "prea TO prem", "pre*z",
+                                     "pre* AND prea*", "prem* OR preb*"};
+  for (const char* query : kExpansions) {
+    Find().curfew = 0;
+    const Answer pairwise = Find_Answer(query);
+    Find().curfew = INT32_MAX;
+    const Answer in_turn = Find_Answer(query);
+    Find().curfew = 0;
+    EXPECT_TRUE(pairwise == in_turn) << query;
+    if (std::string(query) == "pre*") {
+      EXPECT_EQ(pairwise.references.size(), 400u * 60u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brev::engine
