@@ -20,6 +20,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -68,12 +75,17 @@ double CpuSeconds(const rusage& usage) {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// Not inlined, so that a profiler can count each piece of work alone.
-[[gnu::noinline]] Phase Measured(const std::function<void()>& operation) {
+// Under valgrind --tool=callgrind --collect-atstart=no, each piece of work
+// is counted alone and dumped under its name.
+Phase Measured(const char* name, const std::function<void()>& operation) {
   static bench::InstructionCount counter;
   Phase phase;
   const rusage before = Usage();
+  CALLGRIND_TOGGLE_COLLECT;
   phase.instructions = counter.Of([&] { phase.seconds = bench::Seconds(operation); });
+  CALLGRIND_TOGGLE_COLLECT;
+  CALLGRIND_DUMP_STATS_AT(name);
+  (void)name;
   const rusage after = Usage();
   phase.cpu_seconds = CpuSeconds(after) - CpuSeconds(before);
   phase.minor_faults = after.ru_minflt - before.ru_minflt;
@@ -146,7 +158,7 @@ class ListBench : public results::testing::GlobalSearchFixture {
     app::NextFormConnection = core::MainConnection;
     SearchWombat();
     int32_t hits = 0;
-    const Phase floor = Measured([&] {
+    const Phase floor = Measured("floor", [&] {
       for (int32_t number = 0; results::NextIndexHit(number); ++hits)
         results::ReadListRecord(results::ListKind::Documents, number);
     });
@@ -167,18 +179,18 @@ class ListBench : public results::testing::GlobalSearchFixture {
     };
     const bool unrestricted = core::SecurityUnrestricted;
     core::SecurityUnrestricted = true;
-    const Phase walk = Measured([&] { walk_every_page(labels); });
+    const Phase walk = Measured("walk", [&] { walk_every_page(labels); });
     const int32_t walked = listed;
     core::SecurityUnrestricted = unrestricted;
     results::ListLabels dated = labels;
     dated.captions["date_from"] = core::FormatShortDate({2023, 1, 1});
     dated.captions["date_to"] = core::FormatShortDate({2025, 12, 31});
-    const Phase restricted = Measured([&] { walk_every_page(dated); });
+    const Phase restricted = Measured("restricted", [&] { walk_every_page(dated); });
 
     // sal0 as a words search opens it, paged to its end.
     auto& caller = forms::Load<app::testing::DoubleForm>("sak0");
     int pages = 0, window_rows = 0;
-    const Phase window = Measured([&] {
+    const Phase window = Measured("sal0", [&] {
       app::HandOffToResultList(caller, "sal0",
                                {{"DoRestriction", "N", std::nullopt}, {"SortField", "0", std::nullopt},
                                 {"Ascending", "-1", std::nullopt}, {"parent", "W", std::nullopt}},
@@ -212,13 +224,13 @@ class ListBench : public results::testing::GlobalSearchFixture {
       for (size_t i = 0; i < 32; ++i) record[i] = static_cast<char>(byte(random));
     std::string buffer(kLength, ' ');
     size_t taken = 0;
-    const Phase stand_in = Measured([&] {
+    const Phase stand_in = Measured("sort", [&] {
       sort_begin(kLength, -1);
       for (const std::string& record : records) sort_release(record.data(), kLength);
       while (sort_return(buffer.data(), kLength) != 0) ++taken;
       sort_end();
     });
-    const Phase floor = Measured([&] {
+    const Phase floor = Measured("sort floor", [&] {
       std::vector<std::string> copy = records;
       std::sort(copy.begin(), copy.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
