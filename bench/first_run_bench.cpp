@@ -27,6 +27,7 @@
 
 #include "brantel32/brantel32.h"
 #include "child_process.h"
+#include "pg_server.h"
 #include "recordio/recordio.h"
 #include "sample_database.h"
 #include "sample_text.h"
@@ -36,24 +37,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-bool ServerCommand(const std::string& sql) {
-  const std::string host = Env("BREVWIN_PG_HOST"), port = Env("BREVWIN_PG_PORT"), user = Env("BREVWIN_PG_USER"),
-                    database = Env("BREVWIN_PG_DATABASE");
-  const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-  const char* values[] = {host.c_str(), port.c_str(), user.c_str(), database.c_str(), nullptr};
-  PGconn* conn = PQconnectdbParams(keys, values, 0);
-  PGresult* result = PQexec(conn, sql.c_str());
-  const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-  if (!ok) std::fprintf(stderr, "%s: %s", sql.c_str(), PQerrorMessage(conn));
-  PQclear(result);
-  PQfinish(conn);
-  return ok;
-}
+using brev::bench::Env;
+using brev::bench::ServerCommand;
 
 // A block on the session's connection for a file code, open.
 struct File {

@@ -80,21 +80,31 @@ class HitListBench : public ft::FullTextOnDouble {
         document.hits = 2;
         engine_.documents.push_back(document);
       }
-      // The best of three runs of each, as the machine is shared.
-      double floor = 1e9, list = 1e9;
-      for (int run = 0; run < 3; ++run) floor = std::min(floor, bench::Seconds([&] { KeyedReads(count); }));
+      // The best of three runs of each, as the machine is shared; the first
+      // (cold) runs are printed beside them.
+      double floor = 1e9, list = 1e9, first_floor = 0, first_list = 0;
+      for (int run = 0; run < 3; ++run) {
+        const double seconds = bench::Seconds([&] { KeyedReads(count); });
+        if (run == 0) first_floor = seconds;
+        floor = std::min(floor, seconds);
+      }
       if (relational) {
         ComponentNames names;
         std::printf("  one COMP scan: %.3f s\n", bench::Seconds([&] { names.Load(); }));
       }
       TextSearch& form = OpenSearch();
-      for (int run = 0; run < 3; ++run) list = std::min(list, bench::Seconds([&] { Find(form, "zebra"); }));
+      for (int run = 0; run < 3; ++run) {
+        const double seconds = bench::Seconds([&] { Find(form, "zebra"); });
+        if (run == 0) first_list = seconds;
+        list = std::min(list, seconds);
+      }
       const int rows = form.lstHitList->Rows() - 1;
       form.Unload();
       const double limit = relational ? 2.0 : 1.5;
-      std::printf("%s: %d rows from %d components; keyed reads %.3f s, hit list %.3f s: %.2f (limit %.1f)\n",
+      std::printf("%s: %d rows from %d components; keyed reads %.3f s, hit list %.3f s: %.2f (limit %.1f); "
+                  "first runs %.3f s, %.3f s: %.2f\n",
                   relational ? "relational back end" : "other back ends", rows, count, floor, list, list / floor,
-                  limit);
+                  limit, first_floor, first_list, first_list / first_floor);
       if (rows != static_cast<int>(engine_.documents.size())) result = 1;
     }
     return result;

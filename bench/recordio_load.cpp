@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "pg_server.h"
 #include "recordio/recordio.h"
 #include "recordio/recordio_config.h"
 
@@ -82,10 +83,8 @@ std::vector<std::string> Split(const std::string& text) {
   return parts;
 }
 
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
+using brev::bench::Env;
+using brev::bench::ServerCommand;
 
 std::string Number(const std::string& prefix, int i) {
   const std::string digits = std::to_string(1000000 + i % 1000000).substr(1);
@@ -124,22 +123,7 @@ struct Place {
   std::string backend, folder, program, database;
 };
 
-PGconn* Maintenance(const std::string& database) {
-  const std::string host = Env("BREVWIN_PG_HOST"), port = Env("BREVWIN_PG_PORT"), user = Env("BREVWIN_PG_USER");
-  const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-  const char* values[] = {host.c_str(), port.c_str(), user.c_str(), database.c_str(), nullptr};
-  return PQconnectdbParams(keys, values, 0);
-}
-
-bool ServerCommand(const std::string& sql, const std::string& database = Env("BREVWIN_PG_DATABASE")) {
-  PGconn* conn = Maintenance(database);
-  PGresult* result = PQexec(conn, sql.c_str());
-  const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-  if (!ok) std::fprintf(stderr, "%s: %s", sql.c_str(), PQerrorMessage(conn));
-  PQclear(result);
-  PQfinish(conn);
-  return ok;
-}
+PGconn* Maintenance(const std::string& database) { return brev::bench::ConnectServer(database); }
 
 Place MakePlace(const std::string& backend, int run) {
   Place place{backend, {}, {}, {}};

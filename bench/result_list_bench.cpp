@@ -7,11 +7,29 @@
 // - sal0 offscreen, opened as a words search does and paged to the end (3.0);
 // and the in-memory record sort on 100,000 256-byte records against
 // std::sort of the same records (1.5). The program runs offscreen on the
-// sample database, GENERAL holding the documents; SQLite.
+// sample database, GENERAL holding the documents: on SQLite, then on
+// PostgreSQL when BREVWIN_PG_HOST (with _PORT and _USER; _DATABASE names the
+// one to connect to for making the run's own) names a server. Each back end
+// runs in a process of its own.
 //
-// BREV_BENCH_RECORDS sets another number of documents.
+// Each figure is printed with its seconds, the ratio of the process's CPU
+// time and, where the machine counts them, of the instructions run (the same
+// work, whatever the machine's load); the sort with the page faults each side
+// takes. BREV_BENCH_RECORDS sets another number of
+// documents.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
+
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,8 +37,12 @@
 #include "app/result_handoff.h"
 #include "core/raw_date.h"
 #include "core/rights.h"
+#include "profile/profile.h"
+#include "recordio/recordio_config.h"
 #include "forms/view_controls.h"
 #include "global_search_fixture.h"
+#include "child_process.h"
+#include "pg_server.h"
 #include "program_bench.h"
 #include "results/list_labels.h"
 #include "results/list_records.h"
@@ -33,6 +55,51 @@ using namespace brev;
 
 constexpr int kDocs = 10;
 constexpr int16_t kRowsPerPage = 20;
+
+// One measured piece of work: its seconds and user-space instructions.
+struct Phase {
+  double seconds = 0;
+  double cpu_seconds = 0;  // user and system time of the process: less moved by other programs' load
+  long long instructions = -1;
+  long minor_faults = 0;
+};
+
+rusage Usage() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage;
+}
+
+double CpuSeconds(const rusage& usage) {
+  auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Under valgrind --tool=callgrind --collect-atstart=no, each piece of work
+// is counted alone and dumped under its name.
+Phase Measured(const char* name, const std::function<void()>& operation) {
+  static bench::InstructionCount counter;
+  Phase phase;
+  const rusage before = Usage();
+  CALLGRIND_TOGGLE_COLLECT;
+  phase.instructions = counter.Of([&] { phase.seconds = bench::Seconds(operation); });
+  CALLGRIND_TOGGLE_COLLECT;
+  CALLGRIND_DUMP_STATS_AT(name);
+  (void)name;
+  const rusage after = Usage();
+  phase.cpu_seconds = CpuSeconds(after) - CpuSeconds(before);
+  phase.minor_faults = after.ru_minflt - before.ru_minflt;
+  return phase;
+}
+
+// "  name  ratio (limit L)  seconds, instructions ratio" against the floor.
+void PrintReach(const char* name, const Phase& reach, const Phase& floor, double limit) {
+  std::printf("  %-30s %5.2f (limit %.1f)   %.2f s; CPU time %.2fx the floor's", name, reach.seconds / floor.seconds,
+              limit, reach.seconds, reach.cpu_seconds / floor.cpu_seconds);
+  if (reach.instructions > 0 && floor.instructions > 0)
+    std::printf(", instructions %.2fx the floor's", static_cast<double>(reach.instructions) / floor.instructions);
+  std::printf("\n");
+}
 
 std::string Eight(int32_t n) {
   char digits[16];
@@ -91,7 +158,7 @@ class ListBench : public results::testing::GlobalSearchFixture {
     app::NextFormConnection = core::MainConnection;
     SearchWombat();
     int32_t hits = 0;
-    const double floor = bench::Seconds([&] {
+    const Phase floor = Measured("floor", [&] {
       for (int32_t number = 0; results::NextIndexHit(number); ++hits)
         results::ReadListRecord(results::ListKind::Documents, number);
     });
@@ -112,18 +179,18 @@ class ListBench : public results::testing::GlobalSearchFixture {
     };
     const bool unrestricted = core::SecurityUnrestricted;
     core::SecurityUnrestricted = true;
-    const double walk = bench::Seconds([&] { walk_every_page(labels); });
+    const Phase walk = Measured("walk", [&] { walk_every_page(labels); });
     const int32_t walked = listed;
     core::SecurityUnrestricted = unrestricted;
     results::ListLabels dated = labels;
     dated.captions["date_from"] = core::FormatShortDate({2023, 1, 1});
     dated.captions["date_to"] = core::FormatShortDate({2025, 12, 31});
-    const double restricted = bench::Seconds([&] { walk_every_page(dated); });
+    const Phase restricted = Measured("restricted", [&] { walk_every_page(dated); });
 
     // sal0 as a words search opens it, paged to its end.
     auto& caller = forms::Load<app::testing::DoubleForm>("sak0");
     int pages = 0, window_rows = 0;
-    const double window = bench::Seconds([&] {
+    const Phase window = Measured("sal0", [&] {
       app::HandOffToResultList(caller, "sal0",
                                {{"DoRestriction", "N", std::nullopt}, {"SortField", "0", std::nullopt},
                                 {"Ascending", "-1", std::nullopt}, {"parent", "W", std::nullopt}},
@@ -139,10 +206,10 @@ class ListBench : public results::testing::GlobalSearchFixture {
     });
 
     std::printf("%d hits, %d listed (%d under the grants and dates, %d on the window's %d pages); floor %.2f s\n",
-                hits, walked, listed, window_rows, pages, floor);
-    std::printf("  walk of every page            %.2f (limit 1.5)\n", walk / floor);
-    std::printf("  restricted, date criterion    %.2f (limit 2.0)\n", restricted / floor);
-    std::printf("  sal0 paged to the end         %.2f (limit 3.0)\n", window / floor);
+                hits, walked, listed, window_rows, pages, floor.seconds);
+    PrintReach("walk of every page", walk, floor, 1.5);
+    PrintReach("restricted, date criterion", restricted, floor, 2.0);
+    PrintReach("sal0 paged to the end", window, floor, 3.0);
     MeasureSort();
     return 0;
   }
@@ -157,13 +224,13 @@ class ListBench : public results::testing::GlobalSearchFixture {
       for (size_t i = 0; i < 32; ++i) record[i] = static_cast<char>(byte(random));
     std::string buffer(kLength, ' ');
     size_t taken = 0;
-    const double stand_in = bench::Seconds([&] {
+    const Phase stand_in = Measured("sort", [&] {
       sort_begin(kLength, -1);
       for (const std::string& record : records) sort_release(record.data(), kLength);
       while (sort_return(buffer.data(), kLength) != 0) ++taken;
       sort_end();
     });
-    const double floor = bench::Seconds([&] {
+    const Phase floor = Measured("sort floor", [&] {
       std::vector<std::string> copy = records;
       std::sort(copy.begin(), copy.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -172,13 +239,53 @@ class ListBench : public results::testing::GlobalSearchFixture {
       });
       for (const std::string& record : copy) buffer.assign(record);
     });
-    std::printf("  record sort of %zu records     %.2f (limit 1.5)\n", taken, stand_in / floor);
+    std::printf("  sort floor: std::sort of %zu records %.3f s, %ld page faults\n", taken, floor.seconds,
+                floor.minor_faults);
+    PrintReach("record sort (stand-in)", stand_in, floor, 1.5);
+    std::printf("  (stand-in: %ld page faults)\n", stand_in.minor_faults);
   }
 };
+
+using bench::Env;
+using bench::ServerCommand;
+
+// The record library's stores on the server, in `database`; every other
+// setting as the installation's BREVWIN.INI has it.
+void RecordStoresOnServer(const std::string& database) {
+  recordio::SetSettingReader([database](std::string_view section, std::string_view key, std::string_view fallback) {
+    if (section == "DATABASE") {
+      if (key == "RecordStore") return std::string("PostgreSQL");
+      if (key == "PgHost") return Env("BREVWIN_PG_HOST");
+      if (key == "PgPort") return Env("BREVWIN_PG_PORT");
+      if (key == "PgUser") return Env("BREVWIN_PG_USER");
+      if (key == "PgDatabase") return database;
+    }
+    char value[512];
+    const std::string s(section), k(key), f(fallback);
+    const uint32_t n = GetPrivateProfileString(s.c_str(), k.c_str(), f.c_str(), value, sizeof value, "BREVWIN.INI");
+    return std::string(value, n);
+  });
+}
+
+// The whole measurement on one back end, in a child process (the program's
+// forms and sessions are the process's own); its exit status.
+int RunBackEnd(bool server) {
+  const std::string database = "brevresultlist_" + std::to_string(getpid());
+  if (server && !ServerCommand("CREATE DATABASE " + database)) return 1;
+  const int result = bench::Wait(bench::Child([&] {
+    if (server) RecordStoresOnServer(database);
+    std::printf("%s\n", server ? "PostgreSQL" : "SQLite");
+    ListBench bench;
+    return bench.Measure();
+  }));
+  if (server) ServerCommand("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)");
+  return result;
+}
 
 }  // namespace
 
 int main() {
-  ListBench bench;
-  return bench.Measure();
+  int result = RunBackEnd(false);
+  if (!Env("BREVWIN_PG_HOST").empty()) result |= RunBackEnd(true);
+  return result;
 }

@@ -1,12 +1,15 @@
-// Profile-string calls over the shared INI model. Each call reads the file
-// afresh, so changes by another process are seen at once.
+// Profile-string calls over the shared INI model. Each call checks the file,
+// so changes by another process are seen at once; a file unchanged since its
+// last read is not parsed again.
 #include "profile/profile.h"
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "inifile/document_cache.h"
 #include "inifile/file_update.h"
 #include "inifile/ini_document.h"
 #include "paths/paths.h"
@@ -16,9 +19,13 @@ namespace {
 
 using brev::inifile::IniDocument;
 
-IniDocument Load(const std::string& path) {
-  return IniDocument::Parse(brev::inifile::ReadWholeFile(path).value_or(""));
+// The user's settings and the program's few settings files.
+brev::inifile::DocumentCache& Documents() {
+  static brev::inifile::DocumentCache documents(16);
+  return documents;
 }
+
+std::shared_ptr<const IniDocument> Load(const std::string& path) { return Documents().Load(path); }
 
 // Copies text into a caller's buffer the way the profile calls do.
 uint32_t CopyOut(const std::string& text, char* buffer, uint32_t size) {
@@ -65,7 +72,7 @@ std::string ProfilePath(const char* file) {
 
 namespace {
 std::string IntlPattern(const char* key, std::string_view fallback) {
-  std::string pattern = Load(UserSettingsFile()).Get("intl", key).value_or("");
+  std::string pattern = Load(UserSettingsFile())->Get("intl", key).value_or("");
   return pattern.empty() ? std::string(fallback) : pattern;
 }
 }  // namespace
@@ -85,10 +92,10 @@ using namespace brev::profile;
 
 extern "C" uint32_t GetPrivateProfileString(const char* section, const char* key, const char* default_value,
                                             char* buffer, uint32_t size, const char* file) {
-  IniDocument doc = Load(ProfilePath(file));
-  if (!section) return CopyList(doc.SectionNames(), buffer, size);
-  if (!key) return CopyList(doc.KeyNames(section), buffer, size);
-  if (auto value = doc.Get(section, key)) return CopyOut(*value, buffer, size);
+  const std::shared_ptr<const IniDocument> doc = Load(ProfilePath(file));
+  if (!section) return CopyList(doc->SectionNames(), buffer, size);
+  if (!key) return CopyList(doc->KeyNames(section), buffer, size);
+  if (auto value = doc->Get(section, key)) return CopyOut(*value, buffer, size);
   std::string fallback = default_value ? default_value : "";
   fallback.erase(fallback.find_last_not_of(' ') + 1);
   return CopyOut(fallback, buffer, size);
@@ -110,7 +117,10 @@ extern "C" unsigned int GetPrivateProfileInt(const char* section, const char* ke
 
 extern "C" int WritePrivateProfileString(const char* section, const char* key, const char* value,
                                          const char* file) {
-  if (!section) return 1;  // nothing is cached, so there is nothing to flush
+  if (!section) {  // a flush: the next reads parse every file again
+    Documents().Clear();
+    return 1;
+  }
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) || (key && std::strchr(key, '='))) {
     errno = EINVAL;
     return 0;

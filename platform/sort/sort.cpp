@@ -1,7 +1,9 @@
-// The records lie end to end in blocks of about a megabyte, filled in turn
-// (a growing single buffer would copy and fault in its pages again at every
-// doubling); sorting orders their indexes
-// and returning walks the indexes, so a record is copied twice at most.
+// The records lie end to end in blocks of 64 KB, filled in turn (a growing
+// single buffer would copy and fault in its pages again at every doubling).
+// Blocks this small come from the heap's free memory, pages the program has
+// used before, where larger ones would be fresh mappings whose every page
+// faults on first use. Sorting orders the records' places and returning walks
+// them, so a record is copied twice at most.
 #include "sort/sort.h"
 
 #include <algorithm>
@@ -12,6 +14,14 @@
 #include <vector>
 
 namespace {
+
+// A record's place in the sort: the first key bytes packed so that integer
+// order is unsigned byte order, which settles most comparisons without
+// touching the record itself.
+struct Entry {
+  uint64_t prefix;
+  uint32_t index;
+};
 
 struct Sort {
   int32_t key_length = 0;
@@ -24,7 +34,7 @@ struct Sort {
   const char* At(size_t index) const {
     return blocks[index / per_block].get() + index % per_block * static_cast<size_t>(record_length);
   }
-  std::vector<uint32_t> order;
+  std::vector<Entry> order;  // the records' places in order, once the returning starts
   bool returning = false;
   size_t next = 0;
 };
@@ -32,15 +42,7 @@ struct Sort {
 std::optional<Sort> g_sort;
 
 constexpr int16_t kFailed = 1;
-constexpr size_t kBlockBytes = size_t{1} << 20;
-
-// A record's place in the sort: the first key bytes packed so that integer
-// order is unsigned byte order, which settles most comparisons without
-// touching the record itself.
-struct Entry {
-  uint64_t prefix;
-  uint32_t index;
-};
+constexpr size_t kBlockBytes = size_t{64} << 10;
 
 constexpr size_t kPrefixBytes = sizeof(uint64_t);
 
@@ -54,7 +56,8 @@ uint64_t KeyPrefix(const char* key, size_t length) {
 void Order(Sort& sort) {
   const size_t count = sort.count;
   const size_t key = static_cast<size_t>(std::min(sort.key_length, sort.record_length));
-  std::vector<Entry> entries(count);
+  std::vector<Entry>& entries = sort.order;
+  entries.resize(count);
   for (size_t i = 0; i < count; ++i) entries[i] = {KeyPrefix(sort.At(i), key), static_cast<uint32_t>(i)};
   const size_t rest = key > kPrefixBytes ? key - kPrefixBytes : 0;
   // Equal keys keep their release order either way (the index decides last).
@@ -68,8 +71,6 @@ void Order(Sort& sort) {
     return a.index < b.index;
   };
   std::sort(entries.begin(), entries.end(), before);
-  sort.order.resize(count);
-  for (size_t i = 0; i < count; ++i) sort.order[i] = entries[i].index;
 }
 
 }  // namespace
@@ -112,7 +113,7 @@ int16_t sort_return(char* buffer, int32_t length) {
     g_sort->returning = true;
   }
   if (g_sort->next >= g_sort->order.size()) return 0;
-  const size_t record = g_sort->order[g_sort->next++];
+  const size_t record = g_sort->order[g_sort->next++].index;
   std::memcpy(buffer, g_sort->At(record), static_cast<size_t>(length));
   return -1;
 }

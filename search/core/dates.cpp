@@ -66,10 +66,33 @@ bool IsEmptyValue(const FieldValue& value) {
 
 }  // namespace
 
-std::string GetShortDateFormat() {
+namespace {
+
+// The format of the hold living on this thread, read at its first use.
+thread_local std::optional<std::string>* held_short_date_format = nullptr;
+
+std::string ReadShortDateFormat() {
   char buffer[20] = {};
   GetProfileString("intl", "sShortDate", "", buffer, sizeof buffer);
   return buffer;
+}
+
+}  // namespace
+
+ShortDateFormatHeld::ShortDateFormatHeld() {
+  if (held_short_date_format != nullptr) return;
+  held_short_date_format = &format_;
+  outermost_ = true;
+}
+
+ShortDateFormatHeld::~ShortDateFormatHeld() {
+  if (outermost_) held_short_date_format = nullptr;
+}
+
+std::string GetShortDateFormat() {
+  if (held_short_date_format == nullptr) return ReadShortDateFormat();
+  if (!*held_short_date_format) *held_short_date_format = ReadShortDateFormat();
+  return **held_short_date_format;
 }
 
 DateOrder CurrentDateOrder() {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,42 @@ TEST_F(RecordSort, OrdersByUnsignedKeyBytesEitherWayEachRecordOnce) {
     std::string buffer(5, ' ');
     EXPECT_EQ(sort_return(buffer.data(), 5), 0) << "nothing after the end";
     EXPECT_EQ(sort_end(), 0);
+  }
+}
+
+// Records spread over many blocks (lengths that fill a block exactly or not),
+// keys longer than the packed prefix with many ties on it and full ties: the
+// order of a stable sort on the unsigned key bytes, either way.
+TEST_F(RecordSort, ManyRecordsComeBackInStableKeyOrder) {
+  struct Case {
+    int32_t length;
+    int16_t key;
+  };
+  for (const Case c : {Case{256, 20}, Case{300, 12}, Case{64, 64}, Case{7, 3}}) {
+    std::mt19937 random(static_cast<unsigned>(c.length));
+    std::vector<std::string> records;
+    for (int n = 0; n < 6000; ++n) {
+      std::string record(static_cast<size_t>(c.length), 'x');
+      // Few distinct leading bytes, so that prefixes tie and the rest decides.
+      for (size_t i = 0; i < static_cast<size_t>(c.key); ++i)
+        record[i] = static_cast<char>(i < 9 ? "\0a\xe9"[random() % 3] : random() % 4);
+      const std::string tag = std::to_string(n);
+      record.replace(record.size() - std::min(tag.size(), record.size() - c.key), std::string::npos,
+                     tag.substr(0, record.size() - c.key));
+      records.push_back(record);
+    }
+    for (int16_t ascending : {int16_t{-1}, int16_t{0}}) {
+      SCOPED_TRACE(testing::Message() << "length " << c.length << ", key " << c.key << ", ascending " << ascending);
+      std::vector<std::string> expected = records;
+      std::stable_sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
+        const int order = std::memcmp(a.data(), b.data(), static_cast<size_t>(c.key));
+        return ascending != 0 ? order < 0 : order > 0;
+      });
+      ASSERT_EQ(sort_begin(c.key, ascending), 0);
+      for (const std::string& record : records) ASSERT_EQ(sort_release(record.data(), c.length), 0);
+      EXPECT_EQ(Drain(c.length), expected);
+      sort_end();
+    }
   }
 }
 

@@ -1,6 +1,9 @@
 #include "core/dates.h"
+#include "core/raw_date.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "date_box.h"
 #include "message_recorder.h"
@@ -51,6 +54,31 @@ TEST_F(Dates, OrderProbesMasksAndEmptyTexts) {
   SetDateLimits();
   EXPECT_EQ(DateLimitLow, "28.01.1960");
   EXPECT_EQ(DateLimitHigh, "28.01.2099");
+}
+
+// Work that holds the format reads the settings once; a change is seen by the
+// next hold and outside any, and a hold on one thread leaves the others alone.
+TEST_F(Dates, AHeldFormatIsReadOnceAndChangesAreSeenAfterIt) {
+  SetShortDate("dd/MM/yyyy");
+  {
+    const ShortDateFormatHeld held;
+    EXPECT_EQ(ReadDateText("02/03/1999"), (Date{1999, 3, 2}));
+    SetShortDate("yyyy-MM-dd");
+    EXPECT_EQ(FormatShortDate(Date{1999, 1, 28}), "28/01/1999");
+    EXPECT_EQ(ReadDateText("02/03/1999"), (Date{1999, 3, 2}));
+    {
+      const ShortDateFormatHeld joined;
+      EXPECT_EQ(GetShortDateFormat(), "dd/MM/yyyy");
+    }
+    EXPECT_EQ(GetShortDateFormat(), "dd/MM/yyyy") << "the inner hold ended; the outer one still holds";
+    std::string other_thread;
+    std::thread([&] { other_thread = GetShortDateFormat(); }).join();
+    EXPECT_EQ(other_thread, "yyyy-MM-dd");
+  }
+  EXPECT_EQ(FormatShortDate(Date{1999, 1, 28}), "1999-01-28");
+  SetShortDate("MM/dd/yyyy");
+  const ShortDateFormatHeld next;
+  EXPECT_EQ(ReadDateText("02/03/1999"), (Date{1999, 2, 3}));
 }
 
 TEST_F(Dates, ReadingTextsUsesOneTwoDigitYearRule) {

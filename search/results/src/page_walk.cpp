@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "core/dates.h"
 #include "core/index_query.h"
 #include "core/locations.h"
 #include "core/texts.h"
@@ -51,6 +53,8 @@ bool PageWalk::Advance(int32_t& number) const {
 }
 
 int16_t PageWalk::TestCandidate(int32_t number) {
+  // The record's date tests read the date format once.
+  const core::ShortDateFormatHeld record_format;
   if (!ReadListRecord(kind_, number)) return 0;
   if (kind_ == ListKind::Documents) {
     row_options_.parent_file_read = core::ReadParentFile() != 0;
@@ -64,6 +68,7 @@ int16_t PageWalk::TestCandidate(int32_t number) {
 }
 
 int16_t TestGlobalHit(ListKind kind, int32_t number) {
+  const core::ShortDateFormatHeld record_format;
   if (!ReadListRecord(kind, number)) return 0;
   if (kind == ListKind::Documents) core::ReadParentFile();
   static const ListLabels global{.captions = {{"parent", "G"}}, .tags = {}};
@@ -72,6 +77,7 @@ int16_t TestGlobalHit(ListKind kind, int32_t number) {
 }
 
 bool PageWalk::RecordQualifies(int32_t number) {
+  const core::ShortDateFormatHeld record_format;
   if (number <= 0 || !ReadListRecord(kind_, number)) return false;
   if (kind_ == ListKind::Documents) core::ReadParentFile();
   if (CheckRestrictions(kind_, labels_) != 0) return false;
@@ -84,11 +90,16 @@ PageFill PageWalk::Fill(int32_t& start, int16_t rows_per_page, const WalkHooks& 
   // The rows of one page look each category term up once.
   std::map<std::string, std::string> category_ids;
   row_options_.category_ids = &category_ids;
+  // A record's tests and its row read the date format once; no events run
+  // while it is held.
+  std::optional<core::ShortDateFormatHeld> record_format;
   // The next passing hit into `number` (0 at the end); false when the walk must end.
   auto find_next = [&]() -> bool {
     while (Advance(number)) {
+      record_format.emplace();
       const int16_t result = TestCandidate(number);
       if (result > 0) return true;
+      record_format.reset();
       if (result < 0) {
         fill.check_error = result;
         return false;
@@ -105,6 +116,7 @@ PageFill PageWalk::Fill(int32_t& start, int16_t rows_per_page, const WalkHooks& 
   bool going = find_next();
   while (going && number > 0 && fill.rows < rows_per_page) {
     fill.cells.push_back(RowCells(kind_, row_options_));
+    record_format.reset();
     fill.keys.push_back(number);
     ++fill.rows;
     if (hooks.row_added) hooks.row_added(number, fill.cells.back());

@@ -31,6 +31,23 @@ struct DateMask {
 
 // The user's [intl] sShortDate (at most 19 characters; empty when not set).
 std::string GetShortDateFormat();
+
+// While one lives, this thread's GetShortDateFormat reads the settings at
+// most once and answers that format, so a piece of work that reads and shows
+// many dates (one record of a list tested and its row built) reads them once.
+// One made while another lives joins it. Keep it around work that runs no
+// events: a change to the settings is seen by the next one made.
+class ShortDateFormatHeld {
+ public:
+  ShortDateFormatHeld();
+  ~ShortDateFormatHeld();
+  ShortDateFormatHeld(const ShortDateFormatHeld&) = delete;
+  ShortDateFormatHeld& operator=(const ShortDateFormatHeld&) = delete;
+
+ private:
+  std::optional<std::string> format_;
+  bool outermost_ = false;
+};
 DateOrder CurrentDateOrder();
 DateMask MaskOf(DateOrder order);
 // "%d/%m/%y", "%m/%d/%y", "%y/%m/%d" or "" by where 28 January 1999 puts "28".
