@@ -225,9 +225,14 @@ class SqliteTable final : public Table {
     find_.clear();
     next_.clear();
     prev_.clear();
+    // Keyed reads also tell whether any row is stale (the last column, one
+    // probe of the partial stale index per statement), so that the check a
+    // keyed start makes (Reconcile) costs no statement of its own when the
+    // read finds a row.
+    const std::string any_stale = "(SELECT EXISTS (SELECT 1 FROM " + t + " WHERE stale > 0))";
     for (size_t k = 0; k < KeyCount() && ok; ++k) {
       const std::string key = KeyColumn(k);
-      const std::string select = "SELECT bookmark, record, stale, " + key + " FROM " + t;
+      const std::string select = "SELECT bookmark, record, stale, " + key + ", " + any_stale + " FROM " + t;
       find_.push_back(std::make_unique<Statement>());
       next_.push_back(std::make_unique<Statement>());
       prev_.push_back(std::make_unique<Statement>());
@@ -266,13 +271,15 @@ class SqliteTable final : public Table {
   int ReadBookmark(int64_t bookmark, Row* row) override {
     sqlite3_stmt* s = read_->Use();
     sqlite3_bind_int64(s, 1, bookmark);
-    return Fetch(s, -1, row, IO_NOT_FOUND);
+    return Fetch(s, sqlite3_step(s), -1, row, IO_NOT_FOUND);
   }
 
   int FindKey(int key_index, const std::string& key, Row* row) override {
     sqlite3_stmt* s = find_[static_cast<size_t>(key_index)]->Use();
     BindBlob(s, 1, key);
-    return Fetch(s, 3, row, IO_NOT_FOUND);
+    int rc;
+    if (int status = StepKeyed(s, &rc)) return status;
+    return Fetch(s, rc, 3, row, IO_NOT_FOUND);
   }
 
   int Seek(const SeekSpec& spec, SeekUse use, Row* row) override {
@@ -290,9 +297,10 @@ class SqliteTable final : public Table {
     BindBlob(s, 4, entry.high.empty() ? std::string(entry.key.size() + entry.low.size() + 2, '\xff') : entry.high);
     sqlite3_bind_int(s, 5, limit);
     int rc;
+    if (int status = StepKeyed(s, &rc)) return status;
     int count = 0;
     bool stale = false;
-    while (!stale && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(s)) {
       Row row;
       row.bookmark = sqlite3_column_int64(s, 0);
       row.record = RecordOf(s, 1);
@@ -301,6 +309,7 @@ class SqliteTable final : public Table {
       row.key.assign(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(s, 3)));
       entry.rows.push_back(std::move(row));
       ++count;
+      if (stale) break;
     }
     sqlite3_reset(s);
     if (!stale && rc != SQLITE_DONE) return StatusOf(rc);
@@ -312,8 +321,39 @@ class SqliteTable final : public Table {
     return IO_OK;
   }
 
+  // Marks the next keyed read to bring stale rows in step first.
   int Reconcile() override {
-    if (columns_.empty()) return IO_OK;
+    check_stale_ = !columns_.empty();
+    return IO_OK;
+  }
+
+ private:
+  // The first step of a keyed read. When a check is due and rows are stale,
+  // they are brought in step and the read runs again; an empty answer asks
+  // the stale-row index on its own, as it has no row to carry the flag.
+  // 0 with *rc the step's result, or a status.
+  int StepKeyed(sqlite3_stmt* s, int* rc) {
+    *rc = sqlite3_step(s);
+    if (!check_stale_) return IO_OK;
+    check_stale_ = false;
+    bool any = false;
+    if (*rc == SQLITE_ROW) {
+      any = sqlite3_column_int(s, sqlite3_column_count(s) - 1) != 0;
+    } else if (*rc == SQLITE_DONE) {
+      sqlite3_stmt* probe = stale_->Use();
+      const int probed = sqlite3_step(probe);
+      sqlite3_reset(probe);
+      if (probed != SQLITE_ROW && probed != SQLITE_DONE) return StatusOf(probed);
+      any = probed == SQLITE_ROW;
+    }
+    if (!any) return IO_OK;
+    sqlite3_reset(s);  // the bindings stay for the read again
+    if (int status = ReconcileAll()) return status;
+    *rc = sqlite3_step(s);
+    return IO_OK;
+  }
+
+  int ReconcileAll() {
     std::vector<int64_t> stale, previous;
     bool reindexed = false;
     do {
@@ -348,7 +388,6 @@ class SqliteTable final : public Table {
     return IO_OK;
   }
 
- private:
   static const char* SqlType(FieldType type) {
     switch (type) {
       case FieldType::Text: return "TEXT";
@@ -442,8 +481,8 @@ class SqliteTable final : public Table {
     return Write(bookmark, record->data());
   }
 
-  int Fetch(sqlite3_stmt* s, int key_column, Row* row, int none) {
-    int rc = sqlite3_step(s);
+  // The row of a statement stepped to `rc`.
+  int Fetch(sqlite3_stmt* s, int rc, int key_column, Row* row, int none) {
     if (rc == SQLITE_DONE) {
       sqlite3_reset(s);
       return none;
@@ -473,6 +512,7 @@ class SqliteTable final : public Table {
   uint64_t* generation_;
   ReadAheadCache ahead_{kReadAhead, kReadAhead};
   std::vector<std::unique_ptr<Statement>> find_, next_, prev_;
+  bool check_stale_ = false;  // a keyed start asked for stale rows to be brought in step
 };
 
 // Waiting for the database while another session writes. One session writes

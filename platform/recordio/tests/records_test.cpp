@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -466,6 +467,47 @@ TEST_F(Records, TypedColumnsFollowTheBytesBothWays) {
   ASSERT_EQ(io_read(&fold, 0, 0), IO_OK);
   EXPECT_EQ(Get(fold, 14, 7), "changed");
   EXPECT_EQ(Sql("SELECT count(*) FROM tst_fold WHERE stale > 0"), "0|");
+}
+
+// A key column changed by another client moves its row for the next keyed
+// read or scan start, whether the read finds a row (the row tells of the
+// change) or finds none (the change is asked for on its own). Each case moves
+// its own second row, "<c>B", to "<c>Z".
+TEST_F(Records, AKeyChangedFromOutsideIsSeenByTheNextKeyedReadOrScan) {
+  FileControlBlock fold = Open("FOLD");
+  auto read = [&](char tag, char number) {
+    Blank(fold);
+    Put(fold, 0, std::string{tag, number} + "        0001");
+    const short status = io_read(&fold, 0, 0);
+    return status == IO_OK ? Get(fold, 0, 2) : "status " + std::to_string(status);
+  };
+  auto scan_from = [&](char tag, char number) {
+    Blank(fold);
+    Put(fold, 0, std::string{tag, number});
+    if (short status = io_start(&fold, 0, 0, 0)) return "status " + std::to_string(status);
+    std::string seen;
+    while (io_next(&fold, 0) == IO_OK && Get(fold, 0, 1)[0] == tag) seen += Get(fold, 0, 2) + " ";
+    return seen;
+  };
+  struct Case {
+    char tag;
+    const char* what;
+    std::function<std::string(char)> act;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {'a', "read of the new key (no row yet)", [&](char t) { return read(t, 'Z'); }, "aZ"},
+      {'b', "read of the old key (the row found is stale)", [&](char t) { return read(t, 'B'); }, "status 4"},
+      {'c', "read of another row, then of the new key", [&](char t) { return read(t, 'A') + read(t, 'Z'); }, "cAcZ"},
+      {'d', "scan from the first row", [&](char t) { return scan_from(t, 'A'); }, "dA dC dZ "},
+      {'e', "scan from beyond every row but the moved one", [&](char t) { return scan_from(t, 'Y'); }, "eZ "},
+  };
+  for (const Case& c : cases)
+    for (char n : {'A', 'B', 'C'}) AddFolder(fold, std::string{c.tag, n}, "0001", "t");
+  for (const Case& c : cases) {
+    Sql(std::string("UPDATE tst_fold SET fold_number = '") + c.tag + "Z' WHERE fold_number = '" + c.tag + "B'");
+    EXPECT_EQ(c.act(c.tag), c.expected) << c.what;
+  }
 }
 
 // A stale-row index that names a row the table holds as in step (a damaged
