@@ -8,7 +8,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -128,17 +127,11 @@ void Form::SetWindowState(int state) {
   // own restore would give it the size it had before it was ever shown.
   const bool was_normal = WindowState() == vbNormal;
   const QRect kept = OuterRect();
-  // The sub-window is hidden and shown again meanwhile, which hands the
-  // focus on to the next control: a control of the form that had it keeps it.
-  QWidget* const focused = QApplication::focusWidget();
-  const QPointer<QWidget> kept_focus = focused != this && isAncestorOf(focused) ? focused : nullptr;
   Window()->setWindowState(s);
   if (state == vbNormal && sub_window_ != nullptr) {
     sub_window_->showNormal();
     if (was_normal) sub_window_->setGeometry(kept);
   }
-  if (state != vbMinimized && kept_focus && kept_focus->isVisible() && !kept_focus->hasFocus())
-    kept_focus->setFocus(Qt::OtherFocusReason);
 }
 
 bool Form::Visible() const { return Window()->isVisible(); }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -380,41 +379,6 @@ TEST(MdiChildren, ShowInsideTheMainWindowAndActivateInTurn) {
   EXPECT_TRUE(main.Unload());
   EXPECT_EQ(log, (std::vector<std::string>{"two QueryUnload 4", "two Unload", "one QueryUnload 4", "one Unload"}));
   EXPECT_EQ(Forms().Count(), 0);
-}
-
-// A child opened while another is maximised opens maximised; set back to
-// normal (the window system hides and shows it meanwhile), it keeps the
-// control its activation gave the focus, not the next one.
-TEST(MdiChildren, AChildSetBackToNormalKeepsTheFocusOfItsControl) {
-  Harness h;
-  struct Main : MdiForm {
-    Main() : MdiForm("SearchMenu") {}
-  };
-  struct Child : Form {
-    explicit Child(std::string name) : Form(std::move(name)) {
-      SetMdiChild(true);
-      Move(0, 0, 4500, 3000);
-      first = Add<TextBox>("first");
-      first->Move(120, 120, 1500, 315);
-      second = Add<TextBox>("second");
-      second->Move(120, 600, 1500, 315);
-    }
-    TextBox *first, *second;
-  };
-  auto& main = h.Load<Main>();
-  main.Move(0, 0, 12000, 9000);
-  main.Show();
-  auto& maximised = h.Load<Child>("maximised");
-  maximised.Show();
-  maximised.SetWindowState(vbMaximized);
-  h.Process();
-  auto& opened = h.Load<Child>("opened");
-  opened.Show();
-  opened.first->SetFocus();
-  opened.SetWindowState(vbNormal);
-  h.Process();
-  EXPECT_EQ(opened.WindowState(), vbNormal);
-  EXPECT_EQ(QApplication::focusWidget(), opened.first->Widget());
 }
 
 TEST(Focus, TheFormGetsItsOwnGotFocusOnlyWhenItselfTakesTheFocus) {
