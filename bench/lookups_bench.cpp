@@ -5,8 +5,9 @@
 // each record the operation reads (listed, withheld passed over, looked back
 // or ahead; a box also reads its other-content line; a category page counts
 // its lines and two more). Prints each operation's ratio to its floor and
-// the middle and end against the start. SQLite always; the PostgreSQL server
-// too when BREVWIN_PG_HOST names one.
+// the middle and end against the start, each beside its goal, and the first
+// (cold) run's time against the floor beside the repeated runs'. SQLite
+// always; the PostgreSQL server too when BREVWIN_PG_HOST names one.
 //
 // Folders: 1-3 parts, every tenth run of ten withheld, old series numbers
 // shared by three folders, about 5,000 level-1 titles under 3 dispositions.
@@ -337,21 +338,29 @@ void Measure(const std::string& back_end) {
       {"free space first page", Records::Spaces, free_space_page(1)},
       {"free space page 50", Records::Spaces, free_space_page(50)},
   };
-  std::printf("\n%s: operation, position: reads, time / floor (limit 2.0), time per read / start's (limit 1.25)\n",
-              back_end.c_str());
+  constexpr double kFloorGoal = 2.0, kStartGoal = 1.25;
+  std::printf("\n%s: operation, position: reads; first (cold) run's time / floor; time / floor (goal %.2f); "
+              "time per read / start's (goal %.2f)\n",
+              back_end.c_str(), kFloorGoal, kStartGoal);
+  auto mark = [](double ratio, double goal) { return ratio <= goal ? "met " : "MISS"; };
   for (const Operation& operation : operations) {
     double start_per_read = 0;
     const int total = Total(operation.records);
     for (const auto& [where, position] : {std::pair{"start", 1}, {"middle", total / 2}, {"end", total - 40}}) {
       const int64_t before = lookups::RecordReads();
+      const auto cold_start = std::chrono::steady_clock::now();
       operation.run(position);
+      const double cold = std::chrono::duration<double>(std::chrono::steady_clock::now() - cold_start).count();
       const int64_t reads = operation.fixed_reads > 0 ? operation.fixed_reads : lookups::RecordReads() - before;
       const double seconds = Seconds([&] { operation.run(position); });
       const double floor = Floor(std::max<int64_t>(reads, 1), operation.records, position);
       const double per_read = seconds / static_cast<double>(std::max<int64_t>(reads, 1));
       if (position == 1) start_per_read = per_read;
-      std::printf("  %-42s %-6s %5lld reads  %5.2f  %5.2f\n", operation.name.c_str(), where,
-                  static_cast<long long>(reads), seconds / floor, per_read / start_per_read);
+      const double ratio = seconds / floor, against_start = per_read / start_per_read;
+      std::printf("  %-42s %-6s %5lld reads  cold %6.2f  %5.2f / %.2f %s  %5.2f / %.2f %s\n", operation.name.c_str(),
+                  where, static_cast<long long>(reads), cold / floor, ratio, kFloorGoal, mark(ratio, kFloorGoal),
+                  against_start, kStartGoal, mark(against_start, kStartGoal));
+      std::fflush(stdout);
     }
   }
 }

@@ -21,9 +21,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -32,6 +34,8 @@
 #include "brantel32/brantel32.h"
 #include "core/module_windows.h"
 #include "core/texts.h"
+#include "core/title_keys.h"
+#include "core/locations.h"
 #include "launcher/launcher_state.h"
 #include "launcher/launcher_files.h"
 #include "launcher/main_window.h"
@@ -369,10 +373,81 @@ TEST_P(LauncherRun, PickAndMailTheDocumentHandedToTheModules) {
   EXPECT_TRUE(WaitFor([&] { return ChildrenRunning(tellurn).empty(); })) << "tellurn still runs";
 }
 
+// A folder part of the sample as the search program's lookups find it.
+struct SampleFolder {
+  std::string number, part, disposition;
+  std::array<std::string, 4> titles;
+  bool withheld = false;  // from the clerk
+};
+
+// The folder parts of the sample in number and part order.
+std::vector<SampleFolder> FolderParts() {
+  constexpr int kFolders = 13;  // FILE
+  const core::FieldDescriptor* title_fields[] = {&core::FILE_title1, &core::FILE_title2, &core::FILE_title3,
+                                                 &core::FILE_title4};
+  std::vector<SampleFolder> parts;
+  core::db_io_open(kFolders, "");
+  core::ClearRecordBuffer(kFolders);
+  core::db_io_start(kFolders, 0, 0, 1);
+  for (core::db_io_next(kFolders, 0); core::db_io_erc == 0; core::db_io_next(kFolders, 0)) {
+    SampleFolder folder{core::TrimRight(core::FieldText(core::FILE_no)), core::FieldText(core::FILE_part_no),
+                        core::TrimRight(core::FieldText(core::FILE_disposition)), {},
+                        core::FieldNumber(core::FILE_sec) != 0};
+    for (int level = 0; level < 4; ++level) folder.titles[level] = core::TrimRight(core::FieldText(*title_fields[level]));
+    parts.push_back(std::move(folder));
+  }
+  core::db_io_endstart(kFolders);
+  core::db_io_close(kFolders);
+  return parts;
+}
+
+// The first disposition code of the sample: the one the title search
+// selects when it opens.
+std::string FirstDispositionCode() {
+  constexpr int kCodes = 6;  // CODE
+  core::db_io_open(kCodes, "");
+  core::ClearRecordBuffer(kCodes);
+  core::SetField(core::CODE_type, std::string("D"));
+  core::SetField(core::CODE_code, std::string(" "));
+  core::db_io_start(kCodes, 0, 0, 1);
+  core::db_io_next(kCodes, 0);
+  const bool found = core::db_io_erc == 0 && core::TrimRight(core::FieldText(core::CODE_type)) == "D";
+  const std::string code = found ? core::FieldText(core::CODE_code) : "";
+  core::db_io_endstart(kCodes);
+  core::db_io_close(kCodes);
+  return code;
+}
+
+// A part the title search finds alone by its four title levels typed in
+// full: the only part on file under the first disposition with those titles
+// (as the title keys compare them), its titles plain words, of a folder other
+// than `other`. Empty number when the sample has none.
+SampleFolder FolderFoundAloneByItsTitles(const std::vector<SampleFolder>& parts, const std::string& other) {
+  const std::string disposition = core::TrimRight(FirstDispositionCode());
+  auto comparable = [](const SampleFolder& folder) {
+    std::string key = folder.disposition;
+    for (const std::string& title : folder.titles) key += "|" + core::MakeTitleKeys(title).normalised;
+    return key;
+  };
+  // Withheld parts count too: the single match must not depend on access.
+  std::map<std::string, int> parts_by_titles;
+  for (const SampleFolder& folder : parts) ++parts_by_titles[comparable(folder)];
+  auto plain = [](const std::string& title) {
+    return !title.empty() && title.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ") == std::string::npos;
+  };
+  for (const SampleFolder& folder : parts)
+    if (!folder.withheld && folder.number != other && folder.disposition == disposition && parts_by_titles[comparable(folder)] == 1 &&
+        std::all_of(folder.titles.begin(), folder.titles.end(), plain))
+      return folder;
+  return {};
+}
+
 // The search program started from the launcher on an X server of its own and
 // driven by keys as a user drives it: File > File Folder Number, a folder's
-// number typed into the list, Enter. The folder is handed back to the session
-// for the other modules.
+// number typed into the list, Enter: the folder's window opens and the folder
+// is handed back to the session for the other modules. Then File > File
+// Folder Title, the four levels of another folder's title typed in, Enter:
+// the single match opens its folder's window, which hands it back.
 TEST_P(LauncherRun, KeysTypedIntoTheSearchProgramHandAFolderBackByItsNumber) {
   if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
   const testsupport::PrivateXServer x_server("1024x768x24");
@@ -382,23 +457,23 @@ TEST_P(LauncherRun, KeysTypedIntoTheSearchProgramHandAFolderBackByItsNumber) {
   Brevwin* main = LoadedBrevwin();
   ASSERT_NE(main, nullptr);
 
-  // The first folder of the sample that the clerk may see, and its latest
-  // part open to him (the folders come in number and part order).
-  constexpr int kFolders = 13;  // FILE
-  core::db_io_open(kFolders, "");
-  core::ClearRecordBuffer(kFolders);
-  core::db_io_start(kFolders, 0, 0, 1);
-  std::string number, part;
-  for (core::db_io_next(kFolders, 0); core::db_io_erc == 0; core::db_io_next(kFolders, 0)) {
-    const std::string this_number = core::TrimRight(core::FieldText(core::FILE_no));
-    if (!number.empty() && this_number != number) break;
-    if (core::FieldNumber(core::FILE_sec) != 0) continue;
-    number = this_number;
-    part = core::FieldText(core::FILE_part_no);
+  // The first folder of the sample that the clerk may see whose latest part
+  // open to him lies in a box (the folder's window hands the box back; the
+  // list does not).
+  std::vector<SampleFolder> parts = FolderParts();
+  std::vector<SampleFolder> visible;
+  std::copy_if(parts.begin(), parts.end(), std::back_inserter(visible), [](auto& p) { return !p.withheld; });
+  std::string number, part, box;
+  for (size_t i = 0; i < visible.size() && box.empty(); ++i) {
+    if (i + 1 < visible.size() && visible[i + 1].number == visible[i].number) continue;
+    number = visible[i].number;
+    part = visible[i].part;
+    core::FindBoxOfFilePart(number, part, box, "GENERAL");
+    box = core::TrimRight(box);
   }
-  core::db_io_endstart(kFolders);
-  core::db_io_close(kFolders);
-  ASSERT_FALSE(number.empty()) << "the sample has a folder open to every user";
+  ASSERT_FALSE(box.empty()) << "the sample has a folder in a box open to every user";
+  const SampleFolder titled = FolderFoundAloneByItsTitles(parts, number);
+  ASSERT_FALSE(titled.number.empty()) << "the sample has another folder found alone by its titles";
 
   const fs::path tellurn = Installation::Get().program_dir(GetParam()) / "tellurn";
   const EndLeftovers leftovers{tellurn};
@@ -409,6 +484,7 @@ TEST_P(LauncherRun, KeysTypedIntoTheSearchProgramHandAFolderBackByItsNumber) {
   }
   ASSERT_TRUE(IsModuleRunning(0)) << "the search window within the wait";
   ASSERT_NE(ReadValue("DFAULT-FILE-NO"), core::PadToLength(number, 20)) << "nothing handed back before the keys";
+  ASSERT_NE(ReadValue("DFAULT-BOX-NO"), box);
   ASSERT_EQ(x_server.Run(std::string("timeout 30 xdotool search --sync --onlyvisible --name '^") +
                          core::kSearchMainWindowCaption + "$' windowfocus --sync >/dev/null"),
             0)
@@ -421,6 +497,19 @@ TEST_P(LauncherRun, KeysTypedIntoTheSearchProgramHandAFolderBackByItsNumber) {
       << "handed back: " << ReadValue("DFAULT-FILE-NO").value_or("(nothing)");
   EXPECT_EQ(ReadValue("DFAULT-PART-NO"), core::PadToLength(std::to_string(std::stoi(part)), 4))
       << "the latest part open to the clerk";
+  EXPECT_TRUE(WaitFor([&] { return ReadValue("DFAULT-BOX-NO") == box; }))
+      << "the folder's window opened and handed its box back: " << ReadValue("DFAULT-BOX-NO").value_or("(nothing)");
+
+  // The title search opens over the maximised folder window; its first
+  // level box takes the keys, and Tab goes on to the next level.
+  ASSERT_EQ(x_server.Run("xdotool key alt+f sleep 0.5 key t sleep 1.5"), 0);
+  for (int level = 0; level < 4; ++level)
+    ASSERT_EQ(x_server.Run(std::string("xdotool ") + (level > 0 ? "key Tab " : "") + "type '" + titled.titles[level] + "'"),
+              0);
+  ASSERT_EQ(x_server.Run("xdotool sleep 1 key Return"), 0);
+  EXPECT_TRUE(WaitFor([&] { return ReadValue("DFAULT-FILE-NO") == core::PadToLength(titled.number, 20); }))
+      << "the single match's window handed its folder back: " << ReadValue("DFAULT-FILE-NO").value_or("(nothing)");
+  EXPECT_EQ(ReadValue("DFAULT-PART-NO"), core::PadToLength(std::to_string(std::stoi(titled.part)), 4));
   EXPECT_TRUE(messages.shown.empty()) << ::testing::PrintToString(messages.Prompts());
 
   EXPECT_THROW(main->OnExit->Click.Raise(), LauncherEnded);

@@ -604,6 +604,11 @@ std::unique_ptr<Store> OpenPgStore(const PgServer& server, int* status) {
     *status = version ? IO_DAMAGED : IO_BACKEND_ERROR;
     return nullptr;
   }
+  // Every statement of the store is a keyed read or write that the generic
+  // plan of its prepared form answers through the key's index; left to
+  // choose, the server plans the scans' statements afresh on every execution,
+  // which costs several times running them.
+  PQclear(PQexec(conn, "SET plan_cache_mode = force_generic_plan"));
   *status = IO_OK;
   return std::make_unique<PgStore>(std::make_unique<Server>(conn));
 }

@@ -121,7 +121,11 @@ int StatusOf(int rc) {
   }
 }
 
-// A scan in progress fetches the next 32 rows at a time.
+// A scan in progress fetches the next 4 rows, then twice as many each time up
+// to 32: most scans past their positioning read a few rows only (a one-row
+// move, a short list, the end of a selection), and every row fetched is
+// decoded.
+constexpr int kFirstReadAhead = 4;
 constexpr int kReadAhead = 32;
 
 // What the tables of one database share with their store: the write
@@ -531,7 +535,7 @@ class SqliteTable final : public Table {
   int last_value_index_ = 1;
   std::unique_ptr<Statement> insert_, update_, touch_, remove_, read_, stale_, columns_read_;
   Writes* writes_;
-  ReadAheadCache ahead_{kReadAhead, kReadAhead};
+  ReadAheadCache ahead_{kFirstReadAhead, kReadAhead};
   std::vector<std::unique_ptr<Statement>> find_, next_, prev_;
   bool check_stale_ = false;  // a keyed start asked for stale rows to be brought in step
 };

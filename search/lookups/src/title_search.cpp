@@ -1,5 +1,7 @@
 #include "lookups/title_search.h"
 
+#include <QTimer>
+
 #include "app/available_forms.h"
 #include "app/child_forms.h"
 #include "app/detail_opener.h"
@@ -168,6 +170,12 @@ void stl0::Form_Activate() {
   if (!activation_pending_) return;
   activation_pending_ = false;
   tit[0]->SetFocus();
+  // The menu that opened the window sets it back to normal after this
+  // activation; over a maximised window that hides and shows it, which hands
+  // the focus on to the next box: level 1 takes it again once that is done.
+  QTimer::singleShot(0, tit[0]->Widget(), [box = tit[0]] {
+    if (box->Visible() && box->Enabled()) box->SetFocus();
+  });
 }
 
 void stl0::Form_Unload(int& /*Cancel*/) { app::FocusHooks().UnHookForm(*this); }
