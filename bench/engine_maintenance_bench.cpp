@@ -1,8 +1,9 @@
 // Index maintenance on the text files of /usr/share/doc, in one run: UPDATE
 // builds the index; copies of it are rebuilt by REBUILD, REBUILD CD and
 // REBUILD CD COMPRESS (times and file sizes); a query set (words, phrases,
-// prefixes, NOT, dates) runs on each index after a fresh open (median of 21
-// runs, the document counts compared); and every coded block of the
+// prefixes, NOT, dates) runs on each index after a fresh open (each query's
+// first run, then the median of 21 runs, the document counts compared); and
+// every coded block of the
 // compressed index is decoded beside zlib's raw inflate of the same plain
 // blocks (each deflated alone at level 6).
 //
@@ -104,21 +105,29 @@ struct Index_Copy {
   std::string database;  // its name on drive D:
 };
 
-// The query set on an index after a fresh open: per query the document count
-// and the median time of `runs` runs; the total of the medians.
-double Run_Queries(const Index_Copy& index, const std::vector<std::string>& queries, std::vector<int>& counts,
-                   int runs = 21) {
+// The query set on an index after a fresh open: per query the document
+// count, the time of its first run (cold: the first after the open) and the
+// median time of `runs` further runs (warm); the totals of both.
+struct Query_Times {
+  double warm = 0;
+  double cold = 0;
+};
+
+Query_Times Run_Queries(const Index_Copy& index, const std::vector<std::string>& queries, std::vector<int>& counts,
+                        int runs = 21) {
   char buffer[240] = {};
   ::Close_Database(buffer);
   ::Open_Database(index.database.c_str(), 0, buffer);
   if (buffer[0] != '\0') std::fprintf(stderr, "%s: %s\n", index.title.c_str(), buffer);
-  double total = 0;
+  Query_Times total;
   counts.clear();
   for (const std::string& query : queries) {
     brev::engine::QRB_Record summary{};
+    const auto start = bench::Clock::now();
     ::Perform_Find(query.c_str(), 0, 0, &summary, buffer);
+    total.cold += bench::Seconds_Since(start);
     counts.push_back(summary.documents);
-    total += Median_Seconds([&] { ::Perform_Find(query.c_str(), 0, 0, &summary, buffer); }, runs);
+    total.warm += Median_Seconds([&] { ::Perform_Find(query.c_str(), 0, 0, &summary, buffer); }, runs);
   }
   return total;
 }
@@ -341,37 +350,42 @@ int main(int argc, char** argv) {
   TInstanceInfo info{};
   std::int16_t instance = 0;
   ::Init_Instance(0, (updated.string() + "/").c_str(), &info, &instance, buffer);
-  std::map<std::string, double> query_seconds;
   std::vector<int> reference_counts;
   for (const Index_Copy& index : indexes) {
     if (index.title == "CD" || index.title == "CD COMPRESS") continue;
     std::vector<int> counts;
-    query_seconds[index.title] = Run_Queries(index, queries, counts);
+    const Query_Times seconds = Run_Queries(index, queries, counts);
     if (index.title == "UPDATE") reference_counts = counts;
-    std::printf("queries on %-12s %8.3f ms%s\n", index.title.c_str(), query_seconds[index.title] * 1000,
-                counts == reference_counts ? "" : "  DOCUMENT COUNTS DIFFER");
+    std::printf("queries on %-12s %8.3f ms, first runs %8.3f ms%s\n", index.title.c_str(), seconds.warm * 1000,
+                seconds.cold * 1000, counts == reference_counts ? "" : "  DOCUMENT COUNTS DIFFER");
   }
   // The two CD indexes in turn: each set of 7 runs a query after a fresh open.
-  std::map<std::string, std::vector<double>> cd_totals;
-  std::vector<double> query_ratios;
+  std::map<std::string, std::vector<double>> warm_totals, cold_totals;
+  std::vector<double> warm_ratios, cold_ratios;
   for (int turn = 0; turn < 7; ++turn) {
     for (const Index_Copy& index : indexes) {
       if (index.title != "CD" && index.title != "CD COMPRESS") continue;
       std::vector<int> counts;
-      cd_totals[index.title].push_back(Run_Queries(index, queries, counts, 7));
+      const Query_Times seconds = Run_Queries(index, queries, counts, 7);
+      warm_totals[index.title].push_back(seconds.warm);
+      cold_totals[index.title].push_back(seconds.cold);
       if (counts != reference_counts) std::printf("queries on %s: DOCUMENT COUNTS DIFFER\n", index.title.c_str());
     }
-    query_ratios.push_back(cd_totals["CD COMPRESS"].back() / cd_totals["CD"].back());
+    warm_ratios.push_back(warm_totals["CD COMPRESS"].back() / warm_totals["CD"].back());
+    cold_ratios.push_back(cold_totals["CD COMPRESS"].back() / cold_totals["CD"].back());
   }
   for (const char* title : {"CD", "CD COMPRESS"})
-    std::printf("queries on %-12s %8.3f ms (median of 7 turns)\n", title, Median(cd_totals[title]) * 1000);
+    std::printf("queries on %-12s %8.3f ms, first runs %8.3f ms (medians of 7 turns)\n", title,
+                Median(warm_totals[title]) * 1000, Median(cold_totals[title]) * 1000);
   ::Close_Database(buffer);
   ::Close_Instance(buffer);
   for (std::size_t q = 0; q < queries.size(); ++q)
     std::printf("  %-40s %6d documents\n", queries[q].substr(0, 40).c_str(), reference_counts[q]);
-  const double query_ratio = Median(query_ratios);
-  std::printf("queries CD COMPRESS/CD %s (goal at most 1.25)%s; median of 7 turns (range)\n",
-              Median_And_Range(query_ratios).c_str(), Goal(query_ratio <= 1.25));
+  const double warm_ratio = Median(warm_ratios), cold_ratio = Median(cold_ratios);
+  std::printf("queries CD COMPRESS/CD %s (goal at most 1.25)%s; first runs after the open %s (goal at most 1.25)%s; "
+              "medians of 7 turns (range)\n",
+              Median_And_Range(warm_ratios).c_str(), Goal(warm_ratio <= 1.25), Median_And_Range(cold_ratios).c_str(),
+              Goal(cold_ratio <= 1.25));
 
   Compare_Decoding(compressed_ixb);
   fs::current_path(fs::temp_directory_path());

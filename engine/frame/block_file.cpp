@@ -285,6 +285,7 @@ void BlockManager::Open_Block_Files(const std::string& index_base_name, bool for
     large_pool_requested = false;
   }
   for (auto& decoder : decoders_) decoder.reset();
+  decoded_blocks_.Clear();
   Init_Buffer_Pool(size);
 
   // A CD-optimised index is never written: the database open refuses the
@@ -344,6 +345,7 @@ void BlockManager::Close_Block_Files() {
   if (ixa_.IsOpen()) Check_Io(ixa_.Close(), 0, 'A', 'C');
   slots_.clear();
   for (auto& decoder : decoders_) decoder.reset();
+  decoded_blocks_.Clear();
   lookup_.clear();
   free_slots_.clear();
   least_recent_ = most_recent_ = -1;
@@ -444,11 +446,16 @@ bool BlockManager::ReadCdBlock(std::int32_t n, std::vector<std::uint8_t>& data) 
   if (kind == 0) return true;
   const Compressed_Block_Decoder* decoder = DecoderOf(kind);
   if (!decoder) return false;
+  if (const std::vector<std::uint8_t>* plain = decoded_blocks_.Find(n, stored, data)) {
+    data = *plain;
+    return true;
+  }
   std::vector<std::uint8_t> plain;
   if (!decoder->Decode(kind, data.data(), stored, plain) || plain.size() > kMaxBlockLength) {
     report_.Post(err::kCorrupt, "(compressed block)");
     return false;
   }
+  decoded_blocks_.Keep(n, stored, data, plain);
   data = std::move(plain);
   return true;
 }

@@ -243,28 +243,46 @@ class Cd_Optimiser {
     return true;
   }
 
+  // The file is written in runs: each step puts its blocks out in address
+  // order, gathered here and written when the run breaks, grows past a
+  // megabyte or the step ends (so a failure names the step's write).
   bool Write_Bytes(const void* bytes, std::size_t count, std::int64_t position, const char* failure) {
+    if (position != run_start_ + static_cast<std::int64_t>(run_.size()) || run_.size() >= kRunBytes) {
+      if (!Flush_Run(failure)) return false;
+      run_start_ = position;
+    }
+    const auto* from = static_cast<const std::uint8_t*>(bytes);
+    run_.insert(run_.end(), from, from + count);
+    return true;
+  }
+
+  bool Flush_Run(const char* failure) {
     std::size_t put = 0;
-    if (out_.WriteAt(bytes, count, position, put) != iores::kOk || put != count) {
+    if (!run_.empty() && (out_.WriteAt(run_.data(), run_.size(), run_start_, put) != iores::kOk || put != run_.size())) {
       Raise_Error(kRebuildFailure, std::string(failure) + " " + base_ + kSideBlockWorkExtension);
       return false;
     }
+    run_.clear();
     return true;
   }
 
   bool Write_Block(std::int32_t n, const char* failure) {
-    std::vector<std::uint8_t> plain, out;
     std::int16_t length_field = 0;
-    if (!Stored_Form(n, plain, out, length_field)) return false;
+    if (!Stored_Form(n, plain_, stored_, length_field)) return false;
     const std::int64_t expected = offset_[static_cast<std::size_t>(n) + 1] - offset_[static_cast<std::size_t>(n)];
-    if (static_cast<std::int64_t>(out.size()) != expected) {
+    if (static_cast<std::int64_t>(stored_.size()) != expected) {
       Raise_Error(kErrorInternal, "CD block length " + std::to_string(n));
       return false;
     }
-    std::vector<std::uint8_t> record(2 + out.size());
-    std::memcpy(record.data(), &length_field, 2);
-    if (!out.empty()) std::memcpy(record.data() + 2, out.data(), out.size());
-    return Write_Bytes(record.data(), record.size(), Position_Of(n), failure);
+    return Write_Bytes(&length_field, 2, Position_Of(n), failure) &&
+           Write_Bytes(stored_.data(), stored_.size(), Position_Of(n) + 2, failure);
+  }
+
+  // Blocks first..last in address order, as one step.
+  bool Write_Blocks(std::int32_t first, std::int32_t last, const char* failure) {
+    for (std::int32_t n = first; n <= last; ++n)
+      if (!Write_Block(n, failure)) return false;
+    return Flush_Run(failure);
   }
 
   bool Write_Block_File() {
@@ -287,19 +305,15 @@ class Cd_Optimiser {
     } else {
       for (CompressedRange& range : h.ranges) range = {};
     }
-    if (!Write_Bytes(&image, sizeof image, 0, "badio-98") || !Write_Block(0, "badio-98")) return false;
+    if (!Write_Bytes(&image, sizeof image, 0, "badio-98") || !Write_Blocks(0, 0, "badio-98")) return false;
 
-    for (std::int32_t n = last_; n >= ranges_.Checkpoints_Start; --n)
-      if (!Write_Block(n, "badio-98")) return false;
+    if (!Write_Blocks(ranges_.Checkpoints_Start, last_, "badio-98")) return false;
     Send_Message_Line("       Completed document tags.");
-    for (std::int32_t n = ranges_.Checkpoints_Start - 1; n >= ranges_.Words_Start; --n)
-      if (!Write_Block(n, "badio-98")) return false;
+    if (!Write_Blocks(ranges_.Words_Start, ranges_.Checkpoints_Start - 1, "badio-98")) return false;
     Send_Message_Line("       Completed word indexes.");
-    for (std::int32_t n = ranges_.Words_Start - 1; n >= 1; --n)
-      if (!Write_Block(n, "badio-96")) return false;
+    if (!Write_Blocks(1, ranges_.Words_Start - 1, "badio-96")) return false;
     Send_Message_Line("       Completed concordance blocks.");
-    for (std::int32_t n = last_ + 1; n < block_count_; ++n)
-      if (!Write_Block(n, "badio-96")) return false;
+    if (!Write_Blocks(last_ + 1, block_count_ - 1, "badio-96")) return false;
     if (out_.Flush() != iores::kOk || out_.Close() != iores::kOk) {
       Raise_Error(kRebuildFailure, "badio-96 " + base_ + kSideBlockWorkExtension);
       return false;
@@ -363,6 +377,10 @@ class Cd_Optimiser {
   std::vector<std::int64_t> offset_;
   std::array<Huffman_Code, 3> codes_{};
   std::array<std::int32_t, 3> tree_block_{};
+  static constexpr std::size_t kRunBytes = 1u << 20;
+  std::vector<std::uint8_t> run_;  // bytes from run_start_ not yet written
+  std::int64_t run_start_ = 0;
+  std::vector<std::uint8_t> plain_, stored_;  // the block being written
 };
 
 }  // namespace

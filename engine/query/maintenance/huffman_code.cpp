@@ -260,40 +260,53 @@ std::unique_ptr<Huffman_Decoder> Huffman_Decoder::From_Tree(const std::uint8_t* 
       stack.push_back(child);
     }
   }
+  // Each pattern of kLookupBits bits read as whole codes from the root, as
+  // many as fit (up to three); with none, the node its bits lead to.
   for (int pattern = 0; pattern < (1 << kLookupBits); ++pattern) {
+    Lookup_Entry entry{};
     int node = kInnerNodes;
-    Lookup_Entry entry{static_cast<std::int16_t>(node), kLookupBits, false};
-    for (int depth = 0; depth < kLookupBits; ++depth) {
+    for (int depth = 0; depth < kLookupBits && entry.count < kLookupSymbols; ++depth) {
       const int child = decoder->children_[node][(pattern >> (kLookupBits - 1 - depth)) & 1];
-      if (child <= 0) {
-        entry = {static_cast<std::int16_t>(-child), static_cast<std::uint8_t>(depth + 1), true};
-        break;
+      if (child > 0) {
+        node = child;
+        continue;
       }
-      node = child;
-      entry.next = static_cast<std::int16_t>(node);
+      entry.symbols[entry.count++] = static_cast<std::uint8_t>(-child);
+      entry.bits = static_cast<std::uint8_t>(depth + 1);
+      if (entry.count == 1) entry.first_bits = entry.bits;
+      node = kInnerNodes;
     }
-    decoder->lookup_[pattern] = entry;
+    if (entry.count == 0) entry.node = static_cast<std::int16_t>(node);
+    decoder->lookup_[static_cast<std::size_t>(pattern)] = entry;
   }
   return decoder;
 }
 
 class Huffman_Decoder::Bit_Reader {
  public:
-  Bit_Reader(const std::uint8_t* bytes, int bit_count) : bytes_(bytes), total_(bit_count) {}
+  Bit_Reader(const std::uint8_t* bytes, int bit_count)
+      : bytes_(bytes), total_(bit_count), byte_count_((bit_count + 7) >> 3) {}
   int Remaining() const { return total_ - position_; }
   int Bit() {
     const int bit = (bytes_[position_ >> 3] >> (7 - (position_ & 7))) & 1;
     ++position_;
     return bit;
   }
-  // The next `count` (<= 16) bits, zeros past the end.
-  unsigned Peek(int count) const {
-    std::uint32_t window = 0;
+  // The 64 bits from the position, the next bit highest; zeros past the
+  // coded bytes. At least 57 of them are the block's when 64 remain.
+  std::uint64_t Word() const {
     const int first = position_ >> 3;
-    const int last_byte = (total_ - 1) >> 3;
-    for (int i = 0; i < 3; ++i) window = (window << 8) | (first + i <= last_byte ? bytes_[first + i] : 0u);
-    return (window >> (24 - (position_ & 7) - count)) & ((1u << count) - 1);
+    std::uint64_t word = 0;
+    if (first + 8 <= byte_count_) {
+      std::memcpy(&word, bytes_ + first, 8);
+      word = __builtin_bswap64(word);
+    } else {
+      for (int i = 0; i < 8; ++i) word = (word << 8) | (first + i < byte_count_ ? bytes_[first + i] : 0u);
+    }
+    return word << (position_ & 7);
   }
+  // The next `count` (1..32) bits, the first highest.
+  std::uint32_t Peek(int count) const { return static_cast<std::uint32_t>(Word() >> (64 - count)); }
   void Skip(int count) { position_ += count; }
   bool Byte(std::uint8_t& out) {
     if (Remaining() < 8) return false;
@@ -305,6 +318,7 @@ class Huffman_Decoder::Bit_Reader {
  private:
   const std::uint8_t* bytes_;
   int total_;
+  int byte_count_;
   int position_ = 0;
 };
 
@@ -313,10 +327,14 @@ int Huffman_Decoder::Read_Symbol(Bit_Reader& reader) const {
   const int remaining = reader.Remaining();
   if (remaining <= 0) return -1;
   const Lookup_Entry& entry = lookup_[reader.Peek(kLookupBits)];
-  if (entry.bits > remaining) return -1;
-  reader.Skip(entry.bits);
-  if (entry.leaf) return entry.next;
-  for (int node = entry.next;;) {
+  if (entry.count > 0) {
+    if (entry.first_bits > remaining) return -1;
+    reader.Skip(entry.first_bits);
+    return entry.symbols[0];
+  }
+  if (kLookupBits > remaining) return -1;
+  reader.Skip(kLookupBits);
+  for (int node = entry.node;;) {
     if (reader.Remaining() <= 0) return -1;
     const int child = children_[node][reader.Bit()];
     if (child <= 0) return -child;
@@ -324,27 +342,60 @@ int Huffman_Decoder::Read_Symbol(Bit_Reader& reader) const {
   }
 }
 
+// The decoder's output: the work buffer, filled up to `size`.
+struct Huffman_Decoder::Output {
+  std::uint8_t* data;
+  int size = 0;
+  bool Full() const { return size >= kHuffmanWorkBuffer; }
+  std::uint8_t Last() const { return data[size - 1]; }
+};
+
 bool Huffman_Decoder::Decode(int kind, const std::uint8_t* coded, int bit_count,
                              std::vector<std::uint8_t>& plain) const {
-  plain.clear();
-  if (bit_count < 0) return false;
-  plain.reserve(kHuffmanWorkBuffer);
+  std::array<std::uint8_t, kHuffmanWorkBuffer> work;  // written before it is read
+  Output out{work.data()};
   Bit_Reader reader(coded, bit_count);
+  const bool decoded = bit_count >= 0 && Decode_Into(kind, reader, out);
+  plain.assign(work.data(), work.data() + (decoded ? out.size : 0));
+  return decoded;
+}
+
+bool Huffman_Decoder::Decode_Into(int kind, Bit_Reader& reader, Output& out) const {
   auto symbol = [&]() {
     const int byte = Read_Symbol(reader);
-    if (byte < 0 || plain.size() >= static_cast<std::size_t>(kHuffmanWorkBuffer)) return false;
-    plain.push_back(static_cast<std::uint8_t>(byte));
+    if (byte < 0 || out.Full()) return false;
+    out.data[out.size++] = static_cast<std::uint8_t>(byte);
     return true;
   };
   auto raw = [&]() {
-    std::uint8_t byte = 0;
-    if (!reader.Byte(byte)) return false;
-    plain.push_back(byte);
+    if (!reader.Byte(out.data[out.size])) return false;
+    ++out.size;
     return true;
   };
+  // The run of symbols that ends a block: several whole lookups from one
+  // word of bits while the coded bits and the buffer's room last, one symbol
+  // at a time near either end or at a code longer than a lookup.
   auto symbols_to_end = [&]() {
-    while (reader.Remaining() > 0)
+    constexpr int kWordLookups = 4;  // 48 of the word's 57 or more bits
+    while (reader.Remaining() > 0) {
+      if (reader.Remaining() >= kWordLookups * kLookupBits &&
+          out.size + kWordLookups * kLookupSymbols <= kHuffmanWorkBuffer) {
+        std::uint64_t word = reader.Word();
+        int used = 0, size = out.size;
+        for (int i = 0; i < kWordLookups; ++i) {
+          const Lookup_Entry& entry = lookup_[word >> (64 - kLookupBits)];
+          if (entry.count == 0) break;
+          std::memcpy(out.data + size, entry.symbols.data(), entry.symbols.size());
+          size += entry.count;
+          used += entry.bits;
+          word <<= entry.bits;
+        }
+        out.size = size;
+        reader.Skip(used);
+        if (used > 0) continue;
+      }
       if (!symbol()) return false;
+    }
     return true;
   };
   auto raw_while_bits = [&](int count) {
@@ -356,29 +407,30 @@ bool Huffman_Decoder::Decode(int kind, const std::uint8_t* coded, int bit_count,
     case 1:
       for (int i = 0; i < 2 && reader.Remaining() > 0; ++i)
         if (!symbol()) return false;
-      if (plain.size() == 2 && !(plain[1] & 0x80) && !raw_while_bits(4)) return false;
+      if (out.size == 2 && !(out.data[1] & 0x80) && !raw_while_bits(4)) return false;
       return symbols_to_end();
     case 3:
       return raw_while_bits(6) && symbols_to_end();
     case 2: {
       if (!symbol()) return false;
-      plain.push_back(0);
+      out.data[out.size++] = 0;
       for (int i = 0; i < 4; ++i)
         if (!raw()) return false;
-      const int count = plain[0];
+      const int count = out.data[0];
       if (count > kMaxPageItems) return false;
-      plain.resize(kPageItemsStart, 0);
+      std::memset(out.data + out.size, 0, static_cast<std::size_t>(kPageItemsStart - out.size));
+      out.size = kPageItemsStart;  // the offset table's unused slots stay 0
       for (int i = 0; i < count; ++i) {
-        const auto offset = static_cast<std::int16_t>(plain.size() - 125);
+        const auto offset = static_cast<std::int16_t>(out.size - 125);
         if (!symbol()) return false;
         Item_Layout layout{};
-        if (!Item_Layout_Of(plain.back(), layout)) return false;
-        std::memcpy(plain.data() + 6 + 2 * i, &offset, 2);
+        if (!Item_Layout_Of(out.Last(), layout)) return false;
+        std::memcpy(out.data + 6 + 2 * i, &offset, 2);
         for (int r = 0; r < layout.raw; ++r)
-          if (plain.size() >= static_cast<std::size_t>(kHuffmanWorkBuffer) || !raw()) return false;
+          if (out.Full() || !raw()) return false;
         for (int c = 0; c < layout.coded; ++c)
           if (!symbol()) return false;
-        for (int k = plain.back(); k > 0; --k)
+        for (int k = out.Last(); k > 0; --k)
           if (!symbol()) return false;
       }
       return true;

@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/decoded_block_cache.h"
 #include "engine/index_file.h"
 #include "engine/index_header.h"
 #include "engine/store_report.h"
@@ -139,6 +140,10 @@ class BlockManager {
   int PoolSize() const { return static_cast<int>(slots_.size()); }
   // Number of block reads from TARQ.IXB since the files were opened.
   std::int64_t BlockReads() const { return block_reads_; }
+  // The coded blocks of a compressed index decoded since the files were
+  // opened (a limit of 0 turns it off).
+  const Decoded_Block_Cache& Decoded_Blocks() const { return decoded_blocks_; }
+  void Set_Decoded_Blocks_Limit(std::size_t bytes) { decoded_blocks_.Set_Limit(bytes); }
 
  private:
   struct Slot {
@@ -200,6 +205,7 @@ class BlockManager {
   bool retry_ = false;
   std::int64_t block_reads_ = 0;
   std::array<std::unique_ptr<Compressed_Block_Decoder>, 3> decoders_;  // by kind, while the files are open
+  Decoded_Block_Cache decoded_blocks_;  // emptied with the decoders
 
   std::vector<Slot> slots_;
   std::unordered_map<std::int32_t, int> lookup_;

@@ -188,6 +188,72 @@ TEST_F(CdOptimiseTest, DamagedCompressedBlocksReportCorruption) {
   read_fails();
 }
 
+// A block read again after the pool let it go comes from the open's decoded
+// blocks only while the file holds the bytes it was decoded from.
+TEST_F(CdOptimiseTest, DecodedBlocksAnswerAsDecodingAndSeeChangedFiles) {
+  Command("REBUILD CD COMPRESS");
+  ASSERT_EQ(Message_Area_Text(), "");
+  const std::string ixb = Bytes("IDX/TARQ.IXB");
+  TIndexHeader h{};
+  std::memcpy(&h, ixb.data(), sizeof h);
+  std::vector<std::int32_t> coded;
+  for (const auto& [address, length] : Cd_Blocks(ixb, h))
+    for (const CompressedRange& r : h.ranges)
+      if (r.first_block <= address && address <= r.last_block && length > 0) {
+        coded.push_back(address);
+        break;
+      }
+  ASSERT_GT(coded.size(), 10u);
+  ASSERT_LE(h.ranges[2].first_block, h.ranges[2].last_block);
+
+  OpenForReading();
+  BlockManager& blocks = Database().store->blocks;
+  auto read_all = [&]() {
+    std::vector<std::vector<std::uint8_t>> plain;
+    for (const std::int32_t address : coded) {
+      const BlockRef block = blocks.Get_Block(address);
+      EXPECT_NE(block.data, nullptr) << address;
+      plain.emplace_back(block.data, block.data + (block.data ? block.length : 0));
+    }
+    blocks.Write_Back_Buffers();  // the pool forgets them
+    return plain;
+  };
+  const auto decoded = read_all();
+  EXPECT_EQ(blocks.Decoded_Blocks().Hits(), 0);
+  EXPECT_EQ(read_all(), decoded);
+  EXPECT_EQ(blocks.Decoded_Blocks().Hits(), static_cast<std::int64_t>(coded.size()));
+  blocks.Set_Decoded_Blocks_Limit(0);
+  EXPECT_EQ(read_all(), decoded);
+  EXPECT_EQ(blocks.Decoded_Blocks().Hits(), static_cast<std::int64_t>(coded.size()));
+  blocks.Set_Decoded_Blocks_Limit(Decoded_Block_Cache::kDefaultLimit);
+  read_all();
+
+  // Another open of TARQ.IXB changes a checkpoint block's raw next-block
+  // bytes (the first six of its coded form), then breaks a reference block.
+  const std::int32_t checkpoint = h.ranges[2].first_block;
+  const std::int32_t reference = h.ranges[0].first_block;
+  const auto at = static_cast<std::size_t>(std::find(coded.begin(), coded.end(), checkpoint) - coded.begin());
+  ASSERT_LT(at, coded.size());
+  ASSERT_GE(decoded[at].size(), 6u);
+  auto patch = [&](std::int64_t position, const void* bytes, std::streamsize count) {
+    std::fstream file(root_ / "IDX/TARQ.IXB", std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(position);
+    file.write(static_cast<const char*>(bytes), count);
+  };
+  const auto changed = static_cast<std::uint8_t>(decoded[at][2] ^ 0x5A);
+  patch(checkpoint + 2 + 2, &changed, 1);
+  const BlockRef block = blocks.Get_Block(checkpoint);
+  ASSERT_NE(block.data, nullptr);
+  std::vector<std::uint8_t> expected = decoded[at];
+  expected[2] = changed;
+  EXPECT_EQ(std::vector<std::uint8_t>(block.data, block.data + block.length), expected);
+  const std::int16_t past_the_limit = 30000;  // bits
+  patch(reference, &past_the_limit, 2);
+  EXPECT_EQ(blocks.Get_Block(reference).data, nullptr);
+  EXPECT_NE(Message_Area_Text().find("Corruption detected"), std::string::npos) << Message_Area_Text();
+  Close_Database_Files();
+}
+
 // A helper process runs the rebuild and is killed with SIGKILL as it reaches
 // a line, or a stop point of the engine's test switch; the index it leaves
 // opens and answers as before or as after.

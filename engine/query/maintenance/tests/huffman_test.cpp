@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -213,6 +214,128 @@ TEST(HuffmanCode, DamagedTreesAndBitsNeverReadOrWriteOutOfBounds) {
     }
   }
   EXPECT_GT(decoded, 0);
+}
+
+// The decoding rules read straight off the stored tree, one bit at a time:
+// what the table-driven decoder must answer, bytes and failures alike.
+bool Walk_Tree_Decode(const std::array<std::uint8_t, kHuffmanTreeBytes>& tree, int kind,
+                      const std::vector<std::uint8_t>& coded, int bit_count, std::vector<std::uint8_t>& plain) {
+  plain.clear();
+  int position = 0;
+  auto bit = [&] { return (coded[static_cast<std::size_t>(position >> 3)] >> (7 - (position++ & 7))) & 1; };
+  auto symbol = [&] {
+    int node = 255;
+    for (;;) {
+      if (position >= bit_count) return false;
+      std::int16_t child = 0;
+      std::memcpy(&child, tree.data() + 2 * (2 * node - 1 + bit()), 2);
+      if (child <= 0) {
+        if (plain.size() >= static_cast<std::size_t>(kHuffmanWorkBuffer)) return false;
+        plain.push_back(static_cast<std::uint8_t>(-child));
+        return true;
+      }
+      node = child;
+    }
+  };
+  auto raw = [&] {
+    if (bit_count - position < 8) return false;
+    int byte = 0;
+    for (int i = 0; i < 8; ++i) byte = byte << 1 | bit();
+    plain.push_back(static_cast<std::uint8_t>(byte));
+    return true;
+  };
+  auto symbols_to_end = [&] {
+    while (position < bit_count)
+      if (!symbol()) return false;
+    return true;
+  };
+  auto raw_while_bits = [&](int count) {
+    for (int i = 0; i < count && position < bit_count; ++i)
+      if (!raw()) return false;
+    return true;
+  };
+  if (kind == 1) {
+    for (int i = 0; i < 2 && position < bit_count; ++i)
+      if (!symbol()) return false;
+    if (plain.size() == 2 && !(plain[1] & 0x80) && !raw_while_bits(4)) return false;
+    return symbols_to_end();
+  }
+  if (kind == 3) return raw_while_bits(6) && symbols_to_end();
+  if (!symbol()) return false;
+  plain.push_back(0);
+  for (int i = 0; i < 4; ++i)
+    if (!raw()) return false;
+  const int count = plain[0];
+  if (count > 60) return false;
+  plain.resize(126, 0);
+  for (int i = 0; i < count; ++i) {
+    const int offset = static_cast<int>(plain.size()) - 125;
+    if (!symbol()) return false;
+    const int item = plain.back();
+    if (item < 1 || item > 3) return false;
+    Put16(plain, 6 + 2 * i, offset);
+    for (int r = 0; r < (item == 3 ? 4 : 0); ++r)
+      if (plain.size() >= static_cast<std::size_t>(kHuffmanWorkBuffer) || !raw()) return false;
+    for (int c = 0; c < (item == 1 ? 5 : 9); ++c)
+      if (!symbol()) return false;
+    for (int k = plain.back(); k > 0; --k)
+      if (!symbol()) return false;
+  }
+  return true;
+}
+
+TEST(HuffmanCode, TableDecodingAnswersAsAWalkOfTheTree) {
+  std::mt19937 random(3232);
+  // Codes from flat to very skewed (long codes past the table, several short
+  // codes per lookup), blocks of every kind and length, cut and damaged bits.
+  int compared = 0, failures = 0;
+  for (int round = 0; round < 300; ++round) {
+    Huffman_Counts counts{};
+    const int skew = round % 6;
+    for (int b = 0; b < 256; ++b)
+      counts[b] = skew == 0 ? 1 : (random() % 4 == 0 ? 0 : 1 + (random() % (1u << (3 * skew))));
+    const Huffman_Code code = Build(counts);
+    const auto decoder = Huffman_Decoder::From_Tree(code.tree.data(), kHuffmanTreeBytes);
+    ASSERT_NE(decoder, nullptr);
+    std::vector<std::uint8_t> used;
+    for (int b = 0; b < 256; ++b)
+      if (code.table[b].length >= 1 && code.table[b].length <= 32) used.push_back(static_cast<std::uint8_t>(b));
+    const int kind = 1 + round % 3;
+    std::vector<std::uint8_t> block;
+    if (kind == 2) {
+      block = Page({126, 137, 159});
+    } else {
+      block.resize(1 + random() % 2172);
+      for (auto& b : block) b = used[random() % used.size()];
+    }
+    if (kind == 1 && block.size() >= 2 && round % 2) block[1] |= 0x80;
+    std::vector<std::uint8_t> coded;
+    Huffman_Failure failure;
+    const int bits = Huffman_Encode_Record(block.data(), static_cast<int>(block.size()), kind, code, coded, failure);
+    if (bits < 0) continue;  // a used byte of kind 2's fixed bytes has no code
+    coded.resize(coded.size() + 8, 0);
+    for (int variant = 0; variant < 4; ++variant) {
+      std::vector<std::uint8_t> damaged = coded;
+      int count = bits;
+      if (variant == 1) count = static_cast<int>(random() % (bits + 1));
+      if (variant >= 2)
+        for (int f = 0; f < 4; ++f) damaged[random() % Huffman_Stored_Bytes(bits)] ^= 1u << (random() % 8);
+      if (variant == 3) count = std::min(8 * Huffman_Stored_Bytes(bits) + 64, 8 * 2400);
+      std::vector<std::uint8_t> expected, plain;
+      const bool expected_ok = Walk_Tree_Decode(code.tree, kind, damaged, count, expected);
+      ASSERT_EQ(decoder->Decode(kind, damaged.data(), count, plain), expected_ok) << round << "/" << variant;
+      if (expected_ok) {
+        EXPECT_EQ(plain, expected) << round << "/" << variant;
+        if (variant == 0) {
+          EXPECT_EQ(plain.size(), kind == 2 ? 126u + 11 + 18 + 11 : block.size());
+        }
+      }
+      ++compared;
+      failures += expected_ok ? 0 : 1;
+    }
+  }
+  EXPECT_GT(compared, 600);
+  EXPECT_GT(failures, 50);
 }
 
 }  // namespace

@@ -100,15 +100,23 @@ class Huffman_Decoder final : public Compressed_Block_Decoder {
   bool Decode(int kind, const std::uint8_t* coded, int bit_count, std::vector<std::uint8_t>& plain) const override;
 
  private:
+  // What the next kLookupBits bits hold: up to three whole codes (their
+  // bytes, `bits` for all, `first_bits` for the first), or, when the first
+  // code is longer, the inner node those bits lead to.
+  static constexpr int kLookupSymbols = 3;
   struct Lookup_Entry {
-    std::int16_t next;  // a byte (leaf) or, when `leaf` is false, an inner node
-    std::uint8_t bits;
-    bool leaf;
+    std::array<std::uint8_t, kLookupSymbols> symbols{};
+    std::uint8_t count = 0;
+    std::uint8_t bits = 0;
+    std::uint8_t first_bits = 0;
+    std::int16_t node = 0;
   };
-  static constexpr int kLookupBits = 10;
+  static constexpr int kLookupBits = 12;
 
   class Bit_Reader;
+  struct Output;
   int Read_Symbol(Bit_Reader& reader) const;
+  bool Decode_Into(int kind, Bit_Reader& reader, Output& out) const;
 
   std::array<std::array<std::int16_t, 2>, 256> children_{};  // by inner node number
   std::array<Lookup_Entry, 1 << kLookupBits> lookup_{};
