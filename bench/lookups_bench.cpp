@@ -46,6 +46,7 @@
 #include "lookups/space_number_pages.h"
 #include "lookups/title_pages.h"
 #include "lookups/visible_scan.h"
+#include "pg_server.h"
 
 namespace {
 
@@ -369,11 +370,15 @@ void Measure(const std::string& back_end) {
 void RunOn(bool server) {
   char pattern[] = "/tmp/lookups-bench-XXXXXX";
   const std::string folder = mkdtemp(pattern);
+  // On the server, a database of the run's own, dropped at the end: the
+  // tables of 500,000 records are not left behind on a shared server.
+  const std::string database = "lookups_bench_" + std::to_string(getpid());
   if (server) {
-    const char* env[] = {"BREVWIN_PG_HOST", "BREVWIN_PG_PORT", "BREVWIN_PG_USER", "BREVWIN_PG_DATABASE"};
-    std::ofstream(folder + "/BREVWIN.INI") << "[DATABASE]\nRecordStore=PostgreSQL\nPgHost=" << std::getenv(env[0])
-                                            << "\nPgPort=" << std::getenv(env[1]) << "\nPgDatabase="
-                                            << std::getenv(env[3]) << "\nPgUser=" << std::getenv(env[2]) << "\n";
+    if (!bench::ServerCommand("CREATE DATABASE " + database)) return;
+    std::ofstream(folder + "/BREVWIN.INI") << "[DATABASE]\nRecordStore=PostgreSQL\nPgHost="
+                                            << bench::Env("BREVWIN_PG_HOST") << "\nPgPort="
+                                            << bench::Env("BREVWIN_PG_PORT") << "\nPgDatabase=" << database
+                                            << "\nPgUser=" << bench::Env("BREVWIN_PG_USER") << "\n";
     setenv("BREVWIN_PROGRAM_DIR", folder.c_str(), 1);
   }
   for (int n = 0; n < core::kFcbCount; ++n) core::Fcb(n) = FileControlBlock{};
@@ -389,6 +394,7 @@ void RunOn(bool server) {
   core::db_io_appTerminate();
   std::filesystem::remove_all(folder);
   unsetenv("BREVWIN_PROGRAM_DIR");
+  if (server) bench::ServerCommand("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)");
 }
 
 void BM_LookupPages(benchmark::State& state) {
