@@ -172,6 +172,14 @@ void db_io_prev(int file_number, int16_t key) {
   db_io_erc = OnBlock(file_number, [&](FileControlBlock* b) { return io_prev(b, key); });
 }
 void db_io_endstart(int file_number) { db_io_erc = OnBlock(file_number, io_endstart); }
+void db_io_keys(int file_number, int16_t key, const std::function<void(std::string_view key, int32_t bookmark)>& each) {
+  using Each = std::function<void(std::string_view, int32_t)>;
+  auto visit = [](const char* bytes, short length, int32_t bookmark, void* context) -> short {
+    (*static_cast<const Each*>(context))(std::string_view(bytes, static_cast<size_t>(length)), bookmark);
+    return 0;
+  };
+  db_io_erc = OnBlock(file_number, [&](FileControlBlock* b) { return io_keys(b, key, visit, const_cast<Each*>(&each)); });
+}
 int16_t db_io_is_first(int file_number) { return OnBlock(file_number, io_is_first); }
 int16_t db_io_is_last(int file_number) { return OnBlock(file_number, io_is_last); }
 void db_io_get_bookmark(int file_number, int32_t& bookmark) {

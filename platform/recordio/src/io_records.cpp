@@ -410,6 +410,20 @@ short io_endstart(FileControlBlock* block) {
   return Finish("io_endstart", block, IO_OK);
 }
 
+short io_keys(FileControlBlock* block, short key, io_key_visitor each, void* context) {
+  LIBRARY_CALL;
+  OpenFile* file;
+  if (short status = Resolve(block, &file)) return Finish("io_keys", block, status);
+  if (!each) return Finish("io_keys", block, IO_BAD_NAME);
+  const int index = KeyIndex(file->table, key);
+  if (index < 0) return Finish("io_keys", block, IO_BAD_KEY);
+  if (int status = file->table->Reconcile()) return Finish("io_keys", block, static_cast<short>(status));
+  const int status = file->table->ScanKeys(index, [&](const std::string& bytes, int64_t bookmark) {
+    return static_cast<int>(each(bytes.data(), static_cast<short>(bytes.size()), static_cast<int32_t>(bookmark), context));
+  });
+  return Finish("io_keys", block, static_cast<short>(status));
+}
+
 short io_is_first(FileControlBlock* block) {
   LIBRARY_CALL;
   return NothingBeyond(block, false);

@@ -250,6 +250,7 @@ class SqliteTable final : public Table {
     find_.clear();
     next_.clear();
     prev_.clear();
+    keys_.clear();
     // Keyed reads also tell whether any row is stale (the last column, one
     // probe of the partial stale index per statement), so that the check a
     // keyed start makes (Reconcile) costs no statement of its own when the
@@ -261,7 +262,10 @@ class SqliteTable final : public Table {
       find_.push_back(std::make_unique<Statement>());
       next_.push_back(std::make_unique<Statement>());
       prev_.push_back(std::make_unique<Statement>());
-      ok = find_.back()->Prepare(db_, select + " WHERE " + key + " = ?1 ORDER BY " + key + ", bookmark LIMIT 1") &&
+      keys_.push_back(std::make_unique<Statement>());
+      // The key's index holds the bookmark: a key scan reads no record.
+      ok = keys_.back()->Prepare(db_, "SELECT " + key + ", bookmark FROM " + t + " ORDER BY " + key + ", bookmark") &&
+           find_.back()->Prepare(db_, select + " WHERE " + key + " = ?1 ORDER BY " + key + ", bookmark LIMIT 1") &&
            next_.back()->Prepare(db_, select + " WHERE (" + key + ", bookmark) > (?1, ?2) AND " + key + " >= ?3 AND " +
                                           key + " < ?4 ORDER BY " + key + ", bookmark LIMIT ?5") &&
            prev_.back()->Prepare(db_, select + " WHERE (" + key + ", bookmark) < (?1, ?2) AND " + key + " >= ?3 AND " +
@@ -310,6 +314,26 @@ class SqliteTable final : public Table {
   int Seek(const SeekSpec& spec, SeekUse use, Row* row) override {
     return ahead_.Seek(spec, use, writes_->generation, [this](ReadAhead& entry, int limit) { return Fill(entry, limit); },
                        row);
+  }
+
+  int ScanKeys(int key_index, const KeyVisitor& each) override {
+    if (check_stale_) {
+      check_stale_ = false;
+      if (int status = ReconcileAll()) return status;
+    }
+    sqlite3_stmt* s = keys_[static_cast<size_t>(key_index)]->Use();
+    std::string key;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      const char* bytes = static_cast<const char*>(sqlite3_column_blob(s, 0));
+      key.assign(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+      if (const int stop = each(key, sqlite3_column_int64(s, 1))) {
+        sqlite3_reset(s);
+        return stop;
+      }
+    }
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE ? IO_OK : StatusOf(rc);
   }
 
   int Fill(ReadAhead& entry, int limit) {
@@ -536,7 +560,7 @@ class SqliteTable final : public Table {
   std::unique_ptr<Statement> insert_, update_, touch_, remove_, read_, stale_, columns_read_;
   Writes* writes_;
   ReadAheadCache ahead_{kFirstReadAhead, kReadAhead};
-  std::vector<std::unique_ptr<Statement>> find_, next_, prev_;
+  std::vector<std::unique_ptr<Statement>> find_, next_, prev_, keys_;
   bool check_stale_ = false;  // a keyed start asked for stale rows to be brought in step
 };
 

@@ -3,12 +3,14 @@
 #include "store.h"
 
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "library.h"
 #include "pg_store.h"
 #include "recordio/recordio.h"
+#include "record_codec.h"
 #include "record_locks.h"
 
 namespace brev::recordio {
@@ -27,6 +29,22 @@ void MakeDatabaseFile(const std::string& path) {
 }
 
 }  // namespace
+
+int Table::ScanKeys(int key_index, const KeyVisitor& each) {
+  SeekSpec spec;
+  spec.key_index = key_index;
+  // Before the lowest key: all NULs of the key's length, before any bookmark.
+  spec.key.assign(static_cast<size_t>(KeyLength(Layout()->keys[static_cast<size_t>(key_index)])), '\0');
+  spec.bookmark = std::numeric_limits<int64_t>::min();
+  for (Row row;;) {
+    const int status = Seek(spec, SeekUse::Step, &row);
+    if (status == IO_END_OF_FILE) return IO_OK;
+    if (status != IO_OK) return status;
+    if (const int stop = each(row.key, row.bookmark)) return stop;
+    spec.key = std::move(row.key);
+    spec.bookmark = row.bookmark;
+  }
+}
 
 std::unique_ptr<Store> OpenStore(const std::string& folder, bool create, int* status) {
   PgServer server;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -29,6 +30,10 @@ struct Row {
 // whether there is one (a scan's positioning, the end tests), so the row stays
 // fetched for the step that follows.
 enum class SeekUse { Step, Look };
+
+// What a key scan hands on for each row: its key bytes and bookmark; a
+// non-zero return ends the scan with that status.
+using KeyVisitor = std::function<int(const std::string& key, int64_t bookmark)>;
 
 struct SeekSpec {
   int key_index = 0;  // index into the layout's keys
@@ -57,6 +62,11 @@ class Table {
   virtual int FindKey(int key_index, const std::string& key, Row* row) = 0;
   // 0, IO_END_OF_FILE.
   virtual int Seek(const SeekSpec& spec, SeekUse use, Row* row) = 0;
+  // Every row's key of one key index in key order (duplicates by bookmark),
+  // without reading the records where the back end can. The visitor must
+  // not call the library. 0, a status, or what the visitor returned. By
+  // default a forward walk of Seek.
+  virtual int ScanKeys(int key_index, const KeyVisitor& each);
   // Brings rows whose typed columns were changed from outside back in step
   // (record bytes and keys follow the columns). Cheap when nothing changed.
   virtual int Reconcile() = 0;

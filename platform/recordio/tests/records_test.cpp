@@ -324,6 +324,68 @@ TEST_F(Records, ReadByNumberLandsInTheOpenScan) {
   }
 }
 
+// A key scan gives what a scan of that key steps through, key bytes and
+// record numbers, without moving the block; a key changed from outside is
+// seen, and the visitor can end it.
+TEST_F(Records, KeyScansListTheKeysInScanOrderAndLeaveTheBlock) {
+  FileControlBlock fold = Open("FOLD");
+  for (auto [n, t] : {std::pair{"D4", "same"}, {"A1", "same"}, {"C3", "zeta"}, {"B2", "other"}, {"E5", "same"}})
+    AddFolder(fold, n, "0001", t);
+  struct Visit {
+    std::vector<std::pair<std::string, int32_t>> keys;
+    int stop_after = -1;
+  };
+  auto keys = [&](short key, Visit* visit) {
+    return io_keys(
+        &fold, key,
+        [](const char* bytes, short length, int32_t bookmark, void* context) -> short {
+          auto* v = static_cast<Visit*>(context);
+          v->keys.emplace_back(std::string(bytes, static_cast<size_t>(length)), bookmark);
+          return static_cast<int>(v->keys.size()) == v->stop_after ? 99 : IO_OK;
+        },
+        visit);
+  };
+  // What a scan of the title from the first steps through.
+  auto scanned = [&] {
+    std::vector<std::pair<std::string, int32_t>> seen;
+    Blank(fold);
+    EXPECT_EQ(io_start(&fold, 1, 0, 1025), IO_OK);
+    while (io_next(&fold, 1) == IO_OK) {
+      int32_t bookmark = 0;
+      EXPECT_EQ(io_get_bookmark(&fold, &bookmark), IO_OK);
+      seen.emplace_back(Get(fold, 14, 30), bookmark);
+    }
+    io_endstart(&fold);
+    return seen;
+  };
+
+  Blank(fold);
+  Put(fold, 0, "B2        0001");
+  ASSERT_EQ(io_read(&fold, 0, 0), IO_OK);
+  Visit all;
+  ASSERT_EQ(keys(1, &all), IO_OK);
+  EXPECT_EQ(Get(fold, 0, 2), "B2") << "the block keeps its record";
+  ASSERT_EQ(io_next(&fold, 0), IO_OK);
+  EXPECT_EQ(Get(fold, 0, 2), "C3") << "and its position";
+  ASSERT_EQ(all.keys.size(), 5u);
+  EXPECT_EQ(all.keys, scanned());
+  EXPECT_EQ(all.keys[0].first.substr(0, 5), "other");
+
+  Sql("UPDATE tst_fold SET fold_title = 'aardvark' WHERE fold_number = 'C3'");
+  Visit changed;
+  ASSERT_EQ(keys(1, &changed), IO_OK);
+  EXPECT_EQ(changed.keys.front().first.substr(0, 8), "aardvark");
+  EXPECT_EQ(changed.keys, scanned());
+
+  Visit stopped;
+  stopped.stop_after = 2;
+  EXPECT_EQ(keys(1, &stopped), 99);
+  EXPECT_EQ(stopped.keys.size(), 2u);
+  Visit none;
+  EXPECT_EQ(keys(7, &none), IO_BAD_KEY);
+  EXPECT_TRUE(none.keys.empty());
+}
+
 TEST_F(Records, NewestFirstDateParts) {
   FileControlBlock movs = Open("MOVS");
   auto add = [&](const char* folder, unsigned char century, unsigned char year, unsigned char month,

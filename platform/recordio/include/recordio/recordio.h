@@ -103,6 +103,12 @@ short io_startRange(FileControlBlock* block, short key);
 short io_next(FileControlBlock* block, short key);
 short io_prev(FileControlBlock* block, short key);
 short io_endstart(FileControlBlock* block);
+// Reads the keys of key number `key` in key order without their records:
+// each key's bytes and its record number go to `each`, whose non-zero return
+// ends the read with that status. The block's record and position stay as
+// they were; `each` must not call the library. 0 or a status.
+typedef short (*io_key_visitor)(const char* key, short length, int32_t bookmark, void* context);
+short io_keys(FileControlBlock* block, short key, io_key_visitor each, void* context);
 short io_get_bookmark(FileControlBlock* block, int32_t* bookmark);
 short io_readrec(FileControlBlock* block, int32_t* bookmark, short lock);
 short io_rewrec(FileControlBlock* block, int32_t* bookmark);

@@ -56,6 +56,9 @@ void db_io_startRange(int file_number, int16_t key);
 void db_io_next(int file_number, int16_t key);
 void db_io_prev(int file_number, int16_t key);
 void db_io_endstart(int file_number);
+// Each key of key number `key` in key order with its record's number, the
+// records left unread (io_keys); the file's buffer and position stay.
+void db_io_keys(int file_number, int16_t key, const std::function<void(std::string_view key, int32_t bookmark)>& each);
 int16_t db_io_is_first(int file_number);
 int16_t db_io_is_last(int file_number);
 void db_io_get_bookmark(int file_number, int32_t& bookmark);
