@@ -4,13 +4,16 @@
 // and the row), against the same keyed COMP, ATTS and DOCS reads alone in
 // the same run. Both branches: on the relational back end the engine names
 // its copies, mapped to the stored names in one COMP scan per load (limit
-// 2.0); on the others it names the stored file (limit 1.5). The program runs
+// 2.0; the scan reads COMP's stored-name key without the records); on the
+// others it names the stored file (limit 1.5). Each line ends with a digest
+// of the list's rows, to compare the answers of two builds. The program runs
 // offscreen on the sample database with the recording engine; SQLite.
 //
 // BREV_BENCH_RECORDS sets another number of components (a tenth are found).
 #include <algorithm>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,12 +102,17 @@ class HitListBench : public ft::FullTextOnDouble {
         list = std::min(list, seconds);
       }
       const int rows = form.lstHitList->Rows() - 1;
+      // The rows' digest, to compare the answers of two builds.
+      std::size_t digest = 0;
+      for (int row = 1; row <= rows; ++row)
+        for (int col = 0; col < 5; ++col)
+          digest = digest * 31 + std::hash<std::string>{}(form.lstHitList->TextMatrix(row, col));
       form.Unload();
       const double limit = relational ? 2.0 : 1.5;
       std::printf("%s: %d rows from %d components; keyed reads %.3f s, hit list %.3f s: %.2f (limit %.1f); "
-                  "first runs %.3f s, %.3f s: %.2f\n",
+                  "first runs %.3f s, %.3f s: %.2f; rows digest %zx\n",
                   relational ? "relational back end" : "other back ends", rows, count, floor, list, list / floor,
-                  limit, first_floor, first_list, first_list / first_floor);
+                  limit, first_floor, first_list, first_list / first_floor, digest);
       if (rows != static_cast<int>(engine_.documents.size())) result = 1;
     }
     return result;

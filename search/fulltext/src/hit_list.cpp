@@ -1,25 +1,24 @@
 // The hit list of the text search window: each found document turned back
 // into the attachment it came from (COMP by the engine's file name, ATTS,
 // DOCS), without the attachments the user may not see, one row per hit.
-#include <cstdlib>
+#include <algorithm>
 #include <exception>
 #include <optional>
-#include <tuple>
+#include <string_view>
 #include <unordered_map>
-
-#include "ado/ado.h"
+#include <utility>
+#include <vector>
 
 #include "core/audit_trail.h"
+#include "core/fcb_table.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/network_paths.h"
 #include "core/record_layer.h"
 #include "core/rights.h"
-#include "core/sql_literals.h"
 #include "core/session.h"
 #include "core/texts.h"
 #include "forms/ui_services.h"
-#include "fulltext/attachment_conditions.h"
 #include "fulltext/display_window.h"
 #include "fulltext/doc_profile.h"
 #include "fulltext/hit_state.h"
@@ -33,7 +32,6 @@ namespace {
 
 constexpr int kDocs = 10, kAtts = 57, kComp = 59;
 constexpr int kMaximumRows = 2000;
-constexpr int kOriginalNameLength = 256;
 const core::FieldDescriptor kCompDocument = core::FieldAt(kComp, 0, 8, core::kFieldNumber),
                             kCompAttachment = core::FieldAt(kComp, 8, 4, core::kFieldNumber),
                             kCompVersion = core::FieldAt(kComp, 12, 4, core::kFieldNumber),
@@ -61,74 +59,62 @@ std::string LastComponent(const std::string& path) {
 
 }  // namespace
 
-bool ComponentNames::Load() {
+void ComponentNames::Load() {
   by_name_.clear();
-  if (LoadFromSql()) return true;
-  core::ClearRecordBuffer(kComp);
-  core::SetField(kCompSource, std::string());
-  core::db_io_start(kComp, 1, 0, 1025);
-  for (core::db_io_next(kComp, 1); core::db_io_erc == 0; core::db_io_next(kComp, 1)) {
-    const std::string stored = core::Trim(core::FieldText(kCompFileName));
+  // The later components of names already taken; almost never any, as
+  // stored names differ in their part after the folder.
+  std::unordered_map<std::string, std::vector<Component>> later;
+  core::db_io_keys(kComp, 2, [&](std::string_view key, int32_t bookmark) {
+    // Key 2 is the stored name's field alone, ascending: its bytes are the
+    // field's, read as FieldText and Trim read them.
+    std::string stored;
+    if (key.find('\0') == std::string_view::npos) {
+      stored = core::Trim(key);
+    } else {
+      std::string bytes(key);
+      core::StripNuls(bytes);
+      stored = core::Trim(bytes);
+    }
     const std::size_t slash = stored.find('\\');
-    // The first component in key order keeps its name.
-    if (slash != std::string::npos) by_name_.emplace(stored.substr(slash + 1), stored);
-  }
-  core::db_io_endstart(kComp);
-  return false;
+    if (slash == std::string::npos) return;
+    std::string name = stored.substr(slash + 1);
+    if (const auto taken = by_name_.find(name); taken != by_name_.end())
+      later[taken->first].push_back(Component{std::move(stored), bookmark});
+    else
+      by_name_.emplace(std::move(name), Component{std::move(stored), bookmark});
+  });
+  for (const auto& [name, others] : later) ChooseFirst(name, others);
 }
 
-// The same map from the SQL tables of the records database, in one
-// statement: for each name the component first in key-1 order (its original
-// name as the key holds it, blank-padded, then its bookmark), whatever order
-// the server sorts texts in.
-bool ComponentNames::LoadFromSql() {
-  const std::string engine = core::GetDbEngine();
-  const std::string prefix = TablePrefix();
-  if ((engine != "S" && engine != "O") || prefix.empty()) return false;
-  try {
-    ado::Connection connection;
-    connection.Open(core::BuildConnectionString());
-    ado::Recordset records;
-    const bool sql_server = engine == "S";
-    records.Open(sql_server ? "SELECT comp_filename, comp_original_name, bookmark FROM " + prefix + "_comp"
-                            : "SELECT RAWTOHEX(comp_filename), RAWTOHEX(comp_original_name), bookmark FROM " +
-                                  prefix + "_comp",
-                 connection);
-    struct First {
-      std::string key;
-      int64_t bookmark;
-      std::string stored;
-    };
-    std::unordered_map<std::string, First> first;
-    auto text = [&](int column) {
-      const std::optional<std::string> value = records.Field(column);
-      if (!value) return std::string();
-      return sql_server ? *value : core::HexToStr(*value);
-    };
-    for (; !records.Eof(); records.MoveNext()) {
-      const std::string stored = core::Trim(text(0));
-      const std::size_t slash = stored.find('\\');
-      if (slash == std::string::npos) continue;
-      First candidate{core::PadToLength(text(1), kOriginalNameLength),
-                      std::strtoll(records.Field(2).value_or("0").c_str(), nullptr, 10), stored};
-      auto [at, added] = first.emplace(stored.substr(slash + 1), candidate);
-      if (!added && std::tie(candidate.key, candidate.bookmark) < std::tie(at->second.key, at->second.bookmark))
-        at->second = std::move(candidate);
+// Of the components sharing a name, the first in key-1 order: by the
+// original name's bytes (the key), then by record number, as the record
+// library orders duplicates. Components with the name's stored name already
+// cannot change the answer, and are not read.
+void ComponentNames::ChooseFirst(const std::string& name, const std::vector<Component>& others) {
+  Component& chosen = by_name_.at(name);
+  if (std::all_of(others.begin(), others.end(), [&](const Component& c) { return c.stored == chosen.stored; })) return;
+  std::optional<std::pair<std::string, int32_t>> first;
+  auto consider = [&](const Component& component) {
+    int32_t bookmark = component.bookmark;
+    core::db_io_readrec(kComp, bookmark, 0);
+    if (core::db_io_erc != 0) return;
+    const char* record = core::Fcb(kComp).record;
+    std::pair<std::string, int32_t> order{std::string(record + kCompSource.offset, kCompSource.length), bookmark};
+    if (!first || order < *first) {
+      first = std::move(order);
+      chosen = component;
     }
-    for (auto& [name, entry] : first) by_name_.emplace(name, std::move(entry.stored));
-    return true;
-  } catch (const std::exception&) {
-    // Without the SQL data source the record library scans the file.
-    by_name_.clear();
-    return false;
-  }
+  };
+  const Component initial = chosen;
+  consider(initial);
+  for (const Component& component : others) consider(component);
 }
 
 std::string ComponentNames::Find(const std::string& path) const {
   const std::string trimmed = core::Trim(path);
   if (trimmed.empty()) return "";
   const auto found = by_name_.find(LastComponent(trimmed));
-  return found == by_name_.end() ? "" : found->second;
+  return found == by_name_.end() ? "" : found->second.stored;
 }
 
 std::string FindComponentByName(const std::string& path) {

@@ -400,26 +400,49 @@ TEST_F(AttachmentWindows, PickOnlyCodeListsLoadTheirCodesOnceAndTakeNoTyping) {
   EXPECT_EQ(form.Criteria().code_lists[1], "A4");
 }
 
-// The hit list's names of the engine's copies read through the SQL data
-// source give what the record library's scan gives: for each name the
-// component first by original name, then by the order it was added in.
-TEST_F(AttachmentWindows, ComponentNamesFromTheSqlTablesMatchTheRecordScan) {
+// The hit list's names of the engine's copies, read from COMP's stored-name
+// key alone, are what the record library's scan of COMP in key-1 order gives
+// (the first component of each name keeps it): a name several stored names
+// share, ties in key 1 (the earlier record), one stored name on several
+// components with another stored name first in key-2 order, blanks before
+// and NULs after a stored name, no folder part, no original name.
+TEST_F(AttachmentWindows, ComponentNamesAreTheFirstOfEachNameInKeyOneOrder) {
   Component(1, 1, 1, "00000001\\00000005.TXT", "C:\\zz.txt");
   Component(1, 2, 1, "00000002\\00000005.TXT", "C:\\aa.txt");
   Component(1, 3, 1, "00000003\\00000005.TXT", "C:\\aa.txt");
   Component(1, 4, 1, "00000004\\00000006.TXT", "");
   Component(1, 5, 1, "00000005\\00000007.TXT", "C:\\b.txt");
   Component(1, 6, 1, "NOSLASH.TXT", "C:\\a.txt");
-  const std::string paths[] = {"C:\\TMP\\00000005.TXT", "00000006.TXT", "X00000007.TXT", "NOSLASH.TXT", ""};
-  std::vector<std::string> from_sql, from_scan;
+  Component(1, 7, 1, "00000006\\00000008.TXT", "C:\\m.txt");
+  Component(1, 8, 1, "00000007\\00000008.TXT", "C:\\f.txt");
+  Component(1, 9, 1, "00000006\\00000008.TXT", "C:\\c.txt");
+  Component(1, 10, 1, "  00000008\\00000009.TXT", "C:\\z.txt");
+  Component(1, 11, 1, std::string("00000009\\00000009.TXT\0\0", 23), "C:\\y.txt");
+  // The record library's scan of the whole file in key-1 order.
+  auto scanned = [](const std::string& path) {
+    const std::string last = path.substr(path.find_last_of("\\/") + 1);
+    std::string found;
+    core::ClearRecordBuffer(59);
+    core::SetField(kCompSource, std::string());
+    core::db_io_start(59, 1, 0, 1025);
+    for (core::db_io_next(59, 1); core::db_io_erc == 0 && found.empty(); core::db_io_next(59, 1)) {
+      const std::string stored = core::Trim(core::FieldText(kCompFileName));
+      const std::size_t slash = stored.find('\\');
+      if (!last.empty() && slash != std::string::npos && stored.substr(slash + 1) == last) found = stored;
+    }
+    core::db_io_endstart(59);
+    return found;
+  };
   ComponentNames names;
-  EXPECT_TRUE(names.Load());
-  for (const std::string& path : paths) from_sql.push_back(names.Find(path));
-  Set("DB_ENGINE", "Z");  // no SQL dialect: the record library scans COMP
-  EXPECT_FALSE(names.Load());
-  for (const std::string& path : paths) from_scan.push_back(names.Find(path));
-  EXPECT_EQ(from_sql, (std::vector<std::string>{"00000002\\00000005.TXT", "00000004\\00000006.TXT", "", "", ""}));
-  EXPECT_EQ(from_sql, from_scan);
+  names.Load();
+  for (const std::string path : {"C:\\TMP\\00000005.TXT", "00000006.TXT", "X00000007.TXT", "00000007.TXT",
+                                 "NOSLASH.TXT", "", "C:\\TMP\\00000008.TXT", "00000009.TXT", "00000001.001"})
+    EXPECT_EQ(names.Find(path), scanned(path)) << path;
+  EXPECT_EQ(names.Find("C:\\TMP\\00000005.TXT"), "00000002\\00000005.TXT");
+  EXPECT_EQ(names.Find("00000006.TXT"), "00000004\\00000006.TXT");
+  EXPECT_EQ(names.Find("X00000007.TXT"), "");
+  EXPECT_EQ(names.Find("C:\\TMP\\00000008.TXT"), "00000006\\00000008.TXT");
+  EXPECT_EQ(names.Find("00000009.TXT"), "00000009\\00000009.TXT");
 }
 
 }  // namespace

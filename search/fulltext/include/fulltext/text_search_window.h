@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "forms/button_controls.h"
 #include "forms/container_controls.h"
@@ -21,18 +22,22 @@ namespace brev::fulltext {
 // The stored names of the components by the name the engine indexed their
 // copies under (the part after the first backslash, which must be the
 // copy's whole last path component): for each name the first component in
-// COMP's key-1 order, read in one scan: one statement on the records
-// database's SQL tables, else the record library's scan of the file.
+// COMP's key-1 order. One scan of COMP's key 2 (the stored names, read
+// without their records) gives them all; only where several stored names
+// share a name are those components read, to find the first.
 class ComponentNames {
  public:
-  // True when the SQL tables gave the names.
-  bool Load();
+  void Load();
   // "" when no component has the path's last component as its name.
   std::string Find(const std::string& path) const;
 
  private:
-  bool LoadFromSql();
-  std::unordered_map<std::string, std::string> by_name_;
+  struct Component {
+    std::string stored;
+    int32_t bookmark;
+  };
+  void ChooseFirst(const std::string& name, const std::vector<Component>& others);
+  std::unordered_map<std::string, Component> by_name_;
 };
 
 class TextSearch : public forms::Form {
