@@ -2,6 +2,8 @@
 // into the attachment it came from (COMP by the engine's file name, ATTS,
 // DOCS), without the attachments the user may not see, one row per hit.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -52,6 +54,20 @@ bool ReadByKey(int file, int16_t key) {
   return core::db_io_erc == 0;
 }
 
+// A field's bytes without the blanks that pad it, skipped eight at a time:
+// a stored name fills a tenth of its 256-byte field, and the hit list trims
+// one for every component of the file.
+std::string_view WithoutPadding(std::string_view bytes) {
+  constexpr uint64_t kEightBlanks = 0x2020202020202020;
+  uint64_t word;
+  while (bytes.size() >= sizeof word) {
+    std::memcpy(&word, bytes.data() + bytes.size() - sizeof word, sizeof word);
+    if (word != kEightBlanks) break;
+    bytes.remove_suffix(sizeof word);
+  }
+  return bytes;
+}
+
 std::string LastComponent(const std::string& path) {
   const std::size_t cut = path.find_last_of("\\/");
   return cut == std::string::npos ? path : path.substr(cut + 1);
@@ -69,7 +85,7 @@ void ComponentNames::Load() {
     // field's, read as FieldText and Trim read them.
     std::string stored;
     if (key.find('\0') == std::string_view::npos) {
-      stored = core::Trim(key);
+      stored = core::Trim(WithoutPadding(key));
     } else {
       std::string bytes(key);
       core::StripNuls(bytes);
@@ -77,11 +93,9 @@ void ComponentNames::Load() {
     }
     const std::size_t slash = stored.find('\\');
     if (slash == std::string::npos) return;
-    std::string name = stored.substr(slash + 1);
-    if (const auto taken = by_name_.find(name); taken != by_name_.end())
-      later[taken->first].push_back(Component{std::move(stored), bookmark});
-    else
-      by_name_.emplace(std::move(name), Component{std::move(stored), bookmark});
+    // One look-up: when the name is taken, nothing is moved from.
+    const auto [taken, added] = by_name_.try_emplace(stored.substr(slash + 1), std::move(stored), bookmark);
+    if (!added) later[taken->first].push_back(Component{std::move(stored), bookmark});
   });
   for (const auto& [name, others] : later) ChooseFirst(name, others);
 }
