@@ -446,8 +446,8 @@ bool BlockManager::ReadCdBlock(std::int32_t n, std::vector<std::uint8_t>& data) 
   if (kind == 0) return true;
   const Compressed_Block_Decoder* decoder = DecoderOf(kind);
   if (!decoder) return false;
-  if (const std::vector<std::uint8_t>* plain = decoded_blocks_.Find(n, stored, data)) {
-    data = *plain;
+  if (const auto plain = decoded_blocks_.Find(n, stored, data)) {
+    data.assign(plain->begin(), plain->end());
     return true;
   }
   std::vector<std::uint8_t> plain;

@@ -222,9 +222,10 @@ TEST_F(CdOptimiseTest, DecodedBlocksAnswerAsDecodingAndSeeChangedFiles) {
   EXPECT_EQ(blocks.Decoded_Blocks().Hits(), 0);
   EXPECT_EQ(read_all(), decoded);
   EXPECT_EQ(blocks.Decoded_Blocks().Hits(), static_cast<std::int64_t>(coded.size()));
-  blocks.Set_Decoded_Blocks_Limit(0);
+  blocks.Set_Decoded_Blocks_Limit(0);  // nothing kept, nothing answered
   EXPECT_EQ(read_all(), decoded);
-  EXPECT_EQ(blocks.Decoded_Blocks().Hits(), static_cast<std::int64_t>(coded.size()));
+  EXPECT_EQ(read_all(), decoded);
+  EXPECT_EQ(blocks.Decoded_Blocks().Hits(), 0);
   blocks.Set_Decoded_Blocks_Limit(Decoded_Block_Cache::kDefaultLimit);
   read_all();
 
