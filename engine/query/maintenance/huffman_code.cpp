@@ -417,20 +417,25 @@ bool Huffman_Decoder::Decode_Into(int kind, Bit_Reader& reader, Output& out) con
     while (reader.Remaining() > 0) {
       if (reader.Remaining() >= kWordLookups * kLookupBits &&
           out.size + kWordLookups * kLookupSymbols <= kHuffmanWorkBuffer) {
+        // Locals, so that the stores into the buffer do not make the
+        // compiler read the table and buffer addresses again each lookup.
+        const Packed_Lookup* const table = packed_.data();
+        std::uint8_t* const start = out.data + out.size;
+        std::uint8_t* to = start;
         std::uint64_t word = reader.Word();
-        int used = 0, size = out.size;
+        int used = 0;
         for (int i = 0; i < kWordLookups; ++i) {
-          const Packed_Lookup entry = packed_[word >> (64 - kLookupBits)];
+          const Packed_Lookup entry = table[word >> (64 - kLookupBits)];
           const unsigned count_and_bits = (entry >> kPackedCountShift) & 0xFF;
           if ((count_and_bits & 3) == 0) break;
           // All four bytes: the one past the symbols lands in the buffer's
           // slack or is written over next.
-          std::memcpy(out.data + size, &entry, sizeof entry);
-          size += static_cast<int>(count_and_bits & 3);
+          std::memcpy(to, &entry, sizeof entry);
+          to += count_and_bits & 3;
           used += static_cast<int>(count_and_bits >> 2);
           word <<= count_and_bits >> 2;
         }
-        out.size = size;
+        out.size += static_cast<int>(to - start);
         reader.Skip(used);
         if (used > 0) continue;
       }
