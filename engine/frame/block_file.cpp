@@ -125,6 +125,28 @@ bool BlockManager::Read_Block_Entry(std::int32_t n, TBlockDirectoryEntry& entry)
   return !report_.Aborted();
 }
 
+bool BlockManager::Read_Block_Entries(std::int32_t first, std::int32_t count, TBlockDirectoryEntry* entries) {
+  const std::int64_t position = static_cast<std::int64_t>(first) * 6;
+  const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(TBlockDirectoryEntry);
+  std::size_t got = 0;
+  const int rc = ixa_.ReadAt(entries, bytes, position, got);
+  Check_Io(rc, position, 'A', 'R');
+  if (rc == iores::kOk && got < bytes) Check_Io(iores::kShortRead, position, 'A', 'R');
+  return rc == iores::kOk && got == bytes;
+}
+
+bool BlockManager::Check_Block_Entry(const TBlockDirectoryEntry& entry) {
+  const std::int64_t rounded = Round_Block_Size(entry.length);
+  if (entry.length < 0 || entry.length > kMaxBlockLength || entry.address < 0 ||
+      (entry.address == 0 && entry.length != 0) ||
+      (entry.address != 0 && image_.header.version >= kIndexVersion &&
+       (entry.address < kFirstBlockAddress || entry.address + rounded / 6 > end_address_))) {
+    report_.Post(err::kCorrupt, "(directory)");
+    return false;
+  }
+  return true;
+}
+
 void BlockManager::Write_Block_Entry(std::int32_t n, const TBlockDirectoryEntry& entry) {
   if (!open_for_update_) {
     report_.Post(err::kInternal, "HwBlkman-104");
@@ -446,8 +468,8 @@ bool BlockManager::ReadCdBlock(std::int32_t n, std::vector<std::uint8_t>& data) 
   if (kind == 0) return true;
   const Compressed_Block_Decoder* decoder = DecoderOf(kind);
   if (!decoder) return false;
-  if (const std::vector<std::uint8_t>* plain = decoded_blocks_.Find(n, stored, data)) {
-    data = *plain;
+  if (const auto plain = decoded_blocks_.Find(n, stored, data)) {
+    data.assign(plain->begin(), plain->end());
     return true;
   }
   std::vector<std::uint8_t> plain;

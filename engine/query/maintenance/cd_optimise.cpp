@@ -18,6 +18,7 @@
 #include "engine/host_path.h"
 #include "engine/index_swap.h"
 #include "engine/maintenance/huffman_code.h"
+#include "engine/maintenance/side_block_reader.h"
 #include "engine/test_stop_points.h"
 
 namespace brev::engine {
@@ -79,13 +80,7 @@ class Cd_Optimiser {
   int Coded_Kind_Of(std::int32_t n) const { return compress_ ? Kind_Of(n) : 0; }
   bool Vocabulary_Page(std::int32_t n) const { return n >= ranges_.Words_Start && n < ranges_.Document_Names_Start; }
 
-  bool Take_Block(std::int32_t n, std::vector<std::uint8_t>& bytes) {
-    const BlockRef ref = side_.blocks.Get_Block(n);
-    if (ref.data == nullptr) return false;
-    bytes.assign(ref.data, ref.data + ref.length);
-    side_.blocks.Release_Block_Buffer(n);
-    return true;
-  }
+  bool Take_Block(std::int32_t n, std::vector<std::uint8_t>& bytes) { return reader_.Read(n, bytes); }
 
   // Replaces the block number at `at` by its address; 0 and -1 stay.
   bool Translate(std::vector<std::uint8_t>& bytes, int at) {
@@ -370,6 +365,7 @@ class Cd_Optimiser {
   Rebuild_Block_Ranges ranges_;
   bool compress_;
   IndexStore side_;
+  Side_Block_Reader reader_{side_.blocks};  // each pass reads the side blocks in order
   IndexFile out_;
   std::int32_t last_ = 0;         // last block of the side index
   std::int32_t block_count_ = 0;  // with the decode trees

@@ -260,26 +260,62 @@ std::unique_ptr<Huffman_Decoder> Huffman_Decoder::From_Tree(const std::uint8_t* 
       stack.push_back(child);
     }
   }
-  // Each pattern of kLookupBits bits read as whole codes from the root, as
-  // many as fit (up to three); with none, the node its bits lead to.
-  for (int pattern = 0; pattern < (1 << kLookupBits); ++pattern) {
-    Lookup_Entry entry{};
-    int node = kInnerNodes;
-    for (int depth = 0; depth < kLookupBits && entry.count < kLookupSymbols; ++depth) {
-      const int child = decoder->children_[node][(pattern >> (kLookupBits - 1 - depth)) & 1];
-      if (child > 0) {
-        node = child;
-        continue;
-      }
-      entry.symbols[entry.count++] = static_cast<std::uint8_t>(-child);
-      entry.bits = static_cast<std::uint8_t>(depth + 1);
-      if (entry.count == 1) entry.first_bits = entry.bits;
-      node = kInnerNodes;
-    }
-    if (entry.count == 0) entry.node = static_cast<std::int16_t>(node);
-    decoder->lookup_[static_cast<std::size_t>(pattern)] = entry;
-  }
+  decoder->Build_Lookups();
   return decoder;
+}
+
+// Each pattern of kLookupBits bits read as whole codes from the root, as
+// many as fit (up to three); with none, the node its bits lead to. The
+// first code of every pattern comes from one walk of the tree's top levels
+// (a code of d bits is the first of 2^(kLookupBits - d) patterns); the
+// further codes of a pattern are the first codes of its remaining bits.
+void Huffman_Decoder::Build_Lookups() {
+  constexpr int kPatterns = 1 << kLookupBits;
+  struct First_Code {
+    std::uint8_t symbol = 0;
+    std::uint8_t bits = 0;  // 0: longer than a lookup
+    std::int16_t node = 0;
+  };
+  std::array<First_Code, kPatterns> first{};
+  struct Step {
+    int node, prefix, depth;
+  };
+  std::vector<Step> stack{{kInnerNodes, 0, 0}};
+  while (!stack.empty()) {
+    const Step step = stack.back();
+    stack.pop_back();
+    for (int c = 0; c < 2; ++c) {
+      const int child = children_[step.node][c];
+      const int prefix = step.prefix << 1 | c, depth = step.depth + 1;
+      if (child <= 0) {
+        const int span = 1 << (kLookupBits - depth);
+        std::fill_n(first.begin() + prefix * span, span,
+                    First_Code{static_cast<std::uint8_t>(-child), static_cast<std::uint8_t>(depth), 0});
+      } else if (depth == kLookupBits) {
+        first[static_cast<std::size_t>(prefix)].node = static_cast<std::int16_t>(child);
+      } else {
+        stack.push_back({child, prefix, depth});
+      }
+    }
+  }
+  for (int pattern = 0; pattern < kPatterns; ++pattern) {
+    Lookup_Entry entry{};
+    int rest = pattern, left = kLookupBits;  // the pattern's bits not yet read, highest first
+    while (entry.count < kLookupSymbols) {
+      const First_Code& code = first[static_cast<std::size_t>(rest)];
+      if (code.bits == 0 || code.bits > left) break;
+      entry.symbols[entry.count++] = code.symbol;
+      entry.bits = static_cast<std::uint8_t>(entry.bits + code.bits);
+      if (entry.count == 1) entry.first_bits = code.bits;
+      rest = (rest << code.bits) & (kPatterns - 1);
+      left -= code.bits;
+    }
+    if (entry.count == 0) entry.node = first[static_cast<std::size_t>(pattern)].node;
+    lookup_[static_cast<std::size_t>(pattern)] = entry;
+    const std::array<std::uint8_t, 4> packed = {entry.symbols[0], entry.symbols[1], entry.symbols[2],
+                                                static_cast<std::uint8_t>(entry.count | entry.bits << 2)};
+    std::memcpy(&packed_[static_cast<std::size_t>(pattern)], packed.data(), sizeof(Packed_Lookup));
+  }
 }
 
 class Huffman_Decoder::Bit_Reader {
@@ -352,7 +388,8 @@ struct Huffman_Decoder::Output {
 
 bool Huffman_Decoder::Decode(int kind, const std::uint8_t* coded, int bit_count,
                              std::vector<std::uint8_t>& plain) const {
-  std::array<std::uint8_t, kHuffmanWorkBuffer> work;  // written before it is read
+  // Written before it is read; the slack takes the word loop's last store.
+  std::array<std::uint8_t, kHuffmanWorkBuffer + sizeof(Packed_Lookup)> work;
   Output out{work.data()};
   Bit_Reader reader(coded, bit_count);
   const bool decoded = bit_count >= 0 && Decode_Into(kind, reader, out);
@@ -380,17 +417,25 @@ bool Huffman_Decoder::Decode_Into(int kind, Bit_Reader& reader, Output& out) con
     while (reader.Remaining() > 0) {
       if (reader.Remaining() >= kWordLookups * kLookupBits &&
           out.size + kWordLookups * kLookupSymbols <= kHuffmanWorkBuffer) {
+        // Locals, so that the stores into the buffer do not make the
+        // compiler read the table and buffer addresses again each lookup.
+        const Packed_Lookup* const table = packed_.data();
+        std::uint8_t* const start = out.data + out.size;
+        std::uint8_t* to = start;
         std::uint64_t word = reader.Word();
-        int used = 0, size = out.size;
+        int used = 0;
         for (int i = 0; i < kWordLookups; ++i) {
-          const Lookup_Entry& entry = lookup_[word >> (64 - kLookupBits)];
-          if (entry.count == 0) break;
-          std::memcpy(out.data + size, entry.symbols.data(), entry.symbols.size());
-          size += entry.count;
-          used += entry.bits;
-          word <<= entry.bits;
+          const Packed_Lookup entry = table[word >> (64 - kLookupBits)];
+          const unsigned count_and_bits = (entry >> kPackedCountShift) & 0xFF;
+          if ((count_and_bits & 3) == 0) break;
+          // All four bytes: the one past the symbols lands in the buffer's
+          // slack or is written over next.
+          std::memcpy(to, &entry, sizeof entry);
+          to += count_and_bits & 3;
+          used += static_cast<int>(count_and_bits >> 2);
+          word <<= count_and_bits >> 2;
         }
-        out.size = size;
+        out.size += static_cast<int>(to - start);
         reader.Skip(used);
         if (used > 0) continue;
       }

@@ -111,6 +111,14 @@ class BlockManager {
   bool Read_Block_Entry(std::int32_t n, TBlockDirectoryEntry& entry);
   bool Read_Block_Data(std::int32_t address, std::uint8_t* buffer, std::int16_t length);
   bool Read_Block_Bytes(void* buffer, std::size_t count, std::int64_t position);
+  // Directory records first..first+count-1 in one read, for a reader holding
+  // the index exclusively (no record locks are looked for).
+  bool Read_Block_Entries(std::int32_t first, std::int32_t count, TBlockDirectoryEntry* entries);
+  // Whether a directory record names a block within TARQ.IXB; posts the
+  // damage when it does not.
+  bool Check_Block_Entry(const TBlockDirectoryEntry& entry);
+  // Where a block at `address` (a directory record's) begins in TARQ.IXB.
+  std::int64_t BytePosition(std::int32_t address) const;
 
   std::int64_t Index_File_Size(char letter) const;
   // One past the highest block number: the directory's record count, or in
@@ -168,7 +176,6 @@ class BlockManager {
   void Write_Free_Space_Record(std::int32_t address, std::int32_t next, std::uint16_t marker);
   std::int32_t Allocate_Space(std::int16_t length);
   void Give_Space_To_Class(std::int32_t address, std::int16_t stored_length, std::uint16_t marker);
-  std::int64_t BytePosition(std::int32_t address) const;
   bool ReadCdBlock(std::int32_t n, std::vector<std::uint8_t>& data);
   const Compressed_Block_Decoder* DecoderOf(int kind);
   void WriteRecordZero();

@@ -5,8 +5,12 @@
 // file are the very bytes it was decoded from: a block's plain form depends
 // on nothing else within one open (the decode trees are read once per open),
 // so an entry never answers for bytes the file no longer holds, whoever
-// changed them. The plain and coded bytes kept stay within a limit; the least
-// recently used entries go first.
+// changed them.
+//
+// The entries lie in one ring of `limit` bytes, oldest dropped first. The
+// ring is allocated when the first block is kept and outlives Clear (the
+// opens and closes of the index), so a new open reuses memory the process
+// already has instead of asking the system for it page by page again.
 //
 // Not locked itself: it belongs to a block manager, which runs under the
 // engine's lock like the rest of the engine.
@@ -14,9 +18,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <span>
 #include <unordered_map>
-#include <vector>
 
 namespace brev::engine {
 
@@ -27,18 +33,23 @@ class Decoded_Block_Cache {
   explicit Decoded_Block_Cache(std::size_t byte_limit = kDefaultLimit) : limit_(byte_limit) {}
 
   // The plain block decoded from exactly `coded` (with its bit count) at
-  // `address`, or null.
-  const std::vector<std::uint8_t>* Find(std::int32_t address, int bit_count, const std::vector<std::uint8_t>& coded);
+  // `address`; valid until the next Keep, Clear or Set_Limit.
+  std::optional<std::span<const std::uint8_t>> Find(std::int32_t address, int bit_count,
+                                                    std::span<const std::uint8_t> coded);
   // Keeps the plain form of a block just decoded, in place of any other
   // entry for its address; nothing when the entry alone would pass the limit.
-  void Keep(std::int32_t address, int bit_count, const std::vector<std::uint8_t>& coded,
-            const std::vector<std::uint8_t>& plain);
-  // Forgets every entry and the count of hits.
+  void Keep(std::int32_t address, int bit_count, std::span<const std::uint8_t> coded,
+            std::span<const std::uint8_t> plain);
+  // Forgets every entry and the count of hits (the ring's memory stays).
   void Clear();
-  // 0 keeps nothing; entries over a lower limit are dropped.
+  // Forgets every entry and the ring; 0 keeps nothing.
   void Set_Limit(std::size_t bytes);
 
+  // What the entries kept take of the limit.
   std::size_t Bytes() const { return bytes_; }
+  // What one entry takes: its coded and plain bytes and an allowance for its
+  // bookkeeping, so that the number of entries is bounded too.
+  static std::size_t Entry_Bytes(std::size_t coded, std::size_t plain) { return (coded + plain + 7) / 8 * 8 + 64; }
   // Blocks answered from here since the last Clear.
   std::int64_t Hits() const { return hits_; }
 
@@ -46,19 +57,22 @@ class Decoded_Block_Cache {
   struct Entry {
     std::int32_t address = 0;
     int bit_count = 0;
-    std::vector<std::uint8_t> coded;
-    std::vector<std::uint8_t> plain;
-    // The bytes kept, with the entry's list and index nodes.
-    std::size_t Bytes() const { return coded.size() + plain.size() + sizeof(Entry) + 64; }
+    std::size_t at = 0;  // in the ring: the coded bytes, then the plain ones
+    std::size_t coded = 0;
+    std::size_t plain = 0;
+    std::uint64_t serial = 0;  // tells a live entry from one replaced since
+    std::size_t Bytes() const { return Entry_Bytes(coded, plain); }
   };
-  void Drop(std::list<Entry>::iterator entry);
-  void Trim();
+  void Drop_Oldest();
 
   std::size_t limit_;
+  std::unique_ptr<std::uint8_t[]> ring_;
+  std::size_t next_ = 0;  // where the next entry goes
   std::size_t bytes_ = 0;
   std::int64_t hits_ = 0;
-  std::list<Entry> entries_;  // most recently used first
-  std::unordered_map<std::int32_t, std::list<Entry>::iterator> by_address_;
+  std::uint64_t serial_ = 0;
+  std::deque<Entry> order_;  // as kept, oldest first (replaced ones too)
+  std::unordered_map<std::int32_t, Entry> live_;
 };
 
 }  // namespace brev::engine

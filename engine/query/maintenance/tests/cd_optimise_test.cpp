@@ -4,10 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <set>
 
 #include "engine/maintenance/huffman_code.h"
+#include "engine/maintenance/side_block_reader.h"
 #include "engine/test_stop_points.h"
 #include "engine/query/find.h"
 #include "engine/query/find_state.h"
@@ -222,9 +225,10 @@ TEST_F(CdOptimiseTest, DecodedBlocksAnswerAsDecodingAndSeeChangedFiles) {
   EXPECT_EQ(blocks.Decoded_Blocks().Hits(), 0);
   EXPECT_EQ(read_all(), decoded);
   EXPECT_EQ(blocks.Decoded_Blocks().Hits(), static_cast<std::int64_t>(coded.size()));
-  blocks.Set_Decoded_Blocks_Limit(0);
+  blocks.Set_Decoded_Blocks_Limit(0);  // nothing kept, nothing answered
   EXPECT_EQ(read_all(), decoded);
-  EXPECT_EQ(blocks.Decoded_Blocks().Hits(), static_cast<std::int64_t>(coded.size()));
+  EXPECT_EQ(read_all(), decoded);
+  EXPECT_EQ(blocks.Decoded_Blocks().Hits(), 0);
   blocks.Set_Decoded_Blocks_Limit(Decoded_Block_Cache::kDefaultLimit);
   read_all();
 
@@ -251,6 +255,60 @@ TEST_F(CdOptimiseTest, DecodedBlocksAnswerAsDecodingAndSeeChangedFiles) {
   patch(reference, &past_the_limit, 2);
   EXPECT_EQ(blocks.Get_Block(reference).data, nullptr);
   EXPECT_NE(Message_Area_Text().find("Corruption detected"), std::string::npos) << Message_Area_Text();
+  Close_Database_Files();
+}
+
+// The CD passes read the rebuilt side index in runs: every block reads as
+// through the pool, in order and out of it, with runs as large as the passes'
+// and smaller than the index; a damaged directory record fails as there.
+TEST_F(CdOptimiseTest, SideBlocksReadInRunsAnswerAsThePool) {
+  Command("REBUILD");
+  ASSERT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  BlockManager& blocks = Database().store->blocks;
+  const std::int32_t end = blocks.NextNewBlock();
+  ASSERT_GT(end, 20);
+  auto pooled = [&](std::int32_t n) {
+    const BlockRef block = blocks.Get_Block(n);
+    EXPECT_NE(block.data, nullptr) << n;
+    std::vector<std::uint8_t> bytes(block.data, block.data + (block.data ? block.length : 0));
+    blocks.Release_Block_Buffer(n);
+    return bytes;
+  };
+  std::vector<std::int32_t> order;
+  for (std::int32_t n = 1; n < end; ++n) order.push_back(n);
+  std::vector<std::int32_t> shuffled = order;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(32));
+  order.insert(order.end(), order.rbegin(), order.rend());
+  order.insert(order.end(), shuffled.begin(), shuffled.end());
+  for (const auto& [entries, bytes] : {std::pair<std::int32_t, std::int64_t>{1 << 16, 1 << 20}, {3, 700}}) {
+    Side_Block_Reader reader(blocks, entries, bytes);
+    std::vector<std::uint8_t> got;
+    for (const std::int32_t n : order) {
+      ASSERT_TRUE(reader.Read(n, got)) << n << ": " << Message_Area_Text();
+      ASSERT_EQ(got, pooled(n)) << n;
+    }
+  }
+
+  // A record whose block would pass the end of TARQ.IXB, then one too long.
+  const std::int32_t damaged = end / 2;
+  const TBlockDirectoryEntry past_the_end{static_cast<std::int32_t>(blocks.Index_File_Size('B') / 6), 60};
+  const TBlockDirectoryEntry too_long{kFirstBlockAddress, kMaxBlockLength + 1};
+  for (const TBlockDirectoryEntry& entry : {past_the_end, too_long}) {
+    {
+      std::fstream file(root_ / "IDX/TARQ.IXA", std::ios::binary | std::ios::in | std::ios::out);
+      file.seekp(static_cast<std::streamoff>(damaged) * 6);
+      file.write(reinterpret_cast<const char*>(&entry), sizeof entry);
+    }
+    blocks.Write_Back_Buffers();
+    Begin_Export_Call();
+    std::vector<std::uint8_t> got;
+    EXPECT_FALSE(Side_Block_Reader(blocks).Read(damaged, got));
+    EXPECT_NE(Message_Area_Text().find("Corruption detected"), std::string::npos) << Message_Area_Text();
+    Begin_Export_Call();
+    EXPECT_EQ(blocks.Get_Block(damaged).data, nullptr);
+    EXPECT_NE(Message_Area_Text().find("Corruption detected"), std::string::npos) << Message_Area_Text();
+  }
   Close_Database_Files();
 }
 

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -111,6 +112,12 @@ class Huffman_Decoder final : public Compressed_Block_Decoder {
     std::uint8_t first_bits = 0;
     std::int16_t node = 0;
   };
+  // The same lookup packed into four bytes for the loop over whole lookups:
+  // in memory order the symbols, then count | bits << 2 (count 0: a code
+  // longer than a lookup). A quarter of the table's size, so it stays in the
+  // first-level cache; read as one word.
+  using Packed_Lookup = std::uint32_t;
+  static constexpr int kPackedCountShift = std::endian::native == std::endian::little ? 24 : 0;
   static constexpr int kLookupBits = 12;
 
   class Bit_Reader;
@@ -120,6 +127,8 @@ class Huffman_Decoder final : public Compressed_Block_Decoder {
 
   std::array<std::array<std::int16_t, 2>, 256> children_{};  // by inner node number
   std::array<Lookup_Entry, 1 << kLookupBits> lookup_{};
+  std::array<Packed_Lookup, 1 << kLookupBits> packed_{};
+  void Build_Lookups();
 };
 
 }  // namespace brev::engine
