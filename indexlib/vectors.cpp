@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frame.h"
+#include "helper_threads.h"
 #include "vector_cache.h"
 
 namespace brev::indexlib {
@@ -534,15 +535,64 @@ int read_stored_vector(StoredVector& out, FileControlBlock& matr, int number, sh
 
 bool StoredVector::raw() const { return parts >= kMatrMaxParts; }
 
-int decode_stored_vector(const StoredVector& in, TermVector& out) {
+namespace {
+
+// True when `out` holds the vector without decoding: stored raw, or decoded
+// before (the process's cache).
+bool known_vector(const StoredVector& in, TermVector& out) {
   if (in.raw()) {
     std::memcpy(out.data(), in.bytes, kVectorBytes);
-    return 0;
+    return true;
   }
-  if (find_cached_vector(in.bytes, in.length, out)) return 0;
+  return find_cached_vector(in.bytes, in.length, out);
+}
+
+int decode_and_keep(const StoredVector& in, TermVector& out) {
   if (expand_vector(in.bytes, out.data(), in.length, kVectorBytes) != 0) return -2;
   cache_vector(in.bytes, in.length, out);
   return 0;
+}
+
+// Worth a helper: the splay code takes some 35 ns per stored byte, zero runs
+// a small part of that, and waking a helper some 40 us.
+bool slow_to_decode(const StoredVector& in) {
+  constexpr int kSplayForm = 1, kSlowLength = 1500;
+  return in.length >= kSlowLength && in.bytes[0] == kSplayForm;
+}
+
+// The calling thread and each helper take one vector at a time.
+constexpr int kDecodeBatch = kHelperThreads + 1;
+
+}  // namespace
+
+int decode_stored_vectors(const StoredVector* const* in, TermVector* const* out, int count) {
+  if (count > kDecodeBatch) {
+    const int head = decode_stored_vectors(in, out, kDecodeBatch);
+    const int rest = decode_stored_vectors(in + kDecodeBatch, out + kDecodeBatch, count - kDecodeBatch);
+    return head != 0 ? head : rest;
+  }
+  // Only the vectors slow to decode go to the helpers: a raw copy, a cached
+  // one or a quick decoding takes less than waking a helper would.
+  int failed = 0;
+  int pending[kDecodeBatch];
+  int waiting = 0;
+  for (int k = 0; k < count; ++k) {
+    if (known_vector(*in[k], *out[k])) continue;
+    if (slow_to_decode(*in[k]))
+      pending[waiting++] = k;
+    else
+      failed |= decode_and_keep(*in[k], *out[k]);
+  }
+  int results[kDecodeBatch] = {};
+  run_jobs(waiting, [&](int j) { results[j] = decode_and_keep(*in[pending[j]], *out[pending[j]]); });
+  for (int j = 0; j < waiting; ++j) failed |= results[j];
+  return failed != 0 ? -2 : 0;
+}
+
+int decode_stored_vector(const StoredVector& in, TermVector& out) {
+  const StoredVector* stored = &in;
+  TermVector* decoded = &out;
+  return decode_stored_vectors(&stored, &decoded, 1);
 }
 
 int read_term_vector(TermVector& out, FileControlBlock& matr, int number, short lock) {
