@@ -48,6 +48,12 @@ class HelperThreads {
 
   void set_on(bool on) { on_.store(on); }
 
+  void start() {
+    if (getpid() != owner_) return;
+    std::lock_guard guard(mutex_);
+    start_helpers();
+  }
+
  private:
   // Under the lock, once. Helpers live as long as the process, asleep
   // between batches, like the process's other shared state.
@@ -102,6 +108,8 @@ void run_jobs(int count, const std::function<void(int)>& job) {
   if (count > 1 && helpers().run(count, job)) return;
   for (int k = 0; k < count; ++k) job(k);
 }
+
+void start_helper_threads() { helpers().start(); }
 
 void set_helper_threads(bool on) { helpers().set_on(on); }
 

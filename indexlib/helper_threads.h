@@ -24,6 +24,12 @@ inline constexpr int kHelperThreads = 2;
 // Calls job(0) .. job(count - 1), each once, some of them on helper threads.
 void run_jobs(int count, const std::function<void(int)>& job);
 
+// Starts the helpers if they have not been started: opening an index does,
+// so that a program's first search finds them running (starting a thread
+// takes longer than the search would gain from it). run_jobs starts them
+// too, for callers that opened nothing.
+void start_helper_threads();
+
 // Test seam: with helpers off every job runs on the calling thread, in order.
 void set_helper_threads(bool on);
 

@@ -30,6 +30,8 @@ class HelperThreads : public ::testing::Test {
 };
 
 TEST_F(HelperThreads, EveryJobRunsOnceAndIsDoneWhenTheCallReturns) {
+  start_helper_threads();  // as opening an index does; once is enough
+  start_helper_threads();
   for (const bool on : {true, false}) {
     set_helper_threads(on);
     int shared_out = 0;
