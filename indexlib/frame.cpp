@@ -13,6 +13,7 @@
 #include <new>
 
 #include "brantel32/brantel32.h"
+#include "helper_threads.h"
 #include "trace.h"
 
 namespace brev::indexlib {
@@ -159,6 +160,7 @@ extern "C" short index_open(const FileControlBlock* matr, const FileControlBlock
     t_caller_slot = -1;
     return -1;
   }
+  start_helper_threads();
   return 0;
 }
 

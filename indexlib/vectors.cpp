@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frame.h"
+#include "helper_threads.h"
 #include "vector_cache.h"
 
 namespace brev::indexlib {
@@ -254,14 +255,18 @@ int expand_zero_runs(const uint8_t* in, uint8_t* out, int in_len, int out_len) {
 
 // The reader's side of the code tree: the children alone, in one flat array
 // (node n's left child at slot 2n, its right child at 2n + 1; every node
-// stands in exactly one slot). The walk down to a leaf records the slot it
-// took at every depth, and the semi-splay that follows runs along that record
-// instead of the parent links the writer's tree keeps: the same swaps, with
-// one load per two levels and no parent link to keep.
+// stands in exactly one slot). A slot holds its child as the byte offset of
+// the child's own two slots (4 * node), so the step down one level is a
+// single load from the offset plus the bit's side, with no scaling or sign
+// extension on the chain of dependent loads the walk is. The walk down to a
+// leaf records the slot it took at every depth, and the semi-splay that
+// follows runs along that record instead of the parent links the writer's
+// tree keeps: the same swaps, with one load per two levels and no parent
+// link to keep.
 class SplayReader {
  public:
   SplayReader() {
-    for (int n = 0; n < 2 * SplayTree::kLeafBase; ++n) kid_[n] = int16_t(n);
+    for (int n = 0; n < 2 * SplayTree::kLeafBase; ++n) kid_[n] = uint16_t(4 * n);
   }
 
   // Follows the bits from the root to a leaf: the symbol, or -3 when the
@@ -269,35 +274,49 @@ class SplayReader {
   template <class NextBit>
   int decode(NextBit next_bit) {
     int depth = 0;
-    int node = 0;
+    unsigned node = 0;  // as a byte offset; the root
     do {
       const int bit = next_bit();
       if (bit < 0) return -3;
-      const int slot = 2 * node + bit;
-      taken_[depth++] = int16_t(slot);
-      node = kid_[slot];
+      taken_[depth++] = uint16_t(node + 2 * unsigned(bit));
+      // The bit picks the side before the node is known, so the load's
+      // address is the node plus a side computed off the chain.
+      node = at(side(bit) + node);
       // The root hangs in a slot of its own too (the first update puts it
       // there), so damaged data can lead the walk back to it: the path then
       // starts again, as the parent links from the leaf would have it.
       if (node == 0) depth = 0;
-    } while (node < SplayTree::kLeafBase);
+    } while (node < 4 * SplayTree::kLeafBase);
     // Each step: the node and the sibling of its parent trade places, then
     // the step goes on from the grandparent (two levels up), as the writer's
     // update does; it stops below the root.
-    int a = node;
+    unsigned a = node;
     for (int k = depth; k >= 2; k -= 2) {
-      const int parent_slot = taken_[k - 2];  // where a's parent hangs
-      const int b = kid_[parent_slot ^ 1];    // the parent's sibling
-      kid_[parent_slot ^ 1] = int16_t(a);
-      kid_[taken_[k - 1]] = int16_t(b);       // b where a was
-      a = parent_slot >> 1;
+      const unsigned parent_slot = taken_[k - 2];  // where a's parent hangs
+      const unsigned b = at(bytes() + (parent_slot ^ 2));  // the parent's sibling
+      put(parent_slot ^ 2, a);
+      put(taken_[k - 1], b);  // b where a was
+      a = parent_slot & ~3u;
     }
-    return node - SplayTree::kLeafBase;
+    return int(node / 4) - SplayTree::kLeafBase;
   }
 
  private:
-  int16_t kid_[2 * SplayTree::kLeafBase];
-  int16_t taken_[SplayTree::kLeafBase];  // a path passes at most 256 inner nodes
+  const char* bytes() const { return reinterpret_cast<const char*>(kid_); }
+  const char* side(int bit) const { return bytes() + 2 * bit; }
+  static unsigned at(const char* where) {
+    uint16_t value;
+    std::memcpy(&value, where, sizeof value);
+    return value;
+  }
+  void put(unsigned slot_offset, unsigned value) {
+    const auto v = uint16_t(value);
+    std::memcpy(reinterpret_cast<char*>(kid_) + slot_offset, &v, sizeof v);
+  }
+
+  uint16_t kid_[2 * SplayTree::kLeafBase];
+  // Byte offsets of the slots taken; a path passes at most 257 inner nodes.
+  uint16_t taken_[SplayTree::kLeafBase];
 };
 
 int expand_splay(const uint8_t* in, uint8_t* out, int in_len, int out_len) {
@@ -516,15 +535,64 @@ int read_stored_vector(StoredVector& out, FileControlBlock& matr, int number, sh
 
 bool StoredVector::raw() const { return parts >= kMatrMaxParts; }
 
-int decode_stored_vector(const StoredVector& in, TermVector& out) {
+namespace {
+
+// True when `out` holds the vector without decoding: stored raw, or decoded
+// before (the process's cache).
+bool known_vector(const StoredVector& in, TermVector& out) {
   if (in.raw()) {
     std::memcpy(out.data(), in.bytes, kVectorBytes);
-    return 0;
+    return true;
   }
-  if (find_cached_vector(in.bytes, in.length, out)) return 0;
+  return find_cached_vector(in.bytes, in.length, out);
+}
+
+int decode_and_keep(const StoredVector& in, TermVector& out) {
   if (expand_vector(in.bytes, out.data(), in.length, kVectorBytes) != 0) return -2;
   cache_vector(in.bytes, in.length, out);
   return 0;
+}
+
+// Worth a helper: the splay code takes some 35 ns per stored byte, zero runs
+// a small part of that, and waking a helper some 40 us.
+bool slow_to_decode(const StoredVector& in) {
+  constexpr int kSplayForm = 1, kSlowLength = 1500;
+  return in.length >= kSlowLength && in.bytes[0] == kSplayForm;
+}
+
+// The calling thread and each helper take one vector at a time.
+constexpr int kDecodeBatch = kHelperThreads + 1;
+
+}  // namespace
+
+int decode_stored_vectors(const StoredVector* const* in, TermVector* const* out, int count) {
+  if (count > kDecodeBatch) {
+    const int head = decode_stored_vectors(in, out, kDecodeBatch);
+    const int rest = decode_stored_vectors(in + kDecodeBatch, out + kDecodeBatch, count - kDecodeBatch);
+    return head != 0 ? head : rest;
+  }
+  // Only the vectors slow to decode go to the helpers: a raw copy, a cached
+  // one or a quick decoding takes less than waking a helper would.
+  int failed = 0;
+  int pending[kDecodeBatch];
+  int waiting = 0;
+  for (int k = 0; k < count; ++k) {
+    if (known_vector(*in[k], *out[k])) continue;
+    if (slow_to_decode(*in[k]))
+      pending[waiting++] = k;
+    else
+      failed |= decode_and_keep(*in[k], *out[k]);
+  }
+  int results[kDecodeBatch] = {};
+  run_jobs(waiting, [&](int j) { results[j] = decode_and_keep(*in[pending[j]], *out[pending[j]]); });
+  for (int j = 0; j < waiting; ++j) failed |= results[j];
+  return failed != 0 ? -2 : 0;
+}
+
+int decode_stored_vector(const StoredVector& in, TermVector& out) {
+  const StoredVector* stored = &in;
+  TermVector* decoded = &out;
+  return decode_stored_vectors(&stored, &decoded, 1);
 }
 
 int read_term_vector(TermVector& out, FileControlBlock& matr, int number, short lock) {

@@ -130,6 +130,10 @@ int read_stored_vector(StoredVector& out, FileControlBlock& matr, int number, sh
 // Decodes (or copies, when raw) a stored vector, through the process's cache
 // of decoded vectors: 0, or -2 when the stored data do not decode.
 int decode_stored_vector(const StoredVector& in, TermVector& out);
+// The same for count vectors, in[k] into out[k]; those to decode are decoded
+// a few at once, on the calling thread and helper threads. 0, or -2 when any
+// of them does not decode.
+int decode_stored_vectors(const StoredVector* const* in, TermVector* const* out, int count);
 
 // Reads vector `number` through the matrix file's control block. The part
 // count at which reading stopped (10 when it ran through nine parts); -1 read

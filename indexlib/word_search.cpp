@@ -255,19 +255,31 @@ int load_term_vector(TermVector& out, const SearchToken& token, int field_group,
   }
   int16_t numbers[4];
   token_vector_numbers(token, numbers, field_group, ws.options.conflate != 0, ws.options.sound_alike != 0);
-  // A word is the AND of its three vectors, each read and decoded in turn
-  // (decoding one takes less than starting a thread for it would).
-  std::unique_ptr<TermVector> other;
+  // A word is the AND of its three vectors. They are read in turn, then
+  // decoded at once (decoding is most of a first search's time).
+  constexpr int kWordVectors = 3;
+  struct Vectors {
+    StoredVector stored[kWordVectors];
+    TermVector others[kWordVectors - 1];
+  };
+  std::unique_ptr<Vectors> v;
   try {
-    other = std::make_unique<TermVector>();
+    v = std::make_unique_for_overwrite<Vectors>();
   } catch (const std::bad_alloc&) {
     return -1;
   }
-  if (const int rc = read_term_vector(out, ws.matr, numbers[0], 0); rc < 0) return rc;
-  for (int k = 1; k < 3; ++k) {
-    if (const int rc = read_term_vector(*other, ws.matr, numbers[k], 0); rc < 0) return rc;
-    vector_and_bytes(out.data(), other->data(), kVectorBytes);
+  const StoredVector* stored[kWordVectors];
+  TermVector* decoded[kWordVectors];
+  for (int k = 0; k < kWordVectors; ++k) {
+    if (const int rc = read_stored_vector(v->stored[k], ws.matr, numbers[k], 0); rc < 0) return rc;
+    stored[k] = &v->stored[k];
+    decoded[k] = k == 0 ? &out : &v->others[k - 1];
   }
+  if (decode_stored_vectors(stored, decoded, kWordVectors) != 0) {
+    io_unlock(&ws.matr);
+    return -2;
+  }
+  for (const TermVector& other : v->others) vector_and_bytes(out.data(), other.data(), kVectorBytes);
   return 0;
 }
 

@@ -1,13 +1,15 @@
-// The process's cache of decoded vectors and the member list of the walk:
-// every query kind answers the same cold, warm and with the cache off; the
-// cache keeps to its limit, never keeps damaged data, and serves eight
-// searching threads at once.
+// The process's cache of decoded vectors, the helpers that decode a word's
+// vectors at once, and the member list of the walk: every query kind answers
+// the same cold, warm, with the cache off and with the helpers off; the cache
+// keeps to its limit, never keeps damaged data, and serves eight searching
+// threads at once.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <thread>
 
+#include "helper_threads.h"
 #include "index_fixture.h"
 #include "vector_cache.h"
 
@@ -15,17 +17,19 @@ using namespace brev::indexlib;
 
 namespace {
 
-// 300 records over a small vocabulary, with one word in most of them, so
-// that both compressed forms and vectors of several parts are stored.
-std::vector<FixtureRecord> generated_records() {
+// Records over a small vocabulary, with one word in most of them, so that
+// both compressed forms and vectors of several parts are stored: 300 records
+// numbered 1 to 300 by default; spread (every `step`-th number) and with more
+// words each, the vectors are dense and their splay codes long.
+std::vector<FixtureRecord> generated_records(int32_t count = 300, int32_t step = 1, int words_each = 6) {
   const char* words[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel",
                          "india", "juliet", "kilo", "lima", "mike", "november", "oscar", "papa"};
   std::mt19937 rng(41);
   std::vector<FixtureRecord> records;
-  for (int32_t n = 1; n <= 300; ++n) {
+  for (int32_t n = 1; n <= count; ++n) {
     std::string text = n % 4 != 0 ? "common " : "";
-    for (int k = 0; k < 6; ++k) text += std::string(words[rng() % 16]) + " ";
-    records.push_back({n, 1, text});
+    for (int k = 0; k < words_each; ++k) text += std::string(words[rng() % 16]) + " ";
+    records.push_back({n * step, 1, text});
   }
   return records;
 }
@@ -45,6 +49,7 @@ class VectorCache : public IndexTest {
     clear_vector_cache();
   }
   void TearDown() override {
+    set_helper_threads(true);
     set_vector_cache_limit(kVectorCacheLimit);
     clear_vector_cache();
     IndexTest::TearDown();
@@ -58,7 +63,7 @@ class VectorCache : public IndexTest {
   };
 
   void run(const Query& q) {
-    index_start(300);
+    index_start(highest_);
     for (const std::string& line : q.lines) ASSERT_EQ(search(line, 1, q.phrase), 0) << q.name;
     if (q.join) {
       ASSERT_EQ(q.join(), 0) << q.name;
@@ -73,34 +78,61 @@ class VectorCache : public IndexTest {
     a.bits = walk();
     return a;
   }
+
+  // Every query kind answers the same without the cache, cold, warm, and
+  // decoded on the calling thread alone.
+  void expect_the_same_answers() {
+    const Query queries[] = {
+        {"one word", {"golf"}, 0, nullptr},
+        {"common word", {"common"}, 0, nullptr},
+        {"AND", {"alpha bravo"}, 0, nullptr},
+        {"three words", {"alpha bravo common"}, 0, nullptr},
+        {"OR", {"kilo", "lima"}, 0, index_or},
+        {"NOT", {"common", "echo"}, 0, index_not},
+        {"phrase", {"hotel india"}, -1, nullptr},
+        {"prefix", {"c*"}, 0, nullptr},
+    };
+    for (const Query& q : queries) {
+      set_vector_cache_limit(0);
+      const Answer uncached = answer(q);
+      set_helper_threads(false);
+      const Answer alone = answer(q);
+      set_helper_threads(true);
+      set_vector_cache_limit(kVectorCacheLimit);
+      clear_vector_cache();
+      const Answer cold = answer(q);
+      const Answer warm = answer(q);
+      EXPECT_FALSE(uncached.listed.empty()) << q.name;
+      EXPECT_EQ(uncached.estimate, int32_t(uncached.listed.size())) << q.name;
+      EXPECT_EQ(uncached.listed, uncached.bits) << q.name;
+      EXPECT_EQ(alone, uncached) << q.name;
+      EXPECT_EQ(cold, uncached) << q.name;
+      EXPECT_EQ(warm, uncached) << q.name;
+    }
+    EXPECT_GT(vector_cache_entries(), 0u);
+  }
+
+  int32_t highest_ = 300;
 };
 
 TEST_F(VectorCache, EveryQueryKindAnswersTheSameColdWarmAndWithoutTheCache) {
   build(generated_records());
-  const Query queries[] = {
-      {"one word", {"golf"}, 0, nullptr},
-      {"common word", {"common"}, 0, nullptr},
-      {"AND", {"alpha bravo"}, 0, nullptr},
-      {"three words", {"alpha bravo common"}, 0, nullptr},
-      {"OR", {"kilo", "lima"}, 0, index_or},
-      {"NOT", {"common", "echo"}, 0, index_not},
-      {"phrase", {"hotel india"}, -1, nullptr},
-      {"prefix", {"c*"}, 0, nullptr},
-  };
-  for (const Query& q : queries) {
-    set_vector_cache_limit(0);
-    const Answer uncached = answer(q);
-    set_vector_cache_limit(kVectorCacheLimit);
-    clear_vector_cache();
-    const Answer cold = answer(q);
-    const Answer warm = answer(q);
-    EXPECT_FALSE(uncached.listed.empty()) << q.name;
-    EXPECT_EQ(uncached.estimate, int32_t(uncached.listed.size())) << q.name;
-    EXPECT_EQ(uncached.listed, uncached.bits) << q.name;
-    EXPECT_EQ(cold, uncached) << q.name;
-    EXPECT_EQ(warm, uncached) << q.name;
+  expect_the_same_answers();
+}
+
+// Dense vectors: a word's three long splay codes are decoded at once.
+TEST_F(VectorCache, LongCodesAnswerTheSameDecodedAtOnceAndAlone) {
+  highest_ = 60000;
+  build(generated_records(5000, 11, 10));
+  FileControlBlock matr = fake_records::block("MATR");
+  int long_codes = 0;
+  for (int number = 1; number <= kMatrVectorCount; ++number) {
+    StoredVector stored;
+    if (read_stored_vector(stored, matr, number, 0) > 0 && !stored.raw() && stored.bytes[0] == 1)
+      long_codes += stored.length >= 3000;
   }
-  EXPECT_GT(vector_cache_entries(), 0u);
+  EXPECT_GE(long_codes, 30) << "the words' vectors hold long splay codes";
+  expect_the_same_answers();
 }
 
 TEST_F(VectorCache, AWalkFromAnyRecordAfterTheEstimateMatchesTheBits) {

@@ -7,6 +7,8 @@
 
 #include "brantel32/brantel32.h"
 #include "fake_records.h"
+#include "helper_threads.h"
+#include "vector_cache.h"
 #include "vectors.h"
 
 using namespace brev::indexlib;
@@ -374,4 +376,113 @@ TEST_F(MatrixRead, CorruptCompressedDataIsADecompressionFailure) {
   store(parts);
   TermVector out;
   EXPECT_EQ(read_term_vector(out, matr_, 7, 0), -2);
+}
+
+// --- decoding a word's vectors at once ----------------------------------------------
+
+namespace {
+
+StoredVector stored_from(const std::vector<uint8_t>& bytes) {
+  StoredVector s;
+  s.length = int(bytes.size());
+  s.parts = (s.length + kMatrPartData - 1) / kMatrPartData;
+  std::memcpy(s.bytes, bytes.data(), bytes.size());
+  return s;
+}
+
+// What decoding one stored vector alone gives: its result and vector.
+std::pair<int, TermVector> alone(const StoredVector& s) {
+  TermVector out = zeros();
+  if (s.raw()) {
+    std::memcpy(out.data(), s.bytes, kVectorBytes);
+    return {0, out};
+  }
+  return {expand_vector(s.bytes, out.data(), s.length, kVectorBytes) == 0 ? 0 : -2, out};
+}
+
+// Mostly one-bit bytes, as in a stored vector: a splay code of some
+// thousands of bytes.
+TermVector skewed_vector(unsigned seed, int density_percent) {
+  std::mt19937 rng(seed);
+  TermVector v = zeros();
+  for (auto& byte : v)
+    if (int(rng() % 100) < density_percent) byte = rng() % 4 == 0 ? uint8_t(rng()) : uint8_t(1u << (rng() % 8));
+  return v;
+}
+
+}  // namespace
+
+// Vectors decoded at once (long splay codes on helper threads, the rest in
+// turn) answer as each decoded alone: every mix of three long and short
+// codes, zero runs, a raw vector and damaged codes, helpers on and off, cache
+// off and cold; and all of them in one call.
+TEST(DecodeBatch, AnswersAsEachVectorDecodedAlone) {
+  std::vector<StoredVector> cases;
+  for (unsigned density : {90, 50}) cases.push_back(stored_from(compress_splay(skewed_vector(density, int(density)).data(), kVectorBytes)));
+  cases.push_back(stored_from(compress_splay(skewed_vector(7, 2).data(), kVectorBytes)));  // short code
+  cases.push_back(stored_from(compress_zero_runs(noisy_vector(8, 20).data(), kVectorBytes)));
+  std::vector<uint8_t> cut = compress_splay(skewed_vector(9, 80).data(), kVectorBytes);
+  cut.resize(cut.size() - 40);
+  cases.push_back(stored_from(cut));
+  std::vector<uint8_t> flipped = compress_splay(skewed_vector(10, 80).data(), kVectorBytes);
+  for (size_t k = 100; k < flipped.size(); k += 700) flipped[k] ^= 0x24;
+  cases.push_back(stored_from(flipped));
+  StoredVector raw;
+  raw.parts = kMatrMaxParts;
+  raw.length = kVectorBytes;
+  const TermVector raw_vector = noisy_vector(11, 100);
+  std::memcpy(raw.bytes, raw_vector.data(), kVectorBytes);
+  cases.push_back(raw);
+  for (size_t k : {size_t(0), size_t(1), size_t(4), size_t(5)}) {
+    ASSERT_FALSE(cases[k].raw()) << k;
+    ASSERT_GE(cases[k].length, 3000) << "long codes among the cases";
+  }
+  ASSERT_LT(cases[2].length, 1000) << "a short code among them";
+
+  std::vector<std::pair<int, TermVector>> expected;
+  for (const StoredVector& s : cases) expected.push_back(alone(s));
+  EXPECT_EQ(expected[4].first, -2) << "the cut code is damaged";
+  EXPECT_EQ(expected[5].first, -2) << "the flipped code is damaged";
+
+  for (const bool helpers : {true, false}) {
+    set_helper_threads(helpers);
+    for (const size_t limit : {size_t(0), kVectorCacheLimit}) {
+      set_vector_cache_limit(limit);
+      for (size_t a = 0; a < cases.size(); ++a)
+        for (size_t b = 0; b < cases.size(); ++b)
+          for (size_t c = 0; c < cases.size(); c += 2) {
+            clear_vector_cache();
+            const size_t picked[] = {a, b, c};
+            const StoredVector* in[] = {&cases[a], &cases[b], &cases[c]};
+            TermVector out[3] = {zeros(), zeros(), zeros()};
+            TermVector* outs[] = {&out[0], &out[1], &out[2]};
+            bool any_failed = false;
+            for (size_t p : picked) any_failed |= expected[p].first != 0;
+            const std::string which = std::to_string(a) + std::to_string(b) + std::to_string(c) +
+                                      (helpers ? " helpers" : " alone") + (limit ? " cached" : "");
+            ASSERT_EQ(decode_stored_vectors(in, outs, 3), any_failed ? -2 : 0) << which;
+            for (int k = 0; k < 3; ++k)
+              if (expected[picked[k]].first == 0) {
+                EXPECT_EQ(out[k], expected[picked[k]].second) << which << " vector " << k;
+              }
+          }
+    }
+  }
+  // All of them in one call, more than one batch.
+  std::vector<const StoredVector*> in;
+  std::vector<TermVector> out(cases.size(), zeros());
+  std::vector<TermVector*> outs;
+  for (size_t k = 0; k < cases.size(); ++k) in.push_back(&cases[k]), outs.push_back(&out[k]);
+  clear_vector_cache();
+  EXPECT_EQ(decode_stored_vectors(in.data(), outs.data(), int(cases.size())), -2);
+  for (size_t k = 0; k < cases.size(); ++k)
+    if (expected[k].first == 0) {
+      EXPECT_EQ(out[k], expected[k].second) << "vector " << k << " of all";
+    }
+  in.erase(in.begin() + 4, in.begin() + 6);  // the damaged ones
+  EXPECT_EQ(decode_stored_vectors(in.data(), outs.data(), int(in.size())), 0);
+
+  set_helper_threads(true);
+  set_vector_cache_limit(kVectorCacheLimit);
+  clear_vector_cache();
 }
