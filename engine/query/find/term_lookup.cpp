@@ -366,22 +366,49 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
   };
   // Every reference is taken as it stands.
   const bool plain = !restricted && !concurrent_link && find.curfew == 0;
+  std::vector<Hit_Reference> numbered_run;
   // The chain as decoded before, used block by block while the index's
   // blocks hold the same bytes; a chain decoded whole is kept for later.
   Posting_Chain_Cache& cache = Posting_Chains();
   // A chain of a few references decodes about as fast as it is looked up.
   const bool caching = cache.Limit() != 0 && frequency >= kFewestKeptReferences;
   const std::string& index_name = store->blocks.Index_Base_Name();
-  std::shared_ptr<const Cached_Chain> known = caching ? cache.Find(index_name, first_block) : nullptr;
+  // Taken before any block is read: a change during the read then shows as another identity.
+  const std::optional<Block_Files_Identity> identity =
+      caching ? store->blocks.Settled_Identity() : std::optional<Block_Files_Identity>{};
+  Posting_Chain_Cache::Found found = caching ? cache.Find(index_name, first_block) : Posting_Chain_Cache::Found{};
+  std::shared_ptr<const Cached_Chain> known = found.chain;
   if (known && (known->highest_block >= blocks_in_index ||
                 static_cast<std::int64_t>(known->blocks.size()) > blocks_in_index ||
                 known->highest_document > link.documents))
     known.reset();
+  const auto push_kept = [&](const Hit_Reference* references, std::int32_t n) {
+    if (plain) {
+      if (link.base != 0) {
+        numbered_run.assign(references, references + n);
+        for (Hit_Reference& r : numbered_run) r.document += link.base;
+        references = numbered_run.data();
+      }
+      result.Push_Run(references, n);
+      return;
+    }
+    for (std::int32_t k = 0; k < n; ++k)
+      if (!take(references[k].document, references[k].paragraph, references[k].word)) return;
+  };
+  if (known && identity && found.read_under == identity && !Aborted()) {
+    // The files have not changed since every byte of this chain was read:
+    // what a read would decode is what is kept.
+    push_kept(known->references.data(), static_cast<std::int32_t>(known->references.size()));
+    cache.Count_Unread_Take();
+    Send_Busy_Beat();
+    result.Clear_Rlist_Growable();
+    return;
+  }
+  const std::shared_ptr<const Cached_Chain> compared = known;
   // The chain being decoded for the cache; made when decoding starts (a
   // chain replayed whole is kept already).
   std::unique_ptr<Cached_Chain> decoded;
   std::size_t replayed = 0;
-  std::vector<Hit_Reference> numbered_run;
   bool whole = false;
   std::int32_t block = first_block;
   std::int32_t previous = -1;
@@ -409,19 +436,7 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
     if (known && replayed < known->blocks.size() && Holds_Bytes(*known, replayed, block, ref)) {
       const Cached_Chain::Block& kept = known->blocks[replayed];
       const std::uint32_t begin = replayed == 0 ? 0 : known->blocks[replayed - 1].references_end;
-      const Hit_Reference* references = known->references.data() + begin;
-      const std::int32_t n = static_cast<std::int32_t>(kept.references_end - begin);
-      if (plain) {
-        if (link.base != 0) {
-          numbered_run.assign(references, references + n);
-          for (Hit_Reference& r : numbered_run) r.document += link.base;
-          references = numbered_run.data();
-        }
-        result.Push_Run(references, n);
-      } else {
-        for (std::int32_t k = 0; k < n; ++k)
-          if (!take(references[k].document, references[k].paragraph, references[k].word)) break;
-      }
+      push_kept(known->references.data() + begin, static_cast<std::int32_t>(kept.references_end - begin));
       previous = kept.previous_after;
       ++replayed;
     } else {
@@ -473,7 +488,12 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
     block = next;
     if (block == 0) Report_Damage(term, "chain ends without its first block");
   }
-  if (whole && decoded) cache.Keep(index_name, first_block, std::move(decoded));
+  if (whole && decoded) {
+    cache.Keep(index_name, first_block, std::move(decoded), identity);
+  } else if (whole && known && identity && replayed == known->blocks.size()) {
+    // Every block still held the kept bytes.
+    cache.Confirm(index_name, first_block, compared, *identity);
+  }
   result.Clear_Rlist_Growable();
 }
 

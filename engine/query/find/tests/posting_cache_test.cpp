@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cctype>
 #include <cstring>
@@ -160,13 +163,13 @@ TEST(PostingChainCache, ThreadsShareItSafely) {
       for (int i = 0; i < 4000; ++i) {
         const std::int32_t key = static_cast<std::int32_t>(random() % 300) + 1;
         const std::string index = (key % 2) ? "A/TARQ" : "B/TARQ";
-        if (const auto found = cache.Find(index, key)) {
+        if (const auto found = cache.Find(index, key).chain) {
           if (found->blocks.size() != 1 || found->blocks[0].number != key ||
               found->references.size() != static_cast<std::size_t>(100 + key % 900) ||
               !(found->references.back() == Hit_Reference{key, 1, 1}))
             ++wrong;
         } else {
-          cache.Keep(index, key, chain_for(key));
+          cache.Keep(index, key, chain_for(key), std::nullopt);
         }
         if (cache.Bytes_Held() > limit) ++wrong;
       }
@@ -205,6 +208,47 @@ TEST_F(PostingCacheTest, AChangeByAnotherProcessIsSeen) {
   EXPECT_TRUE(Find_Answer("alpha") == new_alpha);
   EXPECT_TRUE(Find_Answer("alpha beta") == new_phrase);
   EXPECT_FALSE(new_phrase == old_phrase);
+}
+
+// Chains are taken without reading their blocks only while the index files
+// keep the identity they had, settled, when every byte was read: not while
+// the files were just written (a write within the same clock tick could keep
+// their stamps), and no longer once anyone writes to them. Answers are the
+// ones of a fresh decoding throughout.
+TEST_F(PostingCacheTest, KeptChainsAreTakenUnreadOnlyWhileTheSettledFilesAreUnchanged) {
+  Open(Skewed_Index(13, 400));
+  Posting_Chains().Set_Limit(0);
+  std::vector<Answer> uncached;
+  for (const char* query : kQueries) uncached.push_back(Find_Answer(query));
+  Posting_Chains().Set_Limit(Posting_Chain_Cache::kDefaultLimit);
+  const std::uint64_t takes = Posting_Chains().Unread_Takes();
+  for (int round = 0; round < 2; ++round)
+    for (std::size_t q = 0; q < std::size(kQueries); ++q) EXPECT_TRUE(Find_Answer(kQueries[q]) == uncached[q]) << kQueries[q];
+  EXPECT_EQ(Posting_Chains().Unread_Takes(), takes) << "files just written are not trusted";
+
+  std::this_thread::sleep_for(std::chrono::nanoseconds(kStampSettleNanoseconds) + std::chrono::milliseconds(100));
+  // The first find after the stamps settle refills the pool from the files and reads the chains once more.
+  for (int round = 0; round < 2; ++round)
+    for (std::size_t q = 0; q < std::size(kQueries); ++q) EXPECT_TRUE(Find_Answer(kQueries[q]) == uncached[q]) << kQueries[q];
+  const std::uint64_t trusted = Posting_Chains().Unread_Takes();
+  EXPECT_GT(trusted, takes);
+
+  // Another process changes one byte of the blocks file in place (same name,
+  // same size); the open index is no longer trusted.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open("IDX/TARQ.IXB", O_RDWR);
+    char byte = 0;
+    const bool ok = fd >= 0 && ::pread(fd, &byte, 1, 100) == 1 && ::pwrite(fd, &byte, 1, 100) == 1;
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(Find_Answer("alpha") == uncached[0]);
+  EXPECT_TRUE(Find_Answer("alpha beta") == uncached[3]);
+  EXPECT_EQ(Posting_Chains().Unread_Takes(), trusted);
 }
 
 // The phrase join gives every occurrence of the phrase and only those,
