@@ -4,10 +4,9 @@
 // joins of frequent and rare words give exactly the phrase's occurrences.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,12 +14,15 @@
 #include <climits>
 #include <cctype>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/database_state.h"
 #include "engine/query/find.h"
+#include "engine/query/find_state.h"
 #include "engine/query/posting_cache.h"
 #include "find_fixture.h"
 
@@ -59,11 +61,12 @@ struct Answer {
   std::int16_t group_width = 0, phrase_length = 0;
   std::uint16_t pages = 0;
   std::string message;
+  std::string find_lines;  // each term's line and count
 
   bool operator==(const Answer& o) const {
     return references == o.references && std::memcmp(&summary, &o.summary, sizeof summary) == 0 &&
            expanded == o.expanded && common == o.common && group_width == o.group_width &&
-           phrase_length == o.phrase_length && pages == o.pages && message == o.message;
+           phrase_length == o.phrase_length && pages == o.pages && message == o.message && find_lines == o.find_lines;
   }
 };
 
@@ -80,6 +83,7 @@ Answer Find_Answer(const std::string& query) {
   answer.phrase_length = result.phrase_length;
   answer.pages = result.Page_Count();
   answer.message = Message_Area_Text();
+  for (const Find_Message& line : Find().messages) answer.find_lines += line.text + "\t" + std::to_string(line.count) + "\n";
   Close_Find_Results();
   return answer;
 }
@@ -88,7 +92,11 @@ const char* const kQueries[] = {
     "alpha", "omega", "beta", "alpha beta", "beta alpha", "omega alpha", "alpha omega", "alpha alpha",
     "alpha beta alpha", "beta alpha omega", "alpha AND omega", "omega AND alpha", "alpha OR omega",
     "alpha AND NOT omega", "alpha /2/ omega", "omega /3/ alpha", "(beta OR gamma) AND omega", "al*", "a*",
-    "*", "zeta", "alpha zeta", "delta epsilon beta", "alpha ... omega"};
+    "*", "zeta", "alpha zeta", "delta epsilon beta", "alpha ... omega",
+    // A rare word before a frequent one: the frequent word is wanted only in the rare word's documents.
+    "omega alpha beta", "omega AND alpha beta", "omega AND alpha OR beta", "omega AND alpha /2/ beta",
+    "(omega) AND alpha", "omega AND (alpha)", "omega AND alpha AND beta", "omega AND alp*", "omega AND alpha AND zeta",
+    "omega alpha alpha AND beta"};
 
 class PostingCacheTest : public FindTest {
  protected:
@@ -249,6 +257,29 @@ TEST_F(PostingCacheTest, KeptChainsAreTakenUnreadOnlyWhileTheSettledFilesAreUnch
   EXPECT_TRUE(Find_Answer("alpha") == uncached[0]);
   EXPECT_TRUE(Find_Answer("alpha beta") == uncached[3]);
   EXPECT_EQ(Posting_Chains().Unread_Takes(), trusted);
+}
+
+// Two indexes chained by INCLUDE (the second's documents numbered after the
+// first's): kept chains taken unread, whole or in the other word's
+// documents, answer as fresh reads do.
+TEST_F(PostingCacheTest, ChainedIndexesAnswerTheSameFromSettledKeptChains) {
+  Skewed_Index(14, 300).Write("CHAIN/FIRST");
+  Skewed_Index(15, 200).Write("CHAIN/SECOND");
+  std::ofstream("CHAIN/TARQ.CFG", std::ios::binary) << "INCLUDE FIRST\r\nINCLUDE SECOND\r\n";
+  std::this_thread::sleep_for(std::chrono::nanoseconds(kStampSettleNanoseconds) + std::chrono::milliseconds(100));
+  Open_Database_Worker("CHAIN", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  ASSERT_EQ(Database().links.size(), 2u);
+  Posting_Chains().Set_Limit(0);
+  std::vector<Answer> uncached;
+  for (const char* query : kQueries) uncached.push_back(Find_Answer(query));
+  Posting_Chains().Set_Limit(Posting_Chain_Cache::kDefaultLimit);
+  const std::uint64_t takes = Posting_Chains().Unread_Takes();
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t q = 0; q < std::size(kQueries); ++q)
+      EXPECT_TRUE(Find_Answer(kQueries[q]) == uncached[q]) << kQueries[q] << " round " << round;
+  EXPECT_GT(Posting_Chains().Unread_Takes(), takes);
+  EXPECT_GT(uncached[0].summary.documents, 300);  // "alpha" is found in both indexes
 }
 
 // The phrase join gives every occurrence of the phrase and only those,
