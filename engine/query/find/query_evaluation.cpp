@@ -150,6 +150,7 @@ class Parser {
       Rlist right;
       operand(right);
       if (evaluate_) Apply_Rlist_Operator(op, result, right);
+      Recycle(right);
       evaluate_ = saved;
     }
   }
@@ -185,6 +186,7 @@ class Parser {
       Parse_Label(right);
       find.word_position_filter = saved_position;
       if (evaluate_) Apply_Rlist_Operator(op, result, right);
+      Recycle(right);
       evaluate_ = saved;
     }
   }
@@ -244,6 +246,7 @@ class Parser {
       Rlist right;
       Parse_Primary(right);
       if (evaluate_) Apply_Rlist_Operator("|", result, right);
+      Recycle(right);
       evaluate_ = saved;
     }
   }
@@ -253,6 +256,10 @@ class Parser {
   void Range(const std::string& lower, const std::string& upper, Rlist& result) {
     if (evaluate_) Evaluate_Range(lower, upper, result);
   }
+
+  // Gives an operand's storage to the next lists of the find: a large
+  // operand's room would otherwise be faulted in again by the next find.
+  static void Recycle(Rlist& operand) { operand.Init_Rlist(); }
 
   // The next primary, when it is a plain term, is wanted only in the
   // documents of `list` (an AND or a phrase join with it follows, both of

@@ -384,7 +384,6 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
   }
   result.common = false;
   ++result.counter;
-  result.Reserve_References(frequency);
   const Link_Range link = Current_Link(*store);
   const DatabaseState& db = Database();
   Document_Filter settings_filter = Filter_From_Settings(Settings().filter);
@@ -426,6 +425,8 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
                 static_cast<std::int64_t>(known->blocks.size()) > blocks_in_index ||
                 known->highest_document > link.documents))
     known.reset();
+  // A kept chain tells exactly how many references come; the vocabulary's count is a hint.
+  result.Reserve_References(known ? static_cast<std::int32_t>(known->references.size()) : frequency);
   // The references of block n of the kept chain, as a read of the block
   // would push them; false once the curfew ends the read.
   const auto push_kept_block = [&](std::size_t block_index) {
