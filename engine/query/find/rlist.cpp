@@ -1,6 +1,7 @@
 #include "engine/query/rlist.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -116,7 +117,8 @@ bool Rlist::Seek_Rlist_Page(std::int32_t n) {
   pages_ = static_cast<std::uint16_t>(pages_ + grow);
   // Room only: references are stored as they are pushed, so growing never
   // fills the new pages first. A first page takes a freed list's storage.
-  if (storage_.capacity() == 0) storage_ = Spares().Take(static_cast<std::size_t>(pages_) * kReferencesPerPage);
+  // Without a hint of its size a growing list takes the largest spare.
+  if (storage_.capacity() == 0) storage_ = Spares().Take(SIZE_MAX);
   // Room reserved ahead (a chain's stored count) is kept, not moved again.
   if (storage_.capacity() < static_cast<std::size_t>(n))
     storage_.reserve(static_cast<std::size_t>(pages_) * kReferencesPerPage);
