@@ -105,20 +105,28 @@ class PostingCacheTest : public FindTest {
     Posting_Chains().Clear();
     FindTest::TearDown();
   }
+
+  // Every query's answer with the cache off (the cache is on again afterwards).
+  static std::vector<Answer> Uncached_Answers() {
+    Posting_Chains().Set_Limit(0);
+    std::vector<Answer> uncached;
+    for (const char* query : kQueries) uncached.push_back(Find_Answer(query));
+    EXPECT_EQ(Posting_Chains().Bytes_Held(), 0u);
+    Posting_Chains().Set_Limit(Posting_Chain_Cache::kDefaultLimit);
+    return uncached;
+  }
+
+  static void Expect_Uncached_Answers(const std::vector<Answer>& uncached, int rounds) {
+    for (int round = 0; round < rounds; ++round)
+      for (std::size_t q = 0; q < std::size(kQueries); ++q)
+        EXPECT_TRUE(Find_Answer(kQueries[q]) == uncached[q]) << kQueries[q] << " round " << round;
+  }
 };
 
 TEST_F(PostingCacheTest, AnswersAreTheSameWithTheCacheOffColdAndWarm) {
   Open(Skewed_Index(7, 500));
-  std::vector<Answer> uncached;
-  Posting_Chains().Set_Limit(0);
-  for (const char* query : kQueries) uncached.push_back(Find_Answer(query));
-  EXPECT_EQ(Posting_Chains().Bytes_Held(), 0u);
-  Posting_Chains().Set_Limit(Posting_Chain_Cache::kDefaultLimit);
-  Posting_Chains().Clear();
-  for (int round = 0; round < 2; ++round) {
-    for (std::size_t q = 0; q < std::size(kQueries); ++q)
-      EXPECT_TRUE(Find_Answer(kQueries[q]) == uncached[q]) << kQueries[q] << " round " << round;
-  }
+  const std::vector<Answer> uncached = Uncached_Answers();
+  Expect_Uncached_Answers(uncached, 2);
   EXPECT_GT(Posting_Chains().Bytes_Held(), 0u);
   EXPECT_GT(uncached[0].references.size(), 5000u);  // "alpha" spans several blocks
 }
@@ -225,19 +233,14 @@ TEST_F(PostingCacheTest, AChangeByAnotherProcessIsSeen) {
 // ones of a fresh decoding throughout.
 TEST_F(PostingCacheTest, KeptChainsAreTakenUnreadOnlyWhileTheSettledFilesAreUnchanged) {
   Open(Skewed_Index(13, 400));
-  Posting_Chains().Set_Limit(0);
-  std::vector<Answer> uncached;
-  for (const char* query : kQueries) uncached.push_back(Find_Answer(query));
-  Posting_Chains().Set_Limit(Posting_Chain_Cache::kDefaultLimit);
+  const std::vector<Answer> uncached = Uncached_Answers();
   const std::uint64_t takes = Posting_Chains().Unread_Takes();
-  for (int round = 0; round < 2; ++round)
-    for (std::size_t q = 0; q < std::size(kQueries); ++q) EXPECT_TRUE(Find_Answer(kQueries[q]) == uncached[q]) << kQueries[q];
+  Expect_Uncached_Answers(uncached, 2);
   EXPECT_EQ(Posting_Chains().Unread_Takes(), takes) << "files just written are not trusted";
 
   std::this_thread::sleep_for(std::chrono::nanoseconds(kStampSettleNanoseconds) + std::chrono::milliseconds(100));
   // The first find after the stamps settle refills the pool from the files and reads the chains once more.
-  for (int round = 0; round < 2; ++round)
-    for (std::size_t q = 0; q < std::size(kQueries); ++q) EXPECT_TRUE(Find_Answer(kQueries[q]) == uncached[q]) << kQueries[q];
+  Expect_Uncached_Answers(uncached, 2);
   const std::uint64_t trusted = Posting_Chains().Unread_Takes();
   EXPECT_GT(trusted, takes);
 
@@ -270,14 +273,9 @@ TEST_F(PostingCacheTest, ChainedIndexesAnswerTheSameFromSettledKeptChains) {
   Open_Database_Worker("CHAIN", false);
   ASSERT_EQ(Message_Area_Text(), "");
   ASSERT_EQ(Database().links.size(), 2u);
-  Posting_Chains().Set_Limit(0);
-  std::vector<Answer> uncached;
-  for (const char* query : kQueries) uncached.push_back(Find_Answer(query));
-  Posting_Chains().Set_Limit(Posting_Chain_Cache::kDefaultLimit);
+  const std::vector<Answer> uncached = Uncached_Answers();
   const std::uint64_t takes = Posting_Chains().Unread_Takes();
-  for (int round = 0; round < 3; ++round)
-    for (std::size_t q = 0; q < std::size(kQueries); ++q)
-      EXPECT_TRUE(Find_Answer(kQueries[q]) == uncached[q]) << kQueries[q] << " round " << round;
+  Expect_Uncached_Answers(uncached, 3);
   EXPECT_GT(Posting_Chains().Unread_Takes(), takes);
   EXPECT_GT(uncached[0].summary.documents, 300);  // "alpha" is found in both indexes
 }
