@@ -39,7 +39,10 @@ std::int64_t Nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t
 bool BlockManager::Stamps_Settled(const Block_Files_Identity& identity) {
   timespec now{};
   if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
-  const std::int64_t settled = Nanoseconds(now) - kStampSettleNanoseconds;
+  const auto fine = [](std::int64_t stamp) { return stamp % kCoarseStampStepNanoseconds != 0; };
+  const bool all_fine = fine(identity.ixa.modified_ns) && fine(identity.ixa.changed_ns) &&
+                        fine(identity.ixb.modified_ns) && fine(identity.ixb.changed_ns);
+  const std::int64_t settled = Nanoseconds(now) - (all_fine ? kFineStampSettleNanoseconds : kStampSettleNanoseconds);
   const auto old = [settled](const Block_Files_Identity::File& f) { return f.modified_ns < settled && f.changed_ns < settled; };
   return old(identity.ixa) && old(identity.ixb);
 }

@@ -53,9 +53,14 @@ struct Block_Files_Identity {
 };
 
 // How long before a file's stamps are taken they must lie for its identity to
-// be trusted: a write within the same tick of the file system's clock (up to
-// two seconds on some) could leave every stamp as it was.
+// be trusted: a write within the same tick of the file system's clock could
+// leave every stamp as it was. Stamps kept to whole seconds or to steps of
+// 10 ms may come from a coarse file system (two seconds on some); stamps
+// with finer parts come from one that stamps by the system's clock tick (at
+// most 10 ms), which a tenth of a second outlasts.
 inline constexpr std::int64_t kStampSettleNanoseconds = 2'000'000'000;
+inline constexpr std::int64_t kFineStampSettleNanoseconds = 100'000'000;
+inline constexpr std::int64_t kCoarseStampStepNanoseconds = 10'000'000;
 
 struct NewBlockRef {
   std::int32_t number = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <climits>
 #include <cctype>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
@@ -228,15 +230,24 @@ TEST_F(PostingCacheTest, AChangeByAnotherProcessIsSeen) {
 
 // Chains are taken without reading their blocks only while the index files
 // keep the identity they had, settled, when every byte was read: not while
-// the files were just written (a write within the same clock tick could keep
-// their stamps), and no longer once anyone writes to them. Answers are the
+// their stamps have not settled (a write within the same clock tick could
+// keep them), and no longer once anyone writes to them. Answers are the
 // ones of a fresh decoding throughout.
 TEST_F(PostingCacheTest, KeptChainsAreTakenUnreadOnlyWhileTheSettledFilesAreUnchanged) {
-  Open(Skewed_Index(13, 400));
+  // Stamps that have not settled (here a modification time ahead of the clock, as a write in the same
+  // tick would leave it) give no identity, however long the finds go on.
+  Skewed_Index(13, 400).Write("IDX");
+  const timespec ahead[2] = {{::time(nullptr) + 3600, 0}, {::time(nullptr) + 3600, 0}};
+  for (const char* file : {"IDX/TARQ.IXA", "IDX/TARQ.IXB"}) ASSERT_EQ(::utimensat(AT_FDCWD, file, ahead, 0), 0);
+  Open_Database_Worker("IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
   const std::vector<Answer> uncached = Uncached_Answers();
   const std::uint64_t takes = Posting_Chains().Unread_Takes();
   Expect_Uncached_Answers(uncached, 2);
-  EXPECT_EQ(Posting_Chains().Unread_Takes(), takes) << "files just written are not trusted";
+  EXPECT_EQ(Posting_Chains().Unread_Takes(), takes) << "unsettled stamps are not trusted";
+
+  const timespec before[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  for (const char* file : {"IDX/TARQ.IXA", "IDX/TARQ.IXB"}) ASSERT_EQ(::utimensat(AT_FDCWD, file, before, 0), 0);
 
   std::this_thread::sleep_for(std::chrono::nanoseconds(kStampSettleNanoseconds) + std::chrono::milliseconds(100));
   // The first find after the stamps settle refills the pool from the files and reads the chains once more.
