@@ -2,6 +2,7 @@
 // block buffers, and the block operations that work through it.
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "engine/block_manager.h"
 #include "engine/index_codings.h"
@@ -21,6 +22,55 @@ void BlockManager::Init_Buffer_Pool(int size) {
   most_recent_ = size - 1;
   last_block_ = 0;
   last_slot_ = -1;
+  // Blocks read from here on are the files' bytes as long as the files keep
+  // this identity; a write in the same clock tick as the last one before it
+  // could keep it too, so stamps that have not settled give none.
+  pool_identity_.reset();
+  Block_Files_Identity identity;
+  if (Read_Files_Identity(identity) && Stamps_Settled(identity)) pool_identity_ = identity;
+}
+
+namespace {
+
+std::int64_t Nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+}  // namespace
+
+bool BlockManager::Stamps_Settled(const Block_Files_Identity& identity) {
+  timespec now{};
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  const auto fine = [](std::int64_t stamp) { return stamp % kCoarseStampStepNanoseconds != 0; };
+  const bool all_fine = fine(identity.ixa.modified_ns) && fine(identity.ixa.changed_ns) &&
+                        fine(identity.ixb.modified_ns) && fine(identity.ixb.changed_ns);
+  const std::int64_t settled = Nanoseconds(now) - (all_fine ? kFineStampSettleNanoseconds : kStampSettleNanoseconds);
+  const auto old = [settled](const Block_Files_Identity::File& f) { return f.modified_ns < settled && f.changed_ns < settled; };
+  return old(identity.ixa) && old(identity.ixb);
+}
+
+void BlockManager::Settle_Pool_Identity() {
+  if (pool_identity_ || open_for_update_ || concurrent || !PoolExists()) return;
+  Block_Files_Identity identity;
+  // Read-only: emptying the pool writes nothing; it is then filled again from the settled files.
+  if (Read_Files_Identity(identity) && Stamps_Settled(identity)) Flush_All_Blocks(true);
+}
+
+bool BlockManager::Read_Files_Identity(Block_Files_Identity& identity) const {
+  struct stat a {}, b {};
+  if (!ixa_.Stat(a) || !ixb_.Stat(b)) return false;
+  const auto file = [](const struct stat& st) {
+    return Block_Files_Identity::File{static_cast<std::int64_t>(st.st_dev), static_cast<std::int64_t>(st.st_ino),
+                                      static_cast<std::int64_t>(st.st_size), Nanoseconds(st.st_mtim),
+                                      Nanoseconds(st.st_ctim)};
+  };
+  identity = {file(a), file(b)};
+  return true;
+}
+
+std::optional<Block_Files_Identity> BlockManager::Settled_Identity() const {
+  if (!pool_identity_ || open_for_update_ || concurrent) return std::nullopt;
+  Block_Files_Identity now;
+  if (!Read_Files_Identity(now) || !(now == *pool_identity_)) return std::nullopt;
+  return now;
 }
 
 // Empties a slot but keeps its place in the use order.

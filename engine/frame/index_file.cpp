@@ -70,6 +70,8 @@ std::int64_t IndexFile::Size() const {
   return st.st_size;
 }
 
+bool IndexFile::Stat(struct stat& status) const { return file_.is_open() && ::fstat(file_.fd(), &status) == 0; }
+
 int IndexFile::Flush() {
   if (!file_.is_open()) return iores::kAccessDenied;
   return ::fsync(file_.fd()) == 0 ? iores::kOk : ResultOfErrno();

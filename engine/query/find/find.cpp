@@ -38,8 +38,11 @@ IndexStore* Open_Store() {
 
 void Refresh_Shared_Vocabulary() {
   DatabaseState& db = Database();
-  if (IndexStore* store = Open_Store(); store != nullptr && db.concurrent)
-    store->trees.Refresh_Tree_Root(store->vocabulary);
+  IndexStore* store = Open_Store();
+  if (store == nullptr) return;
+  if (db.concurrent) store->trees.Refresh_Tree_Root(store->vocabulary);
+  // Lets the posting reader trust kept chains once the index files have settled.
+  store->blocks.Settle_Pool_Identity();
 }
 
 void Start_Found_List() {

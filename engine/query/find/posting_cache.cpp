@@ -1,5 +1,6 @@
 #include "engine/query/posting_cache.h"
 
+#include <atomic>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -11,6 +12,7 @@ struct Posting_Chain_Cache::Impl {
   struct Entry {
     std::string key;
     std::shared_ptr<const Cached_Chain> chain;
+    std::optional<Block_Files_Identity> read_under;
     std::size_t size = 0;
   };
   mutable std::mutex lock;
@@ -18,6 +20,7 @@ struct Posting_Chain_Cache::Impl {
   std::unordered_map<std::string, std::list<Entry>::iterator> by_key;
   std::size_t held = 0;
   std::size_t limit = kDefaultLimit;
+  std::atomic<std::uint64_t> unread_takes{0};
 
   static std::string Key(const std::string& index, std::int32_t first_block) {
     std::string key = index;
@@ -40,25 +43,38 @@ Posting_Chain_Cache::Impl& Posting_Chain_Cache::Shared() {
   return shared;
 }
 
-std::shared_ptr<const Cached_Chain> Posting_Chain_Cache::Find(const std::string& index, std::int32_t first_block) {
+Posting_Chain_Cache::Found Posting_Chain_Cache::Find(const std::string& index, std::int32_t first_block) {
   Impl& c = Shared();
   const std::string key = Impl::Key(index, first_block);
   std::lock_guard<std::mutex> guard(c.lock);
   const auto found = c.by_key.find(key);
-  if (found == c.by_key.end()) return nullptr;
+  if (found == c.by_key.end()) return {};
   c.order.splice(c.order.begin(), c.order, found->second);
-  return found->second->chain;
+  return {found->second->chain, found->second->read_under};
 }
 
+void Posting_Chain_Cache::Confirm(const std::string& index, std::int32_t first_block,
+                                  const std::shared_ptr<const Cached_Chain>& chain, const Block_Files_Identity& read_under) {
+  Impl& c = Shared();
+  const std::string key = Impl::Key(index, first_block);
+  std::lock_guard<std::mutex> guard(c.lock);
+  const auto found = c.by_key.find(key);
+  if (found != c.by_key.end() && found->second->chain == chain) found->second->read_under = read_under;
+}
+
+void Posting_Chain_Cache::Count_Unread_Take() { ++Shared().unread_takes; }
+
+std::uint64_t Posting_Chain_Cache::Unread_Takes() const { return Shared().unread_takes; }
+
 void Posting_Chain_Cache::Keep(const std::string& index, std::int32_t first_block,
-                               std::shared_ptr<const Cached_Chain> chain) {
+                               std::shared_ptr<const Cached_Chain> chain, std::optional<Block_Files_Identity> read_under) {
   Impl& c = Shared();
   const std::size_t size = chain->Size_In_Bytes();
   std::string key = Impl::Key(index, first_block);
   std::lock_guard<std::mutex> guard(c.lock);
   if (size > c.limit / 2) return;
   if (const auto found = c.by_key.find(key); found != c.by_key.end()) c.Drop(found->second);
-  c.order.push_front(Impl::Entry{key, std::move(chain), size});
+  c.order.push_front(Impl::Entry{key, std::move(chain), read_under, size});
   c.by_key.emplace(std::move(key), c.order.begin());
   c.held += size;
   c.Trim();

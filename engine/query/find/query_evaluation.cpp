@@ -1,6 +1,7 @@
 #include "engine/query/query_evaluation.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/audit.h"
@@ -96,7 +97,7 @@ bool Term_Synonyms(std::string term, const std::string& next, const std::string&
   return true;
 }
 
-void Evaluate_Plain_Term(const std::string& raw, Rlist& result);
+void Evaluate_Plain_Term(const std::string& raw, Rlist& result, const Rlist* needed_documents_of = nullptr);
 
 class Parser {
  public:
@@ -145,9 +146,11 @@ class Parser {
       if (!Well_Formed(op)) return;
       const bool saved = evaluate_;
       if (evaluate_ && op == "AND" && !List_Has_Content(result)) evaluate_ = false;
+      if (evaluate_ && op == "AND" && Lone_Term_At(index_)) Only_Documents_Of(result);
       Rlist right;
       operand(right);
       if (evaluate_) Apply_Rlist_Operator(op, result, right);
+      Recycle(right);
       evaluate_ = saved;
     }
   }
@@ -183,6 +186,7 @@ class Parser {
       Parse_Label(right);
       find.word_position_filter = saved_position;
       if (evaluate_) Apply_Rlist_Operator(op, result, right);
+      Recycle(right);
       evaluate_ = saved;
     }
   }
@@ -238,9 +242,11 @@ class Parser {
       if (evaluate_ && !List_Has_Content(result)) evaluate_ = false;
       FindState& find = Find();
       if (find.word_position_filter != 0) ++find.word_position_filter;
+      if (evaluate_) Only_Documents_Of(result);
       Rlist right;
       Parse_Primary(right);
       if (evaluate_) Apply_Rlist_Operator("|", result, right);
+      Recycle(right);
       evaluate_ = saved;
     }
   }
@@ -251,7 +257,32 @@ class Parser {
     if (evaluate_) Evaluate_Range(lower, upper, result);
   }
 
+  // Gives an operand's storage to the next lists of the find: a large
+  // operand's room would otherwise be faulted in again by the next find.
+  static void Recycle(Rlist& operand) { operand.Init_Rlist(); }
+
+  // The next primary, when it is a plain term, is wanted only in the
+  // documents of `list` (an AND or a phrase join with it follows, both of
+  // which keep only common documents). A list that is common or empty keeps
+  // the term whole (the operators then give the term's list).
+  void Only_Documents_Of(const Rlist& list) {
+    if (!list.common && list.Live_Count() > 0) needed_documents_of_ = &list;
+  }
+
+  // Whether the token at i is a term that is by itself a whole operand of
+  // the operator before it: no form of several tokens, and nothing after it
+  // that binds tighter than AND.
+  bool Lone_Term_At(std::size_t i) const {
+    if (Class_At(i) != kClassTerm) return false;
+    const std::string upper = Upper_Case_String(Token(i));
+    if (upper == "AFTER" || upper == "GE" || upper == "BEFORE" || upper == "LE" || upper == "FIELD") return false;
+    const int next = Class_At(i + 1);
+    return next == -1 || next == kClassClose || next == kClassOperator;
+  }
+
   void Parse_Primary(Rlist& result) {
+    // Only this primary may use it, and only when it is a term by itself.
+    const Rlist* needed_documents_of = std::exchange(needed_documents_of_, nullptr);
     if (Aborted()) return;
     const std::string token = Token(index_);
     const std::string upper = Upper_Case_String(token);
@@ -316,7 +347,7 @@ class Parser {
           return;
         }
       }
-      Evaluate_Plain_Term(token, result);
+      Evaluate_Plain_Term(token, result, needed_documents_of);
       return;
     }
     Raise_Error(320, token);
@@ -334,6 +365,7 @@ class Parser {
   std::vector<int> classes_;  // of tokens_, as Query_Token_Class gives them
   bool evaluate_;
   std::size_t index_ = 0;
+  const Rlist* needed_documents_of_ = nullptr;  // for the next primary (Only_Documents_Of)
 };
 
 }  // namespace
@@ -347,7 +379,7 @@ void Evaluate_Term_Text(const std::string& raw, Rlist& result) {
 namespace {
 
 // A term without its synonyms: prefixed, all documents, expanded or exact.
-void Evaluate_Plain_Term(const std::string& raw, Rlist& result) {
+void Evaluate_Plain_Term(const std::string& raw, Rlist& result, const Rlist* needed_documents_of) {
   FindState& find = Find();
   std::string term = raw;
   if (!term.empty() && term[0] == '~') {
@@ -375,7 +407,8 @@ void Evaluate_Plain_Term(const std::string& raw, Rlist& result) {
     Expand_Term(term, mode, result, "", "", false, batch, overflow);
     Finish_Expansion(result, batch, overflow, false);
   } else {
-    Lookup_Term(term, result);
+    Term_Narrowing narrowing{needed_documents_of};
+    Lookup_Term(term, result, &narrowing);
   }
 }
 

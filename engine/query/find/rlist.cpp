@@ -1,6 +1,7 @@
 #include "engine/query/rlist.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -33,14 +34,17 @@ class Spare_Storage {
     });
     if (smallest->capacity() < storage.capacity()) *smallest = std::move(storage);
   }
-  // The largest spare, or nothing.
-  std::vector<Hit_Reference> Take() {
+  // The smallest spare that holds `wanted` references, else the largest, or
+  // nothing: a small list does not take the room a large one of the same
+  // find needs (growing a large list copies it and faults new memory in).
+  std::vector<Hit_Reference> Take(std::size_t wanted) {
     if (spares_.empty()) return {};
-    auto largest = std::max_element(spares_.begin(), spares_.end(), [](const auto& a, const auto& b) {
-      return a.capacity() < b.capacity();
-    });
-    std::vector<Hit_Reference> out = std::move(*largest);
-    spares_.erase(largest);
+    const auto by_capacity = [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); };
+    auto chosen = std::max_element(spares_.begin(), spares_.end(), by_capacity);
+    for (auto it = spares_.begin(); it != spares_.end(); ++it)
+      if (it->capacity() >= wanted && it->capacity() < chosen->capacity()) chosen = it;
+    std::vector<Hit_Reference> out = std::move(*chosen);
+    spares_.erase(chosen);
     return out;
   }
 
@@ -113,7 +117,8 @@ bool Rlist::Seek_Rlist_Page(std::int32_t n) {
   pages_ = static_cast<std::uint16_t>(pages_ + grow);
   // Room only: references are stored as they are pushed, so growing never
   // fills the new pages first. A first page takes a freed list's storage.
-  if (storage_.capacity() == 0) storage_ = Spares().Take();
+  // Without a hint of its size a growing list takes the largest spare.
+  if (storage_.capacity() == 0) storage_ = Spares().Take(SIZE_MAX);
   // Room reserved ahead (a chain's stored count) is kept, not moved again.
   if (storage_.capacity() < static_cast<std::size_t>(n))
     storage_.reserve(static_cast<std::size_t>(pages_) * kReferencesPerPage);
@@ -123,7 +128,8 @@ bool Rlist::Seek_Rlist_Page(std::int32_t n) {
 void Rlist::Reserve_References(std::int32_t more) {
   constexpr std::int32_t kMostReserved = 1 << 22;
   if (more <= 0 || Freed()) return;
-  if (storage_.capacity() == 0) storage_ = Spares().Take();
+  // The spare is chosen by the whole hint (taking one allocates nothing).
+  if (storage_.capacity() == 0) storage_ = Spares().Take(static_cast<std::size_t>(count) + static_cast<std::size_t>(more));
   storage_.reserve(static_cast<std::size_t>(count) + static_cast<std::size_t>(std::min(more, kMostReserved)));
 }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "engine/code_pages.h"
@@ -139,6 +140,46 @@ void Append_Cached_Block(Cached_Chain& chain, const Cached_Chain& kept, std::siz
   const BlockRef ref{const_cast<std::uint8_t*>(kept.bytes.data()) + bytes_begin,
                      static_cast<std::int16_t>(block.bytes_end - bytes_begin)};
   Append_Decoded_Block(chain, block.number, ref, block.previous_after);
+}
+
+// The documents of a list, highest first, each once.
+std::vector<std::int32_t> Documents_Descending(const Rlist& list) {
+  std::vector<std::int32_t> documents;
+  documents.reserve(static_cast<std::size_t>(list.Live_Count()));
+  for (std::int32_t n = 1; n <= list.Live_Count(); ++n) documents.push_back(list.At(n).document);
+  std::sort(documents.begin(), documents.end(), std::greater<>());
+  documents.erase(std::unique(documents.begin(), documents.end()), documents.end());
+  return documents;
+}
+
+// Whether looking up a kept chain's references document by document for the
+// documents of `list` is cheaper than taking them all (a search of the chain
+// costs a few dozen steps).
+bool Worth_Narrowing(const Cached_Chain& chain, const Rlist& list) {
+  return chain.hit_runs >= 0 && static_cast<std::size_t>(list.Live_Count()) * 32 <= chain.references.size();
+}
+
+// The references of a kept chain (documents of the link; numbered by adding
+// base) in the given documents, pushed as the chain orders them. Documents
+// descend along a chain, so each document's references are one run.
+void Push_Documents_Of(const Cached_Chain& chain, const std::vector<std::int32_t>& documents, std::int32_t base,
+                       Rlist& result, std::vector<Hit_Reference>& numbered_run) {
+  const auto end = chain.references.end();
+  auto from = chain.references.begin();
+  for (const std::int32_t numbered : documents) {
+    const std::int32_t document = numbered - base;
+    from = std::partition_point(from, end, [document](const Hit_Reference& r) { return r.document > document; });
+    const auto to = std::partition_point(from, end, [document](const Hit_Reference& r) { return r.document >= document; });
+    if (from == to) continue;
+    const Hit_Reference* run = &*from;
+    if (base != 0) {
+      numbered_run.assign(from, to);
+      for (Hit_Reference& r : numbered_run) r.document += base;
+      run = numbered_run.data();
+    }
+    result.Push_Run(run, static_cast<std::int32_t>(to - from));
+    from = to;
+  }
 }
 
 void Add_Term_Message(const std::string& term) {
@@ -309,7 +350,8 @@ bool Term_Is_Common(const std::string& term) {
   return store->trees.tree_found && block == -1;
 }
 
-void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result, const std::string& term) {
+void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result, const std::string& term,
+                     Term_Narrowing* narrowing) {
   FindState& find = Find();
   IndexStore* store = Open_Store();
   result.Set_Rlist_Growable();
@@ -342,7 +384,6 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
   }
   result.common = false;
   ++result.counter;
-  result.Reserve_References(frequency);
   const Link_Range link = Current_Link(*store);
   const DatabaseState& db = Database();
   Document_Filter settings_filter = Filter_From_Settings(Settings().filter);
@@ -366,22 +407,67 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
   };
   // Every reference is taken as it stands.
   const bool plain = !restricted && !concurrent_link && find.curfew == 0;
+  // A fresh list counts the chain's hit runs from the start.
+  const bool fresh = result.Live_Count() == 0 && result.hit_runs == 0 && result.last_paragraph == 0 && result.last_word == 0;
+  std::vector<Hit_Reference> numbered_run;
   // The chain as decoded before, used block by block while the index's
   // blocks hold the same bytes; a chain decoded whole is kept for later.
   Posting_Chain_Cache& cache = Posting_Chains();
   // A chain of a few references decodes about as fast as it is looked up.
   const bool caching = cache.Limit() != 0 && frequency >= kFewestKeptReferences;
   const std::string& index_name = store->blocks.Index_Base_Name();
-  std::shared_ptr<const Cached_Chain> known = caching ? cache.Find(index_name, first_block) : nullptr;
+  // Taken before any block is read: a change during the read then shows as another identity.
+  const std::optional<Block_Files_Identity> identity =
+      caching ? store->blocks.Settled_Identity() : std::optional<Block_Files_Identity>{};
+  Posting_Chain_Cache::Found found = caching ? cache.Find(index_name, first_block) : Posting_Chain_Cache::Found{};
+  std::shared_ptr<const Cached_Chain> known = found.chain;
   if (known && (known->highest_block >= blocks_in_index ||
                 static_cast<std::int64_t>(known->blocks.size()) > blocks_in_index ||
                 known->highest_document > link.documents))
     known.reset();
+  // A kept chain tells exactly how many references come; the vocabulary's count is a hint.
+  result.Reserve_References(known ? static_cast<std::int32_t>(known->references.size()) : frequency);
+  // The references of block n of the kept chain, as a read of the block
+  // would push them; false once the curfew ends the read.
+  const auto push_kept_block = [&](std::size_t block_index) {
+    const std::uint32_t begin = block_index == 0 ? 0 : known->blocks[block_index - 1].references_end;
+    const Hit_Reference* references = known->references.data() + begin;
+    const auto n = static_cast<std::int32_t>(known->blocks[block_index].references_end - begin);
+    if (plain) {
+      if (link.base != 0) {
+        numbered_run.assign(references, references + n);
+        for (Hit_Reference& r : numbered_run) r.document += link.base;
+        references = numbered_run.data();
+      }
+      result.Push_Run(references, n);
+      return true;
+    }
+    for (std::int32_t k = 0; k < n; ++k)
+      if (!take(references[k].document, references[k].paragraph, references[k].word)) return false;
+    return true;
+  };
+  if (known && identity && found.read_under == identity && !Aborted()) {
+    // The files have not changed since every byte of this chain was read:
+    // what a read would decode is what is kept.
+    if (narrowing != nullptr && narrowing->documents_of != nullptr && plain && fresh &&
+        Worth_Narrowing(*known, *narrowing->documents_of)) {
+      Push_Documents_Of(*known, Documents_Descending(*narrowing->documents_of), link.base, result, numbered_run);
+      narrowing->whole_hit_runs = known->hit_runs;
+    } else {
+      // Block by block, as a read would (large copies cost no less).
+      std::size_t n = 0;
+      while (n < known->blocks.size() && push_kept_block(n)) ++n;
+    }
+    cache.Count_Unread_Take();
+    Send_Busy_Beat();
+    result.Clear_Rlist_Growable();
+    return;
+  }
+  const std::shared_ptr<const Cached_Chain> compared = known;
   // The chain being decoded for the cache; made when decoding starts (a
   // chain replayed whole is kept already).
   std::unique_ptr<Cached_Chain> decoded;
   std::size_t replayed = 0;
-  std::vector<Hit_Reference> numbered_run;
   bool whole = false;
   std::int32_t block = first_block;
   std::int32_t previous = -1;
@@ -407,22 +493,8 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
     std::int32_t next = 0;
     if (!first) std::memcpy(&next, ref.data + 2, 4);
     if (known && replayed < known->blocks.size() && Holds_Bytes(*known, replayed, block, ref)) {
-      const Cached_Chain::Block& kept = known->blocks[replayed];
-      const std::uint32_t begin = replayed == 0 ? 0 : known->blocks[replayed - 1].references_end;
-      const Hit_Reference* references = known->references.data() + begin;
-      const std::int32_t n = static_cast<std::int32_t>(kept.references_end - begin);
-      if (plain) {
-        if (link.base != 0) {
-          numbered_run.assign(references, references + n);
-          for (Hit_Reference& r : numbered_run) r.document += link.base;
-          references = numbered_run.data();
-        }
-        result.Push_Run(references, n);
-      } else {
-        for (std::int32_t k = 0; k < n; ++k)
-          if (!take(references[k].document, references[k].paragraph, references[k].word)) break;
-      }
-      previous = kept.previous_after;
+      push_kept_block(replayed);
+      previous = known->blocks[replayed].previous_after;
       ++replayed;
     } else {
       // Decode from this block on (the index changed here, or nothing is kept).
@@ -473,11 +545,17 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
     block = next;
     if (block == 0) Report_Damage(term, "chain ends without its first block");
   }
-  if (whole && decoded) cache.Keep(index_name, first_block, std::move(decoded));
+  if (whole && decoded) {
+    if (plain && fresh) decoded->hit_runs = result.hit_runs;
+    cache.Keep(index_name, first_block, std::move(decoded), identity);
+  } else if (whole && known && identity && replayed == known->blocks.size()) {
+    // Every block still held the kept bytes.
+    cache.Confirm(index_name, first_block, compared, *identity);
+  }
   result.Clear_Rlist_Growable();
 }
 
-void Lookup_Term(const std::string& raw, Rlist& result) {
+void Lookup_Term(const std::string& raw, Rlist& result, Term_Narrowing* narrowing) {
   std::string term = raw;
   Normalise_Word(term, kMaxIndexedWordLength);
   Add_Term_Message(raw.rfind("\"#", 0) == 0 ? raw : term);
@@ -488,9 +566,13 @@ void Lookup_Term(const std::string& raw, Rlist& result) {
   } else if (store != nullptr && !term.empty()) {
     std::int32_t block = 0, field = 0;
     store->trees.Tree_Find(store->vocabulary, term, block, field);
-    if (store->trees.tree_found) Read_Term_Chain(block, field, result, term);
+    if (store->trees.tree_found) Read_Term_Chain(block, field, result, term, narrowing);
   }
-  Set_Term_Message_Count(result);
+  if (narrowing != nullptr && narrowing->whole_hit_runs >= 0) {
+    if (!Find().suppress_messages) Set_Find_Message_Count(narrowing->whole_hit_runs);
+  } else {
+    Set_Term_Message_Count(result);
+  }
   if (result.Live_Count() > 0) result.common = false;
 }
 

@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,29 @@ struct BlockRef {
   std::uint8_t* data = nullptr;
   std::int16_t length = 0;
 };
+
+// What tells the stored bytes of TARQ.IXA and TARQ.IXB apart without reading
+// them: each file's device, inode, size and its modification and change
+// times to the nanosecond. Any write gives a file a change time of the
+// moment it happens, which no one can set back.
+struct Block_Files_Identity {
+  struct File {
+    std::int64_t device = 0, inode = 0, size = 0, modified_ns = 0, changed_ns = 0;
+    bool operator==(const File&) const = default;
+  };
+  File ixa, ixb;
+  bool operator==(const Block_Files_Identity&) const = default;
+};
+
+// How long before a file's stamps are taken they must lie for its identity to
+// be trusted: a write within the same tick of the file system's clock could
+// leave every stamp as it was. Stamps kept to whole seconds or to steps of
+// 10 ms may come from a coarse file system (two seconds on some); stamps
+// with finer parts come from one that stamps by the system's clock tick (at
+// most 10 ms), which a tenth of a second outlasts.
+inline constexpr std::int64_t kStampSettleNanoseconds = 2'000'000'000;
+inline constexpr std::int64_t kFineStampSettleNanoseconds = 100'000'000;
+inline constexpr std::int64_t kCoarseStampStepNanoseconds = 10'000'000;
 
 struct NewBlockRef {
   std::int32_t number = 0;
@@ -127,6 +151,16 @@ class BlockManager {
     return image_.header.cd_optimised ? Index_File_Size('B') : Index_File_Size('A') / 6;
   }
   std::int32_t Buffer_Pool_Bytes() const;
+  // The block files' identity when every block this manager hands out now is
+  // the files' stored bytes under that identity: the pool was last emptied
+  // while the files' stamps had settled, nothing is written or locked through
+  // this manager (read-only, not concurrent), and the files still have the
+  // identity they had then. Empty otherwise, and a reader compares bytes.
+  std::optional<Block_Files_Identity> Settled_Identity() const;
+  // A read-only pool filled while the files' stamps had not settled is
+  // emptied once they have, so that it gets an identity (for a caller between
+  // reads, such as the start of a find: block buffers handed out go).
+  void Settle_Pool_Identity();
   void Check_Io(int result, std::int64_t position, char file_letter, char operation);
 
   TIndexHeader& Header() { return image_.header; }
@@ -195,6 +229,8 @@ class BlockManager {
   void Lock_Slot(int slot);
   void Unlock_Slot(int slot);
   void ForgetLast(std::int32_t n);
+  bool Read_Files_Identity(Block_Files_Identity& identity) const;
+  static bool Stamps_Settled(const Block_Files_Identity& identity);
 
   ErrorReport& report_;
   std::string base_name_;
@@ -221,6 +257,8 @@ class BlockManager {
   int most_recent_ = -1;
   std::int32_t last_block_ = 0;
   int last_slot_ = -1;
+  // The files' identity when the pool was last emptied, if their stamps had settled then.
+  std::optional<Block_Files_Identity> pool_identity_;
 };
 
 }  // namespace brev::engine

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "engine/share_mode.h"
 
 namespace brev::engine {
@@ -39,6 +41,8 @@ class IndexFile {
   int ReadAt(void* buffer, std::size_t count, std::int64_t position, std::size_t& got);
   int WriteAt(const void* buffer, std::size_t count, std::int64_t position, std::size_t& put);
   std::int64_t Size() const;
+  // The open file's status (fstat); false when it is not open.
+  bool Stat(struct stat& status) const;
   int Flush();
 
   bool LockRange(std::int64_t position, std::int64_t length);

@@ -4,20 +4,27 @@
 // joins of frequent and rare words give exactly the phrase's occurrences.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cctype>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/database_state.h"
 #include "engine/query/find.h"
+#include "engine/query/find_state.h"
 #include "engine/query/posting_cache.h"
 #include "find_fixture.h"
 
@@ -56,11 +63,12 @@ struct Answer {
   std::int16_t group_width = 0, phrase_length = 0;
   std::uint16_t pages = 0;
   std::string message;
+  std::string find_lines;  // each term's line and count
 
   bool operator==(const Answer& o) const {
     return references == o.references && std::memcmp(&summary, &o.summary, sizeof summary) == 0 &&
            expanded == o.expanded && common == o.common && group_width == o.group_width &&
-           phrase_length == o.phrase_length && pages == o.pages && message == o.message;
+           phrase_length == o.phrase_length && pages == o.pages && message == o.message && find_lines == o.find_lines;
   }
 };
 
@@ -77,6 +85,7 @@ Answer Find_Answer(const std::string& query) {
   answer.phrase_length = result.phrase_length;
   answer.pages = result.Page_Count();
   answer.message = Message_Area_Text();
+  for (const Find_Message& line : Find().messages) answer.find_lines += line.text + "\t" + std::to_string(line.count) + "\n";
   Close_Find_Results();
   return answer;
 }
@@ -85,7 +94,11 @@ const char* const kQueries[] = {
     "alpha", "omega", "beta", "alpha beta", "beta alpha", "omega alpha", "alpha omega", "alpha alpha",
     "alpha beta alpha", "beta alpha omega", "alpha AND omega", "omega AND alpha", "alpha OR omega",
     "alpha AND NOT omega", "alpha /2/ omega", "omega /3/ alpha", "(beta OR gamma) AND omega", "al*", "a*",
-    "*", "zeta", "alpha zeta", "delta epsilon beta", "alpha ... omega"};
+    "*", "zeta", "alpha zeta", "delta epsilon beta", "alpha ... omega",
+    // A rare word before a frequent one: the frequent word is wanted only in the rare word's documents.
+    "omega alpha beta", "omega AND alpha beta", "omega AND alpha OR beta", "omega AND alpha /2/ beta",
+    "(omega) AND alpha", "omega AND (alpha)", "omega AND alpha AND beta", "omega AND alp*", "omega AND alpha AND zeta",
+    "omega alpha alpha AND beta"};
 
 class PostingCacheTest : public FindTest {
  protected:
@@ -94,20 +107,28 @@ class PostingCacheTest : public FindTest {
     Posting_Chains().Clear();
     FindTest::TearDown();
   }
+
+  // Every query's answer with the cache off (the cache is on again afterwards).
+  static std::vector<Answer> Uncached_Answers() {
+    Posting_Chains().Set_Limit(0);
+    std::vector<Answer> uncached;
+    for (const char* query : kQueries) uncached.push_back(Find_Answer(query));
+    EXPECT_EQ(Posting_Chains().Bytes_Held(), 0u);
+    Posting_Chains().Set_Limit(Posting_Chain_Cache::kDefaultLimit);
+    return uncached;
+  }
+
+  static void Expect_Uncached_Answers(const std::vector<Answer>& uncached, int rounds) {
+    for (int round = 0; round < rounds; ++round)
+      for (std::size_t q = 0; q < std::size(kQueries); ++q)
+        EXPECT_TRUE(Find_Answer(kQueries[q]) == uncached[q]) << kQueries[q] << " round " << round;
+  }
 };
 
 TEST_F(PostingCacheTest, AnswersAreTheSameWithTheCacheOffColdAndWarm) {
   Open(Skewed_Index(7, 500));
-  std::vector<Answer> uncached;
-  Posting_Chains().Set_Limit(0);
-  for (const char* query : kQueries) uncached.push_back(Find_Answer(query));
-  EXPECT_EQ(Posting_Chains().Bytes_Held(), 0u);
-  Posting_Chains().Set_Limit(Posting_Chain_Cache::kDefaultLimit);
-  Posting_Chains().Clear();
-  for (int round = 0; round < 2; ++round) {
-    for (std::size_t q = 0; q < std::size(kQueries); ++q)
-      EXPECT_TRUE(Find_Answer(kQueries[q]) == uncached[q]) << kQueries[q] << " round " << round;
-  }
+  const std::vector<Answer> uncached = Uncached_Answers();
+  Expect_Uncached_Answers(uncached, 2);
   EXPECT_GT(Posting_Chains().Bytes_Held(), 0u);
   EXPECT_GT(uncached[0].references.size(), 5000u);  // "alpha" spans several blocks
 }
@@ -160,13 +181,13 @@ TEST(PostingChainCache, ThreadsShareItSafely) {
       for (int i = 0; i < 4000; ++i) {
         const std::int32_t key = static_cast<std::int32_t>(random() % 300) + 1;
         const std::string index = (key % 2) ? "A/TARQ" : "B/TARQ";
-        if (const auto found = cache.Find(index, key)) {
+        if (const auto found = cache.Find(index, key).chain) {
           if (found->blocks.size() != 1 || found->blocks[0].number != key ||
               found->references.size() != static_cast<std::size_t>(100 + key % 900) ||
               !(found->references.back() == Hit_Reference{key, 1, 1}))
             ++wrong;
         } else {
-          cache.Keep(index, key, chain_for(key));
+          cache.Keep(index, key, chain_for(key), std::nullopt);
         }
         if (cache.Bytes_Held() > limit) ++wrong;
       }
@@ -205,6 +226,69 @@ TEST_F(PostingCacheTest, AChangeByAnotherProcessIsSeen) {
   EXPECT_TRUE(Find_Answer("alpha") == new_alpha);
   EXPECT_TRUE(Find_Answer("alpha beta") == new_phrase);
   EXPECT_FALSE(new_phrase == old_phrase);
+}
+
+// Chains are taken without reading their blocks only while the index files
+// keep the identity they had, settled, when every byte was read: not while
+// their stamps have not settled (a write within the same clock tick could
+// keep them), and no longer once anyone writes to them. Answers are the
+// ones of a fresh decoding throughout.
+TEST_F(PostingCacheTest, KeptChainsAreTakenUnreadOnlyWhileTheSettledFilesAreUnchanged) {
+  // Stamps that have not settled (here a modification time ahead of the clock, as a write in the same
+  // tick would leave it) give no identity, however long the finds go on.
+  Skewed_Index(13, 400).Write("IDX");
+  const timespec ahead[2] = {{::time(nullptr) + 3600, 0}, {::time(nullptr) + 3600, 0}};
+  for (const char* file : {"IDX/TARQ.IXA", "IDX/TARQ.IXB"}) ASSERT_EQ(::utimensat(AT_FDCWD, file, ahead, 0), 0);
+  Open_Database_Worker("IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const std::vector<Answer> uncached = Uncached_Answers();
+  const std::uint64_t takes = Posting_Chains().Unread_Takes();
+  Expect_Uncached_Answers(uncached, 2);
+  EXPECT_EQ(Posting_Chains().Unread_Takes(), takes) << "unsettled stamps are not trusted";
+
+  const timespec before[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  for (const char* file : {"IDX/TARQ.IXA", "IDX/TARQ.IXB"}) ASSERT_EQ(::utimensat(AT_FDCWD, file, before, 0), 0);
+
+  std::this_thread::sleep_for(std::chrono::nanoseconds(kStampSettleNanoseconds) + std::chrono::milliseconds(100));
+  // The first find after the stamps settle refills the pool from the files and reads the chains once more.
+  Expect_Uncached_Answers(uncached, 2);
+  const std::uint64_t trusted = Posting_Chains().Unread_Takes();
+  EXPECT_GT(trusted, takes);
+
+  // Another process changes one byte of the blocks file in place (same name,
+  // same size); the open index is no longer trusted.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open("IDX/TARQ.IXB", O_RDWR);
+    char byte = 0;
+    const bool ok = fd >= 0 && ::pread(fd, &byte, 1, 100) == 1 && ::pwrite(fd, &byte, 1, 100) == 1;
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(Find_Answer("alpha") == uncached[0]);
+  EXPECT_TRUE(Find_Answer("alpha beta") == uncached[3]);
+  EXPECT_EQ(Posting_Chains().Unread_Takes(), trusted);
+}
+
+// Two indexes chained by INCLUDE (the second's documents numbered after the
+// first's): kept chains taken unread, whole or in the other word's
+// documents, answer as fresh reads do.
+TEST_F(PostingCacheTest, ChainedIndexesAnswerTheSameFromSettledKeptChains) {
+  Skewed_Index(14, 300).Write("CHAIN/FIRST");
+  Skewed_Index(15, 200).Write("CHAIN/SECOND");
+  std::ofstream("CHAIN/TARQ.CFG", std::ios::binary) << "INCLUDE FIRST\r\nINCLUDE SECOND\r\n";
+  std::this_thread::sleep_for(std::chrono::nanoseconds(kStampSettleNanoseconds) + std::chrono::milliseconds(100));
+  Open_Database_Worker("CHAIN", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  ASSERT_EQ(Database().links.size(), 2u);
+  const std::vector<Answer> uncached = Uncached_Answers();
+  const std::uint64_t takes = Posting_Chains().Unread_Takes();
+  Expect_Uncached_Answers(uncached, 3);
+  EXPECT_GT(Posting_Chains().Unread_Takes(), takes);
+  EXPECT_GT(uncached[0].summary.documents, 300);  // "alpha" is found in both indexes
 }
 
 // The phrase join gives every occurrence of the phrase and only those,

@@ -17,9 +17,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/block_manager.h"
 #include "engine/query/rlist.h"
 
 namespace brev::engine {
@@ -36,6 +38,8 @@ struct Cached_Chain {
   std::vector<Hit_Reference> references;    // as decoded, documents of the link (base not added)
   std::int32_t highest_block = 0;
   std::int32_t highest_document = 0;
+  // The hit runs a fresh list counts for the whole chain; -1 when not known.
+  std::int32_t hit_runs = -1;
 
   std::size_t Size_In_Bytes() const {
     return sizeof(*this) + blocks.size() * sizeof(Block) + bytes.size() + references.size() * sizeof(Hit_Reference);
@@ -44,11 +48,27 @@ struct Cached_Chain {
 
 class Posting_Chain_Cache {
  public:
-  static constexpr std::size_t kDefaultLimit = 128u << 20;
+  // A frequent word's chain in an index of 100,000 documents (about nine
+  // million references with their bytes) must fit in half of it.
+  static constexpr std::size_t kDefaultLimit = 256u << 20;
 
-  std::shared_ptr<const Cached_Chain> Find(const std::string& index, std::int32_t first_block);
-  // Keeps a whole, undamaged chain; one above half the limit is not kept.
-  void Keep(const std::string& index, std::int32_t first_block, std::shared_ptr<const Cached_Chain> chain);
+  struct Found {
+    std::shared_ptr<const Cached_Chain> chain;
+    // The block files' identity under which the chain's bytes were last read whole.
+    std::optional<Block_Files_Identity> read_under;
+  };
+  Found Find(const std::string& index, std::int32_t first_block);
+  // Keeps a whole, undamaged chain, read whole under `read_under` if given;
+  // one above half the limit is not kept.
+  void Keep(const std::string& index, std::int32_t first_block, std::shared_ptr<const Cached_Chain> chain,
+            std::optional<Block_Files_Identity> read_under);
+  // Notes that the kept chain's bytes were all read again under `read_under`
+  // (nothing when the entry holds another chain by now).
+  void Confirm(const std::string& index, std::int32_t first_block, const std::shared_ptr<const Cached_Chain>& chain,
+               const Block_Files_Identity& read_under);
+  // Counts chains taken without reading their blocks (for tests).
+  void Count_Unread_Take();
+  std::uint64_t Unread_Takes() const;
   // 0 turns the cache off (and empties it).
   void Set_Limit(std::size_t bytes);
   std::size_t Limit() const;

@@ -12,11 +12,22 @@ namespace brev::engine {
 
 inline constexpr std::int32_t kExpansionBatchLimit = 1536;
 
+// A caller that keeps only the references of documents another list holds
+// (it ANDs or phrase-joins the term with that list) lets the reader leave
+// the others out where that is cheaper. The term's find line still counts
+// the whole chain: `whole_hit_runs` gets its hit runs when references were
+// left out (else it stays -1).
+struct Term_Narrowing {
+  const Rlist* documents_of = nullptr;
+  std::int32_t whole_hit_runs = -1;
+};
+
 // Exact lookup of one term.
-void Lookup_Term(const std::string& term, Rlist& result);
+void Lookup_Term(const std::string& term, Rlist& result, Term_Narrowing* narrowing = nullptr);
 // Reads the posting chain whose newest block is first_block into result. A
 // damaged chain is error 2029 with a detail naming the term.
-void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result, const std::string& term);
+void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result, const std::string& term,
+                     Term_Narrowing* narrowing = nullptr);
 // Expansion in mode '*' (prefix, suffix or substring wildcard, or a range
 // between the bounds when lower is not empty) or '~' (same stem).
 void Expand_Term(const std::string& term, char mode, Rlist& result, const std::string& upper, const std::string& lower,
