@@ -45,6 +45,7 @@ void ListView::ReplaceItems(const std::vector<ItemRow>& rows) {
   const int count = static_cast<int>(rows.size());
   while (ItemCount() > count) delete view_->takeTopLevelItem(ItemCount() - 1);
   const int kept = ItemCount();
+  view_->BeginTextBatch();
   QList<QTreeWidgetItem*> added;
   for (int i = 0; i < count; ++i) {
     QTreeWidgetItem* item = i < kept ? view_->topLevelItem(i) : added.emplace_back(new ListViewItem);
@@ -56,6 +57,7 @@ void ListView::ReplaceItems(const std::vector<ItemRow>& rows) {
     if (item->data(0, kItemKeyRole).toString() != key) item->setData(0, kItemKeyRole, key);
     if (item->data(0, kItemTagRole).isValid()) item->setData(0, kItemTagRole, QVariant());
   }
+  view_->EndTextBatch();
   view_->addTopLevelItems(added);
   view_->scrollToTop();
   keys_ = std::move(keys);

@@ -5,6 +5,8 @@
 
 #include <QFocusEvent>
 #include <QTreeWidget>
+#include <utility>
+#include <vector>
 
 #include "forms/run_time_error.h"
 
@@ -32,11 +34,40 @@ class ListViewItem : public QTreeWidgetItem {
 // clearing and filling it would (the tree widget resets then): until a row
 // is made current, the first row becomes current, not selected, when the
 // list gets the focus other than by the mouse.
+//
+// Texts changed in a batch measure the first row once: the rows are of one
+// height, which the tree view measures again from the first row's cells
+// (every column's text laid out) at each change of a cell in that row.
 class ListTreeWidget : public QTreeWidget {
  public:
   void FirstRowCurrentOnFocus(bool on) { first_row_on_focus_ = on; }
 
+  void BeginTextBatch() { in_batch_ = true; }
+  void EndTextBatch() {
+    in_batch_ = false;
+    bool measured = false;
+    for (const auto& [column, roles] : first_row_changes_) {
+      const QModelIndex cell = model()->index(0, column);
+      if (!cell.isValid()) continue;
+      if (measured) {
+        QAbstractItemView::dataChanged(cell, cell, roles);  // repainted, not measured again
+      } else {
+        QTreeView::dataChanged(cell, cell, roles);
+        measured = true;
+      }
+    }
+    first_row_changes_.clear();
+  }
+
  protected:
+  void dataChanged(const QModelIndex& top_left, const QModelIndex& bottom_right, const QList<int>& roles) override {
+    if (in_batch_ && top_left == bottom_right && top_left.row() == 0 && !top_left.parent().isValid()) {
+      first_row_changes_.push_back({top_left.column(), roles});
+      return;
+    }
+    QTreeWidget::dataChanged(top_left, bottom_right, roles);
+  }
+
   void focusInEvent(QFocusEvent* event) override {
     if (first_row_on_focus_ && !currentIndex().isValid() && event->reason() != Qt::MouseFocusReason) {
       const QModelIndex first = moveCursor(MoveNext, Qt::NoModifier);
@@ -48,6 +79,8 @@ class ListTreeWidget : public QTreeWidget {
 
  private:
   bool first_row_on_focus_ = false;
+  bool in_batch_ = false;
+  std::vector<std::pair<int, QList<int>>> first_row_changes_;
 };
 
 }  // namespace brev::forms

@@ -65,6 +65,12 @@ Shown ShownBy(const ListView& list) {
   return shown;
 }
 
+// The height of the list's rows on screen (they are of one height), 0 without rows.
+int RowHeight(const ListView& list) {
+  auto* tree = static_cast<QTreeWidget*>(list.Widget());
+  return tree->topLevelItemCount() == 0 ? 0 : tree->visualItemRect(tree->topLevelItem(0)).height();
+}
+
 void PrintTo(const Shown& shown, std::ostream* out) {
   *out << "selected " << shown.selected << ": " << ::testing::PrintToString(shown.cells);
 }
@@ -94,6 +100,8 @@ TEST(ListViewBatch, APageInPlaceOfAnotherShowsWhatAddingItOneByOneShows) {
       {"no rows", Page({"A", "B"}), {}, false, lvwAscending},
       {"a short row leaves its cells empty", Page({"A", "B"}), {{"A", "kA", {"only a title"}}, {"Z", "", {}}},
        false, lvwAscending},
+      {"a first row of two lines", Page({"A", "B"}), {{"A", "kA", {"two\nlines"}}, {"B", "kB", {}}}, false, lvwAscending},
+      {"and of one line again", {{"A", "kA", {"two\nlines"}}}, Page({"C", "B"}), false, lvwAscending},
       {"sorted, equal texts in row order", Page({"b", "a"}), {{"B", "k1", {"1"}}, {"a", "k2", {"2"}}, {"b", "k3", {"3"}}},
        true, lvwAscending},
       {"sorted the other way", Page({"b", "a"}), {{"B", "k1", {"1"}}, {"a", "k2", {"2"}}, {"b", "k3", {"3"}}, {"c", "k4", {"4"}}},
@@ -113,6 +121,8 @@ TEST(ListViewBatch, APageInPlaceOfAnotherShowsWhatAddingItOneByOneShows) {
     FillOneByOne(*form.one_by_one, c.page);
     form.batch->ReplaceItems(c.page);
     EXPECT_EQ(ShownBy(*form.batch), ShownBy(*form.one_by_one)) << c.what;
+    h.Process();
+    EXPECT_EQ(RowHeight(*form.batch), RowHeight(*form.one_by_one)) << c.what;
     for (const ListView::ItemRow& row : c.page) {
       if (row.key.empty()) continue;
       EXPECT_EQ(form.batch->ItemText(form.batch->FindItem(row.key)), row.text) << c.what;

@@ -124,6 +124,13 @@ forms::ListBox& ResultListForm::Keys() const { return SortedView() ? *sort_keys 
 forms::ListBox& ResultListForm::Tops() const { return SortedView() ? *sort_tops : *tops; }
 int16_t ResultListForm::RowsPerPage() const { return core::GFRowsPerPage(*view_); }
 
+// Only the hit source counts here: no label is read.
+bool ResultListForm::NoHitAfter(int32_t number) const {
+  PageWalk source(design_.kind, {});
+  if (SortedView()) source.UseSortedNumbers(&sorted_numbers_);
+  return source.IsLastHit(number);
+}
+
 PageWalk ResultListForm::MakeWalk() const {
   PageWalk walk(design_.kind, ReadLabels());
   walk.SetShowCategory(show_category_);
@@ -426,7 +433,7 @@ void ResultListForm::FirstFill(bool& closed) {
   Nxt->SetEnabled(rows >= RowsPerPage());
   if (!IsBoxes(design_) && Keys().ListCount() > 0) {
     int32_t last = NumberOf(Keys().List(Keys().ListCount() - 1));
-    if (MakeWalk().IsLastHit(last)) Nxt->SetEnabled(false);
+    if (NoHitAfter(last)) Nxt->SetEnabled(false);
   }
   if (design_.kind == ListKind::Folders) Table1_Fresh();
 }
@@ -558,7 +565,7 @@ void ResultListForm::Nxt_Click() {
   if (!IsDocuments(design_)) Table1_Fresh();
   if (!IsBoxes(design_) && Keys().ListCount() > 0) {
     int32_t last = NumberOf(Keys().List(Keys().ListCount() - 1));
-    if (MakeWalk().IsLastHit(last)) {
+    if (NoHitAfter(last)) {
       Nxt->SetEnabled(false);
       if (design_.kind == ListKind::Folders) view_->SetFocus();
     }
