@@ -10,6 +10,7 @@
 #include "forms/screen.h"
 #include "forms/text1252.h"
 #include "forms/view_controls.h"
+#include "list_view_widget.h"
 
 namespace brev::forms {
 

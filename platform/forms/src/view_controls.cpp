@@ -10,34 +10,26 @@
 #include "forms/run_time_error.h"
 #include "forms/screen.h"
 #include "forms/text1252.h"
+#include "list_view_widget.h"
 
 namespace brev::forms {
 
 namespace {
 
-constexpr int kKeyRole = Qt::UserRole;
-constexpr int kTagRole = Qt::UserRole + 1;
+constexpr int kKeyRole = kItemKeyRole;
+constexpr int kTagRole = kItemTagRole;
 
-[[noreturn]] void BadIndex() { throw RunTimeError(35600, "Index out of bounds"); }
+[[noreturn]] void BadIndex() { ThrowBadItemIndex(); }
 [[noreturn]] void BadKey() { throw RunTimeError(35601, "Element not found"); }
-[[noreturn]] void DuplicateKey() { throw RunTimeError(35602, "Key is not unique in collection"); }
-
-// List items compare by the sort column's text without regard to case.
-class ListViewItem : public QTreeWidgetItem {
- public:
-  bool operator<(const QTreeWidgetItem& other) const override {
-    int column = treeWidget() != nullptr ? treeWidget()->sortColumn() : 0;
-    return QString::compare(text(column), other.text(column), Qt::CaseInsensitive) < 0;
-  }
-};
+[[noreturn]] void DuplicateKey() { ThrowDuplicateItemKey(); }
 
 }  // namespace
 
 // ---- ListView ----
 
 ListView::ListView(Container& in, std::string name, std::optional<int> index)
-    : Control(in, std::move(name), ControlKind::ListView, index, new QTreeWidget, true),
-      view_(static_cast<QTreeWidget*>(Widget())) {
+    : Control(in, std::move(name), ControlKind::ListView, index, new ListTreeWidget, true),
+      view_(static_cast<ListTreeWidget*>(Widget())) {
   InitColours(kColourWindowBackground, kColourWindowText);
   view_->setRootIsDecorated(false);
   view_->setUniformRowHeights(true);
@@ -109,7 +101,7 @@ int ListView::AddItem(const std::string& text, const std::string& key, int index
     // Sorted lists take the new item in its place.
     QString q = item->text(sort_key_);
     auto goes_before = [&](int i) {
-      int c = QString::compare(q, view_->topLevelItem(i)->text(sort_key_), Qt::CaseInsensitive);
+      int c = CompareItemTexts(q, view_->topLevelItem(i)->text(sort_key_));
       return sort_order_ == lvwAscending ? c < 0 : c > 0;
     };
     position = 0;
@@ -161,12 +153,10 @@ int ListView::SelectedItem() const {
 }
 
 void ListView::SetSelectedItem(int item) {
-  if (item == 0) {
-    view_->setCurrentItem(nullptr);
-    view_->clearSelection();
-    return;
-  }
-  view_->setCurrentItem(ItemAt(item));
+  QTreeWidgetItem* chosen = item == 0 ? nullptr : ItemAt(item);
+  view_->FirstRowCurrentOnFocus(false);  // the choice holds, no row included
+  view_->setCurrentItem(chosen);
+  if (chosen == nullptr) view_->clearSelection();
 }
 
 bool ListView::Selected(int item) const { return ItemAt(item)->isSelected(); }

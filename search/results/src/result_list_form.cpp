@@ -124,6 +124,13 @@ forms::ListBox& ResultListForm::Keys() const { return SortedView() ? *sort_keys 
 forms::ListBox& ResultListForm::Tops() const { return SortedView() ? *sort_tops : *tops; }
 int16_t ResultListForm::RowsPerPage() const { return core::GFRowsPerPage(*view_); }
 
+// Only the hit source counts here: no label is read.
+bool ResultListForm::NoHitAfter(int32_t number) const {
+  PageWalk source(design_.kind, {});
+  if (SortedView()) source.UseSortedNumbers(&sorted_numbers_);
+  return source.IsLastHit(number);
+}
+
 PageWalk ResultListForm::MakeWalk() const {
   PageWalk walk(design_.kind, ReadLabels());
   walk.SetShowCategory(show_category_);
@@ -426,7 +433,7 @@ void ResultListForm::FirstFill(bool& closed) {
   Nxt->SetEnabled(rows >= RowsPerPage());
   if (!IsBoxes(design_) && Keys().ListCount() > 0) {
     int32_t last = NumberOf(Keys().List(Keys().ListCount() - 1));
-    if (MakeWalk().IsLastHit(last)) Nxt->SetEnabled(false);
+    if (NoHitAfter(last)) Nxt->SetEnabled(false);
   }
   if (design_.kind == ListKind::Folders) Table1_Fresh();
 }
@@ -522,16 +529,20 @@ int16_t ResultListForm::FillResultPage(int32_t& start) {
 }
 
 void ResultListForm::Table1_Fresh() {
-  view_->ClearItems();
+  // The page goes on screen in one batch: the view repaints only the cells that changed.
+  std::vector<forms::ListView::ItemRow> items;
   for (int16_t r = 1; r <= page_table_.Rows && r < static_cast<int16_t>(page_rows_.size()); ++r) {
     const std::vector<std::string>& row = page_rows_[static_cast<size_t>(r)];
     auto cell = [&](size_t c) {
       const std::string text = c < row.size() ? row[c] : std::string();
       return IsDocuments(design_) ? text : core::Trim(text);
     };
-    const int item = view_->AddItem(cell(1), design_.row_key + std::to_string(r));
-    for (int sub = 1; sub < view_->ColumnCount(); ++sub) view_->SetSubItem(item, sub, cell(static_cast<size_t>(sub) + 1));
+    forms::ListView::ItemRow& item = items.emplace_back();
+    item.text = cell(1);
+    item.key = design_.row_key + std::to_string(r);
+    for (int sub = 1; sub < view_->ColumnCount(); ++sub) item.sub_items.push_back(cell(static_cast<size_t>(sub) + 1));
   }
+  view_->ReplaceItems(items);
 }
 
 // ---- Next and Prev ----
@@ -554,7 +565,7 @@ void ResultListForm::Nxt_Click() {
   if (!IsDocuments(design_)) Table1_Fresh();
   if (!IsBoxes(design_) && Keys().ListCount() > 0) {
     int32_t last = NumberOf(Keys().List(Keys().ListCount() - 1));
-    if (MakeWalk().IsLastHit(last)) {
+    if (NoHitAfter(last)) {
       Nxt->SetEnabled(false);
       if (design_.kind == ListKind::Folders) view_->SetFocus();
     }

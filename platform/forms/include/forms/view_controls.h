@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "forms/control.h"
 
@@ -13,6 +14,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace brev::forms {
+
+class ListTreeWidget;
 
 inline constexpr int lvwAscending = 0;
 inline constexpr int lvwDescending = 1;
@@ -59,6 +62,21 @@ class ListView : public Control {
   void RemoveItem(int item);
   void ClearItems();
 
+  // One item of a batch: its text, key and sub-items (sub-item 1 first;
+  // the columns it leaves out stay empty).
+  struct ItemRow {
+    std::string text;
+    std::string key;
+    std::vector<std::string> sub_items;
+  };
+  // Puts `rows` in place of every item in one batch, as ClearItems and then
+  // AddItem and SetSubItem per row would (a sorted list sorts them, no item
+  // is selected, the list is scrolled to its top). The view keeps the items
+  // it has and changes their texts, so a page of rows in place of another
+  // lays out nothing and repaints only the cells whose text changed. A
+  // duplicate key or more sub-items than columns changes nothing.
+  void ReplaceItems(const std::vector<ItemRow>& rows);
+
   // The selected (focused) item, 0 for none.
   int SelectedItem() const;
   void SetSelectedItem(int item);
@@ -85,7 +103,7 @@ class ListView : public Control {
   void CopyColumn(int from, int to);
   void Resort();
 
-  QTreeWidget* view_;
+  ListTreeWidget* view_;
   // The keys in use, so that adding an item tests its key at once (lists
   // of thousands of rows are filled one item at a time).
   std::unordered_set<std::string> keys_;

@@ -109,6 +109,8 @@ class ResultListForm : public forms::Form {
   forms::ListBox& Tops() const;
   int16_t RowsPerPage() const;
   PageWalk MakeWalk() const;
+  // Whether the list's hits end at `number` (the last one listed).
+  bool NoHitAfter(int32_t number) const;
   void TableColumns();
   void lsvTable_DblClick();
 
