@@ -6,8 +6,10 @@
 // or ahead; a box also reads its other-content line; a category page counts
 // its lines and two more). Prints each operation's ratio to its floor and
 // the middle and end against the start, each beside its goal, and the first
-// (cold) run's time against the floor beside the repeated runs'. SQLite
-// always; the PostgreSQL server too when BREVWIN_PG_HOST names one.
+// (cold) run's time against the floor beside the repeated runs'; every
+// figure is a median of rounds that take start, middle and end in turn.
+// SQLite always; the PostgreSQL server too when BREVWIN_PG_HOST names one
+// (--benchmark_filter=SQLite or =PostgreSQL runs one back end).
 //
 // Folders: 1-3 parts, every tenth run of ten withheld, old series numbers
 // shared by three folders, about 5,000 level-1 titles under 3 dispositions.
@@ -19,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -156,16 +159,30 @@ void Load() {
   db_io_tranend(MainConnection, 1);
 }
 
-// Seconds per call of `operation`, over enough repetitions.
-double Seconds(const std::function<void()>& operation) {
+// Seconds per call of `operation`, over repetitions that together take
+// `window`. Each repetition starts with the connection's read-ahead given up
+// (an empty transaction ends it, untimed), as an operation of a user's does:
+// the rows a scan fetched ahead serve the same scan for 20 ms, so an
+// operation repeated at once would find its end tests' rows already fetched
+// by the repetition before, which a user's next key press never does.
+double Seconds(const std::function<void()>& operation, std::chrono::milliseconds window) {
   using clock = std::chrono::steady_clock;
+  clock::duration spent{};
   int repeats = 0;
-  const auto start = clock::now();
   do {
+    core::db_io_transtart(core::MainConnection, 0);
+    core::db_io_tranend(core::MainConnection, 0);
+    const auto start = clock::now();
     operation();
+    spent += clock::now() - start;
     ++repeats;
-  } while (clock::now() - start < std::chrono::milliseconds(200));
-  return std::chrono::duration<double>(clock::now() - start).count() / repeats;
+  } while (spent < window);
+  return std::chrono::duration<double>(spent).count() / repeats;
+}
+
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
 }
 
 int Total(Records records) {
@@ -181,7 +198,7 @@ int Total(Records records) {
 
 // The floor: `reads` keyed reads of the operation's records on file near the
 // position (a box and its other-content line).
-double Floor(int64_t reads, Records records, int position) {
+double Floor(int64_t reads, Records records, int position, std::chrono::milliseconds window) {
   return Seconds([&] {
     for (int64_t i = 0; i < reads; ++i) {
       const int at = (position + static_cast<int>(i)) % Total(records);
@@ -213,7 +230,7 @@ double Floor(int64_t reads, Records records, int position) {
           break;
       }
     }
-  });
+  }, window);
 }
 
 struct Operation {
@@ -235,6 +252,28 @@ std::string FreeSpacePageStart(const std::string& type, const std::string& centr
   });
   return start;
 }
+
+// One position of an operation in its file: the reads its first run
+// counted, that run's time, and each round's time of the operation and of
+// its floor.
+struct Position {
+  Position(const char* where, int at) : where(where), at(at) {}
+  const char* where;
+  int at;
+  int64_t reads = 1;
+  double cold = 0;
+  std::vector<double> seconds, floor;
+};
+
+// Each figure is the median over kRounds rounds of a ratio taken within one
+// round. A round times the operation and its floor at the start, middle and
+// end in turn, beginning at another position each round, so that a change of
+// the machine's load or of the server's caches falls on the three alike; the
+// ratio against the start compares positions timed in the same round.
+// Before the rounds each position gets the same warm-up (its first run and
+// one window of operation and floor).
+constexpr int kRounds = 21;
+constexpr auto kWindow = std::chrono::milliseconds(20);
 
 void Measure(const std::string& back_end) {
   const auto free_space_page = [](int page) {
@@ -341,28 +380,41 @@ void Measure(const std::string& back_end) {
   };
   constexpr double kFloorGoal = 2.0, kStartGoal = 1.25;
   std::printf("\n%s: operation, position: reads; first (cold) run's time / floor; time / floor (goal %.2f); "
-              "time per read / start's (goal %.2f)\n",
-              back_end.c_str(), kFloorGoal, kStartGoal);
+              "time per read / start's (goal %.2f); medians of %d rounds\n",
+              back_end.c_str(), kFloorGoal, kStartGoal, kRounds);
   auto mark = [](double ratio, double goal) { return ratio <= goal ? "met " : "MISS"; };
   for (const Operation& operation : operations) {
-    double start_per_read = 0;
     const int total = Total(operation.records);
-    for (const auto& [where, position] : {std::pair{"start", 1}, {"middle", total / 2}, {"end", total - 40}}) {
+    std::vector<Position> positions = {{"start", 1}, {"middle", total / 2}, {"end", total - 40}};
+    for (Position& p : positions) {  // the first run: cold, and it counts the reads
       const int64_t before = lookups::RecordReads();
       const auto cold_start = std::chrono::steady_clock::now();
-      operation.run(position);
-      const double cold = std::chrono::duration<double>(std::chrono::steady_clock::now() - cold_start).count();
-      const int64_t reads = operation.fixed_reads > 0 ? operation.fixed_reads : lookups::RecordReads() - before;
-      const double seconds = Seconds([&] { operation.run(position); });
-      const double floor = Floor(std::max<int64_t>(reads, 1), operation.records, position);
-      const double per_read = seconds / static_cast<double>(std::max<int64_t>(reads, 1));
-      if (position == 1) start_per_read = per_read;
-      const double ratio = seconds / floor, against_start = per_read / start_per_read;
-      std::printf("  %-42s %-6s %5lld reads  cold %6.2f  %5.2f / %.2f %s  %5.2f / %.2f %s\n", operation.name.c_str(),
-                  where, static_cast<long long>(reads), cold / floor, ratio, kFloorGoal, mark(ratio, kFloorGoal),
-                  against_start, kStartGoal, mark(against_start, kStartGoal));
-      std::fflush(stdout);
+      operation.run(p.at);
+      p.cold = std::chrono::duration<double>(std::chrono::steady_clock::now() - cold_start).count();
+      p.reads = std::max<int64_t>(operation.fixed_reads > 0 ? operation.fixed_reads : lookups::RecordReads() - before, 1);
     }
+    const auto time = [&](Position& p) {
+      p.seconds.push_back(Seconds([&] { operation.run(p.at); }, kWindow));
+      p.floor.push_back(Floor(p.reads, operation.records, p.at, kWindow));
+    };
+    for (Position& p : positions) time(p);  // the same warm-up for each position
+    for (Position& p : positions) p.seconds.clear(), p.floor.clear();
+    for (size_t round = 0; round < size_t{kRounds}; ++round)
+      for (size_t i = 0; i < positions.size(); ++i) time(positions[(round + i) % positions.size()]);
+    const Position& start = positions.front();
+    for (const Position& p : positions) {
+      std::vector<double> to_floor, to_start;
+      for (size_t round = 0; round < size_t{kRounds}; ++round) {
+        to_floor.push_back(p.seconds[round] / p.floor[round]);
+        to_start.push_back(p.seconds[round] / static_cast<double>(p.reads) /
+                           (start.seconds[round] / static_cast<double>(start.reads)));
+      }
+      const double ratio = Median(to_floor), against_start = Median(to_start);
+      std::printf("  %-42s %-6s %5lld reads  cold %6.2f  %5.2f / %.2f %s  %5.2f / %.2f %s\n", operation.name.c_str(),
+                  p.where, static_cast<long long>(p.reads), p.cold / Median(p.floor), ratio, kFloorGoal,
+                  mark(ratio, kFloorGoal), against_start, kStartGoal, mark(against_start, kStartGoal));
+    }
+    std::fflush(stdout);
   }
 }
 
@@ -390,6 +442,11 @@ void RunOn(bool server) {
   core::AllowedSecurityList.bookmarks.push_back(1);
   core::AllowedSecurityList.codes.push_back("OPEN");
   Load();
+  // A server's tables in use have been vacuumed and analysed (by its
+  // autovacuum, long before); left to it here, it would do so while the
+  // operations are timed, and the first reads of a page would set its rows'
+  // hint bits.
+  if (server) bench::ServerCommand("VACUUM ANALYZE", database);
   Measure(server ? "PostgreSQL" : "SQLite");
   core::db_io_appTerminate();
   std::filesystem::remove_all(folder);
@@ -397,13 +454,17 @@ void RunOn(bool server) {
   if (server) bench::ServerCommand("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)");
 }
 
-void BM_LookupPages(benchmark::State& state) {
-  for (auto _ : state) {
-    RunOn(false);
-    if (std::getenv("BREVWIN_PG_HOST") != nullptr) RunOn(true);
-  }
+// One benchmark per back end, so that --benchmark_filter can choose one.
+void BM_LookupPagesSQLite(benchmark::State& state) {
+  for (auto _ : state) RunOn(false);
 }
-BENCHMARK(BM_LookupPages)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LookupPagesSQLite)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_LookupPagesPostgreSQL(benchmark::State& state) {
+  for (auto _ : state)
+    if (std::getenv("BREVWIN_PG_HOST") != nullptr) RunOn(true);
+}
+BENCHMARK(BM_LookupPagesPostgreSQL)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

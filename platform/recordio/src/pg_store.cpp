@@ -107,9 +107,12 @@ std::string RecordBytes(std::string bytes) {
   return bytes;
 }
 
-// A scan in progress fetches 32 rows ahead, doubling with each fetch up to
-// 1,024: each fetch is a round trip to the server.
-constexpr int kReadAhead = 32;
+// A scan that goes on past the rows its positioning fetched reads 4 rows
+// ahead, doubling with each fetch up to 1,024: each fetch is a round trip to
+// the server, yet most scans past their positioning read a few rows only (a
+// one-row move, a short list, a match tested record by record), and the
+// server sends and the client copies every row fetched.
+constexpr int kReadAhead = 4;
 constexpr int kMaxReadAhead = 1024;
 
 class PgTable final : public Table {
