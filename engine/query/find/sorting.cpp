@@ -83,6 +83,7 @@ void Sort_Rlist(Rlist& list) {
     }
     list.distinct_documents = documents;
     list.last_document = last;
+    list.score_stamp = 0;
   }
   list.Clear_Rlist_Growable();
 }

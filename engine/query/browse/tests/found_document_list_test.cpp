@@ -8,10 +8,13 @@
 #include "engine/query/document_information.h"
 #include "engine/query/found_document_list.h"
 #include "engine/query/result_restrictions.h"
+#include "engine/query/rlist_operators.h"
+#include "engine/query/sorting.h"
 
 #include <dlfcn.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "engine/engine_state.h"
@@ -112,6 +115,78 @@ TEST_F(FoundListTest, EntriesAreBuiltInOrderUpToTheOneAskedFor) {
     EXPECT_EQ(zero.document_number, 0);
     EXPECT_EQ(zero.hit_count, 0);
     EXPECT_TRUE(zero.name.empty());
+  }
+}
+
+// The entries a result's references give when every document is scored
+// afresh, with the score range the result holds.
+std::vector<Found_Document_Entry> Scored_Afresh(const Rlist& result) {
+  std::vector<Found_Document_Entry> entries;
+  for (std::int32_t index = 1; index <= result.Live_Count();) {
+    Found_Document_Entry entry;
+    entry.first_reference = index;
+    const Scored_Document scored = Score_Document_Hits(result, index);
+    entry.last_reference = index - 1;
+    entry.document_number = scored.document;
+    entry.hit_count = scored.hit_count;
+    entry.hit_runs = scored.hit_runs;
+    entry.relevance = Relevance(scored.basis, result.score_maximum, result.score_minimum);
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+// The scores kept from the score range give the entries scoring gives, and
+// stand aside once the references changed: pushed, cut and pushed again,
+// swapped for another list's or edited in place and sorted again.
+TEST_F(FoundListTest, KeptScoresGiveTheEntriesOfTheReferencesAsTheyAre) {
+  const std::vector<Hit_Reference> references = {
+      {9, 3, 7}, {9, 3, 6}, {9, 3, 5}, {9, 0, 2},  // a phrase read from its end, then paragraph 0
+      {7, 40, 1}, {7, 2, 90}, {7, 2, 10},          // far paragraphs, far words
+      {5, 0, 0},                                   // one hit at the very start
+      {3, 1, 1}, {3, 1, 0}};
+  struct Case {
+    const char* what;
+    std::function<void(Rlist&)> change;  // after the score range, before the entries
+  };
+  const Case cases[] = {
+      {"unchanged", [](Rlist&) {}},
+      {"a hit pushed onto the last document", [](Rlist& r) { r.Push({3, 0, 4}); }},
+      {"cut and pushed back to the same count", [](Rlist& r) {
+         r.Truncate(r.Live_Count() - 1);
+         r.Push({3, 0, 9});
+       }},
+      {"swapped for another list", [](Rlist& r) {
+         Rlist other = List_Of({{9, 1, 1}, {7, 5, 5}, {7, 5, 4}, {5, 2, 2}, {3, 0, 0}});
+         Exchange_Rlists(r, other);
+       }},
+      {"edited in place and sorted again", [](Rlist& r) {
+         r.At(2) = {9, 3, 1};
+         Sort_Rlist_Tail(r, 1);
+       }},
+      {"edited in place and sorted whole", [](Rlist& r) {
+         r.At(4) = {9, 3, 4};
+         Sort_Rlist(r);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Find().current_result = List_Of(references);
+    Compute_Rlist_Score_Range(Find().current_result);
+    Reset_Found_Document_List();
+    c.change(Find().current_result);
+    const std::vector<Found_Document_Entry> expected = Scored_Afresh(Find().current_result);
+    ASSERT_EQ(Found_Document_Count(), 4);
+    for (std::int32_t n = 1; n <= 4; ++n) {
+      const Found_Document_Entry entry = Get_Found_Document_Entry(n, false);
+      const Found_Document_Entry& want = expected[static_cast<std::size_t>(n - 1)];
+      EXPECT_EQ(entry.document_number, want.document_number) << n;
+      EXPECT_EQ(entry.hit_count, want.hit_count) << n;
+      EXPECT_EQ(entry.hit_runs, want.hit_runs) << n;
+      EXPECT_EQ(entry.first_reference, want.first_reference) << n;
+      EXPECT_EQ(entry.last_reference, want.last_reference) << n;
+      EXPECT_EQ(entry.relevance, want.relevance) << n;
+    }
   }
 }
 

@@ -25,6 +25,8 @@ struct Scored_Document {
 Scored_Document Score_Document_Hits(const Rlist& list, std::int32_t& index);
 
 // Highest and lowest basis over the documents of list, kept in its header.
+// The current result's document scores are kept too: its entries take them
+// while its references stay as they were scored (see Rlist::score_stamp).
 void Compute_Rlist_Score_Range(Rlist& list);
 
 std::int32_t Relevance(std::int32_t basis, std::int32_t maximum, std::int32_t minimum);
