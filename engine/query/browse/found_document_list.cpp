@@ -162,6 +162,7 @@ const bool kInstalled = [] {
     FoundListState& list = Found_List();
     if (n >= 1 && n <= list.built) list.entries[static_cast<std::size_t>(n - 1)] = entry;
   };
+  found.Found_Document_Entries = [](std::int32_t n, bool details) { return Found_Document_Entries(n, details); };
   found.Compute_Rlist_Score_Range = [](Rlist& list) { Compute_Rlist_Score_Range(list); };
   found.Find_Document_By_Name = [](const std::string& name) { return Find_Document_By_Name(name); };
   Store_Neighbours().Fetch_Found_Document = Fetch_Found_Document;
@@ -256,6 +257,22 @@ Found_Document_Entry Get_Found_Document_Entry(std::int32_t n, bool load_details)
     if (!entry.details_loaded) Load_Found_Document_Details(entry);
   }
   return list.entries[static_cast<std::size_t>(n - 1)];
+}
+
+std::span<Found_Document_Entry> Found_Document_Entries(std::int32_t n, bool load_details) {
+  FoundListState& list = Found_List();
+  n = std::min(n, Listed_Documents(list));
+  if (n < 1) return {};
+  const std::int32_t old_built = list.built;
+  // Builds the new entries (their records loaded last first, as asked one by
+  // one), then loads the records of those built before without them.
+  Get_Found_Document_Entry(n, load_details);
+  const std::int32_t built = std::min(n, list.built);
+  for (std::int32_t i = 1; load_details && i <= std::min(old_built, built) && !Aborted(); ++i) {
+    Found_Document_Entry& entry = list.entries[static_cast<std::size_t>(i - 1)];
+    if (!entry.details_loaded) Load_Found_Document_Details(entry);
+  }
+  return {list.entries.data(), static_cast<std::size_t>(built)};
 }
 
 std::int32_t Built_Found_Document_Count() { return Found_List().built; }

@@ -226,6 +226,31 @@ TEST_F(FoundListTest, AFindFillsTheHostRecordsAndNamesFindTheirDocuments) {
   EXPECT_EQ(Find_Document_By_Name("C:\\DOCS\\NONE.TXT"), 0);
 }
 
+// The sorts' view of the entries: those asked one by one, in place, with the
+// records of entries built earlier without them loaded too.
+TEST_F(FoundListTest, AllEntriesAtOnceAreTheEntriesAskedOneByOne) {
+  Open(Sample());
+  Perform_Find_Query("car");
+  ASSERT_EQ(Found_Document_Count(), 3);
+  std::vector<Found_Document_Entry> one_by_one;
+  for (std::int32_t n = 1; n <= 3; ++n) one_by_one.push_back(Get_Found_Document_Entry(n, true));
+
+  Perform_Find_Query("car");
+  Get_Found_Document_Entry(1, false);  // built without its record
+  const std::span<Found_Document_Entry> all = Found_Document_Entries(5, true);
+  ASSERT_EQ(all.size(), 3u);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_TRUE(all[i].details_loaded) << i;
+    EXPECT_EQ(all[i].document_number, one_by_one[i].document_number) << i;
+    EXPECT_EQ(all[i].name, one_by_one[i].name) << i;
+    EXPECT_EQ(all[i].relevance, one_by_one[i].relevance) << i;
+    EXPECT_EQ(all[i].time_stamp, one_by_one[i].time_stamp) << i;
+  }
+  all[0].relevance = 7;  // the entries themselves, not copies
+  EXPECT_EQ(Get_Found_Document_Entry(1, false).relevance, 7);
+  EXPECT_TRUE(Found_Document_Entries(0, true).empty());
+}
+
 TEST(ResultLimitTest, KeepsTheFirstDocumentsWithAllTheirReferences) {
   std::vector<Hit_Reference> references;
   for (std::int32_t d = 8; d >= 1; --d) {

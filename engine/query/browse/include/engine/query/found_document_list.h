@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "engine/query/found_documents.h"
@@ -36,6 +37,10 @@ void Free_Found_Document_List();
 
 // Entry n, building the entries before it; outside 1..count an all-zero entry.
 Found_Document_Entry Get_Found_Document_Entry(std::int32_t n, bool load_details);
+
+// Entries 1..n built, each with its catalogue fields when details (those
+// built before too), in place; fewer when the result holds fewer.
+std::span<Found_Document_Entry> Found_Document_Entries(std::int32_t n, bool load_details);
 
 // Entries built so far (the rest are built on demand).
 std::int32_t Built_Found_Document_Count();
