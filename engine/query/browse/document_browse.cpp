@@ -17,6 +17,7 @@
 #include "engine/audit.h"
 #include "engine/database_open.h"
 #include "engine/dos_time.h"
+#include "engine/engine_state.h"
 #include "engine/errors.h"
 #include "engine/host_path.h"
 #include "engine/index_config.h"
@@ -73,7 +74,10 @@ class Line_Start_Index {
     // the copies of a switched document slot share them.
     const std::size_t page = at / kPageEntries;
     if (page >= pages_.size()) pages_.resize(page + 1);
-    if (!pages_[page]) pages_[page] = std::make_shared<Page>();
+    // A page's states are written before they are read (its bits say which),
+    // so a new page is not cleared: that would cost a far line as much as
+    // two line builds.
+    if (!pages_[page]) pages_[page] = std::make_shared_for_overwrite<Page>();
     pages_[page]->states[at % kPageEntries] = state;
     pages_[page]->known.set(at % kPageEntries);
   }
@@ -90,7 +94,7 @@ class Line_Start_Index {
  private:
   static constexpr std::size_t kPageEntries = 1024;
   struct Page {
-    std::array<Line_Checkpoint, kPageEntries> states{};
+    std::array<Line_Checkpoint, kPageEntries> states;
     std::bitset<kPageEntries> known;
   };
 
@@ -210,6 +214,9 @@ int Read_Display_Line(ReaderState& r, BrowseState& s, std::string& text) {
   text.clear();
   int status = 1;
   bool previous_hit = false;
+  // The abort flag is read after every token (a reader may set it); through
+  // a reference, not a look-up of the instance's state each time.
+  const std::uint8_t& abort_flag = State().abort_flag;
   // Each pass places the look-ahead token; one left over starts the next line.
   for (int guard = 0; guard < 100000; ++guard) {
     const bool hit = Look_Ahead_Is_Hit(s);
@@ -225,7 +232,7 @@ int Read_Display_Line(ReaderState& r, BrowseState& s, std::string& text) {
       if (kind != token::kEnd) Next_Look_Ahead(r, s);
     }
     if (kind == token::kEnd) return -status;
-    if (result.line_complete || Aborted()) break;
+    if (result.line_complete || abort_flag != 0) break;
   }
   return status;
 }
@@ -260,13 +267,24 @@ std::int32_t Leading_Hits(const BrowseState& s, Predicate holds) {
   return low - s.first;
 }
 
+// In a list in order: whether the current hit is the next one not before
+// position at (the hit after it in the list lies before at), where lines
+// read in order leave it. The searches below would keep it there.
+bool Points_At_Next_Hit(const BrowseState& s, const Position& at) {
+  return Hit_Position(s.hits.At(s.current_hit)) >= at &&
+         (s.current_hit == s.last || Hit_Position(s.hits.At(s.current_hit + 1)) < at);
+}
+
 // Points the current hit at the first hit not before the reader: forward
 // past the hits after it, then back over the hits before it. A list in order
 // is searched by halves, with the same result as the steps.
 void Sync_Hit_Pointer(BrowseState& s) {
   if (!s.has_hits) return;
   const Position at = s.token_position;
-  if (s.hits_in_order && s.current_hit >= s.first && s.current_hit <= s.last) {
+  const bool in_order = s.hits_in_order && s.current_hit >= s.first && s.current_hit <= s.last;
+  if (in_order && Points_At_Next_Hit(s, at)) {
+    // Nothing to move.
+  } else if (in_order) {
     // The first hit not after the reader, and the last hit not before it.
     const std::int32_t not_after = s.first + Leading_Hits(s, [&](const Position& p) { return p > at; });
     if (s.current_hit < not_after) s.current_hit = std::min(not_after, s.last);

@@ -1,7 +1,9 @@
 #include "engine/query/found_document_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,13 @@ struct FoundListState : StatePart<FoundListState> {
   std::int32_t count = 0;                     // documents of the result
   std::int32_t built = 0;
   std::int32_t next_reference = 1;
+  // The scores of the current result's documents in list order, kept from
+  // its score range so that building the entries does not score them again.
+  // They stand for the result only while its score stamp and count are the
+  // ones they were taken with.
+  std::vector<Scored_Document> scores;
+  std::uint64_t scores_stamp = 0;
+  std::int32_t scored_references = 0;
 };
 
 FoundListState& Found_List() { return State().Part<FoundListState>(); }
@@ -48,8 +57,60 @@ void Load_Found_Document_Details(Found_Document_Entry& entry) {
   entry.details_loaded = true;
 }
 
+// Scores the document whose references start at `at` and returns the first
+// reference after them. Scoring takes every reference of a result: one tight
+// loop over the list's storage with the previous position in locals, runs
+// counted only when asked (the score range needs the basis alone).
+// The distance of two hits is their word distance capped at 50 within a
+// paragraph, else 100 times their paragraph distance; the first hit's is
+// taken from paragraph 0 word 0. A phrase is read from its end, each word one
+// before the previous one: a hit that is not is the start of a run.
+template <bool kCountRuns>
+const Hit_Reference* Score_References(const Hit_Reference* at, const Hit_Reference* end, Scored_Document& scored) {
+  const std::int32_t document = at->document;
+  int previous_paragraph = 0, previous_word = 0;
+  std::int64_t sum = 0;
+  std::int32_t runs = 0;
+  const Hit_Reference* current = at;
+  for (; current != end && current->document == document; ++current) {
+    const int paragraph = current->paragraph, word = current->word;
+    if (paragraph == previous_paragraph) sum += std::min(50, std::abs(word - previous_word));
+    else sum += 100 * std::abs(paragraph - previous_paragraph);
+    // No word lies one before word 0, so the first hit always starts a run.
+    if constexpr (kCountRuns) runs += (paragraph != previous_paragraph) | (word + 1 != previous_word);
+    previous_paragraph = paragraph;
+    previous_word = word;
+  }
+  const auto hits = static_cast<std::int32_t>(current - at);
+  scored.document = document;
+  scored.hit_count = hits;
+  scored.hit_runs = runs;
+  scored.basis = static_cast<std::int32_t>(sum / hits);
+  return current;
+}
+
+// The kept scores when they still stand for the references of result.
+const std::vector<Scored_Document>* Kept_Scores(const FoundListState& list, const Rlist& result) {
+  const bool current = result.score_stamp != 0 && result.score_stamp == list.scores_stamp &&
+                       result.Live_Count() == list.scored_references;
+  return current ? &list.scores : nullptr;
+}
+
+// The document whose references start at the list's next reference, from
+// the kept scores of entry i when they name that document, else scored now.
+Scored_Document Score_Next_Document(FoundListState& list, const Rlist& result, std::int32_t i,
+                                    const std::vector<Scored_Document>* kept) {
+  const auto at = static_cast<std::size_t>(i - 1);
+  if (kept && at < kept->size() && (*kept)[at].document == result.Get_Rlist_Document(list.next_reference)) {
+    list.next_reference += (*kept)[at].hit_count;
+    return (*kept)[at];
+  }
+  return Score_Document_Hits(result, list.next_reference);
+}
+
 void Build_Entries_To(FoundListState& list, std::int32_t n) {
   const Rlist& result = Find().current_result;
+  const std::vector<Scored_Document>* kept = Kept_Scores(list, result);
   const std::int32_t pages = (n - 1) / kEntriesPerPage + 1;
   if (static_cast<std::int32_t>(list.entries.size()) < pages * kEntriesPerPage)
     list.entries.resize(static_cast<std::size_t>(pages * kEntriesPerPage));
@@ -64,7 +125,7 @@ void Build_Entries_To(FoundListState& list, std::int32_t n) {
     Found_Document_Entry& entry = list.entries[static_cast<std::size_t>(i - 1)];
     entry = Found_Document_Entry{};
     entry.first_reference = list.next_reference;
-    const Scored_Document scored = Score_Document_Hits(result, list.next_reference);
+    const Scored_Document scored = Score_Next_Document(list, result, i, kept);
     entry.hit_count = scored.hit_count;
     entry.hit_runs = scored.hit_runs;
     entry.last_reference = list.next_reference - 1;
@@ -101,6 +162,7 @@ const bool kInstalled = [] {
     FoundListState& list = Found_List();
     if (n >= 1 && n <= list.built) list.entries[static_cast<std::size_t>(n - 1)] = entry;
   };
+  found.Found_Document_Entries = [](std::int32_t n, bool details) { return Found_Document_Entries(n, details); };
   found.Compute_Rlist_Score_Range = [](Rlist& list) { Compute_Rlist_Score_Range(list); };
   found.Find_Document_By_Name = [](const std::string& name) { return Find_Document_By_Name(name); };
   Store_Neighbours().Fetch_Found_Document = Fetch_Found_Document;
@@ -113,30 +175,37 @@ Scored_Document Score_Document_Hits(const Rlist& list, std::int32_t& index) {
   Scored_Document scored;
   const std::int32_t count = list.Live_Count();
   if (index < 1 || index > count) return scored;
-  scored.document = list.At(index).document;
-  Hit_Reference previous{scored.document, 0, 0};
-  std::int64_t sum = 0;
-  while (index <= count && list.At(index).document == scored.document) {
-    const Hit_Reference& current = list.At(index);
-    ++scored.hit_count;
-    sum += Reference_Distance(previous, current);
-    // A phrase is read from its end: each word one before the previous one.
-    const bool continues_run = scored.hit_count > 1 && current.paragraph == previous.paragraph &&
-                               static_cast<int>(current.word) + 1 == static_cast<int>(previous.word);
-    if (!continues_run) ++scored.hit_runs;
-    previous = current;
-    ++index;
-  }
-  scored.basis = static_cast<std::int32_t>(sum / scored.hit_count);
+  const Hit_Reference* first = &list.At(1);
+  index = static_cast<std::int32_t>(Score_References<true>(first + (index - 1), first + count, scored) - first) + 1;
   return scored;
 }
 
 void Compute_Rlist_Score_Range(Rlist& list) {
   std::int32_t maximum = -1, minimum = INT32_MAX;
-  for (std::int32_t index = 1; index <= list.Live_Count();) {
-    const Scored_Document scored = Score_Document_Hits(list, index);
-    maximum = std::max(maximum, scored.basis);
-    minimum = std::min(minimum, scored.basis);
+  // The current result's scores are kept for its entries, under a stamp no
+  // other scoring shares.
+  static std::atomic<std::uint64_t> last_stamp{0};
+  FoundListState& found = Found_List();
+  const bool keep = &list == &Find().current_result;
+  if (keep) {
+    found.scores.clear();
+    list.score_stamp = found.scores_stamp = ++last_stamp;
+    found.scored_references = list.Live_Count();
+    found.scores.reserve(static_cast<std::size_t>(std::max(0, list.distinct_documents)));
+  }
+  if (const std::int32_t count = list.Live_Count(); count > 0) {
+    const Hit_Reference* end = &list.At(1) + count;
+    Scored_Document scored;
+    for (const Hit_Reference* at = &list.At(1); at != end;) {
+      if (keep) {
+        at = Score_References<true>(at, end, scored);
+        found.scores.push_back(scored);
+      } else {
+        at = Score_References<false>(at, end, scored);
+      }
+      maximum = std::max(maximum, scored.basis);
+      minimum = std::min(minimum, scored.basis);
+    }
   }
   list.score_maximum = maximum;
   list.score_minimum = minimum;
@@ -160,6 +229,8 @@ void Reset_Found_Document_List() {
 void Free_Found_Document_List() {
   FoundListState& list = Found_List();
   list.entries = {};
+  list.scores = {};
+  list.scores_stamp = 0;
   list.count = 0;
   list.built = 0;
   list.next_reference = 1;
@@ -186,6 +257,22 @@ Found_Document_Entry Get_Found_Document_Entry(std::int32_t n, bool load_details)
     if (!entry.details_loaded) Load_Found_Document_Details(entry);
   }
   return list.entries[static_cast<std::size_t>(n - 1)];
+}
+
+std::span<Found_Document_Entry> Found_Document_Entries(std::int32_t n, bool load_details) {
+  FoundListState& list = Found_List();
+  n = std::min(n, Listed_Documents(list));
+  if (n < 1) return {};
+  const std::int32_t old_built = list.built;
+  // Builds the new entries (their records loaded last first, as asked one by
+  // one), then loads the records of those built before without them.
+  Get_Found_Document_Entry(n, load_details);
+  const std::int32_t built = std::min(n, list.built);
+  for (std::int32_t i = 1; load_details && i <= std::min(old_built, built) && !Aborted(); ++i) {
+    Found_Document_Entry& entry = list.entries[static_cast<std::size_t>(i - 1)];
+    if (!entry.details_loaded) Load_Found_Document_Details(entry);
+  }
+  return {list.entries.data(), static_cast<std::size_t>(built)};
 }
 
 std::int32_t Built_Found_Document_Count() { return Found_List().built; }

@@ -65,6 +65,7 @@ void Rlist::Release_Storage() {
   Spares().Give(std::move(storage_));
   storage_ = {};
   pages_ = 0;
+  score_stamp = 0;
 }
 
 void Rlist::Init_Rlist() {
@@ -88,6 +89,7 @@ void Rlist::Reset_Rlist() {
   chain = false;
   score_maximum = 1;
   score_minimum = INT32_MAX;
+  score_stamp = 0;
   sort_key = 0;
 }
 

@@ -617,6 +617,7 @@ void Sort_Rlist_Tail(Rlist& list, std::int32_t first) {
   for (std::int32_t a = std::max(1, first); a < list.Live_Count(); ++a)
     for (std::int32_t b = list.Live_Count(); b > a; --b)
       if (Greater(list.At(b), list.At(b - 1))) std::swap(list.At(b), list.At(b - 1));
+  list.score_stamp = 0;
 }
 
 void Apply_Rlist_Operator(const std::string& raw, Rlist& left, Rlist& right, bool from_host) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,23 +48,27 @@ std::string Text_Sort_Key(int field, const Found_Document_Entry& entry) {
 
 int Three_Way(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
 
-// Compares two entries by a numeric field: negative, 0 or positive in the
-// order of a key >= 0 (all of them descending).
-int Compare_Number_Field(int field, const Found_Document_Entry& a, const Found_Document_Entry& b) {
-  auto descending = [](auto x, auto y) { return x > y ? -1 : (x < y ? 1 : 0); };
+// The value a numeric field sorts by (all of them descending for a key >= 0);
+// 0 for the other fields.
+std::int64_t Number_Sort_Key(int field, const Found_Document_Entry& entry) {
   switch (field) {
-    case 1: return descending(a.document_number, b.document_number);
-    case 2: return descending(a.hit_runs, b.hit_runs);
-    case 3: return descending(a.word_count, b.word_count);
-    case 7: return descending(a.time_stamp, b.time_stamp);
-    case 8: return descending(a.relevance, b.relevance);
-    case 9: return descending(a.text_date, b.text_date);
-    case 10: return descending(a.size, b.size);
-    case 11: return descending(a.file_date, b.file_date);
-    case 13: return descending(a.hit_count, b.hit_count);
-    case 14: return descending(a.format, b.format);
+    case 1: return entry.document_number;
+    case 2: return entry.hit_runs;
+    case 3: return entry.word_count;
+    case 7: return entry.time_stamp;
+    case 8: return entry.relevance;
+    case 9: return entry.text_date;
+    case 10: return entry.size;
+    case 11: return entry.file_date;
+    case 13: return entry.hit_count;
+    case 14: return entry.format;
     default: return 0;
   }
+}
+
+template <class T>
+int Descending(T a, T b) {
+  return a > b ? -1 : (a < b ? 1 : 0);
 }
 
 }  // namespace
@@ -83,6 +88,7 @@ void Sort_Rlist(Rlist& list) {
     }
     list.distinct_documents = documents;
     list.last_document = last;
+    list.score_stamp = 0;
   }
   list.Clear_Rlist_Growable();
 }
@@ -108,31 +114,32 @@ void Sort_Found_Documents(std::int32_t key) {
   Rlist& result = Find().current_result;
   if (key == result.sort_key) return;
   result.sort_key = static_cast<std::int16_t>(std::clamp(key, -32768, 32767));
-  if (!found.Get_Found_Document_Entry || !found.Put_Found_Document_Entry) return;
+  if (!found.Found_Document_Entries) return;
   const std::int32_t magnitude = std::abs(key);
   const bool reverse = key < 0;
   const int field = magnitude % 32;
   const bool grouped = magnitude > 32 && !Database().links.empty();
   if ((field < 1 || field > 14) && !grouped) return;
-  const std::int32_t count = Found_Document_Count();
-  std::vector<Found_Document_Entry> entries;
-  for (std::int32_t n = 1; n <= count && !Aborted(); ++n) entries.push_back(found.Get_Found_Document_Entry(n, Needs_Details(field)));
+  const std::span<Found_Document_Entry> entries =
+      found.Found_Document_Entries(Found_Document_Count(), Needs_Details(field));
   Send_Busy_Beat();
-  // Each entry's text key and chain link are worked out once; the sort
-  // then orders entry positions. Negative when a comes first for a key >= 0.
+  // Each entry's sort value (text or number) and chain link are worked out
+  // once; the sort then orders entry positions. Negative when a comes first
+  // for a key >= 0.
   const std::size_t size = entries.size();
-  std::vector<std::string> texts(size);
-  std::vector<int> links(size, 0);
+  const bool text = Is_Text_Field(field);
+  std::vector<std::string> texts(text ? size : 0);
+  std::vector<std::int64_t> numbers(text ? 0 : size);
+  std::vector<int> links(grouped ? size : 0);
   for (std::size_t i = 0; i < size; ++i) {
-    if (Is_Text_Field(field)) texts[i] = Text_Sort_Key(field, entries[i]);
+    if (text) texts[i] = Text_Sort_Key(field, entries[i]);
+    else numbers[i] = Number_Sort_Key(field, entries[i]);
     if (grouped) links[i] = Find_Chain_Link(entries[i].document_number);
   }
   auto order = [&](std::size_t i, std::size_t j) {
-    const Found_Document_Entry& a = entries[i];
-    const Found_Document_Entry& b = entries[j];
-    int c = links[i] > links[j] ? -1 : (links[i] < links[j] ? 1 : 0);
-    if (c == 0) c = Is_Text_Field(field) ? Three_Way(texts[i].compare(texts[j])) : Compare_Number_Field(field, a, b);
-    if (c == 0) c = a.document_number > b.document_number ? -1 : (a.document_number < b.document_number ? 1 : 0);
+    int c = grouped ? Descending(links[i], links[j]) : 0;
+    if (c == 0) c = text ? Three_Way(texts[i].compare(texts[j])) : Descending(numbers[i], numbers[j]);
+    if (c == 0) c = Descending(entries[i].document_number, entries[j].document_number);
     return reverse ? -c : c;
   };
   std::vector<std::size_t> positions(size);
@@ -143,7 +150,11 @@ void Sort_Found_Documents(std::int32_t key) {
     if (found.Reset_Found_Document_List) found.Reset_Found_Document_List();
     return;
   }
-  for (std::size_t n = 1; n <= size; ++n) found.Put_Found_Document_Entry(static_cast<std::int32_t>(n), entries[positions[n - 1]]);
+  // The entries move into their new order; their strings are not copied.
+  std::vector<Found_Document_Entry> sorted;
+  sorted.reserve(size);
+  for (const std::size_t from : positions) sorted.push_back(std::move(entries[from]));
+  std::move(sorted.begin(), sorted.end(), entries.begin());
 }
 
 }  // namespace brev::engine

@@ -8,10 +8,13 @@
 #include "engine/query/document_information.h"
 #include "engine/query/found_document_list.h"
 #include "engine/query/result_restrictions.h"
+#include "engine/query/rlist_operators.h"
+#include "engine/query/sorting.h"
 
 #include <dlfcn.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "engine/engine_state.h"
@@ -115,6 +118,78 @@ TEST_F(FoundListTest, EntriesAreBuiltInOrderUpToTheOneAskedFor) {
   }
 }
 
+// The entries a result's references give when every document is scored
+// afresh, with the score range the result holds.
+std::vector<Found_Document_Entry> Scored_Afresh(const Rlist& result) {
+  std::vector<Found_Document_Entry> entries;
+  for (std::int32_t index = 1; index <= result.Live_Count();) {
+    Found_Document_Entry entry;
+    entry.first_reference = index;
+    const Scored_Document scored = Score_Document_Hits(result, index);
+    entry.last_reference = index - 1;
+    entry.document_number = scored.document;
+    entry.hit_count = scored.hit_count;
+    entry.hit_runs = scored.hit_runs;
+    entry.relevance = Relevance(scored.basis, result.score_maximum, result.score_minimum);
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+// The scores kept from the score range give the entries scoring gives, and
+// stand aside once the references changed: pushed, cut and pushed again,
+// swapped for another list's or edited in place and sorted again.
+TEST_F(FoundListTest, KeptScoresGiveTheEntriesOfTheReferencesAsTheyAre) {
+  const std::vector<Hit_Reference> references = {
+      {9, 3, 7}, {9, 3, 6}, {9, 3, 5}, {9, 0, 2},  // a phrase read from its end, then paragraph 0
+      {7, 40, 1}, {7, 2, 90}, {7, 2, 10},          // far paragraphs, far words
+      {5, 0, 0},                                   // one hit at the very start
+      {3, 1, 1}, {3, 1, 0}};
+  struct Case {
+    const char* what;
+    std::function<void(Rlist&)> change;  // after the score range, before the entries
+  };
+  const Case cases[] = {
+      {"unchanged", [](Rlist&) {}},
+      {"a hit pushed onto the last document", [](Rlist& r) { r.Push({3, 0, 4}); }},
+      {"cut and pushed back to the same count", [](Rlist& r) {
+         r.Truncate(r.Live_Count() - 1);
+         r.Push({3, 0, 9});
+       }},
+      {"swapped for another list", [](Rlist& r) {
+         Rlist other = List_Of({{9, 1, 1}, {7, 5, 5}, {7, 5, 4}, {5, 2, 2}, {3, 0, 0}});
+         Exchange_Rlists(r, other);
+       }},
+      {"edited in place and sorted again", [](Rlist& r) {
+         r.At(2) = {9, 3, 1};
+         Sort_Rlist_Tail(r, 1);
+       }},
+      {"edited in place and sorted whole", [](Rlist& r) {
+         r.At(4) = {9, 3, 4};
+         Sort_Rlist(r);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Find().current_result = List_Of(references);
+    Compute_Rlist_Score_Range(Find().current_result);
+    Reset_Found_Document_List();
+    c.change(Find().current_result);
+    const std::vector<Found_Document_Entry> expected = Scored_Afresh(Find().current_result);
+    ASSERT_EQ(Found_Document_Count(), 4);
+    for (std::int32_t n = 1; n <= 4; ++n) {
+      const Found_Document_Entry entry = Get_Found_Document_Entry(n, false);
+      const Found_Document_Entry& want = expected[static_cast<std::size_t>(n - 1)];
+      EXPECT_EQ(entry.document_number, want.document_number) << n;
+      EXPECT_EQ(entry.hit_count, want.hit_count) << n;
+      EXPECT_EQ(entry.hit_runs, want.hit_runs) << n;
+      EXPECT_EQ(entry.first_reference, want.first_reference) << n;
+      EXPECT_EQ(entry.last_reference, want.last_reference) << n;
+      EXPECT_EQ(entry.relevance, want.relevance) << n;
+    }
+  }
+}
+
 TEST_F(FoundListTest, AskingLateEntryFirstBuildsNothingAfterwards) {
   Find().current_result = List_Of({{1, 1, 1}, {2, 1, 1}, {3, 1, 1}, {4, 1, 1}});
   Reset_Found_Document_List();
@@ -149,6 +224,31 @@ TEST_F(FoundListTest, AFindFillsTheHostRecordsAndNamesFindTheirDocuments) {
   // A word of the vocabulary is no document name.
   EXPECT_EQ(Find_Document_By_Name("CAR"), 0);
   EXPECT_EQ(Find_Document_By_Name("C:\\DOCS\\NONE.TXT"), 0);
+}
+
+// The sorts' view of the entries: those asked one by one, in place, with the
+// records of entries built earlier without them loaded too.
+TEST_F(FoundListTest, AllEntriesAtOnceAreTheEntriesAskedOneByOne) {
+  Open(Sample());
+  Perform_Find_Query("car");
+  ASSERT_EQ(Found_Document_Count(), 3);
+  std::vector<Found_Document_Entry> one_by_one;
+  for (std::int32_t n = 1; n <= 3; ++n) one_by_one.push_back(Get_Found_Document_Entry(n, true));
+
+  Perform_Find_Query("car");
+  Get_Found_Document_Entry(1, false);  // built without its record
+  const std::span<Found_Document_Entry> all = Found_Document_Entries(5, true);
+  ASSERT_EQ(all.size(), 3u);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_TRUE(all[i].details_loaded) << i;
+    EXPECT_EQ(all[i].document_number, one_by_one[i].document_number) << i;
+    EXPECT_EQ(all[i].name, one_by_one[i].name) << i;
+    EXPECT_EQ(all[i].relevance, one_by_one[i].relevance) << i;
+    EXPECT_EQ(all[i].time_stamp, one_by_one[i].time_stamp) << i;
+  }
+  all[0].relevance = 7;  // the entries themselves, not copies
+  EXPECT_EQ(Get_Found_Document_Entry(1, false).relevance, 7);
+  EXPECT_TRUE(Found_Document_Entries(0, true).empty());
 }
 
 TEST(ResultLimitTest, KeepsTheFirstDocumentsWithAllTheirReferences) {

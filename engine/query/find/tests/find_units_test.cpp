@@ -158,6 +158,10 @@ class SortTest : public ::testing::Test {
     found.Put_Found_Document_Entry = [this](std::int32_t n, const Found_Document_Entry& e) {
       entries_[static_cast<std::size_t>(n - 1)] = e;
     };
+    found.Found_Document_Entries = [this](std::int32_t n, bool details) {
+      if (details) ++detail_loads_;
+      return std::span<Found_Document_Entry>(entries_.data(), static_cast<std::size_t>(n));
+    };
     auto entry = [](std::int32_t document, const char* name, std::int32_t hits, std::int32_t relevance,
                     const char* title, std::uint32_t time_stamp) {
       Found_Document_Entry e;

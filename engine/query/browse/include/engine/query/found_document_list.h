@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "engine/query/found_documents.h"
@@ -25,6 +26,8 @@ struct Scored_Document {
 Scored_Document Score_Document_Hits(const Rlist& list, std::int32_t& index);
 
 // Highest and lowest basis over the documents of list, kept in its header.
+// The current result's document scores are kept too: its entries take them
+// while its references stay as they were scored (see Rlist::score_stamp).
 void Compute_Rlist_Score_Range(Rlist& list);
 
 std::int32_t Relevance(std::int32_t basis, std::int32_t maximum, std::int32_t minimum);
@@ -34,6 +37,10 @@ void Free_Found_Document_List();
 
 // Entry n, building the entries before it; outside 1..count an all-zero entry.
 Found_Document_Entry Get_Found_Document_Entry(std::int32_t n, bool load_details);
+
+// Entries 1..n built, each with its catalogue fields when details (those
+// built before too), in place; fewer when the result holds fewer.
+std::span<Found_Document_Entry> Found_Document_Entries(std::int32_t n, bool load_details);
 
 // Entries built so far (the rest are built on demand).
 std::int32_t Built_Found_Document_Count();

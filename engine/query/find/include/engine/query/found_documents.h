@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "engine/query/rlist.h"
@@ -39,6 +40,9 @@ struct Found_Document_Operations {
   // Entry n (1..count) built on first access; details loads its catalogue fields.
   std::function<Found_Document_Entry(std::int32_t n, bool details)> Get_Found_Document_Entry;
   std::function<void(std::int32_t n, const Found_Document_Entry& entry)> Put_Found_Document_Entry;
+  // Entries 1..n built, as asking for each in turn would leave them, for the
+  // sorts to read and reorder in place (empty when the list is).
+  std::function<std::span<Found_Document_Entry>(std::int32_t n, bool details)> Found_Document_Entries;
   // The result's restrictions (document limit, authorisation), before its score range.
   std::function<void(Rlist& list)> Restrict_Result;
   std::function<void(Rlist& list)> Compute_Rlist_Score_Range;

@@ -54,13 +54,6 @@ inline int Compare_References(const Hit_Reference& a, const Hit_Reference& b) {
 }
 // Same comparison by document and paragraph only.
 int Compare_Paragraphs(const Hit_Reference& a, const Hit_Reference& b);
-// For two references of one document: the word distance capped at 50 within
-// a paragraph, else 100 times the paragraph distance. Inline: scoring takes
-// it for every reference of a result.
-inline std::int32_t Reference_Distance(const Hit_Reference& a, const Hit_Reference& b) {
-  if (a.paragraph == b.paragraph) return std::min(50, std::abs(static_cast<int>(a.word) - static_cast<int>(b.word)));
-  return 100 * std::abs(static_cast<int>(a.paragraph) - static_cast<int>(b.paragraph));
-}
 
 class Rlist {
  public:
@@ -80,6 +73,11 @@ class Rlist {
   std::uint16_t last_word = 0;
   std::int32_t score_maximum = 1;
   std::int32_t score_minimum = INT32_MAX;
+  // Which scoring of the found-document list these references were last
+  // scored by (0: none, or changed since). Every change of the references
+  // other than a push (which changes the count) clears it; an edit in place
+  // through At() must clear it too.
+  std::uint64_t score_stamp = 0;
   std::int16_t sort_key = 0;
 
   void Init_Rlist();   // empty, pages detached
@@ -125,7 +123,10 @@ class Rlist {
   // as a stored count is only a hint); the page table is not touched.
   void Reserve_References(std::int32_t more);
   // Drops the references from n on (n - 1 remain); the counts stay.
-  void Truncate(std::int32_t remaining) { if (remaining < count) count = remaining; }
+  void Truncate(std::int32_t remaining) {
+    if (remaining < count) count = remaining;
+    score_stamp = 0;
+  }
 
  private:
   bool Push_Growing(const Hit_Reference& reference);
