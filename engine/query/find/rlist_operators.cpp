@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -245,10 +246,212 @@ void Merge_Or(Rlist& left, Rlist& right, bool stop_on_interrupt) {
   Finish_Merge(left, right, result);
 }
 
+// One list's place in a union of many: its next reference and the list's
+// end, and the document of that reference (the heap of places is ordered
+// by it).
+struct Union_Place {
+  std::int32_t document;
+  const Hit_Reference* next;
+  const Hit_Reference* end;
+};
+
+bool Lower_Document(const Union_Place& a, const Union_Place& b) { return a.document < b.document; }
+
+// Restores the heap (greatest document at the root) from its root down.
+void Sift_Down(std::vector<Union_Place>& heap) {
+  const std::size_t size = heap.size();
+  const Union_Place moving = heap[0];
+  std::size_t n = 0;
+  for (std::size_t child = 1; child < size; child = 2 * n + 1) {
+    if (child + 1 < size && heap[child + 1].document > heap[child].document) ++child;
+    if (heap[child].document <= moving.document) break;
+    heap[n] = heap[child];
+    n = child;
+  }
+  heap[n] = moving;
+}
+
+// The root's place moved on to `next`: out of the heap at its end.
+void Advance_Root(std::vector<Union_Place>& heap, const Hit_Reference* next) {
+  if (next == heap[0].end) {
+    heap[0] = heap.back();
+    heap.pop_back();
+  } else {
+    heap[0].next = next;
+    heap[0].document = next->document;
+  }
+  if (!heap.empty()) Sift_Down(heap);
+}
+
+// The order of two references of one document.
+std::uint32_t Place_In_Document(const Hit_Reference& r) { return static_cast<std::uint32_t>(r.paragraph) << 16 | r.word; }
+
+// The end of the place's run of its document; `unordered` set when the run
+// does not descend or a greater document follows it.
+const Hit_Reference* Document_Run_End(const Union_Place& place, bool& unordered) {
+  const Hit_Reference* next = place.next + 1;
+  std::uint32_t previous = Place_In_Document(*place.next);
+  bool ascends = false;
+  for (; next < place.end && next->document == place.document; ++next) {
+    const std::uint32_t key = Place_In_Document(*next);
+    ascends |= key > previous;
+    previous = key;
+  }
+  unordered |= ascends || (next < place.end && next->document > place.document);
+  return next;
+}
+
+// The union of two descending runs of one document as Merge_Or takes it
+// (an equal pair once), written at `out`; returns the end of what was written.
+Hit_Reference* Merge_Two_Runs(const Hit_Reference* a, const Hit_Reference* a_end, const Hit_Reference* b,
+                              const Hit_Reference* b_end, Hit_Reference* out) {
+  while (a < a_end && b < b_end) {
+    const std::uint32_t ka = Place_In_Document(*a), kb = Place_In_Document(*b);
+    *out++ = ka >= kb ? *a : *b;
+    a += ka >= kb;
+    b += kb >= ka;
+  }
+  out = std::copy(a, a_end, out);
+  return std::copy(b, b_end, out);
+}
+
+// Room for a union's references (and for the merges of one document's
+// runs) before they go into the union's list at once; kept for the next
+// union of the thread up to a bound.
+class Union_Scratch {
+ public:
+  Hit_Reference* Room(std::size_t n) { return rooms_[0].Sized(n); }
+  Hit_Reference* Document_Room(std::size_t which, std::size_t n) { return rooms_[1 + which].Sized(n); }
+  // Rooms larger than the bound are given back.
+  void Done() {
+    for (Room_Of& room : rooms_) room.Bound();
+  }
+
+ private:
+  struct Room_Of {
+    std::unique_ptr<Hit_Reference[]> data;
+    std::size_t size = 0;
+    Hit_Reference* Sized(std::size_t n) {
+      if (n > size) {
+        data.reset(new Hit_Reference[n]);
+        size = n;
+      }
+      return data.get();
+    }
+    void Bound() {
+      if (size <= kKept) return;
+      data.reset();
+      size = 0;
+    }
+  };
+  static constexpr std::size_t kKept = std::size_t{1} << 20;  // references (8 MiB)
+  Room_Of rooms_[3];  // the union's, and two for a document's merges in turn
+};
+
+// Writes the union of several lists' runs of one document, two at a time
+// from the shortest (the longest is then passed over once).
+Hit_Reference* Merge_Document_Runs(std::vector<Union_Place>& runs, Union_Scratch& scratch, Hit_Reference* out) {
+  if (runs.size() == 1) return std::copy(runs[0].next, runs[0].end, out);
+  if (runs.size() == 2) return Merge_Two_Runs(runs[0].next, runs[0].end, runs[1].next, runs[1].end, out);
+  std::sort(runs.begin(), runs.end(), [](const Union_Place& a, const Union_Place& b) { return a.end - a.next < b.end - b.next; });
+  const Hit_Reference* merged = runs[0].next;
+  std::size_t length = static_cast<std::size_t>(runs[0].end - runs[0].next);
+  for (std::size_t n = 1; n + 1 < runs.size(); ++n) {
+    Hit_Reference* room = scratch.Document_Room(n % 2, length + static_cast<std::size_t>(runs[n].end - runs[n].next));
+    length = static_cast<std::size_t>(Merge_Two_Runs(merged, merged + length, runs[n].next, runs[n].end, room) - room);
+    merged = room;
+  }
+  return Merge_Two_Runs(merged, merged + length, runs.back().next, runs.back().end, out);
+}
+
+// The union of lists that are not empty, document by document from the
+// highest: a heap of the lists' places gives the lists holding the next
+// document, whose runs of it are merged (lists of words side by side
+// alternate every few references within a document, and most documents
+// are held by one list, whose run is copied). False, with nothing
+// appended, when a list turns out not to descend (a chain of two-list
+// merges takes such a list as it stands).
+bool Merge_Or_All(const std::vector<const Rlist*>& lists, Rlist& result) {
+  std::vector<Union_Place> heap;
+  std::size_t total = 0;
+  for (const Rlist* list : lists) {
+    const Hit_Reference* first = &list->At(1);
+    heap.push_back({first->document, first, first + list->Live_Count()});
+    total += static_cast<std::size_t>(list->Live_Count());
+  }
+  std::make_heap(heap.begin(), heap.end(), Lower_Document);
+  thread_local Union_Scratch scratch;
+  Hit_Reference* const start = scratch.Room(total);
+  Hit_Reference* out = start;
+  std::vector<Union_Place> runs;
+  std::ptrdiff_t beats = 0;
+  bool unordered = false;
+  while (!heap.empty() && !unordered) {
+    // A beat (and a look at the user's interrupt) each 256 references.
+    if ((out - start) / kBeatEvery != beats) {
+      beats = (out - start) / kBeatEvery;
+      Send_Busy_Beat();
+      if (Aborted()) break;
+    }
+    const std::int32_t document = heap[0].document;
+    while (!heap.empty() && heap[0].document == document) {
+      const Hit_Reference* run_end = Document_Run_End(heap[0], unordered);
+      runs.push_back({document, heap[0].next, run_end});
+      Advance_Root(heap, run_end);
+    }
+    out = Merge_Document_Runs(runs, scratch, out);
+    runs.clear();
+  }
+  if (!unordered) {
+    result.Reserve_References(static_cast<std::int32_t>(out - start));
+    Append_Run(result, start, static_cast<std::int32_t>(out - start), Find().curfew);
+  }
+  scratch.Done();
+  return !unordered;
+}
+
 }  // namespace
 
 void Or_Rlists(Rlist& left, Rlist& right) { Merge_Or(left, right, true); }
 void Or_Rlists_Whole(Rlist& left, Rlist& right) { Merge_Or(left, right, false); }
+
+void Or_Rlists_Shortest_First(std::vector<Rlist>& lists) {
+  const auto longer = [](const Rlist& a, const Rlist& b) { return a.Live_Count() > b.Live_Count(); };
+  std::sort(lists.begin(), lists.end(), longer);
+  while (lists.size() > 1 && !Aborted()) {
+    Rlist last = std::move(lists.back());
+    lists.pop_back();
+    Or_Rlists(lists.back(), last);
+    Rlist merged = std::move(lists.back());
+    lists.pop_back();
+    lists.insert(std::upper_bound(lists.begin(), lists.end(), merged, longer), std::move(merged));
+  }
+}
+
+void Or_Many_Rlists(std::vector<Rlist>& lists) {
+  // Empty and common lists drop out of a union, unless nothing else is
+  // left: which of them stands for the union then is the merges' affair.
+  std::vector<const Rlist*> live;
+  for (const Rlist& list : lists)
+    if (!list.common && list.Live_Count() > 0) live.push_back(&list);
+  // Under a curfew each merge stops where it is reached, so the order of
+  // the merges decides what is left.
+  if (live.size() >= 2 && Find().curfew == 0) {
+    Rlist result;
+    if (Merge_Or_All(live, result)) {
+      std::uint16_t counter = 0;
+      for (const Rlist* list : live) counter = static_cast<std::uint16_t>(counter + list->counter);
+      result.counter = counter;
+      result.Clear_Rlist_Growable();
+      for (Rlist& list : lists) list.Free_Rlist();
+      lists.resize(1);
+      Exchange_Rlists(lists.front(), result);
+      return;
+    }
+  }
+  Or_Rlists_Shortest_First(lists);
+}
+
 bool References_Descending(const Rlist& list) { return Groups_Descending(list, 1); }
 
 void And_Rlists(Rlist& left, Rlist& right) {

@@ -301,22 +301,6 @@ void Evaluate_Synonym_Phrase(const std::vector<Query_Token>& tokens, const std::
   Or_Rlists(result, phrase);
 }
 
-// The union of the lists into the first: the two smallest merged first, as
-// the cost of each merge is the length of both (a common word's long list
-// is then merged a few times, not once for every other word).
-void Or_Smallest_First(std::vector<Rlist>& lists) {
-  const auto longer = [](const Rlist& a, const Rlist& b) { return a.Live_Count() > b.Live_Count(); };
-  std::sort(lists.begin(), lists.end(), longer);
-  while (lists.size() > 1 && !Aborted()) {
-    Rlist last = std::move(lists.back());
-    lists.pop_back();
-    Or_Rlists(lists.back(), last);
-    Rlist merged = std::move(lists.back());
-    lists.pop_back();
-    lists.insert(std::upper_bound(lists.begin(), lists.end(), merged, longer), std::move(merged));
-  }
-}
-
 }  // namespace
 
 bool Synonym_Entry_Matches(const std::string& entry, const std::string& term, bool& multi_word) {
@@ -407,7 +391,7 @@ void Evaluate_Synonyms(const std::string& first, const std::string& /*term*/, Rl
       Expand_Term(word, mode, result, "", "", true, batch, overflow);
     }
   }
-  Or_Smallest_First(exact);
+  Or_Many_Rlists(exact);
   if (!exact.empty()) Or_Rlists(result, exact.front());
   Finish_Expansion(result, batch, overflow, true);
   find.suppress_messages = suppressed;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/query/rlist.h"
 
@@ -39,6 +40,18 @@ void Or_Rlists(Rlist& left, Rlist& right);
 // The same merge carried to its end whatever the interrupt says (for merges
 // the caller owes in full: their lists were gathered before the interrupt).
 void Or_Rlists_Whole(Rlist& left, Rlist& right);
+// The union of the lists into the first (the others are removed) by
+// Or_Rlists two at a time from the two shortest (the cost of a merge is the
+// length of both, so a long list is merged a few times, not once for every
+// other list); an interrupt stops it between merges.
+void Or_Rlists_Shortest_First(std::vector<Rlist>& lists);
+// The same union: descending lists are merged in one pass, with the answer
+// of Or_Rlists merging them in any order (each reference as often as the
+// list holding it most often holds it, the counters of the lists holding
+// references added up, a fresh header when two or more hold references);
+// lists out of order, a curfew, or fewer than two lists holding references
+// take Or_Rlists_Shortest_First.
+void Or_Many_Rlists(std::vector<Rlist>& lists);
 // True when no reference of the list is greater than the one before it.
 bool References_Descending(const Rlist& list);
 void And_Rlists(Rlist& left, Rlist& right);
