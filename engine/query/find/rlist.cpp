@@ -1,6 +1,8 @@
 #include "engine/query/rlist.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -154,25 +156,53 @@ bool Rlist::Push_Run(const Hit_Reference* run, std::int32_t n) {
   return true;
 }
 
+namespace {
+
+// Two references as four 32-bit lanes: document, then paragraph with the
+// word above it (the layout of Hit_Reference read on a little-endian machine).
+using Reference_Pair = std::uint32_t __attribute__((vector_size(16)));
+using Pair_Counts = std::int32_t __attribute__((vector_size(16)));
+
+}  // namespace
+
 // Count_Pushed over a run, with the counts in locals (the run could alias
-// the header for all the compiler knows).
+// the header for all the compiler knows). After the first reference each one
+// is compared with the reference before it, which needs no running state, so
+// two references are compared a step: a reference continues the document
+// when its document lane equals the previous one's, and continues a hit run
+// when its paragraph-and-word lane plus one word (0x10000; the word wraps
+// at 16 bits, as Count_Pushed's does) equals the previous one's.
 void Rlist::Count_Pushed_Run(const Hit_Reference* run, std::int32_t n) {
-  std::int32_t documents = distinct_documents, document = last_document, runs = hit_runs;
-  std::uint16_t paragraph = last_paragraph, word = last_word;
-  for (std::int32_t k = 0; k < n; ++k) {
-    const Hit_Reference r = run[k];
-    documents += r.document != document;
-    document = r.document;
-    runs += r.paragraph != paragraph || static_cast<std::uint16_t>(r.word + 1) != word;
-    paragraph = r.paragraph;
-    word = r.word;
+  if (n <= 0) return;
+  std::int32_t documents = distinct_documents + (run[0].document != last_document);
+  std::int32_t runs =
+      hit_runs + (run[0].paragraph != last_paragraph || static_cast<std::uint16_t>(run[0].word + 1) != last_word);
+  std::int32_t k = 1;
+  if constexpr (std::endian::native == std::endian::little) {
+    const Reference_Pair one_word = {0, 0x10000, 0, 0x10000};
+    Pair_Counts changes = {0, 0, 0, 0};
+    for (; k + 2 <= n; k += 2) {
+      Reference_Pair now, before;
+      std::memcpy(&now, run + k, sizeof now);
+      std::memcpy(&before, run + k - 1, sizeof before);
+      changes -= (now + one_word) != before;  // a lane that differs compares as -1
+    }
+    documents += changes[0] + changes[2];
+    runs += changes[1] + changes[3];
   }
+  for (; k < n; ++k) {
+    const Hit_Reference& r = run[k];
+    const Hit_Reference& before = run[k - 1];
+    documents += r.document != before.document;
+    runs += r.paragraph != before.paragraph || static_cast<std::uint16_t>(r.word + 1) != before.word;
+  }
+  const Hit_Reference last = run[n - 1];
   count += n;
   distinct_documents = documents;
-  last_document = document;
+  last_document = last.document;
   hit_runs = runs;
-  last_paragraph = paragraph;
-  last_word = word;
+  last_paragraph = last.paragraph;
+  last_word = last.word;
 }
 
 bool Rlist::Push_Growing(const Hit_Reference& reference) {

@@ -63,6 +63,44 @@ TEST_F(RlistTest, HitRunsAndDocumentsAreCountedWhileAppending) {
   }
 }
 
+// A run appended at once counts as its references appended one by one,
+// whatever the list held before, for runs of every length around the
+// two-at-a-time step: documents that change, paragraphs that change, words
+// one before the previous (a run), after it or wrapping at 16 bits.
+TEST_F(RlistTest, RunsAppendedAtOnceCountAsSinglePushes) {
+  std::uint32_t seed = 7;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::vector<Hit_Reference> references;
+    Hit_Reference r{900, 3, 10};
+    for (int n = 0; n < 2 + static_cast<int>(next(40)); ++n) {
+      switch (next(6)) {
+        case 0: r.document -= static_cast<std::int32_t>(1 + next(3)); break;
+        case 1: r.paragraph = static_cast<std::uint16_t>(r.paragraph + (next(2) ? 1 : 65535)); break;
+        case 2: r.word = static_cast<std::uint16_t>(r.word + 1); break;
+        case 3: r.word = static_cast<std::uint16_t>(next(2) ? 0 : 65535); break;
+        default: r.word = static_cast<std::uint16_t>(r.word - 1); break;
+      }
+      references.push_back(r);
+    }
+    const auto split = static_cast<std::ptrdiff_t>(next(static_cast<std::uint32_t>(references.size())));
+    Rlist one_by_one, as_runs;
+    for (const Hit_Reference& reference : references) one_by_one.Push(reference);
+    for (auto it = references.begin(); it != references.begin() + split; ++it) as_runs.Push(*it);
+    ASSERT_TRUE(as_runs.Push_Run(references.data() + split, static_cast<std::int32_t>(references.size()) - split));
+    ASSERT_EQ(Items(as_runs), references);
+    EXPECT_EQ(as_runs.count, one_by_one.count);
+    EXPECT_EQ(as_runs.distinct_documents, one_by_one.distinct_documents) << "round " << round;
+    EXPECT_EQ(as_runs.hit_runs, one_by_one.hit_runs) << "round " << round;
+    EXPECT_EQ(as_runs.last_document, one_by_one.last_document);
+    EXPECT_EQ(as_runs.last_paragraph, one_by_one.last_paragraph);
+    EXPECT_EQ(as_runs.last_word, one_by_one.last_word);
+  }
+}
+
 TEST_F(RlistTest, CurfewStopsAppendingWithItsError) {
   Find().curfew = 2;
   Rlist list;
