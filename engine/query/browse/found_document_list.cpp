@@ -4,7 +4,9 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "engine/doc_catalogue.h"
 #include "engine/errors.h"
 #include "engine/query/find_state.h"
+#include "engine/query/posting_cache.h"
 
 namespace brev::engine {
 namespace {
@@ -20,6 +23,28 @@ namespace {
 // Entries lie four to a page; the store grows by whole pages.
 constexpr std::int32_t kEntriesPerPage = 4;
 constexpr std::int32_t kBeatEvery = 512;
+
+// Each document's score in list order and the range of their bases.
+struct Document_Scores {
+  std::vector<Scored_Document> documents;
+  std::int32_t maximum = -1;
+  std::int32_t minimum = INT32_MAX;
+};
+
+// The scores of a kept posting chain's references. A find of one word hands
+// back its chain's references unchanged, and a frequent word's chain is long:
+// scoring it again on every find is a pass over every reference. The chain
+// is the one the list holds exactly (compared in full by the cache), so
+// another index or a changed chain never gives a list another's scores; an
+// entry ends with its chain.
+struct Kept_Chain_Scores {
+  std::weak_ptr<const Cached_Chain> chain;
+  std::shared_ptr<const Document_Scores> scores;
+};
+// Chains whose scores are kept (the most recently used), and the shortest
+// list worth looking a chain up for.
+constexpr std::size_t kChainScoresKept = 8;
+constexpr std::size_t kFewestReferencesForChainScores = 256;
 
 struct FoundListState : StatePart<FoundListState> {
   std::vector<Found_Document_Entry> entries;  // entry n at index n - 1
@@ -30,9 +55,12 @@ struct FoundListState : StatePart<FoundListState> {
   // its score range so that building the entries does not score them again.
   // They stand for the result only while its score stamp and count are the
   // ones they were taken with.
-  std::vector<Scored_Document> scores;
+  std::shared_ptr<const Document_Scores> scores;
   std::uint64_t scores_stamp = 0;
   std::int32_t scored_references = 0;
+  // Kept across finds (a find frees the list of the one before it); at
+  // most kChainScoresKept, each gone with its chain at the next look-up.
+  std::vector<Kept_Chain_Scores> chain_scores;  // most recently used last
 };
 
 FoundListState& Found_List() { return State().Part<FoundListState>(); }
@@ -93,7 +121,7 @@ const Hit_Reference* Score_References(const Hit_Reference* at, const Hit_Referen
 const std::vector<Scored_Document>* Kept_Scores(const FoundListState& list, const Rlist& result) {
   const bool current = result.score_stamp != 0 && result.score_stamp == list.scores_stamp &&
                        result.Live_Count() == list.scored_references;
-  return current ? &list.scores : nullptr;
+  return current && list.scores ? &list.scores->documents : nullptr;
 }
 
 // The document whose references start at the list's next reference, from
@@ -180,35 +208,80 @@ Scored_Document Score_Document_Hits(const Rlist& list, std::int32_t& index) {
   return scored;
 }
 
+namespace {
+
+// Every document of the references scored, in order.
+Document_Scores Score_Every_Document(std::span<const Hit_Reference> references, std::int32_t documents_hint) {
+  Document_Scores scores;
+  scores.documents.reserve(static_cast<std::size_t>(std::max(0, documents_hint)));
+  Scored_Document scored;
+  for (const Hit_Reference* at = references.data(), *end = at + references.size(); at != end;) {
+    at = Score_References<true>(at, end, scored);
+    scores.documents.push_back(scored);
+    scores.maximum = std::max(scores.maximum, scored.basis);
+    scores.minimum = std::min(scores.minimum, scored.basis);
+  }
+  return scores;
+}
+
+// The kept scores of chain, made now when not kept yet.
+std::shared_ptr<const Document_Scores> Chain_Scores(FoundListState& found, const std::shared_ptr<const Cached_Chain>& chain,
+                                                    std::span<const Hit_Reference> references, std::int32_t documents_hint) {
+  auto& kept = found.chain_scores;
+  std::erase_if(kept, [](const Kept_Chain_Scores& entry) { return entry.chain.expired(); });
+  const auto it = std::find_if(kept.begin(), kept.end(), [&](const Kept_Chain_Scores& entry) {
+    return entry.chain.lock() == chain;
+  });
+  Kept_Chain_Scores entry;
+  if (it != kept.end()) {
+    entry = std::move(*it);
+    kept.erase(it);
+  } else {
+    entry = {chain, std::make_shared<const Document_Scores>(Score_Every_Document(references, documents_hint))};
+    if (kept.size() >= kChainScoresKept) kept.erase(kept.begin());
+  }
+  kept.push_back(std::move(entry));
+  return kept.back().scores;
+}
+
+}  // namespace
+
 void Compute_Rlist_Score_Range(Rlist& list) {
-  std::int32_t maximum = -1, minimum = INT32_MAX;
-  // The current result's scores are kept for its entries, under a stamp no
-  // other scoring shares.
-  static std::atomic<std::uint64_t> last_stamp{0};
   FoundListState& found = Found_List();
   const bool keep = &list == &Find().current_result;
-  if (keep) {
-    found.scores.clear();
-    list.score_stamp = found.scores_stamp = ++last_stamp;
-    found.scored_references = list.Live_Count();
-    found.scores.reserve(static_cast<std::size_t>(std::max(0, list.distinct_documents)));
-  }
-  if (const std::int32_t count = list.Live_Count(); count > 0) {
-    const Hit_Reference* end = &list.At(1) + count;
+  const std::int32_t count = list.Live_Count();
+  const std::span<const Hit_Reference> references =
+      count > 0 ? std::span<const Hit_Reference>(&list.At(1), static_cast<std::size_t>(count))
+                : std::span<const Hit_Reference>();
+  const std::shared_ptr<const Cached_Chain> chain = references.size() >= kFewestReferencesForChainScores
+                                                        ? Posting_Chains().Find_Holding(references)
+                                                        : nullptr;
+  std::shared_ptr<const Document_Scores> scores;
+  if (chain) scores = Chain_Scores(found, chain, references, list.distinct_documents);
+  else if (keep) scores = std::make_shared<const Document_Scores>(Score_Every_Document(references, list.distinct_documents));
+  if (scores) {
+    list.score_maximum = scores->maximum;
+    list.score_minimum = scores->minimum;
+  } else {
+    // The range alone: no runs counted, nothing kept.
+    std::int32_t maximum = -1, minimum = INT32_MAX;
     Scored_Document scored;
-    for (const Hit_Reference* at = &list.At(1); at != end;) {
-      if (keep) {
-        at = Score_References<true>(at, end, scored);
-        found.scores.push_back(scored);
-      } else {
-        at = Score_References<false>(at, end, scored);
-      }
+    for (const Hit_Reference* at = references.data(), *end = at + references.size(); at != end;) {
+      at = Score_References<false>(at, end, scored);
       maximum = std::max(maximum, scored.basis);
       minimum = std::min(minimum, scored.basis);
     }
+    list.score_maximum = maximum;
+    list.score_minimum = minimum;
   }
-  list.score_maximum = maximum;
-  list.score_minimum = minimum;
+  if (keep) {
+    // The current result's scores are kept for its entries, under a stamp no
+    // other scoring shares.
+    static std::atomic<std::uint64_t> last_stamp{0};
+    found.scores = std::move(scores);
+    list.score_stamp = found.scores_stamp = ++last_stamp;
+    found.scored_references = count;
+  }
 }
 
 std::int32_t Relevance(std::int32_t basis, std::int32_t maximum, std::int32_t minimum) {

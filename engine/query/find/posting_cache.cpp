@@ -1,6 +1,7 @@
 #include "engine/query/posting_cache.h"
 
 #include <atomic>
+#include <cstring>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -18,6 +19,8 @@ struct Posting_Chain_Cache::Impl {
   mutable std::mutex lock;
   std::list<Entry> order;  // most recently used first
   std::unordered_map<std::string, std::list<Entry>::iterator> by_key;
+  // Entries by the outline of their references (see Outline).
+  std::unordered_multimap<std::uint64_t, std::list<Entry>::iterator> by_outline;
   std::size_t held = 0;
   std::size_t limit = kDefaultLimit;
   std::atomic<std::uint64_t> unread_takes{0};
@@ -28,9 +31,28 @@ struct Posting_Chain_Cache::Impl {
     key.append(std::to_string(first_block));
     return key;
   }
+  // Count, first and last reference: a candidate for a list of references
+  // (the references decide); 0 for none.
+  static std::uint64_t Outline(std::span<const Hit_Reference> references) {
+    if (references.empty()) return 0;
+    std::uint64_t first = 0, last = 0;
+    std::memcpy(&first, &references.front(), sizeof first);
+    std::memcpy(&last, &references.back(), sizeof last);
+    return ((references.size() * 0x9E3779B97F4A7C15u) ^ first ^ (last * 0xC2B2AE3D27D4EB4Fu)) | 1;
+  }
+  void Add(std::list<Entry>::iterator it) {
+    by_key.emplace(it->key, it);
+    if (const std::uint64_t outline = Outline(it->chain->references); outline != 0) by_outline.emplace(outline, it);
+  }
   void Drop(std::list<Entry>::iterator it) {
     held -= it->size;
     by_key.erase(it->key);
+    auto [from, to] = by_outline.equal_range(Outline(it->chain->references));
+    for (; from != to; ++from)
+      if (from->second == it) {
+        by_outline.erase(from);
+        break;
+      }
     order.erase(it);
   }
   void Trim() {
@@ -62,6 +84,24 @@ void Posting_Chain_Cache::Confirm(const std::string& index, std::int32_t first_b
   if (found != c.by_key.end() && found->second->chain == chain) found->second->read_under = read_under;
 }
 
+std::shared_ptr<const Cached_Chain> Posting_Chain_Cache::Find_Holding(std::span<const Hit_Reference> references) {
+  Impl& c = Shared();
+  const std::uint64_t outline = Impl::Outline(references);
+  if (outline == 0) return nullptr;
+  std::vector<std::shared_ptr<const Cached_Chain>> candidates;
+  {
+    std::lock_guard<std::mutex> guard(c.lock);
+    auto [from, to] = c.by_outline.equal_range(outline);
+    for (; from != to; ++from) candidates.push_back(from->second->chain);
+  }
+  // Kept chains do not change, so they are compared outside the lock.
+  for (const auto& chain : candidates)
+    if (chain->references.size() == references.size() &&
+        std::memcmp(chain->references.data(), references.data(), references.size_bytes()) == 0)
+      return chain;
+  return nullptr;
+}
+
 void Posting_Chain_Cache::Count_Unread_Take() { ++Shared().unread_takes; }
 
 std::uint64_t Posting_Chain_Cache::Unread_Takes() const { return Shared().unread_takes; }
@@ -74,8 +114,8 @@ void Posting_Chain_Cache::Keep(const std::string& index, std::int32_t first_bloc
   std::lock_guard<std::mutex> guard(c.lock);
   if (size > c.limit / 2) return;
   if (const auto found = c.by_key.find(key); found != c.by_key.end()) c.Drop(found->second);
-  c.order.push_front(Impl::Entry{key, std::move(chain), read_under, size});
-  c.by_key.emplace(std::move(key), c.order.begin());
+  c.order.push_front(Impl::Entry{std::move(key), std::move(chain), read_under, size});
+  c.Add(c.order.begin());
   c.held += size;
   c.Trim();
 }
@@ -104,6 +144,7 @@ void Posting_Chain_Cache::Clear() {
   std::lock_guard<std::mutex> guard(c.lock);
   c.order.clear();
   c.by_key.clear();
+  c.by_outline.clear();
   c.held = 0;
 }
 

@@ -25,6 +25,7 @@
 #include "engine/database_state.h"
 #include "engine/query/find.h"
 #include "engine/query/find_state.h"
+#include "engine/query/found_documents.h"
 #include "engine/query/posting_cache.h"
 #include "find_fixture.h"
 
@@ -64,11 +65,16 @@ struct Answer {
   std::uint16_t pages = 0;
   std::string message;
   std::string find_lines;  // each term's line and count
+  // The found-document list: the score range and every entry's document,
+  // references, hit count and runs and relevance.
+  std::int32_t score_maximum = 0, score_minimum = 0;
+  std::vector<std::int32_t> entries;
 
   bool operator==(const Answer& o) const {
     return references == o.references && std::memcmp(&summary, &o.summary, sizeof summary) == 0 &&
            expanded == o.expanded && common == o.common && group_width == o.group_width &&
-           phrase_length == o.phrase_length && pages == o.pages && message == o.message && find_lines == o.find_lines;
+           phrase_length == o.phrase_length && pages == o.pages && message == o.message && find_lines == o.find_lines &&
+           score_maximum == o.score_maximum && score_minimum == o.score_minimum && entries == o.entries;
   }
 };
 
@@ -86,6 +92,11 @@ Answer Find_Answer(const std::string& query) {
   answer.pages = result.Page_Count();
   answer.message = Message_Area_Text();
   for (const Find_Message& line : Find().messages) answer.find_lines += line.text + "\t" + std::to_string(line.count) + "\n";
+  answer.score_maximum = result.score_maximum;
+  answer.score_minimum = result.score_minimum;
+  for (const Found_Document_Entry& entry : Found_Documents().Found_Document_Entries(Found_Document_Count(), false))
+    answer.entries.insert(answer.entries.end(), {entry.document_number, entry.first_reference, entry.last_reference,
+                                                 entry.hit_count, entry.hit_runs, entry.relevance});
   Close_Find_Results();
   return answer;
 }
@@ -198,6 +209,37 @@ TEST(PostingChainCache, ThreadsShareItSafely) {
   EXPECT_GT(cache.Bytes_Held(), 0u);
   cache.Set_Limit(Posting_Chain_Cache::kDefaultLimit);
   cache.Clear();
+}
+
+// A kept chain is found by its references only when they are the same
+// throughout: a list with the same count, first and last reference but one
+// reference changed inside is not its chain's, nor a shorter one; a chain
+// gone from the cache is found no more.
+TEST(PostingChainCache, AChainIsFoundByReferencesEqualThroughout) {
+  Posting_Chain_Cache& cache = Posting_Chains();
+  cache.Clear();
+  auto chain = std::make_shared<Cached_Chain>();
+  for (std::int32_t n = 0; n < 600; ++n)
+    chain->references.push_back(Hit_Reference{1000 - n / 3, static_cast<std::uint16_t>(n % 3), 7});
+  chain->blocks.push_back({5, 0, static_cast<std::uint32_t>(chain->references.size()), -1});
+  cache.Keep("A/TARQ", 5, chain, std::nullopt);
+  const std::vector<Hit_Reference> same = chain->references;
+  EXPECT_EQ(cache.Find_Holding(same), chain);
+  for (const std::size_t at : {std::size_t{0}, std::size_t{299}, same.size() - 1}) {
+    std::vector<Hit_Reference> changed = same;
+    changed[at].word = 8;
+    EXPECT_EQ(cache.Find_Holding(changed), nullptr) << "reference " << at;
+  }
+  std::vector<Hit_Reference> inside = same;
+  inside[299].document = inside[300].document;  // same count, first and last
+  EXPECT_EQ(cache.Find_Holding(inside), nullptr);
+  EXPECT_EQ(cache.Find_Holding(std::span(same).first(599)), nullptr);
+  EXPECT_EQ(cache.Find_Holding({}), nullptr);
+  cache.Keep("A/TARQ", 5, std::make_shared<Cached_Chain>(), std::nullopt);  // another chain under its key
+  EXPECT_EQ(cache.Find_Holding(same), nullptr);
+  cache.Keep("A/TARQ", 6, chain, std::nullopt);
+  cache.Clear();
+  EXPECT_EQ(cache.Find_Holding(same), nullptr);
 }
 
 // Another process writes a different index over the one the cache holds

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ class Posting_Chain_Cache {
   // one above half the limit is not kept.
   void Keep(const std::string& index, std::int32_t first_block, std::shared_ptr<const Cached_Chain> chain,
             std::optional<Block_Files_Identity> read_under);
+  // The kept chain whose references are exactly `references` (compared in
+  // full, not by name), for what is derived from a chain's references alone;
+  // null when none is.
+  std::shared_ptr<const Cached_Chain> Find_Holding(std::span<const Hit_Reference> references);
   // Notes that the kept chain's bytes were all read again under `read_under`
   // (nothing when the entry holds another chain by now).
   void Confirm(const std::string& index, std::int32_t first_block, const std::shared_ptr<const Cached_Chain>& chain,
