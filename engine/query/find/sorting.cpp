@@ -71,6 +71,38 @@ int Descending(T a, T b) {
   return a > b ? -1 : (a < b ? 1 : 0);
 }
 
+// The order of a numeric key by counting, when its values span a range not
+// much wider than the entries and the entries stand in descending document
+// order (as a find lists them): by value (descending, or ascending when
+// reversed), equal values in descending document order (ascending when
+// reversed), which is exactly the order the comparison sort gives, as every
+// document is listed once. Empty when it does not apply.
+std::vector<std::size_t> Counted_Order(std::span<const Found_Document_Entry> entries,
+                                       const std::vector<std::int64_t>& numbers, bool reverse) {
+  const std::size_t size = entries.size();
+  if (size < 2) return {};
+  for (std::size_t i = 1; i < size; ++i)
+    if (entries[i].document_number >= entries[i - 1].document_number) return {};
+  const auto [lowest, highest] = std::minmax_element(numbers.begin(), numbers.end());
+  const std::uint64_t span = static_cast<std::uint64_t>(*highest) - static_cast<std::uint64_t>(*lowest);
+  if (span > 4 * size + 64) return {};
+  // Bucket of each entry's value, the first bucket first in the order.
+  const auto bucket = [&](std::size_t i) {
+    return static_cast<std::size_t>(reverse ? numbers[i] - *lowest : *highest - numbers[i]);
+  };
+  std::vector<std::size_t> starts(static_cast<std::size_t>(span) + 2, 0);
+  for (std::size_t i = 0; i < size; ++i) ++starts[bucket(i) + 1];
+  for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+  std::vector<std::size_t> positions(size);
+  // Entries in turn keep their order within a bucket: descending documents,
+  // taken from the end for ascending ones.
+  for (std::size_t k = 0; k < size; ++k) {
+    const std::size_t i = reverse ? size - 1 - k : k;
+    positions[starts[bucket(i)]++] = i;
+  }
+  return positions;
+}
+
 }  // namespace
 
 void Sort_Rlist(Rlist& list) {
@@ -142,9 +174,12 @@ void Sort_Found_Documents(std::int32_t key) {
     if (c == 0) c = Descending(entries[i].document_number, entries[j].document_number);
     return reverse ? -c : c;
   };
-  std::vector<std::size_t> positions(size);
-  for (std::size_t i = 0; i < size; ++i) positions[i] = i;
-  std::stable_sort(positions.begin(), positions.end(), [&](std::size_t i, std::size_t j) { return order(i, j) < 0; });
+  std::vector<std::size_t> positions = text || grouped ? std::vector<std::size_t>() : Counted_Order(entries, numbers, reverse);
+  if (positions.empty()) {
+    positions.resize(size);
+    for (std::size_t i = 0; i < size; ++i) positions[i] = i;
+    std::stable_sort(positions.begin(), positions.end(), [&](std::size_t i, std::size_t j) { return order(i, j) < 0; });
+  }
   if (Aborted()) {
     Set_Abort_Flag(0);
     if (found.Reset_Found_Document_List) found.Reset_Found_Document_List();

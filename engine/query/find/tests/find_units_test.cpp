@@ -1,7 +1,9 @@
 // The query tokenizer, the stemmer, the document filter and the sorts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <vector>
 
 #include "engine/database_state.h"
@@ -206,6 +208,50 @@ TEST_F(SortTest, KeysOrderTheFoundDocuments) {
   for (const Case& c : cases) {
     Sort_Found_Documents(c.key);
     EXPECT_EQ(Order(), c.order) << c.key;
+  }
+}
+
+// Numeric keys over many documents, listed as a find lists them (descending
+// document numbers: values in a narrow range are ordered by counting) and
+// shuffled (the comparison sort), give the rule's order: by value, equal
+// values by document number, both descending, or both ascending reversed.
+TEST_F(SortTest, NumericKeysOrderManyDocumentsByTheRule) {
+  std::mt19937 random(5);
+  std::vector<Found_Document_Entry> listed;
+  for (std::int32_t document = 400; document >= 1; document -= 1 + static_cast<std::int32_t>(random() % 3)) {
+    Found_Document_Entry e;
+    e.document_number = document;
+    e.relevance = 20 + static_cast<std::int32_t>(random() % 81);
+    e.hit_count = 1 + static_cast<std::int32_t>(random() % 4);
+    e.hit_runs = static_cast<std::int32_t>(random() % 100000);  // too wide to count
+    e.time_stamp = static_cast<std::uint32_t>(random());
+    listed.push_back(e);
+  }
+  const auto value = [](std::int32_t key, const Found_Document_Entry& e) -> std::int64_t {
+    switch (std::abs(key)) {
+      case 8: return e.relevance;
+      case 13: return e.hit_count;
+      case 2: return e.hit_runs;
+      case 7: return e.time_stamp;
+      default: return e.document_number;
+    }
+  };
+  std::vector<Found_Document_Entry> shuffled = listed;
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  for (const std::int32_t key : {8, -8, 13, -13, 2, -2, 7, 1, -1}) {
+    std::vector<Found_Document_Entry> expected = listed;
+    std::sort(expected.begin(), expected.end(), [&](const Found_Document_Entry& a, const Found_Document_Entry& b) {
+      const auto ka = std::pair(value(key, a), a.document_number), kb = std::pair(value(key, b), b.document_number);
+      return key < 0 ? ka < kb : ka > kb;
+    });
+    std::vector<std::int32_t> expected_order;
+    for (const auto& e : expected) expected_order.push_back(e.document_number);
+    for (const auto* start : {&listed, &shuffled}) {
+      entries_ = *start;
+      Find().current_result.sort_key = 0;
+      Sort_Found_Documents(key);
+      EXPECT_EQ(Order(), expected_order) << "key " << key << (start == &listed ? " as listed" : " shuffled");
+    }
   }
 }
 
