@@ -185,11 +185,22 @@ void Sort_Found_Documents(std::int32_t key) {
     if (found.Reset_Found_Document_List) found.Reset_Found_Document_List();
     return;
   }
-  // The entries move into their new order; their strings are not copied.
-  std::vector<Found_Document_Entry> sorted;
-  sorted.reserve(size);
-  for (const std::size_t from : positions) sorted.push_back(std::move(entries[from]));
-  std::move(sorted.begin(), sorted.end(), entries.begin());
+  // The entries move into their new order (slot k takes entry positions[k])
+  // along the order's cycles: each entry moves once, one per cycle twice;
+  // their strings are not copied. A filled slot is marked as its own position.
+  for (std::size_t start = 0; start < size; ++start) {
+    if (positions[start] == start) continue;
+    Found_Document_Entry aside = std::move(entries[start]);
+    std::size_t slot = start;
+    while (positions[slot] != start) {
+      const std::size_t from = positions[slot];
+      entries[slot] = std::move(entries[from]);
+      positions[slot] = slot;
+      slot = from;
+    }
+    entries[slot] = std::move(aside);
+    positions[slot] = slot;
+  }
 }
 
 }  // namespace brev::engine
