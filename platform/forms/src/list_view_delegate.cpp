@@ -19,12 +19,23 @@ bool DrawsItemsAsTheCommonStyle(const QStyle& style) {
   return qstrcmp(name, "QFusionStyle") == 0 || qstrcmp(name, "QWindowsStyle") == 0;
 }
 
+QStyle& StyleOf(const QStyleOptionViewItem& cell) {
+  return cell.widget != nullptr ? *cell.widget->style() : *QApplication::style();
+}
+
 // Text that lays out on one line: no line or paragraph break, tab or other
 // control character (the style turns line feeds into line separators).
 bool PlainOneLine(const QString& text) {
   for (const QChar c : text)
     if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) return false;
   return true;
+}
+
+// A cell the common style lays out as one line of text: no check box, icon or wrapping.
+bool PlainCell(const QStyleOptionViewItem& cell, const QStyle& style) {
+  constexpr auto kStyleDrawn =
+      QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+  return DrawsItemsAsTheCommonStyle(style) && !(cell.features & kStyleDrawn) && PlainOneLine(cell.text);
 }
 
 // The colour the style draws a cell's text in.
@@ -43,19 +54,41 @@ void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     ++one_layout_cells_;
     return;
   }
-  const QWidget* widget = cell.widget;
-  QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-  style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+  StyleOf(cell).drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+}
+
+bool ListCellDelegate::MeasuredCell::SameCell(const MeasuredCell& other) const {
+  return style == other.style && widget == other.widget && features == other.features && state == other.state &&
+         direction == other.direction && text == other.text && font == other.font && metrics == other.metrics;
+}
+
+QSize ListCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QStyleOptionViewItem cell = option;
+  initStyleOption(&cell, index);
+  const QStyle& style = StyleOf(cell);
+  if (index.data(Qt::SizeHintRole).isValid() || !PlainCell(cell, style))
+    return QStyledItemDelegate::sizeHint(option, index);
+  MeasuredCell measured{&style,     cell.widget, cell.text, cell.font, cell.fontMetrics, static_cast<int>(cell.features),
+                        static_cast<int>(cell.state), static_cast<int>(cell.direction), QSize()};
+  for (const MeasuredCell& kept : measured_)
+    if (kept.SameCell(measured)) {
+      ++sizes_kept_;
+      return kept.size;
+    }
+  measured.size = style.sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), cell.widget);
+  if (measured_.size() < kSizesKept) {
+    measured_.push_back(measured);
+  } else {
+    measured_[next_replaced_] = measured;
+    next_replaced_ = (next_replaced_ + 1) % kSizesKept;
+  }
+  return measured.size;
 }
 
 bool ListCellDelegate::PaintWithOneLayout(QPainter* painter, const QStyleOptionViewItem& cell) const {
   const QWidget* widget = cell.widget;
-  const QStyle& style = widget != nullptr ? *widget->style() : *QApplication::style();
-  constexpr auto kStyleDrawn =
-      QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
-  if (!DrawsItemsAsTheCommonStyle(style) || (cell.features & kStyleDrawn) ||
-      (cell.state & (QStyle::State_HasFocus | QStyle::State_Editing)) || !PlainOneLine(cell.text))
-    return false;
+  const QStyle& style = StyleOf(cell);
+  if (!PlainCell(cell, style) || (cell.state & (QStyle::State_HasFocus | QStyle::State_Editing))) return false;
 
   // Laid out before anything is drawn: a text that does not fit goes to the style whole.
   std::optional<QTextLayout> layout;

@@ -14,9 +14,17 @@
 // one with a check box or an icon, and every cell under a style whose item
 // drawing is its own (a style sheet, a style other than the two whose item
 // drawing is the common one).
+//
+// Sizes: the tree view measures its first row again, every column, at each
+// change of a cell in it (the rows are of one height). Such cells' sizes are
+// the style's, kept for the texts last measured with everything the
+// measure reads (style, text, font and its metrics, state): a cell whose
+// text did not change is not laid out again.
 #pragma once
 
+#include <QFontMetrics>
 #include <QStyledItemDelegate>
+#include <vector>
 
 namespace brev::forms {
 
@@ -25,15 +33,33 @@ class ListCellDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-  // Cells drawn here rather than by the style since the delegate was made
-  // (tests show the fast way was taken).
+  // Cells drawn here rather than by the style, and sizes answered from those
+  // kept, since the delegate was made (tests show the fast ways were taken).
   long long OneLayoutCells() const { return one_layout_cells_; }
+  long long SizesKept() const { return sizes_kept_; }
 
  private:
+  // What the style's measure of a plain cell reads, and its answer.
+  struct MeasuredCell {
+    const QStyle* style;
+    const QWidget* widget;
+    QString text;
+    QFont font;
+    QFontMetrics metrics;
+    int features, state, direction;
+    QSize size;
+    bool SameCell(const MeasuredCell& other) const;
+  };
+  static constexpr size_t kSizesKept = 32;
+
   bool PaintWithOneLayout(QPainter* painter, const QStyleOptionViewItem& cell) const;
 
   mutable long long one_layout_cells_ = 0;
+  mutable long long sizes_kept_ = 0;
+  mutable std::vector<MeasuredCell> measured_;  // at most kSizesKept, the oldest replaced first
+  mutable size_t next_replaced_ = 0;
 };
 
 }  // namespace brev::forms

@@ -245,5 +245,50 @@ TEST(ListViewCells, ElidedAndMultiLineCellsAreLeftToTheStyle) {
   tree.setStyle(nullptr);
 }
 
+// Sizes as the styled delegate measures them, the first time and from those
+// kept: texts of one line, several lines and other scripts, another font,
+// another style, a row selected.
+TEST(ListViewCells, SizedAsTheStyleMeasuresThem) {
+  Harness h;
+  auto& form = h.Load<OneList>();
+  h.Activate(form);
+  QTreeWidget& tree = TreeOf(*form.list);
+  auto* own = dynamic_cast<ListCellDelegate*>(tree.itemDelegate());
+  ASSERT_NE(own, nullptr);
+  QStyledItemDelegate styled;
+  AddRows(*form.list, kPage);
+  AddRows(*form.list, {{"two\nlines", "tab\there", ""}, {"", "", ""}});
+  tree.topLevelItem(1)->setText(1, QString::fromUtf8("\u6587\u66f8 \u05e9\u05dc\u05d5\u05dd W"));
+  std::unique_ptr<QStyle> windows(QStyleFactory::create("Windows"));
+  auto sizes_of_every_cell = [&](QAbstractItemDelegate& delegate) {
+    std::vector<QSize> sizes;
+    for (int row = 0; row < tree.topLevelItemCount(); ++row)
+      for (int column = 0; column < tree.columnCount(); ++column) {
+        const QModelIndex index = tree.model()->index(row, column);
+        QStyleOptionViewItem option;
+        option.initFrom(&tree);
+        option.widget = &tree;
+        option.font = tree.font();
+        option.fontMetrics = tree.fontMetrics();
+        if (row == 2) option.state |= QStyle::State_Selected;
+        sizes.push_back(delegate.sizeHint(option, index));
+      }
+    return sizes;
+  };
+  for (const char* look : {"as made", "bold and larger", "another style"}) {
+    if (std::string(look) == "bold and larger") {
+      form.list->SetFontBold(true);
+      form.list->SetFontSize(14);
+    }
+    if (std::string(look) == "another style") tree.setStyle(windows.get());
+    const std::vector<QSize> by_style = sizes_of_every_cell(styled);
+    const long long kept_before = own->SizesKept();
+    EXPECT_EQ(sizes_of_every_cell(*own), by_style) << look << ": measured";
+    EXPECT_EQ(sizes_of_every_cell(*own), by_style) << look << ": kept";
+    EXPECT_GT(own->SizesKept() - kept_before, 0) << look;
+  }
+  tree.setStyle(nullptr);
+}
+
 }  // namespace
 }  // namespace brev::forms
