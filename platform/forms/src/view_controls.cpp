@@ -10,6 +10,7 @@
 #include "forms/run_time_error.h"
 #include "forms/screen.h"
 #include "forms/text1252.h"
+#include "list_view_delegate.h"
 #include "list_view_widget.h"
 
 namespace brev::forms {
@@ -34,6 +35,7 @@ ListView::ListView(Container& in, std::string name, std::optional<int> index)
   view_->setRootIsDecorated(false);
   view_->setUniformRowHeights(true);
   view_->setAllColumnsShowFocus(true);
+  view_->setItemDelegate(new ListCellDelegate(view_));
   view_->setColumnCount(0);
   view_->header()->setSectionsMovable(true);
   view_->header()->setStretchLastSection(false);

@@ -52,17 +52,22 @@ bool PageWalk::Advance(int32_t& number) const {
   return NextIndexHit(number);
 }
 
+bool PageWalk::PassesRestrictions() {
+  if (!restricted_) restricted_ = NoRestrictionCriteria(kind_, labels_) != 1;
+  return !*restricted_ || CheckRestrictionCriteria(kind_, labels_) == 0;
+}
+
 int16_t PageWalk::TestCandidate(int32_t number) {
   // The record's date tests read the date format once.
   const core::ShortDateFormatHeld record_format;
   if (!ReadListRecord(kind_, number)) return 0;
   if (kind_ == ListKind::Documents) {
     row_options_.parent_file_read = core::ReadParentFile() != 0;
-    if (CheckRestrictions(kind_, labels_) != 0) return 0;
+    if (!PassesRestrictions()) return 0;
     if (AccessWithheld(kind_, labels_)) return 0;
   } else {
     if (AccessWithheld(kind_, labels_)) return 0;
-    if (CheckRestrictions(kind_, labels_) != 0) return 0;
+    if (!PassesRestrictions()) return 0;
   }
   return Recheck(kind_);
 }
@@ -80,7 +85,7 @@ bool PageWalk::RecordQualifies(int32_t number) {
   const core::ShortDateFormatHeld record_format;
   if (number <= 0 || !ReadListRecord(kind_, number)) return false;
   if (kind_ == ListKind::Documents) core::ReadParentFile();
-  if (CheckRestrictions(kind_, labels_) != 0) return false;
+  if (!PassesRestrictions()) return false;
   return !AccessWithheld(kind_, labels_);
 }
 

@@ -228,6 +228,10 @@ int16_t NoRestrictionCriteria(ListKind kind, const ListLabels& labels) {
 
 int16_t CheckRestrictions(ListKind kind, const ListLabels& labels) {
   if (NoRestrictionCriteria(kind, labels) == 1) return kPass;
+  return CheckRestrictionCriteria(kind, labels);
+}
+
+int16_t CheckRestrictionCriteria(ListKind kind, const ListLabels& labels) {
   switch (kind) {
     case ListKind::Documents: return CheckDocument(labels);
     case ListKind::Folders: return CheckFolder(labels);

@@ -107,13 +107,16 @@ void ResultListForm::AddHiddenLabels() {
     auto* label = Add<forms::Label>(name);
     label->SetVisible(false);
     label->SetCaption(design.Caption(name));
+    hidden_labels_.push_back(label);
   }
 }
 
 ListLabels ResultListForm::ReadLabels() const {
   ListLabels labels;
-  for (const std::string& name : HiddenLabelNames(design_.kind)) {
-    const forms::Control* label = FindControl(name);
+  const std::vector<std::string>& names = HiddenLabelNames(design_.kind);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const forms::Control* label = hidden_labels_[i];
     labels.captions[name] = label->Text();
     if (!label->Tag().empty()) labels.tags[name] = label->Tag();
   }

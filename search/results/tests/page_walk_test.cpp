@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "core/locations.h"
+#include "results/restriction_filter.h"
 #include "walk_fixture.h"
 
 namespace brev::results {
@@ -75,6 +79,43 @@ TEST_F(Walk, HitsWithoutRecordsWithheldOrFailingCriteriaAreDropped) {
   EXPECT_TRUE(checked.empty()) << "no record reached the re-check";
   EXPECT_FALSE(walk.RecordQualifies(31));
   EXPECT_FALSE(walk.RecordQualifies(0));
+}
+
+// The walk asks its labels once whether any criterion is in force; each
+// record's answer is still the full check's, with criteria and without.
+TEST_F(Walk, EachRecordQualifiesAsItsOwnCheckSays) {
+  hits.clear();
+  for (int32_t n = 31; n <= 38; ++n) {
+    Document(n, "ROSE", {{&testkit::kDocsDated, core::Date{n % 2 == 0 ? 2024 : 2020, 6, 1}},
+                         {&testkit::kDocsSecurity, n % 4 == 3 ? 7 : 0}});
+    hits.push_back(n);
+  }
+  core::SecurityUnrestricted = false;
+  // Even numbers dated 2024, odd ones 2020; 31 and 35 withheld from the user.
+  const std::vector<std::pair<std::map<std::string, std::string>, int>> label_sets = {
+      {{}, 6},
+      {{{"date_from", "01/01/2024"}, {"date_to", "31/12/2024"}}, 4},
+      {{{"date_from", "01/01/2019"}, {"date_to", "31/12/2020"}}, 2},
+      {{{"author_type", "ZZZ"}}, 0},
+      {{{"CurLoc", "*ALL"}, {"VitalRecordType", "*ALL"}}, 6},
+  };
+  for (const auto& [set, expected] : label_sets) {
+    ListLabels labels = DesignLabels(ListKind::Documents);
+    labels.captions["parent"] = "W";
+    for (const auto& [name, value] : set) labels.captions[name] = value;
+    PageWalk walk(ListKind::Documents, labels);
+    int passing = 0;
+    for (int32_t n : hits) {
+      const bool qualifies = walk.RecordQualifies(n);
+      ASSERT_TRUE(ReadListRecord(ListKind::Documents, n));
+      core::ReadParentFile();
+      const bool by_its_check =
+          CheckRestrictions(ListKind::Documents, labels) == 0 && !AccessWithheld(ListKind::Documents, labels);
+      EXPECT_EQ(qualifies, by_its_check) << "record " << n << " with " << set.size() << " labels set";
+      passing += qualifies ? 1 : 0;
+    }
+    EXPECT_EQ(passing, expected) << set.size() << " labels set";
+  }
 }
 
 TEST_F(Walk, YieldEveryTenthEliminationMayStopTheWalk) {

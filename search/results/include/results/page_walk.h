@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,13 @@ class PageWalk {
   PageFill Fill(int32_t& start, int16_t rows_per_page, const WalkHooks& hooks);
 
  private:
+  // The current record against the criteria; the labels' answer to "any
+  // criterion?" is asked once (the labels do not change in a walk).
+  bool PassesRestrictions();
+
   ListKind kind_;
   ListLabels labels_;
+  std::optional<bool> restricted_;
   RowOptions row_options_;
   const std::vector<std::string>* sorted_ = nullptr;
 };

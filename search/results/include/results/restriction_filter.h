@@ -17,5 +17,8 @@ namespace brev::results {
 int16_t NoRestrictionCriteria(ListKind kind, const ListLabels& labels);
 // 0 when the current record passes, -1 when it fails.
 int16_t CheckRestrictions(ListKind kind, const ListLabels& labels);
+// The same for labels known to restrict (NoRestrictionCriteria 0): a walk
+// asks NoRestrictionCriteria once for its labels, not once a record.
+int16_t CheckRestrictionCriteria(ListKind kind, const ListLabels& labels);
 
 }  // namespace brev::results
