@@ -230,17 +230,24 @@ class PgTable final : public Table {
     };
     for (size_t k = 0; k < KeyCount() && !status; ++k) {
       const std::string key = KeyColumn(k), i = std::to_string(k);
-      const std::string select = "SELECT bookmark, record, stale, " + key + " FROM " + t;
+      const std::string columns = "SELECT bookmark, record, stale, " + key;
+      const std::string select = columns + " FROM " + t;
+      const std::string bounds = " AND " + key + " >= $3 AND " + key + " < $4";
+      const std::string after =
+          " WHERE (" + key + ", bookmark) > ($1, $2)" + bounds + " ORDER BY " + key + ", bookmark LIMIT $5";
+      const std::string before = " WHERE (" + key + ", bookmark) < ($1, $2)" + bounds + " ORDER BY " + key +
+                                 " DESC, bookmark DESC LIMIT $5";
+      // A positioning also tells whether a row lies on its other side (one
+      // probe of the key's index, in the same round trip): column 5.
+      auto other_side = [&](const char* compare) {
+        return columns + ", EXISTS (SELECT 1 FROM " + t + " WHERE (" + key + ", bookmark) " + compare + " ($1, $2)" +
+               bounds + ") FROM " + t;
+      };
       status = PrepareOne("find" + i, checked(select + " WHERE " + key + " = $1 ORDER BY bookmark LIMIT 1", "2"));
-      if (!status)
-        status = PrepareOne("next" + i, checked(select + " WHERE (" + key + ", bookmark) > ($1, $2) AND " + key +
-                                                    " >= $3 AND " + key + " < $4 ORDER BY " + key + ", bookmark LIMIT $5",
-                                                "5, 2"));
-      if (!status)
-        status = PrepareOne("prev" + i, checked(select + " WHERE (" + key + ", bookmark) < ($1, $2) AND " + key +
-                                                    " >= $3 AND " + key + " < $4 ORDER BY " + key +
-                                                    " DESC, bookmark DESC LIMIT $5",
-                                                "5 DESC, 2 DESC"));
+      if (!status) status = PrepareOne("next" + i, checked(select + after, "5, 2"));
+      if (!status) status = PrepareOne("prev" + i, checked(select + before, "5 DESC, 2 DESC"));
+      if (!status) status = PrepareOne("nextlook" + i, checked(other_side("<=") + after, "5, 2"));
+      if (!status) status = PrepareOne("prevlook" + i, checked(other_side(">=") + before, "5 DESC, 2 DESC"));
     }
     return status;
   }
@@ -276,8 +283,9 @@ class PgTable final : public Table {
   // the last row of the same scan ended is served from rows fetched less than
   // kReadAheadAge ago, as long as this connection wrote nothing since.
   int Seek(const SeekSpec& spec, SeekUse use, Row* row) override {
-    return ahead_.Seek(spec, use, *generation_, [this](ReadAhead& entry, int limit) { return Fill(entry, limit); },
-                       row);
+    return ahead_.Seek(
+        spec, use, *generation_,
+        [this](ReadAhead& entry, int limit, bool other_side) { return Fill(entry, limit, other_side); }, row);
   }
 
   // Marks the next keyed read to bring stale rows in step first.
@@ -419,8 +427,9 @@ class PgTable final : public Table {
     return IO_OK;
   }
 
-  int Fill(ReadAhead& entry, int limit) {
-    const std::string name = tag_ + (entry.forward ? "next" : "prev") + std::to_string(entry.key_index);
+  int Fill(ReadAhead& entry, int limit, bool other_side) {
+    const std::string name =
+        tag_ + (entry.forward ? "next" : "prev") + (other_side ? "look" : "") + std::to_string(entry.key_index);
     const std::string high =
         entry.high.empty() ? std::string(entry.key.size() + entry.low.size() + 2, '\xff') : entry.high;
     Result result;
@@ -431,6 +440,8 @@ class PgTable final : public Table {
     int count = 0;
     for (int r = 0; r < result.Rows() && !stale; ++r) {
       if (result.Null(r, 1)) continue;  // the one row of an empty answer
+      if (other_side && count == 0)
+        entry.behind_first = result.Value(r, 5) == std::string(1, '\1') ? RowBeyond::Some : RowBeyond::None;
       entry.rows.push_back(RowOf(result, r, 1, true));
       stale = result.Int32(r, 3) > 0;  // reconciled below; the rows after it are read again
       ++count;
