@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <utility>
@@ -114,6 +115,12 @@ std::string RecordBytes(std::string bytes) {
 // server sends and the client copies every row fetched.
 constexpr int kReadAhead = 4;
 constexpr int kMaxReadAhead = 1024;
+
+// A key scan reads 64 keys a round trip, doubling up to 16,384: a scan its
+// visitor ends early reads little, a long one takes few round trips, and the
+// keys held at once stay bounded.
+constexpr int kKeyBatch = 64;
+constexpr int kMaxKeyBatch = 16384;
 
 class PgTable final : public Table {
  public:
@@ -244,6 +251,10 @@ class PgTable final : public Table {
                bounds + ") FROM " + t;
       };
       status = PrepareOne("find" + i, checked(select + " WHERE " + key + " = $1 ORDER BY bookmark LIMIT 1", "2"));
+      // The key's index holds the bookmark: a key scan reads no record.
+      if (!status)
+        status = PrepareOne("keys" + i, "SELECT " + key + ", bookmark FROM " + t + " WHERE (" + key +
+                                            ", bookmark) > ($1, $2) ORDER BY " + key + ", bookmark LIMIT $3");
       if (!status) status = PrepareOne("next" + i, checked(select + after, "5, 2"));
       if (!status) status = PrepareOne("prev" + i, checked(select + before, "5 DESC, 2 DESC"));
       if (!status) status = PrepareOne("nextlook" + i, checked(other_side("<=") + after, "5, 2"));
@@ -286,6 +297,26 @@ class PgTable final : public Table {
     return ahead_.Seek(
         spec, use, *generation_,
         [this](ReadAhead& entry, int limit, bool other_side) { return Fill(entry, limit, other_side); }, row);
+  }
+
+  int ScanKeys(int key_index, const KeyVisitor& each) override {
+    if (check_stale_) {
+      check_stale_ = false;
+      if (int status = ReconcileAll()) return status;
+    }
+    const std::string name = tag_ + "keys" + std::to_string(key_index);
+    std::string key;  // each batch goes on after the last key and bookmark handed on
+    int64_t bookmark = std::numeric_limits<int64_t>::min();
+    for (int batch = kKeyBatch;; batch = std::min(batch * 2, kMaxKeyBatch)) {
+      Result result = server_->Run(name, {Bytes(key), Int(bookmark), Int(batch)});
+      if (!result.Ok()) return result.Status();
+      for (int r = 0; r < result.Rows(); ++r) {
+        key = result.Value(r, 0);
+        bookmark = result.Int64(r, 1);
+        if (const int stop = each(key, bookmark)) return stop;
+      }
+      if (result.Rows() < batch) return IO_OK;
+    }
   }
 
   // Marks the next keyed read to bring stale rows in step first.

@@ -415,6 +415,15 @@ TEST_F(Records, KeyScansListTheKeysInScanOrderAndLeaveTheBlock) {
   Visit none;
   EXPECT_EQ(keys(7, &none), IO_BAD_KEY);
   EXPECT_TRUE(none.keys.empty());
+
+  // Enough rows that a back end reading the keys in batches crosses batch
+  // ends, among titles shared by many records.
+  for (int n = 0; n < 300; ++n)
+    AddFolder(fold, "M" + std::to_string(n), "0001", n % 3 == 0 ? "same" : n % 3 == 1 ? "other" : "many");
+  Visit many;
+  ASSERT_EQ(keys(1, &many), IO_OK);
+  ASSERT_EQ(many.keys.size(), 305u);
+  EXPECT_EQ(many.keys, scanned());
 }
 
 TEST_F(Records, NewestFirstDateParts) {
