@@ -251,7 +251,7 @@ short NothingBeyond(FileControlBlock* block, bool forward) {
   BlockState state(block);
   if (state.position() == Position::None) return 0;
   Row row;
-  return file->table->Seek(ScanSpec(block, state, file, forward), SeekUse::Look, &row) == IO_END_OF_FILE ? -1 : 0;
+  return file->table->Seek(ScanSpec(block, state, file, forward), SeekUse::Test, &row) == IO_END_OF_FILE ? -1 : 0;
 }
 
 }  // namespace

@@ -179,14 +179,22 @@ OpenFile* FindOpenFile(int16_t id, uint16_t tag) {
   return file->tag == tag ? file : nullptr;
 }
 
+namespace {
+// Whether a call's end is traced: every call with io_setTrace on, else a
+// status that is neither success nor the end of a scan and not suppressed.
+bool Traced(short status) {
+  return S().trace_calls || (status != IO_OK && status != IO_END_OF_FILE && !S().suppressed.count(status));
+}
+}  // namespace
+
 short Finish(const char* call, short status) {
   if (S().trace_calls) TRACE_Printf(2, "%s = %d", call, status);
-  if (status != IO_OK && status != IO_END_OF_FILE && !S().trace_calls && !S().suppressed.count(status))
-    TRACE_Printf(2, "record library: status %d in %s", status, call);
+  else if (Traced(status)) TRACE_Printf(2, "record library: status %d in %s", status, call);
   return status;
 }
 
 short Finish(const char* call, const FileControlBlock* block, short status) {
+  if (!Traced(status)) return status;  // the name of the call is made only for the trace
   std::string code(block->file_code, 4);
   std::string where = std::string(call) + "(" + code + ")";
   return Finish(where.c_str(), status);

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <utility>
@@ -114,6 +115,12 @@ std::string RecordBytes(std::string bytes) {
 // server sends and the client copies every row fetched.
 constexpr int kReadAhead = 4;
 constexpr int kMaxReadAhead = 1024;
+
+// A key scan reads 64 keys a round trip, doubling up to 16,384: a scan its
+// visitor ends early reads little, a long one takes few round trips, and the
+// keys held at once stay bounded.
+constexpr int kKeyBatch = 64;
+constexpr int kMaxKeyBatch = 16384;
 
 class PgTable final : public Table {
  public:
@@ -230,17 +237,28 @@ class PgTable final : public Table {
     };
     for (size_t k = 0; k < KeyCount() && !status; ++k) {
       const std::string key = KeyColumn(k), i = std::to_string(k);
-      const std::string select = "SELECT bookmark, record, stale, " + key + " FROM " + t;
+      const std::string columns = "SELECT bookmark, record, stale, " + key;
+      const std::string select = columns + " FROM " + t;
+      const std::string bounds = " AND " + key + " >= $3 AND " + key + " < $4";
+      const std::string after =
+          " WHERE (" + key + ", bookmark) > ($1, $2)" + bounds + " ORDER BY " + key + ", bookmark LIMIT $5";
+      const std::string before = " WHERE (" + key + ", bookmark) < ($1, $2)" + bounds + " ORDER BY " + key +
+                                 " DESC, bookmark DESC LIMIT $5";
+      // A positioning also tells whether a row lies on its other side (one
+      // probe of the key's index, in the same round trip): column 5.
+      auto other_side = [&](const char* compare) {
+        return columns + ", EXISTS (SELECT 1 FROM " + t + " WHERE (" + key + ", bookmark) " + compare + " ($1, $2)" +
+               bounds + ") FROM " + t;
+      };
       status = PrepareOne("find" + i, checked(select + " WHERE " + key + " = $1 ORDER BY bookmark LIMIT 1", "2"));
+      // The key's index holds the bookmark: a key scan reads no record.
       if (!status)
-        status = PrepareOne("next" + i, checked(select + " WHERE (" + key + ", bookmark) > ($1, $2) AND " + key +
-                                                    " >= $3 AND " + key + " < $4 ORDER BY " + key + ", bookmark LIMIT $5",
-                                                "5, 2"));
-      if (!status)
-        status = PrepareOne("prev" + i, checked(select + " WHERE (" + key + ", bookmark) < ($1, $2) AND " + key +
-                                                    " >= $3 AND " + key + " < $4 ORDER BY " + key +
-                                                    " DESC, bookmark DESC LIMIT $5",
-                                                "5 DESC, 2 DESC"));
+        status = PrepareOne("keys" + i, "SELECT " + key + ", bookmark FROM " + t + " WHERE (" + key +
+                                            ", bookmark) > ($1, $2) ORDER BY " + key + ", bookmark LIMIT $3");
+      if (!status) status = PrepareOne("next" + i, checked(select + after, "5, 2"));
+      if (!status) status = PrepareOne("prev" + i, checked(select + before, "5 DESC, 2 DESC"));
+      if (!status) status = PrepareOne("nextlook" + i, checked(other_side("<=") + after, "5, 2"));
+      if (!status) status = PrepareOne("prevlook" + i, checked(other_side(">=") + before, "5 DESC, 2 DESC"));
     }
     return status;
   }
@@ -276,8 +294,29 @@ class PgTable final : public Table {
   // the last row of the same scan ended is served from rows fetched less than
   // kReadAheadAge ago, as long as this connection wrote nothing since.
   int Seek(const SeekSpec& spec, SeekUse use, Row* row) override {
-    return ahead_.Seek(spec, use, *generation_, [this](ReadAhead& entry, int limit) { return Fill(entry, limit); },
-                       row);
+    return ahead_.Seek(
+        spec, use, *generation_,
+        [this](ReadAhead& entry, int limit, bool other_side) { return Fill(entry, limit, other_side); }, row);
+  }
+
+  int ScanKeys(int key_index, const KeyVisitor& each) override {
+    if (check_stale_) {
+      check_stale_ = false;
+      if (int status = ReconcileAll()) return status;
+    }
+    const std::string name = tag_ + "keys" + std::to_string(key_index);
+    std::string key;  // each batch goes on after the last key and bookmark handed on
+    int64_t bookmark = std::numeric_limits<int64_t>::min();
+    for (int batch = kKeyBatch;; batch = std::min(batch * 2, kMaxKeyBatch)) {
+      Result result = server_->Run(name, {Bytes(key), Int(bookmark), Int(batch)});
+      if (!result.Ok()) return result.Status();
+      for (int r = 0; r < result.Rows(); ++r) {
+        key = result.Value(r, 0);
+        bookmark = result.Int64(r, 1);
+        if (const int stop = each(key, bookmark)) return stop;
+      }
+      if (result.Rows() < batch) return IO_OK;
+    }
   }
 
   // Marks the next keyed read to bring stale rows in step first.
@@ -419,8 +458,9 @@ class PgTable final : public Table {
     return IO_OK;
   }
 
-  int Fill(ReadAhead& entry, int limit) {
-    const std::string name = tag_ + (entry.forward ? "next" : "prev") + std::to_string(entry.key_index);
+  int Fill(ReadAhead& entry, int limit, bool other_side) {
+    const std::string name =
+        tag_ + (entry.forward ? "next" : "prev") + (other_side ? "look" : "") + std::to_string(entry.key_index);
     const std::string high =
         entry.high.empty() ? std::string(entry.key.size() + entry.low.size() + 2, '\xff') : entry.high;
     Result result;
@@ -431,6 +471,8 @@ class PgTable final : public Table {
     int count = 0;
     for (int r = 0; r < result.Rows() && !stale; ++r) {
       if (result.Null(r, 1)) continue;  // the one row of an empty answer
+      if (other_side && count == 0)
+        entry.behind_first = result.Value(r, 5) == std::string(1, '\1') ? RowBeyond::Some : RowBeyond::None;
       entry.rows.push_back(RowOf(result, r, 1, true));
       stale = result.Int32(r, 3) > 0;  // reconciled below; the rows after it are read again
       ++count;

@@ -36,15 +36,33 @@ bool SameValue(const Value& stored, const Value& derived) {
   return as_double(stored, &a) && as_double(derived, &b) && a == b;
 }
 
+bool ReadAheadCache::StandsAt(const ReadAhead& entry, const SeekSpec& spec, uint64_t generation,
+                              std::chrono::steady_clock::time_point now) {
+  return entry.key_index == spec.key_index && entry.bookmark == spec.bookmark && entry.generation == generation &&
+         entry.key == spec.key && entry.low == spec.low && entry.high == spec.high && now - entry.fetched < kAge;
+}
+
 int ReadAheadCache::Seek(const SeekSpec& spec, SeekUse use, const uint64_t& generation, const Fill& fill, Row* row) {
   const auto now = std::chrono::steady_clock::now();
-  ReadAhead* entry = nullptr;
-  for (auto& e : ahead_)
-    if (e.key_index == spec.key_index && e.forward == spec.forward && e.key == spec.key &&
-        e.bookmark == spec.bookmark && e.low == spec.low && e.high == spec.high && e.generation == generation &&
-        now - e.fetched < kAge)
-      entry = &e;
-  int limit = use == SeekUse::Look ? 2 : 1;
+  // Where several entries stand at the position, the one fetched last
+  // answers: it is the nearest to what a fresh seek gives now.
+  ReadAhead* entry = nullptr;      // going the spec's way
+  ReadAhead* other_way = nullptr;  // going the other way, knowing what lies behind it
+  auto newer = [](const ReadAhead* e, const ReadAhead* than) { return !than || e->fetched > than->fetched; };
+  for (auto& e : ahead_) {
+    if (!StandsAt(e, spec, generation, now)) continue;
+    if (e.forward == spec.forward) {
+      if (newer(&e, entry)) entry = &e;
+    } else if (use == SeekUse::Test && e.behind != RowBeyond::Unknown && newer(&e, other_way)) {
+      other_way = &e;
+    }
+  }
+  if (other_way && newer(other_way, entry)) {
+    other_way->used = ++use_clock_;
+    return other_way->behind == RowBeyond::Some ? IO_OK : IO_END_OF_FILE;
+  }
+  int limit = use == SeekUse::Step ? 1 : 2;
+  const bool other_side = !entry && use == SeekUse::Look;
   if (entry) {
     if (entry->rows.empty() && entry->exhausted) return IO_END_OF_FILE;
     if (entry->rows.empty()) entry->batch = entry->batch == 1 ? first_batch_ : std::min(entry->batch * 2, max_batch_);
@@ -61,7 +79,7 @@ int ReadAheadCache::Seek(const SeekSpec& spec, SeekUse use, const uint64_t& gene
   }
   entry->used = ++use_clock_;
   if (entry->rows.empty()) {
-    if (int status = fill(*entry, limit)) {
+    if (int status = fill(*entry, limit, other_side)) {
       entry->generation = ~uint64_t{0};
       return status;
     }
@@ -69,14 +87,13 @@ int ReadAheadCache::Seek(const SeekSpec& spec, SeekUse use, const uint64_t& gene
     entry->fetched = now;
   }
   if (entry->rows.empty()) return IO_END_OF_FILE;
-  if (use == SeekUse::Look) {
-    *row = entry->rows.front();
-    return IO_OK;
-  }
+  if (use != SeekUse::Step) return IO_OK;
   *row = std::move(entry->rows.front());
   entry->rows.pop_front();
   entry->key = row->key;
   entry->bookmark = row->bookmark;
+  entry->behind = entry->handed_on ? RowBeyond::Some : entry->behind_first;
+  entry->handed_on = true;
   return IO_OK;
 }
 

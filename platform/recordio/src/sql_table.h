@@ -39,6 +39,9 @@ std::vector<Column> TypedColumns(const layouts::FileLayout* layout);
 // give; numbers may come back as real or integer.
 bool SameValue(const Value& stored, const Value& derived);
 
+// Whether a row lies on a side of a position, as far as a read-ahead knows.
+enum class RowBeyond : uint8_t { Unknown, None, Some };
+
 // Rows fetched ahead for one scan shape, following position (key, bookmark).
 struct ReadAhead {
   int key_index = -1;
@@ -52,6 +55,12 @@ struct ReadAhead {
   std::chrono::steady_clock::time_point fetched{};
   uint64_t used = 0;
   int batch = 1;
+  // Whether a row lies behind the position (the other way): for the first
+  // row handed on, what the positioning's fill learned of the rows not after
+  // its position (`behind_first`); for each later one, the row before it.
+  RowBeyond behind = RowBeyond::Unknown;
+  RowBeyond behind_first = RowBeyond::Unknown;
+  bool handed_on = false;
 };
 
 // Scans read ahead: a seek that continues exactly where the last row of the
@@ -59,18 +68,23 @@ struct ReadAhead {
 // connection wrote nothing since (the store's write generation) and the rows
 // are younger than kAge. Within that bound the answer is the one a fresh seek
 // gives; a commit of another process during those milliseconds is seen as if
-// it had come just after them. A look leaves its row fetched and the entry
-// where it was, so the step after it is served without another statement;
-// a fresh look fetches two rows, as a scan's positioning is mostly followed
-// by a step and a test for the end.
+// it had come just after them. A look or a test leaves its row fetched and
+// the entry where it was, so the step after it is served without another
+// statement; a fresh one fetches two rows, as a scan's positioning is mostly
+// followed by a step and a test for the end. A fresh look (a positioning)
+// also asks, in the same statement, whether any row lies on its other side:
+// that answers the end test looking back from the first row it hands on,
+// as every row handed on answers it for the next. A test looking back from
+// where an entry stands is answered from that, within the same bounds.
 class ReadAheadCache {
  public:
   static constexpr auto kAge = std::chrono::milliseconds(20);
   // Fetches up to `limit` rows after the entry's position into its rows and
-  // sets `exhausted`: 0 or a status.
-  using Fill = std::function<int(ReadAhead& entry, int limit)>;
+  // sets `exhausted`; with `other_side`, also sets `behind_first` when a row
+  // came back. 0 or a status.
+  using Fill = std::function<int(ReadAhead& entry, int limit, bool other_side)>;
 
-  // A fresh seek fetches one row; a scan in progress fetches `first_batch`
+  // A fresh step fetches one row; a scan in progress fetches `first_batch`
   // rows, doubling with each fetch up to `max_batch`.
   ReadAheadCache(int first_batch, int max_batch) : first_batch_(first_batch), max_batch_(max_batch) {}
 
@@ -79,6 +93,11 @@ class ReadAheadCache {
   int Seek(const SeekSpec& spec, SeekUse use, const uint64_t& generation, const Fill& fill, Row* row);
 
  private:
+  // Whether an entry stands at the spec's position within its bounds and may
+  // still serve it (fresh, nothing written since).
+  static bool StandsAt(const ReadAhead& entry, const SeekSpec& spec, uint64_t generation,
+                       std::chrono::steady_clock::time_point now);
+
   int first_batch_;
   int max_batch_;
   std::array<ReadAhead, 8> ahead_{};

@@ -47,7 +47,15 @@ class Statement {
   bool Prepare(sqlite3* db, const std::string& sql) {
     return sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) == SQLITE_OK;
   }
+  // Prepared on first use instead: a statement few sessions run costs a
+  // table's opening nothing.
+  void PrepareOnUse(sqlite3* db, std::string sql) {
+    db_ = db;
+    sql_ = std::move(sql);
+  }
+  // nullptr when the preparation on first use failed.
   sqlite3_stmt* Use() {
+    if (!stmt_ && db_ && !Prepare(db_, sql_)) return nullptr;
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
     return stmt_;
@@ -56,6 +64,8 @@ class Statement {
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
+  sqlite3* db_ = nullptr;  // with sql_, for a preparation on first use
+  std::string sql_;
 };
 
 void BindBlob(sqlite3_stmt* stmt, int index, const std::string& bytes) {
@@ -250,6 +260,8 @@ class SqliteTable final : public Table {
     find_.clear();
     next_.clear();
     prev_.clear();
+    next_look_.clear();
+    prev_look_.clear();
     keys_.clear();
     // Keyed reads also tell whether any row is stale (the last column, one
     // probe of the partial stale index per statement), so that the check a
@@ -258,18 +270,31 @@ class SqliteTable final : public Table {
     const std::string any_stale = "(SELECT EXISTS (SELECT 1 FROM " + t + " WHERE stale > 0))";
     for (size_t k = 0; k < KeyCount() && ok; ++k) {
       const std::string key = KeyColumn(k);
-      const std::string select = "SELECT bookmark, record, stale, " + key + ", " + any_stale + " FROM " + t;
+      const std::string columns = "SELECT bookmark, record, stale, " + key + ", ";
+      const std::string select = columns + any_stale + " FROM " + t;
+      const std::string bounds = " AND " + key + " >= ?3 AND " + key + " < ?4";
+      const std::string after = " WHERE (" + key + ", bookmark) > (?1, ?2)" + bounds + " ORDER BY " + key +
+                                ", bookmark LIMIT ?5";
+      const std::string before = " WHERE (" + key + ", bookmark) < (?1, ?2)" + bounds + " ORDER BY " + key +
+                                 " DESC, bookmark DESC LIMIT ?5";
+      // A positioning also tells whether a row lies on its other side (one
+      // probe of the key's index): column 4, before the stale flag.
+      auto other_side = [&](const char* compare) {
+        return columns + "(SELECT EXISTS (SELECT 1 FROM " + t + " WHERE (" + key + ", bookmark) " + compare +
+               " (?1, ?2)" + bounds + ")), " + any_stale + " FROM " + t;
+      };
       find_.push_back(std::make_unique<Statement>());
       next_.push_back(std::make_unique<Statement>());
       prev_.push_back(std::make_unique<Statement>());
+      next_look_.push_back(std::make_unique<Statement>());
+      prev_look_.push_back(std::make_unique<Statement>());
       keys_.push_back(std::make_unique<Statement>());
+      next_look_.back()->PrepareOnUse(db_, other_side("<=") + after);
+      prev_look_.back()->PrepareOnUse(db_, other_side(">=") + before);
       // The key's index holds the bookmark: a key scan reads no record.
       ok = keys_.back()->Prepare(db_, "SELECT " + key + ", bookmark FROM " + t + " ORDER BY " + key + ", bookmark") &&
            find_.back()->Prepare(db_, select + " WHERE " + key + " = ?1 ORDER BY " + key + ", bookmark LIMIT 1") &&
-           next_.back()->Prepare(db_, select + " WHERE (" + key + ", bookmark) > (?1, ?2) AND " + key + " >= ?3 AND " +
-                                          key + " < ?4 ORDER BY " + key + ", bookmark LIMIT ?5") &&
-           prev_.back()->Prepare(db_, select + " WHERE (" + key + ", bookmark) < (?1, ?2) AND " + key + " >= ?3 AND " +
-                                          key + " < ?4 ORDER BY " + key + " DESC, bookmark DESC LIMIT ?5");
+           next_.back()->Prepare(db_, select + after) && prev_.back()->Prepare(db_, select + before);
     }
     return ok ? IO_OK : StatusOf(sqlite3_errcode(db_));
   }
@@ -312,8 +337,9 @@ class SqliteTable final : public Table {
   }
 
   int Seek(const SeekSpec& spec, SeekUse use, Row* row) override {
-    return ahead_.Seek(spec, use, writes_->generation, [this](ReadAhead& entry, int limit) { return Fill(entry, limit); },
-                       row);
+    return ahead_.Seek(
+        spec, use, writes_->generation,
+        [this](ReadAhead& entry, int limit, bool other_side) { return Fill(entry, limit, other_side); }, row);
   }
 
   int ScanKeys(int key_index, const KeyVisitor& each) override {
@@ -336,9 +362,10 @@ class SqliteTable final : public Table {
     return rc == SQLITE_DONE ? IO_OK : StatusOf(rc);
   }
 
-  int Fill(ReadAhead& entry, int limit) {
-    auto& set = entry.forward ? next_ : prev_;
+  int Fill(ReadAhead& entry, int limit, bool other_side) {
+    auto& set = other_side ? (entry.forward ? next_look_ : prev_look_) : (entry.forward ? next_ : prev_);
     sqlite3_stmt* s = set[static_cast<size_t>(entry.key_index)]->Use();
+    if (!s) return IO_BACKEND_ERROR;  // its preparation on first use failed
     BindBlob(s, 1, entry.key);
     sqlite3_bind_int64(s, 2, entry.bookmark);
     BindBlob(s, 3, entry.low);
@@ -356,6 +383,7 @@ class SqliteTable final : public Table {
       stale = sqlite3_column_int(s, 2) > 0;  // reconciled below; the rows after it are read again
       const char* key = static_cast<const char*>(sqlite3_column_blob(s, 3));
       row.key.assign(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(s, 3)));
+      if (other_side && count == 0) entry.behind_first = sqlite3_column_int(s, 4) ? RowBeyond::Some : RowBeyond::None;
       entry.rows.push_back(std::move(row));
       ++count;
       if (stale) break;
@@ -560,7 +588,7 @@ class SqliteTable final : public Table {
   std::unique_ptr<Statement> insert_, update_, touch_, remove_, read_, stale_, columns_read_;
   Writes* writes_;
   ReadAheadCache ahead_{kFirstReadAhead, kReadAhead};
-  std::vector<std::unique_ptr<Statement>> find_, next_, prev_, keys_;
+  std::vector<std::unique_ptr<Statement>> find_, next_, prev_, next_look_, prev_look_, keys_;
   bool check_stale_ = false;  // a keyed start asked for stale rows to be brought in step
 };
 

@@ -26,10 +26,10 @@ struct Row {
 // Where a scan goes next: the first row strictly after (forward) or before
 // (backward) the position (key, bookmark), within low <= key < high.
 // An empty `high` means no upper bound.
-// What a seek's row is for: a step moves the scan onto it; a look only asks
-// whether there is one (a scan's positioning, the end tests), so the row stays
-// fetched for the step that follows.
-enum class SeekUse { Step, Look };
+// What a seek's row is for: a step moves the scan onto it; a look (a scan's
+// positioning) and a test (the end tests) only ask whether there is one, so
+// the row stays fetched for the step that follows.
+enum class SeekUse { Step, Look, Test };
 
 // What a key scan hands on for each row: its key bytes and bookmark; a
 // non-zero return ends the scan with that status.
@@ -60,7 +60,7 @@ class Table {
   virtual int ReadBookmark(int64_t bookmark, Row* row) = 0;
   // The first row (lowest bookmark) whose key equals `key`: 0, IO_NOT_FOUND.
   virtual int FindKey(int key_index, const std::string& key, Row* row) = 0;
-  // 0, IO_END_OF_FILE.
+  // 0, IO_END_OF_FILE; only a step hands its row back.
   virtual int Seek(const SeekSpec& spec, SeekUse use, Row* row) = 0;
   // Every row's key of one key index in key order (duplicates by bookmark),
   // without reading the records where the back end can. The visitor must

@@ -14,6 +14,16 @@
 namespace brev::recordio::testing {
 namespace {
 
+// How a scan is drained: plainly, or with both end tests before every step
+// and after it, those after it noted per row; `fresh`: each end test after a
+// step asked with the read-ahead given up (as after a write), so that the
+// back end answers it with a statement of its own.
+struct EndTests {
+  bool on = false;
+  bool fresh = false;
+  std::string* answers = nullptr;  // "<io_is_first>/<io_is_last> " per row
+};
+
 class Records : public RecordFolder {
  protected:
   // FOLD record: number (10), part (4 digits), title (30).
@@ -26,14 +36,13 @@ class Records : public RecordFolder {
     EXPECT_EQ(io_add(&fold), expected) << number << "/" << part;
   }
   // Every folder number + part of a scan, until the status is not 0. With
-  // `end_tests`, both end tests before every step, and the one in the scan's
-  // direction checked at every row: -1 exactly at the last.
-  std::vector<std::string> Drain(FileControlBlock& fold, bool forward, short* last, bool end_tests = false) {
+  // end tests, the one in the scan's direction is checked at every row: -1
+  // exactly at the last.
+  std::vector<std::string> Drain(FileControlBlock& fold, bool forward, short* last, EndTests end_tests = {}) {
     std::vector<std::string> seen;
     std::vector<short> at_end;
-    auto end_test = [&] { return forward ? io_is_last(&fold) : io_is_first(&fold); };
     for (;;) {
-      if (end_tests) {
+      if (end_tests.on) {
         (void)io_is_first(&fold);
         (void)io_is_last(&fold);
       }
@@ -41,14 +50,25 @@ class Records : public RecordFolder {
       std::string number = Get(fold, 0, 10);
       number.erase(number.find_last_not_of(' ') + 1);
       seen.push_back(number + "/" + Get(fold, 10, 4));
-      if (end_tests) at_end.push_back(end_test());
+      if (!end_tests.on) continue;
+      if (end_tests.fresh) GiveUpReadAhead();
+      const short first = io_is_first(&fold);
+      if (end_tests.fresh) GiveUpReadAhead();
+      const short at_last = io_is_last(&fold);
+      at_end.push_back(forward ? at_last : first);
+      if (end_tests.answers) *end_tests.answers += std::to_string(first) + "/" + std::to_string(at_last) + " ";
     }
-    if (end_tests && !seen.empty()) {
+    if (end_tests.on && !seen.empty()) {
       std::vector<short> expected(seen.size(), 0);
       expected.back() = -1;
       EXPECT_EQ(at_end, expected);
     }
     return seen;
+  }
+  // An empty transaction ends the read-ahead of every scan, as a write does.
+  void GiveUpReadAhead() {
+    ASSERT_EQ(io_transtart(handle_, 0), IO_OK);
+    ASSERT_EQ(io_tranend(handle_, 2), IO_OK);
   }
 };
 
@@ -202,28 +222,37 @@ TEST_F(Records, ScanStartsFlagsAndRanges) {
     short pass_over;
     short flags;
     std::vector<std::string> expected;
+    const char* first_row_ends;  // io_is_first/io_is_last at the first row read
   } cases[] = {
-      {"forward from a key", nullptr, nullptr, "B7", "0001", 0, 1, {"B7/0001", "B7/0002", "C2/0001"}},
-      {"pass-over skips the equal key", nullptr, nullptr, "B7", "0001", -1, 1025, {"B7/0002", "C2/0001"}},
-      {"backward from a key", nullptr, nullptr, "B7", "0001", 0, 2, {"B7/0001", "A1/0003", "A1/0002", "A1/0001"}},
-      {"backward with pass-over", nullptr, nullptr, "B7", "0001", -1, 2050, {"A1/0003", "A1/0002", "A1/0001"}},
-      {"flags 2049 read forward", nullptr, nullptr, "A1", "0003", 0, 2049, {"A1/0003", "B7/0001", "B7/0002", "C2/0001"}},
+      {"forward from a key", nullptr, nullptr, "B7", "0001", 0, 1, {"B7/0001", "B7/0002", "C2/0001"}, "0/0"},
+      {"pass-over skips the equal key", nullptr, nullptr, "B7", "0001", -1, 1025, {"B7/0002", "C2/0001"}, "0/0"},
+      {"backward from a key", nullptr, nullptr, "B7", "0001", 0, 2, {"B7/0001", "A1/0003", "A1/0002", "A1/0001"},
+       "0/0"},
+      {"backward with pass-over", nullptr, nullptr, "B7", "0001", -1, 2050, {"A1/0003", "A1/0002", "A1/0001"}, "0/0"},
+      {"flags 2049 read forward", nullptr, nullptr, "A1", "0003", 0, 2049, {"A1/0003", "B7/0001", "B7/0002", "C2/0001"},
+       "0/0"},
       {"blank start reads all", nullptr, nullptr, "", "    ", 0, 1025,
-       {"A1/0001", "A1/0002", "A1/0003", "B7/0001", "B7/0002", "C2/0001"}},
-      {"range upper end 9999", "A1", "9999", "A1", "0000", 0, 1025, {"A1/0001", "A1/0002", "A1/0003"}},
-      {"range lower end, start at the top", "A1", "0001", "A1", "9999", 0, 1025, {"A1/0001", "A1/0002", "A1/0003"}},
-      {"range with the rest blank", "B7", "    ", "B7", "    ", -1, 1025, {"B7/0001", "B7/0002"}},
-      {"range with the rest zero", "B7", "0000", "B7", "0000", 0, 1025, {"B7/0001", "B7/0002"}},
-      {"range read backward from 9999", "A1", "0000", "A1", "9999", 0, 1026, {"A1/0003", "A1/0002", "A1/0001"}},
-      {"range without 1024 starts at the key", "A1", "    ", "A1", "0002", 0, 1, {"A1/0002", "A1/0003"}},
-      {"range of an absent folder", "A5", "    ", "A5", "    ", 0, 1025, {}},
+       {"A1/0001", "A1/0002", "A1/0003", "B7/0001", "B7/0002", "C2/0001"}, "-1/0"},
+      {"range upper end 9999", "A1", "9999", "A1", "0000", 0, 1025, {"A1/0001", "A1/0002", "A1/0003"}, "-1/0"},
+      {"range lower end, start at the top", "A1", "0001", "A1", "9999", 0, 1025, {"A1/0001", "A1/0002", "A1/0003"},
+       "-1/0"},
+      {"range with the rest blank", "B7", "    ", "B7", "    ", -1, 1025, {"B7/0001", "B7/0002"}, "-1/0"},
+      {"range with the rest zero", "B7", "0000", "B7", "0000", 0, 1025, {"B7/0001", "B7/0002"}, "-1/0"},
+      {"range read backward from 9999", "A1", "0000", "A1", "9999", 0, 1026, {"A1/0003", "A1/0002", "A1/0001"},
+       "0/-1"},
+      {"range without 1024 starts at the key", "A1", "    ", "A1", "0002", 0, 1, {"A1/0002", "A1/0003"}, "0/0"},
+      {"range of an absent folder", "A5", "    ", "A5", "    ", 0, 1025, {}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    // Once plainly, once with the end tests between the steps: they leave
-    // the scan where it was.
-    for (bool end_tests : {false, true}) {
-      SCOPED_TRACE(end_tests ? "with end tests" : "plain");
+    // Once plainly, once with the end tests between the steps (they leave
+    // the scan where it was), and once more with each end test asked afresh:
+    // the answers the read-ahead gives (the first row's look back comes with
+    // the start) are the ones a statement of their own gives.
+    std::string answers[2];
+    for (int pass = 0; pass < 3; ++pass) {
+      SCOPED_TRACE(pass == 0 ? "plain" : pass == 1 ? "with end tests" : "with fresh end tests");
+      const EndTests end_tests{pass > 0, pass == 2, pass > 0 ? &answers[pass - 1] : nullptr};
       if (c.range_number) {
         Blank(fold);
         Put(fold, 0, c.range_number);
@@ -240,6 +269,8 @@ TEST_F(Records, ScanStartsFlagsAndRanges) {
       EXPECT_EQ(last, IO_END_OF_FILE);
       EXPECT_EQ(io_endstart(&fold), IO_OK);
     }
+    EXPECT_EQ(answers[0], answers[1]);
+    EXPECT_EQ(answers[0].substr(0, answers[0].find(' ')), c.first_row_ends) << "the first row's end tests";
   }
 
   // A range is used by one start only: the next start reads on past it.
@@ -384,6 +415,15 @@ TEST_F(Records, KeyScansListTheKeysInScanOrderAndLeaveTheBlock) {
   Visit none;
   EXPECT_EQ(keys(7, &none), IO_BAD_KEY);
   EXPECT_TRUE(none.keys.empty());
+
+  // Enough rows that a back end reading the keys in batches crosses batch
+  // ends, among titles shared by many records.
+  for (int n = 0; n < 300; ++n)
+    AddFolder(fold, "M" + std::to_string(n), "0001", n % 3 == 0 ? "same" : n % 3 == 1 ? "other" : "many");
+  Visit many;
+  ASSERT_EQ(keys(1, &many), IO_OK);
+  ASSERT_EQ(many.keys.size(), 305u);
+  EXPECT_EQ(many.keys, scanned());
 }
 
 TEST_F(Records, NewestFirstDateParts) {
@@ -493,6 +533,28 @@ TEST_F(Records, StepAfterALookSeesWritesMadeBetween) {
   AddFolder(other, "AB", "0001", "t");
   ASSERT_EQ(io_next(&fold, 0), IO_OK);
   EXPECT_EQ(Get(fold, 0, 2), "AB");
+}
+
+// A start also learns whether a row lies behind its first row, for the end
+// test looking back from it: a row deleted or moved in key order by another
+// client since the scan before is seen by the next start at once.
+TEST_F(Records, TheFirstRowsLookBackSeesOutsideChangesAtTheNextStart) {
+  FileControlBlock fold = Open("FOLD");
+  for (const char* n : {"A", "C", "E"}) AddFolder(fold, n, "0001", "t");
+  // One row on from "B", as a list scrolls: the row and both end tests.
+  auto scroll = [&] {
+    Blank(fold);
+    Put(fold, 0, "B");
+    if (io_start(&fold, 0, -1, 1) != IO_OK || io_next(&fold, 0) != IO_OK) return std::string("nothing");
+    const std::string first = std::to_string(io_is_first(&fold)), last = std::to_string(io_is_last(&fold));
+    io_endstart(&fold);
+    return Get(fold, 0, 1) + " " + first + "/" + last;
+  };
+  EXPECT_EQ(scroll(), "C 0/0");
+  Sql("DELETE FROM tst_fold WHERE fold_number = 'A'");
+  EXPECT_EQ(scroll(), "C -1/0");
+  Sql("UPDATE tst_fold SET fold_number = 'AA' WHERE fold_number = 'E'");  // a key column: the row moves
+  EXPECT_EQ(scroll(), "C 0/-1");
 }
 
 TEST_F(Records, TypedColumnsFollowTheBytesBothWays) {

@@ -62,6 +62,32 @@ TEST_F(DocumentNumberPages, FillsFromTypedKeysAndPageButtons) {
   }
 }
 
+// One row on from each number, as the arrow keys scroll the list: the row
+// found past withheld documents, and the page buttons from the end tests
+// around the first document read (the blank number lies below them all).
+TEST_F(DocumentNumberPages, OneRowScrollsFromEachNumber) {
+  struct Case {
+    const char* start;
+    const char* rows;
+    bool more_before, more_after;
+  } cases[] = {
+      {"", "D002", true, true},       // D001 withheld
+      {"D002", "D004", true, true},   // D003 in a withheld folder
+      {"D004", "D005", true, true},   // only the withheld D006 follows: no look-ahead
+      {"D005", "", true, false},      // nothing visible after it
+      {"D006", "", true, false},      // the last document
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    PageTable page;
+    page.Reset(kDocumentNumberLastColumn);
+    const PageFill fill = FillDocumentsForward(page, c.start, 1, 3, false);
+    EXPECT_EQ(Column(page, 1), c.rows);
+    EXPECT_EQ(fill.more_before, c.more_before);
+    EXPECT_EQ(fill.more_after, c.more_after);
+  }
+}
+
 TEST_F(DocumentNumberPages, RowColumnsReadsAndOk) {
   PageTable page;
   page.Reset(kDocumentNumberLastColumn);
