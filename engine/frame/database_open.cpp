@@ -663,14 +663,14 @@ void Read_Document_Record(TDocumentRecord& record, std::int32_t n) {
   }
   IndexStore& store = *db.store;
   store.catalogue.Read(n, record);
+  const std::string documents_folder = db.documents_folder.empty() ? std::string() : WithBackslash(db.documents_folder);
   NameRewrite rewrite;
   rewrite.net_table_loaded = db.net_paths.has_value() || db.keep_drive_letters;
   rewrite.database_folder = db.database_folder;
   rewrite.creation_drive = static_cast<char>(store.blocks.Header().creation_drive);
-  rewrite.documents_folder = db.documents_folder.empty() ? std::string() : WithBackslash(db.documents_folder);
-  const std::string stored = Record_Name(record);
-  const std::string name = Rewrite_Document_Name(stored, rewrite);
-  if (name != stored) Set_Record_Name(record, name);
+  rewrite.documents_folder = documents_folder;
+  if (const std::optional<std::string> name = Rewritten_Document_Name(Record_Name_View(record), rewrite))
+    Set_Record_Name(record, *name);
 }
 
 void Write_Document_Record(const TDocumentRecord& record, std::int32_t n) { Database().store->catalogue.Write(record, n); }

@@ -13,9 +13,9 @@
 namespace brev::engine {
 namespace {
 
-std::string ShortString(const std::uint8_t* field, std::size_t capacity) {
+std::string_view ShortStringView(const std::uint8_t* field, std::size_t capacity) {
   const std::size_t length = std::min<std::size_t>(field[0], capacity - 1);
-  return std::string(reinterpret_cast<const char*>(field + 1), length);
+  return {reinterpret_cast<const char*>(field + 1), length};
 }
 
 void SetShortString(std::uint8_t* field, std::size_t capacity, std::string_view text) {
@@ -28,12 +28,36 @@ void CopyBlankPadded(char* field, std::size_t width, std::string_view text) {
   std::memcpy(field, text.data(), std::min(width, text.size()));
 }
 
-bool HasDrive(const std::string& path) { return path.size() >= 2 && path[1] == ':'; }
+bool HasDrive(std::string_view path) { return path.size() >= 2 && path[1] == ':'; }
+
+// The name a host is shown for a stored name: message and mail-store names
+// lose their bracketed parts, archive members get their member name in the
+// ANSI code page.
+std::string Readable_Document_Name(std::string_view stored) {
+  std::string readable = Display_Document_Name(stored);
+  if (Is_Zip_Member_Name(readable)) readable = Oem_Member_To_Ansi(readable);
+  return readable;
+}
+
+// True when Readable_Document_Name gives the name back unchanged, without
+// its string work: the display form changes only names with a "[" (message
+// members, bracketed parts) or a ": " (mail stores), and the member form only
+// names that end in ")".
+bool Readable_As_Stored(std::string_view name) {
+  return (name.empty() || name.back() != ')') && name.find('[') == std::string_view::npos &&
+         name.find(": ") == std::string_view::npos;
+}
 
 }  // namespace
 
-std::string Record_Name(const TDocumentRecord& record) { return ShortString(record.name, sizeof record.name); }
-std::string Record_Title(const TDocumentRecord& record) { return ShortString(record.title, sizeof record.title); }
+std::string_view Record_Name_View(const TDocumentRecord& record) {
+  return ShortStringView(record.name, sizeof record.name);
+}
+std::string_view Record_Title_View(const TDocumentRecord& record) {
+  return ShortStringView(record.title, sizeof record.title);
+}
+std::string Record_Name(const TDocumentRecord& record) { return std::string(Record_Name_View(record)); }
+std::string Record_Title(const TDocumentRecord& record) { return std::string(Record_Title_View(record)); }
 void Set_Record_Name(TDocumentRecord& record, std::string_view name) {
   SetShortString(record.name, sizeof record.name, name);
 }
@@ -41,17 +65,23 @@ void Set_Record_Title(TDocumentRecord& record, std::string_view title) {
   SetShortString(record.title, sizeof record.title, title);
 }
 
-std::string Rewrite_Document_Name(const std::string& stored, const NameRewrite& rewrite) {
-  std::string name = stored;
-  if (!rewrite.net_table_loaded && HasDrive(rewrite.database_folder) && rewrite.creation_drive != 0 &&
-      rewrite.database_folder[0] != rewrite.creation_drive && HasDrive(name) && name[0] == rewrite.creation_drive) {
-    name[0] = rewrite.database_folder[0];
-  }
-  if (!rewrite.documents_folder.empty() && HasDrive(name)) {
-    name = rewrite.documents_folder + (name.size() > 3 ? name.substr(3) : std::string());
+std::optional<std::string> Rewritten_Document_Name(std::string_view stored, const NameRewrite& rewrite) {
+  const bool new_drive = !rewrite.net_table_loaded && HasDrive(rewrite.database_folder) &&
+                         rewrite.creation_drive != 0 && rewrite.database_folder[0] != rewrite.creation_drive &&
+                         HasDrive(stored) && stored[0] == rewrite.creation_drive;
+  const bool new_folder = !rewrite.documents_folder.empty() && HasDrive(stored);
+  if (!new_drive && !new_folder) return std::nullopt;
+  std::string name(stored);
+  if (new_drive) name[0] = rewrite.database_folder[0];
+  if (new_folder) {
+    name = std::string(rewrite.documents_folder) + (name.size() > 3 ? name.substr(3) : std::string());
     if (name.size() > 255) name.resize(255);
   }
   return name;
+}
+
+std::string Rewrite_Document_Name(std::string_view stored, const NameRewrite& rewrite) {
+  return Rewritten_Document_Name(stored, rewrite).value_or(std::string(stored));
 }
 
 THostDocumentRecord Build_Host_Document_Record(std::int32_t document_number, const TDocumentRecord& record,
@@ -64,11 +94,11 @@ THostDocumentRecord Build_Host_Document_Record(std::int32_t document_number, con
   host.hit_count = hit_count;
   host.hit_groups = hit_groups;
   host.relevance = relevance;
-  const std::string stored = Record_Name(record);
-  std::string readable = Display_Document_Name(stored);
-  if (Is_Zip_Member_Name(readable)) readable = Oem_Member_To_Ansi(readable);
-  CopyBlankPadded(host.name, sizeof host.name, readable);
-  std::string title = Record_Title(record);
+  // Most names are shown as stored: they are copied from the record.
+  const std::string_view stored = Record_Name_View(record);
+  if (Readable_As_Stored(stored)) CopyBlankPadded(host.name, sizeof host.name, stored);
+  else CopyBlankPadded(host.name, sizeof host.name, Readable_Document_Name(stored));
+  std::string_view title = Record_Title_View(record);
   if (title.empty()) title = stored.substr(0, 150);
   CopyBlankPadded(host.title, sizeof host.title, title);
   return host;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "engine/database_open.h"
 #include "engine/errors.h"
@@ -10,12 +11,10 @@
 namespace brev::engine {
 namespace {
 
-FoundDocument Found(std::int32_t n) {
+// Found document n with its catalogue record; nothing outside the list.
+std::optional<FoundDocument> Fetch(std::int32_t n) {
   const StoreNeighbours& neighbours = Store_Neighbours();
-  if (neighbours.Fetch_Found_Document) {
-    if (std::optional<FoundDocument> found = neighbours.Fetch_Found_Document(n)) return *found;
-  }
-  return FoundDocument{};  // outside the list: an all-zero entry
+  return neighbours.Fetch_Found_Document ? neighbours.Fetch_Found_Document(n) : std::nullopt;
 }
 
 // Document number of a name in the open index, 0 when it is not indexed.
@@ -36,7 +35,9 @@ void CopyPadded(char* field, std::size_t width, const std::string& text) {
 
 THostDocumentRecord Get_Document_Record_Worker(std::int32_t n) {
   if (n > 0) {
-    const FoundDocument found = Found(n);
+    const std::optional<FoundDocument> fetched = Fetch(n);
+    static const FoundDocument kOutside{};  // outside the list: an all-zero entry
+    const FoundDocument& found = fetched ? *fetched : kOutside;
     return Build_Host_Document_Record(found.document_number, found.record, found.hit_count, found.hit_groups,
                                       found.relevance);
   }
@@ -58,10 +59,10 @@ THostDocumentRecord Get_Document_Record_Worker(std::int32_t n) {
 }
 
 std::int16_t Get_Document_Type_Worker(std::int32_t n) {
-  const FoundDocument found = Found(n);
-  if (found.document_number == 0) return 0;
+  const std::optional<FoundDocument> found = Fetch(n);
+  if (!found || found->document_number == 0) return 0;
   TDocumentRecord record{};
-  Read_Document_Record(record, found.document_number);
+  Read_Document_Record(record, found->document_number);
   return record.format;
 }
 

@@ -11,6 +11,9 @@
 
 namespace brev::engine {
 
+// Constant-initialised: null until the instance table is first made.
+EngineState* detail::current_state = nullptr;
+
 namespace {
 
 struct InstanceTable {
@@ -18,13 +21,12 @@ struct InstanceTable {
   // the pristine state of slot 0, and a working copy of it is loaded.
   InstanceTable() {
     working = std::make_unique<EngineState>();
-    current = working.get();
+    detail::current_state = working.get();
     slots[0] = std::make_unique<EngineState>(*working);
   }
 
   std::array<std::unique_ptr<EngineState>, kMaxInstances + 1> slots;
   std::unique_ptr<EngineState> working;  // loaded while the current number is 0
-  EngineState* current = nullptr;
   int16_t current_number = 0;
 };
 
@@ -33,9 +35,15 @@ InstanceTable& Table() {
   return table;
 }
 
+// Loads a state as the current one.
+void Make_Current(EngineState* state) { detail::current_state = state; }
+
 }  // namespace
 
-EngineState& State() { return *Table().current; }
+EngineState& detail::Make_Instance_Table() {
+  Table();
+  return *current_state;
+}
 
 std::recursive_mutex& Engine_Lock() {
   static std::recursive_mutex lock;
@@ -55,7 +63,7 @@ void Save_Instance(int16_t n) {
     return;
   }
   if (n != 0 && n == table.current_number) return;  // the record is the live state
-  table.slots[n] = std::make_unique<EngineState>(*table.current);
+  table.slots[n] = std::make_unique<EngineState>(State());
 }
 
 bool Load_Instance(int16_t n) {
@@ -66,9 +74,9 @@ bool Load_Instance(int16_t n) {
   }
   if (n == 0) {
     table.working = std::make_unique<EngineState>(*table.slots[0]);
-    table.current = table.working.get();
+    Make_Current(table.working.get());
   } else {
-    table.current = table.slots[n].get();
+    Make_Current(table.slots[n].get());
   }
   return true;
 }
@@ -93,9 +101,9 @@ void Allocate_Instance() {
   if (table.current_number == 0 && table.working) {
     table.slots[n] = std::move(table.working);
   } else {
-    table.slots[n] = std::make_unique<EngineState>(*table.current);
+    table.slots[n] = std::make_unique<EngineState>(State());
   }
-  table.current = table.slots[n].get();
+  Make_Current(table.slots[n].get());
   table.current_number = n;
 }
 

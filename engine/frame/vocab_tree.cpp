@@ -61,8 +61,13 @@ std::optional<VocabTree::PageView> VocabTree::ViewPage(std::int32_t block) {
     report_.Post(err::kCorrupt, "(page reference)");
     return std::nullopt;
   }
-  for (int i = 1; i <= count; ++i)
-    if (!ReadItem(view, i, nullptr)) return std::nullopt;
+  // Items are checked once for each content a page has: look-ups read the
+  // same few upper pages again and again.
+  if (!checked_.Known(block, p, length)) {
+    for (int i = 1; i <= count; ++i)
+      if (!ReadItem(view, i, nullptr)) return std::nullopt;
+    checked_.Note(block, p, length);
+  }
   return view;
 }
 

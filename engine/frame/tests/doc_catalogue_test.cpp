@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "engine/code_pages.h"
+#include "engine/names.h"
 #include "store_test_support.h"
 
 namespace brev::engine {
@@ -54,6 +56,50 @@ TEST(HostDocumentRecord, BlankPaddedFieldsAndTitleFallback) {
   Set_Record_Title(record, "Letter");
   host = Build_Host_Document_Record(7, record, 0, 0, 20);
   EXPECT_EQ(std::string(host.title, 7), "Letter ");
+}
+
+// Names shown as stored are copied from the record; every other name goes
+// through its display form and the member conversion, as before the copy.
+TEST(HostDocumentRecord, NamesMatchTheirDisplayAndMemberForms) {
+  const std::string long_name = "C:\\" + std::string(251, 'L');
+  const std::string long_member = "C:\\A.ZIP(" + std::string(240, 'M') + ")";
+  const std::string names[] = {
+      "C:\\DOCS\\LETTER.DOC",
+      "",
+      "D:\\GENFILES\\17.TXT",
+      "C:\\OLD: NOTES.TXT",                        // ": " as in a mail-store name
+      "MAPI: Inbox\\Offer\tfrom Bob [00AB12]",     // mail store: id and tab go
+      "MAPI: Inbox\\Offer (draft) [00AB12]",
+      "INET:x",                                    // a colon without a blank
+      "C:\\MAIL\\NOTE.MSG[ATTACH.TXT]",            // message member
+      "C:\\MAIL\\NOTE.EML[PART 2]",
+      "C:\\MAIL\\ NOTE .EML[PART 2]",
+      "C:\\BOOK [DRAFT].DOC",                      // a "[" that ends nothing
+      "C:\\BOOK.DOC [DRAFT]",                      // a bracketed end
+      "C:\\BOOK.DOC]",
+      "C:\\ARCH.ZIP(\x81" "BER.TXT)",                  // archive member in the OEM code page
+      "C:\\ARCH.ENC(inner.txt)",
+      "C:\\HELP.CHM(topic.htm)",                   // ends in ")" but is no archive member
+      "C:\\NOTES (OLD)",
+      "C:\\MAIL\\NOTE.MSG[A.ZIP(\x84.TXT)]",
+      "(",
+      ")",
+      long_name,
+      long_member,
+  };
+  for (const std::string& name : names) {
+    TDocumentRecord record{};
+    Set_Record_Name(record, name);
+    const std::string stored = Record_Name(record);
+    std::string expected = Display_Document_Name(stored);
+    if (Is_Zip_Member_Name(expected)) expected = Oem_Member_To_Ansi(expected);
+    expected.resize(sizeof(THostDocumentRecord::name), ' ');
+    const THostDocumentRecord host = Build_Host_Document_Record(3, record, 1, 1, 50);
+    EXPECT_EQ(std::string(host.name, sizeof host.name), expected) << name;
+    std::string title = stored.substr(0, 150);
+    title.resize(sizeof(THostDocumentRecord::title), ' ');
+    EXPECT_EQ(std::string(host.title, sizeof host.title), title) << name;
+  }
 }
 
 TEST(DocCatalogueFile, RecordsRoundTripAndBadNumbersFail) {

@@ -294,8 +294,11 @@ TEST_F(TreeTest, DamagedPagesAreReportedAsCorruption) {
     auto& [r, bm, tree, cursor] = fresh;
     ASSERT_FALSE(r.Aborted()) << r.first.detail;
     for (std::string key : {"ONE", "TWO"}) tree.Tree_Insert(cursor, 1, 2, key);
-    c.damage(bm.Get_Block(cursor.root).data);
+    // The page was checked whole by this look-up; its damaged bytes are checked again.
     std::int32_t data = 0, field = 0;
+    tree.Tree_Find(cursor, "ONE", data, field);
+    ASSERT_TRUE(tree.tree_found) << c.what;
+    c.damage(bm.Get_Block(cursor.root).data);
     tree.Tree_Find(cursor, "TWO", data, field);
     EXPECT_EQ(r.first.code, err::kCorrupt) << c.what;
     EXPECT_EQ(r.first.detail, c.detail) << c.what;

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/block_manager.h"
 #include "engine/index_file.h"
@@ -72,19 +74,25 @@ static_assert(offsetof(THostDocumentRecord, relevance) == 424);
 
 std::string Record_Name(const TDocumentRecord& record);
 std::string Record_Title(const TDocumentRecord& record);
+// The same texts where the record holds them (valid while the record is).
+std::string_view Record_Name_View(const TDocumentRecord& record);
+std::string_view Record_Title_View(const TDocumentRecord& record);
 void Set_Record_Name(TDocumentRecord& record, std::string_view name);
 void Set_Record_Title(TDocumentRecord& record, std::string_view title);
 
-// What a catalogue read needs to turn a stored name into the one to use now.
+// What a catalogue read needs to turn a stored name into the one to use now
+// (the texts are the caller's).
 struct NameRewrite {
-  bool net_table_loaded = false;  // a TARQ.NET table stops the drive-letter change
-  std::string database_folder;    // Windows form
-  char creation_drive = 0;        // drive letter stored in the index header
-  std::string documents_folder;   // PATHTODOCS, ends in "\" when set
+  bool net_table_loaded = false;       // a TARQ.NET table stops the drive-letter change
+  std::string_view database_folder;    // Windows form
+  char creation_drive = 0;             // drive letter stored in the index header
+  std::string_view documents_folder;   // PATHTODOCS, ends in "\" when set
 };
 
 // Drive-letter change and PATHTODOCS replacement of a stored document name.
-std::string Rewrite_Document_Name(const std::string& stored, const NameRewrite& rewrite);
+std::string Rewrite_Document_Name(std::string_view stored, const NameRewrite& rewrite);
+// The same, nothing when no rule applies to the name (it is used as stored).
+std::optional<std::string> Rewritten_Document_Name(std::string_view stored, const NameRewrite& rewrite);
 
 // The host's record of a found document: blanks, then the fields.
 THostDocumentRecord Build_Host_Document_Record(std::int32_t document_number, const TDocumentRecord& record,

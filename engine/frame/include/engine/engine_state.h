@@ -122,8 +122,18 @@ T& EngineState::Part() {
   return parts_.Get<T>(PartSlot<T>());
 }
 
+namespace detail {
+// The current instance's state once the instance table exists; the table is
+// made on first use, from other units' static initialisation too.
+extern EngineState* current_state;
+EngineState& Make_Instance_Table();
+}  // namespace detail
+
 // The state of the current instance (the working copy of the pristine state
-// while no instance is current).
-EngineState& State();
+// while no instance is current). Inline: every engine call asks for it often.
+inline EngineState& State() {
+  EngineState* const state = detail::current_state;
+  return state != nullptr ? *state : detail::Make_Instance_Table();
+}
 
 }  // namespace brev::engine

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/block_manager.h"
+#include "engine/checked_pages.h"
 #include "engine/store_report.h"
 
 namespace brev::engine {
@@ -150,6 +151,7 @@ class VocabTree {
   ErrorReport& report_;
   bool root_locked_ = false;
   int two_n_ = 60;  // page capacity of the tree being worked on
+  CheckedPages checked_;  // pages whose items ViewPage has checked
 };
 
 }  // namespace brev::engine
