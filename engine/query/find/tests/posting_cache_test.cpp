@@ -273,6 +273,40 @@ TEST_F(PostingCacheTest, KeptChainsAreTakenUnreadOnlyWhileTheSettledFilesAreUnch
   EXPECT_EQ(Posting_Chains().Unread_Takes(), trusted);
 }
 
+// A prefix matching hundreds of keys of a few references each: once the
+// files have settled, later finds take every one of those chains unread and
+// answer as fresh reads do.
+TEST_F(PostingCacheTest, APrefixTakesItsSmallChainsUnreadOnceSettled) {
+  std::mt19937 random(16);
+  Fixture_Index index;
+  for (int d = 1; d <= 60; ++d) {
+    std::string text;
+    for (int w = 0; w < 30; ++w) {
+      const unsigned pick = static_cast<unsigned>(random() % 400);
+      text += std::string("sm") + static_cast<char>('a' + pick / 20) + static_cast<char>('a' + pick % 20) + " ";
+    }
+    index.Add_Document({"D" + std::to_string(d), "", 0, text});
+  }
+  index.Write("SMALL");
+  std::this_thread::sleep_for(std::chrono::nanoseconds(kStampSettleNanoseconds) + std::chrono::milliseconds(100));
+  Open_Database_Worker("SMALL", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const char* const kPrefixes[] = {"sm*", "sma*", "smt*", "smz*", "sm*a"};
+  Posting_Chains().Set_Limit(0);
+  std::vector<Answer> uncached;
+  for (const char* query : kPrefixes) uncached.push_back(Find_Answer(query));
+  Posting_Chains().Set_Limit(Posting_Chain_Cache::kDefaultLimit);
+  ASSERT_GT(uncached[0].summary.references, 1000);
+  std::uint64_t takes = 0;
+  for (int round = 0; round < 3; ++round) {
+    takes = Posting_Chains().Unread_Takes();
+    for (std::size_t q = 0; q < std::size(kPrefixes); ++q)
+      EXPECT_TRUE(Find_Answer(kPrefixes[q]) == uncached[q]) << kPrefixes[q] << " round " << round;
+  }
+  // The last round took every key of "sm*" (about 400, each under 16 references) and the others' unread.
+  EXPECT_GE(Posting_Chains().Unread_Takes() - takes, 400u);
+}
+
 // Two indexes chained by INCLUDE (the second's documents numbered after the
 // first's): kept chains taken unread, whole or in the other word's
 // documents, answer as fresh reads do.
