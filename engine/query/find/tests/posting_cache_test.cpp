@@ -56,6 +56,23 @@ Fixture_Index Skewed_Index(unsigned seed, int documents) {
   return index;
 }
 
+// Documents of `words` words each, every word `stem` and two of the first
+// `letters` letters drawn at random; a paragraph every twenty words.
+Fixture_Index Stem_Index(unsigned seed, int documents, int words, const std::string& stem, int letters) {
+  std::mt19937 random(seed);
+  Fixture_Index index;
+  for (int d = 1; d <= documents; ++d) {
+    std::string text;
+    for (int w = 0; w < words; ++w) {
+      const auto pick = static_cast<int>(random() % static_cast<unsigned>(letters * letters));
+      text += stem + static_cast<char>('a' + pick / letters) + static_cast<char>('a' + pick % letters);
+      text += (w % 20 == 19) ? "\n\n" : " ";
+    }
+    index.Add_Document({"D" + std::to_string(d), "", 0, text});
+  }
+  return index;
+}
+
 struct Answer {
   std::vector<Hit_Reference> references;
   QRB_Record summary{};
@@ -277,17 +294,7 @@ TEST_F(PostingCacheTest, KeptChainsAreTakenUnreadOnlyWhileTheSettledFilesAreUnch
 // files have settled, later finds take every one of those chains unread and
 // answer as fresh reads do.
 TEST_F(PostingCacheTest, APrefixTakesItsSmallChainsUnreadOnceSettled) {
-  std::mt19937 random(16);
-  Fixture_Index index;
-  for (int d = 1; d <= 60; ++d) {
-    std::string text;
-    for (int w = 0; w < 30; ++w) {
-      const unsigned pick = static_cast<unsigned>(random() % 400);
-      text += std::string("sm") + static_cast<char>('a' + pick / 20) + static_cast<char>('a' + pick % 20) + " ";
-    }
-    index.Add_Document({"D" + std::to_string(d), "", 0, text});
-  }
-  index.Write("SMALL");
+  Stem_Index(16, 60, 30, "sm", 20).Write("SMALL");
   std::this_thread::sleep_for(std::chrono::nanoseconds(kStampSettleNanoseconds) + std::chrono::milliseconds(100));
   Open_Database_Worker("SMALL", false);
   ASSERT_EQ(Message_Area_Text(), "");
@@ -366,18 +373,7 @@ TEST_F(PostingCacheTest, PhrasesGiveExactlyTheirOccurrences) {
 // merging each batch into the result in turn gives (a curfew that is never
 // reached takes the merges one after another).
 TEST_F(PostingCacheTest, WideExpansionsAnswerAsMergesInTurnDo) {
-  std::mt19937 random(12);
-  Fixture_Index index;
-  for (int d = 1; d <= 400; ++d) {
-    std::string text;
-    for (int w = 0; w < 60; ++w) {
-      const unsigned pick = static_cast<unsigned>(random() % 676);
-      text += std::string("pre") + static_cast<char>('a' + pick / 26) + static_cast<char>('a' + pick % 26);
-      text += (w % 20 == 19) ? "\n\n" : " ";
-    }
-    index.Add_Document({"D" + std::to_string(d), "", 0, text});
-  }
-  Open(index);
+  Open(Stem_Index(12, 400, 60, "pre", 26));
   const char* const kExpansions[] = {"pre*", "p*", "prea*", "prez*", "q*", "*ea*", "prea TO prem", "pre*z",
                                      "pre* AND prea*", "prem* OR preb*"};
   for (const char* query : kExpansions) {
