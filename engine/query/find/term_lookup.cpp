@@ -22,6 +22,7 @@
 #include "engine/index_config.h"
 #include "engine/index_header.h"
 #include "engine/maintenance/ocr_dictionary.h"
+#include "engine/query/expansion_merge.h"
 #include "engine/query/find_messages.h"
 #include "engine/query/find_state.h"
 #include "engine/query/posting_cache.h"
@@ -249,75 +250,6 @@ bool Reads_As_Integer(const std::string& text, std::int64_t& value) {
 
 bool Is_Date_Key(const std::string& key) { return key.size() >= 8 && key[4] == '-' && key[7] == '-'; }
 
-// ORs lists into a result as Or_Rlists would one after another, but the
-// merges wait and are done pairwise between lists of like length: a wide
-// expansion's many batches then cost n log k instead of every batch passing
-// over the growing result. The answer is the same: the OR of descending
-// lists keeps each reference as often as the list holding it most often
-// does, whatever the order of the merges, and the result's header is that
-// of the last merge (a fresh list; the counters add up). Lists that do not
-// descend, a curfew (which must end the merges where it would have) and an
-// interrupt or error (after which merges stop early) take the merges one
-// after another again.
-class Deferred_Or {
- public:
-  explicit Deferred_Or(Rlist& result) : result_(result), deferring_(Find().curfew == 0) {}
-  ~Deferred_Or() { Resolve(); }
-  Deferred_Or(const Deferred_Or&) = delete;
-  Deferred_Or& operator=(const Deferred_Or&) = delete;
-
-  // ORs list into the result; the caller resets list afterwards.
-  void Or(Rlist& list) {
-    if (!deferring_ || Aborted()) {
-      Resolve();
-      Or_Rlists(result_, list);
-      return;
-    }
-    if (pending_.empty()) {
-      // An empty or common side: the merge only exchanges or keeps.
-      if (result_.common || result_.Live_Count() == 0 || list.common || list.Live_Count() == 0) {
-        Or_Rlists(result_, list);
-        return;
-      }
-      if (!References_Descending(result_)) {
-        deferring_ = false;
-        Or_Rlists(result_, list);
-        return;
-      }
-    }
-    if (list.common || list.Live_Count() == 0) return;  // the result is not empty: nothing to add
-    if (!References_Descending(list)) {
-      Resolve();
-      Or_Rlists(result_, list);
-      return;
-    }
-    pending_.emplace_back();
-    Exchange_Rlists(pending_.back(), list);
-    while (pending_.size() >= 2 && pending_[pending_.size() - 2].Live_Count() <= 2 * pending_.back().Live_Count())
-      Merge_Top();
-  }
-
-  // Does the merges that wait.
-  void Resolve() {
-    if (pending_.empty()) return;
-    while (pending_.size() >= 2) Merge_Top();
-    Or_Rlists_Whole(result_, pending_.back());
-    pending_.clear();
-  }
-
- private:
-  void Merge_Top() {
-    Rlist top;
-    Exchange_Rlists(top, pending_.back());
-    pending_.pop_back();
-    Or_Rlists_Whole(pending_.back(), top);
-  }
-
-  Rlist& result_;
-  bool deferring_;
-  std::vector<Rlist> pending_;  // each descending, not empty; lengths shrink towards the back
-};
-
 // The expansion's gathering of one key's chain into batch or overflow.
 struct Expansion {
   Expansion(Rlist& result, Rlist& batch, Rlist& overflow, bool remove_duplicates)
@@ -332,9 +264,7 @@ struct Expansion {
   Chain_Read_Scope scope;
 
   void Merge_Batch() {
-    Sort_Rlist(batch);
-    if (remove_duplicates) Remove_Duplicate_References(batch);
-    into_result.Or(batch);
+    into_result.Or_Batch(batch, remove_duplicates);
     batch.Init_Rlist();
   }
 
@@ -692,8 +622,12 @@ void Walk_Substring(const std::string& inner, Expansion& expansion) {
 
 }  // namespace
 
-void Expand_Term(const std::string& raw, char mode, Rlist& result, const std::string& upper, const std::string& lower,
-                 bool remove_duplicates, Rlist& batch, Rlist& overflow) {
+namespace {
+
+// Expand_Term; when `finishing`, the last batch joins the merges that wait
+// where Finish_Expansion would OR it into the result after them.
+void Expand(const std::string& raw, char mode, Rlist& result, const std::string& upper, const std::string& lower,
+            bool remove_duplicates, Rlist& batch, Rlist& overflow, bool finishing) {
   Expansion expansion{result, batch, overflow, remove_duplicates};
   batch.Set_Rlist_Growable();
   result.expanded = true;
@@ -741,8 +675,23 @@ void Expand_Term(const std::string& raw, char mode, Rlist& result, const std::st
       Set_Find_Message_Count(0);
     }
   }
+  if (finishing) expansion.into_result.Take_Last_Batch(batch, remove_duplicates);
   expansion.into_result.Resolve();
   if (batch.Live_Count() == 0 && result.Live_Count() == 0) result.common = batch.common;
+}
+
+}  // namespace
+
+void Expand_Term(const std::string& raw, char mode, Rlist& result, const std::string& upper, const std::string& lower,
+                 bool remove_duplicates, Rlist& batch, Rlist& overflow) {
+  Expand(raw, mode, result, upper, lower, remove_duplicates, batch, overflow, false);
+}
+
+void Evaluate_Expansion(const std::string& term, char mode, Rlist& result, const std::string& upper,
+                        const std::string& lower, bool remove_duplicates) {
+  Rlist batch, overflow;
+  Expand(term, mode, result, upper, lower, remove_duplicates, batch, overflow, true);
+  Finish_Expansion(result, batch, overflow, remove_duplicates);
 }
 
 void Finish_Expansion(Rlist& result, Rlist& batch, Rlist& overflow, bool remove_duplicates) {
@@ -779,9 +728,7 @@ void Evaluate_Range(const std::string& raw_lower, const std::string& raw_upper, 
       numbers ? Format_Number_For_Message(lower) + " TO " + Format_Number_For_Message(upper) : lower + " TO " + upper;
   const bool suppressed = find.suppress_messages;
   find.suppress_messages = true;
-  Rlist batch, overflow;
-  Expand_Term(lower, '*', result, upper, lower, false, batch, overflow);
-  Finish_Expansion(result, batch, overflow, false);
+  Evaluate_Expansion(lower, '*', result, upper, lower, false);
   find.suppress_messages = suppressed;
   if (numbers || result.Live_Count() == 0) {
     Add_Term_Message(line);
@@ -799,9 +746,7 @@ void Evaluate_Prefixed_Term(const std::string& term, Rlist& result) {
     Rlist one;
     const std::string word = prefix + rest;
     if (word.find('*') != std::string::npos || (!word.empty() && (word.back() == '~' || word.back() == '!'))) {
-      Rlist batch, overflow;
-      Expand_Term(word, word.back() == '~' ? '~' : '*', one, "", "", false, batch, overflow);
-      Finish_Expansion(one, batch, overflow, false);
+      Evaluate_Expansion(word, word.back() == '~' ? '~' : '*', one, "", "", false);
     } else {
       Lookup_Term(word, one);
     }

@@ -26,6 +26,7 @@
 #include "engine/query/find.h"
 #include "engine/query/find_state.h"
 #include "engine/query/posting_cache.h"
+#include "engine/query/term_lookup.h"
 #include "find_fixture.h"
 
 namespace brev::engine {
@@ -369,24 +370,51 @@ TEST_F(PostingCacheTest, PhrasesGiveExactlyTheirOccurrences) {
   }
 }
 
-// Wide expansions merge many batches; the merges done pairwise give what
-// merging each batch into the result in turn gives (a curfew that is never
-// reached takes the merges one after another).
-TEST_F(PostingCacheTest, WideExpansionsAnswerAsMergesInTurnDo) {
-  Open(Stem_Index(12, 400, 60, "pre", 26));
-  const char* const kExpansions[] = {"pre*", "p*", "prea*", "prez*", "q*", "*ea*", "prea TO prem", "pre*z",
-                                     "pre* AND prea*", "prem* OR preb*"};
-  for (const char* query : kExpansions) {
+// Each query answers the same with the merges of its expansions done at
+// once and with them done in turn (a curfew that is never reached takes
+// the merges one after another).
+void Expect_At_Once_As_In_Turn(std::initializer_list<const char*> queries) {
+  for (const char* query : queries) {
     Find().curfew = 0;
-    const Answer pairwise = Find_Answer(query);
+    const Answer at_once = Find_Answer(query);
     Find().curfew = INT32_MAX;
     const Answer in_turn = Find_Answer(query);
     Find().curfew = 0;
-    EXPECT_TRUE(pairwise == in_turn) << query;
-    if (std::string(query) == "pre*") {
-      EXPECT_EQ(pairwise.references.size(), 400u * 60u);
-    }
+    EXPECT_TRUE(at_once == in_turn) << query;
   }
+}
+
+// Wide expansions merge many batches at once.
+TEST_F(PostingCacheTest, WideExpansionsAnswerAsMergesInTurnDo) {
+  Open(Stem_Index(12, 400, 60, "pre", 26));
+  Expect_At_Once_As_In_Turn({"pre*", "p*", "prea*", "prez*", "q*", "*ea*", "prea TO prem", "pre*z", "pre* AND prea*",
+                             "prem* OR preb*"});
+  EXPECT_EQ(Find_Answer("pre*").references.size(), 400u * 60u);
+}
+
+// Keys of an expansion holding the same references (one place indexed
+// under two keys, or twice under one): each is kept as often as the batch
+// holding it most often holds it, as merging the sorted batches in turn
+// keeps it (a curfew that is never reached takes that way).
+TEST_F(PostingCacheTest, KeysSharingReferencesAnswerAsMergesInTurnDo) {
+  std::mt19937 random(17);
+  Fixture_Index index;
+  for (int d = 1; d <= 80; ++d) index.Add_Document({"D" + std::to_string(d), "", 0, "filler"});
+  std::vector<Hit_Reference> firsts;
+  for (int k = 0; k < 300; ++k) {
+    const std::string word = std::string("SH") + static_cast<char>('A' + k / 20) + static_cast<char>('A' + k % 20);
+    for (int n = 0; n < 25; ++n) {
+      const Hit_Reference r{1 + static_cast<std::int32_t>(random() % 80), static_cast<std::uint16_t>(1 + random() % 3),
+                            static_cast<std::uint16_t>(1 + random() % 40)};
+      index.Add_Reference(word, r);
+      if (n == 0) firsts.push_back(r);
+    }
+    // Every seventh key also holds the first place of a key some way before it (in its batch or an earlier one).
+    if (k % 7 == 6) index.Add_Reference(word, firsts[static_cast<std::size_t>(k) * 5 / 7]);
+  }
+  Open(index);
+  Expect_At_Once_As_In_Turn({"sh*", "sha*", "sh*a", "shb* OR shc*", "sha* AND shb*"});
+  EXPECT_GT(Find_Answer("sh*").references.size(), 3u * kExpansionBatchLimit);  // several batches
 }
 
 }  // namespace
