@@ -93,8 +93,8 @@ class Chain_Read_Scope {
   }
   std::int64_t Blocks_In_Index(IndexStore& store) {
     if (!identity_) return store.blocks.Block_Number_End();
-    if (!blocks_in_index_) blocks_in_index_ = store.blocks.Block_Number_End();
-    return *blocks_in_index_;
+    // Block_Number_End from the sizes the identity holds (no fstat).
+    return store.blocks.Header().cd_optimised ? identity_->ixb.size : identity_->ixa.size / 6;
   }
   Document_Filter& Settings_Filter() {
     if (!settings_filter_) settings_filter_ = Filter_From_Settings(Settings().filter);
@@ -105,7 +105,6 @@ class Chain_Read_Scope {
   bool identity_taken_ = false;
   std::optional<Block_Files_Identity> identity_;
   std::optional<Link_Range> link_;
-  std::optional<std::int64_t> blocks_in_index_;
   std::optional<Document_Filter> settings_filter_;
 };
 
