@@ -62,6 +62,33 @@ Counting_Pass<Field> Pass_On(Field field) {
 
 bool Greater_Reference(const Hit_Reference& a, const Hit_Reference& b) { return Compare_References(a, b) == 2; }
 
+// The two rooms a union sorts in, kept for the thread's next union up to a
+// bound: fresh memory would be faulted in again by every find.
+class Union_Rooms {
+ public:
+  Hit_Reference* Room(std::size_t which, std::size_t n) {
+    Kept& room = rooms_[which];
+    if (n > room.size) {
+      room.data.reset(new Hit_Reference[n]);  // not initialised: every place is written before it is read
+      room.size = n;
+    }
+    return room.data.get();
+  }
+  // Rooms above the bound are given back.
+  void Done() {
+    for (Kept& room : rooms_)
+      if (room.size > kKeptReferences) room = Kept{};
+  }
+
+ private:
+  struct Kept {
+    std::unique_ptr<Hit_Reference[]> data;
+    std::size_t size = 0;
+  };
+  static constexpr std::size_t kKeptReferences = std::size_t{1} << 20;  // 8 MiB a room
+  Kept rooms_[2];
+};
+
 }  // namespace
 
 bool Union_Of_Lists(std::span<Rlist* const> lists, Rlist& into) {
@@ -80,8 +107,9 @@ bool Union_Of_Lists(std::span<Rlist* const> lists, Rlist& into) {
     documents.Add_To_Range(r);
   });
   if (total > INT32_MAX || (total > 0 && documents.Values() > kMostCountedDocuments)) return false;
-  // Not initialised: every place is written before it is read.
-  std::unique_ptr<Hit_Reference[]> sorted(new Hit_Reference[total]), other(new Hit_Reference[total]);
+  thread_local Union_Rooms rooms;
+  Hit_Reference* sorted = rooms.Room(0, total);
+  Hit_Reference* other = rooms.Room(1, total);
   const auto from_lists = [&](auto each) { For_Each_Reference(lists, each); };
   const auto from_other = [&](auto each) {
     for (std::size_t k = 0; k < total; ++k) each(other[k]);
@@ -97,18 +125,18 @@ bool Union_Of_Lists(std::span<Rlist* const> lists, Rlist& into) {
       documents.Make_Room();
       from_lists([&](const Hit_Reference& r) { documents.Count(r); });
       std::partial_sum(documents.starts.begin(), documents.starts.end(), documents.starts.begin());
-      documents.Scatter(from_lists, sorted.get());
+      documents.Scatter(from_lists, sorted);
       // starts[v] is where value v's references end now.
-      Hit_Reference* begin = sorted.get();
+      Hit_Reference* begin = sorted;
       for (std::size_t v = 0; v + 1 < documents.starts.size(); ++v) {
-        Hit_Reference* const end = sorted.get() + documents.starts[v];
+        Hit_Reference* const end = sorted + documents.starts[v];
         if (end - begin > 1 && !std::is_sorted(begin, end, Greater_Reference)) std::sort(begin, end, Greater_Reference);
         begin = end;
       }
     } else {
       std::size_t at = 0;
       from_lists([&](const Hit_Reference& r) { sorted[at++] = r; });
-      std::sort(sorted.get(), sorted.get() + total, Greater_Reference);
+      std::sort(sorted, sorted + total, Greater_Reference);
     }
   } else {
     // By word, then by paragraph, then by document, each pass stable: the
@@ -117,11 +145,11 @@ bool Union_Of_Lists(std::span<Rlist* const> lists, Rlist& into) {
     const auto pass = [&](auto& by) {
       if (!by.Needed()) return;
       if (passes++ == 0) {
-        by.Scatter(from_lists, sorted.get());
+        by.Scatter(from_lists, sorted);
         return;
       }
-      sorted.swap(other);
-      by.Scatter(from_other, sorted.get());
+      std::swap(sorted, other);
+      by.Scatter(from_other, sorted);
       Send_Busy_Beat();
     };
     words.Make_Room();
@@ -144,13 +172,15 @@ bool Union_Of_Lists(std::span<Rlist* const> lists, Rlist& into) {
   }
   // A reference held twice (by one list or by several) counts as often as
   // the list holding it most often holds it: merged in turn instead.
-  if (std::adjacent_find(sorted.get(), sorted.get() + total) != sorted.get() + total) return false;
-  other.reset();
-  for (Rlist* list : lists) list->Free_Rlist();
-  into.Reserve_References(static_cast<std::int32_t>(total));
-  if (total > 0) into.Push_Run(sorted.get(), static_cast<std::int32_t>(total));
-  into.counter = counter;
-  return true;
+  const bool held_twice = std::adjacent_find(sorted, sorted + total) != sorted + total;
+  if (!held_twice) {
+    for (Rlist* list : lists) list->Free_Rlist();
+    into.Reserve_References(static_cast<std::int32_t>(total));
+    if (total > 0) into.Push_Run(sorted, static_cast<std::int32_t>(total));
+    into.counter = counter;
+  }
+  rooms.Done();
+  return !held_twice;
 }
 
 Deferred_Or::Deferred_Or(Rlist& result) : result_(result), deferring_(Find().curfew == 0) {}
