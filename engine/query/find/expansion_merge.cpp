@@ -47,7 +47,8 @@ struct Counting_Pass {
   bool Needed() const { return lowest < highest; }
   std::size_t Values() const { return static_cast<std::size_t>(highest - lowest) + 1; }
   std::size_t Bucket(const Hit_Reference& r) const { return static_cast<std::size_t>(highest - field(r)); }
-  void Make_Room() { starts.assign(Needed() ? Values() + 1 : 0, 0); }
+  // Room to count every value (none for a field of one value unless `always`).
+  void Make_Room(bool always = false) { starts.assign(Needed() || always ? Values() + 1 : 0, 0); }
   void Count(const Hit_Reference& r) { ++starts[Bucket(r) + 1]; }
   template <class From>
   void Scatter(From from, Hit_Reference* out) {
@@ -122,7 +123,7 @@ bool Union_Of_Lists(std::span<Rlist* const> lists, Rlist& into) {
                              (documents.Needed() ? documents.Values() : 0);
   if (values > 2 * total) {
     if (documents.Values() <= 2 * total) {
-      documents.Make_Room();
+      documents.Make_Room(true);
       from_lists([&](const Hit_Reference& r) { documents.Count(r); });
       std::partial_sum(documents.starts.begin(), documents.starts.end(), documents.starts.begin());
       documents.Scatter(from_lists, sorted);

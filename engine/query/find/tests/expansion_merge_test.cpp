@@ -51,6 +51,7 @@ TEST_F(ExpansionMergeTest, TheUnionAnswersAsSortingAndMergingInTurnDo) {
       {"wide word positions: by document, then compared", 40, 50, 1, 300, 3, 60000, Union_Case::kOnce, true},
       {"documents far apart: compared", 3, 20, 1, 5000000, 2, 50, Union_Case::kOnce, true},
       {"one document and paragraph: by word only", 4, 30, 7, 7, 1, 200, Union_Case::kOnce, true},
+      {"one document, wide word positions: compared", 3, 20, 8, 8, 2, 60000, Union_Case::kOnce, true},
       {"a list of one reference", 1, 1, 9, 9, 1, 1, Union_Case::kOnce, true},
       {"a reference in two lists", 6, 100, 1, 50, 4, 100, Union_Case::kInTwoLists, false},
       {"a reference twice in one list", 6, 100, 1, 50, 4, 100, Union_Case::kTwiceInAList, false},
