@@ -403,9 +403,7 @@ void Evaluate_Plain_Term(const std::string& raw, Rlist& result, const Rlist* nee
   const char mode = (star || (!term.empty() && (term.back() == '!' || term.front() == '!'))) ? '*'
                                                                                            : (term.empty() ? ' ' : term.back());
   if (mode == '*' || mode == '~') {
-    Rlist batch, overflow;
-    Expand_Term(term, mode, result, "", "", false, batch, overflow);
-    Finish_Expansion(result, batch, overflow, false);
+    Evaluate_Expansion(term, mode, result, "", "", false);
   } else {
     Term_Narrowing narrowing{needed_documents_of};
     Lookup_Term(term, result, &narrowing);

@@ -22,6 +22,7 @@
 #include "engine/index_config.h"
 #include "engine/index_header.h"
 #include "engine/maintenance/ocr_dictionary.h"
+#include "engine/query/expansion_merge.h"
 #include "engine/query/find_messages.h"
 #include "engine/query/find_state.h"
 #include "engine/query/posting_cache.h"
@@ -39,8 +40,6 @@ namespace {
 constexpr std::int16_t kErrorCorrupt = 2029;
 // A vocabulary count is only a hint: room made ahead for a chain's references stops here.
 constexpr std::int32_t kMostReferencesAhead = 1 << 22;
-// Chains the vocabulary counts fewer references for are not kept.
-constexpr std::int32_t kFewestKeptReferences = 16;
 
 constexpr const char* kPrefixes[] = {"",    "ANTI", "BE",  "CONTRA", "DE",    "DIS",   "EN",    "EX",
                                      "EXTRA", "HYPER", "IL", "IM",    "IN",    "INTER", "IR",    "MAL",
@@ -70,6 +69,48 @@ Link_Range Current_Link(IndexStore& store) {
   }
   return range;
 }
+
+// What the chain reads of one term or of one expansion share. A find's
+// settings do not change while it runs, so the settings' document filter is
+// made once. The block files' identity is taken once, before the first block
+// of the scope is read (a change during the reads then shows as another
+// identity, and chains decoded meanwhile are never taken unread under it).
+// While the files keep that settled identity the catalogue's and the block
+// files' sizes are taken once too: unchanged index files hold no block and
+// no chain naming a document added since.
+class Chain_Read_Scope {
+ public:
+  void Take_Identity(IndexStore& store) {
+    if (identity_taken_) return;
+    identity_taken_ = true;
+    identity_ = store.blocks.Settled_Identity();
+  }
+  const std::optional<Block_Files_Identity>& Identity() const { return identity_; }
+  Link_Range Link(IndexStore& store) {
+    if (!identity_) return Current_Link(store);
+    if (!link_) link_ = Current_Link(store);
+    return *link_;
+  }
+  std::int64_t Blocks_In_Index(IndexStore& store) {
+    if (!identity_) return store.blocks.Block_Number_End();
+    // Block_Number_End from the sizes the identity holds (no fstat).
+    return store.blocks.Header().cd_optimised ? identity_->ixb.size : identity_->ixa.size / 6;
+  }
+  Document_Filter& Settings_Filter() {
+    if (!settings_filter_) settings_filter_ = Filter_From_Settings(Settings().filter);
+    return *settings_filter_;
+  }
+
+ private:
+  bool identity_taken_ = false;
+  std::optional<Block_Files_Identity> identity_;
+  std::optional<Link_Range> link_;
+  std::optional<Document_Filter> settings_filter_;
+};
+
+// Reads a chain as Read_Term_Chain does, within a scope of reads.
+void Read_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result, const std::string& term,
+                Term_Narrowing* narrowing, Chain_Read_Scope& scope);
 
 void Report_Damage(const std::string& term, const std::string& what) {
   Raise_Error(kErrorCorrupt, "(posting chain of " + term + ": " + what + ")");
@@ -208,104 +249,39 @@ bool Reads_As_Integer(const std::string& text, std::int64_t& value) {
 
 bool Is_Date_Key(const std::string& key) { return key.size() >= 8 && key[4] == '-' && key[7] == '-'; }
 
-// ORs lists into a result as Or_Rlists would one after another, but the
-// merges wait and are done pairwise between lists of like length: a wide
-// expansion's many batches then cost n log k instead of every batch passing
-// over the growing result. The answer is the same: the OR of descending
-// lists keeps each reference as often as the list holding it most often
-// does, whatever the order of the merges, and the result's header is that
-// of the last merge (a fresh list; the counters add up). Lists that do not
-// descend, a curfew (which must end the merges where it would have) and an
-// interrupt or error (after which merges stop early) take the merges one
-// after another again.
-class Deferred_Or {
- public:
-  explicit Deferred_Or(Rlist& result) : result_(result), deferring_(Find().curfew == 0) {}
-  ~Deferred_Or() { Resolve(); }
-  Deferred_Or(const Deferred_Or&) = delete;
-  Deferred_Or& operator=(const Deferred_Or&) = delete;
-
-  // ORs list into the result; the caller resets list afterwards.
-  void Or(Rlist& list) {
-    if (!deferring_ || Aborted()) {
-      Resolve();
-      Or_Rlists(result_, list);
-      return;
-    }
-    if (pending_.empty()) {
-      // An empty or common side: the merge only exchanges or keeps.
-      if (result_.common || result_.Live_Count() == 0 || list.common || list.Live_Count() == 0) {
-        Or_Rlists(result_, list);
-        return;
-      }
-      if (!References_Descending(result_)) {
-        deferring_ = false;
-        Or_Rlists(result_, list);
-        return;
-      }
-    }
-    if (list.common || list.Live_Count() == 0) return;  // the result is not empty: nothing to add
-    if (!References_Descending(list)) {
-      Resolve();
-      Or_Rlists(result_, list);
-      return;
-    }
-    pending_.emplace_back();
-    Exchange_Rlists(pending_.back(), list);
-    while (pending_.size() >= 2 && pending_[pending_.size() - 2].Live_Count() <= 2 * pending_.back().Live_Count())
-      Merge_Top();
-  }
-
-  // Does the merges that wait.
-  void Resolve() {
-    if (pending_.empty()) return;
-    while (pending_.size() >= 2) Merge_Top();
-    Or_Rlists_Whole(result_, pending_.back());
-    pending_.clear();
-  }
-
- private:
-  void Merge_Top() {
-    Rlist top;
-    Exchange_Rlists(top, pending_.back());
-    pending_.pop_back();
-    Or_Rlists_Whole(pending_.back(), top);
-  }
-
-  Rlist& result_;
-  bool deferring_;
-  std::vector<Rlist> pending_;  // each descending, not empty; lengths shrink towards the back
-};
-
 // The expansion's gathering of one key's chain into batch or overflow.
 struct Expansion {
+  Expansion(Rlist& result, Rlist& batch, Rlist& overflow, bool remove_duplicates)
+      : result(result), batch(batch), overflow(overflow), remove_duplicates(remove_duplicates), into_result(result) {}
+
   Rlist& result;
   Rlist& batch;
   Rlist& overflow;
   bool remove_duplicates;
   bool matched = false;
-  Deferred_Or into_result{result};
+  Deferred_Or into_result;
+  Chain_Read_Scope scope;
 
   void Merge_Batch() {
-    Sort_Rlist(batch);
-    if (remove_duplicates) Remove_Duplicate_References(batch);
-    into_result.Or(batch);
+    into_result.Or_Batch(batch, remove_duplicates);
     batch.Init_Rlist();
   }
 
   void Gather(const std::string& key, std::int32_t block, std::int32_t frequency) {
     matched = true;
+    // The identity before the first chain of the expansion is read, whichever chains are kept.
+    if (IndexStore* store = Open_Store(); store != nullptr && Posting_Chains().Limit() != 0) scope.Take_Identity(*store);
     const bool suppressed = Find().suppress_messages;
     if (!(suppressed && block == -1)) Add_Term_Message(key);
     const std::int32_t before = batch.hit_runs;
     if (batch.Live_Count() + frequency + 1 <= kExpansionBatchLimit) {
-      Read_Term_Chain(block, frequency, batch, key);
+      Read_Chain(block, frequency, batch, key, nullptr, scope);
       // The line counts this key's hit runs only.
       if (!Find().suppress_messages) Set_Find_Message_Count(batch.common ? -1 : (batch.Freed() ? 0 : batch.hit_runs - before));
       return;
     }
     overflow.Init_Rlist();
-    Read_Term_Chain(block, frequency, overflow, key);
+    Read_Chain(block, frequency, overflow, key, nullptr, scope);
     Set_Term_Message_Count(overflow);
     if (batch.Live_Count() + overflow.Live_Count() <= kExpansionBatchLimit) {
       Append_Rlist(overflow, batch);
@@ -352,6 +328,14 @@ bool Term_Is_Common(const std::string& term) {
 
 void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result, const std::string& term,
                      Term_Narrowing* narrowing) {
+  Chain_Read_Scope scope;
+  Read_Chain(first_block, frequency, result, term, narrowing, scope);
+}
+
+namespace {
+
+void Read_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result, const std::string& term,
+                Term_Narrowing* narrowing, Chain_Read_Scope& scope) {
   FindState& find = Find();
   IndexStore* store = Open_Store();
   result.Set_Rlist_Growable();
@@ -364,13 +348,13 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
       struct Expansion_End {
         ~Expansion_End() { expanding_ocr = false; }
       } end;
-      Read_Term_Chain(first_block, frequency, result, term);
+      Read_Chain(first_block, frequency, result, term, nullptr, scope);
       for (const std::string& variant : variants) {
         std::int32_t block = 0, field = 0;
         store->trees.Tree_Find(store->vocabulary, variant, block, field);
         if (!store->trees.tree_found || Aborted()) continue;
         Rlist found;
-        Read_Term_Chain(block, field, found, variant);
+        Read_Chain(block, field, found, variant, nullptr, scope);
         Or_Rlists(result, found);
       }
       return;
@@ -384,13 +368,19 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
   }
   result.common = false;
   ++result.counter;
-  const Link_Range link = Current_Link(*store);
+  Posting_Chain_Cache& cache = Posting_Chains();
+  // Small chains are kept too: while the files keep a settled identity a
+  // kept chain is taken without reading its blocks, which costs a small
+  // chain more than decoding it (a prefix reads hundreds of them).
+  const bool caching = cache.Limit() != 0;
+  if (caching) scope.Take_Identity(*store);
+  const Link_Range link = scope.Link(*store);
   const DatabaseState& db = Database();
-  Document_Filter settings_filter = Filter_From_Settings(Settings().filter);
+  Document_Filter& settings_filter = scope.Settings_Filter();
   const bool restricted = find.sub_find_limit != -1 || find.word_position_filter != 0 || find.paragraph_filter != 0 ||
                           settings_filter.active || find.find_filter.active;
   const bool concurrent_link = db.concurrent && !db.links.empty() && link.link_count != 0;
-  const std::int64_t blocks_in_index = store->blocks.Block_Number_End();
+  const std::int64_t blocks_in_index = scope.Blocks_In_Index(*store);
   // One decoded reference under the link and the find's restrictions; false
   // once the curfew ends the read.
   const auto take = [&](std::int32_t document, std::uint16_t paragraph, std::uint16_t word) {
@@ -412,13 +402,9 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
   std::vector<Hit_Reference> numbered_run;
   // The chain as decoded before, used block by block while the index's
   // blocks hold the same bytes; a chain decoded whole is kept for later.
-  Posting_Chain_Cache& cache = Posting_Chains();
-  // A chain of a few references decodes about as fast as it is looked up.
-  const bool caching = cache.Limit() != 0 && frequency >= kFewestKeptReferences;
   const std::string& index_name = store->blocks.Index_Base_Name();
-  // Taken before any block is read: a change during the read then shows as another identity.
   const std::optional<Block_Files_Identity> identity =
-      caching ? store->blocks.Settled_Identity() : std::optional<Block_Files_Identity>{};
+      caching ? scope.Identity() : std::optional<Block_Files_Identity>{};
   Posting_Chain_Cache::Found found = caching ? cache.Find(index_name, first_block) : Posting_Chain_Cache::Found{};
   std::shared_ptr<const Cached_Chain> known = found.chain;
   if (known && (known->highest_block >= blocks_in_index ||
@@ -555,6 +541,8 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
   result.Clear_Rlist_Growable();
 }
 
+}  // namespace
+
 void Lookup_Term(const std::string& raw, Rlist& result, Term_Narrowing* narrowing) {
   std::string term = raw;
   Normalise_Word(term, kMaxIndexedWordLength);
@@ -633,8 +621,12 @@ void Walk_Substring(const std::string& inner, Expansion& expansion) {
 
 }  // namespace
 
-void Expand_Term(const std::string& raw, char mode, Rlist& result, const std::string& upper, const std::string& lower,
-                 bool remove_duplicates, Rlist& batch, Rlist& overflow) {
+namespace {
+
+// Expand_Term; when `finishing`, the last batch joins the merges that wait
+// where Finish_Expansion would OR it into the result after them.
+void Expand(const std::string& raw, char mode, Rlist& result, const std::string& upper, const std::string& lower,
+            bool remove_duplicates, Rlist& batch, Rlist& overflow, bool finishing) {
   Expansion expansion{result, batch, overflow, remove_duplicates};
   batch.Set_Rlist_Growable();
   result.expanded = true;
@@ -682,8 +674,23 @@ void Expand_Term(const std::string& raw, char mode, Rlist& result, const std::st
       Set_Find_Message_Count(0);
     }
   }
+  if (finishing) expansion.into_result.Take_Last_Batch(batch, remove_duplicates);
   expansion.into_result.Resolve();
   if (batch.Live_Count() == 0 && result.Live_Count() == 0) result.common = batch.common;
+}
+
+}  // namespace
+
+void Expand_Term(const std::string& raw, char mode, Rlist& result, const std::string& upper, const std::string& lower,
+                 bool remove_duplicates, Rlist& batch, Rlist& overflow) {
+  Expand(raw, mode, result, upper, lower, remove_duplicates, batch, overflow, false);
+}
+
+void Evaluate_Expansion(const std::string& term, char mode, Rlist& result, const std::string& upper,
+                        const std::string& lower, bool remove_duplicates) {
+  Rlist batch, overflow;
+  Expand(term, mode, result, upper, lower, remove_duplicates, batch, overflow, true);
+  Finish_Expansion(result, batch, overflow, remove_duplicates);
 }
 
 void Finish_Expansion(Rlist& result, Rlist& batch, Rlist& overflow, bool remove_duplicates) {
@@ -720,9 +727,7 @@ void Evaluate_Range(const std::string& raw_lower, const std::string& raw_upper, 
       numbers ? Format_Number_For_Message(lower) + " TO " + Format_Number_For_Message(upper) : lower + " TO " + upper;
   const bool suppressed = find.suppress_messages;
   find.suppress_messages = true;
-  Rlist batch, overflow;
-  Expand_Term(lower, '*', result, upper, lower, false, batch, overflow);
-  Finish_Expansion(result, batch, overflow, false);
+  Evaluate_Expansion(lower, '*', result, upper, lower, false);
   find.suppress_messages = suppressed;
   if (numbers || result.Live_Count() == 0) {
     Add_Term_Message(line);
@@ -740,9 +745,7 @@ void Evaluate_Prefixed_Term(const std::string& term, Rlist& result) {
     Rlist one;
     const std::string word = prefix + rest;
     if (word.find('*') != std::string::npos || (!word.empty() && (word.back() == '~' || word.back() == '!'))) {
-      Rlist batch, overflow;
-      Expand_Term(word, word.back() == '~' ? '~' : '*', one, "", "", false, batch, overflow);
-      Finish_Expansion(one, batch, overflow, false);
+      Evaluate_Expansion(word, word.back() == '~' ? '~' : '*', one, "", "", false);
     } else {
       Lookup_Term(word, one);
     }

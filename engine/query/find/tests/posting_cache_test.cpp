@@ -27,6 +27,7 @@
 #include "engine/query/find_state.h"
 #include "engine/query/found_documents.h"
 #include "engine/query/posting_cache.h"
+#include "engine/query/term_lookup.h"
 #include "find_fixture.h"
 
 namespace brev::engine {
@@ -51,6 +52,23 @@ Fixture_Index Skewed_Index(unsigned seed, int documents) {
       // "omega" in one word of twenty-odd of its draws only.
       text += (pick == std::size(kWords) - 1 && random() % 23 != 0) ? "alpha" : kWords[pick];
       text += (w % 17 == 16) ? "\n\n" : " ";
+    }
+    index.Add_Document({"D" + std::to_string(d), "", 0, text});
+  }
+  return index;
+}
+
+// Documents of `words` words each, every word `stem` and two of the first
+// `letters` letters drawn at random; a paragraph every twenty words.
+Fixture_Index Stem_Index(unsigned seed, int documents, int words, const std::string& stem, int letters) {
+  std::mt19937 random(seed);
+  Fixture_Index index;
+  for (int d = 1; d <= documents; ++d) {
+    std::string text;
+    for (int w = 0; w < words; ++w) {
+      const auto pick = static_cast<int>(random() % static_cast<unsigned>(letters * letters));
+      text += stem + static_cast<char>('a' + pick / letters) + static_cast<char>('a' + pick % letters);
+      text += (w % 20 == 19) ? "\n\n" : " ";
     }
     index.Add_Document({"D" + std::to_string(d), "", 0, text});
   }
@@ -315,6 +333,30 @@ TEST_F(PostingCacheTest, KeptChainsAreTakenUnreadOnlyWhileTheSettledFilesAreUnch
   EXPECT_EQ(Posting_Chains().Unread_Takes(), trusted);
 }
 
+// A prefix matching hundreds of keys of a few references each: once the
+// files have settled, later finds take every one of those chains unread and
+// answer as fresh reads do.
+TEST_F(PostingCacheTest, APrefixTakesItsSmallChainsUnreadOnceSettled) {
+  Stem_Index(16, 60, 30, "sm", 20).Write("SMALL");
+  std::this_thread::sleep_for(std::chrono::nanoseconds(kStampSettleNanoseconds) + std::chrono::milliseconds(100));
+  Open_Database_Worker("SMALL", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const char* const kPrefixes[] = {"sm*", "sma*", "smt*", "smz*", "sm*a"};
+  Posting_Chains().Set_Limit(0);
+  std::vector<Answer> uncached;
+  for (const char* query : kPrefixes) uncached.push_back(Find_Answer(query));
+  Posting_Chains().Set_Limit(Posting_Chain_Cache::kDefaultLimit);
+  ASSERT_GT(uncached[0].summary.references, 1000);
+  std::uint64_t takes = 0;
+  for (int round = 0; round < 3; ++round) {
+    takes = Posting_Chains().Unread_Takes();
+    for (std::size_t q = 0; q < std::size(kPrefixes); ++q)
+      EXPECT_TRUE(Find_Answer(kPrefixes[q]) == uncached[q]) << kPrefixes[q] << " round " << round;
+  }
+  // The last round took every key of "sm*" (about 400, each under 16 references) and the others' unread.
+  EXPECT_GE(Posting_Chains().Unread_Takes() - takes, 400u);
+}
+
 // Two indexes chained by INCLUDE (the second's documents numbered after the
 // first's): kept chains taken unread, whole or in the other word's
 // documents, answer as fresh reads do.
@@ -370,35 +412,51 @@ TEST_F(PostingCacheTest, PhrasesGiveExactlyTheirOccurrences) {
   }
 }
 
-// Wide expansions merge many batches; the merges done pairwise give what
-// merging each batch into the result in turn gives (a curfew that is never
-// reached takes the merges one after another).
-TEST_F(PostingCacheTest, WideExpansionsAnswerAsMergesInTurnDo) {
-  std::mt19937 random(12);
-  Fixture_Index index;
-  for (int d = 1; d <= 400; ++d) {
-    std::string text;
-    for (int w = 0; w < 60; ++w) {
-      const unsigned pick = static_cast<unsigned>(random() % 676);
-      text += std::string("pre") + static_cast<char>('a' + pick / 26) + static_cast<char>('a' + pick % 26);
-      text += (w % 20 == 19) ? "\n\n" : " ";
-    }
-    index.Add_Document({"D" + std::to_string(d), "", 0, text});
-  }
-  Open(index);
-  const char* const kExpansions[] = {"pre*", "p*", "prea*", "prez*", "q*", "*ea*", "prea TO prem", "pre*z",
-                                     "pre* AND prea*", "prem* OR preb*"};
-  for (const char* query : kExpansions) {
+// Each query answers the same with the merges of its expansions done at
+// once and with them done in turn (a curfew that is never reached takes
+// the merges one after another).
+void Expect_At_Once_As_In_Turn(std::initializer_list<const char*> queries) {
+  for (const char* query : queries) {
     Find().curfew = 0;
-    const Answer pairwise = Find_Answer(query);
+    const Answer at_once = Find_Answer(query);
     Find().curfew = INT32_MAX;
     const Answer in_turn = Find_Answer(query);
     Find().curfew = 0;
-    EXPECT_TRUE(pairwise == in_turn) << query;
-    if (std::string(query) == "pre*") {
-      EXPECT_EQ(pairwise.references.size(), 400u * 60u);
-    }
+    EXPECT_TRUE(at_once == in_turn) << query;
   }
+}
+
+// Wide expansions merge many batches at once.
+TEST_F(PostingCacheTest, WideExpansionsAnswerAsMergesInTurnDo) {
+  Open(Stem_Index(12, 400, 60, "pre", 26));
+  Expect_At_Once_As_In_Turn({"pre*", "p*", "prea*", "prez*", "q*", "*ea*", "prea TO prem", "pre*z", "pre* AND prea*",
+                             "prem* OR preb*"});
+  EXPECT_EQ(Find_Answer("pre*").references.size(), 400u * 60u);
+}
+
+// Keys of an expansion holding the same references (one place indexed
+// under two keys, or twice under one): each is kept as often as the batch
+// holding it most often holds it, as merging the sorted batches in turn
+// keeps it (a curfew that is never reached takes that way).
+TEST_F(PostingCacheTest, KeysSharingReferencesAnswerAsMergesInTurnDo) {
+  std::mt19937 random(17);
+  Fixture_Index index;
+  for (int d = 1; d <= 80; ++d) index.Add_Document({"D" + std::to_string(d), "", 0, "filler"});
+  std::vector<Hit_Reference> firsts;
+  for (int k = 0; k < 300; ++k) {
+    const std::string word = std::string("SH") + static_cast<char>('A' + k / 20) + static_cast<char>('A' + k % 20);
+    for (int n = 0; n < 25; ++n) {
+      const Hit_Reference r{1 + static_cast<std::int32_t>(random() % 80), static_cast<std::uint16_t>(1 + random() % 3),
+                            static_cast<std::uint16_t>(1 + random() % 40)};
+      index.Add_Reference(word, r);
+      if (n == 0) firsts.push_back(r);
+    }
+    // Every seventh key also holds the first place of a key some way before it (in its batch or an earlier one).
+    if (k % 7 == 6) index.Add_Reference(word, firsts[static_cast<std::size_t>(k) * 5 / 7]);
+  }
+  Open(index);
+  Expect_At_Once_As_In_Turn({"sh*", "sha*", "sh*a", "shb* OR shc*", "sha* AND shb*"});
+  EXPECT_GT(Find_Answer("sh*").references.size(), 3u * kExpansionBatchLimit);  // several batches
 }
 
 }  // namespace

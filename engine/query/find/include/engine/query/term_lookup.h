@@ -33,6 +33,10 @@ void Read_Term_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& re
 void Expand_Term(const std::string& term, char mode, Rlist& result, const std::string& upper, const std::string& lower,
                  bool remove_duplicates, Rlist& batch, Rlist& overflow);
 void Finish_Expansion(Rlist& result, Rlist& batch, Rlist& overflow, bool remove_duplicates);
+// Expand_Term and then Finish_Expansion, the last batch merged with the
+// others at once.
+void Evaluate_Expansion(const std::string& term, char mode, Rlist& result, const std::string& upper,
+                        const std::string& lower, bool remove_duplicates);
 void Evaluate_Range(const std::string& lower, const std::string& upper, Rlist& result);
 void Evaluate_Prefixed_Term(const std::string& term, Rlist& result);
 void All_Documents(Rlist& result);
