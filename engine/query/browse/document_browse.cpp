@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -208,7 +209,11 @@ bool Look_Ahead_Is_Hit(BrowseState& s) {
   return s.token_hit;
 }
 
-int Read_Display_Line(ReaderState& r, BrowseState& s, std::string& text) {
+// Builds the display line that starts at the look-ahead token into text, or
+// only passes it when text is a Line_Length: the line ends alike, with the
+// same layout state and hit bookkeeping for the next line.
+template <class Line>
+int Read_Display_Line(ReaderState& r, BrowseState& s, Line& text) {
   s.line_start = s.current;
   s.line_start.new_paragraph = s.paragraph_start ? 1 : 0;
   text.clear();
@@ -225,9 +230,11 @@ int Read_Display_Line(ReaderState& r, BrowseState& s, std::string& text) {
     const LayoutResult result = Apply_Layout_Code(r, s.column, text, static_cast<int>(kDisplayLineMax), s.token, kind,
                                                   hit, r.line_width, s.paragraph_start);
     if (result.consumed) {
-      if (kind == token::kWord) {
-        if (hit && previous_hit) Merge_Adjacent_Hit_Marks(text, s.token.size());
-        previous_hit = hit;
+      if constexpr (std::is_same_v<Line, std::string>) {
+        if (kind == token::kWord) {
+          if (hit && previous_hit) Merge_Adjacent_Hit_Marks(text, s.token.size());
+          previous_hit = hit;
+        }
       }
       if (kind != token::kEnd) Next_Look_Ahead(r, s);
     }
@@ -297,6 +304,10 @@ void Sync_Hit_Pointer(BrowseState& s) {
   if (s.kind != token::kWord && Hit_Position(s.hits.At(s.current_hit)) == at && s.current_hit > s.first)
     --s.current_hit;
   s.pending = {};
+  // A look-ahead word decided as a hit where it did not fit the line before
+  // has just had the pointer set back onto it: it is decided again, or the
+  // pointer would stay there and the later hits of its line go unmarked.
+  s.token_hit_decided = false;
 }
 
 void Fill_Line_Cache_Slot(ReaderState& r, BrowseState& s, std::int32_t c) {
@@ -320,6 +331,17 @@ void Fill_Line_Cache_Slot(ReaderState& r, BrowseState& s, std::int32_t c) {
   s.last_line_read = c;
 }
 
+// Passes line c on the way to a later line: its start is noted, its text is
+// not built and it does not enter the cache.
+void Pass_Line(ReaderState& r, BrowseState& s, std::int32_t c) {
+  if (c <= s.line_count) {
+    Line_Length line;
+    if (Read_Display_Line(r, s, line) < 0) s.line_count = c;
+    s.line_starts.Note(c, s.line_start);
+  }
+  s.last_line_read = c;
+}
+
 const CachedLine& Cached_Line(std::int32_t n) {
   BrowseState& s = Browse();
   for (const CachedLine& slot : s.cache)
@@ -337,9 +359,15 @@ const CachedLine& Cached_Line(std::int32_t n) {
       Seek_To_Checkpoint(r, s, k);
     }
   }
+  // The lines on the way are only passed (their text is not built): a line
+  // read after a seek costs about a line build for each of them otherwise.
   for (std::int32_t c = start; c <= n; ++c) {
     Sync_Hit_Pointer(s);
-    Fill_Line_Cache_Slot(r, s, c);
+    if (c < n) {
+      Pass_Line(r, s, c);
+    } else {
+      Fill_Line_Cache_Slot(r, s, c);
+    }
   }
   const int filled = (s.next_slot + kCachedLines - 1) % kCachedLines;
   return s.cache[static_cast<std::size_t>(filled)];
@@ -718,10 +746,10 @@ std::array<std::int32_t, 3> Locate_Document_Line(std::int32_t n) {
       std::min<std::int32_t>((n - 1) / kLinesPerCheckpoint + 1, static_cast<std::int32_t>(s.checkpoints.size()));
   ReaderState& r = Reader();
   Seek_To_Checkpoint(r, s, k);
-  std::string text;
+  Line_Length line;  // only where the lines end
   for (std::int32_t c = (k - 1) * kLinesPerCheckpoint + 1; c <= n; ++c) {
     Sync_Hit_Pointer(s);
-    if (Read_Display_Line(r, s, text) < 0) break;
+    if (Read_Display_Line(r, s, line) < 0) break;
   }
   s.last_line_read = INT32_MAX - 1;  // the next line read seeks
   return {s.line_start.offset, static_cast<std::int32_t>(s.line_start.secondary), s.line_start.tertiary};

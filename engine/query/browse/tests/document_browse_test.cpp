@@ -241,6 +241,47 @@ TEST_F(BrowseTest, RandomLinesOfADocumentFullOfHitsKeepTheirMarks) {
   Close_Document(again, buffer_);
 }
 
+TEST_F(BrowseTest, LinesReadAfterPassingOthersAreTheLinesInOrder) {
+  // A line read after a seek passes the lines before it without building
+  // them: tabs, words wider than a line, page breaks and hits on the lines
+  // passed must leave the line asked and its hit lines as reading in order.
+  // Lines read in order keep every hit after a hit word that moved to the
+  // start of the next line (they went unmarked once).
+  std::string text;
+  for (int i = 1; i <= 240; ++i) {
+    text += (i % 5 == 0 ? "\tcol\t" : "") + std::string("line ") + std::to_string(i);
+    if (i % 7 == 0) text += " zebra";
+    if (i % 11 == 0) text += " " + std::string(120, 'w') + " zebra " + std::string(90, 'v');
+    if (i % 13 == 0)
+      for (int w = 0; w < 60; ++w) text += w % 9 == 0 ? " zebra\tx" : " word" + std::to_string(w);
+    text += i % 37 == 0 ? "\f" : "\n\n";
+  }
+  Index_Document(text);
+  std::int16_t handle = Open_First("zebra");
+  const auto [in_order, hit_lines] = All_Lines(handle);
+  std::vector<std::int16_t> pages;
+  for (std::int32_t n = 1; n <= lines_; ++n) pages.push_back(Get_Line_Page_Number(n));
+  Close_Document(handle, buffer_);
+  ASSERT_GT(hit_lines.size(), 40u);
+  EXPECT_GT(pages.back(), 1);
+  // Fresh opens: each line asked passes up to 17 lines from a checkpoint,
+  // or a few from a line start noted by the passes before.
+  for (const int step : {-1, -5, 7}) {
+    SCOPED_TRACE(step);
+    handle = Open_First("zebra");
+    for (std::int32_t n = step < 0 ? lines_ : 1; n >= 1 && n <= lines_; n += step) {
+      ASSERT_EQ(Line(handle, n), in_order[static_cast<std::size_t>(n - 1)]) << n;
+      ASSERT_EQ(Get_Line_Page_Number(n), pages[static_cast<std::size_t>(n - 1)]) << n;
+    }
+    std::vector<std::int32_t> forward;
+    for (std::int32_t n = Get_Line_With_Hit_After(handle, 0, buffer_); n != 0;
+         n = Get_Line_With_Hit_After(handle, n, buffer_))
+      forward.push_back(n);
+    EXPECT_EQ(forward, hit_lines);
+    Close_Document(handle, buffer_);
+  }
+}
+
 TEST_F(BrowseTest, APhraseHitIsOneMarkedRun) {
   Index_Long_Document();
   const std::int16_t handle = Open_First("\"blue whale\"");
@@ -445,6 +486,9 @@ TEST_F(BrowseTest, FlippedCatalogueAndCheckpointBytesGiveAnErrorOrADocumentNever
     }
     ++opened;
     lines_ = std::min(lines, 5000);
+    // Lines far apart first (seeks to the damaged checkpoints, passing the
+    // lines between), then all in order.
+    for (std::int32_t n = lines_; n >= 1; n -= 23) Line(handle, n);
     All_Lines(handle);
     Close_Document(handle, buffer_);
   }

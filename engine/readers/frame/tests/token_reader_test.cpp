@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "engine/readers/token_reader.h"
 #include "reader_test_support.h"
 
@@ -117,6 +121,72 @@ TEST_F(TokenTest, LineLayoutStartsHitsAndOverflow) {
   const LayoutResult full = put("overflowing", token::kWord);
   EXPECT_FALSE(full.consumed);
   EXPECT_TRUE(full.line_complete);
+}
+
+TEST_F(TokenTest, PlacingIntoALineLengthDecidesAsPlacingIntoItsText) {
+  // Lines passed without their text must end where the built lines end and
+  // leave the same layout state: tabs and indents near the width, attribute
+  // codes, hits, cut long words, other text with 0x01 codes, page breaks
+  // and lines full to the maximum.
+  struct Step {
+    std::string text;
+    int kind;
+    bool hit = false;
+  };
+  std::vector<Step> steps;
+  for (int round = 0; round < 6; ++round) {
+    steps.push_back({"alpha", token::kWord, round % 2 == 1});
+    steps.push_back({" ", token::kOther});
+    steps.push_back({"", token::kTab});
+    steps.push_back({"be", token::kWord});
+    steps.push_back({"", 10 + round % 4});  // bold, italic, underline, fifth
+    steps.push_back({"word", token::kWord, true});
+    steps.push_back({" \x01-\x01 ", token::kOther});
+    steps.push_back({"", token::kIndent});
+    steps.push_back({std::string(40 + 30 * round, 'w'), token::kWord});
+    steps.push_back({"", token::kPlain});
+    steps.push_back({"x", token::kWord});
+    steps.push_back({"", round % 2 == 0 ? token::kLine : token::kParagraph});
+    if (round == 3) steps.push_back({"", token::kPage});
+  }
+  steps.push_back({"", token::kEnd});
+  for (const bool keep_tabs : {false, true})
+    for (const int width : {12, 20, 78})
+      for (const int maximum : {30, 255}) {
+        SCOPED_TRACE(::testing::Message() << "width " << width << " maximum " << maximum << " tabs kept " << keep_tabs);
+        State().Part<LineOptions>().keep_tab_codes = keep_tabs;
+        ReaderState built, passed;
+        std::string line;
+        Line_Length length;
+        std::int16_t built_column = 0, passed_column = 0;
+        bool built_paragraph = true, passed_paragraph = true;
+        int lines = 0;
+        for (std::size_t i = 0; i < steps.size() && lines < 500;) {
+          const Step& step = steps[i];
+          const LayoutResult a = Apply_Layout_Code(built, built_column, line, maximum, step.text, step.kind, step.hit,
+                                                   width, built_paragraph);
+          const LayoutResult b = Apply_Layout_Code(passed, passed_column, length, maximum, step.text, step.kind,
+                                                   step.hit, width, passed_paragraph);
+          ASSERT_EQ(a.consumed, b.consumed) << i;
+          ASSERT_EQ(a.line_complete, b.line_complete) << i;
+          ASSERT_EQ(a.page_break, b.page_break) << i;
+          ASSERT_EQ(built_column, passed_column) << i;
+          ASSERT_EQ(built_paragraph, passed_paragraph) << i;
+          ASSERT_EQ(line.size(), length.size()) << i;
+          ASSERT_EQ(std::tie(built.left_indent, built.temporary_indent, built.attribute, built.page),
+                    std::tie(passed.left_indent, passed.temporary_indent, passed.attribute, passed.page))
+              << i;
+          if (a.consumed) ++i;
+          if (a.line_complete || step.kind == token::kEnd) {
+            ++lines;
+            if (step.kind == token::kEnd) break;
+            line.clear();
+            length.clear();
+          }
+        }
+        EXPECT_GT(lines, 12);
+      }
+  State().Part<LineOptions>().keep_tab_codes = false;
 }
 
 }  // namespace

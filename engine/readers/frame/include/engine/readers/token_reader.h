@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/readers/reader_state.h"
 #include "engine/readers/tokens.h"
@@ -52,6 +53,20 @@ struct LayoutResult {
 };
 
 LayoutResult Apply_Layout_Code(ReaderState& r, std::int16_t& column, std::string& line, int maximum,
-                               std::string token_text, int kind, bool hit, int width, bool& paragraph_start);
+                               std::string_view token_text, int kind, bool hit, int width, bool& paragraph_start);
+
+// A display line kept as its length only. Placing a token into it gives the
+// same result, column and reader layout state as placing it into the text,
+// so a line can be passed to find where the next one starts without its
+// text being built.
+struct Line_Length {
+  std::size_t length = 0;
+  bool empty() const { return length == 0; }
+  std::size_t size() const { return length; }
+  void clear() { length = 0; }
+};
+
+LayoutResult Apply_Layout_Code(ReaderState& r, std::int16_t& column, Line_Length& line, int maximum,
+                               std::string_view token_text, int kind, bool hit, int width, bool& paragraph_start);
 
 }  // namespace brev::engine
