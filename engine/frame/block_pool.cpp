@@ -27,7 +27,7 @@ void BlockManager::Init_Buffer_Pool(int size) {
   // could keep it too, so stamps that have not settled give none.
   pool_identity_.reset();
   Block_Files_Identity identity;
-  if (Read_Files_Identity(identity) && Stamps_Settled(identity)) pool_identity_ = identity;
+  if (Read_Files_Identity(identity) && Stamps_Settled({identity.ixa, identity.ixb})) pool_identity_ = identity;
 }
 
 namespace {
@@ -36,33 +36,35 @@ std::int64_t Nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t
 
 }  // namespace
 
-bool BlockManager::Stamps_Settled(const Block_Files_Identity& identity) {
+Block_Files_Identity::File File_Identity_Of(const struct stat& status) {
+  return Block_Files_Identity::File{static_cast<std::int64_t>(status.st_dev), static_cast<std::int64_t>(status.st_ino),
+                                    static_cast<std::int64_t>(status.st_size), Nanoseconds(status.st_mtim),
+                                    Nanoseconds(status.st_ctim)};
+}
+
+bool Stamps_Settled(std::initializer_list<Block_Files_Identity::File> files) {
   timespec now{};
   if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
   const auto fine = [](std::int64_t stamp) { return stamp % kCoarseStampStepNanoseconds != 0; };
-  const bool all_fine = fine(identity.ixa.modified_ns) && fine(identity.ixa.changed_ns) &&
-                        fine(identity.ixb.modified_ns) && fine(identity.ixb.changed_ns);
+  bool all_fine = true;
+  for (const Block_Files_Identity::File& f : files) all_fine = all_fine && fine(f.modified_ns) && fine(f.changed_ns);
   const std::int64_t settled = Nanoseconds(now) - (all_fine ? kFineStampSettleNanoseconds : kStampSettleNanoseconds);
-  const auto old = [settled](const Block_Files_Identity::File& f) { return f.modified_ns < settled && f.changed_ns < settled; };
-  return old(identity.ixa) && old(identity.ixb);
+  for (const Block_Files_Identity::File& f : files)
+    if (f.modified_ns >= settled || f.changed_ns >= settled) return false;
+  return true;
 }
 
 void BlockManager::Settle_Pool_Identity() {
   if (pool_identity_ || open_for_update_ || concurrent || !PoolExists()) return;
   Block_Files_Identity identity;
   // Read-only: emptying the pool writes nothing; it is then filled again from the settled files.
-  if (Read_Files_Identity(identity) && Stamps_Settled(identity)) Flush_All_Blocks(true);
+  if (Read_Files_Identity(identity) && Stamps_Settled({identity.ixa, identity.ixb})) Flush_All_Blocks(true);
 }
 
 bool BlockManager::Read_Files_Identity(Block_Files_Identity& identity) const {
   struct stat a {}, b {};
   if (!ixa_.Stat(a) || !ixb_.Stat(b)) return false;
-  const auto file = [](const struct stat& st) {
-    return Block_Files_Identity::File{static_cast<std::int64_t>(st.st_dev), static_cast<std::int64_t>(st.st_ino),
-                                      static_cast<std::int64_t>(st.st_size), Nanoseconds(st.st_mtim),
-                                      Nanoseconds(st.st_ctim)};
-  };
-  identity = {file(a), file(b)};
+  identity = {File_Identity_Of(a), File_Identity_Of(b)};
   return true;
 }
 

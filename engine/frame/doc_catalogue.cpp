@@ -107,20 +107,37 @@ THostDocumentRecord Build_Host_Document_Record(std::int32_t document_number, con
 void DocCatalogue::Create(const std::string& engine_path) {
   host_path_ = Host_Path(engine_path);
   record_length_ = kDocumentRecordLength;
+  mode_ = FileAccessMode::kExclusive;
+  kept_.Forget();
   io_.Check_Io(file_.Create(host_path_), 0, 'C', 'I');
 }
 
 void DocCatalogue::Open(const std::string& engine_path, FileAccessMode mode) {
   host_path_ = Host_Path(engine_path);
+  mode_ = mode;
+  kept_.Forget();
   io_.Check_Io(file_.Open(host_path_, mode), 0, 'C', 'O');
   struct stat st {};
   time_stamp_ = ::stat(host_path_.c_str(), &st) == 0 ? Dos_Time_Of(st.st_mtime) : 0;
 }
 
-void DocCatalogue::Close() { file_.Close(); }
+void DocCatalogue::Close() {
+  kept_.Forget();
+  file_.Close();
+}
+
+bool DocCatalogue::May_Keep_Records() const {
+  return mode_ == FileAccessMode::kRead && !io_.OpenForUpdate() && !io_.concurrent;
+}
 
 std::int32_t DocCatalogue::Record_Count() const {
-  return static_cast<std::int32_t>(file_.Size() / record_length_);
+  struct stat status {};
+  if (!file_.Stat(status)) {
+    kept_.Forget();
+    return 0;
+  }
+  kept_.Confirm(status, May_Keep_Records());
+  return static_cast<std::int32_t>(status.st_size / record_length_);
 }
 
 bool DocCatalogue::Read(std::int32_t n, TDocumentRecord& record) {
@@ -130,6 +147,8 @@ bool DocCatalogue::Read(std::int32_t n, TDocumentRecord& record) {
     io_.Check_Io(iores::kShortRead, position, 'C', 'R');
     return false;
   }
+  const bool may_keep = May_Keep_Records();
+  if (may_keep && kept_.Copy(n, record)) return true;
   std::size_t got = 0;
   const int rc = file_.ReadAt(&record, static_cast<std::size_t>(record_length_), position, got);
   io_.Check_Io(rc, n - 1, 'C', 'R');
@@ -138,7 +157,9 @@ bool DocCatalogue::Read(std::int32_t n, TDocumentRecord& record) {
     io_.Check_Io(iores::kShortRead, n - 1, 'C', 'R');
     return false;
   }
-  return rc == iores::kOk;
+  if (rc != iores::kOk) return false;
+  if (may_keep) kept_.Keep(n, record);
+  return true;
 }
 
 void DocCatalogue::Write(const TDocumentRecord& record, std::int32_t n) {
@@ -146,6 +167,7 @@ void DocCatalogue::Write(const TDocumentRecord& record, std::int32_t n) {
     io_.Check_Io(iores::kShortRead, 0, 'C', 'W');
     return;
   }
+  kept_.Forget();
   const std::int64_t position = (static_cast<std::int64_t>(n) - 1) * record_length_;
   std::size_t put = 0;
   const int rc = file_.WriteAt(&record, static_cast<std::size_t>(record_length_), position, put);

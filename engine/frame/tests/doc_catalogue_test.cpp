@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <thread>
 
 #include "engine/code_pages.h"
+#include "engine/kept_catalogue_records.h"
 #include "engine/names.h"
 #include "store_test_support.h"
 
@@ -143,6 +147,144 @@ TEST(DocCatalogueFile, RecordsRoundTripAndBadNumbersFail) {
   EXPECT_EQ(Record_Name(back), "C:\\B.TXT");
   EXPECT_EQ(back.word_hash[127], 0);
   EXPECT_FALSE(r2.Aborted());
+}
+
+// A file status with the given size and stamps `age` before now.
+struct stat Status_Aged(std::chrono::nanoseconds age, off_t size, ino_t inode = 7) {
+  struct stat status {};
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const std::int64_t ns = static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec - age.count() + 1;
+  status.st_ino = inode;
+  status.st_size = size;
+  status.st_mtim = status.st_ctim = timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+  return status;
+}
+
+TEST(KeptCatalogueRecords, KeptOnlyUnderASettledConfirmedIdentity) {
+  using namespace std::chrono_literals;
+  TDocumentRecord a{}, back{};
+  Set_Record_Name(a, "C:\\A.TXT");
+  const auto kept = [&](Kept_Catalogue_Records& records, std::int32_t n) {
+    std::memset(&back, 0, sizeof back);
+    return records.Copy(n, back) && std::memcmp(&back, &a, sizeof a) == 0;
+  };
+  Kept_Catalogue_Records records;
+  records.Keep(1, a);
+  EXPECT_FALSE(kept(records, 1)) << "nothing is kept before an identity is confirmed";
+  const struct stat settled = Status_Aged(10s, 612);
+  records.Confirm(settled, true);
+  records.Keep(1, a);
+  EXPECT_TRUE(kept(records, 1));
+  EXPECT_FALSE(records.Copy(2, back));
+  EXPECT_FALSE(records.Copy(1 + static_cast<std::int32_t>(Kept_Catalogue_Records::kSlots), back));
+  records.Confirm(settled, true);
+  EXPECT_TRUE(kept(records, 1)) << "the same identity keeps its records";
+  // Any change of the identity drops them: size, inode, either stamp.
+  struct stat larger = settled, other_inode = settled, modified = settled, changed = settled;
+  larger.st_size += 612;
+  other_inode.st_ino += 1;
+  modified.st_mtim.tv_nsec ^= 1;
+  changed.st_ctim.tv_sec -= 1;
+  for (const struct stat& other : {larger, other_inode, modified, changed}) {
+    records.Confirm(settled, true);
+    records.Keep(1, a);
+    records.Confirm(other, true);
+    EXPECT_FALSE(kept(records, 1));
+  }
+  // Stamps too recent to tell writes apart, or an owner that may not keep: nothing is kept.
+  records.Confirm(Status_Aged(1ms, 612), true);
+  records.Keep(1, a);
+  EXPECT_FALSE(kept(records, 1));
+  records.Confirm(settled, false);
+  records.Keep(1, a);
+  EXPECT_FALSE(kept(records, 1));
+  // At most kSlots records: a later number in the same slot takes its place.
+  records.Confirm(settled, true);
+  const auto slots = static_cast<std::int32_t>(Kept_Catalogue_Records::kSlots);
+  for (std::int32_t n = 1; n <= 3 * slots; ++n) records.Keep(n, a);
+  std::int32_t found = 0;
+  for (std::int32_t n = 1; n <= 3 * slots; ++n) found += records.Copy(n, back) ? 1 : 0;
+  EXPECT_EQ(found, slots);
+  records.Forget();
+  EXPECT_FALSE(kept(records, 3 * slots));
+}
+
+// Waits until the file's stamps are old enough for its identity to be trusted.
+void Wait_Until_Settled(const std::filesystem::path& path) {
+  for (int i = 0; i < 40; ++i) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && Stamps_Settled({File_Identity_Of(status)})) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+void Overwrite_Record(const std::filesystem::path& path, int n, const TDocumentRecord& record) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>(n - 1) * kDocumentRecordLength);
+  file.write(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+TEST(DocCatalogueFile, KeptRecordsFollowTheFileAndItsDamage) {
+  ScratchFolder scratch;
+  TDocumentRecord a{}, b{}, b2{}, back{};
+  Set_Record_Name(a, "C:\\A.TXT");
+  Set_Record_Name(b, "C:\\B.TXT");
+  Set_Record_Name(b2, "C:\\B2.TXT");
+  {
+    FirstErrorReport r;
+    BlockManager io(r);
+    DocCatalogue writer(io);
+    writer.Create(scratch.Folder() + "TARQ.IXC");
+    writer.Write(a, 1);
+    writer.Write(b, 2);
+    writer.Close();
+  }
+  const auto path = scratch.Path("TARQ.IXC");
+  Wait_Until_Settled(path);
+  const auto reads = [&](DocCatalogue& catalogue, int n, const TDocumentRecord& expected) {
+    return catalogue.Read(n, back) && std::memcmp(&back, &expected, sizeof back) == 0;
+  };
+
+  FirstErrorReport r;
+  BlockManager io(r);
+  DocCatalogue catalogue(io);
+  catalogue.Open(scratch.Folder() + "TARQ.IXC", FileAccessMode::kRead);
+  EXPECT_EQ(catalogue.Record_Count(), 2);
+  EXPECT_TRUE(reads(catalogue, 2, b));
+  EXPECT_TRUE(reads(catalogue, 2, b)) << "a kept record is the one read";
+  // Rewritten by another writer: until the next look at the file the kept
+  // record stands (as a pooled block does); that look drops it.
+  Overwrite_Record(path, 2, b2);
+  EXPECT_TRUE(reads(catalogue, 2, b));
+  EXPECT_EQ(catalogue.Record_Count(), 2);
+  EXPECT_TRUE(reads(catalogue, 2, b2));
+  EXPECT_TRUE(reads(catalogue, 1, a));
+  // Cut short (a damaged catalogue): the cut record is an error again, never a kept copy.
+  std::filesystem::resize_file(path, kDocumentRecordLength + 100);
+  EXPECT_EQ(catalogue.Record_Count(), 1);
+  EXPECT_FALSE(catalogue.Read(2, back));
+  EXPECT_EQ(r.first.code, err::kReadFailure);
+  const std::uint8_t zeros[sizeof back] = {};
+  EXPECT_EQ(std::memcmp(&back, zeros, sizeof back), 0);
+  catalogue.Close();
+
+  // Open for update, or shared with an updater: every read is the file's.
+  std::filesystem::resize_file(path, 2 * kDocumentRecordLength);
+  for (const bool concurrent : {false, true}) {
+    Overwrite_Record(path, 2, b);
+    Wait_Until_Settled(path);
+    FirstErrorReport r2;
+    BlockManager io2(r2);
+    io2.concurrent = concurrent;
+    DocCatalogue other(io2);
+    other.Open(scratch.Folder() + "TARQ.IXC", concurrent ? FileAccessMode::kRead : FileAccessMode::kUpdate);
+    EXPECT_EQ(other.Record_Count(), 2);
+    EXPECT_TRUE(reads(other, 2, b));
+    Overwrite_Record(path, 2, b2);
+    EXPECT_TRUE(reads(other, 2, b2)) << concurrent;
+    other.Close();
+  }
 }
 
 }  // namespace

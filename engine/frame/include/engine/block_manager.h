@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,12 @@ struct Block_Files_Identity {
 inline constexpr std::int64_t kStampSettleNanoseconds = 2'000'000'000;
 inline constexpr std::int64_t kFineStampSettleNanoseconds = 100'000'000;
 inline constexpr std::int64_t kCoarseStampStepNanoseconds = 10'000'000;
+
+// One file's identity from its status.
+Block_Files_Identity::File File_Identity_Of(const struct stat& status);
+// Whether the stamps of every file given lie far enough in the past for the
+// files' identities to be trusted (see above).
+bool Stamps_Settled(std::initializer_list<Block_Files_Identity::File> files);
 
 struct NewBlockRef {
   std::int32_t number = 0;
@@ -230,7 +237,6 @@ class BlockManager {
   void Unlock_Slot(int slot);
   void ForgetLast(std::int32_t n);
   bool Read_Files_Identity(Block_Files_Identity& identity) const;
-  static bool Stamps_Settled(const Block_Files_Identity& identity);
 
   ErrorReport& report_;
   std::string base_name_;

@@ -13,6 +13,7 @@
 
 #include "engine/block_manager.h"
 #include "engine/index_file.h"
+#include "engine/kept_catalogue_records.h"
 
 namespace brev::engine {
 
@@ -109,13 +110,19 @@ class DocCatalogue {
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
   void Flush() { file_.Flush(); }
-  void SetRecordLength(int length) { record_length_ = length; }
+  void SetRecordLength(int length) {
+    record_length_ = length;
+    kept_.Forget();
+  }
   int RecordLength() const { return record_length_; }
+  // Also confirms the kept records against the file as it is now.
   std::int32_t Record_Count() const;
   std::int64_t Bytes() const { return file_.Size(); }
   std::int32_t TimeStamp() const { return time_stamp_; }
 
   // Record n of this file (no chain, no name rewriting); zeros when it fails.
+  // A catalogue open read-only and unshared keeps the records it read (see
+  // Kept_Catalogue_Records); a failed read is never kept.
   bool Read(std::int32_t n, TDocumentRecord& record);
   void Write(const TDocumentRecord& record, std::int32_t n);
 
@@ -123,8 +130,13 @@ class DocCatalogue {
   BlockManager& io_;
   IndexFile file_;
   std::string host_path_;
+  // Whether records read may be kept: read-only, nothing written or shared.
+  bool May_Keep_Records() const;
+
   int record_length_ = kDocumentRecordLength;
   std::int32_t time_stamp_ = 0;
+  FileAccessMode mode_ = FileAccessMode::kRead;
+  mutable Kept_Catalogue_Records kept_;
 };
 
 }  // namespace brev::engine
