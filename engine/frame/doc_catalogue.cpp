@@ -141,14 +141,14 @@ std::int32_t DocCatalogue::Record_Count() const {
 }
 
 bool DocCatalogue::Read(std::int32_t n, TDocumentRecord& record) {
+  const bool may_keep = May_Keep_Records();
+  if (may_keep && kept_.Copy(n, record)) return true;
   std::memset(&record, 0, sizeof record);
   const std::int64_t position = (static_cast<std::int64_t>(n) - 1) * record_length_;
   if (n < 1) {
     io_.Check_Io(iores::kShortRead, position, 'C', 'R');
     return false;
   }
-  const bool may_keep = May_Keep_Records();
-  if (may_keep && kept_.Copy(n, record)) return true;
   std::size_t got = 0;
   const int rc = file_.ReadAt(&record, static_cast<std::size_t>(record_length_), position, got);
   io_.Check_Io(rc, n - 1, 'C', 'R');

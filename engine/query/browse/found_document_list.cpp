@@ -165,13 +165,15 @@ void Build_Entries_To(FoundListState& list, std::int32_t n) {
 
 std::optional<FoundDocument> Fetch_Found_Document(std::int32_t n) {
   const Found_Document_Entry entry = Get_Found_Document_Entry(n, false);
-  if (entry.document_number == 0) return std::nullopt;
-  FoundDocument found;
-  found.document_number = entry.document_number;
-  Read_Document_Record(found.record, entry.document_number);
-  found.hit_count = entry.hit_count;
-  found.hit_groups = entry.hit_runs;
-  found.relevance = entry.relevance;
+  // Filled in place and handed back whole (no copy of the record on the way).
+  std::optional<FoundDocument> found;
+  if (entry.document_number == 0) return found;
+  found.emplace();
+  found->document_number = entry.document_number;
+  Read_Document_Record(found->record, entry.document_number);
+  found->hit_count = entry.hit_count;
+  found->hit_groups = entry.hit_runs;
+  found->relevance = entry.relevance;
   return found;
 }
 
