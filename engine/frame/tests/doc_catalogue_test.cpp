@@ -199,9 +199,20 @@ TEST(KeptCatalogueRecords, KeptOnlyUnderASettledConfirmedIdentity) {
   records.Confirm(settled, false);
   records.Keep(1, a);
   EXPECT_FALSE(kept(records, 1));
-  // At most kSlots records: a later number in the same slot takes its place.
+  // Numbers that share their slots: two stay, a third pushes out the one used less recently.
   records.Confirm(settled, true);
   const auto slots = static_cast<std::int32_t>(Kept_Catalogue_Records::kSlots);
+  const std::int32_t sharing[] = {5, 5 + slots / 2, 5 + slots};
+  records.Keep(sharing[0], a);
+  records.Keep(sharing[1], a);
+  EXPECT_TRUE(kept(records, sharing[0]));
+  EXPECT_TRUE(kept(records, sharing[1]));
+  EXPECT_TRUE(kept(records, sharing[0]));
+  records.Keep(sharing[2], a);
+  EXPECT_TRUE(kept(records, sharing[0]));
+  EXPECT_FALSE(kept(records, sharing[1]));
+  EXPECT_TRUE(kept(records, sharing[2]));
+  // At most kSlots records.
   for (std::int32_t n = 1; n <= 3 * slots; ++n) records.Keep(n, a);
   std::int32_t found = 0;
   for (std::int32_t n = 1; n <= 3 * slots; ++n) found += records.Copy(n, back) ? 1 : 0;

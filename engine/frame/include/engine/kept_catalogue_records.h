@@ -30,7 +30,9 @@ struct TDocumentRecord;
 
 class Kept_Catalogue_Records {
  public:
-  // Records kept at most (one per slot, by number): about 620 KB.
+  // Records kept at most: about 620 KB. A record goes to one of two slots
+  // chosen by its number (the one used less recently gives way), so a few
+  // numbers that share slots do not push each other out page after page.
   static constexpr std::size_t kSlots = 1024;
   static constexpr std::size_t kRecordBytes = 612;  // sizeof(TDocumentRecord)
 
@@ -40,7 +42,7 @@ class Kept_Catalogue_Records {
   // Drops every record (and their room) and keeps none until confirmed again.
   void Forget();
   // Record n into `record` when it is kept; false (and `record` untouched) otherwise.
-  bool Copy(std::int32_t n, TDocumentRecord& record) const;
+  bool Copy(std::int32_t n, TDocumentRecord& record);
   // Record n as read whole from the file under the confirmed identity.
   void Keep(std::int32_t n, const TDocumentRecord& record);
 
@@ -49,8 +51,16 @@ class Kept_Catalogue_Records {
     std::int32_t number = 0;  // 0: empty
     std::array<unsigned char, kRecordBytes> record;  // left unset until kept
   };
+  static constexpr std::size_t kWays = 2;
+  // The first of the slots record n may take.
+  static std::size_t First_Slot(std::int32_t n) { return static_cast<std::size_t>(n) % (kSlots / kWays) * kWays; }
+  // The slot holding record n, or kSlots.
+  std::size_t Slot_Of(std::int32_t n) const;
+  void Mark_Used(std::size_t slot);
   std::optional<Block_Files_Identity::File> identity_;
   std::unique_ptr<Slot[]> slots_;  // made at the first record kept
+  // For each pair of slots, which one was used last.
+  std::array<std::uint8_t, kSlots / kWays> last_used_{};
 };
 
 }  // namespace brev::engine
