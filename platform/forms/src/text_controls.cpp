@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "caption_label.h"
 #include "forms/run_time_error.h"
 #include "forms/screen.h"
 #include "forms/text1252.h"
@@ -78,7 +79,7 @@ class TextBoxEdit : public QLineEdit {
 // ---- Label ----
 
 Label::Label(Container& in, std::string name, std::optional<int> index)
-    : Control(in, std::move(name), ControlKind::Label, index, new QLabel, false),
+    : Control(in, std::move(name), ControlKind::Label, index, new CaptionLabel, false),
       label_(static_cast<QLabel*>(Widget())) {
   InitColours(kColourButtonFace, kColourButtonText);
   SetClicksFromMouse(true);
