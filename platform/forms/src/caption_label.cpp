@@ -33,39 +33,6 @@ bool CaptionLabel::PaintsAsOneLine() const {
   return !caption.isRightToLeft() && PlainOneLine(caption);
 }
 
-const QTextLayout& CaptionLabel::LayoutOf(const QFont& font) {
-  const QString& caption = text();
-  const int dpi_x = logicalDpiX(), dpi_y = logicalDpiY();
-  for (const KeptLayout& kept : kept_)
-    if (kept.text == caption && kept.font == font && kept.dpi_x == dpi_x && kept.dpi_y == dpi_y) {
-      ++kept_layout_paints_;
-      return *kept.layout;
-    }
-  // As Qt's text drawing lays out a one-line text: left to right, left
-  // aligned, on a line too wide to break, at the top.
-  auto layout = std::make_unique<QTextLayout>(caption, font);
-  QTextOption option;
-  option.setTextDirection(Qt::LeftToRight);
-  option.setAlignment(Qt::AlignLeft);
-  layout->setTextOption(option);
-  layout->setCacheEnabled(true);
-  layout->beginLayout();
-  QTextLine line = layout->createLine();
-  line.setLineWidth(0x01000000);
-  line.setPosition(QPointF(0, 0));
-  layout->endLayout();
-  ++layouts_made_;
-  KeptLayout made{caption, font, dpi_x, dpi_y, std::move(layout)};
-  if (kept_.size() < kLayoutsKept) {
-    kept_.push_back(std::move(made));
-    return *kept_.back().layout;
-  }
-  const size_t replaced = next_replaced_;
-  kept_[replaced] = std::move(made);
-  next_replaced_ = (next_replaced_ + 1) % kLayoutsKept;
-  return *kept_[replaced].layout;
-}
-
 void CaptionLabel::paintEvent(QPaintEvent* event) {
   if (!PaintsAsOneLine()) {
     QLabel::paintEvent(event);
@@ -73,7 +40,7 @@ void CaptionLabel::paintEvent(QPaintEvent* event) {
   }
   QPainter painter(this);
   drawFrame(&painter);
-  const QTextLayout& layout = LayoutOf(painter.font());
+  const QTextLayout& layout = layouts_.Of(text(), painter.font(), *this);
   const QTextLine line = layout.lineAt(0);
   const QRect area = contentsRect();
   QStyleOption option;
