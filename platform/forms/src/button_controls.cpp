@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "caption_button.h"
 #include "forms/form.h"
 #include "forms/run_time_error.h"
 #include "forms/text1252.h"
@@ -15,18 +16,18 @@ namespace brev::forms {
 namespace {
 
 // A push button that reports the pointer entering and leaving it.
-class HoverButton : public QPushButton {
+class HoverButton : public CaptionButton {
  public:
   Event<>* enter = nullptr;
   Event<>* leave = nullptr;
 
  protected:
   void enterEvent(QEnterEvent* event) override {
-    QPushButton::enterEvent(event);
+    CaptionButton::enterEvent(event);
     if (enter != nullptr) enter->RaiseGuarded();
   }
   void leaveEvent(QEvent* event) override {
-    QPushButton::leaveEvent(event);
+    CaptionButton::leaveEvent(event);
     if (leave != nullptr) leave->RaiseGuarded();
   }
 };

@@ -6,36 +6,23 @@
 #include <QTextLayout>
 #include <optional>
 
+#include "common_style_text.h"
+
 namespace brev::forms {
 
 namespace {
-
-// The styles whose item drawing is the common style's: the cell's
-// background from the style's panel, the text in the cell less the focus
-// frame's margin, in the palette's text colour. A style derived from them
-// (a proxy, a style sheet) may draw otherwise and is left to itself.
-bool DrawsItemsAsTheCommonStyle(const QStyle& style) {
-  const char* name = style.metaObject()->className();
-  return qstrcmp(name, "QFusionStyle") == 0 || qstrcmp(name, "QWindowsStyle") == 0;
-}
 
 QStyle& StyleOf(const QStyleOptionViewItem& cell) {
   return cell.widget != nullptr ? *cell.widget->style() : *QApplication::style();
 }
 
-// Text that lays out on one line: no line or paragraph break, tab or other
-// control character (the style turns line feeds into line separators).
-bool PlainOneLine(const QString& text) {
-  for (const QChar c : text)
-    if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) return false;
-  return true;
-}
-
-// A cell the common style lays out as one line of text: no check box, icon or wrapping.
+// A cell the common style lays out as one line of text: no check box, icon or
+// wrapping. Such a cell's background is the style's panel and its text goes in
+// the cell less the focus frame's margin, in the palette's text colour.
 bool PlainCell(const QStyleOptionViewItem& cell, const QStyle& style) {
   constexpr auto kStyleDrawn =
       QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
-  return DrawsItemsAsTheCommonStyle(style) && !(cell.features & kStyleDrawn) && PlainOneLine(cell.text);
+  return DrawsTextAsTheCommonStyle(style) && !(cell.features & kStyleDrawn) && PlainOneLine(cell.text);
 }
 
 // The colour the style draws a cell's text in.

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "caption_label.h"
 #include "forms/run_time_error.h"
 #include "forms/screen.h"
 #include "forms/text1252.h"
@@ -19,12 +20,13 @@ namespace {
 
 // Labels show "&x" as an underlined access key and "&&" as one "&".
 QString LabelText(const std::string& caption) {
-  QString shown;
+  std::string shown;
+  shown.reserve(caption.size());
   for (size_t i = 0; i < caption.size(); ++i) {
     if (caption[i] == '&' && i + 1 < caption.size()) ++i;
-    shown += ToQt(std::string_view(&caption[i], 1));
+    shown.push_back(caption[i]);
   }
-  return shown;
+  return ToQt(shown);
 }
 
 Qt::Alignment AlignmentOf(int alignment) {
@@ -77,18 +79,15 @@ class TextBoxEdit : public QLineEdit {
 // ---- Label ----
 
 Label::Label(Container& in, std::string name, std::optional<int> index)
-    : Control(in, std::move(name), ControlKind::Label, index, new QLabel, false),
+    : Control(in, std::move(name), ControlKind::Label, index, new CaptionLabel, false),
       label_(static_cast<QLabel*>(Widget())) {
   InitColours(kColourButtonFace, kColourButtonText);
   SetClicksFromMouse(true);
   label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label_->setProperty("caption1252", QString());
 }
 
-std::string Label::Caption() const { return FromQt(label_->property("caption1252").toString()); }
-
 void Label::SetCaption(const std::string& caption) {
-  label_->setProperty("caption1252", ToQt(caption));
+  caption_ = caption;
   label_->setText(LabelText(caption));
   if (auto_size_) SetAutoSize(true);
 }

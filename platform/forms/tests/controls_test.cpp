@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "forms/scroll_bar.h"
 #include "forms/testing/harness.h"
 #include "forms/text_controls.h"
+#include "forms/text1252.h"
 #include "forms/view_controls.h"
 #include "forms/window_handle.h"
 
@@ -421,6 +423,32 @@ TEST(Components, TimerMenuAndCommonDialog) {
   EXPECT_EQ(dialog->FileNames, std::vector<std::string>{"/tmp/one.txt"});
   h.Ui().QueueFiles({"/tmp/a.txt", "/tmp/b.txt"});
   EXPECT_THROW(dialog->ShowOpen(), std::logic_error);
+}
+
+TEST(Labels, ShowTheCaptionWithoutAccessKeyMarksAndKeepItByteForByte) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  auto* label = form.Make<Label>("lblA");
+  auto* widget = static_cast<QLabel*>(label->Widget());
+  std::string every_byte;
+  for (int b = 1; b < 256; ++b) every_byte.push_back(static_cast<char>(b));
+  struct Case {
+    std::string caption;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"&Next Page", "Next Page"},
+      {"Fish && Chips &", "Fish & Chips &"},  // "&&" is one "&"; a last "&" stays
+      {"caf\xE9 \x80 5", QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC 5")},
+      {every_byte, ToQt(every_byte).remove(QChar('&'))},  // its one "&" marks the next byte
+  };
+  for (const Case& c : cases) {
+    label->SetCaption(c.caption);
+    EXPECT_EQ(label->Caption(), c.caption);
+    EXPECT_EQ(label->Text(), c.caption);
+    EXPECT_EQ(widget->text(), c.shown) << c.caption;
+  }
 }
 
 TEST(WindowHandles, OnePerWindowedControlAndDrawingFreezesOneWindow) {

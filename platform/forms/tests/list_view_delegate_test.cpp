@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "../src/list_view_delegate.h"
+#include "different_pixels.h"
 #include "forms/button_controls.h"
 #include "forms/testing/harness.h"
 #include "forms/view_controls.h"
@@ -60,14 +61,6 @@ QImage DrawnWith(QTreeWidget& tree, QAbstractItemDelegate* delegate) {
   QImage image = tree.grab().toImage();
   tree.setItemDelegate(own);
   return image;
-}
-
-int DifferentPixels(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return -1;
-  int different = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) different += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-  return different;
 }
 
 struct Case {

@@ -22,7 +22,7 @@ class Label : public Control {
   bool HasText() const override { return true; }
   std::string Text() const override { return Caption(); }
   void SetText(const std::string& text) override { SetCaption(text); }
-  std::string Caption() const;
+  std::string Caption() const { return caption_; }
   void SetCaption(const std::string& caption);
   void SetAlignment(int alignment);
   void SetWordWrap(bool on);
@@ -31,6 +31,9 @@ class Label : public Control {
 
  private:
   QLabel* label_;
+  // The caption as set, in 1252: forms read their hidden labels often, so it is
+  // kept as it came rather than converted back from the widget's text.
+  std::string caption_;
   bool auto_size_ = false;
 };
 

@@ -1,0 +1,57 @@
+#include "caption_button.h"
+
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include "common_style_text.h"
+
+namespace brev::forms {
+
+namespace {
+
+bool IsFusion(const QStyle& style) { return qstrcmp(style.metaObject()->className(), "QFusionStyle") == 0; }
+
+}  // namespace
+
+bool CaptionButton::DrawsCaptionItself(const QStyleOptionButton& option) const {
+  const QStyle& style = *this->style();
+  if (!DrawsTextAsTheCommonStyle(style) || !isEnabled() || layoutDirection() != Qt::LeftToRight) return false;
+  if (!option.icon.isNull() || (option.features & QStyleOptionButton::HasMenu)) return false;
+  if ((option.state & QStyle::State_HasFocus) && !IsFusion(style)) return false;
+  const QFont& shown = font();
+  if (shown.underline() || shown.strikeOut() || shown.overline()) return false;
+  return !option.text.isEmpty() && !option.text.isRightToLeft() && PlainOneLine(option.text);
+}
+
+void CaptionButton::paintEvent(QPaintEvent* event) {
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  if (!DrawsCaptionItself(option)) {
+    QPushButton::paintEvent(event);
+    return;
+  }
+  const QStyle& style = *this->style();
+  QStylePainter painter(this);
+  QStyleOptionButton without_caption = option;
+  without_caption.text.clear();
+  painter.drawControl(QStyle::CE_PushButton, without_caption);
+
+  const MarkedText caption =
+      WithoutAccessKeyMarks(option.text, !style.styleHint(QStyle::SH_UnderlineShortcut, &option, this));
+  if (caption.shown.isEmpty()) return;
+  QRect area = style.subElementRect(QStyle::SE_PushButtonContents, &option, this);
+  // A pressed button's caption moves by the style's shift (none under Fusion).
+  if (!IsFusion(style) && (option.state & (QStyle::State_On | QStyle::State_Sunken)))
+    area.translate(style.pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                   style.pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+  painter.setPen(QPen(option.palette.brush(QPalette::ButtonText), painter.pen().widthF()));
+  const QTextLine line = layouts_.Of(caption.shown, painter.font(), *this, caption.underlined).lineAt(0);
+  // Centred both ways: vertically by the line's height, across by its advance.
+  const qreal height = line.ascent() + line.descent();
+  const qreal top = area.y() + (area.height() - height) / 2;
+  const QRectF bounds(area.x() + (area.width() - line.naturalTextWidth()) / 2, top, line.naturalTextWidth(), height);
+  if (!QRectF(area).contains(bounds)) painter.setClipRect(area, Qt::IntersectClip);
+  line.draw(&painter, QPointF(area.x() + (area.width() - line.horizontalAdvance()) / 2, top));
+}
+
+}  // namespace brev::forms

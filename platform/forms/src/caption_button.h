@@ -1,0 +1,40 @@
+// The command buttons' widget: a QPushButton that draws its caption from a
+// kept layout (kept_text_layouts.h). A button is painted at least twice a
+// click (pressed and released) with the same caption, and Qt's button label
+// lays the caption out and shapes it at each paint. The style draws the
+// button without its caption; the caption is drawn where and as the common
+// style's button label draws it: centred in the contents, access key marks
+// dropped, the marked character underlined when the style underlines them,
+// in the button text colour.
+//
+// Only an enabled, left-to-right button with a one-line caption, no icon or
+// menu, no underlined or struck-out font, under the styles whose text drawing
+// is the common style's (and, under Windows, without the focus, whose frame
+// that style draws over the caption) takes this way; every other button
+// paints as QPushButton does.
+#pragma once
+
+#include <QPushButton>
+
+#include "kept_text_layouts.h"
+
+class QStyleOptionButton;
+
+namespace brev::forms {
+
+class CaptionButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+  const KeptTextLayouts& Layouts() const { return layouts_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool DrawsCaptionItself(const QStyleOptionButton& option) const;
+
+  KeptTextLayouts layouts_;
+};
+
+}  // namespace brev::forms
