@@ -466,6 +466,11 @@ std::span<Found_Document_Entry> Found_Document_Entries(std::int32_t n, bool load
 
 std::int32_t Built_Found_Document_Count() { return Found_List().built; }
 
+std::int32_t Pending_Found_Document_Count() {
+  const FoundListState& list = Found_List();
+  return list.pending ? list.built - list.ready : 0;
+}
+
 std::int32_t Find_Document_By_Name(const std::string& name) {
   DatabaseState& db = Database();
   if (!db.database_open || name.empty()) return 0;
