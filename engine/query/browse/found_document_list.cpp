@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/database_open.h"
@@ -24,9 +25,11 @@ namespace {
 constexpr std::int32_t kEntriesPerPage = 4;
 constexpr std::int32_t kBeatEvery = 512;
 
-// Each document's score in list order and the range of their bases.
+// Each document's score in list order, the first reference of each (1 for
+// the first document), and the range of their bases.
 struct Document_Scores {
   std::vector<Scored_Document> documents;
+  std::vector<std::int32_t> first_references;
   std::int32_t maximum = -1;
   std::int32_t minimum = INT32_MAX;
 };
@@ -46,10 +49,30 @@ struct Kept_Chain_Scores {
 constexpr std::size_t kChainScoresKept = 8;
 constexpr std::size_t kFewestReferencesForChainScores = 256;
 
+// Entries ordered by a sort before they were built (a relevance order made
+// from the kept scores): entry k + 1 is the document at list position
+// order[k], built when first asked from what the list held at the sort, so
+// later changes of the result do not reach it, as they do not reach entries
+// built at the sort.
+struct Pending_Entries {
+  std::shared_ptr<const Document_Scores> scores;
+  std::int32_t maximum = 0;  // the result's score range at the sort
+  std::int32_t minimum = 0;
+  std::vector<std::size_t> order;
+  std::vector<Found_Document_Entry> earlier;  // entries built before the sort, by list position
+};
+
 struct FoundListState : StatePart<FoundListState> {
   std::vector<Found_Document_Entry> entries;  // entry n at index n - 1
   std::int32_t count = 0;                     // documents of the result
   std::int32_t built = 0;
+  // Entries 1..ready stand in `entries`; those up to `built` after them are
+  // pending (ready == built when nothing is).
+  std::int32_t ready = 0;
+  std::optional<Pending_Entries> pending;
+  // The entries are as building them in list order makes them: no sort or
+  // put since the list started.
+  bool in_list_order = true;
   std::int32_t next_reference = 1;
   // The scores of the current result's documents in list order, kept from
   // its score range so that building the entries does not score them again.
@@ -159,8 +182,89 @@ void Build_Entries_To(FoundListState& list, std::int32_t n) {
     entry.last_reference = list.next_reference - 1;
     entry.document_number = scored.document;
     entry.relevance = Relevance(scored.basis, result.score_maximum, result.score_minimum);
-    list.built = i;
+    list.built = list.ready = i;
   }
+}
+
+// Builds the pending entries up to entry n, in order.
+void Make_Ready(FoundListState& list, std::int32_t n) {
+  if (n <= list.ready || !list.pending) return;
+  Pending_Entries& pending = *list.pending;
+  if (static_cast<std::int32_t>(list.entries.size()) < n) list.entries.resize(static_cast<std::size_t>(n));
+  for (std::int32_t i = list.ready + 1; i <= n; ++i) {
+    Found_Document_Entry& entry = list.entries[static_cast<std::size_t>(i - 1)];
+    const std::size_t at = pending.order[static_cast<std::size_t>(i - 1)];
+    if (at < pending.earlier.size()) {
+      entry = std::move(pending.earlier[at]);
+      continue;
+    }
+    const Scored_Document& scored = pending.scores->documents[at];
+    entry = Found_Document_Entry{};
+    entry.first_reference = pending.scores->first_references[at];
+    entry.hit_count = scored.hit_count;
+    entry.hit_runs = scored.hit_runs;
+    entry.last_reference = entry.first_reference + scored.hit_count - 1;
+    entry.document_number = scored.document;
+    entry.relevance = Relevance(scored.basis, pending.maximum, pending.minimum);
+  }
+  list.ready = n;
+}
+
+// Entry n (1..built).
+Found_Document_Entry& Ready_Entry(FoundListState& list, std::int32_t n) {
+  Make_Ready(list, n);
+  return list.entries[static_cast<std::size_t>(n - 1)];
+}
+
+std::vector<std::int64_t> Unbuilt_Relevances() {
+  FoundListState& list = Found_List();
+  const Rlist& result = Find().current_result;
+  const std::int32_t count = Listed_Documents(list);
+  const std::vector<Scored_Document>* kept = Kept_Scores(list, result);
+  if (!list.in_list_order || list.pending || kept == nullptr || count < 1 ||
+      kept->size() < static_cast<std::size_t>(count) || list.built > count)
+    return {};
+  const std::vector<std::int32_t>& firsts = list.scores->first_references;
+  const std::span<const Hit_Reference> references = result.References();
+  // A list reading a kept chain's references cannot have been written since
+  // they were scored (writing makes its own copy and clears its stamp);
+  // another list is compared with its scores document by document, as
+  // building the entries would.
+  const bool unchanged = result.Shared_References() != nullptr;
+  std::vector<std::int64_t> relevances(static_cast<std::size_t>(count));
+  for (std::size_t j = 0; j < relevances.size(); ++j) {
+    const Scored_Document& scored = (*kept)[j];
+    if (j > 0 && scored.document >= (*kept)[j - 1].document) return {};
+    if (!unchanged && (static_cast<std::size_t>(firsts[j]) > references.size() ||
+                       references[static_cast<std::size_t>(firsts[j] - 1)].document != scored.document))
+      return {};
+    relevances[j] = Relevance(scored.basis, result.score_maximum, result.score_minimum);
+  }
+  // Entries built already stay as they are; they must be these documents'.
+  for (std::int32_t i = 1; i <= list.built; ++i) {
+    const Found_Document_Entry& entry = list.entries[static_cast<std::size_t>(i - 1)];
+    if (entry.document_number != (*kept)[static_cast<std::size_t>(i - 1)].document ||
+        entry.first_reference != firsts[static_cast<std::size_t>(i - 1)])
+      return {};
+  }
+  return relevances;
+}
+
+void Order_Unbuilt_Entries(std::vector<std::size_t> order) {
+  FoundListState& list = Found_List();
+  const Rlist& result = Find().current_result;
+  Pending_Entries pending;
+  pending.scores = list.scores;
+  pending.maximum = result.score_maximum;
+  pending.minimum = result.score_minimum;
+  pending.earlier.assign(std::make_move_iterator(list.entries.begin()),
+                         std::make_move_iterator(list.entries.begin() + list.built));
+  pending.order = std::move(order);
+  list.entries.clear();
+  list.built = static_cast<std::int32_t>(pending.order.size());
+  list.ready = 0;
+  list.pending = std::move(pending);
+  list.in_list_order = false;
 }
 
 std::optional<FoundDocument> Fetch_Found_Document(std::int32_t n) {
@@ -186,13 +290,18 @@ const bool kInstalled = [] {
     FoundListState& list = Found_List();
     list.count = std::clamp(count, 0, list.count);
     list.built = std::min(list.built, list.count);
+    list.ready = std::min(list.ready, list.built);
   };
   found.Get_Found_Document_Entry = [](std::int32_t n, bool details) { return Get_Found_Document_Entry(n, details); };
   found.Put_Found_Document_Entry = [](std::int32_t n, const Found_Document_Entry& entry) {
     FoundListState& list = Found_List();
-    if (n >= 1 && n <= list.built) list.entries[static_cast<std::size_t>(n - 1)] = entry;
+    if (n < 1 || n > list.built) return;
+    Ready_Entry(list, n) = entry;
+    list.in_list_order = false;
   };
   found.Found_Document_Entries = [](std::int32_t n, bool details) { return Found_Document_Entries(n, details); };
+  found.Unbuilt_Relevances = Unbuilt_Relevances;
+  found.Order_Unbuilt_Entries = [](std::vector<std::size_t> order) { Order_Unbuilt_Entries(std::move(order)); };
   found.Compute_Rlist_Score_Range = [](Rlist& list) { Compute_Rlist_Score_Range(list); };
   found.Find_Document_By_Name = [](const std::string& name) { return Find_Document_By_Name(name); };
   Store_Neighbours().Fetch_Found_Document = Fetch_Found_Document;
@@ -205,7 +314,7 @@ Scored_Document Score_Document_Hits(const Rlist& list, std::int32_t& index) {
   Scored_Document scored;
   const std::int32_t count = list.Live_Count();
   if (index < 1 || index > count) return scored;
-  const Hit_Reference* first = &list.At(1);
+  const Hit_Reference* first = list.References().data();
   index = static_cast<std::int32_t>(Score_References<true>(first + (index - 1), first + count, scored) - first) + 1;
   return scored;
 }
@@ -216,8 +325,10 @@ namespace {
 Document_Scores Score_Every_Document(std::span<const Hit_Reference> references, std::int32_t documents_hint) {
   Document_Scores scores;
   scores.documents.reserve(static_cast<std::size_t>(std::max(0, documents_hint)));
+  scores.first_references.reserve(scores.documents.capacity());
   Scored_Document scored;
   for (const Hit_Reference* at = references.data(), *end = at + references.size(); at != end;) {
+    scores.first_references.push_back(static_cast<std::int32_t>(at - references.data()) + 1);
     at = Score_References<true>(at, end, scored);
     scores.documents.push_back(scored);
     scores.maximum = std::max(scores.maximum, scored.basis);
@@ -252,9 +363,7 @@ void Compute_Rlist_Score_Range(Rlist& list) {
   FoundListState& found = Found_List();
   const bool keep = &list == &Find().current_result;
   const std::int32_t count = list.Live_Count();
-  const std::span<const Hit_Reference> references =
-      count > 0 ? std::span<const Hit_Reference>(&list.At(1), static_cast<std::size_t>(count))
-                : std::span<const Hit_Reference>();
+  const std::span<const Hit_Reference> references = std::as_const(list).References();
   const std::shared_ptr<const Cached_Chain> chain = references.size() >= kFewestReferencesForChainScores
                                                         ? Posting_Chains().Find_Holding(references)
                                                         : nullptr;
@@ -295,7 +404,9 @@ std::int32_t Relevance(std::int32_t basis, std::int32_t maximum, std::int32_t mi
 void Reset_Found_Document_List() {
   FoundListState& list = Found_List();
   list.entries.clear();
-  list.built = 0;
+  list.built = list.ready = 0;
+  list.pending.reset();
+  list.in_list_order = true;
   list.next_reference = 1;
   const Rlist& result = Find().current_result;
   list.count = result.Live_Count() > 0 ? result.distinct_documents : 0;
@@ -307,7 +418,9 @@ void Free_Found_Document_List() {
   list.scores = {};
   list.scores_stamp = 0;
   list.count = 0;
-  list.built = 0;
+  list.built = list.ready = 0;
+  list.pending.reset();
+  list.in_list_order = true;
   list.next_reference = 1;
 }
 
@@ -328,10 +441,10 @@ Found_Document_Entry Get_Found_Document_Entry(std::int32_t n, bool load_details)
         if (Aborted()) break;
       }
     }
-    Found_Document_Entry& entry = list.entries[static_cast<std::size_t>(n - 1)];
+    Found_Document_Entry& entry = Ready_Entry(list, n);
     if (!entry.details_loaded) Load_Found_Document_Details(entry);
   }
-  return list.entries[static_cast<std::size_t>(n - 1)];
+  return Ready_Entry(list, n);
 }
 
 std::span<Found_Document_Entry> Found_Document_Entries(std::int32_t n, bool load_details) {
@@ -343,6 +456,9 @@ std::span<Found_Document_Entry> Found_Document_Entries(std::int32_t n, bool load
   // one), then loads the records of those built before without them.
   Get_Found_Document_Entry(n, load_details);
   const std::int32_t built = std::min(n, list.built);
+  Make_Ready(list, built);
+  // The caller may reorder or change them.
+  list.in_list_order = false;
   for (std::int32_t i = 1; load_details && i <= std::min(old_built, built) && !Aborted(); ++i) {
     Found_Document_Entry& entry = list.entries[static_cast<std::size_t>(i - 1)];
     if (!entry.details_loaded) Load_Found_Document_Details(entry);
@@ -351,6 +467,11 @@ std::span<Found_Document_Entry> Found_Document_Entries(std::int32_t n, bool load
 }
 
 std::int32_t Built_Found_Document_Count() { return Found_List().built; }
+
+std::int32_t Pending_Found_Document_Count() {
+  const FoundListState& list = Found_List();
+  return list.pending ? list.built - list.ready : 0;
+}
 
 std::int32_t Find_Document_By_Name(const std::string& name) {
   DatabaseState& db = Database();

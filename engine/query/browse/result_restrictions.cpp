@@ -1,6 +1,7 @@
 #include "engine/query/result_restrictions.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/database_open.h"
 #include "engine/database_state.h"
@@ -57,12 +58,13 @@ void Keep_Documents(Rlist& list, Keep keep) {
   Rlist kept;
   kept.Init_Rlist();
   std::int32_t documents = 0;
-  for (std::int32_t n = 1; n <= list.Live_Count() && !Aborted();) {
-    const std::int32_t document = list.At(n).document;
+  const Rlist& source = list;  // read only: a list sharing its references is not copied first
+  for (std::int32_t n = 1; n <= source.Live_Count() && !Aborted();) {
+    const std::int32_t document = source.At(n).document;
     std::int32_t end = n;
-    while (end <= list.Live_Count() && list.At(end).document == document) ++end;
+    while (end <= source.Live_Count() && source.At(end).document == document) ++end;
     if (keep(document))
-      for (std::int32_t i = n; i < end; ++i) Append_Reference(kept, list.At(i));
+      for (std::int32_t i = n; i < end; ++i) Append_Reference(kept, source.At(i));
     if (++documents % kAuthoriseBeatEvery == 0) Send_Busy_Beat();
     n = end;
   }
@@ -87,7 +89,7 @@ void Limit_Result_Documents(Rlist& list, std::int32_t maximum) {
   Rlist kept;
   kept.Init_Rlist();
   for (std::int32_t n = 1; n <= list.Live_Count() && !Aborted(); ++n) {
-    const Hit_Reference& reference = list.At(n);
+    const Hit_Reference& reference = std::as_const(list).At(n);  // read only, as above
     if (kept.distinct_documents == maximum && reference.document != kept.last_document) break;
     Append_Reference(kept, reference);
     if (n % kLimitBeatEvery == 0) Send_Busy_Beat();

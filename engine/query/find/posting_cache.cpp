@@ -94,10 +94,12 @@ std::shared_ptr<const Cached_Chain> Posting_Chain_Cache::Find_Holding(std::span<
     auto [from, to] = c.by_outline.equal_range(outline);
     for (; from != to; ++from) candidates.push_back(from->second->chain);
   }
-  // Kept chains do not change, so they are compared outside the lock.
+  // Kept chains do not change, so they are compared outside the lock; a
+  // list sharing a chain's references is that chain without a comparison.
   for (const auto& chain : candidates)
     if (chain->references.size() == references.size() &&
-        std::memcmp(chain->references.data(), references.data(), references.size_bytes()) == 0)
+        (chain->references.data() == references.data() ||
+         std::memcmp(chain->references.data(), references.data(), references.size_bytes()) == 0))
       return chain;
   return nullptr;
 }

@@ -66,6 +66,7 @@ Spare_Storage& Spares() {
 void Rlist::Release_Storage() {
   Spares().Give(std::move(storage_));
   storage_ = {};
+  shared_.reset();
   pages_ = 0;
   score_stamp = 0;
 }
@@ -105,15 +106,23 @@ Hit_Reference Rlist::Get(std::int32_t n) const {
   return At(n);
 }
 
+namespace {
+
+// The pages a page table of `pages` grows by when it is full.
+int Page_Growth(int pages) { return std::max(1, pages * 15 / 10); }
+
+}  // namespace
+
 bool Rlist::Seek_Rlist_Page(std::int32_t n) {
   if (n < 1) return false;
+  Detach();
   const std::int32_t page = (n - 1) / kReferencesPerPage + 1;
   if (page <= pages_) return true;
   if (!growable) {
     Raise_Internal_Error("HrMan-190");
     return false;
   }
-  const int grow = std::max(1, pages_ * 15 / 10);
+  const int grow = Page_Growth(pages_);
   if (pages_ + grow > UINT16_MAX || pages_ + grow < page) {
     Raise_Internal_Error("HrMan-101");
     return false;
@@ -131,7 +140,8 @@ bool Rlist::Seek_Rlist_Page(std::int32_t n) {
 
 void Rlist::Reserve_References(std::int32_t more) {
   constexpr std::int32_t kMostReserved = 1 << 22;
-  if (more <= 0 || Freed()) return;
+  // A sharing list reserves when it makes its own copy.
+  if (more <= 0 || Freed() || shared_) return;
   // The spare is chosen by the whole hint (taking one allocates nothing).
   if (storage_.capacity() == 0) storage_ = Spares().Take(static_cast<std::size_t>(count) + static_cast<std::size_t>(more));
   storage_.reserve(static_cast<std::size_t>(count) + static_cast<std::size_t>(std::min(more, kMostReserved)));
@@ -140,6 +150,7 @@ void Rlist::Reserve_References(std::int32_t more) {
 bool Rlist::Push_Run(const Hit_Reference* run, std::int32_t n) {
   if (n <= 0) return true;
   if (Freed()) Init_Rlist();
+  Detach();
   while (n > 0) {
     std::int32_t room = static_cast<std::int32_t>(pages_) * kReferencesPerPage - count;
     if (room <= 0) {
@@ -207,12 +218,51 @@ void Rlist::Count_Pushed_Run(const Hit_Reference* run, std::int32_t n) {
 
 bool Rlist::Push_Growing(const Hit_Reference& reference) {
   if (Freed()) Init_Rlist();
+  Detach();
   if (!Seek_Rlist_Page(count + 1)) return false;
   const auto at = static_cast<std::size_t>(count);
   if (at < storage_.size()) storage_[at] = reference;  // after a reset or a cut
   else storage_.push_back(reference);
   Count_Pushed(reference);
   return true;
+}
+
+bool Rlist::Share_References(std::shared_ptr<const std::vector<Hit_Reference>> references, std::int32_t documents,
+                             std::int32_t runs) {
+  const bool fresh = !Freed() && count == 0 && distinct_documents == 0 && last_document == 0 && hit_runs == 0 &&
+                     last_paragraph == 0 && last_word == 0;
+  if (!fresh || !growable || !references || references->empty() || documents < 0 || runs < 0 ||
+      references->size() > static_cast<std::size_t>(kFreedListCount - 1))
+    return false;
+  // The page table the pushes would leave (they grow it a step at a time).
+  const auto n = static_cast<std::int64_t>(references->size());
+  int pages = pages_;
+  while (static_cast<std::int64_t>(pages) * kReferencesPerPage < n) {
+    pages += Page_Growth(pages);
+    if (pages > UINT16_MAX) return false;
+  }
+  Spares().Give(std::move(storage_));  // room reserved ahead is not needed now
+  storage_ = {};
+  pages_ = static_cast<std::uint16_t>(pages);
+  const Hit_Reference last = references->back();
+  shared_ = std::move(references);
+  count = static_cast<std::int32_t>(n);
+  distinct_documents = documents;
+  last_document = last.document;
+  hit_runs = runs;
+  last_paragraph = last.paragraph;
+  last_word = last.word;
+  return true;
+}
+
+void Rlist::Copy_Shared() {
+  const std::shared_ptr<const std::vector<Hit_Reference>> shared = std::move(shared_);
+  shared_.reset();
+  score_stamp = 0;  // what is kept of the shared references no longer stands once the list is written
+  const auto live = static_cast<std::size_t>(count);  // never a freed list's: freeing drops the shared references
+  storage_ = Spares().Take(std::max<std::size_t>(live, static_cast<std::size_t>(pages_) * kReferencesPerPage));
+  storage_.reserve(static_cast<std::size_t>(pages_) * kReferencesPerPage);
+  storage_.assign(shared->begin(), shared->begin() + static_cast<std::ptrdiff_t>(live));
 }
 
 bool Curfew_Reached() {
@@ -228,7 +278,7 @@ void Append_Rlist(const Rlist& source, Rlist& target) {
   target.Set_Rlist_Growable();
   const std::int32_t curfew = Find().curfew;
   target.Reserve_References(source.Live_Count());
-  if (source.Live_Count() > 0) Append_Run(target, &source.At(1), source.Live_Count(), curfew);
+  if (source.Live_Count() > 0) Append_Run(target, source.References().data(), source.Live_Count(), curfew);
   target.counter = static_cast<std::uint16_t>(target.counter + source.counter);
   target.Clear_Rlist_Growable();
 }

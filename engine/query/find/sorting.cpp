@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/case_tables.h"
@@ -71,18 +72,21 @@ int Descending(T a, T b) {
   return a > b ? -1 : (a < b ? 1 : 0);
 }
 
+bool Documents_Descend(std::span<const Found_Document_Entry> entries) {
+  for (std::size_t i = 1; i < entries.size(); ++i)
+    if (entries[i].document_number >= entries[i - 1].document_number) return false;
+  return true;
+}
+
 // The order of a numeric key by counting, when its values span a range not
-// much wider than the entries and the entries stand in descending document
-// order (as a find lists them): by value (descending, or ascending when
-// reversed), equal values in descending document order (ascending when
+// much wider than the entries, for entries standing in strictly descending
+// document order (as a find lists them): by value (descending, or ascending
+// when reversed), equal values in descending document order (ascending when
 // reversed), which is exactly the order the comparison sort gives, as every
 // document is listed once. Empty when it does not apply.
-std::vector<std::size_t> Counted_Order(std::span<const Found_Document_Entry> entries,
-                                       const std::vector<std::int64_t>& numbers, bool reverse) {
-  const std::size_t size = entries.size();
+std::vector<std::size_t> Counted_Order(const std::vector<std::int64_t>& numbers, bool reverse) {
+  const std::size_t size = numbers.size();
   if (size < 2) return {};
-  for (std::size_t i = 1; i < size; ++i)
-    if (entries[i].document_number >= entries[i - 1].document_number) return {};
   const auto [lowest, highest] = std::minmax_element(numbers.begin(), numbers.end());
   const std::uint64_t span = static_cast<std::uint64_t>(*highest) - static_cast<std::uint64_t>(*lowest);
   if (span > 4 * size + 64) return {};
@@ -152,6 +156,23 @@ void Sort_Found_Documents(std::int32_t key) {
   const int field = magnitude % 32;
   const bool grouped = magnitude > 32 && !Database().links.empty();
   if ((field < 1 || field > 14) && !grouped) return;
+  const auto abort_sort = [&] {
+    Set_Abort_Flag(0);
+    if (found.Reset_Found_Document_List) found.Reset_Found_Document_List();
+  };
+  // Relevance, the usual first sort of a find, is ordered from the kept
+  // scores without building the entries when they allow it: a first page of
+  // a large result builds its own entries only.
+  if (field == 8 && !grouped && found.Unbuilt_Relevances && found.Order_Unbuilt_Entries) {
+    if (const std::vector<std::int64_t> relevances = found.Unbuilt_Relevances(); !relevances.empty()) {
+      Send_Busy_Beat();
+      if (std::vector<std::size_t> positions = Counted_Order(relevances, reverse); !positions.empty()) {
+        if (Aborted()) return abort_sort();
+        found.Order_Unbuilt_Entries(std::move(positions));
+        return;
+      }
+    }
+  }
   const std::span<Found_Document_Entry> entries =
       found.Found_Document_Entries(Found_Document_Count(), Needs_Details(field));
   Send_Busy_Beat();
@@ -174,17 +195,14 @@ void Sort_Found_Documents(std::int32_t key) {
     if (c == 0) c = Descending(entries[i].document_number, entries[j].document_number);
     return reverse ? -c : c;
   };
-  std::vector<std::size_t> positions = text || grouped ? std::vector<std::size_t>() : Counted_Order(entries, numbers, reverse);
+  std::vector<std::size_t> positions =
+      text || grouped || !Documents_Descend(entries) ? std::vector<std::size_t>() : Counted_Order(numbers, reverse);
   if (positions.empty()) {
     positions.resize(size);
     for (std::size_t i = 0; i < size; ++i) positions[i] = i;
     std::stable_sort(positions.begin(), positions.end(), [&](std::size_t i, std::size_t j) { return order(i, j) < 0; });
   }
-  if (Aborted()) {
-    Set_Abort_Flag(0);
-    if (found.Reset_Found_Document_List) found.Reset_Found_Document_List();
-    return;
-  }
+  if (Aborted()) return abort_sort();
   // The entries move into their new order (slot k takes entry positions[k])
   // along the order's cycles: each entry moves once, one per cycle twice;
   // their strings are not copied. A filled slot is marked as its own position.

@@ -399,6 +399,8 @@ void Read_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result,
   const bool plain = !restricted && !concurrent_link && find.curfew == 0;
   // A fresh list counts the chain's hit runs from the start.
   const bool fresh = result.Live_Count() == 0 && result.hit_runs == 0 && result.last_paragraph == 0 && result.last_word == 0;
+  // ... and its documents, when none were counted before.
+  const bool fresh_documents = fresh && result.distinct_documents == 0 && result.last_document == 0;
   std::vector<Hit_Reference> numbered_run;
   // The chain as decoded before, used block by block while the index's
   // blocks hold the same bytes; a chain decoded whole is kept for later.
@@ -439,6 +441,10 @@ void Read_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result,
         Worth_Narrowing(*known, *narrowing->documents_of)) {
       Push_Documents_Of(*known, Documents_Descending(*narrowing->documents_of), link.base, result, numbered_run);
       narrowing->whole_hit_runs = known->hit_runs;
+    } else if (plain && fresh && link.base == 0 &&
+               result.Share_References(std::shared_ptr<const std::vector<Hit_Reference>>(known, &known->references),
+                                       known->documents, known->hit_runs)) {
+      // The list reads the kept references themselves until it is changed.
     } else {
       // Block by block, as a read would (large copies cost no less).
       std::size_t n = 0;
@@ -533,6 +539,7 @@ void Read_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result,
   }
   if (whole && decoded) {
     if (plain && fresh) decoded->hit_runs = result.hit_runs;
+    if (plain && fresh_documents) decoded->documents = result.distinct_documents;
     cache.Keep(index_name, first_block, std::move(decoded), identity);
   } else if (whole && known && identity && replayed == known->blocks.size()) {
     // Every block still held the kept bytes.

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "engine/engine_state.h"
 #include "engine/host_path.h"
@@ -24,6 +25,7 @@ namespace brev::engine {
 namespace {
 
 using testing::FindTest;
+using testing::Fixture_Index;
 
 Rlist List_Of(const std::vector<Hit_Reference>& references) {
   Rlist list;
@@ -249,6 +251,130 @@ TEST_F(FoundListTest, AllEntriesAtOnceAreTheEntriesAskedOneByOne) {
   all[0].relevance = 7;  // the entries themselves, not copies
   EXPECT_EQ(Get_Found_Document_Entry(1, false).relevance, 7);
   EXPECT_TRUE(Found_Document_Entries(0, true).empty());
+}
+
+// What the entries read: every field the sorts and the host records take
+// from an entry (its record aside), for entries 0..count + 1.
+std::vector<std::vector<std::int64_t>> Entries_Read() {
+  std::vector<std::vector<std::int64_t>> read;
+  for (std::int32_t n = 0; n <= Found_Document_Count() + 1; ++n) {
+    const Found_Document_Entry e = Get_Found_Document_Entry(n, false);
+    read.push_back({e.document_number, e.hit_count, e.first_reference, e.last_reference, e.hit_runs, e.relevance,
+                    e.details_loaded});
+  }
+  return read;
+}
+
+// A relevance sort over entries still in list order orders the kept scores
+// and builds each entry when asked; it must give what building every entry
+// and moving it gives (the path an entry put back forces), then and after
+// later sorts, whatever happened to the list before or after the sort.
+TEST_F(FoundListTest, RelevanceOrderWithoutBuildingGivesTheEntriesBuildingGives) {
+  // Many equal scores (ties broken by document), a few documents of several hits.
+  std::vector<Hit_Reference> references;
+  for (std::int32_t d = 600; d >= 1; --d) {
+    const auto paragraph = static_cast<std::uint16_t>(d % 5 == 0 ? 1 + d % 3 : 0);
+    for (int k = d % 7 == 0 ? 3 : 1; k > 0; --k) references.push_back({d, paragraph, static_cast<std::uint16_t>(k * 9)});
+  }
+  Rlist pushed;
+  for (const Hit_Reference& r : references) pushed.Push(r);
+  const auto kept = std::make_shared<const std::vector<Hit_Reference>>(references);
+  struct Case {
+    const char* what;
+    bool shared;
+    std::int32_t key;
+    std::function<void()> before, after;  // around the sort
+    bool ordered_unbuilt;                 // the sort leaves entries to build
+  };
+  Rlist& result = Find().current_result;
+  const auto nothing = [] {};
+  const Case cases[] = {
+      {"shared references", true, 8, nothing, nothing, true},
+      {"shared references, reversed", true, -8, nothing, nothing, true},
+      {"own references", false, 8, nothing, nothing, true},
+      {"own references, reversed", false, -8, nothing, nothing, true},
+      {"entries asked before", true, 8, [] { Get_Found_Document_Entry(7, false); }, nothing, true},
+      {"fewer documents listed", false, 8, [] { Found_Documents().Set_Found_Document_Count(590); }, nothing, true},
+      {"the result changed after the sort", true, 8, nothing, [&] {
+         result.Truncate(40);
+         result.Push({1, 1, 1});
+         Compute_Rlist_Score_Range(result);
+       }, true},
+      {"the result rewritten after the sort", false, -8, nothing, [&] { result.At(1) = {700, 0, 0}; }, true},
+      {"a document's first reference rewritten in place", false, 8, [&] { result.At(4).document = 599; }, nothing,
+       false},
+      {"shared references written", true, 8, [&] { result.At(2).word = 3; }, nothing, false},
+      {"an entry put", true, 8, [] {
+         Get_Found_Document_Entry(2, false);
+         Found_Documents().Put_Found_Document_Entry(2, Get_Found_Document_Entry(2, false));
+       }, nothing, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::vector<std::vector<std::int64_t>>> reads[2];
+    for (const bool built : {false, true}) {
+      result.Init_Rlist();
+      if (c.shared) ASSERT_TRUE(result.Share_References(kept, pushed.distinct_documents, pushed.hit_runs));
+      else result = pushed;
+      Compute_Rlist_Score_Range(result);
+      Reset_Found_Document_List();
+      c.before();
+      if (built && Found_Document_Count() > 0) {
+        Get_Found_Document_Entry(1, false);
+        Found_Documents().Put_Found_Document_Entry(1, Get_Found_Document_Entry(1, false));
+      }
+      Sort_Found_Documents(c.key);
+      EXPECT_EQ(Pending_Found_Document_Count() > 0, c.ordered_unbuilt && !built);
+      c.after();
+      auto& read = reads[built];
+      read.push_back(Entries_Read());
+      for (const std::int32_t key : {13, 2, 8, -8}) {
+        Sort_Found_Documents(key);
+        read.push_back(Entries_Read());
+      }
+    }
+    ASSERT_EQ(reads[0].size(), reads[1].size());
+    for (std::size_t step = 0; step < reads[0].size(); ++step) EXPECT_EQ(reads[0][step], reads[1][step]) << step;
+  }
+}
+
+// The same after a real find (its result shares the kept chain), with an
+// entry's record loaded before the sort: the host's records and the entries
+// after the relevance sort and a sort by name are those of building them.
+TEST_F(FoundListTest, RelevanceOrderOfARealFindGivesTheRecordsBuildingGives) {
+  Fixture_Index index;
+  for (int d = 1; d <= 40; ++d) {
+    std::string text = "Some words before.\n\n";
+    for (int k = 0; k < d % 6; ++k) text += "other words here and ";
+    text += d % 4 == 0 ? "car car park" : "car";
+    index.Add_Document({"C:\\DOCS\\D" + std::to_string(d) + ".TXT", "Document", 0x2A210000, text});
+  }
+  Open(index);
+  for (const std::int32_t key : {8, -8}) {
+    for (const bool record_first : {false, true}) {
+      SCOPED_TRACE(std::to_string(key) + (record_first ? " after a record" : ""));
+      std::vector<std::vector<std::int64_t>> reads[2];
+      std::vector<std::string> records[2];
+      for (const bool built : {false, true}) {
+        Perform_Find_Query("car");
+        ASSERT_EQ(Found_Document_Count(), 40);
+        if (record_first) Get_Found_Document_Entry(2, true);
+        if (built) Found_Documents().Put_Found_Document_Entry(1, Get_Found_Document_Entry(1, false));
+        Sort_Found_Documents(key);
+        EXPECT_EQ(Pending_Found_Document_Count() > 0, !built);
+        for (const std::int32_t then : {0, 4}) {
+          if (then != 0) Sort_Found_Documents(then);
+          for (auto& entry : Entries_Read()) reads[built].push_back(std::move(entry));
+          for (std::int32_t n = 0; n <= 41; ++n) {
+            const THostDocumentRecord host = Get_Document_Record_Worker(n);
+            records[built].emplace_back(reinterpret_cast<const char*>(&host), sizeof host);
+          }
+        }
+      }
+      EXPECT_EQ(reads[0], reads[1]);
+      EXPECT_EQ(records[0], records[1]);
+    }
+  }
 }
 
 TEST(ResultLimitTest, KeepsTheFirstDocumentsWithAllTheirReferences) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/errors.h"
 #include "engine/query/find_state.h"
 #include "engine/query/rlist_operators.h"
+#include "engine/query/sorting.h"
 
 namespace brev::engine {
 namespace {
@@ -99,6 +102,97 @@ TEST_F(RlistTest, RunsAppendedAtOnceCountAsSinglePushes) {
     EXPECT_EQ(as_runs.last_paragraph, one_by_one.last_paragraph);
     EXPECT_EQ(as_runs.last_word, one_by_one.last_word);
   }
+}
+
+// A list sharing references kept elsewhere reads as the list pushing them
+// builds (counts, last reference, page table), and every way of changing it
+// changes its own copy only: the shared references and other lists sharing
+// them stay as they were.
+TEST_F(RlistTest, SharedReferencesReadAsPushedAndEveryChangeCopiesThem) {
+  std::vector<Hit_Reference> references;
+  for (std::int32_t d = 900; d > 0; --d)
+    for (int k = 0; k < 1 + d % 4; ++k)
+      references.push_back({d, static_cast<std::uint16_t>(d % 7), static_cast<std::uint16_t>(20 - k - (d % 3) * k)});
+  const auto kept = std::make_shared<const std::vector<Hit_Reference>>(references);
+  Rlist pushed;
+  for (const Hit_Reference& r : references) pushed.Push(r);
+  const auto shared_list = [&] {
+    Rlist list;
+    list.Init_Rlist();
+    EXPECT_TRUE(list.Share_References(kept, pushed.distinct_documents, pushed.hit_runs));
+    return list;
+  };
+  {
+    const Rlist list = shared_list();
+    EXPECT_EQ(list.Shared_References(), kept.get());
+    EXPECT_EQ(Items(list), references);
+    EXPECT_EQ(list.count, pushed.count);
+    EXPECT_EQ(list.distinct_documents, pushed.distinct_documents);
+    EXPECT_EQ(list.hit_runs, pushed.hit_runs);
+    EXPECT_EQ(list.last_document, pushed.last_document);
+    EXPECT_EQ(list.last_paragraph, pushed.last_paragraph);
+    EXPECT_EQ(list.last_word, pushed.last_word);
+    EXPECT_EQ(list.Page_Count(), pushed.Page_Count());
+  }
+  struct Case {
+    const char* what;
+    std::function<void(Rlist&)> change;
+  };
+  const Case cases[] = {
+      {"push", [](Rlist& l) { l.Push({0, 1, 1}); }},
+      {"run pushed", [](Rlist& l) {
+         const Hit_Reference run[] = {{0, 2, 2}, {0, 1, 1}};
+         l.Push_Run(run, 2);
+       }},
+      {"written through At", [](Rlist& l) { l.At(3).word = 999; }},
+      {"cut, then pushed", [](Rlist& l) {
+         l.Truncate(10);
+         l.Push({1, 1, 1});
+       }},
+      {"page sought", [](Rlist& l) { l.Seek_Rlist_Page(l.count + 300); }},
+      {"reset and pushed", [](Rlist& l) {
+         l.Reset_Rlist();
+         l.Push({5, 5, 5});
+       }},
+      {"sorted", [](Rlist& l) { Sort_Rlist(l); }},
+      {"freed", [](Rlist& l) { l.Free_Rlist(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rlist list = shared_list();
+    const Rlist other = list;  // shares too
+    Rlist expected = pushed;
+    c.change(expected);
+    list.score_stamp = 7;
+    c.change(list);
+    EXPECT_EQ(Items(list), Items(expected));
+    EXPECT_EQ(list.count, expected.count);
+    EXPECT_EQ(list.distinct_documents, expected.distinct_documents);
+    EXPECT_EQ(list.hit_runs, expected.hit_runs);
+    EXPECT_EQ(list.Page_Count(), expected.Page_Count());
+    if (list.Shared_References() == nullptr) {
+      EXPECT_EQ(list.score_stamp, 0u);
+    }
+    EXPECT_EQ(*kept, references);
+    EXPECT_EQ(other.Shared_References(), kept.get());
+    EXPECT_EQ(Items(other), references);
+  }
+  // Only a fresh, empty, growable list takes shared references.
+  Rlist used = List({{3, 1, 1}});
+  used.Set_Rlist_Growable();
+  EXPECT_FALSE(used.Share_References(kept, 1, 1));
+  Rlist cut = List({{3, 1, 1}});
+  cut.Set_Rlist_Growable();
+  cut.Truncate(0);
+  EXPECT_FALSE(cut.Share_References(kept, 1, 1));
+  Rlist frozen;
+  frozen.Clear_Rlist_Growable();
+  EXPECT_FALSE(frozen.Share_References(kept, 1, 1));
+  Rlist fresh;
+  EXPECT_FALSE(fresh.Share_References(std::make_shared<const std::vector<Hit_Reference>>(), 0, 0));
+  EXPECT_FALSE(fresh.Share_References(kept, -1, 5));
+  EXPECT_EQ(fresh.Live_Count(), 0);
+  EXPECT_EQ(fresh.Shared_References(), nullptr);
 }
 
 TEST_F(RlistTest, CurfewStopsAppendingWithItsError) {

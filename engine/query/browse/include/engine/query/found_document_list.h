@@ -44,6 +44,8 @@ std::span<Found_Document_Entry> Found_Document_Entries(std::int32_t n, bool load
 
 // Entries built so far (the rest are built on demand).
 std::int32_t Built_Found_Document_Count();
+// Of those, the entries a relevance sort ordered that are not made yet.
+std::int32_t Pending_Found_Document_Count();
 
 // Document number of a name in the document-name tree of each chained index,
 // 0 when none holds it.

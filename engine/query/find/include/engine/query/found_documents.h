@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/query/rlist.h"
 
@@ -43,6 +44,15 @@ struct Found_Document_Operations {
   // Entries 1..n built, as asking for each in turn would leave them, for the
   // sorts to read and reorder in place (empty when the list is).
   std::function<std::span<Found_Document_Entry>(std::int32_t n, bool details)> Found_Document_Entries;
+  // The relevance of every listed document in list order, read without
+  // building the entries, when the entries stand as building them in list
+  // order makes them, the documents descend strictly and each document's
+  // score is kept; empty otherwise.
+  std::function<std::vector<std::int64_t>()> Unbuilt_Relevances;
+  // Puts the entries of the documents Unbuilt_Relevances read in a new order
+  // (entry k + 1 is the document at list position order[k]), as building
+  // them all and moving them there would; each is built when first asked.
+  std::function<void(std::vector<std::size_t> order)> Order_Unbuilt_Entries;
   // The result's restrictions (document limit, authorisation), before its score range.
   std::function<void(Rlist& list)> Restrict_Result;
   std::function<void(Rlist& list)> Compute_Rlist_Score_Range;

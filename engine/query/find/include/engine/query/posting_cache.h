@@ -39,8 +39,10 @@ struct Cached_Chain {
   std::vector<Hit_Reference> references;    // as decoded, documents of the link (base not added)
   std::int32_t highest_block = 0;
   std::int32_t highest_document = 0;
-  // The hit runs a fresh list counts for the whole chain; -1 when not known.
+  // The hit runs and documents a fresh list counts for the whole chain; -1
+  // when not known.
   std::int32_t hit_runs = -1;
+  std::int32_t documents = -1;
 
   std::size_t Size_In_Bytes() const {
     return sizeof(*this) + blocks.size() * sizeof(Block) + bytes.size() + references.size() * sizeof(Hit_Reference);

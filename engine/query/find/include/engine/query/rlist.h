@@ -6,6 +6,11 @@
 // documents and hit runs are kept while appending; a list that is not
 // growable gets no further pages. A freed list reads a count of 16,777,215
 // until it is initialised again.
+//
+// A list may share references kept elsewhere (a decoded posting chain)
+// instead of holding a copy: reading it reads them, and the first change
+// (a push, an edit through the writable At(), a page sought) copies them into
+// the list's own storage first. Copies of a sharing list share too.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +18,8 @@
 #include <cstdlib>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace brev::engine {
@@ -88,9 +95,26 @@ class Rlist {
   bool Freed() const { return count == kFreedListCount; }
 
   std::uint16_t Page_Count() const { return pages_; }
-  // Reference n (1..count).
-  const Hit_Reference& At(std::int32_t n) const { return storage_[static_cast<std::size_t>(n - 1)]; }
-  Hit_Reference& At(std::int32_t n) { return storage_[static_cast<std::size_t>(n - 1)]; }
+  // Reference n (1..count). The writable one makes a sharing list's own copy
+  // first: read a list through a const reference where nothing is written.
+  const Hit_Reference& At(std::int32_t n) const { return Data()[n - 1]; }
+  Hit_Reference& At(std::int32_t n) {
+    Detach();
+    return storage_[static_cast<std::size_t>(n - 1)];
+  }
+  // References 1..count (empty for a freed list); a sharing list stays shared.
+  std::span<const Hit_Reference> References() const {
+    return {Data(), static_cast<std::size_t>(Live_Count())};
+  }
+  // Makes this fresh, empty list hold `references` without copying them, as
+  // pushing each in turn would leave it: `documents` and `hit_runs` are what
+  // such pushes count from a fresh start (the caller knows them). False, and
+  // nothing changed, when the list is not fresh and empty or the references
+  // would need more pages than a list may have.
+  bool Share_References(std::shared_ptr<const std::vector<Hit_Reference>> references, std::int32_t documents,
+                        std::int32_t hit_runs);
+  // The storage shared with another owner, or null.
+  const std::vector<Hit_Reference>* Shared_References() const { return shared_.get(); }
   // Reference n, or a zero reference outside 1..count.
   Hit_Reference Get(std::int32_t n) const;
   // The document of reference n; 0 past the end.
@@ -102,8 +126,10 @@ class Rlist {
   // operations of the query side make their targets growable first).
   // Returns false when nothing was appended.
   [[gnu::always_inline]] bool Push(const Hit_Reference& reference) {
-    // A freed list's count lies above every page table, so it grows too.
-    if (count >= static_cast<std::int32_t>(pages_) * kReferencesPerPage) return Push_Growing(reference);
+    // A freed list's count lies above every page table, so it grows too; a
+    // sharing list makes its own copy there.
+    if (count >= static_cast<std::int32_t>(pages_) * kReferencesPerPage || shared_) [[unlikely]]
+      return Push_Growing(reference);
     const auto at = static_cast<std::size_t>(count);
     // Field by field: a reference assembled elsewhere and copied whole would
     // be read back before its parts are written.
@@ -142,8 +168,17 @@ class Rlist {
   }
   void Count_Pushed_Run(const Hit_Reference* run, std::int32_t n);
   void Release_Storage();
+  const Hit_Reference* Data() const { return shared_ ? shared_->data() : storage_.data(); }
+  void Detach() {
+    if (shared_) [[unlikely]]
+      Copy_Shared();
+  }
+  void Copy_Shared();
 
   std::vector<Hit_Reference> storage_;
+  // References shared with their owner until this list changes (storage_ is
+  // then empty); references past the count are dead as in storage_.
+  std::shared_ptr<const std::vector<Hit_Reference>> shared_;
   std::uint16_t pages_ = 0;
 };
 
