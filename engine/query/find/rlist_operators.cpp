@@ -29,12 +29,6 @@ std::uint64_t Reference_Order(const Hit_Reference& r) {
          static_cast<std::uint64_t>(r.paragraph) << 16 | r.word;
 }
 
-// Whether `r` is the reference `span` words after `first` in its paragraph.
-bool Wanted_Is(const Hit_Reference& first, std::int32_t span, const Hit_Reference& r) {
-  return r.document == first.document && r.paragraph == first.paragraph &&
-         static_cast<std::int32_t>(r.word) == static_cast<std::int32_t>(first.word) + span;
-}
-
 void Beat(std::int32_t step) {
   if (step % kBeatEvery == 0) Send_Busy_Beat();
 }
@@ -89,18 +83,68 @@ bool Run_Descending(const Rlist& list, std::int32_t from, std::int32_t to) {
   return true;
 }
 
-// True when the keys (last references) of the list's groups descend.
+// True when the keys (last references) of the list's groups descend. Long
+// lists are checked whole before every join, so the loop has no early exit
+// (a list out of order is rare and costs only the rest of the pass).
 bool Groups_Descending(const Rlist& list, std::int32_t width) {
   if (list.Live_Count() < 2 * width) return true;
-  const Hit_Reference* keys = &list.At(width);  // the first group's key
-  const std::int32_t groups = list.Live_Count() / width;
-  std::uint64_t key = Reference_Order(keys[0]);
-  for (std::int32_t k = 1; k < groups; ++k) {
-    const std::uint64_t next = Reference_Order(keys[static_cast<std::ptrdiff_t>(k) * width]);
-    if (next > key) return false;
-    key = next;
+  const Hit_Reference* key = &list.At(width);  // the first group's key
+  const Hit_Reference* const end = key + static_cast<std::ptrdiff_t>(list.Live_Count() / width) * width;
+  std::uint64_t previous = Reference_Order(*key);
+  bool ascends = false;
+  for (key += width; key < end; key += width) {
+    const std::uint64_t next = Reference_Order(*key);
+    ascends |= next > previous;
+    previous = next;
   }
-  return true;
+  return !ascends;
+}
+
+// A place among references in their order numbers: `order` itself, or (not
+// exact) a place between two order numbers, just above `order` when `above`
+// is set and just below it otherwise. A phrase join looks for a word at a
+// distance from another, which may lie past a paragraph's last word position
+// or before its first: such a place is between paragraphs and matches no
+// reference.
+struct Reference_Place {
+  std::uint64_t order;
+  bool exact;
+  bool above;
+  bool Is(std::uint64_t key) const { return exact && key == order; }
+  // Whether the place lies below the reference whose order number is `key`.
+  bool Below(std::uint64_t key) const { return key > order || (!exact && !above && key == order); }
+};
+
+// The place `distance` words after `from` in its paragraph.
+[[gnu::always_inline]] inline Reference_Place Place_After(const Hit_Reference& from, std::int32_t distance) {
+  const std::int32_t word = static_cast<std::int32_t>(from.word) + distance;
+  const std::uint64_t paragraph = Reference_Order(from) & ~std::uint64_t{0xFFFF};
+  if (word > UINT16_MAX) return {paragraph | 0xFFFF, false, true};
+  if (word < 0) return {paragraph, false, false};
+  return {paragraph | static_cast<std::uint64_t>(word), true, false};
+}
+
+// The first n of from..end - 1 for which before(n) is false, where before
+// holds for a leading part of that range only: the first few one by one,
+// then an exponential search and a binary one.
+template <class Before>
+std::int32_t Gallop(std::int32_t from, std::int32_t end, Before before) {
+  // Lists side by side mostly alternate within a few places: those are
+  // looked at one by one first.
+  for (const std::int32_t near = std::min(end, from + 8); from < near; ++from)
+    if (!before(from)) return from;
+  std::int32_t low = from, step = 1;  // before holds below low
+  while (low + step - 1 < end && before(low + step - 1)) {
+    low += step;
+    step *= 2;
+  }
+  std::int32_t high = std::min(end, low + step - 1);  // the answer lies in low..high
+  while (low < high) {
+    const std::int32_t middle = low + (high - low) / 2;
+    if (before(middle)) low = middle + 1;
+    else high = middle;
+  }
+  return low;
 }
 
 std::vector<Hit_Reference> Slice(const Rlist& list, std::int32_t from, std::int32_t to) {
@@ -217,17 +261,33 @@ void Merge_Or(Rlist& left, Rlist& right, bool stop_on_interrupt) {
   const std::int32_t curfew = Find().curfew;
   const std::int32_t left_count = left.Live_Count(), right_count = right.Live_Count();
   std::int32_t i = 1, j = 1, step = 0;
+  // The length of the run of `list` from n on whose references lie above
+  // the other list's next one (`other` past its end: the list's rest),
+  // compared as order numbers, which order references as Greater does.
+  const auto run_above = [](const Rlist& list, std::int32_t n, std::int32_t count, const Rlist& other,
+                            std::int32_t other_n, std::int32_t other_count) {
+    const Hit_Reference* const first = &list.At(n);
+    const Hit_Reference* const end = first + (count - n + 1);
+    if (other_n > other_count) return static_cast<std::int32_t>(end - first);
+    const std::uint64_t bound = Reference_Order(other.At(other_n));
+    const Hit_Reference* next = first + 1;
+    while (next < end && Reference_Order(*next) > bound) ++next;
+    return static_cast<std::int32_t>(next - first);
+  };
   // The greater reference first; an equal pair once; then either list's rest.
   // References greater than the other list's next one go over as one run.
   while (i <= left_count || j <= right_count) {
     std::int32_t taken = 1;
     bool appended = true;
-    if (j > right_count || (i <= left_count && Greater(left.At(i), right.At(j)))) {
-      while (i + taken <= left_count && (j > right_count || Greater(left.At(i + taken), right.At(j)))) ++taken;
+    // Order numbers of both lists' next references (0, unused, past a list's end).
+    const std::uint64_t next_left = i <= left_count ? Reference_Order(left.At(i)) : 0;
+    const std::uint64_t next_right = j <= right_count ? Reference_Order(right.At(j)) : 0;
+    if (j > right_count || (i <= left_count && next_left > next_right)) {
+      taken = run_above(left, i, left_count, right, j, right_count);
       appended = Append_Run(result, &left.At(i), taken, curfew);
       i += taken;
-    } else if (i > left_count || Greater(right.At(j), left.At(i))) {
-      while (j + taken <= right_count && (i > left_count || Greater(right.At(j + taken), left.At(i)))) ++taken;
+    } else if (i > left_count || next_right > next_left) {
+      taken = run_above(right, j, right_count, left, i, left_count);
       appended = Append_Run(result, &right.At(j), taken, curfew);
       j += taken;
     } else {
@@ -617,45 +677,36 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
   };
   if (Groups_Descending(left, lw) && Groups_Descending(right, rw)) {
     // Both in the lists' usual descending order: the wanted references
-    // descend too, so one pass over each list joins them. Where the right
-    // list's next group lies below the wanted reference, the left groups
-    // wanting more are passed over by a galloping search (a frequent first
-    // word before a rare one).
+    // descend too, so the join is an intersection of two descending
+    // sequences, the left groups' wanted references and the right groups'
+    // keys. Whichever lies above the other is passed over by a galloping
+    // search up to it, so a frequent word beside a rare one costs about the
+    // rare one's length (a step that moves one group costs one comparison).
     const std::int32_t groups = left.Live_Count() / lw;
-    const auto group_start = [&](std::int32_t k) { return 1 + k * lw; };
-    // Whether group k's wanted reference lies above `key` (a wanted word
-    // past the last word position lies above every reference of its paragraph).
-    const auto wants_above = [&](std::int32_t k, const Hit_Reference& key) {
-      const Hit_Reference first = left.At(group_start(k) + lw - 1);
-      if (first.document != key.document) return first.document > key.document;
-      if (first.paragraph != key.paragraph) return first.paragraph > key.paragraph;
-      return static_cast<std::int32_t>(first.word) + span > static_cast<std::int32_t>(key.word);
-    };
-    std::int32_t j = 1;
-    for (std::int32_t k = 0; k < groups && !Aborted();) {
-      const std::int32_t g = group_start(k);
-      Beat(g);
-      while (j + rw - 1 <= right.Live_Count() && !wants_above(k, right.At(j + rw - 1)) &&
-             !Wanted_Is(left.At(g + lw - 1), span, right.At(j + rw - 1)))
-        j += rw;
-      if (j + rw - 1 > right.Live_Count()) break;  // no later group can be followed
-      const Hit_Reference& key = right.At(j + rw - 1);
-      if (Wanted_Is(left.At(g + lw - 1), span, key)) {
-        keep(g, j);
+    const std::int32_t right_groups = right.Live_Count() / rw;
+    const Hit_Reference* const firsts = &left.At(lw);  // group k's first word at firsts[k * lw]
+    const Hit_Reference* const keys = &right.At(rw);   // right group m's key at keys[m * rw]
+    const auto first_of = [&](std::int32_t k) { return Reference_Order(firsts[static_cast<std::ptrdiff_t>(k) * lw]); };
+    const auto key_of = [&](std::int32_t m) { return Reference_Order(keys[static_cast<std::ptrdiff_t>(m) * rw]); };
+    std::int32_t k = 0, m = 0, step = 0;
+    while (k < groups && m < right_groups) {
+      // A beat and a look at the user's interrupt every 256 steps.
+      if (++step % kBeatEvery == 0) {
+        Send_Busy_Beat();
+        if (Aborted()) break;
+      }
+      // Where a group's first word must lie for the right group m to follow it.
+      const Reference_Place needed = Place_After(keys[static_cast<std::ptrdiff_t>(m) * rw], -span);
+      k = Gallop(k, groups, [&](std::int32_t n) { return needed.Below(first_of(n)); });
+      if (k == groups) break;
+      if (needed.Is(first_of(k))) {
+        keep(1 + k * lw, 1 + m * rw);
         ++k;
         continue;
       }
-      // The first later group whose wanted reference is not above key.
-      std::int32_t bound = 1;
-      while (k + bound < groups && wants_above(k + bound, key)) bound *= 2;
-      // Groups k + 1 .. k + bound / 2 want above key; k + bound does not or is past the end.
-      std::int32_t low = k + bound / 2 + 1, high = std::min(groups, k + bound);
-      while (low < high) {
-        const std::int32_t middle = low + (high - low) / 2;
-        if (wants_above(middle, key)) low = middle + 1;
-        else high = middle;
-      }
-      k = low;
+      // Group k wants a word below key m: the right groups above it are passed over.
+      const Reference_Place wanted = Place_After(firsts[static_cast<std::ptrdiff_t>(k) * lw], span);
+      m = Gallop(m + 1, right_groups, [&](std::int32_t n) { return wanted.Below(key_of(n)); });
     }
   } else {
     struct Group {
