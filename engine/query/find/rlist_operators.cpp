@@ -5,7 +5,9 @@
 #include "engine/query/rlist_operators.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -83,11 +85,55 @@ bool Run_Descending(const Rlist& list, std::int32_t from, std::int32_t to) {
   return true;
 }
 
+// Two references side by side as four 32-bit lanes (document, place,
+// document, place), and the same as eight 16-bit lanes.
+using Reference_Lanes = std::int32_t __attribute__((vector_size(16)));
+using Reference_Halves = std::uint16_t __attribute__((vector_size(16)));
+
+// Two references' lanes in an order that signed lane comparisons follow:
+// documents as they are; paragraph and word (stored paragraph first) swapped
+// so the paragraph is the high half, then moved into signed range.
+Reference_Lanes Order_Lanes(const Hit_Reference* at) {
+  Reference_Halves halves;
+  std::memcpy(&halves, at, sizeof halves);
+  const Reference_Halves paragraph_major = __builtin_shuffle(halves, Reference_Halves{0, 1, 3, 2, 4, 5, 7, 6});
+  const Reference_Lanes sign = {0, INT32_MIN, 0, INT32_MIN};
+  return (Reference_Lanes)paragraph_major ^ sign;
+}
+
+// True when no reference of references[0..n-1] is greater than the one
+// before it. Little-endian machines compare two neighbouring pairs a step
+// (each pair: its documents, and its places where the documents are equal).
+bool Run_Descends(const Hit_Reference* references, std::int32_t n) {
+  bool ascends = false;
+  std::int32_t k = 1;  // the pairs (k - 1, k) from here on are compared one by one
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n >= 4) {
+      const Reference_Lanes documents = {-1, 0, -1, 0};
+      Reference_Lanes found = {0, 0, 0, 0};
+      Reference_Lanes before = Order_Lanes(references);  // references i, i + 1
+      std::int32_t i = 0;
+      for (; i + 4 <= n; i += 2) {
+        const Reference_Lanes after = Order_Lanes(references + i + 2);
+        const Reference_Lanes now = __builtin_shuffle(before, after, Reference_Lanes{2, 3, 4, 5});  // i + 1, i + 2
+        const Reference_Lanes same_document = __builtin_shuffle(now == before, Reference_Lanes{0, 0, 2, 2});
+        found |= (now > before) & (documents | same_document);
+        before = after;
+      }
+      ascends = (found[0] | found[1] | found[2] | found[3]) != 0;
+      k = i + 1;
+    }
+  }
+  for (; k < n; ++k) ascends |= Reference_Order(references[k]) > Reference_Order(references[k - 1]);
+  return !ascends;
+}
+
 // True when the keys (last references) of the list's groups descend. Long
-// lists are checked whole before every join, so the loop has no early exit
+// lists are checked whole before every join, so the loops have no early exit
 // (a list out of order is rare and costs only the rest of the pass).
 bool Groups_Descending(const Rlist& list, std::int32_t width) {
   if (list.Live_Count() < 2 * width) return true;
+  if (width == 1) return Run_Descends(&list.At(1), list.Live_Count());
   const Hit_Reference* key = &list.At(width);  // the first group's key
   const Hit_Reference* const end = key + static_cast<std::ptrdiff_t>(list.Live_Count() / width) * width;
   std::uint64_t previous = Reference_Order(*key);
@@ -261,39 +307,49 @@ void Merge_Or(Rlist& left, Rlist& right, bool stop_on_interrupt) {
   const std::int32_t curfew = Find().curfew;
   const std::int32_t left_count = left.Live_Count(), right_count = right.Live_Count();
   std::int32_t i = 1, j = 1, step = 0;
-  // The length of the run of `list` from n on whose references lie above
-  // the other list's next one (`other` past its end: the list's rest),
-  // compared as order numbers, which order references as Greater does.
-  const auto run_above = [](const Rlist& list, std::int32_t n, std::int32_t count, const Rlist& other,
-                            std::int32_t other_n, std::int32_t other_count) {
-    const Hit_Reference* const first = &list.At(n);
-    const Hit_Reference* const end = first + (count - n + 1);
-    if (other_n > other_count) return static_cast<std::int32_t>(end - first);
-    const std::uint64_t bound = Reference_Order(other.At(other_n));
-    const Hit_Reference* next = first + 1;
-    while (next < end && Reference_Order(*next) > bound) ++next;
-    return static_cast<std::int32_t>(next - first);
+  // References are compared by their order numbers, which order them as
+  // Greater does; each list's next one is kept (0, unused, past its end).
+  const auto order_at = [](const Rlist& list, std::int32_t n, std::int32_t count) {
+    return n <= count ? Reference_Order(list.At(n)) : 0;
+  };
+  std::uint64_t next_left = order_at(left, 1, left_count), next_right = order_at(right, 1, right_count);
+  // Moves `n` of `list` past its run of references above `bound` (all of
+  // its rest when `rest`), setting `next` to the order number of the
+  // reference it stops at; returns the run's length. A reference of a
+  // greater document lies above without its order number.
+  const auto pass_run = [](const Rlist& list, std::int32_t& n, std::int32_t count, bool rest, std::uint64_t bound,
+                           std::uint64_t& next) {
+    const std::int32_t from = n;
+    if (rest) {
+      n = count + 1;
+      return n - from;
+    }
+    const Hit_Reference* const references = &list.At(1);  // reference k at references[k - 1]
+    const auto bound_document = static_cast<std::int32_t>(static_cast<std::uint32_t>(bound >> 32) ^ 0x80000000u);
+    for (++n; n <= count; ++n) {
+      if (references[n - 1].document > bound_document) continue;
+      next = Reference_Order(references[n - 1]);
+      if (next <= bound) return n - from;
+    }
+    return n - from;
   };
   // The greater reference first; an equal pair once; then either list's rest.
   // References greater than the other list's next one go over as one run.
   while (i <= left_count || j <= right_count) {
     std::int32_t taken = 1;
     bool appended = true;
-    // Order numbers of both lists' next references (0, unused, past a list's end).
-    const std::uint64_t next_left = i <= left_count ? Reference_Order(left.At(i)) : 0;
-    const std::uint64_t next_right = j <= right_count ? Reference_Order(right.At(j)) : 0;
     if (j > right_count || (i <= left_count && next_left > next_right)) {
-      taken = run_above(left, i, left_count, right, j, right_count);
-      appended = Append_Run(result, &left.At(i), taken, curfew);
-      i += taken;
+      const std::int32_t from = i;
+      taken = pass_run(left, i, left_count, j > right_count, next_right, next_left);
+      appended = Append_Run(result, &left.At(from), taken, curfew);
     } else if (i > left_count || next_right > next_left) {
-      taken = run_above(right, j, right_count, left, i, left_count);
-      appended = Append_Run(result, &right.At(j), taken, curfew);
-      j += taken;
+      const std::int32_t from = j;
+      taken = pass_run(right, j, right_count, i > left_count, next_left, next_right);
+      appended = Append_Run(result, &right.At(from), taken, curfew);
     } else {
       appended = Append_Reference(result, left.At(i), curfew);
-      ++i;
-      ++j;
+      next_left = order_at(left, ++i, left_count);
+      next_right = order_at(right, ++j, right_count);
     }
     if (!appended) break;
     // A beat (and a look at the user's interrupt) each 256 references.

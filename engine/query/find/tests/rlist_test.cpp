@@ -342,6 +342,29 @@ TEST_F(RlistTest, PhraseJoinKeepsWhatItsRuleKeeps) {
   }
 }
 
+// The order check compares neighbours several at a time: a single reference
+// out of order anywhere (by document across the sign, by paragraph, by word
+// only, at either end, at an odd or even place) must be seen.
+TEST_F(RlistTest, OrderCheckSeesOneReferenceOutOfOrderAnywhere) {
+  std::mt19937 random(1228);
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<Hit_Reference> references = Descending_References(random, random() % 24);
+    if (round % 2 == 1 && references.size() >= 2) {
+      // Raise one reference just above the one before it in one field.
+      const std::size_t n = 1 + random() % (references.size() - 1);
+      Hit_Reference& r = references[n];
+      r = references[n - 1];
+      switch (random() % 3) {
+        case 0: r.document = r.document == INT32_MAX ? INT32_MIN : r.document + 1; break;
+        case 1: r.paragraph = static_cast<std::uint16_t>(r.paragraph + 1); break;
+        default: r.word = static_cast<std::uint16_t>(r.word + 1); break;
+      }
+    }
+    const bool expected = std::is_sorted(references.begin(), references.end(), Greater_Reference);
+    EXPECT_EQ(References_Descending(List_Of(references)), expected) << round;
+  }
+}
+
 TEST_F(RlistTest, ProximityTokensAndTheirErrors) {
   struct Case {
     const char* token;
