@@ -25,6 +25,9 @@ constexpr int kBeatEvery = 256;
 
 bool Greater(const Hit_Reference& a, const Hit_Reference& b) { return Compare_References(a, b) == 2; }
 
+// The order of two references of one document.
+std::uint32_t Place_In_Document(const Hit_Reference& r) { return static_cast<std::uint32_t>(r.paragraph) << 16 | r.word; }
+
 // A number that orders references as Compare_References does.
 std::uint64_t Reference_Order(const Hit_Reference& r) {
   return static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.document) ^ 0x80000000u) << 32 |
@@ -146,28 +149,33 @@ bool Groups_Descending(const Rlist& list, std::int32_t width) {
   return !ascends;
 }
 
-// A place among references in their order numbers: `order` itself, or (not
-// exact) a place between two order numbers, just above `order` when `above`
-// is set and just below it otherwise. A phrase join looks for a word at a
-// distance from another, which may lie past a paragraph's last word position
-// or before its first: such a place is between paragraphs and matches no
-// reference.
+// A place among references: a document and a place in it (paragraph high,
+// word low), either a reference's place itself or (not exact) one between
+// two places, just above `place` when `above` is set and just below it
+// otherwise. A phrase join looks for a word at a distance from another,
+// which may lie past a paragraph's last word position or before its first:
+// such a place is between paragraphs and matches no reference.
 struct Reference_Place {
-  std::uint64_t order;
+  std::int32_t document;
+  std::uint32_t place;
   bool exact;
   bool above;
-  bool Is(std::uint64_t key) const { return exact && key == order; }
-  // Whether the place lies below the reference whose order number is `key`.
-  bool Below(std::uint64_t key) const { return key > order || (!exact && !above && key == order); }
+  bool Is(const Hit_Reference& r) const { return exact && r.document == document && Place_In_Document(r) == place; }
+  // Whether the place lies below the reference r.
+  bool Below(const Hit_Reference& r) const {
+    if (r.document != document) return r.document > document;
+    const std::uint32_t at = Place_In_Document(r);
+    return at > place || (!exact && !above && at == place);
+  }
 };
 
 // The place `distance` words after `from` in its paragraph.
-[[gnu::always_inline]] inline Reference_Place Place_After(const Hit_Reference& from, std::int32_t distance) {
+Reference_Place Place_After(const Hit_Reference& from, std::int32_t distance) {
   const std::int32_t word = static_cast<std::int32_t>(from.word) + distance;
-  const std::uint64_t paragraph = Reference_Order(from) & ~std::uint64_t{0xFFFF};
-  if (word > UINT16_MAX) return {paragraph | 0xFFFF, false, true};
-  if (word < 0) return {paragraph, false, false};
-  return {paragraph | static_cast<std::uint64_t>(word), true, false};
+  const std::uint32_t paragraph = static_cast<std::uint32_t>(from.paragraph) << 16;
+  if (word > UINT16_MAX) return {from.document, paragraph | 0xFFFF, false, true};
+  if (word < 0) return {from.document, paragraph, false, false};
+  return {from.document, paragraph | static_cast<std::uint32_t>(word), true, false};
 }
 
 // The first n of from..end - 1 for which before(n) is false, where before
@@ -398,9 +406,6 @@ void Advance_Root(std::vector<Union_Place>& heap, const Hit_Reference* next) {
   }
   if (!heap.empty()) Sift_Down(heap);
 }
-
-// The order of two references of one document.
-std::uint32_t Place_In_Document(const Hit_Reference& r) { return static_cast<std::uint32_t>(r.paragraph) << 16 | r.word; }
 
 // The end of the place's run of its document; `unordered` set when the run
 // does not descend or a greater document follows it.
@@ -737,13 +742,14 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
     // sequences, the left groups' wanted references and the right groups'
     // keys. Whichever lies above the other is passed over by a galloping
     // search up to it, so a frequent word beside a rare one costs about the
-    // rare one's length (a step that moves one group costs one comparison).
+    // rare one's length, and two words side by side about one comparison a
+    // reference.
     const std::int32_t groups = left.Live_Count() / lw;
     const std::int32_t right_groups = right.Live_Count() / rw;
     const Hit_Reference* const firsts = &left.At(lw);  // group k's first word at firsts[k * lw]
     const Hit_Reference* const keys = &right.At(rw);   // right group m's key at keys[m * rw]
-    const auto first_of = [&](std::int32_t k) { return Reference_Order(firsts[static_cast<std::ptrdiff_t>(k) * lw]); };
-    const auto key_of = [&](std::int32_t m) { return Reference_Order(keys[static_cast<std::ptrdiff_t>(m) * rw]); };
+    const auto first_of = [&](std::int32_t k) -> const Hit_Reference& { return firsts[static_cast<std::ptrdiff_t>(k) * lw]; };
+    const auto key_of = [&](std::int32_t m) -> const Hit_Reference& { return keys[static_cast<std::ptrdiff_t>(m) * rw]; };
     std::int32_t k = 0, m = 0, step = 0;
     while (k < groups && m < right_groups) {
       // A beat and a look at the user's interrupt every 256 steps.
@@ -752,7 +758,7 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
         if (Aborted()) break;
       }
       // Where a group's first word must lie for the right group m to follow it.
-      const Reference_Place needed = Place_After(keys[static_cast<std::ptrdiff_t>(m) * rw], -span);
+      const Reference_Place needed = Place_After(key_of(m), -span);
       k = Gallop(k, groups, [&](std::int32_t n) { return needed.Below(first_of(n)); });
       if (k == groups) break;
       if (needed.Is(first_of(k))) {
@@ -761,7 +767,7 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
         continue;
       }
       // Group k wants a word below key m: the right groups above it are passed over.
-      const Reference_Place wanted = Place_After(firsts[static_cast<std::ptrdiff_t>(k) * lw], span);
+      const Reference_Place wanted = Place_After(first_of(k), span);
       m = Gallop(m + 1, right_groups, [&](std::int32_t n) { return wanted.Below(key_of(n)); });
     }
   } else {
