@@ -349,11 +349,11 @@ void Merge_Or(Rlist& left, Rlist& right, bool stop_on_interrupt) {
     if (j > right_count || (i <= left_count && next_left > next_right)) {
       const std::int32_t from = i;
       taken = pass_run(left, i, left_count, j > right_count, next_right, next_left);
-      appended = Append_Run(result, &left.At(from), taken, curfew);
+      appended = Append_Run(result, &std::as_const(left).At(from), taken, curfew);
     } else if (i > left_count || next_right > next_left) {
       const std::int32_t from = j;
       taken = pass_run(right, j, right_count, i > left_count, next_left, next_right);
-      appended = Append_Run(result, &right.At(from), taken, curfew);
+      appended = Append_Run(result, &std::as_const(right).At(from), taken, curfew);
     } else {
       appended = Append_Reference(result, left.At(i), curfew);
       next_left = order_at(left, ++i, left_count);
@@ -746,8 +746,8 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
     // reference.
     const std::int32_t groups = left.Live_Count() / lw;
     const std::int32_t right_groups = right.Live_Count() / rw;
-    const Hit_Reference* const firsts = &left.At(lw);  // group k's first word at firsts[k * lw]
-    const Hit_Reference* const keys = &right.At(rw);   // right group m's key at keys[m * rw]
+    const Hit_Reference* const firsts = &std::as_const(left).At(lw);  // group k's first word at firsts[k * lw]
+    const Hit_Reference* const keys = &std::as_const(right).At(rw);  // right group m's key at keys[m * rw]
     const auto first_of = [&](std::int32_t k) -> const Hit_Reference& { return firsts[static_cast<std::ptrdiff_t>(k) * lw]; };
     const auto key_of = [&](std::int32_t m) -> const Hit_Reference& { return keys[static_cast<std::ptrdiff_t>(m) * rw]; };
     std::int32_t k = 0, m = 0, step = 0;
