@@ -5,7 +5,9 @@
 #include "engine/query/rlist_operators.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -23,16 +25,13 @@ constexpr int kBeatEvery = 256;
 
 bool Greater(const Hit_Reference& a, const Hit_Reference& b) { return Compare_References(a, b) == 2; }
 
+// The order of two references of one document.
+std::uint32_t Place_In_Document(const Hit_Reference& r) { return static_cast<std::uint32_t>(r.paragraph) << 16 | r.word; }
+
 // A number that orders references as Compare_References does.
 std::uint64_t Reference_Order(const Hit_Reference& r) {
   return static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.document) ^ 0x80000000u) << 32 |
          static_cast<std::uint64_t>(r.paragraph) << 16 | r.word;
-}
-
-// Whether `r` is the reference `span` words after `first` in its paragraph.
-bool Wanted_Is(const Hit_Reference& first, std::int32_t span, const Hit_Reference& r) {
-  return r.document == first.document && r.paragraph == first.paragraph &&
-         static_cast<std::int32_t>(r.word) == static_cast<std::int32_t>(first.word) + span;
 }
 
 void Beat(std::int32_t step) {
@@ -89,18 +88,117 @@ bool Run_Descending(const Rlist& list, std::int32_t from, std::int32_t to) {
   return true;
 }
 
-// True when the keys (last references) of the list's groups descend.
+// Two references side by side as four 32-bit lanes (document, place,
+// document, place), and the same as eight 16-bit lanes.
+using Reference_Lanes = std::int32_t __attribute__((vector_size(16)));
+using Reference_Halves = std::uint16_t __attribute__((vector_size(16)));
+
+// Two references' lanes in an order that signed lane comparisons follow:
+// documents as they are; paragraph and word (stored paragraph first) swapped
+// so the paragraph is the high half, then moved into signed range.
+Reference_Lanes Order_Lanes(const Hit_Reference* at) {
+  Reference_Halves halves;
+  std::memcpy(&halves, at, sizeof halves);
+  const Reference_Halves paragraph_major = __builtin_shuffle(halves, Reference_Halves{0, 1, 3, 2, 4, 5, 7, 6});
+  const Reference_Lanes sign = {0, INT32_MIN, 0, INT32_MIN};
+  return (Reference_Lanes)paragraph_major ^ sign;
+}
+
+// True when no reference of references[0..n-1] is greater than the one
+// before it. Little-endian machines compare two neighbouring pairs a step
+// (each pair: its documents, and its places where the documents are equal).
+bool Run_Descends(const Hit_Reference* references, std::int32_t n) {
+  bool ascends = false;
+  std::int32_t k = 1;  // the pairs (k - 1, k) from here on are compared one by one
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n >= 4) {
+      const Reference_Lanes documents = {-1, 0, -1, 0};
+      Reference_Lanes found = {0, 0, 0, 0};
+      Reference_Lanes before = Order_Lanes(references);  // references i, i + 1
+      std::int32_t i = 0;
+      for (; i + 4 <= n; i += 2) {
+        const Reference_Lanes after = Order_Lanes(references + i + 2);
+        const Reference_Lanes now = __builtin_shuffle(before, after, Reference_Lanes{2, 3, 4, 5});  // i + 1, i + 2
+        const Reference_Lanes same_document = __builtin_shuffle(now == before, Reference_Lanes{0, 0, 2, 2});
+        found |= (now > before) & (documents | same_document);
+        before = after;
+      }
+      ascends = (found[0] | found[1] | found[2] | found[3]) != 0;
+      k = i + 1;
+    }
+  }
+  for (; k < n; ++k) ascends |= Reference_Order(references[k]) > Reference_Order(references[k - 1]);
+  return !ascends;
+}
+
+// True when the keys (last references) of the list's groups descend. Long
+// lists are checked whole before every join, so the loops have no early exit
+// (a list out of order is rare and costs only the rest of the pass).
 bool Groups_Descending(const Rlist& list, std::int32_t width) {
   if (list.Live_Count() < 2 * width) return true;
-  const Hit_Reference* keys = &list.At(width);  // the first group's key
-  const std::int32_t groups = list.Live_Count() / width;
-  std::uint64_t key = Reference_Order(keys[0]);
-  for (std::int32_t k = 1; k < groups; ++k) {
-    const std::uint64_t next = Reference_Order(keys[static_cast<std::ptrdiff_t>(k) * width]);
-    if (next > key) return false;
-    key = next;
+  if (width == 1) return Run_Descends(&list.At(1), list.Live_Count());
+  const Hit_Reference* key = &list.At(width);  // the first group's key
+  const Hit_Reference* const end = key + static_cast<std::ptrdiff_t>(list.Live_Count() / width) * width;
+  std::uint64_t previous = Reference_Order(*key);
+  bool ascends = false;
+  for (key += width; key < end; key += width) {
+    const std::uint64_t next = Reference_Order(*key);
+    ascends |= next > previous;
+    previous = next;
   }
-  return true;
+  return !ascends;
+}
+
+// A place among references: a document and a place in it (paragraph high,
+// word low), either a reference's place itself or (not exact) one between
+// two places, just above `place` when `above` is set and just below it
+// otherwise. A phrase join looks for a word at a distance from another,
+// which may lie past a paragraph's last word position or before its first:
+// such a place is between paragraphs and matches no reference.
+struct Reference_Place {
+  std::int32_t document;
+  std::uint32_t place;
+  bool exact;
+  bool above;
+  bool Is(const Hit_Reference& r) const { return exact && r.document == document && Place_In_Document(r) == place; }
+  // Whether the place lies below the reference r.
+  bool Below(const Hit_Reference& r) const {
+    if (r.document != document) return r.document > document;
+    const std::uint32_t at = Place_In_Document(r);
+    return at > place || (!exact && !above && at == place);
+  }
+};
+
+// The place `distance` words after `from` in its paragraph.
+Reference_Place Place_After(const Hit_Reference& from, std::int32_t distance) {
+  const std::int32_t word = static_cast<std::int32_t>(from.word) + distance;
+  const std::uint32_t paragraph = static_cast<std::uint32_t>(from.paragraph) << 16;
+  if (word > UINT16_MAX) return {from.document, paragraph | 0xFFFF, false, true};
+  if (word < 0) return {from.document, paragraph, false, false};
+  return {from.document, paragraph | static_cast<std::uint32_t>(word), true, false};
+}
+
+// The first n of from..end - 1 for which before(n) is false, where before
+// holds for a leading part of that range only: the first few one by one,
+// then an exponential search and a binary one.
+template <class Before>
+std::int32_t Gallop(std::int32_t from, std::int32_t end, Before before) {
+  // Lists side by side mostly alternate within a few places: those are
+  // looked at one by one first.
+  for (const std::int32_t near = std::min(end, from + 8); from < near; ++from)
+    if (!before(from)) return from;
+  std::int32_t low = from, step = 1;  // before holds below low
+  while (low + step - 1 < end && before(low + step - 1)) {
+    low += step;
+    step *= 2;
+  }
+  std::int32_t high = std::min(end, low + step - 1);  // the answer lies in low..high
+  while (low < high) {
+    const std::int32_t middle = low + (high - low) / 2;
+    if (before(middle)) low = middle + 1;
+    else high = middle;
+  }
+  return low;
 }
 
 std::vector<Hit_Reference> Slice(const Rlist& list, std::int32_t from, std::int32_t to) {
@@ -217,23 +315,49 @@ void Merge_Or(Rlist& left, Rlist& right, bool stop_on_interrupt) {
   const std::int32_t curfew = Find().curfew;
   const std::int32_t left_count = left.Live_Count(), right_count = right.Live_Count();
   std::int32_t i = 1, j = 1, step = 0;
+  // References are compared by their order numbers, which order them as
+  // Greater does; each list's next one is kept (0, unused, past its end).
+  const auto order_at = [](const Rlist& list, std::int32_t n, std::int32_t count) {
+    return n <= count ? Reference_Order(list.At(n)) : 0;
+  };
+  std::uint64_t next_left = order_at(left, 1, left_count), next_right = order_at(right, 1, right_count);
+  // Moves `n` of `list` past its run of references above `bound` (all of
+  // its rest when `rest`), setting `next` to the order number of the
+  // reference it stops at; returns the run's length. A reference of a
+  // greater document lies above without its order number.
+  const auto pass_run = [](const Rlist& list, std::int32_t& n, std::int32_t count, bool rest, std::uint64_t bound,
+                           std::uint64_t& next) {
+    const std::int32_t from = n;
+    if (rest) {
+      n = count + 1;
+      return n - from;
+    }
+    const Hit_Reference* const references = &list.At(1);  // reference k at references[k - 1]
+    const auto bound_document = static_cast<std::int32_t>(static_cast<std::uint32_t>(bound >> 32) ^ 0x80000000u);
+    for (++n; n <= count; ++n) {
+      if (references[n - 1].document > bound_document) continue;
+      next = Reference_Order(references[n - 1]);
+      if (next <= bound) return n - from;
+    }
+    return n - from;
+  };
   // The greater reference first; an equal pair once; then either list's rest.
   // References greater than the other list's next one go over as one run.
   while (i <= left_count || j <= right_count) {
     std::int32_t taken = 1;
     bool appended = true;
-    if (j > right_count || (i <= left_count && Greater(left.At(i), right.At(j)))) {
-      while (i + taken <= left_count && (j > right_count || Greater(left.At(i + taken), right.At(j)))) ++taken;
-      appended = Append_Run(result, &left.At(i), taken, curfew);
-      i += taken;
-    } else if (i > left_count || Greater(right.At(j), left.At(i))) {
-      while (j + taken <= right_count && (i > left_count || Greater(right.At(j + taken), left.At(i)))) ++taken;
-      appended = Append_Run(result, &right.At(j), taken, curfew);
-      j += taken;
+    if (j > right_count || (i <= left_count && next_left > next_right)) {
+      const std::int32_t from = i;
+      taken = pass_run(left, i, left_count, j > right_count, next_right, next_left);
+      appended = Append_Run(result, &std::as_const(left).At(from), taken, curfew);
+    } else if (i > left_count || next_right > next_left) {
+      const std::int32_t from = j;
+      taken = pass_run(right, j, right_count, i > left_count, next_left, next_right);
+      appended = Append_Run(result, &std::as_const(right).At(from), taken, curfew);
     } else {
       appended = Append_Reference(result, left.At(i), curfew);
-      ++i;
-      ++j;
+      next_left = order_at(left, ++i, left_count);
+      next_right = order_at(right, ++j, right_count);
     }
     if (!appended) break;
     // A beat (and a look at the user's interrupt) each 256 references.
@@ -282,9 +406,6 @@ void Advance_Root(std::vector<Union_Place>& heap, const Hit_Reference* next) {
   }
   if (!heap.empty()) Sift_Down(heap);
 }
-
-// The order of two references of one document.
-std::uint32_t Place_In_Document(const Hit_Reference& r) { return static_cast<std::uint32_t>(r.paragraph) << 16 | r.word; }
 
 // The end of the place's run of its document; `unordered` set when the run
 // does not descend or a greater document follows it.
@@ -617,45 +738,37 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
   };
   if (Groups_Descending(left, lw) && Groups_Descending(right, rw)) {
     // Both in the lists' usual descending order: the wanted references
-    // descend too, so one pass over each list joins them. Where the right
-    // list's next group lies below the wanted reference, the left groups
-    // wanting more are passed over by a galloping search (a frequent first
-    // word before a rare one).
+    // descend too, so the join is an intersection of two descending
+    // sequences, the left groups' wanted references and the right groups'
+    // keys. Whichever lies above the other is passed over by a galloping
+    // search up to it, so a frequent word beside a rare one costs about the
+    // rare one's length, and two words side by side about one comparison a
+    // reference.
     const std::int32_t groups = left.Live_Count() / lw;
-    const auto group_start = [&](std::int32_t k) { return 1 + k * lw; };
-    // Whether group k's wanted reference lies above `key` (a wanted word
-    // past the last word position lies above every reference of its paragraph).
-    const auto wants_above = [&](std::int32_t k, const Hit_Reference& key) {
-      const Hit_Reference first = left.At(group_start(k) + lw - 1);
-      if (first.document != key.document) return first.document > key.document;
-      if (first.paragraph != key.paragraph) return first.paragraph > key.paragraph;
-      return static_cast<std::int32_t>(first.word) + span > static_cast<std::int32_t>(key.word);
-    };
-    std::int32_t j = 1;
-    for (std::int32_t k = 0; k < groups && !Aborted();) {
-      const std::int32_t g = group_start(k);
-      Beat(g);
-      while (j + rw - 1 <= right.Live_Count() && !wants_above(k, right.At(j + rw - 1)) &&
-             !Wanted_Is(left.At(g + lw - 1), span, right.At(j + rw - 1)))
-        j += rw;
-      if (j + rw - 1 > right.Live_Count()) break;  // no later group can be followed
-      const Hit_Reference& key = right.At(j + rw - 1);
-      if (Wanted_Is(left.At(g + lw - 1), span, key)) {
-        keep(g, j);
+    const std::int32_t right_groups = right.Live_Count() / rw;
+    const Hit_Reference* const firsts = &std::as_const(left).At(lw);  // group k's first word at firsts[k * lw]
+    const Hit_Reference* const keys = &std::as_const(right).At(rw);  // right group m's key at keys[m * rw]
+    const auto first_of = [&](std::int32_t k) -> const Hit_Reference& { return firsts[static_cast<std::ptrdiff_t>(k) * lw]; };
+    const auto key_of = [&](std::int32_t m) -> const Hit_Reference& { return keys[static_cast<std::ptrdiff_t>(m) * rw]; };
+    std::int32_t k = 0, m = 0, step = 0;
+    while (k < groups && m < right_groups) {
+      // A beat and a look at the user's interrupt every 256 steps.
+      if (++step % kBeatEvery == 0) {
+        Send_Busy_Beat();
+        if (Aborted()) break;
+      }
+      // Where a group's first word must lie for the right group m to follow it.
+      const Reference_Place needed = Place_After(key_of(m), -span);
+      k = Gallop(k, groups, [&](std::int32_t n) { return needed.Below(first_of(n)); });
+      if (k == groups) break;
+      if (needed.Is(first_of(k))) {
+        keep(1 + k * lw, 1 + m * rw);
         ++k;
         continue;
       }
-      // The first later group whose wanted reference is not above key.
-      std::int32_t bound = 1;
-      while (k + bound < groups && wants_above(k + bound, key)) bound *= 2;
-      // Groups k + 1 .. k + bound / 2 want above key; k + bound does not or is past the end.
-      std::int32_t low = k + bound / 2 + 1, high = std::min(groups, k + bound);
-      while (low < high) {
-        const std::int32_t middle = low + (high - low) / 2;
-        if (wants_above(middle, key)) low = middle + 1;
-        else high = middle;
-      }
-      k = low;
+      // Group k wants a word below key m: the right groups above it are passed over.
+      const Reference_Place wanted = Place_After(first_of(k), span);
+      m = Gallop(m + 1, right_groups, [&](std::int32_t n) { return wanted.Below(key_of(n)); });
     }
   } else {
     struct Group {

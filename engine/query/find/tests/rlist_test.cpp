@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "engine/errors.h"
@@ -315,6 +317,145 @@ TEST_F(RlistTest, AndAndPhraseJoinGiveTheSameResultWhateverTheOrderInsideADocume
     Apply_Rlist_Operator("|", phrase, next);
     EXPECT_EQ(Items(phrase), expected_phrase) << ascending_inside;
     EXPECT_EQ(phrase.group_width, 2) << ascending_inside;
+  }
+}
+
+// References drawn from a few values at the edges of each field (negative
+// and extreme documents, paragraph and word 0 and 65,535), so that random
+// lists meet, repeat and lie next to each other often.
+Hit_Reference Edge_Reference(std::mt19937& random) {
+  static const std::int32_t documents[] = {INT32_MIN, -3, -1, 1, 2, 3, 7, INT32_MAX};
+  static const std::uint16_t paragraphs[] = {0, 1, 2, 65535};
+  static const std::uint16_t words[] = {0, 1, 2, 3, 4, 65533, 65534, 65535};
+  return {documents[random() % 8], paragraphs[random() % 4], words[random() % 8]};
+}
+
+bool Greater_Reference(const Hit_Reference& a, const Hit_Reference& b) { return Compare_References(a, b) == 2; }
+
+std::vector<Hit_Reference> Descending_References(std::mt19937& random, std::size_t n) {
+  std::vector<Hit_Reference> references(n);
+  for (Hit_Reference& r : references) r = Edge_Reference(random);
+  std::sort(references.begin(), references.end(), Greater_Reference);
+  return references;
+}
+
+Rlist List_Of(const std::vector<Hit_Reference>& references) {
+  Rlist list;
+  for (const Hit_Reference& r : references) list.Push(r);
+  return list;
+}
+
+// OR by its rule, one reference a step: the greater first, an equal pair once.
+std::vector<Hit_Reference> Or_By_Rule(const std::vector<Hit_Reference>& a, const std::vector<Hit_Reference>& b) {
+  std::vector<Hit_Reference> out;
+  std::size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    if (j == b.size() || (i < a.size() && Greater_Reference(a[i], b[j]))) out.push_back(a[i++]);
+    else if (i == a.size() || Greater_Reference(b[j], a[i])) out.push_back(b[j++]);
+    else out.push_back(a[i++]), ++j;
+  }
+  return out;
+}
+
+// Lists in order and lists whose order is broken (a host's lists), of every
+// length from empty on: the merge takes runs at once, which must give what
+// the rule gives reference by reference, counts included.
+TEST_F(RlistTest, OrMergesAsItsRuleTakesOneReferenceAStep) {
+  std::mt19937 random(28);
+  for (int round = 0; round < 600; ++round) {
+    std::vector<Hit_Reference> a = Descending_References(random, random() % 40);
+    std::vector<Hit_Reference> b = Descending_References(random, round % 7 == 0 ? random() % 400 : random() % 40);
+    if (round % 3 == 1 && !a.empty()) std::swap(a[random() % a.size()], a[random() % a.size()]);
+    if (round % 5 == 2 && !b.empty()) std::reverse(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(random() % b.size()));
+    const std::vector<Hit_Reference> expected = Or_By_Rule(a, b);
+    Rlist left = List_Of(a), right = List_Of(b);
+    Or_Rlists(left, right);
+    ASSERT_EQ(Items(left), expected) << round;
+    const Rlist counted = List_Of(expected);
+    EXPECT_EQ(left.distinct_documents, counted.distinct_documents) << round;
+    EXPECT_EQ(left.hit_runs, counted.hit_runs) << round;
+  }
+}
+
+// The phrase join by its rule: each whole left group (its last reference the
+// first word) with the first whole right group whose last reference lies
+// `span` words after it in its paragraph; the kept references descending, once.
+std::vector<Hit_Reference> Phrase_By_Rule(const std::vector<Hit_Reference>& left, std::size_t lw,
+                                          const std::vector<Hit_Reference>& right, std::int32_t span) {
+  std::vector<Hit_Reference> kept;
+  for (std::size_t g = 0; g + lw <= left.size(); g += lw) {
+    const Hit_Reference first = left[g + lw - 1];
+    for (const Hit_Reference& key : right) {
+      if (key.document == first.document && key.paragraph == first.paragraph &&
+          static_cast<std::int32_t>(key.word) == static_cast<std::int32_t>(first.word) + span) {
+        kept.insert(kept.end(), left.begin() + static_cast<std::ptrdiff_t>(g), left.begin() + static_cast<std::ptrdiff_t>(g + lw));
+        kept.push_back(key);
+        break;
+      }
+    }
+  }
+  std::sort(kept.begin(), kept.end(), Greater_Reference);
+  kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+  return kept;
+}
+
+// The join passes over either list's long stretches by galloping searches;
+// it must keep exactly what the rule keeps: spans past the last word position
+// and before the first, repeated groups, one list much longer than the other,
+// groups of several references, and lists out of order (joined by sorting).
+TEST_F(RlistTest, PhraseJoinKeepsWhatItsRuleKeeps) {
+  std::mt19937 random(2812);
+  const std::int32_t spans[] = {1, 2, 3, -1, 0, 32767};
+  for (int round = 0; round < 900; ++round) {
+    const std::size_t lw = 1 + round % 3;
+    const std::int32_t span = spans[(round / 3) % 6];
+    const bool long_left = round % 4 == 1, long_right = round % 4 == 2;
+    // Left groups in descending order of their keys; the other references
+    // of a group lie just above its key.
+    std::vector<Hit_Reference> keys = Descending_References(random, long_left ? 300 + random() % 300 : random() % 30);
+    std::vector<Hit_Reference> left;
+    for (const Hit_Reference& key : keys) {
+      for (std::size_t k = lw - 1; k > 0; --k)
+        left.push_back({key.document, key.paragraph, static_cast<std::uint16_t>(key.word + k)});
+      left.push_back(key);
+    }
+    if (lw > 1 && round % 5 == 0 && !left.empty()) left.push_back(left.front());  // a part group at the end
+    std::vector<Hit_Reference> right = Descending_References(random, long_right ? 300 + random() % 300 : random() % 30);
+    // (Lists out of order take a word before a paragraph's first as its
+    // last, as they always did; a negative span is not a phrase's anyway.)
+    const bool out_of_order = round % 7 == 3 && right.size() > 2 && span >= 0;
+    if (out_of_order) std::swap(right.front(), right.back());
+    const std::vector<Hit_Reference> expected = Phrase_By_Rule(left, lw, right, span);
+    Rlist joined = List_Of(left), next = List_Of(right);
+    joined.group_width = static_cast<std::int16_t>(lw);
+    joined.phrase_length = static_cast<std::int16_t>(span);
+    Word_Proximity(joined, next, span, true, span);
+    ASSERT_EQ(Items(joined), expected) << "round " << round << " span " << span << " width " << lw;
+    EXPECT_EQ(joined.group_width, static_cast<std::int16_t>(lw + 1));
+    EXPECT_EQ(joined.distinct_documents, List_Of(expected).distinct_documents) << round;
+  }
+}
+
+// The order check compares neighbours several at a time: a single reference
+// out of order anywhere (by document across the sign, by paragraph, by word
+// only, at either end, at an odd or even place) must be seen.
+TEST_F(RlistTest, OrderCheckSeesOneReferenceOutOfOrderAnywhere) {
+  std::mt19937 random(1228);
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<Hit_Reference> references = Descending_References(random, random() % 24);
+    if (round % 2 == 1 && references.size() >= 2) {
+      // Raise one reference just above the one before it in one field.
+      const std::size_t n = 1 + random() % (references.size() - 1);
+      Hit_Reference& r = references[n];
+      r = references[n - 1];
+      switch (random() % 3) {
+        case 0: r.document = r.document == INT32_MAX ? INT32_MIN : r.document + 1; break;
+        case 1: r.paragraph = static_cast<std::uint16_t>(r.paragraph + 1); break;
+        default: r.word = static_cast<std::uint16_t>(r.word + 1); break;
+      }
+    }
+    const bool expected = std::is_sorted(references.begin(), references.end(), Greater_Reference);
+    EXPECT_EQ(References_Descending(List_Of(references)), expected) << round;
   }
 }
 
