@@ -11,7 +11,8 @@
 // Then 1% of the files are touched and each brings its index up to date.
 //
 // Finds on those indexes: queries of letter-only words, at least four of each
-// kind (one term, AND, OR, phrase, prefix) from frequency bands; each query's
+// kind (one term, AND, OR, phrase, prefix) from frequency bands (phrases
+// without the engine's query words); each query's
 // time is the median of 21 runs after a warm-up. Prints per query the three
 // document counts (a difference above 1% flagged) and times, and per kind the
 // mean of engine time / faster peer time beside the goal of 1.0. The ranked
@@ -37,6 +38,7 @@
 #include <xapian.h>
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <numeric>
 #include <chrono>
@@ -126,6 +128,25 @@ struct Query {
   std::vector<std::string> words;  // the prefix for a prefix query
 };
 
+// The first place from `at` on (wrapping) where `length` words of the sample
+// hold none of the engine's query words (AND, TO, IN...): a phrase holding one
+// would be another query to the engine than to the peers.
+std::size_t Phrase_Start(const std::vector<std::string>& sample, std::size_t at, std::size_t length) {
+  static const std::set<std::string> kQueryWords = {"and", "or", "not", "xor", "except", "in", "to", "label"};
+  const std::size_t places = sample.size() - length + 1;
+  for (std::size_t tried = 0; tried < places; ++tried, at = (at + 1) % places) {
+    std::string lower;
+    bool plain = true;
+    for (std::size_t w = at; w < at + length && plain; ++w) {
+      lower = sample[w];
+      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+      plain = kQueryWords.count(lower) == 0;
+    }
+    if (plain) return at;
+  }
+  return at;
+}
+
 // Queries from frequency bands: frequent, middle and rare words.
 std::vector<Query> Choose_Queries(const std::vector<fs::path>& files) {
   std::map<std::string, int> frequency;
@@ -154,9 +175,10 @@ std::vector<Query> Choose_Queries(const std::vector<fs::path>& files) {
     queries.push_back({"AND", {band(b, k + 1), band((b + 1) % 3, k + 2)}});
     queries.push_back({"OR", {band(b, k + 3), band((b + 2) % 3, k + 4)}});
     const std::vector<std::string>& sample = samples[static_cast<std::size_t>(k) % samples.size()];
-    const std::size_t at = random() % (sample.size() - 3);
+    const std::size_t length = 2 + static_cast<std::size_t>(k % 2);
+    const std::size_t at = Phrase_Start(sample, random() % (sample.size() - 3), length);
     queries.push_back({"phrase", {sample.begin() + static_cast<std::ptrdiff_t>(at),
-                                  sample.begin() + static_cast<std::ptrdiff_t>(at + 2 + k % 2)}});
+                                  sample.begin() + static_cast<std::ptrdiff_t>(at + length)}});
     const std::string stem = band(b, k + 5);
     queries.push_back({"prefix", {stem.substr(0, 3 + k % 2)}});
   }
