@@ -7,17 +7,11 @@
 
 namespace brev::forms {
 
-namespace {
-
-bool IsFusion(const QStyle& style) { return qstrcmp(style.metaObject()->className(), "QFusionStyle") == 0; }
-
-}  // namespace
-
 bool CaptionButton::DrawsCaptionItself(const QStyleOptionButton& option) const {
   const QStyle& style = *this->style();
   if (!DrawsTextAsTheCommonStyle(style) || !isEnabled() || layoutDirection() != Qt::LeftToRight) return false;
   if (!option.icon.isNull() || (option.features & QStyleOptionButton::HasMenu)) return false;
-  if ((option.state & QStyle::State_HasFocus) && !IsFusion(style)) return false;
+  if ((option.state & QStyle::State_HasFocus) && !IsStyleClass(style, "QFusionStyle")) return false;
   const QFont& shown = font();
   if (shown.underline() || shown.strikeOut() || shown.overline()) return false;
   return !option.text.isEmpty() && !option.text.isRightToLeft() && PlainOneLine(option.text);
@@ -41,7 +35,7 @@ void CaptionButton::paintEvent(QPaintEvent* event) {
   if (caption.shown.isEmpty()) return;
   QRect area = style.subElementRect(QStyle::SE_PushButtonContents, &option, this);
   // A pressed button's caption moves by the style's shift (none under Fusion).
-  if (!IsFusion(style) && (option.state & (QStyle::State_On | QStyle::State_Sunken)))
+  if (!IsStyleClass(style, "QFusionStyle") && (option.state & (QStyle::State_On | QStyle::State_Sunken)))
     area.translate(style.pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
                    style.pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
   painter.setPen(QPen(option.palette.brush(QPalette::ButtonText), painter.pen().widthF()));

@@ -49,13 +49,4 @@ class KeptTextLayouts {
   long long made_ = 0;
 };
 
-// A caption's shown text as Qt's text drawing shows a text with access key
-// marks: each "&" is dropped, "&&" shows one "&", a last "&" is dropped; the
-// character after a single "&" is underlined unless `hide_marks`.
-struct MarkedText {
-  QString shown;
-  std::vector<int> underlined;
-};
-MarkedText WithoutAccessKeyMarks(const QString& text, bool hide_marks);
-
 }  // namespace brev::forms

@@ -21,6 +21,7 @@
 
 #include "../src/caption_button.h"
 #include "../src/caption_label.h"
+#include "../src/common_style_text.h"
 #include "different_pixels.h"
 #include "forms/testing/harness.h"
 
