@@ -24,8 +24,15 @@ void CaptionButton::paintEvent(QPaintEvent* event) {
     QPushButton::paintEvent(event);
     return;
   }
-  const QStyle& style = *this->style();
   QStylePainter painter(this);
+  const Drawing drawing{option.text,      painter.font(), option.palette, option.palette.currentColorGroup(),
+                        option.state,     option.features, option.rect,   option.direction,
+                        logicalDpiX(),    logicalDpiY(),  style()};
+  renders_.Paint(painter, *this, drawing, [&] { Draw(painter, option); });
+}
+
+void CaptionButton::Draw(QStylePainter& painter, const QStyleOptionButton& option) {
+  const QStyle& style = *this->style();
   QStyleOptionButton without_caption = option;
   without_caption.text.clear();
   painter.drawControl(QStyle::CE_PushButton, without_caption);

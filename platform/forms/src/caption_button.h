@@ -11,14 +11,18 @@
 // menu, no underlined or struck-out font, under the styles whose text drawing
 // is the common style's (and, under Windows, without the focus, whose frame
 // that style draws over the caption) takes this way; every other button
-// paints as QPushButton does.
+// paints as QPushButton does. Such a button drawn again over the same pixels
+// is copied from a kept render (kept_renders.h).
 #pragma once
 
+#include <QPalette>
 #include <QPushButton>
+#include <QStyleOptionButton>
 
+#include "kept_renders.h"
 #include "kept_text_layouts.h"
 
-class QStyleOptionButton;
+class QStylePainter;
 
 namespace brev::forms {
 
@@ -27,14 +31,32 @@ class CaptionButton : public QPushButton {
   using QPushButton::QPushButton;
 
   const KeptTextLayouts& Layouts() const { return layouts_; }
+  long long RendersKept() const { return renders_.Kept(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   bool DrawsCaptionItself(const QStyleOptionButton& option) const;
+  void Draw(QStylePainter& painter, const QStyleOptionButton& option);
+
+  // All that the drawing reads besides the pixels under the button.
+  struct Drawing {
+    QString text;
+    QFont font;
+    QPalette palette;
+    QPalette::ColorGroup group;
+    QStyle::State state;
+    QStyleOptionButton::ButtonFeatures features;
+    QRect rect;
+    Qt::LayoutDirection direction;
+    int dpi_x, dpi_y;
+    const QStyle* style;
+    bool operator==(const Drawing&) const = default;
+  };
 
   KeptTextLayouts layouts_;
+  KeptRenders<Drawing> renders_;
 };
 
 }  // namespace brev::forms

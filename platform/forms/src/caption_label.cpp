@@ -39,19 +39,23 @@ void CaptionLabel::paintEvent(QPaintEvent* event) {
     return;
   }
   QPainter painter(this);
-  drawFrame(&painter);
-  const QTextLayout& layout = layouts_.Of(text(), painter.font(), *this);
-  const QTextLine line = layout.lineAt(0);
-  const QRect area = contentsRect();
   QStyleOption option;
   option.initFrom(this);
   // The style's text drawing: the foreground role's brush, the pen's width
   // kept, and the text clipped to the area when it does not fit.
-  painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
-  const Qt::Alignment horizontal = Horizontal();
+  const Drawing drawing{text(),  painter.font(), option.palette.brush(foregroundRole()),
+                        contentsRect(), size(), Horizontal(), frameStyle(), logicalDpiX(), logicalDpiY(), style()};
+  renders_.Paint(painter, *this, drawing, [&] { DrawOneLine(painter, drawing); });
+}
+
+void CaptionLabel::DrawOneLine(QPainter& painter, const Drawing& drawing) {
+  drawFrame(&painter);
+  const QTextLine line = layouts_.Of(drawing.text, drawing.font, *this).lineAt(0);
+  const QRect& area = drawing.contents;
+  painter.setPen(QPen(drawing.pen, painter.pen().widthF()));
   const auto left = [&](qreal width) {
-    if (horizontal == Qt::AlignRight) return area.x() + (area.width() - width);
-    if (horizontal == Qt::AlignHCenter) return area.x() + (area.width() - width) / 2;
+    if (drawing.horizontal == Qt::AlignRight) return area.x() + (area.width() - width);
+    if (drawing.horizontal == Qt::AlignHCenter) return area.x() + (area.width() - width) / 2;
     return qreal(area.x());
   };
   const QRectF bounds(left(line.naturalTextWidth()), area.y(), line.naturalTextWidth(), line.height());

@@ -40,10 +40,20 @@ struct DrawCase {
 using Case = DrawCase<QLabel>;
 using ButtonCase = DrawCase<QPushButton>;
 
+// The widget drawn over an image of one colour, without a background of its
+// own unless it fills it itself.
+QImage DrawnOverTint(QWidget& widget, const QColor& tint) {
+  QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(tint);
+  widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
 // Each case set up alike on ours and on Qt's own widget (`prepare` first),
 // under both styles whose text drawing ours does itself. Ours drew `earlier`
 // before: what it keeps must not show. Equal pixels, drawn from a layout made
-// for it and drawn again from the layout kept, when the case takes that way.
+// for it, copied from the render kept when drawn again over the same pixels,
+// and over other pixels drawn again, when the case takes that way.
 template <typename Ours, typename Theirs, typename CaseList>
 void ExpectDrawnAsQt(const CaseList& cases, const std::function<void(Theirs&)>& prepare, const QString& earlier) {
   for (const char* style_name : {"Fusion", "Windows"}) {
@@ -65,9 +75,15 @@ void ExpectDrawnAsQt(const CaseList& cases, const std::function<void(Theirs&)>& 
       const QImage expected = theirs.grab().toImage();
       EXPECT_EQ(DifferentPixels(ours.grab().toImage(), expected), 0);
       EXPECT_EQ(ours.Layouts().Made() - made_before, c.kept ? 1 : 0);
-      const long long kept_before = ours.Layouts().Kept();
+      const long long renders_before = ours.RendersKept();
       EXPECT_EQ(DifferentPixels(ours.grab().toImage(), expected), 0);
-      EXPECT_EQ(ours.Layouts().Kept() - kept_before, c.kept ? 1 : 0);
+      EXPECT_EQ(ours.RendersKept() - renders_before, c.kept ? 1 : 0);
+      // A widget that fills its own background draws over the same pixels
+      // again: either kept way may serve.
+      const long long kept_before = ours.Layouts().Kept() + ours.RendersKept();
+      const QColor tint(40, 160, 90);
+      EXPECT_EQ(DifferentPixels(DrawnOverTint(ours, tint), DrawnOverTint(theirs, tint)), 0);
+      EXPECT_EQ(ours.Layouts().Kept() + ours.RendersKept() - kept_before, c.kept ? 1 : 0);
     }
   }
 }
@@ -232,7 +248,7 @@ TEST(CaptionLabels, KeepTheLastFewCaptionsAndLayOutAgainAfterAFontChange) {
     (void)label.grab();
   }
   EXPECT_EQ(label.Layouts().Made(), 4);  // the scanning caption once
-  EXPECT_EQ(label.Layouts().Kept(), 2);
+  EXPECT_EQ(label.RendersKept(), 2);     // then copied as it was drawn
   QFont bigger = label.font();
   bigger.setPointSize(bigger.pointSize() + 4);
   label.setFont(bigger);
@@ -244,6 +260,34 @@ TEST(CaptionLabels, KeepTheLastFewCaptionsAndLayOutAgainAfterAFontChange) {
   reference.setText("Page 3");
   EXPECT_EQ(DifferentPixels(label.grab().toImage(), reference.grab().toImage()), 0);
   EXPECT_EQ(label.Layouts().Made(), 5);
+}
+
+TEST(CaptionLabels, DrawAnewOverOtherPixelsAndWhenOnlyPartIsPainted) {
+  Harness h;
+  std::unique_ptr<QStyle> style(QStyleFactory::create("Fusion"));
+  CaptionLabel ours;
+  QLabel theirs;
+  for (QLabel* label : {static_cast<QLabel*>(&ours), &theirs}) {
+    label->setStyle(style.get());
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->resize(300, 24);
+    label->setText(kScanning);
+  }
+  const QColor first(250, 250, 250), second(30, 60, 200);
+  (void)DrawnOverTint(ours, first);
+  EXPECT_EQ(DifferentPixels(DrawnOverTint(ours, first), DrawnOverTint(theirs, first)), 0);
+  EXPECT_EQ(ours.RendersKept(), 1);
+  EXPECT_EQ(DifferentPixels(DrawnOverTint(ours, second), DrawnOverTint(theirs, second)), 0);
+  EXPECT_EQ(ours.RendersKept(), 1);
+  // A paint of part of the label leaves the rest as it was.
+  const auto part_drawn = [&](QLabel& label) {
+    QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(second);
+    label.render(&image, QPoint(40, 0), QRegion(40, 0, 60, 12), QWidget::DrawChildren);
+    return image;
+  };
+  EXPECT_EQ(DifferentPixels(part_drawn(ours), part_drawn(theirs)), 0);
+  EXPECT_EQ(ours.RendersKept(), 1);
 }
 
 const std::vector<ButtonCase> kButtonCases = {
