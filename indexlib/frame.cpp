@@ -133,6 +133,7 @@ int show_error(const char* text, const char* caption, unsigned style) {
 }
 
 void trace_line(const char* text) { TRACE_Msg2(text); }
+bool tracing() { return TRACE_IsEnabled(2) != 0; }
 
 }  // namespace brev::indexlib
 

@@ -104,6 +104,8 @@ enum : unsigned { kMbOk = 0, kMbOkCancel = 1 };
 int show_error(const char* text, const char* caption, unsigned style);
 // A trace line of the library (record library channel 2).
 void trace_line(const char* text);
+// True when trace lines reach the file: a line built from data is built only then.
+bool tracing();
 bool display_errors();
 // BREVWIN.INI [DEBUG] DisplayErrors is "Y" or "y"; read once at load.
 bool load_display_errors();

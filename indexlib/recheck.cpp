@@ -25,7 +25,7 @@ bool is_field_marker(char c) { return c >= 1 && c <= 4; }
 
 bool cmp_tokens(const QueryTerm& term, const QueryTerm& word, const Options& options) {
   trace_line("CmpTokens");
-  trace_line(("CmpTokens: SrchToken->Term=" + term.text + " BaseToken->Term=" + word.text).c_str());
+  if (tracing()) trace_line(("CmpTokens: SrchToken->Term=" + term.text + " BaseToken->Term=" + word.text).c_str());
   if (term.kind == kTokenPrefix) return word.text.compare(0, term.text.size(), term.text) == 0;
   if (term.kind == kTokenAll) return true;
   if (term.text == word.text) return true;
@@ -37,7 +37,7 @@ bool cmp_tokens(const QueryTerm& term, const QueryTerm& word, const Options& opt
   }
   if (options.synonyms != 0)
     for (const std::string& synonym : term.synonyms) {
-      trace_line(("CmpTokens: synList->Term=" + synonym).c_str());
+      if (tracing()) trace_line(("CmpTokens: synList->Term=" + synonym).c_str());
       if (synonym == word.text) return true;
     }
   return false;
@@ -108,9 +108,11 @@ int evaluate(Workspace& ws, const std::string& text) {
 
   int outcome = 0;
   for (int pass = 0;; ++pass) {
-    char line[48];
-    std::snprintf(line, sizeof line, "do loop: cnt=%d", pass);
-    trace_line(line);
+    if (tracing()) {
+      char line[48];
+      std::snprintf(line, sizeof line, "do loop: cnt=%d", pass);
+      trace_line(line);
+    }
     int op = 0;
     while (op < count && !(elems[op].op != kOpSearch && elems[op].state == kStatePending)) ++op;
     if (op == count) break;
@@ -164,9 +166,11 @@ extern "C" short index_check(char* record_text) {
   if (slot == 0) return -3;
   Workspace& ws = workspace(slot);
   const size_t length = record_text ? std::strlen(record_text) : 0;
-  char line[80];
-  std::snprintf(line, sizeof line, "index_check Start: NbIndexSearchElem[nWS]=%d len=%zu", ws.nb_elems, length);
-  trace_line(line);
+  if (tracing()) {
+    char line[80];
+    std::snprintf(line, sizeof line, "index_check Start: NbIndexSearchElem[nWS]=%d len=%zu", ws.nb_elems, length);
+    trace_line(line);
+  }
   if (ws.options.sound_alike != 0) return 1;
   if (record_text == nullptr) return 0;
   for (char* p = record_text; *p; ++p)
