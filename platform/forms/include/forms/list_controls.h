@@ -37,7 +37,8 @@ class ListEntries {
   virtual int RowCount() const = 0;
   virtual QString RowText(int row) const = 0;
   virtual void SetRowText(int row, const QString& text) = 0;
-  virtual void InsertRow(int row, const QString& text) = 0;
+  // A new entry at `row` with its ItemData, in one insertion.
+  virtual void InsertRow(int row, const QString& text, int32_t data) = 0;
   virtual void RemoveRow(int row) = 0;
   virtual void ClearRows() = 0;
   virtual int32_t RowData(int row) const = 0;
@@ -75,7 +76,7 @@ class ListBox : public Control, public ListEntries {
   int RowCount() const override;
   QString RowText(int row) const override;
   void SetRowText(int row, const QString& text) override;
-  void InsertRow(int row, const QString& text) override;
+  void InsertRow(int row, const QString& text, int32_t data) override;
   void RemoveRow(int row) override;
   void ClearRows() override;
   int32_t RowData(int row) const override;
@@ -120,7 +121,7 @@ class ComboBox : public Control, public ListEntries {
   int RowCount() const override;
   QString RowText(int row) const override;
   void SetRowText(int row, const QString& text) override;
-  void InsertRow(int row, const QString& text) override;
+  void InsertRow(int row, const QString& text, int32_t data) override;
   void RemoveRow(int row) override;
   void ClearRows() override;
   int32_t RowData(int row) const override;
