@@ -1,6 +1,7 @@
 #include "results/result_list_form.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -534,16 +535,18 @@ int16_t ResultListForm::FillResultPage(int32_t& start) {
 void ResultListForm::Table1_Fresh() {
   // The page goes on screen in one batch: the view repaints only the cells that changed.
   std::vector<forms::ListView::ItemRow> items;
+  const int columns = view_->ColumnCount();
   for (int16_t r = 1; r <= page_table_.Rows && r < static_cast<int16_t>(page_rows_.size()); ++r) {
     const std::vector<std::string>& row = page_rows_[static_cast<size_t>(r)];
     auto cell = [&](size_t c) {
-      const std::string text = c < row.size() ? row[c] : std::string();
-      return IsDocuments(design_) ? text : core::Trim(text);
+      if (c >= row.size()) return std::string();
+      return IsDocuments(design_) ? row[c] : core::Trim(row[c]);
     };
     forms::ListView::ItemRow& item = items.emplace_back();
     item.text = cell(1);
     item.key = design_.row_key + std::to_string(r);
-    for (int sub = 1; sub < view_->ColumnCount(); ++sub) item.sub_items.push_back(cell(static_cast<size_t>(sub) + 1));
+    item.sub_items.reserve(static_cast<size_t>(std::max(columns - 1, 0)));
+    for (int sub = 1; sub < columns; ++sub) item.sub_items.push_back(cell(static_cast<size_t>(sub) + 1));
   }
   view_->ReplaceItems(items);
 }
