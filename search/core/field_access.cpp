@@ -10,6 +10,7 @@
 
 #include "core/fcb_table.h"
 #include "core/raw_date.h"
+#include "core/texts.h"
 
 namespace brev::core {
 
@@ -69,11 +70,7 @@ std::string NumberPicture(const FieldValue& value, int length) {
     else return *text;
   }
   if (!number) return ValueText(value);
-  const bool negative = *number < 0;
-  std::string digits = std::to_string(negative ? -*number : *number);
-  const int places = negative ? length - 1 : length;
-  if (static_cast<int>(digits.size()) < places) digits.insert(0, places - digits.size(), '0');
-  return negative ? "-" + digits : digits;
+  return ZeroPadded(*number, length);
 }
 
 std::string_view TrimTrailingBlanks(std::string_view text) {
