@@ -78,6 +78,14 @@ std::string_view TrimTrailingBlanks(std::string_view text) {
   return text;
 }
 
+// A text field's value: its bytes without trailing blanks, then without NULs
+// (blanks in front of trailing NULs stay).
+std::string TextOfBytes(std::string_view bytes) {
+  std::string text(TrimTrailingBlanks(bytes));
+  StripNuls(text);
+  return text;
+}
+
 }  // namespace
 
 std::string ValueText(const FieldValue& value) {
@@ -99,13 +107,9 @@ void GetField(const FieldDescriptor& field, FieldValue& value) {
     case kFieldNumber:
       value = ReadNumber(bytes);
       break;
-    case kFieldText: {
-      // Blanks go first, so blanks in front of trailing NULs stay.
-      std::string text(TrimTrailingBlanks(bytes));
-      StripNuls(text);
-      value = std::move(text);
+    case kFieldText:
+      value = TextOfBytes(bytes);
       break;
-    }
     default:
       break;
   }
@@ -145,6 +149,11 @@ void GetField(const FieldDescriptor& field, int32_t& number) {
 }
 
 std::string FieldText(const FieldDescriptor& field) {
+  if (field.type == kFieldText) {
+    // The text itself, without a value to hold it on the way.
+    CheckFieldDescriptor(field);
+    return TextOfBytes(FieldBytes(field));
+  }
   std::string text;
   GetField(field, text);
   return text;
