@@ -76,6 +76,24 @@ void ListEntries::AddItem(const std::string& text, std::optional<int> index) {
   new_index_ = row;
 }
 
+void ListEntries::AddItems(const std::vector<std::string>& texts) {
+  if (texts.empty()) return;
+  if (sorted_) {
+    for (const std::string& text : texts) AddItem(text);
+    return;
+  }
+  QStringList rows;
+  rows.reserve(static_cast<qsizetype>(texts.size()));
+  for (const std::string& text : texts) rows.append(ToQt(text));
+  const int first = RowCount();
+  InsertRows(first, rows);
+  new_index_ = first + static_cast<int>(rows.size()) - 1;
+}
+
+void ListEntries::InsertRows(int row, const QStringList& texts) {
+  for (const QString& text : texts) InsertRow(row++, text, 0);
+}
+
 void ListEntries::RemoveItem(int index) {
   if (index < 0 || index >= RowCount()) throw RunTimeError(kErrInvalidCall, "Invalid procedure call or argument");
   RemoveRow(index);
@@ -144,6 +162,8 @@ void ListBox::InsertRow(int row, const QString& text, int32_t data) {
   item->setData(Qt::UserRole, data);
   list_->insertItem(row, item);
 }
+// Items made with no ItemData read it as 0.
+void ListBox::InsertRows(int row, const QStringList& texts) { list_->insertItems(row, texts); }
 // Removing entries is no click on the list.
 void ListBox::RemoveRow(int row) {
   list_->blockSignals(true);

@@ -489,7 +489,14 @@ int16_t ResultListForm::FillResultPage(int32_t& start) {
     if (rows_pending) Table1_Fresh();
     rows_pending = false;
   };
-  hooks.yield = [this, alive, &show_rows] {
+  // The rows' numbers go into the keys list together, before any events run.
+  std::vector<std::string> new_keys;
+  const auto add_keys = [&] {
+    Keys().AddItems(new_keys);
+    new_keys.clear();
+  };
+  hooks.yield = [this, alive, &show_rows, &add_keys] {
+    add_keys();
     show_rows();
     forms::DoEvents();
     return !alive.expired() && Going();
@@ -502,11 +509,13 @@ int16_t ResultListForm::FillResultPage(int32_t& start) {
     std::vector<std::string> row{""};
     row.insert(row.end(), cells.begin(), cells.end());
     core::GFTableAddItem(-1, row, page_rows_, page_table_);
-    Keys().AddItem(std::to_string(number));
+    new_keys.push_back(std::to_string(number));
     rows_pending = IsDocuments(design_);
   };
   const PageFill fill = walk.Fill(start, rows_per_page, hooks);
-  if (alive.expired() || stop_requested_) return 0;
+  if (alive.expired()) return 0;
+  add_keys();
+  if (stop_requested_) return 0;
   // A page without rows clears the documents list too.
   if (IsDocuments(design_) && fill.rows == 0) rows_pending = true;
   show_rows();
