@@ -40,11 +40,7 @@ void UseProfilePattern() {
   (void)installed;
 }
 
-std::string TwoDigits(int v) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "%02d", v);
-  return buffer;
-}
+std::string TwoDigits(int v) { return ZeroPadded(v, 2); }
 
 std::string FormatInOrder(const Date& date, DateOrder order) {
   const std::string dd = TwoDigits(date.day), mm = TwoDigits(date.month);

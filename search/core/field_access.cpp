@@ -10,6 +10,7 @@
 
 #include "core/fcb_table.h"
 #include "core/raw_date.h"
+#include "core/texts.h"
 
 namespace brev::core {
 
@@ -69,15 +70,19 @@ std::string NumberPicture(const FieldValue& value, int length) {
     else return *text;
   }
   if (!number) return ValueText(value);
-  const bool negative = *number < 0;
-  std::string digits = std::to_string(negative ? -*number : *number);
-  const int places = negative ? length - 1 : length;
-  if (static_cast<int>(digits.size()) < places) digits.insert(0, places - digits.size(), '0');
-  return negative ? "-" + digits : digits;
+  return ZeroPadded(*number, length);
 }
 
 std::string_view TrimTrailingBlanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// A text field's value: its bytes without trailing blanks, then without NULs
+// (blanks in front of trailing NULs stay).
+std::string TextOfBytes(std::string_view bytes) {
+  std::string text(TrimTrailingBlanks(bytes));
+  StripNuls(text);
   return text;
 }
 
@@ -102,13 +107,9 @@ void GetField(const FieldDescriptor& field, FieldValue& value) {
     case kFieldNumber:
       value = ReadNumber(bytes);
       break;
-    case kFieldText: {
-      // Blanks go first, so blanks in front of trailing NULs stay.
-      std::string text(TrimTrailingBlanks(bytes));
-      StripNuls(text);
-      value = std::move(text);
+    case kFieldText:
+      value = TextOfBytes(bytes);
       break;
-    }
     default:
       break;
   }
@@ -148,6 +149,11 @@ void GetField(const FieldDescriptor& field, int32_t& number) {
 }
 
 std::string FieldText(const FieldDescriptor& field) {
+  if (field.type == kFieldText) {
+    // The text itself, without a value to hold it on the way.
+    CheckFieldDescriptor(field);
+    return TextOfBytes(FieldBytes(field));
+  }
   std::string text;
   GetField(field, text);
   return text;

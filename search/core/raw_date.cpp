@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
+#include "core/texts.h"
 #include "profile/profile.h"
 
 namespace brev::core {
@@ -46,12 +46,6 @@ int DaysInMonth(int y, int m) {
 std::function<std::string()>& PatternSource() {
   static std::function<std::string()> source;
   return source;
-}
-
-std::string Padded(int value, int width) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
-  return buffer;
 }
 
 }  // namespace
@@ -112,9 +106,9 @@ std::string FormatDatePattern(const Date& date, const std::string& pattern) {
     size_t run = 1;
     while (i + run < pattern.size() && pattern[i + run] == c) ++run;
     switch (c) {
-      case 'd': out += run <= 2 ? Padded(date.day, static_cast<int>(run)) : Name(kDayNames[DayOfWeek(date)], run); break;
-      case 'M': out += run <= 2 ? Padded(date.month, static_cast<int>(run)) : Name(kMonthNames[date.month - 1], run); break;
-      case 'y': out += run <= 2 ? Padded(date.year % 100, 2) : Padded(date.year, 4); break;
+      case 'd': out += run <= 2 ? ZeroPadded(date.day, static_cast<int>(run)) : Name(kDayNames[DayOfWeek(date)], run); break;
+      case 'M': out += run <= 2 ? ZeroPadded(date.month, static_cast<int>(run)) : Name(kMonthNames[date.month - 1], run); break;
+      case 'y': out += run <= 2 ? ZeroPadded(date.year % 100, 2) : ZeroPadded(date.year, 4); break;
       default: out.append(run, c); break;
     }
     i += run;
@@ -186,7 +180,7 @@ std::optional<Date> RawDateBytesToDate(std::string_view raw) {
   // The year is the century and the year of century written one after the
   // other with at least two digits each (19 and 5 make 1905; 100 and 5 make
   // 10005, which no date reaches).
-  const std::string year_text = Padded(code(0), 2) + Padded(code(1), 2);
+  const std::string year_text = ZeroPadded(code(0), 2) + ZeroPadded(code(1), 2);
   if (year_text.size() > 4) return std::nullopt;
   return MakeDate(std::stoi(year_text), code(2), code(3));
 }

@@ -1,5 +1,8 @@
 #include "core/texts.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "codepage/codepage.h"
 #include "core/show_message.h"
 #include "trace.h"
@@ -82,6 +85,18 @@ std::string PadToLength(std::string_view text, int length) {
   std::string out(text.substr(0, static_cast<size_t>(length)));
   out.resize(static_cast<size_t>(length), ' ');
   return out;
+}
+
+std::string ZeroPadded(long long number, int width) {
+  const bool negative = number < 0;
+  const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(number) : number;
+  char digits[24];
+  const size_t count = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+  const size_t places = static_cast<size_t>(std::max(width - (negative ? 1 : 0), 0));
+  std::string text(negative ? 1 : 0, '-');
+  if (count < places) text.append(places - count, '0');
+  text.append(digits, count);
+  return text;
 }
 
 void TraceMsg(std::string_view text) {

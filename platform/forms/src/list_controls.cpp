@@ -72,9 +72,26 @@ void ListEntries::AddItem(const std::string& text, std::optional<int> index) {
     row = 0;
     while (row < RowCount() && QString::compare(RowText(row), q, Qt::CaseInsensitive) <= 0) ++row;
   }
-  InsertRow(row, q);
-  SetRowData(row, 0);
+  InsertRow(row, q, 0);
   new_index_ = row;
+}
+
+void ListEntries::AddItems(const std::vector<std::string>& texts) {
+  if (texts.empty()) return;
+  if (sorted_) {
+    for (const std::string& text : texts) AddItem(text);
+    return;
+  }
+  QStringList rows;
+  rows.reserve(static_cast<qsizetype>(texts.size()));
+  for (const std::string& text : texts) rows.append(ToQt(text));
+  const int first = RowCount();
+  InsertRows(first, rows);
+  new_index_ = first + static_cast<int>(rows.size()) - 1;
+}
+
+void ListEntries::InsertRows(int row, const QStringList& texts) {
+  for (const QString& text : texts) InsertRow(row++, text, 0);
 }
 
 void ListEntries::RemoveItem(int index) {
@@ -120,8 +137,7 @@ void ListEntries::SetSorted(bool sorted) {
   });
   ClearRows();
   for (size_t i = 0; i < rows.size(); ++i) {
-    InsertRow(static_cast<int>(i), rows[i].first);
-    SetRowData(static_cast<int>(i), rows[i].second);
+    InsertRow(static_cast<int>(i), rows[i].first, rows[i].second);
   }
 }
 
@@ -141,7 +157,13 @@ ListBox::ListBox(Container& in, std::string name, std::optional<int> index, Cont
 int ListBox::RowCount() const { return list_->count(); }
 QString ListBox::RowText(int row) const { return list_->item(row)->text(); }
 void ListBox::SetRowText(int row, const QString& text) { list_->item(row)->setText(text); }
-void ListBox::InsertRow(int row, const QString& text) { list_->insertItem(row, text); }
+void ListBox::InsertRow(int row, const QString& text, int32_t data) {
+  auto* item = new QListWidgetItem(text);
+  item->setData(Qt::UserRole, data);
+  list_->insertItem(row, item);
+}
+// Items made with no ItemData read it as 0.
+void ListBox::InsertRows(int row, const QStringList& texts) { list_->insertItems(row, texts); }
 // Removing entries is no click on the list.
 void ListBox::RemoveRow(int row) {
   list_->blockSignals(true);
@@ -248,12 +270,12 @@ int ComboBox::RowCount() const { return combo_->count(); }
 QString ComboBox::RowText(int row) const { return combo_->itemText(row); }
 void ComboBox::SetRowText(int row, const QString& text) { combo_->setItemText(row, text); }
 
-void ComboBox::InsertRow(int row, const QString& text) {
+void ComboBox::InsertRow(int row, const QString& text, int32_t data) {
   // The Qt list selects its first entry by itself; a new list keeps ListIndex -1.
   const int before = combo_->currentIndex();
   const QString edit_text = combo_->currentText();
   combo_->blockSignals(true);
-  combo_->insertItem(row, text);
+  combo_->insertItem(row, text, data);
   if (before < 0) {
     combo_->setCurrentIndex(-1);
     if (combo_->isEditable()) combo_->setEditText(edit_text);

@@ -23,7 +23,9 @@ void ListView::ReplaceItems(const std::vector<ItemRow>& rows) {
   std::vector<QStringList> texts;  // each row's cells, every column
   texts.reserve(rows.size());
   for (const ItemRow& row : rows) {
-    QStringList cells{ToQt(row.text)};
+    QStringList cells;
+    cells.reserve(columns);
+    cells.append(ToQt(row.text));
     for (const std::string& sub_item : row.sub_items) cells.append(ToQt(sub_item));
     while (cells.size() < columns) cells.append(QString());
     texts.push_back(std::move(cells));

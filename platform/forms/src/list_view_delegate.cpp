@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
-#include <optional>
 
 #include "common_style_text.h"
 
@@ -78,32 +77,22 @@ bool ListCellDelegate::PaintWithOneLayout(QPainter* painter, const QStyleOptionV
   if (!PlainCell(cell, style) || (cell.state & (QStyle::State_HasFocus | QStyle::State_Editing))) return false;
 
   // Laid out before anything is drawn: a text that does not fit goes to the style whole.
-  std::optional<QTextLayout> layout;
+  const QTextLayout* layout = nullptr;
   QRect text_rect;
   if (!cell.text.isEmpty()) {
     const int margin = style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     text_rect = cell.rect.adjusted(margin, 0, -margin, 0);
     QTextOption text_option;
-    text_option.setWrapMode(QTextOption::ManualWrap);
     text_option.setTextDirection(cell.direction);
     text_option.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
-    layout.emplace(cell.text, cell.font);
-    layout->setTextOption(text_option);
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    if (line.isValid()) {
-      line.setLineWidth(text_rect.width());
-      line.setPosition(QPointF(0, 0));
-    }
-    const bool whole = line.isValid() && !layout->createLine().isValid();
-    layout->endLayout();
-    if (!whole || line.naturalTextWidth() > text_rect.width()) return false;
+    layout = layouts_.OneLine(cell.text, cell.font, text_rect.width(), text_option);
+    if (layout == nullptr) return false;
   }
 
   painter->save();
   painter->setClipRect(cell.rect);
   style.drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, widget);
-  if (layout) {
+  if (layout != nullptr) {
     painter->setPen(TextColour(cell));
     // Placed as the style places it: the laid-out text's box aligned in the text's rectangle.
     const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, cell.displayAlignment,

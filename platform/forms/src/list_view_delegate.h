@@ -6,7 +6,8 @@
 // page of a list turned is mostly that. A list view's cell has no check box
 // and no icon, so its text goes in the whole cell less the focus frame's
 // margin; a text on one line that fits needs no eliding, and the one layout
-// that measured it is the one drawn. Background and colours are the style's
+// that measured it is the one drawn, kept for the next paint of that text in
+// a cell as wide (CellTextLayouts). Background and colours are the style's
 // and the palette's, as the style draws them.
 //
 // Every other cell is drawn by the style as before: a text on several lines
@@ -26,6 +27,8 @@
 #include <QStyledItemDelegate>
 #include <vector>
 
+#include "cell_text_layouts.h"
+
 namespace brev::forms {
 
 class ListCellDelegate : public QStyledItemDelegate {
@@ -39,6 +42,7 @@ class ListCellDelegate : public QStyledItemDelegate {
   // kept, since the delegate was made (tests show the fast ways were taken).
   long long OneLayoutCells() const { return one_layout_cells_; }
   long long SizesKept() const { return sizes_kept_; }
+  const CellTextLayouts& Layouts() const { return layouts_; }
 
  private:
   // What the style's measure of a plain cell reads, and its answer.
@@ -58,6 +62,7 @@ class ListCellDelegate : public QStyledItemDelegate {
 
   mutable long long one_layout_cells_ = 0;
   mutable long long sizes_kept_ = 0;
+  mutable CellTextLayouts layouts_;  // the texts of plain cells drawn lately
   mutable std::vector<MeasuredCell> measured_;  // at most kSizesKept, the oldest replaced first
   mutable size_t next_replaced_ = 0;
 };

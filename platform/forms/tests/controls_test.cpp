@@ -96,6 +96,53 @@ TEST(ListControls, EntriesIndexesSortingAndClicks) {
   EXPECT_EQ(ErrorOf([&] { list->RemoveItem(0); }), kErrInvalidCall);
 }
 
+// Entries added together end as entries added one by one: texts, order,
+// ItemData 0, NewIndex, no selection and no click; in list and combo boxes,
+// sorted or not, after entries already there.
+TEST(ListControls, EntriesAddedTogetherMatchEntriesAddedOneByOne) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  const std::vector<std::string> texts = {"delta", "Alpha", "charlie", "bravo"};
+  int made = 0;
+  auto make = [&](bool combo, bool sorted) -> ListEntries* {
+    const std::string name = "ctlEntries" + std::to_string(++made);
+    ListEntries* entries = nullptr;
+    if (combo) {
+      auto* box = form.Make<ComboBox>(name);
+      box->SetStyle(vbComboDropdownList);
+      entries = box;
+    } else {
+      entries = form.Make<ListBox>(name);
+    }
+    entries->SetSorted(sorted);
+    entries->AddItem("echo");
+    return entries;
+  };
+  auto state = [](ListEntries& entries) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < entries.ListCount(); ++i)
+      rows.push_back(entries.List(i) + "=" + std::to_string(entries.ItemData(i)));
+    rows.push_back("new " + std::to_string(entries.NewIndex()));
+    return rows;
+  };
+  for (const bool combo : {false, true})
+    for (const bool sorted : {false, true}) {
+      ListEntries* one_by_one = make(combo, sorted);
+      for (const std::string& text : texts) one_by_one->AddItem(text);
+      ListEntries* together = make(combo, sorted);
+      auto* control = dynamic_cast<Control*>(together);
+      int clicks = 0;
+      if (combo) static_cast<ComboBox*>(control)->Click.Connect([&] { ++clicks; });
+      else static_cast<ListBox*>(control)->Click.Connect([&] { ++clicks; });
+      together->AddItems(texts);
+      together->AddItems({});
+      EXPECT_EQ(state(*together), state(*one_by_one)) << "combo " << combo << ", sorted " << sorted;
+      EXPECT_EQ(together->ListCount(), 5);
+      EXPECT_EQ(clicks, 0);
+      EXPECT_EQ(combo ? static_cast<ComboBox*>(control)->ListIndex() : static_cast<ListBox*>(control)->ListIndex(), -1);
+    }
+}
+
 TEST(TextControls, MaskedBoxShowsPromptsAndClipTextHoldsWhatWasTyped) {
   Harness h;
   auto& form = h.Load<Bench>();

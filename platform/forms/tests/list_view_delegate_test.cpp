@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "../src/cell_text_layouts.h"
 #include "../src/list_view_delegate.h"
 #include "different_pixels.h"
 #include "forms/button_controls.h"
@@ -210,6 +211,72 @@ TEST(ListViewCells, DrawnAsTheStyleDrawsThem) {
       if (Form* other = Forms().FindByName("frmOtherWindow")) other->Unload();
     }
   }
+}
+
+// Cells drawn again from the layouts kept for them, held against the style
+// after each change the kept layout must not outlive: the same texts in a
+// narrower or wider column, aligned otherwise, in another font, a text
+// changed in place.
+TEST(ListViewCells, KeptLayoutsFollowWhatTheCellDrawsWith) {
+  Harness h;
+  auto& form = h.Load<OneList>();
+  h.Activate(form);
+  h.Focus(form, "cmdOther");
+  QTreeWidget& tree = TreeOf(*form.list);
+  std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+  tree.setStyle(fusion.get());
+  auto* own = dynamic_cast<ListCellDelegate*>(tree.itemDelegate());
+  ASSERT_NE(own, nullptr);
+  QStyledItemDelegate styled;
+  AddRows(*form.list, kPage);
+  h.Process();
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"nothing changed", [] {}},
+      {"the title column narrower", [&] { form.list->SetColumnWidth(2, 1500); }},
+      {"the title column wider again", [&] { form.list->SetColumnWidth(2, 2600); }},
+      {"numbers aligned right",
+       [&] {
+         for (int i = 0; i < tree.topLevelItemCount(); ++i)
+           tree.topLevelItem(i)->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+       }},
+      {"a bold font", [&] { form.list->SetFontBold(true); }},
+      {"a title changed in place", [&] { tree.topLevelItem(0)->setText(1, "Minutes of the boards"); }},
+  };
+  for (const auto& c : changes) {
+    c.change();
+    h.Process();
+    const QImage by_style = DrawnWith(tree, &styled);
+    EXPECT_EQ(DifferentPixels(DrawnWith(tree, nullptr), by_style), 0) << c.what << ", first drawn";
+    const long long kept_before = own->Layouts().Kept();
+    EXPECT_EQ(DifferentPixels(DrawnWith(tree, nullptr), by_style), 0) << c.what << ", drawn again";
+    EXPECT_GT(own->Layouts().Kept(), kept_before) << c.what;
+  }
+  tree.setStyle(nullptr);
+}
+
+// The kept layouts across their generations: each answer is the layout of
+// the text asked for, one used lately is kept, one unused for two
+// generations is made again.
+TEST(CellTextLayouts, KeepsTheLayoutsUsedLately) {
+  Harness h;
+  CellTextLayouts layouts(2);
+  const QFont font;
+  QTextOption option;
+  option.setAlignment(Qt::AlignLeft);
+  const char* asked[] = {"A", "B", "A", "C", "A", "D", "E", "B"};
+  const bool made[] = {true, true, false, true, false, true, true, true};
+  for (size_t i = 0; i < std::size(asked); ++i) {
+    const long long made_before = layouts.Made();
+    const QTextLayout* layout = layouts.OneLine(asked[i], font, 400, option);
+    ASSERT_NE(layout, nullptr) << i;
+    EXPECT_EQ(layout->text(), QString(asked[i])) << i;
+    EXPECT_EQ(layouts.Made() - made_before, made[i] ? 1 : 0) << i << ": " << asked[i];
+  }
+  EXPECT_EQ(layouts.OneLine("too wide for ten pixels", font, 10, option), nullptr);
+  EXPECT_EQ(layouts.OneLine("too wide for ten pixels", font, 10, option), nullptr);
 }
 
 // The cells the delegate leaves to the style: texts too long for their

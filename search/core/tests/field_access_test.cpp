@@ -83,6 +83,7 @@ TEST_F(FieldAccessTest, GetFieldReadsEachForm) {
     FieldValue value;
     GetField(Field(100, c.length, c.type), value);
     EXPECT_EQ(value, c.expected);
+    EXPECT_EQ(FieldText(Field(100, c.length, c.type)), ValueText(c.expected));
   }
   EXPECT_TRUE(messages.empty());
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
+
 #include "message_recorder.h"
 
 namespace brev::core {
@@ -48,6 +51,18 @@ TEST(Texts, PadWrapAndJoin) {
   std::string text = "one\r\r\ntwo\r\r\nthree";
   JoinWrappedLines(text);
   EXPECT_EQ(text, "one \r\ntwo \r\nthree");
+}
+
+// Numbers written as printf's "%0*d" writes them: signs, widths narrower
+// than the number, the ends of the range.
+TEST(Texts, ZeroPaddedAsPrintfWritesIt) {
+  for (const long long number : {0LL, 5LL, -5LL, 42LL, -42LL, 1905LL, 2147483647LL, -2147483648LL,
+                                 std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max()})
+    for (const int width : {-1, 0, 1, 2, 3, 4, 8, 21}) {
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "%0*lld", width, number);
+      EXPECT_EQ(ZeroPadded(number, width), expected) << number << " in " << width;
+    }
 }
 
 int g_beeps = 0;

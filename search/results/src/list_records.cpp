@@ -18,7 +18,9 @@ namespace {
 using core::FieldAt;
 
 std::string Text(int file, int offset, int length) {
-  return core::TrimRight(core::FieldText(FieldAt(file, offset, length)));
+  std::string text = core::FieldText(FieldAt(file, offset, length));
+  text.erase(text.find_last_not_of(' ') + 1);  // trailing blanks, in place
+  return text;
 }
 
 std::string Printable(std::string text) {

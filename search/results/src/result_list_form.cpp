@@ -1,6 +1,7 @@
 #include "results/result_list_form.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -488,7 +489,14 @@ int16_t ResultListForm::FillResultPage(int32_t& start) {
     if (rows_pending) Table1_Fresh();
     rows_pending = false;
   };
-  hooks.yield = [this, alive, &show_rows] {
+  // The rows' numbers go into the keys list together, before any events run.
+  std::vector<std::string> new_keys;
+  const auto add_keys = [&] {
+    Keys().AddItems(new_keys);
+    new_keys.clear();
+  };
+  hooks.yield = [this, alive, &show_rows, &add_keys] {
+    add_keys();
     show_rows();
     forms::DoEvents();
     return !alive.expired() && Going();
@@ -501,11 +509,13 @@ int16_t ResultListForm::FillResultPage(int32_t& start) {
     std::vector<std::string> row{""};
     row.insert(row.end(), cells.begin(), cells.end());
     core::GFTableAddItem(-1, row, page_rows_, page_table_);
-    Keys().AddItem(std::to_string(number));
+    new_keys.push_back(std::to_string(number));
     rows_pending = IsDocuments(design_);
   };
   const PageFill fill = walk.Fill(start, rows_per_page, hooks);
-  if (alive.expired() || stop_requested_) return 0;
+  if (alive.expired()) return 0;
+  add_keys();
+  if (stop_requested_) return 0;
   // A page without rows clears the documents list too.
   if (IsDocuments(design_) && fill.rows == 0) rows_pending = true;
   show_rows();
@@ -534,16 +544,18 @@ int16_t ResultListForm::FillResultPage(int32_t& start) {
 void ResultListForm::Table1_Fresh() {
   // The page goes on screen in one batch: the view repaints only the cells that changed.
   std::vector<forms::ListView::ItemRow> items;
+  const int columns = view_->ColumnCount();
   for (int16_t r = 1; r <= page_table_.Rows && r < static_cast<int16_t>(page_rows_.size()); ++r) {
     const std::vector<std::string>& row = page_rows_[static_cast<size_t>(r)];
     auto cell = [&](size_t c) {
-      const std::string text = c < row.size() ? row[c] : std::string();
-      return IsDocuments(design_) ? text : core::Trim(text);
+      if (c >= row.size()) return std::string();
+      return IsDocuments(design_) ? row[c] : core::Trim(row[c]);
     };
     forms::ListView::ItemRow& item = items.emplace_back();
     item.text = cell(1);
     item.key = design_.row_key + std::to_string(r);
-    for (int sub = 1; sub < view_->ColumnCount(); ++sub) item.sub_items.push_back(cell(static_cast<size_t>(sub) + 1));
+    item.sub_items.reserve(static_cast<size_t>(std::max(columns - 1, 0)));
+    for (int sub = 1; sub < columns; ++sub) item.sub_items.push_back(cell(static_cast<size_t>(sub) + 1));
   }
   view_->ReplaceItems(items);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <cstdint>
 #include <vector>
@@ -20,6 +21,8 @@ class ListEntries {
   virtual ~ListEntries() = default;
   // Appends, or inserts at `index`; a sorted list puts the entry in its place.
   void AddItem(const std::string& text, std::optional<int> index = {});
+  // AddItem of each text in turn; an unsorted list takes them in one insertion.
+  void AddItems(const std::vector<std::string>& texts);
   void RemoveItem(int index);
   void Clear();
   int ListCount() const { return RowCount(); }
@@ -37,7 +40,10 @@ class ListEntries {
   virtual int RowCount() const = 0;
   virtual QString RowText(int row) const = 0;
   virtual void SetRowText(int row, const QString& text) = 0;
-  virtual void InsertRow(int row, const QString& text) = 0;
+  // A new entry at `row` with its ItemData, in one insertion.
+  virtual void InsertRow(int row, const QString& text, int32_t data) = 0;
+  // New entries from `row` on, their ItemData 0; one at a time unless the control does better.
+  virtual void InsertRows(int row, const QStringList& texts);
   virtual void RemoveRow(int row) = 0;
   virtual void ClearRows() = 0;
   virtual int32_t RowData(int row) const = 0;
@@ -75,7 +81,8 @@ class ListBox : public Control, public ListEntries {
   int RowCount() const override;
   QString RowText(int row) const override;
   void SetRowText(int row, const QString& text) override;
-  void InsertRow(int row, const QString& text) override;
+  void InsertRow(int row, const QString& text, int32_t data) override;
+  void InsertRows(int row, const QStringList& texts) override;
   void RemoveRow(int row) override;
   void ClearRows() override;
   int32_t RowData(int row) const override;
@@ -120,7 +127,7 @@ class ComboBox : public Control, public ListEntries {
   int RowCount() const override;
   QString RowText(int row) const override;
   void SetRowText(int row, const QString& text) override;
-  void InsertRow(int row, const QString& text) override;
+  void InsertRow(int row, const QString& text, int32_t data) override;
   void RemoveRow(int row) override;
   void ClearRows() override;
   int32_t RowData(int row) const override;

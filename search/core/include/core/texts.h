@@ -33,6 +33,9 @@ std::vector<std::string> WrapText(std::string_view text, int width);
 void JoinWrappedLines(std::string& text);
 // The text padded with blanks or cut to exactly `length` characters.
 std::string PadToLength(std::string_view text, int length);
+// The number in decimal, zeros in front to make at least `width` characters,
+// a minus sign first (-5 in 3 places is "-05"), as printf's "%0*d" writes it.
+std::string ZeroPadded(long long number, int width);
 
 // One line on trace channel 8.
 void TraceMsg(std::string_view text);
