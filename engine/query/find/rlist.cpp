@@ -106,12 +106,9 @@ Hit_Reference Rlist::Get(std::int32_t n) const {
   return At(n);
 }
 
-namespace {
-
-// The pages a page table of `pages` grows by when it is full.
-int Page_Growth(int pages) { return std::max(1, pages * 15 / 10); }
-
-}  // namespace
+int Grown_Page_Count(int pages) {
+  return static_cast<int>(std::min<std::int64_t>(kMostPages, pages + std::max(1, pages * 15 / 10)));
+}
 
 bool Rlist::Seek_Rlist_Page(std::int32_t n) {
   if (n < 1) return false;
@@ -122,12 +119,12 @@ bool Rlist::Seek_Rlist_Page(std::int32_t n) {
     Raise_Internal_Error("HrMan-190");
     return false;
   }
-  const int grow = Page_Growth(pages_);
-  if (pages_ + grow > UINT16_MAX || pages_ + grow < page) {
+  const int grown = Grown_Page_Count(pages_);
+  if (grown < page) {
     Raise_Internal_Error("HrMan-101");
     return false;
   }
-  pages_ = static_cast<std::uint16_t>(pages_ + grow);
+  pages_ = static_cast<std::uint16_t>(grown);
   // Room only: references are stored as they are pushed, so growing never
   // fills the new pages first. A first page takes a freed list's storage.
   // Without a hint of its size a growing list takes the largest spare.
@@ -238,8 +235,8 @@ bool Rlist::Share_References(std::shared_ptr<const std::vector<Hit_Reference>> r
   const auto n = static_cast<std::int64_t>(references->size());
   int pages = pages_;
   while (static_cast<std::int64_t>(pages) * kReferencesPerPage < n) {
-    pages += Page_Growth(pages);
-    if (pages > UINT16_MAX) return false;
+    if (pages == kMostPages) return false;
+    pages = Grown_Page_Count(pages);
   }
   Spares().Give(std::move(storage_));  // room reserved ahead is not needed now
   storage_ = {};

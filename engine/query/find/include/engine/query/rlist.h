@@ -51,6 +51,14 @@ static_assert(offsetof(QRB_Record, filtered) == 12 && offsetof(QRB_Record, sub_f
 
 inline constexpr int kReferencesPerPage = 256;
 inline constexpr std::int32_t kFreedListCount = 16777215;
+// A page table counts its pages in 16 bits.
+inline constexpr int kMostPages = UINT16_MAX;
+static_assert(static_cast<std::int64_t>(kMostPages) * kReferencesPerPage < kFreedListCount);
+
+// The pages a full page table of `pages` grows to: half as many again (at
+// least one more), but never past the table's limit, so that a list reaches
+// every page the table can count.
+int Grown_Page_Count(int pages);
 
 // 0 when a < b, 1 when equal, 2 when a > b.
 inline int Compare_References(const Hit_Reference& a, const Hit_Reference& b) {
