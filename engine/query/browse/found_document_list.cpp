@@ -216,6 +216,29 @@ Found_Document_Entry& Ready_Entry(FoundListState& list, std::int32_t n) {
   return list.entries[static_cast<std::size_t>(n - 1)];
 }
 
+// The relevance of each scored document under the score range. Bases lie
+// in minimum..maximum: where that range is no wider than the documents are
+// many, each basis's relevance is worked out once.
+std::vector<std::int64_t> Relevances_Of(std::span<const Scored_Document> scored, std::int32_t maximum,
+                                        std::int32_t minimum) {
+  std::vector<std::int64_t> relevances(scored.size());
+  const std::int64_t span = static_cast<std::int64_t>(maximum) - minimum;
+  if (span >= 0 && static_cast<std::uint64_t>(span) < scored.size()) {
+    std::vector<std::int32_t> by_basis(static_cast<std::size_t>(span) + 1);
+    for (std::size_t b = 0; b < by_basis.size(); ++b)
+      by_basis[b] = Relevance(minimum + static_cast<std::int32_t>(b), maximum, minimum);
+    bool inside = true;
+    for (std::size_t j = 0; j < scored.size(); ++j) {
+      const std::int64_t at = static_cast<std::int64_t>(scored[j].basis) - minimum;
+      inside &= at >= 0 && at <= span;
+      relevances[j] = by_basis[static_cast<std::size_t>(std::clamp<std::int64_t>(at, 0, span))];
+    }
+    if (inside) return relevances;
+  }
+  for (std::size_t j = 0; j < scored.size(); ++j) relevances[j] = Relevance(scored[j].basis, maximum, minimum);
+  return relevances;
+}
+
 std::vector<std::int64_t> Unbuilt_Relevances() {
   FoundListState& list = Found_List();
   const Rlist& result = Find().current_result;
@@ -231,15 +254,19 @@ std::vector<std::int64_t> Unbuilt_Relevances() {
   // another list is compared with its scores document by document, as
   // building the entries would.
   const bool unchanged = result.Shared_References() != nullptr;
-  std::vector<std::int64_t> relevances(static_cast<std::size_t>(count));
-  for (std::size_t j = 0; j < relevances.size(); ++j) {
-    const Scored_Document& scored = (*kept)[j];
-    if (j > 0 && scored.document >= (*kept)[j - 1].document) return {};
-    if (!unchanged && (static_cast<std::size_t>(firsts[j]) > references.size() ||
-                       references[static_cast<std::size_t>(firsts[j] - 1)].document != scored.document))
-      return {};
-    relevances[j] = Relevance(scored.basis, result.score_maximum, result.score_minimum);
+  const std::size_t documents = static_cast<std::size_t>(count);
+  // The checks first, each a pass without an exit, so that the loops vectorise.
+  bool descending = true;
+  for (std::size_t j = 1; j < documents; ++j) descending &= (*kept)[j].document < (*kept)[j - 1].document;
+  if (!descending) return {};
+  if (!unchanged) {
+    for (std::size_t j = 0; j < documents; ++j)
+      if (static_cast<std::size_t>(firsts[j]) > references.size() ||
+          references[static_cast<std::size_t>(firsts[j] - 1)].document != (*kept)[j].document)
+        return {};
   }
+  std::vector<std::int64_t> relevances =
+      Relevances_Of(std::span(kept->data(), documents), result.score_maximum, result.score_minimum);
   // Entries built already stay as they are; they must be these documents'.
   for (std::int32_t i = 1; i <= list.built; ++i) {
     const Found_Document_Entry& entry = list.entries[static_cast<std::size_t>(i - 1)];
@@ -393,12 +420,6 @@ void Compute_Rlist_Score_Range(Rlist& list) {
     list.score_stamp = found.scores_stamp = ++last_stamp;
     found.scored_references = count;
   }
-}
-
-std::int32_t Relevance(std::int32_t basis, std::int32_t maximum, std::int32_t minimum) {
-  const double spread = std::max<std::int64_t>(1, static_cast<std::int64_t>(maximum) - minimum);
-  const std::int32_t relevance = 20 + static_cast<std::int32_t>(80.0 * (static_cast<double>(maximum) - basis) / spread);
-  return std::clamp(relevance, 20, 100);
 }
 
 void Reset_Found_Document_List() {
