@@ -250,10 +250,11 @@ std::vector<std::int64_t> Unbuilt_Relevances() {
   const std::vector<std::int32_t>& firsts = list.scores->first_references;
   const std::span<const Hit_Reference> references = result.References();
   // A list reading a kept chain's references cannot have been written since
-  // they were scored (writing makes its own copy and clears its stamp);
+  // they were scored (writing makes its own copy and clears its stamp), nor
+  // can a list still holding what its note of patches says;
   // another list is compared with its scores document by document, as
   // building the entries would.
-  const bool unchanged = result.Shared_References() != nullptr;
+  const bool unchanged = result.Shared_References() != nullptr || result.Patched_From() != nullptr;
   const std::size_t documents = static_cast<std::size_t>(count);
   // The checks first, each a pass without an exit, so that the loops vectorise.
   bool descending = true;
@@ -384,6 +385,61 @@ std::shared_ptr<const Document_Scores> Chain_Scores(FoundListState& found, const
   return kept.back().scores;
 }
 
+// The scores of a list made from a chain's references with a few documents
+// changed (Rlist_Patches): the chain's scores, but for those documents,
+// scored again, and the first references after them moved.
+Document_Scores Patched_Scores(const Document_Scores& chain, const Rlist_Patches& patched) {
+  Document_Scores scores;
+  const std::size_t size = chain.documents.size() + patched.patches.size();
+  scores.documents.reserve(size);
+  scores.first_references.reserve(size);
+  std::int32_t moved = 0;  // how much later a chain document's first reference lies in the list
+  std::size_t next = 0;    // the chain document next taken
+  // The chain's documents whose references start before `end` (counted from 0).
+  const auto take_chain_documents = [&](std::int32_t end) {
+    const auto firsts_end = std::lower_bound(chain.first_references.begin() + static_cast<std::ptrdiff_t>(next),
+                                             chain.first_references.end(), end + 1);
+    const auto last = static_cast<std::size_t>(firsts_end - chain.first_references.begin());
+    scores.documents.insert(scores.documents.end(), chain.documents.begin() + static_cast<std::ptrdiff_t>(next),
+                            chain.documents.begin() + static_cast<std::ptrdiff_t>(last));
+    const std::size_t from = scores.first_references.size();
+    scores.first_references.insert(scores.first_references.end(),
+                                   chain.first_references.begin() + static_cast<std::ptrdiff_t>(next), firsts_end);
+    const std::int32_t by = moved;  // a local: the loop then need not reload it from memory it writes
+    std::int32_t* const firsts = scores.first_references.data();
+    for (std::size_t k = from; k < last - next + from; ++k) firsts[k] += by;
+    next = last;
+  };
+  for (const Rlist_Patches::Patch& patch : patched.patches) {
+    take_chain_documents(patch.base_from);
+    // The chain's run of the document (if any) is replaced.
+    while (next < chain.first_references.size() && chain.first_references[next] <= patch.base_to) ++next;
+    Scored_Document scored;
+    const Hit_Reference* run = patched.references.data() + patch.from;
+    Score_References<true>(run, run + (patch.to - patch.from), scored);
+    scores.documents.push_back(scored);
+    scores.first_references.push_back(patch.base_from + moved + 1);
+    moved += (patch.to - patch.from) - (patch.base_to - patch.base_from);
+  }
+  take_chain_documents(INT32_MAX - 1);
+  for (const Scored_Document& scored : scores.documents) {
+    scores.maximum = std::max(scores.maximum, scored.basis);
+    scores.minimum = std::min(scores.minimum, scored.basis);
+  }
+  return scores;
+}
+
+// The scores of a list noted as a kept chain's references patched, from the
+// chain's kept scores; null when the chain is not kept.
+std::shared_ptr<const Document_Scores> Patched_Chain_Scores(FoundListState& found, const Rlist_Patches& patched) {
+  const std::span<const Hit_Reference> base(*patched.base);
+  if (base.size() < kFewestReferencesForChainScores) return nullptr;
+  const std::shared_ptr<const Cached_Chain> chain = Posting_Chains().Find_Holding(base);
+  if (!chain) return nullptr;
+  const std::shared_ptr<const Document_Scores> kept = Chain_Scores(found, chain, base, chain->documents);
+  return std::make_shared<const Document_Scores>(Patched_Scores(*kept, patched));
+}
+
 }  // namespace
 
 void Compute_Rlist_Score_Range(Rlist& list) {
@@ -391,12 +447,16 @@ void Compute_Rlist_Score_Range(Rlist& list) {
   const bool keep = &list == &Find().current_result;
   const std::int32_t count = list.Live_Count();
   const std::span<const Hit_Reference> references = std::as_const(list).References();
-  const std::shared_ptr<const Cached_Chain> chain = references.size() >= kFewestReferencesForChainScores
-                                                        ? Posting_Chains().Find_Holding(references)
-                                                        : nullptr;
   std::shared_ptr<const Document_Scores> scores;
-  if (chain) scores = Chain_Scores(found, chain, references, list.distinct_documents);
-  else if (keep) scores = std::make_shared<const Document_Scores>(Score_Every_Document(references, list.distinct_documents));
+  if (const Rlist_Patches* patched = list.Patched_From(); patched != nullptr && keep)
+    scores = Patched_Chain_Scores(found, *patched);
+  if (!scores) {
+    const std::shared_ptr<const Cached_Chain> chain = references.size() >= kFewestReferencesForChainScores
+                                                          ? Posting_Chains().Find_Holding(references)
+                                                          : nullptr;
+    if (chain) scores = Chain_Scores(found, chain, references, list.distinct_documents);
+    else if (keep) scores = std::make_shared<const Document_Scores>(Score_Every_Document(references, list.distinct_documents));
+  }
   if (scores) {
     list.score_maximum = scores->maximum;
     list.score_minimum = scores->minimum;

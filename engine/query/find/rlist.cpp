@@ -67,6 +67,7 @@ void Rlist::Release_Storage() {
   Spares().Give(std::move(storage_));
   storage_ = {};
   shared_.reset();
+  patches_.reset();
   pages_ = 0;
   score_stamp = 0;
 }
@@ -94,6 +95,7 @@ void Rlist::Reset_Rlist() {
   score_minimum = INT32_MAX;
   score_stamp = 0;
   sort_key = 0;
+  patches_.reset();
 }
 
 void Rlist::Free_Rlist() {
@@ -161,6 +163,34 @@ bool Rlist::Push_Run(const Hit_Reference* run, std::int32_t n) {
     run += taken;
     n -= taken;
   }
+  return true;
+}
+
+bool Rlist::Push_Counted_Runs(std::span<const std::span<const Hit_Reference>> runs, std::int32_t documents,
+                              std::int32_t runs_counted) {
+  std::int64_t n = 0;
+  for (const auto& run : runs) n += static_cast<std::int64_t>(run.size());
+  if (n == 0) return true;
+  if (Freed()) Init_Rlist();
+  if (count + n >= kFreedListCount) return false;
+  Detach();
+  // The page table grows as the pushes would grow it.
+  while (static_cast<std::int64_t>(pages_) * kReferencesPerPage < count + n)
+    if (!Seek_Rlist_Page(static_cast<std::int32_t>(pages_) * kReferencesPerPage + 1)) return false;
+  storage_.resize(static_cast<std::size_t>(count));  // references past the count are dead (a reset or a cut)
+  storage_.reserve(static_cast<std::size_t>(count + n));
+  const Hit_Reference* last = nullptr;
+  for (const auto& run : runs) {
+    if (run.empty()) continue;
+    storage_.insert(storage_.end(), run.begin(), run.end());
+    last = &run.back();
+  }
+  count += static_cast<std::int32_t>(n);
+  distinct_documents = documents;
+  hit_runs = runs_counted;
+  last_document = last->document;
+  last_paragraph = last->paragraph;
+  last_word = last->word;
   return true;
 }
 

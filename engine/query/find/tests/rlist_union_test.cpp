@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -158,6 +160,89 @@ TEST_F(RlistUnionTest, ListsOutOfOrderAndCurfewsMergeTwoAtATime) {
   Or_Many_Rlists(curfewed);
   EXPECT_EQ(Items(curfewed.front()), Items(cut));
   EXPECT_EQ(curfewed.front().Live_Count(), 70);
+}
+
+}  // namespace
+}  // namespace brev::engine
+
+namespace brev::engine {
+namespace {
+
+// A list reading shared references (a kept chain's) merged with a much
+// shorter one gives what merging an own copy gives, both ways round: words
+// of the same documents and of others, references met in both, repeats,
+// and documents whose references do not descend. The list made so notes
+// it (until it changes).
+TEST_F(RlistUnionTest, AShortListMergedIntoSharedReferencesGivesThePlainMerge) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const Rlist long_list = Word_List(random, 600 + static_cast<int>(random() % 400), 150, round % 3 == 0);
+    // The short list: its own references (some in documents the long one
+    // lacks) and some of the long one's.
+    std::vector<Hit_Reference> references = Items(Word_List(random, 1 + static_cast<int>(random() % 50), 200, round % 4 == 0));
+    for (int k = round % 3; k > 0; --k) references.push_back(long_list.At(1 + static_cast<std::int32_t>(random() % 600)));
+    std::sort(references.begin(), references.end(), Greater);
+    if (round % 5 == 0 && references.size() >= 2) std::swap(references[0], references[1]);  // out of order
+    Rlist short_list;
+    for (const Hit_Reference& r : references) short_list.Push(r);
+    const bool documents_descend = std::is_sorted(references.begin(), references.end(), [](const Hit_Reference& a, const Hit_Reference& b) {
+      return a.document > b.document;
+    });
+    auto kept = std::make_shared<const std::vector<Hit_Reference>>(Items(long_list));
+    for (const bool shared_left : {true, false}) {
+      Rlist shared;
+      ASSERT_TRUE(shared.Share_References(kept, long_list.distinct_documents, long_list.hit_runs));
+      shared.counter = 1;
+      Rlist plain = long_list, other = short_list, other_copy = short_list;
+      Rlist& left = shared_left ? shared : other;
+      Rlist& right = shared_left ? other : shared;
+      Rlist& plain_left = shared_left ? plain : other_copy;
+      Rlist& plain_right = shared_left ? other_copy : plain;
+      Or_Rlists(left, right);
+      Or_Rlists(plain_left, plain_right);
+      EXPECT_EQ(Items(left), Items(plain_left));
+      EXPECT_EQ(Header(left), Header(plain_left));
+      EXPECT_EQ(left.last_document, plain_left.last_document);
+      EXPECT_EQ(left.last_paragraph, plain_left.last_paragraph);
+      EXPECT_EQ(left.last_word, plain_left.last_word);
+      EXPECT_EQ(left.Page_Count(), plain_left.Page_Count());
+      EXPECT_EQ(left.Patched_From() != nullptr, documents_descend);
+    }
+  }
+}
+
+// The note of how a list was made holds only while the list is unchanged.
+TEST_F(RlistUnionTest, ThePatchNoteGoesWithAnyChange) {
+  std::mt19937 random(12);
+  const Rlist long_list = Word_List(random, 800, 100, false);
+  const Rlist short_list = Word_List(random, 20, 120, false);
+  auto kept = std::make_shared<const std::vector<Hit_Reference>>(Items(long_list));
+  const auto merged = [&] {
+    Rlist shared, other = short_list;
+    EXPECT_TRUE(shared.Share_References(kept, long_list.distinct_documents, long_list.hit_runs));
+    Or_Rlists(shared, other);
+    EXPECT_NE(shared.Patched_From(), nullptr);
+    return shared;
+  };
+  const std::function<void(Rlist&)> changes[] = {
+      [](Rlist& l) { l.At(1).word = 1; },
+      [](Rlist& l) { l.Truncate(5); },
+      [](Rlist& l) {
+        l.Set_Rlist_Growable();
+        l.Push({0, 1, 1});
+      },
+      [](Rlist& l) { l.Reset_Rlist(); },
+      [](Rlist& l) { l.Init_Rlist(); },
+      [](Rlist& l) { l.Free_Rlist(); },
+  };
+  for (const auto& change : changes) {
+    Rlist list = merged();
+    change(list);
+    EXPECT_EQ(list.Patched_From(), nullptr);
+  }
+  const Rlist copy = merged();
+  EXPECT_NE(copy.Patched_From(), nullptr);  // a copy holds the same references
 }
 
 }  // namespace

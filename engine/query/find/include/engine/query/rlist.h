@@ -70,6 +70,23 @@ inline int Compare_References(const Hit_Reference& a, const Hit_Reference& b) {
 // Same comparison by document and paragraph only.
 int Compare_Paragraphs(const Hit_Reference& a, const Hit_Reference& b);
 
+// How a list was made from shared references (a kept chain's, whose
+// documents descend) by replacing the references of a few documents: what is
+// worked out from the shared references alone (each document's score) then
+// serves the list too, but for those documents.
+struct Rlist_Patches {
+  struct Patch {
+    // One document's references in the shared ones, [base_from, base_to)
+    // counted from 0 (empty for a document they lack), and in the list, at
+    // [from, to) of `references`.
+    std::int32_t base_from, base_to;
+    std::int32_t from, to;
+  };
+  std::shared_ptr<const std::vector<Hit_Reference>> base;
+  std::vector<Patch> patches;  // in list order
+  std::vector<Hit_Reference> references;
+};
+
 class Rlist {
  public:
   // Header.
@@ -108,6 +125,7 @@ class Rlist {
   const Hit_Reference& At(std::int32_t n) const { return Data()[n - 1]; }
   Hit_Reference& At(std::int32_t n) {
     Detach();
+    patches_.reset();
     return storage_[static_cast<std::size_t>(n - 1)];
   }
   // References 1..count (empty for a freed list); a sharing list stays shared.
@@ -123,6 +141,15 @@ class Rlist {
                         std::int32_t hit_runs);
   // The storage shared with another owner, or null.
   const std::vector<Hit_Reference>* Shared_References() const { return shared_.get(); }
+  std::shared_ptr<const std::vector<Hit_Reference>> Shared_Storage() const { return shared_; }
+  // The note of how the list was made from shared references, while the list
+  // holds just what it describes (no reference pushed, cut or written since);
+  // null otherwise.
+  const Rlist_Patches* Patched_From() const { return patches_ && patched_count_ == count ? patches_.get() : nullptr; }
+  void Note_Patches(std::shared_ptr<const Rlist_Patches> patches) {
+    patches_ = std::move(patches);
+    patched_count_ = count;
+  }
   // Reference n, or a zero reference outside 1..count.
   Hit_Reference Get(std::int32_t n) const;
   // The document of reference n; 0 past the end.
@@ -151,6 +178,12 @@ class Rlist {
   // Appends the n references at `run` as n pushes would (the page table
   // grows the same way); false when a page could not be added.
   bool Push_Run(const Hit_Reference* run, std::int32_t n);
+  // Appends the runs in turn as pushing their references would, with the
+  // counts the caller knows without reading them: `documents` and
+  // `hit_runs` are what the list counts after them. False, with nothing
+  // appended, when the pages could not be added.
+  bool Push_Counted_Runs(std::span<const std::span<const Hit_Reference>> runs, std::int32_t documents,
+                         std::int32_t hit_runs);
   // Makes room for reference n (the page table grows geometrically).
   bool Seek_Rlist_Page(std::int32_t n);
   // Room for `more` references ahead of their pushes (at most a few million,
@@ -160,6 +193,7 @@ class Rlist {
   void Truncate(std::int32_t remaining) {
     if (remaining < count) count = remaining;
     score_stamp = 0;
+    patches_.reset();
   }
 
  private:
@@ -188,6 +222,9 @@ class Rlist {
   // then empty); references past the count are dead as in storage_.
   std::shared_ptr<const std::vector<Hit_Reference>> shared_;
   std::uint16_t pages_ = 0;
+  // See Patched_From: the note holds while the count is the one it was made at.
+  std::shared_ptr<const Rlist_Patches> patches_;
+  std::int32_t patched_count_ = 0;
 };
 
 // Appends reference n of source to target under the retrieve-list curfew
