@@ -248,7 +248,6 @@ std::vector<std::int64_t> Unbuilt_Relevances() {
       kept->size() < static_cast<std::size_t>(count) || list.built > count)
     return {};
   const std::vector<std::int32_t>& firsts = list.scores->first_references;
-  const std::span<const Hit_Reference> references = result.References();
   // A list reading a kept chain's references cannot have been written since
   // they were scored (writing makes its own copy and clears its stamp), nor
   // can a list still holding what its note of patches says;
@@ -261,6 +260,7 @@ std::vector<std::int64_t> Unbuilt_Relevances() {
   for (std::size_t j = 1; j < documents; ++j) descending &= (*kept)[j].document < (*kept)[j - 1].document;
   if (!descending) return {};
   if (!unchanged) {
+    const std::span<const Hit_Reference> references = result.References();
     for (std::size_t j = 0; j < documents; ++j)
       if (static_cast<std::size_t>(firsts[j]) > references.size() ||
           references[static_cast<std::size_t>(firsts[j] - 1)].document != (*kept)[j].document)
@@ -446,31 +446,35 @@ void Compute_Rlist_Score_Range(Rlist& list) {
   FoundListState& found = Found_List();
   const bool keep = &list == &Find().current_result;
   const std::int32_t count = list.Live_Count();
-  const std::span<const Hit_Reference> references = std::as_const(list).References();
   std::shared_ptr<const Document_Scores> scores;
   if (const Rlist_Patches* patched = list.Patched_From(); patched != nullptr && keep)
     scores = Patched_Chain_Scores(found, *patched);
   if (!scores) {
+    // Read only here: reading a patched list writes it out.
+    const std::span<const Hit_Reference> references = std::as_const(list).References();
     const std::shared_ptr<const Cached_Chain> chain = references.size() >= kFewestReferencesForChainScores
                                                           ? Posting_Chains().Find_Holding(references)
                                                           : nullptr;
-    if (chain) scores = Chain_Scores(found, chain, references, list.distinct_documents);
-    else if (keep) scores = std::make_shared<const Document_Scores>(Score_Every_Document(references, list.distinct_documents));
+    if (chain) {
+      scores = Chain_Scores(found, chain, references, list.distinct_documents);
+    } else if (keep) {
+      scores = std::make_shared<const Document_Scores>(Score_Every_Document(references, list.distinct_documents));
+    } else {
+      // The range alone: no runs counted, nothing kept.
+      std::int32_t maximum = -1, minimum = INT32_MAX;
+      Scored_Document scored;
+      for (const Hit_Reference* at = references.data(), *end = at + references.size(); at != end;) {
+        at = Score_References<false>(at, end, scored);
+        maximum = std::max(maximum, scored.basis);
+        minimum = std::min(minimum, scored.basis);
+      }
+      list.score_maximum = maximum;
+      list.score_minimum = minimum;
+    }
   }
   if (scores) {
     list.score_maximum = scores->maximum;
     list.score_minimum = scores->minimum;
-  } else {
-    // The range alone: no runs counted, nothing kept.
-    std::int32_t maximum = -1, minimum = INT32_MAX;
-    Scored_Document scored;
-    for (const Hit_Reference* at = references.data(), *end = at + references.size(); at != end;) {
-      at = Score_References<false>(at, end, scored);
-      maximum = std::max(maximum, scored.basis);
-      minimum = std::min(minimum, scored.basis);
-    }
-    list.score_maximum = maximum;
-    list.score_minimum = minimum;
   }
   if (keep) {
     // The current result's scores are kept for its entries, under a stamp no

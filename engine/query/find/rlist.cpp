@@ -68,6 +68,7 @@ void Rlist::Release_Storage() {
   storage_ = {};
   shared_.reset();
   patches_.reset();
+  unwritten_ = false;
   pages_ = 0;
   score_stamp = 0;
 }
@@ -95,7 +96,10 @@ void Rlist::Reset_Rlist() {
   score_minimum = INT32_MAX;
   score_stamp = 0;
   sort_key = 0;
+  // Unwritten patched references are dropped with the rest; the shared
+  // base stays as a sharing list's references do.
   patches_.reset();
+  unwritten_ = false;
 }
 
 void Rlist::Free_Rlist() {
@@ -166,34 +170,6 @@ bool Rlist::Push_Run(const Hit_Reference* run, std::int32_t n) {
   return true;
 }
 
-bool Rlist::Push_Counted_Runs(std::span<const std::span<const Hit_Reference>> runs, std::int32_t documents,
-                              std::int32_t runs_counted) {
-  std::int64_t n = 0;
-  for (const auto& run : runs) n += static_cast<std::int64_t>(run.size());
-  if (n == 0) return true;
-  if (Freed()) Init_Rlist();
-  if (count + n >= kFreedListCount) return false;
-  Detach();
-  // The page table grows as the pushes would grow it.
-  while (static_cast<std::int64_t>(pages_) * kReferencesPerPage < count + n)
-    if (!Seek_Rlist_Page(static_cast<std::int32_t>(pages_) * kReferencesPerPage + 1)) return false;
-  storage_.resize(static_cast<std::size_t>(count));  // references past the count are dead (a reset or a cut)
-  storage_.reserve(static_cast<std::size_t>(count + n));
-  const Hit_Reference* last = nullptr;
-  for (const auto& run : runs) {
-    if (run.empty()) continue;
-    storage_.insert(storage_.end(), run.begin(), run.end());
-    last = &run.back();
-  }
-  count += static_cast<std::int32_t>(n);
-  distinct_documents = documents;
-  hit_runs = runs_counted;
-  last_document = last->document;
-  last_paragraph = last->paragraph;
-  last_word = last->word;
-  return true;
-}
-
 namespace {
 
 // Two references as four 32-bit lanes: document, then paragraph with the
@@ -254,15 +230,12 @@ bool Rlist::Push_Growing(const Hit_Reference& reference) {
   return true;
 }
 
-bool Rlist::Share_References(std::shared_ptr<const std::vector<Hit_Reference>> references, std::int32_t documents,
-                             std::int32_t runs) {
+bool Rlist::Take_Shared(std::shared_ptr<const std::vector<Hit_Reference>> references, std::int64_t n,
+                        std::int32_t documents, std::int32_t runs, const Hit_Reference& last) {
   const bool fresh = !Freed() && count == 0 && distinct_documents == 0 && last_document == 0 && hit_runs == 0 &&
                      last_paragraph == 0 && last_word == 0;
-  if (!fresh || !growable || !references || references->empty() || documents < 0 || runs < 0 ||
-      references->size() > static_cast<std::size_t>(kFreedListCount - 1))
-    return false;
+  if (!fresh || !growable || !references || n <= 0 || documents < 0 || runs < 0 || n > kFreedListCount - 1) return false;
   // The page table the pushes would leave (they grow it a step at a time).
-  const auto n = static_cast<std::int64_t>(references->size());
   int pages = pages_;
   while (static_cast<std::int64_t>(pages) * kReferencesPerPage < n) {
     if (pages == kMostPages) return false;
@@ -271,7 +244,6 @@ bool Rlist::Share_References(std::shared_ptr<const std::vector<Hit_Reference>> r
   Spares().Give(std::move(storage_));  // room reserved ahead is not needed now
   storage_ = {};
   pages_ = static_cast<std::uint16_t>(pages);
-  const Hit_Reference last = references->back();
   shared_ = std::move(references);
   count = static_cast<std::int32_t>(n);
   distinct_documents = documents;
@@ -282,7 +254,48 @@ bool Rlist::Share_References(std::shared_ptr<const std::vector<Hit_Reference>> r
   return true;
 }
 
+bool Rlist::Share_References(std::shared_ptr<const std::vector<Hit_Reference>> references, std::int32_t documents,
+                             std::int32_t runs) {
+  if (!references || references->empty()) return false;
+  const auto n = static_cast<std::int64_t>(references->size());
+  const Hit_Reference last = references->back();
+  return Take_Shared(std::move(references), n, documents, runs, last);
+}
+
+bool Rlist::Share_Patched_References(std::shared_ptr<const Rlist_Patches> patched, std::int32_t n,
+                                     std::int32_t documents, std::int32_t runs, const Hit_Reference& last) {
+  if (!patched || !patched->base || !Take_Shared(patched->base, n, documents, runs, last)) return false;
+  patches_ = std::move(patched);
+  patched_count_ = count;
+  unwritten_ = true;
+  return true;
+}
+
+const Hit_Reference* Rlist::Write_Patched() const {
+  const std::vector<Hit_Reference>& base = *shared_;
+  const Rlist_Patches& patched = *patches_;
+  const auto live = static_cast<std::size_t>(count);
+  storage_ = Spares().Take(std::max<std::size_t>(live, static_cast<std::size_t>(pages_) * kReferencesPerPage));
+  storage_.reserve(static_cast<std::size_t>(pages_) * kReferencesPerPage);
+  storage_.clear();
+  std::size_t placed = 0;
+  for (const Rlist_Patches::Patch& patch : patched.patches) {
+    storage_.insert(storage_.end(), base.begin() + static_cast<std::ptrdiff_t>(placed), base.begin() + patch.base_from);
+    storage_.insert(storage_.end(), patched.references.begin() + patch.from, patched.references.begin() + patch.to);
+    placed = static_cast<std::size_t>(patch.base_to);
+  }
+  storage_.insert(storage_.end(), base.begin() + static_cast<std::ptrdiff_t>(placed), base.end());
+  shared_.reset();
+  unwritten_ = false;
+  return storage_.data();
+}
+
 void Rlist::Copy_Shared() {
+  if (unwritten_) {
+    Write_Patched();
+    score_stamp = 0;  // as below
+    return;
+  }
   const std::shared_ptr<const std::vector<Hit_Reference>> shared = std::move(shared_);
   shared_.reset();
   score_stamp = 0;  // what is kept of the shared references no longer stands once the list is written

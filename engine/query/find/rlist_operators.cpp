@@ -339,9 +339,9 @@ struct Pushed_Counts {
 // references of a document only one list holds as they stand, and merges a
 // document both hold by comparing their two runs of it alone; so only the
 // short list's documents are looked at (each found in the chain by a binary
-// search), the rest of the chain is copied in runs, and the counts are the
+// search), the rest of the chain is not read, and the counts are the
 // chain's with the steps around the changed documents taken again. The
-// result notes how it was made (see Rlist::Patched_From). False, with
+// result stands for the chain patched (see Rlist::Patched_From). False, with
 // nothing done, when it does not apply.
 bool Merge_Or_Into_Shared(const Rlist& large, const Rlist& small, Rlist& result) {
   const std::vector<Hit_Reference>* shared = large.Shared_References();
@@ -395,18 +395,14 @@ bool Merge_Or_Into_Shared(const Rlist& large, const Rlist& small, Rlist& result)
     i = i_end;
   }
   copy_to(n);
-  std::vector<std::span<const Hit_Reference>> runs;
-  std::int32_t placed = 0;
-  for (const Rlist_Patches::Patch& patch : patched->patches) {
-    runs.emplace_back(base + placed, base + patch.base_from);
-    runs.emplace_back(patched->references.data() + patch.from, patched->references.data() + patch.to);
-    placed = patch.base_to;
-  }
-  runs.emplace_back(base + placed, base + n);
-  if (!result.Push_Counted_Runs(runs, static_cast<std::int32_t>(counts.documents), static_cast<std::int32_t>(counts.runs)))
-    return false;
-  result.Note_Patches(std::move(patched));
-  return true;
+  std::int64_t total = n;
+  for (const Rlist_Patches::Patch& patch : patched->patches) total += (patch.to - patch.from) - (patch.base_to - patch.base_from);
+  // Written out when the union is first read (a relevance order and the
+  // first page of records need only its counts and scores).
+  return total < kFreedListCount &&
+         result.Share_Patched_References(std::move(patched), static_cast<std::int32_t>(total),
+                                         static_cast<std::int32_t>(counts.documents),
+                                         static_cast<std::int32_t>(counts.runs), previous);
 }
 
 void Merge_Or(Rlist& left, Rlist& right, bool stop_on_interrupt) {

@@ -201,48 +201,71 @@ TEST_F(RlistUnionTest, AShortListMergedIntoSharedReferencesGivesThePlainMerge) {
       Rlist& plain_right = shared_left ? other_copy : plain;
       Or_Rlists(left, right);
       Or_Rlists(plain_left, plain_right);
-      EXPECT_EQ(Items(left), Items(plain_left));
+      // The header first: a patched union is written out when first read.
       EXPECT_EQ(Header(left), Header(plain_left));
       EXPECT_EQ(left.last_document, plain_left.last_document);
       EXPECT_EQ(left.last_paragraph, plain_left.last_paragraph);
       EXPECT_EQ(left.last_word, plain_left.last_word);
       EXPECT_EQ(left.Page_Count(), plain_left.Page_Count());
       EXPECT_EQ(left.Patched_From() != nullptr, documents_descend);
+      EXPECT_EQ(Items(left), Items(plain_left));
+      EXPECT_EQ(left.Patched_From() != nullptr, documents_descend);  // reading changes nothing
     }
   }
 }
 
-// The note of how a list was made holds only while the list is unchanged.
-TEST_F(RlistUnionTest, ThePatchNoteGoesWithAnyChange) {
+// A patched union changed before it is read changes as the plain union
+// does, and no longer stands for the patched references (room made for more
+// leaves them as they are).
+TEST_F(RlistUnionTest, APatchedUnionChangesAsThePlainOne) {
   std::mt19937 random(12);
   const Rlist long_list = Word_List(random, 800, 100, false);
   const Rlist short_list = Word_List(random, 20, 120, false);
   auto kept = std::make_shared<const std::vector<Hit_Reference>>(Items(long_list));
-  const auto merged = [&] {
-    Rlist shared, other = short_list;
-    EXPECT_TRUE(shared.Share_References(kept, long_list.distinct_documents, long_list.hit_runs));
-    Or_Rlists(shared, other);
-    EXPECT_NE(shared.Patched_From(), nullptr);
-    return shared;
+  const auto merged = [&](bool shared) {
+    Rlist left, other = short_list;
+    if (shared) EXPECT_TRUE(left.Share_References(kept, long_list.distinct_documents, long_list.hit_runs));
+    else left = long_list;
+    left.counter = 1;
+    Or_Rlists(left, other);
+    EXPECT_EQ(left.Patched_From() != nullptr, shared);
+    return left;
   };
-  const std::function<void(Rlist&)> changes[] = {
-      [](Rlist& l) { l.At(1).word = 1; },
-      [](Rlist& l) { l.Truncate(5); },
-      [](Rlist& l) {
-        l.Set_Rlist_Growable();
-        l.Push({0, 1, 1});
-      },
-      [](Rlist& l) { l.Reset_Rlist(); },
-      [](Rlist& l) { l.Init_Rlist(); },
-      [](Rlist& l) { l.Free_Rlist(); },
+  struct Case {
+    const char* what;
+    std::function<void(Rlist&)> change;
+    bool still_patched;
   };
-  for (const auto& change : changes) {
-    Rlist list = merged();
-    change(list);
-    EXPECT_EQ(list.Patched_From(), nullptr);
+  const Case cases[] = {
+      {"written through At", [](Rlist& l) { l.At(700).word = 1; }, false},
+      {"cut", [](Rlist& l) { l.Truncate(500); }, false},
+      {"pushed", [](Rlist& l) {
+         l.Set_Rlist_Growable();
+         l.Push({0, 1, 1});
+       }, false},
+      {"page sought", [](Rlist& l) {
+         l.Set_Rlist_Growable();
+         l.Seek_Rlist_Page(l.count + 300);
+       }, true},
+      {"reset and pushed", [](Rlist& l) {
+         l.Reset_Rlist();
+         l.Push({5, 5, 5});
+       }, false},
+      {"initialised", [](Rlist& l) { l.Init_Rlist(); }, false},
+      {"freed", [](Rlist& l) { l.Free_Rlist(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rlist list = merged(true), plain = merged(false);
+    const Rlist copy = list;  // a copy stands for the same references
+    c.change(list);
+    c.change(plain);
+    EXPECT_EQ(list.Patched_From() != nullptr, c.still_patched);
+    EXPECT_EQ(Header(list), Header(plain));
+    EXPECT_EQ(Items(list), Items(plain));
+    EXPECT_NE(copy.Patched_From(), nullptr);
+    EXPECT_EQ(Items(copy), Items(merged(false)));
   }
-  const Rlist copy = merged();
-  EXPECT_NE(copy.Patched_From(), nullptr);  // a copy holds the same references
 }
 
 }  // namespace
