@@ -410,21 +410,33 @@ Document_Scores Patched_Scores(const Document_Scores& chain, const Rlist_Patches
     for (std::size_t k = from; k < last - next + from; ++k) firsts[k] += by;
     next = last;
   };
+  // The range is the chain's and the new scores', unless a document
+  // replaced held one of the chain's ends.
+  bool end_replaced = false;
+  scores.maximum = chain.maximum;
+  scores.minimum = chain.minimum;
   for (const Rlist_Patches::Patch& patch : patched.patches) {
     take_chain_documents(patch.base_from);
     // The chain's run of the document (if any) is replaced.
-    while (next < chain.first_references.size() && chain.first_references[next] <= patch.base_to) ++next;
+    for (; next < chain.first_references.size() && chain.first_references[next] <= patch.base_to; ++next)
+      end_replaced |= chain.documents[next].basis == chain.maximum || chain.documents[next].basis == chain.minimum;
     Scored_Document scored;
     const Hit_Reference* run = patched.references.data() + patch.from;
     Score_References<true>(run, run + (patch.to - patch.from), scored);
     scores.documents.push_back(scored);
     scores.first_references.push_back(patch.base_from + moved + 1);
+    scores.maximum = std::max(scores.maximum, scored.basis);
+    scores.minimum = std::min(scores.minimum, scored.basis);
     moved += (patch.to - patch.from) - (patch.base_to - patch.base_from);
   }
   take_chain_documents(INT32_MAX - 1);
-  for (const Scored_Document& scored : scores.documents) {
-    scores.maximum = std::max(scores.maximum, scored.basis);
-    scores.minimum = std::min(scores.minimum, scored.basis);
+  if (end_replaced) {
+    scores.maximum = -1;
+    scores.minimum = INT32_MAX;
+    for (const Scored_Document& scored : scores.documents) {
+      scores.maximum = std::max(scores.maximum, scored.basis);
+      scores.minimum = std::min(scores.minimum, scored.basis);
+    }
   }
   return scores;
 }

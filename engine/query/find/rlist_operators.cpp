@@ -201,6 +201,36 @@ std::int32_t Gallop(std::int32_t from, std::int32_t end, Before before) {
   return low;
 }
 
+// The same as Gallop(from, end, before), searched from `guess` (in
+// from..end - 1) outward: forward when before(guess) holds, else backward.
+template <class Before>
+std::int32_t Search_From(std::int32_t from, std::int32_t end, std::int32_t guess, Before before) {
+  if (before(guess)) return Gallop(guess + 1, end, before);
+  // Answer at or below `high`; before holds at `low` (or low lies below from).
+  std::int32_t high = guess, step = 1, low = guess - 1;
+  while (low >= from && !before(low)) {
+    high = low;
+    step *= 2;
+    low = high - step;
+  }
+  low = std::max(low + 1, from);
+  while (low < high) {
+    const std::int32_t middle = low + (high - low) / 2;
+    if (before(middle)) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+// Where the references of `document` would start among references[at..n-1]
+// (documents descending) if their documents were spread evenly.
+std::int32_t Even_Guess(const Hit_Reference* references, std::int32_t at, std::int32_t n, std::int32_t document) {
+  const std::int64_t high = references[at].document, low = references[n - 1].document;
+  if (document >= high || high <= low) return at;
+  const std::int64_t offset = (high - std::max<std::int64_t>(document, low)) * (n - 1 - at) / (high - low);
+  return at + static_cast<std::int32_t>(offset);
+}
+
 std::vector<Hit_Reference> Slice(const Rlist& list, std::int32_t from, std::int32_t to) {
   std::vector<Hit_Reference> out;
   for (std::int32_t n = from; n < to; ++n) out.push_back(list.At(n));
@@ -373,9 +403,12 @@ bool Merge_Or_Into_Shared(const Rlist& large, const Rlist& small, Rlist& result)
     const std::int32_t document = other[i].document;
     std::size_t i_end = i;
     while (i_end < other.size() && other[i_end].document == document) ++i_end;
-    // Galloping from the last place: a binary search of the whole chain
-    // would miss the cache at nearly every step.
-    const std::int32_t f = Gallop(at, n, [&](std::int32_t k) { return base[k].document > document; });
+    // Searched from where the document would lie if the rest of the chain
+    // spread its documents evenly (as a frequent word's does), galloping
+    // from there: a binary search of the whole chain would miss the cache at
+    // nearly every step.
+    const std::int32_t f = Search_From(at, n, Even_Guess(base, at, n, document),
+                                       [&](std::int32_t k) { return base[k].document > document; });
     const std::int32_t t = Gallop(f, n, [&](std::int32_t k) { return base[k].document >= document; });
     const Hit_Reference* const from = base + f;
     const Hit_Reference* const to = base + t;

@@ -348,17 +348,27 @@ TEST_F(FoundListTest, RelevanceOrderWithoutBuildingGivesTheEntriesBuildingGives)
 // first and the last among them.
 TEST_F(FoundListTest, AChainWithAFewDocumentsMergedInIsScoredAsItsReferences) {
   auto chain = std::make_shared<Cached_Chain>();
-  for (std::int32_t d = 400; d >= 2; d -= 2)
+  for (std::int32_t d = 400; d >= 2; d -= 2) {
+    // One document of the highest basis and one of the lowest.
+    if (d == 200 || d == 100) {
+      chain->references.push_back({d, static_cast<std::uint16_t>(d == 200 ? 9 : 0), 0});
+      continue;
+    }
     for (int k = 1 + d % 3; k > 0; --k)
       chain->references.push_back({d, static_cast<std::uint16_t>(d % 4), static_cast<std::uint16_t>(10 * k + d % 7)});
+  }
   Rlist pushed_chain = List_Of(chain->references);
   chain->documents = pushed_chain.distinct_documents;
   chain->hit_runs = pushed_chain.hit_runs;
   Posting_Chains().Keep("merged-chain-test", 1, chain, std::nullopt);
-  const Rlist short_list = List_Of({{401, 1, 1},                          // before the chain's first
-                                    {300, 0, 30}, {300, 0, 12}, {300, 0, 1},  // of the chain, one met in both
-                                    {151, 5, 5},                          // between two of the chain's
-                                    {2, 3, 3}, {1, 0, 9}});               // the chain's last, and after it
+  const std::vector<Hit_Reference> short_lists[] = {
+      {{401, 1, 1},                              // before the chain's first
+       {300, 0, 30}, {300, 0, 12}, {300, 0, 1},  // of the chain, one met in both
+       {151, 5, 5},                              // between two of the chain's
+       {2, 3, 3}, {1, 0, 9}},                    // the chain's last, and after it
+      // The documents holding the ends of the chain's score range.
+      {{200, 0, 2}, {100, 0, 5}},
+  };
   Rlist& result = Find().current_result;
   const auto read = [&] {
     std::vector<std::vector<std::vector<std::int64_t>>> reads;
@@ -371,17 +381,19 @@ TEST_F(FoundListTest, AChainWithAFewDocumentsMergedInIsScoredAsItsReferences) {
     }
     return reads;
   };
-  result.Init_Rlist();
-  ASSERT_TRUE(result.Share_References(std::shared_ptr<const std::vector<Hit_Reference>>(chain, &chain->references),
-                                      chain->documents, chain->hit_runs));
-  Rlist other = short_list;
-  Or_Rlists(result, other);
-  ASSERT_NE(result.Patched_From(), nullptr);
-  const std::vector<Hit_Reference> references(result.References().begin(), result.References().end());
-  const auto merged = read();
-  result = List_Of(references);
-  EXPECT_EQ(result.Patched_From(), nullptr);
-  EXPECT_EQ(read(), merged);
+  for (const std::vector<Hit_Reference>& short_list : short_lists) {
+    result.Init_Rlist();
+    ASSERT_TRUE(result.Share_References(std::shared_ptr<const std::vector<Hit_Reference>>(chain, &chain->references),
+                                        chain->documents, chain->hit_runs));
+    Rlist other = List_Of(short_list);
+    Or_Rlists(result, other);
+    ASSERT_NE(result.Patched_From(), nullptr);
+    const auto merged = read();
+    const std::vector<Hit_Reference> references(result.References().begin(), result.References().end());
+    result = List_Of(references);
+    EXPECT_EQ(result.Patched_From(), nullptr);
+    EXPECT_EQ(read(), merged);
+  }
   Posting_Chains().Clear();
 }
 
