@@ -403,6 +403,9 @@ bool Merge_Or_Into_Shared(const Rlist& large, const Rlist& small, Rlist& result)
     const std::int32_t document = other[i].document;
     std::size_t i_end = i;
     while (i_end < other.size() && other[i_end].document == document) ++i_end;
+    // The next document's place is asked for from memory now, while this
+    // one's is searched (each is a cache miss otherwise).
+    if (i_end < other.size()) __builtin_prefetch(base + Even_Guess(base, at, n, other[i_end].document));
     // Searched from where the document would lie if the rest of the chain
     // spread its documents evenly (as a frequent word's does), galloping
     // from there: a binary search of the whole chain would miss the cache at
