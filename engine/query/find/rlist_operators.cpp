@@ -338,8 +338,9 @@ bool Parse_Proximity_Token(const std::string& token, char mark, std::int32_t& lo
 
 namespace {
 
-// The union of two descending runs of one document as Merge_Or takes it
-// (an equal pair once), written at `out`; returns the end of what was written.
+// The union of two runs of one document as Merge_Or takes it (the greater
+// reference first, an equal pair once, whatever order the runs are in),
+// written at `out`; returns the end of what was written.
 Hit_Reference* Merge_Two_Runs(const Hit_Reference* a, const Hit_Reference* a_end, const Hit_Reference* b,
                               const Hit_Reference* b_end, Hit_Reference* out) {
   while (a < a_end && b < b_end) {
@@ -368,11 +369,11 @@ struct Pushed_Counts {
 // with a much shorter list whose documents descend. Merge_Or takes the
 // references of a document only one list holds as they stand, and merges a
 // document both hold by comparing their two runs of it alone; so only the
-// short list's documents are looked at (each found in the chain by a binary
-// search), the rest of the chain is not read, and the counts are the
-// chain's with the steps around the changed documents taken again. The
-// result stands for the chain patched (see Rlist::Patched_From). False, with
-// nothing done, when it does not apply.
+// short list's documents are looked at (each searched for in the chain),
+// the rest of the chain is not read, and the counts are the chain's with
+// the steps around the changed documents taken again. The result stands for
+// the chain patched (see Rlist::Patched_From). False, with nothing done,
+// when it does not apply.
 bool Merge_Or_Into_Shared(const Rlist& large, const Rlist& small, Rlist& result) {
   const std::vector<Hit_Reference>* shared = large.Shared_References();
   const std::int32_t n = large.Live_Count(), m = small.Live_Count();
@@ -388,12 +389,14 @@ bool Merge_Or_Into_Shared(const Rlist& large, const Rlist& small, Rlist& result)
   auto patched = std::make_shared<Rlist_Patches>();
   patched->base = large.Shared_Storage();
   // Each position of the chain is either in a changed document (its step
-  // from the reference before it goes), or first of a run copied (that step
-  // is taken from what now stands before it), or inside such a run (kept).
+  // from the reference before it goes), or first of a run taken as it
+  // stands (that step is taken from what now stands before it), or inside
+  // such a run (kept).
   Pushed_Counts counts{large.distinct_documents, large.hit_runs};
   Hit_Reference previous = zero;  // the union's last reference so far
   std::int32_t at = 0;            // chain references before it are placed
-  const auto copy_to = [&](std::int32_t end) {
+  // Places the chain's references at..end - 1 as they stand.
+  const auto take_to = [&](std::int32_t end) {
     if (end <= at) return;
     counts.Step(base_before(at), base[at], -1);
     counts.Step(previous, base[at], 1);
@@ -415,7 +418,7 @@ bool Merge_Or_Into_Shared(const Rlist& large, const Rlist& small, Rlist& result)
     const std::int32_t t = Gallop(f, n, [&](std::int32_t k) { return base[k].document >= document; });
     const Hit_Reference* const from = base + f;
     const Hit_Reference* const to = base + t;
-    copy_to(f);
+    take_to(f);
     for (std::int32_t k = f; k < t; ++k) counts.Step(base_before(k), base[k], -1);
     std::vector<Hit_Reference>& written = patched->references;
     const std::size_t start = written.size();
@@ -430,7 +433,7 @@ bool Merge_Or_Into_Shared(const Rlist& large, const Rlist& small, Rlist& result)
     at = t;
     i = i_end;
   }
-  copy_to(n);
+  take_to(n);
   std::int64_t total = n;
   for (const Rlist_Patches::Patch& patch : patched->patches) total += (patch.to - patch.from) - (patch.base_to - patch.base_from);
   // Written out when the union is first read (a relevance order and the
