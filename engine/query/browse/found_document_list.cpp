@@ -216,6 +216,29 @@ Found_Document_Entry& Ready_Entry(FoundListState& list, std::int32_t n) {
   return list.entries[static_cast<std::size_t>(n - 1)];
 }
 
+// The relevance of each scored document under the score range. Bases lie
+// in minimum..maximum: where that range is no wider than the documents are
+// many, each basis's relevance is worked out once.
+std::vector<std::int64_t> Relevances_Of(std::span<const Scored_Document> scored, std::int32_t maximum,
+                                        std::int32_t minimum) {
+  std::vector<std::int64_t> relevances(scored.size());
+  const std::int64_t span = static_cast<std::int64_t>(maximum) - minimum;
+  if (span >= 0 && static_cast<std::uint64_t>(span) < scored.size()) {
+    std::vector<std::int32_t> by_basis(static_cast<std::size_t>(span) + 1);
+    for (std::size_t b = 0; b < by_basis.size(); ++b)
+      by_basis[b] = Relevance(minimum + static_cast<std::int32_t>(b), maximum, minimum);
+    bool inside = true;
+    for (std::size_t j = 0; j < scored.size(); ++j) {
+      const std::int64_t at = static_cast<std::int64_t>(scored[j].basis) - minimum;
+      inside &= at >= 0 && at <= span;
+      relevances[j] = by_basis[static_cast<std::size_t>(std::clamp<std::int64_t>(at, 0, span))];
+    }
+    if (inside) return relevances;
+  }
+  for (std::size_t j = 0; j < scored.size(); ++j) relevances[j] = Relevance(scored[j].basis, maximum, minimum);
+  return relevances;
+}
+
 std::vector<std::int64_t> Unbuilt_Relevances() {
   FoundListState& list = Found_List();
   const Rlist& result = Find().current_result;
@@ -225,21 +248,26 @@ std::vector<std::int64_t> Unbuilt_Relevances() {
       kept->size() < static_cast<std::size_t>(count) || list.built > count)
     return {};
   const std::vector<std::int32_t>& firsts = list.scores->first_references;
-  const std::span<const Hit_Reference> references = result.References();
   // A list reading a kept chain's references cannot have been written since
-  // they were scored (writing makes its own copy and clears its stamp);
+  // they were scored (writing makes its own copy and clears its stamp), nor
+  // can a list still holding what its note of patches says;
   // another list is compared with its scores document by document, as
   // building the entries would.
-  const bool unchanged = result.Shared_References() != nullptr;
-  std::vector<std::int64_t> relevances(static_cast<std::size_t>(count));
-  for (std::size_t j = 0; j < relevances.size(); ++j) {
-    const Scored_Document& scored = (*kept)[j];
-    if (j > 0 && scored.document >= (*kept)[j - 1].document) return {};
-    if (!unchanged && (static_cast<std::size_t>(firsts[j]) > references.size() ||
-                       references[static_cast<std::size_t>(firsts[j] - 1)].document != scored.document))
-      return {};
-    relevances[j] = Relevance(scored.basis, result.score_maximum, result.score_minimum);
+  const bool unchanged = result.Shared_References() != nullptr || result.Patched_From() != nullptr;
+  const std::size_t documents = static_cast<std::size_t>(count);
+  // The checks first, each a pass without an exit, so that the loops vectorise.
+  bool descending = true;
+  for (std::size_t j = 1; j < documents; ++j) descending &= (*kept)[j].document < (*kept)[j - 1].document;
+  if (!descending) return {};
+  if (!unchanged) {
+    const std::span<const Hit_Reference> references = result.References();
+    for (std::size_t j = 0; j < documents; ++j)
+      if (static_cast<std::size_t>(firsts[j]) > references.size() ||
+          references[static_cast<std::size_t>(firsts[j] - 1)].document != (*kept)[j].document)
+        return {};
   }
+  std::vector<std::int64_t> relevances =
+      Relevances_Of(std::span(kept->data(), documents), result.score_maximum, result.score_minimum);
   // Entries built already stay as they are; they must be these documents'.
   for (std::int32_t i = 1; i <= list.built; ++i) {
     const Found_Document_Entry& entry = list.entries[static_cast<std::size_t>(i - 1)];
@@ -357,33 +385,108 @@ std::shared_ptr<const Document_Scores> Chain_Scores(FoundListState& found, const
   return kept.back().scores;
 }
 
+// The scores of a list made from a chain's references with a few documents
+// changed (Rlist_Patches): the chain's scores, but for those documents,
+// scored again, and the first references after them moved.
+Document_Scores Patched_Scores(const Document_Scores& chain, const Rlist_Patches& patched) {
+  Document_Scores scores;
+  const std::size_t size = chain.documents.size() + patched.patches.size();
+  scores.documents.reserve(size);
+  scores.first_references.reserve(size);
+  std::int32_t moved = 0;  // how much later a chain document's first reference lies in the list
+  std::size_t next = 0;    // the chain document next taken
+  // The chain's documents whose references start before `end` (counted from 0).
+  const auto take_chain_documents = [&](std::int32_t end) {
+    const auto firsts_end = std::lower_bound(chain.first_references.begin() + static_cast<std::ptrdiff_t>(next),
+                                             chain.first_references.end(), end + 1);
+    const auto last = static_cast<std::size_t>(firsts_end - chain.first_references.begin());
+    scores.documents.insert(scores.documents.end(), chain.documents.begin() + static_cast<std::ptrdiff_t>(next),
+                            chain.documents.begin() + static_cast<std::ptrdiff_t>(last));
+    const std::size_t from = scores.first_references.size();
+    scores.first_references.insert(scores.first_references.end(),
+                                   chain.first_references.begin() + static_cast<std::ptrdiff_t>(next), firsts_end);
+    const std::int32_t by = moved;  // a local: the loop then need not reload it from memory it writes
+    std::int32_t* const firsts = scores.first_references.data();
+    for (std::size_t k = from; k < last - next + from; ++k) firsts[k] += by;
+    next = last;
+  };
+  // The range is the chain's and the new scores', unless a document
+  // replaced held one of the chain's ends.
+  bool end_replaced = false;
+  scores.maximum = chain.maximum;
+  scores.minimum = chain.minimum;
+  for (const Rlist_Patches::Patch& patch : patched.patches) {
+    take_chain_documents(patch.base_from);
+    // The chain's run of the document (if any) is replaced.
+    for (; next < chain.first_references.size() && chain.first_references[next] <= patch.base_to; ++next)
+      end_replaced |= chain.documents[next].basis == chain.maximum || chain.documents[next].basis == chain.minimum;
+    Scored_Document scored;
+    const Hit_Reference* run = patched.references.data() + patch.from;
+    Score_References<true>(run, run + (patch.to - patch.from), scored);
+    scores.documents.push_back(scored);
+    scores.first_references.push_back(patch.base_from + moved + 1);
+    scores.maximum = std::max(scores.maximum, scored.basis);
+    scores.minimum = std::min(scores.minimum, scored.basis);
+    moved += (patch.to - patch.from) - (patch.base_to - patch.base_from);
+  }
+  take_chain_documents(INT32_MAX - 1);
+  if (end_replaced) {
+    scores.maximum = -1;
+    scores.minimum = INT32_MAX;
+    for (const Scored_Document& scored : scores.documents) {
+      scores.maximum = std::max(scores.maximum, scored.basis);
+      scores.minimum = std::min(scores.minimum, scored.basis);
+    }
+  }
+  return scores;
+}
+
+// The scores of a list noted as a kept chain's references patched, from the
+// chain's kept scores; null when the chain is not kept.
+std::shared_ptr<const Document_Scores> Patched_Chain_Scores(FoundListState& found, const Rlist_Patches& patched) {
+  const std::span<const Hit_Reference> base(*patched.base);
+  if (base.size() < kFewestReferencesForChainScores) return nullptr;
+  const std::shared_ptr<const Cached_Chain> chain = Posting_Chains().Find_Holding(base);
+  if (!chain) return nullptr;
+  const std::shared_ptr<const Document_Scores> kept = Chain_Scores(found, chain, base, chain->documents);
+  return std::make_shared<const Document_Scores>(Patched_Scores(*kept, patched));
+}
+
 }  // namespace
 
 void Compute_Rlist_Score_Range(Rlist& list) {
   FoundListState& found = Found_List();
   const bool keep = &list == &Find().current_result;
   const std::int32_t count = list.Live_Count();
-  const std::span<const Hit_Reference> references = std::as_const(list).References();
-  const std::shared_ptr<const Cached_Chain> chain = references.size() >= kFewestReferencesForChainScores
-                                                        ? Posting_Chains().Find_Holding(references)
-                                                        : nullptr;
   std::shared_ptr<const Document_Scores> scores;
-  if (chain) scores = Chain_Scores(found, chain, references, list.distinct_documents);
-  else if (keep) scores = std::make_shared<const Document_Scores>(Score_Every_Document(references, list.distinct_documents));
+  if (const Rlist_Patches* patched = list.Patched_From(); patched != nullptr && keep)
+    scores = Patched_Chain_Scores(found, *patched);
+  if (!scores) {
+    // Read only here: reading a patched list writes it out.
+    const std::span<const Hit_Reference> references = std::as_const(list).References();
+    const std::shared_ptr<const Cached_Chain> chain = references.size() >= kFewestReferencesForChainScores
+                                                          ? Posting_Chains().Find_Holding(references)
+                                                          : nullptr;
+    if (chain) {
+      scores = Chain_Scores(found, chain, references, list.distinct_documents);
+    } else if (keep) {
+      scores = std::make_shared<const Document_Scores>(Score_Every_Document(references, list.distinct_documents));
+    } else {
+      // The range alone: no runs counted, nothing kept.
+      std::int32_t maximum = -1, minimum = INT32_MAX;
+      Scored_Document scored;
+      for (const Hit_Reference* at = references.data(), *end = at + references.size(); at != end;) {
+        at = Score_References<false>(at, end, scored);
+        maximum = std::max(maximum, scored.basis);
+        minimum = std::min(minimum, scored.basis);
+      }
+      list.score_maximum = maximum;
+      list.score_minimum = minimum;
+    }
+  }
   if (scores) {
     list.score_maximum = scores->maximum;
     list.score_minimum = scores->minimum;
-  } else {
-    // The range alone: no runs counted, nothing kept.
-    std::int32_t maximum = -1, minimum = INT32_MAX;
-    Scored_Document scored;
-    for (const Hit_Reference* at = references.data(), *end = at + references.size(); at != end;) {
-      at = Score_References<false>(at, end, scored);
-      maximum = std::max(maximum, scored.basis);
-      minimum = std::min(minimum, scored.basis);
-    }
-    list.score_maximum = maximum;
-    list.score_minimum = minimum;
   }
   if (keep) {
     // The current result's scores are kept for its entries, under a stamp no
@@ -393,12 +496,6 @@ void Compute_Rlist_Score_Range(Rlist& list) {
     list.score_stamp = found.scores_stamp = ++last_stamp;
     found.scored_references = count;
   }
-}
-
-std::int32_t Relevance(std::int32_t basis, std::int32_t maximum, std::int32_t minimum) {
-  const double spread = std::max<std::int64_t>(1, static_cast<std::int64_t>(maximum) - minimum);
-  const std::int32_t relevance = 20 + static_cast<std::int32_t>(80.0 * (static_cast<double>(maximum) - basis) / spread);
-  return std::clamp(relevance, 20, 100);
 }
 
 void Reset_Found_Document_List() {

@@ -67,6 +67,8 @@ void Rlist::Release_Storage() {
   Spares().Give(std::move(storage_));
   storage_ = {};
   shared_.reset();
+  patches_.reset();
+  unwritten_ = false;
   pages_ = 0;
   score_stamp = 0;
 }
@@ -94,6 +96,10 @@ void Rlist::Reset_Rlist() {
   score_minimum = INT32_MAX;
   score_stamp = 0;
   sort_key = 0;
+  // Unwritten patched references are dropped with the rest; the shared
+  // base stays as a sharing list's references do.
+  patches_.reset();
+  unwritten_ = false;
 }
 
 void Rlist::Free_Rlist() {
@@ -106,12 +112,9 @@ Hit_Reference Rlist::Get(std::int32_t n) const {
   return At(n);
 }
 
-namespace {
-
-// The pages a page table of `pages` grows by when it is full.
-int Page_Growth(int pages) { return std::max(1, pages * 15 / 10); }
-
-}  // namespace
+int Grown_Page_Count(int pages) {
+  return static_cast<int>(std::min<std::int64_t>(kMostPages, pages + std::max(1, pages * 15 / 10)));
+}
 
 bool Rlist::Seek_Rlist_Page(std::int32_t n) {
   if (n < 1) return false;
@@ -122,12 +125,12 @@ bool Rlist::Seek_Rlist_Page(std::int32_t n) {
     Raise_Internal_Error("HrMan-190");
     return false;
   }
-  const int grow = Page_Growth(pages_);
-  if (pages_ + grow > UINT16_MAX || pages_ + grow < page) {
+  const int grown = Grown_Page_Count(pages_);
+  if (grown < page) {
     Raise_Internal_Error("HrMan-101");
     return false;
   }
-  pages_ = static_cast<std::uint16_t>(pages_ + grow);
+  pages_ = static_cast<std::uint16_t>(grown);
   // Room only: references are stored as they are pushed, so growing never
   // fills the new pages first. A first page takes a freed list's storage.
   // Without a hint of its size a growing list takes the largest spare.
@@ -227,24 +230,20 @@ bool Rlist::Push_Growing(const Hit_Reference& reference) {
   return true;
 }
 
-bool Rlist::Share_References(std::shared_ptr<const std::vector<Hit_Reference>> references, std::int32_t documents,
-                             std::int32_t runs) {
+bool Rlist::Take_Shared(std::shared_ptr<const std::vector<Hit_Reference>> references, std::int64_t n,
+                        std::int32_t documents, std::int32_t runs, const Hit_Reference& last) {
   const bool fresh = !Freed() && count == 0 && distinct_documents == 0 && last_document == 0 && hit_runs == 0 &&
                      last_paragraph == 0 && last_word == 0;
-  if (!fresh || !growable || !references || references->empty() || documents < 0 || runs < 0 ||
-      references->size() > static_cast<std::size_t>(kFreedListCount - 1))
-    return false;
+  if (!fresh || !growable || !references || n <= 0 || documents < 0 || runs < 0 || n > kFreedListCount - 1) return false;
   // The page table the pushes would leave (they grow it a step at a time).
-  const auto n = static_cast<std::int64_t>(references->size());
   int pages = pages_;
   while (static_cast<std::int64_t>(pages) * kReferencesPerPage < n) {
-    pages += Page_Growth(pages);
-    if (pages > UINT16_MAX) return false;
+    if (pages == kMostPages) return false;
+    pages = Grown_Page_Count(pages);
   }
   Spares().Give(std::move(storage_));  // room reserved ahead is not needed now
   storage_ = {};
   pages_ = static_cast<std::uint16_t>(pages);
-  const Hit_Reference last = references->back();
   shared_ = std::move(references);
   count = static_cast<std::int32_t>(n);
   distinct_documents = documents;
@@ -255,7 +254,48 @@ bool Rlist::Share_References(std::shared_ptr<const std::vector<Hit_Reference>> r
   return true;
 }
 
+bool Rlist::Share_References(std::shared_ptr<const std::vector<Hit_Reference>> references, std::int32_t documents,
+                             std::int32_t runs) {
+  if (!references || references->empty()) return false;
+  const auto n = static_cast<std::int64_t>(references->size());
+  const Hit_Reference last = references->back();
+  return Take_Shared(std::move(references), n, documents, runs, last);
+}
+
+bool Rlist::Share_Patched_References(std::shared_ptr<const Rlist_Patches> patched, std::int32_t n,
+                                     std::int32_t documents, std::int32_t runs, const Hit_Reference& last) {
+  if (!patched || !patched->base || !Take_Shared(patched->base, n, documents, runs, last)) return false;
+  patches_ = std::move(patched);
+  patched_count_ = count;
+  unwritten_ = true;
+  return true;
+}
+
+const Hit_Reference* Rlist::Write_Patched() const {
+  const std::vector<Hit_Reference>& base = *shared_;
+  const Rlist_Patches& patched = *patches_;
+  const auto live = static_cast<std::size_t>(count);
+  storage_ = Spares().Take(std::max<std::size_t>(live, static_cast<std::size_t>(pages_) * kReferencesPerPage));
+  storage_.reserve(static_cast<std::size_t>(pages_) * kReferencesPerPage);
+  storage_.clear();
+  std::size_t placed = 0;
+  for (const Rlist_Patches::Patch& patch : patched.patches) {
+    storage_.insert(storage_.end(), base.begin() + static_cast<std::ptrdiff_t>(placed), base.begin() + patch.base_from);
+    storage_.insert(storage_.end(), patched.references.begin() + patch.from, patched.references.begin() + patch.to);
+    placed = static_cast<std::size_t>(patch.base_to);
+  }
+  storage_.insert(storage_.end(), base.begin() + static_cast<std::ptrdiff_t>(placed), base.end());
+  shared_.reset();
+  unwritten_ = false;
+  return storage_.data();
+}
+
 void Rlist::Copy_Shared() {
+  if (unwritten_) {
+    Write_Patched();
+    score_stamp = 0;  // as below
+    return;
+  }
   const std::shared_ptr<const std::vector<Hit_Reference>> shared = std::move(shared_);
   shared_.reset();
   score_stamp = 0;  // what is kept of the shared references no longer stands once the list is written

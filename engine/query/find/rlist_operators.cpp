@@ -201,6 +201,36 @@ std::int32_t Gallop(std::int32_t from, std::int32_t end, Before before) {
   return low;
 }
 
+// The same as Gallop(from, end, before), searched from `guess` (in
+// from..end - 1) outward: forward when before(guess) holds, else backward.
+template <class Before>
+std::int32_t Search_From(std::int32_t from, std::int32_t end, std::int32_t guess, Before before) {
+  if (before(guess)) return Gallop(guess + 1, end, before);
+  // Answer at or below `high`; before holds at `low` (or low lies below from).
+  std::int32_t high = guess, step = 1, low = guess - 1;
+  while (low >= from && !before(low)) {
+    high = low;
+    step *= 2;
+    low = high - step;
+  }
+  low = std::max(low + 1, from);
+  while (low < high) {
+    const std::int32_t middle = low + (high - low) / 2;
+    if (before(middle)) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+// Where the references of `document` would start among references[at..n-1]
+// (documents descending) if their documents were spread evenly.
+std::int32_t Even_Guess(const Hit_Reference* references, std::int32_t at, std::int32_t n, std::int32_t document) {
+  const std::int64_t high = references[at].document, low = references[n - 1].document;
+  if (document >= high || high <= low) return at;
+  const std::int64_t offset = (high - std::max<std::int64_t>(document, low)) * (n - 1 - at) / (high - low);
+  return at + static_cast<std::int32_t>(offset);
+}
+
 std::vector<Hit_Reference> Slice(const Rlist& list, std::int32_t from, std::int32_t to) {
   std::vector<Hit_Reference> out;
   for (std::int32_t n = from; n < to; ++n) out.push_back(list.At(n));
@@ -308,8 +338,122 @@ bool Parse_Proximity_Token(const std::string& token, char mark, std::int32_t& lo
 
 namespace {
 
+// The union of two runs of one document as Merge_Or takes it (the greater
+// reference first, an equal pair once, whatever order the runs are in),
+// written at `out`; returns the end of what was written.
+Hit_Reference* Merge_Two_Runs(const Hit_Reference* a, const Hit_Reference* a_end, const Hit_Reference* b,
+                              const Hit_Reference* b_end, Hit_Reference* out) {
+  while (a < a_end && b < b_end) {
+    const std::uint32_t ka = Place_In_Document(*a), kb = Place_In_Document(*b);
+    *out++ = ka >= kb ? *a : *b;
+    a += ka >= kb;
+    b += kb >= ka;
+  }
+  out = std::copy(a, a_end, out);
+  return std::copy(b, b_end, out);
+}
+
+// Where pushing `next` after `previous` starts a new document and a new hit
+// run, as a list counts them (1 or 0 each).
+struct Pushed_Counts {
+  std::int64_t documents = 0;
+  std::int64_t runs = 0;
+  void Step(const Hit_Reference& previous, const Hit_Reference& next, int sign) {
+    documents += sign * (next.document != previous.document);
+    runs += sign * (next.paragraph != previous.paragraph || static_cast<std::uint16_t>(next.word + 1) != previous.word);
+  }
+};
+
+// Merge_Or of a list reading a kept chain's references (`large`: documents
+// descend along a chain, and its counts are the chain's from a fresh list)
+// with a much shorter list whose documents descend. Merge_Or takes the
+// references of a document only one list holds as they stand, and merges a
+// document both hold by comparing their two runs of it alone; so only the
+// short list's documents are looked at (each searched for in the chain),
+// the rest of the chain is not read, and the counts are the chain's with
+// the steps around the changed documents taken again. The result stands for
+// the chain patched (see Rlist::Patched_From). False, with nothing done,
+// when it does not apply.
+bool Merge_Or_Into_Shared(const Rlist& large, const Rlist& small, Rlist& result) {
+  const std::vector<Hit_Reference>* shared = large.Shared_References();
+  const std::int32_t n = large.Live_Count(), m = small.Live_Count();
+  if (shared == nullptr || static_cast<std::size_t>(n) != shared->size() || m == 0 ||
+      static_cast<std::int64_t>(m) * 8 > n || Find().curfew != 0 || Aborted())
+    return false;
+  const std::span<const Hit_Reference> other = small.References();
+  for (std::size_t k = 1; k < other.size(); ++k)
+    if (other[k].document > other[k - 1].document) return false;
+  const Hit_Reference* const base = shared->data();
+  const Hit_Reference zero{0, 0, 0};  // what a fresh list counts its first push after
+  const auto base_before = [&](std::int32_t k) -> const Hit_Reference& { return k == 0 ? zero : base[k - 1]; };
+  auto patched = std::make_shared<Rlist_Patches>();
+  patched->base = large.Shared_Storage();
+  // Each position of the chain is either in a changed document (its step
+  // from the reference before it goes), or first of a run taken as it
+  // stands (that step is taken from what now stands before it), or inside
+  // such a run (kept).
+  Pushed_Counts counts{large.distinct_documents, large.hit_runs};
+  Hit_Reference previous = zero;  // the union's last reference so far
+  std::int32_t at = 0;            // chain references before it are placed
+  // Places the chain's references at..end - 1 as they stand.
+  const auto take_to = [&](std::int32_t end) {
+    if (end <= at) return;
+    counts.Step(base_before(at), base[at], -1);
+    counts.Step(previous, base[at], 1);
+    previous = base[end - 1];
+  };
+  for (std::size_t i = 0; i < other.size();) {
+    const std::int32_t document = other[i].document;
+    std::size_t i_end = i;
+    while (i_end < other.size() && other[i_end].document == document) ++i_end;
+    // The next document's place is asked for from memory now, while this
+    // one's is searched (each is a cache miss otherwise).
+    if (i_end < other.size()) __builtin_prefetch(base + Even_Guess(base, at, n, other[i_end].document));
+    // Searched from where the document would lie if the rest of the chain
+    // spread its documents evenly (as a frequent word's does), galloping
+    // from there: a binary search of the whole chain would miss the cache at
+    // nearly every step.
+    const std::int32_t f = Search_From(at, n, Even_Guess(base, at, n, document),
+                                       [&](std::int32_t k) { return base[k].document > document; });
+    const std::int32_t t = Gallop(f, n, [&](std::int32_t k) { return base[k].document >= document; });
+    const Hit_Reference* const from = base + f;
+    const Hit_Reference* const to = base + t;
+    take_to(f);
+    for (std::int32_t k = f; k < t; ++k) counts.Step(base_before(k), base[k], -1);
+    std::vector<Hit_Reference>& written = patched->references;
+    const std::size_t start = written.size();
+    written.resize(start + static_cast<std::size_t>(t - f) + (i_end - i));
+    Hit_Reference* const end = Merge_Two_Runs(from, to, other.data() + i, other.data() + i_end, written.data() + start);
+    written.resize(static_cast<std::size_t>(end - written.data()));
+    for (std::size_t k = start; k < written.size(); ++k) {
+      counts.Step(previous, written[k], 1);
+      previous = written[k];
+    }
+    patched->patches.push_back({f, t, static_cast<std::int32_t>(start), static_cast<std::int32_t>(written.size())});
+    at = t;
+    i = i_end;
+  }
+  take_to(n);
+  std::int64_t total = n;
+  for (const Rlist_Patches::Patch& patch : patched->patches) total += (patch.to - patch.from) - (patch.base_to - patch.base_from);
+  // Written out when the union is first read (a relevance order and the
+  // first page of records need only its counts and scores).
+  return total < kFreedListCount &&
+         result.Share_Patched_References(std::move(patched), static_cast<std::int32_t>(total),
+                                         static_cast<std::int32_t>(counts.documents),
+                                         static_cast<std::int32_t>(counts.runs), previous);
+}
+
 void Merge_Or(Rlist& left, Rlist& right, bool stop_on_interrupt) {
   if (Ignore_Common(left, right, true)) return;
+  {
+    Rlist result;
+    if (Merge_Or_Into_Shared(left, right, result) || Merge_Or_Into_Shared(right, left, result)) {
+      Send_Busy_Beat();
+      Finish_Merge(left, right, result);
+      return;
+    }
+  }
   Rlist result;
   result.Reserve_References(left.Live_Count() + right.Live_Count());
   const std::int32_t curfew = Find().curfew;
@@ -420,20 +564,6 @@ const Hit_Reference* Document_Run_End(const Union_Place& place, bool& unordered)
   }
   unordered |= ascends || (next < place.end && next->document > place.document);
   return next;
-}
-
-// The union of two descending runs of one document as Merge_Or takes it
-// (an equal pair once), written at `out`; returns the end of what was written.
-Hit_Reference* Merge_Two_Runs(const Hit_Reference* a, const Hit_Reference* a_end, const Hit_Reference* b,
-                              const Hit_Reference* b_end, Hit_Reference* out) {
-  while (a < a_end && b < b_end) {
-    const std::uint32_t ka = Place_In_Document(*a), kb = Place_In_Document(*b);
-    *out++ = ka >= kb ? *a : *b;
-    a += ka >= kb;
-    b += kb >= ka;
-  }
-  out = std::copy(a, a_end, out);
-  return std::copy(b, b_end, out);
 }
 
 // Room for a union's references (and for the merges of one document's

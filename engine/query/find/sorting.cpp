@@ -87,23 +87,53 @@ bool Documents_Descend(std::span<const Found_Document_Entry> entries) {
 std::vector<std::size_t> Counted_Order(const std::vector<std::int64_t>& numbers, bool reverse) {
   const std::size_t size = numbers.size();
   if (size < 2) return {};
-  const auto [lowest, highest] = std::minmax_element(numbers.begin(), numbers.end());
-  const std::uint64_t span = static_cast<std::uint64_t>(*highest) - static_cast<std::uint64_t>(*lowest);
-  if (span > 4 * size + 64) return {};
-  // Bucket of each entry's value, the first bucket first in the order.
-  const auto bucket = [&](std::size_t i) {
-    return static_cast<std::size_t>(reverse ? numbers[i] - *lowest : *highest - numbers[i]);
-  };
-  std::vector<std::size_t> starts(static_cast<std::size_t>(span) + 2, 0);
-  for (std::size_t i = 0; i < size; ++i) ++starts[bucket(i) + 1];
-  for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
-  std::vector<std::size_t> positions(size);
-  // Entries in turn keep their order within a bucket: descending documents,
-  // taken from the end for ascending ones.
-  for (std::size_t k = 0; k < size; ++k) {
-    const std::size_t i = reverse ? size - 1 - k : k;
-    positions[starts[bucket(i)]++] = i;
+  // A plain pass for the range (no branch on the data).
+  std::int64_t lowest = numbers[0], highest = numbers[0];
+  for (const std::int64_t n : numbers) {
+    lowest = std::min(lowest, n);
+    highest = std::max(highest, n);
   }
+  const std::uint64_t span = static_cast<std::uint64_t>(highest) - static_cast<std::uint64_t>(lowest);
+  if (span > 4 * size + 64) return {};
+  // Bucket of each entry's value, the first bucket first in the order:
+  // (value - origin) * direction lies in 0..span.
+  const std::int64_t origin = reverse ? lowest : highest;
+  const std::int64_t direction = reverse ? 1 : -1;
+  std::vector<std::uint32_t> bucket(size);
+  for (std::size_t i = 0; i < size; ++i) bucket[i] = static_cast<std::uint32_t>((numbers[i] - origin) * direction);
+  // Entries in turn keep their order within a bucket: descending documents,
+  // taken from the end for ascending ones. The entries are placed as four
+  // quarters side by side, each with its own place in every bucket after the
+  // quarters before it (a single run of places would wait on the previous
+  // entry's place whenever neighbours share a bucket, as they mostly do).
+  constexpr std::size_t kQuarters = 4;
+  const std::size_t buckets = static_cast<std::size_t>(span) + 1;
+  std::vector<std::size_t> places(kQuarters * buckets, 0);  // quarter q's place in bucket b at q * buckets + b
+  const std::size_t quarter = size / kQuarters;
+  const auto entry = [&](std::size_t k) { return reverse ? size - 1 - k : k; };  // k-th entry taken
+  // Calls each(q, k) for every entry k taken, the quarters side by side.
+  const auto by_quarters = [&](auto each) {
+    for (std::size_t k = 0; k < quarter; ++k) {
+      each(0, k);
+      each(1, quarter + k);
+      each(2, 2 * quarter + k);
+      each(3, 3 * quarter + k);
+    }
+    for (std::size_t k = kQuarters * quarter; k < size; ++k) each(kQuarters - 1, k);
+  };
+  by_quarters([&](std::size_t q, std::size_t k) { ++places[q * buckets + bucket[entry(k)]]; });
+  std::size_t next = 0;
+  for (std::size_t b = 0; b < buckets; ++b)
+    for (std::size_t q = 0; q < kQuarters; ++q) {
+      const std::size_t n = places[q * buckets + b];
+      places[q * buckets + b] = next;
+      next += n;
+    }
+  std::vector<std::size_t> positions(size);
+  by_quarters([&](std::size_t q, std::size_t k) {
+    const std::size_t i = entry(k);
+    positions[places[q * buckets + bucket[i]]++] = i;
+  });
   return positions;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/query/find.h"
 #include "engine/query/document_information.h"
 #include "engine/query/found_document_list.h"
+#include "engine/query/posting_cache.h"
 #include "engine/query/result_restrictions.h"
 #include "engine/query/rlist_operators.h"
 #include "engine/query/sorting.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "engine/engine_state.h"
 #include "engine/host_path.h"
@@ -336,6 +338,63 @@ TEST_F(FoundListTest, RelevanceOrderWithoutBuildingGivesTheEntriesBuildingGives)
     ASSERT_EQ(reads[0].size(), reads[1].size());
     for (std::size_t step = 0; step < reads[0].size(); ++step) EXPECT_EQ(reads[0][step], reads[1][step]) << step;
   }
+}
+
+// A result made by merging a few documents' references into a kept
+// chain's is scored from the chain's kept scores with those documents
+// scored again: its score range, its entries and its relevance orders are
+// those of the same references held plainly. The short list has documents
+// of the chain (equal references among them) and documents it lacks, the
+// first and the last among them.
+TEST_F(FoundListTest, AChainWithAFewDocumentsMergedInIsScoredAsItsReferences) {
+  auto chain = std::make_shared<Cached_Chain>();
+  for (std::int32_t d = 400; d >= 2; d -= 2) {
+    // One document of the highest basis and one of the lowest.
+    if (d == 200 || d == 100) {
+      chain->references.push_back({d, static_cast<std::uint16_t>(d == 200 ? 9 : 0), 0});
+      continue;
+    }
+    for (int k = 1 + d % 3; k > 0; --k)
+      chain->references.push_back({d, static_cast<std::uint16_t>(d % 4), static_cast<std::uint16_t>(10 * k + d % 7)});
+  }
+  Rlist pushed_chain = List_Of(chain->references);
+  chain->documents = pushed_chain.distinct_documents;
+  chain->hit_runs = pushed_chain.hit_runs;
+  Posting_Chains().Keep("merged-chain-test", 1, chain, std::nullopt);
+  const std::vector<Hit_Reference> short_lists[] = {
+      {{401, 1, 1},                              // before the chain's first
+       {300, 0, 30}, {300, 0, 12}, {300, 0, 1},  // of the chain, one met in both
+       {151, 5, 5},                              // between two of the chain's
+       {2, 3, 3}, {1, 0, 9}},                    // the chain's last, and after it
+      // The documents holding the ends of the chain's score range.
+      {{200, 0, 2}, {100, 0, 5}},
+  };
+  Rlist& result = Find().current_result;
+  const auto read = [&] {
+    std::vector<std::vector<std::vector<std::int64_t>>> reads;
+    Compute_Rlist_Score_Range(result);
+    reads.push_back({{result.score_maximum, result.score_minimum}});
+    Reset_Found_Document_List();
+    for (const std::int32_t key : {8, -8, 13, 1}) {
+      Sort_Found_Documents(key);
+      reads.push_back(Entries_Read());
+    }
+    return reads;
+  };
+  for (const std::vector<Hit_Reference>& short_list : short_lists) {
+    result.Init_Rlist();
+    ASSERT_TRUE(result.Share_References(std::shared_ptr<const std::vector<Hit_Reference>>(chain, &chain->references),
+                                        chain->documents, chain->hit_runs));
+    Rlist other = List_Of(short_list);
+    Or_Rlists(result, other);
+    ASSERT_NE(result.Patched_From(), nullptr);
+    const auto merged = read();
+    const std::vector<Hit_Reference> references(result.References().begin(), result.References().end());
+    result = List_Of(references);
+    EXPECT_EQ(result.Patched_From(), nullptr);
+    EXPECT_EQ(read(), merged);
+  }
+  Posting_Chains().Clear();
 }
 
 // The same after a real find (its result shares the kept chain), with an

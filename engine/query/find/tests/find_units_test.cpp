@@ -236,21 +236,27 @@ TEST_F(SortTest, NumericKeysOrderManyDocumentsByTheRule) {
       default: return e.document_number;
     }
   };
-  std::vector<Found_Document_Entry> shuffled = listed;
-  std::shuffle(shuffled.begin(), shuffled.end(), random);
-  for (const std::int32_t key : {8, -8, 13, -13, 2, -2, 7, 1, -1}) {
-    std::vector<Found_Document_Entry> expected = listed;
-    std::sort(expected.begin(), expected.end(), [&](const Found_Document_Entry& a, const Found_Document_Entry& b) {
-      const auto ka = std::pair(value(key, a), a.document_number), kb = std::pair(value(key, b), b.document_number);
-      return key < 0 ? ka < kb : ka > kb;
-    });
-    std::vector<std::int32_t> expected_order;
-    for (const auto& e : expected) expected_order.push_back(e.document_number);
-    for (const auto* start : {&listed, &shuffled}) {
-      entries_ = *start;
-      Find().current_result.sort_key = 0;
-      Sort_Found_Documents(key);
-      EXPECT_EQ(Order(), expected_order) << "key " << key << (start == &listed ? " as listed" : " shuffled");
+  // A few entries too (counting places them in quarters side by side).
+  const std::vector<Found_Document_Entry> all = listed;
+  for (const std::size_t size : {std::size_t{2}, std::size_t{3}, std::size_t{7}, all.size()}) {
+    listed.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(size));
+    std::vector<Found_Document_Entry> shuffled = listed;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    for (const std::int32_t key : {8, -8, 13, -13, 2, -2, 7, 1, -1}) {
+      std::vector<Found_Document_Entry> expected = listed;
+      std::sort(expected.begin(), expected.end(), [&](const Found_Document_Entry& a, const Found_Document_Entry& b) {
+        const auto ka = std::pair(value(key, a), a.document_number), kb = std::pair(value(key, b), b.document_number);
+        return key < 0 ? ka < kb : ka > kb;
+      });
+      std::vector<std::int32_t> expected_order;
+      for (const auto& e : expected) expected_order.push_back(e.document_number);
+      for (const auto* start : {&listed, &shuffled}) {
+        entries_ = *start;
+        Find().current_result.sort_key = 0;
+        Sort_Found_Documents(key);
+        EXPECT_EQ(Order(), expected_order)
+            << "key " << key << ", " << size << (start == &listed ? " as listed" : " shuffled");
+      }
     }
   }
 }

@@ -127,7 +127,9 @@ const char* const kQueries[] = {
     // A rare word before a frequent one: the frequent word is wanted only in the rare word's documents.
     "omega alpha beta", "omega AND alpha beta", "omega AND alpha OR beta", "omega AND alpha /2/ beta",
     "(omega) AND alpha", "omega AND (alpha)", "omega AND alpha AND beta", "omega AND alp*", "omega AND alpha AND zeta",
-    "omega alpha alpha AND beta"};
+    "omega alpha alpha AND beta",
+    // A rare word's references merged into a frequent word's kept chain.
+    "omega OR alpha", "(alpha OR omega) AND beta", "alpha OR omega OR zeta"};
 
 class PostingCacheTest : public FindTest {
  protected:

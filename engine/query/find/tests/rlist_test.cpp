@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "engine/errors.h"
@@ -46,6 +47,21 @@ TEST_F(RlistTest, PagesGrowGeometrically) {
   EXPECT_EQ(page_counts, (std::vector<int>{1, 2, 5, 12, 30}));
   EXPECT_EQ(list.Get_Rlist_Document(list.count + 1), 0);
   EXPECT_EQ(list.Get_Rlist_Document(257), 100000 - 257);
+}
+
+// Growth by half stops at the 16-bit table's limit instead of overshooting
+// it: from 45,575 pages a full list grows to 65,535, not past it, and a full
+// table does not grow at all.
+TEST_F(RlistTest, PageTableGrowsUpToItsLimit) {
+  const std::pair<int, int> growths[] = {{0, 1},           {1, 2},           {2, 5},           {18230, 45575},
+                                         {45575, 65535},   {65534, 65535},   {65535, 65535}};
+  for (const auto& [pages, grown] : growths) EXPECT_EQ(Grown_Page_Count(pages), grown) << pages;
+  // A list just past 45,575 pages takes the whole table.
+  const auto references =
+      std::make_shared<const std::vector<Hit_Reference>>(std::size_t{45575} * kReferencesPerPage + 1, Hit_Reference{1, 1, 1});
+  Rlist list;
+  ASSERT_TRUE(list.Share_References(references, 1, static_cast<std::int32_t>(references->size())));
+  EXPECT_EQ(list.Page_Count(), kMostPages);
 }
 
 struct RunCase {

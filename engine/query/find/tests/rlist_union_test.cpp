@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -158,6 +160,112 @@ TEST_F(RlistUnionTest, ListsOutOfOrderAndCurfewsMergeTwoAtATime) {
   Or_Many_Rlists(curfewed);
   EXPECT_EQ(Items(curfewed.front()), Items(cut));
   EXPECT_EQ(curfewed.front().Live_Count(), 70);
+}
+
+}  // namespace
+}  // namespace brev::engine
+
+namespace brev::engine {
+namespace {
+
+// A list reading shared references (a kept chain's) merged with a much
+// shorter one gives what merging an own copy gives, both ways round: words
+// of the same documents and of others, references met in both, repeats,
+// and documents whose references do not descend. The list made so notes
+// it (until it changes).
+TEST_F(RlistUnionTest, AShortListMergedIntoSharedReferencesGivesThePlainMerge) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const Rlist long_list = Word_List(random, 600 + static_cast<int>(random() % 400), 150, round % 3 == 0);
+    // The short list: its own references (some in documents the long one
+    // lacks) and some of the long one's.
+    std::vector<Hit_Reference> references = Items(Word_List(random, 1 + static_cast<int>(random() % 50), 200, round % 4 == 0));
+    for (int k = round % 3; k > 0; --k) references.push_back(long_list.At(1 + static_cast<std::int32_t>(random() % 600)));
+    std::sort(references.begin(), references.end(), Greater);
+    if (round % 5 == 0 && references.size() >= 2) std::swap(references[0], references[1]);  // out of order
+    Rlist short_list;
+    for (const Hit_Reference& r : references) short_list.Push(r);
+    const bool documents_descend = std::is_sorted(references.begin(), references.end(), [](const Hit_Reference& a, const Hit_Reference& b) {
+      return a.document > b.document;
+    });
+    auto kept = std::make_shared<const std::vector<Hit_Reference>>(Items(long_list));
+    for (const bool shared_left : {true, false}) {
+      Rlist shared;
+      ASSERT_TRUE(shared.Share_References(kept, long_list.distinct_documents, long_list.hit_runs));
+      shared.counter = 1;
+      Rlist plain = long_list, other = short_list, other_copy = short_list;
+      Rlist& left = shared_left ? shared : other;
+      Rlist& right = shared_left ? other : shared;
+      Rlist& plain_left = shared_left ? plain : other_copy;
+      Rlist& plain_right = shared_left ? other_copy : plain;
+      Or_Rlists(left, right);
+      Or_Rlists(plain_left, plain_right);
+      // The header first: a patched union is written out when first read.
+      EXPECT_EQ(Header(left), Header(plain_left));
+      EXPECT_EQ(left.last_document, plain_left.last_document);
+      EXPECT_EQ(left.last_paragraph, plain_left.last_paragraph);
+      EXPECT_EQ(left.last_word, plain_left.last_word);
+      EXPECT_EQ(left.Page_Count(), plain_left.Page_Count());
+      EXPECT_EQ(left.Patched_From() != nullptr, documents_descend);
+      EXPECT_EQ(Items(left), Items(plain_left));
+      EXPECT_EQ(left.Patched_From() != nullptr, documents_descend);  // reading changes nothing
+    }
+  }
+}
+
+// A patched union changed before it is read changes as the plain union
+// does, and no longer stands for the patched references (room made for more
+// leaves them as they are).
+TEST_F(RlistUnionTest, APatchedUnionChangesAsThePlainOne) {
+  std::mt19937 random(12);
+  const Rlist long_list = Word_List(random, 800, 100, false);
+  const Rlist short_list = Word_List(random, 20, 120, false);
+  auto kept = std::make_shared<const std::vector<Hit_Reference>>(Items(long_list));
+  const auto merged = [&](bool shared) {
+    Rlist left, other = short_list;
+    if (shared) EXPECT_TRUE(left.Share_References(kept, long_list.distinct_documents, long_list.hit_runs));
+    else left = long_list;
+    left.counter = 1;
+    Or_Rlists(left, other);
+    EXPECT_EQ(left.Patched_From() != nullptr, shared);
+    return left;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Rlist&)> change;
+    bool still_patched;
+  };
+  const Case cases[] = {
+      {"written through At", [](Rlist& l) { l.At(700).word = 1; }, false},
+      {"cut", [](Rlist& l) { l.Truncate(500); }, false},
+      {"pushed", [](Rlist& l) {
+         l.Set_Rlist_Growable();
+         l.Push({0, 1, 1});
+       }, false},
+      {"page sought", [](Rlist& l) {
+         l.Set_Rlist_Growable();
+         l.Seek_Rlist_Page(l.count + 300);
+       }, true},
+      {"reset and pushed", [](Rlist& l) {
+         l.Reset_Rlist();
+         l.Push({5, 5, 5});
+       }, false},
+      {"initialised", [](Rlist& l) { l.Init_Rlist(); }, false},
+      {"freed", [](Rlist& l) { l.Free_Rlist(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rlist list = merged(true), plain = merged(false);
+    const Rlist copy = list;  // a copy stands for the same references
+    c.change(list);
+    c.change(plain);
+    EXPECT_EQ(list.Patched_From() != nullptr, c.still_patched);
+    EXPECT_EQ(Header(list), Header(plain));
+    EXPECT_EQ(Items(list), Items(plain));
+    EXPECT_NE(copy.Patched_From(), nullptr);
+    EXPECT_EQ(Items(copy), Items(merged(false)));
+  }
 }
 
 }  // namespace

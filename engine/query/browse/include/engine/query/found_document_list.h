@@ -5,6 +5,7 @@
 // frame's Fetch_Found_Document.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -30,7 +31,13 @@ Scored_Document Score_Document_Hits(const Rlist& list, std::int32_t& index);
 // while its references stay as they were scored (see Rlist::score_stamp).
 void Compute_Rlist_Score_Range(Rlist& list);
 
-std::int32_t Relevance(std::int32_t basis, std::int32_t maximum, std::int32_t minimum);
+// 20 for the highest basis (the most scattered hits) up to 100 for the
+// lowest; inline so that loops over every document vectorise it.
+inline std::int32_t Relevance(std::int32_t basis, std::int32_t maximum, std::int32_t minimum) {
+  const double spread = static_cast<double>(std::max<std::int64_t>(1, static_cast<std::int64_t>(maximum) - minimum));
+  const std::int32_t relevance = 20 + static_cast<std::int32_t>(80.0 * (static_cast<double>(maximum) - basis) / spread);
+  return std::clamp(relevance, 20, 100);
+}
 
 void Reset_Found_Document_List();
 void Free_Found_Document_List();

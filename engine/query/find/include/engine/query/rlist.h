@@ -10,7 +10,11 @@
 // A list may share references kept elsewhere (a decoded posting chain)
 // instead of holding a copy: reading it reads them, and the first change
 // (a push, an edit through the writable At(), a page sought) copies them into
-// the list's own storage first. Copies of a sharing list share too.
+// the list's own storage first. Copies of a sharing list share too. A list
+// may also stand for shared references with a few documents' references
+// replaced (Rlist_Patches) without having written them out: the first read
+// of a reference writes the list's own copy, and its counts and what is
+// derived from the shared references alone serve until then.
 #pragma once
 
 #include <algorithm>
@@ -51,6 +55,14 @@ static_assert(offsetof(QRB_Record, filtered) == 12 && offsetof(QRB_Record, sub_f
 
 inline constexpr int kReferencesPerPage = 256;
 inline constexpr std::int32_t kFreedListCount = 16777215;
+// A page table counts its pages in 16 bits.
+inline constexpr int kMostPages = UINT16_MAX;
+static_assert(static_cast<std::int64_t>(kMostPages) * kReferencesPerPage < kFreedListCount);
+
+// The pages a full page table of `pages` grows to: half as many again (at
+// least one more), but never past the table's limit, so that a list reaches
+// every page the table can count.
+int Grown_Page_Count(int pages);
 
 // 0 when a < b, 1 when equal, 2 when a > b.
 inline int Compare_References(const Hit_Reference& a, const Hit_Reference& b) {
@@ -61,6 +73,23 @@ inline int Compare_References(const Hit_Reference& a, const Hit_Reference& b) {
 }
 // Same comparison by document and paragraph only.
 int Compare_Paragraphs(const Hit_Reference& a, const Hit_Reference& b);
+
+// How a list is made from shared references (a kept chain's, whose
+// documents descend) by replacing the references of a few documents: what is
+// worked out from the shared references alone (each document's score) then
+// serves the list too, but for those documents.
+struct Rlist_Patches {
+  struct Patch {
+    // One document's references in the shared ones, [base_from, base_to)
+    // counted from 0 (empty for a document they lack), and in the list, at
+    // [from, to) of `references`.
+    std::int32_t base_from, base_to;
+    std::int32_t from, to;
+  };
+  std::shared_ptr<const std::vector<Hit_Reference>> base;
+  std::vector<Patch> patches;  // in list order
+  std::vector<Hit_Reference> references;
+};
 
 class Rlist {
  public:
@@ -100,6 +129,7 @@ class Rlist {
   const Hit_Reference& At(std::int32_t n) const { return Data()[n - 1]; }
   Hit_Reference& At(std::int32_t n) {
     Detach();
+    patches_.reset();  // after Detach, which may write them
     return storage_[static_cast<std::size_t>(n - 1)];
   }
   // References 1..count (empty for a freed list); a sharing list stays shared.
@@ -113,8 +143,20 @@ class Rlist {
   // would need more pages than a list may have.
   bool Share_References(std::shared_ptr<const std::vector<Hit_Reference>> references, std::int32_t documents,
                         std::int32_t hit_runs);
-  // The storage shared with another owner, or null.
-  const std::vector<Hit_Reference>* Shared_References() const { return shared_.get(); }
+  // The storage shared with another owner and read as it stands, or null.
+  const std::vector<Hit_Reference>* Shared_References() const { return unwritten_ ? nullptr : shared_.get(); }
+  std::shared_ptr<const std::vector<Hit_Reference>> Shared_Storage() const {
+    return unwritten_ ? nullptr : shared_;
+  }
+  // Makes this fresh, empty list stand for the patched references (their
+  // base whole, with the patches) without writing them: `count`,
+  // `documents`, `hit_runs` and `last` are what pushing them in turn would
+  // leave. False, and nothing changed, as for Share_References.
+  bool Share_Patched_References(std::shared_ptr<const Rlist_Patches> patched, std::int32_t count, std::int32_t documents,
+                                std::int32_t hit_runs, const Hit_Reference& last);
+  // How the list was made from shared references, while it holds just that
+  // (no reference pushed, cut or written since); null otherwise.
+  const Rlist_Patches* Patched_From() const { return patches_ && patched_count_ == count ? patches_.get() : nullptr; }
   // Reference n, or a zero reference outside 1..count.
   Hit_Reference Get(std::int32_t n) const;
   // The document of reference n; 0 past the end.
@@ -150,8 +192,10 @@ class Rlist {
   void Reserve_References(std::int32_t more);
   // Drops the references from n on (n - 1 remain); the counts stay.
   void Truncate(std::int32_t remaining) {
+    if (unwritten_) Write_Patched();  // what is kept must be the patched references
     if (remaining < count) count = remaining;
     score_stamp = 0;
+    patches_.reset();
   }
 
  private:
@@ -168,18 +212,34 @@ class Rlist {
   }
   void Count_Pushed_Run(const Hit_Reference* run, std::int32_t n);
   void Release_Storage();
-  const Hit_Reference* Data() const { return shared_ ? shared_->data() : storage_.data(); }
+  const Hit_Reference* Data() const {
+    if (shared_) [[unlikely]]
+      return unwritten_ ? Write_Patched() : shared_->data();
+    return storage_.data();
+  }
+  // Writes the patched references into the list's own storage (reading a
+  // list does so once); their data.
+  const Hit_Reference* Write_Patched() const;
   void Detach() {
     if (shared_) [[unlikely]]
       Copy_Shared();
   }
   void Copy_Shared();
+  bool Take_Shared(std::shared_ptr<const std::vector<Hit_Reference>> references, std::int64_t n, std::int32_t documents,
+                   std::int32_t hit_runs, const Hit_Reference& last);
 
-  std::vector<Hit_Reference> storage_;
+  // Mutable: reading an unwritten list writes it (the references it stands
+  // for do not change).
+  mutable std::vector<Hit_Reference> storage_;
   // References shared with their owner until this list changes (storage_ is
-  // then empty); references past the count are dead as in storage_.
-  std::shared_ptr<const std::vector<Hit_Reference>> shared_;
+  // then empty); references past the count are dead as in storage_. While
+  // unwritten_, the base of patches_.
+  mutable std::shared_ptr<const std::vector<Hit_Reference>> shared_;
+  mutable bool unwritten_ = false;
   std::uint16_t pages_ = 0;
+  // See Patched_From: the note holds while the count is the one it was made at.
+  std::shared_ptr<const Rlist_Patches> patches_;
+  std::int32_t patched_count_ = 0;
 };
 
 // Appends reference n of source to target under the retrieve-list curfew
