@@ -228,7 +228,7 @@ bool Rlist::Push_Growing(const Hit_Reference& reference) {
 }
 
 bool Rlist::Share_References(std::shared_ptr<const std::vector<Hit_Reference>> references, std::int32_t documents,
-                             std::int32_t runs) {
+                             std::int32_t runs, bool descending) {
   const bool fresh = !Freed() && count == 0 && distinct_documents == 0 && last_document == 0 && hit_runs == 0 &&
                      last_paragraph == 0 && last_word == 0;
   if (!fresh || !growable || !references || references->empty() || documents < 0 || runs < 0 ||
@@ -246,6 +246,7 @@ bool Rlist::Share_References(std::shared_ptr<const std::vector<Hit_Reference>> r
   pages_ = static_cast<std::uint16_t>(pages);
   const Hit_Reference last = references->back();
   shared_ = std::move(references);
+  shared_descending_ = descending;
   count = static_cast<std::int32_t>(n);
   distinct_documents = documents;
   last_document = last.document;

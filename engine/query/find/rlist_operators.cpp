@@ -135,7 +135,8 @@ bool Run_Descends(const Hit_Reference* references, std::int32_t n) {
 // lists are checked whole before every join, so the loops have no early exit
 // (a list out of order is rare and costs only the rest of the pass).
 bool Groups_Descending(const Rlist& list, std::int32_t width) {
-  if (list.Live_Count() < 2 * width) return true;
+  // The keys of a list that descends whole descend.
+  if (list.Live_Count() < 2 * width || list.Known_Descending()) return true;
   if (width == 1) return Run_Descends(&list.At(1), list.Live_Count());
   const Hit_Reference* key = &list.At(width);  // the first group's key
   const Hit_Reference* const end = key + static_cast<std::ptrdiff_t>(list.Live_Count() / width) * width;
@@ -147,35 +148,6 @@ bool Groups_Descending(const Rlist& list, std::int32_t width) {
     previous = next;
   }
   return !ascends;
-}
-
-// A place among references: a document and a place in it (paragraph high,
-// word low), either a reference's place itself or (not exact) one between
-// two places, just above `place` when `above` is set and just below it
-// otherwise. A phrase join looks for a word at a distance from another,
-// which may lie past a paragraph's last word position or before its first:
-// such a place is between paragraphs and matches no reference.
-struct Reference_Place {
-  std::int32_t document;
-  std::uint32_t place;
-  bool exact;
-  bool above;
-  bool Is(const Hit_Reference& r) const { return exact && r.document == document && Place_In_Document(r) == place; }
-  // Whether the place lies below the reference r.
-  bool Below(const Hit_Reference& r) const {
-    if (r.document != document) return r.document > document;
-    const std::uint32_t at = Place_In_Document(r);
-    return at > place || (!exact && !above && at == place);
-  }
-};
-
-// The place `distance` words after `from` in its paragraph.
-Reference_Place Place_After(const Hit_Reference& from, std::int32_t distance) {
-  const std::int32_t word = static_cast<std::int32_t>(from.word) + distance;
-  const std::uint32_t paragraph = static_cast<std::uint32_t>(from.paragraph) << 16;
-  if (word > UINT16_MAX) return {from.document, paragraph | 0xFFFF, false, true};
-  if (word < 0) return {from.document, paragraph, false, false};
-  return {from.document, paragraph | static_cast<std::uint32_t>(word), true, false};
 }
 
 // The first n of from..end - 1 for which before(n) is false, where before
@@ -574,6 +546,9 @@ void Or_Many_Rlists(std::vector<Rlist>& lists) {
 }
 
 bool References_Descending(const Rlist& list) { return Groups_Descending(list, 1); }
+bool References_Descending(std::span<const Hit_Reference> references) {
+  return Run_Descends(references.data(), static_cast<std::int32_t>(references.size()));
+}
 
 void And_Rlists(Rlist& left, Rlist& right) {
   if (Ignore_Common(left, right, false)) return;
@@ -725,12 +700,12 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
   const std::int32_t span = left.phrase_length;
   std::vector<Hit_Reference> kept_left, kept_right;
   const auto keep = [&](std::int32_t left_group, std::int32_t right_group) {
-    for (std::int32_t k = 0; k < lw; ++k) kept_left.push_back(left.At(left_group + k));
-    for (std::int32_t k = 0; k < rw; ++k) kept_right.push_back(right.At(right_group + k));
+    for (std::int32_t k = 0; k < lw; ++k) kept_left.push_back(std::as_const(left).At(left_group + k));
+    for (std::int32_t k = 0; k < rw; ++k) kept_right.push_back(std::as_const(right).At(right_group + k));
   };
   // The reference B's first word must be at, for a group A starting at g.
   const auto wanted_after = [&](std::int32_t g, Hit_Reference& wanted) {
-    const Hit_Reference first = left.At(g + lw - 1);
+    const Hit_Reference first = std::as_const(left).At(g + lw - 1);
     const std::int32_t wanted_word = static_cast<std::int32_t>(first.word) + span;
     if (wanted_word > UINT16_MAX) return false;
     wanted = Hit_Reference{first.document, first.paragraph, static_cast<std::uint16_t>(wanted_word)};
@@ -748,27 +723,44 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
     const std::int32_t right_groups = right.Live_Count() / rw;
     const Hit_Reference* const firsts = &std::as_const(left).At(lw);  // group k's first word at firsts[k * lw]
     const Hit_Reference* const keys = &std::as_const(right).At(rw);  // right group m's key at keys[m * rw]
-    const auto first_of = [&](std::int32_t k) -> const Hit_Reference& { return firsts[static_cast<std::ptrdiff_t>(k) * lw]; };
-    const auto key_of = [&](std::int32_t m) -> const Hit_Reference& { return keys[static_cast<std::ptrdiff_t>(m) * rw]; };
+    // Places as order numbers, so that a step of the join is one integer
+    // comparison. The place group k wants its follower's key at: its first
+    // word's place `span` words on, held inside the paragraph, so that it
+    // keeps its order among the others (a place past the paragraph's last
+    // word or before its first matches nothing: `inside` is cleared).
+    const auto wanted_of = [firsts, lw, span](std::int32_t k, bool& inside) {
+      const std::uint64_t first = Reference_Order(firsts[static_cast<std::ptrdiff_t>(k) * lw]);
+      const std::int32_t word = static_cast<std::int32_t>(first & 0xFFFF) + span;
+      inside = word >= 0 && word <= UINT16_MAX;
+      return (first & ~std::uint64_t{0xFFFF}) | static_cast<std::uint64_t>(std::clamp<std::int32_t>(word, 0, UINT16_MAX));
+    };
+    const auto key_of = [keys, rw](std::int32_t m) { return Reference_Order(keys[static_cast<std::ptrdiff_t>(m) * rw]); };
     std::int32_t k = 0, m = 0, step = 0;
+    bool inside = false;
+    std::uint64_t wanted = groups > 0 ? wanted_of(0, inside) : 0, key = right_groups > 0 ? key_of(0) : 0;
     while (k < groups && m < right_groups) {
       // A beat and a look at the user's interrupt every 256 steps.
       if (++step % kBeatEvery == 0) {
         Send_Busy_Beat();
         if (Aborted()) break;
       }
-      // Where a group's first word must lie for the right group m to follow it.
-      const Reference_Place needed = Place_After(key_of(m), -span);
-      k = Gallop(k, groups, [&](std::int32_t n) { return needed.Below(first_of(n)); });
-      if (k == groups) break;
-      if (needed.Is(first_of(k))) {
-        keep(1 + k * lw, 1 + m * rw);
-        ++k;
-        continue;
+      if (key > wanted) {
+        // The right groups above the place group k wants are passed over.
+        m = Gallop(m + 1, right_groups, [&](std::int32_t n) { return key_of(n) > wanted; });
+        if (m < right_groups) key = key_of(m);
+      } else if (wanted > key) {
+        // So are the left groups that want a place above key m.
+        k = Gallop(k + 1, groups, [&](std::int32_t n) {
+          bool unused;
+          return wanted_of(n, unused) > key;
+        });
+        if (k < groups) wanted = wanted_of(k, inside);
+      } else {
+        // m is the first right group with that key (the ones before lie above
+        // a place wanted before, which is not below this one).
+        if (inside) keep(1 + k * lw, 1 + m * rw);
+        if (++k < groups) wanted = wanted_of(k, inside);
       }
-      // Group k wants a word below key m: the right groups above it are passed over.
-      const Reference_Place wanted = Place_After(first_of(k), span);
-      m = Gallop(m + 1, right_groups, [&](std::int32_t n) { return wanted.Below(key_of(n)); });
     }
   } else {
     struct Group {
@@ -777,7 +769,7 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
     };
     std::vector<Group> right_groups;
     right_groups.reserve(static_cast<std::size_t>(right.Live_Count() / rw));
-    for (std::int32_t g = 1; g + rw - 1 <= right.Live_Count(); g += rw) right_groups.push_back({right.At(g + rw - 1), g});
+    for (std::int32_t g = 1; g + rw - 1 <= right.Live_Count(); g += rw) right_groups.push_back({std::as_const(right).At(g + rw - 1), g});
     std::sort(right_groups.begin(), right_groups.end(),
               [](const Group& a, const Group& b) { return Compare_References(a.key, b.key) == 0; });
     for (std::int32_t g = 1; g + lw - 1 <= left.Live_Count() && !Aborted(); g += lw) {

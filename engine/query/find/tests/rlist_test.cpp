@@ -121,7 +121,7 @@ TEST_F(RlistTest, SharedReferencesReadAsPushedAndEveryChangeCopiesThem) {
   const auto shared_list = [&] {
     Rlist list;
     list.Init_Rlist();
-    EXPECT_TRUE(list.Share_References(kept, pushed.distinct_documents, pushed.hit_runs));
+    EXPECT_TRUE(list.Share_References(kept, pushed.distinct_documents, pushed.hit_runs, true));
     return list;
   };
   {
@@ -135,6 +135,7 @@ TEST_F(RlistTest, SharedReferencesReadAsPushedAndEveryChangeCopiesThem) {
     EXPECT_EQ(list.last_paragraph, pushed.last_paragraph);
     EXPECT_EQ(list.last_word, pushed.last_word);
     EXPECT_EQ(list.Page_Count(), pushed.Page_Count());
+    EXPECT_TRUE(list.Known_Descending());
   }
   struct Case {
     const char* what;
@@ -175,6 +176,8 @@ TEST_F(RlistTest, SharedReferencesReadAsPushedAndEveryChangeCopiesThem) {
     if (list.Shared_References() == nullptr) {
       EXPECT_EQ(list.score_stamp, 0u);
     }
+    // The owner's word on the order was about its references, not the copy.
+    EXPECT_FALSE(list.Known_Descending());
     EXPECT_EQ(*kept, references);
     EXPECT_EQ(other.Shared_References(), kept.get());
     EXPECT_EQ(Items(other), references);

@@ -110,11 +110,16 @@ class Rlist {
   // pushing each in turn would leave it: `documents` and `hit_runs` are what
   // such pushes count from a fresh start (the caller knows them). False, and
   // nothing changed, when the list is not fresh and empty or the references
-  // would need more pages than a list may have.
+  // would need more pages than a list may have. `descending`: the owner
+  // checked that the references descend.
   bool Share_References(std::shared_ptr<const std::vector<Hit_Reference>> references, std::int32_t documents,
-                        std::int32_t hit_runs);
+                        std::int32_t hit_runs, bool descending = false);
   // The storage shared with another owner, or null.
   const std::vector<Hit_Reference>* Shared_References() const { return shared_.get(); }
+  // True when the list is known to descend without looking: it shares
+  // references their owner checked (they never change, and the list's own
+  // copy, made at its first change, is not known so).
+  bool Known_Descending() const { return shared_ && shared_descending_; }
   // Reference n, or a zero reference outside 1..count.
   Hit_Reference Get(std::int32_t n) const;
   // The document of reference n; 0 past the end.
@@ -179,6 +184,7 @@ class Rlist {
   // References shared with their owner until this list changes (storage_ is
   // then empty); references past the count are dead as in storage_.
   std::shared_ptr<const std::vector<Hit_Reference>> shared_;
+  bool shared_descending_ = false;  // of shared_'s references, as their owner told
   std::uint16_t pages_ = 0;
 };
 
