@@ -151,14 +151,20 @@ bool Groups_Descending(const Rlist& list, std::int32_t width) {
 }
 
 // The first n of from..end - 1 for which before(n) is false, where before
-// holds for a leading part of that range only: the first few one by one,
-// then an exponential search and a binary one.
+// holds for a leading part of that range only. Lists side by side mostly
+// lie within a few cache lines of each other: a few blocks of eight are
+// passed while their last is before, and the answer's block is counted
+// without a branch a place (the answer is the count of places before);
+// further on, an exponential search and a binary one.
 template <class Before>
 std::int32_t Gallop(std::int32_t from, std::int32_t end, Before before) {
-  // Lists side by side mostly alternate within a few places: those are
-  // looked at one by one first.
-  for (const std::int32_t near = std::min(end, from + 8); from < near; ++from)
-    if (!before(from)) return from;
+  constexpr std::int32_t kBlock = 8;
+  for (int blocks = 0; blocks < 4 && end - from >= kBlock; ++blocks, from += kBlock) {
+    if (before(from + kBlock - 1)) continue;
+    std::int32_t passed = 0;
+    for (std::int32_t n = 0; n < kBlock - 1; ++n) passed += before(from + n) ? 1 : 0;
+    return from + passed;
+  }
   std::int32_t low = from, step = 1;  // before holds below low
   while (low + step - 1 < end && before(low + step - 1)) {
     low += step;
@@ -712,54 +718,54 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
     return true;
   };
   if (Groups_Descending(left, lw) && Groups_Descending(right, rw)) {
-    // Both in the lists' usual descending order: the wanted references
-    // descend too, so the join is an intersection of two descending
-    // sequences, the left groups' wanted references and the right groups'
-    // keys. Whichever lies above the other is passed over by a galloping
-    // search up to it, so a frequent word beside a rare one costs about the
-    // rare one's length, and two words side by side about one comparison a
-    // reference.
+    // Both in the lists' usual descending order: the left groups' first
+    // words and the right groups' keys descend, and so do the places the
+    // left groups want their followers at. The shorter side's groups are
+    // taken in turn and the longer side is passed over by a galloping
+    // search up to the place each wants, so a frequent word beside a rare
+    // one costs about the rare one's length.
     const std::int32_t groups = left.Live_Count() / lw;
     const std::int32_t right_groups = right.Live_Count() / rw;
     const Hit_Reference* const firsts = &std::as_const(left).At(lw);  // group k's first word at firsts[k * lw]
     const Hit_Reference* const keys = &std::as_const(right).At(rw);  // right group m's key at keys[m * rw]
-    // Places as order numbers, so that a step of the join is one integer
-    // comparison. The place group k wants its follower's key at: its first
-    // word's place `span` words on, held inside the paragraph, so that it
-    // keeps its order among the others (a place past the paragraph's last
-    // word or before its first matches nothing: `inside` is cleared).
-    const auto wanted_of = [firsts, lw, span](std::int32_t k, bool& inside) {
-      const std::uint64_t first = Reference_Order(firsts[static_cast<std::ptrdiff_t>(k) * lw]);
-      const std::int32_t word = static_cast<std::int32_t>(first & 0xFFFF) + span;
-      inside = word >= 0 && word <= UINT16_MAX;
-      return (first & ~std::uint64_t{0xFFFF}) | static_cast<std::uint64_t>(std::clamp<std::int32_t>(word, 0, UINT16_MAX));
-    };
+    // Places as order numbers, so that a step is one integer comparison: a
+    // right group follows a left group when its key's number is the left
+    // group's first word's plus span, with a word of 0..65535 (no carry out
+    // of the paragraph then; a place past a paragraph's last word or before
+    // its first matches nothing).
+    const auto first_of = [firsts, lw](std::int32_t k) { return Reference_Order(firsts[static_cast<std::ptrdiff_t>(k) * lw]); };
     const auto key_of = [keys, rw](std::int32_t m) { return Reference_Order(keys[static_cast<std::ptrdiff_t>(m) * rw]); };
-    std::int32_t k = 0, m = 0, step = 0;
-    bool inside = false;
-    std::uint64_t wanted = groups > 0 ? wanted_of(0, inside) : 0, key = right_groups > 0 ? key_of(0) : 0;
-    while (k < groups && m < right_groups) {
-      // A beat and a look at the user's interrupt every 256 steps.
-      if (++step % kBeatEvery == 0) {
-        Send_Busy_Beat();
-        if (Aborted()) break;
+    const auto shifted = [](std::uint64_t place, std::int32_t words, std::uint64_t& moved) {
+      const std::int32_t word = static_cast<std::int32_t>(place & 0xFFFF) + words;
+      moved = place + static_cast<std::uint64_t>(static_cast<std::int64_t>(words));
+      return word >= 0 && word <= UINT16_MAX;
+    };
+    const auto beat = [](std::int32_t step) {
+      if (step % kBeatEvery != 0) return true;
+      Send_Busy_Beat();  // and a look at the user's interrupt, every 256 steps
+      return !Aborted();
+    };
+    std::int32_t k = 0, m = 0;
+    if (right_groups <= groups) {
+      // Each right group finds the left groups whose first word lies span
+      // words before its key: the ones above that place are passed over
+      // (they want keys above this one, which came before it), and the ones
+      // at it take this group, the first with its key.
+      for (; m < right_groups && k < groups && beat(m + 1); ++m) {
+        std::uint64_t first = 0;
+        if (!shifted(key_of(m), -span, first)) continue;
+        k = Gallop(k, groups, [&](std::int32_t n) { return first_of(n) > first; });
+        for (; k < groups && first_of(k) == first; ++k) keep(1 + k * lw, 1 + m * rw);
       }
-      if (key > wanted) {
-        // The right groups above the place group k wants are passed over.
-        m = Gallop(m + 1, right_groups, [&](std::int32_t n) { return key_of(n) > wanted; });
-        if (m < right_groups) key = key_of(m);
-      } else if (wanted > key) {
-        // So are the left groups that want a place above key m.
-        k = Gallop(k + 1, groups, [&](std::int32_t n) {
-          bool unused;
-          return wanted_of(n, unused) > key;
-        });
-        if (k < groups) wanted = wanted_of(k, inside);
-      } else {
-        // m is the first right group with that key (the ones before lie above
-        // a place wanted before, which is not below this one).
-        if (inside) keep(1 + k * lw, 1 + m * rw);
-        if (++k < groups) wanted = wanted_of(k, inside);
+    } else {
+      // Each left group finds the first right group whose key lies span
+      // words after its first word; the ones above that place are passed
+      // over (the later left groups want places below it).
+      for (; k < groups && m < right_groups && beat(k + 1); ++k) {
+        std::uint64_t wanted = 0;
+        if (!shifted(first_of(k), span, wanted)) continue;
+        m = Gallop(m, right_groups, [&](std::int32_t n) { return key_of(n) > wanted; });
+        if (m < right_groups && key_of(m) == wanted) keep(1 + k * lw, 1 + m * rw);
       }
     }
   } else {
