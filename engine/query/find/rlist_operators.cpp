@@ -150,33 +150,45 @@ bool Groups_Descending(const Rlist& list, std::int32_t width) {
   return !ascends;
 }
 
+// How many of from..from + n - 1 are before (they lead the range), counted
+// without a branch a place.
+template <class Before>
+std::int32_t Count_Before(std::int32_t from, std::int32_t n, Before before) {
+  std::int32_t passed = 0;
+  for (std::int32_t k = 0; k < n; ++k) passed += before(from + k) ? 1 : 0;
+  return passed;
+}
+
 // The first n of from..end - 1 for which before(n) is false, where before
 // holds for a leading part of that range only. Lists side by side mostly
 // lie within a few cache lines of each other: a few blocks of eight are
-// passed while their last is before, and the answer's block is counted
-// without a branch a place (the answer is the count of places before);
-// further on, an exponential search and a binary one.
+// passed while their last is before, and the answer's block is counted.
+// Further on, a range is found by steps that double and narrowed eight
+// ways at a time: the seven looks of a round do not wait for each other,
+// so a far answer costs a few waits for memory rather than one a halving.
 template <class Before>
 std::int32_t Gallop(std::int32_t from, std::int32_t end, Before before) {
-  constexpr std::int32_t kBlock = 8;
-  for (int blocks = 0; blocks < 4 && end - from >= kBlock; ++blocks, from += kBlock) {
-    if (before(from + kBlock - 1)) continue;
-    std::int32_t passed = 0;
-    for (std::int32_t n = 0; n < kBlock - 1; ++n) passed += before(from + n) ? 1 : 0;
-    return from + passed;
-  }
-  std::int32_t low = from, step = 1;  // before holds below low
+  constexpr std::int32_t kWays = 8;
+  for (int blocks = 0; blocks < 4 && end - from >= kWays; ++blocks, from += kWays)
+    if (!before(from + kWays - 1)) return from + Count_Before(from, kWays - 1, before);
+  std::int32_t low = from, step = kWays;  // before holds below low
   while (low + step - 1 < end && before(low + step - 1)) {
     low += step;
     step *= 2;
   }
   std::int32_t high = std::min(end, low + step - 1);  // the answer lies in low..high
-  while (low < high) {
-    const std::int32_t middle = low + (high - low) / 2;
-    if (before(middle)) low = middle + 1;
-    else high = middle;
+  while (high - low > kWays) {
+    const std::int32_t part = (high - low + kWays - 1) / kWays;
+    std::int32_t passed = 0;
+    for (std::int32_t way = 1; way < kWays; ++way) {
+      const std::int32_t at = low + way * part - 1;
+      passed += at < high && before(at) ? 1 : 0;
+    }
+    const std::int32_t next_high = low + (passed + 1) * part - 1;
+    low += passed * part;
+    high = std::min(high, next_high);
   }
-  return low;
+  return low + Count_Before(low, high - low, before);
 }
 
 std::vector<Hit_Reference> Slice(const Rlist& list, std::int32_t from, std::int32_t to) {

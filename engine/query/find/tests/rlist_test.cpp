@@ -335,9 +335,13 @@ Hit_Reference Edge_Reference(std::mt19937& random) {
 
 bool Greater_Reference(const Hit_Reference& a, const Hit_Reference& b) { return Compare_References(a, b) == 2; }
 
-std::vector<Hit_Reference> Descending_References(std::mt19937& random, std::size_t n) {
+std::vector<Hit_Reference> Descending_References(std::mt19937& random, std::size_t n, bool wide = false) {
   std::vector<Hit_Reference> references(n);
-  for (Hit_Reference& r : references) r = Edge_Reference(random);
+  // Wide: mostly distinct references, so that a long list's matches lie far apart.
+  for (Hit_Reference& r : references)
+    r = wide ? Hit_Reference{static_cast<std::int32_t>(random() % 40), static_cast<std::uint16_t>(random() % 3),
+                             static_cast<std::uint16_t>(random() % 100)}
+             : Edge_Reference(random);
   std::sort(references.begin(), references.end(), Greater_Reference);
   return references;
 }
@@ -404,8 +408,9 @@ std::vector<Hit_Reference> Phrase_By_Rule(const std::vector<Hit_Reference>& left
 
 // The join passes over either list's long stretches by galloping searches;
 // it must keep exactly what the rule keeps: spans past the last word position
-// and before the first, repeated groups, one list much longer than the other,
-// groups of several references, and lists out of order (joined by sorting).
+// and before the first, repeated groups, one list much longer than the other
+// (with matches near and thousands of places apart), groups of several
+// references, and lists out of order (joined by sorting).
 TEST_F(RlistTest, PhraseJoinKeepsWhatItsRuleKeeps) {
   std::mt19937 random(2812);
   const std::int32_t spans[] = {1, 2, 3, -1, 0, 32767};
@@ -413,9 +418,13 @@ TEST_F(RlistTest, PhraseJoinKeepsWhatItsRuleKeeps) {
     const std::size_t lw = 1 + round % 3;
     const std::int32_t span = spans[(round / 3) % 6];
     const bool long_left = round % 4 == 1, long_right = round % 4 == 2;
+    const bool wide = round % 5 == 4;
+    const auto length = [&](bool long_list) {
+      return long_list ? (wide ? 2000 + random() % 4000 : 300 + random() % 300) : random() % 30;
+    };
     // Left groups in descending order of their keys; the other references
     // of a group lie just above its key.
-    std::vector<Hit_Reference> keys = Descending_References(random, long_left ? 300 + random() % 300 : random() % 30);
+    std::vector<Hit_Reference> keys = Descending_References(random, length(long_left), wide);
     std::vector<Hit_Reference> left;
     for (const Hit_Reference& key : keys) {
       for (std::size_t k = lw - 1; k > 0; --k)
@@ -423,7 +432,7 @@ TEST_F(RlistTest, PhraseJoinKeepsWhatItsRuleKeeps) {
       left.push_back(key);
     }
     if (lw > 1 && round % 5 == 0 && !left.empty()) left.push_back(left.front());  // a part group at the end
-    std::vector<Hit_Reference> right = Descending_References(random, long_right ? 300 + random() % 300 : random() % 30);
+    std::vector<Hit_Reference> right = Descending_References(random, length(long_right), wide);
     // (Lists out of order take a word before a paragraph's first as its
     // last, as they always did; a negative span is not a phrase's anyway.)
     const bool out_of_order = round % 7 == 3 && right.size() > 2 && span >= 0;
