@@ -388,15 +388,19 @@ TEST_F(RlistTest, OrMergesAsItsRuleTakesOneReferenceAStep) {
 // first word) with the first whole right group whose last reference lies
 // `span` words after it in its paragraph; the kept references descending, once.
 std::vector<Hit_Reference> Phrase_By_Rule(const std::vector<Hit_Reference>& left, std::size_t lw,
-                                          const std::vector<Hit_Reference>& right, std::int32_t span) {
+                                          const std::vector<Hit_Reference>& right, std::size_t rw, std::int32_t span) {
+  const auto group = [](const std::vector<Hit_Reference>& list, std::size_t at, std::size_t width) {
+    return std::vector<Hit_Reference>(list.begin() + static_cast<std::ptrdiff_t>(at),
+                                      list.begin() + static_cast<std::ptrdiff_t>(at + width));
+  };
   std::vector<Hit_Reference> kept;
   for (std::size_t g = 0; g + lw <= left.size(); g += lw) {
     const Hit_Reference first = left[g + lw - 1];
-    for (const Hit_Reference& key : right) {
+    for (std::size_t h = 0; h + rw <= right.size(); h += rw) {
+      const Hit_Reference key = right[h + rw - 1];
       if (key.document == first.document && key.paragraph == first.paragraph &&
           static_cast<std::int32_t>(key.word) == static_cast<std::int32_t>(first.word) + span) {
-        kept.insert(kept.end(), left.begin() + static_cast<std::ptrdiff_t>(g), left.begin() + static_cast<std::ptrdiff_t>(g + lw));
-        kept.push_back(key);
+        for (const auto& part : {group(left, g, lw), group(right, h, rw)}) kept.insert(kept.end(), part.begin(), part.end());
         break;
       }
     }
@@ -422,28 +426,35 @@ TEST_F(RlistTest, PhraseJoinKeepsWhatItsRuleKeeps) {
     const auto length = [&](bool long_list) {
       return long_list ? (wide ? 2000 + random() % 4000 : 300 + random() % 300) : random() % 30;
     };
-    // Left groups in descending order of their keys; the other references
-    // of a group lie just above its key.
-    std::vector<Hit_Reference> keys = Descending_References(random, length(long_left), wide);
-    std::vector<Hit_Reference> left;
-    for (const Hit_Reference& key : keys) {
-      for (std::size_t k = lw - 1; k > 0; --k)
-        left.push_back({key.document, key.paragraph, static_cast<std::uint16_t>(key.word + k)});
-      left.push_back(key);
-    }
+    // Groups in descending order of their keys; the other references of a
+    // group lie just above its key (a right operand of several words is a
+    // phrase joined before).
+    const auto grouped = [](const std::vector<Hit_Reference>& keys, std::size_t width) {
+      std::vector<Hit_Reference> list;
+      for (const Hit_Reference& key : keys) {
+        for (std::size_t k = width - 1; k > 0; --k)
+          list.push_back({key.document, key.paragraph, static_cast<std::uint16_t>(key.word + k)});
+        list.push_back(key);
+      }
+      return list;
+    };
+    std::vector<Hit_Reference> left = grouped(Descending_References(random, length(long_left), wide), lw);
     if (lw > 1 && round % 5 == 0 && !left.empty()) left.push_back(left.front());  // a part group at the end
-    std::vector<Hit_Reference> right = Descending_References(random, length(long_right), wide);
     // (Lists out of order take a word before a paragraph's first as its
-    // last, as they always did; a negative span is not a phrase's anyway.)
-    const bool out_of_order = round % 7 == 3 && right.size() > 2 && span >= 0;
-    if (out_of_order) std::swap(right.front(), right.back());
-    const std::vector<Hit_Reference> expected = Phrase_By_Rule(left, lw, right, span);
+    // last, as they always did; a negative span is not a phrase's anyway.
+    // Their right groups are sorted, so only single words are taken there.)
+    const bool out_of_order = round % 7 == 3 && span >= 0;
+    const std::size_t rw = out_of_order ? 1 : 1 + (round / 4) % 2;
+    std::vector<Hit_Reference> right = grouped(Descending_References(random, length(long_right), wide), rw);
+    if (out_of_order && right.size() > 2) std::swap(right.front(), right.back());
+    const std::vector<Hit_Reference> expected = Phrase_By_Rule(left, lw, right, rw, span);
     Rlist joined = List_Of(left), next = List_Of(right);
     joined.group_width = static_cast<std::int16_t>(lw);
     joined.phrase_length = static_cast<std::int16_t>(span);
+    next.group_width = static_cast<std::int16_t>(rw);
     Word_Proximity(joined, next, span, true, span);
-    ASSERT_EQ(Items(joined), expected) << "round " << round << " span " << span << " width " << lw;
-    EXPECT_EQ(joined.group_width, static_cast<std::int16_t>(lw + 1));
+    ASSERT_EQ(Items(joined), expected) << "round " << round << " span " << span << " widths " << lw << " " << rw;
+    EXPECT_EQ(joined.group_width, static_cast<std::int16_t>(lw + rw));
     EXPECT_EQ(joined.distinct_documents, List_Of(expected).distinct_documents) << round;
   }
 }
