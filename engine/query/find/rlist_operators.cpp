@@ -46,30 +46,33 @@ void Finish_Merge(Rlist& left, const Rlist& right, Rlist& result) {
   left.Clear_Rlist_Growable();
 }
 
+// Greater as an object the algorithms below take inline.
+struct Descending {
+  bool operator()(const Hit_Reference& a, const Hit_Reference& b) const { return Greater(a, b); }
+};
+
 // Appends references sorted into descending order, each distinct one once.
 void Append_Sorted_Once(Rlist& target, std::vector<Hit_Reference>& references) {
   references.erase(std::unique(references.begin(), references.end()), references.end());
-  const std::int32_t curfew = Find().curfew;
-  for (const Hit_Reference& r : references) {
-    if (!Append_Reference(target, r, curfew)) return;
-  }
+  if (!references.empty())
+    Append_Run(target, references.data(), static_cast<std::int32_t>(references.size()), Find().curfew);
 }
 
 void Append_Descending(Rlist& target, std::vector<Hit_Reference> references) {
-  std::sort(references.begin(), references.end(), Greater);
+  std::sort(references.begin(), references.end(), Descending{});
   Append_Sorted_Once(target, references);
 }
 
 // The same for the references of a and b together; two that descend already
 // (a join's left and right matches) are merged instead of sorted.
 void Append_Descending(Rlist& target, std::vector<Hit_Reference> a, const std::vector<Hit_Reference>& b) {
-  if (!std::is_sorted(a.begin(), a.end(), Greater) || !std::is_sorted(b.begin(), b.end(), Greater)) {
+  if (!std::is_sorted(a.begin(), a.end(), Descending{}) || !std::is_sorted(b.begin(), b.end(), Descending{})) {
     a.insert(a.end(), b.begin(), b.end());
     Append_Descending(target, std::move(a));
     return;
   }
   std::vector<Hit_Reference> merged(a.size() + b.size());
-  std::merge(a.begin(), a.end(), b.begin(), b.end(), merged.begin(), Greater);
+  std::merge(a.begin(), a.end(), b.begin(), b.end(), merged.begin(), Descending{});
   Append_Sorted_Once(target, merged);
 }
 
