@@ -459,6 +459,26 @@ TEST_F(RlistTest, PhraseJoinKeepsWhatItsRuleKeeps) {
   }
 }
 
+// A phrase's references stop at the curfew with its error, in their order;
+// a result that just fits raises nothing.
+TEST_F(RlistTest, PhraseJoinStopsAtTheCurfewWithItsError) {
+  const std::vector<Hit_Reference> whole = {{9, 1, 6}, {9, 1, 5}, {9, 1, 4}, {9, 1, 3}, {9, 1, 2}, {9, 1, 1}};
+  struct Case {
+    std::int32_t curfew;
+    std::size_t kept;
+    const char* message;
+  };
+  for (const Case& c : {Case{4, 4, " OEM defined retrieve list curfew"}, Case{6, 6, ""}, Case{0, 6, ""}}) {
+    Begin_Export_Call();
+    Find().curfew = c.curfew;
+    Rlist left = List({{9, 1, 5}, {9, 1, 3}, {9, 1, 1}}), right = List({{9, 1, 6}, {9, 1, 4}, {9, 1, 2}});
+    Apply_Rlist_Operator("|", left, right);
+    EXPECT_EQ(Items(left), std::vector<Hit_Reference>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.kept)))
+        << c.curfew;
+    EXPECT_EQ(Message_Area_Text(), c.message) << c.curfew;
+  }
+}
+
 // The order check compares neighbours several at a time: a single reference
 // out of order anywhere (by document across the sign, by paragraph, by word
 // only, at either end, at an odd or even place) must be seen.
