@@ -97,7 +97,8 @@ bool Term_Synonyms(std::string term, const std::string& next, const std::string&
   return true;
 }
 
-void Evaluate_Plain_Term(const std::string& raw, Rlist& result, const Rlist* needed_documents_of = nullptr);
+// `wanted` tells which documents the term is wanted in (Term_Narrowing).
+void Evaluate_Plain_Term(const std::string& raw, Rlist& result, Term_Narrowing wanted = {});
 
 class Parser {
  public:
@@ -242,7 +243,7 @@ class Parser {
       if (evaluate_ && !List_Has_Content(result)) evaluate_ = false;
       FindState& find = Find();
       if (find.word_position_filter != 0) ++find.word_position_filter;
-      if (evaluate_) Only_Documents_Of(result);
+      if (evaluate_) Only_Documents_Of(result, true);
       Rlist right;
       Parse_Primary(right);
       if (evaluate_) Apply_Rlist_Operator("|", result, right);
@@ -265,8 +266,9 @@ class Parser {
   // documents of `list` (an AND or a phrase join with it follows, both of
   // which keep only common documents). A list that is common or empty keeps
   // the term whole (the operators then give the term's list).
-  void Only_Documents_Of(const Rlist& list) {
-    if (!list.common && list.Live_Count() > 0) needed_documents_of_ = &list;
+  // `searched`: the join searches the term's list (Term_Narrowing).
+  void Only_Documents_Of(const Rlist& list, bool searched = false) {
+    if (!list.common && list.Live_Count() > 0) wanted_documents_ = Term_Narrowing{&list, -1, searched};
   }
 
   // Whether the token at i is a term that is by itself a whole operand of
@@ -282,7 +284,7 @@ class Parser {
 
   void Parse_Primary(Rlist& result) {
     // Only this primary may use it, and only when it is a term by itself.
-    const Rlist* needed_documents_of = std::exchange(needed_documents_of_, nullptr);
+    const Term_Narrowing wanted_documents = std::exchange(wanted_documents_, Term_Narrowing{});
     if (Aborted()) return;
     const std::string token = Token(index_);
     const std::string upper = Upper_Case_String(token);
@@ -347,7 +349,7 @@ class Parser {
           return;
         }
       }
-      Evaluate_Plain_Term(token, result, needed_documents_of);
+      Evaluate_Plain_Term(token, result, wanted_documents);
       return;
     }
     Raise_Error(320, token);
@@ -365,7 +367,7 @@ class Parser {
   std::vector<int> classes_;  // of tokens_, as Query_Token_Class gives them
   bool evaluate_;
   std::size_t index_ = 0;
-  const Rlist* needed_documents_of_ = nullptr;  // for the next primary (Only_Documents_Of)
+  Term_Narrowing wanted_documents_;  // for the next primary (Only_Documents_Of)
 };
 
 }  // namespace
@@ -379,7 +381,7 @@ void Evaluate_Term_Text(const std::string& raw, Rlist& result) {
 namespace {
 
 // A term without its synonyms: prefixed, all documents, expanded or exact.
-void Evaluate_Plain_Term(const std::string& raw, Rlist& result, const Rlist* needed_documents_of) {
+void Evaluate_Plain_Term(const std::string& raw, Rlist& result, Term_Narrowing wanted) {
   FindState& find = Find();
   std::string term = raw;
   if (!term.empty() && term[0] == '~') {
@@ -405,8 +407,7 @@ void Evaluate_Plain_Term(const std::string& raw, Rlist& result, const Rlist* nee
   if (mode == '*' || mode == '~') {
     Evaluate_Expansion(term, mode, result, "", "", false);
   } else {
-    Term_Narrowing narrowing{needed_documents_of};
-    Lookup_Term(term, result, &narrowing);
+    Lookup_Term(term, result, &wanted);
   }
 }
 

@@ -231,7 +231,7 @@ bool Rlist::Push_Growing(const Hit_Reference& reference) {
 }
 
 bool Rlist::Take_Shared(std::shared_ptr<const std::vector<Hit_Reference>> references, std::int64_t n,
-                        std::int32_t documents, std::int32_t runs, const Hit_Reference& last) {
+                        std::int32_t documents, std::int32_t runs, const Hit_Reference& last, bool descending) {
   const bool fresh = !Freed() && count == 0 && distinct_documents == 0 && last_document == 0 && hit_runs == 0 &&
                      last_paragraph == 0 && last_word == 0;
   if (!fresh || !growable || !references || n <= 0 || documents < 0 || runs < 0 || n > kFreedListCount - 1) return false;
@@ -245,6 +245,7 @@ bool Rlist::Take_Shared(std::shared_ptr<const std::vector<Hit_Reference>> refere
   storage_ = {};
   pages_ = static_cast<std::uint16_t>(pages);
   shared_ = std::move(references);
+  shared_descending_ = descending;
   count = static_cast<std::int32_t>(n);
   distinct_documents = documents;
   last_document = last.document;
@@ -255,16 +256,16 @@ bool Rlist::Take_Shared(std::shared_ptr<const std::vector<Hit_Reference>> refere
 }
 
 bool Rlist::Share_References(std::shared_ptr<const std::vector<Hit_Reference>> references, std::int32_t documents,
-                             std::int32_t runs) {
+                             std::int32_t runs, bool descending) {
   if (!references || references->empty()) return false;
   const auto n = static_cast<std::int64_t>(references->size());
   const Hit_Reference last = references->back();
-  return Take_Shared(std::move(references), n, documents, runs, last);
+  return Take_Shared(std::move(references), n, documents, runs, last, descending);
 }
 
 bool Rlist::Share_Patched_References(std::shared_ptr<const Rlist_Patches> patched, std::int32_t n,
                                      std::int32_t documents, std::int32_t runs, const Hit_Reference& last) {
-  if (!patched || !patched->base || !Take_Shared(patched->base, n, documents, runs, last)) return false;
+  if (!patched || !patched->base || !Take_Shared(patched->base, n, documents, runs, last, false)) return false;
   patches_ = std::move(patched);
   patched_count_ = count;
   unwritten_ = true;

@@ -46,30 +46,33 @@ void Finish_Merge(Rlist& left, const Rlist& right, Rlist& result) {
   left.Clear_Rlist_Growable();
 }
 
+// Greater as an object the algorithms below take inline.
+struct Descending {
+  bool operator()(const Hit_Reference& a, const Hit_Reference& b) const { return Greater(a, b); }
+};
+
 // Appends references sorted into descending order, each distinct one once.
 void Append_Sorted_Once(Rlist& target, std::vector<Hit_Reference>& references) {
   references.erase(std::unique(references.begin(), references.end()), references.end());
-  const std::int32_t curfew = Find().curfew;
-  for (const Hit_Reference& r : references) {
-    if (!Append_Reference(target, r, curfew)) return;
-  }
+  if (!references.empty())
+    Append_Run(target, references.data(), static_cast<std::int32_t>(references.size()), Find().curfew);
 }
 
 void Append_Descending(Rlist& target, std::vector<Hit_Reference> references) {
-  std::sort(references.begin(), references.end(), Greater);
+  std::sort(references.begin(), references.end(), Descending{});
   Append_Sorted_Once(target, references);
 }
 
 // The same for the references of a and b together; two that descend already
 // (a join's left and right matches) are merged instead of sorted.
 void Append_Descending(Rlist& target, std::vector<Hit_Reference> a, const std::vector<Hit_Reference>& b) {
-  if (!std::is_sorted(a.begin(), a.end(), Greater) || !std::is_sorted(b.begin(), b.end(), Greater)) {
+  if (!std::is_sorted(a.begin(), a.end(), Descending{}) || !std::is_sorted(b.begin(), b.end(), Descending{})) {
     a.insert(a.end(), b.begin(), b.end());
     Append_Descending(target, std::move(a));
     return;
   }
   std::vector<Hit_Reference> merged(a.size() + b.size());
-  std::merge(a.begin(), a.end(), b.begin(), b.end(), merged.begin(), Greater);
+  std::merge(a.begin(), a.end(), b.begin(), b.end(), merged.begin(), Descending{});
   Append_Sorted_Once(target, merged);
 }
 
@@ -135,7 +138,8 @@ bool Run_Descends(const Hit_Reference* references, std::int32_t n) {
 // lists are checked whole before every join, so the loops have no early exit
 // (a list out of order is rare and costs only the rest of the pass).
 bool Groups_Descending(const Rlist& list, std::int32_t width) {
-  if (list.Live_Count() < 2 * width) return true;
+  // The keys of a list that descends whole descend.
+  if (list.Live_Count() < 2 * width || list.Known_Descending()) return true;
   if (width == 1) return Run_Descends(&list.At(1), list.Live_Count());
   const Hit_Reference* key = &list.At(width);  // the first group's key
   const Hit_Reference* const end = key + static_cast<std::ptrdiff_t>(list.Live_Count() / width) * width;
@@ -149,56 +153,45 @@ bool Groups_Descending(const Rlist& list, std::int32_t width) {
   return !ascends;
 }
 
-// A place among references: a document and a place in it (paragraph high,
-// word low), either a reference's place itself or (not exact) one between
-// two places, just above `place` when `above` is set and just below it
-// otherwise. A phrase join looks for a word at a distance from another,
-// which may lie past a paragraph's last word position or before its first:
-// such a place is between paragraphs and matches no reference.
-struct Reference_Place {
-  std::int32_t document;
-  std::uint32_t place;
-  bool exact;
-  bool above;
-  bool Is(const Hit_Reference& r) const { return exact && r.document == document && Place_In_Document(r) == place; }
-  // Whether the place lies below the reference r.
-  bool Below(const Hit_Reference& r) const {
-    if (r.document != document) return r.document > document;
-    const std::uint32_t at = Place_In_Document(r);
-    return at > place || (!exact && !above && at == place);
-  }
-};
-
-// The place `distance` words after `from` in its paragraph.
-Reference_Place Place_After(const Hit_Reference& from, std::int32_t distance) {
-  const std::int32_t word = static_cast<std::int32_t>(from.word) + distance;
-  const std::uint32_t paragraph = static_cast<std::uint32_t>(from.paragraph) << 16;
-  if (word > UINT16_MAX) return {from.document, paragraph | 0xFFFF, false, true};
-  if (word < 0) return {from.document, paragraph, false, false};
-  return {from.document, paragraph | static_cast<std::uint32_t>(word), true, false};
+// How many of from..from + n - 1 are before (they lead the range), counted
+// without a branch a place.
+template <class Before>
+std::int32_t Count_Before(std::int32_t from, std::int32_t n, Before before) {
+  std::int32_t passed = 0;
+  for (std::int32_t k = 0; k < n; ++k) passed += before(from + k) ? 1 : 0;
+  return passed;
 }
 
 // The first n of from..end - 1 for which before(n) is false, where before
-// holds for a leading part of that range only: the first few one by one,
-// then an exponential search and a binary one.
+// holds for a leading part of that range only. Lists side by side mostly
+// lie within a few cache lines of each other: a few blocks of eight are
+// passed while their last is before, and the answer's block is counted.
+// Further on, a range is found by steps that double and narrowed eight
+// ways at a time: the seven looks of a round do not wait for each other,
+// so a far answer costs a few waits for memory rather than one a halving.
 template <class Before>
 std::int32_t Gallop(std::int32_t from, std::int32_t end, Before before) {
-  // Lists side by side mostly alternate within a few places: those are
-  // looked at one by one first.
-  for (const std::int32_t near = std::min(end, from + 8); from < near; ++from)
-    if (!before(from)) return from;
-  std::int32_t low = from, step = 1;  // before holds below low
+  constexpr std::int32_t kWays = 8;
+  for (int blocks = 0; blocks < 4 && end - from >= kWays; ++blocks, from += kWays)
+    if (!before(from + kWays - 1)) return from + Count_Before(from, kWays - 1, before);
+  std::int32_t low = from, step = kWays;  // before holds below low
   while (low + step - 1 < end && before(low + step - 1)) {
     low += step;
     step *= 2;
   }
   std::int32_t high = std::min(end, low + step - 1);  // the answer lies in low..high
-  while (low < high) {
-    const std::int32_t middle = low + (high - low) / 2;
-    if (before(middle)) low = middle + 1;
-    else high = middle;
+  while (high - low > kWays) {
+    const std::int32_t part = (high - low + kWays - 1) / kWays;
+    std::int32_t passed = 0;
+    for (std::int32_t way = 1; way < kWays; ++way) {
+      const std::int32_t at = low + way * part - 1;
+      passed += at < high && before(at) ? 1 : 0;
+    }
+    const std::int32_t next_high = low + (passed + 1) * part - 1;
+    low += passed * part;
+    high = std::min(high, next_high);
   }
-  return low;
+  return low + Count_Before(low, high - low, before);
 }
 
 // The same as Gallop(from, end, before), searched from `guess` (in
@@ -704,6 +697,9 @@ void Or_Many_Rlists(std::vector<Rlist>& lists) {
 }
 
 bool References_Descending(const Rlist& list) { return Groups_Descending(list, 1); }
+bool References_Descending(std::span<const Hit_Reference> references) {
+  return Run_Descends(references.data(), static_cast<std::int32_t>(references.size()));
+}
 
 void And_Rlists(Rlist& left, Rlist& right) {
   if (Ignore_Common(left, right, false)) return;
@@ -855,50 +851,67 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
   const std::int32_t span = left.phrase_length;
   std::vector<Hit_Reference> kept_left, kept_right;
   const auto keep = [&](std::int32_t left_group, std::int32_t right_group) {
-    for (std::int32_t k = 0; k < lw; ++k) kept_left.push_back(left.At(left_group + k));
-    for (std::int32_t k = 0; k < rw; ++k) kept_right.push_back(right.At(right_group + k));
+    for (std::int32_t k = 0; k < lw; ++k) kept_left.push_back(std::as_const(left).At(left_group + k));
+    for (std::int32_t k = 0; k < rw; ++k) kept_right.push_back(std::as_const(right).At(right_group + k));
   };
   // The reference B's first word must be at, for a group A starting at g.
   const auto wanted_after = [&](std::int32_t g, Hit_Reference& wanted) {
-    const Hit_Reference first = left.At(g + lw - 1);
+    const Hit_Reference first = std::as_const(left).At(g + lw - 1);
     const std::int32_t wanted_word = static_cast<std::int32_t>(first.word) + span;
     if (wanted_word > UINT16_MAX) return false;
     wanted = Hit_Reference{first.document, first.paragraph, static_cast<std::uint16_t>(wanted_word)};
     return true;
   };
   if (Groups_Descending(left, lw) && Groups_Descending(right, rw)) {
-    // Both in the lists' usual descending order: the wanted references
-    // descend too, so the join is an intersection of two descending
-    // sequences, the left groups' wanted references and the right groups'
-    // keys. Whichever lies above the other is passed over by a galloping
-    // search up to it, so a frequent word beside a rare one costs about the
-    // rare one's length, and two words side by side about one comparison a
-    // reference.
+    // Both in the lists' usual descending order: the left groups' first
+    // words and the right groups' keys descend, and so do the places the
+    // left groups want their followers at. The shorter side's groups are
+    // taken in turn and the longer side is passed over by a galloping
+    // search up to the place each wants, so a frequent word beside a rare
+    // one costs about the rare one's length.
     const std::int32_t groups = left.Live_Count() / lw;
     const std::int32_t right_groups = right.Live_Count() / rw;
     const Hit_Reference* const firsts = &std::as_const(left).At(lw);  // group k's first word at firsts[k * lw]
     const Hit_Reference* const keys = &std::as_const(right).At(rw);  // right group m's key at keys[m * rw]
-    const auto first_of = [&](std::int32_t k) -> const Hit_Reference& { return firsts[static_cast<std::ptrdiff_t>(k) * lw]; };
-    const auto key_of = [&](std::int32_t m) -> const Hit_Reference& { return keys[static_cast<std::ptrdiff_t>(m) * rw]; };
-    std::int32_t k = 0, m = 0, step = 0;
-    while (k < groups && m < right_groups) {
-      // A beat and a look at the user's interrupt every 256 steps.
-      if (++step % kBeatEvery == 0) {
-        Send_Busy_Beat();
-        if (Aborted()) break;
+    // Places as order numbers, so that a step is one integer comparison: a
+    // right group follows a left group when its key's number is the left
+    // group's first word's plus span, with a word of 0..65535 (no carry out
+    // of the paragraph then; a place past a paragraph's last word or before
+    // its first matches nothing).
+    const auto first_of = [firsts, lw](std::int32_t k) { return Reference_Order(firsts[static_cast<std::ptrdiff_t>(k) * lw]); };
+    const auto key_of = [keys, rw](std::int32_t m) { return Reference_Order(keys[static_cast<std::ptrdiff_t>(m) * rw]); };
+    const auto shifted = [](std::uint64_t place, std::int32_t words, std::uint64_t& moved) {
+      const std::int32_t word = static_cast<std::int32_t>(place & 0xFFFF) + words;
+      moved = place + static_cast<std::uint64_t>(static_cast<std::int64_t>(words));
+      return word >= 0 && word <= UINT16_MAX;
+    };
+    const auto beat = [](std::int32_t step) {
+      if (step % kBeatEvery != 0) return true;
+      Send_Busy_Beat();  // and a look at the user's interrupt, every 256 steps
+      return !Aborted();
+    };
+    std::int32_t k = 0, m = 0;
+    if (right_groups <= groups) {
+      // Each right group finds the left groups whose first word lies span
+      // words before its key: the ones above that place are passed over
+      // (they want keys above this one, which came before it), and the ones
+      // at it take this group, the first with its key.
+      for (; m < right_groups && k < groups && beat(m + 1); ++m) {
+        std::uint64_t first = 0;
+        if (!shifted(key_of(m), -span, first)) continue;
+        k = Gallop(k, groups, [&](std::int32_t n) { return first_of(n) > first; });
+        for (; k < groups && first_of(k) == first; ++k) keep(1 + k * lw, 1 + m * rw);
       }
-      // Where a group's first word must lie for the right group m to follow it.
-      const Reference_Place needed = Place_After(key_of(m), -span);
-      k = Gallop(k, groups, [&](std::int32_t n) { return needed.Below(first_of(n)); });
-      if (k == groups) break;
-      if (needed.Is(first_of(k))) {
-        keep(1 + k * lw, 1 + m * rw);
-        ++k;
-        continue;
+    } else {
+      // Each left group finds the first right group whose key lies span
+      // words after its first word; the ones above that place are passed
+      // over (the later left groups want places below it).
+      for (; k < groups && m < right_groups && beat(k + 1); ++k) {
+        std::uint64_t wanted = 0;
+        if (!shifted(first_of(k), span, wanted)) continue;
+        m = Gallop(m, right_groups, [&](std::int32_t n) { return key_of(n) > wanted; });
+        if (m < right_groups && key_of(m) == wanted) keep(1 + k * lw, 1 + m * rw);
       }
-      // Group k wants a word below key m: the right groups above it are passed over.
-      const Reference_Place wanted = Place_After(first_of(k), span);
-      m = Gallop(m + 1, right_groups, [&](std::int32_t n) { return wanted.Below(key_of(n)); });
     }
   } else {
     struct Group {
@@ -907,7 +920,7 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
     };
     std::vector<Group> right_groups;
     right_groups.reserve(static_cast<std::size_t>(right.Live_Count() / rw));
-    for (std::int32_t g = 1; g + rw - 1 <= right.Live_Count(); g += rw) right_groups.push_back({right.At(g + rw - 1), g});
+    for (std::int32_t g = 1; g + rw - 1 <= right.Live_Count(); g += rw) right_groups.push_back({std::as_const(right).At(g + rw - 1), g});
     std::sort(right_groups.begin(), right_groups.end(),
               [](const Group& a, const Group& b) { return Compare_References(a.key, b.key) == 0; });
     for (std::int32_t g = 1; g + lw - 1 <= left.Live_Count() && !Aborted(); g += lw) {

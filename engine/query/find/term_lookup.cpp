@@ -437,13 +437,17 @@ void Read_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result,
   if (known && identity && found.read_under == identity && !Aborted()) {
     // The files have not changed since every byte of this chain was read:
     // what a read would decode is what is kept.
-    if (narrowing != nullptr && narrowing->documents_of != nullptr && plain && fresh &&
-        Worth_Narrowing(*known, *narrowing->documents_of)) {
+    const bool narrowed = narrowing != nullptr && narrowing->documents_of != nullptr && plain && fresh &&
+                          Worth_Narrowing(*known, *narrowing->documents_of);
+    const auto share = [&] {
+      return plain && fresh && link.base == 0 &&
+             result.Share_References(std::shared_ptr<const std::vector<Hit_Reference>>(known, &known->references),
+                                     known->documents, known->hit_runs, known->descending);
+    };
+    if (narrowed && !(narrowing->searched && share())) {
       Push_Documents_Of(*known, Documents_Descending(*narrowing->documents_of), link.base, result, numbered_run);
       narrowing->whole_hit_runs = known->hit_runs;
-    } else if (plain && fresh && link.base == 0 &&
-               result.Share_References(std::shared_ptr<const std::vector<Hit_Reference>>(known, &known->references),
-                                       known->documents, known->hit_runs)) {
+    } else if (narrowed || share()) {
       // The list reads the kept references themselves until it is changed.
     } else {
       // Block by block, as a read would (large copies cost no less).
@@ -540,6 +544,7 @@ void Read_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result,
   if (whole && decoded) {
     if (plain && fresh) decoded->hit_runs = result.hit_runs;
     if (plain && fresh_documents) decoded->documents = result.distinct_documents;
+    decoded->descending = References_Descending(decoded->references);
     cache.Keep(index_name, first_block, std::move(decoded), identity);
   } else if (whole && known && identity && replayed == known->blocks.size()) {
     // Every block still held the kept bytes.

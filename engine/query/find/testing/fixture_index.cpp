@@ -84,13 +84,25 @@ void Fixture_Index::Add_Reference(const std::string& word, const Hit_Reference& 
 
 void Fixture_Index::Add_Common_Word(const std::string& word) { common_.push_back(word); }
 
-std::vector<std::vector<std::uint8_t>> Fixture_Index::Chain_Blocks(std::vector<Hit_Reference> references) {
+std::vector<std::vector<std::uint8_t>> Fixture_Index::Chain_Blocks(std::vector<Hit_Reference> references,
+                                                                   bool places_as_added) {
   // Forwards a chain is the references of ascending documents: word,
   // paragraph, then for each later one the document difference, word,
   // paragraph; the newest document's absolute number ends it.
-  std::sort(references.begin(), references.end(),
-            [](const Hit_Reference& a, const Hit_Reference& b) { return Compare_References(a, b) == 0; });
-  references.erase(std::unique(references.begin(), references.end()), references.end());
+  if (places_as_added) {
+    std::stable_sort(references.begin(), references.end(),
+                     [](const Hit_Reference& a, const Hit_Reference& b) { return a.document < b.document; });
+    // Read backwards, a document's references come out in the order added.
+    for (auto run = references.begin(); run != references.end();) {
+      const auto end = std::find_if(run, references.end(), [&](const Hit_Reference& r) { return r.document != run->document; });
+      std::reverse(run, end);
+      run = end;
+    }
+  } else {
+    std::sort(references.begin(), references.end(),
+              [](const Hit_Reference& a, const Hit_Reference& b) { return Compare_References(a, b) == 0; });
+    references.erase(std::unique(references.begin(), references.end()), references.end());
+  }
   std::vector<std::vector<std::uint8_t>> blocks;  // oldest first, nybbles only
   Nybble_Writer current;
   std::int32_t last = 0;
@@ -140,7 +152,7 @@ void Fixture_Index::Write(const std::string& folder_in, const Fixture_Options& o
 
   std::int32_t references = 0;
   for (const auto& [word, list] : words_) {
-    std::vector<std::vector<std::uint8_t>> chain = Chain_Blocks(list);
+    std::vector<std::vector<std::uint8_t>> chain = Chain_Blocks(list, options.places_as_added);
     // Oldest first, so that each block can name the one before it.
     std::int32_t older = 0;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {

@@ -35,6 +35,7 @@ namespace {
 
 using testing::Fixture_Document;
 using testing::Fixture_Index;
+using testing::Fixture_Options;
 using testing::FindTest;
 
 // Documents of a small skewed vocabulary: "alpha" is in almost every
@@ -333,6 +334,22 @@ TEST_F(PostingCacheTest, KeptChainsAreTakenUnreadOnlyWhileTheSettledFilesAreUnch
   EXPECT_TRUE(Find_Answer("alpha") == uncached[0]);
   EXPECT_TRUE(Find_Answer("alpha beta") == uncached[3]);
   EXPECT_EQ(Posting_Chains().Unread_Takes(), trusted);
+}
+
+// Chains whose references of a document are stored out of order (every
+// chain here): a join takes another way for a list out of order, and over
+// kept chains taken unread it must take it as over fresh reads.
+TEST_F(PostingCacheTest, ChainsOutOfOrderAnswerFromKeptChainsAsFreshlyRead) {
+  Fixture_Options options;
+  options.places_as_added = true;
+  Skewed_Index(21, 200).Write("IDX", options);
+  std::this_thread::sleep_for(std::chrono::nanoseconds(kStampSettleNanoseconds) + std::chrono::milliseconds(100));
+  Open_Database_Worker("IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const std::vector<Answer> uncached = Uncached_Answers();
+  const std::uint64_t takes = Posting_Chains().Unread_Takes();
+  Expect_Uncached_Answers(uncached, 2);
+  EXPECT_GT(Posting_Chains().Unread_Takes(), takes);
 }
 
 // A prefix matching hundreds of keys of a few references each: once the

@@ -137,7 +137,7 @@ TEST_F(RlistTest, SharedReferencesReadAsPushedAndEveryChangeCopiesThem) {
   const auto shared_list = [&] {
     Rlist list;
     list.Init_Rlist();
-    EXPECT_TRUE(list.Share_References(kept, pushed.distinct_documents, pushed.hit_runs));
+    EXPECT_TRUE(list.Share_References(kept, pushed.distinct_documents, pushed.hit_runs, true));
     return list;
   };
   {
@@ -151,6 +151,7 @@ TEST_F(RlistTest, SharedReferencesReadAsPushedAndEveryChangeCopiesThem) {
     EXPECT_EQ(list.last_paragraph, pushed.last_paragraph);
     EXPECT_EQ(list.last_word, pushed.last_word);
     EXPECT_EQ(list.Page_Count(), pushed.Page_Count());
+    EXPECT_TRUE(list.Known_Descending());
   }
   struct Case {
     const char* what;
@@ -191,6 +192,8 @@ TEST_F(RlistTest, SharedReferencesReadAsPushedAndEveryChangeCopiesThem) {
     if (list.Shared_References() == nullptr) {
       EXPECT_EQ(list.score_stamp, 0u);
     }
+    // The owner's word on the order was about its references, not the copy.
+    EXPECT_FALSE(list.Known_Descending());
     EXPECT_EQ(*kept, references);
     EXPECT_EQ(other.Shared_References(), kept.get());
     EXPECT_EQ(Items(other), references);
@@ -348,9 +351,13 @@ Hit_Reference Edge_Reference(std::mt19937& random) {
 
 bool Greater_Reference(const Hit_Reference& a, const Hit_Reference& b) { return Compare_References(a, b) == 2; }
 
-std::vector<Hit_Reference> Descending_References(std::mt19937& random, std::size_t n) {
+std::vector<Hit_Reference> Descending_References(std::mt19937& random, std::size_t n, bool wide = false) {
   std::vector<Hit_Reference> references(n);
-  for (Hit_Reference& r : references) r = Edge_Reference(random);
+  // Wide: mostly distinct references, so that a long list's matches lie far apart.
+  for (Hit_Reference& r : references)
+    r = wide ? Hit_Reference{static_cast<std::int32_t>(random() % 40), static_cast<std::uint16_t>(random() % 3),
+                             static_cast<std::uint16_t>(random() % 100)}
+             : Edge_Reference(random);
   std::sort(references.begin(), references.end(), Greater_Reference);
   return references;
 }
@@ -397,15 +404,19 @@ TEST_F(RlistTest, OrMergesAsItsRuleTakesOneReferenceAStep) {
 // first word) with the first whole right group whose last reference lies
 // `span` words after it in its paragraph; the kept references descending, once.
 std::vector<Hit_Reference> Phrase_By_Rule(const std::vector<Hit_Reference>& left, std::size_t lw,
-                                          const std::vector<Hit_Reference>& right, std::int32_t span) {
+                                          const std::vector<Hit_Reference>& right, std::size_t rw, std::int32_t span) {
+  const auto group = [](const std::vector<Hit_Reference>& list, std::size_t at, std::size_t width) {
+    return std::vector<Hit_Reference>(list.begin() + static_cast<std::ptrdiff_t>(at),
+                                      list.begin() + static_cast<std::ptrdiff_t>(at + width));
+  };
   std::vector<Hit_Reference> kept;
   for (std::size_t g = 0; g + lw <= left.size(); g += lw) {
     const Hit_Reference first = left[g + lw - 1];
-    for (const Hit_Reference& key : right) {
+    for (std::size_t h = 0; h + rw <= right.size(); h += rw) {
+      const Hit_Reference key = right[h + rw - 1];
       if (key.document == first.document && key.paragraph == first.paragraph &&
           static_cast<std::int32_t>(key.word) == static_cast<std::int32_t>(first.word) + span) {
-        kept.insert(kept.end(), left.begin() + static_cast<std::ptrdiff_t>(g), left.begin() + static_cast<std::ptrdiff_t>(g + lw));
-        kept.push_back(key);
+        for (const auto& part : {group(left, g, lw), group(right, h, rw)}) kept.insert(kept.end(), part.begin(), part.end());
         break;
       }
     }
@@ -417,8 +428,9 @@ std::vector<Hit_Reference> Phrase_By_Rule(const std::vector<Hit_Reference>& left
 
 // The join passes over either list's long stretches by galloping searches;
 // it must keep exactly what the rule keeps: spans past the last word position
-// and before the first, repeated groups, one list much longer than the other,
-// groups of several references, and lists out of order (joined by sorting).
+// and before the first, repeated groups, one list much longer than the other
+// (with matches near and thousands of places apart), groups of several
+// references, and lists out of order (joined by sorting).
 TEST_F(RlistTest, PhraseJoinKeepsWhatItsRuleKeeps) {
   std::mt19937 random(2812);
   const std::int32_t spans[] = {1, 2, 3, -1, 0, 32767};
@@ -426,29 +438,60 @@ TEST_F(RlistTest, PhraseJoinKeepsWhatItsRuleKeeps) {
     const std::size_t lw = 1 + round % 3;
     const std::int32_t span = spans[(round / 3) % 6];
     const bool long_left = round % 4 == 1, long_right = round % 4 == 2;
-    // Left groups in descending order of their keys; the other references
-    // of a group lie just above its key.
-    std::vector<Hit_Reference> keys = Descending_References(random, long_left ? 300 + random() % 300 : random() % 30);
-    std::vector<Hit_Reference> left;
-    for (const Hit_Reference& key : keys) {
-      for (std::size_t k = lw - 1; k > 0; --k)
-        left.push_back({key.document, key.paragraph, static_cast<std::uint16_t>(key.word + k)});
-      left.push_back(key);
-    }
+    const bool wide = round % 5 == 4;
+    const auto length = [&](bool long_list) {
+      return long_list ? (wide ? 2000 + random() % 4000 : 300 + random() % 300) : random() % 30;
+    };
+    // Groups in descending order of their keys; the other references of a
+    // group lie just above its key (a right operand of several words is a
+    // phrase joined before).
+    const auto grouped = [](const std::vector<Hit_Reference>& keys, std::size_t width) {
+      std::vector<Hit_Reference> list;
+      for (const Hit_Reference& key : keys) {
+        for (std::size_t k = width - 1; k > 0; --k)
+          list.push_back({key.document, key.paragraph, static_cast<std::uint16_t>(key.word + k)});
+        list.push_back(key);
+      }
+      return list;
+    };
+    std::vector<Hit_Reference> left = grouped(Descending_References(random, length(long_left), wide), lw);
     if (lw > 1 && round % 5 == 0 && !left.empty()) left.push_back(left.front());  // a part group at the end
-    std::vector<Hit_Reference> right = Descending_References(random, long_right ? 300 + random() % 300 : random() % 30);
     // (Lists out of order take a word before a paragraph's first as its
-    // last, as they always did; a negative span is not a phrase's anyway.)
-    const bool out_of_order = round % 7 == 3 && right.size() > 2 && span >= 0;
-    if (out_of_order) std::swap(right.front(), right.back());
-    const std::vector<Hit_Reference> expected = Phrase_By_Rule(left, lw, right, span);
+    // last, as they always did; a negative span is not a phrase's anyway.
+    // Their right groups are sorted, so only single words are taken there.)
+    const bool out_of_order = round % 7 == 3 && span >= 0;
+    const std::size_t rw = out_of_order ? 1 : 1 + (round / 4) % 2;
+    std::vector<Hit_Reference> right = grouped(Descending_References(random, length(long_right), wide), rw);
+    if (out_of_order && right.size() > 2) std::swap(right.front(), right.back());
+    const std::vector<Hit_Reference> expected = Phrase_By_Rule(left, lw, right, rw, span);
     Rlist joined = List_Of(left), next = List_Of(right);
     joined.group_width = static_cast<std::int16_t>(lw);
     joined.phrase_length = static_cast<std::int16_t>(span);
+    next.group_width = static_cast<std::int16_t>(rw);
     Word_Proximity(joined, next, span, true, span);
-    ASSERT_EQ(Items(joined), expected) << "round " << round << " span " << span << " width " << lw;
-    EXPECT_EQ(joined.group_width, static_cast<std::int16_t>(lw + 1));
+    ASSERT_EQ(Items(joined), expected) << "round " << round << " span " << span << " widths " << lw << " " << rw;
+    EXPECT_EQ(joined.group_width, static_cast<std::int16_t>(lw + rw));
     EXPECT_EQ(joined.distinct_documents, List_Of(expected).distinct_documents) << round;
+  }
+}
+
+// A phrase's references stop at the curfew with its error, in their order;
+// a result that just fits raises nothing.
+TEST_F(RlistTest, PhraseJoinStopsAtTheCurfewWithItsError) {
+  const std::vector<Hit_Reference> whole = {{9, 1, 6}, {9, 1, 5}, {9, 1, 4}, {9, 1, 3}, {9, 1, 2}, {9, 1, 1}};
+  struct Case {
+    std::int32_t curfew;
+    std::size_t kept;
+    const char* message;
+  };
+  for (const Case& c : {Case{4, 4, " OEM defined retrieve list curfew"}, Case{6, 6, ""}, Case{0, 6, ""}}) {
+    Begin_Export_Call();
+    Find().curfew = c.curfew;
+    Rlist left = List({{9, 1, 5}, {9, 1, 3}, {9, 1, 1}}), right = List({{9, 1, 6}, {9, 1, 4}, {9, 1, 2}});
+    Apply_Rlist_Operator("|", left, right);
+    EXPECT_EQ(Items(left), std::vector<Hit_Reference>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.kept)))
+        << c.curfew;
+    EXPECT_EQ(Message_Area_Text(), c.message) << c.curfew;
   }
 }
 

@@ -43,6 +43,8 @@ struct Cached_Chain {
   // when not known.
   std::int32_t hit_runs = -1;
   std::int32_t documents = -1;
+  // Whether the references descend (checked once when the chain is kept).
+  bool descending = false;
 
   std::size_t Size_In_Bytes() const {
     return sizeof(*this) + blocks.size() * sizeof(Block) + bytes.size() + references.size() * sizeof(Hit_Reference);

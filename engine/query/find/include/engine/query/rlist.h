@@ -140,9 +140,10 @@ class Rlist {
   // pushing each in turn would leave it: `documents` and `hit_runs` are what
   // such pushes count from a fresh start (the caller knows them). False, and
   // nothing changed, when the list is not fresh and empty or the references
-  // would need more pages than a list may have.
+  // would need more pages than a list may have. `descending`: the owner
+  // checked that the references descend.
   bool Share_References(std::shared_ptr<const std::vector<Hit_Reference>> references, std::int32_t documents,
-                        std::int32_t hit_runs);
+                        std::int32_t hit_runs, bool descending = false);
   // The storage shared with another owner and read as it stands, or null.
   const std::vector<Hit_Reference>* Shared_References() const { return unwritten_ ? nullptr : shared_.get(); }
   std::shared_ptr<const std::vector<Hit_Reference>> Shared_Storage() const {
@@ -157,6 +158,10 @@ class Rlist {
   // How the list was made from shared references, while it holds just that
   // (no reference pushed, cut or written since); null otherwise.
   const Rlist_Patches* Patched_From() const { return patches_ && patched_count_ == count ? patches_.get() : nullptr; }
+  // True when the list is known to descend without looking: it shares
+  // references their owner checked, read as they stand (they never change,
+  // and the list's own copy, made at its first change, is not known so).
+  bool Known_Descending() const { return shared_ && !unwritten_ && shared_descending_; }
   // Reference n, or a zero reference outside 1..count.
   Hit_Reference Get(std::int32_t n) const;
   // The document of reference n; 0 past the end.
@@ -226,7 +231,7 @@ class Rlist {
   }
   void Copy_Shared();
   bool Take_Shared(std::shared_ptr<const std::vector<Hit_Reference>> references, std::int64_t n, std::int32_t documents,
-                   std::int32_t hit_runs, const Hit_Reference& last);
+                   std::int32_t hit_runs, const Hit_Reference& last, bool descending);
 
   // Mutable: reading an unwritten list writes it (the references it stands
   // for do not change).
@@ -236,6 +241,7 @@ class Rlist {
   // unwritten_, the base of patches_.
   mutable std::shared_ptr<const std::vector<Hit_Reference>> shared_;
   mutable bool unwritten_ = false;
+  bool shared_descending_ = false;  // of shared_'s references, as their owner told
   std::uint16_t pages_ = 0;
   // See Patched_From: the note holds while the count is the one it was made at.
   std::shared_ptr<const Rlist_Patches> patches_;

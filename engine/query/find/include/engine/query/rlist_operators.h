@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ void Or_Rlists_Shortest_First(std::vector<Rlist>& lists);
 void Or_Many_Rlists(std::vector<Rlist>& lists);
 // True when no reference of the list is greater than the one before it.
 bool References_Descending(const Rlist& list);
+bool References_Descending(std::span<const Hit_Reference> references);
 void And_Rlists(Rlist& left, Rlist& right);
 void Not_Rlists(Rlist& left, Rlist& right);
 void Xor_Rlists(Rlist& left, Rlist& right);

@@ -20,6 +20,11 @@ inline constexpr std::int32_t kExpansionBatchLimit = 1536;
 struct Term_Narrowing {
   const Rlist* documents_of = nullptr;
   std::int32_t whole_hit_runs = -1;
+  // The caller searches the term's list for its matches (a phrase join
+  // gallops over it) rather than passing over all of it: kept references
+  // shared whole cost it less than a narrowed copy, which is then made only
+  // where they cannot be shared.
+  bool searched = false;
 };
 
 // Exact lookup of one term.

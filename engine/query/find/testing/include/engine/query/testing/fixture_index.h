@@ -27,6 +27,10 @@ struct Fixture_Options {
   bool number_recognition = false;
   bool dot_handling = false;
   bool concurrent = false;  // written into TARQ.CFG
+  // Each document's references of a word stored in the reverse of the order
+  // they were added (they are read in the order added), as a damaged or
+  // foreign index may hold them; otherwise in the order of the engine.
+  bool places_as_added = false;
 };
 
 class Fixture_Index {
@@ -40,7 +44,8 @@ class Fixture_Index {
   void Write(const std::string& folder, const Fixture_Options& options = {}) const;
 
   // The posting chain of a word as blocks, newest first, in the stored format.
-  static std::vector<std::vector<std::uint8_t>> Chain_Blocks(std::vector<Hit_Reference> references);
+  static std::vector<std::vector<std::uint8_t>> Chain_Blocks(std::vector<Hit_Reference> references,
+                                                              bool places_as_added = false);
 
   std::int32_t Document_Count() const { return static_cast<std::int32_t>(documents_.size()); }
   // Every word's references as added, by word.
