@@ -25,6 +25,10 @@ constexpr int kBeatEvery = 256;
 
 bool Greater(const Hit_Reference& a, const Hit_Reference& b) { return Compare_References(a, b) == 2; }
 
+// Reference n of an operand, read without writing it: the writable Rlist::At
+// would first copy a list that shares a kept chain's references.
+const Hit_Reference& Ref(const Rlist& list, std::int32_t n) { return list.At(n); }
+
 // The order of two references of one document.
 std::uint32_t Place_In_Document(const Hit_Reference& r) { return static_cast<std::uint32_t>(r.paragraph) << 16 | r.word; }
 
@@ -370,8 +374,12 @@ struct Pushed_Counts {
 bool Merge_Or_Into_Shared(const Rlist& large, const Rlist& small, Rlist& result) {
   const std::vector<Hit_Reference>* shared = large.Shared_References();
   const std::int32_t n = large.Live_Count(), m = small.Live_Count();
+  // Worth it only while most of the chain stays untouched: few references
+  // merged in, and into few of its documents (each one merged is read).
   if (shared == nullptr || static_cast<std::size_t>(n) != shared->size() || m == 0 ||
-      static_cast<std::int64_t>(m) * 8 > n || Find().curfew != 0 || Aborted())
+      static_cast<std::int64_t>(m) * 8 > n ||
+      static_cast<std::int64_t>(small.distinct_documents) * 8 > large.distinct_documents || Find().curfew != 0 ||
+      Aborted())
     return false;
   const std::span<const Hit_Reference> other = small.References();
   for (std::size_t k = 1; k < other.size(); ++k)
@@ -718,8 +726,8 @@ void And_Rlists(Rlist& left, Rlist& right) {
     bool any = false;
     Hit_Reference last{};
     while (i < ie || j < je) {
-      const int c = j >= je ? 2 : (i >= ie ? 0 : Compare_References(left.At(i), right.At(j)));
-      const Hit_Reference r = c == 0 ? right.At(j) : left.At(i);
+      const int c = j >= je ? 2 : (i >= ie ? 0 : Compare_References(Ref(left, i), Ref(right, j)));
+      const Hit_Reference r = c == 0 ? Ref(right, j) : Ref(left, i);
       if (c != 0) ++i;
       if (c != 2) ++j;
       if (any && r == last) continue;
@@ -737,10 +745,10 @@ void Not_Rlists(Rlist& left, Rlist& right) {
   std::int32_t j = 1;
   for (std::int32_t i = 1; i <= left.Live_Count() && !Aborted(); ++i) {
     Beat(i);
-    const std::int32_t d = left.At(i).document;
-    while (j <= right.Live_Count() && right.At(j).document > d) ++j;
-    if (j <= right.Live_Count() && right.At(j).document == d) continue;
-    if (!Append_Reference(result, left.At(i))) break;
+    const std::int32_t d = Ref(left, i).document;
+    while (j <= right.Live_Count() && Ref(right, j).document > d) ++j;
+    if (j <= right.Live_Count() && Ref(right, j).document == d) continue;
+    if (!Append_Reference(result, Ref(left, i))) break;
   }
   Finish_Merge(left, right, result);
 }
@@ -752,7 +760,7 @@ void Xor_Rlists(Rlist& left, Rlist& right) {
   auto take = [&](const Hit_Reference& r) { return r.document == last_common || Append_Reference(result, r); };
   while (i <= left.Live_Count() && j <= right.Live_Count() && !Aborted()) {
     Beat(++step);
-    const Hit_Reference l = left.At(i), r = right.At(j);
+    const Hit_Reference l = Ref(left, i), r = Ref(right, j);
     if (l.document == r.document) {
       last_common = l.document;
       ++i;
@@ -765,8 +773,8 @@ void Xor_Rlists(Rlist& left, Rlist& right) {
       ++j;
     }
   }
-  for (; i <= left.Live_Count() && !Aborted(); ++i) take(left.At(i));
-  for (; j <= right.Live_Count() && !Aborted(); ++j) take(right.At(j));
+  for (; i <= left.Live_Count() && !Aborted(); ++i) take(Ref(left, i));
+  for (; j <= right.Live_Count() && !Aborted(); ++j) take(Ref(right, j));
   Finish_Merge(left, right, result);
 }
 
@@ -783,14 +791,14 @@ void Except_Rlists(Rlist& left, Rlist& right) {
     Beat(++step);
     const int c = Compare_Entries_Paragraph(left, i, right, j);
     if (c == 2) {
-      for (std::int32_t k = i; k < i + lw && k <= left.Live_Count(); ++k) Append_Reference(result, left.At(k));
+      for (std::int32_t k = i; k < i + lw && k <= left.Live_Count(); ++k) Append_Reference(result, Ref(left, k));
       i += lw;
     } else if (c == 0) {
       j += rw;
     } else {
-      const Hit_Reference here = right.At(j);
-      while (i <= left.Live_Count() && Compare_Paragraphs(left.At(i), here) == 1) i += lw;
-      while (j <= right.Live_Count() && Compare_Paragraphs(right.At(j), here) == 1) j += rw;
+      const Hit_Reference here = Ref(right, j);
+      while (i <= left.Live_Count() && Compare_Paragraphs(Ref(left, i), here) == 1) i += lw;
+      while (j <= right.Live_Count() && Compare_Paragraphs(Ref(right, j), here) == 1) j += rw;
     }
   }
   Finish_Merge(left, right, result);
@@ -803,10 +811,10 @@ void Paragraph_Proximity(Rlist& left, Rlist& right, std::int32_t lower, std::int
     std::vector<Hit_Reference> kept;
     for (std::int32_t a = i; a < ie; ++a) {
       for (std::int32_t b = j; b < je; ++b) {
-        const std::int32_t d = static_cast<std::int32_t>(right.At(b).paragraph) - left.At(a).paragraph;
+        const std::int32_t d = static_cast<std::int32_t>(Ref(right, b).paragraph) - Ref(left, a).paragraph;
         if (d >= lower && d <= upper) {
-          kept.push_back(left.At(a));
-          kept.push_back(right.At(b));
+          kept.push_back(Ref(left, a));
+          kept.push_back(Ref(right, b));
         }
       }
     }
@@ -829,7 +837,7 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
       std::vector<Hit_Reference> kept;
       for (std::int32_t a = i; a < ie; ++a) {
         for (std::int32_t b = j; b < je; ++b) {
-          const Hit_Reference l = left.At(a), r = right.At(b);
+          const Hit_Reference l = Ref(left, a), r = Ref(right, b);
           if (l.paragraph != r.paragraph) continue;
           const std::int32_t d = static_cast<std::int32_t>(r.word) - l.word;
           if (d >= lower && d <= upper) {
@@ -947,7 +955,7 @@ void Followed_By_Nearest(Rlist& left, Rlist& right) {
     std::vector<std::vector<Hit_Reference>> groups;
     // Left groups from the end of the document (its smallest first).
     for (std::int32_t g = ie - lw; g >= i; g -= lw) {
-      const Hit_Reference first = left.At(g + lw - 1);
+      const Hit_Reference first = Ref(left, g + lw - 1);
       // The smallest remaining right reference at or above the group's first.
       auto nearest = rights.end();
       for (auto r = rights.begin(); r != rights.end(); ++r)
@@ -955,7 +963,7 @@ void Followed_By_Nearest(Rlist& left, Rlist& right) {
       if (nearest == rights.end()) continue;
       std::vector<Hit_Reference> occurrence{*nearest};
       for (std::int32_t k = 0; k < lw; ++k) {
-        const Hit_Reference l = left.At(g + k);
+        const Hit_Reference l = Ref(left, g + k);
         if (k > 0 || !(l == *nearest)) occurrence.push_back(l);
       }
       rights.erase(nearest);
@@ -976,8 +984,8 @@ void Ordered_In_Document(Rlist& left, Rlist& right) {
   Rlist result;
   Rlist next_chain;
   For_Common_Documents(left, right, [&](std::int32_t i, std::int32_t ie, std::int32_t j, std::int32_t je) {
-    const Hit_Reference right_max = right.At(j);
-    const Hit_Reference left_min = left.At(ie - 1);
+    const Hit_Reference right_max = Ref(right, j);
+    const Hit_Reference left_min = Ref(left, ie - 1);
     Hit_Reference floor{0, 0, 0};
     if (chained) {
       // The earliest right reference the previous "..." kept in this document.
@@ -994,9 +1002,9 @@ void Ordered_In_Document(Rlist& left, Rlist& right) {
     std::vector<Hit_Reference> kept;
     Hit_Reference smallest_right{0, 0, 0};
     for (std::int32_t a = i; a < ie; ++a)
-      if (Compare_References(left.At(a), right_max) != 2) kept.push_back(left.At(a));
+      if (Compare_References(Ref(left, a), right_max) != 2) kept.push_back(Ref(left, a));
     for (std::int32_t b = j; b < je; ++b) {
-      const Hit_Reference r = right.At(b);
+      const Hit_Reference r = Ref(right, b);
       if (Compare_References(r, left_min) == 0) continue;
       if (chained && !Greater(r, floor)) continue;
       kept.push_back(r);

@@ -179,8 +179,8 @@ TEST_F(RlistUnionTest, AShortListMergedIntoSharedReferencesGivesThePlainMerge) {
     SCOPED_TRACE("round " + std::to_string(round));
     const Rlist long_list = Word_List(random, 600 + static_cast<int>(random() % 400), 150, round % 3 == 0);
     // The short list: its own references (some in documents the long one
-    // lacks) and some of the long one's.
-    std::vector<Hit_Reference> references = Items(Word_List(random, 1 + static_cast<int>(random() % 50), 200, round % 4 == 0));
+    // lacks) and some of the long one's, in few of its documents.
+    std::vector<Hit_Reference> references = Items(Word_List(random, 1 + static_cast<int>(random() % 12), 200, round % 4 == 0));
     for (int k = round % 3; k > 0; --k) references.push_back(long_list.At(1 + static_cast<std::int32_t>(random() % 600)));
     std::sort(references.begin(), references.end(), Greater);
     if (round % 5 == 0 && references.size() >= 2) std::swap(references[0], references[1]);  // out of order
@@ -220,7 +220,7 @@ TEST_F(RlistUnionTest, AShortListMergedIntoSharedReferencesGivesThePlainMerge) {
 TEST_F(RlistUnionTest, APatchedUnionChangesAsThePlainOne) {
   std::mt19937 random(12);
   const Rlist long_list = Word_List(random, 800, 100, false);
-  const Rlist short_list = Word_List(random, 20, 120, false);
+  const Rlist short_list = Word_List(random, 10, 120, false);  // in few of its documents
   auto kept = std::make_shared<const std::vector<Hit_Reference>>(Items(long_list));
   const auto merged = [&](bool shared) {
     Rlist left, other = short_list;
