@@ -55,6 +55,21 @@ void AddRows(ListView& list, const std::vector<std::vector<std::string>>& rows) 
   }
 }
 
+// The list form shown, the focus on its other control, its tree under the
+// Fusion style (put back when done) and the tree's own cell delegate.
+struct FusionList {
+  explicit FusionList(Harness& h) : form(h.Load<OneList>()) {
+    h.Activate(form);
+    h.Focus(form, "cmdOther");
+    tree.setStyle(fusion.get());
+  }
+  ~FusionList() { tree.setStyle(nullptr); }
+  OneList& form;
+  QTreeWidget& tree = TreeOf(*form.list);
+  std::unique_ptr<QStyle> fusion{QStyleFactory::create("Fusion")};
+  ListCellDelegate* own = dynamic_cast<ListCellDelegate*>(tree.itemDelegate());
+};
+
 // The list drawn as it is now, once with `delegate` in place of its own.
 QImage DrawnWith(QTreeWidget& tree, QAbstractItemDelegate* delegate) {
   QAbstractItemDelegate* own = tree.itemDelegate();
@@ -219,13 +234,10 @@ TEST(ListViewCells, DrawnAsTheStyleDrawsThem) {
 // changed in place.
 TEST(ListViewCells, KeptLayoutsFollowWhatTheCellDrawsWith) {
   Harness h;
-  auto& form = h.Load<OneList>();
-  h.Activate(form);
-  h.Focus(form, "cmdOther");
-  QTreeWidget& tree = TreeOf(*form.list);
-  std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
-  tree.setStyle(fusion.get());
-  auto* own = dynamic_cast<ListCellDelegate*>(tree.itemDelegate());
+  FusionList list(h);
+  auto& form = list.form;
+  QTreeWidget& tree = list.tree;
+  ListCellDelegate* own = list.own;
   ASSERT_NE(own, nullptr);
   QStyledItemDelegate styled;
   AddRows(*form.list, kPage);
@@ -254,7 +266,6 @@ TEST(ListViewCells, KeptLayoutsFollowWhatTheCellDrawsWith) {
     EXPECT_EQ(DifferentPixels(DrawnWith(tree, nullptr), by_style), 0) << c.what << ", drawn again";
     EXPECT_GT(own->Layouts().Kept(), kept_before) << c.what;
   }
-  tree.setStyle(nullptr);
 }
 
 // The kept layouts across their generations: each answer is the layout of
@@ -284,13 +295,10 @@ TEST(CellTextLayouts, KeepsTheLayoutsUsedLately) {
 // fits.
 TEST(ListViewCells, ElidedAndMultiLineCellsAreLeftToTheStyle) {
   Harness h;
-  auto& form = h.Load<OneList>();
-  h.Activate(form);
-  h.Focus(form, "cmdOther");
-  QTreeWidget& tree = TreeOf(*form.list);
-  std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
-  tree.setStyle(fusion.get());
-  auto* own = dynamic_cast<ListCellDelegate*>(tree.itemDelegate());
+  FusionList list(h);
+  auto& form = list.form;
+  QTreeWidget& tree = list.tree;
+  ListCellDelegate* own = list.own;
   ASSERT_NE(own, nullptr);
   auto cells_in_one_layout = [&](const std::vector<std::vector<std::string>>& rows) {
     form.list->ClearItems();
@@ -302,7 +310,6 @@ TEST(ListViewCells, ElidedAndMultiLineCellsAreLeftToTheStyle) {
   EXPECT_EQ(cells_in_one_layout({{"1", "short", "x"}}), 3);
   EXPECT_EQ(cells_in_one_layout({{"1", std::string(200, 'W'), "x"}}), 2);
   EXPECT_EQ(cells_in_one_layout({{"1", "two\nlines", "tab\there"}}), 1);
-  tree.setStyle(nullptr);
 }
 
 // Sizes as the styled delegate measures them, the first time and from those
