@@ -146,6 +146,22 @@ std::optional<Date> ReadDateText(const std::string& text) {
   return ParseDateText(Trim(full));
 }
 
+std::optional<Date> DateTextCache::Read(const std::string& text) {
+  UseProfilePattern();
+  // ReadDateText reads the order from the user's format and the fields by the
+  // pattern source (which tests may replace): a reading holds while both do.
+  std::string patterns = GetShortDateFormat();
+  patterns += '\n';
+  patterns += ShortDatePattern();
+  for (const Entry& entry : entries_)
+    if (entry.text == text && entry.patterns == patterns) return entry.date;
+  constexpr size_t kMostEntries = 64;  // a settings change now and then leaves stale entries behind
+  if (entries_.size() >= kMostEntries) entries_.clear();
+  std::optional<Date> date = ReadDateText(text);
+  entries_.push_back({std::move(patterns), text, date});
+  return date;
+}
+
 FieldValue SafeDateValue(const std::string& text) {
   if (auto date = ReadDateText(text)) return *date;
   return std::string(" ");

@@ -96,6 +96,21 @@ TEST_F(Dates, ReadingTextsUsesOneTwoDigitYearRule) {
   EXPECT_EQ(SafeDateValue("12/05/1999"), FieldValue(Date{1999, 5, 12}));
 }
 
+// A cache answers as ReadDateText does, a text read again included, and
+// reads again when the user's order changes between readings.
+TEST_F(Dates, CachedReadingsFollowTheDateOrder) {
+  const char* texts[] = {"12/05/49", "02/03/1999", "31/02/1999", "1999-05-12", "no date", "", "02/03/1999"};
+  DateTextCache cache;
+  for (const char* pattern : {"dd/MM/yyyy", "MM/dd/yyyy", "yy/MM/dd", "dd/MM/yyyy"}) {
+    SetShortDate(pattern);
+    for (const char* text : texts) EXPECT_EQ(cache.Read(text), ReadDateText(text)) << pattern << " " << text;
+  }
+  SetShortDate("MM/dd/yyyy");
+  EXPECT_EQ(cache.Read("02/03/1999"), (Date{1999, 2, 3}));
+  SetShortDate("dd/MM/yyyy");
+  EXPECT_EQ(cache.Read("02/03/1999"), (Date{1999, 3, 2}));
+}
+
 TEST_F(Dates, MaskTextToDate) {
   SetShortDate("dd/MM/yyyy");
   struct Case {

@@ -54,7 +54,9 @@ bool PageWalk::Advance(int32_t& number) const {
 
 bool PageWalk::PassesRestrictions() {
   if (!restricted_) restricted_ = NoRestrictionCriteria(kind_, labels_) != 1;
-  return !*restricted_ || CheckRestrictionCriteria(kind_, labels_) == 0;
+  if (!*restricted_) return true;
+  if (!criteria_) criteria_.emplace(labels_);
+  return CheckRestrictionCriteria(kind_, *criteria_) == 0;
 }
 
 int16_t PageWalk::TestCandidate(int32_t number) {

@@ -29,25 +29,25 @@ std::string Text(int file, int offset, int length) { return core::TrimRight(core
 
 class Filter {
  public:
-  Filter(const ListLabels& labels, int file) : labels_(labels), file_(file) {}
+  Filter(const CriteriaLabels& labels, int file) : labels_(labels), file_(file) {}
 
   // Code match; `loose` compares the label with "*ALL" by SameText.
-  bool Code(const std::string& label, int offset, int length, bool loose = false) const {
-    const std::string value = labels_.Caption(label);
+  bool Code(std::string_view label, int offset, int length, bool loose = false) const {
+    const std::string& value = labels_.Caption(label);
     if (loose ? core::SameText(value, "*ALL") : value == "*ALL") return true;
     return core::SameText(Text(file_, offset, length), value);
   }
 
   bool Location(std::string location) const {
-    const std::string value = labels_.Caption("CurLoc");
+    const std::string& value = labels_.Caption("CurLoc");
     if (value == "*ALL") return true;
     if (core::IsBlank(location)) location = "REGISTRY";
     return core::SameText(location, value);
   }
 
   // A pair is in force when one bound (or, `both`, each bound) is not " ".
-  bool DateRange(const std::string& from_label, const std::string& to_label, int offset, bool both = false) const {
-    const std::string from = labels_.Caption(from_label), to = labels_.Caption(to_label);
+  bool DateRange(std::string_view from_label, std::string_view to_label, int offset, bool both = false) const {
+    const std::string &from = labels_.Caption(from_label), &to = labels_.Caption(to_label);
     const bool in_force = both ? (from != " " && to != " ") : (from != " " || to != " ");
     if (!in_force) return true;
     core::FieldValue value;
@@ -61,20 +61,20 @@ class Filter {
 
   // "YES" keeps records with a vital record type, "NO" those without.
   bool Vital(int offset, int length) const {
-    const std::string value = labels_.Caption("VitalRecordType");
+    const std::string& value = labels_.Caption("VitalRecordType");
     if (value != "YES" && value != "NO") return true;
     const bool blank = core::IsBlank(Text(file_, offset, length));
     return value == "YES" ? !blank : blank;
   }
 
   bool Permanent(int offset, bool blank_is_none) const {
-    const std::string value = labels_.Caption("PermanentRecord");
+    const std::string& value = labels_.Caption("PermanentRecord");
     if (blank_is_none ? core::IsBlank(value) : value.empty()) return true;
     return core::SameText(Text(file_, offset, 1), value);
   }
 
   // Empty label: only records without a category; "*ALL": all; else an ID.
-  bool Category(const std::string& label, const std::string& category, bool trim_label) const {
+  bool Category(std::string_view label, const std::string& category, bool trim_label) const {
     std::string value = labels_.Caption(label);
     if (trim_label) value = core::Trim(value);
     if (value.empty()) return core::IsBlank(category);
@@ -83,8 +83,8 @@ class Filter {
   }
 
   // "Equals" or a substring search, both upper-cased.
-  bool NameOrDescription(const std::string& label, const std::string& field) const {
-    const std::string wanted = labels_.Caption(label);
+  bool NameOrDescription(std::string_view label, const std::string& field) const {
+    const std::string& wanted = labels_.Caption(label);
     if (wanted.empty()) return true;
     const std::string text = Upper(field), look_for = Upper(wanted);
     if (labels_.Tag(label) == "Equals") return core::SameText(text, look_for);
@@ -92,19 +92,19 @@ class Filter {
   }
 
  private:
-  static core::Date Bound(const std::string& label) {
-    std::optional<core::Date> date = core::ReadDateText(label);
+  core::Date Bound(const std::string& label) const {
+    std::optional<core::Date> date = labels_.Bound(label);
     if (!date) throw forms::RunTimeError(13, "Type mismatch");
     return *date;
   }
 
-  const ListLabels& labels_;
+  const CriteriaLabels& labels_;
   int file_;
 };
 
-bool SecondGroup(const ListLabels& labels) { return labels.Parent() != "P" && core::SearchKind != kGlobalSearch; }
+bool SecondGroup(const CriteriaLabels& labels) { return labels.Parent() != "P" && core::SearchKind != kGlobalSearch; }
 
-int16_t CheckDocument(const ListLabels& labels) {
+int16_t CheckDocument(const CriteriaLabels& labels) {
   const Filter f(labels, kDocs);
   if (!f.Code("author_type", 82, 3) || !f.Code("doc_type", 495, 10)) return kFail;
   if (labels.Caption("CurLoc") != "*ALL" && !f.Location(core::GetDocumentLocationText())) return kFail;
@@ -125,7 +125,7 @@ int16_t CheckDocument(const ListLabels& labels) {
   const std::string category = Upper(Text(kDocs, 910, 50));
   if (core::Trim(labels.Caption("RecordCategory")) != "*ALL")
     return f.Category("RecordCategory", category, true) ? kPass : kFail;
-  const std::string markup = labels.Caption("supplemental");
+  const std::string& markup = labels.Caption("supplemental");
   if (Upper(core::Trim(markup)) == "*ALL") return kPass;
   const std::string wanted = Upper(core::TrimRight(markup));
   for (int i = 0; i < 10; ++i)
@@ -133,7 +133,7 @@ int16_t CheckDocument(const ListLabels& labels) {
   return kFail;
 }
 
-int16_t CheckFolder(const ListLabels& labels) {
+int16_t CheckFolder(const CriteriaLabels& labels) {
   const Filter f(labels, kFile);
   if (!f.Code("disposition", 20, 3) || !f.Code("department", 348, 4)) return kFail;
   if (labels.Caption("CurLoc") != "*ALL" && !f.Location(core::GetFileLocationText())) return kFail;
@@ -155,7 +155,7 @@ int16_t CheckFolder(const ListLabels& labels) {
   return kPass;
 }
 
-int16_t CheckBox(const ListLabels& labels) {
+int16_t CheckBox(const CriteriaLabels& labels) {
   const Filter f(labels, kBox);
   if (!f.Code("disposition", 370, 10) || !f.Code("department", 296, 4) || !f.Code("boxtype", 321, 10)) return kFail;
   if (labels.Caption("CurLoc") != "*ALL" && !f.Location(core::GetLatestBoxMovement())) return kFail;
@@ -232,6 +232,27 @@ int16_t CheckRestrictions(ListKind kind, const ListLabels& labels) {
 }
 
 int16_t CheckRestrictionCriteria(ListKind kind, const ListLabels& labels) {
+  return CheckRestrictionCriteria(kind, CriteriaLabels(labels));
+}
+
+CriteriaLabels::CriteriaLabels(const ListLabels& labels)
+    : captions_(labels.captions.begin(), labels.captions.end()),
+      tags_(labels.tags.begin(), labels.tags.end()),
+      parent_(labels.Parent()) {}
+
+const std::string& CriteriaLabels::Caption(std::string_view name) const {
+  static const std::string none;
+  const auto found = captions_.find(name);
+  return found == captions_.end() ? none : found->second;
+}
+
+const std::string& CriteriaLabels::Tag(std::string_view name) const {
+  static const std::string none;
+  const auto found = tags_.find(name);
+  return found == tags_.end() ? none : found->second;
+}
+
+int16_t CheckRestrictionCriteria(ListKind kind, const CriteriaLabels& labels) {
   switch (kind) {
     case ListKind::Documents: return CheckDocument(labels);
     case ListKind::Folders: return CheckFolder(labels);

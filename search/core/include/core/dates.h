@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/field_value.h"
 
@@ -57,6 +58,20 @@ void SetDateLimits();
 // The date a text names in the user's order (two-digit years by the rule
 // above); empty when it names no real day.
 std::optional<Date> ReadDateText(const std::string& text);
+// ReadDateText for a few texts read again and again (a list's date bounds,
+// once a record): each text is read once per date pattern in force.
+class DateTextCache {
+ public:
+  std::optional<Date> Read(const std::string& text);
+
+ private:
+  struct Entry {
+    std::string patterns;  // what the reading depends on: the short date settings
+    std::string text;
+    std::optional<Date> date;
+  };
+  std::vector<Entry> entries_;
+};
 // The date, or the one-blank text " " when the text names none.
 FieldValue SafeDateValue(const std::string& text);
 // The text to put into a masked date box for a value.

@@ -17,6 +17,7 @@
 
 #include "results/list_labels.h"
 #include "results/list_records.h"
+#include "results/restriction_filter.h"
 
 namespace brev::results {
 
@@ -68,12 +69,14 @@ class PageWalk {
 
  private:
   // The current record against the criteria; the labels' answer to "any
-  // criterion?" is asked once (the labels do not change in a walk).
+  // criterion?" is asked once and they are indexed once (the labels do not
+  // change in a walk).
   bool PassesRestrictions();
 
   ListKind kind_;
   ListLabels labels_;
   std::optional<bool> restricted_;
+  std::optional<CriteriaLabels> criteria_;  // indexed at the first record a criterion is held against
   RowOptions row_options_;
   const std::vector<std::string>* sorted_ = nullptr;
 };

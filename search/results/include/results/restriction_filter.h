@@ -8,7 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
+#include "core/dates.h"
 #include "results/list_labels.h"
 
 namespace brev::results {
@@ -20,5 +25,33 @@ int16_t CheckRestrictions(ListKind kind, const ListLabels& labels);
 // The same for labels known to restrict (NoRestrictionCriteria 0): a walk
 // asks NoRestrictionCriteria once for its labels, not once a record.
 int16_t CheckRestrictionCriteria(ListKind kind, const ListLabels& labels);
+
+// The labels of a walk that tests many records against them: captions and
+// tags looked up by hashing, date bounds read once per date pattern.
+class CriteriaLabels {
+ public:
+  explicit CriteriaLabels(const ListLabels& labels);
+
+  // As ListLabels answers them.
+  const std::string& Caption(std::string_view name) const;
+  const std::string& Tag(std::string_view name) const;
+  const std::string& Parent() const { return parent_; }
+  // The date a bound label names; empty when it names none.
+  std::optional<core::Date> Bound(const std::string& text) const { return bounds_.Read(text); }
+
+ private:
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  using Index = std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
+
+  Index captions_, tags_;
+  std::string parent_;
+  mutable core::DateTextCache bounds_;
+};
+
+// CheckRestrictionCriteria with the labels indexed once for the walk.
+int16_t CheckRestrictionCriteria(ListKind kind, const CriteriaLabels& labels);
 
 }  // namespace brev::results
