@@ -23,14 +23,14 @@ constexpr int kOutOfMemory = -1;
 
 bool is_field_marker(char c) { return c >= 1 && c <= 4; }
 
-bool cmp_tokens(const QueryTerm& term, const QueryTerm& word, const Options& options) {
+bool cmp_tokens(const QueryTerm& term, const std::string& word, const Options& options) {
   trace_line("CmpTokens");
-  if (tracing()) trace_line(("CmpTokens: SrchToken->Term=" + term.text + " BaseToken->Term=" + word.text).c_str());
-  if (term.kind == kTokenPrefix) return word.text.compare(0, term.text.size(), term.text) == 0;
+  if (tracing()) trace_line(("CmpTokens: SrchToken->Term=" + term.text + " BaseToken->Term=" + word).c_str());
+  if (term.kind == kTokenPrefix) return word.compare(0, term.text.size(), term.text) == 0;
   if (term.kind == kTokenAll) return true;
-  if (term.text == word.text) return true;
+  if (term.text == word) return true;
   if (options.conflate != 0) {
-    std::string a = term.text, b = word.text;
+    std::string a = term.text, b = word;
     conflate_word(a);
     conflate_word(b);
     if (a == b) return true;
@@ -38,12 +38,12 @@ bool cmp_tokens(const QueryTerm& term, const QueryTerm& word, const Options& opt
   if (options.synonyms != 0)
     for (const std::string& synonym : term.synonyms) {
       if (tracing()) trace_line(("CmpTokens: synList->Term=" + synonym).c_str());
-      if (synonym == word.text) return true;
+      if (synonym == word) return true;
     }
   return false;
 }
 
-bool phrase_matches(const std::vector<QueryTerm>& terms, const std::vector<QueryTerm>& words,
+bool phrase_matches(const std::vector<QueryTerm>& terms, const std::vector<std::string>& words,
                     const Options& options) {
   for (size_t start = 0; start < words.size(); ++start) {
     if (!cmp_tokens(terms[0], words[start], options)) continue;
@@ -57,11 +57,11 @@ bool phrase_matches(const std::vector<QueryTerm>& terms, const std::vector<Query
   return false;
 }
 
-bool words_match(const std::vector<QueryTerm>& terms, const std::vector<QueryTerm>& words,
+bool words_match(const std::vector<QueryTerm>& terms, const std::vector<std::string>& words,
                  const Options& options) {
   for (const QueryTerm& term : terms) {
     bool found = false;
-    for (const QueryTerm& word : words)
+    for (const std::string& word : words)
       if ((found = cmp_tokens(term, word, options))) break;
     if (!found) return false;
   }
@@ -69,7 +69,7 @@ bool words_match(const std::vector<QueryTerm>& terms, const std::vector<QueryTer
 }
 
 // 1, 0, kNoTerms, or kOutOfMemory for one search line against `text`.
-int check_record(std::string& text, const SearchElem& elem, const Options& options) {
+int check_record(const std::string& text, const SearchElem& elem, const Options& options) {
   trace_line("CheckRecord Start");
   const size_t marker = text.find(char(elem.field + 1));
   if (marker == std::string::npos) return 0;
@@ -79,11 +79,18 @@ int check_record(std::string& text, const SearchElem& elem, const Options& optio
   if (elem.terms[0].text == "*ALL") return 1;
 
   std::string field = text.substr(marker + 1, end - marker - 1);
-  std::vector<QueryTerm> words;
+  // Every token in record order, repeats kept (a phrase needs them). An
+  // empty token adds nothing, but before any word the term list's add
+  // answers it as a failure, and the re-check has always reported that.
+  std::vector<std::string> words;
   TokenCursor cursor;
   SearchToken token;
-  while (next_search_token(field.data(), token, options.min_word_length, false, cursor))
-    if (add_search_term(words, token.text, token.kind, 0, true) == nullptr) return kOutOfMemory;
+  while (next_search_token(field.data(), token, options.min_word_length, false, cursor)) {
+    if (token.text[0] != 0)
+      words.emplace_back(token.text);
+    else if (words.empty())
+      return kOutOfMemory;
+  }
   const bool match = elem.phrase != 0 ? phrase_matches(elem.terms, words, options)
                                       : words_match(elem.terms, words, options);
   trace_line("CheckRecord End");
@@ -97,8 +104,7 @@ int evaluate(Workspace& ws, const std::string& text) {
 
   auto value_of = [&](int e) {
     if (elems[e].state != kStatePending) return int(elems[e].state);
-    std::string copy = text;
-    return check_record(copy, elems[e], ws.options);
+    return check_record(text, elems[e], ws.options);
   };
   if (count == 1) {
     const int v = value_of(0);
