@@ -87,8 +87,13 @@ bool ReadListRecord(ListKind kind, int32_t number) {
 
 std::string CheckText(ListKind kind) {
   switch (kind) {
-    case ListKind::Documents:
-      return "\x02" + Text(kDocsFile, 109, 335) + "\x03" + Text(kDocsFile, 32, 50);
+    case ListKind::Documents: {
+      std::string text = "\x02";
+      text += Text(kDocsFile, 109, 335);
+      text += '\x03';
+      text += Text(kDocsFile, 32, 50);
+      return text;
+    }
     case ListKind::Folders: {
       std::string text = "\x01";
       for (int line = 0; line < 4; ++line) {
@@ -106,8 +111,9 @@ std::string CheckText(ListKind kind) {
   }
 }
 
-bool AccessWithheld(ListKind kind, const ListLabels& labels) {
-  const bool global = labels.Parent() == "G";
+bool AccessWithheld(ListKind kind, const ListLabels& labels) { return AccessWithheld(kind, labels.Parent() == "G"); }
+
+bool AccessWithheld(ListKind kind, bool global) {
   switch (kind) {
     case ListKind::Documents: return global ? core::IsDocumentHidden() : core::IsDocumentRestricted();
     case ListKind::Folders: return global ? core::IsFileHidden() : core::IsFileRestricted();

@@ -42,7 +42,8 @@ int32_t NextSortedNumber(const std::vector<std::string>& numbers, int32_t curren
   return 0;
 }
 
-PageWalk::PageWalk(ListKind kind, ListLabels labels) : kind_(kind), labels_(std::move(labels)) {}
+PageWalk::PageWalk(ListKind kind, ListLabels labels)
+    : kind_(kind), labels_(std::move(labels)), global_search_(labels_.Parent() == "G") {}
 
 bool PageWalk::Advance(int32_t& number) const {
   if (sorted_ != nullptr) {
@@ -66,9 +67,9 @@ int16_t PageWalk::TestCandidate(int32_t number) {
   if (kind_ == ListKind::Documents) {
     row_options_.parent_file_read = core::ReadParentFile() != 0;
     if (!PassesRestrictions()) return 0;
-    if (AccessWithheld(kind_, labels_)) return 0;
+    if (AccessWithheld(kind_, global_search_)) return 0;
   } else {
-    if (AccessWithheld(kind_, labels_)) return 0;
+    if (AccessWithheld(kind_, global_search_)) return 0;
     if (!PassesRestrictions()) return 0;
   }
   return Recheck(kind_);
@@ -78,8 +79,8 @@ int16_t TestGlobalHit(ListKind kind, int32_t number) {
   const core::ShortDateFormatHeld record_format;
   if (!ReadListRecord(kind, number)) return 0;
   if (kind == ListKind::Documents) core::ReadParentFile();
-  static const ListLabels global{.captions = {{"parent", "G"}}, .tags = {}};
-  if (AccessWithheld(kind, global)) return 0;
+  constexpr bool kGlobalSearch = true;
+  if (AccessWithheld(kind, kGlobalSearch)) return 0;
   return Recheck(kind);
 }
 
@@ -88,7 +89,7 @@ bool PageWalk::RecordQualifies(int32_t number) {
   if (number <= 0 || !ReadListRecord(kind_, number)) return false;
   if (kind_ == ListKind::Documents) core::ReadParentFile();
   if (!PassesRestrictions()) return false;
-  return !AccessWithheld(kind_, labels_);
+  return !AccessWithheld(kind_, global_search_);
 }
 
 PageFill PageWalk::Fill(int32_t& start, int16_t rows_per_page, const WalkHooks& hooks) {

@@ -24,6 +24,8 @@ std::string CheckText(ListKind kind);
 // True when the user may not see the current record: the global search's
 // test under `parent` "G", else the user's own (boxes: always the user's).
 bool AccessWithheld(ListKind kind, const ListLabels& labels);
+// The same with the labels' answer to "global search?" read beforehand.
+bool AccessWithheld(ListKind kind, bool global_search);
 
 // What shapes a row.
 struct RowOptions {

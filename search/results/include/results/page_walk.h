@@ -75,6 +75,7 @@ class PageWalk {
 
   ListKind kind_;
   ListLabels labels_;
+  bool global_search_;  // the labels' parent, read once
   std::optional<bool> restricted_;
   std::optional<CriteriaLabels> criteria_;  // indexed at the first record a criterion is held against
   RowOptions row_options_;
