@@ -168,8 +168,13 @@ bool RecordRestricted(const RecordRule& rule, const SecurityList& own, const Sec
   // A granted own code does not clear the record: its coded fields are still
   // tested, so a folder with a granted code and a secured term stays hidden.
   if (OwnCodeRestricted(rule.file, rule.security_offset, own)) return true;
-  for (const auto& coded : rule.coded)
-    if (IsCodeRestricted(FieldAt(rule.file, coded.offset, coded.length), tables[coded.table], global)) return true;
+  // Without code security, or with a table that secures no code, no coded field can withhold the record.
+  if (CodeSecuritySwitch != "Y") return false;
+  for (const auto& coded : rule.coded) {
+    const SecurityCodeTable& table = tables[coded.table];
+    if (table.size() > 1 && IsCodeRestricted(FieldAt(rule.file, coded.offset, coded.length), table, global))
+      return true;
+  }
   return false;
 }
 
