@@ -135,6 +135,59 @@ TEST_F(Restrictions, NoRestrictionCriteriaByParent) {
   EXPECT_EQ(NoRestrictionCriteria(ListKind::Boxes, DesignLabels(ListKind::Boxes)), 1);
 }
 
+// The walk's indexed labels answer as the labels do, for every hidden
+// label, a changed one, a tag and a name the list does not have.
+TEST(CriteriaLabelsTest, AnswerAsTheLabels) {
+  for (const ListKind kind : {ListKind::Documents, ListKind::Folders, ListKind::Boxes}) {
+    ListLabels labels = DesignLabels(kind);
+    labels.captions["parent"] = "w";
+    labels.captions["evdate2_to"] = "01/01/2020";
+    labels.tags["RCname"] = "Equals";
+    const CriteriaLabels indexed(labels);
+    std::vector<std::string> names = HiddenLabelNames(kind);
+    names.insert(names.end(), {"RCname", "no such label", "", "x"});
+    for (const std::string& name : names) {
+      EXPECT_EQ(indexed.Caption(name), labels.Caption(name)) << name;
+      EXPECT_EQ(indexed.Tag(name), labels.Tag(name)) << name;
+    }
+    EXPECT_EQ(indexed.Parent(), "W");
+  }
+}
+
+// One set of indexed labels held against record after record, as a walk
+// does, judges each as a fresh check would; a date order change between
+// records moves the bounds with it.
+TEST_F(Restrictions, IndexedLabelsJudgeRecordAfterRecord) {
+  ListLabels labels = DesignLabels(ListKind::Documents);
+  labels.captions["date_from"] = "01/05/2024";
+  labels.captions["date_to"] = "12/06/2024";
+  labels.captions["doc_type"] = "LETTER";
+  const CriteriaLabels indexed(labels);
+  struct Record {
+    std::optional<Date> date;
+    const char* type;
+  } records[] = {{Date{2024, 5, 1}, "LETTER"}, {Date{2024, 4, 30}, "LETTER"}, {Date{2024, 5, 31}, "letter"},
+                 {Date{2024, 5, 20}, "MEMO"},   {std::nullopt, "LETTER"},      {Date{2024, 6, 13}, "LETTER"}};
+  auto judge_all = [&] {
+    for (const Record& record : records) {
+      core::ClearRecordBuffer(10);
+      if (record.date) core::SetField(kDated, *record.date);
+      core::SetField(kDocType, std::string(record.type));
+      EXPECT_EQ(CheckRestrictionCriteria(ListKind::Documents, indexed), CheckRestrictions(ListKind::Documents, labels))
+          << record.type;
+    }
+  };
+  judge_all();
+  core::ClearRecordBuffer(10);
+  core::SetField(kDated, Date{2024, 3, 1});
+  core::SetField(kDocType, std::string("LETTER"));
+  EXPECT_EQ(CheckRestrictionCriteria(ListKind::Documents, indexed), -1);
+  core::SetShortDatePatternSource([] { return std::string("MM/dd/yyyy"); });
+  EXPECT_EQ(CheckRestrictionCriteria(ListKind::Documents, indexed), 0) << "month first: 5 January to 6 December";
+  core::SetShortDatePatternSource([] { return std::string("dd/MM/yyyy"); });
+  judge_all();
+}
+
 TEST_F(Restrictions, DateLabelThatIsNoDateIsARunTimeError) {
   ListLabels labels = DesignLabels(ListKind::Documents);
   labels.captions["date_from"] = "31/02/2024";

@@ -40,9 +40,16 @@ class CriteriaLabels {
   std::optional<core::Date> Bound(const std::string& text) const { return bounds_.Read(text); }
 
  private:
+  // Label names differ in length or in a few letters: hashing those is
+  // enough (a collision costs one more compare) and much cheaper than the
+  // whole name, as a check asks a few dozen a record.
   struct NameHash {
     using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    size_t operator()(std::string_view name) const {
+      if (name.empty()) return 0;
+      const auto at = [&](size_t i) { return static_cast<unsigned char>(name[i]); };
+      return ((name.size() * 131 + at(0)) * 131 + at(name.size() / 2)) * 131 + at(name.size() - 1);
+    }
   };
   using Index = std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
 
