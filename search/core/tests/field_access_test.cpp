@@ -46,6 +46,23 @@ std::string Raw(int c, int y, int m, int d) {
   return {static_cast<char>(c), static_cast<char>(y), static_cast<char>(m), static_cast<char>(d)};
 }
 
+// Trailing blanks go whatever their number, and nothing before them does:
+// every position of the last non-blank in fields shorter and longer than a
+// few words, with blanks and NULs inside.
+TEST_F(FieldAccessTest, TextLosesExactlyItsTrailingBlanks) {
+  for (const int16_t length : {1, 7, 8, 9, 16, 23, 335}) {
+    for (int16_t last = -1; last < length; ++last) {
+      std::string bytes(static_cast<size_t>(length), ' ');
+      for (int16_t i = 0; i <= last; i += 3) bytes[static_cast<size_t>(i)] = i % 2 ? '\0' : 'x';
+      if (last >= 0) bytes[static_cast<size_t>(last)] = 'y';
+      Put(0, bytes);
+      std::string expected = bytes.substr(0, static_cast<size_t>(last + 1));
+      std::erase(expected, '\0');
+      EXPECT_EQ(FieldText(Field(0, length, kFieldText)), expected) << length << " " << last;
+    }
+  }
+}
+
 TEST_F(FieldAccessTest, GetFieldReadsEachForm) {
   struct Case {
     const char* name;
