@@ -1,7 +1,5 @@
 #include "results/list_records.h"
 
-#include <cstdio>
-
 #include "core/configuration.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
@@ -78,9 +76,7 @@ int ListFileOf(ListKind kind) {
 bool ReadListRecord(ListKind kind, int32_t number) {
   const int file = ListFileOf(kind);
   const int offset = kind == ListKind::Documents ? 24 : kind == ListKind::Folders ? 84 : 268;
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%08d", number);
-  core::SetField(FieldAt(file, offset, 8), std::string(digits));
+  core::SetField(FieldAt(file, offset, 8), core::ZeroPadded(number, 8));
   core::db_io_read(file, kind == ListKind::Documents ? 1 : 2, 0);
   return core::db_io_erc == 0;
 }

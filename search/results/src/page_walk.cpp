@@ -1,6 +1,5 @@
 #include "results/page_walk.h"
 
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -35,8 +34,7 @@ bool NextIndexHit(int32_t& number) {
 
 int32_t NextSortedNumber(const std::vector<std::string>& numbers, int32_t current) {
   if (current == 0) return numbers.empty() ? 0 : NumberOf(numbers.front());
-  char wanted[16];
-  std::snprintf(wanted, sizeof wanted, "%08d", current);
+  const std::string wanted = core::ZeroPadded(current, 8);
   for (size_t i = 0; i + 1 < numbers.size(); ++i)
     if (core::SameText(numbers[i], wanted)) return NumberOf(numbers[i + 1]);
   return 0;
