@@ -142,13 +142,15 @@ std::string CategoryId(const std::string& term, const RowOptions& options) {
 
 std::vector<std::string> RowCells(ListKind kind, const RowOptions& options) {
   std::vector<std::string> cells;
+  cells.reserve(8);  // the widest row, the documents' with its category
   switch (kind) {
     case ListKind::Documents: {
       const std::string category = Text(kDocsFile, 910, 50);
       const bool on_file = options.parent_file_read;
       const std::string flag = Text(kDocsFile, 598, 1);
-      cells = {DateCell(kDocsFile, 85), Text(kDocsFile, 588, 10),
-               core::FieldNumber(FieldAt(kDocsFile, 627, 4, core::kFieldNumber)) > 0 ? "\xa7" : " "};
+      cells.push_back(DateCell(kDocsFile, 85));
+      cells.push_back(Text(kDocsFile, 588, 10));
+      cells.push_back(core::FieldNumber(FieldAt(kDocsFile, 627, 4, core::kFieldNumber)) > 0 ? "\xa7" : " ");
       if (options.show_category) cells.push_back(CategoryId(category, options));
       cells.push_back(on_file ? Text(kDocsFile, 0, 20) : " ");
       cells.push_back(on_file ? PartNumber(Text(kDocsFile, 615, 4)) : " ");
@@ -159,7 +161,8 @@ std::vector<std::string> RowCells(ListKind kind, const RowOptions& options) {
     case ListKind::Folders: {
       const std::string category =
           options.show_category ? CategoryId(Text(kFolderFile, 148, 50), options) : std::string();
-      cells = {Text(kFolderFile, 0, 20), "  " + PartNumber(Text(kFolderFile, 1028, 4))};
+      cells.push_back(Text(kFolderFile, 0, 20));
+      cells.push_back("  " + PartNumber(Text(kFolderFile, 1028, 4)));
       if (options.folder_title_mode == 'F') {
         if (options.show_category) cells.push_back(category);
         cells.push_back(FolderTitle('F'));
@@ -174,7 +177,8 @@ std::vector<std::string> RowCells(ListKind kind, const RowOptions& options) {
     default: {
       std::string other;
       core::GetOtherBoxContent(BoxInternalNumber(), other);
-      cells = {Text(kBoxFile, 0, 20), Text(kBoxFile, 296, 4)};
+      cells.push_back(Text(kBoxFile, 0, 20));
+      cells.push_back(Text(kBoxFile, 296, 4));
       if (options.show_category) cells.push_back(CategoryId(Text(kBoxFile, 420, 50), options));
       cells.push_back(Printable(Text(kBoxFile, 40, 200)) + " - " + Printable(other.substr(0, 200)));
       break;
