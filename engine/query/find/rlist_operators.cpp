@@ -494,11 +494,11 @@ void Merge_Or(Rlist& left, Rlist& right, bool stop_on_interrupt) {
     if (j > right_count || (i <= left_count && next_left > next_right)) {
       const std::int32_t from = i;
       taken = pass_run(left, i, left_count, j > right_count, next_right, next_left);
-      appended = Append_Run(result, &std::as_const(left).At(from), taken, curfew);
+      appended = Append_Run(result, &Ref(left, from), taken, curfew);
     } else if (i > left_count || next_right > next_left) {
       const std::int32_t from = j;
       taken = pass_run(right, j, right_count, i > left_count, next_left, next_right);
-      appended = Append_Run(result, &std::as_const(right).At(from), taken, curfew);
+      appended = Append_Run(result, &Ref(right, from), taken, curfew);
     } else {
       appended = Append_Reference(result, left.At(i), curfew);
       next_left = order_at(left, ++i, left_count);
@@ -859,12 +859,12 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
   const std::int32_t span = left.phrase_length;
   std::vector<Hit_Reference> kept_left, kept_right;
   const auto keep = [&](std::int32_t left_group, std::int32_t right_group) {
-    for (std::int32_t k = 0; k < lw; ++k) kept_left.push_back(std::as_const(left).At(left_group + k));
-    for (std::int32_t k = 0; k < rw; ++k) kept_right.push_back(std::as_const(right).At(right_group + k));
+    for (std::int32_t k = 0; k < lw; ++k) kept_left.push_back(Ref(left, left_group + k));
+    for (std::int32_t k = 0; k < rw; ++k) kept_right.push_back(Ref(right, right_group + k));
   };
   // The reference B's first word must be at, for a group A starting at g.
   const auto wanted_after = [&](std::int32_t g, Hit_Reference& wanted) {
-    const Hit_Reference first = std::as_const(left).At(g + lw - 1);
+    const Hit_Reference first = Ref(left, g + lw - 1);
     const std::int32_t wanted_word = static_cast<std::int32_t>(first.word) + span;
     if (wanted_word > UINT16_MAX) return false;
     wanted = Hit_Reference{first.document, first.paragraph, static_cast<std::uint16_t>(wanted_word)};
@@ -879,8 +879,8 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
     // one costs about the rare one's length.
     const std::int32_t groups = left.Live_Count() / lw;
     const std::int32_t right_groups = right.Live_Count() / rw;
-    const Hit_Reference* const firsts = &std::as_const(left).At(lw);  // group k's first word at firsts[k * lw]
-    const Hit_Reference* const keys = &std::as_const(right).At(rw);  // right group m's key at keys[m * rw]
+    const Hit_Reference* const firsts = &Ref(left, lw);  // group k's first word at firsts[k * lw]
+    const Hit_Reference* const keys = &Ref(right, rw);  // right group m's key at keys[m * rw]
     // Places as order numbers, so that a step is one integer comparison: a
     // right group follows a left group when its key's number is the left
     // group's first word's plus span, with a word of 0..65535 (no carry out
@@ -928,7 +928,7 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
     };
     std::vector<Group> right_groups;
     right_groups.reserve(static_cast<std::size_t>(right.Live_Count() / rw));
-    for (std::int32_t g = 1; g + rw - 1 <= right.Live_Count(); g += rw) right_groups.push_back({std::as_const(right).At(g + rw - 1), g});
+    for (std::int32_t g = 1; g + rw - 1 <= right.Live_Count(); g += rw) right_groups.push_back({Ref(right, g + rw - 1), g});
     std::sort(right_groups.begin(), right_groups.end(),
               [](const Group& a, const Group& b) { return Compare_References(a.key, b.key) == 0; });
     for (std::int32_t g = 1; g + lw - 1 <= left.Live_Count() && !Aborted(); g += lw) {
