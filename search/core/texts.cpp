@@ -22,10 +22,11 @@ bool IsNulString(std::string_view text) {
   return text.find_first_not_of('\0') == std::string_view::npos;
 }
 
-std::string TrimRight(std::string_view text) {
-  const size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
-}
+namespace {
+std::string_view TrimmedRight(std::string_view text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+}  // namespace
+
+std::string TrimRight(std::string_view text) { return std::string(TrimmedRight(text)); }
 
 std::string Trim(std::string_view text) {
   const size_t begin = text.find_first_not_of(' ');
@@ -34,7 +35,7 @@ std::string Trim(std::string_view text) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-  return codepage::EqualsNoCase1252(TrimRight(a), TrimRight(b));
+  return codepage::EqualsNoCase1252(TrimmedRight(a), TrimmedRight(b));
 }
 
 void ReplaceNonPrintable(std::string& text, std::string_view replacement) {

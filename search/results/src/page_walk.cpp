@@ -96,40 +96,52 @@ PageFill PageWalk::Fill(int32_t& start, int16_t rows_per_page, const WalkHooks& 
   // The rows of one page look each category term up once.
   std::map<std::string, std::string> category_ids;
   row_options_.category_ids = &category_ids;
-  // A record's tests and its row read the date format once; no events run
-  // while it is held.
-  std::optional<core::ShortDateFormatHeld> record_format;
+  // The records' tests and rows read the date format once between the
+  // caller's hooks: it is let go before any hook runs, so no events run while
+  // it is held and a change made meanwhile is read.
+  std::optional<core::ShortDateFormatHeld> date_format;
+  auto hold_date_format = [&] {
+    if (!date_format) date_format.emplace();
+  };
   // The next passing hit into `number` (0 at the end); false when the walk must end.
   auto find_next = [&]() -> bool {
     while (Advance(number)) {
-      record_format.emplace();
+      hold_date_format();
       const int16_t result = TestCandidate(number);
       if (result > 0) return true;
-      record_format.reset();
       if (result < 0) {
         fill.check_error = result;
         return false;
       }
       ++fill.eliminated;
-      if (fill.eliminated % kYieldEvery == 0 && hooks.yield && !hooks.yield()) {
-        fill.stopped = true;
-        number = 0;
-        return false;
+      if (fill.eliminated % kYieldEvery == 0 && hooks.yield) {
+        date_format.reset();
+        if (!hooks.yield()) {
+          fill.stopped = true;
+          number = 0;
+          return false;
+        }
       }
     }
     return true;
   };
   bool going = find_next();
   while (going && number > 0 && fill.rows < rows_per_page) {
+    hold_date_format();
     fill.cells.push_back(RowCells(kind_, row_options_));
-    record_format.reset();
     fill.keys.push_back(number);
     ++fill.rows;
-    if (hooks.row_added) hooks.row_added(number, fill.cells.back());
+    if (hooks.row_added) {
+      date_format.reset();
+      hooks.row_added(number, fill.cells.back());
+    }
     going = find_next();
-    if (going && hooks.stop_requested && hooks.stop_requested()) {
-      fill.stopped = true;
-      going = false;
+    if (going && hooks.stop_requested) {
+      date_format.reset();
+      if (hooks.stop_requested()) {
+        fill.stopped = true;
+        going = false;
+      }
     }
   }
   row_options_.category_ids = nullptr;

@@ -1,5 +1,6 @@
 #include "results/restriction_filter.h"
 
+#include <iterator>
 #include <optional>
 
 #include "codepage/codepage.h"
@@ -23,6 +24,32 @@ constexpr int kDocs = 10, kFile = 13, kBox = 34;
 constexpr int16_t kPass = 0, kFail = -1;
 constexpr int16_t kGlobalSearch = 6;
 
+// The labels the checks read, each looked up once when a walk's labels are indexed.
+constexpr std::string_view kCriteria[] = {
+    "author_type",    "doc_type",        "CurLoc",        "VitalRecordType", "PermanentRecord", "UserCode1",
+    "UserCode2",      "UserCode3",       "MediaType",     "lblFormat",       "OrigOrg",         "RecordCategory",
+    "supplemental",   "disposition",     "department",    "boxtype",         "RCid",            "RCname",
+    "RCdesc",         "sent_from",       "sent_to",       "received_from",   "received_to",     "date_from",
+    "date_to",        "evdate1_from",    "evdate1_to",    "evdate2_from",    "evdate2_to",      "activeunt_from",
+    "activeunt_to",   "archive_from",    "archive_to",    "Publication_From", "Publication_To", "closed_from",
+    "closed_to",      "create_from",     "create_to",     "cont_from_from",  "cont_from_to",    "cont_to_from",
+    "cont_to_to"};
+
+// A criterion named as the form names its label; a name outside the table
+// does not compile.
+struct Label {
+  consteval Label(const char* name) : criterion(Find(name)) {}
+  static consteval Criterion Find(std::string_view name) {
+    for (size_t i = 0; i < std::size(kCriteria); ++i)
+      if (kCriteria[i] == name) return static_cast<Criterion>(i);
+    throw "not a criterion label";
+  }
+  std::string_view Name() const { return kCriteria[static_cast<size_t>(criterion)]; }
+  Criterion criterion;
+};
+
+const std::string& CaptionOf(const CriteriaLabels& labels, Label label) { return labels.Caption(label.criterion); }
+
 std::string Upper(const std::string& text) { return codepage::ToUpper1252(text); }
 bool AtAll(const std::string& label) { return Upper(core::Trim(label)) == "*ALL"; }
 std::string Text(int file, int offset, int length) { return core::TrimRight(core::FieldText(FieldAt(file, offset, length))); }
@@ -32,22 +59,22 @@ class Filter {
   Filter(const CriteriaLabels& labels, int file) : labels_(labels), file_(file) {}
 
   // Code match; `loose` compares the label with "*ALL" by SameText.
-  bool Code(std::string_view label, int offset, int length, bool loose = false) const {
-    const std::string& value = labels_.Caption(label);
+  bool Code(Label label, int offset, int length, bool loose = false) const {
+    const std::string& value = CaptionOf(labels_, label);
     if (loose ? core::SameText(value, "*ALL") : value == "*ALL") return true;
     return core::SameText(Text(file_, offset, length), value);
   }
 
   bool Location(std::string location) const {
-    const std::string& value = labels_.Caption("CurLoc");
+    const std::string& value = CaptionOf(labels_, "CurLoc");
     if (value == "*ALL") return true;
     if (core::IsBlank(location)) location = "REGISTRY";
     return core::SameText(location, value);
   }
 
   // A pair is in force when one bound (or, `both`, each bound) is not " ".
-  bool DateRange(std::string_view from_label, std::string_view to_label, int offset, bool both = false) const {
-    const std::string &from = labels_.Caption(from_label), &to = labels_.Caption(to_label);
+  bool DateRange(Label from_label, Label to_label, int offset, bool both = false) const {
+    const std::string &from = CaptionOf(labels_, from_label), &to = CaptionOf(labels_, to_label);
     const bool in_force = both ? (from != " " && to != " ") : (from != " " || to != " ");
     if (!in_force) return true;
     core::FieldValue value;
@@ -61,21 +88,21 @@ class Filter {
 
   // "YES" keeps records with a vital record type, "NO" those without.
   bool Vital(int offset, int length) const {
-    const std::string& value = labels_.Caption("VitalRecordType");
+    const std::string& value = CaptionOf(labels_, "VitalRecordType");
     if (value != "YES" && value != "NO") return true;
     const bool blank = core::IsBlank(Text(file_, offset, length));
     return value == "YES" ? !blank : blank;
   }
 
   bool Permanent(int offset, bool blank_is_none) const {
-    const std::string& value = labels_.Caption("PermanentRecord");
+    const std::string& value = CaptionOf(labels_, "PermanentRecord");
     if (blank_is_none ? core::IsBlank(value) : value.empty()) return true;
     return core::SameText(Text(file_, offset, 1), value);
   }
 
   // Empty label: only records without a category; "*ALL": all; else an ID.
-  bool Category(std::string_view label, const std::string& category, bool trim_label) const {
-    std::string value = labels_.Caption(label);
+  bool Category(Label label, const std::string& category, bool trim_label) const {
+    std::string value = CaptionOf(labels_, label);
     if (trim_label) value = core::Trim(value);
     if (value.empty()) return core::IsBlank(category);
     if (value == "*ALL") return true;
@@ -83,11 +110,11 @@ class Filter {
   }
 
   // "Equals" or a substring search, both upper-cased.
-  bool NameOrDescription(std::string_view label, const std::string& field) const {
-    const std::string& wanted = labels_.Caption(label);
+  bool NameOrDescription(Label label, const std::string& field) const {
+    const std::string& wanted = CaptionOf(labels_, label);
     if (wanted.empty()) return true;
     const std::string text = Upper(field), look_for = Upper(wanted);
-    if (labels_.Tag(label) == "Equals") return core::SameText(text, look_for);
+    if (labels_.Tag(label.Name()) == "Equals") return core::SameText(text, look_for);
     return text.find(look_for) != std::string::npos;
   }
 
@@ -107,7 +134,7 @@ bool SecondGroup(const CriteriaLabels& labels) { return labels.Parent() != "P" &
 int16_t CheckDocument(const CriteriaLabels& labels) {
   const Filter f(labels, kDocs);
   if (!f.Code("author_type", 82, 3) || !f.Code("doc_type", 495, 10)) return kFail;
-  if (labels.Caption("CurLoc") != "*ALL" && !f.Location(core::GetDocumentLocationText())) return kFail;
+  if (CaptionOf(labels, "CurLoc") != "*ALL" && !f.Location(core::GetDocumentLocationText())) return kFail;
   if (!f.DateRange("sent_from", "sent_to", 97) || !f.DateRange("received_from", "received_to", 89) ||
       !f.DateRange("date_from", "date_to", 85) || !f.DateRange("evdate1_from", "evdate1_to", 515) ||
       !f.DateRange("evdate2_from", "evdate2_to", 519) || !f.DateRange("activeunt_from", "activeunt_to", 523) ||
@@ -123,9 +150,9 @@ int16_t CheckDocument(const CriteriaLabels& labels) {
       !f.Code("lblFormat", 970, 10, true) || !f.Code("OrigOrg", 985, 10, true))
     return kFail;
   const std::string category = Upper(Text(kDocs, 910, 50));
-  if (core::Trim(labels.Caption("RecordCategory")) != "*ALL")
+  if (core::Trim(CaptionOf(labels, "RecordCategory")) != "*ALL")
     return f.Category("RecordCategory", category, true) ? kPass : kFail;
-  const std::string& markup = labels.Caption("supplemental");
+  const std::string& markup = CaptionOf(labels, "supplemental");
   if (Upper(core::Trim(markup)) == "*ALL") return kPass;
   const std::string wanted = Upper(core::TrimRight(markup));
   for (int i = 0; i < 10; ++i)
@@ -136,14 +163,14 @@ int16_t CheckDocument(const CriteriaLabels& labels) {
 int16_t CheckFolder(const CriteriaLabels& labels) {
   const Filter f(labels, kFile);
   if (!f.Code("disposition", 20, 3) || !f.Code("department", 348, 4)) return kFail;
-  if (labels.Caption("CurLoc") != "*ALL" && !f.Location(core::GetFileLocationText())) return kFail;
+  if (CaptionOf(labels, "CurLoc") != "*ALL" && !f.Location(core::GetFileLocationText())) return kFail;
   if (core::SearchKind != kGlobalSearch && !f.Vital(1159, 10)) return kFail;
   if (SecondGroup(labels)) {
     if (!f.Code("UserCode1", 1274, 10) || !f.Code("UserCode2", 1284, 10) || !f.Code("UserCode3", 1294, 10))
       return kFail;
     const std::string title = core::FieldText(FieldAt(kFile, 148, 50));
     if (!f.Category("RCid", title, false) || !f.NameOrDescription("RCname", title)) return kFail;
-    if (!labels.Caption("RCdesc").empty() &&
+    if (!CaptionOf(labels, "RCdesc").empty() &&
         !f.NameOrDescription("RCdesc", workflow::GetRecordCategoryDesc(title)))
       return kFail;
   }
@@ -158,7 +185,7 @@ int16_t CheckFolder(const CriteriaLabels& labels) {
 int16_t CheckBox(const CriteriaLabels& labels) {
   const Filter f(labels, kBox);
   if (!f.Code("disposition", 370, 10) || !f.Code("department", 296, 4) || !f.Code("boxtype", 321, 10)) return kFail;
-  if (labels.Caption("CurLoc") != "*ALL" && !f.Location(core::GetLatestBoxMovement())) return kFail;
+  if (CaptionOf(labels, "CurLoc") != "*ALL" && !f.Location(core::GetLatestBoxMovement())) return kFail;
   if (!f.Code("VitalRecordType", 406, 10)) return kFail;
   constexpr bool kBothBounds = true;
   if (!f.DateRange("archive_from", "archive_to", 292, kBothBounds) ||
@@ -238,7 +265,10 @@ int16_t CheckRestrictionCriteria(ListKind kind, const ListLabels& labels) {
 CriteriaLabels::CriteriaLabels(const ListLabels& labels)
     : captions_(labels.captions.begin(), labels.captions.end()),
       tags_(labels.tags.begin(), labels.tags.end()),
-      parent_(labels.Parent()) {}
+      parent_(labels.Parent()) {
+  criteria_.reserve(std::size(kCriteria));
+  for (const std::string_view name : kCriteria) criteria_.push_back(&Caption(name));
+}
 
 const std::string& CriteriaLabels::Caption(std::string_view name) const {
   static const std::string none;

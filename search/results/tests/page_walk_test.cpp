@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
+#include "core/dates.h"
 #include "core/locations.h"
+#include "profile/profile.h"
 #include "results/restriction_filter.h"
 #include "walk_fixture.h"
 
@@ -145,6 +148,33 @@ TEST_F(Walk, StopAfterARowAndRowsAsTheyCome) {
   PageFill fill = walk.Fill(start, 10, hooks);
   EXPECT_TRUE(fill.stopped);
   EXPECT_EQ(fill.rows, 3);
+}
+
+// The walk reads the user's date format once between its hooks: a format
+// changed while a row is shown formats the rows after it.
+TEST_F(Walk, DateFormatChangedInAHookFormatsTheRowsAfterIt) {
+  core::SetShortDatePatternSource([] { return core::GetShortDateFormat(); });
+  std::filesystem::create_directories(std::filesystem::path(profile::UserSettingsFile()).parent_path());
+  ASSERT_NE(::WriteProfileString("intl", "sShortDate", "dd/MM/yyyy"), 0);
+  hits.clear();
+  for (int32_t n = 41; n <= 43; ++n) {
+    Document(n, "ROSE", {{&testkit::kDocsDated, core::Date{2024, 5, n - 40}}});
+    hits.push_back(n);
+  }
+  const char* formats[] = {"yyyy/MM/dd", "MM/dd/yyyy", "dd/MM/yyyy"};
+  int shown = 0;
+  WalkHooks hooks;
+  hooks.row_added = [&](int32_t, const std::vector<std::string>&) {
+    ::WriteProfileString("intl", "sShortDate", formats[shown++]);
+  };
+  PageWalk walk = DocumentsWalk();
+  int32_t start = 0;
+  const PageFill fill = walk.Fill(start, 10, hooks);
+  ::WriteProfileString("intl", "sShortDate", nullptr);
+  ASSERT_EQ(fill.rows, 3);
+  EXPECT_EQ(fill.cells[0][0], "01/05/2024");
+  EXPECT_EQ(fill.cells[1][0], "2024/05/02");
+  EXPECT_EQ(fill.cells[2][0], "05/03/2024");
 }
 
 TEST_F(Walk, EachRowShowsItsOwnTermsCategoryIdOnARepeatedTerm) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/dates.h"
 #include "results/list_labels.h"
@@ -26,8 +27,13 @@ int16_t CheckRestrictions(ListKind kind, const ListLabels& labels);
 // asks NoRestrictionCriteria once for its labels, not once a record.
 int16_t CheckRestrictionCriteria(ListKind kind, const ListLabels& labels);
 
+// A criterion label the checks read; the labels are numbered where the
+// checks are written.
+enum class Criterion : uint8_t;
+
 // The labels of a walk that tests many records against them: captions and
-// tags looked up by hashing, date bounds read once per date pattern.
+// tags looked up by hashing, the criteria's captions once for the walk, date
+// bounds read once per date pattern.
 class CriteriaLabels {
  public:
   explicit CriteriaLabels(const ListLabels& labels);
@@ -35,6 +41,7 @@ class CriteriaLabels {
   // As ListLabels answers them.
   const std::string& Caption(std::string_view name) const;
   const std::string& Tag(std::string_view name) const;
+  const std::string& Caption(Criterion criterion) const { return *criteria_[static_cast<size_t>(criterion)]; }
   const std::string& Parent() const { return parent_; }
   // The date a bound label names; empty when it names none.
   std::optional<core::Date> Bound(const std::string& text) const { return bounds_.Read(text); }
@@ -54,6 +61,7 @@ class CriteriaLabels {
   using Index = std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
 
   Index captions_, tags_;
+  std::vector<const std::string*> criteria_;  // into captions_, by Criterion
   std::string parent_;
   mutable core::DateTextCache bounds_;
 };
