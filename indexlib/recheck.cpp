@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "brantel32/brantel32.h"
@@ -23,14 +24,14 @@ constexpr int kOutOfMemory = -1;
 
 bool is_field_marker(char c) { return c >= 1 && c <= 4; }
 
-bool cmp_tokens(const QueryTerm& term, const std::string& word, const Options& options) {
+bool cmp_tokens(const QueryTerm& term, std::string_view word, const Options& options) {
   trace_line("CmpTokens");
-  if (tracing()) trace_line(("CmpTokens: SrchToken->Term=" + term.text + " BaseToken->Term=" + word).c_str());
+  if (tracing()) trace_line(("CmpTokens: SrchToken->Term=" + term.text + " BaseToken->Term=" + std::string(word)).c_str());
   if (term.kind == kTokenPrefix) return word.compare(0, term.text.size(), term.text) == 0;
   if (term.kind == kTokenAll) return true;
   if (term.text == word) return true;
   if (options.conflate != 0) {
-    std::string a = term.text, b = word;
+    std::string a = term.text, b(word);
     conflate_word(a);
     conflate_word(b);
     if (a == b) return true;
@@ -68,17 +69,42 @@ bool words_match(const std::vector<QueryTerm>& terms, const std::vector<std::str
   return true;
 }
 
+// words_match while the field's words are read: the reading stops once every
+// term was found, and no word is kept. The answers are the same; the trace,
+// which lists each comparison term by term, takes the gathering way.
+int words_found(char* field, const std::vector<QueryTerm>& terms, const Options& options) {
+  std::vector<char> found(terms.size(), 0);
+  size_t missing = terms.size();
+  bool any_word = false;
+  TokenCursor cursor;
+  SearchToken token;
+  while (next_search_token(field, token, options.min_word_length, false, cursor)) {
+    if (token.text[0] == 0) {
+      if (!any_word) return kOutOfMemory;  // as the gathering way answers it
+      continue;
+    }
+    any_word = true;
+    for (size_t t = 0; t < terms.size(); ++t)
+      if (!found[t] && cmp_tokens(terms[t], token.text, options)) {
+        found[t] = 1;
+        if (--missing == 0) return 1;
+      }
+  }
+  return 0;
+}
+
 // 1, 0, kNoTerms, or kOutOfMemory for one search line against `text`.
-int check_record(const std::string& text, const SearchElem& elem, const Options& options) {
+int check_record(std::string_view text, const SearchElem& elem, const Options& options) {
   trace_line("CheckRecord Start");
   const size_t marker = text.find(char(elem.field + 1));
-  if (marker == std::string::npos) return 0;
+  if (marker == std::string_view::npos) return 0;
   size_t end = marker + 1;
   while (end < text.size() && !is_field_marker(text[end])) ++end;
   if (elem.terms.empty()) return kNoTerms;
   if (elem.terms[0].text == "*ALL") return 1;
 
-  std::string field = text.substr(marker + 1, end - marker - 1);
+  std::string field(text.substr(marker + 1, end - marker - 1));
+  if (elem.phrase == 0 && !tracing()) return words_found(field.data(), elem.terms, options);
   // Every token in record order, repeats kept (a phrase needs them). An
   // empty token adds nothing, but before any word the term list's add
   // answers it as a failure, and the re-check has always reported that.
@@ -97,7 +123,7 @@ int check_record(const std::string& text, const SearchElem& elem, const Options&
   return match ? 1 : 0;
 }
 
-int evaluate(Workspace& ws, const std::string& text) {
+int evaluate(Workspace& ws, std::string_view text) {
   const int count = ws.nb_elems;
   std::vector<SearchElem>& elems = ws.elems;
   for (int e = 0; e < count; ++e) elems[e].state = kStatePending;
@@ -182,7 +208,7 @@ extern "C" short index_check(char* record_text) {
   for (char* p = record_text; *p; ++p)
     if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
   try {
-    return short(evaluate(ws, std::string(record_text, length)));
+    return short(evaluate(ws, std::string_view(record_text, length)));
   } catch (const std::bad_alloc&) {
     return -1;
   }

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <barrier>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "hashing.h"
 #include "index_fixture.h"
 #include "noise/noise.h"
+#include "testsupport/trace_capture.h"
 #include "word_search.h"
 
 using namespace brev::indexlib;
@@ -323,14 +325,24 @@ TEST_F(Searches, RecheckTable) {
       {"or", {{"gases", 0}, {"city", 0}}, {index_or}, 0, abstract_city, 1},
       {"two lines, no join", {{"council", 0}, {"city", 0}}, {}, 0, abstract_city, -2},
       {"empty record", {{"council", 0}}, {}, 0, "", 0},
+      {"words of a line, any order", {{"minutes city", 0}}, {}, 0, abstract_city, 1},
+      {"a word of the line missing", {{"city gases", 0}}, {}, 0, abstract_city, 0},
+      {"a word twice in the line", {{"council council", 0}}, {}, 0, abstract_city, 1},
+      {"the last word", {{"smith", 0}}, {}, 0, "\x02" "a b c d e f g h i j k l m smith", 1},
   };
-  for (const Case& c : cases) {
-    index_option(0, c.conflate, 0, 0);
-    index_start(100);
-    for (const auto& [text, phrase] : c.lines) ASSERT_EQ(search(text, 1, phrase), 0) << c.name;
-    for (auto join : c.joins) ASSERT_EQ(join(), 0) << c.name;
-    std::string record = c.record;
-    EXPECT_EQ(index_check(record.data()), c.expected) << c.name;
+  // With the trace on, the words are gathered before they are compared; the
+  // answers must not depend on it.
+  for (const bool traced : {false, true}) {
+    std::optional<brev::testsupport::TraceCapture> capture;
+    if (traced) capture.emplace(2);
+    for (const Case& c : cases) {
+      index_option(0, c.conflate, 0, 0);
+      index_start(100);
+      for (const auto& [text, phrase] : c.lines) ASSERT_EQ(search(text, 1, phrase), 0) << c.name;
+      for (auto join : c.joins) ASSERT_EQ(join(), 0) << c.name;
+      std::string record = c.record;
+      EXPECT_EQ(index_check(record.data()), c.expected) << c.name << (traced ? ", traced" : "");
+    }
   }
   index_option(1, 0, 0, 0);  // sound-alike accepts every record
   index_start(100);

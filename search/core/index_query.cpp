@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <vector>
 
 namespace brev::core {
 
@@ -55,9 +54,7 @@ int16_t db_io_index_next(int32_t& record) {
 int16_t db_io_index_check(std::string text) {
   BindLoadedExports();
   if (!g_calls.check) return kNoWorkspace;
-  std::vector<char> buffer(text.begin(), text.end());
-  buffer.push_back('\0');
-  return g_calls.check(buffer.data());
+  return g_calls.check(text.data());  // our own copy: the check may change its letters
 }
 
 }  // namespace brev::core

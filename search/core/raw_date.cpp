@@ -179,10 +179,10 @@ std::optional<Date> RawDateBytesToDate(std::string_view raw) {
   const auto code = [&](int i) { return static_cast<unsigned char>(raw[i]); };
   // The year is the century and the year of century written one after the
   // other with at least two digits each (19 and 5 make 1905; 100 and 5 make
-  // 10005, which no date reaches).
-  const std::string year_text = ZeroPadded(code(0), 2) + ZeroPadded(code(1), 2);
-  if (year_text.size() > 4) return std::nullopt;
-  return MakeDate(std::stoi(year_text), code(2), code(3));
+  // 10005, which no date reaches): with both below 100, century * 100 + year.
+  const int century = code(0), year_of_century = code(1);
+  if (century > 99 || year_of_century > 99) return std::nullopt;
+  return MakeDate(century * 100 + year_of_century, code(2), code(3));
 }
 
 FieldValue RawDateToDate(std::string_view raw) {

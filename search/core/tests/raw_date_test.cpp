@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -33,6 +34,22 @@ TEST_F(RawDateTest, TextArgumentIsReplacedByItsDate) {
 TEST_F(RawDateTest, RawDatesSortInDateOrder) {
   EXPECT_LT(DateToRawDateBytes({1999, 12, 31}), DateToRawDateBytes({2000, 1, 1}));
   EXPECT_LT(DateToRawDateBytes({1755, 1, 1}), DateToRawDateBytes({1755, 1, 2}));
+}
+
+// Bytes: century, year of century, month, day; a century or year byte of 100
+// or more makes no date.
+TEST_F(RawDateTest, BytesToDate) {
+  const struct {
+    std::string raw;
+    std::optional<Date> date;
+  } cases[] = {
+      {{19, 5, 3, 1}, Date{1905, 3, 1}},      {{20, 7, 6, 5}, Date{2007, 6, 5}},
+      {{99, 99, 12, 31}, Date{9999, 12, 31}}, {{17, 55, 1, 2}, Date{1755, 1, 2}},
+      {{100, 5, 1, 1}, std::nullopt},         {{20, 100, 1, 1}, std::nullopt},
+      {{'\xff', 0, 1, 1}, std::nullopt},       {std::string(kNoRawDate), std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RawDateBytesToDate(c.raw), c.date) << int(uint8_t(c.raw[0])) << " " << int(uint8_t(c.raw[1]));
 }
 
 TEST_F(RawDateTest, ShortTextIsNoDate) { EXPECT_EQ(RawDateToDate(std::string("\x13\x63", 2)), FieldValue(std::string(" "))); }
