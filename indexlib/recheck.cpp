@@ -26,7 +26,8 @@ bool is_field_marker(char c) { return c >= 1 && c <= 4; }
 
 bool cmp_tokens(const QueryTerm& term, std::string_view word, const Options& options) {
   trace_line("CmpTokens");
-  if (tracing()) trace_line(("CmpTokens: SrchToken->Term=" + term.text + " BaseToken->Term=" + std::string(word)).c_str());
+  if (tracing())
+    trace_line(("CmpTokens: SrchToken->Term=" + term.text + " BaseToken->Term=" + std::string(word)).c_str());
   if (term.kind == kTokenPrefix) return word.compare(0, term.text.size(), term.text) == 0;
   if (term.kind == kTokenAll) return true;
   if (term.text == word) return true;

@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-
 namespace brev::core {
 
 int16_t StandardIndexOpen = 0;

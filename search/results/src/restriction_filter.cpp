@@ -26,19 +26,17 @@ constexpr int16_t kGlobalSearch = 6;
 
 // The labels the checks read, each looked up once when a walk's labels are indexed.
 constexpr std::string_view kCriteria[] = {
-    "author_type",    "doc_type",        "CurLoc",        "VitalRecordType", "PermanentRecord", "UserCode1",
-    "UserCode2",      "UserCode3",       "MediaType",     "lblFormat",       "OrigOrg",         "RecordCategory",
-    "supplemental",   "disposition",     "department",    "boxtype",         "RCid",            "RCname",
-    "RCdesc",         "sent_from",       "sent_to",       "received_from",   "received_to",     "date_from",
-    "date_to",        "evdate1_from",    "evdate1_to",    "evdate2_from",    "evdate2_to",      "activeunt_from",
-    "activeunt_to",   "archive_from",    "archive_to",    "Publication_From", "Publication_To", "closed_from",
-    "closed_to",      "create_from",     "create_to",     "cont_from_from",  "cont_from_to",    "cont_to_from",
-    "cont_to_to"};
+    "author_type", "doc_type", "CurLoc", "VitalRecordType", "PermanentRecord", "UserCode1", "UserCode2",
+    "UserCode3", "MediaType", "lblFormat", "OrigOrg", "RecordCategory", "supplemental", "disposition",
+    "department", "boxtype", "RCid", "RCname", "RCdesc", "sent_from", "sent_to", "received_from", "received_to",
+    "date_from", "date_to", "evdate1_from", "evdate1_to", "evdate2_from", "evdate2_to", "activeunt_from",
+    "activeunt_to", "archive_from", "archive_to", "Publication_From", "Publication_To", "closed_from",
+    "closed_to", "create_from", "create_to", "cont_from_from", "cont_from_to", "cont_to_from", "cont_to_to"};
 
 // A criterion named as the form names its label; a name outside the table
 // does not compile.
-struct Label {
-  consteval Label(const char* name) : criterion(Find(name)) {}
+struct CriterionLabel {
+  consteval CriterionLabel(const char* name) : criterion(Find(name)) {}
   static consteval Criterion Find(std::string_view name) {
     for (size_t i = 0; i < std::size(kCriteria); ++i)
       if (kCriteria[i] == name) return static_cast<Criterion>(i);
@@ -48,7 +46,9 @@ struct Label {
   Criterion criterion;
 };
 
-const std::string& CaptionOf(const CriteriaLabels& labels, Label label) { return labels.Caption(label.criterion); }
+const std::string& CaptionOf(const CriteriaLabels& labels, CriterionLabel label) {
+  return labels.Caption(label.criterion);
+}
 
 std::string Upper(const std::string& text) { return codepage::ToUpper1252(text); }
 bool AtAll(const std::string& label) { return Upper(core::Trim(label)) == "*ALL"; }
@@ -59,7 +59,7 @@ class Filter {
   Filter(const CriteriaLabels& labels, int file) : labels_(labels), file_(file) {}
 
   // Code match; `loose` compares the label with "*ALL" by SameText.
-  bool Code(Label label, int offset, int length, bool loose = false) const {
+  bool Code(CriterionLabel label, int offset, int length, bool loose = false) const {
     const std::string& value = CaptionOf(labels_, label);
     if (loose ? core::SameText(value, "*ALL") : value == "*ALL") return true;
     return core::SameText(Text(file_, offset, length), value);
@@ -73,7 +73,7 @@ class Filter {
   }
 
   // A pair is in force when one bound (or, `both`, each bound) is not " ".
-  bool DateRange(Label from_label, Label to_label, int offset, bool both = false) const {
+  bool DateRange(CriterionLabel from_label, CriterionLabel to_label, int offset, bool both = false) const {
     const std::string &from = CaptionOf(labels_, from_label), &to = CaptionOf(labels_, to_label);
     const bool in_force = both ? (from != " " && to != " ") : (from != " " || to != " ");
     if (!in_force) return true;
@@ -101,7 +101,7 @@ class Filter {
   }
 
   // Empty label: only records without a category; "*ALL": all; else an ID.
-  bool Category(Label label, const std::string& category, bool trim_label) const {
+  bool Category(CriterionLabel label, const std::string& category, bool trim_label) const {
     std::string value = CaptionOf(labels_, label);
     if (trim_label) value = core::Trim(value);
     if (value.empty()) return core::IsBlank(category);
@@ -110,7 +110,7 @@ class Filter {
   }
 
   // "Equals" or a substring search, both upper-cased.
-  bool NameOrDescription(Label label, const std::string& field) const {
+  bool NameOrDescription(CriterionLabel label, const std::string& field) const {
     const std::string& wanted = CaptionOf(labels_, label);
     if (wanted.empty()) return true;
     const std::string text = Upper(field), look_for = Upper(wanted);
@@ -267,7 +267,7 @@ CriteriaLabels::CriteriaLabels(const ListLabels& labels)
       tags_(labels.tags.begin(), labels.tags.end()),
       parent_(labels.Parent()) {
   criteria_.reserve(std::size(kCriteria));
-  for (const std::string_view name : kCriteria) criteria_.push_back(&Caption(name));
+  for (const std::string_view name : kCriteria) criteria_.push_back(Caption(name));
 }
 
 const std::string& CriteriaLabels::Caption(std::string_view name) const {

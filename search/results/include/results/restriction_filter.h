@@ -41,7 +41,7 @@ class CriteriaLabels {
   // As ListLabels answers them.
   const std::string& Caption(std::string_view name) const;
   const std::string& Tag(std::string_view name) const;
-  const std::string& Caption(Criterion criterion) const { return *criteria_[static_cast<size_t>(criterion)]; }
+  const std::string& Caption(Criterion criterion) const { return criteria_[static_cast<size_t>(criterion)]; }
   const std::string& Parent() const { return parent_; }
   // The date a bound label names; empty when it names none.
   std::optional<core::Date> Bound(const std::string& text) const { return bounds_.Read(text); }
@@ -61,7 +61,7 @@ class CriteriaLabels {
   using Index = std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
 
   Index captions_, tags_;
-  std::vector<const std::string*> criteria_;  // into captions_, by Criterion
+  std::vector<std::string> criteria_;  // the criteria's captions, by Criterion
   std::string parent_;
   mutable core::DateTextCache bounds_;
 };
