@@ -12,11 +12,12 @@
 // one to connect to for making the run's own) names a server. Each back end
 // runs in a process of its own.
 //
-// Each figure is printed with its seconds, the ratio of the process's CPU
-// time and, where the machine counts them, of the instructions run (the same
-// work, whatever the machine's load); the sort with the page faults each side
-// takes. BREV_BENCH_RECORDS sets another number of
-// documents.
+// The floor and the two walks run three times in turn, and each of their
+// figures is the median of its runs. Each figure is printed with its seconds,
+// the ratio of the process's CPU time and, where the machine counts them, of
+// the instructions run (the same work, whatever the machine's load); the sort
+// with the page faults each side takes. BREV_BENCH_RECORDS sets another number
+// of documents.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -55,6 +56,7 @@ using namespace brev;
 
 constexpr int kDocs = 10;
 constexpr int16_t kRowsPerPage = 20;
+constexpr int kRuns = 3;  // of the floor and the walks
 
 // One measured piece of work: its seconds and user-space instructions.
 struct Phase {
@@ -89,6 +91,21 @@ Phase Measured(const char* name, const std::function<void()>& operation) {
   const rusage after = Usage();
   phase.cpu_seconds = CpuSeconds(after) - CpuSeconds(before);
   phase.minor_faults = after.ru_minflt - before.ru_minflt;
+  return phase;
+}
+
+// The median of several runs of the same work, each of its figures apart:
+// a single run is at the mercy of whatever else the machine is doing.
+Phase Median(std::vector<Phase> runs) {
+  auto middle = [&](auto figure) {
+    std::sort(runs.begin(), runs.end(), [&](const Phase& a, const Phase& b) { return figure(a) < figure(b); });
+    return figure(runs[runs.size() / 2]);
+  };
+  Phase phase;
+  phase.seconds = middle([](const Phase& p) { return p.seconds; });
+  phase.cpu_seconds = middle([](const Phase& p) { return p.cpu_seconds; });
+  phase.instructions = middle([](const Phase& p) { return p.instructions; });
+  phase.minor_faults = middle([](const Phase& p) { return p.minor_faults; });
   return phase;
 }
 
@@ -158,10 +175,11 @@ class ListBench : public results::testing::GlobalSearchFixture {
     app::NextFormConnection = core::MainConnection;
     SearchWombat();
     int32_t hits = 0;
-    const Phase floor = Measured("floor", [&] {
+    auto floor_run = [&] {
+      hits = 0;
       for (int32_t number = 0; results::NextIndexHit(number); ++hits)
         results::ReadListRecord(results::ListKind::Documents, number);
-    });
+    };
 
     results::ListLabels labels = results::DesignLabels(results::ListKind::Documents);
     labels.captions["parent"] = "W";
@@ -177,15 +195,23 @@ class ListBench : public results::testing::GlobalSearchFixture {
         start = fill.keys.back();
       }
     };
-    const bool unrestricted = core::SecurityUnrestricted;
-    core::SecurityUnrestricted = true;
-    const Phase walk = Measured("walk", [&] { walk_every_page(labels); });
-    const int32_t walked = listed;
-    core::SecurityUnrestricted = unrestricted;
     results::ListLabels dated = labels;
     dated.captions["date_from"] = core::FormatShortDate({2023, 1, 1});
     dated.captions["date_to"] = core::FormatShortDate({2025, 12, 31});
-    const Phase restricted = Measured("restricted", [&] { walk_every_page(dated); });
+    // The floor and the two walks in turn, so that a slow spell of the
+    // machine falls on each alike; each figure is the median of its runs.
+    std::vector<Phase> floors, walks, restricted_walks;
+    int32_t walked = 0;
+    for (int run = 0; run < kRuns; ++run) {
+      floors.push_back(Measured("floor", floor_run));
+      const bool unrestricted = core::SecurityUnrestricted;
+      core::SecurityUnrestricted = true;
+      walks.push_back(Measured("walk", [&] { walk_every_page(labels); }));
+      walked = listed;
+      core::SecurityUnrestricted = unrestricted;
+      restricted_walks.push_back(Measured("restricted", [&] { walk_every_page(dated); }));
+    }
+    const Phase floor = Median(floors), walk = Median(walks), restricted = Median(restricted_walks);
 
     // sal0 as a words search opens it, paged to its end.
     auto& caller = forms::Load<app::testing::DoubleForm>("sak0");
