@@ -49,6 +49,7 @@
 #include "results/list_records.h"
 #include "results/page_walk.h"
 #include "sort/sort.h"
+#include "testsupport/temp_dir.h"
 
 namespace {
 
@@ -301,8 +302,14 @@ int RunBackEnd(bool server) {
   const int result = bench::Wait(bench::Child([&] {
     if (server) RecordStoresOnServer(database);
     std::printf("%s\n", server ? "PostgreSQL" : "SQLite");
-    ListBench bench;
-    return bench.Measure();
+    int measured = 0;
+    {
+      ListBench bench;
+      measured = bench.Measure();
+    }
+    // The child ends without the exit handlers: the sample and session folders go now.
+    testsupport::RemoveFoldersOfThisProcess();
+    return measured;
   }));
   if (server) ServerCommand("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)");
   return result;

@@ -34,25 +34,36 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+namespace detail {
+struct FolderToRemove {
+  std::filesystem::path path;
+  pid_t owner;
+};
+inline std::vector<FolderToRemove>& FoldersToRemove() {
+  static auto* folders = new std::vector<FolderToRemove>;
+  return *folders;
+}
+}  // namespace detail
+
+// Removes the folders this process asked RemoveAtExit to remove: at its
+// normal end, or before a forked child ends without the exit handlers.
+inline void RemoveFoldersOfThisProcess() {
+  std::vector<detail::FolderToRemove>& folders = detail::FoldersToRemove();
+  std::erase_if(folders, [](const detail::FolderToRemove& folder) {
+    if (folder.owner != getpid()) return false;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder.path, ignored);
+    return true;
+  });
+}
+
 // Removes a folder when the process that asked ends normally (not in a forked
 // child): for folders that live as long as a test program, whose owners are
 // never destroyed.
 inline void RemoveAtExit(const std::filesystem::path& folder) {
-  struct Entry {
-    std::filesystem::path path;
-    pid_t owner;
-  };
-  static std::vector<Entry>* entries = [] {
-    auto* list = new std::vector<Entry>;
-    std::atexit([] {
-      for (const Entry& entry : *entries) {
-        std::error_code ignored;
-        if (entry.owner == getpid()) std::filesystem::remove_all(entry.path, ignored);
-      }
-    });
-    return list;
-  }();
-  entries->push_back({folder, getpid()});
+  static const bool registered = std::atexit(RemoveFoldersOfThisProcess) == 0;
+  (void)registered;
+  detail::FoldersToRemove().push_back({folder, getpid()});
 }
 
 // Sets (or, given nullopt, unsets) a variable and puts the old state back.
