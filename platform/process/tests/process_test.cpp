@@ -64,6 +64,19 @@ class Start : public ipcstore::testing::SessionFixture {
     fs::create_symlink(child, work_ / relative);  // keeps its libraries in reach
   }
 
+  // A copy of the test child of this test's own: other tests run the shared
+  // child at the same time, and a program counts as running by its file. The
+  // copy's run path finds the libraries in "../bin".
+  void InstallOwnChild(const fs::path& relative) {
+    const fs::path target = work_ / relative;
+    fs::create_directories(target.parent_path());
+    const fs::path built = fs::read_symlink("/proc/self/exe").parent_path() / "process_test_child";
+    fs::copy_file(built, target);
+    const fs::path libraries = target.parent_path() / ".." / "bin";
+    if (!fs::exists(libraries))
+      fs::create_directory_symlink(fs::canonical(built.parent_path() / ".." / "bin"), libraries);
+  }
+
   void WriteFile(const fs::path& relative, const std::string& text, fs::perms perms) {
     fs::create_directories((work_ / relative).parent_path());
     std::ofstream(work_ / relative) << text;
@@ -220,7 +233,7 @@ TEST_F(ProgramLookup, TheFileTypeTableNamesTheProgram) {
 }
 
 TEST_F(ProgramLookup, AStartedProgramRunsInItsFolderAndBecomesIdleWithItsFirstWindow) {
-  InstallChild("viewer/windowed");
+  InstallOwnChild("viewer/windowed");
   std::string program = Windows("viewer/windowed");
   EXPECT_FALSE(IsProgramRunning(program));
   int32_t pid = 0;
@@ -232,7 +245,7 @@ TEST_F(ProgramLookup, AStartedProgramRunsInItsFolderAndBecomesIdleWithItsFirstWi
   EXPECT_EQ(ChildValue("CHILD_ARGS"), (work_ / "viewer/windowed").string());
   kill(pid, SIGTERM);
 
-  InstallChild("viewer/plain");  // ends without a window
+  InstallOwnChild("viewer/plain");  // ends without a window
   ASSERT_EQ(StartProgramInItsFolder(Windows("viewer/plain"), 7, &pid), kStarted);
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(WaitForInputIdle(pid, 5000));
