@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -73,18 +72,6 @@ std::string NumberPicture(const FieldValue& value, int length) {
   }
   if (!number) return ValueText(value);
   return ZeroPadded(*number, length);
-}
-
-std::string_view TrimTrailingBlanks(std::string_view text) {
-  // Eight blanks at a time first: long text fields are mostly padding.
-  constexpr uint64_t kEightBlanks = 0x2020202020202020ULL;
-  size_t end = text.size();
-  for (uint64_t chunk; end >= 8; end -= 8) {
-    std::memcpy(&chunk, text.data() + end - 8, sizeof chunk);
-    if (chunk != kEightBlanks) break;
-  }
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
 }
 
 // A text field's value: its bytes without trailing blanks, then without NULs

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "codepage/codepage.h"
 #include "core/show_message.h"
@@ -22,11 +24,19 @@ bool IsNulString(std::string_view text) {
   return text.find_first_not_of('\0') == std::string_view::npos;
 }
 
-namespace {
-std::string_view TrimmedRight(std::string_view text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
-}  // namespace
+std::string_view TrimTrailingBlanks(std::string_view text) {
+  // Eight blanks at a time first: long text fields are mostly padding.
+  constexpr uint64_t kEightBlanks = 0x2020202020202020ULL;
+  size_t end = text.size();
+  for (uint64_t chunk; end >= 8; end -= 8) {
+    std::memcpy(&chunk, text.data() + end - 8, sizeof chunk);
+    if (chunk != kEightBlanks) break;
+  }
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
+}
 
-std::string TrimRight(std::string_view text) { return std::string(TrimmedRight(text)); }
+std::string TrimRight(std::string_view text) { return std::string(TrimTrailingBlanks(text)); }
 
 std::string Trim(std::string_view text) {
   const size_t begin = text.find_first_not_of(' ');
@@ -35,7 +45,7 @@ std::string Trim(std::string_view text) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-  return codepage::EqualsNoCase1252(TrimmedRight(a), TrimmedRight(b));
+  return codepage::EqualsNoCase1252(TrimTrailingBlanks(a), TrimTrailingBlanks(b));
 }
 
 void ReplaceNonPrintable(std::string& text, std::string_view replacement) {

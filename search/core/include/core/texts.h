@@ -24,6 +24,8 @@ void ReplaceNonPrintable(std::string& text, std::string_view replacement);
 // Leading and trailing blanks removed.
 std::string Trim(std::string_view text);
 std::string TrimRight(std::string_view text);
+// The text without its trailing blanks, as a view of it.
+std::string_view TrimTrailingBlanks(std::string_view text);
 
 // Print lines of at most `width` characters: a line ends at a CR LF within
 // the width, else it is cut after `width` characters. Control and upper
