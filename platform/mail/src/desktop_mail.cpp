@@ -86,7 +86,10 @@ std::string ComposeInMailClient(const MailMessage& message) {
   for (const auto* list : {&message.to, &message.bcc})
     for (const std::string& address : *list)
       if (address.starts_with("-")) return "The address \"" + address + "\" is not valid.";
-  std::vector<std::string> argv{"xdg-email", "--utf8", "--subject", message.subject, "--body", message.body};
+  std::vector<std::string> argv{"xdg-email", "--utf8"};
+  // xdg-email refuses an empty --subject or --body.
+  if (!message.subject.empty()) argv.insert(argv.end(), {"--subject", message.subject});
+  if (!message.body.empty()) argv.insert(argv.end(), {"--body", message.body});
   for (const std::string& address : message.bcc) argv.insert(argv.end(), {"--bcc", address});
   if (!message.attachments.empty()) {
     const std::string copies = MailCopiesFolder();

@@ -63,6 +63,22 @@ TEST_F(DesktopMail, HandsTheCompositionWithPrivateCopiesToTheClient) {
   EXPECT_EQ(fs::status(copies).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
+TEST_F(DesktopMail, AnEmptySubjectOrBodyIsLeftOffTheCommand) {
+  MailMessage bare = Message();
+  bare.attachments.clear();
+  bare.subject.clear();
+  ASSERT_EQ(ComposeInMailClient(bare), "");
+  bare.subject = "00000042";
+  bare.body.clear();
+  ASSERT_EQ(ComposeInMailClient(bare), "");
+  ASSERT_EQ(calls_.size(), 2u);
+  using Argv = std::vector<std::string>;
+  EXPECT_EQ(calls_[0], (Argv{"xdg-email", "--utf8", "--body", "See the dump.", "--bcc", "archive@example.org",
+                             "boss@example.org"}));
+  EXPECT_EQ(calls_[1], (Argv{"xdg-email", "--utf8", "--subject", "00000042", "--bcc", "archive@example.org",
+                             "boss@example.org"}));
+}
+
 TEST_F(DesktopMail, OldCopiesGoAndRefusalsAreTold) {
   const fs::path old_copies = fs::path(MailCopiesFolder()) / "mail.old";
   fs::create_directories(old_copies);

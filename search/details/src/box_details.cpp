@@ -70,9 +70,13 @@ void ShowDate(forms::MaskEdBox& box, const FieldDescriptor& field) {
   box.SetText(core::DateToMaskText(value));
 }
 
-// Rule A: the code and its description, or the code alone.
+// Rule A: the code and its description, or the code alone when the record is
+// missing or its description is blank.
 std::string CodeAndDescription(CodeTable table, const std::string& code, char type = ' ') {
-  return CodedFieldText(table, code, NotOnFile::CodeAlone, type).text;
+  if (core::IsNulString(code)) return "";
+  const std::optional<std::string> description = LookupDescription(table, code, type);
+  if (!description || core::Trim(*description).empty()) return core::TrimRight(code);
+  return core::TrimRight(code) + " - " + *description;
 }
 
 }  // namespace
@@ -82,7 +86,7 @@ std::string BoxNowAtLine(const BoxWhereabouts& where) {
   std::string since = where.since;
   if (!core::IsBlank(where.holder)) {
     location = core::TrimRight(where.holder);
-    if (!where.holder_name.empty()) location += " - " + core::TrimRight(where.holder_name);
+    if (where.holder_name) location += " - " + core::TrimRight(*where.holder_name);
   } else if (core::Trim(where.disposition) == "DESTROYED") {
     location = "Destroyed";
     since = where.archived_since;

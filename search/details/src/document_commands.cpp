@@ -173,6 +173,9 @@ void DocumentDetails::RunRecovery() {
     }
   }
   core::AttachmentAccessMode = 4;
+  // A recovery that reopened the profiles cleared the stored dump fields: the
+  // next activation must not offer it again.
+  if (core::RecoveryFailed == 0 && ReadDocumentRecord() == 0) KeepDumpState();
 }
 
 void DocumentDetails::OpenAddressees() {
@@ -203,6 +206,7 @@ void DocumentDetails::OpenRecordCategory() { ShowRecordCategory(txtRecordCategor
 void DocumentDetails::OpenExtended() {
   core::ExtendedFormMode = 2;
   core::ExtendedFormKey = "C11";
+  core::ExtendedFormIntNo = std::to_string(internal_no_);
   if (attached_ && extend_ && extend_->IsLoaded()) extend_->Unload();
   setCurrentDir();
   if (attached_) core::db_io_open(7, "");

@@ -345,9 +345,7 @@ void DocumentDetails::PairDocumentTypeBoxes() {
 void DocumentDetails::LoadCommon() {
   internal_no_ = Number(kInternalNo);
   page_count_ = Number(kPages);
-  // The dump fields of this window's document, for every activation.
-  dump_file_ = core::FieldText(kDumpName);
-  dump_count_ = Number(kDumpCount);
+  KeepDumpState();
   for (int i = 0; i < 10; ++i) supplemental_[i] = core::FieldText(Supplemental(i));
   auto internal_number_box = [&] {
     int_no->SetText(std::to_string(internal_no_));
@@ -624,6 +622,12 @@ void DocumentDetails::HandHoldingFolder() {
 void DocumentDetails::Form_Unload(int& /*Cancel*/) {
   if (extend_ && extend_->IsLoaded()) extend_->Unload();
   app::FocusHooks().UnHookForm(*this);
+}
+
+void DocumentDetails::KeepDumpState() {
+  // The dump fields of this window's document, for every activation.
+  dump_file_ = core::FieldText(kDumpName);
+  dump_count_ = Number(kDumpCount);
 }
 
 int16_t DocumentDetails::ReadDocumentRecord() {

@@ -22,7 +22,7 @@ using core::FieldAt;
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
 
-constexpr int kBox = 34, kExt = 74, kConf = 7;
+constexpr int kBox = 34, kExt = 74, kConf = 7, kAo = 2;
 
 TEST(BoxNowAt, FirstMatchingCaseWithItsSinceDate) {
   BoxWhereabouts base;
@@ -47,6 +47,11 @@ TEST(BoxNowAt, FirstMatchingCaseWithItsSinceDate) {
          w.space_no = "S1";
        }),
        " AO002 - Jones, P. since 01/06/2021 "},
+      {"holder in AO without a name", with([](auto& w) {
+         w.holder = "AO003";
+         w.holder_name = "";
+       }),
+       " AO003 -  since 01/06/2021 "},
       {"holder not in AO", with([](auto& w) { w.holder = "AO999"; }), " AO999 since 01/06/2021 "},
       {"destroyed, blanks around", with([](auto& w) {
          w.disposition = "  DESTROYED ";
@@ -164,14 +169,22 @@ TEST_F(BoxDetailsTest, StoredOddsRelatedItemsAndTheInternalNumberSwitch) {
   core::SetField(FieldAt(kConf, 867, 1), std::string("y"));
   core::db_io_rewrite(kConf);
 
+  core::SetField(FieldAt(kAo, 0, 10), std::string("AO002"));
+  core::db_io_read(kAo, 0, 1);
+  ASSERT_EQ(core::db_io_erc, 0);
+  core::SetField(FieldAt(kAo, 10, 30), std::string());
+  core::db_io_rewrite(kAo);
+
   ReadBox("BX00002");
   core::SetField(FieldAt(kBox, 321, 10), std::string("NOPE"));     // box type not on file
   core::SetField(FieldAt(kBox, 310, 1), std::string("n"));         // unavailable, any case
   core::SetField(FieldAt(kBox, 406, 10), std::string("NOPE"));     // vital type not on file
+  core::SetField(FieldAt(kBox, 360, 10), std::string("AO002"));    // key contact without a name
   core::SetField(FieldAt(kBox, 40, 200), std::string("a\tb"));     // control character
   core::SetField(FieldAt(kBox, 416, 4, core::kFieldDate), core::Date{2024, 5, 2});  // a Thursday
   BoxDetails& window = Open();
   EXPECT_EQ(window.BoxType->Text(), "NOPE");
+  EXPECT_EQ(window.KeyContact->Text(), "AO002") << "a blank description shows the code alone";
   EXPECT_EQ(window.available->Caption(), "Unavailable");
   EXPECT_EQ(window.txtVitalRecordType->Text(), "");
   EXPECT_THAT(window.BoxDescr->Text(), StartsWith("a b"));

@@ -2,6 +2,8 @@
 // openers open them, with stand-ins for the windows their commands open.
 #include <QPixmap>
 
+#include <fstream>
+
 #include "app/detail_opener.h"
 #include "app_fixture.h"
 #include "core/configuration.h"
@@ -13,6 +15,7 @@
 #include "details/document_details.h"
 #include "details/file_details.h"
 #include "details/register_details.h"
+#include "paths/paths.h"
 
 namespace brev::details {
 namespace {
@@ -210,6 +213,57 @@ TEST_F(DocumentDetailsTest, FileInfoOpensTheHoldingFolderOnceAndRecoveryFollowsT
   EXPECT_EQ(dynamic_cast<FileDetails&>(*folder).file_no->Text(), window.file_no->Text());
   h_.Click(window, "fileinfo");
   EXPECT_EQ(forms::Forms().Count(), loaded + 1) << "the open folder window comes to the front";
+}
+
+// Each window's Extend shows its own document, whichever window set the
+// internal number last; a recovery that reopened the profiles is not offered
+// again when the window comes back.
+TEST_F(DocumentDetailsTest, ExtendShowsItsOwnDocumentAndARecoveredDocumentOffersAttachAgain) {
+  Start().Show();
+  std::vector<std::string> extended_numbers;
+  app::RegisterForm("frmExtend", [&]() -> forms::Form& {
+    extended_numbers.push_back(core::ExtendedFormIntNo);
+    return forms::Load<DoubleForm>("frmExtend");
+  });
+  RegisterStandIns({"frmConvert"});
+  const int32_t first = ReadDocument(false);
+  DocumentDetails& loose = Open(false);
+  // The attached document's components were dumped to an archive that exists.
+  const std::filesystem::path archive = std::filesystem::current_path() / "dump.zip";
+  std::ofstream(archive) << "PK";
+  const int32_t dumped_no = ReadDocument(true);
+  core::SetField(FieldAt(kDocs, 24, 8, core::kFieldNumber), dumped_no);
+  core::db_io_read(kDocs, 1, -1);
+  core::SetField(FieldAt(kDocs, 638, 250), paths::ToWindows(archive.string()));
+  core::SetField(FieldAt(kDocs, 888, 8, core::kFieldNumber), int32_t{1});
+  core::db_io_rewrite(kDocs);
+  ASSERT_EQ(core::db_io_erc, 0);
+  RecoverDocumentProfiles = [dumped_no](int32_t) {
+    core::RecoveryFailed = 0;
+    core::SetField(FieldAt(kDocs, 24, 8, core::kFieldNumber), dumped_no);
+    core::db_io_read(kDocs, 1, -1);
+    core::SetField(FieldAt(kDocs, 638, 250), std::string());
+    core::SetField(FieldAt(kDocs, 888, 8, core::kFieldNumber), int32_t{0});
+    core::db_io_rewrite(kDocs);
+  };
+  DocumentDetails& dumped = Open(true);
+  ASSERT_NE(dumped.InternalNo(), first);
+  h_.Click(loose, "Command1");
+  h_.Click(dumped, "Command5");
+  EXPECT_THAT(extended_numbers, ElementsAre(std::to_string(first), std::to_string(dumped.InternalNo())));
+  app::UnregisterForm("frmExtend");
+
+  h_.Activate(dumped);
+  ASSERT_TRUE(dumped.cmdRecovery->Visible());
+  h_.Ui().QueueAnswer(forms::vbYes);
+  h_.Click(dumped, "cmdRecovery");
+  RecoverDocumentProfiles = nullptr;
+  EXPECT_TRUE(dumped.Attach->Visible());
+  h_.Activate(loose);
+  h_.Activate(dumped);
+  EXPECT_TRUE(dumped.Attach->Visible());
+  EXPECT_FALSE(dumped.cmdRecovery->Visible());
+  EXPECT_EQ(core::RecoveryDumpCount, 0);
 }
 
 }  // namespace

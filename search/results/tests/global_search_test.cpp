@@ -121,6 +121,17 @@ TEST_F(GlobalSearchTest, AnEmptyRunDisablesListAndZeroLinesListNothing) {
   Results()->ListBtn_Click();
   EXPECT_EQ(h_.Ui().Prompts(), std::vector<std::string>{"No records in the list"});
   EXPECT_EQ(forms::Forms().FindByName("sdl0"), nullptr);
+
+  // A run that leaves no line at all (no database and no target chosen when
+  // the window loads): nothing to list or print.
+  for (core::DatabaseRow& row : core::DatabaseList) row.Selected = 0;
+  for (int16_t& target : app::GlobalTargets) target = 0;
+  Results()->Unload();
+  app::NewForm("GlbSrchResults").Show();
+  ASSERT_NE(Results(), nullptr);
+  EXPECT_TRUE(ResultLines().empty());
+  for (const char* button : {"ListBtn", "PrintBtn", "PrintAll"})
+    EXPECT_FALSE(Results()->FindControl(button)->Enabled()) << button;
 }
 
 TEST_F(GlobalSearchTest, ListOpensTheLinesListOnItsDatabaseAndClosingGoesBackToTheSession) {

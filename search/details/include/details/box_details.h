@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include <optional>
+
 #include "details/detail_form.h"
 #include "forms/list_controls.h"
 
@@ -15,7 +17,7 @@ namespace brev::details {
 // Where a box is now: what the newest movement and the box record say.
 struct BoxWhereabouts {
   std::string holder;           // action officer number of the movement
-  std::string holder_name;      // AO name and initials; empty when not on file
+  std::optional<std::string> holder_name;  // AO name and initials; none when not on file
   std::string disposition;      // BOX disposition as stored
   std::string records_centre;   // from an "R" movement
   std::string space_no;         // from an "S" movement, or the box's own without a movement

@@ -82,6 +82,8 @@ class DocumentDetails : public DetailForm {
 
   // Record operations of the commands.
   int16_t ReadDocumentRecord();
+  // Takes the dump fields of the DOCS record in the buffer as this window's.
+  void KeepDumpState();
   int16_t ReadHoldingFolder();
 
   // Commands.
