@@ -2,6 +2,7 @@
 
 #include <gmime/gmime.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -73,51 +74,68 @@ std::string Text_Of(GMimeObject* object) {
   return charset ? codepage::Utf8ToCp1252(content) : content;
 }
 
-void Walk_Parts(GMimeObject* object, Mail_Message& message) {
-  if (object == nullptr) return;
-  if (GMIME_IS_MULTIPART(object)) {
-    GMimeMultipart* multipart = GMIME_MULTIPART(object);
-    const int count = g_mime_multipart_get_count(multipart);
-    for (int i = 0; i < count; ++i) Walk_Parts(g_mime_multipart_get_part(multipart, i), message);
-    return;
-  }
-  if (!GMIME_IS_PART(object)) return;
-  GMimePart* part = GMIME_PART(object);
-  const char* disposition = g_mime_object_get_disposition(object);
-  const char* file_name = g_mime_part_get_filename(part);
-  const bool attachment =
-      (disposition != nullptr && g_ascii_strcasecmp(disposition, "attachment") == 0) || file_name != nullptr;
-  GMimeContentType* type = g_mime_object_get_content_type(object);
-  if (!attachment && type != nullptr && g_mime_content_type_is_type(type, "text", "plain") &&
-      message.plain_body.empty()) {
-    message.plain_body = Text_Of(object);
-    return;
-  }
-  if (!attachment && type != nullptr && g_mime_content_type_is_type(type, "text", "html") &&
-      message.html_body.empty()) {
-    message.html_body = Text_Of(object);
-    return;
-  }
-  if (!attachment) return;
+Mail_Message Read_Message(GMimeMessage* m, std::vector<Mail_Attachment>& attachments);
+
+bool Has_Plain_Text(const std::vector<Mail_Body_Part>& parts) {
+  return std::any_of(parts.begin(), parts.end(), [](const Mail_Body_Part& p) { return p.kind == Mail_Body_Part::kPlain; });
+}
+
+void Add_Attachment(GMimePart* part, const char* file_name, std::vector<Mail_Attachment>& attachments) {
   Mail_Attachment item;
   item.file_name = Ansi(file_name);
   item.decoded = Decoded_Content(part, nullptr);
   item.decoded_ok = g_mime_part_get_content(part) != nullptr;
   if (GMimeDataWrapper* content = g_mime_part_get_content(part))
     if (GMimeStream* raw = g_mime_data_wrapper_get_stream(content)) item.raw = Stream_Bytes(raw);
-  message.attachments.push_back(std::move(item));
+  attachments.push_back(std::move(item));
 }
 
-}  // namespace
+// Collects the body pieces of `object` in message order; attachments, also
+// those of embedded messages, go to the outermost message's list.
+void Walk_Parts(GMimeObject* object, std::vector<Mail_Body_Part>& body, std::vector<Mail_Attachment>& attachments) {
+  if (object == nullptr) return;
+  if (GMIME_IS_MESSAGE_PART(object)) {
+    if (GMimeMessage* embedded = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)))
+      body.push_back({Mail_Body_Part::kMessage, {},
+                      std::make_shared<const Mail_Message>(Read_Message(embedded, attachments))});
+    return;
+  }
+  if (GMIME_IS_MULTIPART(object)) {
+    GMimeMultipart* multipart = GMIME_MULTIPART(object);
+    const int count = g_mime_multipart_get_count(multipart);
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    if (type != nullptr && g_mime_content_type_is_type(type, "multipart", "alternative")) {
+      // Versions of one text: the first plain one, else the first that has any text.
+      std::vector<std::vector<Mail_Body_Part>> versions(static_cast<std::size_t>(count));
+      for (int i = 0; i < count; ++i)
+        Walk_Parts(g_mime_multipart_get_part(multipart, i), versions[static_cast<std::size_t>(i)], attachments);
+      auto chosen = std::find_if(versions.begin(), versions.end(), Has_Plain_Text);
+      if (chosen == versions.end())
+        chosen = std::find_if(versions.begin(), versions.end(), [](const auto& v) { return !v.empty(); });
+      if (chosen != versions.end()) body.insert(body.end(), chosen->begin(), chosen->end());
+      return;
+    }
+    for (int i = 0; i < count; ++i) Walk_Parts(g_mime_multipart_get_part(multipart, i), body, attachments);
+    return;
+  }
+  if (!GMIME_IS_PART(object)) return;
+  GMimePart* part = GMIME_PART(object);
+  const char* disposition = g_mime_object_get_disposition(object);
+  const char* file_name = g_mime_part_get_filename(part);
+  if ((disposition != nullptr && g_ascii_strcasecmp(disposition, "attachment") == 0) || file_name != nullptr) {
+    Add_Attachment(part, file_name, attachments);
+    return;
+  }
+  GMimeContentType* type = g_mime_object_get_content_type(object);
+  if (type == nullptr) return;
+  if (g_mime_content_type_is_type(type, "text", "plain")) {
+    body.push_back({Mail_Body_Part::kPlain, Text_Of(object), nullptr});
+  } else if (g_mime_content_type_is_type(type, "text", "html")) {
+    body.push_back({Mail_Body_Part::kHtml, Text_Of(object), nullptr});
+  }
+}
 
-std::optional<Mail_Message> Parse_Mail_Message(const std::string& bytes) {
-  static std::once_flag initialised;
-  std::call_once(initialised, [] { g_mime_init(); });
-  Owned<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
-  Owned<GMimeParser> parser(g_mime_parser_new_with_stream(stream.object));
-  Owned<GMimeMessage> parsed(g_mime_parser_construct_message(parser.object, nullptr));
-  if (parsed.object == nullptr) return std::nullopt;
-  GMimeMessage* m = parsed.object;
+Mail_Message Read_Message(GMimeMessage* m, std::vector<Mail_Attachment>& attachments) {
   Mail_Message message;
   Add_Addresses(g_mime_message_get_from(m), message.from);
   Add_Addresses(g_mime_message_get_to(m), message.to);
@@ -135,7 +153,22 @@ std::optional<Mail_Message> Parse_Mail_Message(const std::string& bytes) {
     localtime_r(&when, &local);
     message.date = local;
   }
-  Walk_Parts(g_mime_message_get_mime_part(m), message);
+  Walk_Parts(g_mime_message_get_mime_part(m), message.body, attachments);
+  return message;
+}
+
+}  // namespace
+
+std::optional<Mail_Message> Parse_Mail_Message(const std::string& bytes) {
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { g_mime_init(); });
+  Owned<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+  Owned<GMimeParser> parser(g_mime_parser_new_with_stream(stream.object));
+  Owned<GMimeMessage> parsed(g_mime_parser_construct_message(parser.object, nullptr));
+  if (parsed.object == nullptr) return std::nullopt;
+  std::vector<Mail_Attachment> attachments;
+  Mail_Message message = Read_Message(parsed.object, attachments);
+  message.attachments = std::move(attachments);
   return message;
 }
 

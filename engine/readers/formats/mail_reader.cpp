@@ -84,7 +84,9 @@ bool Is_Mail_Attachment_Name(const std::string& name) {
 
 }  // namespace
 
-bool Render_Mail_Message(const Mail_Message& message, MemoryImage& image) {
+namespace {
+
+std::string Rendered_Text(const Mail_Message& message) {
   std::string text;
   if (!message.from.empty() && !message.from[0].name.empty())
     text += "From: " + message.from[0].name + " <" + message.from[0].address + ">";
@@ -94,13 +96,27 @@ bool Render_Mail_Message(const Mail_Message& message, MemoryImage& image) {
   if (!message.subject.empty()) text += std::string(1, kParagraph) + "Subject: " + message.subject;
   if (message.date) text += std::string(1, kParagraph) + "Date: " + Format_Short_Date_Long_Time(*message.date);
   if (!message.newsgroups.empty()) text += std::string(1, kParagraph) + "Newsgroups: " + message.newsgroups;
-  if (!message.plain_body.empty()) {
-    text += std::string(2, kParagraph) + Joined_Lines(message.plain_body);
-  } else if (!message.html_body.empty()) {
-    std::string html_text = Html_Text_Of(message.html_body);
-    std::replace(html_text.begin(), html_text.end(), '\r', '\n');
-    text += html_text;
+  // Each piece of the body stands in paragraphs of its own, so that no two
+  // pieces run together into one word.
+  for (const Mail_Body_Part& part : message.body) {
+    std::string piece;
+    if (part.kind == Mail_Body_Part::kPlain) {
+      piece = Joined_Lines(part.text);
+    } else if (part.kind == Mail_Body_Part::kHtml) {
+      piece = Html_Text_Of(part.text);
+      std::replace(piece.begin(), piece.end(), '\r', '\n');
+    } else if (part.message) {
+      piece = Rendered_Text(*part.message);
+    }
+    if (!piece.empty()) text += std::string(2, kParagraph) + piece;
   }
+  return text;
+}
+
+}  // namespace
+
+bool Render_Mail_Message(const Mail_Message& message, MemoryImage& image) {
+  const std::string text = Rendered_Text(message);
   Restart_Memory_Image(image);
   Append_Memory_Image_String(image, text);
   return !text.empty();

@@ -2,6 +2,7 @@
 // members of the reader position so that it is saved and restored with it.
 #include "engine/readers/text_readers.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <memory>
@@ -80,6 +81,51 @@ std::string CollectEntity(ReaderState& r, Next next) {
     if (!(std::isdigit(c) != 0 || c == '#' || c >= 'A')) break;
   }
   return text;
+}
+
+// The element name of a tag text as collected (upper case, after '<'),
+// without a leading '/'.
+std::string_view Html_Tag_Name(std::string_view tag) {
+  if (!tag.empty() && tag[0] == '/') tag.remove_prefix(1);
+  std::size_t n = 0;
+  while (n < tag.size() && std::isalnum(static_cast<unsigned char>(tag[n])) != 0) ++n;
+  return tag.substr(0, n);
+}
+
+// Elements that stand as blocks of their own: their tags part words, while
+// the tags of inline elements (B, I, A, SPAN, FONT ...) do not.
+bool Is_Html_Block_Element(std::string_view name) {
+  static constexpr std::string_view kBlocks[] = {
+      "ADDRESS", "ARTICLE",  "ASIDE",  "BLOCKQUOTE", "BODY",     "BR",      "BUTTON",  "CAPTION",  "CENTER",
+      "DD",      "DETAILS",  "DIALOG", "DIR",        "DIV",      "DL",      "DT",      "FIELDSET", "FIGCAPTION",
+      "FIGURE",  "FOOTER",   "FORM",   "FRAME",      "FRAMESET", "H1",      "H2",      "H3",       "H4",
+      "H5",      "H6",       "HEAD",   "HEADER",     "HR",       "HTML",    "LEGEND",  "LI",       "MAIN",
+      "MENU",    "NAV",      "NOSCRIPT", "OL",       "OPTION",   "P",       "PRE",     "SECTION",  "SELECT",
+      "SUMMARY", "TABLE",    "TBODY",  "TD",         "TEXTAREA", "TFOOT",   "TH",      "THEAD",    "TITLE",
+      "TR",      "UL"};
+  return std::find(std::begin(kBlocks), std::end(kBlocks), name) != std::end(kBlocks);
+}
+
+// Elements whose content is no text of the page: style sheets and scripts.
+bool Is_Html_Raw_Text_Element(std::string_view name) { return name == "SCRIPT" || name == "STYLE"; }
+
+// Reads past the content of a SCRIPT or STYLE element and its end tag; false
+// when the document ends first.
+bool Skip_Html_Raw_Text(ReaderState& r, std::string_view name) {
+  const std::string end = "</" + std::string(name);
+  std::string last;
+  for (;;) {
+    Ascii_Text_Reader(r);
+    if (r.current == rc::kEnd) return false;
+    last.push_back(static_cast<char>(Upper_Case_Char(r.current)));
+    if (last.size() > end.size()) last.erase(0, 1);
+    if (last == end) break;
+  }
+  while (r.current != '>') {
+    Ascii_Text_Reader(r);
+    if (r.current == rc::kEnd) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -234,17 +280,28 @@ void Html_Text_Reader(ReaderState& r) {
     }
     if (c == '<') {
       std::string tag;
+      std::string last;  // the last three characters, whatever the tag's length
+      std::size_t length = 0;
       do {
         Ascii_Text_Reader(r);
         if (r.current == rc::kEnd) return;
-        if (tag.size() < 20) tag.push_back(static_cast<char>(Upper_Case_Char(r.current)));
-      } while (r.current != '>');
+        const char upper = static_cast<char>(Upper_Case_Char(r.current));
+        if (tag.size() < 20) tag.push_back(upper);
+        last = (last + upper).substr(last.size() == 3 ? 1 : 0);
+        ++length;
+      } while (r.current != '>' || (tag.rfind("!--", 0) == 0 && !(length >= 6 && last == "-->")));
       if (tag == "BR>" || tag == "LI>" || tag.rfind("/H", 0) == 0) {
         r.current = rc::kLine;
         return;
       }
       if (tag == "P>" || tag.rfind("HR", 0) == 0 || tag.rfind("P ", 0) == 0) {
         r.current = rc::kParagraph;
+        return;
+      }
+      const std::string_view name = Html_Tag_Name(tag);
+      if (Is_Html_Raw_Text_Element(name) && tag[0] != '/' && !Skip_Html_Raw_Text(r, name)) return;
+      if (Is_Html_Block_Element(name)) {
+        r.current = ' ';
         return;
       }
       continue;

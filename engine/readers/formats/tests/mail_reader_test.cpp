@@ -13,6 +13,7 @@
 #include "engine/readers/mail_reader.h"
 #include "reader_test_support.h"
 #include "mail_maker.h"
+#include "office_fixtures.h"
 
 namespace brev::engine {
 namespace {
@@ -86,6 +87,28 @@ TEST(MailRenderTest, TheDateInTheUsersShortDateAndTime) {
   when.tm_sec = 30;
   EXPECT_NE(text.find("\x0E" "Date: " + Format_Short_Date_Long_Time(when)), std::string::npos) << text;
   EXPECT_NE(text.find("10:20:30"), std::string::npos);
+}
+
+// A mailing list's MIME digest: a masthead, a multipart/digest of two
+// messages (one typed message/rfc822, one by the digest's default type, the
+// second with an alternative and an attachment of its own) and a footer.
+TEST(MailRenderTest, EveryInlineTextPartAndEveryEmbeddedMessage) {
+  const std::string bytes = testing::Office_Fixture_Bytes("DIGEST.EML");
+  ASSERT_FALSE(bytes.empty());
+  const std::string text = Rendered(bytes);
+  for (const char* words : {"Today's Topics:", "Compost heap too wet (Jane Roe)",
+                            "From: Jane Roe <jane@example.net>", "Subject: Re: Compost heap too wet", "earthworms",
+                            "Caf\xE9 grounds", "From: Tom Poe <tom@example.com>", "Subject: Seed swap in May",
+                            "spare tomato seeds", "unsubscribe at the allotment office"})
+    EXPECT_NE(text.find(words), std::string::npos) << words << " in " << ::testing::PrintToString(text);
+  EXPECT_EQ(text.find("tomato"), text.rfind("tomato")) << "one version of an alternative";
+  EXPECT_EQ(text.find("marigold"), std::string::npos) << "an embedded message's attachment is a document of its own";
+  const std::optional<Mail_Message> message = Parse_Mail_Message(bytes);
+  ASSERT_TRUE(message.has_value());
+  ASSERT_EQ(message->attachments.size(), 1u);
+  EXPECT_EQ(message->attachments[0].file_name, "list.txt");
+  // Pieces never run together: a paragraph mark stands before each.
+  EXPECT_NE(text.find("\x0E\x0E_____"), std::string::npos);
 }
 
 class MailDocumentTest : public ReaderFixture {};

@@ -1,5 +1,6 @@
-// The office suite's documents of tests/fixtures (made by
-// make_office_fixtures.sh): their bytes by file name.
+// The documents of tests/fixtures: the office suite's (made by
+// make_office_fixtures.sh) and mail written as mail programs write it; their
+// bytes by file name.
 #pragma once
 
 #include <fstream>

@@ -29,6 +29,25 @@ TEST_F(TextReaderTest, HtmlEntitiesAndTags) {
   EXPECT_EQ(Read("&#26;x&#14;y&#300;", 49), " x y ");  // low references no longer end the document
 }
 
+TEST_F(TextReaderTest, HtmlBlocksPartWordsWhileStyleScriptAndCommentsAreNoText) {
+  struct Case {
+    const char* what;
+    const char* html;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"table cells", "<table><tr><td>database</td><td><a href=\"p.html\">prev</a></td><td>next</td></tr></table>",
+       "   database  prev  next   "},
+      {"divisions and headings", "<div class=\"nav\">one</div><div>two</div><h1 id=\"t\">head</h1>x",
+       " one  two  head\rx"},
+      {"inline tags keep a word whole", "in<b>ter</b><span class=\"s\">na</span><a href=\"#\">l</a>", "internal"},
+      {"a style sheet", "<style type=\"text/css\">p { color: red }</style>shown", "shown"},
+      {"a script holding tags", "<SCRIPT>var s = \"<p>x</p>\";</Script >shown", "shown"},
+      {"a comment holding '>'", "a<!-- hidden > still -- hidden -->b<!---->c", "abc"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Read(c.html, 49), c.text) << c.what;
+}
+
 TEST_F(TextReaderTest, RawHtmlKeepsTagsOnLinesOfTheirOwn) {
   EXPECT_EQ(Read("<B>x</B>", 50), "\r<B>x\r</B>");
   EXPECT_EQ(Read("a<P>b", 50), "a\r<P>\x0E" "b");

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,13 +24,27 @@ struct Mail_Attachment {
   bool decoded_ok = false;
 };
 
+struct Mail_Message;
+
+// One piece of a message's body, in the order the message holds them: an
+// inline text part (plain, lines as in the message, or HTML) or an embedded
+// message (a forward, a digest's item).
+struct Mail_Body_Part {
+  enum Kind { kPlain, kHtml, kMessage };
+  Kind kind = kPlain;
+  std::string text;
+  std::shared_ptr<const Mail_Message> message;
+};
+
 struct Mail_Message {
   std::vector<Mail_Address> from, to, cc, bcc;
   std::string subject;
   std::string newsgroups;
   std::optional<std::tm> date;  // local time of the Date header
-  std::string plain_body;       // the first plain-text body, lines as in the message
-  std::string html_body;        // the first HTML body
+  // Every inline text part and embedded message; of the versions of one
+  // alternative, the plain-text one when there is one.
+  std::vector<Mail_Body_Part> body;
+  // Attachments of the message and of the messages embedded in it, in order.
   std::vector<Mail_Attachment> attachments;
 };
 
