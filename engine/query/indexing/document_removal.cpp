@@ -85,7 +85,6 @@ struct Cut_Block {
 
   int Data_Offset() const { return first ? 2 : 6; }
   std::uint8_t* Nybbles() { return bytes + Data_Offset(); }
-  std::span<const std::uint8_t> Read_Span() { return {Nybbles(), static_cast<std::size_t>((count + 1) / 2)}; }
 };
 
 int Posting_Block_Size(bool first, int nybbles) { return (first ? 2 : 6) + (nybbles + 1) / 2; }
@@ -123,10 +122,47 @@ int Write_Nybble_Number(std::uint8_t* nybbles, int at, std::uint32_t value) {
   return at + n;
 }
 
-// Drops nybbles (from, to] of a block of `count`, moving those above down.
+// The nybble at `position` (from 1: odd positions the low half of a byte).
+inline std::uint8_t Nybble_At(const std::uint8_t* nybbles, int position) {
+  const std::uint8_t byte = nybbles[(position - 1) >> 1];
+  return (position & 1) != 0 ? static_cast<std::uint8_t>(byte & 0x0F) : static_cast<std::uint8_t>(byte >> 4);
+}
+
+// The nybble number that ends at `position`, read downwards as
+// Read_Nybble_Number reads it; `position` is left before its first nybble.
+// The caller keeps `position` within the block's nybbles, so no bound is
+// passed: this is the walk's inner loop over every reference of a chain.
+inline std::uint32_t Number_Before(const std::uint8_t* nybbles, std::int32_t& position) {
+  std::uint32_t value = 0;
+  int shift = 0;
+  while (position > 0) {
+    const std::uint8_t group = Nybble_At(nybbles, position--);
+    if (shift < 32) value |= static_cast<std::uint32_t>(group & 7) << shift;
+    shift += 3;
+    if ((group & 8) != 0) break;
+  }
+  return value;
+}
+
+// Steps over the nybble number that ends at `position`.
+inline void Skip_Number_Before(const std::uint8_t* nybbles, std::int32_t& position) {
+  while (position > 0 && (Nybble_At(nybbles, position--) & 8) == 0) {
+  }
+}
+
+// Drops nybbles (from, to] of a block of `count`, moving those above down
+// (whole bytes when the cut keeps the halves where they are).
 int Cut_Nybbles(std::uint8_t* nybbles, int count, int from, int to) {
-  for (int source = to + 1, target = from + 1; source <= count; ++source, ++target)
-    Put_Nybble(nybbles, target, Get_Nybble(nybbles, source));
+  int source = to + 1, target = from + 1;
+  if ((to - from) % 2 == 0) {
+    for (; source <= count && target % 2 == 0; ++source, ++target) Put_Nybble(nybbles, target, Nybble_At(nybbles, source));
+    if (source <= count) {
+      const int bytes = (count - source + 2) / 2;
+      std::memmove(nybbles + (target - 1) / 2, nybbles + (source - 1) / 2, static_cast<std::size_t>(bytes));
+    }
+  } else {
+    for (; source <= count; ++source, ++target) Put_Nybble(nybbles, target, Nybble_At(nybbles, source));
+  }
   return count - (to - from);
 }
 
@@ -177,20 +213,15 @@ class Chain_Cutter {
     return false;
   }
 
-  std::uint32_t Read_Number(std::int32_t& position) {
-    return static_cast<std::uint32_t>(Read_Nybble_Number(work_.Read_Span(), position, local_));
-  }
-
   bool Cut_Block_References() {
     std::uint8_t* nybbles = work_.Nybbles();
     std::int32_t position = work_.count;
     while (position > 0) {
       const std::int32_t end = position;
       std::int32_t at = position;
-      const std::uint32_t field = Read_Number(at);
-      Read_Number(at);  // paragraph
-      Read_Number(at);  // word
-      if (local_.Aborted()) return Damaged("posting block " + std::to_string(work_.number));
+      const std::uint32_t field = Number_Before(nybbles, at);
+      Skip_Number_Before(nybbles, at);  // paragraph
+      Skip_Number_Before(nybbles, at);  // word
       const std::uint32_t document = have_previous_ ? previous_ - field : field;
       if (document < 1 || document > static_cast<std::uint32_t>(highest_) || (have_previous_ && field > previous_))
         return Damaged("(6)");
@@ -210,8 +241,8 @@ class Chain_Cutter {
         // The next older reference is in this block: its difference takes
         // the removed one's, written over its own and into the cut nybbles.
         std::int32_t older_at = at;
-        const std::uint32_t older = Read_Number(older_at);
-        if (local_.Aborted() || (!have_previous_ && older >= document)) return Damaged("(6)");
+        const std::uint32_t older = Number_Before(nybbles, older_at);
+        if (!have_previous_ && older >= document) return Damaged("(6)");
         const int merged_end = Write_Nybble_Number(nybbles, older_at, have_previous_ ? field + older : document - older);
         work_.count = Cut_Nybbles(nybbles, work_.count, merged_end, end);
         position = merged_end;
@@ -235,9 +266,8 @@ class Chain_Cutter {
     if (data == nullptr) return false;
     std::uint8_t* nybbles = data + (first ? 2 : 6);
     std::int32_t at = count;
-    const std::uint32_t value = static_cast<std::uint32_t>(
-        Read_Nybble_Number(std::span<const std::uint8_t>(nybbles, static_cast<std::size_t>((count + 1) / 2)), at, local_));
-    if (local_.Aborted() || count == 0 || (!have_previous_ && value >= document)) return Damaged("(6)");
+    const std::uint32_t value = Number_Before(nybbles, at);
+    if (count == 0 || (!have_previous_ && value >= document)) return Damaged("(6)");
     std::uint8_t digits[11];
     const std::uint32_t merged = have_previous_ ? field + value : document - value;
     count = at + Nybble_Digits(merged, digits);
@@ -307,7 +337,6 @@ class Chain_Cutter {
   ErrorReport& report_;
   const std::int32_t highest_, lowest_;
   const std::function<bool(std::int32_t)>& removed_;
-  FirstErrorReport local_;
   Cut_Block work_;
   bool changed_ = false;
   bool ended_ = false;
