@@ -30,7 +30,9 @@
 // the same lines also right after the open, cold)
 // and every hit line both ways.
 //
-//   engine_bench [work folder]   (ENGINE_BENCH_DOCS: generated documents)
+//   engine_bench [work folder]   (ENGINE_BENCH_DOCS: generated documents;
+//   ENGINE_BENCH_GENERATED_ONLY: the generated corpus alone;
+//   ENGINE_BENCH_UPDATE_ONLY: indexing and update figures alone)
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -51,6 +53,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -66,6 +69,8 @@
 #include "engine/ombrel.h"
 #include "engine/query/find_exports.h"
 #include "engine/query/find_state.h"
+#include "engine/query/found_document_list.h"
+#include "engine/query/posting_cache.h"
 #include "engine/readers/document_open.h"
 #include "engine/readers/token_reader.h"
 #include "paths/paths.h"
@@ -194,7 +199,8 @@ std::string Join(const std::vector<std::string>& words, const char* separator) {
 double Seconds_Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // One peer's index: times of the first indexing and of the update after 1% of
-// the files were touched, and its find answering with a document count.
+// the files were touched, and its find answering with a document count, as
+// its users count (unranked).
 struct Peer {
   std::string name;
   double index_seconds = 0;
@@ -202,6 +208,9 @@ struct Peer {
   std::function<std::size_t(const Query&)> count;
   // The ranked first page: the 50 best documents with their data.
   std::function<std::size_t(const Query&)> first_page;
+  // Closes the index and opens it again, nothing of it kept in the process
+  // (the operating system's file cache stays warm): the next find is a first run.
+  std::function<void()> reopen;
 };
 
 struct Engine_Run {
@@ -311,7 +320,30 @@ Peer Engine_Peer(const Engine_Index& index, const Engine_Run& first, const Engin
             ::Perform_Find(Engine_Query_Text(q).c_str(), 0, 0, &summary, engine_buffer);
             return static_cast<std::size_t>(summary.documents);
           },
-          [](const Query& q) { return Engine_First_Page(Engine_Query_Text(q)); }};
+          [](const Query& q) { return Engine_First_Page(Engine_Query_Text(q)); },
+          [database = index.database] {
+            ::Close_Database(engine_buffer);
+            const std::size_t limit = brev::engine::Posting_Chains().Limit();
+            brev::engine::Posting_Chains().Set_Limit(0);  // empties the decoded chains
+            brev::engine::Posting_Chains().Set_Limit(limit);
+            ::Open_Database(database.c_str(), 0, engine_buffer);
+          }};
+}
+
+// A digest of the engine's answer to a query: its summary and every
+// reference of the result (the same before and after a change of the engine,
+// with the posting cache on and off).
+std::uint64_t Engine_Find_Digest(const Query& q) {
+  QRB_Record summary{};
+  ::Perform_Find(Engine_Query_Text(q).c_str(), 0, 0, &summary, engine_buffer);
+  std::uint64_t digest = 14695981039346656037u;
+  const auto mix = [&digest](const void* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) digest = (digest ^ static_cast<const std::uint8_t*>(bytes)[i]) * 1099511628211u;
+  };
+  mix(&summary, sizeof summary);
+  const brev::engine::Rlist& result = brev::engine::Find().current_result;
+  for (std::int32_t n = 1; n <= result.Live_Count(); ++n) mix(&result.At(n), sizeof(brev::engine::Hit_Reference));
+  return digest;
 }
 
 // Documents are replaced by their file name, so an update replaces them.
@@ -340,22 +372,30 @@ Xapian::Query Xapian_Query(const Query& q) {
   return Xapian::Query(op, q.words.begin(), q.words.end());
 }
 
+// Counted as its users count: unranked (BoolWeight), every match checked so
+// that the count is exact; ranked (BM25) for the first page.
 Peer Xapian_Peer(const fs::path& folder) {
-  auto db = std::make_shared<Xapian::Database>(folder.string());
+  auto db = std::make_shared<std::unique_ptr<Xapian::Database>>(std::make_unique<Xapian::Database>(folder.string()));
   return {"xapian", 0, 0,
           [db](const Query& q) {
-            Xapian::Enquire enquire(*db);
+            Xapian::Enquire enquire(**db);
             enquire.set_query(Xapian_Query(q));
-            return static_cast<std::size_t>(enquire.get_mset(0, db->get_doccount()).size());
+            enquire.set_weighting_scheme(Xapian::BoolWeight());
+            const Xapian::MSet all = enquire.get_mset(0, 0, (*db)->get_doccount());
+            return static_cast<std::size_t>(all.get_matches_estimated());
           },
           [db](const Query& q) {
-            Xapian::Enquire enquire(*db);
+            Xapian::Enquire enquire(**db);
             enquire.set_query(Xapian_Query(q));
             const Xapian::MSet page = enquire.get_mset(0, 50);
             std::size_t documents = 0;
             for (auto it = page.begin(); it != page.end(); ++it)
               if (!it.get_document().get_data().empty()) ++documents;
             return documents;
+          },
+          [db, folder] {
+            db->reset();
+            *db = std::make_unique<Xapian::Database>(folder.string());
           }};
 }
 
@@ -384,11 +424,12 @@ double Fts5_Index(sqlite3* db, const std::vector<fs::path>& files, const std::ve
   return Seconds_Since(start);
 }
 
+// With the prefix index an FTS5 user makes for prefix queries of 3 and 4 letters.
 sqlite3* Create_Fts5(const fs::path& file) {
   sqlite3* db = nullptr;
   fs::remove(file);
   sqlite3_open(file.string().c_str(), &db);
-  sqlite3_exec(db, "CREATE VIRTUAL TABLE docs USING fts5(body);", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "CREATE VIRTUAL TABLE docs USING fts5(body, prefix='3 4');", nullptr, nullptr, nullptr);
   return db;
 }
 
@@ -410,12 +451,69 @@ std::size_t Fts5_Rows(sqlite3* db, const char* statement, const std::string& mat
   return rows;
 }
 
-Peer Fts5_Peer(sqlite3* db) {
-  return {"fts5", 0, 0,
-          [db](const Query& q) { return Fts5_Rows(db, "SELECT rowid FROM docs WHERE docs MATCH ?", Fts5_Match(q)); },
-          [db](const Query& q) {
-            return Fts5_Rows(db, "SELECT rowid FROM docs WHERE docs MATCH ? ORDER BY rank LIMIT 50", Fts5_Match(q));
+std::size_t Fts5_Count(sqlite3* db, const std::string& match) {
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, "SELECT count(*) FROM docs WHERE docs MATCH ?", -1, &select, nullptr);
+  sqlite3_bind_text(select, 1, match.c_str(), -1, SQLITE_TRANSIENT);
+  std::size_t rows = 0;
+  if (sqlite3_step(select) == SQLITE_ROW) rows = static_cast<std::size_t>(sqlite3_column_int64(select, 0));
+  sqlite3_finalize(select);
+  return rows;
+}
+
+Peer Fts5_Peer(sqlite3* db, const fs::path& file) {
+  auto held = std::make_shared<sqlite3*>(db);
+  return {"fts5", 0, 0, [held](const Query& q) { return Fts5_Count(*held, Fts5_Match(q)); },
+          [held](const Query& q) {
+            return Fts5_Rows(*held, "SELECT rowid FROM docs WHERE docs MATCH ? ORDER BY rank LIMIT 50", Fts5_Match(q));
+          },
+          [held, file] {
+            sqlite3_close(*held);
+            sqlite3_open(file.string().c_str(), held.get());
           }};
+}
+
+const char* Goal(bool met) { return met ? "" : "  MISSED"; }
+
+// Appends to the files named by `which` and dates them `minutes_ago` (each
+// touch with a later date than the touch before).
+std::vector<fs::path> Touch_Files(const std::vector<fs::path>& files, const std::vector<std::size_t>& which, int minutes_ago) {
+  std::vector<fs::path> touched;
+  for (std::size_t i : which) {
+    std::ofstream(files[i], std::ios::binary | std::ios::app) << "\ntouched words\n";
+    fs::last_write_time(files[i], fs::file_time_type::clock::now() - std::chrono::minutes(minutes_ago));
+    touched.push_back(files[i]);
+  }
+  return touched;
+}
+
+constexpr std::size_t kSmallIndex = 2000;
+
+// The same touched files (1% of the first 2,000) updated in an index of those
+// 2,000 and in the whole corpus's index: an UPDATE costs what changed.
+void Same_Touched_Set(const fs::path& work, const std::string& corpus_folder, const std::vector<fs::path>& files,
+                      const Engine_Index& whole) {
+  const std::string small_folder = corpus_folder + "2K";
+  fs::remove_all(work / small_folder);
+  fs::create_directories(work / small_folder);
+  std::vector<fs::path> small_files;
+  std::vector<std::size_t> touched;
+  for (std::size_t i = 0; i < kSmallIndex; ++i) {
+    small_files.push_back(work / small_folder / files[i].filename());
+    fs::copy_file(files[i], small_files.back());
+    if (i % 100 == 50) touched.push_back(i);  // none touched before
+  }
+  const Engine_Index small = Create_Engine_Index(work, small_folder, "GENERATED2K");
+  Engine_Update(small.folder, true);
+  Touch_Files(small_files, touched, 1);
+  Touch_Files(files, touched, 1);
+  const Engine_Run at_small = Engine_Update(small.folder, false);
+  const Engine_Run at_whole = Engine_Update(whole.folder, false);
+  const double ratio = at_small.seconds > 0 ? at_whole.seconds / at_small.seconds : 0;
+  std::printf("the same %zu files touched: engine UPDATE at %zu documents %.3f s (peak %ld KiB), at %zu documents "
+              "%.3f s (peak %ld KiB); ratio %.2f (goal at most 2.00)%s\n",
+              touched.size(), kSmallIndex, at_small.seconds, at_small.peak_kib, files.size(), at_whole.seconds,
+              at_whole.peak_kib, ratio, Goal(at_small.seconds > 0 && ratio <= 2.0));
 }
 
 // The engine's UPDATE peaks of the corpora run so far.
@@ -438,16 +536,11 @@ std::vector<Peer> Index_Corpus(const std::string& name, const std::string& corpu
   const Engine_Run engine_first = Engine_Update(engine.folder, true);
   const fs::path xapian_folder = work / (name + "-xapian");
   const double xapian_first = Xapian_Index(xapian_folder, files, true);
-  sqlite3* fts5 = Create_Fts5(work / (name + "-fts5.db"));
+  const fs::path fts5_file = work / (name + "-fts5.db");
+  sqlite3* fts5 = Create_Fts5(fts5_file);
   const double fts5_first = Fts5_Index(fts5, files, all);
 
-  std::vector<fs::path> touched_files;
-  for (std::size_t i : touched) {
-    const fs::path& file = files[i];
-    std::ofstream(file, std::ios::binary | std::ios::app) << "\ntouched words\n";
-    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::minutes(5));
-    touched_files.push_back(file);
-  }
+  const std::vector<fs::path> touched_files = Touch_Files(files, touched, 5);
   const Engine_Run engine_again = Engine_Update(engine.folder, false);
   const double xapian_again = Xapian_Index(xapian_folder, touched_files, false);
   const double fts5_again = Fts5_Index(fts5, files, touched);
@@ -456,16 +549,23 @@ std::vector<Peer> Index_Corpus(const std::string& name, const std::string& corpu
   std::printf("indexing %.1f MB: engine UPDATE %.2f MB/s (%.1f s), xapian %.2f MB/s (%.1f s), fts5 %.2f MB/s (%.1f s)\n",
               megabytes, rate(engine_first.seconds), engine_first.seconds, rate(xapian_first), xapian_first,
               rate(fts5_first), fts5_first);
-  const double to_xapian = xapian_first > 0 && engine_first.seconds > 0 ? xapian_first / engine_first.seconds : 0;
-  std::printf("%s indexing engine/xapian %.2f (goal at least 1.00)%s, engine/fts5 %.2f; UPDATE peak %ld KiB "
-              "(goal at most 65536)%s\n",
-              name.c_str(), to_xapian, to_xapian >= 1.0 ? "" : "  MISSED",
-              engine_first.seconds > 0 ? fts5_first / engine_first.seconds : 0, engine_first.peak_kib,
-              engine_first.peak_kib <= 65536 ? "" : "  MISSED");
+  // Ratios of peer time to engine time: at least 1.00 is the engine as fast.
+  const auto peer_to_engine = [](double peer, double engine_seconds) { return engine_seconds > 0 ? peer / engine_seconds : 0; };
+  const double to_xapian = peer_to_engine(xapian_first, engine_first.seconds);
+  const double to_fts5 = peer_to_engine(fts5_first, engine_first.seconds);
+  std::printf("%s indexing xapian/engine time %.2f (goal at least 1.00)%s, fts5/engine time %.2f (goal at least 0.50)%s; "
+              "UPDATE peak %ld KiB (goal at most 65536)%s\n",
+              name.c_str(), to_xapian, Goal(to_xapian >= 1.0), to_fts5, Goal(to_fts5 >= 0.5), engine_first.peak_kib,
+              Goal(engine_first.peak_kib <= 65536));
   Update_Peaks().push_back(engine_first.peak_kib);
   std::printf("1%% touched (%zu files): engine UPDATE %.3f s (peak %ld KiB), xapian %.3f s, fts5 %.3f s\n",
               touched.size(), engine_again.seconds, engine_again.peak_kib, xapian_again, fts5_again);
-  return {Engine_Peer(engine, engine_first, engine_again), Xapian_Peer(xapian_folder), Fts5_Peer(fts5)};
+  const double again_to_xapian = peer_to_engine(xapian_again, engine_again.seconds);
+  std::printf("%s 1%% touched UPDATE xapian/engine time %.2f (goal at least 0.50)%s, peak %ld KiB (goal at most 65536)%s\n",
+              name.c_str(), again_to_xapian, Goal(again_to_xapian >= 0.5), engine_again.peak_kib,
+              Goal(engine_again.peak_kib <= 65536));
+  if (name == "GENERATED" && files.size() > kSmallIndex) Same_Touched_Set(work, corpus_folder, files, engine);
+  return {Engine_Peer(engine, engine_first, engine_again), Xapian_Peer(xapian_folder), Fts5_Peer(fts5, fts5_file)};
 }
 
 // The median of kRuns runs after a warm-up; `first` takes the warm-up's time.
@@ -483,36 +583,170 @@ double Median_Ms(const std::function<void()>& run, double* first = nullptr) {
   return times[kRuns / 2];
 }
 
-// The ranked first page of each query on the three, per kind the mean of
-// engine time / faster peer time.
-void Run_First_Pages(const std::string& name, const std::vector<Query>& queries, std::vector<Peer>& peers) {
-  std::map<std::string, std::vector<double>> ratios;
-  std::printf("first page (50 best with their data)\n%-9s %-32s %10s %10s %10s %6s\n", "kind", "query", "engine ms",
-              "xapian ms", "fts5 ms", "ratio");
-  for (const Query& q : queries) {
-    double times[3];
-    for (std::size_t p = 0; p < peers.size(); ++p) times[p] = Median_Ms([&] { peers[p].first_page(q); });
-    const double faster_peer = std::min(times[1], times[2]);
-    const double ratio = faster_peer > 0 ? times[0] / faster_peer : 0;
-    ratios[q.kind].push_back(ratio);
-    std::printf("%-9s %-32s %10.3f %10.3f %10.3f %6.2f\n", q.kind.c_str(), Join(q.words, " ").substr(0, 32).c_str(),
-                times[0], times[1], times[2], ratio);
+constexpr int kFirstRunRounds = 5;
+
+// The first run of `run` right after `reopen` (the median of kFirstRunRounds
+// opens), in ms.
+double First_Run_Ms(const std::function<void()>& reopen, const std::function<void()>& run) {
+  std::vector<double> times;
+  for (int round = 0; round < kFirstRunRounds; ++round) {
+    reopen();
+    const auto start = Clock::now();
+    run();
+    times.push_back(Seconds_Since(start) * 1000);
   }
+  std::nth_element(times.begin(), times.begin() + kFirstRunRounds / 2, times.end());
+  return times[kFirstRunRounds / 2];
+}
+
+// Ratios of engine time to the faster peer's, per query kind.
+using Kind_Ratios = std::map<std::string, std::vector<double>>;
+
+double Engine_To_Faster_Peer(const double times[3]) {
+  const double faster_peer = std::min(times[1], times[2]);
+  return faster_peer > 0 ? times[0] / faster_peer : 0;
+}
+
+void Print_Means(const std::string& label, const Kind_Ratios& ratios, double goal) {
   for (const auto& [kind, values] : ratios) {
-    double sum = 0;
-    for (double v : values) sum += v;
-    const double mean = sum / static_cast<double>(values.size());
-    std::printf("%s first page %-9s mean engine/faster peer %.2f (goal at most 1.00)%s\n", name.c_str(), kind.c_str(),
-                mean, mean <= 1.0 ? "" : "  MISSED");
+    const double mean = std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+    std::printf("%s %-9s mean engine/faster peer %.2f over %zu queries (goal at most %.2f)%s\n", label.c_str(),
+                kind.c_str(), mean, values.size(), goal, Goal(mean <= goal));
   }
 }
 
-const char* Goal(bool met) { return met ? "" : "  MISSED"; }
+// Each query on the three, counted unranked (`ranked` false) or as the ranked
+// first page: the answers' sizes, the first run after an open and the median
+// of repeated runs, for the engine also repeated with its posting cache off.
+// A query whose sizes differ is reported apart and stays out of the means.
+void Run_Finds(const std::string& name, const std::vector<Query>& queries, std::vector<Peer>& peers, bool ranked) {
+  const auto work = [&](std::size_t p, const Query& q) { return ranked ? peers[p].first_page(q) : peers[p].count(q); };
+  Kind_Ratios first_ratios, repeated_ratios, uncached_ratios;
+  std::vector<std::string> apart;
+  std::printf("%s\n%-9s %-28s %7s %7s %7s | %-33s | %-33s | engine, no cache\n",
+              ranked ? "ranked first page (50 best with their data)" : "unranked count", "kind", "query", "engine",
+              "xapian", "fts5", "first run after open, ms", "repeated (median), ms");
+  std::printf("%-9s %-28s %23s | %8s %8s %8s %6s | %8s %8s %8s %6s | %8s %6s\n", "", "", "", "engine", "xapian", "fts5",
+              "ratio", "engine", "xapian", "fts5", "ratio", "ms", "ratio");
+  for (const Query& q : queries) {
+    std::size_t sizes[3];
+    double first[3], repeated[3];
+    for (std::size_t p = 0; p < peers.size(); ++p) sizes[p] = work(p, q);
+    for (std::size_t p = 0; p < peers.size(); ++p)
+      first[p] = First_Run_Ms(peers[p].reopen, [&] { work(p, q); });
+    for (std::size_t p = 0; p < peers.size(); ++p) repeated[p] = Median_Ms([&] { work(p, q); });
+    brev::engine::Posting_Chain_Cache& cache = brev::engine::Posting_Chains();
+    const std::size_t limit = cache.Limit();
+    cache.Set_Limit(0);
+    double uncached[3] = {Median_Ms([&] { work(0, q); }), repeated[1], repeated[2]};
+    cache.Set_Limit(limit);
+    const bool differ = sizes[0] != sizes[1] || sizes[0] != sizes[2];
+    const std::string text = Join(q.words, " ").substr(0, 28);
+    std::printf("%-9s %-28s %7zu %7zu %7zu | %8.3f %8.3f %8.3f %6.2f | %8.3f %8.3f %8.3f %6.2f | %8.3f %6.2f%s\n",
+                q.kind.c_str(), text.c_str(), sizes[0], sizes[1], sizes[2], first[0], first[1], first[2],
+                Engine_To_Faster_Peer(first), repeated[0], repeated[1], repeated[2], Engine_To_Faster_Peer(repeated),
+                uncached[0], Engine_To_Faster_Peer(uncached), differ ? "  answers differ: not in the means" : "");
+    if (differ) {
+      apart.push_back(q.kind + " \"" + text + "\"");
+      continue;
+    }
+    first_ratios[q.kind].push_back(Engine_To_Faster_Peer(first));
+    repeated_ratios[q.kind].push_back(Engine_To_Faster_Peer(repeated));
+    uncached_ratios[q.kind].push_back(Engine_To_Faster_Peer(uncached));
+  }
+  const std::string label = name + (ranked ? " first page" : " count");
+  Print_Means(label + " first run", first_ratios, 2.0);
+  Print_Means(label + " repeated", repeated_ratios, 1.0);
+  Print_Means(label + " repeated, posting cache off", uncached_ratios, 1.0);
+  if (!apart.empty()) {
+    std::printf("%s: %zu queries whose answers differ, reported apart:", label.c_str(), apart.size());
+    for (const std::string& a : apart) std::printf(" %s", a.c_str());
+    std::printf("\n");
+  }
+}
+
+// One digest of the engine's answers to every query, with the posting cache
+// on and off: the two are equal, and equal before and after a change.
+void Print_Find_Digests(const std::string& name, const std::vector<Query>& queries) {
+  brev::engine::Posting_Chain_Cache& cache = brev::engine::Posting_Chains();
+  const std::size_t limit = cache.Limit();
+  std::uint64_t digests[2] = {0, 0};
+  for (int off = 0; off < 2; ++off) {
+    cache.Set_Limit(off ? 0 : limit);
+    for (const Query& q : queries) {
+      Engine_Find_Digest(q);  // a second find takes the kept chains when the cache is on
+      digests[off] = digests[off] * 31 + Engine_Find_Digest(q);
+    }
+  }
+  cache.Set_Limit(limit);
+  std::printf("%s engine find digest %016llx with the posting cache on, %016llx off (goal equal)%s\n", name.c_str(),
+              static_cast<unsigned long long>(digests[0]), static_cast<unsigned long long>(digests[1]),
+              Goal(digests[0] == digests[1]));
+}
 
 std::int32_t Engine_Find(const std::string& query) {
   QRB_Record summary{};
   ::Perform_Find(query.c_str(), 0, 0, &summary, engine_buffer);
   return summary.documents;
+}
+
+// The median of kRuns runs of `timed`, each after an untimed `setup`, in ms.
+double Median_Ms_After(const std::function<void()>& setup, const std::function<void()>& timed) {
+  std::vector<double> times;
+  for (int i = 0; i <= kRuns; ++i) {  // the first is a warm-up
+    setup();
+    const auto start = Clock::now();
+    timed();
+    if (i > 0) times.push_back(Seconds_Since(start) * 1000);
+  }
+  std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
+  return times[kRuns / 2];
+}
+
+// Sort_Documents 8 with its scoring: the find's score pass over every
+// reference (scores kept from an earlier find not taken: the posting cache is
+// off) and the sort, against the same references scored by the plain rule
+// (hit distances, Score_References) and ordered by std::sort.
+void Relevance_Sort_Floor(const std::string& word) {
+  brev::engine::Posting_Chain_Cache& cache = brev::engine::Posting_Chains();
+  const std::size_t limit = cache.Limit();
+  cache.Set_Limit(0);
+  brev::engine::Rlist& result = brev::engine::Find().current_result;
+  const double engine_ms = Median_Ms_After([&] { Engine_Find(word); },
+                                           [&] {
+                                             brev::engine::Compute_Rlist_Score_Range(result);
+                                             ::Sort_Documents(8, engine_buffer);
+                                           });
+  Engine_Find(word);
+  const std::vector<brev::engine::Hit_Reference> references(result.References().begin(), result.References().end());
+  cache.Set_Limit(limit);
+  struct Scored {
+    std::int32_t document;
+    std::int64_t basis;
+  };
+  const double plain_ms = Median_Ms([&] {
+    std::vector<Scored> scored;
+    for (std::size_t at = 0; at < references.size();) {
+      const std::int32_t document = references[at].document;
+      int previous_paragraph = 0, previous_word = 0;
+      std::int64_t sum = 0, hits = 0;
+      for (; at < references.size() && references[at].document == document; ++at, ++hits) {
+        const int paragraph = references[at].paragraph, w = references[at].word;
+        sum += paragraph == previous_paragraph ? std::min(50, std::abs(w - previous_word))
+                                               : 100 * std::abs(paragraph - previous_paragraph);
+        previous_paragraph = paragraph;
+        previous_word = w;
+      }
+      scored.push_back({document, sum / hits});
+    }
+    std::sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+      return a.basis != b.basis ? a.basis < b.basis : a.document > b.document;
+    });
+  });
+  std::printf("Sort_Documents 8 with its scoring on %zu references %.1f ms, scored and std::sort %.1f ms; ratio %.2f "
+              "(goal at most 2.00)%s\n",
+              references.size(), engine_ms, plain_ms, plain_ms > 0 ? engine_ms / plain_ms : 0,
+              Goal(plain_ms > 0 && engine_ms <= 2 * plain_ms));
 }
 
 // Milliseconds of the first 50 records after a fresh find (median of 11).
@@ -551,7 +785,7 @@ void Result_Floors() {
   const brev::engine::Rlist& result = brev::engine::Find().current_result;
   for (std::int32_t n = 1; n <= result.Live_Count(); ++n)
     if (documents.empty() || documents.back() != result.At(n).document) documents.push_back(result.At(n).document);
-  for (const int key : {4, 7, 8}) {
+  for (const int key : {4, 7}) {
     const double engine_ms = Median_Ms([&] {
       Engine_Find(big);
       ::Sort_Documents(key, engine_buffer);
@@ -561,8 +795,7 @@ void Result_Floors() {
       for (std::size_t i = 0; i < documents.size(); ++i) brev::engine::Read_Document_Record(records[i], documents[i]);
       std::sort(records.begin(), records.end(), [key](const auto& a, const auto& b) {
         if (key == 4) return std::memcmp(a.name, b.name, sizeof a.name) < 0;
-        if (key == 7) return a.file_time > b.file_time;
-        return a.hashed_word_count > b.hashed_word_count;
+        return a.file_time > b.file_time;
       });
     });
     std::printf("Sort_Documents %d on %zu documents %.1f ms, records read and std::sort %.1f ms; ratio %.2f (goal at "
@@ -570,6 +803,7 @@ void Result_Floors() {
                 key, documents.size(), engine_ms, plain_ms, plain_ms > 0 ? engine_ms / plain_ms : 0,
                 Goal(plain_ms > 0 && engine_ms <= 2 * plain_ms));
   }
+  Relevance_Sort_Floor(big);
 }
 
 // On /usr/share/doc: the largest text opened through Open_Document against
@@ -601,8 +835,12 @@ void Browse_Floors(const std::string& corpus_folder, const std::vector<fs::path>
   std::int32_t lines = 0;
   std::int16_t format = 0;
   char opened_name[256] = {};
+  char text[256];
+  // Opening is timed with reading every line: an open that leaves its work
+  // to the lines is not cheaper for the user who reads them.
   const double open_ms = Median_Ms([&] {
     const std::int16_t handle = ::Open_Document(found, 0, &lines, &format, opened_name, engine_buffer);
+    for (std::int32_t n = 1; n <= lines; ++n) ::Get_Document_Line(handle, n, text, engine_buffer);
     ::Close_Document(handle, engine_buffer);
   });
   const double reader_ms = Median_Ms([&] {
@@ -614,13 +852,12 @@ void Browse_Floors(const std::string& corpus_folder, const std::vector<fs::path>
     }
     brev::engine::Close_Document_Reader(reader);
   });
-  std::printf("largest text %s (%.1f MB, \"%s\"): Open_Document %.1f ms, reader and tokens alone %.1f ms; ratio %.2f "
-              "(goal at most 2.00)%s\n",
+  std::printf("largest text %s (%.1f MB, \"%s\"): Open_Document and its %d lines %.1f ms, reader and tokens alone "
+              "%.1f ms; ratio %.2f (goal at most 2.00)%s\n",
               largest.filename().c_str(), static_cast<double>(fs::file_size(largest)) / (1024.0 * 1024.0),
-              word.c_str(), open_ms, reader_ms, reader_ms > 0 ? open_ms / reader_ms : 0,
+              word.c_str(), lines, open_ms, reader_ms, reader_ms > 0 ? open_ms / reader_ms : 0,
               Goal(reader_ms > 0 && open_ms <= 2 * reader_ms));
 
-  char text[256];
   // 1,000 random lines, each timed as its best of kRounds passes over the same
   // sequence: a single line takes about a microsecond, and this virtual machine
   // pauses a running thread for tens of microseconds thousands of times a second,
@@ -688,35 +925,10 @@ void Run_Corpus(const std::string& name, const std::string& corpus_folder, const
     return;
   }
   std::vector<Peer> peers = Index_Corpus(name, corpus_folder, files, work);
-  std::map<std::string, std::vector<double>> ratios;
-  // Each query's first engine find (cold: its posting chains not yet kept by
-  // the engine's cache) is printed beside the median of the later ones.
-  std::printf("%-9s %-32s %9s %9s %9s %10s %10s %10s %6s %10s\n", "kind", "query", "engine", "xapian", "fts5",
-              "engine ms", "xapian ms", "fts5 ms", "ratio", "engine 1st");
-  for (const Query& q : queries) {
-    std::size_t counts[3];
-    double times[3], first[3];
-    for (std::size_t p = 0; p < peers.size(); ++p) {
-      times[p] = Median_Ms([&] { counts[p] = peers[p].count(q); }, &first[p]);
-    }
-    const double faster_peer = std::min(times[1], times[2]);
-    const double ratio = faster_peer > 0 ? times[0] / faster_peer : 0;
-    ratios[q.kind].push_back(ratio);
-    const std::size_t most = std::max({counts[0], counts[1], counts[2]});
-    const std::size_t least = std::min({counts[0], counts[1], counts[2]});
-    const bool differ = most > 0 && static_cast<double>(most - least) > 0.01 * static_cast<double>(most);
-    std::printf("%-9s %-32s %9zu %9zu %9zu %10.3f %10.3f %10.3f %6.2f %10.3f%s\n", q.kind.c_str(),
-                Join(q.words, " ").substr(0, 32).c_str(), counts[0], counts[1], counts[2], times[0], times[1], times[2],
-                ratio, first[0], differ ? "  counts differ" : "");
-  }
-  for (const auto& [kind, values] : ratios) {
-    double sum = 0;
-    for (double v : values) sum += v;
-    const double mean = sum / static_cast<double>(values.size());
-    std::printf("%s %-9s mean engine/faster peer %.2f (goal at most 1.00)%s\n", name.c_str(), kind.c_str(), mean,
-                mean <= 1.0 ? "" : "  MISSED");
-  }
-  Run_First_Pages(name, queries, peers);
+  if (std::getenv("ENGINE_BENCH_UPDATE_ONLY") != nullptr) return;
+  Print_Find_Digests(name, queries);
+  Run_Finds(name, queries, peers, false);
+  Run_Finds(name, queries, peers, true);
   if (name == "DOCS") Browse_Floors(corpus_folder, files);
   if (name == "GENERATED") Result_Floors();
 }
@@ -733,7 +945,8 @@ int main(int argc, char** argv) {
   const char* documents = std::getenv("ENGINE_BENCH_DOCS");
   const int generated = documents ? std::max(1, std::atoi(documents)) : 100000;
   Set_Drive_Map(work);
-  Run_Corpus("DOCS", "DOCFILES", Copy_Doc_Files(work / "DOCFILES"), work);
+  if (std::getenv("ENGINE_BENCH_GENERATED_ONLY") == nullptr)
+    Run_Corpus("DOCS", "DOCFILES", Copy_Doc_Files(work / "DOCFILES"), work);
   char buffer[240];
   ::Close_Database(buffer);
   ::Close_Instance(buffer);

@@ -388,8 +388,8 @@ void Remove_Document_Batch(IndexingRun& run) {
         continue;
       }
       if (block == -1) continue;
-      const std::int32_t removed = Remove_Chain_References(key, block, highest, [&](std::int32_t d) {
-        return d >= lowest && std::find(run.removal_list.begin(), run.removal_list.end(), d) != run.removal_list.end();
+      const std::int32_t removed = Remove_Chain_References(key, block, highest, lowest, [&](std::int32_t d) {
+        return std::find(run.removal_list.begin(), run.removal_list.end(), d) != run.removal_list.end();
       });
       if (removed == 0 && run.strict_deconcord)
         Raise_Internal_Error("Deconcord failed: no references to document found for word " + key);

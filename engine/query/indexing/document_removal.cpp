@@ -1,12 +1,16 @@
 // Document removal. A word is visited only when its hash bit is set in the
-// union of the removed documents' word-hash sets; its chain is read whole
-// (bounds-checked), the removed documents' references are dropped and the
-// remaining references are written back as a fresh chain in the same format.
+// union of the removed documents' word-hash sets; its chain is walked from the
+// newest block (every number bounds-checked) and the removed documents'
+// references are cut out where they lie, until the chain's documents fall
+// below the lowest removed one: the blocks below stay as they are, and the
+// work memory is one block whatever the chain's length.
 #include "engine/indexing/document_removal.h"
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/code_pages.h"
@@ -69,32 +73,291 @@ void Delete_Annotation_File(const std::string& document_name, std::uint8_t forma
 
 }  // namespace
 
+namespace {
+
+// One posting block copied out of the pool while its references are cut.
+struct Cut_Block {
+  std::int32_t number = 0;
+  bool first = false;
+  int count = 0;           // nybbles
+  std::int32_t next = 0;   // the next older block (none in the first)
+  std::uint8_t bytes[kPostingBlockLength] = {};
+
+  int Data_Offset() const { return first ? 2 : 6; }
+  std::uint8_t* Nybbles() { return bytes + Data_Offset(); }
+};
+
+int Posting_Block_Size(bool first, int nybbles) { return (first ? 2 : 6) + (nybbles + 1) / 2; }
+
+// The header of a posting block checked against its stored length.
+bool Read_Block_Head(const BlockRef& ref, std::int32_t number, bool& first, int& count, ErrorReport& report) {
+  if (ref.data == nullptr || ref.length < 2) {
+    report.Post(err::kCorrupt, "(6)");
+    return false;
+  }
+  std::uint16_t header = 0;
+  std::memcpy(&header, ref.data, 2);
+  first = (header & kFirstBlockBit) != 0;
+  count = header & 0x7FFF;
+  if (Posting_Block_Size(first, count) > ref.length || (!first && ref.length < 6)) {
+    report.Post(err::kCorrupt, "posting block " + std::to_string(number) + " holds more nybbles than bytes");
+    return false;
+  }
+  return true;
+}
+
+void Write_Block_Head(std::uint8_t* bytes, bool first, int count) {
+  const auto header = static_cast<std::uint16_t>(count | (first ? kFirstBlockBit : 0));
+  std::memcpy(bytes, &header, 2);
+  // A freshly written block holds no stale half byte after its last nybble.
+  if (count % 2 == 1) bytes[(first ? 2 : 6) + count / 2] &= 0x0F;
+}
+
+// Writes `value` as a nybble number at positions after `at`; the position of
+// its last nybble.
+int Write_Nybble_Number(std::uint8_t* nybbles, int at, std::uint32_t value) {
+  std::uint8_t digits[11];
+  const int n = Nybble_Digits(value, digits);
+  for (int i = 0; i < n; ++i) Put_Nybble(nybbles, at + 1 + i, digits[i]);
+  return at + n;
+}
+
+// The nybble at `position` (from 1: odd positions the low half of a byte).
+inline std::uint8_t Nybble_At(const std::uint8_t* nybbles, int position) {
+  const std::uint8_t byte = nybbles[(position - 1) >> 1];
+  return (position & 1) != 0 ? static_cast<std::uint8_t>(byte & 0x0F) : static_cast<std::uint8_t>(byte >> 4);
+}
+
+// The nybble number that ends at `position`, read downwards as
+// Read_Nybble_Number reads it; `position` is left before its first nybble.
+// The caller keeps `position` within the block's nybbles, so no bound is
+// passed: this is the walk's inner loop over every reference of a chain.
+inline std::uint32_t Number_Before(const std::uint8_t* nybbles, std::int32_t& position) {
+  std::uint32_t value = 0;
+  int shift = 0;
+  while (position > 0) {
+    const std::uint8_t group = Nybble_At(nybbles, position--);
+    if (shift < 32) value |= static_cast<std::uint32_t>(group & 7) << shift;
+    shift += 3;
+    if ((group & 8) != 0) break;
+  }
+  return value;
+}
+
+// Steps over the nybble number that ends at `position`.
+inline void Skip_Number_Before(const std::uint8_t* nybbles, std::int32_t& position) {
+  while (position > 0 && (Nybble_At(nybbles, position--) & 8) == 0) {
+  }
+}
+
+// Drops nybbles (from, to] of a block of `count`, moving those above down
+// (whole bytes when the cut keeps the halves where they are).
+int Cut_Nybbles(std::uint8_t* nybbles, int count, int from, int to) {
+  int source = to + 1, target = from + 1;
+  if ((to - from) % 2 == 0) {
+    for (; source <= count && target % 2 == 0; ++source, ++target) Put_Nybble(nybbles, target, Nybble_At(nybbles, source));
+    if (source <= count) {
+      const int bytes = (count - source + 2) / 2;
+      std::memmove(nybbles + (target - 1) / 2, nybbles + (source - 1) / 2, static_cast<std::size_t>(bytes));
+    }
+  } else {
+    for (; source <= count; ++source, ++target) Put_Nybble(nybbles, target, Nybble_At(nybbles, source));
+  }
+  return count - (to - from);
+}
+
+// Cuts the references of removed documents out of one chain where they lie,
+// as the chain runs from its newest block: each removed reference's document
+// difference goes into the next older reference (its own block's or the
+// older block's last), a block left empty is freed and unlinked. The walk
+// ends at the first document below `lowest`: the chain's documents fall.
+class Chain_Cutter {
+ public:
+  Chain_Cutter(BlockManager& blocks, ErrorReport& report, std::int32_t highest, std::int32_t lowest,
+               const std::function<bool(std::int32_t)>& removed)
+      : blocks_(blocks), report_(report), highest_(highest), lowest_(lowest), removed_(removed) {}
+
+  // The number of references cut; -1 when the chain is damaged (2029).
+  std::int32_t Cut(std::int32_t newest) {
+    head_ = newest;
+    std::unordered_set<std::int32_t> seen;
+    for (std::int32_t block = newest;;) {
+      if (block <= 0 || !seen.insert(block).second) {
+        report_.Post(err::kCorrupt, "posting chain of block " + std::to_string(newest) + " loops or breaks");
+        return -1;
+      }
+      if (!Load(block) || !Cut_Block_References()) return -1;
+      if (!Store()) return -1;
+      if (ended_ || work_.first) return cut_;
+      block = work_.next;
+    }
+  }
+  // The chain's newest block after the cut; 0 when no reference is left.
+  std::int32_t Head() const { return head_; }
+
+ private:
+  bool Load(std::int32_t number) {
+    const BlockRef ref = blocks_.Get_Block(number);
+    work_.number = number;
+    if (!Read_Block_Head(ref, number, work_.first, work_.count, report_)) return false;
+    std::memset(work_.bytes, 0, sizeof work_.bytes);
+    std::memcpy(work_.bytes, ref.data, static_cast<std::size_t>(std::min<int>(ref.length, kPostingBlockLength)));
+    work_.next = 0;
+    if (!work_.first) std::memcpy(&work_.next, work_.bytes + 2, 4);
+    changed_ = false;
+    return true;
+  }
+
+  bool Damaged(const std::string& what) {
+    report_.Post(err::kCorrupt, what);
+    return false;
+  }
+
+  bool Cut_Block_References() {
+    std::uint8_t* nybbles = work_.Nybbles();
+    std::int32_t position = work_.count;
+    while (position > 0) {
+      const std::int32_t end = position;
+      std::int32_t at = position;
+      const std::uint32_t field = Number_Before(nybbles, at);
+      Skip_Number_Before(nybbles, at);  // paragraph
+      Skip_Number_Before(nybbles, at);  // word
+      const std::uint32_t document = have_previous_ ? previous_ - field : field;
+      if (document < 1 || document > static_cast<std::uint32_t>(highest_) || (have_previous_ && field > previous_))
+        return Damaged("(6)");
+      if (static_cast<std::int32_t>(document) < lowest_) {
+        ended_ = true;  // no older reference can be a removed one
+        return true;
+      }
+      if (!removed_(static_cast<std::int32_t>(document))) {
+        previous_ = document;
+        have_previous_ = true;
+        position = at;
+        continue;
+      }
+      ++cut_;
+      changed_ = true;
+      if (at > 0) {
+        // The next older reference is in this block: its difference takes
+        // the removed one's, written over its own and into the cut nybbles.
+        std::int32_t older_at = at;
+        const std::uint32_t older = Number_Before(nybbles, older_at);
+        if (!have_previous_ && older >= document) return Damaged("(6)");
+        const int merged_end = Write_Nybble_Number(nybbles, older_at, have_previous_ ? field + older : document - older);
+        work_.count = Cut_Nybbles(nybbles, work_.count, merged_end, end);
+        position = merged_end;
+      } else {
+        if (!work_.first && !Merge_Into_Older_Block(field, document)) return false;
+        work_.count = Cut_Nybbles(nybbles, work_.count, 0, end);
+        position = 0;
+      }
+    }
+    return true;
+  }
+
+  // The removed reference was the block's oldest: the last document
+  // difference of the next older block takes its difference.
+  bool Merge_Into_Older_Block(std::uint32_t field, std::uint32_t document) {
+    const std::int32_t older = work_.next;
+    bool first = false;
+    int count = 0;
+    if (!Read_Block_Head(blocks_.Get_Block(older), older, first, count, report_)) return false;
+    std::uint8_t* data = blocks_.Resize_Block(older, kPostingBlockLength);
+    if (data == nullptr) return false;
+    std::uint8_t* nybbles = data + (first ? 2 : 6);
+    std::int32_t at = count;
+    const std::uint32_t value = Number_Before(nybbles, at);
+    if (count == 0 || (!have_previous_ && value >= document)) return Damaged("(6)");
+    std::uint8_t digits[11];
+    const std::uint32_t merged = have_previous_ ? field + value : document - value;
+    count = at + Nybble_Digits(merged, digits);
+    const int size = Posting_Block_Size(first, count);
+    if (size > kPostingBlockLength) {
+      report_.Post(err::kInternal, "HwIndex-53 " + std::to_string(size));
+      return false;
+    }
+    Write_Nybble_Number(nybbles, at, merged);
+    Write_Block_Head(data, first, count);
+    blocks_.Resize_Block(older, static_cast<std::int16_t>(size));
+    blocks_.Mark_Block_Dirty(older);
+    blocks_.Flush_Block(older);
+    blocks_.Release_Block_Buffer(older);
+    return !report_.Aborted();
+  }
+
+  // Writes the block back when references were cut, or frees and unlinks it
+  // when none are left.
+  bool Store() {
+    if (!changed_) {
+      kept_ = work_.number;
+      return true;
+    }
+    if (work_.count > 0) {
+      Write_Block_Head(work_.bytes, work_.first, work_.count);
+      const int size = Posting_Block_Size(work_.first, work_.count);
+      std::uint8_t* data = blocks_.Resize_Block(work_.number, static_cast<std::int16_t>(size));
+      if (data == nullptr) return false;
+      std::memcpy(data, work_.bytes, static_cast<std::size_t>(size));
+      blocks_.Mark_Block_Dirty(work_.number);
+      blocks_.Release_Block_Buffer(work_.number);
+      kept_ = work_.number;
+      return !report_.Aborted();
+    }
+    const std::int32_t older = work_.first ? 0 : work_.next;
+    blocks_.Free_Block(work_.number);
+    if (kept_ == 0) {
+      head_ = older;  // 0: the chain is gone
+      return !report_.Aborted();
+    }
+    // The newer kept block now links past the freed one; when the freed one
+    // was the oldest, the kept block becomes the chain's first.
+    bool first = false;
+    int count = 0;
+    const BlockRef ref = blocks_.Get_Block(kept_);
+    if (!Read_Block_Head(ref, kept_, first, count, report_)) return false;
+    std::uint8_t bytes[kPostingBlockLength] = {};
+    std::memcpy(bytes, ref.data, static_cast<std::size_t>(ref.length));
+    int size = Posting_Block_Size(first, count);
+    if (older != 0) {
+      std::memcpy(bytes + 2, &older, 4);
+    } else {
+      std::memmove(bytes + 2, bytes + 6, static_cast<std::size_t>(size - 6));
+      Write_Block_Head(bytes, true, count);
+      size = Posting_Block_Size(true, count);
+    }
+    std::uint8_t* data = blocks_.Resize_Block(kept_, static_cast<std::int16_t>(size));
+    if (data == nullptr) return false;
+    std::memcpy(data, bytes, static_cast<std::size_t>(size));
+    blocks_.Mark_Block_Dirty(kept_);
+    blocks_.Release_Block_Buffer(kept_);
+    return !report_.Aborted();
+  }
+
+  BlockManager& blocks_;
+  ErrorReport& report_;
+  const std::int32_t highest_, lowest_;
+  const std::function<bool(std::int32_t)>& removed_;
+  Cut_Block work_;
+  bool changed_ = false;
+  bool ended_ = false;
+  std::int32_t head_ = 0;
+  std::int32_t kept_ = 0;  // the newest block left in the chain so far
+  std::uint32_t previous_ = 0;  // the last kept document, once there is one
+  bool have_previous_ = false;
+  std::int32_t cut_ = 0;
+};
+
+}  // namespace
+
 std::int32_t Remove_Chain_References(const std::string& key, std::int32_t newest, std::int32_t highest,
-                                     const std::function<bool(std::int32_t)>& removed) {
+                                     std::int32_t lowest, const std::function<bool(std::int32_t)>& removed) {
   IndexStore& store = *Database().store;
-  std::vector<PostingTriple> triples;
-  if (!Read_Posting_Chain(store.blocks, store.report, newest, triples)) return -1;
-  std::vector<PostingTriple> kept;
-  for (const PostingTriple& t : triples) {
-    if (t.document < 1 || static_cast<std::int64_t>(t.document) > highest) {
-      Raise_Error(2029, "(6)");
-      return -1;
-    }
-    if (!removed(static_cast<std::int32_t>(t.document))) kept.push_back(t);
-  }
-  const auto count = static_cast<std::int32_t>(triples.size() - kept.size());
-  if (count == 0) return 0;
-  Free_Block_Chain(store.blocks, newest, true);
-  store.trees.Tree_Delete(store.vocabulary, key);
-  if (!kept.empty()) {
-    PostingWriter writer(store.blocks, store.trees, store.vocabulary, store.report);
-    writer.Open_Word_Entry(key);
-    for (auto t = kept.rbegin(); t != kept.rend() && !Aborted(); ++t) {
-      const PackedReference packed = Pack_Reference(t->word, t->paragraph, t->document);
-      writer.Append_Posting(packed.bytes, packed.count);
-    }
-    writer.Close_Word_Entry();
-  }
+  Chain_Cutter cutter(store.blocks, store.report, highest, lowest, removed);
+  const std::int32_t count = cutter.Cut(newest);
+  if (count <= 0) return count;
+  std::string stored_key = key;
+  if (cutter.Head() == 0) store.trees.Tree_Delete(store.vocabulary, key);
+  else store.trees.Tree_Insert(store.vocabulary, cutter.Head(), -count, stored_key);
   return count;
 }
 
@@ -173,8 +436,8 @@ void Remove_Documents(const Document_Bit_Set& marked) {
   }
   for (const Affected& word : affected) {
     if (Aborted()) return;
-    const std::int32_t removed = Remove_Chain_References(word.key, word.block, highest, [&](std::int32_t d) {
-      return d >= lowest && marked.Test_Document_Bit(d);
+    const std::int32_t removed = Remove_Chain_References(word.key, word.block, highest, lowest, [&](std::int32_t d) {
+      return marked.Test_Document_Bit(d);
     });
     if (removed < 0) return;
     Clock().removed += removed;

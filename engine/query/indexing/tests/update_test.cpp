@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <set>
+
 #include "engine/indexing/indexing_run.h"
 #include "indexing_test_support.h"
 
@@ -94,6 +98,97 @@ TEST_F(UpdateTest, EditsDeletionsAndNewFilesLeaveTheSameIndexAsAFreshOne) {
   std::int32_t block = 0, field = 0;
   Database().store->trees.Tree_Find(Database().store->vocabulary, "ALPHA", block, field);
   EXPECT_FALSE(Database().store->trees.tree_found) << "a word without references leaves the vocabulary";
+}
+
+// Removal cuts references out of the chains where they lie. Twelve documents
+// of about 260 references each to FILLER and STUFFING make chains of several
+// blocks; each case removes some of them and the chains must then hold
+// exactly the other documents' references, each block sized to its nybbles,
+// the vocabulary counting them, and FIND a word of the removed alone not at all.
+TEST_F(UpdateTest, RemovalCutsChainsInPlace) {
+  struct Case {
+    const char* what;
+    std::set<int> removed;
+  };
+  const std::vector<Case> cases = {
+      {"the newest document", {12}},
+      {"the oldest document", {1}},
+      {"a middle document", {6}},
+      {"documents spanning whole blocks", {4, 5, 6, 7, 8}},
+      {"the oldest block's documents", {1, 2, 3, 4}},
+      {"every other document", {2, 4, 6, 8, 10, 12}},
+      {"all but the oldest", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {"all", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(root_ / "DOCS");
+    std::filesystem::create_directories(root_ / "DOCS");
+    for (const char* old : {"TARQ.IXA", "TARQ.IXB", "TARQ.IXC"}) std::filesystem::remove(root_ / "IDX" / old);
+    for (int d = 1; d <= 12; ++d) {
+      std::string text = "only" + std::string(1, static_cast<char>('a' + d)) + "\n";
+      for (int w = 0; w < 520 + 7 * d; ++w) text += (w % 2 == 0 ? "filler " : "stuffing ") + std::string(w % 40 == 39 ? "\n\n" : "");
+      char name[16];
+      std::snprintf(name, sizeof name, "DOCS/D%02d.TXT", d);
+      Write(name, text);
+    }
+    Command("CREATE");
+    ASSERT_EQ(Message_Area_Text(), "");
+    OpenForReading();
+    const auto catalogue = Catalogue();
+    std::map<std::string, std::vector<PostingTriple>> before;
+    for (const char* word : {"FILLER", "STUFFING"}) before[word] = Postings(word);
+    ASSERT_GT(before["FILLER"].size(), 3000u);
+    Close_Database_Files();
+    std::set<std::int32_t> removed_numbers;
+    for (const auto& [number, name] : catalogue) {
+      const int d = std::stoi(name.substr(name.size() - 6, 2));
+      if (c.removed.count(d) != 0) {
+        removed_numbers.insert(number);
+        std::filesystem::remove(root_ / "DOCS" / name.substr(name.rfind('\\') + 1));
+      }
+    }
+    Command("UPDATE");
+    ASSERT_EQ(Message_Area_Text(), "");
+
+    OpenForReading();
+    IndexStore& store = *Database().store;
+    for (const char* word : {"FILLER", "STUFFING"}) {
+      std::vector<PostingTriple> expected;
+      for (const PostingTriple& t : before[word])
+        if (removed_numbers.count(static_cast<std::int32_t>(t.document)) == 0) expected.push_back(t);
+      std::int32_t block = 0, field = 0;
+      store.trees.Tree_Find(store.vocabulary, word, block, field);
+      ASSERT_EQ(store.trees.tree_found, !expected.empty()) << word;
+      if (expected.empty()) continue;
+      EXPECT_EQ(field + 1, static_cast<std::int32_t>(expected.size())) << word << ": the vocabulary's count";
+      const std::vector<PostingTriple> after = Postings(word);
+      ASSERT_EQ(after.size(), expected.size()) << word;
+      for (std::size_t i = 0; i < after.size(); ++i) {
+        ASSERT_EQ(after[i].document, expected[i].document) << word << " reference " << i;
+        ASSERT_EQ(after[i].paragraph, expected[i].paragraph) << word << " reference " << i;
+        ASSERT_EQ(after[i].word, expected[i].word) << word << " reference " << i;
+      }
+      // Every block is sized to its nybbles and only the oldest is marked first.
+      for (std::int32_t at = block, blocks = 0; at > 0 && blocks < 100; ++blocks) {
+        const BlockRef ref = store.blocks.Get_Block(at);
+        ASSERT_NE(ref.data, nullptr);
+        std::uint16_t header = 0;
+        std::memcpy(&header, ref.data, 2);
+        const bool first = (header & kFirstBlockBit) != 0;
+        EXPECT_EQ(ref.length, (first ? 2 : 6) + ((header & 0x7FFF) + 1) / 2) << word << " block " << at;
+        EXPECT_GT(header & 0x7FFF, 0) << word << " block " << at;
+        if (first) break;
+        std::memcpy(&at, ref.data + 2, 4);
+      }
+    }
+    for (int d = 1; d <= 12; ++d) {
+      std::int32_t block = 0, field = 0;
+      store.trees.Tree_Find(store.vocabulary, "ONLY" + std::string(1, static_cast<char>('A' + d)), block, field);
+      EXPECT_EQ(store.trees.tree_found, c.removed.count(d) == 0) << d;
+    }
+    Close_Database_Files();
+  }
 }
 
 TEST_F(UpdateTest, MissingConfigurationOrCommonWords) {

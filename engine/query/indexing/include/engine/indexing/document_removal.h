@@ -14,11 +14,12 @@ namespace brev::engine {
 void Start_Removal_Clock();
 void Remove_Documents(const Document_Bit_Set& marked);
 
-// Drops the references of the documents `removed` names from a word's chain
-// and writes the rest back as its chain (the word leaves the vocabulary when
-// none remain). The number removed; -1 when the chain is damaged (2029).
+// Cuts the references of the documents `removed` names (none below `lowest`)
+// out of a word's chain in place and lowers its vocabulary count (the word
+// leaves the vocabulary when none remain). The number removed; -1 when the
+// chain is damaged (2029).
 std::int32_t Remove_Chain_References(const std::string& key, std::int32_t newest, std::int32_t highest,
-                                     const std::function<bool(std::int32_t)>& removed);
+                                     std::int32_t lowest, const std::function<bool(std::int32_t)>& removed);
 
 // Removal by re-reading: the document's words name the chains to visit.
 std::int32_t De_Concord_Document(const std::string& name);
