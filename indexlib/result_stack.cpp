@@ -1,6 +1,12 @@
 // Result stack and set operations. AND works on the raw bytes; OR and NOT
 // rebuild their result from the members up to the highest record, so that a
 // false hit of one operand cannot be made from bits of the other.
+//
+// Members are never missed but may be false, so NOT cannot drop a member of
+// its first operand because it tests as a member of the second: that test
+// proves nothing. NOT keeps every member of the first operand, and the
+// re-check, which evaluates the NOT against the record's words, drops what
+// does hold the second.
 #include "result_stack.h"
 
 #include <algorithm>
@@ -107,9 +113,9 @@ extern "C" short index_or(void) {
 }
 
 extern "C" short index_not(void) {
-  return set_operation(kOpNot, [](Workspace& ws, TermVector& below, const TermVector& top) {
+  return set_operation(kOpNot, [](Workspace& ws, TermVector& below, const TermVector&) {
     ws.scratch->fill(0);
-    vector_and_not(below, top, *ws.scratch, ws.highest);
+    vector_add_members(below, *ws.scratch, ws.highest);
     pop_vector(ws, nullptr);
     pop_vector(ws, nullptr);
     push_vector(ws, *ws.scratch);

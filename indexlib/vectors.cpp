@@ -153,12 +153,6 @@ void vector_or(TermVector& a, const TermVector& b, TermVector& scratch, int32_t 
   a = scratch;
 }
 
-void vector_and_not(const TermVector& a, const TermVector& b, TermVector& out, int32_t highest) {
-  for_each_member(a, highest, [&b, &out](int32_t r) {
-    if (!vector_is_member(b, r)) vector_set_member(out, r);
-  });
-}
-
 // --- compressed forms --------------------------------------------------------
 
 uint16_t swap_bytes16(uint16_t value) { return uint16_t((value >> 8) | (value << 8)); }

@@ -73,8 +73,6 @@ int32_t vector_count(const TermVector& v, int32_t highest);
 bool vector_and_bytes(uint8_t* target, const uint8_t* source, int length);
 // a becomes the vector rebuilt from the members of a and b up to highest.
 void vector_or(TermVector& a, const TermVector& b, TermVector& scratch, int32_t highest);
-// Enters into out every member of a up to highest that is not a member of b.
-void vector_and_not(const TermVector& a, const TermVector& b, TermVector& out, int32_t highest);
 void vector_add_members(const TermVector& source, TermVector& target, int32_t highest);
 
 // --- matrix records -------------------------------------------------------

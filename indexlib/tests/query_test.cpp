@@ -269,7 +269,9 @@ TEST_F(Searches, SetOperationsWithEstimateAndWalk) {
   ASSERT_EQ(search("gases", 1), 0);
   ASSERT_EQ(index_or(), 0);
   ASSERT_EQ(index_not(), 0);  // (green OR field) AND NOT (house OR gases)
-  EXPECT_EQ(walk(), (std::vector<int32_t>{}));
+  EXPECT_EQ(walk(), (std::vector<int32_t>{3, 4})) << "the re-check, not the bits, decides the NOT";
+  for (std::string text : {"\x02Green house gases", "\x02The green field and the house"})
+    EXPECT_EQ(index_check(text.data()), 0) << text;
 
   index_start(100);
   ASSERT_EQ(search("green", 1), 0);

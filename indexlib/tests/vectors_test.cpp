@@ -112,8 +112,8 @@ TEST(TermVector, SetOperationsRebuildFromMembers) {
   EXPECT_TRUE(vector_and_bytes(both.data(), b.data(), kVectorBytes));
   EXPECT_EQ(members(both, 100000), (std::vector<int32_t>{9, 90000}));
 
-  vector_and_not(a, b, out, 100000);
-  EXPECT_EQ(members(out, 100000), (std::vector<int32_t>{5, 700}));
+  vector_add_members(a, out, 1000);
+  EXPECT_EQ(members(out, 100000), (std::vector<int32_t>{5, 9, 700}));
 
   TermVector u = a;
   vector_or(u, b, scratch, 1000);  // members above the highest record are dropped

@@ -79,8 +79,11 @@ TEST_F(KeywordSearchTest, FileFoldersOfEachDatabaseAreFoundWithTheChosenJoin) {
   EXPECT_TRUE(core::SameText(SelectedDatabase().second, "ARC")) << "the record layer stays on the searched database";
   EXPECT_EQ(core::DatabaseList[static_cast<size_t>(Row("ARCHIVE"))].FilesOpen, -1);
 
-  const std::pair<const char*, std::set<int32_t>> joins[] = {
-      {"1", {900001, 900002, 900003, 900004}}, {"2", {900002}}, {"3", {900001, 900003}}, {"4", {900002, 900004}}};
+  // But not keeps the first set's hits: the re-check drops those that hold the second set's words.
+  const std::pair<const char*, std::set<int32_t>> joins[] = {{"1", {900001, 900002, 900003, 900004}},
+                                                             {"2", {900002}},
+                                                             {"3", {900001, 900002, 900003}},
+                                                             {"4", {900002, 900004}}};
   GlobalWords2 = "quokka";
   for (const auto& [op, expected] : joins) {
     SCOPED_TRACE(op);
@@ -108,8 +111,8 @@ TEST_F(KeywordSearchTest, DocumentsByAuthorAbstractOrBothAndBoxesOfTheStandardDa
   GlobalWords2 = "quokka";
   GlobalOperator = "3";
   ASSERT_EQ(SearchDatabase_New("data", "std", kind, estimate, row), -1);
-  EXPECT_EQ(estimate, 1);
-  EXPECT_EQ(Hits(), (std::set<int32_t>{900001}));
+  EXPECT_EQ(estimate, 2) << "the zebra boxes, for the re-check to decide the But not";
+  EXPECT_EQ(Hits(), (std::set<int32_t>{900001, 900002}));
   kind = 5;
   EXPECT_EQ(SearchDatabase_New("data", "std", kind, estimate, row), 0) << "an unknown kind answers 0 silently";
   EXPECT_THAT(h_.Ui().Prompts(), IsEmpty());

@@ -94,7 +94,8 @@ TEST_F(BoxFormsTest, BoxWordsSearchTheStandardIndexAndHandTheirOptions) {
   static_cast<forms::OptionButton*>(form.FindControl("Option5"))->SetValue(true);
   h_.Click(form, "ok");
   EXPECT_EQ(NewPrompts(), std::vector<std::string>{});
-  EXPECT_EQ(form.FindControl("Label13")->Text(), "Estimate of  1  records matched the search criteria");
+  EXPECT_EQ(form.FindControl("Label13")->Text(), "Estimate of  2  records matched the search criteria")
+      << "pelican but not harbour: the pelican boxes, for the list's re-check";
   EXPECT_EQ(core::StartupComplete, -1);
   EXPECT_FALSE(form.FindControl("Text1")->Enabled());
   Written().clear();

@@ -32,8 +32,9 @@ TEST_F(WordRunTest, DocumentLinesGiveTheirEstimateOrMessage) {
       {"zebra", "", "Option1", "", "", "An estimate of  2  documents matched the search criteria", ""},
       {"zebra", "narwhal", "Option1", "", "", "An estimate of  3  documents matched the search criteria", ""},
       {"zebra", "narwhal", "Option2", "", "", "An estimate of  1  documents matched the search criteria", ""},
-      {"zebra", "narwhal", "Option3", "", "", "An estimate of  1  documents matched the search criteria", ""},
-      {"narwhal", "zebra", "Option3", "", "", "An estimate of  1  documents matched the search criteria", ""},
+      // But not estimates the first line's hits: the list's re-check drops those holding the second line.
+      {"zebra", "narwhal", "Option3", "", "", "An estimate of  2  documents matched the search criteria", ""},
+      {"narwhal", "zebra", "Option3", "", "", "An estimate of  2  documents matched the search criteria", ""},
       {"narwhal", "   ", "Option3", "", "", "An estimate of  2  documents matched the search criteria", ""},
       {"zebra", "", "Option1", "smith", "", "An estimate of  1  documents matched the search criteria", ""},
       {"", "", "Option1", "zebra", "", "An estimate of  1  documents matched the search criteria", ""},
