@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -15,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "file_dialog.h"
 #include "forms/help_file.h"
 #include "forms/qt_print_job.h"
 #include "forms/screen.h"
@@ -79,29 +79,23 @@ int DesktopUiServices::MsgBox(const std::string& prompt, int buttons, const std:
 }
 
 std::optional<std::string> DesktopUiServices::ShowOpen(const FileDialogRequest& request) {
-  QString start = ToQt(request.file_name.empty() ? request.initial_dir : request.file_name);
-  QString chosen = QFileDialog::getOpenFileName(DialogParent(), ToQt(request.title), start,
-                                                ToQt(QtNameFilters(request.filter)));
-  if (chosen.isEmpty()) return std::nullopt;
-  return FromQt(chosen);
+  std::optional<QStringList> chosen = RunFileDialog(DialogParent(), request, false);
+  if (!chosen) return std::nullopt;
+  return FromQt(chosen->front());
 }
 
 std::optional<std::vector<std::string>> DesktopUiServices::ShowOpenFiles(const FileDialogRequest& request) {
-  QString start = ToQt(request.file_name.empty() ? request.initial_dir : request.file_name);
-  const QStringList chosen = QFileDialog::getOpenFileNames(DialogParent(), ToQt(request.title), start,
-                                                           ToQt(QtNameFilters(request.filter)));
-  if (chosen.isEmpty()) return std::nullopt;
+  std::optional<QStringList> chosen = RunFileDialog(DialogParent(), request, false);
+  if (!chosen) return std::nullopt;
   std::vector<std::string> files;
-  for (const QString& file : chosen) files.push_back(FromQt(file));
+  for (const QString& file : *chosen) files.push_back(FromQt(file));
   return files;
 }
 
 std::optional<std::string> DesktopUiServices::ShowSave(const FileDialogRequest& request) {
-  QString start = ToQt(request.file_name.empty() ? request.initial_dir : request.file_name);
-  QString chosen = QFileDialog::getSaveFileName(DialogParent(), ToQt(request.title), start,
-                                                ToQt(QtNameFilters(request.filter)));
-  if (chosen.isEmpty()) return std::nullopt;
-  return FromQt(chosen);
+  std::optional<QStringList> chosen = RunFileDialog(DialogParent(), request, true);
+  if (!chosen) return std::nullopt;
+  return FromQt(chosen->front());
 }
 
 std::string DesktopUiServices::InputBox(const std::string& prompt, const std::string& title,

@@ -5,11 +5,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTest>
 
+#include <filesystem>
+
+#include "../src/file_dialog.h"
 #include "forms/button_controls.h"
 #include "forms/component_controls.h"
 #include "forms/container_controls.h"
@@ -470,6 +477,77 @@ TEST(Components, TimerMenuAndCommonDialog) {
   EXPECT_EQ(dialog->FileNames, std::vector<std::string>{"/tmp/one.txt"});
   h.Ui().QueueFiles({"/tmp/a.txt", "/tmp/b.txt"});
   EXPECT_THROW(dialog->ShowOpen(), std::logic_error);
+}
+
+// The flags alone decide whether the name must exist and what is asked: the
+// flags of print-to-file (none), check-in, check-out and several files.
+TEST(FileDialogs, TheFlagsDecideWhetherTheNameMustExistAndWhatIsAsked) {
+  testing::EnsureApplication();
+  struct Case {
+    const char* what;
+    int flags;
+    QFileDialog::FileMode mode;
+    QFileDialog::AcceptMode accept;
+    bool asks_overwrite, asks_create;
+  };
+  const Case cases[] = {
+      {"no flags: any name", 0, QFileDialog::AnyFile, QFileDialog::AcceptSave, false, false},
+      {"file must exist", cdlOFNFileMustExist | cdlOFNHideReadOnly, QFileDialog::ExistingFile,
+       QFileDialog::AcceptOpen, false, false},
+      {"overwrite and create questions", cdlOFNOverwritePrompt | cdlOFNCreatePrompt, QFileDialog::AnyFile,
+       QFileDialog::AcceptSave, true, true},
+      {"create question beats must exist", cdlOFNFileMustExist | cdlOFNCreatePrompt, QFileDialog::AnyFile,
+       QFileDialog::AcceptSave, false, true},
+      {"several files", cdlOFNAllowMultiselect, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FileNameRules rules = FileNameRulesOf(c.flags);
+    QFileDialog dialog;
+    SetUpFileDialog(dialog, {"Print to", "Text (*.txt)|*.txt|All (*.*)|*.*", 2, "/tmp", "*.*", c.flags}, rules);
+    EXPECT_EQ(dialog.fileMode(), c.mode);
+    EXPECT_EQ(dialog.acceptMode(), c.accept);
+    EXPECT_EQ(!dialog.testOption(QFileDialog::DontConfirmOverwrite), c.asks_overwrite);
+    EXPECT_EQ(rules.ask_create, c.asks_create);
+    EXPECT_TRUE(dialog.selectedNameFilter().startsWith(QStringLiteral("All"))) << FromQt(dialog.selectedNameFilter());
+  }
+}
+
+// The dialog as the user meets it: a new name typed in is taken unless the
+// flags want a file that is there.
+TEST(FileDialogs, ANewNameIsTakenUnlessTheFileMustExist) {
+  testing::EnsureApplication();
+  const std::string folder = ::testing::TempDir();
+  // The user types the new name and presses Save; a refusal shows a box,
+  // which the user closes before giving up.
+  std::vector<std::string> boxes;
+  auto choose = [&](int flags) {
+    bool typed = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        boxes.push_back(FromQt(box->text()));
+        QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
+      } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog != nullptr && !typed) {
+        typed = true;
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name->setText(QStringLiteral("new-report.txt"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);  // the Save button
+      } else if (dialog != nullptr) {
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+      }
+    });
+    user.start(10);
+    return RunFileDialog(nullptr, {"Print to file", "", 1, folder, "", flags}, false);
+  };
+  std::optional<QStringList> chosen = choose(0);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(FromQt(chosen->front()), (std::filesystem::path(folder) / "new-report.txt").string());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(choose(cdlOFNFileMustExist).has_value());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("File not found"), std::string::npos) << boxes[0];
 }
 
 TEST(Labels, ShowTheCaptionWithoutAccessKeyMarksAndKeepItByteForByte) {

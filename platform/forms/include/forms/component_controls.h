@@ -65,8 +65,13 @@ class Menu : public Control {
 
 // Printer dialog flag: set after ShowPrinter when the user chose to print to a file.
 inline constexpr int cdlPDPrintToFile = 0x20;
-// Open dialog flag: the user may choose several files (FileNames lists them).
-inline constexpr int cdlOFNAllowMultiselect = 0x200;
+// File dialog flags.
+inline constexpr int cdlOFNOverwritePrompt = 0x2;    // ask before a name that is there is replaced
+inline constexpr int cdlOFNHideReadOnly = 0x4;
+inline constexpr int cdlOFNAllowMultiselect = 0x200;  // several files (FileNames lists them)
+inline constexpr int cdlOFNPathMustExist = 0x800;
+inline constexpr int cdlOFNFileMustExist = 0x1000;    // an open dialog refuses a name that is not there
+inline constexpr int cdlOFNCreatePrompt = 0x2000;     // ask before a name that is not there is made
 
 // The common dialog: open, save, colour, printer and help, through Ui().
 class CommonDialog : public Control {

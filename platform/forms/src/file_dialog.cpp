@@ -1,0 +1,63 @@
+#include "file_dialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "forms/component_controls.h"
+#include "forms/text1252.h"
+#include "forms/desktop_ui_services.h"
+
+namespace brev::forms {
+
+FileNameRules FileNameRulesOf(int flags) {
+  FileNameRules rules;
+  rules.ask_create = (flags & cdlOFNCreatePrompt) != 0;
+  // The create question lets a new name through after all.
+  rules.must_exist = (flags & cdlOFNFileMustExist) != 0 && !rules.ask_create;
+  rules.ask_overwrite = (flags & cdlOFNOverwritePrompt) != 0;
+  rules.several = (flags & cdlOFNAllowMultiselect) != 0;
+  return rules;
+}
+
+void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, const FileNameRules& rules) {
+  dialog.setWindowTitle(ToQt(request.title));
+  dialog.setFileMode(rules.several      ? QFileDialog::ExistingFiles
+                     : rules.must_exist ? QFileDialog::ExistingFile
+                                        : QFileDialog::AnyFile);
+  // A name that need not exist is typed in as in a save dialog; Qt's own
+  // overwrite question is asked only where the flags want it.
+  dialog.setAcceptMode(rules.several || rules.must_exist ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !rules.ask_overwrite);
+  const QStringList filters = ToQt(QtNameFilters(request.filter)).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    if (request.filter_index >= 1 && request.filter_index <= filters.size())
+      dialog.selectNameFilter(filters[request.filter_index - 1]);
+  }
+  if (!request.initial_dir.empty()) dialog.setDirectory(ToQt(request.initial_dir));
+  const QString name = ToQt(request.file_name);
+  // A pattern ("*.*") stands for no name.
+  if (!name.isEmpty() && !name.contains(QLatin1Char('*'))) dialog.selectFile(name);
+}
+
+std::optional<QStringList> RunFileDialog(QWidget* parent, const FileDialogRequest& request, bool save) {
+  FileNameRules rules = FileNameRulesOf(request.flags);
+  if (save) rules.must_exist = rules.several = false;
+  QFileDialog dialog(parent);
+  SetUpFileDialog(dialog, request, rules);
+  while (dialog.exec() == QDialog::Accepted) {
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) continue;
+    if (rules.ask_create && !QFileInfo::exists(chosen.front())) {
+      const auto answer = QMessageBox::question(
+          &dialog, dialog.windowTitle(),
+          QFileInfo(chosen.front()).fileName() + QStringLiteral("\nThis file does not exist.\nCreate the file?"));
+      if (answer != QMessageBox::Yes) continue;
+    }
+    return chosen;
+  }
+  return std::nullopt;
+}
+
+}  // namespace brev::forms
