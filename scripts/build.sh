@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
 # Configures and builds the project into ./build (Ninja when present, ccache when present).
+#
+#   scripts/build.sh [--installation] [CMAKE-OPTIONS...]
+#
+# --installation builds only what an installation is laid out from (the
+# programs and their libraries), not the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+targets=()
+if [ "${1:-}" = "--installation" ]; then
+  targets=(--target installation)
+  shift
+fi
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 if [ ! -f build/CMakeCache.txt ]; then
@@ -9,4 +19,4 @@ if [ ! -f build/CMakeCache.txt ]; then
 elif [ $# -gt 0 ]; then
   cmake -S . -B build "$@"
 fi
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" "${targets[@]}"

@@ -124,6 +124,34 @@ cp -a "$build_dir/bin/." "$program_dir/"
 mkdir -p "$program_dir/plug_ins"
 # PDF files open with the PDF viewer; the PDF module finds it this way.
 "$program_dir/brevfiletype" .pdf Brev.PdfDocument "$program_dir/brevpdfview"
+# The desktop opens PDF files with it too (View of an attachment version goes
+# through the desktop's opener): a desktop entry of the user's, made the
+# default for PDF in the user's own mimeapps.list.
+register_pdf_viewer_with_desktop() {
+  local viewer="$program_dir/brevpdfview" applications
+  applications="$(dirname "$data_root")/applications"
+  command -v xdg-mime >/dev/null ||
+    { echo "$0: xdg-mime is missing: PDF files are not opened with brevpdfview by the desktop" >&2; return 0; }
+  # The desktop's opener takes the program as the entry's first word.
+  case "$viewer" in
+    *[!A-Za-z0-9/._+-]*)
+      echo "$0: $viewer holds a blank or a special character: PDF files are not registered with the desktop" >&2
+      return 0 ;;
+  esac
+  mkdir -p "$applications"
+  cat > "$applications/brevwin-brevpdfview.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Brevwin PDF viewer
+Exec=$viewer %f
+MimeType=application/pdf;
+NoDisplay=true
+Terminal=false
+ENTRY
+  xdg-mime default brevwin-brevpdfview.desktop application/pdf ||
+    echo "$0: xdg-mime could not make brevpdfview the desktop's PDF viewer" >&2
+}
+register_pdf_viewer_with_desktop
 
 # A link to the data folder; anything else already at that place is kept.
 link() {
@@ -204,6 +232,14 @@ SharedWithGroup=$group_shared
 [SQL xewcpbd7]
 $(sql_source_settings)
 EOF
+fi
+
+# A machine without a sound card plays the sounds on ALSA's null device, so
+# that no sign-on stops at a device that can't be opened; a [SOUND] section
+# already there is kept.
+if ! grep -qi '^\[SOUND\]' "$prefix/BREVWIN.INI" && ! compgen -G '/dev/snd/pcmC*p' >/dev/null; then
+  printf '\n[SOUND]\n; no sound card when laid out: sounds are switched off (Device=default plays them)\nDevice=null\n' \
+    >> "$prefix/BREVWIN.INI"
 fi
 
 # The sample, then the full-text engine's part of the installation over it:

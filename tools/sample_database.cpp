@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -211,6 +213,33 @@ void Open(int file) {
   db_io_open(file, "");
   Check("opening file " + std::to_string(file));
 }
+// A term of the record category thesaurus (file KWTH must be open).
+struct ThesaurusTerm {
+  std::string_view kind, term, id;
+  int32_t number, use, security;
+  std::string_view note;
+};
+void AddTerm(const ThesaurusTerm& t) {
+  ClearRecordBuffer(kKwth);
+  Put(KWTH_kind, t.kind);
+  Put(KWTH_term, t.term);
+  Put(KWTH_term_no, t.number);
+  Put(KWTH_use_term_no, t.use);
+  Put(KWTH_category_code, t.id);
+  Put(KWTH_sec, t.security);
+  const std::string_view note[] = {t.note};
+  PutArray(KWTH_description, note);
+  Add(kKwth, "term " + std::string(t.term));
+}
+// A relation between two terms (file KREL must be open).
+void AddTermRelation(std::string_view kind, int32_t from, int32_t to) {
+  ClearRecordBuffer(kKrel);
+  Put(KREL_kind, kind);
+  Put(KREL_from_term_no, from);
+  Put(KREL_to_term_no, to);
+  Add(kKrel, "term relation");
+}
+
 std::string Digits(int value, int width) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*d", width, value);
@@ -853,24 +882,66 @@ class DatabaseWriter {
     WriteDumpFile(folder / dump_file, entries);
 
     constexpr std::string_view kMarkings[] = {"LEGAL", "COMMERCIAL", "NO COPY"};
+    RewriteDocument(document, "marking the dumped", [&] {
+      Put(DOCS_dump_file_name, std::string(directory) + "\\" + dump_file);
+      Put(DOCS_dump_file_count, static_cast<int32_t>(std::size(kDumped)));
+      const FieldDescriptor* supplemental[] = {&DOCS_supplemental1, &DOCS_supplemental2, &DOCS_supplemental3};
+      for (size_t i = 0; i < std::size(kMarkings); ++i) Put(*supplemental[i], kMarkings[i]);
+    });
+  }
+
+  // The record categories of the database: each subject of the folder
+  // titles as a keyword (so that a folder window finds the category of its
+  // title), under a descriptor that the picker's tree starts from.
+  void RecordCategories() {
+    Open(kKwth);
+    AddTerm({"D", "COUNCIL SERVICES", "CS", 1, 0, 0, "The services the council runs for the town."});
+    int32_t number = 1;
+    for (std::string_view subject : TitleSubjects()) {
+      ++number;
+      std::string note = "Records of " + std::string(subject) + ".";
+      for (size_t i = 12; i < note.size(); ++i)
+        note[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(note[i])));
+      const std::string id = "CS-" + Digits(number, 2);
+      AddTerm({"K", subject, id, number, 0, 0, note});
+    }
+    db_io_close(kKwth);
+    Open(kKrel);
+    for (int32_t to = 2; to <= number; ++to) AddTermRelation("N", 1, to);
+    db_io_close(kKrel);
+  }
+
+  // Each document's count of attachments (what its window's Attach Doc goes
+  // by), from the attachment records written so far.
+  void CountAttachments() {
+    std::map<int32_t, int32_t> counts;
+    Open(kAtts);
+    ClearRecordBuffer(kAtts);
+    db_io_start(kAtts, 0, 0, 1);
+    for (db_io_next(kAtts, 0); db_io_erc == 0; db_io_next(kAtts, 0)) ++counts[FieldNumber(ATTS_docintno)];
+    db_io_endstart(kAtts);
+    db_io_close(kAtts);
+    for (const auto& [document, count] : counts)
+      RewriteDocument(document, "counting the attachments of", [count] { Put(DOCS_attachment_count, count); });
+  }
+
+ private:
+  // Reads the document by its internal number, changes it and writes it back.
+  void RewriteDocument(int32_t document, const std::string& what, const std::function<void()>& change) {
     Open(kDocs);
     ClearRecordBuffer(kDocs);
     Put(DOCS_internal_no, document);
     db_io_read(kDocs, 1, 1);
-    Check("reading the dumped document");
-    Put(DOCS_dump_file_name, std::string(directory) + "\\" + dump_file);
-    Put(DOCS_dump_file_count, static_cast<int32_t>(std::size(kDumped)));
-    const FieldDescriptor* supplemental[] = {&DOCS_supplemental1, &DOCS_supplemental2, &DOCS_supplemental3};
-    for (size_t i = 0; i < std::size(kMarkings); ++i) Put(*supplemental[i], kMarkings[i]);
+    Check(what + " document " + std::to_string(document));
+    change();
     int32_t bookmark = 0;
     db_io_get_bookmark(kDocs, bookmark);
     db_io_rewrec(kDocs, bookmark);
-    Check("marking the dumped document");
+    Check(what + " document " + std::to_string(document));
     db_io_unlock(kDocs);
     db_io_close(kDocs);
   }
 
- private:
   // The internal numbers of the last `count` public documents on file, in
   // key 1 order.
   std::vector<int32_t> LastPublicDocumentsOnFile(size_t count) {
@@ -1139,6 +1210,7 @@ class StandardWriter {
     db_io_close(kBxct);
     db_io_close(kBox);
     MoreSpaces();
+    BoxesOnMoreSpaces(internal);
   }
 
  private:
@@ -1147,6 +1219,7 @@ class StandardWriter {
     Date from, to, created;
     std::string_view department, series;
     int32_t security;
+    std::string_view box_type = "STD";
   };
   // A box, put on its space (when it has one) on 1 June 2021.
   void AddBox(const std::string& number, const std::string& space, int32_t internal, const BoxValues& box) {
@@ -1163,7 +1236,7 @@ class StandardWriter {
     Put(BOX_retention, "R25Y");
     Put(BOX_available, "Y");
     Put(BOX_series, box.series);
-    Put(BOX_box_type, "STD");
+    Put(BOX_box_type, box.box_type);
     Put(BOX_contents_count, 0);
     Put(BOX_key_contact, "AO002");
     Put(BOX_rc_box_no, "RC" + Digits(internal, 6));
@@ -1187,12 +1260,7 @@ class StandardWriter {
   // continued scope notes, related, broader and narrower terms, a withheld
   // term, one term under two types and one that begins with an 8-bit letter.
   void Thesaurus() {
-    struct Term {
-      std::string_view kind, term, id;
-      int32_t number, use, security;
-      std::string_view note;
-    };
-    static constexpr Term kTerms[] = {
+    static constexpr ThesaurusTerm kTerms[] = {
         {"D", "ADMINISTRATION", "ADM", 1, 0, 0, "Running the organisation day to day."},
         {"K", "ACCOUNTS", "ACC", 2, 0, 0, "Books of account and ledgers."},
         {"D", "FINANCE", "FIN", 3, 0, 0, "Money received, held and spent."},
@@ -1206,18 +1274,7 @@ class StandardWriter {
         {"K", "\xC9TAT DES LIEUX", "ETA", 11, 0, 0, "Condition reports of leased property."},
     };
     Open(kKwth);
-    for (const Term& t : kTerms) {
-      ClearRecordBuffer(kKwth);
-      Put(KWTH_kind, t.kind);
-      Put(KWTH_term, t.term);
-      Put(KWTH_term_no, t.number);
-      Put(KWTH_use_term_no, t.use);
-      Put(KWTH_category_code, t.id);
-      Put(KWTH_sec, t.security);
-      const std::string_view note[] = {t.note};
-      PutArray(KWTH_description, note);
-      Add(kKwth, "term " + std::string(t.term));
-    }
+    for (const ThesaurusTerm& t : kTerms) AddTerm(t);
     // The scope note of ADMINISTRATION goes on in two continuation records.
     const std::string_view continued[] = {" It covers policy, committees and", " the office services."};
     for (int32_t part = 1; part <= 2; ++part) {
@@ -1238,19 +1295,24 @@ class StandardWriter {
         {"N", 1, 3}, {"B", 3, 1}, {"R", 3, 2}, {"R", 2, 5}, {"N", 2, 5}, {"R", 6, 11}, {"R", 3, 9}, {"R", 5, 99},
     };
     Open(kKrel);
-    for (const Relation& r : kRelations) {
-      ClearRecordBuffer(kKrel);
-      Put(KREL_kind, r.kind);
-      Put(KREL_from_term_no, r.from);
-      Put(KREL_to_term_no, r.to);
-      Add(kKrel, "term relation");
-    }
+    for (const Relation& r : kRelations) AddTermRelation(r.kind, r.from, r.to);
     db_io_close(kKrel);
   }
 
  private:
   // Spaces of every box type in both records centres and in a third one with
   // an 18-character code, with varied capacity and space left (0 included).
+  struct Space {
+    std::string_view number, centre, type;
+    int32_t capacity, left;
+  };
+  static constexpr Space kSpaces[] = {
+      {"N-04-01", "NORTHGATE", "LGE", 6, 6},  {"N-04-02", "NORTHGATE", "LGE", 6, 0},
+      {"N-05-01", "NORTHGATE", "PLAN", 2, 1}, {"N-05-02", "NORTHGATE", "STD", 8, 8},
+      {"Q-04-01", "QUAYSIDE", "LGE", 4, 3},   {"Q-05-01", "QUAYSIDE", "PLAN", 3, 0},
+      {"C-01-01", "CITY RECORDS STORE", "STD", 10, 7}, {"C-01-02", "CITY RECORDS STORE", "STD", 10, 0},
+      {"C-02-01", "CITY RECORDS STORE", "LGE", 5, 5},
+  };
   void MoreSpaces() {
     Open(kRpst);
     ClearRecordBuffer(kRpst);
@@ -1258,17 +1320,6 @@ class StandardWriter {
     Put(RPST_address, "Basement, 1 Civic Square");
     Add(kRpst, "records centre CITY RECORDS STORE");
     db_io_close(kRpst);
-    struct Space {
-      std::string_view number, centre, type;
-      int32_t capacity, left;
-    };
-    static constexpr Space kSpaces[] = {
-        {"N-04-01", "NORTHGATE", "LGE", 6, 6},  {"N-04-02", "NORTHGATE", "LGE", 6, 0},
-        {"N-05-01", "NORTHGATE", "PLAN", 2, 1}, {"N-05-02", "NORTHGATE", "STD", 8, 8},
-        {"Q-04-01", "QUAYSIDE", "LGE", 4, 3},   {"Q-05-01", "QUAYSIDE", "PLAN", 3, 0},
-        {"C-01-01", "CITY RECORDS STORE", "STD", 10, 7}, {"C-01-02", "CITY RECORDS STORE", "STD", 10, 0},
-        {"C-02-01", "CITY RECORDS STORE", "LGE", 5, 5},
-    };
     Open(kSpce);
     for (const Space& space : kSpaces) {
       ClearRecordBuffer(kSpce);
@@ -1285,6 +1336,27 @@ class StandardWriter {
       Add(kSpce, "space " + std::string(space.number));
     }
     db_io_close(kSpce);
+  }
+
+  // The boxes each of those spaces counts as present, of its box type, so
+  // that a space window lists as many boxes as it says it holds. Numbered on
+  // from `internal`, the last box made; their texts are fixed, so the random
+  // texts of everything else stay as they were.
+  void BoxesOnMoreSpaces(int32_t internal) {
+    Open(kBox);
+    Open(kBxmv);
+    for (const Space& space : kSpaces) {
+      for (int32_t n = 1; n <= space.capacity - space.left; ++n) {
+        ++internal;
+        AddBox("BX" + Digits(internal, 5), std::string(space.number), internal,
+               {.description = "Correspondence boxed for " + std::string(space.centre) + ", box " + std::to_string(n),
+                .from = Date{2010, 1, 1}, .to = Date{2015, 12, 31}, .created = Date{2021, 6, 1},
+                .department = kDepartments[0].code, .series = kSeries[0].code, .security = 0,
+                .box_type = space.type});
+      }
+    }
+    db_io_close(kBxmv);
+    db_io_close(kBox);
   }
 
  public:
@@ -1409,6 +1481,8 @@ void Build(const fs::path& root, const SampleOptions& options) {
     if (general)
       writer.DumpedDocument(root / PosixFolder(info.image_directory), info.image_directory, root / info.folder,
                             info.directory);
+    writer.RecordCategories();
+    writer.CountAttachments();
     writer.Commit();
   }
 

@@ -7,6 +7,7 @@
 #include "core/colours.h"
 #include "core/show_message.h"
 #include "corvand/controls.h"
+#include "formcontrol/test_control.h"
 #include "forms/desktop_ui_services.h"
 #include "forms/forms_collection.h"
 #include "forms/ui_services.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     forms::MsgBox("The session could not be set up.", forms::vbCritical, "");
     return 1;
   }
+  formcontrol::ServeTestControl("DOVRANE");
   std::unique_ptr<hooks::clsControls> hooks = hooks::CreateControls();
   launcher::SetFocusHooks(hooks.get());
   launcher::SetTerminateUiSteps([&hooks] {

@@ -42,6 +42,14 @@ class InstallLayout : public ::testing::Test {
                                 (dir_.path() / "log").string() + "' 2>&1";
     return std::system(command.c_str());
   }
+  // What the desktop's own tool names as the user's default for PDF files.
+  std::string DesktopDefaultForPdf() const {
+    const fs::path out = dir_.path() / "mime.txt";
+    const std::string command = "XDG_DATA_HOME='" + (dir_.path() / "xdg").string() + "' XDG_CONFIG_HOME='" +
+                                (dir_.path() / "config").string() + "' xdg-mime query default application/pdf > '" +
+                                out.string() + "' 2>&1";
+    return std::system(command.c_str()) == 0 ? ReadFileBytes(out) : "(xdg-mime failed)";
+  }
   brev::testsupport::TempDir dir_;
   fs::path prefix_, data_, program_;
 };
@@ -59,11 +67,45 @@ TEST_F(InstallLayout, PdfFilesOpenWithTheInstalledViewerWhosePlugInFolderWaits) 
             brev::process::kFoundExecutable);
   EXPECT_EQ(program, brev::paths::ToWindows((program_ / "brevpdfview").string()));
 
+  // The desktop's opener finds it too: the user's own desktop entry, the
+  // default for PDF in the user's own mimeapps.list.
+  const std::string entry = ReadFileBytes(dir_.path() / "xdg/applications/brevwin-brevpdfview.desktop");
+  EXPECT_NE(entry.find("Exec=" + (program_ / "brevpdfview").string() + " %f\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("MimeType=application/pdf;\n"), std::string::npos) << entry;
+  EXPECT_EQ(DesktopDefaultForPdf(), "brevwin-brevpdfview.desktop\n");
+
   // Laying out again over the installation keeps the entry.
   ASSERT_EQ(RunScript("--no-sample"), 0) << ReadFileBytes(dir_.path() / "log");
   EXPECT_EQ(brev::process::FindExecutable(brev::paths::ToWindows(pdf.string()), "", &program),
             brev::process::kFoundExecutable);
   EXPECT_EQ(program, brev::paths::ToWindows((program_ / "brevpdfview").string()));
+  EXPECT_EQ(DesktopDefaultForPdf(), "brevwin-brevpdfview.desktop\n");
+}
+
+// A machine without a sound card gets its sounds switched off, so that no
+// sign-on stops at a device that can't be opened; a site's own choice stays.
+TEST_F(InstallLayout, SoundsAreSwitchedOffWithoutASoundCard) {
+  ASSERT_EQ(RunScript("--no-sample"), 0) << ReadFileBytes(dir_.path() / "log");
+  const fs::path ini = prefix_ / "BREVWIN.INI";
+  std::error_code none;
+  bool card = false;
+  for (const auto& device : fs::directory_iterator("/dev/snd", none)) {
+    const std::string name = device.path().filename().string();
+    card = card || (name.starts_with("pcmC") && name.ends_with("p"));
+  }
+  if (card) {
+    EXPECT_EQ(ReadFileBytes(ini).find("[SOUND]"), std::string::npos) << "a card plays on the default device";
+    return;
+  }
+  EXPECT_NE(ReadFileBytes(ini).find("[SOUND]\n; no sound card when laid out: sounds are switched off"
+                                    " (Device=default plays them)\nDevice=null\n"),
+            std::string::npos)
+      << ReadFileBytes(ini);
+  std::string text = ReadFileBytes(ini);
+  text.replace(text.find("Device=null"), 11, "Device=default");
+  std::ofstream(ini) << text;
+  ASSERT_EQ(RunScript("--no-sample"), 0) << ReadFileBytes(dir_.path() / "log");
+  EXPECT_EQ(ReadFileBytes(ini), text) << "the site switched them on";
 }
 
 TEST_F(InstallLayout, DataNamesFromTheProgramFolderReachTheStandardDatabaseInTheDataFolder) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "brantel32/brantel32.h"
@@ -33,7 +34,8 @@ using namespace brev::sample;
 namespace {
 
 enum : int { kWord = 25, kThes = 23, kMatr = 30, kCode = 6, kConf = 7, kFile = 13, kDocs = 10, kUid = 24,
-             kDb = 26, kUdb = 71, kAsec = 72, kSec = 73, kBox = 34, kBxct = 41, kPickingList = 18 };
+             kDb = 26, kUdb = 71, kAsec = 72, kSec = 73, kBox = 34, kBxct = 41, kPickingList = 18, kKwth = 14,
+             kSpce = 37, kAtts = 57 };
 
 class SampleDatabase : public ::testing::Test {
  protected:
@@ -277,6 +279,63 @@ std::vector<int32_t> SearchIndex(std::string word, short group, int32_t highest,
   }
   for (int file : {kMatr, kWord, kThes}) db_io_close(file);
   return found;
+}
+
+// What a user follows from record to record: a document's attachment count
+// (its window's Attach Doc) is the number of its attachments, every folder
+// title's subject is a record category of its database, and a space holds
+// the boxes it counts as present.
+TEST_F(SampleDatabase, CountsAndCategoriesLeadToTheRecordsTheyName) {
+  for (std::string_view database : {"GENERAL", "ARCHIVE"}) {
+    SCOPED_TRACE(std::string(database));
+    Select(database);
+    std::map<int32_t, int32_t> attachments;
+    db_io_open(kAtts, "");
+    Scan(kAtts, [&] { ++attachments[FieldNumber(ATTS_docintno)]; });
+    db_io_close(kAtts);
+    EXPECT_FALSE(attachments.empty());
+    db_io_open(kDocs, "");
+    Scan(kDocs, [&] {
+      const int32_t document = FieldNumber(DOCS_internal_no);
+      EXPECT_EQ(FieldNumber(DOCS_attachment_count), attachments.count(document) ? attachments[document] : 0)
+          << "document " << document;
+    });
+    db_io_close(kDocs);
+
+    std::set<std::string> categories;
+    db_io_open(kKwth, "");
+    Scan(kKwth, [&] {
+      if (Trim(FieldText(KWTH_category_code)).size() > 0) categories.insert(Trim(FieldText(KWTH_term)));
+    });
+    db_io_close(kKwth);
+    // Folders titled by a subject find it (a few carry long titles as users type them).
+    int subject_folders = 0;
+    db_io_open(kFile, "");
+    Scan(kFile, [&] {
+      const std::string title = Trim(FieldText(FILE_title1));
+      const auto subjects = TitleSubjects();
+      if (std::find(subjects.begin(), subjects.end(), title) == subjects.end()) return;
+      ++subject_folders;
+      EXPECT_TRUE(categories.count(title)) << title;
+    });
+    db_io_close(kFile);
+    EXPECT_GT(subject_folders, 0);
+  }
+
+  Select("STANDARD");
+  std::map<std::string, int32_t> boxes_on;
+  db_io_open(kBox, "");
+  Scan(kBox, [&] { ++boxes_on[Trim(FieldText(BOX_space_no))]; });
+  db_io_close(kBox);
+  int spaces = 0;
+  db_io_open(kSpce, "");
+  Scan(kSpce, [&] {
+    ++spaces;
+    const std::string space = Trim(FieldText(SPCE_no));
+    EXPECT_EQ(FieldNumber(SPCE_boxes_present), boxes_on[space]) << space;
+  });
+  db_io_close(kSpce);
+  EXPECT_GT(spaces, 0);
 }
 
 TEST_F(SampleDatabase, TheWordIndexesFindAGeneratedTitleWordAndABoxWord) {

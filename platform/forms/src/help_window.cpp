@@ -79,6 +79,9 @@ void HelpWindow::ShowTopic(const HelpTopic& topic) {
 }
 
 void HelpWindow::ShowContext(int context) {
+  // Topics are numbered from 1: context 0 is a window's "no topic of its
+  // own", which opens the contents.
+  if (context == 0) return ShowContents();
   tabs_->setCurrentIndex(0);
   if (const HelpTopic* topic = document_.Topic(context)) {
     ShowTopic(*topic);

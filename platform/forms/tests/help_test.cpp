@@ -115,6 +115,9 @@ TEST_F(HelpWindowTest, ShowsTheTopicOfAContextAndTheKeyWordList) {
   EXPECT_EQ(Topic(), "This help file has no topic with the context number 99.");
   ui_.ShowHelp("P:\\LAUNCH.OVA", HELP_CONTENTS, "");
   EXPECT_TRUE(Topic().startsWith("Contents")) << Topic().toStdString();
+  ui_.ShowHelp("P:\\LAUNCH.OVA", HELP_CONTEXT, "99");
+  ui_.ShowHelp("P:\\LAUNCH.OVA", HELP_CONTEXT, "0");  // a window without a topic of its own
+  EXPECT_TRUE(Topic().startsWith("Contents")) << Topic().toStdString();
 
   ui_.ShowHelp("P:\\BROKEN.OVA", HELP_CONTEXT, "1");
   EXPECT_EQ(Topic(), "The help file P:\\BROKEN.OVA cannot be shown: line 2: a topic needs a context number above 0.");

@@ -12,27 +12,10 @@
 #include <vector>
 
 #include "pdfviewer/viewer_host.h"
-#include "winmsg/named_objects.h"
-#include "winmsg/winmsg.h"
+#include "winmsg/command_window.h"
 
 namespace brev::pdfviewer {
 namespace {
-
-std::unique_ptr<winmsg::SharedMapping>& Area() {
-  static std::unique_ptr<winmsg::SharedMapping> area;
-  return area;
-}
-
-std::vector<std::string> Fields(const std::string& text) {
-  std::vector<std::string> fields(1);
-  for (char c : text) {
-    if (c == '|')
-      fields.emplace_back();
-    else
-      fields.back() += c;
-  }
-  return fields;
-}
 
 int Number(const std::string& text) {
   int value = -1;
@@ -92,27 +75,11 @@ std::string Answer(const std::vector<std::string>& f) {
   return out;
 }
 
-std::intptr_t Control_Proc(const winmsg::Message& message) {
-  auto& area = Area();
-  if (message.msg != winmsg::WM_COPYDATA || !area) return winmsg::DefWindowProc(message);
-  const std::size_t length = static_cast<std::size_t>(std::clamp<std::intptr_t>(message.lParam, 0, area->size()));
-  const std::string reply = Answer(Fields(std::string(area->data(), length)));
-  const std::size_t count = std::min(reply.size(), area->size());
-  std::memcpy(area->data(), reply.data(), count);
-  return static_cast<std::intptr_t>(count);
-}
-
 }  // namespace
 
 bool Serve_Test_Control() {
   Viewer_Window();
-  Area() = winmsg::SharedMapping::Create(kTestControlName, kTestControlAreaSize);
-  if (!Area()) return false;
-  winmsg::WindowOptions options;
-  options.class_name = std::string(kTestControlName);
-  options.caption = std::string(kTestControlName);
-  options.proc = Control_Proc;
-  return winmsg::RegisterWindow(std::move(options)) != 0;
+  return winmsg::ServeCommandWindow(kTestControlName, kTestControlName, kTestControlName, kTestControlAreaSize, Answer);
 }
 
 }  // namespace brev::pdfviewer

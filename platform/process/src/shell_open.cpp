@@ -1,7 +1,18 @@
 // Opening a file with the program the desktop associates with its type.
+//
+// The desktop's opener (xdg-open) ends with a non-zero status when nothing
+// can open the file (3 or 4), and the callers fall back to a viewer of their
+// own on that answer, so the opener is waited for. Under a desktop session it
+// hands the file on and ends at once; without one it runs the program it
+// chose until that program ends: an opener still running after a short wait
+// has found its program.
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cerrno>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "paths/paths.h"
 #include "process/process.h"
@@ -21,6 +32,25 @@ std::string DesktopOpener() {
     if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return path;
   }
   return {};
+}
+
+// How long the opener may take to say that it can't open the file; failing
+// takes it about half a second on an idle machine.
+constexpr auto kOpenerVerdictWait = std::chrono::seconds(4);
+
+// kStarted when the opener ended well or still runs the program it chose.
+uint32_t OpenerVerdict(int32_t pid) {
+  const auto until = std::chrono::steady_clock::now() + kOpenerVerdictWait;
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kStarted : kNoAssociation;
+    if (done < 0 && errno != EINTR) return kStarted;  // reaped elsewhere: it did start
+    if (std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ReapWhenDone(pid);
+  return kStarted;
 }
 
 }  // namespace
@@ -45,8 +75,9 @@ uint32_t ShellOpen(std::string_view windows_path) {
   }
   std::string opener = DesktopOpener();
   if (opener.empty()) return kNoAssociation;
-  uint32_t result = Spawn(opener, {opener, path});
-  return result == kStarted ? kStarted : kNoAssociation;
+  int32_t pid = 0;
+  if (Spawn(opener, {opener, path}, &pid, {}, /*caller_waits=*/true) != kStarted) return kNoAssociation;
+  return OpenerVerdict(pid);
 }
 
 }  // namespace brev::process

@@ -43,7 +43,7 @@ std::vector<std::string> SearchPathFolders() {
 }
 
 uint32_t Spawn(const std::string& path, const std::vector<std::string>& arguments, int32_t* pid_out,
-               const std::string& working_folder) {
+               const std::string& working_folder, bool caller_waits) {
   // The session id goes to the child even when this process only joined the
   // default session, so that both always meet in the same folder.
   const std::string session_entry =
@@ -68,6 +68,11 @@ uint32_t Spawn(const std::string& path, const std::vector<std::string>& argument
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return ErrorCodeOf(error);
   if (pid_out != nullptr) *pid_out = pid;
+  if (!caller_waits) ReapWhenDone(pid);
+  return kStarted;
+}
+
+void ReapWhenDone(int32_t pid) {
   // Nobody waits for a module; a waiter of its own keeps it from lingering as
   // a zombie once it ends.
   std::thread([pid] {
@@ -75,7 +80,6 @@ uint32_t Spawn(const std::string& path, const std::vector<std::string>& argument
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }).detach();
-  return kStarted;
 }
 
 }  // namespace brev::process

@@ -12,9 +12,13 @@ namespace brev::process {
 // this process's environment, the session id included. The child is reaped
 // when it ends. kStarted or an error code.
 // With `pid`, the child's process id is stored there; with a working folder
-// (a POSIX path) the child starts in it.
+// (a POSIX path) the child starts in it. With `caller_waits` the caller reaps
+// the child itself (waitpid, or ReapWhenDone).
 uint32_t Spawn(const std::string& path, const std::vector<std::string>& arguments, int32_t* pid = nullptr,
-               const std::string& working_folder = {});
+               const std::string& working_folder = {}, bool caller_waits = false);
+
+// Reaps the child in the background once it ends.
+void ReapWhenDone(int32_t pid);
 
 // The absolute folders of PATH, in order: a relative one would make whatever
 // the current folder happens to hold runnable.

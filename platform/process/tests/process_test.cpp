@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "ipcstore/ipcstore.h"
@@ -185,6 +186,39 @@ TEST_F(Start, ShellOpenHandsExistingFilesToTheOpener) {
   SetShellOpenRecorder(nullptr);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(fs::path(opened[0]), work_ / "docs/report.pdf");
+}
+
+// The desktop's opener tells by its exit status whether anything opened the
+// file; one that goes on running has started the program it chose.
+TEST_F(Start, ShellOpenAnswersByTheOpenersStatus) {
+  WriteFile("docs/report.pdf", "%PDF", fs::perms::owner_read | fs::perms::owner_write);
+  struct Case {
+    std::string_view opener;  // the body of the fake xdg-open
+    uint32_t result;
+  } cases[] = {
+      {"exit 0", kStarted},
+      {"exit 3", kNoAssociation},  // no method available for opening the file
+      {"exit 4", kNoAssociation},  // the program it chose failed
+      {"kill -9 $$", kNoAssociation},
+      {"echo $$ > running.pid; exec sleep 30", kStarted},
+  };
+  setenv("PATH", ((work_ / "opener").string() + ":/usr/bin:/bin").c_str(), 1);
+  for (const Case& c : cases) {
+    WriteFile("opener/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > opened.txt\n" + std::string(c.opener) + "\n",
+              fs::perms::owner_all);
+    fs::remove(work_ / "opened.txt");
+    EXPECT_EQ(ShellOpen("docs\\REPORT.PDF"), c.result) << c.opener;
+    std::ifstream opened(work_ / "opened.txt");
+    std::string argument((std::istreambuf_iterator<char>(opened)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(fs::path(argument), work_ / "docs/report.pdf") << c.opener;
+  }
+  std::ifstream pid_file(work_ / "running.pid");
+  pid_t running = 0;
+  ASSERT_TRUE(pid_file >> running);
+  kill(running, SIGKILL);
+  // No opener at all.
+  setenv("PATH", (work_ / "nowhere").string().c_str(), 1);
+  EXPECT_EQ(ShellOpen("docs\\REPORT.PDF"), kNoAssociation);
 }
 
 }  // namespace

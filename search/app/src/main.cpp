@@ -10,6 +10,7 @@
 #include "core/form_helpers.h"
 #include "details/register_details.h"
 #include "extmeta/register_extmeta.h"
+#include "formcontrol/test_control.h"
 #include "forms/ui_services.h"
 #include "fulltext/register_fulltext.h"
 #include "lookups/lookup_forms.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   brev::forms::SetAppTitle("Search");
   brev::core::InstallFormServices();
   brev::winmsg::qt::ConnectEventLoop();
+  brev::formcontrol::ServeTestControl("TELLURN");
   // The search, list and lookup forms of the other subsystems make
   // themselves available here (app::RegisterForm) before the main window
   // loads; until then their menu commands stay disabled.

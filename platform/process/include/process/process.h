@@ -59,7 +59,8 @@ std::vector<std::string> SplitCommandLine(std::string_view command_line);
 
 // Opens a file with the program the desktop associates with it. Returns
 // kStarted, kFileNotFound for a missing file or kNoAssociation when the
-// desktop's opener can't be run.
+// desktop's opener can't be run or reports that nothing opens the file. Waits
+// up to a few seconds for the opener's answer.
 uint32_t ShellOpen(std::string_view windows_path);
 
 // The program that opens files like `file` (a Windows path), from the

@@ -1,0 +1,33 @@
+# brev_add_installation_target(<name>)
+# A target that builds what an installation is laid out from: every program
+# and shared library that lands in bin/ (install-layout.sh copies that folder),
+# and none of the tests, which land in tests/. Call it once every folder has
+# been added.
+function(brev_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    brev_collect_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(brev_add_installation_target name)
+  brev_collect_targets(${CMAKE_SOURCE_DIR} all)
+  set(parts)
+  foreach(target IN LISTS all)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
+    elseif(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+      get_target_property(folder ${target} LIBRARY_OUTPUT_DIRECTORY)
+    else()
+      continue()
+    endif()
+    if(folder STREQUAL "${CMAKE_BINARY_DIR}/bin")
+      list(APPEND parts ${target})
+    endif()
+  endforeach()
+  add_custom_target(${name} DEPENDS ${parts})
+endfunction()
