@@ -384,6 +384,18 @@ void ToDo::cmdFile_Click() {
     }
     std::optional<app::DetailDirInfo> dir_info;
     if (!visit.IsOwn(database)) dir_info = app::DetailDirInfo{database.DataDir, database.Prefix};
+    // The window names its database by FindDbName at load, which names the
+    // row of a list that reaches other databases on this connection.
+    struct NamedRow {
+      int16_t kind = core::SearchKind;
+      int row = core::GlobalSearchRow;
+      ~NamedRow() {
+        core::SearchKind = kind;
+        core::GlobalSearchRow = row;
+      }
+    } named;
+    core::SearchKind = 6;
+    core::GlobalSearchRow = action.database;
     app::OpenDetailWindow("File", "FIC0", connection_, dir_info);
   } catch (const std::exception& error) {
     core::ReportRunTimeError("ToDo", "cmdFile_Click", app::ErrorInfo(error));

@@ -148,6 +148,8 @@ TEST_F(ToDoListTest, FileOpensTheFolderCompleteValidatesItsDateAndPrintHoldsTheC
   auto* folder = dynamic_cast<details::FileDetails*>(app::LoadedForm("FIC0"));
   ASSERT_NE(folder, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
   EXPECT_EQ(core::TrimRight(folder->file_no->Text()), core::TrimRight(action.file_no));
+  EXPECT_THAT(folder->Caption(), ::testing::HasSubstr("(ARCHIVE"));
+  EXPECT_EQ(core::SearchKind, 7);
   h_.Ui().ClearRecords();  // the folder window's own complaints of this test's missing SQL data source
 
   // Complete: the detail window left date validation off; the completion
