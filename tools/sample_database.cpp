@@ -756,6 +756,58 @@ class DatabaseWriter {
   // Christmas Day non-working), and the first loose public document given a
   // sender, actions and two attachments: files stored in the database's image
   // folder, the first in two versions, each version with its VERS record.
+  // Actions of the officers the sample users are (AO001 to AO003), each on a
+  // document of its own: one due, one without a due date and one completed,
+  // so that every user's To Do list has rows in both records databases.
+  void OfficerActions(bool general) {
+    for (int file : {kDocs, kFact}) Open(file);
+    struct Held {
+      std::string file_no, part, number;
+    };
+    std::vector<Held> documents;
+    ClearRecordBuffer(kDocs);
+    db_io_start(kDocs, 1, 0, 1);
+    // The last documents on file, which the other sample records leave alone.
+    for (db_io_next(kDocs, 1); db_io_erc == 0; db_io_next(kDocs, 1))
+      if (FieldText(DOCS_on_file) == "Y")
+        documents.push_back({FieldText(DOCS_file_no), FieldText(DOCS_file_part_no), FieldText(DOCS_no)});
+    db_io_endstart(kDocs);
+    if (documents.size() > 3) documents.erase(documents.begin(), documents.end() - 3);
+    const int year = general ? 2025 : 2024;
+    for (size_t k = 0; k < documents.size(); ++k) {
+      const int day = static_cast<int>(k) + 1;
+      const struct {
+        std::string_view type, required;
+        std::optional<Date> due, completed;
+        int budgeted, used;
+      } actions[] = {{"REVIEW", "Review the papers before the meeting", Date{year, 3, 10 + day}, std::nullopt, 2, 0},
+                     {"SIGN", "Sign the covering letter", std::nullopt, std::nullopt, 1, 0},
+                     {"FILE", "File the signed copies", Date{year, 2, 3 + day}, Date{year, 2, day}, 1, 1}};
+      for (const auto& action : actions) {
+        ClearRecordBuffer(kFact);
+        Put(FACT_file_no, documents[k].file_no);
+        Put(FACT_part_no, documents[k].part);
+        Put(FACT_doc_no, documents[k].number);
+        if (action.due)
+          Put(FACT_date_due, *action.due);
+        else
+          Put(FACT_date_due, " ");
+        if (action.completed) Put(FACT_date_completed, *action.completed);
+        Put(FACT_priority, 1);
+        Put(FACT_required, action.required);
+        Put(FACT_delegator, "AO001");
+        Put(FACT_ao_no, kOfficers[k].code);
+        Put(FACT_date_allocated, Date{year, 1, day});
+        Put(FACT_type, action.type);
+        Put(FACT_hours_budgeted, action.budgeted);
+        Put(FACT_hours_used, action.used);
+        Put(FACT_follows, 0);
+        Put(FACT_days_after, 0);
+        Add(kFact, std::string(action.type) + " action of " + std::string(kOfficers[k].code));
+      }
+    }
+  }
+
   void LauncherServiceRecords(const fs::path& image_folder) {
     Open(kCal);
     const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
@@ -1478,6 +1530,7 @@ void Build(const fs::path& root, const SampleOptions& options) {
     writer.RelatedBoxes();
     if (general) writer.LauncherServiceRecords(root / PosixFolder(info.image_directory));
     writer.MoreAttachments(root / PosixFolder(info.image_directory), general);
+    writer.OfficerActions(general);
     if (general)
       writer.DumpedDocument(root / PosixFolder(info.image_directory), info.image_directory, root / info.folder,
                             info.directory);

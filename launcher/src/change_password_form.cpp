@@ -6,6 +6,7 @@
 #include "core/password_store.h"
 #include "core/record_layer.h"
 #include "core/session.h"
+#include "core/session_windows.h"
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "forms/ui_services.h"
@@ -76,7 +77,7 @@ ChangePasswordForm::ChangePasswordForm() : Form("ChangePassword") {
   auto* help = Add<forms::CommandButton>("Help");
   help->SetCaption("&Help");
   help->Move(3360, 2460, 1215, 375);
-  help->Click.Connect([] { forms::Ui().ShowHelp(ProgramPath + "ZIREDAR.OVA", forms::HELP_CONTEXT, "5002"); });
+  help->Click.Connect([] { core::ShowHelpFile(ProgramPath + "ZIREDAR.OVA", forms::HELP_CONTEXT, "5002"); });
   ok->Click.Connect([this] { ok_Click(); });
   cancel->Click.Connect([this] { Unload(); });
 }

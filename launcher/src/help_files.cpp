@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/session_windows.h"
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "forms/ui_services.h"
@@ -97,7 +98,7 @@ std::string HelpFilePath(const HelpFileEntry& entry) {
 void RunHelpFile(const std::string& path) {
   try {
     if (path.size() >= 3 && UpperCase(path.substr(path.size() - 3)) == "HLP") {
-      forms::Ui().ShowHelp(path, forms::HELP_CONTENTS, "");
+      core::ShowHelpFile(path, forms::HELP_CONTENTS, "");
       return;
     }
     process::StartProgram(path, {});

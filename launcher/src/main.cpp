@@ -41,9 +41,16 @@ int main(int argc, char** argv) {
   std::string command_line;
   for (int i = 1; i < argc; ++i) command_line += (i > 1 ? " " : "") + std::string(argv[i]);
   if (!launcher::Main(command_line)) return 1;
-  if (core::InitialiseFieldColours() && core::FieldColours)
-    hooks->SetFocusColour(core::FieldColours->Item("FOCUS").Colour);
-  auto& splash = forms::Load<launcher::SplashForm>();
-  if (splash.IsLoaded()) splash.Show();
+  int step = 14;
+  try {
+    if (core::InitialiseFieldColours() && core::FieldColours)
+      hooks->SetFocusColour(core::FieldColours->Item("FOCUS").Colour);
+    step = 15;
+    auto& splash = forms::Load<launcher::SplashForm>();
+    if (splash.IsLoaded()) splash.Show();
+  } catch (const std::exception& error) {
+    launcher::ReportStartUpError(error, step);
+    return 1;
+  }
   return application.exec();
 }

@@ -10,6 +10,7 @@
 #include "core/configuration.h"
 #include "core/record_layer.h"
 #include "core/session.h"
+#include "core/session_windows.h"
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "forms/screen.h"
@@ -247,9 +248,9 @@ Brevwin::Brevwin() : Form("Brevwin") {
   OnChangeDatabase->Click.Connect([this] { OnChangeDatabase_Click(); });
   OnExit->Click.Connect([this] { OnExit_Click(); });
   OnAbout->Click.Connect([this] { OnAbout_Click(); });
-  OnContents->Click.Connect([] { forms::Ui().ShowHelp(ReadValue("HELPFILE").value_or(""), forms::HELP_CONTEXT, "1"); });
+  OnContents->Click.Connect([] { core::ShowHelpFile(ReadValue("HELPFILE").value_or(""), forms::HELP_CONTEXT, "1"); });
   OnSearchForHelp->Click.Connect(
-      [] { forms::Ui().ShowHelp(ReadValue("HELPFILE").value_or(""), forms::HELP_PARTIALKEY, ""); });
+      [] { core::ShowHelpFile(ReadValue("HELPFILE").value_or(""), forms::HELP_PARTIALKEY, ""); });
   mnuColours->Click.Connect([this] { mnuColours_Click(); });
   mnuEmailDocument->Click.Connect([this] { mnuEmailDocument_Click(); });
   ScreenDump->Click.Connect([this] { ScreenDump_Click(); });

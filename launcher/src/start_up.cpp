@@ -79,37 +79,58 @@ void RegisterFontFiles() {
   }
 }
 
+void ReportStartUpError(const std::exception& error, int step) {
+  forms::Screen::SetMousePointer(forms::vbDefault);
+  core::ShowMessage(std::string(error.what()) + "\nLine:" + std::to_string(step), forms::vbOKOnly, "");
+}
+
 bool Main(const std::string& command_line) {
   MainWindowLoaded = false;
   RegisterFontFiles();
-  forms::Screen::SetMousePointer(forms::vbHourglass);
-  ConnectionHandle = -1;
-  InitIpcValues();
-  SessionOpen = false;
-  FilesOpen = false;
-  ProgramPath = core::TrimRight(core::GetProgramPath());
-  UserFilesOpen = false;
-  QueryLauncherMode = RunsUnderLauncherName();
-  ChooseHelpFile();
-  CommandLineSwitches.trace_menu = false;
-  ParseCommandLine(command_line);
-  if (CommandLineSwitches.trace) {
-    core::db_io_trace_on();
-    WriteValue("BREVWIN_TRACE", "Y");
-  } else {
-    WriteValue("BREVWIN_TRACE", "N");
-  }
-  WriteValue("BREVWIN_PATH", core::Trim(ProgramPath));
-  core::InitFileCodes();
-  core::InitDataDictionary();
-  MoveToStandardPathFolder();
-  core::TraceMsg("Before db_io_connect");
-  core::db_io_connect(0, ConnectionHandle);
-  if (db_io_erc != 0) {
-    core::ShowMessage("Can't connect to database server", forms::vbOKOnly, "");
+  int step = 3;
+  try {
+    step = 4;
+    forms::Screen::SetMousePointer(forms::vbHourglass);
+    ConnectionHandle = -1;
+    step = 5;
+    InitIpcValues();
+    step = 6;
+    SessionOpen = false;
+    FilesOpen = false;
+    ProgramPath = core::TrimRight(core::GetProgramPath());
+    UserFilesOpen = false;
+    QueryLauncherMode = RunsUnderLauncherName();
+    step = 7;
+    ChooseHelpFile();
+    step = 8;
+    CommandLineSwitches.trace_menu = false;
+    ParseCommandLine(command_line);
+    step = 9;
+    if (CommandLineSwitches.trace) {
+      core::db_io_trace_on();
+      WriteValue("BREVWIN_TRACE", "Y");
+    } else {
+      WriteValue("BREVWIN_TRACE", "N");
+    }
+    step = 10;
+    WriteValue("BREVWIN_PATH", core::Trim(ProgramPath));
+    step = 11;
+    core::InitFileCodes();
+    core::InitDataDictionary();
+    step = 12;
+    MoveToStandardPathFolder();
+    step = 13;
+    core::TraceMsg("Before db_io_connect");
+    core::db_io_connect(0, ConnectionHandle);
+    if (db_io_erc != 0) {
+      core::ShowMessage("Can't connect to database server", forms::vbOKOnly, "");
+      return false;
+    }
+    core::TraceMsg("After db_io_connect");
+  } catch (const std::exception& error) {
+    ReportStartUpError(error, step);
     return false;
   }
-  core::TraceMsg("After db_io_connect");
   return true;
 }
 

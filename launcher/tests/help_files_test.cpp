@@ -117,6 +117,11 @@ TEST_F(HelpMenu, ContentsAndSearchOpenTheLaunchersHelpFile) {
   EXPECT_EQ(h_.Ui().HelpCalls()[0].command, forms::HELP_CONTEXT);
   EXPECT_EQ(h_.Ui().HelpCalls()[0].data, "1");
   EXPECT_EQ(h_.Ui().HelpCalls()[1].command, forms::HELP_PARTIALKEY);
+
+  // A help file the help engine cannot open is reported.
+  h_.Ui().RefuseHelp(true);
+  main.OnContents->PerformClick();
+  EXPECT_EQ(messages_.Prompts(), std::vector<std::string>{"Can't load Help File - insufficient memory"});
 }
 
 // After a sign-on the menu follows the file as it is now.

@@ -3,6 +3,9 @@
 #include <filesystem>
 
 #include "core/field_access.h"
+#include "forms/run_time_error.h"
+#include "forms/screen.h"
+#include "forms/scripted_ui_services.h"
 #include "launcher/session_values.h"
 #include "launcher/start_up.h"
 #include "launcher_fixture.h"
@@ -167,6 +170,46 @@ TEST_F(StartUp, HandOnStartRecordTakesDocumentsAboveTenMillionAsOffsets) {
     HandOnStartRecord();
     EXPECT_EQ(Value("DFAULT-REGNO"), c.handed) << c.kind << " " << c.number;
   }
+}
+
+// -T FILE -R n hands on the folder part of internal number n, padded as the
+// modules read it; a number not on file hands nothing on.
+TEST_F(StartUp, HandOnStartRecordHandsTheFolderOfAFileNumber) {
+  SelectDatabase(Folder(), "DB1");
+  OpenFiles({kDocs, kFile});
+  AddRecord(kFile, {{&core::FILE_no, std::string("2024/00017")}, {&core::FILE_part_no, std::string("0002")},
+                    {&core::FILE_internal_no, 42}});
+  FilesOpen = true;
+  for (const char* number : {"42", "43"}) {
+    RemoveValue("DFAULT-FILE-NO");
+    RemoveValue("DFAULT-PART-NO");
+    CommandLineSwitches = {};
+    CommandLineSwitches.kind_given = CommandLineSwitches.number_given = true;
+    CommandLineSwitches.kind = "file";
+    CommandLineSwitches.number = number;
+    HandOnStartRecord();
+    const bool found = std::string(number) == "42";
+    EXPECT_EQ(Value("DFAULT-FILE-NO"), found ? "2024/00017          " : "<absent>") << number;
+    EXPECT_EQ(Value("DFAULT-PART-NO"), found ? "0002" : "<absent>") << number;
+  }
+}
+
+// Pointers that fail as the start-up sets the hourglass.
+class FailingPointerServices : public forms::ScriptedUiServices {
+ public:
+  void SetPointer(int kind) override {
+    if (kind == forms::vbHourglass) throw forms::RunTimeError(7, "Out of memory");
+    ScriptedUiServices::SetPointer(kind);
+  }
+};
+
+// A run-time error inside Main is shown with its step, and Main ends.
+TEST_F(StartUp, ARunTimeErrorInMainIsShownWithItsStep) {
+  std::unique_ptr<forms::UiServices> scripted = forms::SetUiServices(std::make_unique<FailingPointerServices>());
+  const bool started = Main("/D");
+  forms::SetUiServices(std::move(scripted));
+  EXPECT_FALSE(started);
+  EXPECT_EQ(messages_.Prompts(), std::vector<std::string>{"Out of memory\nLine:4"});
 }
 
 }  // namespace

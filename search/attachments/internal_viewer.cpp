@@ -382,10 +382,17 @@ void InternalViewer::SetZoom(int percent) {
   const double zoom = ViewZoomFor(percent, ImageMan1->ImageXRes(), ImageMan1->ImageYRes(), screen_pixels);
   if (zoom != ImageMan1->Zoom()) {
     SetMousePointer(forms::vbHourglass);
-    ImageMan1->SetZoom(zoom);
-    ImageMan1->SetScroll(0, 0);
-    ImageMan1->Refresh();
-    Window()->update();
+    try {
+      ImageMan1->SetZoom(zoom);
+      ImageMan1->SetScroll(0, 0);
+      ImageMan1->Refresh();
+      Window()->update();
+    } catch (const std::exception& error) {
+      SetMousePointer(forms::vbDefault);
+      SetEnabled(true);
+      forms::MsgBox(error.what(), forms::vbCritical, "ImageMan Error");
+      return;
+    }
     SetMousePointer(forms::vbDefault);
   }
   SetEnabled(true);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/session.h"
+#include "core/show_message.h"
 #include "core/texts.h"
 #include "forms/form.h"
 #include "forms/screen.h"
@@ -55,7 +56,13 @@ void DisplayHelp(int32_t, int16_t command, const std::string& data, std::string&
   char* end = nullptr;
   const double value = std::strtod(trimmed.c_str(), &end);
   const bool numeric = !trimmed.empty() && *end == '\0';
-  forms::Ui().ShowHelp(help_file, command, std::to_string(numeric ? static_cast<long>(std::nearbyint(value)) : 0L));
+  ShowHelpFile(help_file, command, std::to_string(numeric ? static_cast<long>(std::nearbyint(value)) : 0L));
+}
+
+bool ShowHelpFile(const std::string& help_file, int command, const std::string& data) {
+  if (forms::Ui().ShowHelp(help_file, command, data)) return true;
+  ShowMessage("Can't load Help File - insufficient memory", forms::vbOKOnly, "");
+  return false;
 }
 
 void CloseHelp(int32_t) { forms::Ui().ShowHelp(HelpFile, forms::HELP_QUIT, "0"); }

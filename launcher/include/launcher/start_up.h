@@ -3,6 +3,7 @@
 // the splash window's timer runs.
 #pragma once
 
+#include <exception>
 #include <string>
 
 namespace brev::launcher {
@@ -16,8 +17,12 @@ std::string ChooseHelpFile();
 // folder with the forms' fonts; a missing file is traced and passed over.
 void RegisterFontFiles();
 // Start-up up to the connection: false when the program must end (the
-// message has been shown). The caller then shows the splash window.
+// message has been shown). The caller then shows the splash window. A
+// run-time error from step 4 on is reported with its step.
 bool Main(const std::string& command_line);
+// The error path of the start-up: the error's text, a line feed, "Line:" and
+// the step it happened in.
+void ReportStartUpError(const std::exception& error, int step);
 // Moves to the standard path's folder when the launcher runs under its own
 // name and BREVWIN.INI names one; STD_PATH_CHANGE then tells every program
 // of the session that "data" is already relative to that folder.

@@ -141,20 +141,18 @@ QPointer<HelpWindow>& OpenHelpWindow() {
 }
 }  // namespace
 
-void DesktopUiServices::ShowHelp(const std::string& help_file, int command, const std::string& data) {
+bool DesktopUiServices::ShowHelp(const std::string& help_file, int command, const std::string& data) {
   if (command == HELP_QUIT) {
     if (OpenHelpWindow()) OpenHelpWindow()->close();
-    return;
+    return true;
   }
-  if (help_file.empty()) return;
+  if (help_file.empty()) return false;
   const std::string path = help_file.front() == '/' ? help_file : paths::ToPosix(help_file);
   std::ifstream in(path, std::ios::binary);
+  if (path.empty() || !in) return false;
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // Files of other formats are the desktop's to open.
-  if (!IsHelpFile(bytes)) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
-    return;
-  }
+  if (!IsHelpFile(bytes)) return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
   if (!OpenHelpWindow()) OpenHelpWindow() = new HelpWindow;
   HelpWindow& window = *OpenHelpWindow();
   std::string problem;
@@ -175,6 +173,7 @@ void DesktopUiServices::ShowHelp(const std::string& help_file, int command, cons
   window.show();
   window.raise();
   window.activateWindow();
+  return true;
 }
 
 void DesktopUiServices::DoEvents() { QCoreApplication::processEvents(); }

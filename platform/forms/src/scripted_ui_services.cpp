@@ -131,8 +131,9 @@ std::unique_ptr<PrintJob> ScriptedUiServices::StartPrintJob(const std::string& d
   return std::make_unique<RecordingPrintJob>(printed_, printed_.size() - 1);
 }
 
-void ScriptedUiServices::ShowHelp(const std::string& help_file, int command, const std::string& data) {
+bool ScriptedUiServices::ShowHelp(const std::string& help_file, int command, const std::string& data) {
   help_.push_back({help_file, command, data});
+  return !refuse_help_;
 }
 
 void ScriptedUiServices::DoEvents() {

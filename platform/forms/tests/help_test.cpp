@@ -98,7 +98,10 @@ class HelpWindowTest : public ::testing::Test {
 };
 
 TEST_F(HelpWindowTest, ShowsTheTopicOfAContextAndTheKeyWordList) {
-  ui_.ShowHelp("P:\\launch.ova", HELP_CONTEXT, "1");
+  // A help file that cannot be opened is the caller's to report.
+  EXPECT_FALSE(ui_.ShowHelp("P:\\MISSING.OVA", HELP_CONTEXT, "1"));
+  EXPECT_FALSE(ui_.ShowHelp("", HELP_CONTENTS, ""));
+  EXPECT_TRUE(ui_.ShowHelp("P:\\launch.ova", HELP_CONTEXT, "1"));
   ASSERT_NE(Window(), nullptr);
   EXPECT_EQ(Window()->windowTitle(), "Launcher Help");
   EXPECT_TRUE(Topic().startsWith("Contents\nThe launcher starts the modules. It keeps them together.")) << Topic().toStdString();

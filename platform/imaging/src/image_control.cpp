@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include "forms/run_time_error.h"
+
 namespace brev::imaging {
 
 ImageControl::ImageControl(forms::Container& in, std::string name, std::optional<int> index)
@@ -29,8 +31,13 @@ void ImageControl::SetFileName(const std::string& file) {
 
 void ImageControl::SetZoom(double percent) {
   if (percent <= 0) return;
+  const double kept = zoom_;
   zoom_ = percent;
+  if (ShowPicture()) return;
+  // A picture too large to draw at this zoom: the control keeps the last.
+  zoom_ = kept;
   ShowPicture();
+  throw forms::RunTimeError(7, "Out of memory");
 }
 
 void ImageControl::SetScroll(int x, int y) {
@@ -88,16 +95,23 @@ void ImageControl::TakeImage(const Picture& picture) {
   ShowPicture();
 }
 
-void ImageControl::ShowPicture() {
+bool ImageControl::ShowPicture() {
   if (!HasImage()) {
     view_->clear();
     view_->resize(0, 0);
-    return;
+    return true;
   }
-  const QSize size(std::max(1, static_cast<int>(std::lround(picture_.image.width() * zoom_ / 100))),
-                   std::max(1, static_cast<int>(std::lround(picture_.image.height() * zoom_ / 100))));
-  view_->setPixmap(QPixmap::fromImage(picture_.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+  // Sides beyond what a picture can have fail as an empty scaling would.
+  constexpr double kLargestSide = 32767;
+  const double width = std::max(1.0, std::round(picture_.image.width() * zoom_ / 100));
+  const double height = std::max(1.0, std::round(picture_.image.height() * zoom_ / 100));
+  if (width > kLargestSide || height > kLargestSide) return false;
+  const QSize size(static_cast<int>(width), static_cast<int>(height));
+  const QImage scaled = picture_.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (scaled.isNull()) return false;
+  view_->setPixmap(QPixmap::fromImage(scaled));
   view_->resize(size);
+  return true;
 }
 
 }  // namespace brev::imaging

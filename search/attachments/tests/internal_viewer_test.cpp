@@ -13,6 +13,7 @@
 #include "core/pick_values.h"
 #include "core/session.h"
 #include "forms/forms_collection.h"
+#include "forms/screen.h"
 #include "forms/testing/harness.h"
 #include "imaging/image_files.h"
 #include "paths/paths.h"
@@ -188,6 +189,26 @@ TEST_F(ViewerTest, RotationBelongsToTheWindowAndTurnsTheCurrentPage) {
   EXPECT_EQ(PageSize(1), QSize(20, 40));
   h_.Click(viewer, "cmdInvert");
   EXPECT_EQ(PageColour(1), QColor(Qt::green).rgb() ^ 0x00FFFFFF);
+}
+
+// A zoom the picture cannot be drawn at (its resolution claims almost no
+// dots per inch): the image control's error, the last zoom kept, and the
+// viewer accepts input again.
+TEST_F(ViewerTest, AZoomThatFailsIsReportedAndTheViewerWorksOn) {
+  MultiPage({Qt::red, Qt::green});
+  InternalViewer& viewer = Open();
+  const double zoom = viewer.ImageMan1->Zoom();
+  QImage image(40, 20, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  viewer.ImageMan1->TakeImage({image, 0.001, 0.001});
+  h_.Click(viewer, "opt200");
+  EXPECT_THAT(h_.Ui().Prompts(), ElementsAre("Out of memory"));
+  ASSERT_FALSE(h_.Ui().MessageBoxes().empty());
+  EXPECT_EQ(h_.Ui().MessageBoxes().back().title, "ImageMan Error");
+  EXPECT_EQ(h_.Ui().MessageBoxes().back().buttons, forms::vbCritical);
+  EXPECT_EQ(viewer.ImageMan1->Zoom(), zoom);
+  EXPECT_TRUE(viewer.Enabled());
+  EXPECT_EQ(viewer.MousePointer(), forms::vbDefault);
 }
 
 TEST_F(ViewerTest, PagesNavigateAndCloseWritesThemInOrder) {

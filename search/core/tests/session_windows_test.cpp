@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/session.h"
+#include "core/show_message.h"
 #include "forms/screen.h"
 #include "forms/testing/harness.h"
 #include "session_fixture.h"
@@ -78,6 +79,17 @@ TEST_F(SessionWindows, HelpFile) {
   EXPECT_EQ(h.Ui().HelpCalls()[1].file, "OTHER.HLP");
   EXPECT_EQ(h.Ui().HelpCalls()[1].data, "13");
   EXPECT_EQ(h.Ui().HelpCalls()[2].command, forms::HELP_QUIT);
+
+  // The help engine cannot open the file.
+  std::vector<std::string> shown;
+  SetMessageHandler([&](const std::string& prompt, int, const std::string&) {
+    shown.push_back(prompt);
+    return 0;
+  });
+  h.Ui().RefuseHelp(true);
+  DisplayHelp(0, forms::HELP_CONTEXT, "1", other);
+  SetMessageHandler(nullptr);
+  EXPECT_EQ(shown, std::vector<std::string>{"Can't load Help File - insufficient memory"});
 }
 
 }  // namespace

@@ -372,12 +372,14 @@ void TextSearch::Callback_Change() {
       lstDisplay->SetRows(lstDisplay->Rows() + 1);
       lstDisplay->SetRow(lstDisplay->Rows() - 1);
     }
-    // The term runs to the engine's tab; the count, or the engine's word for
-    // a common word, follows it.
-    const std::size_t tab = text.find('\t');
-    if (tab == std::string::npos) return;
-    std::string word = core::Trim(text.substr(1, tab - 1));
-    std::string hits = core::Trim(text.substr(tab + 1, 99));
+    // The count stands right-aligned after the term and its separator: the
+    // first run of two blanks ends the term. A count of five or more digits
+    // or the engine's "Common" leaves no such run, and no row.
+    const std::string trimmed = core::Trim(text);
+    const std::size_t blanks = trimmed.find("  ");
+    if (blanks == std::string::npos) return;
+    std::string word = blanks >= 2 ? core::Trim(trimmed.substr(1, blanks - 2)) : std::string();
+    std::string hits = core::Trim(trimmed.substr(blanks, 99));
     if (const std::size_t q = word.find("Common"); q != std::string::npos) {
       word = word.substr(0, q >= 1 ? q - 1 : 0);
       hits = "common - " + hits;

@@ -95,12 +95,14 @@ TEST_F(FullText, EachModeSendsItsQuery) {
 
 TEST_F(FullText, TheEngineRecordsFillTheWordList) {
   TextSearch& form = OpenSearch();
+  // The first two blanks end the term, whose last character (the
+  // separator) goes; a common word or a count of five digits has no row.
   engine_.host_records = {"Hzebra\t     2", "Hthe\tCommon", "Hlion\t 12345", "Bbusy", "Hnotab  3",
-                          "HFinal Result:\t     2"};
+                          "Hgnu\t  None", "HFinal Result:\t     2"};
   Find(form, "zebra");
   auto& words = *form.lstDisplay;
-  EXPECT_EQ(Column(words, 0), (std::vector<std::string>{"zebra", "the", "lion", "", "Final Result:"}));
-  EXPECT_EQ(Column(words, 1), (std::vector<std::string>{"2", "Common", "12345", "", "2"}));
+  EXPECT_EQ(Column(words, 0), (std::vector<std::string>{"zebra", "nota", "gnu", "", "Final Result:"}));
+  EXPECT_EQ(Column(words, 1), (std::vector<std::string>{"2", "3", "None", "", "2"}));
   const int width = words.ColWidth(0);
   EXPECT_NEAR(width, 1597, 15);
 

@@ -15,7 +15,7 @@ class DesktopUiServices : public UiServices {
   std::string InputBox(const std::string& prompt, const std::string& title, const std::string& default_text) override;
   bool ShowPrinter(PrintSettings& settings) override;
   std::unique_ptr<PrintJob> StartPrintJob(const std::string& document_name) override;
-  void ShowHelp(const std::string& help_file, int command, const std::string& data) override;
+  bool ShowHelp(const std::string& help_file, int command, const std::string& data) override;
   void DoEvents() override;
   void SetPointer(int kind) override;
 };

@@ -87,7 +87,9 @@ class ScriptedUiServices : public UiServices {
   std::string InputBox(const std::string& prompt, const std::string& title, const std::string& default_text) override;
   bool ShowPrinter(PrintSettings& settings) override;
   std::unique_ptr<PrintJob> StartPrintJob(const std::string& document_name) override;
-  void ShowHelp(const std::string& help_file, int command, const std::string& data) override;
+  // Recorded; answers false (the file cannot be opened) while refused.
+  bool ShowHelp(const std::string& help_file, int command, const std::string& data) override;
+  void RefuseHelp(bool refuse) { refuse_help_ = refuse; }
   void DoEvents() override;
   void SetPointer(int kind) override { pointer_ = kind; }
 
@@ -107,6 +109,7 @@ class ScriptedUiServices : public UiServices {
   std::vector<MsgBoxRecord> boxes_;
   std::vector<FileDialogRecord> file_dialogs_;
   std::vector<HelpRecord> help_;
+  bool refuse_help_ = false;
   std::vector<PrintedDocument> printed_;
   int pointer_ = 0;
   int do_events_ = 0;

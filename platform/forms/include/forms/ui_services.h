@@ -111,8 +111,9 @@ class UiServices {
   virtual bool ShowPrinter(PrintSettings& settings) = 0;
   virtual std::unique_ptr<PrintJob> StartPrintJob(const std::string& document_name) = 0;
   // Opens the help file at the given command (HELP_CONTEXT with a context id,
-  // HELP_PARTIALKEY with a key word, HELP_CONTENTS, HELP_QUIT).
-  virtual void ShowHelp(const std::string& help_file, int command, const std::string& data) = 0;
+  // HELP_PARTIALKEY with a key word, HELP_CONTENTS, HELP_QUIT). False when
+  // the help file cannot be opened.
+  virtual bool ShowHelp(const std::string& help_file, int command, const std::string& data) = 0;
   // Lets pending window events run.
   virtual void DoEvents() = 0;
   // The pointer over the whole program (screen.h pointer kinds).

@@ -32,6 +32,7 @@ class ImageControl : public forms::Control {
   int ErrCode() const { return error_; }
 
   // Zoom in percent of the picture's pixels; the scroll position in pixels.
+  // A zoom the picture cannot be drawn at is RunTimeError 7 (the zoom stays).
   double Zoom() const { return zoom_; }
   void SetZoom(double percent);
   void SetScroll(int x, int y);
@@ -56,7 +57,8 @@ class ImageControl : public forms::Control {
   double Resolution() const { return picture_.x_dpi; }
 
  private:
-  void ShowPicture();
+  // False when the picture cannot be drawn at the zoom.
+  bool ShowPicture();
   QScrollArea* area_;
   QLabel* view_;
   std::string file_;

@@ -1,0 +1,105 @@
+// ToDo "To Do ": an action officer's actions across the databases of the
+// user (FACT by officer, key 1), the incomplete ones (view 0) or all of them
+// (view 1), in a table sorted by database, document registration number, due
+// date (completion date) and action type. A date column sorts the table by
+// date (the list view would order dates as texts); other columns let the
+// list view sort itself. File opens the action's folder, Complete the action
+// completion form, Print prints the list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/grid_table.h"
+#include "forms/button_controls.h"
+#include "forms/form.h"
+#include "forms/list_controls.h"
+#include "forms/text_controls.h"
+#include "forms/view_controls.h"
+
+namespace brev::workflow {
+
+// One action of the list, as the completion form and File find it again.
+struct ToDoAction {
+  int database = 0;  // element of DatabaseList
+  std::string file_no, part_no, doc_no;
+  std::string due;  // "YYYYMMDD", empty for no date
+  std::string description;
+};
+
+// The action ActCompl completes and the connection it writes through; set by
+// the To Do list before it shows the form.
+extern ToDoAction ActionToComplete;
+extern int16_t ActionConnection;
+
+class ToDo : public forms::Form {
+ public:
+  ToDo();
+  int16_t View() const { return view_; }
+  // Reads the actions again into the table and the list.
+  void FillList();
+  // The action of list item `item` (from 1).
+  ToDoAction ActionOfItem(int item) const;
+
+  forms::ComboBox* cboOfficer;
+  forms::OptionButton* optIncomplete;
+  forms::OptionButton* optAll;
+  forms::ListView* lvwActions;
+  forms::CommandButton* cmdFile;
+  forms::CommandButton* cmdComplete;
+  forms::CommandButton* cmdPrint;
+  forms::CommandButton* cmdClose;
+
+ protected:
+  void Form_Load() override;
+  void Form_Activate() override;
+  void Form_Unload(int& Cancel) override;
+
+ private:
+  void SetColumns();
+  void ShowTable();
+  std::string Officer() const;
+  void lvwActions_ColumnClick(int column);
+  void cmdFile_Click();
+  void cmdComplete_Click();
+  void cmdPrint_Click();
+  core::GFColumnTypes Kinds() const;
+
+  int16_t connection_ = 0;
+  int16_t view_ = 0;
+  bool loaded_ = false;
+  core::GFTable table_;
+  core::GFTableStorage rows_;
+};
+
+// ActCompl: the completion date and hours spent of one action. Its own date
+// box is always validated: activation keeps SkipDateValidation and clears
+// it, deactivation puts it back.
+class ActCompl : public forms::Form {
+ public:
+  ActCompl();
+
+  forms::Label* lblAction;
+  forms::MaskEdBox* dtCompleted;
+  forms::TextBox* txtHours;
+  forms::CommandButton* cmdOK;
+  forms::CommandButton* cmdCancel;
+  // True once the action was written.
+  bool Completed() const { return completed_; }
+
+ protected:
+  void Form_Load() override;
+  void Form_Activate() override;
+  void Form_Deactivate() override;
+  void Form_Unload(int& Cancel) override;
+
+ private:
+  void cmdOK_Click();
+
+  bool active_ = false;
+  int16_t kept_skip_ = 0;
+  bool completed_ = false;
+};
+
+}  // namespace brev::workflow
