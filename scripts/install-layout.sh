@@ -262,6 +262,19 @@ if [ -d "$data_root/data" ] && [ ! -e "$settings" ]; then
   (umask 077 && printf '[Installation]\nFallbackPassword=voziredu\n' > "$settings")
 fi
 
+# The engine databases (MISC) and the temporary folder (TMP) hold the words and
+# names of the records' documents: as private as the records, or the group's.
+engine_modes() {
+  [ -d "$1" ] || return 0
+  if [ "$group_shared" = 1 ]; then
+    find "$1" -type d -exec chmod 2770 {} + && find "$1" -type f -exec chmod 0660 {} +
+  else
+    find "$1" -type d -exec chmod 0700 {} + && find "$1" -type f -exec chmod 0600 {} +
+  fi
+}
+engine_modes "$prefix/MISC"
+engine_modes "$prefix/TMP"
+
 if [ "$group_shared" = 1 ]; then
   find "$data_root" -type d -exec chmod 2770 {} +
   find "$data_root" -type f ! -name install.ini -exec chmod 0660 {} +

@@ -14,5 +14,7 @@ trap 'bash "$root/scripts/pg-cluster.sh" stop "$pgdir"' EXIT
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 eval "$(bash scripts/pg-cluster.sh start "$pgdir" "$port")"
 
-cd build
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+(cd build && ctest --output-on-failure -j"$(nproc)" --timeout 600)
+# The engine's find and browse tests once more, under the undefined-behaviour
+# sanitizer (a build of their own, in build-ubsan).
+bash scripts/test-engine-ubsan.sh

@@ -28,6 +28,7 @@
 #include "engine/settings.h"
 #include "engine/settings_state.h"
 #include "engine/short_strings.h"
+#include "engine/file_modes.h"
 
 namespace brev::engine {
 
@@ -591,8 +592,8 @@ void Auto_Index_Backup(int count) {
   for (int k = count - 1; k >= 1; --k)
     fs::rename(fs::path(root) / std::to_string(k), fs::path(root) / std::to_string(k + 1), ec);
   const fs::path first = fs::path(root) / "1";
-  fs::create_directories(first, ec);
-  std::ofstream log(first / "TARQ Auto Backup.Log", std::ios::binary | std::ios::trunc);
+  Make_Folder_Path(first.string());
+  std::ofstream log = Open_Output_File((first / "TARQ Auto Backup.Log").string(), std::ios::binary | std::ios::trunc);
   const std::time_t now = std::time(nullptr);
   char stamp[64];
   std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", std::localtime(&now));

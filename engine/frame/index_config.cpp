@@ -17,6 +17,7 @@
 #include "engine/neighbours.h"
 #include "engine/parameters.h"
 #include "engine/short_strings.h"
+#include "engine/file_modes.h"
 
 namespace brev::engine {
 namespace {
@@ -629,7 +630,7 @@ void Write_Config_File(IndexConfig& config) {
   const std::string temporary = target + ".new";
   bool ok = false;
   {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    std::ofstream file = Open_Output_File(temporary, std::ios::binary | std::ios::trunc);
     const std::string text = out.str();
     ok = static_cast<bool>(file) && static_cast<bool>(file.write(text.data(), static_cast<std::streamsize>(text.size())));
     file.close();

@@ -13,6 +13,7 @@
 
 #include "engine/host_path.h"
 #include "engine/test_stop_points.h"
+#include "engine/file_modes.h"
 
 namespace brev::engine {
 
@@ -40,7 +41,7 @@ bool Sync_Host_File(const std::string& engine_path) { return Sync_Path(Host_Path
 bool Swap_In_Side_Files(const std::string& folder) {
   const std::string temporary = Host_Path(folder + kSwapTemporary);
   {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    std::ofstream out = Open_Output_File(temporary, std::ios::binary | std::ios::trunc);
     for (const std::string_view ext : kExtensions)
       out << kSideIndexBase << ext << ' ' << "TARQ" << ext << "\r\n";
     out.flush();

@@ -22,6 +22,7 @@
 #include "engine/settings_state.h"
 #include "engine/share_mode.h"
 #include "engine/short_strings.h"
+#include "engine/file_modes.h"
 
 namespace brev::engine {
 
@@ -237,7 +238,7 @@ void Write_Settings_File() {
     return;
   }
   struct stat old {};
-  ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+  ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : New_File_Mode(target));
   const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) {

@@ -1,5 +1,7 @@
 #include "engine/share_mode.h"
 
+#include "engine/file_modes.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -85,12 +87,9 @@ SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
 int SharedFile::Open(const std::string& host_path, FileAccessMode mode, OpenDisposition disposition) {
   Close();
   int flags = (mode == FileAccessMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-  if (disposition == OpenDisposition::kCreateAlways) flags |= O_CREAT;
-  if (disposition == OpenDisposition::kOpenOrCreate) flags |= O_CREAT;
-  if (mode == FileAccessMode::kRead && disposition != OpenDisposition::kOpenExisting) {
-    flags = (flags & ~O_RDONLY) | O_RDWR;
-  }
-  const int fd = ::open(host_path.c_str(), flags, 0644);
+  const bool create = disposition != OpenDisposition::kOpenExisting;
+  if (mode == FileAccessMode::kRead && create) flags = (flags & ~O_RDONLY) | O_RDWR;
+  const int fd = create ? Open_Or_Create_File(host_path, flags) : ::open(host_path.c_str(), flags);
   if (fd < 0) return Io_Result_Of_Errno(errno);
 
   // Take this open's bytes first, then look for a conflicting open: two

@@ -3,6 +3,9 @@
 #include <chm_lib.h>
 
 #include <algorithm>
+#include <chrono>
+
+#include "help_file_check.h"
 
 namespace brev::helpstore {
 
@@ -22,10 +25,27 @@ bool In_Internal_Storage(const std::string& path) {
   return false;
 }
 
+// The walk over the file's entries, bounded whatever the file says: a
+// directory checked whole has fewer entries than this, and lists them fast.
+struct StreamWalk {
+  static constexpr std::size_t kMostEntries = 1000000;
+  static constexpr std::chrono::seconds kLongest{20};
+  std::vector<std::string>& paths;
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + kLongest;
+  std::size_t entries = 0;
+  bool cut_short = false;
+};
+
 int Collect_Stream(chmFile*, chmUnitInfo* unit, void* context) {
+  auto* walk = static_cast<StreamWalk*>(context);
+  if (++walk->entries > StreamWalk::kMostEntries ||
+      (walk->entries % 1024 == 0 && std::chrono::steady_clock::now() > walk->deadline)) {
+    walk->cut_short = true;
+    return CHM_ENUMERATOR_FAILURE;
+  }
   std::string path = unit->path;
   if (!path.empty() && path.front() == '/') path.erase(0, 1);
-  if (!path.empty() && !In_Internal_Storage(path)) static_cast<std::vector<std::string>*>(context)->push_back(path);
+  if (!path.empty() && !In_Internal_Storage(path)) walk->paths.push_back(path);
   return CHM_ENUMERATOR_CONTINUE;
 }
 
@@ -42,6 +62,8 @@ HelpFile::~HelpFile() { Close(); }
 
 bool HelpFile::Open(const std::string& posix_path) {
   Close();
+  // The library trusts the file's directory: a damaged one is refused here.
+  if (!Help_File_Directory_Is_Whole(posix_path)) return false;
   handle_->file = chm_open(posix_path.c_str());
   return handle_->file != nullptr;
 }
@@ -55,9 +77,12 @@ bool HelpFile::is_open() const { return handle_->file != nullptr; }
 
 std::vector<std::string> HelpFile::Stream_Paths() {
   std::vector<std::string> paths;
+  StreamWalk walk{paths};
   if (is_open())
     chm_enumerate(handle_->file, CHM_ENUMERATE_FILES | CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_SPECIAL, Collect_Stream,
-                  &paths);
+                  &walk);
+  // A walk cut short lists nothing, as for a damaged file.
+  if (walk.cut_short) paths.clear();
   return paths;
 }
 

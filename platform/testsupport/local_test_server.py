@@ -66,7 +66,8 @@ def serve_http(args):
     server.serve_forever()
 
 
-def main():
+def arguments():
+    """The servers' arguments (a test's own server takes the same ones)."""
     parser = argparse.ArgumentParser()
     parser.add_argument("kind", choices=["ftp", "http"])
     parser.add_argument("--root", required=True)
@@ -77,6 +78,11 @@ def main():
     parser.add_argument("--plain", action="store_true")
     args = parser.parse_args()
     sys.stderr = open("/dev/null", "w")  # the servers' logs are not the tests' output
+    return args
+
+
+def main():
+    args = arguments()
     if args.kind == "ftp":
         serve_ftp(args)
     else:

@@ -169,6 +169,8 @@ TEST_F(InstallLayout, DataNamesFromTheProgramFolderReachTheStandardDatabaseInThe
 TEST_F(InstallLayout, TheDataIsTheOwnersAloneUnlessSharedWithTheGroup) {
   ASSERT_EQ(RunScript(), 0) << ReadFileBytes(dir_.path() / "log");
   const fs::path records = data_ / "data" / "records.db";
+  // The engine database beside them holds the words of the same records.
+  const fs::path engine_index = prefix_ / "MISC" / "TARQ" / "GENERAL";
   struct Case {
     fs::path path;
     unsigned mode;
@@ -180,18 +182,22 @@ TEST_F(InstallLayout, TheDataIsTheOwnersAloneUnlessSharedWithTheGroup) {
       EXPECT_EQ(st.st_mode & 07777, c.mode) << c.path;
     }
   };
-  expect_modes({{data_, 0700}, {data_ / "data", 0700}, {records, 0600}, {data_ / "images", 0700}});
+  expect_modes({{data_, 0700}, {data_ / "data", 0700}, {records, 0600}, {data_ / "images", 0700},
+                {prefix_ / "MISC", 0700}, {engine_index, 0700}, {engine_index / "TARQ.IXB", 0600},
+                {engine_index / "TARQ.CFG", 0600}, {prefix_ / "TMP", 0700}});
   EXPECT_NE(ReadFileBytes(prefix_ / "BREVWIN.INI").find("SharedWithGroup=0"), std::string::npos);
   using brev::testsupport::OtherUser;
   if (OtherUser::Available()) {
     // Even where every folder above lets others pass.
     for (const fs::path& folder : {dir_.path(), dir_.path() / "xdg"}) fs::permissions(folder, fs::perms(0711));
     EXPECT_NE(OtherUser::Run("cat '" + records.string() + "' > /dev/null 2>&1"), 0);
+    EXPECT_NE(OtherUser::Run("cat '" + (engine_index / "TARQ.IXB").string() + "' > /dev/null 2>&1"), 0);
   }
 
   fs::remove(prefix_ / "BREVWIN.INI");
   ASSERT_EQ(RunScript("--group-shared"), 0) << ReadFileBytes(dir_.path() / "log");
-  expect_modes({{data_, 02770}, {data_ / "data", 02770}, {records, 0660}, {data_ / "data" / "install.ini", 0600}});
+  expect_modes({{data_, 02770}, {data_ / "data", 02770}, {records, 0660}, {data_ / "data" / "install.ini", 0600},
+                {engine_index, 02770}, {engine_index / "TARQ.IXB", 0660}});
   EXPECT_NE(ReadFileBytes(prefix_ / "BREVWIN.INI").find("SharedWithGroup=1"), std::string::npos);
 }
 

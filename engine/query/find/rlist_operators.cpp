@@ -879,8 +879,11 @@ void Word_Proximity(Rlist& left, Rlist& right, std::int32_t lower, bool join, st
     // one costs about the rare one's length.
     const std::int32_t groups = left.Live_Count() / lw;
     const std::int32_t right_groups = right.Live_Count() / rw;
-    const Hit_Reference* const firsts = &Ref(left, lw);  // group k's first word at firsts[k * lw]
-    const Hit_Reference* const keys = &Ref(right, rw);  // right group m's key at keys[m * rw]
+    // Group k's first word at firsts[k * lw], right group m's key at
+    // keys[m * rw]; a side without a whole group (a word not in the index)
+    // has none to point at, and the loops below then take no step.
+    const Hit_Reference* const firsts = groups > 0 ? &Ref(left, lw) : nullptr;
+    const Hit_Reference* const keys = right_groups > 0 ? &Ref(right, rw) : nullptr;
     // Places as order numbers, so that a step is one integer comparison: a
     // right group follows a left group when its key's number is the left
     // group's first word's plus span, with a word of 0..65535 (no carry out

@@ -19,6 +19,7 @@
 #include "engine/indexing/indexing_run.h"
 #include "engine/indexing/posting_blocks.h"
 #include "engine/readers/token_reader.h"
+#include "engine/file_modes.h"
 
 namespace brev::engine {
 
@@ -274,7 +275,7 @@ Indexing_Callback& Indexing_Callback_Hook() {
 }
 
 void Append_Run_Log_Line(std::string_view text) {
-  std::ofstream log(Host_Path("TARQ.LOG"), std::ios::binary | std::ios::app);
+  std::ofstream log = Open_Output_File(Host_Path("TARQ.LOG"), std::ios::binary | std::ios::app);
   log << text << "\r\n";
   Run().log_written = true;
 }

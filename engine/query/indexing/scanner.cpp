@@ -32,6 +32,7 @@
 #include "engine/readers/format_tables.h"
 #include "engine/short_strings.h"
 #include "engine/vocab_tree.h"
+#include "engine/file_modes.h"
 
 namespace brev::engine {
 
@@ -550,10 +551,8 @@ void Generate_Net_File() {
     const std::optional<std::string> remote = paths::NetworkNameOfDrive(letter);
     if (remote) line(*remote, std::string(1, letter) + ":\\");
   }
-  std::FILE* file = std::fopen(Host_Path("TARQ.NET").c_str(), "wb");
-  if (file == nullptr) return;
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
+  std::ofstream file = Open_Output_File(Host_Path("TARQ.NET"), std::ios::binary | std::ios::trunc);
+  file.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 std::int64_t Scan_List_Count() {

@@ -19,6 +19,7 @@
 #include "engine/host_path.h"
 #include "engine/indexing/index_commands.h"
 #include "engine/query/stemmer.h"
+#include "engine/file_modes.h"
 
 namespace brev::engine {
 
@@ -167,7 +168,7 @@ bool Store_OCR_Dictionary(const std::vector<Pair>& pairs) {
   const std::string target = Dictionary_Path(".IXD");
   const std::string temporary = Dictionary_Path(".ID$");
   {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    std::ofstream out = Open_Output_File(temporary, std::ios::binary | std::ios::trunc);
     out << Dictionary_Bytes(pairs);
     if (!out.flush()) {
       std::remove(temporary.c_str());

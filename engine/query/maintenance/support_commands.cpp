@@ -33,6 +33,7 @@
 #include "engine/readers/format_detection.h"
 #include "engine/readers/format_tables.h"
 #include "engine/short_strings.h"
+#include "engine/file_modes.h"
 
 namespace brev::engine {
 
@@ -480,7 +481,7 @@ void Show_Block(const ParameterList& p, bool save) {
     return;
   }
   const std::string name = "TARQBLK" + std::to_string(n) + ".DMP";
-  std::ofstream out(Host_Path(Current_Directory() + name), std::ios::binary | std::ios::trunc);
+  std::ofstream out = Open_Output_File(Host_Path(Current_Directory() + name), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {

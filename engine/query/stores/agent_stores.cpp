@@ -24,6 +24,7 @@
 #include "engine/query/found_document_list.h"
 #include "engine/query/store_files.h"
 #include "engine/short_strings.h"
+#include "engine/file_modes.h"
 
 namespace brev::engine {
 namespace {
@@ -100,7 +101,8 @@ std::string New_Agent_Store_Name() {
   for (char second = 'A'; second <= 'Z'; ++second) {
     for (char third = 'A'; third <= 'Z'; ++third) {
       const std::string name = std::string("AGENT.A") + second + third;
-      const int fd = ::open(Host_Path(folder + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+      const std::string path = Host_Path(folder + name);
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, New_File_Mode(path));
       if (fd >= 0) {
         ::close(fd);
         return name;

@@ -10,6 +10,7 @@
 #include "engine/errors.h"
 #include "engine/files.h"
 #include "engine/host_path.h"
+#include "engine/file_modes.h"
 
 namespace brev::engine {
 
@@ -26,10 +27,8 @@ bool Replace_File_Contents(const std::string& path, std::string_view bytes) {
     if (n <= 0) ok = false;
     else done += static_cast<std::size_t>(n);
   }
-  // Store files are read by other users of the index: the usual file mode.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ok = ok && ::fchmod(fd, 0666 & ~mask) == 0 && ::fsync(fd) == 0;
+  // Store files are read by the users of the index, and no one else.
+  ok = ok && Set_New_File_Mode(fd, target) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = std::rename(temporary.data(), target.c_str()) == 0;
   if (!ok) std::remove(temporary.data());
@@ -57,7 +56,7 @@ bool Make_Folder(const std::string& folder) {
   if (slash != std::string::npos && slash > 0 && !(slash == 2 && folder[1] == ':'))
     if (!Make_Folder(folder.substr(0, slash))) return false;
   if (slash != std::string::npos && slash + 1 == folder.size()) return true;
-  return ::mkdir(Host_Path(folder).c_str(), 0777) == 0 || Directory_Exists(folder);
+  return Make_Folder_With_Mode(Host_Path(folder)) || Directory_Exists(folder);
 }
 
 }  // namespace

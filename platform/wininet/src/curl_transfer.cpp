@@ -13,6 +13,7 @@ namespace {
 std::mutex settings_lock;
 std::string ca_file;
 Timeouts timeouts;
+Limits limits;
 
 size_t KeepReplyLine(char* data, size_t size, size_t count, void* user) {
   auto* replies = static_cast<ReplyCapture*>(user);
@@ -57,35 +58,37 @@ bool ServerRefused(CURLcode code) {
   }
 }
 
+// The settings are read and written whole under one lock.
+template <typename T>
+T Read(const T& setting) {
+  std::lock_guard guard(settings_lock);
+  return setting;
+}
+template <typename T>
+void Write(T& setting, const T& value) {
+  std::lock_guard guard(settings_lock);
+  setting = value;
+}
+
 }  // namespace
 
-void SetCaFile(const std::string& path) {
-  std::lock_guard guard(settings_lock);
-  ca_file = path;
-}
-
-std::string CaFile() {
-  std::lock_guard guard(settings_lock);
-  return ca_file;
-}
-
-void SetTimeouts(const Timeouts& value) {
-  std::lock_guard guard(settings_lock);
-  timeouts = value;
-}
-
-Timeouts CurrentTimeouts() {
-  std::lock_guard guard(settings_lock);
-  return timeouts;
-}
+void SetCaFile(const std::string& path) { Write(ca_file, path); }
+std::string CaFile() { return Read(ca_file); }
+void SetTimeouts(const Timeouts& value) { Write(timeouts, value); }
+Timeouts CurrentTimeouts() { return Read(timeouts); }
+void SetLimits(const Limits& value) { Write(limits, value); }
+Limits CurrentLimits() { return Read(limits); }
 
 void ApplyEndpoint(CURL* curl, const Endpoint& endpoint, ReplyCapture* replies) {
-  const Timeouts limits = CurrentTimeouts();
+  const Timeouts time = CurrentTimeouts();
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connect_seconds);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, time.connect_seconds);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stall_seconds);
-  curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.stall_seconds);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, time.stall_seconds);
+  curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, time.stall_seconds);
+  // A server that keeps a byte moving now and then passes the stall limit:
+  // the whole call has a deadline too.
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, time.transfer_seconds);
   if (!endpoint.user.empty()) curl_easy_setopt(curl, CURLOPT_USERNAME, endpoint.user.c_str());
   if (!endpoint.password.empty()) curl_easy_setopt(curl, CURLOPT_PASSWORD, endpoint.password.c_str());
   if (!endpoint.agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, endpoint.agent.c_str());
@@ -178,6 +181,7 @@ DWORD ErrorOfTransfer(CURL* curl, CURLcode code, const char* error_text) {
     case CURLE_READ_ERROR:
       return ERROR_ACCESS_DENIED;
     case CURLE_OUT_OF_MEMORY:
+    case CURLE_FILESIZE_EXCEEDED:  // more than the layer keeps
       return ERROR_NOT_ENOUGH_MEMORY;
     default:
       return ServerRefused(code) ? ERROR_INTERNET_EXTENDED_ERROR : ERROR_INTERNET_INTERNAL_ERROR;

@@ -5,15 +5,20 @@
 #include <fnmatch.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "curl_transfer.h"
 #include "internet_objects.h"
 #include "paths/paths.h"
+#include "wininet/wininet_settings.h"
 
 using namespace brev::wininet;
 
@@ -32,11 +37,6 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
 
 size_t ReadFromFile(char* data, size_t size, size_t count, void* file) {
   return std::fread(data, size, count, static_cast<FILE*>(file)) * size;
-}
-
-size_t WriteToString(char* data, size_t size, size_t count, void* text) {
-  static_cast<std::string*>(text)->append(data, size * count);
-  return size * count;
 }
 
 std::string LocalPath(const char* windows_path) {
@@ -72,14 +72,18 @@ bool ParseListingLine(const std::string& line, WIN32_FIND_DATAA& data) {
       const uint64_t size = std::strtoull(value.c_str(), nullptr, 10);
       data.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFF);
       data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
-    } else if (key == "modify" && value.size() >= 14) {
+    } else if (key == "modify" && value.size() >= 14 &&
+               std::all_of(value.begin(), value.begin() + 14, [](char c) { return c >= '0' && c <= '9'; })) {
+      // Digits only: the line comes from the server, and a throw here would
+      // cross libcurl's frames.
+      const auto number = [&value](size_t at, size_t length) { return std::atoi(value.substr(at, length).c_str()); };
       std::tm parts{};
-      parts.tm_year = std::stoi(value.substr(0, 4)) - 1900;
-      parts.tm_mon = std::stoi(value.substr(4, 2)) - 1;
-      parts.tm_mday = std::stoi(value.substr(6, 2));
-      parts.tm_hour = std::stoi(value.substr(8, 2));
-      parts.tm_min = std::stoi(value.substr(10, 2));
-      parts.tm_sec = std::stoi(value.substr(12, 2));
+      parts.tm_year = number(0, 4) - 1900;
+      parts.tm_mon = number(4, 2) - 1;
+      parts.tm_mday = number(6, 2);
+      parts.tm_hour = number(8, 2);
+      parts.tm_min = number(10, 2);
+      parts.tm_sec = number(12, 2);
       data.ftLastWriteTime = FileTimeOf(timegm(&parts));  // MLSD times are UTC
       data.ftCreationTime = data.ftLastWriteTime;
       data.ftLastAccessTime = data.ftLastWriteTime;
@@ -94,6 +98,70 @@ bool NameMatches(const std::string& pattern, const char* name) {
   if (pattern.empty() || pattern == "*.*" || pattern == "*") return true;
   return fnmatch(pattern.c_str(), name, 0) == 0;
 }
+
+// A folder listing read line by line as it arrives, each line kept only as
+// long as it may name a file and each entry only when it matches: a server
+// cannot make the listing take more memory than the limits allow.
+class ListingReader {
+ public:
+  ListingReader(std::string pattern, const Limits& limits) : pattern_(std::move(pattern)), limits_(limits) {}
+
+  static size_t Write(char* data, size_t size, size_t count, void* user) {
+    auto* reader = static_cast<ListingReader*>(user);
+    const std::string_view piece(data, size * count);
+    return reader->Take(piece) ? piece.size() : 0;
+  }
+
+  // The last line, when the listing did not end with a line break.
+  void Finish() {
+    if (!line_.empty() && !skipping_) Line();
+    line_.clear();
+  }
+
+  bool TooMany() const { return too_many_; }
+  std::vector<WIN32_FIND_DATAA>& Entries() { return entries_; }
+
+ private:
+  bool Take(std::string_view piece) {
+    while (!piece.empty()) {
+      const size_t end = piece.find('\n');
+      const std::string_view part = piece.substr(0, end);
+      if (!skipping_) {
+        if (line_.size() + part.size() > limits_.listing_line_bytes) {
+          skipping_ = true;  // too long to name a file: passed over to its end
+          line_.clear();
+        } else {
+          line_.append(part);
+        }
+      }
+      if (end == std::string_view::npos) break;
+      if (!skipping_ && !Line()) return false;
+      skipping_ = false;
+      line_.clear();
+      piece.remove_prefix(end + 1);
+    }
+    return true;
+  }
+
+  bool Line() {
+    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    WIN32_FIND_DATAA data;
+    if (!ParseListingLine(line_, data) || !NameMatches(pattern_, data.cFileName)) return true;
+    if (entries_.size() >= limits_.listing_entries) {
+      too_many_ = true;
+      return false;
+    }
+    entries_.push_back(data);
+    return true;
+  }
+
+  const std::string pattern_;
+  const Limits limits_;
+  std::string line_;
+  bool skipping_ = false;
+  bool too_many_ = false;
+  std::vector<WIN32_FIND_DATAA> entries_;
+};
 
 }  // namespace
 
@@ -201,7 +269,7 @@ extern "C" HINTERNET FtpFindFirstFileA(HINTERNET handle, const char* search_file
   const std::string folder = slash == std::string::npos ? "" : search.substr(0, slash + 1);
   const std::string pattern = slash == std::string::npos ? search : search.substr(slash + 1);
 
-  std::string listing;
+  ListingReader listing(pattern, CurrentLimits());
   {
     std::lock_guard busy(connection->busy);
     ReplyCapture replies;
@@ -209,18 +277,18 @@ extern "C" HINTERNET FtpFindFirstFileA(HINTERNET handle, const char* search_file
     const std::string url = FtpUrl(connection->endpoint, folder);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "MLSD");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToString);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, ListingReader::Write);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &listing);
-    if (!Perform(curl, replies)) return nullptr;
+    const BOOL listed = Perform(curl, replies);
+    if (listing.TooMany()) {
+      Fail(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    if (!listed) return nullptr;
   }
+  listing.Finish();
   auto result = std::make_shared<FindResult>();
-  std::istringstream lines(listing);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    WIN32_FIND_DATAA data;
-    if (ParseListingLine(line, data) && NameMatches(pattern, data.cFileName)) result->entries.push_back(data);
-  }
+  result->entries = std::move(listing.Entries());
   if (result->entries.empty()) {
     Fail(ERROR_NO_MORE_FILES);
     return nullptr;

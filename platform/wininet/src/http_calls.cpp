@@ -6,14 +6,29 @@
 
 #include "curl_transfer.h"
 #include "internet_objects.h"
+#include "wininet/wininet_settings.h"
 
 using namespace brev::wininet;
 
 namespace {
 
-size_t KeepBody(char* data, size_t size, size_t count, void* response) {
-  static_cast<ResponseData*>(response)->body.append(data, size * count);
-  return size * count;
+// The body as it arrives, up to the layer's limit (an answer past it stops
+// the transfer).
+struct BodySink {
+  ResponseData* response;
+  unsigned long long limit;
+  bool too_large = false;
+};
+
+size_t KeepBody(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<BodySink*>(user);
+  const size_t bytes = size * count;
+  if (sink->response->body.size() + bytes > sink->limit) {
+    sink->too_large = true;
+    return 0;
+  }
+  sink->response->body.append(data, bytes);
+  return bytes;
 }
 
 size_t KeepHeader(char* data, size_t size, size_t count, void* response) {
@@ -55,15 +70,23 @@ BOOL Fetch(CURL* curl, ResponseData& response, const Endpoint& endpoint, const s
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     if (endpoint.cookies) curl_easy_setopt(curl, CURLOPT_SHARE, endpoint.cookies->share());
   }
+  BodySink body{&response, CurrentLimits().body_bytes};
+  // A told length past the limit fails before the body comes.
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(body.limit));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, KeepBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, KeepHeader);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response);
   response.body.clear();
   response.header_lines.clear();
   response.read_position = 0;
   ReplyCapture no_replies;
-  if (!Perform(curl, no_replies)) return FALSE;
+  if (!Perform(curl, no_replies)) {
+    // Nothing of a failed answer stays to be read.
+    std::string().swap(response.body);
+    response.header_lines.clear();
+    return body.too_large ? Fail(ERROR_NOT_ENOUGH_MEMORY) : FALSE;
+  }
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   response.sent = true;
   return TRUE;

@@ -100,16 +100,20 @@ TEST_F(DocumentInformationTest, FoundDocumentCodesReadTheEntryAndItsRecord) {
   const Found_Document_Entry entry = Get_Found_Document_Entry(1, true);
   TDocumentRecord record{};
   Read_Document_Record(record, entry.document_number);
-  EXPECT_EQ(Second(5, 1), record.file_time);
-  EXPECT_EQ(Second(32, 1), record.file_time);
-  EXPECT_EQ(Second(33, 1), record.length);
+  // Copies: the checks take references, which packed fields cannot give.
+  const auto file_time = record.file_time, length = record.length;
+  const auto document_date = record.document_date, indexed_on = record.indexed_on;
+  const auto first_reference = entry.first_reference, last_reference = entry.last_reference;
+  EXPECT_EQ(Second(5, 1), file_time);
+  EXPECT_EQ(Second(32, 1), file_time);
+  EXPECT_EQ(Second(33, 1), length);
   EXPECT_EQ(Second(101, 1), 2);
-  EXPECT_EQ(Second(122, 1), record.document_date);
-  EXPECT_EQ(Second(123, 1), record.indexed_on);
-  EXPECT_NE(record.indexed_on, record.file_time) << "two different dates";
+  EXPECT_EQ(Second(122, 1), document_date);
+  EXPECT_EQ(Second(123, 1), indexed_on);
+  EXPECT_NE(indexed_on, file_time) << "two different dates";
   intptr_t last = 0;
-  EXPECT_EQ(Code(37, 1, &last), entry.first_reference);
-  EXPECT_EQ(last, entry.last_reference);
+  EXPECT_EQ(Code(37, 1, &last), first_reference);
+  EXPECT_EQ(last, last_reference);
   EXPECT_EQ(Second(18, entry.document_number), 1);
   EXPECT_EQ(Second(18, 999), 0);
   for (const int code : {5, 33, 101, 122, 123}) EXPECT_EQ(Second(code, 2), 0) << "found document 2 of 1: " << code;

@@ -269,6 +269,41 @@ TEST_F(RlistTest, OperatorsMergeByTheirRule) {
   }
 }
 
+// A word that is not in the index gives an empty list, and a freed list reads
+// empty too: every operator takes either on either side.
+TEST_F(RlistTest, OperatorsTakeEmptyAndFreedLists) {
+  const std::vector<Hit_Reference> some = {{9, 2, 5}, {9, 2, 4}, {4, 1, 1}};
+  struct Case {
+    const char* op;
+    bool keeps_left_alone;   // left op empty = left
+    bool keeps_right_alone;  // empty op right = right
+  };
+  const Case cases[] = {{"OR", true, true},   {"XOR", true, true},  {"NOT", true, false}, {"EXCEPT", true, false},
+                        {"AND", false, false}, {"IN", false, false}, {"/3/", false, false}, {"\\1\\", false, false},
+                        {"..", false, false},  {"...", false, false}, {"|", false, false}};
+  const auto make = [&](bool with_references, bool freed) {
+    Rlist list;
+    if (with_references)
+      for (const Hit_Reference& r : some) list.Push(r);
+    if (freed) list.Free_Rlist();
+    return list;
+  };
+  for (const Case& c : cases) {
+    for (const bool freed : {false, true}) {
+      Rlist left = make(true, false), right = make(false, freed);
+      Apply_Rlist_Operator(c.op, left, right);
+      EXPECT_EQ(Items(left), c.keeps_left_alone ? some : std::vector<Hit_Reference>{}) << c.op << " empty right";
+      Rlist empty_left = make(false, freed), full_right = make(true, false);
+      Apply_Rlist_Operator(c.op, empty_left, full_right);
+      EXPECT_EQ(Items(empty_left), c.keeps_right_alone ? some : std::vector<Hit_Reference>{}) << c.op << " empty left";
+      Rlist both = make(false, freed), neither = make(false, freed);
+      Apply_Rlist_Operator(c.op, both, neither);
+      EXPECT_EQ(both.Live_Count(), 0) << c.op;
+      EXPECT_EQ(Message_Area_Text(), "") << c.op;
+    }
+  }
+}
+
 TEST_F(RlistTest, CommonOperandsAreIgnored) {
   Rlist a = List({{4, 1, 1}});
   Rlist common;

@@ -1,5 +1,6 @@
 // Settings of the WinInet stand-in that WinInet takes from the system: the CA
-// file against which secure connections check the peer, and the time limits.
+// file against which secure connections check the peer, the time limits, and
+// how much of a server's answer the layer keeps.
 #pragma once
 
 #include <string>
@@ -10,13 +11,28 @@ namespace brev::wininet {
 void SetCaFile(const std::string& path);
 std::string CaFile();
 
-// Time allowed to set up a connection, and how long a transfer may stall
-// (no byte moving) before it fails with ERROR_INTERNET_TIMEOUT.
+// Time allowed to set up a connection, how long a transfer may stall (no
+// byte moving), and how long one call's transfer may take in all, however
+// slowly its bytes keep coming; past either it fails with
+// ERROR_INTERNET_TIMEOUT.
 struct Timeouts {
   long connect_seconds = 30;
   long stall_seconds = 60;
+  long transfer_seconds = 1800;
 };
 void SetTimeouts(const Timeouts& timeouts);
 Timeouts CurrentTimeouts();
+
+// What the layer keeps of an answer in memory: an HTTP body (the request
+// fails past it, nothing kept), an FTP folder listing's entries (the find
+// fails past it) and the length of one listing line (a longer line names no
+// file and is passed over). The failures are ERROR_NOT_ENOUGH_MEMORY.
+struct Limits {
+  unsigned long long body_bytes = 256ULL << 20;
+  unsigned long listing_entries = 100000;
+  unsigned long listing_line_bytes = 8192;
+};
+void SetLimits(const Limits& limits);
+Limits CurrentLimits();
 
 }  // namespace brev::wininet
