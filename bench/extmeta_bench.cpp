@@ -32,6 +32,7 @@
 #include "extmeta/search_runs.h"
 #include "extmeta_lists_bench.h"
 #include "paths/paths.h"
+#include "pg_server.h"
 #include "pg_test_database.h"
 #include "provider_rewrite.h"
 #include "ratio_reporter.h"
@@ -263,7 +264,7 @@ int main(int argc, char** argv) {
   bench::RatioReporter sqlite("SQLite: whole search / direct statement", "WholeSearch", "DirectStatement", 1.3);
   benchmark::RunSpecifiedBenchmarks(&sqlite);
   bench::MeasureLists(false);
-  if (!PgTestDatabase::ServerNamed()) return 0;
+  if (!brev::bench::Pg_Figures_Wanted()) return 0;
 
   the_pg = std::make_unique<PgDatabase>();
   the_pg->Use();

@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2)
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
   std::vector<std::string> backends{"SQLite"};
-  if (!Env("BREVWIN_PG_HOST").empty()) backends.push_back("PostgreSQL");
+  if (brev::bench::Pg_Figures_Wanted()) backends.push_back("PostgreSQL");
   std::printf("first run, %d runs per back end; mean ms per run\n", runs);
   std::vector<Times> all;
   bool right = true;

@@ -462,7 +462,7 @@ BENCHMARK(BM_LookupPagesSQLite)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_LookupPagesPostgreSQL(benchmark::State& state) {
   for (auto _ : state)
-    if (std::getenv("BREVWIN_PG_HOST") != nullptr) RunOn(true);
+    if (brev::bench::Pg_Figures_Wanted()) RunOn(true);
 }
 BENCHMARK(BM_LookupPagesPostgreSQL)->Iterations(1)->Unit(benchmark::kSecond);
 

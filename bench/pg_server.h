@@ -33,4 +33,28 @@ inline bool ServerCommand(const std::string& sql, const std::string& database = 
   return ok;
 }
 
+// Whether PostgreSQL figures are wanted: a server is named and it keeps what
+// it is given (fsync on), as a server of users' records must; a server run
+// with fsync off answers writes faster than any such server and its figures
+// would flatter it. Says once on stdout why there are none.
+inline bool Pg_Figures_Wanted() {
+  static const bool wanted = [] {
+    if (Env("BREVWIN_PG_HOST").empty()) return false;
+    PGconn* conn = ConnectServer(Env("BREVWIN_PG_DATABASE"));
+    PGresult* result = PQexec(conn, "SHOW fsync");
+    const bool answered = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1;
+    const std::string fsync = answered ? PQgetvalue(result, 0, 0) : "";
+    if (!answered)
+      std::printf("PostgreSQL: no figures, the server did not answer: %s", PQerrorMessage(conn));
+    else if (fsync != "on")
+      std::printf("PostgreSQL: no figures, the server runs with fsync %s (start one with fsync on, e.g. "
+                  "BREVWIN_PG_FSYNC=on bash scripts/pg-cluster.sh start DIR PORT)\n",
+                  fsync.c_str());
+    PQclear(result);
+    PQfinish(conn);
+    return fsync == "on";
+  }();
+  return wanted;
+}
+
 }  // namespace brev::bench

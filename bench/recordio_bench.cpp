@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 
+#include "pg_server.h"
 #include "recordio/recordio.h"
 #include "recordio/recordio_config.h"
 
@@ -268,7 +269,7 @@ BENCHMARK(Scan_Sqlite)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Setup();
-  const bool on_server = !Env("BREVWIN_PG_HOST").empty();
+  const bool on_server = brev::bench::Pg_Figures_Wanted();
   if (on_server) {
     PgSetup();
     benchmark::RegisterBenchmark("KeyedRead_LibraryPg", KeyedRead_LibraryPg);

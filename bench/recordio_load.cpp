@@ -438,8 +438,8 @@ int main(int argc, char** argv) {
   bool right = true;
   int run = 0;
   for (const auto& backend : options.backends) {
-    if (backend == "pg" && Env("BREVWIN_PG_HOST").empty()) {
-      std::printf("pg: left out (BREVWIN_PG_HOST unset)\n");
+    if (backend == "pg" && !brev::bench::Pg_Figures_Wanted()) {
+      std::printf("pg: left out (BREVWIN_PG_HOST unset or its server without fsync)\n");
       continue;
     }
     for (const auto& mode : options.modes)

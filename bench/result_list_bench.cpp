@@ -319,6 +319,6 @@ int RunBackEnd(bool server) {
 
 int main() {
   int result = RunBackEnd(false);
-  if (!Env("BREVWIN_PG_HOST").empty()) result |= RunBackEnd(true);
+  if (brev::bench::Pg_Figures_Wanted()) result |= RunBackEnd(true);
   return result;
 }
