@@ -24,10 +24,13 @@ constexpr int kOutOfMemory = -1;
 
 bool is_field_marker(char c) { return c >= 1 && c <= 4; }
 
-bool cmp_tokens(const QueryTerm& term, std::string_view word, const Options& options) {
-  trace_line("CmpTokens");
-  if (tracing())
+// `trace`: tracing() as the caller found it, asked once per record rather
+// than once per comparison.
+bool cmp_tokens(const QueryTerm& term, std::string_view word, const Options& options, bool trace) {
+  if (trace) {
+    trace_line("CmpTokens");
     trace_line(("CmpTokens: SrchToken->Term=" + term.text + " BaseToken->Term=" + std::string(word)).c_str());
+  }
   if (term.kind == kTokenPrefix) return word.compare(0, term.text.size(), term.text) == 0;
   if (term.kind == kTokenAll) return true;
   if (term.text == word) return true;
@@ -39,20 +42,20 @@ bool cmp_tokens(const QueryTerm& term, std::string_view word, const Options& opt
   }
   if (options.synonyms != 0)
     for (const std::string& synonym : term.synonyms) {
-      if (tracing()) trace_line(("CmpTokens: synList->Term=" + synonym).c_str());
+      if (trace) trace_line(("CmpTokens: synList->Term=" + synonym).c_str());
       if (synonym == word) return true;
     }
   return false;
 }
 
 bool phrase_matches(const std::vector<QueryTerm>& terms, const std::vector<std::string>& words,
-                    const Options& options) {
+                    const Options& options, bool trace) {
   for (size_t start = 0; start < words.size(); ++start) {
-    if (!cmp_tokens(terms[0], words[start], options)) continue;
+    if (!cmp_tokens(terms[0], words[start], options, trace)) continue;
     size_t k = 1;
     for (; k < terms.size(); ++k) {
       if (start + k >= words.size()) return false;  // the record ran out of words
-      if (!cmp_tokens(terms[k], words[start + k], options)) break;
+      if (!cmp_tokens(terms[k], words[start + k], options, trace)) break;
     }
     if (k == terms.size()) return true;
   }
@@ -60,33 +63,46 @@ bool phrase_matches(const std::vector<QueryTerm>& terms, const std::vector<std::
 }
 
 bool words_match(const std::vector<QueryTerm>& terms, const std::vector<std::string>& words,
-                 const Options& options) {
+                 const Options& options, bool trace) {
   for (const QueryTerm& term : terms) {
     bool found = false;
     for (const std::string& word : words)
-      if ((found = cmp_tokens(term, word, options))) break;
+      if ((found = cmp_tokens(term, word, options, trace))) break;
     if (!found) return false;
   }
   return true;
 }
 
-// words_match while the field's words are read: the reading stops once every
-// term was found, and no word is kept. The answers are the same; the trace,
-// which lists each comparison term by term, takes the gathering way.
+// The cheap first test, before any word is read: every word of the field is
+// a piece of its cleaned text, so a term that matches only its own spelling
+// (or, as a prefix, the words it begins) and is not found in that text
+// matches no word. Conflation and synonyms match other spellings: with
+// either on, every term may occur.
+bool terms_may_occur(const char* cleaned, const std::vector<QueryTerm>& terms, const Options& options) {
+  if (options.conflate != 0 || options.synonyms != 0) return true;
+  for (const QueryTerm& term : terms)
+    if (term.kind != kTokenAll && std::strstr(cleaned, term.text.c_str()) == nullptr) return false;
+  return true;
+}
+
+// words_match while the words of a prepared field are read: the reading
+// stops once every term was found, and no word is kept. The answers are the
+// same; the trace, which lists each comparison term by term, takes the
+// gathering way.
 int words_found(char* field, const std::vector<QueryTerm>& terms, const Options& options) {
   std::vector<char> found(terms.size(), 0);
   size_t missing = terms.size();
   bool any_word = false;
-  TokenCursor cursor;
+  TokenCursor cursor{.started = true};
   SearchToken token;
-  while (next_search_token(field, token, options.min_word_length, false, cursor)) {
+  while (next_search_token(field, token, options.min_word_length, false, cursor, false)) {
     if (token.text[0] == 0) {
       if (!any_word) return kOutOfMemory;  // as the gathering way answers it
       continue;
     }
     any_word = true;
     for (size_t t = 0; t < terms.size(); ++t)
-      if (!found[t] && cmp_tokens(terms[t], token.text, options)) {
+      if (!found[t] && cmp_tokens(terms[t], token.text, options, false)) {
         found[t] = 1;
         if (--missing == 0) return 1;
       }
@@ -105,21 +121,27 @@ int check_record(std::string_view text, const SearchElem& elem, const Options& o
   if (elem.terms[0].text == "*ALL") return 1;
 
   std::string field(text.substr(marker + 1, end - marker - 1));
-  if (elem.phrase == 0 && !tracing()) return words_found(field.data(), elem.terms, options);
+  const bool trace = tracing();
+  TokenCursor cursor;
+  if (!trace) {
+    prepare_token_text(field.data());
+    cursor.started = true;
+    if (!terms_may_occur(field.c_str(), elem.terms, options)) return 0;
+    if (elem.phrase == 0) return words_found(field.data(), elem.terms, options);
+  }
   // Every token in record order, repeats kept (a phrase needs them). An
   // empty token adds nothing, but before any word the term list's add
   // answers it as a failure, and the re-check has always reported that.
   std::vector<std::string> words;
-  TokenCursor cursor;
   SearchToken token;
-  while (next_search_token(field.data(), token, options.min_word_length, false, cursor)) {
+  while (next_search_token(field.data(), token, options.min_word_length, false, cursor, false)) {
     if (token.text[0] != 0)
       words.emplace_back(token.text);
     else if (words.empty())
       return kOutOfMemory;
   }
-  const bool match = elem.phrase != 0 ? phrase_matches(elem.terms, words, options)
-                                      : words_match(elem.terms, words, options);
+  const bool match = elem.phrase != 0 ? phrase_matches(elem.terms, words, options, trace)
+                                      : words_match(elem.terms, words, options, trace);
   trace_line("CheckRecord End");
   return match ? 1 : 0;
 }

@@ -158,12 +158,16 @@ void clean_query_text(char* text) {
   text[w] = 0;
 }
 
+void prepare_token_text(char* text) {
+  upper_ascii(text);
+  clean_query_text(text);
+}
+
 int next_search_token(char* text, SearchToken& token, int min_word_length, bool prefix,
-                      TokenCursor& cursor) {
+                      TokenCursor& cursor, bool classify_token) {
   token = SearchToken{};
   if (!cursor.started) {
-    upper_ascii(text);
-    clean_query_text(text);
+    prepare_token_text(text);
     cursor = TokenCursor{true, false, 0};
   }
   if (cursor.ended) {
@@ -239,7 +243,7 @@ int next_search_token(char* text, SearchToken& token, int min_word_length, bool 
   const size_t n = std::min(std::strlen(text + start), size_t(kTokenTextMax));
   std::memcpy(token.text, text + start, n);
   token.text[n] = 0;
-  classify(token, min_word_length);
+  if (classify_token) classify(token, min_word_length);
   return 1;
 }
 
