@@ -85,6 +85,33 @@ bool terms_may_occur(const char* cleaned, const std::vector<QueryTerm>& terms, c
   return true;
 }
 
+constexpr int kUndecided = -9;
+
+bool is_word_character(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// words_match without reading the words, where the prepared field makes it
+// plain where they are: with no '*', '.' or '/' left in it, every word is a
+// whole run of letters and digits (cut to its first 60 characters), so a
+// term matches where its text stands at the start of a run and, unless it
+// is a prefix, reaches the run's end or the cut. kUndecided for any other
+// field, and with conflation or synonyms.
+int words_in_plain_field(const char* cleaned, const std::vector<QueryTerm>& terms, const Options& options) {
+  if (options.conflate != 0 || options.synonyms != 0 || std::strpbrk(cleaned, "*./") != nullptr) return kUndecided;
+  for (const QueryTerm& term : terms) {
+    if (term.kind == kTokenAll) continue;
+    const size_t length = term.text.size();
+    bool found = false;
+    for (const char* at = std::strstr(cleaned, term.text.c_str()); at != nullptr && !found;
+         at = std::strstr(at + 1, term.text.c_str())) {
+      const bool starts_run = at == cleaned || !is_word_character(at[-1]);
+      const bool ends_run = !is_word_character(at[length]) || length >= size_t(kTokenTextMax);
+      found = starts_run && (term.kind == kTokenPrefix || ends_run);
+    }
+    if (!found) return 0;
+  }
+  return 1;
+}
+
 // words_match while the words of a prepared field are read: the reading
 // stops once every term was found, and no word is kept. The answers are the
 // same; the trace, which lists each comparison term by term, takes the
@@ -127,7 +154,10 @@ int check_record(std::string_view text, const SearchElem& elem, const Options& o
     prepare_token_text(field.data());
     cursor.started = true;
     if (!terms_may_occur(field.c_str(), elem.terms, options)) return 0;
-    if (elem.phrase == 0) return words_found(field.data(), elem.terms, options);
+    if (elem.phrase == 0) {
+      const int plain = words_in_plain_field(field.c_str(), elem.terms, options);
+      return plain != kUndecided ? plain : words_found(field.data(), elem.terms, options);
+    }
   }
   // Every token in record order, repeats kept (a phrase needs them). An
   // empty token adds nothing, but before any word the term list's add
