@@ -4,6 +4,7 @@
 // The record text holds, per field group g, the character g + 1 followed by
 // that field's text up to the next character 1 to 4. Search lines are tested
 // lazily, and the and/or/not elements combine outcomes in recorded order.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -85,18 +86,19 @@ bool terms_may_occur(const char* cleaned, const std::vector<QueryTerm>& terms, c
   return true;
 }
 
-constexpr int kUndecided = -9;
-
 bool is_word_character(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-// words_match without reading the words, where the prepared field makes it
-// plain where they are: with no '*', '.' or '/' left in it, every word is a
-// whole run of letters and digits (cut to its first 60 characters), so a
-// term matches where its text stands at the start of a run and, unless it
-// is a prefix, reaches the run's end or the cut. kUndecided for any other
-// field, and with conflation or synonyms.
-int words_in_plain_field(const char* cleaned, const std::vector<QueryTerm>& terms, const Options& options) {
-  if (options.conflate != 0 || options.synonyms != 0 || std::strpbrk(cleaned, "*./") != nullptr) return kUndecided;
+// A prepared field is plain when no '*', '.' or '/' is left in it: every
+// word is then a whole run of letters and digits (cut to its first 60
+// characters), and a line's terms are found among the runs without reading
+// the words. Not with conflation or synonyms, which match other spellings.
+bool is_plain_field(const char* cleaned, const Options& options) {
+  return options.conflate == 0 && options.synonyms == 0 && std::strpbrk(cleaned, "*./") == nullptr;
+}
+
+// words_match in a plain field: a term matches where its text stands at the
+// start of a run and, unless it is a prefix, reaches the run's end or the cut.
+int words_in_plain_field(const char* cleaned, const std::vector<QueryTerm>& terms) {
   for (const QueryTerm& term : terms) {
     if (term.kind == kTokenAll) continue;
     const size_t length = term.text.size();
@@ -110,6 +112,40 @@ int words_in_plain_field(const char* cleaned, const std::vector<QueryTerm>& term
     if (!found) return 0;
   }
   return 1;
+}
+
+// phrase_matches in a plain field: its runs are the words in order, and the
+// phrase's terms must match runs that follow each other.
+int phrase_in_plain_field(const char* cleaned, const std::vector<QueryTerm>& terms) {
+  auto next_run = [](const char* p) {
+    while (*p != 0 && !is_word_character(*p)) ++p;
+    return p;
+  };
+  // Whether the run at `at` matches the term, as the run cut to 60 characters.
+  auto run_matches = [](const char* at, const QueryTerm& term) {
+    size_t run = 0;
+    while (is_word_character(at[run])) ++run;
+    const size_t word = std::min(run, size_t(kTokenTextMax)), length = term.text.size();
+    if (term.kind == kTokenAll) return true;
+    if (term.kind == kTokenPrefix ? word < length : word != length) return false;
+    return std::memcmp(at, term.text.data(), length) == 0;
+  };
+  auto after_run = [](const char* at) {
+    while (is_word_character(*at)) ++at;
+    return at;
+  };
+  for (const char* start = next_run(cleaned); *start != 0; start = next_run(after_run(start))) {
+    if (!run_matches(start, terms[0])) continue;
+    const char* at = start;
+    size_t k = 1;
+    for (; k < terms.size(); ++k) {
+      at = next_run(after_run(at));
+      if (*at == 0) return 0;  // the record ran out of words
+      if (!run_matches(at, terms[k])) break;
+    }
+    if (k == terms.size()) return 1;
+  }
+  return 0;
 }
 
 // words_match while the words of a prepared field are read: the reading
@@ -154,10 +190,10 @@ int check_record(std::string_view text, const SearchElem& elem, const Options& o
     prepare_token_text(field.data());
     cursor.started = true;
     if (!terms_may_occur(field.c_str(), elem.terms, options)) return 0;
-    if (elem.phrase == 0) {
-      const int plain = words_in_plain_field(field.c_str(), elem.terms, options);
-      return plain != kUndecided ? plain : words_found(field.data(), elem.terms, options);
-    }
+    if (is_plain_field(field.c_str(), options))
+      return elem.phrase == 0 ? words_in_plain_field(field.c_str(), elem.terms)
+                              : phrase_in_plain_field(field.c_str(), elem.terms);
+    if (elem.phrase == 0) return words_found(field.data(), elem.terms, options);
   }
   // Every token in record order, repeats kept (a phrase needs them). An
   // empty token adds nothing, but before any word the term list's add
