@@ -1,21 +1,34 @@
-// Word index against SQLite FTS5 on the same 100,000 generated records
-// (titles and abstracts with Zipf word frequencies), in the same run: one
-// word, two and three words (AND), OR, NOT, phrase and prefix searches, each
-// counted with index_estimate and walked with index_next, and the same query
-// answered by FTS5 (count, then every rowid in order). Prints the time ratio
-// per kind for the whole query repeated, for its estimate and walk alone, and
-// for the first query after index_open with nothing decoded yet; then the
-// time to decode one stored vector beside zlib's inflate of the same vector.
-#include <benchmark/benchmark.h>
+// Word index against SQLite FTS5 on the same generated documents (abstracts
+// with Zipf word frequencies) at 10,000, 40,000 and 100,000 records, in one
+// run, answers compared: one word, two and three words (AND), OR, NOT,
+// phrase and prefix searches.
+//
+// The word index's answer is what a result list shows: the search lines,
+// then every candidate of index_next read from the DOCS file by its internal
+// number (key 1, as the documents list reads it) and re-checked with
+// index_check against the record's abstract. Its rows must equal FTS5's rows
+// for every query at every size, else the run says so and fails.
+//
+// Timed, each side in turn and the median of its runs:
+// - the first page: the first 10 verified records, against FTS5's first 10
+//   rows with their text (goal at 100,000: at most 1.0x);
+// - the exact count: the walk of every candidate, against FTS5's count
+//   (goal at 100,000: at most 3x);
+// each as the first query after index_open (nothing decoded; FTS5 on a new
+// connection) and repeated; and the growth of each from the smallest to the
+// largest file beside FTS5's. Then one stored vector decoded beside zlib's
+// inflate of the same vector. BREV_BENCH_RECORDS runs one size instead.
 #include <sqlite3.h>
 #include <unistd.h>
 #include <zlib.h>
 
-#include <cmath>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,8 +41,11 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
 constexpr int kVocabulary = 20000;
+constexpr int kPageRows = 10;
+constexpr size_t kAbstractLength = 335;  // the DOCS abstract field
+constexpr int kAbstractOffset = 109, kInternalNumberOffset = 24, kRegistrationOffset = 0;
+constexpr double kFirstPageGoal = 1.0, kCountGoal = 3.0;
 
 struct Corpus {
   std::vector<std::string> words;  // by rank
@@ -49,18 +65,23 @@ std::string word_for(int rank) {
   return w;
 }
 
-Corpus make_corpus() {
+// Each record's text is a document abstract: as many words as fit the field.
+Corpus make_corpus(int records) {
   Corpus c;
   for (int k = 0; k < kVocabulary; ++k) c.words.push_back(word_for(k));
   std::vector<double> weights(kVocabulary);
   for (int k = 0; k < kVocabulary; ++k) weights[size_t(k)] = 1.0 / (k + 1);
   std::discrete_distribution<int> zipf(weights.begin(), weights.end());
   std::mt19937 rng(2026);
-  std::uniform_int_distribution<int> title_len(3, 8), abstract_len(20, 60);
-  for (int r = 0; r < kRecords; ++r) {
+  std::uniform_int_distribution<int> length(23, 68);
+  for (int r = 0; r < records; ++r) {
     std::string text;
-    const int n = title_len(rng) + abstract_len(rng);
-    for (int k = 0; k < n; ++k) text += c.words[size_t(zipf(rng))] + " ";
+    for (int k = length(rng); k > 0; --k) {
+      const std::string& w = c.words[size_t(zipf(rng))];
+      if (text.size() + w.size() > kAbstractLength) break;
+      text += w + " ";
+    }
+    text.pop_back();
     c.texts.push_back(text);
   }
   return c;
@@ -74,17 +95,45 @@ struct Query {
   std::string fts;                 // the same query for FTS5
 };
 
-// The word index, built into a fresh records database.
+std::vector<Query> queries(const Corpus& c) {
+  // Mid-frequency words: rank 50 appears in about 1 of 200 word slots.
+  const std::string a = c.words[50], b = c.words[80], d = c.words[30], e = c.words[20];
+  const std::string prefix = c.words[400].substr(0, 6);  // shared by a handful of words
+  const std::string& text = c.texts[777];  // two adjacent words of a record, for the phrase
+  const size_t s1 = text.find(' '), s2 = text.find(' ', s1 + 1);
+  const std::string pa = text.substr(0, s1), pb = text.substr(s1 + 1, s2 - s1 - 1);
+  return {
+      {"one word", {a}, 0, nullptr, a},
+      {"two words (AND)", {a + " " + b}, 0, nullptr, a + " AND " + b},
+      {"three words (AND)", {a + " " + b + " " + e}, 0, nullptr, a + " AND " + b + " AND " + e},
+      {"OR", {a, b}, 0, index_or, a + " OR " + b},
+      {"NOT", {a, d}, 0, index_not, a + " NOT " + d},
+      {"phrase", {pa + " " + pb}, -1, nullptr, "\"" + pa + " " + pb + "\""},
+      {"prefix", {prefix + "*"}, 0, nullptr, prefix + "*"},
+  };
+}
+
+FileControlBlock create_file(short handle, const char* code) {
+  FileControlBlock b{};
+  std::memset(b.file_code, ' ', 4);
+  std::memcpy(b.file_code, code, std::strlen(code));
+  b.connection = handle;
+  io_create(&b, "");
+  return b;
+}
+
+// The word index and the documents it indexes, in one records database.
 class WordIndex {
  public:
-  WordIndex(const Corpus& corpus, const std::string& folder) {
+  WordIndex(const Corpus& corpus, int records, const std::string& folder) : records_(records) {
     io_connect(1, &handle_);
     io_setDirectory(handle_, folder.c_str(), "BEN");
     brev::indexbuild::IndexBuilder builder({});
-    for (int r = 0; r < kRecords; ++r) builder.add_text(r + 1, 1, corpus.texts[size_t(r)]);
-    matr_ = create("MATR");
-    word_ = create("WORD");
-    thes_ = create("THES");
+    for (int r = 1; r <= records; ++r) builder.add_text(r, 1, corpus.texts[size_t(r - 1)]);
+    matr_ = create_file(handle_, "MATR");
+    word_ = create_file(handle_, "WORD");
+    thes_ = create_file(handle_, "THES");
+    docs_ = create_file(handle_, "DOCS");
     io_transtart(handle_, 0);
     for (const auto& rec : builder.matrix_records()) {
       std::memset(matr_.record, 0, sizeof matr_.record);
@@ -96,9 +145,24 @@ class WordIndex {
       std::memcpy(word_.record, rec.data(), rec.size());
       io_add(&word_);
     }
+    for (int r = 1; r <= records; ++r) {
+      std::memset(docs_.record, ' ', sizeof docs_.record);
+      char number[12];
+      std::snprintf(number, sizeof number, "%08d", r);
+      std::memcpy(docs_.record + kRegistrationOffset, number, 8);
+      std::memcpy(docs_.record + kInternalNumberOffset, number, 8);
+      const std::string& text = corpus.texts[size_t(r - 1)];
+      std::memcpy(docs_.record + kAbstractOffset, text.data(), text.size());
+      io_add(&docs_);
+    }
     io_tranend(handle_, 1);
     stored_ = builder.matrix_records();
     reopen();
+  }
+  ~WordIndex() {
+    index_close();
+    io_close(&docs_);
+    io_disconnect(1, handle_);
   }
   // Closes and opens the index with nothing decoded, as a program's first
   // search after index_open finds it.
@@ -108,6 +172,22 @@ class WordIndex {
     index_open(&matr_, &word_, &thes_);
     index_option(0, 0, 0, 0);
   }
+
+  // The records the result list shows: up to `limit` re-checked candidates.
+  std::vector<int32_t> verified(const Query& q, size_t limit) {
+    index_start(records_);
+    for (const std::string& line : q.lines) {
+      std::vector<char> text(line.begin(), line.end());
+      text.push_back(0);
+      index_search(text.data(), 1, q.phrase);
+    }
+    if (q.join) q.join();
+    std::vector<int32_t> rows;
+    for (int32_t r = 0; rows.size() < limit && index_next(&r) == 0;)
+      if (read_and_check(r)) rows.push_back(r);
+    return rows;
+  }
+
   // The stored (compressed) bytes of every vector written in compressed form.
   std::vector<std::vector<uint8_t>> compressed_vectors() const {
     std::vector<std::vector<uint8_t>> vectors;
@@ -127,163 +207,221 @@ class WordIndex {
     }
     return vectors;
   }
-  ~WordIndex() {
-    index_close();
-    io_disconnect(1, handle_);
-  }
-
-  int32_t run(const Query& q) {
-    prepare(q);
-    return estimate_and_walk();
-  }
-  // The search lines and their join, leaving the result on the stack.
-  void prepare(const Query& q) {
-    index_start(kRecords);
-    for (const std::string& line : q.lines) {
-      std::vector<char> text(line.begin(), line.end());
-      text.push_back(0);
-      index_search(text.data(), 1, q.phrase);
-    }
-    if (q.join) q.join();
-  }
-  int32_t estimate_and_walk() {
-    int32_t count = 0, r = 0, walked = 0;
-    index_estimate(&count);
-    while (index_next(&r) == 0) ++walked;
-    return count + walked;
-  }
 
  private:
-  FileControlBlock create(const char* code) {
-    FileControlBlock b{};
-    std::memset(b.file_code, ' ', 4);
-    std::memcpy(b.file_code, code, std::strlen(code));
-    b.connection = handle_;
-    io_create(&b, "");
-    return b;
+  // Reads DOCS by its internal number and re-checks the abstract, as the
+  // documents list does: "\2" abstract "\3" author, each right-trimmed.
+  bool read_and_check(int32_t r) {
+    char number[12];
+    std::snprintf(number, sizeof number, "%08d", r);
+    std::memcpy(docs_.record + kInternalNumberOffset, number, 8);
+    if (io_read(&docs_, 1, 0) != IO_OK) return false;
+    std::string text = "\x02" + std::string(docs_.record + kAbstractOffset, kAbstractLength);
+    text.erase(text.find_last_not_of(' ') + 1);
+    text += '\x03';
+    return index_check(text.data()) == 1;
   }
+
+  int records_;
   short handle_ = 0;
-  FileControlBlock matr_{}, word_{}, thes_{};
+  FileControlBlock matr_{}, word_{}, thes_{}, docs_{};
   std::vector<brev::indexlib::MatrixRecord> stored_;
 };
 
 class Fts5 {
  public:
-  explicit Fts5(const Corpus& corpus) {
-    sqlite3_open(":memory:", &db_);
-    sqlite3_exec(db_, "CREATE VIRTUAL TABLE t USING fts5(body); BEGIN", nullptr, nullptr, nullptr);
+  Fts5(const Corpus& corpus, int records, const std::string& file) : file_(file) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "CREATE VIRTUAL TABLE t USING fts5(body); BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert;
-    sqlite3_prepare_v2(db_, "INSERT INTO t(rowid, body) VALUES (?, ?)", -1, &insert, nullptr);
-    for (int r = 0; r < kRecords; ++r) {
-      sqlite3_bind_int(insert, 1, r + 1);
-      sqlite3_bind_text(insert, 2, corpus.texts[size_t(r)].c_str(), -1, SQLITE_STATIC);
+    sqlite3_prepare_v2(db, "INSERT INTO t(rowid, body) VALUES (?, ?)", -1, &insert, nullptr);
+    for (int r = 1; r <= records; ++r) {
+      sqlite3_bind_int(insert, 1, r);
+      sqlite3_bind_text(insert, 2, corpus.texts[size_t(r - 1)].c_str(), -1, SQLITE_STATIC);
       sqlite3_step(insert);
       sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
-    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(db_, "SELECT count(*) FROM t WHERE t MATCH ?", -1, &count_, nullptr);
-    sqlite3_prepare_v2(db_, "SELECT rowid FROM t WHERE t MATCH ? ORDER BY rowid", -1, &walk_, nullptr);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    open();
   }
-  ~Fts5() {
-    sqlite3_finalize(count_);
-    sqlite3_finalize(walk_);
-    sqlite3_close(db_);
+  ~Fts5() { close(); }
+  // A new connection: nothing of the table is cached yet.
+  void reopen() {
+    close();
+    open();
   }
 
-  int32_t run(const Query& q) {
-    int32_t total = 0;
-    sqlite3_bind_text(count_, 1, q.fts.c_str(), -1, SQLITE_STATIC);
-    if (sqlite3_step(count_) == SQLITE_ROW) total += sqlite3_column_int(count_, 0);
-    sqlite3_reset(count_);
-    sqlite3_bind_text(walk_, 1, q.fts.c_str(), -1, SQLITE_STATIC);
-    while (sqlite3_step(walk_) == SQLITE_ROW) ++total;
-    sqlite3_reset(walk_);
-    return total;
+  // The first rows in rowid order with their text, as a list shows them.
+  std::vector<int32_t> first_rows(const std::string& query, int limit) {
+    std::vector<int32_t> rows;
+    sqlite3_bind_text(page_, 1, query.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_int(page_, 2, limit);
+    while (sqlite3_step(page_) == SQLITE_ROW) {
+      rows.push_back(sqlite3_column_int(page_, 0));
+      if (sqlite3_column_text(page_, 1) == nullptr) rows.back() = -1;
+    }
+    sqlite3_reset(page_);
+    return rows;
   }
+  int32_t count(const std::string& query) {
+    int32_t n = -1;
+    sqlite3_bind_text(count_, 1, query.c_str(), -1, SQLITE_STATIC);
+    if (sqlite3_step(count_) == SQLITE_ROW) n = sqlite3_column_int(count_, 0);
+    sqlite3_reset(count_);
+    return n;
+  }
+  std::vector<int32_t> all_rows(const std::string& query) { return first_rows(query, -1); }
 
  private:
+  void open() {
+    sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_prepare_v2(db_, "SELECT rowid, body FROM t WHERE t MATCH ? ORDER BY rowid LIMIT ?", -1, &page_, nullptr);
+    sqlite3_prepare_v2(db_, "SELECT count(*) FROM t WHERE t MATCH ?", -1, &count_, nullptr);
+  }
+  void close() {
+    sqlite3_finalize(page_);
+    sqlite3_finalize(count_);
+    sqlite3_close(db_);
+  }
+  std::string file_;
   sqlite3* db_ = nullptr;
+  sqlite3_stmt* page_ = nullptr;
   sqlite3_stmt* count_ = nullptr;
-  sqlite3_stmt* walk_ = nullptr;
 };
 
-std::vector<Query> queries(const Corpus& c) {
-  // Mid-frequency words: rank 50 appears in about 1 of 200 word slots.
-  const std::string a = c.words[50], b = c.words[80], d = c.words[30], e = c.words[20];
-  const std::string prefix = c.words[400].substr(0, 6);  // shared by a handful of words
-  std::string pa, pb;  // two adjacent words of a record, for the phrase
-  {
-    std::string text = c.texts[777];
-    const size_t s1 = text.find(' '), s2 = text.find(' ', s1 + 1);
-    pa = text.substr(0, s1);
-    pb = text.substr(s1 + 1, s2 - s1 - 1);
-  }
-  return {
-      {"one word", {a}, 0, nullptr, a},
-      {"two words (AND)", {a + " " + b}, 0, nullptr, a + " AND " + b},
-      {"three words (AND)", {a + " " + b + " " + e}, 0, nullptr, a + " AND " + b + " AND " + e},
-      {"OR", {a, b}, 0, index_or, a + " OR " + b},
-      {"NOT", {a, d}, 0, index_not, a + " NOT " + d},
-      {"phrase", {pa + " " + pb}, -1, nullptr, "\"" + pa + " " + pb + "\""},
-      {"prefix", {prefix + "*"}, 0, nullptr, prefix + "*"},
-  };
+double seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::map<std::string, double> g_seconds;
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
-double mean_size(const std::vector<std::vector<uint8_t>>& vectors) {
-  double total = 0;
-  for (const auto& v : vectors) total += double(v.size());
-  return vectors.empty() ? 0.0 : total / double(vectors.size());
-}  // "kind|engine" -> mean real time
-
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) g_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
+// Medians of the two sides' runs, taken in turn so that the machine's load
+// falls on both alike; `prepare` runs untimed before each run of either.
+struct Pair {
+  double index = 0, fts = 0;
+  double ratio() const { return fts > 0 ? index / fts : 0; }
 };
+Pair timed_in_turn(int runs, const std::function<void()>& prepare, const std::function<void()>& index,
+                   const std::function<void()>& fts) {
+  std::vector<double> a, b;
+  for (int k = 0; k < runs; ++k) {
+    prepare();
+    a.push_back(seconds(index));
+    prepare();
+    b.push_back(seconds(fts));
+  }
+  return {median(a), median(b)};
+}
+
+// Enough runs for about a quarter second a side, at least 5, at most 200.
+int runs_for(double one_run) { return std::clamp(int(0.25 / std::max(one_run, 1e-6)), 5, 200); }
+
+struct Figures {
+  int records;
+  std::vector<Pair> page_first, page_repeated, count_first, count_repeated;
+  std::vector<size_t> candidates, rows;
+};
+
+const char* verdict(double ratio, double goal) { return ratio <= goal ? "met" : "NOT met"; }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  std::fprintf(stderr, "generating %d records...\n", kRecords);
-  const Corpus corpus = make_corpus();
-  char folder[] = "/tmp/brevbench-XXXXXX";
-  if (!mkdtemp(folder)) return 1;
-  std::fprintf(stderr, "building the word index and the FTS5 table...\n");
-  WordIndex index(corpus, folder);
-  Fts5 fts(corpus);
+int main() {
+  std::vector<int> sizes = {10000, 40000, 100000};
+  if (const char* n = std::getenv("BREV_BENCH_RECORDS")) sizes = {std::max(1000, std::atoi(n))};
+  const int largest = *std::max_element(sizes.begin(), sizes.end());
+  std::fprintf(stderr, "generating %d records...\n", largest);
+  const Corpus corpus = make_corpus(largest);
   const std::vector<Query> qs = queries(corpus);
-  for (const Query& q : qs) {
-    benchmark::RegisterBenchmark((q.kind + "|word index").c_str(), [&index, &q](benchmark::State& s) {
-      for (auto _ : s) benchmark::DoNotOptimize(index.run(q));
-    })->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark((q.kind + "|word index, estimate and walk").c_str(), [&index, &q](benchmark::State& s) {
-      index.prepare(q);
-      for (auto _ : s) benchmark::DoNotOptimize(index.estimate_and_walk());
-    })->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark((q.kind + "|word index, first query").c_str(), [&index, &q](benchmark::State& s) {
-      for (auto _ : s) {
-        s.PauseTiming();
-        index.reopen();
-        s.ResumeTiming();
-        benchmark::DoNotOptimize(index.run(q));
+  std::vector<Figures> all;
+  bool answers_agree = true;
+  std::vector<std::vector<uint8_t>> stored_vectors;
+
+  for (const int size : sizes) {
+    char folder[] = "/tmp/brevbench-XXXXXX";
+    if (!mkdtemp(folder)) return 1;
+    std::fprintf(stderr, "building the word index and the FTS5 table of %d records...\n", size);
+    WordIndex index(corpus, size, folder);
+    Fts5 fts(corpus, size, std::string(folder) + "/fts5.db");
+    Figures f{size, {}, {}, {}, {}, {}, {}};
+    for (const Query& q : qs) {
+      // The answers first: the same rows, and the same first page.
+      const std::vector<int32_t> exact = index.verified(q, SIZE_MAX), wanted = fts.all_rows(q.fts);
+      const std::vector<int32_t> page = index.verified(q, kPageRows), fts_page = fts.first_rows(q.fts, kPageRows);
+      int32_t candidates = 0;
+      for (int32_t r = 0; index_next(&r) == 0;) ++candidates;
+      f.candidates.push_back(size_t(candidates));
+      f.rows.push_back(exact.size());
+      if (exact != wanted || page != fts_page || int32_t(exact.size()) != fts.count(q.fts)) {
+        answers_agree = false;
+        std::fprintf(stderr, "ANSWERS DIFFER at %d records, %s: word index %zu rows, FTS5 %zu rows\n", size,
+                     q.kind.c_str(), exact.size(), wanted.size());
       }
-    })->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark((q.kind + "|FTS5").c_str(), [&fts, &q](benchmark::State& s) {
-      for (auto _ : s) benchmark::DoNotOptimize(fts.run(q));
-    })->Unit(benchmark::kMicrosecond);
+
+      auto page_index = [&] { index.verified(q, kPageRows); };
+      auto page_fts = [&] { fts.first_rows(q.fts, kPageRows); };
+      auto count_index = [&] { index.verified(q, SIZE_MAX); };
+      auto count_fts = [&] { fts.count(q.fts); };
+      auto cold = [&] {
+        index.reopen();
+        fts.reopen();
+      };
+      auto nothing = [] {};
+      const int page_runs = runs_for(seconds(page_index)), count_runs = runs_for(seconds(count_index));
+      f.page_first.push_back(timed_in_turn(5, cold, page_index, page_fts));
+      f.page_repeated.push_back(timed_in_turn(page_runs, nothing, page_index, page_fts));
+      f.count_first.push_back(timed_in_turn(5, cold, count_index, count_fts));
+      f.count_repeated.push_back(timed_in_turn(count_runs, nothing, count_index, count_fts));
+    }
+    if (size == largest) stored_vectors = index.compressed_vectors();
+    all.push_back(f);
+    std::filesystem::remove_all(folder);
   }
+
+  // Every figure beside its goal: times in microseconds, word index over FTS5.
+  for (const Figures& f : all) {
+    const bool goals = f.records == largest;
+    std::printf("\n%d records%s\n%-18s %9s %6s | %-34s | %-34s\n", f.records, goals ? " (the goals' size)" : "", "query",
+                "candidates", "rows", "first page: index / FTS5 = ratio", "exact count: index / FTS5 = ratio");
+    for (size_t k = 0; k < qs.size(); ++k) {
+      auto line = [&](const char* when, const Pair& page, const Pair& count) {
+        std::printf("%-18s %9s %6s | %9.0f / %7.0f = %6.2f %-7s | %9.0f / %7.0f = %6.2f %-7s\n",
+                    (std::string("  ") + when).c_str(), "", "", page.index * 1e6, page.fts * 1e6, page.ratio(),
+                    goals ? verdict(page.ratio(), kFirstPageGoal) : "", count.index * 1e6, count.fts * 1e6,
+                    count.ratio(), goals ? verdict(count.ratio(), kCountGoal) : "");
+      };
+      std::printf("%-18s %9zu %6zu |\n", qs[k].kind.c_str(), f.candidates[k], f.rows[k]);
+      line("first after open", f.page_first[k], f.count_first[k]);
+      line("repeated", f.page_repeated[k], f.count_repeated[k]);
+    }
+  }
+  std::printf("\nGoals at %d records: first page at most %.1fx FTS5's first %d rows; exact count at most %.1fx FTS5's "
+              "count.\n",
+              largest, kFirstPageGoal, kPageRows, kCountGoal);
+  if (all.size() > 1) {
+    const Figures &small = all.front(), &large = all.back();
+    std::printf("\nGrowth from %d to %d records (repeated queries): word index beside FTS5\n%-18s %14s %14s\n",
+                small.records, large.records, "query", "first page", "exact count");
+    for (size_t k = 0; k < qs.size(); ++k)
+      std::printf("%-18s %6.1fx /%5.1fx %6.1fx /%5.1fx\n", qs[k].kind.c_str(),
+                  large.page_repeated[k].index / small.page_repeated[k].index,
+                  large.page_repeated[k].fts / small.page_repeated[k].fts,
+                  large.count_repeated[k].index / small.count_repeated[k].index,
+                  large.count_repeated[k].fts / small.count_repeated[k].fts);
+  }
+
   // One stored vector decoded, beside zlib's inflate of the same vector.
-  const auto vectors = index.compressed_vectors();
   std::vector<std::vector<uint8_t>> zipped;
-  for (const auto& stored : vectors) {
-    brev::indexlib::TermVector v;
+  brev::indexlib::TermVector v;
+  for (const auto& stored : stored_vectors) {
     brev::indexlib::expand_vector(stored.data(), v.data(), int(stored.size()), brev::indexlib::kVectorBytes);
     uLongf length = compressBound(brev::indexlib::kVectorBytes);
     std::vector<uint8_t> z(length);
@@ -291,47 +429,28 @@ int main(int argc, char** argv) {
     z.resize(length);
     zipped.push_back(std::move(z));
   }
-  benchmark::RegisterBenchmark("vector|decode", [&vectors](benchmark::State& s) {
-    brev::indexlib::TermVector v;
-    size_t n = 0;
-    for (auto _ : s) {
-      const auto& stored = vectors[n++ % vectors.size()];
-      benchmark::DoNotOptimize(brev::indexlib::expand_vector(stored.data(), v.data(), int(stored.size()),
-                                                             brev::indexlib::kVectorBytes));
-    }
-  })->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("vector|zlib inflate", [&zipped](benchmark::State& s) {
-    brev::indexlib::TermVector v;
-    size_t n = 0;
-    for (auto _ : s) {
-      const auto& z = zipped[n++ % zipped.size()];
-      uLongf length = brev::indexlib::kVectorBytes;
-      benchmark::DoNotOptimize(uncompress(v.data(), &length, z.data(), z.size()));
-    }
-  })->Unit(benchmark::kMicrosecond);
-  Collector reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  // Ratios above 1 mean the word index is faster; each stands beside its goal.
-  constexpr double kWholeGoal = 1.0, kFirstGoal = 0.5;
-  auto verdict = [](double ratio, double goal) { return ratio >= goal ? "met" : "NOT met"; };
-  std::printf("\nRepeated queries (goal FTS5/whole >= %.1f)\n%-18s %12s %12s %12s %12s %8s %12s\n", kWholeGoal,
-              "query", "whole (us)", "est+walk", "FTS5 (us)", "FTS5/whole", "goal", "FTS5/e+w");
-  for (const Query& q : qs) {
-    const double whole = g_seconds[q.kind + "|word index"],
-                 walk = g_seconds[q.kind + "|word index, estimate and walk"], fts = g_seconds[q.kind + "|FTS5"];
-    const double ratio = whole > 0 ? fts / whole : 0.0;
-    std::printf("%-18s %12.1f %12.1f %12.1f %12.2f %8s %12.2f\n", q.kind.c_str(), whole, walk, fts, ratio,
-                verdict(ratio, kWholeGoal), walk > 0 ? fts / walk : 0.0);
-  }
-  std::printf("\nFirst query after index_open, nothing decoded (goal FTS5/first >= %.1f)\n%-18s %12s %12s %12s %8s\n",
-              kFirstGoal, "query", "first (us)", "FTS5 (us)", "FTS5/first", "goal");
-  for (const Query& q : qs) {
-    const double first = g_seconds[q.kind + "|word index, first query"], fts = g_seconds[q.kind + "|FTS5"];
-    const double ratio = first > 0 ? fts / first : 0.0;
-    std::printf("%-18s %12.1f %12.1f %12.2f %8s\n", q.kind.c_str(), first, fts, ratio, verdict(ratio, kFirstGoal));
-  }
+  const Pair decode = timed_in_turn(
+      5, [] {},
+      [&] {
+        for (const auto& s : stored_vectors)
+          brev::indexlib::expand_vector(s.data(), v.data(), int(s.size()), brev::indexlib::kVectorBytes);
+      },
+      [&] {
+        for (const auto& z : zipped) {
+          uLongf length = brev::indexlib::kVectorBytes;
+          uncompress(v.data(), &length, z.data(), z.size());
+        }
+      });
+  double stored_bytes = 0;
+  for (const auto& s : stored_vectors) stored_bytes += double(s.size());
+  const double n = double(std::max<size_t>(stored_vectors.size(), 1));
   std::printf("\nOne stored vector (%zu vectors, mean %.0f stored bytes): decode %.1f us, zlib inflate %.1f us\n",
-              vectors.size(), mean_size(vectors), g_seconds["vector|decode"], g_seconds["vector|zlib inflate"]);
-  std::filesystem::remove_all(folder);
+              stored_vectors.size(), stored_bytes / n, decode.index * 1e6 / n, decode.fts * 1e6 / n);
+
+  if (!answers_agree) {
+    std::printf("\nFAILED: the word index's re-checked rows differ from FTS5's (see above)\n");
+    return 1;
+  }
+  std::printf("\nThe word index's re-checked rows equal FTS5's for every query at every size.\n");
   return 0;
 }

@@ -4,6 +4,7 @@
 // The record text holds, per field group g, the character g + 1 followed by
 // that field's text up to the next character 1 to 4. Search lines are tested
 // lazily, and the and/or/not elements combine outcomes in recorded order.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -24,10 +25,13 @@ constexpr int kOutOfMemory = -1;
 
 bool is_field_marker(char c) { return c >= 1 && c <= 4; }
 
-bool cmp_tokens(const QueryTerm& term, std::string_view word, const Options& options) {
-  trace_line("CmpTokens");
-  if (tracing())
+// `trace`: tracing() as the caller found it, asked once per record rather
+// than once per comparison.
+bool cmp_tokens(const QueryTerm& term, std::string_view word, const Options& options, bool trace) {
+  if (trace) {
+    trace_line("CmpTokens");
     trace_line(("CmpTokens: SrchToken->Term=" + term.text + " BaseToken->Term=" + std::string(word)).c_str());
+  }
   if (term.kind == kTokenPrefix) return word.compare(0, term.text.size(), term.text) == 0;
   if (term.kind == kTokenAll) return true;
   if (term.text == word) return true;
@@ -39,20 +43,20 @@ bool cmp_tokens(const QueryTerm& term, std::string_view word, const Options& opt
   }
   if (options.synonyms != 0)
     for (const std::string& synonym : term.synonyms) {
-      if (tracing()) trace_line(("CmpTokens: synList->Term=" + synonym).c_str());
+      if (trace) trace_line(("CmpTokens: synList->Term=" + synonym).c_str());
       if (synonym == word) return true;
     }
   return false;
 }
 
 bool phrase_matches(const std::vector<QueryTerm>& terms, const std::vector<std::string>& words,
-                    const Options& options) {
+                    const Options& options, bool trace) {
   for (size_t start = 0; start < words.size(); ++start) {
-    if (!cmp_tokens(terms[0], words[start], options)) continue;
+    if (!cmp_tokens(terms[0], words[start], options, trace)) continue;
     size_t k = 1;
     for (; k < terms.size(); ++k) {
       if (start + k >= words.size()) return false;  // the record ran out of words
-      if (!cmp_tokens(terms[k], words[start + k], options)) break;
+      if (!cmp_tokens(terms[k], words[start + k], options, trace)) break;
     }
     if (k == terms.size()) return true;
   }
@@ -60,33 +64,108 @@ bool phrase_matches(const std::vector<QueryTerm>& terms, const std::vector<std::
 }
 
 bool words_match(const std::vector<QueryTerm>& terms, const std::vector<std::string>& words,
-                 const Options& options) {
+                 const Options& options, bool trace) {
   for (const QueryTerm& term : terms) {
     bool found = false;
     for (const std::string& word : words)
-      if ((found = cmp_tokens(term, word, options))) break;
+      if ((found = cmp_tokens(term, word, options, trace))) break;
     if (!found) return false;
   }
   return true;
 }
 
-// words_match while the field's words are read: the reading stops once every
-// term was found, and no word is kept. The answers are the same; the trace,
-// which lists each comparison term by term, takes the gathering way.
+// The cheap first test, before any word is read: every word of the field is
+// a piece of its cleaned text, so a term that matches only its own spelling
+// (or, as a prefix, the words it begins) and is not found in that text
+// matches no word. Conflation and synonyms match other spellings: with
+// either on, every term may occur.
+bool terms_may_occur(const char* cleaned, const std::vector<QueryTerm>& terms, const Options& options) {
+  if (options.conflate != 0 || options.synonyms != 0) return true;
+  for (const QueryTerm& term : terms)
+    if (term.kind != kTokenAll && std::strstr(cleaned, term.text.c_str()) == nullptr) return false;
+  return true;
+}
+
+bool is_word_character(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// A prepared field is plain when no '*', '.' or '/' is left in it: every
+// word is then a whole run of letters and digits (cut to its first 60
+// characters), and a line's terms are found among the runs without reading
+// the words. Not with conflation or synonyms, which match other spellings.
+bool is_plain_field(const char* cleaned, const Options& options) {
+  return options.conflate == 0 && options.synonyms == 0 && std::strpbrk(cleaned, "*./") == nullptr;
+}
+
+// words_match in a plain field: a term matches where its text stands at the
+// start of a run and, unless it is a prefix, reaches the run's end or the cut.
+int words_in_plain_field(const char* cleaned, const std::vector<QueryTerm>& terms) {
+  for (const QueryTerm& term : terms) {
+    if (term.kind == kTokenAll) continue;
+    const size_t length = term.text.size();
+    bool found = false;
+    for (const char* at = std::strstr(cleaned, term.text.c_str()); at != nullptr && !found;
+         at = std::strstr(at + 1, term.text.c_str())) {
+      const bool starts_run = at == cleaned || !is_word_character(at[-1]);
+      const bool ends_run = !is_word_character(at[length]) || length >= size_t(kTokenTextMax);
+      found = starts_run && (term.kind == kTokenPrefix || ends_run);
+    }
+    if (!found) return 0;
+  }
+  return 1;
+}
+
+// phrase_matches in a plain field: its runs are the words in order, and the
+// phrase's terms must match runs that follow each other.
+int phrase_in_plain_field(const char* cleaned, const std::vector<QueryTerm>& terms) {
+  auto next_run = [](const char* p) {
+    while (*p != 0 && !is_word_character(*p)) ++p;
+    return p;
+  };
+  // Whether the run at `at` matches the term, as the run cut to 60 characters.
+  auto run_matches = [](const char* at, const QueryTerm& term) {
+    size_t run = 0;
+    while (is_word_character(at[run])) ++run;
+    const size_t word = std::min(run, size_t(kTokenTextMax)), length = term.text.size();
+    if (term.kind == kTokenAll) return true;
+    if (term.kind == kTokenPrefix ? word < length : word != length) return false;
+    return std::memcmp(at, term.text.data(), length) == 0;
+  };
+  auto after_run = [](const char* at) {
+    while (is_word_character(*at)) ++at;
+    return at;
+  };
+  for (const char* start = next_run(cleaned); *start != 0; start = next_run(after_run(start))) {
+    if (!run_matches(start, terms[0])) continue;
+    const char* at = start;
+    size_t k = 1;
+    for (; k < terms.size(); ++k) {
+      at = next_run(after_run(at));
+      if (*at == 0) return 0;  // the record ran out of words
+      if (!run_matches(at, terms[k])) break;
+    }
+    if (k == terms.size()) return 1;
+  }
+  return 0;
+}
+
+// words_match while the words of a prepared field are read: the reading
+// stops once every term was found, and no word is kept. The answers are the
+// same; the trace, which lists each comparison term by term, takes the
+// gathering way.
 int words_found(char* field, const std::vector<QueryTerm>& terms, const Options& options) {
   std::vector<char> found(terms.size(), 0);
   size_t missing = terms.size();
   bool any_word = false;
-  TokenCursor cursor;
+  TokenCursor cursor{.started = true};
   SearchToken token;
-  while (next_search_token(field, token, options.min_word_length, false, cursor)) {
+  while (next_search_token(field, token, options.min_word_length, false, cursor, false)) {
     if (token.text[0] == 0) {
       if (!any_word) return kOutOfMemory;  // as the gathering way answers it
       continue;
     }
     any_word = true;
     for (size_t t = 0; t < terms.size(); ++t)
-      if (!found[t] && cmp_tokens(terms[t], token.text, options)) {
+      if (!found[t] && cmp_tokens(terms[t], token.text, options, false)) {
         found[t] = 1;
         if (--missing == 0) return 1;
       }
@@ -105,21 +184,30 @@ int check_record(std::string_view text, const SearchElem& elem, const Options& o
   if (elem.terms[0].text == "*ALL") return 1;
 
   std::string field(text.substr(marker + 1, end - marker - 1));
-  if (elem.phrase == 0 && !tracing()) return words_found(field.data(), elem.terms, options);
+  const bool trace = tracing();
+  TokenCursor cursor;
+  if (!trace) {
+    prepare_token_text(field.data());
+    cursor.started = true;
+    if (!terms_may_occur(field.c_str(), elem.terms, options)) return 0;
+    if (is_plain_field(field.c_str(), options))
+      return elem.phrase == 0 ? words_in_plain_field(field.c_str(), elem.terms)
+                              : phrase_in_plain_field(field.c_str(), elem.terms);
+    if (elem.phrase == 0) return words_found(field.data(), elem.terms, options);
+  }
   // Every token in record order, repeats kept (a phrase needs them). An
   // empty token adds nothing, but before any word the term list's add
   // answers it as a failure, and the re-check has always reported that.
   std::vector<std::string> words;
-  TokenCursor cursor;
   SearchToken token;
-  while (next_search_token(field.data(), token, options.min_word_length, false, cursor)) {
+  while (next_search_token(field.data(), token, options.min_word_length, false, cursor, false)) {
     if (token.text[0] != 0)
       words.emplace_back(token.text);
     else if (words.empty())
       return kOutOfMemory;
   }
-  const bool match = elem.phrase != 0 ? phrase_matches(elem.terms, words, options)
-                                      : words_match(elem.terms, words, options);
+  const bool match = elem.phrase != 0 ? phrase_matches(elem.terms, words, options, trace)
+                                      : words_match(elem.terms, words, options, trace);
   trace_line("CheckRecord End");
   return match ? 1 : 0;
 }

@@ -9,11 +9,13 @@
 #include "word_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "brantel32/brantel32.h"
 #include "hashing.h"
@@ -24,10 +26,10 @@ namespace brev::indexlib {
 
 namespace {
 
-bool is_letter(unsigned char c) { return c >= 'A' && c <= 'Z'; }
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_cut_punctuation(unsigned char c) {
+constexpr bool is_letter(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool is_cut_punctuation(unsigned char c) {
   return c == ',' || c == '.' || c == ';' || c == '(' || c == ')' || c == '\'' || c == '"';
 }
 
@@ -121,49 +123,61 @@ int next_synonym(SynonymScan& scan, const char* term, SearchToken& token, bool f
 
 }  // namespace
 
+// Characters that stay in a cleaned text: ASCII letters, digits, white
+// space and the query marks.
+constexpr auto kKeptCharacters = [] {
+  std::array<bool, 256> kept{};
+  for (int c = 0; c < 128; ++c)
+    kept[size_t(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      is_space(static_cast<unsigned char>(c)) ||
+                      (c != 0 && std::string_view("*/-,.;()'\"").find(char(c)) != std::string_view::npos);
+  return kept;
+}();
+
 void clean_query_text(char* text) {
-  // First pass: join digit groups ("1,000", "12-345"), keep decimal points
-  // and fractions between digits, and blank other punctuation.
+  // Joins digit groups ("1,000", "12-345"), keeps decimal points and
+  // fractions between digits, and blanks other punctuation; of what that
+  // leaves, only the kept characters are written. The test of the next
+  // character reads the text ahead of the writing, still as it was given.
   bool digits = false;
   size_t w = 0;
+  auto put = [&](unsigned char c) {
+    if (kKeptCharacters[c]) text[w++] = char(c);
+  };
   for (size_t r = 0; text[r] != 0; ++r) {
     const auto c = static_cast<unsigned char>(text[r]);
-    const bool digit_follows = is_digit(static_cast<unsigned char>(text[r + 1]));
     if (c == '-') continue;
+    const bool digit_follows = is_digit(static_cast<unsigned char>(text[r + 1]));
     if (c == '/') {
-      if (digits && digit_follows) text[w++] = char(c);
+      if (digits && digit_follows) put(c);
       continue;
     }
     if (is_cut_punctuation(c)) {
       if (digits && digit_follows) {
-        if (c == '.') text[w++] = char(c);
+        if (c == '.') put(c);
       } else {
-        text[w++] = ' ';
+        put(' ');
         digits = false;
       }
       continue;
     }
     if (is_digit(c)) digits = true;
     if (c == ' ') digits = false;
-    text[w++] = char(c);
-  }
-  text[w] = 0;
-  // Second pass: only letters, digits, white space and the query marks stay.
-  w = 0;
-  for (size_t r = 0; text[r] != 0; ++r) {
-    const auto c = static_cast<unsigned char>(text[r]);
-    const bool keep = c <= 127 && (std::isalnum(c) || is_space(c) || std::strchr("*/-,.;()'\"", c));
-    if (keep) text[w++] = char(c);
+    put(c);
   }
   text[w] = 0;
 }
 
+void prepare_token_text(char* text) {
+  upper_ascii(text);
+  clean_query_text(text);
+}
+
 int next_search_token(char* text, SearchToken& token, int min_word_length, bool prefix,
-                      TokenCursor& cursor) {
+                      TokenCursor& cursor, bool classify_token) {
   token = SearchToken{};
   if (!cursor.started) {
-    upper_ascii(text);
-    clean_query_text(text);
+    prepare_token_text(text);
     cursor = TokenCursor{true, false, 0};
   }
   if (cursor.ended) {
@@ -239,7 +253,7 @@ int next_search_token(char* text, SearchToken& token, int min_word_length, bool 
   const size_t n = std::min(std::strlen(text + start), size_t(kTokenTextMax));
   std::memcpy(token.text, text + start, n);
   token.text[n] = 0;
-  classify(token, min_word_length);
+  if (classify_token) classify(token, min_word_length);
   return 1;
 }
 

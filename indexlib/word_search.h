@@ -14,8 +14,13 @@ namespace brev::indexlib {
 // Removes and blanks punctuation of an upper-case text in place.
 void clean_query_text(char* text);
 
+// Upper-cases and cleans a text as a tokenizer's first call does. Every
+// token is then a piece of the text (at most its first 60 characters).
+void prepare_token_text(char* text);
+
 // Where a tokenizer stands in its text. A fresh cursor upper-cases and
-// cleans the text on the first call.
+// cleans the text on the first call; a started one reads a text that
+// prepare_token_text has made ready.
 struct TokenCursor {
   bool started = false;
   bool ended = false;  // the previous token ran to the end of the text
@@ -23,9 +28,11 @@ struct TokenCursor {
 };
 
 // 1 with a token; 0 at the end (the token's kind is then kTokenEnd). The text
-// is changed in place: token ends become zero bytes.
+// is changed in place: token ends become zero bytes. Without `classify` the
+// token's class and important-word number are left ordinary (the re-check
+// compares texts only).
 int next_search_token(char* text, SearchToken& token, int min_word_length, bool prefix,
-                      TokenCursor& cursor);
+                      TokenCursor& cursor, bool classify = true);
 
 // The term vector of one token in a field group; 0 or the negative result of
 // read_term_vector.

@@ -331,6 +331,16 @@ TEST_F(Searches, RecheckTable) {
       {"a word of the line missing", {{"city gases", 0}}, {}, 0, abstract_city, 0},
       {"a word twice in the line", {{"council council", 0}}, {}, 0, abstract_city, 1},
       {"the last word", {{"smith", 0}}, {}, 0, "\x02" "a b c d e f g h i j k l m smith", 1},
+      {"a word the cleaner joins", {{"cooperation", 0}}, {}, 0, "\x02" "Co-operation agreed", 1},
+      {"a phrase the cleaner joins", {{"cooperation agreed", -1}}, {}, 0, "\x02" "Co-operation agreed", 1},
+      {"a code the cleaner joins", {{"12-345", 0}}, {}, 0, "\x02" "Invoice 12,345", 1},
+      {"a prefix inside a word only", {{"operat*", 0}}, {}, 0, "\x02" "Cooperation", 0},
+      {"a word inside a longer word", {{"council", 0}}, {}, 0, "\x02" "Councillors, Council-lors", 0},
+      {"a word at the end of the field", {{"minutes", 0}}, {}, 0, "\x02" "Minutes of city minutes", 1},
+      {"a code inside a longer code", {{"5b", 0}}, {}, 0, "\x02" "Part A1.5B", 0},
+      {"a code with its point", {{"a1.5b", 0}}, {}, 0, "\x02" "Part A1.5B", 1},
+      {"a code that goes on", {{"12345", 0}}, {}, 0, "\x02" "Invoice 12345A", 0},
+      {"a word cut at 60 letters", {{std::string(70, 'q'), 0}}, {}, 0, "\x02" + std::string(65, 'q'), 1},
   };
   // With the trace on, the words are gathered before they are compared; the
   // answers must not depend on it.
