@@ -249,9 +249,11 @@ void ToDo::SetColumns() {
   lvwActions->ClearItems();
   lvwActions->ClearColumns();
   int number = 0;
-  for (const ColumnDef& column : ColumnsOf(view_))
-    lvwActions->InsertColumn(++number, "C" + std::to_string(number), column.header,
+  for (const ColumnDef& column : ColumnsOf(view_)) {
+    ++number;
+    lvwActions->InsertColumn(number, "C" + std::to_string(number), column.header,
                              lvwActions->Width() * column.share / 85);
+  }
   core::LoadGridLayout(*lvwActions, kActionGrid);
 }
 
