@@ -173,8 +173,32 @@ int words_found(char* field, const std::vector<QueryTerm>& terms, const Options&
   return 0;
 }
 
+// The fields of one record as prepare_token_text leaves them, each made
+// once for all the search lines of its field group.
+class PreparedFields {
+ public:
+  const std::string& field(int group, std::string_view text) {
+    if (group < 0 || group >= kGroups) {
+      spare_.assign(text);
+      prepare_token_text(spare_.data());
+      return spare_;
+    }
+    if (!ready_[group]) {
+      fields_[group].assign(text);
+      prepare_token_text(fields_[group].data());
+      ready_[group] = true;
+    }
+    return fields_[group];
+  }
+
+ private:
+  static constexpr int kGroups = 4;
+  std::string fields_[kGroups], spare_;
+  bool ready_[kGroups] = {};
+};
+
 // 1, 0, kNoTerms, or kOutOfMemory for one search line against `text`.
-int check_record(std::string_view text, const SearchElem& elem, const Options& options) {
+int check_record(std::string_view text, const SearchElem& elem, const Options& options, PreparedFields& prepared) {
   trace_line("CheckRecord Start");
   const size_t marker = text.find(char(elem.field + 1));
   if (marker == std::string_view::npos) return 0;
@@ -183,16 +207,19 @@ int check_record(std::string_view text, const SearchElem& elem, const Options& o
   if (elem.terms.empty()) return kNoTerms;
   if (elem.terms[0].text == "*ALL") return 1;
 
-  std::string field(text.substr(marker + 1, end - marker - 1));
+  const std::string_view raw = text.substr(marker + 1, end - marker - 1);
   const bool trace = tracing();
+  std::string field;
   TokenCursor cursor;
-  if (!trace) {
-    prepare_token_text(field.data());
+  if (trace) {
+    field.assign(raw);
+  } else {
+    const char* cleaned = prepared.field(elem.field, raw).c_str();
+    if (!terms_may_occur(cleaned, elem.terms, options)) return 0;
+    if (is_plain_field(cleaned, options))
+      return elem.phrase == 0 ? words_in_plain_field(cleaned, elem.terms) : phrase_in_plain_field(cleaned, elem.terms);
+    field = cleaned;  // the words are read in a copy: reading ends them with zero bytes
     cursor.started = true;
-    if (!terms_may_occur(field.c_str(), elem.terms, options)) return 0;
-    if (is_plain_field(field.c_str(), options))
-      return elem.phrase == 0 ? words_in_plain_field(field.c_str(), elem.terms)
-                              : phrase_in_plain_field(field.c_str(), elem.terms);
     if (elem.phrase == 0) return words_found(field.data(), elem.terms, options);
   }
   // Every token in record order, repeats kept (a phrase needs them). An
@@ -217,9 +244,10 @@ int evaluate(Workspace& ws, std::string_view text) {
   std::vector<SearchElem>& elems = ws.elems;
   for (int e = 0; e < count; ++e) elems[e].state = kStatePending;
 
+  PreparedFields prepared;
   auto value_of = [&](int e) {
     if (elems[e].state != kStatePending) return int(elems[e].state);
-    return check_record(text, elems[e], ws.options);
+    return check_record(text, elems[e], ws.options, prepared);
   };
   if (count == 1) {
     const int v = value_of(0);

@@ -32,10 +32,13 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 class OutOfMemory : public IndexTest {};
 
 TEST_F(OutOfMemory, RecheckReportsMinusOneWhereverAllocationFails) {
-  build({{1, 1, "City council minutes"}});
+  build({{1, 1, "City council minutes, 1.5 pages"}});
   index_option(0, 0, 0, 0);
-  const std::string record = "\x02" "City council minutes";
-  const std::string other = "\x02" "Nothing here";
+  // Codes with a point make the re-check read the words one by one, the way
+  // with the most allocations; the other record holds the words only inside
+  // longer ones, so that it is read too.
+  const std::string record = "\x02" "City council minutes, 1.5 pages";
+  const std::string other = "\x02" "Councillors' degases notes, 2.5 pages";
   // "or" takes a failed left operand for true, and "not" turns a failed right
   // operand into a miss: a failure must become neither.
   struct Program {

@@ -340,6 +340,8 @@ TEST_F(Searches, RecheckTable) {
       {"a code inside a longer code", {{"5b", 0}}, {}, 0, "\x02" "Part A1.5B", 0},
       {"a code with its point", {{"a1.5b", 0}}, {}, 0, "\x02" "Part A1.5B", 1},
       {"a code that goes on", {{"12345", 0}}, {}, 0, "\x02" "Invoice 12345A", 0},
+      {"a phrase ending in a prefix", {{"city coun*", -1}}, {}, 0, "\x02" "The city, councils", 1},
+      {"a phrase whose prefix is longer than the word", {{"city councillors*", -1}}, {}, 0, abstract_city, 0},
       {"a word cut at 60 letters", {{std::string(70, 'q'), 0}}, {}, 0, "\x02" + std::string(65, 'q'), 1},
   };
   // With the trace on, the words are gathered before they are compared; the
