@@ -3,8 +3,9 @@
 # database in the user's data folder when it is missing.
 #
 #   scripts/install-layout.sh PREFIX [--build DIR] [--recreate-sample] [--no-sample] [--group-shared]
+#                             [--shared-data DIR]
 #                             [--postgresql [--pg-host H] [--pg-port P] [--pg-database D] [--pg-user U]
-#                              [--pg-password-file F] [--pg-sslmode M] [--pg-sslrootcert F]]
+#                              [--pg-role R] [--pg-password-file F] [--pg-sslmode M] [--pg-sslrootcert F]]
 #
 # --postgresql puts the records of every database of the installation and its
 # SQL data source on one PostgreSQL database, shared by every workstation laid
@@ -14,6 +15,17 @@
 # (--pg-password-file or BREVWIN_PG_PASSWORD_FILE), never given as an option.
 # TLS: --pg-sslmode (PGSSLMODE; verify-full checks the server's name and
 # certificate) and --pg-sslrootcert (PGSSLROOTCERT, the CA certificate file).
+# --pg-role names the group role the programs' sessions act as, so that the
+# tables belong to it and every member's login uses them
+# (scripts/pg-staff-role.sql makes it; BREVWIN.INI PgRole).
+#
+# --shared-data DIR puts the data folder (below: DATA) in DIR, a folder every
+# workstation of the office reaches (a network mount, or a folder the users
+# of one machine share with --group-shared): the image folders of the
+# attachments, the full-text engine's databases (MISC/) and, without
+# --postgresql, the records themselves. The sample is made there once; a
+# workstation laid out later finds it and leaves it alone. BREVWIN.INI keeps
+# the folder ([DATABASE] SharedDataFolder), so that laying out again keeps it.
 #
 # PREFIX/
 #   DOVRANE/          the program folder: every program and library of DIR/bin
@@ -28,11 +40,12 @@
 #   TMP/              temporary folder of the programs
 #   TARQ/, OS.DAZ     the full-text engine's folder and the sign that its index is there
 #   MISC/TARQ/<NAME>/ the engine database of the sample's records database NAME
+#                     (MISC -> DATA/MISC with --shared-data)
 #   data          ->  DATA/data   (the same database as "..\data" from the program folder)
 #   images        ->  DATA/images (image folders, "..\images\<database>")
 #
-# DATA is $XDG_DATA_HOME/brevwin (~/.local/share/brevwin): the records live
-# there, never in the source tree or the program folder. Start the programs
+# DATA is $XDG_DATA_HOME/brevwin (~/.local/share/brevwin), or the shared data
+# folder: the records live there, never in the source tree or the program folder. Start the programs
 # with the program folder as working directory, so that "data", "DATA" and
 # "..\data" all name DATA/data.
 #
@@ -43,8 +56,8 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 PREFIX [--build DIR] [--recreate-sample] [--no-sample] [--group-shared]" >&2
-  echo "       [--postgresql [--pg-host H] [--pg-port P] [--pg-database D] [--pg-user U]" >&2
+  echo "usage: $0 PREFIX [--build DIR] [--recreate-sample] [--no-sample] [--group-shared] [--shared-data DIR]" >&2
+  echo "       [--postgresql [--pg-host H] [--pg-port P] [--pg-database D] [--pg-user U] [--pg-role R]" >&2
   echo "                     [--pg-password-file F] [--pg-sslmode M] [--pg-sslrootcert F]]" >&2
   exit 2
 }
@@ -62,17 +75,21 @@ pg_user="${PGUSER:-$(id -un)}"
 pg_password_file="${BREVWIN_PG_PASSWORD_FILE:-}"
 pg_sslmode="${PGSSLMODE:-}"
 pg_sslrootcert="${PGSSLROOTCERT:-}"
+pg_role=""
+shared_data=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) [ $# -ge 2 ] || usage; build_dir="$2"; shift 2 ;;
     --recreate-sample) sample=recreate; shift ;;
     --no-sample) sample=none; shift ;;
     --group-shared) group_shared=1; shift ;;
+    --shared-data) [ $# -ge 2 ] || usage; shared_data="$2"; shift 2 ;;
     --postgresql) postgresql=1; shift ;;
     --pg-host) [ $# -ge 2 ] || usage; pg_host="$2"; shift 2 ;;
     --pg-port) [ $# -ge 2 ] || usage; pg_port="$2"; shift 2 ;;
     --pg-database) [ $# -ge 2 ] || usage; pg_database="$2"; shift 2 ;;
     --pg-user) [ $# -ge 2 ] || usage; pg_user="$2"; shift 2 ;;
+    --pg-role) [ $# -ge 2 ] || usage; pg_role="$2"; shift 2 ;;
     --pg-password-file) [ $# -ge 2 ] || usage; pg_password_file="$2"; shift 2 ;;
     --pg-sslmode) [ $# -ge 2 ] || usage; pg_sslmode="$2"; shift 2 ;;
     --pg-sslrootcert) [ $# -ge 2 ] || usage; pg_sslrootcert="$2"; shift 2 ;;
@@ -86,6 +103,7 @@ for value in "$pg_host" "$pg_port" "$pg_database" "$pg_user" "$pg_password_file"
   case "$value" in *$'\n'*|*$'\r'*) echo "$0: a PostgreSQL setting holds a line break" >&2; exit 2 ;; esac
 done
 case "$pg_port" in ''|*[!0-9]*) echo "$0: the PostgreSQL port $pg_port is not a number" >&2; exit 2 ;; esac
+case "$pg_role" in *[!A-Za-z0-9_]*) echo "$0: the PostgreSQL role $pg_role is not a plain role name" >&2; exit 2 ;; esac
 if [ "$postgresql" = 1 ] && [ -n "$pg_password_file" ]; then
   [ -f "$pg_password_file" ] && [ -O "$pg_password_file" ] ||
     { echo "$0: the password file $pg_password_file is not a file of this user" >&2; exit 1; }
@@ -100,13 +118,26 @@ if [ -n "$pg_sslrootcert" ]; then
 fi
 [ -d "$build_dir/bin" ] || { echo "$0: no built programs in $build_dir/bin (run scripts/build.sh first)" >&2; exit 1; }
 
+# The shared data folder kept in the settings of an installation laid out before.
+if [ -z "$shared_data" ] && [ -f "$prefix/BREVWIN.INI" ]; then
+  kept=$(sed -n 's/^SharedDataFolder=Z:\(.*\)\r\{0,1\}$/\1/p' "$prefix/BREVWIN.INI" | head -n 1)
+  [ -z "$kept" ] || shared_data="${kept//\\//}"
+fi
+# The user's own data home (the desktop's entries), and the data folder.
 if [ -n "${XDG_DATA_HOME:-}" ] && [ "${XDG_DATA_HOME:0:1}" = / ]; then
-  data_root="$XDG_DATA_HOME/brevwin"
+  user_data_home="$XDG_DATA_HOME"
 elif [ -n "${HOME:-}" ]; then
-  data_root="$HOME/.local/share/brevwin"
+  user_data_home="$HOME/.local/share"
 else
   echo "$0: neither XDG_DATA_HOME nor HOME is set" >&2
   exit 1
+fi
+if [ -n "$shared_data" ]; then
+  case "$shared_data" in *$'\n'*|*$'\r'*) echo "$0: the shared data folder holds a line break" >&2; exit 2 ;; esac
+  mkdir -p "$shared_data"
+  data_root="$(cd "$shared_data" && pwd)"
+else
+  data_root="$user_data_home/brevwin"
 fi
 
 mkdir -p "$prefix"
@@ -129,7 +160,7 @@ mkdir -p "$program_dir/plug_ins"
 # default for PDF in the user's own mimeapps.list.
 register_pdf_viewer_with_desktop() {
   local viewer="$program_dir/brevpdfview" applications
-  applications="$(dirname "$data_root")/applications"
+  applications="$user_data_home/applications"
   command -v xdg-mime >/dev/null ||
     { echo "$0: xdg-mime is missing: PDF files are not opened with brevpdfview by the desktop" >&2; return 0; }
   # The desktop's opener takes the program as the entry's first word.
@@ -167,6 +198,12 @@ link() {
 link "$data_root/data" "$program_dir/data"
 link "$data_root/data" "$prefix/data"
 link "$data_root/images" "$prefix/images"
+# The engine's databases lie with the image folders they index, where every
+# workstation reaches them.
+if [ -n "$shared_data" ]; then
+  (umask 077 && mkdir -p "$data_root/MISC")
+  link "$data_root/MISC" "$prefix/MISC"
+fi
 link ../BREVWIN.INI "$program_dir/BREVWIN.INI"
 
 # The launcher's help file (Help > Contents and Search for help on...).
@@ -190,6 +227,7 @@ PgHost=$pg_host
 PgPort=$pg_port
 PgDatabase=$pg_database
 PgUser=$pg_user
+PgRole=$pg_role
 PgPasswordFile=$(windows_path "$pg_password_file")
 PgSslMode=$pg_sslmode
 PgSslRootCert=$(windows_path "$pg_sslrootcert")
@@ -204,6 +242,7 @@ Host=$pg_host
 Port=$pg_port
 Database=$pg_database
 Login=$pg_user
+Role=$pg_role
 PasswordFile=$(windows_path "$pg_password_file")
 SslMode=$pg_sslmode
 SslRootCert=$(windows_path "$pg_sslrootcert")
@@ -226,6 +265,8 @@ $(record_store_settings)
 FileStoreRoot=$windows_data_root
 ; 1: new records files and folders are shared with the owner's group
 SharedWithGroup=$group_shared
+; the data folder every workstation shares (image folders, engine databases); empty: this user's own
+SharedDataFolder=$(windows_path "${shared_data:+$data_root}")
 
 ; The SQL tables of every records database, reached by their prefixed names
 ; on the programs' SQL connections.
@@ -276,9 +317,15 @@ engine_modes "$prefix/MISC"
 engine_modes "$prefix/TMP"
 
 if [ "$group_shared" = 1 ]; then
-  find "$data_root" -type d -exec chmod 2770 {} +
-  find "$data_root" -type f ! -name install.ini -exec chmod 0660 {} +
-else
+  # What other users made in a shared data folder is theirs to change.
+  find "$data_root" -type d -user "$(id -u)" -exec chmod 2770 {} +
+  find "$data_root" -type f -user "$(id -u)" ! -name install.ini -exec chmod 0660 {} +
+  # The installation settings: read by the folder's group, changed by their owner.
+  if [ -O "$settings" ]; then
+    chgrp "$(stat -c %g "$data_root/data")" "$settings"
+    chmod 0640 "$settings"
+  fi
+elif [ -O "$data_root" ]; then
   chmod 0700 "$data_root"
 fi
 

@@ -12,7 +12,8 @@ pgdir=$(mktemp -d /tmp/brevwin-pg.XXXXXX)
 chmod 755 "$pgdir"
 trap 'bash "$root/scripts/pg-cluster.sh" stop "$pgdir"' EXIT
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-eval "$(bash scripts/pg-cluster.sh start "$pgdir" "$port")"
+# A thrown-away server: its data need not reach the disk.
+eval "$(bash scripts/pg-cluster.sh start "$pgdir" "$port" --no-fsync)"
 
 (cd build && ctest --output-on-failure -j"$(nproc)" --timeout 600)
 # The engine's find and browse tests once more, under the undefined-behaviour

@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     }
     const auto outcome = brev::sample::CreateSampleData(options);
     if (outcome == brev::sample::SampleOutcome::LeftAlone)
-      std::printf("sample data already in %s/data (left alone; --recreate replaces it)\n", options.data_root.c_str());
+      std::printf("sample data already in %s/data (left alone; brevsample --recreate, or the layout script's "
+                  "--recreate-sample, replaces it)\n", options.data_root.c_str());
     else
       std::printf("sample data created in %s/data\n", options.data_root.c_str());
   } catch (const std::exception& error) {

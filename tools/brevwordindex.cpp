@@ -4,7 +4,10 @@
 //   brevwordindex DATABASE-FOLDER PREFIX [--raw] [--synonyms FILE]
 //
 // FILE holds one group of synonymous words per line, separated by blanks.
-// Without --synonyms the thesaurus is left as it is.
+// Without --synonyms the thesaurus is left as it is. The re-index holds the
+// database's word matrix exclusively while it runs (new sign-ons to the
+// database are refused meanwhile); it fails with status 88 while another
+// re-index holds it.
 #include <cstdio>
 #include <cstring>
 #include <fstream>

@@ -93,7 +93,12 @@ bool switch_on(const FileControlBlock& c00, std::string_view column) {
 
 DatabaseIndexResult BuildDatabaseIndex(short connection, bool raw, const Thesaurus* thesaurus) {
   DatabaseIndexResult result;
+  FileControlBlock matr = block_for(connection, "MATR");
   try {
+    // The re-index holds the word matrix exclusively from start to end, so
+    // that no launcher signs on to the database while its index changes.
+    check(io_create(&matr, ""), "io_create MATR");
+    check(io_open_exclusive(&matr, ""), "io_open_exclusive MATR");
     FileControlBlock conf = block_for(connection, "CONF");
     check(io_open(&conf, ""), "io_open CONF");
     std::memcpy(conf.record, "C00", 3);
@@ -164,8 +169,6 @@ DatabaseIndexResult BuildDatabaseIndex(short connection, bool raw, const Thesaur
     });
 
     check(io_transtart(connection, 0), "io_transtart");
-    FileControlBlock matr = block_for(connection, "MATR");
-    check(io_create(&matr, ""), "io_create MATR");
     clear_file(matr);
     for (const auto& rec : builder.matrix_records()) {
       std::memset(matr.record, 0, sizeof matr.record);
@@ -210,6 +213,7 @@ DatabaseIndexResult BuildDatabaseIndex(short connection, bool raw, const Thesaur
     result.status = f.status;
     result.failed_call = f.what();
   }
+  io_close(&matr);  // gives up the exclusive keep
   return result;
 }
 

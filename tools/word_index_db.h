@@ -19,7 +19,9 @@ struct DatabaseIndexResult {
   int matrix_records = 0, words = 0, thesaurus_records = 0;
 };
 
-// Works on the database selected on `connection`. The index is coded as C00
+// Works on the database selected on `connection`, holding its word matrix
+// exclusively (io_open_exclusive) until it ends: status 88 while another
+// re-index or title synchronisation holds it. The index is coded as C00
 // asks (term coding and conflation switches, important words); `raw` stores
 // every vector uncompressed. With a thesaurus, THES is replaced by its
 // records; without one, THES is left as it is (it may be kept by hand).

@@ -9,6 +9,7 @@
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "forms/ui_services.h"
+#include "ipcstore/session.h"
 #include "launcher/launcher_files.h"
 #include "paths/paths.h"
 #include "recordio/recordio.h"
@@ -70,11 +71,15 @@ void SetProcessEnder(std::function<void(int)> ender) { Ender() = std::move(ender
 void SetTerminateUiSteps(std::function<void()> steps) { UiSteps() = std::move(steps); }
 
 void EndProcess(int status) {
-  if (Ender()) Ender()(status);
-  else std::exit(status);
+  if (Ender()) {
+    Ender()(status);
+  } else {
+    ipcstore::EndSession();
+    std::exit(status);
+  }
 }
 
-void terminate() {
+void terminate(int status) {
   if (UiSteps()) UiSteps()();
   if (core::GetDbEngine() == "O") io_host_unlock(ConnectionHandle);
   core::TraceMsg("terminate Start");
@@ -94,7 +99,7 @@ void terminate() {
   TRACE_Stop();
   core::db_io_stopClock();
   MainWindowLoaded = false;
-  EndProcess(0);
+  EndProcess(status);
 }
 
 }  // namespace brev::launcher

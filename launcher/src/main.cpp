@@ -25,7 +25,11 @@ int main(int argc, char** argv) {
   core::SetMessageHandler([](const std::string& prompt, int buttons, const std::string& title) {
     return forms::MsgBox(prompt, buttons, title);
   });
-  // The launcher starts the session that its modules join.
+  // The launcher starts the session that its modules join; its folder goes
+  // when the launcher ends, whichever way.
+  struct SessionEnd {
+    ~SessionEnd() { ipcstore::EndSession(); }
+  } session_end;
   if (ipcstore::BeginSession().empty() || !winmsg::qt::ConnectEventLoop()) {
     forms::MsgBox("The session could not be set up.", forms::vbCritical, "");
     return 1;

@@ -102,6 +102,19 @@ SplashForm::SplashForm() : Form("frmSplash") {
   Timer1->Elapsed.Connect([this] { Timer1_Timer(); });
 }
 
+// The standard database could not be opened: the user is told why in the
+// record library's words (the file or server named, the system's or server's
+// answer) and the launcher ends with a failure status instead of vanishing.
+namespace {
+void EndForUnreachableRecords() {
+  char reason[600] = "";
+  io_open_failure(reason, sizeof reason);
+  const std::string why = reason[0] ? std::string(reason) : "error " + std::to_string(db_io_erc);
+  core::ShowMessage("The records database cannot be opened: " + why + ".", forms::vbCritical, "");
+  terminate(1);
+}
+}  // namespace
+
 void SplashForm::Form_Load() {
   core::TraceMsg("COPNEW: Load Start");
   Move((forms::Screen::Width() - Width()) / 2, (forms::Screen::Height() - Height()) / 2, Width(), Height());
@@ -117,10 +130,10 @@ void SplashForm::Form_Load() {
     io_RemoteTraceMsg(ConnectionHandle, ProgramPath.c_str());
   }
   core::db_io_setup(ConnectionHandle);
-  if (db_io_erc != 0) terminate();
+  if (db_io_erc != 0) EndForUnreachableRecords();
   SelectStandardDatabase();
   core::db_io_open(kConf, "");
-  if (db_io_erc != 0) terminate();
+  if (db_io_erc != 0) EndForUnreachableRecords();
   const ReleaseCheck release = CheckRelease();
   if (release != ReleaseCheck::Current) {
     if (release == ReleaseCheck::OldRelease)

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace brev::paths {
 
@@ -20,6 +21,13 @@ std::string MakeFreshPrivateFolder(const std::string& parent, const std::string&
   std::string pattern = parent + "/" + prefix + "XXXXXX";
   if (!mkdtemp(pattern.data())) return "";
   return pattern;
+}
+
+std::string UserTempFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string base = runtime && *runtime == '/' ? runtime : "/tmp";
+  const std::string folder = base + "/brevwin-tmp-" + std::to_string(getuid());
+  return EnsurePrivateFolder(folder) ? folder : "";
 }
 
 }  // namespace brev::paths

@@ -199,11 +199,7 @@ std::string FetchComponentFile(ComponentEntry& entry, bool from_store) {
   return target;
 }
 
-std::string StoredFilePath(const std::string& stored_name) {
-  std::string folder = core::ImageDir;
-  if (!folder.empty() && folder.back() != '\\') folder += '\\';
-  return core::MakeAbsoluteDataPath(folder + stored_name, core::RelationalBackEnd);
-}
+std::string StoredFilePath(const std::string& stored_name) { return core::ComponentStoreDir + stored_name; }
 
 unsigned StoreFileMode(const std::string& posix_folder) {
   struct stat folder {};

@@ -21,6 +21,7 @@
 #include "app/focus_hooks.h"
 #include "app/program_state.h"
 #include "attachments/component_entry.h"
+#include "attachments/component_files.h"
 #include "attachments/viewer_files.h"
 #include "brantel32/brantel32.h"
 #include "core/network_paths.h"
@@ -33,6 +34,7 @@
 #include "forms/screen.h"
 #include "forms/ui_services.h"
 #include "paths/paths.h"
+#include "paths/private_folder.h"
 #include "reports/save_file_dialog.h"
 #include "scanner/scanner.h"
 
@@ -200,12 +202,10 @@ InternalViewer::InternalViewer() : Form("frmViewer") {
 
 void InternalViewer::Form_Load() {
   app::FocusHooks().HookForm(*this);
-  // The viewer's own folder for page and scan files, below the program's TMP.
-  const std::string temp_root = Posix(core::GetProgramPath() + "tmp");
-  std::error_code ignored;
-  fs::create_directories(temp_root, ignored);
-  std::string pattern = temp_root + "/ImageMan.XXXXXX";
-  if (!temp_root.empty() && mkdtemp(pattern.data())) private_folder_ = pattern;
+  // The viewer's own folder for page and scan files, in the user's private
+  // temporary folder: never inside the program folder, which every user of
+  // the installation shares.
+  private_folder_ = paths::MakeFreshPrivateFolder(paths::UserTempFolder(), "ImageMan.");
   scan_file_ = private_folder_.empty() ? "" : private_folder_ + "/" + core::Trim(core::UserId) + "_multi.tif";
   view_error_ = false;
 
@@ -227,7 +227,7 @@ void InternalViewer::Form_Load() {
     shown_file_ = component.local_copy;
   } else {
     // The record layer stays on the database: the image folder holds none.
-    shown_file_ = core::ComponentStoreDir + component.stored_name;
+    shown_file_ = StoredFilePath(component.stored_name);
   }
 
   if (component.file_type == kTypeNotViewable) component.file_type = DetectFileType(shown_file_);
@@ -482,7 +482,7 @@ void InternalViewer::cmdSaveAs_Click() {
       proposed = core::GetMappedDrive(component.original_name);
       GetExtension(component.original_name, extension);
     }
-    std::string source = core::RelationalBackEnd ? shown_file_ : core::ComponentStoreDir + component.stored_name;
+    std::string source = core::RelationalBackEnd ? shown_file_ : StoredFilePath(component.stored_name);
     if (pages_written && reports::ShowSaveFileDialog(*FileDialog1, source, proposed, extension, component.local_copy)) {
       forms::MsgBox("Saving to file was successful.", forms::vbInformation);
     }

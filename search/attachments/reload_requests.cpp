@@ -7,6 +7,7 @@
 #include <ctime>
 #include <random>
 
+#include "attachments/component_files.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/network_paths.h"
@@ -129,7 +130,7 @@ void RequestComponentReload(ComponentEntry& entry) {
   const std::string registration = core::FieldText(core::DOCS_registration);
   const int32_t document_no = core::FieldNumber(core::DOCS_internal_no);
   const std::string on_file = Upper(core::FieldText(core::DOCS_on_file));
-  const std::string network_path = core::GetNetworkPath(core::ComponentStoreDir + entry.stored_name, 0);
+  const std::string network_path = core::GetNetworkPath(StoredFilePath(entry.stored_name), 0);
 
   SelectStandardDatabase();
   core::db_io_open(kReldFile, "");

@@ -18,6 +18,7 @@
 #include "ado/ado.h"
 #include "app/program_state.h"
 #include "attachments/component_entry.h"
+#include "attachments/component_files.h"
 #include "core/dates.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
@@ -277,7 +278,7 @@ bool SecureComponentTransfer(const std::string& file_name, int16_t option) {
     core::ShowMessage("Invalid component name: " + file_name, forms::vbCritical, "");
     return false;
   }
-  const std::string local_path = core::ComponentStoreDir + file_name;
+  const std::string local_path = StoredFilePath(file_name);
   const std::string remote_path = RemoteFolder + file_name;
   HINTERNET session = OpenFtpSession();
   if (!session) return false;

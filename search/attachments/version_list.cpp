@@ -397,14 +397,14 @@ void VersionList::FillVersionList() {
     const std::string& stored = component.stored_name;
     if ((current_file_.find("TMP") != std::string::npos || current_file_.find(":\\") == std::string::npos) &&
         !stored.empty())
-      current_file_ = ComponentBaseDir() + stored;
+      current_file_ = StoredFilePath(stored);
     if (!stored.empty() && !IsValidStoredName(stored)) {
       core::TraceMsg("Invalid component name: " + stored);
     } else if (!stored.empty()) {
       // The image folder is reachable on both back ends (the record layer's
       // file store serves the same folder); a relational one keeps its size
       // in the record.
-      const std::string path = ComponentBaseDir() + stored;
+      const std::string path = StoredFilePath(stored);
       if (SecureComponentsEnabled()) SecureComponentTransfer(stored, -1);
       if (path.back() != '\\' && FileExists(path)) {
         std::error_code ignored;
@@ -634,7 +634,7 @@ bool PrepareVersionFile(int16_t component_area, int16_t attachment_no, int16_t v
     file.original_name = core::GetMappedDrive(component.original_name);
     GetFileExtension(component.original_name, file.extension);
   }
-  file.full_name = core::RelationalBackEnd ? file.fetched_copy : ComponentBaseDir() + component.stored_name;
+  file.full_name = core::RelationalBackEnd ? file.fetched_copy : StoredFilePath(component.stored_name);
   if (SecureComponentsEnabled()) SecureComponentTransfer(component.stored_name, -1);
   return true;
 }

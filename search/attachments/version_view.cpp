@@ -62,7 +62,7 @@ int16_t VersionList::ViewThroughTempCopy(ComponentEntry& component) {
   } else {
     file = StoredViewCopy(component.stored_name);
     if (file.empty()) {
-      forms::Ui().MsgBox("File not found " + ComponentBaseDir() + component.stored_name, forms::vbExclamation,
+      forms::Ui().MsgBox("File not found " + StoredFilePath(component.stored_name), forms::vbExclamation,
                          "ViewUsingExternalViewer");
       return 1;
     }

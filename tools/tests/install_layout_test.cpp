@@ -196,7 +196,7 @@ TEST_F(InstallLayout, TheDataIsTheOwnersAloneUnlessSharedWithTheGroup) {
 
   fs::remove(prefix_ / "BREVWIN.INI");
   ASSERT_EQ(RunScript("--group-shared"), 0) << ReadFileBytes(dir_.path() / "log");
-  expect_modes({{data_, 02770}, {data_ / "data", 02770}, {records, 0660}, {data_ / "data" / "install.ini", 0600},
+  expect_modes({{data_, 02770}, {data_ / "data", 02770}, {records, 0660}, {data_ / "data" / "install.ini", 0640},
                 {engine_index, 02770}, {engine_index / "TARQ.IXB", 0660}});
   EXPECT_NE(ReadFileBytes(prefix_ / "BREVWIN.INI").find("SharedWithGroup=1"), std::string::npos);
 }

@@ -204,7 +204,11 @@ TEST_F(Workstations, ARecreatedSampleReplacesTheOldOneWhole) {
 // a file others may read is refused by name, and nothing is laid out.
 TEST_F(Workstations, ThePasswordStaysInAnOwnerOnlyFile) {
   const fs::path password = dir_.path() / "pg-password";
-  std::ofstream(password) << "pw-not-in-settings\n";
+  // The server's own password where it checks passwords.
+  std::string secret = "pw-not-in-settings";
+  if (const std::string file = PgTestDatabase::Env("BREVWIN_PG_PASSWORD_FILE"); !file.empty())
+    std::getline(std::ifstream(file), secret);
+  std::ofstream(password) << secret << "\n";
   chmod(password.c_str(), 0644);
   EXPECT_NE(Layout(1, "--pg-password-file '" + password.string() + "'"), 0);
   EXPECT_NE(ReadFileBytes(Log(1)).find(password.string() + " may be read by others"), std::string::npos)
@@ -214,9 +218,9 @@ TEST_F(Workstations, ThePasswordStaysInAnOwnerOnlyFile) {
   chmod(password.c_str(), 0600);
   ASSERT_EQ(Layout(1, "--pg-password-file '" + password.string() + "'"), 0) << ReadFileBytes(Log(1));
   const std::string settings = ReadFileBytes(Prefix(1) / "BREVWIN.INI");
-  EXPECT_EQ(settings.find("pw-not-in-settings"), std::string::npos);
+  EXPECT_EQ(settings.find(secret), std::string::npos);
   EXPECT_NE(settings.find("PgPasswordFile=Z:"), std::string::npos) << settings;
-  EXPECT_EQ(ReadFileBytes(Log(1)).find("pw-not-in-settings"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(Log(1)).find(secret), std::string::npos);
 }
 
 // The TLS settings reach libpq for the records and the SQL data source: with

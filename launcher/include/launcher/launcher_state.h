@@ -60,9 +60,11 @@ std::string ApplicationTitle();
 
 // Ends the run: closes files and the connection, stops the trace and leaves
 // the process. Returns only when a test's ender lets it (tests install an
-// ender that throws, and one that returns while they tear down).
-void terminate();
-// What ends the process after terminate's clean-up (default: exit status 0).
+// ender that throws, and one that returns while they tear down). `status` is
+// the exit status: 0 for a user's own end, non-zero for a start-up failure.
+void terminate(int status = 0);
+// What ends the process after terminate's clean-up (default: remove the
+// session folder this launcher began and exit with the status).
 void SetProcessEnder(std::function<void(int status)> ender);
 void EndProcess(int status);
 // Steps of terminate that belong to the user-interface layer (hooks object,

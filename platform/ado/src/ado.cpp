@@ -63,7 +63,8 @@ std::unique_ptr<Backend> OpenBackend(const ConnectionTarget& target) {
   if (engine == "postgresql") {
     ServerAddress server{Setting(section, "Host", "127.0.0.1"), Setting(section, "Port", "5432"),
                          Setting(section, "Database", target.data_source), Setting(section, "Login", target.user),
-                         Setting(section, "SslMode", ""), PosixPathSetting(section, "SslRootCert")};
+                         Setting(section, "SslMode", ""), PosixPathSetting(section, "SslRootCert"),
+                         Setting(section, "Role", "")};
     // An installation's login reads its password from an owner-only file;
     // the connection string's password serves only where none is named.
     const std::string password_file = PosixPathSetting(section, "PasswordFile");

@@ -40,6 +40,7 @@ struct ServerAddress {
   std::string login;
   std::string ssl_mode;       // libpq's sslmode; empty: its default
   std::string ssl_root_cert;  // libpq's sslrootcert (POSIX path); empty: its default
+  std::string role;           // the group role the session acts as; empty: the login's own
 };
 std::unique_ptr<Backend> OpenPostgresBackend(const ServerAddress& server, const std::string& password);
 

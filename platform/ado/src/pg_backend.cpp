@@ -128,12 +128,15 @@ class PostgresBackend : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> OpenPostgresBackend(const ServerAddress& server, const std::string& password) {
+  std::string options = pgsession::kSessionOptions;
+  if (!pgsession::AddSessionRole(server.role, &options))
+    throw Error("the SQL data source's role " + server.role + " is not a plain role name");
   const char* keys[] = {"host",          "port", "dbname",           "user",    "password", "client_encoding",
                         "options",       "application_name", "connect_timeout", "sslmode", "sslrootcert",
                         nullptr};
   const char* values[] = {server.host.c_str(),         server.port.c_str(), server.database.c_str(),
                           server.login.c_str(),        password.c_str(),    pgsession::kClientEncoding,
-                          pgsession::kSessionOptions, "brevwin",           "10",
+                          options.c_str(),             "brevwin",           "10",
                           server.ssl_mode.c_str(),     server.ssl_root_cert.c_str(), nullptr};
   PGconn* conn = PQconnectdbParams(keys, values, 0);
   if (!conn) throw Error("cannot reach the database server: out of memory");

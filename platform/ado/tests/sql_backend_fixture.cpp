@@ -45,7 +45,7 @@ void SqlBackendTest::SetUp() {
     const std::string host = PgTestDatabase::Env("BREVWIN_PG_HOST"), port = PgTestDatabase::Env("BREVWIN_PG_PORT"),
                       user = PgTestDatabase::Env("BREVWIN_PG_USER"), database = server_database_->name();
     ini << "Engine=PostgreSQL\nHost=" << host << "\nPort=" << port << "\nDatabase=" << database << "\nLogin=" << user
-        << "\n";
+        << "\n" << PgTestDatabase::SqlPasswordFileLine();
     // The record library keeps the same database's files on the same server.
     ini << "[DATABASE]\nRecordStore=PostgreSQL\nPgHost=" << host << "\nPgPort=" << port << "\nPgDatabase=" << database
         << "\nPgUser=" << user << "\n";

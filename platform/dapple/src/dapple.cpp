@@ -19,8 +19,31 @@ constexpr const char* kFolderFile = "install.ini";
 
 enum class ReadStatus { Ok, Missing, Refused };
 
-// Reads the settings file, refusing one that anyone but its owner (the user
-// running the program) could read or change: it holds passwords.
+bool InGroup(gid_t group) {
+  if (getegid() == group) return true;
+  gid_t groups[256];
+  const int count = getgroups(256, groups);
+  return std::find(groups, groups + std::max(count, 0), group) != groups + std::max(count, 0);
+}
+
+// Whether the settings are the user's own: theirs, and nobody else may read
+// or change them. In an installation its users share through their group
+// (its folder passes its group on, as the layout's --group-shared makes it),
+// the group may read them too, for it reads and writes every record anyway;
+// still the group may not write the file and nobody outside it reads it.
+bool OwnSettings(const struct stat& file, const std::string& path) {
+  if (!S_ISREG(file.st_mode) || (file.st_mode & (S_IRWXO | S_IWGRP | S_IXGRP)) != 0) return false;
+  if ((file.st_mode & S_IRGRP) == 0) return file.st_uid == geteuid();
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  struct stat shared {};
+  return !folder.empty() && stat(folder.c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
+         (shared.st_mode & S_ISGID) != 0 && shared.st_gid == file.st_gid &&
+         (file.st_uid == geteuid() || InGroup(file.st_gid));
+}
+
+// Reads the settings file, refusing one that is not the user's own
+// (OwnSettings): it holds passwords.
 ReadStatus ReadSettings(std::string_view windows_path, inifile::IniDocument* document) {
   std::string path = paths::ToPosix(windows_path);
   if (path.empty()) return ReadStatus::Missing;
@@ -33,8 +56,7 @@ ReadStatus ReadSettings(std::string_view windows_path, inifile::IniDocument* doc
   struct stat info {};
   std::string text;
   ReadStatus status = ReadStatus::Ok;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
-      (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+  if (fstat(fd, &info) != 0 || !OwnSettings(info, path)) {
     status = ReadStatus::Refused;
   } else {
     char buffer[4096];

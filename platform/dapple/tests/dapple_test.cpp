@@ -63,6 +63,30 @@ TEST_F(CopypTest, RefusesAFileOthersCanReadOrChange) {
   }
 }
 
+// In a folder shared with a group (its group passed on to what is made in
+// it), the group may read the settings; nobody outside it, and nobody but
+// the owner changes them.
+TEST_F(CopypTest, AFolderSharedWithTheGroupLetsTheGroupReadTheSettings) {
+  const std::filesystem::path folder = dir_ / "shared";
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(chmod(folder.c_str(), 02770), 0);
+  const std::string file = (folder / "install.ini").string();
+  std::ofstream(file) << "[Installation]\nFallbackPassword=fb\n";
+  const std::string path = brev::paths::ToWindows(folder.string());
+  for (mode_t mode : {0640, 0600}) {
+    chmod(file.c_str(), mode);
+    EXPECT_EQ(brev::dapple::FallbackPassword(path), "fb") << std::oct << mode;
+  }
+  for (mode_t mode : {0660, 0644, 0650}) {
+    chmod(file.c_str(), mode);
+    EXPECT_EQ(brev::dapple::FallbackPassword(path), std::nullopt) << std::oct << mode;
+  }
+  // Not the folder's group (nor passed on by it): the owner's alone again.
+  chmod(file.c_str(), 0640);
+  ASSERT_EQ(chmod(folder.c_str(), 0770), 0);
+  EXPECT_EQ(brev::dapple::FallbackPassword(path), std::nullopt);
+}
+
 TEST_F(CopypTest, MissingFileOrPasswordAndBadCallsAreNotSuccess) {
   const std::string missing = brev::paths::ToWindows((dir_ / "none").string());
   EXPECT_EQ(copyp(0, missing.c_str(), record_, 4), 0);

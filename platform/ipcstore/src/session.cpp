@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "session_folder.h"
 
@@ -96,11 +98,28 @@ UniqueFd OpenSessionFolder() {
   return fd;
 }
 
+std::string& BegunSession() {
+  static std::string id;
+  return id;
+}
+
 std::string BeginSession() {
   std::string id = RandomHex(16);
   if (setenv(kSessionEnvironmentVariable, id.c_str(), 1) != 0) return {};
   if (SessionFolder().empty()) return {};
+  BegunSession() = id;
   return id;
+}
+
+void EndSession() {
+  if (BegunSession().empty()) return;
+  const std::string path = FolderPathFor(BegunSession());
+  BegunSession().clear();
+  struct stat st;
+  // Only the checked folder itself: never through a link, never another's.
+  if (lstat(path.c_str(), &st) != 0 || !IsSafeFolder(st)) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
 }
 
 }  // namespace brev::ipcstore

@@ -35,13 +35,17 @@ std::optional<RecordServer> RecordServerOfInstallation() {
   return RecordServer{Setting("PgHost", "127.0.0.1"),     Setting("PgPort", "5432"),
                       Setting("PgDatabase", "brevwin"),    Setting("PgUser", "brevwin"),
                       PathSetting("PgPasswordFile"),       Setting("PgSslMode", ""),
-                      PathSetting("PgSslRootCert")};
+                      PathSetting("PgSslRootCert"),        Setting("PgRole", "")};
 }
 
 PGconn* ConnectRecordServer(const RecordServer& server, int lock_wait_ms, std::string* error) {
   std::string password;
   if (!server.password_file.empty() && !ReadPasswordFile(server.password_file, &password, error)) return nullptr;
-  const std::string options = RecordStoreSessionOptions(lock_wait_ms);
+  std::string options = RecordStoreSessionOptions(lock_wait_ms);
+  if (!AddSessionRole(server.role, &options)) {
+    *error = "the records server's role " + server.role + " (BREVWIN.INI PgRole) is not a plain role name";
+    return nullptr;
+  }
   const char* keys[] = {"host",    "port",        "dbname",          "user", "password", "client_encoding", "options",
                         "sslmode", "sslrootcert", "connect_timeout", nullptr};
   const char* values[] = {server.host.c_str(),     server.port.c_str(),          server.database.c_str(),

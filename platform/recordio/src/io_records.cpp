@@ -230,8 +230,9 @@ Store* StoreOfHandle(short handle, short* status) {
   return store;
 }
 
-// The hold of io_open_keep, taken with the store's name locks.
-std::string KeepName(const std::string& table) { return "keep:" + table; }
+// The exclusive keep of a file (io_open_exclusive), taken with the store's
+// name locks. io_open_keep only tests it: kept opens share the file.
+std::string ExclusiveKeepName(const std::string& table) { return "keep:" + table; }
 
 // The first row whose key `key` (its index in *index) equals the one the
 // block's record gives, once rows changed from outside are in step.
@@ -297,15 +298,31 @@ short io_create(FileControlBlock* block, const char* name) {
   return Finish("io_create", block, OpenBlock(block, name, true, nullptr));
 }
 
-// A file the launcher keeps open for its session: one session at a time may
-// keep it, a second keeper gets 88 until the first closes it or ends.
+// A file the launcher keeps open for its session. Any number of sessions
+// keep it at once; while a re-index or a title synchronisation holds it
+// exclusively (io_open_exclusive) the keep is refused with 88 at once.
 // Plain opens are not held up.
 short io_open_keep(FileControlBlock* block, const char* name) {
   LIBRARY_CALL;
   OpenFile* file = nullptr;
   if (short status = OpenBlock(block, name, false, &file)) return Finish("io_open_keep", block, status);
-  int status = file->store->LockName(KeepName(file->table->Name()));
-  return Finish("io_open_keep", block, static_cast<short>(status == IO_LOCKED ? IO_HELD_ELSEWHERE : status));
+  const std::string exclusive = ExclusiveKeepName(file->table->Name());
+  // This session's own exclusive keep does not refuse it.
+  if (file->store->TestName(exclusive) == IO_LOCKED) return Finish("io_open_keep", block, IO_HELD_ELSEWHERE);
+  return Finish("io_open_keep", block, IO_OK);
+}
+
+// The keep of whatever changes the file's index for everyone (a re-index, a
+// file title synchronisation): one session at a time, 88 at once while
+// another holds it. It waits for no one: sessions that keep the file already
+// go on, new keeps are refused until io_close of the block or the end of
+// the process gives it up.
+short io_open_exclusive(FileControlBlock* block, const char* name) {
+  LIBRARY_CALL;
+  OpenFile* file = nullptr;
+  if (short status = OpenBlock(block, name, false, &file)) return Finish("io_open_exclusive", block, status);
+  int status = file->store->LockName(ExclusiveKeepName(file->table->Name()));
+  return Finish("io_open_exclusive", block, static_cast<short>(status == IO_LOCKED ? IO_HELD_ELSEWHERE : status));
 }
 
 short io_close(FileControlBlock* block) {
@@ -314,7 +331,7 @@ short io_close(FileControlBlock* block) {
   if (Resolve(block, &file)) return Finish("io_close", IO_FAILED_CLOSE);
   file->store->UnlockTable(file->table->Name());
   file->store->UnlockName("signon:" + file->table->Name());
-  file->store->UnlockName(KeepName(file->table->Name()));
+  file->store->UnlockName(ExclusiveKeepName(file->table->Name()));
   // The block stays bound to its file: callers read files again after
   // closing them, and a later io_open simply binds it anew.
   BlockState state(block);

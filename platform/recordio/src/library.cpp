@@ -44,6 +44,7 @@ struct State {
   bool trace_calls = false;
   uint16_t generation = 0;  // bumped when the library ends, so old ids die
   std::string user_id;
+  std::string open_failure;  // NoteOpenFailure
 };
 
 State& S() {
@@ -119,12 +120,23 @@ Connection* FindConnection(int16_t handle) {
 
 Store* StoreOf(const std::string& folder, bool create, int* status) {
   auto& slot = S().stores[folder];
-  if (!slot) slot = OpenStore(folder, create, status);
-  else *status = IO_OK;
+  if (!slot) {
+    S().open_failure.clear();
+    slot = OpenStore(folder, create, status);
+  } else {
+    *status = IO_OK;
+  }
   Store* store = slot.get();
-  if (!store) S().stores.erase(folder);
+  if (!store) {
+    S().stores.erase(folder);
+    if (S().open_failure.empty() && *status != IO_NO_FILE)
+      S().open_failure = "the records database in " + folder + " cannot be opened (status " + std::to_string(*status) + ")";
+    if (!S().open_failure.empty()) TRACE_Printf(2, "record library: %s", S().open_failure.c_str());
+  }
   return store;
 }
+
+void NoteOpenFailure(const std::string& reason) { S().open_failure = reason; }
 
 int RegisterOpenFile(Store* store, Table* table, int16_t* id, uint16_t* tag) {
   auto& files = S().open_files;
@@ -326,6 +338,16 @@ short io_suppress(short code, short on) {
   LIBRARY_CALL;
   if (on) S().suppressed.insert(code);
   else S().suppressed.erase(code);
+  return IO_OK;
+}
+
+short io_open_failure(char* text, short capacity) {
+  LIBRARY_CALL;
+  if (!text || capacity <= 0) return IO_BAD_NAME;
+  const std::string& reason = S().open_failure;
+  const size_t length = std::min(reason.size(), static_cast<size_t>(capacity - 1));
+  std::memcpy(text, reason.data(), length);
+  text[length] = '\0';
   return IO_OK;
 }
 

@@ -94,6 +94,12 @@ mode_t StoreFolderMode();
 // Closes every direct-access file of the process (library end).
 void CloseAllDirectFiles();
 
+// Why the latest database of this process could not be opened, in words for
+// the user (the file or server, and what the system or server said; never a
+// password). A back end notes it where it fails; StoreOf clears it before
+// each open and words one from the status when the back end noted none.
+void NoteOpenFailure(const std::string& reason);
+
 // Status reporting: a non-zero status that is not suppressed is traced on
 // channel 2; with io_setTrace on, every call is traced there.
 short Finish(const char* call, short status);

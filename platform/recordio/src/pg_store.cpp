@@ -615,9 +615,10 @@ bool RecordStoreOnServer(PgServer* server, int* status) {
   const std::string password_file = Setting("DATABASE", "PgPasswordFile", "");
   std::string reason;
   if (!password_file.empty() && !pgsession::ReadPasswordFile(paths::ToPosix(password_file), &server->password, &reason)) {
-    TRACE_Printf(2, "record library: %s", reason.c_str());
+    NoteOpenFailure(reason);
     *status = IO_UNREACHABLE;
   }
+  server->role = Setting("DATABASE", "PgRole", "");
   server->ssl_mode = Setting("DATABASE", "PgSslMode", "");
   server->ssl_root_cert = Setting("DATABASE", "PgSslRootCert", "");
   if (!server->ssl_root_cert.empty()) server->ssl_root_cert = paths::ToPosix(server->ssl_root_cert);
@@ -629,12 +630,23 @@ std::unique_ptr<Store> OpenPgStore(const PgServer& server, int* status) {
                         "options", "application_name", "connect_timeout", "sslmode", "sslrootcert", nullptr};
   // The session names its process, so that an administrator sees who holds it.
   const std::string application = "brevwin-records-" + std::to_string(getpid());
-  const std::string options = pgsession::RecordStoreSessionOptions(LockWaitMs());
+  std::string options = pgsession::RecordStoreSessionOptions(LockWaitMs());
+  if (!pgsession::AddSessionRole(server.role, &options)) {
+    NoteOpenFailure("the records server's role " + server.role + " (BREVWIN.INI PgRole) is not a plain role name");
+    *status = IO_UNREACHABLE;
+    return nullptr;
+  }
   const char* values[] = {server.host.c_str(), server.port.c_str(), server.database.c_str(), server.user.c_str(),
                           server.password.c_str(), pgsession::kClientEncoding, options.c_str(),
                           application.c_str(), "10", server.ssl_mode.c_str(), server.ssl_root_cert.c_str(), nullptr};
   PGconn* conn = PQconnectdbParams(keys, values, 0);
   if (!conn || PQstatus(conn) != CONNECTION_OK) {
+    // The server's own words name its address and what it refused; libpq
+    // never puts the password in them.
+    std::string said = conn ? PQerrorMessage(conn) : "out of memory";
+    while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+    NoteOpenFailure("the records server " + server.host + ":" + server.port + " database " + server.database +
+                    " cannot be reached: " + said);
     PQfinish(conn);
     *status = IO_UNREACHABLE;
     return nullptr;
@@ -644,7 +656,8 @@ std::unique_ptr<Store> OpenPgStore(const PgServer& server, int* status) {
   const auto version = pgsession::LayoutVersionOf(conn, &error);
   if (version != pgsession::kTableLayoutVersion) {
     if (version) error = pgsession::OtherLayoutMessage(server.database, *version);
-    TRACE_Printf(2, "record library: %s", error.c_str());
+    NoteOpenFailure("the records server " + server.host + ":" + server.port + " database " + server.database + ": " +
+                    error);
     PQfinish(conn);
     *status = version ? IO_DAMAGED : IO_BACKEND_ERROR;
     return nullptr;

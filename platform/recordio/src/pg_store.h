@@ -24,6 +24,7 @@ namespace brev::recordio {
 struct PgServer {
   std::string host, port, database, user, password;
   std::string ssl_mode, ssl_root_cert;  // libpq's sslmode and sslrootcert; empty: its defaults
+  std::string role;  // the group role the session acts as (pgsession::AddSessionRole); empty: the login's own
 };
 
 // True when BREVWIN.INI puts the record stores on a server, which it then

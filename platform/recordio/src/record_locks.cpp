@@ -1,12 +1,15 @@
 #include "record_locks.h"
 
+#include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <iterator>
 #include <map>
 #include <set>
 
+#include "library.h"
 #include "recordio/recordio.h"
 
 namespace brev::recordio {
@@ -41,7 +44,12 @@ int64_t NameOffset(const std::string& name) { return kNameRegion | Hash(name); }
 LockFile* Open(const std::string& path, int* status) {
   LockFile& file = Files()[path];
   if (file.fd < 0) {
-    file.fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Every user of a database shared with the group takes its locks here:
+    // the file is made with the group's write right whatever the umask says.
+    const mode_t mode = SharedWithGroup() ? 0660 : 0600;
+    file.fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (file.fd >= 0) fchmod(file.fd, mode);
+    else if (errno == EEXIST) file.fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (file.fd < 0) {
       *status = IO_BACKEND_ERROR;
       return nullptr;

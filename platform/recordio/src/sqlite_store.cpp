@@ -732,12 +732,16 @@ class SqliteStore final : public Store {
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& folder, bool create, int* status) {
   struct stat info {};
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  const bool found = stat(folder.c_str(), &info) == 0;
+  if (!found || !S_ISDIR(info.st_mode)) {
+    NoteOpenFailure("the database folder " + folder + " cannot be reached: " +
+                    (found ? std::string("not a folder") : std::strerror(errno)));
     *status = IO_UNREACHABLE;
     return nullptr;
   }
   std::string path = folder + "/" + kDatabaseFile;
   if (!create && access(path.c_str(), F_OK) != 0) {
+    if (errno != ENOENT) NoteOpenFailure("the records database " + path + " cannot be reached: " + std::strerror(errno));
     *status = errno == ENOENT ? IO_NO_FILE : IO_UNREACHABLE;
     return nullptr;
   }
@@ -758,6 +762,8 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& folder, bool create, i
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
+    NoteOpenFailure("the records database " + path + " cannot be opened: " +
+                    (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
     *status = StatusOf(rc);
     if (*status == IO_OK) *status = IO_BACKEND_ERROR;
     sqlite3_close_v2(db);

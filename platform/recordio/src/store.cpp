@@ -51,7 +51,10 @@ std::unique_ptr<Store> OpenStore(const std::string& folder, bool create, int* st
   if (RecordStoreOnServer(&server, status)) {
     // The folder still holds the database's direct-access files.
     struct stat info {};
-    if (*status == IO_OK && (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) *status = IO_UNREACHABLE;
+    if (*status == IO_OK && (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
+      NoteOpenFailure("the database folder " + folder + " cannot be reached");
+      *status = IO_UNREACHABLE;
+    }
     return *status == IO_OK ? OpenPgStore(server, status) : nullptr;
   }
   if (create) MakeDatabaseFile(folder + "/records.db");

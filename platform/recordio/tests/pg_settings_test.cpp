@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -44,17 +45,49 @@ class ServerSettings : public RecordFolder {
     EXPECT_EQ(io_setDirectory(handle_, folder_.c_str(), "TST"), IO_OK);
     return std::stol(count);
   }
-  std::string PasswordFile(mode_t mode) {
+  // A password file with the server's password (from the file the test
+  // server's start named, when it checks passwords) or the one given.
+  std::string PasswordFile(mode_t mode, std::string password = "") {
+    if (password.empty()) password = ServerPassword();
     const std::string path = folder_ + "/password";
-    std::ofstream(path) << "secret\n";
+    std::ofstream(path, std::ios::trunc) << password << "\n";
     chmod(path.c_str(), mode);
     return path;
+  }
+  static std::string ServerPassword() {
+    const char* file = std::getenv("BREVWIN_PG_PASSWORD_FILE");
+    std::string password = "secret";
+    if (file && *file) std::getline(std::ifstream(file), password);
+    return password;
+  }
+  static std::string OpenFailure() {
+    char reason[600] = "x";
+    EXPECT_EQ(io_open_failure(reason, sizeof reason), IO_OK);
+    return reason;
   }
 };
 
 TEST_F(ServerSettings, APasswordFileOthersCanReadIsRefused) {
-  EXPECT_EQ(OpenWith("PgPasswordFile=" + PasswordFile(0644), "a"), IO_UNREACHABLE);
+  const std::string file = PasswordFile(0644);
+  EXPECT_EQ(OpenWith("PgPasswordFile=" + file, "a"), IO_UNREACHABLE);
+  EXPECT_EQ(OpenFailure(), "the password file " + file + " may be read by others (make it owner-only: chmod 600)");
   EXPECT_EQ(OpenWith("PgPasswordFile=" + PasswordFile(0600), "b"), IO_OK);
+  EXPECT_EQ(OpenFailure(), "") << "the reason goes with the next open that goes through";
+}
+
+// A server that refuses the login: the reason names the server and gives its
+// own words, never the password.
+TEST_F(ServerSettings, ARefusedLoginIsToldInTheServersWords) {
+  if (!std::getenv("BREVWIN_PG_PASSWORD_FILE")) GTEST_SKIP() << "the test server may not check passwords";
+  EXPECT_EQ(OpenWith("PgPasswordFile=" + PasswordFile(0600, "wrong-pass-7731"), "a"), IO_UNREACHABLE);
+  const std::string reason = OpenFailure();
+  const std::string server = std::string(std::getenv("BREVWIN_PG_HOST")) + ":" + std::getenv("BREVWIN_PG_PORT");
+  EXPECT_NE(reason.find("the records server " + server), std::string::npos) << reason;
+  EXPECT_NE(reason.find("password authentication failed"), std::string::npos) << reason;
+  EXPECT_EQ(reason.find("wrong-pass-7731"), std::string::npos) << reason;
+  char small[8] = "xxxxxxx";
+  ASSERT_EQ(io_open_failure(small, sizeof small), IO_OK);
+  EXPECT_STREQ(small, reason.substr(0, 7).c_str()) << "cut to the buffer, NUL included";
 }
 
 // The library's own session runs with bounded waits, whatever the server's

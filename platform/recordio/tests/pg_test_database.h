@@ -18,6 +18,13 @@ class PgTestDatabase {
     const char* value = std::getenv(name);
     return value ? value : "";
   }
+  // The SQL data source's password file line for BREVWIN.INI: the server's
+  // password file that the test server's start named (a server that checks
+  // passwords), else none (the connection string's password serves).
+  static std::string SqlPasswordFileLine() {
+    const std::string file = Env("BREVWIN_PG_PASSWORD_FILE");
+    return file.empty() ? "" : "PasswordFile=" + file + "\n";
+  }
 
   PgTestDatabase() {
     static int counter = 0;

@@ -77,10 +77,10 @@ int main() {
       std::memcpy(block.record, a.data(), a.size());
       std::memcpy(block.record + 10, b.data(), b.size());
       status = 0;
-    } else if (command == "keep") {
+    } else if (command == "keep" || command == "exclusive") {
       std::memset(block.file_code, ' ', 4);
       std::memcpy(block.file_code, a.data(), std::min<size_t>(a.size(), 4));
-      status = io_open_keep(&block, "");
+      status = command == "keep" ? io_open_keep(&block, "") : io_open_exclusive(&block, "");
     } else if (command == "read") {
       status = io_read(&block, 0, static_cast<short>(std::stoi(a)));
     } else if (command == "rewrite") {

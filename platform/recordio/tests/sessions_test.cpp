@@ -131,23 +131,37 @@ TEST_F(Sessions, SignOnLockIsOneSessionPerUser) {
   EXPECT_EQ(second.Send("testandset jones"), IO_OK);
 }
 
-TEST_F(Sessions, AKeptFileIsHeldUntilItsKeeperClosesOrEnds) {
+TEST_F(Sessions, KeptFilesAreSharedAndAnExclusiveKeepRefusesNewKeepsUntilItEnds) {
   Peer peer;
   ASSERT_EQ(peer.Send("dir " + folder_), IO_OK);
   ASSERT_EQ(peer.Send("keep FOLD"), IO_OK);
   FileControlBlock kept{};
   std::memcpy(kept.file_code, "FOLD", 4);
   kept.connection = handle_;
+  EXPECT_EQ(io_open_keep(&kept, ""), IO_OK) << "every session keeps the file at once";
+
+  // A re-index elsewhere: taken at once beside the keepers, new keeps refused.
+  Peer reindex;
+  ASSERT_EQ(reindex.Send("dir " + folder_), IO_OK);
+  ASSERT_EQ(reindex.Send("exclusive FOLD"), IO_OK) << "waits for no keeper";
   EXPECT_EQ(io_open_keep(&kept, ""), IO_HELD_ELSEWHERE);
-  EXPECT_EQ(io_open(&kept, ""), IO_OK) << "a plain open is not held up";
-  ASSERT_EQ(peer.Send("close"), IO_OK);
-  ASSERT_EQ(io_open_keep(&kept, ""), IO_OK);
   EXPECT_EQ(peer.Send("keep FOLD"), IO_HELD_ELSEWHERE);
-  ASSERT_EQ(io_close(&kept), IO_OK);
-  ASSERT_EQ(peer.Send("keep FOLD"), IO_OK);
-  peer.Exit();
+  EXPECT_EQ(io_open(&kept, ""), IO_OK) << "a plain open is not held up";
+  FileControlBlock second{};
+  std::memcpy(second.file_code, "FOLD", 4);
+  second.connection = handle_;
+  EXPECT_EQ(io_open_exclusive(&second, ""), IO_HELD_ELSEWHERE) << "one exclusive keep at a time";
+
+  ASSERT_EQ(reindex.Send("close"), IO_OK);
+  EXPECT_EQ(io_open_keep(&kept, ""), IO_OK) << "released by its close";
+  ASSERT_EQ(io_open_exclusive(&second, ""), IO_OK);
+  EXPECT_EQ(io_open_keep(&kept, ""), IO_OK) << "this session's own exclusive keep does not refuse it";
+  EXPECT_EQ(peer.Send("keep FOLD"), IO_HELD_ELSEWHERE);
+  ASSERT_EQ(io_close(&second), IO_OK);
+  ASSERT_EQ(reindex.Send("exclusive FOLD"), IO_OK);
+  reindex.Exit();
   AwaitOtherSessionsEnd();
-  EXPECT_EQ(io_open_keep(&kept, ""), IO_OK) << "released when the keeper ends";
+  EXPECT_EQ(peer.Send("keep FOLD"), IO_OK) << "released when the re-index ends";
 }
 
 TEST_F(Sessions, OpenFailuresAreStatuses) {

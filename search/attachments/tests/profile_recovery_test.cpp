@@ -89,7 +89,8 @@ class RecoveryTest : public app::testing::AppFixture, public ::testing::WithPara
     std::ofstream(program_dir_ / "BREVWIN.INI")
         << "[DATABASE]\nRecordStore=PostgreSQL\nPgHost=" << host << "\nPgPort=" << port
         << "\nPgDatabase=" << database_->name() << "\nPgUser=" << user << "\n[SQL xewcpbd7]\nEngine=PostgreSQL\nHost="
-        << host << "\nPort=" << port << "\nDatabase=" << database_->name() << "\nLogin=" << user << "\n";
+        << host << "\nPort=" << port << "\nDatabase=" << database_->name() << "\nLogin=" << user << "\n"
+        << PgTestDatabase::SqlPasswordFileLine();
     const fs::path made = dir_.path() / "server-sample";
     const fs::path log = dir_.path() / "sample-tool.log";
     const pid_t child = fork();

@@ -435,6 +435,18 @@ TEST_F(VersionListTest, ViewOpensAPrivateCopyOnceAndCancelRemovesIt) {
   EXPECT_FALSE(list.IsLoaded());
 }
 
+// The session's image directory is the database's relative one, which names
+// no folder from the program folder; the stored file lies in the image
+// folder as the installation resolves it, and View reads it there.
+TEST_F(VersionListTest, ViewReadsTheStoredFileInTheImageFolderTheInstallationHas) {
+  core::ImageDir = "images\\general\\";
+  auto& list = Open(kPlan);
+  Select(list, 2);
+  h_.Click(list, "cmdView");
+  ASSERT_EQ(opened_.size(), 1u) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_EQ(Slurp(opened_[0]), "first draft");
+}
+
 TEST_F(VersionListTest, ArchivedComponentAsksForAReloadOnce) {
   auto& list = Open(kArchived);
   Select(list, 0);

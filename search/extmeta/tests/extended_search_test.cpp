@@ -62,7 +62,7 @@ class SampleBackEnd {
                       user = PgTestDatabase::Env("BREVWIN_PG_USER"), database = Server().name();
     return "[DATABASE]\nRecordStore=PostgreSQL\nPgHost=" + host + "\nPgPort=" + port + "\nPgDatabase=" + database +
            "\nPgUser=" + user + "\n\n[SQL xewcpbd7]\nEngine=PostgreSQL\nHost=" + host + "\nPort=" + port +
-           "\nDatabase=" + database + "\nLogin=" + user + "\n";
+           "\nDatabase=" + database + "\nLogin=" + user + "\n" + PgTestDatabase::SqlPasswordFileLine();
 #else
     return "[SQL xewcpbd7]\nEngine=SQLite\nDatabase=data\\general\\records.db\n";
 #endif

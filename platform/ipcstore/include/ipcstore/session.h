@@ -16,6 +16,10 @@ inline constexpr const char* kSessionEnvironmentVariable = "BREVWIN_SESSION";
 // Returns the id, or an empty string when the folder can't be made.
 std::string BeginSession();
 
+// Removes the folder of the session this process began, with everything in
+// it, when the launcher ends; nothing when this process began none.
+void EndSession();
+
 // The id of the session this process belongs to; empty when the environment
 // names an id that is not a plain word of letters, digits, '-' and '_'.
 std::string SessionId();

@@ -15,4 +15,9 @@ bool EnsurePrivateFolder(const std::string& folder);
 // named `prefix` + six random characters; "" when none could be made.
 std::string MakeFreshPrivateFolder(const std::string& parent, const std::string& prefix);
 
+// The user's own folder for the programs' temporary files:
+// $XDG_RUNTIME_DIR (or /tmp) + "/brevwin-tmp-<uid>", made private when
+// missing; "" when it fails the check (another's, or a link in its place).
+std::string UserTempFolder();
+
 }  // namespace brev::paths

@@ -15,6 +15,7 @@ namespace brev::pgsession {
 struct RecordServer {
   std::string host, port, database, user;
   std::string password_file, ssl_mode, ssl_root_cert;  // POSIX paths; empty when not set
+  std::string role;  // the group role the sessions act as (AddSessionRole); empty: the login's own
 };
 
 // The server BREVWIN.INI names for the record stores, or none when they are

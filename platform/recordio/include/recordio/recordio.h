@@ -144,6 +144,12 @@ short io_dam_delfile(DamControlBlock* block);
 // replacing a file of that name in one step; the block stays open on it.
 short io_dam_rename(DamControlBlock* block, const char* new_name);
 
+// Why the latest database this process tried could not be opened, in words
+// for the user: the file or the server named, and what the system or the
+// server answered (never a password); empty when the open went through.
+// At most capacity - 1 bytes and a NUL are written. 0, or IO_BAD_NAME.
+short io_open_failure(char* text, short capacity);
+
 // Trace switch of the library itself (lines on channel 2).
 short io_setTrace(short on);
 // Error report entry that other libraries bind: traces the code on channel 2
@@ -155,7 +161,13 @@ short io_TestAndSet(FileControlBlock* picking_list, const char* user_id);
 short io_IsSignedOn(short handle, const char* user_id);
 short io_host_unlock(short handle);
 short io_installHook(short mode);
+// A file the launcher keeps open: shared by every session; 88 while another
+// session holds it with io_open_exclusive.
 short io_open_keep(FileControlBlock* block, const char* name);
+// The one exclusive keep of a file, for what changes its index (re-index,
+// title synchronisation): 88 at once while another session holds it; new
+// io_open_keep calls get 88 until io_close of the block or the process ends.
+short io_open_exclusive(FileControlBlock* block, const char* name);
 short io_create(FileControlBlock* block, const char* name);
 short io_RemoteTraceEnable(short handle, short channel, short on);
 short io_RemoteTraceMsg(short handle, const char* program_folder);

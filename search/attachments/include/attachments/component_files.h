@@ -36,7 +36,10 @@ std::string PrivateCopyFolder();
 // folders never share one copy; made exclusively (0600) from the store the
 // first time and reused after. Empty when the stored file can't be read.
 std::string StoredViewCopy(const std::string& stored_name);
-// The full path (Windows form) of a stored name's file in the image folder.
+// The full path (Windows form) of a stored name's file: the absolute image
+// folder of the database (the core's ComponentStoreDir, made from the
+// database's image directory as the installation resolves it) and the
+// stored name. The one rule every reader and writer of a stored file uses.
 std::string StoredFilePath(const std::string& stored_name);
 bool FileCanBeOpened(const std::string& path);
 // Lets the user choose the files of a version (several when allowed): the

@@ -1,0 +1,94 @@
+// Two people of one machine on one group-shared installation (SQLite): the
+// installation laid out once with --group-shared and a shared data folder
+// that both users' group may enter, the launchers of both users (this one
+// and a second account made with useradd) as processes of their own signed
+// on at the same time. Needs root to make the second account; skips
+// otherwise.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "testsupport/files.h"
+#include "testsupport/other_user.h"
+#include "testsupport/temp_dir.h"
+#include "workstation_runner.h"
+
+namespace brev::launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::WorkstationProcess;
+using testsupport::OtherUser;
+using testsupport::ReadFileBytes;
+
+class ManyUsersOneMachine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OtherUser::Available()) GTEST_SKIP() << "needs root to make a second user";
+    // The other user passes through the test's folder, and the shared data
+    // folder belongs to its group (which this user, root, may use too).
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::create_directories(Shared());
+    ASSERT_EQ(chown(Shared().c_str(), 0, OtherUser::Gid()), 0);
+    ASSERT_EQ(chmod(Shared().c_str(), 02770), 0);
+    for (int n : {1, 2}) {
+      for (const char* part : {"xdg", "config", "run"}) {
+        fs::create_directories(Home(n) / part);
+        fs::permissions(Home(n) / part, fs::perms::owner_all);
+        if (n == 2) {
+          ASSERT_EQ(chown((Home(n) / part).c_str(), OtherUser::Uid(), OtherUser::Gid()), 0);
+        }
+      }
+      if (n == 2) {
+        ASSERT_EQ(chown(Home(n).c_str(), OtherUser::Uid(), OtherUser::Gid()), 0);
+      }
+    }
+    std::string command;
+    for (const auto& [name, value] : Environment(1)) command += name + "='" + value + "' ";
+    command += "bash '" LAYOUT_SCRIPT "' '" + Prefix().string() + "' --build '" BUILD_DIR
+               "' --group-shared --shared-data '" + Shared().string() + "' > '" + Log().string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFileBytes(Log());
+  }
+
+  fs::path Prefix() const { return dir_.path() / "install"; }
+  fs::path ProgramDir() const { return Prefix() / "DOVRANE"; }
+  fs::path Shared() const { return dir_.path() / "shared"; }
+  fs::path Log() const { return dir_.path() / "layout.log"; }
+  // The own folders of user 1 (this one) and user 2 (the other account).
+  fs::path Home(int n) const { return dir_.path() / ("home" + std::to_string(n)); }
+  std::map<std::string, std::string> Environment(int n) const {
+    return {{"XDG_DATA_HOME", (Home(n) / "xdg").string()},
+            {"XDG_CONFIG_HOME", (Home(n) / "config").string()},
+            {"XDG_RUNTIME_DIR", (Home(n) / "run").string()},
+            {"HOME", Home(n).string()},
+            {"BREVWIN_TRACE_FILE", (Home(n) / "trace.trc").string()}};
+  }
+  std::unique_ptr<WorkstationProcess> SignOn(int n, const std::string& user, const std::string& password) {
+    return std::make_unique<WorkstationProcess>(ProgramDir(), user, password, "GENERAL", Environment(n),
+                                                n == 2 ? OtherUser::kName : "");
+  }
+  // The session folders the launchers of user/workstation n left behind.
+  int SessionFoldersLeft(int n) const { return testkit::SessionFoldersIn(Home(n) / "run"); }
+
+  testsupport::TempDir dir_;
+};
+
+TEST_F(ManyUsersOneMachine, TwoUsersWorkOnTheSharedInstallationAtOnceAndAReindexHoldsOffNewSignOns) {
+  // Both users sign on to GENERAL at once.
+  auto admin = SignOn(1, "ADMIN", "records1");
+  auto officer = SignOn(2, "OFFICER", "officer7");
+  ASSERT_TRUE(admin->WaitForLine("signed-on")) << admin->Output();
+  ASSERT_TRUE(officer->WaitForLine("signed-on")) << officer->Output();
+  testkit::ExpectSearchAndReindexRules(ProgramDir(), *admin, *officer, [&] { return SignOn(2, "CLERK", "search22"); });
+  EXPECT_EQ(SessionFoldersLeft(1), 0);
+  EXPECT_EQ(SessionFoldersLeft(2), 0);
+}
+
+}  // namespace
+}  // namespace brev::launcher

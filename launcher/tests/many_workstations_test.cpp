@@ -1,0 +1,171 @@
+// Several people at once on one PostgreSQL database, set up as the README's
+// "Several workstations" says: a server that checks passwords, the staff
+// group role made by scripts/pg-staff-role.sql, one login role per user
+// (neither a superuser), two installations laid out by the layout script
+// with one shared data folder, and the launchers of both workstations as
+// processes of their own signed on at the same time. Skips without a server
+// (BREVWIN_PG_*).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pg_test_database.h"
+#include "testsupport/files.h"
+#include "testsupport/temp_dir.h"
+#include "workstation_runner.h"
+
+namespace brev::launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PgTestDatabase;
+using testkit::WorkstationProcess;
+using testsupport::ReadFileBytes;
+
+class ManyWorkstations : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PgTestDatabase::ServerNamed()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+    database_ = std::make_unique<PgTestDatabase>();
+    // Step 1 of the README, as the server's administrator: the staff group
+    // on the records database, then a login role per user in it.
+    const std::string psql = "psql -X -q -h '" + Env("BREVWIN_PG_HOST") + "' -p '" + Env("BREVWIN_PG_PORT") +
+                             "' -U '" + Env("BREVWIN_PG_USER") + "' -d '" + database_->name() +
+                             "' -v ON_ERROR_STOP=1 ";
+    ASSERT_EQ(std::system((psql + "-f '" STAFF_ROLE_SCRIPT "' > '" + (dir_.path() / "staff.log").string() + "' 2>&1")
+                              .c_str()),
+              0)
+        << ReadFileBytes(dir_.path() / "staff.log");
+    for (int n : {1, 2}) {
+      const std::string role = Role(n);
+      database_->Command("CREATE ROLE " + role + " LOGIN IN ROLE brevwin_staff");
+      database_->Command("ALTER ROLE " + role + " PASSWORD '" + Password(n) + "'");
+      roles_made_ = n;
+      WritePasswordFile(n, Password(n));
+    }
+  }
+  void TearDown() override {
+    if (!database_) return;
+    // The login roles own nothing: the tables are the staff group's.
+    for (int n = 1; n <= roles_made_; ++n) {
+      try {
+        database_->Command("DROP ROLE IF EXISTS " + Role(n));
+      } catch (const std::exception&) {
+      }
+    }
+  }
+
+  static std::string Env(const char* name) { return PgTestDatabase::Env(name); }
+  static std::string Role(int n) { return "brevws" + std::to_string(n) + "_" + std::to_string(getpid()); }
+  static std::string Password(int n) { return "pw-of-workstation-" + std::to_string(n); }
+  fs::path PasswordFile(int n) const { return dir_.path() / ("ws" + std::to_string(n) + ".password"); }
+  void WritePasswordFile(int n, const std::string& password) {
+    std::ofstream(PasswordFile(n)) << password << "\n";
+    fs::permissions(PasswordFile(n), fs::perms::owner_read | fs::perms::owner_write);
+  }
+  fs::path Prefix(int n) const { return dir_.path() / ("ws" + std::to_string(n)); }
+  fs::path ProgramDir(int n) const { return Prefix(n) / "DOVRANE"; }
+  fs::path Shared() const { return dir_.path() / "shared"; }
+  fs::path Log(int n) const { return dir_.path() / ("layout" + std::to_string(n) + ".log"); }
+  fs::path RuntimeDir(int n) const { return dir_.path() / ("run" + std::to_string(n)); }
+  std::map<std::string, std::string> Environment(int n) const {
+    return {{"XDG_DATA_HOME", (Prefix(n) / "xdg").string()},
+            {"XDG_CONFIG_HOME", (Prefix(n) / "config").string()},
+            {"XDG_RUNTIME_DIR", RuntimeDir(n).string()},
+            {"BREVWIN_TRACE_FILE", (Prefix(n) / "trace.trc").string()}};
+  }
+  // Lays out workstation n for its own login role, on the shared data folder.
+  int Layout(int n, const std::string& extra = "") {
+    fs::create_directories(RuntimeDir(n));
+    fs::permissions(RuntimeDir(n), fs::perms::owner_all);
+    std::string command;
+    for (const auto& [name, value] : Environment(n)) command += name + "='" + value + "' ";
+    command += "bash '" LAYOUT_SCRIPT "' '" + Prefix(n).string() + "' --build '" BUILD_DIR
+               "' --postgresql --pg-host '" + Env("BREVWIN_PG_HOST") + "' --pg-port '" + Env("BREVWIN_PG_PORT") +
+               "' --pg-database '" + database_->name() + "' --pg-user " + Role(n) +
+               " --pg-role brevwin_staff --pg-password-file '" + PasswordFile(n).string() + "' --shared-data '" +
+               Shared().string() + "' " + extra + " > '" + Log(n).string() + "' 2>&1";
+    return std::system(command.c_str());
+  }
+  std::unique_ptr<WorkstationProcess> SignOn(int n, const std::string& user, const std::string& password) {
+    return std::make_unique<WorkstationProcess>(ProgramDir(n), user, password, "GENERAL", Environment(n));
+  }
+  // The session folders the launchers of user/workstation n left behind.
+  int SessionFoldersLeft(int n) const { return testkit::SessionFoldersIn(RuntimeDir(n)); }
+
+  testsupport::TempDir dir_;
+  std::unique_ptr<PgTestDatabase> database_;
+  int roles_made_ = 0;
+};
+
+TEST_F(ManyWorkstations, TwoLoginRolesWorkOnOneDatabaseAtOnceAndAReindexHoldsOffNewSignOns) {
+  ASSERT_EQ(Layout(1), 0) << ReadFileBytes(Log(1));
+  ASSERT_EQ(Layout(2), 0) << ReadFileBytes(Log(2));
+  EXPECT_NE(ReadFileBytes(Log(2)).find("left alone"), std::string::npos) << "the sample is made once";
+  EXPECT_EQ(database_->Query("SELECT rolsuper FROM pg_roles WHERE rolname IN ('" + Role(1) + "', '" + Role(2) + "')"),
+            "f|f|");
+  EXPECT_EQ(database_->Query("SELECT count(*) FROM pg_tables WHERE schemaname = 'public' AND tableowner <> "
+                             "'brevwin_staff'"),
+            "0|")
+      << "every table belongs to the staff group";
+  // The attachments and the engine's databases lie once, in the shared folder.
+  for (int n : {1, 2}) {
+    EXPECT_EQ(fs::canonical(Prefix(n) / "images"), fs::canonical(Shared() / "images"));
+    EXPECT_EQ(fs::canonical(Prefix(n) / "MISC"), fs::canonical(Shared() / "MISC"));
+  }
+  EXPECT_TRUE(fs::is_directory(Shared() / "MISC" / "TARQ" / "GENERAL"));
+  EXPECT_FALSE(fs::is_empty(Shared() / "images" / "general"));
+
+  // Both sign on to GENERAL at the same time, with their own logins.
+  auto officer = SignOn(1, "OFFICER", "officer7");
+  auto admin = SignOn(2, "ADMIN", "records1");
+  ASSERT_TRUE(officer->WaitForLine("signed-on")) << officer->Output();
+  ASSERT_TRUE(admin->WaitForLine("signed-on")) << admin->Output();
+  // Each starts its installation's search program; a re-index holds off new
+  // sign-ons only; File > Exit ends each launcher and its session folder goes.
+  testkit::ExpectSearchAndReindexRules(ProgramDir(1), *officer, *admin, [&] { return SignOn(2, "CLERK", "search22"); });
+  EXPECT_EQ(SessionFoldersLeft(1), 0);
+  EXPECT_EQ(SessionFoldersLeft(2), 0);
+}
+
+// A launcher that cannot reach its records says why, in the record library's
+// words, and ends with a failure status.
+TEST_F(ManyWorkstations, ALauncherThatCannotReachTheServerSaysWhyAndFails) {
+  ASSERT_EQ(Layout(1, "--no-sample"), 0) << ReadFileBytes(Log(1));
+  fs::create_directories(Shared() / "data");
+  struct Case {
+    const char* what;
+    std::string password;
+    fs::perms mode;
+    std::vector<std::string> said;
+  };
+  const std::string server = Env("BREVWIN_PG_HOST") + ":" + Env("BREVWIN_PG_PORT");
+  const Case cases[] = {
+      {"a wrong password", "not-the-password", fs::perms::owner_read | fs::perms::owner_write,
+       {"message: The records database cannot be opened: the records server " + server, "password authentication failed",
+        Role(1)}},
+      {"a password file others may read", Password(1), fs::perms::owner_read | fs::perms::owner_write |
+                                                           fs::perms::group_read | fs::perms::others_read,
+       {"message: The records database cannot be opened: the password file " + PasswordFile(1).string() +
+        " may be read by others"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WritePasswordFile(1, c.password);
+    fs::permissions(PasswordFile(1), c.mode);
+    auto officer = SignOn(1, "OFFICER", "officer7");
+    EXPECT_NE(officer->Wait(), 0) << officer->Output();
+    for (const std::string& text : c.said) EXPECT_NE(officer->Output().find(text), std::string::npos) << officer->Output();
+    EXPECT_EQ(officer->Output().find("not-the-password"), std::string::npos) << "the password is never shown";
+    EXPECT_EQ(officer->Output().find("signed-on"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace brev::launcher
