@@ -106,7 +106,8 @@ using Reference_Halves = std::uint16_t __attribute__((vector_size(16)));
 Reference_Lanes Order_Lanes(const Hit_Reference* at) {
   Reference_Halves halves;
   std::memcpy(&halves, at, sizeof halves);
-  const Reference_Halves paragraph_major = __builtin_shuffle(halves, Reference_Halves{0, 1, 3, 2, 4, 5, 7, 6});
+  // __builtin_shufflevector: the lane shuffle both GCC (12 on) and clang know.
+  const Reference_Halves paragraph_major = __builtin_shufflevector(halves, halves, 0, 1, 3, 2, 4, 5, 7, 6);
   const Reference_Lanes sign = {0, INT32_MIN, 0, INT32_MIN};
   return (Reference_Lanes)paragraph_major ^ sign;
 }
@@ -125,8 +126,9 @@ bool Run_Descends(const Hit_Reference* references, std::int32_t n) {
       std::int32_t i = 0;
       for (; i + 4 <= n; i += 2) {
         const Reference_Lanes after = Order_Lanes(references + i + 2);
-        const Reference_Lanes now = __builtin_shuffle(before, after, Reference_Lanes{2, 3, 4, 5});  // i + 1, i + 2
-        const Reference_Lanes same_document = __builtin_shuffle(now == before, Reference_Lanes{0, 0, 2, 2});
+        const Reference_Lanes now = __builtin_shufflevector(before, after, 2, 3, 4, 5);  // i + 1, i + 2
+        const Reference_Lanes equal = now == before;
+        const Reference_Lanes same_document = __builtin_shufflevector(equal, equal, 0, 0, 2, 2);
         found |= (now > before) & (documents | same_document);
         before = after;
       }

@@ -308,7 +308,9 @@ class Rewriter {
           // dialect reads it; this server would take it as its escape.
           replacement = Expr(QuoteString(BackslashesEscaped(pattern)) + " ESCAPE '\\'");
       }
-      if (like && backend_ == BackendKind::Postgres && right_end == right && IsPunct(value, "?"))
+      const size_t after = NextSignificant(tokens, right_end);
+      const bool own_escape = after != kNone && IsWord(tokens[after], "escape");
+      if (like && backend_ == BackendKind::Postgres && right_end == right && IsPunct(value, "?") && !own_escape)
         // A bound pattern's backslash is an ordinary character, as on the
         // other back ends; this server would take it as its escape.
         replacement = Expr("? ESCAPE ''");

@@ -27,7 +27,8 @@
 //   LIKE '..[%]..'             -> LIKE '..\%..' ESCAPE '\' (one-character classes)
 //   LIKE on PostgreSQL         -> ILIKE          (the server compares without case)
 // Both dialects on PostgreSQL:
-//   LIKE ?                     -> LIKE ? ESCAPE ''  (a bound backslash is a character)
+//   LIKE ?                     -> LIKE ? ESCAPE ''  (a bound backslash is a character; a
+//                                 statement's own ESCAPE is kept)
 // Dialect "O" (text columns stand for their raw bytes):
 //   RAWTOHEX(<number column>)  -> RAWTOHEX(numfield(column, field width))
 //   HEXTOCHAR(<column>)        -> HEXTOCHAR(RAWTOHEX(column))

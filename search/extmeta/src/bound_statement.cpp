@@ -4,6 +4,16 @@
 
 namespace brev::extmeta {
 
+void BoundStatement::Bind_Contained(const std::string& value) {
+  std::string pattern = "%";
+  for (char c : value) {
+    if (c == '\\' || c == '%' || c == '_') pattern += '\\';
+    pattern += c;
+  }
+  Bind(pattern + "%");
+  text += " ESCAPE '\\'";
+}
+
 std::string RenderStatement(const BoundStatement& statement) {
   std::string out;
   size_t next = 0;

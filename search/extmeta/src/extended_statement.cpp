@@ -54,12 +54,12 @@ BoundStatement NoteJoin(bool sql_server, const std::string& prefix, const Operat
   const bool like = core::SameText(op.sql, " LIKE ");
   BoundStatement note;
   if (sql_server) {
-    const std::string bound = like ? "%" + value + "%" : value;
+    const auto bind = [&] { like ? note.Bind_Contained(value) : note.Bind(value); };
     note.text = "INNER JOIN " + prefix + "_note ON " + prefix + "_note.note_internal_no = " + prefix +
                 "_ext.ext_internal_no WHERE ( note_content1 " + op.sql + " ";
-    note.Bind(bound);
+    bind();
     note.text += " OR note_content2 " + op.sql + " ";
-    note.Bind(bound);
+    bind();
     note.text += ") ";
     return note;
   }
@@ -67,9 +67,9 @@ BoundStatement NoteJoin(bool sql_server, const std::string& prefix, const Operat
   note.text = ", " + prefix + "_note where " + prefix + "_note.note_internal_no = " + prefix +
               "_ext.ext_internal_no AND ( UPPER(TRIM(HEXTOCHAR(RAWTOHEX(note_content1)))) " + op.sql + " ";
   if (like) {
-    note.Bind("%" + upper + "%");
+    note.Bind_Contained(upper);
     note.text += " OR UPPER(TRIM(HEXTOCHAR(RAWTOHEX(note_content2)))) " + op.sql;
-    note.Bind("%" + upper + "%");
+    note.Bind_Contained(upper);
     note.text += ")";
   } else {
     note.Bind(upper);
@@ -163,7 +163,10 @@ ExtendedStatementResult BuildExtendedSearchSql(const ExtendedSearchInput& input)
     }
     const std::string v = sql_server ? row.value : Upper(row.value);
     w.text += col + " " + op.sql + " ";
-    w.Bind(core::SameText(op.sql, " LIKE ") ? "%" + v + "%" : v);
+    if (core::SameText(op.sql, " LIKE "))
+      w.Bind_Contained(v);
+    else
+      w.Bind(v);
   }
   if (note) {
     BoundStatement joined = *note;

@@ -110,6 +110,12 @@ TEST_F(SearchRuns, ExtendedCriteriaFindTheirRecordsInBothDialects) {
     EXPECT_EQ(Extended(d, {{"Notes", "Contains", "lease", 11}}), Numbers{"00000103"});
     EXPECT_EQ(Extended(d, {{"Notes", "Contains", "lease", 11}, {"N", "= ", "5", 12}}), Numbers{});
     EXPECT_EQ(Extended(d, {{"T", "Contains", "\x80 caf\xE9", 0}}), Numbers{"00000103"});
+    // What the user types is looked for as typed: "_" and "%" are no wildcards.
+    for (const char* typed : {"_", "%", "2_04", "e%r", "\\"}) {
+      EXPECT_EQ(Extended(d, {{"T", "Contains", typed, 0}}), Numbers{}) << typed;
+      EXPECT_EQ(Extended(d, {{"Notes", "Contains", typed, 11}}), Numbers{}) << typed;
+    }
+    EXPECT_EQ(Extended(d, {{"T", "Contains", "1'='", 0}}), Numbers{"00000102"});
     EXPECT_EQ(Extended(d, {}), (Numbers{"00000101", "00000102", "00000103"})) << "no criterion: every document";
   }
   EXPECT_EQ(Extended('S', {{"N", "> ", "6", 12}}), (Numbers{"00000102", "00000103"}));

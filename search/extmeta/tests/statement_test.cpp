@@ -29,11 +29,11 @@ TEST(ExtendedStatement, ThePartsExamplesByteForByte) {
             "convert(int,ext_numb1)  >  5 AND ext_type = convert(binary(1),'D')");
   EXPECT_EQ(Rendered(Input("S", {{"Notes", "Contains", "lease", 11}})),
             "SELECT distinct convert(char(8),ext_internal_no) from abc_ext INNER JOIN abc_note ON "
-            "abc_note.note_internal_no = abc_ext.ext_internal_no WHERE ( note_content1  LIKE  '%lease%' OR "
-            "note_content2  LIKE  '%lease%')    AND ext_type = convert(binary(1),'D')");
+            "abc_note.note_internal_no = abc_ext.ext_internal_no WHERE ( note_content1  LIKE  '%lease%' ESCAPE '\\' OR "
+            "note_content2  LIKE  '%lease%' ESCAPE '\\')    AND ext_type = convert(binary(1),'D')");
   EXPECT_EQ(Rendered(Input("O", {{"Text", "Contains", " invoice ", 0}, {"Date", "< ", "", 18}})),
             "SELECT distinct(RAWTOHEX(ext_internal_no)) from abc_ext  where "
-            "UPPER(TRIM(HEXTOCHAR(RAWTOHEX(ext_text1))))  LIKE  '%INVOICE%' AND ext_date1  <  '31-Jan-2004' AND "
+            "UPPER(TRIM(HEXTOCHAR(RAWTOHEX(ext_text1))))  LIKE  '%INVOICE%' ESCAPE '\\' AND ext_date1  <  '31-Jan-2004' AND "
             "ext_type = '44' ");
 }
 
@@ -49,7 +49,7 @@ TEST(ExtendedStatement, GoldenTablePerDialect) {
   const std::string num_o = "'35202020202020202020202020202020' ";  // "5" padded to 16, in hexadecimal
   const std::vector<Case> cases = {
       {"text equal", "S", {{"T", "Equal To", "a b", 3}}, "C10", " where ext_text4  =  'a b' AND "},
-      {"memo contains", "S", {{"M", "Contains", "x", 10}}, "C10", " where ext_memo1  LIKE  '%x%' AND "},
+      {"memo contains", "S", {{"M", "Contains", "x", 10}}, "C10", " where ext_memo1  LIKE  '%x%' ESCAPE '\\' AND "},
       {"number ops", "S", {{"N", "= ", "5", 12}, {"N", "<>", "5", 13}, {"N", ">=", "5", 14}}, "C11",
        " where convert(int,ext_numb1)  =  5 AND convert(int,ext_numb2)  <>  5 AND convert(int,ext_numb3)  >=  5 AND "},
       {"decimal", "S", {{"D", "<=", "2.50", 17}}, "C11", " where convert(real,ext_deci3)  <=  2.50 AND "},
@@ -61,10 +61,10 @@ TEST(ExtendedStatement, GoldenTablePerDialect) {
       {"notes between", "S", {{"T", "Equal To", "a", 0}, {"Notes", "Equal To", "n", 11}, {"T", "Contains", "b", 1}},
        "C11",
        "INNER JOIN abc_note ON abc_note.note_internal_no = abc_ext.ext_internal_no WHERE ( note_content1  =  'n' OR "
-       "note_content2  =  'n')  AND  ext_text1  =  'a' AND ext_text2  LIKE  '%b%' AND "},
+       "note_content2  =  'n')  AND  ext_text1  =  'a' AND ext_text2  LIKE  '%b%' ESCAPE '\\' AND "},
       {"notes after", "S", {{"T", "Equal To", "a", 0}, {"Notes", "Contains", "n", 11}}, "C11",
        "INNER JOIN abc_note ON abc_note.note_internal_no = abc_ext.ext_internal_no WHERE ( note_content1  LIKE  "
-       "'%n%' OR note_content2  LIKE  '%n%')  AND  ext_text1  =  'a' AND "},
+       "'%n%' ESCAPE '\\' OR note_content2  LIKE  '%n%' ESCAPE '\\')  AND  ext_text1  =  'a' AND "},
       {"o text equal", "O", {{"T", "Equal To", " ab c ", 9}}, "C10",
        " where UPPER(TRIM(HEXTOCHAR(RAWTOHEX(ext_text10))))  =  'AB C' AND "},
       {"o number", "O", {{"N", "> ", "5", 12}}, "C11", " where ext_numb1  >  " + num_o + " AND "},
@@ -75,8 +75,8 @@ TEST(ExtendedStatement, GoldenTablePerDialect) {
        "UPPER(TRIM(HEXTOCHAR(RAWTOHEX(ext_text1))))  =  'A' AND "},
       {"o notes contains", "O", {{"Notes", "Contains", "n", 11}}, "C11",
        ", abc_note where abc_note.note_internal_no = abc_ext.ext_internal_no AND ( "
-       "UPPER(TRIM(HEXTOCHAR(RAWTOHEX(note_content1))))  LIKE  '%N%' OR "
-       "UPPER(TRIM(HEXTOCHAR(RAWTOHEX(note_content2))))  LIKE '%N%')   AND "},
+       "UPPER(TRIM(HEXTOCHAR(RAWTOHEX(note_content1))))  LIKE  '%N%' ESCAPE '\\' OR "
+       "UPPER(TRIM(HEXTOCHAR(RAWTOHEX(note_content2))))  LIKE '%N%' ESCAPE '\\')   AND "},
   };
   for (const Case& c : cases) {
     const std::string head = c.engine == "S" ? "SELECT distinct convert(char(8),ext_internal_no) from abc_ext "

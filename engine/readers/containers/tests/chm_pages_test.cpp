@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -60,6 +62,20 @@ TEST_F(ChmPagesTest, PagesAreListedSizedAndOpenedWithTheirLinksPointedIn) {
   for (const char* name : {"HELP\\X.CHM (html/empty.htm)", "HELP\\X.CHM (html/zz.htm)", "HELP\\X.CHM html/a.htm",
                            "HELP\\X.CHM ()", "NOTHELP.CHM (html/a.htm)", "MISSING.CHM (html/a.htm)"})
     EXPECT_EQ(Open_CHM_Page(name), "") << name;
+
+  // A help file whose directory is damaged (a chunk size of 4 GiB) lists no
+  // pages and opens none, as a file that is no help file.
+  std::ifstream whole(Host_Path("HELP\\X.CHM"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 0x60u);
+  std::uint32_t directory = 0;
+  std::memcpy(&directory, bytes.data() + 0x48, 4);
+  ASSERT_LT(directory + 20u, bytes.size());
+  std::memset(bytes.data() + directory + 16, 0xFF, 4);
+  Write("HELP/BAD.CHM", bytes);
+  std::vector<std::string> none;
+  EXPECT_EQ(List_CHM_Pages("HELP\\BAD.CHM", none), 0);
+  EXPECT_EQ(Open_CHM_Page("HELP\\BAD.CHM (html/a.htm)"), "");
 }
 
 TEST_F(ChmPagesTest, PagesReadThroughTheHtmlReaderFromAFolderWithParentheses) {

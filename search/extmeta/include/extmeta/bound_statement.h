@@ -17,6 +17,10 @@ struct BoundStatement {
     text += '?';
     values.push_back(value);
   }
+  // The pattern of a "contains" comparison (after LIKE): `value` anywhere,
+  // its "%" and "_" meant as the characters the user typed, through the
+  // back end's ESCAPE.
+  void Bind_Contained(const std::string& value);
 };
 
 // The statement as a spliced text: each "?" outside a literal replaced by
