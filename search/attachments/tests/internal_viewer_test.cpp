@@ -60,6 +60,12 @@ class ViewerTest : public core::testkit::SessionFixture {
     core::RelationalBackEnd = 0;
     core::UserId = "ADMIN";
     fs::create_directories(dir_ / "c" / "IMAGES" / "00000001");
+    // As in the installation's drive map, Z: is the root folder: the page and
+    // scan files in the user's private temporary folder have a Windows form.
+    paths::DriveMap map;
+    map.drives['C'] = paths::Drive{(dir_ / "c").string(), ""};
+    map.drives['Z'] = paths::Drive{"/", ""};
+    paths::SetDriveMap(map);
     CurrentComponent = ComponentEntry{};
     PageFiles.clear();
     PageCounter = 0;
