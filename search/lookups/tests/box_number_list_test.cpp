@@ -59,16 +59,7 @@ TEST_F(BoxNumberListTest, MenuOpensTheListAtTheLaunchersBox) {
   EXPECT_EQ(core::SearchKind, 4);
   EXPECT_EQ(list.Caption(), "Select / Enter " + core::BoxCaptions[0]);
   EXPECT_EQ(BoxNumberList().Caption(), "Select / Enter Box Number") << "as designed, before its load";
-  // Activation only selects the list's connection: the search kind and the
-  // files another window opened stay as they are.
-  core::SearchKind = 6;
-  ASSERT_FALSE(core::DatabaseList.empty());
-  core::DatabaseList[0].FilesOpen = -1;
-  h_.Activate(list);
-  EXPECT_EQ(core::SearchKind, 6);
-  EXPECT_EQ(core::DatabaseList[0].FilesOpen, -1);
-  core::DatabaseList[0].FilesOpen = 0;
-  core::SearchKind = 4;
+  ExpectActivationKeepsKindAndFiles(list);
   EXPECT_EQ(Rows(list), "ZB02 ZB04") << "the withheld box is passed over";
   EXPECT_EQ(list.boxno->Text(), "ZB02");
   EXPECT_EQ(list.lsvTable->ItemKey(2), "BoxNo2");

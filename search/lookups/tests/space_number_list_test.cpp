@@ -54,15 +54,7 @@ TEST_F(SpaceListTest, MenuOpensTheListAtTheLaunchersSpace) {
   EXPECT_EQ(core::SearchKind, 5);
   EXPECT_EQ(list.Caption(), "Select / Enter " + core::SpaceCaptions[0]);
   EXPECT_EQ(SpaceList().Caption(), "Select / Enter Space Number") << "as designed, before its load";
-  // Activation only selects the list's connection.
-  core::SearchKind = 6;
-  ASSERT_FALSE(core::DatabaseList.empty());
-  core::DatabaseList[0].FilesOpen = -1;
-  h_.Activate(list);
-  EXPECT_EQ(core::SearchKind, 6);
-  EXPECT_EQ(core::DatabaseList[0].FilesOpen, -1);
-  core::DatabaseList[0].FilesOpen = 0;
-  core::SearchKind = 5;
+  ExpectActivationKeepsKindAndFiles(list);
   EXPECT_EQ(Rows(list), "ZS02 ZS03");
   EXPECT_EQ(list.SpaceNo->Text(), "ZS02");
   EXPECT_EQ(list.Table1->ItemKey(1), "SpaceNo1");
