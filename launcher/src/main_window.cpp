@@ -1,6 +1,7 @@
 // Brevwin, the launcher's main window.
 #include "launcher/main_window.h"
 
+#include <cstdio>
 #include <QEvent>
 
 #include <chrono>
@@ -421,7 +422,16 @@ void Brevwin::SetAdministrationEnabled(bool enabled) {
 bool Brevwin::ButtonMarked(int index) const { return marked_[index]; }
 void Brevwin::SetButtonMarked(int index, bool marked) {
   marked_[index] = marked;
-  Toolbar[index]->SetFontBold(marked);
+  ShowButtonPicture(index, marked);
+}
+
+void Brevwin::ShowButtonPicture(int index, bool hot) {
+  char name[32];
+  std::snprintf(name, sizeof name, ":/launcher/%s%02d.png", hot ? "hot" : "grey", index);
+  std::string& shown = button_pictures_[static_cast<size_t>(index)];
+  if (shown == name) return;
+  Toolbar[index]->SetPicture(name);
+  shown = name;
 }
 bool Brevwin::ActiveEntryEnabled(int index) const { return ModuleEntry[index]->Enabled(); }
 void Brevwin::SetActiveEntryEnabled(int index, bool enabled) { ModuleEntry[index]->SetEnabled(enabled); }
@@ -665,12 +675,14 @@ void Brevwin::PlayFeedback(const std::string& object, const std::string& event_t
 }
 
 void Brevwin::Toolbar_MouseEnter(int index) {
+  ShowButtonPicture(index, true);
   SoundDelayTimer->SetEnabled(false);
   SoundDelayTimer->SetTag(TwoDigitIndex(index));
   SoundDelayTimer->SetEnabled(true);
 }
 
 void Brevwin::Toolbar_MouseLeave(int index) {
+  if (!marked_[index]) ShowButtonPicture(index, false);
   if (SoundDelayTimer->Tag() == TwoDigitIndex(index)) SoundDelayTimer->SetEnabled(false);
 }
 

@@ -76,6 +76,10 @@ SplashForm::SplashForm() : Form("frmSplash") {
   SetControlBox(false);
   Move(0, 0, 5745, 4860);
   SetBackColor(0xC0C0C0);
+  // Added first, the picture lies under the labels.
+  Image1 = Add<forms::Image>("Image1");
+  Image1->SetStretch(true);
+  Image1->SetPicture(":/launcher/splash.png");
   auto* product = Add<forms::Label>("Product");
   product->SetCaption("Brevant");
   product->SetFontName("Arial Black");
@@ -95,8 +99,8 @@ SplashForm::SplashForm() : Form("frmSplash") {
   lblBuild->SetForeColor(0xC0FFFF);
   lblBuild->SetAlignment(1);
   lblBuild->Move(60, 1140, 5500, 250);
-  // The labels stand on the splash picture without a ground of their own.
-  for (auto* label : {product, lblVersion, lblBuild}) label->SetBackColor(0xC0C0C0);
+  // The labels stand on the picture's top band and take its colour as ground.
+  for (auto* label : {product, lblVersion, lblBuild}) label->SetBackColor(0x5C3A1A);
   Timer1 = Add<forms::Timer>("Timer1");
   Timer1->SetEnabled(false);
   Timer1->Elapsed.Connect([this] { Timer1_Timer(); });
@@ -118,6 +122,7 @@ void EndForUnreachableRecords() {
 void SplashForm::Form_Load() {
   core::TraceMsg("COPNEW: Load Start");
   Move((forms::Screen::Width() - Width()) / 2, (forms::Screen::Height() - Height()) / 2, Width(), Height());
+  Image1->Move(0, 0, Width(), Height());
   QueryLauncherMode = RunsUnderLauncherName();
   SessionOpen = true;
   const auto& s = CommandLineSwitches;
@@ -200,6 +205,9 @@ AboutForm::AboutForm() : Form("Brevabout") {
   SetBorderStyle(3);
   SetControlBox(false);
   Move(0, 0, 5745, 6435);
+  imgTitle = Add<forms::Image>("imgTitle");
+  imgTitle->SetPicture(":/launcher/about_title.png");
+  imgTitle->Move(0, 0, 5745, 750);
   lblVersion = Add<forms::Label>("lblVersion");
   lblVersion->SetFontName("Arial");
   lblVersion->SetFontSize(12);

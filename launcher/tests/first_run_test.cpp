@@ -239,6 +239,8 @@ class LauncherRun : public FirstRun {
       login.ok->Click.Raise();
     });
     auto& splash = h_.Load<SplashForm>();
+    EXPECT_TRUE(splash.Image1->HasPicture());
+    EXPECT_EQ(splash.Image1->Width(), splash.Width()) << "the picture covers the window";
     h_.Activate(splash);
     ASSERT_TRUE(WaitFor([&] { return splash.Timer1->Enabled(); })) << "the splash hands on to the sign-on";
     splash.Timer1->Elapsed.Raise();  // at once, not after the splash's five seconds

@@ -302,14 +302,36 @@ TEST_F(MainWindow, TheAboutBoxOpensBelowTheMainWindow) {
   Brevwin& main = Shaped({0});
   int top = -1;
   std::string version;
+  bool title_picture = false;
   h_.OnModal("Brevabout", [&](forms::Form& form) {
     top = form.Top();
     version = dynamic_cast<AboutForm&>(form).lblVersion->Caption();
+    title_picture = dynamic_cast<AboutForm&>(form).imgTitle->HasPicture();
     form.Unload();
   });
   main.OnAbout->Click.Raise();
   EXPECT_EQ(top, main.ComputedHeight());
   EXPECT_EQ(version, RememberedVersion());
+  EXPECT_TRUE(title_picture);
+}
+
+// A module button shows its grey picture, the hot one under the mouse, and
+// keeps the hot one while its module is marked running.
+TEST_F(MainWindow, ModuleButtonsShowTheirGreyOrHotPicture) {
+  Brevwin& main = Shaped({0, 2});
+  EXPECT_EQ(main.ButtonPicture(0), ":/launcher/grey00.png");
+  EXPECT_EQ(main.ButtonPicture(27), ":/launcher/grey27.png");
+  main.Toolbar[2]->MouseEnter.Raise();
+  EXPECT_EQ(main.ButtonPicture(2), ":/launcher/hot02.png");
+  main.Toolbar[2]->MouseLeave.Raise();
+  EXPECT_EQ(main.ButtonPicture(2), ":/launcher/grey02.png");
+  main.SetButtonMarked(2, true);
+  EXPECT_EQ(main.ButtonPicture(2), ":/launcher/hot02.png");
+  main.Toolbar[2]->MouseEnter.Raise();
+  main.Toolbar[2]->MouseLeave.Raise();
+  EXPECT_EQ(main.ButtonPicture(2), ":/launcher/hot02.png") << "the running marker keeps it hot";
+  main.SetButtonMarked(2, false);
+  EXPECT_EQ(main.ButtonPicture(2), ":/launcher/grey02.png");
 }
 
 TEST(VersionLine, PatchNumberStandsAsItsFixedField) {

@@ -91,6 +91,8 @@ class Brevwin : public forms::Form, public ModuleView {
   void SetFunctionMenuEnabled(bool enabled) override;
   void SetAdministrationEnabled(bool enabled) override;
   bool ButtonMarked(int index) const override;
+  // The picture the button shows: ":/launcher/greyNN.png" or ":/launcher/hotNN.png".
+  const std::string& ButtonPicture(int index) const { return button_pictures_[static_cast<size_t>(index)]; }
   void SetButtonMarked(int index, bool marked) override;
   bool ActiveEntryEnabled(int index) const override;
   void SetActiveEntryEnabled(int index, bool enabled) override;
@@ -158,6 +160,8 @@ class Brevwin : public forms::Form, public ModuleView {
   void HelpFiles_Click(size_t index);
   void Timer1_Timer();
   void SoundDelayTimer_Timer();
+  // The button's picture of the grey list (not running) or the hot one.
+  void ShowButtonPicture(int index, bool hot);
   void Toolbar_MouseEnter(int index);
   void Toolbar_MouseLeave(int index);
   void Toolbar_MouseDown(int index, int button);
@@ -173,6 +177,7 @@ class Brevwin : public forms::Form, public ModuleView {
   bool toolbar_guard_ = false;
   bool email_guard_ = false;
   std::array<bool, kModuleCount> marked_{};
+  std::array<std::string, kModuleCount> button_pictures_{};
   bool modules_hidden_ = false;
   bool repositioning_ = false;
   int computed_height_ = 0;

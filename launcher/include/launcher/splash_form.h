@@ -7,6 +7,7 @@
 
 #include "forms/button_controls.h"
 #include "forms/component_controls.h"
+#include "forms/container_controls.h"
 #include "forms/form.h"
 #include "forms/text_controls.h"
 
@@ -24,6 +25,7 @@ const std::string& RememberedVersion();
 class AboutForm : public forms::Form {
  public:
   AboutForm();
+  forms::Image* imgTitle = nullptr;  // the title picture at the top
   forms::Label* lblVersion = nullptr;
   forms::Label* lblBuild = nullptr;
 
@@ -35,6 +37,7 @@ class AboutForm : public forms::Form {
 class SplashForm : public forms::Form {
  public:
   SplashForm();
+  forms::Image* Image1 = nullptr;
   forms::Label* lblVersion = nullptr;
   forms::Label* lblBuild = nullptr;
   forms::Timer* Timer1 = nullptr;

@@ -18,6 +18,7 @@
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/session_databases.h"
+#include "core/show_message.h"
 #include "core/texts.h"
 #include "extmeta/search_runs.h"
 #include "forms/forms_collection.h"
@@ -191,7 +192,26 @@ void MatchedList::Form_Activate() {
   app::EnableTextSearchMenus(0);
   OK->SetEnabled(false);
   loading_lock_ = true;
-  core::db_io_set_connection(list_connection_);
+  const bool folders = design_.kind == MatchKind::Folders;
+  // The record library's busy indicator brackets each activation of the
+  // document list.
+  if (!folders) core::db_io_startClock();
+  struct StopClock {
+    bool on;
+    ~StopClock() {
+      if (on) core::db_io_stopClock();
+    }
+  } stop_clock{!folders};
+  if (folders) {
+    // The folder list reads through its database's numbered files, opened
+    // anew on its connection.
+    core::GlobalCloseFiles();
+    core::db_io_set_connection(list_connection_);
+    if (core::open_files() == 0)
+      core::ShowMessage("Error occured during open_files. (SDL0)", forms::vbOKOnly, "");
+  } else {
+    core::db_io_set_connection(list_connection_);
+  }
   try {
     if (fill_pending_) {
       FirstActivation();

@@ -6,6 +6,8 @@
 // Built with EXTMETA_FORMS_ON_SERVER, the sample's records and the SQL
 // source of the searches live on a database of its own on the test
 // PostgreSQL server (BREVWIN_PG_*); without a server the cases skip.
+#include <algorithm>
+
 #include <QPixmap>
 #include <QTimer>
 
@@ -479,8 +481,13 @@ TEST_F(ExtendedSearchTest, PageKeysTurnThePages) {
 TEST_F(ExtendedSearchTest, FolderListPageKeysActAsNextAndPrev) {
   ExtendedSearchForm& form = OpenSearch(false);
   Criterion(form, "Project", "Contains", "");
+  TraceOn();
   Search(form, forms::vbOK);
   MatchedList& folders = ActiveList("extresults");
+  const std::vector<std::string> trace = TraceLines();
+  EXPECT_TRUE(std::any_of(trace.begin(), trace.end(),
+                          [](const std::string& line) { return line.find("Internal Number = ") != std::string::npos; }))
+      << "each folder the page fill reads";
   ASSERT_TRUE(folders.Nxt->Enabled()) << "more than one page";
   folders.List->SetSelectedItem(1);
   h_.Key(folders, folders.List->Name(), Qt::Key_PageDown);
@@ -489,6 +496,21 @@ TEST_F(ExtendedSearchTest, FolderListPageKeysActAsNextAndPrev) {
   h_.Key(folders, folders.List->Name(), Qt::Key_PageUp);
   h_.Process();
   EXPECT_EQ(folders.PageNumber(), 1);
+
+  // Each activation opens the numbered files anew; a failure is told and the
+  // list goes on.
+  h_.Ui().ClearRecords();
+  core::RecordCalls failing;
+  failing.open = [](FileControlBlock*, const char*) -> short { return 46; };
+  core::SetRecordCalls(failing);
+  h_.Activate(form);
+  h_.Activate(folders);
+  core::SetRecordCalls({});
+  EXPECT_EQ(h_.Ui().Prompts(), std::vector<std::string>{"Error occured during open_files. (SDL0)"});
+  EXPECT_EQ(folders.PageNumber(), 1);
+  h_.Activate(form);
+  h_.Activate(folders);
+  EXPECT_EQ(h_.Ui().Prompts().size(), 1u) << "opened again";
 }
 
 // A sort that refuses a record says so and the list shows the numbers in the

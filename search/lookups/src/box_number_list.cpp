@@ -35,7 +35,7 @@ std::string BoxCaption(int entry) { return ConfiguredCaption(core::BoxCaptions, 
 
 BoxNumberList::BoxNumberList() : PickListForm(kFormName) {
   SetTag(kFormName);
-  SetCaption("Select / Enter User Box No");
+  SetCaption("Select / Enter Box Number");
   SetMdiChild(true);
   SetKeyPreview(true);
   Move(0, 0, kLoadWidth, kLoadHeight);
@@ -110,8 +110,7 @@ void BoxNumberList::Form_Load() {
 }
 
 void BoxNumberList::Form_Activate() {
-  core::SearchKind = 4;
-  BindListDatabase(list_connection_, kFormName);
+  core::db_io_set_connection(list_connection_);
   if (!boxno->Enabled()) boxno->SetEnabled(true);
 }
 

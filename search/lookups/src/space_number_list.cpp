@@ -33,7 +33,7 @@ constexpr int16_t kGrid = 17;
 
 SpaceList::SpaceList() : PickListForm("SpaceList") {
   SetTag("SpaceList");
-  SetCaption("Select / Enter Space No");
+  SetCaption("Select / Enter Space Number");
   SetMdiChild(true);
   Move(0, 0, kLoadWidth, kLoadHeight);
   Label1 = Add<forms::Label>("Label1");
@@ -111,10 +111,7 @@ void SpaceList::Form_Load() {
   });
 }
 
-void SpaceList::Form_Activate() {
-  core::SearchKind = 5;
-  BindListDatabase(list_connection_, "SpaceList");
-}
+void SpaceList::Form_Activate() { core::db_io_set_connection(list_connection_); }
 
 void SpaceList::Form_Unload(int& /*Cancel*/) {
   app::FocusHooks().UnHookForm(*this);

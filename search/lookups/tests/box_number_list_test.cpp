@@ -4,6 +4,7 @@
 
 #include <QtCore/Qt>
 
+#include "core/session_databases.h"
 #include "core/configuration.h"
 #include "core/locations.h"
 #include "core/texts.h"
@@ -57,6 +58,8 @@ TEST_F(BoxNumberListTest, MenuOpensTheListAtTheLaunchersBox) {
   BoxNumberList& list = Open();
   EXPECT_EQ(core::SearchKind, 4);
   EXPECT_EQ(list.Caption(), "Select / Enter " + core::BoxCaptions[0]);
+  EXPECT_EQ(BoxNumberList().Caption(), "Select / Enter Box Number") << "as designed, before its load";
+  ExpectActivationKeepsKindAndFiles(list);
   EXPECT_EQ(Rows(list), "ZB02 ZB04") << "the withheld box is passed over";
   EXPECT_EQ(list.boxno->Text(), "ZB02");
   EXPECT_EQ(list.lsvTable->ItemKey(2), "BoxNo2");

@@ -14,6 +14,7 @@
 #include "core/field_access.h"
 #include "core/pick_values.h"
 #include "core/rights.h"
+#include "core/session_databases.h"
 #include "lookups/lookup_forms.h"
 #include "lookups/record_files.h"
 
@@ -111,6 +112,19 @@ class LookupWindows : public AppFixture {
     for (forms::Form* form : forms::Forms())
       if (form->Name() == name) found.push_back(dynamic_cast<DetailDouble*>(form));
     return found;
+  }
+  // Activation only selects the list's connection: the search kind and the
+  // files another window opened stay as they are.
+  void ExpectActivationKeepsKindAndFiles(forms::Form& list) {
+    const int16_t kind = core::SearchKind;
+    core::SearchKind = 6;
+    ASSERT_FALSE(core::DatabaseList.empty());
+    core::DatabaseList[0].FilesOpen = -1;
+    h_.Activate(list);
+    EXPECT_EQ(core::SearchKind, 6);
+    EXPECT_EQ(core::DatabaseList[0].FilesOpen, -1);
+    core::DatabaseList[0].FilesOpen = 0;
+    core::SearchKind = kind;
   }
   std::vector<std::string> Prompts() { return h_.Ui().Prompts(); }
 

@@ -3,6 +3,7 @@
 // opening the space's detail window.
 #include "lookups/space_number_list.h"
 
+#include "core/session_databases.h"
 #include "core/configuration.h"
 #include "core/texts.h"
 #include "lookup_windows_fixture.h"
@@ -52,6 +53,8 @@ TEST_F(SpaceListTest, MenuOpensTheListAtTheLaunchersSpace) {
   SpaceList& list = Open();
   EXPECT_EQ(core::SearchKind, 5);
   EXPECT_EQ(list.Caption(), "Select / Enter " + core::SpaceCaptions[0]);
+  EXPECT_EQ(SpaceList().Caption(), "Select / Enter Space Number") << "as designed, before its load";
+  ExpectActivationKeepsKindAndFiles(list);
   EXPECT_EQ(Rows(list), "ZS02 ZS03");
   EXPECT_EQ(list.SpaceNo->Text(), "ZS02");
   EXPECT_EQ(list.Table1->ItemKey(1), "SpaceNo1");

@@ -76,6 +76,7 @@ int ListFileOf(ListKind kind) {
 bool ReadListRecord(ListKind kind, int32_t number) {
   const int file = ListFileOf(kind);
   const int offset = kind == ListKind::Documents ? 24 : kind == ListKind::Folders ? 84 : 268;
+  if (kind == ListKind::Folders) core::TraceMsg("Internal Number = " + std::to_string(number));
   core::SetField(FieldAt(file, offset, 8), core::ZeroPadded(number, 8));
   core::db_io_read(file, kind == ListKind::Documents ? 1 : 2, 0);
   return core::db_io_erc == 0;

@@ -12,10 +12,44 @@ namespace brev::wordsearch {
 namespace {
 constexpr int kRowHeight = 300;
 constexpr int kBoxWidth = 1250;
+
+// The captions the date rows' labels carry as designed, until the load puts
+// the configured ones in.
+struct DesignedCaption {
+  std::string_view forms;  // the forms' names, each followed by a blank
+  std::string_view label;
+  const char* caption;
+};
+constexpr DesignedCaption kDesignedCaptions[] = {
+    {"pak0 sak0 ", "Label10", "Dated from"},
+    {"pak0 sak0 ", "Label11", "Received from"},
+    {"pak0 ", "Label12", "Date sent from"},
+    {"sak0 ", "Label12", "Reply sent from"},
+    {"pak0 sak0 sboc PBK0 ", "Label20", "Event Date1"},
+    {"pak0 sak0 sboc PBK0 ", "Label19", "Event Date 2"},
+    {"pak0 ", "Label7", "Active Until"},
+    {"sak0 pdk0 sdk0 sboc PBK0 ", "Label16", "Active Until"},
+    {"pak0 sak0 ", "Label22", "Archived from"},
+    {"pdk0 sdk0 sboc PBK0 ", "Label7", "Created from"},
+    {"pdk0 sdk0 ", "Label8", "Closed from"},
+    {"pdk0 sdk0 sboc PBK0 ", "Label9", "Archived from"},
+    {"pdk0 sdk0 ", "Label14", "Event Date1"},
+    {"pdk0 sdk0 ", "Label15", "Event Date 2"},
+    {"sboc PBK0 ", "Label14", "Date Contents From from"},
+    {"sboc PBK0 ", "Label21", "Date Contents To from"},
+};
+
+const char* DesignedDateCaption(const std::string& form, std::string_view label) {
+  const std::string key = form + " ";
+  for (const DesignedCaption& designed : kDesignedCaptions)
+    if (designed.label == label && designed.forms.find(key) != std::string_view::npos) return designed.caption;
+  return "";
+}
 }  // namespace
 
 void PhraseSearchForm::AddDateRow(forms::Container& in, int top, DateRowNames names, DatePairSpec spec) {
   auto* caption = Add<forms::Label>(names.caption, forms::In(in));
+  caption->SetCaption(DesignedDateCaption(Name(), names.caption));
   caption->Move(120, top + 30, 1800, 255);
   auto* from = Add<forms::MaskEdBox>(names.from, forms::In(in));
   from->Move(1980, top, kBoxWidth, kRowHeight);

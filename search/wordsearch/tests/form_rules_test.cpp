@@ -7,6 +7,12 @@
 
 #include "core/field_access.h"
 #include "core/index_query.h"
+#include "wordsearch/box_phrase_search.h"
+#include "wordsearch/box_word_search.h"
+#include "wordsearch/document_phrase_search.h"
+#include "wordsearch/document_word_search.h"
+#include "wordsearch/file_phrase_search.h"
+#include "wordsearch/file_word_search.h"
 #include "phrase_fixture.h"
 
 namespace brev::wordsearch::testing {
@@ -106,6 +112,32 @@ TEST_F(PhraseFormsTest, FromTheMenuThroughTheResultListAndBack) {
   h_.Activate(*again);
   EXPECT_EQ(again->FindControl("Text1")->Text(), phrase);
   EXPECT_TRUE(again->FindControl("OK")->Visible());
+}
+
+// The date rows' labels as designed, before the load sets the configured
+// captions.
+TEST_F(PhraseFormsTest, DateRowsCarryTheirDesignedCaptions) {
+  struct Case {
+    std::unique_ptr<forms::Form> form;
+    std::vector<std::pair<const char*, const char*>> captions;
+  };
+  Case cases[] = {
+      {std::make_unique<DocumentPhraseSearch>(),
+       {{"Label10", "Dated from"}, {"Label12", "Date sent from"}, {"Label7", "Active Until"}}},
+      {std::make_unique<DocumentWordSearch>(),
+       {{"Label11", "Received from"}, {"Label12", "Reply sent from"}, {"Label22", "Archived from"}}},
+      {std::make_unique<FilePhraseSearch>(), {{"Label7", "Created from"}, {"Label15", "Event Date 2"}}},
+      {std::make_unique<FileWordSearch>(), {{"Label8", "Closed from"}, {"Label16", "Active Until"}}},
+      {std::make_unique<BoxWordSearch>(),
+       {{"Label14", "Date Contents From from"}, {"Label21", "Date Contents To from"}, {"Label20", "Event Date1"}}},
+      {std::make_unique<BoxPhraseSearch>(), {{"Label9", "Archived from"}, {"Label19", "Event Date 2"}}},
+  };
+  for (const Case& c : cases)
+    for (const auto& [label, caption] : c.captions) {
+      forms::Control* control = c.form->FindControl(label);
+      ASSERT_NE(control, nullptr) << c.form->Name() << " " << label;
+      EXPECT_EQ(control->Text(), caption) << c.form->Name() << " " << label;
+    }
 }
 
 }  // namespace
