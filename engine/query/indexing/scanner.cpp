@@ -528,6 +528,8 @@ std::string Drive_Path_Of(const std::string& folder, std::uint32_t drives) {
 
 void Generate_Net_File() {
   ScanState& scan = Scan();
+  // The shares of this computer come with their local paths, as on NT.
+  Log_Scan_Line("   Platform is NT");
   std::string text;
   // Write_Net_Line: only for a local path on a drive found indexable.
   const auto line = [&](const std::string& remote, const std::string& local) {
