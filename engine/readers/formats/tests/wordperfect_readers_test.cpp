@@ -27,6 +27,14 @@ const std::string P(1, '\x0E');
 
 class WordPerfectTest : public ReaderFixture {};
 
+// A document's bytes opened under a format: the open's result and its text.
+struct Open_Case {
+  std::string bytes;
+  std::uint8_t format;
+  int result;
+  std::string out;
+};
+
 TEST_F(WordPerfectTest, WordPerfect5Codes) {
   const std::string header_text = "\x02\x01"s + "Top line";
   const struct {
@@ -66,12 +74,7 @@ TEST_F(WordPerfectTest, RecognitionAndTheFourPointTwoOrdinal) {
   encrypted[12] = 1;
   std::string other_type = wp5;
   other_type[9] = 11;
-  const struct {
-    std::string bytes;
-    std::uint8_t format;
-    int result;
-    std::string out;
-  } cases[] = {
+  const Open_Case cases[] = {
       {wp5, 6, 0, "Five[fn]"},
       {wp5, 10, 0, "Five[fn]"},  // read as what it is
       {encrypted, 6, 2, ""},
@@ -100,12 +103,7 @@ TEST_F(WordPerfectTest, CompoundFilesAreReadThroughTheirStream) {
   Wp6Maker maker;
   maker.Summary({{17, "", "Harbour Plans"}});
   const std::string wp6 = maker.Document("Six" + "\x80"s + "words");
-  const struct {
-    std::string bytes;
-    std::uint8_t format;
-    int result;
-    std::string out;
-  } cases[] = {
+  const Open_Case cases[] = {
       {compound("PerfectOffice_Main", Wp5_Document("Five" + Wp5_Note("fn"))), 6, 0, "Five[fn]"},
       {compound("PerfectOffice_Main", Wp5_Document("Five")), 10, 0, "Five"},
       {compound("PerfectOffice_Main", wp6), 6, 0, "Six words"},
