@@ -6,7 +6,7 @@
 // rule option, e.g. WYSIWYG, when given, and then the index's formats: the
 // rule's format is checked against what detection finds), or every file there
 // with its format found by detection among the text, HTML, XML and e-mail
-// formats, then runs CREATE and UPDATE there,
+// formats and each document's notes indexed beside it, then runs CREATE and UPDATE there,
 // with the engine folder given (where companion libraries are looked for);
 // the message lines go to standard error.
 #include <unistd.h>
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   }
   const std::string rule = automatic ? "AUTO " + documents.substr(3) + "\\*.*" : "ASCII " + documents.substr(3) + "\\*.TXT" + option;
   std::ofstream(std::string(argv[1]) + "/IDX/TARQ.CFG", std::ios::binary)
-      << "VERSION 6\r\n" << (automatic ? "FORMATS ASCII HTML XML EML\r\n" : option.empty() ? "" : "FORMATS ASCII\r\n") << "UNDER " << documents.substr(0, 2) << "\r\n" << rule << "\r\n";
+      << "VERSION 6\r\n" << (automatic ? "FORMATS ASCII HTML XML EML\r\nANNOTATIONINDEXING\r\n" : option.empty() ? "" : "FORMATS ASCII\r\n") << "UNDER " << documents.substr(0, 2) << "\r\n" << rule << "\r\n";
   if (chdir((std::string(argv[1]) + "/IDX").c_str()) != 0) {
     std::cerr << "no IDX folder in " << argv[1] << "\n";
     return 2;

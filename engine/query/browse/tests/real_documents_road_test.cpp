@@ -1,8 +1,9 @@
 // Documents as they arrive on this platform, on the host's road: a mailing
 // list's MIME digest (the attachment of one of its messages a document of
 // its own), a UTF-8 web page with a navigation table, a style sheet, a
-// script and comments, and a UTF-8 text file, indexed by CREATE and
-// UPDATE with their formats found by detection; every word a user searches
+// script and comments, and a UTF-8 text file with a note on it, indexed by
+// CREATE and UPDATE with their formats found by detection and the notes
+// indexed beside their documents; every word a user searches
 // for is found in its document, its hit line is browsed with the word
 // marked, and the page's style sheet, script and comments are not found.
 #include <gtest/gtest.h>
@@ -44,6 +45,8 @@ class RealDocumentsRoadTest : public ::testing::Test {
     std::filesystem::copy_file(std::string(READER_FIXTURES) + "/DIGEST.EML", root / "DOCS/DIGEST.EML");
     std::ofstream(root / "DOCS/GARDEN.HTM", std::ios::binary) << kPage;
     std::ofstream(root / "DOCS/NOTES.TXT", std::ios::binary) << kNotes;
+    std::ofstream(root / "DOCS/NOTES.ANN", std::ios::binary)
+        << "TARQ Document Annotation File\r\n2 4 NOTE 2\r\nOrder more vermiculite\r\nbefore planting\r\nIcon PIN\r\n\r\n";
     std::ofstream(root / "IDX/TARQ.CWD", std::ios::binary) << "the\r\nand\r\n";
     const std::string command = std::string(OMBREL_UPDATE_FOLDER) + " '" + root.string() + "' --automatic";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -124,6 +127,7 @@ TEST_F(RealDocumentsRoadTest, EveryWordIsFoundInItsDocumentAndItsHitLineShowsIt)
       {"j\xFCrgen", "GARDEN.HTM", "J\xFCrgen"},          // UTF-8 declared by the page
       {"bj\xF6rn", "NOTES.TXT", "Bj\xF6rn"},             // a UTF-8 text file
       {"zo\xEB", "NOTES.TXT", "Zo\xEB"},
+      {"vermiculite", "NOTES.ANN", "vermiculite"},       // a note on the text, indexed beside it
   };
   for (const Case& c : cases) {
     const Hit hit = Find_One(c.query);
