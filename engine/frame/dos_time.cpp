@@ -42,6 +42,31 @@ void Unpack_Time(int32_t dos, DateTimeRecord& record) {
   record = Valid(r) ? r : DateTimeRecord{};
 }
 
+std::string Dos_Time_Text(int32_t dos, std::string_view pattern) {
+  DateTimeRecord t;
+  Unpack_Time(dos, t);
+  const struct {
+    std::string_view token;
+    unsigned value;
+    int width;
+  } parts[] = {{"yyyy", t.year, 4}, {"mm", t.month, 2}, {"dd", t.day, 2},
+               {"hh", t.hour, 2},   {"nn", t.minute, 2}, {"ss", t.second, 2}};
+  std::string out;
+  for (std::size_t i = 0; i < pattern.size();) {
+    bool replaced = false;
+    for (const auto& part : parts) {
+      if (pattern.substr(i, part.token.size()) != part.token) continue;
+      std::string digits = std::to_string(part.value);
+      out += std::string(digits.size() < static_cast<std::size_t>(part.width) ? part.width - digits.size() : 0, '0') + digits;
+      i += part.token.size();
+      replaced = true;
+      break;
+    }
+    if (!replaced) out += pattern[i++];
+  }
+  return out;
+}
+
 int32_t Dos_Time_Of(std::time_t time) {
   std::tm local{};
   localtime_r(&time, &local);

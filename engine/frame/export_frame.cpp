@@ -108,6 +108,8 @@ void Raise_Error_Code(int16_t code) { Post_Error(code, {}); }
 bool Aborted() { return State().abort_flag != 0; }
 void Set_Abort_Flag(uint8_t value) { State().abort_flag = value; }
 
+void Set_Message_Area_Text(std::string_view text) { Copy_Into_Area(State(), std::string(Cut_Short(text)) + '\0'); }
+
 std::string Message_Area_Text() {
   const auto& area = State().message_area;
   if (area[0] == '\0') return {};

@@ -3,6 +3,8 @@
 // point of each byte 0x80-0xFF. Every other mapping is derived from these two.
 #include "codepage/codepage.h"
 
+#include <iconv.h>
+
 #include <array>
 #include <cstdint>
 
@@ -146,6 +148,21 @@ std::string Utf8ToCp1252(std::string_view text) {
     int b = cp < 0 ? -1 : ByteOf1252(static_cast<char32_t>(cp));
     out += b < 0 ? '?' : static_cast<char>(b);
   }
+  return out;
+}
+
+std::optional<std::string> CharsetToUtf8(std::string_view text, const std::string& charset) {
+  iconv_t convert = iconv_open("UTF-8", charset.c_str());
+  if (convert == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out(text.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(text.data());
+  std::size_t in_left = text.size();
+  char* to = out.data();
+  std::size_t out_left = out.size();
+  const std::size_t done = iconv(convert, &in, &in_left, &to, &out_left);
+  iconv_close(convert);
+  if (done == static_cast<std::size_t>(-1)) return std::nullopt;
+  out.resize(out.size() - out_left);
   return out;
 }
 

@@ -2,6 +2,7 @@
 // utility commands CREATE, LIST, FREQ, STAT, COMMON, VERSION, WAIT and SYN.
 #include "engine/indexing/index_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -60,14 +61,7 @@ std::string WithSeparators(std::int64_t value) {
   return out;
 }
 
-std::string DateTimeText(std::int32_t dos) {
-  DateTimeRecord t;
-  Unpack_Time(dos, t);
-  char text[40];
-  std::snprintf(text, sizeof text, "%02u/%02u/%04u %02u:%02u:%02u", t.day, t.month, t.year, t.hour, t.minute,
-                t.second);
-  return text;
-}
+std::string DateTimeText(std::int32_t dos) { return Dos_Time_Text(dos, "dd/mm/yyyy hh:nn:ss"); }
 
 void Heading(const std::string& text) {
   Clear_Status_Line();
@@ -456,7 +450,7 @@ void Run_Update(const ParameterList& p, bool add) {
         if (!Read_Scan_Entry(i, entry)) break;
         const std::int64_t needed = 4096LL * kPageStorePages + entry.size + store.blocks.Buffer_Pool_Bytes() + 256000;
         if (c.value[5] > 0 && c.value[5] < needed) {
-          Raise_Error(502, "UPDATE terminated early due to disk space shortage");
+          Raise_Error(502, "");
           break;
         }
         if (store.catalogue.Record_Count() >= 33554416) {
@@ -488,6 +482,13 @@ void Run_Update(const ParameterList& p, bool add) {
   Set_Abort_Flag(0);
 }
 
+// A stamp of the index header as "yyyy/mm/dd at hh:mm:ss".
+std::string Stamp_Text(std::int32_t dos) { return Dos_Time_Text(dos, "yyyy/mm/dd at hh:nn:ss"); }
+
+void Send_Count_Line(std::int64_t count, const char* text) {
+  Send_Message_Line(Long_To_Str_Width(static_cast<std::int32_t>(count), 8, false) + " " + text);
+}
+
 void Preview_Update(const ParameterList& p) {
   const std::string detail = Param(p, 2);
   const bool listing = !detail.empty() && detail.substr(0, 6) == "DETAIL";
@@ -500,10 +501,12 @@ void Preview_Update(const ParameterList& p) {
   Send_Blank_Lines(2);
   Scan_For_Documents();
   IndexStore& store = Store();
+  bool up_to_date = false;
   if (!Aborted()) {
     Send_Blank_Lines(3);
     const std::int64_t listed = Scan_List_Count();
-    if (store.blocks.Header().document_count == Counters().value[5] && listed == 0) {
+    up_to_date = store.blocks.Header().document_count == Counters().value[5] && listed == 0;
+    if (up_to_date) {
       Send_Message_Line("Indexes are up to date");
     } else if (listing) {
       for (std::int64_t i = 0; i < listed && !Aborted(); ++i) {
@@ -530,6 +533,19 @@ void Preview_Update(const ParameterList& p) {
         if (!name.empty()) Send_Message_Line("Deindex  " + Display_Document_Name(Oem_Member_To_Ansi(name)));
         Poll_Timer();
       }
+    }
+    if (!Aborted() && !up_to_date) {
+      const TIndexHeader& header = store.blocks.Header();
+      const std::int64_t added = Counters().value[4], unchanged = Counters().value[5], changed = Counters().value[6];
+      Send_Blank_Lines(3);
+      Send_Message_Line("Database was created on " + Stamp_Text(header.created));
+      Send_Message_Line("Last Update was done on " + Stamp_Text(header.last_update));
+      Send_Blank_Lines(2);
+      Send_Count_Line(added, "New documents to be Indexed");
+      Send_Count_Line(std::max<std::int64_t>(0, header.document_count - unchanged - changed),
+                      "Deleted documents to be DeIndexed");
+      Send_Count_Line(changed, "Changed documents to be ReIndexed");
+      Send_Blank_Lines(2);
     }
   }
   scan.bits.Free_Document_Bit_Set();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "paths/paths.h"
@@ -18,6 +19,7 @@
 #include "engine/code_pages.h"
 #include "engine/database_open.h"
 #include "engine/database_state.h"
+#include "engine/document_files.h"
 #include "engine/dos_time.h"
 #include "engine/errors.h"
 #include "engine/host_messages.h"
@@ -197,16 +199,91 @@ bool Time_Stamp_Changed(const std::string& name, std::int32_t stored, std::int32
   return true;
 }
 
+namespace {
+
+constexpr std::uint8_t kAnnotationFormat = 44;
+
+bool List_Document(const std::string& path, const DosSearchRecord& search, std::string& name);
+
+// The folder part of a listed name, with its last backslash.
+std::string Folder_Part(const std::string& name) {
+  const std::size_t slash = name.rfind('\\');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// Annotation_Already_Listed: the notes of a folder's documents are listed
+// beside them, so the scan list is read back only over the entries of the
+// name's folder.
+bool Annotation_Already_Listed(const std::string& name) {
+  const std::string folder = Folder_Part(name);
+  for (std::int64_t i = Scan_List_Count() - 1; i >= 0; --i) {
+    Scan_List_Entry entry{};
+    if (!Read_Scan_Entry(i, entry)) return false;
+    const std::string listed = Short_Field(entry.name, sizeof entry.name);
+    if (listed == name) return true;
+    if (Folder_Part(listed) != folder) return false;
+  }
+  return false;
+}
+
+// Read_Annotation_Summary: the notes file's time and a size of its lines;
+// accepted when it holds an entry header line (" NOTE " in a short line).
+bool Read_Annotation_Summary(const std::string& file, DosSearchRecord& search) {
+  search.size = 0;
+  std::ifstream in(Host_Path(file), std::ios::binary);
+  if (!in) return false;
+  RecordFile record;
+  if (record.file.Open(Host_Path(file), FileAccessMode::kRead, OpenDisposition::kOpenExisting) == kIoOk) {
+    std::int32_t time = 0;
+    Get_File_Time(record, time);
+    search.time = time;
+    record.file.Close();
+  }
+  bool accepted = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = line.substr(0, 80);
+    search.size += static_cast<std::int32_t>(line.size()) + 2;
+    if (line.size() < 18 && line.find(" NOTE ") != std::string::npos) accepted = true;
+  }
+  return accepted;
+}
+
+// Add_Annotation_File: with ANNOTATIONINDEXING, a document's notes file is
+// listed beside it as a document of format 44.
+void Add_Annotation_File(const std::string& name, const DosSearchRecord& search) {
+  ScanState& scan = Scan();
+  if (!Config().annotation_indexing || scan.format == format::kDbase) return;
+  if (Upper(name).size() >= 4 && Upper(name).substr(name.size() - 4) == ".ANN") return;
+  std::string notes = Annotation_File_Name(name);
+  const std::string folder = ConfigFolder();
+  if (!folder.empty() && Upper(notes).rfind(folder, 0) == 0) notes.erase(0, folder.size());
+  const std::uint8_t format = scan.format;
+  scan.format = kAnnotationFormat;
+  DosSearchRecord notes_search = search;
+  if (Read_Annotation_Summary(notes, notes_search)) Add_File_To_Scan_List(notes, notes_search, notes);
+  scan.format = format;
+}
+
+}  // namespace
+
 void Add_File_To_Scan_List(const std::string& path, const DosSearchRecord& search, std::string name) {
+  if (List_Document(path, search, name)) Add_Annotation_File(name, search);
+}
+
+namespace {
+
+// Steps 1 to 8 of listing one document; true when the annotation step follows.
+bool List_Document(const std::string& path, const DosSearchRecord& search, std::string& name) {
   ScanState& scan = Scan();
   IndexStore& store = Store();
   const std::string prefix = ConfigFolder();
   if (!prefix.empty() && Upper(name).rfind(prefix, 0) == 0) name.erase(0, prefix.size());
-  if (name.size() > 255) return;  // longer names are skipped, never cut
+  if (name.size() > 255) return false;  // longer names are skipped, never cut
   if (scan.filter_hook != nullptr) {
     std::uint8_t buffer[256];
     Set_Short_Field(buffer, sizeof buffer, name);
-    if (scan.filter_hook(1, buffer) == 0) return;
+    if (scan.filter_hook(1, buffer) == 0) return false;
   }
   if (scan.format == format::kHtmlRaw)
     scan.flags = static_cast<std::uint16_t>((scan.flags & ~rule_flag::kHtml) | rule_flag::kWideLines);
@@ -234,26 +311,28 @@ void Add_File_To_Scan_List(const std::string& path, const DosSearchRecord& searc
     }
     return true;
   };
+  // An annotation file that the scan listed already (beside its document) is listed once.
+  auto already_listed = [&]() { return entry.format == kAnnotationFormat && Annotation_Already_Listed(name); };
   if (!store.trees.tree_found) {
-    if (!Latency_Passed(entry.time_stamp)) return;
+    if (!Latency_Passed(entry.time_stamp)) return false;
     if (entry.format == format::kAuto && !Is_Dms_Name(name)) {
-      if (!detect()) return;
+      if (!detect()) return false;
     } else if ((scan.flags & rule_flag::kWysiwyg) != 0 && !Is_Dms_Name(name) && !scan.automatic_archive_pass) {
       if (Detect_File_Format(path, "") != entry.format)
         entry.flags = static_cast<std::int16_t>(entry.flags & ~rule_flag::kWysiwyg);
     }
     if (entry.format == 57) entry.flags = static_cast<std::int16_t>(entry.flags | rule_flag::kWysiwyg);
     if ((entry.flags & rule_flag::kWysiwyg) != 0 && Is_Viewer_Format(entry.format)) entry.format = 41;
-    if (list_hook_refuses()) return;
-    if (!WriteScanEntry(entry)) return;
+    if (already_listed() || list_hook_refuses()) return false;
+    if (!WriteScanEntry(entry)) return false;
     Bump_Scan_Counter(3, 1);
     Bump_Scan_Counter(4, 1);
-    return;
+    return true;
   }
   TDocumentRecord record{};
   if (!store.catalogue.Read(document, record)) {
     Raise_Error(2017, name);
-    return;
+    return false;
   }
   if (entry.format == format::kAuto) {
     const bool cfg_newer = Database().cfg_time_stamp > Database().ixc_time_stamp;
@@ -261,7 +340,7 @@ void Add_File_To_Scan_List(const std::string& path, const DosSearchRecord& searc
       if (Is_Zip_Member_Name(name) || Is_Dms_Name(name)) {
         entry.format = record.format;
       } else if (!detect()) {
-        return;
+        return false;
       }
     } else {
       entry.format = record.format;
@@ -289,13 +368,16 @@ void Add_File_To_Scan_List(const std::string& path, const DosSearchRecord& searc
   if (!changed) {
     if (scan.bits.Test_Document_Bit(document)) Bump_Scan_Counter(5, 1);
     scan.bits.Clear_Document_Bit(document);
-    return;
+    return true;
   }
-  if (scan.add_run) return;
-  if (list_hook_refuses()) return;
-  if (!WriteScanEntry(entry)) return;
+  if (scan.add_run) return true;
+  if (already_listed() || list_hook_refuses()) return false;
+  if (!WriteScanEntry(entry)) return false;
   Bump_Scan_Counter(6, 1);
+  return true;
 }
+
+}  // namespace
 
 void Scan_File(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name) {
   ScanState& scan = Scan();
@@ -528,6 +610,8 @@ std::string Drive_Path_Of(const std::string& folder, std::uint32_t drives) {
 
 void Generate_Net_File() {
   ScanState& scan = Scan();
+  // The shares of this computer come with their local paths, as on NT.
+  Log_Scan_Line("   Platform is NT");
   std::string text;
   // Write_Net_Line: only for a local path on a drive found indexable.
   const auto line = [&](const std::string& remote, const std::string& local) {

@@ -270,6 +270,15 @@ void OCR_Precompensation() {
     if (!Aborted()) {
       Send_Message_Line("");
       Send_Message_Line("Correlating results");
+      // The pairs of both passes are taken into one table, then sorted.
+      Percent_Reporter progress("Correlating... ");
+      std::vector<Pair> correlated;
+      correlated.reserve(pairs.size());
+      for (std::size_t i = 0; i < pairs.size() && !Aborted(); ++i) {
+        progress.Report(i, pairs.size());
+        correlated.push_back(std::move(pairs[i]));
+      }
+      pairs = std::move(correlated);
       std::sort(pairs.begin(), pairs.end());
       pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
       Send_Report_Line("Correlated.... 100%");

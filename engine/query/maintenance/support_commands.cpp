@@ -266,7 +266,7 @@ class Block_Integrity {
         for (std::int64_t k = 0; k < size; ++k) {
           std::uint8_t& mark = map_[static_cast<std::size_t>(first + k)];
           if (recheck) {
-            if (mark == 3) Send_Message_Line(line + "FREESSPACE at offset " + std::to_string(k + 1));
+            if (mark == 3) Send_Message_Line(line + "FREESPACE at offset " + std::to_string(k + 1));
             continue;
           }
           if (mark == 1) {
@@ -584,14 +584,7 @@ void Find_Fat_Blocks() {
   Send_Message_Line("  End of Check.");
 }
 
-std::string Date_Time_Text(std::int32_t dos) {
-  DateTimeRecord t;
-  Unpack_Time(dos, t);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04u/%02u/%02u %02u:%02u:%02u", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
-  return text;
-}
+std::string Date_Time_Text(std::int32_t dos) { return Dos_Time_Text(dos, "yyyy/mm/dd hh:nn:ss"); }
 
 void List_Documents(bool detail) {
   BlockManager& blocks = Store().blocks;

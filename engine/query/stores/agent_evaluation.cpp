@@ -19,11 +19,35 @@
 #include "engine/query/store_files.h"
 #include "engine/registry_values.h"
 #include "engine/short_strings.h"
+#include "winmsg/window_classes.h"
 
 namespace brev::engine {
 namespace {
 
 constexpr const char* kNeverChecked = "01/01/1900 00:00:00";
+constexpr char kBusyWindowClass[] = "TARQ-INTELLIGENT-AGENT2";
+
+// A hidden window of its own that an agent's find beats to while it runs, so
+// that the waiting host keeps serving its messages and may interrupt; gone,
+// with its class, when the evaluation ends.
+class Agent_Busy_Window {
+ public:
+  Agent_Busy_Window() {
+    winmsg::RegisterClass({kBusyWindowClass, [](const winmsg::Message& m) { return winmsg::DefWindowProc(m); }});
+    window_ = winmsg::CreateWindow(kBusyWindowClass, "", 0, nullptr);
+    State().busy_window = window_;
+  }
+  ~Agent_Busy_Window() {
+    State().busy_window = 0;
+    if (window_ != 0) winmsg::DestroyWindow(window_);
+    winmsg::UnregisterClass(kBusyWindowClass);
+  }
+  Agent_Busy_Window(const Agent_Busy_Window&) = delete;
+  Agent_Busy_Window& operator=(const Agent_Busy_Window&) = delete;
+
+ private:
+  winmsg::HWND window_ = 0;
+};
 
 double Last_Check(const Agent_Record& agent) {
   const std::string text = Trim_Blanks(AGENT_TEXT(agent, last_check));
@@ -110,8 +134,9 @@ bool Evaluate_Agent(std::int32_t n, bool forced) {
   bool collected = false;
   const std::string db = AGENT_TEXT(agent, db);
   if (!forced && !Indexes_Changed(db, last)) {
-    Raise_Error(kErrorInterrupted, "TARQ Index unchanged");
+    Set_Message_Area_Text("TARQ Index unchanged");
   } else {
+    const Agent_Busy_Window busy;
     Set_Abort_Flag(0);
     Open_Database_Worker(db, false);
     if (!Aborted()) {

@@ -4,8 +4,18 @@
 
 namespace brev::engine {
 
+std::int64_t Document_Source_Size(const ReaderState& r) {
+  if (r.stream) return static_cast<std::int64_t>(r.stream->data.size());
+  return r.file ? Record_File_Size(*r.file) : 0;
+}
+
 bool Read_Document_Bytes(ReaderState& r, std::int64_t offset, std::size_t count, std::vector<std::uint8_t>& out) {
   out.assign(count, 0);
+  if (r.stream) {
+    if (offset < 0 || offset + static_cast<std::int64_t>(count) > Document_Source_Size(r)) return false;
+    std::copy_n(r.stream->data.begin() + offset, count, out.begin());
+    return true;
+  }
   if (!r.file || offset < 0 || offset + static_cast<std::int64_t>(count) > Record_File_Size(*r.file)) return false;
   r.file->io_result = 0;
   Record_File_Seek(*r.file, offset);
@@ -20,6 +30,12 @@ bool Read_Document_Bytes(ReaderState& r, std::int64_t offset, std::size_t count,
 }
 
 bool Move_Byte_Source(ReaderState& r, std::int64_t offset) {
+  if (r.stream && offset >= 0) {
+    std::uint32_t ignored = 0;
+    Stream_Seek(r.stream, offset, 0, ignored);
+    r.end_of_data = false;
+    return Fill_Reader_Buffer(r) == 0;
+  }
   if (!r.file || offset < 0) return false;
   r.file->io_result = 0;
   Record_File_Seek(*r.file, offset);

@@ -35,12 +35,17 @@ void Register_Format_Readers() {
   ReaderFormat presentation = Reader_Format_Of(Read_Memory_Image_Character, Open_Presentation);
   presentation.streams = {"Text_Content", "PP40", "PowerPoint Document"};
   Register_Reader_Format(47, presentation);
-  Register_Reader_Format(32, Reader_Format_Of(Read_Printable_Runs));
+  ReaderFormat spreadsheet = Reader_Format_Of(Read_Printable_Runs);
+  spreadsheet.streams = workbook.streams;
+  spreadsheet.compound_without_stream_as_file = true;
+  Register_Reader_Format(32, spreadsheet);
   Register_Reader_Format(43, Reader_Format_Of(Ascii_Text_Reader, [](ReaderState& r) {
                            return r.buffer_count >= 7 && std::memcmp(r.buffer.data(), "VIS000\x1A", 7) == 0 &&
                                   Convert_CompuServe_Message(r);
                          }));
-  Register_Reader_Format(54, Reader_Format_Of(Read_Memory_Image_Character, Render_Outlook_Message));
+  ReaderFormat message = Reader_Format_Of(Read_Memory_Image_Character, Render_Outlook_Message);
+  message.reads_storage = true;
+  Register_Reader_Format(54, message);
   Register_Reader_Format(44, Reader_Format_Of(Read_Annotation_Character, Is_Annotation_File));
   // An MP3 file's text is made from its name and tag at open.
   ReaderFormat mp3 = Reader_Format_Of(Read_Memory_Image_Character);

@@ -302,7 +302,7 @@ void Read_Wp6_Summary(ReaderState& r, std::string& text, std::string& title) {
     if (entry[1] != 18) continue;
     // The entry's data, as far as the file holds it.
     const std::int64_t offset = Little32(entry, 10);
-    const std::int64_t size = std::min<std::int64_t>(Little32(entry, 6), Record_File_Size(*r.file) - offset);
+    const std::int64_t size = std::min<std::int64_t>(Little32(entry, 6), Document_Source_Size(r) - offset);
     std::vector<std::uint8_t> data;
     if (size <= 0 || !Read_Document_Bytes(r, offset, static_cast<std::size_t>(size), data)) return;
     std::size_t at = 0;
@@ -357,7 +357,7 @@ bool Find_Packet_Text(ReaderState& r, std::uint32_t number, std::int64_t& offset
     if (entry[1] != 8 || !Read_Document_Bytes(r, data_offset + 2, 6, data)) return false;
     offset = data_offset + (Little16(data, 0) | Little16(data, 2) << 16);
     length = Little16(data, 4);
-    return offset + length <= Record_File_Size(*r.file);
+    return offset + length <= Document_Source_Size(r);
   }
   return false;
 }
@@ -565,7 +565,7 @@ bool Check_WordPerfect_Document(ReaderState& r) {
   const auto word = [&r](std::size_t at) { return static_cast<std::uint32_t>(r.buffer[at] | r.buffer[at + 1] << 8); };
   if (word(12) != 0) return false;  // encrypted
   const std::int64_t start = word(4) | word(6) << 16;
-  if (start < 16 || start > Record_File_Size(*r.file)) return false;
+  if (start < 16 || start > Document_Source_Size(r)) return false;
   r.reader_value = static_cast<std::int32_t>(std::max<std::uint32_t>(word(14), 16));
   r.reader_value2 = static_cast<std::int32_t>(start);
   if (r.buffer[10] == 2) {
@@ -590,10 +590,14 @@ bool Check_WordPerfect42_Document(ReaderState& r) {
 
 void Register_WordPerfect_Readers() {
   ReaderFormat later = Reader_Format_Of(Read_WordPerfect5_Character, Check_WordPerfect_Document);
+  // A WordPerfect document inside a compound file lies in this stream.
+  later.streams = {"PerfectOffice_Main"};
   // The summary text lives in the inactive memory image until the close.
   later.close = [](ReaderState& r) { Init_Memory_Image(r.image); };
   Register_Reader_Format(6, later);
-  Register_Reader_Format(10, Reader_Format_Of(Read_WordPerfect42_Character, Check_WordPerfect42_Document));
+  ReaderFormat early = Reader_Format_Of(Read_WordPerfect42_Character, Check_WordPerfect42_Document);
+  early.streams = later.streams;
+  Register_Reader_Format(10, early);
 }
 
 }  // namespace brev::engine

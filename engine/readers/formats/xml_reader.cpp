@@ -6,6 +6,7 @@
 #include "engine/errors.h"
 #include "engine/indexing/scanner.h"
 #include "engine/readers/document_open.h"
+#include "engine/readers/text_encoding.h"
 #include "engine/short_strings.h"
 
 namespace brev::engine {
@@ -238,11 +239,22 @@ std::int16_t Open_XML_Record(ReaderState& r) {
     // An offset outside the file names no record.
     if (offset < 0 || offset >= Record_File_Size(*r.file)) return open_result::kCannotOpen;
     r.image.active = false;
+    Seek_Document_Reader(r, 0, 0, 0);
+    const std::string declared = Declared_Charset(
+        std::string_view(reinterpret_cast<const char*>(r.buffer.data()), static_cast<std::size_t>(std::max<int>(r.buffer_count, 0))));
     Seek_Document_Reader(r, static_cast<std::int32_t>(offset), 0, 0);
     r.position = ReaderPosition{static_cast<std::int32_t>(offset), 0, 0};
     std::int32_t file_time = 0;
     Get_File_Time(*r.file, file_time);
     Walk_XML_Document(r, false, r.ident_field, [](std::int32_t) {});
+    // XML is UTF-8 unless it declares otherwise: the record's text in the engine's code page.
+    if (const std::optional<std::string> text = Text_In_Engine_Code_Page(
+            std::string_view(reinterpret_cast<const char*>(r.image.buffer.data()), static_cast<std::size_t>(r.image.length)),
+            declared)) {
+      Restart_Memory_Image(r.image);
+      Append_Memory_Image_String(r.image, *text);
+      r.meta_title = Text_In_Engine_Code_Page(r.meta_title, declared).value_or(r.meta_title);
+    }
     r.file->file.Close();
     r.file.reset();
     r.time_stamp_override = file_time;

@@ -185,18 +185,34 @@ std::int16_t Dispatch_Document_Reader(ReaderState& r, const std::string& given) 
     r.document_size = static_cast<std::int32_t>(std::min<std::int64_t>(Record_File_Size(*r.file), INT32_MAX));
     Fill_Reader_Buffer(r);
     const bool ole = r.buffer_count >= 4 && std::memcmp(r.buffer.data(), kOleSignature, 4) == 0;
-    if (ole && !entry->streams.empty()) {
+    if (ole) {
       if (Is_Binder_Member_Name(name)) {
         Open_Storage_File(Get_Container_File_Name(name), r.storage);
         if (r.storage) Open_Sub_Storage(Get_Member_Name(name), r.storage, r.sub_storage);
       } else {
         Open_Storage_File(r.document_is_work_file ? r.document_name : name, r.storage);
       }
-      if (!r.storage || !OpenFormatStream(r, *entry)) {
+      if (!r.storage) {
         Close_Document_Source(r);
         return open_result::kCannotOpen;
       }
-      Reset_Byte_Source(r);
+      if (OpenFormatStream(r, *entry)) {
+        // The signature checks see the stream's first block.
+        Seek_Document_Reader(r, 0, 0, 0);
+        r.position = ReaderPosition{};
+      } else if (entry->reads_storage || entry->compound_without_stream_as_file) {
+        if (!entry->reads_storage) {
+          r.sub_storage.reset();
+          r.storage.reset();
+        }
+        Seek_Document_Reader(r, 0, 0, 0);
+        r.position = ReaderPosition{};
+      } else {
+        // The text of a compound file lies in its streams: read raw, its
+        // bytes would be sector tables and directory entries.
+        Close_Document_Source(r);
+        return open_result::kCannotOpen;
+      }
     } else {
       Seek_Document_Reader(r, 0, 0, 0);
       r.position = ReaderPosition{};

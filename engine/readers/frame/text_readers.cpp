@@ -11,6 +11,7 @@
 #include "engine/case_tables.h"
 #include "engine/index_config.h"
 #include "engine/readers/document_open.h"
+#include "engine/readers/text_encoding.h"
 
 namespace brev::engine {
 
@@ -447,17 +448,29 @@ std::string Html_Text_Of(std::string_view html) {
 }
 
 void Register_Text_Readers() {
-  Register_Reader_Format(2, Reader_Format_Of(Ascii_Text_Reader));
-  Register_Reader_Format(8, Reader_Format_Of(Source_Text_Reader));
-  Register_Reader_Format(39, Reader_Format_Of(Transcript_Reader));
-  Register_Reader_Format(40, Reader_Format_Of(Sgml_Text_Reader));
-  auto html_check = [](ReaderState& r) {
+  auto text = [](ReaderState& r) {
+    Convert_Document_Text(r, false);
+    return true;
+  };
+  auto markup = [](ReaderState& r) {
+    Convert_Document_Text(r, true);
+    return true;
+  };
+  auto html = [](ReaderState& r) {
+    Convert_Document_Text(r, true);
     if (Config().meta_titles) Extract_Html_Title(r);
     return true;
   };
-  Register_Reader_Format(49, Reader_Format_Of(Html_Text_Reader, html_check));
-  Register_Reader_Format(50, Reader_Format_Of(Raw_Html_Reader, html_check));
-  Register_Reader_Format(66, Reader_Format_Of(Raw_Html_Reader, html_check));
+  Register_Reader_Format(2, Reader_Format_Of(Ascii_Text_Reader, text));
+  Register_Reader_Format(8, Reader_Format_Of(Source_Text_Reader, text));
+  Register_Reader_Format(39, Reader_Format_Of(Transcript_Reader, text));
+  Register_Reader_Format(40, Reader_Format_Of(Sgml_Text_Reader, markup));
+  Register_Reader_Format(49, Reader_Format_Of(Html_Text_Reader, html));
+  Register_Reader_Format(50, Reader_Format_Of(Raw_Html_Reader, html));
+  Register_Reader_Format(66, Reader_Format_Of(Raw_Html_Reader, [](ReaderState& r) {
+                           if (Config().meta_titles) Extract_Html_Title(r);
+                           return true;
+                         }));
 }
 
 }  // namespace brev::engine

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 namespace brev::engine {
 
@@ -20,6 +22,9 @@ void Unpack_Time(int32_t dos, DateTimeRecord& record);
 int32_t Dos_Time_Of(std::time_t time);
 std::time_t Time_Of_Dos(int32_t dos);  // local time; -1 when invalid
 int32_t Dos_Now();
+// The date-time written after `pattern`, whose "yyyy", "mm", "dd", "hh", "nn"
+// and "ss" stand for its zero-filled parts (zeros for an invalid value).
+std::string Dos_Time_Text(int32_t dos, std::string_view pattern);
 
 void Get_Date(uint16_t& year, uint16_t& month, uint16_t& day);
 void Get_Time(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& milliseconds);

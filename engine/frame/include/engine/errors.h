@@ -35,6 +35,9 @@ void Raise_Error_Code(int16_t code);
 bool Aborted();
 void Set_Abort_Flag(uint8_t value);
 
+// Puts a text that is no error into the message area (the Abort_Flag stays).
+void Set_Message_Area_Text(std::string_view text);
+
 // The message of the area up to its NUL (all 240 characters when it has none);
 // empty when the area holds no message.
 std::string Message_Area_Text();

@@ -24,7 +24,7 @@
 #include "ipcstore/testing/private_session.h"
 #include "testsupport/temp_dir.h"
 #include "winmsg/winmsg.h"
-#include "../../../frame/tests/ombrel_library.h"
+#include "../../../frame/tests/ombrel_find_road.h"
 
 namespace brev::engine {
 namespace {
@@ -33,29 +33,15 @@ using Buffer = char[240];
 
 std::string Text(const char* buffer) { return std::string(buffer, strnlen(buffer, 240)); }
 
-struct Ombrel : testing::Ombrel_Library {
-  decltype(&::Init_Instance) Init_Instance;
-  decltype(&::Close_Instance) Close_Instance;
-  decltype(&::Open_Database) Open_Database;
-  decltype(&::Close_Database) Close_Database;
-  decltype(&::Perform_Find) Perform_Find;
+struct Ombrel : testing::Ombrel_Find_Road {
   decltype(&::Sort_Documents) Sort_Documents;
-  decltype(&::Get_Document_Record) Get_Document_Record;
-  decltype(&::Open_Document) Open_Document;
-  decltype(&::Get_Document_Line) Get_Document_Line;
-  decltype(&::Get_Line_With_Hit_After) Get_Line_With_Hit_After;
   decltype(&::Get_Line_With_Hit_Before) Get_Line_With_Hit_Before;
-  decltype(&::Close_Document) Close_Document;
-  decltype(&::Close_Find) Close_Find;
   decltype(&::Tarq_Multiplex) Tarq_Multiplex;
 
   Ombrel() {
-#define BIND(name) OMBREL_BIND(name)
-    BIND(Init_Instance); BIND(Close_Instance); BIND(Open_Database); BIND(Close_Database); BIND(Perform_Find);
-    BIND(Sort_Documents); BIND(Get_Document_Record); BIND(Open_Document); BIND(Get_Document_Line);
-    BIND(Get_Line_With_Hit_After); BIND(Get_Line_With_Hit_Before); BIND(Close_Document); BIND(Close_Find);
-    BIND(Tarq_Multiplex);
-#undef BIND
+    OMBREL_BIND(Sort_Documents);
+    OMBREL_BIND(Get_Line_With_Hit_Before);
+    OMBREL_BIND(Tarq_Multiplex);
   }
 };
 

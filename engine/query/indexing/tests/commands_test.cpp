@@ -34,8 +34,21 @@ TEST_F(CommandsTest, PreviewDetailListsWhatTheNextUpdateDoes) {
   EXPECT_EQ(Containing(lines, "Reindex  ASCII       D:\\DOCS\\B.TXT").size(), 1u);
   EXPECT_EQ(Containing(lines, " Index  ASCII       D:\\DOCS\\C.TXT").size(), 1u);
   EXPECT_EQ(Containing(lines, "Deindex  D:\\DOCS\\A.TXT").size(), 1u);
+  // Without DETAIL the summary alone tells what the next UPDATE does.
+  for (const auto& listing : {lines, Command("PREVIEW")}) {
+    for (const char* count : {"       1 New documents to be Indexed", "       1 Deleted documents to be DeIndexed",
+                              "       1 Changed documents to be ReIndexed"})
+      EXPECT_EQ(Containing(listing, count).size(), 1u) << count;
+    const auto created = Containing(listing, "Database was created on ");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].size(), std::string("Database was created on 2025/04/01 at 10:20:30").size()) << created[0];
+    EXPECT_EQ(created[0].substr(28, 1) + created[0].substr(31, 1) + created[0].substr(34, 4), "// at ") << created[0];
+    EXPECT_EQ(Containing(listing, "Last Update was done on ").size(), 1u);
+  }
   EXPECT_TRUE(Has(Command("UPDATE"), "Indexing Complete."));
-  EXPECT_TRUE(Has(Command("PREVIEW"), "Indexes are up to date"));
+  const auto up_to_date = Command("PREVIEW");
+  EXPECT_TRUE(Has(up_to_date, "Indexes are up to date"));
+  EXPECT_TRUE(Containing(up_to_date, "documents to be").empty());
   Command("PREVIEW NONSENSE");
   EXPECT_NE(Message_Area_Text().find("NONSENSE"), std::string::npos) << Message_Area_Text();
 }

@@ -191,6 +191,26 @@ TEST_F(UpdateTest, RemovalCutsChainsInPlace) {
   }
 }
 
+TEST_F(UpdateTest, AnnotationIndexingListsEachDocumentsNotesBesideIt) {
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nANNOTATIONINDEXING\r\nUNDER D:\\\r\nASCII DOCS\\*.TXT\r\n");
+  Write("DOCS/A.TXT", "The plan for the harbour.\n");
+  Write("DOCS/A.ANN", "TARQ Document Annotation File\r\n3 2 NOTE 2\r\nask the zebra keeper\r\nbefore May\r\nIcon PIN\r\n\r\n");
+  Write("DOCS/B.TXT", "No notes on this one.\n");
+  Write("DOCS/B.ANN", "TARQ Document Annotation File\r\n1 1 HYPER http://x\r\n\r\n");  // no note: not listed
+  EXPECT_TRUE(Has(Command("CREATE"), "Indexing Complete."));
+  EXPECT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  std::map<std::string, std::int32_t> number;
+  for (const auto& [n, name] : Catalogue()) number[name] = n;
+  EXPECT_EQ(number.size(), 3u);
+  ASSERT_TRUE(number.count("D:\\DOCS\\A.ANN")) << number.size();
+  const auto zebra = Postings("ZEBRA");
+  ASSERT_EQ(zebra.size(), 1u);
+  EXPECT_EQ(static_cast<std::int32_t>(zebra[0].document), number["D:\\DOCS\\A.ANN"]);
+  Close_Database_Files();
+  EXPECT_TRUE(Has(Command("UPDATE"), "Indexes are up to date")) << "the notes are listed once and stay unchanged";
+}
+
 TEST_F(UpdateTest, MissingConfigurationOrCommonWords) {
   std::filesystem::remove(root_ / "IDX/TARQ.CWD");
   Command("CREATE");

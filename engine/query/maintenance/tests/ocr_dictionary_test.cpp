@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -65,6 +67,15 @@ TEST_F(OcrDictionaryTest, UpdateBuildsTheDictionaryAndFindsUseIt) {
   ASSERT_EQ(Message_Area_Text(), "");
   EXPECT_TRUE(Has(lines, "Performing Fuzzy precompensation for OCR scanning errors..."));
   EXPECT_TRUE(Has(lines, "Completed Fuzzy precompensation."));
+  // The correlation's progress: percentages, then its end.
+  std::vector<std::string> reports;
+  for (const std::string& r : records_)
+    if (!r.empty() && r[0] == 'R') reports.push_back(r.substr(1, r.find('\0', 1) - 1));
+  const auto correlated = std::find(reports.begin(), reports.end(), "Correlated.... 100%");
+  ASSERT_NE(correlated, reports.end()) << ::testing::PrintToString(reports);
+  const auto first = std::find(reports.begin(), reports.end(), "Correlating... 0%");
+  ASSERT_NE(first, reports.end()) << ::testing::PrintToString(reports);
+  EXPECT_LT(first, correlated);
   // CLEAN (5 occurrences), CLEARS (same stem) and CIEAP (rare like
   // CIEAR, and too far from CLEAR for its length) take no part; BUIIDING, found by both passes, is stored once.
   EXPECT_EQ(Dictionary_File(), Expected_Bytes());

@@ -111,6 +111,26 @@ TEST_F(SupportTest, CheckReportsDamagedBlocksAndSpaces) {
   EXPECT_EQ(over[0], "Block size=6 rba=" + std::to_string(entry.address * 6) + " OVERWRITES BLOCK at offset 1");
 }
 
+TEST_F(SupportTest, CheckNamesFreeSpaceClaimedByTwoClasses) {
+  // Classes 1 and 2 both start their free chain at one space past the blocks:
+  // class 2's first six bytes lie on class 1's space.
+  const std::uintmax_t size = std::filesystem::file_size(root_ / "IDX/TARQ.IXB");
+  const std::int32_t space = static_cast<std::int32_t>((size + 5) / 6);
+  std::filesystem::resize_file(root_ / "IDX/TARQ.IXB", static_cast<std::uintmax_t>(space) * 6 + 12);
+  {
+    std::fstream ixb(root_ / "IDX/TARQ.IXB", std::ios::binary | std::ios::in | std::ios::out);
+    ixb.seekp(431);
+    const std::int32_t heads[4] = {space, 1, space, 1};
+    ixb.write(reinterpret_cast<const char*>(heads), sizeof heads);
+  }
+  const auto lines = Support("CHECK");
+  const std::string rba = " rba=" + std::to_string(static_cast<std::int64_t>(space) * 6);
+  EXPECT_EQ(Matching(lines, "Block size=12" + rba + " OVERWRITES FREESSPACE at offset ").size(), 6u)
+      << ::testing::PrintToString(lines);
+  // The recheck finds the same bytes in both spaces, under the free space's own name.
+  EXPECT_EQ(Matching(lines, " OVERWRITES FREESPACE at offset ").size(), 12u);
+}
+
 TEST_F(SupportTest, DumpsListsAndBlocks) {
   auto lines = Support("DUMP WATCH");
   ASSERT_GE(lines.size(), 5u);

@@ -6,18 +6,25 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "browse_test_support.h"
 #include "engine/agent_exports.h"
 #include "engine/database_open.h"
 #include "engine/dos_time.h"
+#include "engine/host_link.h"
 #include "engine/multiplex.h"
 #include "engine/query/agents.h"
 #include "engine/query/find_state.h"
+#include "ipcstore/testing/private_session.h"
+#include "winmsg/window_classes.h"
 
 namespace brev::engine {
 namespace {
+
+// The agents' busy windows are windows of this process's session.
+const auto* const kSession = ::testing::AddGlobalTestEnvironment(new ipcstore::testing::ProgramSessionEnvironment);
 
 double g_offset_days = 0;
 double Shifted_Now() {
@@ -229,7 +236,17 @@ TEST_F(AgentRoadTest, NewItemsAreCollectedOnceAndActivationDropsRemovedDocuments
   // Forced: only the documents indexed since the last check are new.
   // The check's time is read on either side of it: the second may turn.
   const std::string checked_from = Format_Agent_Time(Agent_Now());
+  // The find beats to a hidden window of the agents' own class.
+  std::set<std::string> beaten;
+  const HostMessageSender host = Set_Host_Message_Sender([&](std::int32_t window, std::uint32_t, intptr_t, intptr_t) {
+    beaten.insert(winmsg::GetClassName(window).value_or("no window"));
+    return intptr_t{0};
+  });
   EXPECT_EQ(IA_Evaluate(1, buffer_), -1) << buffer_;
+  Set_Host_Message_Sender(host);
+  EXPECT_EQ(beaten, std::set<std::string>{"TARQ-INTELLIGENT-AGENT2"});
+  EXPECT_EQ(State().busy_window, 0);
+  EXPECT_FALSE(winmsg::IsClassRegistered("TARQ-INTELLIGENT-AGENT2"));
   const std::string checked_to = Format_Agent_Time(Agent_Now());
   Agent_Record agent = Get(1);
   EXPECT_EQ(AGENT_TEXT(agent, status), "");
@@ -241,6 +258,7 @@ TEST_F(AgentRoadTest, NewItemsAreCollectedOnceAndActivationDropsRemovedDocuments
   // Due later, but the indexes did not change since.
   g_offset_days += 1.0 / 24;
   EXPECT_EQ(IA_Evaluate(0, buffer_), 0);
+  EXPECT_STREQ(buffer_, "TARQ Index unchanged");
   agent = Get(1);
   EXPECT_EQ(AGENT_TEXT(agent, status), "TARQ Index unchanged");
   EXPECT_EQ(AGENT_TEXT(agent, new_items), "2");

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "engine/database_state.h"
+#include "compound_file_maker.h"
 #include "reader_test_support.h"
 #include "wordperfect_maker.h"
 
 namespace brev::engine {
 namespace {
 
+using testing::Compound_Node;
 using testing::ReaderFixture;
 using testing::Wp16;
 using testing::Wp5_Code;
@@ -24,6 +26,14 @@ using namespace std::string_literals;
 const std::string P(1, '\x0E');
 
 class WordPerfectTest : public ReaderFixture {};
+
+// A document's bytes opened under a format: the open's result and its text.
+struct Open_Case {
+  std::string bytes;
+  std::uint8_t format;
+  int result;
+  std::string out;
+};
 
 TEST_F(WordPerfectTest, WordPerfect5Codes) {
   const std::string header_text = "\x02\x01"s + "Top line";
@@ -64,12 +74,7 @@ TEST_F(WordPerfectTest, RecognitionAndTheFourPointTwoOrdinal) {
   encrypted[12] = 1;
   std::string other_type = wp5;
   other_type[9] = 11;
-  const struct {
-    std::string bytes;
-    std::uint8_t format;
-    int result;
-    std::string out;
-  } cases[] = {
+  const Open_Case cases[] = {
       {wp5, 6, 0, "Five[fn]"},
       {wp5, 10, 0, "Five[fn]"},  // read as what it is
       {encrypted, 6, 2, ""},
@@ -85,6 +90,38 @@ TEST_F(WordPerfectTest, RecognitionAndTheFourPointTwoOrdinal) {
       EXPECT_EQ(Characters(), c.out);
     }
   }
+}
+
+// A WordPerfect document saved inside a compound file lies in its stream
+// "PerfectOffice_Main"; a compound file is no plain file of a format
+// without streams.
+TEST_F(WordPerfectTest, CompoundFilesAreReadThroughTheirStream) {
+  const auto compound = [](const std::string& stream, const std::string& bytes) {
+    const auto file = testing::Make_Compound_File({Compound_Node::Stream(stream, bytes)});
+    return std::string(file.begin(), file.end());
+  };
+  Wp6Maker maker;
+  maker.Summary({{17, "", "Harbour Plans"}});
+  const std::string wp6 = maker.Document("Six" + "\x80"s + "words");
+  const Open_Case cases[] = {
+      {compound("PerfectOffice_Main", Wp5_Document("Five" + Wp5_Note("fn"))), 6, 0, "Five[fn]"},
+      {compound("PerfectOffice_Main", Wp5_Document("Five")), 10, 0, "Five"},
+      {compound("PerfectOffice_Main", wp6), 6, 0, "Six words"},
+      {compound("PerfectOffice_Main", wp6), format::kAuto, 0, "Six words"},
+      {compound("Other", Wp5_Document("Five")), 6, 1, ""},
+      {compound("Other", "plain words"), 2, 1, ""},  // no storage text read raw
+      {compound("Other", "printable words"), 32, 0, ""},  // a spreadsheet without a workbook: the plain file
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Open(c.bytes, c.format, 0, "DOC.WPD"), c.result) << c.out << " as " << int{c.format};
+    if (c.result == 0 && !c.out.empty()) {
+      EXPECT_EQ(Characters(), c.out);
+    }
+  }
+  Config().meta_titles = true;
+  EXPECT_EQ(Open(compound("PerfectOffice_Main", wp6), 6, 0, "DOC.WPD"), 0);
+  EXPECT_EQ(reader_.meta_title, "Harbour Plans") << "the summary packet found inside the stream";
+  EXPECT_EQ(Characters(), "Six words");
 }
 
 TEST_F(WordPerfectTest, WordPerfect6TextNotesAndSummary) {

@@ -114,6 +114,17 @@ TEST_F(XmlTest, RecordsAndTheirOutlines) {
   EXPECT_EQ(Read_Record("SET (2)\\BOOKS.XML (" + std::to_string(level1[1]) + ")", "").text, second.text);
 }
 
+TEST_F(XmlTest, RecordsInUtf8OrADeclaredSetAreReadInTheEngineCodePage) {
+  Write("UTF8.XML", "<?xml version=\"1.0\"?>\n<r><a><name>Bj\xC3\xB6rn</name><b>Gr\xC3\xBC\xC3\x9F" "e \xE2\x86\x92</b></a></r>");
+  Record record = Read_Record("UTF8.XML (25)", "");
+  EXPECT_EQ(record.text, "a: " + P + "  name: Bj\xF6rn" + P + "  b: Gr\xFC\xDF" "e ?" + P);
+  EXPECT_EQ(record.title, "Bj\xF6rn");
+  Write("LATIN2.XML", "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><r><a>\xB3\xF3" "d\xBC</a></r>");
+  EXPECT_EQ(Read_Record("LATIN2.XML (46)", "").text, "a: ?\xF3" "d?" + P);
+  Write("ANSI.XML", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r><a>Bj\xC3\xB6rn</a></r>");
+  EXPECT_EQ(Read_Record("ANSI.XML (48)", "").text, "a: Bj\xC3\xB6rn" + P) << "a declared code page stays";
+}
+
 TEST_F(XmlTest, DamagedFilesAndNames) {
   // Malformed markup ends the walk with the records found so far.
   const std::string cut = "<r><a>one</a><a>two</a><a>thr";

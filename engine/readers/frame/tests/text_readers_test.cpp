@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/index_config.h"
 #include "engine/readers/text_readers.h"
 #include "reader_test_support.h"
 
@@ -46,6 +47,34 @@ TEST_F(TextReaderTest, HtmlBlocksPartWordsWhileStyleScriptAndCommentsAreNoText) 
       {"a comment holding '>'", "a<!-- hidden > still -- hidden -->b<!---->c", "abc"},
   };
   for (const Case& c : cases) EXPECT_EQ(Read(c.html, 49), c.text) << c.what;
+}
+
+TEST_F(TextReaderTest, TextsInUtf8OrADeclaredSetAreReadInTheEngineCodePage) {
+  const std::string ascii_block(1500, 'a');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::uint8_t format;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"UTF-8 text", "Bj\xC3\xB6rn caf\xC3\xA9 \xE2\x82\xAC", 2, "Bj\xF6rn caf\xE9 \x80"},
+      {"characters the code page lacks", "\xE2\x86\x92 \xC5\x81\xC3\xB3" "d\xC5\xBA", 2, "? ?\xF3" "d?"},
+      {"a byte-order mark", "\xEF\xBB\xBFna\xC3\xAFve", 2, "na\xEFve"},
+      {"code page text stays", "Bj\xF6rn caf\xE9", 2, "Bj\xF6rn caf\xE9"},
+      {"plain ASCII stays", "Bjorn", 2, "Bjorn"},
+      {"the first multi-byte character after the first block", ascii_block + " Bj\xC3\xB6rn", 2, ascii_block + " Bj\xF6rn"},
+      {"UTF-8 first, a code page byte later", "Bj\xC3\xB6rn " + ascii_block + " \xF6", 2,
+       "Bj\xC3\xB6rn " + ascii_block + " \xF6"},
+      {"program source", "int k\xC3\xB6\n", 8, "int k\xF6\x0E"},
+      {"HTML in UTF-8", "<p>J\xC3\xBCrgen</p>", 49, "\x0EJ\xFCrgen "},
+      {"HTML declaring another set", "<meta charset=\"iso-8859-2\"><p>\xB3\xF3" "d\xBC</p>", 49, "\x0E?\xF3" "d? "},
+      {"HTML declaring UTF-8 that is not", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
+                                           "<p>Bj\xF6rn</p>", 49, "\x0E" "Bj\xF6rn "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Read(c.bytes, c.format), c.text) << c.what;
+  EXPECT_EQ(Read("Bj\xC3\xB6rn", 2, rule_flag::kOem).substr(0, 2), "Bj") << "an OEM document is not taken for UTF-8";
+  EXPECT_NE(Read("Bj\xC3\xB6rn", 2, rule_flag::kOem), "Bj\xF6rn");
 }
 
 TEST_F(TextReaderTest, RawHtmlKeepsTagsOnLinesOfTheirOwn) {

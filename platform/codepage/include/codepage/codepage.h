@@ -7,6 +7,7 @@
 // number and come back unchanged.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ namespace brev::codepage {
 std::string Cp1252ToUtf8(std::string_view text);
 // Characters without a 1252 form, and bytes that are not valid UTF-8, become '?'.
 std::string Utf8ToCp1252(std::string_view text);
+// A text in the named character set (as MIME and HTML name them) in UTF-8;
+// none when the set is unknown or the text is not in it.
+std::optional<std::string> CharsetToUtf8(std::string_view text, const std::string& charset);
 
 // OEM 437 <-> 1252, byte for byte. Bytes below 0x80 are the same in both
 // pages. 437's box-drawing lines become "-" or the broken bar (0xA6) and its

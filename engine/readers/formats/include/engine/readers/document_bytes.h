@@ -1,6 +1,7 @@
-// Bytes of the open document file at any offset, read beside the byte
-// source, for readers that follow offsets inside their file (packet indexes,
-// block chains). The caller repositions the byte source afterwards.
+// Bytes of the open document file (or of its compound file's stream) at any
+// offset, read beside the byte source, for readers that follow offsets inside
+// their file (packet indexes, block chains). The caller repositions the byte
+// source afterwards.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,9 @@ inline void Unread_Reader_Byte(ReaderState& r) {
   --r.buffer_position;
   --r.position.offset;
 }
+
+// The size of what the byte source reads: the stream, else the file.
+std::int64_t Document_Source_Size(const ReaderState& r);
 
 // Puts the byte source at `offset` of the open file (the reader position is
 // the caller's); false when the file cannot be read there.

@@ -41,6 +41,10 @@ struct ReaderFormat {
   std::function<std::int32_t(ReaderState&)> time_stamp;
   // The stream a compound file of this format is read through (first found).
   std::vector<std::string> streams;
+  // A compound file without such a stream: read as a plain file (instead of
+  // refused), or left to the check, which reads the storage itself.
+  bool compound_without_stream_as_file = false;
+  bool reads_storage = false;
 };
 
 // A format read from its file by `reader`, after an optional signature check.
