@@ -444,13 +444,17 @@ std::vector<MatrixRecord> matrix_records_for(int vector_number, const TermVector
   const std::vector<uint8_t> packed = compress_vector(v);
   const int length = int(packed.size());
   if (length > kMatrCompressedMax) return matrix_records_raw(vector_number, v);
+  // The packed form always holds its coding byte, so a last part exists; it
+  // is told by its bytes, not by parts.back() on a list the optimiser cannot
+  // prove non-empty.
   std::vector<MatrixRecord> parts;
   for (int off = 0, p = 1; off < length; off += kMatrPartData, ++p) {
     MatrixRecord rec = blank_part(vector_number, p);
-    std::memcpy(rec.data, packed.data() + off, size_t(std::min(kMatrPartData, length - off)));
+    const int bytes = std::min(kMatrPartData, length - off);
+    std::memcpy(rec.data, packed.data() + off, size_t(bytes));
+    if (off + bytes == length) set_matr_len(rec, length);
     parts.push_back(rec);
   }
-  set_matr_len(parts.back(), length);
   return parts;
 }
 

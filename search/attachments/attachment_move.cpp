@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "attachments/component_entry.h"
 #include "core/dictionary_fields.h"
 #include "core/fcb_table.h"
 #include "core/field_access.h"
 #include "core/record_layer.h"
 #include "core/session.h"
-#include "codepage/codepage.h"
 #include "core/texts.h"
 
 namespace brev::attachments {
@@ -150,8 +150,7 @@ std::optional<int16_t> MoveAttachmentRecords(int32_t source_document, int16_t at
     AddCopies(kComp, components, [&] {
       core::SetField(core::COMP_docintno, target);
       core::SetField(core::COMP_att_no, static_cast<int32_t>(new_no));
-      core::SetField(core::COMP_original_name,
-                     core::TrimRight(codepage::ToUpper1252(core::FieldText(core::COMP_original_name))));
+      core::SetField(core::COMP_original_name, StoredOriginalName(core::FieldText(core::COMP_original_name)));
     });
     CopyAddressees(source_bookmark, new_bookmark);
 

@@ -1,5 +1,8 @@
 #include "attachments/component_entry.h"
 
+#include "codepage/codepage.h"
+#include "core/texts.h"
+
 namespace brev::attachments {
 
 ComponentEntry CurrentComponent;
@@ -30,6 +33,10 @@ bool IsValidStoredName(const std::string& name) {
     if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
   }
   return digits(0, slash) && digits(slash + 1, dot);
+}
+
+std::string StoredOriginalName(const std::string& original_name) {
+  return core::TrimRight(codepage::ToUpper1252(original_name));
 }
 
 }  // namespace brev::attachments

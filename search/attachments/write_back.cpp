@@ -15,6 +15,7 @@
 #include <random>
 
 #include "app/program_state.h"
+#include "attachments/component_entry.h"
 #include "attachments/component_files.h"
 #include "attachments/image_numbers.h"
 #include "attachments/secure_store.h"
@@ -45,11 +46,6 @@ class PassError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string StorePosixPath(const std::string& stored_name) {
   if (!IsValidStoredName(stored_name)) throw PassError("Invalid component name: " + stored_name);
@@ -117,7 +113,7 @@ void SetComponentKey(int32_t document, int16_t attachment, int16_t version, int1
 
 void SetComponentFields(const ComponentEntry& entry, const std::string& original) {
   core::SetField(core::COMP_filename, entry.stored_name);
-  core::SetField(core::COMP_original_name, core::TrimRight(Upper(original)));
+  core::SetField(core::COMP_original_name, StoredOriginalName(original));
   core::SetField(core::COMP_number1, static_cast<int32_t>(entry.file_type));
   core::SetField(core::COMP_number2, static_cast<int32_t>(entry.position));
 }

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,12 +147,35 @@ TEST_F(ComponentFiles, AMissingImageFolderIsReported) {
   EXPECT_EQ(h_.Ui().MessageBoxes().front().prompt, " Image directory does not exist ");
 }
 
+// A forked child killed and reaped when the test leaves by any path, so that
+// a failed assertion does not leave it holding its lock for its lifetime.
+class ForkedChild {
+ public:
+  explicit ForkedChild(pid_t pid) : pid_(pid) {}
+  ~ForkedChild() { Kill(); }
+  ForkedChild(const ForkedChild&) = delete;
+  ForkedChild& operator=(const ForkedChild&) = delete;
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_;
+};
+
 TEST_F(ComponentFiles, ACounterHeldElsewhereIsWaitedForThenRefused) {
   WriteIds("00000005");
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = fork();
-  if (holder == 0) {
+  const pid_t test_process = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Dies with the test process too, should that end before the guard runs.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != test_process) _exit(0);
     const int fd = open(ids_.c_str(), O_RDWR);
     struct flock lock {};
     lock.l_type = F_WRLCK;
@@ -159,8 +184,13 @@ TEST_F(ComponentFiles, ACounterHeldElsewhereIsWaitedForThenRefused) {
     sleep(30);
     _exit(0);
   }
+  ASSERT_GT(pid, 0) << "no holder process";
+  ForkedChild holder(pid);
+  close(ready[1]);  // a holder that dies before it is ready ends the read
   char byte;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  const ssize_t got = read(ready[0], &byte, 1);
+  close(ready[0]);
+  ASSERT_EQ(got, 1);
   ImageNumberWaitLimit = std::chrono::milliseconds{600};
   const auto start = std::chrono::steady_clock::now();
   int32_t number = 0;
@@ -168,8 +198,7 @@ TEST_F(ComponentFiles, ACounterHeldElsewhereIsWaitedForThenRefused) {
   EXPECT_FALSE(NextImageNumber(number, code));
   EXPECT_GE(std::chrono::steady_clock::now() - start, ImageNumberWaitLimit) << "waited up to the limit";
   EXPECT_NE(code, 0);
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
+  holder.Kill();
   EXPECT_TRUE(NextImageNumber(number, code));
   EXPECT_EQ(number, 6);
 }

@@ -10,9 +10,11 @@
 #include "attachments/component_files.h"
 #include "attachments/version_control.h"
 #include "attachments/write_back.h"
+#include "codepage/codepage.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/record_layer.h"
+#include "core/texts.h"
 #ifdef RECORDS_TEST_POSTGRES
 #include "version_records_fixture.h"
 #else
@@ -44,14 +46,15 @@ class WriteBack : public WriteBackBase {
     WriteIds("00000009");  // the block folder of numbers 0 to 282 was made with number 0
     fs::create_directories(image_folder_ + "/00000001");
   }
-  // A new component of the document with a local copy holding `text`.
-  ComponentEntry AddNew(int16_t attachment, int16_t version, const std::string& text) {
-    const fs::path source = fs::path(image_folder_) / ("source" + std::to_string(++made_) + ".doc");
-    std::ofstream(source) << text;
+  // A new component of the document with a local copy holding `text`, from
+  // a file of the image folder named `name` (Windows-1252) or "sourceN.doc".
+  ComponentEntry AddNew(int16_t attachment, int16_t version, const std::string& text, std::string name = "") {
+    if (name.empty()) name = "source" + std::to_string(++made_) + ".doc";
     ComponentEntry entry;
     entry.attachment_no = attachment;
     entry.version_no = version;
-    entry.original_name = paths::ToWindows(source.string());
+    entry.original_name = paths::ToWindows(image_folder_) + "\\" + name;
+    std::ofstream(paths::ToPosix(entry.original_name)) << text;
     entry.file_type = 5;
     EXPECT_TRUE(AddComponentEntry(0, entry));
     return entry;
@@ -95,6 +98,21 @@ TEST_F(WriteBack, NewComponentsAreStoredWithConsecutiveSequences) {
   }() : "");
   EXPECT_EQ(core::FieldNumber(core::COMP_number2), 2);
   EXPECT_TRUE(fs::exists(paths::ToPosix(first.local_copy)));  // the local copy stays
+}
+
+// Key 1 of COMP finds a component by its original name in the form that
+// every writer stores, the move of an attachment included: upper-cased by
+// code page 1252, so "r\xE9sum\xE9.doc" is found as "R\xC9SUM\xC9.DOC".
+TEST_F(WriteBack, AnAccentedOriginalNameIsStoredInTheCodePagesUpperCase) {
+  const ComponentEntry entry = AddNew(1, 1, "cv", "r\xE9sum\xE9 \xE6\xFF.doc");
+  ASSERT_TRUE(SaveComponents());
+  const std::string folder = entry.original_name.substr(0, entry.original_name.rfind('\\') + 1);
+  core::ClearRecordBuffer(kComp);
+  core::SetField(core::COMP_original_name, codepage::ToUpper1252(folder) + "R\xC9SUM\xC9 \xC6\x9F.DOC");
+  core::db_io_read(kComp, 1, 0);
+  ASSERT_EQ(core::db_io_erc, 0);
+  EXPECT_EQ(core::FieldNumber(core::COMP_docintno), kDocument);
+  EXPECT_EQ(core::TrimRight(core::FieldText(core::COMP_filename)), WorkAreas.components[0][0].stored_name);
 }
 
 TEST_F(WriteBack, ATakenStoreNameDrawsTheNextNumber) {

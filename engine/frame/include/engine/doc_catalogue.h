@@ -3,6 +3,24 @@
 // record length is 612 bytes, or 484 in a CD-optimised index (the word-hash
 // set is left out and reads as zeros). A record whose name is empty is a
 // removed document.
+//
+// Invariants:
+// - The record count is the file size / record length; a partial record at
+//   the end is not counted, and reading it is a short read.
+// - A read fills the whole 612-byte record: the bytes a 484-byte record
+//   lacks are zeros. A failed read returns false and is reported through
+//   the block manager's I/O check as file C; after a number below 1 or a
+//   short read the record is all zeros.
+// - The name and title are short strings read through their length byte
+//   capped to the field (255 and 150 characters), so a damaged length byte
+//   never reads past its field; longer texts are cut to fit when set.
+// - The numbers in a record are taken as stored: nothing here checks them.
+//   The first checkpoint block is a block number, which the block manager
+//   checks when it is read.
+// - Records are kept between reads only while the catalogue is open
+//   read-only, the block files are not open for update and the index is not
+//   CONCURRENT; a write, a new record length, a create, an open or a close
+//   forgets them, and each record count confirms them against the file.
 #pragma once
 
 #include <cstddef>

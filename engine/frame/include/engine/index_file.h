@@ -6,6 +6,17 @@
 // 3 path not found, 4 too many open files, 5 access denied, 32 sharing
 // violation, 33 lock violation), so that the block manager's I/O check can
 // tell a missing file from one held by an updater.
+//
+// Invariants:
+// - A read or write moves all `count` bytes unless the file ends first (a
+//   read) or the system fails; an interrupted call is resumed. `got` and
+//   `put` always say how many bytes moved: a short transfer has result 0,
+//   and the caller decides that it is an error (kShortRead, kShortWrite).
+// - A closed file or a negative position moves nothing and answers 5.
+// - Open never creates a file (a missing one answers 2); Create always
+//   starts it empty and unshared. Flush reaches the disk (fsync).
+// - Record locks are advisory: nothing stops a read of a locked range, so a
+//   reader asks RangeLockedByOther before it reads one.
 #pragma once
 
 #include <cstddef>

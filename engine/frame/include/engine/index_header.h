@@ -6,6 +6,31 @@
 // TARQ.IXA: one 6-byte directory record per block number; record 0 holds the
 // head of the chain of freed block numbers and a copy of the update count.
 // All integers are little-endian.
+//
+// Invariants (kept and checked by the block manager):
+// - An index opens only when its signature is kIndexSignature (else 2019),
+//   its version is kIndexVersion unless the host switched the check off
+//   (else 2020), and updates_incomplete is 0 (else 2008); a read-only open
+//   of a CONCURRENT index is let through, as its updater may be at work.
+// - updates_incomplete is 1 on disk from the open for update until the end
+//   of the update, when the blocks are written first, then the header with
+//   0, then directory record 0.
+// - The chain of freed block numbers (its head in record 0, each freed block's
+//   record holding the next in place of an address) stays within TARQ.IXA; any
+//   other directory record has a length of 0..kMaxBlockLength and an address
+//   of 0 (no space, length 0) or, in an index of the current version, a space
+//   that begins at kFirstBlockAddress or later and ends within TARQ.IXB; the
+//   head and the next link of a free-space class lie within TARQ.IXB; a block
+//   of a CD-optimised index is at most kMaxBlockLength bytes
+//   (kMaxCodedBlockLength coded). Each is checked before it is used, and
+//   damage is error 2029. A class's count is advisory.
+// - Tree roots and code-table blocks are block numbers, checked as every block
+//   number is when its block is read. The other numbers (counts, dates,
+//   settings bytes) are taken as stored.
+// - In a CONCURRENT index the three change counts that readers poll lie at
+//   byte kSharedChangeCountOffset (within the compression ranges, which only a
+//   CD-optimised index uses, and that one is never written), and a header
+//   write puts the counts there instead of the image's bytes.
 #pragma once
 
 #include <cstddef>

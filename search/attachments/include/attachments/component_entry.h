@@ -53,6 +53,11 @@ namespace brev::attachments {
 // and one to nine letters or digits ("00000001\00000002.TIF").
 bool IsValidStoredName(const std::string& name);
 
+// An original file name in the form COMP keeps it (key 1): upper-cased by
+// code page 1252, so that accented letters match whichever writer stored them,
+// and without trailing blanks.
+std::string StoredOriginalName(const std::string& original_name);
+
 }  // namespace brev::attachments
 
 namespace brev::attachments {
