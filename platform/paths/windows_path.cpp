@@ -4,15 +4,14 @@
 // the components below it. Relative components are applied to the anchor by
 // text, ".." stopping at the root; the result is then looked up on disk one
 // component at a time without case.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "codepage/codepage.h"
 #include "drive_map_state.h"
+#include "folder_names.h"
 #include "paths/paths.h"
 
 namespace brev::paths {
@@ -104,26 +103,13 @@ std::optional<std::string> ShareFolder(const DriveMap& map, std::string_view ser
   return std::nullopt;
 }
 
-// Both names compare without case when both have a 1252 form.
-bool SameNameNoCase(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  std::string a1252 = Utf8ToCp1252(a), b1252 = Utf8ToCp1252(b);
-  return Cp1252ToUtf8(a1252) == a && Cp1252ToUtf8(b1252) == b && EqualsNoCase1252(a1252, b1252);
-}
-
 // The name in `folder` that matches `name` without case; `name` itself when
-// it exists as given or nothing matches.
+// it exists as given.
 std::optional<std::string> FindEntry(const std::string& folder, const std::string& name) {
   struct stat st {};
   std::string exact = Join(folder, {name}, 1);
   if (lstat(exact.c_str(), &st) == 0) return name;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-  if (!dir) return std::nullopt;
-  while (const dirent* entry = readdir(dir.get())) {
-    std::string candidate = entry->d_name;
-    if (candidate != "." && candidate != ".." && SameNameNoCase(candidate, name)) return candidate;
-  }
-  return std::nullopt;
+  return Find_Name_No_Case(folder, name);
 }
 
 std::string Resolve(const std::string& root, std::vector<std::string> parts) {

@@ -522,8 +522,7 @@ void Read_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result,
           decoded->references.push_back(
               Hit_Reference{previous, static_cast<std::uint16_t>(paragraph), static_cast<std::uint16_t>(word)});
         if (plain) {
-          result.Push(Hit_Reference{previous + link.base, static_cast<std::uint16_t>(paragraph),
-                                    static_cast<std::uint16_t>(word)});
+          result.Push(previous + link.base, static_cast<std::uint16_t>(paragraph), static_cast<std::uint16_t>(word));
         } else if (!take(previous, static_cast<std::uint16_t>(paragraph), static_cast<std::uint16_t>(word))) {
           clean = false;
           break;

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "testsupport/temp_dir.h"
 
@@ -58,6 +60,23 @@ TEST_F(PathsTest, ToPosixResolvesDrivesSharesAndCase) {
   for (const auto& c : cases) {
     EXPECT_EQ(paths::ToPosix(c.windows, P("c/Prog")), c.expected ? P(c.expected) : "") << c.windows;
   }
+}
+
+// A folder of many files is read once for the names not there as given; an
+// entry added, removed or renamed afterwards is seen by the next look-up.
+TEST_F(PathsTest, NamesWithoutCaseFollowTheFolderAfterItWasRead) {
+  fs::create_directories(root_ / "c/Many");
+  for (int n = 1; n <= 300; ++n) std::ofstream(root_ / "c/Many" / (std::to_string(n) + ".Txt")) << "x";
+  // Old enough stamps for the listing to be kept.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(paths::ToPosix("C:\\MANY\\7.TXT"), P("c/Many/7.Txt"));
+  EXPECT_EQ(paths::ToPosix("C:\\MANY\\NEW.TXT"), P("c/Many/NEW.TXT")) << "missing: kept as given";
+  std::ofstream(root_ / "c/Many/new.txt") << "x";
+  EXPECT_EQ(paths::ToPosix("C:\\MANY\\NEW.TXT"), P("c/Many/new.txt"));
+  fs::rename(root_ / "c/Many/7.Txt", root_ / "c/Many/7.tXT");
+  EXPECT_EQ(paths::ToPosix("C:\\MANY\\7.TXT"), P("c/Many/7.tXT"));
+  fs::remove(root_ / "c/Many/8.Txt");
+  EXPECT_EQ(paths::ToPosix("C:\\MANY\\8.TXT"), P("c/Many/8.TXT"));
 }
 
 TEST_F(PathsTest, ToPosixDefaultsToCurrentDirectory) {

@@ -173,18 +173,22 @@ class Rlist {
   // operations of the query side make their targets growable first).
   // Returns false when nothing was appended.
   [[gnu::always_inline]] bool Push(const Hit_Reference& reference) {
+    return Push(reference.document, reference.paragraph, reference.word);
+  }
+  // The same from its three numbers: a decoder that has them in registers
+  // passes them so, as a reference assembled in memory field by field and
+  // read back whole waits for its parts to be written.
+  [[gnu::always_inline]] bool Push(std::int32_t document, std::uint16_t paragraph, std::uint16_t word) {
     // A freed list's count lies above every page table, so it grows too; a
     // sharing list makes its own copy there.
     if (count >= static_cast<std::int32_t>(pages_) * kReferencesPerPage || shared_) [[unlikely]]
-      return Push_Growing(reference);
+      return Push_Growing(Hit_Reference{document, paragraph, word});
     const auto at = static_cast<std::size_t>(count);
-    // Field by field: a reference assembled elsewhere and copied whole would
-    // be read back before its parts are written.
     Hit_Reference& slot = at < storage_.size() ? storage_[at] : storage_.emplace_back();  // reused after a reset or a cut
-    slot.document = reference.document;
-    slot.paragraph = reference.paragraph;
-    slot.word = reference.word;
-    Count_Pushed(reference);
+    slot.document = document;
+    slot.paragraph = paragraph;
+    slot.word = word;
+    Count_Pushed(document, paragraph, word);
     return true;
   }
   // Appends the n references at `run` as n pushes would (the page table
@@ -205,16 +209,17 @@ class Rlist {
 
  private:
   bool Push_Growing(const Hit_Reference& reference);
-  void Count_Pushed(const Hit_Reference& reference) {
+  void Count_Pushed(std::int32_t document, std::uint16_t paragraph, std::uint16_t word) {
     ++count;
-    if (reference.document != last_document) {
+    if (document != last_document) {
       ++distinct_documents;
-      last_document = reference.document;
+      last_document = document;
     }
-    if (reference.paragraph != last_paragraph || static_cast<std::uint16_t>(reference.word + 1) != last_word) ++hit_runs;
-    last_paragraph = reference.paragraph;
-    last_word = reference.word;
+    if (paragraph != last_paragraph || static_cast<std::uint16_t>(word + 1) != last_word) ++hit_runs;
+    last_paragraph = paragraph;
+    last_word = word;
   }
+  void Count_Pushed(const Hit_Reference& reference) { Count_Pushed(reference.document, reference.paragraph, reference.word); }
   void Count_Pushed_Run(const Hit_Reference* run, std::int32_t n);
   void Release_Storage();
   const Hit_Reference* Data() const {
