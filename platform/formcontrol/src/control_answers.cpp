@@ -12,8 +12,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <charconv>
 
@@ -66,7 +68,14 @@ std::string ShownText(const forms::Control& control) {
   if (!text.empty() || control.Widget() == nullptr) return text;
   if (auto* button = qobject_cast<QAbstractButton*>(control.Widget())) return button->text().toStdString();
   if (auto* label = qobject_cast<QLabel*>(control.Widget())) return label->text().toStdString();
-  return text;
+  // A viewer control shows its document in a text view.
+  QWidget* widget = control.Widget();
+  auto* plain = qobject_cast<QPlainTextEdit*>(widget);
+  if (plain == nullptr) plain = widget->findChild<QPlainTextEdit*>();
+  if (plain != nullptr) return plain->toPlainText().toStdString();
+  auto* rich = qobject_cast<QTextEdit*>(widget);
+  if (rich == nullptr) rich = widget->findChild<QTextEdit*>();
+  return rich != nullptr ? rich->toPlainText().toStdString() : text;
 }
 
 // The item view that a list, box or grid control shows its rows in.

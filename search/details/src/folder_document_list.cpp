@@ -38,7 +38,8 @@ const FieldDescriptor kFileNo = FieldAt(kFile, 0, 20), kPartNo = FieldAt(kFile, 
                       kAbstract = FieldAt(kDocs, 109, 335), kOnFileNo = FieldAt(kDocs, 444, 20),
                       kRegNo = FieldAt(kDocs, 588, 10), kOnFile = FieldAt(kDocs, 598, 1),
                       kDocsPartNo = FieldAt(kDocs, 615, 4), kAttachments = FieldAt(kDocs, 627, 4, core::kFieldNumber);
-constexpr const char* kSectionSign = "\u00A7";
+// The programs' texts are Windows-1252: the section sign is one byte.
+constexpr const char* kSectionSign = "\xA7";
 // Row columns (column 0 is the table's own).
 enum { kColDocNo = 1, kColRegNo, kColDated, kColAtts, kColAuthor, kColAbstract, kColOnFile };
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(FolderDocumentListTest, ListsAttachedThenLooseDocumentsOfTheLatestPartAnd
   EXPECT_EQ(list->Table1->ItemKey(rows), "DocNo" + std::to_string(rows));
   EXPECT_EQ(list->Table1->SubItem(rows, 1), "R-LOOSE");
   EXPECT_EQ(list->Table1->SubItem(rows, 2), core::Trim(core::DateToMaskText(core::FieldValue{})));
-  EXPECT_EQ(list->Table1->SubItem(rows, 3), "\u00A7");
+  EXPECT_EQ(list->Table1->SubItem(rows, 3), "\xA7");
   EXPECT_EQ(list->Table1->SubItem(rows, 5), "First line");
   EXPECT_EQ(list->Table1->SubItem(rows, 6), "Loose");
 
