@@ -24,7 +24,8 @@ packages=(
   libx11-dev  # the launcher's screen and window dumps
   python3 python3-pyftpdlib python3-openssl openssl  # FTP(S) and HTTP(S) test servers, their certificates
   python3-aiosmtpd  # the SMTP sink of the mail tests
-  xdg-utils  # mail through the desktop's mail client
+  xdg-utils  # mail through the desktop's mail client, files through the desktop's opener
+  file  # the desktop's opener tells a file's type by its content (attachment copies keep numbered names)
   libreoffice-writer-nogui  # the engine's HTML export server (soffice headless)
   libreoffice-calc-nogui  # the readers' office fixtures (tests/fixtures/make_office_fixtures.sh)
   libreoffice-impress-nogui  # the readers' corpus test: a presentation written at test time

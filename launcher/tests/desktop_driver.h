@@ -1,0 +1,291 @@
+// Drives an installation laid out by its own script as a user does: the
+// launcher started from its program folder on a private X server, keys and
+// clicks through xdotool, and what the windows show read through the
+// programs' test control windows (formcontrol/test_control.h; the PDF
+// viewer's in pdfviewer/test_control.h).
+#pragma once
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "formcontrol/test_control.h"
+#include "ipcstore/session.h"
+#include "testsupport/files.h"
+#include "testsupport/private_x_server.h"
+#include "testsupport/temp_dir.h"
+#include "winmsg/command_window.h"
+
+extern char** environ;
+
+namespace brev::road {
+
+namespace fs = std::filesystem;
+
+// The PDF viewer's test control window (pdfviewer/test_control.h).
+inline constexpr std::string_view kViewerControl = "BREVPDFVIEW.TESTCONTROL";
+
+struct Rect {
+  int left = 0, top = 0, width = 0, height = 0;
+  int right() const { return left + width; }
+  int bottom() const { return top + height; }
+  int centre_x() const { return left + width / 2; }
+  int centre_y() const { return top + height / 2; }
+  bool empty() const { return width <= 0 || height <= 0; }
+  bool Inside(const Rect& outer) const {
+    return left >= outer.left && top >= outer.top && right() <= outer.right() && bottom() <= outer.bottom();
+  }
+};
+
+inline Rect ParseRect(const std::string& text) {
+  Rect r;
+  char comma;
+  std::istringstream in(text);
+  in >> r.left >> comma >> r.top >> comma >> r.width >> comma >> r.height;
+  return in ? r : Rect{};
+}
+
+inline std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts(1);
+  for (char c : text) {
+    if (c == separator)
+      parts.emplace_back();
+    else
+      parts.back() += c;
+  }
+  return parts;
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines = Split(text, '\n');
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+// Waits until `done` answers true, at most `seconds`.
+inline bool WaitFor(const std::function<bool()>& done, int seconds = 30) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+struct FormInfo {
+  std::string name, caption;
+  bool visible = false, enabled = false, mdi_child = false;
+  Rect rect;
+};
+
+struct ControlInfo {
+  std::string name, index, text;
+  bool visible = false, enabled = false;
+  Rect rect;
+};
+
+class Desktop {
+ public:
+  // Lays out the installation in a temporary folder (the user's data and
+  // settings folders there too) and starts the X server.
+  Desktop(const std::string& layout_script, const std::string& build_dir)
+      : x_("1280x1024x24"), data_env_("XDG_DATA_HOME", (dir_ / "xdg").string()),
+        config_env_("XDG_CONFIG_HOME", (dir_ / "config").string()) {
+    fs::create_directories(dir_ / "config");
+    fs::create_directories(control_folder());
+    const fs::path log = dir_ / "layout.log";
+    const std::string command = "bash '" + layout_script + "' '" + prefix().string() + "' --build '" + build_dir +
+                                "' > '" + log.string() + "' 2>&1";
+    layout_status_ = std::system(command.c_str());
+    layout_log_ = testsupport::ReadFileBytes(log);
+  }
+  ~Desktop() {
+    for (auto it = started_.rbegin(); it != started_.rend(); ++it) {
+      kill(*it, SIGKILL);
+      waitpid(*it, nullptr, 0);
+    }
+    // What the programs started in turn (the search program, the viewer):
+    // the processes that run a program of this installation.
+    for (pid_t pid : ProcessesOfInstallation()) kill(pid, SIGKILL);
+  }
+
+  std::vector<pid_t> ProcessesOfInstallation() const {
+    std::vector<pid_t> found;
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(program_dir());
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::error_code link_error;
+      const fs::path exe = fs::read_symlink(entry.path() / "exe", link_error);
+      if (!link_error && exe.parent_path() == folder) found.push_back(std::stoi(name));
+    }
+    return found;
+  }
+
+  bool laid_out() const { return layout_status_ == 0 && !x_.Name().empty(); }
+  const std::string& layout_log() const { return layout_log_; }
+  fs::path prefix() const { return dir_ / "install"; }
+  fs::path program_dir() const { return prefix() / "DOVRANE"; }
+  fs::path data_folder() const { return dir_ / "xdg/brevwin"; }
+  fs::path work(const std::string& name) const { return dir_ / name; }
+  fs::path control_folder() const { return dir_ / "control"; }
+  const std::string& display() const { return x_.Name(); }
+
+  // Starts the launcher from its program folder, as the start script does,
+  // and joins its session once its test control window is there.
+  bool StartLauncher(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{"./dovrane"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string text = *entry;
+      if (text.starts_with("QT_QPA_PLATFORM=") || text.starts_with("DISPLAY=") ||
+          text.starts_with(std::string(ipcstore::kSessionEnvironmentVariable) + "="))
+        continue;
+      env.push_back(text);
+    }
+    env.push_back("DISPLAY=" + display());
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.push_back(std::string(formcontrol::kTestSwitch) + "=" + control_folder().string());
+    env.push_back("BREVPDFVIEW_TEST_CONTROL=1");
+    std::vector<char*> args, envp;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, program_dir().c_str());
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, (program_dir() / "dovrane").c_str(), &actions, nullptr, args.data(),
+                                  envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) return false;
+    started_.push_back(pid);
+    const fs::path session_file = control_folder() / "DOVRANE.session";
+    if (!WaitFor([&] { return fs::exists(session_file); })) return false;
+    setenv(ipcstore::kSessionEnvironmentVariable, testsupport::ReadFileBytes(session_file).c_str(), 1);
+    return true;
+  }
+
+  bool ProgramServes(const std::string& program) const {
+    return fs::exists(control_folder() / (program + ".session"));
+  }
+
+  // One command to a program's test control window; empty when it does not answer.
+  std::string Ask(const std::string& program, const std::string& command) const {
+    return winmsg::AskCommandWindow(formcontrol::kTestControlClass, program,
+                                    std::string(formcontrol::kTestControlClass) + "." + program, command, 20000);
+  }
+  // One command to the PDF viewer's test control window.
+  std::string AskViewer(const std::string& command) const {
+    return winmsg::AskCommandWindow(kViewerControl, kViewerControl, kViewerControl, command, 20000);
+  }
+
+  std::vector<FormInfo> Forms(const std::string& program) const {
+    std::vector<FormInfo> forms;
+    for (const std::string& line : Lines(Ask(program, "FORMS"))) {
+      const auto f = Split(line, '|');
+      if (f.size() < 6) continue;
+      forms.push_back({f[0], f[1], f[2] == "1", f[3] == "1", f[5] == "1", ParseRect(f[4])});
+    }
+    return forms;
+  }
+  std::optional<FormInfo> Form(const std::string& program, const std::string& name) const {
+    for (const FormInfo& form : Forms(program))
+      if (form.name == name) return form;
+    return std::nullopt;
+  }
+  // Waits until the form is loaded and shown.
+  std::optional<FormInfo> WaitForForm(const std::string& program, const std::string& name, int seconds = 30) const {
+    std::optional<FormInfo> found;
+    WaitFor([&] {
+      found = Form(program, name);
+      return found && found->visible && !found->rect.empty();
+    }, seconds);
+    return found && found->visible ? found : std::nullopt;
+  }
+  std::vector<ControlInfo> Controls(const std::string& program, const std::string& form) const {
+    std::vector<ControlInfo> controls;
+    for (const std::string& line : Lines(Ask(program, "CONTROLS|" + form))) {
+      const auto f = Split(line, '|');
+      if (f.size() < 6) continue;
+      controls.push_back({f[0], f[1], f[2], f[3] == "1", f[4] == "1", ParseRect(f[5])});
+    }
+    return controls;
+  }
+  std::optional<ControlInfo> Control(const std::string& program, const std::string& form, const std::string& name,
+                                     const std::string& index = "") const {
+    for (const ControlInfo& control : Controls(program, form))
+      if (control.name == name && control.index == index) return control;
+    return std::nullopt;
+  }
+  std::vector<std::string> Rows(const std::string& program, const std::string& form, const std::string& control,
+                                const std::string& index = "") const {
+    return Lines(Ask(program, "ROWS|" + form + "|" + control + "|" + index));
+  }
+
+  // Keys and clicks as a user gives them.
+  int Xdo(const std::string& arguments) const { return x_.Run("xdotool " + arguments + " >/dev/null 2>&1"); }
+  void Click(int x, int y, int count = 1) const {
+    Xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click --repeat " +
+        std::to_string(count) + " --delay 80 1");
+  }
+  void Click(const Rect& rect, int count = 1) const { Click(rect.centre_x(), rect.centre_y(), count); }
+  void Keys(const std::string& keys) const { Xdo("key --delay 60 " + keys); }
+  void Type(const std::string& text) const { Xdo("type --delay 30 '" + text + "'"); }
+  // Clicks a control; false when it is not there, hidden or disabled.
+  bool ClickControl(const std::string& program, const std::string& form, const std::string& name,
+                    const std::string& index = "", int count = 1) const {
+    std::optional<ControlInfo> control;
+    if (!WaitFor([&] {
+          control = Control(program, form, name, index);
+          return control && control->visible && control->enabled && !control->rect.empty();
+        }, 10))
+      return false;
+    Click(control->rect, count);
+    return true;
+  }
+  // Clicks a row of a list control (twice to open it).
+  bool ClickRow(const std::string& program, const std::string& form, const std::string& control, int row,
+                int count = 1, const std::string& index = "") const {
+    const Rect rect = ParseRect(Ask(program, "ROWRECT|" + form + "|" + control + "|" + index + "|" + std::to_string(row)));
+    if (rect.empty()) return false;
+    Click(rect.left + std::min(20, rect.width / 2), rect.centre_y(), count);
+    return true;
+  }
+  // Picks a menu item by clicking the bar, then the item.
+  bool PickMenu(const std::string& program, const std::string& form, const std::string& menu,
+                const std::string& item) const {
+    const Rect bar = ParseRect(Ask(program, "MENU|" + form + "|" + menu));
+    if (bar.empty()) return false;
+    Click(bar);
+    Rect entry;
+    if (!WaitFor([&] { return !(entry = ParseRect(Ask(program, "MENU|" + form + "|" + item))).empty(); }, 10))
+      return false;
+    Click(entry);
+    return true;
+  }
+
+ private:
+  testsupport::TempDir dir_;
+  testsupport::PrivateXServer x_;
+  testsupport::ScopedEnv data_env_, config_env_;
+  int layout_status_ = -1;
+  std::string layout_log_;
+  std::vector<pid_t> started_;
+};
+
+}  // namespace brev::road
