@@ -18,7 +18,7 @@
 #include "engine/ombrel.h"
 #include "engine/query/find_exports.h"
 #include "engine/synonym_exports.h"
-#include "ombrel_library.h"
+#include "ombrel_find_road.h"
 #include "paths/paths.h"
 #include "testsupport/temp_dir.h"
 
@@ -28,15 +28,8 @@ namespace {
 using Buffer = char[240];
 std::string Text(const char* buffer) { return std::string(buffer, strnlen(buffer, 240)); }
 
-struct Ombrel : testing::Ombrel_Library {
-  decltype(&::Init_Instance) Init_Instance;
-  decltype(&::Close_Instance) Close_Instance;
-  decltype(&::Open_Database) Open_Database;
-  decltype(&::Close_Database) Close_Database;
-  decltype(&::Perform_Find) Perform_Find;
-  decltype(&::Get_Document_Record) Get_Document_Record;
-  decltype(&::Open_Document) Open_Document;
-  decltype(&::Close_Document) Close_Document;
+// The common road's exports and what the stores add: notes, rings, multiplex.
+struct Ombrel : testing::Ombrel_Find_Road {
   decltype(&::Set_Annotation_Entry) Set_Annotation_Entry;
   decltype(&::Set_Annotation_Entry_Text) Set_Annotation_Entry_Text;
   decltype(&::Get_Annotations_Changed_Status) Get_Annotations_Changed_Status;
@@ -45,9 +38,7 @@ struct Ombrel : testing::Ombrel_Library {
   decltype(&::Tarq_Multiplex) Tarq_Multiplex;
 
   Ombrel() {
-    OMBREL_BIND(Init_Instance); OMBREL_BIND(Close_Instance); OMBREL_BIND(Open_Database); OMBREL_BIND(Close_Database);
-    OMBREL_BIND(Perform_Find); OMBREL_BIND(Get_Document_Record); OMBREL_BIND(Open_Document);
-    OMBREL_BIND(Close_Document); OMBREL_BIND(Set_Annotation_Entry); OMBREL_BIND(Set_Annotation_Entry_Text);
+    OMBREL_BIND(Set_Annotation_Entry); OMBREL_BIND(Set_Annotation_Entry_Text);
     OMBREL_BIND(Get_Annotations_Changed_Status); OMBREL_BIND(Write_Back_Annotations); OMBREL_BIND(SYN_Get_Head);
     OMBREL_BIND(Tarq_Multiplex);
   }
