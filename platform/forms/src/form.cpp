@@ -21,6 +21,7 @@
 #include "forms/window_handle.h"
 #include "focus_validation.h"
 #include "font_fallback.h"
+#include "mdi_arrangement.h"
 #include "pointer_shape.h"
 
 namespace brev::forms {
@@ -45,6 +46,7 @@ struct FlagGuard {
 }  // namespace
 
 Form::Form(std::string name) : name_(std::move(name)) {
+  UseDesignFonts();
   setObjectName(QString::fromLatin1(name_.c_str()));
   handle_ = NewWindowHandle(this);
   layout_ = new QVBoxLayout(this);
@@ -161,7 +163,7 @@ void Form::Move(int left, int top, int width, int height) {
   QRect outer(Screen::PixelsFromTwipsX(left), Screen::PixelsFromTwipsY(top), Screen::PixelsFromTwipsX(width),
               Screen::PixelsFromTwipsY(height));
   // A fixed border keeps the size the code gives it.
-  const bool fixed = border_style_ != vbSizable && border_style_ != vbSizableToolWindow;
+  const bool fixed = !SizableBorder();
   if (fixed) {
     Window()->setMinimumSize(0, 0);
     Window()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -278,8 +280,7 @@ void Form::ApplyWindowFrame() {
     }
   }
   window->setWindowFlags(flags);
-  const bool sizable = border_style_ == vbSizable || border_style_ == vbSizableToolWindow;
-  if (sizable) {
+  if (SizableBorder()) {
     window->setMinimumSize(0, 0);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   } else {
@@ -310,12 +311,15 @@ void Form::RunLoad() {
 void Form::Show(int modal) {
   if (!loaded_) return;
   QWidget* window = Window();
+  const bool opening = !window->isVisible();
   if (modal == vbModal) {
     if (modal_loop_ != nullptr) return;
     if (sub_window_ != nullptr) throw RunTimeError(kErrInvalidCall, "An MDI child form cannot be shown modal");
     setWindowModality(Qt::ApplicationModal);
   }
+  if (opening) FocusFirstInTabOrder();
   window->show();
+  if (opening) KeepInsideMainWindow();
   if (sub_window_ == nullptr && pending_geometry_.isValid()) {
     QRect outer = pending_geometry_;
     pending_geometry_ = QRect();
@@ -328,6 +332,7 @@ void Form::Show(int modal) {
   } else {
     activateWindow();
   }
+  if (opening) QTimer::singleShot(0, this, [this] { SettleOpeningFocus(); });
   if (modal != vbModal) return;
 
   QEventLoop loop;
@@ -342,6 +347,13 @@ void Form::Show(int modal) {
   setWindowModality(Qt::NonModal);
   // An unload inside the modal loop left the deletion to here.
   if (!loaded_) Window()->deleteLater();
+}
+
+void Form::KeepInsideMainWindow() {
+  MdiForm* main = Forms().MdiMain();
+  if (sub_window_ == nullptr || main == nullptr || !main->isVisible()) return;
+  const QSize room = main->ClientSize();
+  if (!room.isEmpty()) sub_window_->setGeometry(KeptInside(sub_window_->geometry(), room));
 }
 
 void Form::Hide() {

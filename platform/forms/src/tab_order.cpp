@@ -1,5 +1,7 @@
 // The tab order of a form's controls: each control's TabIndex is its place
 // in the order the Tab key walks, kept in step with the widgets' focus chain.
+#include <QApplication>
+
 #include <algorithm>
 #include <vector>
 
@@ -23,6 +25,42 @@ std::vector<Control*> TabOrdered(Form& form) {
 }
 
 }  // namespace
+
+namespace {
+
+bool TakesFocus(const Form& form, const QWidget& widget) {
+  return (widget.focusPolicy() & Qt::TabFocus) && widget.isVisibleTo(&form) && widget.isEnabledTo(&form);
+}
+
+}  // namespace
+
+void Form::FocusFirstInTabOrder() {
+  if (focusWidget() != nullptr) return;  // the form's code has chosen
+  for (Control* control : TabOrdered(*this)) {
+    if (control->TabStop() && TakesFocus(*this, *control->Widget())) {
+      control->Widget()->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
+void Form::SettleOpeningFocus() {
+  QWidget* chosen = code_focus_;
+  code_focus_ = nullptr;  // a later opening asks again
+  if (!IsLoaded() || !Window()->isVisible()) return;
+  if (chosen != nullptr && isAncestorOf(chosen) && TakesFocus(*this, *chosen)) {
+    chosen->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  QWidget* focus = QApplication::focusWidget();
+  if (focus != nullptr && focus != this && isAncestorOf(focus)) return;  // a control of the form has it
+  for (Control* control : TabOrdered(*this)) {
+    if (control->TabStop() && TakesFocus(*this, *control->Widget())) {
+      control->Widget()->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
 
 int Control::TabIndex() const {
   if (tab_index_ >= 0) return tab_index_;
