@@ -332,7 +332,12 @@ void Form::Show(int modal) {
   } else {
     activateWindow();
   }
-  if (opening) QTimer::singleShot(0, this, [this] { SettleOpeningFocus(); });
+  // The opener may still move the window once Show returns (a place below
+  // the active window): it is kept inside once more when the opening ends.
+  if (opening) QTimer::singleShot(0, this, [this] {
+    KeepInsideMainWindow();
+    SettleOpeningFocus();
+  });
   if (modal != vbModal) return;
 
   QEventLoop loop;
