@@ -328,11 +328,7 @@ void Control::SetMousePointer(int kind) {
     w->setCursor(CursorOfPointer(kind));
 }
 
-void Control::SetFocus() {
-  QWidget* widget = RequireWidget();
-  form_.NoteCodeFocus(widget);
-  widget->setFocus(Qt::OtherFocusReason);
-}
+void Control::SetFocus() { RequireWidget()->setFocus(Qt::OtherFocusReason); }
 
 void Control::Drag(int action) {
   if (action == vbBeginDrag) RunDrag(*this);

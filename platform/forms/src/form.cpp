@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPalette>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -43,10 +44,24 @@ struct FlagGuard {
   ~FlagGuard() { flag = false; }
 };
 
+// The selection of a list in a window that is not the active one shows in
+// the style's pale inactive highlight: its text keeps the window text colour
+// (the style's white highlighted text would vanish on it).
+void UseReadableInactiveSelection() {
+  static const bool done = [] {
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
+    QApplication::setPalette(palette);
+    return true;
+  }();
+  (void)done;
+}
+
 }  // namespace
 
 Form::Form(std::string name) : name_(std::move(name)) {
   UseDesignFonts();
+  UseReadableInactiveSelection();
   setObjectName(QString::fromLatin1(name_.c_str()));
   handle_ = NewWindowHandle(this);
   layout_ = new QVBoxLayout(this);
@@ -334,10 +349,7 @@ void Form::Show(int modal) {
   }
   // The opener may still move the window once Show returns (a place below
   // the active window): it is kept inside once more when the opening ends.
-  if (opening) QTimer::singleShot(0, this, [this] {
-    KeepInsideMainWindow();
-    SettleOpeningFocus();
-  });
+  if (opening) QTimer::singleShot(0, this, [this] { KeepInsideMainWindow(); });
   if (modal != vbModal) return;
 
   QEventLoop loop;

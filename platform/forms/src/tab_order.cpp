@@ -1,7 +1,5 @@
 // The tab order of a form's controls: each control's TabIndex is its place
 // in the order the Tab key walks, kept in step with the widgets' focus chain.
-#include <QApplication>
-
 #include <algorithm>
 #include <vector>
 
@@ -36,24 +34,6 @@ bool TakesFocus(const Form& form, const QWidget& widget) {
 
 void Form::FocusFirstInTabOrder() {
   if (focusWidget() != nullptr) return;  // the form's code has chosen
-  for (Control* control : TabOrdered(*this)) {
-    if (control->TabStop() && TakesFocus(*this, *control->Widget())) {
-      control->Widget()->setFocus(Qt::OtherFocusReason);
-      return;
-    }
-  }
-}
-
-void Form::SettleOpeningFocus() {
-  QWidget* chosen = code_focus_;
-  code_focus_ = nullptr;  // a later opening asks again
-  if (!IsLoaded() || !Window()->isVisible()) return;
-  if (chosen != nullptr && isAncestorOf(chosen) && TakesFocus(*this, *chosen)) {
-    chosen->setFocus(Qt::OtherFocusReason);
-    return;
-  }
-  QWidget* focus = QApplication::focusWidget();
-  if (focus != nullptr && focus != this && isAncestorOf(focus)) return;  // a control of the form has it
   for (Control* control : TabOrdered(*this)) {
     if (control->TabStop() && TakesFocus(*this, *control->Widget())) {
       control->Widget()->setFocus(Qt::OtherFocusReason);

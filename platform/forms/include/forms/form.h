@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QFont>
-#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <memory>
@@ -147,8 +146,7 @@ class Form : public QWidget, public Container {
   bool PreviewKeyDown(int& key_code, int shift);
   bool PreviewKeyPress(int& key_ascii);
   bool RunDialogKey(int key_code, const Control* focus);
-  // The control that the form's code last gave the focus (Control::SetFocus).
-  void NoteCodeFocus(QWidget* widget) { code_focus_ = widget; }
+
   void RegisterDialogButton(CommandButton* button, bool is_default, bool on);
   void RaiseActivate();
   void RaiseDeactivate();
@@ -201,10 +199,6 @@ class Form : public QWidget, public Container {
   // A form opens with the focus where its code put it, else in its first
   // control by tab order that can take it.
   void FocusFirstInTabOrder();
-  // Once the window system has activated the opened window (a child's own
-  // activation gives the focus to a control of its choosing), the focus goes
-  // back where the form's code put it, else to the first by tab order.
-  void SettleOpeningFocus();
   void HandleOwnKey(QKeyEvent* event);
   void ApplyBackColor();
 
@@ -233,7 +227,6 @@ class Form : public QWidget, public Container {
   bool unloading_ = false;
   bool active_ = false;
   QEventLoop* modal_loop_ = nullptr;
-  QPointer<QWidget> code_focus_;
 };
 
 }  // namespace brev::forms
