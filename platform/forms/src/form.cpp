@@ -332,7 +332,6 @@ void Form::Show(int modal) {
     if (sub_window_ != nullptr) throw RunTimeError(kErrInvalidCall, "An MDI child form cannot be shown modal");
     setWindowModality(Qt::ApplicationModal);
   }
-  if (opening) FocusFirstInTabOrder();
   window->show();
   if (opening) KeepInsideMainWindow();
   if (sub_window_ == nullptr && pending_geometry_.isValid()) {
@@ -349,6 +348,9 @@ void Form::Show(int modal) {
   }
   // The opener may still move the window once Show returns (a place below
   // the active window): it is kept inside once more when the opening ends.
+  // Activate has had its say; a form whose code chose no control starts in
+  // the first by tab order.
+  if (opening) FocusFirstInTabOrder();
   if (opening) QTimer::singleShot(0, this, [this] { KeepInsideMainWindow(); });
   if (modal != vbModal) return;
 
