@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libxapian-dev  # bench/engine_bench only: the peer of the engine's finds
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core
+  fonts-liberation  # the forms' design faces: Liberation Sans, Serif and Mono have their widths
   libsqlite3-dev sqlite3
   libpq-dev postgresql
   libtiff-dev  # the image control: TIFF pages

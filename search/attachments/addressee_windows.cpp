@@ -27,9 +27,10 @@ AddresseeTabsForm::AddresseeTabsForm(const char* name) : Form(name) {
     forms::Container& page = box.tabs->Page(box.tabs->AddTab(captions[i]));
     box.labels[i] = Add<forms::Label>(i == 0 ? "lblAddress" : "lblOtherAddress", forms::In(page));
     box.labels[i]->SetCaption(label_texts[i]);
-    box.labels[i]->Move(120, 120, 4400, 255);
+    // Placed on the tab control, below its tab strip.
+    box.labels[i]->Move(120, 480, 4400, 255);
     box.txtAddress[i] = Add<forms::MultiLineTextBox>("txtAddress", forms::Member(i, &page));
-    box.txtAddress[i]->Move(120, 420, 4440, 1800);
+    box.txtAddress[i]->Move(120, 780, 4440, 1800);
     box.txtAddress[i]->SetMaxLength(kTextLimit);
   }
 }

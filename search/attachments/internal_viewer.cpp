@@ -747,7 +747,7 @@ void InternalViewer::Mhview1_SearchResult(bool found) {
 
 void InternalViewer::Mhview1_LoadResult(int code) {
   if (code == 0) return;
-  forms::MsgBox("Error " + std::to_string(code) + "loading file " + std::to_string(code), forms::vbCritical);
+  forms::MsgBox("Error " + std::to_string(code) + " loading file " + std::to_string(code), forms::vbCritical);
   view_error_ = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/child_forms.h"
 #include "app/focus_hooks.h"
 #include "core/detail_window_values.h"
 #include "core/pick_values.h"
@@ -35,6 +36,8 @@ SupplementalForm::SupplementalForm() : Form("SupplementalForm") {
 
 void SupplementalForm::Form_Load() {
   app::FocusHooks().HookForm(*this);
+  // A dialog over the window that opened it, not at the screen's corner.
+  app::CentreForm(*this);
   for (size_t i = 0; i < 10; ++i) txtSupplemental[i]->SetText(core::SupplementalMarkings[i]);
 }
 

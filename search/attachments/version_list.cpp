@@ -182,11 +182,19 @@ std::string VersionLine(const VersionEntry& version, bool found, int32_t size) {
 }
 
 void ShowVersionList(int32_t document_no, const AttachmentEntry& attachment, bool whole_entry) {
-  if (whole_entry)
+  if (whole_entry) {
     CurrentAttachment = attachment;
-  else
+    InitVersionControl(document_no, true);
+  } else {
+    // Only the number is known: the rest (the caption's description among
+    // it) comes from the document's attachments as just read, never from
+    // the attachment shown before.
+    CurrentAttachment = AttachmentEntry{};
     CurrentAttachment.attachment_no = attachment.attachment_no;
-  InitVersionControl(document_no, true);
+    InitVersionControl(document_no, true);
+    if (const int16_t index = FindAttachmentEntry(0, attachment.attachment_no); index >= 0)
+      GetAttachmentEntry(0, index, CurrentAttachment);
+  }
   AttachmentContext = kViewingContext;
   if (app::FormAvailable("frmViewer")) app::LoadForm("frmViewer");
   app::NewForm("frmVer").Show(forms::vbModal);

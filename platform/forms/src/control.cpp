@@ -1,5 +1,10 @@
 #include "forms/control.h"
 
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTabWidget>
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDropEvent>
@@ -193,13 +198,36 @@ QWidget* Control::RequireWidget() const {
 int Control::Width() const { return width_; }
 int Control::Height() const { return height_; }
 
+namespace {
+
+// Where a control's surface begins inside its container, in pixels. Controls
+// on a tab control's page are placed relative to the tab control's outer
+// corner (its first row leaves room for the tab strip): the page begins where
+// the style lays out the tab control's contents.
+QPoint SurfaceOrigin(const QWidget& control) {
+  const QWidget* page = control.parentWidget();
+  const QWidget* stack = page != nullptr ? page->parentWidget() : nullptr;
+  const auto* tabs = stack != nullptr ? qobject_cast<const QTabWidget*>(stack->parentWidget()) : nullptr;
+  if (tabs == nullptr || tabs->indexOf(const_cast<QWidget*>(page)) < 0) return {};
+  QStyleOptionTabWidgetFrame frame;
+  frame.initFrom(tabs);
+  frame.rect = tabs->rect();
+  frame.shape = tabs->tabBar()->shape();
+  frame.tabBarSize = tabs->tabBar()->sizeHint();
+  frame.lineWidth = tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs);
+  return tabs->style()->subElementRect(QStyle::SE_TabWidgetTabContents, &frame, tabs).topLeft();
+}
+
+}  // namespace
+
 void Control::Move(int left, int top, int width, int height) {
   QWidget* w = RequireWidget();
   left_ = left;
   top_ = top;
   width_ = width;
   height_ = height;
-  w->setGeometry(Screen::PixelsFromTwipsX(left), Screen::PixelsFromTwipsY(top),
+  const QPoint origin = SurfaceOrigin(*w);
+  w->setGeometry(Screen::PixelsFromTwipsX(left) - origin.x(), Screen::PixelsFromTwipsY(top) - origin.y(),
                  Screen::PixelsFromTwipsX(width), Screen::PixelsFromTwipsY(height));
 }
 

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPointer>
+#include <QSpacerItem>
 #include <QUrl>
 
 #include <charconv>
@@ -51,6 +54,18 @@ QMessageBox::StandardButton ButtonOf(int answer) {
 
 QWidget* DialogParent() { return QApplication::activeWindow(); }
 
+// A box as narrow as a short prompt would cut its own title down to a few
+// letters: it is made wide enough for the title beside the title bar's
+// icon and buttons (a message box takes no minimum width of its own).
+void KeepTitleShown(QMessageBox& box) {
+  constexpr int kTitleBarRoom = 120;
+  const int width = QFontMetrics(QApplication::font()).horizontalAdvance(box.windowTitle());
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  grid->addItem(new QSpacerItem(width + kTitleBarRoom, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
+                0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 std::string QtNameFilters(const std::string& filter) {
@@ -70,6 +85,7 @@ int DesktopUiServices::MsgBox(const std::string& prompt, int buttons, const std:
   std::vector<int> answers = AnswersOfButtons(buttons);
   for (int answer : answers) box.addButton(ButtonOf(answer));
   box.setDefaultButton(ButtonOf(DefaultAnswer(buttons)));
+  KeepTitleShown(box);
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
   for (int answer : answers)

@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPalette>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -21,6 +22,7 @@
 #include "forms/window_handle.h"
 #include "focus_validation.h"
 #include "font_fallback.h"
+#include "mdi_arrangement.h"
 #include "pointer_shape.h"
 
 namespace brev::forms {
@@ -42,9 +44,24 @@ struct FlagGuard {
   ~FlagGuard() { flag = false; }
 };
 
+// The selection of a list in a window that is not the active one shows in
+// the style's pale inactive highlight: its text keeps the window text colour
+// (the style's white highlighted text would vanish on it).
+void UseReadableInactiveSelection() {
+  static const bool done = [] {
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
+    QApplication::setPalette(palette);
+    return true;
+  }();
+  (void)done;
+}
+
 }  // namespace
 
 Form::Form(std::string name) : name_(std::move(name)) {
+  UseDesignFonts();
+  UseReadableInactiveSelection();
   setObjectName(QString::fromLatin1(name_.c_str()));
   handle_ = NewWindowHandle(this);
   layout_ = new QVBoxLayout(this);
@@ -161,7 +178,7 @@ void Form::Move(int left, int top, int width, int height) {
   QRect outer(Screen::PixelsFromTwipsX(left), Screen::PixelsFromTwipsY(top), Screen::PixelsFromTwipsX(width),
               Screen::PixelsFromTwipsY(height));
   // A fixed border keeps the size the code gives it.
-  const bool fixed = border_style_ != vbSizable && border_style_ != vbSizableToolWindow;
+  const bool fixed = !SizableBorder();
   if (fixed) {
     Window()->setMinimumSize(0, 0);
     Window()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -278,8 +295,7 @@ void Form::ApplyWindowFrame() {
     }
   }
   window->setWindowFlags(flags);
-  const bool sizable = border_style_ == vbSizable || border_style_ == vbSizableToolWindow;
-  if (sizable) {
+  if (SizableBorder()) {
     window->setMinimumSize(0, 0);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   } else {
@@ -310,12 +326,14 @@ void Form::RunLoad() {
 void Form::Show(int modal) {
   if (!loaded_) return;
   QWidget* window = Window();
+  const bool opening = !window->isVisible();
   if (modal == vbModal) {
     if (modal_loop_ != nullptr) return;
     if (sub_window_ != nullptr) throw RunTimeError(kErrInvalidCall, "An MDI child form cannot be shown modal");
     setWindowModality(Qt::ApplicationModal);
   }
   window->show();
+  if (opening) KeepInsideMainWindow();
   if (sub_window_ == nullptr && pending_geometry_.isValid()) {
     QRect outer = pending_geometry_;
     pending_geometry_ = QRect();
@@ -328,6 +346,12 @@ void Form::Show(int modal) {
   } else {
     activateWindow();
   }
+  // The opener may still move the window once Show returns (a place below
+  // the active window): it is kept inside once more when the opening ends.
+  // Activate has had its say; a form whose code chose no control starts in
+  // the first by tab order.
+  if (opening) FocusFirstInTabOrder();
+  if (opening) QTimer::singleShot(0, this, [this] { KeepInsideMainWindow(); });
   if (modal != vbModal) return;
 
   QEventLoop loop;
@@ -342,6 +366,13 @@ void Form::Show(int modal) {
   setWindowModality(Qt::NonModal);
   // An unload inside the modal loop left the deletion to here.
   if (!loaded_) Window()->deleteLater();
+}
+
+void Form::KeepInsideMainWindow() {
+  MdiForm* main = Forms().MdiMain();
+  if (sub_window_ == nullptr || main == nullptr || !main->isVisible()) return;
+  const QSize room = main->ClientSize();
+  if (!room.isEmpty()) sub_window_->setGeometry(KeptInside(sub_window_->geometry(), room));
 }
 
 void Form::Hide() {

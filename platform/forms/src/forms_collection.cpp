@@ -7,6 +7,7 @@
 
 #include "forms/run_time_error.h"
 #include "forms/text1252.h"
+#include "mdi_arrangement.h"
 
 namespace brev::forms {
 
@@ -46,11 +47,37 @@ Form* MdiForm::ActiveForm() const {
   return window != nullptr ? dynamic_cast<Form*>(window->widget()) : nullptr;
 }
 
+QSize MdiForm::ClientSize() const { return area_->viewport()->size(); }
+
 void MdiForm::Arrange(int arrangement) {
-  if (arrangement == vbCascade)
-    area_->cascadeSubWindows();
-  else
-    area_->tileSubWindows();
+  // Cascade and tiles place the open windows, Arrange Icons the minimised
+  // ones; each window keeps its stacking order, the active one on top.
+  const bool icons = arrangement == vbArrangeIcons;
+  std::vector<QMdiSubWindow*> windows;
+  std::vector<ChildPlace> children;
+  for (QMdiSubWindow* window : area_->subWindowList(QMdiArea::StackingOrder)) {
+    if (!window->isVisible() || window->isMinimized() != icons) continue;
+    if (window->isMaximized()) window->showNormal();
+    const auto* form = dynamic_cast<const Form*>(window->widget());
+    windows.push_back(window);
+    children.push_back({window->geometry(), form == nullptr || form->SizableBorder()});
+  }
+  const QSize room = ClientSize();
+  std::vector<QRect> places;
+  if (icons) {
+    int left = 0;
+    for (const ChildPlace& child : children) {
+      places.emplace_back(QPoint(left, room.height() - child.rect.height()), child.rect.size());
+      left += child.rect.width();
+    }
+  } else if (arrangement == vbCascade) {
+    // One step is the height of a title bar, so that every title shows.
+    const int step = windows.empty() ? 0 : windows.front()->widget()->mapTo(windows.front(), QPoint(0, 0)).y();
+    places = CascadePlaces(children, room, std::max(step, 1));
+  } else {
+    places = TilePlaces(children, room, arrangement == vbTileVertical);
+  }
+  for (size_t i = 0; i < windows.size(); ++i) windows[i]->setGeometry(places[i]);
 }
 
 // ---- FormsCollection ----

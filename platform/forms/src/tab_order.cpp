@@ -24,6 +24,24 @@ std::vector<Control*> TabOrdered(Form& form) {
 
 }  // namespace
 
+namespace {
+
+bool TakesFocus(const Form& form, const QWidget& widget) {
+  return (widget.focusPolicy() & Qt::TabFocus) && widget.isVisibleTo(&form) && widget.isEnabledTo(&form);
+}
+
+}  // namespace
+
+void Form::FocusFirstInTabOrder() {
+  if (focusWidget() != nullptr) return;  // the form's code has chosen
+  for (Control* control : TabOrdered(*this)) {
+    if (control->TabStop() && TakesFocus(*this, *control->Widget())) {
+      control->Widget()->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
 int Control::TabIndex() const {
   if (tab_index_ >= 0) return tab_index_;
   int place = 0;

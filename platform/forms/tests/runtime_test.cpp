@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -379,6 +380,104 @@ TEST(MdiChildren, ShowInsideTheMainWindowAndActivateInTurn) {
   EXPECT_TRUE(main.Unload());
   EXPECT_EQ(log, (std::vector<std::string>{"two QueryUnload 4", "two Unload", "one QueryUnload 4", "one Unload"}));
   EXPECT_EQ(Forms().Count(), 0);
+}
+
+// A child opens inside the main window's client area, and the Windows
+// menu's arrangements keep a fixed border's size and every title bar inside.
+TEST(MdiChildren, OpenInsideTheClientAreaAndArrangingKeepsFixedSizes) {
+  Harness h;
+  struct Main : MdiForm {
+    Main() : MdiForm("SearchMenu") {}
+  };
+  struct Child : Form {
+    Child(std::string name, int border) : Form(std::move(name)) {
+      SetMdiChild(true);
+      SetBorderStyle(border);
+    }
+  };
+  auto& main = h.Load<Main>();
+  main.Move(0, 0, 12000, 9000);
+  main.Show();
+  h.Process();
+  const QSize room = main.ClientSize();
+  const QRect client(QPoint(0, 0), room);
+  auto& fixed = h.Load<Child>("fixed", vbFixedSingle);
+  fixed.Move(9000, 7000, 4500, 3000);  // the design's place runs past the right and bottom edges
+  fixed.Show();
+  auto& sizable = h.Load<Child>("sizable", vbSizable);
+  sizable.Move(-600, 300, 3000, 2000);
+  sizable.Show();
+  auto& wide = h.Load<Child>("wide", vbFixedDialog);
+  wide.Move(3000, 3000, 30000, 2000);  // wider than the main window: its left edge shows
+  wide.Show();
+  h.Process();
+  for (Form* form : {static_cast<Form*>(&fixed), static_cast<Form*>(&sizable)}) {
+    SCOPED_TRACE(form->Name());
+    EXPECT_TRUE(client.contains(form->Window()->geometry())) << room.width() << "x" << room.height();
+  }
+  EXPECT_EQ(fixed.Width(), 4500);
+  EXPECT_EQ(fixed.Height(), 3000);
+  EXPECT_EQ(sizable.Top(), 300) << "a place inside stays";
+  EXPECT_EQ(wide.Left(), 0);
+  EXPECT_EQ(wide.Top(), 3000);
+  wide.Unload();
+
+  const QSize fixed_size = fixed.Window()->size(), sizable_size = sizable.Window()->size();
+  sizable.BringToFront();
+  main.Arrange(vbCascade);
+  h.Process();
+  EXPECT_EQ(fixed.Window()->size(), fixed_size);
+  EXPECT_EQ(sizable.Window()->size(), sizable_size) << "cascade keeps every size";
+  EXPECT_EQ(fixed.Window()->pos(), QPoint(0, 0));
+  EXPECT_GT(sizable.Top(), fixed.Top()) << "the one on top one title bar below";
+  EXPECT_EQ(sizable.Window()->x(), sizable.Window()->y());
+  for (int arrangement : {vbTileHorizontal, vbTileVertical}) {
+    SCOPED_TRACE(arrangement);
+    main.Arrange(arrangement);
+    h.Process();
+    EXPECT_EQ(fixed.Window()->size(), fixed_size);
+    for (Form* form : {static_cast<Form*>(&fixed), static_cast<Form*>(&sizable)})
+      EXPECT_TRUE(client.contains(form->Window()->geometry().topLeft())) << form->Name();
+  }
+  EXPECT_EQ(sizable.Window()->height(), room.height()) << "a sizable window fills its tile";
+  EXPECT_EQ(sizable.Window()->width(), room.width() / 2);
+}
+
+// A child window opens with the focus where its Activate put it.
+TEST(Focus, AChildOpensWithTheFocusWhereItsActivatePutIt) {
+  Harness h;
+  struct Main : MdiForm {
+    Main() : MdiForm("SearchMenu") {}
+  };
+  struct Child : Form {
+    explicit Child(bool put) : Form("child"), put_(put) {
+      SetMdiChild(true);
+      Move(0, 0, 4500, 3000);
+      author = Add<TextBox>("author");
+      author->Move(120, 600, 1500, 300);
+      hidden = Add<TextBox>("hidden");
+      hidden->SetVisible(false);
+      phrase = Add<TextBox>("phrase");
+      phrase->Move(120, 120, 1500, 300);
+      hidden->SetTabIndex(0);
+      phrase->SetTabIndex(1);
+    }
+    TextBox *author, *hidden, *phrase;
+    bool put_;
+
+   protected:
+    void Form_Activate() override {
+      if (put_) author->SetFocus();
+    }
+  };
+  auto& main = h.Load<Main>();
+  main.Move(0, 0, 12000, 9000);
+  main.Show();
+  h.Process();
+  auto& child = h.Load<Child>(true);
+  child.Show();
+  h.Process();
+  EXPECT_EQ(QApplication::focusWidget(), child.author->Widget());
 }
 
 TEST(Focus, TheFormGetsItsOwnGotFocusOnlyWhenItselfTakesTheFocus) {

@@ -21,6 +21,12 @@ void RegisterForm(const std::string& name, FormLoader loader) { Registry()[Key(n
 void UnregisterForm(const std::string& name) { Registry().erase(Key(name)); }
 bool FormAvailable(std::string_view name) { return Registry().count(Key(name)) != 0; }
 
+std::vector<std::string> AvailableFormNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : Registry()) names.push_back(entry.first);
+  return names;
+}
+
 forms::Form* LoadedForm(std::string_view name) {
   forms::Form* form = forms::Forms().FindByName(name);
   return form != nullptr && form->IsLoaded() ? form : nullptr;

@@ -330,7 +330,7 @@ TEST_F(ViewerTest, ADocumentThatCannotBeReadIsReportedAndSaveAsCopiesTheFile) {
   CurrentComponent.stored_name = "00000001\\00000009.DOC";
   CurrentComponent.file_type = 5;
   InternalViewer& viewer = Open();
-  EXPECT_THAT(Shown(), ElementsAre("Error 1loading file 1"));
+  EXPECT_THAT(Shown(), ElementsAre("Error 1 loading file 1"));
   viewer.Unload();
 
   testsupport::WriteFileBytes(C("IMAGES/00000001/00000002.DOC"), "letter");

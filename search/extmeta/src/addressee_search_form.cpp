@@ -69,8 +69,9 @@ AddresseeSearchForm::AddresseeSearchForm() : Form("frmAddresseeSearch") {
 
 void AddresseeSearchForm::Form_Load() {
   app::FocusHooks().HookForm(*this);
-  Show();
+  // The focus is chosen before the window shows: its activation keeps it.
   Text1[0]->SetFocus();
+  Show();
   Option1[0]->SetValue(true);
   Option1[3]->SetValue(true);
   connection_ = app::NextFormConnection;

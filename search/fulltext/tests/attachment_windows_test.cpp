@@ -281,7 +281,8 @@ TEST_F(AttachmentWindows, DetailsAndVersionsOpenOnTheRowsAttachment) {
     seen = true;
     EXPECT_FALSE(results->Enabled());
     EXPECT_EQ(attachments::CurrentAttachment.attachment_no, 1);
-    EXPECT_EQ(attachments::CurrentAttachment.description, "kept") << "only the number is set";
+    EXPECT_EQ(attachments::CurrentAttachment.description, "Letter")
+        << "the window's caption names this attachment, never the one shown before";
     EXPECT_EQ(attachments::AttachmentContext, 4);
     EXPECT_EQ(attachments::CurrentDocumentNo, document.internal_no);
     EXPECT_EQ(attachments::EntryCount[attachments::kVersionTable][0], 3);

@@ -71,7 +71,7 @@ GlobalSearchForm::GlobalSearchForm() : Form("GlobalSearch") {
   DbList->Move(120, 330, 4020, 1035);
   chkAll = Add<forms::CheckBox>("chkAll", forms::In(*Frame2));
   chkAll->SetCaption("All Databases");
-  chkAll->Move(2880, 1440, 1275, 225);
+  chkAll->Move(2820, 1440, 1335, 225);
   TitleLine1 = Add<forms::MultiLineTextBox>("TitleLine1");
   TitleLine1->Move(3060, 5370, 1755, 315);
   TitleLine1->SetVisible(false);

@@ -110,6 +110,7 @@ class Form : public QWidget, public Container {
   // The window frame: border style, control box (the close button and
   // system menu), minimise and maximise buttons. Fixed borders keep the size.
   int BorderStyle() const { return border_style_; }
+  bool SizableBorder() const { return border_style_ == vbSizable || border_style_ == vbSizableToolWindow; }
   void SetBorderStyle(int style);
   void SetControlBox(bool on);
   void SetMinButton(bool on);
@@ -145,6 +146,7 @@ class Form : public QWidget, public Container {
   bool PreviewKeyDown(int& key_code, int shift);
   bool PreviewKeyPress(int& key_ascii);
   bool RunDialogKey(int key_code, const Control* focus);
+
   void RegisterDialogButton(CommandButton* button, bool is_default, bool on);
   void RaiseActivate();
   void RaiseDeactivate();
@@ -192,6 +194,11 @@ class Form : public QWidget, public Container {
   QMenuBar* MenuBar();
   QRect OuterRect() const;
   void ApplyWindowFrame();
+  // A child window opens inside the main window's client area where it fits.
+  void KeepInsideMainWindow();
+  // A form opens with the focus where its code put it, else in its first
+  // control by tab order that can take it.
+  void FocusFirstInTabOrder();
   void HandleOwnKey(QKeyEvent* event);
   void ApplyBackColor();
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -26,7 +27,11 @@ class MdiForm : public Form {
   QMdiArea* Area() const { return area_; }
   // The active child form, or nullptr.
   Form* ActiveForm() const;
+  // Cascade, tiles (vbTileHorizontal: one above the other) or the minimised
+  // windows in a row at the bottom. Windows keep a fixed border's size.
   void Arrange(int arrangement);
+  // The room its child windows have, in pixels.
+  QSize ClientSize() const;
 
  private:
   QMdiArea* area_;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "forms/form.h"
 
@@ -34,6 +35,8 @@ class AcceptsDirInfo {
 void RegisterForm(const std::string& name, FormLoader loader);
 void UnregisterForm(const std::string& name);
 bool FormAvailable(std::string_view name);
+// The design names of every registered form, in the order of their names.
+std::vector<std::string> AvailableFormNames();
 // The loaded form of that name, else a newly loaded one. Throws
 // forms::RunTimeError when the form is not registered.
 forms::Form& LoadForm(std::string_view name);

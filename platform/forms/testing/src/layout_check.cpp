@@ -1,0 +1,189 @@
+#include "forms/testing/layout_check.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <map>
+
+#include "forms/text1252.h"
+
+namespace brev::forms::testing {
+
+namespace {
+
+// Pixels a text or control may run over before it counts as cut: the
+// rounding of twips and of the window frame's borders.
+constexpr int kSlack = 2;
+
+std::string NameOf(const Form& form, const Control& control) {
+  std::string name = form.Name() + "." + control.Name();
+  if (control.Index()) name += "(" + std::to_string(*control.Index()) + ")";
+  return name;
+}
+
+std::string Quoted(const QString& text) { return "\"" + FromQt(text) + "\""; }
+
+QString WithoutAccessMarks(QString text) {
+  text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+  text.remove(QLatin1Char('&'));
+  text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+  return text;
+}
+
+// The widest line of the text in the widget's font.
+int TextWidth(const QWidget& widget, const QString& text) {
+  const QFontMetrics metrics(widget.font());
+  int widest = 0;
+  for (const QString& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, metrics.horizontalAdvance(line));
+  return widest;
+}
+
+// What the text needs beside what the control gives it, or 0 when it fits.
+struct Need {
+  int needed = 0;
+  int given = 0;
+};
+
+Need LabelNeed(const QLabel& label) {
+  const QString text = label.text();
+  if (text.trimmed().isEmpty()) return {};
+  const QRect room = label.contentsRect();
+  if (label.wordWrap()) {
+    const QFontMetrics metrics(label.font());
+    const int height = metrics.boundingRect(room, Qt::TextWordWrap | static_cast<int>(label.alignment()), text).height();
+    return {height, room.height()};
+  }
+  return {TextWidth(label, text), room.width()};
+}
+
+Need ButtonNeed(const QAbstractButton& button) {
+  const QString text = WithoutAccessMarks(button.text());
+  if (text.trimmed().isEmpty()) return {};
+  const QStyle& style = *button.style();
+  int frame = 0;
+  if (qobject_cast<const QCheckBox*>(&button) != nullptr)
+    frame = style.pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &button) +
+            style.pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &button);
+  else if (qobject_cast<const QRadioButton*>(&button) != nullptr)
+    frame = style.pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, &button) +
+            style.pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, &button);
+  else
+    frame = 2 * style.pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button);
+  return {TextWidth(button, text) + frame, button.width()};
+}
+
+Need FrameNeed(const QGroupBox& box) {
+  const QString text = WithoutAccessMarks(box.title());
+  if (text.trimmed().isEmpty()) return {};
+  return {TextWidth(box, text) + 8, box.width()};
+}
+
+void CheckText(const Form& form, const Control& control, std::vector<std::string>& offences) {
+  const QWidget& widget = *control.Widget();
+  Need need;
+  QString text;
+  if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+    need = LabelNeed(*label);
+    text = label->text();
+  } else if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
+    need = ButtonNeed(*button);
+    text = button->text();
+  } else if (const auto* box = qobject_cast<const QGroupBox*>(&widget)) {
+    need = FrameNeed(*box);
+    text = box->title();
+  } else if (const auto* tree = qobject_cast<const QTreeWidget*>(&widget)) {
+    const QHeaderView& header = *tree->header();
+    if (tree->isHeaderHidden() || tree->headerItem() == nullptr) return;
+    const int margin = 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    for (int column = 0; column < tree->columnCount(); ++column) {
+      const int width = header.sectionSize(column);
+      const QString heading = tree->headerItem()->text(column);
+      // A column shut to nothing is hidden by design.
+      if (header.isSectionHidden(column) || width <= 0 || heading.trimmed().isEmpty()) continue;
+      const int needed = TextWidth(header, heading) + margin;
+      if (needed > width + kSlack)
+        offences.push_back(NameOf(form, control) + ": heading " + Quoted(heading) + " needs " + std::to_string(needed) +
+                           " px, column " + std::to_string(column + 1) + " has " + std::to_string(width));
+    }
+    return;
+  }
+  if (need.needed > need.given + kSlack)
+    offences.push_back(NameOf(form, control) + ": text " + Quoted(text) + " needs " + std::to_string(need.needed) +
+                       " px, has " + std::to_string(need.given));
+}
+
+bool Transparent(const QWidget& widget) {
+  return qobject_cast<const QLabel*>(&widget) != nullptr && !widget.autoFillBackground();
+}
+
+// What a control shows: a label its text, as it is aligned in the label;
+// any other control its whole place.
+QRect ShownPart(const QWidget& widget) {
+  const auto* label = qobject_cast<const QLabel*>(&widget);
+  if (label == nullptr || label->text().isEmpty()) return widget.geometry();
+  const QFontMetrics metrics(label->font());
+  const QRect text = QStyle::alignedRect(Qt::LeftToRight, label->alignment(),
+                                         metrics.boundingRect(label->contentsRect(), static_cast<int>(label->alignment()) |
+                                                              (label->wordWrap() ? Qt::TextWordWrap : 0), label->text()).size(),
+                                         label->contentsRect());
+  return text.translated(widget.pos()).intersected(widget.geometry());
+}
+
+}  // namespace
+
+std::vector<std::string> LayoutOffences(Form& form) {
+  std::vector<std::string> offences;
+  std::map<const QWidget*, const Control*> shown;
+  for (const Control* control : form.Controls()) {
+    const QWidget* widget = control->Widget();
+    if (widget == nullptr || !widget->isVisibleTo(&form) || widget->parentWidget() == nullptr) continue;
+    shown[widget] = control;
+  }
+  for (const auto& [widget, control] : shown) {
+    const QWidget& container = *widget->parentWidget();
+    const QRect place = widget->geometry();
+    // A control wholly beyond its container's edge is put out of sight by
+    // the design (a collapsed frame, a short stage of the window).
+    if (!container.rect().intersects(place)) continue;
+    CheckText(form, *control, offences);
+    if (!container.rect().adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(place))
+      offences.push_back(NameOf(form, *control) + ": lies partly outside its container (" + std::to_string(place.x()) +
+                         "," + std::to_string(place.y()) + " " + std::to_string(place.width()) + "x" +
+                         std::to_string(place.height()) + " in " + std::to_string(container.width()) + "x" +
+                         std::to_string(container.height()) + ")");
+  }
+  // Siblings later in their container's list are drawn over the earlier
+  // ones. Over a container, only its own shown controls count as hidden: a
+  // check box on a frame's edge is the frame's caption.
+  for (const auto& [widget, control] : shown) {
+    const QObjectList& siblings = widget->parentWidget()->children();
+    const auto below = siblings.indexOf(const_cast<QWidget*>(widget));
+    for (auto i = below + 1; i < siblings.size(); ++i) {
+      const auto* upper = qobject_cast<const QWidget*>(siblings[i]);
+      auto found = shown.find(upper);
+      if (found == shown.end() || Transparent(*upper)) continue;
+      std::vector<std::pair<const QWidget*, QRect>> hidden;
+      for (const auto& [inner, inner_control] : shown)
+        if (inner->parentWidget() == widget) hidden.emplace_back(inner, inner->geometry().translated(widget->pos()));
+      if (hidden.empty()) hidden.emplace_back(widget, ShownPart(*widget));
+      for (const auto& [lower, rect] : hidden) {
+        const QRect covered = rect.intersected(upper->geometry());
+        if (covered.width() > 2 * kSlack && covered.height() > 2 * kSlack)
+          offences.push_back(NameOf(form, *found->second) + ": covers " + NameOf(form, *shown.at(lower)));
+      }
+    }
+  }
+  std::sort(offences.begin(), offences.end());
+  return offences;
+}
+
+}  // namespace brev::forms::testing
