@@ -207,7 +207,7 @@ AboutForm::AboutForm() : Form("Brevabout") {
   Move(0, 0, 5745, 6435);
   imgTitle = Add<forms::Image>("imgTitle");
   imgTitle->SetPicture(":/launcher/about_title.png");
-  imgTitle->Move(0, 0, 5745, 750);
+  imgTitle->Move(0, 0, 5685, 750);
   lblVersion = Add<forms::Label>("lblVersion");
   lblVersion->SetFontName("Arial");
   lblVersion->SetFontSize(12);

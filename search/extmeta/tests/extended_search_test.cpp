@@ -488,6 +488,12 @@ TEST_F(ExtendedSearchTest, FolderListPageKeysActAsNextAndPrev) {
   EXPECT_TRUE(std::any_of(trace.begin(), trace.end(),
                           [](const std::string& line) { return line.find("Internal Number = ") != std::string::npos; }))
       << "each folder the page fill reads";
+  // The sample's folders fill less than a page of the design font: a larger
+  // font makes the page hold fewer rows than there are folders.
+  ASSERT_FALSE(folders.Nxt->Enabled()) << "one page";
+  folders.List->SetFontSize(3 * folders.List->FontSize());
+  folders.Move(folders.Left(), folders.Top(), folders.Width() + 15, folders.Height());
+  h_.Process();
   ASSERT_TRUE(folders.Nxt->Enabled()) << "more than one page";
   folders.List->SetSelectedItem(1);
   h_.Key(folders, folders.List->Name(), Qt::Key_PageDown);

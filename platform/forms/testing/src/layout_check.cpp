@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 
+#include "forms/container_controls.h"
 #include "forms/text1252.h"
 
 namespace brev::forms::testing {
@@ -138,6 +139,13 @@ QRect ShownPart(const QWidget& widget) {
   return text.translated(widget.pos()).intersected(widget.geometry());
 }
 
+// A picture that fills its whole container is the window's backdrop: the
+// controls drawn over it hide nothing, and its edge may run past the frame.
+bool Backdrop(const Control& control) {
+  const QWidget& widget = *control.Widget();
+  return dynamic_cast<const Image*>(&control) != nullptr && widget.geometry().contains(widget.parentWidget()->rect());
+}
+
 }  // namespace
 
 std::vector<std::string> LayoutOffences(Form& form) {
@@ -153,7 +161,7 @@ std::vector<std::string> LayoutOffences(Form& form) {
     const QRect place = widget->geometry();
     // A control wholly beyond its container's edge is put out of sight by
     // the design (a collapsed frame, a short stage of the window).
-    if (!container.rect().intersects(place)) continue;
+    if (!container.rect().intersects(place) || Backdrop(*control)) continue;
     CheckText(form, *control, offences);
     if (!container.rect().adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(place))
       offences.push_back(NameOf(form, *control) + ": lies partly outside its container (" + std::to_string(place.x()) +
@@ -176,6 +184,7 @@ std::vector<std::string> LayoutOffences(Form& form) {
         if (inner->parentWidget() == widget) hidden.emplace_back(inner, inner->geometry().translated(widget->pos()));
       if (hidden.empty()) hidden.emplace_back(widget, ShownPart(*widget));
       for (const auto& [lower, rect] : hidden) {
+        if (Backdrop(*shown.at(lower))) continue;
         const QRect covered = rect.intersected(upper->geometry());
         if (covered.width() > 2 * kSlack && covered.height() > 2 * kSlack)
           offences.push_back(NameOf(form, *found->second) + ": covers " + NameOf(form, *shown.at(lower)));
