@@ -182,9 +182,21 @@ class WordIndex {
       index_search(text.data(), 1, q.phrase);
     }
     if (q.join) q.join();
+    // The reads share one snapshot between the list's redraws: after each
+    // row shown and each 10th record eliminated the snapshot is let go.
     std::vector<int32_t> rows;
-    for (int32_t r = 0; rows.size() < limit && index_next(&r) == 0;)
-      if (read_and_check(r)) rows.push_back(r);
+    int32_t eliminated = 0;
+    bool grouped = false;
+    for (int32_t r = 0; rows.size() < limit && index_next(&r) == 0;) {
+      if (!grouped) grouped = io_readGroup(handle_, 1) == IO_OK;
+      const bool passes = read_and_check(r);
+      if (passes) rows.push_back(r);
+      if (grouped && (passes || ++eliminated % 10 == 0)) {
+        io_readGroup(handle_, 0);
+        grouped = false;
+      }
+    }
+    if (grouped) io_readGroup(handle_, 0);
     return rows;
   }
 

@@ -202,6 +202,11 @@ void db_io_delete(int file_number) { db_io_erc = OnBlock(file_number, io_delete)
 void db_io_suppress_on(int16_t code) { io_suppress(code, 1); }
 void db_io_suppress_off(int16_t code) { db_io_erc = io_suppress(code, 0); }
 
+ReadGroupHeld::ReadGroupHeld(int file_number) : connection_(Fcb(file_number).connection) {
+  io_readGroup(connection_, 1);
+}
+ReadGroupHeld::~ReadGroupHeld() { io_readGroup(connection_, 0); }
+
 int16_t db_io_startClock() {
   g_io_clock_flag = 0;
   return io_startClock();

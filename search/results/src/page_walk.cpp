@@ -7,6 +7,7 @@
 #include "core/dates.h"
 #include "core/index_query.h"
 #include "core/locations.h"
+#include "core/record_layer.h"
 #include "core/texts.h"
 #include "results/restriction_filter.h"
 
@@ -96,17 +97,24 @@ PageFill PageWalk::Fill(int32_t& start, int16_t rows_per_page, const WalkHooks& 
   // The rows of one page look each category term up once.
   std::map<std::string, std::string> category_ids;
   row_options_.category_ids = &category_ids;
-  // The records' tests and rows read the date format once between the
-  // caller's hooks: it is let go before any hook runs, so no events run while
-  // it is held and a change made meanwhile is read.
+  // Between the caller's hooks the records' tests and rows read the date
+  // format once, and their reads share one snapshot of the database: both
+  // are let go before any hook runs, so no events run while they are held
+  // and a change made meanwhile is seen.
   std::optional<core::ShortDateFormatHeld> date_format;
-  auto hold_date_format = [&] {
+  std::optional<core::ReadGroupHeld> reads;
+  auto hold_between_hooks = [&] {
     if (!date_format) date_format.emplace();
+    if (!reads) reads.emplace(ListFileOf(kind_));
+  };
+  auto let_go = [&] {
+    reads.reset();
+    date_format.reset();
   };
   // The next passing hit into `number` (0 at the end); false when the walk must end.
   auto find_next = [&]() -> bool {
     while (Advance(number)) {
-      hold_date_format();
+      hold_between_hooks();
       const int16_t result = TestCandidate(number);
       if (result > 0) return true;
       if (result < 0) {
@@ -115,7 +123,7 @@ PageFill PageWalk::Fill(int32_t& start, int16_t rows_per_page, const WalkHooks& 
       }
       ++fill.eliminated;
       if (fill.eliminated % kYieldEvery == 0 && hooks.yield) {
-        date_format.reset();
+        let_go();
         if (!hooks.yield()) {
           fill.stopped = true;
           number = 0;
@@ -127,17 +135,17 @@ PageFill PageWalk::Fill(int32_t& start, int16_t rows_per_page, const WalkHooks& 
   };
   bool going = find_next();
   while (going && number > 0 && fill.rows < rows_per_page) {
-    hold_date_format();
+    hold_between_hooks();
     fill.cells.push_back(RowCells(kind_, row_options_));
     fill.keys.push_back(number);
     ++fill.rows;
     if (hooks.row_added) {
-      date_format.reset();
+      let_go();
       hooks.row_added(number, fill.cells.back());
     }
     going = find_next();
     if (going && hooks.stop_requested) {
-      date_format.reset();
+      let_go();
       if (hooks.stop_requested()) {
         fill.stopped = true;
         going = false;

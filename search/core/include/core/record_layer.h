@@ -69,6 +69,21 @@ void db_io_write(int file_number);
 void db_io_rewrite(int file_number);  // always unlocks afterwards
 void db_io_unlock(int file_number);
 void db_io_delete(int file_number);
+// While one lives, the reads through file `file_number`'s connection share
+// one snapshot of its database (io_readGroup), so that a run of short reads
+// costs the back end one read transaction. A write ends the snapshot first;
+// keep it around work that runs no events, so that no other form's reads
+// wait on a snapshot held across them. Groups nest.
+class ReadGroupHeld {
+ public:
+  explicit ReadGroupHeld(int file_number);
+  ~ReadGroupHeld();
+  ReadGroupHeld(const ReadGroupHeld&) = delete;
+  ReadGroupHeld& operator=(const ReadGroupHeld&) = delete;
+
+ private:
+  int16_t connection_;
+};
 void db_io_suppress_on(int16_t code);
 void db_io_suppress_off(int16_t code);
 
