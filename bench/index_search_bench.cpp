@@ -5,9 +5,10 @@
 //
 // The word index's answer is what a result list shows: the search lines,
 // then every candidate of index_next read from the DOCS file by its internal
-// number (key 1, as the documents list reads it) and re-checked with
-// index_check against the record's abstract. Its rows must equal FTS5's rows
-// for every query at every size, else the run says so and fails.
+// number (key 1, as the documents list reads it, the reads sharing one
+// snapshot between the list's redraws) and re-checked with index_check
+// against the record's abstract. Its rows must equal FTS5's rows for every
+// query at every size, else the run says so and fails.
 //
 // Timed, each side in turn and the median of its runs:
 // - the first page: the first 10 verified records, against FTS5's first 10
