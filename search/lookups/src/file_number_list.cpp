@@ -5,7 +5,6 @@
 
 #include "app/child_forms.h"
 #include "app/detail_opener.h"
-#include "app/focus_hooks.h"
 #include "app/launcher_link.h"
 #include "app/program_state.h"
 #include "app/search_menu.h"
@@ -32,8 +31,9 @@ namespace brev::lookups {
 namespace {
 
 constexpr int kDesignWidth = 8505, kDesignHeight = 4350;
-constexpr int kRekeyMilliseconds = 700;
-constexpr int16_t kGrid = 0;
+
+const KeyedPickListSpec kSpec{"FileNumberList", "FNUMLIST", "lsvTable", {120, 840, 6600, 3000}, "OK", "CANCEL", "Prv",
+                              "&PrvPage", "Nxt", "&NxtPage", kFileNumberLastColumn, "File", 3, 0, 700};
 
 std::string FileCaption(int entry) {
   return static_cast<size_t>(entry) < core::FileCaptions.size() ? core::FileCaptions[static_cast<size_t>(entry)] : "";
@@ -48,10 +48,8 @@ std::string PartAsNumber(const std::string& part) {
 
 }  // namespace
 
-FileNumberList::FileNumberList() : PickListForm("FileNumberList") {
-  SetTag("FileNumberList");
+FileNumberList::FileNumberList() : KeyedPickList(kSpec) {
   SetCaption("Select / Enter File Folder Number");
-  SetMdiChild(true);
   SetKeyPreview(true);
   Move(0, 0, kDesignWidth, kDesignHeight);
   Label1 = Add<forms::Label>("Label1");
@@ -67,56 +65,32 @@ FileNumberList::FileNumberList() : PickListForm("FileNumberList") {
   file_no->Move(120, 400, 2700, 315);
   file_part_no = Add<forms::TextBox>("file_part_no");
   file_part_no->Move(3000, 400, 855, 315);
-  lsvTable = Add<forms::ListView>("lsvTable");
-  lsvTable->SetFullRowSelect(true);
-  lsvTable->Move(120, 840, 6600, 3000);
-  const ButtonColumn buttons = AddButtonColumn("OK", "CANCEL", "Prv", "&PrvPage", "Nxt", "&NxtPage");
-  OK = buttons.ok;
-  CANCEL = buttons.cancel;
-  Prv = buttons.previous;
-  up = buttons.up;
-  down = buttons.down;
-  Nxt = buttons.next;
-  Timer1 = Add<forms::Timer>("Timer1");
-  Timer1->SetEnabled(false);
+  AddPickList({lsvTable, OK, CANCEL, Prv, up, down, Nxt, Timer1});
 
   file_no->Change.Connect([this] { file_no_Change(); });
   file_no->LostFocus.Connect([this] { FNOLST_file_no_LostFocus(); });
-  file_part_no->Change.Connect([this] { FileListPartChanged(); });
-  lsvTable->Click.Connect([this] { FileListSelectRow(); });
-  lsvTable->DblClick.Connect([this] { OK_Click(); });
-  // The window's key preview sees every key of the list view first; the list
-  // view's own key event is left alone so that one key moves the page once.
-  OK->Click.Connect([this] { OK_Click(); });
-  CANCEL->Click.Connect([this] { CANCEL_Click(); });
-  Prv->Click.Connect([this] { RunPaging(&FileNumberList::FileListPrevPage); });
-  up->Click.Connect([this] { RunPaging(&FileNumberList::FileListScrollUp); });
-  down->Click.Connect([this] { RunPaging(&FileNumberList::FileListScrollDown); });
-  Nxt->Click.Connect([this] { RunPaging(&FileNumberList::FileListNextPage); });
-  Timer1->Elapsed.Connect([this] { Timer1_Timer(); });
+  file_part_no->Change.Connect([this] {
+    if (!program_change_) RestartRekeyTimer();
+  });
 }
 
 // ---- Lifecycle -------------------------------------------------------------------
 
 void FileNumberList::Form_Load() {
-  app::FocusHooks().HookForm(*this);
   FileListInit();
   app::CascadeChildForm(*this, instance_);
 }
 
 void FileNumberList::FileListInit() {
   navigation_lock_ = false;
-  redisplay_enabled_ = false;
-  list_connection_ = core::MainConnection;
-  core::db_io_set_connection(list_connection_);
-  forward_busy_ = backward_busy_ = false;
-  instance_ = app::NextFormInstance();
+  ready_ = false;
+  OpenList(core::MainConnection);
   Move(Left(), Top(), kDesignWidth, kDesignHeight);
-  page_.Reset(kFileNumberLastColumn);
+  ResetPage();
   SetCaption("Select / Enter " + FileCaption(0));
   core::SizeControlToCaption(FileCaption(0), *Label1, *this);
   core::SizeControlToCaption(FileCaption(1), *Label2, *this);
-  suppress_text_events_ = true;
+  program_change_ = true;
   fill_boxes_after_backward_ = true;
   Timer1->SetEnabled(false);
   std::string value;
@@ -128,8 +102,8 @@ void FileNumberList::FileListInit() {
   lsvTable->AddColumn(FileCaption(0), width * 18 / 85);
   lsvTable->AddColumn(FileCaption(1), width * 7 / 85);
   lsvTable->AddColumn(FileCaption(3), width * 60 / 85 - 80);
-  core::LoadGridLayout(*lsvTable, kGrid);
-  redisplay_enabled_ = true;
+  core::LoadGridLayout(*lsvTable, spec_.grid);
+  ready_ = true;
 }
 
 void FileNumberList::Form_Activate() {
@@ -137,115 +111,44 @@ void FileNumberList::Form_Activate() {
   BindListDatabase(list_connection_, "Fnumlst1");
 }
 
-void FileNumberList::Form_Unload(int& /*Cancel*/) {
-  app::FocusHooks().UnHookForm(*this);
-  core::SaveGridLayout(*lsvTable, kGrid);
-}
-
-void FileNumberList::Form_MouseDown(int Button, int Shift, int /*X*/, int /*Y*/) {
-  ShowFormNameOnCtrlRightClick(Button, Shift, "FNUMLIST");
-}
-
 // ---- Fills -------------------------------------------------------------------------
-
-int FileNumberList::RowsPerPage() { return core::GFRowsPerPage(*lsvTable); }
-
-void FileNumberList::ClearDefaultButtons() {
-  for (forms::CommandButton* b : {OK, CANCEL, Prv, up, down, Nxt}) b->SetDefault(false);
-}
 
 void FileNumberList::CopyRowToBoxes(int row) {
   if (page_.Empty()) return;
   row = std::clamp(row, 1, page_.Rows());
-  const bool kept = suppress_text_events_;
-  suppress_text_events_ = true;
+  const bool kept = program_change_;
+  program_change_ = true;
   file_no->SetText(page_.Cell(row, 1));
   file_part_no->SetText(page_.Cell(row, 2));
-  suppress_text_events_ = kept;
+  program_change_ = kept;
 }
 
-void FileNumberList::FileListFillForward(const std::string& number, const std::string& part, int count) {
-  if (forward_busy_) return;
-  forward_busy_ = true;
-  core::ShowHourglass(*this);
-  FileListEnablePaging(false);
-  const int rows = RowsPerPage();
-  const int selected = lsvTable->SelectedItem();
-  const PageFill fill = FillFileNumbersForward(page_, number, part, count, rows, suppress_text_events_);
-  ClearDefaultButtons();
+PageFill FileNumberList::Fetch(Direction direction, const PageKey& start, int count, int rows) {
+  if (direction == Direction::Forward)
+    return FillFileNumbersForward(page_, start.key, start.second, count, rows, program_change_);
+  return FillFileNumbersBackward(page_, start.key, start.second, count, rows);
+}
+
+void FileNumberList::AfterFill(Direction direction, const PageFill& /*fill*/, const ListBefore& before) {
   if (page_.Empty()) {
     CANCEL->SetDefault(true);
-  } else {
-    if (!suppress_text_events_) CopyRowToBoxes(selected);
-    OK->SetDefault(true);
+    return;
   }
-  Nxt->SetEnabled(fill.more_after);
-  down->SetEnabled(fill.more_after);
-  Prv->SetEnabled(fill.more_before);
-  up->SetEnabled(fill.more_before);
-  suppress_text_events_ = false;
-  core::ShowDefaultPointer(*this);
-  forward_busy_ = false;
-}
-
-void FileNumberList::FileListFillBackward(const std::string& number, const std::string& part, int count) {
-  if (backward_busy_) return;
-  backward_busy_ = true;
-  core::ShowHourglass(*this);
-  FileListEnablePaging(false);
-  const PageFill fill = FillFileNumbersBackward(page_, number, part, count, RowsPerPage());
-  ClearDefaultButtons();
-  if (page_.Empty()) {
-    CANCEL->SetDefault(true);
-  } else {
-    if (fill_boxes_after_backward_) CopyRowToBoxes(1);
-    OK->SetDefault(true);
+  if (direction == Direction::Forward) {
+    if (!program_change_) CopyRowToBoxes(before.selected);
+  } else if (fill_boxes_after_backward_) {
+    CopyRowToBoxes(1);
   }
-  Prv->SetEnabled(fill.more_before);
-  up->SetEnabled(fill.more_before);
-  Nxt->SetEnabled(fill.more_after);
-  down->SetEnabled(fill.more_after);
-  suppress_text_events_ = false;
-  core::ShowDefaultPointer(*this);
-  backward_busy_ = false;
+  OK->SetDefault(true);
 }
 
-void FileNumberList::FileListShowPage() {
-  if (redisplay_enabled_) ShowPageInList(*lsvTable, page_, "File", 1, 3);
+// ---- Paging and keys -----------------------------------------------------------------
+
+void FileNumberList::Paging(bool forward, int count) {
+  if (!navigation_lock_) MoveFromEdge(forward, count);
 }
 
-void FileNumberList::FileListEnablePaging(bool on) {
-  for (forms::CommandButton* b : {Prv, up, down, Nxt}) b->SetEnabled(on);
-}
-
-// ---- Paging ------------------------------------------------------------------------
-
-void FileNumberList::RunPaging(void (FileNumberList::*move)()) {
-  if (navigation_lock_) return;
-  (this->*move)();
-  FileListShowPage();
-}
-
-void FileNumberList::FileListNextPage() {
-  if (page_.Empty()) return;
-  FileListFillForward(page_.Cell(page_.Rows(), 1), page_.Cell(page_.Rows(), 2), RowsPerPage());
-}
-void FileNumberList::FileListPrevPage() {
-  if (page_.Empty()) return;
-  FileListFillBackward(page_.Cell(1, 1), page_.Cell(1, 2), RowsPerPage());
-}
-void FileNumberList::FileListScrollDown() {
-  if (page_.Empty()) return;
-  FileListFillForward(page_.Cell(page_.Rows(), 1), page_.Cell(page_.Rows(), 2), 1);
-}
-void FileNumberList::FileListScrollUp() {
-  if (page_.Empty()) return;
-  FileListFillBackward(page_.Cell(1, 1), page_.Cell(1, 2), 1);
-}
-
-void FileNumberList::Form_KeyDown(int& KeyCode, int Shift) { FileListKeyDown(KeyCode, Shift); }
-
-void FileNumberList::FileListKeyDown(int& KeyCode, int Shift) {
+void FileNumberList::Form_KeyDown(int& KeyCode, int Shift) {
   if ((Shift & (forms::vbCtrlMask | forms::vbAltMask)) != 0) return;
   const int items = lsvTable->ItemCount();
   int p = lsvTable->SelectedItem();
@@ -256,39 +159,38 @@ void FileNumberList::FileListKeyDown(int& KeyCode, int Shift) {
       forms::CommandButton* button = next ? Nxt : Prv;
       if (button->Enabled()) {
         if (navigation_lock_) break;
-        if (next) FileListNextPage();
-        else FileListPrevPage();
+        FillFromEdge(next, RowsPerPage());
       }
       CopyRowToBoxes(p);
-      FileListShowPage();
+      ShowPage();
       KeyCode = 0;
       break;
     }
     case forms::vbKeyUp:
       if (p == 1 && up->Enabled()) {
         if (navigation_lock_) break;
-        FileListScrollUp();
+        FillFromEdge(false, 1);
       } else if (p > 1) {
         --p;
       }
       CopyRowToBoxes(p);
       if (items > 0 && lsvTable->SelectedItem() == 1) {
         KeyCode = 0;
-        FileListShowPage();
+        ShowPage();
         lsvTable->SetSelectedItem(1);
       }
       break;
     case forms::vbKeyDown:
       if (p == page_.Rows() && down->Enabled()) {
         if (navigation_lock_) break;
-        FileListScrollDown();
+        FillFromEdge(true, 1);
       } else if (p < page_.Rows()) {
         ++p;
       }
       CopyRowToBoxes(p);
       if (items > 0 && lsvTable->SelectedItem() == items) {
         KeyCode = 0;
-        FileListShowPage();
+        ShowPage();
         lsvTable->SetSelectedItem(page_.Rows());
       }
       break;
@@ -297,59 +199,33 @@ void FileNumberList::FileListKeyDown(int& KeyCode, int Shift) {
   }
 }
 
-void FileNumberList::FileListSelectRow() { CopyRowToBoxes(lsvTable->SelectedItem()); }
-
 // ---- Typing and re-keying -----------------------------------------------------------
 
-void FileNumberList::RestartTimer() {
-  Timer1->SetEnabled(false);
-  Timer1->SetInterval(kRekeyMilliseconds);
-  Timer1->SetEnabled(true);
-}
-
 void FileNumberList::file_no_Change() {
-  if (suppress_text_events_) return;
-  try {
-    suppress_text_events_ = true;  // a scanned barcode writes both boxes
+  if (program_change_) return;
+  Guarded([this] {
+    program_change_ = true;  // a scanned barcode writes both boxes
     const bool scanned = core::ValidateFileBarcode(*file_no, *file_part_no);
-    suppress_text_events_ = false;
+    program_change_ = false;
     if (scanned) {
-      OK_Click();
+      OkClicked();
       return;
     }
-    suppress_text_events_ = true;
-    file_part_no->SetText("");
-    suppress_text_events_ = false;
-    RestartTimer();
+    WriteBox(*file_part_no, "");
+    RestartRekeyTimer();
     timer_fill_busy_ = false;
-  } catch (const std::exception& error) {
-    suppress_text_events_ = false;
-    forms::MsgBox(app::ErrorInfo(error).description, forms::vbInformation, forms::AppTitle());
-  }
+  });
 }
 
-void FileNumberList::FileListPartChanged() {
-  if (!suppress_text_events_) RestartTimer();
-}
-
-void FileNumberList::Timer1_Timer() {
+void FileNumberList::RekeyTimerElapsed() {
   timer_fill_busy_ = true;
-  FileListRekey();
-  timer_fill_busy_ = false;
-  FileListShowPage();
-}
-
-void FileNumberList::FileListRekey() {
   Timer1->SetEnabled(false);
-  suppress_text_events_ = true;
-  const std::string number = core::TrimRight(file_no->Text()), part = file_part_no->Text();
-  page_.Reset(kFileNumberLastColumn);
-  FileListFillForward(number, part, RowsPerPage());
-  if (page_.Empty()) {
-    fill_boxes_after_backward_ = false;
-    FileListFillBackward(number, part, 1);
-    fill_boxes_after_backward_ = true;
-  }
+  // A re-key that finds nothing after the key leaves the boxes as typed.
+  fill_boxes_after_backward_ = false;
+  RekeyFrom({core::TrimRight(file_no->Text()), file_part_no->Text()});
+  fill_boxes_after_backward_ = true;
+  timer_fill_busy_ = false;
+  ShowPage();
 }
 
 void FileNumberList::FNOLST_file_no_LostFocus() {
@@ -371,44 +247,22 @@ void FileNumberList::Form_Resize() {
   if (main != nullptr && main == app::MainWindow() && FitMaximisedIntoMainSoon(*this)) return;
   laying_out_ = true;
   FileListLayout();
-  FileListShowPage();
+  ShowPage();
   laying_out_ = false;
 }
 
 void FileNumberList::FileListLayout() {
-  if (!redisplay_enabled_ || WindowState() == forms::vbMinimized) return;
-  const bool maximised = WindowState() == forms::vbMaximized;
-  const int min_height = Nxt->Top() + Nxt->Height() + 500;
+  if (!ready_ || WindowState() == forms::vbMinimized) return;
   const int min_width = Label3->Left() + Label3->Width() + CANCEL->Width() + 500;
-  int list_height = std::max(Height() - lsvTable->Top() - 500, 0);
-  int list_width = Width() - lsvTable->Left() - 1600;
-  if (list_width <= 0) list_width = 30;
-  if (Height() <= min_height) {
-    list_height = min_height - lsvTable->Top() - 500;
-    if (!maximised) SetHeight(min_height);
-  }
-  if (Width() <= min_width) {
-    list_width = min_width - lsvTable->Left() - 500 - CANCEL->Width();
-    if (!maximised) SetWidth(min_width);
-  }
-  lsvTable->Move(lsvTable->Left(), lsvTable->Top(), list_width, list_height);
-  if (!(maximised && Width() <= min_width))
-    for (forms::CommandButton* b : {OK, CANCEL, Prv, up, down, Nxt}) b->SetLeft(Width() - b->Width() - 300);
+  LayOutInMargins(min_width, min_width - lsvTable->Left() - 500 - CANCEL->Width());
   // Re-key from the boxes, so that the page begins again at their key.
-  page_.Reset(kFileNumberLastColumn);
-  suppress_text_events_ = true;
-  const std::string number = file_no->Text(), part = file_part_no->Text();
-  FileListFillForward(number, part, RowsPerPage());
-  if (page_.Empty()) {
-    FileListEnablePaging(false);
-    FileListFillBackward(number, part, 1);
-  }
+  RekeyFrom({file_no->Text(), file_part_no->Text()});
   core::FitLastColumn(*lsvTable);
 }
 
 // ---- OK, hand-back, Cancel ----------------------------------------------------------------
 
-void FileNumberList::OK_Click() {
+void FileNumberList::OkClicked() {
   while (timer_fill_busy_) forms::DoEvents();
   core::ShowHourglass(*this);
   FNOLST_file_no_LostFocus();
@@ -430,24 +284,12 @@ void FileNumberList::OK_Click() {
     core::ShowMessage("Record not found", forms::vbOKOnly, "");
     return;
   }
-  if (core::IsBlank(file_part_no->Text())) {
-    suppress_text_events_ = true;
-    file_part_no->SetText(PartAsNumber(part));
-    suppress_text_events_ = false;
-  }
+  if (core::IsBlank(file_part_no->Text())) WriteBox(*file_part_no, PartAsNumber(part));
   core::PickMade = 1;
   core::PickedValue = core::PadToLength(core::TrimRight(number), 20) + PartKey(core::Trim(file_part_no->Text()));
   FileListHandBack();
   try {
-    if (WindowState() == forms::vbMaximized) {
-      // The re-layout re-keys the page through the FILE buffer: keep the folder found.
-      core::SaveRecordBuffer(kFile);
-      redisplay_enabled_ = false;
-      FitMaximisedIntoMain(*this);
-      redisplay_enabled_ = true;
-      Form_Resize();
-      core::RestoreRecordBuffer(kFile);
-    }
+    NormaliseKeeping(kFile);
     app::OpenDetailWindow("File", "FIC0", list_connection_);
   } catch (const std::exception& error) {
     core::ReportRunTimeError("FNUMLST", "OK", app::ErrorInfo(error));
@@ -459,10 +301,10 @@ void FileNumberList::FileListHandBack() {
   app::HandFileToLauncher(core::PadToLength(file_no->Text(), 20), core::PadToLength(file_part_no->Text(), 4));
 }
 
-void FileNumberList::CANCEL_Click() {
+void FileNumberList::CancelClicked() {
   core::PickMade = 0;
   core::PickedValue.clear();
-  redisplay_enabled_ = false;
+  ready_ = false;
   Unload();
 }
 

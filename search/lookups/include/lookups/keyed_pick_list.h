@@ -1,0 +1,153 @@
+// The keyed pick-list window: a key box (or two) over a list view that shows
+// one page of records in key order, with OK, Cancel and the four paging
+// buttons down its right side. Typing re-keys the page after a pause; the
+// paging buttons and keys fill the page forward or backward from its edge
+// rows. `KeyedPickList` owns the page, the paging, the re-key timer, the
+// layout steps and the error guard; each list describes itself with a
+// `KeyedPickListSpec` and keeps only what it does differently: how a page is
+// read, what a fill writes into its boxes, its keys and its OK.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "forms/button_controls.h"
+#include "forms/component_controls.h"
+#include "forms/form.h"
+#include "forms/text_controls.h"
+#include "forms/view_controls.h"
+#include "lookups/page_fill.h"
+#include "lookups/page_table.h"
+
+namespace brev::lookups {
+
+// A row's place in the key order: its key text and, where the key alone is
+// not unique, a second part (a folder's part, a record number).
+struct PageKey {
+  std::string key;
+  std::string second;
+};
+
+struct ControlPlace {
+  int left, top, width, height;
+};
+
+struct KeyedPickListSpec {
+  const char* form_name;   // the window's object name and tag
+  const char* shown_name;  // what Ctrl + right click names
+  const char* list_name;   // the list view's object name
+  ControlPlace list_place;
+  // The button column's object names and paging captions, as on the form.
+  const char *ok, *cancel, *previous, *previous_caption, *next, *next_caption;
+  int last_column;          // the page's columns
+  const char* item_key;     // prefix of the list items' keys
+  int last_shown_column;    // the page's columns the list shows
+  int16_t grid;             // slot of the list's saved column layout
+  int rekey_milliseconds;   // the pause after typing before the page re-keys
+};
+
+class KeyedPickList : public forms::Form {
+ public:
+  const PageTable& Page() const { return page_; }
+
+ protected:
+  enum class Direction { Forward, Backward };
+  // What the list showed when a fill began.
+  struct ListBefore {
+    int selected;
+    int items;
+    int rows;
+  };
+
+  explicit KeyedPickList(const KeyedPickListSpec& spec);
+
+  // The window's own names for the shared controls.
+  struct ControlNames {
+    forms::ListView*& list;
+    forms::CommandButton *&ok, *&cancel, *&previous, *&up, *&down, *&next;
+    forms::Timer*& timer;
+  };
+  // Adds the list view, the button column and the re-key timer after the
+  // list's own labels and boxes, connects them to the handlers below and
+  // gives them their names in the window.
+  void AddPickList(const ControlNames& names);
+
+  // The first steps of every load: focus hooks, the list's connection, its
+  // instance number and its cascade place.
+  void OpenList(int16_t connection);
+  void Form_Unload(int& Cancel) override;
+  void Form_MouseDown(int Button, int Shift, int X, int Y) override;
+
+  // ---- The page ----
+  int RowsPerPage();
+  // Paints the page into the list view once the window is ready.
+  void ShowPage();
+  void ResetPage() { page_.Reset(spec_.last_column); }
+  void ClearDefaultButtons();
+  void EnablePaging(bool on);
+  // Enables the paging buttons as far as the fill found rows.
+  void ShowPagingFrom(const PageFill& fill);
+  // Fills the page from `start` (re-entry is ignored), then lets the list
+  // write its boxes and choose its default button, then the paging buttons.
+  void Fill(Direction direction, const PageKey& start, int count);
+  // The page again from the key: forward, or else the row before it.
+  void RekeyFrom(const PageKey& start);
+  // Fills `count` rows on from the last row or back from the first; nothing
+  // on an empty page.
+  void FillFromEdge(bool forward, int count);
+  // The same, then the page shown.
+  void MoveFromEdge(bool forward, int count);
+  void RestartRekeyTimer();
+  // Writes a box without the change counting as typing.
+  void WriteBox(forms::TextBox& box, const std::string& text);
+
+  // ---- Layout ----
+  // Buttons right-aligned at `right`.
+  void PlaceButtons(int right);
+  // The list and buttons fill the window inside margins; at `min_width` or
+  // narrower the list is `narrow_width` wide and the buttons stay put when
+  // maximised; the window never gets smaller than its minimum.
+  void LayOutInMargins(int min_width, int narrow_width);
+  // Buttons and list fill the window's own size (its client area follows
+  // only after the resize event).
+  void FitToWindowSize();
+  // A maximised list opening a detail window first becomes a normal window
+  // filling the main one; its re-layout re-keys the page through the record
+  // buffer of `file`, so the record read for the detail window is kept.
+  void NormaliseKeeping(int file);
+
+  // Runs a step and shows a failure's description instead of letting it
+  // escape the event.
+  void Guarded(const std::function<void()>& step);
+
+  // ---- What each list does its own way ----
+  virtual PageFill Fetch(Direction direction, const PageKey& start, int count, int rows) = 0;
+  // After a fill: the boxes and the default button.
+  virtual void AfterFill(Direction direction, const PageFill& fill, const ListBefore& before) = 0;
+  virtual PageKey KeyOfRow(int row) const { return {page_.Cell(row, 1), ""}; }
+  // A paging button: by default a move from the page's edge.
+  virtual void Paging(bool forward, int count) { MoveFromEdge(forward, count); }
+  virtual void RekeyTimerElapsed() = 0;
+  virtual void RowClicked() = 0;
+  virtual void RowDoubleClicked() { OkClicked(); }
+  virtual void OkClicked() = 0;
+  virtual void CancelClicked() { Unload(); }
+
+  const KeyedPickListSpec& spec_;
+  PageTable page_;
+  forms::ListView* list_ = nullptr;
+  forms::CommandButton *ok_ = nullptr, *cancel_ = nullptr, *previous_ = nullptr, *up_ = nullptr, *down_ = nullptr,
+                       *next_ = nullptr;
+  forms::Timer* rekey_timer_ = nullptr;
+  int16_t list_connection_ = 0;
+  int32_t instance_ = 0;
+  bool ready_ = false;           // loaded and not in a programmatic re-size
+  bool program_change_ = false;  // the boxes are being written, not typed in
+  bool laying_out_ = false;
+
+ private:
+  bool fill_busy_ = false;
+};
+
+}  // namespace brev::lookups
