@@ -164,14 +164,7 @@ void BoxNumberList::RowDoubleClicked() {
 // ---- Typing and re-keying -----------------------------------------------------------
 
 void BoxNumberList::boxno_Change() {
-  if (program_change_) return;
-  program_change_ = true;  // a scanned barcode rewrites the box
-  const bool scanned = core::ValidateBoxBarcode(*boxno);
-  program_change_ = false;
-  if (scanned) {
-    OkClicked();
-    return;
-  }
+  if (program_change_ || TookScan([this] { return core::ValidateBoxBarcode(*boxno); })) return;
   RestartRekeyTimer();
 }
 

@@ -4,7 +4,6 @@
 
 #include "app/child_forms.h"
 #include "app/detail_opener.h"
-#include "app/focus_hooks.h"
 #include "app/launcher_link.h"
 #include "app/program_state.h"
 #include "core/barcodes.h"
@@ -32,8 +31,9 @@ namespace brev::lookups {
 namespace {
 
 constexpr int kLoadWidth = 8505, kLoadHeight = 4350, kMinHeight = 3000;
-constexpr int kRekeyMilliseconds = 700;
-constexpr int16_t kGrid = 2;
+
+const KeyedPickListSpec kSpec{"DocNumberList", "DocNumberList", "lsvTable", {120, 560, 6700, 3000}, "ok", "cancel", "prv",
+                              "&PrevPage", "Nxt", "&NextPage", kDocumentNumberLastColumn, "RegNo", 6, 2, 700};
 
 std::string DocumentCaption(int entry, const char* fallback) {
   const auto& captions = core::DocumentCaptions;
@@ -45,8 +45,7 @@ std::string DocumentCaption(int entry, const char* fallback) {
 
 DocNumberList::DocNumberList() : DocNumberList(false) {}
 
-DocNumberList::DocNumberList(bool pick_only) : PickListForm("DocNumberList"), PickOnly(pick_only) {
-  SetTag("DocNumberList");
+DocNumberList::DocNumberList(bool pick_only) : KeyedPickList(kSpec), PickOnly(pick_only) {
   SetCaption("Search document by registration number");
   SetMdiChild(!pick_only);
   SetKeyPreview(true);
@@ -55,54 +54,30 @@ DocNumberList::DocNumberList(bool pick_only) : PickListForm("DocNumberList"), Pi
   Label1->Move(120, 150, 1300, 255);
   regno = Add<forms::TextBox>("regno");
   regno->Move(1500, 120, 1800, 315);
-  lsvTable = Add<forms::ListView>("lsvTable");
-  lsvTable->SetFullRowSelect(true);
-  lsvTable->Move(120, 560, 6700, 3000);
-  const ButtonColumn buttons = AddButtonColumn("ok", "cancel", "prv", "&PrevPage", "Nxt", "&NextPage");
-  ok = buttons.ok;
-  cancel = buttons.cancel;
-  prv = buttons.previous;
-  up = buttons.up;
-  down = buttons.down;
-  Nxt = buttons.next;
-  Timer1 = Add<forms::Timer>("Timer1");
-  Timer1->SetEnabled(false);
-  Timer1->SetInterval(kRekeyMilliseconds);
+  AddPickList({lsvTable, ok, cancel, prv, up, down, Nxt, Timer1});
+  Timer1->SetInterval(spec_.rekey_milliseconds);
 
   regno->Change.Connect([this] { regno_Change(); });
   regno->LostFocus.Connect([this] { DocListCompleteNumber(); });
-  lsvTable->Click.Connect([this] { lsvTable_Click(); });
-  lsvTable->DblClick.Connect([this] { ok_Click(); });
-  // The key preview sees the list view's keys first; one key moves the page once.
-  ok->Click.Connect([this] { ok_Click(); });
-  cancel->Click.Connect([this] { cancel_Click(); });
-  Nxt->Click.Connect([this] { MovePage(true, RowsPerPage()); });
-  prv->Click.Connect([this] { MovePage(false, RowsPerPage()); });
-  down->Click.Connect([this] { MovePage(true, 1); });
-  up->Click.Connect([this] { MovePage(false, 1); });
-  Timer1->Elapsed.Connect([this] { Timer1_Timer(); });
 }
 
 // ---- Lifecycle -------------------------------------------------------------------
 
 void DocNumberList::Form_Load() {
-  app::FocusHooks().HookForm(*this);
   // No modal opener acts on a pick made before this showing.
   core::PickMade = 0;
   core::DialogOkFlag = 0;
-  list_connection_ = app::NextFormConnection;
-  core::db_io_set_connection(list_connection_);
-  redisplay_enabled_ = false;
-  instance_ = app::NextFormInstance();
+  ready_ = false;
+  OpenList(app::NextFormConnection);
   app::CascadeChildForm(*this, instance_);
   forms::Form::Move(Left(), Top(), kLoadWidth, kLoadHeight);
-  page_.Reset(kDocumentNumberLastColumn);
+  ResetPage();
   SetCaption("Search document by " + DocumentCaption(1, "Reg No"));
   core::SizeControlToCaption(DocumentCaption(1, "Reg No"), *Label1, *this);
-  suppress_text_events_ = true;
+  program_change_ = true;
   regno->SetText(" ");
   Timer1->SetEnabled(false);
-  DocListEnablePaging(false);
+  EnablePaging(false);
   std::string value;
   if (core::ipcReadString("DFAULT-REGNO", value)) regno->SetText(core::PadToLength(value, 10));
   const int width = lsvTable->Width();
@@ -113,8 +88,8 @@ void DocNumberList::Form_Load() {
   lsvTable->AddColumn(DocumentCaption(5, "Author"), width * 29 / 86);
   lsvTable->AddColumn(DocumentCaption(7, "Abstract  "), width * 29 / 86);
   lsvTable->AddColumn("On File", width * 6 / 86);
-  core::LoadGridLayout(*lsvTable, kGrid);
-  redisplay_enabled_ = true;
+  core::LoadGridLayout(*lsvTable, spec_.grid);
+  ready_ = true;
 }
 
 void DocNumberList::Form_Activate() {
@@ -123,20 +98,11 @@ void DocNumberList::Form_Activate() {
   core::FitLastColumn(*lsvTable);
 }
 
-void DocNumberList::Form_Unload(int& /*Cancel*/) {
-  app::FocusHooks().UnHookForm(*this);
-  core::SaveGridLayout(*lsvTable, kGrid);
-}
-
-void DocNumberList::Form_MouseDown(int Button, int Shift, int /*X*/, int /*Y*/) {
-  ShowFormNameOnCtrlRightClick(Button, Shift, "DocNumberList");
-}
-
 void DocNumberList::Form_Resize() {
   if (laying_out_ || FitMaximisedIntoMainSoon(*this)) return;
   laying_out_ = true;
   DocListLayout();
-  DocListShowPage();
+  ShowPage();
   core::FitLastColumn(*lsvTable);
   ok->SetDefault(ok->Enabled());
   if (ok->Enabled()) cancel->SetCancel(true);
@@ -146,185 +112,94 @@ void DocNumberList::Form_Resize() {
 
 // ---- Fills -------------------------------------------------------------------------
 
-int DocNumberList::RowsPerPage() { return core::GFRowsPerPage(*lsvTable); }
-
-void DocNumberList::ClearDefaultButtons() {
-  for (forms::CommandButton* b : {ok, cancel, prv, up, down, Nxt}) b->SetDefault(false);
+void DocNumberList::WriteNumber(const std::string& number) {
+  WriteBox(*regno, number);
+  program_change_ = false;
 }
 
-void DocNumberList::WriteBox(const std::string& number) {
-  suppress_text_events_ = true;
-  regno->SetText(number);
+PageFill DocNumberList::Fetch(Direction direction, const PageKey& start, int count, int rows) {
+  if (direction == Direction::Forward) return FillDocumentsForward(page_, start.key, count, rows, program_change_);
+  return FillDocumentsBackward(page_, start.key, count, rows);
 }
 
-void DocNumberList::DocListFillForward(const std::string& start, int count) {
-  if (fill_busy_) return;
-  fill_busy_ = true;
-  core::ShowHourglass(*this);
-  DocListEnablePaging(false);
-  const int rows = RowsPerPage();
-  const bool list_was_empty = lsvTable->ItemCount() == 0;
-  const PageFill fill = FillDocumentsForward(page_, start, count, rows, suppress_text_events_);
-  ClearDefaultButtons();
-  if (list_was_empty || page_.Empty()) {
+void DocNumberList::AfterFill(Direction direction, const PageFill& /*fill*/, const ListBefore& before) {
+  // The first page a window shows leaves the box as it was given.
+  const bool first_page = direction == Direction::Forward && before.items == 0;
+  if (first_page || page_.Empty()) {
     cancel->SetDefault(true);
-  } else {
-    if (!suppress_text_events_) WriteBox(page_.Cell(1, 1));
-    ok->SetDefault(true);
+    return;
   }
-  Nxt->SetEnabled(fill.more_after);
-  down->SetEnabled(fill.more_after);
-  prv->SetEnabled(fill.more_before);
-  up->SetEnabled(fill.more_before);
-  suppress_text_events_ = false;
-  core::ShowDefaultPointer(*this);
-  fill_busy_ = false;
-}
-
-void DocNumberList::DocListFillBackward(const std::string& start, int count) {
-  if (fill_busy_) return;
-  fill_busy_ = true;
-  core::ShowHourglass(*this);
-  DocListEnablePaging(false);
-  const PageFill fill = FillDocumentsBackward(page_, start, count, RowsPerPage());
-  ClearDefaultButtons();
-  if (page_.Empty()) {
-    cancel->SetDefault(true);
-  } else {
-    WriteBox(page_.Cell(1, 1));
-    ok->SetDefault(true);
-  }
-  prv->SetEnabled(fill.more_before);
-  up->SetEnabled(fill.more_before);
-  Nxt->SetEnabled(fill.more_after);
-  down->SetEnabled(fill.more_after);
-  suppress_text_events_ = false;
-  core::ShowDefaultPointer(*this);
-  fill_busy_ = false;
-}
-
-void DocNumberList::DocListShowPage() {
-  if (redisplay_enabled_) ShowPageInList(*lsvTable, page_, "RegNo", 1, 6);
-}
-
-void DocNumberList::DocListEnablePaging(bool on) {
-  for (forms::CommandButton* b : {Nxt, up, down, prv}) b->SetEnabled(on);
-}
-
-void DocNumberList::MovePage(bool forward, int count) {
-  if (page_.Empty()) return;
-  if (forward) DocListFillForward(page_.Cell(page_.Rows(), 1), count);
-  else DocListFillBackward(page_.Cell(1, 1), count);
-  DocListShowPage();
+  if (direction == Direction::Backward || !program_change_) WriteNumber(page_.Cell(1, 1));
+  ok->SetDefault(true);
 }
 
 void DocNumberList::DocListLayout() {
-  if (!redisplay_enabled_ || WindowState() == forms::vbMinimized) return;
+  if (!ready_ || WindowState() == forms::vbMinimized) return;
   if (WindowState() != forms::vbMaximized) {
     if (Width() < kLoadWidth) SetWidth(kLoadWidth);
     if (Height() < kMinHeight) SetHeight(kMinHeight);
   }
-  // The window's own size: its client area follows only after this event.
-  const int inner_width = forms::Screen::TwipsFromPixelsX(width());
-  const int inner_height = forms::Screen::TwipsFromPixelsY(height());
-  for (forms::CommandButton* b : {ok, cancel, prv, up, down, Nxt}) b->SetLeft(inner_width - 100 - b->Width());
-  lsvTable->Move(lsvTable->Left(), lsvTable->Top(), std::max(ok->Left() - 100 - lsvTable->Left(), 30),
-                 std::max(inner_height - 100 - lsvTable->Top(), 0));
-  page_.Reset(kDocumentNumberLastColumn);
-  suppress_text_events_ = true;
-  const std::string start = regno->Text();
-  DocListFillForward(start, RowsPerPage());
-  if (page_.Empty()) {
-    DocListEnablePaging(false);
-    DocListFillBackward(start, 1);
-  }
+  FitToWindowSize();
+  RekeyFrom({regno->Text(), ""});
 }
 
 // ---- Typing, keys ------------------------------------------------------------------------
 
 void DocNumberList::regno_Change() {
-  if (suppress_text_events_) {
+  if (program_change_) {
     Timer1->SetEnabled(false);
     return;
   }
-  suppress_text_events_ = true;  // a scanned barcode rewrites the box
-  const bool scanned = core::ValidateDocumentBarcode(*regno);
-  suppress_text_events_ = false;
-  if (scanned) {
-    ok_Click();
-    return;
-  }
-  Timer1->SetEnabled(false);
-  Timer1->SetInterval(kRekeyMilliseconds);
-  Timer1->SetEnabled(true);
+  if (TookScan([this] { return core::ValidateDocumentBarcode(*regno); })) return;
+  RestartRekeyTimer();
 }
 
-void DocNumberList::Timer1_Timer() {
+void DocNumberList::RekeyTimerElapsed() {
   Timer1->SetEnabled(false);
-  DocListRekey();
-  DocListShowPage();
+  RekeyFrom({core::TrimRight(regno->Text()), ""});
+  ShowPage();
 }
 
-void DocNumberList::DocListRekey() {
-  Timer1->SetEnabled(false);
-  suppress_text_events_ = true;
-  page_.Reset(kDocumentNumberLastColumn);
-  const std::string start = core::TrimRight(regno->Text());
-  DocListFillForward(start, RowsPerPage());
-  if (page_.Empty()) {
-    DocListEnablePaging(false);
-    DocListFillBackward(start, 1);
-  }
-}
-
-void DocNumberList::lsvTable_Click() {
+void DocNumberList::RowClicked() {
   const int item = lsvTable->SelectedItem();
-  if (item < 1 || item > page_.Rows()) return;
-  WriteBox(page_.Cell(item, 1));
-  suppress_text_events_ = false;
+  if (item >= 1 && item <= page_.Rows()) WriteNumber(page_.Cell(item, 1));
 }
 
-void DocNumberList::Form_KeyDown(int& KeyCode, int Shift) { DocListKeyDown(KeyCode, Shift); }
-
-void DocNumberList::DocListKeyDown(int& KeyCode, int /*Shift*/) {
+void DocNumberList::Form_KeyDown(int& KeyCode, int /*Shift*/) {
   const int selected = lsvTable->SelectedItem();
-  const auto box_from_row = [&](int row) {
-    WriteBox(page_.Cell(row, 1));
-    suppress_text_events_ = false;
-  };
   switch (KeyCode) {
     case forms::vbKeyPageUp:
     case forms::vbKeyPageDown: {
       const bool next = KeyCode == forms::vbKeyPageDown;
-      if ((next ? Nxt : prv)->Enabled()) MovePage(next, RowsPerPage());
-      DocListShowPage();
+      if ((next ? Nxt : prv)->Enabled()) MoveFromEdge(next, RowsPerPage());
+      ShowPage();
       KeyCode = 0;
       break;
     }
     case forms::vbKeyUp:
       if (lsvTable->ItemCount() == 0) break;
       if (selected == 1 && up->Enabled()) {
-        MovePage(false, 1);
+        MoveFromEdge(false, 1);
         if (lsvTable->SelectedItem() == 1) {
-          DocListShowPage();
+          ShowPage();
           lsvTable->SetSelectedItem(1);
           KeyCode = 0;
         }
       } else if (selected >= 2) {
-        box_from_row(selected - 1);
+        WriteNumber(page_.Cell(selected - 1, 1));
       }
       break;
     case forms::vbKeyDown:
       if (lsvTable->ItemCount() == 0) break;
       if (selected == page_.Rows() && down->Enabled()) {
-        MovePage(true, 1);
+        MoveFromEdge(true, 1);
         if (lsvTable->SelectedItem() == page_.Rows()) {
-          DocListShowPage();
+          ShowPage();
           lsvTable->SetSelectedItem(page_.Rows());
           KeyCode = 0;
         }
       } else if (selected >= 1 && selected < page_.Rows()) {
-        box_from_row(selected + 1);
+        WriteNumber(page_.Cell(selected + 1, 1));
       }
       break;
     default:
@@ -348,7 +223,7 @@ void DocNumberList::OkFails(const std::string& message) {
   ok->SetDefault(true);
 }
 
-void DocNumberList::ok_Click() {
+void DocNumberList::OkClicked() {
   if (core::IsBlank(regno->Text())) {
     OkFails("Enter registration number or select from list, then choose O.K.");
     return;
@@ -364,8 +239,7 @@ void DocNumberList::ok_Click() {
   }
   // The box, the hand-back and the detail window take the document read.
   const std::string number = core::FieldText(core::DOCS_registration);
-  WriteBox(number);
-  suppress_text_events_ = false;
+  WriteNumber(number);
   core::PickMade = 1;
   core::DialogOkFlag = 1;
   core::PickedValue = number;
@@ -379,14 +253,7 @@ void DocNumberList::ok_Click() {
     return;
   }
   try {
-    if (WindowState() == forms::vbMaximized) {
-      // The re-layout re-keys the page through the DOCS buffer: keep the document read.
-      core::SaveRecordBuffer(kDocs);
-      FitMaximisedIntoMain(*this);
-      redisplay_enabled_ = true;
-      Form_Resize();
-      core::RestoreRecordBuffer(kDocs);
-    }
+    NormaliseKeeping(kDocs);
     const std::string on_file = core::TrimRight(core::FieldText(core::DOCS_on_file));
     const bool attached = on_file == "Y" || on_file.empty();
     // Read after the re-layout, whose access tests read folders too.
@@ -409,8 +276,8 @@ void DocNumberList::ok_Click() {
 
 void DocNumberList::DocListHandBack() { app::HandDocumentToLauncher(core::PadToLength(regno->Text(), 10)); }
 
-void DocNumberList::cancel_Click() {
-  redisplay_enabled_ = false;
+void DocNumberList::CancelClicked() {
+  ready_ = false;
   Unload();
 }
 

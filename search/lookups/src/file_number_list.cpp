@@ -35,9 +35,7 @@ constexpr int kDesignWidth = 8505, kDesignHeight = 4350;
 const KeyedPickListSpec kSpec{"FileNumberList", "FNUMLIST", "lsvTable", {120, 840, 6600, 3000}, "OK", "CANCEL", "Prv",
                               "&PrvPage", "Nxt", "&NxtPage", kFileNumberLastColumn, "File", 3, 0, 700};
 
-std::string FileCaption(int entry) {
-  return static_cast<size_t>(entry) < core::FileCaptions.size() ? core::FileCaptions[static_cast<size_t>(entry)] : "";
-}
+std::string FileCaption(int entry) { return ConfiguredCaption(core::FileCaptions, entry); }
 
 // A stored part as the part box shows it: its number without leading zeros.
 std::string PartAsNumber(const std::string& part) {
@@ -204,13 +202,7 @@ void FileNumberList::Form_KeyDown(int& KeyCode, int Shift) {
 void FileNumberList::file_no_Change() {
   if (program_change_) return;
   Guarded([this] {
-    program_change_ = true;  // a scanned barcode writes both boxes
-    const bool scanned = core::ValidateFileBarcode(*file_no, *file_part_no);
-    program_change_ = false;
-    if (scanned) {
-      OkClicked();
-      return;
-    }
+    if (TookScan([this] { return core::ValidateFileBarcode(*file_no, *file_part_no); })) return;
     WriteBox(*file_part_no, "");
     RestartRekeyTimer();
     timer_fill_busy_ = false;

@@ -111,22 +111,22 @@ void KeyedPickList::Fill(Direction direction, const PageKey& start, int count) {
   EnablePaging(false);
   const ListBefore before{list_->SelectedItem(), list_->ItemCount(), page_.Rows()};
   const PageFill fill = Fetch(direction, start, count, RowsPerPage());
+  ShowPagingFrom(fill);
   ClearDefaultButtons();
   AfterFill(direction, fill, before);
-  ShowPagingFrom(fill);
   program_change_ = false;
   core::ShowDefaultPointer(*this);
   fill_busy_ = false;
 }
 
-void KeyedPickList::RekeyFrom(const PageKey& start) {
+bool KeyedPickList::RekeyFrom(const PageKey& start) {
   ResetPage();
   program_change_ = true;
   Fill(Direction::Forward, start, RowsPerPage());
-  if (page_.Empty()) {
-    EnablePaging(false);
-    Fill(Direction::Backward, start, 1);
-  }
+  if (!page_.Empty()) return false;
+  EnablePaging(false);
+  Fill(Direction::Backward, start, 1);
+  return true;
 }
 
 void KeyedPickList::FillFromEdge(bool forward, int count) {
@@ -144,6 +144,14 @@ void KeyedPickList::RestartRekeyTimer() {
   rekey_timer_->SetEnabled(false);
   rekey_timer_->SetInterval(spec_.rekey_milliseconds);
   rekey_timer_->SetEnabled(true);
+}
+
+bool KeyedPickList::TookScan(const std::function<bool()>& scan_test) {
+  program_change_ = true;
+  const bool scanned = scan_test();
+  program_change_ = false;
+  if (scanned) OkClicked();
+  return scanned;
 }
 
 void KeyedPickList::WriteBox(forms::TextBox& box, const std::string& text) {

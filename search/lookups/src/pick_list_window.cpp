@@ -17,24 +17,6 @@
 
 namespace brev::lookups {
 
-PickListForm::ButtonColumn PickListForm::AddButtonColumn(const char* ok, const char* cancel, const char* previous,
-                                                        const char* previous_caption, const char* next,
-                                                        const char* next_caption) {
-  auto button = [&](const char* name, const char* caption, int top) {
-    auto* b = Add<forms::CommandButton>(name);
-    b->SetText(caption);
-    b->Move(6960, top, 1335, 375);
-    return b;
-  };
-  ButtonColumn column{button(ok, "&OK", 120),          button(cancel, "&Cancel", 560),
-                      button(previous, previous_caption, 1200), button("up", "&<", 1640),
-                      button("down", "&>", 2080),        button(next, next_caption, 2520)};
-  column.ok->SetDefault(true);
-  column.cancel->SetCancel(true);
-  for (forms::CommandButton* b : {column.previous, column.up, column.down, column.next}) b->SetEnabled(false);
-  return column;
-}
-
 void ShowPageInList(forms::ListView& list, const PageTable& page, const std::string& key_prefix, int first_column,
                     int last_column) {
   const int selected = list.SelectedItem();

@@ -15,12 +15,11 @@
 #include "forms/form.h"
 #include "forms/text_controls.h"
 #include "forms/view_controls.h"
-#include "lookups/page_table.h"
-#include "lookups/pick_list_window.h"
+#include "lookups/keyed_pick_list.h"
 
 namespace brev::lookups {
 
-class DocNumberList : public PickListForm {
+class DocNumberList : public KeyedPickList {
  public:
   DocNumberList();
   // A pick-only list is a window of its own (not inside the main window), so
@@ -40,45 +39,28 @@ class DocNumberList : public PickListForm {
   forms::CommandButton* Nxt;
   forms::Timer* Timer1;
 
-  const PageTable& Page() const { return page_; }
-
  protected:
   void Form_Load() override;
   void Form_Activate() override;
   void Form_Resize() override;
   void Form_KeyDown(int& KeyCode, int Shift) override;
-  void Form_MouseDown(int Button, int Shift, int X, int Y) override;
-  void Form_Unload(int& Cancel) override;
+
+  PageFill Fetch(Direction direction, const PageKey& start, int count, int rows) override;
+  void AfterFill(Direction direction, const PageFill& fill, const ListBefore& before) override;
+  void RekeyTimerElapsed() override;
+  void RowClicked() override;
+  void OkClicked() override;
+  void CancelClicked() override;
 
  private:
-  void DocListFillForward(const std::string& start, int count);
-  void DocListFillBackward(const std::string& start, int count);
-  void DocListShowPage();
-  void DocListEnablePaging(bool on);
   void DocListLayout();
-  void DocListRekey();
-  void DocListKeyDown(int& KeyCode, int Shift);
   void DocListCompleteNumber();
   void DocListHandBack();
-  void lsvTable_Click();
   void regno_Change();
-  void Timer1_Timer();
-  void ok_Click();
-  void cancel_Click();
-  void MovePage(bool forward, int count);
 
-  int RowsPerPage();
-  void WriteBox(const std::string& number);
-  void ClearDefaultButtons();
+  // Writes the number box without starting a re-key.
+  void WriteNumber(const std::string& number);
   void OkFails(const std::string& message);
-
-  PageTable page_;
-  int16_t list_connection_ = 0;
-  int32_t instance_ = 0;
-  bool suppress_text_events_ = false;
-  bool fill_busy_ = false;
-  bool redisplay_enabled_ = false;
-  bool laying_out_ = false;
 };
 
 }  // namespace brev::lookups

@@ -88,17 +88,23 @@ class KeyedPickList : public forms::Form {
   void EnablePaging(bool on);
   // Enables the paging buttons as far as the fill found rows.
   void ShowPagingFrom(const PageFill& fill);
-  // Fills the page from `start` (re-entry is ignored), then lets the list
-  // write its boxes and choose its default button, then the paging buttons.
+  bool Filling() const { return fill_busy_; }
+  // Fills the page from `start` (re-entry is ignored), enables the paging
+  // buttons, then lets the list write its boxes and choose its default
+  // button.
   void Fill(Direction direction, const PageKey& start, int count);
-  // The page again from the key: forward, or else the row before it.
-  void RekeyFrom(const PageKey& start);
+  // The page again from the key: forward, or else the row before it (true
+  // then).
+  bool RekeyFrom(const PageKey& start);
   // Fills `count` rows on from the last row or back from the first; nothing
   // on an empty page.
   void FillFromEdge(bool forward, int count);
   // The same, then the page shown.
   void MoveFromEdge(bool forward, int count);
   void RestartRekeyTimer();
+  // A change of a key box may be a scanned barcode, which the test rewrites
+  // into the boxes: OK then opens its record at once. True when it was one.
+  bool TookScan(const std::function<bool()>& scan_test);
   // Writes a box without the change counting as typing.
   void WriteBox(forms::TextBox& box, const std::string& text);
 
@@ -123,7 +129,8 @@ class KeyedPickList : public forms::Form {
 
   // ---- What each list does its own way ----
   virtual PageFill Fetch(Direction direction, const PageKey& start, int count, int rows) = 0;
-  // After a fill: the boxes and the default button.
+  // After a fill: the boxes and the default button (and any other paging
+  // the list allows).
   virtual void AfterFill(Direction direction, const PageFill& fill, const ListBefore& before) = 0;
   virtual PageKey KeyOfRow(int row) const { return {page_.Cell(row, 1), ""}; }
   // A paging button: by default a move from the page's edge.

@@ -13,12 +13,11 @@
 #include "forms/form.h"
 #include "forms/text_controls.h"
 #include "forms/view_controls.h"
-#include "lookups/page_table.h"
-#include "lookups/pick_list_window.h"
+#include "lookups/keyed_pick_list.h"
 
 namespace brev::lookups {
 
-class FileOldSerList : public PickListForm {
+class FileOldSerList : public KeyedPickList {
  public:
   FileOldSerList();
 
@@ -33,43 +32,30 @@ class FileOldSerList : public PickListForm {
   forms::CommandButton* Nxt;
   forms::Timer* Timer1;
 
-  const PageTable& Page() const { return page_; }
-  // Repaints the list view from the page.
-  void Table1_Fresh();
-
  protected:
   void Form_Load() override;
   void Form_Activate() override;
   void Form_Resize() override;
   void Form_KeyDown(int& KeyCode, int Shift) override;
-  void Form_MouseDown(int Button, int Shift, int X, int Y) override;
-  void Form_Unload(int& Cancel) override;
+
+  PageFill Fetch(Direction direction, const PageKey& start, int count, int rows) override;
+  void AfterFill(Direction direction, const PageFill& fill, const ListBefore& before) override;
+  // The old series number and the row's record number.
+  PageKey KeyOfRow(int row) const override { return {page_.Cell(row, 1), page_.Cell(row, 0)}; }
+  void Paging(bool forward, int count) override;
+  void RekeyTimerElapsed() override;
+  void RowClicked() override;
+  void OkClicked() override;
 
  private:
-  void forward_page(const std::string& key, int32_t record, int count);
-  void backward_page(const std::string& key, int32_t record, int count);
-  void EnablePaging(bool on);
-  void ResetPage();
   void Rekey();
-  void Paging(bool forward, int count);
   void file_no_Change();
-  void Timer1_Timer();
-  void Table1_Click();
-  void OK_Click();
 
-  int RowsPerPage();
   int BackwardCapacity();
-  void WriteBox(const std::string& text);
-  void ClearDefaultButtons();
   int32_t RecordOfRow(int row) const;
 
-  PageTable page_;
-  int16_t list_connection_ = 0;
-  int32_t instance_ = 0;
-  bool suppress_text_events_ = false;
-  bool fill_in_progress_ = false;
-  bool redisplay_enabled_ = false;
-  bool laying_out_ = false;
+  // The old series number a backward fill ended on.
+  std::string backward_end_;
 };
 
 }  // namespace brev::lookups

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "forms/button_controls.h"
 #include "forms/form.h"
 #include "lookups/page_table.h"
 
@@ -18,26 +17,6 @@ class ListView;
 }  // namespace brev::forms
 
 namespace brev::lookups {
-
-// A pick-list window: besides its own controls, the column of buttons down
-// its right side.
-class PickListForm : public forms::Form {
- protected:
-  using forms::Form::Form;
-
-  struct ButtonColumn {
-    forms::CommandButton* ok;
-    forms::CommandButton* cancel;
-    forms::CommandButton* previous;
-    forms::CommandButton* up;
-    forms::CommandButton* down;
-    forms::CommandButton* next;
-  };
-  // OK (the default button) and Cancel (the cancel button), then the four
-  // paging buttons, disabled until a page is built; names as on the form.
-  ButtonColumn AddButtonColumn(const char* ok, const char* cancel, const char* previous, const char* previous_caption,
-                               const char* next, const char* next_caption);
-};
 
 // One item per page row, keyed `key_prefix` + row number: item text from
 // `first_column`, sub-items from the columns after it up to `last_column`.
