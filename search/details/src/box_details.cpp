@@ -135,68 +135,45 @@ BoxDetails::BoxDetails() : DetailForm("BOXVIEW") {
   LabelDescr = AddLabel(profile, "LabelDescr", "Description", 90, 705, 1800);
   BoxDescr = Add<forms::MultiLineTextBox>("BoxDescr", forms::In(profile));
   BoxDescr->Move(1950, 675, 7300, 855);
-  struct Row {
-    forms::Label** label;
-    const char* label_name;
-    const char* caption;
-    forms::TextBox** box;
-    const char* box_name;
-    int top;
-  };
-  const Row rows[] = {{&LabelSeries, "LabelSeries", "Series Code", &series, "series", 1605},
-                      {&LabelBoxType, "LabelBoxType", "Box Type", &BoxType, "BoxType", 1905},
-                      {&LabelDepartment, "LabelDepartment", "Department", &Department, "Department", 2205},
-                      {&LabelKeyContact, "LabelKeyContact", "Key Contact", &KeyContact, "KeyContact", 2505},
-                      {&LabelSpaceNo, "LabelSpaceNo", "Space Number", &SpaceNo, "SpaceNo", 2805},
-                      {&LabelDisposal, "LabelDisposal", "Retention", &Disposal, "Disposal", 3105},
-                      {&LabelDisposition, "LabelDisposition", "Status", &Disposition, "Disposition", 3405},
-                      {&LabelBarcode, "LabelBarcode", "Barcode No", &barcode, "barcode", 3705},
-                      {&LabelConsign, "LabelConsign", "Consignment No", &consign_no, "consign_no", 4005},
-                      {&LabelRecCentBox, "LabelRecCentBox", "Records Center BoxNo", &reccentboxnum, "reccentboxnum",
-                       4305}};
-  for (const Row& row : rows) {
-    *row.label = AddLabel(profile, row.label_name, row.caption, 90, row.top + 30, 1800);
-    *row.box = AddBox(profile, row.box_name, 1950, row.top, 4300);
-  }
-  struct DateRow {
-    forms::Label** label;
-    const char* label_name;
-    const char* caption;
-    forms::MaskEdBox** box;
-    const char* box_name;
-    int top;
-  };
-  const DateRow dates[] = {{&LabelFrom, "LabelFrom", "Contents From Date", &From_D, "From_D", 1605},
-                           {&LabelTo, "LabelTo", "Contents To Date", &To_D, "To_D", 1905},
-                           {&LabelCreated, "LabelCreated", "Date Created", &Created_D, "Created_D", 2205},
-                           {&LabelUser1, "LabelUser1", "Event Date1", &User_D1, "User_D1", 2505},
-                           {&LabelUser2, "LabelUser2", "Event Date2", &User_D2, "User_D2", 2805},
-                           {&LabelActiveUntil, "LabelActiveUntil", "Active Until", &Active_Until, "Active_Until",
-                            3105},
-                           {&LabelArchive, "LabelArchive", "Arch/Des Date", &Archive_D, "Archive_D", 3405}};
-  for (const DateRow& row : dates) {
-    *row.label = AddLabel(profile, row.label_name, row.caption, 6400, row.top + 30, 1550);
-    *row.box = AddDateBox(profile, row.box_name, 7980, row.top);
-  }
+  AddLabelledRows(profile, {90, 1800, 1950, 4300},
+                  {{&LabelSeries, "LabelSeries", "Series Code", &series, "series", 1605},
+                   {&LabelBoxType, "LabelBoxType", "Box Type", &BoxType, "BoxType", 1905},
+                   {&LabelDepartment, "LabelDepartment", "Department", &Department, "Department", 2205},
+                   {&LabelKeyContact, "LabelKeyContact", "Key Contact", &KeyContact, "KeyContact", 2505},
+                   {&LabelSpaceNo, "LabelSpaceNo", "Space Number", &SpaceNo, "SpaceNo", 2805},
+                   {&LabelDisposal, "LabelDisposal", "Retention", &Disposal, "Disposal", 3105},
+                   {&LabelDisposition, "LabelDisposition", "Status", &Disposition, "Disposition", 3405},
+                   {&LabelBarcode, "LabelBarcode", "Barcode No", &barcode, "barcode", 3705},
+                   {&LabelConsign, "LabelConsign", "Consignment No", &consign_no, "consign_no", 4005},
+                   {&LabelRecCentBox, "LabelRecCentBox", "Records Center BoxNo", &reccentboxnum, "reccentboxnum",
+                    4305}});
+  AddLabelledRows(profile, {6400, 1550, 7980, 0},
+                  {{&LabelFrom, "LabelFrom", "Contents From Date", &From_D, "From_D", 1605},
+                   {&LabelTo, "LabelTo", "Contents To Date", &To_D, "To_D", 1905},
+                   {&LabelCreated, "LabelCreated", "Date Created", &Created_D, "Created_D", 2205},
+                   {&LabelUser1, "LabelUser1", "Event Date1", &User_D1, "User_D1", 2505},
+                   {&LabelUser2, "LabelUser2", "Event Date2", &User_D2, "User_D2", 2805},
+                   {&LabelActiveUntil, "LabelActiveUntil", "Active Until", &Active_Until, "Active_Until", 3105},
+                   {&LabelArchive, "LabelArchive", "Arch/Des Date", &Archive_D, "Archive_D", 3405}});
   available = AddLabel(profile, "available", "", 6400, 3735, 1700);
   available->SetVisible(false);
 
   chkPermanent = Add<forms::CheckBox>("chkPermanent", forms::In(other));
   chkPermanent->SetCaption("Permanent Record");
   chkPermanent->Move(90, 90, 2400, 255);
-  LabelVital = AddLabel(other, "LabelVital", "Vital Record Type", 90, 480, 1800);
-  txtVitalRecordType = AddBox(other, "txtVitalRecordType", 1950, 450, 4000);
-  LabelCategoryID = AddLabel(other, "LabelCategoryID", "Record Category ID", 90, 795, 1800);
-  txtRecordCategoryID = AddBox(other, "txtRecordCategoryID", 1950, 765, 1500);
-  LabelCategory = AddLabel(other, "LabelCategory", "Record Category", 90, 1110, 1800);
-  txtRecordCategory = AddBox(other, "txtRecordCategory", 1950, 1080, 4000);
+  AddLabelledRows(other, {90, 1800, 1950, 4000},
+                  {{&LabelVital, "LabelVital", "Vital Record Type", &txtVitalRecordType, "txtVitalRecordType", 450},
+                   {&LabelCategoryID, "LabelCategoryID", "Record Category ID", &txtRecordCategoryID,
+                    "txtRecordCategoryID", 765, 0, 1500},
+                   {&LabelCategory, "LabelCategory", "Record Category", &txtRecordCategory, "txtRecordCategory",
+                    1080}});
   LabelRelated = AddLabel(other, "LabelRelated", "Related Boxes", 90, 1440, 1800);
   cmbRelated = Add<forms::ComboBox>("cmbRelated", forms::In(other));
   cmbRelated->Move(1950, 1410, 4000, 315);
-  LabelLastReview = AddLabel(other, "LabelLastReview", "Last Review Date", 6300, 480, 1700);
-  dtLastReviewDate = AddDateBox(other, "dtLastReviewDate", 8100, 450);
-  LabelNextReview = AddLabel(other, "LabelNextReview", "Next Review Date", 6300, 795, 1700);
-  dtNextReviewDate = AddDateBox(other, "dtNextReviewDate", 8100, 765);
+  AddLabelledRows(other, {6300, 1700, 8100, 0},
+                  {{&LabelLastReview, "LabelLastReview", "Last Review Date", &dtLastReviewDate, "dtLastReviewDate", 450},
+                   {&LabelNextReview, "LabelNextReview", "Next Review Date", &dtNextReviewDate, "dtNextReviewDate",
+                    765}});
 
   cancel->Click.Connect([this] { cancel_Click(); });
   ContCommand->Click.Connect([this] { ContCommand_Click(); });

@@ -74,6 +74,25 @@ forms::MaskEdBox* DetailForm::AddDateBox(forms::Container& in, const char* name,
   return box;
 }
 
+void DetailForm::AddLabelledRows(forms::Container& in, const RowColumn& column,
+                                 std::initializer_list<LabelledRow<forms::TextBox>> rows) {
+  for (const auto& row : rows) {
+    *row.label = AddLabel(in, row.label_name, row.caption, column.label_left + row.shift, row.top + 30,
+                          column.label_width);
+    *row.box = AddBox(in, row.box_name, column.box_left + row.shift, row.top,
+                      row.box_width != 0 ? row.box_width : column.box_width);
+  }
+}
+
+void DetailForm::AddLabelledRows(forms::Container& in, const RowColumn& column,
+                                 std::initializer_list<LabelledRow<forms::MaskEdBox>> rows) {
+  for (const auto& row : rows) {
+    *row.label = AddLabel(in, row.label_name, row.caption, column.label_left + row.shift, row.top + 30,
+                          column.label_width);
+    *row.box = AddDateBox(in, row.box_name, column.box_left + row.shift, row.top);
+  }
+}
+
 void DetailForm::GuardDateBox(forms::MaskEdBox& box, forms::Control& cancel, bool validates) {
   box.GotFocus.Connect([&cancel] {
     if (core::SkipDateValidation != 0 && cancel.Visible() && cancel.Enabled()) cancel.SetFocus();

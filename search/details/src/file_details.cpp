@@ -129,44 +129,22 @@ FileDetails::FileDetails() : DetailForm("FIC0") {
   cmdRCDetails = Add<forms::CommandButton>("cmdRCDetails", forms::In(profile));
   cmdRCDetails->SetCaption("RC Details");
   cmdRCDetails->Move(9270, 1005, 1100, 315);
-  struct Row {
-    forms::Label** label;
-    const char* label_name;
-    const char* caption;
-    forms::TextBox** box;
-    const char* box_name;
-    int top;
-  };
-  const Row left_rows[] = {{&Label5, "Label5", "Disposition", &disposition, "disposition", 1935},
-                           {&Label14, "Label14", "File type", &file_type, "file_type", 2205},
-                           {&Label8, "Label8", "Series", &series, "series", 2490},
-                           {&Label12, "Label12", "Department", &Department, "Department", 2760},
-                           {&Label26, "Label26", "Disposal", &disposal, "disposal", 3030},
-                           {&Label13, "Label13", "Location", &Location, "Location", 3315},
-                           {&Label20, "Label20", "Trap", &trap_reason, "trap_reason", 3615},
-                           {&Label19, "Label19", "Old Series No", &old_no, "old_no", 3915}};
-  for (const Row& row : left_rows) {
-    *row.label = AddLabel(profile, row.label_name, row.caption, 90, row.top + 30, 1800);
-    *row.box = AddBox(profile, row.box_name, 1950, row.top, 4400);
-  }
-  struct DateRow {
-    forms::Label** label;
-    const char* label_name;
-    const char* caption;
-    forms::MaskEdBox** box;
-    const char* box_name;
-    int top;
-  };
-  const DateRow date_rows[] = {{&Label22, "Label22", "Date created", &Create_D, "Create_D", 1395},
-                               {&Label23, "Label23", "Date closed", &Closed_D, "Closed_D", 1665},
-                               {&LABEL30, "LABEL30", "Archive/Destroy", &Archive_D, "Archive_D", 1935},
-                               {&RetainUntil, "RetainUntil", "Active Until Date", &ActiveUntil, "ActiveUntil", 2490},
-                               {&EventDate1L, "EventDate1L", "Event Date 1", &EventDate1, "EventDate1", 2760},
-                               {&Label2, "Label2", "Event Date 2", &EventDate2, "EventDate2", 3030}};
-  for (const DateRow& row : date_rows) {
-    *row.label = AddLabel(profile, row.label_name, row.caption, 7560, row.top + 30, 1650);
-    *row.box = AddDateBox(profile, row.box_name, 9270, row.top);
-  }
+  AddLabelledRows(profile, {90, 1800, 1950, 4400},
+                  {{&Label5, "Label5", "Disposition", &disposition, "disposition", 1935},
+                   {&Label14, "Label14", "File type", &file_type, "file_type", 2205},
+                   {&Label8, "Label8", "Series", &series, "series", 2490},
+                   {&Label12, "Label12", "Department", &Department, "Department", 2760},
+                   {&Label26, "Label26", "Disposal", &disposal, "disposal", 3030},
+                   {&Label13, "Label13", "Location", &Location, "Location", 3315},
+                   {&Label20, "Label20", "Trap", &trap_reason, "trap_reason", 3615},
+                   {&Label19, "Label19", "Old Series No", &old_no, "old_no", 3915}});
+  AddLabelledRows(profile, {7560, 1650, 9270, 0},
+                  {{&Label22, "Label22", "Date created", &Create_D, "Create_D", 1395},
+                   {&Label23, "Label23", "Date closed", &Closed_D, "Closed_D", 1665},
+                   {&LABEL30, "LABEL30", "Archive/Destroy", &Archive_D, "Archive_D", 1935},
+                   {&RetainUntil, "RetainUntil", "Active Until Date", &ActiveUntil, "ActiveUntil", 2490},
+                   {&EventDate1L, "EventDate1L", "Event Date 1", &EventDate1, "EventDate1", 2760},
+                   {&Label2, "Label2", "Event Date 2", &EventDate2, "EventDate2", 3030}});
   Label21 = AddLabel(profile, "Label21", "Barcode No", 6570, 3345, 1650);
   barcode = AddBox(profile, "barcode", 8310, 3315, 2000);
   Label7 = AddLabel(profile, "Label7", "User Box No", 6570, 3645, 1650);
@@ -183,21 +161,16 @@ FileDetails::FileDetails() : DetailForm("FIC0") {
   chkPermanent = Add<forms::CheckBox>("chkPermanent", forms::In(other));
   chkPermanent->SetCaption("Permanent Record");
   chkPermanent->Move(90, 90, 2400, 255);
-  Label25 = AddLabel(other, "Label25", "Vital Record Type", 90, 480, 1700);
-  txtVitalRecordType = AddBox(other, "txtVitalRecordType", 1845, 450, 4000);
-  ULabel1 = AddLabel(other, "ULabel1", "User Code 1", 90, 795, 1700);
-  txtfuser1 = AddBox(other, "txtfuser1", 1845, 765, 4000);
-  ULabel2 = AddLabel(other, "ULabel2", "User Code 2", 90, 1110, 1700);
-  txtfuser2 = AddBox(other, "txtfuser2", 1845, 1080, 4000);
-  ULabel3 = AddLabel(other, "ULabel3", "User Code 3", 90, 1440, 1700);
-  txtfuser3 = AddBox(other, "txtfuser3", 1845, 1410, 4000);
-  Label10 = AddLabel(other, "Label10", "Freeze Reason", 90, 1755, 1700);
-  freezeReason = AddBox(other, "freezeReason", 1845, 1725, 5000);
+  AddLabelledRows(other, {90, 1700, 1845, 4000},
+                  {{&Label25, "Label25", "Vital Record Type", &txtVitalRecordType, "txtVitalRecordType", 450},
+                   {&ULabel1, "ULabel1", "User Code 1", &txtfuser1, "txtfuser1", 765},
+                   {&ULabel2, "ULabel2", "User Code 2", &txtfuser2, "txtfuser2", 1080},
+                   {&ULabel3, "ULabel3", "User Code 3", &txtfuser3, "txtfuser3", 1410},
+                   {&Label10, "Label10", "Freeze Reason", &freezeReason, "freezeReason", 1725, 0, 5000}});
   freezeReason->SetMaxLength(255);
-  Label34 = AddLabel(other, "Label34", "Last Review Date", 7300, 495, 1750);
-  dtLastReviewDate = AddDateBox(other, "dtLastReviewDate", 9135, 465);
-  Label33 = AddLabel(other, "Label33", "Next Review Date", 7300, 840, 1750);
-  dtNextReviewDate = AddDateBox(other, "dtNextReviewDate", 9135, 810);
+  AddLabelledRows(other, {7300, 1750, 9135, 0},
+                  {{&Label34, "Label34", "Last Review Date", &dtLastReviewDate, "dtLastReviewDate", 465},
+                   {&Label33, "Label33", "Next Review Date", &dtNextReviewDate, "dtNextReviewDate", 810}});
   Label37 = AddLabel(other, "Label37", "Supplemental Markup List", 7300, 1365, 1650);
   cmdSupplemental = Add<forms::CommandButton>("cmdSupplemental", forms::In(other));
   cmdSupplemental->SetCaption("...");

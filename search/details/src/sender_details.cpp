@@ -27,33 +27,23 @@ const FieldDescriptor kSenderKey = FieldAt(kSndr, 0, 8, core::kFieldNumber);
 SenderDetails::SenderDetails() : DetailForm("LDA1") {
   DesignFixedChild("Sender Detail", forms::vbFixedSingle, false, 7700, 5750);
 
-  struct Row {
-    forms::Label** label;
-    const char* label_name;
-    const char* caption;
-    forms::TextBox** box;
-    const char* box_name;
-    int left, top, width;
-  };
-  const Row rows[] = {{&Label1, "Label1", "Registration No.", &Regno, "Regno", 120, 120, 2000},
-                      {&Label5, "Label5", "File number", &file_no, "file_no", 120, 450, 2600},
-                      {&Label9, "Label9", "Part", &Part_no, "Part_no", 4500, 450, 700},
-                      {&Label10, "Label10", "Doc. No.", &Doc_no, "Doc_no", 4500, 120, 700},
-                      {&Label8, "Label8", "Doc. type", &doc_type, "doc_type", 120, 780, 2600},
-                      {&Label3, "Label3", "Author type", &author_type, "author_type", 4500, 780, 1500},
-                      {&Label6, "Label6", "Sender's name", &sname, "sname", 120, 1200, 4700},
-                      {&Label4, "Label4", "Salutation", &txtSalutation, "txtSalutation", 120, 2820, 1500},
-                      {&Label11, "Label11", "Title", &txtTitle, "txtTitle", 120, 3150, 4700},
-                      {&Label2, "Label2", "Organisation", &txtOrganisation, "txtOrganisation", 120, 3480, 4700},
-                      {&Label15, "Label15", "Portfolio", &txtPortfolio, "txtPortfolio", 120, 3810, 4700},
-                      {&Label12, "Label12", "Phone", &txtPhone, "txtPhone", 120, 4140, 1800},
-                      {&Label13, "Label13", "Fax", &txtFax, "txtFax", 3700, 4140, 1800},
-                      {&Label14, "Label14", "Mobile", &txtMobile, "txtMobile", 120, 4470, 1800},
-                      {&Label16, "Label16", "Email", &txtEmail, "txtEmail", 3700, 4470, 2300}};
-  for (const Row& r : rows) {
-    *r.label = AddLabel(*this, r.label_name, r.caption, r.left, r.top + 30, 1300);
-    *r.box = AddBox(*this, r.box_name, r.left + 1380, r.top, r.width);
-  }
+  // Each row names its own place and width: the label, then its box 1380 twips on.
+  AddLabelledRows(*this, {0, 1300, 1380, 0},
+                  {{&Label1, "Label1", "Registration No.", &Regno, "Regno", 120, 120, 2000},
+                   {&Label5, "Label5", "File number", &file_no, "file_no", 450, 120, 2600},
+                   {&Label9, "Label9", "Part", &Part_no, "Part_no", 450, 4500, 700},
+                   {&Label10, "Label10", "Doc. No.", &Doc_no, "Doc_no", 120, 4500, 700},
+                   {&Label8, "Label8", "Doc. type", &doc_type, "doc_type", 780, 120, 2600},
+                   {&Label3, "Label3", "Author type", &author_type, "author_type", 780, 4500, 1500},
+                   {&Label6, "Label6", "Sender's name", &sname, "sname", 1200, 120, 4700},
+                   {&Label4, "Label4", "Salutation", &txtSalutation, "txtSalutation", 2820, 120, 1500},
+                   {&Label11, "Label11", "Title", &txtTitle, "txtTitle", 3150, 120, 4700},
+                   {&Label2, "Label2", "Organisation", &txtOrganisation, "txtOrganisation", 3480, 120, 4700},
+                   {&Label15, "Label15", "Portfolio", &txtPortfolio, "txtPortfolio", 3810, 120, 4700},
+                   {&Label12, "Label12", "Phone", &txtPhone, "txtPhone", 4140, 120, 1800},
+                   {&Label13, "Label13", "Fax", &txtFax, "txtFax", 4140, 3700, 1800},
+                   {&Label14, "Label14", "Mobile", &txtMobile, "txtMobile", 4470, 120, 1800},
+                   {&Label16, "Label16", "Email", &txtEmail, "txtEmail", 4470, 3700, 2300}});
   Label7 = AddLabel(*this, "Label7", "Address", 120, 1560, 1300);
   for (int line = 0; line < 4; ++line)
     saddr[static_cast<size_t>(line)] = AddBox(*this, "saddr", 1500, 1530 + 300 * line, 4700, line);

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "app/available_forms.h"
@@ -44,6 +46,29 @@ class DetailForm : public forms::Form, public app::AcceptsDirInfo {
   forms::TextBox* AddBox(forms::Container& in, const char* name, int left, int top, int width,
                          std::optional<int> index = {});
   forms::MaskEdBox* AddDateBox(forms::Container& in, const char* name, int left, int top);
+
+  // One row of a column of captioned boxes; its label's text lines up with
+  // the box's, 30 twips below the box's top.
+  template <class Box>
+  struct LabelledRow {
+    forms::Label** label;
+    const char* label_name;
+    const char* caption;
+    Box** box;
+    const char* box_name;
+    int top;
+    int shift = 0;      // a row set right of the column's place
+    int box_width = 0;  // a box of its own width; 0: the column's
+  };
+  struct RowColumn {
+    int label_left, label_width, box_left, box_width;
+  };
+  // Adds each row's label, then its box (the tab order runs down the rows).
+  void AddLabelledRows(forms::Container& in, const RowColumn& column,
+                       std::initializer_list<LabelledRow<forms::TextBox>> rows);
+  // Date boxes have the one width of a date.
+  void AddLabelledRows(forms::Container& in, const RowColumn& column,
+                       std::initializer_list<LabelledRow<forms::MaskEdBox>> rows);
   // The date box passes the focus to `cancel` while a detail window is
   // active; its Validate lets the focus go unless the date check says no.
   void GuardDateBox(forms::MaskEdBox& box, forms::Control& cancel, bool validates);
