@@ -171,7 +171,8 @@ BoxDetails::BoxDetails() : DetailForm("BOXVIEW") {
   cmbRelated = Add<forms::ComboBox>("cmbRelated", forms::In(other));
   cmbRelated->Move(1950, 1410, 4000, 315);
   AddLabelledRows(other, {6300, 1700, 8100, 0},
-                  {{&LabelLastReview, "LabelLastReview", "Last Review Date", &dtLastReviewDate, "dtLastReviewDate", 450},
+                  {{&LabelLastReview, "LabelLastReview", "Last Review Date", &dtLastReviewDate, "dtLastReviewDate",
+                    450},
                    {&LabelNextReview, "LabelNextReview", "Next Review Date", &dtNextReviewDate, "dtNextReviewDate",
                     765}});
 

@@ -27,9 +27,15 @@ namespace {
 constexpr int kLoadWidth = 8505, kLoadHeight = 4305;
 constexpr char kFormName[] = "BoxNumberList";
 
-const KeyedPickListSpec kSpec{kFormName, kFormName, "lsvTable", {120, 840, 6600, 2900},    "OK", "cancel", "Prv",
-                              "&PrvPage", "Nxt",     "&NxtPage", kBoxNumberLastColumn, "BoxNo", kBoxNumberLastColumn,
-                              6,          700};
+const KeyedPickListSpec kSpec{.form_name = kFormName,
+                              .shown_name = kFormName,
+                              .list_name = "lsvTable",
+                              .list_place = {120, 840, 6600, 2900},
+                              .last_column = kBoxNumberLastColumn,
+                              .item_key = "BoxNo",
+                              .last_shown_column = kBoxNumberLastColumn,
+                              .grid = 6,
+                              .cancel = "cancel"};
 
 std::string BoxCaption(int entry) { return ConfiguredCaption(core::BoxCaptions, entry); }
 

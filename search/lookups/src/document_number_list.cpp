@@ -32,8 +32,19 @@ namespace {
 
 constexpr int kLoadWidth = 8505, kLoadHeight = 4350, kMinHeight = 3000;
 
-const KeyedPickListSpec kSpec{"DocNumberList", "DocNumberList", "lsvTable", {120, 560, 6700, 3000}, "ok", "cancel", "prv",
-                              "&PrevPage", "Nxt", "&NextPage", kDocumentNumberLastColumn, "RegNo", 6, 2, 700};
+const KeyedPickListSpec kSpec{.form_name = "DocNumberList",
+                              .shown_name = "DocNumberList",
+                              .list_name = "lsvTable",
+                              .list_place = {120, 560, 6700, 3000},
+                              .last_column = kDocumentNumberLastColumn,
+                              .item_key = "RegNo",
+                              .last_shown_column = 6,
+                              .grid = 2,
+                              .ok = "ok",
+                              .cancel = "cancel",
+                              .previous = "prv",
+                              .previous_caption = "&PrevPage",
+                              .next_caption = "&NextPage"};
 
 std::string DocumentCaption(int entry, const char* fallback) {
   const auto& captions = core::DocumentCaptions;

@@ -32,8 +32,14 @@ namespace {
 
 constexpr int kDesignWidth = 8505, kDesignHeight = 4350;
 
-const KeyedPickListSpec kSpec{"FileNumberList", "FNUMLIST", "lsvTable", {120, 840, 6600, 3000}, "OK", "CANCEL", "Prv",
-                              "&PrvPage", "Nxt", "&NxtPage", kFileNumberLastColumn, "File", 3, 0, 700};
+const KeyedPickListSpec kSpec{.form_name = "FileNumberList",
+                              .shown_name = "FNUMLIST",
+                              .list_name = "lsvTable",
+                              .list_place = {120, 840, 6600, 3000},
+                              .last_column = kFileNumberLastColumn,
+                              .item_key = "File",
+                              .last_shown_column = 3,
+                              .grid = 0};
 
 std::string FileCaption(int entry) { return ConfiguredCaption(core::FileCaptions, entry); }
 

@@ -34,9 +34,15 @@ namespace {
 constexpr int kWidth = 8505, kHeight = 4350;
 
 // The list re-keys at the next turn of the event loop after a change.
-const KeyedPickListSpec kSpec{"FileOldSerList", "FNINTLIST", "Table1",    {120, 560, 6700, 3000}, "OK", "CANCEL",
-                              "Prv",            "&PrvPage",  "Nxt",       "&NxtPage",             kOldSeriesLastColumn,
-                              "FileNo",         2,           24,          1};
+const KeyedPickListSpec kSpec{.form_name = "FileOldSerList",
+                              .shown_name = "FNINTLIST",
+                              .list_name = "Table1",
+                              .list_place = {120, 560, 6700, 3000},
+                              .last_column = kOldSeriesLastColumn,
+                              .item_key = "FileNo",
+                              .last_shown_column = 2,
+                              .grid = 24,
+                              .rekey_milliseconds = 1};
 
 std::string FileCaption(int entry) { return ConfiguredCaption(core::FileCaptions, entry); }
 

@@ -27,9 +27,14 @@ namespace {
 
 constexpr int kLoadWidth = 8505, kLoadHeight = 4350, kMinWidth = 7000, kMinHeight = 2800;
 
-const KeyedPickListSpec kSpec{"SpaceList", "SPC0",     "Table1",  {120, 840, 6600, 2900}, "OK", "CANCEL", "Prv",
-                              "&PrvPage",  "Nxt",      "&NxtPage", kSpaceNumberLastColumn, "SpaceNo",
-                              kSpaceNumberLastColumn,  17,         700};
+const KeyedPickListSpec kSpec{.form_name = "SpaceList",
+                              .shown_name = "SPC0",
+                              .list_name = "Table1",
+                              .list_place = {120, 840, 6600, 2900},
+                              .last_column = kSpaceNumberLastColumn,
+                              .item_key = "SpaceNo",
+                              .last_shown_column = kSpaceNumberLastColumn,
+                              .grid = 17};
 
 }  // namespace
 

@@ -60,6 +60,7 @@ BoxWordSearch::BoxWordSearch() : BoxSearchForm("sboc", "b_text_search", "Search 
   list->SetCaption("&OK");
   list->Move(5500, 1650, 1250, 375);
   AddBoxRestrictions(2100, Criteria(), kFormNumber);
+  stages_ = {Label13, Frame2, Text1, Text2, join_, ok, cancel, list, kSearchHeight, kRestrictionHeight, {}};
 
   ok->Click.Connect([this] { OK_Click(); });
   cancel->Click.Connect([this] { cancel_Click(); });
@@ -122,72 +123,26 @@ void BoxWordSearch::Form_Unload(int&) {
   GiveBackIndex();
 }
 
-void BoxWordSearch::ReturnToSearchStage() {
-  Label13->SetForeColor(forms::kColourWindowText);
-  Label13->SetCaption(Heading());
-  Frame2->SetVisible(false);
-  Frame4->SetVisible(false);
-  SetStageSize(kSearchHeight);
-  list->SetVisible(false);
-  list->SetDefault(false);
-  ok->SetVisible(true);
-  ok->SetEnabled(true);
-  ok->SetDefault(true);
-  for (forms::Control* control : std::initializer_list<forms::Control*>{Text1, Text2, synonyms_yes_, synonyms_no_})
-    control->SetEnabled(true);
-  for (forms::OptionButton* option : join_) option->SetEnabled(true);
-  Text1->SetFocus();
-}
+void BoxWordSearch::ReturnToSearchStage() { ShowPairSearchStage(stages_, Heading()); }
 
 void BoxWordSearch::ShowRestrictionStage(int32_t estimate) {
-  Label13->SetForeColor(forms::kColourWindowText);
-  Frame2->SetVisible(true);
-  Frame4->SetVisible(true);
-  SetStageSize(kRestrictionHeight);
-  ok->SetVisible(false);
-  list->Move(ok->Left(), ok->Top(), list->Width(), list->Height());
-  Label13->SetCaption("Estimate of  " + std::to_string(estimate) + "  records matched the search criteria");
-  Frame2->SetEnabled(true);
-  ok->SetEnabled(false);
-  ok->SetDefault(false);
-  list->SetVisible(true);
-  list->SetEnabled(true);
-  list->SetDefault(true);
-  Text1->SetEnabled(false);
-  Text2->SetEnabled(false);
+  ShowPairRestrictionStage(stages_, estimate, *Frame2);
   FindControl("Disposition")->SetFocus();
 }
 
 void BoxWordSearch::OK_Click() {
-  if (core::Trim(Text1->Text()).empty()) {
-    core::ShowMessage("First set of words must not be empty", forms::vbOKOnly, "");
-    Text1->SetFocus();
-    return;
-  }
-  core::ShowHourglass(*this);
-  RunWordSearch({[this](SearchOptions& options) { return ReadStandardSearchOptions(options); },
-                 {{Text1, Text2, join_, kBoxGroup}},
-                 Text1,
-                 Text1,
-                 [this] { cancel_Click(); },
-                 [this](int32_t count) { ShowRestrictionStage(count); },
-                 {"PBK0", "pak0", "pdk0", "sak0", "sdk0"}});
+  RunPairSearch(
+      stages_, kBoxGroup, [this](SearchOptions& options) { return ReadStandardSearchOptions(options); },
+      [this] { cancel_Click(); }, [this](int32_t count) { ShowRestrictionStage(count); },
+      {"PBK0", "pak0", "pdk0", "sak0", "sdk0"});
 }
 
 void BoxWordSearch::cancel_Click() {
-  if (Frame2->Visible()) {
-    ReturnToSearchStage();
-    cancel->SetCancel(true);
-  } else {
-    Unload();
-  }
+  CancelPairStage(stages_, [this] { ReturnToSearchStage(); });
 }
 
 void BoxWordSearch::list_Click() {
-  std::vector<app::ResultLabel> echo = {{"text1", Text1->Text(), {}}, {"text2", Text2->Text(), {}}};
-  if (auto number = SelectedNumber({join_[0], join_[1], join_[2]})) echo.push_back({"opt1", *number, {}});
-  if (auto number = SynonymNumber()) echo.push_back({"opt2", *number, {}});
-  HandOffBoxes(*list, "SBOC", "W", "Box keywords search results", std::move(echo));
+  HandOffBoxes(*list, "SBOC", "W", "Box keywords search results", PairEcho(stages_));
 }
 
 }  // namespace brev::wordsearch

@@ -155,6 +155,7 @@ FileWordSearch::FileWordSearch()
     box->LostFocus.Connect([this, box] { keyword_target_ = box; });
   }
   for (forms::Control* control : std::initializer_list<forms::Control*>{Frame2, Frame3}) ShowsFormName(*control);
+  stages_ = {Label13, Frame2, Text1, Text2, join_, ok, cancel, list, kSearchHeight, kRestrictionHeight, kWidth};
 }
 
 void FileWordSearch::Form_Load() {
@@ -206,42 +207,17 @@ void FileWordSearch::Form_Unload(int&) {
 }
 
 void FileWordSearch::ReturnToSearchStage() {
-  Label13->SetForeColor(forms::kColourWindowText);
-  Label13->SetCaption("");
-  Frame2->SetVisible(false);
-  Frame4->SetVisible(false);
-  SetStageSize(kSearchHeight, kWidth);
-  list->SetVisible(false);
-  list->SetDefault(false);
+  ShowPairSearchStage(stages_, "");
   CMD_THES->SetVisible(true);
-  ok->SetVisible(true);
-  ok->SetEnabled(true);
-  ok->SetDefault(true);
-  for (forms::Control* control : std::initializer_list<forms::Control*>{Text1, Text2, synonyms_yes_, synonyms_no_})
-    control->SetEnabled(true);
-  for (forms::OptionButton* option : join_) option->SetEnabled(true);
   CMD_THES->SetEnabled(app::FormAvailable(kTermPicker));
-  Text1->SetFocus();
 }
 
 void FileWordSearch::ShowRestrictionStage(int32_t estimate) {
-  Label13->SetForeColor(forms::kColourWindowText);
-  Frame2->SetVisible(true);
-  Frame4->SetVisible(true);
-  SetStageSize(kRestrictionHeight);
   CMD_THES->SetVisible(false);
-  ok->SetVisible(false);
-  list->Move(ok->Left(), ok->Top(), list->Width(), list->Height());
-  Label13->SetCaption("Estimate of  " + std::to_string(estimate) + "  records matched the search criteria");
-  Frame3->SetEnabled(true);
-  ok->SetEnabled(false);
-  ok->SetDefault(false);
-  list->SetVisible(true);
-  list->SetEnabled(true);
-  list->SetDefault(true);
-  for (forms::Control* control : std::initializer_list<forms::Control*>{Text1, Text2, CMD_THES})
-    control->SetEnabled(false);
-  LayoutRestrictionFrame(core::FileHideFlags.size() > kRecordCategoryFlag && core::SameText(core::FileHideFlags[kRecordCategoryFlag], "Y"));
+  ShowPairRestrictionStage(stages_, estimate, *Frame3);
+  CMD_THES->SetEnabled(false);
+  LayoutRestrictionFrame(core::FileHideFlags.size() > kRecordCategoryFlag &&
+                         core::SameText(core::FileHideFlags[kRecordCategoryFlag], "Y"));
   if (forms::Control* disposition = FindControl("Disposition"); disposition->Visible()) disposition->SetFocus();
 }
 
@@ -293,28 +269,15 @@ void FileWordSearch::LayoutRestrictionFrame(bool hideRecordCategory) {
 }
 
 void FileWordSearch::OK_Click() {
-  if (core::Trim(Text1->Text()).empty()) {
-    core::ShowMessage("First set of words must not be empty", forms::vbOKOnly, "");
-    Text1->SetFocus();
-    return;
-  }
-  core::ShowHourglass(*this);
-  RunWordSearch({[](SearchOptions& options) { return ReadSearchOptions(kHighestFileOffset, options); },
-                 {{Text1, Text2, join_, kFolderGroup}},
-                 Text1,
-                 Text1,
-                 [this] { cancel_Click(); },
-                 [this](int32_t count) { ShowRestrictionStage(count); },
-                 {"PBK0", "pak0", "sboc", "sak0", "pdk0"}});
+  RunPairSearch(
+      stages_, kFolderGroup,
+      [](SearchOptions& options) { return ReadSearchOptions(kHighestFileOffset, options); },
+      [this] { cancel_Click(); }, [this](int32_t count) { ShowRestrictionStage(count); },
+      {"PBK0", "pak0", "sboc", "sak0", "pdk0"});
 }
 
 void FileWordSearch::cancel_Click() {
-  if (Frame2->Visible()) {
-    ReturnToSearchStage();
-    cancel->SetCancel(true);
-  } else {
-    Unload();
-  }
+  CancelPairStage(stages_, [this] { ReturnToSearchStage(); });
 }
 
 void FileWordSearch::list_Click() {
@@ -330,9 +293,7 @@ void FileWordSearch::list_Click() {
   spec.criteria = {{"RCid", txtRecordCategory->Tag(), {}},
                    operator_label("RCname", *cboOperator[0], *txtRCname),
                    operator_label("RCdesc", *cboOperator[1], *txtRCdesc)};
-  spec.echo = {{"text1", Text1->Text(), {}}, {"text2", Text2->Text(), {}}};
-  if (auto number = SelectedNumber({join_[0], join_[1], join_[2]})) spec.echo.push_back({"opt1", *number, {}});
-  if (auto number = SynonymNumber()) spec.echo.push_back({"opt2", *number, {}});
+  spec.echo = PairEcho(stages_);
   HandOff(*list, spec);
 }
 

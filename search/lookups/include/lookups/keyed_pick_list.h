@@ -38,13 +38,18 @@ struct KeyedPickListSpec {
   const char* shown_name;  // what Ctrl + right click names
   const char* list_name;   // the list view's object name
   ControlPlace list_place;
+  int last_column;        // the page's columns
+  const char* item_key;   // prefix of the list items' keys
+  int last_shown_column;  // the page's columns the list shows
+  int16_t grid;           // slot of the list's saved column layout
   // The button column's object names and paging captions, as on the form.
-  const char *ok, *cancel, *previous, *previous_caption, *next, *next_caption;
-  int last_column;          // the page's columns
-  const char* item_key;     // prefix of the list items' keys
-  int last_shown_column;    // the page's columns the list shows
-  int16_t grid;             // slot of the list's saved column layout
-  int rekey_milliseconds;   // the pause after typing before the page re-keys
+  const char* ok = "OK";
+  const char* cancel = "CANCEL";
+  const char* previous = "Prv";
+  const char* previous_caption = "&PrvPage";
+  const char* next = "Nxt";
+  const char* next_caption = "&NxtPage";
+  int rekey_milliseconds = 700;  // the pause after typing before the page re-keys
 };
 
 class KeyedPickList : public forms::Form {

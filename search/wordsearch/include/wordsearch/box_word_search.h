@@ -32,6 +32,7 @@ class BoxWordSearch : public BoxSearchForm {
   forms::TextBox *Text1, *Text2;
   JoinOptions join_;
   forms::CommandButton *ok, *cancel, *list;
+  PairStages stages_{};
 };
 
 }  // namespace brev::wordsearch

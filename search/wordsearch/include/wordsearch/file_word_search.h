@@ -46,6 +46,7 @@ class FileWordSearch : public WordSearchForm {
   forms::ComboBox* cboOperator[2];
   std::unique_ptr<RecordCategoryBox> category_;
   forms::TextBox* keyword_target_;
+  PairStages stages_{};
 };
 
 }  // namespace brev::wordsearch

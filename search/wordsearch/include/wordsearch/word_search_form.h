@@ -71,6 +71,33 @@ class WordSearchForm : public PhraseSearchForm {
   // The launcher finds the program busy while a run works.
   static void SetBusy(bool busy);
 
+  // The controls a search of one pair of lines swaps between its two
+  // stages: OK runs the search, then the list button takes its place and
+  // the restriction frame and the sort frame show.
+  struct PairStages {
+    forms::Label* status;  // the search stage's heading, then the estimate
+    forms::Frame* restrictions;
+    forms::TextBox *first, *second;
+    JoinOptions join;
+    forms::CommandButton *ok, *cancel, *list;
+    int search_height, restriction_height;
+    std::optional<int> search_width;
+  };
+  void ShowPairSearchStage(const PairStages& stages, const std::string& heading);
+  // The estimate shown, `opened` (the frame the restrictions are entered
+  // in) enabled and the lines closed.
+  void ShowPairRestrictionStage(const PairStages& stages, int32_t estimate, forms::Frame& opened);
+  // OK of the search stage: the first line must hold words; `close_form`
+  // runs when "C00" cannot be read, `show_estimate` after a success.
+  void RunPairSearch(const PairStages& stages, int16_t field_group,
+                     std::function<int16_t(SearchOptions&)> read_options, std::function<void()> close_form,
+                     std::function<void(int32_t count)> show_estimate, std::vector<const char*> other_forms);
+  // Cancel: from the restriction stage back to the search stage, from the
+  // search stage the form closes.
+  void CancelPairStage(const PairStages& stages, const std::function<void()>& return_to_search);
+  // The lines and options as the result list echoes them.
+  std::vector<app::ResultLabel> PairEcho(const PairStages& stages) const;
+
   forms::PictureBox* synonym_box_ = nullptr;
   forms::Label* synonym_question_ = nullptr;
   forms::OptionButton *synonyms_yes_ = nullptr, *synonyms_no_ = nullptr;
