@@ -78,8 +78,8 @@ class KeyedPickList : public forms::Form {
   // gives them their names in the window.
   void AddPickList(const ControlNames& names);
 
-  // The first steps of every load: focus hooks, the list's connection, its
-  // instance number and its cascade place.
+  // The first steps of every load: focus hooks, the list's connection and
+  // its instance number (which places it in the cascade).
   void OpenList(int16_t connection);
   void Form_Unload(int& Cancel) override;
   void Form_MouseDown(int Button, int Shift, int X, int Y) override;
