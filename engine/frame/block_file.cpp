@@ -339,6 +339,13 @@ void BlockManager::Write_Index_Header() {
 void BlockManager::Mark_Index_Updating() {
   image_.header.updates_incomplete = 1;
   open_for_update_ = true;
+  // An update that holds the files alone reads the directory from memory and
+  // the blocks through a read-ahead window: a chain walk then costs no system
+  // call per block. Other processes may write a concurrent index.
+  if (!concurrent) {
+    ixa_.Keep_Reads(true);
+    ixb_.Keep_Reads(false);
+  }
   Write_Index_Header();
 }
 
@@ -352,6 +359,8 @@ void BlockManager::End_Index_Update() {
   ixb_.Flush();  // the result of the flush is not looked at
   ixa_.Flush();
   if (flush_catalogue) flush_catalogue();
+  ixa_.Drop_Kept_Reads();
+  ixb_.Drop_Kept_Reads();
   open_for_update_ = false;
 }
 

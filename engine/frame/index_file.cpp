@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace brev::engine {
 namespace {
@@ -20,22 +22,23 @@ int ResultOfErrno() { return Normalised(Io_Result_Of_Errno(errno)); }
 }  // namespace
 
 int IndexFile::Open(const std::string& host_path, FileAccessMode mode) {
+  Drop_Kept_Reads();
   return Normalised(file_.Open(host_path, mode, OpenDisposition::kOpenExisting));
 }
 
 int IndexFile::Create(const std::string& host_path) {
+  Drop_Kept_Reads();
   return Normalised(file_.Open(host_path, FileAccessMode::kExclusive, OpenDisposition::kCreateAlways));
 }
 
 int IndexFile::Close() {
+  Drop_Kept_Reads();
   file_.Close();
   return iores::kOk;
 }
 
-int IndexFile::ReadAt(void* buffer, std::size_t count, std::int64_t position, std::size_t& got) {
+int IndexFile::ReadFile(char* out, std::size_t count, std::int64_t position, std::size_t& got) const {
   got = 0;
-  if (!file_.is_open() || position < 0) return iores::kAccessDenied;
-  auto* out = static_cast<char*>(buffer);
   while (got < count) {
     const ssize_t n = ::pread(file_.fd(), out + got, count - got, static_cast<off_t>(position + got));
     if (n < 0) {
@@ -48,6 +51,67 @@ int IndexFile::ReadAt(void* buffer, std::size_t count, std::int64_t position, st
   return iores::kOk;
 }
 
+int IndexFile::ReadAt(void* buffer, std::size_t count, std::int64_t position, std::size_t& got) {
+  got = 0;
+  if (!file_.is_open() || position < 0) return iores::kAccessDenied;
+  auto* out = static_cast<char*>(buffer);
+  if (kept_.on) {
+    const bool follows = position >= kept_.last_end && position - kept_.last_end <= static_cast<std::int64_t>(kReadAheadBytes);
+    kept_.last_end = position + static_cast<std::int64_t>(count);
+    if (Answer_From_Kept(out, count, position, got)) return iores::kOk;
+    if (!kept_.whole && follows && count < kReadAheadBytes) {
+      const int rc = Fill_Window(position, kReadAheadBytes);
+      if (rc != iores::kOk) return rc;
+      // A window shorter than the read ends with the file.
+      got = std::min(count, kept_.bytes.size());
+      if (got > 0) std::memcpy(out, kept_.bytes.data(), got);
+      return iores::kOk;
+    }
+  }
+  return ReadFile(out, count, position, got);
+}
+
+bool IndexFile::Answer_From_Kept(char* out, std::size_t count, std::int64_t position, std::size_t& got) const {
+  const auto end = kept_.start + static_cast<std::int64_t>(kept_.bytes.size());
+  if (position < kept_.start || position > end) return false;
+  const auto available = static_cast<std::size_t>(end - position);
+  // The whole file kept answers short reads at its end; a window only reads within it.
+  if (available < count && !kept_.whole) return false;
+  got = std::min(count, available);
+  if (got > 0) std::memcpy(out, kept_.bytes.data() + (position - kept_.start), got);
+  return true;
+}
+
+int IndexFile::Fill_Window(std::int64_t position, std::size_t count) {
+  kept_.bytes.resize(count);
+  std::size_t got = 0;
+  const int rc = ReadFile(kept_.bytes.data(), count, position, got);
+  kept_.bytes.resize(rc == iores::kOk ? got : 0);
+  kept_.start = position;
+  return rc;
+}
+
+void IndexFile::Keep_Reads(bool whole) {
+  Drop_Kept_Reads();
+  if (!file_.is_open()) return;
+  kept_.whole = whole;
+  if (whole && Fill_Window(0, static_cast<std::size_t>(Size())) != iores::kOk) return;
+  kept_.on = true;
+}
+
+void IndexFile::Drop_Kept_Reads() { kept_ = Kept_Reads{}; }
+
+void IndexFile::Keep_Written(const char* in, std::size_t count, std::int64_t position) {
+  if (!kept_.on || count == 0) return;
+  const auto kept_end = kept_.start + static_cast<std::int64_t>(kept_.bytes.size());
+  const auto write_end = position + static_cast<std::int64_t>(count);
+  if (kept_.whole && write_end > kept_end) kept_.bytes.resize(static_cast<std::size_t>(write_end - kept_.start), 0);
+  const std::int64_t from = std::max(position, kept_.start);
+  const std::int64_t to = std::min(write_end, kept_.start + static_cast<std::int64_t>(kept_.bytes.size()));
+  if (from < to)
+    std::memcpy(kept_.bytes.data() + (from - kept_.start), in + (from - position), static_cast<std::size_t>(to - from));
+}
+
 int IndexFile::WriteAt(const void* buffer, std::size_t count, std::int64_t position, std::size_t& put) {
   put = 0;
   if (!file_.is_open() || position < 0) return iores::kAccessDenied;
@@ -56,11 +120,14 @@ int IndexFile::WriteAt(const void* buffer, std::size_t count, std::int64_t posit
     const ssize_t n = ::pwrite(file_.fd(), in + put, count - put, static_cast<off_t>(position + put));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return ResultOfErrno();
+      const int result = ResultOfErrno();
+      Drop_Kept_Reads();  // the file's bytes are no longer known
+      return result;
     }
     if (n == 0) break;
     put += static_cast<std::size_t>(n);
   }
+  Keep_Written(in, put, position);
   return iores::kOk;
 }
 

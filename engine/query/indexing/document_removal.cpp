@@ -150,18 +150,23 @@ inline void Skip_Number_Before(const std::uint8_t* nybbles, std::int32_t& positi
   }
 }
 
-// Drops nybbles (from, to] of a block of `count`, moving those above down
-// (whole bytes when the cut keeps the halves where they are).
+// Drops nybbles (from, to] of a block of `count`, moving those above down:
+// whole bytes when the cut keeps the halves where they are, otherwise each
+// byte joined from the halves of two.
 int Cut_Nybbles(std::uint8_t* nybbles, int count, int from, int to) {
   int source = to + 1, target = from + 1;
-  if ((to - from) % 2 == 0) {
-    for (; source <= count && target % 2 == 0; ++source, ++target) Put_Nybble(nybbles, target, Nybble_At(nybbles, source));
-    if (source <= count) {
-      const int bytes = (count - source + 2) / 2;
-      std::memmove(nybbles + (target - 1) / 2, nybbles + (source - 1) / 2, static_cast<std::size_t>(bytes));
+  for (; source <= count && target % 2 == 0; ++source, ++target) Put_Nybble(nybbles, target, Nybble_At(nybbles, source));
+  if (source <= count) {
+    int t = (target - 1) / 2, s = (source - 1) / 2;
+    if (source % 2 == 1) {
+      std::memmove(nybbles + t, nybbles + s, static_cast<std::size_t>((count - source + 2) / 2));
+    } else {
+      // The source starts in a byte's high half, the target at a byte.
+      for (int left = count - source + 1; left > 0; left -= 2, ++t, ++s) {
+        const int high = left > 1 ? (nybbles[s + 1] & 0x0F) << 4 : nybbles[t] & 0xF0;
+        nybbles[t] = static_cast<std::uint8_t>(high | nybbles[s] >> 4);
+      }
     }
-  } else {
-    for (; source <= count; ++source, ++target) Put_Nybble(nybbles, target, Nybble_At(nybbles, source));
   }
   return count - (to - from);
 }

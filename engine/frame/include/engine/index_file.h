@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -56,12 +57,36 @@ class IndexFile {
   bool Stat(struct stat& status) const;
   int Flush();
 
+  // For a holder that alone writes the file (an exclusive update): reads are
+  // answered from memory where they can be, and the holder's own writes go
+  // there too. `whole` keeps the whole file (a directory read at random);
+  // otherwise a read that follows the one before it reads kReadAheadBytes
+  // ahead (a walk up the file costs a system call per window, not per
+  // record) and other reads go to the file. Open, Create and Close end it.
+  void Keep_Reads(bool whole);
+  void Drop_Kept_Reads();
+  static constexpr std::size_t kReadAheadBytes = 64 * 1024;
+
   bool LockRange(std::int64_t position, std::int64_t length);
   void UnlockRange(std::int64_t position, std::int64_t length);
   bool RangeLockedByOther(std::int64_t position, std::int64_t length) const;
 
  private:
+  // The kept bytes: file bytes start..start+bytes.size().
+  struct Kept_Reads {
+    bool on = false;
+    bool whole = false;
+    std::vector<char> bytes;
+    std::int64_t start = 0;
+    std::int64_t last_end = -1;  // where the last read ended
+  };
+  int ReadFile(char* out, std::size_t count, std::int64_t position, std::size_t& got) const;
+  int Fill_Window(std::int64_t position, std::size_t count);
+  bool Answer_From_Kept(char* out, std::size_t count, std::int64_t position, std::size_t& got) const;
+  void Keep_Written(const char* in, std::size_t count, std::int64_t position);
+
   SharedFile file_;
+  Kept_Reads kept_;
 };
 
 }  // namespace brev::engine
