@@ -375,7 +375,7 @@ void CollectKeys(IndexingRun& run, std::vector<std::string>& keys) {
 void Remove_Document_Batch(IndexingRun& run) {
   IndexStore& store = *Database().store;
   if (!run.removal_list.empty()) {
-    const std::int32_t lowest = *std::min_element(run.removal_list.begin(), run.removal_list.end());
+    const Removed_Documents removed_documents(run.removal_list);
     const std::int32_t highest = store.catalogue.Record_Count();
     std::vector<std::string> keys;
     CollectKeys(run, keys);
@@ -388,9 +388,7 @@ void Remove_Document_Batch(IndexingRun& run) {
         continue;
       }
       if (block == -1) continue;
-      const std::int32_t removed = Remove_Chain_References(key, block, highest, lowest, [&](std::int32_t d) {
-        return std::find(run.removal_list.begin(), run.removal_list.end(), d) != run.removal_list.end();
-      });
+      const std::int32_t removed = Remove_Chain_References(key, block, highest, removed_documents);
       if (removed == 0 && run.strict_deconcord)
         Raise_Internal_Error("Deconcord failed: no references to document found for word " + key);
       if (removed > 0) run.deconcorded_references += removed;

@@ -178,9 +178,8 @@ int Cut_Nybbles(std::uint8_t* nybbles, int count, int from, int to) {
 // ends at the first document below `lowest`: the chain's documents fall.
 class Chain_Cutter {
  public:
-  Chain_Cutter(BlockManager& blocks, ErrorReport& report, std::int32_t highest, std::int32_t lowest,
-               const std::function<bool(std::int32_t)>& removed)
-      : blocks_(blocks), report_(report), highest_(highest), lowest_(lowest), removed_(removed) {}
+  Chain_Cutter(BlockManager& blocks, ErrorReport& report, std::int32_t highest, const Removed_Documents& removed)
+      : blocks_(blocks), report_(report), highest_(highest), lowest_(removed.lowest), removed_(removed) {}
 
   // The number of references cut; -1 when the chain is damaged (2029).
   std::int32_t Cut(std::int32_t newest) {
@@ -234,7 +233,7 @@ class Chain_Cutter {
         ended_ = true;  // no older reference can be a removed one
         return true;
       }
-      if (!removed_(static_cast<std::int32_t>(document))) {
+      if (!removed_.Holds(document)) {
         previous_ = document;
         have_previous_ = true;
         position = at;
@@ -341,7 +340,7 @@ class Chain_Cutter {
   BlockManager& blocks_;
   ErrorReport& report_;
   const std::int32_t highest_, lowest_;
-  const std::function<bool(std::int32_t)>& removed_;
+  const Removed_Documents& removed_;
   Cut_Block work_;
   bool changed_ = false;
   bool ended_ = false;
@@ -354,10 +353,19 @@ class Chain_Cutter {
 
 }  // namespace
 
+Removed_Documents::Removed_Documents(const std::vector<std::int32_t>& numbers) {
+  for (const std::int32_t n : numbers) {
+    if (n < 1) continue;
+    if (removed.size() <= static_cast<std::size_t>(n)) removed.resize(static_cast<std::size_t>(n) + 1);
+    removed[static_cast<std::size_t>(n)] = true;
+    lowest = std::min(lowest, n);
+  }
+}
+
 std::int32_t Remove_Chain_References(const std::string& key, std::int32_t newest, std::int32_t highest,
-                                     std::int32_t lowest, const std::function<bool(std::int32_t)>& removed) {
+                                     const Removed_Documents& documents) {
   IndexStore& store = *Database().store;
-  Chain_Cutter cutter(store.blocks, store.report, highest, lowest, removed);
+  Chain_Cutter cutter(store.blocks, store.report, highest, documents);
   const std::int32_t count = cutter.Cut(newest);
   if (count <= 0) return count;
   std::string stored_key = key;
@@ -384,13 +392,14 @@ void Remove_Documents(const Document_Bit_Set& marked) {
   Send_Message_Line("");
 
   BitSet1024 words{};
-  std::int32_t lowest = 33554433, last_kept = 0, documents = 0, word_total = 0, reference_total = 0;
+  std::vector<std::int32_t> marked_numbers;
+  std::int32_t last_kept = 0, documents = 0, word_total = 0, reference_total = 0;
   for (std::int32_t n = 1; n <= highest && !Aborted(); ++n) {
     if (!marked.Test_Document_Bit(n)) {
       last_kept = n;
       continue;
     }
-    lowest = std::min(lowest, n);
+    marked_numbers.push_back(n);
     TDocumentRecord record{};
     store.catalogue.Read(n, record);
     const std::string name = Record_Name(record);
@@ -439,11 +448,10 @@ void Remove_Documents(const Document_Bit_Set& marked) {
     if (Test_Bit(words, Name_Hash(entry->key))) affected.push_back({entry->key, entry->data_ref});
     if (affected.size() % 128 == 0) Removal_Heartbeat();
   }
+  const Removed_Documents removed_documents(marked_numbers);
   for (const Affected& word : affected) {
     if (Aborted()) return;
-    const std::int32_t removed = Remove_Chain_References(word.key, word.block, highest, lowest, [&](std::int32_t d) {
-      return marked.Test_Document_Bit(d);
-    });
+    const std::int32_t removed = Remove_Chain_References(word.key, word.block, highest, removed_documents);
     if (removed < 0) return;
     Clock().removed += removed;
     Removal_Heartbeat();
