@@ -219,6 +219,12 @@ void Rlist::Count_Pushed_Run(const Hit_Reference* run, std::int32_t n) {
   last_word = last.word;
 }
 
+Rlist::Run_Counts Rlist::Fresh_Counts(const Hit_Reference* run, std::int32_t n) {
+  Rlist fresh;  // counts only: its storage is never touched
+  fresh.Count_Pushed_Run(run, n);
+  return {fresh.distinct_documents, fresh.hit_runs};
+}
+
 bool Rlist::Push_Growing(const Hit_Reference& reference) {
   if (Freed()) Init_Rlist();
   Detach();

@@ -463,6 +463,14 @@ void Read_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result,
   // The chain being decoded for the cache; made when decoding starts (a
   // chain replayed whole is kept already).
   std::unique_ptr<Cached_Chain> decoded;
+  // A chain read cold onto a fresh list is decoded once, into the chain the
+  // cache keeps, and the list shares it (as a kept chain is shared) instead
+  // of taking every reference twice.
+  bool deferred = caching && !compared && plain && fresh_documents && link.base == 0;
+  const auto push_deferred = [&] {
+    if (deferred && decoded) result.Push_Run(decoded->references.data(), static_cast<std::int32_t>(decoded->references.size()));
+    deferred = false;
+  };
   std::size_t replayed = 0;
   bool whole = false;
   std::int32_t block = first_block;
@@ -521,14 +529,18 @@ void Read_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result,
         if (decoded)
           decoded->references.push_back(
               Hit_Reference{previous, static_cast<std::uint16_t>(paragraph), static_cast<std::uint16_t>(word)});
-        if (plain) {
+        if (deferred) {
+        } else if (plain) {
           result.Push(previous + link.base, static_cast<std::uint16_t>(paragraph), static_cast<std::uint16_t>(word));
         } else if (!take(previous, static_cast<std::uint16_t>(paragraph), static_cast<std::uint16_t>(word))) {
           clean = false;
           break;
         }
       }
-      if (!clean) decoded.reset();
+      if (!clean) {
+        push_deferred();
+        decoded.reset();
+      }
       if (decoded) Append_Decoded_Block(*decoded, block, ref, previous);
     }
     store->blocks.Release_Block_Buffer(block);
@@ -540,7 +552,18 @@ void Read_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result,
     block = next;
     if (block == 0) Report_Damage(term, "chain ends without its first block");
   }
-  if (whole && decoded) {
+  if (whole && decoded && deferred) {
+    const auto n = static_cast<std::int32_t>(decoded->references.size());
+    const Rlist::Run_Counts counts = Rlist::Fresh_Counts(decoded->references.data(), n);
+    decoded->hit_runs = counts.hit_runs;
+    decoded->documents = counts.documents;
+    decoded->descending = References_Descending(decoded->references);
+    const std::shared_ptr<const Cached_Chain> kept = std::move(decoded);
+    cache.Keep(index_name, first_block, kept, identity);
+    if (!result.Share_References(std::shared_ptr<const std::vector<Hit_Reference>>(kept, &kept->references),
+                                 counts.documents, counts.hit_runs, kept->descending))
+      result.Push_Run(kept->references.data(), n);
+  } else if (whole && decoded) {
     if (plain && fresh) decoded->hit_runs = result.hit_runs;
     if (plain && fresh_documents) decoded->documents = result.distinct_documents;
     decoded->descending = References_Descending(decoded->references);
@@ -549,6 +572,7 @@ void Read_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result,
     // Every block still held the kept bytes.
     cache.Confirm(index_name, first_block, compared, *identity);
   }
+  push_deferred();  // a chain not read whole: the list takes what was read
   result.Clear_Rlist_Growable();
 }
 

@@ -165,6 +165,24 @@ TEST_F(PostingCacheTest, AnswersAreTheSameWithTheCacheOffColdAndWarm) {
   EXPECT_GT(uncached[0].references.size(), 5000u);  // "alpha" spans several blocks
 }
 
+// A chain read cold is decoded once: the find's list shares the chain the
+// cache keeps, as a warm find's does, and answers as a read without the cache.
+TEST_F(PostingCacheTest, AColdReadSharesTheChainItKeeps) {
+  Open(Skewed_Index(7, 500));
+  Posting_Chains().Set_Limit(0);
+  const Answer uncached = Find_Answer("alpha");
+  Posting_Chains().Set_Limit(Posting_Chain_Cache::kDefaultLimit);
+  Posting_Chains().Clear();
+  Begin_Export_Call();
+  Perform_Find_Query("alpha");
+  const std::vector<Hit_Reference>* shared = Find().current_result.Shared_References();
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(*shared, uncached.references);
+  EXPECT_GT(Posting_Chains().Bytes_Held(), 0u);
+  Close_Find_Results();
+  EXPECT_TRUE(Find_Answer("alpha") == uncached);
+}
+
 // The cache keeps within its limit (least recently used chains leave) and
 // answers the same when chains come and go.
 TEST_F(PostingCacheTest, StaysWithinItsLimit) {

@@ -194,6 +194,13 @@ class Rlist {
   // Appends the n references at `run` as n pushes would (the page table
   // grows the same way); false when a page could not be added.
   bool Push_Run(const Hit_Reference* run, std::int32_t n);
+  // The distinct documents and hit runs that pushing `run` onto a fresh
+  // list would count (for a caller that shares references it decoded).
+  struct Run_Counts {
+    std::int32_t documents = 0;
+    std::int32_t hit_runs = 0;
+  };
+  static Run_Counts Fresh_Counts(const Hit_Reference* run, std::int32_t n);
   // Makes room for reference n (the page table grows geometrically).
   bool Seek_Rlist_Page(std::int32_t n);
   // Room for `more` references ahead of their pushes (at most a few million,
