@@ -65,7 +65,7 @@ class IndexFile {
   // record) and other reads go to the file. Open, Create and Close end it.
   void Keep_Reads(bool whole);
   void Drop_Kept_Reads();
-  static constexpr std::size_t kReadAheadBytes = 64 * 1024;
+  static constexpr std::size_t kReadAheadBytes = 16 * 1024;
 
   bool LockRange(std::int64_t position, std::int64_t length);
   void UnlockRange(std::int64_t position, std::int64_t length);
