@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -98,15 +99,22 @@ struct ControlInfo {
 class Desktop {
  public:
   // Lays out the installation in a temporary folder (the user's data and
-  // settings folders there too) and starts the X server.
-  Desktop(const std::string& layout_script, const std::string& build_dir)
-      : x_("1280x1024x24"), data_env_("XDG_DATA_HOME", (dir_ / "xdg").string()),
-        config_env_("XDG_CONFIG_HOME", (dir_ / "config").string()) {
+  // settings folders and home there too, for the layout and every program
+  // started here) and starts the X server. `layout_options` are added to the
+  // layout script's command line as they stand (shell words).
+  Desktop(const std::string& layout_script, const std::string& build_dir, const std::string& layout_options = "")
+      : x_("1280x1024x24"),
+        environment_{{"XDG_DATA_HOME", (dir_ / "xdg").string()},
+                     {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+                     {"HOME", home().string()}} {
     fs::create_directories(dir_ / "config");
+    fs::create_directories(home());
     fs::create_directories(control_folder());
     const fs::path log = dir_ / "layout.log";
-    const std::string command = "bash '" + layout_script + "' '" + prefix().string() + "' --build '" + build_dir +
-                                "' > '" + log.string() + "' 2>&1";
+    std::string command;
+    for (const auto& [name, value] : environment_) command += name + "='" + value + "' ";
+    command += "bash '" + layout_script + "' '" + prefix().string() + "' --build '" + build_dir + "' " +
+               layout_options + " > '" + log.string() + "' 2>&1";
     layout_status_ = std::system(command.c_str());
     layout_log_ = testsupport::ReadFileBytes(log);
   }
@@ -139,6 +147,7 @@ class Desktop {
   fs::path prefix() const { return dir_ / "install"; }
   fs::path program_dir() const { return prefix() / "DOVRANE"; }
   fs::path data_folder() const { return dir_ / "xdg/brevwin"; }
+  fs::path home() const { return dir_ / "home"; }
   fs::path work(const std::string& name) const { return dir_ / name; }
   fs::path control_folder() const { return dir_ / "control"; }
   const std::string& display() const { return x_.Name(); }
@@ -151,11 +160,13 @@ class Desktop {
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string text = *entry;
-      if (text.starts_with("QT_QPA_PLATFORM=") || text.starts_with("DISPLAY=") ||
-          text.starts_with(std::string(ipcstore::kSessionEnvironmentVariable) + "="))
+      const std::string name = text.substr(0, text.find('='));
+      if (name == "QT_QPA_PLATFORM" || name == "DISPLAY" || name == ipcstore::kSessionEnvironmentVariable ||
+          environment_.contains(name))
         continue;
       env.push_back(text);
     }
+    for (const auto& [name, value] : environment_) env.push_back(name + "=" + value);
     env.push_back("DISPLAY=" + display());
     env.push_back("QT_QPA_PLATFORM=xcb");
     env.push_back(std::string(formcontrol::kTestSwitch) + "=" + control_folder().string());
@@ -176,7 +187,7 @@ class Desktop {
     started_.push_back(pid);
     const fs::path session_file = control_folder() / "DOVRANE.session";
     if (!WaitFor([&] { return fs::exists(session_file); })) return false;
-    setenv(ipcstore::kSessionEnvironmentVariable, testsupport::ReadFileBytes(session_file).c_str(), 1);
+    session_ = testsupport::ReadFileBytes(session_file);
     return true;
   }
 
@@ -186,11 +197,13 @@ class Desktop {
 
   // One command to a program's test control window; empty when it does not answer.
   std::string Ask(const std::string& program, const std::string& command) const {
+    JoinSession();
     return winmsg::AskCommandWindow(formcontrol::kTestControlClass, program,
                                     std::string(formcontrol::kTestControlClass) + "." + program, command, 20000);
   }
   // One command to the PDF viewer's test control window.
   std::string AskViewer(const std::string& command) const {
+    JoinSession();
     return winmsg::AskCommandWindow(kViewerControl, kViewerControl, kViewerControl, command, 20000);
   }
 
@@ -280,9 +293,16 @@ class Desktop {
   }
 
  private:
+  // The windows are looked up in the launcher's session; a test may drive
+  // several desktops, each with a session of its own.
+  void JoinSession() const {
+    if (!session_.empty()) setenv(ipcstore::kSessionEnvironmentVariable, session_.c_str(), 1);
+  }
+
   testsupport::TempDir dir_;
   testsupport::PrivateXServer x_;
-  testsupport::ScopedEnv data_env_, config_env_;
+  std::map<std::string, std::string> environment_;
+  std::string session_;
   int layout_status_ = -1;
   std::string layout_log_;
   std::vector<pid_t> started_;
