@@ -32,27 +32,13 @@ class DesktopRoad : public ::testing::Test {
   Desktop desktop_{LAYOUT_SCRIPT, BUILD_DIR};
 };
 
-// The sample's document with a text and a PDF attachment, as the installed
-// records database holds it.
-std::optional<AttachedDocument> DocumentWithTheTideTables(const Desktop& desktop) {
-  const fs::path out = desktop.work("document.txt");
-  const std::string command =
-      "sqlite3 -separator '|' '" + (desktop.data_folder() / "data/general/records.db").string() +
-      "' \"SELECT trim(d.doc_file_no), trim(d.doc_file_part_no), trim(d.doc_registration) FROM gen_atts a"
-      " JOIN gen_doc d ON d.doc_internal_no = a.atts_docintno WHERE a.atts_description = 'Tide tables'\" > '" +
-      out.string() + "' 2>&1";
-  if (std::system(command.c_str()) != 0) return std::nullopt;
-  const auto fields = Split(Lines(testsupport::ReadFileBytes(out)).at(0), '|');
-  if (fields.size() != 3) return std::nullopt;
-  return AttachedDocument{fields[0], fields[1], fields[2]};
-}
-
 // Number lookup, the folder, its documents, the document, Attach Doc, the
 // Version List and View: the text attachment shows in the internal viewer
 // (nothing on the desktop opens it), the PDF attachment in the installation's
 // PDF viewer, through the desktop's opener.
 TEST_F(DesktopRoad, FromAFolderNumberToItsDocumentsAttachmentsInTheirViewers) {
-  const auto document = DocumentWithTheTideTables(desktop_);
+  const auto document = DocumentWithAttachment(desktop_.data_folder() / "data/general/records.db", "Tide tables",
+                                                desktop_.work("document.txt"));
   ASSERT_TRUE(document);
 
   ASSERT_NO_FATAL_FAILURE(OpenAttachmentsOf(desktop_, *document));

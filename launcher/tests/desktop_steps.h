@@ -31,6 +31,24 @@ struct AttachedDocument {
   std::string file_no, part, registration;
 };
 
+// The document holding the attachment of that description, as a SQLite
+// records database holds it (read with the sqlite3 program; `scratch` takes
+// its answer).
+inline std::optional<AttachedDocument> DocumentWithAttachment(const fs::path& records_db,
+                                                              const std::string& description,
+                                                              const fs::path& scratch) {
+  const std::string command =
+      "sqlite3 -separator '|' '" + records_db.string() +
+      "' \"SELECT trim(d.doc_file_no), trim(d.doc_file_part_no), trim(d.doc_registration) FROM gen_atts a"
+      " JOIN gen_doc d ON d.doc_internal_no = a.atts_docintno WHERE a.atts_description = '" + description +
+      "'\" > '" + scratch.string() + "' 2>&1";
+  if (std::system(command.c_str()) != 0) return std::nullopt;
+  const std::vector<std::string> lines = Lines(testsupport::ReadFileBytes(scratch));
+  const auto fields = lines.empty() ? std::vector<std::string>{} : Split(lines[0], '|');
+  if (fields.size() != 3) return std::nullopt;
+  return AttachedDocument{fields[0], fields[1], fields[2]};
+}
+
 // The line of a list whose text starts with `start`, or -1.
 inline int RowStartingWith(const std::vector<std::string>& rows, const std::string& start) {
   const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& line) { return line.starts_with(start); });

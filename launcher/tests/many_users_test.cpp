@@ -17,6 +17,7 @@
 #include "testsupport/files.h"
 #include "testsupport/other_user.h"
 #include "testsupport/temp_dir.h"
+#include "two_desktops_road.h"
 #include "workstation_runner.h"
 
 namespace brev::launcher {
@@ -31,9 +32,12 @@ class ManyUsersOneMachine : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!OtherUser::Available()) GTEST_SKIP() << "needs root to make a second user";
-    // The other user passes through the test's folder, and the shared data
-    // folder belongs to its group (which this user, root, may use too).
-    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    // The other user reads the test's folder as any installation's (the
+    // programs find Windows names in it without regard to case), and the
+    // shared data folder belongs to its group (which this user, root, may
+    // use too).
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
     fs::create_directories(Shared());
     ASSERT_EQ(chown(Shared().c_str(), 0, OtherUser::Gid()), 0);
     ASSERT_EQ(chmod(Shared().c_str(), 02770), 0);
@@ -88,6 +92,24 @@ TEST_F(ManyUsersOneMachine, TwoUsersWorkOnTheSharedInstallationAtOnceAndAReindex
   testkit::ExpectSearchAndReindexRules(ProgramDir(), *admin, *officer, [&] { return SignOn(2, "CLERK", "search22"); });
   EXPECT_EQ(SessionFoldersLeft(1), 0);
   EXPECT_EQ(SessionFoldersLeft(2), 0);
+}
+
+// The installed programs on desktops of their own, one for each user of the
+// shared installation: what ADMIN (this user) checks out and in, OFFICER
+// (the other account) sees at once and views, and Search by Text finds the
+// same for both.
+TEST_F(ManyUsersOneMachine, AdminAndOfficerOnTheirOwnDesktopsSeeEachOthersAttachmentWorkAndTextHits) {
+  road::Desktop admin(road::InstalledAt{Prefix(), ""});
+  ASSERT_TRUE(admin.laid_out());
+  road::Desktop officer(road::InstalledAt{Prefix(), OtherUser::kName});
+  ASSERT_TRUE(officer.laid_out());
+  const auto document = road::DocumentWithAttachment(Shared() / "data/general/records.db", road::kSurvey,
+                                                     dir_.path() / "document.txt");
+  ASSERT_TRUE(document);
+
+  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(admin, "ADMIN", "records1"));
+  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(officer, "OFFICER", "officer7"));
+  road::ExpectEachSeesTheOthersWork(admin, "ADMIN", officer, *document);
 }
 
 }  // namespace
