@@ -3,8 +3,10 @@
 // group role made by scripts/pg-staff-role.sql, one login role per user
 // (neither a superuser), two installations laid out by the layout script
 // with one shared data folder, and the launchers of both workstations as
-// processes of their own signed on at the same time. Skips without a server
-// (BREVWIN_PG_*).
+// processes of their own signed on at the same time: the installed programs
+// on a private X server each (desktop_driver.h), or the launcher with
+// scripted UI services where the test reads its messages
+// (workstation_runner.h). Skips without a server (BREVWIN_PG_*).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

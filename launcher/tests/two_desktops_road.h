@@ -46,13 +46,12 @@ inline void CloseAttachments(const Desktop& desktop) {
   ASSERT_TRUE(WaitFor([&] { return !desktop.WaitForForm(kSearch, "frmAttMaint", 0); }, 10)) << Dump(desktop, kSearch);
 }
 
-// `first` (signed on as `first_user`) checks the survey out: `second` lists
-// it as checked out to that user. `first` checks a changed copy in: `second`
-// lists the new version and views its text. Both find the same documents by
-// text. Each has its search program open on the main window.
-inline void ExpectEachSeesTheOthersWork(const Desktop& first, const std::string& first_user, const Desktop& second,
-                                        const AttachedDocument& document) {
-  // The first version checked out to a folder of the first user's.
+// `first` (signed on as `first_user`) checks the survey's first version out
+// to its home: `second` lists it as checked out to that user at once. Both
+// have their search program open on the main window, and `first` is left
+// with the Version List open.
+inline void ExpectACheckOutSeenByTheOther(const Desktop& first, const std::string& first_user, const Desktop& second,
+                                          const AttachedDocument& document) {
   ASSERT_NO_FATAL_FAILURE(OpenAttachmentsOf(first, document));
   std::vector<std::string> versions = OpenVersionList(first, 0, kSurveyVersions);
   ASSERT_EQ(versions.size(), 1u) << Dump(first, kSearch);
@@ -63,26 +62,32 @@ inline void ExpectEachSeesTheOthersWork(const Desktop& first, const std::string&
   ASSERT_NO_FATAL_FAILURE(AnswerMessage(first, "File has been successfully checked out."));
   ASSERT_TRUE(fs::exists(copy));
 
-  // The other desktop lists it checked out to the first user at once.
   ASSERT_NO_FATAL_FAILURE(OpenAttachmentsOf(second, document));
   versions = OpenVersionList(second, 0, kSurveyVersions);
   ASSERT_EQ(versions.size(), 1u) << Dump(second, kSearch);
   EXPECT_EQ(Split(versions[0], '\t').at(1), first_user) << versions[0];
   ASSERT_NO_FATAL_FAILURE(CloseAttachments(second));
+}
 
-  // The changed copy checked in as a new version.
-  const std::string added = "The west quay was rebuilt in granite.";
-  std::ofstream(copy, std::ios::app) << added << "\n";
+// The text `first` adds to its checked-out copy, checked in as version 2.
+inline constexpr const char* kAddedText = "The west quay was rebuilt in granite.";
+
+// `first` checks its changed copy in as a new version and closes the list.
+inline void CheckInAChangedCopy(const Desktop& first) {
+  const fs::path copy = first.home() / kSurveyFile;
+  std::ofstream(copy, std::ios::app) << kAddedText << "\n";
   ASSERT_TRUE(first.ClickControl(kSearch, "frmVer", "cmdCheckIn")) << Dump(first, kSearch);
   ASSERT_NO_FATAL_FAILURE(ChooseFile(first, copy));
   ASSERT_TRUE(WaitFor([&] {
     return RowStartingWith(first.Rows(kSearch, "frmVer", "lstVerList"), "*** Version 2") >= 0;
   })) << Dump(first, kSearch);
   ASSERT_NO_FATAL_FAILURE(CloseAttachments(first));
+}
 
-  // The other desktop lists the new version, no longer checked out, and views it.
+// `second` lists the new version, no longer checked out, and views its text.
+inline void ExpectTheNewVersionViewed(const Desktop& second, const AttachedDocument& document) {
   ASSERT_NO_FATAL_FAILURE(OpenAttachmentsOf(second, document));
-  versions = OpenVersionList(second, 0, kSurveyVersions);
+  const std::vector<std::string> versions = OpenVersionList(second, 0, kSurveyVersions);
   EXPECT_EQ(Dump(second, kSearch).find("does not exist"), std::string::npos) << Dump(second, kSearch);
   ASSERT_EQ(versions.size(), 2u) << Dump(second, kSearch);
   for (const std::string& line : versions) EXPECT_EQ(Split(line, '\t').at(1), "") << line;
@@ -91,17 +96,28 @@ inline void ExpectEachSeesTheOthersWork(const Desktop& first, const std::string&
   ASSERT_NO_FATAL_FAILURE(ViewVersion(second, line));
   ASSERT_TRUE(second.WaitForForm(kSearch, "frmViewer")) << Dump(second, kSearch);
   const std::string shown = second.Control(kSearch, "frmViewer", "Mhview1")->text;
-  EXPECT_NE(shown.find(added), std::string::npos) << shown;
+  EXPECT_NE(shown.find(kAddedText), std::string::npos) << shown;
   EXPECT_NE(shown.find("The east pier needs repair"), std::string::npos) << shown;
   ASSERT_TRUE(second.ClickControl(kSearch, "frmViewer", "cmdClose"));
   ASSERT_TRUE(WaitFor([&] { return !second.WaitForForm(kSearch, "frmViewer", 0); }, 10));
   ASSERT_NO_FATAL_FAILURE(CloseAttachments(second));
+}
 
-  // Search by Text over the one shared index.
+// Search by Text over the one shared index gives both the same hits.
+inline void ExpectTheSameTextHits(const Desktop& first, const Desktop& second) {
   const std::vector<std::string> first_hits = TextSearchHits(first, kIndexedWord);
   const std::vector<std::string> second_hits = TextSearchHits(second, kIndexedWord);
   EXPECT_GT(first_hits.size(), 1u) << Dump(first, kSearch);
   EXPECT_EQ(second_hits, first_hits);
+}
+
+// The whole story: a check-out, a new version, the text hits.
+inline void ExpectEachSeesTheOthersWork(const Desktop& first, const std::string& first_user, const Desktop& second,
+                                        const AttachedDocument& document) {
+  ASSERT_NO_FATAL_FAILURE(ExpectACheckOutSeenByTheOther(first, first_user, second, document));
+  ASSERT_NO_FATAL_FAILURE(CheckInAChangedCopy(first));
+  ASSERT_NO_FATAL_FAILURE(ExpectTheNewVersionViewed(second, document));
+  ExpectTheSameTextHits(first, second);
 }
 
 }  // namespace brev::road
