@@ -54,8 +54,7 @@ TEST_F(DesktopRoad, FromAFolderNumberToItsDocumentsAttachmentsInTheirViewers) {
   EXPECT_EQ(viewer->caption, "Internal Viewer - C:\\Documents\\Harbour wall survey.txt");
   EXPECT_NE(desktop_.Control(kSearch, "frmViewer", "Mhview1")->text.find("The east pier needs repair"),
             std::string::npos);
-  ASSERT_TRUE(desktop_.ClickControl(kSearch, "frmViewer", "cmdClose"));
-  ASSERT_TRUE(WaitFor([&] { return !desktop_.WaitForForm(kSearch, "frmViewer", 0); }, 10));
+  ASSERT_NO_FATAL_FAILURE(CloseWith(desktop_, "frmViewer", "cmdClose"));
   ASSERT_TRUE(desktop_.ClickControl(kSearch, "frmVer", "cmdCancel"));
 
   // The PDF version opens in the installation's PDF viewer.

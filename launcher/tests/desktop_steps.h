@@ -125,6 +125,17 @@ inline std::vector<std::string> OpenVersionList(const Desktop& desktop, int atta
   EXPECT_TRUE(WaitFor([&] { return (form = desktop.Form(kSearch, "frmVer")) && form->caption == caption; }))
       << Dump(desktop, kSearch);
   WaitFor([&] { return !(versions = desktop.Rows(kSearch, "frmVer", "lstVerList")).empty(); }, 10);
+  // The list arranges its buttons once it is first shown: they are clicked
+  // where they have settled.
+  Rect before;
+  WaitFor([&] {
+    const auto cancel = desktop.Control(kSearch, "frmVer", "cmdCancel");
+    const Rect now = cancel ? cancel->rect : Rect{};
+    const bool settled = !now.empty() && now.left == before.left && now.top == before.top;
+    before = now;
+    if (!settled) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return settled;
+  }, 10);
   return versions;
 }
 
@@ -132,6 +143,17 @@ inline std::vector<std::string> OpenVersionList(const Desktop& desktop, int atta
 inline void ViewVersion(const Desktop& desktop, int line) {
   ASSERT_TRUE(desktop.ClickRow(kSearch, "frmVer", "lstVerList", line));
   ASSERT_TRUE(desktop.ClickControl(kSearch, "frmVer", "cmdView"));
+}
+
+// Clicks the form's button until the form is gone: a window may still be
+// arranging its buttons when it first shows, and a click read from the
+// rectangle before then misses.
+inline void CloseWith(const Desktop& desktop, const std::string& form, const std::string& button) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ASSERT_TRUE(desktop.ClickControl(kSearch, form, button)) << Dump(desktop, kSearch);
+    if (WaitFor([&] { return !desktop.WaitForForm(kSearch, form, 0); }, 5)) return;
+  }
+  FAIL() << form << " stays open\n" << Dump(desktop, kSearch);
 }
 
 // Search by Text over the engine's index: the hit list's lines for `word`.

@@ -40,10 +40,8 @@ inline void AnswerMessage(const Desktop& desktop, const std::string& text) {
 
 // Closes the open Version List and attachment list.
 inline void CloseAttachments(const Desktop& desktop) {
-  ASSERT_TRUE(desktop.ClickControl(kSearch, "frmVer", "cmdCancel"));
-  ASSERT_TRUE(WaitFor([&] { return !desktop.WaitForForm(kSearch, "frmVer", 0); }, 10)) << Dump(desktop, kSearch);
-  ASSERT_TRUE(desktop.ClickControl(kSearch, "frmAttMaint", "cmdCancel"));
-  ASSERT_TRUE(WaitFor([&] { return !desktop.WaitForForm(kSearch, "frmAttMaint", 0); }, 10)) << Dump(desktop, kSearch);
+  ASSERT_NO_FATAL_FAILURE(CloseWith(desktop, "frmVer", "cmdCancel"));
+  ASSERT_NO_FATAL_FAILURE(CloseWith(desktop, "frmAttMaint", "cmdCancel"));
 }
 
 // `first` (signed on as `first_user`) checks the survey's first version out
@@ -95,11 +93,16 @@ inline void ExpectTheNewVersionViewed(const Desktop& second, const AttachedDocum
   ASSERT_GE(line, 0) << ::testing::PrintToString(versions);
   ASSERT_NO_FATAL_FAILURE(ViewVersion(second, line));
   ASSERT_TRUE(second.WaitForForm(kSearch, "frmViewer")) << Dump(second, kSearch);
-  const std::string shown = second.Control(kSearch, "frmViewer", "Mhview1")->text;
+  // The viewer fills its text once it shows.
+  std::string shown;
+  WaitFor([&] {
+    const auto text = second.Control(kSearch, "frmViewer", "Mhview1");
+    shown = text ? text->text : "";
+    return shown.find(kAddedText) != std::string::npos;
+  }, 10);
   EXPECT_NE(shown.find(kAddedText), std::string::npos) << shown;
   EXPECT_NE(shown.find("The east pier needs repair"), std::string::npos) << shown;
-  ASSERT_TRUE(second.ClickControl(kSearch, "frmViewer", "cmdClose"));
-  ASSERT_TRUE(WaitFor([&] { return !second.WaitForForm(kSearch, "frmViewer", 0); }, 10));
+  ASSERT_NO_FATAL_FAILURE(CloseWith(second, "frmViewer", "cmdClose"));
   ASSERT_NO_FATAL_FAILURE(CloseAttachments(second));
 }
 
