@@ -304,13 +304,16 @@ if [ -d "$data_root/data" ] && [ ! -e "$settings" ]; then
 fi
 
 # The engine databases (MISC) and the temporary folder (TMP) hold the words and
-# names of the records' documents: as private as the records, or the group's.
+# names of the records' documents: as private as the records, or the group's
+# (the data folder's group, which every user of the installation is in).
+# "$1/": MISC may be a link into the shared data folder, whose files count.
 engine_modes() {
   [ -d "$1" ] || return 0
   if [ "$group_shared" = 1 ]; then
-    find "$1" -type d -exec chmod 2770 {} + && find "$1" -type f -exec chmod 0660 {} +
+    chgrp -R "$(stat -c %g "$data_root")" "$1/"
+    find "$1/" -type d -exec chmod 2770 {} + && find "$1/" -type f -exec chmod 0660 {} +
   else
-    find "$1" -type d -exec chmod 0700 {} + && find "$1" -type f -exec chmod 0600 {} +
+    find "$1/" -type d -exec chmod 0700 {} + && find "$1/" -type f -exec chmod 0600 {} +
   fi
 }
 engine_modes "$prefix/MISC"

@@ -5,6 +5,7 @@
 // viewer's in pdfviewer/test_control.h).
 #pragma once
 
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -95,20 +97,43 @@ struct ControlInfo {
   Rect rect;
 };
 
+// An installation laid out before, and the local account whose desktop
+// runs its programs (empty: this user).
+struct InstalledAt {
+  fs::path prefix;
+  std::string as_user;
+};
+
 class Desktop {
  public:
   // Lays out the installation in a temporary folder (the user's data and
-  // settings folders there too) and starts the X server.
-  Desktop(const std::string& layout_script, const std::string& build_dir)
-      : x_("1280x1024x24"), data_env_("XDG_DATA_HOME", (dir_ / "xdg").string()),
-        config_env_("XDG_CONFIG_HOME", (dir_ / "config").string()) {
-    fs::create_directories(dir_ / "config");
-    fs::create_directories(control_folder());
+  // settings folders and home there too, for the layout and every program
+  // started here) and starts the X server. `layout_options` are added to the
+  // layout script's command line as they stand (shell words).
+  Desktop(const std::string& layout_script, const std::string& build_dir, const std::string& layout_options = "")
+      : prefix_(dir_ / "install") {
+    MakeOwnFolders();
     const fs::path log = dir_ / "layout.log";
-    const std::string command = "bash '" + layout_script + "' '" + prefix().string() + "' --build '" + build_dir +
-                                "' > '" + log.string() + "' 2>&1";
+    std::string command;
+    for (const auto& [name, value] : environment_) command += name + "='" + value + "' ";
+    command += "bash '" + layout_script + "' '" + prefix().string() + "' --build '" + build_dir + "' " +
+               layout_options + " > '" + log.string() + "' 2>&1";
     layout_status_ = std::system(command.c_str());
     layout_log_ = testsupport::ReadFileBytes(log);
+  }
+  // A desktop of its own on an installation laid out before, which other
+  // desktops may share; another account's (root only) has its own runtime
+  // folder too.
+  explicit Desktop(const InstalledAt& installation)
+      : prefix_(installation.prefix), as_user_(installation.as_user) {
+    if (!as_user_.empty()) {
+      const passwd* account = getpwnam(as_user_.c_str());
+      if (account == nullptr) return;
+      uid_ = account->pw_uid;
+      gid_ = account->pw_gid;
+      environment_["XDG_RUNTIME_DIR"] = (dir_ / "run").string();
+    }
+    layout_status_ = MakeOwnFolders() && fs::exists(program_dir() / "dovrane") ? 0 : -1;
   }
   ~Desktop() {
     for (auto it = started_.rbegin(); it != started_.rend(); ++it) {
@@ -136,9 +161,10 @@ class Desktop {
 
   bool laid_out() const { return layout_status_ == 0 && !x_.Name().empty(); }
   const std::string& layout_log() const { return layout_log_; }
-  fs::path prefix() const { return dir_ / "install"; }
+  fs::path prefix() const { return prefix_; }
   fs::path program_dir() const { return prefix() / "DOVRANE"; }
   fs::path data_folder() const { return dir_ / "xdg/brevwin"; }
+  fs::path home() const { return dir_ / "home"; }
   fs::path work(const std::string& name) const { return dir_ / name; }
   fs::path control_folder() const { return dir_ / "control"; }
   const std::string& display() const { return x_.Name(); }
@@ -147,15 +173,19 @@ class Desktop {
   // and joins its session once its test control window is there.
   bool StartLauncher(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{"./dovrane"};
+    // runuser keeps the environment given here (-m), not the caller's rights.
+    if (!as_user_.empty()) argv = {"/usr/sbin/runuser", "-m", "-u", as_user_, "--", "./dovrane"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string text = *entry;
-      if (text.starts_with("QT_QPA_PLATFORM=") || text.starts_with("DISPLAY=") ||
-          text.starts_with(std::string(ipcstore::kSessionEnvironmentVariable) + "="))
+      const std::string name = text.substr(0, text.find('='));
+      if (name == "QT_QPA_PLATFORM" || name == "DISPLAY" || name == ipcstore::kSessionEnvironmentVariable ||
+          environment_.contains(name))
         continue;
       env.push_back(text);
     }
+    for (const auto& [name, value] : environment_) env.push_back(name + "=" + value);
     env.push_back("DISPLAY=" + display());
     env.push_back("QT_QPA_PLATFORM=xcb");
     env.push_back(std::string(formcontrol::kTestSwitch) + "=" + control_folder().string());
@@ -169,14 +199,14 @@ class Desktop {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, program_dir().c_str());
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, (program_dir() / "dovrane").c_str(), &actions, nullptr, args.data(),
-                                  envp.data());
+    const std::string program = as_user_.empty() ? (program_dir() / "dovrane").string() : argv[0];
+    const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) return false;
     started_.push_back(pid);
     const fs::path session_file = control_folder() / "DOVRANE.session";
     if (!WaitFor([&] { return fs::exists(session_file); })) return false;
-    setenv(ipcstore::kSessionEnvironmentVariable, testsupport::ReadFileBytes(session_file).c_str(), 1);
+    session_ = testsupport::ReadFileBytes(session_file);
     return true;
   }
 
@@ -186,12 +216,14 @@ class Desktop {
 
   // One command to a program's test control window; empty when it does not answer.
   std::string Ask(const std::string& program, const std::string& command) const {
-    return winmsg::AskCommandWindow(formcontrol::kTestControlClass, program,
-                                    std::string(formcontrol::kTestControlClass) + "." + program, command, 20000);
+    return InSession([&] {
+      return winmsg::AskCommandWindow(formcontrol::kTestControlClass, program,
+                                      std::string(formcontrol::kTestControlClass) + "." + program, command, 20000);
+    });
   }
   // One command to the PDF viewer's test control window.
   std::string AskViewer(const std::string& command) const {
-    return winmsg::AskCommandWindow(kViewerControl, kViewerControl, kViewerControl, command, 20000);
+    return InSession([&] { return winmsg::AskCommandWindow(kViewerControl, kViewerControl, kViewerControl, command, 20000); });
   }
 
   std::vector<FormInfo> Forms(const std::string& program) const {
@@ -280,9 +312,67 @@ class Desktop {
   }
 
  private:
+  // The user's own folders, theirs alone; the temporary folder is only
+  // passed through by another account.
+  bool MakeOwnFolders() {
+    environment_["XDG_DATA_HOME"] = (dir_ / "xdg").string();
+    environment_["XDG_CONFIG_HOME"] = (dir_ / "config").string();
+    environment_["HOME"] = home().string();
+    std::vector<fs::path> own{dir_ / "xdg", dir_ / "config", home(), control_folder()};
+    if (environment_.contains("XDG_RUNTIME_DIR")) own.push_back(environment_["XDG_RUNTIME_DIR"]);
+    for (const fs::path& folder : own) {
+      fs::create_directories(folder);
+      fs::permissions(folder, fs::perms::owner_all);
+      if (!as_user_.empty() && chown(folder.c_str(), uid_, gid_) != 0) return false;
+    }
+    if (!as_user_.empty()) fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::others_exec);
+    return true;
+  }
+
+  // Asks in the launcher's session (a test may drive several desktops, each
+  // with a session of its own); another account's windows are asked from a
+  // child process with that account's rights, as only its own user may
+  // reach a session.
+  std::string InSession(const std::function<std::string()>& ask) const {
+    if (session_.empty()) return {};
+    if (as_user_.empty()) {
+      setenv(ipcstore::kSessionEnvironmentVariable, session_.c_str(), 1);
+      return ask();
+    }
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+      close(pipe_ends[0]);
+      setenv(ipcstore::kSessionEnvironmentVariable, session_.c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", environment_.at("XDG_RUNTIME_DIR").c_str(), 1);
+      if (setgid(gid_) != 0 || setuid(uid_) != 0) _exit(1);
+      const std::string answer = ask();
+      for (std::size_t at = 0; at < answer.size();) {
+        const ssize_t written = write(pipe_ends[1], answer.data() + at, answer.size() - at);
+        if (written <= 0) _exit(1);
+        at += static_cast<std::size_t>(written);
+      }
+      _exit(0);
+    }
+    close(pipe_ends[1]);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t got; child > 0 && (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+      answer.append(buffer, static_cast<std::size_t>(got));
+    close(pipe_ends[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return answer;
+  }
+
   testsupport::TempDir dir_;
-  testsupport::PrivateXServer x_;
-  testsupport::ScopedEnv data_env_, config_env_;
+  testsupport::PrivateXServer x_{"1280x1024x24"};
+  fs::path prefix_;
+  std::string as_user_;
+  uid_t uid_ = 0;
+  gid_t gid_ = 0;
+  std::map<std::string, std::string> environment_;
+  std::string session_;
   int layout_status_ = -1;
   std::string layout_log_;
   std::vector<pid_t> started_;

@@ -2,8 +2,10 @@
 // installation laid out once with --group-shared and a shared data folder
 // that both users' group may enter, the launchers of both users (this one
 // and a second account made with useradd) as processes of their own signed
-// on at the same time. Needs root to make the second account; skips
-// otherwise.
+// on at the same time: the installed programs on a private X server each
+// (desktop_driver.h), or the launcher with scripted UI services where the
+// test reads its messages (workstation_runner.h). Needs root to make the
+// second account; skips otherwise.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,11 +14,15 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "testsupport/files.h"
+#include "testsupport/local_test_server.h"
 #include "testsupport/other_user.h"
 #include "testsupport/temp_dir.h"
+#include "two_desktops_road.h"
 #include "workstation_runner.h"
 
 namespace brev::launcher {
@@ -31,9 +37,12 @@ class ManyUsersOneMachine : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!OtherUser::Available()) GTEST_SKIP() << "needs root to make a second user";
-    // The other user passes through the test's folder, and the shared data
-    // folder belongs to its group (which this user, root, may use too).
-    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    // The other user reads the test's folder as any installation's (the
+    // programs find Windows names in it without regard to case), and the
+    // shared data folder belongs to its group (which this user, root, may
+    // use too).
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
     fs::create_directories(Shared());
     ASSERT_EQ(chown(Shared().c_str(), 0, OtherUser::Gid()), 0);
     ASSERT_EQ(chmod(Shared().c_str(), 02770), 0);
@@ -75,8 +84,24 @@ class ManyUsersOneMachine : public ::testing::Test {
   }
   // The session folders the launchers of user/workstation n left behind.
   int SessionFoldersLeft(int n) const { return testkit::SessionFoldersIn(Home(n) / "run"); }
+  // ADMIN (this user) and OFFICER (the other account) signed on to GENERAL,
+  // each on a desktop of their own with the installed programs; the sample's
+  // document with the survey attached.
+  void SignOnOnDesktopsOfTheirOwn() {
+    admin_ = std::make_unique<road::Desktop>(road::InstalledAt{Prefix(), ""});
+    ASSERT_TRUE(admin_->laid_out());
+    officer_ = std::make_unique<road::Desktop>(road::InstalledAt{Prefix(), OtherUser::kName});
+    ASSERT_TRUE(officer_->laid_out());
+    document_ = road::DocumentWithAttachment(Shared() / "data/general/records.db", road::kSurvey,
+                                             dir_.path() / "document.txt");
+    ASSERT_TRUE(document_);
+    ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(*admin_, "ADMIN", "records1"));
+    ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(*officer_, "OFFICER", "officer7"));
+  }
 
   testsupport::TempDir dir_;
+  std::unique_ptr<road::Desktop> admin_, officer_;
+  std::optional<road::AttachedDocument> document_;
 };
 
 TEST_F(ManyUsersOneMachine, TwoUsersWorkOnTheSharedInstallationAtOnceAndAReindexHoldsOffNewSignOns) {
@@ -88,6 +113,53 @@ TEST_F(ManyUsersOneMachine, TwoUsersWorkOnTheSharedInstallationAtOnceAndAReindex
   testkit::ExpectSearchAndReindexRules(ProgramDir(), *admin, *officer, [&] { return SignOn(2, "CLERK", "search22"); });
   EXPECT_EQ(SessionFoldersLeft(1), 0);
   EXPECT_EQ(SessionFoldersLeft(2), 0);
+}
+
+// The installed programs on desktops of their own, one for each user of the
+// shared installation: what ADMIN (this user) checks out and in, OFFICER
+// (the other account) sees at once and views, and Search by Text finds the
+// same for both.
+TEST_F(ManyUsersOneMachine, AdminAndOfficerOnTheirOwnDesktopsSeeEachOthersAttachmentWorkAndTextHits) {
+  ASSERT_NO_FATAL_FAILURE(SignOnOnDesktopsOfTheirOwn());
+  road::ExpectEachSeesTheOthersWork(*admin_, "ADMIN", *officer_, *document_);
+}
+
+// The same installation with the GENERAL database's attachments in the
+// secure component store, a local FTP server with explicit TLS: the version
+// ADMIN checks in leaves the image folder for the store once its Version List
+// closes, and OFFICER views it fetched from there.
+TEST_F(ManyUsersOneMachine, AVersionStoredFromOneDesktopIsViewedFromTheOtherThroughTheSecureStore) {
+  const auto certificate = testsupport::TestCertificate::Make(dir_.path());
+  const fs::path store = dir_.path() / "ftproot";
+  // The store holds the sample's components; the image folder only stages them.
+  fs::create_directories(store);
+  fs::copy(Shared() / "images/general", store / "store", fs::copy_options::recursive);
+  std::set<fs::path> sample_files;
+  for (const auto& entry : fs::recursive_directory_iterator(store / "store")) sample_files.insert(entry.path());
+  // The store's account has no password here: the server is this test's own, on 127.0.0.1.
+  testsupport::LocalTestServer server({.kind = "ftp", .root = store, .user = "store", .password = "",
+                                       .cert = certificate.cert, .key = certificate.key});
+  const std::string ini = (Prefix() / "BREVWIN.INI").string();
+  const std::string sqlite = "sqlite3 '" + (Shared() / "data/records.db").string() + "' ";
+  for (const std::string& command :
+       {"sed -i 's/^DbType=2/DbType=4/' '" + ini + "'",
+        "printf '\\n[SecureComponentStore]\\nCaFile=Z:%s\\n' '" + certificate.cert.string() + "' | tr / '\\\\' >> '" +
+            ini + "'",
+        sqlite + "\"UPDATE std_db SET db_ftp_server = '127.0.0.1', db_ftp_port = '" + std::to_string(server.port()) +
+            "', db_ftp_remote_path = 'store', db_ftp_user = 'store' WHERE trim(db_name) = 'GENERAL'\""})
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  ASSERT_NO_FATAL_FAILURE(SignOnOnDesktopsOfTheirOwn());
+  ASSERT_NO_FATAL_FAILURE(road::ExpectACheckOutSeenByTheOther(*admin_, "ADMIN", *officer_, *document_));
+  ASSERT_NO_FATAL_FAILURE(road::CheckInAChangedCopy(*admin_));
+  // The new version's file lies in the store alone.
+  std::vector<fs::path> stored;
+  for (const auto& entry : fs::recursive_directory_iterator(store / "store"))
+    if (entry.is_regular_file() && !sample_files.contains(entry.path())) stored.push_back(entry.path());
+  ASSERT_EQ(stored.size(), 1u) << ::testing::PrintToString(stored);
+  EXPECT_NE(ReadFileBytes(stored[0]).find(road::kAddedText), std::string::npos);
+  EXPECT_FALSE(fs::exists(Shared() / "images/general" / stored[0].parent_path().filename() / stored[0].filename()));
+  ASSERT_NO_FATAL_FAILURE(road::ExpectTheNewVersionViewed(*officer_, *document_));
 }
 
 }  // namespace

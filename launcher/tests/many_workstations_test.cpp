@@ -3,8 +3,10 @@
 // group role made by scripts/pg-staff-role.sql, one login role per user
 // (neither a superuser), two installations laid out by the layout script
 // with one shared data folder, and the launchers of both workstations as
-// processes of their own signed on at the same time. Skips without a server
-// (BREVWIN_PG_*).
+// processes of their own signed on at the same time: the installed programs
+// on a private X server each (desktop_driver.h), or the launcher with
+// scripted UI services where the test reads its messages
+// (workstation_runner.h). Skips without a server (BREVWIN_PG_*).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "pg_test_database.h"
+#include "two_desktops_road.h"
 #include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 #include "workstation_runner.h"
@@ -80,17 +83,22 @@ class ManyWorkstations : public ::testing::Test {
             {"XDG_RUNTIME_DIR", RuntimeDir(n).string()},
             {"BREVWIN_TRACE_FILE", (Prefix(n) / "trace.trc").string()}};
   }
-  // Lays out workstation n for its own login role, on the shared data folder.
+  // The layout script's options for workstation n: its own login role, the
+  // shared data folder.
+  std::string LayoutOptions(int n) const {
+    return "--postgresql --pg-host '" + Env("BREVWIN_PG_HOST") + "' --pg-port '" + Env("BREVWIN_PG_PORT") +
+           "' --pg-database '" + database_->name() + "' --pg-user " + Role(n) +
+           " --pg-role brevwin_staff --pg-password-file '" + PasswordFile(n).string() + "' --shared-data '" +
+           Shared().string() + "'";
+  }
+  // Lays out workstation n.
   int Layout(int n, const std::string& extra = "") {
     fs::create_directories(RuntimeDir(n));
     fs::permissions(RuntimeDir(n), fs::perms::owner_all);
     std::string command;
     for (const auto& [name, value] : Environment(n)) command += name + "='" + value + "' ";
-    command += "bash '" LAYOUT_SCRIPT "' '" + Prefix(n).string() + "' --build '" BUILD_DIR
-               "' --postgresql --pg-host '" + Env("BREVWIN_PG_HOST") + "' --pg-port '" + Env("BREVWIN_PG_PORT") +
-               "' --pg-database '" + database_->name() + "' --pg-user " + Role(n) +
-               " --pg-role brevwin_staff --pg-password-file '" + PasswordFile(n).string() + "' --shared-data '" +
-               Shared().string() + "' " + extra + " > '" + Log(n).string() + "' 2>&1";
+    command += "bash '" LAYOUT_SCRIPT "' '" + Prefix(n).string() + "' --build '" BUILD_DIR "' " + LayoutOptions(n) +
+               " " + extra + " > '" + Log(n).string() + "' 2>&1";
     return std::system(command.c_str());
   }
   std::unique_ptr<WorkstationProcess> SignOn(int n, const std::string& user, const std::string& password) {
@@ -132,6 +140,27 @@ TEST_F(ManyWorkstations, TwoLoginRolesWorkOnOneDatabaseAtOnceAndAReindexHoldsOff
   testkit::ExpectSearchAndReindexRules(ProgramDir(1), *officer, *admin, [&] { return SignOn(2, "CLERK", "search22"); });
   EXPECT_EQ(SessionFoldersLeft(1), 0);
   EXPECT_EQ(SessionFoldersLeft(2), 0);
+}
+
+// The installed programs of both workstations, each on a desktop of its own
+// (its own X server, home, installation and login role): OFFICER and ADMIN
+// signed on at once see each other's check-out and new version, and Search
+// by Text finds the same from both.
+TEST_F(ManyWorkstations, OfficerAndAdminOnTheirOwnDesktopsSeeEachOthersAttachmentWorkAndTextHits) {
+  road::Desktop officer(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(1));
+  ASSERT_TRUE(officer.laid_out()) << officer.layout_log();
+  road::Desktop admin(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(2));
+  ASSERT_TRUE(admin.laid_out()) << admin.layout_log();
+  const auto fields = road::Split(database_->Query(
+      "SELECT trim(d.doc_file_no), trim(d.doc_file_part_no), trim(d.doc_registration) FROM gen_atts a"
+      " JOIN gen_doc d ON d.doc_internal_no = a.atts_docintno WHERE a.atts_description = '" +
+      std::string(road::kSurvey) + "'"), '|');
+  ASSERT_EQ(fields.size(), 4u) << "one document, three values";
+  const road::AttachedDocument document{fields[0], fields[1], fields[2]};
+
+  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(officer, "OFFICER", "officer7"));
+  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(admin, "ADMIN", "records1"));
+  road::ExpectEachSeesTheOthersWork(officer, "OFFICER", admin, document);
 }
 
 // A launcher that cannot reach its records says why, in the record library's

@@ -51,7 +51,13 @@ std::string Extension(const std::string& path) {
   return extension;
 }
 
-// Copies the file's bytes into the target made by NewTempFileName.
+void RemoveQuietly(const std::string& posix_path) {
+  std::error_code ignored;
+  fs::remove(posix_path, ignored);
+}
+
+}  // namespace
+
 bool CopyInto(const std::string& source_posix, const std::string& target_posix) {
   std::ifstream in(source_posix, std::ios::binary);
   if (!in) return false;
@@ -72,13 +78,6 @@ bool CopyInto(const std::string& source_posix, const std::string& target_posix) 
   ok = ok && !in.bad();
   return close(descriptor) == 0 && ok;
 }
-
-void RemoveQuietly(const std::string& posix_path) {
-  std::error_code ignored;
-  fs::remove(posix_path, ignored);
-}
-
-}  // namespace
 
 void SetScannedImageWriter(ScannedImageWriter writer) { scanned_image_writer = std::move(writer); }
 

@@ -89,8 +89,7 @@ std::string StoreLocalCopy(const std::string& local_copy) {
     fchmod(descriptor, StoreFileMode(target.parent_path().string()));
     close(descriptor);
     std::error_code error;
-    fs::copy_file(source, staging, fs::copy_options::overwrite_existing, error);
-    if (error) {
+    if (!CopyInto(source, staging)) {
       fs::remove(staging, error);
       throw PassError("Error copying " + local_copy);
     }

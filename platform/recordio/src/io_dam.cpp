@@ -4,7 +4,8 @@
 // "FileStoreRoot", or the working directory when that is not set (the same
 // base that relative database folders such as "data" resolve against).
 // A name with a folder in it is a path in the store; a bare name lies in the
-// connection's directory. Nothing outside the root is ever opened.
+// connection's directory (a relative one taken from the root). Nothing
+// outside the root is ever opened.
 //
 // The block's first int16 is the connection on the way in; the library keeps
 // its open-file slot in lib_int16 and a check tag in lib_text32.
@@ -109,7 +110,12 @@ StoreEntry OpenStoreEntry(short connection_handle, const std::string& folder, co
       *status = IO_BAD_HANDLE;
       return {};
     }
-    mapped = MapPath(name, connection->folder);
+    // The connection's directory as it was given: a relative one lies below
+    // the root like every other relative name here, not below the working
+    // directory (which is no part of the store once the root is set).
+    std::string directory = connection->directory;
+    while (!directory.empty() && (directory.back() == '\\' || directory.back() == '/')) directory.pop_back();
+    mapped = MapPath(directory + "\\" + name, root.string());
   }
   auto beneath_root = [&](const fs::path& path) {
     auto [root_end, unused] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());

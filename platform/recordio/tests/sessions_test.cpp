@@ -284,6 +284,19 @@ TEST_F(DirectAccess, FoldersAreMadeInTheStore) {
   EXPECT_NE(access((folder_ + "/outside").c_str(), F_OK), 0);
 }
 
+// A connection's relative directory is a folder of the store, wherever the
+// program runs: a bare name is made there, as a name with that folder is.
+TEST_F(DirectAccess, BareNamesLieInTheConnectionsFolderOfTheStore) {
+  ASSERT_EQ(io_setDirectory(handle_, "images\\", "tst"), IO_OK);
+  EXPECT_EQ(io_mkdir(handle_, "00000001"), IO_OK);
+  ASSERT_EQ(io_dam_open(&dam_, "", "ids"), IO_OK);
+  ASSERT_EQ(io_dam_write(&dam_, "00000001", 0, 8), IO_OK);
+  EXPECT_EQ(io_dam_close(&dam_), IO_OK);
+  EXPECT_EQ(access((folder_ + "/store/images/00000001").c_str(), F_OK), 0);
+  EXPECT_EQ(access((folder_ + "/store/images/ids").c_str(), F_OK), 0);
+  EXPECT_EQ(io_mkdir(handle_, ".."), IO_BAD_NAME);
+}
+
 TEST_F(DirectAccess, NamesStayInsideTheStore) {
   struct Case {
     const char* folder;

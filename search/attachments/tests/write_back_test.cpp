@@ -115,6 +115,29 @@ TEST_F(WriteBack, AnAccentedOriginalNameIsStoredInTheCodePagesUpperCase) {
   EXPECT_EQ(core::TrimRight(core::FieldText(core::COMP_filename)), WorkAreas.components[0][0].stored_name);
 }
 
+// A stored file takes the mode of the store's folder, not that of the
+// private local copy it was made from: others of a group-shared store read it.
+TEST_F(WriteBack, AStoredFileIsSharedWithTheGroupWhereItsFolderIs) {
+  const struct {
+    fs::perms folder;
+    fs::perms file;
+  } cases[] = {
+      {fs::perms::owner_all | fs::perms::group_all, fs::perms::owner_read | fs::perms::owner_write |
+                                                        fs::perms::group_read | fs::perms::group_write},
+      {fs::perms::owner_all, fs::perms::owner_read | fs::perms::owner_write},
+  };
+  int16_t attachment = 0;
+  for (const auto& c : cases) {
+    fs::permissions(image_folder_ + "/00000001", c.folder);
+    ClearWorkAreas();
+    AddNew(++attachment, 1, "shared or not");
+    ASSERT_TRUE(SaveComponents());
+    const fs::path stored = StoreFile(WorkAreas.components[0][0].stored_name);
+    EXPECT_EQ(fs::status(stored).permissions(), c.file) << stored;
+    EXPECT_EQ(Slurp(stored), "shared or not");
+  }
+}
+
 TEST_F(WriteBack, ATakenStoreNameDrawsTheNextNumber) {
   std::ofstream(image_folder_ + "/00000001/00110001.doc") << "someone else's";
   AddNew(1, 1, "mine");

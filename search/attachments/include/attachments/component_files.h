@@ -51,6 +51,10 @@ int16_t SelectComponentFiles(forms::CommonDialog& dialog, std::vector<std::strin
 // the group when the folder is shared with it (as the record layer makes its
 // own store files), else by the owner only.
 unsigned StoreFileMode(const std::string& posix_folder);
+// Copies a file's bytes into a target that is there already (never through
+// a link), which keeps its own mode: a copy of a private file made into the
+// store stays readable to whom the store's mode says.
+bool CopyInto(const std::string& source_posix, const std::string& target_posix);
 // False while another process holds a lock on the file, or an office lock
 // file ".~lock.<name>#" lies beside it.
 bool FileIsNotInUse(const std::string& path);

@@ -1,0 +1,175 @@
+// The walks through the installed programs that several desktop tests take:
+// the sign-on through the login form, the search program started from the
+// launcher, a document's attachments reached from its folder number, an
+// attachment's Version List and a text search's hits. Each is given as a
+// user gives it (desktop_driver.h) and fails the test where the screen does
+// not show what a user would see.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop_driver.h"
+
+namespace brev::road {
+
+inline constexpr const char* kLauncher = "DOVRANE";
+inline constexpr const char* kSearch = "TELLURN";
+
+// The forms a program has loaded and the texts of its front window, for a
+// failure's message.
+inline std::string Dump(const Desktop& desktop, const std::string& program) {
+  return desktop.Ask(program, "FORMS") + "-- front window:\n" + desktop.Ask(program, "TEXTS");
+}
+
+// A document of the sample with attachments: its folder, part and registration number.
+struct AttachedDocument {
+  std::string file_no, part, registration;
+};
+
+// The document holding the attachment of that description, as a SQLite
+// records database holds it (read with the sqlite3 program; `scratch` takes
+// its answer).
+inline std::optional<AttachedDocument> DocumentWithAttachment(const fs::path& records_db,
+                                                              const std::string& description,
+                                                              const fs::path& scratch) {
+  const std::string command =
+      "sqlite3 -separator '|' '" + records_db.string() +
+      "' \"SELECT trim(d.doc_file_no), trim(d.doc_file_part_no), trim(d.doc_registration) FROM gen_atts a"
+      " JOIN gen_doc d ON d.doc_internal_no = a.atts_docintno WHERE a.atts_description = '" + description +
+      "'\" > '" + scratch.string() + "' 2>&1";
+  if (std::system(command.c_str()) != 0) return std::nullopt;
+  const std::vector<std::string> lines = Lines(testsupport::ReadFileBytes(scratch));
+  const auto fields = lines.empty() ? std::vector<std::string>{} : Split(lines[0], '|');
+  if (fields.size() != 3) return std::nullopt;
+  return AttachedDocument{fields[0], fields[1], fields[2]};
+}
+
+// The line of a list whose text starts with `start`, or -1.
+inline int RowStartingWith(const std::vector<std::string>& rows, const std::string& start) {
+  const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& line) { return line.starts_with(start); });
+  return row == rows.end() ? -1 : static_cast<int>(row - rows.begin());
+}
+
+// The login form filled in as a user does, then the launcher's Search button.
+inline void SignOnAndStartSearch(Desktop& desktop, const std::string& user, const std::string& password,
+                                 const std::string& database = "GENERAL") {
+  ASSERT_TRUE(desktop.StartLauncher({})) << "the launcher's test control window";
+  ASSERT_TRUE(desktop.WaitForForm(kLauncher, "login")) << Dump(desktop, kLauncher);
+  ASSERT_TRUE(desktop.ClickControl(kLauncher, "login", "UID"));
+  desktop.Type(user);
+  ASSERT_TRUE(desktop.ClickControl(kLauncher, "login", "PWD"));
+  desktop.Type(password);
+  const std::vector<std::string> databases = desktop.Rows(kLauncher, "login", "Combo1");
+  const int row = RowStartingWith(databases, database);
+  ASSERT_GE(row, 0) << ::testing::PrintToString(databases);
+  // F4 opens the box's list under it; the database is clicked there.
+  ASSERT_TRUE(desktop.ClickControl(kLauncher, "login", "Combo1"));
+  desktop.Keys("F4");
+  ASSERT_TRUE(WaitFor([&] {
+    return desktop.Ask(kLauncher, "WINDOWS").find("QComboBoxPrivateContainer") != std::string::npos;
+  }, 10));
+  ASSERT_TRUE(desktop.ClickRow(kLauncher, "login", "Combo1", row));
+  ASSERT_TRUE(desktop.ClickControl(kLauncher, "login", "ok")) << Dump(desktop, kLauncher);
+  ASSERT_TRUE(desktop.WaitForForm(kLauncher, "Brevwin")) << Dump(desktop, kLauncher);
+  EXPECT_EQ(desktop.Ask(kLauncher, "TEXTS").find("wave audio"), std::string::npos) << "no sound box at sign-on";
+  ASSERT_TRUE(desktop.ClickControl(kLauncher, "Brevwin", "Toolbar", "0"));
+  ASSERT_TRUE(WaitFor([&] { return desktop.ProgramServes(kSearch); })) << Dump(desktop, kLauncher);
+  ASSERT_TRUE(desktop.WaitForForm(kSearch, "SearchMenu")) << Dump(desktop, kSearch);
+}
+
+// Number lookup, the folder, its documents (the document marked as having
+// attachments), the document and Attach Doc: its attachment list is open.
+inline void OpenAttachmentsOf(const Desktop& desktop, const AttachedDocument& document) {
+  ASSERT_TRUE(desktop.PickMenu(kSearch, "SearchMenu", "file", "FileNo"));
+  ASSERT_TRUE(desktop.WaitForForm(kSearch, "FileNumberList")) << Dump(desktop, kSearch);
+  // The boxes keep the number looked up last: it is typed over.
+  ASSERT_TRUE(desktop.ClickControl(kSearch, "FileNumberList", "file_no"));
+  desktop.Keys("ctrl+a");
+  desktop.Type(document.file_no);
+  ASSERT_TRUE(desktop.ClickControl(kSearch, "FileNumberList", "file_part_no"));
+  desktop.Keys("ctrl+a");
+  desktop.Type(document.part);
+  ASSERT_TRUE(desktop.ClickControl(kSearch, "FileNumberList", "OK"));
+  ASSERT_TRUE(desktop.WaitForForm(kSearch, "FIC0")) << Dump(desktop, kSearch);
+  EXPECT_EQ(desktop.Control(kSearch, "FIC0", "file_no")->text, document.file_no);
+
+  ASSERT_TRUE(desktop.ClickControl(kSearch, "FIC0", "Docs"));
+  ASSERT_TRUE(desktop.WaitForForm(kSearch, "FileDocList")) << Dump(desktop, kSearch);
+  std::vector<std::string> rows;
+  ASSERT_TRUE(WaitFor([&] { return !(rows = desktop.Rows(kSearch, "FileDocList", "Table1")).empty(); }));
+  const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& line) {
+    return line.find("\t" + document.registration + "\t") != std::string::npos;
+  });
+  ASSERT_NE(row, rows.end()) << ::testing::PrintToString(rows);
+  EXPECT_EQ(Split(*row, '\t').at(3), "\u00A7") << "the attachments' mark";
+  ASSERT_TRUE(desktop.ClickRow(kSearch, "FileDocList", "Table1", static_cast<int>(row - rows.begin()), 2));
+
+  ASSERT_TRUE(desktop.WaitForForm(kSearch, "ADV0")) << Dump(desktop, kSearch);
+  EXPECT_EQ(desktop.Control(kSearch, "ADV0", "regno")->text, document.registration);
+  ASSERT_TRUE(desktop.ClickControl(kSearch, "ADV0", "ShowImage")) << "Attach Doc is enabled";
+  ASSERT_TRUE(desktop.WaitForForm(kSearch, "frmAttMaint")) << Dump(desktop, kSearch);
+}
+
+// The Version List of the attachment on the given line of the open
+// attachment list; its lines once it shows.
+inline std::vector<std::string> OpenVersionList(const Desktop& desktop, int attachment, const std::string& caption) {
+  std::vector<std::string> versions;
+  EXPECT_TRUE(desktop.ClickRow(kSearch, "frmAttMaint", "lstAttList", attachment));
+  EXPECT_TRUE(desktop.ClickControl(kSearch, "frmAttMaint", "cmdVersions"));
+  std::optional<FormInfo> form;
+  EXPECT_TRUE(WaitFor([&] { return (form = desktop.Form(kSearch, "frmVer")) && form->caption == caption; }))
+      << Dump(desktop, kSearch);
+  WaitFor([&] { return !(versions = desktop.Rows(kSearch, "frmVer", "lstVerList")).empty(); }, 10);
+  // The list arranges its buttons once it is first shown: they are clicked
+  // where they have settled.
+  Rect before;
+  WaitFor([&] {
+    const auto cancel = desktop.Control(kSearch, "frmVer", "cmdCancel");
+    const Rect now = cancel ? cancel->rect : Rect{};
+    const bool settled = !now.empty() && now.left == before.left && now.top == before.top;
+    before = now;
+    if (!settled) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return settled;
+  }, 10);
+  return versions;
+}
+
+// Selects the version on the given line of the open Version List and Views it.
+inline void ViewVersion(const Desktop& desktop, int line) {
+  ASSERT_TRUE(desktop.ClickRow(kSearch, "frmVer", "lstVerList", line));
+  ASSERT_TRUE(desktop.ClickControl(kSearch, "frmVer", "cmdView"));
+}
+
+// Clicks the form's button until the form is gone: a window may still be
+// arranging its buttons when it first shows, and a click read from the
+// rectangle before then misses.
+inline void CloseWith(const Desktop& desktop, const std::string& form, const std::string& button) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ASSERT_TRUE(desktop.ClickControl(kSearch, form, button)) << Dump(desktop, kSearch);
+    if (WaitFor([&] { return !desktop.WaitForForm(kSearch, form, 0); }, 5)) return;
+  }
+  FAIL() << form << " stays open\n" << Dump(desktop, kSearch);
+}
+
+// Search by Text over the engine's index: the hit list's lines for `word`.
+inline std::vector<std::string> TextSearchHits(const Desktop& desktop, const std::string& word) {
+  std::vector<std::string> hits;
+  EXPECT_TRUE(desktop.PickMenu(kSearch, "SearchMenu", "atts", "doctarq"));
+  if (!desktop.WaitForForm(kSearch, "frmSearch")) {
+    ADD_FAILURE() << Dump(desktop, kSearch);
+    return hits;
+  }
+  EXPECT_TRUE(desktop.ClickControl(kSearch, "frmSearch", "txtSearch", "0"));
+  desktop.Type(word);
+  EXPECT_TRUE(desktop.ClickControl(kSearch, "frmSearch", "cmdall", "0"));
+  // The grid keeps its heading line; the hits follow once the search ends.
+  WaitFor([&] { return (hits = desktop.Rows(kSearch, "frmSearch", "lstHitList")).size() > 1; });
+  return hits;
+}
+
+}  // namespace brev::road
