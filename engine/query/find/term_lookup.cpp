@@ -413,8 +413,6 @@ void Read_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result,
                 static_cast<std::int64_t>(known->blocks.size()) > blocks_in_index ||
                 known->highest_document > link.documents))
     known.reset();
-  // A kept chain tells exactly how many references come; the vocabulary's count is a hint.
-  result.Reserve_References(known ? static_cast<std::int32_t>(known->references.size()) : frequency);
   // The references of block n of the kept chain, as a read of the block
   // would push them; false once the curfew ends the read.
   const auto push_kept_block = [&](std::size_t block_index) {
@@ -460,17 +458,22 @@ void Read_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result,
     return;
   }
   const std::shared_ptr<const Cached_Chain> compared = known;
-  // The chain being decoded for the cache; made when decoding starts (a
-  // chain replayed whole is kept already).
+  // The chain being decoded for the cache or for a list that shares it; made
+  // when decoding starts (a chain replayed whole is kept already).
   std::unique_ptr<Cached_Chain> decoded;
-  // A chain read cold onto a fresh list is decoded once, into the chain the
-  // cache keeps, and the list shares it (as a kept chain is shared) instead
-  // of taking every reference twice.
-  bool deferred = caching && !compared && plain && fresh_documents && link.base == 0;
+  // A fresh list that takes a whole chain as it stands shares the decoded
+  // chain (the one kept for later, when the cache is on) instead of being
+  // pushed every reference: the references are decoded once, into the chain
+  // alone, and are pushed into the list only where the read ends before the
+  // chain does (a damaged or interrupted read).
+  bool deferred = !known && plain && fresh_documents && link.base == 0;
   const auto push_deferred = [&] {
-    if (deferred && decoded) result.Push_Run(decoded->references.data(), static_cast<std::int32_t>(decoded->references.size()));
+    if (!deferred) return;
     deferred = false;
+    if (decoded) result.Push_Run(decoded->references.data(), static_cast<std::int32_t>(decoded->references.size()));
   };
+  // A kept chain tells exactly how many references come; the vocabulary's count is a hint.
+  if (!deferred) result.Reserve_References(known ? static_cast<std::int32_t>(known->references.size()) : frequency);
   std::size_t replayed = 0;
   bool whole = false;
   std::int32_t block = first_block;
@@ -502,7 +505,7 @@ void Read_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result,
       ++replayed;
     } else {
       // Decode from this block on (the index changed here, or nothing is kept).
-      if (caching && !decoded && (visited == 0 || known)) {
+      if ((caching || deferred) && !decoded && (visited == 0 || known)) {
         decoded = std::make_unique<Cached_Chain>();
         decoded->references.reserve(static_cast<std::size_t>(std::clamp(frequency, 0, kMostReferencesAhead)));
         for (std::size_t n = 0; n < replayed; ++n) Append_Cached_Block(*decoded, *known, n);
@@ -529,8 +532,8 @@ void Read_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result,
         if (decoded)
           decoded->references.push_back(
               Hit_Reference{previous, static_cast<std::uint16_t>(paragraph), static_cast<std::uint16_t>(word)});
-        if (deferred) {
-        } else if (plain) {
+        if (deferred) continue;
+        if (plain) {
           result.Push(previous + link.base, static_cast<std::uint16_t>(paragraph), static_cast<std::uint16_t>(word));
         } else if (!take(previous, static_cast<std::uint16_t>(paragraph), static_cast<std::uint16_t>(word))) {
           clean = false;
@@ -541,7 +544,7 @@ void Read_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result,
         push_deferred();
         decoded.reset();
       }
-      if (decoded) Append_Decoded_Block(*decoded, block, ref, previous);
+      if (decoded && caching) Append_Decoded_Block(*decoded, block, ref, previous);
     }
     store->blocks.Release_Block_Buffer(block);
     Send_Busy_Beat();
@@ -553,16 +556,16 @@ void Read_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result,
     if (block == 0) Report_Damage(term, "chain ends without its first block");
   }
   if (whole && decoded && deferred) {
-    const auto n = static_cast<std::int32_t>(decoded->references.size());
-    const Rlist::Run_Counts counts = Rlist::Fresh_Counts(decoded->references.data(), n);
+    const Rlist::Run_Counts counts =
+        Rlist::Fresh_Counts(decoded->references.data(), static_cast<std::int32_t>(decoded->references.size()));
     decoded->hit_runs = counts.hit_runs;
     decoded->documents = counts.documents;
     decoded->descending = References_Descending(decoded->references);
-    const std::shared_ptr<const Cached_Chain> kept = std::move(decoded);
-    cache.Keep(index_name, first_block, kept, identity);
+    std::shared_ptr<const Cached_Chain> kept = std::move(decoded);
+    if (caching) cache.Keep(index_name, first_block, kept, identity);
     if (!result.Share_References(std::shared_ptr<const std::vector<Hit_Reference>>(kept, &kept->references),
                                  counts.documents, counts.hit_runs, kept->descending))
-      result.Push_Run(kept->references.data(), n);
+      result.Push_Run(kept->references.data(), static_cast<std::int32_t>(kept->references.size()));
   } else if (whole && decoded) {
     if (plain && fresh) decoded->hit_runs = result.hit_runs;
     if (plain && fresh_documents) decoded->documents = result.distinct_documents;
@@ -571,8 +574,9 @@ void Read_Chain(std::int32_t first_block, std::int32_t frequency, Rlist& result,
   } else if (whole && known && identity && replayed == known->blocks.size()) {
     // Every block still held the kept bytes.
     cache.Confirm(index_name, first_block, compared, *identity);
+  } else {
+    push_deferred();  // the read ended before the chain did: the list holds what was decoded
   }
-  push_deferred();  // a chain not read whole: the list takes what was read
   result.Clear_Rlist_Growable();
 }
 

@@ -166,7 +166,20 @@ std::uint32_t Insert(Page_Store& store, std::uint32_t address, std::string_view 
   return m;
 }
 
+// The node of a word already in the tree, or 0: most words of a document
+// are there already, and finding them needs no insertion's rebalancing.
+std::uint32_t Find_Word(Page_Store& store, std::uint32_t address, std::string_view key) {
+  while (address != 0) {
+    const Node node{store.At(address)};
+    const int c = CompareKeys(key, node.key());
+    if (c == 0) return address;
+    address = c < 0 ? node.left() : node.right();
+  }
+  return 0;
+}
+
 std::uint32_t Find_Or_Add_Word(IndexingRun& run, std::string_view key) {
+  if (const std::uint32_t known = Find_Word(run.store, run.root, key); known != 0) return known;
   std::uint32_t found = 0;
   bool grew = false;
   const std::uint32_t root = Insert(run.store, run.root, key, found, grew);
@@ -466,7 +479,9 @@ void Index_Word(ReaderState& r, std::string word) {
   if (word.size() > 80) word.resize(80);
   if (word.empty()) return;
   ++run.words_read;
-  if (Tick_Count_55() - run.last_report_tick >= 2) {
+  // The clock is read every 256 words (the first one included): reading it
+  // for every word cost more than the word's reference.
+  if ((run.words_read & 255) == 1 && Tick_Count_55() - run.last_report_tick >= 2) {
     run.last_report_tick = Tick_Count_55();
     Poll_Timer();
     Send_Document_Statistics();

@@ -19,32 +19,6 @@ int BlockSize(bool first, int nybbles) { return (first ? 2 : 6) + (nybbles + 1) 
 
 }  // namespace
 
-int Nybble_Digits(std::uint32_t value, std::uint8_t* digits) {
-  std::uint8_t reversed[11];
-  int n = 0;
-  do {
-    reversed[n++] = static_cast<std::uint8_t>(value & 7);
-    value >>= 3;
-  } while (value != 0);
-  for (int i = 0; i < n; ++i) digits[i] = reversed[n - 1 - i];
-  digits[0] |= 8;
-  return n;
-}
-
-std::uint8_t Get_Nybble(const std::uint8_t* bytes, int position) {
-  const std::uint8_t byte = bytes[(position + 1) / 2 - 1];
-  return position % 2 == 1 ? (byte & 0x0F) : static_cast<std::uint8_t>(byte >> 4);
-}
-
-void Put_Nybble(std::uint8_t* bytes, int position, std::uint8_t value) {
-  std::uint8_t& byte = bytes[(position + 1) / 2 - 1];
-  if (position % 2 == 1) {
-    byte = static_cast<std::uint8_t>((byte & 0xF0) | (value & 0x0F));
-  } else {
-    byte = static_cast<std::uint8_t>((byte & 0x0F) | (value << 4));
-  }
-}
-
 PackedReference Pack_Reference(std::uint32_t word, std::uint32_t paragraph, std::uint32_t document) {
   PackedReference out;
   std::uint8_t digits[11];

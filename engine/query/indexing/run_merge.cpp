@@ -127,7 +127,9 @@ void Merge_Runs_Into_Index() {
       std::uint8_t nybbles[(kMaxReferenceNybbles + 1) / 2];
       if (!Read_Run_Bytes(*run.runs, *smallest, nybbles, (count + 1) / 2)) return;
       if (!writer.Append_Posting(nybbles, count)) return;
-      SendMergeStatistics(run, writer.references_merged, writer.new_words, tick);
+      // The clock is read every 256 references: reading it for each cost more than the reference.
+      if ((writer.references_merged & 255) == 0)
+        SendMergeStatistics(run, writer.references_merged, writer.new_words, tick);
     }
     if (!Read_Key(*run.runs, *smallest)) return;
   }

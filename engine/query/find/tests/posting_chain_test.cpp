@@ -14,6 +14,7 @@
 #include "engine/clock.h"
 #include "engine/query/find.h"
 #include "engine/query/find_exports.h"
+#include "engine/query/posting_cache.h"
 #include "engine/query/term_lookup.h"
 #include "engine/vocab_tree.h"
 #include "find_fixture.h"
@@ -198,6 +199,44 @@ TEST_F(FindTest, DamagedChainsEndInAnErrorOrACleanResultNeverACrash) {
     }
   }
   EXPECT_GT(damaged, 100);
+}
+
+// A number without its end in the middle of the newest block: the find
+// reports the damage and keeps the references read before it, in order,
+// with the posting cache on and off.
+TEST_F(FindTest, ADamagedChainKeepsTheReferencesReadBeforeTheDamage) {
+  const Fixture_Index index = Long_Chain(700);
+  index.Write("IDX");
+  Begin_Export_Call();
+  Open_Database_Worker("IDX", false);
+  Begin_Export_Call();
+  Perform_Find_Query("alpha");
+  ASSERT_EQ(Message_Area_Text(), "");
+  const std::span<const Hit_Reference> read = Find().current_result.References();
+  const std::vector<Hit_Reference> whole(read.begin(), read.end());
+  Close_Find_Results();
+  Close_Database_Worker();
+
+  const Block_Place place = Newest_Block("IDX", "ALPHA");
+  const int fd = ::open("IDX/TARQ.IXB", O_RDWR);
+  ASSERT_GE(fd, 0);
+  const std::uint8_t no_end[6] = {};  // twelve digits, none of them the last
+  ASSERT_EQ(::pwrite(fd, no_end, sizeof no_end, place.offset + place.length / 2), 6);
+  ::close(fd);
+  Begin_Export_Call();
+  Open_Database_Worker("IDX", false);
+  for (const std::size_t limit : {Posting_Chain_Cache::kDefaultLimit, std::size_t{0}}) {
+    Posting_Chains().Set_Limit(limit);
+    Begin_Export_Call();
+    Perform_Find_Query("alpha");
+    EXPECT_NE(Message_Area_Text().find("Corruption detected in index"), std::string::npos) << Message_Area_Text();
+    const Rlist& result = Find().current_result;
+    ASSERT_GT(result.Live_Count(), 0) << limit;
+    ASSERT_LT(result.Live_Count(), static_cast<std::int32_t>(whole.size()));
+    for (std::int32_t n = 1; n <= result.Live_Count(); ++n) ASSERT_EQ(result.At(n), whole[static_cast<std::size_t>(n - 1)]) << n;
+    Close_Find_Results();
+  }
+  Posting_Chains().Set_Limit(Posting_Chain_Cache::kDefaultLimit);
 }
 
 TEST_F(FindTest, AFindOnABusyIndexIsTriedElevenTimes) {

@@ -28,8 +28,19 @@ inline constexpr int kNextPostingBlockAt = 4260;     // nybbles after a document
 inline constexpr int kMaxReferenceNybbles = 21;      // document above 2^24, paragraph and word above 32,767
 inline constexpr std::uint16_t kFirstBlockBit = 0x8000;
 
-// The nybbles of one number (at most 11).
-int Nybble_Digits(std::uint32_t value, std::uint8_t* digits);
+// The nybbles of one number (at most 11). Inline, as the nybble helpers
+// below: the concordance and the merge call them for every reference.
+inline int Nybble_Digits(std::uint32_t value, std::uint8_t* digits) {
+  std::uint8_t reversed[11];
+  int n = 0;
+  do {
+    reversed[n++] = static_cast<std::uint8_t>(value & 7);
+    value >>= 3;
+  } while (value != 0);
+  for (int i = 0; i < n; ++i) digits[i] = reversed[n - 1 - i];
+  digits[0] |= 8;
+  return n;
+}
 
 // A reference as the concordance packs it: word, paragraph and document as
 // nybble numbers, two nybbles to a byte. Count is the number of nybbles.
@@ -38,8 +49,19 @@ struct PackedReference {
   std::uint8_t bytes[(kMaxReferenceNybbles + 1) / 2] = {};
 };
 PackedReference Pack_Reference(std::uint32_t word, std::uint32_t paragraph, std::uint32_t document);
-std::uint8_t Get_Nybble(const std::uint8_t* bytes, int position);  // position from 1
-void Put_Nybble(std::uint8_t* bytes, int position, std::uint8_t value);
+// Position from 1; odd positions are the low half of their byte.
+inline std::uint8_t Get_Nybble(const std::uint8_t* bytes, int position) {
+  const std::uint8_t byte = bytes[(position + 1) / 2 - 1];
+  return position % 2 == 1 ? (byte & 0x0F) : static_cast<std::uint8_t>(byte >> 4);
+}
+inline void Put_Nybble(std::uint8_t* bytes, int position, std::uint8_t value) {
+  std::uint8_t& byte = bytes[(position + 1) / 2 - 1];
+  if (position % 2 == 1) {
+    byte = static_cast<std::uint8_t>((byte & 0xF0) | (value & 0x0F));
+  } else {
+    byte = static_cast<std::uint8_t>((byte & 0x0F) | (value << 4));
+  }
+}
 
 // Appends references to the chains of the vocabulary's words through the
 // block manager. Damage in a stored block is error 2029, never a read or
