@@ -70,7 +70,9 @@ TEST_F(DesktopRoad, FromAFolderNumberToItsDocumentsAttachmentsInTheirViewers) {
 TEST_F(DesktopRoad, AWordSearchPrintsItsResultListToANewFile) {
   ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "documents", "doctext"));
   ASSERT_TRUE(desktop_.WaitForForm(kSearch, "sak0")) << Dump(desktop_, kSearch);
-  ASSERT_TRUE(desktop_.ClickControl(kSearch, "sak0", "Text1"));
+  // The words go straight into the first line, where the window opens.
+  ASSERT_TRUE(WaitFor([&] { return desktop_.Ask(kSearch, "FOCUS") == "sak0|Text1|"; }, 10))
+      << desktop_.Ask(kSearch, "FOCUS");
   desktop_.Type("lease");
   ASSERT_TRUE(desktop_.ClickControl(kSearch, "sak0", "ok"));
   ASSERT_TRUE(WaitFor([&] {

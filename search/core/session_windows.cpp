@@ -56,7 +56,11 @@ void DisplayHelp(int32_t, int16_t command, const std::string& data, std::string&
   char* end = nullptr;
   const double value = std::strtod(trimmed.c_str(), &end);
   const bool numeric = !trimmed.empty() && *end == '\0';
-  ShowHelpFile(help_file, command, std::to_string(numeric ? static_cast<long>(std::nearbyint(value)) : 0L));
+  const long number = numeric ? static_cast<long>(std::nearbyint(value)) : 0L;
+  // The index takes a key word, for which the 0 of a text stands for none:
+  // the index opens on its whole list.
+  ShowHelpFile(help_file, command,
+               command == forms::HELP_PARTIALKEY && number == 0 ? std::string() : std::to_string(number));
 }
 
 bool ShowHelpFile(const std::string& help_file, int command, const std::string& data) {

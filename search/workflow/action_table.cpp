@@ -35,17 +35,19 @@ std::string Officer(const std::string& number) {
 }  // namespace
 
 ActionTable::ActionTable() : WorkflowWindow("ACV0", "Action Control Table", 11400, 4200) {
+  // Every heading fits its column; the columns together run past the
+  // list's width, which scrolls sideways to the last ones.
   Table1 = AddList("Table1", kActionGrid, 120, 540, 11160, 3100,
                    {{"Type", "Type", 7},
-                    {"Priority", "Priority", 4},
-                    {"Allocated", "Date Allocated", 8},
+                    {"Priority", "Priority", 5},
+                    {"Allocated", "Date Allocated", 9},
                     {"Due", "Date Due", 8},
-                    {"Completed", "Date Completed", 8},
+                    {"Completed", "Date Completed", 10},
                     {"Required", "Action Required", 18},
-                    {"Officer", "Responsible Officer", 10},
-                    {"Delegator", "Delegating Officer", 10},
-                    {"Budgeted", "Hours Budgeted", 6},
-                    {"Used", "Hours Used", 6}});
+                    {"Officer", "Responsible Officer", 12},
+                    {"Delegator", "Delegating Officer", 11},
+                    {"Budgeted", "Hours Budgeted", 10},
+                    {"Used", "Hours Used", 8}});
 }
 
 void ActionTable::LoadLists() {

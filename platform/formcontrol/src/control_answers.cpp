@@ -156,15 +156,18 @@ std::string Texts(QWidget* window) {
   return out;
 }
 
+// The control that holds the focus: the innermost one whose widget is the
+// focus widget or holds it (a box inside a frame names the box).
 std::string Focus() {
   const QWidget* focus = QApplication::focusWidget();
   if (focus == nullptr) return {};
-  for (forms::Form* form : forms::Forms()) {
-    for (forms::Control* control : form->Controls()) {
-      const QWidget* widget = control->Widget();
-      if (widget != nullptr && (widget == focus || widget->isAncestorOf(focus)))
-        return form->Name() + "|" + control->Name() + "|" +
-               (control->Index() ? std::to_string(*control->Index()) : std::string());
+  for (const QWidget* widget = focus; widget != nullptr; widget = widget->parentWidget()) {
+    for (forms::Form* form : forms::Forms()) {
+      for (forms::Control* control : form->Controls()) {
+        if (control->Widget() == widget)
+          return form->Name() + "|" + control->Name() + "|" +
+                 (control->Index() ? std::to_string(*control->Index()) : std::string());
+      }
     }
   }
   return {};

@@ -144,7 +144,9 @@ void Form::SetWindowState(int state) {
   // own restore would give it the size it had before it was ever shown.
   const bool was_normal = WindowState() == vbNormal;
   const QRect kept = OuterRect();
-  Window()->setWindowState(s);
+  // The active flag stays: a sub-window that loses it lays itself out anew,
+  // hidden for a moment, and its focus moves on to the next control.
+  Window()->setWindowState((Window()->windowState() & Qt::WindowActive) | s);
   if (state == vbNormal && sub_window_ != nullptr) {
     sub_window_->showNormal();
     if (was_normal) sub_window_->setGeometry(kept);

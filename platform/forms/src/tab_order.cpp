@@ -33,7 +33,9 @@ bool TakesFocus(const Form& form, const QWidget& widget) {
 }  // namespace
 
 void Form::FocusFirstInTabOrder() {
-  if (focusWidget() != nullptr) return;  // the form's code has chosen
+  // The form's code has chosen a control; the form itself holds the focus
+  // only as the sub-window's stand-in.
+  if (focusWidget() != nullptr && focusWidget() != this) return;
   for (Control* control : TabOrdered(*this)) {
     if (control->TabStop() && TakesFocus(*this, *control->Widget())) {
       control->Widget()->setFocus(Qt::OtherFocusReason);

@@ -443,7 +443,8 @@ TEST(MdiChildren, OpenInsideTheClientAreaAndArrangingKeepsFixedSizes) {
   EXPECT_EQ(sizable.Window()->width(), room.width() / 2);
 }
 
-// A child window opens with the focus where its Activate put it.
+// A child window opens with the focus where its Activate put it, else in
+// its first control by tab order.
 TEST(Focus, AChildOpensWithTheFocusWhereItsActivatePutIt) {
   Harness h;
   struct Main : MdiForm {
@@ -478,6 +479,16 @@ TEST(Focus, AChildOpensWithTheFocusWhereItsActivatePutIt) {
   child.Show();
   h.Process();
   EXPECT_EQ(QApplication::focusWidget(), child.author->Widget());
+  // The menu's openers put a shown child in the normal state: the focus stays.
+  child.SetWindowState(vbNormal);
+  h.Process();
+  EXPECT_EQ(QApplication::focusWidget(), child.author->Widget()) << "after the normal window state";
+  // One whose Activate chose nothing starts in the first shown control by tab order.
+  auto& other = h.Load<Child>(false);
+  other.Show();
+  other.SetWindowState(vbNormal);
+  h.Process();
+  EXPECT_EQ(QApplication::focusWidget(), other.phrase->Widget());
 }
 
 TEST(Focus, TheFormGetsItsOwnGotFocusOnlyWhenItselfTakesTheFocus) {

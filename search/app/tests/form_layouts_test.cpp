@@ -5,7 +5,7 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <set>
+#include <map>
 
 #include "app_fixture.h"
 #include "attachments/register_attachments.h"
@@ -48,28 +48,23 @@ TEST_F(FormLayouts, EverySearchProgramFormHoldsItsLayout) {
     form->Unload();
     h_.Process();
   }
-  // Offences of layouts that their Parts fix (column shares, the detail
-  // window's description boxes) or that other work on the windows mends;
-  // each must still occur, so that a mended one leaves the list.
-  const std::set<std::string> open_offences = {
-      "ACV0.Table1: heading \"Date Allocated\" needs 75 px, column 3 has 70",
-      "ACV0.Table1: heading \"Date Completed\" needs 83 px, column 5 has 70",
-      "ACV0.Table1: heading \"Delegating Officer\" needs 92 px, column 8 has 87",
-      "ACV0.Table1: heading \"Hours Budgeted\" needs 83 px, column 9 has 52",
-      "ACV0.Table1: heading \"Hours Used\" needs 62 px, column 10 has 52",
-      "ACV0.Table1: heading \"Priority\" needs 38 px, column 2 has 35",
-      "ACV0.Table1: heading \"Responsible Officer\" needs 100 px, column 7 has 87",
-      "ADV0.lblDelegator: covers ADV0.del_ao",
-      "DocFrm.lblDelegator: covers DocFrm.del_ao",
-      "FileNumberList.lsvTable: heading \"Part No\" needs 41 px, column 2 has 36",
-      "frmViewer.Mhview1: covers frmViewer.fraNavigation",
+  // Offences the windows' own designs make, each with its reason; each must
+  // still occur, so that a mended one leaves the list.
+  const char* const kDescriptionOverCode = "a blank code leaves its empty description box over the right part of the code box";
+  const std::map<std::string, std::string> designed_offences = {
+      {"DocFrm.lblDelegator: covers DocFrm.del_ao", kDescriptionOverCode},
+      {"ADV0.lblDelegator: covers ADV0.del_ao", kDescriptionOverCode},
+      {"FileNumberList.lsvTable: heading \"Part No\" needs 41 px, column 2 has 36",
+       "the part column is 7/85 of the list, narrower than its configured caption"},
+      {"frmViewer.Mhview1: covers frmViewer.fraNavigation",
+       "a document lifts the viewing area into the emptied page navigation frame"},
   };
   std::string listed;
   for (const std::string& offence : offences)
-    if (open_offences.count(offence) == 0) listed += offence + "\n";
+    if (designed_offences.count(offence) == 0) listed += offence + "\n";
   EXPECT_EQ(listed, "") << "offences by form and control";
-  for (const std::string& open : open_offences)
-    EXPECT_NE(std::find(offences.begin(), offences.end(), open), offences.end()) << "mended: " << open;
+  for (const auto& [designed, reason] : designed_offences)
+    EXPECT_NE(std::find(offences.begin(), offences.end(), designed), offences.end()) << "mended: " << designed << " (" << reason << ")";
 }
 
 }  // namespace

@@ -236,7 +236,7 @@ TEST_F(SearchMenuTest, HelpOpensTheProgramsHelpFile) {
   ASSERT_EQ(h_.Ui().HelpCalls().size(), 2u);
   EXPECT_EQ(h_.Ui().HelpCalls()[0].command, forms::HELP_CONTEXT);
   EXPECT_EQ(h_.Ui().HelpCalls()[1].command, forms::HELP_PARTIALKEY);
-  EXPECT_EQ(h_.Ui().HelpCalls()[1].data, "0");
+  EXPECT_EQ(h_.Ui().HelpCalls()[1].data, "") << "the whole index";
   EXPECT_EQ(h_.Ui().HelpCalls()[0].file, core::HelpFile);
   EXPECT_TRUE(core::HelpFile.ends_with("ZIREDAR.OVA"));
   EXPECT_EQ(Value("HELPFILE"), core::HelpFile);

@@ -75,7 +75,7 @@ TEST_F(SessionWindows, HelpFile) {
   DisplayHelp(0, forms::HELP_CONTEXT, "12.6", other);
   CloseHelp(0);
   ASSERT_EQ(h.Ui().HelpCalls().size(), 3u);
-  EXPECT_EQ(h.Ui().HelpCalls()[0].data, "0");
+  EXPECT_EQ(h.Ui().HelpCalls()[0].data, "") << "the index with no key word";
   EXPECT_EQ(h.Ui().HelpCalls()[1].file, "OTHER.HLP");
   EXPECT_EQ(h.Ui().HelpCalls()[1].data, "13");
   EXPECT_EQ(h.Ui().HelpCalls()[2].command, forms::HELP_QUIT);

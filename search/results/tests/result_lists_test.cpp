@@ -400,6 +400,8 @@ TEST_F(ResultLists, PageKeysSizesAndMessages) {
   ASSERT_NE(list, nullptr);
   forms::ListView& view = View(*list);
   h_.Ui().ClearRecords();
+  // Once the window is active, where its list holds the focus.
+  h_.Activate(*list);
   view.SetSelectedItem(0);
   h_.Click(*list, "ok");
   EXPECT_EQ(h_.Ui().Prompts(), std::vector<std::string>{"No record selected to be shown"});

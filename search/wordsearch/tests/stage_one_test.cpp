@@ -2,6 +2,7 @@
 // library of the sample database: the searches, their messages and
 // estimates, the stage-2 layout, and what the form leaves as it was.
 #include "app/child_forms.h"
+#include "core/texts.h"
 #include "forms/container_controls.h"
 #include "wordsearch/document_phrase_search.h"
 
@@ -55,7 +56,8 @@ TEST_F(PhraseFormsTest, StageOneSearchesGiveTheEstimateOrTheirMessage) {
     EXPECT_EQ(form.FindControl("Text1")->Enabled(), !stage2);
     EXPECT_EQ(app::MenuLockDepth(), 0) << "unlocked";
     EXPECT_EQ(form.MousePointer(), 0) << "pointer restored";
-    EXPECT_TRUE(form.FindControl("Text1")->Text() == c.text1) << "the line stays as typed";
+    // The focus hooks right-trim the line that OK takes the focus from.
+    EXPECT_TRUE(form.FindControl("Text1")->Text() == core::TrimRight(c.text1)) << "the line stays as typed";
     form.Unload();
   }
 }
