@@ -928,9 +928,17 @@ class DatabaseWriter {
           {2, 1, "00000001\\00000007.001", "C:\\Documents\\Tide tables.pdf", "Tide tables", tides_bytes,
            "083000", Date{2024, 4, 3}},
       };
+      // A text the engine reads through its document viewer.
+      const ComponentFile kBerths[] = {
+          {2, 1, "00000001\\00000008.001", "C:\\Documents\\Berth allocation.txt", "Berth allocation",
+           "Berth allocation for the summer\r\n\r\nThe pontoon berths go to the ferry company.\r\n"
+           "The visiting yachts keep the outer pontoon.\r\n",
+           "093000", Date{2024, 4, 11}},
+      };
       AttachFiles(image_folder, documents[0], kSurvey);
       AttachFiles(image_folder, documents[0], kTides);
       AttachFiles(image_folder, documents[1], kFees);
+      AttachFiles(image_folder, documents[1], kBerths);
     } else {
       const ComponentFile kReport[] = {
           {1, 1, "00000001\\00000001.001", "C:\\Documents\\Annual report 1998.txt", "Annual report 1998",

@@ -43,9 +43,10 @@ std::string PosixFolder(std::string_view windows_folder) {
   return folder;
 }
 
-// The engine's format keyword for a component: a word-processor (RTF) file,
-// a PDF file or text.
+// The engine's format keyword for a component: the one its document viewer
+// reads, a word-processor (RTF) file, a PDF file or text.
 std::string FormatOf(const fs::path& file) {
+  if (file.filename() == kViewerDocumentFile) return "WYSIWYG";
   char start[5] = {};
   std::ifstream(file, std::ios::binary).read(start, sizeof start);
   const std::string_view head(start, sizeof start);
@@ -71,6 +72,13 @@ void FillEngineFolder(const fs::path& engine_folder) {
     // load through the link finds it loaded.
     if (dlopen((programs / library).c_str(), RTLD_NOW | RTLD_LOCAL) == nullptr)
       throw std::runtime_error(std::string("cannot load ") + library + ": " + dlerror());
+  }
+  // The document viewer, which reads the sample's WYSIWYG attachment, from
+  // the VIEWER32 subfolder, as the installation lays it out.
+  const fs::path viewer = engine_folder / "VIEWER32" / "libkvvapi.so";
+  if (fs::exists(programs / "libkvvapi.so") && !fs::exists(fs::symlink_status(viewer))) {
+    fs::create_directories(viewer.parent_path());
+    fs::create_symlink(programs / "libkvvapi.so", viewer);
   }
 }
 
