@@ -13,6 +13,7 @@
 
 #include "engine/ombrel.h"
 #include "engine/utility_exports.h"
+#include "ipcstore/session.h"
 #include "paths/paths.h"
 #include "sample_database.h"
 
@@ -101,6 +102,17 @@ class EngineInstance {
 
  private:
   int16_t number_ = 0;
+};
+
+// The document viewer answers the engine through window messages, which live
+// in a session folder: the indexing runs in a session of its own, removed
+// when it ends, so that no folder of it is left behind.
+class OwnSession {
+ public:
+  OwnSession() { ipcstore::BeginSession(); }
+  ~OwnSession() { ipcstore::EndSession(); }
+  OwnSession(const OwnSession&) = delete;
+  OwnSession& operator=(const OwnSession&) = delete;
 };
 
 bool EmptyOrMissing(const fs::path& folder) { return !fs::exists(folder) || fs::is_empty(folder); }
@@ -201,6 +213,7 @@ std::vector<std::string> CreateEngineDatabases(const EngineDatabaseOptions& opti
   const fs::path data_root = fs::absolute(options.data_root);
   FillEngineFolder(installation / "TARQ");
   fs::create_directories(installation / "TMP");
+  const OwnSession session;
   const EngineInstance engine(installation / "TARQ");
   std::vector<std::string> built;
   for (const SampleDatabaseInfo& info : SampleDatabases()) {
