@@ -39,6 +39,7 @@
 #   DOVRANE/ZIREDAR.OVA       the launcher's help file
 #   TMP/              temporary folder of the programs
 #   TARQ/, OS.DAZ     the full-text engine's folder and the sign that its index is there
+#   TARQ/VIEWER32/    the engine's document viewer (a link to DOVRANE/libkvvapi.so)
 #   MISC/TARQ/<NAME>/ the engine database of the sample's records database NAME
 #                     (MISC -> DATA/MISC with --shared-data)
 #   data          ->  DATA/data   (the same database as "..\data" from the program folder)
@@ -183,6 +184,13 @@ ENTRY
     echo "$0: xdg-mime could not make brevpdfview the desktop's PDF viewer" >&2
 }
 register_pdf_viewer_with_desktop
+# The full-text engine loads its document viewer (WYSIWYG documents) from its
+# folder's VIEWER32 subfolder: a link to the program folder's copy, so that a
+# build laid out again is the one loaded.
+if [ -e "$program_dir/libkvvapi.so" ]; then
+  mkdir -p "$prefix/TARQ/VIEWER32"
+  ln -sfn ../../DOVRANE/libkvvapi.so "$prefix/TARQ/VIEWER32/libkvvapi.so"
+fi
 
 # A link to the data folder; anything else already at that place is kept.
 link() {

@@ -42,7 +42,7 @@ enum : int {
   kFact = 1, kAo = 2, kCode = 6, kConf = 7, kDept = 8, kDomv = 9, kDocs = 10, kDwfl = 12, kFile = 13, kKwth = 14,
   kLocn = 15, kMove = 16, kPickingList = 18, kSndr = 22, kStop = 55, kUid = 24, kDb = 26, kBox = 34, kBoxt = 35,
   kRpst = 36, kSpce = 37, kCont = 38, kBxmv = 39, kBxct = 41, kSers = 42, kKrel = 53, kAsec = 72, kSec = 73, kExt = 74,
-  kAut = 77, kUdb = 71, kCal = 5, kAtts = 57, kVers = 58, kComp = 59,
+  kAut = 77, kUdb = 71, kCal = 5, kAtts = 57, kVers = 58, kComp = 59, kBup = 4,
 };
 constexpr int kLastFileNumber = 79;
 constexpr int kModuleSwitches = 28, kFunctionSwitches = 44;
@@ -808,6 +808,41 @@ class DatabaseWriter {
     }
   }
 
+  // Resubmits of file folder parts to the officers the sample users are
+  // (AO001 to AO003): two outstanding, one of them brought up again later
+  // than the other, and one already brought up, which the To Do list leaves
+  // out.
+  void OfficerResubmits(bool general) {
+    for (int file : {kFile, kBup}) Open(file);
+    struct Part {
+      std::string file_no, part;
+    };
+    std::vector<Part> parts;
+    ClearRecordBuffer(kFile);
+    db_io_start(kFile, 0, 0, 1);
+    for (db_io_next(kFile, 0); db_io_erc == 0 && parts.size() < 9; db_io_next(kFile, 0))
+      parts.push_back({FieldText(FILE_no), FieldText(FILE_part_no)});
+    db_io_endstart(kFile);
+    const int year = general ? 2025 : 2024;
+    constexpr std::string_view kReasons[] = {"Check the replies received", "Review before the committee meets",
+                                             "Close the part once the tender is let"};
+    for (size_t k = 0; k < parts.size(); ++k) {
+      const size_t officer = k % 3, nth = k / 3;
+      ClearRecordBuffer(kBup);
+      Put(BUP_file_no, parts[k].file_no);
+      Put(BUP_part_no, parts[k].part);
+      Put(BUP_ao_no, kOfficers[officer].code);
+      Put(BUP_date, Date{year, 6 - static_cast<int>(nth), 2 + static_cast<int>(officer)});
+      if (nth == 2)
+        Put(BUP_date2, Date{year, 4, 20});
+      else
+        Put(BUP_date2, " ");
+      Put(BUP_x38, " ");
+      Put(BUP_reason, kReasons[nth]);
+      Add(kBup, "resubmit to " + std::string(kOfficers[officer].code));
+    }
+  }
+
   void LauncherServiceRecords(const fs::path& image_folder) {
     Open(kCal);
     const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
@@ -893,9 +928,17 @@ class DatabaseWriter {
           {2, 1, "00000001\\00000007.001", "C:\\Documents\\Tide tables.pdf", "Tide tables", tides_bytes,
            "083000", Date{2024, 4, 3}},
       };
+      // A text the engine reads through its document viewer.
+      const ComponentFile kBerths[] = {
+          {2, 1, "00000001\\00000008.001", "C:\\Documents\\Berth allocation.txt", "Berth allocation",
+           "Berth allocation for the summer\r\n\r\nThe pontoon berths go to the ferry company.\r\n"
+           "The visiting yachts keep the outer pontoon.\r\n",
+           "093000", Date{2024, 4, 11}},
+      };
       AttachFiles(image_folder, documents[0], kSurvey);
       AttachFiles(image_folder, documents[0], kTides);
       AttachFiles(image_folder, documents[1], kFees);
+      AttachFiles(image_folder, documents[1], kBerths);
     } else {
       const ComponentFile kReport[] = {
           {1, 1, "00000001\\00000001.001", "C:\\Documents\\Annual report 1998.txt", "Annual report 1998",
@@ -1531,6 +1574,7 @@ void Build(const fs::path& root, const SampleOptions& options) {
     if (general) writer.LauncherServiceRecords(root / PosixFolder(info.image_directory));
     writer.MoreAttachments(root / PosixFolder(info.image_directory), general);
     writer.OfficerActions(general);
+    writer.OfficerResubmits(general);
     if (general)
       writer.DumpedDocument(root / PosixFolder(info.image_directory), info.image_directory, root / info.folder,
                             info.directory);

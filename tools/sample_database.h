@@ -40,6 +40,10 @@ struct SampleDatabaseInfo {
 };
 std::span<const SampleDatabaseInfo> SampleDatabases();  // STANDARD first
 
+// The stored file (the part after its folder) of the attachment of GENERAL
+// that the full-text engine reads through its document viewer.
+inline constexpr std::string_view kViewerDocumentFile = "00000008.001";
+
 // The security codes of SEC in their record order (bookmarks 1, 2, 3).
 std::span<const std::string_view> SampleSecurityCodes();
 

@@ -13,6 +13,7 @@
 
 #include "engine/ombrel.h"
 #include "engine/utility_exports.h"
+#include "ipcstore/session.h"
 #include "paths/paths.h"
 #include "sample_database.h"
 
@@ -43,9 +44,10 @@ std::string PosixFolder(std::string_view windows_folder) {
   return folder;
 }
 
-// The engine's format keyword for a component: a word-processor (RTF) file,
-// a PDF file or text.
+// The engine's format keyword for a component: the one its document viewer
+// reads, a word-processor (RTF) file, a PDF file or text.
 std::string FormatOf(const fs::path& file) {
+  if (file.filename() == kViewerDocumentFile) return "WYSIWYG";
   char start[5] = {};
   std::ifstream(file, std::ios::binary).read(start, sizeof start);
   const std::string_view head(start, sizeof start);
@@ -72,6 +74,13 @@ void FillEngineFolder(const fs::path& engine_folder) {
     if (dlopen((programs / library).c_str(), RTLD_NOW | RTLD_LOCAL) == nullptr)
       throw std::runtime_error(std::string("cannot load ") + library + ": " + dlerror());
   }
+  // The document viewer, which reads the sample's WYSIWYG attachment, from
+  // the VIEWER32 subfolder, as the installation lays it out.
+  const fs::path viewer = engine_folder / "VIEWER32" / "libkvvapi.so";
+  if (fs::exists(programs / "libkvvapi.so") && !fs::exists(fs::symlink_status(viewer))) {
+    fs::create_directories(viewer.parent_path());
+    fs::create_symlink(programs / "libkvvapi.so", viewer);
+  }
 }
 
 // An engine instance on the engine folder for the indexing's run.
@@ -93,6 +102,17 @@ class EngineInstance {
 
  private:
   int16_t number_ = 0;
+};
+
+// The document viewer answers the engine through window messages, which live
+// in a session folder: the indexing runs in a session of its own, removed
+// when it ends, so that no folder of it is left behind.
+class OwnSession {
+ public:
+  OwnSession() { ipcstore::BeginSession(); }
+  ~OwnSession() { ipcstore::EndSession(); }
+  OwnSession(const OwnSession&) = delete;
+  OwnSession& operator=(const OwnSession&) = delete;
 };
 
 bool EmptyOrMissing(const fs::path& folder) { return !fs::exists(folder) || fs::is_empty(folder); }
@@ -193,6 +213,7 @@ std::vector<std::string> CreateEngineDatabases(const EngineDatabaseOptions& opti
   const fs::path data_root = fs::absolute(options.data_root);
   FillEngineFolder(installation / "TARQ");
   fs::create_directories(installation / "TMP");
+  const OwnSession session;
   const EngineInstance engine(installation / "TARQ");
   std::vector<std::string> built;
   for (const SampleDatabaseInfo& info : SampleDatabases()) {

@@ -43,11 +43,9 @@ void Put(ReportOutput& output, const std::string& text) {
 
 std::string Field(const core::FieldDescriptor& field) { return core::TrimRight(core::FieldText(field)); }
 
-std::string DateOf(const core::FieldDescriptor& field) {
-  core::FieldValue value;
-  core::GetField(field, value);
-  return core::ValueText(value);
-}
+// Blank date bytes (a record cleared to blanks) are no date, as on the detail
+// windows: read as a raw date they would name a day in the 33rd century.
+std::string DateOf(const core::FieldDescriptor& field) { return core::ValueText(core::FieldDate(field)); }
 
 bool PrintHeader(ReportOutput& output, const std::string& title) {
   output.SetFont("Arial", 12, true);
@@ -132,9 +130,8 @@ bool PrintFileDetail(ReportOutput& output, const std::string&) {
 
 bool PrintDocumentDetail(ReportOutput& output, const std::string&) {
   const auto& d = core::DocumentCaptions;
-  core::FieldValue due, sent;
-  core::GetField(FieldAt(kDocs, 93, 4, kFieldDate), due);
-  core::GetField(FieldAt(kDocs, 97, 4, kFieldDate), sent);
+  const core::FieldValue due = core::FieldDate(FieldAt(kDocs, 93, 4, kFieldDate));
+  const core::FieldValue sent = core::FieldDate(FieldAt(kDocs, 97, 4, kFieldDate));
   std::string reply = Captioned(d[19], core::ValueText(due));
   if (const core::Date* date = std::get_if<core::Date>(&due); date && !std::holds_alternative<core::Date>(sent)) {
     const std::time_t now = g_clock ? g_clock() : std::time(nullptr);
@@ -159,8 +156,7 @@ bool PrintBoxDetail(ReportOutput& output, const std::string&) {
   const auto& b = core::BoxCaptions;
   const std::string category = Field(FieldAt(kBox, 420, 50));
   const std::string vital_type = Field(FieldAt(kBox, 406, 10));
-  core::FieldValue last_review;
-  core::GetField(FieldAt(kBox, 416, 4, kFieldDate), last_review);
+  const core::FieldValue last_review = core::FieldDate(FieldAt(kBox, 416, 4, kFieldDate));
   std::vector<std::string> lines{
       Captioned(b[0], Field(FieldAt(kBox, 0, 20))),
       Captioned(b[2], Field(FieldAt(kBox, 40, 200))),

@@ -21,6 +21,8 @@
 #include "core/texts.h"
 #include "forms/component_controls.h"
 #include "reports/report_printer.h"
+#include "workflow/database_visit.h"
+#include "workflow/list_table.h"
 #include "workflow/workflow_window.h"
 
 namespace brev::workflow {
@@ -45,19 +47,14 @@ const FieldDescriptor kDocsFileNo = FieldAt(kDocs, 0, 20), kDocsDocNo = FieldAt(
 const FieldDescriptor kFolderNo = FieldAt(kFile, 0, 20), kFolderPart = FieldAt(kFile, 1028, 4);
 const FieldDescriptor kAoNo = FieldAt(kAo, 0, 10), kAoName = FieldAt(kAo, 10, 30);
 
-struct ColumnDef {
-  const char* header;
-  int share;  // of the list's width, in 85ths
-  int16_t kind;
-};
-const std::vector<ColumnDef> kIncomplete{{"Date Due", 10, core::kColumnDate},       {"Doc RegNo", 12, core::kColumnText},
-                                         {"Database", 12, core::kColumnText},       {"Hrs Budgeted", 9, core::kColumnNumber},
-                                         {"Action Type", 12, core::kColumnText},    {"Action Description", 30, core::kColumnText}};
-const std::vector<ColumnDef> kAll{{"Date Due", 9, core::kColumnDate},        {"Doc RegNo", 10, core::kColumnText},
-                                  {"Database", 10, core::kColumnText},       {"Completed", 9, core::kColumnDate},
-                                  {"Hrs Budgeted", 8, core::kColumnNumber},  {"Hrs Spent", 7, core::kColumnNumber},
-                                  {"Action Type", 10, core::kColumnText},    {"Action Description", 22, core::kColumnText}};
-const std::vector<ColumnDef>& ColumnsOf(int16_t view) { return view == 1 ? kAll : kIncomplete; }
+const std::vector<ListColumn> kIncomplete{{"Date Due", 10, core::kColumnDate},       {"Doc RegNo", 12, core::kColumnText},
+                                          {"Database", 12, core::kColumnText},       {"Hrs Budgeted", 9, core::kColumnNumber},
+                                          {"Action Type", 12, core::kColumnText},    {"Action Description", 30, core::kColumnText}};
+const std::vector<ListColumn> kAll{{"Date Due", 9, core::kColumnDate},        {"Doc RegNo", 10, core::kColumnText},
+                                   {"Database", 10, core::kColumnText},       {"Completed", 9, core::kColumnDate},
+                                   {"Hrs Budgeted", 8, core::kColumnNumber},  {"Hrs Spent", 7, core::kColumnNumber},
+                                   {"Action Type", 10, core::kColumnText},    {"Action Description", 22, core::kColumnText}};
+const std::vector<ListColumn>& ColumnsOf(int16_t view) { return view == 1 ? kAll : kIncomplete; }
 
 // Column 0 of a table row keeps what finds the action again.
 constexpr char kSeparator = '\x1f';
@@ -93,40 +90,6 @@ std::string DueKey(const core::FieldDescriptor& field) {
   return text;
 }
 
-// Selects a database of the user on the connection for the time of a
-// reading, and the connection's own database again afterwards, with the
-// files it opened bound to that database again.
-class DatabaseVisit {
- public:
-  DatabaseVisit(int16_t connection, std::initializer_list<int> files) : connection_(connection), files_(files) {
-    core::db_io_getDirectory(connection_, directory_, prefix_);
-  }
-  ~DatabaseVisit() {
-    core::db_io_setDirectory(connection_, directory_, prefix_);
-    for (int file : files_) core::db_io_open(file, "");
-  }
-  DatabaseVisit(const DatabaseVisit&) = delete;
-  DatabaseVisit& operator=(const DatabaseVisit&) = delete;
-  // False when the database's files cannot be opened.
-  bool Select(const core::DatabaseRow& row) {
-    core::db_io_setDirectory(connection_, row.DataDir, row.Prefix);
-    if (core::db_io_erc != 0) return false;
-    for (int file : files_) {
-      core::db_io_open(file, "");
-      if (core::db_io_erc != 0) return false;
-    }
-    return true;
-  }
-  bool IsOwn(const core::DatabaseRow& row) const {
-    return core::SameText(core::Trim(row.DataDir), core::Trim(directory_)) &&
-           core::SameText(core::Trim(row.Prefix), core::Trim(prefix_));
-  }
-
- private:
-  int16_t connection_;
-  std::vector<int> files_;
-  std::string directory_, prefix_;
-};
 }  // namespace
 
 ToDo::ToDo() : Form("ToDo") {
@@ -135,7 +98,7 @@ ToDo::ToDo() : Form("ToDo") {
   SetBorderStyle(forms::vbFixedSingle);
   SetMinButton(true);
   SetMaxButton(false);
-  Move(0, 0, 11400, 5400);
+  Move(0, 0, 11400, 7320);
   auto* officer_label = Add<forms::Label>("lblOfficer");
   officer_label->SetCaption("Action Officer");
   officer_label->Move(120, 150, 1300, 255);
@@ -148,12 +111,19 @@ ToDo::ToDo() : Form("ToDo") {
   optAll->SetCaption("&All actions");
   optAll->Move(7320, 120, 1600, 300);
   lvwActions = Add<forms::ListView>("lvwActions");
-  lvwActions->Move(120, 540, 11160, 4000);
+  lvwActions->Move(120, 540, 11160, 3000);
   lvwActions->SetFullRowSelect(true);
+  auto* resubmits_label = Add<forms::Label>("lblResubmits");
+  resubmits_label->SetCaption("Resubmits");
+  resubmits_label->Move(120, 3660, 1300, 255);
+  lvwResubmits = Add<forms::ListView>("lvwResubmits");
+  lvwResubmits->Move(120, 3960, 11160, 2400);
+  lvwResubmits->SetFullRowSelect(true);
+  resubmits_ = std::make_unique<ResubmitList>(*lvwResubmits);
   auto button = [this](const char* name, const char* caption, int left) {
     auto* made = Add<forms::CommandButton>(name);
     made->SetCaption(caption);
-    made->Move(left, 4680, 1200, 375);
+    made->Move(left, 6480, 1200, 375);
     return made;
   };
   cmdFile = button("cmdFile", "&File", 120);
@@ -165,7 +135,9 @@ ToDo::ToDo() : Form("ToDo") {
   optIncomplete->SetValue(true);
 
   cboOfficer->Click.Connect([this] {
-    if (loaded_) FillList();
+    if (!loaded_) return;
+    FillList();
+    FillResubmits();
   });
   for (forms::OptionButton* option : {optIncomplete, optAll})
     option->Click.Connect([this] {
@@ -177,7 +149,17 @@ ToDo::ToDo() : Form("ToDo") {
       FillList();
     });
   lvwActions->ColumnClick.Connect([this](int column) { lvwActions_ColumnClick(column); });
-  lvwActions->DblClick.Connect([this] { cmdFile_Click(); });
+  lvwResubmits->ColumnClick.Connect([this](int column) { resubmits_->ColumnClick(column); });
+  // File opens the folder of the list the user last worked in.
+  for (forms::ListView* list : {lvwActions, lvwResubmits}) {
+    const bool resubmits = list == lvwResubmits;
+    list->GotFocus.Connect([this, resubmits] { resubmits_chosen_ = resubmits; });
+    list->ItemClick.Connect([this, resubmits](int) { resubmits_chosen_ = resubmits; });
+    list->DblClick.Connect([this, resubmits] {
+      resubmits_chosen_ = resubmits;
+      cmdFile_Click();
+    });
+  }
   cmdFile->Click.Connect([this] { cmdFile_Click(); });
   cmdComplete->Click.Connect([this] { cmdComplete_Click(); });
   cmdPrint->Click.Connect([this] { cmdPrint_Click(); });
@@ -221,7 +203,9 @@ void ToDo::Form_Load() {
       core::db_io_endstart(kAo);
     }
     SetColumns();
+    resubmits_->SetColumns();
     FillList();
+    FillResubmits();
     loaded_ = true;
   } catch (const std::exception& error) {
     app::ToDoLoading = 0;
@@ -241,27 +225,13 @@ void ToDo::Form_Unload(int& /*Cancel*/) {
   if (loaded_) {
     core::db_io_set_connection(connection_);
     core::SaveGridLayout(*lvwActions, kActionGrid);
+    resubmits_->SaveLayout();
   }
 }
 
-void ToDo::SetColumns() {
-  lvwActions->SetSorted(false);
-  lvwActions->ClearItems();
-  lvwActions->ClearColumns();
-  int number = 0;
-  for (const ColumnDef& column : ColumnsOf(view_)) {
-    ++number;
-    lvwActions->InsertColumn(number, "C" + std::to_string(number), column.header,
-                             lvwActions->Width() * column.share / 85);
-  }
-  core::LoadGridLayout(*lvwActions, kActionGrid);
-}
+void ToDo::SetColumns() { SetListColumns(*lvwActions, ColumnsOf(view_), kActionGrid); }
 
-core::GFColumnTypes ToDo::Kinds() const {
-  core::GFColumnTypes kinds{core::kColumnNotKey};
-  for (const ColumnDef& column : ColumnsOf(view_)) kinds.push_back(column.kind);
-  return kinds;
-}
+core::GFColumnTypes ToDo::Kinds() const { return ColumnKinds(ColumnsOf(view_)); }
 
 void ToDo::FillList() {
   app::ToDoLoading = -1;
@@ -318,56 +288,56 @@ void ToDo::FillList() {
   core::UndatedLast = -1;
   if (table_.Rows > 1) core::SortTable(1, table_.Rows, rows_, table_, Kinds(), view_, -1);
   lvwActions->SetSorted(false);
-  ShowTable();
-  const bool any = table_.Rows > 0;
-  cmdFile->SetEnabled(any && app::FormAvailable("FIC0"));
-  cmdComplete->SetEnabled(any && view_ == 0);
-  cmdPrint->SetEnabled(any);
+  ShowTableRows(*lvwActions, rows_, table_);
+  cmdComplete->SetEnabled(table_.Rows > 0 && view_ == 0);
+  EnableListCommands();
   core::ShowDefaultPointer(*this);
   app::ToDoLoading = 0;
 }
 
-void ToDo::ShowTable() {
-  std::vector<forms::ListView::ItemRow> items;
-  for (int16_t r = 1; r <= table_.Rows; ++r) {
-    const std::vector<std::string>& row = rows_[static_cast<size_t>(r)];
-    forms::ListView::ItemRow item{row.at(1), "R" + std::to_string(r), {row.begin() + 2, row.end()}};
-    items.push_back(std::move(item));
-  }
-  lvwActions->ReplaceItems(items);
-  for (int16_t r = 1; r <= table_.Rows; ++r) lvwActions->SetItemTag(r, rows_[static_cast<size_t>(r)].at(0));
-  if (table_.Rows > 0) lvwActions->SetSelectedItem(1);
+void ToDo::FillResubmits() {
+  app::ToDoLoading = -1;
+  core::ShowHourglass(*this);
+  resubmits_->Fill(connection_, Officer());
+  EnableListCommands();
+  core::ShowDefaultPointer(*this);
+  app::ToDoLoading = 0;
+}
+
+void ToDo::EnableListCommands() {
+  const bool any = table_.Rows > 0 || resubmits_->Count() > 0;
+  cmdFile->SetEnabled(any && app::FormAvailable("FIC0"));
+  cmdPrint->SetEnabled(any);
 }
 
 ToDoAction ToDo::ActionOfItem(int item) const { return ActionOfCell(lvwActions->ItemTag(item)); }
 
 void ToDo::lvwActions_ColumnClick(int column) {
-  const int16_t order = lvwActions->SortKey() == column - 1 && lvwActions->SortOrder() == forms::lvwAscending
-                            ? forms::lvwDescending
-                            : forms::lvwAscending;
-  lvwActions->SetSortKey(column - 1);
-  lvwActions->SetSortOrder(order);
   core::GFColumnTypes kinds = Kinds();
-  if (column < 1 || column >= static_cast<int>(kinds.size()) || kinds[static_cast<size_t>(column)] != core::kColumnDate) {
-    lvwActions->SetSorted(true);
-    return;
-  }
-  // Dates: the table sorts them as dates, the list shows the table's order.
-  lvwActions->SetSorted(false);
-  for (size_t k = 0; k < kinds.size(); ++k)
-    if (static_cast<int>(k) != column) kinds[k] = core::kColumnNotKey;
+  int16_t ascending = -1;
+  if (!DateColumnClick(*lvwActions, column, kinds, ascending)) return;
   core::UndatedLast = -1;
-  if (table_.Rows > 1)
-    core::SortTable(1, table_.Rows, rows_, table_, kinds, view_, order == forms::lvwAscending ? -1 : 0);
-  ShowTable();
+  if (table_.Rows > 1) core::SortTable(1, table_.Rows, rows_, table_, kinds, view_, ascending);
+  ShowTableRows(*lvwActions, rows_, table_);
 }
 
 void ToDo::cmdFile_Click() {
+  if (resubmits_chosen_) {
+    const int item = lvwResubmits->SelectedItem();
+    if (item == 0) return;
+    const Resubmit resubmit = resubmits_->ResubmitOfItem(item);
+    OpenFolder(resubmit.database, resubmit.file_no, resubmit.part_no);
+    return;
+  }
   const int item = lvwActions->SelectedItem();
   if (item == 0) return;
   const ToDoAction action = ActionOfItem(item);
-  if (action.database < 0 || action.database >= static_cast<int>(core::DatabaseList.size())) return;
-  const core::DatabaseRow& database = core::DatabaseList[static_cast<size_t>(action.database)];
+  OpenFolder(action.database, action.file_no, action.part_no);
+}
+
+void ToDo::OpenFolder(int database_index, const std::string& file_no, const std::string& part_no) {
+  if (database_index < 0 || database_index >= static_cast<int>(core::DatabaseList.size())) return;
+  const core::DatabaseRow& database = core::DatabaseList[static_cast<size_t>(database_index)];
   try {
     DatabaseVisit visit(connection_, {kFile});
     if (!visit.Select(database)) {
@@ -375,12 +345,12 @@ void ToDo::cmdFile_Click() {
       return;
     }
     core::ClearRecordBuffer(kFile);
-    core::SetField(kFolderNo, action.file_no);
-    core::SetField(kFolderPart, action.part_no);
+    core::SetField(kFolderNo, file_no);
+    core::SetField(kFolderPart, part_no);
     core::db_io_read(kFile, 0, 0);
     if (core::db_io_erc != 0) {
-      core::ShowMessage("The file of this action does not exist.\r\n\r\nFile no.\t'" + core::TrimRight(action.file_no) +
-                            "'\r\nPart no.\t'" + core::TrimRight(action.part_no) + "'",
+      core::ShowMessage("The file of this action does not exist.\r\n\r\nFile no.\t'" + core::TrimRight(file_no) +
+                            "'\r\nPart no.\t'" + core::TrimRight(part_no) + "'",
                         forms::vbOKOnly, "");
       return;
     }
@@ -397,7 +367,7 @@ void ToDo::cmdFile_Click() {
       }
     } named;
     core::SearchKind = 6;
-    core::GlobalSearchRow = action.database;
+    core::GlobalSearchRow = database_index;
     app::OpenDetailWindow("File", "FIC0", connection_, dir_info);
   } catch (const std::exception& error) {
     core::ReportRunTimeError("ToDo", "cmdFile_Click", app::ErrorInfo(error));
@@ -423,16 +393,15 @@ void ToDo::cmdPrint_Click() {
     if (reports::InitPrintHeader() != 0 && reports::PrinterOpenFileDBox(*this, output)) {
       output.Line("To Do list of " + cboOfficer->Text() + (view_ == 0 ? " (incomplete actions)" : " (all actions)"));
       output.Line("");
-      std::string header;
-      for (int c = 1; c <= lvwActions->ColumnCount(); ++c) header += (c > 1 ? "\t" : "") + lvwActions->ColumnText(c);
-      output.Line(header);
-      for (int item = 1; item <= lvwActions->ItemCount(); ++item) {
-        std::string line = lvwActions->ItemText(item);
-        for (int c = 1; c < lvwActions->ColumnCount(); ++c) line += "\t" + lvwActions->SubItem(item, c);
-        output.Line(line);
-      }
+      PrintListRows(output, *lvwActions);
       output.Line("");
       output.Line(std::to_string(lvwActions->ItemCount()) + " actions");
+      output.Line("");
+      output.Line("Resubmits");
+      output.Line("");
+      PrintListRows(output, *lvwResubmits);
+      output.Line("");
+      output.Line(std::to_string(lvwResubmits->ItemCount()) + " resubmits");
       reports::EndPrint(*this, output);
     }
   } catch (const std::exception& error) {

@@ -4,6 +4,7 @@
 // standard database, through the path boundary and the record library alike.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -80,6 +81,21 @@ TEST_F(InstallLayout, PdfFilesOpenWithTheInstalledViewerWhosePlugInFolderWaits) 
             brev::process::kFoundExecutable);
   EXPECT_EQ(program, brev::paths::ToWindows((program_ / "brevpdfview").string()));
   EXPECT_EQ(DesktopDefaultForPdf(), "brevwin-brevpdfview.desktop\n");
+}
+
+// The engine's document viewer lies in the engine folder's VIEWER32
+// subfolder, where the engine looks for it first, and loads from there.
+TEST_F(InstallLayout, TheDocumentViewerIsLaidOutInTheEnginesViewerFolder) {
+  ASSERT_EQ(RunScript("--no-sample"), 0) << ReadFileBytes(dir_.path() / "log");
+  const fs::path viewer = prefix_ / "TARQ" / "VIEWER32" / "libkvvapi.so";
+  ASSERT_TRUE(fs::exists(viewer));
+  EXPECT_EQ(fs::canonical(viewer), fs::canonical(program_ / "libkvvapi.so"));
+  void* library = dlopen(viewer.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  EXPECT_NE(dlsym(library, "kvHighlightColour"), nullptr);
+  dlclose(library);
+  ASSERT_EQ(RunScript("--no-sample"), 0) << "laying out again keeps it" << ReadFileBytes(dir_.path() / "log");
+  EXPECT_EQ(fs::canonical(viewer), fs::canonical(program_ / "libkvvapi.so"));
 }
 
 // A machine without a sound card gets its sounds switched off, so that no

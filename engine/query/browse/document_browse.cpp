@@ -578,10 +578,10 @@ std::int16_t Open_Indexed_Document(std::int32_t n, bool allow_changed, std::int3
   r.format = s.format;
   r.flags = static_cast<std::uint16_t>(s.record.format_code);
   r.ident_field = Record_Format_Option(s.record);
-  // The viewer shows the hits as its text arrives: they are in place first.
+  // A WYSIWYG document's file is tested against the index before the viewer
+  // opens it, with its hits in place, as they are shown as its text arrives.
   const bool viewer = s.format == kWysiwygFormat;
-  if (viewer) Take_Hit_Range(s, first, last);
-  const std::int16_t status = Open_Document_Reader(r, s.path, 0);
+  const std::int16_t status = viewer ? Open_Viewer_Source(r, s.path) : Open_Document_Reader(r, s.path, 0);
   if (status != 0) {
     s = BrowseState{};
     Audit_Open_Failure();
@@ -598,7 +598,15 @@ std::int16_t Open_Indexed_Document(std::int32_t n, bool allow_changed, std::int3
     first = last + 1;
   }
   if (viewer) {
-    if (changed) Take_Hit_Range(s, first, last);
+    Take_Hit_Range(s, first, last);
+    r.viewer_reopen = true;
+    const std::int16_t opened = Open_Document_Reader(r, s.path, 0);
+    r.viewer_reopen = false;
+    if (opened != 0) {
+      Release_Document();
+      Audit_Open_Failure();
+      return static_cast<std::int16_t>(-opened);
+    }
     return Show_In_Viewer(r, s);
   }
   Take_Hit_Range(s, first, last);

@@ -75,7 +75,7 @@ std::int16_t Open_Document_Reader(ReaderState& r, const std::string& name, int r
   r.line_width = Document_Line_Width(r.flags);
   r.spacing_mode = (r.flags & rule_flag::kDoubleSpaced) != 0 ? 3 : (r.flags & rule_flag::kHardSpaced) != 0 ? 2 : 1;
   r.spacing_counter = 0;
-  r.document_name = name;
+  if (!r.viewer_reopen) r.document_name = name;
   r.word_limit = false;
   r.paragraph_limit = false;
   if (!r.word_rules_loaded) {
@@ -86,6 +86,21 @@ std::int16_t Open_Document_Reader(ReaderState& r, const std::string& name, int r
   r.open = true;
   r.io_result = 0;
   return result;
+}
+
+std::int16_t Open_Viewer_Source(ReaderState& r, const std::string& given) {
+  r.document_name = given;
+  std::string name = given;
+  const DocumentSourceSteps& steps = Document_Source_Steps();
+  const bool fetched = (!steps.fetch_remote || steps.fetch_remote(r, name)) &&
+                       (!steps.fetch_mail_store || steps.fetch_mail_store(r, name)) &&
+                       (!steps.fetch_dms || steps.fetch_dms(r, name)) &&
+                       (!steps.extract_eml_attachment || steps.extract_eml_attachment(r, name)) &&
+                       Extract_Message_Attachment(r, name);
+  if (!fetched) return open_result::kCannotOpen;
+  const std::int16_t status = Open_Document_File(r, name);
+  if (status == open_result::kOpened) Get_File_Time(*r.file, r.opened_file_time);
+  return status;
 }
 
 std::int16_t Open_Document_File(ReaderState& r, const std::string& name) {
@@ -126,7 +141,7 @@ std::int16_t Dispatch_Document_Reader(ReaderState& r, const std::string& given) 
   r.work_file_name.clear();
   Init_Memory_Image(r.image);
   r.meta_title.clear();
-  r.document_is_work_file = false;
+  if (!r.viewer_reopen) r.document_is_work_file = false;
   if (steps.fetch_dms && !steps.fetch_dms(r, name)) return open_result::kCannotOpen;
   if (steps.fetch_external) {
     if (const std::int16_t result = steps.fetch_external(r, name); result != open_result::kOpened) return result;

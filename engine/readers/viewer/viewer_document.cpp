@@ -166,7 +166,11 @@ void Switch_To_Viewer_Slot(std::int32_t window) {
 
 std::int16_t Open_Viewer_Document(ReaderState& r, const std::string& given) {
   r.io_result = 0;
-  if (const std::int16_t opened = Open_Document_File(r, given); opened != open_result::kOpened) return opened;
+  // Browsing opened the file already, to test it against the index first.
+  if (!r.viewer_reopen) {
+    if (const std::int16_t opened = Open_Document_File(r, given); opened != open_result::kOpened) return opened;
+  }
+  if (!r.file || !r.file->file.is_open()) return open_result::kCannotOpen;
   std::int32_t stamp = 0;
   Get_File_Time(*r.file, stamp);
   r.position.tertiary = stamp;

@@ -14,6 +14,7 @@
 
 #include "forms/button_controls.h"
 #include "forms/component_controls.h"
+#include "forms/context_help.h"
 #include "forms/forms_collection.h"
 #include "forms/keys.h"
 #include "forms/screen.h"
@@ -528,6 +529,7 @@ void Form::RegisterDialogButton(CommandButton* button, bool is_default, bool on)
 }
 
 bool Form::RunDialogKey(int key_code, const Control* focus) {
+  if (key_code == vbKeyF1) return ShowContextHelp(*this, focus);
   if (key_code == vbKeyReturn && default_button_ != nullptr) {
     // Enter stays in buttons (they click themselves) and in multi-line boxes (a new line).
     if (focus != nullptr) {

@@ -1,5 +1,7 @@
 #include "forms/ui_services.h"
 
+#include <errno.h>
+
 #include <algorithm>
 
 #include "forms/desktop_ui_services.h"
@@ -17,6 +19,11 @@ std::unique_ptr<UiServices>& Current() {
 std::string& Title() {
   static std::string title;
   return title;
+}
+
+std::string& HelpFilePath() {
+  static std::string path;
+  return path;
 }
 
 }  // namespace
@@ -63,5 +70,13 @@ void ReportUntrappedError(const std::exception& error) {
 
 const std::string& AppTitle() { return Title(); }
 void SetAppTitle(std::string title) { Title() = std::move(title); }
+const std::string& AppHelpFile() { return HelpFilePath(); }
+void SetAppHelpFile(std::string path) { HelpFilePath() = std::move(path); }
+
+std::string AppExeName() {
+  const std::string name = program_invocation_short_name;
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
 
 }  // namespace brev::forms

@@ -8,9 +8,11 @@
 
 #include <fstream>
 
+#include "forms/button_controls.h"
 #include "forms/desktop_ui_services.h"
 #include "forms/help_file.h"
 #include "forms/testing/harness.h"
+#include "forms/text_controls.h"
 #include "paths/paths.h"
 #include "testsupport/temp_dir.h"
 
@@ -63,6 +65,52 @@ TEST(HelpFile, ReadsTopicsAndNamesTheDamagedLine) {
   }
   EXPECT_TRUE(IsHelpFile(kHelp));
   EXPECT_FALSE(IsHelpFile("BREVANT HELP 10\n"));
+}
+
+// F1 opens the program's help file at the focused control's help context,
+// or at the form's when the control has none; without a context or a help
+// file it opens nothing.
+class ContextHelpForm : public Form {
+ public:
+  ContextHelpForm() : Form("frmContext") {
+    Add<TextBox>("txtName");
+    Add<CommandButton>("cmdOK");
+  }
+};
+
+TEST(ContextHelp, F1OpensTheFocusedControlsTopicElseTheFormsAndOtherwiseNothing) {
+  testing::Harness h;
+  const struct {
+    int control, form;
+    const char* help_file;
+    std::vector<std::string> shown;  // the contexts opened
+  } cases[] = {
+      {7, 2, "P:\\LAUNCH.OVA", {"7"}},
+      {0, 2, "P:\\LAUNCH.OVA", {"2"}},
+      {0, 0, "P:\\LAUNCH.OVA", {}},
+      {7, 2, "", {}},
+  };
+  for (const auto& c : cases) {
+    SetAppHelpFile(c.help_file);
+    auto& form = h.Load<ContextHelpForm>();
+    form.SetHelpContextID(c.form);
+    form.FindControl("txtName")->SetHelpContextID(c.control);
+    form.Show();
+    h.Ui().ClearRecords();
+    h.Key(form, "txtName", Qt::Key_F1);
+    std::vector<std::string> shown;
+    for (const HelpRecord& help : h.Ui().HelpCalls()) {
+      EXPECT_EQ(help.file, c.help_file);
+      EXPECT_EQ(help.command, HELP_CONTEXT);
+      shown.push_back(help.data);
+    }
+    EXPECT_EQ(shown, c.shown) << "control " << c.control << ", form " << c.form << ", file '" << c.help_file << "'";
+    h.Ui().ClearRecords();
+    h.Key(form, "cmdOK", Qt::Key_F1);
+    EXPECT_EQ(h.Ui().HelpCalls().size(), c.form != 0 && *c.help_file ? 1u : 0u) << "a button without a topic: the form's";
+    form.Unload();
+  }
+  SetAppHelpFile("");
 }
 
 class HelpWindowTest : public ::testing::Test {

@@ -310,6 +310,8 @@ int Main() {
     init(main_window);
     core::TraceMsg("Test 1");
     core::ChooseHelpFile();
+    // F1 on a window with a help topic opens the same file.
+    forms::SetAppHelpFile(core::HelpFile);
     core::TraceMsg("Test 2");
     core::TraceMsg("Test 3");
     core::LoadDateEntrySwitch();

@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kDocs = 10;
 constexpr int kDateSlot = 18, kSlots = core::kExtendedFields;
+// The topic of the shared help file the window opens at.
+constexpr int kSharedHelpContext = 3;
 
 struct Place {
   int label_left, label_top, left, top;
@@ -128,6 +130,9 @@ void ExtendedForm::Form_Load() {
     core::RestoreRecordBuffer(kDocs);
   }
   error_focus_ = -1;
+  // The window has a help topic of its own only in the program that shares
+  // the launcher's help file under that name.
+  if (core::SameText(forms::AppExeName(), "DOZEDAVI")) SetHelpContextID(kSharedHelpContext);
 }
 
 void ExtendedForm::Form_Unload(int& /*Cancel*/) { app::FocusHooks().UnHookForm(*this); }

@@ -130,6 +130,9 @@ MatchedList::MatchedList(const MatchedListDesign& design) : Form(design.name), d
 
 void MatchedList::Form_Load() {
   app::FocusHooks().HookForm(*this);
+  // The document list's busy sign runs from its load to the end of its first
+  // activation.
+  if (design_.kind != MatchKind::Folders) core::db_io_startClock();
   loading_lock_ = true;
   list_connection_ = app::NextFormConnection;
   core::db_io_set_connection(list_connection_);

@@ -6,7 +6,10 @@
 // Built with EXTMETA_FORMS_ON_SERVER, the sample's records and the SQL
 // source of the searches live on a database of its own on the test
 // PostgreSQL server (BREVWIN_PG_*); without a server the cases skip.
+#include <errno.h>
+
 #include <algorithm>
+#include <functional>
 
 #include <QPixmap>
 #include <QTimer>
@@ -247,6 +250,57 @@ TEST_F(ExtendedSearchTest, ASearchListsItsDocumentsAndOpensOne) {
   h_.Click(*list, "OK");
   const bool opened = forms::Forms().FindByName("DocFrm") != nullptr || forms::Forms().FindByName("ADV0") != nullptr;
   EXPECT_TRUE(opened) << ::testing::PrintToString(h_.Ui().Prompts());
+}
+
+// The record library's busy sign as the document list drives it: each start
+// and stop with the rows the list showed at that moment.
+struct BusySignCall {
+  bool start;
+  int rows;
+};
+std::vector<BusySignCall> g_busy_sign;
+std::function<int()> g_listed_rows;
+void NoteBusySign(bool start) { g_busy_sign.push_back({start, g_listed_rows ? g_listed_rows() : -1}); }
+
+}  // namespace
+}  // namespace brev::extmeta
+
+// In place of the record library's own, which shows nothing here.
+extern "C" short io_startClock(void) {
+  brev::extmeta::NoteBusySign(true);
+  return 0;
+}
+extern "C" short io_stopClock(void) {
+  brev::extmeta::NoteBusySign(false);
+  return 0;
+}
+
+namespace brev::extmeta {
+namespace {
+
+TEST_F(ExtendedSearchTest, TheDocumentListsBusySignRunsFromItsLoadUntilItsFirstPageIsListed) {
+  ExtendedSearchForm& form = OpenSearch(true);
+  Criterion(form, "Supplier", "Contains", "o'brien");
+  g_busy_sign.clear();
+  g_listed_rows = [this] {
+    MatchedList* list = List("extdresults");
+    return list != nullptr ? list->List->ItemCount() : -1;
+  };
+  Search(form, forms::vbOK);
+  MatchedList* list = List("extdresults");
+  ASSERT_NE(list, nullptr);
+  h_.Activate(*list);
+  h_.Process();
+  const std::vector<BusySignCall> calls = g_busy_sign;
+  g_listed_rows = nullptr;
+  ASSERT_GT(list->List->ItemCount(), 0);
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_TRUE(calls.front().start) << "started by the load";
+  EXPECT_LE(calls.front().rows, 0);
+  EXPECT_FALSE(calls.back().start) << "stopped at the end of the activation";
+  EXPECT_EQ(calls.back().rows, list->List->ItemCount()) << "after the page was listed";
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const BusySignCall& c) { return !c.start; }), 1)
+      << "stopped once, after the page was listed";
 }
 
 TEST_F(ExtendedSearchTest, RefusedInputsRunNoStatementAndFailuresSayWhy) {
@@ -688,6 +742,32 @@ TEST_F(ExtendedSearchTest, ExtendedWindowLaysOutItsSlotsAndShowsItsOwnRecord) {
   h_.Process();
   EXPECT_FALSE(first.Visible());
   EXPECT_TRUE(first.IsLoaded());
+}
+
+// F1 on the window opens the program's help file at the window's topic only
+// in the program that shares the launcher's help file under that name.
+TEST_F(ExtendedSearchTest, F1OnTheExtendedWindowOpensItsTopicInTheProgramThatSharesTheHelpFile) {
+  Start().Show();
+  forms::SetAppHelpFile("P:\\ZIREDAR.OVA");
+  ExtendedForm& own = OpenExtended("C10", "3");
+  h_.Activate(own);
+  h_.Ui().ClearRecords();
+  h_.Key(own, "cmdOK", Qt::Key_F1);
+  EXPECT_TRUE(h_.Ui().HelpCalls().empty()) << "no topic of its own in this program";
+  own.Unload();
+
+  char* const name = program_invocation_short_name;
+  program_invocation_short_name = const_cast<char*>("dozedavi.exe");
+  ExtendedForm& shared = OpenExtended("C10", "3");
+  program_invocation_short_name = name;
+  h_.Activate(shared);
+  h_.Key(shared, "cmdOK", Qt::Key_F1);
+  ASSERT_EQ(h_.Ui().HelpCalls().size(), 1u);
+  EXPECT_EQ(h_.Ui().HelpCalls()[0].file, "P:\\ZIREDAR.OVA");
+  EXPECT_EQ(h_.Ui().HelpCalls()[0].command, forms::HELP_CONTEXT);
+  EXPECT_EQ(h_.Ui().HelpCalls()[0].data, "3");
+  shared.Unload();
+  forms::SetAppHelpFile("");
 }
 
 TEST_F(ExtendedSearchTest, ExtendedWindowPlacesTabsAndChecksItsBoxes) {

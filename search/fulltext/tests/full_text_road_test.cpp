@@ -6,6 +6,9 @@
 // removing the local copy, and View Profile opening the document's window.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -13,11 +16,14 @@
 #include <QPixmap>
 
 #include "core/texts.h"
+#include "docviewer/viewer_interface.h"
 #include "fulltext/attachment_results_window.h"
 #include "fulltext/attachment_search_window.h"
 #include "fulltext/display_window.h"
 #include "fulltext/hit_state.h"
 #include "fulltext_fixture.h"
+#include "winmsg/qt_event_loop.h"
+#include "winmsg/winmsg.h"
 
 namespace brev::fulltext::testing {
 namespace {
@@ -149,6 +155,23 @@ class SampleFullTextRoad : public FullTextFixture {
     return core::db_io_erc == 0 ? core::Trim(core::FieldText(kDocsRegistration)) : "no document of " + stored;
   }
 
+  // Finds the word, which only the one stored component holds, and opens its
+  // hit; nullptr when no display window opened.
+  DisplayWindow* FindAndOpenTheOnlyHit(TextSearch& form, const std::string& word, const std::string& stored,
+                                       const std::string& source) {
+    Find(form, word);
+    auto& hits = *form.lstHitList;
+    EXPECT_EQ(hits.Rows(), 2) << ::testing::PrintToString(h_.Ui().Prompts());
+    if (hits.Rows() != 2) return nullptr;
+    EXPECT_EQ(hits.TextMatrix(1, 0), RegistrationOf(stored));
+    EXPECT_EQ(hits.TextMatrix(1, 1), source);
+    hits.SetRow(1);
+    h_.Click(form, "cmdall", 5);
+    auto* display = dynamic_cast<DisplayWindow*>(forms::Forms().FindByName("frmDisplay"));
+    EXPECT_NE(display, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+    return display;
+  }
+
   static inline const core::FieldDescriptor kDocsInternal = core::FieldAt(10, 24, 8, core::kFieldNumber),
                                             kDocsRegistration = core::FieldAt(10, 588, 10);
 };
@@ -202,26 +225,57 @@ TEST_F(SampleFullTextRoad, AWordOfTwoAttachmentsIsFoundShownAndTheirNamesSearche
   for (int item = 1; item <= results->lsvTable->ItemCount(); ++item) names.push_back(results->lsvTable->SubItem(item, 5));
   std::sort(names.begin(), names.end());
   // The dumped document's attachments are listed too: their records stay.
-  EXPECT_EQ(names, (std::vector<std::string>{"Harbour wall survey.txt", "Lease agreement.txt", "Schedule of rents.txt",
-                                             "Site plan.txt", "Tender report.txt"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Berth allocation.txt", "Harbour wall survey.txt", "Lease agreement.txt",
+                                             "Schedule of rents.txt", "Site plan.txt", "Tender report.txt"}));
 }
 
 // A PDF attachment of the sample, indexed and read through the PDF module
 // the engine folder holds.
 TEST_F(SampleFullTextRoad, APdfAttachmentIsFoundAndShown) {
   TextSearch& form = OpenSearch();
-  Find(form, "estuary");
-  auto& hits = *form.lstHitList;
-  ASSERT_EQ(hits.Rows(), 2) << ::testing::PrintToString(h_.Ui().Prompts());
-  EXPECT_EQ(hits.TextMatrix(1, 0), RegistrationOf("00000001\\00000007.001"));
-  EXPECT_EQ(hits.TextMatrix(1, 1), "C:\\Documents\\Tide tables.pdf");
-  hits.SetRow(1);
-  h_.Click(form, "cmdall", 5);
-  auto* display = dynamic_cast<DisplayWindow*>(forms::Forms().FindByName("frmDisplay"));
-  ASSERT_NE(display, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  DisplayWindow* display =
+      FindAndOpenTheOnlyHit(form, "estuary", "00000001\\00000007.001", "C:\\Documents\\Tide tables.pdf");
+  ASSERT_NE(display, nullptr);
   EXPECT_TRUE(DrawsHit(*display, "estuary"));
   h_.Click(*display, "cmdall", 4);
   h_.Process();
+  h_.Ui().ClearRecords();
+  form.Unload();
+}
+
+// The sample's attachment that the engine reads through its document viewer
+// (from the engine folder's VIEWER32 subfolder): found by its words, and
+// opened in the viewer's window with both hits highlighted there.
+TEST_F(SampleFullTextRoad, AWysiwygAttachmentIsFoundAndShownInTheDocumentViewer) {
+  // The viewer's messages reach the engine through the program's event loop.
+  ASSERT_TRUE(winmsg::qt::ConnectEventLoop());
+  TextSearch& form = OpenSearch();
+  DisplayWindow* display =
+      FindAndOpenTheOnlyHit(form, "pontoon", "00000001\\00000008.001", "C:\\Documents\\Berth allocation.txt");
+  ASSERT_NE(display, nullptr);
+  ASSERT_LT(display->LineCount, 0) << "the document is shown in the viewer's window";
+  const winmsg::HWND viewer = -display->LineCount;
+  EXPECT_EQ(winmsg::GetClassName(viewer), "kvVAPI");
+
+  // The viewer the engine loaded, and the hits it highlights once the text arrived.
+  void* library =
+      dlopen((dir_.path() / "TARQ" / "VIEWER32" / "libkvvapi.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr) << "loaded from the engine folder's VIEWER32 subfolder";
+  const auto ranges =
+      reinterpret_cast<docviewer::Highlight_Ranges_Function>(dlsym(library, docviewer::kHighlightRangesEntry));
+  ASSERT_NE(ranges, nullptr);
+  std::int32_t pairs[8] = {};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ranges(viewer, pairs, 4) < 2 && std::chrono::steady_clock::now() < deadline) h_.Process();
+  ASSERT_EQ(ranges(viewer, pairs, 4), 2);
+  EXPECT_EQ(pairs[1], 7) << "the length of \"pontoon\"";
+  EXPECT_EQ(pairs[3], 7);
+  EXPECT_LT(pairs[0], pairs[2]);
+  dlclose(library);
+
+  h_.Click(*display, "cmdall", 4);
+  h_.Process();
+  EXPECT_FALSE(winmsg::IsWindow(viewer)) << "closing the display closes the document";
   h_.Ui().ClearRecords();
   form.Unload();
 }

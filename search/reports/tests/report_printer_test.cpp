@@ -8,6 +8,7 @@
 
 #include "core/configuration.h"
 #include "core/field_at.h"
+#include "core/raw_date.h"
 #include "forms/component_controls.h"
 #include "forms/forms_collection.h"
 #include "forms/testing/harness.h"
@@ -186,6 +187,42 @@ TEST_F(ReportPrinter, PrinterJobCancelAndOneJobAtATime) {
   h_.Ui().QueuePrinter(true);
   EXPECT_TRUE(PrinterOpenFileDBox(other, second)) << "the first print has ended";
   EndPrint(other, second);
+}
+
+// The reply line of a document block: a document without a due date (its
+// date bytes blank, as in a record cleared to blanks, or NUL) prints no date
+// and is never overdue; a past due date without a reply is.
+TEST_F(ReportPrinter, DocumentReplyLineShowsNoDateForAnEmptyDueDate) {
+  core::SetDefaultDocumentCaptions();
+  OpenFiles({10});
+  ReportListKind = kDocumentList;
+  const core::FieldDescriptor due = FieldAt(10, 93, 4), sent = FieldAt(10, 97, 4);
+  const std::string blanks(4, ' '), nuls(4, '\0');
+  const std::string past = core::DateToRawDateBytes({2024, 5, 15}), later = core::DateToRawDateBytes({2024, 5, 17});
+  struct Case {
+    std::string due, sent, reply_line;
+  } cases[] = {
+      {blanks, blanks, "Reply Due :  "},
+      {nuls, nuls, "Reply Due :  "},
+      {past, blanks, "Reply Due : 15/05/2024 - Overdue"},
+      {past, later, "Reply Due : 15/05/2024"},
+      {later, blanks, "Reply Due : 17/05/2024"},
+  };
+  auto& list = h_.Load<ListWindow>();
+  for (const Case& c : cases) {
+    h_.Ui().QueuePrinter(true);
+    ReportOutput output;
+    InitPrintHeader();
+    ASSERT_TRUE(PrinterOpenFileDBox(list, output));
+    core::ClearRecordBuffer(10);
+    core::SetField(due, c.due);
+    core::SetField(sent, c.sent);
+    ASSERT_TRUE(PrintDocumentDetail(output, "TEST"));
+    EndPrint(list, output);
+    const std::vector<std::string>& lines = h_.Ui().Printed().back().pages.at(0);
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[5], c.reply_line);
+  }
 }
 
 // A caller whose print failed half-way never reaches EndPrint; its clean-up

@@ -115,6 +115,55 @@ TEST_F(ToDoListTest, TheOfficersIncompleteActionsOfEveryDatabaseInKeyOrderThenAl
   EXPECT_TRUE(std::is_sorted(sorted_types.begin(), sorted_types.end()));
 }
 
+// The second list: the officer's resubmitted folder parts not yet brought up,
+// of both databases, earliest first; its date column sorts by date and File
+// opens the chosen resubmit's folder in its database.
+TEST_F(ToDoListTest, TheOfficersOutstandingResubmitsByDateAndFileOpensTheChosenOnesFolder) {
+  ToDo* list = Open();
+  ASSERT_NE(list, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  forms::ListView& resubmits = *list->lvwResubmits;
+  ASSERT_EQ(resubmits.ColumnCount(), 4);
+  EXPECT_EQ(resubmits.ColumnText(1), "Resubmit Date");
+  EXPECT_EQ(resubmits.ColumnText(2), "File Folder No");
+  EXPECT_EQ(resubmits.ColumnText(4), "Reason");
+  const auto cells = [&](int column) {
+    std::vector<std::string> texts;
+    for (int item = 1; item <= resubmits.ItemCount(); ++item)
+      texts.push_back(column == 1 ? resubmits.ItemText(item) : resubmits.SubItem(item, column - 1));
+    return texts;
+  };
+  const auto dates = [&] {
+    std::vector<core::Date> listed;
+    for (const std::string& text : cells(1)) listed.push_back(core::ReadDateText(text).value_or(core::Date{}));
+    return listed;
+  };
+  // Two outstanding in each database; the one brought up is left out.
+  EXPECT_THAT(dates(), ElementsAre(core::Date{2024, 5, 2}, core::Date{2024, 6, 2}, core::Date{2025, 5, 2},
+                                   core::Date{2025, 6, 2}));
+  EXPECT_THAT(cells(4), ::testing::Not(::testing::Contains("Close the part once the tender is let")));
+  EXPECT_THAT(cells(2), ::testing::Each(::testing::Not(::testing::IsEmpty())));
+
+  // Listed in ascending order, so the first click on the date turns it round.
+  resubmits.ColumnClick.Raise(1);
+  EXPECT_FALSE(resubmits.Sorted());
+  const std::vector<core::Date> descending = dates();
+  EXPECT_TRUE(std::is_sorted(descending.begin(), descending.end(), std::greater<>()));
+  resubmits.ColumnClick.Raise(4);
+  EXPECT_TRUE(resubmits.Sorted());
+
+  // Newest first again: GENERAL's June resubmit, chosen in the second list.
+  resubmits.ColumnClick.Raise(1);
+  resubmits.ColumnClick.Raise(1);
+  resubmits.SetSelectedItem(1);
+  const std::string file_no = resubmits.SubItem(1, 1);
+  resubmits.ItemClick.Raise(1);
+  h_.Click(*list, "cmdFile");
+  auto* folder = dynamic_cast<details::FileDetails*>(app::LoadedForm("FIC0"));
+  ASSERT_NE(folder, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  EXPECT_EQ(core::TrimRight(folder->file_no->Text()), file_no);
+  EXPECT_THAT(folder->Caption(), ::testing::HasSubstr("(GENERAL"));
+}
+
 TEST_F(ToDoListTest, WithoutAnOfficerNumberAndOnlyTheOwnListAllowedTheListRefuses) {
   Set("USER_AONO", "");
   app::SearchMenu& main = Start();
@@ -189,6 +238,11 @@ TEST_F(ToDoListTest, FileOpensTheFolderCompleteValidatesItsDateAndPrintHoldsTheC
   EXPECT_EQ(watching.startup_at_print, 0);
   EXPECT_EQ(core::StartupComplete, -1);
   ASSERT_EQ(watching.Printed().size(), 1u);
+  const std::vector<std::string>& printed = watching.Printed()[0].pages.at(0);
+  const auto resubmits = std::find(printed.begin(), printed.end(), "Resubmits");
+  ASSERT_NE(resubmits, printed.end()) << "the second list follows the actions";
+  EXPECT_EQ(resubmits[2], "Resubmit Date\tFile Folder No\tPart No\tReason");
+  EXPECT_EQ(printed.back(), "4 resubmits");
   EXPECT_TRUE(list->Enabled());
 }
 

@@ -241,6 +241,34 @@ TEST_F(ViewerRoadTest, InTextModeTheLinesAreReadThroughTheEngineInAnyOrder) {
   engine_.Close_Document(handle, buffer);
 }
 
+// The file is tested against the index before the viewer is asked for it: a
+// changed document is refused without the viewer being loaded; allowed, it
+// is shown without the hits found in its indexed text.
+TEST_F(ViewerRoadTest, AChangedDocumentIsRefusedBeforeTheViewerOpensItAndShownWithoutHitsWhenAllowed) {
+  const auto report = temp_.path() / "DOCS/REPORT.TXT";
+  std::filesystem::last_write_time(report, std::filesystem::last_write_time(report) + std::chrono::hours(24 * 3));
+  Buffer buffer;
+  std::int32_t lines = 0;
+  std::int16_t format = 0;
+  char name[256] = {};
+  EXPECT_EQ(engine_.Open_Document(1, 0, &lines, &format, name, buffer), -2);
+  EXPECT_EQ(winmsg::FindWindow("TARQ-WFW-REDIRECTOR", ""), 0) << "the viewer was not loaded";
+
+  const std::int16_t handle = engine_.Open_Document(1, 1, &lines, &format, name, buffer);
+  ASSERT_GE(handle, 2) << Message_Text(buffer);
+  EXPECT_EQ(format, 41);
+  EXPECT_NE(Multiplex(handle, 8), 0) << "the viewer's inner window";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  const auto at_end = [&] {
+    Multiplex(handle, 12);
+    return Multiplex(handle, 13) > kZebras.back();
+  };
+  while (!at_end() && std::chrono::steady_clock::now() < deadline) winmsg::ProcessPending();
+  EXPECT_TRUE(at_end()) << "the whole text arrived";
+  EXPECT_EQ(Multiplex(handle, 5), 0) << "no hits";
+  engine_.Close_Document(handle, buffer);
+}
+
 TEST_F(ViewerRoadTest, ADocumentOutsideTheIndexWithTheWysiwygFlagIsShownInTheViewer) {
   const auto memo = temp_.path() / "MEMO.TXT";
   std::ofstream(memo, std::ios::binary) << "a memo outside the index\n";

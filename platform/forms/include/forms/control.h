@@ -90,6 +90,10 @@ class Control {
   void SetTabIndex(int index);
   const std::string& Tag() const { return tag_; }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
+  // The topic of the program's help file that F1 opens on this control; 0
+  // for the form's.
+  int HelpContextID() const { return help_context_id_; }
+  void SetHelpContextID(int context) { help_context_id_ = context; }
   std::string ToolTipText() const;
   void SetToolTipText(const std::string& text);
 
@@ -175,6 +179,7 @@ class Control {
   bool tab_stop_ = true;
   Qt::FocusPolicy tab_focus_policy_ = Qt::StrongFocus;
   std::string tag_;
+  int help_context_id_ = 0;
   Colour back_colour_ = kColourButtonFace;
   Colour fore_colour_ = kColourButtonText;
   int mouse_pointer_ = 0;

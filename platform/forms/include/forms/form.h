@@ -92,6 +92,9 @@ class Form : public QWidget, public Container {
   Colour BackColor() const { return back_colour_; }
   void SetBackColor(Colour colour);
   bool KeyPreview() const { return key_preview_; }
+  // The topic of the program's help file that F1 opens on the form; 0: none.
+  int HelpContextID() const { return help_context_id_; }
+  void SetHelpContextID(int context) { help_context_id_ = context; }
   void SetKeyPreview(bool on) { key_preview_ = on; }
   int MousePointer() const { return mouse_pointer_; }
   void SetMousePointer(int kind);
@@ -217,6 +220,7 @@ class Form : public QWidget, public Container {
   CommandButton* cancel_button_ = nullptr;
   Colour back_colour_ = kColourButtonFace;
   bool key_preview_ = false;
+  int help_context_id_ = 0;
   int border_style_ = vbSizable;
   bool control_box_ = true;
   bool min_button_ = true;

@@ -128,6 +128,12 @@ std::unique_ptr<UiServices> SetUiServices(std::unique_ptr<UiServices> services);
 // The title of message boxes shown without one (the program's title).
 const std::string& AppTitle();
 void SetAppTitle(std::string title);
+// The program's help file: F1 opens it at the help context of the focused
+// control or of its form (context_help.h). Empty: F1 opens nothing.
+const std::string& AppHelpFile();
+void SetAppHelpFile(std::string path);
+// The running program's file name without its extension.
+std::string AppExeName();
 
 // Shorthands through Ui().
 inline int MsgBox(const std::string& prompt, int buttons = vbOKOnly, const std::string& title = {}) {

@@ -1,13 +1,15 @@
 // ToDo "To Do ": an action officer's actions across the databases of the
 // user (FACT by officer, key 1), the incomplete ones (view 0) or all of them
 // (view 1), in a table sorted by database, document registration number, due
-// date (completion date) and action type. A date column sorts the table by
-// date (the list view would order dates as texts); other columns let the
-// list view sort itself. File opens the action's folder, Complete the action
-// completion form, Print prints the list.
+// date (completion date) and action type; below them the officer's
+// resubmitted file folders. A date column sorts the table by date (the list
+// view would order dates as texts); other columns let the list view sort
+// itself. File opens the folder of the chosen action or resubmit, Complete the
+// action completion form, Print prints both lists.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "forms/list_controls.h"
 #include "forms/text_controls.h"
 #include "forms/view_controls.h"
+#include "workflow/resubmit_list.h"
 
 namespace brev::workflow {
 
@@ -46,6 +49,7 @@ class ToDo : public forms::Form {
   forms::OptionButton* optIncomplete;
   forms::OptionButton* optAll;
   forms::ListView* lvwActions;
+  forms::ListView* lvwResubmits;
   forms::CommandButton* cmdFile;
   forms::CommandButton* cmdComplete;
   forms::CommandButton* cmdPrint;
@@ -58,7 +62,9 @@ class ToDo : public forms::Form {
 
  private:
   void SetColumns();
-  void ShowTable();
+  void FillResubmits();
+  void EnableListCommands();
+  void OpenFolder(int database_index, const std::string& file_no, const std::string& part_no);
   std::string Officer() const;
   void lvwActions_ColumnClick(int column);
   void cmdFile_Click();
@@ -71,6 +77,8 @@ class ToDo : public forms::Form {
   bool loaded_ = false;
   core::GFTable table_;
   core::GFTableStorage rows_;
+  std::unique_ptr<ResubmitList> resubmits_;
+  bool resubmits_chosen_ = false;
 };
 
 // ActCompl: the completion date and hours spent of one action. Its own date

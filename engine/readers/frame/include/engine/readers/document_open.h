@@ -84,6 +84,10 @@ struct DocumentSourceSteps {
 DocumentSourceSteps& Document_Source_Steps();
 
 std::int16_t Open_Document_Reader(ReaderState& r, const std::string& name, int run_flag = 0);
+// Browsing a WYSIWYG document: fetches its source and opens its file (0, or
+// the open's result), for the change test before the viewer opens it with
+// the Viewer_Reopen_Flag set.
+std::int16_t Open_Viewer_Source(ReaderState& r, const std::string& name);
 std::int16_t Dispatch_Document_Reader(ReaderState& r, const std::string& name);
 void Close_Document_Reader(ReaderState& r);
 // 0, 1 (cannot open) or 3 (access denied).

@@ -122,6 +122,9 @@ struct ReaderState : StatePart<ReaderState> {
   std::int32_t opened_file_time = 0;     // noted by sources that open something else than a file
   bool indexing_run = false;             // opened by an indexing run (the run flag of the open)
   std::shared_ptr<ViewerDocument> viewer;  // the viewer's side of a WYSIWYG document
+  // Viewer_Reopen_Flag: the document's source was fetched and its file opened
+  // before the viewer's open (browsing), which keeps both.
+  bool viewer_reopen = false;
 };
 
 // The reader state of the current document.
