@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "codepage/codepage.h"
 #include "core/data_dictionary.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
@@ -1077,7 +1078,8 @@ class DatabaseWriter {
       Put(COMP_ver_no, file.version);
       Put(COMP_no, 1);
       Put(COMP_filename, file.stored);
-      Put(COMP_original_name, file.source);
+      // Stored upper-cased by code page 1252, as check-in stores it.
+      Put(COMP_original_name, codepage::ToUpper1252(file.source));
       Put(COMP_number1, 0);
       Put(COMP_number2, 0);
       Add(kComp, "component " + std::string(file.stored));

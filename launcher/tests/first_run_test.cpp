@@ -367,8 +367,9 @@ TEST_P(LauncherRun, PickAndMailTheDocumentHandedToTheModules) {
   // The first line: the registration caption and the number as handed over.
   EXPECT_TRUE(metadata.substr(0, metadata.find("\r\n")).ends_with(": " + *handed)) << metadata;
   EXPECT_NE(metadata.find("WORKFLOW\r\n"), std::string::npos) << metadata;
-  EXPECT_EQ(mail::testing::PartBytes(mails[0].data, "filename=\"Site plan.txt\""), "Site plan of the road works.\r\n");
-  EXPECT_EQ(mail::testing::PartBytes(mails[0].data, "filename=\"Tender report.txt\""),
+  // The attachments are named as the stored components' original names: upper case.
+  EXPECT_EQ(mail::testing::PartBytes(mails[0].data, "filename=\"SITE PLAN.TXT\""), "Site plan of the road works.\r\n");
+  EXPECT_EQ(mail::testing::PartBytes(mails[0].data, "filename=\"TENDER REPORT.TXT\""),
             "Tender report as sent to the council.\r\n");
 
   EXPECT_THROW(main->OnExit->Click.Raise(), LauncherEnded);

@@ -235,7 +235,8 @@ bool CheckComponentInUse(int16_t /*area*/, const ComponentEntry& entry) {
   constexpr int kDocs = 10, kAtts = 57, kComp = 59;
   if (entry.original_name.empty() || entry.file_type == kScannedImage) return false;
   core::ClearRecordBuffer(kComp);
-  core::SetField(core::COMP_original_name, entry.original_name);
+  // The store keeps the name as check-in wrote it, so the lookup takes the same form.
+  core::SetField(core::COMP_original_name, StoredOriginalName(entry.original_name));
   core::db_io_read(kComp, 1, 0);
   if (core::db_io_erc != 0) return false;
   const int32_t document = core::FieldNumber(core::COMP_docintno);

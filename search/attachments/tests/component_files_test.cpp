@@ -336,5 +336,24 @@ TEST_F(ComponentInUse, SameAttachmentPassesOtherAttachmentAsks) {
   EXPECT_FALSE(CheckComponentInUse(0, scanned));
 }
 
+// Check-in stores the name upper-cased by code page 1252; a name chosen in
+// mixed case, accented letters included, still finds the stored component.
+TEST_F(ComponentInUse, NameInOtherCaseFindsTheStoredComponent) {
+  core::ClearRecordBuffer(59);
+  core::SetField(core::COMP_docintno, 9001);
+  core::SetField(core::COMP_att_no, 2);
+  core::SetField(core::COMP_ver_no, 1);
+  core::SetField(core::COMP_no, 2);
+  core::SetField(core::COMP_original_name, StoredOriginalName("C:\\Docs\\r\xe9sum\xe9.doc"));
+  core::db_io_add(59);
+  ASSERT_EQ(core::db_io_erc, 0);
+  CurrentDocumentNo = 9001;
+  ComponentEntry resume = Minutes(1);
+  resume.original_name = "c:\\docs\\R\xc9SUM\xe9.Doc";
+  h_.Ui().QueueAnswer(forms::vbNo);
+  EXPECT_TRUE(CheckComponentInUse(0, resume));
+  EXPECT_THAT(h_.Ui().MessageBoxes().back().prompt, HasSubstr("another attachment (Minutes)"));
+}
+
 }  // namespace
 }  // namespace brev::attachments

@@ -250,7 +250,7 @@ TEST_F(VersionMaintenanceTest, AFileOfAnotherAttachmentIsAddedOnlyWhenTheUserAgr
   core::SetField(core::COMP_ver_no, int32_t{1});
   core::SetField(core::COMP_no, int32_t{1});
   core::SetField(core::COMP_filename, std::string("00000001\\00000799.txt"));
-  core::SetField(core::COMP_original_name, original);
+  core::SetField(core::COMP_original_name, StoredOriginalName(original));
   core::db_io_add(kComp);
   ASSERT_EQ(core::db_io_erc, 0);
 

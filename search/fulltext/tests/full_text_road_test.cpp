@@ -196,7 +196,7 @@ TEST_F(SampleFullTextRoad, AWordOfTwoAttachmentsIsFoundShownAndTheirNamesSearche
   EXPECT_EQ(registrations, expected);
 
   const int row = hits.TextMatrix(1, 0) == survey ? 1 : 2;
-  EXPECT_EQ(hits.TextMatrix(row, 1), "C:\\Documents\\Harbour wall survey.txt");
+  EXPECT_EQ(hits.TextMatrix(row, 1), "C:\\DOCUMENTS\\HARBOUR WALL SURVEY.TXT");  // as check-in stores it
   hits.SetRow(row);
   h_.Click(form, "cmdall", 5);
   auto* display = dynamic_cast<DisplayWindow*>(forms::Forms().FindByName("frmDisplay"));
@@ -234,7 +234,7 @@ TEST_F(SampleFullTextRoad, AWordOfTwoAttachmentsIsFoundShownAndTheirNamesSearche
 TEST_F(SampleFullTextRoad, APdfAttachmentIsFoundAndShown) {
   TextSearch& form = OpenSearch();
   DisplayWindow* display =
-      FindAndOpenTheOnlyHit(form, "estuary", "00000001\\00000007.001", "C:\\Documents\\Tide tables.pdf");
+      FindAndOpenTheOnlyHit(form, "estuary", "00000001\\00000007.001", "C:\\DOCUMENTS\\TIDE TABLES.PDF");
   ASSERT_NE(display, nullptr);
   EXPECT_TRUE(DrawsHit(*display, "estuary"));
   h_.Click(*display, "cmdall", 4);
