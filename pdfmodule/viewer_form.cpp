@@ -2,8 +2,8 @@
 // the protocol component that serves it.
 #include "pdfmodule/viewer_form.h"
 
-#include <sys/stat.h>
 
+#include "files/files.h"
 #include "paths/paths.h"
 #include "pdfmodule/hit_locations.h"
 #include "pdfmodule/plugin_request.h"
@@ -16,12 +16,6 @@ namespace {
 
 using viewerlink::EqualsIgnoreCase;
 using viewerlink::Text_Field;
-
-bool IsExistingFile(const std::string& windows_path) {
-  std::string posix = paths::ToPosix(windows_path);
-  struct stat st;
-  return !posix.empty() && stat(posix.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 bool HasPdfExtension(const std::string& path) { return viewerlink::EndsWithIgnoreCase(path, ".pdf"); }
 
@@ -43,7 +37,7 @@ std::string HtmlEscaped(const std::string& text) {
 }  // namespace
 
 std::string Viewer_URL_To_Path(const std::string& url, bool* user_navigated) {
-  return viewerlink::Viewer_URL_To_Path(url, IsExistingFile, user_navigated);
+  return viewerlink::Viewer_URL_To_Path(url, files::IsFile, user_navigated);
 }
 
 void Serve_Viewer_Document(TProtocolRequest& request, TProtocolResponse& response) {
@@ -109,7 +103,7 @@ void TViewerForm::Release() {
 }
 
 bool TViewerForm::NavigateTo(const std::string& path) {
-  if (!HasPdfExtension(path) || !IsExistingFile(path)) return false;
+  if (!HasPdfExtension(path) || !files::IsFile(path)) return false;
   TPlugInRequest request;
   if (!request.Connect()) return false;
   // Opened before the navigation: the document may finish opening before the

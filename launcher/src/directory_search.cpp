@@ -6,6 +6,7 @@
 
 #include "codepage/codepage.h"
 #include "core/texts.h"
+#include "files/files.h"
 #include "forms/ui_services.h"
 #include "core/show_message.h"
 #include "forms/list_controls.h"
@@ -33,19 +34,9 @@ bool DirFilename(const std::string& path) {
   return codepage::EqualsNoCase1252(path.substr(path.size() - found.size()), found);
 }
 
-bool IsDirectory(const std::string& path) {
-  const std::string posix = paths::ToPosix(path);
-  std::error_code error;
-  return !posix.empty() && fs::is_directory(posix, error);
-}
-
 void FillDirectoryList(forms::ComboBox& list, const std::string& folder) {
   list.Clear();
-  if (!IsDirectory(folder)) return;
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(paths::ToPosix(folder), error))
-    if (entry.is_directory(error)) names.push_back(entry.path().filename().string());
+  std::vector<std::string> names = files::Dir(folder, files::Entries::Folders);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return codepage::ToUpper1252(a) < codepage::ToUpper1252(b);
   });

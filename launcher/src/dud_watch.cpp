@@ -6,6 +6,7 @@
 #include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
+#include "files/files.h"
 #include "forms/forms_collection.h"
 #include "forms/screen.h"
 #include "launcher/launcher_files.h"
@@ -35,10 +36,9 @@ int32_t CounterValue(const std::string& text) {
 bool IsDudInstalled() {
   std::string folder = ProgramPath;
   if (folder.empty() || folder.back() != '\\') folder += '\\';
+  if (!files::IsFile(folder + "OS.DUD")) return false;
   const std::string marker = paths::ToPosix(folder + "OS.DUD");
-  std::error_code error;
-  return !marker.empty() && std::filesystem::is_regular_file(marker, error) &&
-         core::SameText(core::Trim(std::filesystem::path(marker).filename().string()), "OS.DUD");
+  return core::SameText(core::Trim(std::filesystem::path(marker).filename().string()), "OS.DUD");
 }
 
 bool ReadDudUser() {

@@ -22,6 +22,7 @@
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "files/files.h"
 #include "forms/ui_services.h"
 #include "launcher/launcher_files.h"
 #include "launcher/launcher_state.h"
@@ -478,9 +479,7 @@ bool Brevwin::GetAttachments(int32_t internal_number, DocumentAttachments& attac
         FetchedFiles.push_back(path);
       }
       attachments.stored_paths.push_back(path);
-      std::error_code error;
-      const std::string posix = StaysInImageFolder(stored) ? paths::ToPosix(path) : std::string();
-      if (posix.empty() || !fs::is_regular_file(posix, error)) {
+      if (!StaysInImageFolder(stored) || !files::IsFile(path)) {
         core::ShowMessage(kMissingAttachment + path, forms::vbCritical, "");
         complete = false;
         break;

@@ -3,12 +3,13 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <fstream>
 
+#include "codepage/codepage.h"
 #include "core/session_windows.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "files/files.h"
 #include "forms/ui_services.h"
 #include "paths/paths.h"
 #include "process/process.h"
@@ -24,11 +25,6 @@ std::string WithClosingSeparator(std::string directory) {
   return directory;
 }
 
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 }  // namespace
 
 bool FindFile(const std::string& file_name, std::string directory) {
@@ -36,9 +32,7 @@ bool FindFile(const std::string& file_name, std::string directory) {
     core::ShowMessage("File name is empty. FindFile function", forms::vbOKOnly, "");
     return false;
   }
-  directory = WithClosingSeparator(directory);
-  std::error_code error;
-  return std::filesystem::is_regular_file(paths::ToPosix(directory + file_name), error);
+  return files::IsFile(WithClosingSeparator(directory) + file_name);
 }
 
 std::optional<std::vector<std::string>> ReadHelpFilesList(const std::string& folder) {
@@ -97,7 +91,7 @@ std::string HelpFilePath(const HelpFileEntry& entry) {
 
 void RunHelpFile(const std::string& path) {
   try {
-    if (path.size() >= 3 && UpperCase(path.substr(path.size() - 3)) == "HLP") {
+    if (path.size() >= 3 && codepage::ToUpper1252(path.substr(path.size() - 3)) == "HLP") {
       core::ShowHelpFile(path, forms::HELP_CONTENTS, "");
       return;
     }

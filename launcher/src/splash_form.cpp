@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "files/files.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
 #include "launcher/launcher_files.h"
@@ -156,8 +157,7 @@ void SplashForm::Form_Load() {
   std::string folder = ProgramPath;
   if (!folder.ends_with('\\')) folder += "\\";
   if (QueryLauncherMode) folder += "..\\";
-  std::error_code error;
-  if (std::filesystem::exists(paths::ToPosix(folder + "OS.DAZ"), error)) WriteValue("TARQ_ENABLED", "Y");
+  if (files::Exists(folder + "OS.DAZ")) WriteValue("TARQ_ENABLED", "Y");
   WriteValue("DB_ENGINE", core::Trim(Setting("DATABASE", "Engine", "S", 1)).substr(0, 1));
   core::TraceMsg("COPNEW: Load End");
 }

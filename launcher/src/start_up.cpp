@@ -1,7 +1,5 @@
 #include "launcher/start_up.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "codepage/codepage.h"
@@ -14,6 +12,7 @@
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "files/files.h"
 #include "forms/font_files.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
@@ -68,14 +67,12 @@ void MoveToStandardPathFolder() {
 void RegisterFontFiles() {
   const std::string folder = core::GetProgramPath();
   for (const char* name : {"3of9.ttf", "andalemo.ttf"}) {
-    const std::string path = paths::ToPosix(folder + name);
-    struct stat info {};
-    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!files::IsFile(folder + name)) {
       core::TraceMsg(std::string("Font file not found: ") + name);
       continue;
     }
     // A file that is no font is passed over, as the start-up ignores it.
-    if (forms::AddFontFile(path).empty()) core::TraceMsg(std::string("Font file not registered: ") + name);
+    if (forms::AddFontFile(paths::ToPosix(folder + name)).empty()) core::TraceMsg(std::string("Font file not registered: ") + name);
   }
 }
 

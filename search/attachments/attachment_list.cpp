@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <vector>
 
 #include "app/available_forms.h"
@@ -24,13 +23,13 @@
 #include "core/session.h"
 #include "core/session_windows.h"
 #include "core/texts.h"
+#include "files/files.h"
 #include "forms/button_controls.h"
 #include "forms/forms_collection.h"
 #include "forms/list_controls.h"
 #include "forms/text_controls.h"
 #include "forms/ui_services.h"
 #include "lookups/document_number_list.h"
-#include "paths/paths.h"
 
 namespace brev::attachments {
 
@@ -308,8 +307,7 @@ void frmAttMaint::cmdCancel_Click() {
   for (int16_t i = 0; i < EntryCount[kComponentTable][area]; ++i) {
     const ComponentEntry& entry = WorkAreas.components[area][i];
     if (entry.state == kDeleted || entry.own_copy == 0 || entry.local_copy.empty()) continue;
-    std::error_code ignored;
-    std::filesystem::remove(paths::ToPosix(entry.local_copy), ignored);
+    files::Kill(entry.local_copy);
   }
   core::DialogOkFlag = 0;
   Unload();

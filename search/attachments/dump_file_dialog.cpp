@@ -1,13 +1,12 @@
 #include "attachments/dump_file_dialog.h"
 
-#include <filesystem>
-
 #include "app/child_forms.h"
 #include "app/focus_hooks.h"
 #include "core/detail_window_values.h"
 #include "core/pick_values.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "files/files.h"
 #include "forms/button_controls.h"
 #include "forms/component_controls.h"
 #include "forms/run_time_error.h"
@@ -27,12 +26,6 @@ std::string ProgramFormOf(const std::string& chosen) {
   if (chosen.empty() || chosen[0] != '/') return chosen;
   const std::string windows = paths::ToWindows(chosen);
   return windows.empty() ? chosen : windows;
-}
-
-bool FileExistsAt(const std::string& windows_path) {
-  const std::string posix = paths::ToPosix(windows_path);
-  std::error_code ignored;
-  return !posix.empty() && std::filesystem::is_regular_file(posix, ignored);
 }
 
 }  // namespace
@@ -106,7 +99,7 @@ void frmConvert::cmdOK_Click() {
     return;
   }
   core::RecoveryDumpFile = txtPath->Text();
-  if (FileExistsAt(core::RecoveryDumpFile)) {
+  if (files::IsFile(core::RecoveryDumpFile)) {
     core::DialogOkFlag = 1;
     Unload();
     return;

@@ -29,6 +29,7 @@
 #include "core/session.h"
 #include "core/session_windows.h"
 #include "core/texts.h"
+#include "files/files.h"
 #include "forms/forms_collection.h"
 #include "forms/run_time_error.h"
 #include "forms/screen.h"
@@ -50,18 +51,6 @@ constexpr int kImagePrintFailed = 4;
 const QColor kRotateFill(255, 0, 0);
 
 std::string Posix(const std::string& windows_path) { return paths::ToPosix(windows_path); }
-
-bool FileThere(const std::string& windows_path) {
-  std::error_code ignored;
-  const std::string file = Posix(windows_path);
-  return !file.empty() && fs::is_regular_file(file, ignored);
-}
-
-void DeleteFile(const std::string& windows_path) {
-  std::error_code ignored;
-  const std::string file = Posix(windows_path);
-  if (!file.empty()) fs::remove(file, ignored);
-}
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -283,11 +272,11 @@ void InternalViewer::Form_Unload(int&) {
   app::FocusHooks().UnHookForm(*this);
   core::DialogOkFlag = 1;
   if (!CurrentComponent.stored_name.empty() && core::RelationalBackEnd && !local_copy_.empty() &&
-      FileThere(local_copy_)) {
+      files::IsFile(local_copy_)) {
     Mhview1->ReleaseFile();
-    DeleteFile(local_copy_);
+    files::Kill(local_copy_);
   }
-  if (CurrentComponent.file_type == kTypeMultiPage && !PageFiles.empty()) DeleteFile(PageFiles[0]);
+  if (CurrentComponent.file_type == kTypeMultiPage && !PageFiles.empty()) files::Kill(PageFiles[0]);
   if (!private_folder_.empty()) {
     std::error_code ignored;
     fs::remove_all(private_folder_, ignored);
@@ -577,7 +566,7 @@ std::string InternalViewer::SaveImageToNewPage() {
     core::Beep();
     forms::MsgBox("Sharing Violation Error.\nPlease close the file '" + CopySourceFile + "' and try again later.",
                   forms::vbCritical);
-    if (!name.empty()) DeleteFile(name);
+    if (!name.empty()) files::Kill(name);
     name.clear();
   }
   return name;

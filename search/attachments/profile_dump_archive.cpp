@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "files/files.h"
 #include "forms/run_time_error.h"
 #include "paths/paths.h"
 
@@ -58,9 +59,8 @@ ProfileDumpArchive::~ProfileDumpArchive() { Close(); }
 
 void ProfileDumpArchive::Open(const std::string& path) {
   Close();
+  if (!files::IsFile(path)) Fail(kErrFileNotFound, "File not found");
   const std::string posix = paths::ToPosix(path);
-  std::error_code error;
-  if (posix.empty() || !std::filesystem::is_regular_file(posix, error)) Fail(kErrFileNotFound, "File not found");
   int status = 0;
   archive_ = zip_open(posix.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &status);
   if (archive_ == nullptr) {

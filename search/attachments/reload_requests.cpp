@@ -2,12 +2,12 @@
 // calls; every call leaves the record layer on the current database.
 #include "attachments/reload_requests.h"
 
-#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <random>
 
 #include "attachments/component_files.h"
+#include "codepage/codepage.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/network_paths.h"
@@ -27,12 +27,7 @@ constexpr int kDocsFile = 10;
 constexpr int kCompFile = 59;
 constexpr int16_t kDuplicateKey = 5;
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool CurrentIsStandard() { return Upper(core::Trim(core::DatabaseName)) == "STANDARD"; }
+bool CurrentIsStandard() { return codepage::ToUpper1252(core::Trim(core::DatabaseName)) == "STANDARD"; }
 
 void SelectStandardDatabase() {
   // The program folder's DATA, as the standard path settings have it.
@@ -129,7 +124,7 @@ void RequestComponentReload(ComponentEntry& entry) {
   const std::string file_no = core::FieldText(core::DOCS_file_no);
   const std::string registration = core::FieldText(core::DOCS_registration);
   const int32_t document_no = core::FieldNumber(core::DOCS_internal_no);
-  const std::string on_file = Upper(core::FieldText(core::DOCS_on_file));
+  const std::string on_file = codepage::ToUpper1252(core::FieldText(core::DOCS_on_file));
   const std::string network_path = core::GetNetworkPath(StoredFilePath(entry.stored_name), 0);
 
   SelectStandardDatabase();

@@ -27,6 +27,7 @@
 #include "core/show_message.h"
 #include "core/sql_literals.h"
 #include "core/texts.h"
+#include "files/files.h"
 #include "forms/ui_services.h"
 #include "paths/paths.h"
 #include "profile/profile.h"
@@ -69,9 +70,7 @@ std::string ServerReply() {
 }
 
 void DeleteLocalCopy(const std::string& local_path) {
-  const std::string file = paths::ToPosix(local_path);
-  std::error_code ignored;
-  if (!file.empty() && std::filesystem::is_regular_file(file, ignored)) std::filesystem::remove(file, ignored);
+  if (files::IsFile(local_path)) files::Kill(local_path);
 }
 
 // "yyyy-mm-dd" as the SQL back ends give a date; otherwise the user's form.

@@ -19,6 +19,7 @@
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "files/files.h"
 #include "forms/run_time_error.h"
 #include "forms/ui_services.h"
 #include "paths/paths.h"
@@ -101,9 +102,7 @@ void MarkChanged(int16_t& state) {
 }
 
 void RemoveLocalCopy(const std::string& local_copy) {
-  if (local_copy.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove(paths::ToPosix(local_copy), ignored);
+  if (!local_copy.empty()) files::Kill(local_copy);
 }
 
 int16_t Number(const core::FieldDescriptor& field) { return static_cast<int16_t>(core::FieldNumber(field)); }

@@ -27,6 +27,7 @@
 #include "attachments/viewer_files.h"
 #include "attachments/write_back.h"
 #include "brantel32/brantel32.h"
+#include "codepage/codepage.h"
 #include "core/audit_trail.h"
 #include "core/configuration.h"
 #include "core/field_access.h"
@@ -40,6 +41,7 @@
 #include "core/session.h"
 #include "core/session_windows.h"
 #include "core/texts.h"
+#include "files/files.h"
 #include "forms/forms_collection.h"
 #include "forms/keys.h"
 #include "forms/screen.h"
@@ -63,11 +65,6 @@ constexpr int kViewHeight = 3700, kMaintenanceHeight = 4300;
 constexpr int kCheckOutFlags = 24582;  // overwrite prompt, hide read-only, create prompt, share aware
 constexpr int kCheckInFlags = 20492;   // hide read-only, keep folder, file must exist, share aware
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string LastChars(const std::string& text, size_t count) {
   return text.size() <= count ? text : text.substr(text.size() - count);
 }
@@ -81,12 +78,6 @@ std::string NamePart(const std::string& path) {
 std::string FolderPart(const std::string& path) {
   const size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-bool FileExists(const std::string& path) {
-  std::error_code ignored;
-  const std::string posix = paths::ToPosix(path);
-  return !posix.empty() && fs::is_regular_file(posix, ignored);
 }
 
 std::string GroupedNumber(int64_t value) {
@@ -113,12 +104,6 @@ std::tm FileTime(const std::string& path) {
 
 int MsgBox(const std::string& prompt, int buttons, const std::string& title = {}) {
   return forms::Ui().MsgBox(prompt, buttons, title);
-}
-
-void RemoveFile(const std::string& path) {
-  std::error_code ignored;
-  const std::string posix = paths::ToPosix(path);
-  if (!posix.empty()) fs::remove(posix, ignored);
 }
 
 }  // namespace
@@ -360,11 +345,11 @@ void VersionList::Form_Unload(int&) {
     }
   }
   // No copy made for viewing outlives the window, however it was closed.
-  for (const std::string& file : temporary_files_) RemoveFile(file);
+  for (const std::string& file : temporary_files_) files::Kill(file);
   temporary_files_.clear();
   PopWorkArea(kVersionTable, version_area_);
   PopWorkArea(kComponentTable, component_area_);
-  RemoveFile(core::GetProgramPath() + "multi.tif");
+  files::Kill(core::GetProgramPath() + "multi.tif");
 }
 
 void VersionList::FillVersionList() {
@@ -414,14 +399,12 @@ void VersionList::FillVersionList() {
       // in the record.
       const std::string path = StoredFilePath(stored);
       if (SecureComponentsEnabled()) SecureComponentTransfer(stored, -1);
-      if (path.back() != '\\' && FileExists(path)) {
-        std::error_code ignored;
-        size = core::RelationalBackEnd ? version.size
-                                       : static_cast<int32_t>(fs::file_size(paths::ToPosix(path), ignored));
+      if (path.back() != '\\' && files::IsFile(path)) {
+        size = core::RelationalBackEnd ? version.size : static_cast<int32_t>(files::FileLen(path));
         found = true;
       }
     }
-    if (!found && !FileExists(current_file_)) {
+    if (!found && !files::IsFile(current_file_)) {
       MsgBox(version.description + " - This version does not exist.", forms::vbInformation);
       size = version.size;
     }
@@ -477,8 +460,8 @@ void VersionList::ShowSelectedVersion() {
       GetComponentEntry(component_area_, c, component);
       std::string name = core::Trim(component.original_name);
       if (name.empty()) name = component.file_type == kScannedImage ? "Scanned Image" : "Original File Name unknown";
-      const std::string shown = Upper(lblFName->Caption());
-      const std::string upper_name = Upper(name);
+      const std::string shown = codepage::ToUpper1252(lblFName->Caption());
+      const std::string upper_name = codepage::ToUpper1252(name);
       if (shown.size() < upper_name.size() || shown.compare(shown.size() - upper_name.size(), upper_name.size(),
                                                             upper_name) != 0)
         lblFName->SetCaption(FileTypeCaption(component.file_type, name) + " - " + core::GetMappedDrive(name));
@@ -583,7 +566,7 @@ bool VersionList::CheckOutFileDialogBox(forms::CommonDialog& dialog, std::string
   const std::string drive_c = paths::ToPosix("C:\\");
   if (!drive_c.empty() && fs::is_directory(drive_c, ignored) && !fs::is_empty(drive_c, ignored)) dialog.InitDir = "C:\\";
   const bool blank_name = core::Trim(original_name).empty();
-  if (FileExists(original_name))
+  if (files::IsFile(original_name))
     dialog.FileName = blank_name ? "*." + extension : original_name;
   else
     dialog.FileName = name_part;
@@ -601,8 +584,7 @@ bool VersionList::CheckOutFileDialogBox(forms::CommonDialog& dialog, std::string
   // Only the version's own file is copied out.
   const std::string source = full_name;
   std::error_code error;
-  fs::copy_file(paths::ToPosix(source), paths::ToPosix(chosen), fs::copy_options::overwrite_existing, error);
-  if (error || !FileExists(source)) {
+  if (!files::FileCopy(source, chosen, &error) || !files::IsFile(source)) {
     MsgBox("Cannot copy " + source + " to " + chosen + ". " + (error ? error.message() : "File not found"),
            forms::vbExclamation, "ViewUsingExternalViewer");
     return false;
@@ -634,7 +616,7 @@ bool PrepareVersionFile(int16_t component_area, int16_t attachment_no, int16_t v
     if (!local.empty() && FCopyRemoteLocal(core::MainConnection, remote.c_str(), local.c_str()) == 0)
       file.fetched_copy = local;
     else if (!local.empty())
-      RemoveFile(local);
+      files::Kill(local);
   }
   if (component.file_type == kScannedImage) {
     file.extension = "TIF";
@@ -655,7 +637,7 @@ void VersionList::WithSelectedVersionFile(const std::function<bool(VersionFile&)
   SetEnabled(false);
   if (version_no < 0 || !PrepareVersionFile(component_area_, attachment_no_, version_no, file) || !act(file))
     checked_out_path_.clear();
-  if (!file.fetched_copy.empty()) RemoveFile(file.fetched_copy);
+  if (!file.fetched_copy.empty()) files::Kill(file.fetched_copy);
   SetMousePointer(forms::vbDefault);
   SetEnabled(true);
 }
@@ -678,17 +660,17 @@ void VersionList::cmdCheckOut_Click() {
   if (!SelectedVersion(version)) return;
   const std::string copy = checked_out_path_;
   if (!LockVersionForChange(version, line)) {
-    RemoveFile(copy);
+    files::Kill(copy);
     checked_out_path_.clear();
     return;
   }
   version.checked_out = -1;
-  version.checked_out_by = Upper(core::Trim(core::UserId));
+  version.checked_out_by = codepage::ToUpper1252(core::Trim(core::UserId));
   version.checkout_date = TodayText();
   version.checkout_path = copy;
   checked_out_path_ = copy;
   if (!WriteVersionChange(version)) {
-    RemoveFile(copy);
+    files::Kill(copy);
     checked_out_path_.clear();
     return;
   }
@@ -762,7 +744,7 @@ int16_t VersionList::SelectVersionFile(forms::CommonDialog& dialog, std::string&
   if (!dialog.ShowOpen() || dialog.FileName.empty()) return 0;
   const std::string chosen = dialog.FileName;
   last_check_in_folder_ = FolderPart(chosen);
-  const std::string tail = Upper(LastChars(chosen, 3));
+  const std::string tail = codepage::ToUpper1252(LastChars(chosen, 3));
   if ((tail == "DOC" || tail == "XLS" || tail == "PPT") && !FileIsNotInUse(chosen)) {
     MsgBox("The file '" + NamePart(chosen) + "' currently opened.\nPlease close the file and try again.",
            forms::vbCritical);
@@ -781,7 +763,7 @@ void VersionList::cmdCheckIn_Click() {
     SelectVersionFile(*dlgFile, checked_out_path_, current_extension_);
     if (core::DialogOkFlag == 0) return;
     chosen = checked_out_path_;
-    if (!FileExists(chosen)) {
+    if (!files::IsFile(chosen)) {
       MsgBox("The checkout file '" + chosen + "' doesn't exist", forms::vbCritical);
       return;
     }
@@ -811,7 +793,6 @@ void VersionList::cmdCheckIn_Click() {
       std::max(MaxVersionNo(version_area_, attachment_no_), HighestStoredVersion(CurrentDocumentNo, attachment_no_)) +
       1);
   const std::tm written = FileTime(chosen);
-  std::error_code ignored;
   VersionEntry version;
   version.attachment_no = attachment_no_;
   version.version_no = number;
@@ -820,7 +801,7 @@ void VersionList::cmdCheckIn_Click() {
   char time[8];
   std::snprintf(time, sizeof time, "%02d%02d%02d", written.tm_hour, written.tm_min, written.tm_sec);
   version.time = time;
-  version.size = static_cast<int32_t>(fs::file_size(paths::ToPosix(chosen), ignored));
+  version.size = static_cast<int32_t>(files::FileLen(chosen));
   version.file_count = 1;
   version.checked_out = 0;
   version.checkout_date = TodayText();
@@ -865,7 +846,7 @@ void VersionList::cmdCheckIn_Click() {
   for (int16_t area : version_areas) UpdateVersionEntry(area, selected);
 
   if (!SaveCheckIn()) {
-    RemoveFile(component.local_copy);
+    files::Kill(component.local_copy);
     restore();
     core::db_io_unlock(kVersFile);
     core::db_io_erc = 0;
@@ -914,7 +895,7 @@ void VersionList::cmdCancel_Click() {
     if (component.attachment_no != attachment_no_ || component.version_no != current_version_no_ ||
         component.state == kDeleted)
       continue;
-    if (component.own_copy && FileExists(component.local_copy)) RemoveFile(component.local_copy);
+    if (component.own_copy && files::IsFile(component.local_copy)) files::Kill(component.local_copy);
     if (SecureComponentsEnabled()) SecureComponentTransfer(component.stored_name, 1);
   }
   for (const std::string& file : temporary_files_) {

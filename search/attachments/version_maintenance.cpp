@@ -16,6 +16,7 @@
 #include "app/available_forms.h"
 #include "attachments/attachment_context.h"
 #include "attachments/component_files.h"
+#include "codepage/codepage.h"
 #include "core/form_helpers.h"
 #include "core/network_paths.h"
 #include "core/pick_values.h"
@@ -39,11 +40,6 @@ namespace {
 constexpr int16_t kImageType = 1000;
 constexpr int kHiddenWidth = 390, kHiddenHeight = 930;
 constexpr int kWithModeFrame = 4300, kWithoutModeFrame = 3700;
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string LastChars(const std::string& text, size_t count) {
   return text.size() <= count ? text : text.substr(text.size() - count);
@@ -328,7 +324,7 @@ void VersionMaintenance::cmdAdd_Click() {
         forms::MsgBox("This version already exists.", forms::vbCritical);
       } else {
         current_file_ = chosen;
-        current_extension_ = Upper(extension);
+        current_extension_ = codepage::ToUpper1252(extension);
         PendingVersion.date = stamp.date;
         PendingVersion.time = stamp.time;
         PendingVersion.size = stamp.size;
@@ -337,7 +333,7 @@ void VersionMaintenance::cmdAdd_Click() {
   }
 
   if (core::DialogOkFlag == 1) {
-    if (Upper(current_extension_) == "ZIP" || Upper(current_extension_) == "PUB")
+    if (codepage::ToUpper1252(current_extension_) == "ZIP" || codepage::ToUpper1252(current_extension_) == "PUB")
       forms::MsgBox("The specified file's format is not supported.\nYou cannot view the attachment.",
                     forms::vbInformation);
     component.original_name = scanned ? scan_target_ : core::GetNetworkPath(current_file_, 0);

@@ -5,8 +5,6 @@
 // ever gets the private copy, never the stored file.
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <filesystem>
 #include <string_view>
 
 #include "app/available_forms.h"
@@ -17,14 +15,15 @@
 #include "attachments/secure_store.h"
 #include "attachments/version_list.h"
 #include "attachments/viewer_files.h"
+#include "codepage/codepage.h"
 #include "core/audit_trail.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/network_paths.h"
 #include "core/record_layer.h"
 #include "core/session.h"
+#include "files/files.h"
 #include "forms/ui_services.h"
-#include "paths/paths.h"
 
 namespace brev::attachments {
 
@@ -37,11 +36,6 @@ constexpr int kDocs = 10;
 bool GoesToExternalViewer(const std::string& extension) {
   static constexpr std::array<std::string_view, 7> kTypes = {"WPD", "PDF", "WAV", "PPT", "WRI", "DOC", "XLS"};
   return std::find(kTypes.begin(), kTypes.end(), extension) != kTypes.end();
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 }  // namespace
@@ -82,7 +76,7 @@ void VersionList::View() {
   if (c >= 0) {
     ComponentEntry component;
     GetComponentEntry(component_area_, c, component);
-    const std::string status = Upper(component.reload_status);
+    const std::string status = codepage::ToUpper1252(component.reload_status);
     if (status == "U") {
       const int answer = forms::Ui().MsgBox(
           "The Component has been moved to Archive Storage " + component.archive_location +
@@ -151,8 +145,7 @@ void VersionList::FindImagingViewer() {
   if (!image_attachment_) return;
   const std::string folder = GetWindowsFolder();
   UseKodakViewer = false;
-  std::error_code ignored;
-  if (!std::filesystem::exists(paths::ToPosix(folder + "wangimg.exe"), ignored)) return;
+  if (!files::Exists(folder + "wangimg.exe")) return;
   if (forms::Form* viewer = app::LoadedForm("frmViewer")) viewer->SetLeft(1200);
 }
 

@@ -28,6 +28,7 @@
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "files/files.h"
 #include "forms/run_time_error.h"
 #include "forms/ui_services.h"
 #include "paths/paths.h"
@@ -77,8 +78,8 @@ void DeleteStoredFile(const std::string& stored_name) {
 // fails rather than replace a file that is there; a taken name draws the
 // next number.
 std::string StoreLocalCopy(const std::string& local_copy) {
+  if (!files::IsFile(local_copy)) throw PassError("File not found: " + local_copy);
   const std::string source = paths::ToPosix(local_copy);
-  if (!fs::is_regular_file(source)) throw PassError("File not found: " + local_copy);
   for (int attempt = 0; attempt < kTakenNameRetries; ++attempt) {
     std::string name;
     if (!GenerateImageFileName(NextComponentSequence(0), local_copy, name)) return {};

@@ -4,12 +4,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "codepage/codepage.h"
 #include "core/network_paths.h"
 #include "core/texts.h"
+#include "files/files.h"
 #include "ipcstore/ipcstore.h"
 #include "paths/paths.h"
 #include "profile/profile.h"
@@ -109,9 +109,7 @@ void ConstructFullPath(const std::string& path, std::string& full) {
   if (path.find(":\\") == std::string::npos) {
     const std::string parent = GetProgramPath() + "..\\";
     TraceMsg("ConstructFullPath INI: " + parent + "brevwin.ini");
-    std::error_code error;
-    const std::string ini_posix = paths::ToPosix(parent + "brevwin.ini");
-    const bool ini_exists = !ini_posix.empty() && std::filesystem::exists(ini_posix, error);
+    const bool ini_exists = files::Exists(parent + "brevwin.ini");
     TraceMsg(std::string("ConstructFullPath INI found: ") + (ini_exists ? "Y" : "N"));
     std::string value;
     if (ini_exists) {

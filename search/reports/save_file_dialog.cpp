@@ -1,8 +1,7 @@
 #include "reports/save_file_dialog.h"
 
-#include <filesystem>
-
 #include "core/texts.h"
+#include "files/files.h"
 #include "forms/run_time_error.h"
 #include "forms/ui_services.h"
 #include "paths/paths.h"
@@ -14,12 +13,6 @@ std::string LastSaveFolder;
 namespace {
 
 constexpr int kSaveDialogFlags = 0x6006;
-
-bool ExistsAsFile(const std::string& windows_path) {
-  const std::string file = paths::ToPosix(windows_path);
-  std::error_code ignored;
-  return !file.empty() && std::filesystem::is_regular_file(file, ignored);
-}
 
 // The chosen name in the programs' path form: the desktop's dialog answers
 // with a path of this machine.
@@ -43,14 +36,12 @@ bool ShowSaveFileDialog(forms::CommonDialog& dialog, std::string& source_path, c
   dialog.CancelError = true;
   if (!LastSaveFolder.empty()) {
     dialog.InitDir = LastSaveFolder;
-  } else {
-    std::error_code ignored;
-    const std::string drive = paths::ToPosix("C:\\");
-    if (!drive.empty() && std::filesystem::is_directory(drive, ignored)) dialog.InitDir = "C:\\";
+  } else if (files::IsFolder("C:\\")) {
+    dialog.InitDir = "C:\\";
   }
   if (file_name.empty()) {
     dialog.FileName = "*." + extension;
-  } else if (ExistsAsFile(file_name)) {
+  } else if (files::IsFile(file_name)) {
     dialog.FileName = file_name;
   } else {
     const size_t slash = file_name.rfind('\\');
@@ -73,14 +64,10 @@ bool ShowSaveFileDialog(forms::CommonDialog& dialog, std::string& source_path, c
                            : !working_file.empty()                     ? working_file
                                                                        : file_name;
   std::error_code failed;
+  // A file saved onto itself is already where it should be.
   const std::string source_file = paths::ToPosix(from);
-  const std::string target_file = paths::ToPosix(chosen);
-  if (source_file.empty() || target_file.empty()) {
-    failed = std::make_error_code(std::errc::no_such_file_or_directory);
-  } else if (source_file != target_file) {
-    std::filesystem::copy_file(source_file, target_file, std::filesystem::copy_options::overwrite_existing, failed);
-  }
-  if (failed) {
+  const bool same_file = !source_file.empty() && source_file == paths::ToPosix(chosen);
+  if (!same_file && !files::FileCopy(from, chosen, &failed)) {
     forms::MsgBox("Can't save " + from + " as " + chosen + ": " + failed.message(), forms::vbCritical, "");
     return false;
   }

@@ -15,8 +15,6 @@ namespace brev::launcher {
 // never does) whose found name matches the end of the path without regard to
 // case. Traces the path and the found name.
 bool DirFilename(const std::string& path);
-// True when the path names an existing folder.
-bool IsDirectory(const std::string& path);
 // The list gets the names of the folders inside `folder` (a path ending in
 // "\"), in name order; empty when the folder is not there.
 void FillDirectoryList(forms::ComboBox& list, const std::string& folder);

@@ -35,6 +35,7 @@
 #include "core/session_windows.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "files/files.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
 #include "ipcstore/ipcstore.h"
@@ -47,11 +48,6 @@ namespace {
 constexpr int kConf = 7;
 
 void Message(const std::string& prompt) { core::ShowMessage(prompt, forms::vbOKOnly, ""); }
-
-bool FileExists(const std::string& windows_path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(paths::ToPosix(windows_path), error);
-}
 
 std::optional<std::string> SessionValue(const char* name) {
   std::string value;
@@ -172,7 +168,7 @@ void InitSteps(SearchMenu& main_window) {
   ImageDir.clear();
   ImageDirFull.clear();
   TempDir.clear();
-  if (Trim(codepage::ToUpper1252(DatabaseName)) == "STANDARD" && FileExists(GetProgramPath() + "brevwin.ini")) {
+  if (Trim(codepage::ToUpper1252(DatabaseName)) == "STANDARD" && files::IsFile(GetProgramPath() + "brevwin.ini")) {
     GetStandardDirs();
     ComponentStoreDir = ImageDirFull;
   }
@@ -332,6 +328,6 @@ int Main() {
   return QApplication::exec();
 }
 
-int16_t FullTextIndexExists() { return FileExists(core::GetProgramPath() + "..\\" + "OS.DAZ") ? -1 : 0; }
+int16_t FullTextIndexExists() { return files::IsFile(core::GetProgramPath() + "..\\" + "OS.DAZ") ? -1 : 0; }
 
 }  // namespace brev::app

@@ -2,7 +2,6 @@
 // read again by its internal number where the opened window takes its data
 // from the record buffer.
 #include <exception>
-#include <filesystem>
 
 #include "app/available_forms.h"
 #include "app/child_forms.h"
@@ -22,10 +21,10 @@
 #include "details/detail_hooks.h"
 #include "details/document_details.h"
 #include "details/file_details.h"
+#include "files/files.h"
 #include "forms/forms_collection.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
-#include "paths/paths.h"
 
 namespace brev::details {
 
@@ -37,10 +36,7 @@ namespace {
 constexpr int kExt = 74;
 
 bool ArchiveExists(const std::string& path) {
-  if (core::IsBlank(path)) return false;
-  const std::string posix = paths::ToPosix(path);
-  std::error_code error;
-  return !posix.empty() && std::filesystem::is_regular_file(posix, error);
+  return !core::IsBlank(path) && files::IsFile(path);
 }
 }  // namespace
 

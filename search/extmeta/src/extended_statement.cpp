@@ -32,7 +32,6 @@ std::string OracleFieldColumn(int slot) {
   return "ext_date" + std::to_string(slot - 17);
 }
 
-std::string Upper(const std::string& text) { return codepage::ToUpper1252(core::Trim(text)); }
 
 std::string IsoDate(const core::Date& date) {
   char text[16];
@@ -63,7 +62,7 @@ BoundStatement NoteJoin(bool sql_server, const std::string& prefix, const Operat
     note.text += ") ";
     return note;
   }
-  const std::string upper = Upper(value);
+  const std::string upper = codepage::ToUpper1252(core::Trim(value));
   note.text = ", " + prefix + "_note where " + prefix + "_note.note_internal_no = " + prefix +
               "_ext.ext_internal_no AND ( UPPER(TRIM(HEXTOCHAR(RAWTOHEX(note_content1)))) " + op.sql + " ";
   if (like) {
@@ -161,7 +160,7 @@ ExtendedStatementResult BuildExtendedSearchSql(const ExtendedSearchInput& input)
       w.text += col + " " + op.sql + " " + literal;
       continue;
     }
-    const std::string v = sql_server ? row.value : Upper(row.value);
+    const std::string v = sql_server ? row.value : codepage::ToUpper1252(core::Trim(row.value));
     w.text += col + " " + op.sql + " ";
     if (core::SameText(op.sql, " LIKE "))
       w.Bind_Contained(v);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -20,6 +19,7 @@
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/texts.h"
+#include "files/files.h"
 #include "forms/colour.h"
 #include "forms/forms_collection.h"
 #include "forms/keys.h"
@@ -54,11 +54,6 @@ std::size_t Digest(const std::string& windows_path) {
   if (!in) return 0;
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return std::hash<std::string>{}(bytes);
-}
-
-void KillFile(const std::string& windows_path) {
-  std::error_code error;
-  std::filesystem::remove(paths::ToPosix(windows_path), error);
 }
 
 bool IsBlankText(const std::string& text) { return core::Trim(text).empty(); }
@@ -422,9 +417,7 @@ void DisplayWindow::SaveAttachmentAs() {
                                   chosen.c_str());
       } else {
         std::error_code error;
-        std::filesystem::copy_file(paths::ToPosix(HitDocumentFileName()), paths::ToPosix(chosen),
-                                   std::filesystem::copy_options::overwrite_existing, error);
-        if (error) throw std::runtime_error(error.message());
+        if (!files::FileCopy(HitDocumentFileName(), chosen, &error)) throw std::runtime_error(error.message());
       }
       if (result != 0) throw forms::RunTimeError(75, "Path/File access error");
     }
@@ -486,7 +479,7 @@ void DisplayWindow::SetControl() {
 }
 
 void DisplayWindow::RemoveLocalCopies() {
-  for (const LocalCopy& copy : copies_) KillFile(copy.path);
+  for (const LocalCopy& copy : copies_) files::Kill(copy.path);
   copies_.clear();
 }
 

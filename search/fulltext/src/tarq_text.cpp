@@ -1,23 +1,11 @@
 #include "fulltext/tarq_text.h"
 
-#include <filesystem>
-
 #include "core/texts.h"
-#include "paths/paths.h"
+#include "files/files.h"
 
 namespace brev::fulltext {
 
 namespace {
-bool IsFolder(const std::string& windows_path) {
-  const std::string posix = paths::ToPosix(windows_path);
-  std::error_code error;
-  return !posix.empty() && std::filesystem::is_directory(posix, error);
-}
-bool IsFile(const std::string& windows_path) {
-  const std::string posix = paths::ToPosix(windows_path);
-  std::error_code error;
-  return !posix.empty() && std::filesystem::is_regular_file(posix, error);
-}
 bool EndsWithBackslash(const std::string& text) {
   const std::string trimmed = core::Trim(text);
   return !trimmed.empty() && trimmed.back() == '\\';
@@ -37,10 +25,10 @@ int16_t CheckPath(std::string& path, const std::string& name, int16_t kind, int1
   bool found = false;
   if (kind == kPathFolder && !core::Trim(path).empty()) {
     DropTrailingBackslash(path);
-    found = IsFolder(path);
+    found = files::IsFolder(path);
   } else if (kind == kPathFile && !core::Trim(path).empty() && !core::Trim(name).empty()) {
     DropTrailingBackslash(path);
-    found = IsFolder(path) && IsFile(path + "\\" + name);
+    found = files::IsFolder(path) && files::IsFile(path + "\\" + name);
   }
   if (trailing == -1) {
     if (!EndsWithBackslash(path)) path += '\\';
@@ -59,7 +47,7 @@ std::string DriveOfPath(const std::string& path) {
 std::string CurrentLocation;
 
 int16_t SetLocation(const std::string& drive, const std::string& folder) {
-  if (core::Trim(drive).empty() || core::Trim(folder).empty() || !IsFolder(core::Trim(folder))) return 0;
+  if (core::Trim(drive).empty() || core::Trim(folder).empty() || !files::IsFolder(core::Trim(folder))) return 0;
   CurrentLocation = EnsureTrailingBackslash(folder);
   return -1;
 }

@@ -50,8 +50,7 @@ const std::string& CaptionOf(const CriteriaLabels& labels, CriterionLabel label)
   return labels.Caption(label.criterion);
 }
 
-std::string Upper(const std::string& text) { return codepage::ToUpper1252(text); }
-bool AtAll(const std::string& label) { return Upper(core::Trim(label)) == "*ALL"; }
+bool AtAll(const std::string& label) { return codepage::ToUpper1252(core::Trim(label)) == "*ALL"; }
 std::string Text(int file, int offset, int length) { return core::TrimRight(core::FieldText(FieldAt(file, offset, length))); }
 
 class Filter {
@@ -113,7 +112,7 @@ class Filter {
   bool NameOrDescription(CriterionLabel label, const std::string& field) const {
     const std::string& wanted = CaptionOf(labels_, label);
     if (wanted.empty()) return true;
-    const std::string text = Upper(field), look_for = Upper(wanted);
+    const std::string text = codepage::ToUpper1252(field), look_for = codepage::ToUpper1252(wanted);
     if (labels_.Tag(label.Name()) == "Equals") return core::SameText(text, look_for);
     return text.find(look_for) != std::string::npos;
   }
@@ -149,14 +148,14 @@ int16_t CheckDocument(const CriteriaLabels& labels) {
       !f.DateRange("Publication_From", "Publication_To", 981) || !f.Code("MediaType", 960, 10, true) ||
       !f.Code("lblFormat", 970, 10, true) || !f.Code("OrigOrg", 985, 10, true))
     return kFail;
-  const std::string category = Upper(Text(kDocs, 910, 50));
+  const std::string category = codepage::ToUpper1252(Text(kDocs, 910, 50));
   if (core::Trim(CaptionOf(labels, "RecordCategory")) != "*ALL")
     return f.Category("RecordCategory", category, true) ? kPass : kFail;
   const std::string& markup = CaptionOf(labels, "supplemental");
-  if (Upper(core::Trim(markup)) == "*ALL") return kPass;
-  const std::string wanted = Upper(core::TrimRight(markup));
+  if (codepage::ToUpper1252(core::Trim(markup)) == "*ALL") return kPass;
+  const std::string wanted = codepage::ToUpper1252(core::TrimRight(markup));
   for (int i = 0; i < 10; ++i)
-    if (Upper(Text(kDocs, 995 + 10 * i, 10)) == wanted) return kPass;
+    if (codepage::ToUpper1252(Text(kDocs, 995 + 10 * i, 10)) == wanted) return kPass;
   return kFail;
 }
 

@@ -1,0 +1,106 @@
+#include "files/files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "paths/paths.h"
+#include "testsupport/temp_dir.h"
+
+namespace fs = std::filesystem;
+namespace files = brev::files;
+namespace paths = brev::paths;
+
+namespace {
+
+// Drive C: is a small tree: a file, a folder, an accented name and a link to
+// nowhere. Q: is not mapped.
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(root_ / "Data/Sub");
+    std::ofstream(root_ / "Data/Notes.txt") << "12345";
+    std::ofstream(root_ / "Data/CAF\xC3\x89.txt") << "x";
+    fs::create_symlink(root_ / "gone.txt", root_ / "Data/dangling.txt");
+    paths::DriveMap map;
+    map.drives['C'] = {root_.path().string(), ""};
+    paths::SetDriveMap(map);
+  }
+  void TearDown() override { paths::ReloadDriveMap(); }
+  brev::testsupport::TempDir root_;
+};
+
+TEST_F(FilesTest, TellsFilesFoldersAndMissingNamesApart) {
+  struct Case {
+    const char* path;
+    bool file, folder, exists;
+  } cases[] = {
+      {"C:\\DATA\\NOTES.TXT", true, false, true},   // names are matched without case
+      {"C:\\Data\\caf\xE9.txt", true, false, true},  // a 1252 name reaches the UTF-8 one
+      {"C:\\Data\\Sub", false, true, true},
+      {"C:\\Data\\dangling.txt", false, false, false},  // a link is followed, here to nothing
+      {"C:\\Data\\none.txt", false, false, false},
+      {"Q:\\Data\\Notes.txt", false, false, false},  // a drive the map does not know
+      {"", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(files::IsFile(c.path), c.file);
+    EXPECT_EQ(files::IsFolder(c.path), c.folder);
+    EXPECT_EQ(files::Exists(c.path), c.exists);
+  }
+}
+
+TEST_F(FilesTest, KillRemovesOneFileOrLinkAndNeverAFolder) {
+  EXPECT_TRUE(files::Kill("C:\\Data\\Notes.txt"));
+  EXPECT_FALSE(fs::exists(root_ / "Data/Notes.txt"));
+  EXPECT_FALSE(files::Kill("C:\\Data\\Notes.txt")) << "already gone";
+  std::ofstream(root_ / "target.txt") << "kept";
+  fs::create_symlink(root_ / "target.txt", root_ / "Data/link.txt");
+  EXPECT_TRUE(files::Kill("C:\\Data\\link.txt"));
+  EXPECT_TRUE(fs::exists(root_ / "target.txt")) << "what a link points to stays";
+  fs::create_directories(root_ / "Empty");
+  EXPECT_FALSE(files::Kill("C:\\Empty"));
+  EXPECT_TRUE(fs::is_directory(root_ / "Empty"));
+  EXPECT_FALSE(files::Kill("Q:\\Data\\Notes.txt"));
+}
+
+TEST_F(FilesTest, FileCopyReplacesTheTargetAndFailsWithoutASource) {
+  std::ofstream(root_ / "Data/Old.txt") << "an older and longer text";
+  EXPECT_TRUE(files::FileCopy("C:\\Data\\Notes.txt", "C:\\Data\\Old.txt"));
+  EXPECT_EQ(files::FileLen("C:\\Data\\Old.txt"), 5);
+  EXPECT_TRUE(files::FileCopy("C:\\Data\\Notes.txt", "C:\\Data\\New.txt"));
+  EXPECT_EQ(files::FileLen("C:\\Data\\New.txt"), 5);
+  std::error_code reason;
+  EXPECT_FALSE(files::FileCopy("C:\\Data\\none.txt", "C:\\Data\\Copy.txt", &reason));
+  EXPECT_EQ(reason, std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(fs::exists(root_ / "Data/Copy.txt"));
+  EXPECT_FALSE(files::FileCopy("C:\\Data\\Notes.txt", "Q:\\Notes.txt"));
+  EXPECT_FALSE(files::FileCopy("C:\\Data\\Notes.txt", "C:\\No\\Such\\Folder\\Notes.txt"));
+}
+
+TEST_F(FilesTest, MkDirMakesMissingFoldersAndFileLenMeasuresFilesOnly) {
+  EXPECT_TRUE(files::MkDir("C:\\New\\Deeper"));
+  EXPECT_TRUE(fs::is_directory(root_ / "New/Deeper"));
+  EXPECT_TRUE(files::MkDir("C:\\Data\\Sub")) << "already there";
+  EXPECT_FALSE(files::MkDir("C:\\Data\\Notes.txt")) << "a file stands there";
+  EXPECT_EQ(files::FileLen("C:\\Data\\Notes.txt"), 5);
+  EXPECT_EQ(files::FileLen("C:\\Data\\Sub"), -1);
+  EXPECT_EQ(files::FileLen("C:\\Data\\none.txt"), -1);
+}
+
+TEST_F(FilesTest, DirListsFilesOrFoldersByTheirWindowsNames) {
+  fs::create_directories(root_ / "Data/Other");
+  auto sorted = [](std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(sorted(files::Dir("C:\\Data", files::Entries::Files)),
+            (std::vector<std::string>{"CAF\xC9.txt", "Notes.txt"}));
+  EXPECT_EQ(sorted(files::Dir("c:\\data", files::Entries::Folders)), (std::vector<std::string>{"Other", "Sub"}));
+  EXPECT_TRUE(files::Dir("C:\\Nothing", files::Entries::Files).empty());
+}
+
+}  // namespace
