@@ -1,27 +1,19 @@
 // The password store: hashes are salted and never hold the password, the
 // right password verifies and others do not, and the file is its owner's.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "core/password_store.h"
+#include "recordio/password_table.h"
 #include "testsupport/temp_dir.h"
 
 using brev::core::PasswordStore;
 
 namespace {
 
+// The row as the table keeps it, read past the store.
 std::string StoredHash(const std::string& folder, const std::string& user) {
-  sqlite3* db = nullptr;
-  sqlite3_open((folder + "/" + PasswordStore::kFileName).c_str(), &db);
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db, "SELECT hash FROM passwords WHERE user_id = ?1", -1, &stmt, nullptr);
-  sqlite3_bind_text(stmt, 1, user.c_str(), -1, SQLITE_TRANSIENT);
-  std::string hash;
-  if (sqlite3_step(stmt) == SQLITE_ROW) hash = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
-  return hash;
+  return brev::recordio::OpenPasswordTable(folder, false)->Hash(user).value_or("");
 }
 
 }  // namespace

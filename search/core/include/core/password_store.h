@@ -3,12 +3,9 @@
 // (the sign-on compares the length against the database's minimum). The user
 // record's own password field stays blank.
 //
-// The store is a small SQLite file of its own, "passwords.sqlite", in the
-// standard database's folder (beside the file that holds UID), readable and
-// writable by its owner only. When BREVWIN.INI puts the record stores on a
-// PostgreSQL server, it is the table "brevwin_passwords" of that database
-// instead, so that every workstation of the installation signs its users on
-// against the same passwords. Hashes are libsodium's crypto_pwhash_str
+// The rows live in the record library's password table (in the standard
+// database's folder, beside the file that holds UID, or on the records
+// server that BREVWIN.INI names). Hashes are libsodium's crypto_pwhash_str
 // strings, which carry their own salt and cost settings.
 //
 // Passwords compare without regard to case and to blanks around them: Set and
@@ -20,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "recordio/password_table.h"
 
 namespace brev::core {
 
@@ -48,17 +47,14 @@ class PasswordStore {
 
   // The file name of the store inside a database folder, and its table on a
   // records server.
-  static constexpr const char* kFileName = "passwords.sqlite";
-  static constexpr const char* kServerTable = "brevwin_passwords";
+  static constexpr const char* kFileName = recordio::PasswordTable::kFileName;
+  static constexpr const char* kServerTable = recordio::PasswordTable::kServerTable;
   // The form in which passwords are hashed and compared.
   static std::string Normalise(std::string_view password);
 
  private:
-  class Table;
-  class FileTable;
-  class ServerTable;
-  explicit PasswordStore(std::unique_ptr<Table> table);
-  std::unique_ptr<Table> table_;
+  explicit PasswordStore(std::unique_ptr<recordio::PasswordTable> table);
+  std::unique_ptr<recordio::PasswordTable> table_;
 };
 
 }  // namespace brev::core

@@ -1,0 +1,102 @@
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "password_tables.h"
+
+namespace brev::recordio {
+namespace {
+
+// One prepared statement, finalised on every path.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+      throw std::runtime_error(std::string("password store: ") + sqlite3_errmsg(db));
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  void Bind(int index, std::string_view text) {
+    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+  void Bind(int index, int value) { sqlite3_bind_int(stmt_, index, value); }
+  int Step() { return sqlite3_step(stmt_); }
+  sqlite3_stmt* get() { return stmt_; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Creates the file with owner-only access before SQLite sees it, so that no
+// moment exists in which others could read it.
+void CreateOwnerOnly(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("password store: cannot create " + path);
+  ::fchmod(fd, 0600);
+  ::close(fd);
+}
+
+class FileTable final : public PasswordTable {
+ public:
+  FileTable(const std::string& database_folder, bool create) {
+    const std::string path = database_folder + "/" + kFileName;
+    if (create) CreateOwnerOnly(path);
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      sqlite3_close(db_);
+      throw std::runtime_error("password store: cannot open " + path);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    if (sqlite3_exec(db_,
+                     "CREATE TABLE IF NOT EXISTS passwords ("
+                     " user_id TEXT PRIMARY KEY, hash TEXT NOT NULL, length INTEGER NOT NULL)",
+                     nullptr, nullptr, nullptr) != SQLITE_OK) {
+      const std::string message = sqlite3_errmsg(db_);
+      sqlite3_close(db_);
+      throw std::runtime_error("password store: " + message);
+    }
+  }
+  ~FileTable() override { sqlite3_close(db_); }
+
+  void Put(std::string_view user_id, std::string_view hash, int length) override {
+    Statement insert(db_, "INSERT OR REPLACE INTO passwords (user_id, hash, length) VALUES (?1, ?2, ?3)");
+    insert.Bind(1, user_id);
+    insert.Bind(2, hash);
+    insert.Bind(3, length);
+    if (insert.Step() != SQLITE_DONE) throw std::runtime_error(std::string("password store: ") + sqlite3_errmsg(db_));
+  }
+  std::optional<std::string> Hash(std::string_view user_id) override {
+    Statement select(db_, "SELECT hash FROM passwords WHERE user_id = ?1");
+    select.Bind(1, user_id);
+    if (select.Step() != SQLITE_ROW) return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
+    if (!text) return std::nullopt;
+    return std::string(text);
+  }
+  std::optional<int> Length(std::string_view user_id) override {
+    Statement select(db_, "SELECT length FROM passwords WHERE user_id = ?1");
+    select.Bind(1, user_id);
+    if (select.Step() != SQLITE_ROW) return std::nullopt;
+    return sqlite3_column_int(select.get(), 0);
+  }
+  bool Remove(std::string_view user_id) override {
+    Statement remove(db_, "DELETE FROM passwords WHERE user_id = ?1");
+    remove.Bind(1, user_id);
+    if (remove.Step() != SQLITE_DONE) throw std::runtime_error(std::string("password store: ") + sqlite3_errmsg(db_));
+    return sqlite3_changes(db_) > 0;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<PasswordTable> OpenPasswordFile(const std::string& database_folder, bool create) {
+  return std::make_unique<FileTable>(database_folder, create);
+}
+
+}  // namespace brev::recordio

@@ -1,0 +1,75 @@
+#include <stdexcept>
+#include <vector>
+
+#include "password_tables.h"
+
+namespace brev::recordio {
+namespace {
+
+// The table on the records server; every statement binds its values.
+class ServerTable final : public PasswordTable {
+ public:
+  ServerTable(const pgsession::RecordServer& server, bool create) {
+    std::string error;
+    conn_ = pgsession::ConnectRecordServer(server, 5000, &error);
+    if (!conn_) throw std::runtime_error("password store: " + error);
+    const std::string make = std::string("CREATE TABLE IF NOT EXISTS ") + kServerTable +
+                             " (user_id text PRIMARY KEY, hash text NOT NULL, length integer NOT NULL)";
+    const std::string present = std::string("SELECT to_regclass('") + kServerTable + "') IS NOT NULL";
+    pgsession::ServerResult result(PQexec(conn_, (create ? make : present).c_str()));
+    if (!result.Ok()) Fail();
+    if (!create && std::string_view(PQgetvalue(result.get(), 0, 0)) != "t") {
+      PQfinish(conn_);
+      throw std::runtime_error(std::string("password store: no table ") + kServerTable + " on the records server");
+    }
+  }
+  ~ServerTable() override { PQfinish(conn_); }
+
+  void Put(std::string_view user_id, std::string_view hash, int length) override {
+    Run(std::string("INSERT INTO ") + kServerTable +
+            " (user_id, hash, length) VALUES ($1, $2, $3)"
+            " ON CONFLICT (user_id) DO UPDATE SET hash = EXCLUDED.hash, length = EXCLUDED.length",
+        {std::string(user_id), std::string(hash), std::to_string(length)});
+  }
+  std::optional<std::string> Hash(std::string_view user_id) override {
+    return Value(std::string("SELECT hash FROM ") + kServerTable + " WHERE user_id = $1", user_id);
+  }
+  std::optional<int> Length(std::string_view user_id) override {
+    auto text = Value(std::string("SELECT length FROM ") + kServerTable + " WHERE user_id = $1", user_id);
+    if (!text) return std::nullopt;
+    return std::stoi(*text);
+  }
+  bool Remove(std::string_view user_id) override {
+    auto result = Run(std::string("DELETE FROM ") + kServerTable + " WHERE user_id = $1", {std::string(user_id)});
+    return std::string_view(PQcmdTuples(result->get())) != "0";
+  }
+
+ private:
+  [[noreturn]] void Fail() {
+    const std::string message = PQerrorMessage(conn_);
+    throw std::runtime_error("password store: " + message);
+  }
+  std::unique_ptr<pgsession::ServerResult> Run(const std::string& sql, const std::vector<std::string>& values) {
+    std::vector<const char*> params;
+    for (const auto& value : values) params.push_back(value.c_str());
+    auto result = std::make_unique<pgsession::ServerResult>(PQexecParams(
+        conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, params.data(), nullptr, nullptr, 0));
+    if (!result->Ok()) Fail();
+    return result;
+  }
+  std::optional<std::string> Value(const std::string& sql, std::string_view user_id) {
+    auto result = Run(sql, {std::string(user_id)});
+    if (PQntuples(result->get()) == 0) return std::nullopt;
+    return std::string(PQgetvalue(result->get(), 0, 0));
+  }
+
+  PGconn* conn_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<PasswordTable> OpenPasswordServerTable(const pgsession::RecordServer& server, bool create) {
+  return std::make_unique<ServerTable>(server, create);
+}
+
+}  // namespace brev::recordio
