@@ -5,6 +5,7 @@
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/record_layer.h"
+#include "core/scope_exit.h"
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
@@ -32,6 +33,12 @@ constexpr char kInvalidSignOn[] = "Invalid user id or password. Try again.";
 
 void Tell(const std::string& prompt, int buttons = forms::vbCritical, const std::string& title = "") {
   core::ShowMessage(prompt, buttons, title);
+}
+
+// A refusal of the sign-on: the busy indicator stops before its message.
+void Refuse(const std::string& prompt, int buttons = forms::vbCritical, const std::string& title = "") {
+  core::db_io_stopClock();
+  Tell(prompt, buttons, title);
 }
 
 }  // namespace
@@ -201,7 +208,9 @@ void LoginForm::CountAttempt(bool user_known) {
 }
 
 void LoginForm::ok_Click() {
+  // The busy indicator runs for the whole sign-on and stops on every way out.
   core::db_io_startClock();
+  const core::ScopeExit stop_busy_indicator([] { core::db_io_stopClock(); });
   FillDatabaseList();
   SignedOnUserId = codepage::ToUpper1252(core::Trim(UID->Text()));
   const std::string password = codepage::ToUpper1252(core::Trim(PWD->Text()));
@@ -211,8 +220,7 @@ void LoginForm::ok_Click() {
   core::db_io_read(kUid, 0, 0);
   const bool user_known = db_io_erc == 0;
   if (!user_known || !VerifyUserPassword(password)) {
-    core::db_io_stopClock();
-    Tell(kInvalidSignOn);
+    Refuse(kInvalidSignOn);
     PWD->SetText("");
     PWD->SetFocus();
     CountAttempt(user_known);
@@ -224,18 +232,15 @@ void LoginForm::ok_Click() {
   const int listed = keys->ListCount();
   if (chosen < 0) {
     if (listed != 1) {
-      core::db_io_stopClock();
-      Tell("No database selected to work on.");
+      Refuse("No database selected to work on.");
       return;
     }
-    core::db_io_stopClock();
-    Tell("No database selected to work on!");
+    Refuse("No database selected to work on!");
     Combo1->SetListIndex(0);
     chosen = 0;
   }
   if (chosen >= listed || core::IsBlank(Combo1->List(chosen)) || core::IsBlank(dbnames->List(chosen))) {
-    core::db_io_stopClock();
-    Tell("No database selected to work on.");
+    Refuse("No database selected to work on.");
     return;
   }
 
@@ -248,9 +253,8 @@ void LoginForm::ok_Click() {
     LoadGrantAndSwitches(name, directory, core::TrimRight(dbprefs->List(i)), true);
     if (!AnyModuleSwitchBeyondSearch()) continue;
     if (ProbePickingListLock() != 0) {
-      core::db_io_stopClock();
-      Tell(core::db_io_db_type() == 4 ? "User is probably signed on."
-                                      : "User is probably signed on.\nIf not, check accessibility of picking list file.");
+      Refuse(core::db_io_db_type() == 4 ? "User is probably signed on."
+                                        : "User is probably signed on.\nIf not, check accessibility of picking list file.");
       Reset();
       return;
     }
@@ -286,12 +290,11 @@ void LoginForm::ok_Click() {
     terminate();
   }
   if (minimum > 0 && static_cast<int>(password.size()) < minimum) {
-    core::db_io_stopClock();
     core::Beep();
-    Tell(std::string(kShortPasswordText) + "\r\n" +
-             "Please contact your Brevant System Administrator to obtain a new Password, or log in as a different "
-             "user.",
-         forms::vbCritical, Caption() + std::string(10, ' ') + "(Database: " + name + " )");
+    Refuse(std::string(kShortPasswordText) + "\r\n" +
+               "Please contact your Brevant System Administrator to obtain a new Password, or log in as a different "
+               "user.",
+           forms::vbCritical, Caption() + std::string(10, ' ') + "(Database: " + name + " )");
     PWD->SetText("");
     PWD->SetFocus();
     CountAttempt(true);
@@ -302,11 +305,9 @@ void LoginForm::ok_Click() {
   if (locks) {
     const int16_t status = TakePickingListLock();
     if (status != 0) {
-      core::db_io_stopClock();
-      if (status == 84 || status == 85 || status == 88 || status == 94)
-        Tell("That User is Already Signed On.");
-      else
-        Tell("That User's Picking List is Faulty or Unavailable - Error code " + std::to_string(status));
+      const bool taken = status == 84 || status == 85 || status == 88 || status == 94;
+      Refuse(taken ? "That User is Already Signed On."
+                   : "That User's Picking List is Faulty or Unavailable - Error code " + std::to_string(status));
       Reset();
       return;
     }
@@ -330,7 +331,7 @@ void LoginForm::ok_Click() {
     close_uid();
     if (FilesOpen) Close_Files();
     if (locks) core::db_io_close(kPl);
-    core::db_io_stopClock();
+    core::db_io_stopClock();  // the program ends here without leaving this scope
     core::db_io_appTerminate();
     EndProcess(0);
   }
@@ -343,7 +344,6 @@ void LoginForm::ok_Click() {
   main.SetChangeDatabaseEnabled(listed > 1);
   if (!locks) main.SetPickMenuVisible(false);
   SignedOn = 1;
-  core::db_io_stopClock();
   Unload();
 }
 

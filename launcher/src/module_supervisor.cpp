@@ -5,6 +5,7 @@
 #include "brantel32/brantel32.h"
 #include "core/configuration.h"
 #include "core/record_layer.h"
+#include "core/scope_exit.h"
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "forms/screen.h"
@@ -106,16 +107,15 @@ namespace {
 void StartModule(int index) {
   if (index < 0 || index >= kModuleCount) return;
   ShowPointer(forms::vbHourglass);
+  const core::ScopeExit default_pointer([] { ShowPointer(forms::vbDefault); });
   if (g_start_in_progress) {
     core::TraceMsg("StartApplication Exit");
-    ShowPointer(forms::vbDefault);
     return;
   }
   RefreshRunningModules();
   winmsg::HWND window = 0;
   if (IsModuleRunning(index, &window)) {
     RestoreModuleWindow(window);
-    ShowPointer(forms::vbDefault);
     return;
   }
   if (ExceedsConnectionLimit(index)) {
@@ -124,7 +124,6 @@ void StartModule(int index) {
         "Starting this module would exceed the internal connection limit. Please close one or more modules.",
         forms::vbExclamation, "");
     RefreshRunningModules();
-    ShowPointer(forms::vbDefault);
     return;
   }
   ModuleView* view = CurrentModuleView();
@@ -198,7 +197,6 @@ void StartModule(int index) {
 
   g_start_in_progress = false;
   if (active && view) view->SetActiveEntryEnabled(index, entry_enabled);
-  ShowPointer(forms::vbDefault);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/field_access.h"
 #include "core/raw_date.h"
 #include "core/record_layer.h"
+#include "core/scope_exit.h"
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "forms/ui_services.h"
@@ -54,8 +55,6 @@ std::optional<core::Date> ReadChangeDate(const std::string& text) {
 
 std::string Shown(const core::Date& date) { return core::FormatShortDate(date); }
 
-void EndLine() { core::TraceMsg("End CheckPasswordLife-------------"); }
-
 }  // namespace
 
 void SetTodaySource(std::function<core::Date()> source) { TodaySource() = std::move(source); }
@@ -71,22 +70,18 @@ int16_t GetMinPasswordLength() {
 
 bool CheckPasswordLife() {
   core::TraceMsg("Begin CheckPasswordLife-------------");
+  const core::ScopeExit end_line([] { core::TraceMsg("End CheckPasswordLife-------------"); });
   ReadConfigurationRecord(0);
   if (core::db_io_erc != 0) {
     core::ShowMessage("Error: Password Life could not be read.", forms::vbCritical, "");
-    EndLine();
     return false;
   }
   int32_t life = 0;
   core::GetField(core::CONF_x1115, life);
   core::TraceMsg("fld_c_password_life: " + std::to_string(life));
-  if (life == 0) {
-    EndLine();
-    return true;
-  }
+  if (life == 0) return true;
   if (life < 15 || life > 999) {
     core::ShowMessage("Error: An Invalid number of days was set for the Password Life.", forms::vbCritical, "");
-    EndLine();
     return false;
   }
   const std::string user = FieldText(kUid, 0, 30);
@@ -94,10 +89,7 @@ bool CheckPasswordLife() {
   const std::string changed_text = FieldText(kUid, 165, 10);
   core::TraceMsg("Password last changed: '" + changed_text + "'");
   const auto changed = ReadChangeDate(changed_text);
-  if (!changed) {
-    EndLine();
-    return true;
-  }
+  if (!changed) return true;
   const sys_days expiry = ToDays(*changed) + days{life};
   core::TraceMsg("Expiry Date: " + Shown(FromDays(expiry)));
   const sys_days today = ToDays(Today());
@@ -105,7 +97,6 @@ bool CheckPasswordLife() {
     core::ShowMessage("Your Password expired on:  " + Shown(FromDays(expiry)) + "\r\n" +
                           "Please see your Brevant System Administrator to obtain a new password.",
                       forms::vbCritical, title);
-    EndLine();
     return false;
   }
   if (today >= ToDays(*changed) + days{life - 15}) {
@@ -115,7 +106,6 @@ bool CheckPasswordLife() {
                           Shown(FromDays(expiry)) + ".",
                       forms::vbInformation, title);
   }
-  EndLine();
   return true;
 }
 

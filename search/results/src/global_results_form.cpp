@@ -13,6 +13,7 @@
 #include "core/list_fillers.h"
 #include "core/record_layer.h"
 #include "core/rights.h"
+#include "core/scope_exit.h"
 #include "core/session.h"
 #include "core/session_databases.h"
 #include "core/show_message.h"
@@ -211,16 +212,13 @@ void GlbSrchResults::Form_Load() {
 void GlbSrchResults::ListBtn_Click() {
   SetEnabled(false);
   BusyWhileSearching busy;
+  const core::ScopeExit enable_again([this] { SetEnabled(true); });
   try {
     const int k = List1->ListIndex();
-    if (k < 0 || k >= static_cast<int>(lines_.size())) {
-      SetEnabled(true);
-      return;
-    }
+    if (k < 0 || k >= static_cast<int>(lines_.size())) return;
     const GlobalLine& line = lines_[static_cast<size_t>(k)];
     if (line.estimate == 0) {
       core::ShowMessage("No records in the list", forms::vbOKOnly, "");
-      SetEnabled(true);
       return;
     }
     app::NextFormConnection = core::MainConnection;
@@ -229,10 +227,7 @@ void GlbSrchResults::ListBtn_Click() {
 
     int16_t kind = target.search_type, row = static_cast<int16_t>(line.index - 1);
     int32_t estimate = 0;
-    if (app::SearchDatabase_New(line.dir, line.prefix, kind, estimate, row) == 0) {
-      SetEnabled(true);
-      return;
-    }
+    if (app::SearchDatabase_New(line.dir, line.prefix, kind, estimate, row) == 0) return;
     core::LastGlobalEstimate = estimate;
     core::SearchKind = kGlobalSearch;
 
@@ -259,7 +254,6 @@ void GlbSrchResults::ListBtn_Click() {
   } catch (const std::exception& error) {
     Inform(error.what());
   }
-  SetEnabled(true);
 }
 
 void GlbSrchResults::OpenListDatabaseFiles(const GlobalLine& line) {
