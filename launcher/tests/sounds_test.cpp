@@ -2,8 +2,6 @@
 // a set, the preferences dialog and the settings in the user record.
 #include <gtest/gtest.h>
 
-#include <QTest>
-
 #include <filesystem>
 #include <fstream>
 
@@ -69,6 +67,10 @@ class LauncherSounds : public testkit::LauncherFixture {
     EXPECT_EQ(core::db_io_erc, 0);
     return {FieldText(kUid, 175, 1), FieldText(kUid, 176, 50)};
   }
+  // The timer's interval passes: like the real timer it fires only while enabled.
+  static void Elapse(forms::Timer& timer) {
+    if (timer.Enabled()) timer.Elapsed.Raise();
+  }
 
   forms::testing::Harness h_;
 };
@@ -78,9 +80,9 @@ TEST_F(LauncherSounds, AButtonTheMouseRestsOnPlaysAfterTheDelayOnly) {
   // Resting 900 ms on the search module's button.
   main.Toolbar[0]->MouseEnter.Raise();
   EXPECT_EQ(main.SoundDelayTimer->Tag(), "00");
-  QTest::qWait(600);
+  EXPECT_EQ(main.SoundDelayTimer->Interval(), 900);
   EXPECT_TRUE(Played().empty());
-  QTest::qWait(600);
+  Elapse(*main.SoundDelayTimer);
   EXPECT_EQ(Played(), std::vector<uint32_t>{kSearchRate});
   EXPECT_FALSE(main.SoundDelayTimer->Enabled());
   EXPECT_EQ(main.SoundDelayTimer->Tag(), "");
@@ -89,13 +91,12 @@ TEST_F(LauncherSounds, AButtonTheMouseRestsOnPlaysAfterTheDelayOnly) {
   played_->played.clear();
   main.Toolbar[0]->MouseEnter.Raise();
   main.Toolbar[0]->MouseLeave.Raise();
-  QTest::qWait(1100);
+  Elapse(*main.SoundDelayTimer);
   EXPECT_TRUE(Played().empty());
   main.Toolbar[0]->MouseEnter.Raise();
-  QTest::qWait(300);
   main.Toolbar[1]->MouseEnter.Raise();
   main.Toolbar[0]->MouseLeave.Raise();  // the leave comes after the next enter: it names no pending sound
-  QTest::qWait(1100);
+  Elapse(*main.SoundDelayTimer);
   EXPECT_EQ(Played(), std::vector<uint32_t>{kPicklistRate});
 }
 
@@ -118,7 +119,7 @@ TEST_F(LauncherSounds, TabsButtonsAndStartedModulesPlayTheirObjectsSound) {
   main.ModuleStarted(0);
   h_.Click(main, "TabHeader", 0);
   main.Toolbar[0]->MouseEnter.Raise();
-  QTest::qWait(1100);
+  Elapse(*main.SoundDelayTimer);
   EXPECT_TRUE(Played().empty());
 }
 

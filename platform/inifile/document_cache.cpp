@@ -25,9 +25,7 @@ bool DocumentCache::StampOf(const std::string& path, Stamp& stamp) {
 }
 
 bool DocumentCache::Settled(const Stamp& stamp) const {
-  const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+  const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(now_().time_since_epoch()).count();
   return now - std::max(stamp.modified_ns, stamp.changed_ns) > settle_ns_;
 }
 

@@ -1,12 +1,14 @@
 #include "htmlexport/html_export_server.h"
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "testsupport/temp_dir.h"
 
@@ -26,17 +28,30 @@ TEST(HtmlExportServerTest, TheInputIsOneArgumentThatIsNeverAnOption) {
   EXPECT_EQ(*(outdir + 1), "/tmp/out");
 }
 
+// True once the process has ended (gone, or a zombie left for its reaper).
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && line.compare(name_end + 1, 3, " Z ") == 0;
+}
+
 TEST(HtmlExportServerTest, ARunPastTheCapIsKilledWithItsChildren) {
   testsupport::TempDir temp;
-  const std::string marker = (temp / "late").string();
+  const std::string child_pid = (temp / "child").string();
   const auto start = std::chrono::steady_clock::now();
-  // The shell's child would write the marker after two seconds.
-  const Run_Outcome outcome =
-      Run_With_Time_Cap({"/bin/sh", "-c", "(sleep 2; touch '" + marker + "') & sleep 5"}, std::chrono::milliseconds(300));
+  // The shell's child names itself and would outlive the shell.
+  const Run_Outcome outcome = Run_With_Time_Cap(
+      {"/bin/sh", "-c", "(sleep 30) & echo $! > '" + child_pid + "'; sleep 5"}, std::chrono::milliseconds(300));
   EXPECT_EQ(outcome.result, Run_Result::kTimedOut);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
-  EXPECT_FALSE(std::filesystem::exists(marker));
+  pid_t child = 0;
+  std::ifstream(child_pid) >> child;
+  ASSERT_GT(child, 0);
+  // The kill reaches the child at once; the loop only waits for the kernel to finish it.
+  for (int tries = 0; tries < 200 && !Ended(child); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(Ended(child)) << "the shell's child still runs";
 }
 
 TEST(HtmlExportServerTest, ExitCodesAndMissingProgramsAreTold) {

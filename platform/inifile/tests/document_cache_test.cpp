@@ -27,15 +27,24 @@ class DocumentCacheTest : public ::testing::Test {
  protected:
   std::string Path(const char* name) const { return (dir_ / name).string(); }
   static void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-  // Writes the file and waits until the cache may keep it.
-  static void WriteSettled(const std::string& path, const std::string& text) {
+  // The caches' clock: the time of day moved on by what the test lets pass.
+  DocumentCache::Clock Clock() {
+    return [this] { return std::chrono::system_clock::now() + passed_; };
+  }
+  // Lets the settle time pass for every file written so far; a file written
+  // after it is fresh only once the clock is back at the present.
+  void Settle() { passed_ += kSettle + 1ms; }
+  void BackToThePresent() { passed_ = {}; }
+  // Writes the file and lets it settle, so that the cache may keep it.
+  void WriteSettled(const std::string& path, const std::string& text) {
     Write(path, text);
-    std::this_thread::sleep_for(kSettle + 50ms);
+    Settle();
   }
   static std::string Value(DocumentCache& cache, const std::string& path) {
     return cache.Load(path)->Get("S", "A").value_or("(none)");
   }
   brev::testsupport::TempDir dir_;
+  std::chrono::nanoseconds passed_{0};
 };
 
 // Rewrites the file in place from another process: same size, same inode.
@@ -52,12 +61,12 @@ void RewriteInPlaceFromAnotherProcess(const std::string& path, const std::string
 }  // namespace
 
 TEST_F(DocumentCacheTest, AnUnchangedSettledFileIsNotParsedAgain) {
-  DocumentCache cache(4, kSettle);
+  DocumentCache cache(4, kSettle, Clock());
   const std::string path = Path("a.ini");
   Write(path, "[S]\nA=1\n");
   // Changed a moment ago: read afresh at every load.
   EXPECT_NE(cache.Load(path), cache.Load(path));
-  std::this_thread::sleep_for(kSettle + 50ms);
+  Settle();
   const auto first = cache.Load(path);
   EXPECT_EQ(cache.Load(path), first);
   EXPECT_EQ(first->Get("S", "A"), "1");
@@ -80,10 +89,11 @@ TEST_F(DocumentCacheTest, EveryChangeToAKeptFileIsSeenAtTheNextLoad) {
   };
   for (const auto& [change, apply] : changes) {
     SCOPED_TRACE(change);
-    DocumentCache cache(4, kSettle);
+    DocumentCache cache(4, kSettle, Clock());
     WriteSettled(path, "[S]\nA=1\n");
     ASSERT_EQ(Value(cache, path), "1");
     ASSERT_EQ(cache.Load(path), cache.Load(path));  // kept
+    BackToThePresent();
     apply();
     EXPECT_EQ(Value(cache, path), fs::exists(path) ? "2" : "(none)");
     // A second change within the same clock tick is seen too.
@@ -95,9 +105,9 @@ TEST_F(DocumentCacheTest, EveryChangeToAKeptFileIsSeenAtTheNextLoad) {
 }
 
 TEST_F(DocumentCacheTest, KeepsNoMoreFilesThanItsCapacity) {
-  DocumentCache cache(2, kSettle);
+  DocumentCache cache(2, kSettle, Clock());
   for (const char* name : {"1.ini", "2.ini", "3.ini"}) Write(Path(name), "[S]\nA=1\n");
-  std::this_thread::sleep_for(kSettle + 50ms);
+  Settle();
   const auto one = cache.Load(Path("1.ini"));
   const auto two = cache.Load(Path("2.ini"));
   EXPECT_EQ(cache.Load(Path("1.ini")), one);  // 2.ini is now the one used longest ago

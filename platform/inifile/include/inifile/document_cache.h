@@ -8,10 +8,12 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "inifile/ini_document.h"
 
@@ -19,10 +21,15 @@ namespace brev::inifile {
 
 class DocumentCache {
  public:
+  // The time of day, on the clock of the files' times; tests move it on
+  // instead of waiting for a file to settle.
+  using Clock = std::function<std::chrono::system_clock::time_point()>;
+
   // Keeps at most `capacity` files; the one used longest ago goes first. A
   // file is kept once `settle` has passed since its last change.
-  explicit DocumentCache(std::size_t capacity, std::chrono::nanoseconds settle = std::chrono::seconds(2))
-      : capacity_(capacity), settle_ns_(settle.count()) {}
+  explicit DocumentCache(std::size_t capacity, std::chrono::nanoseconds settle = std::chrono::seconds(2),
+                         Clock now = std::chrono::system_clock::now)
+      : capacity_(capacity), settle_ns_(settle.count()), now_(std::move(now)) {}
 
   // The file's document; an empty one when it is missing or cannot be read.
   std::shared_ptr<const IniDocument> Load(const std::string& path);
@@ -44,6 +51,7 @@ class DocumentCache {
 
   const std::size_t capacity_;
   const long long settle_ns_;
+  const Clock now_;
   std::mutex mutex_;
   std::unordered_map<std::string, Entry> entries_;
   unsigned long long uses_ = 0;
