@@ -124,7 +124,7 @@ extern "C" int32_t Auto_Determine_File_Format(const char* file_name, char* messa
     const std::uint8_t saved_format = reader.format;
     config.formats_set.reset();
     for (int i = 2; i <= 67; ++i) config.formats_set.set(static_cast<std::size_t>(i));
-    reader.format = 0;
+    reader.format = format::kUnknown;
     Load_Allowed_Formats();
     const std::uint8_t detected = Detect_File_Format(PChar_To_Text(file_name), "");
     config.formats_set = saved_set;

@@ -495,7 +495,7 @@ std::int16_t Open_Template_Rendering(ReaderState& r, BrowseState& s, const std::
   const std::int32_t stamp = Get_Current_Document_Time_Stamp(r);
   Close_Document_Reader(r);
   r = ReaderState();
-  r.format = 50;
+  r.format = format::kHtmlRaw;
   r.flags = 64;
   const std::int16_t status = Open_Document_Reader(r, work, 0);
   if (status != 0) {
@@ -503,7 +503,7 @@ std::int16_t Open_Template_Rendering(ReaderState& r, BrowseState& s, const std::
     s = BrowseState{};
     return status;
   }
-  s.format = 50;
+  s.format = format::kHtmlRaw;
   s.path = work;
   s.converted_file = work;
   r.time_stamp_override = stamp;
@@ -545,7 +545,7 @@ const bool kViewerHits = [] {
 
 bool Document_Changed_Since_Indexed(std::int32_t indexed_date, std::int32_t current_date, std::uint8_t format) {
   if (std::llabs(static_cast<long long>(indexed_date) - current_date) <= 2) return false;
-  if (format == 51 && current_date <= 0) return false;
+  if (format == format::kPdf && current_date <= 0) return false;
   const std::optional<double> a = Dos_Time_To_Days(indexed_date), b = Dos_Time_To_Days(current_date);
   if (!a || !b) return true;
   const double h = std::fabs(*a - *b) * 48.0;
@@ -619,7 +619,8 @@ std::int16_t Open_Indexed_Document(std::int32_t n, bool allow_changed, std::int3
   } else {
     Scan_Document_Lines(r, s);
   }
-  if (s.format == 45 || s.format == 62 || s.format == 63) return Open_Template_Rendering(r, s, name);
+  if (s.format == format::kSql || s.format == format::kXml || s.format == format::kNotes)
+    return Open_Template_Rendering(r, s, name);
   return 0;
 }
 
@@ -629,12 +630,12 @@ std::int16_t Open_Unindexed_Document(const std::string& name) {
   Audit_Browse(name);
   const UnindexedOpenOptions options = std::exchange(Next_Unindexed(), UnindexedOpenOptions{});
   std::uint8_t format = options.format;
-  if (format == 0) {
+  if (format == format::kUnknown) {
     Format_Tables().allowed.set();
     format = Detect_File_Format(name, "");
     Load_Allowed_Formats();
   }
-  if (format == 0 || format == 1 || format == 67) return -1;
+  if (format == format::kUnknown || format == format::kBypass || format == format::kCannotOpen) return -1;
   Set_Record_Name(s.record, name);
   std::uint16_t flags = static_cast<std::uint16_t>(options.flags);
   if ((flags & rule_flag::kWysiwyg) != 0 && Is_Viewer_Format(format)) {

@@ -132,7 +132,7 @@ std::int32_t Found_Document_Format(std::int32_t n) {
   if (entry.document_number == 0) return 0;
   TDocumentRecord record{};
   Read_Document_Record(record, entry.document_number);
-  if (record.format == 50 && record.source_format != 0) return record.source_format;
+  if (record.format == format::kHtmlRaw && record.source_format != format::kUnknown) return record.source_format;
   return record.format & 0x7F;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/database_state.h"
 #include "engine/doc_catalogue.h"
 #include "engine/errors.h"
+#include "engine/index_config.h"
 #include "engine/neighbours.h"
 #include "engine/outside_library.h"
 #include "engine/query/found_documents.h"
@@ -47,7 +48,7 @@ void Bind_Authorisation_Library(AuthorisationState& a) {
 
 // Documents that are not plain files: SQL rows, mail, Notes and URL names.
 std::int32_t Document_Kind(const TDocumentRecord& record, const std::string& name) {
-  if (record.format == 45 || record.format == 53 || record.format == 63) return -1;
+  if (record.format == format::kSql || record.format == format::kEmail || record.format == format::kNotes) return -1;
   if (name.find("://") != std::string::npos) return -1;
   return 0;
 }

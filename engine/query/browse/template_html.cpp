@@ -10,6 +10,7 @@
 #include "engine/database_state.h"
 #include "engine/files.h"
 #include "engine/host_path.h"
+#include "engine/index_config.h"
 #include "engine/names.h"
 #include "engine/query/document_browse.h"
 #include "engine/query/hit_html.h"
@@ -260,7 +261,7 @@ std::string Escape_HTML(std::string_view text) {
 
 bool Split_Template_Source(const std::string& name, std::uint8_t format, Template_Source& out) {
   out = {};
-  if (format == 45) {
+  if (format == format::kSql) {
     const std::size_t colon = name.find(':');
     if (colon == std::string::npos) return false;
     out.data_source = name.substr(0, colon);
@@ -268,7 +269,7 @@ bool Split_Template_Source(const std::string& name, std::uint8_t format, Templat
     out.source = out.data_source;
     return true;
   }
-  if (format == 63) {
+  if (format == format::kNotes) {
     const std::size_t nsf = Upper_Case_String(name).find(".NSF");
     if (nsf == std::string::npos) return false;
     const std::size_t slash = name.rfind('/', nsf);
@@ -281,7 +282,7 @@ bool Split_Template_Source(const std::string& name, std::uint8_t format, Templat
     out.key = name.substr(slash + 1);
     return true;
   }
-  if (format == 62) {
+  if (format == format::kXml) {
     std::string file = File_Name_Part(Get_Container_File_Name(name));
     if (const std::size_t dot = file.rfind('.'); dot != std::string::npos) file.resize(dot);
     out.source = file;

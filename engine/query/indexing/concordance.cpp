@@ -249,7 +249,7 @@ void MakeTitle(IndexingRun& run, const std::string& line, std::uint8_t format) {
     text.erase(0, 6);
     if (!text.empty() && text.back() == '\\') text.pop_back();
   }
-  if (format == 50 || format == 66) text = Strip_Markup_Tags(text);
+  if (format == format::kHtmlRaw || format == format::kFlash) text = Strip_Markup_Tags(text);
   if (text.size() > 150) text.resize(150);
   Set_Short_Field(run.current.record.title, sizeof run.current.record.title, text);
   run.title_found = true;
@@ -586,7 +586,7 @@ std::int32_t Concord_Document(const Scan_List_Entry& entry) {
   ReaderState& r = run.reader;
   const std::string name = Short_Field(entry.name, sizeof entry.name);
   std::uint16_t flags = static_cast<std::uint16_t>(entry.flags);
-  if (entry.format == format::kHtmlRaw || entry.format == 66)
+  if (entry.format == format::kHtmlRaw || entry.format == format::kFlash)
     flags = static_cast<std::uint16_t>((flags & ~rule_flag::kHtml) | rule_flag::kWideLines);
   run.words_read = 0;
   run.words_indexed = 0;
@@ -631,7 +631,7 @@ std::int32_t Concord_Document(const Scan_List_Entry& entry) {
   TDocumentRecord& record = pending.record;
   Set_Record_Name(record, name);
   record.file_time = Get_Current_Document_Time_Stamp(r);
-  record.format = (entry.format == 38 && Database().foreign_file_system) ? 38 : r.format;
+  record.format = (entry.format == format::kExternal && Database().foreign_file_system) ? format::kExternal : r.format;
   Set_Short_Field(record.format_option, sizeof record.format_option,
                   Short_Field(entry.format_parameter, sizeof entry.format_parameter));
   record.source_format = r.html_source_format;

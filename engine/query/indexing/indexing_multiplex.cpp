@@ -9,6 +9,7 @@
 #include "engine/database_state.h"
 #include "engine/files.h"
 #include "engine/host_path.h"
+#include "engine/index_config.h"
 #include "engine/indexing/indexing_run.h"
 #include "engine/indexing/scanner.h"
 #include "engine/multiplex.h"
@@ -36,7 +37,7 @@ std::string TextAt(const intptr_t* cell) {
 std::string Document_As_Text(const std::string& name, std::uint8_t format) {
   ReaderState reader;
   reader.format = format;
-  if (format == 50) reader.flags = 64;
+  if (format == format::kHtmlRaw) reader.flags = 64;
   if (Open_Document_Reader(reader, name, 0) != 0) {
     Close_Document_Reader(reader);
     return {};

@@ -169,7 +169,7 @@ void Bump_Scan_Counter(int n, std::int32_t increment) {
 }
 
 bool Latency_Passed(std::int32_t time_stamp) {
-  if (Scan().format == 23 || Config().latency == 0) return true;
+  if (Scan().format == format::kDbase || Config().latency == 0) return true;
   DateTimeRecord then, now;
   Unpack_Time(time_stamp, then);
   Unpack_Time(Dos_Now(), now);
@@ -180,7 +180,8 @@ bool Latency_Passed(std::int32_t time_stamp) {
 
 bool Time_Stamp_Changed(const std::string& name, std::int32_t stored, std::int32_t current, std::uint8_t format) {
   if (stored == current) return false;
-  if (format != 23 && format != 38 && format != 43 && format != 45 && format != 53) {
+  if (format != format::kDbase && format != format::kExternal && format != format::kCompuserve &&
+      format != format::kSql && format != format::kEmail) {
     if ((stored & 1) != 0 && stored == current + 1) return false;
     if (IsDateTime(stored) && IsDateTime(current)) {
       const double seconds = std::difftime(Time_Of_Dos(stored), Time_Of_Dos(current));
@@ -189,7 +190,7 @@ bool Time_Stamp_Changed(const std::string& name, std::int32_t stored, std::int32
     }
     return true;
   }
-  if (format == 53) {
+  if (format == format::kEmail) {
     const std::string upper = Upper(name);
     if (upper.rfind("MAPI:", 0) == 0 || upper.rfind("PUBLIC:", 0) == 0) {
       if (!IsDateTime(stored) || !IsDateTime(current)) return false;
@@ -200,8 +201,6 @@ bool Time_Stamp_Changed(const std::string& name, std::int32_t stored, std::int32
 }
 
 namespace {
-
-constexpr std::uint8_t kAnnotationFormat = 44;
 
 bool List_Document(const std::string& path, const DosSearchRecord& search, std::string& name);
 
@@ -259,7 +258,7 @@ void Add_Annotation_File(const std::string& name, const DosSearchRecord& search)
   const std::string folder = ConfigFolder();
   if (!folder.empty() && Upper(notes).rfind(folder, 0) == 0) notes.erase(0, folder.size());
   const std::uint8_t format = scan.format;
-  scan.format = kAnnotationFormat;
+  scan.format = format::kAnnotation;
   DosSearchRecord notes_search = search;
   if (Read_Annotation_Summary(notes, notes_search)) Add_File_To_Scan_List(notes, notes_search, notes);
   scan.format = format;
@@ -312,7 +311,7 @@ bool List_Document(const std::string& path, const DosSearchRecord& search, std::
     return true;
   };
   // An annotation file that the scan listed already (beside its document) is listed once.
-  auto already_listed = [&]() { return entry.format == kAnnotationFormat && Annotation_Already_Listed(name); };
+  auto already_listed = [&]() { return entry.format == format::kAnnotation && Annotation_Already_Listed(name); };
   if (!store.trees.tree_found) {
     if (!Latency_Passed(entry.time_stamp)) return false;
     if (entry.format == format::kAuto && !Is_Dms_Name(name)) {
@@ -321,8 +320,8 @@ bool List_Document(const std::string& path, const DosSearchRecord& search, std::
       if (Detect_File_Format(path, "") != entry.format)
         entry.flags = static_cast<std::int16_t>(entry.flags & ~rule_flag::kWysiwyg);
     }
-    if (entry.format == 57) entry.flags = static_cast<std::int16_t>(entry.flags | rule_flag::kWysiwyg);
-    if ((entry.flags & rule_flag::kWysiwyg) != 0 && Is_Viewer_Format(entry.format)) entry.format = 41;
+    if (entry.format == format::kWordPro) entry.flags = static_cast<std::int16_t>(entry.flags | rule_flag::kWysiwyg);
+    if ((entry.flags & rule_flag::kWysiwyg) != 0 && Is_Viewer_Format(entry.format)) entry.format = format::kWysiwyg;
     if (already_listed() || list_hook_refuses()) return false;
     if (!WriteScanEntry(entry)) return false;
     Bump_Scan_Counter(3, 1);
@@ -349,14 +348,16 @@ bool List_Document(const std::string& path, const DosSearchRecord& search, std::
              Detect_File_Format(path, "") != entry.format) {
     scan.flags = static_cast<std::uint16_t>(scan.flags & ~rule_flag::kWysiwyg);
   }
-  if (entry.format == 57) entry.flags = static_cast<std::int16_t>(entry.flags | rule_flag::kWysiwyg);
-  if ((scan.flags & rule_flag::kWysiwyg) != 0 && Is_Viewer_Format(entry.format)) entry.format = 41;
+  if (entry.format == format::kWordPro) entry.flags = static_cast<std::int16_t>(entry.flags | rule_flag::kWysiwyg);
+  if ((scan.flags & rule_flag::kWysiwyg) != 0 && Is_Viewer_Format(entry.format)) entry.format = format::kWysiwyg;
   Bump_Scan_Counter(3, 1);
   const std::uint8_t stored = record.format;
-  bool format_change = stored != entry.format && !(stored == 6 && entry.format == 10) &&
-                       !(stored == 42 && entry.format == 25) && !(stored == 48 && entry.format == 34) &&
-                       !(stored == 41 && (scan.flags & rule_flag::kWysiwyg) != 0) &&
-                       !(stored == 50 && (scan.flags & rule_flag::kHtml) != 0);
+  bool format_change = stored != entry.format &&
+                       !(stored == format::kWordPerfect && entry.format == format::kWordPerfect42) &&
+                       !(stored == format::kWinWord6 && entry.format == format::kWinWord) &&
+                       !(stored == format::kMsWorks3 && entry.format == format::kMsWorks) &&
+                       !(stored == format::kWysiwyg && (scan.flags & rule_flag::kWysiwyg) != 0) &&
+                       !(stored == format::kHtmlRaw && (scan.flags & rule_flag::kHtml) != 0);
   if (entry.format == format::kHtmlRaw) scan.flags = static_cast<std::uint16_t>(record.format_code);
   const bool latency = Latency_Passed(entry.time_stamp);
   if (!latency) format_change = false;
@@ -410,18 +411,18 @@ void Scan_File(const std::string& path, DosSearchRecord& entry, int& count, cons
     if (steps.scan_archive) steps.scan_archive(path, entry, count, name);
     return;
   }
-  if (Is_Chm_File(path) && (formats.test(49) || formats.test(50))) {
+  if (Is_Chm_File(path) && (formats.test(format::kHtml) || formats.test(format::kHtmlRaw))) {
     if (steps.scan_chm) steps.scan_chm(path, entry, count, name);
     return;
   }
-  if ((automatic && formats.test(54) && ext == "MSG") || scan.format == 54) {
+  if ((automatic && formats.test(format::kMessage) && ext == "MSG") || scan.format == format::kMessage) {
     if (Scan_MSG_Attachments(path, entry, count, name)) return;
   }
-  if ((automatic && ((formats.test(64) && ext == "EML") || (formats.test(65) && ext == "MHT"))) || scan.format == 64 ||
-      scan.format == 65) {
+  if ((automatic && ((formats.test(format::kEml) && ext == "EML") || (formats.test(format::kMht) && ext == "MHT"))) ||
+      scan.format == format::kEml || scan.format == format::kMht) {
     if (steps.scan_mail_file && steps.scan_mail_file(path, entry, count, name)) return;
   }
-  if (((formats.test(62) && automatic) || scan.format == 62) && ext == "XML" && steps.scan_xml) {
+  if (((formats.test(format::kXml) && automatic) || scan.format == format::kXml) && ext == "XML" && steps.scan_xml) {
     steps.scan_xml(path, entry, count, name);
     return;
   }
@@ -524,7 +525,7 @@ bool Scan_MSG_Attachments(const std::string& path, DosSearchRecord& entry, int& 
   Open_Storage_File(path, root);
   if (Detect_OLE_Document_Format(root) != 54) return false;
   ScanState& scan = Scan();
-  scan.format = 54;
+  scan.format = format::kMessage;
   ++count;
   Add_File_To_Scan_List(path, entry, name);
   if (Is_Mail_Store_Name(name)) return true;

@@ -118,8 +118,8 @@ bool Is_Regular_File(const std::string& name) {
 
 std::uint8_t Format_For(std::uint8_t format, const std::string& file, const std::string& document_name,
                         std::uint16_t flags) {
-  if (format == 33) format = Detect_File_Format(file, File_Extension(document_name));
-  if ((flags & rule_flag::kWysiwyg) != 0 && Is_Viewer_Format(format)) format = 41;
+  if (format == format::kAuto) format = Detect_File_Format(file, File_Extension(document_name));
+  if ((flags & rule_flag::kWysiwyg) != 0 && Is_Viewer_Format(format)) format = format::kWysiwyg;
   return format;
 }
 

@@ -803,7 +803,8 @@ void Show_Formats(const ParameterList& p) {
        Dos_Find_Next(found)) {
     const std::string full = Expand_File_Name(Directory_Part(path) + found.name);
     const std::uint8_t format = Detect_File_Format(full, "");
-    Send_Message_Line(Pad_Left(full, 40) + "   " + (format == 0 ? std::string("?") : Format_Name(format)));
+    Send_Message_Line(Pad_Left(full, 40) + "   " +
+                      (format == format::kUnknown ? std::string("?") : Format_Name(format)));
   }
   Dos_Find_Close(found);
   Send_Message_Line("");

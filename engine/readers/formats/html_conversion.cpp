@@ -75,7 +75,7 @@ bool Convert_Document_To_HTML(ReaderState& r, std::string& name) {
   }
   name = html;
   r.document_name = html;
-  r.format = 50;
+  r.format = format::kHtmlRaw;
   r.flags = static_cast<std::uint16_t>(r.flags | rule_flag::kWideLines);
   r.line_width = Document_Line_Width(r.flags);
   return true;

@@ -584,7 +584,7 @@ bool Check_WordPerfect_Document(ReaderState& r) {
 bool Check_WordPerfect42_Document(ReaderState& r) {
   if (!Is_WordPerfect_Header(r)) return true;
   // A later WordPerfect file under the 4.2 ordinal is read as what it is.
-  r.format = 6;
+  r.format = format::kWordPerfect;
   return Check_WordPerfect_Document(r);
 }
 

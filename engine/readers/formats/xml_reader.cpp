@@ -4,6 +4,7 @@
 
 #include "engine/code_pages.h"
 #include "engine/errors.h"
+#include "engine/index_config.h"
 #include "engine/indexing/scanner.h"
 #include "engine/readers/document_open.h"
 #include "engine/readers/text_encoding.h"
@@ -202,14 +203,14 @@ void Scan_XML_File(const std::string& path, const DosSearchRecord& entry, int& c
   ScanState& scan = Scan();
   const std::uint8_t format = scan.format;
   ReaderState r;
-  r.format = 62;
+  r.format = format::kXml;
   try {
     if (Open_Document_File(r, path) != open_result::kOpened) return;
     Seek_Document_Reader(r, 0, 0, 0);
     r.position = ReaderPosition{};
     std::int32_t file_time = 0;
     Get_File_Time(*r.file, file_time);
-    scan.format = 62;
+    scan.format = format::kXml;
     count += Walk_XML_Document(r, true, scan.parameter, [&](std::int32_t offset) {
       DosSearchRecord record = entry;
       record.size = kNominalRecordSize;

@@ -7,6 +7,7 @@
 #include "engine/database_state.h"
 #include "engine/files.h"
 #include "engine/host_path.h"
+#include "engine/index_config.h"
 #include "engine/names.h"
 #include "engine/short_strings.h"
 
@@ -57,10 +58,12 @@ bool Document_File_Exists(const std::string& name) {
 }
 
 std::string Make_Document_Path(const std::string& name, std::uint8_t format) {
-  if (format == 38 && Upper(name).size() >= 4 && Upper(name).substr(name.size() - 4) != ".PDF") return name;
-  if (format == 38 && name.size() < 4) return name;
-  if (format == 45 || format == 53 || format == 63 || Is_URL_Document_Name(name) || Is_Mail_Store_Name(name) ||
-      Is_Dms_Name(name) || (name.size() > 1 && name[1] == ':') || name.rfind("\\\\", 0) == 0)
+  if (format == format::kExternal && Upper(name).size() >= 4 && Upper(name).substr(name.size() - 4) != ".PDF")
+    return name;
+  if (format == format::kExternal && name.size() < 4) return name;
+  if (format == format::kSql || format == format::kEmail || format == format::kNotes || Is_URL_Document_Name(name) ||
+      Is_Mail_Store_Name(name) || Is_Dms_Name(name) || (name.size() > 1 && name[1] == ':') ||
+      name.rfind("\\\\", 0) == 0)
     return name;
   DatabaseState& db = Database();
   std::string full = db.database_folder + name;

@@ -61,7 +61,7 @@ std::int16_t Document_Line_Width(std::uint16_t flags) {
 
 std::int32_t Get_Current_Document_Time_Stamp(ReaderState& r) {
   if (r.time_stamp_override != 0) return r.time_stamp_override;
-  if (r.format == 41 || r.format == 45) return r.opened_file_time;
+  if (r.format == format::kWysiwyg || r.format == format::kSql) return r.opened_file_time;
   if (const ReaderFormat* entry = Find_Reader_Format(r.format); entry != nullptr && entry->time_stamp)
     return entry->time_stamp(r);
   std::int32_t dos = 0;
@@ -148,23 +148,23 @@ std::int16_t Dispatch_Document_Reader(ReaderState& r, const std::string& given) 
   }
   if (r.format == format::kAuto) {
     const std::string kept = r.work_file_name;
-    r.format = 0;
+    r.format = format::kUnknown;
     r.format = Detect_File_Format(name, "");
-    if ((r.flags & rule_flag::kWysiwyg) != 0 && Is_Viewer_Format(r.format)) r.format = 41;
+    if ((r.flags & rule_flag::kWysiwyg) != 0 && Is_Viewer_Format(r.format)) r.format = format::kWysiwyg;
     r.work_file_name = kept;
-    if (r.format == 0 || r.format == 1 || r.format == 67) {
+    if (r.format == format::kUnknown || r.format == format::kBypass || r.format == format::kCannotOpen) {
       RemoveFile(r.work_file_name);
       r.work_file_name.clear();
       return open_result::kNotDetermined;
     }
   }
-  if (r.format == 0 || r.format == 1) return open_result::kWrongType;
+  if (r.format == format::kUnknown || r.format == format::kBypass) return open_result::kWrongType;
   if (steps.fetch_remote && !steps.fetch_remote(r, name)) return open_result::kCannotOpen;
   if (steps.fetch_mail_store && !steps.fetch_mail_store(r, name)) return open_result::kCannotOpen;
   if (!Extract_Message_Attachment(r, name)) return open_result::kCannotOpen;
   if (steps.extract_eml_attachment && !steps.extract_eml_attachment(r, name)) return open_result::kCannotOpen;
   if ((r.flags & rule_flag::kHtml) != 0 && (Is_Viewer_Format(r.format) || r.format == format::kHtmlRaw) &&
-      r.format != 2 && r.format != 8) {
+      r.format != format::kAscii && r.format != format::kSource) {
     if (steps.convert_to_html && steps.convert_to_html(r, name)) {
       r.html_converted = true;
     } else {

@@ -10,6 +10,7 @@
 #include "engine/case_tables.h"
 #include "engine/code_pages.h"
 #include "engine/engine_state.h"
+#include "engine/index_config.h"
 #include "engine/names.h"
 #include "engine/readers/document_open.h"
 #include "engine/readers/format_tables.h"
@@ -206,7 +207,7 @@ std::uint8_t Detect_Block_Format(std::span<const std::uint8_t> bytes, const std:
 std::uint8_t Detect_File_Format(const std::string& name, std::string_view given_hint) {
   std::string hint(given_hint.substr(0, 20));
   ReaderState probe;
-  probe.format = 0;
+  probe.format = format::kUnknown;
   const bool opened = Open_Document_File(probe, name) == open_result::kOpened;
   if (opened) Fill_Reader_Buffer(probe);
   const std::string readable = probe.document_is_work_file ? probe.document_name : name;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "engine/case_tables.h"
+#include "engine/index_config.h"
 #include "engine/readers/document_open.h"
 
 namespace brev::engine {
@@ -89,7 +90,9 @@ void CallReader(ReaderState& r) {
   }
 }
 
-bool IsOemFormat(std::uint8_t format) { return format == 2 || format == 8 || format == 38 || format == 45; }
+bool IsOemFormat(std::uint8_t format) {
+  return format == format::kAscii || format == format::kSource || format == format::kExternal || format == format::kSql;
+}
 
 // An angle-bracket tag in raw markup mode whose first character is in
 // r.current: collected up to '>', the end or 80 characters, the first 8 kept
@@ -152,7 +155,7 @@ void Read_Reader_Character(ReaderState& r) {
 
 std::int32_t Seek_Document_Reader(ReaderState& r, std::int32_t offset, std::uint32_t secondary,
                                   std::int32_t tertiary) {
-  if (r.format == 45) {
+  if (r.format == format::kSql) {
     secondary = r.position.secondary;
     tertiary = r.position.tertiary;
   }
@@ -161,7 +164,7 @@ std::int32_t Seek_Document_Reader(ReaderState& r, std::int32_t offset, std::uint
     if (const auto status = entry->seek(r)) return *status;
   }
   if (r.image.active) return 0;
-  if (r.format == 6 && offset == -1) return 0;
+  if (r.format == format::kWordPerfect && offset == -1) return 0;
   int result = 0;
   if (r.stream) {
     std::uint32_t ignored = 0;

@@ -197,7 +197,7 @@ int Read_Next_Token(ReaderState& r, std::string& text, int maximum) {
     const bool double_byte = Is_Double_Byte_Language(language);
     const bool first_lead = double_byte && Is_Lead_Byte(r.current);  // only asked for double-byte text
     bool markup = false;
-    const bool watch_markup = r.format == 50 || r.format == 66;
+    const bool watch_markup = r.format == format::kHtmlRaw || r.format == format::kFlash;
     std::uint8_t c = r.current;
     int cls = classes[c];
     while (cls != 0) {
@@ -215,7 +215,7 @@ int Read_Next_Token(ReaderState& r, std::string& text, int maximum) {
     }
     if (markup) kind = token::kOther;
     if (kind == token::kWord) {
-      if (r.format == 39 && margin && !text.empty() && text[0] >= '0' && text[0] <= '9') {
+      if (r.format == format::kTranscript && margin && !text.empty() && text[0] >= '0' && text[0] <= '9') {
         kind = token::kOther;
       } else {
         ++r.word;

@@ -15,6 +15,7 @@
 #include "engine/files.h"
 #include "engine/host_messages.h"
 #include "engine/host_path.h"
+#include "engine/index_config.h"
 #include "engine/indexing/scanner.h"
 #include "engine/neighbours.h"
 #include "engine/outside_library.h"
@@ -326,7 +327,7 @@ void Scan_ACT_Databases() {
       Bump_Scan_Counter(2, 1);
       Send_Busy_Beat();
       ++count;
-      Scan().format = 61;
+      Scan().format = format::kAct;
       Value id{};
       std::string text, title;
       if (a.calls.contact_data(a.database, 1, &id) != 0 && Render_ACT_Contact(text, title)) {

@@ -97,7 +97,8 @@ void Read_External_Character(ReaderState& r) { Read_Module_Character(Module().en
 // A foreign file system: the module copies the document to a local file,
 // which is then read in its own format.
 std::int16_t Fetch_External_Copy(ReaderState& r, std::string& name) {
-  if (r.format != 38 || !(Config().foreign_file_system || Database().foreign_file_system)) return open_result::kOpened;
+  if (r.format != format::kExternal || !(Config().foreign_file_system || Database().foreign_file_system))
+    return open_result::kOpened;
   const ExternalModuleEntries& e = Module().entries;
   std::uint8_t local[ext::kLocalNameSize] = {};
   const auto document = Length_Prefixed(name);
@@ -105,7 +106,7 @@ std::int16_t Fetch_External_Copy(ReaderState& r, std::string& name) {
   const std::string copy = Length_Prefixed_Text(local, sizeof local);
   if (copy.empty()) return open_result::kWrongType;
   const std::uint8_t format = Upper_Case_String(File_Extension(copy)) == "TXT" ? 2 : Detect_File_Format(copy, "");
-  if (format < 2 || format == 67 || format == 38) {
+  if (format < 2 || format == format::kCannotOpen || format == format::kExternal) {
     if (e.Ext_Release_Document != nullptr) e.Ext_Release_Document(Length_Prefixed(copy).data());
     return open_result::kWrongType;
   }
@@ -204,7 +205,7 @@ void Scan_External_Module() {
   while (more != 0 && !Aborted()) {
     Bump_Scan_Counter(2, 1);
     Send_Busy_Beat();
-    Scan().format = 38;
+    Scan().format = format::kExternal;
     const std::string document = Length_Prefixed_Text(name, sizeof name);
     Add_File_To_Scan_List(document, found, document);
     ++count;

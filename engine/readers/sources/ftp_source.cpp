@@ -328,14 +328,14 @@ void Scan_FTP_Sources() {
         record.time = Dos_Time_Of_File_Time(found.ftLastWriteTime);
         if (format == format::kAuto && Upper_Case_String(File_Extension(entry)) != "ZIP") {
           std::string work = document;
-          format = 0;
+          format = format::kUnknown;
           if (Download_FTP_Document(work, kMaxPath, static_cast<int>(n + 1), record.time)) {
             format = Detect_File_Format(work, "");
             std::remove(Host_Path(work).c_str());
           }
-          if (format == 0 || format == format::kAuto) format = 1;
+          if (format == format::kUnknown || format == format::kAuto) format = format::kBypass;
         }
-        if (format == 1) continue;
+        if (format == format::kBypass) continue;
         record.size = static_cast<std::int32_t>(std::min<std::uint32_t>(found.nFileSizeLow, INT32_MAX));
         Scan().format = format;
         Scan().flags = config.rule_flags;

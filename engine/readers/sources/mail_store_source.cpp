@@ -210,7 +210,7 @@ void Scan_Mail_Stores() {
           std::remove(Host_Path(local).c_str());
         }
       } else {
-        Scan().format = 53;
+        Scan().format = format::kEmail;
         ++count;
         Log_Scan_Line("    email " + name);
         Add_File_To_Scan_List(name, found, name);

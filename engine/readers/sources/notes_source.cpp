@@ -14,6 +14,7 @@
 #include "engine/files.h"
 #include "engine/host_path.h"
 #include "engine/host_messages.h"
+#include "engine/index_config.h"
 #include "engine/indexing/scanner.h"
 #include "engine/neighbours.h"
 #include "engine/outside_library.h"
@@ -271,7 +272,7 @@ void Scan_Notes_Databases() {
         if (id < 1) continue;
         Bump_Scan_Counter(2, 1);
         Send_Busy_Beat();
-        Scan().format = 63;
+        Scan().format = format::kNotes;
         DosSearchRecord found;
         found.size = kListedSize;
         found.time = b.modified(id);

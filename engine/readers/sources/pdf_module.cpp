@@ -165,7 +165,7 @@ std::int16_t Open_PDF_Document(ReaderState& r) {
   const auto name = Length_Prefixed(path);
   const std::int16_t handle = static_cast<std::int16_t>(Pdf().entries.Ext_Open_Document(name.data()));
   if (handle < 0) {
-    r.format = 0;
+    r.format = format::kUnknown;
     return open_result::kCannotOpen;
   }
   r.reader_value = handle;

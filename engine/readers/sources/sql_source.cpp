@@ -9,6 +9,7 @@
 #include "engine/errors.h"
 #include "engine/files.h"
 #include "engine/host_messages.h"
+#include "engine/index_config.h"
 #include "engine/indexing/scanner.h"
 #include "engine/neighbours.h"
 #include "engine/outside_library.h"
@@ -159,7 +160,7 @@ void Scan_SQL_Sources() {
       while (!name.empty() && !Aborted()) {
         Bump_Scan_Counter(2, 1);
         Send_Busy_Beat();
-        Scan().format = 45;
+        Scan().format = format::kSql;
         Add_File_To_Scan_List(name, found, name);
         if (s.scan_first_next(s.bridge, 0, key, sizeof key, &found.time) != 0)
           name.assign(key, strnlen(key, sizeof key));
