@@ -51,7 +51,7 @@ TEST_F(DesktopRoad, FromAFolderNumberToItsDocumentsAttachmentsInTheirViewers) {
   ASSERT_NO_FATAL_FAILURE(ViewFirstVersion(0, "Harbour wall survey - Version List"));
   std::optional<FormInfo> viewer;
   ASSERT_TRUE(viewer = desktop_.WaitForForm(kSearch, "frmViewer")) << Dump(desktop_, kSearch);
-  EXPECT_EQ(viewer->caption, "Internal Viewer - C:\\Documents\\Harbour wall survey.txt");
+  EXPECT_EQ(viewer->caption, "Internal Viewer - C:\\DOCUMENTS\\HARBOUR WALL SURVEY.TXT");
   EXPECT_NE(desktop_.Control(kSearch, "frmViewer", "Mhview1")->text.find("The east pier needs repair"),
             std::string::npos);
   ASSERT_NO_FATAL_FAILURE(CloseWith(desktop_, "frmViewer", "cmdClose"));
