@@ -251,7 +251,7 @@ TEST_F(SampleFullTextRoad, AWysiwygAttachmentIsFoundAndShownInTheDocumentViewer)
   ASSERT_TRUE(winmsg::qt::ConnectEventLoop());
   TextSearch& form = OpenSearch();
   DisplayWindow* display =
-      FindAndOpenTheOnlyHit(form, "pontoon", "00000001\\00000008.001", "C:\\Documents\\Berth allocation.txt");
+      FindAndOpenTheOnlyHit(form, "pontoon", "00000001\\00000008.001", "C:\\DOCUMENTS\\BERTH ALLOCATION.TXT");
   ASSERT_NE(display, nullptr);
   ASSERT_LT(display->LineCount, 0) << "the document is shown in the viewer's window";
   const winmsg::HWND viewer = -display->LineCount;
