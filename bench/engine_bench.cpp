@@ -67,7 +67,7 @@
 #include "engine/errors.h"
 #include "engine/indexing/index_commands.h"
 #include "engine/ombrel.h"
-#include "engine/query/find_exports.h"
+#include "engine/find_exports.h"
 #include "engine/query/find_state.h"
 #include "engine/query/found_document_list.h"
 #include "engine/query/posting_cache.h"

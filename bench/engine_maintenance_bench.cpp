@@ -42,7 +42,7 @@
 #include "engine/index_header.h"
 #include "engine/maintenance/huffman_code.h"
 #include "engine/ombrel.h"
-#include "engine/query/find_exports.h"
+#include "engine/find_exports.h"
 
 namespace fs = std::filesystem;
 

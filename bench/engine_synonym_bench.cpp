@@ -31,7 +31,7 @@
 #include "doc_corpus.h"
 #include "engine/database_open.h"
 #include "engine/ombrel.h"
-#include "engine/query/find_exports.h"
+#include "engine/find_exports.h"
 #include "engine_run.h"
 
 namespace fs = std::filesystem;

@@ -1,11 +1,12 @@
 // WYSIWYG_Multiplex's work on the viewer window of the current slot's
 // document: moving between hits and annotations, pages, the end of the
 // document and selections, all through the viewer's position record.
+#include "engine/query/viewer_multiplex.h"
+
 #include <algorithm>
 #include <optional>
 
 #include "docviewer/viewer_interface.h"
-#include "engine/document_info_exports.h"
 #include "engine/query/annotations.h"
 #include "engine/readers/document_viewer.h"
 #include "winmsg/winmsg.h"
@@ -61,6 +62,8 @@ std::optional<std::int32_t> Last_Before(const std::vector<std::int32_t>& sorted,
   if (it == sorted.begin()) return std::nullopt;
   return *std::prev(it);
 }
+
+}  // namespace
 
 void Viewer_Multiplex(std::int32_t, std::int16_t code, std::int32_t* value) {
   if (code == kSetFlags) {
@@ -132,10 +135,4 @@ void Viewer_Multiplex(std::int32_t, std::int16_t code, std::int32_t* value) {
   }
 }
 
-const bool kInstalled = [] {
-  Install_Viewer_Multiplex(Viewer_Multiplex);
-  return true;
-}();
-
-}  // namespace
 }  // namespace brev::engine

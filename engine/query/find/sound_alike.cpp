@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "engine/code_pages.h"
-#include "engine/query/find_exports.h"
 
 namespace brev::engine {
 namespace {
@@ -86,14 +85,6 @@ std::string Sound_Of(const std::string& t, std::size_t i) {
       return std::string(1, c);
   }
 }
-
-const bool kInstalled = [] {
-  Sound_Alike().Make_Sound_Alike_Key = [](const std::string& word) { return Make_Sound_Alike_Key(word); };
-  Sound_Alike().Sound_Alike_Initials_Match = [](char letter, const std::string& word) {
-    return Sound_Alike_Initials_Match(word, letter);
-  };
-  return true;
-}();
 
 }  // namespace
 

@@ -19,12 +19,12 @@
 #include "engine/document_exports.h"
 #include "engine/multiplex.h"
 #include "engine/ombrel.h"
-#include "engine/query/find_exports.h"
+#include "engine/find_exports.h"
 #include "engine/window_message_link.h"
 #include "ipcstore/testing/private_session.h"
 #include "testsupport/temp_dir.h"
 #include "winmsg/winmsg.h"
-#include "../../../frame/tests/ombrel_find_road.h"
+#include "../../../api/tests/ombrel_find_road.h"
 
 namespace brev::engine {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "testsupport/temp_dir.h"
-#include "../../../frame/tests/ombrel_find_road.h"
+#include "../../../api/tests/ombrel_find_road.h"
 
 namespace brev::engine {
 namespace {

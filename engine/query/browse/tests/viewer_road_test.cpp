@@ -22,12 +22,12 @@
 #include "engine/document_info_exports.h"
 #include "engine/multiplex.h"
 #include "engine/ombrel.h"
-#include "engine/query/find_exports.h"
+#include "engine/find_exports.h"
 #include "engine/window_message_link.h"
 #include "ipcstore/testing/private_session.h"
 #include "testsupport/temp_dir.h"
 #include "winmsg/winmsg.h"
-#include "../../../frame/tests/ombrel_library.h"
+#include "../../../api/tests/ombrel_library.h"
 
 namespace brev::engine {
 namespace {

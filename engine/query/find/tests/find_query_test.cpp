@@ -200,7 +200,7 @@ TEST_F(FindTest, DateAndNumberRangesWalkTheirKeys) {
 }  // namespace brev::engine
 
 #include "engine/query/field_definitions.h"
-#include "engine/query/find_exports.h"
+#include "engine/find_exports.h"
 
 namespace brev::engine {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/errors.h"
 #include "engine/index_config.h"
 #include "engine/query/document_filter.h"
-#include "engine/query/find_exports.h"
+#include "engine/find_exports.h"
 #include "engine/query/find_state.h"
 #include "engine/query/found_documents.h"
 #include "engine/query/query_tokenizer.h"

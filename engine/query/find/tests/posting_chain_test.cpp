@@ -13,7 +13,7 @@
 #include "engine/block_manager.h"
 #include "engine/clock.h"
 #include "engine/query/find.h"
-#include "engine/query/find_exports.h"
+#include "engine/find_exports.h"
 #include "engine/query/posting_cache.h"
 #include "engine/query/term_lookup.h"
 #include "engine/vocab_tree.h"

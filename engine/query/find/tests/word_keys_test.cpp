@@ -7,7 +7,7 @@
 #include "browse_test_support.h"
 #include "engine/query/document_information.h"
 #include "engine/query/find.h"
-#include "engine/query/find_exports.h"
+#include "engine/find_exports.h"
 #include "engine/query/find_state.h"
 #include "engine/query/key_names.h"
 #include "engine/query/sound_alike.h"

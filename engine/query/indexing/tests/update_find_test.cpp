@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/query/find.h"
-#include "engine/query/find_exports.h"
+#include "engine/find_exports.h"
 #include "engine/query/find_state.h"
 #include "engine/query/testing/fixture_index.h"
 #include "indexing_test_support.h"

@@ -7,7 +7,7 @@
 
 #include "browse_test_support.h"
 #include "engine/query/field_definitions.h"
-#include "engine/query/find_exports.h"
+#include "engine/find_exports.h"
 
 namespace brev::engine {
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/document_exports.h"
 #include "engine/multiplex.h"
 #include "engine/ombrel.h"
-#include "engine/query/find_exports.h"
+#include "engine/find_exports.h"
 #include "engine/synonym_exports.h"
 #include "ombrel_find_road.h"
 #include "paths/paths.h"

@@ -11,7 +11,7 @@
 #include "engine/document_exports.h"
 #include "engine/multiplex.h"
 #include "engine/ombrel.h"
-#include "engine/query/find_exports.h"
+#include "engine/find_exports.h"
 
 namespace brev::fulltext {
 

@@ -2,7 +2,7 @@
 // workers of the find. Rlist handles given to hosts are numbers of the
 // instance's table: an unknown or dropped handle does nothing and reads as an
 // empty list, so host input never reaches the list's internal errors.
-#include "engine/query/find_exports.h"
+#include "engine/find_exports.h"
 
 #include "engine/export_call.h"
 
@@ -25,6 +25,7 @@
 #include "engine/query/query_tokenizer.h"
 #include "engine/query/rlist_operators.h"
 #include "engine/query/sorting.h"
+#include "engine/query/sound_alike.h"
 #include "engine/readers/tokens.h"
 #include "engine/short_strings.h"
 #include "engine/query/date_recognition.h"
@@ -215,54 +216,6 @@ const bool kFindCodes = [] {
 }();
 
 }  // namespace
-
-namespace {
-
-std::string Record_Text(const char* field, std::size_t width) { return std::string(field, strnlen(field, width)); }
-
-}  // namespace
-
-std::int32_t Dos_Date(std::int16_t year, std::int16_t month, std::int16_t day) {
-  DateTimeRecord record;
-  record.year = static_cast<std::uint16_t>(year == 0 ? 1980 : year);
-  record.month = static_cast<std::uint16_t>(month);
-  record.day = static_cast<std::uint16_t>(day);
-  std::int32_t dos = 0;
-  Pack_Time(record, dos);
-  return dos;
-}
-
-void Split_Date(std::int32_t dos, std::int16_t& year, std::int16_t& month, std::int16_t& day) {
-  DateTimeRecord record;
-  Unpack_Time(dos, record);
-  year = static_cast<std::int16_t>(record.year == 1980 ? 0 : record.year);
-  month = static_cast<std::int16_t>(record.month);
-  day = static_cast<std::int16_t>(record.day);
-}
-
-void Filter_From_Record(const TFilterRecord& record, Document_Filter& filter) {
-  Set_Document_Filter(filter, Trim_Blanks(Record_Text(record.path_contains, 100)),
-                      Trim_Blanks(Record_Text(record.path_omits, 100)), Trim_Blanks(Record_Text(record.name_like, 100)),
-                      Trim_Blanks(Record_Text(record.name_unlike, 100)),
-                      Dos_Date(record.after_year, record.after_month, record.after_day),
-                      Dos_Date(record.before_year, record.before_month, record.before_day));
-}
-
-void Record_From_Filter(const Document_Filter& filter, TFilterRecord& record) {
-  std::memset(&record, ' ', sizeof record);
-  auto put = [](char* field, const std::string& text) { std::memcpy(field, text.data(), std::min<std::size_t>(text.size(), 100)); };
-  put(record.path_contains, filter.path_contains);
-  put(record.path_omits, filter.path_omits);
-  put(record.name_like, filter.name_like);
-  put(record.name_unlike, filter.name_unlike);
-  Split_Date(filter.dated_after, record.after_year, record.after_month, record.after_day);
-  Split_Date(filter.dated_before, record.before_year, record.before_month, record.before_day);
-}
-
-Sound_Alike_Operations& Sound_Alike() {
-  static Sound_Alike_Operations operations;
-  return operations;
-}
 
 }  // namespace brev::engine
 
@@ -563,17 +516,14 @@ extern "C" void Word_Search(const char* pattern, int16_t mode, char* word, int32
       return;
     }
     // Sound-alike mode walks the vocabulary by initials and sound-alike keys.
-    const Sound_Alike_Operations& sound = Sound_Alike();
     DatabaseState& db = Database();
-    if (!sound.Make_Sound_Alike_Key || !sound.Sound_Alike_Initials_Match || !db.database_open ||
-        !db.store->blocks.PoolExists())
-      return;
+    if (!db.database_open || !db.store->blocks.PoolExists()) return;
     IndexStore& store = *db.store;
     if (state->marker == 0) {
       state->letter = 64;
       state->advance = 1;
       state->marker = 1;
-      const std::string key = sound.Make_Sound_Alike_Key(text).substr(0, 20);
+      const std::string key = Make_Sound_Alike_Key(text).substr(0, 20);
       state->last_word[21] = static_cast<std::uint8_t>(key.size());
       std::memcpy(state->last_word + 22, key.data(), key.size());
       state->last_word[0] = 0;
@@ -587,7 +537,7 @@ extern "C" void Word_Search(const char* pattern, int16_t mode, char* word, int32
       if (state->advance) {
         do {
           ++state->letter;
-        } while (state->letter <= 90 && !sound.Sound_Alike_Initials_Match(static_cast<char>(state->letter), initials_of));
+        } while (state->letter <= 90 && !Sound_Alike_Initials_Match(initials_of, static_cast<char>(state->letter)));
         if (state->letter > 90) return;
         state->first_lookup = 1;
         state->advance = 0;
@@ -603,7 +553,7 @@ extern "C" void Word_Search(const char* pattern, int16_t mode, char* word, int32
         item = store.trees.Tree_Find_Or_Next(store.vocabulary, last);
         if (item && item->key == last) item = store.trees.Tree_Next(store.vocabulary);
       }
-      while (item && !Aborted() && item->key.rfind(initial, 0) == 0 && sound.Make_Sound_Alike_Key(item->key) != pattern_key)
+      while (item && !Aborted() && item->key.rfind(initial, 0) == 0 && Make_Sound_Alike_Key(item->key) != pattern_key)
         item = store.trees.Tree_Next(store.vocabulary);
       if (item && item->key.rfind(initial, 0) == 0) {
         const std::size_t length = std::min<std::size_t>(item->key.size(), 20);

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "engine/doc_catalogue.h"
 
@@ -28,12 +27,3 @@ void Convert_Sfn_To_Lfn(char* name, char* message_buffer);
 void Convert_Lfn_To_Sfn(char* name, char* message_buffer);
 void WYSIWYG_Multiplex(int32_t handle, int16_t code, int32_t* value, char* message_buffer);
 }
-
-namespace brev::engine {
-
-// The document viewer window's side of WYSIWYG_Multiplex, installed by the
-// viewer; without one no slot shows a viewer and no position is reported.
-using Viewer_Multiplex_Handler = std::function<void(std::int32_t slot, std::int16_t code, std::int32_t* value)>;
-void Install_Viewer_Multiplex(Viewer_Multiplex_Handler handler);
-
-}  // namespace brev::engine

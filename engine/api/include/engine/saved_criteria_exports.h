@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/query/find_exports.h"
+#include "engine/find_exports.h"
 
 namespace brev::engine {
 

@@ -6,7 +6,7 @@
 #include "engine/database_open.h"
 #include "engine/document_exports.h"
 #include "engine/ombrel.h"
-#include "engine/query/find_exports.h"
+#include "engine/find_exports.h"
 #include "ombrel_library.h"
 
 namespace brev::engine::testing {

@@ -1,13 +1,13 @@
 #include "engine/document_info_exports.h"
 
 #include <string>
-#include <utility>
 
 #include "engine/document_handles.h"
 #include "engine/export_call.h"
 #include "engine/files.h"
 #include "engine/query/document_browse.h"
 #include "engine/query/document_information.h"
+#include "engine/query/viewer_multiplex.h"
 #include "engine/readers/document_slots.h"
 #include "engine/readers/format_tables.h"
 #include "engine/short_strings.h"
@@ -17,11 +17,6 @@ namespace {
 
 constexpr std::int16_t kViewerFlagsCode = 10;
 constexpr std::int16_t kViewerPageCode = 6;
-
-Viewer_Multiplex_Handler& Viewer_Handler() {
-  static Viewer_Multiplex_Handler handler;
-  return handler;
-}
 
 std::string Host_Text(const char* text) { return std::string(Cut_Short(PChar_To_Text(text))); }
 
@@ -34,8 +29,6 @@ void Rewrite_Host_Text(char* buffer, char* message_buffer, Work work) {
 }
 
 }  // namespace
-
-void Install_Viewer_Multiplex(Viewer_Multiplex_Handler handler) { Viewer_Handler() = std::move(handler); }
 
 }  // namespace brev::engine
 
@@ -112,9 +105,9 @@ extern "C" int16_t Get_Document_Line_Page_No(int32_t handle, int32_t line, char*
     if (!Switch_To_Handle(handle)) return;
     // The viewer knows the pages of a document it shows: it is asked for the
     // page of the line's start, or of its own position when no lines are read.
-    if (Document_Line_Count() < 0 || (Viewer_Handler() && Document_Shown_In_Viewer())) {
+    if (Document_Line_Count() < 0 || Document_Shown_In_Viewer()) {
       std::int32_t position = Document_Line_Count() < 0 ? -1 : Locate_Document_Line(line)[0];
-      if (Viewer_Handler()) Viewer_Handler()(handle, kViewerPageCode, &position);
+      Viewer_Multiplex(handle, kViewerPageCode, &position);
       page = static_cast<std::int16_t>(position < 0 ? 1 : position);
       return;
     }
@@ -148,6 +141,6 @@ extern "C" void WYSIWYG_Multiplex(int32_t handle, int16_t code, int32_t* value, 
       if (value) *value = 0;
       return;
     }
-    if (Viewer_Handler()) Viewer_Handler()(handle, code, value);
+    Viewer_Multiplex(handle, code, value);
   });
 }

@@ -3,23 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <string>
 
-#include "engine/query/document_filter.h"
+#include "engine/query/filter_record.h"
 #include "engine/query/rlist.h"
 
 #pragma pack(push, 1)
-// The file-name filter record exchanged by FileName_Filter.
-struct TFilterRecord {
-  char path_contains[100];
-  char path_omits[100];
-  char name_like[100];
-  char name_unlike[100];
-  int16_t before_year, before_month, before_day;
-  int16_t after_year, after_month, after_day;
-};
-
 // The state a host keeps for one Word_Search enumeration.
 struct TWordSearchState {
   uint32_t marker;          // 0 new; 1 sound-alike; 2,147,483,647 after a prefix call
@@ -38,8 +26,6 @@ struct TChainedDatabase {
   int32_t last;
 };
 #pragma pack(pop)
-static_assert(sizeof(TFilterRecord) == 412);
-static_assert(offsetof(TFilterRecord, before_year) == 400 && offsetof(TFilterRecord, after_year) == 406);
 static_assert(sizeof(TWordSearchState) == 263);
 static_assert(sizeof(TChainedDatabase) == 272);
 
@@ -80,22 +66,3 @@ void Field_Save(char* message_buffer);
 void Field_Undo(char* message_buffer);
 void Get_Chained_Database_List(TChainedDatabase* table, int16_t* count, char* message_buffer);
 }
-
-namespace brev::engine {
-
-// The sound-alike key and initials test of the vocabulary walk, installed by
-// their own unit; without them a sound-alike Word_Search finds nothing.
-struct Sound_Alike_Operations {
-  std::function<std::string(const std::string& word)> Make_Sound_Alike_Key;
-  std::function<bool(char initial, const std::string& word)> Sound_Alike_Initials_Match;
-};
-Sound_Alike_Operations& Sound_Alike();
-
-// The host's filter record (texts up to a NUL, trimmed; year 0 read as 1980)
-// as a document filter, and a filter as the record (texts blank-padded).
-void Filter_From_Record(const TFilterRecord& record, Document_Filter& filter);
-void Record_From_Filter(const Document_Filter& filter, TFilterRecord& record);
-std::int32_t Dos_Date(std::int16_t year, std::int16_t month, std::int16_t day);
-void Split_Date(std::int32_t dos, std::int16_t& year, std::int16_t& month, std::int16_t& day);
-
-}  // namespace brev::engine

@@ -18,7 +18,7 @@
 #include "engine/saved_criteria_exports.h"
 #include "engine/synonym_exports.h"
 #include "engine/ombrel.h"
-#include "engine/query/find_exports.h"
+#include "engine/find_exports.h"
 #include "engine/rule_exports.h"
 #include "engine/utility_exports.h"
 

@@ -1,0 +1,54 @@
+#include "engine/query/filter_record.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engine/dos_time.h"
+#include "engine/short_strings.h"
+
+namespace brev::engine {
+namespace {
+
+std::string Record_Text(const char* field, std::size_t width) { return std::string(field, strnlen(field, width)); }
+
+}  // namespace
+
+std::int32_t Dos_Date(std::int16_t year, std::int16_t month, std::int16_t day) {
+  DateTimeRecord record;
+  record.year = static_cast<std::uint16_t>(year == 0 ? 1980 : year);
+  record.month = static_cast<std::uint16_t>(month);
+  record.day = static_cast<std::uint16_t>(day);
+  std::int32_t dos = 0;
+  Pack_Time(record, dos);
+  return dos;
+}
+
+void Split_Date(std::int32_t dos, std::int16_t& year, std::int16_t& month, std::int16_t& day) {
+  DateTimeRecord record;
+  Unpack_Time(dos, record);
+  year = static_cast<std::int16_t>(record.year == 1980 ? 0 : record.year);
+  month = static_cast<std::int16_t>(record.month);
+  day = static_cast<std::int16_t>(record.day);
+}
+
+void Filter_From_Record(const TFilterRecord& record, Document_Filter& filter) {
+  Set_Document_Filter(filter, Trim_Blanks(Record_Text(record.path_contains, 100)),
+                      Trim_Blanks(Record_Text(record.path_omits, 100)), Trim_Blanks(Record_Text(record.name_like, 100)),
+                      Trim_Blanks(Record_Text(record.name_unlike, 100)),
+                      Dos_Date(record.after_year, record.after_month, record.after_day),
+                      Dos_Date(record.before_year, record.before_month, record.before_day));
+}
+
+void Record_From_Filter(const Document_Filter& filter, TFilterRecord& record) {
+  std::memset(&record, ' ', sizeof record);
+  auto put = [](char* field, const std::string& text) { std::memcpy(field, text.data(), std::min<std::size_t>(text.size(), 100)); };
+  put(record.path_contains, filter.path_contains);
+  put(record.path_omits, filter.path_omits);
+  put(record.name_like, filter.name_like);
+  put(record.name_unlike, filter.name_unlike);
+  Split_Date(filter.dated_after, record.after_year, record.after_month, record.after_day);
+  Split_Date(filter.dated_before, record.before_year, record.before_month, record.before_day);
+}
+
+}  // namespace brev::engine
