@@ -29,7 +29,18 @@
 #include "engine/indexing/record_sort.h"
 #include "engine/names.h"
 #include "engine/neighbours.h"
+#include "engine/readers/act_source.h"
+#include "engine/readers/chm_pages.h"
+#include "engine/readers/dms_source.h"
 #include "engine/readers/document_names.h"
+#include "engine/readers/document_open.h"
+#include "engine/readers/external_module.h"
+#include "engine/readers/ftp_source.h"
+#include "engine/readers/mail_reader.h"
+#include "engine/readers/mail_store_source.h"
+#include "engine/readers/notes_source.h"
+#include "engine/readers/sql_source.h"
+#include "engine/readers/zip_archive.h"
 #include "engine/readers/format_detection.h"
 #include "engine/readers/format_tables.h"
 #include "engine/short_strings.h"
@@ -124,12 +135,32 @@ void Process_Statics() {
 
 }  // namespace
 
-ScannerSteps& Scanner_Steps() {
-  static ScannerSteps steps;
-  return steps;
-}
-
 ScanState& Scan() { return State().Part<ScanState>(); }
+
+namespace {
+
+// What the readers hand back while the scanner walks a container or an
+// outside source: their members join the scan list as any file does.
+class Scanner_Member_List final : public Scan_Members {
+ public:
+  Scan_Rule& Rule() override { return Scan(); }
+  void Add(const std::string& path, const DosSearchRecord& entry, std::string name) override {
+    Add_File_To_Scan_List(path, entry, std::move(name));
+  }
+  void Scan_File(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name) override {
+    engine::Scan_File(path, entry, count, name);
+  }
+  void Log_Line(std::string_view text) override { Log_Scan_Line(text); }
+  void Bump_Counter(int n, std::int32_t increment) override { Bump_Scan_Counter(n, increment); }
+  void Count_Line(const std::string& place, std::int32_t count) override { Send_Files_Count_Line(place, count); }
+};
+
+}  // namespace
+
+Scan_Members& Scanner_Members() {
+  static Scanner_Member_List members;
+  return members;
+}
 
 void Log_Scan_Line(std::string_view text) {
   if (!Scan().trace) return;
@@ -383,7 +414,7 @@ bool List_Document(const std::string& path, const DosSearchRecord& search, std::
 void Scan_File(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name) {
   ScanState& scan = Scan();
   IndexConfig& config = Config();
-  const ScannerSteps& steps = Scanner_Steps();
+  Scan_Members& members = Scanner_Members();
   Bump_Scan_Counter(2, 1);
   if (path == name) {
     scan.format = Format_From_Rules(config, path);
@@ -402,29 +433,33 @@ void Scan_File(const std::string& path, DosSearchRecord& entry, int& count, cons
       scan.flags = rule_flag::kFullRec;
       scan.format = format::kDbase;
     }
-    if (steps.scan_dbase) steps.scan_dbase(path, entry, count, name);
+    const ReaderFormat* dbase = Find_Reader_Format(format::kDbase);
+    if (dbase && dbase->list_members) dbase->list_members(path, entry, count, name, members);
     return;
   }
   if (scan.format == format::kBypass) return;
   if (automatic && Scan_OLE_Binder(path, entry, count, name)) return;
-  if (steps.is_archive && steps.is_archive(path)) {
-    if (steps.scan_archive) steps.scan_archive(path, entry, count, name);
+  if (Is_Archive_File(path)) {
+    Scan_Archive_Members(path, entry, count, name, members);
     return;
   }
   if (Is_Chm_File(path) && (formats.test(format::kHtml) || formats.test(format::kHtmlRaw))) {
-    if (steps.scan_chm) steps.scan_chm(path, entry, count, name);
+    Scan_CHM_Pages(path, entry, count, name, members);
     return;
   }
   if ((automatic && formats.test(format::kMessage) && ext == "MSG") || scan.format == format::kMessage) {
     if (Scan_MSG_Attachments(path, entry, count, name)) return;
   }
-  if ((automatic && ((formats.test(format::kEml) && ext == "EML") || (formats.test(format::kMht) && ext == "MHT"))) ||
-      scan.format == format::kEml || scan.format == format::kMht) {
-    if (steps.scan_mail_file && steps.scan_mail_file(path, entry, count, name)) return;
+  if ((automatic && ((formats.test(format::kEml) && ext == "EML") || (formats.test(format::kMht) && ext == "MHT"))) || scan.format == format::kEml ||
+      scan.format == format::kMht) {
+    if (Scan_Mail_File_Attachments(path, entry, count, name, members)) return;
   }
-  if (((formats.test(format::kXml) && automatic) || scan.format == format::kXml) && ext == "XML" && steps.scan_xml) {
-    steps.scan_xml(path, entry, count, name);
-    return;
+  if (((formats.test(format::kXml) && automatic) || scan.format == format::kXml) && ext == "XML") {
+    const ReaderFormat* xml = Find_Reader_Format(format::kXml);
+    if (xml && xml->list_members) {
+      xml->list_members(path, entry, count, name, members);
+      return;
+    }
   }
   ++count;
   Add_File_To_Scan_List(path, entry, name);
@@ -484,15 +519,6 @@ void Scan_Directory_Tree(std::string folder) {
   }
   Dos_Find_Close(search);
   Log_Scan_Line("SCAN of " + folder + " ended RC=" + std::to_string(State().dos_error));
-}
-
-std::string Make_Container_Member_Name(const std::string& container, const std::string& member) {
-  if (container.empty() || container.back() != ']') return container + " (" + member + ")";
-  const std::size_t bracket = container.rfind('[');
-  const std::string before = Trim_Blanks(container.substr(0, bracket));
-  const std::string key = container.substr(bracket);
-  const int width = 247 - static_cast<int>(member.size()) - static_cast<int>(key.size());
-  return Pad_Right(before, std::max(width, 0)) + key + " (" + member + ")";
 }
 
 bool Scan_OLE_Binder(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name) {
@@ -736,7 +762,7 @@ void Scan_For_Documents() {
   IndexConfig& config = Config();
   DatabaseState& db = Database();
   IndexStore& store = Store();
-  scan.running = true;
+  Scanning().running = true;
   scan.incomplete = false;
   Log_Scan_Line("*** COMMENCE SCAN");
   const std::string remembered = Current_Directory();
@@ -746,13 +772,13 @@ void Scan_For_Documents() {
   if (folder.size() > 1 && folder.back() == '\\') folder.pop_back();
   Reset_Config(config, folder, State().ansi_code_page);
   if (Aborted()) {
-    scan.running = false;
+    Scanning().running = false;
     scan.incomplete = true;
     return;
   }
   if (OptionsChanged()) {
     Raise_Error(kErrorInterrupted, "Perform a REINDEX for changed database options to take effect");
-    scan.running = false;
+    Scanning().running = false;
     scan.incomplete = true;
     return;
   }
@@ -762,7 +788,7 @@ void Scan_For_Documents() {
   if (list->file.Open(Host_Path(db.database_folder + "TARQ.$$$"), FileAccessMode::kUpdate,
                       OpenDisposition::kCreateAlways) != 0) {
     Raise_Error(2010, "TARQ.$$$");
-    scan.running = false;
+    Scanning().running = false;
     scan.incomplete = true;
     return;
   }
@@ -783,31 +809,31 @@ void Scan_For_Documents() {
     if (!Is_Static_Path(config, root)) Scan_Directory_Tree(root);
   }
   if (!Aborted() && config.areas[kAreaNetwork].in_use) Scan_UNC_Shares();
-  const ScannerSteps& steps = Scanner_Steps();
+  Scan_Members& members = Scanner_Members();
   if (Aborted()) scan.incomplete = true;
-  if (config.formats_set.test(38)) Call_If_Installed(steps.scan_external);
+  if (config.formats_set.test(38)) Scan_External_Module(members);
   Log_Scan_Line("SCANNING SQL");
-  Call_If_Installed(steps.scan_sql);
+  Scan_SQL_Sources(members);
   if (!Aborted()) {
     Log_Scan_Line("SCANNING LOTUS NOTES");
-    Call_If_Installed(steps.scan_notes);
+    Scan_Notes_Databases(members);
     Log_Scan_Line("SCANNING DMS");
-    Call_If_Installed(steps.scan_dms);
+    Scan_DMS_Items(members);
     Log_Scan_Line("SCANNING MAIL");
     if (Aborted()) scan.incomplete = true;
-    Call_If_Installed(steps.scan_mail_stores);
+    Scan_Mail_Stores(members);
     if (scan.statics && config.statics_used) Process_Statics();
     Log_Scan_Line("SCANNING ACT");
-    Call_If_Installed(steps.scan_act);
+    Scan_ACT_Databases(members);
     Log_Scan_Line("SCANNING FTP");
     if (Aborted()) scan.incomplete = true;
-    Call_If_Installed(steps.scan_ftp);
+    Scan_FTP_Sources(members);
   }
   if (Aborted()) scan.incomplete = true;
   FlushCounters();
   if (!Aborted() && !scan.presort_key.empty()) Presort_Scan_List();
   Free_Config(config);
-  scan.running = false;
+  Scanning().running = false;
   Log_Scan_Line("GENERATE TARQ.NET");
   Generate_Net_File();
   Log_Scan_Line("*** SCAN COMPLETE");

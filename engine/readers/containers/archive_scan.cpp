@@ -8,7 +8,7 @@
 #include "engine/code_pages.h"
 #include "engine/host_path.h"
 #include "engine/index_config.h"
-#include "engine/indexing/scanner.h"
+#include "engine/readers/scan_members.h"
 #include "engine/readers/format_detection.h"
 #include "engine/readers/zip_archive.h"
 
@@ -20,13 +20,13 @@ constexpr std::size_t kExtensionMax = 20;
 constexpr const char* kPreviewFile = "TARQ.$5$";
 
 void List_Member(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name,
-                 const std::string& member, std::int32_t size, std::int32_t date_time) {
+                 const std::string& member, std::int32_t size, std::int32_t date_time, Scan_Members& members) {
   if (member.empty() || member.back() == '\\' || path.size() + member.size() > kMemberNameRoom) return;
   entry.size = size;
   entry.time = date_time;
   ++count;
   const std::string upper = Upper_Case_String(member);
-  Add_File_To_Scan_List(path + " (" + upper + ")", entry, Make_Container_Member_Name(name, upper));
+  members.Add(path + " (" + upper + ")", entry, Make_Container_Member_Name(name, upper));
 }
 
 // The member's extension for detection: at most 20 characters, without a final ")".
@@ -38,41 +38,37 @@ std::string Member_Extension(std::string member) {
   return member.substr(dot + 1, kExtensionMax);
 }
 
-void Scan_Archive_Members(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name) {
+}  // namespace
+
+void Scan_Archive_Members(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name,
+                          Scan_Members& members) {
   if (!Config().formats_set.test(format::kZip)) return;
   Open_Archive_Directory(path);
   if (State().Part<ZipState>().open_status != zip_result::kOk) return;
-  Log_Scan_Line("    ZIP " + path);
-  ScanState& scan = Scan();
+  members.Log_Line("    ZIP " + path);
+  Scan_Rule& scan = members.Rule();
   std::string member;
   std::int32_t size = 0, date_time = 0;
   if (Accept_Archive_Member()) {
     if (scan.format == format::kAuto) {
       scan.automatic_archive_pass = true;
       while (Extract_Archive_Member(member, size, date_time, kPreviewFile)) {
-        Log_Scan_Line("        AUTO " + member);
+        members.Log_Line("        AUTO " + member);
         scan.format = Detect_File_Format(kPreviewFile, Member_Extension(member));
-        if (scan.format > format::kBypass) List_Member(path, entry, count, name, member, size, date_time);
+        if (scan.format > format::kBypass) List_Member(path, entry, count, name, member, size, date_time, members);
       }
       scan.automatic_archive_pass = false;
       std::error_code ignored;
       std::filesystem::remove(Host_Path(kPreviewFile), ignored);
     } else {
       while (Next_Archive_Member(member, size, date_time)) {
-        Log_Scan_Line("        " + member);
-        List_Member(path, entry, count, name, member, size, date_time);
+        members.Log_Line("        " + member);
+        List_Member(path, entry, count, name, member, size, date_time, members);
       }
     }
   }
   Close_Archive_Directory();
 }
 
-}  // namespace
-
-void Install_Archive_Scan() {
-  ScannerSteps& steps = Scanner_Steps();
-  steps.is_archive = [](const std::string& path) { return Is_Archive_File(path); };
-  steps.scan_archive = Scan_Archive_Members;
-}
 
 }  // namespace brev::engine

@@ -6,7 +6,7 @@
 #include "engine/errors.h"
 #include "engine/host_path.h"
 #include "engine/index_config.h"
-#include "engine/indexing/scanner.h"
+#include "engine/readers/scan_members.h"
 #include "engine/names.h"
 #include "engine/readers/document_open.h"
 #include "engine/readers/file_range.h"
@@ -100,11 +100,12 @@ std::string Open_CHM_Page(const std::string& name) {
   return work;
 }
 
-void Scan_CHM_Pages(const std::string& path, const DosSearchRecord& entry, int& count, const std::string& name) {
-  ScanState& scan = Scan();
+void Scan_CHM_Pages(const std::string& path, const DosSearchRecord& entry, int& count, const std::string& name,
+                    Scan_Members& members) {
+  Scan_Rule& scan = members.Rule();
   const auto& formats = Config().formats_set;
   if (!formats.test(format::kChm)) return;
-  Log_Scan_Line("    CHM " + path);
+  members.Log_Line("    CHM " + path);
   std::vector<std::string> pages;
   List_CHM_Pages(path, pages);
   const std::uint8_t format = scan.format;
@@ -114,7 +115,7 @@ void Scan_CHM_Pages(const std::string& path, const DosSearchRecord& entry, int& 
     if (!Get_CHM_Page_Info(page, record.time, record.size)) continue;
     ++count;
     const std::string member = page.substr(path.size() + 2, page.size() - path.size() - 3);
-    Add_File_To_Scan_List(page, record, path == name ? page : Make_Container_Member_Name(name, member));
+    members.Add(page, record, path == name ? page : Make_Container_Member_Name(name, member));
   }
   scan.format = format;
 }
@@ -126,7 +127,6 @@ void Install_CHM_Pages() {
     if (Is_Chm_Member_Name(name)) return Open_CHM_Page(name);
     return others ? others(r, name) : std::string();
   };
-  Scanner_Steps().scan_chm = Scan_CHM_Pages;
 }
 
 }  // namespace brev::engine

@@ -5,7 +5,7 @@
 #include "engine/code_pages.h"
 #include "engine/errors.h"
 #include "engine/index_config.h"
-#include "engine/indexing/scanner.h"
+#include "engine/readers/scan_members.h"
 #include "engine/readers/dbase_table.h"
 #include "engine/readers/document_open.h"
 #include "engine/short_strings.h"
@@ -81,8 +81,9 @@ std::int16_t Open_DBase_Record_Document(ReaderState& r) {
   return open_result::kOpened;
 }
 
-void Scan_DBase_Records(const std::string& path, const DosSearchRecord& entry, int& count, const std::string& name) {
-  const ScanState& scan = Scan();
+void Scan_DBase_Records(const std::string& path, const DosSearchRecord& entry, int& count, const std::string& name,
+                        Scan_Members& members) {
+  const Scan_Rule& scan = members.Rule();
   DBaseTable table;
   if (table.Open(path, scan.flags, scan.parameter) != dbase_open::kOpened) return;
   ++count;
@@ -98,7 +99,7 @@ void Scan_DBase_Records(const std::string& path, const DosSearchRecord& entry, i
     const std::string document_name =
         path == name ? record_name
                      : Make_Container_Member_Name(name, Upper_Case_String(record_name.substr(file_name_start)));
-    Add_File_To_Scan_List(record_name, record, document_name);
+    members.Add(record_name, record, document_name);
   };
   while (!Aborted() && table.Read_Next_Record(true)) {
     Send_Busy_Beat();
@@ -115,8 +116,8 @@ void Register_DBase_Reader() {
   dbase.open = Open_DBase_Record_Document;
   // The record's time stamp, taken at the open.
   dbase.time_stamp = [](ReaderState& r) { return r.reader_value; };
+  dbase.list_members = Scan_DBase_Records;
   Register_Reader_Format(format::kDbase, dbase);
-  Scanner_Steps().scan_dbase = Scan_DBase_Records;
 }
 
 }  // namespace brev::engine

@@ -10,7 +10,7 @@
 #include "engine/dos_time.h"
 #include "engine/host_path.h"
 #include "engine/index_config.h"
-#include "engine/indexing/scanner.h"
+#include "engine/readers/scan_members.h"
 #include "engine/international.h"
 #include "engine/names.h"
 #include "engine/readers/document_names.h"
@@ -169,23 +169,24 @@ bool Extract_Mail_Attachment(ReaderState& r, std::string& name) {
   return true;
 }
 
-bool Scan_Mail_File_Attachments(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name) {
+bool Scan_Mail_File_Attachments(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name,
+                                Scan_Members& members) {
   const std::optional<Mail_Message> message = Load_Mail_Message(path);
   if (!message) return false;
-  ScanState& scan = Scan();
+  Scan_Rule& scan = members.Rule();
   ++count;
   scan.format = Upper_Case_String(File_Extension(path)) == "MHT" ? kMhtFormat : kEmlFormat;
-  Add_File_To_Scan_List(path, entry, name);
+  members.Add(path, entry, name);
   if (Is_Mail_Store_Name(name)) return true;
   for (std::size_t n = 0; n < message->attachments.size(); ++n) {
     const Mail_Attachment& attachment = message->attachments[n];
-    Log_Scan_Line("       Attachment " + std::to_string(n) + " " + attachment.file_name);
+    members.Log_Line("       Attachment " + std::to_string(n) + " " + attachment.file_name);
     const std::string work = Temp_File_Name_With_Ext(Upper_Case_String(Work_File_Extension(attachment.file_name)));
     if (work.empty()) continue;
     Write_File(work, Content_Of(attachment));
     scan.format = format::kAuto;
     entry.time = Dos_Date_Of(message->date);
-    Scan_File(work, entry, count, path + " (" + attachment.file_name + ")   [" + std::to_string(n) + "]");
+    members.Scan_File(work, entry, count, path + " (" + attachment.file_name + ")   [" + std::to_string(n) + "]");
     std::error_code ignored;
     std::filesystem::remove(Host_Path(work), ignored);
   }
@@ -197,7 +198,6 @@ void Install_Mail_Documents() {
   Register_Reader_Format(kEmlFormat, mail);
   Register_Reader_Format(kMhtFormat, mail);
   Document_Source_Steps().extract_eml_attachment = Extract_Mail_Attachment;
-  Scanner_Steps().scan_mail_file = Scan_Mail_File_Attachments;
 }
 
 }  // namespace brev::engine

@@ -5,7 +5,7 @@
 #include "engine/code_pages.h"
 #include "engine/errors.h"
 #include "engine/index_config.h"
-#include "engine/indexing/scanner.h"
+#include "engine/readers/scan_members.h"
 #include "engine/readers/document_open.h"
 #include "engine/readers/text_encoding.h"
 #include "engine/short_strings.h"
@@ -199,8 +199,9 @@ int Walk_XML_Document(ReaderState& r, bool scanning, const std::string& rule,
   }
 }
 
-void Scan_XML_File(const std::string& path, const DosSearchRecord& entry, int& count, const std::string& name) {
-  ScanState& scan = Scan();
+void Scan_XML_File(const std::string& path, const DosSearchRecord& entry, int& count, const std::string& name,
+                   Scan_Members& members) {
+  Scan_Rule& scan = members.Rule();
   const std::uint8_t format = scan.format;
   ReaderState r;
   r.format = format::kXml;
@@ -216,7 +217,7 @@ void Scan_XML_File(const std::string& path, const DosSearchRecord& entry, int& c
       record.size = kNominalRecordSize;
       record.time = file_time;
       const std::string suffix = " (" + std::to_string(offset) + ")";
-      Add_File_To_Scan_List(path + suffix, record, name + suffix);
+      members.Add(path + suffix, record, name + suffix);
     });
   } catch (...) {
     // A file that cannot be walked keeps the records found so far.
@@ -270,8 +271,8 @@ std::int16_t Open_XML_Record(ReaderState& r) {
 void Register_XML_Reader() {
   ReaderFormat xml = Reader_Format_Of(Read_Memory_Image_Character);
   xml.open = Open_XML_Record;
+  xml.list_members = Scan_XML_File;
   Register_Reader_Format(62, xml);
-  Scanner_Steps().scan_xml = Scan_XML_File;
 }
 
 }  // namespace brev::engine

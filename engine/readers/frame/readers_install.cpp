@@ -17,7 +17,6 @@ bool Install_Reader_Frame() {
   Register_Text_Readers();
   Register_Format_Readers();
   Install_Zip_Members();
-  Install_Archive_Scan();
   Install_Mail_Documents();
   Install_CHM_Pages();
   NeighbourServices& n = Neighbours();

@@ -16,7 +16,7 @@
 #include "engine/host_messages.h"
 #include "engine/host_path.h"
 #include "engine/index_config.h"
-#include "engine/indexing/scanner.h"
+#include "engine/readers/scan_members.h"
 #include "engine/neighbours.h"
 #include "engine/outside_library.h"
 #include "engine/password.h"
@@ -167,7 +167,6 @@ const bool kInstalled = [] {
   contact.open = Open_ACT_Contact;
   Register_Reader_Format(61, std::move(contact));
   Neighbours().Unload_Contact_Object = Unload_ACT_Object;
-  Scanner_Steps().scan_act = Scan_ACT_Databases;
   return true;
 }();
 
@@ -305,14 +304,14 @@ bool Render_ACT_Contact(std::string& text, std::string& title) {
   return true;
 }
 
-void Scan_ACT_Databases() {
+void Scan_ACT_Databases(Scan_Members& members) {
   const std::string rules_file = Index_Folder() + kRulesFile;
   if (!File_Exists(rules_file)) return;
   const auto rules = inifile::ReadWholeFile(Host_Path(rules_file));
   if (!rules) return;
   for (const std::string& section : inifile::IniDocument::Parse(*rules).SectionNames()) {
     std::int32_t count = 0;
-    Bump_Scan_Counter(1, 1);
+    members.Bump_Counter(1, 1);
     std::string error;
     Open_ACT_Database(section, error);
     if (!error.empty()) {
@@ -324,10 +323,10 @@ void Scan_ACT_Databases() {
     ActState& a = Act();
     a.calls.contact_first(a.database);
     while (a.calls.contact_eof(a.database) == 0 && !Aborted()) {
-      Bump_Scan_Counter(2, 1);
+      members.Bump_Counter(2, 1);
       Send_Busy_Beat();
       ++count;
-      Scan().format = format::kAct;
+      members.Rule().format = format::kAct;
       Value id{};
       std::string text, title;
       if (a.calls.contact_data(a.database, 1, &id) != 0 && Render_ACT_Contact(text, title)) {
@@ -335,12 +334,12 @@ void Scan_ACT_Databases() {
         DosSearchRecord found;
         found.size = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
         found.time = Text_Checksum(text);
-        Add_File_To_Scan_List(name, found, name);
+        members.Add(name, found, name);
       }
       a.calls.contact_next(a.database);
       Poll_Timer();
     }
-    if (!Aborted()) Send_Files_Count_Line("ACT " + section, count);
+    if (!Aborted()) members.Count_Line("ACT " + section, count);
   }
 }
 

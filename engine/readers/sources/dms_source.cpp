@@ -9,7 +9,7 @@
 #include "engine/errors.h"
 #include "engine/files.h"
 #include "engine/host_messages.h"
-#include "engine/indexing/scanner.h"
+#include "engine/readers/scan_members.h"
 #include "engine/names.h"
 #include "engine/neighbours.h"
 #include "engine/outside_library.h"
@@ -66,7 +66,6 @@ bool Fetch_DMS_Item(ReaderState& r, std::string& name) {
 const bool kInstalled = [] {
   Document_Source_Steps().fetch_dms = Fetch_DMS_Item;
   Neighbours().Unload_DMS_Module = Unload_DMS_Module;
-  Scanner_Steps().scan_dms = Scan_DMS_Items;
   return true;
 }();
 
@@ -105,30 +104,30 @@ void Unload_DMS_Module() {
   dms.library.reset();
 }
 
-void Scan_DMS_Items() {
+void Scan_DMS_Items(Scan_Members& members) {
   const std::string folder = Index_Folder();
   if (!File_Exists(folder + "TARQ.DMS") || !Bind_DMS_Module(folder)) return;
   DmsState& dms = Dms();
-  Bump_Scan_Counter(1, 1);
+  members.Bump_Counter(1, 1);
   char name[kNameBuffer] = {};
   std::int32_t value = 0, count = 0;
   std::uint8_t format = 0;
   DosSearchRecord found;
   std::int32_t more = dms.find_first(name, &value, &found.time, &format);
   while (more == 0 && !Aborted()) {
-    Bump_Scan_Counter(2, 1);
+    members.Bump_Counter(2, 1);
     Send_Busy_Beat();
-    Scan().format = format;
+    members.Rule().format = format;
     const std::string document = kPrefix + Text(name);
     // The listing compares the stored time stamp and clears an unchanged
     // item's bit itself.
-    Add_File_To_Scan_List(document, found, document);
+    members.Add(document, found, document);
     Poll_Timer();
     ++count;
     more = dms.find_next(name, &value, &found.time, &format);
   }
   dms.find_close();
-  Send_Files_Count_Line("DMS ", count);
+  members.Count_Line("DMS ", count);
 }
 
 }  // namespace brev::engine

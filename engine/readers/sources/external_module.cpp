@@ -10,7 +10,7 @@
 #include "engine/engine_state.h"
 #include "engine/host_messages.h"
 #include "engine/index_config.h"
-#include "engine/indexing/scanner.h"
+#include "engine/readers/scan_members.h"
 #include "engine/names.h"
 #include "engine/neighbours.h"
 #include "engine/readers/document_open.h"
@@ -148,7 +148,6 @@ const bool kInstalled = [] {
   Neighbours().Bind_External_Access_Module = [] { Bind_External_Access_Module(kDefaultAccessModule); };
   Neighbours().Unload_External_Access_Module = Unload_External_Access_Module;
   Store_Neighbours().Bind_External_Access_Module = Bind_External_Access_Module;
-  Scanner_Steps().scan_external = Scan_External_Module;
   return true;
 }();
 
@@ -188,7 +187,7 @@ void Unload_External_Access_Module() {
   module.entries = Unbound_Entries();
 }
 
-void Scan_External_Module() {
+void Scan_External_Module(Scan_Members& members) {
   const ExternalModuleState& module = Module();
   if (!module.library) {
     Raise_Error(kErrorInterrupted, "EXTERNAL specified in FORMATS, but DLL could not be loaded");
@@ -196,24 +195,24 @@ void Scan_External_Module() {
   }
   const ExternalModuleEntries& e = module.entries;
   if (e.Ext_Scan_First_Directory == nullptr) return;
-  Log_Scan_Line("SCAN EAM");
-  Bump_Scan_Counter(1, 1);
+  members.Log_Line("SCAN EAM");
+  members.Bump_Counter(1, 1);
   std::int32_t count = 0;
   std::uint8_t name[ext::kScanNameSize] = {};
   DosSearchRecord found;
   std::int16_t more = e.Ext_Scan_First_Directory(name, &found.time, &found.size);
   while (more != 0 && !Aborted()) {
-    Bump_Scan_Counter(2, 1);
+    members.Bump_Counter(2, 1);
     Send_Busy_Beat();
-    Scan().format = format::kExternal;
+    members.Rule().format = format::kExternal;
     const std::string document = Length_Prefixed_Text(name, sizeof name);
-    Add_File_To_Scan_List(document, found, document);
+    members.Add(document, found, document);
     ++count;
     if (e.Ext_Scan_Next_Directory == nullptr) break;
     more = e.Ext_Scan_Next_Directory(name, &found.time, &found.size);
     Poll_Timer();
   }
-  Send_Files_Count_Line("External", count);
+  members.Count_Line("External", count);
 }
 
 }  // namespace brev::engine

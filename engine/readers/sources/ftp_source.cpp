@@ -16,7 +16,7 @@
 #include "engine/host_messages.h"
 #include "engine/host_path.h"
 #include "engine/index_config.h"
-#include "engine/indexing/scanner.h"
+#include "engine/readers/scan_members.h"
 #include "engine/names.h"
 #include "engine/password.h"
 #include "engine/readers/document_names.h"
@@ -103,7 +103,6 @@ namespace {
 
 const bool kInstalled = [] {
   Store_Neighbours().Free_Ftp_Sources = Free_FTP_Sources;
-  Scanner_Steps().scan_ftp = Scan_FTP_Sources;
   return true;
 }();
 
@@ -243,7 +242,7 @@ bool Download_FTP_Document(std::string& name, std::size_t maximum, int source_nu
   const std::string& local = work;
   const DWORD flags = FTP_TRANSFER_TYPE_BINARY | INTERNET_FLAG_NO_CACHE_WRITE;
   BOOL got = FtpGetFileA(ftp.connection, remote.c_str(), local.c_str(), FALSE, FILE_ATTRIBUTE_NORMAL, flags, 0);
-  if (!got && ftp.reused && !Scan().running) {
+  if (!got && ftp.reused && !Scanning().running) {
     Disconnect_FTP();
     if (Connect(source))
       got = FtpGetFileA(ftp.connection, remote.c_str(), local.c_str(), FALSE, FILE_ATTRIBUTE_NORMAL, flags, 0);
@@ -267,7 +266,7 @@ std::string Get_FTP_Last_Response() {
   return std::string(text, strnlen(text, sizeof text));
 }
 
-void Scan_FTP_Sources() {
+void Scan_FTP_Sources(Scan_Members& members) {
   const std::string rules_file = Index_Folder() + "TARQ.FTP";
   if (!File_Exists(rules_file)) return;
   Set_Abort_Flag(0);
@@ -303,7 +302,7 @@ void Scan_FTP_Sources() {
       const std::string pattern = source.root + folder + "*.*";
       WIN32_FIND_DATAA found{};
       HINTERNET find = FtpFindFirstFileA(ftp.connection, pattern.c_str(), &found, INTERNET_FLAG_RELOAD, 0);
-      Bump_Scan_Counter(1, 1);
+      members.Bump_Counter(1, 1);
       std::int32_t count = 0;
       for (bool more = find != nullptr; more && !Aborted();
            more = InternetFindNextFileA(find, &found) != FALSE) {
@@ -317,7 +316,7 @@ void Scan_FTP_Sources() {
             folders.push_back(folder + entry);
           continue;
         }
-        Bump_Scan_Counter(2, 1);
+        members.Bump_Counter(2, 1);
         Send_Busy_Beat();
         Poll_Timer();
         ++count;
@@ -337,13 +336,13 @@ void Scan_FTP_Sources() {
         }
         if (format == format::kBypass) continue;
         record.size = static_cast<std::int32_t>(std::min<std::uint32_t>(found.nFileSizeLow, INT32_MAX));
-        Scan().format = format;
-        Scan().flags = config.rule_flags;
-        Scan().parameter = config.rule_ident;
-        Add_File_To_Scan_List(document, record, document);
+        members.Rule().format = format;
+        members.Rule().flags = config.rule_flags;
+        members.Rule().parameter = config.rule_ident;
+        members.Add(document, record, document);
       }
       if (find != nullptr) InternetCloseHandle(find);
-      Send_Files_Count_Line("    " + folder, count);
+      members.Count_Line("    " + folder, count);
     }
   }
   Free_FTP_Sources();

@@ -12,7 +12,7 @@
 #include "engine/host_path.h"
 #include "engine/index_config.h"
 #include "engine/host_messages.h"
-#include "engine/indexing/scanner.h"
+#include "engine/readers/scan_members.h"
 #include "engine/names.h"
 #include "engine/neighbours.h"
 #include "engine/outside_library.h"
@@ -127,7 +127,6 @@ const bool kInstalled = [] {
   Register_Reader_Format(53, std::move(mail));
   Document_Source_Steps().fetch_mail_store = Fetch_Mail_Store_Document;
   Neighbours().Unload_Mail_Store_Module = Unload_Mail_Store_Module;
-  Scanner_Steps().scan_mail_stores = Scan_Mail_Stores;
   return true;
 }();
 
@@ -175,7 +174,7 @@ bool Open_Mail_Store_Item(const std::string& item, std::string& local_path, int 
   return !local_path.empty();
 }
 
-void Scan_Mail_Stores() {
+void Scan_Mail_Stores(Scan_Members& members) {
   const std::string index_folder = Index_Folder();
   if (!File_Exists(index_folder + kRulesFile)) return;
   Set_Abort_Flag(0);
@@ -189,7 +188,7 @@ void Scan_Mail_Stores() {
     const std::string folder_name = Length_Prefixed_Text(folder, sizeof folder);
     const std::string store = folder_name.substr(0, folder_name.find(kStoreEnd));
     int count = 0;
-    Bump_Scan_Counter(1, 1);
+    members.Bump_Counter(1, 1);
     DosSearchRecord found;
     std::uint8_t attachment = 0;
     for (std::int32_t item_more = m.first_header(Length_Prefixed(folder_name).data(), item, kNameSize, &found.time,
@@ -197,27 +196,27 @@ void Scan_Mail_Stores() {
          item_more != 0 && !Aborted();
          item_more = m.next_header(item, kNameSize, &found.time, &found.size, &attachment)) {
       std::string name = Length_Prefixed_Text(item, sizeof item);
-      Scan().flags = 0;
-      Bump_Scan_Counter(2, 1);
+      members.Rule().flags = 0;
+      members.Bump_Counter(2, 1);
       Send_Busy_Beat();
       if (attachment != 0) {
-        Log_Scan_Line("    attach " + name);
+        members.Log_Line("    attach " + name);
         std::string local;
         if (Open_Mail_Store_Item(name, local, kNameSize)) {
-          Scan().format = format::kAuto;
+          members.Rule().format = format::kAuto;
           if (const std::size_t blanks = name.find("          "); blanks != std::string::npos) name.erase(blanks, 10);
-          Scan_File(local, found, count, name);
+          members.Scan_File(local, found, count, name);
           std::remove(Host_Path(local).c_str());
         }
       } else {
-        Scan().format = format::kEmail;
+        members.Rule().format = format::kEmail;
         ++count;
-        Log_Scan_Line("    email " + name);
-        Add_File_To_Scan_List(name, found, name);
+        members.Log_Line("    email " + name);
+        members.Add(name, found, name);
       }
       Poll_Timer();
     }
-    Send_Files_Count_Line("E-Mail " + store, count);
+    members.Count_Line("E-Mail " + store, count);
   }
 }
 

@@ -15,7 +15,7 @@
 #include "engine/host_path.h"
 #include "engine/host_messages.h"
 #include "engine/index_config.h"
-#include "engine/indexing/scanner.h"
+#include "engine/readers/scan_members.h"
 #include "engine/neighbours.h"
 #include "engine/outside_library.h"
 #include "engine/readers/document_open.h"
@@ -152,7 +152,6 @@ const bool kInstalled = [] {
   notes.open = Open_Notes_Document;
   Register_Reader_Format(63, std::move(notes));
   Neighbours().Unload_Lotus_Notes_Bridge = Unload_Lotus_Notes_Bridge;
-  Scanner_Steps().scan_notes = Scan_Notes_Databases;
   return true;
 }();
 
@@ -253,7 +252,7 @@ Notes_Document_Address Parse_Notes_Document_Name(const std::string& full_name) {
   return a;
 }
 
-void Scan_Notes_Databases() {
+void Scan_Notes_Databases(Scan_Members& members) {
   const std::string rules_file = Index_Folder() + kRulesFile;
   if (!File_Exists(rules_file) || !Bind_Lotus_Notes_Bridge()) return;
   NotesBridgeState& b = Bridge();
@@ -264,27 +263,27 @@ void Scan_Notes_Databases() {
       std::int32_t error = 0;
       const std::int32_t database = b.open_database(file.c_str(), entry.server.c_str(), entry.port.c_str(), &error);
       if (database < 1) continue;
-      Bump_Scan_Counter(1, 1);
+      members.Bump_Counter(1, 1);
       std::int32_t count = 0;
       const std::int32_t notes = b.record_count(database);
       for (std::int32_t index = 0; index < notes && !Aborted(); ++index) {
         const std::int32_t id = b.open_by_index(database, index, &error);
         if (id < 1) continue;
-        Bump_Scan_Counter(2, 1);
+        members.Bump_Counter(2, 1);
         Send_Busy_Beat();
-        Scan().format = format::kNotes;
+        members.Rule().format = format::kNotes;
         DosSearchRecord found;
         found.size = kListedSize;
         found.time = b.modified(id);
         b.close_record(id);
         const std::string name = Make_Notes_Document_Name(rules.with_unids, database, id, entry.server, entry.port,
                                                           file, entry.title_field);
-        Add_File_To_Scan_List(name, found, name);
+        members.Add(name, found, name);
         Poll_Timer();
         ++count;
       }
       b.close_database(database);
-      Send_Files_Count_Line("NOTES " + file, count);
+      members.Count_Line("NOTES " + file, count);
     }
   }
 }

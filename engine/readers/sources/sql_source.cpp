@@ -10,7 +10,7 @@
 #include "engine/files.h"
 #include "engine/host_messages.h"
 #include "engine/index_config.h"
-#include "engine/indexing/scanner.h"
+#include "engine/readers/scan_members.h"
 #include "engine/neighbours.h"
 #include "engine/outside_library.h"
 #include "engine/readers/document_open.h"
@@ -107,7 +107,6 @@ const bool kInstalled = [] {
   Register_Reader_Format(45, std::move(sql));
   Neighbours().Unload_SQL_Bridge = Unload_SQL_Bridge;
   Store_Neighbours().Make_SQL_Bridge_Available = [] { Ensure_SQL_Bridge(); };
-  Scanner_Steps().scan_sql = Scan_SQL_Sources;
   return true;
 }();
 
@@ -141,7 +140,7 @@ std::string Get_SQL_Last_Error() {
   return std::string(text, strnlen(text, sizeof text));
 }
 
-void Scan_SQL_Sources() {
+void Scan_SQL_Sources(Scan_Members& members) {
   if (!File_Exists(Index_Folder() + "TARQ.SQL")) return;
   SqlBridgeState& s = Bridge();
   if (!Ensure_SQL_Bridge() || s.first_source(s.bridge, Index_Folder().c_str()) == 0) {
@@ -155,13 +154,13 @@ void Scan_SQL_Sources() {
     DosSearchRecord found;
     found.size = kListedSize;
     if (s.scan_first_next(s.bridge, 1, key, sizeof key, &found.time) != 0) {
-      Bump_Scan_Counter(1, 1);
+      members.Bump_Counter(1, 1);
       std::string name(key, strnlen(key, sizeof key));
       while (!name.empty() && !Aborted()) {
-        Bump_Scan_Counter(2, 1);
+        members.Bump_Counter(2, 1);
         Send_Busy_Beat();
-        Scan().format = format::kSql;
-        Add_File_To_Scan_List(name, found, name);
+        members.Rule().format = format::kSql;
+        members.Add(name, found, name);
         if (s.scan_first_next(s.bridge, 0, key, sizeof key, &found.time) != 0)
           name.assign(key, strnlen(key, sizeof key));
         else
@@ -174,7 +173,7 @@ void Scan_SQL_Sources() {
     char source[sql::kKeyBufferSize] = {};
     more = s.done_one_do_next(s.bridge, source, sizeof source) != 0;
     Report_SQL_Error();
-    Send_Files_Count_Line("SQL " + std::string(source, strnlen(source, sizeof source)), count);
+    members.Count_Line("SQL " + std::string(source, strnlen(source, sizeof source)), count);
   }
 }
 

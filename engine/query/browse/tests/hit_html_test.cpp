@@ -221,10 +221,9 @@ class TemplatePageTest : public HitPageTest {
  protected:
   void SetUp() override {
     HitPageTest::SetUp();
-    // Read as plain text: the XML reader's own scan would find no records in
-    // this field-per-line source.
+    // Read as plain text, listed whole: the XML reader's own record listing
+    // would find no records in this field-per-line source.
     saved_xml_reader_ = *Find_Reader_Format(62);
-    saved_xml_scan_ = std::exchange(Scanner_Steps().scan_xml, nullptr);
     Register_Reader_Format(62, *Find_Reader_Format(2));
     Write("DOCS/ORDERS.XML", "Name: Smith & <Sons>\n\nBody: the zebra ran far\n\nNote: quiet\n");
     Write("IDX/TARQ_ORDERS_document.html",
@@ -235,12 +234,10 @@ class TemplatePageTest : public HitPageTest {
   }
   void TearDown() override {
     Register_Reader_Format(62, saved_xml_reader_);
-    Scanner_Steps().scan_xml = saved_xml_scan_;
     HitPageTest::TearDown();
   }
 
   ReaderFormat saved_xml_reader_;
-  decltype(ScannerSteps::scan_xml) saved_xml_scan_;
 
   // The HTML work file opened for the first found document, and its text.
   std::string Open_Page(std::int16_t& handle) {

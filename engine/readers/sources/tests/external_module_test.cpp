@@ -7,6 +7,7 @@
 
 #include "engine/errors.h"
 #include "engine/index_config.h"
+#include "engine/indexing/scanner.h"
 #include "engine/neighbours.h"
 #include "engine/readers/format_detection.h"
 #include "engine/readers/format_tables.h"
@@ -48,7 +49,7 @@ TEST_F(ExternalModuleTest, WithoutAModuleReadingAndScanningReportIt) {
   EXPECT_NE(Message_Area_Text().find("External access module DLL could not be located"), std::string::npos)
       << Message_Area_Text();
   Begin_Export_Call();
-  Scan_External_Module();
+  Scan_External_Module(Scanner_Members());
   EXPECT_NE(Message_Area_Text().find("EXTERNAL specified in FORMATS, but DLL could not be loaded"), std::string::npos)
       << Message_Area_Text();
 }
@@ -103,7 +104,7 @@ TEST_F(ExternalModuleTest, OnlyTheSixRequiredFunctionsReadButListNothing) {
   ASSERT_EQ(Open_External("EXT:DOC1"), open_result::kOpened);
   EXPECT_EQ(Characters(), "words of EXT:DOC1");
   Close_Document_Reader(reader_);
-  Scan_External_Module();
+  Scan_External_Module(Scanner_Members());
   EXPECT_FALSE(Aborted());
   EXPECT_EQ(External_Module().Ext_Scan_First_Directory, nullptr);
   // Without Ext_Request_Document a foreign file system has no copy to read.

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "engine/files.h"
 #include "engine/indexing/index_records.h"
 #include "engine/query/document_bit_set.h"
+#include "engine/readers/scan_members.h"
 
 namespace brev::engine {
 
@@ -22,24 +22,10 @@ namespace brev::engine {
 using Indexing_Filter_Hook_Function = std::int16_t (*)(std::int32_t code, const std::uint8_t* name);
 using Scan_List_Hook_Function = std::int16_t (*)(std::int32_t code, std::int32_t format, const std::uint8_t* name);
 
-// Branches of the scan that other reader issues install (containers and
-// outside sources); each lists its documents through Add_File_To_Scan_List.
-struct ScannerSteps {
-  std::function<bool(const std::string& path)> is_archive;
-  std::function<void(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name)>
-      scan_archive, scan_dbase, scan_chm, scan_xml;
-  std::function<bool(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name)>
-      scan_mail_file;
-  std::function<void()> scan_external, scan_sql, scan_notes, scan_dms, scan_mail_stores, scan_act, scan_ftp;
-};
-ScannerSteps& Scanner_Steps();
-
-struct ScanState : StatePart<ScanState> {
-  bool running = false;
+struct ScanState : StatePart<ScanState>, Scan_Rule {
   bool trace = false;     // SCANTRACE ON
   bool preview = false;   // set by PREVIEW, never cleared
   bool add_run = false;   // ADD: changed documents are left alone
-  bool automatic_archive_pass = false;
   bool statics = true;
   bool incomplete = false;  // an aborted stage: removal must not trust the bits
   std::int32_t minimum_file_time = 0;  // multiplex code 25
@@ -49,12 +35,10 @@ struct ScanState : StatePart<ScanState> {
   std::shared_ptr<RecordFile> list;  // TARQ.$$$
   std::string presort_key, presort_order;  // the command's words after PRESORT
   std::uint32_t drives = 0;  // drives found indexable, bit 0 = A
-  // The current document's format, flags and format parameter.
-  std::uint8_t format = 0;
-  std::uint16_t flags = 0;
-  std::string parameter;
 };
 ScanState& Scan();
+// The scanner's side of the walks of containers and outside sources.
+Scan_Members& Scanner_Members();
 
 void Scan_For_Documents();
 void Scan_Directory_Tree(std::string folder);
@@ -77,7 +61,6 @@ bool Read_Scan_Entry(std::int64_t n, Scan_List_Entry& entry);
 // Outlook messages and binder files, over the compound-file reader.
 bool Scan_MSG_Attachments(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name);
 bool Scan_OLE_Binder(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name);
-std::string Make_Container_Member_Name(const std::string& container, const std::string& member);
 // The server shares the NETWORK rules name, each walked once.
 void Scan_UNC_Shares();
 // TARQ.NET: the network names of the drives found indexable.

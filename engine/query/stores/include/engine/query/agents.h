@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/engine_state.h"
-#include "engine/find_exports.h"
+#include "engine/query/filter_record.h"
 
 namespace brev::engine {
 

@@ -10,6 +10,7 @@
 
 #include "engine/files.h"
 #include "engine/readers/reader_state.h"
+#include "engine/readers/scan_members.h"
 
 namespace brev::engine {
 
@@ -32,7 +33,8 @@ bool Get_CHM_Page_Info(const std::string& name, std::int32_t& time, std::int32_t
 std::string Open_CHM_Page(const std::string& name);
 
 // The scanner's branch for help files: one entry per page.
-void Scan_CHM_Pages(const std::string& path, const DosSearchRecord& entry, int& count, const std::string& name);
+void Scan_CHM_Pages(const std::string& path, const DosSearchRecord& entry, int& count, const std::string& name,
+                    Scan_Members& members);
 
 // Puts the page extraction beside the other container members' and the
 // scanner branch in place.

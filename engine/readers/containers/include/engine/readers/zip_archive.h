@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/readers/scan_members.h"
 
 namespace brev::engine {
 
@@ -87,7 +88,9 @@ bool Extract_Named_Archive_Member(const std::string& document_name, const std::s
 
 // Puts the member extraction into the document open.
 void Install_Zip_Members();
-// Puts the listing of archive members into the indexing scanner.
-void Install_Archive_Scan();
+// Lists the members of an archive the scanner meets, each as a document of
+// its own, "<archive> (<MEMBER>)".
+void Scan_Archive_Members(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name,
+                          Scan_Members& members);
 
 }  // namespace brev::engine

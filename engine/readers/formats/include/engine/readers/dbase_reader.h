@@ -8,6 +8,7 @@
 
 #include "engine/files.h"
 #include "engine/readers/reader_state.h"
+#include "engine/readers/scan_members.h"
 
 namespace brev::engine {
 
@@ -16,7 +17,8 @@ namespace brev::engine {
 std::int16_t Open_DBase_Record_Document(ReaderState& r);
 
 // Scan_DBase_Records: one scan-list entry per record (FULLREC) or per memo.
-void Scan_DBase_Records(const std::string& path, const DosSearchRecord& entry, int& count, const std::string& name);
+void Scan_DBase_Records(const std::string& path, const DosSearchRecord& entry, int& count, const std::string& name,
+                        Scan_Members& members);
 
 // Registers the format's row and the scanner branch.
 void Register_DBase_Reader();

@@ -9,6 +9,7 @@
 #include "engine/files.h"
 #include "engine/readers/mail_message.h"
 #include "engine/readers/reader_state.h"
+#include "engine/readers/scan_members.h"
 
 namespace brev::engine {
 
@@ -23,7 +24,8 @@ bool Open_Mail_Document(ReaderState& r);
 // forms pass unchanged; false when an attachment name extracts nothing.
 bool Extract_Mail_Attachment(ReaderState& r, std::string& name);
 // Lists a mail file and its attachments; false when it is no message.
-bool Scan_Mail_File_Attachments(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name);
+bool Scan_Mail_File_Attachments(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name,
+                                Scan_Members& members);
 
 // Puts the mail reader into the document open and the scanner.
 void Install_Mail_Documents();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/readers/reader_state.h"
+#include "engine/readers/scan_members.h"
 
 namespace brev::engine {
 
@@ -28,7 +29,8 @@ int Walk_XML_Document(ReaderState& r, bool scanning, const std::string& rule,
                       const std::function<void(std::int32_t offset)>& on_record);
 
 // The scanner's branch for .XML files: one scan-list entry per record.
-void Scan_XML_File(const std::string& path, const DosSearchRecord& entry, int& count, const std::string& name);
+void Scan_XML_File(const std::string& path, const DosSearchRecord& entry, int& count, const std::string& name,
+                   Scan_Members& members);
 
 // Format 62's open step: renders the record named by the document name
 // (the whole file from its first element when the name has no offset).

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/readers/reader_state.h"
+#include "engine/readers/scan_members.h"
 
 namespace brev::engine {
 
@@ -45,6 +46,11 @@ struct ReaderFormat {
   // refused), or left to the check, which reads the storage itself.
   bool compound_without_stream_as_file = false;
   bool reads_storage = false;
+  // Lists the documents a file of this format holds (the records of a table
+  // or of an XML file) in place of the file; none for a one-document format.
+  std::function<void(const std::string& path, const DosSearchRecord& entry, int& count, const std::string& name,
+                     Scan_Members& members)>
+      list_members;
 };
 
 // A format read from its file by `reader`, after an optional signature check.

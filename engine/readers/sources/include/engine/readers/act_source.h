@@ -6,6 +6,8 @@
 // of its rendered text.
 #pragma once
 
+#include "engine/readers/scan_members.h"
+
 #include <cstdint>
 #include <string>
 
@@ -19,7 +21,7 @@ void Close_ACT_Database();
 void Unload_ACT_Object();
 // The current contact as text, and its title; false when the object fails.
 bool Render_ACT_Contact(std::string& text, std::string& title);
-void Scan_ACT_Databases();
+void Scan_ACT_Databases(Scan_Members& members);
 std::string ACT_History_Type_Name(std::int32_t number);
 // Empty for empty values; dates as "mmm dd yyyy hh:mm:ss am/pm".
 std::string Format_ACT_Value(std::int32_t kind, const std::string& text);

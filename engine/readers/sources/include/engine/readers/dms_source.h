@@ -3,12 +3,14 @@
 // TARQ.DMS. An item is read from the local file the bridge gives for it.
 #pragma once
 
+#include "engine/readers/scan_members.h"
+
 #include <string>
 
 namespace brev::engine {
 
 bool Bind_DMS_Module(const std::string& index_folder);
 void Unload_DMS_Module();
-void Scan_DMS_Items();
+void Scan_DMS_Items(Scan_Members& members);
 
 }  // namespace brev::engine

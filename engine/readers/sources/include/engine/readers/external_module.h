@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/ext_module.h"
+#include "engine/readers/scan_members.h"
 
 namespace brev::engine {
 
@@ -37,6 +38,6 @@ bool External_Module_Loaded();
 const ExternalModuleEntries& External_Module();
 
 // The scanner's stage for format 38.
-void Scan_External_Module();
+void Scan_External_Module(Scan_Members& members);
 
 }  // namespace brev::engine

@@ -5,6 +5,8 @@
 // password and proxy stay the same.
 #pragma once
 
+#include "engine/readers/scan_members.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +37,6 @@ std::string Get_FTP_Last_Response();
 // other names are left alone (for the web fetch). False when the fetch fails.
 struct ReaderState;
 bool Fetch_FTP_Document(ReaderState& r, std::string& name);
-void Scan_FTP_Sources();
+void Scan_FTP_Sources(Scan_Members& members);
 
 }  // namespace brev::engine

@@ -4,6 +4,8 @@
 // attachment is read from the local file the bridge saves it to.
 #pragma once
 
+#include "engine/readers/scan_members.h"
+
 #include <string>
 
 namespace brev::engine {
@@ -13,6 +15,6 @@ void Unload_Mail_Store_Module();
 bool Mail_Store_Module_Loaded();
 // Saves the attachment `item` to a local file; false when the bridge cannot.
 bool Open_Mail_Store_Item(const std::string& item, std::string& local_path, int maximum_length);
-void Scan_Mail_Stores();
+void Scan_Mail_Stores(Scan_Members& members);
 
 }  // namespace brev::engine

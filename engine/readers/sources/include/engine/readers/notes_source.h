@@ -4,6 +4,8 @@
 // listed in the index's TARQ.NOT; a note is named by a "notes://" address.
 #pragma once
 
+#include "engine/readers/scan_members.h"
+
 #include <cstdint>
 #include <string>
 
@@ -21,6 +23,6 @@ std::string Make_Notes_Document_Name(bool with_unids, std::int32_t database, std
                                      const std::string& server, const std::string& port, const std::string& file,
                                      const std::string& title_field);
 Notes_Document_Address Parse_Notes_Document_Name(const std::string& name);
-void Scan_Notes_Databases();
+void Scan_Notes_Databases(Scan_Members& members);
 
 }  // namespace brev::engine

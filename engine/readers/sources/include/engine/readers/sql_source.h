@@ -4,6 +4,8 @@
 // shut down when the database or the instance closes.
 #pragma once
 
+#include "engine/readers/scan_members.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,6 +17,6 @@ void Unload_SQL_Bridge();
 // The last error of the bridge ("SQL Driver not loaded" without one).
 std::string Get_SQL_Last_Error();
 // The scanner's stage: every record of every data source.
-void Scan_SQL_Sources();
+void Scan_SQL_Sources(Scan_Members& members);
 
 }  // namespace brev::engine
