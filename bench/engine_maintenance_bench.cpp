@@ -38,11 +38,11 @@
 
 #include "doc_corpus.h"
 #include "engine_run.h"
-#include "engine/database_open.h"
-#include "engine/index_header.h"
-#include "engine/maintenance/huffman_code.h"
-#include "engine/ombrel.h"
-#include "engine/find_exports.h"
+#include "engine/api/find_exports.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/index_header.h"
+#include "engine/frame/ombrel.h"
+#include "engine/query/maintenance/huffman_code.h"
 
 namespace fs = std::filesystem;
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/database_state.h"
-#include "engine/errors.h"
-#include "engine/indexing/index_commands.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/query/indexing/index_commands.h"
 #include "paths/paths.h"
 
 namespace bench {

@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "doc_corpus.h"
-#include "engine/database_open.h"
-#include "engine/ombrel.h"
-#include "engine/find_exports.h"
+#include "engine/api/find_exports.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/ombrel.h"
 #include "engine_run.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/ext_module.h"
+#include "engine/frame/ext_module.h"
 #include "pdf_fixture.h"
 
 namespace {

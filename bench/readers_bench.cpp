@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/index_config.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/format_tables.h"
-#include "engine/readers/zip_archive.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/index_config.h"
+#include "engine/readers/containers/zip_archive.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/format_tables.h"
 #include "engine_run.h"
 
 namespace fs = std::filesystem;

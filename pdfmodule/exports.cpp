@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/ext_module.h"
+#include "engine/frame/ext_module.h"
 #include "pdfmodule/document_table.h"
 #include "pdfmodule/engine_entry_points.h"
 #include "pdfmodule/highlight_xml.h"

@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "engine/ombrel.h"
-#include "engine/utility_exports.h"
+#include "engine/api/utility_exports.h"
+#include "engine/frame/ombrel.h"
 #include "ipcstore/session.h"
 #include "paths/paths.h"
 #include "sample_database.h"

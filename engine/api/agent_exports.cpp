@@ -1,14 +1,14 @@
-#include "engine/agent_exports.h"
+#include "engine/api/agent_exports.h"
 
 #include <cstring>
 
-#include "engine/database_open.h"
-#include "engine/document_handles.h"
-#include "engine/errors.h"
-#include "engine/export_call.h"
-#include "engine/instances.h"
-#include "engine/query/find_state.h"
-#include "engine/query/found_document_list.h"
+#include "engine/api/document_handles.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/export_call.h"
+#include "engine/frame/instances.h"
+#include "engine/query/browse/found_document_list.h"
+#include "engine/query/find/find_state.h"
 
 namespace brev::engine {
 namespace {

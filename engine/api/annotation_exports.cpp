@@ -1,16 +1,16 @@
-#include "engine/annotation_exports.h"
+#include "engine/api/annotation_exports.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/database_state.h"
-#include "engine/document_files.h"
-#include "engine/document_handles.h"
-#include "engine/errors.h"
-#include "engine/export_call.h"
-#include "engine/multiplex.h"
-#include "engine/doc_catalogue.h"
-#include "engine/query/annotations.h"
+#include "engine/api/document_handles.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/doc_catalogue.h"
+#include "engine/frame/document_files.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/export_call.h"
+#include "engine/frame/multiplex.h"
+#include "engine/query/stores/annotations.h"
 
 namespace brev::engine {
 namespace {

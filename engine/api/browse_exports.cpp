@@ -1,23 +1,23 @@
-#include "engine/browse_exports.h"
+#include "engine/api/browse_exports.h"
 
 #include <algorithm>
 #include <string>
 
-#include "engine/database_state.h"
-#include "engine/document_handles.h"
-#include "engine/errors.h"
-#include "engine/export_call.h"
-#include "engine/instances.h"
-#include "engine/neighbours.h"
-#include "engine/query/annotations.h"
-#include "engine/query/document_browse.h"
-#include "engine/query/found_document_list.h"
-#include "engine/query/result_restrictions.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/document_slots.h"
-#include "engine/readers/reader_state.h"
-#include "engine/short_strings.h"
-#include "engine/code_pages.h"
+#include "engine/api/document_handles.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/export_call.h"
+#include "engine/frame/instances.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/browse/document_browse.h"
+#include "engine/query/browse/found_document_list.h"
+#include "engine/query/browse/result_restrictions.h"
+#include "engine/query/stores/annotations.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/document_slots.h"
+#include "engine/readers/frame/reader_state.h"
 
 namespace brev::engine {
 namespace {

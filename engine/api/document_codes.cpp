@@ -3,16 +3,16 @@
 #include <cstring>
 #include <string>
 
-#include "engine/database_open.h"
-#include "engine/doc_catalogue.h"
-#include "engine/document_handles.h"
-#include "engine/multiplex.h"
-#include "engine/query/document_browse.h"
-#include "engine/query/document_information.h"
-#include "engine/query/find_state.h"
-#include "engine/query/found_document_list.h"
-#include "engine/query/hit_html.h"
-#include "engine/short_strings.h"
+#include "engine/api/document_handles.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/doc_catalogue.h"
+#include "engine/frame/multiplex.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/browse/document_browse.h"
+#include "engine/query/browse/document_information.h"
+#include "engine/query/browse/found_document_list.h"
+#include "engine/query/browse/hit_html.h"
+#include "engine/query/find/find_state.h"
 
 namespace brev::engine {
 namespace {

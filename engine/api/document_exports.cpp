@@ -1,12 +1,12 @@
-#include "engine/document_exports.h"
+#include "engine/api/document_exports.h"
 
 #include <cstring>
 #include <mutex>
 #include <optional>
 
-#include "engine/database_open.h"
-#include "engine/errors.h"
-#include "engine/instances.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/instances.h"
 
 namespace brev::engine {
 namespace {

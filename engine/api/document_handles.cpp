@@ -1,10 +1,10 @@
-#include "engine/document_handles.h"
+#include "engine/api/document_handles.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/errors.h"
-#include "engine/readers/document_slots.h"
+#include "engine/frame/errors.h"
+#include "engine/readers/frame/document_slots.h"
 
 namespace brev::engine {
 

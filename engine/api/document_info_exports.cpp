@@ -1,16 +1,16 @@
-#include "engine/document_info_exports.h"
+#include "engine/api/document_info_exports.h"
 
 #include <string>
 
-#include "engine/document_handles.h"
-#include "engine/export_call.h"
-#include "engine/files.h"
-#include "engine/query/document_browse.h"
-#include "engine/query/document_information.h"
-#include "engine/query/viewer_multiplex.h"
-#include "engine/readers/document_slots.h"
-#include "engine/readers/format_tables.h"
-#include "engine/short_strings.h"
+#include "engine/api/document_handles.h"
+#include "engine/frame/export_call.h"
+#include "engine/frame/files.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/browse/document_browse.h"
+#include "engine/query/browse/document_information.h"
+#include "engine/query/browse/viewer_multiplex.h"
+#include "engine/readers/frame/document_slots.h"
+#include "engine/readers/frame/format_tables.h"
 
 namespace brev::engine {
 namespace {

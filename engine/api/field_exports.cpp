@@ -3,11 +3,11 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/code_pages.h"
-#include "engine/errors.h"
-#include "engine/instances.h"
-#include "engine/query/field_definitions.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/instances.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/find/field_definitions.h"
 
 namespace brev::engine {
 namespace {

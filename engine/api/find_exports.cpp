@@ -2,33 +2,33 @@
 // workers of the find. Rlist handles given to hosts are numbers of the
 // instance's table: an unknown or dropped handle does nothing and reads as an
 // empty list, so host input never reaches the list's internal errors.
-#include "engine/find_exports.h"
+#include "engine/api/find_exports.h"
 
-#include "engine/export_call.h"
+#include "engine/frame/export_call.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 
-#include "engine/clock.h"
-#include "engine/code_pages.h"
-#include "engine/database_state.h"
-#include "engine/dos_time.h"
-#include "engine/errors.h"
-#include "engine/instances.h"
-#include "engine/multiplex.h"
-#include "engine/neighbours.h"
-#include "engine/query/find.h"
-#include "engine/query/find_messages.h"
-#include "engine/query/find_state.h"
-#include "engine/query/found_documents.h"
-#include "engine/query/query_tokenizer.h"
-#include "engine/query/rlist_operators.h"
-#include "engine/query/sorting.h"
-#include "engine/query/sound_alike.h"
-#include "engine/readers/tokens.h"
-#include "engine/short_strings.h"
-#include "engine/query/date_recognition.h"
+#include "engine/frame/clock.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/instances.h"
+#include "engine/frame/multiplex.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/find/find.h"
+#include "engine/query/find/find_messages.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/find/found_documents.h"
+#include "engine/query/find/query_tokenizer.h"
+#include "engine/query/find/rlist_operators.h"
+#include "engine/query/find/sorting.h"
+#include "engine/query/find/sound_alike.h"
+#include "engine/query/indexing/date_recognition.h"
+#include "engine/readers/frame/tokens.h"
 
 namespace brev::engine {
 namespace {

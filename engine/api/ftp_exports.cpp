@@ -1,14 +1,14 @@
-#include "engine/ftp_exports.h"
+#include "engine/api/ftp_exports.h"
 
 #include <atomic>
 #include <mutex>
 #include <string>
 
-#include "engine/errors.h"
-#include "engine/export_call.h"
-#include "engine/instances.h"
-#include "engine/readers/ftp_source.h"
-#include "engine/short_strings.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/export_call.h"
+#include "engine/frame/instances.h"
+#include "engine/frame/short_strings.h"
+#include "engine/readers/sources/ftp_source.h"
 #include "wininet/wininet.h"
 
 namespace brev::engine {

@@ -1,19 +1,19 @@
-#include "engine/host_extras.h"
+#include "engine/api/host_extras.h"
 
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 
-#include "engine/document_handles.h"
-#include "engine/engine_state.h"
-#include "engine/errors.h"
-#include "engine/export_call.h"
-#include "engine/files.h"
-#include "engine/instances.h"
-#include "engine/query/file_drop.h"
-#include "engine/query/store_files.h"
-#include "engine/short_strings.h"
+#include "engine/api/document_handles.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/export_call.h"
+#include "engine/frame/files.h"
+#include "engine/frame/instances.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/stores/file_drop.h"
+#include "engine/query/stores/store_files.h"
 
 namespace brev::engine {
 namespace {

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <optional>
 
-#include "engine/engine_state.h"
-#include "engine/host_path.h"
-#include "engine/multiplex.h"
-#include "engine/outside_library.h"
-#include "engine/readers/format_tables.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/multiplex.h"
+#include "engine/frame/outside_library.h"
+#include "engine/readers/frame/format_tables.h"
 
 namespace brev::engine {
 namespace {

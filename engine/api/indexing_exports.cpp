@@ -1,23 +1,23 @@
 // Shells of the indexing-run and database exports: the database-open test,
 // the concord request and the results; the work is the indexing side's.
-#include "engine/indexing_exports.h"
+#include "engine/api/indexing_exports.h"
 
 #include <mutex>
 #include <string>
 
-#include "engine/audit.h"
-#include "engine/database_state.h"
-#include "engine/errors.h"
-#include "engine/index_config.h"
-#include "engine/indexing/document_removal.h"
-#include "engine/indexing/index_commands.h"
-#include "engine/indexing/indexing_run.h"
-#include "engine/instances.h"
-#include "engine/readers/format_detection.h"
-#include "engine/readers/format_tables.h"
-#include "engine/readers/reader_state.h"
-#include "engine/settings_state.h"
-#include "engine/short_strings.h"
+#include "engine/frame/audit.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/instances.h"
+#include "engine/frame/settings_state.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/indexing/document_removal.h"
+#include "engine/query/indexing/index_commands.h"
+#include "engine/query/indexing/indexing_run.h"
+#include "engine/readers/frame/format_detection.h"
+#include "engine/readers/frame/format_tables.h"
+#include "engine/readers/frame/reader_state.h"
 
 namespace brev::engine {
 namespace {

@@ -4,20 +4,20 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/audit.h"
-#include "engine/code_pages.h"
-#include "engine/engine_state.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_messages.h"
-#include "engine/instances.h"
-#include "engine/international.h"
-#include "engine/neighbours.h"
-#include "engine/ombrel.h"
-#include "engine/settings.h"
-#include "engine/settings_state.h"
-#include "engine/short_strings.h"
-#include "engine/vm_pages.h"
+#include "engine/frame/audit.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_messages.h"
+#include "engine/frame/instances.h"
+#include "engine/frame/international.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/ombrel.h"
+#include "engine/frame/settings.h"
+#include "engine/frame/settings_state.h"
+#include "engine/frame/short_strings.h"
+#include "engine/frame/vm_pages.h"
 
 namespace brev::engine {
 

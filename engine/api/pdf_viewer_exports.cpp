@@ -1,7 +1,7 @@
-#include "engine/pdf_viewer_exports.h"
+#include "engine/api/pdf_viewer_exports.h"
 
-#include "engine/export_call.h"
-#include "engine/readers/pdf_module.h"
+#include "engine/frame/export_call.h"
+#include "engine/readers/sources/pdf_module.h"
 
 namespace brev::engine {
 namespace {

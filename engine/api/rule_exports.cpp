@@ -1,19 +1,19 @@
 // Shells of the format and rule-editing exports over the configuration of the
 // current instance (engine/index_config.h).
-#include "engine/rule_exports.h"
+#include "engine/api/rule_exports.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "engine/code_pages.h"
-#include "engine/config_settings.h"
-#include "engine/database_state.h"
-#include "engine/errors.h"
-#include "engine/export_call.h"
-#include "engine/index_config.h"
-#include "engine/parameters.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/config_settings.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/export_call.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/parameters.h"
+#include "engine/frame/short_strings.h"
 
 using namespace brev::engine;
 

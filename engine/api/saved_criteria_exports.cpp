@@ -1,13 +1,13 @@
-#include "engine/saved_criteria_exports.h"
+#include "engine/api/saved_criteria_exports.h"
 
 #include <cstring>
 #include <string>
 
-#include "engine/errors.h"
-#include "engine/export_call.h"
-#include "engine/query/saved_criteria.h"
-#include "engine/settings_state.h"
-#include "engine/short_strings.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/export_call.h"
+#include "engine/frame/settings_state.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/stores/saved_criteria.h"
 
 namespace brev::engine {
 namespace {

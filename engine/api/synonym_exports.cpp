@@ -1,14 +1,14 @@
-#include "engine/synonym_exports.h"
+#include "engine/api/synonym_exports.h"
 
 #include <cstring>
 #include <string>
 
-#include "engine/database_state.h"
-#include "engine/document_handles.h"
-#include "engine/errors.h"
-#include "engine/export_call.h"
-#include "engine/query/synonyms.h"
-#include "engine/short_strings.h"
+#include "engine/api/document_handles.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/export_call.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/find/synonyms.h"
 
 namespace brev::engine {
 namespace {

@@ -1,21 +1,21 @@
 // Shells of the index utility, settings and hook exports: each converts its
 // arguments and calls the worker that owns the format.
-#include "engine/utility_exports.h"
+#include "engine/api/utility_exports.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "engine/database_state.h"
-#include "engine/export_call.h"
-#include "engine/files.h"
-#include "engine/index_config.h"
-#include "engine/indexing/index_commands.h"
-#include "engine/indexing/indexing_run.h"
-#include "engine/indexing/scanner.h"
-#include "engine/indexing/transaction_file.h"
-#include "engine/settings.h"
-#include "engine/short_strings.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/export_call.h"
+#include "engine/frame/files.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/settings.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/indexing/index_commands.h"
+#include "engine/query/indexing/indexing_run.h"
+#include "engine/query/indexing/scanner.h"
+#include "engine/query/indexing/transaction_file.h"
 
 using namespace brev::engine;
 

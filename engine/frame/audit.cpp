@@ -2,7 +2,7 @@
 // file's sharing mode: an open that meets another writer is retried up to six
 // times after a random wait. A file that cannot be opened for any other
 // reason is reported once and then left alone until the audit settings change.
-#include "engine/audit.h"
+#include "engine/frame/audit.h"
 
 #include <unistd.h>
 
@@ -10,14 +10,14 @@
 #include <cstdio>
 #include <random>
 
-#include "engine/clock.h"
-#include "engine/dos_time.h"
-#include "engine/errors.h"
-#include "engine/host_messages.h"
-#include "engine/host_path.h"
-#include "engine/settings_state.h"
-#include "engine/share_mode.h"
-#include "engine/short_strings.h"
+#include "engine/frame/clock.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/host_messages.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/settings_state.h"
+#include "engine/frame/share_mode.h"
+#include "engine/frame/short_strings.h"
 
 namespace brev::engine {
 

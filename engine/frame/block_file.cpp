@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/block_manager.h"
-#include "engine/dos_time.h"
-#include "engine/host_path.h"
-#include "engine/index_codings.h"
+#include "engine/frame/block_manager.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_codings.h"
 
 namespace brev::engine {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/block_manager.h"
-#include "engine/index_codings.h"
+#include "engine/frame/block_manager.h"
+#include "engine/frame/index_codings.h"
 
 namespace brev::engine {
 

@@ -2,10 +2,10 @@
 // gets a "B" record at most every 100 ms, and may interrupt from its handler.
 #include <cstdlib>
 
-#include "engine/clock.h"
-#include "engine/engine_state.h"
-#include "engine/errors.h"
-#include "engine/host_link.h"
+#include "engine/frame/clock.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/host_link.h"
 
 namespace brev::engine {
 

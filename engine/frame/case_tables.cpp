@@ -1,10 +1,10 @@
-#include "engine/case_tables.h"
+#include "engine/frame/case_tables.h"
 
 #include <array>
 
 #include "codepage/codepage.h"
-#include "engine/code_pages.h"
-#include "engine/engine_state.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/engine_state.h"
 
 namespace brev::engine {
 

@@ -1,4 +1,4 @@
-#include "engine/clock.h"
+#include "engine/frame/clock.h"
 
 #include <time.h>
 

@@ -1,9 +1,9 @@
-#include "engine/code_pages.h"
+#include "engine/frame/code_pages.h"
 
-#include "engine/case_tables.h"
-#include "engine/engine_state.h"
-#include "engine/names.h"
-#include "engine/short_strings.h"
+#include "engine/frame/case_tables.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/names.h"
+#include "engine/frame/short_strings.h"
 
 namespace brev::engine {
 

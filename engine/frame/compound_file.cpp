@@ -3,7 +3,7 @@
 // Every sector number, chain and length read from the file is checked
 // against the file before it is used; a chain that loops or leaves the file
 // makes the open fail.
-#include "engine/compound_file.h"
+#include "engine/frame/compound_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,10 +13,10 @@
 #include <cstring>
 #include <optional>
 
-#include "engine/code_pages.h"
-#include "engine/dos_time.h"
-#include "engine/host_path.h"
-#include "engine/share_mode.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/share_mode.h"
 
 namespace brev::engine {
 

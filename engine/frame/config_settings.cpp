@@ -1,11 +1,11 @@
-#include "engine/config_settings.h"
+#include "engine/frame/config_settings.h"
 
 #include <cstring>
 
-#include "engine/code_pages.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/short_strings.h"
 
 namespace brev::engine {
 namespace {

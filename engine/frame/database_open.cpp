@@ -1,6 +1,6 @@
 // Database open and close, chained databases, TARQ.NET, automatic index
 // backups and the creation of empty index files.
-#include "engine/database_open.h"
+#include "engine/frame/database_open.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,22 +13,22 @@
 #include <fstream>
 #include <optional>
 
-#include "engine/audit.h"
-#include "engine/clock.h"
-#include "engine/code_pages.h"
-#include "engine/dos_time.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_path.h"
-#include "engine/index_swap.h"
-#include "engine/index_config.h"
-#include "engine/instances.h"
-#include "engine/names.h"
-#include "engine/neighbours.h"
-#include "engine/settings.h"
-#include "engine/settings_state.h"
-#include "engine/short_strings.h"
-#include "engine/file_modes.h"
+#include "engine/frame/audit.h"
+#include "engine/frame/clock.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/file_modes.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/index_swap.h"
+#include "engine/frame/instances.h"
+#include "engine/frame/names.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/settings.h"
+#include "engine/frame/settings_state.h"
+#include "engine/frame/short_strings.h"
 
 namespace brev::engine {
 

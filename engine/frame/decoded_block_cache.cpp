@@ -1,4 +1,4 @@
-#include "engine/decoded_block_cache.h"
+#include "engine/frame/decoded_block_cache.h"
 
 #include <algorithm>
 #include <cstring>

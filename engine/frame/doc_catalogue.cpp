@@ -1,14 +1,14 @@
-#include "engine/doc_catalogue.h"
+#include "engine/frame/doc_catalogue.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/code_pages.h"
-#include "engine/dos_time.h"
-#include "engine/host_path.h"
-#include "engine/names.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/names.h"
 
 namespace brev::engine {
 namespace {

@@ -1,10 +1,10 @@
-#include "engine/document_files.h"
+#include "engine/frame/document_files.h"
 
-#include "engine/files.h"
-#include "engine/names.h"
-#include "engine/neighbours.h"
-#include "engine/settings_state.h"
-#include "engine/short_strings.h"
+#include "engine/frame/files.h"
+#include "engine/frame/names.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/settings_state.h"
+#include "engine/frame/short_strings.h"
 #include "profile/profile.h"
 
 namespace brev::engine {

@@ -1,4 +1,4 @@
-#include "engine/dos_time.h"
+#include "engine/frame/dos_time.h"
 
 #include <sys/time.h>
 

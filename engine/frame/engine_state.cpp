@@ -1,8 +1,8 @@
-#include "engine/engine_state.h"
+#include "engine/frame/engine_state.h"
 
 #include <atomic>
 
-#include "engine/code_pages.h"
+#include "engine/frame/code_pages.h"
 
 namespace brev::engine {
 

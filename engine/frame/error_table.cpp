@@ -1,8 +1,8 @@
 // The code texts of the engine's numbered errors.
 #include <utility>
 
-#include "engine/errors.h"
-#include "engine/short_strings.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/short_strings.h"
 
 namespace brev::engine {
 

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/audit.h"
-#include "engine/engine_state.h"
-#include "engine/errors.h"
-#include "engine/international.h"
-#include "engine/message_box.h"
-#include "engine/process_exit.h"
-#include "engine/short_strings.h"
+#include "engine/frame/audit.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/international.h"
+#include "engine/frame/message_box.h"
+#include "engine/frame/process_exit.h"
+#include "engine/frame/short_strings.h"
 #include "profile/profile.h"
 
 namespace brev::engine {

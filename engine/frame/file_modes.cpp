@@ -1,4 +1,4 @@
-#include "engine/file_modes.h"
+#include "engine/frame/file_modes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

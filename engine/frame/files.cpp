@@ -1,4 +1,4 @@
-#include "engine/files.h"
+#include "engine/frame/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,14 +12,14 @@
 #include <climits>
 #include <cstdlib>
 
-#include "engine/case_tables.h"
-#include "engine/code_pages.h"
-#include "engine/dos_time.h"
-#include "engine/engine_state.h"
-#include "engine/host_path.h"
-#include "engine/names.h"
-#include "engine/settings_state.h"
-#include "engine/short_strings.h"
+#include "engine/frame/case_tables.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/names.h"
+#include "engine/frame/settings_state.h"
+#include "engine/frame/short_strings.h"
 
 namespace brev::engine {
 

@@ -1,6 +1,6 @@
-#include "engine/host_link.h"
+#include "engine/frame/host_link.h"
 
-#include "engine/ombrel.h"
+#include "engine/frame/ombrel.h"
 
 #include <utility>
 

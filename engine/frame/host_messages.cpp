@@ -1,15 +1,15 @@
-#include "engine/host_messages.h"
+#include "engine/frame/host_messages.h"
 
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/clock.h"
-#include "engine/errors.h"
-#include "engine/host_link.h"
-#include "engine/host_path.h"
-#include "engine/short_strings.h"
+#include "engine/frame/clock.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/host_link.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/short_strings.h"
 
 namespace brev::engine {
 

@@ -1,4 +1,4 @@
-#include "engine/host_path.h"
+#include "engine/frame/host_path.h"
 
 #include "paths/paths.h"
 

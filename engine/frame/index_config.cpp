@@ -1,5 +1,5 @@
 // Reader, writer and rule list of TARQ.CFG.
-#include "engine/index_config.h"
+#include "engine/frame/index_config.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -9,15 +9,15 @@
 #include <tuple>
 #include <utility>
 
-#include "engine/case_tables.h"
-#include "engine/code_pages.h"
-#include "engine/database_state.h"
-#include "engine/errors.h"
-#include "engine/host_path.h"
-#include "engine/neighbours.h"
-#include "engine/parameters.h"
-#include "engine/short_strings.h"
-#include "engine/file_modes.h"
+#include "engine/frame/case_tables.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/file_modes.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/parameters.h"
+#include "engine/frame/short_strings.h"
 
 namespace brev::engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/index_file.h"
+#include "engine/frame/index_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The swap record is a text file of "side-name target-name" lines, written
 // under a temporary name and renamed so that it exists either whole or not
 // at all.
-#include "engine/index_swap.h"
+#include "engine/frame/index_swap.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string_view>
 
-#include "engine/host_path.h"
-#include "engine/test_stop_points.h"
-#include "engine/file_modes.h"
+#include "engine/frame/file_modes.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/test_stop_points.h"
 
 namespace brev::engine {
 

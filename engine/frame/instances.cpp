@@ -1,13 +1,13 @@
-#include "engine/instances.h"
+#include "engine/frame/instances.h"
 
 #include <array>
 #include <memory>
 #include <string>
 
-#include "engine/engine_state.h"
-#include "engine/errors.h"
-#include "engine/message_box.h"
-#include "engine/process_exit.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/message_box.h"
+#include "engine/frame/process_exit.h"
 
 namespace brev::engine {
 

@@ -1,9 +1,9 @@
-#include "engine/international.h"
+#include "engine/frame/international.h"
 
 #include <cstdio>
 #include <ctime>
 
-#include "engine/engine_state.h"
+#include "engine/frame/engine_state.h"
 #include "profile/profile.h"
 
 namespace brev::engine {

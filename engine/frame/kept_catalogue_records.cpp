@@ -1,8 +1,8 @@
-#include "engine/kept_catalogue_records.h"
+#include "engine/frame/kept_catalogue_records.h"
 
 #include <cstring>
 
-#include "engine/doc_catalogue.h"
+#include "engine/frame/doc_catalogue.h"
 
 namespace brev::engine {
 

@@ -1,4 +1,4 @@
-#include "engine/message_box.h"
+#include "engine/frame/message_box.h"
 
 #include <cstdio>
 #include <utility>

@@ -1,20 +1,20 @@
 // The multiplex entry and the codes whose work lies in the frame and the
 // index store. Codes of the readers, indexing and query register their own.
-#include "engine/multiplex.h"
+#include "engine/frame/multiplex.h"
 
 #include <array>
 #include <cstring>
 #include <mutex>
 #include <string>
 
-#include "engine/database_open.h"
-#include "engine/engine_state.h"
-#include "engine/errors.h"
-#include "engine/index_config.h"
-#include "engine/instances.h"
-#include "engine/settings_state.h"
-#include "engine/short_strings.h"
-#include "engine/vm_pages.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/instances.h"
+#include "engine/frame/settings_state.h"
+#include "engine/frame/short_strings.h"
+#include "engine/frame/vm_pages.h"
 
 namespace brev::engine {
 namespace {

@@ -1,7 +1,7 @@
-#include "engine/names.h"
+#include "engine/frame/names.h"
 
-#include "engine/code_pages.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/short_strings.h"
 
 namespace brev::engine {
 

@@ -1,4 +1,4 @@
-#include "engine/neighbours.h"
+#include "engine/frame/neighbours.h"
 
 namespace brev::engine {
 

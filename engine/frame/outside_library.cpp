@@ -1,4 +1,4 @@
-#include "engine/outside_library.h"
+#include "engine/frame/outside_library.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/engine_state.h"
-#include "engine/host_path.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/host_path.h"
 
 namespace brev::engine {
 

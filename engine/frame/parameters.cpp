@@ -1,8 +1,8 @@
-#include "engine/parameters.h"
+#include "engine/frame/parameters.h"
 
-#include "engine/case_tables.h"
-#include "engine/errors.h"
-#include "engine/short_strings.h"
+#include "engine/frame/case_tables.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/short_strings.h"
 
 namespace brev::engine {
 

@@ -1,4 +1,4 @@
-#include "engine/password.h"
+#include "engine/frame/password.h"
 
 namespace brev::engine {
 

@@ -1,4 +1,4 @@
-#include "engine/process_exit.h"
+#include "engine/frame/process_exit.h"
 
 #include <cstdlib>
 #include <utility>

@@ -1,11 +1,11 @@
-#include "engine/registry_values.h"
+#include "engine/frame/registry_values.h"
 
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/code_pages.h"
+#include "engine/frame/code_pages.h"
 #include "registry/registry.h"
 
 namespace brev::engine {

@@ -11,18 +11,18 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/code_pages.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_path.h"
-#include "engine/names.h"
-#include "engine/ombrel.h"
-#include "engine/parameters.h"
-#include "engine/settings.h"
-#include "engine/settings_state.h"
-#include "engine/share_mode.h"
-#include "engine/short_strings.h"
-#include "engine/file_modes.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/file_modes.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/names.h"
+#include "engine/frame/ombrel.h"
+#include "engine/frame/parameters.h"
+#include "engine/frame/settings.h"
+#include "engine/frame/settings_state.h"
+#include "engine/frame/share_mode.h"
+#include "engine/frame/short_strings.h"
 
 namespace brev::engine {
 

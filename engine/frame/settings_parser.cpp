@@ -5,14 +5,14 @@
 // parsing goes on with the next word and the first message stays.
 #include <unordered_map>
 
-#include "engine/code_pages.h"
-#include "engine/dos_time.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/neighbours.h"
-#include "engine/settings.h"
-#include "engine/settings_state.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/settings.h"
+#include "engine/frame/settings_state.h"
+#include "engine/frame/short_strings.h"
 
 namespace brev::engine {
 

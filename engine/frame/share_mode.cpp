@@ -1,6 +1,6 @@
-#include "engine/share_mode.h"
+#include "engine/frame/share_mode.h"
 
-#include "engine/file_modes.h"
+#include "engine/frame/file_modes.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "engine/short_strings.h"
+#include "engine/frame/short_strings.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "engine/system_services.h"
+#include "engine/frame/system_services.h"
 
 #include <cstdlib>
 
-#include "engine/engine_state.h"
-#include "engine/errors.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/errors.h"
 
 namespace brev::engine {
 

@@ -1,4 +1,4 @@
-#include "engine/test_stop_points.h"
+#include "engine/frame/test_stop_points.h"
 
 #include <csignal>
 #include <cstdlib>

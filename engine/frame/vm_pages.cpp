@@ -1,9 +1,9 @@
-#include "engine/vm_pages.h"
+#include "engine/frame/vm_pages.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/errors.h"
+#include "engine/frame/errors.h"
 
 namespace brev::engine {
 

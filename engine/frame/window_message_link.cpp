@@ -1,10 +1,10 @@
-#include "engine/window_message_link.h"
+#include "engine/frame/window_message_link.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "engine/engine_state.h"
-#include "engine/ombrel.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/ombrel.h"
 #include "winmsg/messages.h"
 #include "winmsg/winmsg.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/readers/pdf_module.h"
+#include "engine/readers/sources/pdf_module.h"
 #include "module_test_support.h"
 #include "pdf_fixture.h"
 #include "reader_test_support.h"

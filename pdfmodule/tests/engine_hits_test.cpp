@@ -12,8 +12,8 @@
 #include <string>
 
 #include "browse_test_support.h"
-#include "engine/query/find.h"
-#include "engine/readers/pdf_module.h"
+#include "engine/query/find/find.h"
+#include "engine/readers/sources/pdf_module.h"
 #include "module_test_support.h"
 #include "pdf_fixture.h"
 #include "vendral/page_words.h"

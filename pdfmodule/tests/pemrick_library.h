@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "engine/ext_module.h"
+#include "engine/frame/ext_module.h"
 
 namespace brev::pdfmodule::testing {
 

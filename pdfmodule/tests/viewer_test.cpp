@@ -13,7 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "engine/ext_module.h"
+#include "engine/frame/ext_module.h"
 #include "fake_engine.h"
 #include "forms/testing/harness.h"
 #include "ipcstore/testing/private_session.h"

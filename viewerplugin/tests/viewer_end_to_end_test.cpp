@@ -14,8 +14,8 @@
 #include <string>
 
 #include "browse_test_support.h"
-#include "engine/query/find.h"
-#include "engine/readers/pdf_module.h"
+#include "engine/query/find/find.h"
+#include "engine/readers/sources/pdf_module.h"
 #include "forms/testing/harness.h"
 #include "ipcstore/testing/private_session.h"
 #include "module_test_support.h"

@@ -1,4 +1,4 @@
-#include "engine/desktop_services.h"
+#include "engine/api/desktop/desktop_services.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "codepage/codepage.h"
-#include "engine/host_extras.h"
+#include "engine/api/host_extras.h"
 #include "paths/paths.h"
 
 namespace brev::engine {

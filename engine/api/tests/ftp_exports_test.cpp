@@ -8,7 +8,7 @@
 #include <optional>
 #include <set>
 
-#include "engine/ftp_exports.h"
+#include "engine/api/ftp_exports.h"
 #include "testsupport/local_test_server.h"
 #include "testsupport/temp_dir.h"
 #include "wininet/wininet.h"

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/errors.h"
-#include "engine/host_extras.h"
-#include "engine/pdf_viewer_exports.h"
-#include "engine/query/file_drop.h"
-#include "engine/readers/pdf_module.h"
+#include "engine/api/host_extras.h"
+#include "engine/api/pdf_viewer_exports.h"
+#include "engine/frame/errors.h"
+#include "engine/query/stores/file_drop.h"
+#include "engine/readers/sources/pdf_module.h"
 #include "module_test_support.h"
 #include "paths/paths.h"
 #include "testsupport/temp_dir.h"

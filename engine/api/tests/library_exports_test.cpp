@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/export_table.h"
+#include "engine/api/export_table.h"
 
 namespace brev::engine {
 namespace {

@@ -38,6 +38,3 @@ class Ombrel_Library {
 };
 
 }  // namespace brev::engine::testing
-
-// Binds the member `name` to the export of the same name.
-#define OMBREL_BIND(name) name = Bind<std::remove_pointer_t<decltype(name)>>(#name)

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/code_pages.h"
-#include "engine/document_files.h"
-#include "engine/dos_time.h"
-#include "engine/engine_state.h"
-#include "engine/files.h"
-#include "engine/host_path.h"
-#include "engine/names.h"
-#include "engine/neighbours.h"
-#include "engine/password.h"
-#include "engine/registry_values.h"
-#include "engine/settings_state.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/document_files.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/names.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/password.h"
+#include "engine/frame/registry_values.h"
+#include "engine/frame/settings_state.h"
 #include "engine_test_support.h"
 #include "testsupport/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "engine/block_manager.h"
+#include "engine/frame/block_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <set>
 
-#include "engine/index_codings.h"
+#include "engine/frame/index_codings.h"
 #include "store_test_support.h"
 
 namespace brev::engine {

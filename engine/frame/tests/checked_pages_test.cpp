@@ -1,4 +1,4 @@
-#include "engine/checked_pages.h"
+#include "engine/frame/checked_pages.h"
 
 #include <gtest/gtest.h>
 

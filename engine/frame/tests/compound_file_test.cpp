@@ -1,4 +1,4 @@
-#include "engine/compound_file.h"
+#include "engine/frame/compound_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/dos_time.h"
-#include "engine/host_path.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/host_path.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/time_cap.h"
 

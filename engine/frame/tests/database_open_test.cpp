@@ -1,6 +1,6 @@
-#include "engine/database_open.h"
+#include "engine/frame/database_open.h"
 
-#include "engine/document_exports.h"
+#include "engine/api/document_exports.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/errors.h"
-#include "engine/settings_state.h"
-#include "engine/index_config.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/settings_state.h"
 #include "store_test_support.h"
 
 namespace brev::engine {

@@ -1,4 +1,4 @@
-#include "engine/doc_catalogue.h"
+#include "engine/frame/doc_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/code_pages.h"
-#include "engine/kept_catalogue_records.h"
-#include "engine/names.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/kept_catalogue_records.h"
+#include "engine/frame/names.h"
 #include "store_test_support.h"
 
 namespace brev::engine {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/message_box.h"
-#include "engine/process_exit.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/message_box.h"
+#include "engine/frame/process_exit.h"
 
 namespace brev::engine::testing {
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "engine/engine_state.h"
-#include "engine/errors.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/errors.h"
 #include "engine_test_support.h"
 
 namespace brev::engine {

@@ -1,4 +1,4 @@
-#include "engine/index_codings.h"
+#include "engine/frame/index_codings.h"
 
 #include <gtest/gtest.h>
 

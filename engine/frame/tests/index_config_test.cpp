@@ -1,11 +1,11 @@
-#include "engine/index_config.h"
+#include "engine/frame/index_config.h"
 
-#include "engine/config_settings.h"
+#include "engine/frame/config_settings.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/database_state.h"
-#include "engine/errors.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
 #include "paths/paths.h"
 #include "store_test_support.h"
 #include "testsupport/time_cap.h"

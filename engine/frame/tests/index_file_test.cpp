@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/index_file.h"
+#include "engine/frame/index_file.h"
 #include "testsupport/temp_dir.h"
 
 namespace brev::engine {

@@ -7,14 +7,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/code_pages.h"
-#include "engine/engine_state.h"
-#include "engine/host_path.h"
-#include "engine/instances.h"
-#include "engine/neighbours.h"
-#include "engine/ombrel.h"
-#include "engine/settings_state.h"
-#include "engine/vm_pages.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/instances.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/ombrel.h"
+#include "engine/frame/settings_state.h"
+#include "engine/frame/vm_pages.h"
 #include "engine_test_support.h"
 
 namespace brev::engine {

@@ -1,4 +1,4 @@
-#include "engine/multiplex.h"
+#include "engine/frame/multiplex.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/database_open.h"
-#include "engine/errors.h"
-#include "engine/host_path.h"
-#include "engine/readers/format_tables.h"
-#include "engine/settings_state.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/settings_state.h"
+#include "engine/readers/frame/format_tables.h"
 #include "store_test_support.h"
 
 namespace brev::engine {

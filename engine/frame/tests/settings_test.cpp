@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/dos_time.h"
-#include "engine/engine_state.h"
-#include "engine/host_path.h"
-#include "engine/neighbours.h"
-#include "engine/ombrel.h"
-#include "engine/settings.h"
-#include "engine/settings_state.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/ombrel.h"
+#include "engine/frame/settings.h"
+#include "engine/frame/settings_state.h"
 #include "engine_test_support.h"
 #include "testsupport/files.h"
 #include "testsupport/temp_dir.h"

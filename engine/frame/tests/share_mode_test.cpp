@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/share_mode.h"
+#include "engine/frame/share_mode.h"
 #include "holding_child.h"
 #include "testsupport/temp_dir.h"
 

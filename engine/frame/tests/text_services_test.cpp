@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/case_tables.h"
-#include "engine/code_pages.h"
-#include "engine/dos_time.h"
-#include "engine/engine_state.h"
-#include "engine/international.h"
-#include "engine/names.h"
-#include "engine/parameters.h"
-#include "engine/short_strings.h"
+#include "engine/frame/case_tables.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/international.h"
+#include "engine/frame/names.h"
+#include "engine/frame/parameters.h"
+#include "engine/frame/short_strings.h"
 #include "engine_test_support.h"
 
 namespace brev::engine {

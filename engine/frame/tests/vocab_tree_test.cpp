@@ -1,4 +1,4 @@
-#include "engine/vocab_tree.h"
+#include "engine/frame/vocab_tree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "engine/window_message_link.h"
+#include "engine/frame/window_message_link.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/engine_state.h"
-#include "engine/host_link.h"
-#include "engine/host_messages.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/host_link.h"
+#include "engine/frame/host_messages.h"
 #include "ipcstore/testing/private_session.h"
 #include "winmsg/winmsg.h"
 

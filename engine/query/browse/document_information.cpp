@@ -1,20 +1,20 @@
-#include "engine/query/document_information.h"
+#include "engine/query/browse/document_information.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "engine/code_pages.h"
-#include "engine/database_open.h"
-#include "engine/document_files.h"
-#include "engine/errors.h"
-#include "engine/index_config.h"
-#include "engine/names.h"
-#include "engine/query/find_state.h"
-#include "engine/query/found_document_list.h"
-#include "engine/readers/document_names.h"
-#include "engine/readers/document_slots.h"
-#include "engine/readers/format_tables.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/document_files.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/names.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/browse/found_document_list.h"
+#include "engine/query/find/find_state.h"
+#include "engine/readers/frame/document_names.h"
+#include "engine/readers/frame/document_slots.h"
+#include "engine/readers/frame/format_tables.h"
 
 namespace brev::engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/query/found_document_list.h"
+#include "engine/query/browse/found_document_list.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/database_open.h"
-#include "engine/database_state.h"
-#include "engine/doc_catalogue.h"
-#include "engine/errors.h"
-#include "engine/query/find_state.h"
-#include "engine/query/posting_cache.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/doc_catalogue.h"
+#include "engine/frame/errors.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/find/posting_cache.h"
 
 namespace brev::engine {
 namespace {

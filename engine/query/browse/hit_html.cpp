@@ -1,16 +1,16 @@
-#include "engine/query/hit_html.h"
+#include "engine/query/browse/hit_html.h"
 
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <vector>
 
-#include "engine/code_pages.h"
-#include "engine/engine_state.h"
-#include "engine/files.h"
-#include "engine/host_path.h"
-#include "engine/query/document_browse.h"
-#include "engine/readers/document_names.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_path.h"
+#include "engine/query/browse/document_browse.h"
+#include "engine/readers/frame/document_names.h"
 
 namespace brev::engine {
 namespace {

@@ -1,17 +1,17 @@
-#include "engine/query/result_restrictions.h"
+#include "engine/query/browse/result_restrictions.h"
 
 #include <string>
 #include <utility>
 
-#include "engine/database_open.h"
-#include "engine/database_state.h"
-#include "engine/doc_catalogue.h"
-#include "engine/errors.h"
-#include "engine/index_config.h"
-#include "engine/neighbours.h"
-#include "engine/outside_library.h"
-#include "engine/query/found_documents.h"
-#include "engine/readers/document_names.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/doc_catalogue.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/outside_library.h"
+#include "engine/query/find/found_documents.h"
+#include "engine/readers/frame/document_names.h"
 
 namespace brev::engine {
 namespace {

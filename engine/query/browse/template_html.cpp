@@ -1,4 +1,4 @@
-#include "engine/query/template_html.h"
+#include "engine/query/browse/template_html.h"
 
 #include <algorithm>
 #include <fstream>
@@ -6,15 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include "engine/code_pages.h"
-#include "engine/database_state.h"
-#include "engine/files.h"
-#include "engine/host_path.h"
-#include "engine/index_config.h"
-#include "engine/names.h"
-#include "engine/query/document_browse.h"
-#include "engine/query/hit_html.h"
-#include "engine/readers/document_names.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/names.h"
+#include "engine/query/browse/document_browse.h"
+#include "engine/query/browse/hit_html.h"
+#include "engine/readers/frame/document_names.h"
 #include "profile/profile.h"
 
 namespace brev::engine {

@@ -1,14 +1,14 @@
 // WYSIWYG_Multiplex's work on the viewer window of the current slot's
 // document: moving between hits and annotations, pages, the end of the
 // document and selections, all through the viewer's position record.
-#include "engine/query/viewer_multiplex.h"
+#include "engine/query/browse/viewer_multiplex.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "docviewer/viewer_interface.h"
-#include "engine/query/annotations.h"
-#include "engine/readers/document_viewer.h"
+#include "engine/query/stores/annotations.h"
+#include "engine/readers/viewer/document_viewer.h"
 #include "winmsg/winmsg.h"
 
 namespace brev::engine {

@@ -1,12 +1,12 @@
-#include "engine/query/document_filter.h"
+#include "engine/query/find/document_filter.h"
 
-#include "engine/code_pages.h"
-#include "engine/database_open.h"
-#include "engine/doc_catalogue.h"
-#include "engine/index_config.h"
-#include "engine/names.h"
-#include "engine/settings_state.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/doc_catalogue.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/names.h"
+#include "engine/frame/settings_state.h"
+#include "engine/frame/short_strings.h"
 
 namespace brev::engine {
 namespace {

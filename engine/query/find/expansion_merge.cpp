@@ -1,4 +1,4 @@
-#include "engine/query/expansion_merge.h"
+#include "engine/query/find/expansion_merge.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,10 +6,10 @@
 #include <memory>
 #include <numeric>
 
-#include "engine/errors.h"
-#include "engine/query/find_state.h"
-#include "engine/query/rlist_operators.h"
-#include "engine/query/sorting.h"
+#include "engine/frame/errors.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/find/rlist_operators.h"
+#include "engine/query/find/sorting.h"
 
 namespace brev::engine {
 namespace {

@@ -1,11 +1,11 @@
-#include "engine/query/filter_record.h"
+#include "engine/query/find/filter_record.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "engine/dos_time.h"
-#include "engine/short_strings.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/short_strings.h"
 
 namespace brev::engine {
 namespace {

@@ -1,27 +1,27 @@
-#include "engine/query/find.h"
+#include "engine/query/find/find.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <vector>
 
-#include "engine/code_pages.h"
-#include "engine/database_open.h"
-#include "engine/database_state.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_path.h"
-#include "engine/query/find_messages.h"
-#include "engine/query/find_state.h"
-#include "engine/query/found_documents.h"
-#include "engine/query/query_evaluation.h"
-#include "engine/query/query_tokenizer.h"
-#include "engine/query/rlist_operators.h"
-#include "engine/query/sorting.h"
-#include "engine/query/stemmer.h"
-#include "engine/query/term_lookup.h"
-#include "engine/readers/tokens.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/find/find_messages.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/find/found_documents.h"
+#include "engine/query/find/query_evaluation.h"
+#include "engine/query/find/query_tokenizer.h"
+#include "engine/query/find/rlist_operators.h"
+#include "engine/query/find/sorting.h"
+#include "engine/query/find/stemmer.h"
+#include "engine/query/find/term_lookup.h"
+#include "engine/readers/frame/tokens.h"
 
 namespace brev::engine {
 namespace {

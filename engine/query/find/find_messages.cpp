@@ -1,12 +1,12 @@
-#include "engine/query/find_messages.h"
+#include "engine/query/find/find_messages.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine/clock.h"
-#include "engine/engine_state.h"
-#include "engine/host_link.h"
-#include "engine/query/find_state.h"
+#include "engine/frame/clock.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/host_link.h"
+#include "engine/query/find/find_state.h"
 
 namespace brev::engine {
 namespace {

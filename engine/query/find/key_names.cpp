@@ -1,14 +1,14 @@
-#include "engine/query/key_names.h"
+#include "engine/query/find/key_names.h"
 
 #include <cstdlib>
 
-#include "engine/code_pages.h"
-#include "engine/doc_catalogue.h"
-#include "engine/names.h"
-#include "engine/query/document_browse.h"
-#include "engine/query/document_information.h"
-#include "engine/query/find_state.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/doc_catalogue.h"
+#include "engine/frame/names.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/browse/document_browse.h"
+#include "engine/query/browse/document_information.h"
+#include "engine/query/find/find_state.h"
 
 namespace brev::engine {
 namespace {

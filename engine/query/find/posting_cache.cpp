@@ -1,4 +1,4 @@
-#include "engine/query/posting_cache.h"
+#include "engine/query/find/posting_cache.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,23 +1,23 @@
-#include "engine/query/query_evaluation.h"
+#include "engine/query/find/query_evaluation.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "engine/audit.h"
-#include "engine/database_open.h"
-#include "engine/code_pages.h"
-#include "engine/database_state.h"
-#include "engine/errors.h"
-#include "engine/query/field_definitions.h"
-#include "engine/query/find_state.h"
-#include "engine/query/found_documents.h"
-#include "engine/query/query_tokenizer.h"
-#include "engine/query/rlist_operators.h"
-#include "engine/query/synonyms.h"
-#include "engine/query/term_lookup.h"
-#include "engine/settings_state.h"
-#include "engine/short_strings.h"
+#include "engine/frame/audit.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/settings_state.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/find/field_definitions.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/find/found_documents.h"
+#include "engine/query/find/query_tokenizer.h"
+#include "engine/query/find/rlist_operators.h"
+#include "engine/query/find/synonyms.h"
+#include "engine/query/find/term_lookup.h"
 
 namespace brev::engine {
 namespace {

@@ -1,11 +1,11 @@
-#include "engine/query/query_tokenizer.h"
+#include "engine/query/find/query_tokenizer.h"
 
-#include "engine/case_tables.h"
-#include "engine/code_pages.h"
-#include "engine/database_state.h"
-#include "engine/errors.h"
-#include "engine/index_config.h"
-#include "engine/query/date_recognition.h"
+#include "engine/frame/case_tables.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/index_config.h"
+#include "engine/query/indexing/date_recognition.h"
 
 namespace brev::engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/query/rlist.h"
+#include "engine/query/find/rlist.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "engine/errors.h"
-#include "engine/query/find_state.h"
+#include "engine/frame/errors.h"
+#include "engine/query/find/find_state.h"
 
 namespace brev::engine {
 

@@ -2,7 +2,7 @@
 // over both inputs by document (and, for the proximity merges, by paragraph);
 // the references of one document or paragraph are the only ones compared
 // with each other.
-#include "engine/query/rlist_operators.h"
+#include "engine/query/find/rlist_operators.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/case_tables.h"
-#include "engine/code_pages.h"
-#include "engine/errors.h"
-#include "engine/query/find_state.h"
-#include "engine/short_strings.h"
+#include "engine/frame/case_tables.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/find/find_state.h"
 
 namespace brev::engine {
 namespace {

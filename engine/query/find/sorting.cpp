@@ -1,4 +1,4 @@
-#include "engine/query/sorting.h"
+#include "engine/query/find/sorting.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/case_tables.h"
-#include "engine/database_open.h"
-#include "engine/database_state.h"
-#include "engine/errors.h"
-#include "engine/names.h"
-#include "engine/query/find_state.h"
-#include "engine/query/found_documents.h"
+#include "engine/frame/case_tables.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/names.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/find/found_documents.h"
 
 namespace brev::engine {
 namespace {

@@ -1,8 +1,8 @@
-#include "engine/query/sound_alike.h"
+#include "engine/query/find/sound_alike.h"
 
 #include <cstring>
 
-#include "engine/code_pages.h"
+#include "engine/frame/code_pages.h"
 
 namespace brev::engine {
 namespace {

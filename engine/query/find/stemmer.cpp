@@ -1,8 +1,8 @@
-#include "engine/query/stemmer.h"
+#include "engine/query/find/stemmer.h"
 
 #include <string_view>
 
-#include "engine/query/find_state.h"
+#include "engine/query/find/find_state.h"
 
 namespace brev::engine {
 namespace {

@@ -5,19 +5,19 @@
 #include <array>
 #include <unordered_set>
 
-#include "engine/case_tables.h"
-#include "engine/code_pages.h"
-#include "engine/errors.h"
-#include "engine/query/find_messages.h"
-#include "engine/query/find_state.h"
-#include "engine/query/query_evaluation.h"
-#include "engine/query/query_tokenizer.h"
-#include "engine/query/rlist_operators.h"
-#include "engine/query/stemmer.h"
-#include "engine/query/synonyms.h"
-#include "engine/query/term_lookup.h"
-#include "engine/readers/tokens.h"
-#include "engine/short_strings.h"
+#include "engine/frame/case_tables.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/find/find_messages.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/find/query_evaluation.h"
+#include "engine/query/find/query_tokenizer.h"
+#include "engine/query/find/rlist_operators.h"
+#include "engine/query/find/stemmer.h"
+#include "engine/query/find/synonyms.h"
+#include "engine/query/find/term_lookup.h"
+#include "engine/readers/frame/tokens.h"
 
 namespace brev::engine {
 namespace {

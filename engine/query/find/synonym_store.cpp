@@ -1,14 +1,14 @@
 #include <algorithm>
 
-#include "engine/code_pages.h"
-#include "engine/database_state.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/neighbours.h"
-#include "engine/query/query_tokenizer.h"
-#include "engine/query/store_files.h"
-#include "engine/query/synonyms.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/find/query_tokenizer.h"
+#include "engine/query/find/synonyms.h"
+#include "engine/query/stores/store_files.h"
 
 namespace brev::engine {
 namespace {

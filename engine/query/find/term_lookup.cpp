@@ -7,7 +7,7 @@
 // previous minus the value read. Every number read from a block is checked
 // against the block before it is used: a damaged chain ends the read with
 // error 2029, never a read past a block.
-#include "engine/query/term_lookup.h"
+#include "engine/query/find/term_lookup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,23 +16,23 @@
 #include <functional>
 #include <memory>
 
-#include "engine/code_pages.h"
-#include "engine/database_state.h"
-#include "engine/errors.h"
-#include "engine/index_config.h"
-#include "engine/index_header.h"
-#include "engine/maintenance/ocr_dictionary.h"
-#include "engine/query/expansion_merge.h"
-#include "engine/query/find_messages.h"
-#include "engine/query/find_state.h"
-#include "engine/query/posting_cache.h"
-#include "engine/query/query_tokenizer.h"
-#include "engine/query/rlist_operators.h"
-#include "engine/query/sorting.h"
-#include "engine/query/stemmer.h"
-#include "engine/readers/tokens.h"
-#include "engine/settings_state.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/index_header.h"
+#include "engine/frame/settings_state.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/find/expansion_merge.h"
+#include "engine/query/find/find_messages.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/find/posting_cache.h"
+#include "engine/query/find/query_tokenizer.h"
+#include "engine/query/find/rlist_operators.h"
+#include "engine/query/find/sorting.h"
+#include "engine/query/find/stemmer.h"
+#include "engine/query/maintenance/ocr_dictionary.h"
+#include "engine/readers/frame/tokens.h"
 
 namespace brev::engine {
 namespace {

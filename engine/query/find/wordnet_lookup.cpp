@@ -4,12 +4,11 @@
 #include <cstdlib>
 #include <set>
 
-#include "engine/engine_state.h"
-#include "engine/host_path.h"
-#include "engine/indexing/index_commands.h"
-#include "engine/outside_library.h"
-#include "engine/query/synonyms.h"
-#include "engine/query/wordnet_record.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/outside_library.h"
+#include "engine/query/find/synonyms.h"
+#include "engine/query/find/wordnet_record.h"
 
 namespace brev::engine {
 namespace {
@@ -80,10 +79,6 @@ void Add_Synsets(WordNet_Calls& wn, const std::string& word, int part_of_speech,
   if (found) wn.free_syns(found);
 }
 
-const bool kInstalled = [] {
-  Index_Command_Steps().wordnet_synonyms = [](const std::string& phrase) { return WordNet_Synonyms(phrase); };
-  return true;
-}();
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // year, month and day as they are met (0 = not yet known), a position that
 // counts the words of the date in progress and the words since the last date
 // part; three words without a date part start it over.
-#include "engine/query/date_recognition.h"
+#include "engine/query/indexing/date_recognition.h"
 
 #include <langinfo.h>
 
@@ -10,7 +10,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "engine/case_tables.h"
+#include "engine/frame/case_tables.h"
 
 namespace brev::engine {
 namespace {

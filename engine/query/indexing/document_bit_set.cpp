@@ -1,4 +1,4 @@
-#include "engine/query/document_bit_set.h"
+#include "engine/query/indexing/document_bit_set.h"
 
 #include <cstring>
 

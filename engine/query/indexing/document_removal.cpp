@@ -4,7 +4,7 @@
 // references are cut out where they lie, until the chain's documents fall
 // below the lowest removed one: the blocks below stay as they are, and the
 // work memory is one block whatever the chain's length.
-#include "engine/indexing/document_removal.h"
+#include "engine/query/indexing/document_removal.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,21 +13,21 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/code_pages.h"
-#include "engine/database_open.h"
-#include "engine/database_state.h"
-#include "engine/document_files.h"
-#include "engine/dos_time.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_messages.h"
-#include "engine/host_path.h"
-#include "engine/index_codings.h"
-#include "engine/indexing/indexing_run.h"
-#include "engine/indexing/posting_blocks.h"
-#include "engine/names.h"
-#include "engine/readers/document_names.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/document_files.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_messages.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_codings.h"
+#include "engine/frame/names.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/indexing/indexing_run.h"
+#include "engine/query/indexing/posting_blocks.h"
+#include "engine/readers/frame/document_names.h"
 
 namespace brev::engine {
 

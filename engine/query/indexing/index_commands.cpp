@@ -1,31 +1,35 @@
 // The index command dispatcher, the UPDATE/ADD run and PREVIEW, and the
 // utility commands CREATE, LIST, FREQ, STAT, COMMON, VERSION, WAIT and SYN.
-#include "engine/indexing/index_commands.h"
+#include "engine/query/indexing/index_commands.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 
-#include "engine/case_tables.h"
-#include "engine/clock.h"
-#include "engine/code_pages.h"
-#include "engine/database_open.h"
-#include "engine/database_state.h"
-#include "engine/dos_time.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_messages.h"
-#include "engine/host_path.h"
-#include "engine/index_config.h"
-#include "engine/indexing/document_removal.h"
-#include "engine/indexing/indexing_run.h"
-#include "engine/indexing/scanner.h"
-#include "engine/names.h"
-#include "engine/neighbours.h"
-#include "engine/readers/format_tables.h"
-#include "engine/readers/tokens.h"
-#include "engine/short_strings.h"
+#include "engine/frame/case_tables.h"
+#include "engine/frame/clock.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_messages.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/names.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/find/synonyms.h"
+#include "engine/query/indexing/document_removal.h"
+#include "engine/query/indexing/indexing_run.h"
+#include "engine/query/indexing/scanner.h"
+#include "engine/query/maintenance/index_rebuild.h"
+#include "engine/query/maintenance/ocr_dictionary.h"
+#include "engine/query/maintenance/support_commands.h"
+#include "engine/readers/frame/format_tables.h"
+#include "engine/readers/frame/tokens.h"
 
 namespace brev::engine {
 
@@ -315,24 +319,12 @@ void Wait_Command(const ParameterList& p) {
 void Synonym_Command(const ParameterList& p) {
   Send_Message_Line("Synonyms of " + Param(p, 2));
   const std::string phrase = Trim_Blanks(Param(p, 2) + " " + Param(p, 3) + " " + Param(p, 4));
-  const IndexCommandSteps& steps = Index_Command_Steps();
-  if (!steps.wordnet_synonyms) return;
-  for (const std::string& synonym : steps.wordnet_synonyms(phrase)) Send_Message_Line("  " + synonym);
-}
-
-void Maintenance(const std::function<void(const ParameterList&)>& step, const ParameterList& p) {
-  if (step) {
-    step(p);
-  } else {
-    Raise_Error(kErrorDetailOnly, Param(p, 1) + " is not available in this engine");
-  }
+  for (const std::string& synonym : WordNet_Synonyms(phrase)) Send_Message_Line("  " + synonym);
 }
 
 void AfterIndexing() {
-  const IndexCommandSteps& steps = Index_Command_Steps();
-  Call_If_Installed(steps.erase_ocr_dictionary);
-  if (Database().fuzzy_precompensation || Config().fuzzy_precompensation)
-    Call_If_Installed(steps.ocr_precompensation);
+  Erase_OCR_Dictionary();
+  if (Database().fuzzy_precompensation || Config().fuzzy_precompensation) OCR_Precompensation();
 }
 
 void CloseScanList() {
@@ -342,11 +334,6 @@ void CloseScanList() {
 }
 
 }  // namespace
-
-IndexCommandSteps& Index_Command_Steps() {
-  static IndexCommandSteps steps;
-  return steps;
-}
 
 void Report_Indexes_Up_To_Date() { Send_Message_Line("Indexes are up to date"); }
 
@@ -555,7 +542,6 @@ void Preview_Update(const ParameterList& p) {
 
 void Dispatch_Index_Command(const ParameterList& p) {
   const std::string command = Param(p, 1);
-  const IndexCommandSteps& steps = Index_Command_Steps();
   if (command.empty()) {
     Raise_Error(310, "");
   } else if (command == "CREATE" || command == "REINDEX") {
@@ -572,9 +558,9 @@ void Dispatch_Index_Command(const ParameterList& p) {
   } else if (command == "WAIT") {
     Wait_Command(p);
   } else if (command == "REBUILD") {
-    Maintenance(steps.rebuild, p);
+    Rebuild_Index(p);
   } else if (command == "OPTIMIZE") {
-    Maintenance(steps.optimize, p);
+    Rebuild_Index(p);
   } else if (command == "LIST") {
     List_Documents(p);
   } else if (command == "FREQ") {
@@ -591,7 +577,7 @@ void Dispatch_Index_Command(const ParameterList& p) {
   } else if (command.substr(0, 4) == "STAT") {
     Index_Statistics();
   } else if (command == "SUPPORT" && p.count >= 2) {
-    Maintenance(steps.support, p);
+    Support_Command(p);
   } else {
     Raise_Error(310, "");
   }

@@ -1,5 +1,5 @@
 // Short-string fields, line checkpoints and line codes of the index records.
-#include "engine/indexing/index_records.h"
+#include "engine/query/indexing/index_records.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,18 +6,18 @@
 #include <cstring>
 #include <string>
 
-#include "engine/database_state.h"
-#include "engine/files.h"
-#include "engine/host_path.h"
-#include "engine/index_config.h"
-#include "engine/indexing/indexing_run.h"
-#include "engine/indexing/scanner.h"
-#include "engine/multiplex.h"
-#include "engine/names.h"
-#include "engine/readers/document_names.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/token_reader.h"
-#include "engine/short_strings.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/multiplex.h"
+#include "engine/frame/names.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/indexing/indexing_run.h"
+#include "engine/query/indexing/scanner.h"
+#include "engine/readers/frame/document_names.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/token_reader.h"
 
 namespace brev::engine {
 namespace {

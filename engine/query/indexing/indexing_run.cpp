@@ -7,19 +7,19 @@
 #include <cstring>
 #include <fstream>
 
-#include "engine/clock.h"
-#include "engine/database_open.h"
-#include "engine/dos_time.h"
-#include "engine/database_state.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_messages.h"
-#include "engine/host_path.h"
-#include "engine/index_config.h"
-#include "engine/indexing/indexing_run.h"
-#include "engine/indexing/posting_blocks.h"
-#include "engine/readers/token_reader.h"
-#include "engine/file_modes.h"
+#include "engine/frame/clock.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/file_modes.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_messages.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_config.h"
+#include "engine/query/indexing/indexing_run.h"
+#include "engine/query/indexing/posting_blocks.h"
+#include "engine/readers/frame/token_reader.h"
 
 namespace brev::engine {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/case_tables.h"
-#include "engine/query/date_recognition.h"
+#include "engine/frame/case_tables.h"
+#include "engine/query/indexing/date_recognition.h"
 
 namespace brev::engine {
 namespace {

@@ -1,13 +1,13 @@
 // Nybble numbers, packed references and the posting-block writer and reader.
-#include "engine/indexing/posting_blocks.h"
+#include "engine/query/indexing/posting_blocks.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <unordered_set>
 
-#include "engine/index_codings.h"
-#include "engine/store_report.h"
+#include "engine/frame/index_codings.h"
+#include "engine/frame/store_report.h"
 
 namespace brev::engine {
 

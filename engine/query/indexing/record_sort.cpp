@@ -1,6 +1,6 @@
 // The record sort: a slot per record, a non-recursive quicksort with a
 // random pivot and a stack of 20 ranges (the larger half is pushed).
-#include "engine/indexing/record_sort.h"
+#include "engine/query/indexing/record_sort.h"
 
 #include <cstring>
 #include <random>

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/clock.h"
-#include "engine/database_state.h"
-#include "engine/errors.h"
-#include "engine/host_messages.h"
-#include "engine/indexing/indexing_run.h"
-#include "engine/indexing/posting_blocks.h"
+#include "engine/frame/clock.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/host_messages.h"
+#include "engine/query/indexing/indexing_run.h"
+#include "engine/query/indexing/posting_blocks.h"
 
 namespace brev::engine {
 

@@ -3,7 +3,7 @@
 // changed documents in one run and applies levels and renames. Records are
 // read bounds-checked: a cut record ends the pass, the records before it
 // stand.
-#include "engine/indexing/transaction_file.h"
+#include "engine/query/indexing/transaction_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,23 +13,24 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/code_pages.h"
-#include "engine/database_open.h"
-#include "engine/database_state.h"
-#include "engine/dos_time.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_messages.h"
-#include "engine/host_path.h"
-#include "engine/index_config.h"
-#include "engine/indexing/document_removal.h"
-#include "engine/indexing/index_commands.h"
-#include "engine/indexing/indexing_run.h"
-#include "engine/names.h"
-#include "engine/query/document_bit_set.h"
-#include "engine/readers/format_detection.h"
-#include "engine/readers/format_tables.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_messages.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/names.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/indexing/document_bit_set.h"
+#include "engine/query/indexing/document_removal.h"
+#include "engine/query/indexing/index_commands.h"
+#include "engine/query/indexing/indexing_run.h"
+#include "engine/query/maintenance/ocr_dictionary.h"
+#include "engine/readers/frame/format_detection.h"
+#include "engine/readers/frame/format_tables.h"
 
 namespace brev::engine {
 
@@ -378,10 +379,8 @@ void Process_Transaction_File(const std::string& folder_argument, const std::str
     }
   }
   if (!Aborted() && counts.expired + counts.deleted + counts.changed + counts.added > 0) {
-    const IndexCommandSteps& steps = Index_Command_Steps();
-    if (steps.erase_ocr_dictionary) steps.erase_ocr_dictionary();
-    if ((Database().fuzzy_precompensation || Config().fuzzy_precompensation) && steps.ocr_precompensation)
-      steps.ocr_precompensation();
+    Erase_OCR_Dictionary();
+    if (Database().fuzzy_precompensation || Config().fuzzy_precompensation) OCR_Precompensation();
   }
   Free_Config(Config());
   Close_Database_Files();

@@ -4,7 +4,7 @@
 // the block. Every translated number sits in raw bytes, except the data
 // references of vocabulary pages, which are translated before either pass
 // codes them, so a block's stored length is the same in both passes.
-#include "engine/maintenance/cd_optimise.h"
+#include "engine/query/maintenance/cd_optimise.h"
 
 #include <array>
 #include <cstring>
@@ -12,14 +12,14 @@
 #include <limits>
 #include <vector>
 
-#include "engine/database_state.h"
-#include "engine/errors.h"
-#include "engine/host_messages.h"
-#include "engine/host_path.h"
-#include "engine/index_swap.h"
-#include "engine/maintenance/huffman_code.h"
-#include "engine/maintenance/side_block_reader.h"
-#include "engine/test_stop_points.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/host_messages.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_swap.h"
+#include "engine/frame/test_stop_points.h"
+#include "engine/query/maintenance/huffman_code.h"
+#include "engine/query/maintenance/side_block_reader.h"
 
 namespace brev::engine {
 

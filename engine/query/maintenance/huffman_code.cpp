@@ -1,4 +1,4 @@
-#include "engine/maintenance/huffman_code.h"
+#include "engine/query/maintenance/huffman_code.h"
 
 #include <cstring>
 #include <functional>

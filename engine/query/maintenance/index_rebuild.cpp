@@ -2,7 +2,7 @@
 // one through a second store on the side files, word by word and document by
 // document, so that memory holds the vocabulary and the renumbering table but
 // never the references of more than one word.
-#include "engine/maintenance/index_rebuild.h"
+#include "engine/query/maintenance/index_rebuild.h"
 
 #include <array>
 #include <cstring>
@@ -10,17 +10,16 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/database_open.h"
-#include "engine/database_state.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_messages.h"
-#include "engine/index_swap.h"
-#include "engine/indexing/index_commands.h"
-#include "engine/indexing/indexing_run.h"
-#include "engine/indexing/posting_blocks.h"
-#include "engine/maintenance/cd_optimise.h"
-#include "engine/short_strings.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_messages.h"
+#include "engine/frame/index_swap.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/indexing/indexing_run.h"
+#include "engine/query/indexing/posting_blocks.h"
+#include "engine/query/maintenance/cd_optimise.h"
 
 namespace brev::engine {
 
@@ -351,12 +350,6 @@ void Run_Rebuild(Rebuild_Run& run) {
   if (!Aborted()) Reload_Document_Details(run);
 }
 
-const bool kInstalled = [] {
-  IndexCommandSteps& steps = Index_Command_Steps();
-  steps.rebuild = Rebuild_Index;
-  steps.optimize = Rebuild_Index;
-  return true;
-}();
 
 }  // namespace
 

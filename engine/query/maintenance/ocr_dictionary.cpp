@@ -1,6 +1,6 @@
 // Building and reading TARQ.IXD. The pairs of both passes are kept in memory
 // (a pair is two short words) and sorted once, so no work file is needed.
-#include "engine/maintenance/ocr_dictionary.h"
+#include "engine/query/maintenance/ocr_dictionary.h"
 
 #include <algorithm>
 #include <array>
@@ -10,16 +10,15 @@
 #include <optional>
 #include <utility>
 
-#include "engine/database_open.h"
-#include "engine/database_state.h"
-#include "engine/engine_state.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_messages.h"
-#include "engine/host_path.h"
-#include "engine/indexing/index_commands.h"
-#include "engine/query/stemmer.h"
-#include "engine/file_modes.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/file_modes.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_messages.h"
+#include "engine/frame/host_path.h"
+#include "engine/query/find/stemmer.h"
 
 namespace brev::engine {
 
@@ -203,9 +202,6 @@ std::string Next_String(OCR_Dictionary_State& d) {
 }
 
 const bool kInstalled = [] {
-  IndexCommandSteps& steps = Index_Command_Steps();
-  steps.ocr_precompensation = OCR_Precompensation;
-  steps.erase_ocr_dictionary = Erase_OCR_Dictionary;
   StoreNeighbours& neighbours = Store_Neighbours();
   neighbours.Open_Fuzzy_Dictionary = Open_OCR_Dictionary;
   neighbours.Close_Fuzzy_Dictionary = Close_OCR_Dictionary;

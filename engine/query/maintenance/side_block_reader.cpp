@@ -1,9 +1,9 @@
-#include "engine/maintenance/side_block_reader.h"
+#include "engine/query/maintenance/side_block_reader.h"
 
 #include <algorithm>
 
-#include "engine/errors.h"
-#include "engine/store_report.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/store_report.h"
 
 namespace brev::engine {
 

@@ -1,7 +1,7 @@
 // The SUPPORT words. Reference chains are walked by a reader of its own that
 // reports what it finds (short blocks, wrong sizes, numbers running out of a
 // block) instead of failing, and never reads outside the bytes of a block.
-#include "engine/maintenance/support_commands.h"
+#include "engine/query/maintenance/support_commands.h"
 
 #include <chrono>
 #include <cmath>
@@ -15,25 +15,24 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/database_open.h"
-#include "engine/database_state.h"
-#include "engine/dos_time.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_messages.h"
-#include "engine/host_path.h"
-#include "engine/indexing/index_commands.h"
-#include "engine/indexing/posting_blocks.h"
-#include "engine/indexing/scanner.h"
-#include "engine/indexing/transaction_file.h"
-#include "engine/index_config.h"
-#include "engine/maintenance/ocr_dictionary.h"
-#include "engine/names.h"
-#include "engine/readers/document_names.h"
-#include "engine/readers/format_detection.h"
-#include "engine/readers/format_tables.h"
-#include "engine/short_strings.h"
-#include "engine/file_modes.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/file_modes.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_messages.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/names.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/indexing/posting_blocks.h"
+#include "engine/query/indexing/scanner.h"
+#include "engine/query/indexing/transaction_file.h"
+#include "engine/query/maintenance/ocr_dictionary.h"
+#include "engine/readers/frame/document_names.h"
+#include "engine/readers/frame/format_detection.h"
+#include "engine/readers/frame/format_tables.h"
 
 namespace brev::engine {
 
@@ -916,10 +915,6 @@ void Run_Support_Word(const ParameterList& p) {
   }
 }
 
-const bool kInstalled = [] {
-  Index_Command_Steps().support = Support_Command;
-  return true;
-}();
 
 }  // namespace
 

@@ -11,20 +11,20 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/code_pages.h"
-#include "engine/database_open.h"
-#include "engine/database_state.h"
-#include "engine/doc_catalogue.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_path.h"
-#include "engine/query/agents.h"
-#include "engine/query/find.h"
-#include "engine/query/find_state.h"
-#include "engine/query/found_document_list.h"
-#include "engine/query/store_files.h"
-#include "engine/short_strings.h"
-#include "engine/file_modes.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/doc_catalogue.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/file_modes.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/browse/found_document_list.h"
+#include "engine/query/find/find.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/stores/agents.h"
+#include "engine/query/stores/store_files.h"
 
 namespace brev::engine {
 namespace {

@@ -1,17 +1,17 @@
-#include "engine/query/agents.h"
+#include "engine/query/stores/agents.h"
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_path.h"
-#include "engine/multiplex.h"
-#include "engine/neighbours.h"
-#include "engine/query/store_files.h"
-#include "engine/registry_values.h"
-#include "engine/short_strings.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/multiplex.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/registry_values.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/stores/store_files.h"
 #include "profile/profile.h"
 
 namespace brev::engine {

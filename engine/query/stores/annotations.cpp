@@ -1,22 +1,22 @@
-#include "engine/query/annotations.h"
+#include "engine/query/stores/annotations.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/audit.h"
-#include "engine/code_pages.h"
-#include "engine/host_path.h"
-#include "engine/doc_catalogue.h"
-#include "engine/document_files.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/neighbours.h"
-#include "engine/query/document_browse.h"
-#include "engine/query/store_files.h"
-#include "engine/readers/document_slots.h"
-#include "engine/settings_state.h"
-#include "engine/indexing/index_records.h"
-#include "engine/short_strings.h"
+#include "engine/frame/audit.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/doc_catalogue.h"
+#include "engine/frame/document_files.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/settings_state.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/browse/document_browse.h"
+#include "engine/query/indexing/index_records.h"
+#include "engine/query/stores/store_files.h"
+#include "engine/readers/frame/document_slots.h"
 
 namespace brev::engine {
 namespace {

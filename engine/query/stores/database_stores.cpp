@@ -1,9 +1,9 @@
 // What the close of a database frees of the user stores: its field
 // definitions, its saved-criteria tree and its synonym rings.
-#include "engine/database_state.h"
-#include "engine/query/field_store.h"
-#include "engine/query/saved_criteria.h"
-#include "engine/query/synonyms.h"
+#include "engine/frame/database_state.h"
+#include "engine/query/find/synonyms.h"
+#include "engine/query/stores/field_store.h"
+#include "engine/query/stores/saved_criteria.h"
 
 namespace brev::engine {
 namespace {

@@ -1,15 +1,15 @@
-#include "engine/query/field_store.h"
+#include "engine/query/stores/field_store.h"
 
 #include <vector>
 
-#include "engine/code_pages.h"
-#include "engine/database_state.h"
-#include "engine/engine_state.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/query/field_definitions.h"
-#include "engine/query/store_files.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/find/field_definitions.h"
+#include "engine/query/stores/store_files.h"
 
 namespace brev::engine {
 namespace {

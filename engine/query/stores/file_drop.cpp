@@ -1,4 +1,4 @@
-#include "engine/query/file_drop.h"
+#include "engine/query/stores/file_drop.h"
 
 #include <cstring>
 

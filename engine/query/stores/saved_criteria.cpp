@@ -1,20 +1,20 @@
-#include "engine/query/saved_criteria.h"
+#include "engine/query/stores/saved_criteria.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "engine/code_pages.h"
-#include "engine/database_state.h"
-#include "engine/dos_time.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/neighbours.h"
-#include "engine/parameters.h"
-#include "engine/query/find.h"
-#include "engine/query/store_files.h"
-#include "engine/settings.h"
-#include "engine/settings_state.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/parameters.h"
+#include "engine/frame/settings.h"
+#include "engine/frame/settings_state.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/find/find.h"
+#include "engine/query/stores/store_files.h"
 
 namespace brev::engine {
 namespace {

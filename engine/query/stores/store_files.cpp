@@ -1,4 +1,4 @@
-#include "engine/query/store_files.h"
+#include "engine/query/stores/store_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_path.h"
-#include "engine/file_modes.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/file_modes.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_path.h"
 
 namespace brev::engine {
 

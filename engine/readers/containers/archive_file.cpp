@@ -1,11 +1,11 @@
-#include "engine/readers/archive_file.h"
+#include "engine/readers/containers/archive_file.h"
 
 #include <array>
 
-#include "engine/code_pages.h"
-#include "engine/database_state.h"
-#include "engine/host_path.h"
-#include "engine/names.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/names.h"
 
 namespace brev::engine {
 namespace {

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/code_pages.h"
-#include "engine/host_path.h"
-#include "engine/index_config.h"
-#include "engine/readers/scan_members.h"
-#include "engine/readers/format_detection.h"
-#include "engine/readers/zip_archive.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_config.h"
+#include "engine/readers/containers/zip_archive.h"
+#include "engine/readers/frame/format_detection.h"
+#include "engine/readers/frame/scan_members.h"
 
 namespace brev::engine {
 namespace {

@@ -1,17 +1,17 @@
-#include "engine/readers/chm_pages.h"
+#include "engine/readers/containers/chm_pages.h"
 
 #include <fstream>
 
-#include "engine/code_pages.h"
-#include "engine/errors.h"
-#include "engine/host_path.h"
-#include "engine/index_config.h"
-#include "engine/readers/scan_members.h"
-#include "engine/names.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/file_range.h"
-#include "engine/readers/html_tag_rewriting.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/names.h"
+#include "engine/frame/short_strings.h"
+#include "engine/readers/containers/html_tag_rewriting.h"
+#include "engine/readers/formats/file_range.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/scan_members.h"
 #include "helpstore/help_file.h"
 
 namespace brev::engine {

@@ -1,11 +1,11 @@
-#include "engine/readers/dwg_bit_stream.h"
+#include "engine/readers/containers/dwg_bit_stream.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
-#include "engine/readers/ansi_text.h"
-#include "engine/readers/reader_state.h"
+#include "engine/readers/formats/ansi_text.h"
+#include "engine/readers/frame/reader_state.h"
 
 namespace brev::engine {
 

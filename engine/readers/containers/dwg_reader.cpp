@@ -1,10 +1,10 @@
-#include "engine/readers/dwg_reader.h"
+#include "engine/readers/containers/dwg_reader.h"
 
 #include <algorithm>
 
-#include "engine/code_pages.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/dwg_bit_stream.h"
+#include "engine/frame/code_pages.h"
+#include "engine/readers/containers/dwg_bit_stream.h"
+#include "engine/readers/frame/document_open.h"
 
 namespace brev::engine {
 

@@ -2,14 +2,14 @@
 // past the input (a code longer than the bits left is the input's end, -3);
 // the output never holds more than the uncompressed size; every tree is a
 // prefix code over exactly its 256 or 64 values.
-#include "engine/readers/explode.h"
+#include "engine/readers/containers/explode.h"
 
 #include <algorithm>
 #include <array>
 #include <numeric>
 #include <vector>
 
-#include "engine/readers/zip_archive.h"
+#include "engine/readers/containers/zip_archive.h"
 
 namespace brev::engine {
 namespace {

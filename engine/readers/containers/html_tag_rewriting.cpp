@@ -1,10 +1,10 @@
-#include "engine/readers/html_tag_rewriting.h"
+#include "engine/readers/containers/html_tag_rewriting.h"
 
 #include <algorithm>
 #include <cctype>
 #include <utility>
 
-#include "engine/code_pages.h"
+#include "engine/frame/code_pages.h"
 
 namespace brev::engine {
 

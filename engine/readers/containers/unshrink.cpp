@@ -1,8 +1,8 @@
-#include "engine/readers/unshrink.h"
+#include "engine/readers/containers/unshrink.h"
 
 #include <array>
 
-#include "engine/readers/zip_archive.h"
+#include "engine/readers/containers/zip_archive.h"
 
 namespace brev::engine {
 namespace {

@@ -1,5 +1,5 @@
 // ZIP archive directory, member decoding and member documents.
-#include "engine/readers/zip_archive.h"
+#include "engine/readers/containers/zip_archive.h"
 
 #include <zlib.h>
 
@@ -8,15 +8,15 @@
 #include <fstream>
 #include <optional>
 
-#include "engine/code_pages.h"
-#include "engine/files.h"
-#include "engine/host_path.h"
-#include "engine/names.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/archive_file.h"
-#include "engine/readers/document_names.h"
-#include "engine/readers/explode.h"
-#include "engine/readers/unshrink.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/names.h"
+#include "engine/readers/containers/archive_file.h"
+#include "engine/readers/containers/explode.h"
+#include "engine/readers/containers/unshrink.h"
+#include "engine/readers/frame/document_names.h"
+#include "engine/readers/frame/document_open.h"
 
 namespace brev::engine {
 namespace {

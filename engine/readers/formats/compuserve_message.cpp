@@ -1,15 +1,15 @@
-#include "engine/readers/compuserve_message.h"
+#include "engine/readers/formats/compuserve_message.h"
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "engine/files.h"
-#include "engine/host_path.h"
-#include "engine/international.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/source_bytes.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/international.h"
+#include "engine/readers/formats/source_bytes.h"
+#include "engine/readers/frame/document_open.h"
 
 namespace brev::engine {
 namespace {

@@ -1,14 +1,14 @@
-#include "engine/readers/dbase_reader.h"
+#include "engine/readers/formats/dbase_reader.h"
 
 #include <charconv>
 
-#include "engine/code_pages.h"
-#include "engine/errors.h"
-#include "engine/index_config.h"
-#include "engine/readers/scan_members.h"
-#include "engine/readers/dbase_table.h"
-#include "engine/readers/document_open.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/short_strings.h"
+#include "engine/readers/formats/dbase_table.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/scan_members.h"
 
 namespace brev::engine {
 

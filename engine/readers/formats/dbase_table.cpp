@@ -1,12 +1,12 @@
-#include "engine/readers/dbase_table.h"
+#include "engine/readers/formats/dbase_table.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "engine/code_pages.h"
-#include "engine/database_state.h"
-#include "engine/index_config.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/short_strings.h"
 
 namespace brev::engine {
 

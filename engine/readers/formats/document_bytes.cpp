@@ -1,4 +1,4 @@
-#include "engine/readers/document_bytes.h"
+#include "engine/readers/formats/document_bytes.h"
 
 #include <algorithm>
 

@@ -1,16 +1,16 @@
 // Standard OLE property sets of compound documents.
-#include "engine/readers/document_properties.h"
+#include "engine/readers/formats/document_properties.h"
 
 #include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
 
-#include "engine/code_pages.h"
-#include "engine/compound_file.h"
-#include "engine/index_config.h"
-#include "engine/readers/bounded_bytes.h"
-#include "engine/readers/source_bytes.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/compound_file.h"
+#include "engine/frame/index_config.h"
+#include "engine/readers/formats/bounded_bytes.h"
+#include "engine/readers/formats/source_bytes.h"
 
 namespace brev::engine {
 namespace {

@@ -2,9 +2,9 @@
 // codes of their own in the text.
 #include <cstring>
 
-#include "engine/readers/document_bytes.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/legacy_readers.h"
+#include "engine/readers/formats/document_bytes.h"
+#include "engine/readers/formats/legacy_readers.h"
+#include "engine/readers/frame/document_open.h"
 
 namespace brev::engine {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/readers/document_bytes.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/legacy_readers.h"
+#include "engine/readers/formats/document_bytes.h"
+#include "engine/readers/formats/legacy_readers.h"
+#include "engine/readers/frame/document_open.h"
 
 namespace brev::engine {
 

@@ -1,8 +1,8 @@
-#include "engine/readers/file_range.h"
+#include "engine/readers/formats/file_range.h"
 
 #include <algorithm>
 
-#include "engine/host_path.h"
+#include "engine/frame/host_path.h"
 
 namespace brev::engine {
 

@@ -1,23 +1,23 @@
 // The format table rows of this folder's readers.
-#include "engine/readers/format_readers.h"
+#include "engine/readers/formats/format_readers.h"
 
 #include <cstring>
 
-#include "engine/readers/compuserve_message.h"
-#include "engine/readers/dbase_reader.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/dwg_reader.h"
-#include "engine/readers/legacy_readers.h"
-#include "engine/readers/message_readers.h"
-#include "engine/readers/mp3_reader.h"
-#include "engine/readers/outside_converters.h"
-#include "engine/readers/presentation_reader.h"
-#include "engine/readers/rtf_reader.h"
-#include "engine/readers/spreadsheet_readers.h"
-#include "engine/readers/text_readers.h"
-#include "engine/readers/word_reader.h"
-#include "engine/readers/wordperfect_readers.h"
-#include "engine/readers/xml_reader.h"
+#include "engine/readers/containers/dwg_reader.h"
+#include "engine/readers/formats/compuserve_message.h"
+#include "engine/readers/formats/dbase_reader.h"
+#include "engine/readers/formats/legacy_readers.h"
+#include "engine/readers/formats/message_readers.h"
+#include "engine/readers/formats/mp3_reader.h"
+#include "engine/readers/formats/outside_converters.h"
+#include "engine/readers/formats/presentation_reader.h"
+#include "engine/readers/formats/rtf_reader.h"
+#include "engine/readers/formats/spreadsheet_readers.h"
+#include "engine/readers/formats/word_reader.h"
+#include "engine/readers/formats/wordperfect_readers.h"
+#include "engine/readers/formats/xml_reader.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/text_readers.h"
 
 namespace brev::engine {
 

@@ -10,10 +10,10 @@
 // - tertiary word: the frames opened so far (low 24 bits), and bit 29 while
 //   the last code began with 0x0C.
 // A walk that opens more frames than the file has units ends the document.
-#include "engine/readers/bounded_bytes.h"
-#include "engine/readers/document_bytes.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/legacy_readers.h"
+#include "engine/readers/formats/bounded_bytes.h"
+#include "engine/readers/formats/document_bytes.h"
+#include "engine/readers/formats/legacy_readers.h"
+#include "engine/readers/frame/document_open.h"
 
 namespace brev::engine {
 

@@ -8,16 +8,16 @@
 #include <memory>
 #include <system_error>
 
-#include "engine/database_state.h"
-#include "engine/files.h"
-#include "engine/index_config.h"
-#include "engine/host_path.h"
-#include "engine/multiplex.h"
-#include "engine/names.h"
-#include "engine/outside_library.h"
-#include "engine/readers/document_names.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/outside_converters.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/multiplex.h"
+#include "engine/frame/names.h"
+#include "engine/frame/outside_library.h"
+#include "engine/readers/formats/outside_converters.h"
+#include "engine/readers/frame/document_names.h"
+#include "engine/readers/frame/document_open.h"
 #include "htmlexport/html_export_server.h"
 
 namespace brev::engine {

@@ -1,9 +1,9 @@
-#include "engine/readers/id3v2_tag.h"
+#include "engine/readers/formats/id3v2_tag.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/readers/file_range.h"
+#include "engine/readers/formats/file_range.h"
 
 namespace brev::engine {
 

@@ -1,4 +1,4 @@
-#include "engine/readers/mail_message.h"
+#include "engine/readers/formats/mail_message.h"
 
 #include <gmime/gmime.h>
 
@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "codepage/codepage.h"
-#include "engine/host_path.h"
+#include "engine/frame/host_path.h"
 
 namespace brev::engine {
 namespace {

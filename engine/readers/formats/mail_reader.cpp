@@ -1,23 +1,23 @@
-#include "engine/readers/mail_reader.h"
+#include "engine/readers/formats/mail_reader.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
-#include "engine/code_pages.h"
-#include "engine/compound_file.h"
-#include "engine/dos_time.h"
-#include "engine/host_path.h"
-#include "engine/index_config.h"
-#include "engine/readers/scan_members.h"
-#include "engine/international.h"
-#include "engine/names.h"
-#include "engine/readers/document_names.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/source_bytes.h"
-#include "engine/readers/text_readers.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/compound_file.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/international.h"
+#include "engine/frame/names.h"
+#include "engine/frame/short_strings.h"
+#include "engine/readers/formats/source_bytes.h"
+#include "engine/readers/frame/document_names.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/scan_members.h"
+#include "engine/readers/frame/text_readers.h"
 
 namespace brev::engine {
 namespace {

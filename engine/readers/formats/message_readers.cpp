@@ -1,14 +1,14 @@
-#include "engine/readers/message_readers.h"
+#include "engine/readers/formats/message_readers.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include "engine/code_pages.h"
-#include "engine/readers/mail_reader.h"
-#include "engine/readers/source_bytes.h"
-#include "engine/readers/text_readers.h"
+#include "engine/frame/code_pages.h"
+#include "engine/readers/formats/mail_reader.h"
+#include "engine/readers/formats/source_bytes.h"
+#include "engine/readers/frame/text_readers.h"
 
 namespace brev::engine {
 namespace {

@@ -1,14 +1,14 @@
-#include "engine/readers/mp3_reader.h"
+#include "engine/readers/formats/mp3_reader.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <climits>
 
-#include "engine/files.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/file_range.h"
-#include "engine/readers/id3v2_tag.h"
+#include "engine/frame/files.h"
+#include "engine/readers/formats/file_range.h"
+#include "engine/readers/formats/id3v2_tag.h"
+#include "engine/readers/frame/document_open.h"
 
 namespace brev::engine {
 

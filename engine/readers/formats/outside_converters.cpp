@@ -1,7 +1,7 @@
 // The Hangul and Flash converters: outside libraries that turn a document
 // into a file the engine reads (text into the memory image, HTML as a work
 // file).
-#include "engine/readers/outside_converters.h"
+#include "engine/readers/formats/outside_converters.h"
 
 #include <cstring>
 #include <fstream>
@@ -9,11 +9,11 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/files.h"
-#include "engine/host_path.h"
-#include "engine/neighbours.h"
-#include "engine/outside_library.h"
-#include "engine/readers/document_open.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/outside_library.h"
+#include "engine/readers/frame/document_open.h"
 
 namespace brev::engine {
 namespace {

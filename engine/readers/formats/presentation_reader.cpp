@@ -1,16 +1,16 @@
 // Presentation reader.
-#include "engine/readers/presentation_reader.h"
+#include "engine/readers/formats/presentation_reader.h"
 
 #include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <optional>
 
-#include "engine/compound_file.h"
-#include "engine/engine_state.h"
-#include "engine/readers/ansi_text.h"
-#include "engine/readers/bounded_bytes.h"
-#include "engine/readers/source_bytes.h"
+#include "engine/frame/compound_file.h"
+#include "engine/frame/engine_state.h"
+#include "engine/readers/formats/ansi_text.h"
+#include "engine/readers/formats/bounded_bytes.h"
+#include "engine/readers/formats/source_bytes.h"
 
 namespace brev::engine {
 namespace {

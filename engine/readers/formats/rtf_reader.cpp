@@ -1,12 +1,12 @@
 // Rich Text Format reader.
-#include "engine/readers/rtf_reader.h"
+#include "engine/readers/formats/rtf_reader.h"
 
 #include <string>
 #include <string_view>
 
-#include "engine/case_tables.h"
-#include "engine/engine_state.h"
-#include "engine/settings.h"
+#include "engine/frame/case_tables.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/settings.h"
 
 namespace brev::engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/readers/source_bytes.h"
+#include "engine/readers/formats/source_bytes.h"
 
 namespace brev::engine {
 

@@ -1,13 +1,13 @@
 // Workbook and printable-run readers.
-#include "engine/readers/spreadsheet_readers.h"
+#include "engine/readers/formats/spreadsheet_readers.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
-#include "engine/readers/ansi_text.h"
-#include "engine/readers/bounded_bytes.h"
-#include "engine/readers/source_bytes.h"
+#include "engine/readers/formats/ansi_text.h"
+#include "engine/readers/formats/bounded_bytes.h"
+#include "engine/readers/formats/source_bytes.h"
 
 namespace brev::engine {
 namespace {

@@ -2,10 +2,10 @@
 // head of their own, with codes of the format inside it.
 #include <cstring>
 
-#include "engine/readers/document_bytes.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/legacy_readers.h"
-#include "engine/readers/spreadsheet_readers.h"
+#include "engine/readers/formats/document_bytes.h"
+#include "engine/readers/formats/legacy_readers.h"
+#include "engine/readers/formats/spreadsheet_readers.h"
+#include "engine/readers/frame/document_open.h"
 
 namespace brev::engine {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "engine/files.h"
-#include "engine/readers/outside_converters.h"
-#include "engine/registry_values.h"
+#include "engine/frame/files.h"
+#include "engine/frame/registry_values.h"
+#include "engine/readers/formats/outside_converters.h"
 
 namespace brev::engine {
 namespace {

@@ -1,14 +1,14 @@
 // Word for Windows reader.
-#include "engine/readers/word_reader.h"
+#include "engine/readers/formats/word_reader.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "engine/compound_file.h"
-#include "engine/readers/ansi_text.h"
-#include "engine/readers/bounded_bytes.h"
-#include "engine/readers/document_properties.h"
-#include "engine/readers/source_bytes.h"
+#include "engine/frame/compound_file.h"
+#include "engine/readers/formats/ansi_text.h"
+#include "engine/readers/formats/bounded_bytes.h"
+#include "engine/readers/formats/document_properties.h"
+#include "engine/readers/formats/source_bytes.h"
 
 namespace brev::engine {
 namespace {

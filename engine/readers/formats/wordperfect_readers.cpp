@@ -1,14 +1,14 @@
-#include "engine/readers/wordperfect_readers.h"
+#include "engine/readers/formats/wordperfect_readers.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
-#include "engine/engine_state.h"
-#include "engine/index_config.h"
-#include "engine/readers/document_bytes.h"
-#include "engine/readers/document_open.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/index_config.h"
+#include "engine/readers/formats/document_bytes.h"
+#include "engine/readers/frame/document_open.h"
 
 namespace brev::engine {
 

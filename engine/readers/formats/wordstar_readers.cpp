@@ -1,8 +1,8 @@
 // WordStar 3 to 7 and WordStar 2000. The line-start mark of WordStar lives
 // in the secondary word; every read-on stops at the end of the data.
-#include "engine/readers/document_bytes.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/legacy_readers.h"
+#include "engine/readers/formats/document_bytes.h"
+#include "engine/readers/formats/legacy_readers.h"
+#include "engine/readers/frame/document_open.h"
 
 namespace brev::engine {
 

@@ -1,15 +1,15 @@
 // Document names, paths and the extraction of message attachments.
-#include "engine/readers/document_names.h"
+#include "engine/readers/frame/document_names.h"
 
 #include <cstdio>
 
-#include "engine/code_pages.h"
-#include "engine/database_state.h"
-#include "engine/files.h"
-#include "engine/host_path.h"
-#include "engine/index_config.h"
-#include "engine/names.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/names.h"
+#include "engine/frame/short_strings.h"
 
 namespace brev::engine {
 

@@ -1,19 +1,19 @@
 // Document open and reader dispatch: turns a document name, format and flags
 // into a ready reader, and closes it again with its work files.
-#include "engine/readers/document_open.h"
+#include "engine/readers/frame/document_open.h"
 
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "engine/database_state.h"
-#include "engine/host_path.h"
-#include "engine/index_config.h"
-#include "engine/names.h"
-#include "engine/readers/document_names.h"
-#include "engine/readers/format_detection.h"
-#include "engine/readers/format_tables.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/names.h"
+#include "engine/readers/frame/document_names.h"
+#include "engine/readers/frame/format_detection.h"
+#include "engine/readers/frame/format_tables.h"
 
 namespace brev::engine {
 

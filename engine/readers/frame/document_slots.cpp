@@ -1,10 +1,10 @@
 // Open-document slots and the saving and loading of document contexts.
-#include "engine/readers/document_slots.h"
+#include "engine/readers/frame/document_slots.h"
 
 #include <atomic>
 #include <string>
 
-#include "engine/errors.h"
+#include "engine/frame/errors.h"
 
 namespace brev::engine {
 

@@ -1,19 +1,19 @@
 // Format detection: signatures, extension tests and byte statistics over the
 // first block of a document, and the classification of compound files.
-#include "engine/readers/format_detection.h"
+#include "engine/readers/frame/format_detection.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/case_tables.h"
-#include "engine/code_pages.h"
-#include "engine/engine_state.h"
-#include "engine/index_config.h"
-#include "engine/names.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/format_tables.h"
+#include "engine/frame/case_tables.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/names.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/format_tables.h"
 
 namespace brev::engine {
 

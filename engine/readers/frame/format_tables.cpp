@@ -1,11 +1,11 @@
 // Format names, the allowed formats of the open index and the viewer set.
-#include "engine/readers/format_tables.h"
+#include "engine/readers/frame/format_tables.h"
 
 #include <string_view>
 
-#include "engine/index_config.h"
-#include "engine/registry_values.h"
-#include "engine/short_strings.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/registry_values.h"
+#include "engine/frame/short_strings.h"
 
 namespace brev::engine {
 

@@ -1,13 +1,13 @@
 // Reader state, byte source, memory image and the character filter.
-#include "engine/readers/reader_state.h"
+#include "engine/readers/frame/reader_state.h"
 
 #include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
-#include "engine/case_tables.h"
-#include "engine/index_config.h"
-#include "engine/readers/document_open.h"
+#include "engine/frame/case_tables.h"
+#include "engine/frame/index_config.h"
+#include "engine/readers/frame/document_open.h"
 
 namespace brev::engine {
 

@@ -1,14 +1,14 @@
 // Puts the reader frame in place when the library loads: the readers of
 // this folder join the format table, and the frame's calls into the readers
 // (document slots, document paths) reach this folder's operations.
-#include "engine/neighbours.h"
-#include "engine/readers/chm_pages.h"
-#include "engine/readers/document_names.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/document_slots.h"
-#include "engine/readers/format_readers.h"
-#include "engine/readers/mail_reader.h"
-#include "engine/readers/zip_archive.h"
+#include "engine/frame/neighbours.h"
+#include "engine/readers/containers/chm_pages.h"
+#include "engine/readers/containers/zip_archive.h"
+#include "engine/readers/formats/format_readers.h"
+#include "engine/readers/formats/mail_reader.h"
+#include "engine/readers/frame/document_names.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/document_slots.h"
 
 namespace brev::engine {
 namespace {

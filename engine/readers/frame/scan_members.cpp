@@ -1,8 +1,8 @@
-#include "engine/readers/scan_members.h"
+#include "engine/readers/frame/scan_members.h"
 
 #include <algorithm>
 
-#include "engine/short_strings.h"
+#include "engine/frame/short_strings.h"
 
 namespace brev::engine {
 

@@ -1,11 +1,11 @@
-#include "engine/readers/text_encoding.h"
+#include "engine/readers/frame/text_encoding.h"
 
 #include <algorithm>
 #include <cctype>
 #include <memory>
 
 #include "codepage/codepage.h"
-#include "engine/index_config.h"
+#include "engine/frame/index_config.h"
 
 namespace brev::engine {
 

@@ -1,6 +1,6 @@
 // Text, transcript, SGML and HTML readers. Each keeps its state in the
 // members of the reader position so that it is saved and restored with it.
-#include "engine/readers/text_readers.h"
+#include "engine/readers/frame/text_readers.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/case_tables.h"
-#include "engine/index_config.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/text_encoding.h"
+#include "engine/frame/case_tables.h"
+#include "engine/frame/index_config.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/text_encoding.h"
 
 namespace brev::engine {
 

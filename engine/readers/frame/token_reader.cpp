@@ -1,12 +1,12 @@
 // The token reader and the line builder.
-#include "engine/readers/token_reader.h"
+#include "engine/readers/frame/token_reader.h"
 
 #include <algorithm>
 
-#include "engine/code_pages.h"
-#include "engine/database_state.h"
-#include "engine/errors.h"
-#include "engine/index_config.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/index_config.h"
 
 namespace brev::engine {
 

@@ -1,10 +1,10 @@
-#include "engine/readers/tokens.h"
+#include "engine/readers/frame/tokens.h"
 
-#include "engine/case_tables.h"
-#include "engine/code_pages.h"
-#include "engine/database_state.h"
-#include "engine/engine_state.h"
-#include "engine/index_config.h"
+#include "engine/frame/case_tables.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/index_config.h"
 
 namespace brev::engine {
 

@@ -2,7 +2,7 @@
 // sections of the index's TARQ.ACT, opened through its automation object;
 // one contact rendered as text (configured fields, then its history) is one
 // document of format 61, named by the section and the contact's id.
-#include "engine/readers/act_source.h"
+#include "engine/readers/sources/act_source.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,21 +11,21 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_messages.h"
-#include "engine/host_path.h"
-#include "engine/index_config.h"
-#include "engine/readers/scan_members.h"
-#include "engine/neighbours.h"
-#include "engine/outside_library.h"
-#include "engine/password.h"
-#include "engine/readers/act_object_calls.h"
-#include "engine/readers/document_names.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/source_folders.h"
-#include "engine/short_strings.h"
-#include "engine/system_services.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_messages.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/outside_library.h"
+#include "engine/frame/password.h"
+#include "engine/frame/short_strings.h"
+#include "engine/frame/system_services.h"
+#include "engine/readers/frame/document_names.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/scan_members.h"
+#include "engine/readers/sources/act_object_calls.h"
+#include "engine/readers/sources/source_folders.h"
 #include "inifile/file_update.h"
 #include "inifile/ini_document.h"
 

@@ -1,20 +1,20 @@
 // The engine's side of the DMS bridge: binding it for the index, fetching an
 // item into a local file for the reader, and listing the items in the scan.
-#include "engine/readers/dms_source.h"
+#include "engine/readers/sources/dms_source.h"
 
 #include <cstring>
 #include <memory>
 
-#include "engine/database_state.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_messages.h"
-#include "engine/readers/scan_members.h"
-#include "engine/names.h"
-#include "engine/neighbours.h"
-#include "engine/outside_library.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/source_folders.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_messages.h"
+#include "engine/frame/names.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/outside_library.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/scan_members.h"
+#include "engine/readers/sources/source_folders.h"
 
 namespace brev::engine {
 namespace {

@@ -1,21 +1,21 @@
 // The external access module binding, the reader steps of format 38, the
 // module's say in format detection and its scan stage.
-#include "engine/readers/external_module.h"
+#include "engine/readers/sources/external_module.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "engine/code_pages.h"
-#include "engine/database_state.h"
-#include "engine/engine_state.h"
-#include "engine/host_messages.h"
-#include "engine/index_config.h"
-#include "engine/readers/scan_members.h"
-#include "engine/names.h"
-#include "engine/neighbours.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/format_detection.h"
-#include "engine/readers/module_binding.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/host_messages.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/names.h"
+#include "engine/frame/neighbours.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/format_detection.h"
+#include "engine/readers/frame/scan_members.h"
+#include "engine/readers/sources/module_binding.h"
 
 namespace brev::engine {
 namespace {

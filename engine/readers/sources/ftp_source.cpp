@@ -1,6 +1,6 @@
 // FTP sources over the WinInet calls: the rules file, the kept connection,
 // the fetch of one document and the scan stage.
-#include "engine/readers/ftp_source.h"
+#include "engine/readers/sources/ftp_source.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,22 +8,22 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/code_pages.h"
-#include "engine/database_state.h"
-#include "engine/dos_time.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_messages.h"
-#include "engine/host_path.h"
-#include "engine/index_config.h"
-#include "engine/readers/scan_members.h"
-#include "engine/names.h"
-#include "engine/password.h"
-#include "engine/readers/document_names.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/source_folders.h"
-#include "engine/readers/format_detection.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_messages.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/names.h"
+#include "engine/frame/password.h"
+#include "engine/frame/short_strings.h"
+#include "engine/readers/frame/document_names.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/format_detection.h"
+#include "engine/readers/frame/scan_members.h"
+#include "engine/readers/sources/source_folders.h"
 #include "profile/profile.h"
 #include "wininet/wininet.h"
 

@@ -1,26 +1,26 @@
 // The engine's side of the mail-store bridge: binding it, initialising it
 // for the index, reading a message (format 53) into memory, saving an
 // attachment for the reader, and listing the stores in the scan.
-#include "engine/readers/mail_store_source.h"
+#include "engine/readers/sources/mail_store_source.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_path.h"
-#include "engine/index_config.h"
-#include "engine/host_messages.h"
-#include "engine/readers/scan_members.h"
-#include "engine/names.h"
-#include "engine/neighbours.h"
-#include "engine/outside_library.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/mail_reader.h"
-#include "engine/readers/mail_store_calls.h"
-#include "engine/readers/module_binding.h"
-#include "engine/readers/source_folders.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_messages.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/names.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/outside_library.h"
+#include "engine/readers/formats/mail_reader.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/scan_members.h"
+#include "engine/readers/sources/mail_store_calls.h"
+#include "engine/readers/sources/module_binding.h"
+#include "engine/readers/sources/source_folders.h"
 
 namespace brev::engine {
 namespace {

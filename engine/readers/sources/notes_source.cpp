@@ -1,7 +1,7 @@
 // The engine's side of the Notes bridge: finding the Notes client, binding
 // the bridge, "notes://" document names, reading a note (format 63) into
 // the memory image and the scan stage over the databases of TARQ.NOT.
-#include "engine/readers/notes_source.h"
+#include "engine/readers/sources/notes_source.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,19 +9,19 @@
 #include <optional>
 #include <vector>
 
-#include "engine/code_pages.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_path.h"
-#include "engine/host_messages.h"
-#include "engine/index_config.h"
-#include "engine/readers/scan_members.h"
-#include "engine/neighbours.h"
-#include "engine/outside_library.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/notes_bridge_calls.h"
-#include "engine/readers/source_folders.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_messages.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/outside_library.h"
+#include "engine/frame/short_strings.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/scan_members.h"
+#include "engine/readers/sources/notes_bridge_calls.h"
+#include "engine/readers/sources/source_folders.h"
 #include "inifile/file_update.h"
 #include "inifile/ini_document.h"
 #include "registry/registry.h"

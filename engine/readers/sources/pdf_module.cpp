@@ -1,16 +1,16 @@
 // The PDF module binding: loading on first use, the settings sent before
 // each open, and the reader steps of format 51.
-#include "engine/readers/pdf_module.h"
+#include "engine/readers/sources/pdf_module.h"
 
 #include <cstring>
 #include <memory>
 
-#include "engine/engine_state.h"
-#include "engine/index_config.h"
-#include "engine/multiplex.h"
-#include "engine/neighbours.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/module_binding.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/multiplex.h"
+#include "engine/frame/neighbours.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/sources/module_binding.h"
 
 namespace brev::engine {
 namespace {

@@ -1,21 +1,21 @@
 // The engine's side of the SQL bridge: loading and opening it, reading one
 // record as a document, and the scan stage over its data sources.
-#include "engine/readers/sql_source.h"
+#include "engine/readers/sources/sql_source.h"
 
 #include <cstring>
 #include <memory>
 
-#include "engine/database_state.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_messages.h"
-#include "engine/index_config.h"
-#include "engine/readers/scan_members.h"
-#include "engine/neighbours.h"
-#include "engine/outside_library.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/source_folders.h"
-#include "engine/readers/sql_bridge_calls.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_messages.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/outside_library.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/scan_members.h"
+#include "engine/readers/sources/source_folders.h"
+#include "engine/readers/sources/sql_bridge_calls.h"
 
 namespace brev::engine {
 namespace {

@@ -1,6 +1,6 @@
 // The web fetch over the WinInet calls: settings, the optional POST, the GET
 // into a work file, and its time stamp from Last-Modified or the checksum.
-#include "engine/readers/web_fetch.h"
+#include "engine/readers/sources/web_fetch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,20 +9,20 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/code_pages.h"
-#include "engine/database_state.h"
-#include "engine/dos_time.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/host_path.h"
-#include "engine/multiplex.h"
-#include "engine/neighbours.h"
-#include "engine/outside_library.h"
-#include "engine/readers/document_names.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/source_folders.h"
-#include "engine/readers/ftp_source.h"
-#include "engine/short_strings.h"
+#include "engine/frame/code_pages.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/multiplex.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/outside_library.h"
+#include "engine/frame/short_strings.h"
+#include "engine/readers/frame/document_names.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/sources/ftp_source.h"
+#include "engine/readers/sources/source_folders.h"
 #include "wininet/wininet.h"
 
 namespace brev::engine {

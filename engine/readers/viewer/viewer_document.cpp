@@ -6,15 +6,15 @@
 #include <map>
 
 #include "docviewer/viewer_interface.h"
-#include "engine/errors.h"
-#include "engine/files.h"
-#include "engine/index_config.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/document_slots.h"
-#include "engine/readers/document_viewer.h"
-#include "engine/readers/format_tables.h"
-#include "engine/readers/token_reader.h"
-#include "engine/registry_values.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/files.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/registry_values.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/document_slots.h"
+#include "engine/readers/frame/format_tables.h"
+#include "engine/readers/frame/token_reader.h"
+#include "engine/readers/viewer/document_viewer.h"
 #include "winmsg/window_classes.h"
 
 namespace brev::engine {

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "docviewer/viewer_interface.h"
-#include "engine/errors.h"
-#include "engine/neighbours.h"
-#include "engine/outside_library.h"
-#include "engine/readers/document_slots.h"
-#include "engine/readers/document_viewer.h"
-#include "engine/readers/format_tables.h"
-#include "engine/readers/outside_converters.h"
-#include "engine/registry_values.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/neighbours.h"
+#include "engine/frame/outside_library.h"
+#include "engine/frame/registry_values.h"
+#include "engine/readers/formats/outside_converters.h"
+#include "engine/readers/frame/document_slots.h"
+#include "engine/readers/frame/format_tables.h"
+#include "engine/readers/viewer/document_viewer.h"
 #include "winmsg/window_classes.h"
 
 namespace brev::engine {

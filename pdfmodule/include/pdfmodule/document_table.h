@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ext_module.h"
+#include "engine/frame/ext_module.h"
 
 namespace brev::pdfmodule {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/ext_module.h"
+#include "engine/frame/ext_module.h"
 
 namespace brev::pdfmodule {
 

@@ -1,6 +1,6 @@
 #include "fulltext/engine_calls.h"
 
-#include "engine/window_message_link.h"
+#include "engine/frame/window_message_link.h"
 
 namespace brev::fulltext {
 

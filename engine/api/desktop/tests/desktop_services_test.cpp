@@ -8,8 +8,8 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "engine/desktop_services.h"
-#include "engine/host_extras.h"
+#include "engine/api/desktop/desktop_services.h"
+#include "engine/api/host_extras.h"
 #include "paths/paths.h"
 
 namespace brev::engine {

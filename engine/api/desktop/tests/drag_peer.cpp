@@ -17,8 +17,8 @@
 #include <fstream>
 #include <string>
 
-#include "engine/desktop_services.h"
-#include "engine/host_extras.h"
+#include "engine/api/desktop/desktop_services.h"
+#include "engine/api/host_extras.h"
 #include "paths/paths.h"
 
 namespace {

@@ -15,12 +15,12 @@
 #include <iostream>
 #include <string>
 
-#include "engine/host_path.h"
+#include "engine/frame/host_path.h"
 
-#include "engine/errors.h"
-#include "engine/indexing/index_commands.h"
-#include "engine/engine_state.h"
-#include "engine/instances.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/instances.h"
+#include "engine/query/indexing/index_commands.h"
 
 int main(int argc, char** argv) {
   using namespace brev::engine;

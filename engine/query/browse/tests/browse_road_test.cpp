@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/browse_exports.h"
-#include "engine/database_open.h"
-#include "engine/document_exports.h"
-#include "engine/multiplex.h"
-#include "engine/ombrel.h"
-#include "engine/find_exports.h"
-#include "engine/window_message_link.h"
+#include "engine/api/browse_exports.h"
+#include "engine/api/document_exports.h"
+#include "engine/api/find_exports.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/multiplex.h"
+#include "engine/frame/ombrel.h"
+#include "engine/frame/window_message_link.h"
 #include "ipcstore/testing/private_session.h"
 #include "testsupport/temp_dir.h"
 #include "winmsg/winmsg.h"
-#include "../../../api/tests/ombrel_find_road.h"
+#include "../../../api/tests/ombrel_exports.h"
 
 namespace brev::engine {
 namespace {
@@ -33,17 +33,7 @@ using Buffer = char[240];
 
 std::string Text(const char* buffer) { return std::string(buffer, strnlen(buffer, 240)); }
 
-struct Ombrel : testing::Ombrel_Find_Road {
-  decltype(&::Sort_Documents) Sort_Documents;
-  decltype(&::Get_Line_With_Hit_Before) Get_Line_With_Hit_Before;
-  decltype(&::Tarq_Multiplex) Tarq_Multiplex;
-
-  Ombrel() {
-    OMBREL_BIND(Sort_Documents);
-    OMBREL_BIND(Get_Line_With_Hit_Before);
-    OMBREL_BIND(Tarq_Multiplex);
-  }
-};
+using Ombrel = testing::Ombrel_Exports;
 
 void Write(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "../../indexing/tests/indexing_test_support.h"
-#include "engine/browse_exports.h"
-#include "engine/database_open.h"
-#include "engine/query/find_state.h"
-#include "engine/readers/document_slots.h"
+#include "engine/api/browse_exports.h"
+#include "engine/frame/database_open.h"
+#include "engine/query/find/find_state.h"
+#include "engine/readers/frame/document_slots.h"
 
 namespace brev::engine::testing {
 

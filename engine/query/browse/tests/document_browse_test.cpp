@@ -9,16 +9,16 @@
 #include <random>
 
 #include "browse_test_support.h"
-#include "engine/browse_exports.h"
-#include "engine/database_open.h"
-#include "engine/dos_time.h"
-#include "engine/settings_state.h"
-#include "engine/multiplex.h"
-#include "engine/query/document_browse.h"
-#include "engine/query/find.h"
-#include "engine/query/find_state.h"
-#include "engine/query/found_document_list.h"
-#include "engine/readers/document_slots.h"
+#include "engine/api/browse_exports.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/multiplex.h"
+#include "engine/frame/settings_state.h"
+#include "engine/query/browse/document_browse.h"
+#include "engine/query/browse/found_document_list.h"
+#include "engine/query/find/find.h"
+#include "engine/query/find/find_state.h"
+#include "engine/readers/frame/document_slots.h"
 
 namespace brev::engine {
 namespace {

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "browse_test_support.h"
-#include "engine/document_info_exports.h"
-#include "engine/multiplex.h"
-#include "engine/query/document_information.h"
-#include "engine/query/find.h"
-#include "engine/query/found_document_list.h"
+#include "engine/api/document_info_exports.h"
+#include "engine/frame/multiplex.h"
+#include "engine/query/browse/document_information.h"
+#include "engine/query/browse/found_document_list.h"
+#include "engine/query/find/find.h"
 
 namespace brev::engine {
 namespace {

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "../../find/tests/find_fixture.h"
-#include "engine/document_exports.h"
-#include "engine/query/find.h"
-#include "engine/query/document_information.h"
-#include "engine/query/found_document_list.h"
-#include "engine/query/posting_cache.h"
-#include "engine/query/result_restrictions.h"
-#include "engine/query/rlist_operators.h"
-#include "engine/query/sorting.h"
+#include "engine/api/document_exports.h"
+#include "engine/query/browse/document_information.h"
+#include "engine/query/browse/found_document_list.h"
+#include "engine/query/browse/result_restrictions.h"
+#include "engine/query/find/find.h"
+#include "engine/query/find/posting_cache.h"
+#include "engine/query/find/rlist_operators.h"
+#include "engine/query/find/sorting.h"
 
 #include <dlfcn.h>
 
@@ -20,8 +20,8 @@
 #include <memory>
 #include <optional>
 
-#include "engine/engine_state.h"
-#include "engine/host_path.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/host_path.h"
 
 namespace brev::engine {
 namespace {

@@ -10,17 +10,17 @@
 #include <utility>
 
 #include "browse_test_support.h"
-#include "engine/browse_exports.h"
-#include "engine/host_path.h"
-#include "engine/multiplex.h"
-#include "engine/indexing/scanner.h"
-#include "engine/query/document_browse.h"
-#include "engine/query/find.h"
-#include "engine/query/find_state.h"
-#include "engine/query/hit_html.h"
-#include "engine/query/template_html.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/document_slots.h"
+#include "engine/api/browse_exports.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/multiplex.h"
+#include "engine/query/browse/document_browse.h"
+#include "engine/query/browse/hit_html.h"
+#include "engine/query/browse/template_html.h"
+#include "engine/query/find/find.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/indexing/scanner.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/document_slots.h"
 
 namespace brev::engine {
 namespace {

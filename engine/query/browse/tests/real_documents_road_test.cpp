@@ -15,7 +15,7 @@
 #include <string>
 
 #include "testsupport/temp_dir.h"
-#include "../../../api/tests/ombrel_find_road.h"
+#include "../../../api/tests/ombrel_exports.h"
 
 namespace brev::engine {
 namespace {
@@ -23,7 +23,7 @@ namespace {
 using Buffer = testing::Message_Buffer;
 using testing::Message_Text;
 
-using Ombrel = testing::Ombrel_Find_Road;
+using Ombrel = testing::Ombrel_Exports;
 
 constexpr char kPage[] =
     "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n<title>Gem\xC3\xBC" "segarten</title>\n"

@@ -15,19 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/annotation_exports.h"
-#include "engine/browse_exports.h"
-#include "engine/database_open.h"
-#include "engine/document_exports.h"
-#include "engine/document_info_exports.h"
-#include "engine/multiplex.h"
-#include "engine/ombrel.h"
-#include "engine/find_exports.h"
-#include "engine/window_message_link.h"
+#include "engine/api/annotation_exports.h"
+#include "engine/api/browse_exports.h"
+#include "engine/api/document_exports.h"
+#include "engine/api/document_info_exports.h"
+#include "engine/api/find_exports.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/multiplex.h"
+#include "engine/frame/ombrel.h"
+#include "engine/frame/window_message_link.h"
 #include "ipcstore/testing/private_session.h"
 #include "testsupport/temp_dir.h"
 #include "winmsg/winmsg.h"
-#include "../../../api/tests/ombrel_library.h"
+#include "../../../api/tests/ombrel_exports.h"
 
 namespace brev::engine {
 namespace {
@@ -35,32 +35,7 @@ namespace {
 using Buffer = testing::Message_Buffer;
 using testing::Message_Text;
 
-struct Ombrel : testing::Ombrel_Library {
-  decltype(&::Init_Instance) Init_Instance;
-  decltype(&::Close_Instance) Close_Instance;
-  decltype(&::Open_Database) Open_Database;
-  decltype(&::Close_Database) Close_Database;
-  decltype(&::Perform_Find) Perform_Find;
-  decltype(&::Open_Document) Open_Document;
-  decltype(&::Get_Document_Line) Get_Document_Line;
-  decltype(&::Get_Line_With_Hit_After) Get_Line_With_Hit_After;
-  decltype(&::Get_Document_Line_Page_No) Get_Document_Line_Page_No;
-  decltype(&::WYSIWYG_Multiplex) WYSIWYG_Multiplex;
-  decltype(&::Close_Document) Close_Document;
-  decltype(&::Close_Find) Close_Find;
-  decltype(&::Open_Unfound_Document) Open_Unfound_Document;
-  decltype(&::Tarq_Multiplex) Tarq_Multiplex;
-  decltype(&::Set_Annotation_Entry) Set_Annotation_Entry;
-
-  Ombrel() {
-#define BIND(name) OMBREL_BIND(name)
-    BIND(Init_Instance); BIND(Close_Instance); BIND(Open_Database); BIND(Close_Database); BIND(Perform_Find);
-    BIND(Open_Document); BIND(Get_Document_Line); BIND(Get_Line_With_Hit_After); BIND(Get_Document_Line_Page_No);
-    BIND(WYSIWYG_Multiplex); BIND(Close_Document); BIND(Close_Find); BIND(Open_Unfound_Document);
-    BIND(Tarq_Multiplex); BIND(Set_Annotation_Entry);
-#undef BIND
-  }
-};
+using Ombrel = testing::Ombrel_Exports;
 
 // In the viewer's text: "alpha zebra beta" 0-15, paragraph end, "gamma"
 // 17-21, a new page from 23 with "delta zebra" 23-33, paragraph end,

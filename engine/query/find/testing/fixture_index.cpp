@@ -1,16 +1,16 @@
-#include "engine/query/testing/fixture_index.h"
+#include "engine/query/find/testing/fixture_index.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
-#include "engine/block_manager.h"
-#include "engine/doc_catalogue.h"
-#include "engine/index_config.h"
-#include "engine/readers/tokens.h"
-#include "engine/store_report.h"
-#include "engine/vocab_tree.h"
+#include "engine/frame/block_manager.h"
+#include "engine/frame/doc_catalogue.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/store_report.h"
+#include "engine/frame/vocab_tree.h"
+#include "engine/readers/frame/tokens.h"
 
 namespace brev::engine::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string>
 
-#include "engine/query/testing/fixture_index.h"
-#include "engine/query/testing/sample_documents.h"
+#include "engine/query/find/testing/fixture_index.h"
+#include "engine/query/find/testing/sample_documents.h"
 
 int main(int argc, char** argv) {
   using namespace brev::engine::testing;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/query/expansion_merge.h"
-#include "engine/query/rlist_operators.h"
-#include "engine/query/sorting.h"
+#include "engine/query/find/expansion_merge.h"
+#include "engine/query/find/rlist_operators.h"
+#include "engine/query/find/sorting.h"
 #include "find_fixture.h"
 
 namespace brev::engine {

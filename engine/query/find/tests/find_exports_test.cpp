@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/database_open.h"
-#include "engine/multiplex.h"
-#include "engine/ombrel.h"
-#include "engine/find_exports.h"
-#include "engine/window_message_link.h"
+#include "engine/api/find_exports.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/multiplex.h"
+#include "engine/frame/ombrel.h"
+#include "engine/frame/window_message_link.h"
 #include "ipcstore/testing/private_session.h"
 #include "testsupport/temp_dir.h"
 #include "winmsg/winmsg.h"
-#include "../../../api/tests/ombrel_library.h"
+#include "../../../api/tests/ombrel_exports.h"
 
 namespace brev::engine {
 namespace {
@@ -29,46 +29,7 @@ using Buffer = char[240];
 
 std::string Text(const char* buffer) { return std::string(buffer, strnlen(buffer, 240)); }
 
-// The library's exports, bound by name.
-struct Ombrel : testing::Ombrel_Library {
-  decltype(&::Init_Instance) Init_Instance;
-  decltype(&::Close_Instance) Close_Instance;
-  decltype(&::Open_Database) Open_Database;
-  decltype(&::Close_Database) Close_Database;
-  decltype(&::Perform_Find) Perform_Find;
-  decltype(&::Perform_SCT_Find) Perform_SCT_Find;
-  decltype(&::Perform_English_Find) Perform_English_Find;
-  decltype(&::Get_Hit_Pointer) Get_Hit_Pointer;
-  decltype(&::Close_Find) Close_Find;
-  decltype(&::Set_Sub_Find) Set_Sub_Find;
-  decltype(&::FileName_Filter) FileName_Filter;
-  decltype(&::Word_Search) Word_Search;
-  decltype(&::Translate_HyperString) Translate_HyperString;
-  decltype(&::Tarq_Multiplex) Tarq_Multiplex;
-  decltype(&::Rlist_Create) Rlist_Create;
-  decltype(&::Rlist_Drop) Rlist_Drop;
-  decltype(&::Rlist_Get_Entry) Rlist_Get_Entry;
-  decltype(&::Rlist_Append_Entry) Rlist_Append_Entry;
-  decltype(&::Rlist_Current_Rlist) Rlist_Current_Rlist;
-  decltype(&::Rlist_Get_QRB) Rlist_Get_QRB;
-  decltype(&::Rlist_Oper) Rlist_Oper;
-  decltype(&::Rlist_Copy_From_To) Rlist_Copy_From_To;
-  decltype(&::Rlist_Exchange) Rlist_Exchange;
-  decltype(&::Rlist_Empty) Rlist_Empty;
-  decltype(&::Get_Chained_Database_List) Get_Chained_Database_List;
-  decltype(&::Set_Rlist_Curfew) Set_Rlist_Curfew;
-
-  Ombrel() {
-#define BIND(name) OMBREL_BIND(name)
-    BIND(Init_Instance); BIND(Close_Instance); BIND(Open_Database); BIND(Close_Database); BIND(Perform_Find);
-    BIND(Perform_SCT_Find); BIND(Perform_English_Find); BIND(Get_Hit_Pointer); BIND(Close_Find); BIND(Set_Sub_Find);
-    BIND(FileName_Filter); BIND(Word_Search); BIND(Translate_HyperString); BIND(Tarq_Multiplex); BIND(Rlist_Create);
-    BIND(Rlist_Drop); BIND(Rlist_Get_Entry); BIND(Rlist_Append_Entry); BIND(Rlist_Current_Rlist); BIND(Rlist_Get_QRB);
-    BIND(Rlist_Oper); BIND(Rlist_Copy_From_To); BIND(Rlist_Exchange); BIND(Rlist_Empty);
-    BIND(Get_Chained_Database_List); BIND(Set_Rlist_Curfew);
-#undef BIND
-  }
-};
+using Ombrel = testing::Ombrel_Exports;
 
 class FindExportsTest : public ::testing::Test {
  protected:

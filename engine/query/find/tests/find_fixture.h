@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/database_open.h"
-#include "engine/errors.h"
-#include "engine/query/find_state.h"
-#include "engine/query/testing/fixture_index.h"
-#include "engine/query/testing/sample_documents.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/errors.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/find/testing/fixture_index.h"
+#include "engine/query/find/testing/sample_documents.h"
 #include "testsupport/temp_dir.h"
 
 namespace brev::engine::testing {

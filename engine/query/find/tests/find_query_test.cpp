@@ -2,9 +2,9 @@
 // and the errors of malformed queries.
 #include <gtest/gtest.h>
 
-#include "engine/query/find.h"
-#include "engine/query/find_messages.h"
-#include "engine/query/find_state.h"
+#include "engine/query/find/find.h"
+#include "engine/query/find/find_messages.h"
+#include "engine/query/find/find_state.h"
 #include "find_fixture.h"
 
 namespace brev::engine {
@@ -199,8 +199,8 @@ TEST_F(FindTest, DateAndNumberRangesWalkTheirKeys) {
 }  // namespace
 }  // namespace brev::engine
 
-#include "engine/query/field_definitions.h"
-#include "engine/find_exports.h"
+#include "engine/api/find_exports.h"
+#include "engine/query/find/field_definitions.h"
 
 namespace brev::engine {
 namespace {

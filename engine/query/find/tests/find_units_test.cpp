@@ -6,16 +6,16 @@
 #include <random>
 #include <vector>
 
-#include "engine/database_state.h"
-#include "engine/errors.h"
-#include "engine/index_config.h"
-#include "engine/query/document_filter.h"
-#include "engine/find_exports.h"
-#include "engine/query/find_state.h"
-#include "engine/query/found_documents.h"
-#include "engine/query/query_tokenizer.h"
-#include "engine/query/sorting.h"
-#include "engine/query/stemmer.h"
+#include "engine/api/find_exports.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/index_config.h"
+#include "engine/query/find/document_filter.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/find/found_documents.h"
+#include "engine/query/find/query_tokenizer.h"
+#include "engine/query/find/sorting.h"
+#include "engine/query/find/stemmer.h"
 
 namespace brev::engine {
 namespace {

@@ -22,12 +22,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/database_state.h"
-#include "engine/query/find.h"
-#include "engine/query/find_state.h"
-#include "engine/query/found_documents.h"
-#include "engine/query/posting_cache.h"
-#include "engine/query/term_lookup.h"
+#include "engine/frame/database_state.h"
+#include "engine/query/find/find.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/find/found_documents.h"
+#include "engine/query/find/posting_cache.h"
+#include "engine/query/find/term_lookup.h"
 #include "find_fixture.h"
 
 namespace brev::engine {

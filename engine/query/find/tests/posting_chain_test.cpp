@@ -10,13 +10,13 @@
 #include <set>
 #include <tuple>
 
-#include "engine/block_manager.h"
-#include "engine/clock.h"
-#include "engine/query/find.h"
-#include "engine/find_exports.h"
-#include "engine/query/posting_cache.h"
-#include "engine/query/term_lookup.h"
-#include "engine/vocab_tree.h"
+#include "engine/api/find_exports.h"
+#include "engine/frame/block_manager.h"
+#include "engine/frame/clock.h"
+#include "engine/frame/vocab_tree.h"
+#include "engine/query/find/find.h"
+#include "engine/query/find/posting_cache.h"
+#include "engine/query/find/term_lookup.h"
 #include "find_fixture.h"
 
 namespace brev::engine {

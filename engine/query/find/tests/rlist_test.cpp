@@ -1,4 +1,4 @@
-#include "engine/query/rlist.h"
+#include "engine/query/find/rlist.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/query/find_state.h"
-#include "engine/query/rlist_operators.h"
-#include "engine/query/sorting.h"
+#include "engine/frame/errors.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/find/rlist_operators.h"
+#include "engine/query/find/sorting.h"
 
 namespace brev::engine {
 namespace {

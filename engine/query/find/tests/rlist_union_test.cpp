@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/query/find_state.h"
-#include "engine/query/rlist.h"
-#include "engine/query/rlist_operators.h"
+#include "engine/frame/errors.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/find/rlist.h"
+#include "engine/query/find/rlist_operators.h"
 
 namespace brev::engine {
 namespace {

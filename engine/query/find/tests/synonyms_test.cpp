@@ -14,12 +14,12 @@
 #include <sstream>
 
 #include "browse_test_support.h"
-#include "engine/host_path.h"
-#include "engine/query/find.h"
-#include "engine/query/find_state.h"
-#include "engine/query/found_document_list.h"
-#include "engine/query/synonyms.h"
-#include "engine/synonym_exports.h"
+#include "engine/api/synonym_exports.h"
+#include "engine/frame/host_path.h"
+#include "engine/query/browse/found_document_list.h"
+#include "engine/query/find/find.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/find/synonyms.h"
 
 namespace brev::engine {
 namespace {

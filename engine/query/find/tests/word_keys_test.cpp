@@ -5,12 +5,12 @@
 #include <cstdlib>
 
 #include "browse_test_support.h"
-#include "engine/query/document_information.h"
-#include "engine/query/find.h"
-#include "engine/find_exports.h"
-#include "engine/query/find_state.h"
-#include "engine/query/key_names.h"
-#include "engine/query/sound_alike.h"
+#include "engine/api/find_exports.h"
+#include "engine/query/browse/document_information.h"
+#include "engine/query/find/find.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/find/key_names.h"
+#include "engine/query/find/sound_alike.h"
 
 namespace brev::engine {
 namespace {

@@ -10,7 +10,7 @@ extern "C" {
 #include <wn.h>
 }
 
-#include "engine/query/wordnet_record.h"
+#include "engine/query/find/wordnet_record.h"
 
 #define WN_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/multiplex.h"
+#include "engine/frame/multiplex.h"
 #include "indexing_test_support.h"
 
 namespace brev::engine {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "engine/index_codings.h"
-#include "engine/indexing/index_records.h"
-#include "engine/indexing/indexing_run.h"
-#include "engine/readers/document_open.h"
+#include "engine/frame/index_codings.h"
+#include "engine/query/indexing/index_records.h"
+#include "engine/query/indexing/indexing_run.h"
+#include "engine/readers/frame/document_open.h"
 #include "indexing_test_support.h"
 
 namespace brev::engine {

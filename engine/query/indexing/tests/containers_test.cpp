@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "compound_file_maker.h"
-#include "engine/readers/format_detection.h"
-#include "engine/readers/format_tables.h"
+#include "engine/readers/frame/format_detection.h"
+#include "engine/readers/frame/format_tables.h"
 #include "indexing_test_support.h"
 
 namespace brev::engine {

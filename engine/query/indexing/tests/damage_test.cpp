@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "engine/message_box.h"
-#include "engine/process_exit.h"
+#include "engine/frame/message_box.h"
+#include "engine/frame/process_exit.h"
 #include "indexing_test_support.h"
 
 namespace brev::engine {

@@ -1,4 +1,4 @@
-#include "engine/query/date_recognition.h"
+#include "engine/query/indexing/date_recognition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,15 @@
 // A host drives an indexing run through libombrel.so loaded by name, as a
 // program of its own would: documents go in by Concord_From_File and out by
 // DeConcord_From_File. The index is then read back by this program.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
-#include "engine/dos_time.h"
-#include "engine/ombrel.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/ombrel.h"
 #include "indexing_test_support.h"
+#include "ombrel_exports.h"
 
 namespace brev::engine {
 namespace {
@@ -19,36 +20,29 @@ class HostRunTest : public IndexingFixture {
  protected:
   void SetUp() override {
     IndexingFixture::SetUp();
-    library_ = dlopen(OMBREL_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library_, nullptr) << dlerror();
+    ombrel_.emplace();
   }
   void TearDown() override {
-    if (library_ != nullptr) dlclose(library_);
+    ombrel_.reset();
     IndexingFixture::TearDown();
   }
-  template <class F>
-  F* Bind(const char* name) {
-    void* symbol = dlsym(library_, name);
-    EXPECT_NE(symbol, nullptr) << name;
-    return reinterpret_cast<F*>(symbol);
-  }
-  void* library_ = nullptr;
+  std::optional<testing::Ombrel_Exports> ombrel_;
 };
 
 TEST_F(HostRunTest, ConcordedDocumentsAreFoundAndThenGone) {
   Write("DOCS/A.TXT", "zebra crossing ahead\n");
   Write("DOCS/B.TXT", "another zebra\n");
-  auto init = Bind<decltype(::Init_Instance)>("Init_Instance");
-  auto close_instance = Bind<decltype(::Close_Instance)>("Close_Instance");
-  auto create = Bind<void(char*)>("Create_Database");
-  auto open = Bind<void(const char*, int16_t, char*)>("Open_Database");
-  auto close = Bind<void(char*)>("Close_Database");
-  auto start = Bind<void(char*)>("Start_Concording_Run");
-  auto concord = Bind<int32_t(const char*, int32_t, int32_t, uint8_t, char*)>("Concord_From_File");
-  auto deconcord = Bind<int32_t(const char*, char*)>("DeConcord_From_File");
-  auto complete = Bind<void(char*)>("Complete_DeConcording");
-  auto finish = Bind<void(char*)>("Close_Concording_Run");
-  auto checksum = Bind<void(int32_t*, const uint8_t*, int32_t)>("CheckSum");
+  auto init = ombrel_->Init_Instance;
+  auto close_instance = ombrel_->Close_Instance;
+  auto create = ombrel_->Create_Database;
+  auto open = ombrel_->Open_Database;
+  auto close = ombrel_->Close_Database;
+  auto start = ombrel_->Start_Concording_Run;
+  auto concord = ombrel_->Concord_From_File;
+  auto deconcord = ombrel_->DeConcord_From_File;
+  auto complete = ombrel_->Complete_DeConcording;
+  auto finish = ombrel_->Close_Concording_Run;
+  auto checksum = ombrel_->CheckSum;
   ASSERT_TRUE(init && create && open && concord && deconcord && complete && finish && checksum);
 
   char message[241] = {};

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/database_open.h"
-#include "engine/indexing/index_records.h"
-#include "engine/indexing_exports.h"
-#include "engine/readers/format_tables.h"
+#include "engine/api/indexing_exports.h"
+#include "engine/frame/database_open.h"
+#include "engine/query/indexing/index_records.h"
+#include "engine/readers/frame/format_tables.h"
 #include "indexing_test_support.h"
 
 namespace brev::engine {

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/database_open.h"
-#include "engine/database_state.h"
-#include "engine/errors.h"
-#include "engine/host_link.h"
-#include "engine/host_messages.h"
-#include "engine/index_config.h"
-#include "engine/indexing/index_commands.h"
-#include "engine/indexing/posting_blocks.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/host_link.h"
+#include "engine/frame/host_messages.h"
+#include "engine/frame/index_config.h"
+#include "engine/query/indexing/index_commands.h"
+#include "engine/query/indexing/posting_blocks.h"
 #include "paths/paths.h"
 #include "testsupport/temp_dir.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/query/date_recognition.h"
+#include "engine/query/indexing/date_recognition.h"
 
 namespace brev::engine {
 namespace {

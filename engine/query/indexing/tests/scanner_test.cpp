@@ -5,10 +5,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/dos_time.h"
-#include "engine/indexing/record_sort.h"
-#include "engine/indexing/scanner.h"
-#include "engine/readers/document_names.h"
+#include "engine/frame/dos_time.h"
+#include "engine/query/indexing/record_sort.h"
+#include "engine/query/indexing/scanner.h"
+#include "engine/readers/frame/document_names.h"
 #include "indexing_test_support.h"
 
 namespace brev::engine {

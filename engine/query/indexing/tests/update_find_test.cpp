@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/query/find.h"
-#include "engine/find_exports.h"
-#include "engine/query/find_state.h"
-#include "engine/query/testing/fixture_index.h"
+#include "engine/api/find_exports.h"
+#include "engine/query/find/find.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/find/testing/fixture_index.h"
 #include "indexing_test_support.h"
 
 namespace brev::engine {

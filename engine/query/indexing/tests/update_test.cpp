@@ -4,7 +4,7 @@
 #include <cstring>
 #include <set>
 
-#include "engine/indexing/indexing_run.h"
+#include "engine/query/indexing/indexing_run.h"
 #include "indexing_test_support.h"
 
 namespace brev::engine {

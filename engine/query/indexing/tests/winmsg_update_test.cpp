@@ -1,7 +1,7 @@
 // UPDATE's host records reach a real window of the window-message layer.
 #include <gtest/gtest.h>
 
-#include "engine/window_message_link.h"
+#include "engine/frame/window_message_link.h"
 #include "indexing_test_support.h"
 #include "ipcstore/testing/private_session.h"
 #include "winmsg/winmsg.h"

@@ -9,11 +9,11 @@
 #include <random>
 #include <set>
 
-#include "engine/maintenance/huffman_code.h"
-#include "engine/maintenance/side_block_reader.h"
-#include "engine/test_stop_points.h"
-#include "engine/query/find.h"
-#include "engine/query/find_state.h"
+#include "engine/frame/test_stop_points.h"
+#include "engine/query/find/find.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/maintenance/huffman_code.h"
+#include "engine/query/maintenance/side_block_reader.h"
 #include "rebuild_fixture.h"
 
 namespace brev::engine {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/maintenance/huffman_code.h"
+#include "engine/query/maintenance/huffman_code.h"
 
 namespace brev::engine {
 namespace {

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <set>
 
-#include "engine/maintenance/ocr_dictionary.h"
-#include "engine/query/find.h"
-#include "engine/query/find_state.h"
+#include "engine/query/find/find.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/maintenance/ocr_dictionary.h"
 #include "indexing_test_support.h"
 
 namespace brev::engine {

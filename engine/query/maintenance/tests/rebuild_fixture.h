@@ -11,7 +11,7 @@
 #include <iterator>
 #include <map>
 
-#include "engine/index_swap.h"
+#include "engine/frame/index_swap.h"
 #include "indexing_test_support.h"
 
 namespace brev::engine::testing {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/maintenance/index_rebuild.h"
+#include "engine/query/maintenance/index_rebuild.h"
 #include "rebuild_fixture.h"
 
 namespace brev::engine {

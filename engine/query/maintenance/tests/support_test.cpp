@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/maintenance/support_commands.h"
-#include "engine/readers/format_tables.h"
+#include "engine/query/maintenance/support_commands.h"
+#include "engine/readers/frame/format_tables.h"
 #include "rebuild_fixture.h"
 
 namespace brev::engine {

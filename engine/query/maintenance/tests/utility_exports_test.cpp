@@ -1,15 +1,16 @@
 // A host runs index utility commands, settings and indexing hooks through
 // libombrel.so loaded by name; the index is then read back by this program.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <set>
 
-#include "engine/config_settings.h"
-#include "engine/ombrel.h"
-#include "engine/rule_exports.h"
+#include "engine/api/rule_exports.h"
+#include "engine/frame/config_settings.h"
+#include "engine/frame/ombrel.h"
 #include "indexing_test_support.h"
+#include "ombrel_exports.h"
 
 namespace brev::engine {
 namespace {
@@ -42,34 +43,27 @@ class UtilityExportsTest : public IndexingFixture {
  protected:
   void SetUp() override {
     IndexingFixture::SetUp();
-    library_ = dlopen(OMBREL_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library_, nullptr) << dlerror();
-    auto init = Bind<decltype(::Init_Instance)>("Init_Instance");
+    ombrel_.emplace();
+    auto init = ombrel_->Init_Instance;
     ASSERT_NE(init, nullptr);
     TInstanceInfo info{};
     int16_t instance = 0;
     init(0, "", &info, &instance, message_);
     ASSERT_STREQ(message_, "");
-    idb_ = Bind<void(const char*, char*)>("IDB_Function");
+    idb_ = ombrel_->IDB_Function;
     ASSERT_NE(idb_, nullptr);
   }
   void TearDown() override {
-    if (auto close_instance = Bind<void(char*)>("Close_Instance")) close_instance(message_);
-    if (library_ != nullptr) dlclose(library_);
+    if (ombrel_ && ombrel_->Close_Instance) ombrel_->Close_Instance(message_);
+    ombrel_.reset();
     IndexingFixture::TearDown();
-  }
-  template <class F>
-  F* Bind(const char* name) {
-    void* symbol = dlsym(library_, name);
-    EXPECT_NE(symbol, nullptr) << name;
-    return reinterpret_cast<F*>(symbol);
   }
   void Idb(const char* line) {
     idb_(line, message_);
     ASSERT_STREQ(message_, "") << line;
   }
 
-  void* library_ = nullptr;
+  std::optional<testing::Ombrel_Exports> ombrel_;
   void (*idb_)(const char*, char*) = nullptr;
   char message_[241] = {};
 };
@@ -89,8 +83,8 @@ TEST_F(UtilityExportsTest, CommandsRunOnClosedIndexesOnly) {
   EXPECT_EQ(Postings("GAMMA")[0].document, 1u);
   Close_Database_Files();
 
-  auto open = Bind<void(const char*, int16_t, char*)>("Open_Database");
-  auto close = Bind<void(char*)>("Close_Database");
+  auto open = ombrel_->Open_Database;
+  auto close = ombrel_->Close_Database;
   open("D:\\IDX", 0, message_);
   ASSERT_STREQ(message_, "");
   idb_("REBUILD", message_);
@@ -104,8 +98,8 @@ TEST_F(UtilityExportsTest, CommandsRunOnClosedIndexesOnly) {
 TEST_F(UtilityExportsTest, HooksSteerTheNextUpdate) {
   Write("DOCS/OPEN.TXT", "plain words\n");
   Write("DOCS/SECRET.TXT", "hidden words\n");
-  auto filter = Bind<void(int16_t (*)(int32_t, const uint8_t*), char*)>("Set_Indexing_Filter_Hook");
-  auto callback = Bind<void(int32_t (*)(int32_t, void*, uint8_t*), char*)>("Set_Indexing_Callback_Hook");
+  auto filter = ombrel_->Set_Indexing_Filter_Hook;
+  auto callback = ombrel_->Set_Indexing_Callback_Hook;
   filter(Leave_Out_Secret, message_);
   callback(Note_Document, message_);
   ASSERT_STREQ(message_, "");
@@ -129,8 +123,8 @@ TEST_F(UtilityExportsTest, HooksSteerTheNextUpdate) {
 }
 
 TEST_F(UtilityExportsTest, SettingsThroughTheExports) {
-  auto def_settings = Bind<void(TDefaultSettings*, char*)>("Def_Settings");
-  auto option = Bind<void(const char*, char*)>("Set_DLL_Option");
+  auto def_settings = ombrel_->Def_Settings;
+  auto option = ombrel_->Set_DLL_Option;
   TDefaultSettings settings{};
   std::memset(&settings, 0x55, sizeof settings);
   settings.command = 'L';
@@ -155,7 +149,7 @@ TEST_F(UtilityExportsTest, SettingsThroughTheExports) {
   EXPECT_STREQ(message_, "ERROR:  Error in  Unrecognised SORT parameter");
 
   // The index configuration of the current folder, stored and read back.
-  auto cfg_settings = Bind<void(TConfigSettings*, char*)>("CFG_Settings");
+  auto cfg_settings = ombrel_->CFG_Settings;
   TConfigSettings config{};
   config.command = 'L';
   cfg_settings(&config, message_);
@@ -178,7 +172,7 @@ TEST_F(UtilityExportsTest, SettingsThroughTheExports) {
 }
 
 TEST_F(UtilityExportsTest, FormatsListedAndSet) {
-  auto formats = Bind<void(int16_t*, TFormatItem*, char*)>("CFG_Formats");
+  auto formats = ombrel_->CFG_Formats;
   std::vector<TFormatItem> items(100);
   int16_t count = -100;
   formats(&count, items.data(), message_);
@@ -210,13 +204,13 @@ TEST_F(UtilityExportsTest, FormatsListedAndSet) {
 }
 
 TEST_F(UtilityExportsTest, RulesEditedAndWritten) {
-  auto open_rules = Bind<void(char*)>("Open_Rules");
-  auto areas = Bind<void(int16_t*, int16_t*, char*, char*)>("Fetch_Rule_Areas");
-  auto list = Bind<void(int16_t*, char*, char*)>("Fetch_Rule_List");
-  auto create = Bind<void(const char*, char*)>("Create_Rule");
-  auto move = Bind<void(int16_t, int16_t, char*)>("Move_Rule");
-  auto close_rules = Bind<void(int32_t, char*)>("Close_Rules");
-  auto applicable = Bind<void(char*, int32_t, char*)>("Find_Applicable_Rule");
+  auto open_rules = ombrel_->Open_Rules;
+  auto areas = ombrel_->Fetch_Rule_Areas;
+  auto list = ombrel_->Fetch_Rule_List;
+  auto create = ombrel_->Create_Rule;
+  auto move = ombrel_->Move_Rule;
+  auto close_rules = ombrel_->Close_Rules;
+  auto applicable = ombrel_->Find_Applicable_Rule;
   auto rules = [&]() {
     std::vector<char> entries(10 * kRuleEntryBytes);
     int16_t count = 10;

@@ -10,13 +10,13 @@
 #include <sstream>
 
 #include "browse_test_support.h"
-#include "engine/agent_exports.h"
-#include "engine/database_open.h"
-#include "engine/dos_time.h"
-#include "engine/host_link.h"
-#include "engine/multiplex.h"
-#include "engine/query/agents.h"
-#include "engine/query/find_state.h"
+#include "engine/api/agent_exports.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/host_link.h"
+#include "engine/frame/multiplex.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/stores/agents.h"
 #include "ipcstore/testing/private_session.h"
 #include "winmsg/window_classes.h"
 

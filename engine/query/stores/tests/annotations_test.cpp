@@ -8,12 +8,12 @@
 #include <sstream>
 
 #include "browse_test_support.h"
-#include "engine/annotation_exports.h"
-#include "engine/multiplex.h"
-#include "engine/query/annotations.h"
-#include "engine/query/find.h"
-#include "engine/indexing/index_records.h"
-#include "engine/short_strings.h"
+#include "engine/api/annotation_exports.h"
+#include "engine/frame/multiplex.h"
+#include "engine/frame/short_strings.h"
+#include "engine/query/find/find.h"
+#include "engine/query/indexing/index_records.h"
+#include "engine/query/stores/annotations.h"
 
 namespace brev::engine {
 namespace {

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "browse_test_support.h"
-#include "engine/query/field_definitions.h"
-#include "engine/find_exports.h"
+#include "engine/api/find_exports.h"
+#include "engine/query/find/field_definitions.h"
 
 namespace brev::engine {
 namespace {

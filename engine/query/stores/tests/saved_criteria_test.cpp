@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "browse_test_support.h"
-#include "engine/query/find.h"
-#include "engine/query/found_document_list.h"
-#include "engine/query/saved_criteria.h"
-#include "engine/saved_criteria_exports.h"
-#include "engine/settings_state.h"
+#include "engine/api/saved_criteria_exports.h"
+#include "engine/frame/settings_state.h"
+#include "engine/query/browse/found_document_list.h"
+#include "engine/query/find/find.h"
+#include "engine/query/stores/saved_criteria.h"
 
 namespace brev::engine {
 namespace {

@@ -10,15 +10,15 @@
 #include <sstream>
 #include <string>
 
-#include "engine/annotation_exports.h"
-#include "engine/browse_exports.h"
-#include "engine/database_open.h"
-#include "engine/document_exports.h"
-#include "engine/multiplex.h"
-#include "engine/ombrel.h"
-#include "engine/find_exports.h"
-#include "engine/synonym_exports.h"
-#include "ombrel_find_road.h"
+#include "engine/api/annotation_exports.h"
+#include "engine/api/browse_exports.h"
+#include "engine/api/document_exports.h"
+#include "engine/api/find_exports.h"
+#include "engine/api/synonym_exports.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/multiplex.h"
+#include "engine/frame/ombrel.h"
+#include "ombrel_exports.h"
 #include "paths/paths.h"
 #include "testsupport/temp_dir.h"
 
@@ -28,21 +28,7 @@ namespace {
 using Buffer = char[240];
 std::string Text(const char* buffer) { return std::string(buffer, strnlen(buffer, 240)); }
 
-// The common road's exports and what the stores add: notes, rings, multiplex.
-struct Ombrel : testing::Ombrel_Find_Road {
-  decltype(&::Set_Annotation_Entry) Set_Annotation_Entry;
-  decltype(&::Set_Annotation_Entry_Text) Set_Annotation_Entry_Text;
-  decltype(&::Get_Annotations_Changed_Status) Get_Annotations_Changed_Status;
-  decltype(&::Write_Back_Annotations) Write_Back_Annotations;
-  decltype(&::SYN_Get_Head) SYN_Get_Head;
-  decltype(&::Tarq_Multiplex) Tarq_Multiplex;
-
-  Ombrel() {
-    OMBREL_BIND(Set_Annotation_Entry); OMBREL_BIND(Set_Annotation_Entry_Text);
-    OMBREL_BIND(Get_Annotations_Changed_Status); OMBREL_BIND(Write_Back_Annotations); OMBREL_BIND(SYN_Get_Head);
-    OMBREL_BIND(Tarq_Multiplex);
-  }
-};
+using Ombrel = testing::Ombrel_Exports;
 
 void Write(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;

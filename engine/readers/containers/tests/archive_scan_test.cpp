@@ -8,12 +8,12 @@
 #include <set>
 
 #include "../../../query/indexing/tests/indexing_test_support.h"
-#include "engine/browse_exports.h"
-#include "engine/query/find.h"
-#include "engine/query/find_state.h"
-#include "engine/query/found_documents.h"
-#include "engine/readers/archive_file.h"
-#include "engine/readers/document_slots.h"
+#include "engine/api/browse_exports.h"
+#include "engine/query/find/find.h"
+#include "engine/query/find/find_state.h"
+#include "engine/query/find/found_documents.h"
+#include "engine/readers/containers/archive_file.h"
+#include "engine/readers/frame/document_slots.h"
 #include "mail_maker.h"
 #include "test_bytes.h"
 

@@ -1,4 +1,4 @@
-#include "engine/readers/chm_pages.h"
+#include "engine/readers/containers/chm_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "chm_maker.h"
-#include "engine/host_path.h"
+#include "engine/frame/host_path.h"
 #include "reader_test_support.h"
 
 namespace brev::engine {

@@ -1,4 +1,4 @@
-#include "engine/readers/dwg_reader.h"
+#include "engine/readers/containers/dwg_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dwg_maker.h"
-#include "engine/readers/dwg_bit_stream.h"
+#include "engine/readers/containers/dwg_bit_stream.h"
 #include "reader_test_support.h"
 
 namespace brev::engine {

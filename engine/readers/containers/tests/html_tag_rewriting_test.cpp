@@ -1,4 +1,4 @@
-#include "engine/readers/html_tag_rewriting.h"
+#include "engine/readers/containers/html_tag_rewriting.h"
 
 #include <gtest/gtest.h>
 

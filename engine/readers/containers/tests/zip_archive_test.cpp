@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/host_path.h"
-#include "engine/readers/archive_file.h"
-#include "engine/readers/zip_archive.h"
+#include "engine/frame/host_path.h"
+#include "engine/readers/containers/archive_file.h"
+#include "engine/readers/containers/zip_archive.h"
 #include "reader_test_support.h"
 #include "test_bytes.h"
 #include "zip_maker.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/host_path.h"
-#include "engine/readers/compuserve_message.h"
+#include "engine/frame/host_path.h"
+#include "engine/readers/formats/compuserve_message.h"
 #include "reader_test_support.h"
 
 namespace brev::engine {

@@ -22,11 +22,11 @@
 #include "office_fixtures.h"
 #include "zip_maker.h"
 #include "wordperfect_maker.h"
-#include "engine/readers/chm_pages.h"
-#include "engine/readers/dbase_table.h"
-#include "engine/readers/xml_reader.h"
-#include "engine/readers/zip_archive.h"
-#include "engine/code_pages.h"
+#include "engine/frame/code_pages.h"
+#include "engine/readers/containers/chm_pages.h"
+#include "engine/readers/containers/zip_archive.h"
+#include "engine/readers/formats/dbase_table.h"
+#include "engine/readers/formats/xml_reader.h"
 #include "reader_test_support.h"
 
 namespace brev::engine {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "dbase_maker.h"
-#include "engine/block_manager.h"
-#include "engine/database_state.h"
-#include "engine/host_path.h"
-#include "engine/readers/dbase_reader.h"
-#include "engine/readers/dbase_table.h"
+#include "engine/frame/block_manager.h"
+#include "engine/frame/database_state.h"
+#include "engine/frame/host_path.h"
+#include "engine/readers/formats/dbase_reader.h"
+#include "engine/readers/formats/dbase_table.h"
 #include "reader_test_support.h"
 
 namespace brev::engine {

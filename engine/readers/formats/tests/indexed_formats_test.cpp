@@ -12,9 +12,9 @@
 #include "dwg_maker.h"
 #include "legacy_maker.h"
 #include "wordperfect_maker.h"
-#include "engine/browse_exports.h"
-#include "engine/database_open.h"
-#include "engine/readers/document_slots.h"
+#include "engine/api/browse_exports.h"
+#include "engine/frame/database_open.h"
+#include "engine/readers/frame/document_slots.h"
 #include "indexing_test_support.h"
 
 namespace brev::engine {

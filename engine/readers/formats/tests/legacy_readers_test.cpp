@@ -1,4 +1,4 @@
-#include "engine/readers/legacy_readers.h"
+#include "engine/readers/formats/legacy_readers.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/host_path.h"
-#include "engine/international.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/mail_reader.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/international.h"
+#include "engine/readers/formats/mail_reader.h"
+#include "engine/readers/frame/document_open.h"
 #include "reader_test_support.h"
 #include "mail_maker.h"
 #include "office_fixtures.h"

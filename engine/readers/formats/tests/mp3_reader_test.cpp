@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/readers/id3v2_tag.h"
-#include "engine/readers/mp3_reader.h"
+#include "engine/readers/formats/id3v2_tag.h"
+#include "engine/readers/formats/mp3_reader.h"
 #include "reader_test_support.h"
 
 namespace brev::engine {

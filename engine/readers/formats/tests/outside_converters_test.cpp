@@ -1,4 +1,4 @@
-#include "engine/readers/outside_converters.h"
+#include "engine/readers/formats/outside_converters.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/host_path.h"
-#include "engine/index_config.h"
-#include "engine/multiplex.h"
-#include "engine/readers/format_tables.h"
-#include "engine/registry_values.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/multiplex.h"
+#include "engine/frame/registry_values.h"
+#include "engine/readers/frame/format_tables.h"
 #include "module_test_support.h"
 #include "reader_test_support.h"
 #include "testsupport/temp_dir.h"

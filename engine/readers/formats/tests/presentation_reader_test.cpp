@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "compound_file_maker.h"
-#include "engine/readers/presentation_reader.h"
+#include "engine/readers/formats/presentation_reader.h"
 #include "reader_test_support.h"
 #include "test_bytes.h"
 

@@ -10,7 +10,7 @@
 #include "dwg_maker.h"
 #include "legacy_maker.h"
 #include "wordperfect_maker.h"
-#include "engine/readers/document_slots.h"
+#include "engine/readers/frame/document_slots.h"
 #include "reader_test_support.h"
 
 namespace brev::engine {

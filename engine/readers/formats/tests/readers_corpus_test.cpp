@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/code_pages.h"
-#include "engine/readers/format_detection.h"
-#include "engine/readers/mp3_reader.h"
-#include "engine/readers/xml_reader.h"
+#include "engine/frame/code_pages.h"
+#include "engine/readers/formats/mp3_reader.h"
+#include "engine/readers/formats/xml_reader.h"
+#include "engine/readers/frame/format_detection.h"
 #include "office_fixtures.h"
 #include "reader_test_support.h"
 #include "wordperfect_maker.h"

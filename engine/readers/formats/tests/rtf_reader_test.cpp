@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/readers/format_tables.h"
+#include "engine/readers/frame/format_tables.h"
 #include "reader_test_support.h"
 
 namespace brev::engine {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "compound_file_maker.h"
-#include "engine/readers/spreadsheet_readers.h"
+#include "engine/readers/formats/spreadsheet_readers.h"
 #include "reader_test_support.h"
 #include "test_bytes.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "compound_file_maker.h"
-#include "engine/readers/document_properties.h"
+#include "engine/readers/formats/document_properties.h"
 #include "reader_test_support.h"
 #include "test_bytes.h"
 

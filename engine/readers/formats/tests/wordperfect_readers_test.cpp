@@ -1,4 +1,4 @@
-#include "engine/readers/wordperfect_readers.h"
+#include "engine/readers/formats/wordperfect_readers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/database_state.h"
+#include "engine/frame/database_state.h"
 #include "compound_file_maker.h"
 #include "reader_test_support.h"
 #include "wordperfect_maker.h"

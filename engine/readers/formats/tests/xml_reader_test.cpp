@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/readers/xml_reader.h"
+#include "engine/readers/formats/xml_reader.h"
 #include "reader_test_support.h"
 
 namespace brev::engine {

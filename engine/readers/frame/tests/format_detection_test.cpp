@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/readers/format_detection.h"
+#include "engine/readers/frame/format_detection.h"
 #include "reader_test_support.h"
 
 namespace brev::engine {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/readers/document_slots.h"
-#include "engine/readers/reader_state.h"
+#include "engine/readers/frame/document_slots.h"
+#include "engine/readers/frame/reader_state.h"
 #include "reader_test_support.h"
 
 namespace brev::engine {

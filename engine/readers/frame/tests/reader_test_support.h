@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/index_config.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/format_tables.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/index_config.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/format_tables.h"
 #include "testsupport/temp_dir.h"
 
 namespace brev::engine::testing {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/index_config.h"
-#include "engine/readers/text_readers.h"
+#include "engine/frame/index_config.h"
+#include "engine/readers/frame/text_readers.h"
 #include "reader_test_support.h"
 
 namespace brev::engine {

@@ -4,7 +4,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/readers/token_reader.h"
+#include "engine/readers/frame/token_reader.h"
 #include "reader_test_support.h"
 
 namespace brev::engine {

@@ -1,10 +1,10 @@
-#include "engine/readers/tokens.h"
+#include "engine/readers/frame/tokens.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/index_config.h"
+#include "engine/frame/index_config.h"
 
 namespace brev::engine {
 namespace {

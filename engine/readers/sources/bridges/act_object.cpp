@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/readers/act_object_calls.h"
+#include "engine/readers/sources/act_object_calls.h"
 #include "paths/paths.h"
 
 namespace {

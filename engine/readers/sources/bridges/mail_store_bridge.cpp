@@ -27,7 +27,7 @@
 
 #include "bridge_files.h"
 #include "codepage/codepage.h"
-#include "engine/readers/mail_store_calls.h"
+#include "engine/readers/sources/mail_store_calls.h"
 #include "paths/paths.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "ado/ado.h"
-#include "engine/readers/sql_bridge_calls.h"
+#include "engine/readers/sources/sql_bridge_calls.h"
 #include "paths/paths.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/ext_module.h"
+#include "engine/frame/ext_module.h"
 
 using brev::engine::ext::Reader_Position;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/ext_module.h"
+#include "engine/frame/ext_module.h"
 
 using brev::engine::ext::Reader_Position;
 

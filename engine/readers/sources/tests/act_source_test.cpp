@@ -1,4 +1,4 @@
-#include "engine/readers/act_source.h"
+#include "engine/readers/sources/act_source.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/password.h"
-#include "engine/readers/document_open.h"
-#include "engine/short_strings.h"
+#include "engine/frame/password.h"
+#include "engine/frame/short_strings.h"
+#include "engine/readers/frame/document_open.h"
 #include "indexing_test_support.h"
 #include "module_test_support.h"
 

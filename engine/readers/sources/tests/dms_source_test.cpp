@@ -1,4 +1,4 @@
-#include "engine/readers/dms_source.h"
+#include "engine/readers/sources/dms_source.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <fstream>
 #include <set>
 
-#include "engine/host_path.h"
-#include "engine/readers/document_open.h"
+#include "engine/frame/host_path.h"
+#include "engine/readers/frame/document_open.h"
 #include "indexing_test_support.h"
 #include "module_test_support.h"
 

@@ -1,16 +1,16 @@
-#include "engine/readers/external_module.h"
+#include "engine/readers/sources/external_module.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "engine/errors.h"
-#include "engine/index_config.h"
-#include "engine/indexing/scanner.h"
-#include "engine/neighbours.h"
-#include "engine/readers/format_detection.h"
-#include "engine/readers/format_tables.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/index_config.h"
+#include "engine/frame/neighbours.h"
+#include "engine/query/indexing/scanner.h"
+#include "engine/readers/frame/format_detection.h"
+#include "engine/readers/frame/format_tables.h"
 #include "indexing_test_support.h"
 #include "module_test_support.h"
 #include "reader_test_support.h"

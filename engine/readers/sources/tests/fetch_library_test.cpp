@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/files.h"
-#include "engine/host_path.h"
-#include "engine/readers/document_open.h"
-#include "engine/readers/web_fetch.h"
+#include "engine/frame/files.h"
+#include "engine/frame/host_path.h"
+#include "engine/readers/frame/document_open.h"
+#include "engine/readers/sources/web_fetch.h"
 #include "module_test_support.h"
 #include "reader_test_support.h"
 

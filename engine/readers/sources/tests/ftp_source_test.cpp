@@ -1,4 +1,4 @@
-#include "engine/readers/ftp_source.h"
+#include "engine/readers/sources/ftp_source.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <set>
 #include <thread>
 
-#include "engine/host_path.h"
-#include "engine/password.h"
-#include "engine/readers/document_open.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/password.h"
+#include "engine/readers/frame/document_open.h"
 #include "indexing_test_support.h"
 #include "testsupport/local_test_server.h"
 #include "testsupport/temp_dir.h"

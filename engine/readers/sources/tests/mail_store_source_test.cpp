@@ -1,4 +1,4 @@
-#include "engine/readers/mail_store_source.h"
+#include "engine/readers/sources/mail_store_source.h"
 
 #include <gtest/gtest.h>
 #include <sys/time.h>
@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/dos_time.h"
-#include "engine/host_path.h"
-#include "engine/readers/document_open.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/host_path.h"
+#include "engine/readers/frame/document_open.h"
 #include "indexing_test_support.h"
 #include "mail_maker.h"
 #include "module_test_support.h"

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "engine/engine_state.h"
-#include "engine/host_path.h"
-#include "engine/readers/document_open.h"
+#include "engine/frame/engine_state.h"
+#include "engine/frame/host_path.h"
+#include "engine/readers/frame/document_open.h"
 
 namespace brev::engine::testing {
 

@@ -1,4 +1,4 @@
-#include "engine/readers/notes_source.h"
+#include "engine/readers/sources/notes_source.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "engine/readers/document_open.h"
+#include "engine/readers/frame/document_open.h"
 #include "indexing_test_support.h"
 #include "module_test_support.h"
 #include "registry/registry.h"

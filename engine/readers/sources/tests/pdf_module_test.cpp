@@ -1,14 +1,14 @@
-#include "engine/readers/pdf_module.h"
+#include "engine/readers/sources/pdf_module.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "engine/errors.h"
-#include "engine/multiplex.h"
-#include "engine/neighbours.h"
-#include "engine/readers/module_binding.h"
+#include "engine/frame/errors.h"
+#include "engine/frame/multiplex.h"
+#include "engine/frame/neighbours.h"
+#include "engine/readers/sources/module_binding.h"
 #include "module_test_support.h"
 #include "reader_test_support.h"
 

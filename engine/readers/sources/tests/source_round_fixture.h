@@ -12,11 +12,11 @@
 #include <string>
 
 #include "../../../query/browse/tests/browse_test_support.h"
-#include "engine/readers/act_source.h"
-#include "engine/readers/dms_source.h"
-#include "engine/readers/mail_store_source.h"
-#include "engine/readers/notes_source.h"
-#include "engine/readers/pdf_module.h"
+#include "engine/readers/sources/act_source.h"
+#include "engine/readers/sources/dms_source.h"
+#include "engine/readers/sources/mail_store_source.h"
+#include "engine/readers/sources/notes_source.h"
+#include "engine/readers/sources/pdf_module.h"
 #include "mail_maker.h"
 #include "module_test_support.h"
 #include "pdf_fixture.h"

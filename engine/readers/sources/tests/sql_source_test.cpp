@@ -1,4 +1,4 @@
-#include "engine/readers/sql_source.h"
+#include "engine/readers/sources/sql_source.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <set>
 
 #include "ado/ado.h"
-#include "engine/readers/document_open.h"
+#include "engine/readers/frame/document_open.h"
 #include "indexing_test_support.h"
 #include "module_test_support.h"
 #include "testsupport/temp_dir.h"

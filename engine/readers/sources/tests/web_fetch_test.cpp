@@ -1,14 +1,14 @@
-#include "engine/readers/web_fetch.h"
+#include "engine/readers/sources/web_fetch.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "engine/dos_time.h"
-#include "engine/host_path.h"
-#include "engine/multiplex.h"
-#include "engine/readers/document_open.h"
+#include "engine/frame/dos_time.h"
+#include "engine/frame/host_path.h"
+#include "engine/frame/multiplex.h"
+#include "engine/readers/frame/document_open.h"
 #include "indexing_test_support.h"
 #include "testsupport/local_test_server.h"
 #include "testsupport/temp_dir.h"

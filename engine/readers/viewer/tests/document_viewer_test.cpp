@@ -1,4 +1,4 @@
-#include "engine/readers/document_viewer.h"
+#include "engine/readers/viewer/document_viewer.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "docviewer/viewer_interface.h"
-#include "engine/message_box.h"
-#include "engine/registry_values.h"
-#include "engine/viewer_exports.h"
+#include "engine/api/viewer_exports.h"
+#include "engine/frame/message_box.h"
+#include "engine/frame/registry_values.h"
 #include "htmlexport/html_export_server.h"
 #include "ipcstore/testing/private_session.h"
 #include "module_test_support.h"

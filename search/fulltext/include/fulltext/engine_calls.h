@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "engine/browse_exports.h"
-#include "engine/database_open.h"
-#include "engine/document_exports.h"
-#include "engine/multiplex.h"
-#include "engine/ombrel.h"
-#include "engine/find_exports.h"
+#include "engine/api/browse_exports.h"
+#include "engine/api/document_exports.h"
+#include "engine/api/find_exports.h"
+#include "engine/frame/database_open.h"
+#include "engine/frame/multiplex.h"
+#include "engine/frame/ombrel.h"
 
 namespace brev::fulltext {
 

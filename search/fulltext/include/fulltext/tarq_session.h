@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/ombrel.h"
+#include "engine/frame/ombrel.h"
 
 namespace brev::fulltext {
 

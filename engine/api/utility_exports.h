@@ -1,0 +1,24 @@
+// Exports of the index utility commands, the engine settings, the indexing
+// hooks and the transaction file.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/frame/config_settings.h"
+#include "engine/frame/ombrel.h"
+
+extern "C" {
+// Host procedures: a result of 0 from the filter leaves a document out; the
+// callback's result is ignored. Names and titles are length-prefixed texts.
+typedef int16_t (*Host_Indexing_Filter)(int32_t code, const uint8_t* name);
+typedef int32_t (*Host_Indexing_Callback)(int32_t code, void* document_record, uint8_t* title);
+
+void IDB_Function(const char* command_line, char* message_buffer);
+void Def_Settings(TDefaultSettings* settings, char* message_buffer);
+void CFG_Settings(brev::engine::TConfigSettings* settings, char* message_buffer);
+void Set_DLL_Option(const char* settings_line, char* message_buffer);
+void Set_Indexing_Callback_Hook(Host_Indexing_Callback hook, char* message_buffer);
+void Set_Indexing_Filter_Hook(Host_Indexing_Filter hook, char* message_buffer);
+void Process_Transactions(const char* index_folder, const char* transaction_file, int32_t option,
+                          char* message_buffer);
+}

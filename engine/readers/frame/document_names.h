@@ -1,0 +1,26 @@
+// Document names as the reader frame takes them apart before an open: the
+// full path of a relative name, the container file and member of a
+// composite name, message attachments extracted into work files.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/readers/frame/reader_state.h"
+
+namespace brev::engine {
+
+bool Is_URL_Document_Name(std::string_view name);
+std::string Make_Document_Path(const std::string& name, std::uint8_t format);
+std::string Get_Container_File_Name(const std::string& name);
+std::string Get_Member_Name(const std::string& name);
+bool Document_File_Exists(const std::string& name);
+// The attachment of a message file named "file (attachment)   [storage]" as
+// a work file; true also for names of other forms.
+bool Extract_Message_Attachment(ReaderState& r, std::string& name);
+void Delete_Document_Work_File(ReaderState& r);
+// The extension a work file takes from a name found in data: its letters and
+// digits only, at most 9 of them, so that no name from a document shapes a path.
+std::string Work_File_Extension(std::string_view name);
+
+}  // namespace brev::engine
