@@ -2,48 +2,30 @@
 // acquisition scans one page, or with the feeder every page it holds, and
 // delivers them with SANE's status as the error code of a failure.
 #include <sane/sane.h>
-#include <sane/saneopts.h>
 
 #include <QImage>
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstring>
 #include <vector>
 
+#include "sane_scan_process.h"
 #include "scanner/scanner.h"
 
 namespace brev::scanner {
 
 namespace {
 
-constexpr int kMostPages = 1000;  // a feeder that never runs empty stops here
-
-// One frame of the device as a picture: 8-bit grey or colour, or line art.
-// The scan has been started; SANE_STATUS_GOOD or the failure's status.
-SANE_Status ReadPage(SANE_Handle device, imaging::Picture& page) {
-  SANE_Parameters parameters;
-  if (sane_get_parameters(device, &parameters) != SANE_STATUS_GOOD || parameters.pixels_per_line <= 0)
-    return SANE_STATUS_INVAL;
-  std::vector<unsigned char> bytes;
-  std::vector<unsigned char> chunk(64 * 1024);
-  for (;;) {
-    SANE_Int got = 0;
-    const SANE_Status status = sane_read(device, chunk.data(), static_cast<SANE_Int>(chunk.size()), &got);
-    if (status == SANE_STATUS_EOF) break;
-    if (status != SANE_STATUS_GOOD) return status;
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
-  }
+// A frame as a picture: 8-bit grey or colour, or line art.
+SANE_Status ToPicture(const RawPage& frame, imaging::Picture& page) {
+  const SANE_Parameters& parameters = frame.parameters;
   const int width = parameters.pixels_per_line;
   const int line_bytes = parameters.bytes_per_line;
-  const int lines = line_bytes > 0 ? static_cast<int>(bytes.size() / static_cast<size_t>(line_bytes)) : 0;
-  if (lines <= 0) return SANE_STATUS_INVAL;
+  const int lines = line_bytes > 0 ? static_cast<int>(frame.bytes.size() / static_cast<size_t>(line_bytes)) : 0;
+  if (width <= 0 || lines <= 0) return SANE_STATUS_INVAL;
   const bool colour = parameters.format == SANE_FRAME_RGB;
   if (!colour && parameters.format != SANE_FRAME_GRAY) return SANE_STATUS_UNSUPPORTED;
   QImage image(width, lines, QImage::Format_RGB32);
   for (int y = 0; y < lines; ++y) {
-    const unsigned char* line = bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(line_bytes);
+    const unsigned char* line = frame.bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(line_bytes);
     for (int x = 0; x < width; ++x) {
       QRgb pixel;
       if (parameters.depth == 1) {
@@ -61,53 +43,6 @@ SANE_Status ReadPage(SANE_Handle device, imaging::Picture& page) {
   }
   page.image = image;
   return SANE_STATUS_GOOD;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// The device's option of that name that can be set, or -1.
-SANE_Int FindOption(SANE_Handle device, const char* name, const SANE_Option_Descriptor** found) {
-  for (SANE_Int number = 1;; ++number) {
-    const SANE_Option_Descriptor* option = sane_get_option_descriptor(device, number);
-    if (!option) return -1;
-    if (option->name && std::strcmp(option->name, name) == 0 && SANE_OPTION_IS_SETTABLE(option->cap) &&
-        SANE_OPTION_IS_ACTIVE(option->cap)) {
-      *found = option;
-      return number;
-    }
-  }
-}
-
-// Sets a number option (whole or fixed-point), kept inside its range.
-void SetNumberOption(SANE_Handle device, const char* name, int value) {
-  const SANE_Option_Descriptor* option = nullptr;
-  const SANE_Int number = FindOption(device, name, &option);
-  if (number < 0 || option->size != static_cast<SANE_Int>(sizeof(SANE_Word))) return;
-  SANE_Word word = option->type == SANE_TYPE_FIXED ? SANE_FIX(value) : value;
-  if (option->type != SANE_TYPE_FIXED && option->type != SANE_TYPE_INT) return;
-  if (option->constraint_type == SANE_CONSTRAINT_RANGE)
-    word = std::clamp(word, option->constraint.range->min, option->constraint.range->max);
-  sane_control_option(device, number, SANE_ACTION_SET_VALUE, &word, nullptr);
-}
-
-// Chooses the device's document feeder as its source, where it lists one.
-void ChooseFeeder(SANE_Handle device) {
-  const SANE_Option_Descriptor* option = nullptr;
-  const SANE_Int number = FindOption(device, SANE_NAME_SCAN_SOURCE, &option);
-  if (number < 0 || option->type != SANE_TYPE_STRING || option->constraint_type != SANE_CONSTRAINT_STRING_LIST)
-    return;
-  for (const SANE_String_Const* entry = option->constraint.string_list; *entry; ++entry) {
-    const std::string name = Lower(*entry);
-    if (name.find("feeder") != std::string::npos || name.find("adf") != std::string::npos) {
-      std::vector<char> value(std::max<size_t>(static_cast<size_t>(option->size), std::strlen(*entry) + 1));
-      std::strcpy(value.data(), *entry);
-      sane_control_option(device, number, SANE_ACTION_SET_VALUE, value.data(), nullptr);
-      return;
-    }
-  }
 }
 
 class SaneScanner : public Scanner {
@@ -131,14 +66,17 @@ class SaneScanner : public Scanner {
   void Acquire(bool) override {
     std::vector<ScanEvent> events;
     error_text_.clear();
-    SANE_Handle device = nullptr;
-    const SANE_Status opened = source_.empty() ? SANE_STATUS_INVAL : sane_open(source_.c_str(), &device);
-    if (opened != SANE_STATUS_GOOD) {
-      error_text_ = source_.empty() ? "No scanner source is selected" : sane_strstatus(opened);
+    if (source_.empty()) {
+      error_text_ = "No scanner source is selected";
       events.push_back({kAcquisitionEnded, kNoSource, {}});
     } else {
-      events.push_back({kAcquisitionEnded, ScanPages(device, events), {}});
-      sane_close(device);
+      const ScanOutcome outcome = ScanInChildProcess(Request());
+      if (outcome.opened != SANE_STATUS_GOOD) {
+        error_text_ = sane_strstatus(outcome.opened);
+        events.push_back({kAcquisitionEnded, kNoSource, {}});
+      } else {
+        events.push_back({kAcquisitionEnded, PagesToEvents(outcome.pages, events), {}});
+      }
     }
     DeliverEvents(*this, std::move(events));
   }
@@ -152,20 +90,23 @@ class SaneScanner : public Scanner {
     return names;
   }
 
-  // Applies the settings, then scans: one page, or with the feeder every page
-  // until it is empty. A page that fails gets the status as its error; the
+  ScanRequest Request() const {
+    ScanRequest request;
+    request.device = source_;
+    request.resolution = Setting(kSettingResolution);
+    request.threshold = Setting(kSettingThreshold);
+    request.feeder = Setting(kSettingUseFeeder) != 0;
+    request.all_pages = request.feeder && Setting(kSettingAllPages) != 0;
+    return request;
+  }
+
+  // One event per page; a page that fails gets the status as its error. The
   // answer is the end's error code (0 also when the user cancelled).
-  int ScanPages(SANE_Handle device, std::vector<ScanEvent>& events) {
-    SetNumberOption(device, SANE_NAME_SCAN_RESOLUTION, Setting(kSettingResolution));
-    SetNumberOption(device, SANE_NAME_THRESHOLD, Setting(kSettingThreshold));
-    const bool feeder = Setting(kSettingUseFeeder) != 0;
-    if (feeder) ChooseFeeder(device);
-    const bool all_pages = feeder && Setting(kSettingAllPages) != 0;
-    for (int pages = 0; pages < kMostPages; ++pages) {
-      SANE_Status status = sane_start(device);
+  int PagesToEvents(const std::vector<RawPage>& frames, std::vector<ScanEvent>& events) {
+    for (size_t pages = 0; pages < frames.size(); ++pages) {
       ScanEvent page{kPageReady, 0, {}};
-      if (status == SANE_STATUS_GOOD) status = ReadPage(device, page.page);
-      sane_cancel(device);
+      SANE_Status status = frames[pages].status;
+      if (status == SANE_STATUS_GOOD) status = ToPicture(frames[pages], page.page);
       // The feeder running empty after a page ends the scan normally.
       if (status == SANE_STATUS_NO_DOCS && pages > 0) return 0;
       if (status == SANE_STATUS_CANCELLED) return 0;
@@ -176,7 +117,6 @@ class SaneScanner : public Scanner {
         return status;
       }
       events.push_back(std::move(page));
-      if (!all_pages) return 0;
     }
     return 0;
   }
