@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +19,7 @@
 
 #include "attachments/version_control.h"
 #include "attachments/viewer_files.h"
+#include "codepage/codepage.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/network_paths.h"
@@ -39,11 +39,6 @@ namespace fs = std::filesystem;
 namespace {
 
 ScannedImageWriter scanned_image_writer;
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string Extension(const std::string& path) {
   std::string extension;
@@ -290,7 +285,7 @@ int16_t FileTypeFromName(const std::string& name) {
       {"xls", 11}, {"zip", 13}, {"lzh", 14}, {"wb1", 15}, {"wb2", 15}, {"wb3", 15},    {"wmf", 17},
       {"qaw", 18}, {"qw", 19},  {"wps", 20}, {"wdb", 21}, {"wri", 27}, {"ttf", 28},    {"wpd", 9999},
       {"ppt", 9999}, {"avi", 9999}, {"wav", 9999}, {"pif", 30}, {"grp", 31}};
-  const auto found = kTypes.find(Lower(Extension(name)));
+  const auto found = kTypes.find(codepage::ToLower1252(Extension(name)));
   return found == kTypes.end() ? int16_t{33} : found->second;
 }
 

@@ -24,6 +24,7 @@
 #include "attachments/component_files.h"
 #include "attachments/viewer_files.h"
 #include "brantel32/brantel32.h"
+#include "codepage/codepage.h"
 #include "core/network_paths.h"
 #include "core/pick_values.h"
 #include "core/session.h"
@@ -51,11 +52,6 @@ constexpr int kImagePrintFailed = 4;
 const QColor kRotateFill(255, 0, 0);
 
 std::string Posix(const std::string& windows_path) { return paths::ToPosix(windows_path); }
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 }  // namespace
 
@@ -291,7 +287,7 @@ int16_t InternalViewer::DetectFileType(const std::string& path) {
   forms::DoEvents();
   std::string extension;
   GetExtension(path, extension);
-  const int16_t listed = ViewTypeOfExtension(Lower(extension));
+  const int16_t listed = ViewTypeOfExtension(codepage::ToLower1252(extension));
   if (listed >= 0) return listed;
   ImageMan1->SetFileName(Posix(path));
   if (ImageMan1->ErrCode() == 0) return kTypePicture;
