@@ -1,6 +1,5 @@
-// The SUPPORT words. Reference chains are walked by a reader of its own that
-// reports what it finds (short blocks, wrong sizes, numbers running out of a
-// block) instead of failing, and never reads outside the bytes of a block.
+// The SUPPORT words: the index checker and the reports and dumps beside it,
+// each on the index opened around it, and the words that test the host link.
 #include "engine/query/maintenance/support_commands.h"
 
 #include <chrono>
@@ -26,9 +25,10 @@
 #include "engine/frame/index_config.h"
 #include "engine/frame/names.h"
 #include "engine/frame/short_strings.h"
-#include "engine/query/indexing/posting_blocks.h"
 #include "engine/query/indexing/scanner.h"
 #include "engine/query/indexing/transaction_file.h"
+#include "engine/query/maintenance/index_check.h"
+#include "engine/query/maintenance/index_walks.h"
 #include "engine/query/maintenance/ocr_dictionary.h"
 #include "engine/readers/frame/document_names.h"
 #include "engine/readers/frame/format_detection.h"
@@ -39,18 +39,12 @@ namespace brev::engine {
 namespace {
 
 constexpr int kUnknownWord = 310;
-constexpr char kIntegrityFails[] = "DATABASE FAILS INTEGRITY CHECK";
 
 std::string Word(const ParameterList& p, int n) { return p.count > n ? p.slots[n] : std::string(); }
 
 std::int32_t Number_Word(const ParameterList& p, int n, std::int32_t otherwise) {
   std::int32_t value = 0;
   return Str_To_Long(Word(p, n), value) ? value : otherwise;
-}
-
-std::string Row(const std::string& label, std::int64_t saved, std::int64_t counted) {
-  return Pad_Right(label, 20) + Pad_Left(std::to_string(saved), 18) + Pad_Left(std::to_string(counted), 18) +
-         (saved == counted ? "        OK" : "        FAILED");
 }
 
 // Opens the index of the current folder for reading; false when it failed.
@@ -62,337 +56,7 @@ bool Open_Index() {
 
 IndexStore& Store() { return *Database().store; }
 
-// ---- reference chains ----------------------------------------------------
-
-struct Chain_Block {
-  std::int32_t number = 0;
-  int length = 0;
-  int nybbles = 0;
-  bool oldest = false;  // the chain's first block: no next pointer
-};
-
-struct Chain_Reference {
-  std::uint32_t document = 0, paragraph = 0, word = 0;
-  int start = 0, end = 0;  // nybble positions before and after
-};
-
-struct Chain_Visitor {
-  std::function<void(const Chain_Block&)> block;
-  std::function<void(const Chain_Block&, const Chain_Reference&)> reference;
-  // A number ran past the block's first nybble: which number (0 document,
-  // 1 paragraph, 2 word) and the position it went to.
-  std::function<void(const Chain_Block&, int which, int position)> exhausted;
-};
-
-int Expected_Length(const Chain_Block& b) { return (b.nybbles + 1) / 2 + (b.oldest ? 2 : 6); }
-
-// Walks a chain from its newest block; false when a block cannot be read or
-// the chain loops (the walk stops there).
-bool Walk_Chain(std::int32_t newest, const Chain_Visitor& visit) {
-  BlockManager& blocks = Store().blocks;
-  std::unordered_set<std::int32_t> seen;
-  std::uint32_t document = 0;
-  bool have_document = false;
-  for (std::int32_t number = newest; number > 0 && !Aborted();) {
-    if (!seen.insert(number).second) return false;
-    const BlockRef ref = blocks.Get_Block(number);
-    if (ref.data == nullptr) return false;
-    const std::vector<std::uint8_t> bytes(ref.data, ref.data + ref.length);
-    std::uint16_t header = 0;
-    if (bytes.size() >= 2) std::memcpy(&header, bytes.data(), 2);
-    Chain_Block b{number, static_cast<int>(bytes.size()), header & 0x7FFF, (header & kFirstBlockBit) != 0};
-    std::int32_t next = 0;
-    if (!b.oldest && bytes.size() >= 6) std::memcpy(&next, bytes.data() + 2, 4);
-    if (visit.block) visit.block(b);
-    const std::size_t offset = b.oldest ? 2 : 6;
-    const int available = bytes.size() > offset ? static_cast<int>(2 * (bytes.size() - offset)) : 0;
-    int position = std::min(b.nybbles, available);
-    auto nybble = [&](int at) {
-      const std::uint8_t byte = bytes[offset + static_cast<std::size_t>((at + 1) / 2 - 1)];
-      return at % 2 == 1 ? byte & 0x0F : byte >> 4;
-    };
-    while (position > 0) {
-      Chain_Reference r;
-      r.start = position;
-      std::uint32_t values[3] = {};
-      for (int which = 0; which < 3; ++which) {
-        std::uint32_t value = 0;
-        int shift = 0;
-        bool ended = false;
-        while (position > 0 && !ended) {
-          const int group = nybble(position--);
-          if (shift < 32) value |= static_cast<std::uint32_t>(group & 0x07) << shift;
-          shift += 3;
-          ended = (group & 0x08) != 0;
-        }
-        if (!ended) {
-          if (visit.exhausted) visit.exhausted(b, which, position - 1);
-          return true;
-        }
-        values[which] = value;
-      }
-      document = have_document ? document - values[0] : values[0];
-      have_document = true;
-      r.document = document;
-      r.paragraph = values[1];
-      r.word = values[2];
-      r.end = position;
-      if (visit.reference) visit.reference(b, r);
-    }
-    if (b.oldest) break;
-    number = next;
-  }
-  return true;
-}
-
-// Every vocabulary entry in key order.
-void For_Each_Word(const std::function<void(const TreeNextResult&)>& visit) {
-  IndexStore& store = Store();
-  store.trees.Reset_Tree_Cursor(store.vocabulary);
-  for (auto e = store.trees.Tree_Find_Or_Next(store.vocabulary, ""); e && !Aborted();
-       e = store.trees.Tree_Next(store.vocabulary))
-    visit(*e);
-}
-
-void For_Each_Document(const std::function<void(std::int32_t, const TDocumentRecord&)>& visit) {
-  DocCatalogue& catalogue = Store().catalogue;
-  const std::int32_t last = catalogue.Record_Count();
-  for (std::int32_t d = 1; d <= last && !Aborted(); ++d) {
-    TDocumentRecord record{};
-    catalogue.Read(d, record);
-    visit(d, record);
-  }
-}
-
-std::string Block_Line(const std::string& key, std::int32_t block) {
-  return "Word " + key + " Block " + std::to_string(block);
-}
-
-// The block lines of CHECK and FINDFAT, each given to `send`.
-void Report_Block_Shape(const std::string& key, const Chain_Block& b,
-                        const std::function<void(const std::string&)>& send) {
-  if (b.nybbles <= 2) send(Block_Line(key, b.number) + " Only has " + std::to_string(b.nybbles) + " Nybbles");
-  if (b.length != Expected_Length(b))
-    send(Block_Line(key, b.number) + " Size should be " + std::to_string(Expected_Length(b)) + " but is " +
-         std::to_string(b.length) + " Nybs=" + std::to_string(b.nybbles));
-}
-
-// ---- CHECK ---------------------------------------------------------------
-
-// Marks the bytes of TARQ.IXB that blocks and free spaces claim and reports
-// every byte claimed twice.
-class Block_Integrity {
- public:
-  void Run() {
-    BlockManager& blocks = Store().blocks;
-    Send_Message_Line("");
-    Send_Message_Line("Checking block integrity...");
-    if (blocks.Header().cd_optimised) return;  // a CD index has neither directory nor free space
-    map_.assign(static_cast<std::size_t>(blocks.Index_File_Size('B')), 0);
-    Collect_Free_Block_Numbers();
-    Used_Space(false);
-    if (Aborted()) return;
-    Send_Message_Line("Done used space");
-    Free_Space(false);
-    if (Aborted()) return;
-    Send_Message_Line("Done free space");
-    Used_Space(true);
-    if (Aborted()) return;
-    Send_Message_Line("ReDone used space");
-    Free_Space(true);
-    if (!Aborted()) Send_Message_Line("ReDone free space");
-  }
-
- private:
-  void Collect_Free_Block_Numbers() {
-    BlockManager& blocks = Store().blocks;
-    for (std::int32_t n = blocks.FirstFreeBlock(); n > 0 && n < blocks.NextNewBlock() && free_numbers_.insert(n).second;) {
-      TBlockDirectoryEntry entry{};
-      if (!blocks.Read_Block_Entry(n, entry)) return;
-      n = entry.address;
-    }
-  }
-
-  // The bytes of a space; false (with a line) when it lies outside the file.
-  bool Span(const std::string& what, std::int64_t address, std::int64_t size, std::int64_t& first) {
-    first = address * 6;
-    if (address <= 0 || first + size > static_cast<std::int64_t>(map_.size())) {
-      Send_Message_Line(what + " rba=" + std::to_string(first) + " lies outside TARQ.IXB");
-      return false;
-    }
-    return true;
-  }
-
-  void Used_Space(bool recheck) {
-    BlockManager& blocks = Store().blocks;
-    for (std::int32_t n = 1; n < blocks.NextNewBlock() && !Aborted(); ++n) {
-      if (free_numbers_.count(n)) continue;
-      TBlockDirectoryEntry entry{};
-      if (!blocks.Read_Block_Entry(n, entry)) return;
-      if (entry.address == 0 && entry.length == 0) continue;
-      const std::int64_t size = (entry.length + 5) / 6 * 6;
-      const std::string what = "Block " + std::to_string(n) + " size=" + std::to_string(size);
-      std::int64_t first = 0;
-      if (!Span(what, entry.address, size, first)) continue;
-      for (std::int64_t k = 0; k < size; ++k) {
-        std::uint8_t& mark = map_[static_cast<std::size_t>(first + k)];
-        const std::string line = what + " rba=" + std::to_string(first) + " OVERWRITES ";
-        if (recheck) {
-          if (mark > 1) Send_Message_Line(line + "FREESPACE at offset " + std::to_string(k + 1));
-          continue;
-        }
-        if (mark == 1) Send_Message_Line(line + "BLOCK at offset " + std::to_string(k + 1));
-        else if (mark == 2) Send_Message_Line(line + "FREESPACE at offset " + std::to_string(k + 1));
-        else if (mark != 0) Send_Message_Line(line + "UNDEFINED AREA at offset " + std::to_string(k + 1));
-        mark = 1;
-      }
-    }
-  }
-
-  void Free_Space(bool recheck) {
-    BlockManager& blocks = Store().blocks;
-    const IndexHeaderImage& image = blocks.HeaderImage();
-    const std::size_t limit = map_.size() / 6 + 1;
-    for (int c = 1; c <= kSizeClasses && !Aborted(); ++c) {
-      std::unordered_set<std::int32_t> seen;
-      for (std::int32_t space = image.free_space[c - 1].first; space != 0 && seen.size() < limit;) {
-        if (!seen.insert(space).second) break;
-        const std::int64_t size = c * 6;
-        const std::string what = "Block size=" + std::to_string(size);
-        std::int64_t first = 0;
-        if (!Span(what, space, size, first)) break;
-        const std::string line = what + " rba=" + std::to_string(first) + " OVERWRITES ";
-        for (std::int64_t k = 0; k < size; ++k) {
-          std::uint8_t& mark = map_[static_cast<std::size_t>(first + k)];
-          if (recheck) {
-            if (mark == 3) Send_Message_Line(line + "FREESPACE at offset " + std::to_string(k + 1));
-            continue;
-          }
-          if (mark == 1) {
-            Send_Message_Line(line + "BLOCK at offset " + std::to_string(k + 1));
-          } else if (mark == 2) {
-            Send_Message_Line(line + "FREESSPACE at offset " + std::to_string(k + 1));
-            mark = 3;
-          } else if (mark != 0) {
-            Send_Message_Line(line + "UNDEFINED AREA at offset " + std::to_string(k + 1));
-          } else {
-            mark = 2;
-          }
-        }
-        std::int32_t next = 0;
-        if (!blocks.Read_Block_Bytes(&next, 4, first)) return;
-        space = next;
-      }
-    }
-  }
-
-  std::vector<std::uint8_t> map_;
-  std::unordered_set<std::int32_t> free_numbers_;
-};
-
-void Check_Database(bool lite) {
-  Place_Report_Text("Parameter", 3);
-  Place_Report_Text("Saved", 34);
-  Place_Report_Text("Counted", 50);
-  Place_Report_Text("Status", 64);
-  IndexStore& store = Store();
-  const TIndexHeader& h = store.blocks.Header();
-  auto row = [](const std::string& label, std::int64_t saved, std::int64_t counted, bool integrity = true) {
-    Send_Message_Line(Row(label, saved, counted));
-    if (integrity && saved != counted) Send_Message_Line(kIntegrityFails);
-  };
-
-  std::int64_t common = 0;
-  store.trees.Reset_Tree_Cursor(store.vocabulary);
-  for (auto e = store.trees.Tree_Find_Or_Next(store.vocabulary, ""); e && !e->key.empty() && e->key[0] == '\x01';
-       e = store.trees.Tree_Next(store.vocabulary))
-    if (e->data_ref == -1) ++common;
-  row("  Common words", h.common_words, common);
-  Send_Busy_Beat();
-
-  std::int64_t documents = 0, words = 0, indexed = 0, partial = 0;
-  For_Each_Document([&](std::int32_t, const TDocumentRecord& record) {
-    if (Record_Name(record).empty()) return;
-    ++documents;
-    words += record.word_count;
-    indexed += record.hashed_word_count;
-    if (record.complete == 0) ++partial;
-  });
-  row("  Documents", h.document_count, documents, false);
-  Send_Message_Line(Pad_Right("  Partial Documents", 20) + Pad_Left(std::to_string(partial), 18));
-  row("  Total Words", h.total_words, words);
-  row("  Indexed Words", h.indexed_words, indexed);
-  row("  Document Index", store.blocks.Tree_Entry_Count(2), documents);
-  Send_Busy_Beat();
-
-  std::int64_t word_entries = 0, name_entries = 0;
-  For_Each_Word([&](const TreeNextResult&) { ++word_entries; });
-  std::vector<std::pair<std::string, std::int32_t>> names;
-  store.trees.Reset_Tree_Cursor(store.names);
-  for (auto e = store.trees.Tree_Find_Or_Next(store.names, ""); e && !Aborted(); e = store.trees.Tree_Next(store.names)) {
-    ++name_entries;
-    if (!lite) names.emplace_back(e->key, e->data_ref);
-  }
-  row("  Word Population", store.blocks.Tree_Entry_Count(1), word_entries);
-  row("  File Population", store.blocks.Tree_Entry_Count(2), name_entries);
-  Send_Busy_Beat();
-
-  if (!lite) {
-    for (const auto& [key, document] : names) {
-      TDocumentRecord record{};
-      if (document >= 1 && document <= store.catalogue.Record_Count()) store.catalogue.Read(document, record);
-      if (Record_Name(record) != key) {
-        Send_Message_Line("Error: Vtree records name as " + key);
-        Send_Message_Line("       But IXC records as    " + Record_Name(record));
-      }
-    }
-    std::int64_t saved_total = 0;
-    std::vector<TreeNextResult> chains;
-    For_Each_Word([&](const TreeNextResult& e) {
-      if (e.data_ref > 0) chains.push_back(e);
-    });
-    const std::function<void(const std::string&)> fail = [](const std::string& line) {
-      Send_Message_Line(line);
-      Send_Message_Line(kIntegrityFails);
-    };
-    for (const TreeNextResult& e : chains) {
-      if (Aborted()) break;
-      saved_total += static_cast<std::int64_t>(e.field) + 1;
-      std::int64_t counted = 0;
-      Chain_Reference previous{268435455, 65535, 65535, 0, 0};
-      Chain_Visitor visit;
-      visit.block = [&](const Chain_Block& b) { Report_Block_Shape(e.key, b, fail); };
-      visit.reference = [&](const Chain_Block&, const Chain_Reference& r) {
-        ++counted;
-        const std::uint16_t p = static_cast<std::uint16_t>(r.paragraph), w = static_cast<std::uint16_t>(r.word);
-        const std::uint16_t pp = static_cast<std::uint16_t>(previous.paragraph);
-        const std::uint16_t pw = static_cast<std::uint16_t>(previous.word);
-        const bool in_order = r.document < previous.document ||
-                              (r.document == previous.document && (p < pp || (p == pp && w <= pw))) || pp == 0 ||
-                              pw == 0;
-        if (!in_order) fail("Word " + e.key + " Conc Sequence error");
-        previous = r;
-      };
-      visit.exhausted = [&](const Chain_Block& b, int, int position) {
-        fail(Block_Line(e.key, b.number) + " Went to nyb " + std::to_string(position));
-      };
-      if (!Walk_Chain(e.data_ref, visit)) {
-        if (Aborted()) break;
-        fail("Word " + e.key + " chain breaks");
-      }
-      if (static_cast<std::int64_t>(e.field) + 1 != counted)
-        fail("Word " + e.key + " Saved occs=" + std::to_string(static_cast<std::int64_t>(e.field) + 1) +
-             " Counted occs=" + std::to_string(counted));
-    }
-    row("  References", h.indexed_words, saved_total);
-    Send_Busy_Beat();
-    Block_Integrity().Run();
-  }
-  Send_Message_Line("");
-  Send_Message_Line("  End of Check - All linkages OK.");
-}
-
-// ---- other reports -------------------------------------------------------
+// ---- reports -------------------------------------------------------------
 
 void Dump_Word(const ParameterList& p) {
   const std::string word = Word(p, 2);
@@ -413,16 +77,16 @@ void Dump_Word(const ParameterList& p) {
   Send_Message_Line("");
   int running = 0;
   bool have_previous = false;
-  Chain_Reference previous;
+  ChainReference previous;
   std::int32_t current_block = 0;
-  Chain_Visitor visit;
-  visit.block = [&](const Chain_Block& b) {
+  ChainVisitor visit;
+  visit.block = [&](const ChainBlock& b) {
     if (current_block != 0) Send_Message_Line("");
     current_block = b.number;
     Send_Message_Line("Block= " + std::to_string(b.number) + "  Nybbles= " + std::to_string(b.nybbles) +
                       "  profile=" + (b.oldest ? " Short " : " Long "));
   };
-  visit.reference = [&](const Chain_Block&, const Chain_Reference& r) {
+  visit.reference = [&](const ChainBlock&, const ChainReference& r) {
     ++running;
     const bool lower = r.document < previous.document ||
                        (r.document == previous.document &&
@@ -436,11 +100,11 @@ void Dump_Word(const ParameterList& p) {
                       ":" + std::to_string(r.word) + (exception ? "         **SORT EXCEPTION**" : "") +
                       "         Start=" + std::to_string(r.start) + "   End=" + std::to_string(r.end));
   };
-  visit.exhausted = [&](const Chain_Block&, int which, int) {
+  visit.exhausted = [&](const ChainBlock&, int which, int) {
     static const char* const kWhat[] = {"ART", "PARA", "WORD"};
     Send_Message_Line(std::string("Exhausted available ") + kWhat[which] + " nybs");
   };
-  Walk_Chain(newest, visit);
+  Walk_Chain(Store().blocks, newest, visit);
   if (current_block != 0) Send_Message_Line("");
   Send_Message_Line("End of Dump");
 }
@@ -539,7 +203,7 @@ void Set_Corrupt_Flag(bool corrupt) {
 }
 
 void List_Concordance_Heads() {
-  For_Each_Word([](const TreeNextResult& e) {
+  For_Each_Word(Store(), [](const TreeNextResult& e) {
     if (e.data_ref <= 0) return;
     Send_Message_Line("     " + Pad_Right(e.key, 30) + " conchead=" + Long_To_Str_Width(e.data_ref, 6, true));
   });
@@ -569,16 +233,16 @@ void Show_Tree_Roots() {
 
 void Find_Fat_Blocks() {
   Send_Message_Line("  Searching blocks...");
-  For_Each_Word([](const TreeNextResult& e) {
+  For_Each_Word(Store(), [](const TreeNextResult& e) {
     if (e.data_ref <= 0) return;
-    Chain_Visitor visit;
-    visit.block = [&](const Chain_Block& b) {
+    ChainVisitor visit;
+    visit.block = [&](const ChainBlock& b) {
       if (b.length > 2166)
         Send_Message_Line("Block " + std::to_string(b.number) + " Word " + e.key + " is overfull, within " +
                           Count_Phrase(kMaxBlockLength - b.length, " bytes") + " of absolute maximum");
       Report_Block_Shape(e.key, b, Send_Message_Line);
     };
-    Walk_Chain(e.data_ref, visit);
+    Walk_Chain(Store().blocks, e.data_ref, visit);
   });
   Send_Message_Line("  End of Check.");
 }
@@ -587,7 +251,7 @@ std::string Date_Time_Text(std::int32_t dos) { return Dos_Time_Text(dos, "yyyy/m
 
 void List_Documents(bool detail) {
   BlockManager& blocks = Store().blocks;
-  For_Each_Document([&](std::int32_t d, const TDocumentRecord& record) {
+  For_Each_Document(Store(), [&](std::int32_t d, const TDocumentRecord& record) {
     if (Record_Name(record).empty()) return;
     Send_Message_Line("Doc: " + Long_To_Str_Width(d, 6, true) + "   File: " + Record_Name(record));
     Send_Message_Line("             Title: " + Record_Title(record));
@@ -641,7 +305,7 @@ void List_Documents(bool detail) {
 void Show_Tag_Statistics() {
   BlockManager& blocks = Store().blocks;
   std::int64_t records = 0, with_tags = 0, entries = 0;
-  For_Each_Document([&](std::int32_t, const TDocumentRecord& record) {
+  For_Each_Document(Store(), [&](std::int32_t, const TDocumentRecord& record) {
     ++records;
     if (Record_Name(record).empty() || record.word_count == 0 || record.first_checkpoint_block == 0) return;
     ++with_tags;
@@ -664,15 +328,15 @@ void Show_Tag_Statistics() {
 
 void Show_Block_Statistics() {
   std::int64_t blocks = 0, bytes = 0, linked = 0;
-  For_Each_Word([&](const TreeNextResult& e) {
+  For_Each_Word(Store(), [&](const TreeNextResult& e) {
     if (e.data_ref <= 0) return;
-    Chain_Visitor visit;
-    visit.block = [&](const Chain_Block& b) {
+    ChainVisitor visit;
+    visit.block = [&](const ChainBlock& b) {
       ++blocks;
       bytes += b.length;
       if (!b.oldest) ++linked;
     };
-    Walk_Chain(e.data_ref, visit);
+    Walk_Chain(Store().blocks, e.data_ref, visit);
   });
   const std::int64_t divisor = blocks == 0 ? 1 : blocks;  // an index without chains reports zeros
   Send_Message_Line("Conc blocks " + std::to_string(blocks));
@@ -746,7 +410,7 @@ void Show_Statistics() {
 
   std::int64_t distinct = 0;
   Weighted_Lengths by_entry, by_occurrence;
-  For_Each_Word([&](const TreeNextResult& e) {
+  For_Each_Word(Store(), [&](const TreeNextResult& e) {
     ++distinct;
     const double length = static_cast<double>(e.key.size());
     by_entry.Add(length, 1);
@@ -761,7 +425,7 @@ void Show_Statistics() {
   Send_Message_Line("");
 
   std::int64_t from_disk = 0, from_catalogue = 0;
-  For_Each_Document([&](std::int32_t, const TDocumentRecord& record) {
+  For_Each_Document(Store(), [&](std::int32_t, const TDocumentRecord& record) {
     if (Record_Name(record).empty()) return;
     from_catalogue += record.length;
     from_disk += Disk_Text_Size(record);
@@ -863,7 +527,7 @@ bool Test_Switch_On() {
 // The words that read the index, opened around them.
 const std::map<std::string, std::function<void(const ParameterList&)>>& Index_Words() {
   static const std::map<std::string, std::function<void(const ParameterList&)>> words = {
-      {"CHECK", [](const ParameterList& p) { Check_Database(Word(p, 2) == "LITE"); }},
+      {"CHECK", [](const ParameterList& p) { Check_Database(Store(), Word(p, 2) == "LITE"); }},
       {"DUMP", Dump_Word},
       {"VTREE", Dump_Tree_Page},
       {"BLOCK", [](const ParameterList& p) { Show_Block(p, false); }},
