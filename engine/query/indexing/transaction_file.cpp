@@ -95,10 +95,6 @@ class TransactionReader {
   std::ifstream in_;
 };
 
-struct Counts {
-  std::int32_t changed = 0, added = 0, statics = 0, deleted = 0, renamed = 0, releveled = 0, expired = 0;
-};
-
 IndexStore& Store() { return *Database().store; }
 
 std::int32_t Indexed(const std::string& name) {
@@ -124,7 +120,8 @@ std::uint8_t Format_For(std::uint8_t format, const std::string& file, const std:
   return format;
 }
 
-// Indexes a document of a type 3, 4 or 6 record; false when it was refused.
+// Indexes the document of a record with embedded content or from a file;
+// false when it was refused.
 bool Concord(const std::string& name, const std::string& file, std::int32_t time_stamp, std::int32_t size,
              std::uint8_t format) {
   const std::uint8_t ordinal = Format_For(format, file, name, 0);
@@ -147,11 +144,351 @@ bool Concord(const std::string& name, const std::string& file, std::int32_t time
   return true;
 }
 
+// ---- opening --------------------------------------------------------------
+
+// The first 128 characters of the argument, ending in "\".
+std::string Database_Folder(const std::string& argument) {
+  std::string folder = argument.substr(0, 128);
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+// False (error 200 posted) when the file cannot be read or is not a
+// transaction file.
+bool Check_Transaction_File(TransactionReader& in) {
+  if (!in.is_open()) {
+    Raise_Error(kErrorInterrupted, "Transaction file cannot be opened");
+    return false;
+  }
+  char magic[4];
+  if (!in.Bytes(magic, 4) || std::memcmp(magic, kTransactionMagic, 4) != 0) {
+    Raise_Error(kErrorInterrupted, "Not a valid transaction file");
+    return false;
+  }
+  return true;
+}
+
+// Opens the folder's index for update with its configuration loaded; false
+// (the files closed again) when it could not be opened.
+bool Open_Index_For_Transactions(const std::string& folder) {
+  Database().database_folder = folder;
+  Open_Database_Files(true, FileAccessMode::kUpdate);
+  if (Aborted()) {
+    Close_Database_Files();
+    return false;
+  }
+  // Another user's update shows here as an error.
+  IndexStore& store = Store();
+  store.blocks.Lock_Block(1);
+  store.blocks.Unlock_Block(1);
+  Reset_Config(Config(), folder.substr(0, folder.size() - 1), State().ansi_code_page);
+  Load_Allowed_Formats();
+  return true;
+}
+
+// ---- records --------------------------------------------------------------
+
+namespace record_type {
+constexpr std::uint8_t kStatic = 1;
+constexpr std::uint8_t kDeleted = 2;
+constexpr std::uint8_t kChangedEmbedded = 3;
+constexpr std::uint8_t kNewEmbedded = 4;
+constexpr std::uint8_t kReleveled = 5;
+constexpr std::uint8_t kFromFile = 6;
+constexpr std::uint8_t kRenamed = 7;
+}  // namespace record_type
+
+struct Record_Head {
+  std::uint8_t type = 0;
+  std::string name;
+};
+
+// The next record's type and document name; false where the records end (the
+// end of the file, an unknown type or an empty name).
+bool Read_Record_Head(TransactionReader& in, Record_Head& head) {
+  return in.Value(head.type) && head.type != 0 && head.type <= record_type::kRenamed && in.String(head.name) &&
+         !head.name.empty();
+}
+
+// What follows the head of a record with embedded content.
+struct Embedded_Content {
+  std::int32_t level = 0, time = 0, length = 0;
+  std::uint8_t format = 0;
+};
+bool Read_Embedded_Content(TransactionReader& in, Embedded_Content& content) {
+  return in.Value(content.level) && in.Value(content.time) && in.Value(content.format) && in.Value(content.length);
+}
+
+// ---- first pass: the counts and the documents to remove -------------------
+
+struct Counts {
+  std::int32_t changed = 0, added = 0, statics = 0, deleted = 0, renamed = 0, releveled = 0, expired = 0;
+};
+
+// A changed document is removed before it is indexed again.
+void Count_Document(std::int32_t document, Document_Bit_Set& removal, Counts& counts) {
+  if (document != 0) {
+    removal.Set_Document_Bit(document);
+    ++counts.changed;
+  } else {
+    ++counts.added;
+  }
+}
+
+// A static document's confirmation stamp is renewed and it stays.
+bool Confirm_Static(TransactionReader& in, std::int32_t document, Document_Bit_Set& removal, Counts& counts) {
+  std::int32_t stamp = 0;
+  if (!in.Value(stamp)) return false;
+  if (document == 0) return true;
+  IndexStore& store = Store();
+  TDocumentRecord record{};
+  store.catalogue.Read(document, record);
+  record.kept_since = stamp;
+  store.catalogue.Write(record, document);
+  removal.Clear_Document_Bit(document);
+  ++counts.statics;
+  return true;
+}
+
+// One record's part in the first pass; false when the record is cut short.
+bool Scan_Record(TransactionReader& in, const Record_Head& head, Document_Bit_Set& removal, Counts& counts) {
+  const std::int32_t document = Indexed(head.name);
+  switch (head.type) {
+    case record_type::kStatic:
+      return Confirm_Static(in, document, removal, counts);
+    case record_type::kDeleted:
+      if (document != 0) {
+        removal.Set_Document_Bit(document);
+        ++counts.deleted;
+      }
+      return true;
+    case record_type::kChangedEmbedded:
+    case record_type::kNewEmbedded: {
+      Embedded_Content content;
+      if (!Read_Embedded_Content(in, content) || content.length < 0 || !in.Skip(content.length)) return false;
+      Count_Document(document, removal, counts);
+      return true;
+    }
+    case record_type::kReleveled: {
+      std::int32_t level = 0;
+      if (!in.Value(level)) return false;
+      ++counts.releveled;
+      return true;
+    }
+    case record_type::kFromFile: {
+      std::string source;
+      std::int32_t time = 0;
+      std::uint8_t rest[4];
+      if (!in.String(source) || !in.Value(time) || !in.Bytes(rest, 4)) return false;
+      Count_Document(document, removal, counts);
+      return true;
+    }
+    case record_type::kRenamed: {
+      std::string renamed;
+      if (!in.String(renamed)) return false;
+      ++counts.renamed;
+      return true;
+    }
+  }
+  return true;
+}
+
+Counts Scan_Transactions(TransactionReader& in, Document_Bit_Set& removal) {
+  Counts counts;
+  Record_Head head;
+  while (Read_Record_Head(in, head) && Scan_Record(in, head, removal, counts)) {
+  }
+  return counts;
+}
+
+void Report_Counts(const Counts& counts) {
+  Send_Message_Line(" Changed entries = " + std::to_string(counts.changed));
+  Send_Message_Line(" New entries = " + std::to_string(counts.added));
+  Send_Message_Line(" Static entries = " + std::to_string(counts.statics));
+  Send_Message_Line(" Deleted entries = " + std::to_string(counts.deleted));
+  if (counts.renamed != 0) Send_Message_Line(" Renamed entries = " + std::to_string(counts.renamed));
+  if (counts.releveled != 0) Send_Message_Line(" Releveled entries = " + std::to_string(counts.releveled));
+}
+
+// ---- expiry and removal ---------------------------------------------------
+
+// Marks every catalogue record, removed ones included, that no transaction
+// confirmed and no indexing stamped within the last `minutes`.
+void Mark_Expired(std::int32_t minutes, std::int32_t highest, Document_Bit_Set& removal, Counts& counts) {
+  Send_Message_Line(" Checking for expired entries");
+  const std::int32_t cutoff = Dos_Time_Of(std::time(nullptr) - static_cast<std::time_t>(minutes) * 60);
+  IndexStore& store = Store();
+  for (std::int32_t n = 1; n <= highest; ++n) {
+    TDocumentRecord record{};
+    store.catalogue.Read(n, record);
+    const std::int32_t stamp = record.kept_since != 0 ? record.kept_since : record.indexed_on;
+    if (static_cast<std::uint32_t>(stamp) < static_cast<std::uint32_t>(cutoff)) {
+      removal.Set_Document_Bit(n);
+      ++counts.expired;
+    }
+  }
+  Send_Message_Line(" Expired entries = " + std::to_string(counts.expired));
+}
+
+void Remove_Marked_Documents(Document_Bit_Set& removal, const Counts& counts) {
+  if (!Aborted() && counts.expired + counts.deleted + counts.changed > 0) {
+    Start_Removal_Clock();
+    Remove_Documents(removal);
+  }
+  removal.Free_Document_Bit_Set();
+}
+
+// ---- second pass: indexing, levels and names ------------------------------
+
+// The content is copied out to a temporary file, indexed from there under
+// the document's name and deleted; false when the record is cut short.
+bool Index_Embedded(TransactionReader& in, const std::string& name) {
+  Embedded_Content content;
+  if (!Read_Embedded_Content(in, content)) return false;
+  const std::string temp = in.Extract(content.length, content.time);
+  if (temp.empty()) return false;
+  Run().pending_level = content.level;
+  Concord(name, temp, content.time, content.length, content.format);
+  std::remove(Host_Path(temp).c_str());
+  return true;
+}
+
+bool Set_Level(TransactionReader& in, const std::string& name) {
+  std::int32_t level = 0;
+  const bool complete = in.Value(level);
+  const std::int32_t document = Indexed(name);
+  if (complete && document != 0) {
+    IndexStore& store = Store();
+    TDocumentRecord record{};
+    store.catalogue.Read(document, record);
+    record.transaction_value = level;
+    store.catalogue.Write(record, document);
+  }
+  return complete;
+}
+
+// Indexes the source file (the document's own name when none is given) and,
+// when asked, deletes it: only a plain file that was indexed.
+bool Index_From_File(TransactionReader& in, const std::string& name) {
+  std::string source;
+  std::int32_t time = 0;
+  std::uint8_t format = 0, unused[2], remove = 0;
+  if (!in.String(source) || !in.Value(time) || !in.Value(format) || !in.Bytes(unused, 2) || !in.Value(remove))
+    return false;
+  const std::string file_name = source.empty() ? name : source;
+  std::int32_t stamp = time;
+  if (stamp == 0) {
+    RecordFile opened;
+    if (opened.file.Open(Host_Path(file_name), FileAccessMode::kRead, OpenDisposition::kOpenExisting) == 0)
+      Get_File_Time(opened, stamp);
+  }
+  const std::int32_t before = Run().last_document_number;
+  const bool taken = Concord(name, file_name, stamp, 0, format);
+  const bool indexed = taken && Run().last_document_number > before;
+  if (remove == 0) return true;
+  if (indexed && Is_Regular_File(file_name)) {
+    std::remove(Host_Path(file_name).c_str());
+  } else {
+    Send_Message_Line(Message_Name(name) + " source kept: not indexed or not a plain file");
+  }
+  return true;
+}
+
+void Rename_Document(const std::string& name, const std::string& renamed) {
+  IndexStore& store = Store();
+  const std::int32_t old_number = Indexed(name);
+  if (Indexed(renamed) != 0) {
+    Send_Message_Line("Rename failure " + renamed + " already exists in index.");
+  } else if (old_number != 0) {
+    TDocumentRecord record{};
+    store.catalogue.Read(old_number, record);
+    Set_Record_Name(record, renamed);
+    store.catalogue.Write(record, old_number);
+    store.trees.Tree_Delete(store.names, name);
+    std::string key = renamed;
+    store.trees.Tree_Insert(store.names, old_number, 1, key);
+  } else {
+    Send_Message_Line("Rename failure " + name + " not found.");
+  }
+}
+
+// One record's part in the second pass; false when the record is cut short.
+// `updating` says whether the index is already marked as being updated.
+bool Apply_Record(TransactionReader& in, const Record_Head& head, bool& updating) {
+  switch (head.type) {
+    case record_type::kStatic: {
+      std::int32_t stamp = 0;
+      return in.Value(stamp);
+    }
+    case record_type::kChangedEmbedded:
+    case record_type::kNewEmbedded:
+      return Index_Embedded(in, head.name);
+    case record_type::kReleveled:
+      return Set_Level(in, head.name);
+    case record_type::kFromFile:
+      return Index_From_File(in, head.name);
+    case record_type::kRenamed: {
+      if (!updating) {
+        Store().blocks.Mark_Index_Updating();
+        updating = true;
+      }
+      std::string renamed;
+      if (!in.String(renamed)) return false;
+      Rename_Document(head.name, renamed);
+      return true;
+    }
+  }
+  return true;  // a deleted document went in the first pass
+}
+
+// New and changed documents are indexed in one run.
+void Index_And_Apply(TransactionReader& in) {
+  in.Rewind();
+  Begin_Concording_Run();
+  bool updating = false;
+  Record_Head head;
+  while (!Aborted() && Read_Record_Head(in, head) && Apply_Record(in, head, updating)) {
+  }
+  if (Aborted()) {
+    Discard_Run_Work_Files();
+  } else {
+    Send_Message_Line("Updating index...");
+    End_Concording_Run();
+  }
+}
+
+// ---- the procedure --------------------------------------------------------
+
+void Update_OCR_Dictionary() {
+  Erase_OCR_Dictionary();
+  if (Database().fuzzy_precompensation || Config().fuzzy_precompensation) OCR_Precompensation();
+}
+
+// Both passes over the records with the expiry and the removal between them,
+// on the index opened for them; closes it.
+void Apply_Transactions(TransactionReader& in, const std::string& file, std::int32_t expiry) {
+  Send_Message_Line("Processing transaction file " + file);
+  const std::int32_t highest = Store().catalogue.Record_Count();
+  Document_Bit_Set removal;
+  removal.Create_Document_Bit_Set(0, highest);
+  Send_Message_Line(" Scanning transactions");
+  Counts counts = Scan_Transactions(in, removal);
+  Report_Counts(counts);
+  if (expiry != 0) Mark_Expired(expiry, highest, removal, counts);
+  Send_Message_Line(" ");
+  Remove_Marked_Documents(removal, counts);
+  if (!Aborted() && counts.changed + counts.added + counts.releveled + counts.renamed > 0) Index_And_Apply(in);
+  if (!Aborted() && counts.expired + counts.deleted + counts.changed + counts.added > 0) Update_OCR_Dictionary();
+  Free_Config(Config());
+  Close_Database_Files();
+  Send_Message_Line("");
+  Send_Message_Line("Transaction processing complete.");
+}
+
 }  // namespace
 
 void Process_Transaction_File(const std::string& folder_argument, const std::string& file, std::int32_t expiry) {
-  std::string folder = folder_argument.substr(0, 128);
-  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  const std::string folder = Database_Folder(folder_argument);
   DatabaseState& db = Database();
   const std::string remembered = db.database_folder;
   if (!File_Exists(folder + "TARQ.CFG")) {
@@ -159,234 +496,11 @@ void Process_Transaction_File(const std::string& folder_argument, const std::str
     return;
   }
   db.database_folder = folder;
-  Counts counts;
   TransactionReader in(Host_Path(file));
-  const auto finish = [&] {
-    Set_Abort_Flag(0);
-    db.database_folder = remembered;
-  };
-  if (!Check_Index_For_Update()) return finish();
-  if (!in.is_open()) {
-    Raise_Error(kErrorInterrupted, "Transaction file cannot be opened");
-    return finish();
-  }
-  char magic[4];
-  if (!in.Bytes(magic, 4) || std::memcmp(magic, kTransactionMagic, 4) != 0) {
-    Raise_Error(kErrorInterrupted, "Not a valid transaction file");
-    return finish();
-  }
-  db.database_folder = folder;
-  Open_Database_Files(true, FileAccessMode::kUpdate);
-  if (Aborted()) {
-    Close_Database_Files();
-    return finish();
-  }
-  IndexStore& store = Store();
-  store.blocks.Lock_Block(1);
-  store.blocks.Unlock_Block(1);
-  std::string cfg_folder = folder;
-  cfg_folder.pop_back();
-  Reset_Config(Config(), cfg_folder, State().ansi_code_page);
-  Load_Allowed_Formats();
-  Send_Message_Line("Processing transaction file " + file);
-  const std::int32_t highest = store.catalogue.Record_Count();
-  Document_Bit_Set removal;
-  removal.Create_Document_Bit_Set(0, highest);
-  Send_Message_Line(" Scanning transactions");
-
-  // First pass.
-  for (;;) {
-    std::uint8_t type = 0;
-    std::string name;
-    if (!in.Value(type) || type == 0 || type > 7 || !in.String(name) || name.empty()) break;
-    const std::int32_t document = Indexed(name);
-    // A changed document is removed before it is indexed again.
-    const auto count_document = [&] {
-      if (document != 0) {
-        removal.Set_Document_Bit(document);
-        ++counts.changed;
-      } else {
-        ++counts.added;
-      }
-    };
-    bool complete = true;
-    switch (type) {
-      case 1: {
-        std::int32_t stamp = 0;
-        complete = in.Value(stamp);
-        if (complete && document != 0) {
-          TDocumentRecord record{};
-          store.catalogue.Read(document, record);
-          record.kept_since = stamp;
-          store.catalogue.Write(record, document);
-          removal.Clear_Document_Bit(document);
-          ++counts.statics;
-        }
-        break;
-      }
-      case 2:
-        if (document != 0) {
-          removal.Set_Document_Bit(document);
-          ++counts.deleted;
-        }
-        break;
-      case 3:
-      case 4: {
-        std::int32_t level = 0, time = 0, length = 0;
-        std::uint8_t format = 0;
-        complete = in.Value(level) && in.Value(time) && in.Value(format) && in.Value(length) && length >= 0 &&
-                   in.Skip(length);
-        if (complete) count_document();
-        break;
-      }
-      case 5: {
-        std::int32_t level = 0;
-        complete = in.Value(level);
-        if (complete) ++counts.releveled;
-        break;
-      }
-      case 6: {
-        std::string source;
-        std::int32_t time = 0;
-        std::uint8_t rest[4];
-        complete = in.String(source) && in.Value(time) && in.Bytes(rest, 4);
-        if (complete) count_document();
-        break;
-      }
-      case 7: {
-        std::string renamed;
-        complete = in.String(renamed);
-        if (complete) ++counts.renamed;
-        break;
-      }
-    }
-    if (!complete) break;
-  }
-  Send_Message_Line(" Changed entries = " + std::to_string(counts.changed));
-  Send_Message_Line(" New entries = " + std::to_string(counts.added));
-  Send_Message_Line(" Static entries = " + std::to_string(counts.statics));
-  Send_Message_Line(" Deleted entries = " + std::to_string(counts.deleted));
-  if (counts.renamed != 0) Send_Message_Line(" Renamed entries = " + std::to_string(counts.renamed));
-  if (counts.releveled != 0) Send_Message_Line(" Releveled entries = " + std::to_string(counts.releveled));
-
-  if (expiry != 0) {
-    Send_Message_Line(" Checking for expired entries");
-    std::int32_t cutoff = Dos_Time_Of(std::time(nullptr) - static_cast<std::time_t>(expiry) * 60);
-    for (std::int32_t n = 1; n <= highest; ++n) {
-      TDocumentRecord record{};
-      store.catalogue.Read(n, record);
-      const std::int32_t stamp = record.kept_since != 0 ? record.kept_since : record.indexed_on;
-      if (static_cast<std::uint32_t>(stamp) < static_cast<std::uint32_t>(cutoff)) {
-        removal.Set_Document_Bit(n);
-        ++counts.expired;
-      }
-    }
-    Send_Message_Line(" Expired entries = " + std::to_string(counts.expired));
-  }
-  Send_Message_Line(" ");
-  if (!Aborted() && counts.expired + counts.deleted + counts.changed > 0) {
-    Start_Removal_Clock();
-    Remove_Documents(removal);
-  }
-  removal.Free_Document_Bit_Set();
-
-  // Second pass.
-  if (!Aborted() && counts.changed + counts.added + counts.releveled + counts.renamed > 0) {
-    in.Rewind();
-    Begin_Concording_Run();
-    bool updating = false;
-    while (!Aborted()) {
-      std::uint8_t type = 0;
-      std::string name;
-      if (!in.Value(type) || type == 0 || type > 7 || !in.String(name) || name.empty()) break;
-      bool complete = true;
-      if (type == 1) {
-        std::int32_t stamp = 0;
-        complete = in.Value(stamp);
-      } else if (type == 3 || type == 4) {
-        std::int32_t level = 0, time = 0, length = 0;
-        std::uint8_t format = 0;
-        complete = in.Value(level) && in.Value(time) && in.Value(format) && in.Value(length);
-        if (!complete) break;
-        const std::string temp = in.Extract(length, time);
-        if (temp.empty()) break;
-        Run().pending_level = level;
-        Concord(name, temp, time, length, format);
-        std::remove(Host_Path(temp).c_str());
-      } else if (type == 5) {
-        std::int32_t level = 0;
-        complete = in.Value(level);
-        const std::int32_t document = Indexed(name);
-        if (complete && document != 0) {
-          TDocumentRecord record{};
-          store.catalogue.Read(document, record);
-          record.transaction_value = level;
-          store.catalogue.Write(record, document);
-        }
-      } else if (type == 6) {
-        std::string source;
-        std::int32_t time = 0;
-        std::uint8_t format = 0, unused[2], remove = 0;
-        complete = in.String(source) && in.Value(time) && in.Value(format) && in.Bytes(unused, 2) && in.Value(remove);
-        if (!complete) break;
-        const std::string file_name = source.empty() ? name : source;
-        std::int32_t stamp = time;
-        if (stamp == 0) {
-          RecordFile opened;
-          if (opened.file.Open(Host_Path(file_name), FileAccessMode::kRead, OpenDisposition::kOpenExisting) == 0)
-            Get_File_Time(opened, stamp);
-        }
-        const std::int32_t before = Run().last_document_number;
-        const bool taken = Concord(name, file_name, stamp, 0, format);
-        const bool indexed = taken && Run().last_document_number > before;
-        if (remove != 0) {
-          if (indexed && Is_Regular_File(file_name)) {
-            std::remove(Host_Path(file_name).c_str());
-          } else {
-            Send_Message_Line(Message_Name(name) + " source kept: not indexed or not a plain file");
-          }
-        }
-      } else if (type == 7) {
-        if (!updating) {
-          store.blocks.Mark_Index_Updating();
-          updating = true;
-        }
-        std::string renamed;
-        complete = in.String(renamed);
-        if (!complete) break;
-        const std::int32_t old_number = Indexed(name);
-        if (Indexed(renamed) != 0) {
-          Send_Message_Line("Rename failure " + renamed + " already exists in index.");
-        } else if (old_number != 0) {
-          TDocumentRecord record{};
-          store.catalogue.Read(old_number, record);
-          Set_Record_Name(record, renamed);
-          store.catalogue.Write(record, old_number);
-          store.trees.Tree_Delete(store.names, name);
-          std::string key = renamed;
-          store.trees.Tree_Insert(store.names, old_number, 1, key);
-        } else {
-          Send_Message_Line("Rename failure " + name + " not found.");
-        }
-      }
-      if (!complete) break;
-    }
-    if (Aborted()) {
-      Discard_Run_Work_Files();
-    } else {
-      Send_Message_Line("Updating index...");
-      End_Concording_Run();
-    }
-  }
-  if (!Aborted() && counts.expired + counts.deleted + counts.changed + counts.added > 0) {
-    Erase_OCR_Dictionary();
-    if (Database().fuzzy_precompensation || Config().fuzzy_precompensation) OCR_Precompensation();
-  }
-  Free_Config(Config());
-  Close_Database_Files();
-  Send_Message_Line("");
-  Send_Message_Line("Transaction processing complete.");
-  finish();
+  if (Check_Index_For_Update() && Check_Transaction_File(in) && Open_Index_For_Transactions(folder))
+    Apply_Transactions(in, file, expiry);
+  Set_Abort_Flag(0);
+  db.database_folder = remembered;
 }
 
 }  // namespace brev::engine

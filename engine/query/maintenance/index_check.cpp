@@ -38,7 +38,7 @@ void Count_Row(const std::string& label, std::int64_t saved, std::int64_t counte
   if (integrity && saved != counted) Send_Message_Line(kIntegrityFails);
 }
 
-// ---- counts ----------------------------------------------------------------
+// ---- counts ---------------------------------------------------------------
 
 void Check_Common_Words(IndexStore& store) {
   std::int64_t common = 0;
@@ -84,7 +84,7 @@ Name_Entries Check_Tree_Populations(IndexStore& store, bool keep_names) {
   return names;
 }
 
-// ---- names and chains --------------------------------------------------------
+// ---- names and chains -----------------------------------------------------
 
 void Check_Names_Against_Catalogue(IndexStore& store, const Name_Entries& names) {
   for (const auto& [key, document] : names) {
@@ -148,7 +148,7 @@ void Check_Chains(IndexStore& store) {
   Send_Busy_Beat();
 }
 
-// ---- block file ------------------------------------------------------------
+// ---- block file -----------------------------------------------------------
 
 // Marks the bytes of TARQ.IXB that blocks and free spaces claim and reports
 // every byte claimed twice.

@@ -56,7 +56,7 @@ bool Open_Index() {
 
 IndexStore& Store() { return *Database().store; }
 
-// ---- reports -------------------------------------------------------------
+// ---- reports --------------------------------------------------------------
 
 void Dump_Word(const ParameterList& p) {
   const std::string word = Word(p, 2);
