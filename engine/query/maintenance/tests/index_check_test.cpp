@@ -119,6 +119,7 @@ TEST_F(IndexCheckTest, CheckNamesFreeSpaceClaimedByTwoClasses) {
 
 TEST_F(IndexCheckTest, ReportsCountsNamesAndChainsThatDisagree) {
   TIndexHeader h{};
+  std::int32_t falls = 0;
   Damage([&](IndexStore& store) {
     h = store.blocks.Header();
     store.blocks.Header().total_words += 1;
@@ -133,6 +134,12 @@ TEST_F(IndexCheckTest, ReportsCountsNamesAndChainsThatDisagree) {
     ASSERT_GE(newest.length, 6);
     std::memcpy(newest.data + 2, &block, 4);
     store.blocks.Mark_Block_Dirty(block);
+    // WATERFALL's only block holds no digit that ends a number.
+    store.trees.Tree_Find(store.vocabulary, "WATERFALL", falls, field);
+    const BlockRef only = store.blocks.Get_Block(falls);
+    ASSERT_NE(only.data[1] & 0x80, 0) << "the chain's first block";
+    std::memset(only.data + 2, 0, static_cast<std::size_t>(only.length) - 2);
+    store.blocks.Mark_Block_Dirty(falls);
     // A catalogue record renamed behind the names tree's back.
     std::int32_t document = 0;
     store.trees.Tree_Find(store.names, "D:\\DOCS\\A.TXT", document, field);
@@ -151,6 +158,7 @@ TEST_F(IndexCheckTest, ReportsCountsNamesAndChainsThatDisagree) {
       {"Error: Vtree records name as D:\\DOCS\\A.TXT", "       But IXC records as    D:\\DOCS\\X.TXT"},
       {"Word WATCH Saved occs=6 Counted occs=1", fails},
       {"Word WATER chain breaks", fails},
+      {"Word WATERFALL Block " + std::to_string(falls) + " Went to nyb -1", fails},
       {Row("  References", h.indexed_words, h.indexed_words + 5), fails},
   };
   for (const auto& [line, next] : expected) {
