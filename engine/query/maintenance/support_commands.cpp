@@ -1,5 +1,6 @@
-// The SUPPORT words: the index checker and the reports and dumps beside it,
-// each on the index opened around it, and the words that test the host link.
+// The SUPPORT words: the index check and the reports and dumps that read an
+// index, each on the index opened around it; the corrupt flag; and the words
+// that drive the engine's error paths, its output and its transaction files.
 #include "engine/query/maintenance/support_commands.h"
 
 #include <chrono>
