@@ -11,6 +11,7 @@
 #include "engine/frame/export_call.h"
 #include "engine/frame/multiplex.h"
 #include "engine/query/stores/annotations.h"
+#include "engine/api/api_services.h"
 
 namespace brev::engine {
 namespace {
@@ -49,12 +50,12 @@ void Load_Found_Document_Annotations(intptr_t* p1, intptr_t* p2) {
   store.changed = false;
 }
 
-const bool kInstalled = [] {
-  Register_Multiplex_Code(103, Load_Found_Document_Annotations);
-  return true;
-}();
-
 }  // namespace
+
+void Register_Annotation_Codes() {
+  Register_Multiplex_Code(103, Load_Found_Document_Annotations);
+}
+
 }  // namespace brev::engine
 
 using namespace brev::engine;

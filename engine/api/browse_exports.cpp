@@ -18,6 +18,7 @@
 #include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/document_slots.h"
 #include "engine/readers/frame/reader_state.h"
+#include "engine/api/api_services.h"
 
 namespace brev::engine {
 namespace {
@@ -69,14 +70,14 @@ void Close_Document_Worker(std::int32_t handle) {
   Release_Document_Slot(static_cast<int>(handle));
 }
 
-const bool kInstalled = [] {
+}  // namespace
+
+void Install_Browse_Neighbours() {
   Neighbours().Close_Document = [](int16_t slot, char*) {
     if (Is_Document_Slot_Open(slot)) Close_Document_Worker(slot);
   };
-  return true;
-}();
+}
 
-}  // namespace
 }  // namespace brev::engine
 
 using namespace brev::engine;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/api/api_services.h"
 #include "engine/api/document_handles.h"
 #include "engine/frame/database_open.h"
 #include "engine/frame/doc_catalogue.h"
@@ -99,12 +100,12 @@ void Register_HTML_Hit_Codes() {
   });
 }
 
-const bool kInstalled = [] {
+}  // namespace
+
+void Register_Document_Codes() {
   Register_Found_Document_Codes();
   Register_Open_Document_Codes();
   Register_HTML_Hit_Codes();
-  return true;
-}();
+}
 
-}  // namespace
 }  // namespace brev::engine

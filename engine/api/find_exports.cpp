@@ -29,6 +29,7 @@
 #include "engine/query/find/sound_alike.h"
 #include "engine/query/indexing/date_recognition.h"
 #include "engine/readers/frame/tokens.h"
+#include "engine/api/api_services.h"
 
 namespace brev::engine {
 namespace {
@@ -160,7 +161,9 @@ void Word_Search_Prefix(const std::string& pattern, char* word, std::int32_t* co
   if (count) *count = item->field + (item->data_ref != -1 ? 1 : 0);
 }
 
-const bool kFindCodes = [] {
+}  // namespace
+
+void Install_Find_Services() {
   auto get = [](const intptr_t* cell) { return cell ? static_cast<std::int32_t>(*cell) : 0; };
   Register_Multiplex_Code(1, [get](intptr_t* p1, intptr_t*) { Find().common_word_threshold = get(p1); });
   Register_Multiplex_Code(12, [get](intptr_t* p1, intptr_t*) {
@@ -212,10 +215,7 @@ const bool kFindCodes = [] {
     find.sub_find_limit = -1;
   };
   Store_Neighbours().Find_Being_Evaluated = [] { return Find().messages_started && Find().find_open; };
-  return true;
-}();
-
-}  // namespace
+}
 
 }  // namespace brev::engine
 

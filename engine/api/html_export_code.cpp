@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/api/api_services.h"
 #include "engine/frame/engine_state.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/multiplex.h"
@@ -39,12 +40,12 @@ bool Html_Convertible(intptr_t ordinal) {
   return Html_Export_Filter_Found() && Is_Viewer_Format(static_cast<std::uint8_t>(ordinal));
 }
 
-const bool kRegistered = [] {
+}  // namespace
+
+void Register_HTML_Export_Code() {
   Register_Multiplex_Code(108, [](intptr_t* p1, intptr_t* p2) {
     if (p2) *p2 = p1 != nullptr && Html_Convertible(*p1) ? -1 : 0;
   });
-  return true;
-}();
+}
 
-}  // namespace
 }  // namespace brev::engine

@@ -1,10 +1,14 @@
-// libombrel.so: the engine's code comes whole from ombrel_api and the floors
-// below it; this unit holds the link between the export table and the code.
-// Every row of the table must name a declared C function at global scope, so
-// a row without its export does not build.
+// The link between the export table and the code, in libombrel.so and in
+// the programs that link the engine's libraries. Every row of the table must
+// name a declared C function at global scope, so a row without its export
+// does not build; the table of their addresses pulls each export's unit out
+// of the engine's libraries.
 #include "engine/api/exports.h"
 
-#define OMBREL_EXPORT_DECLARED(name, ordinal) \
-  static_assert(sizeof(&::name) > 0 && (ordinal) >= 0, "export table row without its export: " #name);
-OMBREL_EXPORT_TABLE(OMBREL_EXPORT_DECLARED)
-#undef OMBREL_EXPORT_DECLARED
+namespace {
+
+#define OMBREL_EXPORT_ADDRESS(name, ordinal) reinterpret_cast<const void*>(&::name),
+[[gnu::used]] const void* const kExportAddresses[] = {OMBREL_EXPORT_TABLE(OMBREL_EXPORT_ADDRESS)};
+#undef OMBREL_EXPORT_ADDRESS
+
+}  // namespace

@@ -47,7 +47,9 @@ IndexStore* OpenStore() {
   return db.database_open && db.store->blocks.PoolExists() ? &*db.store : nullptr;
 }
 
-const bool kStoreCodes = [] {
+}  // namespace
+
+void Register_Store_Multiplex_Codes() {
   Register_Multiplex_Code(2, [](intptr_t* p1, intptr_t*) { Database().version_check_off = Flag(p1); });
   Register_Multiplex_Code(4, [](intptr_t* p1, intptr_t*) {
     if (p1) State().window_message = static_cast<std::uint32_t>(*p1);
@@ -103,10 +105,7 @@ const bool kStoreCodes = [] {
     IndexStore* store = OpenStore();
     Put(p1, store && store->blocks.Header().file_name_indexing ? -1 : 0);
   });
-  return true;
-}();
-
-}  // namespace
+}
 
 static std::array<int, kMultiplexCodes>& Registrations() {
   static std::array<int, kMultiplexCodes> counts{};

@@ -32,4 +32,7 @@ bool Multiplex_Code_Registered(int code);
 // How often a code was registered: 1 for an acting code, 0 for the others.
 int Multiplex_Registrations(int code);
 
+// Called once at engine start-up. The codes whose work lies in the frame and the index store.
+void Register_Store_Multiplex_Codes();
+
 }  // namespace brev::engine

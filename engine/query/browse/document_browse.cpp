@@ -525,9 +525,11 @@ std::int16_t Show_In_Viewer(ReaderState& r, BrowseState& s) {
   return 0;
 }
 
+}  // namespace
+
 // The viewer takes the browsed document's hits in text order: the list runs
 // from the latest position, so the next hit is one index lower.
-const bool kViewerHits = [] {
+void Install_Browse_Viewer_Hits() {
   Install_Viewer_Hit_List({[]() -> std::optional<std::pair<std::uint16_t, std::uint16_t>> {
                              const BrowseState& s = Browse();
                              if (!s.has_hits || s.current_hit < s.first || s.current_hit > s.last) return std::nullopt;
@@ -538,10 +540,7 @@ const bool kViewerHits = [] {
                              BrowseState& s = Browse();
                              if (s.current_hit > s.first) --s.current_hit;
                            }});
-  return true;
-}();
-
-}  // namespace
+}
 
 bool Document_Changed_Since_Indexed(std::int32_t indexed_date, std::int32_t current_date, std::uint8_t format) {
   if (std::llabs(static_cast<long long>(indexed_date) - current_date) <= 2) return false;

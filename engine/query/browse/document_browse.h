@@ -70,4 +70,7 @@ std::array<std::int32_t, 3> Hit_Reader_Context(std::int32_t n, bool adjust);
 // tells where the later word starts.
 void Merge_Adjacent_Hit_Marks(std::string& text, std::size_t token_length);
 
+// Called once at engine start-up. Gives the document viewer the current hit of the browse.
+void Install_Browse_Viewer_Hits();
+
 }  // namespace brev::engine

@@ -309,7 +309,9 @@ std::optional<FoundDocument> Fetch_Found_Document(std::int32_t n) {
   return found;
 }
 
-const bool kInstalled = [] {
+}  // namespace
+
+void Install_Found_Document_List() {
   Found_Document_Operations& found = Found_Documents();
   found.Reset_Found_Document_List = [] { Reset_Found_Document_List(); };
   found.Free_Found_Document_List = [] { Free_Found_Document_List(); };
@@ -333,10 +335,7 @@ const bool kInstalled = [] {
   found.Compute_Rlist_Score_Range = [](Rlist& list) { Compute_Rlist_Score_Range(list); };
   found.Find_Document_By_Name = [](const std::string& name) { return Find_Document_By_Name(name); };
   Store_Neighbours().Fetch_Found_Document = Fetch_Found_Document;
-  return true;
-}();
-
-}  // namespace
+}
 
 Scored_Document Score_Document_Hits(const Rlist& list, std::int32_t& index) {
   Scored_Document scored;

@@ -58,4 +58,7 @@ std::int32_t Pending_Found_Document_Count();
 // 0 when none holds it.
 std::int32_t Find_Document_By_Name(const std::string& name);
 
+// Called once at engine start-up. Gives the finds their reach into the found-document list.
+void Install_Found_Document_List();
+
 }  // namespace brev::engine

@@ -74,16 +74,15 @@ void Keep_Documents(Rlist& list, Keep keep) {
   kept.Free_Rlist();
 }
 
-const bool kInstalled = [] {
+}  // namespace
+
+void Install_Result_Restrictions() {
   Found_Documents().Restrict_Result = [](Rlist& list) {
     Limit_Result_Documents(list, Authorisation().maximum_documents);
     if (Database().security_visibility) Authorise_Result_Documents(list);
   };
   Neighbours().Unload_Authorisation_Module = [] { Unload_Authorisation_Module(); };
-  return true;
-}();
-
-}  // namespace
+}
 
 void Limit_Result_Documents(Rlist& list, std::int32_t maximum) {
   if (maximum <= 0 || list.distinct_documents <= maximum) return;

@@ -18,4 +18,7 @@ void Unload_Authorisation_Module();
 
 void Set_Maximum_Found_Documents_Worker(std::int32_t limit);
 
+// Called once at engine start-up. Lets the finds restrict their results.
+void Install_Result_Restrictions();
+
 }  // namespace brev::engine

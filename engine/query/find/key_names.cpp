@@ -71,12 +71,11 @@ std::string Key_Value(const std::string& key) {
   return "{" + key + "}";
 }
 
-const bool kInstalled = [] {
-  Install_Key_Name_Expander([](const std::string& text) { return Expand_Key_Names(text, kShortStringMax); });
-  return true;
-}();
-
 }  // namespace
+
+void Install_Key_Name_Expansion() {
+  Install_Key_Name_Expander([](const std::string& text) { return Expand_Key_Names(text, kShortStringMax); });
+}
 
 std::string Expand_Key_Names(const std::string& text, std::size_t max_length) {
   std::string result;

@@ -45,14 +45,13 @@ std::string Ring_File_Text(const Synonym_Store& store) {
   return out;
 }
 
-const bool kInstalled = [] {
+}  // namespace
+
+void Install_Synonym_Store() {
   Store_Neighbours().Load_Synonym_File = [](const std::string& name) { Load_Synonym_File(name); };
   Store_Neighbours().Clear_Synonyms_Changed = [] { Synonyms().changed = false; };
   Neighbours().Free_Synonym_Store = [] { Free_Synonym_Store(); };
-  return true;
-}();
-
-}  // namespace
+}
 
 Synonym_Store& Synonyms() { return State().Part<Synonym_Store>(); }
 

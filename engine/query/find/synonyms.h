@@ -75,4 +75,7 @@ bool Synonym_Entry_Matches(const std::string& entry, const std::string& term, bo
 // when the library or its data is missing.
 std::vector<std::string> WordNet_Synonyms(const std::string& word);
 
+// Called once at engine start-up. Lets database open load the synonym file.
+void Install_Synonym_Store();
+
 }  // namespace brev::engine

@@ -13,6 +13,7 @@
 #include "engine/frame/multiplex.h"
 #include "engine/frame/names.h"
 #include "engine/frame/short_strings.h"
+#include "engine/query/indexing/indexing_multiplex.h"
 #include "engine/query/indexing/indexing_run.h"
 #include "engine/query/indexing/scanner.h"
 #include "engine/readers/frame/document_names.h"
@@ -67,7 +68,9 @@ std::int32_t Name_Kind(const std::string& name) {
   return bits;
 }
 
-const bool kIndexingCodes = [] {
+}  // namespace
+
+void Register_Indexing_Codes() {
   Register_Multiplex_Code(3, [](intptr_t* p1, intptr_t*) {
     if (p1 == nullptr) return;
     LineOptions& options = State().Part<LineOptions>();
@@ -98,8 +101,6 @@ const bool kIndexingCodes = [] {
     std::memcpy(out, file.data(), file.size());
     out[file.size()] = '\0';
   });
-  return true;
-}();
+}
 
-}  // namespace
 }  // namespace brev::engine

@@ -131,4 +131,7 @@ class Huffman_Decoder final : public Compressed_Block_Decoder {
   void Build_Lookups();
 };
 
+// Called once at engine start-up. Lets the block files decode compressed blocks.
+void Install_Huffman_Decoder();
+
 }  // namespace brev::engine

@@ -201,14 +201,13 @@ std::string Next_String(OCR_Dictionary_State& d) {
   return text;
 }
 
-const bool kInstalled = [] {
+}  // namespace
+
+void Install_OCR_Dictionary() {
   StoreNeighbours& neighbours = Store_Neighbours();
   neighbours.Open_Fuzzy_Dictionary = Open_OCR_Dictionary;
   neighbours.Close_Fuzzy_Dictionary = Close_OCR_Dictionary;
-  return true;
-}();
-
-}  // namespace
+}
 
 int OCR_Word_Distance(const std::string& x, const std::string& y) {
   std::string a = x.substr(0, 20), b = y.substr(0, 20);

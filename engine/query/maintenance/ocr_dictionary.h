@@ -37,4 +37,7 @@ std::string OCR_Next_Variant();
 // All variants of a word (empty when it has none).
 std::vector<std::string> OCR_Variants(const std::string& word);
 
+// Called once at engine start-up. Lets database open and close open and close the dictionary.
+void Install_OCR_Dictionary();
+
 }  // namespace brev::engine

@@ -88,7 +88,9 @@ Agent_Clock& Clock() {
   return clock;
 }
 
-const bool kInstalled = [] {
+}  // namespace
+
+void Install_Agent_Services() {
   Neighbours().Free_Agent_Table = [] { Free_Agent_Table(); };
   Neighbours().Free_Store_Deletion_List = [] { Free_Store_Deletion_List(); };
   // Code 109: the folder of the agents and their stores.
@@ -98,10 +100,7 @@ const bool kInstalled = [] {
     if (!folder.empty() && folder.back() != '\\') folder += '\\';
     Agents().folder = folder;
   });
-  return true;
-}();
-
-}  // namespace
+}
 
 Agent_Table& Agents() { return State().Part<Agent_Table>(); }
 

@@ -105,4 +105,7 @@ std::int16_t Evaluate_Agents(std::int32_t n);
 // 1 when documents of the store are no longer in the index.
 std::int16_t Activate_Agent(std::int32_t n);
 
+// Called once at engine start-up. Multiplex code 109, the agents' folder.
+void Install_Agent_Services();
+
 }  // namespace brev::engine

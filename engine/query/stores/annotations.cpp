@@ -183,13 +183,12 @@ void Free_Annotation_Store(Annotation_Store& store) {
   store.note_pages.clear();
 }
 
-const bool kInstalled = [] {
+}  // namespace
+
+void Install_Graphic_Type_Settings() {
   Neighbours().Reset_External_Graphic_Types = [] { Reset_External_Graphic_Types(); };
   Neighbours().Add_External_Graphic_Type = [](const std::string& extension) { Add_External_Graphic_Type(extension); };
-  return true;
-}();
-
-}  // namespace
+}
 
 Annotation_Store& Current_Annotations() { return Document_Part<AnnotationPart>().store; }
 

@@ -119,4 +119,7 @@ void Reset_External_Graphic_Types();
 void Add_External_Graphic_Type(const std::string& extension);
 const std::vector<std::string>& Graphic_Types();
 
+// Called once at engine start-up. Lets the settings parser fill the external graphic types.
+void Install_Graphic_Type_Settings();
+
 }  // namespace brev::engine

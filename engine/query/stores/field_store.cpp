@@ -44,7 +44,9 @@ std::string Field_File_Name() {
   return Database().database_folder + "TARQ.FLD";
 }
 
-const bool kInstalled = [] {
+}  // namespace
+
+void Install_Field_Store_Operations() {
   Field_Definition_Operations& fields = Field_Definitions();
   fields.Ensure_Field_Table = [] { Fields().exists = true; };
   fields.Count = [] { return static_cast<std::int32_t>(Fields().definitions.size()); };
@@ -67,10 +69,7 @@ const bool kInstalled = [] {
     Load_Field_File(name);
   };
   Store_Neighbours().Load_Field_File = [](const std::string& name) { Load_Field_File(name); };
-  return true;
-}();
-
-}  // namespace
+}
 
 void Load_Field_File(const std::string& file_name) {
   std::string found = file_name;

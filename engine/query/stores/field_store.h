@@ -12,4 +12,7 @@ void Load_Field_File(const std::string& file_name);
 void Save_Field_File();
 void Free_Field_Table();
 
+// Called once at engine start-up. Gives the finds and database open their reach into the field definitions.
+void Install_Field_Store_Operations();
+
 }  // namespace brev::engine

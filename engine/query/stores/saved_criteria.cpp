@@ -89,7 +89,9 @@ void Write_Entry(std::string& out, const SCT_Tree& tree, const SCT_Item& item) {
   line("");
 }
 
-const bool kInstalled = [] {
+}  // namespace
+
+void Install_Saved_Criteria_Operations() {
   Neighbours().Free_SCT_Tree = [] { Free_SCT_Tree(); };
   Saved_Criteria_Operations& find_side = Saved_Criteria();
   find_side.Ensure_Loaded = [] {
@@ -108,10 +110,7 @@ const bool kInstalled = [] {
     }
     return entry;
   };
-  return true;
-}();
-
-}  // namespace
+}
 
 SCT_Tree& Saved_Criteria_Tree() { return State().Part<SCT_Tree>(); }
 

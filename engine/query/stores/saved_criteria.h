@@ -67,4 +67,7 @@ void Move_SCT_Block(std::int32_t first, std::int32_t target, std::int32_t count,
 // Each level at most one deeper than the one before (the first at most 1).
 void Make_SCT_Levels_Consistent();
 
+// Called once at engine start-up. Gives the finds their reach into the saved criteria.
+void Install_Saved_Criteria_Operations();
+
 }  // namespace brev::engine

@@ -162,15 +162,14 @@ std::int16_t Open_ACT_Contact(ReaderState& r) {
   return open_result::kOpened;
 }
 
-const bool kInstalled = [] {
+}  // namespace
+
+void Install_ACT_Source() {
   ReaderFormat contact = Reader_Format_Of(Read_Memory_Image_Character);
   contact.open = Open_ACT_Contact;
   Register_Reader_Format(61, std::move(contact));
   Neighbours().Unload_Contact_Object = Unload_ACT_Object;
-  return true;
-}();
-
-}  // namespace
+}
 
 std::string ACT_History_Type_Name(std::int32_t number) {
   static const std::pair<std::int32_t, const char*> kNames[] = {

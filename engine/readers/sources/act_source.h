@@ -26,4 +26,7 @@ std::string ACT_History_Type_Name(std::int32_t number);
 // Empty for empty values; dates as "mmm dd yyyy hh:mm:ss am/pm".
 std::string Format_ACT_Value(std::int32_t kind, const std::string& text);
 
+// Called once at engine start-up. The contact format's reader.
+void Install_ACT_Source();
+
 }  // namespace brev::engine

@@ -47,6 +47,8 @@ DmsState& Dms() { return State().Part<DmsState>(); }
 
 std::string Text(const char* buffer) { return std::string(buffer, strnlen(buffer, kNameBuffer)); }
 
+}  // namespace
+
 // The reader frame's first step: a "DMS: " name becomes the bridge's local
 // file, a temporary copy deleted at close when the bridge says so.
 bool Fetch_DMS_Item(ReaderState& r, std::string& name) {
@@ -63,13 +65,9 @@ bool Fetch_DMS_Item(ReaderState& r, std::string& name) {
   return true;
 }
 
-const bool kInstalled = [] {
-  Document_Source_Steps().fetch_dms = Fetch_DMS_Item;
+void Install_DMS_Source() {
   Neighbours().Unload_DMS_Module = Unload_DMS_Module;
-  return true;
-}();
-
-}  // namespace
+}
 
 bool Bind_DMS_Module(const std::string& folder) {
   DmsState& dms = Dms();

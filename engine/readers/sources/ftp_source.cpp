@@ -99,14 +99,9 @@ bool Fetch_FTP_Document(ReaderState& r, std::string& name) {
   return true;
 }
 
-namespace {
-
-const bool kInstalled = [] {
+void Install_FTP_Source() {
   Store_Neighbours().Free_Ftp_Sources = Free_FTP_Sources;
-  return true;
-}();
-
-}  // namespace
+}
 
 bool Load_WinInet_For_FTP() {
   // The calls are linked in: the library is always there. The connection

@@ -39,4 +39,7 @@ struct ReaderState;
 bool Fetch_FTP_Document(ReaderState& r, std::string& name);
 void Scan_FTP_Sources(Scan_Members& members);
 
+// Called once at engine start-up. Lets database close free the FTP sources.
+void Install_FTP_Source();
+
 }  // namespace brev::engine

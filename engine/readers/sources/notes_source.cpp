@@ -147,15 +147,14 @@ std::int16_t Open_Notes_Document(ReaderState& r) {
   return opened ? open_result::kOpened : open_result::kCannotOpen;
 }
 
-const bool kInstalled = [] {
+}  // namespace
+
+void Install_Notes_Source() {
   ReaderFormat notes = Reader_Format_Of(Read_Memory_Image_Character);
   notes.open = Open_Notes_Document;
   Register_Reader_Format(63, std::move(notes));
   Neighbours().Unload_Lotus_Notes_Bridge = Unload_Lotus_Notes_Bridge;
-  return true;
-}();
-
-}  // namespace
+}
 
 std::string Find_Notes_Folder() {
   for (const char* key : {"SOFTWARE\\Lotus\\Notes", "SOFTWARE\\Lotus\\Notes\\5.0"}) {

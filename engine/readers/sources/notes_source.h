@@ -25,4 +25,7 @@ std::string Make_Notes_Document_Name(bool with_unids, std::int32_t database, std
 Notes_Document_Address Parse_Notes_Document_Name(const std::string& name);
 void Scan_Notes_Databases(Scan_Members& members);
 
+// Called once at engine start-up. The Notes format's reader.
+void Install_Notes_Source();
+
 }  // namespace brev::engine

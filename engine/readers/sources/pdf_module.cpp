@@ -91,7 +91,9 @@ std::string Title_Of(std::int16_t handle) {
   return std::string(title, strnlen(title, 255));
 }
 
-const bool kInstalled = [] {
+}  // namespace
+
+void Install_PDF_Module() {
   ReaderFormat pdf;
   pdf.reader = Read_PDF_Character;
   pdf.open = Open_PDF_Document;
@@ -103,10 +105,7 @@ const bool kInstalled = [] {
   Register_Multiplex_Code(46, [](std::intptr_t* p1, std::intptr_t*) {
     if (p1 != nullptr && *p1 != 0) Set_PDF_Open_Failure_Callback(*p1);
   });
-  return true;
-}();
-
-}  // namespace
+}
 
 bool PDF_Module_Loaded() { return Pdf().library != nullptr; }
 

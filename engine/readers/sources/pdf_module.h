@@ -55,4 +55,7 @@ void Set_PDF_Open_Failure_Callback(std::intptr_t callback);
 std::int16_t Open_PDF_Document(ReaderState& r);
 void Read_PDF_Character(ReaderState& r);
 
+// Called once at engine start-up. The PDF format's reader and multiplex code 46.
+void Install_PDF_Module();
+
 }  // namespace brev::engine

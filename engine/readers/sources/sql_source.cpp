@@ -97,7 +97,9 @@ void Close_SQL_Record(ReaderState& r) {
   r.reader_value2 = 0;
 }
 
-const bool kInstalled = [] {
+}  // namespace
+
+void Install_SQL_Source() {
   ReaderFormat sql;
   sql.reader = Read_SQL_Character;
   sql.open = Open_SQL_Record;
@@ -107,10 +109,7 @@ const bool kInstalled = [] {
   Register_Reader_Format(45, std::move(sql));
   Neighbours().Unload_SQL_Bridge = Unload_SQL_Bridge;
   Store_Neighbours().Make_SQL_Bridge_Available = [] { Ensure_SQL_Bridge(); };
-  return true;
-}();
-
-}  // namespace
+}
 
 bool Ensure_SQL_Bridge() {
   SqlBridgeState& s = Bridge();

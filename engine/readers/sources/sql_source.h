@@ -19,4 +19,7 @@ std::string Get_SQL_Last_Error();
 // The scanner's stage: every record of every data source.
 void Scan_SQL_Sources(Scan_Members& members);
 
+// Called once at engine start-up. The SQL format's reader; database open makes the bridge available.
+void Install_SQL_Source();
+
 }  // namespace brev::engine

@@ -277,10 +277,13 @@ bool Fetch_Remote_Step(ReaderState& r, std::string& name) {
   return true;
 }
 
-const bool kInstalled = [] {
-  Document_Source_Steps().fetch_remote = [](ReaderState& r, std::string& name) {
-    return Fetch_FTP_Document(r, name) && Fetch_Remote_Step(r, name);
-  };
+}  // namespace
+
+bool Fetch_Remote_Document(ReaderState& r, std::string& name) {
+  return Fetch_FTP_Document(r, name) && Fetch_Remote_Step(r, name);
+}
+
+void Install_Web_Fetch() {
   Neighbours().Unload_HTTP_Fetch_Module = Unload_HTTP_Fetch_Module;
   Register_Multiplex_Code(118, [](std::intptr_t* p1, std::intptr_t* p2) {
     if (p1 == nullptr || p2 == nullptr || *p1 == 0 || *p2 == 0) return;
@@ -288,10 +291,7 @@ const bool kInstalled = [] {
     std::int32_t time_stamp = 0;
     if (Fetch_Web_Document(name, time_stamp)) std::strcpy(reinterpret_cast<char*>(*p2), name.c_str());
   });
-  return true;
-}();
-
-}  // namespace
+}
 
 Web_Fetch_Settings Read_Web_Fetch_Settings(const std::string& settings_file) {
   Web_Fetch_Settings s;

@@ -99,4 +99,10 @@ void Switch_To_Viewer_Slot(std::int32_t window);
 void Receive_Viewer_Text(ViewerDocument& document, const std::uint8_t* bytes, std::int32_t offset,
                          std::int32_t length, bool chunk_given);
 
+// Called once at engine start-up. The WYSIWYG format's reader.
+void Register_Viewer_Reader();
+
+// Called once at engine start-up. Lets the instance close the viewer.
+void Install_Viewer_Library();
+
 }  // namespace brev::engine

@@ -373,9 +373,7 @@ void Close_Viewer_Document(ReaderState& r) {
   document->hit_offsets = {};
 }
 
-namespace {
-
-const bool kInstalled = [] {
+void Register_Viewer_Reader() {
   ReaderFormat viewer;
   viewer.reader = Viewer_Buffer_Reader;
   viewer.open = [](ReaderState& r) { return Open_Viewer_Document(r, r.document_name); };
@@ -385,8 +383,6 @@ const bool kInstalled = [] {
   };
   viewer.close = Close_Viewer_Document;
   Register_Reader_Format(kWysiwygFormat, std::move(viewer));
-  return true;
-}();
+}
 
-}  // namespace
 }  // namespace brev::engine

@@ -211,11 +211,8 @@ std::intptr_t Viewer_Redirector_Proc(std::int32_t window, std::uint32_t message,
   }
 }
 
-namespace {
-const bool kInstalled = [] {
+void Install_Viewer_Library() {
   Neighbours().Close_Viewer = Close_Viewer;
-  return true;
-}();
-}  // namespace
+}
 
 }  // namespace brev::engine
