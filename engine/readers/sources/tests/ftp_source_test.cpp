@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -128,7 +129,7 @@ namespace brev::engine {
 namespace {
 
 // Against a server that drops idle connections after a second and notes
-// every login.
+// every login and every dropped connection.
 class FtpConnectionTest : public testing::IndexingFixture {
  protected:
   void SetUp() override {
@@ -160,11 +161,19 @@ class FtpConnectionTest : public testing::IndexingFixture {
     Close_Document_Reader(r);
     return text;
   }
-  int Logins() {
-    std::ifstream in(site_.path().string() + "/docs.logins");
+  int Noted_Lines(const std::string& log) {
+    std::ifstream in(site_.path().string() + "/docs." + log);
     int n = 0;
     for (std::string line; std::getline(in, line);) ++n;
     return n;
+  }
+  int Logins() { return Noted_Lines("logins"); }
+  // Waits until the server has dropped the idle connection: it notes the
+  // drop once its closing reply is queued, so the next command meets it.
+  bool Idle_Connection_Dropped() {
+    for (int tries = 0; tries < 1000 && Noted_Lines("drops") == 0; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return Noted_Lines("drops") > 0;
   }
 
   testsupport::TempDir site_;
@@ -176,7 +185,7 @@ TEST_F(FtpConnectionTest, TheConnectionIsReusedAndADroppedOneRetriedOnce) {
   EXPECT_NE(Read("FTP://Harbour/a.txt").find("ferry timetable"), std::string::npos);
   EXPECT_NE(Read("FTP://Harbour/b.txt").find("pilot boat"), std::string::npos);
   EXPECT_EQ(Logins(), 1) << "the second document came over the kept connection";
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the server drops the idle connection
+  ASSERT_TRUE(Idle_Connection_Dropped());
   EXPECT_NE(Read("FTP://Harbour/a.txt").find("ferry timetable"), std::string::npos);
   EXPECT_EQ(Logins(), 2) << "one retry on a fresh connection";
   server_.reset();
