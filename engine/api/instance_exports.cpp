@@ -10,6 +10,7 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_messages.h"
+#include "engine/frame/index_config.h"
 #include "engine/frame/instances.h"
 #include "engine/frame/international.h"
 #include "engine/frame/neighbours.h"
@@ -18,6 +19,16 @@
 #include "engine/frame/settings_state.h"
 #include "engine/frame/short_strings.h"
 #include "engine/frame/vm_pages.h"
+#include "engine/query/browse/result_restrictions.h"
+#include "engine/query/stores/agents.h"
+#include "engine/query/stores/saved_criteria.h"
+#include "engine/readers/formats/outside_converters.h"
+#include "engine/readers/frame/document_slots.h"
+#include "engine/readers/sources/act_source.h"
+#include "engine/readers/sources/dms_source.h"
+#include "engine/readers/sources/external_module.h"
+#include "engine/readers/sources/mail_store_source.h"
+#include "engine/readers/sources/web_fetch.h"
 
 namespace brev::engine {
 
@@ -53,32 +64,32 @@ void Release_Instance(char* buffer, bool check_pages) {
   NeighbourServices& n = Neighbours();
   Call_If_Installed(n.Close_Find, buffer);
   if (n.Is_Database_Open && n.Is_Database_Open()) Call_If_Installed(n.Close_Database, buffer);
-  Call_If_Installed(n.Free_Store_Deletion_List);
-  Call_If_Installed(n.Free_Agent_Table);
+  Free_Store_Deletion_List();
+  Free_Agent_Table();
   if (n.Is_Document_Slot_Open) {
     for (int16_t slot = 1; slot <= 24; ++slot) {
       if (n.Is_Document_Slot_Open(slot)) Call_If_Installed(n.Close_Document, slot, buffer);
     }
   }
-  Call_If_Installed(n.Free_Base_Document_Context);
-  Call_If_Installed(n.Free_SCT_Tree);
+  Free_Base_Document_Context();
+  Free_SCT_Tree();
   Call_If_Installed(n.Free_Synonym_Store);
   if (check_pages && Vm_Blocks_In_Use() != 0) Raise_Internal_Error("HrVm-01");
   if (check_pages && Settings().audit.starts) Write_Audit("STOP\"");
   Call_If_Installed(n.Unload_External_Access_Module);
   Call_If_Installed(n.Unload_PDF_Module);
-  Call_If_Installed(n.Unload_Mail_Store_Module);
-  Call_If_Installed(n.Unload_DMS_Module);
-  Call_If_Installed(n.Unload_HTTP_Fetch_Module);
-  Call_If_Installed(n.Unload_Flash_Converter);
+  Unload_Mail_Store_Module();
+  Unload_DMS_Module();
+  Unload_HTTP_Fetch_Module();
+  Unload_Flash_Converter();
   Call_If_Installed(n.Close_Viewer);
-  Call_If_Installed(n.Unload_Authorisation_Module);
+  Unload_Authorisation_Module();
   EngineState& state = State();
   state.instance_open = false;
   state.wait_cursor = 0;
   Call_If_Installed(n.Unload_SQL_Bridge);
   Call_If_Installed(n.Unload_Lotus_Notes_Bridge);
-  Call_If_Installed(n.Unload_Contact_Object);
+  Unload_ACT_Object();
   State().host_block.clear();
   State().host_block.shrink_to_fit();
   State().host_window = 0;
@@ -124,10 +135,8 @@ extern "C" void Init_Instance(int32_t host_window, const char* engine_folder, TI
   Vm_Init_Table();
   if (!Aborted()) State().instance_open = true;
 
-  NeighbourServices& n = Neighbours();
-  Call_If_Installed(n.Init_Document_Slots);
-  Call_If_Installed(n.Bind_External_Access_Module);
-  Call_If_Installed(n.Build_HTML_Hit_Markup);
+  Init_Document_Slots();
+  Bind_External_Access_Module(kDefaultAccessModule);
   if (State().wait_cursor == 0) State().wait_cursor = Load_Wait_Cursor();
 
   Read_Instance_Settings();

@@ -113,7 +113,8 @@ DatabaseState& Database();
 
 // What database open and close use of the rest of the engine (synonyms,
 // fields, the fuzzy dictionary, the external access module ...). The units
-// that own them install them; an operation nobody installed is skipped.
+// that own them install them at engine start-up (Start_Engine); an operation
+// nobody installed is skipped.
 // A found document of the current find, as the query side keeps it.
 struct FoundDocument {
   std::int32_t document_number = 0;

@@ -124,7 +124,7 @@ T& EngineState::Part() {
 
 namespace detail {
 // The current instance's state once the instance table exists; the table is
-// made on first use, from other units' static initialisation too.
+// made on first use.
 extern EngineState* current_state;
 EngineState& Make_Instance_Table();
 }  // namespace detail

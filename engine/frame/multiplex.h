@@ -25,8 +25,10 @@ inline constexpr std::array<int, 66> kActingMultiplexCodes = {
 
 using MultiplexHandler = std::function<void(intptr_t* p1, intptr_t* p2)>;
 
-// Units whose Parts own a code install its handler here; a code without a
-// handler does nothing but the entry and exit steps.
+// The unit that owns a code's work registers its handler here at engine
+// start-up (Start_Engine); a code without a handler does nothing but the
+// entry and exit steps. The multiplex test checks that every acting code is
+// registered once, so a registration left out of the start-up is caught.
 void Register_Multiplex_Code(int code, MultiplexHandler handler);
 bool Multiplex_Code_Registered(int code);
 // How often a code was registered: 1 for an acting code, 0 for the others.

@@ -4,6 +4,8 @@
 #include "engine/readers/reader_services.h"
 
 #include "engine/frame/neighbours.h"
+#include "engine/readers/containers/chm_pages.h"
+#include "engine/readers/containers/zip_archive.h"
 #include "engine/readers/formats/format_readers.h"
 #include "engine/readers/formats/mail_reader.h"
 #include "engine/readers/frame/document_names.h"
@@ -25,7 +27,9 @@ namespace brev::engine {
 void Install_Reader_Services() {
   Register_Text_Readers();
   Register_Format_Readers();
+  Install_Zip_Members();
   Install_Mail_Documents();
+  Install_CHM_Pages();
   Register_Viewer_Reader();
   Install_Viewer_Library();
   Install_ACT_Source();
@@ -38,8 +42,6 @@ void Install_Reader_Services() {
   Install_SQL_Source();
   Install_Web_Fetch();
   NeighbourServices& n = Neighbours();
-  n.Init_Document_Slots = Init_Document_Slots;
-  n.Free_Base_Document_Context = Free_Base_Document_Context;
   n.Is_Document_Slot_Open = [](int32_t slot) { return Is_Document_Slot_Open(slot); };
   n.Make_Document_Path = [](const std::string& name) { return Make_Document_Path(name, Reader().format); };
   n.Current_Document_Format = [] { return Reader().format; };

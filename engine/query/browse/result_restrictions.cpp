@@ -8,7 +8,6 @@
 #include "engine/frame/doc_catalogue.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/index_config.h"
-#include "engine/frame/neighbours.h"
 #include "engine/frame/outside_library.h"
 #include "engine/query/find/found_documents.h"
 #include "engine/readers/frame/document_names.h"
@@ -81,7 +80,6 @@ void Install_Result_Restrictions() {
     Limit_Result_Documents(list, Authorisation().maximum_documents);
     if (Database().security_visibility) Authorise_Result_Documents(list);
   };
-  Neighbours().Unload_Authorisation_Module = [] { Unload_Authorisation_Module(); };
 }
 
 void Limit_Result_Documents(Rlist& list, std::int32_t maximum) {

@@ -19,7 +19,6 @@
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/names.h"
-#include "engine/frame/neighbours.h"
 #include "engine/frame/short_strings.h"
 #include "engine/query/find/synonyms.h"
 #include "engine/query/indexing/document_removal.h"
@@ -30,6 +29,7 @@
 #include "engine/query/maintenance/support_commands.h"
 #include "engine/readers/frame/format_tables.h"
 #include "engine/readers/frame/tokens.h"
+#include "engine/readers/sources/pdf_module.h"
 
 namespace brev::engine {
 
@@ -356,7 +356,7 @@ bool Check_Index_For_Update() {
 
 void Create_Index(bool update) {
   Heading("Index Creation");
-  Call_If_Installed(Neighbours().Unload_PDF_Module);
+  Unload_PDF_Module();
   std::remove(Host_Path("TARQ.ACR1").c_str());
   std::remove(Host_Path("TARQ.ACR2").c_str());
   if (Locate_File("TARQ.CWD").empty()) {

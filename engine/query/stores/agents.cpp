@@ -8,7 +8,6 @@
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/multiplex.h"
-#include "engine/frame/neighbours.h"
 #include "engine/frame/registry_values.h"
 #include "engine/frame/short_strings.h"
 #include "engine/query/stores/store_files.h"
@@ -91,8 +90,6 @@ Agent_Clock& Clock() {
 }  // namespace
 
 void Install_Agent_Services() {
-  Neighbours().Free_Agent_Table = [] { Free_Agent_Table(); };
-  Neighbours().Free_Store_Deletion_List = [] { Free_Store_Deletion_List(); };
   // Code 109: the folder of the agents and their stores.
   Register_Multiplex_Code(109, [](intptr_t* p1, intptr_t*) {
     const char* text = p1 ? reinterpret_cast<const char*>(*p1) : nullptr;

@@ -8,7 +8,6 @@
 #include "engine/frame/dos_time.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/files.h"
-#include "engine/frame/neighbours.h"
 #include "engine/frame/parameters.h"
 #include "engine/frame/settings.h"
 #include "engine/frame/settings_state.h"
@@ -92,7 +91,6 @@ void Write_Entry(std::string& out, const SCT_Tree& tree, const SCT_Item& item) {
 }  // namespace
 
 void Install_Saved_Criteria_Operations() {
-  Neighbours().Free_SCT_Tree = [] { Free_SCT_Tree(); };
   Saved_Criteria_Operations& find_side = Saved_Criteria();
   find_side.Ensure_Loaded = [] {
     if (!Saved_Criteria_Tree().loaded) Load_SCT_File();

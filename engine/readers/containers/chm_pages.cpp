@@ -120,4 +120,13 @@ void Scan_CHM_Pages(const std::string& path, const DosSearchRecord& entry, int& 
   scan.format = format;
 }
 
+void Install_CHM_Pages() {
+  DocumentSourceSteps& steps = Document_Source_Steps();
+  steps.extract_container_member = [others = steps.extract_container_member](ReaderState& r,
+                                                                             const std::string& name) -> std::string {
+    if (Is_Chm_Member_Name(name)) return Open_CHM_Page(name);
+    return others ? others(r, name) : std::string();
+  };
+}
+
 }  // namespace brev::engine

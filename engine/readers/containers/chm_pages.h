@@ -36,4 +36,8 @@ std::string Open_CHM_Page(const std::string& name);
 void Scan_CHM_Pages(const std::string& path, const DosSearchRecord& entry, int& count, const std::string& name,
                     Scan_Members& members);
 
+// Puts the page extraction beside the other container members' and the
+// scanner branch in place.
+void Install_CHM_Pages();
+
 }  // namespace brev::engine

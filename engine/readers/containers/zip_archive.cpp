@@ -432,13 +432,15 @@ bool Extract_Named_Archive_Member(const std::string& document_name, const std::s
   return extracted;
 }
 
-std::string Extract_Zip_Member_File(const std::string& name) {
-  if (!Is_Zip_Member_Name(name)) return {};
-  const std::string member = name.substr(name.rfind('(') + 1);
-  const std::string work = Temp_File_Name_With_Ext(Work_File_Extension(member.substr(0, member.size() - 1)));
-  if (Extract_Named_Archive_Member(name, work)) return work;
-  Remove_Output(work);
-  return {};
+void Install_Zip_Members() {
+  Document_Source_Steps().extract_container_member = [](ReaderState&, const std::string& name) -> std::string {
+    if (!Is_Zip_Member_Name(name)) return {};
+    const std::string member = name.substr(name.rfind('(') + 1);
+    const std::string work = Temp_File_Name_With_Ext(Work_File_Extension(member.substr(0, member.size() - 1)));
+    if (Extract_Named_Archive_Member(name, work)) return work;
+    Remove_Output(work);
+    return {};
+  };
 }
 
 }  // namespace brev::engine

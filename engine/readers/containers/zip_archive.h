@@ -86,9 +86,8 @@ void Close_Archive_Directory();
 // Extracts the member a document name "<archive> (<member>)" names, whole.
 bool Extract_Named_Archive_Member(const std::string& document_name, const std::string& work_file);
 
-// Extracts the archive member a "NAME.ZIP(MEMBER)" name names into a new
-// work file and answers its name; empty when it is no such name or fails.
-std::string Extract_Zip_Member_File(const std::string& document_name);
+// Puts the member extraction into the document open.
+void Install_Zip_Members();
 // Lists the members of an archive the scanner meets, each as a document of
 // its own, "<archive> (<MEMBER>)".
 void Scan_Archive_Members(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name,

@@ -15,7 +15,6 @@
 #include "engine/frame/multiplex.h"
 #include "engine/frame/names.h"
 #include "engine/frame/outside_library.h"
-#include "engine/readers/containers/zip_archive.h"
 #include "engine/readers/formats/outside_converters.h"
 #include "engine/readers/frame/document_names.h"
 #include "engine/readers/frame/document_open.h"
@@ -64,8 +63,6 @@ void Copy_File_Time(const std::string& from, const std::string& to, std::int32_t
     Set_File_Time(target, dos);
 }
 
-}  // namespace
-
 // The dispatcher's conversion step: on success the HTML copy is read as
 // HTML Raw with wide lines in place of the document.
 bool Convert_Document_To_HTML(ReaderState& r, std::string& name) {
@@ -83,6 +80,8 @@ bool Convert_Document_To_HTML(ReaderState& r, std::string& name) {
   r.line_width = Document_Line_Width(r.flags);
   return true;
 }
+
+}  // namespace
 
 bool HTML_Server_Available() {
   static std::atomic<bool> available{false};
@@ -102,7 +101,8 @@ bool Convert_To_HTML(ReaderState& r, const std::string& source, std::string& htm
   std::string readable = source;
   std::string extracted;
   if (Is_Zip_Member_Name(source)) {
-    extracted = Extract_Zip_Member_File(source);
+    const auto& extract = Document_Source_Steps().extract_container_member;
+    extracted = extract ? extract(r, source) : std::string();
     if (extracted.empty()) {
       fs::remove_all(folder);
       return false;
@@ -143,6 +143,9 @@ void Delete_HTML_Conversion(const std::string& html) {
 }
 
 void Install_HTML_Conversion() {
+  DocumentSourceSteps& steps = Document_Source_Steps();
+  steps.convert_to_html = Convert_Document_To_HTML;
+  steps.release_html_conversion = [](ReaderState& r) { Delete_HTML_Conversion(r.document_name); };
   Register_Multiplex_Code(102, [](std::intptr_t*, std::intptr_t*) { Set_HTML_One_Shot_Prefix(); });
 }
 

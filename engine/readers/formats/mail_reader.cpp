@@ -197,6 +197,7 @@ void Install_Mail_Documents() {
   ReaderFormat mail = Reader_Format_Of(Read_Memory_Image_Character, Open_Mail_Document);
   Register_Reader_Format(kEmlFormat, mail);
   Register_Reader_Format(kMhtFormat, mail);
+  Document_Source_Steps().extract_eml_attachment = Extract_Mail_Attachment;
 }
 
 }  // namespace brev::engine

@@ -27,7 +27,7 @@ bool Extract_Mail_Attachment(ReaderState& r, std::string& name);
 bool Scan_Mail_File_Attachments(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name,
                                 Scan_Members& members);
 
-// Puts the mail reader into the format table.
+// Puts the mail reader into the document open and the scanner.
 void Install_Mail_Documents();
 
 }  // namespace brev::engine

@@ -11,7 +11,6 @@
 
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
-#include "engine/frame/neighbours.h"
 #include "engine/frame/outside_library.h"
 #include "engine/readers/frame/document_open.h"
 
@@ -117,7 +116,6 @@ void Register_Converter_Readers() {
     flash.open = Open_Flash_Document;
     Register_Reader_Format(66, flash);
   }
-  Neighbours().Unload_Flash_Converter = Unload_Flash_Converter;
   Install_HTML_Conversion();
 }
 

@@ -30,10 +30,7 @@ bool Convert_To_HTML(ReaderState& r, const std::string& source, std::string& htm
 void Delete_HTML_Conversion(const std::string& html);
 // Tarq_Multiplex code 102: the next conversion's file name starts "T~Q".
 void Set_HTML_One_Shot_Prefix();
-// The document open's HTML step: the name becomes the converted HTML file
-// (false when it cannot be converted).
-bool Convert_Document_To_HTML(ReaderState& r, std::string& name);
-// Puts code 102 into the multiplex.
+// Puts the conversion into the dispatch and code 102 into the multiplex.
 void Install_HTML_Conversion();
 
 // The viewer filters' settings under the engine's machine key.

@@ -11,17 +11,9 @@
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/names.h"
-#include "engine/readers/containers/chm_pages.h"
-#include "engine/readers/containers/zip_archive.h"
-#include "engine/readers/formats/mail_reader.h"
-#include "engine/readers/formats/outside_converters.h"
 #include "engine/readers/frame/document_names.h"
 #include "engine/readers/frame/format_detection.h"
 #include "engine/readers/frame/format_tables.h"
-#include "engine/readers/sources/dms_source.h"
-#include "engine/readers/sources/external_module.h"
-#include "engine/readers/sources/mail_store_source.h"
-#include "engine/readers/sources/web_fetch.h"
 
 namespace brev::engine {
 
@@ -56,6 +48,11 @@ void Register_Reader_Format(std::uint8_t ordinal, ReaderFormat format) {
 }
 
 const ReaderFormat* Find_Reader_Format(std::uint8_t ordinal) { return FormatTable()[ordinal].get(); }
+
+DocumentSourceSteps& Document_Source_Steps() {
+  static DocumentSourceSteps steps;
+  return steps;
+}
 
 std::int16_t Document_Line_Width(std::uint16_t flags) {
   const int width = (flags & rule_flag::kWideLines) != 0 ? Database().wide_width - 2 : 78;
@@ -94,8 +91,11 @@ std::int16_t Open_Document_Reader(ReaderState& r, const std::string& name, int r
 std::int16_t Open_Viewer_Source(ReaderState& r, const std::string& given) {
   r.document_name = given;
   std::string name = given;
-  const bool fetched = Fetch_Remote_Document(r, name) && Fetch_Mail_Store_Document(r, name) &&
-                       Fetch_DMS_Item(r, name) && Extract_Mail_Attachment(r, name) &&
+  const DocumentSourceSteps& steps = Document_Source_Steps();
+  const bool fetched = (!steps.fetch_remote || steps.fetch_remote(r, name)) &&
+                       (!steps.fetch_mail_store || steps.fetch_mail_store(r, name)) &&
+                       (!steps.fetch_dms || steps.fetch_dms(r, name)) &&
+                       (!steps.extract_eml_attachment || steps.extract_eml_attachment(r, name)) &&
                        Extract_Message_Attachment(r, name);
   if (!fetched) return open_result::kCannotOpen;
   const std::int16_t status = Open_Document_File(r, name);
@@ -107,8 +107,10 @@ std::int16_t Open_Document_File(ReaderState& r, const std::string& name) {
   r.io_result = 0;
   Reset_Byte_Source(r);
   std::string file_name = name;
+  const DocumentSourceSteps& steps = Document_Source_Steps();
   if (Is_Zip_Member_Name(name) || Is_Chm_Member_Name(name)) {
-    file_name = Is_Chm_Member_Name(name) ? Open_CHM_Page(name) : Extract_Zip_Member_File(name);
+    if (!steps.extract_container_member) return open_result::kCannotOpen;
+    file_name = steps.extract_container_member(r, name);
     if (file_name.empty()) return open_result::kCannotOpen;
     r.document_is_work_file = true;
     r.document_name = file_name;
@@ -134,13 +136,16 @@ std::int16_t Open_Plain_Document_File(ReaderState& r, const std::string& name) {
 
 std::int16_t Dispatch_Document_Reader(ReaderState& r, const std::string& given) {
   std::string name = given;
+  const DocumentSourceSteps& steps = Document_Source_Steps();
   r.html_source_format = 0;
   r.work_file_name.clear();
   Init_Memory_Image(r.image);
   r.meta_title.clear();
   if (!r.viewer_reopen) r.document_is_work_file = false;
-  if (!Fetch_DMS_Item(r, name)) return open_result::kCannotOpen;
-  if (const std::int16_t result = Fetch_External_Copy(r, name); result != open_result::kOpened) return result;
+  if (steps.fetch_dms && !steps.fetch_dms(r, name)) return open_result::kCannotOpen;
+  if (steps.fetch_external) {
+    if (const std::int16_t result = steps.fetch_external(r, name); result != open_result::kOpened) return result;
+  }
   if (r.format == format::kAuto) {
     const std::string kept = r.work_file_name;
     r.format = format::kUnknown;
@@ -154,13 +159,13 @@ std::int16_t Dispatch_Document_Reader(ReaderState& r, const std::string& given) 
     }
   }
   if (r.format == format::kUnknown || r.format == format::kBypass) return open_result::kWrongType;
-  if (!Fetch_Remote_Document(r, name)) return open_result::kCannotOpen;
-  if (!Fetch_Mail_Store_Document(r, name)) return open_result::kCannotOpen;
+  if (steps.fetch_remote && !steps.fetch_remote(r, name)) return open_result::kCannotOpen;
+  if (steps.fetch_mail_store && !steps.fetch_mail_store(r, name)) return open_result::kCannotOpen;
   if (!Extract_Message_Attachment(r, name)) return open_result::kCannotOpen;
-  if (!Extract_Mail_Attachment(r, name)) return open_result::kCannotOpen;
+  if (steps.extract_eml_attachment && !steps.extract_eml_attachment(r, name)) return open_result::kCannotOpen;
   if ((r.flags & rule_flag::kHtml) != 0 && (Is_Viewer_Format(r.format) || r.format == format::kHtmlRaw) &&
       r.format != format::kAscii && r.format != format::kSource) {
-    if (Convert_Document_To_HTML(r, name)) {
+    if (steps.convert_to_html && steps.convert_to_html(r, name)) {
       r.html_converted = true;
     } else {
       r.flags = static_cast<std::uint16_t>(r.flags & ~rule_flag::kHtml);
@@ -247,9 +252,11 @@ void Close_Document_Source(ReaderState& r) {
     r.file->file.Close();
     r.file.reset();
   }
-  if (r.html_converted) Delete_HTML_Conversion(r.document_name);
+  if (r.html_converted && Document_Source_Steps().release_html_conversion)
+    Document_Source_Steps().release_html_conversion(r);
   r.html_converted = false;
-  if (!r.external_local_name.empty()) Release_External_Copy(r);
+  if (!r.external_local_name.empty() && Document_Source_Steps().release_external)
+    Document_Source_Steps().release_external(r);
   r.external_local_name.clear();
   if (r.document_is_work_file) Delete_Document_Work_File(r);
   if (!r.work_file_name.empty()) {

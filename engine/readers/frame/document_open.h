@@ -64,6 +64,33 @@ inline ReaderFormat Reader_Format_Of(Reader_Procedure reader, std::function<bool
 void Register_Reader_Format(std::uint8_t ordinal, ReaderFormat format);
 const ReaderFormat* Find_Reader_Format(std::uint8_t ordinal);
 
+// Steps the sources, containers and conversions above the reader frame
+// install at engine start-up (Install_Reader_Services): fetches and
+// extractions that turn a document name into a readable local file, and the
+// HTML conversion. Each leaves a name it does not handle alone and answers
+// true.
+struct DocumentSourceSteps {
+  std::function<bool(ReaderState&, std::string& name)> fetch_dms;
+  std::function<bool(ReaderState&, std::string& name)> fetch_remote;
+  std::function<bool(ReaderState&, std::string& name)> fetch_mail_store;
+  std::function<bool(ReaderState&, std::string& name)> extract_eml_attachment;
+  std::function<bool(ReaderState&, std::string& name)> convert_to_html;
+  // Opens an archive member or help page as a work file; empty when it fails.
+  std::function<std::string(ReaderState&, const std::string& name)> extract_container_member;
+  // A module-fetched local copy in place of the name (format and name
+  // replaced); an open result, 0 to go on.
+  std::function<std::int16_t(ReaderState&, std::string& name)> fetch_external;
+  // Removes the files of an HTML conversion when its document closes.
+  std::function<void(ReaderState&)> release_html_conversion;
+  // Gives a module-fetched copy back when its document closes.
+  std::function<void(ReaderState&)> release_external;
+  // Lets a module change the format detection found (block: the first bytes).
+  std::function<void(const std::string& name, const std::string& hint, std::uint8_t& format,
+                     const std::vector<std::uint8_t>& block)>
+      module_format;
+};
+DocumentSourceSteps& Document_Source_Steps();
+
 std::int16_t Open_Document_Reader(ReaderState& r, const std::string& name, int run_flag = 0);
 // Browsing a WYSIWYG document: fetches its source and opens its file (0, or
 // the open's result), for the change test before the viewer opens it with

@@ -14,7 +14,6 @@
 #include "engine/frame/names.h"
 #include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/format_tables.h"
-#include "engine/readers/sources/external_module.h"
 
 namespace brev::engine {
 
@@ -220,7 +219,8 @@ std::uint8_t Detect_File_Format(const std::string& name, std::string_view given_
   std::uint8_t answer = 0;
   if (block.size() >= 5) answer = Detect_Block_Format(block, hint, readable);
   Close_Document_Source(probe);
-  if (Format_Allowed(38)) Let_Module_Detect(name, hint, answer, block);
+  if (Format_Allowed(38) && Document_Source_Steps().module_format)
+    Document_Source_Steps().module_format(name, hint, answer, block);
   return answer;
 }
 

@@ -16,7 +16,6 @@
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
-#include "engine/frame/neighbours.h"
 #include "engine/frame/outside_library.h"
 #include "engine/frame/password.h"
 #include "engine/frame/short_strings.h"
@@ -168,7 +167,6 @@ void Install_ACT_Source() {
   ReaderFormat contact = Reader_Format_Of(Read_Memory_Image_Character);
   contact.open = Open_ACT_Contact;
   Register_Reader_Format(61, std::move(contact));
-  Neighbours().Unload_Contact_Object = Unload_ACT_Object;
 }
 
 std::string ACT_History_Type_Name(std::int32_t number) {

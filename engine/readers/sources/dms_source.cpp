@@ -10,7 +10,6 @@
 #include "engine/frame/files.h"
 #include "engine/frame/host_messages.h"
 #include "engine/frame/names.h"
-#include "engine/frame/neighbours.h"
 #include "engine/frame/outside_library.h"
 #include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/scan_members.h"
@@ -47,8 +46,6 @@ DmsState& Dms() { return State().Part<DmsState>(); }
 
 std::string Text(const char* buffer) { return std::string(buffer, strnlen(buffer, kNameBuffer)); }
 
-}  // namespace
-
 // The reader frame's first step: a "DMS: " name becomes the bridge's local
 // file, a temporary copy deleted at close when the bridge says so.
 bool Fetch_DMS_Item(ReaderState& r, std::string& name) {
@@ -65,8 +62,10 @@ bool Fetch_DMS_Item(ReaderState& r, std::string& name) {
   return true;
 }
 
+}  // namespace
+
 void Install_DMS_Source() {
-  Neighbours().Unload_DMS_Module = Unload_DMS_Module;
+  Document_Source_Steps().fetch_dms = Fetch_DMS_Item;
 }
 
 bool Bind_DMS_Module(const std::string& folder) {

@@ -13,12 +13,7 @@ bool Bind_DMS_Module(const std::string& index_folder);
 void Unload_DMS_Module();
 void Scan_DMS_Items(Scan_Members& members);
 
-struct ReaderState;
-// The document open's fetch of a DMS item: the name becomes the item's
-// local file; other names are left alone. False when the fetch fails.
-bool Fetch_DMS_Item(ReaderState& r, std::string& name);
-
-// Called once at engine start-up.
+// Called once at engine start-up. Lets document open fetch DMS items.
 void Install_DMS_Source();
 
 }  // namespace brev::engine

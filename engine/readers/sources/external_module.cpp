@@ -94,8 +94,6 @@ std::int16_t Open_External_Document(ReaderState& r) {
 
 void Read_External_Character(ReaderState& r) { Read_Module_Character(Module().entries, r); }
 
-}  // namespace
-
 // A foreign file system: the module copies the document to a local file,
 // which is then read in its own format.
 std::int16_t Fetch_External_Copy(ReaderState& r, std::string& name) {
@@ -119,11 +117,6 @@ std::int16_t Fetch_External_Copy(ReaderState& r, std::string& name) {
   return open_result::kOpened;
 }
 
-void Release_External_Copy(ReaderState& r) {
-  const ExternalModuleEntries& e = Module().entries;
-  if (e.Ext_Release_Document != nullptr) e.Ext_Release_Document(Length_Prefixed(r.external_local_name).data());
-}
-
 void Let_Module_Detect(const std::string& name, const std::string& hint, std::uint8_t& format,
                        const std::vector<std::uint8_t>& block) {
   const ExternalModuleEntries& e = Module().entries;
@@ -137,6 +130,8 @@ void Let_Module_Detect(const std::string& name, const std::string& hint, std::ui
   format = static_cast<std::uint8_t>(value & 0xFF);
 }
 
+}  // namespace
+
 void Install_External_Module() {
   ReaderFormat external;
   external.reader = Read_External_Character;
@@ -145,7 +140,13 @@ void Install_External_Module() {
   external.close = [](ReaderState& r) { Close_Module_Document(Module().entries, External_Module_Loaded(), r); };
   external.time_stamp = [](ReaderState& r) { return Module().entries.Ext_Get_Time_Stamp(Module_Handle(r)); };
   Register_Reader_Format(38, std::move(external));
-  Neighbours().Bind_External_Access_Module = [] { Bind_External_Access_Module(kDefaultAccessModule); };
+  DocumentSourceSteps& steps = Document_Source_Steps();
+  steps.fetch_external = Fetch_External_Copy;
+  steps.release_external = [](ReaderState& r) {
+    const ExternalModuleEntries& e = Module().entries;
+    if (e.Ext_Release_Document != nullptr) e.Ext_Release_Document(Length_Prefixed(r.external_local_name).data());
+  };
+  steps.module_format = Let_Module_Detect;
   Neighbours().Unload_External_Access_Module = Unload_External_Access_Module;
   Store_Neighbours().Bind_External_Access_Module = Bind_External_Access_Module;
 }

@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "engine/frame/ext_module.h"
 #include "engine/readers/frame/scan_members.h"
@@ -41,17 +40,7 @@ const ExternalModuleEntries& External_Module();
 // The scanner's stage for format 38.
 void Scan_External_Module(Scan_Members& members);
 
-struct ReaderState;
-// A module-fetched local copy in place of the name (format and name
-// replaced); an open result, 0 to go on.
-std::int16_t Fetch_External_Copy(ReaderState& r, std::string& name);
-// Gives a module-fetched copy back when its document closes.
-void Release_External_Copy(ReaderState& r);
-// Lets the module change the format detection found (block: the first bytes).
-void Let_Module_Detect(const std::string& name, const std::string& hint, std::uint8_t& format,
-                       const std::vector<std::uint8_t>& block);
-
-// Called once at engine start-up. The external format's reader; the index configuration binds the module.
+// Called once at engine start-up. The external format's reader, its steps in document open and detection; the index configuration binds the module.
 void Install_External_Module();
 
 }  // namespace brev::engine

@@ -13,7 +13,6 @@
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/names.h"
-#include "engine/frame/neighbours.h"
 #include "engine/frame/outside_library.h"
 #include "engine/readers/formats/mail_reader.h"
 #include "engine/readers/frame/document_open.h"
@@ -95,8 +94,6 @@ bool All_Digits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-}  // namespace
-
 // The reader frame's step for mail-store names: an attachment (its key ends
 // in "-" and its number inside the brackets) becomes the bridge's local
 // file, with a member part kept after it; other names are left alone.
@@ -123,11 +120,13 @@ bool Fetch_Mail_Store_Document(ReaderState& r, std::string& name) {
   return true;
 }
 
+}  // namespace
+
 void Install_Mail_Store_Source() {
   ReaderFormat mail = Reader_Format_Of(Read_Memory_Image_Character);
   mail.open = Open_Mail_Store_Message;
   Register_Reader_Format(53, std::move(mail));
-  Neighbours().Unload_Mail_Store_Module = Unload_Mail_Store_Module;
+  Document_Source_Steps().fetch_mail_store = Fetch_Mail_Store_Document;
 }
 
 void Bind_Mail_Store_Module() {

@@ -17,12 +17,7 @@ bool Mail_Store_Module_Loaded();
 bool Open_Mail_Store_Item(const std::string& item, std::string& local_path, int maximum_length);
 void Scan_Mail_Stores(Scan_Members& members);
 
-struct ReaderState;
-// The document open's fetch of a mail store item into a local file; other
-// names are left alone. False when the fetch fails.
-bool Fetch_Mail_Store_Document(ReaderState& r, std::string& name);
-
-// Called once at engine start-up. The mail store format's reader.
+// Called once at engine start-up. The mail store format's reader and its fetch in document open.
 void Install_Mail_Store_Source();
 
 }  // namespace brev::engine

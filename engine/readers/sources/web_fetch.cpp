@@ -16,7 +16,6 @@
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/multiplex.h"
-#include "engine/frame/neighbours.h"
 #include "engine/frame/outside_library.h"
 #include "engine/frame/short_strings.h"
 #include "engine/readers/frame/document_names.h"
@@ -279,12 +278,10 @@ bool Fetch_Remote_Step(ReaderState& r, std::string& name) {
 
 }  // namespace
 
-bool Fetch_Remote_Document(ReaderState& r, std::string& name) {
-  return Fetch_FTP_Document(r, name) && Fetch_Remote_Step(r, name);
-}
-
 void Install_Web_Fetch() {
-  Neighbours().Unload_HTTP_Fetch_Module = Unload_HTTP_Fetch_Module;
+  Document_Source_Steps().fetch_remote = [](ReaderState& r, std::string& name) {
+    return Fetch_FTP_Document(r, name) && Fetch_Remote_Step(r, name);
+  };
   Register_Multiplex_Code(118, [](std::intptr_t* p1, std::intptr_t* p2) {
     if (p1 == nullptr || p2 == nullptr || *p1 == 0 || *p2 == 0) return;
     std::string name(reinterpret_cast<const char*>(*p1), strnlen(reinterpret_cast<const char*>(*p1), 255));

@@ -28,12 +28,7 @@ void Add_To_Page_Checksum(Page_Checksum& checksum, const std::string& piece, con
 bool Fetch_Web_Document(std::string& name, std::int32_t& time_stamp);
 void Unload_HTTP_Fetch_Module();
 
-struct ReaderState;
-// The document open's fetch of a remote name (an FTP source's site, then
-// the web); other names are left alone. False when the fetch fails.
-bool Fetch_Remote_Document(ReaderState& r, std::string& name);
-
-// Called once at engine start-up. Multiplex code 118, a web document fetched.
+// Called once at engine start-up. Lets document open fetch remote names; multiplex code 118, a web document fetched.
 void Install_Web_Fetch();
 
 }  // namespace brev::engine
