@@ -44,6 +44,7 @@ namespace {
 
 constexpr int kVocabulary = 20000;
 constexpr int kPageRows = 10;
+constexpr int kYieldEvery = 10;  // the list processes its events after every 10th elimination
 constexpr size_t kAbstractLength = 335;  // the DOCS abstract field
 constexpr int kAbstractOffset = 109, kInternalNumberOffset = 24, kRegistrationOffset = 0;
 constexpr double kFirstPageGoal = 1.0, kCountGoal = 3.0;
@@ -185,14 +186,19 @@ class WordIndex {
     if (q.join) q.join();
     // The reads share one snapshot between the list's redraws: after each
     // row shown and each 10th record eliminated the snapshot is let go.
+    // A group's first read reads ahead the candidates the group can still
+    // reach: it ends at the next row shown or at the next 10th elimination.
     std::vector<int32_t> rows;
     int32_t eliminated = 0;
     bool grouped = false;
     for (int32_t r = 0; rows.size() < limit && index_next(&r) == 0;) {
-      if (!grouped) grouped = io_readGroup(handle_, 1) == IO_OK;
+      if (!grouped) {
+        grouped = io_readGroup(handle_, 1) == IO_OK;
+        if (grouped) read_ahead(r, kYieldEvery - eliminated % kYieldEvery);
+      }
       const bool passes = read_and_check(r);
       if (passes) rows.push_back(r);
-      if (grouped && (passes || ++eliminated % 10 == 0)) {
+      if (grouped && (passes || ++eliminated % kYieldEvery == 0)) {
         io_readGroup(handle_, 0);
         grouped = false;
       }
@@ -222,6 +228,21 @@ class WordIndex {
   }
 
  private:
+  // Reads DOCS ahead by the internal numbers of up to `count` candidates
+  // from `first` on; the candidates are found only when the back end asks.
+  void read_ahead(int32_t first, int count) {
+    int32_t candidate = first;
+    auto set_key = [](short i, char* record, void* context) -> short {
+      auto& number = *static_cast<int32_t*>(context);
+      if (i > 0 && index_next(&number) != 0) return 1;
+      char digits[12];
+      std::snprintf(digits, sizeof digits, "%08d", number);
+      std::memcpy(record + kInternalNumberOffset, digits, 8);
+      return 0;
+    };
+    io_readAhead(&docs_, 1, short(count), set_key, &candidate);
+  }
+
   // Reads DOCS by its internal number and re-checks the abstract, as the
   // documents list does: "\2" abstract "\3" author, each right-trimmed.
   bool read_and_check(int32_t r) {
