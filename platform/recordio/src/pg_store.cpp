@@ -22,7 +22,7 @@
 #include <limits>
 #include <map>
 #include <set>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -278,7 +278,9 @@ class PgTable final : public Table {
       };
       status = PrepareOne("find" + i, checked(select + " WHERE " + key + " = $1 ORDER BY bookmark LIMIT 1", "2"));
       if (!status)
-        status = PrepareOne("findmany" + i, select + " WHERE " + key + " = ANY ($1::bytea[]) ORDER BY " + key + ", bookmark");
+        status = PrepareOne("findmany" + i, "SELECT s.any_stale, r.* FROM (SELECT (SELECT max(bookmark) FROM " + t +
+                                                " WHERE stale > 0) IS NOT NULL AS any_stale) s LEFT JOIN LATERAL (" +
+                                                select + " WHERE " + key + " = ANY ($1::bytea[])) r ON true");
       // The key's index holds the bookmark: a key scan reads no record.
       if (!status)
         status = PrepareOne("keys" + i, "SELECT " + key + ", bookmark FROM " + t + " WHERE (" + key +
@@ -327,24 +329,23 @@ class PgTable final : public Table {
     std::vector<std::string> keys;
     for (std::string key; next_key(&key);) keys.push_back(std::move(key));
     if (keys.empty()) return IO_OK;
-    if (check_stale_) {
-      check_stale_ = false;
-      if (int status = ReconcileAll()) return status;
-    }
-    Result result = server_->Run(tag_ + "findmany" + std::to_string(key_index), {Text(ByteaArray(keys))});
-    if (!result.Ok()) return result.Status();
-    rows_ahead_.Start(Stamp(), key_index);
-    std::unordered_set<std::string> answered;
+    Result result;
+    if (int status = RunKeyed(tag_ + "findmany" + std::to_string(key_index), {Text(ByteaArray(keys))}, &result))
+      return status;
+    // A key's answer is its row of the lowest bookmark. The rows come in no
+    // order: ordering them on the server makes its plan walk the key's whole
+    // index. A stale answer is left for its own read, which brings it in step.
+    std::unordered_map<std::string, int> first;  // key -> result row
     for (int r = 0; r < result.Rows(); ++r) {
-      Row row = RowOf(result, r, 0, true);
-      // The rows come in key and bookmark order: a key's first is its answer.
-      // A stale row is left for its own read, which brings it in step.
-      if (!answered.insert(row.key).second || result.Int32(r, 2) > 0) continue;
-      const std::string key = row.key;
-      rows_ahead_.KeepRow(key, std::move(row));
+      if (result.Null(r, 1)) continue;  // the one row of an empty answer
+      auto [at, added] = first.try_emplace(result.Value(r, 4), r);
+      if (!added && result.Int64(r, 1) < result.Int64(at->second, 1)) at->second = r;
     }
+    rows_ahead_.Start(Stamp(), key_index);
+    for (const auto& [key, r] : first)
+      if (result.Int32(r, 3) <= 0) rows_ahead_.KeepRow(key, RowOf(result, r, 1, true));
     for (const std::string& key : keys)
-      if (!answered.count(key)) rows_ahead_.KeepMissing(key);
+      if (!first.count(key)) rows_ahead_.KeepMissing(key);
     return IO_OK;
   }
 
