@@ -19,6 +19,11 @@
 // connection) and repeated; and the growth of each from the smallest to the
 // largest file beside FTS5's. Then one stored vector decoded beside zlib's
 // inflate of the same vector. BREV_BENCH_RECORDS runs one size instead.
+//
+// With a PostgreSQL server named (the BREVWIN_PG_* variables, fsync on), the
+// same walks at the largest size with the records on the server: each read
+// group's candidates read ahead in one round trip, against each record read
+// on its own, the answers compared.
 #include <sqlite3.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -36,6 +41,8 @@
 
 #include "brantel32/brantel32.h"
 #include "index_builder.h"
+#include "pg_server.h"
+#include "record_stores_on_server.h"
 #include "recordio/recordio.h"
 #include "vector_cache.h"
 #include "vectors.h"
@@ -44,6 +51,7 @@ namespace {
 
 constexpr int kVocabulary = 20000;
 constexpr int kPageRows = 10;
+constexpr int kYieldEvery = 10;  // the list processes its events after every 10th elimination
 constexpr size_t kAbstractLength = 335;  // the DOCS abstract field
 constexpr int kAbstractOffset = 109, kInternalNumberOffset = 24, kRegistrationOffset = 0;
 constexpr double kFirstPageGoal = 1.0, kCountGoal = 3.0;
@@ -185,14 +193,23 @@ class WordIndex {
     if (q.join) q.join();
     // The reads share one snapshot between the list's redraws: after each
     // row shown and each 10th record eliminated the snapshot is let go.
+    // A group's first read reads ahead the candidates the group is likely to
+    // reach: it ends at the next row shown or at the next 10th elimination,
+    // and the walk so far tells how many candidates a row takes. A record
+    // read ahead and not reached costs the server as much as it saves.
     std::vector<int32_t> rows;
     int32_t eliminated = 0;
     bool grouped = false;
     for (int32_t r = 0; rows.size() < limit && index_next(&r) == 0;) {
-      if (!grouped) grouped = io_readGroup(handle_, 1) == IO_OK;
+      if (!grouped) {
+        grouped = io_readGroup(handle_, 1) == IO_OK;
+        const int32_t per_row = (eliminated + int32_t(rows.size()) + 1) / (int32_t(rows.size()) + 1);
+        const int32_t ahead = std::min(per_row, kYieldEvery - eliminated % kYieldEvery);
+        if (grouped && reads_ahead_ && ahead > 1) read_ahead(r, ahead);
+      }
       const bool passes = read_and_check(r);
       if (passes) rows.push_back(r);
-      if (grouped && (passes || ++eliminated % 10 == 0)) {
+      if (grouped && (passes || ++eliminated % kYieldEvery == 0)) {
         io_readGroup(handle_, 0);
         grouped = false;
       }
@@ -200,6 +217,10 @@ class WordIndex {
     if (grouped) io_readGroup(handle_, 0);
     return rows;
   }
+
+  // Whether each read group's candidates are read ahead (else each record is
+  // read on its own).
+  void set_reads_ahead(bool on) { reads_ahead_ = on; }
 
   // The stored (compressed) bytes of every vector written in compressed form.
   std::vector<std::vector<uint8_t>> compressed_vectors() const {
@@ -222,6 +243,21 @@ class WordIndex {
   }
 
  private:
+  // Reads DOCS ahead by the internal numbers of up to `count` candidates
+  // from `first` on; the candidates are found only when the back end asks.
+  void read_ahead(int32_t first, int count) {
+    int32_t candidate = first;
+    auto set_key = [](short i, char* record, void* context) -> short {
+      auto& number = *static_cast<int32_t*>(context);
+      if (i > 0 && index_next(&number) != 0) return 1;
+      char digits[12];
+      std::snprintf(digits, sizeof digits, "%08d", number);
+      std::memcpy(record + kInternalNumberOffset, digits, 8);
+      return 0;
+    };
+    io_readAhead(&docs_, 1, short(count), set_key, &candidate);
+  }
+
   // Reads DOCS by its internal number and re-checks the abstract, as the
   // documents list does: "\2" abstract "\3" author, each right-trimmed.
   bool read_and_check(int32_t r) {
@@ -236,6 +272,7 @@ class WordIndex {
   }
 
   int records_;
+  bool reads_ahead_ = true;
   short handle_ = 0;
   FileControlBlock matr_{}, word_{}, thes_{}, docs_{};
   std::vector<brev::indexlib::MatrixRecord> stored_;
@@ -344,6 +381,48 @@ struct Figures {
 };
 
 const char* verdict(double ratio, double goal) { return ratio <= goal ? "met" : "NOT met"; }
+
+// The walks with the records on the server, reading ahead against one read
+// at a time: false when their answers differ.
+bool ServerFigures(const Corpus& corpus, int size, const std::vector<Query>& qs) {
+  const std::string database = "brevindexbench_" + std::to_string(getpid());
+  if (!brev::bench::ServerCommand("CREATE DATABASE " + database)) return false;
+  brev::bench::RecordStoresOnServer(database, [](std::string_view, std::string_view, std::string_view fallback) {
+    return std::string(fallback);
+  });
+  char folder[] = "/tmp/brevbench-XXXXXX";
+  bool agree = mkdtemp(folder) != nullptr;
+  if (agree) {
+    std::fprintf(stderr, "building the word index of %d records on the server...\n", size);
+    WordIndex index(corpus, size, folder);
+    std::printf("\nOn the server (PostgreSQL), %d records: reading each group's candidates ahead / each record on "
+                "its own = ratio (repeated queries, microseconds)\n%-18s | %-34s | %-34s\n",
+                size, "query", "first page", "exact count");
+    for (const Query& q : qs) {
+      index.set_reads_ahead(true);
+      const std::vector<int32_t> ahead = index.verified(q, SIZE_MAX);
+      index.set_reads_ahead(false);
+      if (index.verified(q, SIZE_MAX) != ahead) {
+        agree = false;
+        std::fprintf(stderr, "ANSWERS DIFFER on the server, %s\n", q.kind.c_str());
+      }
+      auto walk = [&](bool reads_ahead, size_t limit) {
+        return [&index, &q, reads_ahead, limit] {
+          index.set_reads_ahead(reads_ahead);
+          index.verified(q, limit);
+        };
+      };
+      auto nothing = [] {};
+      const Pair page = timed_in_turn(5, nothing, walk(true, kPageRows), walk(false, kPageRows));
+      const Pair count = timed_in_turn(3, nothing, walk(true, SIZE_MAX), walk(false, SIZE_MAX));
+      std::printf("%-18s | %9.0f / %9.0f = %6.2f         | %9.0f / %9.0f = %6.2f\n", q.kind.c_str(), page.index * 1e6,
+                  page.fts * 1e6, page.ratio(), count.index * 1e6, count.fts * 1e6, count.ratio());
+    }
+    std::filesystem::remove_all(folder);
+  }
+  brev::bench::ServerCommand("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)");
+  return agree;
+}
 
 }  // namespace
 
@@ -459,6 +538,8 @@ int main() {
   const double n = double(std::max<size_t>(stored_vectors.size(), 1));
   std::printf("\nOne stored vector (%zu vectors, mean %.0f stored bytes): decode %.1f us, zlib inflate %.1f us\n",
               stored_vectors.size(), stored_bytes / n, decode.index * 1e6 / n, decode.fts * 1e6 / n);
+
+  if (brev::bench::Pg_Figures_Wanted() && !ServerFigures(corpus, largest, qs)) answers_agree = false;
 
   if (!answers_agree) {
     std::printf("\nFAILED: the word index's re-checked rows differ from FTS5's (see above)\n");

@@ -44,6 +44,7 @@
 #include "global_search_fixture.h"
 #include "child_process.h"
 #include "pg_server.h"
+#include "record_stores_on_server.h"
 #include "program_bench.h"
 #include "results/list_labels.h"
 #include "results/list_records.h"
@@ -273,20 +274,12 @@ class ListBench : public results::testing::GlobalSearchFixture {
   }
 };
 
-using bench::Env;
 using bench::ServerCommand;
 
 // The record library's stores on the server, in `database`; every other
 // setting as the installation's BREVWIN.INI has it.
 void RecordStoresOnServer(const std::string& database) {
-  recordio::SetSettingReader([database](std::string_view section, std::string_view key, std::string_view fallback) {
-    if (section == "DATABASE") {
-      if (key == "RecordStore") return std::string("PostgreSQL");
-      if (key == "PgHost") return Env("BREVWIN_PG_HOST");
-      if (key == "PgPort") return Env("BREVWIN_PG_PORT");
-      if (key == "PgUser") return Env("BREVWIN_PG_USER");
-      if (key == "PgDatabase") return database;
-    }
+  bench::RecordStoresOnServer(database, [](std::string_view section, std::string_view key, std::string_view fallback) {
     char value[512];
     const std::string s(section), k(key), f(fallback);
     const uint32_t n = GetPrivateProfileString(s.c_str(), k.c_str(), f.c_str(), value, sizeof value, "BREVWIN.INI");

@@ -27,6 +27,7 @@ namespace brev::indexlib {
 namespace {
 
 constexpr bool is_letter(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool is_ascii_letter(unsigned char c) { return unsigned((c | 0x20) - 'a') < 26; }
 constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr bool is_cut_punctuation(unsigned char c) {
@@ -146,6 +147,16 @@ void clean_query_text(char* text) {
   };
   for (size_t r = 0; text[r] != 0; ++r) {
     const auto c = static_cast<unsigned char>(text[r]);
+    // Letters and blanks, most of any text, go straight through.
+    if (is_ascii_letter(c)) {
+      text[w++] = char(c);
+      continue;
+    }
+    if (c == ' ') {
+      digits = false;
+      text[w++] = ' ';
+      continue;
+    }
     if (c == '-') continue;
     const bool digit_follows = is_digit(static_cast<unsigned char>(text[r + 1]));
     if (c == '/') {

@@ -180,6 +180,16 @@ void db_io_keys(int file_number, int16_t key, const std::function<void(std::stri
   };
   db_io_erc = OnBlock(file_number, [&](FileControlBlock* b) { return io_keys(b, key, visit, const_cast<Each*>(&each)); });
 }
+void db_io_readAhead(int file_number, int16_t key, int16_t count,
+                     const std::function<bool(int16_t i, char* record)>& set_key) {
+  using SetKey = std::function<bool(int16_t, char*)>;
+  auto next = [](short i, char* record, void* context) -> short {
+    return (*static_cast<const SetKey*>(context))(i, record) ? 0 : 1;
+  };
+  db_io_erc = OnBlock(file_number, [&](FileControlBlock* b) {
+    return io_readAhead(b, key, count, next, const_cast<SetKey*>(&set_key));
+  });
+}
 int16_t db_io_is_first(int file_number) { return OnBlock(file_number, io_is_first); }
 int16_t db_io_is_last(int file_number) { return OnBlock(file_number, io_is_last); }
 void db_io_get_bookmark(int file_number, int32_t& bookmark) {

@@ -20,6 +20,7 @@
 #include <cctype>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "block_state.h"
 #include "library.h"
@@ -354,6 +355,29 @@ short io_read(FileControlBlock* block, short key, short lock) {
   state.set(BlockState::kScanOpen, false);
   Land(block, state, row, index, ComputeKey(row.record.data(), KeyOf(file->table, index)));
   return Finish("io_read", block, IO_OK);
+}
+
+short io_readAhead(FileControlBlock* block, short key, short count, io_key_setter set_key, void* context) {
+  LIBRARY_CALL;
+  OpenFile* file;
+  if (short status = Resolve(block, &file)) return Finish("io_readAhead", block, status);
+  const int index = KeyIndex(file->table, key);
+  if (index < 0) return Finish("io_readAhead", block, IO_BAD_KEY);
+  if (count < 0 || (count > 0 && !set_key)) return Finish("io_readAhead", block, IO_BAD_NAME);
+  if (int status = file->table->Reconcile()) return Finish("io_readAhead", block, static_cast<short>(status));
+  short next = 0;
+  char record[IO_RECORD_SIZE];
+  auto next_key = [&](std::string* key) {
+    if (next >= count) return false;
+    std::memcpy(record, block->record, IO_RECORD_SIZE);
+    if (set_key(next++, record, context) != 0) {
+      next = count;
+      return false;
+    }
+    *key = ComputeKey(record, KeyOf(file->table, index));
+    return true;
+  };
+  return Finish("io_readAhead", block, static_cast<short>(file->table->FindKeysAhead(index, next_key)));
 }
 
 short io_find(FileControlBlock* block, short key) {

@@ -22,6 +22,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "pgsession/session_options.h"
 #include "record_codec.h"
 #include "recordio/recordio.h"
+#include "rows_ahead.h"
 #include "sql_table.h"
 #include "trace.h"
 
@@ -122,13 +124,37 @@ constexpr int kMaxReadAhead = 1024;
 constexpr int kKeyBatch = 64;
 constexpr int kMaxKeyBatch = 16384;
 
+// The read groups of a store: how deep they are nested now, and which group
+// is (or was last) open, for the rows fetched ahead inside one.
+struct ReadGroups {
+  int depth = 0;
+  uint64_t number = 0;
+};
+
+// A bytea[] parameter in text form: each key as a quoted hex literal.
+std::string ByteaArray(const std::vector<std::string>& keys) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text = "{";
+  for (const std::string& key : keys) {
+    text += text.size() > 1 ? ",\"\\\\x" : "\"\\\\x";
+    for (unsigned char c : key) {
+      text += digits[c >> 4];
+      text += digits[c & 15];
+    }
+    text += '"';
+  }
+  return text + "}";
+}
+
 class PgTable final : public Table {
  public:
-  PgTable(Server* server, std::string name, const FileLayout* layout, uint64_t* generation, int id)
+  PgTable(Server* server, std::string name, const FileLayout* layout, uint64_t* generation, const ReadGroups* groups,
+          int id)
       : server_(server),
         name_(std::move(name)),
         layout_(layout),
         generation_(generation),
+        groups_(groups),
         id_(id),
         columns_(TypedColumns(layout)) {
     NewStatementNames();
@@ -251,6 +277,10 @@ class PgTable final : public Table {
                bounds + ") FROM " + t;
       };
       status = PrepareOne("find" + i, checked(select + " WHERE " + key + " = $1 ORDER BY bookmark LIMIT 1", "2"));
+      if (!status)
+        status = PrepareOne("findmany" + i, "SELECT s.any_stale, r.* FROM (SELECT (SELECT max(bookmark) FROM " + t +
+                                                " WHERE stale > 0) IS NOT NULL AS any_stale) s LEFT JOIN LATERAL (" +
+                                                select + " WHERE " + key + " = ANY ($1::bytea[])) r ON true");
       // The key's index holds the bookmark: a key scan reads no record.
       if (!status)
         status = PrepareOne("keys" + i, "SELECT " + key + ", bookmark FROM " + t + " WHERE (" + key +
@@ -285,9 +315,38 @@ class PgTable final : public Table {
   }
 
   int FindKey(int key_index, const std::string& key, Row* row) override {
+    if (int status; groups_->depth > 0 && rows_ahead_.Take(Stamp(), key_index, key, row, &status)) return status;
     Result result;
     if (int status = RunKeyed(tag_ + "find" + std::to_string(key_index), {Bytes(key)}, &result)) return status;
     return Fetch(result, 1, true, row);
+  }
+
+  // One round trip for all the keys. The server holds no snapshot for the
+  // group: the rows are answered as they were when the group fetched them,
+  // which the group allows.
+  int FindKeysAhead(int key_index, const KeySource& next_key) override {
+    if (groups_->depth == 0) return IO_OK;
+    std::vector<std::string> keys;
+    for (std::string key; next_key(&key);) keys.push_back(std::move(key));
+    if (keys.empty()) return IO_OK;
+    Result result;
+    if (int status = RunKeyed(tag_ + "findmany" + std::to_string(key_index), {Text(ByteaArray(keys))}, &result))
+      return status;
+    // A key's answer is its row of the lowest bookmark. The rows come in no
+    // order: ordering them on the server makes its plan walk the key's whole
+    // index. A stale answer is left for its own read, which brings it in step.
+    std::unordered_map<std::string, int> first;  // key -> result row
+    for (int r = 0; r < result.Rows(); ++r) {
+      if (result.Null(r, 1)) continue;  // the one row of an empty answer
+      auto [at, added] = first.try_emplace(result.Value(r, 4), r);
+      if (!added && result.Int64(r, 1) < result.Int64(at->second, 1)) at->second = r;
+    }
+    rows_ahead_.Start(Stamp(), key_index);
+    for (const auto& [key, r] : first)
+      if (result.Int32(r, 3) <= 0) rows_ahead_.KeepRow(key, RowOf(result, r, 1, true));
+    for (const std::string& key : keys)
+      if (!first.count(key)) rows_ahead_.KeepMissing(key);
+    return IO_OK;
   }
 
   // Scans read ahead as the SQLite back end does: a seek that continues where
@@ -482,16 +541,20 @@ class PgTable final : public Table {
     return IO_OK;
   }
 
+  AheadStamp Stamp() const { return {*generation_, groups_->number}; }
+
   Server* server_;
   std::string name_;
   const FileLayout* layout_;
   uint64_t* generation_;
+  const ReadGroups* groups_;
   int id_;
   int rounds_ = 0;
   std::string tag_;  // prefix of this table's prepared statement names
   std::vector<Column> columns_;
   int last_value_index_ = 1;
   ReadAheadCache ahead_{kReadAhead, kMaxReadAhead};
+  RowsAhead rows_ahead_;
   bool check_stale_ = false;  // a keyed start asked for stale rows to be brought in step
 };
 
@@ -527,7 +590,7 @@ class PgStore final : public Store {
       *status = IO_NO_FILE;
       return nullptr;
     }
-    return tables_.Add(std::make_unique<PgTable>(server_.get(), name, layout, &generation_, ++table_ids_), present, status);
+    return tables_.Add(std::make_unique<PgTable>(server_.get(), name, layout, &generation_, &read_groups_, ++table_ids_), present, status);
   }
 
   int Begin() override { return server_->Exec("BEGIN").Status(); }
@@ -537,6 +600,14 @@ class PgStore final : public Store {
     return server_->Exec("ROLLBACK").Status();
   }
   bool InTransaction() const override { return server_->InTransaction(); }
+  // A group is bookkeeping only: each read stands alone on the server, and
+  // rows fetched ahead serve the group they were fetched in.
+  void BeginReadGroup() override {
+    if (read_groups_.depth++ == 0) ++read_groups_.number;
+  }
+  void EndReadGroup() override {
+    if (read_groups_.depth > 0 && --read_groups_.depth == 0) ++read_groups_.number;
+  }
   const std::string& LockFilePath() const override { return no_lock_file_; }
 
   int LockRecord(const std::string& table, int64_t bookmark) override {
@@ -597,6 +668,7 @@ class PgStore final : public Store {
   OpenTables<PgTable> tables_;
   std::map<int64_t, Holder> held_;  // lock key -> what it locks
   uint64_t generation_ = 0;
+  ReadGroups read_groups_;
   int table_ids_ = 0;
   std::string no_lock_file_;
 };

@@ -142,7 +142,13 @@ constexpr int kReadAhead = 32;
 // generation, and the snapshot a read group holds (one read transaction over
 // the group's reads) until the group ends or something is written.
 struct Writes {
-  explicit Writes(sqlite3* database) : db(database) {}
+  // The snapshot's two statements are prepared once: a page of a result list
+  // opens and ends a group every few reads, and parsing the two texts each
+  // time was most of what a group cost.
+  explicit Writes(sqlite3* database) : db(database) {
+    begin_snapshot.Prepare(db, "BEGIN");
+    end_snapshot.Prepare(db, "COMMIT");
+  }
   // Before every write: a write never joins a read group's snapshot, it
   // commits on its own, as outside a group.
   void Before() {
@@ -152,13 +158,29 @@ struct Writes {
   void EndSnapshot() {
     if (!snapshot_open) return;
     snapshot_open = false;
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);  // ends a read: nothing to fail
+    Run(end_snapshot);  // ends a read: nothing to fail
+  }
+
+  // Opens the snapshot (a deferred transaction): true when it is open.
+  bool BeginSnapshot() { return snapshot_open = Run(begin_snapshot) == SQLITE_DONE; }
+  static int Run(Statement& statement) {
+    sqlite3_stmt* s = statement.Use();
+    if (!s) return SQLITE_ERROR;
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    return rc;
   }
   sqlite3* db;
+  Statement begin_snapshot, end_snapshot;
   uint64_t generation = 0;  // bumped by every write and transaction end
   bool snapshot_open = false;
 };
 
+// Keys fetched ahead (FindKeysAhead) are left to their own reads: on a local
+// file one statement per key costs less than one statement for several (an
+// IN list of 2 to 10 keys measured 5 to 40% slower per key than single
+// reads), and a key fetched ahead that the walk does not reach is a read
+// for nothing.
 class SqliteTable final : public Table {
  public:
   SqliteTable(sqlite3* db, std::string name, const FileLayout* layout, Writes* writes)
@@ -693,7 +715,7 @@ class SqliteStore final : public Store {
   // to open.
   void BeginReadGroup() override {
     if (read_groups_++ > 0 || !sqlite3_get_autocommit(db_)) return;
-    writes_.snapshot_open = Exec("BEGIN") == IO_OK;
+    writes_.BeginSnapshot();
   }
   void EndReadGroup() override {
     if (read_groups_ > 0 && --read_groups_ == 0) writes_.EndSnapshot();

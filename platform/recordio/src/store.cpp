@@ -46,6 +46,8 @@ int Table::ScanKeys(int key_index, const KeyVisitor& each) {
   }
 }
 
+int Table::FindKeysAhead(int, const KeySource&) { return IO_OK; }
+
 std::unique_ptr<Store> OpenStore(const std::string& folder, bool create, int* status) {
   PgServer server;
   if (RecordStoreOnServer(&server, status)) {

@@ -31,6 +31,9 @@ struct Row {
 // the row stays fetched for the step that follows.
 enum class SeekUse { Step, Look, Test };
 
+// The keys of a read ahead, one per call into *key; false when there are no more.
+using KeySource = std::function<bool(std::string* key)>;
+
 // What a key scan hands on for each row: its key bytes and bookmark; a
 // non-zero return ends the scan with that status.
 using KeyVisitor = std::function<int(const std::string& key, int64_t bookmark)>;
@@ -67,6 +70,14 @@ class Table {
   // not call the library. 0, a status, or what the visitor returned. By
   // default a forward walk of Seek.
   virtual int ScanKeys(int key_index, const KeyVisitor& each);
+  // Inside a read group: fetches the first row of each key (as FindKey finds
+  // it) in as few reads as the back end can, so that the FindKey calls of
+  // those keys that follow in the same group, while nothing is written, are
+  // answered from them, each once. The keys are asked of `next_key` one by
+  // one until it returns false, and only by a back end that fetches ahead.
+  // Outside a group nothing is fetched. By default nothing: each FindKey
+  // reads for itself. 0 or a status.
+  virtual int FindKeysAhead(int key_index, const KeySource& next_key);
   // Brings rows whose typed columns were changed from outside back in step
   // (record bytes and keys follow the columns). Cheap when nothing changed.
   virtual int Reconcile() = 0;

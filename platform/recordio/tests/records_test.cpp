@@ -500,6 +500,64 @@ TEST_F(Records, KeysLongerThanTheBlockKeepsScanExactly) {
   EXPECT_EQ(order, "bba");
 }
 
+// Keys read ahead in one go answer the reads that follow in the group, in
+// the order the reads ask, a key without a record included; a write in the
+// group and the group's end drop what was read ahead.
+TEST_F(Records, ReadAheadAnswersTheGroupsReadsUntilAWriteOrItsEnd) {
+  FileControlBlock fold = Open("FOLD"), writer = Open("FOLD");
+  for (const char* number : {"K1", "K2", "K3", "K4"}) AddFolder(fold, number, "0001", std::string("title ") + number);
+  auto read_ahead = [&](std::vector<std::string> numbers) {
+    auto set_key = [](short i, char* record, void* context) -> short {
+      const auto& numbers = *static_cast<std::vector<std::string>*>(context);
+      if (size_t(i) >= numbers.size() || numbers[size_t(i)].empty()) return 1;  // an empty number ends the keys
+      std::memset(record, ' ', 10);
+      std::memcpy(record, numbers[size_t(i)].data(), numbers[size_t(i)].size());
+      std::memcpy(record + 10, "0001", 4);
+      return 0;
+    };
+    return io_readAhead(&fold, 0, short(numbers.size()), set_key, &numbers);
+  };
+  auto read = [&](const char* number) {
+    Blank(fold);
+    Put(fold, 0, number);
+    Put(fold, 10, "0001");
+    const short status = io_read(&fold, 0, 0);
+    return status == IO_OK ? Get(fold, 14, 8) : "status " + std::to_string(status);
+  };
+
+  ASSERT_EQ(io_readGroup(handle_, 1), IO_OK);
+  Blank(fold);
+  Put(fold, 14, "mine");
+  ASSERT_EQ(read_ahead({"K3", "K1", "K9", "K2", "", "K4"}), IO_OK);
+  EXPECT_EQ(Get(fold, 14, 4), "mine") << "the block's record stays as it was";
+  EXPECT_EQ(read("K3"), "title K3");
+  EXPECT_EQ(read("K1"), "title K1");
+  EXPECT_EQ(read("K9"), "status 4");
+  EXPECT_EQ(read("K2"), "title K2");
+  EXPECT_EQ(read("K4"), "title K4") << "a key after the keys' end";
+  EXPECT_EQ(read_ahead({"K1"}), IO_OK);
+  EXPECT_EQ(io_readAhead(&fold, 5, 0, nullptr, nullptr), IO_BAD_KEY);
+
+  // A write in the group: the record read ahead before it is read again.
+  ASSERT_EQ(read_ahead({"K2"}), IO_OK);
+  Blank(writer);
+  Put(writer, 0, "K2");
+  ASSERT_EQ(io_start(&writer, 0, 0, 0), IO_OK);
+  ASSERT_EQ(io_next(&writer, 0), IO_OK);
+  Put(writer, 14, "written ");
+  ASSERT_EQ(io_rewrite(&writer), IO_OK);
+  EXPECT_EQ(read("K2"), "written ");
+
+  // The group's end: a change made from outside since is seen.
+  ASSERT_EQ(read_ahead({"K3"}), IO_OK);
+  ASSERT_EQ(io_readGroup(handle_, 0), IO_OK);
+  Sql("UPDATE tst_fold SET fold_title = 'outside' WHERE fold_number = 'K3'");
+  EXPECT_EQ(read("K3"), "outside ");
+  ASSERT_EQ(read_ahead({"K4"}), IO_OK) << "outside a group nothing is fetched";
+  Sql("UPDATE tst_fold SET fold_title = 'outside' WHERE fold_number = 'K4'");
+  EXPECT_EQ(read("K4"), "outside ");
+}
+
 TEST_F(Records, ScanSeesWritesMadeDuringIt) {
   FileControlBlock fold = Open("FOLD");
   for (const char* n : {"A", "B", "C", "D", "E"}) AddFolder(fold, n, "0001", "t");

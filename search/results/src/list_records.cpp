@@ -1,5 +1,7 @@
 #include "results/list_records.h"
 
+#include <algorithm>
+
 #include "core/configuration.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
@@ -61,6 +63,13 @@ std::string FolderTitle(char mode) {
   return Text(kFolderFile, 610, 65);
 }
 
+// Where a list's records hold their 8-digit internal number, and the key
+// that reads them by it.
+int InternalNumberOffset(ListKind kind) {
+  return kind == ListKind::Documents ? 24 : kind == ListKind::Folders ? 84 : 268;
+}
+int16_t InternalNumberKey(ListKind kind) { return kind == ListKind::Documents ? 1 : 2; }
+
 int32_t BoxInternalNumber() { return core::FieldNumber(FieldAt(kBoxFile, 268, 8, core::kFieldNumber)); }
 
 }  // namespace
@@ -75,11 +84,19 @@ int ListFileOf(ListKind kind) {
 
 bool ReadListRecord(ListKind kind, int32_t number) {
   const int file = ListFileOf(kind);
-  const int offset = kind == ListKind::Documents ? 24 : kind == ListKind::Folders ? 84 : 268;
   if (kind == ListKind::Folders) core::TraceMsg("Internal Number = " + std::to_string(number));
-  core::SetField(FieldAt(file, offset, 8), core::ZeroPadded(number, 8));
-  core::db_io_read(file, kind == ListKind::Documents ? 1 : 2, 0);
+  core::SetField(FieldAt(file, InternalNumberOffset(kind), 8), core::ZeroPadded(number, 8));
+  core::db_io_read(file, InternalNumberKey(kind), 0);
   return core::db_io_erc == 0;
+}
+
+void ReadListRecordsAhead(ListKind kind, int32_t number, int16_t count, const std::function<bool(int32_t&)>& advance) {
+  core::db_io_readAhead(ListFileOf(kind), InternalNumberKey(kind), count, [&](int16_t i, char* record) {
+    if (i > 0 && !advance(number)) return false;
+    const std::string digits = core::ZeroPadded(number, 8);
+    std::copy(digits.begin(), digits.end(), record + InternalNumberOffset(kind));
+    return true;
+  });
 }
 
 std::string CheckText(ListKind kind) {

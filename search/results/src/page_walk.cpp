@@ -1,5 +1,6 @@
 #include "results/page_walk.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -111,10 +112,22 @@ PageFill PageWalk::Fill(int32_t& start, int16_t rows_per_page, const WalkHooks& 
     reads.reset();
     date_format.reset();
   };
+  // A new snapshot's first candidate reads ahead those the snapshot is
+  // likely to reach: it is let go at the next row or the next 10th
+  // elimination, and the fill so far tells how many candidates a row takes.
+  // On a server that is one round trip for them all; a record read ahead
+  // and not reached costs about what it saves.
+  auto read_ahead = [&] {
+    const int32_t per_row = (fill.eliminated + fill.rows + 1) / (fill.rows + 1);
+    const int32_t ahead = std::min(per_row, kYieldEvery - fill.eliminated % kYieldEvery);
+    if (ahead > 1) ReadListRecordsAhead(kind_, number, int16_t(ahead), [this](int32_t& n) { return Advance(n); });
+  };
   // The next passing hit into `number` (0 at the end); false when the walk must end.
   auto find_next = [&]() -> bool {
     while (Advance(number)) {
+      const bool snapshot_starts = !reads;
       hold_between_hooks();
+      if (snapshot_starts) read_ahead();
       const int16_t result = TestCandidate(number);
       if (result > 0) return true;
       if (result < 0) {

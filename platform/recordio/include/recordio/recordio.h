@@ -127,6 +127,19 @@ short io_tranend(short handle, short commit_or_rollback);  // 1 commit, 2 roll b
 // the snapshot first, and reads after the group see every commit. Groups
 // nest. 0 or a status.
 short io_readGroup(short handle, short on);
+// Reads ahead inside a read group: the records of up to `count` keys of key
+// number `key` are fetched in one go where that saves the back end work (a
+// server's round trips); a back end that reads a local file fetches nothing
+// and asks for no key. The keys are given as io_read takes them:
+// `set_key(i, record, context)` writes the fields of key i (from 0, in
+// turn) into `record`, a copy of the block's record, and returns 0, or
+// non-zero when there is no key i (the keys end there). Each io_read or
+// io_find of one of those keys that follows while the group lasts and
+// nothing is written finds the record (or IO_NOT_FOUND) as it was fetched,
+// once; every other read goes to the database. Outside a group nothing is
+// fetched. The block's record and position stay as they were. 0 or a status.
+typedef short (*io_key_setter)(short i, char* record, void* context);
+short io_readAhead(FileControlBlock* block, short key, short count, io_key_setter set_key, void* context);
 short io_suppress(short code, short on);
 
 // Direct access to files of the connection's file store.

@@ -59,6 +59,12 @@ void db_io_endstart(int file_number);
 // Each key of key number `key` in key order with its record's number, the
 // records left unread (io_keys); the file's buffer and position stay.
 void db_io_keys(int file_number, int16_t key, const std::function<void(std::string_view key, int32_t bookmark)>& each);
+// Reads ahead inside a read group (io_readAhead): `set_key(i, record)`
+// writes the fields of key i into `record`, a copy of the file's record, and
+// returns false when there is no key i; only a back end that saves work by
+// reading ahead asks for the keys.
+void db_io_readAhead(int file_number, int16_t key, int16_t count,
+                     const std::function<bool(int16_t i, char* record)>& set_key);
 int16_t db_io_is_first(int file_number);
 int16_t db_io_is_last(int file_number);
 void db_io_get_bookmark(int file_number, int32_t& bookmark);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ int ListFileOf(ListKind kind);
 // Reads the record by its 8-digit internal number (DOCS key 1, FILE and
 // BOX key 2, no lock): true when found.
 bool ReadListRecord(ListKind kind, int32_t number);
+// Inside a read group, reads ahead the records of up to `count` internal
+// numbers for the ReadListRecord calls that follow: `number`, then each
+// number `advance` moves it on to while it returns true.
+void ReadListRecordsAhead(ListKind kind, int32_t number, int16_t count, const std::function<bool(int32_t&)>& advance);
 // The current record's own words, a section per field group (marker
 // character = field group + 1).
 std::string CheckText(ListKind kind);
