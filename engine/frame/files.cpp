@@ -116,11 +116,18 @@ uint8_t Attributes_Of(const std::string& name, const struct stat& info) {
 
 // Fills the record from the next matching entry; false at the end.
 bool Next_Match(DosSearchRecord& record) {
+  const bool folders_only = record.wanted == Dos_Find_Entries::kFoldersOnly;
   while (record.next < record.entries.size()) {
-    const std::string& entry = record.entries[record.next++];
+    const Dos_Folder_Entry& found = record.entries[record.next++];
+    const std::string& entry = found.name;
+    // The directory entry's type saves looking at entries the search would
+    // pass over anyway: folders when it wants none, files when it wants folders.
+    if (found.type == DT_DIR && !(record.mask & kAttrDirectory)) continue;
+    if (folders_only && found.type != DT_DIR && found.type != DT_UNKNOWN) continue;
     if (!Wildcard_Match(record.pattern, entry)) continue;
     struct stat info {};
-    if (::lstat((record.folder + "/" + entry).c_str(), &info) != 0) continue;
+    if (::fstatat(*record.folder_fd, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (folders_only && !S_ISDIR(info.st_mode)) continue;
     const uint8_t attributes = Attributes_Of(entry, info);
     // Folders and hidden entries only when the mask asks for them.
     if ((attributes & kAttrDirectory) && !(record.mask & kAttrDirectory)) continue;
@@ -314,9 +321,10 @@ std::string Long_File_Name(std::string_view path_in) {
   return std::string(Cut_Short(resolved + set_aside));
 }
 
-void Dos_Find_First(std::string_view pattern, uint8_t attributes, DosSearchRecord& record) {
+void Dos_Find_First(std::string_view pattern, uint8_t attributes, DosSearchRecord& record, Dos_Find_Entries wanted) {
   record = DosSearchRecord{};
   record.mask = attributes;
+  record.wanted = wanted;
   const std::string folder = Directory_Part(pattern);
   record.pattern = File_Name_Part(pattern);
   record.folder = folder.empty() ? "." : Host_Path(folder);
@@ -326,9 +334,21 @@ void Dos_Find_First(std::string_view pattern, uint8_t attributes, DosSearchRecor
     State().dos_error = errno == ENOENT || errno == ENOTDIR ? 3 : 5;
     return;
   }
-  while (const dirent* entry = ::readdir(dir)) record.entries.emplace_back(entry->d_name);
+  // The folder stays open so that its entries are looked at by name within it.
+  const int fd = ::fcntl(::dirfd(dir), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    ::closedir(dir);
+    State().dos_error = 5;
+    return;
+  }
+  record.folder_fd = std::shared_ptr<const int>(new int(fd), [](const int* open_fd) {
+    ::close(*open_fd);
+    delete open_fd;
+  });
+  while (const dirent* entry = ::readdir(dir)) record.entries.push_back({entry->d_name, entry->d_type});
   ::closedir(dir);
-  std::sort(record.entries.begin(), record.entries.end());
+  std::sort(record.entries.begin(), record.entries.end(),
+            [](const Dos_Folder_Entry& a, const Dos_Folder_Entry& b) { return a.name < b.name; });
   Dos_Find_Next(record);
   if (State().dos_error == kDosNoMoreFiles) State().dos_error = 2;  // nothing found at all
 }
@@ -344,6 +364,7 @@ void Dos_Find_Next(DosSearchRecord& record) {
 
 void Dos_Find_Close(DosSearchRecord& record) {
   record.entries.clear();
+  record.folder_fd.reset();
   record.next = 0;
 }
 
