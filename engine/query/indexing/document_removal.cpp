@@ -7,6 +7,7 @@
 #include "engine/query/indexing/document_removal.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -261,6 +262,26 @@ int Cut_Nybbles(std::uint8_t* nybbles, int count, int from, int to) {
   return count - (to - from);
 }
 
+// The blocks one chain walk has met, to tell a chain that loops. Most chains
+// are a few blocks long and are told without a hash set.
+class Visited_Blocks {
+ public:
+  // False when the block was met before.
+  bool Insert(std::int32_t block) {
+    if (std::find(few_.begin(), few_.begin() + few_count_, block) != few_.begin() + few_count_) return false;
+    if (few_count_ < few_.size()) {
+      few_[few_count_++] = block;
+      return true;
+    }
+    return more_.insert(block).second;
+  }
+
+ private:
+  std::array<std::int32_t, 8> few_{};
+  std::size_t few_count_ = 0;
+  std::unordered_set<std::int32_t> more_;
+};
+
 // Cuts the references of removed documents out of one chain where they lie,
 // as the chain runs from its newest block: each removed reference's document
 // difference goes into the next older reference (its own block's or the
@@ -274,9 +295,9 @@ class Chain_Cutter {
   // The number of references cut; -1 when the chain is damaged (2029).
   std::int32_t Cut(std::int32_t newest) {
     head_ = newest;
-    std::unordered_set<std::int32_t> seen;
+    Visited_Blocks seen;
     for (std::int32_t block = newest;;) {
-      if (block <= 0 || !seen.insert(block).second) {
+      if (block <= 0 || !seen.Insert(block)) {
         report_.Post(err::kCorrupt, "posting chain of block " + std::to_string(newest) + " loops or breaks");
         return -1;
       }
