@@ -315,8 +315,9 @@ class Chain_Cutter {
     const BlockRef ref = blocks_.Get_Block(number);
     work_.number = number;
     if (!Read_Block_Head(ref, number, work_.first, work_.count, report_)) return false;
-    std::memset(work_.bytes, 0, sizeof work_.bytes);
-    std::memcpy(work_.bytes, ref.data, static_cast<std::size_t>(std::min<int>(ref.length, kPostingBlockLength)));
+    const auto stored = static_cast<std::size_t>(std::min<int>(ref.length, kPostingBlockLength));
+    std::memcpy(work_.bytes, ref.data, stored);
+    std::memset(work_.bytes + stored, 0, sizeof work_.bytes - stored);
     work_.next = 0;
     if (!work_.first) std::memcpy(&work_.next, work_.bytes + 2, 4);
     changed_ = false;
