@@ -56,8 +56,12 @@ int IndexFile::ReadAt(void* buffer, std::size_t count, std::int64_t position, st
   if (!file_.is_open() || position < 0) return iores::kAccessDenied;
   auto* out = static_cast<char*>(buffer);
   if (kept_.on) {
-    const bool follows = position >= kept_.last_end && position - kept_.last_end <= static_cast<std::int64_t>(kReadAheadBytes);
-    kept_.last_end = position + static_cast<std::int64_t>(count);
+    const auto window = static_cast<std::int64_t>(kReadAheadBytes);
+    const std::int64_t end = position + static_cast<std::int64_t>(count);
+    const bool follows = position >= kept_.last_end && position - kept_.last_end <= window;
+    const bool precedes = end <= kept_.last_start && kept_.last_start - end <= window;
+    kept_.last_start = position;
+    kept_.last_end = end;
     if (Answer_From_Kept(out, count, position, got)) return iores::kOk;
     if (!kept_.whole && follows && count < kReadAheadBytes) {
       const int rc = Fill_Window(position, kReadAheadBytes);
@@ -66,6 +70,12 @@ int IndexFile::ReadAt(void* buffer, std::size_t count, std::int64_t position, st
       got = std::min(count, kept_.bytes.size());
       if (got > 0) std::memcpy(out, kept_.bytes.data(), got);
       return iores::kOk;
+    }
+    if (!kept_.whole && precedes && count < kReadAheadBytes) {
+      const std::int64_t start = std::max<std::int64_t>(0, end - window);
+      const int rc = Fill_Window(start, static_cast<std::size_t>(end - start));
+      if (rc != iores::kOk) return rc;
+      if (Answer_From_Kept(out, count, position, got)) return iores::kOk;
     }
   }
   return ReadFile(out, count, position, got);

@@ -61,8 +61,9 @@ class IndexFile {
   // answered from memory where they can be, and the holder's own writes go
   // there too. `whole` keeps the whole file (a directory read at random);
   // otherwise a read that follows the one before it reads kReadAheadBytes
-  // ahead (a walk up the file costs a system call per window, not per
-  // record) and other reads go to the file. Open, Create and Close end it.
+  // ahead, and one that comes shortly before it the kReadAheadBytes that end
+  // with it (a walk up or down the file costs a system call per window, not
+  // per record); other reads go to the file. Open, Create and Close end it.
   void Keep_Reads(bool whole);
   void Drop_Kept_Reads();
   static constexpr std::size_t kReadAheadBytes = 16 * 1024;
@@ -78,7 +79,8 @@ class IndexFile {
     bool whole = false;
     std::vector<char> bytes;
     std::int64_t start = 0;
-    std::int64_t last_end = -1;  // where the last read ended
+    std::int64_t last_start = -1;  // where the last read began
+    std::int64_t last_end = -1;    // where the last read ended
   };
   int ReadFile(char* out, std::size_t count, std::int64_t position, std::size_t& got) const;
   int Fill_Window(std::int64_t position, std::size_t count);

@@ -33,14 +33,20 @@ TEST(IndexFileTest, KeptReadsAnswerWhatTheFileHolds) {
     ASSERT_EQ(plain.Open(path, FileAccessMode::kRead), iores::kOk);
 
     std::int64_t walk = 0;  // a walk up the file, as a chain of blocks is read
+    std::int64_t down = 0;  // and one down the file, as a chain is read from its newest block
     for (int step = 0; step < 3000; ++step) {
       const auto size = static_cast<std::int64_t>(copy.size());
       const std::size_t count = 1 + random() % 2200;
       std::int64_t position = 0;
-      switch (random() % 4) {
+      switch (random() % 5) {
         case 0: position = random() % (size + 100); break;
         case 1: position = walk = (walk + static_cast<std::int64_t>(random() % 3000)) % (size + 50); break;
         case 2: position = size - static_cast<std::int64_t>(random() % 3000); break;  // about the end
+        case 3:
+          down -= static_cast<std::int64_t>(count + random() % 3000);
+          if (down < 0) down = size - static_cast<std::int64_t>(random() % 100);
+          position = down;
+          break;
         default: {
           std::vector<char> bytes(count);
           for (char& c : bytes) c = static_cast<char>(random());
