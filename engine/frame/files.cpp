@@ -114,16 +114,18 @@ uint8_t Attributes_Of(const std::string& name, const struct stat& info) {
   return attributes;
 }
 
+// Entries a search passes over by their directory entry's type alone, never
+// looked at: folders when it wants none, files when it wants folders only.
+bool Passed_Over(unsigned char type, uint8_t mask, Dos_Find_Entries wanted) {
+  if (type == DT_DIR) return (mask & kAttrDirectory) == 0;
+  return wanted == Dos_Find_Entries::kFoldersOnly && type != DT_UNKNOWN;
+}
+
 // Fills the record from the next matching entry; false at the end.
 bool Next_Match(DosSearchRecord& record) {
   const bool folders_only = record.wanted == Dos_Find_Entries::kFoldersOnly;
   while (record.next < record.entries.size()) {
-    const Dos_Folder_Entry& found = record.entries[record.next++];
-    const std::string& entry = found.name;
-    // The directory entry's type saves looking at entries the search would
-    // pass over anyway: folders when it wants none, files when it wants folders.
-    if (found.type == DT_DIR && !(record.mask & kAttrDirectory)) continue;
-    if (folders_only && found.type != DT_DIR && found.type != DT_UNKNOWN) continue;
+    const std::string& entry = record.entries[record.next++];
     if (!Wildcard_Match(record.pattern, entry)) continue;
     struct stat info {};
     if (::fstatat(*record.folder_fd, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
@@ -345,10 +347,10 @@ void Dos_Find_First(std::string_view pattern, uint8_t attributes, DosSearchRecor
     ::close(*open_fd);
     delete open_fd;
   });
-  while (const dirent* entry = ::readdir(dir)) record.entries.push_back({entry->d_name, entry->d_type});
+  while (const dirent* entry = ::readdir(dir))
+    if (!Passed_Over(entry->d_type, attributes, wanted)) record.entries.emplace_back(entry->d_name);
   ::closedir(dir);
-  std::sort(record.entries.begin(), record.entries.end(),
-            [](const Dos_Folder_Entry& a, const Dos_Folder_Entry& b) { return a.name < b.name; });
+  std::sort(record.entries.begin(), record.entries.end());
   Dos_Find_Next(record);
   if (State().dos_error == kDosNoMoreFiles) State().dos_error = 2;  // nothing found at all
 }

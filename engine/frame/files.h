@@ -46,12 +46,6 @@ inline std::string Short_File_Name(std::string_view path) { return std::string(p
 // directory entry are then passed over without being looked at).
 enum class Dos_Find_Entries { kAll, kFoldersOnly };
 
-// One directory entry of a search: its name and its dirent type.
-struct Dos_Folder_Entry {
-  std::string name;
-  unsigned char type = 0;
-};
-
 // One directory search.
 struct DosSearchRecord {
   std::string name;  // at most 128 characters
@@ -64,7 +58,7 @@ struct DosSearchRecord {
   uint8_t mask = 0;
   Dos_Find_Entries wanted = Dos_Find_Entries::kAll;
   std::shared_ptr<const int> folder_fd;  // the folder, open while the search runs
-  std::vector<Dos_Folder_Entry> entries;
+  std::vector<std::string> entries;
   std::size_t next = 0;
 };
 
