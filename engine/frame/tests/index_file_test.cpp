@@ -14,7 +14,8 @@ namespace {
 // Reads kept in memory must answer exactly what the file holds, through the
 // holder's own writes (within, across and past the kept bytes) and at the
 // file's end; a random walk of reads and writes is checked against a copy
-// of the file and against a second, plain reader of it.
+// of the file and against a second, plain reader of it (of a whole kept
+// file, once its writes were written out; and after the close).
 TEST(IndexFileTest, KeptReadsAnswerWhatTheFileHolds) {
   for (const bool whole : {true, false}) {
     SCOPED_TRACE(whole ? "whole file" : "read-ahead window");
@@ -63,12 +64,23 @@ TEST(IndexFileTest, KeptReadsAnswerWhatTheFileHolds) {
       std::vector<char> kept(count), direct(count);
       std::size_t got = 0, direct_got = 0;
       ASSERT_EQ(file.ReadAt(kept.data(), count, position, got), iores::kOk);
-      ASSERT_EQ(plain.ReadAt(direct.data(), count, position, direct_got), iores::kOk);
       ASSERT_EQ(got, expected) << "step " << step << " at " << position;
-      ASSERT_EQ(direct_got, expected) << "step " << step << " at " << position;
       ASSERT_TRUE(std::equal(kept.begin(), kept.begin() + got, copy.begin() + position)) << "step " << step;
+      ASSERT_EQ(file.Size(), static_cast<std::int64_t>(copy.size())) << "step " << step;
+      if (whole && step % 7 != 0) continue;
+      if (whole) {
+        ASSERT_EQ(file.Write_Kept(), iores::kOk);
+      }
+      ASSERT_EQ(plain.ReadAt(direct.data(), count, position, direct_got), iores::kOk);
+      ASSERT_EQ(direct_got, expected) << "step " << step << " at " << position;
       ASSERT_TRUE(std::equal(direct.begin(), direct.begin() + got, copy.begin() + position)) << "step " << step;
     }
+    ASSERT_EQ(file.Close(), iores::kOk);
+    std::vector<char> stored(copy.size() + 1);
+    std::size_t stored_got = 0;
+    ASSERT_EQ(plain.ReadAt(stored.data(), stored.size(), 0, stored_got), iores::kOk);
+    ASSERT_EQ(stored_got, copy.size());
+    EXPECT_TRUE(std::equal(copy.begin(), copy.end(), stored.begin())) << "the close writes what was kept";
   }
 }
 
