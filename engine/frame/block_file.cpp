@@ -352,6 +352,10 @@ void BlockManager::Mark_Index_Updating() {
 void BlockManager::End_Index_Update() {
   if (!open_for_update_) return;
   Flush_All_Blocks(false);
+  // The directory kept in memory reaches its file before the header says
+  // that the update is complete.
+  Check_Io(ixa_.Write_Kept(), 0, 'A', 'W');
+  ixa_.Drop_Kept_Reads();
   image_.header.updates_incomplete = 0;
   Write_Index_Header();
   WriteRecordZero();

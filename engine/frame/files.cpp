@@ -114,13 +114,22 @@ uint8_t Attributes_Of(const std::string& name, const struct stat& info) {
   return attributes;
 }
 
+// Entries a search passes over by their directory entry's type alone, never
+// looked at: folders when it wants none, files when it wants folders only.
+bool Passed_Over(unsigned char type, uint8_t mask, Dos_Find_Entries wanted) {
+  if (type == DT_DIR) return (mask & kAttrDirectory) == 0;
+  return wanted == Dos_Find_Entries::kFoldersOnly && type != DT_UNKNOWN;
+}
+
 // Fills the record from the next matching entry; false at the end.
 bool Next_Match(DosSearchRecord& record) {
+  const bool folders_only = record.wanted == Dos_Find_Entries::kFoldersOnly;
   while (record.next < record.entries.size()) {
     const std::string& entry = record.entries[record.next++];
     if (!Wildcard_Match(record.pattern, entry)) continue;
     struct stat info {};
-    if (::lstat((record.folder + "/" + entry).c_str(), &info) != 0) continue;
+    if (::fstatat(*record.folder_fd, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (folders_only && !S_ISDIR(info.st_mode)) continue;
     const uint8_t attributes = Attributes_Of(entry, info);
     // Folders and hidden entries only when the mask asks for them.
     if ((attributes & kAttrDirectory) && !(record.mask & kAttrDirectory)) continue;
@@ -314,9 +323,10 @@ std::string Long_File_Name(std::string_view path_in) {
   return std::string(Cut_Short(resolved + set_aside));
 }
 
-void Dos_Find_First(std::string_view pattern, uint8_t attributes, DosSearchRecord& record) {
+void Dos_Find_First(std::string_view pattern, uint8_t attributes, DosSearchRecord& record, Dos_Find_Entries wanted) {
   record = DosSearchRecord{};
   record.mask = attributes;
+  record.wanted = wanted;
   const std::string folder = Directory_Part(pattern);
   record.pattern = File_Name_Part(pattern);
   record.folder = folder.empty() ? "." : Host_Path(folder);
@@ -326,7 +336,19 @@ void Dos_Find_First(std::string_view pattern, uint8_t attributes, DosSearchRecor
     State().dos_error = errno == ENOENT || errno == ENOTDIR ? 3 : 5;
     return;
   }
-  while (const dirent* entry = ::readdir(dir)) record.entries.emplace_back(entry->d_name);
+  // The folder stays open so that its entries are looked at by name within it.
+  const int fd = ::fcntl(::dirfd(dir), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    ::closedir(dir);
+    State().dos_error = 5;
+    return;
+  }
+  record.folder_fd = std::shared_ptr<const int>(new int(fd), [](const int* open_fd) {
+    ::close(*open_fd);
+    delete open_fd;
+  });
+  while (const dirent* entry = ::readdir(dir))
+    if (!Passed_Over(entry->d_type, attributes, wanted)) record.entries.emplace_back(entry->d_name);
   ::closedir(dir);
   std::sort(record.entries.begin(), record.entries.end());
   Dos_Find_Next(record);
@@ -344,6 +366,7 @@ void Dos_Find_Next(DosSearchRecord& record) {
 
 void Dos_Find_Close(DosSearchRecord& record) {
   record.entries.clear();
+  record.folder_fd.reset();
   record.next = 0;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,11 @@ bool Is_Chm_File(std::string_view name);
 std::string Long_File_Name(std::string_view path);
 inline std::string Short_File_Name(std::string_view path) { return std::string(path); }
 
+// What a directory search returns: every entry the attributes admit, or
+// only its folders (the entries it can tell apart as files by their
+// directory entry are then passed over without being looked at).
+enum class Dos_Find_Entries { kAll, kFoldersOnly };
+
 // One directory search.
 struct DosSearchRecord {
   std::string name;  // at most 128 characters
@@ -50,12 +56,15 @@ struct DosSearchRecord {
   std::string folder;  // host folder searched
   std::string pattern;
   uint8_t mask = 0;
+  Dos_Find_Entries wanted = Dos_Find_Entries::kAll;
+  std::shared_ptr<const int> folder_fd;  // the folder, open while the search runs
   std::vector<std::string> entries;
   std::size_t next = 0;
 };
 
 // Each step leaves its result in the instance's DOS error word (0: found).
-void Dos_Find_First(std::string_view pattern, uint8_t attributes, DosSearchRecord& record);
+void Dos_Find_First(std::string_view pattern, uint8_t attributes, DosSearchRecord& record,
+                    Dos_Find_Entries wanted = Dos_Find_Entries::kAll);
 void Dos_Find_Next(DosSearchRecord& record);
 void Dos_Find_Close(DosSearchRecord& record);
 

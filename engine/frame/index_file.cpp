@@ -32,9 +32,10 @@ int IndexFile::Create(const std::string& host_path) {
 }
 
 int IndexFile::Close() {
+  const int rc = Write_Kept();
   Drop_Kept_Reads();
   file_.Close();
-  return iores::kOk;
+  return rc;
 }
 
 int IndexFile::ReadFile(char* out, std::size_t count, std::int64_t position, std::size_t& got) const {
@@ -56,8 +57,12 @@ int IndexFile::ReadAt(void* buffer, std::size_t count, std::int64_t position, st
   if (!file_.is_open() || position < 0) return iores::kAccessDenied;
   auto* out = static_cast<char*>(buffer);
   if (kept_.on) {
-    const bool follows = position >= kept_.last_end && position - kept_.last_end <= static_cast<std::int64_t>(kReadAheadBytes);
-    kept_.last_end = position + static_cast<std::int64_t>(count);
+    const auto window = static_cast<std::int64_t>(kReadAheadBytes);
+    const std::int64_t end = position + static_cast<std::int64_t>(count);
+    const bool follows = position >= kept_.last_end && position - kept_.last_end <= window;
+    const bool precedes = end <= kept_.last_start && kept_.last_start - end <= window;
+    kept_.last_start = position;
+    kept_.last_end = end;
     if (Answer_From_Kept(out, count, position, got)) return iores::kOk;
     if (!kept_.whole && follows && count < kReadAheadBytes) {
       const int rc = Fill_Window(position, kReadAheadBytes);
@@ -66,6 +71,12 @@ int IndexFile::ReadAt(void* buffer, std::size_t count, std::int64_t position, st
       got = std::min(count, kept_.bytes.size());
       if (got > 0) std::memcpy(out, kept_.bytes.data(), got);
       return iores::kOk;
+    }
+    if (!kept_.whole && precedes && count < kReadAheadBytes) {
+      const std::int64_t start = std::max<std::int64_t>(0, end - window);
+      const int rc = Fill_Window(start, static_cast<std::size_t>(end - start));
+      if (rc != iores::kOk) return rc;
+      if (Answer_From_Kept(out, count, position, got)) return iores::kOk;
     }
   }
   return ReadFile(out, count, position, got);
@@ -99,7 +110,24 @@ void IndexFile::Keep_Reads(bool whole) {
   kept_.on = true;
 }
 
-void IndexFile::Drop_Kept_Reads() { kept_ = Kept_Reads{}; }
+int IndexFile::Write_Kept() {
+  const std::int64_t from = kept_.unwritten_from, to = kept_.unwritten_to;
+  if (from >= to) return iores::kOk;
+  kept_.unwritten_from = kept_.unwritten_to = 0;
+  std::size_t put = 0;
+  const auto count = static_cast<std::size_t>(to - from);
+  const int rc = Write_File(kept_.bytes.data() + (from - kept_.start), count, from, put);
+  if (rc != iores::kOk || put < count) {
+    Drop_Kept_Reads();  // the file's bytes are no longer known
+    return rc != iores::kOk ? rc : iores::kShortWrite;
+  }
+  return iores::kOk;
+}
+
+void IndexFile::Drop_Kept_Reads() {
+  Write_Kept();  // a caller that looks at the result has written them first
+  kept_ = Kept_Reads{};
+}
 
 void IndexFile::Keep_Written(const char* in, std::size_t count, std::int64_t position) {
   if (!kept_.on || count == 0) return;
@@ -112,20 +140,39 @@ void IndexFile::Keep_Written(const char* in, std::size_t count, std::int64_t pos
     std::memcpy(kept_.bytes.data() + (from - kept_.start), in + (from - position), static_cast<std::size_t>(to - from));
 }
 
-int IndexFile::WriteAt(const void* buffer, std::size_t count, std::int64_t position, std::size_t& put) {
+int IndexFile::Write_File(const char* in, std::size_t count, std::int64_t position, std::size_t& put) const {
   put = 0;
-  if (!file_.is_open() || position < 0) return iores::kAccessDenied;
-  const auto* in = static_cast<const char*>(buffer);
   while (put < count) {
     const ssize_t n = ::pwrite(file_.fd(), in + put, count - put, static_cast<off_t>(position + put));
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int result = ResultOfErrno();
-      Drop_Kept_Reads();  // the file's bytes are no longer known
-      return result;
+      return ResultOfErrno();
     }
     if (n == 0) break;
     put += static_cast<std::size_t>(n);
+  }
+  return iores::kOk;
+}
+
+int IndexFile::WriteAt(const void* buffer, std::size_t count, std::int64_t position, std::size_t& put) {
+  put = 0;
+  if (!file_.is_open() || position < 0) return iores::kAccessDenied;
+  const auto* in = static_cast<const char*>(buffer);
+  if (kept_.on && kept_.whole && count > 0) {
+    // The whole kept file takes the write alone; its file gets the written
+    // span in one piece later.
+    Keep_Written(in, count, position);
+    const std::int64_t end = position + static_cast<std::int64_t>(count);
+    const bool none = kept_.unwritten_from >= kept_.unwritten_to;
+    kept_.unwritten_from = none ? position : std::min(kept_.unwritten_from, position);
+    kept_.unwritten_to = none ? end : std::max(kept_.unwritten_to, end);
+    put = count;
+    return iores::kOk;
+  }
+  const int rc = Write_File(in, count, position, put);
+  if (rc != iores::kOk) {
+    Drop_Kept_Reads();  // the file's bytes are no longer known
+    return rc;
   }
   Keep_Written(in, put, position);
   return iores::kOk;
@@ -134,6 +181,7 @@ int IndexFile::WriteAt(const void* buffer, std::size_t count, std::int64_t posit
 std::int64_t IndexFile::Size() const {
   struct stat st {};
   if (!file_.is_open() || ::fstat(file_.fd(), &st) != 0) return 0;
+  if (kept_.on && kept_.whole) return std::max<std::int64_t>(st.st_size, kept_.start + static_cast<std::int64_t>(kept_.bytes.size()));
   return st.st_size;
 }
 
@@ -141,6 +189,7 @@ bool IndexFile::Stat(struct stat& status) const { return file_.is_open() && ::fs
 
 int IndexFile::Flush() {
   if (!file_.is_open()) return iores::kAccessDenied;
+  if (const int rc = Write_Kept(); rc != iores::kOk) return rc;
   return ::fsync(file_.fd()) == 0 ? iores::kOk : ResultOfErrno();
 }
 

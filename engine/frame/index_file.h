@@ -59,11 +59,16 @@ class IndexFile {
 
   // For a holder that alone writes the file (an exclusive update): reads are
   // answered from memory where they can be, and the holder's own writes go
-  // there too. `whole` keeps the whole file (a directory read at random);
+  // there too. `whole` keeps the whole file (a directory read at random and
+  // written a record at a time), whose writes reach the file in one piece
+  // with Write_Kept, Flush, Close or the end of keeping;
   // otherwise a read that follows the one before it reads kReadAheadBytes
-  // ahead (a walk up the file costs a system call per window, not per
-  // record) and other reads go to the file. Open, Create and Close end it.
+  // ahead, and one that comes shortly before it the kReadAheadBytes that end
+  // with it (a walk up or down the file costs a system call per window, not
+  // per record); other reads go to the file. Open, Create and Close end it.
   void Keep_Reads(bool whole);
+  // Writes what the whole kept file holds beyond its file.
+  int Write_Kept();
   void Drop_Kept_Reads();
   static constexpr std::size_t kReadAheadBytes = 16 * 1024;
 
@@ -78,9 +83,13 @@ class IndexFile {
     bool whole = false;
     std::vector<char> bytes;
     std::int64_t start = 0;
-    std::int64_t last_end = -1;  // where the last read ended
+    std::int64_t last_start = -1;  // where the last read began
+    std::int64_t last_end = -1;    // where the last read ended
+    // Of a whole kept file, the bytes written to memory only.
+    std::int64_t unwritten_from = 0, unwritten_to = 0;
   };
   int ReadFile(char* out, std::size_t count, std::int64_t position, std::size_t& got) const;
+  int Write_File(const char* in, std::size_t count, std::int64_t position, std::size_t& put) const;
   int Fill_Window(std::int64_t position, std::size_t count);
   bool Answer_From_Kept(char* out, std::size_t count, std::int64_t position, std::size_t& got) const;
   void Keep_Written(const char* in, std::size_t count, std::int64_t position);

@@ -79,18 +79,23 @@ TEST_F(BaseUtilitiesTest, DirectorySearchHonoursAttributesAndNameForm) {
   Touch(dir_ / "a.txt", "12345");
   Touch(dir_ / ".hidden");
   std::filesystem::create_directory(dir_ / "Sub");
-  auto names = [&](uint8_t attributes) {
+  std::filesystem::create_directory_symlink(dir_ / "Sub", dir_ / "link to Sub");
+  auto names = [&](uint8_t attributes, Dos_Find_Entries wanted = Dos_Find_Entries::kAll) {
     std::vector<std::string> found;
     DosSearchRecord record;
-    for (Dos_Find_First(Win(dir_ / "*.*"), attributes, record); State().dos_error == 0; Dos_Find_Next(record)) {
+    for (Dos_Find_First(Win(dir_ / "*.*"), attributes, record, wanted); State().dos_error == 0;
+         Dos_Find_Next(record)) {
       found.push_back(record.name);
     }
     return found;
   };
-  EXPECT_EQ(names(0), (std::vector<std::string>{"A.TXT", "B LONG NAME.DOC"}));
+  EXPECT_EQ(names(0), (std::vector<std::string>{"A.TXT", "B LONG NAME.DOC", "LINK TO SUB"}));
   State().native_long_names = true;
   EXPECT_EQ(names(kAttrDirectory | kAttrHidden),
-            (std::vector<std::string>{".", "..", ".hidden", "Sub", "a.txt", "b Long Name.doc"}));
+            (std::vector<std::string>{".", "..", ".hidden", "Sub", "a.txt", "b Long Name.doc", "link to Sub"}));
+  // A search for folders passes over files and links, as their entries show them.
+  EXPECT_EQ(names(kAttrDirectory | kAttrHidden, Dos_Find_Entries::kFoldersOnly),
+            (std::vector<std::string>{".", "..", "Sub"}));
 
   DosSearchRecord record;
   Dos_Find_First(Win(dir_ / "A.T?T"), 0, record);

@@ -186,13 +186,19 @@ TEST_F(BlockManagerTest, LeastRecentlyUsedBlocksAreWrittenBackWhenEvicted) {
   bm.Get_Block(numbers[0]);                 // block 0 becomes the most recent
   AddBlock(bm, "one more");                 // evicts block 1, the least recent
   EXPECT_EQ(ReadAll(Ixb()).size(), 3342u);
-  const auto ixa = ReadAll(Ixa());
-  EXPECT_EQ(Get<std::int32_t>(ixa, 6 * numbers[1]), 555);
+  // The directory of an exclusive update is kept in memory until it ends.
+  TBlockDirectoryEntry entry{};
+  ASSERT_TRUE(bm.Read_Block_Entry(numbers[1], entry));
+  EXPECT_EQ(entry.address, 555);
   // Released buffers go first.
   bm.Release_Block_Buffer(numbers[100]);
   AddBlock(bm, "and another");
-  EXPECT_EQ(Get<std::int32_t>(ReadAll(Ixa()), 6 * numbers[100]), 557);
+  ASSERT_TRUE(bm.Read_Block_Entry(numbers[100], entry));
+  EXPECT_EQ(entry.address, 557);
   bm.Close_Block_Files();
+  const auto ixa = ReadAll(Ixa());
+  EXPECT_EQ(Get<std::int32_t>(ixa, 6 * numbers[1]), 555);
+  EXPECT_EQ(Get<std::int32_t>(ixa, 6 * numbers[100]), 557);
 
   bm.Open_Block_Files(Base(), false, FileAccessMode::kRead);
   for (int i = 0; i < kPoolSlots; ++i) ASSERT_EQ(BlockText(bm, numbers[i]), "block " + std::to_string(i));

@@ -6,6 +6,9 @@
 // work memory is one block whatever the chain's length.
 #include "engine/query/indexing/document_removal.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -128,27 +131,115 @@ inline std::uint8_t Nybble_At(const std::uint8_t* nybbles, int position) {
   return (position & 1) != 0 ? static_cast<std::uint8_t>(byte & 0x0F) : static_cast<std::uint8_t>(byte >> 4);
 }
 
-// The nybble number that ends at `position`, read downwards as
-// Read_Nybble_Number reads it; `position` is left before its first nybble.
-// The caller keeps `position` within the block's nybbles, so no bound is
-// passed: this is the walk's inner loop over every reference of a chain.
-inline std::uint32_t Number_Before(const std::uint8_t* nybbles, std::int32_t& position) {
-  std::uint32_t value = 0;
-  int shift = 0;
+// The highest nybble position at or below `position` that holds a stop mark
+// (bit 3, the first digit of a number); 0 when none does. Sixteen nybbles are
+// tested at once: the stream is little-endian, nybble q at bit 4 (q - 1).
+inline std::int32_t Stop_At_Or_Below(const std::uint8_t* nybbles, std::int32_t position) {
+  static_assert(std::endian::native == std::endian::little);
+  constexpr std::uint64_t kStopMarks = 0x8888888888888888ULL;
   while (position > 0) {
-    const std::uint8_t group = Nybble_At(nybbles, position--);
-    if (shift < 32) value |= static_cast<std::uint32_t>(group & 7) << shift;
-    shift += 3;
-    if ((group & 8) != 0) break;
+    const std::int32_t last_byte = (position - 1) >> 1;
+    const std::int32_t first_byte = std::max(0, last_byte - 7);
+    std::uint64_t word = 0;
+    if (last_byte - first_byte == 7) std::memcpy(&word, nybbles + first_byte, 8);
+    else std::memcpy(&word, nybbles + first_byte, static_cast<std::size_t>(last_byte - first_byte + 1));
+    const int top_bit = 4 * (position - 1) - 8 * first_byte + 3;
+    std::uint64_t stops = word & kStopMarks;
+    if (top_bit < 63) stops &= (std::uint64_t{2} << top_bit) - 1;
+    if (stops != 0) return (63 - std::countl_zero(stops) - 3) / 4 + 1 + 2 * first_byte;
+    position = 2 * first_byte;
   }
+  return 0;
+}
+
+// The nybble number that ends at `position`, read downwards as
+// Read_Nybble_Number reads it (digits past 32 bits dropped); `position` is
+// left before its first nybble. The caller keeps `position` within the
+// block's nybbles, so no bound is passed: this is the walk's inner loop over
+// every reference of a chain.
+inline std::uint32_t Number_Before(const std::uint8_t* nybbles, std::int32_t& position) {
+  if (position <= 0) return 0;
+  const std::int32_t stop = Stop_At_Or_Below(nybbles, position);
+  const std::int32_t first = std::max(stop, 1);
+  std::uint32_t value = 0;
+  for (int shift = 0; position >= first && shift < 32; --position, shift += 3)
+    value |= static_cast<std::uint32_t>(Nybble_At(nybbles, position) & 7) << shift;
+  position = first - 1;
   return value;
 }
 
 // Steps over the nybble number that ends at `position`.
 inline void Skip_Number_Before(const std::uint8_t* nybbles, std::int32_t& position) {
-  while (position > 0 && (Nybble_At(nybbles, position--) & 8) == 0) {
-  }
+  if (position > 0) position = std::max(Stop_At_Or_Below(nybbles, position) - 1, 0);
 }
+
+// Reads a block's references downwards. Most references lie within sixteen
+// nybbles, whose stop marks give the three numbers' bounds at once: an
+// 8-byte window is turned around nybble by nybble, so that reading downwards
+// is taking its stop marks from the lowest bit up, and serves the
+// references below its top until fewer than three marks are left.
+class Reference_Reader {
+ public:
+  explicit Reference_Reader(const std::uint8_t* nybbles) : nybbles_(nybbles) {}
+
+  // The document field of the reference that ends at `position`, with
+  // `position` left before the reference.
+  std::uint32_t Document_Before(std::int32_t& position) {
+    if (position >= 15) {
+      if (position != next_) Fill(position);
+      if (!Three_Or_More(stops_) && 2 * first_byte_ + 16 - position > 1) Fill(position);
+      if (Three_Or_More(stops_)) {
+        const int top = 4 * (2 * first_byte_ + 16 - position);  // bit of the top nybble, turned
+        const int document_stop = std::countr_zero(stops_);
+        stops_ &= stops_ - 1;
+        stops_ &= stops_ - 1;
+        const int word_stop = std::countr_zero(stops_);
+        stops_ &= stops_ - 1;
+        std::uint32_t value = 0;
+        for (int bit = top, shift = 0; bit < document_stop && shift < 32; bit += 4, shift += 3)
+          value |= static_cast<std::uint32_t>((turned_ >> bit) & 7) << shift;
+        position = 2 * first_byte_ + 15 - word_stop / 4;
+        next_ = position;
+        return value;
+      }
+    }
+    next_ = 0;
+    const std::uint32_t document = Number_Before(nybbles_, position);
+    Skip_Number_Before(nybbles_, position);  // paragraph
+    Skip_Number_Before(nybbles_, position);  // word
+    return document;
+  }
+
+  // The nybbles were rewritten: the window is read again.
+  void Forget() { next_ = 0; }
+
+ private:
+  static constexpr std::uint64_t kStopMarks = 0x8888888888888888ULL;
+
+  // The window of the sixteen nybbles that end at `position` (at least 15),
+  // the highest nybble first; its stop marks from `position` down.
+  void Fill(std::int32_t position) {
+    static_assert(std::endian::native == std::endian::little);
+    first_byte_ = ((position - 1) >> 1) - 7;
+    std::uint64_t word = 0;
+    std::memcpy(&word, nybbles_ + first_byte_, 8);
+    word = __builtin_bswap64(word);
+    turned_ = ((word >> 4) & 0x0F0F0F0F0F0F0F0FULL) | ((word & 0x0F0F0F0F0F0F0F0FULL) << 4);
+    const int top = 4 * (2 * first_byte_ + 16 - position);
+    stops_ = turned_ & kStopMarks & ~((std::uint64_t{1} << top) - 1);
+    next_ = position;
+  }
+  static bool Three_Or_More(std::uint64_t stops) {
+    const std::uint64_t above_lowest = stops & (stops - 1);
+    return (above_lowest & (above_lowest - 1)) != 0;
+  }
+
+  const std::uint8_t* nybbles_;
+  std::int32_t first_byte_ = 0;
+  std::int32_t next_ = 0;        // the position the window's marks continue at; 0: none
+  std::uint64_t turned_ = 0;     // the window, nybble 16 - k at bits 4k to 4k + 3
+  std::uint64_t stops_ = 0;      // its stop marks not yet read
+};
 
 // Drops nybbles (from, to] of a block of `count`, moving those above down:
 // whole bytes when the cut keeps the halves where they are, otherwise each
@@ -171,6 +262,26 @@ int Cut_Nybbles(std::uint8_t* nybbles, int count, int from, int to) {
   return count - (to - from);
 }
 
+// The blocks one chain walk has met, to tell a chain that loops. Most chains
+// are a few blocks long and are told without a hash set.
+class Visited_Blocks {
+ public:
+  // False when the block was met before.
+  bool Insert(std::int32_t block) {
+    if (std::find(few_.begin(), few_.begin() + few_count_, block) != few_.begin() + few_count_) return false;
+    if (few_count_ < few_.size()) {
+      few_[few_count_++] = block;
+      return true;
+    }
+    return more_.insert(block).second;
+  }
+
+ private:
+  std::array<std::int32_t, 8> few_{};
+  std::size_t few_count_ = 0;
+  std::unordered_set<std::int32_t> more_;
+};
+
 // Cuts the references of removed documents out of one chain where they lie,
 // as the chain runs from its newest block: each removed reference's document
 // difference goes into the next older reference (its own block's or the
@@ -184,9 +295,9 @@ class Chain_Cutter {
   // The number of references cut; -1 when the chain is damaged (2029).
   std::int32_t Cut(std::int32_t newest) {
     head_ = newest;
-    std::unordered_set<std::int32_t> seen;
+    Visited_Blocks seen;
     for (std::int32_t block = newest;;) {
-      if (block <= 0 || !seen.insert(block).second) {
+      if (block <= 0 || !seen.Insert(block)) {
         report_.Post(err::kCorrupt, "posting chain of block " + std::to_string(newest) + " loops or breaks");
         return -1;
       }
@@ -204,8 +315,9 @@ class Chain_Cutter {
     const BlockRef ref = blocks_.Get_Block(number);
     work_.number = number;
     if (!Read_Block_Head(ref, number, work_.first, work_.count, report_)) return false;
-    std::memset(work_.bytes, 0, sizeof work_.bytes);
-    std::memcpy(work_.bytes, ref.data, static_cast<std::size_t>(std::min<int>(ref.length, kPostingBlockLength)));
+    const auto stored = static_cast<std::size_t>(std::min<int>(ref.length, kPostingBlockLength));
+    std::memcpy(work_.bytes, ref.data, stored);
+    std::memset(work_.bytes + stored, 0, sizeof work_.bytes - stored);
     work_.next = 0;
     if (!work_.first) std::memcpy(&work_.next, work_.bytes + 2, 4);
     changed_ = false;
@@ -219,13 +331,12 @@ class Chain_Cutter {
 
   bool Cut_Block_References() {
     std::uint8_t* nybbles = work_.Nybbles();
+    Reference_Reader reader(nybbles);
     std::int32_t position = work_.count;
     while (position > 0) {
       const std::int32_t end = position;
       std::int32_t at = position;
-      const std::uint32_t field = Number_Before(nybbles, at);
-      Skip_Number_Before(nybbles, at);  // paragraph
-      Skip_Number_Before(nybbles, at);  // word
+      const std::uint32_t field = reader.Document_Before(at);
       const std::uint32_t document = have_previous_ ? previous_ - field : field;
       if (document < 1 || document > static_cast<std::uint32_t>(highest_) || (have_previous_ && field > previous_))
         return Damaged("(6)");
@@ -241,6 +352,7 @@ class Chain_Cutter {
       }
       ++cut_;
       changed_ = true;
+      reader.Forget();
       if (at > 0) {
         // The next older reference is in this block: its difference takes
         // the removed one's, written over its own and into the cut nybbles.

@@ -499,8 +499,9 @@ void Scan_Directory_Tree(std::string folder) {
   IndexConfig& config = Config();
   Log_Scan_Line("SCANNING " + folder);
   Scan_Folder_Files(folder);
+  // Only the trace names the files met here: without it, the folders alone.
   DosSearchRecord search;
-  Dos_Find_First(folder + "*.*", 0x17, search);
+  Dos_Find_First(folder + "*.*", 0x17, search, Scan().trace ? Dos_Find_Entries::kAll : Dos_Find_Entries::kFoldersOnly);
   while (State().dos_error == 0 && !Aborted()) {
     Log_Scan_Line("FOUND SUBDIR " + folder + " " + search.name + " ATTRS=" + Hex_Word(search.attributes));
     if (!search.name.empty() && search.name[0] != '.' && (search.attributes & kAttrDirectory) != 0) {

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <set>
 
+#include "engine/query/indexing/document_removal.h"
 #include "engine/query/indexing/indexing_run.h"
 #include "indexing_test_support.h"
 
@@ -188,6 +190,63 @@ TEST_F(UpdateTest, RemovalCutsChainsInPlace) {
       EXPECT_EQ(store.trees.tree_found, c.removed.count(d) == 0) << d;
     }
     Close_Database_Files();
+  }
+}
+
+// The removal reads a chain's references several at a time; numbers of every
+// length, from one nybble to references of 20, must come back as written.
+// A chain of mixed document gaps, paragraphs and word numbers loses a spread
+// of its documents and must then hold exactly the others' references.
+TEST_F(UpdateTest, RemovalReadsReferencesOfEveryNumberLength) {
+  Write("DOCS/A.TXT", "alpha\n");
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  Database().database_folder.clear();
+  Open_Database_Files(true, FileAccessMode::kUpdate);
+  ASSERT_FALSE(Aborted()) << Message_Area_Text();
+  IndexStore& store = *Database().store;
+
+  const std::uint32_t gaps[] = {0, 0, 0, 1, 7, 8, 63, 64, 4095, 1u << 15};
+  const std::uint32_t numbers[] = {0, 1, 7, 8, 63, 64, 511, 512, 4095, 32767, 65535};
+  std::mt19937 random(63);
+  const auto pick = [&](const auto& from) { return from[random() % std::size(from)]; };
+  std::vector<PostingTriple> written;  // oldest first
+  std::uint32_t document = 1;
+  std::set<std::uint32_t> documents;
+  PostingWriter writer(store.blocks, store.trees, store.vocabulary, store.report);
+  writer.Open_Word_Entry("LONGNUMBERS");
+  for (int i = 0; i < 4000; ++i) {
+    document += pick(gaps);
+    const PostingTriple reference{document, pick(numbers), pick(numbers)};
+    ASSERT_TRUE(writer.Append_Reference(reference.word, reference.paragraph, reference.document));
+    written.push_back(reference);
+    documents.insert(document);
+  }
+  writer.Close_Word_Entry();
+  ASSERT_FALSE(Aborted()) << Message_Area_Text();
+
+  std::vector<std::int32_t> removed;
+  std::size_t n = 0;
+  for (const std::uint32_t d : documents)
+    if (n++ % 5 == 2 || d == document) removed.push_back(static_cast<std::int32_t>(d));
+  std::vector<PostingTriple> expected;
+  for (const PostingTriple& t : written)
+    if (std::find(removed.begin(), removed.end(), static_cast<std::int32_t>(t.document)) == removed.end())
+      expected.push_back(t);
+
+  std::int32_t newest = 0, field = 0;
+  store.trees.Tree_Find(store.vocabulary, "LONGNUMBERS", newest, field);
+  ASSERT_TRUE(store.trees.tree_found);
+  const std::int32_t cut = Remove_Chain_References("LONGNUMBERS", newest, static_cast<std::int32_t>(document),
+                                                   Removed_Documents(removed));
+  ASSERT_FALSE(Aborted()) << Message_Area_Text();
+  EXPECT_EQ(cut, static_cast<std::int32_t>(written.size() - expected.size()));
+  const std::vector<PostingTriple> after = Postings("LONGNUMBERS");
+  ASSERT_EQ(after.size(), expected.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    ASSERT_EQ(after[i].document, expected[i].document) << "reference " << i;
+    ASSERT_EQ(after[i].paragraph, expected[i].paragraph) << "reference " << i;
+    ASSERT_EQ(after[i].word, expected[i].word) << "reference " << i;
   }
 }
 
