@@ -15,6 +15,7 @@
 #include "engine/query/find/find_messages.h"
 #include "engine/query/find/find_state.h"
 #include "engine/query/find/found_documents.h"
+#include "engine/query/find/posting_chain_reader.h"
 #include "engine/query/find/query_evaluation.h"
 #include "engine/query/find/query_tokenizer.h"
 #include "engine/query/find/rlist_operators.h"
@@ -30,11 +31,6 @@ constexpr const char* kHiddenWord = "BRAFTOME";
 constexpr std::size_t kMaxEnglishWords = 10;
 constexpr std::size_t kEnglishQueryLimit = 56;
 constexpr const char* kEnglishSeparator = " \\\\ ";
-
-IndexStore* Open_Store() {
-  DatabaseState& db = Database();
-  return db.database_open && db.store->blocks.PoolExists() ? &*db.store : nullptr;
-}
 
 void Refresh_Shared_Vocabulary() {
   DatabaseState& db = Database();
