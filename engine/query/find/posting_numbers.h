@@ -9,10 +9,11 @@
 //
 // Reading goes a 64-bit word at a time: the 16 nybbles that end at the
 // position are loaded in one, turned so that the position's nybble comes
-// first, and the number's end is the first digit with bit 3 set. Near the
-// start of the data, where a word would reach before it, and where no digit
-// ends the number within 11, the number is read a nybble at a time, which
-// also gives the position where a damaged number was given up.
+// first, and a number's end is the next digit with bit 3 set; a word mostly
+// holds a whole triple of a chain. Near the start of the data, where a word
+// would reach before it, and where no digit ends a number within 11 (or
+// within the word), the numbers are read a nybble at a time, which also
+// gives the position where a damaged number was given up.
 #pragma once
 
 #include <bit>
@@ -89,6 +90,39 @@ namespace posting_numbers_detail {
   value = static_cast<std::uint32_t>(Octal_Digits(nybbles) & ((std::uint64_t{1} << (3 * digits)) - 1));
   position -= digits;
   return true;
+}
+
+// Three numbers read backwards from `position` (a triple of a chain), as
+// three calls of Read_Posting_Number read them; false, with the position
+// where reading gave up, when the block holds no three whole numbers there.
+[[gnu::always_inline]] inline bool Read_Posting_Triple(const std::uint8_t* data, std::int32_t& position,
+                                                       std::uint32_t& first, std::uint32_t& second,
+                                                       std::uint32_t& third) {
+  using namespace posting_numbers_detail;
+  if (position >= 15) {
+    const std::uint64_t nybbles = Nybbles_Back_From(data, position);
+    std::uint64_t ends = nybbles & 0x8888888888888888ull;
+    // The end digits of the three numbers (64 where the word holds no more).
+    const int end1 = std::countr_zero(ends) / 4;
+    ends &= ends - 1;
+    const int end2 = std::countr_zero(ends) / 4;
+    ends &= ends - 1;
+    const int end3 = std::countr_zero(ends) / 4;
+    const int digits1 = end1 + 1, digits2 = end2 - end1, digits3 = end3 - end2;
+    if (end3 < 16 && digits1 <= kMostPostingDigits && digits2 <= kMostPostingDigits && digits3 <= kMostPostingDigits) {
+      const std::uint64_t octal = Octal_Digits(nybbles);
+      const auto low_digits = [](std::uint64_t bits, int digits) {
+        return static_cast<std::uint32_t>(bits & ((std::uint64_t{1} << (3 * digits)) - 1));
+      };
+      first = low_digits(octal, digits1);
+      second = low_digits(octal >> (3 * digits1), digits2);
+      third = low_digits(octal >> (3 * (end2 + 1)), digits3);
+      position -= end3 + 1;
+      return true;
+    }
+  }
+  return Read_Posting_Number(data, position, first) && Read_Posting_Number(data, position, second) &&
+         Read_Posting_Number(data, position, third);
 }
 
 }  // namespace brev::engine

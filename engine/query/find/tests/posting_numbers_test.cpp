@@ -1,6 +1,7 @@
-// The numbers of a posting block read backwards a word at a time give what
-// reading them a nybble at a time gives: every value, every position, and
-// the same place where a damaged or cut-off number is given up.
+// The numbers of a posting block read backwards a word at a time, one by one
+// or a triple at once, give what reading them a nybble at a time gives:
+// every value, every position, and the same place where a damaged or cut-off
+// number is given up.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -35,21 +36,46 @@ struct Read_Back {
   std::int32_t given_up_at = 0;
 };
 
-// Every number from the last position down, with the given reader.
+// Every number from the last position down, read by `read` (which reads one
+// number or a triple into the values) until it gives up.
 template <class Reader>
 Read_Back Read_All(const std::vector<std::uint8_t>& bytes, std::int32_t nybbles, Reader read) {
   Read_Back back;
   std::int32_t position = nybbles;
   while (position > 0) {
-    std::uint32_t value = 0;
-    if (!read(bytes.data(), position, value)) {
+    if (!read(bytes.data(), position, back.values)) {
       back.whole = false;
       back.given_up_at = position;
       break;
     }
-    back.values.push_back(value);
   }
   return back;
+}
+
+bool One_By_Nybble(const std::uint8_t* data, std::int32_t& position, std::vector<std::uint32_t>& values) {
+  std::uint32_t value = 0;
+  if (!Read_Posting_Number_By_Nybble(data, position, value)) return false;
+  values.push_back(value);
+  return true;
+}
+
+bool One_By_Word(const std::uint8_t* data, std::int32_t& position, std::vector<std::uint32_t>& values) {
+  std::uint32_t value = 0;
+  if (!Read_Posting_Number(data, position, value)) return false;
+  values.push_back(value);
+  return true;
+}
+
+bool Triple_By_Nybble(const std::uint8_t* data, std::int32_t& position, std::vector<std::uint32_t>& values) {
+  return One_By_Nybble(data, position, values) && One_By_Nybble(data, position, values) &&
+         One_By_Nybble(data, position, values);
+}
+
+bool Triple_By_Word(const std::uint8_t* data, std::int32_t& position, std::vector<std::uint32_t>& values) {
+  std::uint32_t first = 0, second = 0, third = 0;
+  if (!Read_Posting_Triple(data, position, first, second, third)) return false;
+  values.insert(values.end(), {first, second, third});
+  return true;
 }
 
 struct Run_Case {
@@ -96,13 +122,23 @@ TEST(PostingNumbers, ReadingByWordsGivesWhatReadingByNybblesGives) {
       nybbles.insert(nybbles.end(), run.damaged_end.begin(), run.damaged_end.end());
       const std::vector<std::uint8_t> bytes = Pack(nybbles);
       const auto count = static_cast<std::int32_t>(nybbles.size());
-      const Read_Back by_nybble = Read_All(bytes, count, Read_Posting_Number_By_Nybble);
-      const Read_Back by_word = Read_All(bytes, count, Read_Posting_Number);
+      const Read_Back by_nybble = Read_All(bytes, count, One_By_Nybble);
+      const Read_Back by_word = Read_All(bytes, count, One_By_Word);
+      const Read_Back triples_by_nybble = Read_All(bytes, count, Triple_By_Nybble);
+      const Read_Back triples_by_word = Read_All(bytes, count, Triple_By_Word);
       const std::string where = std::string(run.name) + ", shifted by " + std::to_string(shift);
       EXPECT_EQ(by_word.values, by_nybble.values) << where;
       EXPECT_EQ(by_word.whole, by_nybble.whole) << where;
       EXPECT_EQ(by_word.given_up_at, by_nybble.given_up_at) << where;
       EXPECT_EQ(by_word.whole, run.whole) << where;
+      // A triple read whole gives its three numbers; a triple given up keeps none of them.
+      EXPECT_EQ(triples_by_word.whole, triples_by_nybble.whole) << where;
+      EXPECT_EQ(triples_by_word.given_up_at, triples_by_nybble.given_up_at) << where;
+      const std::size_t whole_triples = triples_by_nybble.values.size() / 3 * 3;
+      EXPECT_EQ(triples_by_word.values,
+                std::vector<std::uint32_t>(triples_by_nybble.values.begin(),
+                                           triples_by_nybble.values.begin() + static_cast<std::ptrdiff_t>(whole_triples)))
+          << where;
       if (!run.damaged_end.empty()) continue;  // nothing before the damage is read
       // The numbers themselves, last written first read.
       for (auto it = run.numbers.rbegin(); it != run.numbers.rend(); ++it) expected.push_back(static_cast<std::uint32_t>(*it));
