@@ -145,6 +145,13 @@ std::int32_t Found_Document_Count() {
   return found.Found_Document_Count ? found.Found_Document_Count() : 0;
 }
 
+void Settle_Score_Range(Rlist& list) {
+  if (!list.score_range_pending) return;
+  list.score_range_pending = false;
+  const Found_Document_Operations& found = Found_Documents();
+  if (found.Compute_Rlist_Score_Range) found.Compute_Rlist_Score_Range(list);
+}
+
 std::string Engine_Version_Text() { return "Ombrel 6.03 retrieval engine, index format 1364"; }
 
 void Prepare_Find() {

@@ -111,11 +111,12 @@ Answer Find_Answer(const std::string& query) {
   answer.pages = result.Page_Count();
   answer.message = Message_Area_Text();
   for (const Find_Message& line : Find().messages) answer.find_lines += line.text + "\t" + std::to_string(line.count) + "\n";
-  answer.score_maximum = result.score_maximum;
-  answer.score_minimum = result.score_minimum;
   for (const Found_Document_Entry& entry : Found_Documents().Found_Document_Entries(Found_Document_Count(), false))
     answer.entries.insert(answer.entries.end(), {entry.document_number, entry.first_reference, entry.last_reference,
                                                  entry.hit_count, entry.hit_runs, entry.relevance});
+  // The range as the entries' relevance was worked out with (the find leaves it until then).
+  answer.score_maximum = result.score_maximum;
+  answer.score_minimum = result.score_minimum;
   Close_Find_Results();
   return answer;
 }
