@@ -349,7 +349,8 @@ bool Chain_Reader::Decode_References(std::int32_t block, const std::uint8_t* dat
   bool clean = true;
   while (position > 0) {
     std::uint32_t raw = 0, paragraph = 0, word = 0;
-    if (!Read_Posting_Triple(data, position, raw, paragraph, word)) {
+    if (!Read_Posting_Number(data, position, raw) || !Read_Posting_Number(data, position, paragraph) ||
+        !Read_Posting_Number(data, position, word)) {
       Report_Damage(term_, "number at nybble " + std::to_string(position) + " of block " + std::to_string(block));
       clean = false;
       break;
