@@ -2,12 +2,8 @@
 // of the expansions (the chains are read by posting_chain_reader).
 #include "engine/query/find/term_lookup.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <functional>
-#include <memory>
 
 #include "engine/frame/code_pages.h"
 #include "engine/frame/database_state.h"
@@ -25,7 +21,6 @@
 #include "engine/query/find/rlist_operators.h"
 #include "engine/query/find/sorting.h"
 #include "engine/query/find/stemmer.h"
-#include "engine/query/maintenance/ocr_dictionary.h"
 #include "engine/readers/frame/tokens.h"
 
 namespace brev::engine {
