@@ -106,7 +106,11 @@ void Start_Find() {
 // The list a host handle names; null for an unknown or dropped handle.
 Rlist* Host_List(std::int32_t handle) {
   FindState& find = Find();
-  if (handle == kCurrentResultHandle) return &find.current_result;
+  if (handle == kCurrentResultHandle) {
+    // A host list operation may change the current result: its score range stays the find's.
+    Settle_Score_Range(find.current_result);
+    return &find.current_result;
+  }
   const auto it = find.host_lists.find(handle);
   return it == find.host_lists.end() ? nullptr : &it->second;
 }

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "engine/frame/block_manager.h"
+#include "engine/frame/clock.h"
 #include "engine/frame/index_codings.h"
 
 namespace brev::engine {
@@ -43,12 +44,10 @@ Block_Files_Identity::File File_Identity_Of(const struct stat& status) {
 }
 
 bool Stamps_Settled(std::initializer_list<Block_Files_Identity::File> files) {
-  timespec now{};
-  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
   const auto fine = [](std::int64_t stamp) { return stamp % kCoarseStampStepNanoseconds != 0; };
   bool all_fine = true;
   for (const Block_Files_Identity::File& f : files) all_fine = all_fine && fine(f.modified_ns) && fine(f.changed_ns);
-  const std::int64_t settled = Nanoseconds(now) - (all_fine ? kFineStampSettleNanoseconds : kStampSettleNanoseconds);
+  const std::int64_t settled = Wall_Clock_Nanoseconds() - (all_fine ? kFineStampSettleNanoseconds : kStampSettleNanoseconds);
   for (const Block_Files_Identity::File& f : files)
     if (f.modified_ns >= settled || f.changed_ns >= settled) return false;
   return true;

@@ -160,6 +160,7 @@ Scored_Document Score_Next_Document(FoundListState& list, const Rlist& result, s
 }
 
 void Build_Entries_To(FoundListState& list, std::int32_t n) {
+  Settle_Score_Range(Find().current_result);
   const Rlist& result = Find().current_result;
   const std::vector<Scored_Document>* kept = Kept_Scores(list, result);
   const std::int32_t pages = (n - 1) / kEntriesPerPage + 1;
@@ -240,6 +241,7 @@ std::vector<std::int64_t> Relevances_Of(std::span<const Scored_Document> scored,
 }
 
 std::vector<std::int64_t> Unbuilt_Relevances() {
+  Settle_Score_Range(Find().current_result);
   FoundListState& list = Found_List();
   const Rlist& result = Find().current_result;
   const std::int32_t count = Listed_Documents(list);
@@ -279,6 +281,7 @@ std::vector<std::int64_t> Unbuilt_Relevances() {
 }
 
 void Order_Unbuilt_Entries(std::vector<std::size_t> order) {
+  Settle_Score_Range(Find().current_result);
   FoundListState& list = Found_List();
   const Rlist& result = Find().current_result;
   Pending_Entries pending;
@@ -454,6 +457,7 @@ std::shared_ptr<const Document_Scores> Patched_Chain_Scores(FoundListState& foun
 }  // namespace
 
 void Compute_Rlist_Score_Range(Rlist& list) {
+  list.score_range_pending = false;
   FoundListState& found = Found_List();
   const bool keep = &list == &Find().current_result;
   const std::int32_t count = list.Live_Count();

@@ -15,6 +15,7 @@
 #include "engine/query/find/find_messages.h"
 #include "engine/query/find/find_state.h"
 #include "engine/query/find/found_documents.h"
+#include "engine/query/find/posting_chain_reader.h"
 #include "engine/query/find/query_evaluation.h"
 #include "engine/query/find/query_tokenizer.h"
 #include "engine/query/find/rlist_operators.h"
@@ -30,11 +31,6 @@ constexpr const char* kHiddenWord = "BRAFTOME";
 constexpr std::size_t kMaxEnglishWords = 10;
 constexpr std::size_t kEnglishQueryLimit = 56;
 constexpr const char* kEnglishSeparator = " \\\\ ";
-
-IndexStore* Open_Store() {
-  DatabaseState& db = Database();
-  return db.database_open && db.store->blocks.PoolExists() ? &*db.store : nullptr;
-}
 
 void Refresh_Shared_Vocabulary() {
   DatabaseState& db = Database();
@@ -147,6 +143,13 @@ Found_Document_Operations& Found_Documents() {
 std::int32_t Found_Document_Count() {
   const Found_Document_Operations& found = Found_Documents();
   return found.Found_Document_Count ? found.Found_Document_Count() : 0;
+}
+
+void Settle_Score_Range(Rlist& list) {
+  if (!list.score_range_pending) return;
+  list.score_range_pending = false;
+  const Found_Document_Operations& found = Found_Documents();
+  if (found.Compute_Rlist_Score_Range) found.Compute_Rlist_Score_Range(list);
 }
 
 std::string Engine_Version_Text() { return "Ombrel 6.03 retrieval engine, index format 1364"; }

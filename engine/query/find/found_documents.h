@@ -63,4 +63,10 @@ Found_Document_Operations& Found_Documents();
 
 std::int32_t Found_Document_Count();
 
+// Works out the list's score range where its find left it for later; every
+// reader of the range, and every change of the current result other than a
+// new find, settles it first, so the range is the one the find's references
+// give.
+void Settle_Score_Range(Rlist& list);
+
 }  // namespace brev::engine

@@ -459,7 +459,8 @@ bool Evaluate_Query(int pass, const std::string& text) {
   if (pass == 1 && ok) {
     const Found_Document_Operations& found = Found_Documents();
     if (found.Restrict_Result) found.Restrict_Result(result);
-    if (found.Compute_Rlist_Score_Range) found.Compute_Rlist_Score_Range(result);
+    // Scored when first read (the found documents' relevance), not for a caller that reads only the counts.
+    result.score_range_pending = true;
   }
   return !Aborted();
 }

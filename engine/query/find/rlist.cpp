@@ -71,6 +71,7 @@ void Rlist::Release_Storage() {
   unwritten_ = false;
   pages_ = 0;
   score_stamp = 0;
+  score_range_pending = false;
 }
 
 void Rlist::Init_Rlist() {
@@ -95,6 +96,7 @@ void Rlist::Reset_Rlist() {
   score_maximum = 1;
   score_minimum = INT32_MAX;
   score_stamp = 0;
+  score_range_pending = false;
   sort_key = 0;
   // Unwritten patched references are dropped with the rest; the shared
   // base stays as a sharing list's references do.

@@ -114,6 +114,10 @@ class Rlist {
   // other than a push (which changes the count) clears it; an edit in place
   // through At() must clear it too.
   std::uint64_t score_stamp = 0;
+  // The find left the score range to be worked out when something first
+  // reads it (Settle_Score_Range): a caller that reads only the counts never
+  // scores the documents.
+  bool score_range_pending = false;
   std::int16_t sort_key = 0;
 
   void Init_Rlist();   // empty, pages detached

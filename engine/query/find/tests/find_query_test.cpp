@@ -2,9 +2,14 @@
 // and the errors of malformed queries.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "engine/api/find_exports.h"
 #include "engine/query/find/find.h"
 #include "engine/query/find/find_messages.h"
 #include "engine/query/find/find_state.h"
+#include "engine/query/find/found_documents.h"
 #include "find_fixture.h"
 
 namespace brev::engine {
@@ -142,6 +147,41 @@ TEST_F(FindTest, HiddenWordGivesOnePseudoReference) {
   EXPECT_EQ(Find().current_result.At(1), (Hit_Reference{1, 1, 1}));
   ASSERT_EQ(Find().messages.size(), 1u);
   EXPECT_EQ(Find().messages[0].text, "Final Result:");
+}
+
+std::vector<std::int32_t> Listed_Relevances() {
+  std::vector<std::int32_t> relevances;
+  for (const Found_Document_Entry& entry : Found_Documents().Found_Document_Entries(Found_Document_Count(), false))
+    relevances.push_back(entry.relevance);
+  return relevances;
+}
+
+// A find leaves its score range until something reads it, so a caller that
+// reads only the counts never scores the documents. Read later, after a host
+// list operation changed the current result, the range and the documents'
+// relevance are the ones scoring right after the find gives.
+TEST_F(FindTest, TheScoreRangeIsTheFindsWhenFirstReadLater) {
+  Open(Sample());
+  const Hit_Reference far_away{1, 9000, 1};  // raises document 1's score basis above every other
+  Rlist& result = Find().current_result;
+  Perform_Find_Query("red OR car");
+  ASSERT_TRUE(result.score_range_pending);
+  Settle_Score_Range(result);
+  const std::pair scored_after_find{result.score_maximum, result.score_minimum};
+  Rlist_Append_Entry(kCurrentResultHandle, &far_away);
+  const std::vector<std::int32_t> relevances = Listed_Relevances();
+  Close_Find_Results();
+
+  Perform_Find_Query("red OR car");
+  EXPECT_TRUE(result.score_range_pending);
+  Rlist_Append_Entry(kCurrentResultHandle, &far_away);
+  EXPECT_FALSE(result.score_range_pending);
+  EXPECT_EQ(std::pair(result.score_maximum, result.score_minimum), scored_after_find);
+  EXPECT_EQ(Listed_Relevances(), relevances);
+  // Scored afresh, the changed references give another range.
+  Rlist changed = result;
+  Found_Documents().Compute_Rlist_Score_Range(changed);
+  EXPECT_NE(std::pair(changed.score_maximum, changed.score_minimum), scored_after_find);
 }
 
 TEST_F(FindTest, CurfewStopsAChainRead) {

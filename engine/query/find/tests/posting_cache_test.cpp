@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <climits>
 #include <cctype>
 #include <cstring>
@@ -22,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/frame/clock.h"
 #include "engine/frame/database_state.h"
 #include "engine/query/find/find.h"
 #include "engine/query/find/find_state.h"
@@ -111,11 +111,12 @@ Answer Find_Answer(const std::string& query) {
   answer.pages = result.Page_Count();
   answer.message = Message_Area_Text();
   for (const Find_Message& line : Find().messages) answer.find_lines += line.text + "\t" + std::to_string(line.count) + "\n";
-  answer.score_maximum = result.score_maximum;
-  answer.score_minimum = result.score_minimum;
   for (const Found_Document_Entry& entry : Found_Documents().Found_Document_Entries(Found_Document_Count(), false))
     answer.entries.insert(answer.entries.end(), {entry.document_number, entry.first_reference, entry.last_reference,
                                                  entry.hit_count, entry.hit_runs, entry.relevance});
+  // The range as the entries' relevance was worked out with (the find leaves it until then).
+  answer.score_maximum = result.score_maximum;
+  answer.score_minimum = result.score_minimum;
   Close_Find_Results();
   return answer;
 }
@@ -132,12 +133,30 @@ const char* const kQueries[] = {
     // A rare word's references merged into a frequent word's kept chain.
     "omega OR alpha", "(alpha OR omega) AND beta", "alpha OR omega OR zeta"};
 
+// How far the wall clock that judges the index files' stamps runs ahead of the real one.
+std::atomic<std::int64_t> g_clock_ahead{0};
+
+std::int64_t Clock_Ahead() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec + g_clock_ahead.load();
+}
+
 class PostingCacheTest : public FindTest {
  protected:
   void TearDown() override {
+    Set_Wall_Clock_Source(nullptr);
+    g_clock_ahead = 0;
     Posting_Chains().Set_Limit(Posting_Chain_Cache::kDefaultLimit);
     Posting_Chains().Clear();
     FindTest::TearDown();
+  }
+
+  // Moves the wall clock on past the time a file stamp takes to settle, as
+  // if that long had passed since the index files were last written.
+  static void Let_Stamps_Settle() {
+    g_clock_ahead += kStampSettleNanoseconds + 100'000'000;
+    Set_Wall_Clock_Source(Clock_Ahead);
   }
 
   // Every query's answer with the cache off (the cache is on again afterwards).
@@ -330,7 +349,7 @@ TEST_F(PostingCacheTest, KeptChainsAreTakenUnreadOnlyWhileTheSettledFilesAreUnch
   const timespec before[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
   for (const char* file : {"IDX/TARQ.IXA", "IDX/TARQ.IXB"}) ASSERT_EQ(::utimensat(AT_FDCWD, file, before, 0), 0);
 
-  std::this_thread::sleep_for(std::chrono::nanoseconds(kStampSettleNanoseconds) + std::chrono::milliseconds(100));
+  Let_Stamps_Settle();
   // The first find after the stamps settle refills the pool from the files and reads the chains once more.
   Expect_Uncached_Answers(uncached, 2);
   const std::uint64_t trusted = Posting_Chains().Unread_Takes();
@@ -361,7 +380,7 @@ TEST_F(PostingCacheTest, ChainsOutOfOrderAnswerFromKeptChainsAsFreshlyRead) {
   Fixture_Options options;
   options.places_as_added = true;
   Skewed_Index(21, 200).Write("IDX", options);
-  std::this_thread::sleep_for(std::chrono::nanoseconds(kStampSettleNanoseconds) + std::chrono::milliseconds(100));
+  Let_Stamps_Settle();
   Open_Database_Worker("IDX", false);
   ASSERT_EQ(Message_Area_Text(), "");
   const std::vector<Answer> uncached = Uncached_Answers();
@@ -375,7 +394,7 @@ TEST_F(PostingCacheTest, ChainsOutOfOrderAnswerFromKeptChainsAsFreshlyRead) {
 // answer as fresh reads do.
 TEST_F(PostingCacheTest, APrefixTakesItsSmallChainsUnreadOnceSettled) {
   Stem_Index(16, 60, 30, "sm", 20).Write("SMALL");
-  std::this_thread::sleep_for(std::chrono::nanoseconds(kStampSettleNanoseconds) + std::chrono::milliseconds(100));
+  Let_Stamps_Settle();
   Open_Database_Worker("SMALL", false);
   ASSERT_EQ(Message_Area_Text(), "");
   const char* const kPrefixes[] = {"sm*", "sma*", "smt*", "smz*", "sm*a"};
@@ -401,7 +420,7 @@ TEST_F(PostingCacheTest, ChainedIndexesAnswerTheSameFromSettledKeptChains) {
   Skewed_Index(14, 300).Write("CHAIN/FIRST");
   Skewed_Index(15, 200).Write("CHAIN/SECOND");
   std::ofstream("CHAIN/TARQ.CFG", std::ios::binary) << "INCLUDE FIRST\r\nINCLUDE SECOND\r\n";
-  std::this_thread::sleep_for(std::chrono::nanoseconds(kStampSettleNanoseconds) + std::chrono::milliseconds(100));
+  Let_Stamps_Settle();
   Open_Database_Worker("CHAIN", false);
   ASSERT_EQ(Message_Area_Text(), "");
   ASSERT_EQ(Database().links.size(), 2u);
