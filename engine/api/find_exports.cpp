@@ -78,15 +78,21 @@ void Close_Find_Worker() {
   find.find_open = false;
 }
 
+// The current result's counts and whether a filter cut it.
+void Fill_Result_Counts(QRB_Record& summary) {
+  const FindState& find = Find();
+  const QRB_Record from = Rlist_Summary(find.current_result);
+  summary.references = from.references;
+  summary.counter = from.counter;
+  summary.documents = from.documents;
+  summary.hit_runs = from.hit_runs;
+  summary.filtered = (find.filtered || find.result_filtered) ? -1 : 0;
+}
+
 void Fill_Summary(QRB_Record* summary, bool sub_find_only_when_set) {
   if (summary == nullptr) return;
-  FindState& find = Find();
-  const QRB_Record from = Rlist_Summary(find.current_result);
-  summary->references = from.references;
-  summary->counter = from.counter;
-  summary->documents = from.documents;
-  summary->hit_runs = from.hit_runs;
-  summary->filtered = (find.filtered || find.result_filtered) ? -1 : 0;
+  Fill_Result_Counts(*summary);
+  const FindState& find = Find();
   if (find.sub_find_limit != -1) summary->sub_find_documents = find.sub_find_documents;
   else if (!sub_find_only_when_set) summary->sub_find_documents = 0;
 }
@@ -320,14 +326,7 @@ extern "C" void FileName_Filter(uint8_t flags, TFilterRecord* record, QRB_Record
           find.filter_in_force = false;
         }
         Rebuild_Found_List();
-        if (summary) {
-          const QRB_Record from = Rlist_Summary(find.current_result);
-          summary->references = from.references;
-          summary->counter = from.counter;
-          summary->documents = from.documents;
-          summary->hit_runs = from.hit_runs;
-          summary->filtered = (find.filtered || find.result_filtered) ? -1 : 0;
-        }
+        if (summary) Fill_Result_Counts(*summary);
       }
       return;
     }
