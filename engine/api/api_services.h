@@ -1,14 +1,11 @@
 // What the export units install once at engine start-up: their multiplex codes
-// and the frame's reach into the finds and the open documents.
+// and the frame's reach into the finds.
 #pragma once
 
 namespace brev::engine {
 
 // Called once at engine start-up. Code 108: whether a format converts to HTML.
 void Register_HTML_Export_Code();
-
-// Called once at engine start-up. Lets the frame close an open document slot.
-void Install_Browse_Neighbours();
 
 // Called once at engine start-up. Multiplex code 103: the annotations of a found document.
 void Register_Annotation_Codes();

@@ -9,7 +9,6 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/export_call.h"
 #include "engine/frame/instances.h"
-#include "engine/frame/neighbours.h"
 #include "engine/frame/short_strings.h"
 #include "engine/query/browse/document_browse.h"
 #include "engine/query/browse/found_document_list.h"
@@ -18,7 +17,6 @@
 #include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/document_slots.h"
 #include "engine/readers/frame/reader_state.h"
-#include "engine/api/api_services.h"
 
 namespace brev::engine {
 namespace {
@@ -64,18 +62,12 @@ std::int16_t Open_Unfound_Worker(const std::string& file_name, std::int32_t* lin
   return Open_In_Slot(1, lines, format, name, [&] { return Open_Unindexed_Document(wanted); });
 }
 
+}  // namespace
+
 void Close_Document_Worker(std::int32_t handle) {
   if (!Switch_To_Handle(handle)) return;
   Release_Document();
   Release_Document_Slot(static_cast<int>(handle));
-}
-
-}  // namespace
-
-void Install_Browse_Neighbours() {
-  Neighbours().Close_Document = [](int16_t slot, char*) {
-    if (Is_Document_Slot_Open(slot)) Close_Document_Worker(slot);
-  };
 }
 
 }  // namespace brev::engine

@@ -16,3 +16,11 @@ void Get_Document_Line(int32_t handle, int32_t line, char* text, char* message_b
 // The most documents a find keeps (0: no limit).
 void Set_Maximum_Found_Documents(int32_t limit, char* message_buffer);
 }
+
+namespace brev::engine {
+
+// Closes the document of a slot handle and frees the slot (what
+// Close_Document does); an unknown or free handle does nothing.
+void Close_Document_Worker(std::int32_t handle);
+
+}  // namespace brev::engine

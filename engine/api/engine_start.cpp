@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "engine/api/api_services.h"
-#include "engine/frame/database_open.h"
 #include "engine/frame/multiplex.h"
 #include "engine/query/query_services.h"
 #include "engine/readers/reader_services.h"
@@ -13,11 +12,9 @@ namespace brev::engine {
 void Start_Engine() {
   static std::once_flag started;
   std::call_once(started, [] {
-    Install_Database_Neighbours();
     Register_Store_Multiplex_Codes();
     Install_Reader_Services();
     Install_Query_Services();
-    Install_Browse_Neighbours();
     Install_Find_Services();
     Register_Annotation_Codes();
     Register_Document_Codes();

@@ -17,7 +17,6 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/instances.h"
 #include "engine/frame/multiplex.h"
-#include "engine/frame/neighbours.h"
 #include "engine/frame/short_strings.h"
 #include "engine/query/find/find.h"
 #include "engine/query/find/find_messages.h"
@@ -65,18 +64,6 @@ struct Busy_Window {
   explicit Busy_Window(std::int32_t window) { State().busy_window = window; }
   ~Busy_Window() { State().busy_window = 0; }
 };
-
-void Close_Find_Worker() {
-  FindState& find = Find();
-  if (!find.find_open) return;
-  if (find.filter_in_force) {
-    Exchange_Rlists(find.current_result, find.unfiltered_result);
-    find.unfiltered_result.Free_Rlist();
-  }
-  find.filter_in_force = false;
-  Close_Find_Results();
-  find.find_open = false;
-}
 
 // The current result's counts and whether a filter cut it.
 void Fill_Result_Counts(QRB_Record& summary) {
@@ -173,6 +160,18 @@ void Word_Search_Prefix(const std::string& pattern, char* word, std::int32_t* co
 
 }  // namespace
 
+void Close_Find_Worker() {
+  FindState& find = Find();
+  if (!find.find_open) return;
+  if (find.filter_in_force) {
+    Exchange_Rlists(find.current_result, find.unfiltered_result);
+    find.unfiltered_result.Free_Rlist();
+  }
+  find.filter_in_force = false;
+  Close_Find_Results();
+  find.find_open = false;
+}
+
 void Install_Find_Services() {
   auto get = [](const intptr_t* cell) { return cell ? static_cast<std::int32_t>(*cell) : 0; };
   Register_Multiplex_Code(1, [get](intptr_t* p1, intptr_t*) { Find().common_word_threshold = get(p1); });
@@ -218,7 +217,6 @@ void Install_Find_Services() {
   });
   Register_Multiplex_Code(121, [](intptr_t* p1, intptr_t*) { Find().sub_find_from_all_references = p1 && *p1 != 0; });
   Store_Neighbours().Close_Find = [] { Close_Find_Worker(); };
-  Neighbours().Close_Find = [](char*) { Close_Find_Worker(); };
   Store_Neighbours().Clear_Sub_Find = [] {
     FindState& find = Find();
     find.sub_find_set.Free_Document_Bit_Set();

@@ -66,3 +66,11 @@ void Field_Save(char* message_buffer);
 void Field_Undo(char* message_buffer);
 void Get_Chained_Database_List(TChainedDatabase* table, int16_t* count, char* message_buffer);
 }
+
+namespace brev::engine {
+
+// Ends the current find and frees its results (what Close_Find does); the
+// database and instance closes run it too.
+void Close_Find_Worker();
+
+}  // namespace brev::engine

@@ -4,8 +4,11 @@
 #include <cstring>
 #include <mutex>
 
+#include "engine/api/browse_exports.h"
+#include "engine/api/find_exports.h"
 #include "engine/frame/audit.h"
 #include "engine/frame/code_pages.h"
+#include "engine/frame/database_open.h"
 #include "engine/frame/engine_state.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/files.h"
@@ -13,13 +16,13 @@
 #include "engine/frame/index_config.h"
 #include "engine/frame/instances.h"
 #include "engine/frame/international.h"
-#include "engine/frame/neighbours.h"
 #include "engine/frame/ombrel.h"
 #include "engine/frame/settings.h"
 #include "engine/frame/settings_state.h"
 #include "engine/frame/short_strings.h"
 #include "engine/frame/vm_pages.h"
 #include "engine/query/browse/result_restrictions.h"
+#include "engine/query/find/synonyms.h"
 #include "engine/query/stores/agents.h"
 #include "engine/query/stores/saved_criteria.h"
 #include "engine/readers/formats/outside_converters.h"
@@ -28,7 +31,11 @@
 #include "engine/readers/sources/dms_source.h"
 #include "engine/readers/sources/external_module.h"
 #include "engine/readers/sources/mail_store_source.h"
+#include "engine/readers/sources/notes_source.h"
+#include "engine/readers/sources/pdf_module.h"
+#include "engine/readers/sources/sql_source.h"
 #include "engine/readers/sources/web_fetch.h"
+#include "engine/readers/viewer/document_viewer.h"
 
 namespace brev::engine {
 
@@ -60,35 +67,32 @@ void Read_Instance_Settings() {
 
 // Ends the work of the current instance: its find, database, documents,
 // stores and loaded modules, in the order the modules depend on each other.
-void Release_Instance(char* buffer, bool check_pages) {
-  NeighbourServices& n = Neighbours();
-  Call_If_Installed(n.Close_Find, buffer);
-  if (n.Is_Database_Open && n.Is_Database_Open()) Call_If_Installed(n.Close_Database, buffer);
+void Release_Instance(bool check_pages) {
+  Close_Find_Worker();
+  Close_Database_Worker();
   Free_Store_Deletion_List();
   Free_Agent_Table();
-  if (n.Is_Document_Slot_Open) {
-    for (int16_t slot = 1; slot <= 24; ++slot) {
-      if (n.Is_Document_Slot_Open(slot)) Call_If_Installed(n.Close_Document, slot, buffer);
-    }
+  for (int16_t slot = 1; slot <= kDocumentSlots; ++slot) {
+    if (Is_Document_Slot_Open(slot)) Close_Document_Worker(slot);
   }
   Free_Base_Document_Context();
   Free_SCT_Tree();
-  Call_If_Installed(n.Free_Synonym_Store);
+  Free_Synonym_Store();
   if (check_pages && Vm_Blocks_In_Use() != 0) Raise_Internal_Error("HrVm-01");
   if (check_pages && Settings().audit.starts) Write_Audit("STOP\"");
-  Call_If_Installed(n.Unload_External_Access_Module);
-  Call_If_Installed(n.Unload_PDF_Module);
+  Unload_External_Access_Module();
+  Unload_PDF_Module();
   Unload_Mail_Store_Module();
   Unload_DMS_Module();
   Unload_HTTP_Fetch_Module();
   Unload_Flash_Converter();
-  Call_If_Installed(n.Close_Viewer);
+  Close_Viewer();
   Unload_Authorisation_Module();
   EngineState& state = State();
   state.instance_open = false;
   state.wait_cursor = 0;
-  Call_If_Installed(n.Unload_SQL_Bridge);
-  Call_If_Installed(n.Unload_Lotus_Notes_Bridge);
+  Unload_SQL_Bridge();
+  Unload_Lotus_Notes_Bridge();
   Unload_ACT_Object();
   State().host_block.clear();
   State().host_block.shrink_to_fit();
@@ -151,13 +155,12 @@ extern "C" void Close_Instance(char* message_buffer) {
     // An instance whose start failed still holds its slot: give it back,
     // without writing the caller's buffer.
     if (Current_Instance() != 0) {
-      char scratch[kMessageAreaSize];
-      Release_Instance(scratch, false);
+      Release_Instance(false);
       Free_Instance();
     }
     return;
   }
-  Release_Instance(message_buffer, true);
+  Release_Instance(true);
   End_Export_Call(message_buffer);
   Free_Instance();
 }

@@ -676,13 +676,6 @@ void Read_Document_Record(TDocumentRecord& record, std::int32_t n) {
 
 void Write_Document_Record(const TDocumentRecord& record, std::int32_t n) { Database().store->catalogue.Write(record, n); }
 
-// The frame asks the store whether a database is open and closes it.
-void Install_Database_Neighbours() {
-  NeighbourServices& n = Neighbours();
-  n.Is_Database_Open = [] { return Database().database_open; };
-  n.Close_Database = [](char*) { Close_Database_Worker(); };
-}
-
 namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;

@@ -38,7 +38,4 @@ std::string Resolve_Database_Name(std::string folder);
 void Read_Document_Record(TDocumentRecord& record, std::int32_t n);
 void Write_Document_Record(const TDocumentRecord& record, std::int32_t n);
 
-// Called once at engine start-up. The frame's answers on the open database, for the frame's own neighbours.
-void Install_Database_Neighbours();
-
 }  // namespace brev::engine

@@ -1,9 +1,8 @@
-// What the frame calls in the floors above it (document paths and formats,
-// the SQL bridge, the external graphic types, the database folder), and the
-// steps of an instance's close that Close_Instance runs in order. The floors
-// above install them once at engine start-up (Start_Engine); an operation
-// nobody installed is skipped, so the frame stands on its own and tests put
-// doubles in place.
+// What the frame calls in the floors above it: document paths and formats,
+// the SQL bridge, the external graphic types and the database folder. The
+// floors above install them once at engine start-up (Start_Engine); an
+// operation nobody installed is skipped, so the frame stands on its own and
+// tests put doubles in place.
 #pragma once
 
 #include <cstdint>
@@ -14,25 +13,15 @@ namespace brev::engine {
 
 struct NeighbourServices {
   // Document readers.
-  std::function<bool(int32_t slot)> Is_Document_Slot_Open;
-  std::function<void(int16_t slot, char* buffer)> Close_Document;
-  std::function<void()> Unload_External_Access_Module;
-  std::function<void()> Unload_PDF_Module;
-  std::function<void()> Close_Viewer;
   std::function<void()> Unload_SQL_Bridge;
-  std::function<void()> Unload_Lotus_Notes_Bridge;
   std::function<std::string(const std::string& document_name)> Make_Document_Path;
   std::function<uint8_t()> Current_Document_Format;
 
   // Indexing and query.
-  std::function<void(char* buffer)> Close_Find;
-  std::function<void()> Free_Synonym_Store;
   std::function<void()> Reset_External_Graphic_Types;
   std::function<void(const std::string& extension)> Add_External_Graphic_Type;
 
   // Index store.
-  std::function<bool()> Is_Database_Open;
-  std::function<void(char* buffer)> Close_Database;
   std::function<std::string()> Database_Folder;  // of the open database, with its "\"
 };
 

@@ -31,7 +31,6 @@ void Install_Reader_Services() {
   Install_Mail_Documents();
   Install_CHM_Pages();
   Register_Viewer_Reader();
-  Install_Viewer_Library();
   Install_ACT_Source();
   Install_DMS_Source();
   Install_External_Module();
@@ -42,7 +41,6 @@ void Install_Reader_Services() {
   Install_SQL_Source();
   Install_Web_Fetch();
   NeighbourServices& n = Neighbours();
-  n.Is_Document_Slot_Open = [](int32_t slot) { return Is_Document_Slot_Open(slot); };
   n.Make_Document_Path = [](const std::string& name) { return Make_Document_Path(name, Reader().format); };
   n.Current_Document_Format = [] { return Reader().format; };
 }

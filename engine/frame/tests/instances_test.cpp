@@ -5,13 +5,11 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 #include "engine/frame/code_pages.h"
 #include "engine/frame/engine_state.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/instances.h"
-#include "engine/frame/neighbours.h"
 #include "engine/frame/ombrel.h"
 #include "engine/frame/settings_state.h"
 #include "engine/frame/vm_pages.h"
@@ -31,7 +29,6 @@ class InstanceTest : public EngineFixture {
     EngineFixture::SetUp();
     folder_ = "/tmp/OMBRELINST" + std::to_string(getpid());
     std::filesystem::create_directories(folder_);
-    saved_neighbours_ = Neighbours();
   }
   void TearDown() override {
     for (int16_t n = 1; n <= kMaxInstances; ++n) {
@@ -42,7 +39,6 @@ class InstanceTest : public EngineFixture {
       State().instance_open = true;
       Close_Instance(buffer);
     }
-    Neighbours() = saved_neighbours_;
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
     EngineFixture::TearDown();
@@ -57,7 +53,6 @@ class InstanceTest : public EngineFixture {
 
   std::string folder_;
   char buffer_[240];
-  NeighbourServices saved_neighbours_;
 };
 
 TEST_F(InstanceTest, InitFillsTheInfoRecordAndNumbersFromOne) {
@@ -131,28 +126,6 @@ TEST_F(InstanceTest, SlotOfAFailedStartIsFreedByClose) {
   EXPECT_EQ(buffer_[0], 'x');
   EXPECT_EQ(Instances_In_Use(), 0);
   EXPECT_EQ(Start(folder_), 1);
-}
-
-TEST_F(InstanceTest, CloseRunsTheNeighbourStepsInOrder) {
-  std::vector<std::string> calls;
-  NeighbourServices& n = Neighbours();
-  auto record = [&calls](const char* name) { return [&calls, name] { calls.push_back(name); }; };
-  n.Close_Find = [&calls](char*) { calls.push_back("find"); };
-  n.Is_Database_Open = [] { return true; };
-  n.Close_Database = [&calls](char*) { calls.push_back("database"); };
-  n.Is_Document_Slot_Open = [](int32_t slot) { return slot == 1 || slot == 5; };
-  n.Close_Document = [&calls](int16_t slot, char*) { calls.push_back("document " + std::to_string(slot)); };
-  n.Free_Synonym_Store = record("synonyms");
-  n.Unload_External_Access_Module = record("external");
-  n.Unload_PDF_Module = record("pdf");
-  n.Close_Viewer = record("viewer");
-  n.Unload_SQL_Bridge = record("sql");
-  n.Unload_Lotus_Notes_Bridge = record("notes");
-  Start(folder_);
-  Close_Instance(buffer_);
-  const std::vector<std::string> expected = {"find", "database", "document 1", "document 5", "synonyms",
-                                             "external", "pdf", "viewer", "sql", "notes"};
-  EXPECT_EQ(calls, expected);
 }
 
 TEST_F(InstanceTest, CloseWithAMemoryBlockInUseIsAnInternalError) {

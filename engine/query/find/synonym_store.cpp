@@ -4,7 +4,6 @@
 #include "engine/frame/database_state.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/files.h"
-#include "engine/frame/neighbours.h"
 #include "engine/frame/short_strings.h"
 #include "engine/query/find/query_tokenizer.h"
 #include "engine/query/find/synonyms.h"
@@ -50,7 +49,6 @@ std::string Ring_File_Text(const Synonym_Store& store) {
 void Install_Synonym_Store() {
   Store_Neighbours().Load_Synonym_File = [](const std::string& name) { Load_Synonym_File(name); };
   Store_Neighbours().Clear_Synonyms_Changed = [] { Synonyms().changed = false; };
-  Neighbours().Free_Synonym_Store = [] { Free_Synonym_Store(); };
 }
 
 Synonym_Store& Synonyms() { return State().Part<Synonym_Store>(); }

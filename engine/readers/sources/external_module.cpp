@@ -11,7 +11,6 @@
 #include "engine/frame/host_messages.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/names.h"
-#include "engine/frame/neighbours.h"
 #include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/format_detection.h"
 #include "engine/readers/frame/scan_members.h"
@@ -147,7 +146,6 @@ void Install_External_Module() {
     if (e.Ext_Release_Document != nullptr) e.Ext_Release_Document(Length_Prefixed(r.external_local_name).data());
   };
   steps.module_format = Let_Module_Detect;
-  Neighbours().Unload_External_Access_Module = Unload_External_Access_Module;
   Store_Neighbours().Bind_External_Access_Module = Bind_External_Access_Module;
 }
 

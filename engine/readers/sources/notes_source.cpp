@@ -15,7 +15,6 @@
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
-#include "engine/frame/neighbours.h"
 #include "engine/frame/outside_library.h"
 #include "engine/frame/short_strings.h"
 #include "engine/readers/frame/document_open.h"
@@ -153,7 +152,6 @@ void Install_Notes_Source() {
   ReaderFormat notes = Reader_Format_Of(Read_Memory_Image_Character);
   notes.open = Open_Notes_Document;
   Register_Reader_Format(63, std::move(notes));
-  Neighbours().Unload_Lotus_Notes_Bridge = Unload_Lotus_Notes_Bridge;
 }
 
 std::string Find_Notes_Folder() {

@@ -8,7 +8,6 @@
 #include "engine/frame/engine_state.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/multiplex.h"
-#include "engine/frame/neighbours.h"
 #include "engine/readers/frame/document_open.h"
 #include "engine/readers/sources/module_binding.h"
 
@@ -101,7 +100,6 @@ void Install_PDF_Module() {
   pdf.close = Close_PDF_Document;
   pdf.time_stamp = PDF_Time_Stamp;
   Register_Reader_Format(51, std::move(pdf));
-  Neighbours().Unload_PDF_Module = Unload_PDF_Module;
   Register_Multiplex_Code(46, [](std::intptr_t* p1, std::intptr_t*) {
     if (p1 != nullptr && *p1 != 0) Set_PDF_Open_Failure_Callback(*p1);
   });

@@ -102,7 +102,4 @@ void Receive_Viewer_Text(ViewerDocument& document, const std::uint8_t* bytes, st
 // Called once at engine start-up. The WYSIWYG format's reader.
 void Register_Viewer_Reader();
 
-// Called once at engine start-up. Lets the instance close the viewer.
-void Install_Viewer_Library();
-
 }  // namespace brev::engine

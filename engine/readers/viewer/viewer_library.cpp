@@ -9,7 +9,6 @@
 
 #include "docviewer/viewer_interface.h"
 #include "engine/frame/errors.h"
-#include "engine/frame/neighbours.h"
 #include "engine/frame/outside_library.h"
 #include "engine/frame/registry_values.h"
 #include "engine/readers/formats/outside_converters.h"
@@ -209,10 +208,6 @@ std::intptr_t Viewer_Redirector_Proc(std::int32_t window, std::uint32_t message,
       }
       return winmsg::DefWindowProc(winmsg::Message{window, message, wparam, lparam, {}});
   }
-}
-
-void Install_Viewer_Library() {
-  Neighbours().Close_Viewer = Close_Viewer;
 }
 
 }  // namespace brev::engine

@@ -7,7 +7,6 @@
 
 #include "engine/frame/errors.h"
 #include "engine/frame/index_config.h"
-#include "engine/frame/neighbours.h"
 #include "engine/query/indexing/scanner.h"
 #include "engine/readers/frame/format_detection.h"
 #include "engine/readers/frame/format_tables.h"
@@ -91,7 +90,7 @@ TEST_F(ExternalModuleTest, AChangedLoadNameFinalisesTheOldModuleFirstAndTheSameN
   EXPECT_NE(second.Text().find("Ext_Initialize"), std::string::npos);
   // Close_Instance's unload.
   second.Clear();
-  Call_If_Installed(Neighbours().Unload_External_Access_Module);
+  Unload_External_Access_Module();
   EXPECT_EQ(second.Text(), "Ext_Finalize " + instance + "\nExt_Prepare_For_WEP\n");
   EXPECT_FALSE(External_Module_Loaded());
 }

@@ -7,7 +7,6 @@
 
 #include "engine/frame/errors.h"
 #include "engine/frame/multiplex.h"
-#include "engine/frame/neighbours.h"
 #include "engine/readers/sources/module_binding.h"
 #include "module_test_support.h"
 #include "reader_test_support.h"
@@ -143,7 +142,7 @@ TEST_F(PdfModuleTest, UnloadingFinalisesAndTheNextUseInitialisesAgain) {
   ASSERT_TRUE(PDF_Module_Loaded());
   Recorded_Calls calls(Library("pdf_whole"), "Recorded_PDF_Calls", "Clear_PDF_Calls");
   calls.Clear();
-  Call_If_Installed(Neighbours().Unload_PDF_Module);  // as CREATE and Close_Instance do
+  Unload_PDF_Module();  // as CREATE and Close_Instance do
   EXPECT_FALSE(PDF_Module_Loaded());
   Bind_PDF_Module();
   const std::string instance = std::to_string(State().instance_number);
