@@ -141,7 +141,17 @@ bool Union_Of_Lists(std::span<Rlist* const> lists, Rlist& into) {
     }
   } else {
     // By word, then by paragraph, then by document, each pass stable: the
-    // references end in descending order.
+    // references end in descending order. Where there are no more places
+    // (paragraph and word) than references, the first two passes are one,
+    // by place.
+    auto places = Pass_On([paragraph_low = paragraphs.lowest, word_low = words.lowest,
+                           word_values = static_cast<std::int64_t>(words.Values())](const Hit_Reference& r) {
+      return (r.paragraph - paragraph_low) * word_values + (r.word - word_low);
+    });
+    places.lowest = 0;
+    places.highest = (paragraphs.highest - paragraphs.lowest) * static_cast<std::int64_t>(words.Values()) +
+                     (words.highest - words.lowest);
+    const bool by_place = words.Needed() && paragraphs.Needed() && places.Values() <= total;
     int passes = 0;
     const auto pass = [&](auto& by) {
       if (!by.Needed()) return;
@@ -153,18 +163,27 @@ bool Union_Of_Lists(std::span<Rlist* const> lists, Rlist& into) {
       by.Scatter(from_other, sorted);
       Send_Busy_Beat();
     };
-    words.Make_Room();
-    paragraphs.Make_Room();
+    if (by_place) {
+      places.Make_Room();
+    } else {
+      words.Make_Room();
+      paragraphs.Make_Room();
+    }
     documents.Make_Room();
     from_lists([&](const Hit_Reference& r) {
-      if (words.Needed()) words.Count(r);
-      if (paragraphs.Needed()) paragraphs.Count(r);
+      if (by_place) places.Count(r);
+      if (!by_place && words.Needed()) words.Count(r);
+      if (!by_place && paragraphs.Needed()) paragraphs.Count(r);
       if (documents.Needed()) documents.Count(r);
     });
-    for (auto* starts : {&words.starts, &paragraphs.starts, &documents.starts})
+    for (auto* starts : {&places.starts, &words.starts, &paragraphs.starts, &documents.starts})
       std::partial_sum(starts->begin(), starts->end(), starts->begin());
-    pass(words);
-    pass(paragraphs);
+    if (by_place) {
+      pass(places);
+    } else {
+      pass(words);
+      pass(paragraphs);
+    }
     pass(documents);
     if (passes == 0) {
       std::size_t at = 0;
