@@ -1,4 +1,4 @@
-// Term, phrase and prefix finds against a plain answer worked out from the
+// Term, phrase, AND and prefix finds against a plain answer worked out from the
 // fixture's own word places: the same references, documents and hit runs,
 // and each term's line counting its whole chain, whether the chains are
 // decoded, taken from the posting cache or read with the cache off. The
@@ -95,6 +95,20 @@ Plain_Answer Phrase_Answer(const Fixture_Index& index, const std::vector<std::st
   return Answer_Of(found);
 }
 
+// Both words' references in the documents that hold both.
+Plain_Answer And_Answer(const Fixture_Index& index, const std::string& a, const std::string& b) {
+  const std::vector<Hit_Reference> left = Places(index, a), right = Places(index, b);
+  const auto holds_document = [](const std::vector<Hit_Reference>& places, std::int32_t document) {
+    return std::any_of(places.begin(), places.end(), [document](const Hit_Reference& r) { return r.document == document; });
+  };
+  std::vector<Hit_Reference> found;
+  for (const Hit_Reference& r : left)
+    if (holds_document(right, r.document)) found.push_back(r);
+  for (const Hit_Reference& r : right)
+    if (holds_document(left, r.document)) found.push_back(r);
+  return Answer_Of(found);
+}
+
 Plain_Answer Prefix_Answer(const Fixture_Index& index, const std::string& prefix) {
   std::vector<Hit_Reference> found;
   for (const auto& [word, places] : index.Words())
@@ -120,6 +134,9 @@ const std::vector<Answer_Case>& Answer_Cases() {
        [](const Fixture_Index& i) { return Phrase_Answer(i, {"ALPS", "ALPHA", "BETA"}); },
        {"ALPS", "ALPHA", "BETA"}},
       {"omega alps", [](const Fixture_Index& i) { return Phrase_Answer(i, {"OMEGA", "ALPS"}); }, {"OMEGA", "ALPS"}},
+      // A rare word beside a frequent one, either way round.
+      {"omega AND alps", [](const Fixture_Index& i) { return And_Answer(i, "OMEGA", "ALPS"); }, {"OMEGA", "ALPS"}},
+      {"alpha AND omega", [](const Fixture_Index& i) { return And_Answer(i, "ALPHA", "OMEGA"); }, {"ALPHA", "OMEGA"}},
       {"al*", [](const Fixture_Index& i) { return Prefix_Answer(i, "AL"); }, {}},
       {"alp*", [](const Fixture_Index& i) { return Prefix_Answer(i, "ALP"); }, {}},
   };
