@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <numeric>
 
@@ -62,6 +63,22 @@ Counting_Pass<Field> Pass_On(Field field) {
 }
 
 bool Greater_Reference(const Hit_Reference& a, const Hit_Reference& b) { return Compare_References(a, b) == 2; }
+
+// Whether two neighbours of the sorted references are the same reference.
+// Each is compared as one 64-bit word (a reference has no padding) and the
+// whole run without an early exit, so that the loop is vectorised: a
+// reference held twice is rare.
+bool Neighbours_Equal(const Hit_Reference* sorted, std::size_t total) {
+  static_assert(sizeof(Hit_Reference) == sizeof(std::uint64_t));
+  bool equal = false;
+  for (std::size_t k = 1; k < total; ++k) {
+    std::uint64_t before, after;
+    std::memcpy(&before, sorted + k - 1, sizeof before);
+    std::memcpy(&after, sorted + k, sizeof after);
+    equal |= before == after;
+  }
+  return equal;
+}
 
 // The two rooms a union sorts in, kept for the thread's next union up to a
 // bound: fresh memory would be faulted in again by every find.
@@ -192,7 +209,7 @@ bool Union_Of_Lists(std::span<Rlist* const> lists, Rlist& into) {
   }
   // A reference held twice (by one list or by several) counts as often as
   // the list holding it most often holds it: merged in turn instead.
-  const bool held_twice = std::adjacent_find(sorted, sorted + total) != sorted + total;
+  const bool held_twice = Neighbours_Equal(sorted, total);
   if (!held_twice) {
     for (Rlist* list : lists) list->Free_Rlist();
     into.Reserve_References(static_cast<std::int32_t>(total));
