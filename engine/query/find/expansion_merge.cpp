@@ -161,14 +161,16 @@ bool Union_Of_Lists(std::span<Rlist* const> lists, Rlist& into) {
     // references end in descending order. Where there are no more places
     // (paragraph and word) than references, the first two passes are one,
     // by place.
-    auto places = Pass_On([paragraph_low = paragraphs.lowest, word_low = words.lowest,
-                           word_values = static_cast<std::int64_t>(words.Values())](const Hit_Reference& r) {
-      return (r.paragraph - paragraph_low) * word_values + (r.word - word_low);
-    });
-    places.lowest = 0;
-    places.highest = (paragraphs.highest - paragraphs.lowest) * static_cast<std::int64_t>(words.Values()) +
-                     (words.highest - words.lowest);
-    const bool by_place = words.Needed() && paragraphs.Needed() && places.Values() <= total;
+    const bool by_place = words.Needed() && paragraphs.Needed() && paragraphs.Values() * words.Values() <= total;
+    const auto word_values = static_cast<std::int64_t>(by_place ? words.Values() : 1);
+    auto places = Pass_On(
+        [paragraph_low = paragraphs.lowest, word_low = words.lowest, word_values](const Hit_Reference& r) {
+          return (r.paragraph - paragraph_low) * word_values + (r.word - word_low);
+        });
+    if (by_place) {
+      places.lowest = 0;
+      places.highest = static_cast<std::int64_t>(paragraphs.Values() * words.Values()) - 1;
+    }
     int passes = 0;
     const auto pass = [&](auto& by) {
       if (!by.Needed()) return;

@@ -329,7 +329,8 @@ void Chain_Reader::Prepare_Decoding() {
   deferred_ = !known_ && plain_ && fresh_documents_ && link_.base == 0;
   // A kept chain tells exactly how many references come; the vocabulary's count is a hint.
   if (!deferred_)
-    result_.Reserve_References(known_ ? static_cast<std::int32_t>(known_->references.size()) : References_Ahead(frequency_));
+    result_.Reserve_References(known_ ? static_cast<std::int32_t>(known_->references.size())
+                                      : References_Ahead(frequency_));
 }
 
 void Chain_Reader::Read_Blocks() {

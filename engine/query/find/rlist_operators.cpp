@@ -244,7 +244,8 @@ std::int32_t Skip_Documents_Above(const Rlist& list, std::int32_t n, std::int32_
   const std::int32_t count = list.Live_Count();
   if (list.Known_Descending() && n <= count) {
     const Hit_Reference* const references = &list.At(1);
-    return 1 + Gallop(n - 1, count, [references, document](std::int32_t k) { return references[k].document > document; });
+    const auto above = [references, document](std::int32_t k) { return references[k].document > document; };
+    return 1 + Gallop(n - 1, count, above);
   }
   while (n <= count && list.At(n).document > document) n = Document_Run_End(list, n);
   return n;

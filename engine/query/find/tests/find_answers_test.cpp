@@ -99,7 +99,8 @@ Plain_Answer Phrase_Answer(const Fixture_Index& index, const std::vector<std::st
 Plain_Answer And_Answer(const Fixture_Index& index, const std::string& a, const std::string& b) {
   const std::vector<Hit_Reference> left = Places(index, a), right = Places(index, b);
   const auto holds_document = [](const std::vector<Hit_Reference>& places, std::int32_t document) {
-    return std::any_of(places.begin(), places.end(), [document](const Hit_Reference& r) { return r.document == document; });
+    const auto in_document = [document](const Hit_Reference& r) { return r.document == document; };
+    return std::any_of(places.begin(), places.end(), in_document);
   };
   std::vector<Hit_Reference> found;
   for (const Hit_Reference& r : left)
