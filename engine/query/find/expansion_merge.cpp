@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <numeric>
 
@@ -62,6 +63,22 @@ Counting_Pass<Field> Pass_On(Field field) {
 }
 
 bool Greater_Reference(const Hit_Reference& a, const Hit_Reference& b) { return Compare_References(a, b) == 2; }
+
+// Whether two neighbours of the sorted references are the same reference.
+// Each is compared as one 64-bit word (a reference has no padding) and the
+// whole run without an early exit, so that the loop is vectorised: a
+// reference held twice is rare.
+bool Neighbours_Equal(const Hit_Reference* sorted, std::size_t total) {
+  static_assert(sizeof(Hit_Reference) == sizeof(std::uint64_t));
+  bool equal = false;
+  for (std::size_t k = 1; k < total; ++k) {
+    std::uint64_t before, after;
+    std::memcpy(&before, sorted + k - 1, sizeof before);
+    std::memcpy(&after, sorted + k, sizeof after);
+    equal |= before == after;
+  }
+  return equal;
+}
 
 // The two rooms a union sorts in, kept for the thread's next union up to a
 // bound: fresh memory would be faulted in again by every find.
@@ -141,7 +158,19 @@ bool Union_Of_Lists(std::span<Rlist* const> lists, Rlist& into) {
     }
   } else {
     // By word, then by paragraph, then by document, each pass stable: the
-    // references end in descending order.
+    // references end in descending order. Where there are no more places
+    // (paragraph and word) than references, the first two passes are one,
+    // by place.
+    const bool by_place = words.Needed() && paragraphs.Needed() && paragraphs.Values() * words.Values() <= total;
+    const auto word_values = static_cast<std::int64_t>(by_place ? words.Values() : 1);
+    auto places = Pass_On(
+        [paragraph_low = paragraphs.lowest, word_low = words.lowest, word_values](const Hit_Reference& r) {
+          return (r.paragraph - paragraph_low) * word_values + (r.word - word_low);
+        });
+    if (by_place) {
+      places.lowest = 0;
+      places.highest = static_cast<std::int64_t>(paragraphs.Values() * words.Values()) - 1;
+    }
     int passes = 0;
     const auto pass = [&](auto& by) {
       if (!by.Needed()) return;
@@ -153,18 +182,27 @@ bool Union_Of_Lists(std::span<Rlist* const> lists, Rlist& into) {
       by.Scatter(from_other, sorted);
       Send_Busy_Beat();
     };
-    words.Make_Room();
-    paragraphs.Make_Room();
+    if (by_place) {
+      places.Make_Room();
+    } else {
+      words.Make_Room();
+      paragraphs.Make_Room();
+    }
     documents.Make_Room();
     from_lists([&](const Hit_Reference& r) {
-      if (words.Needed()) words.Count(r);
-      if (paragraphs.Needed()) paragraphs.Count(r);
+      if (by_place) places.Count(r);
+      if (!by_place && words.Needed()) words.Count(r);
+      if (!by_place && paragraphs.Needed()) paragraphs.Count(r);
       if (documents.Needed()) documents.Count(r);
     });
-    for (auto* starts : {&words.starts, &paragraphs.starts, &documents.starts})
+    for (auto* starts : {&places.starts, &words.starts, &paragraphs.starts, &documents.starts})
       std::partial_sum(starts->begin(), starts->end(), starts->begin());
-    pass(words);
-    pass(paragraphs);
+    if (by_place) {
+      pass(places);
+    } else {
+      pass(words);
+      pass(paragraphs);
+    }
     pass(documents);
     if (passes == 0) {
       std::size_t at = 0;
@@ -173,7 +211,7 @@ bool Union_Of_Lists(std::span<Rlist* const> lists, Rlist& into) {
   }
   // A reference held twice (by one list or by several) counts as often as
   // the list holding it most often holds it: merged in turn instead.
-  const bool held_twice = std::adjacent_find(sorted, sorted + total) != sorted + total;
+  const bool held_twice = Neighbours_Equal(sorted, total);
   if (!held_twice) {
     for (Rlist* list : lists) list->Free_Rlist();
     into.Reserve_References(static_cast<std::int32_t>(total));

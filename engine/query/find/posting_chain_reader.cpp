@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/frame/errors.h"
+#include "engine/frame/index_header.h"
 #include "engine/query/find/posting_cache.h"
 #include "engine/query/find/posting_numbers.h"
 #include "engine/query/find/rlist_operators.h"
@@ -51,6 +52,44 @@ namespace {
 constexpr std::int16_t kErrorCorrupt = 2029;
 // A vocabulary count is only a hint: room made ahead for a chain's references stops here.
 constexpr std::int32_t kMostReferencesAhead = 1 << 22;
+// A chain's references take about three bytes each of its blocks: room is
+// made ahead for four.
+constexpr std::int32_t kBlockBytesPerReference = 4;
+
+// The references a chain whose vocabulary count is `frequency` is made room
+// for: the count may fall a few short (a whole chain one over its room
+// would be copied to room twice its size), so a little is added.
+std::int32_t References_Ahead(std::int32_t frequency) {
+  const std::int64_t hint = std::max(0, frequency);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(hint + hint / 64 + 16, kMostReferencesAhead));
+}
+
+// What pushing a chain's references in turn onto a fresh list counts, and
+// whether they descend, counted a block at a time while the block's
+// references are at hand: a frequent word's chain is millions of
+// references, and each count would be another pass over all of them.
+struct Chain_Tally {
+  Hit_Reference last{0, 0, 0};
+  std::int32_t documents = 0;
+  std::int32_t hit_runs = 0;
+  bool descending = true;
+
+  void Add_Block(const Hit_Reference* references, std::int32_t n) {
+    if (n == 0) return;
+    const Hit_Reference& first = references[0];
+    // Counted as if onto a fresh list, whose last reference is all zeros;
+    // the first is then counted against the block before instead.
+    const Rlist::Run_Counts block = Rlist::Fresh_Counts(references, n);
+    const auto new_run = [&first](const Hit_Reference& before) {
+      return first.paragraph != before.paragraph || static_cast<std::uint16_t>(first.word + 1) != before.word;
+    };
+    documents += block.documents - (first.document != 0) + (first.document != last.document);
+    hit_runs += block.hit_runs - new_run(Hit_Reference{0, 0, 0}) + new_run(last);
+    descending = descending && (last.document == 0 || Compare_References(first, last) != 2) &&
+                 References_Descending(std::span<const Hit_Reference>(references, static_cast<std::size_t>(n)));
+    last = references[n - 1];
+  }
+};
 
 void Report_Damage(const std::string& term, const std::string& what) {
   Raise_Error(kErrorCorrupt, "(posting chain of " + term + ": " + what + ")");
@@ -177,6 +216,7 @@ class Chain_Reader {
   void Replay_Kept_Block();
   void Decode_Block(std::int32_t block, const BlockRef& ref, const Block_Head& head, std::int64_t visited);
   bool Decode_References(std::int32_t block, const std::uint8_t* data, std::int32_t nybbles);
+  bool Take_Block(Hit_Reference* references, std::int32_t n);
   void Finish();
   bool Take(std::int32_t document, std::uint16_t paragraph, std::uint16_t word);
   bool Push_Kept_Block(std::size_t block_index);
@@ -225,6 +265,8 @@ class Chain_Reader {
   std::size_t replayed_ = 0;
   bool whole_ = false;
   std::int32_t previous_ = -1;
+  // The decoded chain's counts, while it holds every reference decoded here.
+  Chain_Tally tally_;
 };
 
 void Chain_Reader::Take_Settings() {
@@ -286,7 +328,9 @@ void Chain_Reader::Prepare_Decoding() {
   compared_ = known_;
   deferred_ = !known_ && plain_ && fresh_documents_ && link_.base == 0;
   // A kept chain tells exactly how many references come; the vocabulary's count is a hint.
-  if (!deferred_) result_.Reserve_References(known_ ? static_cast<std::int32_t>(known_->references.size()) : frequency_);
+  if (!deferred_)
+    result_.Reserve_References(known_ ? static_cast<std::int32_t>(known_->references.size())
+                                      : References_Ahead(frequency_));
 }
 
 void Chain_Reader::Read_Blocks() {
@@ -330,7 +374,9 @@ void Chain_Reader::Replay_Kept_Block() {
 void Chain_Reader::Decode_Block(std::int32_t block, const BlockRef& ref, const Block_Head& head, std::int64_t visited) {
   if ((caching_ || deferred_) && !decoded_ && (visited == 0 || known_)) {
     decoded_ = std::make_unique<Cached_Chain>();
-    decoded_->references.reserve(static_cast<std::size_t>(std::clamp(frequency_, 0, kMostReferencesAhead)));
+    const auto ahead = static_cast<std::size_t>(References_Ahead(frequency_));
+    decoded_->references.reserve(ahead);
+    if (caching_) decoded_->bytes.reserve(ahead * kBlockBytesPerReference + kMaxBlockLength);
     for (std::size_t n = 0; n < replayed_; ++n) Append_Cached_Block(*decoded_, *known_, n);
   }
   known_.reset();
@@ -342,49 +388,71 @@ void Chain_Reader::Decode_Block(std::int32_t block, const BlockRef& ref, const B
 }
 
 // The block's triples, each checked before it is taken; false when the
-// block is damaged or the curfew ends the read.
+// block is damaged or the curfew ends the read. The block is decoded whole
+// first, into locals the compiler keeps in registers, and its references
+// are then taken together (a damaged block's up to the damage, which is
+// reported once they are, as a read taking each in turn would).
 bool Chain_Reader::Decode_References(std::int32_t block, const std::uint8_t* data, std::int32_t nybbles) {
+  thread_local std::vector<Hit_Reference> decoded;
+  if (decoded.size() < static_cast<std::size_t>(nybbles / 3)) decoded.resize(static_cast<std::size_t>(nybbles / 3));
+  Hit_Reference* const out = decoded.data();
+  const std::int32_t most_document = link_.documents;
   std::int32_t position = nybbles;
   std::int32_t previous = previous_;
-  bool clean = true;
+  std::int32_t n = 0;
+  std::string damage;
   while (position > 0) {
     std::uint32_t raw = 0, paragraph = 0, word = 0;
     if (!Read_Posting_Number(data, position, raw) || !Read_Posting_Number(data, position, paragraph) ||
-        !Read_Posting_Number(data, position, word)) {
-      Report_Damage(term_, "number at nybble " + std::to_string(position) + " of block " + std::to_string(block));
-      clean = false;
+        !Read_Posting_Number(data, position, word)) [[unlikely]] {
+      damage = "number at nybble " + std::to_string(position) + " of block " + std::to_string(block);
       break;
     }
     const std::int64_t document =
         previous == -1 ? static_cast<std::int64_t>(raw) : static_cast<std::int64_t>(previous) - raw;
-    if (document < 1 || document > link_.documents || paragraph > UINT16_MAX || word > UINT16_MAX) {
-      Report_Damage(term_, "document " + std::to_string(document) + " in block " + std::to_string(block));
-      clean = false;
+    if (document < 1 || document > most_document || paragraph > UINT16_MAX || word > UINT16_MAX) [[unlikely]] {
+      damage = "document " + std::to_string(document) + " in block " + std::to_string(block);
       break;
     }
     previous = static_cast<std::int32_t>(document);
     const Hit_Reference reference{previous, static_cast<std::uint16_t>(paragraph), static_cast<std::uint16_t>(word)};
-    if (decoded_) decoded_->references.push_back(reference);
-    if (deferred_) continue;
-    if (plain_) {
-      result_.Push(previous + link_.base, reference.paragraph, reference.word);
-    } else if (!Take(previous, reference.paragraph, reference.word)) {
-      clean = false;
-      break;
-    }
+    out[n++] = reference;  // three nybbles at least each: within nybbles / 3
   }
   previous_ = previous;
-  return clean;
+  if (decoded_) tally_.Add_Block(out, n);
+  if (!Take_Block(out, n)) return false;
+  if (damage.empty()) return true;
+  Report_Damage(term_, damage);
+  return false;
+}
+
+// A block's decoded references (documents of the link) as the list takes
+// them; false once the curfew ends the read.
+bool Chain_Reader::Take_Block(Hit_Reference* references, std::int32_t n) {
+  if (decoded_) decoded_->references.insert(decoded_->references.end(), references, references + n);
+  if (deferred_) return true;
+  if (plain_) {
+    if (link_.base != 0)
+      for (std::int32_t k = 0; k < n; ++k) references[k].document += link_.base;
+    result_.Push_Run(references, n);
+    return true;
+  }
+  for (std::int32_t k = 0; k < n; ++k)
+    if (!Take(references[k].document, references[k].paragraph, references[k].word)) return false;
+  return true;
 }
 
 void Chain_Reader::Finish() {
   const std::string& index_name = store_.blocks.Index_Base_Name();
+  // The tally holds the whole chain unless kept blocks were replayed into it.
+  const bool tallied = replayed_ == 0;
   if (whole_ && decoded_ && deferred_) {
     const Rlist::Run_Counts counts =
-        Rlist::Fresh_Counts(decoded_->references.data(), static_cast<std::int32_t>(decoded_->references.size()));
+        tallied ? Rlist::Run_Counts{tally_.documents, tally_.hit_runs}
+                : Rlist::Fresh_Counts(decoded_->references.data(), static_cast<std::int32_t>(decoded_->references.size()));
     decoded_->hit_runs = counts.hit_runs;
     decoded_->documents = counts.documents;
-    decoded_->descending = References_Descending(decoded_->references);
+    decoded_->descending = tallied ? tally_.descending : References_Descending(decoded_->references);
     std::shared_ptr<const Cached_Chain> kept = std::move(decoded_);
     if (caching_) cache_.Keep(index_name, first_block_, kept, identity_);
     if (!result_.Share_References(std::shared_ptr<const std::vector<Hit_Reference>>(kept, &kept->references),
@@ -393,7 +461,7 @@ void Chain_Reader::Finish() {
   } else if (whole_ && decoded_) {
     if (plain_ && fresh_) decoded_->hit_runs = result_.hit_runs;
     if (plain_ && fresh_documents_) decoded_->documents = result_.distinct_documents;
-    decoded_->descending = References_Descending(decoded_->references);
+    decoded_->descending = tallied ? tally_.descending : References_Descending(decoded_->references);
     cache_.Keep(index_name, first_block_, std::move(decoded_), identity_);
   } else if (whole_ && known_ && identity_ && replayed_ == known_->blocks.size()) {
     // Every block still held the kept bytes.

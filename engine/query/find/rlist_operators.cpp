@@ -236,6 +236,21 @@ std::vector<Hit_Reference> Slice(const Rlist& list, std::int32_t from, std::int3
   return out;
 }
 
+// The first reference from n on whose document is at most `document`, as
+// passing run by run over the documents above it would find it. A list
+// known to descend (a chain's references) is searched by galloping, so that
+// a rare word beside a frequent one costs about the rare one's documents.
+std::int32_t Skip_Documents_Above(const Rlist& list, std::int32_t n, std::int32_t document) {
+  const std::int32_t count = list.Live_Count();
+  if (list.Known_Descending() && n <= count) {
+    const Hit_Reference* const references = &list.At(1);
+    const auto above = [references, document](std::int32_t k) { return references[k].document > document; };
+    return 1 + Gallop(n - 1, count, above);
+  }
+  while (n <= count && list.At(n).document > document) n = Document_Run_End(list, n);
+  return n;
+}
+
 // Calls each(l_from, l_to, r_from, r_to) for every document present in both
 // lists, in descending document order.
 template <class Each>
@@ -245,9 +260,9 @@ void For_Common_Documents(const Rlist& left, const Rlist& right, Each each) {
     Beat(++step);
     const std::int32_t dl = left.At(i).document, dr = right.At(j).document;
     if (dl > dr) {
-      i = Document_Run_End(left, i);
+      i = Skip_Documents_Above(left, i, dr);
     } else if (dr > dl) {
-      j = Document_Run_End(right, j);
+      j = Skip_Documents_Above(right, j, dl);
     } else {
       const std::int32_t ie = Document_Run_End(left, i), je = Document_Run_End(right, j);
       each(i, ie, j, je);

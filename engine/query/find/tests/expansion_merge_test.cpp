@@ -48,6 +48,8 @@ class ExpansionMergeTest : public testing::FindTest {};
 TEST_F(ExpansionMergeTest, TheUnionAnswersAsSortingAndMergingInTurnDo) {
   const Union_Case cases[] = {
       {"every field counted", 5, 300, 1, 200, 20, 400, Union_Case::kOnce, true},
+      {"fewer places than references: paragraph and word counted as one", 8, 400, 1, 200, 6, 80, Union_Case::kOnce,
+       true},
       {"wide word positions: by document, then compared", 40, 50, 1, 300, 3, 60000, Union_Case::kOnce, true},
       {"documents far apart: compared", 3, 20, 1, 5000000, 2, 50, Union_Case::kOnce, true},
       {"one document and paragraph: by word only", 4, 30, 7, 7, 1, 200, Union_Case::kOnce, true},
