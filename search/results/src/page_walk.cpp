@@ -52,10 +52,10 @@ bool PageWalk::PassesRestrictions() {
   return CheckRestrictionCriteria(kind_, *criteria_) == 0;
 }
 
-// A document's folder is read once the document has passed: its tests do
-// not read the FILE buffer (the access test and the location criterion read
-// the folder themselves), while the row and a print's detail do. Most
-// candidates of a large file fail the re-check, and each would cost a
+// A document's folder is read once the document has passed: no test reads
+// it from the FILE buffer (the access test and the location criterion read
+// the folder themselves); the row's folder cells ask whether it was found.
+// Most candidates of a large file fail the re-check, and each would cost a
 // second record read.
 int16_t PageWalk::TestCandidate(int32_t number) {
   // The record's date tests read the date format once.
@@ -79,7 +79,8 @@ int16_t TestGlobalHit(ListKind kind, int32_t number) {
   constexpr bool kGlobalSearch = true;
   if (AccessWithheld(kind, kGlobalSearch)) return 0;
   const int16_t result = Recheck(kind);
-  if (result > 0 && kind == ListKind::Documents) core::ReadParentFile();  // for the printed detail
+  // A passing document's folder stays in the FILE buffer, as after the walk's test.
+  if (result > 0 && kind == ListKind::Documents) core::ReadParentFile();
   return result;
 }
 
