@@ -5,6 +5,7 @@
 // that field's text up to the next character 1 to 4. Search lines are tested
 // lazily, and the and/or/not elements combine outcomes in recorded order.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <string>
@@ -79,34 +80,52 @@ bool words_match(const std::vector<QueryTerm>& terms, const std::vector<std::str
 // (or, as a prefix, the words it begins) and is not found in that text
 // matches no word. Conflation and synonyms match other spellings: with
 // either on, every term may occur.
-bool terms_may_occur(const char* cleaned, const std::vector<QueryTerm>& terms, const Options& options) {
+bool terms_may_occur(std::string_view cleaned, const std::vector<QueryTerm>& terms, const Options& options) {
   if (options.conflate != 0 || options.synonyms != 0) return true;
   for (const QueryTerm& term : terms)
-    if (term.kind != kTokenAll && std::strstr(cleaned, term.text.c_str()) == nullptr) return false;
+    if (term.kind != kTokenAll && cleaned.find(term.text) == std::string_view::npos) return false;
   return true;
 }
 
 bool is_word_character(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
+// Terms that match only their own spelling: the plain tests below may
+// answer. Conflation and synonyms match other spellings.
+bool spelling_only(const Options& options) { return options.conflate == 0 && options.synonyms == 0; }
+
 // A prepared field is plain when no '*', '.' or '/' is left in it: every
 // word is then a whole run of letters and digits (cut to its first 60
 // characters), and a line's terms are found among the runs without reading
-// the words. Not with conflation or synonyms, which match other spellings.
-bool is_plain_field(const char* cleaned, const Options& options) {
-  return options.conflate == 0 && options.synonyms == 0 && std::strpbrk(cleaned, "*./") == nullptr;
+// the words.
+bool is_plain_field(std::string_view cleaned) { return cleaned.find_first_of("*./") == std::string_view::npos; }
+
+// Upper-case letters, digits and blanks: what the cleaner leaves as it is.
+constexpr auto kLeftByCleaning = [] {
+  std::array<bool, 256> left{};
+  for (int c = 0; c < 256; ++c) left[size_t(c)] = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ';
+  return left;
+}();
+
+// A field of an upper-cased record made only of those is already as the
+// cleaner would leave it, and plain: it is tested where it stands, without
+// a cleaned copy made for each record.
+bool is_already_clean(std::string_view raw) {
+  for (const char c : raw)
+    if (!kLeftByCleaning[static_cast<unsigned char>(c)]) return false;
+  return true;
 }
 
 // words_match in a plain field: a term matches where its text stands at the
 // start of a run and, unless it is a prefix, reaches the run's end or the cut.
-int words_in_plain_field(const char* cleaned, const std::vector<QueryTerm>& terms) {
+int words_in_plain_field(std::string_view field, const std::vector<QueryTerm>& terms) {
   for (const QueryTerm& term : terms) {
     if (term.kind == kTokenAll) continue;
     const size_t length = term.text.size();
     bool found = false;
-    for (const char* at = std::strstr(cleaned, term.text.c_str()); at != nullptr && !found;
-         at = std::strstr(at + 1, term.text.c_str())) {
-      const bool starts_run = at == cleaned || !is_word_character(at[-1]);
-      const bool ends_run = !is_word_character(at[length]) || length >= size_t(kTokenTextMax);
+    for (size_t at = field.find(term.text); at != std::string_view::npos && !found; at = field.find(term.text, at + 1)) {
+      const bool starts_run = at == 0 || !is_word_character(field[at - 1]);
+      const bool ends_run =
+          at + length == field.size() || !is_word_character(field[at + length]) || length >= size_t(kTokenTextMax);
       found = starts_run && (term.kind == kTokenPrefix || ends_run);
     }
     if (!found) return 0;
@@ -116,36 +135,42 @@ int words_in_plain_field(const char* cleaned, const std::vector<QueryTerm>& term
 
 // phrase_matches in a plain field: its runs are the words in order, and the
 // phrase's terms must match runs that follow each other.
-int phrase_in_plain_field(const char* cleaned, const std::vector<QueryTerm>& terms) {
-  auto next_run = [](const char* p) {
-    while (*p != 0 && !is_word_character(*p)) ++p;
-    return p;
-  };
-  // Whether the run at `at` matches the term, as the run cut to 60 characters.
-  auto run_matches = [](const char* at, const QueryTerm& term) {
-    size_t run = 0;
-    while (is_word_character(at[run])) ++run;
-    const size_t word = std::min(run, size_t(kTokenTextMax)), length = term.text.size();
-    if (term.kind == kTokenAll) return true;
-    if (term.kind == kTokenPrefix ? word < length : word != length) return false;
-    return std::memcmp(at, term.text.data(), length) == 0;
-  };
-  auto after_run = [](const char* at) {
-    while (is_word_character(*at)) ++at;
+int phrase_in_plain_field(std::string_view field, const std::vector<QueryTerm>& terms) {
+  const size_t end = field.size();
+  auto next_run = [&](size_t at) {
+    while (at < end && !is_word_character(field[at])) ++at;
     return at;
   };
-  for (const char* start = next_run(cleaned); *start != 0; start = next_run(after_run(start))) {
+  auto after_run = [&](size_t at) {
+    while (at < end && is_word_character(field[at])) ++at;
+    return at;
+  };
+  // Whether the run at `at` matches the term, as the run cut to 60 characters.
+  auto run_matches = [&](size_t at, const QueryTerm& term) {
+    const size_t word = std::min(after_run(at) - at, size_t(kTokenTextMax)), length = term.text.size();
+    if (term.kind == kTokenAll) return true;
+    if (term.kind == kTokenPrefix ? word < length : word != length) return false;
+    return field.compare(at, length, term.text) == 0;
+  };
+  for (size_t start = next_run(0); start < end; start = next_run(after_run(start))) {
     if (!run_matches(start, terms[0])) continue;
-    const char* at = start;
+    size_t at = start;
     size_t k = 1;
     for (; k < terms.size(); ++k) {
       at = next_run(after_run(at));
-      if (*at == 0) return 0;  // the record ran out of words
+      if (at == end) return 0;  // the record ran out of words
       if (!run_matches(at, terms[k])) break;
     }
     if (k == terms.size()) return 1;
   }
   return 0;
+}
+
+// One search line against a plain field.
+int line_in_plain_field(std::string_view field, const SearchElem& elem, const Options& options) {
+  if (elem.phrase == 0) return words_in_plain_field(field, elem.terms);
+  if (!terms_may_occur(field, elem.terms, options)) return 0;
+  return phrase_in_plain_field(field, elem.terms);
 }
 
 // words_match while the words of a prepared field are read: the reading
@@ -177,6 +202,13 @@ int words_found(char* field, const std::vector<QueryTerm>& terms, const Options&
 // once for all the search lines of its field group.
 class PreparedFields {
  public:
+  // Whether the field is already as the cleaner would leave it (asked once
+  // a field group).
+  bool already_clean(int group, std::string_view text) {
+    if (group < 0 || group >= kGroups) return is_already_clean(text);
+    if (clean_[group] == Unknown) clean_[group] = is_already_clean(text) ? Clean : NotClean;
+    return clean_[group] == Clean;
+  }
   const std::string& field(int group, std::string_view text) {
     if (group < 0 || group >= kGroups) {
       spare_.assign(text);
@@ -193,8 +225,10 @@ class PreparedFields {
 
  private:
   static constexpr int kGroups = 4;
+  enum Cleanness : char { Unknown, Clean, NotClean };
   std::string fields_[kGroups], spare_;
   bool ready_[kGroups] = {};
+  Cleanness clean_[kGroups] = {};
 };
 
 // 1, 0, kNoTerms, or kOutOfMemory for one search line against `text`.
@@ -214,10 +248,10 @@ int check_record(std::string_view text, const SearchElem& elem, const Options& o
   if (trace) {
     field.assign(raw);
   } else {
-    const char* cleaned = prepared.field(elem.field, raw).c_str();
+    if (spelling_only(options) && prepared.already_clean(elem.field, raw)) return line_in_plain_field(raw, elem, options);
+    const std::string& cleaned = prepared.field(elem.field, raw);
+    if (spelling_only(options) && is_plain_field(cleaned)) return line_in_plain_field(cleaned, elem, options);
     if (!terms_may_occur(cleaned, elem.terms, options)) return 0;
-    if (is_plain_field(cleaned, options))
-      return elem.phrase == 0 ? words_in_plain_field(cleaned, elem.terms) : phrase_in_plain_field(cleaned, elem.terms);
     field = cleaned;  // the words are read in a copy: reading ends them with zero bytes
     cursor.started = true;
     if (elem.phrase == 0) return words_found(field.data(), elem.terms, options);

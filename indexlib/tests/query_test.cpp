@@ -343,6 +343,11 @@ TEST_F(Searches, RecheckTable) {
       {"a phrase ending in a prefix", {{"city coun*", -1}}, {}, 0, "\x02" "The city, councils", 1},
       {"a phrase whose prefix is longer than the word", {{"city councillors*", -1}}, {}, 0, abstract_city, 0},
       {"a word cut at 60 letters", {{std::string(70, 'q'), 0}}, {}, 0, "\x02" + std::string(65, 'q'), 1},
+      {"a word of the next field", {{"smith", 0}}, {}, 0, abstract_city, 0},
+      {"a phrase into the next field", {{"minutes smith", -1}}, {}, 0, abstract_city, 0},
+      {"a word the cleaner joins across a byte it drops", {{"cooperation", 0}}, {}, 0, "\x02" "Co\xB7operation", 1},
+      {"a code among words and blanks", {{"12345", 0}}, {}, 0, "\x02" "Invoice 12345 paid", 1},
+      {"a phrase of a code and a word", {{"12345 paid", -1}}, {}, 0, "\x02" "Invoice 12345 paid", 1},
   };
   // With the trace on, the words are gathered before they are compared; the
   // answers must not depend on it.

@@ -778,10 +778,16 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& folder, bool create, i
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, kLogSizeLimit, nullptr, nullptr, nullptr);
   // No memory map: every commit of another session makes each session drop
   // its whole map of the file and fault it in again, so with several sessions
-  // writing, mapping costs far more than it saves (measured: a 1 GiB map gave
-  // 16 sessions an eighth of the throughput). Reads go through a page cache.
+  // writing, mapping costs more than it saves (measured: a 1 GiB map gave
+  // 16 sessions an eighth of the throughput, 4 sessions a sixth less, while a
+  // result list's walk gained a tenth). Reads go through a page cache of up
+  // to 256 MiB, taken only as pages are read: a list walks its candidates'
+  // records again on every page and on every Next, each record fills a page
+  // of its own, and a 32 MiB cache held only a few thousand of them (a walk
+  // of 20,000 candidates spent a quarter of its record reads' time reading
+  // pages the cache had just dropped).
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     NoteOpenFailure("the records database " + path + " cannot be opened: " +

@@ -34,20 +34,12 @@ bool NextIndexHit(int32_t& number) {
   return number > 0;
 }
 
-int32_t NextSortedNumber(const std::vector<std::string>& numbers, int32_t current) {
-  if (current == 0) return numbers.empty() ? 0 : NumberOf(numbers.front());
-  const std::string wanted = core::ZeroPadded(current, 8);
-  for (size_t i = 0; i + 1 < numbers.size(); ++i)
-    if (core::SameText(numbers[i], wanted)) return NumberOf(numbers[i + 1]);
-  return 0;
-}
-
 PageWalk::PageWalk(ListKind kind, ListLabels labels)
     : kind_(kind), labels_(std::move(labels)), global_search_(labels_.Parent() == "G") {}
 
 bool PageWalk::Advance(int32_t& number) const {
   if (sorted_ != nullptr) {
-    number = NextSortedNumber(*sorted_, number);
+    number = sorted_->Next(number);
     return number > 0;
   }
   return NextIndexHit(number);
@@ -60,34 +52,42 @@ bool PageWalk::PassesRestrictions() {
   return CheckRestrictionCriteria(kind_, *criteria_) == 0;
 }
 
+// A document's folder is read once the document has passed: no test reads
+// it from the FILE buffer (the access test and the location criterion read
+// the folder themselves); the row's folder cells ask whether it was found.
+// Most candidates of a large file fail the re-check, and each would cost a
+// second record read.
 int16_t PageWalk::TestCandidate(int32_t number) {
   // The record's date tests read the date format once.
   const core::ShortDateFormatHeld record_format;
   if (!ReadListRecord(kind_, number)) return 0;
   if (kind_ == ListKind::Documents) {
-    row_options_.parent_file_read = core::ReadParentFile() != 0;
     if (!PassesRestrictions()) return 0;
     if (AccessWithheld(kind_, global_search_)) return 0;
   } else {
     if (AccessWithheld(kind_, global_search_)) return 0;
     if (!PassesRestrictions()) return 0;
   }
-  return Recheck(kind_);
+  const int16_t result = Recheck(kind_);
+  if (result > 0 && kind_ == ListKind::Documents) row_options_.parent_file_read = core::ReadParentFile() != 0;
+  return result;
 }
 
 int16_t TestGlobalHit(ListKind kind, int32_t number) {
   const core::ShortDateFormatHeld record_format;
   if (!ReadListRecord(kind, number)) return 0;
-  if (kind == ListKind::Documents) core::ReadParentFile();
   constexpr bool kGlobalSearch = true;
   if (AccessWithheld(kind, kGlobalSearch)) return 0;
-  return Recheck(kind);
+  const int16_t result = Recheck(kind);
+  // A passing document's folder stays in the FILE buffer, as after the walk's test.
+  if (result > 0 && kind == ListKind::Documents) core::ReadParentFile();
+  return result;
 }
 
+// The sorted view's feed sorts by the document's own fields: no folder read.
 bool PageWalk::RecordQualifies(int32_t number) {
   const core::ShortDateFormatHeld record_format;
   if (number <= 0 || !ReadListRecord(kind_, number)) return false;
-  if (kind_ == ListKind::Documents) core::ReadParentFile();
   if (!PassesRestrictions()) return false;
   return !AccessWithheld(kind_, global_search_);
 }

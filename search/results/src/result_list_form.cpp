@@ -387,7 +387,7 @@ void ResultListForm::BuildSortedView() {
     sorted_view_ = false;
     return;
   }
-  sorted_numbers_ = ReadSortedNumbers(design_.kind, NumberOf(labels.Caption("SortField")));
+  sorted_numbers_ = SortedNumbers(ReadSortedNumbers(design_.kind, NumberOf(labels.Caption("SortField"))));
 }
 
 void ResultListForm::FirstFill(bool& closed) {
@@ -765,7 +765,7 @@ void ResultListForm::Form_Unload(int&) {
   PutCategoryColumnBack();
   core::SaveGridLayout(*view_, design_.grid);
   core::ShowDefaultPointer(*this);
-  sorted_numbers_.clear();
+  sorted_numbers_ = {};
   sorted_view_ = false;
   if (!back_to_search_form_) window_closing_ = true;
   stop_requested_ = true;

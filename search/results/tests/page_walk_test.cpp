@@ -7,6 +7,7 @@
 
 #include "core/dates.h"
 #include "core/locations.h"
+#include "core/texts.h"
 #include "profile/profile.h"
 #include "results/restriction_filter.h"
 #include "walk_fixture.h"
@@ -248,13 +249,43 @@ TEST_F(Walk, CheckTextsOfTheThreeLists) {
   }
 }
 
-TEST(SortedNumbers, NextAfterEachAndTheEnd) {
-  const std::vector<std::string> numbers{"00000030", "00000010", "00000020"};
-  EXPECT_EQ(NextSortedNumber(numbers, 0), 30);
-  EXPECT_EQ(NextSortedNumber(numbers, 30), 10);
-  EXPECT_EQ(NextSortedNumber(numbers, 20), 0);
-  EXPECT_EQ(NextSortedNumber(numbers, 99), 0);
-  EXPECT_EQ(NextSortedNumber({}, 0), 0);
+// A document's folder decides its row's folder cells and is left in the FILE
+// buffer for a print's detail; it is read for the documents that pass.
+TEST_F(Walk, APassingDocumentsFolderIsReadForItsRow) {
+  FileFolder(1, "ROSE FOLDER");
+  auto on_file = [](int32_t n, const std::string& abstract, const std::string& folder) {
+    Document(n, abstract, {{&testkit::kDocsOnFile, std::string("Y")}, {&testkit::kDocsFileNo, folder},
+                           {&testkit::kDocsPart, std::string("0001")}});
+  };
+  on_file(31, "ROSE", "F-1");
+  on_file(32, "TULIP", "F-1");
+  Document(33, "ROSE");
+  on_file(34, "ROSE", "GONE-1");
+  hits = {31, 32, 33, 34};
+  PageWalk walk = DocumentsWalk();
+  int32_t start = 0;
+  const PageFill fill = walk.Fill(start, 10, {});
+  ASSERT_EQ(fill.keys, (std::vector<int32_t>{31, 33, 34}));
+  auto folder_cells = [&](size_t row) { return std::make_pair(fill.cells[row][4], fill.cells[row][5]); };
+  EXPECT_EQ(folder_cells(0), std::make_pair(std::string("F-1"), std::string("1")));
+  EXPECT_EQ(folder_cells(1), std::make_pair(std::string(" "), std::string(" "))) << "loose";
+  EXPECT_EQ(folder_cells(2), std::make_pair(std::string("GONE-1"), std::string("1"))) << "on a missing folder";
+
+  ASSERT_EQ(walk.TestCandidate(31), 1);
+  EXPECT_EQ(core::TrimRight(core::FieldText(testkit::kFileTitle1)), "ROSE FOLDER") << "for a print's detail";
+}
+
+// Each step answers as the scan from the first entry: the entry after the
+// first equal one, none after the last entry.
+TEST(SortedNumbers, NextAfterTheFirstEqualEntry) {
+  const SortedNumbers numbers({"00000030", "00000010", "00000020 ", "00000010", "00000040", "00000020"});
+  const std::vector<std::pair<int32_t, int32_t>> steps = {
+      {0, 30}, {30, 10}, {10, 20}, {20, 10}, {40, 20}, {99, 0},
+  };
+  for (const auto& [current, next] : steps) EXPECT_EQ(numbers.Next(current), next) << "after " << current;
+  EXPECT_EQ(SortedNumbers({"00000007", "00000008", "00000007"}).Next(7), 8) << "a later equal last entry";
+  EXPECT_EQ(SortedNumbers({"00000008", "00000007"}).Next(7), 0) << "the first equal entry is the last";
+  EXPECT_EQ(SortedNumbers().Next(0), 0);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "results/list_labels.h"
 #include "results/list_records.h"
 #include "results/restriction_filter.h"
+#include "results/sorted_numbers.h"
 
 namespace brev::results {
 
@@ -51,8 +52,8 @@ class PageWalk {
   const ListLabels& Labels() const { return labels_; }
   void SetShowCategory(bool on) { row_options_.show_category = on; }
   void SetFolderTitleMode(char mode) { row_options_.folder_title_mode = mode; }
-  // Walks these 8-digit numbers instead of the index (nullptr: the index).
-  void UseSortedNumbers(const std::vector<std::string>* numbers) { sorted_ = numbers; }
+  // Walks the sorted view's numbers instead of the index (nullptr: the index).
+  void UseSortedNumbers(const SortedNumbers* numbers) { sorted_ = numbers; }
   bool SortedView() const { return sorted_ != nullptr; }
 
   // Moves `number` to the next hit; false (number 0) at the end.
@@ -79,7 +80,7 @@ class PageWalk {
   std::optional<bool> restricted_;
   std::optional<CriteriaLabels> criteria_;  // indexed at the first record a criterion is held against
   RowOptions row_options_;
-  const std::vector<std::string>* sorted_ = nullptr;
+  const SortedNumbers* sorted_ = nullptr;
 };
 
 // Moves `number` to the index's next hit; false (number 0) at the end or
@@ -90,8 +91,5 @@ bool NextIndexHit(int32_t& number);
 // the listed database, re-checked; no restriction criteria. 1 printable, 0
 // skipped, below 0 the re-check's error.
 int16_t TestGlobalHit(ListKind kind, int32_t number);
-
-// The sorted view's next number after `current` (0: the first); 0 at the end.
-int32_t NextSortedNumber(const std::vector<std::string>& numbers, int32_t current);
 
 }  // namespace brev::results

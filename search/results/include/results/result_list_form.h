@@ -148,7 +148,7 @@ class ResultListForm : public forms::Form {
   bool sorted_view_cut_ = false;
   bool show_category_ = true;
   char folder_title_mode_ = 'N';
-  std::vector<std::string> sorted_numbers_;
+  SortedNumbers sorted_numbers_;
   // The hidden labels in the order of HiddenLabelNames: read at every page.
   std::vector<const forms::Control*> hidden_labels_;
   uint32_t generation_ = 0;
