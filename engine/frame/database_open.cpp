@@ -676,37 +676,4 @@ void Read_Document_Record(TDocumentRecord& record, std::int32_t n) {
 
 void Write_Document_Record(const TDocumentRecord& record, std::int32_t n) { Database().store->catalogue.Write(record, n); }
 
-namespace {
-
-using Guard = std::lock_guard<std::recursive_mutex>;
-
-}  // namespace
-
 }  // namespace brev::engine
-
-using namespace brev::engine;
-
-extern "C" void Open_Database(const char* database, int16_t exclusive, char* message_buffer) {
-  Guard guard(Engine_Lock());
-  Begin_Export_Call();
-  Open_Database_Worker(database ? std::string(Cut_Short(database)) : std::string(), exclusive != 0);
-  End_Export_Call(message_buffer);
-}
-
-extern "C" void Close_Database(char* message_buffer) {
-  Guard guard(Engine_Lock());
-  Begin_Export_Call();
-  Close_Database_Worker();
-  End_Export_Call(message_buffer);
-}
-
-extern "C" void Get_Database_Name(const char* database, char* result, char* message_buffer) {
-  Guard guard(Engine_Lock());
-  Begin_Export_Call();
-  const std::string name = Get_Database_Name_Worker(database ? std::string(Cut_Short(database)) : std::string());
-  if (result) {
-    std::memcpy(result, name.data(), name.size());
-    result[name.size()] = '\0';
-  }
-  End_Export_Call(message_buffer);
-}

@@ -1,7 +1,5 @@
 #include "engine/frame/host_link.h"
 
-#include "engine/frame/ombrel.h"
-
 #include <utility>
 
 namespace brev::engine {
@@ -23,8 +21,3 @@ intptr_t Send_Window_Message(int32_t window, uint32_t message, intptr_t wparam, 
 }
 
 }  // namespace brev::engine
-
-// A null sender leaves the engine without one: records are dropped again.
-extern "C" void Set_Host_Message_Sender(Ombrel_Host_Sender sender) {
-  brev::engine::Set_Host_Message_Sender(sender != nullptr ? brev::engine::HostMessageSender(sender) : nullptr);
-}

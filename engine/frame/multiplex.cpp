@@ -1,4 +1,4 @@
-// The multiplex entry and the codes whose work lies in the frame and the
+// The multiplex table and the codes whose work lies in the frame and the
 // index store. Codes of the readers, indexing and query register their own.
 #include "engine/frame/multiplex.h"
 
@@ -126,20 +126,10 @@ bool Multiplex_Code_Registered(int code) {
   return code >= 0 && code < kMultiplexCodes && static_cast<bool>(Table()[static_cast<std::size_t>(code)]);
 }
 
-}  // namespace brev::engine
-
-using namespace brev::engine;
-
-extern "C" void Tarq_Multiplex(int16_t code, intptr_t* p1, intptr_t* p2, char* message_buffer) {
-  std::lock_guard<std::recursive_mutex> guard(Engine_Lock());
-  if (code == 1010) {  // before everything else: the message buffer is not touched
-    State().message_boxes = Flag(p1);
-    return;
-  }
-  Begin_Export_Call();
-  if (code >= 0 && code < kMultiplexCodes) {
-    const MultiplexHandler& handler = Table()[static_cast<std::size_t>(code)];
-    if (handler) handler(p1, p2);
-  }
-  End_Export_Call(message_buffer);
+void Run_Multiplex_Code(int code, intptr_t* p1, intptr_t* p2) {
+  if (code < 0 || code >= kMultiplexCodes) return;
+  const MultiplexHandler& handler = Table()[static_cast<std::size_t>(code)];
+  if (handler) handler(p1, p2);
 }
+
+}  // namespace brev::engine

@@ -33,6 +33,8 @@ void Register_Multiplex_Code(int code, MultiplexHandler handler);
 bool Multiplex_Code_Registered(int code);
 // How often a code was registered: 1 for an acting code, 0 for the others.
 int Multiplex_Registrations(int code);
+// Runs the code's handler; a code outside the table or without one does nothing.
+void Run_Multiplex_Code(int code, intptr_t* p1, intptr_t* p2);
 
 // Called once at engine start-up. The codes whose work lies in the frame and the index store.
 void Register_Store_Multiplex_Codes();
