@@ -166,24 +166,16 @@ std::uint32_t Insert(Page_Store& store, std::uint32_t address, std::string_view 
   return m;
 }
 
-// The node of a word already in the tree, or 0: most words of a document
-// are there already, and finding them needs no insertion's rebalancing.
-std::uint32_t Find_Word(Page_Store& store, std::uint32_t address, std::string_view key) {
-  while (address != 0) {
-    const Node node{store.At(address)};
-    const int c = CompareKeys(key, node.key());
-    if (c == 0) return address;
-    address = c < 0 ? node.left() : node.right();
-  }
-  return 0;
-}
-
 std::uint32_t Find_Or_Add_Word(IndexingRun& run, std::string_view key) {
-  if (const std::uint32_t known = Find_Word(run.store, run.root, key); known != 0) return known;
+  if (run.root == 0) run.words.Clear();  // every way of emptying the tree ends here
+  const std::uint32_t known =
+      run.words.Find(key, [&run](std::uint32_t node) { return Node{run.store.At(node)}.key(); });
+  if (known != 0) return known;
   std::uint32_t found = 0;
   bool grew = false;
   const std::uint32_t root = Insert(run.store, run.root, key, found, grew);
   if (root != 0) run.root = root;
+  if (found != 0) run.words.Add(key, found);
   return found;
 }
 
@@ -452,7 +444,7 @@ std::uint32_t Page_Store::Allocate_From_Page_Store(int n) {
 
 void Add_Word_Reference(const std::string& word, std::uint32_t word_number, std::uint32_t paragraph) {
   IndexingRun& run = Run();
-  const std::string key = word.substr(0, 20);
+  const std::string_view key = std::string_view(word).substr(0, 20);
   if (key.empty()) return;
   const std::uint32_t node_address = Find_Or_Add_Word(run, key);
   if (node_address == 0 || run.collecting) return;

@@ -24,6 +24,7 @@
 #include "engine/frame/files.h"
 #include "engine/query/indexing/date_recognition.h"
 #include "engine/query/indexing/index_records.h"
+#include "engine/query/indexing/word_node_index.h"
 #include "engine/readers/frame/reader_state.h"
 
 namespace brev::engine {
@@ -72,6 +73,7 @@ struct IndexingRun : StatePart<IndexingRun> {
   bool active = false;  // run-active: the token reader reports corrupt documents to the run
   Page_Store store;
   std::uint32_t root = 0;
+  Word_Node_Index words;  // the tree's nodes by key
   std::int32_t references_in_memory = 0;
   std::int32_t references_in_runs = 0;
   std::int32_t run_count = 0;

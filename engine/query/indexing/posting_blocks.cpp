@@ -21,11 +21,15 @@ int BlockSize(bool first, int nybbles) { return (first ? 2 : 6) + (nybbles + 1) 
 
 PackedReference Pack_Reference(std::uint32_t word, std::uint32_t paragraph, std::uint32_t document) {
   PackedReference out;
-  std::uint8_t digits[11];
-  for (const std::uint32_t value : {word, paragraph, document}) {
-    const int n = Nybble_Digits(value, digits);
-    for (int i = 0; i < n && out.count < kMaxReferenceNybbles; ++i) Put_Nybble(out.bytes, ++out.count, digits[i]);
-  }
+  std::uint8_t digits[33];
+  int n = Nybble_Digits(word, digits);
+  n += Nybble_Digits(paragraph, digits + n);
+  n += Nybble_Digits(document, digits + n);
+  n = std::min(n, kMaxReferenceNybbles);
+  // Two to a byte, the odd positions (from 1) in the low half.
+  for (int i = 0; i < n; i += 2)
+    out.bytes[i / 2] = static_cast<std::uint8_t>(digits[i] | (i + 1 < n ? digits[i + 1] << 4 : 0));
+  out.count = static_cast<std::uint8_t>(n);
   return out;
 }
 
