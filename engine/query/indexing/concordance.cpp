@@ -205,13 +205,9 @@ void SetSignature(IndexingRun& run, const std::string& key) {
 }
 
 void Write_Checkpoint_Record(IndexingRun& run, const Line_Checkpoint& checkpoint) {
-  if (!run.checkpoints) return;
-  if (run.current.first_checkpoint < 0)
-    run.current.first_checkpoint = static_cast<std::int32_t>(Record_File_Size(*run.checkpoints));
-  std::int16_t written = 0;
-  Record_File_Seek(*run.checkpoints, Record_File_Size(*run.checkpoints));
-  Block_Write(*run.checkpoints, &checkpoint, 1, written);
-  if (written != 1) Raise_Error(2022, "TARQ.$3$");
+  if (!run.checkpoints.Attached()) return;
+  if (run.current.first_checkpoint < 0) run.current.first_checkpoint = static_cast<std::int32_t>(run.checkpoints.Size());
+  Write_Line_Checkpoint(run, checkpoint);
 }
 
 std::string Strip_Markup_Tags(std::string text) {
@@ -668,7 +664,7 @@ std::int32_t Concord_Document(const Scan_List_Entry& entry) {
       Counters().value[5] = DriveFree();
       const std::int64_t free = DriveFree();
       const std::int64_t needed = 4296LL * Record_File_Size(*run.runs) + 1133LL * Record_File_Size(*run.records) +
-                                  24LL * Record_File_Size(*run.checkpoints) + 2LL * run.references_in_runs +
+                                  24LL * run.checkpoints.Size() + 2LL * run.references_in_runs +
                                   4096LL * kPageStorePages + 400000;
       if (run.run_count >= kPageStorePages - 1 || free / 10 * 9 < needed) {
         Flush_Concordance(true);
@@ -688,12 +684,7 @@ std::int32_t Concord_Document(const Scan_List_Entry& entry) {
     Send_Message_Line("Updating index early due to configuration option - performance will be affected");
     Flush_Concordance(true);
   }
-  const Line_Checkpoint terminator{};
-  if (run.checkpoints) {
-    std::int16_t written = 0;
-    Record_File_Seek(*run.checkpoints, Record_File_Size(*run.checkpoints));
-    Block_Write(*run.checkpoints, &terminator, 1, written);
-  }
+  End_Document_Checkpoints(run);
   run.store.Allocate_From_Page_Store(static_cast<int>(sizeof(Pending_Document_Record)));
   run.pending.push_back(pending);
   run.has_current = false;
