@@ -206,7 +206,8 @@ void SetSignature(IndexingRun& run, const std::string& key) {
 
 void Write_Checkpoint_Record(IndexingRun& run, const Line_Checkpoint& checkpoint) {
   if (!run.checkpoints.Attached()) return;
-  if (run.current.first_checkpoint < 0) run.current.first_checkpoint = static_cast<std::int32_t>(run.checkpoints.Size());
+  if (run.current.first_checkpoint < 0)
+    run.current.first_checkpoint = static_cast<std::int32_t>(run.checkpoints.Size());
   Write_Line_Checkpoint(run, checkpoint);
 }
 
