@@ -197,12 +197,7 @@ bool IsCommonWord(const IndexingRun& run, const std::string& word) {
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
-void SetSignature(IndexingRun& run, const std::string& key) {
-  BitSet1024 bits;
-  std::memcpy(bits.data(), run.current.record.word_hash, 128);
-  Set_Bit(bits, Name_Hash(key));
-  std::memcpy(run.current.record.word_hash, bits.data(), 128);
-}
+void SetSignature(IndexingRun& run, std::string_view key) { Set_Bit(run.current.record.word_hash, Name_Hash(key)); }
 
 void Write_Checkpoint_Record(IndexingRun& run, const Line_Checkpoint& checkpoint) {
   if (!run.checkpoints.Attached()) return;
@@ -496,7 +491,7 @@ void Index_Word(ReaderState& r, std::string word) {
   if (r.attribute == 7) return;
   if (Config().numbers_common && Is_All_Digits(word)) return;
   if (IsCommonWord(run, word)) return;
-  SetSignature(run, word.substr(0, 20));
+  SetSignature(run, std::string_view(word).substr(0, 20));
   Add_Word_Reference(word, r.word, r.paragraph);
   ++run.words_indexed;
 }
