@@ -7,7 +7,8 @@
 // timed from its first file read to its index closed: the engine's UPDATE
 // (after CREATE NOUPDATE, under a TARQ.CFG that takes every file as ASCII) in
 // a child process whose peak resident size is reported, Xapian's indexing and
-// commit, FTS5's inserts and COMMIT; throughput in MB of text per second.
+// commit (with a bulk load's flush threshold), FTS5's inserts and COMMIT in
+// one transaction; throughput in MB of text per second.
 // Then 1% of the files are touched and each brings its index up to date.
 //
 // Finds on those indexes: queries of letter-only words, at least four of each
@@ -347,7 +348,20 @@ std::uint64_t Engine_Find_Digest(const Query& q) {
 }
 
 // Documents are replaced by their file name, so an update replaces them.
+// Xapian's bulk load as its users tune it: the documented flush threshold
+// (XAPIAN_FLUSH_THRESHOLD, documents held before an automatic commit) set
+// for this corpus unless the environment sets one. Here fewer documents
+// per flush index faster than its default of 10,000: the generated corpus
+// at 20,000 documents took 84 / 75 / 93 / 124 / 179 s with 1,000 / 2,000 /
+// 5,000 / 10,000 / 50,000 per flush, at 100,000 documents 497 / 521 s with
+// 2,000 / 5,000.
+const char* Xapian_Flush_Threshold() {
+  ::setenv("XAPIAN_FLUSH_THRESHOLD", "2000", 0);
+  return std::getenv("XAPIAN_FLUSH_THRESHOLD");
+}
+
 double Xapian_Index(const fs::path& folder, const std::vector<fs::path>& files, bool create) {
+  Xapian_Flush_Threshold();
   const auto start = Clock::now();
   Xapian::WritableDatabase db(folder.string(), create ? Xapian::DB_CREATE_OR_OVERWRITE : Xapian::DB_OPEN);
   Xapian::TermGenerator generator;
@@ -546,9 +560,10 @@ std::vector<Peer> Index_Corpus(const std::string& name, const std::string& corpu
   const double fts5_again = Fts5_Index(fts5, files, touched);
 
   const auto rate = [&](double seconds) { return seconds > 0 ? megabytes / seconds : 0; };
-  std::printf("indexing %.1f MB: engine UPDATE %.2f MB/s (%.1f s), xapian %.2f MB/s (%.1f s), fts5 %.2f MB/s (%.1f s)\n",
+  std::printf("indexing %.1f MB: engine UPDATE %.2f MB/s (%.1f s), xapian %.2f MB/s (%.1f s, flush threshold %s), "
+              "fts5 %.2f MB/s (%.1f s, one transaction)\n",
               megabytes, rate(engine_first.seconds), engine_first.seconds, rate(xapian_first), xapian_first,
-              rate(fts5_first), fts5_first);
+              Xapian_Flush_Threshold(), rate(fts5_first), fts5_first);
   // Ratios of peer time to engine time: at least 1.00 is the engine as fast.
   const auto peer_to_engine = [](double peer, double engine_seconds) { return engine_seconds > 0 ? peer / engine_seconds : 0; };
   const double to_xapian = peer_to_engine(xapian_first, engine_first.seconds);

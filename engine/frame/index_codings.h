@@ -26,6 +26,8 @@ std::int16_t Name_Hash(std::string_view name);
 // A 1,024-bit set: bit n is bit (n mod 8) of byte n div 8.
 using BitSet1024 = std::array<std::uint8_t, 128>;
 void Set_Bit(BitSet1024& set, int n);
+// The same on a set held in a record.
+void Set_Bit(std::span<std::uint8_t, 128> set, int n);
 bool Test_Bit(const BitSet1024& set, int n);
 void Or_Bit_Set(BitSet1024& destination, const BitSet1024& source);
 void Clear_Bit_Set(BitSet1024& set);

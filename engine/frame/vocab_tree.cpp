@@ -132,6 +132,23 @@ std::optional<VocabTree::Page> VocabTree::LoadPage(std::int32_t block) {
   return page;
 }
 
+void VocabTree::Write_Item(std::uint8_t* at, const Item& item) {
+  std::uint8_t* q = at;
+  *q++ = item.kind;
+  if (item.kind == 3) {
+    Store<std::int32_t>(q, item.page_ref);
+    q += 4;
+  }
+  Store<std::int32_t>(q, item.data_ref);
+  q += 4;
+  if (item.kind >= 2) {
+    Store<std::int32_t>(q, item.field);
+    q += 4;
+  }
+  *q++ = static_cast<std::uint8_t>(item.key.size());
+  std::memcpy(q, item.key.data(), item.key.size());
+}
+
 void VocabTree::StorePage(const Page& page) {
   int length = kPageHeaderBytes;
   for (const Item& item : page.items) length += ItemSize(item.kind, item.key.size());
@@ -147,20 +164,7 @@ void VocabTree::StorePage(const Page& page) {
   for (std::size_t i = 0; i < page.items.size(); ++i) {
     const Item& item = page.items[i];
     Store<std::int16_t>(p + 6 + 2 * i, static_cast<std::int16_t>(offset));
-    std::uint8_t* q = p + 125 + offset;
-    *q++ = item.kind;
-    if (item.kind == 3) {
-      Store<std::int32_t>(q, item.page_ref);
-      q += 4;
-    }
-    Store<std::int32_t>(q, item.data_ref);
-    q += 4;
-    if (item.kind >= 2) {
-      Store<std::int32_t>(q, item.field);
-      q += 4;
-    }
-    *q++ = static_cast<std::uint8_t>(item.key.size());
-    std::memcpy(q, item.key.data(), item.key.size());
+    Write_Item(p + 125 + offset, item);
     offset += ItemSize(item.kind, item.key.size());
   }
 }
@@ -289,10 +293,13 @@ void VocabTree::Search(TVtreeCursor& cursor, std::int32_t a, const TreeItem& giv
     report_.Post(err::kInternal, "HwVtree-11");
     return;
   }
-  std::optional<Page> page = LoadPage(a);
-  if (!page) return;
-  const Bisection b = Search_Page(*page, given.key);
+  // The descent reads each page in place: only a page that changes is built.
+  const std::optional<PageView> view = ViewPage(a);
+  if (!view) return;
+  const Bisection b = Search_Page(*view, given.key);
   if (b.found) {
+    std::optional<Page> page = LoadPage(a);
+    if (!page) return;
     tree_found = false;
     Item& item = page->items[static_cast<std::size_t>(b.found - 1)];
     const std::int32_t old_field = item.field;
@@ -303,11 +310,44 @@ void VocabTree::Search(TVtreeCursor& cursor, std::int32_t a, const TreeItem& giv
     grow = false;
     return;
   }
-  Search(cursor, ChildOf(*page, b.right), given, grow, up, level + 1);
+  Search(cursor, ChildOf(*view, b.right), given, grow, up, level + 1);
   if (grow && !report_.Aborted()) Insert_Into_Page(cursor, a, b.right, up, grow, up);
 }
 
+bool VocabTree::Insert_In_Place(std::int32_t a, int r, const Item& v) {
+  const std::optional<PageView> view = ViewPage(a);
+  if (!view || view->count >= two_n_) return false;
+  int end = 1;  // the offset past the last item, when the items lie as StorePage lays them
+  int at = 0;   // the offset where item r + 1 starts
+  for (int i = 1; i <= view->count; ++i) {
+    if (Load<std::int16_t>(view->data + 4 + 2 * i) != end) return false;
+    if (i == r + 1) at = end;
+    const std::uint8_t* item = Item_Bytes(*view, i);
+    end += ItemSize(item[0], Item_Key(*view, i).size());
+  }
+  if (r == view->count) at = end;
+  if (kPageHeaderBytes + end - 1 != view->length) return false;
+  const int size = ItemSize(v.kind, v.key.size());
+  const int length = view->length + size;
+  const int count = view->count;
+  if (length > kMaxBlockLength) return false;
+  std::uint8_t* p = blocks_.Resize_Block(a, static_cast<std::int16_t>(length));  // the view ends here
+  if (!p) return true;
+  std::memmove(p + 125 + at + size, p + 125 + at, static_cast<std::size_t>(end - at));
+  for (int i = count; i > r; --i)
+    Store<std::int16_t>(p + 6 + 2 * i, static_cast<std::int16_t>(Load<std::int16_t>(p + 4 + 2 * i) + size));
+  Store<std::int16_t>(p + 6 + 2 * r, static_cast<std::int16_t>(at));
+  Store<std::int16_t>(p, static_cast<std::int16_t>(count + 1));
+  Write_Item(p + 125 + at, v);
+  return true;
+}
+
 void VocabTree::Insert_Into_Page(TVtreeCursor& cursor, std::int32_t a, int r, Item v, bool& grow, Item& up) {
+  if (Insert_In_Place(a, r, v)) {
+    grow = false;
+    if (root_locked_) blocks_.Flush_Block(a);
+    return;
+  }
   std::optional<Page> page = LoadPage(a);
   if (!page) return;
   auto& items = page->items;

@@ -128,6 +128,8 @@ class VocabTree {
   static const std::uint8_t* Item_Bytes(const PageView& view, int i);
   static std::string_view Item_Key(const PageView& view, int i);
   Bisection Search_Page(const PageView& page, const std::string& key) const;
+  // An item's bytes as a page holds them, from `at`.
+  static void Write_Item(std::uint8_t* at, const Item& item);
   void StorePage(const Page& page);
   std::int32_t New_Tree_Page(const TVtreeCursor& cursor);
   Bisection Search_Page(const Page& page, const std::string& key) const;
@@ -142,6 +144,10 @@ class VocabTree {
   // Insertion.
   void Search(TVtreeCursor& cursor, std::int32_t a, const TreeItem& given, bool& grow, Item& up, int level);
   void Insert_Into_Page(TVtreeCursor& cursor, std::int32_t a, int r, Item v, bool& grow, Item& up);
+  // Puts v after item r of a page that has room by moving the bytes above it,
+  // leaving the page as StorePage would write it; false (nothing done) when
+  // the page is full or not laid out as StorePage lays it.
+  bool Insert_In_Place(std::int32_t a, int r, const Item& v);
   // Deletion.
   void Delete(TVtreeCursor& cursor, std::int32_t a, const std::string& key, bool& shrink, int level);
   void Del(TVtreeCursor& cursor, std::int32_t p, std::int32_t a, int k, bool& shrink, int level);

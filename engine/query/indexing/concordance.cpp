@@ -166,24 +166,16 @@ std::uint32_t Insert(Page_Store& store, std::uint32_t address, std::string_view 
   return m;
 }
 
-// The node of a word already in the tree, or 0: most words of a document
-// are there already, and finding them needs no insertion's rebalancing.
-std::uint32_t Find_Word(Page_Store& store, std::uint32_t address, std::string_view key) {
-  while (address != 0) {
-    const Node node{store.At(address)};
-    const int c = CompareKeys(key, node.key());
-    if (c == 0) return address;
-    address = c < 0 ? node.left() : node.right();
-  }
-  return 0;
-}
-
 std::uint32_t Find_Or_Add_Word(IndexingRun& run, std::string_view key) {
-  if (const std::uint32_t known = Find_Word(run.store, run.root, key); known != 0) return known;
+  if (run.root == 0) run.words.Clear();  // every way of emptying the tree ends here
+  const std::uint32_t known =
+      run.words.Find(key, [&run](std::uint32_t node) { return Node{run.store.At(node)}.key(); });
+  if (known != 0) return known;
   std::uint32_t found = 0;
   bool grew = false;
   const std::uint32_t root = Insert(run.store, run.root, key, found, grew);
   if (root != 0) run.root = root;
+  if (found != 0) run.words.Add(key, found);
   return found;
 }
 
@@ -205,21 +197,13 @@ bool IsCommonWord(const IndexingRun& run, const std::string& word) {
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
-void SetSignature(IndexingRun& run, const std::string& key) {
-  BitSet1024 bits;
-  std::memcpy(bits.data(), run.current.record.word_hash, 128);
-  Set_Bit(bits, Name_Hash(key));
-  std::memcpy(run.current.record.word_hash, bits.data(), 128);
-}
+void SetSignature(IndexingRun& run, std::string_view key) { Set_Bit(run.current.record.word_hash, Name_Hash(key)); }
 
 void Write_Checkpoint_Record(IndexingRun& run, const Line_Checkpoint& checkpoint) {
-  if (!run.checkpoints) return;
+  if (!run.checkpoints.Attached()) return;
   if (run.current.first_checkpoint < 0)
-    run.current.first_checkpoint = static_cast<std::int32_t>(Record_File_Size(*run.checkpoints));
-  std::int16_t written = 0;
-  Record_File_Seek(*run.checkpoints, Record_File_Size(*run.checkpoints));
-  Block_Write(*run.checkpoints, &checkpoint, 1, written);
-  if (written != 1) Raise_Error(2022, "TARQ.$3$");
+    run.current.first_checkpoint = static_cast<std::int32_t>(run.checkpoints.Size());
+  Write_Line_Checkpoint(run, checkpoint);
 }
 
 std::string Strip_Markup_Tags(std::string text) {
@@ -452,7 +436,7 @@ std::uint32_t Page_Store::Allocate_From_Page_Store(int n) {
 
 void Add_Word_Reference(const std::string& word, std::uint32_t word_number, std::uint32_t paragraph) {
   IndexingRun& run = Run();
-  const std::string key = word.substr(0, 20);
+  const std::string_view key = std::string_view(word).substr(0, 20);
   if (key.empty()) return;
   const std::uint32_t node_address = Find_Or_Add_Word(run, key);
   if (node_address == 0 || run.collecting) return;
@@ -507,7 +491,7 @@ void Index_Word(ReaderState& r, std::string word) {
   if (r.attribute == 7) return;
   if (Config().numbers_common && Is_All_Digits(word)) return;
   if (IsCommonWord(run, word)) return;
-  SetSignature(run, word.substr(0, 20));
+  SetSignature(run, std::string_view(word).substr(0, 20));
   Add_Word_Reference(word, r.word, r.paragraph);
   ++run.words_indexed;
 }
@@ -676,7 +660,7 @@ std::int32_t Concord_Document(const Scan_List_Entry& entry) {
       Counters().value[5] = DriveFree();
       const std::int64_t free = DriveFree();
       const std::int64_t needed = 4296LL * Record_File_Size(*run.runs) + 1133LL * Record_File_Size(*run.records) +
-                                  24LL * Record_File_Size(*run.checkpoints) + 2LL * run.references_in_runs +
+                                  24LL * run.checkpoints.Size() + 2LL * run.references_in_runs +
                                   4096LL * kPageStorePages + 400000;
       if (run.run_count >= kPageStorePages - 1 || free / 10 * 9 < needed) {
         Flush_Concordance(true);
@@ -696,12 +680,7 @@ std::int32_t Concord_Document(const Scan_List_Entry& entry) {
     Send_Message_Line("Updating index early due to configuration option - performance will be affected");
     Flush_Concordance(true);
   }
-  const Line_Checkpoint terminator{};
-  if (run.checkpoints) {
-    std::int16_t written = 0;
-    Record_File_Seek(*run.checkpoints, Record_File_Size(*run.checkpoints));
-    Block_Write(*run.checkpoints, &terminator, 1, written);
-  }
+  End_Document_Checkpoints(run);
   run.store.Allocate_From_Page_Store(static_cast<int>(sizeof(Pending_Document_Record)));
   run.pending.push_back(pending);
   run.has_current = false;

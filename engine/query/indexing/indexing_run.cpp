@@ -145,8 +145,7 @@ void WriteTree(IndexingRun& run, std::uint32_t node_address) {
 
 void Store_Document_Checkpoints(IndexingRun& run, Pending_Document_Record& pending) {
   IndexStore& store = Store();
-  RecordFile& file = *run.checkpoints;
-  Record_File_Seek(file, pending.first_checkpoint);
+  std::int64_t next_checkpoint = pending.first_checkpoint;
   std::int32_t block = 0;
   std::uint8_t* data = nullptr;
   std::int16_t count = 0;
@@ -171,14 +170,12 @@ void Store_Document_Checkpoints(IndexingRun& run, Pending_Document_Record& pendi
   }
   for (;;) {
     Line_Checkpoint checkpoint{};
-    std::int16_t got = 0;
-    file.io_result = 0;
-    Block_Read(file, &checkpoint, 1, got);
-    if (file.io_result != 0) {
+    const Checkpoint_Spool::Read_Result read = run.checkpoints.Read(next_checkpoint++, checkpoint);
+    if (read == Checkpoint_Spool::Read_Result::kFailed) {
       Raise_Error(2026, "TARQ.$3$");
       break;
     }
-    if (got != 1 || Is_Checkpoint_Terminator(checkpoint)) break;
+    if (read == Checkpoint_Spool::Read_Result::kEnd || Is_Checkpoint_Terminator(checkpoint)) break;
     if (data == nullptr || count >= kCheckpointBlockRecords) {
       close_block();
       const NewBlockRef fresh = store.blocks.New_Block(kCheckpointBlockLength);
@@ -241,7 +238,9 @@ void TruncateWorkFiles(IndexingRun& run) {
     std::shared_ptr<RecordFile>* file;
     std::int32_t size;
   };
-  const Work files[] = {{"TARQ.$3$", &run.checkpoints, 24},
+  std::shared_ptr<RecordFile> checkpoints;
+  run.checkpoints.Attach(nullptr);
+  const Work files[] = {{"TARQ.$3$", &checkpoints, 24},
                         {"TARQ.$1$", &run.runs, kRunRecordSize},
                         {"TARQ.$2$", &run.records, sizeof(Pending_Document_Record)}};
   for (const Work& work : files) {
@@ -250,6 +249,7 @@ void TruncateWorkFiles(IndexingRun& run) {
     *work.file = OpenWorkFile(work.name, work.size, OpenDisposition::kCreateAlways, result);
     if (result != 0) Raise_Error(2009, "A/" + std::to_string(result) + " " + work.name);
   }
+  run.checkpoints.Attach(std::move(checkpoints));
 }
 
 }  // namespace
@@ -279,6 +279,12 @@ void Append_Run_Log_Line(std::string_view text) {
   log << text << "\r\n";
   Run().log_written = true;
 }
+
+void Write_Line_Checkpoint(IndexingRun& run, const Line_Checkpoint& checkpoint) {
+  if (run.checkpoints.Attached() && !run.checkpoints.Append(checkpoint)) Raise_Error(2022, "TARQ.$3$");
+}
+
+void End_Document_Checkpoints(IndexingRun& run) { Write_Line_Checkpoint(run, Line_Checkpoint{}); }
 
 void Send_Document_Statistics() {
   IndexingRun& run = Run();
@@ -330,13 +336,14 @@ void Begin_Concording_Run() {
   run.has_current = false;
   run.total_words_at_start = store.blocks.Header().total_words;
   run.last_document_number = store.catalogue.Record_Count();
+  std::shared_ptr<RecordFile> checkpoints;
   const struct {
     const char* name;
     std::shared_ptr<RecordFile>* file;
     std::int32_t size;
   } files[] = {{"TARQ.$1$", &run.runs, kRunRecordSize},
                {"TARQ.$2$", &run.records, sizeof(Pending_Document_Record)},
-               {"TARQ.$3$", &run.checkpoints, 24}};
+               {"TARQ.$3$", &checkpoints, 24}};
   for (const auto& work : files) {
     int result = 0;
     *work.file = OpenWorkFile(work.name, work.size, OpenDisposition::kCreateAlways, result);
@@ -345,6 +352,7 @@ void Begin_Concording_Run() {
       return;
     }
   }
+  run.checkpoints.Attach(std::move(checkpoints));
   Corrupt_Document_Hook() = [](ReaderState& r) {
     if (!Run().active) return false;
     Report_Corrupt_Document(r);
@@ -385,12 +393,7 @@ void Flush_Concordance(bool backup) {
   IndexingRun& run = Run();
   IndexStore& store = Store();
   run.documents_since_flush = 0;
-  if (run.has_current && run.checkpoints) {
-    const Line_Checkpoint terminator{};
-    Record_File_Seek(*run.checkpoints, Record_File_Size(*run.checkpoints));
-    std::int16_t written = 0;
-    Block_Write(*run.checkpoints, &terminator, 1, written);
-  }
+  if (run.has_current) End_Document_Checkpoints(run);
   MeasureFree();
   Write_Run();
   if (Aborted()) return;
@@ -445,7 +448,7 @@ void Discard_Run_Work_Files() {
   run.pending.clear();
   run.runs.reset();
   run.records.reset();
-  run.checkpoints.reset();
+  run.checkpoints.Attach(nullptr);
   RemoveWorkFile("TARQ.$1$");
   RemoveWorkFile("TARQ.$2$");
   RemoveWorkFile("TARQ.$3$");

@@ -22,8 +22,10 @@
 
 #include "engine/frame/engine_state.h"
 #include "engine/frame/files.h"
+#include "engine/query/indexing/checkpoint_spool.h"
 #include "engine/query/indexing/date_recognition.h"
 #include "engine/query/indexing/index_records.h"
+#include "engine/query/indexing/word_node_index.h"
 #include "engine/readers/frame/reader_state.h"
 
 namespace brev::engine {
@@ -72,6 +74,7 @@ struct IndexingRun : StatePart<IndexingRun> {
   bool active = false;  // run-active: the token reader reports corrupt documents to the run
   Page_Store store;
   std::uint32_t root = 0;
+  Word_Node_Index words;  // the tree's nodes by key
   std::int32_t references_in_memory = 0;
   std::int32_t references_in_runs = 0;
   std::int32_t run_count = 0;
@@ -80,7 +83,8 @@ struct IndexingRun : StatePart<IndexingRun> {
   std::int32_t last_document_number = 0;
   std::vector<Pending_Document_Record> pending;
   std::array<std::vector<std::string>, 256> common_words;
-  std::shared_ptr<RecordFile> runs, records, checkpoints;  // TARQ.$1$, $2$, $3$
+  std::shared_ptr<RecordFile> runs, records;  // TARQ.$1$, $2$
+  Checkpoint_Spool checkpoints;               // TARQ.$3$
   std::vector<std::uint8_t> output;                         // the run output buffer
   bool log_written = false;
   std::int32_t last_f_tick = 0;
@@ -138,6 +142,10 @@ void Write_Run();
 void Flush_Concordance(bool backup);
 void Discard_Run_Work_Files();
 void Append_Run_Log_Line(std::string_view text);
+// Appends a line checkpoint of the document being read (error 2022 when the
+// work file takes no write); the terminator record ends its checkpoints.
+void Write_Line_Checkpoint(IndexingRun& run, const Line_Checkpoint& checkpoint);
+void End_Document_Checkpoints(IndexingRun& run);
 void Send_Document_Statistics();
 
 // Indexes the document of one scan entry; its new number, 0 when it could

@@ -17,15 +17,31 @@ constexpr int kMaxBlockNybbles = (kPostingBlockLength - 2) * 2;  // 4,340 in a f
 
 int BlockSize(bool first, int nybbles) { return (first ? 2 : 6) + (nybbles + 1) / 2; }
 
+// Nybbles 1..n of `from` to positions after + 1 .. after + n of `to`, each
+// as Put_Nybble puts it (the other half of a byte kept).
+void Copy_Nybbles(std::uint8_t* to, int after, const std::uint8_t* from, int n) {
+  if (after % 2 == 0) {
+    // Both start in the low half of a byte: whole bytes go as they are.
+    std::memcpy(to + after / 2, from, static_cast<std::size_t>(n / 2));
+    if (n % 2 == 1) Put_Nybble(to, after + n, from[n / 2] & 0x0F);
+    return;
+  }
+  for (int i = 1; i <= n; ++i) Put_Nybble(to, after + i, Get_Nybble(from, i));
+}
+
 }  // namespace
 
 PackedReference Pack_Reference(std::uint32_t word, std::uint32_t paragraph, std::uint32_t document) {
   PackedReference out;
-  std::uint8_t digits[11];
-  for (const std::uint32_t value : {word, paragraph, document}) {
-    const int n = Nybble_Digits(value, digits);
-    for (int i = 0; i < n && out.count < kMaxReferenceNybbles; ++i) Put_Nybble(out.bytes, ++out.count, digits[i]);
-  }
+  std::uint8_t digits[33];
+  int n = Nybble_Digits(word, digits);
+  n += Nybble_Digits(paragraph, digits + n);
+  n += Nybble_Digits(document, digits + n);
+  n = std::min(n, kMaxReferenceNybbles);
+  // Two to a byte, the odd positions (from 1) in the low half.
+  for (int i = 0; i < n; i += 2)
+    out.bytes[i / 2] = static_cast<std::uint8_t>(digits[i] | (i + 1 < n ? digits[i + 1] << 4 : 0));
+  out.count = static_cast<std::uint8_t>(n);
   return out;
 }
 
@@ -132,7 +148,8 @@ bool PostingWriter::Append_Posting(const std::uint8_t* nybbles, int count) {
     return false;
   }
   if (!Begin_Reference(document)) return false;
-  for (int i = 1; i <= position; ++i) Put_Nybble(Nybbles(), ++count_, Get_Nybble(nybbles, i));
+  Copy_Nybbles(Nybbles(), count_, nybbles, position);
+  count_ += position;
   End_Reference(document);
   return true;
 }

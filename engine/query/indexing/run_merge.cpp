@@ -108,12 +108,20 @@ void Merge_Runs_Into_Index() {
     reader.end_record = i + 1 < readers.size() ? run.run_first_record[i + 1] : total_records;
     if (!Read_Key(*run.runs, reader)) return;
   }
-  for (;;) {
+  // The runs by their next key, the oldest first among equal keys: a heap
+  // whose top is the run to take from.
+  const auto later = [&readers](std::size_t a, std::size_t b) {
+    const int c = Compare_Keys(readers[a].key, readers[b].key);
+    return c != 0 ? c > 0 : a > b;
+  };
+  std::vector<std::size_t> heap;
+  for (std::size_t i = 0; i < readers.size(); ++i)
+    if (readers[i].active) heap.push_back(i);
+  std::make_heap(heap.begin(), heap.end(), later);
+  while (!heap.empty()) {
     if (Aborted()) return;
-    RunReader* smallest = nullptr;
-    for (RunReader& reader : readers)
-      if (reader.active && (smallest == nullptr || Compare_Keys(reader.key, smallest->key) < 0)) smallest = &reader;
-    if (smallest == nullptr) break;
+    std::pop_heap(heap.begin(), heap.end(), later);
+    RunReader* smallest = &readers[heap.back()];
     writer.Open_Word_Entry(smallest->key);
     if (Aborted()) return;
     for (;;) {
@@ -132,6 +140,11 @@ void Merge_Runs_Into_Index() {
         SendMergeStatistics(run, writer.references_merged, writer.new_words, tick);
     }
     if (!Read_Key(*run.runs, *smallest)) return;
+    if (smallest->active) {
+      std::push_heap(heap.begin(), heap.end(), later);
+    } else {
+      heap.pop_back();
+    }
   }
   writer.Close_Word_Entry();
   Send_Host_Message('E', nullptr, 0);

@@ -43,26 +43,29 @@ Token_Kind Layout_Token_Kind(std::uint8_t c) {
 void Normalise_Word(std::string& word, int max_length, const Word_Rules& rules) {
   const bool quoted = word.size() > 2 && word.front() == '"' && word.back() == '"';
   const bool double_byte = Is_Double_Byte_Language(rules.language);
-  std::string out;
+  // The word is rewritten in place: no character kept is ever written ahead
+  // of the one being read.
+  std::string& out = word;
+  constexpr auto kLongest = static_cast<std::size_t>(kMaxIndexedWordLength);
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < word.size(); ++i) {
     const auto c = static_cast<std::uint8_t>(word[i]);
     if (double_byte && Is_Lead_Byte(c)) {
-      out += word[i];
-      if (i + 1 < word.size()) out += word[++i];
-      if (out.size() > kMaxIndexedWordLength) out.resize(kMaxIndexedWordLength);
+      out[kept++] = word[i];
+      if (i + 1 < word.size()) out[kept++] = word[++i];
+      kept = std::min(kept, kLongest);
       continue;
     }
     const std::uint8_t upper = Upper_Case_Char(c);
-    if (quoted || (rules.classes[upper] == 2 && out.size() < kMaxIndexedWordLength))
-      out += static_cast<char>(upper);
+    if (quoted || (rules.classes[upper] == 2 && kept < kLongest)) out[kept++] = static_cast<char>(upper);
   }
+  out.resize(kept);
   if (rules.dot_handling) {
     while (!out.empty() && out.back() == '.') out.pop_back();
     while (out.size() > 1 && out.front() == '.') out.erase(0, 1);
   }
   if (quoted && out.size() >= 2) out = out.substr(1, out.size() - 2);
   if (max_length >= 0 && out.size() > static_cast<std::size_t>(max_length)) out.resize(static_cast<std::size_t>(max_length));
-  word = std::move(out);
 }
 
 void Normalise_Word(std::string& word, int max_length) { Normalise_Word(word, max_length, Current_Word_Rules()); }
