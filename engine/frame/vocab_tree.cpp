@@ -298,6 +298,11 @@ void VocabTree::Search(TVtreeCursor& cursor, std::int32_t a, const TreeItem& giv
   if (!view) return;
   const Bisection b = Search_Page(*view, given.key);
   if (b.found) {
+    if (Update_In_Place(*view, b.found, given)) {
+      tree_found = false;
+      grow = false;
+      return;
+    }
     std::optional<Page> page = LoadPage(a);
     if (!page) return;
     tree_found = false;
@@ -314,19 +319,35 @@ void VocabTree::Search(TVtreeCursor& cursor, std::int32_t a, const TreeItem& giv
   if (grow && !report_.Aborted()) Insert_Into_Page(cursor, a, b.right, up, grow, up);
 }
 
+int VocabTree::Laid_Out_End(const PageView& view) {
+  int end = 1;
+  for (int i = 1; i <= view.count; ++i) {
+    if (Load<std::int16_t>(view.data + 4 + 2 * i) != end) return 0;
+    end += ItemSize(Item_Bytes(view, i)[0], Item_Key(view, i).size());
+  }
+  return kPageHeaderBytes + end - 1 == view.length ? end : 0;
+}
+
+bool VocabTree::Update_In_Place(const PageView& view, int i, const TreeItem& given) {
+  const std::uint8_t* item = Item_Bytes(view, i);
+  const int kind = item[0];
+  if (kind < 2) return false;
+  const int field_at = static_cast<int>(item - view.data) + 1 + 4 * (kind - 1);
+  // A field of 0 may change the item's kind, and so its size.
+  if (Load<std::int32_t>(view.data + field_at) == 0 || Laid_Out_End(view) == 0) return false;
+  std::uint8_t* p = blocks_.Resize_Block(view.block, static_cast<std::int16_t>(view.length));  // the view ends here
+  if (!p) return true;
+  Store<std::int32_t>(p + field_at - 4, given.data_ref);
+  Store<std::int32_t>(p + field_at, Load<std::int32_t>(p + field_at) + given.field);
+  return true;
+}
+
 bool VocabTree::Insert_In_Place(std::int32_t a, int r, const Item& v) {
   const std::optional<PageView> view = ViewPage(a);
   if (!view || view->count >= two_n_) return false;
-  int end = 1;  // the offset past the last item, when the items lie as StorePage lays them
-  int at = 0;   // the offset where item r + 1 starts
-  for (int i = 1; i <= view->count; ++i) {
-    if (Load<std::int16_t>(view->data + 4 + 2 * i) != end) return false;
-    if (i == r + 1) at = end;
-    const std::uint8_t* item = Item_Bytes(*view, i);
-    end += ItemSize(item[0], Item_Key(*view, i).size());
-  }
-  if (r == view->count) at = end;
-  if (kPageHeaderBytes + end - 1 != view->length) return false;
+  const int end = Laid_Out_End(*view);  // the offset past the last item
+  if (end == 0) return false;
+  const int at = r == view->count ? end : Load<std::int16_t>(view->data + 6 + 2 * r);  // where item r + 1 starts
   const int size = ItemSize(v.kind, v.key.size());
   const int length = view->length + size;
   const int count = view->count;

@@ -148,6 +148,13 @@ class VocabTree {
   // leaving the page as StorePage would write it; false (nothing done) when
   // the page is full or not laid out as StorePage lays it.
   bool Insert_In_Place(std::int32_t a, int r, const Item& v);
+  // The offset past a page's last item when its items lie as StorePage lays
+  // them (their offsets rising from 1, the page's length ending with them); 0 otherwise.
+  static int Laid_Out_End(const PageView& view);
+  // Item i's data reference becomes the given one and its field grows by the
+  // given field, written into the page where the item's size stays; false
+  // when the page must be built anew.
+  bool Update_In_Place(const PageView& view, int i, const TreeItem& given);
   // Deletion.
   void Delete(TVtreeCursor& cursor, std::int32_t a, const std::string& key, bool& shrink, int level);
   void Del(TVtreeCursor& cursor, std::int32_t p, std::int32_t a, int k, bool& shrink, int level);

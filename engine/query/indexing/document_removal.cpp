@@ -252,8 +252,18 @@ int Cut_Nybbles(std::uint8_t* nybbles, int count, int from, int to) {
     if (source % 2 == 1) {
       std::memmove(nybbles + t, nybbles + s, static_cast<std::size_t>((count - source + 2) / 2));
     } else {
-      // The source starts in a byte's high half, the target at a byte.
-      for (int left = count - source + 1; left > 0; left -= 2, ++t, ++s) {
+      // The source starts in a byte's high half, the target at a byte:
+      // eight bytes at a time are shifted down by a nybble while sixteen
+      // source nybbles and one beyond remain, then byte by byte.
+      static_assert(std::endian::native == std::endian::little);
+      int left = count - source + 1;
+      for (; left >= 17; left -= 16, t += 8, s += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, nybbles + s, 8);
+        word = (word >> 4) | (static_cast<std::uint64_t>(nybbles[s + 8]) << 60);
+        std::memcpy(nybbles + t, &word, 8);
+      }
+      for (; left > 0; left -= 2, ++t, ++s) {
         const int high = left > 1 ? (nybbles[s + 1] & 0x0F) << 4 : nybbles[t] & 0xF0;
         nybbles[t] = static_cast<std::uint8_t>(high | nybbles[s] >> 4);
       }
@@ -316,8 +326,9 @@ class Chain_Cutter {
     work_.number = number;
     if (!Read_Block_Head(ref, number, work_.first, work_.count, report_)) return false;
     const auto stored = static_cast<std::size_t>(std::min<int>(ref.length, kPostingBlockLength));
+    // Only the stored bytes are copied: every read and write of the block
+    // stays within its nybble count, which Read_Block_Head held to them.
     std::memcpy(work_.bytes, ref.data, stored);
-    std::memset(work_.bytes + stored, 0, sizeof work_.bytes - stored);
     work_.next = 0;
     if (!work_.first) std::memcpy(&work_.next, work_.bytes + 2, 4);
     changed_ = false;
@@ -554,19 +565,21 @@ void Remove_Documents(const Document_Bit_Set& marked) {
   };
   std::vector<Affected> affected;
   std::string start;
+  std::size_t scanned = 0;
   for (auto entry = store.trees.Tree_Find_Or_Next(store.vocabulary, start); entry && !Aborted();
        entry = store.trees.Tree_Next(store.vocabulary)) {
+    // The heartbeat reads the clock: every 128 entries, not every entry.
+    if (++scanned % 128 == 0) Removal_Heartbeat();
     if (entry->data_ref == -1 || entry->key.empty()) continue;
     if (Test_Bit(words, Name_Hash(entry->key))) affected.push_back({entry->key, entry->data_ref});
-    if (affected.size() % 128 == 0) Removal_Heartbeat();
   }
   const Removed_Documents removed_documents(marked_numbers);
-  for (const Affected& word : affected) {
+  for (std::size_t i = 0; i < affected.size(); ++i) {
     if (Aborted()) return;
-    const std::int32_t removed = Remove_Chain_References(word.key, word.block, highest, removed_documents);
+    const std::int32_t removed = Remove_Chain_References(affected[i].key, affected[i].block, highest, removed_documents);
     if (removed < 0) return;
     Clock().removed += removed;
-    Removal_Heartbeat();
+    if (i % 16 == 15) Removal_Heartbeat();
   }
   Send_Message_Line("");
   Send_Message_Line("");
