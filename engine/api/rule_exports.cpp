@@ -8,12 +8,12 @@
 
 #include "engine/frame/code_pages.h"
 #include "engine/frame/config_settings.h"
-#include "engine/frame/database_state.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/export_call.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/parameters.h"
 #include "engine/frame/short_strings.h"
+#include "engine/readers/sources/external_module.h"
 
 using namespace brev::engine;
 
@@ -29,11 +29,6 @@ void Put_Text(char* field, std::size_t size, const std::string& text) {
   const std::size_t n = std::min(text.size(), size - 1);
   std::memcpy(field, text.data(), n);
   field[n] = '\0';
-}
-
-bool External_Module_Loaded() {
-  const auto& loaded = Store_Neighbours().External_Access_Module_Loaded;
-  return loaded && loaded();
 }
 
 std::vector<int> Format_Candidates() {

@@ -135,7 +135,6 @@ struct StoreNeighbours {
   std::function<void()> Close_Fuzzy_Dictionary;
   std::function<void()> Rebuild_Allowed_Formats;
   std::function<void(const std::string& module_file)> Bind_External_Access_Module;
-  std::function<bool()> External_Access_Module_Loaded;  // unset: none can be loaded
   std::function<void()> Free_Ftp_Sources;
   std::function<void()> Clear_Synonyms_Changed;
   std::function<void()> Close_Find;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/api/rule_exports.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/index_config.h"
 #include "engine/query/indexing/scanner.h"
@@ -74,6 +77,30 @@ TEST_F(ExternalModuleTest, ABoundModuleInitialisesNamesAndReadsItsDocuments) {
   calls.Clear();
   EXPECT_EQ(Open_External("EXT:BAD"), open_result::kCannotOpen);
   EXPECT_EQ(calls.Text(), "Ext_Open_Document EXT:BAD\n");
+}
+
+// The names the index configuration's format list offers.
+std::vector<std::string> Offered_Formats() {
+  std::vector<TFormatItem> items(100);
+  std::int16_t count = -100;
+  char message[kMessageAreaSize] = {};
+  CFG_Formats(&count, items.data(), message);
+  EXPECT_STREQ(message, "");
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) names.emplace_back(items[static_cast<std::size_t>(i)].name);
+  return names;
+}
+
+TEST_F(ExternalModuleTest, TheFormatListOffersTheExternalFormatWhileAModuleIsLoaded) {
+  Use_Engine_Folder(Module_Folder("ext_whole"));
+  Bind_External_Access_Module("TARQEX32.DLL");
+  ASSERT_TRUE(External_Module_Loaded());
+  const std::vector<std::string> with = Offered_Formats();
+  Unload_External_Access_Module();
+  const std::vector<std::string> without = Offered_Formats();
+  EXPECT_EQ(with.size(), without.size() + 1);
+  EXPECT_EQ(std::count(without.begin(), without.end(), "Acme Store Documents"), 0);
+  EXPECT_EQ(std::count(with.begin(), with.end(), "Acme Store Documents"), 1);
 }
 
 TEST_F(ExternalModuleTest, AChangedLoadNameFinalisesTheOldModuleFirstAndTheSameNameKeepsIt) {
