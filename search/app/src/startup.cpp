@@ -7,7 +7,6 @@
 
 #include <dlfcn.h>
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -40,6 +39,7 @@
 #include "forms/ui_services.h"
 #include "ipcstore/ipcstore.h"
 #include "paths/paths.h"
+#include "paths/private_folder.h"
 
 namespace brev::app {
 
@@ -99,12 +99,14 @@ void TraceModulePath(const char* label, const void* symbol) {
     core::TraceMsg(std::string(label) + " Path: " + info.dli_fname);
 }
 
-// The temporary folder of this machine in the programs' path form.
+// The user's own temporary folder in the programs' path form. Copies of
+// stored files land there under their stored names, so it must not be a
+// folder other users write to: a file another user left under the same name
+// would block the copy, or a link planted there would redirect it.
 std::optional<std::string> SystemTempPath() {
-  std::error_code error;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-  if (error) return std::nullopt;
-  std::string text = paths::ToWindows(folder.string());
+  const std::string folder = paths::UserTempFolder();
+  if (folder.empty()) return std::nullopt;
+  std::string text = paths::ToWindows(folder);
   if (text.size() > 512) return std::nullopt;
   if (!text.empty() && text.back() != '\\') text += '\\';
   return text;

@@ -4,12 +4,16 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "app/child_forms.h"
 #include "app_fixture.h"
 #include "forms/screen.h"
+#include "paths/paths.h"
 #include "core/session.h"
 #include "core/session_windows.h"
 
@@ -285,6 +289,15 @@ TEST_F(StartupTest, FormPositionMovesTheWindowToTheLauncherEdgeAndWorkspace) {
   Remove("WORKSPACE_HEIGHT");
   core::ReadFormPosition(main);
   EXPECT_NEAR(main.Width(), forms::Screen::Width() - 300, 15);
+}
+
+TEST_F(StartupTest, TheTemporaryFolderIsTheUsersOwn) {
+  Start();
+  struct stat folder {};
+  ASSERT_EQ(stat(paths::ToPosix(core::TempDir).c_str(), &folder), 0) << core::TempDir;
+  EXPECT_TRUE(S_ISDIR(folder.st_mode));
+  EXPECT_EQ(folder.st_uid, getuid());
+  EXPECT_EQ(folder.st_mode & 077, 0u) << "other users must not write or read there";
 }
 
 TEST_F(StartupTest, ImageFolderLosesOnlyALeadingParentStep) {
