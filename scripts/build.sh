@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds the project into ./build (Ninja when present, ccache when present).
+# Configures and builds the project into ./build (Ninja when present, ccache when present);
+# BREV_JOBS sets the number of parallel jobs (default: every core).
 #
 #   scripts/build.sh [--installation] [CMAKE-OPTIONS...]
 #
@@ -19,4 +20,4 @@ if [ ! -f build/CMakeCache.txt ]; then
 elif [ $# -gt 0 ]; then
   cmake -S . -B build "$@"
 fi
-cmake --build build -j"$(nproc)" "${targets[@]}"
+cmake --build build -j"${BREV_JOBS:-$(nproc)}" "${targets[@]}"
