@@ -2,11 +2,16 @@
 // process of its own, on a real index whose TARQ.CFG names a folder of text
 // files, found by its folder or, in an installation, by its database's name.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "paths/paths.h"
@@ -50,6 +55,22 @@ class IndexCommand : public ::testing::Test {
     result.out = ReadFileBytes(out);
     result.err = ReadFileBytes(err);
     return result;
+  }
+  // Starts brevindex with these arguments, its output going to started.out
+  // and started.err.
+  pid_t Start(const std::vector<std::string>& arguments) const {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (!freopen((dir_ / "started.out").c_str(), "w", stdout) ||
+          !freopen((dir_ / "started.err").c_str(), "w", stderr))
+        _exit(127);
+      std::vector<char*> argv{const_cast<char*>(BREVINDEX_PROGRAM)};
+      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      execv(BREVINDEX_PROGRAM, argv.data());
+      _exit(127);
+    }
+    return child;
   }
   Result RunOnGeneral(const std::string& command) const {
     return Run({"--installation", installation_.string(), "general", command});
@@ -110,6 +131,36 @@ TEST_F(IndexCommand, AFailureEndsWithTheEnginesOrTheCommandsMessageAndAFailureSt
     EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
   }
   EXPECT_FALSE(fs::exists(dir_ / "empty" / "TARQ.IXA")) << "nothing made where no index was configured";
+}
+
+// A stop (as a timer's service gets at shutdown) ends an UPDATE at its next
+// step with the engine's message; the index stays whole and the next UPDATE
+// takes in the rest.
+TEST_F(IndexCommand, AStoppedUpdateLeavesAnIndexThatTheNextUpdateCompletes) {
+  ASSERT_EQ(RunOnGeneral("CREATE").status, 0);
+  constexpr int kDocuments = 3000;
+  for (int n = 0; n < kDocuments; ++n)
+    std::ofstream(docs_ / ("letter" + std::to_string(n) + ".txt")) << "Letter " << n << " about the harbour works.\n";
+
+  const pid_t update = Start({"--folder", index_.string(), "UPDATE"});
+  ASSERT_GT(update, 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ReadFileBytes(dir_ / "started.err").find("Scanning: ") == std::string::npos &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  kill(update, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(update, &status, 0), update);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(ReadFileBytes(dir_ / "started.err").find("Processing Interrupted"), std::string::npos)
+      << ReadFileBytes(dir_ / "started.err");
+
+  const Result completed = RunOnGeneral("UPDATE");
+  ASSERT_EQ(completed.status, 0) << completed.out << completed.err;
+  const Result listed = RunOnGeneral("LIST");
+  EXPECT_NE(listed.out.find("Number of documents     " + std::to_string(kDocuments + 1)), std::string::npos)
+      << listed.out.substr(listed.out.size() > 200 ? listed.out.size() - 200 : 0);
 }
 
 }  // namespace
