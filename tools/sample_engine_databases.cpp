@@ -65,7 +65,9 @@ std::string RulePath(const fs::path& path, std::string_view drive) {
 // as such, as its contents do not tell. CONCURRENT lets searches go on
 // while an update writes the index.
 void WriteConfiguration(const fs::path& index, const fs::path& images) {
-  const fs::path folder = fs::canonical(images);
+  // A workstation that keeps no attachments of its own has no image folder
+  // yet: the rules name it all the same.
+  const fs::path folder = fs::weakly_canonical(images);
   const std::string windows = paths::ToWindows(folder.string());
   if (windows.size() < 3 || windows[1] != ':') throw std::runtime_error("no drive holds " + folder.string());
   const std::string drive = windows.substr(0, 2);
@@ -73,7 +75,8 @@ void WriteConfiguration(const fs::path& index, const fs::path& images) {
   config << "VERSION 6\r\nCONCURRENT\r\n"
          << "FORMATS ASCII RTF WINWORD EXCEL POWERPOINT PDF HTML XML EML MSG\r\n"
          << "UNDER " << drive << "\r\n";
-  for (const auto& block : fs::directory_iterator(folder)) {
+  std::error_code missing;
+  for (const auto& block : fs::directory_iterator(folder, missing)) {
     const fs::path viewer_document = block.path() / kViewerDocumentFile;
     if (block.is_directory() && fs::is_regular_file(viewer_document))
       config << "WYSIWYG " << RulePath(viewer_document, drive) << "\r\n";

@@ -11,11 +11,9 @@
 // DIR defaults to the folder above the program folder. An interrupt or a
 // stop (SIGINT, SIGTERM) ends the command at its next step, leaving the
 // index as its last finished step left it.
-#include <signal.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
