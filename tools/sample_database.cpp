@@ -903,7 +903,8 @@ class DatabaseWriter {
   // last two public documents on file, in ARCHIVE a text file of its last
   // one (the first documents are left to what tests add). Their stored
   // names differ from every other one of the database in the part after the
-  // folder, as the full-text engine's copies are named by that part alone.
+  // folder, as the search program finds a found document's component by
+  // that part alone.
   void MoreAttachments(const fs::path& image_folder, bool general) {
     std::vector<int32_t> documents = LastPublicDocumentsOnFile(3);
     documents.erase(documents.begin());

@@ -128,7 +128,7 @@ TEST_F(InstallLayout, DataNamesFromTheProgramFolderReachTheStandardDatabaseInThe
   ASSERT_EQ(RunScript(), 0) << ReadFileBytes(dir_.path() / "log");
   EXPECT_EQ(access((program_ / "brevsample").c_str(), X_OK), 0);
   EXPECT_TRUE(fs::is_directory(prefix_ / "TMP"));
-  EXPECT_TRUE(fs::is_empty(prefix_ / "TMP")) << "the copies the engine indexed are gone";
+  EXPECT_TRUE(fs::is_empty(prefix_ / "TMP")) << "the engine indexes the stored files where they lie";
   // The full-text engine's part, above the program folder: the engine folder
   // (with the PDF module), OS.DAZ and an index of each records database's
   // attachments.
