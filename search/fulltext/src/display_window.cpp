@@ -41,6 +41,7 @@ constexpr int kComp = 59;
 const core::FieldDescriptor kCompFileName = core::FieldAt(kComp, 20, 256);
 constexpr int kPrevAttach = 0, kPrevHit = 1, kNextHit = 2, kNextAttach = 3, kClose = 4, kProfile = 5, kSaveAs = 6;
 constexpr int kScrollWidth = 250;
+constexpr int16_t kViewerTextMode = 10;  // WYSIWYG_Multiplex
 const forms::Colour kBlack = forms::Rgb(0, 0, 0), kRed = forms::Rgb(255, 0, 0);
 
 void Tell(const std::string& text) { forms::MsgBox(text, forms::vbInformation, kProgramTitle); }
@@ -189,6 +190,12 @@ bool DisplayWindow::SetPBRender() {
     if (core::db_io_erc != 0) return false;
     core::db_io_read(kComp, 2, 0);
 
+    // The document viewer's text mode: a document the engine reads through
+    // the viewer comes as lines with its hits, as every other document does;
+    // without it the engine lays such a document out only in the viewer's own
+    // window, which this window does not show.
+    int32_t unused = 0;
+    Engine().WYSIWYG_Multiplex(0, kViewerTextMode, &unused, MessageBlock());
     char name[256] = {};
     OpenMode = 0;
     DocumentHandle = Engine().Open_Document(SelectedHitDocument, OpenMode, &LineCount, &DocumentFormat, name,
