@@ -201,12 +201,12 @@ void InternalViewer::Form_Load() {
 
   ComponentEntry& component = CurrentComponent;
   if (!component.stored_name.empty() && core::RelationalBackEnd) {
-    if (IsValidStoredName(component.stored_name)) {
+    if (!IsValidStoredName(component.stored_name)) {
+      core::TraceMsg("Invalid component name: " + component.stored_name);
+    } else if (!core::TempDir.empty()) {  // without a private temporary folder no copy is made
       local_copy_ = core::TempDir + component.stored_name.substr(9);
       const std::string remote = core::ImageDir + component.stored_name;
       if (FCopyRemoteLocal(core::MainConnection, remote.c_str(), local_copy_.c_str()) == 0) shown_file_ = local_copy_;
-    } else {
-      core::TraceMsg("Invalid component name: " + component.stored_name);
     }
   } else if (!component.local_copy.empty()) {
     shown_file_ = component.local_copy;
