@@ -71,7 +71,7 @@
 #include "engine/query/browse/found_document_list.h"
 #include "engine/query/find/find_state.h"
 #include "engine/query/find/posting_cache.h"
-#include "engine/query/indexing/index_commands.h"
+#include "engine/query/maintenance/index_commands.h"
 #include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/token_reader.h"
 #include "paths/paths.h"

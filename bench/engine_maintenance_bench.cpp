@@ -40,9 +40,9 @@
 #include "engine_run.h"
 #include "engine/api/find_exports.h"
 #include "engine/frame/database_open.h"
+#include "engine/frame/huffman_code.h"
 #include "engine/frame/index_header.h"
 #include "engine/frame/ombrel.h"
-#include "engine/query/maintenance/huffman_code.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 
 #include "engine/frame/database_state.h"
 #include "engine/frame/errors.h"
-#include "engine/query/indexing/index_commands.h"
+#include "engine/query/maintenance/index_commands.h"
 #include "paths/paths.h"
 
 namespace bench {

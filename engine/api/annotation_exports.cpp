@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/api/api_services.h"
 #include "engine/api/document_handles.h"
 #include "engine/frame/database_state.h"
 #include "engine/frame/doc_catalogue.h"
@@ -10,8 +11,7 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/export_call.h"
 #include "engine/frame/multiplex.h"
-#include "engine/query/stores/annotations.h"
-#include "engine/api/api_services.h"
+#include "engine/query/browse/annotations.h"
 
 namespace brev::engine {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/query/stores/annotations.h"
+#include "engine/query/browse/annotations.h"
 
 extern "C" {
 void Get_Annotation_Index_Page(int32_t handle, int16_t* count, char* page, char* graphic, char* message_buffer);

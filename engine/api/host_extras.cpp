@@ -12,8 +12,8 @@
 #include "engine/frame/files.h"
 #include "engine/frame/instances.h"
 #include "engine/frame/short_strings.h"
+#include "engine/frame/store_files.h"
 #include "engine/query/stores/file_drop.h"
-#include "engine/query/stores/store_files.h"
 
 namespace brev::engine {
 namespace {

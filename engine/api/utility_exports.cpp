@@ -12,10 +12,10 @@
 #include "engine/frame/index_config.h"
 #include "engine/frame/settings.h"
 #include "engine/frame/short_strings.h"
-#include "engine/query/indexing/index_commands.h"
 #include "engine/query/indexing/indexing_run.h"
 #include "engine/query/indexing/scanner.h"
-#include "engine/query/indexing/transaction_file.h"
+#include "engine/query/maintenance/index_commands.h"
+#include "engine/query/maintenance/transaction_file.h"
 
 using namespace brev::engine;
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "docviewer/viewer_interface.h"
-#include "engine/query/stores/annotations.h"
+#include "engine/query/browse/annotations.h"
 #include "engine/readers/viewer/document_viewer.h"
 #include "winmsg/winmsg.h"
 

@@ -8,10 +8,10 @@
 
 #include "engine/frame/errors.h"
 #include "engine/frame/index_header.h"
+#include "engine/query/find/ocr_dictionary.h"
 #include "engine/query/find/posting_cache.h"
 #include "engine/query/find/posting_numbers.h"
 #include "engine/query/find/rlist_operators.h"
-#include "engine/query/maintenance/ocr_dictionary.h"
 
 namespace brev::engine {
 

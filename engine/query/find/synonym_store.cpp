@@ -5,9 +5,9 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/files.h"
 #include "engine/frame/short_strings.h"
+#include "engine/frame/store_files.h"
 #include "engine/query/find/query_tokenizer.h"
 #include "engine/query/find/synonyms.h"
-#include "engine/query/stores/store_files.h"
 
 namespace brev::engine {
 namespace {

@@ -17,10 +17,10 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
+#include "engine/frame/huffman_code.h"
 #include "engine/frame/index_swap.h"
 #include "engine/frame/own_files.h"
 #include "engine/frame/test_stop_points.h"
-#include "engine/query/maintenance/huffman_code.h"
 #include "engine/query/maintenance/side_block_reader.h"
 
 namespace brev::engine {

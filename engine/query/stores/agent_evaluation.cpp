@@ -14,11 +14,11 @@
 #include "engine/frame/host_path.h"
 #include "engine/frame/registry_values.h"
 #include "engine/frame/short_strings.h"
+#include "engine/frame/store_files.h"
 #include "engine/query/browse/found_document_list.h"
 #include "engine/query/find/find.h"
 #include "engine/query/find/find_state.h"
 #include "engine/query/stores/agents.h"
-#include "engine/query/stores/store_files.h"
 #include "winmsg/window_classes.h"
 
 namespace brev::engine {

@@ -20,11 +20,11 @@
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/short_strings.h"
+#include "engine/frame/store_files.h"
 #include "engine/query/browse/found_document_list.h"
 #include "engine/query/find/find.h"
 #include "engine/query/find/find_state.h"
 #include "engine/query/stores/agents.h"
-#include "engine/query/stores/store_files.h"
 
 namespace brev::engine {
 namespace {

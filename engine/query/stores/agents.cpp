@@ -11,7 +11,7 @@
 #include "engine/frame/own_files.h"
 #include "engine/frame/registry_values.h"
 #include "engine/frame/short_strings.h"
-#include "engine/query/stores/store_files.h"
+#include "engine/frame/store_files.h"
 #include "profile/profile.h"
 
 namespace brev::engine {

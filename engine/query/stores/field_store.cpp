@@ -8,8 +8,8 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/files.h"
 #include "engine/frame/short_strings.h"
+#include "engine/frame/store_files.h"
 #include "engine/query/find/field_definitions.h"
-#include "engine/query/stores/store_files.h"
 
 namespace brev::engine {
 namespace {

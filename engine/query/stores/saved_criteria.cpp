@@ -12,8 +12,8 @@
 #include "engine/frame/settings.h"
 #include "engine/frame/settings_state.h"
 #include "engine/frame/short_strings.h"
+#include "engine/frame/store_files.h"
 #include "engine/query/find/find.h"
-#include "engine/query/stores/store_files.h"
 
 namespace brev::engine {
 namespace {

@@ -20,7 +20,7 @@
 #include "engine/frame/engine_state.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/instances.h"
-#include "engine/query/indexing/index_commands.h"
+#include "engine/query/maintenance/index_commands.h"
 
 int main(int argc, char** argv) {
   using namespace brev::engine;

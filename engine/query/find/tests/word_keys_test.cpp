@@ -7,9 +7,9 @@
 #include "browse_test_support.h"
 #include "engine/api/find_exports.h"
 #include "engine/query/browse/document_information.h"
+#include "engine/query/browse/key_names.h"
 #include "engine/query/find/find.h"
 #include "engine/query/find/find_state.h"
-#include "engine/query/find/key_names.h"
 #include "engine/query/find/sound_alike.h"
 
 namespace brev::engine {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <map>
 
-#include "engine/query/stores/store_files.h"
+#include "engine/frame/store_files.h"
 #include "indexing_test_support.h"
 #include "testsupport/other_user.h"
 

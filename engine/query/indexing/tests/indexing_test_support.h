@@ -18,8 +18,8 @@
 #include "engine/frame/host_link.h"
 #include "engine/frame/host_messages.h"
 #include "engine/frame/index_config.h"
-#include "engine/query/indexing/index_commands.h"
 #include "engine/query/indexing/posting_blocks.h"
+#include "engine/query/maintenance/index_commands.h"
 #include "paths/paths.h"
 #include "testsupport/temp_dir.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/query/indexing/transaction_file.h"
+#include "engine/query/maintenance/transaction_file.h"
 #include "indexing_test_support.h"
 
 namespace brev::engine {

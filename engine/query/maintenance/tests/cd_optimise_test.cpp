@@ -9,10 +9,10 @@
 #include <random>
 #include <set>
 
+#include "engine/frame/huffman_code.h"
 #include "engine/frame/test_stop_points.h"
 #include "engine/query/find/find.h"
 #include "engine/query/find/find_state.h"
-#include "engine/query/maintenance/huffman_code.h"
 #include "engine/query/maintenance/side_block_reader.h"
 #include "rebuild_fixture.h"
 

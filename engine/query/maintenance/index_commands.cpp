@@ -1,6 +1,6 @@
 // The index command dispatcher, the UPDATE/ADD run and PREVIEW, and the
 // utility commands CREATE, LIST, FREQ, STAT, COMMON, VERSION, WAIT and SYN.
-#include "engine/query/indexing/index_commands.h"
+#include "engine/query/maintenance/index_commands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,12 +21,12 @@
 #include "engine/frame/names.h"
 #include "engine/frame/own_files.h"
 #include "engine/frame/short_strings.h"
+#include "engine/query/find/ocr_dictionary.h"
 #include "engine/query/find/synonyms.h"
 #include "engine/query/indexing/document_removal.h"
 #include "engine/query/indexing/indexing_run.h"
 #include "engine/query/indexing/scanner.h"
 #include "engine/query/maintenance/index_rebuild.h"
-#include "engine/query/maintenance/ocr_dictionary.h"
 #include "engine/query/maintenance/support_commands.h"
 #include "engine/readers/frame/format_tables.h"
 #include "engine/readers/frame/tokens.h"

@@ -8,7 +8,7 @@
 
 #include "engine/query/find/find.h"
 #include "engine/query/find/find_state.h"
-#include "engine/query/maintenance/ocr_dictionary.h"
+#include "engine/query/find/ocr_dictionary.h"
 #include "indexing_test_support.h"
 
 namespace brev::engine {

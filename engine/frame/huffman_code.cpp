@@ -1,4 +1,4 @@
-#include "engine/query/maintenance/huffman_code.h"
+#include "engine/frame/huffman_code.h"
 
 #include <cstring>
 #include <functional>

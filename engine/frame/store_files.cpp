@@ -1,4 +1,4 @@
-#include "engine/query/stores/store_files.h"
+#include "engine/frame/store_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "engine/query/stores/annotations.h"
+#include "engine/query/browse/annotations.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,9 +14,9 @@
 #include "engine/frame/own_files.h"
 #include "engine/frame/settings_state.h"
 #include "engine/frame/short_strings.h"
+#include "engine/frame/store_files.h"
 #include "engine/query/browse/document_browse.h"
 #include "engine/query/indexing/index_records.h"
-#include "engine/query/stores/store_files.h"
 #include "engine/readers/frame/document_slots.h"
 
 namespace brev::engine {

@@ -11,9 +11,9 @@
 #include "engine/api/annotation_exports.h"
 #include "engine/frame/multiplex.h"
 #include "engine/frame/short_strings.h"
+#include "engine/query/browse/annotations.h"
 #include "engine/query/find/find.h"
 #include "engine/query/indexing/index_records.h"
-#include "engine/query/stores/annotations.h"
 
 namespace brev::engine {
 namespace {

@@ -1,6 +1,6 @@
 // Building and reading TARQ.IXD. The pairs of both passes are kept in memory
 // (a pair is two short words) and sorted once, so no work file is needed.
-#include "engine/query/maintenance/ocr_dictionary.h"
+#include "engine/query/find/ocr_dictionary.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/query/maintenance/huffman_code.h"
+#include "engine/frame/huffman_code.h"
 
 namespace brev::engine {
 namespace {

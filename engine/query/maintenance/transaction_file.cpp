@@ -3,7 +3,7 @@
 // changed documents in one run and applies levels and renames. Records are
 // read bounds-checked: a cut record ends the pass, the records before it
 // stand.
-#include "engine/query/indexing/transaction_file.h"
+#include "engine/query/maintenance/transaction_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,11 +26,11 @@
 #include "engine/frame/names.h"
 #include "engine/frame/own_files.h"
 #include "engine/frame/short_strings.h"
+#include "engine/query/find/ocr_dictionary.h"
 #include "engine/query/indexing/document_bit_set.h"
 #include "engine/query/indexing/document_removal.h"
-#include "engine/query/indexing/index_commands.h"
 #include "engine/query/indexing/indexing_run.h"
-#include "engine/query/maintenance/ocr_dictionary.h"
+#include "engine/query/maintenance/index_commands.h"
 #include "engine/readers/frame/format_detection.h"
 #include "engine/readers/frame/format_tables.h"
 

@@ -1,4 +1,4 @@
-#include "engine/query/find/key_names.h"
+#include "engine/query/browse/key_names.h"
 
 #include <cstdlib>
 
