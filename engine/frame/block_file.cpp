@@ -432,18 +432,9 @@ std::int64_t BlockManager::Index_File_Size(char letter) const {
   }
 }
 
-Compressed_Block_Decoder_Maker& Compressed_Block_Decoder_Factory() {
-  static Compressed_Block_Decoder_Maker maker = nullptr;
-  return maker;
-}
-
-const Compressed_Block_Decoder* BlockManager::DecoderOf(int kind) {
-  std::unique_ptr<Compressed_Block_Decoder>& decoder = decoders_[static_cast<std::size_t>(kind - 1)];
+const Huffman_Decoder* BlockManager::DecoderOf(int kind) {
+  std::unique_ptr<Huffman_Decoder>& decoder = decoders_[static_cast<std::size_t>(kind - 1)];
   if (decoder) return decoder.get();
-  if (!Compressed_Block_Decoder_Factory()) {
-    report_.Post(err::kOtherVersion, "");
-    return nullptr;
-  }
   const std::int32_t tree_block = image_.header.ranges[kind - 1].code_table_block;
   const CompressedRange& range = image_.header.ranges[kind - 1];
   if (tree_block <= 0 || (range.first_block <= tree_block && tree_block <= range.last_block)) {
@@ -452,7 +443,7 @@ const Compressed_Block_Decoder* BlockManager::DecoderOf(int kind) {
   }
   const BlockRef tree = Get_Block(tree_block);
   if (!tree.data) return nullptr;
-  decoder = Compressed_Block_Decoder_Factory()(tree.data, tree.length);
+  decoder = Huffman_Decoder::From_Tree(tree.data, tree.length);
   if (!decoder) report_.Post(err::kCorrupt, "(code table)");
   return decoder.get();
 }
@@ -479,7 +470,7 @@ bool BlockManager::ReadCdBlock(std::int32_t n, std::vector<std::uint8_t>& data) 
     return false;
   ++block_reads_;
   if (kind == 0) return true;
-  const Compressed_Block_Decoder* decoder = DecoderOf(kind);
+  const Huffman_Decoder* decoder = DecoderOf(kind);
   if (!decoder) return false;
   if (const auto plain = decoded_blocks_.Find(n, stored, data)) {
     data.assign(plain->begin(), plain->end());

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/frame/decoded_block_cache.h"
+#include "engine/frame/huffman_code.h"
 #include "engine/frame/index_file.h"
 #include "engine/frame/index_header.h"
 #include "engine/frame/store_report.h"
@@ -73,22 +74,6 @@ struct NewBlockRef {
   std::int32_t number = 0;
   std::uint8_t* data = nullptr;
 };
-
-// Reads the coded blocks of a compressed index: one per code, made once from
-// the code's stored decode tree when the first block of its kind is read.
-class Compressed_Block_Decoder {
- public:
-  virtual ~Compressed_Block_Decoder() = default;
-  // The plain block of `kind` (1..3) from `bit_count` bits of `coded`; false
-  // when the bits are damaged.
-  virtual bool Decode(int kind, const std::uint8_t* coded, int bit_count, std::vector<std::uint8_t>& plain) const = 0;
-};
-// Makes a decoder from a stored decode tree; null when the tree is damaged.
-using Compressed_Block_Decoder_Maker = std::unique_ptr<Compressed_Block_Decoder> (*)(const std::uint8_t* tree,
-                                                                                     int length);
-// Installed by the index maintenance code; without it a compressed index is
-// refused as one of another version.
-Compressed_Block_Decoder_Maker& Compressed_Block_Decoder_Factory();
 
 class BlockManager {
  public:
@@ -218,7 +203,7 @@ class BlockManager {
   std::int32_t Allocate_Space(std::int16_t length);
   void Give_Space_To_Class(std::int32_t address, std::int16_t stored_length, std::uint16_t marker);
   bool ReadCdBlock(std::int32_t n, std::vector<std::uint8_t>& data);
-  const Compressed_Block_Decoder* DecoderOf(int kind);
+  const Huffman_Decoder* DecoderOf(int kind);
   void WriteRecordZero();
   void RefreshFileEnds();
 
@@ -253,7 +238,9 @@ class BlockManager {
   int retry_count_ = 0;
   bool retry_ = false;
   std::int64_t block_reads_ = 0;
-  std::array<std::unique_ptr<Compressed_Block_Decoder>, 3> decoders_;  // by kind, while the files are open
+  // One per code of a compressed index, made from its stored decode tree when
+  // the first block of its kind is read; kept while the files are open.
+  std::array<std::unique_ptr<Huffman_Decoder>, 3> decoders_;  // by kind
   Decoded_Block_Cache decoded_blocks_;  // emptied with the decoders
 
   std::vector<Slot> slots_;

@@ -485,10 +485,4 @@ bool Huffman_Decoder::Decode_Into(int kind, Bit_Reader& reader, Output& out) con
   }
 }
 
-void Install_Huffman_Decoder() {
-  Compressed_Block_Decoder_Factory() = [](const std::uint8_t* tree, int length) {
-    return std::unique_ptr<Compressed_Block_Decoder>(Huffman_Decoder::From_Tree(tree, length));
-  };
-}
-
 }  // namespace brev::engine

@@ -25,8 +25,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame/block_manager.h"
-
 namespace brev::engine {
 
 inline constexpr int kHuffmanTreeBytes = 1026;
@@ -89,8 +87,9 @@ int Huffman_Coded_Bits(const std::uint8_t* block, int length, int kind, const Hu
                        Huffman_Failure& failure);
 
 // A decoder of one stored tree, checked once: every child names an inner node
-// 1..255 or a leaf, and no node is reached twice from the root.
-class Huffman_Decoder final : public Compressed_Block_Decoder {
+// 1..255 or a leaf, and no node is reached twice from the root. The block
+// files read a compressed index's coded blocks through it.
+class Huffman_Decoder final {
  public:
   // Null when the tree is damaged.
   static std::unique_ptr<Huffman_Decoder> From_Tree(const std::uint8_t* tree, int length);
@@ -98,7 +97,7 @@ class Huffman_Decoder final : public Compressed_Block_Decoder {
   // Never reads past the coded bytes nor writes past the work buffer; false
   // when the bits end inside a symbol or a page, a page holds over 60 items,
   // or the block grows beyond 2,182 bytes.
-  bool Decode(int kind, const std::uint8_t* coded, int bit_count, std::vector<std::uint8_t>& plain) const override;
+  bool Decode(int kind, const std::uint8_t* coded, int bit_count, std::vector<std::uint8_t>& plain) const;
 
  private:
   // What the next kLookupBits bits hold: up to three whole codes (their
@@ -130,8 +129,5 @@ class Huffman_Decoder final : public Compressed_Block_Decoder {
   std::array<Packed_Lookup, 1 << kLookupBits> packed_{};
   void Build_Lookups();
 };
-
-// Called once at engine start-up. Lets the block files decode compressed blocks.
-void Install_Huffman_Decoder();
 
 }  // namespace brev::engine

@@ -2,7 +2,6 @@
 // unit left out of the build fails to link instead of being skipped.
 #include "engine/query/query_services.h"
 
-#include "engine/frame/huffman_code.h"
 #include "engine/query/browse/annotations.h"
 #include "engine/query/browse/document_browse.h"
 #include "engine/query/browse/found_document_list.h"
@@ -19,7 +18,6 @@
 namespace brev::engine {
 
 void Install_Query_Services() {
-  Install_Huffman_Decoder();
   Install_Found_Document_List();
   Install_Result_Restrictions();
   Install_Browse_Viewer_Hits();
