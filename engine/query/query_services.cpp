@@ -5,7 +5,6 @@
 #include "engine/query/browse/annotations.h"
 #include "engine/query/browse/document_browse.h"
 #include "engine/query/browse/found_document_list.h"
-#include "engine/query/browse/key_names.h"
 #include "engine/query/browse/result_restrictions.h"
 #include "engine/query/find/ocr_dictionary.h"
 #include "engine/query/find/synonyms.h"
@@ -21,7 +20,6 @@ void Install_Query_Services() {
   Install_Found_Document_List();
   Install_Result_Restrictions();
   Install_Browse_Viewer_Hits();
-  Install_Key_Name_Expansion();
   Install_Synonym_Store();
   Install_Field_Store_Operations();
   Install_Saved_Criteria_Operations();

@@ -11,6 +11,7 @@
 #include "engine/frame/names.h"
 #include "engine/frame/short_strings.h"
 #include "engine/query/browse/found_document_list.h"
+#include "engine/query/browse/key_names.h"
 #include "engine/query/find/find_state.h"
 #include "engine/readers/frame/document_names.h"
 #include "engine/readers/frame/document_slots.h"
@@ -23,12 +24,6 @@ struct InformationState : StatePart<InformationState> {
   std::string current_file_name;
   bool context_adjust = false;
 };
-
-// Installed once at library start by the templates' unit, for every instance.
-Key_Name_Expander& Expander() {
-  static Key_Name_Expander expander;
-  return expander;
-}
 
 InformationState& Information() { return State().Part<InformationState>(); }
 
@@ -228,16 +223,12 @@ std::string Format_Attribute(std::int16_t ordinal, std::int16_t kind) {
   return {};
 }
 
-void Install_Key_Name_Expander(Key_Name_Expander expander) { Expander() = std::move(expander); }
-
 std::string Translate_Filenames_Worker(const std::string& text) {
-  const Key_Name_Expander& expand = Expander();
-  return Trim_Blanks(expand ? expand(text) : text);
+  return Trim_Blanks(Expand_Key_Names(text, kShortStringMax));
 }
 
 std::string Translate_Keynames_Worker(const std::string& text) {
-  const Key_Name_Expander& expand = Expander();
-  const std::string expanded = expand ? expand(text) : text;
+  const std::string expanded = Expand_Key_Names(text, kShortStringMax);
   std::string out;
   for (std::size_t i = 0; i < expanded.size(); ++i) {
     const char c = expanded[i];

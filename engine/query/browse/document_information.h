@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "engine/frame/doc_catalogue.h"
@@ -41,11 +40,8 @@ std::int16_t Rename_Indexed_Document_Worker(const std::string& old_name, const s
 
 std::string Format_Attribute(std::int16_t ordinal, std::int16_t kind);
 
-// The key-name templates of Translate_Filenames ({PATH}, {QUERY} ...), the
-// work of the saved-criteria side: installed there; until then the text
-// stays as given.
-using Key_Name_Expander = std::function<std::string(const std::string& text)>;
-void Install_Key_Name_Expander(Key_Name_Expander expander);
+// The key-name templates of Translate_Filenames ({PATH}, {QUERY} ...)
+// expanded (key_names.h).
 std::string Translate_Filenames_Worker(const std::string& text);
 // Templates expanded, then key names as keystrokes: {ALT-F4} is %{F4}, a lone + is {+}.
 std::string Translate_Keynames_Worker(const std::string& text);

@@ -7,7 +7,6 @@
 #include "engine/frame/names.h"
 #include "engine/frame/short_strings.h"
 #include "engine/query/browse/document_browse.h"
-#include "engine/query/browse/document_information.h"
 #include "engine/query/find/find_state.h"
 
 namespace brev::engine {
@@ -72,10 +71,6 @@ std::string Key_Value(const std::string& key) {
 }
 
 }  // namespace
-
-void Install_Key_Name_Expansion() {
-  Install_Key_Name_Expander([](const std::string& text) { return Expand_Key_Names(text, kShortStringMax); });
-}
 
 std::string Expand_Key_Names(const std::string& text, std::size_t max_length) {
   std::string result;

@@ -11,7 +11,4 @@ namespace brev::engine {
 // The text with every key replaced, cut to max_length.
 std::string Expand_Key_Names(const std::string& text, std::size_t max_length);
 
-// Called once at engine start-up. Gives the document information its key-name expansion.
-void Install_Key_Name_Expansion();
-
 }  // namespace brev::engine

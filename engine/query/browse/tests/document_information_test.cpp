@@ -2,6 +2,7 @@
 // documents, over an index built by CREATE.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "browse_test_support.h"
@@ -39,11 +40,8 @@ TEST(FormatAttributeTest, DisplayNamesKeywordsAndTheSpecialOrdinals) {
 }
 
 TEST(KeystrokeTest, KeyNamesBecomeKeystrokesAfterTheTemplatesAreExpanded) {
-  Install_Key_Name_Expander([](const std::string& text) {
-    std::string out = text;
-    for (std::size_t at; (at = out.find("{NAME}")) != std::string::npos;) out.replace(at, 6, "report");
-    return out;
-  });
+  // A name no key stands for is an environment variable.
+  ASSERT_EQ(setenv("REPORT_TITLE", "report", 1), 0);
   struct Case {
     const char* text;
     const char* keys;
@@ -51,7 +49,7 @@ TEST(KeystrokeTest, KeyNamesBecomeKeystrokesAfterTheTemplatesAreExpanded) {
   const Case cases[] = {
       {"{ALT-F4}", "%{F4}"},       {"{CTRL-SHIFT-A}", "^+a"}, {"{PAGEDOWN}", "{PGDN}"}, {"{pageup}", "{PGUP}"},
       {"{BKSPACE}", "{BS}"},       {"a+b", "a{+}b"},          {"{+}", "{+}"},           {"(x)~", "{(}x{)}{~}"},
-      {"  open {NAME}{ENTER} ", "open report{ENTER}"},       {"{ALT-ALT-x}", "%%x"},
+      {"  open {REPORT_TITLE}{ENTER} ", "open report{ENTER}"}, {"{ALT-ALT-x}", "%%x"},
   };
   char text[256];
   char buffer[256] = {};
@@ -60,13 +58,13 @@ TEST(KeystrokeTest, KeyNamesBecomeKeystrokesAfterTheTemplatesAreExpanded) {
     Translate_Keynames(text, buffer);
     EXPECT_STREQ(text, c.keys) << c.text;
   }
-  std::strcpy(text, "  viewer {NAME}+1  ");
+  std::strcpy(text, "  viewer {report_title}+1  ");
   Translate_Filenames(text, buffer);
   EXPECT_STREQ(text, "viewer report+1") << "file names keep their specials";
-  Install_Key_Name_Expander(nullptr);
-  std::strcpy(text, " {NAME} ");
+  ASSERT_EQ(unsetenv("REPORT_TITLE"), 0);
+  std::strcpy(text, " {REPORT_TITLE} ");
   Translate_Filenames(text, buffer);
-  EXPECT_STREQ(text, "{NAME}") << "without the expander the templates stay";
+  EXPECT_STREQ(text, "{REPORT_TITLE}") << "a name that nothing stands for stays";
 }
 
 class DocumentInformationTest : public testing::BrowseFixture {
