@@ -97,12 +97,13 @@ bool TakeStored(VersionEntry& entry, const VersionEntry& stored) {
 // Takes a stored component over, keeping the window's local copy; true when
 // the file it names or how it is shown changed.
 bool TakeStored(ComponentEntry& entry, const ComponentEntry& stored) {
-  // A reload asked for here is in the reload requests, not in COMP: it stays
-  // over the record's "moved to archive storage".
-  const bool reload_requested_here =
-      core::SameText(core::Trim(entry.reload_status), "R") && core::SameText(core::Trim(stored.reload_status), "U");
+  // A reload asked for while the list was open changed the entry (its status
+  // and its stored name in network form): it stays so until the component
+  // is back in the store, which clears the record's status.
+  if (core::SameText(core::Trim(entry.reload_status), "R") && !core::Trim(stored.reload_status).empty())
+    return false;
   entry.archive_location = stored.archive_location;
-  if (!reload_requested_here) entry.reload_status = stored.reload_status;
+  entry.reload_status = stored.reload_status;
   if (core::Trim(entry.stored_name) == core::Trim(stored.stored_name) &&
       StoredOriginalName(entry.original_name) == StoredOriginalName(stored.original_name) &&
       entry.file_type == stored.file_type && entry.position == stored.position)
@@ -175,12 +176,12 @@ bool RefreshAttachmentRows(int16_t attachment_no) {
   try {
     const std::optional<StoredRows> stored = ReadStoredRows(CurrentDocumentNo, attachment_no);
     if (!stored) return false;
-    bool changed = false;
-    if (!HasUnwrittenChanges(WorkAreas.versions, kVersionTable, attachment_no))
-      changed = Merge(WorkAreas.versions, kVersionTable, attachment_no, stored->versions);
-    if (!HasUnwrittenChanges(WorkAreas.components, kComponentTable, attachment_no))
-      changed = Merge(WorkAreas.components, kComponentTable, attachment_no, stored->components) || changed;
-    return changed;
+    // Versions and components go together: a component counts only with its version.
+    if (HasUnwrittenChanges(WorkAreas.versions, kVersionTable, attachment_no) ||
+        HasUnwrittenChanges(WorkAreas.components, kComponentTable, attachment_no))
+      return false;
+    const bool versions_changed = Merge(WorkAreas.versions, kVersionTable, attachment_no, stored->versions);
+    return Merge(WorkAreas.components, kComponentTable, attachment_no, stored->components) || versions_changed;
   } catch (const std::exception& error) {
     core::ReportRunTimeError("RefreshAttachmentRows", "load",
                              {.number = forms::ErrorNumberOf(error), .description = error.what()});

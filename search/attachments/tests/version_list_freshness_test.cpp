@@ -11,6 +11,7 @@
 
 #include "app/available_forms.h"
 #include "attachments/attachment_list.h"
+#include "attachments/version_refresh.h"
 #include "core/configuration.h"
 #include "core/detail_window_values.h"
 #include "core/field_at.h"
@@ -226,6 +227,58 @@ TEST_F(VersionListFreshness, TheWindowsOwnWritesAreNotTakenForAnotherWorkstation
   EXPECT_EQ(Slurp(second), "the changed plan");
   EXPECT_EQ(VersionOnFile(kPlan, 3).at("out"), "N");
   EXPECT_EQ(AuditCodes(), (std::vector<std::string>{"4L", "4P", "4L", "4M", "4L"}));
+}
+
+// What a refresh must not undo: a reload asked for here (the entry's stored
+// name in network form) and a change a window has not written back; what it
+// must do: drop a version another workstation deleted, from every area.
+TEST_F(VersionListFreshness, ARefreshKeepsWhatOnlyTheWindowsHold) {
+  auto& list = Open(kArchived);
+  const auto reload_statuses = [&] {
+    std::vector<std::string> statuses;
+    for (int16_t area = 0; area <= list.ComponentArea(); ++area)
+      statuses.push_back(WorkAreas.components[area][FindComponentEntry(area, kArchived, 1)].reload_status);
+    return statuses;
+  };
+  Select(list, 0);
+  h_.Ui().QueueAnswer(forms::vbOK);
+  h_.Click(list, "cmdView");  // asks for the reload
+  const std::string requested_name = WorkAreas.components[0][FindComponentEntry(0, kArchived, 1)].stored_name;
+  EXPECT_FALSE(RefreshAttachmentRows(kArchived));
+  EXPECT_EQ(reload_statuses(), std::vector<std::string>(static_cast<size_t>(list.ComponentArea() + 1), "R"));
+  EXPECT_EQ(WorkAreas.components[0][FindComponentEntry(0, kArchived, 1)].stored_name, requested_name);
+  list.Unload();
+
+  auto& plan = Open(kPlan);
+  core::ClearRecordBuffer(kComp);
+  core::SetField(core::COMP_docintno, document_);
+  core::SetField(core::COMP_att_no, static_cast<int32_t>(kPlan));
+  core::SetField(core::COMP_ver_no, 1);
+  core::SetField(core::COMP_no, 1);
+  core::db_io_read(kComp, 0, 1);
+  core::db_io_delete(kComp);
+  core::ClearRecordBuffer(kVers);
+  core::SetField(core::VERS_docintno, document_);
+  core::SetField(core::VERS_att_no, static_cast<int32_t>(kPlan));
+  core::SetField(core::VERS_no, 1);
+  core::db_io_read(kVers, 0, 1);
+  core::db_io_delete(kVers);
+  ASSERT_EQ(core::db_io_erc, 0);
+  CheckInElsewhere(4, "fourth draft");
+  VersionEntry unwritten;
+  unwritten.attachment_no = kPlan;
+  AddVersionEntry(plan.VersionArea(), unwritten);
+  EXPECT_FALSE(RefreshAttachmentRows(kPlan)) << "a window's change not written back";
+  EXPECT_EQ(FindVersionEntry(0, kPlan, 4), -1);
+  EXPECT_GE(FindVersionEntry(0, kPlan, 1), 0);
+  EXPECT_EQ(DeleteVersionEntry(plan.VersionArea(), kPlan, unwritten.version_no), 2);
+  EXPECT_TRUE(RefreshAttachmentRows(kPlan));
+  for (int16_t area = 0; area <= plan.VersionArea(); ++area) {
+    EXPECT_EQ(FindVersionEntry(area, kPlan, 1), -1) << area;
+    EXPECT_EQ(FindComponentEntry(area, kPlan, 1), -1) << area;
+    EXPECT_GE(FindVersionEntry(area, kPlan, 4), 0) << area;
+    EXPECT_GE(FindComponentEntry(area, kPlan, 4), 0) << area;
+  }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // saves a copy, checks a version out to a file of the user's choice, checks
 // it back in as a new version and cancels a check-out. Check-out, cancel and
 // check-in are in the database when their handlers return; the list itself
-// works on the version and component areas it pushes at load.
+// works on the version and component areas it pushes at load, read afresh
+// from the database then and before each of those three (version_refresh.h).
 //
 // The maintenance use (Add, Delete, OK, scanning) is another window's code:
 // a class derived from this one connects cmdAdd, cmdDelete, cmdOK and

@@ -14,10 +14,10 @@ namespace brev::attachments {
 // Brings the attachment's versions and components in every work area up to
 // what VERS and COMP of the loaded document hold now: stored rows another
 // workstation added are appended, rows it deleted go, and changed rows are
-// taken over. A table of which some area holds changes of the attachment not
-// yet written back is left as it is, and so is everything when the records
-// cannot be read or the attachment was never written back. True when a
-// version or component as a window lists it changed.
+// taken over. Nothing changes while some area holds a change of the
+// attachment's versions or components not yet written back, when the
+// records cannot be read, or when the attachment was never written back.
+// True when a version or component as a window lists it changed.
 bool RefreshAttachmentRows(int16_t attachment_no);
 
 // Whether a version shows the same in a list as the stored one: its line's
