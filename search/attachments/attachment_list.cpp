@@ -279,7 +279,9 @@ void frmAttMaint::RunVersions() {
     UpdateButtons();
     const int16_t version_area = areas_[kVersionTable];
     const int16_t count = CountVersions(version_area, attachment);
-    if (core::DialogOkFlag == 1 || VersionsCheckedIn) {
+    // The Version List read the versions afresh: the line counts them as
+    // stored, also when another workstation added some.
+    if (core::DialogOkFlag == 1 || VersionsCheckedIn || count != remembered) {
       CurrentAttachment.num_versions = count;
       if (count != remembered) {
         UpdateAttachmentEntry(areas_[kAttachmentTable], CurrentAttachment);

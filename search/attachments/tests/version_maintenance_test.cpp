@@ -58,12 +58,8 @@ class VersionMaintenanceTest : public testing::VersionStoreFixture {
     scanner_ = scripted.get();
     scanner_->SetSource("Flatbed One");
     previous_scanner_ = scanner::SetProgramScanner(std::move(scripted));
-    core::ClearRecordBuffer(kDocs);
-    core::db_io_start(kDocs, 1, 0, 1);
-    core::db_io_next(kDocs, 1);
-    ASSERT_EQ(core::db_io_erc, 0);
-    document_ = core::FieldNumber(core::DOCS_internal_no);
-    core::db_io_endstart(kDocs);
+    document_ = FirstDocument();
+    ASSERT_NE(document_, 0);
     fs::create_directories(image_folder_ + "/00000001");
     for (int v : {1, 2}) {
       const std::string stored = "00000001\\0000070" + std::to_string(v) + ".txt";
