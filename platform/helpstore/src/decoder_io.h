@@ -1,7 +1,9 @@
 // The file access the help-file decoder is given: help files are read through
 // plain descriptors, the streams it unpacks are written into memory as they
 // come (never past the length the caller allows), and its messages are kept
-// quiet (a damaged file is the caller's to report).
+// quiet (a damaged file is the caller's to report). A file header that
+// repeats its first GUID, as some help compilers write it, is read with the
+// second GUID the decoder expects.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,8 @@
 // by path. The file's internal tables (storages whose names begin with '#'
 // or '$', and the format's own "::" objects) are never entered. A damaged
 // file is read as far as it is whole, or refused; it never crashes or stalls
-// the program, and a stream takes no more memory than it really holds.
+// the program, and a stream's memory grows only with the bytes the file
+// really delivers, whatever length it states.
 #pragma once
 
 #include <cstdint>
