@@ -53,3 +53,19 @@ function(brev_lock_discovered_tests target resource)
     "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK \"${resource}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
+
+# brev_add_fuzzer(<name> SOURCES <files...> [INCLUDES <dirs...>] [LIBS <libs...>])
+# A libFuzzer target with the address and undefined-behaviour sanitizers,
+# built only with BREV_BUILD_FUZZERS (clang); its sources are compiled into it
+# with the same instrumentation.
+function(brev_add_fuzzer name)
+  if(NOT BREV_BUILD_FUZZERS)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_include_directories(${name} PRIVATE ${F_INCLUDES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+endfunction()

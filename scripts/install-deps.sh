@@ -16,7 +16,7 @@ packages=(
   libzip-dev  # dump files of the profile recovery
   zlib1g-dev libpoppler-cpp-dev poppler-utils libcurl4-openssl-dev libpugixml-dev
   libgmime-3.0-dev  # the mail-message component of the e-mail reader
-  libchm-dev  # compiled help files (pages of .CHM files)
+  libmspack-dev  # compiled help files (pages of .CHM files), through its maintained decoder
   fp-utils  # chmcmd: help files compiled at test time
   libsodium-dev
   libssl-dev  # the contact store stand-in: salted password hashes (PBKDF2)
@@ -35,6 +35,7 @@ packages=(
   python3-dbf  # dBASE/FoxPro corpus test: tables written and read back at test time
   qpdf  # the viewer tests: a PDF whose permissions forbid copying its text
   xvfb xauth procps
+  openbox x11-utils  # the run command's virtual display: its window manager, and xprop to see it running
   xdotool  # the one real drag between two processes under Xvfb
 )
 

@@ -38,6 +38,7 @@
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/dictionary_fields.h"
+#include "core/help_contexts.h"
 #include "core/list_fillers.h"
 #include "core/network_paths.h"
 #include "core/pick_values.h"
@@ -201,6 +202,7 @@ void ShowVersionList(int32_t document_no, const AttachmentEntry& attachment, boo
 }
 
 VersionList::VersionList() : Form("frmVer") {
+  SetHelpContextID(core::help::kVersions);
   SetCaption("Version List");
   SetBorderStyle(forms::vbFixedSingle);
   SetControlBox(false);
@@ -1007,7 +1009,7 @@ void VersionList::cmdCancel_Click() {
 
 void VersionList::cmdHelp_Click() {
   std::string help_file;
-  core::DisplayHelp(hWnd(), forms::HELP_CONTEXT, "0", help_file);
+  core::DisplayHelp(hWnd(), forms::HELP_CONTEXT, std::to_string(HelpContextID()), help_file);
 }
 
 }  // namespace brev::attachments

@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "app_fixture.h"
+#include "core/help_contexts.h"
 #include "core/session.h"
 #include "extmeta/addressee_search_form.h"
 #include "extmeta/extended_form.h"
@@ -744,16 +745,19 @@ TEST_F(ExtendedSearchTest, ExtendedWindowLaysOutItsSlotsAndShowsItsOwnRecord) {
   EXPECT_TRUE(first.IsLoaded());
 }
 
-// F1 on the window opens the program's help file at the window's topic only
-// in the program that shares the launcher's help file under that name.
-TEST_F(ExtendedSearchTest, F1OnTheExtendedWindowOpensItsTopicInTheProgramThatSharesTheHelpFile) {
+// F1 on the window opens the program's help file at the window's own topic,
+// and at the shared one in the program that shares the launcher's help file
+// under that name.
+TEST_F(ExtendedSearchTest, F1OnTheExtendedWindowOpensItsTopicOrTheSharedOne) {
   Start().Show();
   forms::SetAppHelpFile("P:\\ZIREDAR.OVA");
   ExtendedForm& own = OpenExtended("C10", "3");
   h_.Activate(own);
   h_.Ui().ClearRecords();
   h_.Key(own, "cmdOK", Qt::Key_F1);
-  EXPECT_TRUE(h_.Ui().HelpCalls().empty()) << "no topic of its own in this program";
+  ASSERT_EQ(h_.Ui().HelpCalls().size(), 1u);
+  EXPECT_EQ(h_.Ui().HelpCalls()[0].data, std::to_string(core::help::kExtendedMetadata));
+  h_.Ui().ClearRecords();
   own.Unload();
 
   char* const name = program_invocation_short_name;
