@@ -3,7 +3,9 @@
 // and shows it with the launcher, and closes it on exit. (A program of its
 // own: the windows of a process belong to the first session they join.)
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -159,7 +161,9 @@ TEST_F(ModuleProgram, AProgramPlantedAtTheFolderNamesFirstWordNeverRuns) {
   StartApplication(0);
   EXPECT_EQ(messages_.Prompts(), std::vector<std::string>{"Windows Error starting module - File TELLURN.EXE not found "
                                                           "in C:\\Program Files\\BREV\\ or PATH."});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Whatever the start ran has ended (this process has no child left) before
+  // the marker is looked for.
+  EXPECT_TRUE(WaitFor([] { return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }));
   EXPECT_FALSE(fs::exists(marker));
   EXPECT_FALSE(IsModuleRunning(0));
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "testsupport/files.h"
+#include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/time_cap.h"
 
@@ -56,7 +57,9 @@ class HelpFileDamage : public ::testing::Test {
     delete folder_;
   }
   void SetUp() override {
-    if (whole_ == nullptr) GTEST_SKIP() << "chmcmd could not compile the help file";
+    BREV_SKIP_UNLESS_INSTALLED("chmcmd");
+    ASSERT_NE(whole_, nullptr) << "chmcmd could not compile the help file: "
+                               << testsupport::ReadFileBytes(folder_->path() / "chmcmd.log");
   }
 
   // Where the directory and its first listing chunk lie in the whole file.

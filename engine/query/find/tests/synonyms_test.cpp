@@ -20,6 +20,7 @@
 #include "engine/query/find/find.h"
 #include "engine/query/find/find_state.h"
 #include "engine/query/find/synonyms.h"
+#include "testsupport/outside_needs.h"
 
 namespace brev::engine {
 namespace {
@@ -325,7 +326,8 @@ TEST_F(SynonymTest, WordNetSynonymsFromASmallDataFolder) {
 }
 
 TEST_F(SynonymTest, WordNetSynonymsFromTheDebianData) {
-  if (!std::filesystem::exists("/usr/share/wordnet/index.noun")) GTEST_SKIP() << "no WordNet data";
+  if (!std::filesystem::exists("/usr/share/wordnet/index.noun"))
+    BREV_SKIP_MISSING("no WordNet data (/usr/share/wordnet/index.noun)");
   Use_WordNet_Data(true);
   const std::vector<std::string> words = WordNet_Synonyms("cars");
   const std::set<std::string> set(words.begin(), words.end());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -61,6 +63,18 @@ class ReaderFixture : public ::testing::Test {
   std::string Read(const std::string& bytes, std::uint8_t format, std::uint16_t flags = 0) {
     EXPECT_EQ(Open(bytes, format, flags), 0);
     return Characters();
+  }
+
+  // Ends a case's fresh process (the child of a death test in the
+  // "threadsafe" style, for state the engine keeps for the life of a
+  // process) with its findings on stderr, which the parent matches. The
+  // child never reaches TearDown: its temporary folder goes here.
+  [[noreturn]] void End_Fresh_Process(const std::string& findings) {
+    std::error_code ignored;
+    std::filesystem::current_path(old_cwd_, ignored);
+    std::filesystem::remove_all(temp_.path(), ignored);
+    std::fprintf(stderr, "%s\n", findings.c_str());
+    std::_Exit(0);
   }
 
   ReaderState reader_;

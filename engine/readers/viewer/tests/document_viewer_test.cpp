@@ -19,6 +19,7 @@
 #include "ipcstore/testing/private_session.h"
 #include "module_test_support.h"
 #include "reader_test_support.h"
+#include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 #include "winmsg/window_classes.h"
 
@@ -148,11 +149,20 @@ std::string Numbered_Characters(int count) {
   return text;
 }
 
+// The failed load is remembered for the life of the process (shown once, not
+// tried again): the case runs in a fresh process of its own.
 TEST_F(DocumentViewerTest, WithoutTheViewerLibraryEveryOpenFailsAndTheFailureIsShownOnce) {
-  EXPECT_EQ(Open_Viewer("some words", true), open_result::kCannotOpen);
-  EXPECT_EQ(Open_Viewer("some words", false), open_result::kCannotOpen);
-  EXPECT_EQ(boxes_, std::vector<std::string>{"Cannot initialize KVVAPI.DLL - may be missing ancillary DLLs"});
-  EXPECT_EQ(Viewer_Redirector_Window(), 0);
+  const auto open_without_the_library = [this] {
+    const bool indexing_failed = Open_Viewer("some words", true) == open_result::kCannotOpen;
+    const bool browsing_failed = Open_Viewer("some words", false) == open_result::kCannotOpen;
+    std::string findings = "failed " + std::to_string(indexing_failed) + std::to_string(browsing_failed) +
+                           ", redirector " + std::to_string(Viewer_Redirector_Window()) + ", boxes:";
+    for (const std::string& box : boxes_) findings += " [" + box + "]";
+    End_Fresh_Process(findings);
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(open_without_the_library(), ::testing::ExitedWithCode(0),
+              "failed 11, redirector 0, boxes: \\[Cannot initialize KVVAPI.DLL - may be missing ancillary DLLs\\]\n");
 }
 
 TEST_F(DocumentViewerTest, FiltersAreLoadedForTheFormatsTheIndexAccepts) {
@@ -335,7 +345,7 @@ TEST_F(DocumentViewerTest, UnreadTextMovesUpAndAnOverrunIsCutWithoutAnInternalEr
 }
 
 TEST_F(DocumentViewerTest, AnOfficeDocumentIsReadThroughTheOfficeSuitesTextExport) {
-  if (!htmlexport::Converter_Runs()) GTEST_SKIP() << "the office suite is not installed";
+  if (!htmlexport::Converter_Runs()) BREV_SKIP_MISSING(testsupport::kNoOfficeSuite);
   Install_Viewer();
   ASSERT_EQ(Open_Viewer("{\\rtf1\\ansi Quarterly ledger\\par audited figures\\par}", true, "LEDGER.RTF"),
             open_result::kOpened);
