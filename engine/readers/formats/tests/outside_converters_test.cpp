@@ -103,7 +103,8 @@ TEST_F(ConverterTest, WithoutTheServerADocumentKeepsItsOwnFormatAndDropsTheHtmlF
     End_Fresh_Process(kept + ", words " + std::to_string(words));
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(read_without_the_converter(), ::testing::ExitedWithCode(0), "open result 0, format 20, html flag 0, words 1");
+  EXPECT_EXIT(read_without_the_converter(), ::testing::ExitedWithCode(0),
+              testsupport::FindingsPattern("open result 0, format 20, html flag 0, words 1"));
 }
 
 TEST_F(ConverterTest, ADocumentIsReadThroughItsHtmlCopyAndTheCopyGoesAtClose) {

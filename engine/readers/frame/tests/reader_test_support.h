@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +13,7 @@
 #include "engine/frame/index_config.h"
 #include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/format_tables.h"
+#include "testsupport/fresh_process.h"
 #include "testsupport/temp_dir.h"
 
 namespace brev::engine::testing {
@@ -65,16 +64,9 @@ class ReaderFixture : public ::testing::Test {
     return Characters();
   }
 
-  // Ends a case's fresh process (the child of a death test in the
-  // "threadsafe" style, for state the engine keeps for the life of a
-  // process) with its findings on stderr, which the parent matches. The
-  // child never reaches TearDown: its temporary folder goes here.
+  // Ends a case's fresh process (testsupport/fresh_process.h) with its findings.
   [[noreturn]] void End_Fresh_Process(const std::string& findings) {
-    std::error_code ignored;
-    std::filesystem::current_path(old_cwd_, ignored);
-    std::filesystem::remove_all(temp_.path(), ignored);
-    std::fprintf(stderr, "%s\n", findings.c_str());
-    std::_Exit(0);
+    testsupport::EndFreshProcess(findings, {temp_.path()});
   }
 
   ReaderState reader_;

@@ -162,7 +162,8 @@ TEST_F(DocumentViewerTest, WithoutTheViewerLibraryEveryOpenFailsAndTheFailureIsS
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(open_without_the_library(), ::testing::ExitedWithCode(0),
-              "failed 11, redirector 0, boxes: \\[Cannot initialize KVVAPI.DLL - may be missing ancillary DLLs\\]\n");
+              testsupport::FindingsPattern(
+                  "failed 11, redirector 0, boxes: [Cannot initialize KVVAPI.DLL - may be missing ancillary DLLs]"));
 }
 
 TEST_F(DocumentViewerTest, FiltersAreLoadedForTheFormatsTheIndexAccepts) {
