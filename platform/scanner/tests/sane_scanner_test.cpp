@@ -8,6 +8,7 @@
 
 #include "scanner/sane_test_device.h"
 #include "scanner/scanner.h"
+#include "testsupport/outside_needs.h"
 
 namespace brev::scanner {
 namespace {
@@ -45,7 +46,7 @@ class SaneScannerTest : public ::testing::Test {
 
 #define SELECTED_OR_SKIP(scanner)                                                   \
   std::unique_ptr<Scanner> scanner = Selected();                                   \
-  if (!scanner) GTEST_SKIP() << "SANE's test back end (libsane-test) is absent"
+  if (!scanner) BREV_SKIP_MISSING(testing::kNoTestDevice)
 
 TEST_F(SaneScannerTest, ScansOnePageFromTheFlatbedAndEndsWithoutASource) {
   {
@@ -112,7 +113,7 @@ TEST_F(SaneScannerTest, AFailingDeviceGivesItsStatusAndItsText) {
 TEST_F(SaneScannerTest, SelectionAmongSeveralDevicesAsksTheChooser) {
   testing::SaneTestDevice two(2);
   std::unique_ptr<Scanner> scanner = MakeSaneScanner();
-  if (!scanner->SourceAvailable()) GTEST_SKIP() << "SANE's test back end (libsane-test) is absent";
+  if (!scanner->SourceAvailable()) BREV_SKIP_MISSING(testing::kNoTestDevice);
   std::vector<std::string> offered;
   scanner->choose_source = [&](const std::vector<std::string>& names) {
     offered = names;

@@ -17,6 +17,10 @@
 
 namespace brev::scanner::testing {
 
+// The skip reason of a scanner test when SANE's test back end (Debian's
+// libsane1) lists no device.
+inline constexpr char kNoTestDevice[] = "SANE's test back end (libsane1's libsane-test) lists no device";
+
 class SaneTestDevice {
  public:
   explicit SaneTestDevice(int devices = 1, const std::string& device_settings = "") {
