@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <thread>
 
@@ -232,7 +231,7 @@ TEST_F(MainWindow, AFailedPositionWriteIsToldOnceThoughTheScreenRepaintsUnderThe
 // A module window of this process that answers the launcher's hide and show
 // requests as it is told and notes what it was asked. The process serves its
 // windows in the first session it joins, so a case using one runs in a fresh
-// process of its own (testsupport/fresh_process.h), as ctest runs each case.
+// process of its own (testsupport/fresh_process.h).
 class InProcessModule {
  public:
   InProcessModule(int index, intptr_t hide_answer, intptr_t show_answer) {
@@ -257,17 +256,8 @@ class InProcessModule {
   std::string log_;
 };
 
-// Runs a case with a module window in a fresh process and matches its findings.
-class MainWindowWithModule : public MainWindow {
- protected:
-  void ExpectFindings(const std::function<std::string()>& body, const std::string& expected) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(testsupport::EndFreshProcess(body(), {dir_.path()}), ::testing::ExitedWithCode(0),
-                testsupport::FindingsPattern(expected));
-  }
-};
-
-TEST_F(MainWindowWithModule, MinimiseHidesTheModulesAndRestoreShowsThem) {
+TEST_F(MainWindow, MinimiseHidesTheModulesAndRestoreShowsThem) {
+  if (!testsupport::InFreshProcess()) return;
   struct Case {
     intptr_t hide_answer, show_answer;
     int state_when_minimised;
@@ -281,64 +271,34 @@ TEST_F(MainWindowWithModule, MinimiseHidesTheModulesAndRestoreShowsThem) {
       // A module that refuses to show is hidden again.
       {-1, 0, forms::vbMinimized, "hide;", "hide;show;hide;"},
   };
-  // Each case: its answers, then what was seen; the strip is back in its place (top 450) after each.
-  const auto finding = [](const Case& c, bool running, int state, const std::string& on_minimise,
-                          const std::string& after_restore, int top) {
-    return std::to_string(c.hide_answer) + " " + std::to_string(c.show_answer) + ": running " +
-           std::to_string(running) + ", minimised " + std::to_string(state) + " after " + on_minimise +
-           ", restored after " + after_restore + ", top " + std::to_string(top) + "; ";
-  };
-  std::string expected;
-  for (const Case& c : cases)
-    expected += finding(c, true, c.state_when_minimised, c.asked_on_minimise, c.asked_after_restore, 450);
-  ExpectFindings(
-      [&] {
-        Brevwin& main = Shaped({0, 2});
-        std::string found;
-        for (const Case& c : cases) {
-          InProcessModule module(2, c.hide_answer, c.show_answer);
-          const bool running = IsModuleRunning(2);
-          main.SetWindowState(forms::vbMinimized);
-          const int state = main.WindowState();
-          const std::string on_minimise = module.log();
-          main.SetWindowState(forms::vbNormal);
-          found += finding(c, running, state, on_minimise, module.log(), main.Top());
-        }
-        return found;
-      },
-      expected);
+  Brevwin& main = Shaped({0, 2});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<intptr_t>{c.hide_answer, c.show_answer}));
+    InProcessModule module(2, c.hide_answer, c.show_answer);
+    ASSERT_TRUE(IsModuleRunning(2));
+    main.SetWindowState(forms::vbMinimized);
+    EXPECT_EQ(main.WindowState(), c.state_when_minimised);
+    EXPECT_EQ(module.log(), c.asked_on_minimise);
+    main.SetWindowState(forms::vbNormal);
+    EXPECT_EQ(module.log(), c.asked_after_restore);
+    EXPECT_EQ(main.Top(), 450) << "back in its place";
+  }
 }
 
-TEST_F(MainWindowWithModule, SignOnAndDatabaseCommandsWaitUntilNoModuleRuns) {
-  // Each command: no sign-on or database form opens, the running module is
-  // told of, nothing handed over is dropped and the module's button stays.
-  const auto finding = [](const std::string& caption, bool no_form, const std::vector<std::string>& prompts,
-                          const std::string& handed_over, bool button) {
-    std::string text = caption + ": no form " + std::to_string(no_form) + ", prompts";
-    for (const std::string& prompt : prompts) text += " [" + prompt + "]";
-    return text + ", handed over " + handed_over + ", button " + std::to_string(button) + "; ";
-  };
-  ExpectFindings(
-      [&] {
-        Brevwin& main = Shaped({0, 2});
-        InProcessModule module(2, -1, -1);
-        std::string found;
-        for (forms::Menu* command : {main.OnSignon, main.OnChangeDatabase}) {
-          messages_.shown.clear();
-          WriteValue("DFAULT-REGNO", "R1");
-          command->Click.Raise();
-          found += finding(command->Caption(), h_.UnansweredModals().empty(), messages_.Prompts(),
-                           Value("DFAULT-REGNO"), main.Toolbar[2]->Visible());
-        }
-        return found;
-      },
-      [&] {
-        Brevwin& main = Shaped({0, 2});
-        std::string expected;
-        for (forms::Menu* command : {main.OnSignon, main.OnChangeDatabase})
-          expected += finding(command->Caption(), true, {"There are running modules. Please close them."}, "R1", true);
-        return expected;
-      }());
+TEST_F(MainWindow, SignOnAndDatabaseCommandsWaitUntilNoModuleRuns) {
+  if (!testsupport::InFreshProcess()) return;
+  Brevwin& main = Shaped({0, 2});
+  InProcessModule module(2, -1, -1);
+  for (forms::Menu* command : {main.OnSignon, main.OnChangeDatabase}) {
+    SCOPED_TRACE(command->Caption());
+    messages_.shown.clear();
+    WriteValue("DFAULT-REGNO", "R1");
+    command->Click.Raise();
+    EXPECT_TRUE(h_.UnansweredModals().empty()) << "no sign-on or database form opens";
+    EXPECT_EQ(messages_.Prompts(), std::vector<std::string>{"There are running modules. Please close them."});
+    EXPECT_EQ(Value("DFAULT-REGNO"), "R1") << "nothing handed over is dropped";
+    EXPECT_TRUE(main.Toolbar[2]->Visible());
+  }
 }
 
 TEST_F(MainWindow, TheAboutBoxOpensBelowTheMainWindow) {

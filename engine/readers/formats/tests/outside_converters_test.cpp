@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -15,6 +14,7 @@
 #include "engine/readers/frame/format_tables.h"
 #include "module_test_support.h"
 #include "reader_test_support.h"
+#include "testsupport/fresh_process.h"
 #include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 
@@ -89,22 +89,15 @@ TEST_F(ConverterTest, AFlashMovieIsReadAsHtmlWithTheMoviesDate) {
   EXPECT_EQ(Open("FWS", 66, 0, "MOVIE.SWF"), open_result::kCannotOpen);
 }
 
-// A process learns once that the server is there and keeps it: this case
-// runs in a fresh process of its own (the test program started again for it
-// alone), whose PATH lacks the converter.
+// A process learns once that the server is there and keeps it: the case
+// runs in a fresh process of its own, whose PATH lacks the converter.
 TEST_F(ConverterTest, WithoutTheServerADocumentKeepsItsOwnFormatAndDropsTheHtmlFlag) {
-  const auto read_without_the_converter = [this] {
-    setenv("PATH", temp_.path().c_str(), 1);
-    const int opened = Open("{\\rtf1 plain rtf words}", 20, rule_flag::kHtml, "LETTER.RTF");
-    const std::string kept = "open result " + std::to_string(opened) + ", format " + std::to_string(reader_.format) +
-                             ", html flag " + std::to_string(reader_.flags & rule_flag::kHtml);
-    const bool words = opened == open_result::kOpened && Characters().find("plain rtf words") != std::string::npos;
-    Close_Document_Reader(reader_);
-    End_Fresh_Process(kept + ", words " + std::to_string(words));
-  };
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(read_without_the_converter(), ::testing::ExitedWithCode(0),
-              testsupport::FindingsPattern("open result 0, format 20, html flag 0, words 1"));
+  if (!testsupport::InFreshProcess()) return;
+  const testsupport::ScopedEnv without_the_converter("PATH", temp_.path().string());
+  ASSERT_EQ(Open("{\\rtf1 plain rtf words}", 20, rule_flag::kHtml, "LETTER.RTF"), open_result::kOpened);
+  EXPECT_EQ(reader_.format, 20);
+  EXPECT_EQ(reader_.flags & rule_flag::kHtml, 0);
+  EXPECT_NE(Characters().find("plain rtf words"), std::string::npos);
 }
 
 TEST_F(ConverterTest, ADocumentIsReadThroughItsHtmlCopyAndTheCopyGoesAtClose) {

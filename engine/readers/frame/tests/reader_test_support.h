@@ -13,7 +13,6 @@
 #include "engine/frame/index_config.h"
 #include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/format_tables.h"
-#include "testsupport/fresh_process.h"
 #include "testsupport/temp_dir.h"
 
 namespace brev::engine::testing {
@@ -62,11 +61,6 @@ class ReaderFixture : public ::testing::Test {
   std::string Read(const std::string& bytes, std::uint8_t format, std::uint16_t flags = 0) {
     EXPECT_EQ(Open(bytes, format, flags), 0);
     return Characters();
-  }
-
-  // Ends a case's fresh process (testsupport/fresh_process.h) with its findings.
-  [[noreturn]] void End_Fresh_Process(const std::string& findings) {
-    testsupport::EndFreshProcess(findings, {temp_.path()});
   }
 
   ReaderState reader_;

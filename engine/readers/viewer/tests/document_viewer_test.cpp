@@ -19,6 +19,7 @@
 #include "ipcstore/testing/private_session.h"
 #include "module_test_support.h"
 #include "reader_test_support.h"
+#include "testsupport/fresh_process.h"
 #include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 #include "winmsg/window_classes.h"
@@ -152,18 +153,11 @@ std::string Numbered_Characters(int count) {
 // The failed load is remembered for the life of the process (shown once, not
 // tried again): the case runs in a fresh process of its own.
 TEST_F(DocumentViewerTest, WithoutTheViewerLibraryEveryOpenFailsAndTheFailureIsShownOnce) {
-  const auto open_without_the_library = [this] {
-    const bool indexing_failed = Open_Viewer("some words", true) == open_result::kCannotOpen;
-    const bool browsing_failed = Open_Viewer("some words", false) == open_result::kCannotOpen;
-    std::string findings = "failed " + std::to_string(indexing_failed) + std::to_string(browsing_failed) +
-                           ", redirector " + std::to_string(Viewer_Redirector_Window()) + ", boxes:";
-    for (const std::string& box : boxes_) findings += " [" + box + "]";
-    End_Fresh_Process(findings);
-  };
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(open_without_the_library(), ::testing::ExitedWithCode(0),
-              testsupport::FindingsPattern(
-                  "failed 11, redirector 0, boxes: [Cannot initialize KVVAPI.DLL - may be missing ancillary DLLs]"));
+  if (!testsupport::InFreshProcess()) return;
+  EXPECT_EQ(Open_Viewer("some words", true), open_result::kCannotOpen);
+  EXPECT_EQ(Open_Viewer("some words", false), open_result::kCannotOpen);
+  EXPECT_EQ(boxes_, std::vector<std::string>{"Cannot initialize KVVAPI.DLL - may be missing ancillary DLLs"});
+  EXPECT_EQ(Viewer_Redirector_Window(), 0);
 }
 
 TEST_F(DocumentViewerTest, FiltersAreLoadedForTheFormatsTheIndexAccepts) {

@@ -1,43 +1,46 @@
 // A case that needs a process of its own (for state a library keeps for the
-// life of a process, or a session a process joins once) runs its body as the
-// statement of a death test in the "threadsafe" style: the test program is
-// started again for that case alone, as ctest starts it, and the body ends
-// the child with its findings on stderr, which the parent matches:
+// life of a process, or a session a process joins once) begins with
 //
-//   GTEST_FLAG_SET(death_test_style, "threadsafe");
-//   EXPECT_EXIT(EndFreshProcess(Findings(), {folders}), ::testing::ExitedWithCode(0),
-//               FindingsPattern(expected));
+//   if (!testsupport::InFreshProcess()) return;
+//
+// The test program is started again for that case alone, as ctest starts
+// it, and the case goes on there; here, the child's outcome becomes the
+// case's, with its output when it failed. So the program passes whole, in
+// any order, as well as case by case.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <string_view>
-#include <system_error>
-#include <vector>
 
 namespace brev::testsupport {
 
-// What the parent matches: exactly these findings, the child's last words.
-inline std::string FindingsPattern(const std::string& findings) {
-  std::string pattern = "findings: ";
-  for (const char c : findings) {
-    if (std::string_view(".[]{}()\\*+?|^$").find(c) != std::string_view::npos) pattern += '\\';
-    pattern += c;
+inline bool InFreshProcess() {
+  constexpr const char* kVariable = "BREV_FRESH_PROCESS_CASE";
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  const char* running = std::getenv(kVariable);
+  if (running != nullptr && name == running) return true;
+  const std::string command = std::string(kVariable) + "='" + name + "' /proc/" + std::to_string(getpid()) +
+                              "/exe --gtest_filter='" + name + "' 2>&1";
+  std::string output;
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) {
+    ADD_FAILURE() << "could not start the case again in a process of its own";
+    return false;
   }
-  return pattern + "\n$";
-}
-
-// Ends the child with its findings. It never reaches its fixture's tear-down:
-// the folders that fixture made are removed here.
-[[noreturn]] inline void EndFreshProcess(const std::string& findings,
-                                         const std::vector<std::filesystem::path>& folders_made) {
-  std::error_code ignored;
-  std::filesystem::current_path("/", ignored);
-  for (const std::filesystem::path& folder : folders_made) std::filesystem::remove_all(folder, ignored);
-  std::fprintf(stderr, "findings: %s\n", findings.c_str());
-  std::_Exit(0);
+  std::array<char, 4096> chunk;
+  for (std::size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), child)) > 0;) output.append(chunk.data(), got);
+  const int status = pclose(child);
+  // A filter that matched nothing would pass too: the one case must have run.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && output.find("[  PASSED  ] 1 test.") != std::string::npos)
+      << "the case in its own process:\n" << output;
+  return false;
 }
 
 }  // namespace brev::testsupport
