@@ -24,7 +24,8 @@ function(brev_add_test name)
     list(APPEND env QT_QPA_PLATFORM=offscreen)
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Every test may name what it needs from outside (testsupport/outside_needs.h).
+  target_link_libraries(${name} PRIVATE ${T_LIBS} brevtestsupport GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -152,7 +152,14 @@ TEST_F(DesktopRoad, CascadeKeepsEveryWindowsSizeAndTitleBarInsideTheFrame) {
   ASSERT_FALSE(frame.empty());
   // The title bar: the top of the window's frame, as high as the menu bar's items.
   const int title_bar = std::max(ParseRect(desktop_.Ask(kSearch, "MENU|SearchMenu|file")).height, 16);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // The program cascades all its windows at once when the click reaches it:
+  // they are read once one of them has moved.
+  WaitFor([&] {
+    return std::any_of(before.begin(), before.end(), [&](const auto& window) {
+      const auto form = desktop_.Form(kSearch, window.first);
+      return form && (form->rect.left != window.second.left || form->rect.top != window.second.top);
+    });
+  }, 10);
   for (const auto& [name, was] : before) {
     const auto form = desktop_.Form(kSearch, name);
     ASSERT_TRUE(form) << name;

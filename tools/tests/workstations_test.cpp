@@ -24,6 +24,7 @@
 #include "pg_test_database.h"
 #include "recordio/recordio.h"
 #include "testsupport/files.h"
+#include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -37,7 +38,7 @@ namespace {
 class Workstations : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!PgTestDatabase::ServerNamed()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+    if (!PgTestDatabase::ServerNamed()) BREV_SKIP_MISSING(::brev::testsupport::kNoPgServer);
     database_ = std::make_unique<PgTestDatabase>();
   }
   fs::path Prefix(int workstation) const { return dir_.path() / ("ws" + std::to_string(workstation)); }

@@ -447,11 +447,16 @@ TEST(Components, TimerMenuAndCommonDialog) {
   int ticks = 0;
   timer->Elapsed.Connect([&] { ++ticks; });
   timer->SetInterval(10);
-  QTest::qWait(60);
-  EXPECT_GE(ticks, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 1; }, 5000));
   timer->SetEnabled(false);
-  int stopped_at = ticks;
-  QTest::qWait(40);
+  const int stopped_at = ticks;
+  // A timer of the same interval that ticks a few times shows that the
+  // stopped one had its chances to tick.
+  QTimer reference;
+  int reference_ticks = 0;
+  QObject::connect(&reference, &QTimer::timeout, [&] { ++reference_ticks; });
+  reference.start(10);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return reference_ticks >= 4; }, 5000));
   EXPECT_EQ(ticks, stopped_at);
   EXPECT_FALSE(timer->hWnd().has_value());
 

@@ -12,6 +12,7 @@
 #include "scanner/sane_test_device.h"
 #include "scanner/scanner.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/outside_needs.h"
 
 namespace brev::scanner {
 namespace {
@@ -49,7 +50,7 @@ class SaneScannerTest : public ::testing::Test {
 
 #define SELECTED_OR_SKIP(scanner)                                                   \
   std::unique_ptr<Scanner> scanner = Selected();                                   \
-  if (!scanner) GTEST_SKIP() << "SANE's test back end (libsane-test) is absent"
+  if (!scanner) BREV_SKIP_MISSING(testing::kNoTestDevice)
 
 TEST_F(SaneScannerTest, ScansOnePageFromTheFlatbedAndEndsWithoutASource) {
   {
@@ -116,7 +117,7 @@ TEST_F(SaneScannerTest, AFailingDeviceGivesItsStatusAndItsText) {
 TEST_F(SaneScannerTest, SelectionAmongSeveralDevicesAsksTheChooser) {
   testing::SaneTestDevice two(2);
   std::unique_ptr<Scanner> scanner = MakeSaneScanner();
-  if (!scanner->SourceAvailable()) GTEST_SKIP() << "SANE's test back end (libsane-test) is absent";
+  if (!scanner->SourceAvailable()) BREV_SKIP_MISSING(testing::kNoTestDevice);
   std::vector<std::string> offered;
   scanner->choose_source = [&](const std::vector<std::string>& names) {
     offered = names;

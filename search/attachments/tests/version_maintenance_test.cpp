@@ -31,6 +31,7 @@
 #include "scanner/sane_test_device.h"
 #include "scanner/scanner.h"
 #include "testsupport/files.h"
+#include "testsupport/outside_needs.h"
 #include "version_store_fixture.h"
 
 namespace brev::attachments {
@@ -329,7 +330,7 @@ TEST_F(VersionMaintenanceTest, TheImagingViewersEventsAreReported) {
 TEST_F(VersionMaintenanceTest, PagesFromSanesTestDeviceBecomeTheScannedVersion) {
   scanner::testing::SaneTestDevice device;
   scanner::SetProgramScanner(scanner::MakeSaneScanner());
-  if (!scanner::ProgramScanner().SourceAvailable()) GTEST_SKIP() << "SANE's test back end (libsane-test) is absent";
+  if (!scanner::ProgramScanner().SourceAvailable()) BREV_SKIP_MISSING(scanner::testing::kNoTestDevice);
   VersionMaintenance& window = Open();
   EXPECT_TRUE(window.fraMode->Visible());
   EXPECT_EQ(window.labCurrentScanner->Caption(), "Default Twain device");
@@ -364,7 +365,7 @@ TEST_F(VersionMaintenanceTest, PagesFromSanesTestDeviceBecomeTheScannedVersion) 
 TEST_F(VersionMaintenanceTest, AJammedSaneDeviceGivesItsCodeAndText) {
   scanner::testing::SaneTestDevice device(1, "read-status-code \"SANE_STATUS_JAMMED\"\n");
   scanner::SetProgramScanner(scanner::MakeSaneScanner());
-  if (!scanner::ProgramScanner().SourceAvailable()) GTEST_SKIP() << "SANE's test back end (libsane-test) is absent";
+  if (!scanner::ProgramScanner().SourceAvailable()) BREV_SKIP_MISSING(scanner::testing::kNoTestDevice);
   VersionMaintenance& window = Open();
   window.optScan->SetValue(true);
   h_.Click(window, "cmdAdd");

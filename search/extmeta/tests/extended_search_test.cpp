@@ -37,6 +37,7 @@
 #ifdef EXTMETA_FORMS_ON_SERVER
 #include "pg_test_database.h"
 #endif
+#include "testsupport/outside_needs.h"
 
 namespace brev::extmeta {
 namespace {
@@ -117,7 +118,7 @@ class ExtendedSearchTest : public SampleBackEnd, public AppFixture {
       app::RegisterForm(name, [n = std::string(name)]() -> forms::Form& { return forms::Load<DoubleForm>(n); });
   }
   void SetUp() override {
-    if (Skipped()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+    if (Skipped()) BREV_SKIP_MISSING(::brev::testsupport::kNoPgServer);
     ASSERT_EQ(fs::exists(dir_.path() / "data" / "general" / "records.db"), !OnServer())
         << "the records are where the settings put them";
   }

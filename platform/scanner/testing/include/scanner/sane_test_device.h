@@ -28,6 +28,10 @@ inline const std::filesystem::path& SaneConfigFolder() {
   return folder;
 }
 
+// The skip reason of a scanner test when SANE's test back end (Debian's
+// libsane1) lists no device.
+inline constexpr char kNoTestDevice[] = "SANE's test back end (libsane1's libsane-test) lists no device";
+
 // SANE's own test back end. Its devices are "test:0" ...; with none, SANE
 // loads no back end at all; lines of `device_settings` go to its test.conf
 // (e.g. read-status-code).
