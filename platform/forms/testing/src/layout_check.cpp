@@ -139,17 +139,25 @@ bool Backdrop(const Control& control) {
   return dynamic_cast<const Image*>(&control) != nullptr && widget.geometry().contains(widget.parentWidget()->rect());
 }
 
-// A child window's frame holds the whole inside of its form: an inside
+// A child window's frame holds exactly the inside of its form: an inside
 // larger than the frame's room runs under the border and past the window's
-// edge, where its controls are cut.
+// edge, where its controls are cut; a smaller one leaves an empty band.
 void CheckInsideFitsFrame(const Form& form, std::vector<std::string>& offences) {
   const QWidget* window = form.Window();
   if (window == &form || window->layout() == nullptr) return;
   const QRect room = window->layout()->contentsRect();
+  const std::string measures = " (" + std::to_string(form.width()) + "x" + std::to_string(form.height()) +
+                               ") %s its window's frame (room " + std::to_string(room.width()) + "x" +
+                               std::to_string(room.height()) + ")";
+  const auto offence = [&](const char* what) {
+    std::string text = measures;
+    text.replace(text.find("%s"), 2, what);
+    offences.push_back(form.Name() + ": its inside" + text);
+  };
   if (!room.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(form.geometry()))
-    offences.push_back(form.Name() + ": its inside (" + std::to_string(form.width()) + "x" +
-                       std::to_string(form.height()) + ") runs past its window's frame (room " +
-                       std::to_string(room.width()) + "x" + std::to_string(room.height()) + ")");
+    offence("runs past");
+  else if (!form.geometry().adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(room))
+    offence("leaves an empty band in");
 }
 
 }  // namespace
