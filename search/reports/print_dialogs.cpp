@@ -90,6 +90,7 @@ bool PrinterOpenFileDBox(forms::Form& caller, ReportOutput& output) {
     if (dialog == nullptr) throw forms::RunTimeError(424, "Object required");
     dialog->Flags = g_settings.printer_flags;
     dialog->CancelError = false;
+    dialog->InitDir = g_settings.folder;  // where the file printer's name stands
     if (!dialog->ShowPrinter()) return false;
     g_settings.printer_flags = dialog->Flags & ~forms::cdlPDPrintToFile;
     if ((dialog->Flags & forms::cdlPDPrintToFile) != 0) {
