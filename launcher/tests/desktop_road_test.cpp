@@ -48,6 +48,7 @@ class DesktopRoad : public ::testing::Test {
         {"documents", "doctext", "sak0"},
         {"box", "fileBoxNumber", "BoxNumberList"},
         {"SpaceMenu", "FreeSpace", "FreeSpce"},
+        {"box", "boxtext", "sboc"},
     };
     std::map<std::string, Rect> opened;
     for (const auto& window : kWindows) {
@@ -94,6 +95,14 @@ TEST_F(DesktopRoad, FromAFolderNumberToItsDocumentsAttachmentsInTheirViewers) {
       << "brevpdfview shows the version\n" << Dump(desktop_, kSearch);
   EXPECT_NE(desktop_.AskViewer("WORDS|" + shown[0] + "|0").find("Tide"), std::string::npos);
   EXPECT_EQ(desktop_.AskViewer("CAPTION|" + shown[0]), "TIDE TABLES.PDF") << "the document's own name";
+
+  // The search program's folder of copies goes with it when the user exits.
+  fs::path copies;
+  for (fs::path at = shown[0]; at.has_relative_path() && copies.empty(); at = at.parent_path())
+    if (at.filename().string().starts_with("Versions.")) copies = at;
+  ASSERT_TRUE(fs::is_directory(copies)) << shown[0];
+  ASSERT_TRUE(desktop_.PickMenu(kLauncher, "Brevwin", "mnuFile", "OnExit"));
+  EXPECT_TRUE(WaitFor([&] { return !fs::exists(copies); })) << copies;
 }
 
 // A word search, its result list and Print to a file that does not exist
@@ -147,7 +156,7 @@ TEST_F(DesktopRoad, AWordSearchPrintsItsResultListToANewFile) {
 // window keeps its size and its title bar stays inside the frame.
 TEST_F(DesktopRoad, CascadeKeepsEveryWindowsSizeAndTitleBarInsideTheFrame) {
   const std::map<std::string, Rect> before = OpenWindowsToArrange();
-  ASSERT_EQ(before.size(), 4u);
+  ASSERT_EQ(before.size(), 5u);
   ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "windowsmnu", "cascad"));
   const Rect frame = ParseRect(desktop_.Ask(kSearch, "FRAME"));
   ASSERT_FALSE(frame.empty());
@@ -166,11 +175,12 @@ TEST_F(DesktopRoad, CascadeKeepsEveryWindowsSizeAndTitleBarInsideTheFrame) {
   }
 }
 
-// Windows > Tile over the same windows: each lies inside the frame, a fixed
-// one larger than its tile brought back from the frame's edge.
+// Windows > Tile over the same windows, three tiles a row or column: each
+// lies inside the frame, a fixed one larger than its tile brought back from
+// the frame's edge.
 TEST_F(DesktopRoad, TilesKeepEveryWindowInsideTheFrame) {
   const std::map<std::string, Rect> opened = OpenWindowsToArrange();
-  ASSERT_EQ(opened.size(), 4u);
+  ASSERT_EQ(opened.size(), 5u);
   for (const char* tile : {"tileHorizontal", "tileVertical"}) {
     ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "windowsmnu", tile));
     const Rect frame = ParseRect(desktop_.Ask(kSearch, "FRAME"));

@@ -54,6 +54,14 @@ ListView& ListWithRows(CaseForm& form, const std::vector<std::pair<std::string, 
   return *list;
 }
 
+// A module button of the launcher's kind: 885 twips wide, "Search" below its picture.
+void ButtonWithPicture(CaseForm& form, const std::string& picture, int height) {
+  auto* button = form.Add<CommandButton>("Toolbar");
+  button->Move(0, 0, 885, height);
+  button->SetCaption("Search");
+  button->SetPicture(picture);
+}
+
 TEST(LayoutCheck, SeesWhatTheControlsShow) {
   Harness h;
   testsupport::TempDir folder;
@@ -94,20 +102,9 @@ TEST(LayoutCheck, SeesWhatTheControlsShow) {
        },
        "frmCase.Combo1: text \"GENERAL - General correspondence\" needs"},
       {"a button shows its picture whole, its caption below",
-       [&picture](CaseForm& form) {
-         auto* button = form.Add<CommandButton>("Toolbar");
-         button->Move(0, 0, 885, 780);
-         button->SetCaption("Search");
-         button->SetPicture(picture);
-       },
-       ""},
+       [&picture](CaseForm& form) { ButtonWithPicture(form, picture, 780); }, ""},
       {"a button too low for its picture and caption",
-       [&picture](CaseForm& form) {
-         auto* button = form.Add<CommandButton>("Toolbar");
-         button->Move(0, 0, 885, 500);
-         button->SetCaption("Search");
-         button->SetPicture(picture);
-       },
+       [&picture](CaseForm& form) { ButtonWithPicture(form, picture, 500); },
        "frmCase.Toolbar: picture (32x32) and caption \"Search\" need"},
   };
   for (const auto& c : cases) {
