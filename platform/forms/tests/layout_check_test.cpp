@@ -123,9 +123,9 @@ TEST(LayoutCheck, SeesWhatTheControlsShow) {
   }
 }
 
-// A child window whose inside is larger than its frame's room shows its
-// controls cut at the frame's edges.
-TEST(LayoutCheck, SeesAChildWindowsInsideFitItsFrame) {
+// A child window's inside fills its frame's room: larger, its controls are
+// cut at the frame's edges; smaller, an empty band shows between them.
+TEST(LayoutCheck, SeesAChildWindowsInsideFillItsFrame) {
   Harness h;
   struct Main : MdiForm {
     Main() : MdiForm("SearchMenu") {}
@@ -140,15 +140,24 @@ TEST(LayoutCheck, SeesAChildWindowsInsideFitItsFrame) {
   auto& main = h.Load<Main>();
   main.Move(0, 0, 12000, 9000);
   main.Show();
-  auto& child = h.Load<Child>();
-  child.Show();
-  h.Process();
-  EXPECT_EQ(testing::LayoutOffences(child), std::vector<std::string>{});
-  child.setFixedSize(child.size() + QSize(0, 40));
-  h.Process();
-  const std::vector<std::string> offences = testing::LayoutOffences(child);
-  ASSERT_EQ(offences.size(), 1u);
-  EXPECT_TRUE(offences[0].starts_with("frmChild: its inside (")) << offences[0];
+  const struct {
+    int taller_by;
+    const char* offence;
+  } cases[] = {{40, "runs past its window's frame"}, {-40, "leaves an empty band in its window's frame"}};
+  for (const auto& c : cases) {
+    auto& child = h.Load<Child>();
+    child.Show();
+    h.Process();
+    EXPECT_EQ(testing::LayoutOffences(child), std::vector<std::string>{});
+    child.setFixedSize(child.size() + QSize(0, c.taller_by));
+    h.Process();
+    const std::vector<std::string> offences = testing::LayoutOffences(child);
+    ASSERT_EQ(offences.size(), 1u) << c.offence;
+    EXPECT_TRUE(offences[0].starts_with("frmChild: its inside (")) << offences[0];
+    EXPECT_NE(offences[0].find(c.offence), std::string::npos) << offences[0];
+    child.Unload();
+    h.Process();
+  }
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
-#include <map>
+#include <algorithm>
+#include <vector>
 
 #include "layout_measures.h"
 
@@ -33,19 +34,20 @@ int CellTextMargin(const QWidget& view) {
 
 int Luminance(QRgb pixel) { return (299 * qRed(pixel) + 587 * qGreen(pixel) + 114 * qBlue(pixel)) / 1000; }
 
-// The most frequent colour of the picture and how far its farthest pixel
-// stands from it.
+// How far the picture's farthest pixel stands from its ground: the median
+// luminance, as the ground covers most of a row (a style may shade it in a
+// gradient, so no one colour need be the most frequent).
 int ContrastToGround(const QImage& picture) {
-  std::map<QRgb, int> counts;
+  std::vector<int> luminances;
+  luminances.reserve(static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height()));
   for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x) ++counts[picture.pixel(x, y) | 0xFF000000u];
-  if (counts.empty()) return 0;
-  const auto ground = std::max_element(counts.begin(), counts.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-  const int ground_luminance = Luminance(ground->first);
-  int farthest = 0;
-  for (const auto& [colour, count] : counts) farthest = std::max(farthest, std::abs(Luminance(colour) - ground_luminance));
-  return farthest;
+    for (int x = 0; x < picture.width(); ++x) luminances.push_back(Luminance(picture.pixel(x, y)));
+  if (luminances.empty()) return 0;
+  const auto middle = luminances.begin() + static_cast<std::ptrdiff_t>(luminances.size() / 2);
+  std::nth_element(luminances.begin(), middle, luminances.end());
+  const int ground = *middle;
+  const auto [darkest, brightest] = std::minmax_element(luminances.begin(), luminances.end());
+  return std::max(ground - *darkest, *brightest - ground);
 }
 
 // Whether every opaque pixel of the picture appears, as it is, somewhere in
