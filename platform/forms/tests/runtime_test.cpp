@@ -447,6 +447,44 @@ TEST(MdiChildren, OpenInsideTheClientAreaAndArrangingKeepsFixedSizes) {
   EXPECT_EQ(sizable.Window()->width(), room.width() / 2);
 }
 
+// A sizable window whose Resize sets a width of its own back against its
+// tile is kept inside the area all the same.
+TEST(MdiChildren, TilesKeepAWindowThatKeepsItsOwnWidthInside) {
+  Harness h;
+  struct Main : MdiForm {
+    Main() : MdiForm("SearchMenu") {}
+  };
+  struct Keeper : Form {
+    explicit Keeper(std::string name) : Form(std::move(name)) {
+      SetMdiChild(true);
+      SetBorderStyle(vbSizable);
+    }
+    void Form_Resize() override {
+      if (Width() < 7000) SetWidth(7000);
+    }
+  };
+  auto& main = h.Load<Main>();
+  main.Move(0, 0, 12000, 9000);
+  main.Show();
+  h.Process();
+  const QRect client(QPoint(0, 0), main.ClientSize());
+  auto& first = h.Load<Keeper>("first");
+  first.Show();
+  auto& last = h.Load<Keeper>("last");
+  last.Show();
+  h.Process();
+  for (int arrangement : {vbTileHorizontal, vbTileVertical}) {
+    main.Arrange(arrangement);
+    h.Process();
+    for (Form* form : {&first, &last}) {
+      const QRect shown = form->Window()->geometry();
+      EXPECT_GE(form->Width(), 6990) << form->Name() << " keeps its width";
+      EXPECT_TRUE(client.contains(shown)) << arrangement << " " << form->Name() << " at " << shown.x() << ","
+                                          << shown.y() << " " << shown.width() << " wide in " << client.width();
+    }
+  }
+}
+
 // A fixed-size child window shows its whole inside within its frame, and its
 // inside is what Load reads as its scale size, before the window first shows:
 // windows lay out their controls and size themselves by it there.
