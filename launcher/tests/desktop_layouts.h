@@ -27,7 +27,9 @@ inline std::string LayoutOffencesOf(const Desktop& desktop, const std::string& p
 // Every shown form of the program holds its layout.
 inline void ExpectShownFormsHoldTheirLayout(const Desktop& desktop, const std::string& program) {
   for (const FormInfo& form : desktop.Forms(program))
-    if (form.visible) EXPECT_EQ(LayoutOffencesOf(desktop, program, form.name), "") << program << " " << form.name;
+    if (form.visible) {
+      EXPECT_EQ(LayoutOffencesOf(desktop, program, form.name), "") << program << " " << form.name;
+    }
 }
 
 }  // namespace brev::road

@@ -48,7 +48,7 @@ class DesktopRoad : public ::testing::Test {
         {"documents", "doctext", "sak0"},
         {"box", "fileBoxNumber", "BoxNumberList"},
         {"SpaceMenu", "FreeSpace", "FreeSpce"},
-        {"box", "boxtext", "sboc"},
+        {"documents", "regno", "DocNumberList"},
     };
     std::map<std::string, Rect> opened;
     for (const auto& window : kWindows) {
@@ -96,12 +96,12 @@ TEST_F(DesktopRoad, FromAFolderNumberToItsDocumentsAttachmentsInTheirViewers) {
   EXPECT_NE(desktop_.AskViewer("WORDS|" + shown[0] + "|0").find("Tide"), std::string::npos);
   EXPECT_EQ(desktop_.AskViewer("CAPTION|" + shown[0]), "TIDE TABLES.PDF") << "the document's own name";
 
-  // The search program's folder of copies goes with it when the user exits.
+  // The search program's folder of copies goes with it when the user leaves it.
   fs::path copies;
   for (fs::path at = shown[0]; at.has_relative_path() && copies.empty(); at = at.parent_path())
     if (at.filename().string().starts_with("Versions.")) copies = at;
   ASSERT_TRUE(fs::is_directory(copies)) << shown[0];
-  ASSERT_TRUE(desktop_.PickMenu(kLauncher, "Brevwin", "mnuFile", "OnExit"));
+  ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "file", "finish"));
   EXPECT_TRUE(WaitFor([&] { return !fs::exists(copies); })) << copies;
 }
 

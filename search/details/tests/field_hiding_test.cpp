@@ -140,6 +140,8 @@ TEST_F(FieldHiding, DocumentWindowsMoveTheAbstractAndStackTheSecondTab) {
     core::ReadConfFields();
     ReadFirst(10, 24, 8, 1);
     auto& window = dynamic_cast<DocumentDetails&>(app::NewForm(c.attached ? "ADV0" : "DocFrm"));
+    window.Show();  // the inside follows the frame's size once shown
+    h_.Process();
     // The designed height, grown where this desktop's frame leaves the tab
     // control's foot outside the inside.
     const int tab_foot = window.tabDocument->Top() * 2 + 5040;
