@@ -101,6 +101,11 @@ TEST_F(DesktopRoad, FromAFolderNumberToItsDocumentsAttachmentsInTheirViewers) {
   for (fs::path at = shown[0]; at.has_relative_path() && copies.empty(); at = at.parent_path())
     if (at.filename().string().starts_with("Versions.")) copies = at;
   ASSERT_TRUE(fs::is_directory(copies)) << shown[0];
+  // The viewer's windows moved aside, as the user moves a window; the
+  // Version List's Cancel takes its copy along.
+  desktop_.Xdo("search --onlyvisible --class brevpdfview windowmove %@ 1400 0");
+  ASSERT_NO_FATAL_FAILURE(CloseWith(desktop_, "frmVer", "cmdCancel"));
+  ASSERT_NO_FATAL_FAILURE(CloseWith(desktop_, "frmAttMaint", "cmdCancel"));
   ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "file", "finish"));
   EXPECT_TRUE(WaitFor([&] { return !fs::exists(copies); })) << copies;
 }
