@@ -13,6 +13,7 @@
 
 #include "layouts/schema.h"
 #include "recordio/recordio.h"
+#include "recordio/recordio_config.h"
 #include "store.h"
 
 namespace brev::recordio {
