@@ -100,6 +100,26 @@ TEST(PostingNumbers, WrittenNumbersReadBackTheSameThroughEveryReader) {
   }
 }
 
+TEST(PostingNumbers, StoredNybblesReadAsTheLayoutSays) {
+  // 43 = octal 53 from position 4 down: position 4 (the high half of byte 2)
+  // holds the low digit 3, position 3 (its low half) the digit 5 with the
+  // mark; position 5 (the low half of byte 3, 0xF) is a one-digit 7.
+  const std::uint8_t bytes[] = {0x00, 0x3D, 0x7F};
+  std::int32_t position = 4;
+  std::uint32_t value = 0;
+  ASSERT_TRUE(Read_Posting_Number_Through(bytes, position, value));
+  EXPECT_EQ(value, 43u);
+  EXPECT_EQ(position, 2);
+  position = 5;
+  ASSERT_TRUE(Read_Posting_Number(bytes, position, value));
+  EXPECT_EQ(value, 7u);
+  EXPECT_EQ(position, 4);
+  std::uint8_t written[3] = {0x00, 0x00, 0x70};
+  EXPECT_EQ(Write_Posting_Number(written, 2, 43), 4);
+  EXPECT_EQ(written[1], 0x3D);
+  EXPECT_EQ(written[2], 0x70);
+}
+
 TEST(PostingNumbers, ANumberWithoutItsFirstDigitIsDamageToTheStrictReaderOnly) {
   // Twelve digits, none marked: more than a number holds.
   std::uint8_t nybbles[8] = {};
