@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop_steps.h"
+#include "two_desktops_road.h"
 #include "pg_test_database.h"
 #include "testsupport/files.h"
 #include "testsupport/private_pg_server.h"
@@ -52,7 +52,8 @@ class ServerRestartUnderUsers : public ::testing::Test {
     }
   }
 
-  static std::string Role(int n) { return "brevrestart" + std::to_string(n); }
+  // The cluster lives as long as the test program: each test's roles are its own.
+  std::string Role(int n) const { return "brevrestart" + std::to_string(test_) + "_" + std::to_string(n); }
   static std::string Password(int n) { return "pw-of-restart-" + std::to_string(n); }
   fs::path PasswordFile(int n) const { return dir_ / ("ws" + std::to_string(n) + ".password"); }
   std::string LayoutOptions(int n) const {
@@ -66,6 +67,8 @@ class ServerRestartUnderUsers : public ::testing::Test {
   }
 
   inline static std::unique_ptr<PrivatePgServer> server_;
+  inline static int tests_ = 0;
+  int test_ = ++tests_;
   testsupport::TempDir dir_;
   std::unique_ptr<PgTestDatabase> database_;
 };
@@ -88,7 +91,8 @@ WordSearch SearchDocumentsFor(const road::Desktop& desktop, const std::string& w
   desktop.Type(word);
   EXPECT_TRUE(desktop.ClickControl(kSearch, "sak0", "ok"));
   road::WaitFor([&] {
-    search.estimate = desktop.Control(kSearch, "sak0", "status_msg")->text;
+    const auto status = desktop.Control(kSearch, "sak0", "status_msg");
+    search.estimate = status ? status->text : "";
     return search.estimate.starts_with("An estimate of");
   });
   if (!search.estimate.starts_with("An estimate of")) {
