@@ -41,15 +41,8 @@ class ServerRestart : public RecordFolder {
     }
   }
 
-  void Key(const std::string& number) {
-    Blank(fold_);
-    Put(fold_, 0, number);
-    Put(fold_, 10, "0001");
-  }
-  short Read(const std::string& number, short lock) {
-    Key(number);
-    return io_read(&fold_, 0, lock);
-  }
+  void Key(const std::string& number) { KeyFold(fold_, number); }
+  short Read(const std::string& number, short lock) { return ReadFold(fold_, number, lock); }
   static void Restart() {
     ASSERT_TRUE(server_->Stop());
     ASSERT_TRUE(server_->Start());
@@ -154,27 +147,32 @@ TEST_F(ServerRestart, AStatementCutWhileItRunsIsReadAgainButNeverWrittenAgain) {
   std::ofstream(ini, std::ios::trunc) << text;
   fold_ = Open("FOLD");
   // Ends this process's record session once it waits on a lock, then the
-  // other session's transaction.
-  auto cut_when_waiting = [this](std::shared_ptr<void> outside) {
-    return std::thread([this, outside]() mutable {
+  // other session's transaction; `cut` tells whether it found it waiting.
+  auto cut_when_waiting = [this](std::shared_ptr<void> outside, bool* cut) {
+    return std::thread([this, outside, cut]() mutable {
       const std::string waiting =
           "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
           "application_name = 'brevwin-records-" + std::to_string(getpid()) + "' AND wait_event_type = 'Lock'";
-      for (int i = 0; i < 2000 && Sql(waiting) != "t|"; ++i) usleep(5000);
+      for (int i = 0; i < 2000 && !(*cut = Sql(waiting) == "t|"); ++i) usleep(5000);
       outside.reset();
     });
   };
 
-  std::thread cut = cut_when_waiting(OutsideTransaction("LOCK TABLE tst_fold IN ACCESS EXCLUSIVE MODE"));
+  bool cut = false;
+  std::thread cutter = cut_when_waiting(OutsideTransaction("LOCK TABLE tst_fold IN ACCESS EXCLUSIVE MODE"), &cut);
   EXPECT_EQ(Read("L1", 0), IO_OK) << Failure();
-  cut.join();
+  cutter.join();
+  ASSERT_TRUE(cut) << "the read was found waiting and cut";
   EXPECT_EQ(Get(fold_, 0, 2), "L1");
 
   ASSERT_EQ(Read("L2", 1), IO_OK);
-  cut = cut_when_waiting(OutsideTransaction("UPDATE tst_fold SET fold_title = 'outside' WHERE fold_number = 'L2'"));
+  cut = false;
+  cutter = cut_when_waiting(OutsideTransaction("UPDATE tst_fold SET fold_title = 'outside' WHERE fold_number = 'L2'"),
+                            &cut);
   Put(fold_, 14, "mine");
   EXPECT_EQ(io_rewrite(&fold_), IO_UNREACHABLE);
-  cut.join();
+  cutter.join();
+  ASSERT_TRUE(cut) << "the rewrite was found waiting and cut";
   EXPECT_EQ(Sql("SELECT count(*) FROM tst_fold WHERE fold_title LIKE 'mine%'"), "0|") << "not written again";
   EXPECT_EQ(Read("L2", 0), IO_OK) << Failure();
 }
