@@ -105,6 +105,15 @@ WordSearch SearchDocumentsFor(const road::Desktop& desktop, const std::string& w
   return search;
 }
 
+// Whether the installation's search program runs on the desktop.
+bool SearchProgramRuns(const road::Desktop& desktop) {
+  for (pid_t pid : desktop.ProcessesOfInstallation()) {
+    std::error_code error;
+    if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).filename() == "tellurn") return true;
+  }
+  return false;
+}
+
 // Two people signed on, their search programs open, when the server is
 // stopped and started again: their next searches find what is there, and the
 // launcher, reading the user's rights again, starts a search program that
@@ -125,10 +134,9 @@ TEST_F(ServerRestartUnderUsers, SignedOnPeopleSearchAgainWithoutRestartingAnythi
   EXPECT_GT(road::TextSearchHits(admin, road::kIndexedWord).size(), 1u) << road::Dump(admin, road::kSearch);
 
   ASSERT_TRUE(officer.PickMenu(road::kSearch, "SearchMenu", "file", "finish"));
-  ASSERT_TRUE(road::WaitFor([&] { return !officer.ProgramServes(road::kSearch); })) << road::Dump(officer, road::kSearch);
+  ASSERT_TRUE(road::WaitFor([&] { return !SearchProgramRuns(officer); })) << road::Dump(officer, road::kSearch);
   ASSERT_TRUE(officer.ClickControl(road::kLauncher, "Brevwin", "Toolbar", "0"));
-  EXPECT_TRUE(road::WaitFor([&] { return officer.ProgramServes(road::kSearch); }))
-      << road::Dump(officer, road::kLauncher);
+  EXPECT_TRUE(road::WaitFor([&] { return SearchProgramRuns(officer); })) << road::Dump(officer, road::kLauncher);
   EXPECT_TRUE(officer.WaitForForm(road::kSearch, "SearchMenu")) << road::Dump(officer, road::kSearch);
 }
 
