@@ -504,7 +504,9 @@ extern "C" short FCopyLocalRemote(short connection, const char* local_path, cons
   TRACE_Msg2("FCopyLocalRemote start");
   if (remote_path == nullptr || local_path == nullptr) return -3;
   const std::string local = brev::paths::ToPosix(local_path);
-  Fd in(local.empty() ? -1 : ::open(local.c_str(), O_RDONLY | O_CLOEXEC));
+  // A link in place of the local copy is refused: what goes to the server is
+  // the file named, never one a link leads to.
+  Fd in(local.empty() ? -1 : ::open(local.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (in.get() < 0) {
     report_open_failure(local_path, local.empty() ? ENOENT : errno, true);
     return -2;

@@ -21,11 +21,15 @@
 #
 # --shared-data DIR puts the data folder (below: DATA) in DIR, a folder every
 # workstation of the office reaches (a network mount, or a folder the users
-# of one machine share with --group-shared): the image folders of the
-# attachments, the full-text engine's databases (MISC/) and, without
-# --postgresql, the records themselves. The sample is made there once; a
-# workstation laid out later finds it and leaves it alone. BREVWIN.INI keeps
-# the folder ([DATABASE] SharedDataFolder), so that laying out again keeps it.
+# of one machine share): the image folders of the attachments, the full-text
+# engine's databases (MISC/) and, without --postgresql, the records
+# themselves. The sample is made there once; a workstation laid out later
+# finds it and leaves it alone. BREVWIN.INI keeps the folder ([DATABASE]
+# SharedDataFolder), so that laying out again keeps it. A shared data folder
+# is always its group's, as with --group-shared: an administrator makes it so
+# once (chgrp GROUP DIR && chmod 2770 DIR), or the first layout makes it and
+# gives it its user's group; every user who lays out into it must be in
+# that group.
 #
 # PREFIX/
 #   DOVRANE/          the program folder: every program and library of DIR/bin
@@ -36,7 +40,7 @@
 #   BREVWIN.INI       installation settings (written once; later edits are kept)
 #   DOVRANE/BREVWIN.INI -> ../BREVWIN.INI (the programs look for it in both places)
 #   DOVRANE/sounds/Standard/  the launcher's standard sound set (written once)
-#   DOVRANE/ZIREDAR.OVA       the launcher's help file
+#   DOVRANE/ZIREDAR.OVA       the programs' help file (the launcher's and the search program's topics)
 #   TMP/              temporary folder of the programs
 #   TARQ/, OS.DAZ     the full-text engine's folder and the sign that its index is there
 #   TARQ/VIEWER32/    the engine's document viewer (a link to DOVRANE/libkvvapi.so)
@@ -52,8 +56,12 @@
 #
 # DATA and everything in it are the owner's alone (folders 0700, files 0600):
 # whoever can open a records database reads every record. --group-shared
-# shares them with the owner's group instead (folders 2770, files 0660, and
-# SharedWithGroup=1 in BREVWIN.INI so that the programs make new files alike).
+# shares them with the data folder's group instead (folders 2770, files 0660,
+# and SharedWithGroup=1 in BREVWIN.INI so that the programs make new files
+# alike); an installation laid out so keeps it. The layout changes the modes
+# only of what its own user made (data-folder-modes.sh), which repairs what
+# an earlier layout of that user left, and names what another user must
+# change.
 set -euo pipefail
 
 usage() {
@@ -64,6 +72,8 @@ usage() {
 }
 
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=data-folder-modes.sh
+. "$source_dir/scripts/data-folder-modes.sh"
 build_dir="$source_dir/build"
 prefix=""
 sample=create
@@ -119,11 +129,16 @@ if [ -n "$pg_sslrootcert" ]; then
 fi
 [ -d "$build_dir/bin" ] || { echo "$0: no built programs in $build_dir/bin (run scripts/build.sh first)" >&2; exit 1; }
 
-# The shared data folder kept in the settings of an installation laid out before.
-if [ -z "$shared_data" ] && [ -f "$prefix/BREVWIN.INI" ]; then
-  kept=$(sed -n 's/^SharedDataFolder=Z:\(.*\)\r\{0,1\}$/\1/p' "$prefix/BREVWIN.INI" | head -n 1)
-  [ -z "$kept" ] || shared_data="${kept//\\//}"
+# The shared data folder kept in the settings of an installation laid out
+# before, and its sharing with the group.
+if [ -f "$prefix/BREVWIN.INI" ]; then
+  if [ -z "$shared_data" ]; then
+    kept=$(sed -n 's/^SharedDataFolder=Z:\(.*\)\r\{0,1\}$/\1/p' "$prefix/BREVWIN.INI" | head -n 1)
+    [ -z "$kept" ] || shared_data="${kept//\\//}"
+  fi
+  if grep -q $'^SharedWithGroup=1\r\{0,1\}$' "$prefix/BREVWIN.INI"; then group_shared=1; fi
 fi
+[ -z "$shared_data" ] || group_shared=1
 # The user's own data home (the desktop's entries), and the data folder.
 if [ -n "${XDG_DATA_HOME:-}" ] && [ "${XDG_DATA_HOME:0:1}" = / ]; then
   user_data_home="$XDG_DATA_HOME"
@@ -135,20 +150,34 @@ else
 fi
 if [ -n "$shared_data" ]; then
   case "$shared_data" in *$'\n'*|*$'\r'*) echo "$0: the shared data folder holds a line break" >&2; exit 2 ;; esac
-  mkdir -p "$shared_data"
-  data_root="$(cd "$shared_data" && pwd)"
+  [ -d "$shared_data" ] || mkdir -p "$shared_data" 2>/dev/null ||
+    { echo "$0: $(id -un) may not make the shared data folder $shared_data: an administrator makes it for the" \
+        "group of its users with: mkdir -p $shared_data && chgrp GROUP $shared_data && chmod 2770 $shared_data" >&2
+      exit 1; }
+  # Named without entering it: a folder this user may not enter is named below with what it needs.
+  data_root="$(realpath -- "$shared_data")"
 else
   data_root="$user_data_home/brevwin"
+fi
+case "$data_root/" in
+  "$source_dir"/*) echo "$0: the data folder $data_root lies in the source tree" >&2; exit 1 ;;
+esac
+# Shared data: the group's folder, checked (and, where it is this user's,
+# made so) before anything is laid out, then what this user made before
+# made the group's too.
+if [ "$group_shared" = 1 ]; then
+  mkdir -p "$data_root"
+  require_group_folder "$data_root" || exit 1
+  data_group=$(stat -c %g "$data_root")
+  set_own_modes "$data_root" 1 "$data_group"
 fi
 
 mkdir -p "$prefix"
 prefix="$(cd "$prefix" && pwd)"
-case "$data_root/" in
-  "$source_dir"/*) echo "$0: the data folder $data_root lies in the source tree" >&2; exit 1 ;;
-esac
 program_dir="$prefix/DOVRANE"
-mkdir -p "$program_dir" "$prefix/TMP"
-(umask 077 && mkdir -p "$data_root/images")
+mkdir -p "$program_dir"
+# What is made below starts as private as it ends (the group's: set below).
+(umask 077 && mkdir -p "$prefix/TMP" "$data_root/images")
 
 # Programs and the shared libraries they load from their own folder.
 cp -a "$build_dir/bin/." "$program_dir/"
@@ -214,8 +243,9 @@ if [ -n "$shared_data" ]; then
 fi
 link ../BREVWIN.INI "$program_dir/BREVWIN.INI"
 
-# The launcher's help file (Help > Contents and Search for help on...).
-cp "$source_dir/launcher/help/ZIREDAR.OVA" "$program_dir/ZIREDAR.OVA"
+# The programs' help file: Help > Contents, Search for help on... and F1 in
+# the launcher and the search program.
+cp "$source_dir/help/ZIREDAR.OVA" "$program_dir/ZIREDAR.OVA"
 
 # The launcher's standard sound set, written once (a set the site changed is kept).
 [ -d "$program_dir/sounds/Standard" ] || "$program_dir/brevsoundset" "$program_dir/sounds/Standard"
@@ -263,7 +293,10 @@ Attach=$windows_data_root\\data\\general\\records.db;$windows_data_root\\data\\a
 EOF
   fi
 }
-if [ ! -f "$prefix/BREVWIN.INI" ]; then
+if [ -f "$prefix/BREVWIN.INI" ] && [ "$group_shared" = 1 ]; then
+  # An installation laid out before without sharing its data starts sharing it.
+  sed -i 's/^SharedWithGroup=0\(\r\{0,1\}\)$/SharedWithGroup=1\1/' "$prefix/BREVWIN.INI"
+elif [ ! -f "$prefix/BREVWIN.INI" ]; then
   cat > "$prefix/BREVWIN.INI" <<EOF
 [DATABASE]
 ; 2: a relational back end whose remote paths take "/"
@@ -305,7 +338,8 @@ case "$sample" in
   none) ;;
 esac
 # The installation settings the programs read through "data": the database
-# password of the SQL connections. Owner-only, written once.
+# password of the SQL connections. Written once, owner-only (the group reads
+# it where the data is shared).
 settings="$data_root/data/install.ini"
 if [ -d "$data_root/data" ] && [ ! -e "$settings" ]; then
   (umask 077 && printf '[Installation]\nFallbackPassword=voziredu\n' > "$settings")
@@ -314,30 +348,8 @@ fi
 # The engine databases (MISC) and the temporary folder (TMP) hold the words and
 # names of the records' documents: as private as the records, or the group's
 # (the data folder's group, which every user of the installation is in).
-# "$1/": MISC may be a link into the shared data folder, whose files count.
-engine_modes() {
-  [ -d "$1" ] || return 0
-  if [ "$group_shared" = 1 ]; then
-    chgrp -R "$(stat -c %g "$data_root")" "$1/"
-    find "$1/" -type d -exec chmod 2770 {} + && find "$1/" -type f -exec chmod 0660 {} +
-  else
-    find "$1/" -type d -exec chmod 0700 {} + && find "$1/" -type f -exec chmod 0600 {} +
-  fi
-}
-engine_modes "$prefix/MISC"
-engine_modes "$prefix/TMP"
-
-if [ "$group_shared" = 1 ]; then
-  # What other users made in a shared data folder is theirs to change.
-  find "$data_root" -type d -user "$(id -u)" -exec chmod 2770 {} +
-  find "$data_root" -type f -user "$(id -u)" ! -name install.ini -exec chmod 0660 {} +
-  # The installation settings: read by the folder's group, changed by their owner.
-  if [ -O "$settings" ]; then
-    chgrp "$(stat -c %g "$data_root/data")" "$settings"
-    chmod 0640 "$settings"
-  fi
-elif [ -O "$data_root" ]; then
-  chmod 0700 "$data_root"
-fi
+for folder in "$data_root" "$prefix/MISC" "$prefix/TMP"; do
+  set_own_modes "$folder" "$group_shared" "${data_group:-}"
+done
 
 echo "installed in $prefix (programs in $program_dir, data in $data_root)"

@@ -41,24 +41,38 @@ case "$action" in
     "${as_owner[@]}" "$bindir/initdb" -D "$dir/data" -A scram-sha-256 --pwfile="$initdb_password" -U brevwin \
       -E UTF8 >"$dir/initdb.log" 2>&1 || { rm -f "$initdb_password"; cat "$dir/initdb.log" >&2; exit 1; }
     rm -f "$initdb_password"
+    # A server that does not start (a port taken, say) says why in its log:
+    # that message goes to stderr and the start fails.
     "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=$fsync" start >/dev/null
+      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=$fsync" start >/dev/null ||
+      { cat "$dir/server.log" >&2; echo "pg-cluster: the server did not start on port $port" >&2; exit 1; }
     (umask 077 && printf '127.0.0.1:%s:*:brevwin:%s\n' "$port" "$(cat "$password_file")" > "$dir/pgpass")
+    # Step 1 of the README for this server, as commands that run where they
+    # are printed: absolute paths, each word quoted for the shell.
+    scripts=$(cd "$(dirname "$0")" && pwd)
+    q() { printf '%q' "$1"; }
+    admin="psql -h 127.0.0.1 -p $port -U brevwin -d brevwin -v ON_ERROR_STOP=1"
     cat <<EOF
 export BREVWIN_PG_HOST=127.0.0.1 BREVWIN_PG_PORT=$port BREVWIN_PG_USER=brevwin BREVWIN_PG_DATABASE=postgres
-export BREVWIN_PG_PASSWORD_FILE=$password_file PGPASSFILE=$dir/pgpass
-# The server's admin role is brevwin (a superuser); its password is in $password_file.
-# Step 1 of the README's "Several workstations" for this server, run once (the group role
-# brevwin_staff owns the records tables; each user is a login role in it):
-#   export PGPASSFILE=$dir/pgpass
+export BREVWIN_PG_PASSWORD_FILE=$(q "$password_file") PGPASSFILE=$(q "$dir/pgpass")
+# The server's admin role is brevwin (a superuser); its password is in $(q "$password_file").
+# Step 1 of the README's "Several workstations" for this server (HOST 127.0.0.1, PORT $port,
+# ADMIN brevwin; PGPASSFILE serves the admin's password), run once: the records database and
+# the group role brevwin_staff that owns its tables,
+#   export PGPASSFILE=$(q "$dir/pgpass")
 #   createdb -h 127.0.0.1 -p $port -U brevwin brevwin
-#   psql -h 127.0.0.1 -p $port -U brevwin -d brevwin -v ON_ERROR_STOP=1 -f scripts/pg-staff-role.sql
-#   psql -h 127.0.0.1 -p $port -U brevwin -d brevwin -c 'CREATE ROLE alice LOGIN IN ROLE brevwin_staff'
-#   psql -h 127.0.0.1 -p $port -U brevwin -d brevwin -c '\\password alice'
+#   $admin -f $(q "$scripts/pg-staff-role.sql")
+# then for each user a login role in it, its password given in a file of the administrator's
+# (alice here; put the password you give her in place of the sample text):
+#   install -m 600 /dev/null $(q "$dir/alice.password") && printf '%s\n' 'a password for alice' > $(q "$dir/alice.password")
+#   $admin -c 'CREATE ROLE alice LOGIN IN ROLE brevwin_staff'
+#   $admin -v role=alice -v file=$(q "$dir/alice.password") -f $(q "$scripts/pg-login-password.sql")
+# (at a terminal, $admin -c '\\password alice' asks for the password instead).
 EOF
     ;;
   stop)
-    [ -d "$dir/data" ] && "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null || true
+    # Only a server that runs is stopped (a start that failed left none).
+    [ -f "$dir/data/postmaster.pid" ] && "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null || true
     rm -rf "$dir"
     ;;
   *) usage ;;

@@ -10,12 +10,15 @@
 // engine folder, OS.DAZ and the engine database of each records database
 // from the sample's stored attachments; one already there is left alone
 // unless --recreate asks to rebuild it.
+// What it makes is its user's alone, or the data folder's group's where the
+// installation's BREVWIN.INI says [DATABASE] SharedWithGroup=1.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
 
+#include "profile/profile.h"
 #include "sample_database.h"
 #include "sample_engine_databases.h"
 
@@ -27,6 +30,14 @@ std::string DefaultDataFolder() {
   const char* home = std::getenv("HOME");
   if (!home || !*home) return {};
   return std::string(home) + "/.local/share/brevwin";
+}
+
+// The installation's choice (BREVWIN.INI beside the program): its data is
+// shared with the data folder's group, and what is made there is the group's too.
+bool InstallationSharesDataWithGroup() {
+  char value[8] = {};
+  GetPrivateProfileString("DATABASE", "SharedWithGroup", "0", value, sizeof value, "BREVWIN.INI");
+  return std::strcmp(value, "1") == 0;
 }
 
 int Usage(const char* program) {
@@ -46,6 +57,7 @@ int main(int argc, char** argv) {
     else if (argv[i][0] == '-' || !options.data_root.empty()) return Usage(argv[0]);
     else options.data_root = argv[i];
   }
+  options.shared_with_group = InstallationSharesDataWithGroup();
   if (options.data_root.empty()) options.data_root = DefaultDataFolder();
   if (options.data_root.empty()) {
     std::fprintf(stderr, "%s: neither XDG_DATA_HOME nor HOME is set; name the data folder\n", argv[0]);

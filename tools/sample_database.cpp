@@ -1,5 +1,6 @@
 #include "sample_database.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -903,7 +904,8 @@ class DatabaseWriter {
   // last two public documents on file, in ARCHIVE a text file of its last
   // one (the first documents are left to what tests add). Their stored
   // names differ from every other one of the database in the part after the
-  // folder, as the full-text engine's copies are named by that part alone.
+  // folder, as the search program finds a found document's component by
+  // that part alone.
   void MoreAttachments(const fs::path& image_folder, bool general) {
     std::vector<int32_t> documents = LastPublicDocumentsOnFile(3);
     documents.erase(documents.begin());
@@ -1618,13 +1620,24 @@ std::span<const std::string_view> SampleSecurityCodes() { return kSecurityCodes;
 namespace {
 
 // The records are read past the programs' security levels by anyone who can
-// open the files: the data root and everything in it are the owner's alone.
-void MakeOwnersAlone(const fs::path& top) {
-  fs::permissions(top, fs::perms::owner_all);
-  for (const auto& entry : fs::recursive_directory_iterator(top)) {
-    if (entry.is_symlink()) continue;
-    fs::permissions(entry.path(), entry.is_directory() ? fs::perms::owner_all
-                                                       : fs::perms::owner_read | fs::perms::owner_write);
+// open the files: what the sample maker made is its owner's alone, or, where
+// the installation shares its data, the group's (folders pass the group on).
+// What another user made in a shared data folder, the folder itself
+// included, is theirs to change.
+void SetModesOfOwnData(const fs::path& top, bool shared_with_group) {
+  using fs::perms;
+  const perms folder = shared_with_group ? perms::owner_all | perms::group_all | perms::set_gid : perms::owner_all;
+  const perms file = shared_with_group ? perms::owner_read | perms::owner_write | perms::group_read | perms::group_write
+                                       : perms::owner_read | perms::owner_write;
+  const uid_t me = geteuid();
+  const auto mine = [me](const fs::path& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0 && status.st_uid == me;
+  };
+  if (mine(top)) fs::permissions(top, folder);
+  for (const auto& entry : fs::recursive_directory_iterator(top, fs::directory_options::skip_permission_denied)) {
+    if (entry.is_symlink() || !mine(entry.path())) continue;
+    fs::permissions(entry.path(), entry.is_directory() ? folder : file);
   }
 }
 
@@ -1645,7 +1658,7 @@ SampleOutcome CreateSampleData(const SampleOptions& options) {
     // its record library addresses (the records themselves stay there).
     if (server && !fs::exists(data)) {
       for (const SampleDatabaseInfo& info : kDatabases) fs::create_directories(root / info.folder);
-      MakeOwnersAlone(root);
+      SetModesOfOwnData(root, options.shared_with_group);
     }
     return SampleOutcome::LeftAlone;
   }
@@ -1686,7 +1699,7 @@ SampleOutcome CreateSampleData(const SampleOptions& options) {
   std::error_code ignored;
   fs::remove_all(building, ignored);
   fs::remove_all(old_data, ignored);
-  MakeOwnersAlone(root);
+  SetModesOfOwnData(root, options.shared_with_group);
   return SampleOutcome::Created;
 }
 

@@ -50,6 +50,7 @@ std::span<const std::string_view> SampleSecurityCodes();
 struct SampleOptions {
   std::string data_root;     // POSIX folder that receives data/ and images/
   bool recreate = false;     // replace an existing sample
+  bool shared_with_group = false;  // the data is its group's: folders 2770, files 0660
   uint64_t seed = 20260101;
 };
 

@@ -3,11 +3,11 @@
 //   <installation>/OS.DAZ              tells the programs the full-text index is there
 //   <installation>/MISC/TARQ/<NAME>/   the engine database of records database NAME
 // Each engine database is built by the engine's own indexing (CREATE, then
-// UPDATE, through the engine library) over the stored components of the
-// database's image folder, each indexed under the name the search program
-// copies it to before it shows it: <installation>/TMP/ and the part of the
-// stored name after its folder, with the stored file's modification time.
-// Those copies are removed again once the index is built.
+// UPDATE, through the same host as the administrator's index command) over
+// the stored components of the database's image folder, where they lie, so
+// that every workstation that reaches the data folder reads them. Its
+// TARQ.CFG also takes in what is stored there later: the index command's
+// UPDATE adds the versions checked in since (brevindex).
 #pragma once
 
 #include <string>

@@ -26,6 +26,7 @@
 #include "engine/frame/instances.h"
 #include "engine/frame/names.h"
 #include "engine/frame/neighbours.h"
+#include "engine/frame/own_files.h"
 #include "engine/frame/settings.h"
 #include "engine/frame/settings_state.h"
 #include "engine/frame/short_strings.h"
@@ -585,24 +586,26 @@ std::string Get_Database_Name_Worker(const std::string& argument) {
 
 void Auto_Index_Backup(int count) {
   namespace fs = std::filesystem;
-  const std::string root = Host_Path(Database().database_folder + "TARQIndexBackups\\");
+  const std::string root = Host_Path(Database().database_folder + "TARQIndexBackups");
+  // The backup folders are the engine's own: a link in the place of one is
+  // refused, never written through or removed.
+  if (Refuse_Link_At(root)) return;
+  const auto numbered = [&root](int k) { return root + "/" + std::to_string(k); };
   std::error_code ec;
-  const fs::path last = fs::path(root) / std::to_string(count);
-  if (fs::exists(last / "TARQ.IXA", ec)) fs::remove_all(last, ec);
-  for (int k = count - 1; k >= 1; --k)
-    fs::rename(fs::path(root) / std::to_string(k), fs::path(root) / std::to_string(k + 1), ec);
-  const fs::path first = fs::path(root) / "1";
+  if (fs::exists(fs::path(numbered(count)) / "TARQ.IXA", ec) && !Refuse_Link_At(numbered(count)))
+    fs::remove_all(numbered(count), ec);
+  for (int k = count - 1; k >= 1; --k) Rename_Own_File(numbered(k), numbered(k + 1));
+  const fs::path first = numbered(1);
   Make_Folder_Path(first.string());
-  std::ofstream log = Open_Output_File((first / "TARQ Auto Backup.Log").string(), std::ios::binary | std::ios::trunc);
+  if (Refuse_Link_At(first.string())) return;
+  Output_File log = Open_Output_File((first / "TARQ Auto Backup.Log").string(), std::ios::binary | std::ios::trunc);
   const std::time_t now = std::time(nullptr);
   char stamp[64];
   std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", std::localtime(&now));
   log << "Automatic index backup\r\n\r\nExecuted at " << stamp << "\r\n";
   const std::string folder = Host_Path(Database().database_folder);
   for (const char* name : {"TARQ.IXA", "TARQ.IXB", "TARQ.IXC", "TARQ.IXD", "TARQ.CFG", "TARQ.LOG"}) {
-    const fs::path source = fs::path(folder) / name;
-    std::error_code copy_error;
-    fs::copy_file(source, first / name, fs::copy_options::overwrite_existing, copy_error);
+    const std::error_code copy_error = Copy_File_Contents((fs::path(folder) / name).string(), (first / name).string());
     if (copy_error && copy_error != std::errc::no_such_file_or_directory) {
       log << "Error copying " << Database().database_folder << name << ": " << copy_error.value() << " "
           << copy_error.message() << "\r\n";

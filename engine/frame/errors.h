@@ -19,6 +19,9 @@ inline constexpr int16_t kErrorDetailOnly = 2000;  // detail-only message, prefi
 inline constexpr int16_t kErrorInsufficientMemory = 1000;
 inline constexpr int16_t kErrorInternal = 2004;
 inline constexpr int16_t kErrorParameterLimit = 312;
+// "File will not open, possible security problem": a link stands where one
+// of the engine's own files should be (own_files.h).
+inline constexpr int16_t kErrorSecurityProblem = 1005;
 
 // Entry steps: clears the Abort_Flag and empties the message area.
 void Begin_Export_Call();

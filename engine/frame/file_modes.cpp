@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "engine/frame/own_files.h"
+
 namespace brev::engine {
 
 namespace {
@@ -25,25 +27,27 @@ mode_t New_Folder_Mode(const std::string& host_path) {
   return Folder_Shares_Its_Group(host_path) ? 02770 : 0700;
 }
 
-int Open_Or_Create_File(const std::string& host_path, int flags) {
-  flags &= ~(O_CREAT | O_EXCL);
+int Create_New_File(const std::string& host_path, int flags) {
   // Made here (O_EXCL tells), the file gets its mode before anyone may open
   // it; fchmod because the umask may have taken the group's bits.
+  const mode_t mode = New_File_Mode(host_path);
+  const int fd = Open_Own_File(host_path, (flags & ~(O_CREAT | O_EXCL)) | O_CREAT | O_EXCL, mode);
+  if (fd >= 0 && ::fchmod(fd, mode) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(host_path.c_str());
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+int Open_Or_Create_File(const std::string& host_path, int flags) {
+  flags &= ~(O_CREAT | O_EXCL);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const mode_t mode = New_File_Mode(host_path);
-    int fd = ::open(host_path.c_str(), flags | O_CREAT | O_EXCL, mode);
-    if (fd >= 0) {
-      if (::fchmod(fd, mode) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(host_path.c_str());
-        errno = error;
-        return -1;
-      }
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-    fd = ::open(host_path.c_str(), flags);
+    int fd = Create_New_File(host_path, flags);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    fd = Open_Own_File(host_path, flags);
     // Removed between the two opens: make it again.
     if (fd >= 0 || errno != ENOENT) return fd;
   }
@@ -66,15 +70,56 @@ bool Make_Folder_Path(const std::string& host_path) {
   return Make_Folder_With_Mode(host_path) || (errno == EEXIST && ::stat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
 }
 
-std::ofstream Open_Output_File(const std::string& host_path, std::ios::openmode mode) {
-  const int fd = Open_Or_Create_File(host_path, O_WRONLY | O_CLOEXEC);
-  if (fd < 0) {
-    std::ofstream failed;
-    failed.setstate(std::ios::failbit);
-    return failed;
+Output_File Open_Output_File(const std::string& host_path, std::ios::openmode mode) {
+  const int fd = Open_Or_Create_File(host_path, O_WRONLY | ((mode & std::ios::app) ? O_APPEND : 0));
+  if (fd >= 0 && (mode & std::ios::trunc) && ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return Output_File();
   }
-  ::close(fd);
-  return std::ofstream(host_path, mode | std::ios::out);
+  return Output_File(fd);
+}
+
+Output_File Open_New_Output_File(const std::string& host_path) {
+  return Output_File(Create_New_File(host_path, O_WRONLY));
+}
+
+bool Put_In_Place(Output_File& temporary_file, const std::string& temporary_host_path,
+                  const std::string& target_host_path, std::string_view bytes) {
+  temporary_file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const bool replaced = temporary_file.flush() && ::fsync(temporary_file.fd()) == 0 &&
+                        Rename_Written_File(temporary_file.fd(), temporary_host_path, target_host_path);
+  temporary_file.close();
+  if (!replaced) Remove_Own_File(temporary_host_path);
+  return replaced;
+}
+
+bool Replace_File_Through(const std::string& temporary_host_path, const std::string& target_host_path,
+                          std::string_view bytes) {
+  Remove_Own_File(temporary_host_path);
+  Output_File out = Open_New_Output_File(temporary_host_path);
+  return Put_In_Place(out, temporary_host_path, target_host_path, bytes);
+}
+
+std::error_code Copy_File_Contents(const std::string& source_host_path, const std::string& target_host_path) {
+  const auto failed = [] { return std::error_code(errno, std::generic_category()); };
+  const int in = ::open(source_host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return failed();
+  Output_File out = Open_Output_File(target_host_path, std::ios::binary | std::ios::trunc);
+  std::error_code error = out ? std::error_code() : failed();
+  char block[65536];
+  for (ssize_t n = 0; !error && (n = ::read(in, block, sizeof block)) != 0;) {
+    if (n < 0) {
+      if (errno != EINTR) error = failed();
+    } else if (!out.write(block, n)) {
+      error = failed();
+    }
+  }
+  ::close(in);
+  if (!error) {
+    out.close();
+    if (!out) error = failed();
+  }
+  return error;
 }
 
 bool Set_New_File_Mode(int fd, const std::string& host_path) { return ::fchmod(fd, New_File_Mode(host_path)) == 0; }

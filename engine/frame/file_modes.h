@@ -1,4 +1,5 @@
-// Access modes of the files and folders the engine makes.
+// Access modes of the files and folders the engine makes, and the opens
+// that make, write, replace and copy its files with them.
 //
 // An engine database holds the words and names of the documents it indexes,
 // so what the engine makes is no more open than the records beside it: the
@@ -6,13 +7,18 @@
 // group on (set-group-ID, as a group-shared installation lays out its
 // folders), the owner's group's too (files 0660, folders 2770). The mode is
 // set on the new file before anything is written to it, whatever the umask;
-// a file already there keeps its mode.
+// a file already there keeps its mode. None of these opens follows a link
+// (own_files.h).
 #pragma once
 
 #include <sys/types.h>
 
-#include <fstream>
+#include <ios>
 #include <string>
+#include <string_view>
+#include <system_error>
+
+#include "engine/frame/output_file.h"
 
 namespace brev::engine {
 
@@ -20,8 +26,13 @@ namespace brev::engine {
 mode_t New_File_Mode(const std::string& host_path);
 mode_t New_Folder_Mode(const std::string& host_path);
 
+// open(2) of a new file at the host path (flags without O_CREAT), made
+// exclusively with its mode; -1 with errno when anything is there already.
+int Create_New_File(const std::string& host_path, int flags);
+
 // open(2) of the host path (flags without O_CREAT) that makes the file
-// first when it is missing; -1 with errno on failure.
+// first when it is missing; -1 with errno on failure (ELOOP for a link,
+// which is reported).
 int Open_Or_Create_File(const std::string& host_path, int flags);
 
 // A new folder at the host path with its mode; false with errno (EEXIST
@@ -32,8 +43,30 @@ bool Make_Folder_With_Mode(const std::string& host_path);
 // it is there at the end.
 bool Make_Folder_Path(const std::string& host_path);
 
-// An output stream on the host path, the file made first when it is missing.
-std::ofstream Open_Output_File(const std::string& host_path, std::ios::openmode mode);
+// An output stream on the host path, the file made first when it is missing;
+// std::ios::trunc empties it, std::ios::app appends. A failed stream when
+// the file cannot be opened (a link there is reported).
+Output_File Open_Output_File(const std::string& host_path, std::ios::openmode mode);
+
+// An output stream on a new file at the host path (Create_New_File).
+Output_File Open_New_Output_File(const std::string& host_path);
+
+// Writes the bytes through a new file open under the temporary name, forces
+// them to disk and renames the file over the target (own_files.h), so the
+// target is either the old file or the whole new one; false when any step
+// failed (the temporary name then removed). The stream is closed.
+bool Put_In_Place(Output_File& temporary_file, const std::string& temporary_host_path,
+                  const std::string& target_host_path, std::string_view bytes);
+
+// Put_In_Place through a new file made under the temporary name (one a
+// stopped run left there removed first).
+bool Replace_File_Through(const std::string& temporary_host_path, const std::string& target_host_path,
+                          std::string_view bytes);
+
+// Copies the source file's bytes over the target's (made when missing, its
+// old bytes replaced); the error of the first step that failed, none when
+// the copy is whole.
+std::error_code Copy_File_Contents(const std::string& source_host_path, const std::string& target_host_path);
 
 // Gives a file made by other means (a temporary file, a copy) the mode a new
 // file at the host path would have.

@@ -628,20 +628,7 @@ void Write_Config_File(IndexConfig& config) {
   const std::string host_folder = config.host_folder.empty() ? Host_Path(config.folder) : config.host_folder;
   const std::string target = host_folder + "/" + name;
   const std::string temporary = target + ".new";
-  bool ok = false;
-  {
-    std::ofstream file = Open_Output_File(temporary, std::ios::binary | std::ios::trunc);
-    const std::string text = out.str();
-    ok = static_cast<bool>(file) && static_cast<bool>(file.write(text.data(), static_cast<std::streamsize>(text.size())));
-    file.close();
-    ok = ok && !file.fail();
-  }
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temporary, target, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temporary, ec);
-    Raise_Error(2011, "Configuration file TARQ.CFG");
-  }
+  if (!Replace_File_Through(temporary, target, out.str())) Raise_Error(2011, "Configuration file TARQ.CFG");
 }
 
 bool Scan_Drives(IndexConfig& config) {

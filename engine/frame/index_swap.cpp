@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdio>
 #include <fstream>
 #include <string_view>
 
 #include "engine/frame/file_modes.h"
 #include "engine/frame/host_path.h"
+#include "engine/frame/own_files.h"
 #include "engine/frame/test_stop_points.h"
 
 namespace brev::engine {
@@ -39,21 +39,11 @@ void Sync_Folder(const std::string& folder) { Sync_Path(Host_Path(folder.empty()
 bool Sync_Host_File(const std::string& engine_path) { return Sync_Path(Host_Path(engine_path), O_RDONLY); }
 
 bool Swap_In_Side_Files(const std::string& folder) {
-  const std::string temporary = Host_Path(folder + kSwapTemporary);
-  {
-    std::ofstream out = Open_Output_File(temporary, std::ios::binary | std::ios::trunc);
-    for (const std::string_view ext : kExtensions)
-      out << kSideIndexBase << ext << ' ' << "TARQ" << ext << "\r\n";
-    out.flush();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (!Sync_Path(temporary, O_RDONLY) || std::rename(temporary.c_str(), Host_Path(folder + kSwapRecordName).c_str()) != 0) {
-    std::remove(temporary.c_str());
+  std::string record;
+  for (const std::string_view ext : kExtensions)
+    record += std::string(kSideIndexBase) + std::string(ext) + " TARQ" + std::string(ext) + "\r\n";
+  if (!Replace_File_Through(Host_Path(folder + kSwapTemporary), Host_Path(folder + kSwapRecordName), record))
     return false;
-  }
   Sync_Folder(folder);
   return Finish_Index_Swap(folder);
 }
@@ -69,25 +59,23 @@ bool Finish_Index_Swap(const std::string& folder) {
     // points a rename outside the index folder.
     if (side.rfind(kSideIndexBase, 0) != 0 || target.rfind("TARQ.", 0) != 0) continue;
     const std::string from = Host_Path(folder + side);
-    if (Host_File_Exists(from) && std::rename(from.c_str(), Host_Path(folder + target).c_str()) != 0)
-      complete = false;
+    if (Host_File_Exists(from) && !Rename_Own_File(from, Host_Path(folder + target))) complete = false;
     Test_Stop_Point(kStopBetweenRenames);
   }
   in.close();
   Sync_Folder(folder);
   if (!complete) return false;  // the record stays for the next open
-  std::remove(record.c_str());
+  Remove_Own_File(record);
   Sync_Folder(folder);
   return true;
 }
 
 void Remove_Stray_Side_Files(const std::string& folder) {
   if (Host_File_Exists(Host_Path(folder + kSwapRecordName))) return;
-  for (const std::string_view ext : kExtensions)
-    std::remove(Host_Path(folder + kSideIndexBase + std::string(ext)).c_str());
+  for (const std::string_view ext : kExtensions) Remove_Own_File(Host_Path(folder + kSideIndexBase + std::string(ext)));
   for (const char* ext : {kSideBlockWorkExtension, kSideCatalogueWorkExtension})
-    std::remove(Host_Path(folder + kSideIndexBase + ext).c_str());
-  std::remove(Host_Path(folder + kSwapTemporary).c_str());
+    Remove_Own_File(Host_Path(folder + kSideIndexBase + ext));
+  Remove_Own_File(Host_Path(folder + kSwapTemporary));
 }
 
 }  // namespace brev::engine

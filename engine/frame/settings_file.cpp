@@ -18,6 +18,7 @@
 #include "engine/frame/host_path.h"
 #include "engine/frame/names.h"
 #include "engine/frame/ombrel.h"
+#include "engine/frame/own_files.h"
 #include "engine/frame/parameters.h"
 #include "engine/frame/settings.h"
 #include "engine/frame/settings_state.h"
@@ -240,12 +241,16 @@ void Write_Settings_File() {
   struct stat old {};
   ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : New_File_Mode(target));
   const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed) {
-    ::unlink(temp.c_str());
+  // Synced before the rename, so that a write error the close would tell is
+  // known while the old file still stands.
+  const bool synced = written && ::fsync(fd) == 0;
+  const bool renamed = synced && Rename_Written_File(fd, temp, target);
+  ::close(fd);
+  if (!synced) {
+    Remove_Own_File(temp);
     Raise_Error(kErrorInterrupted, (written ? "Error Closing " : "Error Writing ") + name);
-  } else if (::rename(temp.c_str(), target.c_str()) != 0) {
-    ::unlink(temp.c_str());
+  } else if (!renamed) {
+    Remove_Own_File(temp);
     Raise_Error(kErrorInterrupted, "Error on File " + name);
   }
   State().abort_flag = 0;

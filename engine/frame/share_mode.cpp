@@ -1,6 +1,7 @@
 #include "engine/frame/share_mode.h"
 
 #include "engine/frame/file_modes.h"
+#include "engine/frame/own_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -89,7 +90,10 @@ int SharedFile::Open(const std::string& host_path, FileAccessMode mode, OpenDisp
   int flags = (mode == FileAccessMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   const bool create = disposition != OpenDisposition::kOpenExisting;
   if (mode == FileAccessMode::kRead && create) flags = (flags & ~O_RDONLY) | O_RDWR;
-  const int fd = create ? Open_Or_Create_File(host_path, flags) : ::open(host_path.c_str(), flags);
+  // An open that may write never follows a link (own_files.h).
+  const int fd = create                             ? Open_Or_Create_File(host_path, flags)
+                 : (flags & O_ACCMODE) != O_RDONLY ? Open_Own_File(host_path, flags)
+                                                   : ::open(host_path.c_str(), flags);
   if (fd < 0) return Io_Result_Of_Errno(errno);
 
   // Take this open's bytes first, then look for a conflicting open: two

@@ -104,6 +104,12 @@ struct InstalledAt {
   std::string as_user;
 };
 
+// A local account (made by the test, root only) whose desktop lays out an
+// installation of its own (Desktop::LayOut) and runs its programs.
+struct OwnAccount {
+  std::string name;
+};
+
 class Desktop {
  public:
   // Lays out the installation in a temporary folder (the user's data and
@@ -112,28 +118,21 @@ class Desktop {
   // layout script's command line as they stand (shell words).
   Desktop(const std::string& layout_script, const std::string& build_dir, const std::string& layout_options = "")
       : prefix_(dir_ / "install") {
-    MakeOwnFolders();
-    const fs::path log = dir_ / "layout.log";
-    std::string command;
-    for (const auto& [name, value] : environment_) command += name + "='" + value + "' ";
-    command += "bash '" + layout_script + "' '" + prefix().string() + "' --build '" + build_dir + "' " +
-               layout_options + " > '" + log.string() + "' 2>&1";
-    layout_status_ = std::system(command.c_str());
-    layout_log_ = testsupport::ReadFileBytes(log);
+    if (MakeOwnFolders()) LayOut(layout_script, build_dir, layout_options);
   }
   // A desktop of its own on an installation laid out before, which other
   // desktops may share; another account's (root only) has its own runtime
   // folder too.
   explicit Desktop(const InstalledAt& installation)
       : prefix_(installation.prefix), as_user_(installation.as_user) {
-    if (!as_user_.empty()) {
-      const passwd* account = getpwnam(as_user_.c_str());
-      if (account == nullptr) return;
-      uid_ = account->pw_uid;
-      gid_ = account->pw_gid;
-      environment_["XDG_RUNTIME_DIR"] = (dir_ / "run").string();
-    }
-    layout_status_ = MakeOwnFolders() && fs::exists(program_dir() / "dovrane") ? 0 : -1;
+    layout_status_ = TakeAccount() && MakeOwnFolders() && fs::exists(program_dir() / "dovrane") ? 0 : -1;
+  }
+  // The account's desktop, its installation still to be laid out by it.
+  explicit Desktop(const OwnAccount& account) : prefix_(dir_ / "install"), as_user_(account.name) {
+    if (!TakeAccount() || !MakeOwnFolders()) return;
+    fs::create_directories(prefix_);
+    // Where the account does not get the folder, its layout fails and says so.
+    [[maybe_unused]] const int given = chown(prefix_.c_str(), uid_, gid_);
   }
   ~Desktop() {
     for (auto it = started_.rbegin(); it != started_.rend(); ++it) {
@@ -157,6 +156,27 @@ class Desktop {
       if (!link_error && exe.parent_path() == folder) found.push_back(std::stoi(name));
     }
     return found;
+  }
+
+  // The layout script run by the desktop's user from a terminal there; its
+  // exit status. `layout_options` are added to its command line as they
+  // stand (shell words).
+  int LayOut(const std::string& layout_script, const std::string& build_dir, const std::string& layout_options) {
+    const fs::path log = home() / "layout.log";
+    layout_status_ = Shell("bash '" + layout_script + "' '" + prefix().string() + "' --build '" + build_dir + "' " +
+                           layout_options + " > '" + log.string() + "' 2>&1");
+    layout_log_ = testsupport::ReadFileBytes(log);
+    return layout_status_;
+  }
+  // Runs a shell command as the desktop's user at a terminal there: with that
+  // account's rights and groups, its home and folders; its exit status.
+  int Shell(const std::string& command) const {
+    std::string line = as_user_.empty() ? "env" : "/usr/sbin/runuser -u " + as_user_ + " -- env";
+    for (const auto& [name, value] : environment_) line += " " + name + "='" + value + "'";
+    std::string quoted;
+    for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    line += " /bin/sh -c '" + quoted + "'";
+    return std::system(line.c_str());
   }
 
   bool laid_out() const { return layout_status_ == 0 && !x_.Name().empty(); }
@@ -312,6 +332,16 @@ class Desktop {
   }
 
  private:
+  // Another account's ids and its own runtime folder; false when it is not there.
+  bool TakeAccount() {
+    if (as_user_.empty()) return true;
+    const passwd* account = getpwnam(as_user_.c_str());
+    if (account == nullptr) return false;
+    uid_ = account->pw_uid;
+    gid_ = account->pw_gid;
+    environment_["XDG_RUNTIME_DIR"] = (dir_ / "run").string();
+    return true;
+  }
   // The user's own folders, theirs alone; the temporary folder is only
   // passed through by another account.
   bool MakeOwnFolders() {
@@ -325,7 +355,10 @@ class Desktop {
       fs::permissions(folder, fs::perms::owner_all);
       if (!as_user_.empty() && chown(folder.c_str(), uid_, gid_) != 0) return false;
     }
-    if (!as_user_.empty()) fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::others_exec);
+    // Another account reads this folder as any parent of an installation
+    // (the programs find Windows names in it without regard to case).
+    if (!as_user_.empty())
+      fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     return true;
   }
 

@@ -111,6 +111,22 @@ TEST_F(DesktopRoad, AWordSearchPrintsItsResultListToANewFile) {
   }
 }
 
+// F1 in a search window opens the installation's help file in the help
+// window, at the window's own topic.
+TEST_F(DesktopRoad, F1InASearchWindowOpensTheHelpAtItsTopic) {
+  ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "documents", "doctext"));
+  ASSERT_TRUE(desktop_.WaitForForm(kSearch, "sak0")) << Dump(desktop_, kSearch);
+  ASSERT_TRUE(WaitFor([&] { return desktop_.Ask(kSearch, "FOCUS") == "sak0|Text1|"; }, 10))
+      << desktop_.Ask(kSearch, "FOCUS");
+  desktop_.Keys("F1");
+  std::string help;
+  ASSERT_TRUE(WaitFor([&] {
+    help = desktop_.Ask(kSearch, "TEXTS|Brevant for Windows Help");
+    return help.find("Text and phrase searches") != std::string::npos;
+  })) << help << "\n" << desktop_.Ask(kSearch, "WINDOWS");
+  EXPECT_NE(help.find("Type the words you are looking for"), std::string::npos) << help;
+}
+
 // Windows > Cascade over search windows of fixed and sizeable borders: every
 // window keeps its size and its title bar stays inside the frame.
 TEST_F(DesktopRoad, CascadeKeepsEveryWindowsSizeAndTitleBarInsideTheFrame) {
@@ -136,7 +152,14 @@ TEST_F(DesktopRoad, CascadeKeepsEveryWindowsSizeAndTitleBarInsideTheFrame) {
   ASSERT_FALSE(frame.empty());
   // The title bar: the top of the window's frame, as high as the menu bar's items.
   const int title_bar = std::max(ParseRect(desktop_.Ask(kSearch, "MENU|SearchMenu|file")).height, 16);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // The program cascades all its windows at once when the click reaches it:
+  // they are read once one of them has moved.
+  WaitFor([&] {
+    return std::any_of(before.begin(), before.end(), [&](const auto& window) {
+      const auto form = desktop_.Form(kSearch, window.first);
+      return form && (form->rect.left != window.second.left || form->rect.top != window.second.top);
+    });
+  }, 10);
   for (const auto& [name, was] : before) {
     const auto form = desktop_.Form(kSearch, name);
     ASSERT_TRUE(form) << name;

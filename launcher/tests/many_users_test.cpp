@@ -4,8 +4,10 @@
 // and a second account made with useradd) as processes of their own signed
 // on at the same time: the installed programs on a private X server each
 // (desktop_driver.h), or the launcher with scripted UI services where the
-// test reads its messages (workstation_runner.h). Needs root to make the
-// second account; skips otherwise.
+// test reads its messages (workstation_runner.h). Then the README's recipe
+// for it: accounts of one group, each laying out an installation of its own
+// into the folder the administrator made. Needs root to make the accounts;
+// skips otherwise.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <string>
 
 #include "testsupport/files.h"
+#include "testsupport/local_accounts.h"
 #include "testsupport/local_test_server.h"
 #include "testsupport/other_user.h"
 #include "testsupport/temp_dir.h"
@@ -160,6 +163,39 @@ TEST_F(ManyUsersOneMachine, AVersionStoredFromOneDesktopIsViewedFromTheOtherThro
   EXPECT_NE(ReadFileBytes(stored[0]).find(road::kAddedText), std::string::npos);
   EXPECT_FALSE(fs::exists(Shared() / "images/general" / stored[0].parent_path().filename() / stored[0].filename()));
   ASSERT_NO_FATAL_FAILURE(road::ExpectTheNewVersionViewed(*officer_, *document_));
+}
+
+// The README's one-machine recipe word for word, as real accounts of one
+// group (root only): the administrator makes the group's folder, two users
+// each lay out an installation of their own into it (the first makes the
+// sample, the second finds it), and at their own desktops each sees what the
+// other does to an attachment.
+TEST(ManyUsersOneMachineRecipe, TwoAccountsOfTheGroupLayOutIntoTheAdministratorsFolderAndWorkTogether) {
+  if (!testsupport::LocalAccounts::Possible()) GTEST_SKIP() << "needs root to make the users' accounts";
+  testsupport::TempDir dir;
+  testsupport::LocalAccounts accounts;
+  ASSERT_TRUE(accounts.made_group());
+  fs::permissions(dir.path(), fs::perms(0755));  // the shared folder's parent, as /srv is
+  const fs::path shared = dir.path() / "shared";
+  ASSERT_EQ(accounts.MakeGroupFolder(shared), 0);
+  std::unique_ptr<road::Desktop> desktops[2];
+  for (int n : {0, 1}) {
+    const std::string account = accounts.Add(dir.path() / ("account" + std::to_string(n)));
+    ASSERT_FALSE(account.empty());
+    desktops[n] = std::make_unique<road::Desktop>(road::OwnAccount{account});
+    if (desktops[n]->Shell("test -x '" BUILD_DIR "/bin/dovrane'") != 0)
+      GTEST_SKIP() << "other accounts may not read the build folder " BUILD_DIR;
+    ASSERT_EQ(desktops[n]->LayOut(LAYOUT_SCRIPT, BUILD_DIR, "--shared-data '" + shared.string() + "'"), 0)
+        << desktops[n]->layout_log();
+    ASSERT_TRUE(desktops[n]->laid_out());
+  }
+  EXPECT_NE(desktops[1]->layout_log().find("left alone"), std::string::npos) << desktops[1]->layout_log();
+  const auto document =
+      road::DocumentWithAttachment(shared / "data/general/records.db", road::kSurvey, dir.path() / "document.txt");
+  ASSERT_TRUE(document);
+  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(*desktops[0], "ADMIN", "records1"));
+  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(*desktops[1], "OFFICER", "officer7"));
+  road::ExpectEachSeesTheOthersWork(*desktops[0], "ADMIN", *desktops[1], *document);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // processes of their own signed on at the same time: the installed programs
 // on a private X server each (desktop_driver.h), or the launcher with
 // scripted UI services where the test reads its messages
-// (workstation_runner.h). Skips without a server (BREVWIN_PG_*).
+// (workstation_runner.h); as root, also three workstations each laid out
+// by a Unix account of its own. Skips without a server (BREVWIN_PG_*).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -18,8 +19,10 @@
 #include <vector>
 
 #include "pg_test_database.h"
+#include "testsupport/outside_needs.h"
 #include "two_desktops_road.h"
 #include "testsupport/files.h"
+#include "testsupport/local_accounts.h"
 #include "testsupport/temp_dir.h"
 #include "workstation_runner.h"
 
@@ -34,24 +37,30 @@ using testsupport::ReadFileBytes;
 class ManyWorkstations : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!PgTestDatabase::ServerNamed()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+    if (!PgTestDatabase::ServerNamed()) BREV_SKIP_MISSING(::brev::testsupport::kNoPgServer);
     database_ = std::make_unique<PgTestDatabase>();
-    // Step 1 of the README, as the server's administrator: the staff group
-    // on the records database, then a login role per user in it.
-    const std::string psql = "psql -X -q -h '" + Env("BREVWIN_PG_HOST") + "' -p '" + Env("BREVWIN_PG_PORT") +
-                             "' -U '" + Env("BREVWIN_PG_USER") + "' -d '" + database_->name() +
-                             "' -v ON_ERROR_STOP=1 ";
-    ASSERT_EQ(std::system((psql + "-f '" STAFF_ROLE_SCRIPT "' > '" + (dir_.path() / "staff.log").string() + "' 2>&1")
-                              .c_str()),
-              0)
-        << ReadFileBytes(dir_.path() / "staff.log");
-    for (int n : {1, 2}) {
-      const std::string role = Role(n);
-      database_->Command("CREATE ROLE " + role + " LOGIN IN ROLE brevwin_staff");
-      database_->Command("ALTER ROLE " + role + " PASSWORD '" + Password(n) + "'");
+    // Step 1 of the README's commands, as the server's administrator: the
+    // staff group on the records database, then a login role per user in
+    // it, its password given from a file of the administrator's.
+    ASSERT_NO_FATAL_FAILURE(AsAdministrator("-f '" STAFF_ROLE_SCRIPT "'"));
+    for (int n : {1, 2, 3}) {
+      const fs::path given = dir_.path() / ("given" + std::to_string(n) + ".password");
+      std::ofstream(given) << Password(n) << "\n";
+      fs::permissions(given, fs::perms::owner_read | fs::perms::owner_write);
+      ASSERT_NO_FATAL_FAILURE(AsAdministrator("-c 'CREATE ROLE " + Role(n) + " LOGIN IN ROLE brevwin_staff'"));
       roles_made_ = n;
+      ASSERT_NO_FATAL_FAILURE(AsAdministrator("-v role=" + Role(n) + " -v file='" + given.string() +
+                                              "' -f '" LOGIN_PASSWORD_SCRIPT "'"));
       WritePasswordFile(n, Password(n));
     }
+  }
+  // psql on the records database as the server's administrator, with `arguments`.
+  void AsAdministrator(const std::string& arguments) const {
+    const fs::path log = dir_.path() / "admin.log";
+    const std::string psql = "psql -X -q -h '" + Env("BREVWIN_PG_HOST") + "' -p '" + Env("BREVWIN_PG_PORT") +
+                             "' -U '" + Env("BREVWIN_PG_USER") + "' -d '" + database_->name() +
+                             "' -v ON_ERROR_STOP=1 " + arguments + " > '" + log.string() + "' 2>&1";
+    ASSERT_EQ(std::system(psql.c_str()), 0) << arguments << "\n" << ReadFileBytes(log);
   }
   void TearDown() override {
     if (!database_) return;
@@ -83,12 +92,13 @@ class ManyWorkstations : public ::testing::Test {
             {"XDG_RUNTIME_DIR", RuntimeDir(n).string()},
             {"BREVWIN_TRACE_FILE", (Prefix(n) / "trace.trc").string()}};
   }
-  // The layout script's options for workstation n: its own login role, the
-  // shared data folder.
-  std::string LayoutOptions(int n) const {
+  // The layout script's options for workstation n: its own login role and
+  // password file, the shared data folder.
+  std::string LayoutOptions(int n, const std::string& password_file = "") const {
     return "--postgresql --pg-host '" + Env("BREVWIN_PG_HOST") + "' --pg-port '" + Env("BREVWIN_PG_PORT") +
            "' --pg-database '" + database_->name() + "' --pg-user " + Role(n) +
-           " --pg-role brevwin_staff --pg-password-file '" + PasswordFile(n).string() + "' --shared-data '" +
+           " --pg-role brevwin_staff --pg-password-file '" +
+           (password_file.empty() ? PasswordFile(n).string() : password_file) + "' --shared-data '" +
            Shared().string() + "'";
   }
   // Lays out workstation n.
@@ -161,6 +171,52 @@ TEST_F(ManyWorkstations, OfficerAndAdminOnTheirOwnDesktopsSeeEachOthersAttachmen
   ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(officer, "OFFICER", "officer7"));
   ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(admin, "ADMIN", "records1"));
   road::ExpectEachSeesTheOthersWork(officer, "OFFICER", admin, document);
+}
+
+// The README's steps word for word for three workstations, each its own Unix
+// account (root only) with its own home, login role, password file and
+// desktop: the administrator makes the shared folder the staff group's, each
+// user writes their password file and lays out their installation, then all
+// three sign on at once and Search by Text gives each the same hits.
+TEST_F(ManyWorkstations, ThreeWorkstationsEachLaidOutByItsOwnAccountSignOnAndSearch) {
+  if (!testsupport::LocalAccounts::Possible()) GTEST_SKIP() << "needs root to make the workstations' accounts";
+  testsupport::LocalAccounts accounts;
+  ASSERT_TRUE(accounts.made_group());
+  fs::permissions(dir_.path(), fs::perms(0755));  // the shared folder's parent, as /srv is
+  ASSERT_EQ(accounts.MakeGroupFolder(Shared()), 0);
+  const struct {
+    const char* user;
+    const char* password;
+  } people[] = {{"ADMIN", "records1"}, {"OFFICER", "officer7"}, {"CLERK", "search22"}};
+  std::vector<std::unique_ptr<road::Desktop>> desktops;
+  for (int n : {1, 2, 3}) {
+    const std::string account = accounts.Add(dir_.path() / ("account" + std::to_string(n)));
+    ASSERT_FALSE(account.empty());
+    auto desktop = std::make_unique<road::Desktop>(road::OwnAccount{account});
+    if (desktop->Shell("test -x '" BUILD_DIR "/bin/dovrane'") != 0)
+      GTEST_SKIP() << "other accounts may not read the build folder " BUILD_DIR;
+    // README step 2, then step 3 (the first) or 4 (the others).
+    ASSERT_EQ(desktop->Shell("install -m 600 /dev/null ~/.brevwin-pg && printf '%s\\n' '" + Password(n) +
+                             "' > ~/.brevwin-pg"),
+              0);
+    ASSERT_EQ(desktop->LayOut(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(n, (desktop->home() / ".brevwin-pg").string())),
+              0)
+        << desktop->layout_log();
+    EXPECT_EQ(desktop->layout_log().find("left alone") != std::string::npos, n > 1) << desktop->layout_log();
+    ASSERT_TRUE(desktop->laid_out());
+    desktops.push_back(std::move(desktop));
+  }
+  std::vector<std::string> first_hits;
+  for (int n : {0, 1, 2}) {
+    SCOPED_TRACE(people[n].user);
+    ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(*desktops[n], people[n].user, people[n].password));
+  }
+  for (int n : {0, 1, 2}) {
+    const std::vector<std::string> hits = road::TextSearchHits(*desktops[n], road::kIndexedWord);
+    if (n == 0) first_hits = hits;
+    EXPECT_GT(hits.size(), 1u) << road::Dump(*desktops[n], road::kSearch);
+    EXPECT_EQ(hits, first_hits) << people[n].user;
+  }
 }
 
 // A launcher that cannot reach its records says why, in the record library's

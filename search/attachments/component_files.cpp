@@ -90,8 +90,9 @@ struct PrivateFolderOwner {
 std::string PrivateCopyFolder() {
   static PrivateFolderOwner made;
   if (!made.folder.empty() && fs::is_directory(made.folder)) return made.folder;
+  // No private temporary folder, no copies: never the program's folder instead.
+  if (core::TempDir.empty()) return {};
   std::string root = paths::ToPosix(core::TempDir);
-  if (root.empty()) root = paths::ToPosix(core::MakeAbsolutePath(core::TempDir));
   if (root.empty()) return {};
   std::error_code ignored;
   fs::create_directories(root, ignored);

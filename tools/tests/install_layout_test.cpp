@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "core/password_store.h"
 #include "dapple/dapple.h"
@@ -20,6 +22,7 @@
 #include "process/process.h"
 #include "recordio/recordio.h"
 #include "testsupport/files.h"
+#include "testsupport/local_accounts.h"
 #include "testsupport/other_user.h"
 #include "testsupport/temp_dir.h"
 
@@ -128,7 +131,7 @@ TEST_F(InstallLayout, DataNamesFromTheProgramFolderReachTheStandardDatabaseInThe
   ASSERT_EQ(RunScript(), 0) << ReadFileBytes(dir_.path() / "log");
   EXPECT_EQ(access((program_ / "brevsample").c_str(), X_OK), 0);
   EXPECT_TRUE(fs::is_directory(prefix_ / "TMP"));
-  EXPECT_TRUE(fs::is_empty(prefix_ / "TMP")) << "the copies the engine indexed are gone";
+  EXPECT_TRUE(fs::is_empty(prefix_ / "TMP")) << "the engine indexes the stored files where they lie";
   // The full-text engine's part, above the program folder: the engine folder
   // (with the PDF module), OS.DAZ and an index of each records database's
   // attachments.
@@ -240,6 +243,141 @@ TEST_F(InstallLayout, ASecondLayoutKeepsTheSettingsTheSoundsAndTheData) {
   EXPECT_NE(ReadFileBytes(dir_.path() / "log").find("engine database of GENERAL built"), std::string::npos);
 }
 
+// Users of one group, each laying out an installation of their own into one
+// shared data folder with the README's command, as real accounts (root
+// only): the folder is the group's, and so is everything laid out in it.
+class SharedDataFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!brev::testsupport::LocalAccounts::Possible()) GTEST_SKIP() << "needs root to make the users' accounts";
+    ASSERT_TRUE(accounts_.made_group());
+    // The accounts read the test's folder as any parent of their homes and the
+    // shared folder (the programs find Windows names in it without regard to case).
+    fs::permissions(dir_.path(), fs::perms(0755));
+    for (int n : {0, 1}) {
+      users_.push_back(accounts_.Add(Home(n)));
+      ASSERT_FALSE(users_.back().empty());
+    }
+    if (AsUser(0, "test -x '" BUILD_DIR "/bin/dovrane' && test -r '" LAYOUT_SCRIPT "'") != 0)
+      GTEST_SKIP() << "other accounts may not read the build folder " BUILD_DIR;
+  }
+  fs::path Home(int n) const { return dir_.path() / ("home" + std::to_string(n)); }
+  fs::path Prefix(int n) const { return Home(n) / "brevwin"; }
+  fs::path Log(int n) const { return Home(n) / "layout.log"; }
+  std::string Said(int n) const { return ReadFileBytes(Log(n)); }
+  int AsUser(int n, const std::string& command) const {
+    return brev::testsupport::LocalAccounts::Run(users_[n], command);
+  }
+  static int AsAdministrator(const std::string& command) { return std::system((command + " > /dev/null").c_str()); }
+  // User n lays out its installation with the README's command line.
+  int Layout(int n, const fs::path& shared) const {
+    return AsUser(n, "bash '" LAYOUT_SCRIPT "' ~/brevwin --build '" BUILD_DIR "' --shared-data '" + shared.string() +
+                         "' > ~/layout.log 2>&1");
+  }
+  // What in the folder is not the group's: folders 2770, files 0660 (the
+  // installation settings 0640), all of the group.
+  std::vector<std::string> NotTheGroups(const fs::path& folder) const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      struct stat st {};
+      if (lstat(entry.path().c_str(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+      const unsigned wanted = S_ISDIR(st.st_mode) ? 02770 : entry.path().filename() == "install.ini" ? 0640 : 0660;
+      if ((st.st_mode & 07777) != wanted || st.st_gid != accounts_.group_id())
+        found.push_back(entry.path().string());
+    }
+    return found;
+  }
+
+  brev::testsupport::TempDir dir_;
+  brev::testsupport::LocalAccounts accounts_;
+  std::vector<std::string> users_;
+};
+
+TEST_F(SharedDataFolder, EachUserOfTheGroupLaysOutIntoTheFolderTheAdministratorMade) {
+  const fs::path shared = dir_.path() / "shared";
+  ASSERT_EQ(accounts_.MakeGroupFolder(shared), 0);
+  ASSERT_EQ(Layout(0, shared), 0) << Said(0);
+  ASSERT_EQ(Layout(1, shared), 0) << Said(1);
+  EXPECT_NE(Said(1).find("left alone"), std::string::npos) << Said(1);
+  EXPECT_TRUE(fs::exists(shared / "data" / "general" / "records.db"));
+  EXPECT_TRUE(fs::exists(shared / "MISC" / "TARQ" / "GENERAL" / "TARQ.IXB"));
+  EXPECT_EQ(NotTheGroups(shared), std::vector<std::string>{});
+  for (int n : {0, 1}) {
+    EXPECT_NE(ReadFileBytes(Prefix(n) / "BREVWIN.INI").find("SharedWithGroup=1"), std::string::npos);
+    struct stat tmp {};
+    ASSERT_EQ(stat((Prefix(n) / "TMP").c_str(), &tmp), 0);
+    EXPECT_EQ(tmp.st_mode & 07777, 02770u) << "the installation's temporary folder";
+  }
+  // The second user writes the records the first one's layout made.
+  EXPECT_EQ(AsUser(1, "sqlite3 '" + (shared / "data/general/records.db").string() +
+                          "' 'CREATE TABLE probe (x); DROP TABLE probe' 2>&1"),
+            0);
+}
+
+// An earlier layout left the folder and its files its user's alone, with
+// SharedWithGroup=0: another user is told what is needed, and the first
+// user's layout again with the README's options repairs it.
+TEST_F(SharedDataFolder, ALayoutAgainRepairsWhatAnEarlierOneLeftPrivate) {
+  // The first user may make the folder.
+  const fs::path srv = dir_.path() / "srv", shared = srv / "brevwin";
+  fs::create_directories(srv);
+  ASSERT_EQ(AsAdministrator("chown " + users_[0] + " '" + srv.string() + "'"), 0);
+  ASSERT_EQ(Layout(0, shared), 0) << Said(0);
+  // As an earlier version laid it out.
+  const fs::path ini = Prefix(0) / "BREVWIN.INI";
+  ASSERT_EQ(AsUser(0, "chmod -R go-rwx,g-s '" + shared.string() + "' && sed -i s/^SharedWithGroup=1/SharedWithGroup=0/ '" +
+                          ini.string() + "'"),
+            0);
+
+  EXPECT_NE(Layout(1, shared), 0);
+  EXPECT_NE(Said(1).find("the shared data folder " + shared.string() + " (700, owner " + users_[0]), std::string::npos)
+      << Said(1);
+  EXPECT_NE(Said(1).find("chgrp GROUP " + shared.string() + " && chmod 2770 " + shared.string()), std::string::npos);
+  EXPECT_FALSE(fs::exists(Prefix(1) / "BREVWIN.INI")) << "nothing is laid out";
+
+  // The administrator's command makes the folder the group's; what the first
+  // user made in it is still theirs alone.
+  ASSERT_EQ(accounts_.MakeGroupFolder(shared), 0);
+  EXPECT_NE(Layout(1, shared), 0);
+  EXPECT_NE(Said(1).find((shared / "data").string() + " (owner " + users_[0]), std::string::npos) << Said(1);
+  EXPECT_NE(Said(1).find("lays out again with --shared-data " + shared.string()), std::string::npos) << Said(1);
+
+  ASSERT_EQ(Layout(0, shared), 0) << Said(0);
+  EXPECT_NE(ReadFileBytes(ini).find("SharedWithGroup=1"), std::string::npos);
+  EXPECT_EQ(NotTheGroups(shared), std::vector<std::string>{});
+  ASSERT_EQ(Layout(1, shared), 0) << Said(1);
+  EXPECT_NE(Said(1).find("left alone"), std::string::npos) << Said(1);
+}
+
+// A folder that is not the group's is refused before anything is laid out,
+// with what the administrator does about it.
+TEST_F(SharedDataFolder, AFolderThatIsNotTheGroupsIsRefusedWithWhatItNeeds) {
+  struct Case {
+    const char* what;
+    std::string make;  // the administrator's command, given the folder
+    std::string said;
+  };
+  const Case cases[] = {
+      {"the administrator's own", "mkdir -p \"$1\"", "is not a folder its users' group shares (2770): an administrator makes it one"},
+      {"of a group the user is not in", "mkdir -p \"$1\" && chgrp " + users_[1] + " \"$1\" && chmod 2770 \"$1\"",
+       users_[0] + " is not in the group " + users_[1] + " of the shared data folder"},
+      {"one the user may not make", "", "may not make the shared data folder"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path shared = dir_.path() / ("folder" + std::to_string(++n)) / "brevwin";
+    if (c.make.empty())
+      fs::create_directories(shared.parent_path());
+    else
+      ASSERT_EQ(AsAdministrator("sh -c '" + c.make + "' make '" + shared.string() + "'"), 0);
+    EXPECT_NE(Layout(0, shared), 0);
+    EXPECT_NE(Said(0).find(c.said), std::string::npos) << Said(0);
+    EXPECT_NE(Said(0).find(shared.string()), std::string::npos) << Said(0);
+    EXPECT_FALSE(fs::exists(Prefix(0))) << "nothing is laid out";
+  }
+}
+
 TEST_F(InstallLayout, RefusesWithoutAPrefixAndKeepsAFolderWhereALinkWouldGo) {
   EXPECT_NE(std::system(("bash '" LAYOUT_SCRIPT "' > '" + (dir_.path() / "log").string() + "' 2>&1").c_str()), 0);
   fs::create_directories(program_ / "data");
@@ -251,7 +389,7 @@ TEST_F(InstallLayout, RefusesWithoutAPrefixAndKeepsAFolderWhereALinkWouldGo) {
   EXPECT_FALSE(fs::exists(data_ / "data")) << "--no-sample creates no data";
 }
 
-TEST_F(InstallLayout, TheLauncherStartsInItsProgramFolderOnAVirtualDisplayWhenThereIsNone) {
+TEST_F(InstallLayout, TheLauncherStartsInItsProgramFolderOnAManagedVirtualDisplayWhenThereIsNone) {
   const std::string start = "env -u DISPLAY -u WAYLAND_DISPLAY bash '" START_SCRIPT "' '" + prefix_.string() + "'";
   const std::string log = (dir_.path() / "log").string();
   EXPECT_NE(std::system((start + " > '" + log + "' 2>&1").c_str()), 0);
@@ -262,6 +400,7 @@ TEST_F(InstallLayout, TheLauncherStartsInItsProgramFolderOnAVirtualDisplayWhenTh
   std::ofstream(program_ / "dovrane") << "#!/bin/sh\n"
                                          "echo \"display=$DISPLAY cwd=$(pwd) args=$*\"\n"
                                          "xdpyinfo >/dev/null 2>&1 && echo reachable\n"
+                                         "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' && echo managed\n"
                                          "exit 3\n";
   fs::permissions(program_ / "dovrane", fs::perms::owner_all);
   const int status = std::system((start + " -U CLERK > '" + log + "' 2>&1").c_str());
@@ -270,6 +409,7 @@ TEST_F(InstallLayout, TheLauncherStartsInItsProgramFolderOnAVirtualDisplayWhenTh
   EXPECT_NE(out.find("virtual display"), std::string::npos) << out;
   EXPECT_NE(out.find("cwd=" + program_.string() + " args=-U CLERK"), std::string::npos) << out;
   EXPECT_NE(out.find("reachable"), std::string::npos) << out;
+  EXPECT_NE(out.find("managed"), std::string::npos) << "a window manager gives windows their title bars\n" << out;
   const size_t at = out.find("display=:");
   ASSERT_NE(at, std::string::npos) << out;
   const std::string number = out.substr(at + 9, out.find(' ', at) - at - 9);

@@ -463,7 +463,7 @@ TEST_F(SampleDatabase, TheLauncherFindsAddressesACalendarAndADocumentToMail) {
 
 // The attachments of each records database: every component a stored file
 // of the image folder named by the components' rule, its name after the
-// folder once only (the full-text engine's copies go by it), a version record
+// folder once only (the hit list finds components by it), a version record
 // for it and an attachment record of a public document for its attachment.
 TEST_F(SampleDatabase, EachRecordsDatabaseHasAttachmentsWhoseFilesAreStored) {
   for (const char* database : {"GENERAL", "ARCHIVE"}) {

@@ -1,8 +1,11 @@
 // Several workstations on one PostgreSQL server: each laid out by the
 // installation script with --postgresql against one database of the test
 // server (BREVWIN_PG_*), the sample made once by the first; skips without a
-// server.
+// server. And the trial server of the README, started here on a port of its
+// own.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +15,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "ado/ado.h"
@@ -19,19 +24,21 @@
 #include "pg_test_database.h"
 #include "recordio/recordio.h"
 #include "testsupport/files.h"
+#include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 using brev::testing::PgTestDatabase;
 using brev::testsupport::ReadFileBytes;
+using brev::testsupport::WriteFileBytes;
 
 namespace {
 
 class Workstations : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!PgTestDatabase::ServerNamed()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+    if (!PgTestDatabase::ServerNamed()) BREV_SKIP_MISSING(::brev::testsupport::kNoPgServer);
     database_ = std::make_unique<PgTestDatabase>();
   }
   fs::path Prefix(int workstation) const { return dir_.path() / ("ws" + std::to_string(workstation)); }
@@ -276,6 +283,103 @@ TEST_F(Workstations, AnUnreachableServerFailsTheSampleWithItsAddress) {
   EXPECT_NE(Layout(1, "", "1"), 0);
   EXPECT_NE(ReadFileBytes(Log(1)).find("cannot be reached"), std::string::npos) << ReadFileBytes(Log(1));
   EXPECT_FALSE(fs::exists(Prefix(1) / "xdg" / "brevwin" / "data"));
+}
+
+// A port of 127.0.0.1 that nothing listens on just now.
+int FreePort() {
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  const bool bound = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+  close(probe);
+  return bound ? ntohs(address.sin_port) : 0;
+}
+
+// The lines of `text` that start with `prefix`, without it.
+std::vector<std::string> LinesAfter(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with(prefix)) lines.push_back(line.substr(prefix.size()));
+  return lines;
+}
+
+// Every occurrence of `from` in `text` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The README's trial server: the commands of step 1 that it prints run as
+// printed, with no terminal (a records database, the staff group, a login
+// role whose password comes from a file), and they are the README's step 1
+// with the server's host, port and admin in place of HOST, PORT and ADMIN.
+TEST(TrialServer, PrintsTheReadmesStepOneAndItRunsAsPrinted) {
+  if (std::system("ls -d /usr/lib/postgresql/*/bin > /dev/null 2>&1") != 0) GTEST_SKIP() << "no PostgreSQL server";
+  brev::testsupport::TempDir dir;
+  fs::permissions(dir.path(), fs::perms(0711));  // the server's own account passes through
+  const int port = FreePort();
+  ASSERT_NE(port, 0);
+  const fs::path server = dir.path() / "pg", printed_file = dir.path() / "printed";
+  struct StopsTheServer {
+    fs::path folder;
+    ~StopsTheServer() {
+      const int stopped = std::system(("bash '" PG_CLUSTER_SCRIPT "' stop '" + folder.string() + "'").c_str());
+      EXPECT_EQ(stopped, 0);
+    }
+  } stops{server};
+  ASSERT_EQ(std::system(("bash '" PG_CLUSTER_SCRIPT "' start '" + server.string() + "' " + std::to_string(port) +
+                         " --no-fsync > '" + printed_file.string() + "' 2>&1").c_str()),
+            0)
+      << ReadFileBytes(printed_file);
+  const std::string printed = ReadFileBytes(printed_file);
+  const std::vector<std::string> commands = LinesAfter(printed, "#   ");
+  ASSERT_FALSE(commands.empty()) << printed;
+
+  // As printed, from another folder, in a shell that knows none of the
+  // server's variables.
+  std::string script;
+  for (const std::string& command : commands) script += command + "\n";
+  WriteFileBytes(dir.path() / "step1.sh", script);
+  const fs::path log = dir.path() / "step1.log";
+  ASSERT_EQ(std::system(("cd / && env -u PGPASSFILE -u PGHOST -u PGPORT -u PGUSER -u PGDATABASE -u PGPASSWORD bash -e '" +
+                         (dir.path() / "step1.sh").string() + "' < /dev/null > '" + log.string() + "' 2>&1")
+                            .c_str()),
+            0)
+      << script << ReadFileBytes(log);
+  std::string password;
+  std::getline(std::ifstream(server / "alice.password"), password);
+  ASSERT_FALSE(password.empty());
+  const fs::path answer = dir.path() / "answer";
+  ASSERT_EQ(std::system(("PGPASSFILE=/dev/null PGPASSWORD='" + password + "' psql -X -A -t -h 127.0.0.1 -p " +
+                         std::to_string(port) + " -U alice -d brevwin -c \"SELECT rolsuper, pg_has_role("
+                         "'brevwin_staff', 'MEMBER') FROM pg_roles WHERE rolname = current_user\" > '" +
+                         answer.string() + "' 2>&1")
+                            .c_str()),
+            0)
+      << ReadFileBytes(answer);
+  EXPECT_EQ(ReadFileBytes(answer), "f|t\n") << "alice signs on with her password, a member of the staff group";
+
+  // The README's step 1, its placeholders filled in.
+  std::set<std::string> readme_commands;
+  for (const std::string& line : LinesAfter(ReadFileBytes(README_FILE), "       ")) {
+    if (!line.starts_with("createdb ") && !line.starts_with("psql ")) continue;
+    if (line.find("-h HOST") == std::string::npos || line.find(" brevwin") == std::string::npos) continue;
+    readme_commands.insert(line);
+  }
+  std::set<std::string> printed_commands;
+  const std::string scripts = fs::path(PG_CLUSTER_SCRIPT).parent_path().string() + "/";
+  for (std::string command : commands) {
+    if (!command.starts_with("createdb ") && !command.starts_with("psql ")) continue;
+    command = Replaced(command, "-h 127.0.0.1 -p " + std::to_string(port) + " -U brevwin", "-h HOST -p PORT -U ADMIN");
+    command = Replaced(command, scripts, "scripts/");
+    printed_commands.insert(Replaced(command, (server / "alice.password").string(), "alice.password"));
+  }
+  EXPECT_EQ(readme_commands, printed_commands);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
+#include "engine/frame/own_files.h"
 #include "engine/frame/settings_state.h"
 #include "engine/frame/short_strings.h"
 #include "engine/frame/store_report.h"
@@ -483,7 +484,7 @@ void Take_Hit_Range(BrowseState& s, std::int32_t first, std::int32_t last) {
 }
 
 void Delete_Converted_File(BrowseState& s) {
-  if (!s.converted_file.empty()) std::remove(Host_Path(s.converted_file).c_str());
+  if (!s.converted_file.empty()) Remove_Own_File(Host_Path(s.converted_file));
   s.converted_file.clear();
 }
 
@@ -499,7 +500,7 @@ std::int16_t Open_Template_Rendering(ReaderState& r, BrowseState& s, const std::
   r.flags = 64;
   const std::int16_t status = Open_Document_Reader(r, work, 0);
   if (status != 0) {
-    std::remove(Host_Path(work).c_str());
+    Remove_Own_File(Host_Path(work));
     s = BrowseState{};
     return status;
   }

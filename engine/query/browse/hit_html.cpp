@@ -7,6 +7,7 @@
 
 #include "engine/frame/code_pages.h"
 #include "engine/frame/engine_state.h"
+#include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
 #include "engine/query/browse/document_browse.h"
@@ -326,7 +327,7 @@ std::string Write_Document_As_HTML() {
 std::string Write_Document_HTML_File() {
   const std::string name = Temp_File_Name_With_Ext("HTM");
   if (name.empty()) return {};
-  std::ofstream out(Host_Path(name), std::ios::binary | std::ios::trunc);
+  Output_File out = Open_Output_File(Host_Path(name), std::ios::binary | std::ios::trunc);
   out << Write_Document_As_HTML();
   return out ? name : std::string();
 }

@@ -8,6 +8,7 @@
 
 #include "engine/frame/code_pages.h"
 #include "engine/frame/database_state.h"
+#include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
@@ -330,7 +331,7 @@ bool Render_Template_HTML(std::string& name, std::size_t max_length, std::uint8_
 
   Template_Writer writer(fields, hits, xml);
   writer.Count_Hits(template_lines);
-  std::ofstream out(Host_Path(work), std::ios::binary | std::ios::trunc);
+  Output_File out = Open_Output_File(Host_Path(work), std::ios::binary | std::ios::trunc);
   for (const std::string& line : template_lines) out << Wrap_HTML_Line(writer.Fill(line)) << "\r\n";
   out.close();
   name = work.substr(0, max_length);

@@ -27,6 +27,7 @@
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_codings.h"
 #include "engine/frame/names.h"
+#include "engine/frame/own_files.h"
 #include "engine/frame/short_strings.h"
 #include "engine/query/indexing/indexing_run.h"
 #include "engine/query/indexing/posting_blocks.h"
@@ -71,7 +72,7 @@ void Delete_Annotation_File(const std::string& document_name, std::uint8_t forma
   if (!in || !std::getline(in, first)) return;
   if (!first.empty() && first.back() == '\r') first.pop_back();
   in.close();
-  if (first == "TARQ Document Annotation File") std::remove(Host_Path(file).c_str());
+  if (first == "TARQ Document Annotation File") Remove_Own_File(Host_Path(file));
 }
 
 }  // namespace
@@ -554,7 +555,7 @@ void Remove_Documents(const Document_Bit_Set& marked) {
   if (last_kept < highest) {
     const std::string path = Host_Path(blocks.Index_Base_Name() + ".IXC");
     store.catalogue.Flush();
-    if (::truncate(path.c_str(), static_cast<off_t>(last_kept) * store.catalogue.RecordLength()) != 0)
+    if (!Truncate_Own_File(path, static_cast<off_t>(last_kept) * store.catalogue.RecordLength()))
       Raise_Error(2009, " TARQ.CHP Truncate.");
   }
 

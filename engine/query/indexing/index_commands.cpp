@@ -19,6 +19,7 @@
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/names.h"
+#include "engine/frame/own_files.h"
 #include "engine/frame/short_strings.h"
 #include "engine/query/find/synonyms.h"
 #include "engine/query/indexing/document_removal.h"
@@ -330,7 +331,7 @@ void AfterIndexing() {
 void CloseScanList() {
   ScanState& scan = Scan();
   scan.list.reset();
-  std::remove(Host_Path(Folder() + "TARQ.$$$").c_str());
+  Remove_Own_File(Host_Path(Folder() + "TARQ.$$$"));
 }
 
 }  // namespace
@@ -357,8 +358,8 @@ bool Check_Index_For_Update() {
 void Create_Index(bool update) {
   Heading("Index Creation");
   Unload_PDF_Module();
-  std::remove(Host_Path("TARQ.ACR1").c_str());
-  std::remove(Host_Path("TARQ.ACR2").c_str());
+  Remove_Own_File(Host_Path("TARQ.ACR1"));
+  Remove_Own_File(Host_Path("TARQ.ACR2"));
   if (Locate_File("TARQ.CWD").empty()) {
     Raise_Error(2005, "");
     return;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/frame/database_state.h"
+#include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
@@ -44,16 +45,15 @@ std::string Document_As_Text(const std::string& name, std::uint8_t format) {
     return {};
   }
   const std::string file = Temp_File_Name();
-  std::FILE* out = std::fopen(Host_Path(file).c_str(), "wb");
-  if (out != nullptr) {
-    while (reader.current != rc::kEnd) {
-      if (reader.current != 0) std::fputc(reader.current, out);
-      Read_Reader_Character(reader);
-    }
-    std::fclose(out);
+  Output_File out = Open_Output_File(Host_Path(file), std::ios::binary | std::ios::trunc);
+  const bool opened = out.is_open();
+  while (opened && reader.current != rc::kEnd) {
+    if (reader.current != 0) out.put(static_cast<char>(reader.current));
+    Read_Reader_Character(reader);
   }
+  out.close();
   Close_Document_Reader(reader);
-  return out != nullptr ? file : std::string();
+  return opened ? file : std::string();
 }
 
 std::int32_t Name_Kind(const std::string& name) {

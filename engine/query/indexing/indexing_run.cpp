@@ -17,6 +17,7 @@
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
+#include "engine/frame/own_files.h"
 #include "engine/query/indexing/indexing_run.h"
 #include "engine/query/indexing/posting_blocks.h"
 #include "engine/readers/frame/token_reader.h"
@@ -37,7 +38,7 @@ std::shared_ptr<RecordFile> OpenWorkFile(const char* name, std::int32_t record_s
   return file;
 }
 
-void RemoveWorkFile(const char* name) { std::remove(Host_Path(WorkPath(name)).c_str()); }
+void RemoveWorkFile(const char* name) { Remove_Own_File(Host_Path(WorkPath(name))); }
 
 std::string Elapsed() {
   std::int32_t ms = Milliseconds_Of_Day() - Counters().value[4];
@@ -275,7 +276,7 @@ Indexing_Callback& Indexing_Callback_Hook() {
 }
 
 void Append_Run_Log_Line(std::string_view text) {
-  std::ofstream log = Open_Output_File(Host_Path("TARQ.LOG"), std::ios::binary | std::ios::app);
+  Output_File log = Open_Output_File(Host_Path("TARQ.LOG"), std::ios::binary | std::ios::app);
   log << text << "\r\n";
   Run().log_written = true;
 }
@@ -311,7 +312,7 @@ void Begin_Concording_Run() {
   Send_Document_Statistics();
   if (db.database_folder.empty()) db.database_folder = Current_Directory();
   SendE(0);
-  std::remove(Host_Path("TARQ.LOG").c_str());
+  Remove_Own_File(Host_Path("TARQ.LOG"));
   run.log_written = false;
   run.run_count = 0;
   run.run_first_record.clear();

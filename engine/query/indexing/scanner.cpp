@@ -28,6 +28,7 @@
 #include "engine/frame/index_config.h"
 #include "engine/frame/names.h"
 #include "engine/frame/neighbours.h"
+#include "engine/frame/own_files.h"
 #include "engine/frame/short_strings.h"
 #include "engine/frame/vocab_tree.h"
 #include "engine/query/indexing/indexing_run.h"
@@ -590,7 +591,7 @@ bool Scan_MSG_Attachments(const std::string& path, DosSearchRecord& entry, int& 
     struct stat info {};
     if (::stat(Host_Path(temp).c_str(), &info) == 0) search.size = static_cast<std::int32_t>(info.st_size);
     Scan_File(temp, search, count, path + " (" + shown + ")   [" + element.name + "]");
-    std::remove(Host_Path(temp).c_str());
+    Remove_Own_File(Host_Path(temp));
   }
   return true;
 }
@@ -663,7 +664,7 @@ void Generate_Net_File() {
     const std::optional<std::string> remote = paths::NetworkNameOfDrive(letter);
     if (remote) line(*remote, std::string(1, letter) + ":\\");
   }
-  std::ofstream file = Open_Output_File(Host_Path("TARQ.NET"), std::ios::binary | std::ios::trunc);
+  Output_File file = Open_Output_File(Host_Path("TARQ.NET"), std::ios::binary | std::ios::trunc);
   file.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 

@@ -18,11 +18,13 @@
 #include "engine/frame/database_state.h"
 #include "engine/frame/dos_time.h"
 #include "engine/frame/errors.h"
+#include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/names.h"
+#include "engine/frame/own_files.h"
 #include "engine/frame/short_strings.h"
 #include "engine/query/indexing/document_bit_set.h"
 #include "engine/query/indexing/document_removal.h"
@@ -69,7 +71,7 @@ class TransactionReader {
   std::string Extract(std::int32_t n, std::int32_t file_time) {
     if (n < 0) return {};
     const std::string name = Temp_File_Name();
-    std::ofstream out(Host_Path(name), std::ios::binary | std::ios::trunc);
+    Output_File out = Open_Output_File(Host_Path(name), std::ios::binary | std::ios::trunc);
     std::vector<char> piece(32000);
     std::int32_t left = n;
     while (left > 0) {
@@ -79,7 +81,7 @@ class TransactionReader {
       out.write(piece.data(), got);
       if (got != take) {
         out.close();
-        std::remove(Host_Path(name).c_str());
+        Remove_Own_File(Host_Path(name));
         return {};
       }
       left -= take;
@@ -349,7 +351,7 @@ bool Index_Embedded(TransactionReader& in, const std::string& name) {
   if (temp.empty()) return false;
   Run().pending_level = content.level;
   Concord(name, temp, content.time, content.length, content.format);
-  std::remove(Host_Path(temp).c_str());
+  Remove_Own_File(Host_Path(temp));
   return true;
 }
 
@@ -387,7 +389,7 @@ bool Index_From_File(TransactionReader& in, const std::string& name) {
   const bool indexed = taken && Run().last_document_number > before;
   if (remove == 0) return true;
   if (indexed && Is_Regular_File(file_name)) {
-    std::remove(Host_Path(file_name).c_str());
+    Remove_Own_File(Host_Path(file_name));
   } else {
     Send_Message_Line(Message_Name(name) + " source kept: not indexed or not a plain file");
   }

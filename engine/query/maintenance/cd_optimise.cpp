@@ -7,8 +7,9 @@
 #include "engine/query/maintenance/cd_optimise.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <system_error>
 #include <limits>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_swap.h"
+#include "engine/frame/own_files.h"
 #include "engine/frame/test_stop_points.h"
 #include "engine/query/maintenance/huffman_code.h"
 #include "engine/query/maintenance/side_block_reader.h"
@@ -345,16 +347,17 @@ class Cd_Optimiser {
 
   // The converted files take the side names; the directory keeps record 0.
   bool Replace_Side_Files() {
-    std::error_code error;
-    std::filesystem::resize_file(Host_Path(base_ + ".IXA"), sizeof(TBlockDirectoryEntry), error);
-    for (const auto& [from, to] : {std::pair{kSideBlockWorkExtension, ".IXB"}, std::pair{kSideCatalogueWorkExtension, ".IXC"}}) {
-      if (error) break;
-      std::filesystem::rename(Host_Path(base_ + from), Host_Path(base_ + to), error);
+    bool done = Truncate_Own_File(Host_Path(base_ + ".IXA"), sizeof(TBlockDirectoryEntry));
+    for (const auto& [from, to] : {std::pair{kSideBlockWorkExtension, ".IXB"}, std::pair{kSideCatalogueWorkExtension, ".IXC"}})
+      done = done && Rename_Own_File(Host_Path(base_ + from), Host_Path(base_ + to));
+    for (const char* ext : {".IXA", ".IXB", ".IXC"}) {
+      if (done && !Sync_Host_File(base_ + ext)) {
+        done = false;
+        errno = EIO;
+      }
     }
-    for (const char* ext : {".IXA", ".IXB", ".IXC"})
-      if (!error && !Sync_Host_File(base_ + ext)) error = std::make_error_code(std::errc::io_error);
-    if (error) {
-      Raise_Error(kRebuildFailure, "Cannot complete the CD files: " + error.message());
+    if (!done) {
+      Raise_Error(kRebuildFailure, "Cannot complete the CD files: " + std::generic_category().message(errno));
       return false;
     }
     Send_Message_Line("       Completed CD optimizations.");

@@ -18,6 +18,7 @@
 #include "engine/frame/files.h"
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
+#include "engine/frame/own_files.h"
 #include "engine/query/find/stemmer.h"
 
 namespace brev::engine {
@@ -165,16 +166,7 @@ std::string Dictionary_Bytes(const std::vector<Pair>& pairs) {
 
 bool Store_OCR_Dictionary(const std::vector<Pair>& pairs) {
   const std::string target = Dictionary_Path(".IXD");
-  const std::string temporary = Dictionary_Path(".ID$");
-  {
-    std::ofstream out = Open_Output_File(temporary, std::ios::binary | std::ios::trunc);
-    out << Dictionary_Bytes(pairs);
-    if (!out.flush()) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  return std::rename(temporary.c_str(), target.c_str()) == 0;
+  return Replace_File_Through(Dictionary_Path(".ID$"), target, Dictionary_Bytes(pairs));
 }
 
 // The open dictionary of the instance: the file and its letter directory.
@@ -243,7 +235,7 @@ void Set_OCR_Candidate_Capacity(std::size_t capacity) {
   Capacity() = capacity == 0 ? kOcrCandidateCapacity : capacity;
 }
 
-void Erase_OCR_Dictionary() { std::remove(Dictionary_Path(".IXD").c_str()); }
+void Erase_OCR_Dictionary() { Remove_Own_File(Dictionary_Path(".IXD")); }
 
 void OCR_Precompensation() {
   IndexStore& store = *Database().store;

@@ -145,7 +145,7 @@ void Show_Block(const ParameterList& p, bool save) {
     return;
   }
   const std::string name = "TARQBLK" + std::to_string(n) + ".DMP";
-  std::ofstream out = Open_Output_File(Host_Path(Current_Directory() + name), std::ios::binary | std::ios::trunc);
+  Output_File out = Open_Output_File(Host_Path(Current_Directory() + name), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {

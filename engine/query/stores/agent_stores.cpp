@@ -102,7 +102,7 @@ std::string New_Agent_Store_Name() {
     for (char third = 'A'; third <= 'Z'; ++third) {
       const std::string name = std::string("AGENT.A") + second + third;
       const std::string path = Host_Path(folder + name);
-      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, New_File_Mode(path));
+      const int fd = Create_New_File(path, O_WRONLY);
       if (fd >= 0) {
         ::close(fd);
         return name;

@@ -8,6 +8,7 @@
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/multiplex.h"
+#include "engine/frame/own_files.h"
 #include "engine/frame/registry_values.h"
 #include "engine/frame/short_strings.h"
 #include "engine/query/stores/store_files.h"
@@ -198,7 +199,7 @@ void Edit_Agent(std::int32_t n, char action, Agent_Record& record) {
     agent = record;
   } else {
     const std::string store = Agent_Store_Path(n);
-    if (!store.empty()) std::remove(Host_Path(store).c_str());
+    if (!store.empty()) Remove_Own_File(Host_Path(store));
     table.agents.erase(table.agents.begin() + (n - 1));
   }
 }

@@ -11,6 +11,7 @@
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/neighbours.h"
+#include "engine/frame/own_files.h"
 #include "engine/frame/settings_state.h"
 #include "engine/frame/short_strings.h"
 #include "engine/query/browse/document_browse.h"
@@ -268,7 +269,7 @@ void Save_Annotation_File() {
     const std::size_t header = out.size();
     for (std::size_t n = 0; n < store.positions.size(); ++n) Write_Entry(out, store.positions[n], store.bodies[n]);
     if (out.size() == header) {
-      if (File_Exists(file_name) && std::remove(Host_Path(file_name).c_str()) != 0) {
+      if (File_Exists(file_name) && !Remove_Own_File(Host_Path(file_name))) {
         Report("Cannot save file " + file_name);
         return;
       }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <vector>
 
 #include "engine/frame/errors.h"
 #include "engine/frame/file_modes.h"
@@ -16,23 +15,12 @@ namespace brev::engine {
 
 bool Replace_File_Contents(const std::string& path, std::string_view bytes) {
   const std::string target = Host_Path(path);
-  std::vector<char> temporary(target.begin(), target.end());
-  for (char c : std::string_view(".XXXXXX")) temporary.push_back(c);
-  temporary.push_back('\0');
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
+  std::string temporary = target + ".XXXXXX";
+  Output_File out(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (!out.is_open()) return false;
   // Store files are read by the users of the index, and no one else.
-  ok = ok && Set_New_File_Mode(fd, target) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = std::rename(temporary.data(), target.c_str()) == 0;
-  if (!ok) std::remove(temporary.data());
-  return ok;
+  if (!Set_New_File_Mode(out.fd(), target)) out.setstate(std::ios::failbit);
+  return Put_In_Place(out, temporary, target, bytes);
 }
 
 bool Read_File_Contents(const std::string& path, std::string& bytes) {

@@ -8,6 +8,7 @@
 #include "engine/frame/code_pages.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
+#include "engine/frame/own_files.h"
 #include "engine/readers/containers/zip_archive.h"
 #include "engine/readers/frame/format_detection.h"
 #include "engine/readers/frame/scan_members.h"
@@ -59,7 +60,7 @@ void Scan_Archive_Members(const std::string& path, DosSearchRecord& entry, int& 
       }
       scan.automatic_archive_pass = false;
       std::error_code ignored;
-      std::filesystem::remove(Host_Path(kPreviewFile), ignored);
+      Remove_Own_File(Host_Path(kPreviewFile));
     } else {
       while (Next_Archive_Member(member, size, date_time)) {
         members.Log_Line("        " + member);

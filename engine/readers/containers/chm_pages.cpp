@@ -4,9 +4,11 @@
 
 #include "engine/frame/code_pages.h"
 #include "engine/frame/errors.h"
+#include "engine/frame/file_modes.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/names.h"
+#include "engine/frame/own_files.h"
 #include "engine/frame/short_strings.h"
 #include "engine/readers/containers/html_tag_rewriting.h"
 #include "engine/readers/formats/file_range.h"
@@ -84,11 +86,11 @@ std::string Open_CHM_Page(const std::string& name) {
   if (streams.empty() || !file.Read_Stream(page, bytes) || bytes.empty()) return {};
   const std::string work = Temp_File_Name();
   {
-    std::ofstream out(Host_Path(work), std::ios::binary | std::ios::trunc);
+    Output_File out = Open_Output_File(Host_Path(work), std::ios::binary | std::ios::trunc);
     Write_Rewritten_Page(bytes, streams, help_file, out);
     out.close();
     if (!out) {
-      std::remove(Host_Path(work).c_str());
+      Remove_Own_File(Host_Path(work));
       return {};
     }
   }

@@ -1,6 +1,7 @@
 // ZIP archive directory, member decoding and member documents.
 #include "engine/readers/containers/zip_archive.h"
 
+#include <fcntl.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,9 +10,11 @@
 #include <optional>
 
 #include "engine/frame/code_pages.h"
+#include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/names.h"
+#include "engine/frame/own_files.h"
 #include "engine/readers/containers/archive_file.h"
 #include "engine/readers/containers/explode.h"
 #include "engine/readers/containers/unshrink.h"
@@ -83,9 +86,9 @@ std::optional<std::int64_t> Find_End_Record(ArchiveFile& in, std::int64_t size) 
 class Member_Output {
  public:
   Member_Output(const std::string& name, std::int64_t limit, Bytes* preview = nullptr)
-      : limit_(limit), preview_(preview) {
-    if (!name.empty()) file_.open(Host_Path(name), std::ios::binary | std::ios::trunc);
-  }
+      : file_(name.empty() ? -1 : Open_Or_Create_File(Host_Path(name), O_WRONLY | O_TRUNC)),
+        limit_(limit),
+        preview_(preview) {}
   bool Opened() const { return file_.is_open(); }
   std::int32_t Write(const std::uint8_t* data, std::size_t n) {
     if (preview_ != nullptr) {
@@ -103,17 +106,14 @@ class Member_Output {
   void Close() { file_.close(); }
 
  private:
-  std::ofstream file_;
+  Output_File file_;
   std::int64_t limit_;
   Bytes* preview_;
   std::int64_t written_ = 0;
   uLong crc_ = crc32(0, nullptr, 0);
 };
 
-void Remove_Output(const std::string& name) {
-  std::error_code ignored;
-  std::filesystem::remove(Host_Path(name), ignored);
-}
+void Remove_Output(const std::string& name) { Remove_Own_File(Host_Path(name)); }
 
 bool Aborted() { return State().abort_flag != 0; }
 
@@ -234,13 +234,12 @@ std::int32_t Decode_Member(const std::string& archive, const std::string& output
     std::filesystem::create_directories(Host_Path(output), ignored);
     return zip_result::kOk;
   }
-  Member_Output out(output, size_limit, preview);
-  if (!output.empty() && !out.Opened()) {
+  if (!output.empty()) {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(Host_Path(output)).parent_path(), ignored);
-    out = Member_Output(output, size_limit);
-    if (!out.Opened()) return zip_result::kWriteFailed;
   }
+  Member_Output out(output, size_limit, preview);
+  if (!output.empty() && !out.Opened()) return zip_result::kWriteFailed;
   std::int64_t consumed = compressed;
   const std::int32_t result = method == 0   ? Copy_Stored_Member(in, compressed, out)
                               : method == 1 ? Unshrink_Member(in, compressed, out)
@@ -392,7 +391,7 @@ bool Extract_Archive_Member(std::string& member, std::int32_t& size, std::int32_
     Unzip_Member(z.archive_name, work_file, z.cursor.local_header_offset, z.cursor.uncompressed_size);
   } else {
     {
-      std::ofstream out(Host_Path(work_file), std::ios::binary | std::ios::trunc);
+      Output_File out = Open_Output_File(Host_Path(work_file), std::ios::binary | std::ios::trunc);
       out.write(reinterpret_cast<const char*>(first.data()), static_cast<std::streamsize>(first.size()));
     }
     RecordFile file;

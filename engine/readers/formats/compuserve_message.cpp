@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/international.h"
@@ -201,7 +202,7 @@ bool Convert_CompuServe_Message(ReaderState& r) {
   if (work.empty()) return false;
   r.work_file_name = work;  // removed with the document, also when the open fails
   {
-    std::ofstream out(Host_Path(work), std::ios::binary | std::ios::trunc);
+    Output_File out = Open_Output_File(Host_Path(work), std::ios::binary | std::ios::trunc);
     out << text;
     if (!out) return false;
   }

@@ -2,6 +2,7 @@
 // the pictures beside it go into a private folder (0700) made for the one
 // conversion, so closing the document removes exactly what it wrote.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "engine/frame/multiplex.h"
 #include "engine/frame/names.h"
 #include "engine/frame/outside_library.h"
+#include "engine/frame/own_files.h"
 #include "engine/readers/formats/outside_converters.h"
 #include "engine/readers/frame/document_names.h"
 #include "engine/readers/frame/document_open.h"
@@ -124,7 +126,7 @@ bool Convert_To_HTML(ReaderState& r, const std::string& source, std::string& htm
     std::error_code ignored;
     fs::remove_all(folder, ignored);
   }
-  if (!extracted.empty()) std::remove(Host_Path(extracted).c_str());
+  if (!extracted.empty()) Remove_Own_File(Host_Path(extracted));
   Conversion().one_shot_prefix = false;
   return converted;
 }
@@ -134,8 +136,8 @@ void Delete_HTML_Conversion(const std::string& html) {
   const fs::path folder = file.parent_path();
   std::error_code ignored;
   if (file.filename().string().rfind("T~Q", 0) == 0) {
-    fs::remove(file, ignored);
-    fs::remove(folder, ignored);  // only when nothing else is in it
+    Remove_Own_File(file.string());
+    ::rmdir(folder.c_str());  // only when nothing else is in it, and never a link
     return;
   }
   // The HTML file and its pictures: the conversion's own private folder.

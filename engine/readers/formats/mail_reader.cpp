@@ -8,10 +8,12 @@
 #include "engine/frame/code_pages.h"
 #include "engine/frame/compound_file.h"
 #include "engine/frame/dos_time.h"
+#include "engine/frame/file_modes.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/international.h"
 #include "engine/frame/names.h"
+#include "engine/frame/own_files.h"
 #include "engine/frame/short_strings.h"
 #include "engine/readers/formats/source_bytes.h"
 #include "engine/readers/frame/document_names.h"
@@ -64,7 +66,7 @@ std::int32_t Dos_Date_Of(const std::optional<std::tm>& date) {
 }
 
 void Write_File(const std::string& name, const std::string& bytes) {
-  std::ofstream out(Host_Path(name), std::ios::binary | std::ios::trunc);
+  Output_File out = Open_Output_File(Host_Path(name), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
@@ -188,7 +190,7 @@ bool Scan_Mail_File_Attachments(const std::string& path, DosSearchRecord& entry,
     entry.time = Dos_Date_Of(message->date);
     members.Scan_File(work, entry, count, path + " (" + attachment.file_name + ")   [" + std::to_string(n) + "]");
     std::error_code ignored;
-    std::filesystem::remove(Host_Path(work), ignored);
+    Remove_Own_File(Host_Path(work));
   }
   return true;
 }

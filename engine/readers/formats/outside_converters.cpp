@@ -12,6 +12,7 @@
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/outside_library.h"
+#include "engine/frame/own_files.h"
 #include "engine/readers/frame/document_open.h"
 
 namespace brev::engine {
@@ -72,7 +73,7 @@ bool Convert_Hangul_Document(ReaderState& r) {
   if (!in) return false;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
-  std::remove(Host_Path(name).c_str());
+  Remove_Own_File(Host_Path(name));
   Restart_Memory_Image(r.image);
   Append_Memory_Image_String(r.image, text);
   r.document_size = Memory_Image_Length(r.image);
@@ -91,7 +92,7 @@ bool Convert_Flash_Document(ReaderState& r, std::string& name) {
   const std::string html = Temp_File_Name_With_Ext("HTM");
   if (html.empty()) return false;
   if (flash.convert(name.c_str(), html.c_str()) == 0) {
-    std::remove(Host_Path(html).c_str());
+    Remove_Own_File(Host_Path(html));
     return false;
   }
   r.time_stamp_override = File_Dos_Time(name);

@@ -9,6 +9,7 @@
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/names.h"
+#include "engine/frame/own_files.h"
 #include "engine/frame/short_strings.h"
 
 namespace brev::engine {
@@ -126,7 +127,7 @@ std::string Work_File_Extension(std::string_view name) {
 }
 
 void Delete_Document_Work_File(ReaderState& r) {
-  if (!r.document_name.empty()) std::remove(Host_Path(r.document_name).c_str());
+  if (!r.document_name.empty()) Remove_Own_File(Host_Path(r.document_name));
   r.document_is_work_file = false;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/names.h"
+#include "engine/frame/own_files.h"
 #include "engine/readers/frame/document_names.h"
 #include "engine/readers/frame/format_detection.h"
 #include "engine/readers/frame/format_tables.h"
@@ -27,7 +28,7 @@ std::array<std::unique_ptr<ReaderFormat>, 256>& FormatTable() {
 constexpr std::uint8_t kOleSignature[] = {0xD0, 0xCF, 0x11, 0xE0};
 
 void RemoveFile(const std::string& name) {
-  if (!name.empty()) std::remove(Host_Path(name).c_str());
+  if (!name.empty()) Remove_Own_File(Host_Path(name));
 }
 
 // The stream of a compound file: the format's streams in order, in the

@@ -17,6 +17,7 @@
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/names.h"
+#include "engine/frame/own_files.h"
 #include "engine/frame/password.h"
 #include "engine/frame/short_strings.h"
 #include "engine/readers/frame/document_names.h"
@@ -243,7 +244,7 @@ bool Download_FTP_Document(std::string& name, std::size_t maximum, int source_nu
       got = FtpGetFileA(ftp.connection, remote.c_str(), local.c_str(), FALSE, FILE_ATTRIBUTE_NORMAL, flags, 0);
   }
   if (!got) {
-    std::remove(Host_Path(work).c_str());
+    Remove_Own_File(Host_Path(work));
     return false;
   }
   RecordFile file;
@@ -325,7 +326,7 @@ void Scan_FTP_Sources(Scan_Members& members) {
           format = format::kUnknown;
           if (Download_FTP_Document(work, kMaxPath, static_cast<int>(n + 1), record.time)) {
             format = Detect_File_Format(work, "");
-            std::remove(Host_Path(work).c_str());
+            Remove_Own_File(Host_Path(work));
           }
           if (format == format::kUnknown || format == format::kAuto) format = format::kBypass;
         }

@@ -14,6 +14,7 @@
 #include "engine/frame/index_config.h"
 #include "engine/frame/names.h"
 #include "engine/frame/outside_library.h"
+#include "engine/frame/own_files.h"
 #include "engine/readers/formats/mail_reader.h"
 #include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/scan_members.h"
@@ -203,7 +204,7 @@ void Scan_Mail_Stores(Scan_Members& members) {
           members.Rule().format = format::kAuto;
           if (const std::size_t blanks = name.find("          "); blanks != std::string::npos) name.erase(blanks, 10);
           members.Scan_File(local, found, count, name);
-          std::remove(Host_Path(local).c_str());
+          Remove_Own_File(Host_Path(local));
         }
       } else {
         members.Rule().format = format::kEmail;

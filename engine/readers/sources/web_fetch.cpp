@@ -13,10 +13,12 @@
 #include "engine/frame/database_state.h"
 #include "engine/frame/dos_time.h"
 #include "engine/frame/errors.h"
+#include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/multiplex.h"
 #include "engine/frame/outside_library.h"
+#include "engine/frame/own_files.h"
 #include "engine/frame/short_strings.h"
 #include "engine/readers/frame/document_names.h"
 #include "engine/readers/frame/document_open.h"
@@ -103,13 +105,13 @@ bool Fetch_Through_Fetch_Module(std::string& name, std::int32_t& time_stamp) {
   const std::string work = Temp_File_Name();
   bool written = false;
   if (data != nullptr && size >= 0) {
-    std::ofstream out(Host_Path(work), std::ios::binary | std::ios::trunc);
+    Output_File out = Open_Output_File(Host_Path(work), std::ios::binary | std::ios::trunc);
     out.write(data, size);
     written = static_cast<bool>(out);
   }
   m.close(handle);
   if (!written) {
-    std::remove(Host_Path(work).c_str());
+    Remove_Own_File(Host_Path(work));
     return false;
   }
   RecordFile file;
@@ -219,7 +221,7 @@ bool Fetch_Through_WinInet(std::string& name, std::int32_t& time_stamp) {
     return false;
   }
   const std::string work = Temp_File_Name_With_Ext(Work_File_Extension(parts.path));
-  std::ofstream out(Host_Path(work), std::ios::binary | std::ios::trunc);
+  Output_File out = Open_Output_File(Host_Path(work), std::ios::binary | std::ios::trunc);
   Page_Checksum checksum;
   std::string piece(kPieceSize, '\0');
   DWORD got = 0;
@@ -238,7 +240,7 @@ bool Fetch_Through_WinInet(std::string& name, std::int32_t& time_stamp) {
   InternetCloseHandle(request);
   InternetCloseHandle(connection);
   if (!read_ok || !out) {
-    std::remove(Host_Path(work).c_str());
+    Remove_Own_File(Host_Path(work));
     return false;
   }
   if (dated) {

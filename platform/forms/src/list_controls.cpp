@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QTextOption>
 #include <functional>
+#include <utility>
 
 #include "forms/run_time_error.h"
 #include "forms/text1252.h"
@@ -150,7 +151,17 @@ ListBox::ListBox(Container& in, std::string name, std::optional<int> index, Cont
     : Control(in, std::move(name), kind, index, new QListWidget, true),
       list_(static_cast<QListWidget*>(Widget())) {
   InitColours(kColourWindowBackground, kColourWindowText);
-  QObject::connect(list_, &QListWidget::currentRowChanged, [this](int) { Click.RaiseGuarded(); });
+  // A mouse press makes the row current before it selects it: in a list of
+  // one selection the click waits for the selection, so that its handlers
+  // find the entry selected.
+  QObject::connect(list_, &QListWidget::currentRowChanged, [this](int row) {
+    click_awaits_selection_ = row >= 0 && list_->selectionMode() == QAbstractItemView::SingleSelection &&
+                              !list_->item(row)->isSelected();
+    if (!click_awaits_selection_) Click.RaiseGuarded();
+  });
+  QObject::connect(list_, &QListWidget::itemSelectionChanged, [this] {
+    if (std::exchange(click_awaits_selection_, false)) Click.RaiseGuarded();
+  });
   QObject::connect(list_, &QListWidget::itemDoubleClicked, [this] { DblClick.RaiseGuarded(); });
 }
 

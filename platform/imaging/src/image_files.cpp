@@ -1,6 +1,8 @@
 #include "imaging/image_files.h"
 
+#include <fcntl.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <QImageReader>
 
@@ -100,8 +102,15 @@ int PageCount(const std::string& file) {
 bool WriteTiffPage(const std::string& file, const Picture& picture, bool append) {
   if (picture.image.isNull()) return false;
   Silence();
-  TiffFile tiff(TIFFOpen(file.c_str(), append ? "a" : "w"));
-  if (!tiff) return false;
+  // Image folders may be shared by a group of users: the page goes into the
+  // file named, never through a link that stands in its place.
+  const int fd = open(file.c_str(), O_RDWR | O_CREAT | (append ? 0 : O_TRUNC) | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  TiffFile tiff(TIFFFdOpen(fd, file.c_str(), append ? "a" : "w"));
+  if (!tiff) {
+    close(fd);
+    return false;
+  }
   const QImage rgb = picture.image.convertToFormat(QImage::Format_RGB888);
   const auto width = static_cast<uint32_t>(rgb.width()), height = static_cast<uint32_t>(rgb.height());
   TIFF* t = tiff.get();

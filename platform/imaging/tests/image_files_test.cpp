@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 
 #include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
@@ -55,6 +56,19 @@ TEST(ImageFiles, OtherFormatsAndBadFiles) {
     EXPECT_EQ(PageCount((dir / "bad.tif").string()), 0);
   }
   EXPECT_FALSE(WriteTiffPage((dir / "missing" / "x.tif").string(), Filled(Qt::red, 2, 2, 0), false));
+}
+
+// Image files lie in folders a group of users may write to: a link planted
+// where a page is to be written is refused, and the file behind it keeps
+// its bytes, whether the page starts the file or is appended.
+TEST(ImageFiles, APageIsNeverWrittenThroughALink) {
+  testsupport::TempDir dir;
+  testsupport::WriteFileBytes(dir / "private.txt", "another member's notes");
+  std::filesystem::create_symlink(dir / "private.txt", dir / "scan.tif");
+  for (const bool append : {false, true}) {
+    EXPECT_FALSE(WriteTiffPage((dir / "scan.tif").string(), Filled(Qt::red, 2, 2, 0), append)) << append;
+    EXPECT_EQ(testsupport::ReadFileBytes(dir / "private.txt"), "another member's notes") << append;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "paths/private_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -188,6 +190,73 @@ TEST(PrivateFolders, OnlyTheUsersClosedFolderIsUsed) {
   EXPECT_TRUE(fs::is_empty(first));
   EXPECT_EQ(fs::path(first).parent_path(), fs::path(mine));
   EXPECT_TRUE(fs::path(first).filename().string().starts_with("mail."));
+}
+
+// When the user's own temporary folder is refused, a fresh private folder
+// beside it stands in for it, the same one while the process runs; nothing
+// is made through the refused place.
+TEST(PrivateFolders, ARefusedTemporaryFolderGetsAFreshStandIn) {
+  const struct {
+    const char* refused_because;
+    bool needs_root;
+    void (*plant)(const fs::path& place, const fs::path& elsewhere);
+  } cases[] = {
+      {"a link stands in its place", false,
+       [](const fs::path& place, const fs::path& elsewhere) { fs::create_directory_symlink(elsewhere, place); }},
+      {"another user made it", true,
+       [](const fs::path& place, const fs::path&) {
+         fs::create_directory(place);
+         fs::permissions(place, fs::perms::owner_all);
+         ASSERT_EQ(chown(place.c_str(), 65534, 65534), 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    if (c.needs_root && geteuid() != 0) continue;  // only root can make a folder another's
+    brev::testsupport::TempDir runtime;
+    const brev::testsupport::ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().string());
+    const fs::path place = paths::UserTempFolderPlace(), elsewhere = runtime.path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    c.plant(place, elsewhere);
+
+    const std::string folder = paths::UserTempFolder();
+    ASSERT_FALSE(folder.empty()) << c.refused_because;
+    EXPECT_NE(fs::path(folder), place) << c.refused_because;
+    EXPECT_EQ(fs::path(folder).parent_path(), runtime.path()) << c.refused_because;
+    EXPECT_TRUE(paths::EnsurePrivateFolder(folder)) << c.refused_because;
+    EXPECT_EQ(paths::UserTempFolder(), folder) << "the same stand-in while the process runs";
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << c.refused_because;
+  }
+}
+
+TEST(PrivateFolders, NoTemporaryFolderWhenNoneCanBeMade) {
+  brev::testsupport::TempDir runtime;
+  const brev::testsupport::ScopedEnv env("XDG_RUNTIME_DIR", (runtime.path() / "missing").string());
+  EXPECT_EQ(paths::UserTempFolder(), "");
+}
+
+// The stand-in goes with the process that made it.
+TEST(PrivateFolders, AStandInIsRemovedWhenItsProcessEnds) {
+  brev::testsupport::TempDir runtime;
+  const brev::testsupport::ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().string());
+  fs::create_directory_symlink(runtime.path(), paths::UserTempFolderPlace());
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string folder = paths::UserTempFolder();
+    std::ofstream(folder + "/copy.txt") << "work";
+    const bool sent = write(channel[1], folder.data(), folder.size()) == static_cast<ssize_t>(folder.size());
+    std::exit(sent ? 0 : 1);
+  }
+  close(channel[1]);
+  char made[4096] = {};
+  const ssize_t n = read(channel[0], made, sizeof made - 1);
+  close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_GT(n, 0);
+  EXPECT_FALSE(fs::exists(std::string(made, static_cast<std::size_t>(n))));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "recordio/recordio_config.h"
 #ifdef RECORDIO_TEST_POSTGRES
 #include "pg_test_database.h"
+#include "testsupport/outside_needs.h"
 #endif
 
 namespace brev::recordio::testing {
@@ -25,7 +26,7 @@ void RecordFolder::SetUp() {
   ini << "[DATABASE]\nLockWait=" << kTestLockWaitMs << "\n";
 #ifdef RECORDIO_TEST_POSTGRES
   using brev::testing::PgTestDatabase;
-  if (!PgTestDatabase::ServerNamed()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+  if (!PgTestDatabase::ServerNamed()) BREV_SKIP_MISSING(::brev::testsupport::kNoPgServer);
   auto database = std::make_shared<PgTestDatabase>();
   server_database_ = database;
   ini << "RecordStore=PostgreSQL\nPgHost=" << PgTestDatabase::Env("BREVWIN_PG_HOST")

@@ -21,7 +21,7 @@ class Workstations : public RecordFolder {
  protected:
   void SetUp() override {
     RecordFolder::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     fold_ = Open("FOLD");
     for (const char* number : {"L1", "L2"}) ASSERT_EQ(Add(number), IO_OK);
   }
@@ -159,11 +159,11 @@ TEST_F(Workstations, ARewriteOfARowChangedInAnOpenTransactionEndsAfterTheWait) {
   EXPECT_EQ(io_rewrite(&fold_), IO_OK);
 }
 
+#ifndef RECORDIO_TEST_POSTGRES  // the embedded back end's own log (the server keeps its own)
 // A reader that keeps one snapshot open holds the log back while a burst of
 // writes goes by; once it is gone the log starts again and is cut back, with
 // readers in other processes reading all along.
 TEST_F(Workstations, TheWriteAheadLogIsCutBackAfterABurstWithAReaderHeldOpen) {
-  if (OnServer()) GTEST_SKIP() << "the server keeps its own log";
   auto number = [](int i) {
     char text[16];
     std::snprintf(text, sizeof text, "R%04d", i % 200);
@@ -192,6 +192,7 @@ TEST_F(Workstations, TheWriteAheadLogIsCutBackAfterABurstWithAReaderHeldOpen) {
   ASSERT_EQ(Read("R0007", 0), IO_OK);
   EXPECT_EQ(Count(), 13);
 }
+#endif
 
 // A writer killed at random moments, inside its transactions among them,
 // leaves whole transactions only: the two records it bumps together agree,

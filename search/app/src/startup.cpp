@@ -17,6 +17,7 @@
 #include "app/program_state.h"
 #include "app/recovery_connection.h"
 #include "app/search_menu.h"
+#include "app/temp_folder.h"
 #include "brantel32/brantel32.h"
 #include "codepage/codepage.h"
 #include "core/colours.h"
@@ -38,7 +39,6 @@
 #include "forms/screen.h"
 #include "forms/ui_services.h"
 #include "ipcstore/ipcstore.h"
-#include "paths/paths.h"
 #include "paths/private_folder.h"
 
 namespace brev::app {
@@ -97,19 +97,6 @@ void TraceModulePath(const char* label, const void* symbol) {
   Dl_info info{};
   if (symbol != nullptr && dladdr(symbol, &info) != 0 && info.dli_fname != nullptr && *info.dli_fname != '\0')
     core::TraceMsg(std::string(label) + " Path: " + info.dli_fname);
-}
-
-// The user's own temporary folder in the programs' path form. Copies of
-// stored files land there under their stored names, so it must not be a
-// folder other users write to: a file another user left under the same name
-// would block the copy, or a link planted there would redirect it.
-std::optional<std::string> SystemTempPath() {
-  const std::string folder = paths::UserTempFolder();
-  if (folder.empty()) return std::nullopt;
-  std::string text = paths::ToWindows(folder);
-  if (text.size() > 512) return std::nullopt;
-  if (!text.empty() && text.back() != '\\') text += '\\';
-  return text;
 }
 
 std::function<int16_t()>& SecureComponentLoader() {
@@ -248,11 +235,7 @@ void InitSteps(SearchMenu& main_window) {
   ConstructFullPath(ImageDir, ImageDirFull);
   ConstructFullPath(ImageDir, ComponentStoreDir);
   ProgramDir = GetProgramPath();
-  TempDir = ProgramDir + "..\\" + "TMP\\";
-  if (std::optional<std::string> temp = SystemTempPath()) {
-    ReplaceNonPrintable(*temp, " ");
-    TempDir = Trim(*temp);
-  }
+  SetTempDir(paths::UserTempFolder());
   main_window.Item("doctarq").SetVisible(FullTextIndexExists() == -1);
 
   GetNetConnections();

@@ -8,15 +8,8 @@
 #include <map>
 
 #include "app_fixture.h"
-#include "attachments/register_attachments.h"
-#include "details/register_details.h"
-#include "extmeta/register_extmeta.h"
+#include "every_window.h"
 #include "forms/testing/layout_check.h"
-#include "fulltext/register_fulltext.h"
-#include "lookups/lookup_forms.h"
-#include "results/result_list_form.h"
-#include "workflow/register_workflow.h"
-#include "wordsearch/register.h"
 
 namespace brev::app::testing {
 namespace {
@@ -24,14 +17,7 @@ namespace {
 using FormLayouts = AppFixture;
 
 TEST_F(FormLayouts, EverySearchProgramFormHoldsItsLayout) {
-  wordsearch::RegisterWordSearchForms();
-  results::RegisterResultForms();
-  details::RegisterDetailWindows();
-  lookups::RegisterLookupForms();
-  workflow::RegisterWorkflowWindows();
-  attachments::RegisterAttachmentForms();
-  extmeta::RegisterExtendedMetadataForms();
-  fulltext::RegisterFullTextForms();
+  RegisterEveryWindow();
   SearchMenu& main = Start();
   main.Show();
   h_.Process();

@@ -11,9 +11,11 @@
 #include <cstring>
 
 #include "app/child_forms.h"
+#include "app/temp_folder.h"
 #include "app_fixture.h"
 #include "forms/screen.h"
 #include "paths/paths.h"
+#include "paths/private_folder.h"
 #include "core/session.h"
 #include "core/session_windows.h"
 
@@ -298,6 +300,38 @@ TEST_F(StartupTest, TheTemporaryFolderIsTheUsersOwn) {
   EXPECT_TRUE(S_ISDIR(folder.st_mode));
   EXPECT_EQ(folder.st_uid, getuid());
   EXPECT_EQ(folder.st_mode & 077, 0u) << "other users must not write or read there";
+}
+
+// The usual place refused (a link stands there): a fresh private folder
+// beside it takes its place, nothing is said, and nothing goes through the
+// link or to the installation's shared TMP.
+TEST_F(StartupTest, ARefusedTemporaryFolderIsReplacedByAFreshPrivateOne) {
+  const fs::path place = paths::UserTempFolderPlace(), elsewhere = dir_.path() / "elsewhere";
+  fs::remove_all(place);
+  fs::create_directory(elsewhere);
+  fs::create_directory_symlink(elsewhere, place);
+  Start();
+  const fs::path temp = paths::ToPosix(core::TempDir);
+  fs::remove(place);
+  ASSERT_FALSE(core::TempDir.empty());
+  EXPECT_EQ(temp.parent_path(), place.parent_path()) << core::TempDir;
+  EXPECT_NE(temp, place);
+  EXPECT_TRUE(paths::EnsurePrivateFolder(temp.string())) << core::TempDir;
+  EXPECT_THAT(h_.Ui().Prompts(), IsEmpty());
+}
+
+// No private folder at all: the user is told once, and no shared folder
+// takes its place.
+TEST_F(StartupTest, WithoutAPrivateTemporaryFolderTheUserIsToldOnce) {
+  Start();
+  SetTempDir("");
+  SetTempDir("");
+  EXPECT_EQ(core::TempDir, "");
+  const auto& prompts = h_.Ui().Prompts();
+  EXPECT_EQ(std::count_if(prompts.begin(), prompts.end(),
+                          [](const std::string& text) { return text.starts_with("No private temporary folder"); }),
+            1)
+      << ::testing::PrintToString(prompts);
 }
 
 TEST_F(StartupTest, ImageFolderLosesOnlyALeadingParentStep) {

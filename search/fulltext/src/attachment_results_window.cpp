@@ -12,6 +12,7 @@
 #include "attachments/version_control.h"
 #include "attachments/version_list.h"
 #include "core/grid_layouts.h"
+#include "core/help_contexts.h"
 #include "core/record_layer.h"
 #include "core/rights.h"
 #include "core/session.h"
@@ -64,6 +65,7 @@ std::string SecurityText(const std::string& atts_sec) {
 void AttachmentResults::setSQLAdditional(const std::string& conditions) { pending_conditions = conditions; }
 
 AttachmentResults::AttachmentResults() : Form("frmAttName") {
+  SetHelpContextID(core::help::kAttachmentSearch);
   SetCaption(kCaption);
   SetMdiChild(true);
   Move(0, 0, 11700, 5400);

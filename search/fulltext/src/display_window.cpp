@@ -4,8 +4,6 @@
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "app/focus_hooks.h"
@@ -25,6 +23,7 @@
 #include "forms/keys.h"
 #include "forms/run_time_error.h"
 #include "forms/ui_services.h"
+#include "fulltext/attachment_copy.h"
 #include "fulltext/doc_profile.h"
 #include "fulltext/hit_state.h"
 #include "fulltext/tarq_session.h"
@@ -42,19 +41,12 @@ constexpr int kComp = 59;
 const core::FieldDescriptor kCompFileName = core::FieldAt(kComp, 20, 256);
 constexpr int kPrevAttach = 0, kPrevHit = 1, kNextHit = 2, kNextAttach = 3, kClose = 4, kProfile = 5, kSaveAs = 6;
 constexpr int kScrollWidth = 250;
+constexpr int16_t kViewerTextMode = 10;  // WYSIWYG_Multiplex
 const forms::Colour kBlack = forms::Rgb(0, 0, 0), kRed = forms::Rgb(255, 0, 0);
 
 void Tell(const std::string& text) { forms::MsgBox(text, forms::vbInformation, kProgramTitle); }
 
 TextSearch* SearchWindow() { return dynamic_cast<TextSearch*>(forms::Forms().FindByName("frmSearch")); }
-
-// The bytes of a local file, to tell whether the user changed the copy.
-std::size_t Digest(const std::string& windows_path) {
-  std::ifstream in(paths::ToPosix(windows_path), std::ios::binary);
-  if (!in) return 0;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return std::hash<std::string>{}(bytes);
-}
 
 bool IsBlankText(const std::string& text) { return core::Trim(text).empty(); }
 
@@ -168,14 +160,14 @@ void DisplayWindow::Form_Load() {
 
 // Brings the attachment to where the engine reads it: on a relational back
 // end a copy from the server in the temporary folder, under the name the
-// engine indexed it by.
+// engine indexed it by (attachment_copy.h).
 void DisplayWindow::FetchAttachment() {
   const std::string stored = core::Trim(CurrentHitFile);
   const std::size_t slash = stored.find('\\');
   if (core::RelationalBackEnd && slash != std::string::npos && IsStoredComponentName(stored)) {
     LocalCopyPath = TarqTempDir + stored.substr(slash + 1);
-    FCopyRemoteLocal(core::MainConnection, (core::ImageDir + stored).c_str(), LocalCopyPath.c_str());
-    copies_.push_back({stored, LocalCopyPath, Digest(LocalCopyPath)});
+    AttachmentCopy copy = AttachmentCopy::Fetch(core::MainConnection, core::ImageDir + stored, LocalCopyPath);
+    if (copy.Made()) copies_.push_back({stored, std::move(copy)});
   }
   if (attachments::SecureComponentsEnabled()) {
     // Only a fetch that succeeded is released at close: a failed one left
@@ -198,6 +190,12 @@ bool DisplayWindow::SetPBRender() {
     if (core::db_io_erc != 0) return false;
     core::db_io_read(kComp, 2, 0);
 
+    // The document viewer's text mode: a document the engine reads through
+    // the viewer comes as lines with its hits, as every other document does;
+    // without it the engine lays such a document out only in the viewer's own
+    // window, which this window does not show.
+    int32_t unused = 0;
+    Engine().WYSIWYG_Multiplex(0, kViewerTextMode, &unused, MessageBlock());
     char name[256] = {};
     OpenMode = 0;
     DocumentHandle = Engine().Open_Document(SelectedHitDocument, OpenMode, &LineCount, &DocumentFormat, name,
@@ -478,10 +476,7 @@ void DisplayWindow::SetControl() {
   });
 }
 
-void DisplayWindow::RemoveLocalCopies() {
-  for (const LocalCopy& copy : copies_) files::Kill(copy.path);
-  copies_.clear();
-}
+void DisplayWindow::RemoveLocalCopies() { copies_.clear(); }
 
 void DisplayWindow::Form_Unload(int&) {
   try {
@@ -496,10 +491,10 @@ void DisplayWindow::Form_Unload(int&) {
       // Only the attachment shown now goes back, only from its own copy and
       // only when the user changed it.
       const std::string shown = core::Trim(CurrentHitFile);
-      for (const LocalCopy& copy : copies_) {
-        if (copy.stored != shown || copy.path != LocalCopyPath || Digest(copy.path) == copy.digest) continue;
-        FCopyLocalRemote(core::MainConnection, core::MakeAbsolutePath(copy.path).c_str(),
-                         core::MakeAbsoluteDataPath(core::ImageDir + shown, core::RelationalBackEnd).c_str());
+      for (const LocalCopy& local : copies_) {
+        if (local.stored != shown || local.copy.EngineName() != LocalCopyPath) continue;
+        local.copy.WriteBackIfChanged(core::MainConnection,
+                                      core::MakeAbsoluteDataPath(core::ImageDir + shown, core::RelationalBackEnd));
       }
     }
   } catch (const std::exception&) {

@@ -16,7 +16,7 @@ const EngineCalls& RealEngine() {
       ::Init_Instance,        ::Close_Instance,       ::Open_Database,           ::Close_Database,
       ::Tarq_Multiplex,       ::Perform_Find,         ::Perform_English_Find,    ::Sort_Documents,
       ::Get_Document_Record,  ::Open_Document,        ::Get_Document_Line,       ::Get_Line_With_Hit_After,
-      ::Get_Line_With_Hit_Before, ::Close_Document,
+      ::Get_Line_With_Hit_Before, ::Close_Document,       ::WYSIWYG_Multiplex,
   };
   return real;
 }

@@ -2,6 +2,7 @@
 // keys and hit steps, the answers of a failed open, the steps between
 // attachments within the hit list, and the local copies at close.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -171,6 +172,47 @@ TEST_F(Display, AttachmentStepsStayOnTheHitListAndCloseReleasesEverything) {
   EXPECT_EQ(ServerText("00000001/00000002.TXT"), "first on the server") << "unchanged copies do not go back";
   EXPECT_EQ(ServerText("00000002/00000003.TXT"), "edited");
   EXPECT_TRUE(search_->Enabled());
+}
+
+// The engine's copy lies in the installation's TMP, which every member of a
+// group-shared installation may write to. Replaced before the window closes,
+// by a link to another member's private file or by a file of someone
+// else's, it is neither stored back nor removed, and the attachment keeps
+// its bytes.
+TEST_F(Display, ACopyReplacedBeforeCloseIsNotWrittenBack) {
+  const fs::path copy = dir_.path() / "TMP" / "00000002.TXT", victim = dir_.path() / "private.txt";
+  const struct {
+    const char* replaced_by;
+    void (*replace)(const fs::path& copy, const fs::path& victim);
+  } cases[] = {
+      {"a link to another member's private file",
+       [](const fs::path& copy, const fs::path& victim) { fs::create_symlink(victim, copy); }},
+      {"someone else's file",
+       [](const fs::path& copy, const fs::path&) { std::ofstream(copy, std::ios::binary) << "planted"; }},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(victim, std::ios::binary) << "another member's notes";
+    engine_.documents.clear();
+    Document("00000002.TXT").lines = {"one"};
+    DisplayWindow* display = Show(1);
+    ASSERT_NE(display, nullptr) << c.replaced_by;
+    struct stat made {};
+    ASSERT_EQ(::lstat(copy.c_str(), &made), 0) << c.replaced_by;
+    EXPECT_EQ(made.st_mode & 077, 0u) << "the window's copy is its user's alone";
+
+    fs::remove(copy);
+    c.replace(copy, victim);
+    h_.Click(*display, "cmdall", 4);
+    h_.Process();
+    EXPECT_EQ(ServerText("00000001/00000002.TXT"), "first on the server") << c.replaced_by;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(copy))) << c.replaced_by << ": not the window's to remove";
+    std::ifstream in(victim, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "another member's notes") << c.replaced_by;
+    fs::remove(copy);
+    search_->Unload();
+  }
+  for (const auto& entry : fs::directory_iterator(paths::ToPosix(core::TempDir)))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("Display.")) << entry.path() << " stays";
 }
 
 TEST_F(Display, TheSecureStoreFetchesEachAttachmentShownAndReleasesEveryFetchAtClose) {

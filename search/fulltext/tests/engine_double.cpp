@@ -146,6 +146,10 @@ const EngineCalls kDouble{
       slots.erase(std::remove(slots.begin(), slots.end(), slot), slots.end());
       Leave("Close_Document", block);
     },
+    [](int32_t slot, int16_t code, int32_t*, char* block) {
+      Log("WYSIWYG_Multiplex " + std::to_string(slot) + " " + std::to_string(code));
+      Leave("WYSIWYG_Multiplex", block);
+    },
 };
 
 }  // namespace

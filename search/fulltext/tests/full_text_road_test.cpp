@@ -8,7 +8,6 @@
 
 #include <dlfcn.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -16,14 +15,12 @@
 #include <QPixmap>
 
 #include "core/texts.h"
-#include "docviewer/viewer_interface.h"
 #include "fulltext/attachment_results_window.h"
 #include "fulltext/attachment_search_window.h"
 #include "fulltext/display_window.h"
 #include "fulltext/hit_state.h"
 #include "fulltext_fixture.h"
 #include "winmsg/qt_event_loop.h"
-#include "winmsg/winmsg.h"
 
 namespace brev::fulltext::testing {
 namespace {
@@ -245,37 +242,28 @@ TEST_F(SampleFullTextRoad, APdfAttachmentIsFoundAndShown) {
 
 // The sample's attachment that the engine reads through its document viewer
 // (from the engine folder's VIEWER32 subfolder): found by its words, and
-// opened in the viewer's window with both hits highlighted there.
-TEST_F(SampleFullTextRoad, AWysiwygAttachmentIsFoundAndShownInTheDocumentViewer) {
+// shown in the display as lines with its hits marked, as every other
+// document is.
+TEST_F(SampleFullTextRoad, AWysiwygAttachmentIsFoundAndShownWithItsHits) {
   // The viewer's messages reach the engine through the program's event loop.
   ASSERT_TRUE(winmsg::qt::ConnectEventLoop());
   TextSearch& form = OpenSearch();
   DisplayWindow* display =
       FindAndOpenTheOnlyHit(form, "pontoon", "00000001\\00000008.001", "C:\\DOCUMENTS\\BERTH ALLOCATION.TXT");
   ASSERT_NE(display, nullptr);
-  ASSERT_LT(display->LineCount, 0) << "the document is shown in the viewer's window";
-  const winmsg::HWND viewer = -display->LineCount;
-  EXPECT_EQ(winmsg::GetClassName(viewer), "kvVAPI");
+  void* library = dlopen((dir_.path() / "TARQ" / "VIEWER32" / "libkvvapi.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(library, nullptr) << "read through the document viewer";
+  if (library != nullptr) dlclose(library);
 
-  // The viewer the engine loaded, and the hits it highlights once the text arrived.
-  void* library =
-      dlopen((dir_.path() / "TARQ" / "VIEWER32" / "libkvvapi.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-  ASSERT_NE(library, nullptr) << "loaded from the engine folder's VIEWER32 subfolder";
-  const auto ranges =
-      reinterpret_cast<docviewer::Highlight_Ranges_Function>(dlsym(library, docviewer::kHighlightRangesEntry));
-  ASSERT_NE(ranges, nullptr);
-  std::int32_t pairs[8] = {};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (ranges(viewer, pairs, 4) < 2 && std::chrono::steady_clock::now() < deadline) h_.Process();
-  ASSERT_EQ(ranges(viewer, pairs, 4), 2);
-  EXPECT_EQ(pairs[1], 7) << "the length of \"pontoon\"";
-  EXPECT_EQ(pairs[3], 7);
-  EXPECT_LT(pairs[0], pairs[2]);
-  dlclose(library);
-
+  EXPECT_GT(display->LineCount, 0) << "the document comes as lines";
+  EXPECT_TRUE(DrawsHit(*display, "pontoon"));
+  h_.Click(*display, "cmdall", 2);
+  const int32_t first_hit = display->CurrentLine;
+  EXPECT_GT(first_hit, 0) << "Next Hit finds the first hit line";
+  h_.Click(*display, "cmdall", 2);
+  EXPECT_GT(display->CurrentLine, first_hit) << "and then the second";
   h_.Click(*display, "cmdall", 4);
   h_.Process();
-  EXPECT_FALSE(winmsg::IsWindow(viewer)) << "closing the display closes the document";
   h_.Ui().ClearRecords();
   form.Unload();
 }

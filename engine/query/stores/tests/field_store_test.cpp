@@ -2,6 +2,7 @@
 // empty lines between, removal by an empty name, saving, and undo.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -69,6 +70,21 @@ TEST_F(FieldStoreTest, AnIndexWithoutAFieldFileOpensWithoutFieldsAndSavesItsOwn)
   Field_Save(buffer_);
   EXPECT_STREQ(buffer_, "");
   EXPECT_EQ(Read("IDX/TARQ.FLD"), "AUTHOR\r\nBY\r\nEND\r\n\r\n");
+}
+
+// In a group-shared installation another member may put a link in place of
+// the store: the save refuses it, and neither the link nor its file change.
+TEST_F(FieldStoreTest, ASaveRefusesALinkInPlaceOfTheStore) {
+  namespace fs = std::filesystem;
+  Write("PRIVATE.TXT", "another member's notes\r\n");
+  fs::create_symlink(root_ / "PRIVATE.TXT", root_ / "IDX" / "TARQ.FLD");
+  Open_Index();
+  Field_Set(0, "place", "at:", "", buffer_);
+  Field_Save(buffer_);
+  EXPECT_NE(std::string(buffer_).find("File will not open, possible security problem"), std::string::npos) << buffer_;
+  EXPECT_EQ(Read("PRIVATE.TXT"), "another member's notes\r\n");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(root_ / "IDX" / "TARQ.FLD")));
+  Close_Database_Worker();
 }
 
 }  // namespace

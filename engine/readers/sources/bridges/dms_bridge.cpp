@@ -112,10 +112,18 @@ BRIDGE_EXPORT std::int32_t DMSGetFile(const char* item, char* local_path, std::i
   std::string copy;
   const int fd = Exclusive_Temp_File("DMS", file.extension().string(), copy);
   if (fd < 0) return 8;
-  close(fd);
-  fs::copy_file(file, copy, fs::copy_options::overwrite_existing, error);
-  if (error) {
-    fs::remove(copy, error);
+  // The copy goes through the descriptor of the file made here, never
+  // through its name looked up again.
+  std::ifstream in(file, std::ios::binary);
+  bool copied = static_cast<bool>(in);
+  char block[65536];
+  while (copied && in.read(block, sizeof block).gcount() > 0) {
+    const std::streamsize n = in.gcount();
+    copied = write(fd, block, static_cast<std::size_t>(n)) == static_cast<ssize_t>(n);
+  }
+  copied = close(fd) == 0 && copied && !in.bad();
+  if (!copied) {
+    unlink(copy.c_str());
     return 5;
   }
   Put_Text(brev::paths::ToWindows(copy), local_path);

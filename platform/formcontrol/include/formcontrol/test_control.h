@@ -17,6 +17,7 @@
 //   MENU|form|item        the rectangle of a menu item on the bar or in its open menu
 //   WINDOWS               "class|title|rect" per visible top-level window
 //   TEXTS                 the texts of the active modal or pop-up window, one a line
+//   TEXTS|title           the same of the visible top-level window of that title
 //   FOCUS                 "form|control|index" of the control with the focus
 //   SCREENSHOT|posix path "1" when the whole screen was saved there as PNG
 // An unknown command answers nothing.

@@ -15,9 +15,16 @@ bool EnsurePrivateFolder(const std::string& folder);
 // named `prefix` + six random characters; "" when none could be made.
 std::string MakeFreshPrivateFolder(const std::string& parent, const std::string& prefix);
 
-// The user's own folder for the programs' temporary files:
-// $XDG_RUNTIME_DIR (or /tmp) + "/brevwin-tmp-<uid>", made private when
-// missing; "" when it fails the check (another's, or a link in its place).
+// Where the user's own folder for the programs' temporary files belongs:
+// $XDG_RUNTIME_DIR (or /tmp) + "/brevwin-tmp-<uid>".
+std::string UserTempFolderPlace();
+
+// The user's own folder for the programs' temporary files: the folder at
+// UserTempFolderPlace, made private when missing. When that place fails the
+// check (another user made it, or a link stands there), a fresh private
+// folder beside it stands in for it, the same one for the rest of the
+// process, removed when the process ends. "" when neither can be had: a
+// caller then makes no copy at all rather than one in a shared folder.
 std::string UserTempFolder();
 
 }  // namespace brev::paths

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/available_forms.h"
+#include "core/help_contexts.h"
 #include "details/detail_context.h"
 #include "forms/button_controls.h"
 #include "forms/container_controls.h"
@@ -31,7 +32,7 @@ void ShowRelatedItems(forms::ComboBox& list, char kind, int32_t internal_no);
 
 class DetailForm : public forms::Form, public app::AcceptsDirInfo {
  public:
-  explicit DetailForm(std::string name) : Form(std::move(name)) {}
+  explicit DetailForm(std::string name) : Form(std::move(name)) { SetHelpContextID(core::help::kDetailWindows); }
   void setDirInfo(int16_t handle, const std::string& folder, const std::string& prefix) override {
     context_.GiveDirInfo(handle, folder, prefix);
   }

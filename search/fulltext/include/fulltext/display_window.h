@@ -5,9 +5,11 @@
 //
 // Invariants: at most one engine document slot is open (DocumentOpen), and
 // no line is asked of a slot that is not; every local copy the window made
-// is removed when it closes, and only the attachment shown then is copied
-// back to the server, and only when its bytes changed. With the secure
-// component store every component the window fetched is released again.
+// is removed when it closes (attachment_copy.h: only while its name still
+// holds the file made), and only the attachment shown then is copied back
+// to the server, only from the file the window made, and only when its
+// bytes changed. With the secure component store every component the
+// window fetched is released again.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,7 @@
 #include "forms/list_controls.h"
 #include "forms/scroll_bar.h"
 #include "forms/text_controls.h"
+#include "fulltext/attachment_copy.h"
 
 namespace brev::fulltext {
 
@@ -65,8 +68,7 @@ class DisplayWindow : public forms::Form {
  private:
   struct LocalCopy {
     std::string stored;  // the stored name it was made from
-    std::string path;    // where it lies
-    std::size_t digest = 0;
+    AttachmentCopy copy;
   };
   void FetchAttachment();
   bool SetPBRender();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/api/browse_exports.h"
+#include "engine/api/document_info_exports.h"
 #include "engine/api/document_exports.h"
 #include "engine/api/find_exports.h"
 #include "engine/frame/database_open.h"
@@ -33,6 +34,7 @@ struct EngineCalls {
   decltype(&::Get_Line_With_Hit_After) Get_Line_With_Hit_After;
   decltype(&::Get_Line_With_Hit_Before) Get_Line_With_Hit_Before;
   decltype(&::Close_Document) Close_Document;
+  decltype(&::WYSIWYG_Multiplex) WYSIWYG_Multiplex;
 };
 
 // The engine library's own exports.

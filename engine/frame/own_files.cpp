@@ -1,0 +1,93 @@
+#include "engine/frame/own_files.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "engine/frame/errors.h"
+#include "engine/frame/host_path.h"
+
+namespace brev::engine {
+
+namespace {
+
+// The file's name as the engine's users know it: the Windows form of its
+// full path, or the host path where no drive holds it.
+std::string Reported_Name(const std::string& host_path) {
+  std::string full = host_path;
+  if (full.empty() || full.front() != '/') {
+    char folder[PATH_MAX];
+    if (::getcwd(folder, sizeof folder) != nullptr) full = std::string(folder) + "/" + host_path;
+  }
+  const std::string windows = Windows_Path(full);
+  return windows.empty() ? full : windows;
+}
+
+void Report_Refused(const std::string& host_path) { Raise_Error(kErrorSecurityProblem, Reported_Name(host_path)); }
+
+bool Is_Link(const std::string& host_path) {
+  struct stat info {};
+  return ::lstat(host_path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+}  // namespace
+
+int Open_Own_File(const std::string& host_path, int flags, mode_t mode) {
+  const int fd = ::open(host_path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0 && errno == ELOOP) {
+    Report_Refused(host_path);
+    errno = ELOOP;
+  }
+  return fd;
+}
+
+bool Refuse_Link_At(const std::string& host_path) {
+  if (!Is_Link(host_path)) return false;
+  Report_Refused(host_path);
+  errno = ELOOP;
+  return true;
+}
+
+bool Remove_Own_File(const std::string& host_path) {
+  if (Refuse_Link_At(host_path)) return false;
+  return ::unlink(host_path.c_str()) == 0;
+}
+
+bool Truncate_Own_File(const std::string& host_path, off_t length) {
+  const int fd = Open_Own_File(host_path, O_WRONLY);
+  if (fd < 0) return false;
+  const bool cut = ::ftruncate(fd, length) == 0;
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return cut;
+}
+
+bool Rename_Own_File(const std::string& from, const std::string& to) {
+  if (Refuse_Link_At(from) || Refuse_Link_At(to)) return false;
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool Rename_Written_File(int fd, const std::string& temporary, const std::string& target) {
+  // Someone replaced the file written under its temporary name: what now
+  // stands there is not the engine's to put in place.
+  if (!Names_Open_File(temporary, fd)) {
+    Report_Refused(temporary);
+    errno = ELOOP;
+    return false;
+  }
+  if (Refuse_Link_At(target)) return false;
+  return std::rename(temporary.c_str(), target.c_str()) == 0;
+}
+
+bool Names_Open_File(const std::string& host_path, int fd) {
+  struct stat named {}, open {};
+  return ::lstat(host_path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && S_ISREG(named.st_mode) &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+}  // namespace brev::engine

@@ -1,0 +1,69 @@
+// In a group-shared installation every member may write the index folder: a
+// member can put a link where one of the engine's files should be. Another
+// member's UPDATE then refuses with its message and never writes, truncates
+// or removes through the link; the file behind it keeps its bytes and the
+// link stays for the administrator to see.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "indexing_test_support.h"
+#include "testsupport/files.h"
+
+namespace brev::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::IndexingFixture;
+
+constexpr const char* kRefused = "File will not open, possible security problem";
+constexpr const char* kPrivateBytes = "another member's private notes\n";
+
+class PlantedLinks : public IndexingFixture, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // A file of the index folder replaced by a link to a file the index's
+  // users do not own.
+  fs::path Plant(const std::string& name) {
+    fs::create_directories(root_ / "PRIVATE");
+    const fs::path victim = root_ / "PRIVATE" / (name + ".txt");
+    Write("PRIVATE/" + name + ".txt", kPrivateBytes);
+    const fs::path link = root_ / "IDX" / name;
+    std::error_code ignored;
+    fs::remove(link, ignored);
+    fs::create_symlink(victim, link);
+    return victim;
+  }
+};
+
+TEST_P(PlantedLinks, UpdateRefusesTheLinkAndLeavesItsTargetAlone) {
+  const std::string name = GetParam();
+  Write("DOCS/A.TXT", "Berth allocation for the pontoon\n");
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  Close_Database_Files();
+
+  const fs::path victim = Plant(name);
+  Write("DOCS/B.TXT", "A second tender arrives\n");
+  Command("UPDATE");
+  Close_Database_Files();
+
+  const std::string message = Message_Area_Text();
+  EXPECT_NE(message.find(kRefused), std::string::npos) << message;
+  EXPECT_NE(message.find(name), std::string::npos) << message;
+  EXPECT_EQ(testsupport::ReadFileBytes(victim), kPrivateBytes) << "written through the link";
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(root_ / "IDX" / name))) << "the link must stay to be seen";
+}
+
+// The files an UPDATE opens for writing, truncates, makes or removes.
+INSTANTIATE_TEST_SUITE_P(IndexFolder, PlantedLinks,
+                         ::testing::Values("TARQ.NET", "TARQ.$1$", "TARQ.$2$", "TARQ.$3$", "TARQ.$$$", "TARQ.IXA",
+                                           "TARQ.IXB", "TARQ.IXC"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name;
+                           for (const char c : std::string(info.param)) name += std::isalnum(c) ? c : '_';
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace brev::engine

@@ -1,0 +1,54 @@
+// What an index command shows while it runs. Its lines (message, heading and
+// report lines) go out as they come. Its progress goes to a stream of its
+// own: on a terminal one line rewritten in place; elsewhere (a log, a timer's
+// journal) a line every few seconds and the last state of each stage (scan,
+// indexing, merge), so that a log tells how far a run got without a line per
+// file.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "indexcommand/host_records.h"
+
+namespace brev::indexcommand {
+
+class CommandOutput {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  CommandOutput(std::ostream& lines, std::ostream& progress, bool progress_on_terminal,
+                Clock clock = std::chrono::steady_clock::now);
+
+  void Take(const HostRecord& record);
+  // Leaves the last progress shown, on a line of its own.
+  void Finish();
+
+  // How often a progress line is written where it cannot be rewritten.
+  static constexpr std::chrono::seconds kLogInterval{5};
+
+ private:
+  enum class Stage { kNone, kScan, kIndexing, kMerge };
+
+  void Line(const std::string& text);
+  void Progress(Stage stage, std::string text);
+  void WritePending();
+  void ClearFromTerminal();
+  std::string ScanText() const;
+
+  std::ostream& lines_;
+  std::ostream& progress_;
+  const bool terminal_;
+  Clock clock_;
+  Stage stage_ = Stage::kNone;
+  std::string pending_;   // the latest progress text
+  bool written_ = true;   // `pending_` has been written
+  bool on_screen_ = false;  // terminal: a progress line stands on the screen
+  std::chrono::steady_clock::time_point last_written_{};
+  std::map<int, std::int32_t> scan_counters_;
+};
+
+}  // namespace brev::indexcommand

@@ -1,0 +1,41 @@
+// A host of the engine's index commands, as a program that runs them for an
+// administrator needs one: an engine instance on the installation's engine
+// folder, a window that receives the engine's host records, and a session of
+// its own (the document viewer answers the engine through window messages,
+// which live in a session). A command runs on the index of a folder, the
+// engine's current folder while it runs, as the engine's utilities expect.
+//
+// One host per process at a time: the engine keeps one current instance.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace brev::indexcommand {
+
+class IndexCommandHost {
+ public:
+  // Each host record the engine sends (the whole 256-byte block) goes to
+  // `on_record` while a command runs. Throws std::runtime_error with the
+  // engine's message when no instance can be started on the engine folder.
+  IndexCommandHost(const std::filesystem::path& engine_folder, std::function<void(std::string_view)> on_record);
+  ~IndexCommandHost();
+  IndexCommandHost(const IndexCommandHost&) = delete;
+  IndexCommandHost& operator=(const IndexCommandHost&) = delete;
+
+  // Runs one command line (Windows-1252 text) on the index in the folder:
+  // empty when it succeeded, else the engine's message. The caller's
+  // working folder comes back afterwards.
+  std::string Run(const std::filesystem::path& index_folder, const std::string& command_line);
+
+  // Asks the running command to stop at its next step (the engine ends an
+  // UPDATE without a half-made merge). Safe to call from a record handler.
+  void Interrupt();
+
+ private:
+  int32_t window_ = 0;
+};
+
+}  // namespace brev::indexcommand

@@ -1,0 +1,31 @@
+// Where an index command runs: the installation's engine folder and the
+// index folder of one records database, found as the search program finds
+// them. An installation that keeps its records on a relational back end
+// (BREVWIN.INI [DATABASE] DbType 2 or 3, as the layout writes it) has the
+// engine folder TARQ and each database's index in MISC/TARQ/<DATABASE>, both
+// in the folder above its program folder. An index elsewhere is named by its
+// folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace brev::indexcommand {
+
+struct IndexPlace {
+  std::filesystem::path engine_folder;
+  std::filesystem::path index_folder;
+};
+
+// The index of the records database. The name is a database key (letters,
+// digits, "_" and "-", at most 10) and is taken in upper case, as the keys
+// are kept; it never names a folder of its own. Throws std::runtime_error
+// saying what is missing.
+IndexPlace DatabaseIndex(const std::filesystem::path& installation, std::string_view database);
+
+// An index named by its folder, which must exist; the installation's engine
+// folder when it has one, else the index folder itself serves as the engine's.
+IndexPlace FolderIndex(const std::filesystem::path& installation, const std::filesystem::path& folder);
+
+}  // namespace brev::indexcommand

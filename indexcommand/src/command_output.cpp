@@ -1,0 +1,100 @@
+#include "indexcommand/command_output.h"
+
+#include "codepage/codepage.h"
+
+namespace brev::indexcommand {
+
+namespace {
+
+std::string Count(std::int32_t value) { return std::to_string(value); }
+
+// The run's time so far, when the record gives it.
+std::string Elapsed(const std::string& elapsed) { return elapsed.empty() ? "" : " (" + elapsed + ")"; }
+
+}  // namespace
+
+CommandOutput::CommandOutput(std::ostream& lines, std::ostream& progress, bool progress_on_terminal, Clock clock)
+    : lines_(lines), progress_(progress), terminal_(progress_on_terminal), clock_(std::move(clock)) {}
+
+void CommandOutput::Take(const HostRecord& record) {
+  using Kind = HostRecord::Kind;
+  switch (record.kind) {
+    case Kind::kMessageLine:
+    case Kind::kStatusLine:
+    case Kind::kReportLine:
+      Line(codepage::Cp1252ToUtf8(record.text));
+      break;
+    case Kind::kScanCounter:
+      scan_counters_[record.counter] = record.values[0];
+      Progress(Stage::kScan, ScanText());
+      break;
+    case Kind::kDocumentProgress:
+      Progress(Stage::kIndexing, "Indexing: " + Count(record.values[0]) + " documents indexed, " +
+                                     Count(record.values[1]) + " words, " + Count(record.values[2]) +
+                                     " documents to go" + Elapsed(record.elapsed));
+      break;
+    case Kind::kMergeProgress:
+      Progress(Stage::kMerge, "Merging into the index: " + Count(record.values[0]) + "%" + Elapsed(record.elapsed));
+      break;
+    case Kind::kOther:
+      break;
+  }
+}
+
+void CommandOutput::Finish() {
+  if (terminal_) {
+    if (on_screen_) progress_ << '\n' << std::flush;
+    on_screen_ = false;
+    return;
+  }
+  WritePending();
+}
+
+std::string CommandOutput::ScanText() const {
+  auto counter = [this](int number) {
+    const auto found = scan_counters_.find(number);
+    return Count(found == scan_counters_.end() ? 0 : found->second);
+  };
+  return "Scanning: " + counter(1) + " folders, " + counter(2) + " files examined, " + counter(4) + " new, " +
+         counter(6) + " changed";
+}
+
+void CommandOutput::Line(const std::string& text) {
+  ClearFromTerminal();
+  lines_ << text << '\n' << std::flush;
+  if (terminal_ && !pending_.empty()) {
+    progress_ << pending_ << std::flush;
+    on_screen_ = true;
+  }
+}
+
+void CommandOutput::Progress(Stage stage, std::string text) {
+  // The last state of a stage that has ended stays in the log.
+  if (stage != stage_) WritePending();
+  stage_ = stage;
+  pending_ = std::move(text);
+  written_ = false;
+  if (terminal_) {
+    ClearFromTerminal();
+    progress_ << pending_ << std::flush;
+    on_screen_ = true;
+    written_ = true;
+    return;
+  }
+  if (clock_() - last_written_ >= kLogInterval) WritePending();
+}
+
+void CommandOutput::WritePending() {
+  if (written_ || terminal_) return;
+  progress_ << pending_ << '\n' << std::flush;
+  written_ = true;
+  last_written_ = clock_();
+}
+
+void CommandOutput::ClearFromTerminal() {
+  if (!on_screen_) return;
+  progress_ << "\r\x1b[K" << std::flush;
+  on_screen_ = false;
+}
+
+}  // namespace brev::indexcommand

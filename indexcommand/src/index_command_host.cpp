@@ -1,0 +1,109 @@
+#include "indexcommand/index_command_host.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "engine/api/utility_exports.h"
+#include "engine/frame/ombrel.h"
+#include "engine/frame/window_message_link.h"
+#include "ipcstore/session.h"
+#include "paths/paths.h"
+#include "winmsg/winmsg.h"
+
+namespace brev::indexcommand {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The window message the engine sends its host records with, unless the
+// host asks for another.
+constexpr uint32_t kHostRecordMessage = 256;
+constexpr std::size_t kMessageBufferSize = 256;
+
+// The engine's message without the blanks around it; empty when none.
+std::string MessageText(const char* buffer) {
+  const std::string text(buffer, strnlen(buffer, kMessageBufferSize));
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
+// The engine loads its PDF module through the link in its engine folder; the
+// libraries the module needs lie beside the module in the program folder,
+// where a load through the link does not look. Loading it from the program
+// folder first makes the engine's load find it loaded.
+void LoadPdfModuleFromProgramFolder() {
+  const fs::path programs = fs::canonical("/proc/self/exe").parent_path();
+  for (const char* library : {"libpemrick.so", "libvendral.so"}) {
+    if (!fs::exists(programs / library)) continue;
+    if (dlopen((programs / library).c_str(), RTLD_NOW | RTLD_LOCAL) == nullptr)
+      throw std::runtime_error(std::string("cannot load ") + library + ": " + dlerror());
+  }
+}
+
+// The engine works on the index of its current folder; the caller's comes back.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+  ~WorkingFolder() {
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+  }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
+}  // namespace
+
+IndexCommandHost::IndexCommandHost(const fs::path& engine_folder, std::function<void(std::string_view)> on_record) {
+  LoadPdfModuleFromProgramFolder();
+  if (ipcstore::BeginSession().empty()) throw std::runtime_error("cannot make a session folder");
+  engine::Use_Window_Messages();
+  winmsg::WindowOptions window;
+  window.class_name = "BrevIndexCommand";
+  window.proc = [on_record = std::move(on_record)](const winmsg::Message& message) {
+    if (message.msg == kHostRecordMessage) on_record(message.data);
+    return intptr_t{0};
+  };
+  window_ = winmsg::RegisterWindow(std::move(window));
+  if (window_ == 0) {
+    ipcstore::EndSession();
+    throw std::runtime_error("cannot open a window for the engine's messages");
+  }
+  const std::string folder = paths::ToWindows(fs::absolute(engine_folder).string()) + "\\";
+  TInstanceInfo info{};
+  int16_t number = 0;
+  char message[kMessageBufferSize] = {};
+  Init_Instance(window_, folder.c_str(), &info, &number, message);
+  if (const std::string text = MessageText(message); !text.empty()) {
+    winmsg::DestroyWindow(window_);
+    ipcstore::EndSession();
+    throw std::runtime_error("the engine cannot start on " + engine_folder.string() + ": " + text);
+  }
+}
+
+IndexCommandHost::~IndexCommandHost() {
+  char message[kMessageBufferSize] = {};
+  Close_Instance(message);
+  winmsg::DestroyWindow(window_);
+  ipcstore::EndSession();
+}
+
+std::string IndexCommandHost::Run(const fs::path& index_folder, const std::string& command_line) {
+  const WorkingFolder in_index(index_folder);
+  char message[kMessageBufferSize] = {};
+  IDB_Function(command_line.c_str(), message);
+  return MessageText(message);
+}
+
+void IndexCommandHost::Interrupt() {
+  char message[kMessageBufferSize] = {};
+  Interrupt_Processing(message);
+}
+
+}  // namespace brev::indexcommand

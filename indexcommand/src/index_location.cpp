@@ -1,0 +1,61 @@
+#include "indexcommand/index_location.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "paths/paths.h"
+#include "profile/profile.h"
+
+namespace brev::indexcommand {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kDatabaseKeyLength = 10;
+
+bool IsDatabaseKey(std::string_view name) {
+  return !name.empty() && name.size() <= kDatabaseKeyLength &&
+         std::all_of(name.begin(), name.end(),
+                     [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
+}
+
+// The back end the installation keeps its records on, as the record library
+// reads it: 2 unless BREVWIN.INI says otherwise.
+int RecordBackEnd(const fs::path& settings) {
+  const std::string file = paths::ToWindows(settings.string());
+  return static_cast<int>(GetPrivateProfileInt("DATABASE", "DbType", 2, file.c_str()));
+}
+
+fs::path EngineFolderOf(const fs::path& installation) { return installation / "TARQ"; }
+
+}  // namespace
+
+IndexPlace DatabaseIndex(const fs::path& installation, std::string_view database) {
+  if (!IsDatabaseKey(database))
+    throw std::runtime_error("\"" + std::string(database) +
+                             "\" is not a database name (letters, digits, _ and -, at most 10)");
+  std::string name(database);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+  const fs::path settings = installation / "BREVWIN.INI";
+  if (!fs::is_regular_file(settings))
+    throw std::runtime_error("no installation in " + installation.string() + " (no BREVWIN.INI there)");
+  const int back_end = RecordBackEnd(settings);
+  if (back_end != 2 && back_end != 3)
+    throw std::runtime_error("the installation in " + installation.string() +
+                             " keeps its full-text indexes beside its component files: name the index folder");
+  const fs::path index = installation / "MISC" / "TARQ" / name;
+  if (!fs::is_directory(index))
+    throw std::runtime_error("database " + name + " has no full-text index in " + index.string());
+  return {EngineFolderOf(installation), index};
+}
+
+IndexPlace FolderIndex(const fs::path& installation, const fs::path& folder) {
+  if (!fs::is_directory(folder)) throw std::runtime_error(folder.string() + " is not a folder");
+  const fs::path engine = EngineFolderOf(installation);
+  return {fs::is_directory(engine) ? engine : folder, folder};
+}
+
+}  // namespace brev::indexcommand

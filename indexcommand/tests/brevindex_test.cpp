@@ -1,0 +1,166 @@
+// brevindex as an administrator runs it: the built program, started as a
+// process of its own, on a real index whose TARQ.CFG names a folder of text
+// files, found by its folder or, in an installation, by its database's name.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "paths/paths.h"
+#include "testsupport/files.h"
+#include "testsupport/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using brev::testsupport::ReadFileBytes;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+class IndexCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(docs_);
+    std::ofstream(docs_ / "pier.txt") << "The east pier needs repair before the winter storms.\n";
+    // An installation as the layout makes it: records on a relational back
+    // end, each database's index in MISC/TARQ.
+    fs::create_directories(index_);
+    std::ofstream(installation_ / "BREVWIN.INI") << "[DATABASE]\nDbType=2\n";
+    const std::string docs = brev::paths::ToWindows(docs_.string());
+    std::ofstream(index_ / "TARQ.CFG", std::ios::binary)
+        << "VERSION 6\r\nCONCURRENT\r\nUNDER " << docs.substr(0, 2) << "\r\nASCII " << docs.substr(3) << "\\*.TXT\r\n";
+    std::ofstream(index_ / "TARQ.CWD", std::ios::binary) << "a the of\r\n";
+  }
+
+  // Runs brevindex with these arguments; its exit status and what it wrote.
+  Result Run(const std::vector<std::string>& arguments) const {
+    std::string command = "'" BREVINDEX_PROGRAM "'";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
+    command += " > '" + out.string() + "' 2> '" + err.string() + "'";
+    Result result;
+    const int status = std::system(command.c_str());
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadFileBytes(out);
+    result.err = ReadFileBytes(err);
+    return result;
+  }
+  // Starts brevindex with these arguments, its output going to started.out
+  // and started.err.
+  pid_t Start(const std::vector<std::string>& arguments) const {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (!freopen((dir_ / "started.out").c_str(), "w", stdout) ||
+          !freopen((dir_ / "started.err").c_str(), "w", stderr))
+        _exit(127);
+      std::vector<char*> argv{const_cast<char*>(BREVINDEX_PROGRAM)};
+      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      execv(BREVINDEX_PROGRAM, argv.data());
+      _exit(127);
+    }
+    return child;
+  }
+  Result RunOnGeneral(const std::string& command) const {
+    return Run({"--installation", installation_.string(), "general", command});
+  }
+
+  brev::testsupport::TempDir dir_;
+  fs::path docs_ = dir_ / "docs", installation_ = dir_ / "install", index_ = installation_ / "MISC/TARQ/GENERAL";
+};
+
+TEST_F(IndexCommand, AnUpdateShowsItsLinesAndProgressAndTakesInWhatIsNew) {
+  Result created = RunOnGeneral("CREATE");
+  ASSERT_EQ(created.status, 0) << created.out << created.err;
+  EXPECT_NE(created.out.find("Index Initialized."), std::string::npos) << created.out;
+  EXPECT_NE(created.err.find("Indexing: 1 documents indexed"), std::string::npos) << created.err;
+
+  std::ofstream(docs_ / "quay.txt") << "The west quay was rebuilt in granite.\n";
+  const Result preview = Run({"--folder", index_.string(), "PREVIEW", "DETAIL"});
+  ASSERT_EQ(preview.status, 0) << preview.out << preview.err;
+  EXPECT_NE(preview.out.find("PREVIEW of Processing to be performed in next UPDATE"), std::string::npos);
+  EXPECT_NE(preview.out.find(" Index  "), std::string::npos) << preview.out;
+  EXPECT_NE(preview.out.find("QUAY.TXT"), std::string::npos) << preview.out;
+  EXPECT_NE(preview.out.find("       1 New documents to be Indexed"), std::string::npos) << preview.out;
+
+  const Result update = RunOnGeneral("UPDATE");
+  ASSERT_EQ(update.status, 0) << update.out << update.err;
+  EXPECT_NE(update.err.find("Scanning: "), std::string::npos) << update.err;
+  const Result listed = RunOnGeneral("LIST");
+  EXPECT_NE(listed.out.find("QUAY.TXT"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("Number of documents        2"), std::string::npos) << listed.out;
+  EXPECT_NE(RunOnGeneral("UPDATE").out.find("Indexes are up to date"), std::string::npos);
+}
+
+TEST_F(IndexCommand, AFailureEndsWithTheEnginesOrTheCommandsMessageAndAFailureStatus) {
+  fs::create_directories(dir_ / "empty");
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    int status;
+    std::string said;
+  };
+  const std::string installation = installation_.string();
+  const Case cases[] = {
+      {"a folder that holds no index", {"--folder", (dir_ / "empty").string(), "UPDATE"}, 1,
+       "No TARQ.CFG file exists in this directory"},
+      {"a command the engine does not know", {"--folder", index_.string(), "SHRINK"}, 1, "Invalid Utility option"},
+      {"a database without an index", {"--installation", installation, "ARCHIVE", "UPDATE"}, 1,
+       "database ARCHIVE has no full-text index in " + (installation_ / "MISC/TARQ/ARCHIVE").string()},
+      {"a database name that is a path", {"--installation", installation, "../../docs", "UPDATE"}, 1,
+       "is not a database name"},
+      {"a folder without an installation", {"--installation", (dir_ / "empty").string(), "GENERAL", "UPDATE"}, 1,
+       "no installation in"},
+      {"no command", {"--installation", installation, "GENERAL"}, 2, "usage:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result result = Run(c.arguments);
+    EXPECT_EQ(result.status, c.status) << result.out << result.err;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "empty" / "TARQ.IXA")) << "nothing made where no index was configured";
+}
+
+// A stop (as a timer's service gets at shutdown) ends an UPDATE at its next
+// step with the engine's message; the index stays whole and the next UPDATE
+// takes in the rest.
+TEST_F(IndexCommand, AStoppedUpdateLeavesAnIndexThatTheNextUpdateCompletes) {
+  ASSERT_EQ(RunOnGeneral("CREATE").status, 0);
+  constexpr int kDocuments = 3000;
+  for (int n = 0; n < kDocuments; ++n)
+    std::ofstream(docs_ / ("letter" + std::to_string(n) + ".txt")) << "Letter " << n << " about the harbour works.\n";
+
+  const pid_t update = Start({"--folder", index_.string(), "UPDATE"});
+  ASSERT_GT(update, 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ReadFileBytes(dir_ / "started.err").find("Scanning: ") == std::string::npos &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  kill(update, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(update, &status, 0), update);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(ReadFileBytes(dir_ / "started.err").find("Processing Interrupted"), std::string::npos)
+      << ReadFileBytes(dir_ / "started.err");
+
+  const Result completed = RunOnGeneral("UPDATE");
+  ASSERT_EQ(completed.status, 0) << completed.out << completed.err;
+  const Result listed = RunOnGeneral("LIST");
+  EXPECT_NE(listed.out.find("Number of documents     " + std::to_string(kDocuments + 1)), std::string::npos)
+      << listed.out.substr(listed.out.size() > 200 ? listed.out.size() - 200 : 0);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The engine's host records as the index command shows them: each record
+// read from its block within its own width, and lines and progress written
+// as a terminal and a log each want them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "indexcommand/command_output.h"
+#include "indexcommand/host_records.h"
+
+namespace brev::indexcommand {
+namespace {
+
+using Kind = HostRecord::Kind;
+constexpr std::size_t kBlockSize = 256;
+
+// A block as the engine leaves it: `stale` fills what the record does not cover.
+std::string Block(char kind, std::string_view payload, char stale = 'x') {
+  std::string block(kBlockSize, stale);
+  block[0] = kind;
+  block.replace(1, payload.size(), payload);
+  return block;
+}
+
+std::string Progress(char kind, int32_t a, int32_t b, int32_t c, const std::string& elapsed) {
+  std::string payload(56, ' ');
+  std::memcpy(payload.data(), &a, 4);
+  std::memcpy(payload.data() + 4, &b, 4);
+  std::memcpy(payload.data() + 8, &c, 4);
+  payload.replace(12, elapsed.size() + 1, elapsed + '\0');
+  return Block(kind, payload);
+}
+
+std::string Counter(int16_t number, int32_t value) {
+  std::string payload(8, '\0');
+  std::memcpy(payload.data(), &number, 2);
+  std::memcpy(payload.data() + 4, &value, 4);
+  return Block('B', payload);
+}
+
+TEST(HostRecords, EachKindIsReadWithinItsOwnWidth) {
+  struct Case {
+    const char* what;
+    std::string block;
+    Kind kind;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a message line up to its NUL", Block('M', std::string("Indexes are up to date\0   ", 26)),
+       Kind::kMessageLine, "Indexes are up to date"},
+      {"a heading placed from the first column, cut at the line's width",
+       Block('S', "\x01PREVIEW of Processing" + std::string(105, ' ')), Kind::kStatusLine,
+       " PREVIEW of Processing"},
+      {"a report line", Block('R', std::string("Documents: \t12\0", 15)), Kind::kReportLine, "Documents: \t12"},
+      {"a busy beat, which carries no counter", Block('B', std::string(8, '\0')), Kind::kOther, ""},
+      {"a run mark", Block('E', std::string(4, '\0')), Kind::kOther, ""},
+      {"an empty block", std::string(), Kind::kOther, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HostRecord record = DecodeHostRecord(c.block);
+    EXPECT_EQ(record.kind, c.kind);
+    EXPECT_EQ(record.text, c.text);
+  }
+
+  const HostRecord counter = DecodeHostRecord(Counter(4, 17));
+  EXPECT_EQ(counter.kind, Kind::kScanCounter);
+  EXPECT_EQ(counter.counter, 4);
+  EXPECT_EQ(counter.values[0], 17);
+  const HostRecord indexing = DecodeHostRecord(Progress('F', 3, 1200, 9, "00:01:05"));
+  EXPECT_EQ(indexing.kind, Kind::kDocumentProgress);
+  EXPECT_EQ(indexing.values, (std::array<int32_t, 3>{3, 1200, 9}));
+  EXPECT_EQ(indexing.elapsed, "00:01:05");
+}
+
+class Output : public ::testing::Test {
+ protected:
+  CommandOutput Make(bool terminal) {
+    return CommandOutput(lines_, progress_, terminal, [this] { return now_; });
+  }
+  void Advance(std::chrono::seconds seconds) { now_ += seconds; }
+
+  std::ostringstream lines_, progress_;
+  std::chrono::steady_clock::time_point now_ = std::chrono::steady_clock::time_point() + std::chrono::hours(1);
+};
+
+TEST_F(Output, ALogGetsTheLinesAndTheLastStateOfEachStageNotEveryRecord) {
+  CommandOutput output = Make(false);
+  output.Take(DecodeHostRecord(Counter(2, 1)));
+  for (int files = 2; files <= 50; ++files) output.Take(DecodeHostRecord(Counter(2, files)));
+  output.Take(DecodeHostRecord(Counter(4, 3)));
+  output.Take(DecodeHostRecord(Block('M', std::string("Z:\\DOCS\\\t 50 files.\0", 21))));
+  output.Take(DecodeHostRecord(Progress('F', 0, 0, 3, "00:00:05")));
+  Advance(CommandOutput::kLogInterval);
+  output.Take(DecodeHostRecord(Progress('F', 1, 40, 2, "00:00:10")));
+  output.Take(DecodeHostRecord(Progress('F', 3, 120, 0, "00:00:11")));
+  output.Take(DecodeHostRecord(Block('M', std::string("Deindexing complete.\0", 21))));
+  output.Finish();
+
+  EXPECT_EQ(lines_.str(), "Z:\\DOCS\\\t 50 files.\nDeindexing complete.\n");
+  EXPECT_EQ(progress_.str(),
+            "Scanning: 0 folders, 1 files examined, 0 new, 0 changed\n"
+            "Scanning: 0 folders, 50 files examined, 3 new, 0 changed\n"
+            "Indexing: 1 documents indexed, 40 words, 2 documents to go (00:00:10)\n"
+            "Indexing: 3 documents indexed, 120 words, 0 documents to go (00:00:11)\n");
+}
+
+TEST_F(Output, ATerminalKeepsOneProgressLineBelowTheLines) {
+  CommandOutput output = Make(true);
+  output.Take(DecodeHostRecord(Progress('H', 40, 4, 10, "00:00:02")));
+  output.Take(DecodeHostRecord(Block('M', std::string("Index Initialized.\0", 19))));
+  output.Take(DecodeHostRecord(Progress('H', 100, 10, 10, "00:00:03")));
+  output.Finish();
+
+  EXPECT_EQ(lines_.str(), "Index Initialized.\n");
+  EXPECT_EQ(progress_.str(),
+            "Merging into the index: 40% (00:00:02)"
+            "\r\x1b[K"
+            "Merging into the index: 40% (00:00:02)"
+            "\r\x1b[K"
+            "Merging into the index: 100% (00:00:03)\n");
+}
+
+}  // namespace
+}  // namespace brev::indexcommand

@@ -1,0 +1,66 @@
+# Modes of an installation's data folder, sourced by install-layout.sh.
+#
+# Whoever can open a records database reads every record, so what a user's
+# layout made is that user's alone (folders 0700, files 0600), or, where the
+# data is shared, the group's of the data folder (folders 2770, which pass
+# the group on, files 0660, the installation settings install.ini 0640). A
+# layout changes only what its own user made: what another user made is
+# theirs (or an administrator's) to change, and a folder that is not the
+# group's is named with what it needs.
+
+# Everything under FOLDER that this user made, given the modes above and, when
+# SHARED is 1, the group GROUP (a number). "FOLDER/": a link into the shared
+# data folder counts as its target.
+set_own_modes() {
+  local folder=$1 shared=$2 group=${3:-} me
+  me=$(id -u)
+  [ -d "$folder" ] || return 0
+  if [ "$shared" = 1 ]; then
+    # The group first: changing it takes the set-group bit off a file.
+    find "$folder/" -user "$me" ! -type l ! -group "$group" -exec chgrp -h "$group" {} +
+    find "$folder/" -user "$me" -type d -exec chmod 2770 {} +
+    find "$folder/" -user "$me" -type f ! -name install.ini -exec chmod 0660 {} +
+    find "$folder/" -user "$me" -type f -name install.ini -exec chmod 0640 {} +
+  else
+    find "$folder/" -user "$me" -type d -exec chmod 0700 {} +
+    find "$folder/" -user "$me" -type f -exec chmod 0600 {} +
+  fi
+}
+
+# Fails, saying what is needed, unless the shared data folder FOLDER is one
+# its group uses: the folder itself 2770 (made so here when it is this
+# user's), this user in its group, and what other users made in it the
+# group's too. Run before anything is laid out.
+require_group_folder() {
+  local folder=$1 me user group_id group_name mode
+  me=$(id -u) user=$(id -un)
+  group_id=$(stat -c %g "$folder") group_name=$(stat -c %G "$folder")
+  if [ -O "$folder" ]; then
+    chmod 2770 "$folder"
+  elif [ -z "$(find "$folder" -maxdepth 0 -perm -2070)" ]; then
+    mode=$(stat -c '%a, owner %U, group %G' "$folder")
+    echo "$0: the shared data folder $folder ($mode) is not a folder its users' group shares (2770):" \
+      "an administrator makes it one with: chgrp GROUP $folder && chmod 2770 $folder" >&2
+    return 1
+  fi
+  if [ "$me" != 0 ] && ! id -G | tr ' ' '\n' | grep -qx "$group_id"; then
+    echo "$0: $user is not in the group $group_name of the shared data folder $folder: an administrator adds" \
+      "the user with: usermod -a -G $group_name $user (it counts from the user's next sign-on)," \
+      "or gives the folder the users' group with: chgrp -R GROUP $folder" >&2
+    return 1
+  fi
+  local others
+  # Folders that are not the group's cannot be read: find's complaint is the
+  # list below, not an error of the layout.
+  others=$(find "$folder" ! -user "$me" ! -type l \( ! -group "$group_id" -o -type d ! -perm -2070 \
+             -o -type f ! -name install.ini ! -perm -0060 -o -type f -name install.ini ! -perm -0040 \) \
+             -printf '  %p (owner %u, group %g, mode %m)\n' 2>/dev/null | head -n 10 || true)
+  if [ -n "$others" ]; then
+    echo "$0: in the shared data folder $folder, what other users made is not the group $group_name's" \
+      "(folders 2770, files 0660), and only they may change it:" >&2
+    printf '%s\n' "$others" >&2
+    echo "Each of them lays out again with --shared-data $folder, or an administrator runs:" \
+      "chgrp -R $group_name $folder && chmod -R g+rwX $folder && find $folder -type d -exec chmod g+s {} +" >&2
+    return 1
+  fi
+}

@@ -1,0 +1,60 @@
+// The local copy of a stored attachment that the display window has the
+// engine read on a relational back end.
+//
+// The engine reads a found document at the name it indexed it by, which for
+// stored attachments is a name in the installation's TMP folder, a folder
+// every member of a group-shared installation may write to. So the copy put
+// there is a file the window makes itself: the stored file is fetched into
+// the user's private temporary folder under a fresh name, and its bytes go
+// into a new file (mode 0600) that is renamed to the engine's name while the
+// window keeps it open. The window therefore always knows the file it made:
+//   - its bytes are written back only while that name still holds that very
+//     file (no link, same device and inode) and the bytes, read through the
+//     kept descriptor, changed; they go to the server from a fresh copy in
+//     the private folder, never through the shared name;
+//   - the name is removed at the end only while it still holds that file, so
+//     a link or another member's file found there stays where it is.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace brev::fulltext {
+
+class AttachmentCopy {
+ public:
+  // Fetches the stored file `remote` over the connection and puts it at the
+  // engine's name (Windows form); false when no copy could be made (no
+  // private temporary folder, the fetch failed, or the name is refused).
+  static AttachmentCopy Fetch(int16_t connection, const std::string& remote, const std::string& engine_name);
+
+  AttachmentCopy() = default;
+  AttachmentCopy(AttachmentCopy&& other) noexcept;
+  AttachmentCopy& operator=(AttachmentCopy&& other) noexcept;
+  AttachmentCopy(const AttachmentCopy&) = delete;
+  AttachmentCopy& operator=(const AttachmentCopy&) = delete;
+  ~AttachmentCopy();
+
+  bool Made() const { return fd_ >= 0; }
+  const std::string& EngineName() const { return engine_name_; }
+
+  // Writes the copy back to `remote` when it is still the file made and its
+  // bytes changed; true when it was written back.
+  bool WriteBackIfChanged(int16_t connection, const std::string& remote) const;
+
+  // Removes the copy from the engine's name when that name still holds it.
+  void Remove();
+
+ private:
+  bool StillInPlace() const;
+
+  std::string engine_name_;  // Windows form
+  std::string posix_path_;
+  int fd_ = -1;
+  std::size_t digest_ = 0;
+};
+
+}  // namespace brev::fulltext
