@@ -110,7 +110,9 @@ void ReportUnreachableRecords() {
   std::string reason = core::db_io_open_failure();
   if (reason.empty()) reason = "the records database cannot be reached";
   reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
-  core::ShowMessage(reason + ". Erc = " + std::to_string(core::db_io_erc), forms::vbExclamation, "");
+  // The server's own words may already end their sentence with a question.
+  if (reason.find_last_of(".?!") != reason.size() - 1) reason += '.';
+  core::ShowMessage(reason + " Erc = " + std::to_string(core::db_io_erc), forms::vbExclamation, "");
 }
 
 void StartModule(int index) {
