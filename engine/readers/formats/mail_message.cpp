@@ -6,6 +6,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 
 #include "codepage/codepage.h"
 #include "engine/frame/host_path.h"
@@ -76,6 +77,20 @@ std::string Text_Of(GMimeObject* object) {
 
 Mail_Message Read_Message(GMimeMessage* m, std::vector<Mail_Attachment>& attachments);
 
+// Any text/* type, and a type given as just "text", which the parser takes
+// for its default application/octet-stream: its own header says which.
+bool Is_Text_Type(GMimeObject* object, GMimeContentType* type) {
+  if (g_mime_content_type_is_type(type, "text", "*")) return true;
+  const char* header = g_mime_object_get_header(object, "Content-Type");
+  if (header == nullptr) return false;
+  std::string_view value(header);
+  const std::size_t start = value.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return false;
+  value.remove_prefix(start);
+  const std::string_view media = value.substr(0, value.find_first_of("; \t\r\n"));
+  return media.size() == 4 && g_ascii_strncasecmp(media.data(), "text", 4) == 0;
+}
+
 bool Has_Plain_Text(const std::vector<Mail_Body_Part>& parts) {
   return std::any_of(parts.begin(), parts.end(), [](const Mail_Body_Part& p) { return p.kind == Mail_Body_Part::kPlain; });
 }
@@ -132,6 +147,8 @@ void Walk_Parts(GMimeObject* object, std::vector<Mail_Body_Part>& body, std::vec
     body.push_back({Mail_Body_Part::kPlain, Text_Of(object), nullptr});
   } else if (g_mime_content_type_is_type(type, "text", "html")) {
     body.push_back({Mail_Body_Part::kHtml, Text_Of(object), nullptr});
+  } else if (Is_Text_Type(object, type)) {
+    body.push_back({Mail_Body_Part::kOtherText, Text_Of(object), nullptr});
   }
 }
 
