@@ -147,15 +147,21 @@ TEST_F(EmailSenders, TheMailClientGetsTheComposition) {
   std::vector<std::string> attached;
   for (size_t i = 0; i + 1 < argv.size(); ++i)
     if (argv[i] == "--attach") attached.push_back(std::filesystem::path(argv[i + 1]).filename().string());
-  EXPECT_EQ(attached, (std::vector<std::string>{"R-0001_metadata.txt", "Letter"}));
+  EXPECT_EQ(attached, (std::vector<std::string>{"R-0001_metadata.txt", "Letter.bin"}));
   EXPECT_EQ(argv[3], "R-0001");
-  EXPECT_EQ(std::filesystem::path(argv.back()).filename(), "Letter");  // no recipient: the user names one there
+  EXPECT_EQ(std::filesystem::path(argv.back()).filename(), "Letter.bin");  // no recipient: the user names one there
   EXPECT_TRUE(messages.shown.empty());
 
   brev::testsupport::ScopedEnv no_display("DISPLAY", "");
   EXPECT_FALSE(SendMapiEmail("a@b.org", "S", "", "", "", true));
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].prompt, mail::kNoMailClient);
+  // The message of old, what failed on this desktop, and where the SMTP
+  // setting is described.
+  const std::string& prompt = messages.shown[0].prompt;
+  EXPECT_TRUE(prompt.starts_with(std::string(mail::kNoMailClient) + "\n\n")) << prompt;
+  for (const char* part : {"xdg-email", "DISPLAY", "conf_email_method", "conf_smtp_server", "\"C00\"",
+                           "README, section \"Settings worth knowing\""})
+    EXPECT_NE(prompt.find(part), std::string::npos) << part << " in " << prompt;
   EXPECT_EQ(messages.shown[0].buttons, forms::vbExclamation);
 }
 
