@@ -114,7 +114,8 @@ TEST(MailRenderTest, EveryInlineTextPartAndEveryEmbeddedMessage) {
 
 // Inline text of any other subtype, or typed only "text", is read as plain
 // text; an alternative still takes its text/plain version first, else its
-// first version with text (HTML before a calendar after it).
+// first version with text (HTML before a calendar after it); the resources
+// of a related part's root are no text of their own.
 TEST(MailRenderTest, OtherInlineTextPartsReadAsPlainText) {
   struct Case {
     const char* what;
@@ -135,6 +136,11 @@ TEST(MailRenderTest, OtherInlineTextPartsReadAsPlainText) {
                "\r\n--B\r\nContent-Type: text/html\r\n\r\n<p>meeting words</p>\r\n--B\r\n"
                "Content-Type: text/calendar\r\n\r\nBEGIN:VCALENDAR\r\n--B--\r\n"),
        "meeting words", "VCALENDAR"},
+      {"a web archive's style sheet is a resource of its page, not text",
+       Message("Content-Type: multipart/related; boundary=\"B\"; type=\"text/html\"\r\n",
+               "\r\n--B\r\nContent-Type: text/html\r\nContent-Location: http://x.org/\r\n\r\n<p>page words</p>\r\n"
+               "--B\r\nContent-Type: text/css\r\nContent-Location: http://x.org/s.css\r\n\r\np { colour: teal }\r\n--B--\r\n"),
+       "page words", "teal"},
       {"an alternative whose plain part comes after an enriched one",
        Message("Content-Type: multipart/alternative; boundary=\"B\"\r\n",
                "\r\n--B\r\nContent-Type: text/enriched\r\n\r\n<bold>rich</bold>\r\n--B\r\n" + kPlain +
