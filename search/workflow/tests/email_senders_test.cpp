@@ -165,5 +165,19 @@ TEST_F(EmailSenders, TheMailClientGetsTheComposition) {
   EXPECT_EQ(messages.shown[0].buttons, forms::vbExclamation);
 }
 
+// The message of a desktop without a mail client sends the user to the
+// README's E-mail paragraph of "Settings worth knowing": it must be there.
+TEST(EmailSendersReadme, TheSettingsTheMessageNamesAreWhereItSays) {
+  const std::string readme = testsupport::ReadFileBytes(README_FILE);
+  const size_t section = readme.find("\n## Settings worth knowing\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::string settings = readme.substr(section, readme.find("\n## ", section + 1) - section);
+  const size_t email = settings.find("\n- E-mail");
+  ASSERT_NE(email, std::string::npos);
+  const std::string paragraph = settings.substr(email, settings.find("\n- ", email + 1) - email);
+  for (const char* setting : {"conf_email_method", "conf_smtp_server", "\"C00\"", "xdg-email"})
+    EXPECT_NE(paragraph.find(setting), std::string::npos) << setting;
+}
+
 }  // namespace
 }  // namespace brev::workflow
