@@ -99,7 +99,8 @@ std::string MailCopiesFolder() {
 }
 
 std::string ComposeInMailClient(const MailMessage& message) {
-  if (!HasDisplay()) return NoMailClient("there is no display to open it on (neither DISPLAY nor WAYLAND_DISPLAY is set).");
+  if (!HasDisplay())
+    return NoMailClient("there is no display to open it on (neither DISPLAY nor WAYLAND_DISPLAY is set).");
   // The user may name the recipients in the client's window.
   if (std::string problem = CheckHeaderLines(message); !problem.empty()) return problem;
   // An address must not pass for an option of the mail tool.

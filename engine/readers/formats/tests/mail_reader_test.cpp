@@ -129,7 +129,8 @@ TEST(MailRenderTest, OtherInlineTextPartsReadAsPlainText) {
       {"a whole body typed only text", Message("", "Content-Type: text\r\n\r\nlow water\r\n"), "low water", nullptr},
       {"an inline text/csv beside a plain part",
        Message("Content-Type: multipart/mixed; boundary=\"B\"\r\n",
-               "\r\n--B\r\n" + kPlain + "see the list\r\n--B\r\nContent-Type: text/csv\r\n\r\nberth,pontoon\r\n--B--\r\n"),
+               "\r\n--B\r\n" + kPlain +
+                   "see the list\r\n--B\r\nContent-Type: text/csv\r\n\r\nberth,pontoon\r\n--B--\r\n"),
        "berth,pontoon", nullptr},
       {"an alternative of HTML and a calendar keeps the HTML",
        Message("Content-Type: multipart/alternative; boundary=\"B\"\r\n",
@@ -139,7 +140,8 @@ TEST(MailRenderTest, OtherInlineTextPartsReadAsPlainText) {
       {"a web archive's style sheet is a resource of its page, not text",
        Message("Content-Type: multipart/related; boundary=\"B\"; type=\"text/html\"\r\n",
                "\r\n--B\r\nContent-Type: text/html\r\nContent-Location: http://x.org/\r\n\r\n<p>page words</p>\r\n"
-               "--B\r\nContent-Type: text/css\r\nContent-Location: http://x.org/s.css\r\n\r\np { colour: teal }\r\n--B--\r\n"),
+               "--B\r\nContent-Type: text/css\r\nContent-Location: http://x.org/s.css\r\n\r\n"
+               "p { colour: teal }\r\n--B--\r\n"),
        "page words", "teal"},
       {"an alternative whose plain part comes after an enriched one",
        Message("Content-Type: multipart/alternative; boundary=\"B\"\r\n",
