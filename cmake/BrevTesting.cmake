@@ -24,7 +24,8 @@ function(brev_add_test name)
     list(APPEND env QT_QPA_PLATFORM=offscreen)
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Every test may name what it needs from outside (testsupport/outside_needs.h).
+  target_link_libraries(${name} PRIVATE ${T_LIBS} brevtestsupport GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
@@ -52,4 +53,20 @@ function(brev_lock_discovered_tests target resource)
   file(WRITE "${script}"
     "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK \"${resource}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+endfunction()
+
+# brev_add_fuzzer(<name> SOURCES <files...> [INCLUDES <dirs...>] [LIBS <libs...>])
+# A libFuzzer target with the address and undefined-behaviour sanitizers,
+# built only with BREV_BUILD_FUZZERS (clang); its sources are compiled into it
+# with the same instrumentation.
+function(brev_add_fuzzer name)
+  if(NOT BREV_BUILD_FUZZERS)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_include_directories(${name} PRIVATE ${F_INCLUDES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
 endfunction()

@@ -40,7 +40,7 @@
 #   BREVWIN.INI       installation settings (written once; later edits are kept)
 #   DOVRANE/BREVWIN.INI -> ../BREVWIN.INI (the programs look for it in both places)
 #   DOVRANE/sounds/Standard/  the launcher's standard sound set (written once)
-#   DOVRANE/ZIREDAR.OVA       the launcher's help file
+#   DOVRANE/ZIREDAR.OVA       the programs' help file (the launcher's and the search program's topics)
 #   TMP/              temporary folder of the programs
 #   TARQ/, OS.DAZ     the full-text engine's folder and the sign that its index is there
 #   TARQ/VIEWER32/    the engine's document viewer (a link to DOVRANE/libkvvapi.so)
@@ -243,8 +243,9 @@ if [ -n "$shared_data" ]; then
 fi
 link ../BREVWIN.INI "$program_dir/BREVWIN.INI"
 
-# The launcher's help file (Help > Contents and Search for help on...).
-cp "$source_dir/launcher/help/ZIREDAR.OVA" "$program_dir/ZIREDAR.OVA"
+# The programs' help file: Help > Contents, Search for help on... and F1 in
+# the launcher and the search program.
+cp "$source_dir/help/ZIREDAR.OVA" "$program_dir/ZIREDAR.OVA"
 
 # The launcher's standard sound set, written once (a set the site changed is kept).
 [ -d "$program_dir/sounds/Standard" ] || "$program_dir/brevsoundset" "$program_dir/sounds/Standard"

@@ -41,8 +41,11 @@ case "$action" in
     "${as_owner[@]}" "$bindir/initdb" -D "$dir/data" -A scram-sha-256 --pwfile="$initdb_password" -U brevwin \
       -E UTF8 >"$dir/initdb.log" 2>&1 || { rm -f "$initdb_password"; cat "$dir/initdb.log" >&2; exit 1; }
     rm -f "$initdb_password"
+    # A server that does not start (a port taken, say) says why in its log:
+    # that message goes to stderr and the start fails.
     "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=$fsync" start >/dev/null
+      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=$fsync" start >/dev/null ||
+      { cat "$dir/server.log" >&2; echo "pg-cluster: the server did not start on port $port" >&2; exit 1; }
     (umask 077 && printf '127.0.0.1:%s:*:brevwin:%s\n' "$port" "$(cat "$password_file")" > "$dir/pgpass")
     # Step 1 of the README for this server, as commands that run where they
     # are printed: absolute paths, each word quoted for the shell.
@@ -68,7 +71,8 @@ export BREVWIN_PG_PASSWORD_FILE=$(q "$password_file") PGPASSFILE=$(q "$dir/pgpas
 EOF
     ;;
   stop)
-    [ -d "$dir/data" ] && "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null || true
+    # Only a server that runs is stopped (a start that failed left none).
+    [ -f "$dir/data/postmaster.pid" ] && "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null || true
     rm -rf "$dir"
     ;;
   *) usage ;;

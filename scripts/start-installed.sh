@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the launcher of an installation laid out by install-layout.sh, in
 # its program folder (where "data" and "..\data" name the standard database).
-# Without a display it starts a virtual one (Xvfb) for the run and says so.
+# Without a display it starts a virtual one (Xvfb) for the run and says so,
+# with a small window manager (openbox) on it, so that windows have title
+# bars to move and close them by.
 #
 #   scripts/start-installed.sh PREFIX [LAUNCHER-ARGUMENTS...]
 set -euo pipefail
@@ -15,13 +17,32 @@ if [ ! -x "$program_dir/dovrane" ]; then
 fi
 
 xvfb_pid=""
-stop_xvfb() {
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
+window_manager_pid=""
+stop_pid() {
+  if [ -n "$1" ]; then
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
   fi
 }
+stop_xvfb() {
+  stop_pid "$window_manager_pid"
+  stop_pid "$xvfb_pid"
+}
 trap stop_xvfb EXIT
+
+# Starts openbox on $DISPLAY and waits until it manages the screen (it then
+# names itself on the root window), at most five seconds.
+start_window_manager() {
+  command -v openbox >/dev/null || { echo "$0: no window manager (scripts/install-deps.sh installs openbox)" >&2; return 0; }
+  openbox --sm-disable >/dev/null 2>&1 &
+  window_manager_pid=$!
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$window_manager_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "$0: the window manager did not start; windows have no title bars" >&2
+}
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   command -v Xvfb >/dev/null || { echo "$0: no display and no Xvfb (scripts/install-deps.sh installs it)" >&2; exit 1; }
@@ -45,6 +66,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   done
   export DISPLAY=":$number"
   echo "No display found: running on a virtual display (Xvfb $DISPLAY); its windows are not visible on this screen."
+  start_window_manager
 fi
 
 cd "$program_dir"

@@ -1,5 +1,8 @@
 // The password change of the signed-on user. The user record stays locked
 // while the form is open; the new password goes to the password store.
+#include <initializer_list>
+#include <string>
+
 #include "codepage/codepage.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
@@ -26,6 +29,9 @@ using core::db_io_erc;
 namespace {
 
 constexpr char kSystemMessage[] = "System Message";
+// The topic of the help file on changing a password: the buttons and text
+// boxes open it on F1, the Help button too.
+constexpr int kHelpContext = 5002;
 
 std::string DayMonthYear(const core::Date& date) {
   char text[16];
@@ -77,9 +83,13 @@ ChangePasswordForm::ChangePasswordForm() : Form("ChangePassword") {
   auto* help = Add<forms::CommandButton>("Help");
   help->SetCaption("&Help");
   help->Move(3360, 2460, 1215, 375);
-  help->Click.Connect([] { core::ShowHelpFile(ProgramPath + "ZIREDAR.OVA", forms::HELP_CONTEXT, "5002"); });
+  help->Click.Connect(
+      [] { core::ShowHelpFile(ProgramPath + "ZIREDAR.OVA", forms::HELP_CONTEXT, std::to_string(kHelpContext)); });
   ok->Click.Connect([this] { ok_Click(); });
   cancel->Click.Connect([this] { Unload(); });
+  for (forms::Control* control :
+       std::initializer_list<forms::Control*>{Password2, NewPassword2, ConfirmPassword2, ok, cancel, help})
+    control->SetHelpContextID(kHelpContext);
 }
 
 void ChangePasswordForm::Form_Load() {

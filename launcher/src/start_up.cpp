@@ -98,7 +98,8 @@ bool Main(const std::string& command_line) {
     UserFilesOpen = false;
     QueryLauncherMode = RunsUnderLauncherName();
     step = 7;
-    ChooseHelpFile();
+    // F1 on a window with a help topic opens the same file.
+    forms::SetAppHelpFile(ChooseHelpFile());
     step = 8;
     CommandLineSwitches.trace_menu = false;
     ParseCommandLine(command_line);

@@ -58,6 +58,7 @@
 #ifdef FIRST_RUN_ON_SERVER
 #include "pg_test_database.h"
 #endif
+#include "testsupport/outside_needs.h"
 #include "winmsg/qt_event_loop.h"
 #include "sound/testing/recording_player.h"
 
@@ -158,7 +159,7 @@ class FirstRun : public ::testing::TestWithParam<int> {
     sound::testing::RecordingPlayer::Install();
   }
   void SetUp() override {
-    if (Installation::Get().skipped()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+    if (Installation::Get().skipped()) BREV_SKIP_MISSING(::brev::testsupport::kNoPgServer);
     ASSERT_TRUE(Installation::Get().ok()) << Installation::Get().log();
     fs::current_path(Installation::Get().program_dir(GetParam()));
   }
@@ -301,8 +302,11 @@ TEST_P(LauncherRun, SignOnStartTheSearchProgramAndCloseEverythingWithTheLauncher
 // modules; the search program runs beside it; Pick Document stores the
 // document in the officer's picking list and E-mail sends its profile and
 // attachment files from the sample's image folder to an SMTP server.
-TEST_P(LauncherRun, PickAndMailTheDocumentHandedToTheModules) {
-  if (GetParam() != 1) GTEST_SKIP() << "the sample's image files lie on the first workstation";
+// The sample's image files lie on the first workstation: the cases that use
+// them run there alone.
+class FirstWorkstationRun : public LauncherRun {};
+
+TEST_P(FirstWorkstationRun, PickAndMailTheDocumentHandedToTheModules) {
   mail::testing::SmtpSink sink;
   core::testkit::MessageRecorder messages;
   // The officer holds module switches beyond the search: the picking list is his.
@@ -452,7 +456,7 @@ SampleFolder FolderFoundAloneByItsTitles(const std::vector<SampleFolder>& parts,
 // Folder Title, the four levels of another folder's title typed in, Enter:
 // the single match opens its folder's window, which hands it back.
 TEST_P(LauncherRun, KeysTypedIntoTheSearchProgramHandAFolderBackByItsNumber) {
-  if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+  BREV_SKIP_UNLESS_INSTALLED("xdotool");
   const testsupport::PrivateXServer x_server("1024x768x24");
   ASSERT_FALSE(x_server.Name().empty()) << "the X server did not start";
   core::testkit::MessageRecorder messages;
@@ -666,6 +670,7 @@ std::string WorkstationName(const ::testing::TestParamInfo<int>& info) {
   return info.param == 1 ? "First" : "Second";
 }
 INSTANTIATE_TEST_SUITE_P(Workstation, LauncherRun, ::testing::ValuesIn(kWorkstations), WorkstationName);
+INSTANTIATE_TEST_SUITE_P(Workstation, FirstWorkstationRun, ::testing::Values(1), WorkstationName);
 INSTANTIATE_TEST_SUITE_P(Workstation, InstalledSearch, ::testing::ValuesIn(kWorkstations), WorkstationName);
 
 }  // namespace

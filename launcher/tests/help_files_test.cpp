@@ -137,15 +137,18 @@ TEST_F(HelpMenu, ARebuildTakesTheCaptionsFromTheFileAgain) {
 }
 
 // The installation's help file of the launcher: Contents opens context 1,
-// Search for help on the key word index.
+// Search for help on the key word index, the password window its topic.
 TEST(LauncherHelpFile, HasTheContentsTopicAndKeyWords) {
-  std::ifstream in(LAUNCHER_HELP_FILE, std::ios::binary);
+  std::ifstream in(INSTALLATION_HELP_FILE, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string error;
   const auto document = forms::ReadHelpFile(bytes, error);
   ASSERT_TRUE(document) << error;
   ASSERT_NE(document->Topic(1), nullptr);
   EXPECT_EQ(document->Topic(1)->title, "Contents");
+  // The password window's topic (its Help button, and F1 on its boxes and buttons).
+  ASSERT_NE(document->Topic(5002), nullptr);
+  EXPECT_EQ(document->Topic(5002)->title, "Changing your password");
   for (const forms::HelpTopic& topic : document->topics) EXPECT_FALSE(topic.keywords.empty()) << topic.title;
 }
 

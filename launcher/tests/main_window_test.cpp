@@ -21,6 +21,7 @@
 #include "launcher/session_values.h"
 #include "launcher/sign_on_forms.h"
 #include "launcher_fixture.h"
+#include "testsupport/fresh_process.h"
 #include "winmsg/qt_event_loop.h"
 
 namespace brev::launcher {
@@ -229,8 +230,8 @@ TEST_F(MainWindow, AFailedPositionWriteIsToldOnceThoughTheScreenRepaintsUnderThe
 
 // A module window of this process that answers the launcher's hide and show
 // requests as it is told and notes what it was asked. The process serves its
-// windows in the first session it joins, so a case using one needs a process
-// of its own (as ctest runs each case).
+// windows in the first session it joins, so a case using one runs in a fresh
+// process of its own (testsupport/fresh_process.h).
 class InProcessModule {
  public:
   InProcessModule(int index, intptr_t hide_answer, intptr_t show_answer) {
@@ -256,6 +257,7 @@ class InProcessModule {
 };
 
 TEST_F(MainWindow, MinimiseHidesTheModulesAndRestoreShowsThem) {
+  if (!testsupport::InFreshProcess()) return;
   struct Case {
     intptr_t hide_answer, show_answer;
     int state_when_minimised;
@@ -284,6 +286,7 @@ TEST_F(MainWindow, MinimiseHidesTheModulesAndRestoreShowsThem) {
 }
 
 TEST_F(MainWindow, SignOnAndDatabaseCommandsWaitUntilNoModuleRuns) {
+  if (!testsupport::InFreshProcess()) return;
   Brevwin& main = Shaped({0, 2});
   InProcessModule module(2, -1, -1);
   for (forms::Menu* command : {main.OnSignon, main.OnChangeDatabase}) {

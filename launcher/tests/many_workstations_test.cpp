@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pg_test_database.h"
+#include "testsupport/outside_needs.h"
 #include "two_desktops_road.h"
 #include "testsupport/files.h"
 #include "testsupport/local_accounts.h"
@@ -36,7 +37,7 @@ using testsupport::ReadFileBytes;
 class ManyWorkstations : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!PgTestDatabase::ServerNamed()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+    if (!PgTestDatabase::ServerNamed()) BREV_SKIP_MISSING(::brev::testsupport::kNoPgServer);
     database_ = std::make_unique<PgTestDatabase>();
     // Step 1 of the README's commands, as the server's administrator: the
     // staff group on the records database, then a login role per user in

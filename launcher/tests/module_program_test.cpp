@@ -1,9 +1,12 @@
 // End to end: the launcher signs a user on, starts a real module program
 // from its program folder, sees its window within the wait, marks it, hides
-// and shows it with the launcher, and closes it on exit. (A program of its
-// own: the windows of a process belong to the first session they join.)
+// and shows it with the launcher, and closes it on exit. (Each case in a
+// process of its own: the windows of a process belong to the first session
+// they join, and each case makes its own.)
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -17,6 +20,7 @@
 #include "launcher_fixture.h"
 #include "recording_view.h"
 #include "sound/wave_file.h"
+#include "testsupport/fresh_process.h"
 #include "testsupport/other_user.h"
 #include "winmsg/qt_event_loop.h"
 
@@ -69,6 +73,7 @@ class ModuleProgram : public testkit::LauncherFixture {
 };
 
 TEST_F(ModuleProgram, StartHideShowAndCloseWithTheLauncher) {
+  if (!testsupport::InFreshProcess()) return;
   SignOn();
   ASSERT_EQ(SignedOn, 1) << ::testing::PrintToString(messages_.Prompts());
   Brevwin& main = *LoadedBrevwin();
@@ -108,6 +113,7 @@ TEST_F(ModuleProgram, StartHideShowAndCloseWithTheLauncher) {
 // An unexpected failure inside a start is reported with the procedure's
 // name and ends that start only: the next start runs.
 TEST_F(ModuleProgram, AFailureInsideAStartIsReportedAndTheNextStartRuns) {
+  if (!testsupport::InFreshProcess()) return;
   SignOn();
   ASSERT_EQ(SignedOn, 1) << ::testing::PrintToString(messages_.Prompts());
   Brevwin& main = *LoadedBrevwin();
@@ -138,6 +144,7 @@ TEST_F(ModuleProgram, AFailureInsideAStartIsReportedAndTheNextStartRuns) {
 TEST_F(ModuleProgram, AProgramPlantedAtTheFolderNamesFirstWordNeverRuns) {
   using testsupport::OtherUser;
   if (!OtherUser::Available()) GTEST_SKIP() << "needs root to make a second user";
+  if (!testsupport::InFreshProcess()) return;
   namespace fs = std::filesystem;
   const fs::path drive = dir_.path() / "c", marker_folder = dir_.path() / "shared";
   fs::create_directories(drive / "Program Files" / "BREV");
@@ -159,7 +166,9 @@ TEST_F(ModuleProgram, AProgramPlantedAtTheFolderNamesFirstWordNeverRuns) {
   StartApplication(0);
   EXPECT_EQ(messages_.Prompts(), std::vector<std::string>{"Windows Error starting module - File TELLURN.EXE not found "
                                                           "in C:\\Program Files\\BREV\\ or PATH."});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Whatever the start ran has ended (this process has no child left) before
+  // the marker is looked for.
+  EXPECT_TRUE(WaitFor([] { return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }));
   EXPECT_FALSE(fs::exists(marker));
   EXPECT_FALSE(IsModuleRunning(0));
 }

@@ -387,6 +387,26 @@ class PasswordChange : public SignOn {
   }
 };
 
+// F1 on the window's boxes and buttons opens the help file at the window's
+// topic, as its Help button does.
+TEST_F(PasswordChange, F1AndHelpOpenThePasswordTopic) {
+  forms::SetAppHelpFile(ProgramPath + "ZIREDAR.OVA");
+  auto& form = h_.Load<ChangePasswordForm>();
+  ASSERT_TRUE(form.IsLoaded());
+  h_.Activate(form);
+  h_.Ui().ClearRecords();
+  h_.Key(form, "NewPassword2", Qt::Key_F1);
+  h_.Key(form, "ok", Qt::Key_F1);
+  h_.Click(form, "Help");
+  forms::SetAppHelpFile("");
+  ASSERT_EQ(h_.Ui().HelpCalls().size(), 3u);
+  for (const auto& call : h_.Ui().HelpCalls()) {
+    EXPECT_EQ(call.file, ProgramPath + "ZIREDAR.OVA");
+    EXPECT_EQ(call.command, forms::HELP_CONTEXT);
+    EXPECT_EQ(call.data, "5002");
+  }
+}
+
 TEST_F(PasswordChange, RulesAndThirdFailureDisableTheCommand) {
   UpdateC00("STD", [] { core::SetField(core::CONF_x1201, 5); });
   struct Case {

@@ -3,6 +3,7 @@
 #include "app/focus_hooks.h"
 #include "core/configuration.h"
 #include "core/form_helpers.h"
+#include "core/help_contexts.h"
 #include "core/pick_values.h"
 #include "forms/button_controls.h"
 #include "forms/container_controls.h"
@@ -17,6 +18,7 @@ constexpr int kTextLimit = 255;
 }  // namespace
 
 AddresseeTabsForm::AddresseeTabsForm(const char* name) : Form(name) {
+  SetHelpContextID(core::help::kExtendedMetadata);
   SetCaption("Addressee");
   Move(0, 0, 6500, 3300);
   box.tabs = Add<forms::SSActiveTabs>("tabAddress");

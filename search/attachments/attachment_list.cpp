@@ -17,6 +17,7 @@
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/form_helpers.h"
+#include "core/help_contexts.h"
 #include "core/list_fillers.h"
 #include "core/pick_values.h"
 #include "core/record_layer.h"
@@ -37,7 +38,6 @@ namespace {
 
 constexpr int kDocs = 10;
 constexpr int kButtonLeft = 8160, kFirstTop = 120, kButtonStep = 360, kButtonWidth = 1215, kButtonHeight = 330;
-constexpr int kHelpContext = 8505;
 const std::string kDescriptionSample(25, '@');
 
 bool IsNumber(const std::string& text) {
@@ -64,6 +64,7 @@ class Busy {
 }  // namespace
 
 frmAttMaint::frmAttMaint() : Form("frmAttMaint") {
+  SetHelpContextID(core::help::kAttachments);
   SetCaption("Attachment List");
   SetBorderStyle(3);
   SetControlBox(false);
@@ -279,7 +280,9 @@ void frmAttMaint::RunVersions() {
     UpdateButtons();
     const int16_t version_area = areas_[kVersionTable];
     const int16_t count = CountVersions(version_area, attachment);
-    if (core::DialogOkFlag == 1 || VersionsCheckedIn) {
+    // The Version List read the versions afresh: the line counts them as
+    // stored, also when another workstation added some.
+    if (core::DialogOkFlag == 1 || VersionsCheckedIn || count != remembered) {
       CurrentAttachment.num_versions = count;
       if (count != remembered) {
         UpdateAttachmentEntry(areas_[kAttachmentTable], CurrentAttachment);
@@ -299,7 +302,7 @@ void frmAttMaint::RunVersions() {
 
 void frmAttMaint::cmdHelp_Click() {
   std::string help_file;
-  core::DisplayHelp(hWnd(), forms::HELP_CONTEXT, std::to_string(kHelpContext), help_file);
+  core::DisplayHelp(hWnd(), forms::HELP_CONTEXT, std::to_string(HelpContextID()), help_file);
 }
 
 void frmAttMaint::cmdCancel_Click() {

@@ -10,6 +10,7 @@
 #include "attachments/current_attachment.h"
 #include "core/dates.h"
 #include "core/form_helpers.h"
+#include "core/help_contexts.h"
 #include "core/list_fillers.h"
 #include "core/rights.h"
 #include "core/texts.h"
@@ -47,6 +48,7 @@ void SelectCode(forms::ComboBox& list, const std::string& code) {
 }  // namespace
 
 frmAttachment::frmAttachment() : Form("frmAttachment") {
+  SetHelpContextID(core::help::kAttachments);
   SetCaption("View Attachment Details");
   SetBorderStyle(3);
   Move(0, 0, 7600, 6400);

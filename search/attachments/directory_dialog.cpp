@@ -1,6 +1,7 @@
 #include "attachments/directory_dialog.h"
 
 #include "app/child_forms.h"
+#include "core/help_contexts.h"
 #include "forms/button_controls.h"
 #include "forms/folder_controls.h"
 #include "forms/ui_services.h"
@@ -8,6 +9,7 @@
 namespace brev::attachments {
 
 frmDirectory::frmDirectory() : Form("frmDirectory") {
+  SetHelpContextID(core::help::kAttachments);
   SetCaption("Directory");
   SetBorderStyle(3);
   SetControlBox(false);

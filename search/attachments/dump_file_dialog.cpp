@@ -3,6 +3,7 @@
 #include "app/child_forms.h"
 #include "app/focus_hooks.h"
 #include "core/detail_window_values.h"
+#include "core/help_contexts.h"
 #include "core/pick_values.h"
 #include "core/show_message.h"
 #include "core/texts.h"
@@ -50,6 +51,7 @@ std::string ShowDumpFileDialog(forms::CommonDialog& dialog, const std::string& e
 }
 
 frmConvert::frmConvert() : Form("frmConvert") {
+  SetHelpContextID(core::help::kAttachments);
   SetCaption("Select Dump File");
   SetBorderStyle(3);
   SetControlBox(false);

@@ -25,6 +25,7 @@
 #include "attachments/viewer_files.h"
 #include "brantel32/brantel32.h"
 #include "codepage/codepage.h"
+#include "core/help_contexts.h"
 #include "core/network_paths.h"
 #include "core/pick_values.h"
 #include "core/session.h"
@@ -95,6 +96,7 @@ QRect PrintAreaFor(QSize picture_pixels, double dpi, QSize page) {
 }
 
 InternalViewer::InternalViewer() : Form("frmViewer") {
+  SetHelpContextID(core::help::kInternalViewer);
   SetCaption("Internal Viewer");
   Move(0, 0, 10665, 5700);
   auto button = [this](const char* name, const char* caption, int left, int top, forms::Container* in = nullptr) {
@@ -480,7 +482,7 @@ void InternalViewer::cmdSaveAs_Click() {
 
 void InternalViewer::cmdHelp_Click() {
   std::string help_file;
-  core::DisplayHelp(hWnd(), forms::HELP_CONTEXT, "0", help_file);
+  core::DisplayHelp(hWnd(), forms::HELP_CONTEXT, std::to_string(HelpContextID()), help_file);
 }
 
 void InternalViewer::cmdClose_Click() {
@@ -737,6 +739,7 @@ void InternalViewer::Mhview1_LoadResult(int code) {
 }
 
 FindDialog::FindDialog(InternalViewer& viewer) : Form("frmFind"), viewer_(viewer) {
+  SetHelpContextID(core::help::kInternalViewer);
   SetCaption("Find");
   Move(0, 0, 5400, 1500);
   lblFind = Add<forms::Label>("lblFind");

@@ -5,6 +5,7 @@
 #include "app/child_forms.h"
 #include "app/focus_hooks.h"
 #include "core/detail_window_values.h"
+#include "core/help_contexts.h"
 #include "core/pick_values.h"
 #include "forms/button_controls.h"
 #include "forms/text_controls.h"
@@ -12,6 +13,7 @@
 namespace brev::attachments {
 
 SupplementalForm::SupplementalForm() : Form("SupplementalForm") {
+  SetHelpContextID(core::help::kAttachments);
   SetCaption("Supplemental Markups");
   SetBorderStyle(3);
   Move(0, 0, 5400, 5100);

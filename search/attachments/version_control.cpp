@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "attachments/component_files.h"
+#include "work_area_rows.h"
 #include "core/dates.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
@@ -43,37 +44,15 @@ namespace {
 
 constexpr int kAtts = 57, kVers = 58, kComp = 59, kExt = 74;
 
+using work_area_rows::Append;
+using work_area_rows::RemoveAt;
+
 forms::RunTimeError SubscriptOutOfRange() { return forms::RunTimeError(forms::kErrSubscript, "Subscript out of range"); }
 
 template <typename Entry, size_t Areas>
 void CheckArea(std::vector<Entry> (&)[Areas], int16_t area) {
   if (area < 0 || static_cast<size_t>(area) >= Areas)
     throw SubscriptOutOfRange();
-}
-
-// Grows every area of the table so that index `count` exists.
-template <typename Entry, size_t Areas>
-void GrowTo(std::vector<Entry> (&table)[Areas], size_t count) {
-  for (auto& area : table)
-    if (area.size() < count) area.resize(count);
-}
-
-template <typename Entry, size_t Areas>
-void Append(std::vector<Entry> (&table)[Areas], int16_t table_no, int16_t area, const Entry& entry) {
-  int16_t& count = EntryCount[table_no][area];
-  GrowTo(table, static_cast<size_t>(count) + 1);
-  table[area][count] = entry;
-  ++count;
-}
-
-// Removes entry `index` of the area: the later ones move down by one.
-template <typename Entry, size_t Areas>
-void RemoveAt(std::vector<Entry> (&table)[Areas], int16_t table_no, int16_t area, int16_t index) {
-  int16_t& count = EntryCount[table_no][area];
-  auto& entries = table[area];
-  std::move(entries.begin() + index + 1, entries.begin() + count, entries.begin() + index);
-  entries[count - 1] = Entry{};
-  --count;
 }
 
 bool Live(int16_t state) { return state != kDeleted; }
@@ -202,32 +181,53 @@ void loadatt() {
   }
 }
 
+VersionEntry VersionFromRecord() {
+  VersionEntry entry;
+  entry.attachment_no = Number(core::VERS_att_no);
+  entry.version_no = Number(core::VERS_no);
+  entry.description = core::FieldText(core::VERS_description);
+  entry.date = core::FieldDate(core::VERS_date);
+  entry.time = core::FieldText(core::VERS_time);
+  entry.size = core::FieldNumber(core::VERS_size);
+  entry.file_count = Number(core::VERS_file_count);
+  entry.state = kUnchanged;
+  entry.stored = -1;
+  entry.checked_out = core::FieldText(core::VERS_checked_out) == "Y" ? -1 : 0;
+  if (entry.checked_out) {
+    entry.checked_out_by = core::FieldText(core::VERS_checked_out_by);
+    entry.checkout_date = core::ValueText(core::FieldDate(core::VERS_checkout_date));
+    entry.checkout_path = core::FieldText(core::VERS_checkout_path);
+  }
+  entry.file_name = core::FieldText(core::VERS_filename);
+  return entry;
+}
+
+ComponentEntry ComponentFromRecord() {
+  ComponentEntry entry;
+  entry.attachment_no = Number(core::COMP_att_no);
+  entry.version_no = Number(core::COMP_ver_no);
+  entry.component_no = Number(core::COMP_no);
+  entry.stored_name = core::FieldText(core::COMP_filename);
+  entry.original_name = core::FieldText(core::COMP_original_name);
+  entry.file_type = Number(core::COMP_number1);
+  entry.position = Number(core::COMP_number2);
+  entry.archive_location = core::FieldText(core::COMP_archive_location);
+  entry.reload_status = core::FieldText(core::COMP_reload_state);
+  entry.state = kUnchanged;
+  entry.stored = -1;
+  return entry;
+}
+
 void loadversion() {
   EntryCount[kVersionTable][0] = 0;
   try {
     StartDocumentScan(kVers, [] { core::SetField(core::VERS_docintno, CurrentDocumentNo); });
     for (core::db_io_next(kVers, 0); core::db_io_erc == 0; core::db_io_next(kVers, 0)) {
       if (core::FieldNumber(core::VERS_docintno) != CurrentDocumentNo) break;
-      VersionEntry entry;
-      entry.attachment_no = Number(core::VERS_att_no);
+      const VersionEntry entry = VersionFromRecord();
       if (FindFirst(WorkAreas.attachments, kAttachmentTable, 0,
                     [&](const AttachmentEntry& a) { return a.attachment_no == entry.attachment_no; }) < 0)
         continue;
-      entry.version_no = Number(core::VERS_no);
-      entry.description = core::FieldText(core::VERS_description);
-      entry.date = core::FieldDate(core::VERS_date);
-      entry.time = core::FieldText(core::VERS_time);
-      entry.size = core::FieldNumber(core::VERS_size);
-      entry.file_count = Number(core::VERS_file_count);
-      entry.state = kUnchanged;
-      entry.stored = -1;
-      entry.checked_out = core::FieldText(core::VERS_checked_out) == "Y" ? -1 : 0;
-      if (entry.checked_out) {
-        entry.checked_out_by = core::FieldText(core::VERS_checked_out_by);
-        entry.checkout_date = core::ValueText(core::FieldDate(core::VERS_checkout_date));
-        entry.checkout_path = core::FieldText(core::VERS_checkout_path);
-      }
-      entry.file_name = core::FieldText(core::VERS_filename);
       Append(WorkAreas.versions, kVersionTable, 0, entry);
     }
     core::db_io_endstart(kVers);
@@ -242,9 +242,7 @@ void loadcomp() {
     StartDocumentScan(kComp, [] { core::SetField(core::COMP_docintno, CurrentDocumentNo); });
     for (core::db_io_next(kComp, 0); core::db_io_erc == 0; core::db_io_next(kComp, 0)) {
       if (core::FieldNumber(core::COMP_docintno) != CurrentDocumentNo) break;
-      ComponentEntry entry;
-      entry.attachment_no = Number(core::COMP_att_no);
-      entry.version_no = Number(core::COMP_ver_no);
+      const ComponentEntry entry = ComponentFromRecord();
       const bool attachment_loaded =
           FindFirst(WorkAreas.attachments, kAttachmentTable, 0,
                     [&](const AttachmentEntry& a) { return a.attachment_no == entry.attachment_no; }) >= 0;
@@ -252,15 +250,6 @@ void loadcomp() {
                                     return v.attachment_no == entry.attachment_no && v.version_no == entry.version_no;
                                   }) >= 0;
       if (!attachment_loaded || !version_loaded) continue;
-      entry.component_no = Number(core::COMP_no);
-      entry.stored_name = core::FieldText(core::COMP_filename);
-      entry.original_name = core::FieldText(core::COMP_original_name);
-      entry.file_type = Number(core::COMP_number1);
-      entry.position = Number(core::COMP_number2);
-      entry.archive_location = core::FieldText(core::COMP_archive_location);
-      entry.reload_status = core::FieldText(core::COMP_reload_state);
-      entry.state = kUnchanged;
-      entry.stored = -1;
       Append(WorkAreas.components, kComponentTable, 0, entry);
     }
     core::db_io_endstart(kComp);

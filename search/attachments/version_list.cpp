@@ -1,9 +1,13 @@
 // The Version List. Invariants: a version and its component are paired by
-// key (attachment, version), never by position; check-out, cancel and
-// check-in write only after the version's VERS record was re-read under lock
-// and still shows the check-out the window listed; a check-in is written in
-// one record-layer transaction and the work areas are put back as they were
-// when it fails.
+// key (attachment, version), never by position; the list is read afresh from
+// VERS and COMP when the window opens and before a check-out, cancel or
+// check-in; those write only after the version's VERS record was re-read
+// under lock and still shows the check-out the window listed, and a
+// check-out copies the file and says so only then; a check-in whose version
+// is no longer the newest is asked about or refused before anything is
+// written; a check-in is written in one record-layer transaction and the
+// work areas are put back as they were when it fails. The user's files are
+// never deleted by a refused action.
 #include "attachments/version_list.h"
 
 #include <sys/stat.h>
@@ -24,6 +28,7 @@
 #include "attachments/component_files.h"
 #include "attachments/internal_viewer.h"
 #include "attachments/secure_store.h"
+#include "attachments/version_refresh.h"
 #include "attachments/viewer_files.h"
 #include "attachments/write_back.h"
 #include "brantel32/brantel32.h"
@@ -33,6 +38,7 @@
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/dictionary_fields.h"
+#include "core/help_contexts.h"
 #include "core/list_fillers.h"
 #include "core/network_paths.h"
 #include "core/pick_values.h"
@@ -48,6 +54,7 @@
 #include "forms/ui_services.h"
 #include "paths/paths.h"
 #include "profile/profile.h"
+#include "recordio/recordio.h"
 #include "reports/save_file_dialog.h"
 
 namespace brev::attachments {
@@ -105,6 +112,13 @@ std::tm FileTime(const std::string& path) {
 int MsgBox(const std::string& prompt, int buttons, const std::string& title = {}) {
   return forms::Ui().MsgBox(prompt, buttons, title);
 }
+
+// What the user hears when another workstation changed the versions after
+// the list was shown, so that a choice made on the list may rest on what is
+// no longer so.
+constexpr const char* kVersionsChanged =
+    "The versions of this file were changed on another workstation; the list now shows them as they are. Please "
+    "try again.";
 
 }  // namespace
 
@@ -188,6 +202,7 @@ void ShowVersionList(int32_t document_no, const AttachmentEntry& attachment, boo
 }
 
 VersionList::VersionList() : Form("frmVer") {
+  SetHelpContextID(core::help::kVersions);
   SetCaption("Version List");
   SetBorderStyle(forms::vbFixedSingle);
   SetControlBox(false);
@@ -272,6 +287,9 @@ void VersionList::Form_Load() {
     app::PlaceBelowActiveForm(*this);
     attachment_no_ = CurrentAttachment.attachment_no;
     SetCaption(CurrentAttachment.description + " - Version List");
+    // The opener may have loaded the document long ago (an attachment list
+    // that stayed open): the list shows the versions as they are now.
+    RefreshAttachmentRows(attachment_no_);
     version_area_ = PushWorkArea(kVersionTable);
     component_area_ = PushWorkArea(kComponentTable);
     FillVersionList();
@@ -550,13 +568,53 @@ bool VersionList::LockVersionForChange(VersionEntry& version, int line) {
     WorkAreas.versions[area][i].state = state;
   }
   RewriteLine(line, version);
-  if (record_out) MsgBox("This version is checked out by " + record_by + ".", forms::vbExclamation);
+  ReportChangedCheckOut(version);
   ShowSelectedVersion();
   return false;
 }
 
-bool VersionList::CheckOutFileDialogBox(forms::CommonDialog& dialog, std::string& full_name,
-                                        const std::string& original_name, const std::string& extension) {
+void VersionList::ReportChangedCheckOut(const VersionEntry& version) {
+  MsgBox(version.checked_out ? "This version is checked out by " + core::Trim(version.checked_out_by) + "."
+                             : std::string("This version is no longer checked out."),
+         forms::vbExclamation);
+}
+
+bool VersionList::RefreshList() {
+  if (!RefreshAttachmentRows(attachment_no_)) return false;
+  const int16_t selected = SelectedVersionNo();
+  FillVersionList();
+  for (int line = 0; line < lstVerList->ListCount(); ++line) {
+    if (lstVerList->ItemData(line) != selected) continue;
+    lstVerList->SetListIndex(line);
+    ShowSelectedVersion();
+    break;
+  }
+  UpdateButtons();
+  return true;
+}
+
+bool VersionList::ReadAfreshBeforeActing(VersionEntry& version, bool list_as_shown) {
+  VersionEntry listed;
+  if (!SelectedVersion(listed)) return false;
+  const bool changed = RefreshList();
+  if (!SelectedVersion(version) || version.version_no != listed.version_no) {
+    MsgBox(kVersionsChanged, forms::vbExclamation);
+    return false;
+  }
+  if (!SameCheckOut(version, listed)) {
+    ReportChangedCheckOut(version);
+    return false;
+  }
+  if (changed && list_as_shown) {
+    MsgBox(kVersionsChanged, forms::vbExclamation);
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> VersionList::ChooseCheckOutFile(forms::CommonDialog& dialog,
+                                                          const std::string& original_name,
+                                                          const std::string& extension) {
   const std::string name_part = NamePart(original_name);
   dialog.DialogTitle = "Check Out file to";
   dialog.Flags = kCheckOutFlags;
@@ -571,25 +629,27 @@ bool VersionList::CheckOutFileDialogBox(forms::CommonDialog& dialog, std::string
   else
     dialog.FileName = name_part;
   dialog.Filter = "*." + extension;
-  if (!dialog.ShowSave() || dialog.FileName.empty()) return false;
+  if (!dialog.ShowSave() || dialog.FileName.empty()) return std::nullopt;
   std::string chosen = dialog.FileName;
   if (!core::SameText(LastChars(chosen, 4), "." + extension)) chosen += "." + extension;
   if (blank_name) reports::LastSaveFolder = FolderPart(chosen);
   if (!core::SameText(NamePart(chosen), name_part)) {
     MsgBox(" The File must be checked out using the same filename", forms::vbInformation, "Check Out");
     dialog.FileName = original_name;
-    if (!dialog.ShowSave() || dialog.FileName.empty()) return false;
+    if (!dialog.ShowSave() || dialog.FileName.empty()) return std::nullopt;
     chosen = dialog.FileName;
   }
+  return chosen;
+}
+
+bool VersionList::CopyCheckedOutFile(const std::string& source, const std::string& chosen) {
   // Only the version's own file is copied out.
-  const std::string source = full_name;
   std::error_code error;
   if (!files::FileCopy(source, chosen, &error) || !files::IsFile(source)) {
     MsgBox("Cannot copy " + source + " to " + chosen + ". " + (error ? error.message() : "File not found"),
            forms::vbExclamation, "ViewUsingExternalViewer");
     return false;
   }
-  full_name = chosen;
   return true;
 }
 
@@ -642,38 +702,41 @@ void VersionList::WithSelectedVersionFile(const std::function<bool(VersionFile&)
   SetEnabled(true);
 }
 
-void VersionList::CopyOutSelectedVersion() {
-  WithSelectedVersionFile([this](VersionFile& file) {
-    std::string full_name = file.full_name;
-    if (!CheckOutFileDialogBox(*FileDialog1, full_name, file.original_name, file.extension)) return false;
+void VersionList::cmdCheckOut_Click() {
+  VersionEntry version;
+  if (!ReadAfreshBeforeActing(version, true)) return;
+  const int line = lstVerList->ListIndex();
+  bool checked_out = false;
+  WithSelectedVersionFile([&](VersionFile& file) {
+    const std::optional<std::string> chosen = ChooseCheckOutFile(*FileDialog1, file.original_name, file.extension);
+    if (!chosen) return false;
+    // Decided on the record as it is now, under its lock: another workstation
+    // may have taken the version while the dialog was open.
+    if (!LockVersionForChange(version, line)) return false;
+    if (check_out_latest_only_ && HighestStoredVersion(CurrentDocumentNo, attachment_no_) > version.version_no) {
+      core::db_io_unlock(kVersFile);
+      RefreshList();
+      MsgBox(kVersionsChanged, forms::vbExclamation);
+      return false;
+    }
+    if (!CopyCheckedOutFile(file.full_name, *chosen)) {
+      core::db_io_unlock(kVersFile);
+      return false;
+    }
+    version.checked_out = -1;
+    version.checked_out_by = codepage::ToUpper1252(core::Trim(core::UserId));
+    version.checkout_date = TodayText();
+    version.checkout_path = *chosen;
+    if (!WriteVersionChange(version)) {
+      files::Kill(*chosen);  // the copy just made: it is not checked out
+      return false;
+    }
     MsgBox("File has been successfully checked out.", forms::vbInformation);
-    checked_out_path_ = full_name;
+    checked_out_path_ = *chosen;
+    checked_out = true;
     return true;
   });
-}
-
-void VersionList::cmdCheckOut_Click() {
-  CopyOutSelectedVersion();
-  if (checked_out_path_.empty()) return;
-  const int line = lstVerList->ListIndex();
-  VersionEntry version;
-  if (!SelectedVersion(version)) return;
-  const std::string copy = checked_out_path_;
-  if (!LockVersionForChange(version, line)) {
-    files::Kill(copy);
-    checked_out_path_.clear();
-    return;
-  }
-  version.checked_out = -1;
-  version.checked_out_by = codepage::ToUpper1252(core::Trim(core::UserId));
-  version.checkout_date = TodayText();
-  version.checkout_path = copy;
-  checked_out_path_ = copy;
-  if (!WriteVersionChange(version)) {
-    files::Kill(copy);
-    checked_out_path_.clear();
-    return;
-  }
+  if (!checked_out) return;
   RewriteLine(line, version);
   cmdCheckOut->SetEnabled(false);
   cmdCheckIn->SetEnabled(true);
@@ -704,9 +767,9 @@ bool VersionList::WriteVersionChange(const VersionEntry& version) {
 }
 
 bool VersionList::ReleaseCheckOut() {
-  const int line = lstVerList->ListIndex();
   VersionEntry version;
-  if (!SelectedVersion(version)) return false;
+  if (!ReadAfreshBeforeActing(version, false)) return false;
+  const int line = lstVerList->ListIndex();
   if (!LockVersionForChange(version, line)) return false;
   version.checked_out = 0;
   version.checked_out_by.clear();
@@ -756,7 +819,34 @@ int16_t VersionList::SelectVersionFile(forms::CommonDialog& dialog, std::string&
   return 1;
 }
 
+bool VersionList::MayCheckInOverNewer(int16_t base, int16_t newest, const std::string& file) {
+  const std::string said = "Version " + std::to_string(newest) + " is newer than version " + std::to_string(base) +
+                           ", from which '" + NamePart(file) + "' was checked out.";
+  if (check_out_latest_only_) {
+    MsgBox(said + " Only a copy of the newest version can be checked in; the file has not been checked in and is "
+                  "kept.",
+           forms::vbExclamation, "Check In");
+    return false;
+  }
+  return MsgBox(said + " Checking it in makes version " + std::to_string(newest + 1) + " without the changes of version " +
+                    std::to_string(newest) + ". Check it in anyway?",
+                forms::vbYesNo + forms::vbQuestion + forms::vbDefaultButton2, "Check In") == forms::vbYes;
+}
+
+void VersionList::ReportCheckInNotWritten(int16_t status) {
+  // The same version number taken meanwhile: another workstation checked in.
+  if (status == IO_KEY_EXISTS) {
+    RefreshList();
+    MsgBox(kVersionsChanged, forms::vbExclamation);
+    return;
+  }
+  MsgBox("The version could not be written (status " + std::to_string(status) + ").", forms::vbExclamation);
+}
+
 void VersionList::cmdCheckIn_Click() {
+  VersionEntry selected;
+  if (!ReadAfreshBeforeActing(selected, false)) return;
+  const int line = lstVerList->ListIndex();
   const std::string remembered = checked_out_path_;
   std::string chosen;
   for (;;) {
@@ -775,9 +865,10 @@ void VersionList::cmdCheckIn_Click() {
       return;
     }
   }
-  const int line = lstVerList->ListIndex();
-  VersionEntry selected;
-  if (!SelectedVersion(selected)) return;
+  // Another workstation may have checked in a newer version since this one
+  // was checked out: its changes would be missing from the new version.
+  const int16_t newest = HighestStoredVersion(CurrentDocumentNo, attachment_no_);
+  if (newest > selected.version_no && !MayCheckInOverNewer(selected.version_no, newest, chosen)) return;
   if (!LockVersionForChange(selected, line)) return;
 
   // Everything below changes the areas; a failed write puts them back.
@@ -789,9 +880,7 @@ void VersionList::cmdCheckIn_Click() {
     std::copy(&saved_counts[0][0], &saved_counts[0][0] + 12, &EntryCount[0][0]);
   };
 
-  const int16_t number = static_cast<int16_t>(
-      std::max(MaxVersionNo(version_area_, attachment_no_), HighestStoredVersion(CurrentDocumentNo, attachment_no_)) +
-      1);
+  const int16_t number = static_cast<int16_t>(std::max(MaxVersionNo(version_area_, attachment_no_), newest) + 1);
   const std::tm written = FileTime(chosen);
   VersionEntry version;
   version.attachment_no = attachment_no_;
@@ -846,10 +935,12 @@ void VersionList::cmdCheckIn_Click() {
   for (int16_t area : version_areas) UpdateVersionEntry(area, selected);
 
   if (!SaveCheckIn()) {
+    const int16_t status = core::db_io_erc;
     files::Kill(component.local_copy);
     restore();
     core::db_io_unlock(kVersFile);
     core::db_io_erc = 0;
+    if (status != 0) ReportCheckInNotWritten(status);  // a run-time error has told the user already
     return;
   }
   // The store's name of the new file reaches the window's areas by key.
@@ -918,7 +1009,7 @@ void VersionList::cmdCancel_Click() {
 
 void VersionList::cmdHelp_Click() {
   std::string help_file;
-  core::DisplayHelp(hWnd(), forms::HELP_CONTEXT, "0", help_file);
+  core::DisplayHelp(hWnd(), forms::HELP_CONTEXT, std::to_string(HelpContextID()), help_file);
 }
 
 }  // namespace brev::attachments

@@ -1,5 +1,6 @@
 #include "reports/cancel_dialog.h"
 
+#include "core/help_contexts.h"
 #include "core/record_layer.h"
 #include "forms/button_controls.h"
 #include "forms/forms_collection.h"
@@ -9,6 +10,7 @@
 namespace brev::reports {
 
 CanclDlg::CanclDlg() : Form("CanclDlg") {
+  SetHelpContextID(core::help::kResultLists);
   SetCaption("PRINTING IN PROGRESS");
   SetBorderStyle(3);
   Move(0, 0, 4500, 1900);

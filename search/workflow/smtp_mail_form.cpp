@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/help_contexts.h"
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "forms/ui_services.h"
@@ -36,6 +37,7 @@ std::string BaseName(const std::string& path) {
 }  // namespace
 
 frmSmtpMail::frmSmtpMail() : Form("frmSmtpMail") {
+  SetHelpContextID(core::help::kWorkflow);
   SetCaption(kTitle);
   SetBorderStyle(3);
   Move(0, 0, 8400, 6600);

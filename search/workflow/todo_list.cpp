@@ -13,6 +13,7 @@
 #include "core/field_at.h"
 #include "core/form_helpers.h"
 #include "core/grid_layouts.h"
+#include "core/help_contexts.h"
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/session_databases.h"
@@ -93,6 +94,7 @@ std::string DueKey(const core::FieldDescriptor& field) {
 }  // namespace
 
 ToDo::ToDo() : Form("ToDo") {
+  SetHelpContextID(core::help::kWorkflow);
   SetCaption("To Do ");
   SetMdiChild(true);
   SetBorderStyle(forms::vbFixedSingle);
@@ -411,6 +413,7 @@ void ToDo::cmdPrint_Click() {
 }
 
 ActCompl::ActCompl() : Form("ActCompl") {
+  SetHelpContextID(core::help::kWorkflow);
   SetCaption("Action Completion");
   SetBorderStyle(forms::vbFixedDialog);
   Move(0, 0, 5400, 2400);

@@ -8,12 +8,14 @@
 #include "core/field_at.h"
 #include "core/form_helpers.h"
 #include "core/grid_layouts.h"
+#include "core/help_contexts.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
 
 namespace brev::workflow {
 
 WorkflowWindow::WorkflowWindow(std::string name, const char* caption, int width, int height) : Form(std::move(name)) {
+  SetHelpContextID(core::help::kWorkflow);
   SetCaption(caption);
   SetMdiChild(true);
   SetBorderStyle(forms::vbFixedSingle);

@@ -389,7 +389,7 @@ TEST_F(InstallLayout, RefusesWithoutAPrefixAndKeepsAFolderWhereALinkWouldGo) {
   EXPECT_FALSE(fs::exists(data_ / "data")) << "--no-sample creates no data";
 }
 
-TEST_F(InstallLayout, TheLauncherStartsInItsProgramFolderOnAVirtualDisplayWhenThereIsNone) {
+TEST_F(InstallLayout, TheLauncherStartsInItsProgramFolderOnAManagedVirtualDisplayWhenThereIsNone) {
   const std::string start = "env -u DISPLAY -u WAYLAND_DISPLAY bash '" START_SCRIPT "' '" + prefix_.string() + "'";
   const std::string log = (dir_.path() / "log").string();
   EXPECT_NE(std::system((start + " > '" + log + "' 2>&1").c_str()), 0);
@@ -400,6 +400,7 @@ TEST_F(InstallLayout, TheLauncherStartsInItsProgramFolderOnAVirtualDisplayWhenTh
   std::ofstream(program_ / "dovrane") << "#!/bin/sh\n"
                                          "echo \"display=$DISPLAY cwd=$(pwd) args=$*\"\n"
                                          "xdpyinfo >/dev/null 2>&1 && echo reachable\n"
+                                         "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' && echo managed\n"
                                          "exit 3\n";
   fs::permissions(program_ / "dovrane", fs::perms::owner_all);
   const int status = std::system((start + " -U CLERK > '" + log + "' 2>&1").c_str());
@@ -408,6 +409,7 @@ TEST_F(InstallLayout, TheLauncherStartsInItsProgramFolderOnAVirtualDisplayWhenTh
   EXPECT_NE(out.find("virtual display"), std::string::npos) << out;
   EXPECT_NE(out.find("cwd=" + program_.string() + " args=-U CLERK"), std::string::npos) << out;
   EXPECT_NE(out.find("reachable"), std::string::npos) << out;
+  EXPECT_NE(out.find("managed"), std::string::npos) << "a window manager gives windows their title bars\n" << out;
   const size_t at = out.find("display=:");
   ASSERT_NE(at, std::string::npos) << out;
   const std::string number = out.substr(at + 9, out.find(' ', at) - at - 9);

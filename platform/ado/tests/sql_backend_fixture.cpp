@@ -8,6 +8,7 @@
 #include "layouts/schema.h"
 #include "paths/paths.h"
 #include "pg_test_database.h"
+#include "testsupport/outside_needs.h"
 
 namespace brev::ado::testing {
 namespace {
@@ -40,7 +41,7 @@ void SqlBackendTest::SetUp() {
   std::ofstream ini(dir_ / "BREVWIN.INI");
   ini << "[SQL xewcpbd7]\n";
   if (postgres()) {
-    if (!PgTestDatabase::ServerNamed()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+    if (!PgTestDatabase::ServerNamed()) BREV_SKIP_MISSING(::brev::testsupport::kNoPgServer);
     server_database_ = std::make_unique<PgTestDatabase>();
     const std::string host = PgTestDatabase::Env("BREVWIN_PG_HOST"), port = PgTestDatabase::Env("BREVWIN_PG_PORT"),
                       user = PgTestDatabase::Env("BREVWIN_PG_USER"), database = server_database_->name();

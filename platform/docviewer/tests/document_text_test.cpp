@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "htmlexport/html_export_server.h"
+#include "testsupport/outside_needs.h"
 
 namespace brev::docviewer {
 namespace {
@@ -35,7 +36,7 @@ TEST(DocumentText, OfficeExportIsOneParagraphALineInWindows1252) {
 }
 
 TEST(DocumentText, AnRtfDocumentIsReadThroughTheOfficeSuite) {
-  if (!htmlexport::Converter_Runs()) GTEST_SKIP() << "the office suite is not installed";
+  if (!htmlexport::Converter_Runs()) BREV_SKIP_MISSING(testsupport::kNoOfficeSuite);
   const auto folder = std::filesystem::temp_directory_path() / "brevkvtext_test";
   std::filesystem::create_directories(folder);
   const auto rtf = folder / "LETTER.RTF";

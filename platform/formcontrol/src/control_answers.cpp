@@ -22,6 +22,7 @@
 #include "forms/component_controls.h"
 #include "forms/forms_collection.h"
 #include "forms/run_time_error.h"
+#include "forms/testing/layout_check.h"
 
 namespace brev::formcontrol {
 namespace {
@@ -151,9 +152,18 @@ std::string Texts(QWidget* window) {
       if (!button->text().isEmpty()) out += button->text().toStdString() + "\n";
     } else if (auto* edit = qobject_cast<QLineEdit*>(child)) {
       out += edit->text().toStdString() + "\n";
+    } else if (auto* text = qobject_cast<QTextEdit*>(child)) {
+      out += text->toPlainText().toStdString() + "\n";
     }
   }
   return out;
+}
+
+// The visible top-level window of that title, or nullptr.
+QWidget* WindowTitled(const std::string& title) {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible() && window->windowTitle().toStdString() == title) return window;
+  return nullptr;
 }
 
 // The control that holds the focus: the innermost one whose widget is the
@@ -219,9 +229,15 @@ std::string Answer(const std::vector<std::string>& f) {
         out += std::string(window->metaObject()->className()) + "|" + OneLine(window->windowTitle().toStdString()) +
                "|" + RectText(window->frameGeometry()) + "\n";
   } else if (command == "TEXTS") {
-    out = Texts(FrontWindow());
+    out = Texts(field(1).empty() ? FrontWindow() : WindowTitled(field(1)));
   } else if (command == "FOCUS") {
     out = Focus();
+  } else if (command == "LAYOUT") {
+    if (forms::Form* form = FormNamed(field(1))) {
+      const std::vector<std::string> offences = forms::testing::LayoutOffences(*form);
+      out = std::to_string(offences.size()) + "\n";
+      for (const std::string& offence : offences) out += offence + "\n";
+    }
   } else if (command == "SCREENSHOT") {
     QScreen* screen = QGuiApplication::primaryScreen();
     out = screen != nullptr && screen->grabWindow(0).save(QString::fromStdString(field(1)), "PNG") ? "1" : "0";

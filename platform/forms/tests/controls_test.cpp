@@ -103,6 +103,28 @@ TEST(ListControls, EntriesIndexesSortingAndClicks) {
   EXPECT_EQ(ErrorOf([&] { list->RemoveItem(0); }), kErrInvalidCall);
 }
 
+// A mouse click on another entry raises Click once, with that entry
+// already the selected one (Qt makes the row current before it selects it);
+// Up and Down, and setting ListIndex, raise it alike.
+TEST(ListControls, AClickOnAnEntryRaisesClickWithTheEntrySelected) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  auto* list = form.Make<ListBox>("lstVersions");
+  list->AddItems({"three", "two", "one"});
+  list->SetListIndex(0);
+  h.Activate(form);
+  std::vector<std::string> seen;
+  list->Click.Connect([&] {
+    const int row = list->ListIndex();
+    seen.push_back(std::to_string(row) + (row >= 0 && list->Selected(row) ? " selected" : " not selected"));
+  });
+  auto* widget = static_cast<QListWidget*>(list->Widget());
+  QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, widget->visualItemRect(widget->item(2)).center());
+  QTest::keyClick(widget, Qt::Key_Up);
+  list->SetListIndex(0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"2 selected", "1 selected", "0 selected"}));
+}
+
 // Entries added together end as entries added one by one: texts, order,
 // ItemData 0, NewIndex, no selection and no click; in list and combo boxes,
 // sorted or not, after entries already there.
@@ -425,11 +447,16 @@ TEST(Components, TimerMenuAndCommonDialog) {
   int ticks = 0;
   timer->Elapsed.Connect([&] { ++ticks; });
   timer->SetInterval(10);
-  QTest::qWait(60);
-  EXPECT_GE(ticks, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 1; }, 5000));
   timer->SetEnabled(false);
-  int stopped_at = ticks;
-  QTest::qWait(40);
+  const int stopped_at = ticks;
+  // A timer of the same interval that ticks a few times shows that the
+  // stopped one had its chances to tick.
+  QTimer reference;
+  int reference_ticks = 0;
+  QObject::connect(&reference, &QTimer::timeout, [&] { ++reference_ticks; });
+  reference.start(10);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return reference_ticks >= 4; }, 5000));
   EXPECT_EQ(ticks, stopped_at);
   EXPECT_FALSE(timer->hWnd().has_value());
 

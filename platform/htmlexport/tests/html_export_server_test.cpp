@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 
 namespace brev::htmlexport {
@@ -62,7 +63,7 @@ TEST(HtmlExportServerTest, ExitCodesAndMissingProgramsAreTold) {
 }
 
 TEST(HtmlExportServerTest, ConvertsAWordDocumentWhenTheConverterRuns) {
-  if (!Converter_Runs()) GTEST_SKIP() << "soffice is not installed; the HTML export server is not available";
+  if (!Converter_Runs()) BREV_SKIP_MISSING(testsupport::kNoOfficeSuite);
   testsupport::TempDir temp;
   const auto source = temp / "letter.txt";
   std::ofstream(source) << "Dear reader, the conversion works.\n";

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "record_folder.h"
+#include "testsupport/outside_needs.h"
 
 namespace brev::recordio::testing {
 namespace {
@@ -78,7 +79,8 @@ TEST_F(ServerSettings, APasswordFileOthersCanReadIsRefused) {
 // A server that refuses the login: the reason names the server and gives its
 // own words, never the password.
 TEST_F(ServerSettings, ARefusedLoginIsToldInTheServersWords) {
-  if (!std::getenv("BREVWIN_PG_PASSWORD_FILE")) GTEST_SKIP() << "the test server may not check passwords";
+  if (!std::getenv("BREVWIN_PG_PASSWORD_FILE"))
+    BREV_SKIP_MISSING("the test server may not check passwords (BREVWIN_PG_PASSWORD_FILE unset)");
   EXPECT_EQ(OpenWith("PgPasswordFile=" + PasswordFile(0600, "wrong-pass-7731"), "a"), IO_UNREACHABLE);
   const std::string reason = OpenFailure();
   const std::string server = std::string(std::getenv("BREVWIN_PG_HOST")) + ":" + std::getenv("BREVWIN_PG_PORT");

@@ -9,6 +9,7 @@
 #include "recordio/recordio_config.h"
 #ifdef RECORDIO_TEST_POSTGRES
 #include "pg_test_database.h"
+#include "testsupport/outside_needs.h"
 #endif
 
 namespace brev::recordio::testing {
@@ -25,7 +26,7 @@ void RecordFolder::SetUp() {
   ini << "[DATABASE]\nLockWait=" << kTestLockWaitMs << "\n";
 #ifdef RECORDIO_TEST_POSTGRES
   using brev::testing::PgTestDatabase;
-  if (!PgTestDatabase::ServerNamed()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+  if (!PgTestDatabase::ServerNamed()) BREV_SKIP_MISSING(::brev::testsupport::kNoPgServer);
   auto database = std::make_shared<PgTestDatabase>();
   server_database_ = database;
   ini << "RecordStore=PostgreSQL\nPgHost=" << PgTestDatabase::Env("BREVWIN_PG_HOST")
@@ -133,6 +134,17 @@ FileControlBlock RecordFolder::Open(const char* code) {
 
 void RecordFolder::Put(FileControlBlock& block, int offset, std::string_view text) {
   std::memcpy(block.record + offset, text.data(), text.size());
+}
+
+void RecordFolder::KeyFold(FileControlBlock& fold, const std::string& number) {
+  Blank(fold);
+  Put(fold, 0, number);
+  Put(fold, 10, "0001");
+}
+
+short RecordFolder::ReadFold(FileControlBlock& fold, const std::string& number, short lock) {
+  KeyFold(fold, number);
+  return io_read(&fold, 0, lock);
 }
 
 std::string RecordFolder::Get(const FileControlBlock& block, int offset, int length) {

@@ -692,10 +692,10 @@ TEST_F(Records, AKeyChangedFromOutsideIsSeenByTheNextKeyedReadOrScan) {
   }
 }
 
+#ifndef RECORDIO_TEST_POSTGRES  // the embedded back end's own index
 // A stale-row index that names a row the table holds as in step (a damaged
 // file): the start rebuilds the index and goes on, never loops.
 TEST_F(Records, AStaleRowIndexThatDisagreesWithItsTableEndsTheLoop) {
-  if (OnServer()) GTEST_SKIP() << "the embedded back end's own index";
   FileControlBlock fold = Open("FOLD");
   AddFolder(fold, "T1", "0001", "");
   Sql("UPDATE tst_fold SET fold_title = 'changed' WHERE fold_number = 'T1'");  // the row is stale
@@ -722,6 +722,7 @@ TEST_F(Records, AStaleRowIndexThatDisagreesWithItsTableEndsTheLoop) {
                                    }),
             "ok");
 }
+#endif
 
 // A table made under an older layout gains the columns and keys of a newer one.
 TEST_F(Records, NewerLayoutsUpgradeTheTable) {

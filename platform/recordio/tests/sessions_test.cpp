@@ -16,7 +16,7 @@ class Sessions : public RecordFolder {
  protected:
   void SetUp() override {
     RecordFolder::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     fold_ = Open("FOLD");
     Blank(fold_);
     Put(fold_, 0, "L1        0001");
@@ -214,7 +214,7 @@ class DirectAccess : public RecordFolder {
  protected:
   void SetUp() override {
     RecordFolder::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     std::string root = folder_ + "/store";
     ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
     ASSERT_EQ(mkdir((root + "/images").c_str(), 0700), 0);

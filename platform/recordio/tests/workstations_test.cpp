@@ -21,7 +21,7 @@ class Workstations : public RecordFolder {
  protected:
   void SetUp() override {
     RecordFolder::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     fold_ = Open("FOLD");
     for (const char* number : {"L1", "L2"}) ASSERT_EQ(Add(number), IO_OK);
   }
@@ -30,15 +30,8 @@ class Workstations : public RecordFolder {
     Put(fold_, 48, "000000");
     return io_add(&fold_);
   }
-  void Key(const std::string& number) {
-    Blank(fold_);
-    Put(fold_, 0, number);
-    Put(fold_, 10, "0001");
-  }
-  short Read(const std::string& number, short lock) {
-    Key(number);
-    return io_read(&fold_, 0, lock);
-  }
+  void Key(const std::string& number) { KeyFold(fold_, number); }
+  short Read(const std::string& number, short lock) { return ReadFold(fold_, number, lock); }
   int Count() { return std::stoi(Get(fold_, 48, 6)); }
   // A locked read, one more on the count and the rewrite, then the unlock the
   // record layer always follows a rewrite with.
@@ -166,11 +159,11 @@ TEST_F(Workstations, ARewriteOfARowChangedInAnOpenTransactionEndsAfterTheWait) {
   EXPECT_EQ(io_rewrite(&fold_), IO_OK);
 }
 
+#ifndef RECORDIO_TEST_POSTGRES  // the embedded back end's own log (the server keeps its own)
 // A reader that keeps one snapshot open holds the log back while a burst of
 // writes goes by; once it is gone the log starts again and is cut back, with
 // readers in other processes reading all along.
 TEST_F(Workstations, TheWriteAheadLogIsCutBackAfterABurstWithAReaderHeldOpen) {
-  if (OnServer()) GTEST_SKIP() << "the server keeps its own log";
   auto number = [](int i) {
     char text[16];
     std::snprintf(text, sizeof text, "R%04d", i % 200);
@@ -199,6 +192,7 @@ TEST_F(Workstations, TheWriteAheadLogIsCutBackAfterABurstWithAReaderHeldOpen) {
   ASSERT_EQ(Read("R0007", 0), IO_OK);
   EXPECT_EQ(Count(), 13);
 }
+#endif
 
 // A writer killed at random moments, inside its transactions among them,
 // leaves whole transactions only: the two records it bumps together agree,

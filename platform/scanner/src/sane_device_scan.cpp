@@ -13,13 +13,14 @@ namespace {
 constexpr int kMostPages = 1000;  // a feeder that never runs empty stops here
 
 // Reads the started frame to its end into `page`.
-SANE_Status ReadFrame(SANE_Handle device, RawPage& page) {
+SANE_Status ReadFrame(SANE_Handle device, RawPage& page, const std::function<void()>& alive) {
   if (sane_get_parameters(device, &page.parameters) != SANE_STATUS_GOOD || page.parameters.pixels_per_line <= 0)
     return SANE_STATUS_INVAL;
   std::vector<unsigned char> chunk(64 * 1024);
   for (;;) {
     SANE_Int got = 0;
     const SANE_Status status = sane_read(device, chunk.data(), static_cast<SANE_Int>(chunk.size()), &got);
+    alive();
     if (status == SANE_STATUS_EOF) return SANE_STATUS_GOOD;
     if (status != SANE_STATUS_GOOD) return status;
     page.bytes.insert(page.bytes.end(), chunk.begin(), chunk.begin() + got);
@@ -75,7 +76,8 @@ void ChooseFeeder(SANE_Handle device) {
 
 }  // namespace
 
-SANE_Status ScanDevice(const ScanRequest& request, const std::function<void(const RawPage&)>& deliver) {
+SANE_Status ScanDevice(const ScanRequest& request, const std::function<void(const RawPage&)>& deliver,
+                       const std::function<void()>& alive) {
   SANE_Handle device = nullptr;
   const SANE_Status opened = sane_open(request.device.c_str(), &device);
   if (opened != SANE_STATUS_GOOD) return opened;
@@ -85,7 +87,8 @@ SANE_Status ScanDevice(const ScanRequest& request, const std::function<void(cons
   for (int pages = 0; pages < kMostPages; ++pages) {
     RawPage page;
     page.status = sane_start(device);
-    if (page.status == SANE_STATUS_GOOD) page.status = ReadFrame(device, page);
+    alive();
+    if (page.status == SANE_STATUS_GOOD) page.status = ReadFrame(device, page, alive);
     deliver(page);
     sane_cancel(device);
     if (page.status != SANE_STATUS_GOOD || !request.all_pages) break;

@@ -1,7 +1,8 @@
 #include "sane_scan_process.h"
 
-#include <signal.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +16,9 @@ namespace brev::scanner {
 namespace {
 
 // What the child writes to its pipe: the open status, then each frame, then
-// the end. Both ends are this program, so the layout is its own.
-enum class Message : int32_t { kOpened, kPage, kEnd };
+// the end, with a sign of life whenever a device call has returned. Both ends
+// are this program, so the layout is its own.
+enum class Message : int32_t { kOpened, kPage, kEnd, kAlive };
 
 struct Header {
   Message kind;
@@ -37,16 +39,24 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-bool ReadAll(int fd, void* data, size_t size) {
+enum class Received { kAll, kClosed, kSilent };
+
+// Reads `size` bytes; kSilent when nothing comes for `silence` at any point.
+Received ReadAll(int fd, void* data, size_t size, std::chrono::milliseconds silence) {
   char* at = static_cast<char*>(data);
   while (size > 0) {
+    pollfd pipe_end{fd, POLLIN, 0};
+    const int ready = poll(&pipe_end, 1, static_cast<int>(silence.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) return Received::kSilent;
+    if (ready < 0) return Received::kClosed;
     const ssize_t got = read(fd, at, size);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
+    if (got <= 0) return Received::kClosed;
     at += got;
     size -= static_cast<size_t>(got);
   }
-  return true;
+  return Received::kAll;
 }
 
 bool Send(int fd, Message kind, SANE_Status status, const RawPage* page = nullptr) {
@@ -55,9 +65,13 @@ bool Send(int fd, Message kind, SANE_Status status, const RawPage* page = nullpt
 }
 
 [[noreturn]] void RunChild(int fd, const ScanRequest& request) {
-  const SANE_Status opened = ScanDevice(request, [&](const RawPage& page) {
+  const auto deliver = [&](const RawPage& page) {
     if (!Send(fd, Message::kPage, page.status, &page)) _exit(1);
-  });
+  };
+  const auto alive = [&] {
+    if (!Send(fd, Message::kAlive, SANE_STATUS_GOOD)) _exit(1);
+  };
+  const SANE_Status opened = ScanDevice(request, deliver, alive);
   if (opened != SANE_STATUS_GOOD) Send(fd, Message::kOpened, opened);
   Send(fd, Message::kEnd, SANE_STATUS_GOOD);
   // No exit handlers: they belong to the parent's program.
@@ -98,14 +112,22 @@ ScanOutcome ScanInChildProcess(const ScanRequest& request) {
     outcome.opened = SANE_STATUS_NO_MEM;
     return outcome;
   }
+  // A device that keeps silent past the wait is jammed: its child is killed
+  // and the scan ends with the device's I/O error.
+  const std::chrono::milliseconds silence = request.device_wait;
+  const auto failed = [&](Received received) {
+    if (received == Received::kSilent) kill(child, SIGKILL);
+    return received != Received::kAll;
+  };
   for (;;) {
     Header header;
-    if (!ReadAll(ends[0], &header, sizeof header)) {
+    if (failed(ReadAll(ends[0], &header, sizeof header, silence))) {
       RawPage lost;
       lost.status = SANE_STATUS_IO_ERROR;
       outcome.pages.push_back(std::move(lost));
       break;
     }
+    if (header.kind == Message::kAlive) continue;
     if (header.kind == Message::kEnd) break;
     if (header.kind == Message::kOpened) {
       outcome.opened = static_cast<SANE_Status>(header.status);
@@ -115,7 +137,7 @@ ScanOutcome ScanInChildProcess(const ScanRequest& request) {
     page.status = static_cast<SANE_Status>(header.status);
     page.parameters = header.parameters;
     page.bytes.resize(header.size);
-    if (!ReadAll(ends[0], page.bytes.data(), page.bytes.size())) page.status = SANE_STATUS_IO_ERROR;
+    if (failed(ReadAll(ends[0], page.bytes.data(), page.bytes.size(), silence))) page.status = SANE_STATUS_IO_ERROR;
     const bool last = page.status != SANE_STATUS_GOOD;
     outcome.pages.push_back(std::move(page));
     if (last) break;

@@ -17,8 +17,10 @@ struct ScanOutcome {
   std::vector<RawPage> pages;             // the last one ends the scan
 };
 
-// Scans as ScanDevice does; a child that dies before the scan has ended
-// leaves a last page of SANE_STATUS_IO_ERROR.
+// Scans as ScanDevice does; a child that dies before the scan has ended, or
+// whose device keeps silent longer than the request's device_wait (the child
+// is then killed), leaves a last page of SANE_STATUS_IO_ERROR after the pages
+// it handed over.
 ScanOutcome ScanInChildProcess(const ScanRequest& request);
 
 }  // namespace brev::scanner

@@ -5,14 +5,26 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <vector>
 
+#include "profile/profile.h"
 #include "sane_scan_process.h"
 #include "scanner/scanner.h"
 
 namespace brev::scanner {
 
 namespace {
+
+// BREVWIN.INI [SCANNER] DeviceWait: the seconds a device may keep silent
+// before the scan gives up on it (at most an hour).
+std::chrono::seconds DeviceWait() {
+  constexpr int kLongest = 3600;
+  const auto seconds = static_cast<int>(
+      GetPrivateProfileInt("SCANNER", "DeviceWait", static_cast<int>(kDefaultDeviceWait.count()), "BREVWIN.INI"));
+  if (seconds <= 0) return kDefaultDeviceWait;
+  return std::chrono::seconds(std::min(seconds, kLongest));
+}
 
 // A frame as a picture: 8-bit grey or colour, or line art.
 SANE_Status ToPicture(const RawPage& frame, imaging::Picture& page) {
@@ -97,6 +109,7 @@ class SaneScanner : public Scanner {
     request.threshold = Setting(kSettingThreshold);
     request.feeder = Setting(kSettingUseFeeder) != 0;
     request.all_pages = request.feeder && Setting(kSettingAllPages) != 0;
+    request.device_wait = DeviceWait();
     return request;
   }
 

@@ -6,8 +6,13 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
+#include <fstream>
+
 #include "scanner/sane_test_device.h"
 #include "scanner/scanner.h"
+#include "testsupport/temp_dir.h"
+#include "testsupport/outside_needs.h"
 
 namespace brev::scanner {
 namespace {
@@ -45,7 +50,7 @@ class SaneScannerTest : public ::testing::Test {
 
 #define SELECTED_OR_SKIP(scanner)                                                   \
   std::unique_ptr<Scanner> scanner = Selected();                                   \
-  if (!scanner) GTEST_SKIP() << "SANE's test back end (libsane-test) is absent"
+  if (!scanner) BREV_SKIP_MISSING(testing::kNoTestDevice)
 
 TEST_F(SaneScannerTest, ScansOnePageFromTheFlatbedAndEndsWithoutASource) {
   {
@@ -112,7 +117,7 @@ TEST_F(SaneScannerTest, AFailingDeviceGivesItsStatusAndItsText) {
 TEST_F(SaneScannerTest, SelectionAmongSeveralDevicesAsksTheChooser) {
   testing::SaneTestDevice two(2);
   std::unique_ptr<Scanner> scanner = MakeSaneScanner();
-  if (!scanner->SourceAvailable()) GTEST_SKIP() << "SANE's test back end (libsane-test) is absent";
+  if (!scanner->SourceAvailable()) BREV_SKIP_MISSING(testing::kNoTestDevice);
   std::vector<std::string> offered;
   scanner->choose_source = [&](const std::vector<std::string>& names) {
     offered = names;
@@ -125,6 +130,41 @@ TEST_F(SaneScannerTest, SelectionAmongSeveralDevicesAsksTheChooser) {
   scanner->choose_source = [](const std::vector<std::string>&) { return -1; };
   scanner->SelectSource();
   EXPECT_EQ(scanner->SourceName(0), "test:1");
+}
+
+// A device that hands over a page and then never returns, in the next page's
+// read or in its close: the scan gives up after BREVWIN.INI's [SCANNER]
+// DeviceWait, keeps the page it had and reports the device's I/O error.
+TEST_F(SaneScannerTest, ADeviceThatNeverReturnsEndsTheScanWithAnIoErrorAndKeepsItsPage) {
+  testsupport::TempDir program;
+  std::ofstream(program.path() / "BREVWIN.INI") << "[SCANNER]\nDeviceWait=1\n";
+  testsupport::ScopedEnv program_dir("BREVWIN_PROGRAM_DIR", program.path().string());
+  const struct {
+    const char* stall;
+    bool feeder;  // every page of the feeder, else one page
+  } cases[] = {{"read", true}, {"close", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stall);
+    testing::StallingDevice device(c.stall);
+    std::unique_ptr<Scanner> scanner = MakeSaneScanner();
+    ASSERT_TRUE(scanner->SourceAvailable());
+    scanner->SelectSource();
+    ASSERT_EQ(scanner->SourceName(0), "brevstall:0");
+    scanner->SetSetting(kSettingUseFeeder, c.feeder);
+    scanner->SetSetting(kSettingAllPages, c.feeder);
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<ScanEvent> events = Scan(*scanner);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].kind, kPageReady);
+    EXPECT_EQ(events[0].error, 0);
+    EXPECT_EQ(events[0].page.image.width(), 16);
+    EXPECT_EQ(events[1].kind, kPageReady);
+    EXPECT_EQ(events[1].error, SANE_STATUS_IO_ERROR);
+    EXPECT_EQ(events[2].kind, kAcquisitionEnded);
+    EXPECT_EQ(events[2].error, SANE_STATUS_IO_ERROR);
+    EXPECT_EQ(scanner->ErrorText(), "Error during device I/O");
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "forms/testing/harness.h"
 #include "scanner/sane_test_device.h"
 #include "scanner/scanner.h"
+#include "testsupport/outside_needs.h"
 
 namespace brev::scanner {
 namespace {
@@ -49,7 +50,7 @@ TEST(SourceDialog, TheProgramScannerAsksAmongSeveralSaneDevices) {
   testing::SaneTestDevice two(2);
   SetProgramScanner(nullptr);
   Scanner& scanner = ProgramScanner();
-  if (!scanner.SourceAvailable()) GTEST_SKIP() << "SANE's test back end (libsane-test) is absent";
+  if (!scanner.SourceAvailable()) BREV_SKIP_MISSING(testing::kNoTestDevice);
   h.OnModal("frmSelectSource", [&](forms::Form& dialog) {
     Sources(h, dialog).SetListIndex(1);
     h.Click(dialog, "cmdOK");

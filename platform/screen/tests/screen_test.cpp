@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "screen/display.h"
+#include "testsupport/outside_needs.h"
 #include "testsupport/private_x_server.h"
 #include "testsupport/temp_dir.h"
 
@@ -26,7 +27,7 @@ namespace {
 class X11Capture : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (server_.Name().empty()) GTEST_SKIP() << "Xvfb did not start";
+    if (server_.Name().empty()) BREV_SKIP_MISSING("Xvfb did not start");
     env_.emplace("DISPLAY", server_.Name());
     connection_ = XOpenDisplay(server_.Name().c_str());
     ASSERT_NE(connection_, nullptr);

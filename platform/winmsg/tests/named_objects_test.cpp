@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -92,15 +93,18 @@ TEST(NamedEventTest, SetStaysUntilResetAndTimeOutsKeepTheirTime) {
 TEST(NamedEventTest, APulseFromAnotherThreadEndsAServedWait) {
   auto event = NamedEvent::Create("TEST.THREAD", false);
   ASSERT_NE(event, nullptr);
-  int served = 0;
-  std::thread pulser([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  std::atomic<int> served = 0;
+  // The pulse comes once the wait has been served a few times (at once and
+  // then every 10 ms or so).
+  std::thread pulser([&served] {
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (served < 3 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     NamedEvent::Open("TEST.THREAD")->Pulse();
   });
   bool came = event->Wait(5000, [&] { ++served; });
   pulser.join();
   EXPECT_TRUE(came);
-  EXPECT_GE(served, 3);  // served at once and then every 10 ms or so
+  EXPECT_GE(served, 3);
 }
 
 TEST(NamedEventTest, AnotherProcessSharesTheAreaAndPulsesTheEvent) {

@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "core/configuration.h"
 #include "core/form_helpers.h"
+#include "core/help_contexts.h"
 #include "core/module_windows.h"
 #include "core/session.h"
 #include "core/session_databases.h"
@@ -91,6 +92,7 @@ struct SearchMenu::OpenSteps {
 SearchMenu* MainWindow() { return g_main_window; }
 
 SearchMenu::SearchMenu() : MdiForm("SearchMenu") {
+  SetHelpContextID(core::help::kSearchProgram);
   SetTag("SearchMenu");
   SetCaption(core::kSearchMainWindowCaption);
   SetBackColor(kApplicationWorkspace);
@@ -485,8 +487,7 @@ void SearchMenu::minim_Click() {
 
 void SearchMenu::helpcontents_Click() {
   std::string file;
-  // The main window has no help topic of its own: context 0 opens the contents.
-  core::DisplayHelp(session_handle_, forms::HELP_CONTEXT, "0", file);
+  core::DisplayHelp(session_handle_, forms::HELP_CONTEXT, std::to_string(HelpContextID()), file);
 }
 
 void SearchMenu::helpsearch_Click() {

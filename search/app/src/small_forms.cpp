@@ -3,10 +3,12 @@
 #include <string>
 
 #include "app/focus_hooks.h"
+#include "core/help_contexts.h"
 
 namespace brev::app {
 
 frmMsgNbMax::frmMsgNbMax() : Form("frmMsgNbMax") {
+  SetHelpContextID(core::help::kResultLists);
   SetCaption("Brevant for Windows");
   SetBorderStyle(forms::vbFixedDialog);
   SetControlBox(false);
@@ -44,6 +46,7 @@ void frmMsgNbMax::Form_Unload(int& /*Cancel*/) { FocusHooks().UnHookForm(*this);
 void frmMsgNbMax::cmdOK_Click() { Unload(); }
 
 frmFilesSelected::frmFilesSelected() : Form("frmFilesSelected") {
+  SetHelpContextID(core::help::kResultLists);
   SetCaption("Selected Files");
   SetBorderStyle(forms::vbFixedSingle);
   SetMinButton(false);

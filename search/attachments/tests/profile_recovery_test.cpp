@@ -27,6 +27,7 @@
 #include "paths/paths.h"
 #ifdef RECORDS_TEST_POSTGRES
 #include "pg_test_database.h"
+#include "testsupport/outside_needs.h"
 #endif
 
 namespace brev::attachments {
@@ -49,7 +50,7 @@ class RecoveryTest : public app::testing::AppFixture, public ::testing::WithPara
   void SetUp() override {
 #ifdef RECORDS_TEST_POSTGRES
     if (!brev::testing::PgTestDatabase::ServerNamed())
-      GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+      BREV_SKIP_MISSING(::brev::testsupport::kNoPgServer);
     UseRecordServer();
 #else
     std::ofstream(program_dir_ / "BREVWIN.INI") << "[SQL xewcpbd7]\nEngine=SQLite\nDatabase=data\\general\\records.db\n";

@@ -11,24 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 
-#include "attachments/attachment_context.h"
 #include "attachments/document_opener.h"
-#include "attachments/register_attachments.h"
-#include "attachments/version_control.h"
-#include "attachments/version_list.h"
 #include "core/configuration.h"
-#include "core/dictionary_fields.h"
-#include "core/field_access.h"
 #include "core/field_at.h"
-#include "core/record_layer.h"
 #include "core/rights.h"
-#include "core/session.h"
-#include "forms/forms_collection.h"
 #include "process/process.h"
-#include "version_store_fixture.h"
+#include "version_list_fixture.h"
 
 namespace brev::attachments {
 namespace {
@@ -36,161 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-constexpr int kAud = 3, kDocs = 10, kAtts = 57, kVers = 58, kComp = 59, kConf = 7;
-constexpr int16_t kPlan = 5, kArchived = 6;
-
-// The audit codes written so far, in record order.
-std::vector<std::string> AuditCodes() {
-  std::vector<std::string> codes;
-  for (int32_t record = 1;; ++record) {
-    int32_t at = record;
-    core::db_io_readrec(kAud, at, 0);
-    if (core::db_io_erc != 0) break;
-    codes.push_back(core::FieldText(core::AUD_category) + core::FieldText(core::AUD_action));
-  }
-  core::db_io_erc = 0;
-  return codes;
-}
-
-// Gives the tests the window's own steps.
-class TestedList : public VersionList {
- public:
-  using VersionList::ShowSelectedVersion;
-};
-
-class VersionListTest : public testing::VersionStoreFixture {
- protected:
-  void SetUp() override {
-    VersionStoreFixture::SetUp();
-    RegisterAttachmentForms();
-    process::SetShellOpenRecorder([this](const std::string& path) { opened_.push_back(path); });
-    core::ClearRecordBuffer(kDocs);
-    core::db_io_start(kDocs, 1, 0, 1);
-    core::db_io_next(kDocs, 1);
-    ASSERT_EQ(core::db_io_erc, 0);
-    document_ = core::FieldNumber(core::DOCS_internal_no);
-    core::db_io_endstart(kDocs);
-    fs::create_directories(image_folder_ + "/00000001");
-    std::ofstream(image_folder_ + "/00000001/00000501.txt") << "first draft";
-    std::ofstream(image_folder_ + "/00000001/00000502.txt") << "second draft, longer";
-    original_ = (dir_.path() / "Plan.txt").string();
-    std::ofstream(original_) << "the user's own copy";
-    AddAttachment(kPlan, "Plan", 3);
-    AddVersion(kPlan, 1, "093015", "", "");
-    AddVersion(kPlan, 2, "101500", "OTHER", "C:\\Temp\\Plan.txt", 1234567);
-    AddVersion(kPlan, 3, "111500", "", "");
-    AddComponent(kPlan, 1, "00000001\\00000501.txt", "C:\\Documents\\Plan.txt", 1, "", "");
-    AddComponent(kPlan, 2, "00000001\\00000502.txt", "C:\\Documents\\Plan.txt", 1, "", "");
-    AddComponent(kPlan, 3, "00000001\\00000503.txt", paths::ToWindows(original_), 1, "", "");
-    AddAttachment(kArchived, "Archived", 1);
-    AddVersion(kArchived, 1, "080000", "", "");
-    AddComponent(kArchived, 1, "00000001\\00000601.PDF", "C:\\Documents\\Old.PDF", 38, "U", "SHELF-0012");
-    WriteIds("00000009");
-    core::UserId = "ADMIN";
-  }
-  void TearDown() override { process::SetShellOpenRecorder({}); }
-
-  void AddAttachment(int16_t number, const std::string& name, int versions) {
-    core::ClearRecordBuffer(kAtts);
-    core::SetField(core::ATTS_docintno, document_);
-    core::SetField(core::ATTS_no, static_cast<int32_t>(number));
-    core::SetField(core::ATTS_description, name);
-    core::SetField(core::ATTS_num_versions, versions);
-    core::SetField(core::ATTS_sec, 0);
-    core::db_io_add(kAtts);
-    ASSERT_EQ(core::db_io_erc, 0);
-  }
-  void AddVersion(int16_t attachment, int16_t number, const std::string& time, const std::string& by,
-                  const std::string& path, int32_t size = 11) {
-    core::ClearRecordBuffer(kVers);
-    core::SetField(core::VERS_docintno, document_);
-    core::SetField(core::VERS_att_no, static_cast<int32_t>(attachment));
-    core::SetField(core::VERS_no, static_cast<int32_t>(number));
-    core::SetField(core::VERS_description, "*** Version " + std::to_string(number));
-    core::SetField(core::VERS_date, core::Date{2026, 3, number});
-    core::SetField(core::VERS_time, time);
-    core::SetField(core::VERS_size, size);
-    core::SetField(core::VERS_file_count, 1);
-    core::SetField(core::VERS_checked_out, std::string(by.empty() ? "N" : "Y"));
-    core::SetField(core::VERS_checked_out_by, by);
-    if (!by.empty()) core::SetField(core::VERS_checkout_date, core::Date{2026, 4, 1});
-    core::SetField(core::VERS_checkout_path, path);
-    core::db_io_add(kVers);
-    ASSERT_EQ(core::db_io_erc, 0);
-  }
-  void AddComponent(int16_t attachment, int16_t version, const std::string& stored, const std::string& original,
-                    int type, const std::string& reload, const std::string& location) {
-    core::ClearRecordBuffer(kComp);
-    core::SetField(core::COMP_docintno, document_);
-    core::SetField(core::COMP_att_no, static_cast<int32_t>(attachment));
-    core::SetField(core::COMP_ver_no, static_cast<int32_t>(version));
-    core::SetField(core::COMP_no, 1);
-    core::SetField(core::COMP_filename, stored);
-    core::SetField(core::COMP_original_name, original);
-    core::SetField(core::COMP_number1, type);
-    core::SetField(core::COMP_number2, 1);
-    core::SetField(core::COMP_archive_location, location);
-    core::SetField(core::COMP_reload_state, reload);
-    core::db_io_add(kComp);
-    ASSERT_EQ(core::db_io_erc, 0);
-  }
-  // Another workstation's change of a VERS record.
-  void SetCheckedOutOnFile(int16_t attachment, int16_t version, const std::string& by) {
-    core::ClearRecordBuffer(kVers);
-    core::SetField(core::VERS_docintno, document_);
-    core::SetField(core::VERS_att_no, static_cast<int32_t>(attachment));
-    core::SetField(core::VERS_no, static_cast<int32_t>(version));
-    core::db_io_read(kVers, 0, 1);
-    ASSERT_EQ(core::db_io_erc, 0);
-    core::SetField(core::VERS_checked_out, std::string(by.empty() ? "N" : "Y"));
-    core::SetField(core::VERS_checked_out_by, by);
-    core::db_io_rewrite(kVers);
-    ASSERT_EQ(core::db_io_erc, 0);
-  }
-  std::map<std::string, std::string> VersionOnFile(int16_t attachment, int16_t version) {
-    core::ClearRecordBuffer(kVers);
-    core::SetField(core::VERS_docintno, document_);
-    core::SetField(core::VERS_att_no, static_cast<int32_t>(attachment));
-    core::SetField(core::VERS_no, static_cast<int32_t>(version));
-    core::db_io_read(kVers, 0, 0);
-    if (core::db_io_erc != 0) return {};
-    return {{"out", core::FieldText(core::VERS_checked_out)},
-            {"by", core::FieldText(core::VERS_checked_out_by)},
-            {"path", core::FieldText(core::VERS_checkout_path)},
-            {"description", core::FieldText(core::VERS_description)}};
-  }
-  TestedList& Open(int16_t attachment) {
-    AttachmentEntry entry;
-    entry.attachment_no = attachment;
-    entry.description = attachment == kPlan ? "Plan" : "Archived";
-    CurrentAttachment = entry;
-    InitVersionControl(document_, true);
-    AttachmentContext = kViewingContext;
-    auto& list = forms::Load<TestedList>();
-    h_.Activate(list);
-    return list;
-  }
-  void Select(TestedList& list, int line) {
-    list.lstVerList->SetListIndex(line);
-    list.ShowSelectedVersion();
-  }
-  std::vector<std::string> Lines(VersionList& list) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < list.lstVerList->ListCount(); ++i) lines.push_back(list.lstVerList->List(i));
-    return lines;
-  }
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-
-  int32_t document_ = 0;
-  std::string original_;
-  std::vector<std::string> opened_;
-};
+using namespace testing;
 
 TEST_F(VersionListTest, ListsVersionsNewestFirstByKey) {
   auto& list = Open(kPlan);
@@ -304,23 +139,6 @@ TEST_F(VersionListTest, CheckOutCopiesTheVersionAndMarksIt) {
   EXPECT_EQ(AuditCodes(), (std::vector<std::string>{"4L", "4P"}));
 }
 
-TEST_F(VersionListTest, ACheckOutByAnotherWorkstationMeanwhileIsRefused) {
-  core::SetDefaultCodeSwitches();  // no right over other users' check-outs
-  auto& list = Open(kPlan);
-  Select(list, 2);
-  SetCheckedOutOnFile(kPlan, 1, "CLERK");
-  const std::string same = (dir_.path() / "Plan.txt").string();
-  fs::remove(same);
-  h_.Ui().QueueFile(same);
-  h_.Click(list, "cmdCheckOut");
-  EXPECT_EQ(h_.Ui().Prompts().back(), "This version is checked out by CLERK.");
-  EXPECT_FALSE(fs::exists(same));  // the copy just made is gone
-  EXPECT_EQ(VersionOnFile(kPlan, 1).at("by"), "CLERK");
-  EXPECT_THAT(list.lstVerList->List(2), HasSubstr("\tCLERK\t"));
-  EXPECT_FALSE(list.cmdCheckOut->Enabled());
-  EXPECT_TRUE(AuditCodes().empty());
-}
-
 TEST_F(VersionListTest, AFailedWriteOfTheCheckOutChangesNothing) {
   auto& list = Open(kPlan);
   Select(list, 2);
@@ -352,10 +170,13 @@ TEST_F(VersionListTest, CheckInAddsANewVersionInOneGo) {
   h_.Ui().QueueFile(wrong);
   h_.Ui().QueueAnswer(forms::vbOK);  // correct the name
   h_.Ui().QueueFile(changed);
+  h_.Ui().QueueAnswer(forms::vbYes);  // the third version is newer: check in all the same
   h_.Click(list, "cmdCheckIn");
   ASSERT_THAT(h_.Ui().Prompts(),
               ElementsAre("The Filename of the file to be checked in must be the same as when it was checked out. "
-                          "Click OK to correct, Cancel to abort."));
+                          "Click OK to correct, Cancel to abort.",
+                          "Version 3 is newer than version 2, from which 'Plan.txt' was checked out. Checking it in "
+                          "makes version 4 without the changes of version 3. Check it in anyway?"));
   // VERS: a fourth version, the second released; ATTS counts four.
   EXPECT_EQ(VersionOnFile(kPlan, 4).at("description"), "*** Version 4");
   EXPECT_EQ(VersionOnFile(kPlan, 2).at("out"), "N");
@@ -426,7 +247,8 @@ TEST_F(VersionListTest, ViewOpensAPrivateCopyOnceAndCancelRemovesIt) {
   h_.Click(list, "cmdView");
   ASSERT_EQ(opened_.size(), 2u);
   EXPECT_EQ(opened_[0], opened_[1]);  // the copy is reused
-  EXPECT_THAT(opened_[0], ::testing::EndsWith("/00000001_00000501.txt"));
+  // Under the document's own name, in a folder of the stored file's.
+  EXPECT_THAT(opened_[0], ::testing::EndsWith("/00000001_00000501.txt/Plan.txt"));
   EXPECT_EQ(Slurp(opened_[0]), "first draft");
   EXPECT_EQ(fs::status(opened_[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(AuditCodes(), (std::vector<std::string>{"4I", "4I"}));
@@ -520,6 +342,8 @@ TEST_F(VersionListTest, UnopenedFilesGoToTheOutsideOrInternalViewer) {
 namespace brev::attachments {
 namespace {
 
+using namespace testing;
+
 // The sample's own attachment, opened as the list of attachments found by
 // name opens it: view the newest version, check it out, change the copy and
 // check it in again.
@@ -562,7 +386,7 @@ TEST_F(VersionListEndToEnd, ViewCheckOutAndCheckInOnTheSample) {
   EXPECT_THAT(lines[0], ::testing::StartsWith("*** Version 2\t\t\t08/03/2024 14:30:00\t"));
   EXPECT_THAT(lines[2], ::testing::StartsWith("*** Version 3\t\t\t"));
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_THAT(opened[0], ::testing::EndsWith("00000001_00000001.002"));
+  EXPECT_THAT(opened[0], ::testing::EndsWith("/00000001_00000001.002/TENDER REPORT.TXT"));
   EXPECT_FALSE(fs::exists(opened[0]));  // the window took its copy with it
   EXPECT_EQ(EntryCount[kVersionTable][0], 0);  // the opener emptied the work areas
 

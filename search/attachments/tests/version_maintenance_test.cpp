@@ -31,6 +31,7 @@
 #include "scanner/sane_test_device.h"
 #include "scanner/scanner.h"
 #include "testsupport/files.h"
+#include "testsupport/outside_needs.h"
 #include "version_store_fixture.h"
 
 namespace brev::attachments {
@@ -58,12 +59,8 @@ class VersionMaintenanceTest : public testing::VersionStoreFixture {
     scanner_ = scripted.get();
     scanner_->SetSource("Flatbed One");
     previous_scanner_ = scanner::SetProgramScanner(std::move(scripted));
-    core::ClearRecordBuffer(kDocs);
-    core::db_io_start(kDocs, 1, 0, 1);
-    core::db_io_next(kDocs, 1);
-    ASSERT_EQ(core::db_io_erc, 0);
-    document_ = core::FieldNumber(core::DOCS_internal_no);
-    core::db_io_endstart(kDocs);
+    document_ = FirstDocument();
+    ASSERT_NE(document_, 0);
     fs::create_directories(image_folder_ + "/00000001");
     for (int v : {1, 2}) {
       const std::string stored = "00000001\\0000070" + std::to_string(v) + ".txt";
@@ -333,7 +330,7 @@ TEST_F(VersionMaintenanceTest, TheImagingViewersEventsAreReported) {
 TEST_F(VersionMaintenanceTest, PagesFromSanesTestDeviceBecomeTheScannedVersion) {
   scanner::testing::SaneTestDevice device;
   scanner::SetProgramScanner(scanner::MakeSaneScanner());
-  if (!scanner::ProgramScanner().SourceAvailable()) GTEST_SKIP() << "SANE's test back end (libsane-test) is absent";
+  if (!scanner::ProgramScanner().SourceAvailable()) BREV_SKIP_MISSING(scanner::testing::kNoTestDevice);
   VersionMaintenance& window = Open();
   EXPECT_TRUE(window.fraMode->Visible());
   EXPECT_EQ(window.labCurrentScanner->Caption(), "Default Twain device");
@@ -368,7 +365,7 @@ TEST_F(VersionMaintenanceTest, PagesFromSanesTestDeviceBecomeTheScannedVersion) 
 TEST_F(VersionMaintenanceTest, AJammedSaneDeviceGivesItsCodeAndText) {
   scanner::testing::SaneTestDevice device(1, "read-status-code \"SANE_STATUS_JAMMED\"\n");
   scanner::SetProgramScanner(scanner::MakeSaneScanner());
-  if (!scanner::ProgramScanner().SourceAvailable()) GTEST_SKIP() << "SANE's test back end (libsane-test) is absent";
+  if (!scanner::ProgramScanner().SourceAvailable()) BREV_SKIP_MISSING(scanner::testing::kNoTestDevice);
   VersionMaintenance& window = Open();
   window.optScan->SetValue(true);
   h_.Click(window, "cmdAdd");

@@ -22,13 +22,14 @@
 #include "forms/testing/harness.h"
 #include "paths/paths.h"
 #include "records_fixture.h"
+#include "testsupport/outside_needs.h"
 
 namespace brev::attachments::testing {
 
 class VersionRecordsFixture : public core::testkit::BackEndChoice, public core::testkit::RecordsFixture, public ComponentStoreFiles {
  protected:
   void SetUp() override {
-    if (Skipped()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+    if (Skipped()) BREV_SKIP_MISSING(::brev::testsupport::kNoPgServer);
     namespace fs = std::filesystem;
     const fs::path program = dir_ / "c" / "PROG";
     core::InstallFormServices();  // messages through the scripted boxes

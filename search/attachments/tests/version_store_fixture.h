@@ -13,6 +13,8 @@
 #include "attachments/image_numbers.h"
 #include "component_store_files.h"
 #include "attachments/version_control.h"
+#include "core/dictionary_fields.h"
+#include "core/field_access.h"
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "paths/paths.h"
@@ -38,6 +40,17 @@ class VersionStoreFixture : public app::testing::AppFixture, public ComponentSto
     image_folder_ = paths::ToPosix(core::ComponentStoreDir);
     ids_ = image_folder_ + "/ids";
     ImageNumberWaitLimit = std::chrono::milliseconds{30000};
+  }
+
+  // The internal number of the sample's first document on key 1 (0 when none).
+  static int32_t FirstDocument() {
+    constexpr int kDocs = 10;
+    core::ClearRecordBuffer(kDocs);
+    core::db_io_start(kDocs, 1, 0, 1);
+    core::db_io_next(kDocs, 1);
+    const int32_t document = core::db_io_erc == 0 ? core::FieldNumber(core::DOCS_internal_no) : 0;
+    core::db_io_endstart(kDocs);
+    return document;
   }
 };
 

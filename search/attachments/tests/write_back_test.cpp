@@ -40,7 +40,7 @@ class WriteBack : public WriteBackBase {
  protected:
   void SetUp() override {
     WriteBackBase::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     ClearWorkAreas();
     CurrentDocumentNo = kDocument;
     WriteIds("00000009");  // the block folder of numbers 0 to 282 was made with number 0

@@ -4,6 +4,7 @@
 #include "app/focus_hooks.h"
 #include "app/program_state.h"
 #include "core/form_helpers.h"
+#include "core/help_contexts.h"
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/texts.h"
@@ -26,6 +27,7 @@ SetJoin JoinOf(const std::array<forms::OptionButton*, 6>& options, size_t first)
 }  // namespace
 
 AddresseeSearchForm::AddresseeSearchForm() : Form("frmAddresseeSearch") {
+  SetHelpContextID(core::help::kExtendedMetadata);
   SetCaption("Document Search by Addressees");
   SetMdiChild(true);
   SetBorderStyle(forms::vbFixedDialog);

@@ -10,6 +10,7 @@
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/form_helpers.h"
+#include "core/help_contexts.h"
 #include "core/record_layer.h"
 #include "core/session_windows.h"
 #include "core/texts.h"
@@ -47,6 +48,7 @@ int LineBreaks(const std::string& text) {
 }  // namespace
 
 ExtendedForm::ExtendedForm() : Form("frmExtend") {
+  SetHelpContextID(core::help::kExtendedMetadata);
   SetCaption("Extended Metadata");
   Move(0, 0, 10695, 5955);
   for (int slot = 0; slot < kSlots; ++slot) {
@@ -130,8 +132,8 @@ void ExtendedForm::Form_Load() {
     core::RestoreRecordBuffer(kDocs);
   }
   error_focus_ = -1;
-  // The window has a help topic of its own only in the program that shares
-  // the launcher's help file under that name.
+  // In the program that shares the launcher's help file under that name the
+  // window opens the shared topic instead of its own.
   if (core::SameText(forms::AppExeName(), "DOZEDAVI")) SetHelpContextID(kSharedHelpContext);
 }
 

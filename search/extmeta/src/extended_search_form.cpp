@@ -9,6 +9,7 @@
 #include "core/configuration.h"
 #include "core/dates.h"
 #include "core/form_helpers.h"
+#include "core/help_contexts.h"
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/texts.h"
@@ -30,6 +31,7 @@ int Rounded(double twips) { return static_cast<int>(std::lround(twips)); }
 }  // namespace
 
 ExtendedSearchForm::ExtendedSearchForm() : Form("frmextsearch") {
+  SetHelpContextID(core::help::kExtendedMetadata);
   SetCaption(kSearchTitle);
   SetMdiChild(true);
   SetBorderStyle(forms::vbFixedSingle);

@@ -14,6 +14,7 @@
 #include "core/form_helpers.h"
 #include "core/global_listing.h"
 #include "core/grid_layouts.h"
+#include "core/help_contexts.h"
 #include "core/locations.h"
 #include "core/record_layer.h"
 #include "core/session.h"
@@ -85,6 +86,7 @@ const MatchedListDesign& AddresseeListDesign() {
 }
 
 MatchedList::MatchedList(const MatchedListDesign& design) : Form(design.name), design_(design) {
+  SetHelpContextID(core::help::kExtendedMetadata);
   SetCaption(design.caption);
   SetMdiChild(true);
   SetKeyPreview(true);

@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "app_fixture.h"
+#include "core/help_contexts.h"
 #include "core/session.h"
 #include "extmeta/addressee_search_form.h"
 #include "extmeta/extended_form.h"
@@ -36,6 +37,7 @@
 #ifdef EXTMETA_FORMS_ON_SERVER
 #include "pg_test_database.h"
 #endif
+#include "testsupport/outside_needs.h"
 
 namespace brev::extmeta {
 namespace {
@@ -116,7 +118,7 @@ class ExtendedSearchTest : public SampleBackEnd, public AppFixture {
       app::RegisterForm(name, [n = std::string(name)]() -> forms::Form& { return forms::Load<DoubleForm>(n); });
   }
   void SetUp() override {
-    if (Skipped()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+    if (Skipped()) BREV_SKIP_MISSING(::brev::testsupport::kNoPgServer);
     ASSERT_EQ(fs::exists(dir_.path() / "data" / "general" / "records.db"), !OnServer())
         << "the records are where the settings put them";
   }
@@ -744,16 +746,19 @@ TEST_F(ExtendedSearchTest, ExtendedWindowLaysOutItsSlotsAndShowsItsOwnRecord) {
   EXPECT_TRUE(first.IsLoaded());
 }
 
-// F1 on the window opens the program's help file at the window's topic only
-// in the program that shares the launcher's help file under that name.
-TEST_F(ExtendedSearchTest, F1OnTheExtendedWindowOpensItsTopicInTheProgramThatSharesTheHelpFile) {
+// F1 on the window opens the program's help file at the window's own topic,
+// and at the shared one in the program that shares the launcher's help file
+// under that name.
+TEST_F(ExtendedSearchTest, F1OnTheExtendedWindowOpensItsTopicOrTheSharedOne) {
   Start().Show();
   forms::SetAppHelpFile("P:\\ZIREDAR.OVA");
   ExtendedForm& own = OpenExtended("C10", "3");
   h_.Activate(own);
   h_.Ui().ClearRecords();
   h_.Key(own, "cmdOK", Qt::Key_F1);
-  EXPECT_TRUE(h_.Ui().HelpCalls().empty()) << "no topic of its own in this program";
+  ASSERT_EQ(h_.Ui().HelpCalls().size(), 1u);
+  EXPECT_EQ(h_.Ui().HelpCalls()[0].data, std::to_string(core::help::kExtendedMetadata));
+  h_.Ui().ClearRecords();
   own.Unload();
 
   char* const name = program_invocation_short_name;

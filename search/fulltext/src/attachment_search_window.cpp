@@ -9,6 +9,7 @@
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/form_helpers.h"
+#include "core/help_contexts.h"
 #include "core/list_fillers.h"
 #include "core/pick_values.h"
 #include "core/record_layer.h"
@@ -63,6 +64,7 @@ void Guarded(const std::function<void()>& step) {
 }  // namespace
 
 AttachmentSearch::AttachmentSearch() : Form("frmAttSearch") {
+  SetHelpContextID(core::help::kAttachmentSearch);
   SetCaption("Attachments Search by FileName");
   SetMdiChild(true);
   SetBorderStyle(forms::vbFixedSingle);

@@ -8,6 +8,7 @@
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/form_helpers.h"
+#include "core/help_contexts.h"
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/session_databases.h"
@@ -40,6 +41,7 @@ bool Switch(int offset) {
 }  // namespace
 
 TextSearch::TextSearch() : Form("frmSearch") {
+  SetHelpContextID(core::help::kAttachmentSearch);
   SetCaption(kCaption);
   SetMdiChild(true);
   SetBorderStyle(forms::vbFixedSingle);

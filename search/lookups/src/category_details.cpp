@@ -4,6 +4,7 @@
 #include "app/focus_hooks.h"
 #include "app/program_state.h"
 #include "core/form_helpers.h"
+#include "core/help_contexts.h"
 #include "core/rights.h"
 #include "core/texts.h"
 #include "lookups/category_pages.h"
@@ -27,6 +28,7 @@ void FillRelations(forms::ComboBox& combo, const std::vector<std::string>& lines
 }  // namespace
 
 KwdDetail::KwdDetail() : Form("KwdDetail") {
+  SetHelpContextID(core::help::kNumberLists);
   SetCaption("Record Category Details");
   SetBorderStyle(forms::vbFixedDialog);
   SetControlBox(false);

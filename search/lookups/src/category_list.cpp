@@ -3,6 +3,7 @@
 #include "app/focus_hooks.h"
 #include "app/program_state.h"
 #include "core/form_helpers.h"
+#include "core/help_contexts.h"
 #include "core/list_fillers.h"
 #include "core/pick_values.h"
 #include "core/show_message.h"
@@ -24,6 +25,7 @@ constexpr int kTermWidth = 50;
 }  // namespace
 
 kwl0::kwl0() : Form("kwl0") {
+  SetHelpContextID(core::help::kNumberLists);
   SetTag("form_kwl0");
   SetCaption("Record Category List");
   SetBorderStyle(forms::vbFixedDialog);

@@ -10,6 +10,7 @@
 #include "core/configuration.h"
 #include "core/form_helpers.h"
 #include "core/grid_layouts.h"
+#include "core/help_contexts.h"
 #include "core/list_fillers.h"
 #include "core/record_layer.h"
 #include "core/session.h"
@@ -33,6 +34,7 @@ constexpr int16_t kGrid = 19;
 }  // namespace
 
 FreeSpce::FreeSpce() : forms::Form("FreeSpce") {
+  SetHelpContextID(core::help::kNumberLists);
   SetTag("FreeSpce");
   SetCaption("Free Space Search");
   SetMdiChild(true);

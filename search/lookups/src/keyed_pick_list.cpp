@@ -8,6 +8,7 @@
 #include "app/program_state.h"
 #include "core/form_helpers.h"
 #include "core/grid_layouts.h"
+#include "core/help_contexts.h"
 #include "core/record_layer.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
@@ -16,6 +17,7 @@
 namespace brev::lookups {
 
 KeyedPickList::KeyedPickList(const KeyedPickListSpec& spec) : forms::Form(spec.form_name), spec_(spec) {
+  SetHelpContextID(core::help::kNumberLists);
   SetTag(spec.form_name);
   SetMdiChild(true);
 }

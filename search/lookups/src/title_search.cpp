@@ -11,6 +11,7 @@
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/form_helpers.h"
+#include "core/help_contexts.h"
 #include "core/record_layer.h"
 #include "core/rights.h"
 #include "core/session.h"
@@ -38,6 +39,7 @@ std::string FileCaption(int entry) {
 }  // namespace
 
 stl0::stl0() : Form("stl0") {
+  SetHelpContextID(core::help::kNumberLists);
   SetTag("stl0");
   SetCaption("Search File Folders by title");
   SetMdiChild(true);

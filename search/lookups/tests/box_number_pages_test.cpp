@@ -16,7 +16,7 @@ class BoxNumberPagesTest : public testing::LookupRecords {
  protected:
   void SetUp() override {
     LookupRecords::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     OpenFiles({kBox, kCont});
   }
 

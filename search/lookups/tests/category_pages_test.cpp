@@ -16,7 +16,7 @@ class CategoryPagesTest : public testing::LookupRecords {
  protected:
   void SetUp() override {
     LookupRecords::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     OpenFiles({kKwth, kKrel});
   }
 

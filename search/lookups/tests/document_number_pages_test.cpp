@@ -14,7 +14,7 @@ class DocumentNumberPages : public LookupRecords {
 
   void SetUp() override {
     LookupRecords::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     AddFolder({"A1", "0001", 0, "", {"t"}});
     AddFolder({"A1", "0002", kWithheld, "", {"t"}});
     AddDocument({"", 0, "N", "", "", 0, "never listed"});

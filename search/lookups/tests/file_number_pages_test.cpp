@@ -11,7 +11,7 @@ class FileNumberPages : public LookupRecords {
  protected:
   void SetUp() override {
     LookupRecords::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     // Key 0 order; withheld runs at the start, the middle and the end.
     for (const auto& [number, part, security] :
          {std::tuple{"0A", "0001", kWithheld}, {"A1", "0001", 0}, {"A1", "0002", kWithheld}, {"A1", "0003", 1},

@@ -18,7 +18,7 @@ class FreeSpacePagesTest : public testing::LookupRecords {
  protected:
   void SetUp() override {
     LookupRecords::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     OpenFiles({kSpce});
   }
   void AddSpace(const std::string& number, const std::string& type, const std::string& centre, int32_t left) {

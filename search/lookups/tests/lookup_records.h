@@ -18,6 +18,7 @@
 #include "lookups/visible_scan.h"
 #include "back_end_choice.h"
 #include "records_fixture.h"
+#include "testsupport/outside_needs.h"
 
 namespace brev::lookups::testing {
 
@@ -26,7 +27,7 @@ class LookupRecords : public core::testkit::BackEndChoice, public core::testkit:
   static constexpr int32_t kWithheld = 2;
 
   void SetUp() override {
-    if (Skipped()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+    if (Skipped()) BREV_SKIP_MISSING(::brev::testsupport::kNoPgServer);
     OpenFiles({kCode, kDocs, kFile});
     core::SecurityUnrestricted = false;
     core::AllowedSecurityList.Reset();

@@ -15,7 +15,7 @@ class OldSeriesPages : public LookupRecords {
  protected:
   void SetUp() override {
     LookupRecords::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     // Key 5 order: the blank one, OS-A (withheld), OS-B three times (the
     // last withheld), OS-C, OS-D.
     for (const auto& [number, old_series, security] :

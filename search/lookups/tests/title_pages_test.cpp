@@ -13,7 +13,7 @@ class TitlePages : public LookupRecords {
  protected:
   void SetUp() override {
     LookupRecords::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     AddFolder({"T1", "0001", 0, "", {"Staff, Leave;  Annual. Requests", "Policy", "", ""}});
     AddFolder({"T2", "0001", 0, "", {"STAFF LEAVE ANNUAL REQUESTS", "Forms", "2024", "March"}});
     AddFolder({"T3", "0001", kWithheld, "", {"Staff leave annual requests", "Forms", "2024", "April"}});

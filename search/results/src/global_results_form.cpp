@@ -10,6 +10,7 @@
 #include "app/program_state.h"
 #include "core/form_helpers.h"
 #include "core/global_listing.h"
+#include "core/help_contexts.h"
 #include "core/list_fillers.h"
 #include "core/record_layer.h"
 #include "core/rights.h"
@@ -140,6 +141,7 @@ void LoadGlobalSecurityList() {
 }
 
 GlbSrchResults::GlbSrchResults() : Form("GlbSrchResults") {
+  SetHelpContextID(core::help::kGlobalSearch);
   SetCaption("Global Search Results");
   SetMdiChild(true);
   SetBorderStyle(forms::vbFixedSingle);

@@ -7,6 +7,7 @@
 #include "app/search_menu.h"
 #include "core/configuration.h"
 #include "core/global_listing.h"
+#include "core/help_contexts.h"
 #include "core/list_fillers.h"
 #include "core/record_layer.h"
 #include "core/session.h"
@@ -54,6 +55,7 @@ void DisableTextSearchMenusKeepGlobal() {
 }
 
 GlobalSearchForm::GlobalSearchForm() : Form("GlobalSearch") {
+  SetHelpContextID(core::help::kGlobalSearch);
   SetCaption("Global Search");
   SetMdiChild(true);
   SetBorderStyle(forms::vbFixedSingle);

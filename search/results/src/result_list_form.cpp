@@ -17,6 +17,7 @@
 #include "core/form_helpers.h"
 #include "core/global_listing.h"
 #include "core/grid_layouts.h"
+#include "core/help_contexts.h"
 #include "core/index_query.h"
 #include "core/record_layer.h"
 #include "core/rights.h"
@@ -58,6 +59,7 @@ core::RunTimeErrorInfo InfoOf(const std::exception& error) { return app::ErrorIn
 }  // namespace
 
 ResultListForm::ResultListForm(const ListDesign& design) : Form(design.name), design_(design) {
+  SetHelpContextID(core::help::kResultLists);
   SetTag(design.tag);
   SetCaption(design.caption);
   SetMdiChild(true);

@@ -17,6 +17,7 @@
 #include "core/session_databases.h"
 #include "back_end_choice.h"
 #include "records_fixture.h"
+#include "testsupport/outside_needs.h"
 
 namespace brev::results::testkit {
 
@@ -58,7 +59,7 @@ class WalkFixture : public core::testkit::BackEndChoice, public core::testkit::R
     });
   }
   void SetUp() override {
-    if (Skipped()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+    if (Skipped()) BREV_SKIP_MISSING(::brev::testsupport::kNoPgServer);
   }
   ~WalkFixture() override {
     core::SetIndexQueryCalls({});

@@ -6,6 +6,7 @@
 #include "app/search_menu.h"
 #include "codepage/codepage.h"
 #include "core/dates.h"
+#include "core/help_contexts.h"
 #include "core/index_query.h"
 #include "core/record_layer.h"
 #include "core/session.h"
@@ -18,6 +19,7 @@
 namespace brev::wordsearch {
 
 TwoStageForm::TwoStageForm(std::string name, std::string tag, std::string caption) : Form(std::move(name)) {
+  SetHelpContextID(core::help::kTextSearches);
   SetTag(std::move(tag));
   SetCaption(caption);
   SetMdiChild(true);

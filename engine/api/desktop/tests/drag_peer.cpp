@@ -5,11 +5,16 @@
 //                                 desktop services
 //   drag_peer target <out file>   a window that takes drops and writes the
 //                                 dropped URLs and the action, then quits
+// Each tells the test what it has come to through its title, which xdotool
+// waits for: the title is given once the window is drawn, and changed when
+// the drag begins ("drag-source dragging") and when it enters the target
+// ("drop-target entered").
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QUrl>
 #include <QWidget>
 #include <cstring>
@@ -23,9 +28,26 @@
 
 namespace {
 
-class Source : public QWidget {
+// A window whose title is given at its first paint, so that a window found
+// by its title is mapped and drawn.
+class TitledOnceDrawn : public QWidget {
  public:
-  explicit Source(const std::filesystem::path& file) : file_("D:\\" + file.filename().string()) {
+  explicit TitledOnceDrawn(QString title) : title_(std::move(title)) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QWidget::paintEvent(event);
+    if (windowTitle().isEmpty()) setWindowTitle(title_);
+  }
+
+ private:
+  QString title_;
+};
+
+class Source : public TitledOnceDrawn {
+ public:
+  explicit Source(const std::filesystem::path& file)
+      : TitledOnceDrawn("drag-source"), file_("D:\\" + file.filename().string()) {
     brev::paths::DriveMap map;
     map.drives['D'] = brev::paths::Drive{file.parent_path().string(), ""};
     brev::paths::SetDriveMap(map);
@@ -33,6 +55,7 @@ class Source : public QWidget {
 
  protected:
   void mousePressEvent(QMouseEvent*) override {
+    setWindowTitle("drag-source dragging");
     BeginDragDrop(file_.c_str());  // returns when the drag has ended
     QApplication::quit();
   }
@@ -41,9 +64,9 @@ class Source : public QWidget {
   std::string file_;
 };
 
-class Target : public QWidget {
+class Target : public TitledOnceDrawn {
  public:
-  explicit Target(std::string out) : out_(std::move(out)) { setAcceptDrops(true); }
+  explicit Target(std::string out) : TitledOnceDrawn("drop-target"), out_(std::move(out)) { setAcceptDrops(true); }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override {
@@ -52,6 +75,7 @@ class Target : public QWidget {
     // window manager the data is not fetched again at the drop).
     urls_ = event->mimeData()->urls();
     event->acceptProposedAction();
+    setWindowTitle("drop-target entered");
   }
   void dropEvent(QDropEvent* event) override {
     std::ofstream out(out_);
@@ -74,7 +98,6 @@ int main(int argc, char** argv) {
   const bool source = std::strcmp(argv[1], "source") == 0;
   QWidget* window = source ? static_cast<QWidget*>(new Source(argv[2])) : new Target(argv[2]);
   if (source) brev::engine::Use_Desktop_Services();
-  window->setWindowTitle(source ? "drag-source" : "drop-target");
   window->setGeometry(source ? 20 : 320, 20, 240, 240);
   window->show();
   return app.exec();

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/outside_needs.h"
 #include "testsupport/private_x_server.h"
 #include "testsupport/temp_dir.h"
 
@@ -64,9 +65,14 @@ std::string Read(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Waits, 20 s at most, for a window whose title matches.
+int WaitForWindow(const std::string& display, const std::string& title) {
+  return Shell(display + " timeout 20 xdotool search --sync --name '" + title + "' >/dev/null");
+}
+
 TEST(RealDragTest, AFileDraggedFromTheEngineDropsIntoAnotherProcess) {
-  if (Shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
-    GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  BREV_SKIP_UNLESS_INSTALLED("Xvfb");
+  BREV_SKIP_UNLESS_INSTALLED("xdotool");
   brev::testsupport::TempDir temp;
   const brev::testsupport::PrivateXServer server("640x480x24");
   ASSERT_FALSE(server.Name().empty()) << "the X server did not start";
@@ -78,14 +84,19 @@ TEST(RealDragTest, AFileDraggedFromTheEngineDropsIntoAnotherProcess) {
   const std::vector<std::string> x = {env, "QT_QPA_PLATFORM=xcb"};
   Child target({DRAG_PEER, "target", out.string()}, x);
   Child source({DRAG_PEER, "source", file.string()}, x);
-  ASSERT_EQ(Shell(env + " timeout 20 xdotool search --sync --name drop-target >/dev/null"), 0);
-  ASSERT_EQ(Shell(env + " timeout 20 xdotool search --sync --name drag-source >/dev/null"), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // both mapped and drawn
+  // Each window takes its title once it is drawn.
+  ASSERT_EQ(WaitForWindow(env, "^drop-target$"), 0);
+  ASSERT_EQ(WaitForWindow(env, "^drag-source$"), 0);
 
-  std::string moves = env + " xdotool mousemove 140 140 sleep 0.2 mousedown 1 sleep 0.3";
+  ASSERT_EQ(Shell(env + " xdotool mousemove 140 140 mousedown 1"), 0);
+  ASSERT_EQ(WaitForWindow(env, "^drag-source dragging$"), 0);
+  // The pointer goes over at a hand's pace; the button is let go once the
+  // target has taken the drag in.
+  std::string moves = env + " xdotool";
   for (int x_at = 160; x_at <= 440; x_at += 20) moves += " mousemove " + std::to_string(x_at) + " 140 sleep 0.05";
-  moves += " sleep 0.3 mouseup 1";
   ASSERT_EQ(Shell(moves), 0);
+  ASSERT_EQ(WaitForWindow(env, "^drop-target entered$"), 0);
+  ASSERT_EQ(Shell(env + " xdotool mouseup 1"), 0);
   for (int i = 0; i < 100 && Read(out).find("copy") == std::string::npos &&
                   Read(out).find("other") == std::string::npos;
        ++i)

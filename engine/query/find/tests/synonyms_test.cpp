@@ -20,6 +20,8 @@
 #include "engine/query/find/find.h"
 #include "engine/query/find/find_state.h"
 #include "engine/query/find/synonyms.h"
+#include "testsupport/fresh_process.h"
+#include "testsupport/outside_needs.h"
 
 namespace brev::engine {
 namespace {
@@ -296,7 +298,10 @@ TEST_F(SynonymTest, FindsWidenTermsByTheirRings) {
   EXPECT_FALSE(Synonyms().loaded);
 }
 
+// The WordNet library is bound once for the life of the engine, to the data
+// it first found: each case that binds it runs in a fresh process of its own.
 TEST_F(SynonymTest, WithoutWordNetDataThereAreNoWordNetSynonyms) {
+  if (!testsupport::InFreshProcess()) return;
   Use_WordNet_Data(false);
   EXPECT_TRUE(WordNet_Synonyms("car").empty());
   Find().wordnet_synonyms = true;
@@ -305,6 +310,7 @@ TEST_F(SynonymTest, WithoutWordNetDataThereAreNoWordNetSynonyms) {
 }
 
 TEST_F(SynonymTest, WordNetSynonymsFromASmallDataFolder) {
+  if (!testsupport::InFreshProcess()) return;
   Use_Small_WordNet();
   // The word, then every sense's words of its base form, once each, sorted,
   // compound words with blanks.
@@ -325,7 +331,9 @@ TEST_F(SynonymTest, WordNetSynonymsFromASmallDataFolder) {
 }
 
 TEST_F(SynonymTest, WordNetSynonymsFromTheDebianData) {
-  if (!std::filesystem::exists("/usr/share/wordnet/index.noun")) GTEST_SKIP() << "no WordNet data";
+  if (!std::filesystem::exists("/usr/share/wordnet/index.noun"))
+    BREV_SKIP_MISSING("no WordNet data (/usr/share/wordnet/index.noun)");
+  if (!testsupport::InFreshProcess()) return;
   Use_WordNet_Data(true);
   const std::vector<std::string> words = WordNet_Synonyms("cars");
   const std::set<std::string> set(words.begin(), words.end());

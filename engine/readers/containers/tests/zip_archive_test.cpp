@@ -13,6 +13,7 @@
 #include "engine/readers/containers/zip_archive.h"
 #include "reader_test_support.h"
 #include "test_bytes.h"
+#include "testsupport/outside_needs.h"
 #include "zip_maker.h"
 
 namespace brev::engine {
@@ -179,7 +180,7 @@ TEST_F(ZipArchiveTest, MethodsAndResults) {
 // Every method's members as this machine's own archiver extracts them and as
 // the engine does: the test encoders write the format others read.
 TEST_F(ZipArchiveTest, MembersAsTheSystemArchiverExtractsThem) {
-  if (std::system("unzip -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "unzip is not installed";
+  BREV_SKIP_UNLESS_INSTALLED("unzip");
   std::string words;
   for (unsigned seed = 11; words.size() < 60000; seed = seed * 1103515245u + 12345u)
     words += "w" + std::to_string((seed >> 8) % 2000) + (seed % 5 == 0 ? "\n" : " ");

@@ -14,6 +14,8 @@
 #include "engine/readers/frame/format_tables.h"
 #include "module_test_support.h"
 #include "reader_test_support.h"
+#include "testsupport/fresh_process.h"
+#include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 
 namespace brev::engine {
@@ -87,8 +89,11 @@ TEST_F(ConverterTest, AFlashMovieIsReadAsHtmlWithTheMoviesDate) {
   EXPECT_EQ(Open("FWS", 66, 0, "MOVIE.SWF"), open_result::kCannotOpen);
 }
 
+// A process learns once that the server is there and keeps it: the case
+// runs in a fresh process of its own, whose PATH lacks the converter.
 TEST_F(ConverterTest, WithoutTheServerADocumentKeepsItsOwnFormatAndDropsTheHtmlFlag) {
-  if (HTML_Server_Available()) GTEST_SKIP() << "the HTML export server runs here";
+  if (!testsupport::InFreshProcess()) return;
+  const testsupport::ScopedEnv without_the_converter("PATH", temp_.path().string());
   ASSERT_EQ(Open("{\\rtf1 plain rtf words}", 20, rule_flag::kHtml, "LETTER.RTF"), open_result::kOpened);
   EXPECT_EQ(reader_.format, 20);
   EXPECT_EQ(reader_.flags & rule_flag::kHtml, 0);
@@ -96,7 +101,7 @@ TEST_F(ConverterTest, WithoutTheServerADocumentKeepsItsOwnFormatAndDropsTheHtmlF
 }
 
 TEST_F(ConverterTest, ADocumentIsReadThroughItsHtmlCopyAndTheCopyGoesAtClose) {
-  if (!HTML_Server_Available()) GTEST_SKIP() << "soffice is not installed; the HTML export server is not available";
+  if (!HTML_Server_Available()) BREV_SKIP_MISSING(testsupport::kNoOfficeSuite);
   char buffer[240] = {};
   std::intptr_t unused = 0;
   Tarq_Multiplex(102, &unused, &unused, buffer);

@@ -23,6 +23,7 @@
 #include "engine/readers/frame/format_detection.h"
 #include "office_fixtures.h"
 #include "reader_test_support.h"
+#include "testsupport/outside_needs.h"
 #include "wordperfect_maker.h"
 #include "zip_maker.h"
 
@@ -297,8 +298,6 @@ std::string Output_Of(const std::string& command) {
   return out;
 }
 
-bool Installed(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
 struct Office_Fixture {
   const char* name;
   std::uint8_t format;
@@ -334,11 +333,10 @@ Words Without_Numbers(Words words) {
 // one side writes: the RTF converter's "###" comment lines, and the
 // workbook's lines above.
 TEST_F(ReadersCorpusTest, OfficeDocumentsAgainstTheOutsideConverters) {
-  int compared = 0;
+  for (const Office_Fixture& f : kOfficeFixtures)
+    BREV_SKIP_UNLESS_INSTALLED(std::string(f.converter).substr(0, std::string(f.converter).find(' ')));
   for (const Office_Fixture& f : kOfficeFixtures) {
     SCOPED_TRACE(f.name);
-    const std::string tool = std::string(f.converter).substr(0, std::string(f.converter).find(' '));
-    if (!Installed(tool)) continue;
     const std::string name = f.name;
     Write(name, testing::Office_Fixture_Bytes(name));
     EXPECT_EQ(Detect_File_Format(name, name.substr(name.find('.') + 1)), f.format);
@@ -352,15 +350,15 @@ TEST_F(ReadersCorpusTest, OfficeDocumentsAgainstTheOutsideConverters) {
     const Words reference = workbook ? Without_Numbers(Words_Of(theirs)) : Words_Of(theirs);
     ASSERT_GT(reference.size(), 20u) << theirs;
     EXPECT_GE(Overlap(engine, reference), 0.98) << theirs << "\n---\n" << engine_text;
-    ++compared;
   }
-  if (compared == 0) GTEST_SKIP() << "none of antiword, unrtf and xls2csv is installed";
 }
 
 // The same documents as members of archives, packed with every method the
 // engine decodes and by the system's own zip: each member extracts byte-equal
 // to what the system's unzip gives, and reads to the very text of the file.
 TEST_F(ReadersCorpusTest, OfficeDocumentsAsArchiveMembers) {
+  BREV_SKIP_UNLESS_INSTALLED("zip");
+  BREV_SKIP_UNLESS_INSTALLED("unzip");
   std::vector<testing::Member> members;
   for (const Office_Fixture& f : kOfficeFixtures) {
     Write(f.name, testing::Office_Fixture_Bytes(f.name));
@@ -370,23 +368,18 @@ TEST_F(ReadersCorpusTest, OfficeDocumentsAsArchiveMembers) {
   Write("PACK.ZIP", testing::Make_Zip(members));
   std::vector<std::pair<std::string, std::string>> archives;  // archive, member path
   for (const testing::Member& m : members) archives.emplace_back("PACK.ZIP", m.name);
-  if (Installed("zip")) {
-    std::string command = "zip -q SYS.ZIP";
-    for (const Office_Fixture& f : kOfficeFixtures) {
-      command += std::string(" ") + f.name;
-      archives.emplace_back("SYS.ZIP", f.name);
-    }
-    ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string command = "zip -q SYS.ZIP";
+  for (const Office_Fixture& f : kOfficeFixtures) {
+    command += std::string(" ") + f.name;
+    archives.emplace_back("SYS.ZIP", f.name);
   }
-  const bool unzip = Installed("unzip");
+  ASSERT_EQ(std::system(command.c_str()), 0);
   for (const auto& [archive, path] : archives) {
     SCOPED_TRACE(archive + " " + path);
     const std::string file = path.substr(path.find('/') + 1);
     const Office_Fixture& f = *std::find_if(std::begin(kOfficeFixtures), std::end(kOfficeFixtures),
                                             [&](const Office_Fixture& o) { return file == o.name; });
-    if (unzip) {
-      EXPECT_TRUE(Output_Of("unzip -p " + archive + " " + path) == testing::Office_Fixture_Bytes(file));
-    }
+    EXPECT_TRUE(Output_Of("unzip -p " + archive + " " + path) == testing::Office_Fixture_Bytes(file));
     const std::string plain = Read(testing::Office_Fixture_Bytes(file), f.format);
     std::string member = path;
     std::replace(member.begin(), member.end(), '/', '\\');
@@ -404,8 +397,9 @@ TEST_F(ReadersCorpusTest, OfficeDocumentsAsArchiveMembers) {
 // prompts ("Click to edit ...") into the file; the engine reads them too, so
 // those lines are left out of the engine's side.
 TEST_F(ReadersCorpusTest, PresentationAgainstItsSlides) {
-  if (!Installed("soffice") || !std::filesystem::exists("/usr/lib/libreoffice/program/libsdlo.so"))
-    GTEST_SKIP() << "the office suite's presentation module is not installed";
+  BREV_SKIP_UNLESS_INSTALLED("soffice");
+  if (!std::filesystem::exists("/usr/lib/libreoffice/program/libsdlo.so"))
+    BREV_SKIP_MISSING("the office suite's presentation module is not installed");
   const std::vector<std::vector<std::string>> slides = {
       {"Registry review", "Annual folder survey", "Permit archive moved to the northern district"},
       {"Council requests", "Harbour bridge contract signed", "Library budget revised twice"},

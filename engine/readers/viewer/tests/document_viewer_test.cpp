@@ -19,6 +19,8 @@
 #include "ipcstore/testing/private_session.h"
 #include "module_test_support.h"
 #include "reader_test_support.h"
+#include "testsupport/fresh_process.h"
+#include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 #include "winmsg/window_classes.h"
 
@@ -148,7 +150,10 @@ std::string Numbered_Characters(int count) {
   return text;
 }
 
+// The failed load is remembered for the life of the process (shown once, not
+// tried again): the case runs in a fresh process of its own.
 TEST_F(DocumentViewerTest, WithoutTheViewerLibraryEveryOpenFailsAndTheFailureIsShownOnce) {
+  if (!testsupport::InFreshProcess()) return;
   EXPECT_EQ(Open_Viewer("some words", true), open_result::kCannotOpen);
   EXPECT_EQ(Open_Viewer("some words", false), open_result::kCannotOpen);
   EXPECT_EQ(boxes_, std::vector<std::string>{"Cannot initialize KVVAPI.DLL - may be missing ancillary DLLs"});
@@ -335,7 +340,7 @@ TEST_F(DocumentViewerTest, UnreadTextMovesUpAndAnOverrunIsCutWithoutAnInternalEr
 }
 
 TEST_F(DocumentViewerTest, AnOfficeDocumentIsReadThroughTheOfficeSuitesTextExport) {
-  if (!htmlexport::Converter_Runs()) GTEST_SKIP() << "the office suite is not installed";
+  if (!htmlexport::Converter_Runs()) BREV_SKIP_MISSING(testsupport::kNoOfficeSuite);
   Install_Viewer();
   ASSERT_EQ(Open_Viewer("{\\rtf1\\ansi Quarterly ledger\\par audited figures\\par}", true, "LEDGER.RTF"),
             open_result::kOpened);

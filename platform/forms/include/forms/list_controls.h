@@ -90,6 +90,7 @@ class ListBox : public Control, public ListEntries {
 
  private:
   QListWidget* list_;
+  bool click_awaits_selection_ = false;
 };
 
 inline constexpr int vbComboDropdown = 0;

@@ -1,7 +1,10 @@
 // A compiled help file read as a tree of storages and streams: its streams
 // are named by their paths from the root ("html/intro.htm"), sized and read
 // by path. The file's internal tables (storages whose names begin with '#'
-// or '$', and the format's own "::" objects) are never entered.
+// or '$', and the format's own "::" objects) are never entered. A damaged
+// file is read as far as it is whole, or refused; it never crashes or stalls
+// the program, and a stream's memory grows only with the bytes the file
+// really delivers, whatever length it states.
 #pragma once
 
 #include <cstdint>

@@ -95,6 +95,10 @@ void InitVersionControl(int32_t document_no, bool view_only);
 void loadatt();
 void loadversion();
 void loadcomp();
+// The loaded entry of the VERS (COMP) record in the record buffer: state 0,
+// stored flag -1, the check-out fields only while the version is checked out.
+VersionEntry VersionFromRecord();
+ComponentEntry ComponentFromRecord();
 
 int16_t PushWorkArea(int16_t table);
 void CommitWorkArea(int16_t table, int16_t area);

@@ -4,7 +4,8 @@
 // saves a copy, checks a version out to a file of the user's choice, checks
 // it back in as a new version and cancels a check-out. Check-out, cancel and
 // check-in are in the database when their handlers return; the list itself
-// works on the version and component areas it pushes at load.
+// works on the version and component areas it pushes at load, read afresh
+// from the database then and before each of those three (version_refresh.h).
 //
 // The maintenance use (Add, Delete, OK, scanning) is another window's code:
 // a class derived from this one connects cmdAdd, cmdDelete, cmdOK and
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,10 +59,14 @@ class VersionList : public forms::Form {
   // The pages of the window's last scan; the internal viewer reads it.
   int16_t PageCounter = 0;
 
-  // Shows the check-out save dialog for a version's file and copies the file
-  // there; true with `full_name` the chosen path.
-  bool CheckOutFileDialogBox(forms::CommonDialog& dialog, std::string& full_name, const std::string& original_name,
-                             const std::string& extension);
+  // The check-out save dialog for a version's file: the path chosen, or none
+  // when the user cancelled. Nothing is copied yet: a check-out copies the
+  // file only once it holds the version.
+  std::optional<std::string> ChooseCheckOutFile(forms::CommonDialog& dialog, const std::string& original_name,
+                                                const std::string& extension);
+  // Copies a version's file to the chosen path; false after telling the user
+  // why it could not.
+  bool CopyCheckedOutFile(const std::string& source, const std::string& chosen);
   // Opens the file with its associated application; false when none took it.
   bool OpenViewer(const std::string& full_path);
 
@@ -81,7 +87,6 @@ class VersionList : public forms::Form {
   void FillVersionList();
   void UpdateButtons();
   void ShowSelectedVersion();
-  void CopyOutSelectedVersion();
   // False when nothing was released (no line, refused or not written).
   bool ReleaseCheckOut();
   int16_t SelectVersionFile(forms::CommonDialog& dialog, std::string& file_name, std::string& extension);
@@ -124,10 +129,28 @@ class VersionList : public forms::Form {
   forms::CommonDialog *FileDialog1, *dlgFile;
 
  protected:
+  // Reads the attachment's versions and components afresh; when they
+  // changed, fills the list again with the same version selected. True when
+  // they changed.
+  bool RefreshList();
+  // Reads the list afresh before an action on the selected version. True,
+  // with `version` as stored, when the action may go on: the version is
+  // still there and its check-out is the one the list showed (and, when
+  // `list_as_shown`, nothing else changed either); otherwise the user is told.
+  bool ReadAfreshBeforeActing(VersionEntry& version, bool list_as_shown);
+  // Tells the user how the version is checked out now, which is not what the
+  // list showed.
+  void ReportChangedCheckOut(const VersionEntry& version);
   // Re-reads the version's VERS record under lock. True (the lock kept) when
-  // nobody else checked it out since it was listed; otherwise the lock is
+  // its check-out is still the one `version` shows; otherwise the lock is
   // released, the user told, and the entry and its line refreshed.
   bool LockVersionForChange(VersionEntry& version, int line);
+  // A check-in of a copy of version `base` while version `newest` is newer:
+  // refused where only the newest version may be checked out, otherwise
+  // asked about. True when the user wants it checked in all the same.
+  bool MayCheckInOverNewer(int16_t base, int16_t newest, const std::string& file);
+  // Tells the user why a check-in was not written.
+  void ReportCheckInNotWritten(int16_t status);
   void RewriteLine(int line, const VersionEntry& version);
   // Puts the changed check-out of a version into the window's areas and VERS;
   // false (the areas as they were, the user told) when VERS was not written.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/available_forms.h"
+#include "core/help_contexts.h"
 #include "details/detail_context.h"
 #include "forms/button_controls.h"
 #include "forms/container_controls.h"
@@ -31,7 +32,7 @@ void ShowRelatedItems(forms::ComboBox& list, char kind, int32_t internal_no);
 
 class DetailForm : public forms::Form, public app::AcceptsDirInfo {
  public:
-  explicit DetailForm(std::string name) : Form(std::move(name)) {}
+  explicit DetailForm(std::string name) : Form(std::move(name)) { SetHelpContextID(core::help::kDetailWindows); }
   void setDirInfo(int16_t handle, const std::string& folder, const std::string& prefix) override {
     context_.GiveDirInfo(handle, folder, prefix);
   }
@@ -41,6 +42,10 @@ class DetailForm : public forms::Form, public app::AcceptsDirInfo {
  protected:
   // The design of a fixed-border MDI child without a maximise button.
   void DesignFixedChild(const char* caption, int border, bool min_button, int width, int height);
+  // The window grows where its inside ends less than `margin` below the
+  // control: the designed heights reckon with a lower frame than the child
+  // windows have here, and the control's foot would be cut.
+  void GrowToHold(const forms::Control& control, int margin);
   forms::Label* AddLabel(forms::Container& in, const char* name, const std::string& caption, int left, int top,
                          int width, std::optional<int> index = {});
   forms::TextBox* AddBox(forms::Container& in, const char* name, int left, int top, int width,

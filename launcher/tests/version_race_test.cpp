@@ -1,0 +1,164 @@
+// Two desktops of the installed programs at work on the versions of one
+// attachment (version_race_road.h), each with its own X server, home and
+// launcher process. On the embedded back end: ADMIN and OFFICER on one
+// installation and its data folder. Built with VERSION_RACE_ON_SERVER: two
+// workstations laid out by the layout script as the README's "Several
+// workstations" says, each with a login role of its own on the test
+// PostgreSQL server and one shared data folder (skipped without a server).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "testsupport/files.h"
+#include "testsupport/temp_dir.h"
+#include "version_race_road.h"
+#ifdef VERSION_RACE_ON_SERVER
+#include "pg_test_database.h"
+#endif
+
+namespace brev::launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFileBytes;
+
+#ifdef VERSION_RACE_ON_SERVER
+using brev::testing::PgTestDatabase;
+
+// The records on a database of their own on the test server: the staff group
+// made by the README's script, and a login role and password file for each
+// of the two workstations.
+class ServerWorkstations {
+ public:
+  explicit ServerWorkstations(const fs::path& folder) : folder_(folder) {
+    const std::string psql = "psql -X -q -h '" + PgTestDatabase::Env("BREVWIN_PG_HOST") + "' -p '" +
+                             PgTestDatabase::Env("BREVWIN_PG_PORT") + "' -U '" + PgTestDatabase::Env("BREVWIN_PG_USER") +
+                             "' -d '" + database_.name() + "' -v ON_ERROR_STOP=1 -f '" STAFF_ROLE_SCRIPT "' > '" +
+                             (folder_ / "staff.log").string() + "' 2>&1";
+    staff_made_ = std::system(psql.c_str()) == 0;
+    for (int n : {1, 2}) {
+      database_.Command("CREATE ROLE " + Role(n) + " LOGIN IN ROLE brevwin_staff");
+      roles_made_ = n;
+      database_.Command("ALTER ROLE " + Role(n) + " PASSWORD 'race-" + std::to_string(n) + "'");
+      std::ofstream(PasswordFile(n)) << "race-" << n << "\n";
+      fs::permissions(PasswordFile(n), fs::perms::owner_read | fs::perms::owner_write);
+    }
+  }
+  ~ServerWorkstations() {
+    for (int n = 1; n <= roles_made_; ++n) {
+      try {
+        database_.Command("DROP ROLE IF EXISTS " + Role(n));
+      } catch (const std::exception&) {
+      }
+    }
+  }
+
+  bool staff_made() const { return staff_made_; }
+  std::string staff_log() const { return ReadFileBytes(folder_ / "staff.log"); }
+  // The layout script's options for workstation n.
+  std::string LayoutOptions(int n, const fs::path& shared) const {
+    return "--postgresql --pg-host '" + PgTestDatabase::Env("BREVWIN_PG_HOST") + "' --pg-port '" +
+           PgTestDatabase::Env("BREVWIN_PG_PORT") + "' --pg-database '" + database_.name() + "' --pg-user " + Role(n) +
+           " --pg-role brevwin_staff --pg-password-file '" + PasswordFile(n).string() + "' --shared-data '" +
+           shared.string() + "'";
+  }
+  // A single value's text (the server's rows end each value with "|").
+  std::string Value(const std::string& sql) const {
+    std::string rows = database_.Query(sql);
+    if (!rows.empty() && rows.back() == '|') rows.pop_back();
+    return rows;
+  }
+
+ private:
+  static std::string Role(int n) { return "brevrace" + std::to_string(n) + "_" + std::to_string(getpid()); }
+  fs::path PasswordFile(int n) const { return folder_ / ("race" + std::to_string(n) + ".password"); }
+
+  fs::path folder_;
+  PgTestDatabase database_;
+  bool staff_made_ = false;
+  int roles_made_ = 0;
+};
+#endif
+
+class VersionRace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(Shared());
+#ifdef VERSION_RACE_ON_SERVER
+    if (!PgTestDatabase::ServerNamed()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+    server_ = std::make_unique<ServerWorkstations>(dir_.path());
+    ASSERT_TRUE(server_->staff_made()) << server_->staff_log();
+    first_ = std::make_unique<road::Desktop>(LAYOUT_SCRIPT, BUILD_DIR, server_->LayoutOptions(1, Shared()));
+    ASSERT_TRUE(first_->laid_out()) << first_->layout_log();
+    second_ = std::make_unique<road::Desktop>(LAYOUT_SCRIPT, BUILD_DIR, server_->LayoutOptions(2, Shared()));
+    query_ = [this](const std::string& sql) { return server_->Value(sql); };
+#else
+    first_ = std::make_unique<road::Desktop>(LAYOUT_SCRIPT, BUILD_DIR, "--shared-data '" + Shared().string() + "'");
+    ASSERT_TRUE(first_->laid_out()) << first_->layout_log();
+    second_ = std::make_unique<road::Desktop>(road::InstalledAt{first_->prefix(), ""});
+    query_ = [this](const std::string& sql) { return SqliteValue(sql); };
+#endif
+    ASSERT_TRUE(second_->laid_out()) << second_->layout_log();
+  }
+  void TearDown() override {
+    // The programs end before their login roles go.
+    first_.reset();
+    second_.reset();
+  }
+
+  fs::path Shared() const { return dir_.path() / "shared"; }
+  std::string SqliteValue(const std::string& sql) const {
+    const fs::path answer = dir_.path() / "answer.txt";
+    const std::string command = "sqlite3 '" + (Shared() / "data/general/records.db").string() + "' \"" + sql +
+                                "\" > '" + answer.string() + "' 2>&1";
+    if (std::system(command.c_str()) != 0) return "sqlite3 failed: " + ReadFileBytes(answer);
+    const std::string text = ReadFileBytes(answer);
+    return text.substr(0, text.find('\n'));
+  }
+  // The sample's document that holds the survey.
+  road::AttachedDocument SurveyDocument() const {
+    const auto fields = road::Split(
+        query_("SELECT trim(d.doc_file_no) || ';' || trim(d.doc_file_part_no) || ';' || trim(d.doc_registration)"
+               " FROM gen_atts a JOIN gen_doc d ON d.doc_internal_no = a.atts_docintno"
+               " WHERE a.atts_description = '" + std::string(road::kSurvey) + "'"),
+        ';');
+    return fields.size() == 3 ? road::AttachedDocument{fields[0], fields[1], fields[2]} : road::AttachedDocument{};
+  }
+
+  // ADMIN on the first desktop and OFFICER on the second, each with the
+  // search program open; the survey's document found.
+  void SignOnBoth() {
+    document_ = SurveyDocument();
+    ASSERT_FALSE(document_.registration.empty()) << "the survey's document";
+    ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(*first_, "ADMIN", "records1"));
+    ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(*second_, "OFFICER", "officer7"));
+  }
+
+  testsupport::TempDir dir_;
+#ifdef VERSION_RACE_ON_SERVER
+  std::unique_ptr<ServerWorkstations> server_;
+#endif
+  std::unique_ptr<road::Desktop> first_, second_;
+  road::RecordsQuery query_;
+  road::AttachedDocument document_;
+};
+
+// ADMIN keeps a Version List open while OFFICER checks in a newer version.
+TEST_F(VersionRace, AVersionListLeftOpenCannotCheckInOverTheColleaguesNewerVersion) {
+  ASSERT_NO_FATAL_FAILURE(SignOnBoth());
+  road::ExpectAStaleListToKeepTheColleaguesVersion(*first_, "ADMIN", *second_, document_, query_);
+}
+
+// OFFICER checks out the version ADMIN is about to check out.
+TEST_F(VersionRace, ACheckOutTakenFirstOnTheOtherDesktopIsToldAsItIs) {
+  ASSERT_NO_FATAL_FAILURE(SignOnBoth());
+  road::ExpectACheckOutTakenFirstToBeToldAsItIs(*first_, *second_, "OFFICER", document_, query_);
+}
+
+}  // namespace
+}  // namespace brev::launcher

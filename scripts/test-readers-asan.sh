@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the tests of the hand-written readers of outside files (document
+# formats, archives, tables, help files, the compound-file reader, the word
+# index's stored vectors) with the address and undefined-behaviour sanitizers
+# together (build-asan, those test programs and what they link only) and runs
+# them over their damaged inputs and fixtures; every report stops its test
+# program with a failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export ASAN_OPTIONS=abort_on_error=0:halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Light optimisation keeps the damaged-input rounds, which read thousands of
+# copies, within their time; line tables name each report's place. The
+# instrumentation leads GCC's flow analysis to uninitialised values and
+# truncations that the plain build (which stays free of warnings) does not
+# see: those two warnings are left to the plain build.
+exec bash scripts/sanitized-tests.sh build-asan "address and undefined-behaviour sanitizers" \
+  ombrel_format_readers_test ombrel_container_readers_test ombrel_reader_frame_test ombrel_readers_corpus_test \
+  ombrel_source_round_test ombrel_frame_test helpstore_test \
+  indexlib_vectors_test indexlib_vector_cache_test indexlib_query_test indexlib_exact_answers_test \
+  indexlib_hashing_test indexlib_matrix_store_test -- \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1 -Wno-maybe-uninitialized -Wno-format-truncation" \
+  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DBREV_SANITIZE=ON
