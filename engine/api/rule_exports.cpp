@@ -21,8 +21,6 @@ namespace {
 
 constexpr int kFormatCandidateEntries = 52;  // the choice list less its BYPASS entry
 constexpr int kNoRuleBuilt = 242;
-constexpr std::uint8_t kExternalFormat = 38;
-constexpr std::uint8_t kUnlistedFormat = 35;
 
 // Copies at most size - 1 characters and a NUL.
 void Put_Text(char* field, std::size_t size, const std::string& text) {
@@ -36,7 +34,8 @@ std::vector<int> Format_Candidates() {
   const bool external = External_Module_Loaded();
   for (int entry = 1; entry <= kFormatCandidateEntries; ++entry) {
     const std::uint8_t ordinal = Format_Choice_Ordinal(entry);
-    if (ordinal == format::kAuto || ordinal == kUnlistedFormat || (ordinal == kExternalFormat && !external)) continue;
+    if (ordinal == format::kAuto || ordinal == format::kGraphic || (ordinal == format::kExternal && !external))
+      continue;
     entries.push_back(entry);
   }
   return entries;

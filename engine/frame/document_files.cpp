@@ -1,5 +1,6 @@
 #include "engine/frame/document_files.h"
 
+#include "engine/frame/document_formats.h"
 #include "engine/frame/files.h"
 #include "engine/frame/names.h"
 #include "engine/frame/neighbours.h"
@@ -33,7 +34,7 @@ std::string SQL_Document_File_Name(std::string_view name) {
 std::string Annotation_File_Name(std::string_view document_name) {
   const NeighbourServices& n = Neighbours();
   std::string name = n.Make_Document_Path ? n.Make_Document_Path(std::string(document_name)) : std::string(document_name);
-  if (n.Current_Document_Format && n.Current_Document_Format() == kSqlFormat) name = SQL_Document_File_Name(name);
+  if (n.Current_Document_Format && n.Current_Document_Format() == format::kSql) name = SQL_Document_File_Name(name);
 
   const bool member = Is_Zip_Member_Name(name);
   if (member) {

@@ -7,8 +7,6 @@
 
 namespace brev::engine {
 
-inline constexpr unsigned char kSqlFormat = 45;
-
 // The ".ANN" file that holds the document's annotations: beside the document,
 // or under the annotation folder when one is set; an archive member takes the
 // archive's place in its folder.

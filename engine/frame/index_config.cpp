@@ -30,19 +30,29 @@ struct FormatKeyword {
 // Entries 1 to 53 are the format choice list in its order; the rest are
 // further names. The lower entry wins where two give the same ordinal.
 constexpr FormatKeyword kFormatKeywords[] = {
-    {"AUTO", 33},         {"AMIPRO", 30},        {"ASCII", 2},        {"TRANSCRIPT", 39},  {"SOURCE", 8},
-    {"AUTOCAD", 55},      {"COMPUSERVE", 43},    {"DBASEIII", 23},    {"DW4", 15},         {"DW5", 26},
-    {"EXTERNAL", 38},     {"FW3", 18},           {"HANGUL", 56},      {"HTML", 49},        {"HTMLRAW", 50},
-    {"DCA", 7},           {"FFT", 19},           {"MANUSCRIPT", 14},  {"MASS11", 29},      {"MSG", 54},
-    {"EXCEL", 52},        {"RTF", 20},           {"MSWORD", 5},       {"WINWORD", 25},     {"MSWORKS", 34},
-    {"MULTIMATE", 4},     {"OPENACCESS", 22},    {"PDF", 51},         {"POWERPOINT", 47},  {"PROWRITE", 9},
-    {"Q&A", 24},          {"SGML", 40},          {"SPREADSHEET", 32}, {"UNIPLEX", 37},     {"WANGWP", 16},
-    {"WANGWPPLUS", 27},   {"WINWRITE", 46},      {"WORDPERFECT42", 10}, {"WORDPERFECT", 6}, {"WORDSTAR2000", 13},
-    {"WORDSTAR5", 12},    {"WORDSTAR4", 3},      {"XYWRITE", 11},     {"WORDPRO", 57},     {"GRAPHIC", 35},
-    {"CHM", 58},          {"ZIP", 59},           {"MP3", 60},         {"XML", 62},         {"EML", 64},
-    {"MHT", 65},          {"FLASH", 66},         {"BYPASS", 1},       {"MS", 14},          {"OAII", 22},
-    {"QA", 24},           {"BYPASS", 1},         {"WORDSTAR", 3},     {"FORMATTED", 2},    {"WESTLAW", 36},
-    {"OK4", 21},          {"STENOCAT", 31},      {"SAMNA", 17},       {"WYSIWYG", 41},
+    {"AUTO", format::kAuto}, {"AMIPRO", format::kAmiPro}, {"ASCII", format::kAscii},
+    {"TRANSCRIPT", format::kTranscript}, {"SOURCE", format::kSource}, {"AUTOCAD", format::kAutoCad},
+    {"COMPUSERVE", format::kCompuserve}, {"DBASEIII", format::kDbase},
+    {"DW4", format::kDisplayWrite4}, {"DW5", format::kDisplayWrite5}, {"EXTERNAL", format::kExternal},
+    {"FW3", format::kFramework}, {"HANGUL", format::kHangul}, {"HTML", format::kHtml},
+    {"HTMLRAW", format::kHtmlRaw}, {"DCA", format::kDca}, {"FFT", format::kFft},
+    {"MANUSCRIPT", format::kManuscript}, {"MASS11", format::kMass11}, {"MSG", format::kMessage},
+    {"EXCEL", format::kExcel}, {"RTF", format::kRtf}, {"MSWORD", format::kMsWord},
+    {"WINWORD", format::kWinWord}, {"MSWORKS", format::kMsWorks}, {"MULTIMATE", format::kMultiMate},
+    {"OPENACCESS", format::kOpenAccess}, {"PDF", format::kPdf}, {"POWERPOINT", format::kPowerPoint},
+    {"PROWRITE", format::kProWrite}, {"Q&A", format::kQaWrite}, {"SGML", format::kSgml},
+    {"SPREADSHEET", format::kSpreadsheet}, {"UNIPLEX", format::kUniplex}, {"WANGWP", format::kWangWp},
+    {"WANGWPPLUS", format::kWangWpPlus}, {"WINWRITE", format::kWinWrite},
+    {"WORDPERFECT42", format::kWordPerfect42}, {"WORDPERFECT", format::kWordPerfect},
+    {"WORDSTAR2000", format::kWordStar2000}, {"WORDSTAR5", format::kWordStar5},
+    {"WORDSTAR4", format::kWordStar}, {"XYWRITE", format::kXyWrite}, {"WORDPRO", format::kWordPro},
+    {"GRAPHIC", format::kGraphic}, {"CHM", format::kChm}, {"ZIP", format::kZip},
+    {"MP3", format::kMp3}, {"XML", format::kXml}, {"EML", format::kEml}, {"MHT", format::kMht},
+    {"FLASH", format::kFlash}, {"BYPASS", format::kBypass}, {"MS", format::kManuscript},
+    {"OAII", format::kOpenAccess}, {"QA", format::kQaWrite}, {"BYPASS", format::kBypass},
+    {"WORDSTAR", format::kWordStar}, {"FORMATTED", format::kAscii}, {"WESTLAW", format::kWestLaw},
+    {"OK4", format::kOk4}, {"STENOCAT", format::kStenoCat}, {"SAMNA", format::kSamna},
+    {"WYSIWYG", format::kWysiwyg},
 };
 constexpr int kFormatChoiceEntries = 53;
 // The display names of choice entries 1..53, in entry order.
@@ -180,7 +190,7 @@ std::string Format_Ordinal_Keyword(std::uint8_t ordinal) {
 
 std::string Format_Choice_Display_Name(int entry) {
   if (entry < 1 || entry > kFormatChoiceEntries) return "?Format?";
-  if (kFormatKeywords[entry - 1].ordinal == 38) return External_Format_Names().display;
+  if (kFormatKeywords[entry - 1].ordinal == format::kExternal) return External_Format_Names().display;
   return kFormatDisplayNames[entry - 1];
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/frame/document_formats.h"
 #include "engine/frame/engine_state.h"
 
 namespace brev::engine {
@@ -43,44 +44,6 @@ inline constexpr std::uint16_t kWideLines = 0x40;
 inline constexpr std::uint16_t kOem = 0x80;
 inline constexpr std::uint16_t kHtml = 0x100;
 }  // namespace rule_flag
-
-// Format ordinals, as document records store them (Format_Short_Name gives
-// each one's name).
-namespace format {
-inline constexpr std::uint8_t kUnknown = 0;
-inline constexpr std::uint8_t kBypass = 1;
-inline constexpr std::uint8_t kAscii = 2;
-inline constexpr std::uint8_t kWordPerfect = 6;
-inline constexpr std::uint8_t kSource = 8;
-inline constexpr std::uint8_t kWordPerfect42 = 10;
-inline constexpr std::uint8_t kDbase = 23;
-inline constexpr std::uint8_t kWinWord = 25;
-inline constexpr std::uint8_t kAuto = 33;
-inline constexpr std::uint8_t kMsWorks = 34;
-inline constexpr std::uint8_t kExternal = 38;
-inline constexpr std::uint8_t kTranscript = 39;
-inline constexpr std::uint8_t kWysiwyg = 41;
-inline constexpr std::uint8_t kWinWord6 = 42;
-inline constexpr std::uint8_t kCompuserve = 43;
-inline constexpr std::uint8_t kAnnotation = 44;
-inline constexpr std::uint8_t kSql = 45;
-inline constexpr std::uint8_t kMsWorks3 = 48;
-inline constexpr std::uint8_t kHtml = 49;
-inline constexpr std::uint8_t kHtmlRaw = 50;
-inline constexpr std::uint8_t kPdf = 51;
-inline constexpr std::uint8_t kEmail = 53;
-inline constexpr std::uint8_t kMessage = 54;
-inline constexpr std::uint8_t kWordPro = 57;
-inline constexpr std::uint8_t kChm = 58;
-inline constexpr std::uint8_t kZip = 59;
-inline constexpr std::uint8_t kAct = 61;
-inline constexpr std::uint8_t kXml = 62;
-inline constexpr std::uint8_t kNotes = 63;
-inline constexpr std::uint8_t kEml = 64;
-inline constexpr std::uint8_t kMht = 65;
-inline constexpr std::uint8_t kFlash = 66;
-inline constexpr std::uint8_t kCannotOpen = 67;
-}  // namespace format
 
 struct Config_Rule {
   std::uint8_t format = 0;

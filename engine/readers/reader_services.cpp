@@ -1,42 +1,38 @@
-// Every reader unit that joins the format table or answers the frame is
-// named here, so a unit left out of the build fails to link instead of
-// leaving its format unread.
+// The readers' start-up: the format table filled from the format rows, then
+// the sources, containers and conversions put their steps in place. Every
+// unit with a step is named here, so a unit left out of the build fails to
+// link instead of leaving its step undone.
 #include "engine/readers/reader_services.h"
 
 #include "engine/frame/neighbours.h"
 #include "engine/readers/containers/chm_pages.h"
 #include "engine/readers/containers/zip_archive.h"
-#include "engine/readers/formats/format_readers.h"
+#include "engine/readers/format_registration.h"
 #include "engine/readers/formats/mail_reader.h"
+#include "engine/readers/formats/outside_converters.h"
 #include "engine/readers/frame/document_names.h"
 #include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/document_slots.h"
-#include "engine/readers/sources/act_source.h"
 #include "engine/readers/sources/dms_source.h"
 #include "engine/readers/sources/external_module.h"
 #include "engine/readers/sources/ftp_source.h"
 #include "engine/readers/sources/mail_store_source.h"
-#include "engine/readers/sources/notes_source.h"
 #include "engine/readers/sources/pdf_module.h"
 #include "engine/readers/sources/sql_source.h"
 #include "engine/readers/sources/web_fetch.h"
-#include "engine/readers/viewer/document_viewer.h"
 
 namespace brev::engine {
 
 void Install_Reader_Services() {
-  Register_Text_Readers();
   Register_Format_Readers();
+  Install_HTML_Conversion();
   Install_Zip_Members();
   Install_Mail_Documents();
   Install_CHM_Pages();
-  Register_Viewer_Reader();
-  Install_ACT_Source();
   Install_DMS_Source();
   Install_External_Module();
   Install_FTP_Source();
   Install_Mail_Store_Source();
-  Install_Notes_Source();
   Install_PDF_Module();
   Install_SQL_Source();
   Install_Web_Fetch();

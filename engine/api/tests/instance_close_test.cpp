@@ -32,9 +32,6 @@ using testing::Recorded_Calls;
 
 constexpr std::int16_t kNextUnfoundFormatCode = 31;
 constexpr std::int16_t kNextUnfoundFlagsCode = 107;
-constexpr std::int16_t kExternalFormat = 38;
-constexpr std::int16_t kSqlFormat = 45;
-constexpr std::int16_t kNotesFormat = 63;
 constexpr char kRedirectorClass[] = "TARQ-WFW-REDIRECTOR";
 
 class InstanceCloseTest : public ::testing::Test {
@@ -101,7 +98,7 @@ class InstanceCloseTest : public ::testing::Test {
 
 TEST_F(InstanceCloseTest, EveryOpenDocumentIsClosedBeforeItsModuleIsFinalised) {
   for (const char* name : {"ONE.PDF", "TWO.PDF"}) ASSERT_GT(Open_Unfound(name, "%PDF-1.4 a page"), 0) << name;
-  for (const char* name : {"EXT:DOC1", "EXT:DOC2"}) ASSERT_GT(Open_Bridged(kExternalFormat, name), 0) << name;
+  for (const char* name : {"EXT:DOC1", "EXT:DOC2"}) ASSERT_GT(Open_Bridged(format::kExternal, name), 0) << name;
   const Recorded_Calls pdf(Engine_File("libpemrick.so"), "Recorded_PDF_Calls", "Clear_PDF_Calls");
   const Recorded_Calls external(Engine_File("libtarqex32.so"), "Recorded_External_Calls", "Clear_External_Calls");
   ASSERT_TRUE(pdf.Loaded());
@@ -125,7 +122,7 @@ TEST_F(InstanceCloseTest, TheViewerAndItsRedirectorWindowGo) {
 }
 
 TEST_F(InstanceCloseTest, TheSqlBridgeIsShutDownAfterItsRecordIsClosed) {
-  ASSERT_GT(Open_Bridged(kSqlFormat, "LETTERS:7"), 0);
+  ASSERT_GT(Open_Bridged(format::kSql, "LETTERS:7"), 0);
   const Recorded_Calls calls(Engine_File("libtarqsql.so"), "Recorded_SQL_Calls", "Clear_SQL_Calls");
   ASSERT_EQ(calls.Text(), "SQL_OpenSQLRecord 2 LETTERS:7\n");
   calls.Clear();
@@ -140,7 +137,7 @@ TEST_F(InstanceCloseTest, TheNotesBridgeEndsItsSession) {
   for (const char* file : {"libnnotes.so", "libjs32.so"}) std::ofstream(temp_.path() / "CLIENT" / file).flush();
   registry::WriteValue(registry::Root::Machine, "SOFTWARE\\Lotus\\Notes", "Path",
                        paths::ToWindows((temp_.path() / "CLIENT").string()));
-  ASSERT_GT(Open_Bridged(kNotesFormat, "notes://Hub-Acme/D:/NOTES/A.NSF?id=2"), 0);
+  ASSERT_GT(Open_Bridged(format::kNotes, "notes://Hub-Acme/D:/NOTES/A.NSF?id=2"), 0);
   const Recorded_Calls calls(Engine_File("libtarqln.so"), "Recorded_Notes_Calls", "Clear_Notes_Calls");
   ASSERT_EQ(calls.Text(), "Call_OpenSession\nOpenDatabaseByServer D:/NOTES/A.NSF\nCloseDatabase 1\n");
   calls.Clear();

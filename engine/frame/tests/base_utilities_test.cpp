@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/frame/code_pages.h"
+#include "engine/frame/document_formats.h"
 #include "engine/frame/document_files.h"
 #include "engine/frame/dos_time.h"
 #include "engine/frame/engine_state.h"
@@ -181,7 +182,7 @@ TEST_F(BaseUtilitiesTest, AnnotationFileNames) {
 
   Touch(dir_ / "db" / "TARQ.SQL", "[Orders]\r\nDB=" + Win(dir_ / "sqldata" / "orders.mdb") + "\r\n");
   Neighbours().Database_Folder = [&] { return Win(dir_ / "db") + "\\"; };
-  Neighbours().Current_Document_Format = [] { return uint8_t{kSqlFormat}; };
+  Neighbours().Current_Document_Format = [] { return format::kSql; };
   EXPECT_EQ(SQL_Document_File_Name("Orders: 1234 "), Win(dir_ / "sqldata") + "\\1234.");
   EXPECT_EQ(SQL_Document_File_Name("Other:77"), Win(dir_ / "db") + "\\77.");
   EXPECT_EQ(Annotation_File_Name("Orders:1234"), Win(dir_ / "sqldata") + "\\1234.ANN");

@@ -580,7 +580,7 @@ std::int16_t Open_Indexed_Document(std::int32_t n, bool allow_changed, std::int3
   r.ident_field = Record_Format_Option(s.record);
   // A WYSIWYG document's file is tested against the index before the viewer
   // opens it, with its hits in place, as they are shown as its text arrives.
-  const bool viewer = s.format == kWysiwygFormat;
+  const bool viewer = s.format == format::kWysiwyg;
   const std::int16_t status = viewer ? Open_Viewer_Source(r, s.path) : Open_Document_Reader(r, s.path, 0);
   if (status != 0) {
     s = BrowseState{};
@@ -639,7 +639,7 @@ std::int16_t Open_Unindexed_Document(const std::string& name) {
   Set_Record_Name(s.record, name);
   std::uint16_t flags = static_cast<std::uint16_t>(options.flags);
   if ((flags & rule_flag::kWysiwyg) != 0 && Is_Viewer_Format(format)) {
-    format = kWysiwygFormat;
+    format = format::kWysiwyg;
     flags = static_cast<std::uint16_t>(flags & ~rule_flag::kWysiwyg);
   }
   s.record.format = format;
@@ -658,7 +658,7 @@ std::int16_t Open_Unindexed_Document(const std::string& name) {
     return static_cast<std::int16_t>(-status);
   }
   s.open = true;
-  if (format == kWysiwygFormat) {
+  if (format == format::kWysiwyg) {
     s.line_count = -r.viewer->window;
     return 0;
   }

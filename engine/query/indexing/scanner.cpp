@@ -835,7 +835,7 @@ void Scan_For_Documents() {
   if (!Aborted() && config.areas[kAreaNetwork].in_use) Scan_UNC_Shares();
   Scan_Members& members = Scanner_Members();
   if (Aborted()) scan.incomplete = true;
-  if (config.formats_set.test(38)) Scan_External_Module(members);
+  if (config.formats_set.test(format::kExternal)) Scan_External_Module(members);
   Log_Scan_Line("SCANNING SQL");
   Scan_SQL_Sources(members);
   if (!Aborted()) {

@@ -272,7 +272,7 @@ void Read_Wang_Character(ReaderState& r) { Read_Wang_Text(r, Wang_Byte, false); 
 
 void Read_Wang_Plus_Character(ReaderState& r) { Read_Wang_Text(r, Wang_Plus_Byte, true); }
 
-void Register_Block_Chain_Readers() {
+ReaderFormat MultiMate_Reader_Format() {
   ReaderFormat multimate = Reader_Format_Of(Read_MultiMate_Character, [](ReaderState& r) {
     if (!File_Is_Blocks(r, 2 * kBlock) || r.buffer_count < 1024) return false;
     const auto& b = r.buffer;
@@ -288,8 +288,10 @@ void Register_Block_Chain_Readers() {
     Forget_Block(r);
     return Load_Block(r, kPageTableBlock, 1) ? 0 : 1;
   };
-  Register_Reader_Format(4, multimate);
+  return multimate;
+}
 
+ReaderFormat Wang_Plus_Reader_Format() {
   ReaderFormat wang_plus = Reader_Format_Of(Read_Wang_Plus_Character, [](ReaderState& r) {
     std::vector<std::uint8_t> first;
     if (!File_Is_Blocks(r, 3 * kBlock) || r.buffer_count < 1 || r.buffer[0] != 0xFF ||
@@ -300,15 +302,17 @@ void Register_Block_Chain_Readers() {
     return true;
   });
   wang_plus.seek = Forget_Block;
-  Register_Reader_Format(27, wang_plus);
+  return wang_plus;
+}
 
+ReaderFormat Wang_Reader_Format() {
   ReaderFormat wang = Reader_Format_Of(Read_Wang_Character, [](ReaderState& r) {
     r.position = ReaderPosition{};
     r.reader_value = -1;
     return true;
   });
   wang.seek = Forget_Block;
-  Register_Reader_Format(16, wang);
+  return wang;
 }
 
 }  // namespace brev::engine

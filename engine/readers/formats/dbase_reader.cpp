@@ -111,13 +111,13 @@ void Scan_DBase_Records(const std::string& path, const DosSearchRecord& entry, i
   }
 }
 
-void Register_DBase_Reader() {
+ReaderFormat DBase_Reader_Format() {
   ReaderFormat dbase = Reader_Format_Of(Read_Memory_Image_Character);
   dbase.open = Open_DBase_Record_Document;
   // The record's time stamp, taken at the open.
   dbase.time_stamp = [](ReaderState& r) { return r.reader_value; };
   dbase.list_members = Scan_DBase_Records;
-  Register_Reader_Format(format::kDbase, dbase);
+  return dbase;
 }
 
 }  // namespace brev::engine

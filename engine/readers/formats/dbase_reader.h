@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/frame/files.h"
+#include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/reader_state.h"
 #include "engine/readers/frame/scan_members.h"
 
@@ -20,7 +21,8 @@ std::int16_t Open_DBase_Record_Document(ReaderState& r);
 void Scan_DBase_Records(const std::string& path, const DosSearchRecord& entry, int& count, const std::string& name,
                         Scan_Members& members);
 
-// Registers the format's row and the scanner branch.
-void Register_DBase_Reader();
+// The format's reader, for its row (engine/frame/document_formats.h): each
+// record or memo a document, listed by the scanner.
+ReaderFormat DBase_Reader_Format();
 
 }  // namespace brev::engine

@@ -140,23 +140,19 @@ void Read_ProWrite_Character(ReaderState& r) {
   r.current = out;
 }
 
-void Register_Legacy_Readers() {
-  Register_Ebcdic_Readers();
-  Register_WordStar_Readers();
-  Register_Block_Chain_Readers();
-  Register_Framework_Reader();
-  Register_Marked_Text_Readers();
-  Register_Text_Area_Readers();
-  const ReaderFormat word = Reader_Format_Of(Read_DOS_Word_Character, Check_Word_For_DOS);
-  Register_Reader_Format(5, word);
-  Register_Reader_Format(46, word);
-  // The Works stream's name begins with the byte 3 in the files; "MN0" is
-  // the name detection lists.
+// Word for DOS and Windows Write share one reader.
+ReaderFormat Dos_Word_Reader_Format() { return Reader_Format_Of(Read_DOS_Word_Character, Check_Word_For_DOS); }
+
+// The Works stream's name begins with the byte 3 in the files; "MN0" is the
+// name detection lists.
+ReaderFormat Works_Reader_Format() {
   ReaderFormat works = Reader_Format_Of(Read_DOS_Word_Character, Check_Works);
   works.streams = {"\x03MN0", "MN0"};
-  Register_Reader_Format(34, works);
-  Register_Reader_Format(11, Reader_Format_Of(Read_XyWrite_Character));
-  Register_Reader_Format(9, Reader_Format_Of(Read_ProWrite_Character, Check_ProWrite));
+  return works;
 }
+
+ReaderFormat XyWrite_Reader_Format() { return Reader_Format_Of(Read_XyWrite_Character); }
+
+ReaderFormat ProWrite_Reader_Format() { return Reader_Format_Of(Read_ProWrite_Character, Check_ProWrite); }
 
 }  // namespace brev::engine

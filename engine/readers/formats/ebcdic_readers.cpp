@@ -199,10 +199,14 @@ void Read_DisplayWrite_Character(ReaderState& r) {
   }
 }
 
-void Register_Ebcdic_Readers() {
-  Register_Reader_Format(19, Reader_Format_Of(Read_FFT_Character));
-  Register_Reader_Format(7, Reader_Format_Of(Read_DCA_Character,
-                                             [](ReaderState& r) { return Starts_With(r, "\x00\x05\xE1\x03", 4); }));
+ReaderFormat FFT_Reader_Format() { return Reader_Format_Of(Read_FFT_Character); }
+
+ReaderFormat DCA_Reader_Format() {
+  return Reader_Format_Of(Read_DCA_Character, [](ReaderState& r) { return Starts_With(r, "\x00\x05\xE1\x03", 4); });
+}
+
+// DisplayWrite 4 and 5 share one reader.
+ReaderFormat DisplayWrite_Reader_Format() {
   ReaderFormat display_write = Reader_Format_Of(Read_DisplayWrite_Character, [](ReaderState& r) {
     if (!Starts_With(r, "\x80\x00\x00\x09\x20\x00\x4F\x7B\x4A\x5D\x18", 11)) return false;
     r.block_size = static_cast<std::int16_t>(kBlock);
@@ -215,8 +219,7 @@ void Register_Ebcdic_Readers() {
     r.reader_value = r.reader_value2 = -1;
     return 0;
   };
-  Register_Reader_Format(15, display_write);
-  Register_Reader_Format(26, display_write);
+  return display_write;
 }
 
 }  // namespace brev::engine

@@ -137,7 +137,7 @@ void Read_Framework_Character(ReaderState& r) {
   }
 }
 
-void Register_Framework_Reader() {
+ReaderFormat Framework_Reader_Format() {
   ReaderFormat framework = Reader_Format_Of(Read_Framework_Character, [](ReaderState& r) {
     const auto& b = r.buffer;
     if (r.buffer_count < 10 || b[6] != 0xED || b[7] != 0xFB || b[8] != 0 || b[9] != 0) return false;
@@ -151,7 +151,7 @@ void Register_Framework_Reader() {
     if (!r.file || !Read_Frame_Head(r, Current_Frame(r), head)) return 1;
     return Move_Byte_Source(r, head.data + (r.position.offset & 0xFFFF)) ? 0 : 1;
   };
-  Register_Reader_Format(18, framework);
+  return framework;
 }
 
 }  // namespace brev::engine

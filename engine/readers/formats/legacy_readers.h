@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/reader_state.h"
 
 namespace brev::engine {
@@ -39,17 +40,34 @@ void Read_QA_Character(ReaderState& r);
 void Read_MASS11_Character(ReaderState& r);
 void Read_Ami_Pro_Character(ReaderState& r);
 
-// Registers formats 3, 4, 5, 7, 9, 11-16, 18, 19, 22, 24, 26, 27, 29, 30,
-// 34, 37 and 46; the EBCDIC family's part (7, 15, 19, 26), WordStar's (3,
-// 12, 13), the block-chain formats' (4, 16, 27), Framework's (18), the
-// line-marked text formats' (14, 30, 37) and the formats with a text area
-// (22, 24, 29) on their own.
-void Register_Legacy_Readers();
-void Register_Ebcdic_Readers();
-void Register_WordStar_Readers();
-void Register_Block_Chain_Readers();
-void Register_Framework_Reader();
-void Register_Marked_Text_Readers();
-void Register_Text_Area_Readers();
+// The readers of these formats, for the format rows
+// (engine/frame/document_formats.h), by the unit that holds them.
+// ebcdic_readers.cpp
+ReaderFormat FFT_Reader_Format();
+ReaderFormat DCA_Reader_Format();
+ReaderFormat DisplayWrite_Reader_Format();
+// dos_text_readers.cpp
+ReaderFormat Dos_Word_Reader_Format();
+ReaderFormat Works_Reader_Format();
+ReaderFormat XyWrite_Reader_Format();
+ReaderFormat ProWrite_Reader_Format();
+// wordstar_readers.cpp
+ReaderFormat WordStar_Reader_Format();
+ReaderFormat WordStar5_Reader_Format();
+ReaderFormat WordStar2000_Reader_Format();
+// block_chain_readers.cpp
+ReaderFormat MultiMate_Reader_Format();
+ReaderFormat Wang_Reader_Format();
+ReaderFormat Wang_Plus_Reader_Format();
+// framework_reader.cpp
+ReaderFormat Framework_Reader_Format();
+// marked_text_readers.cpp
+ReaderFormat Manuscript_Reader_Format();
+ReaderFormat Uniplex_Reader_Format();
+ReaderFormat Ami_Pro_Reader_Format();
+// text_area_readers.cpp
+ReaderFormat Open_Access_Reader_Format();
+ReaderFormat QA_Reader_Format();
+ReaderFormat MASS11_Reader_Format();
 
 }  // namespace brev::engine

@@ -25,8 +25,6 @@ namespace brev::engine {
 namespace {
 
 constexpr char kParagraph = static_cast<char>(rc::kParagraph);
-constexpr std::uint8_t kEmlFormat = 64;
-constexpr std::uint8_t kMhtFormat = 65;
 
 // "\x0E" + label + " name <address>; name <address> ..." up to the first empty address.
 std::string Recipient_Line(const char* label, const std::vector<Mail_Address>& addresses) {
@@ -177,7 +175,7 @@ bool Scan_Mail_File_Attachments(const std::string& path, DosSearchRecord& entry,
   if (!message) return false;
   Scan_Rule& scan = members.Rule();
   ++count;
-  scan.format = Upper_Case_String(File_Extension(path)) == "MHT" ? kMhtFormat : kEmlFormat;
+  scan.format = Upper_Case_String(File_Extension(path)) == "MHT" ? format::kMht : format::kEml;
   members.Add(path, entry, name);
   if (Is_Mail_Store_Name(name)) return true;
   for (std::size_t n = 0; n < message->attachments.size(); ++n) {
@@ -195,10 +193,9 @@ bool Scan_Mail_File_Attachments(const std::string& path, DosSearchRecord& entry,
   return true;
 }
 
+ReaderFormat Mail_Reader_Format() { return Reader_Format_Of(Read_Memory_Image_Character, Open_Mail_Document); }
+
 void Install_Mail_Documents() {
-  ReaderFormat mail = Reader_Format_Of(Read_Memory_Image_Character, Open_Mail_Document);
-  Register_Reader_Format(kEmlFormat, mail);
-  Register_Reader_Format(kMhtFormat, mail);
   Document_Source_Steps().extract_eml_attachment = Extract_Mail_Attachment;
 }
 

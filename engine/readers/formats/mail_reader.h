@@ -8,6 +8,7 @@
 
 #include "engine/frame/files.h"
 #include "engine/readers/formats/mail_message.h"
+#include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/reader_state.h"
 #include "engine/readers/frame/scan_members.h"
 
@@ -27,7 +28,10 @@ bool Extract_Mail_Attachment(ReaderState& r, std::string& name);
 bool Scan_Mail_File_Attachments(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name,
                                 Scan_Members& members);
 
-// Puts the mail reader into the document open and the scanner.
+// The reader of formats 64 and 65, for their rows
+// (engine/frame/document_formats.h).
+ReaderFormat Mail_Reader_Format();
+// Puts the attachment extraction into the document open.
 void Install_Mail_Documents();
 
 }  // namespace brev::engine

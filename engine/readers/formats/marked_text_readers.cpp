@@ -347,12 +347,14 @@ void Read_Ami_Pro_Character(ReaderState& r) {
   if (r.current != 0) Set_Flag(r, kInLine, r.current != rc::kParagraph);
 }
 
-void Register_Marked_Text_Readers() {
-  Register_Reader_Format(14, Reader_Format_Of(Read_Manuscript_Character, Check_Manuscript));
-  Register_Reader_Format(37, Reader_Format_Of(Read_Uniplex_Character));
-  Register_Reader_Format(30, Reader_Format_Of(Read_Ami_Pro_Character, [](ReaderState& r) {
-                           return r.buffer_count >= 11 && std::memcmp(r.buffer.data(), "[ver]\r\n\t4\r\n", 11) == 0;
-                         }));
+ReaderFormat Manuscript_Reader_Format() { return Reader_Format_Of(Read_Manuscript_Character, Check_Manuscript); }
+
+ReaderFormat Uniplex_Reader_Format() { return Reader_Format_Of(Read_Uniplex_Character); }
+
+ReaderFormat Ami_Pro_Reader_Format() {
+  return Reader_Format_Of(Read_Ami_Pro_Character, [](ReaderState& r) {
+    return r.buffer_count >= 11 && std::memcmp(r.buffer.data(), "[ver]\r\n\t4\r\n", 11) == 0;
+  });
 }
 
 }  // namespace brev::engine

@@ -14,6 +14,7 @@
 #include "engine/frame/outside_library.h"
 #include "engine/frame/own_files.h"
 #include "engine/readers/frame/document_open.h"
+#include "engine/readers/frame/text_readers.h"
 
 namespace brev::engine {
 namespace {
@@ -108,16 +109,17 @@ void Unload_Flash_Converter() {
   flash.convert = nullptr;
 }
 
-void Register_Converter_Readers() {
+ReaderFormat Hangul_Reader_Format() {
   ReaderFormat hangul = Reader_Format_Of(Read_Memory_Image_Character);
   hangul.open = Open_Hangul_Document;
-  Register_Reader_Format(56, hangul);
-  if (const ReaderFormat* raw_html = Find_Reader_Format(66)) {
-    ReaderFormat flash = *raw_html;
-    flash.open = Open_Flash_Document;
-    Register_Reader_Format(66, flash);
-  }
-  Install_HTML_Conversion();
+  return hangul;
+}
+
+// The converter's HTML, read with its codes as they stand.
+ReaderFormat Flash_Reader_Format() {
+  ReaderFormat flash = Reader_Format_Of(Raw_Html_Reader, Take_Html_Meta_Title);
+  flash.open = Open_Flash_Document;
+  return flash;
 }
 
 }  // namespace brev::engine

@@ -9,12 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/reader_state.h"
 
 namespace brev::engine {
 
-// The dispatch rows of formats 56 and 66 and the HTML conversion step.
-void Register_Converter_Readers();
+// The readers of formats 56 and 66 through their converters, for their rows
+// (engine/frame/document_formats.h).
+ReaderFormat Hangul_Reader_Format();
+ReaderFormat Flash_Reader_Format();
 
 // Open step of format 56: the converter's text in the memory image.
 bool Convert_Hangul_Document(ReaderState& r);

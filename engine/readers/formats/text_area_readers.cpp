@@ -210,18 +210,22 @@ void Read_MASS11_Character(ReaderState& r) {
   }
 }
 
-void Register_Text_Area_Readers() {
-  Register_Reader_Format(22, Reader_Format_Of(Read_Open_Access_Character, [](ReaderState& r) {
-                           if (r.buffer_count < 4 || std::memcmp(r.buffer.data(), "\x03LT2", 4) != 0) return false;
-                           Seek_Document_Reader(r, kOpenAccessText, 0, 0);
-                           return true;
-                         }));
-  Register_Reader_Format(24, Reader_Format_Of(Read_QA_Character, Check_QA));
-  Register_Reader_Format(29, Reader_Format_Of(Read_MASS11_Character, [](ReaderState& r) {
-                           if (r.buffer_count < 2 || r.buffer[0] != 0x5A || r.buffer[1] != 0) return false;
-                           Seek_Document_Reader(r, kMass11Text, 0, 0);
-                           return true;
-                         }));
+ReaderFormat Open_Access_Reader_Format() {
+  return Reader_Format_Of(Read_Open_Access_Character, [](ReaderState& r) {
+    if (r.buffer_count < 4 || std::memcmp(r.buffer.data(), "\x03LT2", 4) != 0) return false;
+    Seek_Document_Reader(r, kOpenAccessText, 0, 0);
+    return true;
+  });
+}
+
+ReaderFormat QA_Reader_Format() { return Reader_Format_Of(Read_QA_Character, Check_QA); }
+
+ReaderFormat MASS11_Reader_Format() {
+  return Reader_Format_Of(Read_MASS11_Character, [](ReaderState& r) {
+    if (r.buffer_count < 2 || r.buffer[0] != 0x5A || r.buffer[1] != 0) return false;
+    Seek_Document_Reader(r, kMass11Text, 0, 0);
+    return true;
+  });
 }
 
 }  // namespace brev::engine

@@ -588,16 +588,21 @@ bool Check_WordPerfect42_Document(ReaderState& r) {
   return Check_WordPerfect_Document(r);
 }
 
-void Register_WordPerfect_Readers() {
+// A WordPerfect document inside a compound file lies in this stream.
+constexpr char kWordPerfectStream[] = "PerfectOffice_Main";
+
+ReaderFormat WordPerfect_Reader_Format() {
   ReaderFormat later = Reader_Format_Of(Read_WordPerfect5_Character, Check_WordPerfect_Document);
-  // A WordPerfect document inside a compound file lies in this stream.
-  later.streams = {"PerfectOffice_Main"};
+  later.streams = {kWordPerfectStream};
   // The summary text lives in the inactive memory image until the close.
   later.close = [](ReaderState& r) { Init_Memory_Image(r.image); };
-  Register_Reader_Format(6, later);
+  return later;
+}
+
+ReaderFormat WordPerfect42_Reader_Format() {
   ReaderFormat early = Reader_Format_Of(Read_WordPerfect42_Character, Check_WordPerfect42_Document);
-  early.streams = later.streams;
-  Register_Reader_Format(10, early);
+  early.streams = {kWordPerfectStream};
+  return early;
 }
 
 }  // namespace brev::engine

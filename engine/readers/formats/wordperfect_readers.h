@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/reader_state.h"
 
 namespace brev::engine {
@@ -33,7 +34,9 @@ bool Check_WordPerfect42_Document(ReaderState& r);
 // has no such character.
 std::uint8_t WordPerfect_Character(int set, int number);
 
-// Registers formats 6 and 10.
-void Register_WordPerfect_Readers();
+// The readers of WordPerfect 5 and later and of WordPerfect 4.2, for their
+// rows (engine/frame/document_formats.h).
+ReaderFormat WordPerfect_Reader_Format();
+ReaderFormat WordPerfect42_Reader_Format();
 
 }  // namespace brev::engine

@@ -96,12 +96,14 @@ void Read_WordStar2000_Character(ReaderState& r) {
   r.current = b == 0x0A ? rc::kParagraph : b == 0x09 ? rc::kTab : (b < 0x20 || b >= 0x80) ? 0 : b;
 }
 
-void Register_WordStar_Readers() {
-  Register_Reader_Format(3, Reader_Format_Of(Read_WordStar_Character));
-  Register_Reader_Format(12, Reader_Format_Of(Read_WordStar_Character, [](ReaderState& r) {
-                           return r.buffer_count >= 2 && r.buffer[0] == 0x1D && r.buffer[1] == 0x7D;
-                         }));
-  Register_Reader_Format(13, Reader_Format_Of(Read_WordStar2000_Character));
+ReaderFormat WordStar_Reader_Format() { return Reader_Format_Of(Read_WordStar_Character); }
+
+ReaderFormat WordStar5_Reader_Format() {
+  return Reader_Format_Of(Read_WordStar_Character, [](ReaderState& r) {
+    return r.buffer_count >= 2 && r.buffer[0] == 0x1D && r.buffer[1] == 0x7D;
+  });
 }
+
+ReaderFormat WordStar2000_Reader_Format() { return Reader_Format_Of(Read_WordStar2000_Character); }
 
 }  // namespace brev::engine

@@ -268,11 +268,11 @@ std::int16_t Open_XML_Record(ReaderState& r) {
   }
 }
 
-void Register_XML_Reader() {
+ReaderFormat XML_Reader_Format() {
   ReaderFormat xml = Reader_Format_Of(Read_Memory_Image_Character);
   xml.open = Open_XML_Record;
   xml.list_members = Scan_XML_File;
-  Register_Reader_Format(62, xml);
+  return xml;
 }
 
 }  // namespace brev::engine

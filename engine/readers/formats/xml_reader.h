@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/reader_state.h"
 #include "engine/readers/frame/scan_members.h"
 
@@ -36,7 +37,8 @@ void Scan_XML_File(const std::string& path, const DosSearchRecord& entry, int& c
 // (the whole file from its first element when the name has no offset).
 std::int16_t Open_XML_Record(ReaderState& r);
 
-// Registers the format's row and the scanner branch.
-void Register_XML_Reader();
+// The format's reader, for its row (engine/frame/document_formats.h): each
+// record a document, listed by the scanner.
+ReaderFormat XML_Reader_Format();
 
 }  // namespace brev::engine

@@ -112,7 +112,4 @@ std::int32_t Get_Current_Document_Time_Stamp(ReaderState& r);
 // The line width of a document with these flags (78, or WIDEMEANS less 2).
 std::int16_t Document_Line_Width(std::uint16_t flags);
 
-// Registers the readers of this folder (text, transcript, HTML/SGML).
-void Register_Text_Readers();
-
 }  // namespace brev::engine

@@ -1,6 +1,6 @@
-// Format ordinals and the tables around them: the short names of the 68
-// ordinals, the formats the open index accepts and the formats the outside
-// viewer filters can render. The keyword and display-name list of the
+// The tables around the format ordinals (engine/frame/document_formats.h):
+// the short names, the formats the open index accepts and the formats the
+// outside viewer filters can render. The keyword and display-name list of the
 // FORMATS setting lives with the index configuration.
 #pragma once
 
@@ -8,14 +8,15 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/frame/document_formats.h"
 #include "engine/frame/engine_state.h"
 
 namespace brev::engine {
 
-inline constexpr int kFormatCount = 68;
 inline constexpr int kViewerFormatLimit = 72;
 
-// The 11-character, blank-padded short name of an ordinal ("" beyond 67).
+// The 11-character, blank-padded short name of an ordinal ("" beyond the
+// last format).
 std::string Format_Name(std::uint8_t ordinal);
 // The same without the padding.
 std::string Format_Short_Name(std::uint8_t ordinal);

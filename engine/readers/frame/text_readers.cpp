@@ -447,30 +447,35 @@ std::string Html_Text_Of(std::string_view html) {
   return out;
 }
 
-void Register_Text_Readers() {
-  auto text = [](ReaderState& r) {
-    Convert_Document_Text(r, false);
-    return true;
-  };
-  auto markup = [](ReaderState& r) {
-    Convert_Document_Text(r, true);
-    return true;
-  };
-  auto html = [](ReaderState& r) {
-    Convert_Document_Text(r, true);
-    if (Config().meta_titles) Extract_Html_Title(r);
-    return true;
-  };
-  Register_Reader_Format(2, Reader_Format_Of(Ascii_Text_Reader, text));
-  Register_Reader_Format(8, Reader_Format_Of(Source_Text_Reader, text));
-  Register_Reader_Format(39, Reader_Format_Of(Transcript_Reader, text));
-  Register_Reader_Format(40, Reader_Format_Of(Sgml_Text_Reader, markup));
-  Register_Reader_Format(49, Reader_Format_Of(Html_Text_Reader, html));
-  Register_Reader_Format(50, Reader_Format_Of(Raw_Html_Reader, html));
-  Register_Reader_Format(66, Reader_Format_Of(Raw_Html_Reader, [](ReaderState& r) {
-                           if (Config().meta_titles) Extract_Html_Title(r);
-                           return true;
-                         }));
+bool Take_Html_Meta_Title(ReaderState& r) {
+  if (Config().meta_titles) Extract_Html_Title(r);
+  return true;
 }
+
+namespace {
+
+// The checks of the text formats: the text's encoding converted (markup
+// left as it stands where the reader skips it), and an HTML title taken.
+bool Convert_Plain_Text(ReaderState& r) {
+  Convert_Document_Text(r, false);
+  return true;
+}
+bool Convert_Markup_Text(ReaderState& r) {
+  Convert_Document_Text(r, true);
+  return true;
+}
+bool Convert_Html_Text(ReaderState& r) {
+  Convert_Document_Text(r, true);
+  return Take_Html_Meta_Title(r);
+}
+
+}  // namespace
+
+ReaderFormat Ascii_Reader_Format() { return Reader_Format_Of(Ascii_Text_Reader, Convert_Plain_Text); }
+ReaderFormat Source_Reader_Format() { return Reader_Format_Of(Source_Text_Reader, Convert_Plain_Text); }
+ReaderFormat Transcript_Reader_Format() { return Reader_Format_Of(Transcript_Reader, Convert_Plain_Text); }
+ReaderFormat SGML_Reader_Format() { return Reader_Format_Of(Sgml_Text_Reader, Convert_Markup_Text); }
+ReaderFormat HTML_Reader_Format() { return Reader_Format_Of(Html_Text_Reader, Convert_Html_Text); }
+ReaderFormat Raw_HTML_Reader_Format() { return Reader_Format_Of(Raw_Html_Reader, Convert_Html_Text); }
 
 }  // namespace brev::engine

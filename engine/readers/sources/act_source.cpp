@@ -147,7 +147,7 @@ std::int16_t Open_ACT_Contact(ReaderState& r) {
   std::string section, id;
   if (!Split_Contact_Name(r.document_name, section, id)) return open_result::kCannotOpen;
   std::string error;
-  Open_ACT_Database(Make_Document_Path(section, 61), error);
+  Open_ACT_Database(Make_Document_Path(section, format::kAct), error);
   if (!error.empty()) return open_result::kCannotOpen;
   ActState& a = Act();
   std::string text, title;
@@ -163,10 +163,10 @@ std::int16_t Open_ACT_Contact(ReaderState& r) {
 
 }  // namespace
 
-void Install_ACT_Source() {
+ReaderFormat ACT_Contact_Reader_Format() {
   ReaderFormat contact = Reader_Format_Of(Read_Memory_Image_Character);
   contact.open = Open_ACT_Contact;
-  Register_Reader_Format(61, std::move(contact));
+  return contact;
 }
 
 std::string ACT_History_Type_Name(std::int32_t number) {

@@ -6,6 +6,7 @@
 // of its rendered text.
 #pragma once
 
+#include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/scan_members.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ std::string ACT_History_Type_Name(std::int32_t number);
 // Empty for empty values; dates as "mmm dd yyyy hh:mm:ss am/pm".
 std::string Format_ACT_Value(std::int32_t kind, const std::string& text);
 
-// Called once at engine start-up. The contact format's reader.
-void Install_ACT_Source();
+// The contact format's reader, for its row (engine/frame/document_formats.h).
+ReaderFormat ACT_Contact_Reader_Format();
 
 }  // namespace brev::engine

@@ -131,14 +131,17 @@ void Let_Module_Detect(const std::string& name, const std::string& hint, std::ui
 
 }  // namespace
 
-void Install_External_Module() {
+ReaderFormat External_Module_Reader_Format() {
   ReaderFormat external;
   external.reader = Read_External_Character;
   external.open = Open_External_Document;
   external.seek = [](ReaderState& r) { return Seek_Module_Document(Module().entries, r); };
   external.close = [](ReaderState& r) { Close_Module_Document(Module().entries, External_Module_Loaded(), r); };
   external.time_stamp = [](ReaderState& r) { return Module().entries.Ext_Get_Time_Stamp(Module_Handle(r)); };
-  Register_Reader_Format(38, std::move(external));
+  return external;
+}
+
+void Install_External_Module() {
   DocumentSourceSteps& steps = Document_Source_Steps();
   steps.fetch_external = Fetch_External_Copy;
   steps.release_external = [](ReaderState& r) {

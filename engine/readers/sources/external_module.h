@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/frame/ext_module.h"
+#include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/scan_members.h"
 
 namespace brev::engine {
@@ -40,7 +41,10 @@ const ExternalModuleEntries& External_Module();
 // The scanner's stage for format 38.
 void Scan_External_Module(Scan_Members& members);
 
-// Called once at engine start-up. The external format's reader, its steps in document open and detection; the index configuration binds the module.
+// The external format's reader, for its row (engine/frame/document_formats.h).
+ReaderFormat External_Module_Reader_Format();
+// Called once at engine start-up. The external format's steps in document
+// open and detection; the index configuration binds the module.
 void Install_External_Module();
 
 }  // namespace brev::engine

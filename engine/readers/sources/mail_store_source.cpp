@@ -123,10 +123,13 @@ bool Fetch_Mail_Store_Document(ReaderState& r, std::string& name) {
 
 }  // namespace
 
-void Install_Mail_Store_Source() {
+ReaderFormat Mail_Store_Reader_Format() {
   ReaderFormat mail = Reader_Format_Of(Read_Memory_Image_Character);
   mail.open = Open_Mail_Store_Message;
-  Register_Reader_Format(53, std::move(mail));
+  return mail;
+}
+
+void Install_Mail_Store_Source() {
   Document_Source_Steps().fetch_mail_store = Fetch_Mail_Store_Document;
 }
 

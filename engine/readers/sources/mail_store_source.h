@@ -4,6 +4,7 @@
 // attachment is read from the local file the bridge saves it to.
 #pragma once
 
+#include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/scan_members.h"
 
 #include <string>
@@ -17,7 +18,9 @@ bool Mail_Store_Module_Loaded();
 bool Open_Mail_Store_Item(const std::string& item, std::string& local_path, int maximum_length);
 void Scan_Mail_Stores(Scan_Members& members);
 
-// Called once at engine start-up. The mail store format's reader and its fetch in document open.
+// The mail store format's reader, for its row (engine/frame/document_formats.h).
+ReaderFormat Mail_Store_Reader_Format();
+// Called once at engine start-up. The mail store's fetch in document open.
 void Install_Mail_Store_Source();
 
 }  // namespace brev::engine

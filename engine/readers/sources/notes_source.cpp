@@ -148,10 +148,10 @@ std::int16_t Open_Notes_Document(ReaderState& r) {
 
 }  // namespace
 
-void Install_Notes_Source() {
+ReaderFormat Notes_Reader_Format() {
   ReaderFormat notes = Reader_Format_Of(Read_Memory_Image_Character);
   notes.open = Open_Notes_Document;
-  Register_Reader_Format(63, std::move(notes));
+  return notes;
 }
 
 std::string Find_Notes_Folder() {

@@ -4,6 +4,7 @@
 // listed in the index's TARQ.NOT; a note is named by a "notes://" address.
 #pragma once
 
+#include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/scan_members.h"
 
 #include <cstdint>
@@ -25,7 +26,7 @@ std::string Make_Notes_Document_Name(bool with_unids, std::int32_t database, std
 Notes_Document_Address Parse_Notes_Document_Name(const std::string& name);
 void Scan_Notes_Databases(Scan_Members& members);
 
-// Called once at engine start-up. The Notes format's reader.
-void Install_Notes_Source();
+// The Notes format's reader, for its row (engine/frame/document_formats.h).
+ReaderFormat Notes_Reader_Format();
 
 }  // namespace brev::engine

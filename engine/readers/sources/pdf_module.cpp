@@ -92,14 +92,17 @@ std::string Title_Of(std::int16_t handle) {
 
 }  // namespace
 
-void Install_PDF_Module() {
+ReaderFormat PDF_Reader_Format() {
   ReaderFormat pdf;
   pdf.reader = Read_PDF_Character;
   pdf.open = Open_PDF_Document;
   pdf.seek = Seek_PDF_Document;
   pdf.close = Close_PDF_Document;
   pdf.time_stamp = PDF_Time_Stamp;
-  Register_Reader_Format(51, std::move(pdf));
+  return pdf;
+}
+
+void Install_PDF_Module() {
   Register_Multiplex_Code(46, [](std::intptr_t* p1, std::intptr_t*) {
     if (p1 != nullptr && *p1 != 0) Set_PDF_Open_Failure_Callback(*p1);
   });

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/frame/ext_module.h"
+#include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/reader_state.h"
 
 namespace brev::engine {
@@ -55,7 +56,9 @@ void Set_PDF_Open_Failure_Callback(std::intptr_t callback);
 std::int16_t Open_PDF_Document(ReaderState& r);
 void Read_PDF_Character(ReaderState& r);
 
-// Called once at engine start-up. The PDF format's reader and multiplex code 46.
+// The PDF format's reader, for its row (engine/frame/document_formats.h).
+ReaderFormat PDF_Reader_Format();
+// Called once at engine start-up. Multiplex code 46.
 void Install_PDF_Module();
 
 }  // namespace brev::engine

@@ -99,14 +99,17 @@ void Close_SQL_Record(ReaderState& r) {
 
 }  // namespace
 
-void Install_SQL_Source() {
+ReaderFormat SQL_Reader_Format() {
   ReaderFormat sql;
   sql.reader = Read_SQL_Character;
   sql.open = Open_SQL_Record;
   sql.close = Close_SQL_Record;
   // The position is the bridge's offset: nothing else to move.
   sql.seek = [](ReaderState&) { return std::optional<std::int32_t>(0); };
-  Register_Reader_Format(45, std::move(sql));
+  return sql;
+}
+
+void Install_SQL_Source() {
   Neighbours().Unload_SQL_Bridge = Unload_SQL_Bridge;
   Store_Neighbours().Make_SQL_Bridge_Available = [] { Ensure_SQL_Bridge(); };
 }

@@ -4,6 +4,7 @@
 // shut down when the database or the instance closes.
 #pragma once
 
+#include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/scan_members.h"
 
 #include <cstdint>
@@ -19,7 +20,9 @@ std::string Get_SQL_Last_Error();
 // The scanner's stage: every record of every data source.
 void Scan_SQL_Sources(Scan_Members& members);
 
-// Called once at engine start-up. The SQL format's reader; database open makes the bridge available.
+// The SQL format's reader, for its row (engine/frame/document_formats.h).
+ReaderFormat SQL_Reader_Format();
+// Called once at engine start-up. Database open makes the bridge available.
 void Install_SQL_Source();
 
 }  // namespace brev::engine

@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/reader_state.h"
 
 namespace brev::engine {
 
-inline constexpr std::uint8_t kWysiwygFormat = 41;
 inline constexpr int kViewerBufferSize = 65535;
 inline constexpr int kViewerHitOffsetsMax = 4000;
 
@@ -99,7 +99,7 @@ void Switch_To_Viewer_Slot(std::int32_t window);
 void Receive_Viewer_Text(ViewerDocument& document, const std::uint8_t* bytes, std::int32_t offset,
                          std::int32_t length, bool chunk_given);
 
-// Called once at engine start-up. The WYSIWYG format's reader.
-void Register_Viewer_Reader();
+// The WYSIWYG format's reader, for its row (engine/frame/document_formats.h).
+ReaderFormat Viewer_Reader_Format();
 
 }  // namespace brev::engine

@@ -215,7 +215,7 @@ std::int16_t Open_Viewer_Document(ReaderState& r, const std::string& given) {
   d.total = 0;
   d.hit_offsets.clear();
   std::string name = r.document_name;
-  if (Format_Allowed(30) || Format_Allowed(57)) name = Expand_File_Name(name);
+  if (Format_Allowed(format::kAmiPro) || Format_Allowed(format::kWordPro)) name = Expand_File_Name(name);
   dv::Open_Block block;
   block.document_name = name.c_str();
   std::intptr_t opened = 0;
@@ -283,7 +283,7 @@ void Highlight_Viewer_Hits(ViewerDocument& d) {
   if (!d.highlight_started) {
     d.highlight_started = true;
     scan = ReaderState();
-    scan.format = kWysiwygFormat;
+    scan.format = format::kWysiwyg;
     scan.paragraph = Config().file_name_indexing ? 2 : 1;
     scan.word = 0;
   }
@@ -373,7 +373,7 @@ void Close_Viewer_Document(ReaderState& r) {
   document->hit_offsets = {};
 }
 
-void Register_Viewer_Reader() {
+ReaderFormat Viewer_Reader_Format() {
   ReaderFormat viewer;
   viewer.reader = Viewer_Buffer_Reader;
   viewer.open = [](ReaderState& r) { return Open_Viewer_Document(r, r.document_name); };
@@ -382,7 +382,7 @@ void Register_Viewer_Reader() {
     return 0;
   };
   viewer.close = Close_Viewer_Document;
-  Register_Reader_Format(kWysiwygFormat, std::move(viewer));
+  return viewer;
 }
 
 }  // namespace brev::engine

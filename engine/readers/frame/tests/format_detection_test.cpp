@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/frame/tests/compound_file_maker.h"
 #include "engine/readers/frame/format_detection.h"
 #include "reader_test_support.h"
 
@@ -68,6 +69,33 @@ TEST_F(DetectionTest, DisallowedAnswersBecomeBypass) {
   Config().formats_set.reset(51);
   Load_Allowed_Formats();
   EXPECT_EQ(Detect("%PDF-1.4 xxxxxx"), 1);
+}
+
+TEST_F(DetectionTest, CompoundFilesByTheirElements) {
+  using testing::Compound_Node;
+  const auto compound = [](std::vector<Compound_Node> nodes) {
+    const std::vector<std::uint8_t> bytes = testing::Make_Compound_File(nodes);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  const struct {
+    const char* element;
+    int format;
+  } cases[] = {
+      {"WordDocument", 25},        {"PowerPoint Document", 47}, {"Text_Content", 47}, {"PerfectOffice_Main", 6},
+      {"MN0", 34},                 {"Workbook", 52},            {"Book", 52},         {"PP40", 1},
+      {"SomethingElse", 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Detect(compound({Compound_Node::Stream(c.element, "x")}), "A.BIN"), c.format) << c.element;
+  // The first element the walk knows decides.
+  EXPECT_EQ(Detect(compound({Compound_Node::Stream("MN0", "x"), Compound_Node::Stream("WordDocument", "x")}), "A.BIN"),
+            34);
+  const std::string message_class = compound({Compound_Node::Stream("__substg1.0_001A001E", "IPM.Note")});
+  EXPECT_EQ(Detect(message_class, "A.BIN"), 54);
+  // A workbook is read as a spreadsheet where the index reads no workbooks.
+  Config().formats_set.reset(52);
+  Load_Allowed_Formats();
+  EXPECT_EQ(Detect(compound({Compound_Node::Stream("Workbook", "x")}), "A.BIN"), 32);
 }
 
 TEST(FindInFirstBlockTest, NoBacktracking) {

@@ -2,6 +2,7 @@
 
 #include "engine/readers/frame/document_slots.h"
 #include "engine/readers/frame/reader_state.h"
+#include "engine/readers/frame/text_readers.h"
 #include "reader_test_support.h"
 
 namespace brev::engine {
@@ -55,7 +56,7 @@ TEST_F(ByteSourceTest, OemTextIsConvertedOnlyForPlainFormats) {
   EXPECT_EQ(Read("\xC4", 2, 0x80), "-");
   EXPECT_EQ(Read("\xC4", 70, 0x80), "\xC4");
   EXPECT_EQ(Read("\xC4", 2, 0), "\xC4");
-  Register_Text_Readers();
+  Register_Reader_Format(format::kAscii, Ascii_Reader_Format());
 }
 
 TEST_F(ByteSourceTest, SeekRefillsFromTheOffset) {

@@ -81,7 +81,7 @@ class DocumentViewerTest : public testing::ReaderFixture {
   int Open_Viewer(const std::string& text, bool indexing_run, const std::string& name = "DOC.TXT") {
     Write(name, text);
     reader_ = ReaderState();
-    reader_.format = kWysiwygFormat;
+    reader_.format = format::kWysiwyg;
     return Open_Document_Reader(reader_, name, indexing_run ? 1 : 0);
   }
 
@@ -351,12 +351,12 @@ TEST_F(DocumentViewerTest, ADocumentTheViewerCannotReadFailsTheOpenAndLeavesNoWi
   Install_Viewer();
   const std::vector<winmsg::HWND> before = winmsg::ChildWindows(0);
   reader_ = ReaderState();
-  reader_.format = kWysiwygFormat;
+  reader_.format = format::kWysiwyg;
   EXPECT_EQ(Open_Document_Reader(reader_, "MISSING.TXT", 1), open_result::kCannotOpen);
   // A file that is there but that no reader of the viewer takes.
   fs::create_directory("FOLDER.TXT");
   reader_ = ReaderState();
-  reader_.format = kWysiwygFormat;
+  reader_.format = format::kWysiwyg;
   EXPECT_NE(Open_Document_Reader(reader_, "FOLDER.TXT", 1), open_result::kOpened);
   EXPECT_EQ(reader_.viewer, nullptr);
 }
