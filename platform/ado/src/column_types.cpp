@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "layouts/schema.h"
 #include "sql_tokens.h"
 
 namespace brev::ado {

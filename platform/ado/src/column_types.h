@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "layouts/schema.h"
+#include "layouts/file_layout.h"
 
 namespace brev::ado {
 

@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "layouts/schema.h"
 #include "paths/paths.h"
 #include "profile/profile.h"
 #include "record_locks.h"

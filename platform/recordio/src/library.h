@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "layouts/schema.h"
+#include "layouts/file_layout.h"
 #include "recordio/recordio.h"
 #include "recordio/recordio_config.h"
 #include "store.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "layouts/schema.h"
+#include "layouts/file_layout.h"
 
 namespace brev::recordio {
 

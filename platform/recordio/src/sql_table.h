@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "layouts/schema.h"
+#include "layouts/file_layout.h"
 #include "record_codec.h"
 #include "recordio/recordio.h"
 #include "store.h"

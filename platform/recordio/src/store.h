@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "layouts/schema.h"
+#include "layouts/file_layout.h"
 
 namespace brev::recordio {
 

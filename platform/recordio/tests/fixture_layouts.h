@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "layouts/schema.h"
+#include "layouts/file_layout.h"
 
 namespace brev::recordio::testing {
 

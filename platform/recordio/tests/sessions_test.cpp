@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "layouts/schema.h"
 #include "peer.h"
 #include "record_folder.h"
 #include "recordio/recordio_config.h"

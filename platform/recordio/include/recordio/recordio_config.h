@@ -7,12 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "layouts/schema.h"
+#include "layouts/file_layout.h"
 
 namespace brev::recordio {
 
 // The layout of a file code; nullptr for a file without layout (no keys, no
-// typed columns). An empty function restores the built-in layouts.
+// typed columns). An empty function restores the records database's own
+// layouts (layouts/schema.h).
 using LayoutSource = std::function<const layouts::FileLayout*(std::string_view code)>;
 void SetLayoutSource(LayoutSource source);
 

@@ -1,4 +1,4 @@
-// Walks every layout table and key: the invariants stated in schema.h.
+// Walks every layout table and key: the rules stated in file_layout.h and schema.h.
 #include <gtest/gtest.h>
 
 #include <algorithm>

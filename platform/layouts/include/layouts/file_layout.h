@@ -1,13 +1,10 @@
-// The storage description of the numbered database files: where each field
-// lies in the 1,536-byte record buffer, what SQL column mirrors it, and the
-// keys the record I/O library orders and finds records by.
+// How a numbered record file is stored: where each field lies in the
+// 1,536-byte record buffer, which SQL column mirrors it, and the keys records
+// are ordered and found by. The record I/O library keys, stores and converts
+// a file by its FileLayout alone.
 //
-// This is plain constant data shared by the data dictionary (field access in
-// the programs) and the record I/O library (tables, typed columns, key order).
-// Invariants, checked by the layout tests:
+// The rules a layout keeps:
 //  - every field and key segment lies inside the 1,536-byte buffer;
-//  - column names are unique within a file and are the table name, "_" and the
-//    field name (the table name is the lower-case file code, "doc" for DOCS);
 //  - rows share bytes only where declared: another record kind, a FieldOnly
 //    or ColumnOnly view, or an overlay;
 //  - key segments are listed in significance order; a key orders records by the
@@ -74,17 +71,5 @@ struct FileLayout {
   std::span<const ColumnLayout> columns;
   std::span<const KeyLayout> keys;
 };
-
-// Every file that has a layout, in file-number order. The picking-list code PL
-// has three entries (files 18, 27 and 28) over one table.
-std::span<const FileLayout> AllFileLayouts();
-// The layout of a file code (blank padding and case ignored), or nullptr; for
-// PL the full layout of file 18.
-const FileLayout* FindFileLayout(std::string_view code);
-// The layout of a file number, or nullptr.
-const FileLayout* FindFileLayout(int file_number);
-
-// Numbered files that have a file code and no layout: nothing reads their fields.
-std::span<const std::string_view> FilesWithoutLayout();
 
 }  // namespace brev::layouts

@@ -1,0 +1,85 @@
+# platform/ is the floor of everything: its libraries, programs and tests
+# stand on one another and on outside packages only. A header is found through
+# the include folders a target links in, so a platform target that links, or
+# names the include folder of, anything built outside platform/ could include
+# the programs or the engine above it. brev_check_platform_floor() walks every
+# target defined under platform/ once all folders are added (links resolve by
+# name, in any order) and stops the configuration at the first such step up.
+
+# True when a link item names a target built in this tree (not an outside
+# package, a linker flag, a file or a ::@ marker around links made from
+# another folder).
+function(_brev_built_here item out)
+  set(${out} FALSE PARENT_SCOPE)
+  if(TARGET "${item}")
+    get_target_property(imported "${item}" IMPORTED)
+    if(NOT imported)
+      set(${out} TRUE PARENT_SCOPE)
+    endif()
+  endif()
+endfunction()
+
+# True when an include folder lies in the tree (sources or build) outside its
+# platform/ folder.
+function(_brev_folder_above folder out)
+  set(${out} FALSE PARENT_SCOPE)
+  foreach(root IN ITEMS "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
+    string(FIND "${folder}/" "${root}/" at)
+    if(at EQUAL 0)
+      string(FIND "${folder}/" "${root}/platform/" in_platform)
+      if(NOT in_platform EQUAL 0)
+        set(${out} TRUE PARENT_SCOPE)
+      endif()
+      return()  # the build folder lies inside the sources: it is judged alone
+    endif()
+  endforeach()
+endfunction()
+
+function(_brev_targets_under dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    _brev_targets_under("${subdir}" more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(brev_check_platform_floor)
+  set(platform "${CMAKE_SOURCE_DIR}/platform")
+  file(GLOB folders LIST_DIRECTORIES true "${platform}/*")
+  set(steps_up "")
+  foreach(folder IN LISTS folders)
+    if(NOT EXISTS "${folder}/CMakeLists.txt")
+      continue()
+    endif()
+    _brev_targets_under("${folder}" targets)
+    foreach(target IN LISTS targets)
+      get_target_property(links ${target} LINK_LIBRARIES)
+      get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
+      foreach(item IN LISTS links interface_links)
+        _brev_built_here("${item}" built_here)
+        if(built_here)
+          get_target_property(linked_dir "${item}" SOURCE_DIR)
+          string(FIND "${linked_dir}/" "${platform}/" at)
+          if(NOT at EQUAL 0)
+            list(APPEND steps_up "${target} links ${item} (${linked_dir})")
+          endif()
+        endif()
+      endforeach()
+      get_target_property(includes ${target} INCLUDE_DIRECTORIES)
+      get_target_property(interface_includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
+      foreach(folder_included IN LISTS includes interface_includes)
+        _brev_folder_above("${folder_included}" above)
+        if(above)
+          list(APPEND steps_up "${target} includes from ${folder_included}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  if(steps_up)
+    list(REMOVE_DUPLICATES steps_up)
+    list(JOIN steps_up "\n  " listed)
+    message(FATAL_ERROR "platform stands on nothing above it, but:\n  ${listed}")
+  endif()
+endfunction()

@@ -1,0 +1,1 @@
+int program_core(void) { return 0; }
