@@ -9,15 +9,16 @@ state into the next one (or takes it from the one before).
 ctest's own list (ctest --show-only=json-v1) names the programs, their
 folders, environments, time limits and resource locks. Programs that share a
 resource lock run one after another. Each program's time limit is the sum of
-its cases' limits. Prints each failing program's output and a closing line
-"N passed, N failed"; exit status 1 when any failed that is not listed in
-programs-known-to-leak.txt beside this script (those are run and printed
-all the same).
+its cases' limits. Every program shuffles its cases with one seed, printed
+first; BREV_WHOLE_SEED=N repeats the order of that seed. Prints each failing
+program's output and a closing line "N passed, N failed"; exit status 1 when
+any failed.
 """
 import collections
 import concurrent.futures
 import json
 import os
+import random
 import subprocess
 import sys
 import threading
@@ -41,19 +42,25 @@ def program_runs(build):
     return list(runs.values())
 
 
-# The cases in their written order; BREV_WHOLE_SHUFFLE=1 shuffles them, which
-# some programs do not pass yet (state one case leaves for another).
-ORDER = ["--gtest_shuffle"] if os.environ.get("BREV_WHOLE_SHUFFLE") == "1" else []
+def shuffle_seed():
+    """BREV_WHOLE_SEED when set, else a fresh one; GoogleTest takes 1..99999
+    (0 would make it pick its own from the clock, which could not be repeated)."""
+    chosen = os.environ.get("BREV_WHOLE_SEED")
+    if chosen is None:
+        return random.randint(1, 99999)
+    if not chosen.isdigit() or not 1 <= int(chosen) <= 99999:
+        sys.exit(f"test-programs-whole.py: BREV_WHOLE_SEED must be a number from 1 to 99999, not {chosen!r}")
+    return int(chosen)
 
 
-def run_whole(run, lock_guards):
+def run_whole(run, order, lock_guards):
     guards = [lock_guards[name] for name in sorted(run["locks"])]
     for guard in guards:
         guard.acquire()
     try:
         environment = dict(os.environ, **run["environment"])
         try:
-            done = subprocess.run([run["program"], *ORDER, "--gtest_brief=1"], cwd=run["folder"],
+            done = subprocess.run([run["program"], *order, "--gtest_brief=1"], cwd=run["folder"],
                                   env=environment, capture_output=True, text=True, errors="replace",
                                   timeout=run["timeout"])
             return run, done.returncode == 0, done.stdout + done.stderr
@@ -65,39 +72,32 @@ def run_whole(run, lock_guards):
             guard.release()
 
 
-def known_to_leak():
-    listing = os.path.join(os.path.dirname(os.path.abspath(__file__)), "programs-known-to-leak.txt")
-    with open(listing, encoding="utf-8") as lines:
-        return {line.split("#")[0].strip() for line in lines} - {""}
-
-
 def main():
     if len(sys.argv) not in (2, 3):
         sys.exit("usage: test-programs-whole.py BUILD-FOLDER [JOBS]")
     build = os.path.abspath(sys.argv[1])
     jobs = int(sys.argv[2]) if len(sys.argv) == 3 else os.cpu_count()
+    seed = shuffle_seed()
+    order = ["--gtest_shuffle", f"--gtest_random_seed={seed}"]
+    print(f"whole test programs: cases shuffled with seed {seed} (BREV_WHOLE_SEED={seed} repeats this order)",
+          flush=True)
     runs = program_runs(build)
     lock_guards = collections.defaultdict(threading.Lock)
     for run in runs:
         for name in run["locks"]:
             lock_guards[name]  # made before the workers share the table
-    listed = known_to_leak()
-    passed = failed = known = 0
+    passed = failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        for future in concurrent.futures.as_completed([pool.submit(run_whole, run, lock_guards) for run in runs]):
+        futures = [pool.submit(run_whole, run, order, lock_guards) for run in runs]
+        for future in concurrent.futures.as_completed(futures):
             run, ok, output = future.result()
             name = os.path.basename(run["program"])
             if ok:
                 passed += 1
                 continue
-            if name in listed:
-                known += 1
-                print(f"== {name} failed when run whole, as listed in programs-known-to-leak.txt:\n{output.rstrip()}\n",
-                      flush=True)
-                continue
             failed += 1
-            print(f"== {name} failed when run whole:\n{output.rstrip()}\n", flush=True)
-    print(f"whole test programs: {passed} passed, {failed} failed, {known} listed as known to fail whole failed")
+            print(f"== {name} failed when run whole with seed {seed}:\n{output.rstrip()}\n", flush=True)
+    print(f"whole test programs: {passed} passed, {failed} failed (seed {seed})")
     return 1 if failed else 0
 
 

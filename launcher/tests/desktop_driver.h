@@ -381,7 +381,9 @@ class Desktop {
   std::string InSession(const std::function<std::string()>& ask) const {
     if (session_.empty()) return {};
     if (as_user_.empty()) {
-      setenv(ipcstore::kSessionEnvironmentVariable, session_.c_str(), 1);
+      // For this question alone: the session ends with the desktop, and the
+      // processes a later case starts would otherwise join it.
+      const testsupport::ScopedEnv session(ipcstore::kSessionEnvironmentVariable, session_);
       return ask();
     }
     int pipe_ends[2];

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "recordio/recordio.h"
+#include "testsupport/temp_dir.h"
 
 namespace brev::launcher::testkit {
 
@@ -154,8 +155,8 @@ inline constexpr char kDatabaseUnavailable[] =
 // object goes.
 class Reindex {
  public:
-  explicit Reindex(const std::filesystem::path& program_dir) : here_(std::filesystem::current_path()) {
-    setenv("BREVWIN_PROGRAM_DIR", program_dir.c_str(), 1);
+  explicit Reindex(const std::filesystem::path& program_dir)
+      : here_(std::filesystem::current_path()), program_dir_("BREVWIN_PROGRAM_DIR", program_dir.string()) {
     std::filesystem::current_path(program_dir);
     std::memcpy(matr_.file_code, "MATR", 4);
     if (io_connect(1, &handle_) == IO_OK && io_setDirectory(handle_, "data\\general", "GEN") == IO_OK) {
@@ -175,6 +176,9 @@ class Reindex {
 
  private:
   std::filesystem::path here_;
+  // Only while the re-index lasts: a program folder left in this process's
+  // environment would be every later launcher's, whatever its installation.
+  testsupport::ScopedEnv program_dir_;
   short handle_ = 0;
   short status_ = -1;
   FileControlBlock matr_{};

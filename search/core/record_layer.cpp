@@ -282,6 +282,9 @@ std::string db_io_open_failure() {
 void SetRecordCalls(const RecordCalls& calls) { g_calls = calls; }
 
 void SetIndexLibrary(IndexLibrary library) {
+  // An index left open through the library being replaced would stay open
+  // there, unseen, and be opened a second time once that library is back.
+  if (g_index_open_on && g_index.close) g_index.close();
   g_index = std::move(library);
   g_index_open_on.reset();
 }

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <cstdio>
 
+#include "testsupport/fresh_process.h"
 #include "viewer_fixture.h"
 
 namespace brev::fennick {
@@ -240,8 +241,10 @@ TEST_F(ViewerLink, SecondProcessIsServedFromTheViewersMainThread) {
   EXPECT_EQ(pdfviewer::Shown_Page(document_), 2);
 }
 
-// Last: the unload takes the link window and the about item away.
-TEST_F(ViewerLink, ZzUnloadRemovesTheLinkWindowAndTheAboutItem) {
+// The unload takes the link window and the about item away, for the rest of
+// the process: it runs in a process of its own.
+TEST_F(ViewerLink, UnloadRemovesTheLinkWindowAndTheAboutItem) {
+  if (!testsupport::InFreshProcess()) return;
   ASSERT_NE(winmsg::FindWindow(viewerlink::kLinkWindowName, viewerlink::kLinkWindowName), 0);
   pdfviewer::Unload_Plugins();
   EXPECT_EQ(winmsg::FindWindow(viewerlink::kLinkWindowName, viewerlink::kLinkWindowName), 0);

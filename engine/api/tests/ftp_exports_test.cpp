@@ -1,6 +1,6 @@
-// The FTP exports against a local FTP server: the kept connection and its
-// reuse, a refused login, a folder listed through the find exports, and the
-// connection closed by FTPFinalise.
+// The FTP exports against a local FTP server: nothing before the layer is
+// loaded, the kept connection and its reuse, a refused login, a folder
+// listed through the find exports, and the connection closed by FTPFinalise.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <set>
 
 #include "engine/api/ftp_exports.h"
+#include "testsupport/fresh_process.h"
 #include "testsupport/local_test_server.h"
 #include "testsupport/temp_dir.h"
 #include "wininet/wininet.h"
@@ -35,13 +36,20 @@ class FtpExportsTest : public ::testing::Test {
   char buffer_[256] = {};
 };
 
-TEST_F(FtpExportsTest, ListsAFolderOverTheKeptConnection) {
+// The layer is loaded once for the life of the process: what holds before
+// it is loaded is seen in a process of its own.
+TEST_F(FtpExportsTest, BeforeTheLayerIsLoadedNothingConnectsOrFinds) {
+  if (!testsupport::InFreshProcess()) return;
+  EXPECT_EQ(Connect("secret"), 0);
+  EXPECT_NE(std::string(buffer_).find("FTP Connection Failed"), std::string::npos) << buffer_;
   WIN32_FIND_DATAA found{};
-  // Before the calls are bound the find exports do nothing.
   EXPECT_EQ(FTPFindFirst(1, "/docs/*", &found, 0, 0), 0);
   EXPECT_EQ(FTPFindNext(1, &found), 0);
   EXPECT_EQ(FTPCloseHandle(1), 0);
+}
 
+TEST_F(FtpExportsTest, ListsAFolderOverTheKeptConnection) {
+  WIN32_FIND_DATAA found{};
   FTP_load_winInet(buffer_);
   EXPECT_STREQ(buffer_, "");
   const int32_t connection = Connect("secret");  // the port's high bits are ignored
@@ -71,8 +79,6 @@ TEST_F(FtpExportsTest, ListsAFolderOverTheKeptConnection) {
 }
 
 TEST_F(FtpExportsTest, ARefusedLoginIsZeroWithAnErrorThatNamesNoPassword) {
-  EXPECT_EQ(Connect("secret"), 0);  // the layer is not loaded yet
-  EXPECT_NE(std::string(buffer_).find("FTP Connection Failed"), std::string::npos) << buffer_;
   FTP_load_winInet(buffer_);
   EXPECT_EQ(Connect("wrong-Pa55"), 0);
   const std::string message = buffer_;

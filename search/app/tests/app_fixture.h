@@ -168,6 +168,9 @@ class AppFixture : public ::testing::Test {
     core::db_io_setTrace(0);
     TRACE_Stop();
     core::SetRecordCalls({});
+    // The program's own index library again, with no index left open in it
+    // for the next case (the record files close after it).
+    core::SetIndexLibrary({});
     core::db_io_appTerminate();
     core::DatabaseList.clear();
     core::MainConnection = -1;

@@ -231,7 +231,10 @@ TEST_F(RecordLayer, WordIndexOpensOncePerDatabase) {
   EXPECT_EQ(opens, 3);
 
   SetIndexLibrary({});
+  EXPECT_EQ(closes, 3) << "the index open through the library replaced is closed with it";
   EXPECT_EQ(db_io_index_open(), -1) << "no index library bound";
+  SetIndexLibrary({});
+  EXPECT_EQ(closes, 3) << "nothing was open";
 }
 
 // The index follows the word index files: moved to another database and

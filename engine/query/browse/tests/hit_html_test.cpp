@@ -121,6 +121,10 @@ class HitPageTest : public testing::BrowseFixture {
     Build_HTML_Hit_Markup();
   }
   void TearDown() override {
+    // The instance's switches as the host found them: a case that turns the
+    // link style on leaves no other case with it.
+    Set_Hit_Link_Style(false);
+    Set_Result_Template_Option(false);
     BrowseFixture::TearDown();
     State().engine_folder.clear();
   }

@@ -25,6 +25,7 @@
 #include "engine/frame/ombrel.h"
 #include "engine/frame/window_message_link.h"
 #include "ipcstore/testing/private_session.h"
+#include "testsupport/fresh_process.h"
 #include "testsupport/temp_dir.h"
 #include "winmsg/winmsg.h"
 #include "../../../api/tests/ombrel_exports.h"
@@ -180,7 +181,10 @@ TEST_F(ViewerRoadTest, TheDocumentIsShownInTheViewerWithItsHitsPagesAndEnd) {
   EXPECT_EQ(Message_Text(buffer), "ERROR:  Invalid document handle");
 }
 
+// Text mode is set for the life of the engine load (no code takes it back):
+// the case runs in a process of its own.
 TEST_F(ViewerRoadTest, InTextModeTheLinesAreReadThroughTheEngineInAnyOrder) {
+  if (!testsupport::InFreshProcess()) return;
   Multiplex(0, 10);
   Buffer buffer;
   const auto [handle, lines, format] = Open_Found();

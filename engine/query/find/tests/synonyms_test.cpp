@@ -30,7 +30,10 @@ class SynonymTest : public testing::BrowseFixture {
  protected:
   void TearDown() override {
     Free_Synonym_Store();
+    // The store forgets its rings but not its file or an unsaved change,
+    // which a case that edits the rings leaves behind.
     Synonyms().file_name.clear();
+    Synonyms().changed = false;
     Find() = FindState{};
     State().engine_folder.clear();
     BrowseFixture::TearDown();

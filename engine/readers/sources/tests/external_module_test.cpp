@@ -28,13 +28,19 @@ Recorded_Calls Calls(const std::string& folder, const std::string& file = "libta
   return Recorded_Calls(Module_Folder(folder) + "/" + file, "Recorded_External_Calls", "Clear_External_Calls");
 }
 
+// What a bound module leaves in the engine: the module itself, the format
+// names it gave, and the folder it was found in.
+void Forget_External_Module() {
+  Unload_External_Access_Module();
+  External_Format_Names() = ExternalFormatNames();
+  State().engine_folder.clear();
+}
+
 class ExternalModuleTest : public testing::ReaderFixture {
  protected:
   void TearDown() override {
     testing::ReaderFixture::TearDown();
-    Unload_External_Access_Module();
-    External_Format_Names() = ExternalFormatNames();
-    State().engine_folder.clear();
+    Forget_External_Module();
   }
   int Open_External(const std::string& name) {
     reader_ = ReaderState();
@@ -184,8 +190,7 @@ TEST_F(ExternalModuleTest, TheModuleMayChangeTheDetectedFormat) {
 class ExternalScanTest : public testing::IndexingFixture {
  protected:
   void TearDown() override {
-    Unload_External_Access_Module();
-    State().engine_folder.clear();
+    Forget_External_Module();
     testing::IndexingFixture::TearDown();
   }
 };

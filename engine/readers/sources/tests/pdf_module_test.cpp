@@ -24,6 +24,10 @@ class PdfModuleTest : public testing::ReaderFixture {
     testing::ReaderFixture::TearDown();
     Unload_PDF_Module();
     State().engine_folder.clear();
+    // A recording module may stay loaded after its unload (the loader keeps
+    // some libraries resident); what it recorded must not reach the next case.
+    for (const char* folder : {"pdf_whole", "pdf_partial"})
+      Recorded_Calls(Library(folder), "Recorded_PDF_Calls", "Clear_PDF_Calls").Clear();
   }
   static std::string Library(const std::string& folder, const std::string& file = "libpemrick.so") {
     return Module_Folder(folder) + "/" + file;

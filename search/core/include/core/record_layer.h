@@ -141,6 +141,7 @@ struct IndexLibrary {
   std::function<int16_t(FileControlBlock* matr, FileControlBlock* word, FileControlBlock* thes)> open;
   std::function<int16_t()> close;
 };
+// Replacing the library closes the index open through the one replaced.
 void SetIndexLibrary(IndexLibrary library);
 // Opens the index on copies of blocks 30 MATR, 25 WORD and 23 THES (copied
 // back afterwards); 0 = opened. Does nothing when it is open on the
