@@ -4,7 +4,8 @@
 // of its DOCS record. Prints each reach's ratio to the floor:
 // - the walk without a window, every page (limit 1.5);
 // - the same under the user's grants with a date criterion in force (2.0);
-// - sal0 offscreen, opened as a words search does and paged to the end (3.0);
+// - sal0 offscreen, opened as a words search does and paged to the end (3.0),
+//   with what the user waits for: its opening and each page turned after it;
 // and the in-memory record sort on 100,000 256-byte records against
 // std::sort of the same records (1.5). The program runs offscreen on the
 // sample database, GENERAL holding the documents: on SQLite, then on
@@ -120,6 +121,18 @@ void PrintReach(const char* name, const Phase& reach, const Phase& floor, double
   std::printf("\n");
 }
 
+// The window's waits in milliseconds: its opening with the first page, and
+// the median and slowest of the pages turned after it.
+void PrintPageWaits(double opening_seconds, std::vector<double> next_page_seconds) {
+  std::printf("  sal0 opening with its first page %.1f ms", opening_seconds * 1e3);
+  if (!next_page_seconds.empty()) {
+    std::sort(next_page_seconds.begin(), next_page_seconds.end());
+    std::printf("; each next page: median %.2f ms, slowest %.1f ms", next_page_seconds[next_page_seconds.size() / 2] * 1e3,
+                next_page_seconds.back() * 1e3);
+  }
+  std::printf("\n");
+}
+
 std::string Eight(int32_t n) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%08d", n);
@@ -218,17 +231,22 @@ class ListBench : public results::testing::GlobalSearchFixture {
     // sal0 as a words search opens it, paged to its end.
     auto& caller = forms::Load<app::testing::DoubleForm>("sak0");
     int pages = 0, window_rows = 0;
+    // What the user waits for: the window opening with its first page, then each Next.
+    double opening_seconds = 0;
+    std::vector<double> next_page_seconds;
     const Phase window = Measured("sal0", [&] {
-      app::HandOffToResultList(caller, "sal0",
-                               {{"DoRestriction", "N", std::nullopt}, {"SortField", "0", std::nullopt},
-                                {"Ascending", "-1", std::nullopt}, {"parent", "W", std::nullopt}},
-                               "Search result");
-      h_.Process();
+      opening_seconds = bench::Seconds([&] {
+        app::HandOffToResultList(caller, "sal0",
+                                 {{"DoRestriction", "N", std::nullopt}, {"SortField", "0", std::nullopt},
+                                  {"Ascending", "-1", std::nullopt}, {"parent", "W", std::nullopt}},
+                                 "Search result");
+        h_.Process();
+      });
       forms::Form* list = forms::Forms().FindByName("sal0");
       if (list == nullptr) return;
       auto& view = static_cast<forms::ListView&>(h_.Find(*list, "lsvTable"));
       for (pages = 1, window_rows = view.ItemCount(); h_.Find(*list, "Nxt").Enabled(); ++pages) {
-        h_.Click(*list, "Nxt");
+        next_page_seconds.push_back(bench::Seconds([&] { h_.Click(*list, "Nxt"); }));
         window_rows += view.ItemCount();
       }
     });
@@ -238,6 +256,7 @@ class ListBench : public results::testing::GlobalSearchFixture {
     PrintReach("walk of every page", walk, floor, 1.5);
     PrintReach("restricted, date criterion", restricted, floor, 2.0);
     PrintReach("sal0 paged to the end", window, floor, 3.0);
+    PrintPageWaits(opening_seconds, next_page_seconds);
     MeasureSort();
     return 0;
   }

@@ -4,18 +4,21 @@
 // can open the file (3 or 4), and the callers fall back to a viewer of their
 // own on that answer, so the opener is waited for. Under a desktop session it
 // hands the file on and ends at once; without one it runs the program it
-// chose until that program ends: an opener still running after a short wait
-// has found its program.
+// chose until that program ends, so one still running once it has settled
+// (below) has found its program.
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "paths/paths.h"
 #include "process/process.h"
+#include "process_tree.h"
 #include "start_program.h"
 
 namespace brev::process {
@@ -34,20 +37,39 @@ std::string DesktopOpener() {
   return {};
 }
 
-// How long the opener may take to say that it can't open the file; failing
-// takes it about half a second on an idle machine.
-constexpr auto kOpenerVerdictWait = std::chrono::seconds(4);
+// The opener's search for a program runs helpers one after another and waits
+// on the display server between them, the longer the busier the machine. It
+// has found its program once it and everything it started have stayed quiet
+// for far longer than any pause of its search so far, and for a while at the
+// least: a program that has opened its file waits for its user.
+constexpr auto kShortestSettle = std::chrono::milliseconds(1500);
+constexpr int kSettleOverPauses = 3;
+// A program that it started and that keeps working counts as started after this.
+constexpr auto kLongestVerdictWait = std::chrono::seconds(30);
+constexpr auto kVerdictPoll = std::chrono::milliseconds(20);
 
 // kStarted when the opener ended well or still runs the program it chose.
 uint32_t OpenerVerdict(int32_t pid) {
-  const auto until = std::chrono::steady_clock::now() + kOpenerVerdictWait;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point asked = Clock::now();
+  std::optional<Clock::time_point> quiet_since;
+  Clock::duration longest_pause{};
   for (;;) {
     int status = 0;
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kStarted : kNoAssociation;
     if (done < 0 && errno != EINTR) return kStarted;  // reaped elsewhere: it did start
-    if (std::chrono::steady_clock::now() >= until) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const Clock::time_point now = Clock::now();
+    if (ProcessTreeBusy(pid)) {
+      if (quiet_since) longest_pause = std::max(longest_pause, now - *quiet_since);
+      quiet_since.reset();
+    } else if (!quiet_since) {
+      quiet_since = now;
+    } else if (now - *quiet_since >= std::max<Clock::duration>(kShortestSettle, kSettleOverPauses * longest_pause)) {
+      break;
+    }
+    if (now - asked >= kLongestVerdictWait) break;
+    std::this_thread::sleep_for(kVerdictPoll);
   }
   ReapWhenDone(pid);
   return kStarted;

@@ -189,25 +189,35 @@ TEST_F(Start, ShellOpenHandsExistingFilesToTheOpener) {
 }
 
 // The desktop's opener tells by its exit status whether anything opened the
-// file; one that goes on running has started the program it chose.
+// file; one that goes on running has started the program it chose, and the
+// caller hears so once that program waits for its user, however long the
+// opener's own search for it took.
 TEST_F(Start, ShellOpenAnswersByTheOpenersStatus) {
   WriteFile("docs/report.pdf", "%PDF", fs::perms::owner_read | fs::perms::owner_write);
   struct Case {
     std::string_view opener;  // the body of the fake xdg-open
     uint32_t result;
+    std::chrono::seconds answer_within = std::chrono::seconds(60);
   } cases[] = {
       {"exit 0", kStarted},
       {"exit 3", kNoAssociation},  // no method available for opening the file
       {"exit 4", kNoAssociation},  // the program it chose failed
       {"kill -9 $$", kNoAssociation},
-      {"echo $$ > running.pid; exec sleep 30", kStarted},
+      // Still searching after seconds, as on a loaded machine, then no method.
+      {"end=$(($(date +%s) + 6)); while [ \"$(date +%s)\" -lt $end ]; do :; done; exit 3", kNoAssociation},
+      // Waits between its steps, as on a slow display server, longer the second time, then no method.
+      {"sleep 1; i=0; while [ $i -lt 100000 ]; do i=$((i + 1)); done; sleep 2; exit 3", kNoAssociation},
+      // Runs the program it chose until that program ends.
+      {"echo $$ > running.pid; exec sleep 30", kStarted, std::chrono::seconds(3)},
   };
   setenv("PATH", ((work_ / "opener").string() + ":/usr/bin:/bin").c_str(), 1);
   for (const Case& c : cases) {
     WriteFile("opener/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > opened.txt\n" + std::string(c.opener) + "\n",
               fs::perms::owner_all);
     fs::remove(work_ / "opened.txt");
+    const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(ShellOpen("docs\\REPORT.PDF"), c.result) << c.opener;
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, c.answer_within) << c.opener;
     std::ifstream opened(work_ / "opened.txt");
     std::string argument((std::istreambuf_iterator<char>(opened)), std::istreambuf_iterator<char>());
     EXPECT_EQ(fs::path(argument), work_ / "docs/report.pdf") << c.opener;
