@@ -3,30 +3,6 @@
 
 namespace brev::engine {
 
-std::int32_t Read_Nybble_Number(std::span<const std::uint8_t> block, std::int32_t& position,
-                                ErrorReport& report) {
-  if (position < 1) return 0;
-  if (position > kMaxNybblePosition) {
-    report.Post(err::kInternal, "HwDb-16");
-    return 0;
-  }
-  std::uint32_t value = 0;
-  int shift = 0;
-  while (position > 0) {
-    const std::size_t byte = static_cast<std::size_t>((position + 1) / 2 - 1);
-    if (byte >= block.size()) {
-      report.Post(err::kCorrupt, "(nybble)");
-      return 0;
-    }
-    const std::uint8_t group = (position % 2 == 1) ? (block[byte] & 0x0F) : (block[byte] >> 4);
-    --position;
-    if (shift < 32) value |= static_cast<std::uint32_t>(group & 0x07) << shift;
-    shift += 3;
-    if (group & 0x08) break;
-  }
-  return static_cast<std::int32_t>(value);
-}
-
 std::int16_t Name_Hash(std::string_view name) {
   int h = 0;
   const std::size_t n = name.size() < 10 ? name.size() : 10;

@@ -1,5 +1,5 @@
-// Small codings shared by the index store and the indexing code: numbers
-// stored backwards in 4-bit groups, the 10-bit name hash and 1,024-bit sets.
+// Small codings shared by the index store and the indexing code: the 10-bit
+// name hash and 1,024-bit sets.
 #pragma once
 
 #include <array>
@@ -7,18 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/frame/store_report.h"
-
 namespace brev::engine {
-
-inline constexpr int kMaxNybblePosition = 4344;  // two groups per byte of a 2,172-byte block
-
-// Reads a number stored as 3-bit groups from `position` downwards; the group
-// with bit 3 set is the last. Positions count nybbles from 1: odd = low half,
-// even = high half of byte (position + 1) / 2. `position` is left on the next
-// unread group. Groups beyond the end of `block` are a damaged block (2029).
-std::int32_t Read_Nybble_Number(std::span<const std::uint8_t> block, std::int32_t& position,
-                                ErrorReport& report);
 
 // 10-bit hash of the first ten characters of a name.
 std::int16_t Name_Hash(std::string_view name);

@@ -50,7 +50,9 @@ void ShowFormNameOnCtrlRightClick(forms::Form& form, int button, int shift) {
 
 LoginForm::LoginForm() : Form("login") {
   SetBorderStyle(3);
-  Move(0, 0, 4800, 2700);
+  // As wide as the database box needs to show a database's name and
+  // description whole.
+  Move(0, 0, 5760, 2700);
   auto label = [&](const char* name, const char* caption, int top) {
     auto* l = Add<forms::Label>(name);
     l->SetCaption(caption);
@@ -68,7 +70,7 @@ LoginForm::LoginForm() : Form("login") {
   PWD->Move(1440, 720, 1800, 315);
   Combo1 = Add<forms::ComboBox>("Combo1");
   Combo1->SetTag("-1");
-  Combo1->Move(1440, 1170, 3000, 315);
+  Combo1->Move(1440, 1170, 3960, 315);
   keys = Add<forms::ListBox>("keys");
   dbnames = Add<forms::ListBox>("dbnames");
   dbprefs = Add<forms::ListBox>("dbprefs");

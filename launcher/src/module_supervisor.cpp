@@ -1,5 +1,6 @@
 #include "launcher/module_supervisor.h"
 
+#include <cctype>
 #include <thread>
 
 #include "brantel32/brantel32.h"
@@ -104,6 +105,16 @@ void RestoreModuleWindow(winmsg::HWND window) {
 
 namespace {
 
+// The record library's reason, as a sentence, and the status.
+void ReportUnreachableRecords() {
+  std::string reason = core::db_io_open_failure();
+  if (reason.empty()) reason = "the records database cannot be reached";
+  reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+  // The server's own words may already end their sentence with a question.
+  if (reason.find_last_of(".?!") != reason.size() - 1) reason += '.';
+  core::ShowMessage(reason + " Erc = " + std::to_string(core::db_io_erc), forms::vbExclamation, "");
+}
+
 void StartModule(int index) {
   if (index < 0 || index >= kModuleCount) return;
   ShowPointer(forms::vbHourglass);
@@ -138,8 +149,14 @@ void StartModule(int index) {
       RefreshRunningModules();
       return;
     }
-    // The user's right to the module, as it stands now.
+    // The user's right to the module, as it stands now. Rights the records
+    // could not be read for are no refusal: the user is told that the
+    // records cannot be reached, their server named.
     core::LoadCodeSwitches(SecurityLevel);
+    if (core::db_io_erc == core::kUnreachable) {
+      ReportUnreachableRecords();
+      return;
+    }
     if (!HasSwitch(index)) {
       core::ShowMessage("You do not have access to the '" + ModuleTable[index].title + "' module.",
                         forms::vbExclamation, "");

@@ -112,9 +112,8 @@ SplashForm::SplashForm() : Form("frmSplash") {
 // answer) and the launcher ends with a failure status instead of vanishing.
 namespace {
 void EndForUnreachableRecords() {
-  char reason[600] = "";
-  io_open_failure(reason, sizeof reason);
-  const std::string why = reason[0] ? std::string(reason) : "error " + std::to_string(db_io_erc);
+  const std::string reason = core::db_io_open_failure();
+  const std::string why = !reason.empty() ? reason : "error " + std::to_string(db_io_erc);
   core::ShowMessage("The records database cannot be opened: " + why + ".", forms::vbCritical, "");
   terminate(1);
 }

@@ -348,12 +348,24 @@ class Desktop {
     environment_["XDG_DATA_HOME"] = (dir_ / "xdg").string();
     environment_["XDG_CONFIG_HOME"] = (dir_ / "config").string();
     environment_["HOME"] = home().string();
-    std::vector<fs::path> own{dir_ / "xdg", dir_ / "config", home(), control_folder()};
+    // The desktop's file associations are the installation's alone (in the
+    // user's data folder): no program this machine has installed opens a
+    // file, while the types and icons of the machine's shared data stay.
+    const fs::path shared_data = dir_ / "desktop-share";
+    environment_["XDG_DATA_DIRS"] = shared_data.string();
+    // Nor a web browser: the opener's last resort fails at once, rather than
+    // after looking for a dozen browsers in turn.
+    environment_["BROWSER"] = "false";
+    std::vector<fs::path> own{dir_ / "xdg", dir_ / "config", home(), control_folder(), shared_data};
     if (environment_.contains("XDG_RUNTIME_DIR")) own.push_back(environment_["XDG_RUNTIME_DIR"]);
     for (const fs::path& folder : own) {
       fs::create_directories(folder);
       fs::permissions(folder, fs::perms::owner_all);
       if (!as_user_.empty() && chown(folder.c_str(), uid_, gid_) != 0) return false;
+    }
+    for (const char* kept : {"mime", "icons"}) {
+      std::error_code ignored;
+      fs::create_directory_symlink(fs::path("/usr/share") / kept, shared_data / kept, ignored);
     }
     // Another account reads this folder as any parent of an installation
     // (the programs find Windows names in it without regard to case).

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 
+#include "desktop_layouts.h"
 #include "desktop_steps.h"
 
 namespace brev::road {
@@ -27,6 +28,36 @@ class DesktopRoad : public ::testing::Test {
   void ViewFirstVersion(int attachment, const std::string& caption) {
     ASSERT_FALSE(OpenVersionList(desktop_, attachment, caption).empty()) << Dump(desktop_, kSearch);
     ASSERT_NO_FATAL_FAILURE(ViewVersion(desktop_, 0));
+  }
+
+  // Windows > Close All, and the main window is left alone.
+  void CloseAllWindows() {
+    ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "windowsmnu", "close_all"));
+    ASSERT_TRUE(WaitFor([&] { return desktop_.Forms(kSearch).size() == 1; })) << Dump(desktop_, kSearch);
+  }
+
+  // Windows of fixed and sizeable borders, from the search menu: their size
+  // as they opened, by form.
+  std::map<std::string, Rect> OpenWindowsToArrange() {
+    const struct {
+      const char* menu;
+      const char* item;
+      const char* form;
+    } kWindows[] = {
+        {"file", "FileNo", "FileNumberList"},
+        {"documents", "doctext", "sak0"},
+        {"box", "fileBoxNumber", "BoxNumberList"},
+        {"SpaceMenu", "FreeSpace", "FreeSpce"},
+        {"documents", "regno", "DocNumberList"},
+    };
+    std::map<std::string, Rect> opened;
+    for (const auto& window : kWindows) {
+      EXPECT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", window.menu, window.item)) << window.item;
+      const auto form = desktop_.WaitForForm(kSearch, window.form);
+      EXPECT_TRUE(form) << Dump(desktop_, kSearch);
+      if (form) opened[window.form] = form->rect;
+    }
+    return opened;
   }
 
   Desktop desktop_{LAYOUT_SCRIPT, BUILD_DIR};
@@ -63,6 +94,20 @@ TEST_F(DesktopRoad, FromAFolderNumberToItsDocumentsAttachmentsInTheirViewers) {
   ASSERT_TRUE(WaitFor([&] { return !(shown = Lines(desktop_.AskViewer("DOCUMENTS"))).empty(); }))
       << "brevpdfview shows the version\n" << Dump(desktop_, kSearch);
   EXPECT_NE(desktop_.AskViewer("WORDS|" + shown[0] + "|0").find("Tide"), std::string::npos);
+  EXPECT_EQ(desktop_.AskViewer("CAPTION|" + shown[0]), "TIDE TABLES.PDF") << "the document's own name";
+
+  // The search program's folder of copies goes with it when the user leaves it.
+  fs::path copies;
+  for (fs::path at = shown[0]; at.has_relative_path() && copies.empty(); at = at.parent_path())
+    if (at.filename().string().starts_with("Versions.")) copies = at;
+  ASSERT_TRUE(fs::is_directory(copies)) << shown[0];
+  // The viewer's windows moved aside, as the user moves a window; the
+  // Version List's Cancel takes its copy along.
+  desktop_.Xdo("search --onlyvisible --class brevpdfview windowmove %@ 1400 0");
+  ASSERT_NO_FATAL_FAILURE(CloseWith(desktop_, "frmVer", "cmdCancel"));
+  ASSERT_NO_FATAL_FAILURE(CloseWith(desktop_, "frmAttMaint", "cmdCancel"));
+  ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "file", "finish"));
+  EXPECT_TRUE(WaitFor([&] { return !fs::exists(copies); })) << copies;
 }
 
 // A word search, its result list and Print to a file that does not exist
@@ -101,6 +146,7 @@ TEST_F(DesktopRoad, AWordSearchPrintsItsResultListToANewFile) {
 
   const std::string text = testsupport::ReadFileBytes(report);
   EXPECT_TRUE(text.starts_with("SELECTED DOCUMENT LIST")) << text;
+  EXPECT_EQ(fs::status(report).permissions(), fs::perms::owner_read | fs::perms::owner_write) << "as private as the records";
   EXPECT_NE(text.find("User: CLERK     Database: GENERAL"), std::string::npos) << text;
   for (const std::string& row : rows) {
     const std::string line = "Reg No : " + Split(row, '\t').at(1);
@@ -130,23 +176,8 @@ TEST_F(DesktopRoad, F1InASearchWindowOpensTheHelpAtItsTopic) {
 // Windows > Cascade over search windows of fixed and sizeable borders: every
 // window keeps its size and its title bar stays inside the frame.
 TEST_F(DesktopRoad, CascadeKeepsEveryWindowsSizeAndTitleBarInsideTheFrame) {
-  const struct {
-    const char* menu;
-    const char* item;
-    const char* form;
-  } kWindows[] = {
-      {"file", "FileNo", "FileNumberList"},
-      {"documents", "doctext", "sak0"},
-      {"box", "fileBoxNumber", "BoxNumberList"},
-      {"SpaceMenu", "FreeSpace", "FreeSpce"},
-  };
-  std::map<std::string, Rect> before;
-  for (const auto& window : kWindows) {
-    ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", window.menu, window.item)) << window.item;
-    const auto form = desktop_.WaitForForm(kSearch, window.form);
-    ASSERT_TRUE(form) << Dump(desktop_, kSearch);
-    before[window.form] = form->rect;
-  }
+  const std::map<std::string, Rect> before = OpenWindowsToArrange();
+  ASSERT_EQ(before.size(), 5u);
   ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "windowsmnu", "cascad"));
   const Rect frame = ParseRect(desktop_.Ask(kSearch, "FRAME"));
   ASSERT_FALSE(frame.empty());
@@ -170,6 +201,93 @@ TEST_F(DesktopRoad, CascadeKeepsEveryWindowsSizeAndTitleBarInsideTheFrame) {
                                    << " wide; frame " << frame.left << "," << frame.top << " " << frame.width << "x"
                                    << frame.height;
   }
+}
+
+// Windows > Tile over the same windows, three tiles a row or column: each
+// lies inside the frame, a fixed one larger than its tile brought back from
+// the frame's edge.
+TEST_F(DesktopRoad, TilesKeepEveryWindowInsideTheFrame) {
+  const std::map<std::string, Rect> opened = OpenWindowsToArrange();
+  ASSERT_EQ(opened.size(), 5u);
+  for (const char* tile : {"tileHorizontal", "tileVertical"}) {
+    ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "windowsmnu", tile));
+    const Rect frame = ParseRect(desktop_.Ask(kSearch, "FRAME"));
+    ASSERT_FALSE(frame.empty());
+    // The windows have their tiles once the one in the last tile stops moving.
+    std::map<std::string, Rect> placed;
+    WaitFor([&] {
+      const auto before = placed;
+      for (const auto& [name, was] : opened)
+        if (const auto form = desktop_.Form(kSearch, name)) placed[name] = form->rect;
+      return placed.size() == opened.size() && std::equal(before.begin(), before.end(), placed.begin(), placed.end(),
+                                                           [](const auto& a, const auto& b) {
+                                                             return a.first == b.first && a.second.left == b.second.left &&
+                                                                    a.second.top == b.second.top;
+                                                           });
+    }, 10);
+    for (const auto& [name, rect] : placed)
+      EXPECT_TRUE(rect.Inside(frame)) << tile << ": " << name << " at " << rect.left << "," << rect.top << " "
+                                      << rect.width << "x" << rect.height << "; frame " << frame.left << ","
+                                      << frame.top << " " << frame.width << "x" << frame.height;
+  }
+}
+
+// The windows a user opens on the sample, its records in them: every one
+// holds its layout as the user sees it (each value, entry and caption whole,
+// the selected row readable, nothing cut by its window's frame).
+TEST_F(DesktopRoad, EveryWindowOfTheRoadShowsTheSampleWhole) {
+  // A folder, its documents, a document, its attachments and a Version List.
+  const auto document = DocumentWithAttachment(desktop_.data_folder() / "data/general/records.db", "Tide tables",
+                                                desktop_.work("document.txt"));
+  ASSERT_TRUE(document);
+  ASSERT_NO_FATAL_FAILURE(OpenAttachmentsOf(desktop_, *document));
+  ASSERT_FALSE(OpenVersionList(desktop_, 0, "Harbour wall survey - Version List").empty()) << Dump(desktop_, kSearch);
+  ExpectShownFormsHoldTheirLayout(desktop_, kSearch);
+  ASSERT_NO_FATAL_FAILURE(CloseWith(desktop_, "frmVer", "cmdCancel"));
+  ASSERT_NO_FATAL_FAILURE(CloseWith(desktop_, "frmAttMaint", "cmdCancel"));
+  ASSERT_NO_FATAL_FAILURE(CloseAllWindows());
+
+  // The registration number list from the number it offers.
+  ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "documents", "regno"));
+  ASSERT_TRUE(desktop_.ClickControl(kSearch, "DocNumberList", "ok")) << Dump(desktop_, kSearch);
+  ASSERT_TRUE(WaitFor([&] { return !desktop_.Rows(kSearch, "DocNumberList", "lsvTable").empty(); }));
+  ExpectShownFormsHoldTheirLayout(desktop_, kSearch);
+  ASSERT_NO_FATAL_FAILURE(CloseAllWindows());
+
+  // A box and its contents.
+  ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "box", "fileBoxNumber"));
+  ASSERT_TRUE(desktop_.ClickControl(kSearch, "BoxNumberList", "OK")) << Dump(desktop_, kSearch);
+  ASSERT_TRUE(desktop_.ClickControl(kSearch, "BOXVIEW", "ContCommand")) << Dump(desktop_, kSearch);
+  ASSERT_TRUE(desktop_.WaitForForm(kSearch, "BOXCNT")) << Dump(desktop_, kSearch);
+  ExpectShownFormsHoldTheirLayout(desktop_, kSearch);
+  ASSERT_NO_FATAL_FAILURE(CloseAllWindows());
+
+  // Free space with the records centres to choose from.
+  ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "SpaceMenu", "FreeSpace"));
+  ASSERT_TRUE(desktop_.WaitForForm(kSearch, "FreeSpce")) << Dump(desktop_, kSearch);
+  ASSERT_GT(desktop_.Rows(kSearch, "FreeSpce", "ReposCode").size(), 1u);
+  ExpectShownFormsHoldTheirLayout(desktop_, kSearch);
+  ASSERT_NO_FATAL_FAILURE(CloseAllWindows());
+
+  // Attachments by name, one of them selected.
+  ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "atts", "attname"));
+  ASSERT_TRUE(desktop_.ClickControl(kSearch, "frmAttSearch", "txtSearch")) << Dump(desktop_, kSearch);
+  desktop_.Type("*");
+  ASSERT_TRUE(desktop_.ClickControl(kSearch, "frmAttSearch", "cmdSearch"));
+  std::vector<std::string> rows;
+  ASSERT_TRUE(WaitFor([&] { return (rows = desktop_.Rows(kSearch, "frmAttName", "lsvTable")).size() > 2; }))
+      << Dump(desktop_, kSearch);
+  ASSERT_TRUE(desktop_.ClickRow(kSearch, "frmAttName", "lsvTable", 2));
+  ExpectShownFormsHoldTheirLayout(desktop_, kSearch);
+  ASSERT_NO_FATAL_FAILURE(CloseAllWindows());
+
+  // A text search's hit shown with its marks.
+  const std::vector<std::string> hits = TextSearchHits(desktop_, "harbour");
+  const int survey = RowStartingWith(hits, "D000122\t");
+  ASSERT_GT(survey, 0) << ::testing::PrintToString(hits);
+  ASSERT_TRUE(desktop_.ClickRow(kSearch, "frmSearch", "lstHitList", survey, 2));
+  ASSERT_TRUE(desktop_.WaitForForm(kSearch, "frmDisplay")) << Dump(desktop_, kSearch);
+  ExpectShownFormsHoldTheirLayout(desktop_, kSearch);
 }
 
 }  // namespace

@@ -74,8 +74,14 @@ inline void SignOnAndStartSearch(Desktop& desktop, const std::string& user, cons
     return desktop.Ask(kLauncher, "WINDOWS").find("QComboBoxPrivateContainer") != std::string::npos;
   }, 10));
   ASSERT_TRUE(desktop.ClickRow(kLauncher, "login", "Combo1", row));
+  EXPECT_TRUE(WaitFor([&] {
+    const auto box = desktop.Control(kLauncher, "login", "Combo1");
+    return box && box->text == databases[static_cast<std::size_t>(row)];
+  }, 10));
+  EXPECT_EQ(desktop.Ask(kLauncher, "LAYOUT|login"), "0\n") << "the chosen database reads whole";
   ASSERT_TRUE(desktop.ClickControl(kLauncher, "login", "ok")) << Dump(desktop, kLauncher);
   ASSERT_TRUE(desktop.WaitForForm(kLauncher, "Brevwin")) << Dump(desktop, kLauncher);
+  EXPECT_EQ(desktop.Ask(kLauncher, "LAYOUT|Brevwin"), "0\n") << "the module buttons show their pictures and captions";
   EXPECT_EQ(desktop.Ask(kLauncher, "TEXTS").find("wave audio"), std::string::npos) << "no sound box at sign-on";
   ASSERT_TRUE(desktop.ClickControl(kLauncher, "Brevwin", "Toolbar", "0"));
   ASSERT_TRUE(WaitFor([&] { return desktop.ProgramServes(kSearch); })) << Dump(desktop, kLauncher);

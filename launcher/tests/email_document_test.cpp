@@ -290,6 +290,34 @@ TEST_F(EmailDocument, ALooseDocumentGoesToTheMailClient) {
   EXPECT_TRUE(TemporaryFilesGone());
 }
 
+// Through the mail client the copies go under the attachments' names with
+// their files' own extensions; a desktop without a way to hand mail over is
+// told what failed here and where the SMTP setting is described.
+TEST_F(EmailDocument, TheMailClientGetsNamedCopiesOrTheUserLearnsWhyNot) {
+  SetMethod("", "");
+  brev::testsupport::ScopedEnv display("DISPLAY", ":99");
+  std::vector<std::string> attached;
+  mail::SetMailClientRunner([&](const std::vector<std::string>& call) {
+    for (size_t i = 0; i + 1 < call.size(); ++i)
+      if (call[i] == "--attach") attached.push_back(fs::path(call[i + 1]).filename().string());
+    return 0;
+  });
+  Email();
+  EXPECT_EQ(attached, (std::vector<std::string>{"R-0001_metadata.txt", "Appendix.doc", "Main report.doc"}));
+  EXPECT_EQ(messages_.Prompts(), std::vector<std::string>{"Click OK to email document R-0001"});
+  EXPECT_TRUE(TemporaryFilesGone());
+
+  brev::testsupport::ScopedEnv no_display("DISPLAY", ""), no_wayland("WAYLAND_DISPLAY", "");
+  core::testkit::MessageRecorder recorder(forms::vbOK);
+  Email();
+  ASSERT_EQ(recorder.Prompts().size(), 2u);
+  const std::string told = recorder.Prompts()[1];
+  EXPECT_TRUE(told.starts_with(std::string(mail::kNoMailClient) + "\n\n")) << told;
+  for (const char* part : {"xdg-email", "conf_email_method", "README, section \"Settings worth knowing\""})
+    EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
+  EXPECT_TRUE(TemporaryFilesGone());
+}
+
 struct Refusal {
   const char* name;
   std::optional<std::string> registration;

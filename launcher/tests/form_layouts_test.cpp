@@ -35,10 +35,22 @@ class FormLayouts : public testkit::LauncherFixture {
 
 TEST_F(FormLayouts, EveryLauncherFormHoldsItsLayout) {
   core::SetDefaultCodeSwitches();
+  // Every module's button shows, with its picture and caption.
+  for (std::string& module : core::CodeSwitches1) module = "Y";
+  // A database described as the sample's are, for the log-in's box to show.
+  AddDatabase("GENERAL", "General correspondence");
+  AddUser("CLERK", "search22");
+  AddGrant("CLERK", "GENERAL", "1");
   SetProcessEnder([](int) {});  // closing the login or main window ends the launcher
   const std::vector<std::function<forms::Form&()>> loaders = {
       [&]() -> forms::Form& { return h_.Load<SplashForm>(); },
-      [&]() -> forms::Form& { return h_.Load<LoginForm>(); },
+      [&]() -> forms::Form& {
+        LoginForm& login = h_.Load<LoginForm>();
+        login.UID->SetText("CLERK");
+        login.Combo1->GotFocus.Raise();  // the user's databases
+        login.Combo1->SetListIndex(0);
+        return login;
+      },
       [&]() -> forms::Form& { return h_.Load<DatabaseSelectForm>(); },
       [&]() -> forms::Form& { return h_.Load<DatabaseChangeForm>(); },
       [&]() -> forms::Form& { return h_.Load<ChangePasswordForm>(); },

@@ -51,6 +51,35 @@ void RemoveQuietly(const std::string& posix_path) {
   fs::remove(posix_path, ignored);
 }
 
+// The folder of temporary copies, removed when the program ends; a forked
+// child that leaves through _exit keeps its parent's folder.
+struct PrivateFolderOwner {
+  std::string folder;
+  pid_t owner = 0;
+  void Remove() {
+    std::error_code ignored;
+    if (!folder.empty() && owner == getpid()) fs::remove_all(folder, ignored);
+    folder.clear();
+  }
+  ~PrivateFolderOwner() { Remove(); }
+};
+
+PrivateFolderOwner& CopyFolderOwner() {
+  static PrivateFolderOwner made;
+  return made;
+}
+
+// The name a copy of the component is shown under (UTF-8): the file name of
+// its original path, so that the program it is handed to shows the
+// document's own name; else the stored file's name.
+std::string ShownFileName(const ComponentEntry& component) {
+  const std::string original = core::Trim(component.original_name);
+  const std::size_t folder_end = original.find_last_of("\\/:");
+  std::string name = folder_end == std::string::npos ? original : original.substr(folder_end + 1);
+  if (name.empty() || name == "." || name == ".." || name.size() > 200) name = component.stored_name.substr(9);
+  return codepage::Cp1252ToUtf8(name);
+}
+
 }  // namespace
 
 bool CopyInto(const std::string& source_posix, const std::string& target_posix) {
@@ -76,19 +105,10 @@ bool CopyInto(const std::string& source_posix, const std::string& target_posix) 
 
 void SetScannedImageWriter(ScannedImageWriter writer) { scanned_image_writer = std::move(writer); }
 
-// Removes the folder of temporary copies when the program ends; a forked
-// child that leaves through _exit keeps its parent's folder.
-struct PrivateFolderOwner {
-  std::string folder;
-  pid_t owner = 0;
-  ~PrivateFolderOwner() {
-    std::error_code ignored;
-    if (!folder.empty() && owner == getpid()) fs::remove_all(folder, ignored);
-  }
-};
+void RemovePrivateCopyFolder() { CopyFolderOwner().Remove(); }
 
 std::string PrivateCopyFolder() {
-  static PrivateFolderOwner made;
+  PrivateFolderOwner& made = CopyFolderOwner();
   if (!made.folder.empty() && fs::is_directory(made.folder)) return made.folder;
   // No private temporary folder, no copies: never the program's folder instead.
   if (core::TempDir.empty()) return {};
@@ -147,11 +167,16 @@ int16_t SelectComponentFiles(forms::CommonDialog& dialog, std::vector<std::strin
   return static_cast<int16_t>(files.size());
 }
 
-std::string StoredViewCopy(const std::string& stored_name) {
+std::string StoredViewCopy(const ComponentEntry& component) {
   const std::string folder = PrivateCopyFolder();
+  const std::string& stored_name = component.stored_name;
   if (folder.empty() || !IsValidStoredName(stored_name)) return {};
-  const std::string path = folder + "/" + stored_name.substr(0, 8) + "_" + stored_name.substr(9);
+  // A folder for each stored file keeps the copies of two files of one name apart.
+  const std::string own = folder + "/" + stored_name.substr(0, 8) + "_" + stored_name.substr(9);
   struct stat st;
+  if (mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  if (lstat(own.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  const std::string path = own + "/" + ShownFileName(component);
   if (lstat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? paths::ToWindows(path) : "";
   const int descriptor = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (descriptor < 0) return {};

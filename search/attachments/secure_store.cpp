@@ -143,7 +143,19 @@ bool Get(HINTERNET connection, const std::string& remote, const std::string& loc
   return true;
 }
 
+// A block folder of the store is made on the server when its first file
+// goes up. The server refuses a folder that is there already; whether the
+// folder can take the file is then the put's own answer.
+void MakeBlockFolder(HINTERNET connection, const std::string& name) {
+  const std::string folder = RemoteFolder + name.substr(0, name.find('\\'));
+  if (FtpCreateDirectoryA(connection, folder.c_str())) return;
+  const DWORD error = GetLastError();
+  core::TraceMsg("FtpCreateDirectory " + folder + ": " +
+                 (error == ERROR_INTERNET_EXTENDED_ERROR ? ServerReply() : "Error = " + std::to_string(error)));
+}
+
 bool Put(HINTERNET connection, const std::string& name, const std::string& remote, const std::string& local) {
+  MakeBlockFolder(connection, name);
   if (FtpPutFileA(connection, local.c_str(), remote.c_str(), FTP_TRANSFER_TYPE_BINARY, 0)) {
     UnstoredComponents().erase(name);
     DeleteLocalCopy(local);

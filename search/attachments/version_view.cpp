@@ -54,7 +54,7 @@ int16_t VersionList::ViewThroughTempCopy(ComponentEntry& component) {
   if (component.own_copy || component.state == kNew) {
     file = component.local_copy;
   } else {
-    file = StoredViewCopy(component.stored_name);
+    file = StoredViewCopy(component);
     if (file.empty()) {
       forms::Ui().MsgBox("File not found " + StoredFilePath(component.stored_name), forms::vbExclamation,
                          "ViewUsingExternalViewer");

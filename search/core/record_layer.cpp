@@ -273,6 +273,12 @@ int16_t db_io_IsSignedOn(int16_t handle, const std::string& user_id) {
 }
 void db_io_installHook(int16_t mode) { db_io_erc = io_installHook(mode); }
 
+std::string db_io_open_failure() {
+  char reason[600] = "";
+  io_open_failure(reason, sizeof reason);
+  return reason;
+}
+
 void SetRecordCalls(const RecordCalls& calls) { g_calls = calls; }
 
 void SetIndexLibrary(IndexLibrary library) {

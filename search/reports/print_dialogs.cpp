@@ -1,6 +1,10 @@
 // Choosing the output of a print, the printing dialog with its Cancel, and
 // the end of a print. One print runs at a time: the calling form is
 // disabled from the dialog's answer until EndPrint.
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include <filesystem>
 
 #include "core/texts.h"
@@ -8,6 +12,7 @@
 #include "forms/component_controls.h"
 #include "forms/forms_collection.h"
 #include "forms/run_time_error.h"
+#include "forms/text1252.h"
 #include "forms/text_controls.h"
 #include "reports/cancel_dialog.h"
 #include "reports/report_printer.h"
@@ -59,10 +64,18 @@ bool ChooseOutputFile(forms::CommonDialog& dialog, ReportOutput& output) {
   return true;
 }
 
+// The user's documents folder as the desktop names it, else the home folder:
+// a report lands among the user's own files, never in the program folder.
+std::string DocumentsFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return forms::FromQt(!documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath());
+}
+
 }  // namespace
 
 void InitPrintSettings() {
   g_settings = {};
+  g_settings.folder = DocumentsFolder();
   g_settings.filter = "Text (*.txt)|*.txt|Temporary (*.tmp)|*.tmp|All (*.*)|*.*";
   g_settings.default_extension = "*.txt";
 }
@@ -77,6 +90,7 @@ bool PrinterOpenFileDBox(forms::Form& caller, ReportOutput& output) {
     if (dialog == nullptr) throw forms::RunTimeError(424, "Object required");
     dialog->Flags = g_settings.printer_flags;
     dialog->CancelError = false;
+    dialog->InitDir = g_settings.folder;  // where the file printer's name stands
     if (!dialog->ShowPrinter()) return false;
     g_settings.printer_flags = dialog->Flags & ~forms::cdlPDPrintToFile;
     if ((dialog->Flags & forms::cdlPDPrintToFile) != 0) {

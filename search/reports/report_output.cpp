@@ -1,5 +1,10 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
+#include "recordio/recordio_config.h"
 #include "reports/report_printer.h"
 
 namespace brev::reports {
@@ -17,7 +22,14 @@ bool ReportOutput::IsOpen() const { return state_->file != nullptr || state_->jo
 
 bool ReportOutput::OpenFile(const std::string& path) {
   Close();
-  state_->file = std::fopen(path.c_str(), "wb");
+  // The report holds records: the file gets their mode, also where it
+  // replaces one with another mode and whatever the umask leaves.
+  const mode_t mode = recordio::RecordFileMode();
+  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (descriptor < 0) return false;
+  fchmod(descriptor, mode);
+  state_->file = fdopen(descriptor, "wb");
+  if (state_->file == nullptr) close(descriptor);
   return state_->file != nullptr;
 }
 

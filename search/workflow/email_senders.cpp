@@ -110,6 +110,16 @@ bool SendsmtpEmail(const std::string& recipients, const std::string& subject, co
   }
 }
 
+namespace {
+
+// Where a desktop without a mail client learns to send through a server.
+constexpr char kSmtpInstead[] =
+    "\n\nTo send through an SMTP server instead, set conf_email_method to \"SMTP\" and conf_smtp_server to the "
+    "server in the configuration record \"C00\" of this records database, as the README describes (README, section "
+    "\"Settings worth knowing\", E-mail).";
+
+}  // namespace
+
 bool SendMapiEmail(const std::string& recipients, const std::string& subject, const std::string& text,
                    const std::string& attachment_names, const std::string& attachment_paths, bool) {
   // The desktop's client always opens its composition for the user.
@@ -122,8 +132,8 @@ bool SendMapiEmail(const std::string& recipients, const std::string& subject, co
     for (size_t i = 0; i < std::min(names.size(), files.size()); ++i)
       message.attachments.push_back({names[i], paths::ToPosix(WithoutBrackets(files[i]))});
     const std::string problem = mail::ComposeInMailClient(message);
-    if (problem == mail::kNoMailClient) {
-      core::ShowMessage(problem, forms::vbExclamation, "");
+    if (mail::IsNoMailClient(problem)) {
+      core::ShowMessage(problem + kSmtpInstead, forms::vbExclamation, "");
       return false;
     }
     if (!problem.empty()) throw forms::RunTimeError(forms::kErrInvalidCall, problem);

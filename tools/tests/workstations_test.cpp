@@ -24,6 +24,7 @@
 #include "pg_test_database.h"
 #include "recordio/recordio.h"
 #include "testsupport/files.h"
+#include "testsupport/fresh_process.h"
 #include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 
@@ -35,6 +36,9 @@ using brev::testsupport::WriteFileBytes;
 
 namespace {
 
+// Every case runs in a process of its own: the record library and the SQL
+// access layer keep the installation they first read for the life of the
+// process, and a case's program folder and working folder are its own.
 class Workstations : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,6 +102,7 @@ class RecordSession {
 };
 
 TEST_F(Workstations, TheSecondJoinsTheSampleOnTheServerAndWaitsForTheFirstsRecordLock) {
+  if (!brev::testsupport::InFreshProcess()) return;
   ASSERT_EQ(Layout(1), 0) << ReadFileBytes(Log(1));
   EXPECT_EQ(Count("std_uid"), "3|");
   const std::string documents = Count("gen_doc");
@@ -145,6 +150,7 @@ TEST_F(Workstations, TheSecondJoinsTheSampleOnTheServerAndWaitsForTheFirstsRecor
 // The SQL data source of the installation's BREVWIN.INI is the same server
 // database: a statement reaches the sample's prefixed tables.
 TEST_F(Workstations, TheSqlDataSourceOfTheInstallationReadsTheRecordsOnTheServer) {
+  if (!brev::testsupport::InFreshProcess()) return;
   ASSERT_EQ(Layout(1), 0) << ReadFileBytes(Log(1));
   setenv("BREVWIN_PROGRAM_DIR", ProgramDir(1).c_str(), 1);
   brev::ado::Connection connection;
@@ -160,6 +166,7 @@ TEST_F(Workstations, TheSqlDataSourceOfTheInstallationReadsTheRecordsOnTheServer
 // BREVWIN.INI: they find a sample folder on the server and the freeze the
 // workstation filed for it through the record library.
 TEST_F(Workstations, TheFolderWindowsFreezeStatementsRunOnTheServer) {
+  if (!brev::testsupport::InFreshProcess()) return;
   ASSERT_EQ(Layout(1), 0) << ReadFileBytes(Log(1));
   ASSERT_EQ(Layout(2), 0) << ReadFileBytes(Log(2));
   const std::string folder =
@@ -198,6 +205,7 @@ TEST_F(Workstations, TheFolderWindowsFreezeStatementsRunOnTheServer) {
 }
 
 TEST_F(Workstations, ARecreatedSampleReplacesTheOldOneWhole) {
+  if (!brev::testsupport::InFreshProcess()) return;
   ASSERT_EQ(Layout(1), 0) << ReadFileBytes(Log(1));
   const std::string documents = Count("gen_doc"), boxes = Count("gen_box");
   database_->Command("INSERT INTO std_uid (record) SELECT record FROM std_uid LIMIT 1", true);
@@ -210,6 +218,7 @@ TEST_F(Workstations, ARecreatedSampleReplacesTheOldOneWhole) {
 // The password reaches the settings only as the name of an owner-only file;
 // a file others may read is refused by name, and nothing is laid out.
 TEST_F(Workstations, ThePasswordStaysInAnOwnerOnlyFile) {
+  if (!brev::testsupport::InFreshProcess()) return;
   const fs::path password = dir_.path() / "pg-password";
   // The server's own password where it checks passwords.
   std::string secret = "pw-not-in-settings";
@@ -233,6 +242,7 @@ TEST_F(Workstations, ThePasswordStaysInAnOwnerOnlyFile) {
 // The TLS settings reach libpq for the records and the SQL data source: with
 // verify-full and a CA file that is not there, neither connects.
 TEST_F(Workstations, VerifyFullWithoutItsCertificateKeepsBothClientsOff) {
+  if (!brev::testsupport::InFreshProcess()) return;
   ASSERT_EQ(Layout(1), 0) << ReadFileBytes(Log(1));
   const fs::path ini = Prefix(1) / "BREVWIN.INI";
   std::string settings = ReadFileBytes(ini);
@@ -262,6 +272,7 @@ TEST_F(Workstations, VerifyFullWithoutItsCertificateKeepsBothClientsOff) {
 // neither joins it nor lays anything out, and the record library refuses it
 // with its status for a database that is not a records database of its own.
 TEST_F(Workstations, ADatabaseOfAnotherLayoutVersionIsRefusedWhole) {
+  if (!brev::testsupport::InFreshProcess()) return;
   ASSERT_EQ(Layout(1), 0) << ReadFileBytes(Log(1));
   EXPECT_EQ(database_->Query("SELECT version FROM brevwin_layout"), "1|");
   database_->Query("UPDATE brevwin_layout SET version = 7");
@@ -280,6 +291,7 @@ TEST_F(Workstations, ADatabaseOfAnotherLayoutVersionIsRefusedWhole) {
 }
 
 TEST_F(Workstations, AnUnreachableServerFailsTheSampleWithItsAddress) {
+  if (!brev::testsupport::InFreshProcess()) return;
   EXPECT_NE(Layout(1, "", "1"), 0);
   EXPECT_NE(ReadFileBytes(Log(1)).find("cannot be reached"), std::string::npos) << ReadFileBytes(Log(1));
   EXPECT_FALSE(fs::exists(Prefix(1) / "xdg" / "brevwin" / "data"));

@@ -8,8 +8,10 @@
 
 #include "engine/frame/errors.h"
 #include "engine/frame/index_header.h"
+#include "engine/query/chain/posting_block.h"
+#include "engine/query/chain/posting_block_decode.h"
+#include "engine/query/chain/posting_chain.h"
 #include "engine/query/find/posting_cache.h"
-#include "engine/query/find/posting_numbers.h"
 #include "engine/query/find/rlist_operators.h"
 #include "engine/query/maintenance/ocr_dictionary.h"
 
@@ -164,28 +166,6 @@ void Push_Documents_Of(const Cached_Chain& chain, const std::vector<std::int32_t
     from = to;
   }
 }
-// The head of a posting block: whether it is the chain's first (oldest),
-// its nybbles and where they start, and the next older block.
-struct Block_Head {
-  bool first = false;
-  std::int32_t nybbles = 0;
-  std::int32_t data_offset = 0;
-  std::int32_t next = 0;
-};
-
-// False when the block is too short for its head or its nybbles.
-bool Read_Block_Head(const BlockRef& ref, Block_Head& head) {
-  const std::int32_t length = ref.length;
-  std::uint16_t head_word = 0;
-  if (length >= 2) std::memcpy(&head_word, ref.data, 2);
-  head.first = (head_word & 0x8000) != 0;
-  head.nybbles = head_word & 0x7FFF;
-  head.data_offset = head.first ? 2 : 6;
-  if (length < head.data_offset || head.data_offset + (head.nybbles + 1) / 2 > length) return false;
-  if (!head.first) std::memcpy(&head.next, ref.data + 2, 4);
-  return true;
-}
-
 // One read of a chain into a list. The chain as decoded before is used
 // block by block while the index's blocks hold the same bytes (or whole,
 // unread, while the index files keep their settled identity); a chain
@@ -214,7 +194,7 @@ class Chain_Reader {
   void Prepare_Decoding();
   void Read_Blocks();
   void Replay_Kept_Block();
-  void Decode_Block(std::int32_t block, const BlockRef& ref, const Block_Head& head, std::int64_t visited);
+  void Decode_Block(std::int32_t block, const BlockRef& ref, const Posting_Block_Head& head, std::int64_t visited);
   bool Decode_References(std::int32_t block, const std::uint8_t* data, std::int32_t nybbles);
   bool Take_Block(Hit_Reference* references, std::int32_t n);
   void Finish();
@@ -334,16 +314,18 @@ void Chain_Reader::Prepare_Decoding() {
 }
 
 void Chain_Reader::Read_Blocks() {
-  std::int32_t block = first_block_;
-  for (std::int64_t visited = 0; block != 0 && !Aborted(); ++visited) {
-    if (block < 1 || block >= blocks_in_index_ || visited >= blocks_in_index_) {
+  Posting_Chain_Walk walk(first_block_);
+  while (walk.Block() != 0 && !Aborted()) {
+    const std::int32_t block = walk.Block();
+    const std::int64_t visited = walk.Steps();
+    if (!walk.Enter_Within(blocks_in_index_)) {
       Report_Damage(term_, "block " + std::to_string(block) + " outside the index or a looped link");
       break;
     }
     const BlockRef ref = store_.blocks.Get_Block(block);
     if (ref.data == nullptr || Aborted()) break;
-    Block_Head head;
-    if (!Read_Block_Head(ref, head)) {
+    Posting_Block_Head head;
+    if (!Decode_Posting_Block_Head(ref.data, ref.length, head)) {
       store_.blocks.Release_Block_Buffer(block);
       Report_Damage(term_, "block " + std::to_string(block) + " holds " + std::to_string(head.nybbles) +
                                " nybbles in " + std::to_string(ref.length) + " bytes");
@@ -355,12 +337,11 @@ void Chain_Reader::Read_Blocks() {
       Decode_Block(block, ref, head, visited);
     store_.blocks.Release_Block_Buffer(block);
     Send_Busy_Beat();
-    if (head.first) {
+    if (!walk.Step(head)) {
       whole_ = !Aborted();
       break;
     }
-    block = head.next;
-    if (block == 0) Report_Damage(term_, "chain ends without its first block");
+    if (walk.Block() == 0) Report_Damage(term_, "chain ends without its first block");
   }
 }
 
@@ -371,7 +352,8 @@ void Chain_Reader::Replay_Kept_Block() {
 }
 
 // Decodes from this block on (the index changed here, or nothing is kept).
-void Chain_Reader::Decode_Block(std::int32_t block, const BlockRef& ref, const Block_Head& head, std::int64_t visited) {
+void Chain_Reader::Decode_Block(std::int32_t block, const BlockRef& ref, const Posting_Block_Head& head,
+                                std::int64_t visited) {
   if ((caching_ || deferred_) && !decoded_ && (visited == 0 || known_)) {
     decoded_ = std::make_unique<Cached_Chain>();
     const auto ahead = static_cast<std::size_t>(References_Ahead(frequency_));
@@ -380,7 +362,7 @@ void Chain_Reader::Decode_Block(std::int32_t block, const BlockRef& ref, const B
     for (std::size_t n = 0; n < replayed_; ++n) Append_Cached_Block(*decoded_, *known_, n);
   }
   known_.reset();
-  if (!Decode_References(block, ref.data + head.data_offset, head.nybbles)) {
+  if (!Decode_References(block, ref.data + head.Data_Offset(), head.nybbles)) {
     Push_Deferred();
     decoded_.reset();
   }
@@ -396,33 +378,20 @@ bool Chain_Reader::Decode_References(std::int32_t block, const std::uint8_t* dat
   thread_local std::vector<Hit_Reference> decoded;
   if (decoded.size() < static_cast<std::size_t>(nybbles / 3)) decoded.resize(static_cast<std::size_t>(nybbles / 3));
   Hit_Reference* const out = decoded.data();
-  const std::int32_t most_document = link_.documents;
-  std::int32_t position = nybbles;
-  std::int32_t previous = previous_;
-  std::int32_t n = 0;
-  std::string damage;
-  while (position > 0) {
-    std::uint32_t raw = 0, paragraph = 0, word = 0;
-    if (!Read_Posting_Number(data, position, raw) || !Read_Posting_Number(data, position, paragraph) ||
-        !Read_Posting_Number(data, position, word)) [[unlikely]] {
-      damage = "number at nybble " + std::to_string(position) + " of block " + std::to_string(block);
-      break;
-    }
-    const std::int64_t document =
-        previous == -1 ? static_cast<std::int64_t>(raw) : static_cast<std::int64_t>(previous) - raw;
-    if (document < 1 || document > most_document || paragraph > UINT16_MAX || word > UINT16_MAX) [[unlikely]] {
-      damage = "document " + std::to_string(document) + " in block " + std::to_string(block);
-      break;
-    }
-    previous = static_cast<std::int32_t>(document);
-    const Hit_Reference reference{previous, static_cast<std::uint16_t>(paragraph), static_cast<std::uint16_t>(word)};
-    out[n++] = reference;  // three nybbles at least each: within nybbles / 3
+  const Posting_Block_Decoding got = Decode_Posting_References(data, nybbles, previous_, link_.documents, out);
+  previous_ = got.previous;
+  if (decoded_) tally_.Add_Block(out, got.references);
+  if (!Take_Block(out, got.references)) return false;
+  switch (got.damage) {
+    case Posting_Block_Decoding::Damage::kNone:
+      return true;
+    case Posting_Block_Decoding::Damage::kNumber:
+      Report_Damage(term_, "number at nybble " + std::to_string(got.position) + " of block " + std::to_string(block));
+      return false;
+    case Posting_Block_Decoding::Damage::kDocument:
+      Report_Damage(term_, "document " + std::to_string(got.document) + " in block " + std::to_string(block));
+      return false;
   }
-  previous_ = previous;
-  if (decoded_) tally_.Add_Block(out, n);
-  if (!Take_Block(out, n)) return false;
-  if (damage.empty()) return true;
-  Report_Damage(term_, damage);
   return false;
 }
 

@@ -2,13 +2,9 @@
 // list, under the find's restrictions, from the decoded-posting cache where
 // the index still holds the bytes it was decoded from.
 //
-// A posting chain is a list of blocks from the newest (named by the
-// vocabulary entry) back to the first, each linked to the next older one.
-// Read backwards, a block's nybbles are triples (document, paragraph, word);
-// the first document of the chain is absolute and each later one is the
-// previous minus the value read. Every number read from a block is checked
-// against the block before it is used: a damaged chain ends the read with
-// error 2029, never a read past a block.
+// The chain's layout and its block decoder are engine/query/chain's. Every
+// number read from a block is checked against the block before it is used:
+// a damaged chain ends the read with error 2029, never a read past a block.
 #pragma once
 
 #include <cstdint>

@@ -18,8 +18,8 @@
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/own_files.h"
+#include "engine/query/chain/posting_chain.h"
 #include "engine/query/indexing/indexing_run.h"
-#include "engine/query/indexing/posting_blocks.h"
 #include "engine/readers/frame/token_reader.h"
 
 namespace brev::engine {

@@ -759,6 +759,28 @@ void Presort_Scan_List() {
   }
 }
 
+namespace {
+
+// The scan list is closed and opened again at its first entry for the run
+// that follows, so that the run reads what reached the file. 0, or the I/O
+// result of a list that cannot be opened again: the run then has no list.
+int Reopen_Scan_List() {
+  ScanState& scan = Scan();
+  if (!scan.list) return 0;
+  scan.list->file.Close();
+  const int result = scan.list->file.Open(Host_Path(Database().database_folder + "TARQ.$$$"), FileAccessMode::kUpdate,
+                                          OpenDisposition::kOpenExisting);
+  if (result != 0) {
+    scan.list.reset();
+    scan.incomplete = true;
+    return result;
+  }
+  Record_File_Seek(*scan.list, 0);
+  return 0;
+}
+
+}  // namespace
+
 void Scan_For_Documents() {
   ScanState& scan = Scan();
   IndexConfig& config = Config();
@@ -834,12 +856,13 @@ void Scan_For_Documents() {
   if (Aborted()) scan.incomplete = true;
   FlushCounters();
   if (!Aborted() && !scan.presort_key.empty()) Presort_Scan_List();
+  const int reopened = Reopen_Scan_List();
   Free_Config(config);
+  if (reopened != 0) Raise_Error(kErrorDetailOnly, "Cannot access " + remembered + " - " + std::to_string(reopened));
   Scanning().running = false;
   Log_Scan_Line("GENERATE TARQ.NET");
   Generate_Net_File();
   Log_Scan_Line("*** SCAN COMPLETE");
-  (void)remembered;
 }
 
 }  // namespace brev::engine

@@ -20,6 +20,7 @@
 #include "engine/frame/index_swap.h"
 #include "engine/frame/own_files.h"
 #include "engine/frame/test_stop_points.h"
+#include "engine/query/chain/posting_block.h"
 #include "engine/query/maintenance/huffman_code.h"
 #include "engine/query/maintenance/side_block_reader.h"
 
@@ -29,7 +30,6 @@ namespace {
 
 constexpr int kRebuildFailure = 1003;
 constexpr int kDamaged = 2029;
-constexpr std::int16_t kOldestBlockBit = static_cast<std::int16_t>(0x8000);
 
 std::int32_t Int32_At(const std::vector<std::uint8_t>& bytes, int at) {
   std::int32_t value;
@@ -124,11 +124,10 @@ class Cd_Optimiser {
 
   bool Translate_Block(std::int32_t n, std::vector<std::uint8_t>& bytes) {
     switch (Kind_Of(n)) {
-      case 1: {
-        std::int16_t header = 0;
-        if (bytes.size() >= 2) std::memcpy(&header, bytes.data(), 2);
-        return (header & kOldestBlockBit) != 0 || bytes.size() < 6 || Translate(bytes, 2);
-      }
+      case 1:
+        // A posting block's older link; the chain's first block has none.
+        return (bytes.size() >= 2 && Posting_Head_Word(bytes.data()).first) ||
+               bytes.size() < kLinkedBlockHeadLength || Translate(bytes, kOlderBlockAt);
       case 2:
         return Translate_Page(n, bytes, true);
       case 3:

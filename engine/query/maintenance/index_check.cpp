@@ -10,6 +10,7 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/host_messages.h"
 #include "engine/frame/short_strings.h"
+#include "engine/query/chain/posting_block.h"
 
 namespace brev::engine {
 
@@ -23,7 +24,7 @@ std::string Block_Line(const std::string& key, std::int32_t block) {
   return "Word " + key + " Block " + std::to_string(block);
 }
 
-int Expected_Length(const ChainBlock& b) { return (b.nybbles + 1) / 2 + (b.oldest ? 2 : 6); }
+int Expected_Length(const ChainBlock& b) { return Posting_Block_Size(b.oldest, b.nybbles); }
 
 void Fail(const std::string& line) {
   Send_Message_Line(line);

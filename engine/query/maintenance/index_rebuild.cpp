@@ -17,6 +17,7 @@
 #include "engine/frame/host_messages.h"
 #include "engine/frame/index_swap.h"
 #include "engine/frame/short_strings.h"
+#include "engine/query/chain/posting_chain.h"
 #include "engine/query/indexing/indexing_run.h"
 #include "engine/query/indexing/posting_blocks.h"
 #include "engine/query/maintenance/cd_optimise.h"

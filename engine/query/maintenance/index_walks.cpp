@@ -1,46 +1,24 @@
-// Walks over an open index. The chain walker decodes the posting block layout
-// itself rather than through the posting reader, because it must go on past
+// Walks over an open index. The chain walker reads blocks as they are
+// stored rather than through the find's reader, because it must go on past
 // what that reader refuses and tell its visitor where a block went wrong.
 #include "engine/query/maintenance/index_walks.h"
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/frame/errors.h"
-#include "engine/query/indexing/posting_blocks.h"
+#include "engine/query/chain/posting_block.h"
+#include "engine/query/chain/posting_chain.h"
 
 namespace brev::engine {
 
 namespace {
 
-// A block's shape from its int16 header: the nybble count and the bit that
-// marks the chain's first block.
+// A block's shape from its head as stored, however short the block is.
 ChainBlock Shape_Of(std::int32_t number, const std::vector<std::uint8_t>& bytes) {
-  std::uint16_t header = 0;
-  if (bytes.size() >= 2) std::memcpy(&header, bytes.data(), 2);
-  return {number, static_cast<int>(bytes.size()), header & 0x7FFF, (header & kFirstBlockBit) != 0};
-}
-
-// The next older block's number; 0 when the block is too short to hold it.
-std::int32_t Next_Block(const std::vector<std::uint8_t>& bytes) {
-  std::int32_t next = 0;
-  if (bytes.size() >= 6) std::memcpy(&next, bytes.data() + 2, 4);
-  return next;
-}
-
-// One number read backwards from `position`: octal digits from the least
-// significant up to the one with bit 3 set; false when the block's nybbles
-// ran out first.
-bool Read_Number_Backwards(const std::uint8_t* nybbles, int& position, std::uint32_t& value) {
-  value = 0;
-  for (int shift = 0; position > 0; shift += 3) {
-    const std::uint8_t group = Get_Nybble(nybbles, position--);
-    if (shift < 32) value |= static_cast<std::uint32_t>(group & 0x07) << shift;
-    if ((group & 0x08) != 0) return true;
-  }
-  return false;
+  const Posting_Block_Head head = bytes.size() >= 2 ? Posting_Head_Word(bytes.data()) : Posting_Block_Head{};
+  return {number, static_cast<int>(bytes.size()), head.nybbles, head.first};
 }
 
 // Decodes a chain's references block by block, newest first. Documents are
@@ -51,17 +29,17 @@ class Reference_Decoder {
   explicit Reference_Decoder(const ChainVisitor& visit) : visit_(visit) {}
 
   // False when a number ran out of the block (told to the visitor).
-  bool Visit_References(const ChainBlock& b, const std::vector<std::uint8_t>& bytes) {
-    const std::size_t offset = b.oldest ? 2 : 6;
-    const int available = bytes.size() > offset ? static_cast<int>(2 * (bytes.size() - offset)) : 0;
-    const std::uint8_t* nybbles = available > 0 ? bytes.data() + offset : nullptr;
+  bool Visit_References(const ChainBlock& b, const std::uint8_t* bytes) {
+    const int offset = Posting_Data_Offset(b.oldest);
+    const int available = b.length > offset ? 2 * (b.length - offset) : 0;
+    const std::uint8_t* nybbles = available > 0 ? bytes + offset : nullptr;
     int position = std::min(b.nybbles, available);
     while (position > 0) {
       ChainReference r;
       r.start = position;
       std::uint32_t values[3] = {};
       for (int which = 0; which < 3; ++which) {
-        if (!Read_Number_Backwards(nybbles, position, values[which])) {
+        if (!Read_Posting_Number_Through(nybbles, position, values[which])) {
           if (visit_.exhausted) visit_.exhausted(b, which, position - 1);
           return false;
         }
@@ -86,18 +64,19 @@ class Reference_Decoder {
 }  // namespace
 
 bool Walk_Chain(BlockManager& blocks, std::int32_t newest, const ChainVisitor& visit) {
-  std::unordered_set<std::int32_t> seen;
+  Chain_Loop_Guard seen;
   Reference_Decoder references(visit);
   for (std::int32_t number = newest; number > 0 && !Aborted();) {
-    if (!seen.insert(number).second) return false;
+    if (!seen.Insert(number)) return false;
     const BlockRef ref = blocks.Get_Block(number);
     if (ref.data == nullptr) return false;
     const std::vector<std::uint8_t> bytes(ref.data, ref.data + ref.length);
     const ChainBlock b = Shape_Of(number, bytes);
     if (visit.block) visit.block(b);
-    if (!references.Visit_References(b, bytes)) return true;
+    if (!references.Visit_References(b, bytes.data())) return true;
     if (b.oldest) break;
-    number = Next_Block(bytes);
+    // A block too short for its older link ends the walk.
+    number = b.length >= kLinkedBlockHeadLength ? Older_Block_Of(bytes.data()) : 0;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 
 #include "codepage/codepage.h"
 #include "engine/frame/host_path.h"
@@ -76,6 +77,20 @@ std::string Text_Of(GMimeObject* object) {
 
 Mail_Message Read_Message(GMimeMessage* m, std::vector<Mail_Attachment>& attachments);
 
+// Any text/* type, and a type given as just "text", which the parser takes
+// for its default application/octet-stream: its own header says which.
+bool Is_Text_Type(GMimeObject* object, GMimeContentType* type) {
+  if (g_mime_content_type_is_type(type, "text", "*")) return true;
+  const char* header = g_mime_object_get_header(object, "Content-Type");
+  if (header == nullptr) return false;
+  std::string_view value(header);
+  const std::size_t start = value.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return false;
+  value.remove_prefix(start);
+  const std::string_view media = value.substr(0, value.find_first_of("; \t\r\n"));
+  return media.size() == 4 && g_ascii_strncasecmp(media.data(), "text", 4) == 0;
+}
+
 bool Has_Plain_Text(const std::vector<Mail_Body_Part>& parts) {
   return std::any_of(parts.begin(), parts.end(), [](const Mail_Body_Part& p) { return p.kind == Mail_Body_Part::kPlain; });
 }
@@ -90,9 +105,26 @@ void Add_Attachment(GMimePart* part, const char* file_name, std::vector<Mail_Att
   attachments.push_back(std::move(item));
 }
 
+// The root of a multipart/related: the part its "start" names, else the first.
+int Related_Root(GMimeMultipart* multipart) {
+  const char* start = g_mime_object_get_content_type_parameter(GMIME_OBJECT(multipart), "start");
+  if (start == nullptr) return 0;
+  std::string_view id(start);
+  if (id.size() >= 2 && id.front() == '<' && id.back() == '>') id = id.substr(1, id.size() - 2);
+  const int count = g_mime_multipart_get_count(multipart);
+  for (int i = 0; i < count; ++i) {
+    const char* content_id = g_mime_object_get_content_id(g_mime_multipart_get_part(multipart, i));
+    if (content_id != nullptr && id == content_id) return i;
+  }
+  return 0;
+}
+
 // Collects the body pieces of `object` in message order; attachments, also
-// those of embedded messages, go to the outermost message's list.
-void Walk_Parts(GMimeObject* object, std::vector<Mail_Body_Part>& body, std::vector<Mail_Attachment>& attachments) {
+// those of embedded messages, go to the outermost message's list. A
+// resource (a part of a multipart/related other than its root: a web page's
+// style sheet or script) adds no text of another type.
+void Walk_Parts(GMimeObject* object, std::vector<Mail_Body_Part>& body, std::vector<Mail_Attachment>& attachments,
+                bool resource = false) {
   if (object == nullptr) return;
   if (GMIME_IS_MESSAGE_PART(object)) {
     if (GMimeMessage* embedded = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)))
@@ -108,14 +140,18 @@ void Walk_Parts(GMimeObject* object, std::vector<Mail_Body_Part>& body, std::vec
       // Versions of one text: the first plain one, else the first that has any text.
       std::vector<std::vector<Mail_Body_Part>> versions(static_cast<std::size_t>(count));
       for (int i = 0; i < count; ++i)
-        Walk_Parts(g_mime_multipart_get_part(multipart, i), versions[static_cast<std::size_t>(i)], attachments);
+        Walk_Parts(g_mime_multipart_get_part(multipart, i), versions[static_cast<std::size_t>(i)], attachments,
+                   resource);
       auto chosen = std::find_if(versions.begin(), versions.end(), Has_Plain_Text);
       if (chosen == versions.end())
         chosen = std::find_if(versions.begin(), versions.end(), [](const auto& v) { return !v.empty(); });
       if (chosen != versions.end()) body.insert(body.end(), chosen->begin(), chosen->end());
       return;
     }
-    for (int i = 0; i < count; ++i) Walk_Parts(g_mime_multipart_get_part(multipart, i), body, attachments);
+    const bool related = type != nullptr && g_mime_content_type_is_type(type, "multipart", "related");
+    const int root = related ? Related_Root(multipart) : -1;
+    for (int i = 0; i < count; ++i)
+      Walk_Parts(g_mime_multipart_get_part(multipart, i), body, attachments, resource || (related && i != root));
     return;
   }
   if (!GMIME_IS_PART(object)) return;
@@ -132,6 +168,8 @@ void Walk_Parts(GMimeObject* object, std::vector<Mail_Body_Part>& body, std::vec
     body.push_back({Mail_Body_Part::kPlain, Text_Of(object), nullptr});
   } else if (g_mime_content_type_is_type(type, "text", "html")) {
     body.push_back({Mail_Body_Part::kHtml, Text_Of(object), nullptr});
+  } else if (!resource && Is_Text_Type(object, type)) {
+    body.push_back({Mail_Body_Part::kOtherText, Text_Of(object), nullptr});
   }
 }
 

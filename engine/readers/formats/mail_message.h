@@ -28,9 +28,12 @@ struct Mail_Message;
 
 // One piece of a message's body, in the order the message holds them: an
 // inline text part (plain, lines as in the message, or HTML) or an embedded
-// message (a forward, a digest's item).
+// message (a forward, a digest's item). Inline text of any other subtype,
+// or typed only "text", is read as plain text but is not the plain version
+// an alternative prefers; in a multipart/related only the root's is read
+// (the others are its style sheets and scripts).
 struct Mail_Body_Part {
-  enum Kind { kPlain, kHtml, kMessage };
+  enum Kind { kPlain, kHtml, kMessage, kOtherText };
   Kind kind = kPlain;
   std::string text;
   std::shared_ptr<const Mail_Message> message;

@@ -102,7 +102,7 @@ std::string Rendered_Text(const Mail_Message& message) {
   // pieces run together into one word.
   for (const Mail_Body_Part& part : message.body) {
     std::string piece;
-    if (part.kind == Mail_Body_Part::kPlain) {
+    if (part.kind == Mail_Body_Part::kPlain || part.kind == Mail_Body_Part::kOtherText) {
       piece = Joined_Lines(part.text);
     } else if (part.kind == Mail_Body_Part::kHtml) {
       piece = Html_Text_Of(part.text);

@@ -4,10 +4,12 @@
 #include <libpq-fe.h>
 
 #include <array>
+#include <functional>
 #include <string_view>
 
 #include "ado/ado.h"
 #include "backend.h"
+#include "pgsession/server_session.h"
 #include "pgsession/session_options.h"
 #include "sql_tokens.h"
 
@@ -27,6 +29,9 @@ constexpr std::array<const char*, 5> kFunctions = {
     "$$SELECT CASE WHEN $1 >= 0 AND $1 = trunc($1) THEN lpad(trunc($1)::text, greatest($2, length(trunc($1)::text)), "
     "'0') ELSE $1::text END$$",
 };
+
+// Dates as the statements write them.
+constexpr const char* kDateStyle = "SET DateStyle = ISO, YMD";
 
 // Serialises the creation of the functions between sessions.
 constexpr const char* kFunctionLock = "SELECT pg_advisory_xact_lock(7364019)";
@@ -52,15 +57,34 @@ class PgResult {
   PGresult* result_;
 };
 
+// How the session must treat a statement: one that ends a transaction, one
+// that only reads (run again when its session is cut under it), or any other.
+enum class StatementRole { Commit, RollBack, Read, Change };
+
+StatementRole RoleOf(const std::string& sql) {
+  std::vector<Token> words;
+  for (Token& token : Tokenize(sql))
+    if (token.kind != TokenKind::Space && words.size() < 2) words.push_back(std::move(token));
+  if (words.empty()) return StatementRole::Change;
+  const bool savepoint = words.size() > 1 && IsWord(words[1], "to");
+  if (IsWord(words[0], "commit") || IsWord(words[0], "end")) return StatementRole::Commit;
+  if ((IsWord(words[0], "rollback") || IsWord(words[0], "abort")) && !savepoint) return StatementRole::RollBack;
+  return IsWord(words[0], "select") ? StatementRole::Read : StatementRole::Change;
+}
+
 class PostgresBackend : public Backend {
  public:
-  explicit PostgresBackend(PGconn* conn) : conn_(conn) {}
-  ~PostgresBackend() override { PQfinish(conn_); }
+  PostgresBackend(PGconn* conn, std::string server) : session_(conn, std::move(server)) {
+    // A session made again after the server went away gets the settings
+    // this one was given after it connected.
+    session_.SetRestore([this](PGconn* conn) { return ApplySettings(conn); });
+  }
 
   BackendKind Kind() const override { return BackendKind::Postgres; }
 
   void SetTimeout(int seconds) override {
-    Command("SET statement_timeout = " + std::to_string(seconds > 0 ? seconds * 1000 : 0));
+    timeout_ms_ = seconds > 0 ? seconds * 1000 : 0;
+    Command("SET statement_timeout = " + std::to_string(timeout_ms_));
   }
 
   ResultRows Run(const std::string& sql, const std::vector<std::string>& parameters) override {
@@ -74,8 +98,10 @@ class PostgresBackend : public Backend {
       values.push_back(value.c_str());
       lengths.push_back(static_cast<int>(value.size()));
     }
-    PgResult result(PQexecParams(conn_, numbered.sql.c_str(), static_cast<int>(values.size()), nullptr,
-                                 values.data(), lengths.data(), nullptr, 0));
+    PgResult result(Statement(RoleOf(numbered.sql), [&](PGconn* conn) {
+      return PQexecParams(conn, numbered.sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                          lengths.data(), nullptr, 0);
+    }));
     if (!result.Ok()) throw Error(result.Message());
     ResultRows rows;
     const int columns = PQnfields(result.get());
@@ -98,15 +124,17 @@ class PostgresBackend : public Backend {
   }
 
   void Command(const std::string& sql) {
-    PgResult result(PQexec(conn_, sql.c_str()));
+    PgResult result(Statement(RoleOf(sql), [&](PGconn* conn) { return PQexec(conn, sql.c_str()); }));
     if (!result.Ok()) throw Error(result.Message());
   }
 
   void EnsureFunctions() {
-    PgResult present(PQexec(conn_,
-                            "SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-                            "WHERE n.nspname = 'public' AND p.proname IN ('hextochar', 'hextoraw', 'rawtohex', "
-                            "'numfield')"));
+    PgResult present(Statement(StatementRole::Read, [](PGconn* conn) {
+      return PQexec(conn,
+                    "SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                    "WHERE n.nspname = 'public' AND p.proname IN ('hextochar', 'hextoraw', 'rawtohex', "
+                    "'numfield')");
+    }));
     if (present.Ok() && std::string_view(PQgetvalue(present.get(), 0, 0)) == std::to_string(kFunctions.size()))
       return;
     try {
@@ -115,14 +143,39 @@ class PostgresBackend : public Backend {
       for (const char* function : kFunctions) Command(function);
       Command("COMMIT");
     } catch (const Error& error) {
-      PgResult rollback(PQexec(conn_, "ROLLBACK"));
+      PgResult rollback(session_.EndTransaction(false));
       throw Error(std::string("the database lacks the SQL functions hextochar, hextoraw, rawtohex and numfield: ") +
                   error.what());
     }
   }
 
  private:
-  PGconn* conn_;
+  // The settings given to the session after it connected.
+  bool ApplySettings(PGconn* conn) {
+    const std::string timeout = "SET statement_timeout = " + std::to_string(timeout_ms_);
+    for (const std::string& setting : {std::string(kDateStyle), timeout}) {
+      PgResult result(PQexec(conn, setting.c_str()));
+      if (!result.Ok()) return false;
+    }
+    return true;
+  }
+
+  // Runs a statement on the session as its role asks; a statement that had
+  // no answer of the server throws with the session's reason.
+  PGresult* Statement(StatementRole role, const std::function<PGresult*(PGconn*)>& send) {
+    PGresult* result = nullptr;
+    switch (role) {
+      case StatementRole::Commit: result = session_.EndTransaction(true); break;
+      case StatementRole::RollBack: result = session_.EndTransaction(false); break;
+      case StatementRole::Read: result = session_.Run(pgsession::ServerSession::Kind::Read, send); break;
+      case StatementRole::Change: result = session_.Run(pgsession::ServerSession::Kind::Change, send); break;
+    }
+    if (!result) throw Error(session_.Failure());
+    return result;
+  }
+
+  pgsession::ServerSession session_;
+  int timeout_ms_ = 0;
 };
 
 }  // namespace
@@ -141,13 +194,13 @@ std::unique_ptr<Backend> OpenPostgresBackend(const ServerAddress& server, const 
   PGconn* conn = PQconnectdbParams(keys, values, 0);
   if (!conn) throw Error("cannot reach the database server: out of memory");
   if (PQstatus(conn) != CONNECTION_OK) {
-    std::string message = PQerrorMessage(conn);
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    const std::string message = pgsession::ServerWords(conn);
     PQfinish(conn);
     throw Error("cannot reach the database server: " + message);
   }
-  auto backend = std::make_unique<PostgresBackend>(conn);
-  backend->Command("SET DateStyle = ISO, YMD");
+  auto backend = std::make_unique<PostgresBackend>(
+      conn, "the database server " + server.host + ":" + server.port + " database " + server.database);
+  backend->Command(kDateStyle);
   backend->EnsureFunctions();
   backend->SetTimeout(30);
   return backend;

@@ -22,6 +22,7 @@
 #include "forms/component_controls.h"
 #include "forms/forms_collection.h"
 #include "forms/run_time_error.h"
+#include "forms/testing/layout_check.h"
 
 namespace brev::formcontrol {
 namespace {
@@ -231,6 +232,12 @@ std::string Answer(const std::vector<std::string>& f) {
     out = Texts(field(1).empty() ? FrontWindow() : WindowTitled(field(1)));
   } else if (command == "FOCUS") {
     out = Focus();
+  } else if (command == "LAYOUT") {
+    if (forms::Form* form = FormNamed(field(1))) {
+      const std::vector<std::string> offences = forms::testing::LayoutOffences(*form);
+      out = std::to_string(offences.size()) + "\n";
+      for (const std::string& offence : offences) out += offence + "\n";
+    }
   } else if (command == "SCREENSHOT") {
     QScreen* screen = QGuiApplication::primaryScreen();
     out = screen != nullptr && screen->grabWindow(0).save(QString::fromStdString(field(1)), "PNG") ? "1" : "0";

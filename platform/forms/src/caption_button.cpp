@@ -3,6 +3,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <algorithm>
+
 #include "common_style_text.h"
 
 namespace brev::forms {
@@ -20,6 +22,11 @@ bool CaptionButton::DrawsCaptionItself(const QStyleOptionButton& option) const {
 void CaptionButton::paintEvent(QPaintEvent* event) {
   QStyleOptionButton option;
   initStyleOption(&option);
+  if (!option.icon.isNull()) {
+    QStylePainter painter(this);
+    DrawPictureAboveCaption(painter, option);
+    return;
+  }
   if (!DrawsCaptionItself(option)) {
     QPushButton::paintEvent(event);
     return;
@@ -53,6 +60,28 @@ void CaptionButton::Draw(QStylePainter& painter, const QStyleOptionButton& optio
   const QRectF bounds(area.x() + (area.width() - line.naturalTextWidth()) / 2, top, line.naturalTextWidth(), height);
   if (!QRectF(area).contains(bounds)) painter.setClipRect(area, Qt::IntersectClip);
   line.draw(&painter, QPointF(area.x() + (area.width() - line.horizontalAdvance()) / 2, top));
+}
+
+void CaptionButton::DrawPictureAboveCaption(QStylePainter& painter, const QStyleOptionButton& option) {
+  QStyleOptionButton bevel = option;
+  bevel.text.clear();
+  bevel.icon = QIcon();
+  painter.drawControl(QStyle::CE_PushButton, bevel);
+
+  const QStyle& style = *this->style();
+  const QRect area = style.subElementRect(QStyle::SE_PushButtonContents, &option, this);
+  const QIcon::Mode mode = !isEnabled() ? QIcon::Disabled : underMouse() ? QIcon::Active : QIcon::Normal;
+  const QPixmap picture = option.icon.pixmap(option.iconSize, devicePixelRatio(), mode,
+                                             isChecked() ? QIcon::On : QIcon::Off);
+  const QSize shown = picture.deviceIndependentSize().toSize();
+  const int caption_height = option.text.isEmpty() ? 0 : option.fontMetrics.height();
+  // Picture and caption centred as one block, the caption below.
+  const int top = area.y() + std::max(0, (area.height() - shown.height() - caption_height) / 2);
+  painter.drawPixmap(area.x() + (area.width() - shown.width()) / 2, top, picture);
+  if (caption_height == 0) return;
+  const QRect caption(area.x(), top + shown.height(), area.width(), caption_height);
+  style.drawItemText(&painter, caption, Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, option.palette,
+                     isEnabled(), option.text, QPalette::ButtonText);
 }
 
 }  // namespace brev::forms

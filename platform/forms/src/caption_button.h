@@ -7,6 +7,9 @@
 // dropped, the marked character underlined when the style underlines them,
 // in the button text colour.
 //
+// A button with a picture of its own shows it as a graphical button does:
+// the picture centred above the caption.
+//
 // Only an enabled, left-to-right button with a one-line caption, no icon or
 // menu, no underlined or struck-out font, under the styles whose text drawing
 // is the common style's (and, under Windows, without the focus, whose frame
@@ -39,6 +42,7 @@ class CaptionButton : public QPushButton {
  private:
   bool DrawsCaptionItself(const QStyleOptionButton& option) const;
   void Draw(QStylePainter& painter, const QStyleOptionButton& option);
+  void DrawPictureAboveCaption(QStylePainter& painter, const QStyleOptionButton& option);
 
   // All that the drawing reads besides the pixels under the button.
   struct Drawing {

@@ -134,7 +134,7 @@ bool CommonDialog::ShowColor() {
 }
 
 bool CommonDialog::ShowPrinter() {
-  PrintSettings settings{Copies, FromPage, ToPage, (Flags & cdlPDPrintToFile) != 0};
+  PrintSettings settings{Copies, FromPage, ToPage, (Flags & cdlPDPrintToFile) != 0, InitDir};
   if (!Ui().ShowPrinter(settings)) return Cancelled();
   Copies = settings.copies;
   FromPage = settings.from_page;

@@ -7,8 +7,10 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPointer>
 #include <QSpacerItem>
 #include <QUrl>
@@ -132,7 +134,13 @@ bool DesktopUiServices::ShowPrinter(PrintSettings& settings) {
   QPrinter printer;
   printer.setCopyCount(settings.copies);
   if (settings.from_page > 0) printer.setFromTo(settings.from_page, settings.to_page);
-  if (settings.print_to_file) printer.setOutputFileName(QStringLiteral("print.pdf"));
+  // The file printer's name stands in the folder given (the dialog itself
+  // would offer the program's working folder); it is set where the file
+  // printer is the choice already: remembered, or the only printer there is.
+  if (settings.print_to_file || QPrinterInfo::availablePrinterNames().isEmpty()) {
+    const QString folder = settings.file_folder.empty() ? QDir::homePath() : ToQt(settings.file_folder);
+    printer.setOutputFileName(QDir(folder).filePath(QStringLiteral("print.pdf")));
+  }
   QPrintDialog dialog(&printer, DialogParent());
   dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
   if (dialog.exec() != QDialog::Accepted) return false;

@@ -209,8 +209,23 @@ static const QWidget& InsideOf(const Form& form, const QWidget& client) {
   return main != nullptr && main->Area() != nullptr ? *main->Area() : client;
 }
 
-int Form::ScaleWidth() const { return Screen::TwipsFromPixelsX(InsideOf(*this, *client_).width()); }
-int Form::ScaleHeight() const { return Screen::TwipsFromPixelsY(InsideOf(*this, *client_).height()); }
+// Layouts place a hidden window's inside only when it first shows, and a
+// form lays out its controls by its inside from Load on: the child window's
+// frame and the form's own layout are applied first.
+static const QWidget& LaidOutInside(const Form& form, QWidget& window, QLayout& layout, const QWidget& client) {
+  if (!window.isVisible()) {
+    if (window.layout() != nullptr) window.layout()->activate();
+    layout.activate();
+  }
+  return InsideOf(form, client);
+}
+
+int Form::ScaleWidth() const {
+  return Screen::TwipsFromPixelsX(LaidOutInside(*this, *Window(), *layout_, *client_).width());
+}
+int Form::ScaleHeight() const {
+  return Screen::TwipsFromPixelsY(LaidOutInside(*this, *Window(), *layout_, *client_).height());
+}
 
 void Form::SetBackColor(Colour colour) {
   back_colour_ = colour;
@@ -311,6 +326,11 @@ void Form::ApplyWindowFrame() {
 
 void Form::AttachToMdi(QMdiSubWindow* sub_window) {
   sub_window_ = sub_window;
+  // The child window's frame keeps a fixed border's size from now on; the
+  // form inside it takes the frame's room, whatever size it was fixed to
+  // while it was a window of its own.
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   sub_window_->setAttribute(Qt::WA_DeleteOnClose, false);
   sub_window_->setWindowTitle(windowTitle());
   if (pending_geometry_.isValid()) sub_window_->setGeometry(pending_geometry_);

@@ -78,6 +78,11 @@ void MdiForm::Arrange(int arrangement) {
     places = TilePlaces(children, room, arrangement == vbTileVertical);
   }
   for (size_t i = 0; i < windows.size(); ++i) windows[i]->setGeometry(places[i]);
+  // A window whose Resize sets its own size back against its tile is brought
+  // back inside the area, as a fixed one is.
+  const bool tiles = !icons && arrangement != vbCascade;
+  if (tiles)
+    for (QMdiSubWindow* window : windows) window->move(KeptInside(window->geometry(), room).topLeft());
 }
 
 // ---- FormsCollection ----

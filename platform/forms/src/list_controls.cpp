@@ -2,11 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextOption>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -21,13 +24,48 @@ namespace {
 [[noreturn]] void BadIndex() { throw RunTimeError(381, "Invalid property array index"); }
 
 // A combo box that tells before its list opens, and may refuse to open it.
+// Its list is never narrower than its widest entry: an entry is read whole
+// there, whatever the box shows of it.
 class DropDownCombo : public QComboBox {
  public:
+  DropDownCombo() {
+    connect(model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { WidenListFor(first, last); });
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] { FitListToEntries(); });
+    connect(model(), &QAbstractItemModel::modelReset, this, [this] { FitListToEntries(); });
+    connect(model(), &QAbstractItemModel::dataChanged, this, [this] { FitListToEntries(); });
+  }
+
   std::function<bool()> before_popup;
   void showPopup() override {
     if (before_popup && !before_popup()) return;
     QComboBox::showPopup();
   }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange) FitListToEntries();
+  }
+
+ private:
+  void FitListToEntries() {
+    widest_entry_ = 0;
+    WidenListFor(0, count() - 1);
+  }
+  // Entries are mostly added at the end, one or a batch at a time: only the
+  // new ones are measured.
+  void WidenListFor(int first, int last) {
+    const QAbstractItemView& list = *view();
+    for (int i = first; i <= last; ++i)
+      widest_entry_ = std::max(widest_entry_, list.sizeHintForIndex(model()->index(i, modelColumn())).width());
+    const bool scrolls = count() > maxVisibleItems();
+    const QStyle& style = *list.style();
+    view()->setMinimumWidth(widest_entry_ + 2 * style.pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &list) +
+                            (scrolls ? style.pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list) : 0));
+  }
+
+  int widest_entry_ = 0;
 };
 
 // Draws list entries with their tab characters expanded to the list's tab stops.

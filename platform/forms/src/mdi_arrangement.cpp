@@ -51,8 +51,10 @@ std::vector<QRect> TilePlaces(const std::vector<ChildPlace>& children, const QSi
     const int column = side_by_side ? i % columns : i / rows;
     const int row = side_by_side ? i / columns : i % rows;
     const QRect cell(column * cell_w, row * cell_h, cell_w, cell_h);
-    places.push_back(children[static_cast<size_t>(i)].sizable ? cell
-                                                              : QRect(cell.topLeft(), children[static_cast<size_t>(i)].rect.size()));
+    const ChildPlace& child = children[static_cast<size_t>(i)];
+    // A fixed window larger than its cell is brought back from the area's
+    // edges as far as it fits.
+    places.push_back(child.sizable ? cell : KeptInside(QRect(cell.topLeft(), child.rect.size()), area));
   }
   return places;
 }

@@ -27,7 +27,8 @@ std::vector<QRect> CascadePlaces(const std::vector<ChildPlace>& children, const 
 
 // Tiles: the area cut into one row (side_by_side) or one column of cells,
 // more rows or columns once there are more than three windows; a sizable
-// window fills its cell, a fixed one keeps its size at the cell's top left.
+// window fills its cell, a fixed one keeps its size at the cell's top left,
+// moved back inside the area where it would run past its edge.
 std::vector<QRect> TilePlaces(const std::vector<ChildPlace>& children, const QSize& area, bool side_by_side);
 
 }  // namespace brev::forms

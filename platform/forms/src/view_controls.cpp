@@ -1,6 +1,8 @@
 #include "forms/view_controls.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <algorithm>
@@ -71,6 +73,12 @@ int ListView::ColumnWidth(int column) const {
 void ListView::SetColumnWidth(int column, int twips) {
   CheckColumn(column);
   view_->setColumnWidth(column - 1, Screen::PixelsFromTwipsX(twips));
+}
+
+int ListView::CellWidthFor(const std::string& text) const {
+  // The style's cell leaves its focus frame's margin and a pixel each side.
+  const int margin = 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1);
+  return Screen::TwipsFromPixelsX(QFontMetrics(view_->font()).horizontalAdvance(ToQt(text)) + margin);
 }
 
 int ListView::ColumnPosition(int column) const {
@@ -171,7 +179,11 @@ void ListView::SetMultiSelect(bool on) {
 void ListView::SetFullRowSelect(bool on) { view_->setAllColumnsShowFocus(on); }
 
 void ListView::SetGridLines(bool on) {
-  view_->setStyleSheet(on ? QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }")
+  // An item rule of a style sheet takes the selected rows' ground from the
+  // sheet too: without one of their own they would show their text in the
+  // highlight's text colour on the plain ground, that is not at all.
+  view_->setStyleSheet(on ? QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+                                           "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }")
                           : QString());
 }
 

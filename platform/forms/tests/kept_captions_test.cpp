@@ -8,13 +8,14 @@
 // rich text, underlined, disabled, a frame, a style sheet). Buttons: plain,
 // pressed, default, flat, with the focus, access key marks, 1252 text, fonts,
 // colours, too small for the caption, and the buttons QPushButton paints
-// (disabled, an icon, a menu, right to left, a style sheet).
+// (disabled, a menu, right to left, a style sheet). A button with a picture
+// draws it above its caption, unlike QPushButton: the layout check's picture
+// cases hold it.
 #include <gtest/gtest.h>
 
 #include <QStyle>
 #include <QApplication>
 #include <QMenu>
-#include <QPixmap>
 #include <QStyleFactory>
 #include <functional>
 #include <memory>
@@ -347,13 +348,6 @@ const std::vector<ButtonCase> kButtonCases = {
     {"disabled", [](QPushButton& b) {
        b.setText("&Next Page");
        b.setEnabled(false);
-     },
-     false},
-    {"an icon", [](QPushButton& b) {
-       QPixmap red(12, 12);
-       red.fill(Qt::red);
-       b.setIcon(QIcon(red));
-       b.setText("&Next Page");
      },
      false},
     {"right to left", [](QPushButton& b) {

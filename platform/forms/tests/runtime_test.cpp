@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMdiArea>
+#include <QLayout>
 #include <QMdiSubWindow>
 
 #include "forms/button_controls.h"
@@ -402,7 +403,7 @@ TEST(MdiChildren, OpenInsideTheClientAreaAndArrangingKeepsFixedSizes) {
   const QSize room = main.ClientSize();
   const QRect client(QPoint(0, 0), room);
   auto& fixed = h.Load<Child>("fixed", vbFixedSingle);
-  fixed.Move(9000, 7000, 4500, 3000);  // the design's place runs past the right and bottom edges
+  fixed.Move(9000, 7000, 6990, 3000);  // the design's place runs past the right and bottom edges
   fixed.Show();
   auto& sizable = h.Load<Child>("sizable", vbSizable);
   sizable.Move(-600, 300, 3000, 2000);
@@ -415,7 +416,7 @@ TEST(MdiChildren, OpenInsideTheClientAreaAndArrangingKeepsFixedSizes) {
     SCOPED_TRACE(form->Name());
     EXPECT_TRUE(client.contains(form->Window()->geometry())) << room.width() << "x" << room.height();
   }
-  EXPECT_EQ(fixed.Width(), 4500);
+  EXPECT_EQ(fixed.Width(), 6990);
   EXPECT_EQ(fixed.Height(), 3000);
   EXPECT_EQ(sizable.Top(), 300) << "a place inside stays";
   EXPECT_EQ(wide.Left(), 0);
@@ -431,16 +432,95 @@ TEST(MdiChildren, OpenInsideTheClientAreaAndArrangingKeepsFixedSizes) {
   EXPECT_EQ(fixed.Window()->pos(), QPoint(0, 0));
   EXPECT_GT(sizable.Top(), fixed.Top()) << "the one on top one title bar below";
   EXPECT_EQ(sizable.Window()->x(), sizable.Window()->y());
+  // On top, the fixed window takes the second tile: wider than its tile, it
+  // is kept inside the area all the same.
+  fixed.BringToFront();
   for (int arrangement : {vbTileHorizontal, vbTileVertical}) {
     SCOPED_TRACE(arrangement);
     main.Arrange(arrangement);
     h.Process();
     EXPECT_EQ(fixed.Window()->size(), fixed_size);
-    for (Form* form : {static_cast<Form*>(&fixed), static_cast<Form*>(&sizable)})
-      EXPECT_TRUE(client.contains(form->Window()->geometry().topLeft())) << form->Name();
+    EXPECT_TRUE(client.contains(fixed.Window()->geometry())) << fixed.Window()->x() << "," << fixed.Window()->y();
+    EXPECT_TRUE(client.contains(sizable.Window()->geometry().topLeft()));
   }
   EXPECT_EQ(sizable.Window()->height(), room.height()) << "a sizable window fills its tile";
   EXPECT_EQ(sizable.Window()->width(), room.width() / 2);
+}
+
+// A sizable window whose Resize sets a width of its own back against its
+// tile is kept inside the area all the same.
+TEST(MdiChildren, TilesKeepAWindowThatKeepsItsOwnWidthInside) {
+  Harness h;
+  struct Main : MdiForm {
+    Main() : MdiForm("SearchMenu") {}
+  };
+  struct Keeper : Form {
+    explicit Keeper(std::string name) : Form(std::move(name)) {
+      SetMdiChild(true);
+      SetBorderStyle(vbSizable);
+    }
+    void Form_Resize() override {
+      if (Width() < 7000) SetWidth(7000);
+    }
+  };
+  auto& main = h.Load<Main>();
+  main.Move(0, 0, 12000, 9000);
+  main.Show();
+  h.Process();
+  const QRect client(QPoint(0, 0), main.ClientSize());
+  auto& first = h.Load<Keeper>("first");
+  first.Show();
+  auto& last = h.Load<Keeper>("last");
+  last.Show();
+  h.Process();
+  for (int arrangement : {vbTileHorizontal, vbTileVertical}) {
+    main.Arrange(arrangement);
+    h.Process();
+    for (Form* form : {&first, &last}) {
+      const QRect shown = form->Window()->geometry();
+      EXPECT_GE(form->Width(), 6990) << form->Name() << " keeps its width";
+      EXPECT_TRUE(client.contains(shown)) << arrangement << " " << form->Name() << " at " << shown.x() << ","
+                                          << shown.y() << " " << shown.width() << " wide in " << client.width();
+    }
+  }
+}
+
+// A fixed-size child window shows its whole inside within its frame, and its
+// inside is what Load reads as its scale size, before the window first shows:
+// windows lay out their controls and size themselves by it there.
+TEST(MdiChildren, AWindowsInsideIsWithinItsFrameFromLoadOn) {
+  Harness h;
+  struct Main : MdiForm {
+    Main() : MdiForm("SearchMenu") {}
+  };
+  struct Child : Form {
+    explicit Child(int border) : Form("child") {
+      SetMdiChild(true);
+      SetBorderStyle(border);
+      Move(0, 0, 6000, 3000);
+    }
+    void Form_Load() override { at_load = {ScaleWidth(), ScaleHeight()}; }
+    std::pair<int, int> at_load;
+  };
+  auto& main = h.Load<Main>();
+  main.Move(0, 0, 12000, 9000);
+  main.Show();
+  h.Process();
+  for (int border : {vbFixedSingle, vbSizable}) {
+    SCOPED_TRACE(border);
+    auto& child = h.Load<Child>(border);
+    child.Show();
+    h.Process();
+    EXPECT_EQ(child.Width(), 6000);
+    EXPECT_EQ(child.Height(), 3000);
+    const QRect room = child.Window()->layout()->contentsRect();
+    EXPECT_TRUE(room.contains(child.geometry())) << "inside " << child.width() << "x" << child.height()
+                                                 << ", the frame's room " << room.width() << "x" << room.height();
+    EXPECT_EQ(child.at_load, std::make_pair(child.ScaleWidth(), child.ScaleHeight()));
+    EXPECT_NEAR(child.ScaleHeight(), Screen::TwipsFromPixelsY(room.height()), Screen::TwipsFromPixelsY(1));
+    child.Unload();
+    h.Process();
+  }
 }
 
 // A child window opens with the focus where its Activate put it, else in

@@ -1,6 +1,7 @@
 #include "mail/desktop_mail.h"
 
 #include <spawn.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,15 +20,16 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kXdgToolMissing = 3;  // xdg-email: no mail client could be found
+constexpr int kNotRun = -1;  // the program could not be started or did not end normally
 
 int RunProgram(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return kNotRun;
   int status = 0;
-  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
+  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return kNotRun;
   return WEXITSTATUS(status);
 }
 
@@ -48,6 +50,24 @@ std::string SafeBaseName(const std::string& name) {
   std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
   if (base.empty() || base == "." || base == "..") base = "attachment";
   return base;
+}
+
+// The copy's name: the attachment's name, with its file's own extension
+// when the name does not end in it already (a stored "Tide tables" that is
+// "tides.pdf" goes as "Tide tables.pdf").
+std::string CopyName(const MailAttachment& attachment) {
+  std::string name = SafeBaseName(attachment.name);
+  const std::string extension = fs::path(attachment.path).extension().string();
+  if (extension.size() > 1 && (name.size() <= extension.size() ||
+                               strcasecmp(name.c_str() + name.size() - extension.size(), extension.c_str()) != 0))
+    name += extension;
+  return name;
+}
+
+// Why this desktop has no mail client to hand over to, after the text the
+// programs have always shown for it.
+std::string NoMailClient(const std::string& reason) {
+  return std::string(kNoMailClient) + "\n\nThis desktop hands mail to its mail client with xdg-email: " + reason;
 }
 
 // "name.ext", then "name (2).ext" ... when the folder has it already.
@@ -79,7 +99,8 @@ std::string MailCopiesFolder() {
 }
 
 std::string ComposeInMailClient(const MailMessage& message) {
-  if (!HasDisplay()) return kNoMailClient;
+  if (!HasDisplay())
+    return NoMailClient("there is no display to open it on (neither DISPLAY nor WAYLAND_DISPLAY is set).");
   // The user may name the recipients in the client's window.
   if (std::string problem = CheckHeaderLines(message); !problem.empty()) return problem;
   // An address must not pass for an option of the mail tool.
@@ -98,7 +119,7 @@ std::string ComposeInMailClient(const MailMessage& message) {
     const std::string pattern = paths::MakeFreshPrivateFolder(copies, "mail.");
     if (pattern.empty()) return "No private folder for the attachments could be made.";
     for (const MailAttachment& attachment : message.attachments) {
-      const fs::path copy = FreeName(pattern, SafeBaseName(attachment.name));
+      const fs::path copy = FreeName(pattern, CopyName(attachment));
       std::error_code error;
       fs::copy_file(attachment.path, copy, error);
       if (error) return "Cannot read the attachment " + attachment.path + ".";
@@ -108,8 +129,11 @@ std::string ComposeInMailClient(const MailMessage& message) {
   argv.insert(argv.end(), message.to.begin(), message.to.end());
   const int status = Runner()(argv);
   if (status == 0) return "";
-  if (status < 0 || status == kXdgToolMissing) return kNoMailClient;
+  if (status < 0) return NoMailClient("xdg-email could not be run (it comes with the xdg-utils package).");
+  if (status == kXdgToolMissing) return NoMailClient("xdg-email found no mail client set up on this desktop.");
   return "The mail client could not open the message (status " + std::to_string(status) + ").";
 }
+
+bool IsNoMailClient(const std::string& problem) { return problem.starts_with(kNoMailClient); }
 
 }  // namespace brev::mail

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -14,8 +15,8 @@ namespace fs = std::filesystem;
 class DesktopMail : public ::testing::Test {
  protected:
   DesktopMail() {
-    std::ofstream(folder_ / "a.txt") << "first";
-    std::ofstream(folder_ / "b.txt") << "second";
+    std::ofstream(folder_ / "a.bmp") << "first";
+    std::ofstream(folder_ / "b.bmp") << "second";
     SetMailClientRunner([this](const std::vector<std::string>& argv) {
       calls_.push_back(argv);
       return status_;
@@ -28,8 +29,8 @@ class DesktopMail : public ::testing::Test {
     message.bcc = {"archive@example.org"};
     message.subject = "00000042";
     message.body = "See the dump.";
-    message.attachments = {{"Dump.bmp", (folder_ / "a.txt").string()},
-                           {"..\\..\\Dump.bmp", (folder_ / "b.txt").string()}};
+    message.attachments = {{"Dump.bmp", (folder_ / "a.bmp").string()},
+                           {"..\\..\\Dump.bmp", (folder_ / "b.bmp").string()}};
     return message;
   }
 
@@ -86,8 +87,6 @@ TEST_F(DesktopMail, OldCopiesGoAndRefusalsAreTold) {
   ASSERT_EQ(ComposeInMailClient(Message()), "");
   EXPECT_FALSE(fs::exists(old_copies));
 
-  status_ = 3;  // no mail client
-  EXPECT_EQ(ComposeInMailClient(Message()), kNoMailClient);
   status_ = 0;
   MailMessage option_like = Message();
   option_like.to = {"--help"};
@@ -95,11 +94,60 @@ TEST_F(DesktopMail, OldCopiesGoAndRefusalsAreTold) {
   MailMessage missing = Message();
   missing.attachments[0].path = (folder_ / "gone").string();
   EXPECT_EQ(ComposeInMailClient(missing), "Cannot read the attachment " + missing.attachments[0].path + ".");
-  {
-    testsupport::ScopedEnv no_x11{"DISPLAY", ""}, no_wayland{"WAYLAND_DISPLAY", ""};
-    EXPECT_EQ(ComposeInMailClient(Message()), kNoMailClient);
+  EXPECT_EQ(calls_.size(), 1u);
+}
+
+// Without a way to hand mail over, the refusal opens with the text the
+// programs have always shown and then says what failed on this desktop.
+TEST_F(DesktopMail, NoMailClientSaysWhichHandOverFailedAndWhy) {
+  struct Case {
+    const char* what;
+    const char* display;
+    int status;
+    const char* reason;
+  } cases[] = {
+      {"no display", "", 0, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {"xdg-email missing", ":99", -1, "xdg-email could not be run"},
+      {"no client set up", ":99", 3, "xdg-email found no mail client"},
+  };
+  for (const Case& c : cases) {
+    testsupport::ScopedEnv x11{"DISPLAY", c.display}, wayland{"WAYLAND_DISPLAY", ""};
+    status_ = c.status;
+    const std::string problem = ComposeInMailClient(Message());
+    EXPECT_TRUE(IsNoMailClient(problem)) << c.what << ": " << problem;
+    EXPECT_TRUE(problem.starts_with(std::string(kNoMailClient) + "\n\n")) << c.what << ": " << problem;
+    EXPECT_NE(problem.find(c.reason), std::string::npos) << c.what << ": " << problem;
   }
-  EXPECT_EQ(calls_.size(), 2u);
+  status_ = 1;
+  EXPECT_FALSE(IsNoMailClient(ComposeInMailClient(Message())));
+}
+
+// A copy is named by the attachment's name with its file's extension, so that
+// the mail client and the recipient know its type.
+TEST_F(DesktopMail, ACopyCarriesTheExtensionOfItsFile) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* copy;
+  } cases[] = {
+      {"Tide tables", "tides.pdf", "Tide tables.pdf"},
+      {"Tide tables.PDF", "tides.pdf", "Tide tables.PDF"},
+      {"Report v1.2", "report.doc", "Report v1.2.doc"},
+      {"Letter", "letter", "Letter"},
+      {"", "scan.tif", "attachment.tif"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(folder_ / c.file) << "bytes";
+    MailMessage message = Message();
+    message.attachments = {{c.name, (folder_ / c.file).string()}};
+    calls_.clear();
+    ASSERT_EQ(ComposeInMailClient(message), "");
+    ASSERT_EQ(calls_.size(), 1u);
+    const auto& argv = calls_[0];
+    const auto attach = std::find(argv.begin(), argv.end(), "--attach");
+    ASSERT_NE(attach, argv.end());
+    EXPECT_EQ(fs::path(*(attach + 1)).filename(), c.copy) << c.name;
+  }
 }
 
 }  // namespace

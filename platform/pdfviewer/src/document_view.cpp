@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QUrl>
 #include <algorithm>
 #include <memory>
 
@@ -32,6 +33,18 @@ QImage Render_Page(poppler::document& pdf, int number) {
   return QImage(reinterpret_cast<const uchar*>(image.const_data()), image.width(), image.height(),
                 image.bytes_per_row(), QImage::Format_ARGB32)
       .copy();
+}
+
+// The name of the file a document was opened from, as its title (a path or
+// a viewer URL) gives it: the user knows a document by that name, not by the
+// folder of the copy that a program handed over.
+QString File_Name_Of(const std::string& title) {
+  QString path = QString::fromLocal8Bit(title);
+  const bool url = path.contains(QStringLiteral("://"));
+  if (url && path.contains(QLatin1Char('?'))) path.truncate(path.indexOf(QLatin1Char('?')));
+  const auto slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+  const QString name = path.mid(slash + 1);
+  return url ? QUrl::fromPercentEncoding(name.toUtf8()) : name;
 }
 
 }  // namespace
@@ -83,7 +96,7 @@ DocumentView::DocumentView(ViewerDocument* document, QWidget* parent)
     : QScrollArea(parent), document_(document), canvas_(new Canvas(document)) {
   setWidget(canvas_);
   setWidgetResizable(false);
-  setWindowTitle(QString::fromLocal8Bit(document->title()));
+  setWindowTitle(File_Name_Of(document->title()));
   resize(700, 600);
   Refresh();
 }

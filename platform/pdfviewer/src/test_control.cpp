@@ -41,6 +41,8 @@ std::string Answer(const std::vector<std::string>& f) {
   std::string out;
   if (command == "DOCUMENTS") {
     for (abi::Handle each : Documents()) out += Document_Title(each) + "\n";
+  } else if (command == "CAPTION") {
+    out = Document_Caption(document);
   } else if (command == "SHOWN") {
     out = std::to_string(Shown_Page(document));
   } else if (command == "VISIBLE") {

@@ -154,6 +154,11 @@ std::string Document_File(abi::Handle handle) {
   return document ? document->file() : "";
 }
 
+std::string Document_Caption(abi::Handle handle) {
+  ViewerDocument* document = Document_Of(handle);
+  return document && document->view() ? document->view()->windowTitle().toStdString() : "";
+}
+
 bool Go_To_Page(abi::Handle handle, std::int32_t page) {
   ViewerDocument* document = Document_Of(handle);
   if (!document || !document->Show_Page(page)) return false;

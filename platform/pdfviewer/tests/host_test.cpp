@@ -156,6 +156,32 @@ TEST_F(Host, DestroyedCallbackDropsItsRegistrations) {
   Close_Document(document);
 }
 
+// A document's window is captioned with the name of its file, not with the
+// path or viewer URL it was opened by (a temporary copy's folder means nothing
+// to the user); the plug-ins still find the document by that title.
+TEST_F(Host, ADocumentsCaptionIsItsFilesName) {
+  const struct {
+    const char* title;
+    const char* caption;
+  } cases[] = {
+      {"/run/user/1000/brevwin-tmp-1000/Versions.1000.a1B2c3/00000001_00000007.001/TIDE TABLES.PDF",
+       "TIDE TABLES.PDF"},
+      {"pdf://localhost/Z:/Records/Tide%20tables.pdf?from_tarq", "Tide tables.pdf"},
+      {"plain.pdf", "plain.pdf"},
+  };
+  const abi::HostTable* acroview = fake.get_table("AcroView", abi::kTableVersion);
+  for (const auto& c : cases) {
+    const abi::Handle document = Open_Document(c.title, Fixture());
+    ASSERT_NE(document, 0) << c.title;
+    EXPECT_EQ(Document_Caption(document), c.caption);
+    char title[512] = {};
+    const abi::Handle window = Call<abi::acroview::DocumentWindow>(acroview, document);
+    Call<abi::acroview::WindowTitle>(acroview, window, title, 512);
+    EXPECT_STREQ(title, c.title);
+    Close_Document(document);
+  }
+}
+
 TEST_F(Host, HandlesOfAClosedDocumentAreUnknown) {
   const abi::HostTable* acroview = fake.get_table("AcroView", abi::kTableVersion);
   const abi::HostTable* pdmodel = fake.get_table("PDModel", abi::kTableVersion);

@@ -85,7 +85,7 @@ StoreEntry& StoreEntry::operator=(StoreEntry&& other) noexcept {
   return *this;
 }
 
-mode_t StoreFileMode() { return SharedWithGroup() ? 0660 : 0600; }
+mode_t StoreFileMode() { return RecordFileMode(); }
 mode_t StoreFolderMode() { return SharedWithGroup() ? 02770 : 0700; }
 
 // The name's folder is reached from the root one folder at a time, none of

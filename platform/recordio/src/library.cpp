@@ -112,6 +112,7 @@ int LockWaitMs() {
 }
 
 bool SharedWithGroup() { return Setting("DATABASE", "SharedWithGroup", "0") == "1"; }
+unsigned RecordFileMode() { return SharedWithGroup() ? 0660 : 0600; }
 
 Connection* FindConnection(int16_t handle) {
   auto found = S().connections.find(handle);

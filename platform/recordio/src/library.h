@@ -13,6 +13,7 @@
 
 #include "layouts/schema.h"
 #include "recordio/recordio.h"
+#include "recordio/recordio_config.h"
 #include "store.h"
 
 namespace brev::recordio {
@@ -94,10 +95,11 @@ mode_t StoreFolderMode();
 // Closes every direct-access file of the process (library end).
 void CloseAllDirectFiles();
 
-// Why the latest database of this process could not be opened, in words for
-// the user (the file or server, and what the system or server said; never a
-// password). A back end notes it where it fails; StoreOf clears it before
-// each open and words one from the status when the back end noted none.
+// Why the latest database of this process could not be opened or reached, in
+// words for the user (the file or server, and what the system or server
+// said; never a password). A back end notes it where it fails, and clears it
+// when it reaches its server again; StoreOf clears it before each open and
+// words one from the status when the back end noted none.
 void NoteOpenFailure(const std::string& reason);
 
 // Status reporting: a non-zero status that is not suppressed is traced on

@@ -1,16 +1,21 @@
 // A thin client of the PostgreSQL server for the record library's back end:
 // prepared statements with text or binary parameters and results, and the
-// mapping of the server's errors to the library's statuses.
+// mapping of the server's errors to the library's statuses. A statement the
+// session could not run to its end (the server away, the session lost) has
+// no result, and its status is that of a database that cannot be reached.
 #pragma once
 
 #include <libpq-fe.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "pgsession/server_session.h"
 #include "recordio/recordio.h"
 
 namespace brev::recordio::pg {
@@ -28,6 +33,8 @@ inline Param Int(int64_t value) { return {std::to_string(value), false, false}; 
 
 class Result {
  public:
+  // Without a result: a statement that did not reach the server or came to
+  // no end there (Status IO_UNREACHABLE).
   Result() = default;
   explicit Result(PGresult* result) : result_(result) {}
   Result(Result&& other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
@@ -74,61 +81,54 @@ class Result {
   PGresult* result_ = nullptr;
 };
 
+// The store's session on the server (pgsession::ServerSession: it connects
+// again after the server went away, and never runs a change twice) with its
+// named statements, which a new session prepares again as they are used.
 class Server {
  public:
-  explicit Server(PGconn* conn) : conn_(conn) {}
-  ~Server() { PQfinish(conn_); }
-  Server(const Server&) = delete;
-  Server& operator=(const Server&) = delete;
+  // `name` is how messages name the server.
+  Server(PGconn* conn, std::string name);
 
-  bool InTransaction() const {
-    const PGTransactionStatusType status = PQtransactionStatus(conn_);
-    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
-  }
+  // What the store sets again on a new session, on its connection (it may
+  // not call the statements below); false when it could not.
+  void OnNewSession(std::function<bool(PGconn*)> restore) { restore_ = std::move(restore); }
 
-  Result Exec(const std::string& sql) { return Result(PQexec(conn_, sql.c_str())); }
+  bool InTransaction() const { return session_.InTransaction(); }
+
+  // A statement of its own text; never run twice.
+  Result Exec(const std::string& sql);
 
   // Names a statement; the server prepares it when it first runs, so that a
   // new session pays only for the statements it uses (a table has dozens,
   // and each is a round trip to the server).
   bool Prepare(const std::string& name, const std::string& sql) {
-    unprepared_[name] = sql;
+    statements_[name] = sql;
     return true;
   }
 
-  // Runs a prepared statement; results in binary form unless `text_results`.
-  // Inside a transaction a failing write is undone alone (a savepoint), so
-  // that the transaction goes on as it does on SQLite.
+  // Runs a prepared statement that reads; results in binary form unless
+  // `text_results`.
   Result Run(const std::string& name, const std::vector<Param>& params, bool text_results = false) {
     return Execute(name, params, text_results, false);
   }
+  // Runs a prepared statement that writes. Inside a transaction a failing
+  // write is undone alone (a savepoint), so that the transaction goes on as
+  // it does on SQLite.
   Result Write(const std::string& name, const std::vector<Param>& params) { return Execute(name, params, false, true); }
 
+  // Commits or rolls back; a transaction the session lost fails to commit.
+  Result EndTransaction(bool commit);
+
  private:
-  Result Execute(const std::string& name, const std::vector<Param>& params, bool text_results, bool write) {
-    std::vector<const char*> values;
-    std::vector<int> lengths, formats;
-    for (const Param& p : params) {
-      values.push_back(p.null ? nullptr : p.value.data());
-      lengths.push_back(static_cast<int>(p.value.size()));
-      formats.push_back(p.binary ? 1 : 0);
-    }
-    if (auto statement = unprepared_.find(name); statement != unprepared_.end()) {
-      Result prepared(PQprepare(conn_, name.c_str(), statement->second.c_str(), 0, nullptr));
-      if (!prepared.Ok()) return prepared;
-      unprepared_.erase(statement);
-    }
-    const bool guarded = write && InTransaction();
-    if (guarded) Exec("SAVEPOINT statement");
-    Result result(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(), lengths.data(),
-                                 formats.data(), text_results ? 0 : 1));
-    if (guarded) Exec(result.Ok() ? "RELEASE SAVEPOINT statement" : "ROLLBACK TO SAVEPOINT statement");
-    return result;
-  }
+  Result Execute(const std::string& name, const std::vector<Param>& params, bool text_results, bool write);
+  // The session's answer; one that did not come leaves its reason with the
+  // library (io_open_failure).
+  Result Answer(PGresult* result);
 
-  PGconn* conn_;
-  std::map<std::string, std::string> unprepared_;  // name -> statement
+  pgsession::ServerSession session_;
+  std::function<bool(PGconn*)> restore_;
+  std::map<std::string, std::string> statements_;  // name -> statement
+  std::set<std::string> prepared_;                 // on the present session
 };
-
 
 }  // namespace brev::recordio::pg

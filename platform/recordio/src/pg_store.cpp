@@ -31,6 +31,7 @@
 #include "paths/paths.h"
 #include "pgsession/password_file.h"
 #include "pgsession/record_server.h"
+#include "pgsession/server_session.h"
 #include "pgsession/session_options.h"
 #include "record_codec.h"
 #include "recordio/recordio.h"
@@ -572,6 +573,7 @@ class PgStore final : public Store {
     server_->Prepare("lock", "SELECT pg_try_advisory_lock($1)");
     server_->Prepare("unlock", "SELECT pg_advisory_unlock($1)");
     server_->Prepare("exists", "SELECT 1 FROM pg_tables WHERE schemaname = current_schema() AND tablename = $1");
+    server_->OnNewSession([this](PGconn* conn) { return TakeLocksAgain(conn); });
   }
   ~PgStore() override { tables_.Clear(); }
 
@@ -594,10 +596,10 @@ class PgStore final : public Store {
   }
 
   int Begin() override { return server_->Exec("BEGIN").Status(); }
-  int Commit() override { return server_->Exec("COMMIT").Status(); }
+  int Commit() override { return server_->EndTransaction(true).Status(); }
   int Rollback() override {
     ++generation_;
-    return server_->Exec("ROLLBACK").Status();
+    return server_->EndTransaction(false).Status();
   }
   bool InTransaction() const override { return server_->InTransaction(); }
   // A group is bookkeeping only: each read stands alone on the server, and
@@ -654,6 +656,30 @@ class PgStore final : public Store {
   void Unlock(int64_t key) {
     if (held_.erase(key)) server_->Run("unlock", {Int(key)}, true);
   }
+  // On a new session after the server went away: rows fetched before are
+  // not served again, and the record and sign-on locks this process held
+  // are taken again. One that another session took while the server was
+  // away is this process's no longer.
+  bool TakeLocksAgain(PGconn* conn) {
+    ++generation_;
+    for (auto it = held_.begin(); it != held_.end();) {
+      const std::string key = std::to_string(it->first);
+      const char* values[] = {key.c_str()};
+      Result taken(
+          PQexecParams(conn, "SELECT pg_try_advisory_lock($1::bigint)", 1, nullptr, values, nullptr, nullptr, 0));
+      if (!taken.Ok()) return false;
+      if (taken.Value(0, 0) == "t") {
+        ++it;
+        continue;
+      }
+      TRACE_Printf(2, "record library: the lock of %s %lld was taken by another session while the server was away",
+                   it->second.first.empty() ? "a name" : it->second.first.c_str(),
+                   static_cast<long long>(it->second.second));
+      it = held_.erase(it);
+    }
+    return true;
+  }
+
   // Releases the record locks `which` names, but those held for the transaction.
   template <typename Which>
   void UnlockWhere(Which which) {
@@ -697,12 +723,25 @@ bool RecordStoreOnServer(PgServer* server, int* status) {
   return true;
 }
 
+namespace {
+// How messages name the server of the record stores.
+std::string ServerName(const PgServer& server) {
+  return "the records server " + server.host + ":" + server.port + " database " + server.database;
+}
+}  // namespace
+
 std::unique_ptr<Store> OpenPgStore(const PgServer& server, int* status) {
   const char* keys[] = {"host",    "port",           "dbname",          "user",   "password", "client_encoding",
                         "options", "application_name", "connect_timeout", "sslmode", "sslrootcert", nullptr};
   // The session names its process, so that an administrator sees who holds it.
   const std::string application = "brevwin-records-" + std::to_string(getpid());
-  std::string options = pgsession::RecordStoreSessionOptions(LockWaitMs());
+  // Every statement of the store is a keyed read or write that the generic
+  // plan of its prepared form answers through the key's index; left to
+  // choose, the server plans the scans' statements afresh on every execution,
+  // which costs several times running them. A setting of the connection, so
+  // that a session made again after the server went away has it too.
+  std::string options =
+      pgsession::RecordStoreSessionOptions(LockWaitMs()) + " -c plan_cache_mode=force_generic_plan";
   if (!pgsession::AddSessionRole(server.role, &options)) {
     NoteOpenFailure("the records server's role " + server.role + " (BREVWIN.INI PgRole) is not a plain role name");
     *status = IO_UNREACHABLE;
@@ -715,10 +754,7 @@ std::unique_ptr<Store> OpenPgStore(const PgServer& server, int* status) {
   if (!conn || PQstatus(conn) != CONNECTION_OK) {
     // The server's own words name its address and what it refused; libpq
     // never puts the password in them.
-    std::string said = conn ? PQerrorMessage(conn) : "out of memory";
-    while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
-    NoteOpenFailure("the records server " + server.host + ":" + server.port + " database " + server.database +
-                    " cannot be reached: " + said);
+    NoteOpenFailure(ServerName(server) + " cannot be reached: " + pgsession::ServerWords(conn));
     PQfinish(conn);
     *status = IO_UNREACHABLE;
     return nullptr;
@@ -728,19 +764,13 @@ std::unique_ptr<Store> OpenPgStore(const PgServer& server, int* status) {
   const auto version = pgsession::LayoutVersionOf(conn, &error);
   if (version != pgsession::kTableLayoutVersion) {
     if (version) error = pgsession::OtherLayoutMessage(server.database, *version);
-    NoteOpenFailure("the records server " + server.host + ":" + server.port + " database " + server.database + ": " +
-                    error);
+    NoteOpenFailure(ServerName(server) + ": " + error);
     PQfinish(conn);
     *status = version ? IO_DAMAGED : IO_BACKEND_ERROR;
     return nullptr;
   }
-  // Every statement of the store is a keyed read or write that the generic
-  // plan of its prepared form answers through the key's index; left to
-  // choose, the server plans the scans' statements afresh on every execution,
-  // which costs several times running them.
-  PQclear(PQexec(conn, "SET plan_cache_mode = force_generic_plan"));
   *status = IO_OK;
-  return std::make_unique<PgStore>(std::make_unique<Server>(conn));
+  return std::make_unique<PgStore>(std::make_unique<Server>(conn, ServerName(server)));
 }
 
 }  // namespace brev::recordio

@@ -46,7 +46,7 @@ LockFile* Open(const std::string& path, int* status) {
   if (file.fd < 0) {
     // Every user of a database shared with the group takes its locks here:
     // the file is made with the group's write right whatever the umask says.
-    const mode_t mode = SharedWithGroup() ? 0660 : 0600;
+    const mode_t mode = RecordFileMode();
     file.fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (file.fd >= 0) fchmod(file.fd, mode);
     else if (errno == EEXIST) file.fd = open(path.c_str(), O_RDWR | O_CLOEXEC);

@@ -136,6 +136,17 @@ void RecordFolder::Put(FileControlBlock& block, int offset, std::string_view tex
   std::memcpy(block.record + offset, text.data(), text.size());
 }
 
+void RecordFolder::KeyFold(FileControlBlock& fold, const std::string& number) {
+  Blank(fold);
+  Put(fold, 0, number);
+  Put(fold, 10, "0001");
+}
+
+short RecordFolder::ReadFold(FileControlBlock& fold, const std::string& number, short lock) {
+  KeyFold(fold, number);
+  return io_read(&fold, 0, lock);
+}
+
 std::string RecordFolder::Get(const FileControlBlock& block, int offset, int length) {
   return std::string(block.record + offset, static_cast<size_t>(length));
 }

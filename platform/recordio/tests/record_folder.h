@@ -27,6 +27,10 @@ class RecordFolder : public ::testing::Test {
   static void Put(FileControlBlock& block, int offset, std::string_view text);
   static std::string Get(const FileControlBlock& block, int offset, int length);
   static void Blank(FileControlBlock& block) { std::memset(block.record, ' ', sizeof block.record); }
+  // A FOLD block's key set to folder `number`, part 0001, the rest blank;
+  // and that folder read by the key.
+  static void KeyFold(FileControlBlock& fold, const std::string& number);
+  static short ReadFold(FileControlBlock& fold, const std::string& number, short lock);
   std::string DatabasePath() const { return folder_ + "/records.db"; }
   // True in the run against the PostgreSQL back end (RECORDIO_TEST_POSTGRES),
   // where each test has a server database of its own named in BREVWIN.INI.

@@ -30,15 +30,8 @@ class Workstations : public RecordFolder {
     Put(fold_, 48, "000000");
     return io_add(&fold_);
   }
-  void Key(const std::string& number) {
-    Blank(fold_);
-    Put(fold_, 0, number);
-    Put(fold_, 10, "0001");
-  }
-  short Read(const std::string& number, short lock) {
-    Key(number);
-    return io_read(&fold_, 0, lock);
-  }
+  void Key(const std::string& number) { KeyFold(fold_, number); }
+  short Read(const std::string& number, short lock) { return ReadFold(fold_, number, lock); }
   int Count() { return std::stoi(Get(fold_, 48, 6)); }
   // A locked read, one more on the count and the rewrite, then the unlock the
   // record layer always follows a rewrite with.

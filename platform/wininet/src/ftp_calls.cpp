@@ -1,6 +1,6 @@
-// FTP transfers, deletes and listings on a logged-in connection. Each call
-// reuses the connection's control channel; a fetched file appears under its
-// name only when it arrived whole.
+// FTP transfers, deletes, new folders and listings on a logged-in
+// connection. Each call reuses the connection's control channel; a fetched
+// file appears under its name only when it arrived whole.
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <unistd.h>
@@ -163,6 +163,38 @@ class ListingReader {
   std::vector<WIN32_FIND_DATAA> entries_;
 };
 
+// Runs "VERB name" on the last part of a remote path, in the folder before
+// it, entered as a transfer would enter it: the control connection may stand
+// in any folder after earlier calls.
+BOOL CommandOnEntry(HINTERNET handle, const char* remote_path, const char* verb) {
+  auto connection = Find<FtpConnection>(handle, {Kind::kFtpConnection});
+  if (!connection) return FALSE;
+  if (!remote_path || !*remote_path) return Fail(ERROR_INVALID_PARAMETER);
+  std::string path(remote_path);
+  if (path.find_first_of("\r\n") != std::string::npos) return Fail(ERROR_INVALID_PARAMETER);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  while (path.size() > 1 && path.back() == '/') path.pop_back();  // a folder may be named with its slash
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) return Fail(ERROR_INVALID_PARAMETER);
+  std::lock_guard busy(connection->busy);
+  ReplyCapture replies;
+  CURL* curl = Ready(*connection, replies);
+  const std::string url = FtpUrl(connection->endpoint, folder);
+  const std::string command = std::string(verb) + " " + name;
+  curl_slist* commands = curl_slist_append(nullptr, command.c_str());
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(curl, CURLOPT_POSTQUOTE, commands);
+  const BOOL done = Perform(curl, replies);
+  curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
+  curl_slist_free_all(commands);
+  return done;
+}
+
 }  // namespace
 
 extern "C" BOOL FtpGetFileA(HINTERNET handle, const char* remote_file, const char* local_file, BOOL fail_if_exists,
@@ -224,33 +256,11 @@ extern "C" BOOL FtpPutFileA(HINTERNET handle, const char* local_file, const char
 }
 
 extern "C" BOOL FtpDeleteFileA(HINTERNET handle, const char* remote_file) {
-  auto connection = Find<FtpConnection>(handle, {Kind::kFtpConnection});
-  if (!connection) return FALSE;
-  if (!remote_file || !*remote_file) return Fail(ERROR_INVALID_PARAMETER);
-  std::string path(remote_file);
-  if (path.find_first_of("\r\n") != std::string::npos) return Fail(ERROR_INVALID_PARAMETER);
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  // The delete runs in the file's folder, entered as a transfer would enter
-  // it: the control connection may stand in any folder after earlier calls.
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty()) return Fail(ERROR_INVALID_PARAMETER);
-  std::lock_guard busy(connection->busy);
-  ReplyCapture replies;
-  CURL* curl = Ready(*connection, replies);
-  const std::string url = FtpUrl(connection->endpoint, folder);
-  const std::string command = "DELE " + name;
-  curl_slist* commands = curl_slist_append(nullptr, command.c_str());
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-  curl_easy_setopt(curl, CURLOPT_POSTQUOTE, commands);
-  const BOOL done = Perform(curl, replies);
-  curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
-  curl_slist_free_all(commands);
-  return done;
+  return CommandOnEntry(handle, remote_file, "DELE");
+}
+
+extern "C" BOOL FtpCreateDirectoryA(HINTERNET handle, const char* remote_directory) {
+  return CommandOnEntry(handle, remote_directory, "MKD");
 }
 
 extern "C" HINTERNET FtpFindFirstFileA(HINTERNET handle, const char* search_file, WIN32_FIND_DATAA* find_data, DWORD,

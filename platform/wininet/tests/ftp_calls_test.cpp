@@ -118,6 +118,19 @@ TEST_F(FtpCalls, ARefusedTransferKeepsTheServersReplyAndLeavesTheLocalFileWhole)
   EXPECT_TRUE(FtpGetFileA(connection, "after.txt", (local_ / "after.txt").c_str(), FALSE, 0, 2, 0));
 }
 
+TEST_F(FtpCalls, CreateDirectoryMakesOneFolderAndRefusesOneThatIsThere) {
+  HINTERNET connection = Connect();
+  ASSERT_NE(connection, nullptr);
+  ASSERT_TRUE(FtpCreateDirectoryA(connection, "00000001\\sub")) << GetLastError() << " " << LastResponse();
+  EXPECT_TRUE(fs::is_directory(root() / "00000001" / "sub"));
+  EXPECT_FALSE(FtpCreateDirectoryA(connection, "00000001\\sub\\"));
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_EXTENDED_ERROR);
+  EXPECT_EQ(LastResponse().substr(0, 3), "550");
+  EXPECT_FALSE(FtpCreateDirectoryA(connection, "\r\nDELE x"));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_TRUE(InternetCloseHandle(connection));
+}
+
 TEST_F(FtpCalls, ConnectFailuresAreToldByTheirWinInetErrors) {
   EXPECT_EQ(Connect("wrong"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_PASSWORD);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/startup.h"
+#include "attachments/component_files.h"
 #include "attachments/register_attachments.h"
 #include "core/form_helpers.h"
 #include "details/register_details.h"
@@ -38,7 +39,9 @@ int main(int argc, char** argv) {
   brev::fulltext::RegisterFullTextForms();
   const int exit_code = brev::app::Main();
   // Shutdown has closed the files, the index and the connections; the
-  // windows still loaded go with the process.
+  // windows still loaded go with the process. No destructor runs after
+  // _Exit: the folder of temporary copies is removed here.
+  brev::attachments::RemovePrivateCopyFolder();
   std::fflush(nullptr);
   std::_Exit(exit_code);
 }

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app_fixture.h"
+#include "designed_layout_offences.h"
 #include "every_window.h"
 #include "forms/testing/layout_check.h"
 
@@ -34,17 +35,8 @@ TEST_F(FormLayouts, EverySearchProgramFormHoldsItsLayout) {
     form->Unload();
     h_.Process();
   }
-  // Offences the windows' own designs make, each with its reason; each must
-  // still occur, so that a mended one leaves the list.
-  const char* const kDescriptionOverCode = "a blank code leaves its empty description box over the right part of the code box";
-  const std::map<std::string, std::string> designed_offences = {
-      {"DocFrm.lblDelegator: covers DocFrm.del_ao", kDescriptionOverCode},
-      {"ADV0.lblDelegator: covers ADV0.del_ao", kDescriptionOverCode},
-      {"FileNumberList.lsvTable: heading \"Part No\" needs 41 px, column 2 has 36",
-       "the part column is 7/85 of the list, narrower than its configured caption"},
-      {"frmViewer.Mhview1: covers frmViewer.fraNavigation",
-       "a document lifts the viewing area into the emptied page navigation frame"},
-  };
+  // The designed offences must still occur, so that a mended one leaves the list.
+  const std::map<std::string, std::string>& designed_offences = DesignedLayoutOffences();
   std::string listed;
   for (const std::string& offence : offences)
     if (designed_offences.count(offence) == 0) listed += offence + "\n";

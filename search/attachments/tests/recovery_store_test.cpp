@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
 
 class RecoveryIntoTheStore : public testing::StoreFixture {
  protected:
@@ -42,7 +43,9 @@ TEST_F(RecoveryIntoTheStore, EveryRestoredFileIsPutIntoTheStore) {
   const fs::path images = fs::canonical(paths::ToPosix(core::ComponentStoreDir));
   std::string stored_root = fs::relative(images, fs::canonical(paths::ToPosix(core::GetProgramPath()))).string();
   std::replace(stored_root.begin(), stored_root.end(), '/', '\\');
-  // The store has the first folder only: the second file cannot go there.
+  // A file stands where the store's second folder would be made: the third
+  // file cannot go there.
+  WriteFileBytes(store_root_ / "store" / "00000002", "not a folder");
   const std::vector<std::pair<std::string, std::string>> components{{"00000001\\00090001.TIF", "first page"},
                                                                     {"00000001\\00090002.PDF", "second file"},
                                                                     {"00000002\\00090003.PDF", "refused"}};

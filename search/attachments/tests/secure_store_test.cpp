@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "attachments/component_entry.h"
+#include "attachments/image_numbers.h"
 #include "attachments/register_attachments.h"
 #include "core/texts.h"
 #include "store_fixture.h"
@@ -141,8 +142,9 @@ TEST_F(SecureStoreTransfers, PutStoresAndRemovesTheLocalFileAFailedPutKeepsIt) {
   EXPECT_EQ(ReadFileBytes(store_root_ / "store" / "00000001" / "00000002.TXT"), "new component");
   EXPECT_FALSE(fs::exists(LocalCopy(kName)));
 
-  // The server has no folder 00000009: the put fails, the only copy stays,
-  // also when the window that used it closes.
+  // A file stands where the server's folder 00000009 should be: the put
+  // fails, the only copy stays, also when the window that used it closes.
+  WriteFileBytes(store_root_ / "store" / "00000009", "not a folder");
   const std::string orphan = "00000009\\00000001.TXT";
   fs::create_directories(LocalCopy(orphan).parent_path());
   WriteFileBytes(LocalCopy(orphan), "only copy");
@@ -156,6 +158,32 @@ TEST_F(SecureStoreTransfers, PutStoresAndRemovesTheLocalFileAFailedPutKeepsIt) {
   ASSERT_TRUE(SecureComponentTransfer(kName, -1));
   ASSERT_TRUE(SecureComponentTransfer(kName, 1));
   EXPECT_FALSE(fs::exists(LocalCopy(kName)));
+}
+
+// Image numbers go 283 to a block folder; the first component of a new
+// block goes into a folder the server does not have yet, and the next one
+// into the folder that is there by then.
+TEST_F(SecureStoreTransfers, PutsCrossingIntoANewBlockMakeItsFolderOnTheServer) {
+  std::vector<std::string> names;
+  for (int16_t sequence = 1; sequence <= 3; ++sequence) {
+    std::string name;
+    FormatImageFileName(kNumbersPerFolder - 2 + sequence, sequence, "C:\\HARBOUR\\Tide tables.pdf", name);
+    fs::create_directories(LocalCopy(name).parent_path());
+    WriteFileBytes(LocalCopy(name), "component " + std::to_string(sequence));
+    EXPECT_TRUE(SecureComponentTransfer(name, 0)) << name << ' ' << ::testing::PrintToString(Prompts());
+    names.push_back(name);
+  }
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_TRUE(names[0].starts_with("00000001\\")) << names[0];
+  EXPECT_TRUE(names[1].starts_with("00000002\\")) << names[1];
+  EXPECT_TRUE(names[2].starts_with("00000002\\")) << names[2];
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string relative = names[i];
+    relative[8] = '/';
+    EXPECT_EQ(ReadFileBytes(store_root_ / "store" / relative), "component " + std::to_string(i + 1)) << names[i];
+    EXPECT_FALSE(fs::exists(LocalCopy(names[i]))) << "stored: the staging copy goes";
+  }
+  EXPECT_THAT(Prompts(), IsEmpty());
 }
 
 TEST_F(SecureStoreTransfers, DeleteOnTheServerAndAnUnknownOption) {

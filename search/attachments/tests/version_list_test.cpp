@@ -247,7 +247,8 @@ TEST_F(VersionListTest, ViewOpensAPrivateCopyOnceAndCancelRemovesIt) {
   h_.Click(list, "cmdView");
   ASSERT_EQ(opened_.size(), 2u);
   EXPECT_EQ(opened_[0], opened_[1]);  // the copy is reused
-  EXPECT_THAT(opened_[0], ::testing::EndsWith("/00000001_00000501.txt"));
+  // Under the document's own name, in a folder of the stored file's.
+  EXPECT_THAT(opened_[0], ::testing::EndsWith("/00000001_00000501.txt/Plan.txt"));
   EXPECT_EQ(Slurp(opened_[0]), "first draft");
   EXPECT_EQ(fs::status(opened_[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(AuditCodes(), (std::vector<std::string>{"4I", "4I"}));
@@ -385,7 +386,7 @@ TEST_F(VersionListEndToEnd, ViewCheckOutAndCheckInOnTheSample) {
   EXPECT_THAT(lines[0], ::testing::StartsWith("*** Version 2\t\t\t08/03/2024 14:30:00\t"));
   EXPECT_THAT(lines[2], ::testing::StartsWith("*** Version 3\t\t\t"));
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_THAT(opened[0], ::testing::EndsWith("00000001_00000001.002"));
+  EXPECT_THAT(opened[0], ::testing::EndsWith("/00000001_00000001.002/TENDER REPORT.TXT"));
   EXPECT_FALSE(fs::exists(opened[0]));  // the window took its copy with it
   EXPECT_EQ(EntryCount[kVersionTable][0], 0);  // the opener emptied the work areas
 

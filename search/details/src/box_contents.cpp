@@ -1,5 +1,6 @@
 #include "details/box_contents.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "app/child_forms.h"
@@ -172,8 +173,14 @@ void BoxContents::AddColumns() {
                             {Table2, "Abstract", core::DocumentCaptions.at(7), 40}};
   Table1->ClearColumns();
   Table2->ClearColumns();
-  for (const Column& c : columns)
-    c.list->InsertColumn(c.list->ColumnCount() + 1, c.key, c.header, width * c.share / 85);
+  for (const Column& c : columns) {
+    int column_width = width * c.share / 85;
+    // The database columns show the name of any database of the session whole.
+    if (c.header == "Database")
+      for (const core::DatabaseRow& row : core::DatabaseList)
+        column_width = std::max(column_width, c.list->CellWidthFor(core::Trim(row.Name)));
+    c.list->InsertColumn(c.list->ColumnCount() + 1, c.key, c.header, column_width);
+  }
   core::LoadGridLayout(*Table1, kFileGrid);
   core::LoadGridLayout(*Table2, kDocumentGrid);
 }

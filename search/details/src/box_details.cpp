@@ -196,6 +196,7 @@ BoxDetails::BoxDetails() : DetailForm("BOXVIEW") {
 void BoxDetails::Form_Load() {
   app::FocusHooks().HookForm(*this);
   context_.AdoptAtLoad();
+  GrowToHold(*tabBox, tabBox->Top());
   try {
     InstanceNo = app::NextFormInstance();
     app::CascadeChildForm(*this, InstanceNo);

@@ -53,6 +53,11 @@ void DetailForm::DesignFixedChild(const char* caption, int border, bool min_butt
   Move(0, 0, width, height);
 }
 
+void DetailForm::GrowToHold(const forms::Control& control, int margin) {
+  const int short_by = control.Top() + control.Height() + margin - ScaleHeight();
+  if (short_by > 0) SetHeight(Height() + short_by);
+}
+
 forms::Label* DetailForm::AddLabel(forms::Container& in, const char* name, const std::string& caption, int left,
                                    int top, int width, std::optional<int> index) {
   auto* label = Add<forms::Label>(name, {&in, index});

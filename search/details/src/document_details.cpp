@@ -314,6 +314,7 @@ void DocumentDetails::FitCaptions() {
 void DocumentDetails::Form_Load() {
   app::FocusHooks().HookForm(*this);
   context_.AdoptAtLoad();
+  GrowToHold(*tabDocument, tabDocument->Top());
   if (attached_) {
     core::TraceMsg("tmpimagdir:  GlobImageDir$ " + core::GlobImageDir);
     try {

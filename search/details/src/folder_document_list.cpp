@@ -1,5 +1,7 @@
 #include "details/folder_document_list.h"
 
+#include <algorithm>
+
 #include <exception>
 
 #include "app/available_forms.h"
@@ -80,16 +82,21 @@ void FolderDocumentList::Form_Load() {
     const char* key;
     std::string header;
     int share;
+    const char* widest;  // a value the column shows whole, where its share may be too narrow for it
   };
-  const Column columns[] = {{"DocNo", "Doc#", 4},
-                            {"RegNo", core::DocumentCaptions.at(1), 10},
-                            {"Dated", core::DocumentCaptions.at(17), 12},
-                            {"Atts", "I", 1},
-                            {"Author", core::DocumentCaptions.at(5), 26},
-                            {"Abstract1", core::DocumentCaptions.at(7), 50},
-                            {"On File", core::DocumentCaptions.at(31), 6}};
+  const Column columns[] = {{"DocNo", "Doc#", 4, "0000"},
+                            {"RegNo", core::DocumentCaptions.at(1), 10, nullptr},
+                            {"Dated", core::DocumentCaptions.at(17), 12, "00/00/0000"},
+                            {"Atts", "I", 1, nullptr},
+                            {"Author", core::DocumentCaptions.at(5), 26, nullptr},
+                            {"Abstract1", core::DocumentCaptions.at(7), 50, nullptr},
+                            {"On File", core::DocumentCaptions.at(31), 6, nullptr}};
   Table1->ClearColumns();
-  for (const Column& c : columns) Table1->InsertColumn(Table1->ColumnCount() + 1, c.key, c.header, width * c.share / 85);
+  for (const Column& c : columns) {
+    const int share = width * c.share / 85;
+    Table1->InsertColumn(Table1->ColumnCount() + 1, c.key, c.header,
+                         c.widest != nullptr ? std::max(share, Table1->CellWidthFor(c.widest)) : share);
+  }
   LoadFolderDocuments();
   Table1_Fresh(*Table1);
   if (Table1->ItemCount() == 0) vdoc->SetEnabled(false);

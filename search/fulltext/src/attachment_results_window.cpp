@@ -75,7 +75,7 @@ AttachmentResults::AttachmentResults() : Form("frmAttName") {
   lsvTable->SetGridLines(true);
   const std::pair<const char*, int> columns[] = {
       {"Reg No", 1200},         {"File No", 1800},          {"Part No", 700},       {"Record Category", 1500},
-      {"Attachment Description", 2500}, {"Attachment Filename", 2000}, {"Num Versions", 1000}, {"Security", 1200}};
+      {"Attachment Description", 2500}, {"Attachment Filename", 2000}, {"Num Versions", 1100}, {"Security", 1200}};
   for (const auto& [text, width] : columns) lsvTable->AddColumn(text, width);
   txtSum = Add<forms::Label>("txtSum");
   txtSum->Move(120, 4500, 9980, 285);
@@ -313,8 +313,12 @@ void AttachmentResults::Form_Resize() {
   } else if (Width() < kMinWidth || Height() < kMinHeight) {
     Move(Left(), Top(), std::max(Width(), kMinWidth), std::max(Height(), kMinHeight));
   }
-  lsvTable->Move(lsvTable->Left(), lsvTable->Top(), std::max(Width() - lsvTable->Left() - 1600, 0),
-                 std::max(Height() - lsvTable->Top() - 500, 0));
+  // The summary line keeps its place below the list, at the foot of the
+  // inside: the list ends above it rather than running under it.
+  constexpr int kSummaryGap = 80;
+  const int list_height = std::max(ScaleHeight() - lsvTable->Top() - txtSum->Height() - 2 * kSummaryGap, 0);
+  lsvTable->Move(lsvTable->Left(), lsvTable->Top(), std::max(Width() - lsvTable->Left() - 1600, 0), list_height);
+  txtSum->Move(lsvTable->Left(), lsvTable->Top() + list_height + kSummaryGap, lsvTable->Width(), txtSum->Height());
   for (forms::CommandButton* b : {cmdDetails, cmdVersions, cmdExit, cmdPrev, cmdUp, cmdDown, cmdNext})
     b->SetLeft(Width() - 300 - b->Width());
   core::FitLastColumn(*lsvTable);

@@ -94,7 +94,8 @@ void DocNumberList::Form_Load() {
   const int width = lsvTable->Width();
   lsvTable->ClearColumns();
   lsvTable->AddColumn(DocumentCaption(1, "Reg No"), width * 10 / 86);
-  lsvTable->AddColumn(DocumentCaption(17, "Dated"), width * 9 / 86);
+  // A date shows whole, where the share is too narrow for it in the list's font.
+  lsvTable->AddColumn(DocumentCaption(17, "Dated"), std::max(width * 9 / 86, lsvTable->CellWidthFor("00/00/0000")));
   lsvTable->AddColumn("I", width * 4 / 86);
   lsvTable->AddColumn(DocumentCaption(5, "Author"), width * 29 / 86);
   lsvTable->AddColumn(DocumentCaption(7, "Abstract  "), width * 29 / 86);

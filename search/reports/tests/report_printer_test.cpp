@@ -1,6 +1,7 @@
 #include "reports/report_printer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "forms/forms_collection.h"
 #include "forms/testing/harness.h"
 #include "records_fixture.h"
+#include "recordio/recordio_config.h"
 #include "testsupport/temp_dir.h"
 
 namespace brev::reports {
@@ -107,6 +109,68 @@ TEST_F(ReportPrinter, TextReportMatchesTheGoldenFile) {
   EXPECT_EQ(h_.Ui().FileDialogs().at(0).request.filter,
             "Text (*.txt)|*.txt|Temporary (*.tmp)|*.tmp|All (*.*)|*.*");
   EXPECT_EQ(ReadAll(path + ".txt"), ReadAll(REPORTS_GOLDEN)) << "the default extension is added";
+}
+
+// The output file is asked for in the user's documents folder, as the
+// desktop names it in the user's folder settings, else in the home folder:
+// never in the program's own folder.
+TEST_F(ReportPrinter, TheOutputFileIsAskedForInTheDocumentsFolder) {
+  const std::string home = (out_ / "home").string();
+  std::filesystem::create_directories(home + "/Papers");
+  const testsupport::ScopedEnv home_env("HOME", home), config_env("XDG_CONFIG_HOME", (out_ / "config").string());
+  std::filesystem::create_directories(out_ / "config");
+  const struct {
+    const char* user_dirs;  // the settings file's text, nullptr for none
+    std::string folder;
+  } cases[] = {
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n", home + "/Papers"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Gone\"\n", home},
+      {nullptr, home},
+  };
+  auto& list = h_.Load<ListWindow>();
+  for (const auto& c : cases) {
+    std::filesystem::remove(out_ / "config/user-dirs.dirs");
+    if (c.user_dirs != nullptr) std::ofstream(out_ / "config/user-dirs.dirs") << c.user_dirs;
+    InitPrintSettings();
+    h_.Ui().QueuePrinter(true, true);
+    h_.Ui().QueueFile(std::nullopt);
+    ReportOutput output;
+    InitPrintHeader();
+    EXPECT_FALSE(PrinterOpenFileDBox(list, output));
+    EXPECT_EQ(h_.Ui().FileDialogs().back().request.initial_dir, c.folder) << (c.user_dirs ? c.user_dirs : "none");
+  }
+}
+
+// The text file holds records: it is the owner's alone, or the group's too
+// in a group-shared installation, whatever the umask lets through and
+// whatever mode a file it replaces had.
+TEST_F(ReportPrinter, TheTextFileTakesTheRecordsMode) {
+  const mode_t umask_before = umask(022);
+  auto& list = h_.Load<ListWindow>();
+  for (const auto& [shared, mode] : {std::pair{"0", 0600u}, std::pair{"1", 0660u}}) {
+    recordio::SetSettingReader([shared](std::string_view, std::string_view key, std::string_view fallback) {
+      return key == "SharedWithGroup" ? std::string(shared) : std::string(fallback);
+    });
+    for (const bool replaces : {false, true}) {
+      const std::string path = (out_ / (std::string("report-") + shared + (replaces ? "-old" : "") + ".txt")).string();
+      if (replaces) {
+        std::ofstream(path) << "earlier";
+        std::filesystem::permissions(path, std::filesystem::perms(0644));
+      }
+      h_.Ui().QueuePrinter(true, true);
+      h_.Ui().QueueFile(path);
+      ReportOutput output;
+      InitPrintHeader();
+      ASSERT_TRUE(PrinterOpenFileDBox(list, output));
+      ASSERT_TRUE(PrintFileListHeader(output));
+      EndPrint(list, output);
+      struct stat made {};
+      ASSERT_EQ(stat(path.c_str(), &made), 0);
+      EXPECT_EQ(made.st_mode & 0777, mode) << path;
+    }
+  }
+  recordio::SetSettingReader(nullptr);
+  umask(umask_before);
 }
 
 // The space list: its own header, a block per space with the space's captions,

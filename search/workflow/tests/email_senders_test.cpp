@@ -147,16 +147,36 @@ TEST_F(EmailSenders, TheMailClientGetsTheComposition) {
   std::vector<std::string> attached;
   for (size_t i = 0; i + 1 < argv.size(); ++i)
     if (argv[i] == "--attach") attached.push_back(std::filesystem::path(argv[i + 1]).filename().string());
-  EXPECT_EQ(attached, (std::vector<std::string>{"R-0001_metadata.txt", "Letter"}));
+  EXPECT_EQ(attached, (std::vector<std::string>{"R-0001_metadata.txt", "Letter.bin"}));
   EXPECT_EQ(argv[3], "R-0001");
-  EXPECT_EQ(std::filesystem::path(argv.back()).filename(), "Letter");  // no recipient: the user names one there
+  EXPECT_EQ(std::filesystem::path(argv.back()).filename(), "Letter.bin");  // no recipient: the user names one there
   EXPECT_TRUE(messages.shown.empty());
 
   brev::testsupport::ScopedEnv no_display("DISPLAY", "");
   EXPECT_FALSE(SendMapiEmail("a@b.org", "S", "", "", "", true));
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].prompt, mail::kNoMailClient);
+  // The message of old, what failed on this desktop, and where the SMTP
+  // setting is described.
+  const std::string& prompt = messages.shown[0].prompt;
+  EXPECT_TRUE(prompt.starts_with(std::string(mail::kNoMailClient) + "\n\n")) << prompt;
+  for (const char* part : {"xdg-email", "DISPLAY", "conf_email_method", "conf_smtp_server", "\"C00\"",
+                           "README, section \"Settings worth knowing\""})
+    EXPECT_NE(prompt.find(part), std::string::npos) << part << " in " << prompt;
   EXPECT_EQ(messages.shown[0].buttons, forms::vbExclamation);
+}
+
+// The message of a desktop without a mail client sends the user to the
+// README's E-mail paragraph of "Settings worth knowing": it must be there.
+TEST(EmailSendersReadme, TheSettingsTheMessageNamesAreWhereItSays) {
+  const std::string readme = testsupport::ReadFileBytes(README_FILE);
+  const size_t section = readme.find("\n## Settings worth knowing\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::string settings = readme.substr(section, readme.find("\n## ", section + 1) - section);
+  const size_t email = settings.find("\n- E-mail");
+  ASSERT_NE(email, std::string::npos);
+  const std::string paragraph = settings.substr(email, settings.find("\n- ", email + 1) - email);
+  for (const char* setting : {"conf_email_method", "conf_smtp_server", "\"C00\"", "xdg-email"})
+    EXPECT_NE(paragraph.find(setting), std::string::npos) << setting;
 }
 
 }  // namespace

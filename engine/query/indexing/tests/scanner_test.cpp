@@ -132,6 +132,33 @@ TEST(WorkFileExtensionTest, OnlyLettersAndDigits) {
 namespace brev::engine {
 namespace {
 
+// The scan list is closed and opened again for the run that follows; a list
+// that cannot be opened again stops the run with the folder and the I/O
+// result, and nothing is indexed from it.
+class ScanListReopenTest : public IndexingFixture {
+ protected:
+  void TearDown() override {
+    Scan().list_hook = nullptr;
+    IndexingFixture::TearDown();
+  }
+  static std::int16_t RemoveTheList(std::int32_t, std::int32_t, const std::uint8_t*) {
+    std::filesystem::remove("TARQ.$$$");
+    return 1;
+  }
+};
+
+TEST_F(ScanListReopenTest, AListThatCannotBeOpenedAgainIsReportedWithTheFolder) {
+  Write("DOCS/A.TXT", "anchor words\n");
+  Command("CREATE NOUPDATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  Scan().list_hook = RemoveTheList;
+  Command("UPDATE");
+  EXPECT_NE(Message_Area_Text().find("Cannot access D:\\IDX\\ - 2"), std::string::npos) << Message_Area_Text();
+  Scan().list_hook = nullptr;
+  OpenForReading();
+  EXPECT_TRUE(Catalogue().empty());
+}
+
 class StaticsTest : public IndexingFixture {};
 
 TEST_F(StaticsTest, DocumentsOfStaticFoldersStayWithoutAWalk) {

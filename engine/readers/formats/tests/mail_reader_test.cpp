@@ -111,6 +111,52 @@ TEST(MailRenderTest, EveryInlineTextPartAndEveryEmbeddedMessage) {
   EXPECT_NE(text.find("\x0E\x0E_____"), std::string::npos);
 }
 
+
+// Inline text of any other subtype, or typed only "text", is read as plain
+// text; an alternative still takes its text/plain version first, else its
+// first version with text (HTML before a calendar after it); the resources
+// of a related part's root are no text of their own.
+TEST(MailRenderTest, OtherInlineTextPartsReadAsPlainText) {
+  struct Case {
+    const char* what;
+    std::string message;
+    const char* present;
+    const char* absent;
+  };
+  const Case cases[] = {
+      {"a whole body typed text/enriched", Message("", "Content-Type: text/enriched\r\n\r\nthe tide turns\r\n"),
+       "the tide turns", nullptr},
+      {"a whole body typed only text", Message("", "Content-Type: text\r\n\r\nlow water\r\n"), "low water", nullptr},
+      {"an inline text/csv beside a plain part",
+       Message("Content-Type: multipart/mixed; boundary=\"B\"\r\n",
+               "\r\n--B\r\n" + kPlain +
+                   "see the list\r\n--B\r\nContent-Type: text/csv\r\n\r\nberth,pontoon\r\n--B--\r\n"),
+       "berth,pontoon", nullptr},
+      {"an alternative of HTML and a calendar keeps the HTML",
+       Message("Content-Type: multipart/alternative; boundary=\"B\"\r\n",
+               "\r\n--B\r\nContent-Type: text/html\r\n\r\n<p>meeting words</p>\r\n--B\r\n"
+               "Content-Type: text/calendar\r\n\r\nBEGIN:VCALENDAR\r\n--B--\r\n"),
+       "meeting words", "VCALENDAR"},
+      {"a web archive's style sheet is a resource of its page, not text",
+       Message("Content-Type: multipart/related; boundary=\"B\"; type=\"text/html\"\r\n",
+               "\r\n--B\r\nContent-Type: text/html\r\nContent-Location: http://x.org/\r\n\r\n<p>page words</p>\r\n"
+               "--B\r\nContent-Type: text/css\r\nContent-Location: http://x.org/s.css\r\n\r\n"
+               "p { colour: teal }\r\n--B--\r\n"),
+       "page words", "teal"},
+      {"an alternative whose plain part comes after an enriched one",
+       Message("Content-Type: multipart/alternative; boundary=\"B\"\r\n",
+               "\r\n--B\r\nContent-Type: text/enriched\r\n\r\n<bold>rich</bold>\r\n--B\r\n" + kPlain +
+                   "plain words\r\n--B--\r\n"),
+       "plain words", "rich"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = Rendered(c.message);
+    EXPECT_NE(text.find(c.present), std::string::npos) << c.what << ": " << ::testing::PrintToString(text);
+    if (c.absent) {
+      EXPECT_EQ(text.find(c.absent), std::string::npos) << c.what << ": " << ::testing::PrintToString(text);
+    }
+  }
+}
 class MailDocumentTest : public ReaderFixture {};
 
 TEST_F(MailDocumentTest, AMailFileOpensAsItsRenderedTextWithParagraphs) {

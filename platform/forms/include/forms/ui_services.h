@@ -70,6 +70,8 @@ struct PrintSettings {
   int to_page = 0;
   // The user chose to print to a file rather than on the printer.
   bool print_to_file = false;
+  // The folder a print to a file goes to (empty: the user's home folder).
+  std::string file_folder;
 };
 
 // One print job: lines of text put on pages in order.

@@ -30,6 +30,9 @@ class ListView : public Control {
   std::string ColumnText(int column) const;
   int ColumnWidth(int column) const;
   void SetColumnWidth(int column, int twips);
+  // The width in twips that a column needs to show the text whole in its
+  // cells: the text in the list's font and the cell's margins.
+  int CellWidthFor(const std::string& text) const;
   // Where the column is shown, from 1 (the user may drag columns about).
   int ColumnPosition(int column) const;
   void SetColumnPosition(int column, int position);

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLayout>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -15,37 +17,17 @@
 #include <map>
 
 #include "forms/container_controls.h"
-#include "forms/text1252.h"
+#include "layout_measures.h"
+#include "shown_content_check.h"
 
 namespace brev::forms::testing {
 
 namespace {
 
-// Pixels a text or control may run over before it counts as cut: the
-// rounding of twips and of the window frame's borders.
-constexpr int kSlack = 2;
-
 std::string NameOf(const Form& form, const Control& control) {
   std::string name = form.Name() + "." + control.Name();
   if (control.Index()) name += "(" + std::to_string(*control.Index()) + ")";
   return name;
-}
-
-std::string Quoted(const QString& text) { return "\"" + FromQt(text) + "\""; }
-
-QString WithoutAccessMarks(QString text) {
-  text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-  text.remove(QLatin1Char('&'));
-  text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-  return text;
-}
-
-// The widest line of the text in the widget's font.
-int TextWidth(const QWidget& widget, const QString& text) {
-  const QFontMetrics metrics(widget.font());
-  int widest = 0;
-  for (const QString& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, metrics.horizontalAdvance(line));
-  return widest;
 }
 
 // What the text needs beside what the control gives it, or 0 when it fits.
@@ -79,7 +61,9 @@ Need ButtonNeed(const QAbstractButton& button) {
             style.pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, &button);
   else
     frame = 2 * style.pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button);
-  return {TextWidth(button, text) + frame, button.width()};
+  // A button's own picture stands above its caption.
+  const int picture = button.icon().isNull() ? 0 : button.iconSize().width();
+  return {std::max(TextWidth(button, text), picture) + frame, button.width()};
 }
 
 Need FrameNeed(const QGroupBox& box) {
@@ -98,10 +82,16 @@ void CheckText(const Form& form, const Control& control, std::vector<std::string
   } else if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
     need = ButtonNeed(*button);
     text = button->text();
+    CheckButtonPicture(NameOf(form, control), *button, offences);
+  } else if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
+    CheckComboTexts(NameOf(form, control), *combo, offences);
+    return;
   } else if (const auto* box = qobject_cast<const QGroupBox*>(&widget)) {
     need = FrameNeed(*box);
     text = box->title();
   } else if (const auto* tree = qobject_cast<const QTreeWidget*>(&widget)) {
+    CheckColumnValues(NameOf(form, control), *tree, offences);
+    CheckSelectedRowReadable(NameOf(form, control), *tree, offences);
     const QHeaderView& header = *tree->header();
     if (tree->isHeaderHidden() || tree->headerItem() == nullptr) return;
     const int margin = 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
@@ -115,6 +105,9 @@ void CheckText(const Form& form, const Control& control, std::vector<std::string
         offences.push_back(NameOf(form, control) + ": heading " + Quoted(heading) + " needs " + std::to_string(needed) +
                            " px, column " + std::to_string(column + 1) + " has " + std::to_string(width));
     }
+    return;
+  } else if (const auto* view = qobject_cast<const QAbstractItemView*>(&widget)) {
+    CheckSelectedRowReadable(NameOf(form, control), *view, offences);
     return;
   }
   if (need.needed > need.given + kSlack)
@@ -146,10 +139,32 @@ bool Backdrop(const Control& control) {
   return dynamic_cast<const Image*>(&control) != nullptr && widget.geometry().contains(widget.parentWidget()->rect());
 }
 
+// A child window's frame holds exactly the inside of its form: an inside
+// larger than the frame's room runs under the border and past the window's
+// edge, where its controls are cut; a smaller one leaves an empty band.
+void CheckInsideFitsFrame(const Form& form, std::vector<std::string>& offences) {
+  const QWidget* window = form.Window();
+  if (window == &form || window->layout() == nullptr) return;
+  const QRect room = window->layout()->contentsRect();
+  const std::string measures = " (" + std::to_string(form.width()) + "x" + std::to_string(form.height()) +
+                               ") %s its window's frame (room " + std::to_string(room.width()) + "x" +
+                               std::to_string(room.height()) + ")";
+  const auto offence = [&](const char* what) {
+    std::string text = measures;
+    text.replace(text.find("%s"), 2, what);
+    offences.push_back(form.Name() + ": its inside" + text);
+  };
+  if (!room.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(form.geometry()))
+    offence("runs past");
+  else if (!form.geometry().adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(room))
+    offence("leaves an empty band in");
+}
+
 }  // namespace
 
 std::vector<std::string> LayoutOffences(Form& form) {
   std::vector<std::string> offences;
+  CheckInsideFitsFrame(form, offences);
   std::map<const QWidget*, const Control*> shown;
   for (const Control* control : form.Controls()) {
     const QWidget* widget = control->Widget();

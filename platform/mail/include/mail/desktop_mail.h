@@ -20,11 +20,17 @@ inline constexpr char kNoMailClient[] = "A default MAPI profile name could not b
 using ProgramRunner = std::function<int(const std::vector<std::string>& argv)>;
 void SetMailClientRunner(ProgramRunner runner);
 
-// "" when the composition was handed to the mail client, else the error text
-// (kNoMailClient without a display or a mail client). The recipients of
+// "" when the composition was handed to the mail client, else the error text:
+// without a display, xdg-email or a mail client, kNoMailClient followed by
+// an empty line and what failed on this desktop. The recipients of
 // `message.to` become the To addresses, `message.bcc` Bcc; `from` is the
-// client's own.
+// client's own. Each copy is named by its attachment's name with its file's
+// extension.
 std::string ComposeInMailClient(const MailMessage& message);
+
+// True for a refusal of ComposeInMailClient that means this desktop has no
+// way to hand mail to a client.
+bool IsNoMailClient(const std::string& problem);
 
 // The private folder that holds the copies: $XDG_RUNTIME_DIR (or /tmp) +
 // "/brevmail-" + uid, created owner-only and checked to be the user's own.

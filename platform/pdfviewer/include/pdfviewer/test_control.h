@@ -6,6 +6,7 @@
 // named by its title.
 //
 //   DOCUMENTS                 titles, one a line
+//   CAPTION|title             the caption of the document's window
 //   SHOWN|title               the page shown
 //   VISIBLE|title             the visible device rectangle "left,top,width,height"
 //   WORDRECT|title|page|word  a word's device rectangle, same form

@@ -47,6 +47,8 @@ bool Close_Document(abi::Handle document);
 std::vector<abi::Handle> Documents();
 std::string Document_Title(abi::Handle document);
 std::string Document_File(abi::Handle document);
+// The caption of the document's window: the name of its file (UTF-8).
+std::string Document_Caption(abi::Handle document);
 
 // The view: the page shown, the visible part of the page picture in device
 // pixels, and the device rectangle of a word.

@@ -157,9 +157,10 @@ short io_dam_delfile(DamControlBlock* block);
 // replacing a file of that name in one step; the block stays open on it.
 short io_dam_rename(DamControlBlock* block, const char* new_name);
 
-// Why the latest database this process tried could not be opened, in words
-// for the user: the file or the server named, and what the system or the
-// server answered (never a password); empty when the open went through.
+// Why the latest database this process tried could not be opened, or its
+// server reached again after it went away, in words for the user: the file
+// or the server named, and what the system or the server answered (never a
+// password); empty when the open or the new session went through.
 // At most capacity - 1 bytes and a NUL are written. 0, or IO_BAD_NAME.
 short io_open_failure(char* text, short capacity);
 

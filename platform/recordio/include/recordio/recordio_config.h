@@ -27,4 +27,10 @@ void SetPathMapper(PathMapper mapper);
 using SettingReader = std::function<std::string(std::string_view section, std::string_view key, std::string_view fallback)>;
 void SetSettingReader(SettingReader reader);
 
+// The mode of the files that hold the records: the owner's alone (0600), or
+// the owner's group's too (0660) in an installation shared with the group
+// (BREVWIN.INI [DATABASE] SharedWithGroup=1). A file the programs write
+// records out to is made with it as well.
+unsigned RecordFileMode();
+
 }  // namespace brev::recordio

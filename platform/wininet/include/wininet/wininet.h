@@ -175,6 +175,7 @@ BOOL FtpGetFileA(HINTERNET connection, const char* remote_file, const char* loca
 BOOL FtpPutFileA(HINTERNET connection, const char* local_file, const char* remote_file, DWORD flags,
                  DWORD_PTR context);
 BOOL FtpDeleteFileA(HINTERNET connection, const char* remote_file);
+BOOL FtpCreateDirectoryA(HINTERNET connection, const char* remote_directory);
 HINTERNET FtpFindFirstFileA(HINTERNET connection, const char* search_file, WIN32_FIND_DATAA* find_data, DWORD flags,
                             DWORD_PTR context);
 BOOL InternetFindNextFileA(HINTERNET find, void* find_data);

@@ -31,11 +31,15 @@ std::string FetchComponentFile(ComponentEntry& entry, bool from_store);
 std::string NewTempFileName(const ComponentEntry& entry);
 // The private folder of temporary copies (0700, this process's own), POSIX form.
 std::string PrivateCopyFolder();
-// The private copy of a stored file for viewing (Windows form): named by the
-// store folder's digits and the file's name, so that equal names in two
-// folders never share one copy; made exclusively (0600) from the store the
-// first time and reused after. Empty when the stored file can't be read.
-std::string StoredViewCopy(const std::string& stored_name);
+// Removes that folder with what is left in it; the program's end calls it
+// (it leaves without running its static destructors).
+void RemovePrivateCopyFolder();
+// The private copy of a stored component for viewing (Windows form), under
+// the file name of its original path (the document's own name) in a folder
+// named by the store folder's digits and the stored file's name, so that
+// equal names never share one copy; made exclusively (0600) from the store
+// the first time and reused after. Empty when the stored file can't be read.
+std::string StoredViewCopy(const ComponentEntry& component);
 // The full path (Windows form) of a stored name's file: the absolute image
 // folder of the database (the core's ComponentStoreDir, made from the
 // database's image directory as the installation resolves it) and the

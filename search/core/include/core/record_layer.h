@@ -16,6 +16,7 @@ namespace brev::core {
 
 inline constexpr int16_t kConnectFailed = 5001;  // db_io_erc after a failed connect
 inline constexpr int16_t kHeldElsewhere = 85;    // db_io_erc in place of the library's 88
+inline constexpr int16_t kUnreachable = IO_UNREACHABLE;  // the database, or its server, cannot be reached
 
 // Status of the last record operation (0 = success or found).
 extern int16_t db_io_erc;
@@ -113,6 +114,10 @@ void db_io_open_keep(int file_number, const std::string& name);
 void db_io_TestAndSet(int file_number, const std::string& user_id);
 int16_t db_io_IsSignedOn(int16_t handle, const std::string& user_id);
 void db_io_installHook(int16_t mode);
+// Why the latest database of the program could not be opened or reached, in
+// the record library's words (the file or server named, never a password);
+// empty when it gave none. db_io_erc is left as it was.
+std::string db_io_open_failure();
 
 // The library entry points whose answers the layer reworks (88, failed
 // connects, the unlock after every rewrite); tests put their own in.

@@ -42,6 +42,10 @@ class DetailForm : public forms::Form, public app::AcceptsDirInfo {
  protected:
   // The design of a fixed-border MDI child without a maximise button.
   void DesignFixedChild(const char* caption, int border, bool min_button, int width, int height);
+  // The window grows where its inside ends less than `margin` below the
+  // control: the designed heights reckon with a lower frame than the child
+  // windows have here, and the control's foot would be cut.
+  void GrowToHold(const forms::Control& control, int margin);
   forms::Label* AddLabel(forms::Container& in, const char* name, const std::string& caption, int left, int top,
                          int width, std::optional<int> index = {});
   forms::TextBox* AddBox(forms::Container& in, const char* name, int left, int top, int width,

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/query/find/posting_numbers.h"
+#include "engine/query/chain/posting_block.h"
 
 namespace brev::engine {
 namespace {

@@ -1,0 +1,120 @@
+#include "pgsession/server_session.h"
+
+#include <poll.h>
+
+#include <utility>
+
+namespace brev::pgsession {
+
+std::string ServerWords(PGconn* conn) {
+  const std::string said = conn ? PQerrorMessage(conn) : "out of memory";
+  std::string line;
+  for (const char c : said) {
+    const bool blank = c == '\n' || c == '\r' || c == '\t' || c == ' ';
+    if (!blank) line += c;
+    else if (!line.empty() && line.back() != ' ') line += ' ';
+  }
+  if (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+namespace {
+
+bool Answered(const PGresult* result) {
+  const ExecStatusType status = PQresultStatus(result);
+  return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+PGresult* Success() { return PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK); }
+
+}  // namespace
+
+ServerSession::ServerSession(PGconn* conn, std::string server) : conn_(conn), server_(std::move(server)) {}
+
+ServerSession::~ServerSession() { PQfinish(conn_); }
+
+bool ServerSession::OpenTransaction() const {
+  if (PQstatus(conn_) != CONNECTION_OK) return false;
+  const PGTransactionStatusType status = PQtransactionStatus(conn_);
+  return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+bool ServerSession::InTransaction() const { return lost_transaction_ || OpenTransaction(); }
+
+std::string ServerSession::LostTransaction() const {
+  return "the connection to " + server_ + " was lost with the transaction in progress, which was not applied";
+}
+
+PGresult* ServerSession::Fail(std::string why) {
+  failure_ = std::move(why);
+  return nullptr;
+}
+
+bool ServerSession::StillConnected() {
+  if (!restored_ || PQstatus(conn_) != CONNECTION_OK) return false;
+  // Between statements the server sends nothing unasked but why it ends the
+  // session, and then closes it: what waits is taken in, so that the end is
+  // seen before a statement is sent into it.
+  for (int round = 0; round < 8; ++round) {
+    pollfd waiting{PQsocket(conn_), POLLIN, 0};
+    if (poll(&waiting, 1, 0) <= 0 || !PQconsumeInput(conn_)) break;
+    PQisBusy(conn_);
+    while (PGnotify* notice = PQnotifies(conn_)) PQfreemem(notice);
+  }
+  return PQstatus(conn_) == CONNECTION_OK;
+}
+
+bool ServerSession::Reconnect() {
+  restored_ = false;
+  PQreset(conn_);
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    failure_ = server_ + " cannot be reached: " + ServerWords(conn_);
+    return false;
+  }
+  if (restore_ && !restore_(conn_)) {
+    failure_ = "the session on " + server_ + " could not be set up again: " + ServerWords(conn_);
+    return false;
+  }
+  restored_ = true;
+  failure_.clear();
+  return true;
+}
+
+PGresult* ServerSession::Run(Kind kind, const std::function<PGresult*(PGconn*)>& send) {
+  if (lost_transaction_) return Fail(LostTransaction());
+  const bool in_transaction = OpenTransaction();
+  if (!StillConnected()) {
+    lost_transaction_ = in_transaction;
+    if (!Reconnect()) return nullptr;
+    if (in_transaction) return Fail(LostTransaction());
+  }
+  PGresult* result = send(conn_);
+  if (Answered(result) || PQstatus(conn_) == CONNECTION_OK) return result;
+  // The session ended under the statement.
+  PQclear(result);
+  lost_transaction_ = in_transaction;
+  const bool again = Reconnect() && kind == Kind::Read && !in_transaction;
+  if (again) return send(conn_);
+  if (in_transaction) return Fail(LostTransaction());
+  if (kind == Kind::Change)
+    return Fail("the connection to " + server_ + " was lost during a change, which may or may not have been made");
+  return nullptr;  // a read the server was not there to answer again: Reconnect said why
+}
+
+PGresult* ServerSession::EndTransaction(bool commit) {
+  if (std::exchange(lost_transaction_, false) || !StillConnected()) {
+    // The transaction ended with its session; the next statement connects again.
+    if (commit) return Fail(LostTransaction());
+    failure_.clear();
+    return Success();
+  }
+  PGresult* result = PQexec(conn_, commit ? "COMMIT" : "ROLLBACK");
+  if (Answered(result) || PQstatus(conn_) == CONNECTION_OK) return result;
+  PQclear(result);
+  Reconnect();
+  if (!commit) return Success();
+  return Fail("the connection to " + server_ +
+              " was lost while the transaction was committed, which may or may not have been applied");
+}
+
+}  // namespace brev::pgsession
