@@ -50,10 +50,11 @@ set(BREV_UNITY_SEPARATE_SOURCES
 set(BREV_SOURCES_KEPT_APART
   "brevformcontrol platform/formcontrol/src/test_control.cpp")
 
-# brev_compile_sources_separately()
-# Leaves the targets and sources above out of the unity batches. Call it once
-# every folder and target has been added.
-function(brev_compile_sources_separately)
+# brev_set_up_unity_batches()
+# Leaves the targets and sources above out of the unity batches, and keeps
+# the batches free of a warning they alone cause. Call it once every folder
+# and target has been added.
+function(brev_set_up_unity_batches)
   foreach(target IN LISTS BREV_UNITY_SEPARATE_SOURCES)
     if(TARGET ${target})
       set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
@@ -66,6 +67,19 @@ function(brev_compile_sources_separately)
     if(TARGET ${target})
       set_source_files_properties(${CMAKE_SOURCE_DIR}/${source} TARGET_DIRECTORY ${target}
         PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+  # A batch includes its sources, so GCC takes each for a header and warns of
+  # every test fixture in an anonymous namespace that a TEST_F derives from
+  # (-Wsubobject-linkage, meant for a header's types). Compiled one source at
+  # a time, as without unity batches, the same code draws no warning.
+  brev_collect_targets(${CMAKE_SOURCE_DIR} all)
+  foreach(target IN LISTS all)
+    get_target_property(type ${target} TYPE)
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(unity AND type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
+      target_compile_options(${target} PRIVATE
+        $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
     endif()
   endforeach()
 endfunction()
