@@ -1,8 +1,8 @@
 # brev_add_installation_target(<name>)
 # A target that builds what an installation is laid out from: every program
 # and shared library that lands in bin/ (install-layout.sh copies that folder),
-# and none of the tests, which land in tests/. Call it once every folder has
-# been added.
+# and none of the tests, which land in tests/, nor a tool built only on demand
+# (EXCLUDE_FROM_ALL). Call it once every folder has been added.
 function(brev_collect_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -25,7 +25,10 @@ function(brev_add_installation_target name)
     else()
       continue()
     endif()
-    if(folder STREQUAL "${CMAKE_BINARY_DIR}/bin")
+    # A tool left out of the default build (a developer's, run by hand) is
+    # no part of an installation either.
+    get_target_property(by_hand ${target} EXCLUDE_FROM_ALL)
+    if(folder STREQUAL "${CMAKE_BINARY_DIR}/bin" AND NOT by_hand)
       list(APPEND parts ${target})
     endif()
   endforeach()

@@ -8,6 +8,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
+  lld  # the linker the build uses when present (cmake/BrevBuildSpeed.cmake)
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libxapian-dev  # bench/engine_bench only: the peer of the engine's finds
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core
