@@ -153,7 +153,7 @@ bool RunBackEnd(const std::string& backend, int runs, Times& times) {
   setenv("BREVWIN_PROGRAM_DIR", program.c_str(), 1);
   fs::current_path(program);
   bool ok = InChild([&] {
-              brev::sample::CreateSampleData({root.string(), false, 20260101});
+              brev::sample::CreateSampleData({.data_root = root.string(), .seed = 20260101});
               return 0;
             }) == 0;
   const fs::path results = root / "times";
