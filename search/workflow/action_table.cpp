@@ -5,6 +5,7 @@
 #include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
+#include "action_fields.h"
 
 namespace brev::workflow {
 
@@ -12,18 +13,9 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kFact = 1, kDocs = 10;
-constexpr int16_t kActionGrid = 16;
-const FieldDescriptor kDocsFileNo = FieldAt(kDocs, 0, 20), kDocsDocNo = FieldAt(kDocs, 20, 4),
-                      kDocsPartNo = FieldAt(kDocs, 615, 4);
-const FieldDescriptor kFileNo = FieldAt(kFact, 0, 20), kDocNo = FieldAt(kFact, 20, 4),
-                      kDue = FieldAt(kFact, 24, 4, core::kFieldDate),
-                      kCompleted = FieldAt(kFact, 28, 4, core::kFieldDate), kPriority = FieldAt(kFact, 32, 1),
-                      kRequired = FieldAt(kFact, 33, 70), kDelegator = FieldAt(kFact, 103, 10),
-                      kOfficer = FieldAt(kFact, 133, 10), kAllocated = FieldAt(kFact, 143, 4, core::kFieldDate),
-                      kPartNo = FieldAt(kFact, 147, 4), kType = FieldAt(kFact, 151, 10),
-                      kBudgeted = FieldAt(kFact, 161, 3, core::kFieldNumber),
-                      kUsed = FieldAt(kFact, 164, 3, core::kFieldNumber);
+constexpr int16_t kActionTableGrid = 16;
+const FieldDescriptor kPriority = FieldAt(kFact, 32, 1), kDelegator = FieldAt(kFact, 103, 10),
+                      kAllocated = FieldAt(kFact, 143, 4, core::kFieldDate);
 
 // An officer's number and name ("AO002 - OFFICER, R."), the number alone
 // when not on file.
@@ -37,7 +29,7 @@ std::string Officer(const std::string& number) {
 ActionTable::ActionTable() : WorkflowWindow("ACV0", "Action Control Table", 11400, 4200) {
   // Every heading fits its column; the columns together run past the
   // list's width, which scrolls sideways to the last ones.
-  Table1 = AddList("Table1", kActionGrid, 120, 540, 11160, 3100,
+  Table1 = AddList("Table1", kActionTableGrid, 120, 540, 11160, 3100,
                    {{"Type", "Type", 7},
                     {"Priority", "Priority", 5},
                     {"Allocated", "Date Allocated", 9},

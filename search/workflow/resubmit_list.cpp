@@ -17,10 +17,11 @@ namespace brev::workflow {
 namespace {
 constexpr int kBup = 4;
 constexpr int16_t kResubmitGrid = 14;
-const core::FieldDescriptor kFileNo = core::FieldAt(kBup, 0, 20), kDate = core::FieldAt(kBup, 20, 4, core::kFieldDate),
-                            kOfficer = core::FieldAt(kBup, 24, 10),
-                            kBroughtUp = core::FieldAt(kBup, 34, 4, core::kFieldDate),
-                            kPartNo = core::FieldAt(kBup, 42, 4), kReason = core::FieldAt(kBup, 46, 60);
+const core::FieldDescriptor kResubmitFileNo = core::FieldAt(kBup, 0, 20),
+                            kResubmitDate = core::FieldAt(kBup, 20, 4, core::kFieldDate),
+                            kResubmitOfficer = core::FieldAt(kBup, 24, 10),
+                            kResubmitBroughtUp = core::FieldAt(kBup, 34, 4, core::kFieldDate),
+                            kResubmitPartNo = core::FieldAt(kBup, 42, 4), kResubmitReason = core::FieldAt(kBup, 46, 60);
 
 std::vector<ListColumn> Columns() {
   const auto caption = [](size_t index, const char* fallback) {
@@ -56,21 +57,21 @@ void ResubmitList::Fill(int16_t connection, const std::string& officer) {
         continue;
       }
       core::ClearRecordBuffer(kBup);
-      core::SetField(kOfficer, officer);
+      core::SetField(kResubmitOfficer, officer);
       // No date (four NULs) starts before the officer's first resubmit.
-      core::SetField(kBroughtUp, core::FieldValue(std::string(" ")));
+      core::SetField(kResubmitBroughtUp, core::FieldValue(std::string(" ")));
       core::db_io_start(kBup, 1, 0, 1);
-      for (core::db_io_next(kBup, 1); core::db_io_erc == 0 && core::Trim(core::FieldText(kOfficer)) == officer;
+      for (core::db_io_next(kBup, 1); core::db_io_erc == 0 && core::Trim(core::FieldText(kResubmitOfficer)) == officer;
            core::db_io_next(kBup, 1)) {
         // Blank second-date bytes sort after every date: read on to the end.
-        if (!WorkflowWindow::DateCell(kBroughtUp).empty()) continue;
-        resubmits_.push_back(
-            {static_cast<int>(d), core::FieldText(kFileNo), core::FieldText(kPartNo)});
-        core::GFTableAddItem(-1,
-                             {std::to_string(resubmits_.size() - 1), WorkflowWindow::DateCell(kDate),
-                              core::TrimRight(core::FieldText(kFileNo)), core::Trim(core::FieldText(kPartNo)),
-                              core::TrimRight(core::FieldText(kReason))},
-                             rows_, table_);
+        if (!WorkflowWindow::DateCell(kResubmitBroughtUp).empty()) continue;
+        resubmits_.push_back({static_cast<int>(d), core::FieldText(kResubmitFileNo), core::FieldText(kResubmitPartNo)});
+        core::GFTableAddItem(
+            -1,
+            {std::to_string(resubmits_.size() - 1), WorkflowWindow::DateCell(kResubmitDate),
+             core::TrimRight(core::FieldText(kResubmitFileNo)), core::Trim(core::FieldText(kResubmitPartNo)),
+             core::TrimRight(core::FieldText(kResubmitReason))},
+            rows_, table_);
       }
       core::db_io_endstart(kBup);
     }

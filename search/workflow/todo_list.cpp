@@ -25,6 +25,7 @@
 #include "workflow/database_visit.h"
 #include "workflow/list_table.h"
 #include "workflow/workflow_window.h"
+#include "action_fields.h"
 
 namespace brev::workflow {
 
@@ -35,16 +36,8 @@ ToDoAction ActionToComplete;
 int16_t ActionConnection = 0;
 
 namespace {
-constexpr int kFact = 1, kAo = 2, kDocs = 10, kFile = 13;
-constexpr int16_t kActionGrid = 13;
-const FieldDescriptor kFileNo = FieldAt(kFact, 0, 20), kDocNo = FieldAt(kFact, 20, 4),
-                      kDue = FieldAt(kFact, 24, 4, core::kFieldDate),
-                      kCompleted = FieldAt(kFact, 28, 4, core::kFieldDate), kRequired = FieldAt(kFact, 33, 70),
-                      kOfficer = FieldAt(kFact, 133, 10), kPartNo = FieldAt(kFact, 147, 4),
-                      kType = FieldAt(kFact, 151, 10), kBudgeted = FieldAt(kFact, 161, 3, core::kFieldNumber),
-                      kUsed = FieldAt(kFact, 164, 3, core::kFieldNumber);
-const FieldDescriptor kDocsFileNo = FieldAt(kDocs, 0, 20), kDocsDocNo = FieldAt(kDocs, 20, 4),
-                      kDocsPartNo = FieldAt(kDocs, 615, 4), kDocsRegNo = FieldAt(kDocs, 588, 10);
+constexpr int kAo = 2, kFile = 13;
+constexpr int16_t kToDoGrid = 13;
 const FieldDescriptor kFolderNo = FieldAt(kFile, 0, 20), kFolderPart = FieldAt(kFile, 1028, 4);
 const FieldDescriptor kAoNo = FieldAt(kAo, 0, 10), kAoName = FieldAt(kAo, 10, 30);
 
@@ -145,7 +138,7 @@ ToDo::ToDo() : Form("ToDo") {
     option->Click.Connect([this] {
       const int16_t view = optAll->Value() ? 1 : 0;
       if (!loaded_ || view == view_) return;
-      core::SaveGridLayout(*lvwActions, kActionGrid);
+      core::SaveGridLayout(*lvwActions, kToDoGrid);
       view_ = view;
       SetColumns();
       FillList();
@@ -226,12 +219,12 @@ void ToDo::Form_Unload(int& /*Cancel*/) {
   app::FocusHooks().UnHookForm(*this);
   if (loaded_) {
     core::db_io_set_connection(connection_);
-    core::SaveGridLayout(*lvwActions, kActionGrid);
+    core::SaveGridLayout(*lvwActions, kToDoGrid);
     resubmits_->SaveLayout();
   }
 }
 
-void ToDo::SetColumns() { SetListColumns(*lvwActions, ColumnsOf(view_), kActionGrid); }
+void ToDo::SetColumns() { SetListColumns(*lvwActions, ColumnsOf(view_), kToDoGrid); }
 
 core::GFColumnTypes ToDo::Kinds() const { return ColumnKinds(ColumnsOf(view_)); }
 

@@ -7,6 +7,7 @@
 #include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
+#include "action_fields.h"
 
 namespace brev::workflow {
 
@@ -14,9 +15,9 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kDomv = 9, kDocs = 10, kDwfl = 12;
+constexpr int kDomv = 9, kDwfl = 12;
 constexpr int16_t kMovementGrid = 10, kChangeGrid = 11;
-const FieldDescriptor kDocsInternal = FieldAt(kDocs, 24, 8, core::kFieldNumber), kDocsRegNo = FieldAt(kDocs, 588, 10);
+const FieldDescriptor kDocsInternal = FieldAt(kDocs, 24, 8, core::kFieldNumber);
 const FieldDescriptor kMoveDoc = FieldAt(kDomv, 0, 8, core::kFieldNumber),
                       kMoveDate = FieldAt(kDomv, 8, 4, core::kFieldDate), kMoveTime = FieldAt(kDomv, 12, 4),
                       kMoveKind = FieldAt(kDomv, 26, 1), kMoveTo = FieldAt(kDomv, 27, 20),

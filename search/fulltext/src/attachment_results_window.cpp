@@ -32,7 +32,7 @@ constexpr int32_t kPageRows = 100;
 constexpr int16_t kGrid = 27;
 constexpr int kCommandTimeout = 300;
 constexpr int kMinWidth = 10000, kMinHeight = 3800;
-const char kCaption[] = "Results of attachments search by ";
+const char kResultsCaptionStart[] = "Results of attachments search by ";
 const char kAttachmentWindow[] = "frmAttachment";
 const char kVersionWindow[] = "frmVer";
 
@@ -66,7 +66,7 @@ void AttachmentResults::setSQLAdditional(const std::string& conditions) { pendin
 
 AttachmentResults::AttachmentResults() : Form("frmAttName") {
   SetHelpContextID(core::help::kAttachmentSearch);
-  SetCaption(kCaption);
+  SetCaption(kResultsCaptionStart);
   SetMdiChild(true);
   Move(0, 0, 11700, 5400);
   lsvTable = Add<forms::ListView>("lsvTable");
@@ -135,7 +135,7 @@ bool AttachmentResults::RunSearch() {
     return false;
   }
   const std::string text = SearchText();
-  SetCaption(std::string(kCaption) + " - " + text);
+  SetCaption(std::string(kResultsCaptionStart) + " - " + text);
   try {
     ado::Connection connection;
     connection.SetCommandTimeout(kCommandTimeout);

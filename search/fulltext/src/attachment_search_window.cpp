@@ -19,12 +19,12 @@
 #include "forms/ui_services.h"
 #include "fulltext/attachment_results_window.h"
 #include "workflow/record_category.h"
+#include "record_files.h"
 
 namespace brev::fulltext {
 
 namespace {
 
-constexpr int kConf = 7;
 constexpr int kCodeColumn = 15;
 constexpr int kOpenHeight = 5685, kClosedHeight = 2200, kFrameStep = 3485;
 const char kTermPicker[] = "kwl0";

@@ -30,6 +30,8 @@
 #include "fulltext/tarq_text.h"
 #include "fulltext/text_search_window.h"
 #include "paths/paths.h"
+#include "program_message.h"
+#include "record_files.h"
 
 namespace brev::fulltext {
 
@@ -37,14 +39,10 @@ std::string CurrentHitFile;
 
 namespace {
 
-constexpr int kComp = 59;
-const core::FieldDescriptor kCompFileName = core::FieldAt(kComp, 20, 256);
 constexpr int kPrevAttach = 0, kPrevHit = 1, kNextHit = 2, kNextAttach = 3, kClose = 4, kProfile = 5, kSaveAs = 6;
 constexpr int kScrollWidth = 250;
 constexpr int16_t kViewerTextMode = 10;  // WYSIWYG_Multiplex
 const forms::Colour kBlack = forms::Rgb(0, 0, 0), kRed = forms::Rgb(255, 0, 0);
-
-void Tell(const std::string& text) { forms::MsgBox(text, forms::vbInformation, kProgramTitle); }
 
 TextSearch* SearchWindow() { return dynamic_cast<TextSearch*>(forms::Forms().FindByName("frmSearch")); }
 

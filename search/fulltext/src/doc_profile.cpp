@@ -10,14 +10,13 @@
 #include "core/session.h"
 #include "forms/ui_services.h"
 #include "fulltext/tarq_session.h"
+#include "program_message.h"
+#include "record_files.h"
 
 namespace brev::fulltext {
 
 namespace {
-constexpr int kDocs = 10;
 const core::FieldDescriptor kRegistration = core::FieldAt(kDocs, 588, 10), kOnFile = core::FieldAt(kDocs, 598, 1);
-
-void Tell(const std::string& text) { forms::MsgBox(text, forms::vbInformation, kProgramTitle); }
 }  // namespace
 
 void ViewDocProfile(const std::string& registration) {

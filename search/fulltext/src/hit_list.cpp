@@ -27,24 +27,23 @@
 #include "fulltext/tarq_session.h"
 #include "fulltext/tarq_text.h"
 #include "fulltext/text_search_window.h"
+#include "program_message.h"
+#include "record_files.h"
 
 namespace brev::fulltext {
 
 namespace {
 
-constexpr int kDocs = 10, kAtts = 57, kComp = 59;
+constexpr int kAtts = 57;
 constexpr int kMaximumRows = 2000;
 const core::FieldDescriptor kCompDocument = core::FieldAt(kComp, 0, 8, core::kFieldNumber),
                             kCompAttachment = core::FieldAt(kComp, 8, 4, core::kFieldNumber),
                             kCompVersion = core::FieldAt(kComp, 12, 4, core::kFieldNumber),
-                            kCompFileName = core::FieldAt(kComp, 20, 256),
                             kCompSource = core::FieldAt(kComp, 276, 256);
 const core::FieldDescriptor kAttsDocument = core::FieldAt(kAtts, 0, 8, core::kFieldNumber),
                             kAttsNumber = core::FieldAt(kAtts, 8, 4, core::kFieldNumber);
 const core::FieldDescriptor kDocsInternal = core::FieldAt(kDocs, 24, 8, core::kFieldNumber),
                             kDocsRegistration = core::FieldAt(kDocs, 588, 10);
-
-void Tell(const std::string& text) { forms::MsgBox(text, forms::vbInformation, kProgramTitle); }
 
 // Reads the record whose key fields the buffer holds: true when found.
 bool ReadByKey(int file, int16_t key) {

@@ -8,6 +8,7 @@
 #include "forms/ui_services.h"
 #include "fulltext/engine_calls.h"
 #include "fulltext/tarq_text.h"
+#include "record_files.h"
 
 namespace brev::fulltext {
 
@@ -25,7 +26,6 @@ TInstanceInfo InstanceInfo{};
 
 namespace {
 
-constexpr int kDb = 26;
 const core::FieldDescriptor kDatabaseName = core::FieldAt(kDb, 0, 10);
 const core::FieldDescriptor kImageDirectory = core::FieldAt(kDb, 86, 30);
 

@@ -23,15 +23,15 @@
 #include "fulltext/tarq_session.h"
 #include "fulltext/tarq_text.h"
 #include "paths/paths.h"
+#include "record_files.h"
 
 namespace brev::fulltext {
 
 namespace {
 
-constexpr int kConf = 7, kDb = 26;
-constexpr int kSearch = 0, kClear = 1, kClose = 2, kProfile = 3, kAttach = 5;
+constexpr int kSearchButton = 0, kClearButton = 1, kCloseButton = 2, kProfileButton = 3, kAttachButton = 5;
 constexpr int kWordWidth = 1597, kHitsWidth = 712;
-const char kCaption[] = "Text Search Using Nerreth Tarq";
+const char kSearchCaption[] = "Text Search Using Nerreth Tarq";
 const char* const kOperators[] = {"AND", "OR", "NOT", "XOR"};
 
 bool Switch(int offset) {
@@ -42,7 +42,7 @@ bool Switch(int offset) {
 
 TextSearch::TextSearch() : Form("frmSearch") {
   SetHelpContextID(core::help::kAttachmentSearch);
-  SetCaption(kCaption);
+  SetCaption(kSearchCaption);
   SetMdiChild(true);
   SetBorderStyle(forms::vbFixedSingle);
   SetControlBox(false);
@@ -75,15 +75,17 @@ TextSearch::TextSearch() : Form("frmSearch") {
 
   lstDisplay = Add<forms::MSFlexGrid>("lstDisplay");
   lstHitList = Add<forms::MSFlexGrid>("lstHitList");
-  const std::pair<int, const char*> buttons[] = {
-      {kSearch, "&Search"}, {kClear, "C&lear List"}, {kProfile, "View &Profile"}, {kAttach, "View &Attach"},
-      {kClose, "&Close"}};
+  const std::pair<int, const char*> buttons[] = {{kSearchButton, "&Search"},
+                                                 {kClearButton, "C&lear List"},
+                                                 {kProfileButton, "View &Profile"},
+                                                 {kAttachButton, "View &Attach"},
+                                                 {kCloseButton, "&Close"}};
   for (const auto& [index, caption] : buttons) {
     cmdall[index] = Add<forms::CommandButton>("cmdall", forms::Member(index));
     cmdall[index]->SetCaption(caption);
     cmdall[index]->Click.Connect([this, i = index] { cmdall_Click(i); });
   }
-  cmdall[kSearch]->SetDefault(true);
+  cmdall[kSearchButton]->SetDefault(true);
 
   Label1 = Add<forms::Label>("Label1");
   Label1->SetCaption("Searching Please wait ...");
@@ -111,7 +113,7 @@ void TextSearch::Form_Load() {
   CloseOnActivate = 0;
   try {
     SetUpGrids();
-    for (int i : {kSearch, kClear, kProfile, kAttach}) cmdall[i]->SetEnabled(false);
+    for (int i : {kSearchButton, kClearButton, kProfileButton, kAttachButton}) cmdall[i]->SetEnabled(false);
     CloseTarqDatabase();
     CloseTarqInstance();
 
@@ -232,7 +234,7 @@ void TextSearch::SetControl() {
   const int sort_order[] = {1, 2, 3, 9, 10, 11};
   for (int k = 0; k < 6; ++k)
     optSort[sort_order[k]]->Move(120 + (k / 3) * 2640, 240 + (k % 3) * 255, 2600, 255);
-  const int button_order[] = {kSearch, kClear, kProfile, kAttach, kClose};
+  const int button_order[] = {kSearchButton, kClearButton, kProfileButton, kAttachButton, kCloseButton};
   for (int k = 0; k < 5; ++k) cmdall[button_order[k]]->Move(1200 + k * 1275, 1290, 1155, 315);
   Label1->Move(7700, 1320, 2700, 315);
   lstDisplay->Move(120, 1740, 2400, 2955);
@@ -247,11 +249,11 @@ void TextSearch::SetControl() {
 void TextSearch::cmdall_Click(int Index) {
   try {
     switch (Index) {
-      case kSearch: Search(); break;
-      case kClear: ClearList(); break;
-      case kClose: Unload(); return;
-      case kProfile: ViewProfile(); break;
-      case kAttach: ViewAttach(); break;
+      case kSearchButton: Search(); break;
+      case kClearButton: ClearList(); break;
+      case kCloseButton: Unload(); return;
+      case kProfileButton: ViewProfile(); break;
+      case kAttachButton: ViewAttach(); break;
       default: break;
     }
   } catch (const std::exception& error) {
@@ -303,7 +305,7 @@ void TextSearch::Search() {
 
 void TextSearch::PrepareSearch() {
   TarqDatabaseDir = EnsureTrailingBackslash(TarqDatabaseDir);
-  for (int i : {kClear, kProfile, kAttach}) cmdall[i]->SetEnabled(false);
+  for (int i : {kClearButton, kProfileButton, kAttachButton}) cmdall[i]->SetEnabled(false);
   SearchRunning = -1;
   lstShadow->Clear();
   HitFileNames.clear();
@@ -339,7 +341,7 @@ void TextSearch::PerformEnglishSearch() {
 }
 
 void TextSearch::EnableSearchControls(bool enabled) {
-  for (int i : {kSearch, kClear, kClose}) cmdall[i]->SetEnabled(enabled);
+  for (int i : {kSearchButton, kClearButton, kCloseButton}) cmdall[i]->SetEnabled(enabled);
   for (forms::TextBox* line : txtSearch) line->SetEnabled(enabled);
   for (forms::OptionButton* option : optSearch) option->SetEnabled(enabled);
   fmeSort->SetEnabled(enabled);
@@ -353,14 +355,14 @@ void TextSearch::ClearList() {
   lstHitList->SetRows(1);
   lstHitList->SetRow(0);
   lstShadow->Clear();
-  for (int i : {kClear, kProfile, kAttach}) cmdall[i]->SetEnabled(false);
-  cmdall[kSearch]->SetDefault(true);
-  cmdall[kClose]->SetCaption("&Close");
+  for (int i : {kClearButton, kProfileButton, kAttachButton}) cmdall[i]->SetEnabled(false);
+  cmdall[kSearchButton]->SetDefault(true);
+  cmdall[kCloseButton]->SetCaption("&Close");
   if (txtSearch[0]->Text().empty())
     txtSearch[0]->SetFocus();
   else
-    cmdall[kSearch]->SetFocus();
-  SetCaption(kCaption);
+    cmdall[kSearchButton]->SetFocus();
+  SetCaption(kSearchCaption);
 }
 
 // ---- The engine's status records ----------------------------------------------------
@@ -408,25 +410,25 @@ void TextSearch::SetLineTwo(bool enabled, const std::string& mode) {
   if (!enabled) txtSearch[1]->SetText("");
   txtSearch[1]->SetEnabled(enabled);
   for (forms::OptionButton* option : optSearch) option->SetEnabled(enabled);
-  if (!mode.empty()) SetCaption(std::string(kCaption) + mode);
+  if (!mode.empty()) SetCaption(std::string(kSearchCaption) + mode);
 }
 
 void TextSearch::txtSearch_Change(int Index) {
   const std::string line1 = core::Trim(txtSearch[0]->Text());
   if (Index == 0) {
     if (!line1.empty()) {
-      cmdall[kSearch]->SetEnabled(true);
-      cmdall[kClose]->SetCaption("&Cancel");
+      cmdall[kSearchButton]->SetEnabled(true);
+      cmdall[kCloseButton]->SetCaption("&Cancel");
       if (line1.find(' ') != std::string::npos)
         SetLineTwo(false, " - Plain English Search");
       else
         SetLineTwo(true, " - Normal Search");
     } else {
-      for (int i : {kSearch, kClear, kProfile, kAttach}) cmdall[i]->SetEnabled(false);
-      cmdall[kClose]->SetCaption("&Close");
+      for (int i : {kSearchButton, kClearButton, kProfileButton, kAttachButton}) cmdall[i]->SetEnabled(false);
+      cmdall[kCloseButton]->SetCaption("&Close");
     }
   } else if (!txtSearch[1]->Text().empty()) {
-    SetCaption(std::string(kCaption) + " - Extended Search");
+    SetCaption(std::string(kSearchCaption) + " - Extended Search");
   }
   if (line1.empty()) SetLineTwo(false, "");
 }

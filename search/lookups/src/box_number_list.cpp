@@ -24,27 +24,27 @@ namespace brev::lookups {
 
 namespace {
 
-constexpr int kLoadWidth = 8505, kLoadHeight = 4305;
-constexpr char kFormName[] = "BoxNumberList";
+constexpr int kBoxListLoadWidth = 8505, kBoxListLoadHeight = 4305;
+constexpr char kBoxListFormName[] = "BoxNumberList";
 
-const KeyedPickListSpec kSpec{.form_name = kFormName,
-                              .shown_name = kFormName,
-                              .list_name = "lsvTable",
-                              .list_place = {120, 840, 6600, 2900},
-                              .last_column = kBoxNumberLastColumn,
-                              .item_key = "BoxNo",
-                              .last_shown_column = kBoxNumberLastColumn,
-                              .grid = 6,
-                              .cancel = "cancel"};
+const KeyedPickListSpec kBoxListSpec{.form_name = kBoxListFormName,
+                                     .shown_name = kBoxListFormName,
+                                     .list_name = "lsvTable",
+                                     .list_place = {120, 840, 6600, 2900},
+                                     .last_column = kBoxNumberLastColumn,
+                                     .item_key = "BoxNo",
+                                     .last_shown_column = kBoxNumberLastColumn,
+                                     .grid = 6,
+                                     .cancel = "cancel"};
 
 std::string BoxCaption(int entry) { return ConfiguredCaption(core::BoxCaptions, entry); }
 
 }  // namespace
 
-BoxNumberList::BoxNumberList() : KeyedPickList(kSpec) {
+BoxNumberList::BoxNumberList() : KeyedPickList(kBoxListSpec) {
   SetCaption("Select / Enter Box Number");
   SetKeyPreview(true);
-  Move(0, 0, kLoadWidth, kLoadHeight);
+  Move(0, 0, kBoxListLoadWidth, kBoxListLoadHeight);
   Label1 = Add<forms::Label>("Label1");
   Label1->SetText("Box number");
   Label1->Move(120, 150, 2700, 255);
@@ -54,7 +54,9 @@ BoxNumberList::BoxNumberList() : KeyedPickList(kSpec) {
   AddPickList({lsvTable, OK, cancel, Prv, up, down, Nxt, Timer1});
 
   boxno->Change.Connect([this] { boxno_Change(); });
-  const auto form_name = [](int button, int shift, int, int) { ShowFormNameOnCtrlRightClick(button, shift, kFormName); };
+  const auto form_name = [](int button, int shift, int, int) {
+    ShowFormNameOnCtrlRightClick(button, shift, kBoxListFormName);
+  };
   boxno->MouseDown.Connect(form_name);
   OK->MouseDown.Connect(form_name);
 }
@@ -65,7 +67,7 @@ void BoxNumberList::Form_Load() {
   ready_ = false;
   OpenList(core::MainConnection);
   app::CascadeChildForm(*this, instance_);
-  Move(Left(), Top(), kLoadWidth, kLoadHeight);
+  Move(Left(), Top(), kBoxListLoadWidth, kBoxListLoadHeight);
   ResetPage();
   const int width = lsvTable->Width();
   lsvTable->ClearColumns();

@@ -13,12 +13,12 @@ namespace brev::lookups {
 
 namespace {
 
-constexpr int16_t kNumberKey = 0;
+constexpr int16_t kBoxNumberKey = 0;
 constexpr int16_t kContentLength = 100;
 
-PageRow RowOfRecord() { return {"", core::FieldText(core::BOX_no), BoxDisplayText()}; }
+PageRow BoxRow() { return {"", core::FieldText(core::BOX_no), BoxDisplayText()}; }
 
-VisibleScan BoxScan() { return VisibleScan(kBox, kNumberKey, core::IsBoxRestricted); }
+VisibleScan BoxScan() { return VisibleScan(kBox, kBoxNumberKey, core::IsBoxRestricted); }
 
 }  // namespace
 
@@ -42,7 +42,7 @@ PageFill FillBoxesForward(PageTable& page, const std::string& start, int count, 
   bool found = scan.Step();
   fill.more_before = !(found && scan.AtFirst());
   while (found && fill.added < count) {
-    page.AppendSliding(RowOfRecord(), rows_per_page);
+    page.AppendSliding(BoxRow(), rows_per_page);
     if (++fill.added < count) found = scan.Step();
   }
   // Rows that slid off the top can be brought back.
@@ -60,7 +60,7 @@ PageFill FillBoxesBackward(PageTable& page, const std::string& start, int count,
   scan.Start(kPassOverStart, kBackwardFrom);
   bool found = scan.Step();
   while (found && fill.added < count) {
-    page.PrependSliding(RowOfRecord(), rows_per_page);
+    page.PrependSliding(BoxRow(), rows_per_page);
     if (++fill.added < count) found = scan.Step();
   }
   fill.more_before = found && !scan.AtFirst();
@@ -75,7 +75,7 @@ bool FindVisibleBox(const std::string& number) {
   // box's number (never cut to one).
   if (core::TrimRight(number).size() > static_cast<size_t>(core::BOX_no.length)) return false;
   core::SetField(core::BOX_no, core::TrimRight(number));
-  core::db_io_read(kBox, kNumberKey, 0);
+  core::db_io_read(kBox, kBoxNumberKey, 0);
   return core::db_io_erc == 0 && !core::IsBoxRestricted();
 }
 

@@ -13,7 +13,7 @@ namespace brev::lookups {
 
 namespace {
 
-constexpr int kWidth = 7600;
+constexpr int kDetailsWidth = 7600;
 constexpr int kKeywordHeight = 4710, kDescriptorHeight = 4995, kForbiddenHeight = 4410;
 constexpr int kRelatedTop = 2700;
 
@@ -34,7 +34,7 @@ KwdDetail::KwdDetail() : Form("KwdDetail") {
   SetControlBox(false);
   SetMinButton(false);
   SetMaxButton(false);
-  Move(0, 0, kWidth, kDescriptorHeight);
+  Move(0, 0, kDetailsWidth, kDescriptorHeight);
   auto caption = [&](const char* name, const char* text, int left, int top, int width) {
     auto* l = Add<forms::Label>(name);
     l->SetText(text);

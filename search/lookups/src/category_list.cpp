@@ -18,8 +18,8 @@ namespace brev::lookups {
 
 namespace {
 
-constexpr int kWidth = 8400, kHeight = 5200;
-constexpr char kFormName[] = "KWL0";
+constexpr int kCategoryListWidth = 8400, kCategoryListHeight = 5200;
+constexpr char kCategoryListFormName[] = "KWL0";
 constexpr int kTermWidth = 50;
 
 }  // namespace
@@ -33,7 +33,7 @@ kwl0::kwl0() : Form("kwl0") {
   SetMinButton(false);
   SetMaxButton(false);
   SetKeyPreview(true);
-  Move(0, 0, kWidth, kHeight);
+  Move(0, 0, kCategoryListWidth, kCategoryListHeight);
 
   auto* prompt = Add<forms::Label>("Label2");
   prompt->SetText("Select a keyword thesaurus term.");
@@ -145,7 +145,7 @@ void kwl0::Form_Load() {
 void kwl0::Form_Unload(int& /*Cancel*/) { app::FocusHooks().UnHookForm(*this); }
 
 void kwl0::Form_MouseDown(int Button, int Shift, int /*X*/, int /*Y*/) {
-  ShowFormNameOnCtrlRightClick(Button, Shift, kFormName);
+  ShowFormNameOnCtrlRightClick(Button, Shift, kCategoryListFormName);
 }
 
 // One key, one move: only the window's preview handles paging keys.

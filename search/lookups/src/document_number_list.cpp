@@ -30,21 +30,21 @@ namespace brev::lookups {
 
 namespace {
 
-constexpr int kLoadWidth = 8505, kLoadHeight = 4350, kMinHeight = 3000;
+constexpr int kDocListLoadWidth = 8505, kDocListLoadHeight = 4350, kDocListMinHeight = 3000;
 
-const KeyedPickListSpec kSpec{.form_name = "DocNumberList",
-                              .shown_name = "DocNumberList",
-                              .list_name = "lsvTable",
-                              .list_place = {120, 560, 6700, 3000},
-                              .last_column = kDocumentNumberLastColumn,
-                              .item_key = "RegNo",
-                              .last_shown_column = 6,
-                              .grid = 2,
-                              .ok = "ok",
-                              .cancel = "cancel",
-                              .previous = "prv",
-                              .previous_caption = "&PrevPage",
-                              .next_caption = "&NextPage"};
+const KeyedPickListSpec kDocListSpec{.form_name = "DocNumberList",
+                                     .shown_name = "DocNumberList",
+                                     .list_name = "lsvTable",
+                                     .list_place = {120, 560, 6700, 3000},
+                                     .last_column = kDocumentNumberLastColumn,
+                                     .item_key = "RegNo",
+                                     .last_shown_column = 6,
+                                     .grid = 2,
+                                     .ok = "ok",
+                                     .cancel = "cancel",
+                                     .previous = "prv",
+                                     .previous_caption = "&PrevPage",
+                                     .next_caption = "&NextPage"};
 
 std::string DocumentCaption(int entry, const char* fallback) {
   const auto& captions = core::DocumentCaptions;
@@ -56,7 +56,7 @@ std::string DocumentCaption(int entry, const char* fallback) {
 
 DocNumberList::DocNumberList() : DocNumberList(false) {}
 
-DocNumberList::DocNumberList(bool pick_only) : KeyedPickList(kSpec), PickOnly(pick_only) {
+DocNumberList::DocNumberList(bool pick_only) : KeyedPickList(kDocListSpec), PickOnly(pick_only) {
   SetCaption("Search document by registration number");
   SetMdiChild(!pick_only);
   SetKeyPreview(true);
@@ -81,7 +81,7 @@ void DocNumberList::Form_Load() {
   ready_ = false;
   OpenList(app::NextFormConnection);
   app::CascadeChildForm(*this, instance_);
-  forms::Form::Move(Left(), Top(), kLoadWidth, kLoadHeight);
+  forms::Form::Move(Left(), Top(), kDocListLoadWidth, kDocListLoadHeight);
   ResetPage();
   SetCaption("Search document by " + DocumentCaption(1, "Reg No"));
   core::SizeControlToCaption(DocumentCaption(1, "Reg No"), *Label1, *this);
@@ -148,8 +148,8 @@ void DocNumberList::AfterFill(Direction direction, const PageFill& /*fill*/, con
 void DocNumberList::DocListLayout() {
   if (!ready_ || WindowState() == forms::vbMinimized) return;
   if (WindowState() != forms::vbMaximized) {
-    if (Width() < kLoadWidth) SetWidth(kLoadWidth);
-    if (Height() < kMinHeight) SetHeight(kMinHeight);
+    if (Width() < kDocListLoadWidth) SetWidth(kDocListLoadWidth);
+    if (Height() < kDocListMinHeight) SetHeight(kDocListMinHeight);
   }
   FitToWindowSize();
   RekeyFrom({regno->Text(), ""});

@@ -12,12 +12,12 @@ namespace brev::lookups {
 
 namespace {
 
-constexpr int16_t kNumberKey = 2;
+constexpr int16_t kRegistrationKey = 2;
 constexpr char kSectionSign[] = "\xA7";
 // Sorts above every blank registration number.
-const std::string kAboveBlankNumbers = std::string(9, ' ') + "!";
+const std::string kAboveBlankRegistrations = std::string(9, ' ') + "!";
 
-PageRow RowOfRecord() {
+PageRow DocumentRow() {
   std::string abstract = core::FieldText(core::DOCS_abstract);
   core::ReplaceNonPrintable(abstract, " ");
   return {"",
@@ -29,7 +29,7 @@ PageRow RowOfRecord() {
           core::SameText(core::FieldText(core::DOCS_on_file), "Y") ? "Attached" : "Loose"};
 }
 
-VisibleScan DocumentScan() { return VisibleScan(kDocs, kNumberKey, core::IsDocumentRestricted); }
+VisibleScan DocumentScan() { return VisibleScan(kDocs, kRegistrationKey, core::IsDocumentRestricted); }
 
 }  // namespace
 
@@ -37,13 +37,13 @@ PageFill FillDocumentsForward(PageTable& page, const std::string& start, int cou
                               bool include_start) {
   PageFill fill;
   VisibleScan scan = DocumentScan();
-  core::SetField(core::DOCS_registration, core::IsBlank(start) ? kAboveBlankNumbers : start);
+  core::SetField(core::DOCS_registration, core::IsBlank(start) ? kAboveBlankRegistrations : start);
   scan.Start(include_start ? kIncludeStart : kPassOverStart, kForwardFrom);
   bool read = scan.Read();
   fill.more_before = !(read && scan.AtFirst());
   while (read && fill.added < count) {
     if (!scan.Withheld()) {
-      page.AppendSliding(RowOfRecord(), rows_per_page);
+      page.AppendSliding(DocumentRow(), rows_per_page);
       ++fill.added;
     }
     if (fill.added < count) read = scan.Read();
@@ -64,7 +64,7 @@ PageFill FillDocumentsBackward(PageTable& page, const std::string& start, int co
   bool read = read_listed();
   while (read && fill.added < count) {
     if (!scan.Withheld()) {
-      page.PrependSliding(RowOfRecord(), rows_per_page);
+      page.PrependSliding(DocumentRow(), rows_per_page);
       ++fill.added;
     }
     if (fill.added < count) read = read_listed();
@@ -78,7 +78,7 @@ PageFill FillDocumentsBackward(PageTable& page, const std::string& start, int co
 
 bool FindVisibleDocument(const std::string& number) {
   core::SetField(core::DOCS_registration, number);
-  core::db_io_read(kDocs, kNumberKey, 0);
+  core::db_io_read(kDocs, kRegistrationKey, 0);
   // The access test reads an attached document's folder into the FILE buffer.
   return core::db_io_erc == 0 && !core::IsDocumentRestricted();
 }

@@ -32,16 +32,14 @@ namespace {
 
 constexpr int kDesignWidth = 8505, kDesignHeight = 4350;
 
-const KeyedPickListSpec kSpec{.form_name = "FileNumberList",
-                              .shown_name = "FNUMLIST",
-                              .list_name = "lsvTable",
-                              .list_place = {120, 840, 6600, 3000},
-                              .last_column = kFileNumberLastColumn,
-                              .item_key = "File",
-                              .last_shown_column = 3,
-                              .grid = 0};
-
-std::string FileCaption(int entry) { return ConfiguredCaption(core::FileCaptions, entry); }
+const KeyedPickListSpec kFolderListSpec{.form_name = "FileNumberList",
+                                        .shown_name = "FNUMLIST",
+                                        .list_name = "lsvTable",
+                                        .list_place = {120, 840, 6600, 3000},
+                                        .last_column = kFileNumberLastColumn,
+                                        .item_key = "File",
+                                        .last_shown_column = 3,
+                                        .grid = 0};
 
 // A stored part as the part box shows it: its number without leading zeros.
 std::string PartAsNumber(const std::string& part) {
@@ -52,7 +50,7 @@ std::string PartAsNumber(const std::string& part) {
 
 }  // namespace
 
-FileNumberList::FileNumberList() : KeyedPickList(kSpec) {
+FileNumberList::FileNumberList() : KeyedPickList(kFolderListSpec) {
   SetCaption("Select / Enter File Folder Number");
   SetKeyPreview(true);
   Move(0, 0, kDesignWidth, kDesignHeight);

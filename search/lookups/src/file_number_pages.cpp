@@ -15,22 +15,22 @@ namespace brev::lookups {
 
 namespace {
 
-constexpr int16_t kNumberKey = 0;
+constexpr int16_t kFolderNumberKey = 0;
 
 bool IsPartDigits(const std::string& text) {
   return !text.empty() && text.size() <= 4 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-void PutKey(const std::string& number, const std::string& part) {
+void PutFolderKey(const std::string& number, const std::string& part) {
   core::SetField(core::FILE_no, number);
   core::SetField(core::FILE_part_no, PartKey(part));
 }
 
-PageRow RowOfRecord() {
+PageRow FolderRow() {
   return {"", core::FieldText(core::FILE_no), core::PadToLength(core::FieldText(core::FILE_part_no), 4), JoinedTitle()};
 }
 
-VisibleScan FolderScan() { return VisibleScan(kFile, kNumberKey, core::IsFileRestricted); }
+VisibleScan FolderScan() { return VisibleScan(kFile, kFolderNumberKey, core::IsFileRestricted); }
 
 }  // namespace
 
@@ -55,17 +55,17 @@ PageFill FillFileNumbersForward(PageTable& page, const std::string& number, cons
   if (core::IsBlank(number)) {
     fill.more_before = false;
   } else {
-    PutKey(number, part);
+    PutFolderKey(number, part);
     scan.Start(kPassOverStart, kBackwardFrom);
     fill.more_before = scan.Step();
     scan.End();
   }
-  PutKey(number, part);
+  PutFolderKey(number, part);
   core::TraceMsg("SELECT 1000");
   scan.Start(include_start ? kIncludeStart : kPassOverStart, kForwardFrom);
   bool found = scan.Step();
   while (found && fill.added < count) {
-    page.AppendSliding(RowOfRecord(), rows_per_page);
+    page.AppendSliding(FolderRow(), rows_per_page);
     if (++fill.added < count) found = scan.Step();
   }
   // Look ahead: one more visible record beyond the page?
@@ -79,12 +79,12 @@ PageFill FillFileNumbersBackward(PageTable& page, const std::string& number, con
   PageFill fill;
   bool nothing_after = count == 1 && page.Rows() < rows_per_page;
   VisibleScan scan = FolderScan();
-  PutKey(number, part);
+  PutFolderKey(number, part);
   core::TraceMsg("BACKWARDS SELECT 1000");
   scan.Start(kPassOverStart, kBackwardFrom);
   bool found = scan.Step();
   while (found && fill.added < count) {
-    page.PrependSliding(RowOfRecord(), rows_per_page);
+    page.PrependSliding(FolderRow(), rows_per_page);
     if (++fill.added < count) found = scan.Step();
   }
   fill.more_before = found && scan.Step();
@@ -96,7 +96,7 @@ PageFill FillFileNumbersBackward(PageTable& page, const std::string& number, con
 
 bool FindLatestVisiblePart(const std::string& number, std::string& part) {
   VisibleScan scan = FolderScan();
-  PutKey(number, "9999");
+  PutFolderKey(number, "9999");
   scan.Start(kIncludeStart, kBackward);
   const bool found = scan.Step() && core::SameText(core::FieldText(core::FILE_no), number);
   if (found) part = core::PadToLength(core::FieldText(core::FILE_part_no), 4);
@@ -107,8 +107,8 @@ bool FindLatestVisiblePart(const std::string& number, std::string& part) {
 bool FindVisibleFolder(const std::string& number, const std::string& part) {
   const std::string trimmed = core::Trim(part);
   if (!IsPartDigits(trimmed)) return false;
-  PutKey(number, trimmed);
-  core::db_io_read(kFile, kNumberKey, 0);
+  PutFolderKey(number, trimmed);
+  core::db_io_read(kFile, kFolderNumberKey, 0);
   return core::db_io_erc == 0 && !core::IsFileRestricted();
 }
 

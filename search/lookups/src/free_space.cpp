@@ -28,7 +28,8 @@ namespace brev::lookups {
 
 namespace {
 
-constexpr int kLoadWidth = 8750, kLoadHeight = 3795, kMinWidth = 8750, kMinHeight = 3500;
+constexpr int kFreeSpaceLoadWidth = 8750, kFreeSpaceLoadHeight = 3795, kFreeSpaceMinWidth = 8750,
+              kFreeSpaceMinHeight = 3500;
 constexpr int16_t kGrid = 19;
 
 }  // namespace
@@ -38,7 +39,7 @@ FreeSpce::FreeSpce() : forms::Form("FreeSpce") {
   SetTag("FreeSpce");
   SetCaption("Free Space Search");
   SetMdiChild(true);
-  Move(0, 0, kLoadWidth, kLoadHeight);
+  Move(0, 0, kFreeSpaceLoadWidth, kFreeSpaceLoadHeight);
   const auto label = [this](const char* name, int left, int top, int width) {
     auto* l = Add<forms::Label>(name);
     l->Move(left, top, width, 255);
@@ -105,7 +106,7 @@ FreeSpce::FreeSpce() : forms::Form("FreeSpce") {
 
 void FreeSpce::Form_Load() {
   app::FocusHooks().HookForm(*this);
-  Move(Left(), Top(), kLoadWidth, kLoadHeight);
+  Move(Left(), Top(), kFreeSpaceLoadWidth, kFreeSpaceLoadHeight);
   loaded_ = false;
   connection_ = app::NextFormConnection;
   core::db_io_set_connection(connection_);
@@ -146,8 +147,8 @@ void FreeSpce::Form_Resize() {
   if (!loaded_) return;
   loaded_ = false;
   if (!FitMaximisedIntoMainSoon(*this) && WindowState() == forms::vbNormal) {
-    if (Width() < kMinWidth && Width() > 2400) SetWidth(kMinWidth);
-    if (Height() < kMinHeight && Height() > 360) SetHeight(kMinHeight);
+    if (Width() < kFreeSpaceMinWidth && Width() > 2400) SetWidth(kFreeSpaceMinWidth);
+    if (Height() < kFreeSpaceMinHeight && Height() > 360) SetHeight(kFreeSpaceMinHeight);
   }
   loaded_ = true;
   // Below its size at load the window lays out as it was at load: its inner

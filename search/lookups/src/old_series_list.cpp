@@ -31,20 +31,18 @@ namespace brev::lookups {
 
 namespace {
 
-constexpr int kWidth = 8505, kHeight = 4350;
+constexpr int kOldSeriesWidth = 8505, kOldSeriesHeight = 4350;
 
 // The list re-keys at the next turn of the event loop after a change.
-const KeyedPickListSpec kSpec{.form_name = "FileOldSerList",
-                              .shown_name = "FNINTLIST",
-                              .list_name = "Table1",
-                              .list_place = {120, 560, 6700, 3000},
-                              .last_column = kOldSeriesLastColumn,
-                              .item_key = "FileNo",
-                              .last_shown_column = 2,
-                              .grid = 24,
-                              .rekey_milliseconds = 1};
-
-std::string FileCaption(int entry) { return ConfiguredCaption(core::FileCaptions, entry); }
+const KeyedPickListSpec kOldSeriesSpec{.form_name = "FileOldSerList",
+                                       .shown_name = "FNINTLIST",
+                                       .list_name = "Table1",
+                                       .list_place = {120, 560, 6700, 3000},
+                                       .last_column = kOldSeriesLastColumn,
+                                       .item_key = "FileNo",
+                                       .last_shown_column = 2,
+                                       .grid = 24,
+                                       .rekey_milliseconds = 1};
 
 void WriteSessionValue(const char* name, const std::string& value) {
   ipc_write(name, value.data(), static_cast<short>(value.size()));
@@ -52,11 +50,11 @@ void WriteSessionValue(const char* name, const std::string& value) {
 
 }  // namespace
 
-FileOldSerList::FileOldSerList() : KeyedPickList(kSpec) {
+FileOldSerList::FileOldSerList() : KeyedPickList(kOldSeriesSpec) {
   SetCaption("Select / Enter File Old Series No");
   SetMinButton(false);
   SetKeyPreview(true);
-  Move(0, 0, kWidth, kHeight);
+  Move(0, 0, kOldSeriesWidth, kOldSeriesHeight);
   Label1 = Add<forms::Label>("Label1");
   Label1->SetText("File Old Series Number");
   Label1->Move(120, 150, 2400, 255);
@@ -74,7 +72,7 @@ void FileOldSerList::Form_Load() {
   ready_ = false;
   OpenList(core::MainConnection);
   app::CascadeChildForm(*this, instance_);
-  Move(Left(), Top(), kWidth, kHeight);
+  Move(Left(), Top(), kOldSeriesWidth, kOldSeriesHeight);
   ResetPage();
   SetCaption("Select / Enter " + FileCaption(2));
   core::SizeControlToCaption(FileCaption(2), *Label1, *this);
@@ -105,7 +103,7 @@ void FileOldSerList::Form_Resize() {
   if (laying_out_ || !ready_ || WindowState() == forms::vbMinimized) return;
   if (FitMaximisedIntoMainSoon(*this)) return;
   laying_out_ = true;
-  if (Width() < kWidth) SetWidth(kWidth);
+  if (Width() < kOldSeriesWidth) SetWidth(kOldSeriesWidth);
   if (Height() < 2600) SetHeight(3000);
   FitToWindowSize();
   ResetPage();

@@ -16,11 +16,11 @@ namespace {
 constexpr int16_t kOldSeriesKey = 5;
 constexpr int kBackEndWalkingToRecords = 4;
 // Sorts after every blank old series number.
-const std::string kAboveBlankNumbers = std::string(29, ' ') + "!";
+const std::string kAboveBlankOldSeriesNumbers = std::string(29, ' ') + "!";
 
 bool OldSeriesBlank() { return core::IsNulString(core::FieldText(core::FILE_old_series_no)); }
 
-PageRow RowOfRecord(int32_t record) {
+PageRow OldSeriesRow(int32_t record) {
   return {std::to_string(record), core::PadToLength(core::FieldText(core::FILE_old_series_no), 30), JoinedTitle()};
 }
 
@@ -41,7 +41,7 @@ VisibleScan OldSeriesScan() { return VisibleScan(kFile, kOldSeriesKey, core::IsF
 
 PageFill FillOldSeriesForward(PageTable& page, const std::string& typed, int32_t record, int count, int rows_per_page) {
   PageFill fill;
-  const std::string key = core::IsBlank(typed) ? kAboveBlankNumbers : typed;
+  const std::string key = core::IsBlank(typed) ? kAboveBlankOldSeriesNumbers : typed;
   VisibleScan scan = OldSeriesScan();
   core::SetField(core::FILE_old_series_no, key);
   if (record != 0) {
@@ -59,7 +59,7 @@ PageFill FillOldSeriesForward(PageTable& page, const std::string& typed, int32_t
   bool found = scan.Step();
   for (int taken = 0; found && taken < count;) {
     if (!OldSeriesBlank()) {
-      page.AppendSliding(RowOfRecord(scan.Bookmark()), rows_per_page);
+      page.AppendSliding(OldSeriesRow(scan.Bookmark()), rows_per_page);
       ++fill.added;
     }
     if (++taken < count) found = scan.Step();
@@ -83,7 +83,7 @@ PageFill FillOldSeriesBackward(PageTable& page, const std::string& key, int32_t 
   }
   bool found = scan.Step();
   while (found && fill.added < count && !OldSeriesBlank()) {
-    page.PrependSliding(RowOfRecord(scan.Bookmark()), capacity);
+    page.PrependSliding(OldSeriesRow(scan.Bookmark()), capacity);
     if (++fill.added < count) found = scan.Step();
   }
   bool no_more = !found || OldSeriesBlank();

@@ -6,6 +6,7 @@
 
 #include "app/child_forms.h"
 #include "app/search_menu.h"
+#include "core/configuration.h"
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/session_databases.h"
@@ -32,6 +33,8 @@ std::string ConfiguredCaption(const std::vector<std::string>& captions, int entr
   const size_t at = static_cast<size_t>(entry);
   return at < captions.size() ? captions[at] : "";
 }
+
+std::string FileCaption(int entry) { return ConfiguredCaption(core::FileCaptions, entry); }
 
 void ShowFormNameOnCtrlRightClick(int button, int shift, const std::string& name) {
   if (button == forms::vbRightButton && (shift & forms::vbCtrlMask) != 0)

@@ -25,22 +25,23 @@ namespace brev::lookups {
 
 namespace {
 
-constexpr int kLoadWidth = 8505, kLoadHeight = 4350, kMinWidth = 7000, kMinHeight = 2800;
+constexpr int kSpaceListLoadWidth = 8505, kSpaceListLoadHeight = 4350, kSpaceListMinWidth = 7000,
+              kSpaceListMinHeight = 2800;
 
-const KeyedPickListSpec kSpec{.form_name = "SpaceList",
-                              .shown_name = "SPC0",
-                              .list_name = "Table1",
-                              .list_place = {120, 840, 6600, 2900},
-                              .last_column = kSpaceNumberLastColumn,
-                              .item_key = "SpaceNo",
-                              .last_shown_column = kSpaceNumberLastColumn,
-                              .grid = 17};
+const KeyedPickListSpec kSpaceListSpec{.form_name = "SpaceList",
+                                       .shown_name = "SPC0",
+                                       .list_name = "Table1",
+                                       .list_place = {120, 840, 6600, 2900},
+                                       .last_column = kSpaceNumberLastColumn,
+                                       .item_key = "SpaceNo",
+                                       .last_shown_column = kSpaceNumberLastColumn,
+                                       .grid = 17};
 
 }  // namespace
 
-SpaceList::SpaceList() : KeyedPickList(kSpec) {
+SpaceList::SpaceList() : KeyedPickList(kSpaceListSpec) {
   SetCaption("Select / Enter Space Number");
-  Move(0, 0, kLoadWidth, kLoadHeight);
+  Move(0, 0, kSpaceListLoadWidth, kSpaceListLoadHeight);
   Label1 = Add<forms::Label>("Label1");
   Label1->SetText("Space Number");
   Label1->Move(120, 150, 2700, 255);
@@ -58,7 +59,7 @@ void SpaceList::Form_Load() {
     ready_ = false;
     OpenList(core::MainConnection);
     app::CascadeChildForm(*this, instance_);
-    if (WindowState() == forms::vbNormal) Move(Left(), Top(), kLoadWidth, kLoadHeight);
+    if (WindowState() == forms::vbNormal) Move(Left(), Top(), kSpaceListLoadWidth, kSpaceListLoadHeight);
     ResetPage();
     const std::string number_caption = ConfiguredCaption(core::SpaceCaptions, 0);
     SetCaption("Select / Enter " + number_caption);
@@ -167,8 +168,8 @@ void SpaceList::Form_Resize() {
   laying_out_ = true;
   Guarded([&] {
     ready_ = false;
-    if (Height() < kMinHeight) SetHeight(kMinHeight);
-    if (Width() < kMinWidth) SetWidth(kMinWidth);
+    if (Height() < kSpaceListMinHeight) SetHeight(kSpaceListMinHeight);
+    if (Width() < kSpaceListMinWidth) SetWidth(kSpaceListMinWidth);
     ready_ = true;
     PlaceButtons(Width() - 300);
     const int width = OK->Left() - 300 - Table1->Left(), height = Height() - 500 - Table1->Top();

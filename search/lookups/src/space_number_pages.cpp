@@ -11,9 +11,9 @@ namespace brev::lookups {
 
 namespace {
 
-constexpr int16_t kNumberKey = 0;
+constexpr int16_t kSpaceNumberKey = 0;
 
-PageRow RowOfRecord() {
+PageRow SpaceRow() {
   return {"",
           core::FieldText(core::SPCE_no),
           core::FieldText(core::SPCE_box_type),
@@ -23,7 +23,7 @@ PageRow RowOfRecord() {
 }
 
 // Every space is listed: no access test.
-VisibleScan SpaceScan() { return VisibleScan(kSpce, kNumberKey, nullptr); }
+VisibleScan SpaceScan() { return VisibleScan(kSpce, kSpaceNumberKey, nullptr); }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ PageFill FillSpacesForward(PageTable& page, const std::string& start, int count,
   bool found = scan.Read();
   fill.more_before = !(found && scan.AtFirst());
   while (found && fill.added < count) {
-    page.AppendSliding(RowOfRecord(), rows_per_page);
+    page.AppendSliding(SpaceRow(), rows_per_page);
     if (++fill.added < count) found = scan.Read();
   }
   if (rows_before + fill.added > page.Rows()) fill.more_before = true;
@@ -58,7 +58,7 @@ PageFill FillSpacesBackward(PageTable& page, const std::string& start, int count
   scan.Start(kPassOverStart, kBackward);
   bool found = scan.Read();
   while (found && fill.added < count) {
-    page.PrependSliding(RowOfRecord(), rows_per_page);
+    page.PrependSliding(SpaceRow(), rows_per_page);
     if (++fill.added < count) found = scan.Read();
   }
   fill.more_before = found && !scan.AtFirst();
@@ -73,7 +73,7 @@ bool FindSpace(const std::string& number) {
   // space's number (never cut to one).
   if (core::TrimRight(number).size() > static_cast<size_t>(core::SPCE_no.length)) return false;
   core::SetField(core::SPCE_no, core::TrimRight(number));
-  core::db_io_read(kSpce, kNumberKey, 0);
+  core::db_io_read(kSpce, kSpaceNumberKey, 0);
   return core::db_io_erc == 0;
 }
 

@@ -67,7 +67,7 @@ bool OutsideList(const TitleSearch& search, int kind) {
 
 // The key fields of the list's scan: disposition and the levels given, then
 // `position` in the field the kind goes on from ("" leaves it blank).
-void PutKey(const TitleSearch& search, int kind, const std::string& position) {
+void PutTitleKey(const TitleSearch& search, int kind, const std::string& position) {
   switch (kind) {
     case 1:
       SetField(core::FILE_l1key_disposition, search.disposition);
@@ -92,7 +92,7 @@ void PutKey(const TitleSearch& search, int kind, const std::string& position) {
 }
 
 // The row of the record read, when the list takes it.
-std::optional<TitleRow> RowOfRecord(const TitleLists& lists) {
+std::optional<TitleRow> RowOfTitleRecord(const TitleLists& lists) {
   const TitleSearch& search = lists.search;
   const int kind = lists.kind;
   if (kind == kMatchedFiles) {
@@ -122,7 +122,7 @@ class TitleScan {
 
   // Starts at `position` and takes one visible step.
   bool Start(const std::string& position, int16_t pass_over, bool forward) {
-    PutKey(search_, kind_, position);
+    PutTitleKey(search_, kind_, position);
     scan_.Start(pass_over, forward ? kForward : kBackward);
     return found_ = scan_.Step();
   }
@@ -155,7 +155,7 @@ template <typename Add>
 int ReadRows(TitleScan& scan, const TitleLists& lists, int n, bool forward, Add add) {
   int added = 0;
   while (added < n && scan.InList()) {
-    if (std::optional<TitleRow> row = RowOfRecord(lists)) {
+    if (std::optional<TitleRow> row = RowOfTitleRecord(lists)) {
       add(std::move(*row));
       ++added;
     }

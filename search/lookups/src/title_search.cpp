@@ -28,10 +28,10 @@ namespace brev::lookups {
 
 namespace {
 
-constexpr int kWidth = 9500, kHeight = 4900;
-constexpr char kFormName[] = "STL0";
+constexpr int kTitleSearchWidth = 9500, kTitleSearchHeight = 4900;
+constexpr char kTitleSearchFormName[] = "STL0";
 
-std::string FileCaption(int entry) {
+std::string TrimmedFileCaption(int entry) {
   const auto& captions = core::FileCaptions;
   return static_cast<size_t>(entry) < captions.size() ? core::TrimRight(captions[static_cast<size_t>(entry)]) : "";
 }
@@ -45,7 +45,7 @@ stl0::stl0() : Form("stl0") {
   SetMdiChild(true);
   SetBorderStyle(forms::vbFixedSingle);
   SetKeyPreview(true);
-  Move(0, 0, kWidth, kHeight);
+  Move(0, 0, kTitleSearchWidth, kTitleSearchHeight);
   auto label = [&](const char* name, int left, int top, int width, std::optional<int> index = {}) {
     auto* l = index ? Add<forms::Label>(name, forms::Member(*index)) : Add<forms::Label>(name);
     l->Move(left, top, width, 255);
@@ -94,10 +94,11 @@ stl0::stl0() : Form("stl0") {
       for (forms::TextBox* b : tit)
         if (!b->Text().empty()) clear1->SetEnabled(true);
     });
-    box->MouseDown.Connect([this](int b, int s, int, int) { ShowFormNameOnCtrlRightClick(b, s, kFormName); });
+    box->MouseDown.Connect(
+        [this](int b, int s, int, int) { ShowFormNameOnCtrlRightClick(b, s, kTitleSearchFormName); });
   }
   for (forms::Control* c : std::initializer_list<forms::Control*>{Label6, search, cancel})
-    c->MouseDown.Connect([this](int b, int s, int, int) { ShowFormNameOnCtrlRightClick(b, s, kFormName); });
+    c->MouseDown.Connect([this](int b, int s, int, int) { ShowFormNameOnCtrlRightClick(b, s, kTitleSearchFormName); });
   search->Click.Connect([this] { search_Click(); });
   cancel->Click.Connect([this] { Unload(); });
   clear1->Click.Connect([this] { clear1_Click(); });
@@ -122,20 +123,20 @@ stl0::stl0() : Form("stl0") {
 void stl0::Form_Load() {
   app::FocusHooks().HookForm(*this);
   instance_ = app::NextFormInstance();
-  Move(Left(), Top(), kWidth, kHeight);
+  Move(Left(), Top(), kTitleSearchWidth, kTitleSearchHeight);
   app::CascadeChildForm(*this, instance_);
   window_connection_ = core::MainConnection;
   core::db_io_set_connection(window_connection_);
 
-  core::SizeControlToCaption(FileCaption(0), *Label9, *this);
-  core::SizeControlToCaption(FileCaption(1), *Label8, *this);
-  core::SizeControlToCaption(FileCaption(7), *Label10, *this);
-  core::SizeControlToCaption(FileCaption(16), *Label1, *this);
-  std::string first = FileCaption(3);
-  if (core::IsBlank(FileCaption(4))) first += " 1";
+  core::SizeControlToCaption(TrimmedFileCaption(0), *Label9, *this);
+  core::SizeControlToCaption(TrimmedFileCaption(1), *Label8, *this);
+  core::SizeControlToCaption(TrimmedFileCaption(7), *Label10, *this);
+  core::SizeControlToCaption(TrimmedFileCaption(16), *Label1, *this);
+  std::string first = TrimmedFileCaption(3);
+  if (core::IsBlank(TrimmedFileCaption(4))) first += " 1";
   core::SizeControlToCaption(first, *Label2[0], *this);
   for (int level = 1; level < 4; ++level) {
-    const std::string caption = FileCaption(3 + level);
+    const std::string caption = TrimmedFileCaption(3 + level);
     core::SizeControlToCaption(core::IsBlank(caption) ? std::to_string(level + 1) : caption, *Label2[level], *this);
   }
   Label6->SetText("Enter known levels of title then press 'OK'.");
@@ -183,7 +184,7 @@ void stl0::Form_Activate() {
 void stl0::Form_Unload(int& /*Cancel*/) { app::FocusHooks().UnHookForm(*this); }
 
 void stl0::Form_MouseDown(int Button, int Shift, int /*X*/, int /*Y*/) {
-  ShowFormNameOnCtrlRightClick(Button, Shift, kFormName);
+  ShowFormNameOnCtrlRightClick(Button, Shift, kTitleSearchFormName);
 }
 
 void stl0::Form_KeyDown(int& KeyCode, int /*Shift*/) {
@@ -337,7 +338,7 @@ bool stl0::OpenFileFolder(int row, bool ask_open_window, const char* procedure) 
       app::NextFormConnection = kept;
     }
   } catch (const std::exception& error) {
-    core::ReportRunTimeError(kFormName, procedure, app::ErrorInfo(error));
+    core::ReportRunTimeError(kTitleSearchFormName, procedure, app::ErrorInfo(error));
   }
   core::ShowDefaultPointer(*this);
   return true;

@@ -28,6 +28,7 @@
 #include "results/global_sort_keys.h"
 #include "results/page_walk.h"
 #include "results/sorted_view.h"
+#include "global_search_steps.h"
 
 namespace brev::results {
 
@@ -72,8 +73,6 @@ std::string CountText(const SectionKind& section, int32_t count, bool within_all
   if (count == 1) return section.one;
   return " " + std::to_string(count) + section.many + (within_all ? ". " : "");
 }
-
-void Inform(const std::string& text) { core::ShowMessage(text, forms::vbInformation, ""); }
 
 // One print job of the results window: from the start the program is busy
 // and the window, the global search form and the main menus are disabled;

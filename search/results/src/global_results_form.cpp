@@ -29,17 +29,14 @@
 #include "forms/ui_services.h"
 #include "reports/report_printer.h"
 #include "results/global_search.h"
+#include "global_search_steps.h"
+#include "search_kinds.h"
 
 namespace brev::results {
 
 namespace {
 
 constexpr int kDocs = 10, kFile = 13, kAsec = 72;
-constexpr int16_t kGlobalSearch = 6;
-
-void Inform(const std::string& text) { core::ShowMessage(text, forms::vbInformation, ""); }
-
-void SelectOwnDatabase() { core::db_io_setDirectory(core::MainConnection, core::DatabaseDir, core::DbPrefix); }
 
 // What List does per kind of line.
 struct ListTarget {

@@ -22,12 +22,11 @@
 #include "forms/ui_services.h"
 #include "ipcstore/ipcstore.h"
 #include "results/global_search.h"
+#include "global_search_steps.h"
 
 namespace brev::results {
 
 namespace {
-
-void Inform(const std::string& text) { core::ShowMessage(text, forms::vbInformation, ""); }
 
 // A configured caption, or "" when the table is shorter.
 std::string CaptionAt(const std::vector<std::string>& captions, size_t index) {
@@ -44,8 +43,6 @@ void FillSortCombo(forms::ComboBox& combo, const std::vector<std::string>& capti
 }
 
 std::string AscendingText(const forms::OptionButton& ascending) { return ascending.Value() ? "-1" : "0"; }
-
-void SelectOwnDatabase() { core::db_io_setDirectory(core::MainConnection, core::DatabaseDir, core::DbPrefix); }
 
 }  // namespace
 

@@ -10,18 +10,13 @@
 #include "core/rights.h"
 #include "core/texts.h"
 #include "workflow/record_category.h"
+#include "trimmed_text.h"
 
 namespace brev::results {
 
 namespace {
 
 using core::FieldAt;
-
-std::string Text(int file, int offset, int length) {
-  std::string text = core::FieldText(FieldAt(file, offset, length));
-  text.erase(text.find_last_not_of(' ') + 1);  // trailing blanks, in place
-  return text;
-}
 
 std::string Printable(std::string text) {
   core::ReplaceNonPrintable(text, " ");
@@ -45,7 +40,7 @@ std::string DateCell(int file, int offset) {
 
 std::string FolderTitle(char mode) {
   std::vector<std::string> lines;
-  for (int line = 0; line < 4; ++line) lines.push_back(Text(kFolderFile, 148 + 50 * line, 50));
+  for (int line = 0; line < 4; ++line) lines.push_back(TrimmedText(kFolderFile, 148 + 50 * line, 50));
   if (mode == 'Y' || mode == 'F') {
     for (int line = 3; line > 0; --line)
       if (!core::IsBlank(lines[static_cast<size_t>(line)])) return lines[static_cast<size_t>(line)];
@@ -60,7 +55,7 @@ std::string FolderTitle(char mode) {
     }
     return joined;
   }
-  return Text(kFolderFile, 610, 65);
+  return TrimmedText(kFolderFile, 610, 65);
 }
 
 // Where a list's records hold their 8-digit internal number, and the key
@@ -103,18 +98,18 @@ std::string CheckText(ListKind kind) {
   switch (kind) {
     case ListKind::Documents: {
       std::string text = "\x02";
-      text += Text(kDocsFile, 109, 335);
+      text += TrimmedText(kDocsFile, 109, 335);
       text += '\x03';
-      text += Text(kDocsFile, 32, 50);
+      text += TrimmedText(kDocsFile, 32, 50);
       return text;
     }
     case ListKind::Folders: {
       std::string text = "\x01";
       for (int line = 0; line < 4; ++line) {
         if (line > 0) text += ' ';
-        text += Text(kFolderFile, 148 + 50 * line, 50);
+        text += TrimmedText(kFolderFile, 148 + 50 * line, 50);
       }
-      for (int line = 0; line < 5; ++line) text += " " + Text(kFolderFile, 610 + 65 * line, 65);
+      for (int line = 0; line < 5; ++line) text += " " + TrimmedText(kFolderFile, 610 + 65 * line, 65);
       return text;
     }
     default: {
@@ -163,30 +158,30 @@ std::vector<std::string> RowCells(ListKind kind, const RowOptions& options) {
   cells.reserve(8);  // the widest row, the documents' with its category
   switch (kind) {
     case ListKind::Documents: {
-      const std::string category = Text(kDocsFile, 910, 50);
+      const std::string category = TrimmedText(kDocsFile, 910, 50);
       const bool on_file = options.parent_file_read;
-      const std::string flag = Text(kDocsFile, 598, 1);
+      const std::string flag = TrimmedText(kDocsFile, 598, 1);
       cells.push_back(DateCell(kDocsFile, 85));
-      cells.push_back(Text(kDocsFile, 588, 10));
+      cells.push_back(TrimmedText(kDocsFile, 588, 10));
       cells.push_back(core::FieldNumber(FieldAt(kDocsFile, 627, 4, core::kFieldNumber)) > 0 ? "\xa7" : " ");
       if (options.show_category) cells.push_back(CategoryId(category, options));
-      cells.push_back(on_file ? Text(kDocsFile, 0, 20) : " ");
-      cells.push_back(on_file ? PartNumber(Text(kDocsFile, 615, 4)) : " ");
-      cells.push_back(Text(kDocsFile, 32, 50) + " / " + Printable(Text(kDocsFile, 109, 335)));
+      cells.push_back(on_file ? TrimmedText(kDocsFile, 0, 20) : " ");
+      cells.push_back(on_file ? PartNumber(TrimmedText(kDocsFile, 615, 4)) : " ");
+      cells.push_back(TrimmedText(kDocsFile, 32, 50) + " / " + Printable(TrimmedText(kDocsFile, 109, 335)));
       cells.push_back(flag == "Y" ? "Attached" : "Loose");
       break;
     }
     case ListKind::Folders: {
       const std::string category =
-          options.show_category ? CategoryId(Text(kFolderFile, 148, 50), options) : std::string();
-      cells.push_back(Text(kFolderFile, 0, 20));
-      cells.push_back("  " + PartNumber(Text(kFolderFile, 1028, 4)));
+          options.show_category ? CategoryId(TrimmedText(kFolderFile, 148, 50), options) : std::string();
+      cells.push_back(TrimmedText(kFolderFile, 0, 20));
+      cells.push_back("  " + PartNumber(TrimmedText(kFolderFile, 1028, 4)));
       if (options.folder_title_mode == 'F') {
         if (options.show_category) cells.push_back(category);
         cells.push_back(FolderTitle('F'));
-        cells.push_back(Text(kFolderFile, 610, 65));
+        cells.push_back(TrimmedText(kFolderFile, 610, 65));
       } else {
-        cells.push_back(Text(kFolderFile, 348, 4));
+        cells.push_back(TrimmedText(kFolderFile, 348, 4));
         if (options.show_category) cells.push_back(category);
         cells.push_back(FolderTitle(options.folder_title_mode));
       }
@@ -195,10 +190,10 @@ std::vector<std::string> RowCells(ListKind kind, const RowOptions& options) {
     default: {
       std::string other;
       core::GetOtherBoxContent(BoxInternalNumber(), other);
-      cells.push_back(Text(kBoxFile, 0, 20));
-      cells.push_back(Text(kBoxFile, 296, 4));
-      if (options.show_category) cells.push_back(CategoryId(Text(kBoxFile, 420, 50), options));
-      cells.push_back(Printable(Text(kBoxFile, 40, 200)) + " - " + Printable(other.substr(0, 200)));
+      cells.push_back(TrimmedText(kBoxFile, 0, 20));
+      cells.push_back(TrimmedText(kBoxFile, 296, 4));
+      if (options.show_category) cells.push_back(CategoryId(TrimmedText(kBoxFile, 420, 50), options));
+      cells.push_back(Printable(TrimmedText(kBoxFile, 40, 200)) + " - " + Printable(other.substr(0, 200)));
       break;
     }
   }

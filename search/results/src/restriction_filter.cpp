@@ -12,6 +12,8 @@
 #include "core/texts.h"
 #include "forms/run_time_error.h"
 #include "workflow/record_category.h"
+#include "trimmed_text.h"
+#include "search_kinds.h"
 
 namespace brev::results {
 
@@ -22,7 +24,6 @@ using core::kFieldDate;
 
 constexpr int kDocs = 10, kFile = 13, kBox = 34;
 constexpr int16_t kPass = 0, kFail = -1;
-constexpr int16_t kGlobalSearch = 6;
 
 // The labels the checks read, each looked up once when a walk's labels are indexed.
 constexpr std::string_view kCriteria[] = {
@@ -51,7 +52,6 @@ const std::string& CaptionOf(const CriteriaLabels& labels, CriterionLabel label)
 }
 
 bool AtAll(const std::string& label) { return codepage::ToUpper1252(core::Trim(label)) == "*ALL"; }
-std::string Text(int file, int offset, int length) { return core::TrimRight(core::FieldText(FieldAt(file, offset, length))); }
 
 class Filter {
  public:
@@ -61,7 +61,7 @@ class Filter {
   bool Code(CriterionLabel label, int offset, int length, bool loose = false) const {
     const std::string& value = CaptionOf(labels_, label);
     if (loose ? core::SameText(value, "*ALL") : value == "*ALL") return true;
-    return core::SameText(Text(file_, offset, length), value);
+    return core::SameText(TrimmedText(file_, offset, length), value);
   }
 
   bool Location(std::string location) const {
@@ -89,14 +89,14 @@ class Filter {
   bool Vital(int offset, int length) const {
     const std::string& value = CaptionOf(labels_, "VitalRecordType");
     if (value != "YES" && value != "NO") return true;
-    const bool blank = core::IsBlank(Text(file_, offset, length));
+    const bool blank = core::IsBlank(TrimmedText(file_, offset, length));
     return value == "YES" ? !blank : blank;
   }
 
   bool Permanent(int offset, bool blank_is_none) const {
     const std::string& value = CaptionOf(labels_, "PermanentRecord");
     if (blank_is_none ? core::IsBlank(value) : value.empty()) return true;
-    return core::SameText(Text(file_, offset, 1), value);
+    return core::SameText(TrimmedText(file_, offset, 1), value);
   }
 
   // Empty label: only records without a category; "*ALL": all; else an ID.
@@ -148,14 +148,14 @@ int16_t CheckDocument(const CriteriaLabels& labels) {
       !f.DateRange("Publication_From", "Publication_To", 981) || !f.Code("MediaType", 960, 10, true) ||
       !f.Code("lblFormat", 970, 10, true) || !f.Code("OrigOrg", 985, 10, true))
     return kFail;
-  const std::string category = codepage::ToUpper1252(Text(kDocs, 910, 50));
+  const std::string category = codepage::ToUpper1252(TrimmedText(kDocs, 910, 50));
   if (core::Trim(CaptionOf(labels, "RecordCategory")) != "*ALL")
     return f.Category("RecordCategory", category, true) ? kPass : kFail;
   const std::string& markup = CaptionOf(labels, "supplemental");
   if (codepage::ToUpper1252(core::Trim(markup)) == "*ALL") return kPass;
   const std::string wanted = codepage::ToUpper1252(core::TrimRight(markup));
   for (int i = 0; i < 10; ++i)
-    if (codepage::ToUpper1252(Text(kDocs, 995 + 10 * i, 10)) == wanted) return kPass;
+    if (codepage::ToUpper1252(TrimmedText(kDocs, 995 + 10 * i, 10)) == wanted) return kPass;
   return kFail;
 }
 

@@ -36,12 +36,12 @@
 #include "results/list_records.h"
 #include "results/restriction_filter.h"
 #include "results/sorted_view.h"
+#include "search_kinds.h"
 
 namespace brev::results {
 
 namespace {
 
-constexpr int16_t kGlobalSearch = 6;
 constexpr int kConf = 7;
 constexpr int kButtonHeight = 312;
 constexpr int kTwipsPerCharacter = 120;

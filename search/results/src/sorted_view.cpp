@@ -9,6 +9,7 @@
 #include "core/texts.h"
 #include "forms/ui_services.h"
 #include "sort/sort.h"
+#include "trimmed_text.h"
 
 namespace brev::results {
 
@@ -53,10 +54,6 @@ int DateOffsetOf(ListKind kind, int sort_field) {
   }
 }
 
-std::string Text(int file, int offset, int length) {
-  return core::TrimRight(core::FieldText(FieldAt(file, offset, length)));
-}
-
 // Hands one record to the sort; a refusal beeps, says so and ends the sort.
 bool Release(const std::string& record) {
   if (g_calls.release(record) == 0) return true;
@@ -89,17 +86,17 @@ std::string SortValue(ListKind kind, int sort_field, SortDateForm date_form) {
   }
   switch (kind) {
     case ListKind::Documents:
-      if (sort_field == 1) return Text(file, 588, 10);
-      if (sort_field == 2) return core::SameText(Text(file, 598, 1), "Y") ? Text(file, 0, 20) : Text(file, 444, 20);
-      return Text(file, 32, 50);
+      if (sort_field == 1) return TrimmedText(file, 588, 10);
+      if (sort_field == 2)
+        return core::SameText(TrimmedText(file, 598, 1), "Y") ? TrimmedText(file, 0, 20) : TrimmedText(file, 444, 20);
+      return TrimmedText(file, 32, 50);
     case ListKind::Folders: {
-      if (sort_field == 1) return Text(file, 0, 20);
+      if (sort_field == 1) return TrimmedText(file, 0, 20);
       std::string title;
-      for (int line = 0; line < 4; ++line) title += Text(file, 148 + 50 * line, 50);
+      for (int line = 0; line < 4; ++line) title += TrimmedText(file, 148 + 50 * line, 50);
       return title;
     }
-    default:
-      return sort_field == 1 ? Text(file, 0, 20) : Text(file, 40, 200);
+    default: return sort_field == 1 ? TrimmedText(file, 0, 20) : TrimmedText(file, 40, 200);
   }
 }
 

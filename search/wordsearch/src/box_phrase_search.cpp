@@ -11,30 +11,28 @@
 #include "core/texts.h"
 #include "forms/colour.h"
 #include "forms/ui_services.h"
+#include "field_groups.h"
+#include "message_box.h"
 
 namespace brev::wordsearch {
 
 namespace {
 
-constexpr int kWidth = 8535, kSearchHeight = 2010, kRestrictionHeight = 6105;
+constexpr int kBoxPhraseWidth = 8535, kBoxPhraseSearchHeight = 2010, kBoxPhraseRestrictionHeight = 6105;
 constexpr int kSearchButtonsTop = 1180, kRestrictionButtonsTop = 3060;
-constexpr int16_t kFormNumber = 782;
-constexpr int16_t kBoxGroup = 3;
-constexpr int kLineLength = 65;
+constexpr int16_t kBoxPhraseFormNumber = 782;
 
-BoxCriteria Criteria() {
+BoxCriteria BoxPhraseCriteria() {
   // The lists withhold what the box word search withholds.
   CodeSource disposition = CodeTypeSource('T', Withheld::Codes);
   disposition.entry = EntryText::PaddedCode;
   return {disposition, OfficerSource(), false, {"Cont From", "Cont To"}, {"Cont From", "Cont To"}, "Label2"};
 }
 
-void Message(const std::string& text) { core::ShowMessage(text, forms::vbOKOnly, ""); }
-
 }  // namespace
 
 BoxPhraseSearch::BoxPhraseSearch() : BoxSearchForm("PBK0", "b_phrase_search", "Box phrase search") {
-  Move(0, 0, kWidth, kSearchHeight);
+  Move(0, 0, kBoxPhraseWidth, kBoxPhraseSearchHeight);
   Label13 = Add<forms::Label>("Label13");
   Label13->Move(120, 60, 8200, 255);
   Frame1 = Add<forms::Frame>("Frame1");
@@ -51,7 +49,7 @@ BoxPhraseSearch::BoxPhraseSearch() : BoxSearchForm("PBK0", "b_phrase_search", "B
   cmdCancel = Add<forms::CommandButton>("cmdCancel");
   cmdCancel->SetCaption("&Cancel");
   PlaceButtons(kSearchButtonsTop);
-  AddBoxRestrictions(300, Criteria(), kFormNumber);
+  AddBoxRestrictions(300, BoxPhraseCriteria(), kBoxPhraseFormNumber);
 
   cmdOk->Click.Connect([this] { cmdOK_Click(); });
   cmdCancel->Click.Connect([this] { cmdCancel_Click(); });
@@ -67,7 +65,7 @@ void BoxPhraseSearch::PlaceButtons(int top) {
 void BoxPhraseSearch::Form_Load() {
   try {
     app::FocusHooks().HookForm(*this);
-    Move(Left(), Top(), kWidth, kSearchHeight);
+    Move(Left(), Top(), kBoxPhraseWidth, kBoxPhraseSearchHeight);
     app::CascadeChildForm(*this, 0);
     dates_->SetMasks();
     SetMenuEntry("global", false);
@@ -109,7 +107,7 @@ void BoxPhraseSearch::ReturnToSearchStage() {
   Label13->SetCaption("");
   Frame2->SetVisible(false);
   Frame4->SetVisible(false);
-  SetStageSize(kSearchHeight);
+  SetStageSize(kBoxPhraseSearchHeight);
   PlaceButtons(kSearchButtonsTop);
   Text1->SetEnabled(true);
   Text1->SetFocus();
@@ -157,7 +155,7 @@ void BoxPhraseSearch::RunPhraseSearch() {
   Label13->SetForeColor(forms::kColourWindowText);
   Frame2->SetVisible(true);
   Frame4->SetVisible(true);
-  SetStageSize(kRestrictionHeight);
+  SetStageSize(kBoxPhraseRestrictionHeight);
   PlaceButtons(kRestrictionButtonsTop);
   Label13->SetCaption("Estimate of  " + std::to_string(count) + "  records matched the search criteria");
   Frame2->SetEnabled(true);

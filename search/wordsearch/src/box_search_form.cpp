@@ -13,13 +13,14 @@
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "forms/ui_services.h"
+#include "record_files.h"
 
 namespace brev::wordsearch {
 
 namespace {
 
-constexpr int kAo = 2, kCode = 6, kDept = 8, kMatr = 30, kWord = 25;
-constexpr int kRowStep = 320;
+constexpr int kMatr = 30, kWord = 25;
+constexpr int kBoxRowStep = 320;
 
 void SelectCurrent(int16_t connection) { core::db_io_setDirectory(connection, core::DatabaseDir, core::DbPrefix); }
 
@@ -79,7 +80,7 @@ void BoxSearchForm::AddBoxRestrictions(int top, const BoxCriteria& criteria, int
                       CodeSource source, const char* result) {
     forms::Label* added = AddCodeRow(*Frame2, 0, label, shown, codes, std::move(source), result);
     added->SetCaption(caption);
-    const int at = 260 + row++ * kRowStep;
+    const int at = 260 + row++ * kBoxRowStep;
     added->Move(120, at + 30, 1380, 255);
     FindControl(shown)->Move(1560, at, 2600, 300);
     return added;
@@ -129,7 +130,7 @@ void BoxSearchForm::AddBoxRestrictions(int top, const BoxCriteria& criteria, int
     pair.from->Move(5850, at, 950, 255);
     pair.to_caption->Move(6830, at + 30, 180, 255);
     pair.to->Move(7020, at, 950, 255);
-    at += kRowStep;
+    at += kBoxRowStep;
   }
   AddRecordChoices(*Frame2, 120, 1900, nullptr);
   fraPermanent->SetTop(1900);

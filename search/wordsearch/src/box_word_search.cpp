@@ -12,17 +12,16 @@
 #include "core/texts.h"
 #include "forms/colour.h"
 #include "forms/ui_services.h"
+#include "field_groups.h"
 
 namespace brev::wordsearch {
 
 namespace {
 
-constexpr int kWidth = 8340, kSearchHeight = 3300, kRestrictionHeight = 5895;
-constexpr int16_t kFormNumber = 781;
-constexpr int16_t kBoxGroup = 3;
-constexpr int kLineLength = 65;
+constexpr int kBoxWordWidth = 8340, kBoxWordSearchHeight = 3300, kBoxWordRestrictionHeight = 5895;
+constexpr int16_t kBoxWordFormNumber = 781;
 
-BoxCriteria Criteria() {
+BoxCriteria BoxWordCriteria() {
   CodeSource disposition = CodeTypeSource('T', Withheld::Codes);
   disposition.entry = EntryText::BareCode;
   return {disposition,
@@ -36,7 +35,7 @@ BoxCriteria Criteria() {
 }  // namespace
 
 BoxWordSearch::BoxWordSearch() : BoxSearchForm("sboc", "b_text_search", "Search by Box Additional Contents") {
-  Move(0, 0, kWidth, kSearchHeight);
+  Move(0, 0, kBoxWordWidth, kBoxWordSearchHeight);
   Label13 = Add<forms::Label>("Label13");
   Label13->Move(120, 60, 8000, 255);
   Frame1 = Add<forms::Frame>("Frame1");
@@ -59,8 +58,9 @@ BoxWordSearch::BoxWordSearch() : BoxSearchForm("sboc", "b_text_search", "Search 
   list = Add<forms::CommandButton>("list");
   list->SetCaption("&OK");
   list->Move(5500, 1650, 1250, 375);
-  AddBoxRestrictions(2100, Criteria(), kFormNumber);
-  stages_ = {Label13, Frame2, Text1, Text2, join_, ok, cancel, list, kSearchHeight, kRestrictionHeight, {}};
+  AddBoxRestrictions(2100, BoxWordCriteria(), kBoxWordFormNumber);
+  stages_ = {Label13, Frame2, Text1, Text2, join_, ok, cancel, list, kBoxWordSearchHeight, kBoxWordRestrictionHeight,
+             {}};
 
   ok->Click.Connect([this] { OK_Click(); });
   cancel->Click.Connect([this] { cancel_Click(); });
@@ -80,7 +80,7 @@ void BoxWordSearch::Form_Load() {
     SetMenuEntry("global", false);
     AdoptConnection();
     if (!MoveIndexToStandard()) return;
-    Move(Left(), Top(), kWidth, kSearchHeight);
+    Move(Left(), Top(), kBoxWordWidth, kBoxWordSearchHeight);
     app::CascadeChildForm(*this, 0);
     dates_->SetMasks();
     core::SizeControlToCaption(Heading(), *Label13, *this);

@@ -7,12 +7,13 @@
 #include "core/rights.h"
 #include "core/texts.h"
 #include "forms/form.h"
+#include "code_column.h"
+#include "record_files.h"
 
 namespace brev::wordsearch {
 
 namespace {
-constexpr int kAo = 2, kCode = 6, kDept = 8, kBoxt = 35;
-constexpr int kCodeColumn = 15;
+constexpr int kBoxt = 35;
 constexpr size_t kShownCodeLength = 11;
 constexpr char kAll[] = "*ALL";
 

@@ -14,21 +14,20 @@
 #include "forms/colour.h"
 #include "forms/ui_services.h"
 #include "wordsearch/phrase_query.h"
+#include "field_groups.h"
+#include "message_box.h"
 
 namespace brev::wordsearch {
 
 namespace {
 
-constexpr int kWidth = 8850, kPhraseHeight = 2200, kRestrictionHeight = 5655;
-constexpr int16_t kFormNumber = 780;
-constexpr int16_t kAbstractGroup = 1, kAuthorGroup = 2;
-
-void Message(const std::string& text) { core::ShowMessage(text, forms::vbOKOnly, ""); }
+constexpr int kDocPhraseWidth = 8850, kDocPhraseStageHeight = 2200, kDocPhraseRestrictionHeight = 5655;
+constexpr int16_t kDocPhraseFormNumber = 780;
 
 }  // namespace
 
 DocumentPhraseSearch::DocumentPhraseSearch() : PhraseSearchForm("pak0", "d_phrase_search", "Document phrase search") {
-  Move(0, 0, kWidth, kPhraseHeight);
+  Move(0, 0, kDocPhraseWidth, kDocPhraseStageHeight);
   status_msg = Add<forms::Label>("status_msg");
   status_msg->Move(120, 60, 8500, 255);
 
@@ -89,7 +88,7 @@ DocumentPhraseSearch::DocumentPhraseSearch() : PhraseSearchForm("pak0", "d_phras
       {27, "Archive From", "Archive To", "Invalid archive date range", icon, "archive_from", "archive_to"});
   FinishDateRows();
   AddRecordChoices(*Frame3, 5300, 1380, "OptVitalNo");
-  AddSortFrame(120, 4260, kFormNumber);
+  AddSortFrame(120, 4260, kDocPhraseFormNumber);
 
   List = Add<forms::CommandButton>("List");
   List->SetCaption("&OK");
@@ -182,7 +181,7 @@ void DocumentPhraseSearch::ShowPhraseStage() {
   }
   List->SetDefault(false);
   goback->SetCancel(false);
-  SetStageSize(kPhraseHeight);
+  SetStageSize(kDocPhraseStageHeight);
   status_msg->SetCaption("Enter the phrase(s) to be searched for in the document");
   Text1->SetFocus();
 }
@@ -218,7 +217,7 @@ void DocumentPhraseSearch::ShowRestrictionStage() {
   }
   List->SetDefault(true);
   goback->SetCancel(true);
-  SetStageSize(kRestrictionHeight);
+  SetStageSize(kDocPhraseRestrictionHeight);
   status_msg->SetForeColor(forms::kColourWindowText);
   FindControl("author_tp")->SetFocus();
 }

@@ -11,23 +11,23 @@
 #include "core/texts.h"
 #include "forms/colour.h"
 #include "forms/ui_services.h"
+#include "field_groups.h"
+#include "message_box.h"
 
 namespace brev::wordsearch {
 
 namespace {
 
-constexpr int kWidth = 8760, kLoadHeight = 4000, kSearchHeight = 3800, kRestrictionHeight = 7900;
-constexpr int16_t kFormNumber = 779;
-constexpr int16_t kAbstractGroup = 1, kAuthorGroup = 2;
-constexpr int kRecordCategoryFlag = 27;
-constexpr int kRowStep = 340, kFirstRow = 240;
-
-void Message(const std::string& text) { core::ShowMessage(text, forms::vbOKOnly, ""); }
+constexpr int kDocWordWidth = 8760, kDocWordLoadHeight = 4000, kDocWordSearchHeight = 3800,
+              kDocWordRestrictionHeight = 7900;
+constexpr int16_t kDocWordFormNumber = 779;
+constexpr int kDocWordRecordCategoryFlag = 27;
+constexpr int kDocWordRowStep = 340, kDocWordFirstRow = 240;
 
 }  // namespace
 
 DocumentWordSearch::DocumentWordSearch() : WordSearchForm("sak0", "d_text_search", "Document search by keywords") {
-  Move(0, 0, kWidth, kLoadHeight);
+  Move(0, 0, kDocWordWidth, kDocWordLoadHeight);
   status_msg = Add<forms::Label>("status_msg");
   status_msg->Move(120, 60, 8400, 255);
 
@@ -65,7 +65,7 @@ DocumentWordSearch::DocumentWordSearch() : WordSearchForm("sak0", "d_text_search
                       CodeSource source, const char* result) {
     forms::Label* added = AddCodeRow(*Frame3, 0, label, shown, codes, std::move(source), result);
     added->SetCaption(caption);
-    const int top = kFirstRow + row++ * kRowStep;
+    const int top = kDocWordFirstRow + row++ * kDocWordRowStep;
     added->Move(120, top + 30, 1560, 255);
     FindControl(shown)->Move(1740, top, 2660, 300);
     return added;
@@ -87,7 +87,7 @@ DocumentWordSearch::DocumentWordSearch() : WordSearchForm("sak0", "d_text_search
                      "UserCode2");
   Label36 = code_row("Label36", "User Code 3", "UserCode3", "UserCode3_names", CodeTypeSource('6', Withheld::Codes),
                      "UserCode3");
-  const int category_top = kFirstRow + row * kRowStep;
+  const int category_top = kDocWordFirstRow + row * kDocWordRowStep;
   Label31 = Add<forms::Label>("Label31", forms::In(*Frame3));
   Label31->SetCaption("Record Category ID");
   Label31->Move(120, category_top + 30, 1560, 255);
@@ -129,18 +129,18 @@ DocumentWordSearch::DocumentWordSearch() : WordSearchForm("sak0", "d_text_search
         {-1, "Published From", "Published To", "Invalid publication date range", plain, "Publication_From",
          "Publication_To", false});
   FinishDateRows();
-  int top = kFirstRow;
+  int top = kDocWordFirstRow;
   for (const DatePair& pair : dates_->Pairs()) {
     pair.caption->Move(4500, top + 30, 1620, 255);
     pair.from->Move(6150, top, 1000, 255);
     pair.to_caption->Move(7170, top + 30, 200, 255);
     pair.to->Move(7380, top, 960, 255);
-    top += kRowStep;
+    top += kDocWordRowStep;
   }
   dates_->Pairs().back().caption->SetCaption("Publication Date");
   AddRecordChoices(*Frame3, 4500, top + 60, "OptVitalNO");
   fraPermanent->Move(4500, top + 700, fraPermanent->Width(), fraPermanent->Height());
-  AddSortFrame(120, 4900, kFormNumber);
+  AddSortFrame(120, 4900, kDocWordFormNumber);
 
   List = Add<forms::CommandButton>("List");
   List->SetCaption("&OK");
@@ -165,7 +165,7 @@ void DocumentWordSearch::Form_Load() {
   SetMenuEntry("global", false);
   AdoptConnection();
   if (!OpenWordIndex()) return;
-  Move(Left(), Top(), kWidth, kLoadHeight);
+  Move(Left(), Top(), kDocWordWidth, kDocWordLoadHeight);
   app::CascadeChildForm(*this, 0);
   // The publication boxes too: their order is the one the stage reads them in.
   dates_->SetMasks();
@@ -227,7 +227,7 @@ void DocumentWordSearch::ShowStage(bool restriction_stage) {
 
 void DocumentWordSearch::ReturnToSearchStage() {
   ShowStage(false);
-  SetStageSize(kSearchHeight);
+  SetStageSize(kDocWordSearchHeight);
   status_msg->SetCaption("Enter words to be searched for in the document");
   ApplySynonymDefault();
   Text1->SetFocus();
@@ -235,10 +235,10 @@ void DocumentWordSearch::ReturnToSearchStage() {
 
 void DocumentWordSearch::ShowRestrictionStage() {
   ShowStage(true);
-  SetStageSize(kRestrictionHeight);
+  SetStageSize(kDocWordRestrictionHeight);
   FindControl("author_tp")->SetFocus();
-  const bool hidden = core::DocumentHideFlags.size() > kRecordCategoryFlag &&
-                      core::SameText(core::DocumentHideFlags[kRecordCategoryFlag], "Y");
+  const bool hidden = core::DocumentHideFlags.size() > kDocWordRecordCategoryFlag &&
+                      core::SameText(core::DocumentHideFlags[kDocWordRecordCategoryFlag], "Y");
   for (forms::Control* control : std::initializer_list<forms::Control*>{Label31, txtRecordCategory, cmdRecordCategory})
     control->SetVisible(!hidden);
 }

@@ -17,21 +17,20 @@
 #include "wordsearch/keyword_insertion.h"
 #include "wordsearch/phrase_query.h"
 #include "wordsearch/record_category_box.h"
+#include "field_groups.h"
+#include "message_box.h"
 
 namespace brev::wordsearch {
 
 namespace {
 
-constexpr int kWidth = 8740, kPhraseHeight = 1990, kRestrictionHeight = 5745;
-constexpr int16_t kFormNumber = 778;
-constexpr int16_t kFolderGroup = 0;
-
-void Message(const std::string& text, int icon) { core::ShowMessage(text, forms::vbOKOnly + icon, ""); }
+constexpr int kFolderPhraseWidth = 8740, kFolderPhraseStageHeight = 1990, kFolderPhraseRestrictionHeight = 5745;
+constexpr int16_t kFolderPhraseFormNumber = 778;
 
 }  // namespace
 
 FilePhraseSearch::FilePhraseSearch() : PhraseSearchForm("pdk0", "f_phrase_search", "File phrase search") {
-  Move(0, 0, kWidth, kPhraseHeight);
+  Move(0, 0, kFolderPhraseWidth, kFolderPhraseStageHeight);
   Label13 = Add<forms::Label>("Label13");
   Label13->Move(120, 60, 8400, 255);
   Label1 = Add<forms::Label>("Label1");
@@ -85,7 +84,7 @@ FilePhraseSearch::FilePhraseSearch() : PhraseSearchForm("pdk0", "f_phrase_search
        "activeunt_from", "activeunt_to"});
   FinishDateRows();
   AddRecordChoices(*Frame3, 5200, 1340, "OptVitalNO");
-  AddSortFrame(120, 4320, kFormNumber);
+  AddSortFrame(120, 4320, kFolderPhraseFormNumber);
 
   list = Add<forms::CommandButton>("list");
   list->SetCaption("&OK");
@@ -154,7 +153,7 @@ void FilePhraseSearch::ShowPhraseStage() {
   CMD_THES->SetEnabled(app::FormAvailable(kTermPicker));
   OK->SetDefault(true);
   cancel->SetCancel(true);
-  SetStageSize(kPhraseHeight, kWidth);
+  SetStageSize(kFolderPhraseStageHeight, kFolderPhraseWidth);
   Label13->SetForeColor(forms::kColourWindowText);
   Label13->SetCaption("Enter phrase to be searched for in the file's " + core::FileCaptions.at(7) + " and " +
                       core::FileCaptions.at(3));
@@ -178,7 +177,7 @@ void FilePhraseSearch::ShowRestrictionStage(int32_t estimate) {
   }
   list->SetDefault(true);
   cancel2->SetCancel(true);
-  SetStageSize(kRestrictionHeight);
+  SetStageSize(kFolderPhraseRestrictionHeight);
   Label13->SetForeColor(forms::kColourWindowText);
   Label13->SetCaption("Estimate of  " + std::to_string(estimate) + "  records matched the search criteria");
   FindControl("Disposition")->SetFocus();

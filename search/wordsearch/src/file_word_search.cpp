@@ -17,22 +17,22 @@
 #include "forms/forms_collection.h"
 #include "forms/ui_services.h"
 #include "wordsearch/keyword_insertion.h"
+#include "field_groups.h"
 
 namespace brev::wordsearch {
 
 namespace {
 
-constexpr int kWidth = 8600, kSearchHeight = 2700, kRestrictionHeight = 7900;
-constexpr int16_t kFormNumber = 777;
-constexpr int16_t kFolderGroup = 0;
-constexpr int kRecordCategoryFlag = 15;
+constexpr int kFolderWordWidth = 8600, kFolderWordSearchHeight = 2700, kFolderWordRestrictionHeight = 7900;
+constexpr int16_t kFolderWordFormNumber = 777;
+constexpr int kFolderWordRecordCategoryFlag = 15;
 constexpr int kCaptionLeft = 120, kFieldLeft = 1560, kListHeight = 300, kDateHeight = 255;
 
 }  // namespace
 
 FileWordSearch::FileWordSearch()
     : WordSearchForm("sdk0", "f_text_search", "Search by File Folder  description and title words") {
-  Move(0, 0, kWidth, kSearchHeight);
+  Move(0, 0, kFolderWordWidth, kFolderWordSearchHeight);
   Label13 = Add<forms::Label>("Label13");
   Label13->Move(120, 60, 8300, 255);
   Frame1 = Add<forms::Frame>("Frame1");
@@ -140,7 +140,7 @@ FileWordSearch::FileWordSearch()
   }
   AddRecordChoices(*Frame3, 120, 0, "OptVitalNO");
   fraPermanent->Move(3200, 0, fraPermanent->Width(), fraPermanent->Height());
-  AddSortFrame(7100, 1800, kFormNumber);
+  AddSortFrame(7100, 1800, kFolderWordFormNumber);
   Frame4->Move(7060, 1820, 1440, 1500);
   SortCombo->Move(60, 260, 1320, 315);
   Ascending->Move(60, 700, 1300, 255);
@@ -155,7 +155,17 @@ FileWordSearch::FileWordSearch()
     box->LostFocus.Connect([this, box] { keyword_target_ = box; });
   }
   for (forms::Control* control : std::initializer_list<forms::Control*>{Frame2, Frame3}) ShowsFormName(*control);
-  stages_ = {Label13, Frame2, Text1, Text2, join_, ok, cancel, list, kSearchHeight, kRestrictionHeight, kWidth};
+  stages_ = {Label13,
+             Frame2,
+             Text1,
+             Text2,
+             join_,
+             ok,
+             cancel,
+             list,
+             kFolderWordSearchHeight,
+             kFolderWordRestrictionHeight,
+             kFolderWordWidth};
 }
 
 void FileWordSearch::Form_Load() {
@@ -164,7 +174,7 @@ void FileWordSearch::Form_Load() {
   keyword_target_ = Text1;
   AdoptConnection();
   if (!OpenWordIndex()) return;
-  Move(Left(), Top(), kWidth, kSearchHeight);
+  Move(Left(), Top(), kFolderWordWidth, kFolderWordSearchHeight);
   app::CascadeChildForm(*this, 0);
   dates_->SetMasks();
   const auto& captions = core::FileCaptions;
@@ -216,8 +226,8 @@ void FileWordSearch::ShowRestrictionStage(int32_t estimate) {
   CMD_THES->SetVisible(false);
   ShowPairRestrictionStage(stages_, estimate, *Frame3);
   CMD_THES->SetEnabled(false);
-  LayoutRestrictionFrame(core::FileHideFlags.size() > kRecordCategoryFlag &&
-                         core::SameText(core::FileHideFlags[kRecordCategoryFlag], "Y"));
+  LayoutRestrictionFrame(core::FileHideFlags.size() > kFolderWordRecordCategoryFlag &&
+                         core::SameText(core::FileHideFlags[kFolderWordRecordCategoryFlag], "Y"));
   if (forms::Control* disposition = FindControl("Disposition"); disposition->Visible()) disposition->SetFocus();
 }
 

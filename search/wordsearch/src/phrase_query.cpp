@@ -9,12 +9,12 @@
 #include "core/texts.h"
 #include "forms/form.h"
 #include "ipcstore/ipcstore.h"
+#include "record_files.h"
 
 namespace brev::wordsearch {
 
 namespace {
 
-constexpr int kConf = 7;
 constexpr int kImportantWords = 30, kImportantWordLength = 12, kImportantWordsOffset = 443;
 constexpr int kTermCodingOffset = 866, kMinimumLengthOffset = 868, kConflationOffset = 869;
 

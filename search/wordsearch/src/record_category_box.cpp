@@ -9,11 +9,11 @@
 #include "forms/keys.h"
 #include "forms/ui_services.h"
 #include "workflow/record_category.h"
+#include "code_column.h"
 
 namespace brev::wordsearch {
 
 namespace {
-constexpr int kCodeColumn = 15;
 const std::string kAllLine = core::PadToLength("*ALL", kCodeColumn) + "SELECT ALL";
 }  // namespace
 

@@ -10,12 +10,12 @@
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "forms/ui_services.h"
+#include "record_files.h"
 
 namespace brev::wordsearch {
 
 namespace {
 
-constexpr int kConf = 7;
 constexpr int kSynonymSwitchOffset = 870;
 
 const char* JoinName(LineJoin join) {

@@ -27,6 +27,9 @@ void ShowPageInList(forms::ListView& list, const PageTable& page, const std::str
 // Entry `entry` of a configured caption list, "" past its end.
 std::string ConfiguredCaption(const std::vector<std::string>& captions, int entry);
 
+// Entry `entry` of the configured file folder captions, "" past its end.
+std::string FileCaption(int entry);
+
 // "Form name: " + name with the right button and Ctrl held.
 void ShowFormNameOnCtrlRightClick(int button, int shift, const std::string& name);
 

@@ -29,6 +29,8 @@ class BoxSearchForm : public WordSearchForm {
   using WordSearchForm::WordSearchForm;
 
  protected:
+  static constexpr int kLineLength = 65;  // characters of a search line
+
   // Frame2 with the restriction rows at `top`, and the sort frame below it.
   void AddBoxRestrictions(int top, const BoxCriteria& criteria, int16_t form_number);
   // Load: outside the standard database, the index files moved there and
