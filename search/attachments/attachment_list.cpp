@@ -31,18 +31,16 @@
 #include "forms/text_controls.h"
 #include "forms/ui_services.h"
 #include "lookups/document_number_list.h"
+#include "level_texts.h"
+#include "record_files.h"
 
 namespace brev::attachments {
 
 namespace {
 
-constexpr int kDocs = 10;
-constexpr int kButtonLeft = 8160, kFirstTop = 120, kButtonStep = 360, kButtonWidth = 1215, kButtonHeight = 330;
+constexpr int kListButtonLeft = 8160, kFirstTop = 120, kButtonStep = 360, kListButtonWidth = 1215,
+              kListButtonHeight = 330;
 const std::string kDescriptionSample(25, '@');
-
-bool IsNumber(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-}
 
 // The disabled window with the hourglass while a command runs; the button
 // states and the default pointer come back with it.
@@ -78,7 +76,7 @@ frmAttMaint::frmAttMaint() : Form("frmAttMaint") {
   const auto button = [&](const char* name, const char* caption, int place) {
     forms::CommandButton* made = Add<forms::CommandButton>(name);
     made->SetCaption(caption);
-    made->Move(kButtonLeft, kFirstTop + place * kButtonStep, kButtonWidth, kButtonHeight);
+    made->Move(kListButtonLeft, kFirstTop + place * kButtonStep, kListButtonWidth, kListButtonHeight);
     return made;
   };
   cmdOK = button("cmdOK", "&OK", 0);

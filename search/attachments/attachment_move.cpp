@@ -13,12 +13,12 @@
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/texts.h"
+#include "record_files.h"
 
 namespace brev::attachments {
 
 namespace {
 
-constexpr int kDocs = 10, kAtts = 57, kVers = 58, kComp = 59, kExt = 74;
 constexpr int16_t kNotFound = 4;
 
 // Thrown with db_io_erc set; the transaction is then rolled back.

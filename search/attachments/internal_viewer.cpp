@@ -47,7 +47,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kButtonWidth = 1065, kButtonHeight = 330;
+constexpr int kViewerButtonWidth = 1065, kViewerButtonHeight = 330;
 constexpr int kPrintToFileHidden = 0x80000;
 constexpr int kImagePrintFailed = 4;
 const QColor kRotateFill(255, 0, 0);
@@ -102,7 +102,7 @@ InternalViewer::InternalViewer() : Form("frmViewer") {
   auto button = [this](const char* name, const char* caption, int left, int top, forms::Container* in = nullptr) {
     forms::CommandButton* made = in ? Add<forms::CommandButton>(name, In(*in)) : Add<forms::CommandButton>(name);
     made->SetCaption(caption);
-    made->Move(left, top, in ? 480 : kButtonWidth, in ? 480 : kButtonHeight);
+    made->Move(left, top, in ? 480 : kViewerButtonWidth, in ? 480 : kViewerButtonHeight);
     return made;
   };
   cmdClose = button("cmdClose", "Close", 120, 40);

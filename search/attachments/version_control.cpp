@@ -24,6 +24,7 @@
 #include "forms/run_time_error.h"
 #include "forms/ui_services.h"
 #include "paths/paths.h"
+#include "record_files.h"
 
 namespace brev::attachments {
 
@@ -41,8 +42,6 @@ std::string ScanSettings;
 const std::string& ComponentBaseDir() { return core::ComponentStoreDir; }
 
 namespace {
-
-constexpr int kAtts = 57, kVers = 58, kComp = 59, kExt = 74;
 
 using work_area_rows::Append;
 using work_area_rows::RemoveAt;

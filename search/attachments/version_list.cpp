@@ -56,6 +56,7 @@
 #include "profile/profile.h"
 #include "recordio/recordio.h"
 #include "reports/save_file_dialog.h"
+#include "level_texts.h"
 
 namespace brev::attachments {
 
@@ -67,14 +68,10 @@ bool UseKodakViewer = false;
 namespace {
 
 constexpr int kConf = 7, kVersFile = 58;
-constexpr int kButtonLeft = 8100, kButtonWidth = 1545, kButtonHeight = 330;
+constexpr int kVersionsButtonLeft = 8100, kVersionsButtonWidth = 1545, kVersionsButtonHeight = 330;
 constexpr int kViewHeight = 3700, kMaintenanceHeight = 4300;
 constexpr int kCheckOutFlags = 24582;  // overwrite prompt, hide read-only, create prompt, share aware
 constexpr int kCheckInFlags = 20492;   // hide read-only, keep folder, file must exist, share aware
-
-std::string LastChars(const std::string& text, size_t count) {
-  return text.size() <= count ? text : text.substr(text.size() - count);
-}
 
 // The part of a path after its last folder separator.
 std::string NamePart(const std::string& path) {
@@ -222,7 +219,7 @@ VersionList::VersionList() : Form("frmVer") {
   auto button = [this](const char* name, const char* caption, int top) {
     forms::CommandButton* made = Add<forms::CommandButton>(name);
     made->SetCaption(caption);
-    made->Move(kButtonLeft, top, kButtonWidth, kButtonHeight);
+    made->Move(kVersionsButtonLeft, top, kVersionsButtonWidth, kVersionsButtonHeight);
     return made;
   };
   cmdOK = button("cmdOK", "OK", 165);
@@ -328,8 +325,8 @@ void VersionList::ArrangeForUse() {
     cmdDelete->SetVisible(false);
     int top = 165;
     for (forms::CommandButton* b : {cmdCancel, cmdView, cmdSaveAs, cmdCheckOut, cmdCheckIn, cmdUndo}) {
-      b->Move(kButtonLeft, top, kButtonWidth, kButtonHeight);
-      top += kButtonHeight + 10;
+      b->Move(kVersionsButtonLeft, top, kVersionsButtonWidth, kVersionsButtonHeight);
+      top += kVersionsButtonHeight + 10;
     }
     cmdHelp->SetTop(2280);
     SetHeight(kViewHeight);

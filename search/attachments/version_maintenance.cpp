@@ -27,6 +27,7 @@
 #include "forms/ui_services.h"
 #include "paths/paths.h"
 #include "scanner/scanner.h"
+#include "level_texts.h"
 
 namespace brev::attachments {
 
@@ -40,14 +41,6 @@ namespace {
 constexpr int16_t kImageType = 1000;
 constexpr int kHiddenWidth = 390, kHiddenHeight = 930;
 constexpr int kWithModeFrame = 4300, kWithoutModeFrame = 3700;
-
-std::string LastChars(const std::string& text, size_t count) {
-  return text.size() <= count ? text : text.substr(text.size() - count);
-}
-
-bool IsNumber(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-}
 
 }  // namespace
 

@@ -21,12 +21,11 @@
 #include "forms/run_time_error.h"
 #include "recordio/recordio.h"
 #include "work_area_rows.h"
+#include "record_files.h"
 
 namespace brev::attachments {
 
 namespace {
-
-constexpr int kVers = 58, kComp = 59;
 
 struct StoredRows {
   std::vector<VersionEntry> versions;

@@ -24,12 +24,11 @@
 #include "core/session.h"
 #include "files/files.h"
 #include "forms/ui_services.h"
+#include "record_files.h"
 
 namespace brev::attachments {
 
 namespace {
-
-constexpr int kDocs = 10;
 
 // The types that go to the outside viewer when no application took the file
 // (compared in the case the name has).

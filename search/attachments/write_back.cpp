@@ -33,6 +33,7 @@
 #include "forms/ui_services.h"
 #include "paths/paths.h"
 #include "recordio/recordio.h"
+#include "record_files.h"
 
 namespace brev::attachments {
 
@@ -40,7 +41,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kDocs = 10, kAtts = 57, kVers = 58, kComp = 59;
 constexpr int kTakenNameRetries = 20;
 
 class PassError : public std::runtime_error {

@@ -19,6 +19,7 @@
 #include "details/file_details.h"
 #include "details/register_details.h"
 #include "sample_records.h"
+#include "record_files.h"
 
 namespace brev::details {
 namespace {
@@ -30,7 +31,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-constexpr int kDocs = 10, kFile = 13, kBox = 34, kCont = 38, kBxct = 41, kUcfg = 43;
 constexpr int32_t kWithheld = 99;  // a security code no grant names
 
 struct Item {

@@ -13,6 +13,7 @@
 #include "core/record_layer.h"
 #include "details/box_details.h"
 #include "details/register_details.h"
+#include "record_files.h"
 
 namespace brev::details {
 namespace {
@@ -21,8 +22,6 @@ using app::testing::AppFixture;
 using core::FieldAt;
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
-
-constexpr int kBox = 34, kExt = 74, kConf = 7, kAo = 2;
 
 TEST(BoxNowAt, FirstMatchingCaseWithItsSinceDate) {
   BoxWhereabouts base;

@@ -19,6 +19,7 @@
 #include "details/retention_details.h"
 #include "details/sender_details.h"
 #include "details/space_details.h"
+#include "record_files.h"
 
 namespace brev::details {
 namespace {
@@ -26,8 +27,6 @@ namespace {
 using app::testing::AppFixture;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-constexpr int kAud = 3, kBox = 34, kSpce = 37;
 
 class BoxEndToEndTest : public AppFixture {
  protected:

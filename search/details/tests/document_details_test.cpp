@@ -16,6 +16,7 @@
 #include "details/file_details.h"
 #include "details/register_details.h"
 #include "paths/paths.h"
+#include "record_files.h"
 
 namespace brev::details {
 namespace {
@@ -24,8 +25,6 @@ using app::testing::AppFixture;
 using app::testing::DoubleForm;
 using core::FieldAt;
 using ::testing::ElementsAre;
-
-constexpr int kDocs = 10;
 
 class DocumentDetailsTest : public AppFixture {
  protected:

@@ -16,14 +16,13 @@
 #include "core/record_layer.h"
 #include "details/file_details.h"
 #include "details/register_details.h"
+#include "record_files.h"
 
 namespace brev::details {
 namespace {
 
 using app::testing::AppFixture;
 using core::FieldAt;
-
-constexpr int kFile = 13;
 
 class FileDetailsTest : public AppFixture {
  protected:

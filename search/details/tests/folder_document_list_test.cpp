@@ -11,6 +11,7 @@
 #include "details/file_details.h"
 #include "details/folder_document_list.h"
 #include "details/register_details.h"
+#include "record_files.h"
 
 namespace brev::details {
 namespace {
@@ -18,8 +19,6 @@ namespace {
 using app::testing::AppFixture;
 using core::FieldAt;
 using ::testing::ElementsAre;
-
-constexpr int kDocs = 10, kFile = 13;
 
 class FolderDocumentListTest : public AppFixture {
  protected:

@@ -15,14 +15,13 @@
 #include "details/retention_details.h"
 #include "details/sender_details.h"
 #include "sample_records.h"
+#include "record_files.h"
 
 namespace brev::details {
 namespace {
 
 using app::testing::AddRecord;
 using app::testing::AppFixture;
-
-constexpr int kDocs = 10, kSndr = 22, kBxct = 41;
 
 class DocumentSideWindowTest : public AppFixture {
  protected:

@@ -14,6 +14,7 @@
 #include "details/box_details.h"
 #include "details/register_details.h"
 #include "details/space_details.h"
+#include "record_files.h"
 
 namespace brev::details {
 namespace {
@@ -21,8 +22,6 @@ namespace {
 using app::testing::AppFixture;
 using core::FieldAt;
 using ::testing::ElementsAre;
-
-constexpr int kBox = 34, kSpce = 37, kCont = 38;
 
 TEST(BoxRowText, DescriptionAndContentLineWhicheverArePresent) {
   EXPECT_EQ(BoxRowText("", "plans"), "plans");
