@@ -39,9 +39,9 @@ endif()
 # no change in its folder.
 set(BREV_UNITY_SEPARATE_SOURCES
   brevforms brevrecordio brevcore brevdetails brevsearchapp
-  ombrel_frame ombrel_readers ombrel_query ombrel_query_chain ombrel_query_indexing ombrel_query_find
+  ombrel_query ombrel_query_chain ombrel_query_indexing ombrel_query_find
   ombrel_query_browse ombrel_query_maintenance ombrel_query_stores ombrel_api
-  ombrel_find_test ombrel_format_readers_test version_control_test attachment_windows_test)
+  ombrel_find_test version_control_test attachment_windows_test)
 
 # Sources where GCC 12's bounds check of std::string's operator+ (a known
 # false -Warray-bounds) fires once a batch inlines more into them: compiled

@@ -24,8 +24,6 @@ std::string GetText(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
 }
 
-bool IsAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 }  // namespace
 
 std::string Current_Config_Folder() {
@@ -45,7 +43,7 @@ void Config_Settings_Worker(IndexConfig& config, const std::string& folder, TCon
     const int top = Is_Double_Byte_Language(config.language) ? 127 : 255;
     for (int c = 21; c <= top; ++c) {
       const std::uint8_t cls = config.char_class[static_cast<std::size_t>(c)];
-      if (cls == 2 && !IsAsciiLetter(c)) significant += static_cast<char>(c);
+      if (cls == 2 && !Is_Ascii_Letter(c)) significant += static_cast<char>(c);
       if (cls == 1) insignificant += static_cast<char>(c);
     }
     PutText(record.significant, significant);

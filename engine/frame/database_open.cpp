@@ -58,8 +58,6 @@ namespace {
 constexpr char kChainedUpdate[] = "Cannot update a chained index, access each link individually";
 constexpr char kCdOptimisedUpdate[] = "Index has been CD-Optimized and cannot be updated. Recreate.";
 
-std::string Upper(std::string_view text) { return Upper_Case_String(text); }
-
 std::string WithBackslash(std::string folder) {
   if (folder.empty() || folder.back() != '\\') folder += '\\';
   return folder;
@@ -98,13 +96,13 @@ KeywordLine SplitKeywordLine(std::string line) {
   KeywordLine out;
   const std::size_t blank = line.find(' ');
   out.has_blank = blank != std::string::npos;
-  out.keyword = Upper(line.substr(0, blank));
+  out.keyword = Upper_Case_String(line.substr(0, blank));
   if (out.has_blank) out.argument = line.substr(blank + 1);
   return out;
 }
 
 void AuditDatabaseOpen(const std::string& entry) {
-  if (Settings().audit.databases && !entry.empty()) Write_Audit("DBOPEN\", \"" + Audit_Field(Upper(entry)) + "\"");
+  if (Settings().audit.databases && !entry.empty()) Write_Audit("DBOPEN\", \"" + Audit_Field(Upper_Case_String(entry)) + "\"");
 }
 
 // INCLUDE folders are taken relative to the first database of the chain.
@@ -140,7 +138,7 @@ bool ProgramIsVardo() {
   std::string name = File_Name_Part(std::string(buffer, static_cast<std::size_t>(n)).c_str());
   const std::size_t slash = name.rfind('/');
   if (slash != std::string::npos) name = name.substr(slash + 1);
-  name = Upper(name);
+  name = Upper_Case_String(name);
   return name == "VARDO" || name == "VARDO.EXE";
 }
 
@@ -158,11 +156,11 @@ void ApplyDatabaseKeyword(DatabaseState& db, const std::string& raw_line, const 
   const std::string& k = line.keyword;
   const std::string argument = Trim_Blanks(line.argument);
   if (k == "ANNOTATIONDRIVE") {
-    std::string folder = Trim_Blanks(Upper(argument));
+    std::string folder = Trim_Blanks(Upper_Case_String(argument));
     if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
     db.annotation_folder = folder;
   } else if (k == "PATHTODOCS") {
-    db.documents_folder = Trim_Blanks(Upper(argument));
+    db.documents_folder = Trim_Blanks(Upper_Case_String(argument));
   } else if (k == "FRONTPAGE") {
     db.front_page = argument;
   } else if (k == "WIDEMEANS") {
@@ -224,9 +222,9 @@ std::vector<std::string> Database_Entries(const std::string& text) {
 }  // namespace
 
 bool Chain_Has_Folder(const std::string& folder) {
-  const std::string upper = Upper(folder);
+  const std::string upper = Upper_Case_String(folder);
   for (const Chain_Link& link : Database().links)
-    if (Upper(link.folder) == upper) return true;
+    if (Upper_Case_String(link.folder) == upper) return true;
   return false;
 }
 
@@ -491,7 +489,7 @@ void Reopen_Index_Files() {
 void Open_Database_Worker(const std::string& argument, bool exclusive) {
   DatabaseState& db = Database();
   if (db.database_open) Close_Database_Worker();
-  const std::vector<std::string> entries = Database_Entries(Upper(Cut_Short(argument)));
+  const std::vector<std::string> entries = Database_Entries(Upper_Case_String(Cut_Short(argument)));
   db.database_folder = entries.front();
   AuditDatabaseOpen(entries.front());
   if (exclusive) {

@@ -84,7 +84,7 @@ bool Equal_Without_Case(std::string_view a, std::string_view b) {
 }
 
 // DOS wildcards without case: "*" any run, "?" one character; "*.*" is all.
-bool Wildcard_Match(std::string_view pattern, std::string_view name) {
+bool Matches_File_Pattern(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*" || pattern == "*") return true;
   std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
   while (n < name.size()) {
@@ -126,7 +126,7 @@ bool Next_Match(DosSearchRecord& record) {
   const bool folders_only = record.wanted == Dos_Find_Entries::kFoldersOnly;
   while (record.next < record.entries.size()) {
     const std::string& entry = record.entries[record.next++];
-    if (!Wildcard_Match(record.pattern, entry)) continue;
+    if (!Matches_File_Pattern(record.pattern, entry)) continue;
     struct stat info {};
     if (::fstatat(*record.folder_fd, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (folders_only && !S_ISDIR(info.st_mode)) continue;

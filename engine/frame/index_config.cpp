@@ -89,13 +89,9 @@ constexpr OptionFlag kWrittenOptions[] = {
     {"OEM ", rule_flag::kOem}, {"HTML ", rule_flag::kHtml},
 };
 
-std::string Upper(std::string_view text) { return Upper_Case_String(text); }
-
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
-
-bool IsAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The rest of a line after its first n characters, TABs as blanks, trimmed.
 std::string RestOfLine(std::string_view line, std::size_t n) {
@@ -110,11 +106,6 @@ bool ParseNumber(std::string_view text, std::int32_t& value) {
   std::int16_t error_position = 0;
   Short_String_To_Long(text, value, error_position);
   return error_position == 0;
-}
-
-std::string Cut(std::string text, std::size_t n) {
-  if (text.size() > n) text.resize(n);
-  return text;
 }
 
 ParameterList SplitPath(std::string_view path) {
@@ -176,7 +167,7 @@ IndexConfig::IndexConfig() : char_class(Default_Character_Classes()) {}
 IndexConfig& Config() { return State().Part<IndexConfig>(); }
 
 std::uint8_t Format_Keyword_Ordinal(std::string_view keyword) {
-  const std::string upper = Upper(keyword);
+  const std::string upper = Upper_Case_String(keyword);
   for (const FormatKeyword& entry : kFormatKeywords)
     if (upper == entry.keyword) return entry.ordinal;
   return 0;
@@ -223,7 +214,7 @@ std::string Make_Area_Relative(const IndexConfig& config, const std::string& pat
   } else if (config.current_area >= kAreaA) {
     prefix = AreaRoot(static_cast<char>('A' + config.current_area - kAreaA));
   }
-  if (!never && StartsWith(Upper(path), Upper(prefix))) return ".\\" + path.substr(prefix.size());
+  if (!never && StartsWith(Upper_Case_String(path), Upper_Case_String(prefix))) return ".\\" + path.substr(prefix.size());
   if (!path.empty() && path[0] == '\\') return path.substr(1);
   return path;
 }
@@ -291,7 +282,7 @@ std::string Rule_To_Text(const Config_Rule& rule, bool quoted) {
     if (!rule.ident.empty()) text += " " + rule.ident;
   }
   if (rule.format == format::kXml && !rule.ident.empty()) text += " IDENT " + rule.ident;
-  return Cut(text, 255);
+  return Cut_To_Length(text, 255);
 }
 
 std::optional<Config_Rule> Parse_Config_Line(IndexConfig& config, std::string_view line_in) {
@@ -325,11 +316,11 @@ std::optional<Config_Rule> Parse_Config_Line(IndexConfig& config, std::string_vi
       config.areas[static_cast<std::size_t>(config.current_area)].first = count + 1;
     }
   } else if (keyword == "NAME") {
-    config.index_name = Cut(RestOfLine(line, 5), 40);
+    config.index_name = Cut_To_Length(RestOfLine(line, 5), 40);
   } else if (keyword == "LOAD") {
     config.access_module = RestOfLine(line, 4);
   } else if (keyword == "STATIC") {
-    std::string folder = Trim_Blanks(Upper(RestOfLine(line, 7)));
+    std::string folder = Trim_Blanks(Upper_Case_String(RestOfLine(line, 7)));
     if (!folder.empty() && folder.front() == '"') folder.erase(0, 1);
     if (!folder.empty() && folder.back() == '"') folder.pop_back();
     if (folder.empty() || folder.back() != '\\') folder += '\\';
@@ -342,7 +333,7 @@ std::optional<Config_Rule> Parse_Config_Line(IndexConfig& config, std::string_vi
     config.statics_used = true;
   } else if (keyword == "SIGNIFICANT") {
     for (int c = 0; c < 256; ++c)
-      if (!IsAsciiLetter(c) && config.char_class[static_cast<std::size_t>(c)] == 2) config.char_class[static_cast<std::size_t>(c)] = 0;
+      if (!Is_Ascii_Letter(c) && config.char_class[static_cast<std::size_t>(c)] == 2) config.char_class[static_cast<std::size_t>(c)] = 0;
     for (unsigned char c : RestOfLine(line, 12)) config.char_class[c] = 2;
   } else if (keyword == "INSIGNIFICANT") {
     for (auto& cls : config.char_class)
@@ -399,7 +390,7 @@ std::optional<Config_Rule> Parse_Config_Line(IndexConfig& config, std::string_vi
   } else if (keyword == "FRONTPAGE") {
     config.front_page = RestOfLine(line, 9);
   } else if (keyword == "TITLECONTAINS") {
-    config.title_contains = Cut(Upper(RestOfLine(line, 14)), 100);
+    config.title_contains = Cut_To_Length(Upper_Case_String(RestOfLine(line, 14)), 100);
     unsigned sum = 0;
     for (unsigned char c : config.title_contains) sum += c;
     config.title_settings = static_cast<std::uint16_t>((config.title_settings & 0xFF00) | (sum & 0xFF));
@@ -416,7 +407,7 @@ std::optional<Config_Rule> Parse_Config_Line(IndexConfig& config, std::string_vi
     }
     int found = -1;
     for (int i = 0; i < 7; ++i)
-      if (second == Upper(kLanguageNames[i])) found = i;
+      if (second == Upper_Case_String(kLanguageNames[i])) found = i;
     if (found < 0) {
       Raise_Error(606, second);
     } else {
@@ -446,14 +437,14 @@ std::optional<Config_Rule> Parse_Config_Line(IndexConfig& config, std::string_vi
       const std::string& option = p.slots[static_cast<std::size_t>(i)];
       if (option == "IDENT" && ordinal == format::kDbase) {
         rule.flags |= rule_flag::kIdent;
-        if (i + 1 < p.count) rule.ident = Cut(p.slots[static_cast<std::size_t>(++i)], 20);
+        if (i + 1 < p.count) rule.ident = Cut_To_Length(p.slots[static_cast<std::size_t>(++i)], 20);
         continue;
       }
       if (option == "IDENT" && ordinal == format::kXml) {
         std::string ident;
         if (i + 1 < p.count) ident = p.slots[static_cast<std::size_t>(++i)];
         if (i + 1 < p.count) ident += " " + p.slots[static_cast<std::size_t>(++i)];
-        rule.ident = Cut(ident, 20);
+        rule.ident = Cut_To_Length(ident, 20);
         continue;
       }
       bool known = false;
@@ -472,9 +463,9 @@ std::optional<Config_Rule> Parse_Config_Line(IndexConfig& config, std::string_vi
     }
     const ParameterList parts = SplitPath(Make_Area_Relative(config, path));
     rule.name_pattern = parts.slots[0];
-    rule.extension_pattern = Cut(parts.slots[1], 15);
+    rule.extension_pattern = Cut_To_Length(parts.slots[1], 15);
     for (int i = 2; i < parts.count && static_cast<int>(rule.folders.size()) < kMaxRuleFolders; ++i)
-      rule.folders.push_back(Cut(parts.slots[static_cast<std::size_t>(i)], 40));
+      rule.folders.push_back(Cut_To_Length(parts.slots[static_cast<std::size_t>(i)], 40));
     return rule;
   }
   return std::nullopt;
@@ -556,7 +547,7 @@ void Write_Config_File(IndexConfig& config) {
   auto line = [&](const std::string& text) { out << text << "\r\n"; };
   line("Version 6");
   if (!config.index_name.empty()) {
-    line(Cut("NAME " + config.index_name, 45));
+    line(Cut_To_Length("NAME " + config.index_name, 45));
     line("");
   }
   if (config.access_module != kDefaultAccessModule) {
@@ -588,7 +579,7 @@ void Write_Config_File(IndexConfig& config) {
   std::string significant = "SIGNIFICANT ", insignificant = "INSIGNIFICANT ";
   for (int c = 21; c <= top; ++c) {
     const std::uint8_t cls = config.char_class[static_cast<std::size_t>(c)];
-    if (cls == 2 && !IsAsciiLetter(c)) significant += static_cast<char>(c);
+    if (cls == 2 && !Is_Ascii_Letter(c)) significant += static_cast<char>(c);
     if (cls == 1) insignificant += static_cast<char>(c);
   }
   line(significant);
@@ -810,7 +801,7 @@ int Find_File_Rule(IndexConfig& config, const std::string& path) {
       (ext == "TMP" && StartsWith(file.name, "~"))) {
     return 0;
   }
-  const std::string upper = Upper(path);
+  const std::string upper = Upper_Case_String(path);
   if (upper.size() >= 9 && upper.compare(upper.size() - 9, 9, "VARDO.LIB") == 0) return 0;
   const Rule_Area& area = config.areas[static_cast<std::size_t>(config.current_area)];
   if (!area.in_use) return 0;
@@ -871,7 +862,7 @@ int Directory_Rule_Index(IndexConfig& config, const std::string& folder) {
 }
 
 bool Directory_Is_Indexable(IndexConfig& config, const std::string& folder, const std::string& engine_folder) {
-  const std::string upper = Upper(folder), engine = Upper(engine_folder);
+  const std::string upper = Upper_Case_String(folder), engine = Upper_Case_String(engine_folder);
   for (const char* own : {"WORDNET\\", "VIEWER32\\", "NETSETUP\\"})
     if (!engine.empty() && upper == engine + own) return false;
   std::string trimmed = folder;
@@ -882,7 +873,7 @@ bool Directory_Is_Indexable(IndexConfig& config, const std::string& folder, cons
 
 bool Is_Static_Path(const IndexConfig& config, const std::string& folder) {
   if (!config.statics_used) return false;
-  const std::string upper = Upper(folder);
+  const std::string upper = Upper_Case_String(folder);
   for (const std::string& slot : config.statics)
     if (!slot.empty() && slot == upper) return true;
   return false;
@@ -890,7 +881,7 @@ bool Is_Static_Path(const IndexConfig& config, const std::string& folder) {
 
 bool Path_In_Rule_Area(IndexConfig& config, const std::string& path_in) {
   if (!AreaHasRules(config)) return false;
-  std::string path = Upper(Make_Area_Relative(config, path_in));
+  std::string path = Upper_Case_String(Make_Area_Relative(config, path_in));
   if (StartsWith(path, ".\\")) path.erase(0, 2);
   const Rule_Area& area = config.areas[static_cast<std::size_t>(config.current_area)];
   for (int n = area.first; n <= area.last && n <= static_cast<int>(config.rules.size()); ++n) {
@@ -901,7 +892,7 @@ bool Path_In_Rule_Area(IndexConfig& config, const std::string& path_in) {
     if (StartsWith(fixed, ".\\")) fixed.erase(0, 2);
     const std::size_t star = fixed.find('*');
     if (star != std::string::npos) fixed.resize(star);
-    if (Upper(fixed.substr(0, path.size())) == path) return true;
+    if (Upper_Case_String(fixed.substr(0, path.size())) == path) return true;
   }
   return false;
 }

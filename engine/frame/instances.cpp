@@ -30,7 +30,7 @@ struct InstanceTable {
   int16_t current_number = 0;
 };
 
-InstanceTable& Table() {
+InstanceTable& Instance_Table() {
   static InstanceTable table;
   return table;
 }
@@ -41,7 +41,7 @@ void Make_Current(EngineState* state) { detail::current_state = state; }
 }  // namespace
 
 EngineState& detail::Make_Instance_Table() {
-  Table();
+  Instance_Table();
   return *current_state;
 }
 
@@ -54,10 +54,10 @@ ExportCall::ExportCall(char* buffer) : lock_(Engine_Lock()), buffer_(buffer) { B
 
 ExportCall::~ExportCall() { End_Export_Call(buffer_); }
 
-int16_t Current_Instance() { return Table().current_number; }
+int16_t Current_Instance() { return Instance_Table().current_number; }
 
 void Save_Instance(int16_t n) {
-  InstanceTable& table = Table();
+  InstanceTable& table = Instance_Table();
   if (n < 0 || n > kMaxInstances) {
     Raise_Internal_Error("W95Inst-03/" + std::to_string(n));
     return;
@@ -67,7 +67,7 @@ void Save_Instance(int16_t n) {
 }
 
 bool Load_Instance(int16_t n) {
-  InstanceTable& table = Table();
+  InstanceTable& table = Instance_Table();
   if (n < 0 || n > kMaxInstances || !table.slots[n]) {
     Raise_Internal_Error("W95Inst-03/" + std::to_string(n));
     return false;
@@ -82,7 +82,7 @@ bool Load_Instance(int16_t n) {
 }
 
 int16_t Find_Free_Instance() {
-  const InstanceTable& table = Table();
+  const InstanceTable& table = Instance_Table();
   for (int16_t n = 1; n <= kMaxInstances; ++n) {
     if (!table.slots[n]) return n;
   }
@@ -90,7 +90,7 @@ int16_t Find_Free_Instance() {
 }
 
 void Allocate_Instance() {
-  InstanceTable& table = Table();
+  InstanceTable& table = Instance_Table();
   const int16_t n = Find_Free_Instance();
   if (n == 0) {
     if (State().message_boxes) {
@@ -108,7 +108,7 @@ void Allocate_Instance() {
 }
 
 void Free_Instance() {
-  InstanceTable& table = Table();
+  InstanceTable& table = Instance_Table();
   if (table.current_number == 0) {
     Raise_Internal_Error("W95Inst-01");
     return;
@@ -119,15 +119,15 @@ void Free_Instance() {
   table.current_number = 0;
 }
 
-bool Instance_In_Use(int16_t n) { return n >= 1 && n <= kMaxInstances && Table().slots[n] != nullptr; }
+bool Instance_In_Use(int16_t n) { return n >= 1 && n <= kMaxInstances && Instance_Table().slots[n] != nullptr; }
 
 int Instances_In_Use() {
-  const InstanceTable& table = Table();
+  const InstanceTable& table = Instance_Table();
   int count = 0;
   for (int n = 1; n <= kMaxInstances; ++n) count += table.slots[n] != nullptr;
   return count;
 }
 
-void Set_Current_Instance_Number(int16_t n) { Table().current_number = n; }
+void Set_Current_Instance_Number(int16_t n) { Instance_Table().current_number = n; }
 
 }  // namespace brev::engine

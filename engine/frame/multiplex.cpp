@@ -19,7 +19,7 @@
 namespace brev::engine {
 namespace {
 
-std::array<MultiplexHandler, kMultiplexCodes>& Table() {
+std::array<MultiplexHandler, kMultiplexCodes>& Multiplex_Table() {
   static std::array<MultiplexHandler, kMultiplexCodes> table;
   return table;
 }
@@ -115,7 +115,7 @@ static std::array<int, kMultiplexCodes>& Registrations() {
 void Register_Multiplex_Code(int code, MultiplexHandler handler) {
   if (code < 0 || code >= kMultiplexCodes) return;
   ++Registrations()[static_cast<std::size_t>(code)];
-  Table()[static_cast<std::size_t>(code)] = std::move(handler);
+  Multiplex_Table()[static_cast<std::size_t>(code)] = std::move(handler);
 }
 
 int Multiplex_Registrations(int code) {
@@ -123,12 +123,12 @@ int Multiplex_Registrations(int code) {
 }
 
 bool Multiplex_Code_Registered(int code) {
-  return code >= 0 && code < kMultiplexCodes && static_cast<bool>(Table()[static_cast<std::size_t>(code)]);
+  return code >= 0 && code < kMultiplexCodes && static_cast<bool>(Multiplex_Table()[static_cast<std::size_t>(code)]);
 }
 
 void Run_Multiplex_Code(int code, intptr_t* p1, intptr_t* p2) {
   if (code < 0 || code >= kMultiplexCodes) return;
-  const MultiplexHandler& handler = Table()[static_cast<std::size_t>(code)];
+  const MultiplexHandler& handler = Multiplex_Table()[static_cast<std::size_t>(code)];
   if (handler) handler(p1, p2);
 }
 

@@ -7,13 +7,11 @@ namespace brev::engine {
 
 namespace {
 
-std::string Upper(std::string_view text) { return Upper_Case_String(text); }
-
 bool Ends_With(std::string_view text, char c) { return !text.empty() && text.back() == c; }
 
 bool Member_Of(std::string_view name, std::initializer_list<std::string_view> markers) {
   if (!Ends_With(name, ')')) return false;
-  const std::string upper = Upper(name);
+  const std::string upper = Upper_Case_String(name);
   for (std::string_view marker : markers) {
     if (upper.find(marker) != std::string::npos) return true;
   }
@@ -24,7 +22,7 @@ bool Member_Of(std::string_view name, std::initializer_list<std::string_view> ma
 std::size_t Before_Last_Bracket(std::string_view name, std::string_view marker) {
   const std::size_t bracket = name.rfind('[');
   if (bracket == std::string_view::npos) return std::string_view::npos;
-  const std::string upper = Upper(name.substr(0, bracket));
+  const std::string upper = Upper_Case_String(name.substr(0, bracket));
   return upper.find(marker);
 }
 
@@ -39,12 +37,12 @@ bool Is_Zip_Member_Name(std::string_view name) { return Member_Of(name, {".ZIP",
 bool Is_Chm_Member_Name(std::string_view name) { return Member_Of(name, {".CHM"}); }
 bool Is_Binder_Member_Name(std::string_view name) { return Member_Of(name, {".OBD"}); }
 
-bool Is_Dms_Name(std::string_view name) { return Upper(name.substr(0, 5)) == "DMS: "; }
+bool Is_Dms_Name(std::string_view name) { return Upper_Case_String(name.substr(0, 5)) == "DMS: "; }
 
 bool Is_Mail_Store_Name(std::string_view name) {
   const std::size_t colon = name.find(": ");
   if (colon == std::string_view::npos) return false;
-  const std::string tag = Upper(name.substr(0, std::min<std::size_t>(colon, 20)));
+  const std::string tag = Upper_Case_String(name.substr(0, std::min<std::size_t>(colon, 20)));
   for (std::string_view known : {"MAPI", "VIM", "INET", "PUBLIC", "CIM", "OE5"}) {
     if (tag == known) return true;
   }

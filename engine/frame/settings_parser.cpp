@@ -69,14 +69,9 @@ class Parser {
 
 using Handler = void (*)(Parser&, SettingsState&, const std::string& keyword);
 
-std::string Cut(std::string text, std::size_t n) {
-  if (text.size() > n) text.resize(n);
-  return text;
-}
-
 void Text_Setting(Parser& p, const std::string& keyword, std::string& target, std::size_t limit) {
   std::string value;
-  if (p.Value(keyword, value)) target = Cut(value, limit);
+  if (p.Value(keyword, value)) target = Cut_To_Length(value, limit);
 }
 
 void File_Setting(Parser& p, const std::string& keyword, std::string* target) {
@@ -116,7 +111,7 @@ void Graph_Type_Setting(Parser& p, SettingsState& s, const std::string& keyword)
     s.graphic_type = 2;
     Call_If_Installed(Neighbours().Reset_External_Graphic_Types);
     for (std::string word = p.Next(); !word.empty(); word = p.Next()) {
-      Call_If_Installed(Neighbours().Add_External_Graphic_Type, Cut(word, 3));
+      Call_If_Installed(Neighbours().Add_External_Graphic_Type, Cut_To_Length(word, 3));
     }
   } else {
     p.Fail("Unexpected word after GRAPHTYPE=");

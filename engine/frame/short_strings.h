@@ -12,6 +12,14 @@ inline constexpr std::size_t kShortStringMax = 255;
 
 inline std::string_view Cut_Short(std::string_view text) { return text.substr(0, kShortStringMax); }
 
+// The text cut to at most n characters.
+inline std::string Cut_To_Length(std::string text, std::size_t n) {
+  if (text.size() > n) text.resize(n);
+  return text;
+}
+
+inline bool Is_Ascii_Letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 void Append_Char(std::string& text, char c);
 void Append_String(std::string& text, std::string_view addition);
 std::string Right_Str(std::string_view text, int n);

@@ -9,12 +9,12 @@ namespace brev::engine {
 
 namespace {
 
-VmTable& Table() { return State().Part<VmTable>(); }
+VmTable& Vm_Table() { return State().Part<VmTable>(); }
 
 // The entry of a block number in use, or null.
 TVmControlEntry* Entry_In_Use(int16_t block) {
   if (block < 1 || block > kVmBlocks) return nullptr;
-  TVmControlEntry& entry = Table().entries[block - 1];
+  TVmControlEntry& entry = Vm_Table().entries[block - 1];
   return entry.in_use ? &entry : nullptr;
 }
 
@@ -44,7 +44,7 @@ VmTable::~VmTable() {
 }
 
 void Vm_Init_Table() {
-  for (TVmControlEntry& entry : Table().entries) {
+  for (TVmControlEntry& entry : Vm_Table().entries) {
     std::free(entry.memory);
     entry = TVmControlEntry{};
   }
@@ -52,12 +52,12 @@ void Vm_Init_Table() {
 
 int Vm_Blocks_In_Use() {
   int count = 0;
-  for (const TVmControlEntry& entry : Table().entries) count += entry.in_use != 0;
+  for (const TVmControlEntry& entry : Vm_Table().entries) count += entry.in_use != 0;
   return count;
 }
 
 int16_t Vm_Allocate() {
-  VmTable& table = Table();
+  VmTable& table = Vm_Table();
   for (int16_t i = 0; i < kVmBlocks; ++i) {
     TVmControlEntry& entry = table.entries[i];
     if (entry.in_use) continue;

@@ -15,7 +15,7 @@ namespace brev::engine {
 namespace {
 
 constexpr std::size_t kInputBlock = 4096;
-constexpr std::size_t kWindowSize = 32768;
+constexpr std::size_t kExplodeWindowSize = 32768;
 constexpr int kMaxCodeBits = 16;
 constexpr int kLiteralValues = 256;
 constexpr int kLengthValues = 64;
@@ -141,19 +141,19 @@ class Shannon_Fano_Tree {
 // whenever it fills.
 class Output_Window {
  public:
-  explicit Output_Window(const DecodedOutput& write) : write_(write), window_(kWindowSize) {}
+  explicit Output_Window(const DecodedOutput& write) : write_(write), window_(kExplodeWindowSize) {}
   std::int32_t Put(std::uint8_t byte) {
-    window_[static_cast<std::size_t>(position_ % kWindowSize)] = byte;
+    window_[static_cast<std::size_t>(position_ % kExplodeWindowSize)] = byte;
     ++position_;
-    return position_ % kWindowSize == 0 ? write_(window_.data(), kWindowSize) : zip_result::kOk;
+    return position_ % kExplodeWindowSize == 0 ? write_(window_.data(), kExplodeWindowSize) : zip_result::kOk;
   }
   // The byte `back` bytes before the next one; zero before the start.
   std::uint8_t Behind(std::int64_t back) const {
     const std::int64_t at = position_ - back;
-    return at < 0 ? 0 : window_[static_cast<std::size_t>(at % static_cast<std::int64_t>(kWindowSize))];
+    return at < 0 ? 0 : window_[static_cast<std::size_t>(at % static_cast<std::int64_t>(kExplodeWindowSize))];
   }
   std::int32_t Flush() {
-    const auto rest = static_cast<std::size_t>(position_ % static_cast<std::int64_t>(kWindowSize));
+    const auto rest = static_cast<std::size_t>(position_ % static_cast<std::int64_t>(kExplodeWindowSize));
     return rest == 0 ? zip_result::kOk : write_(window_.data(), rest);
   }
   std::int64_t Position() const { return position_; }

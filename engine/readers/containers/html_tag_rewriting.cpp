@@ -13,12 +13,12 @@ namespace {
 constexpr std::size_t kShortText = 255;
 const char kStorePrefix[] = "mk:@MSITStore:";
 
-std::string Lower(std::string text) {
+std::string Ascii_Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
-bool Same_Word(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+bool Same_Word(const std::string& a, const std::string& b) { return Ascii_Lower(a) == Ascii_Lower(b); }
 
 // Word_In_List: case ignored.
 bool Word_In_List(const std::string& word, const std::vector<std::string>& list) {
@@ -143,7 +143,7 @@ std::vector<std::string> Split_Tag_Words(const std::string& tag) {
 }
 
 bool Is_HTML_Tag(const std::string& tag, const std::string& element) {
-  const std::string lower = Lower(tag);
+  const std::string lower = Ascii_Lower(tag);
   const std::size_t at = lower.find(element);
   const std::size_t lt = lower.find('<');
   const std::size_t gt = lower.find('>');

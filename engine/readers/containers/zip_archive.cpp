@@ -31,7 +31,7 @@ constexpr std::size_t kEndRecordSize = 22;
 constexpr std::size_t kDirectoryEntrySize = 46;
 constexpr std::size_t kLocalHeaderSize = 30;
 constexpr std::size_t kNameLimit = 259;
-constexpr std::size_t kWindowSize = 32768;
+constexpr std::size_t kInflateWindowSize = 32768;
 constexpr std::uint32_t kLocalSignature = 0x04034B50;
 constexpr std::uint32_t kDirectorySignature = 0x02014B50;
 constexpr std::uint32_t kEndSignature = 0x06054B50;
@@ -118,9 +118,9 @@ void Remove_Output(const std::string& name) { Remove_Own_File(Host_Path(name)); 
 bool Aborted() { return State().abort_flag != 0; }
 
 std::int32_t Copy_Stored_Member(ArchiveFile& in, std::int64_t size, Member_Output& out) {
-  Bytes chunk(kWindowSize);
+  Bytes chunk(kInflateWindowSize);
   while (size > 0) {
-    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(size, kWindowSize));
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(size, kInflateWindowSize));
     if (in.Read(chunk.data(), n) != n) return zip_result::kReadFailed;
     if (const std::int32_t result = out.Write(chunk.data(), n); result != zip_result::kOk) return result;
     size -= static_cast<std::int64_t>(n);
@@ -135,7 +135,7 @@ std::int32_t Inflate_Member(ArchiveFile& in, std::int64_t compressed_size, Membe
   z_stream z{};
   if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return zip_result::kBadData;
   Bytes input(4096);
-  Bytes window(kWindowSize);
+  Bytes window(kInflateWindowSize);
   std::int64_t read = 0;
   std::int32_t result = zip_result::kOk;
   for (int status = Z_OK; status != Z_STREAM_END && result == zip_result::kOk;) {
@@ -170,10 +170,10 @@ std::int32_t Inflate_Member(ArchiveFile& in, std::int64_t compressed_size, Membe
 std::int32_t Unshrink_Member(ArchiveFile& in, std::int64_t compressed_size, Member_Output& out) {
   // Read in chunks: a damaged size allocates no more than the file holds.
   Bytes compressed;
-  Bytes chunk(kWindowSize);
+  Bytes chunk(kInflateWindowSize);
   for (std::int64_t left = compressed_size; left > 0;) {
     const std::size_t got =
-        in.Read(chunk.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, kWindowSize)));
+        in.Read(chunk.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, kInflateWindowSize)));
     if (got == 0) return zip_result::kReadFailed;
     compressed.insert(compressed.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
     left -= static_cast<std::int64_t>(got);

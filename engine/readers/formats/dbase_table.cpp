@@ -7,6 +7,7 @@
 #include "engine/frame/database_state.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/short_strings.h"
+#include "engine/readers/formats/byte_fields.h"
 
 namespace brev::engine {
 
@@ -19,16 +20,6 @@ constexpr std::uint8_t kFieldsEnd = 0x0D;
 constexpr std::uint8_t kTableEnd = 0x1A;
 constexpr std::size_t kLabelWidth = 13;
 
-std::uint32_t Little16(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8);
-}
-std::uint32_t Little32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return Little16(b, at) | Little16(b, at + 2) << 16;
-}
-std::uint32_t Big32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) << 24 | static_cast<std::uint32_t>(b[at + 1]) << 16 |
-         static_cast<std::uint32_t>(b[at + 2]) << 8 | b[at + 3];
-}
 
 bool Accepted_Version(std::uint8_t version) {
   const std::uint8_t base = version & ~0x08;

@@ -38,8 +38,8 @@ constexpr std::uint8_t kRequiredNewLine = 0xFF;  // the table's marker for EBCDI
 constexpr std::uint8_t kSyllableHyphen = 0xCA;
 constexpr std::uint16_t kTextField = 0xE807;
 constexpr std::uint16_t kEndField = 0xE106;
-constexpr std::int64_t kBlock = 512;
-constexpr std::int64_t kBlockText = 510;
+constexpr std::int64_t kEbcdicBlock = 512;
+constexpr std::int64_t kEbcdicBlockText = 510;
 
 // Where a reader takes its next byte from; false at the end of its data.
 using ByteSource = bool (*)(ReaderState& r, std::uint8_t& byte);
@@ -108,15 +108,15 @@ bool Field_Byte(ReaderState& r, std::uint8_t& byte, ByteSource next) {
 
 std::int64_t Index_Start(std::uint32_t index_block) { return index_block == 0 ? 83 : 6; }
 
-bool Load_Block(ReaderState& r, std::int64_t block, std::size_t half, std::int32_t& loaded) {
+bool Load_Ebcdic_Block(ReaderState& r, std::int64_t block, std::size_t half, std::int32_t& loaded) {
   if (loaded == block) return true;
   std::vector<std::uint8_t> bytes;
   const std::int64_t size = r.file ? Record_File_Size(*r.file) : 0;
-  if (block < 0 || block * kBlock >= size) return false;
-  const auto length = static_cast<std::size_t>(std::min(kBlock, size - block * kBlock));
-  if (!Read_Document_Bytes(r, block * kBlock, length, bytes)) return false;
-  bytes.resize(kBlock, 0);
-  std::memcpy(r.buffer.data() + half * kBlock, bytes.data(), kBlock);
+  if (block < 0 || block * kEbcdicBlock >= size) return false;
+  const auto length = static_cast<std::size_t>(std::min(kEbcdicBlock, size - block * kEbcdicBlock));
+  if (!Read_Document_Bytes(r, block * kEbcdicBlock, length, bytes)) return false;
+  bytes.resize(kEbcdicBlock, 0);
+  std::memcpy(r.buffer.data() + half * kEbcdicBlock, bytes.data(), kEbcdicBlock);
   loaded = static_cast<std::int32_t>(block);
   return true;
 }
@@ -126,15 +126,15 @@ std::uint32_t Big16(const ReaderState& r, std::size_t at) {
 }
 
 bool Block_Byte(ReaderState& r, std::uint8_t& byte) {
-  const std::int64_t blocks = r.file ? Record_File_Size(*r.file) / kBlock + 1 : 0;
+  const std::int64_t blocks = r.file ? Record_File_Size(*r.file) / kEbcdicBlock + 1 : 0;
   for (;;) {
     auto entry = static_cast<std::uint32_t>(r.position.offset) >> 16;
     auto k = static_cast<std::uint32_t>(r.position.offset) & 0xFFFF;
     const std::uint32_t index_block = r.position.secondary >> 16;
-    if (!Load_Block(r, index_block, 1, r.reader_value2)) return false;
-    const std::size_t start = static_cast<std::size_t>(kBlock + Index_Start(index_block));
+    if (!Load_Ebcdic_Block(r, index_block, 1, r.reader_value2)) return false;
+    const std::size_t start = static_cast<std::size_t>(kEbcdicBlock + Index_Start(index_block));
     const std::uint32_t count = r.buffer[start + 2];
-    if (entry > count || entry == 0 || start + 6 + 7 * entry > 2 * kBlock) {
+    if (entry > count || entry == 0 || start + 6 + 7 * entry > 2 * kEbcdicBlock) {
       // On to the next index block; a chain longer than the file has blocks ends the document.
       const std::uint32_t next = Big16(r, start);
       const std::int64_t steps = (r.position.tertiary >> kIndexStepShift) + 1;
@@ -152,9 +152,9 @@ bool Block_Byte(ReaderState& r, std::uint8_t& byte) {
       r.position.offset = static_cast<std::int32_t>((entry + 1) << 16 | 1);
       continue;
     }
-    const std::int64_t block = (k - 1) / kBlockText + first;
-    if (!Load_Block(r, block, 0, r.reader_value)) return false;
-    byte = r.buffer[static_cast<std::size_t>(2 + (k - 1) % kBlockText)];
+    const std::int64_t block = (k - 1) / kEbcdicBlockText + first;
+    if (!Load_Ebcdic_Block(r, block, 0, r.reader_value)) return false;
+    byte = r.buffer[static_cast<std::size_t>(2 + (k - 1) % kEbcdicBlockText)];
     r.position.offset = static_cast<std::int32_t>(entry << 16 | (k + 1));
     return true;
   }
@@ -209,7 +209,7 @@ ReaderFormat DCA_Reader_Format() {
 ReaderFormat DisplayWrite_Reader_Format() {
   ReaderFormat display_write = Reader_Format_Of(Read_DisplayWrite_Character, [](ReaderState& r) {
     if (!Starts_With(r, "\x80\x00\x00\x09\x20\x00\x4F\x7B\x4A\x5D\x18", 11)) return false;
-    r.block_size = static_cast<std::int16_t>(kBlock);
+    r.block_size = static_cast<std::int16_t>(kEbcdicBlock);
     r.position = ReaderPosition{0x00010001, 0, 0};
     r.reader_value = r.reader_value2 = -1;
     return true;

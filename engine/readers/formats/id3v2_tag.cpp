@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/readers/formats/byte_fields.h"
 #include "engine/readers/formats/file_range.h"
 
 namespace brev::engine {
@@ -10,10 +11,6 @@ namespace brev::engine {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-std::uint32_t Big32(const Bytes& b, std::size_t at) {
-  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
-}
 
 // The body as the frames see it: every 0x00 after 0xFF dropped.
 Bytes Remove_Unsynchronisation(const Bytes& body) {

@@ -26,7 +26,7 @@ struct Owned {
   Owned& operator=(const Owned&) = delete;
 };
 
-std::string Ansi(const char* utf8) { return utf8 ? codepage::Utf8ToCp1252(utf8) : std::string(); }
+std::string Cp1252_From_Utf8(const char* utf8) { return utf8 ? codepage::Utf8ToCp1252(utf8) : std::string(); }
 
 void Add_Addresses(InternetAddressList* list, std::vector<Mail_Address>& out) {
   if (list == nullptr) return;
@@ -36,8 +36,8 @@ void Add_Addresses(InternetAddressList* list, std::vector<Mail_Address>& out) {
     if (INTERNET_ADDRESS_IS_GROUP(address)) {
       Add_Addresses(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)), out);
     } else if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
-      out.push_back({Ansi(internet_address_get_name(address)),
-                     Ansi(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)))});
+      out.push_back({Cp1252_From_Utf8(internet_address_get_name(address)),
+                     Cp1252_From_Utf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)))});
     }
   }
 }
@@ -97,7 +97,7 @@ bool Has_Plain_Text(const std::vector<Mail_Body_Part>& parts) {
 
 void Add_Attachment(GMimePart* part, const char* file_name, std::vector<Mail_Attachment>& attachments) {
   Mail_Attachment item;
-  item.file_name = Ansi(file_name);
+  item.file_name = Cp1252_From_Utf8(file_name);
   item.decoded = Decoded_Content(part, nullptr);
   item.decoded_ok = g_mime_part_get_content(part) != nullptr;
   if (GMimeDataWrapper* content = g_mime_part_get_content(part))
@@ -179,10 +179,10 @@ Mail_Message Read_Message(GMimeMessage* m, std::vector<Mail_Attachment>& attachm
   Add_Addresses(g_mime_message_get_to(m), message.to);
   Add_Addresses(g_mime_message_get_cc(m), message.cc);
   Add_Addresses(g_mime_message_get_bcc(m), message.bcc);
-  message.subject = Ansi(g_mime_message_get_subject(m));
+  message.subject = Cp1252_From_Utf8(g_mime_message_get_subject(m));
   if (const char* groups = g_mime_object_get_header(GMIME_OBJECT(m), "Newsgroups")) {
     char* decoded = g_mime_utils_header_decode_text(nullptr, groups);
-    message.newsgroups = Ansi(decoded);
+    message.newsgroups = Cp1252_From_Utf8(decoded);
     g_free(decoded);
   }
   if (GDateTime* date = g_mime_message_get_date(m)) {

@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kStorageElementsWalked = 100;
 constexpr std::size_t kPrefixMax = 30;
 constexpr std::size_t kPropertyMax = 255;
-constexpr char kParagraph = static_cast<char>(rc::kParagraph);
+constexpr char kParagraphChar = static_cast<char>(rc::kParagraph);
 
 std::optional<std::string> Stream_Text(const ReaderState& r, const std::string& name, std::size_t limit) {
   const std::optional<std::vector<std::uint8_t>> bytes = Read_Storage_Stream(r, name.c_str());
@@ -44,7 +44,7 @@ void Mark_Body_Lines(std::string& body) {
     if (c == '\r') {
       c = 1;
     } else if (c == '\n') {
-      c = after_line_feed ? kParagraph : '\r';
+      c = after_line_feed ? kParagraphChar : '\r';
       after_line_feed = true;
       continue;
     }
@@ -72,10 +72,10 @@ bool Render_Outlook_Message(ReaderState& r) {
   if (!prefix) return false;
   auto property = [&](const char* tag) { return Stream_Text(r, *prefix + tag, kPropertyMax).value_or(""); };
   if (Upper_Case_String(property("001A001E").substr(0, 8)) != "IPM.NOTE") return false;
-  std::string text = "From: " + property("0C1A001E") + kParagraph + "To: " + property("0E04001E") + kParagraph;
+  std::string text = "From: " + property("0C1A001E") + kParagraphChar + "To: " + property("0E04001E") + kParagraphChar;
   if (const std::string cc = property("0E03001E"); !cc.empty()) text += "CC: " + cc + "\r";
   if (const std::string bcc = property("0E02001E"); !bcc.empty()) text += "BCC: " + bcc + "\r";
-  text += "Subject: " + property("0037001E") + kParagraph + kParagraph;
+  text += "Subject: " + property("0037001E") + kParagraphChar + kParagraphChar;
   std::string body;
   if (std::optional<std::string> plain = Stream_Text(r, *prefix + "1000001E", SIZE_MAX)) {
     body = *plain;

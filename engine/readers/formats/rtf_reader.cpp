@@ -16,10 +16,10 @@ constexpr std::size_t kControlWordLimit = 80;
 std::uint16_t Pending(const ReaderState& r) { return static_cast<std::uint16_t>(r.position.secondary & 0xFFFF); }
 void Set_Pending(ReaderState& r, std::uint8_t c) { r.position.secondary = (r.position.secondary & 0xFFFF0000u) | c; }
 bool Raw(const ReaderState& r) { return (r.position.secondary >> 16) != 0; }
-bool Ansi(const ReaderState& r) { return (r.position.tertiary & 0xFFFF) != 0; }
+bool Is_Ansi_Text(const ReaderState& r) { return (r.position.tertiary & 0xFFFF) != 0; }
 
 std::uint8_t Through_Code_Page(const ReaderState& r, std::uint8_t c) {
-  return c >= 0x80 && !Ansi(r) ? State().oem_to_ansi[c - 0x80] : c;
+  return c >= 0x80 && !Is_Ansi_Text(r) ? State().oem_to_ansi[c - 0x80] : c;
 }
 
 bool Is_Word_Character(std::uint8_t c) {

@@ -43,7 +43,7 @@ constexpr std::uint8_t kClear = 0x83, kClearLong = 0x8B;
 
 std::uint32_t Record_Left(const ReaderState& r) { return static_cast<std::uint32_t>(r.position.tertiary) >> 16; }
 std::uint8_t Record_Type(const ReaderState& r) { return static_cast<std::uint8_t>(r.position.tertiary); }
-std::uint8_t Attribute(const ReaderState& r) { return static_cast<std::uint8_t>(r.position.tertiary >> 8); }
+std::uint8_t Text_Attribute(const ReaderState& r) { return static_cast<std::uint8_t>(r.position.tertiary >> 8); }
 
 void Set_Record(ReaderState& r, std::uint32_t left, std::uint8_t attribute, std::uint8_t type) {
   r.position.tertiary = static_cast<std::int32_t>(left << 16 | static_cast<std::uint32_t>(attribute) << 8 | type);
@@ -57,7 +57,7 @@ bool Record_Byte(ReaderState& r, std::uint8_t& byte) {
     Set_Record(r, 0, 0, 0);
     return false;
   }
-  Set_Record(r, Record_Left(r) - 1, Attribute(r), Record_Type(r));
+  Set_Record(r, Record_Left(r) - 1, Text_Attribute(r), Record_Type(r));
   return true;
 }
 
@@ -196,7 +196,7 @@ void Read_MASS11_Character(ReaderState& r) {
       Set_Record(r, Record_Left(r), 0, Record_Type(r));
       continue;
     }
-    const std::uint8_t attribute = Attribute(r);
+    const std::uint8_t attribute = Text_Attribute(r);
     if (r.position.secondary == 1) {
       Set_Record(r, Record_Left(r), 0, Record_Type(r));
       r.position.secondary = 0;

@@ -7,6 +7,7 @@
 
 #include "engine/frame/engine_state.h"
 #include "engine/frame/index_config.h"
+#include "engine/readers/formats/byte_fields.h"
 #include "engine/readers/formats/document_bytes.h"
 #include "engine/readers/frame/document_open.h"
 
@@ -51,7 +52,7 @@ constexpr std::uint8_t kWp6Fixed[] = {0x03, 0x05, 0x03, 0x03, 0x03, 0x03, 0x04, 
 constexpr std::uint8_t kWp42Fixed[] = {6, 4, 3, 5, 5, 6, 4, 6, 8, 42, 3, 6, 4, 3, 4, 3};
 
 constexpr std::size_t kIndexEntrySize = 14;
-constexpr std::size_t kMetaTitleSize = 150;
+constexpr std::size_t kWpMetaTitleSize = 150;
 constexpr std::uint32_t kHiddenText = 0x10000;
 
 std::uint8_t Line_End_Or_Blank(const ReaderState& r) { return r.line_width >= 81 ? rc::kLine : ' '; }
@@ -84,12 +85,6 @@ bool Is_WordPerfect_Header(const ReaderState& r) {
          r.buffer[9] == 10;
 }
 
-std::uint32_t Little16(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8);
-}
-std::uint32_t Little32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return Little16(b, at) | Little16(b, at + 2) << 16;
-}
 
 // --- WordPerfect 4.2 -------------------------------------------------------
 
@@ -331,7 +326,7 @@ void Read_Wp6_Summary(ReaderState& r, std::string& text, std::string& title) {
         const std::string own_name = read_text();
         const std::string value = read_text();
         if (!own_name.empty()) name = own_name;
-        if (tag == 17 && Config().meta_titles) title = value.substr(0, kMetaTitleSize);
+        if (tag == 17 && Config().meta_titles) title = value.substr(0, kWpMetaTitleSize);
         if (!value.empty() && Config().summary_indexing)
           text += name + ": " + value + static_cast<char>(rc::kParagraph);
       }

@@ -33,7 +33,7 @@ namespace {
 
 using namespace act;
 
-constexpr char kRulesFile[] = "TARQ.ACT";
+constexpr char kActRulesFile[] = "TARQ.ACT";
 constexpr std::int32_t kNameField = 26;
 constexpr std::size_t kTitleLimit = 150;
 
@@ -107,7 +107,7 @@ bool Bind_Object(ActState& a) {
   return true;
 }
 
-std::string Value_Text(const Value& value) { return std::string(value.text, strnlen(value.text, sizeof value.text)); }
+std::string Act_Value_Text(const Value& value) { return std::string(value.text, strnlen(value.text, sizeof value.text)); }
 
 std::vector<std::int32_t> Field_Numbers(const std::string& fields) {
   std::vector<std::int32_t> numbers;
@@ -121,7 +121,7 @@ std::vector<std::int32_t> Field_Numbers(const std::string& fields) {
   return numbers;
 }
 
-std::string Rendered_Text(const Value& value) { return Format_ACT_Value(value.kind, Value_Text(value)); }
+std::string Rendered_Act_Value(const Value& value) { return Format_ACT_Value(value.kind, Act_Value_Text(value)); }
 
 // The contact's section and id of a document name "section    [id]";
 // false without the brackets.
@@ -203,7 +203,7 @@ std::string Format_ACT_Value(std::int32_t kind, const std::string& text) {
 void Open_ACT_Database(const std::string& section, std::string& error) {
   ActState& a = Act();
   std::string user, password, fields;
-  if (const auto text = inifile::ReadWholeFile(Host_Path(Index_Folder() + kRulesFile))) {
+  if (const auto text = inifile::ReadWholeFile(Host_Path(Index_Folder() + kActRulesFile))) {
     const inifile::IniDocument ini = inifile::IniDocument::Parse(*text);
     user = ini.Get(section, "UID").value_or("");
     password = Unscramble_Password(ini.Get(section, "PW").value_or(""));
@@ -272,15 +272,15 @@ bool Render_ACT_Contact(std::string& text, std::string& title) {
       0)
     return false;
   text.clear();
-  title = Rendered_Text(values[0]).substr(0, kTitleLimit);
+  title = Rendered_Act_Value(values[0]).substr(0, kTitleLimit);
   for (std::size_t i = 0; i < a.labels.size(); ++i) {
-    const std::string value = Rendered_Text(values[i + 1]);
+    const std::string value = Rendered_Act_Value(values[i + 1]);
     if (!value.empty()) text += a.labels[i].second + ": " + value + '\x0E';
   }
   text += '\x0E';
   Value id{};
   if (a.calls.contact_data(a.database, 1, &id) == 0) return false;
-  a.calls.set_contact_scope(a.database, Value_Text(id).c_str());
+  a.calls.set_contact_scope(a.database, Act_Value_Text(id).c_str());
   a.calls.history_first(a.database);
   while (a.calls.history_eof(a.database) == 0) {
     Value date{}, type{}, note{}, attachment{};
@@ -289,20 +289,20 @@ bool Render_ACT_Contact(std::string& text, std::string& title) {
       return false;
     std::int32_t type_number = 0;
     std::int16_t bad = 0;
-    Short_String_To_Long(Value_Text(type), type_number, bad);
-    std::string note_text = Rendered_Text(note);
+    Short_String_To_Long(Act_Value_Text(type), type_number, bad);
+    std::string note_text = Rendered_Act_Value(note);
     std::replace(note_text.begin(), note_text.end(), '\x0A', '\0');
     text += "\x0E------\x0D";
-    text += Rendered_Text(date) + "   " + (bad == 0 ? ACT_History_Type_Name(type_number) : std::string()) + '\x0D';
+    text += Rendered_Act_Value(date) + "   " + (bad == 0 ? ACT_History_Type_Name(type_number) : std::string()) + '\x0D';
     text += note_text + '\x0D';
-    if (const std::string file = Rendered_Text(attachment); !file.empty()) text += "Attachment: " + file + '\x0D';
+    if (const std::string file = Rendered_Act_Value(attachment); !file.empty()) text += "Attachment: " + file + '\x0D';
     a.calls.history_next(a.database);
   }
   return true;
 }
 
 void Scan_ACT_Databases(Scan_Members& members) {
-  const std::string rules_file = Index_Folder() + kRulesFile;
+  const std::string rules_file = Index_Folder() + kActRulesFile;
   if (!File_Exists(rules_file)) return;
   const auto rules = inifile::ReadWholeFile(Host_Path(rules_file));
   if (!rules) return;
@@ -327,7 +327,7 @@ void Scan_ACT_Databases(Scan_Members& members) {
       Value id{};
       std::string text, title;
       if (a.calls.contact_data(a.database, 1, &id) != 0 && Render_ACT_Contact(text, title)) {
-        const std::string name = section + "    [" + Value_Text(id) + "]";
+        const std::string name = section + "    [" + Act_Value_Text(id) + "]";
         DosSearchRecord found;
         found.size = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
         found.time = Text_Checksum(text);

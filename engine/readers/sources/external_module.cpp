@@ -26,7 +26,7 @@ struct ExternalText {
 // Every required entry the library lacks, and all of them when it is not
 // loaded, reports the missing module (a read then gives the end of the
 // document); optional entries stay unbound.
-void Bind_Entries(const Outside_Library& library, ExternalModuleEntries& e) {
+void Bind_Module_Entries(const Outside_Library& library, ExternalModuleEntries& e) {
   e.Ext_Scan_First_Directory = library.Entry_As<ext::Ext_Scan_First_Directory_Function>("Ext_Scan_First_Directory");
   e.Ext_Scan_Next_Directory = library.Entry_As<ext::Ext_Scan_Next_Directory_Function>("Ext_Scan_Next_Directory");
   Bind_Required<ExternalText>(library, "Ext_Open_Document", e.Ext_Open_Document);
@@ -48,7 +48,7 @@ void Bind_Entries(const Outside_Library& library, ExternalModuleEntries& e) {
 // module fetch also report it.
 ExternalModuleEntries Unbound_Entries() {
   ExternalModuleEntries e{};
-  Bind_Entries(Outside_Library(), e);
+  Bind_Module_Entries(Outside_Library(), e);
   Set_Missing<ExternalText, 0>(e.Ext_Scan_First_Directory);
   Set_Missing<ExternalText>(e.Ext_Request_Document);
   Set_Missing<ExternalText>(e.Ext_Release_Document);
@@ -166,7 +166,7 @@ void Bind_External_Access_Module(const std::string& dll_name) {
   module.entries = ExternalModuleEntries{};
   auto library = std::make_shared<Outside_Library>();
   library->Load(dll_name);
-  Bind_Entries(*library, module.entries);
+  Bind_Module_Entries(*library, module.entries);
   if (!library->Loaded()) return;
   module.library = std::move(library);
   if (module.entries.Ext_Initialize != nullptr)

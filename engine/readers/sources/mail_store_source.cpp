@@ -27,7 +27,7 @@ namespace {
 
 using namespace mail_store;
 
-constexpr char kRulesFile[] = "TARQ.MAL";
+constexpr char kMailStoreRulesFile[] = "TARQ.MAL";
 constexpr std::int32_t kEmptyMessageBuffer = 100;
 constexpr char kStoreEnd = '\xB6';  // a folder name's store part ends here
 
@@ -50,7 +50,7 @@ MailStoreState& Mail_Store() { return State().Part<MailStoreState>(); }
 
 void Initialise_For(MailStoreState& m, const std::string& folder) {
   m.init();
-  m.read_ini(Length_Prefixed(folder + kRulesFile).data());
+  m.read_ini(Length_Prefixed(folder + kMailStoreRulesFile).data());
   m.folder = folder;
 }
 
@@ -177,7 +177,7 @@ bool Open_Mail_Store_Item(const std::string& item, std::string& local_path, int 
 
 void Scan_Mail_Stores(Scan_Members& members) {
   const std::string index_folder = Index_Folder();
-  if (!File_Exists(index_folder + kRulesFile)) return;
+  if (!File_Exists(index_folder + kMailStoreRulesFile)) return;
   Set_Abort_Flag(0);
   Bind_Mail_Store_Module();
   MailStoreState& m = Mail_Store();

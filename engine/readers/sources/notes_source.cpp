@@ -30,9 +30,9 @@ namespace {
 
 using namespace notes;
 
-constexpr char kRulesFile[] = "TARQ.NOT";
+constexpr char kNotesRulesFile[] = "TARQ.NOT";
 constexpr char kScheme[] = "notes://";
-constexpr std::int32_t kListedSize = 256000;
+constexpr std::int32_t kNotesListedSize = 256000;
 
 struct NotesBridgeState : StatePart<NotesBridgeState> {
   std::shared_ptr<Outside_Library> library;
@@ -50,7 +50,7 @@ struct NotesBridgeState : StatePart<NotesBridgeState> {
   CloseDatabase_Function close_database = nullptr;
 };
 
-NotesBridgeState& Bridge() { return State().Part<NotesBridgeState>(); }
+NotesBridgeState& Notes_Bridge() { return State().Part<NotesBridgeState>(); }
 
 // One NotesRule section of TARQ.NOT (Notes_Database_Entry).
 struct Notes_Database_Entry {
@@ -115,7 +115,7 @@ bool Is_Number(const std::string& text) {
 std::int16_t Open_Notes_Document(ReaderState& r) {
   const Notes_Document_Address address = Parse_Notes_Document_Name(r.document_name);
   if (!Is_Number(address.id) || !Bind_Lotus_Notes_Bridge()) return open_result::kCannotOpen;
-  NotesBridgeState& b = Bridge();
+  NotesBridgeState& b = Notes_Bridge();
   Init_Memory_Image(r.image);
   std::int32_t error = 0;
   const std::int32_t database =
@@ -165,7 +165,7 @@ std::string Find_Notes_Folder() {
 }
 
 bool Bind_Lotus_Notes_Bridge() {
-  NotesBridgeState& b = Bridge();
+  NotesBridgeState& b = Notes_Bridge();
   if (b.library) return true;
   // Without the Notes client the bridge cannot work, so it is not loaded.
   const std::string notes_folder = Find_Notes_Folder();
@@ -198,7 +198,7 @@ bool Bind_Lotus_Notes_Bridge() {
 }
 
 void Unload_Lotus_Notes_Bridge() {
-  NotesBridgeState& b = Bridge();
+  NotesBridgeState& b = Notes_Bridge();
   if (b.library && b.prepare_for_wep) b.prepare_for_wep();
   b = NotesBridgeState{};
 }
@@ -216,7 +216,7 @@ std::string Make_Notes_Document_Name(bool with_unids, std::int32_t database, std
   if (with_unids) {
     char unid[kUnidSize + 1] = {};
     std::int32_t out = 0;
-    Bridge().unid(database, note_id, unid, &out);
+    Notes_Bridge().unid(database, note_id, unid, &out);
     name += "[" + Text_Within(unid, kUnidSize) + "]";
   }
   return name;
@@ -250,9 +250,9 @@ Notes_Document_Address Parse_Notes_Document_Name(const std::string& full_name) {
 }
 
 void Scan_Notes_Databases(Scan_Members& members) {
-  const std::string rules_file = Index_Folder() + kRulesFile;
+  const std::string rules_file = Index_Folder() + kNotesRulesFile;
   if (!File_Exists(rules_file) || !Bind_Lotus_Notes_Bridge()) return;
-  NotesBridgeState& b = Bridge();
+  NotesBridgeState& b = Notes_Bridge();
   const Notes_Rules rules = Read_Notes_Rules(rules_file);
   for (const Notes_Database_Entry& entry : rules.entries) {
     for (const std::string& file : entry.files) {
@@ -270,7 +270,7 @@ void Scan_Notes_Databases(Scan_Members& members) {
         Send_Busy_Beat();
         members.Rule().format = format::kNotes;
         DosSearchRecord found;
-        found.size = kListedSize;
+        found.size = kNotesListedSize;
         found.time = b.modified(id);
         b.close_record(id);
         const std::string name = Make_Notes_Document_Name(rules.with_unids, database, id, entry.server, entry.port,

@@ -25,7 +25,7 @@ void Bind(const Outside_Library& library, const char* name, F& entry) {
 
 // Every required entry the library lacks, and all of them when it is not
 // loaded, becomes the replacement.
-void Bind_Entries(const Outside_Library& library, PdfModuleEntries& e) {
+void Bind_Pdf_Entries(const Outside_Library& library, PdfModuleEntries& e) {
   Bind(library, "Ext_Open_Document", e.Ext_Open_Document);
   Bind(library, "Ext_Get_Time_Stamp", e.Ext_Get_Time_Stamp);
   Bind(library, "Ext_Get_File_Size", e.Ext_Get_File_Size);
@@ -50,7 +50,7 @@ void Bind_Entries(const Outside_Library& library, PdfModuleEntries& e) {
 
 PdfModuleEntries Missing_Entries() {
   PdfModuleEntries e{};
-  Bind_Entries(Outside_Library(), e);
+  Bind_Pdf_Entries(Outside_Library(), e);
   return e;
 }
 
@@ -117,7 +117,7 @@ void Bind_PDF_Module() {
   if (pdf.library) return;
   auto library = std::make_shared<Outside_Library>();
   if (!library->Load("pemrick.dll") && !library->Load("pemrick3.dll")) return;
-  Bind_Entries(*library, pdf.entries);
+  Bind_Pdf_Entries(*library, pdf.entries);
   pdf.library = std::move(library);
   if (pdf.entries.Ext_Initialize != nullptr) pdf.entries.Ext_Initialize(Engine_Module_Handle(), State().instance_number);
   Send_Multiplex(ext::pdf_code::kMode, 0);

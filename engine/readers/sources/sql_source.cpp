@@ -21,7 +21,7 @@ namespace brev::engine {
 namespace {
 
 constexpr std::int32_t kNotLoaded = 1;
-constexpr std::int32_t kListedSize = 32000;
+constexpr std::int32_t kSqlListedSize = 32000;
 
 struct SqlBridgeState : StatePart<SqlBridgeState> {
   std::shared_ptr<Outside_Library> library;
@@ -39,7 +39,7 @@ struct SqlBridgeState : StatePart<SqlBridgeState> {
   sql::SQL_ReadSourceTypes_Function read_source_types = nullptr;
 };
 
-SqlBridgeState& Bridge() { return State().Part<SqlBridgeState>(); }
+SqlBridgeState& Sql_Bridge() { return State().Part<SqlBridgeState>(); }
 
 bool Bind(SqlBridgeState& s, const Outside_Library& library) {
   s.ensure = library.Entry_As<sql::SQL_EnsureSQLBridgeAvailable_Function>("SQL_EnsureSQLBridgeAvailable");
@@ -68,7 +68,7 @@ void Report_SQL_Error() {
 // Format 45: one record of the bridge, its position the reader's offset.
 std::int16_t Open_SQL_Record(ReaderState& r) {
   if (!Ensure_SQL_Bridge()) return open_result::kCannotOpen;
-  SqlBridgeState& s = Bridge();
+  SqlBridgeState& s = Sql_Bridge();
   const std::string engine = Engine_Folder(), index = Index_Folder();
   std::int32_t size = 0, offset = 0, tertiary = 0;
   if (s.open_record(s.bridge, r.document_name.c_str(), engine.c_str(), index.c_str(), &size, &offset, &tertiary) == 0)
@@ -81,7 +81,7 @@ std::int16_t Open_SQL_Record(ReaderState& r) {
 }
 
 void Read_SQL_Character(ReaderState& r) {
-  SqlBridgeState& s = Bridge();
+  SqlBridgeState& s = Sql_Bridge();
   if (s.bridge == kNotLoaded) {
     r.current = rc::kEnd;
     return;
@@ -92,7 +92,7 @@ void Read_SQL_Character(ReaderState& r) {
 }
 
 void Close_SQL_Record(ReaderState& r) {
-  SqlBridgeState& s = Bridge();
+  SqlBridgeState& s = Sql_Bridge();
   if (s.bridge != kNotLoaded && r.reader_value2 != 0) s.close_record(s.bridge);
   r.reader_value2 = 0;
 }
@@ -115,7 +115,7 @@ void Install_SQL_Source() {
 }
 
 bool Ensure_SQL_Bridge() {
-  SqlBridgeState& s = Bridge();
+  SqlBridgeState& s = Sql_Bridge();
   if (s.bridge != kNotLoaded) return true;
   auto library = std::make_shared<Outside_Library>();
   if (!library->Load_From_Subfolder("SQL\\", "TARQSQL.DLL") || !Bind(s, *library)) return false;
@@ -127,7 +127,7 @@ bool Ensure_SQL_Bridge() {
 }
 
 void Unload_SQL_Bridge() {
-  SqlBridgeState& s = Bridge();
+  SqlBridgeState& s = Sql_Bridge();
   if (s.bridge == kNotLoaded) return;
   s.shut_down(s.bridge);
   s.library.reset();
@@ -135,7 +135,7 @@ void Unload_SQL_Bridge() {
 }
 
 std::string Get_SQL_Last_Error() {
-  SqlBridgeState& s = Bridge();
+  SqlBridgeState& s = Sql_Bridge();
   if (s.bridge == kNotLoaded) return "SQL Driver not loaded";
   char text[sql::kErrorBufferSize] = {};
   if (s.last_error(s.bridge, text, sizeof text) == 0) return {};
@@ -144,7 +144,7 @@ std::string Get_SQL_Last_Error() {
 
 void Scan_SQL_Sources(Scan_Members& members) {
   if (!File_Exists(Index_Folder() + "TARQ.SQL")) return;
-  SqlBridgeState& s = Bridge();
+  SqlBridgeState& s = Sql_Bridge();
   if (!Ensure_SQL_Bridge() || s.first_source(s.bridge, Index_Folder().c_str()) == 0) {
     Report_SQL_Error();
     return;
@@ -154,7 +154,7 @@ void Scan_SQL_Sources(Scan_Members& members) {
     std::int32_t count = 0;
     char key[sql::kKeyBufferSize] = {};
     DosSearchRecord found;
-    found.size = kListedSize;
+    found.size = kSqlListedSize;
     if (s.scan_first_next(s.bridge, 1, key, sizeof key, &found.time) != 0) {
       members.Bump_Counter(1, 1);
       std::string name(key, strnlen(key, sizeof key));

@@ -28,6 +28,7 @@
 #include "engine/readers/formats/dbase_table.h"
 #include "engine/readers/formats/xml_reader.h"
 #include "reader_test_support.h"
+#include "test_bytes.h"
 
 namespace brev::engine {
 namespace {
@@ -82,15 +83,11 @@ class DamagedInputTest : public ReaderFixture {
   }
 };
 
-std::string Big32(std::uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
-}
-
 TEST_F(DamagedInputTest, Mp3Tags) {
-  auto frame = [](const std::string& id, const std::string& data) { return id + Big32(data.size()) + "\0\0"s + data; };
+  auto frame = [](const std::string& id, const std::string& data) { return id + testing::Be32(data.size()) + "\0\0"s + data; };
   const std::string body = frame("TIT2", "\x01\xFF\xFE" "A\0b\0"s) + frame("TPE1", "\0Band"s) + std::string(16, '\0');
   std::string v2 = "ID3\x03\0\x40\0\0\0"s + static_cast<char>(body.size() + 10);
-  v2 += Big32(6) + "\0\0"s + Big32(0) + body + std::string(200, 'U');
+  v2 += testing::Be32(6) + "\0\0"s + testing::Be32(0) + body + std::string(200, 'U');
   std::string v1 = std::string(200, 'U') + "TAG" + std::string(124, 'x');
   v1.back() = 84;
   int n = 0;

@@ -12,6 +12,7 @@
 #include "engine/readers/formats/dbase_reader.h"
 #include "engine/readers/formats/dbase_table.h"
 #include "reader_test_support.h"
+#include "test_bytes.h"
 
 namespace brev::engine {
 namespace {
@@ -20,7 +21,7 @@ using testing::DBaseFieldSpec;
 using testing::DBaseMaker;
 using testing::ReaderFixture;
 
-const std::string P(1, '\x0E');
+using testing::kParagraphMark;
 constexpr std::uint16_t kIdent = rule_flag::kIdent;
 constexpr std::uint16_t kFullRec = rule_flag::kFullRec;
 
@@ -125,7 +126,7 @@ TEST_F(DBaseTest, WalkNamesRecordsAndMemosWithTheirTitles) {
 TEST_F(DBaseTest, MemosOpenByNameAndReadWhole) {
   Write_Staff();
   // 0x8D is nothing.
-  EXPECT_EQ(Read_Name("STAFF.DBF 000001 NOTES ALICE", kIdent, "NAME"), "likes cats" + P + " and dogs soft");
+  EXPECT_EQ(Read_Name("STAFF.DBF 000001 NOTES ALICE", kIdent, "NAME"), "likes cats" + kParagraphMark + " and dogs soft");
   // Longer than any block: read whole, the name in parentheses.
   EXPECT_EQ(Read_Name("STAFF.DBF (000003 NOTES CAROL)", 0), long_memo_);
   // A memo's time stamp is its block number under dBASE III.
@@ -152,12 +153,12 @@ TEST_F(DBaseTest, WholeRecordsCarryLabelsAndMemos) {
   Write_Table("LOCKED", table, ".DBT");
   const std::string label_name = "NAME:        ", label_notes = "NOTES:       ", label_city = "CITY:        ";
   EXPECT_EQ(Read_Name("LOCKED.DBF 000001", kFullRec),
-            label_name + "Ann   " + P + label_notes + "memo" + P + "text" + P + label_city + "Oslo " + P);
+            label_name + "Ann   " + kParagraphMark + label_notes + "memo" + kParagraphMark + "text" + kParagraphMark + label_city + "Oslo " + kParagraphMark);
   // The lock field is not listed; its first two bytes are every record's time stamp.
   EXPECT_EQ(Get_Current_Document_Time_Stamp(reader_), 0x1234);
   // A memo field without a block reads the field's own bytes.
   EXPECT_EQ(Read_Name("LOCKED.DBF 000002 BEN", kFullRec),
-            label_name + "Ben   " + P + label_notes + std::string(10, ' ') + P + label_city + "Rome " + P);
+            label_name + "Ben   " + kParagraphMark + label_notes + std::string(10, ' ') + kParagraphMark + label_city + "Rome " + kParagraphMark);
   EXPECT_EQ(Get_Current_Document_Time_Stamp(reader_), 1);
 
   // Without a lock field, whole records carry the table file's time; bytes
@@ -165,7 +166,7 @@ TEST_F(DBaseTest, WholeRecordsCarryLabelsAndMemos) {
   DBaseMaker plain(0x03, {{"CODE", 'C', 4}, {"CITY", 'C', 5}});
   plain.Record({std::string("a\x1A\x0C" "b", 4), "Bonn"});
   Write("PLAIN.DBF", plain.Table());
-  EXPECT_EQ(Read_Name("PLAIN.DBF 000001", kFullRec), "CODE:        a  b" + P + label_city + "Bonn " + P);
+  EXPECT_EQ(Read_Name("PLAIN.DBF 000001", kFullRec), "CODE:        a  b" + kParagraphMark + label_city + "Bonn " + kParagraphMark);
   std::int32_t file_time = 0;
   RecordFile file;
   ASSERT_EQ(file.file.Open(Host_Path("PLAIN.DBF"), FileAccessMode::kRead, OpenDisposition::kOpenExisting), 0);

@@ -7,6 +7,7 @@
 
 #include "legacy_maker.h"
 #include "reader_test_support.h"
+#include "test_bytes.h"
 
 namespace brev::engine {
 namespace {
@@ -18,7 +19,7 @@ using testing::ReaderFixture;
 using testing::Text_Field;
 using namespace std::string_literals;
 
-const std::string P(1, '\x0E');
+using testing::kParagraphMark;
 const std::string kHyphen = "\xCA";
 const std::string kCr = "\x0D";
 const std::string kNewLine = "\x15";
@@ -55,7 +56,7 @@ TEST_F(LegacyReadersTest, EbcdicFamily) {
       {DisplayWrite_File({Text_Field(Ebcdic("first") + kRequiredNewLine),
                           Text_Field(Ebcdic(std::string(600, 'x') + "y")), Text_Field(Ebcdic(" last"))},
                          2),
-       15, "first" + P + std::string(600, 'x') + "y last"},
+       15, "first" + kParagraphMark + std::string(600, 'x') + "y last"},
   };
   for (const auto& c : cases) EXPECT_EQ(Read(c.bytes, c.format), c.out) << int(c.format);
   EXPECT_EQ(Read(DisplayWrite_File({Text_Field(Ebcdic("five"))}), 26), "five");
@@ -73,7 +74,7 @@ TEST_F(LegacyReadersTest, EbcdicFamily) {
 
 TEST_F(LegacyReadersTest, DosWordWorksAndWrite) {
   const std::string text = "Line one\r\nLine two\x0Bthree\xC4x\xFF\x01\tend\x0C";
-  const std::string out = "Line one" + P + "Line two\rthree-x \tend\x0C";
+  const std::string out = "Line one" + kParagraphMark + "Line two\rthree-x \tend\x0C";
   EXPECT_EQ(Read(testing::Dos_Word_Document(text), 5), out);
   EXPECT_EQ(Read(testing::Dos_Word_Document(text), 46), out);
   EXPECT_EQ(Read(testing::Works_Document(text), 34), out);
@@ -84,7 +85,7 @@ TEST_F(LegacyReadersTest, DosWordWorksAndWrite) {
 TEST_F(LegacyReadersTest, XyWriteAndProWrite) {
   // Guillemets hold commands: nothing of them is read.
   EXPECT_EQ(Read("a\xAE" "cmd\xAE" "nested\xAF" "x\xAF" "b~c\xFF" "123d\re\x01\x90" "f\xAE" "open to the end", 11),
-            "abcd" + P + "e  f");
+            "abcd" + kParagraphMark + "e  f");
   // ProWrite: codes skipped, high characters in pairs, line ends by their
   // kind, and a second blank in a row told apart.
   const std::string prowrite =
@@ -100,9 +101,9 @@ TEST_F(LegacyReadersTest, WordStarAndWordStar2000) {
     std::string out;
   } cases[] = {
       {"soft \x8D\x8Aline\r\nwor\xE4 a.b\x02" "bold\x02\x9A\xA0\t\x1Bxy\x1D\x03\x00" "abc!"s, 3,
-       "soft line" + P + "word a.bbold \x01\tx !"},
+       "soft line" + kParagraphMark + "word a.bbold \x01\tx !"},
       // A dot command's line is dropped up to its paragraph mark.
-      {".pa\r\nText\r\n.he header line\r\nmore", 3, P + "Text" + P + P + "more"},
+      {".pa\r\nText\r\n.he header line\r\nmore", 3, kParagraphMark + "Text" + kParagraphMark + kParagraphMark + "more"},
       // A soft hyphen joins the word across the line end.
       {"hy\x1F\r\nphen", 3, "hyphen"},
       {"text\x1Amore", 3, "text"},
@@ -110,7 +111,7 @@ TEST_F(LegacyReadersTest, WordStarAndWordStar2000) {
       {"\x1D\x7D\x00"s + std::string(125, '\x55') + "Five text", 12, " Five text"},
       // WordStar 2000: 7F 01 7F ends the document even when bytes follow.
       {"Para\x0Aline\x7F\x14\x7Findent\x7Flong code\x7F\x09x\r\x7F\x01\x7F" "after", 13,
-       "Para" + P + "line\x08indent \tx"},
+       "Para" + kParagraphMark + "line\x08indent \tx"},
       {"open\x7F\x14 never closed", 13, "open"},
   };
   for (const auto& c : cases) EXPECT_EQ(Read(c.bytes, c.format), c.out) << c.bytes;
@@ -123,7 +124,7 @@ TEST_F(LegacyReadersTest, MultiMateAndWangPlus) {
   const std::string first =
       "Page one\x04" "tab\xAF" "x\xE6" "abc" "y\xB3" "dropped\xAE" "z" + std::string(600, 'w');
   EXPECT_EQ(Read(testing::MultiMate_File({first, "Page two\xF7" "end"}), 4),
-            "Page one" + P + "tab\tx" "y" + P + "z" + std::string(600, 'w') + "\x0CPage two-end\x0C");
+            "Page one" + kParagraphMark + "tab\tx" "y" + kParagraphMark + "z" + std::string(600, 'w') + "\x0CPage two-end\x0C");
   // Every page of a longer document is read.
   EXPECT_EQ(Read(testing::MultiMate_File({"p1", "p2", "p3", "p4", "p5", "p6"}), 4),
             "p1\x0Cp2\x0Cp3\x0Cp4\x0Cp5\x0Cp6\x0C");
@@ -134,7 +135,7 @@ TEST_F(LegacyReadersTest, MultiMateAndWangPlus) {
 
   const std::string wang =
       testing::Wang_Plus_File({"Wang plus\x88para\x86" "dropped\x83" "next", "\x86x\x82tab\xA0high"});
-  EXPECT_EQ(Read(wang, 27), "Wang plus" + P + "para" + P + "next\ttab high");
+  EXPECT_EQ(Read(wang, 27), "Wang plus" + kParagraphMark + "para" + kParagraphMark + "next\ttab high");
   EXPECT_EQ(Open(std::string(1536, '\0'), 27), 2);
 }
 
@@ -143,7 +144,7 @@ TEST_F(LegacyReadersTest, WangWordProcessing) {
   // runs, high bytes as blanks.
   const std::string first = "Wang page\x86" "dropped\x83" "x\x86y\x82" "tab\xA0" + std::string(1500, 'w') + "!";
   EXPECT_EQ(Read(testing::Wang_File({first, "second page"}), 16),
-            "Wang page" + P + "x\ttab " + std::string(1500, 'w') + "!second page");
+            "Wang page" + kParagraphMark + "x\ttab " + std::string(1500, 'w') + "!second page");
   EXPECT_EQ(Read(testing::Wang_File({"p1 ", "p2 ", "p3 ", "p4 ", "p5 ", "p6"}), 16), "p1 p2 p3 p4 p5 p6");
   // A block chain that comes back to itself ends after as many steps as the
   // file has blocks.
@@ -174,11 +175,11 @@ TEST_F(LegacyReadersTest, FrameworkFrames) {
   });
   // Every frame with text begins a paragraph; a code beginning with 0x81 is
   // a paragraph mark, a CR after a code beginning with 0x0C is dropped.
-  EXPECT_EQ(Read(frames, 18), P + "Outline" + P + "Text" + P + "line two" + "after\r" + P + "Container" + P + "moved");
+  EXPECT_EQ(Read(frames, 18), kParagraphMark + "Outline" + kParagraphMark + "Text" + kParagraphMark + "line two" + "after\r" + kParagraphMark + "Container" + kParagraphMark + "moved");
   // A frame linking to itself ends the document.
   std::string looping = testing::Framework_File({Framework_Frame(0, "again")});
   looping[48] = 0;
-  EXPECT_EQ(Read(looping, 18).substr(0, 7), P + "again" + P);
+  EXPECT_EQ(Read(looping, 18).substr(0, 7), kParagraphMark + "again" + kParagraphMark);
   EXPECT_EQ(Open(std::string(48, '\0'), 18), 2);
 }
 
@@ -187,19 +188,19 @@ TEST_F(LegacyReadersTest, ManuscriptUniplexAndAmiPro) {
       "*r2 header\r\nXskipped line\r\nTFirst \x12\x01\x00" "bold\x12\x00\x00 text\x1E" "and\x1Atab\x00\r\n"
       "TSecond\x13" "1(\r\nXnot this\r\nTnote words\x00hidden\x13)after\x00\r\n"
       "TThird\x13" "2x(gone\x13)shown\x1D\x01Zend\x10xy\xF0\x00\r\nXno more text lines"s;
-  EXPECT_EQ(Read(manuscript, 14), "First \x03" "bold\x02 text and\ttab" + P + "Second[note words]after" + P +
-                                      "Third" "shown" + P + "end\t " + P);
+  EXPECT_EQ(Read(manuscript, 14), "First \x03" "bold\x02 text and\ttab" + kParagraphMark + "Second[note words]after" + kParagraphMark +
+                                      "Third" "shown" + kParagraphMark + "end\t " + kParagraphMark);
   EXPECT_EQ(Open("*R3\r\nTtext", 14), 2);
 
   const std::string uniplex =
       "Title line\n.dot command line\nbody text\n\nnew para\n@@ control line\nmail a@b\n\x89tab\x8A" "end\xA0x\r";
-  EXPECT_EQ(Read(uniplex, 37), "Title line\r\rbody text\r" + P + "new para\r\rmail a@b\r\ttab" + P + "end x");
+  EXPECT_EQ(Read(uniplex, 37), "Title line\r\rbody text\r" + kParagraphMark + "new para\r\rmail a@b\r\ttab" + kParagraphMark + "end x");
 
   const std::string head = "[ver]\r\n\t4\r\n[sty]\r\nstyles\r\n";
   const std::string ami = head +
       "\r\n[edoc]\r\n@Body Text@First line\r\ncontinues\r\n\r\n<+!>bold<-!> <<x<> <;> <\\a> <:F note text>after"
       "\r\n\r\n@@at start>ignored";
-  EXPECT_EQ(Read(ami, 30), "First linecontinues" + P + "bold <x> > \xE1 " + P + " note textafter" + P + "@at start");
+  EXPECT_EQ(Read(ami, 30), "First linecontinues" + kParagraphMark + "bold <x> > \xE1 " + kParagraphMark + " note textafter" + kParagraphMark + "@at start");
   // Without its text marker a file holds no text.
   EXPECT_EQ(Read(head + "[edoc] no marker line\r\n\r\n", 30), "");
   EXPECT_EQ(Open("[ver]\r\n\t3\r\n\r\n[edoc]\r\n", 30), 2);
@@ -207,13 +208,13 @@ TEST_F(LegacyReadersTest, ManuscriptUniplexAndAmiPro) {
 
 TEST_F(LegacyReadersTest, OpenAccessQAndAAndMass11) {
   EXPECT_EQ(Read(testing::Open_Access_Document("Hi\x01" "abcdX\x1Fthere\x1E\x00line\rpara\xFF\x85z\x05\tq"s), 22),
-            "HiX there-\rline" + P + "para zq");
+            "HiX there-\rline" + kParagraphMark + "para zq");
   EXPECT_EQ(Open("\x03LT3" + std::string(1100, 'x'), 22), 2);
 
   // Q&A: the text between its offsets; the codes after 0xFF.
   EXPECT_EQ(Read(testing::QA_Document("Hello\xFF\x01World\xFF\x80" "bold\xFF\x90\x05x\xFF\x77y\xFF\x81u\xC9", "after"),
                  24),
-            "Hello" + P + "World\x03" "bold\x02 xy\x05u ");
+            "Hello" + kParagraphMark + "World\x03" "bold\x02 xy\x05u ");
   std::string beyond = testing::QA_Document("cut short");
   beyond.replace(31, 4, testing::Little32(1000));
   EXPECT_EQ(Read(beyond, 24), "cut short");
@@ -231,7 +232,7 @@ TEST_F(LegacyReadersTest, OpenAccessQAndAAndMass11) {
       Mass11_Record(3, "Hello world") + Mass11_Record(4, "") + Mass11_Record(5, "dropped") +
       Mass11_Record(6, "\x85\x04 TxP\x83 plain \x81\x04TT\x89\x04\xAA" "C\x83 ok\x01") + Mass11_Record(11, "end") +
       Mass11_Record(20, "other"));
-  EXPECT_EQ(Read(mass11, 29), "Hello world\r" + P + "\t\x0C plain \tT\x08 okend\r");
+  EXPECT_EQ(Read(mass11, 29), "Hello world\r" + kParagraphMark + "\t\x0C plain \tT\x08 okend\r");
   EXPECT_EQ(Open("\x5B" + std::string(600, '\0'), 29), 2);
 }
 

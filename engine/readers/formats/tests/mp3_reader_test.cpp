@@ -6,6 +6,7 @@
 #include "engine/readers/formats/id3v2_tag.h"
 #include "engine/readers/formats/mp3_reader.h"
 #include "reader_test_support.h"
+#include "test_bytes.h"
 
 namespace brev::engine {
 namespace {
@@ -14,10 +15,6 @@ using testing::ReaderFixture;
 
 const std::string kPara(1, '\x0E');
 const std::string kAudio(400, '\x55');  // stands for the frames of the sound
-
-std::string Big32(std::uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
-}
 
 std::string V1_Tag(const std::string& title, const std::string& artist, std::uint8_t genre,
                    const std::string& comment = "") {
@@ -37,7 +34,7 @@ std::string V1_Tag(const std::string& title, const std::string& artist, std::uin
 }
 
 std::string Frame(const std::string& id, const std::string& data, std::uint8_t status = 0, std::uint8_t format = 0) {
-  return id + Big32(static_cast<std::uint32_t>(data.size())) + static_cast<char>(status) + static_cast<char>(format) +
+  return id + testing::Be32(static_cast<std::uint32_t>(data.size())) + static_cast<char>(status) + static_cast<char>(format) +
          data;
 }
 std::string Latin_Text(const std::string& text) { return std::string(1, '\0') + text; }
@@ -137,8 +134,8 @@ TEST_F(Mp3Test, LoadResults) {
   // Unsynchronised: every 0x00 after 0xFF is removed before the frames are read.
   std::string unsynchronised = Frame("TIT2", Latin_Text("x\xFFy"));
   unsynchronised.insert(unsynchronised.find('\xFF') + 1, 1, '\0');
-  const std::string extended = Big32(6) + std::string("\0\0", 2) + Big32(0) + title;
-  const std::string extended_crc = Big32(10) + std::string("\x80\0", 2) + Big32(0) + Big32(0x1234) + title;
+  const std::string extended = testing::Be32(6) + std::string("\0\0", 2) + testing::Be32(0) + title;
+  const std::string extended_crc = testing::Be32(10) + std::string("\x80\0", 2) + testing::Be32(0) + testing::Be32(0x1234) + title;
   struct Case {
     const char* what;
     std::string bytes;
@@ -157,7 +154,7 @@ TEST_F(Mp3Test, LoadResults) {
       {"version 4", V2_Tag(title, 0, 4), 0x1100, ""},
       {"tag beyond the file", V2_Tag(title, 0, 3, 5000), 0x2000, ""},
       {"identifier", V2_Tag(Frame("Tit2", Latin_Text("a"))), 0x2100, ""},
-      {"frame beyond the tag", V2_Tag(title.substr(0, 4) + Big32(1000) + title.substr(8)), 0xFE00, ""},
+      {"frame beyond the tag", V2_Tag(title.substr(0, 4) + testing::Be32(1000) + title.substr(8)), 0xFE00, ""},
       {"frame data shorter than its flags", V2_Tag(Frame("TIT2", "", 0, 0x80)), 0xFE00, ""},
   };
   for (const Case& c : cases) {

@@ -1,4 +1,4 @@
-// Little-endian byte builders of the format reader tests.
+// Byte builders of the format reader tests: little-endian unless named big-endian.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,13 @@ namespace brev::engine::testing {
 
 inline std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
 inline std::string Le32(unsigned v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+
+inline std::string Be32(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+// The byte the readers put between paragraphs of a document's text.
+inline const std::string kParagraphMark(1, '\x0E');
 
 // UTF-16 units, low byte first.
 inline std::string Wide(const std::u16string& text) {

@@ -9,6 +9,7 @@
 #include "engine/frame/database_state.h"
 #include "compound_file_maker.h"
 #include "reader_test_support.h"
+#include "test_bytes.h"
 #include "wordperfect_maker.h"
 
 namespace brev::engine {
@@ -23,7 +24,7 @@ using testing::Wp5_Note;
 using testing::Wp6Maker;
 using namespace std::string_literals;
 
-const std::string P(1, '\x0E');
+using testing::kParagraphMark;
 
 class WordPerfectTest : public ReaderFixture {};
 
@@ -41,18 +42,18 @@ TEST_F(WordPerfectTest, WordPerfect5Codes) {
     std::string body;
     std::string out;
   } cases[] = {
-      {"Hello\rworld\nnext", "Hello world" + P + "next"},
+      {"Hello\rworld\nnext", "Hello world" + kParagraphMark + "next"},
       {"\xC3\x0C\xC3" "bold\xC4\x0C\xC4 \xC3\x08\xC3i\xC3\x0E\xC3u\xC3\x05\xC3x", "\x03" "bold\x02 \x04i\x05u\x02x"},
       {"\xC0\x1B\x01\xC0\xC0x\0\xC0\xC0\x06\x04\xC0\xC0\x1E\x04\xC0\xC0\x01\x09\xC0"s, "\xE1x\x15  "},
       {"a\xC1" + std::string(8, '\0') + "b\xC2" + std::string(10, '\0') + "c", "a\tb\x08" "c"},
-      {"x\xA9y\xA0z\x0C" "w\x99v", "x-y z\x0Cw" + P + "v"},
+      {"x\xA9y\xA0z\x0C" "w\x99v", "x-y z\x0Cw" + kParagraphMark + "v"},
       {"\xC5\1\2\3\xC5" "a\xC8 skipped \xC8" "b", "ab"},
       // A footnote in brackets where it stands; a page end inside it ends a line.
       {"Before" + Wp5_Note("note\x0Ctext") + "after", "Before[note\rtext]after"},
       {"H" + Wp5_Code(0xD5, 0, std::string(18, '\x01') + header_text) + "!", "H[" + header_text.substr(2) + "]!"},
       {"End" + Wp5_Code(0xD9, 2, "\1\1\1endnote") + ".", "End[endnote]."},
       {"t" + Wp5_Code(0xDC, 0, "xx") + "u" + Wp5_Code(0xDC, 1, "") + "v" + Wp5_Code(0xE0, 0, "skipped") + "w",
-       "t\ru" + P + "v" + "w"},
+       "t\ru" + kParagraphMark + "v" + "w"},
       {"cut" + Wp5_Code(0xD5, 0, "short"), "cut"},  // carried text too short for its code
   };
   for (const auto& c : cases) EXPECT_EQ(Read(Wp5_Document(c.body), 6), c.out) << c.body;
@@ -82,7 +83,7 @@ TEST_F(WordPerfectTest, RecognitionAndTheFourPointTwoOrdinal) {
       {other_type, 6, 2, ""},
       {"plain text", 6, 2, ""},
       {"4.2 text\xC0" + std::string(5, 'x') + "\xE1\x41\xE1\xE1\x05\xE1\xD1 var \xD1 \x9D" "b\x9C\xA9\n"s,
-       10, 0, "4.2 text A   \x03" "b\x02-" + P},
+       10, 0, "4.2 text A   \x03" "b\x02-" + kParagraphMark},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Open(c.bytes, c.format, 0, "DOC.WP"), c.result) << c.out;
@@ -138,13 +139,13 @@ TEST_F(WordPerfectTest, WordPerfect6TextNotesAndSummary) {
                            Wp16(4) + "i";
   const std::string document = maker.Document(body);
 
-  const std::string text = "A B\xDF c" + P + "d[the note]e[the note]f]g" "h\x03" "bold\x02" "shown\xE1" "A" + P + "i";
+  const std::string text = "A B\xDF c" + kParagraphMark + "d[the note]e[the note]f]g" "h\x03" "bold\x02" "shown\xE1" "A" + kParagraphMark + "i";
   EXPECT_EQ(Read(document, 6), text);
 
   Config().summary_indexing = true;
   Config().meta_titles = true;
   EXPECT_EQ(Open(document, 6), 0);
-  EXPECT_EQ(Characters(), "Author: Ada Author" + P + "Title: Harbour Plans" + P + "Dept: Ports" + P + text);
+  EXPECT_EQ(Characters(), "Author: Ada Author" + kParagraphMark + "Title: Harbour Plans" + kParagraphMark + "Dept: Ports" + kParagraphMark + text);
   EXPECT_EQ(reader_.meta_title, "Harbour Plans");
   Config().summary_indexing = false;
   EXPECT_EQ(Open(document, 6), 0);

@@ -6,13 +6,14 @@
 
 #include "engine/readers/formats/xml_reader.h"
 #include "reader_test_support.h"
+#include "test_bytes.h"
 
 namespace brev::engine {
 namespace {
 
 using testing::ReaderFixture;
 
-const std::string P(1, '\x0E');
+using testing::kParagraphMark;
 
 class XmlTest : public ReaderFixture {
  protected:
@@ -75,8 +76,8 @@ TEST_F(XmlTest, RecordsAndTheirOutlines) {
   ASSERT_EQ(level1.size(), 2u);
   EXPECT_EQ(books.substr(static_cast<std::size_t>(level1[0]), 6), "<book>");
   Record second = Read_Record(name(level1[1]), "");
-  EXPECT_EQ(second.text, "book: " + P + "  id: 7  " + P + "  lang: en  " + P + "  name: B" + P +
-                             "  x: " + P + "    note: a>b  C" + P);
+  EXPECT_EQ(second.text, "book: " + kParagraphMark + "  id: 7  " + kParagraphMark + "  lang: en  " + kParagraphMark + "  name: B" + kParagraphMark +
+                             "  x: " + kParagraphMark + "    note: a>b  C" + kParagraphMark);
   EXPECT_EQ(second.title, "B");
 
   // Level 2 with TITLE: the chapters (and the second book's children),
@@ -85,10 +86,10 @@ TEST_F(XmlTest, RecordsAndTheirOutlines) {
   ASSERT_EQ(level2.size(), 4u);
   EXPECT_EQ(books.substr(static_cast<std::size_t>(level2[2]), 6), "<name>");
   Record chapter = Read_Record(name(level2[0]), "2 TITLE");
-  EXPECT_EQ(chapter.text, "chapter: " + P + "  title: One" + P + "  p: first text" + P + "  title: Two" + P);
+  EXPECT_EQ(chapter.text, "chapter: " + kParagraphMark + "  title: One" + kParagraphMark + "  p: first text" + kParagraphMark + "  title: Two" + kParagraphMark);
   EXPECT_EQ(chapter.title, "Two");
   chapter = Read_Record(name(level2[1]), "2 TITLE");
-  EXPECT_EQ(chapter.text, "chapter: " + P + "  p: only text" + P + "  note: " + P);
+  EXPECT_EQ(chapter.text, "chapter: " + kParagraphMark + "  p: only text" + kParagraphMark + "  note: " + kParagraphMark);
   EXPECT_EQ(chapter.title, "only text");
 
   // Level 0: one record, the whole file from its first element.
@@ -96,8 +97,8 @@ TEST_F(XmlTest, RecordsAndTheirOutlines) {
   ASSERT_EQ(level0.size(), 1u);
   EXPECT_EQ(books.substr(static_cast<std::size_t>(level0[0]), 5), "<lib>");
   const std::string whole = Read_Record(name(level0[0]), "0").text;
-  EXPECT_EQ(whole.rfind("lib: " + P + "  book: " + P + "    chapter: ", 0), 0u) << whole;
-  EXPECT_EQ(whole.substr(whole.size() - 7), "a>b  C" + P);
+  EXPECT_EQ(whole.rfind("lib: " + kParagraphMark + "  book: " + kParagraphMark + "    chapter: ", 0), 0u) << whole;
+  EXPECT_EQ(whole.substr(whole.size() - 7), "a>b  C" + kParagraphMark);
 
   // The same file in two-byte text reads alike (its offsets are doubled).
   std::string wide = "\xFF\xFE";
@@ -117,12 +118,12 @@ TEST_F(XmlTest, RecordsAndTheirOutlines) {
 TEST_F(XmlTest, RecordsInUtf8OrADeclaredSetAreReadInTheEngineCodePage) {
   Write("UTF8.XML", "<?xml version=\"1.0\"?>\n<r><a><name>Bj\xC3\xB6rn</name><b>Gr\xC3\xBC\xC3\x9F" "e \xE2\x86\x92</b></a></r>");
   Record record = Read_Record("UTF8.XML (25)", "");
-  EXPECT_EQ(record.text, "a: " + P + "  name: Bj\xF6rn" + P + "  b: Gr\xFC\xDF" "e ?" + P);
+  EXPECT_EQ(record.text, "a: " + kParagraphMark + "  name: Bj\xF6rn" + kParagraphMark + "  b: Gr\xFC\xDF" "e ?" + kParagraphMark);
   EXPECT_EQ(record.title, "Bj\xF6rn");
   Write("LATIN2.XML", "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><r><a>\xB3\xF3" "d\xBC</a></r>");
-  EXPECT_EQ(Read_Record("LATIN2.XML (46)", "").text, "a: ?\xF3" "d?" + P);
+  EXPECT_EQ(Read_Record("LATIN2.XML (46)", "").text, "a: ?\xF3" "d?" + kParagraphMark);
   Write("ANSI.XML", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r><a>Bj\xC3\xB6rn</a></r>");
-  EXPECT_EQ(Read_Record("ANSI.XML (48)", "").text, "a: Bj\xC3\xB6rn" + P) << "a declared code page stays";
+  EXPECT_EQ(Read_Record("ANSI.XML (48)", "").text, "a: Bj\xC3\xB6rn" + kParagraphMark) << "a declared code page stays";
 }
 
 TEST_F(XmlTest, DamagedFilesAndNames) {
@@ -135,7 +136,7 @@ TEST_F(XmlTest, DamagedFilesAndNames) {
   Write("NONE.XML", "no markup at all");
   EXPECT_TRUE(Records("NONE.XML", "").empty());
   // A record cut short holds what was rendered.
-  EXPECT_EQ(Read_Record("CUT.XML (13)", "").text, "a: two" + P);
+  EXPECT_EQ(Read_Record("CUT.XML (13)", "").text, "a: two" + kParagraphMark);
   EXPECT_EQ(Read_Record("CUT.XML (23)", "").text, "a: thr");
 
   // Offsets outside the file and missing files do not open; a name without
@@ -146,7 +147,7 @@ TEST_F(XmlTest, DamagedFilesAndNames) {
     EXPECT_EQ(Open_Document_Reader(reader_, name), 1) << name;
     Close_Document_Reader(reader_);
   }
-  EXPECT_EQ(Read_Record("CUT.XML", "").text, "r: " + P + "  a: one" + P + "  a: two" + P + "  a: thr");
+  EXPECT_EQ(Read_Record("CUT.XML", "").text, "r: " + kParagraphMark + "  a: one" + kParagraphMark + "  a: two" + kParagraphMark + "  a: thr");
   EXPECT_EQ(Read_Record("CUT.XML (x)", "").text.substr(0, 3), "r: ");
 }
 
