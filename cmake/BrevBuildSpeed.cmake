@@ -38,7 +38,7 @@ endif()
 # them, so these are compiled one source at a time. A target added here needs
 # no change in its folder.
 set(BREV_UNITY_SEPARATE_SOURCES
-  brevcore brevdetails brevlookups brevlookupforms brevresults brevresultwalk
+  brevdetails brevlookups brevlookupforms brevresults brevresultwalk
   brevwordsearch brevattachments brevfulltextforms brevworkflowforms brevsearchapp
   ombrel_frame ombrel_readers ombrel_query ombrel_query_chain ombrel_query_indexing ombrel_query_find
   ombrel_query_browse ombrel_query_maintenance ombrel_query_stores ombrel_api
