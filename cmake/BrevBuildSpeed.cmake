@@ -39,7 +39,7 @@ endif()
 # no change in its folder.
 set(BREV_UNITY_SEPARATE_SOURCES
   brevdetails brevlookups brevlookupforms brevresults brevresultwalk
-  brevwordsearch brevattachments brevfulltextforms brevworkflowforms brevsearchapp
+  brevwordsearch brevattachments brevfulltextforms brevworkflowforms
   ombrel_frame ombrel_readers ombrel_query ombrel_query_chain ombrel_query_indexing ombrel_query_find
   ombrel_query_browse ombrel_query_maintenance ombrel_query_stores ombrel_api
   ombrel_find_test ombrel_format_readers_test brevdetails_tests version_control_test attachment_windows_test)
