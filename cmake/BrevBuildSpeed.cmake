@@ -38,7 +38,7 @@ endif()
 # them, so these are compiled one source at a time. A target added here needs
 # no change in its folder.
 set(BREV_UNITY_SEPARATE_SOURCES
-  brevforms brevrecordio brevcore brevdetails brevsearchapp
+  brevdetails
   ombrel_query ombrel_query_chain ombrel_query_indexing ombrel_query_find
   ombrel_query_browse ombrel_query_maintenance ombrel_query_stores ombrel_api
   ombrel_find_test version_control_test attachment_windows_test)

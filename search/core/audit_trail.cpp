@@ -18,12 +18,12 @@
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/record_files.h"
 
 namespace brev::core {
 
 namespace {
 
-constexpr int kAud = 3, kConf = 7, kFile = 13, kDocs = 10, kBox = 34;
 constexpr int kKeyExistsRetries = 1000;
 constexpr auto kLockWait = std::chrono::seconds(10);
 constexpr auto kLockPoll = std::chrono::milliseconds(5);

@@ -10,6 +10,7 @@
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/texts.h"
+#include "core/record_files.h"
 
 namespace brev::core {
 
@@ -17,7 +18,6 @@ clsColours* FieldColours = nullptr;
 
 namespace {
 
-constexpr int kConf = 7, kUid = 24;
 const char* const kKeys[] = {"ACTIVE", "INACTIVE", "WORKFLOW", "ADMINISTRATION", "FOCUS"};
 
 void SetFromFields(clsColours& set, const FieldDescriptor* const (&fields)[5]) {

@@ -9,6 +9,7 @@
 #include "core/texts.h"
 #include "dictionary_slots.h"
 #include "noise/noise.h"
+#include "core/record_files.h"
 
 namespace brev::core {
 
@@ -24,8 +25,6 @@ ExtendedFieldLayoutTable ExtendedFieldLayout;
 std::array<FieldValue, kExtendedFields> ExtendedValues;
 
 namespace {
-
-constexpr int kCode = 6, kConf = 7, kStop = 55, kExt = 74, kNote = 78;
 
 // clang-format off
 const char* const kFileCaptions[38] = {

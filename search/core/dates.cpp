@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "ascii_digit.h"
 #include "codepage/codepage.h"
 #include "core/dictionary_fields.h"
 #include "core/fcb_table.h"
@@ -13,6 +14,7 @@
 #include "core/record_layer.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "message_styles.h"
 #include "profile/profile.h"
 
 namespace brev::core {
@@ -24,10 +26,6 @@ std::string DateEntrySwitch = "N";
 
 namespace {
 
-constexpr int kMsgOkOnly = 0;
-constexpr int kMsgCritical = 16;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool AllDigits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), IsDigit); }
 
 // Dates read and formatted anywhere in the program follow the same profile

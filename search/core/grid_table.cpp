@@ -41,7 +41,7 @@ void Insert(int16_t position, const std::vector<std::string>& row, GFTableStorag
   ++table.Rows;
 }
 
-int32_t ToInt32(const std::string& text) {
+int32_t CellToInt32(const std::string& text) {
   const long long value = std::stoll(text);
   if (value < INT32_MIN || value > INT32_MAX) throw std::out_of_range("number beyond 32 bits");
   return static_cast<int32_t>(value);
@@ -54,7 +54,7 @@ int16_t CompareCells(const std::vector<std::string>& a, const std::vector<std::s
     const std::string& y = b.at(c);
     switch (types[c]) {
       case kColumnNumber: {
-        const int32_t p = ToInt32(x), q = ToInt32(y);
+        const int32_t p = CellToInt32(x), q = CellToInt32(y);
         if (p != q) return p < q ? 1 : -1;
         break;
       }

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int16_t kNoWorkspace = -3;
 
-IndexQueryCalls g_calls;
+IndexQueryCalls g_index_query_calls;
 uint32_t g_generation = 0;
 
 template <typename Function>
@@ -21,20 +21,20 @@ Function LoadedExport(const char* name) {
 // The library's exports, bound once they are loaded; calls already bound
 // (by the program or a test) stay.
 void BindLoadedExports() {
-  if (!g_calls.start)
+  if (!g_index_query_calls.start)
     if (auto start = LoadedExport<short (*)(int32_t)>("index_start"))
-      g_calls.start = [start](int32_t highest) { return start(highest); };
-  if (!g_calls.next)
+      g_index_query_calls.start = [start](int32_t highest) { return start(highest); };
+  if (!g_index_query_calls.next)
     if (auto next = LoadedExport<short (*)(int32_t*)>("index_next"))
-      g_calls.next = [next](int32_t* record) { return next(record); };
-  if (!g_calls.check)
+      g_index_query_calls.next = [next](int32_t* record) { return next(record); };
+  if (!g_index_query_calls.check)
     if (auto check = LoadedExport<short (*)(char*)>("index_check"))
-      g_calls.check = [check](char* text) { return check(text); };
+      g_index_query_calls.check = [check](char* text) { return check(text); };
 }
 
 }  // namespace
 
-void SetIndexQueryCalls(IndexQueryCalls calls) { g_calls = std::move(calls); }
+void SetIndexQueryCalls(IndexQueryCalls calls) { g_index_query_calls = std::move(calls); }
 
 uint32_t SearchGeneration() { return g_generation; }
 void AdvanceSearchGeneration() { ++g_generation; }
@@ -42,18 +42,18 @@ void AdvanceSearchGeneration() { ++g_generation; }
 int16_t db_io_index_start(int32_t highest_record) {
   BindLoadedExports();
   AdvanceSearchGeneration();
-  return g_calls.start ? g_calls.start(highest_record) : kNoWorkspace;
+  return g_index_query_calls.start ? g_index_query_calls.start(highest_record) : kNoWorkspace;
 }
 
 int16_t db_io_index_next(int32_t& record) {
   BindLoadedExports();
-  return g_calls.next ? g_calls.next(&record) : kNoWorkspace;
+  return g_index_query_calls.next ? g_index_query_calls.next(&record) : kNoWorkspace;
 }
 
 int16_t db_io_index_check(std::string text) {
   BindLoadedExports();
-  if (!g_calls.check) return kNoWorkspace;
-  return g_calls.check(text.data());  // our own copy: the check may change its letters
+  if (!g_index_query_calls.check) return kNoWorkspace;
+  return g_index_query_calls.check(text.data());  // our own copy: the check may change its letters
 }
 
 }  // namespace brev::core

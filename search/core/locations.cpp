@@ -13,23 +13,19 @@
 #include "core/session_databases.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/record_files.h"
 
 namespace brev::core {
 
 namespace {
 
-constexpr int kAo = 2, kDomv = 9, kDocs = 10, kFile = 13, kMove = 16, kBox = 34, kSpce = 37, kCont = 38,
-              kBxmv = 39, kBxct = 41;
 constexpr const char* kLatestTime = "9999";
 
-const FieldDescriptor kFileNo = FieldAt(kFile, 0, 20), kFilePart = FieldAt(kFile, 1028, 4),
-                      kFileDisposition = FieldAt(kFile, 20, 3), kFileCreated = FieldAt(kFile, 362, 4, kFieldDate);
+const FieldDescriptor kFileDisposition = FieldAt(kFile, 20, 3), kFileCreated = FieldAt(kFile, 362, 4, kFieldDate);
 const FieldDescriptor kMoveFile = FieldAt(kMove, 0, 20), kMoveDate = FieldAt(kMove, 20, 4, kFieldDate),
                       kMoveTime = FieldAt(kMove, 24, 4), kMoveOfficer = FieldAt(kMove, 28, 10),
                       kMovePart = FieldAt(kMove, 39, 4);
-const FieldDescriptor kDocsFile = FieldAt(kDocs, 0, 20), kDocsInternal = FieldAt(kDocs, 24, 8, kFieldNumber),
-                      kDocsRegistration = FieldAt(kDocs, 588, 10), kDocsOnFile = FieldAt(kDocs, 598, 1),
-                      kDocsPart = FieldAt(kDocs, 615, 4);
+const FieldDescriptor kDocsInternal = FieldAt(kDocs, 24, 8, kFieldNumber);
 const FieldDescriptor kDomvInternal = FieldAt(kDomv, 0, 8, kFieldNumber), kDomvDate = FieldAt(kDomv, 8, 4, kFieldDate),
                       kDomvTime = FieldAt(kDomv, 12, 4), kDomvDestination = FieldAt(kDomv, 27, 20);
 const FieldDescriptor kBoxNo = FieldAt(kBox, 0, 20), kBoxSpace = FieldAt(kBox, 20, 20);

@@ -3,21 +3,19 @@
 #include <cctype>
 #include <optional>
 
+#include "ascii_digit.h"
 #include "codepage/codepage.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/rights.h"
 #include "core/texts.h"
+#include "core/record_files.h"
 
 namespace brev::core {
 
 namespace {
 
-constexpr int kConf = 7, kDocs = 10, kFile = 13;
-const FieldDescriptor kFileNo = FieldAt(kFile, 0, 20), kFilePart = FieldAt(kFile, 1028, 4);
-const FieldDescriptor kDocsFile = FieldAt(kDocs, 0, 20), kDocsRegistration = FieldAt(kDocs, 588, 10),
-                      kDocsOnFile = FieldAt(kDocs, 598, 1), kDocsPart = FieldAt(kDocs, 615, 4);
 const FieldDescriptor kConfKey = FieldAt(kConf, 0, 3), kFileTemplate = FieldAt(kConf, 4, 20),
                       kRegistrationTemplate = FieldAt(kConf, 906, 10);
 
@@ -25,7 +23,6 @@ bool g_generating_file_no = false;
 
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The template of "C00", blank-padded to its width; empty when C00 is missing.
 std::optional<std::string> ReadTemplate(const FieldDescriptor& field) {

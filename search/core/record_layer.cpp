@@ -9,6 +9,7 @@
 
 #include "core/fcb_table.h"
 #include "core/index_query.h"
+#include "core/record_files.h"
 #include "trace.h"
 
 namespace brev::core {
@@ -20,7 +21,7 @@ namespace {
 char g_saved_record[IO_RECORD_SIZE];
 int16_t g_io_clock_flag = 0;
 IndexLibrary g_index;
-RecordCalls g_calls;
+RecordCalls g_record_calls;
 
 // Which database the word index is open on: the connection and the folder
 // and prefix selected on it when it was opened.
@@ -38,7 +39,6 @@ struct IndexDatabase {
   SelectedDatabase word;
   bool operator==(const IndexDatabase&) const = default;
 };
-constexpr int kMatr = 30, kWord = 25;
 std::optional<SelectedDatabase> g_matr_opened_in, g_word_opened_in;
 std::optional<IndexDatabase> g_index_open_on;
 
@@ -102,7 +102,7 @@ void db_io_connect(int16_t mode, int16_t& handle) {
   short new_handle = handle;
   bool failed = false;
   try {
-    result = g_calls.connect(mode, &new_handle);
+    result = g_record_calls.connect(mode, &new_handle);
   } catch (...) {
     failed = true;
   }
@@ -134,7 +134,7 @@ void db_io_getDirectory(int16_t handle, std::string& directory, std::string& pre
 
 void db_io_mkdir(int16_t handle, const std::string& path) { db_io_erc = io_mkdir(handle, path.c_str()); }
 void db_io_transtart(int16_t handle, int16_t value) { db_io_erc = io_transtart(handle, value); }
-void db_io_tranend(int16_t handle, int16_t commit) { db_io_erc = g_calls.tranend(handle, commit != 0 ? 1 : 2); }
+void db_io_tranend(int16_t handle, int16_t commit) { db_io_erc = g_record_calls.tranend(handle, commit != 0 ? 1 : 2); }
 int16_t db_io_db_type() { return io_db_type(); }
 void db_io_appTerminate() {
   db_io_erc = io_appTerminate();
@@ -146,7 +146,7 @@ void db_io_get_connection(int16_t& handle) { handle = Fcb(1).connection; }
 void db_io_set_connection(int16_t handle) { SetConnectionOfFiles(handle); }
 
 void db_io_open(int file_number, const std::string& name) {
-  db_io_erc = HeldAsLayer(OnBlock(file_number, [&](FileControlBlock* b) { return g_calls.open(b, name.c_str()); }));
+  db_io_erc = HeldAsLayer(OnBlock(file_number, [&](FileControlBlock* b) { return g_record_calls.open(b, name.c_str()); }));
   if (db_io_erc == 0) NoteIndexFile(file_number, true);
 }
 void db_io_close(int file_number) {
@@ -204,10 +204,10 @@ void db_io_rewrec(int file_number, int32_t& bookmark) {
 void db_io_add(int file_number) { db_io_erc = OnBlock(file_number, io_add); }
 void db_io_write(int file_number) { db_io_erc = OnBlock(file_number, io_write); }
 void db_io_rewrite(int file_number) {
-  db_io_erc = OnBlock(file_number, g_calls.rewrite);
-  OnBlock(file_number, g_calls.unlock);  // the lock goes even when the rewrite failed
+  db_io_erc = OnBlock(file_number, g_record_calls.rewrite);
+  OnBlock(file_number, g_record_calls.unlock);  // the lock goes even when the rewrite failed
 }
-void db_io_unlock(int file_number) { db_io_erc = OnBlock(file_number, g_calls.unlock); }
+void db_io_unlock(int file_number) { db_io_erc = OnBlock(file_number, g_record_calls.unlock); }
 void db_io_delete(int file_number) { db_io_erc = OnBlock(file_number, io_delete); }
 void db_io_suppress_on(int16_t code) { io_suppress(code, 1); }
 void db_io_suppress_off(int16_t code) { db_io_erc = io_suppress(code, 0); }
@@ -260,10 +260,10 @@ void db_io_create(int file_number, const std::string& name) {
   db_io_erc = OnBlock(file_number, [&](FileControlBlock* b) { return io_create(b, name.c_str()); });
 }
 void db_io_open_keep(int file_number, const std::string& name) {
-  db_io_erc = HeldAsLayer(OnBlock(file_number, [&](FileControlBlock* b) { return g_calls.open_keep(b, name.c_str()); }));
+  db_io_erc = HeldAsLayer(OnBlock(file_number, [&](FileControlBlock* b) { return g_record_calls.open_keep(b, name.c_str()); }));
 }
 void db_io_TestAndSet(int file_number, const std::string& user_id) {
-  db_io_erc = HeldAsLayer(OnBlock(file_number, [&](FileControlBlock* b) { return g_calls.test_and_set(b, user_id.c_str()); }));
+  db_io_erc = HeldAsLayer(OnBlock(file_number, [&](FileControlBlock* b) { return g_record_calls.test_and_set(b, user_id.c_str()); }));
 }
 int16_t db_io_IsSignedOn(int16_t handle, const std::string& user_id) {
   std::string line = "Before io_IsSignedOn: " + std::to_string(handle);
@@ -279,7 +279,7 @@ std::string db_io_open_failure() {
   return reason;
 }
 
-void SetRecordCalls(const RecordCalls& calls) { g_calls = calls; }
+void SetRecordCalls(const RecordCalls& calls) { g_record_calls = calls; }
 
 void SetIndexLibrary(IndexLibrary library) {
   // An index left open through the library being replaced would stay open

@@ -12,6 +12,7 @@
 #include "core/session.h"
 #include "core/session_databases.h"
 #include "core/texts.h"
+#include "core/record_files.h"
 
 namespace brev::core {
 
@@ -30,12 +31,6 @@ bool SecurityList::Holds(int32_t bookmark) const {
 }
 
 namespace {
-
-constexpr int kAo = 2, kCode = 6, kConf = 7, kDept = 8, kDocs = 10, kFile = 13, kKwth = 14, kLocn = 15,
-              kDb = 26, kUid = 24, kBox = 34, kSers = 42, kAtts = 57, kUdb = 71, kAsec = 72, kSec = 73,
-              kSsec = 76, kAut = 77;
-
-
 
 // Switch 18 "Y" lets a user without an action officer number see everything.
 bool ComputeUnrestricted(const std::string& ao) {

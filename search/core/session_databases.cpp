@@ -9,6 +9,8 @@
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "message_styles.h"
+#include "core/record_files.h"
 
 namespace brev::core {
 
@@ -19,9 +21,6 @@ int GlobalSearchRow = -1;
 int16_t ExtraStandardFilesOpen = 0;
 
 namespace {
-
-constexpr int kUid = 24, kDb = 26, kUdb = 71, kConf = 7, kMatr = 30;
-constexpr int kMsgCritical = 16;
 
 // Database files after MATR, in opening order, and all of them in closing order.
 constexpr int kOpenOrder[] = {25, 23, 13, 1, 5, 20, 2, 6, 7, 8, 9, 10, 12, 14, 15, 16,

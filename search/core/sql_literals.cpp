@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/session.h"
+#include "core/texts.h"
 #include "dapple/dapple.h"
 
 namespace brev::core {
@@ -11,12 +12,6 @@ namespace {
 
 constexpr const char* kDatabaseUser = "brevant";
 constexpr const char* kDataSource = "xewcpbd7";
-
-std::string Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
 
 void CheckLength(const std::string& text) {
   if (text.size() > static_cast<size_t>(std::numeric_limits<int16_t>::max()))

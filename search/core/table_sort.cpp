@@ -30,7 +30,7 @@ int16_t KindOf(const GFColumnTypes& kinds, int column) {
   return column < static_cast<int>(kinds.size()) ? kinds[column] : int16_t{kColumnNotKey};
 }
 
-int32_t ToInt32(const std::string& text) {
+int32_t ColumnValueToInt32(const std::string& text) {
   size_t used = 0;
   const long long value = std::stoll(text, &used);
   if (value < INT32_MIN || value > INT32_MAX) throw std::out_of_range("number column value beyond 32 bits");
@@ -40,7 +40,7 @@ int32_t ToInt32(const std::string& text) {
 int16_t CompareColumn(const std::string& a, const std::string& b, int16_t kind) {
   switch (kind) {
     case kColumnNumber: {
-      const int32_t x = ToInt32(a), y = ToInt32(b);
+      const int32_t x = ColumnValueToInt32(a), y = ColumnValueToInt32(b);
       return x < y ? 1 : x > y ? -1 : 0;
     }
     case kColumnText: {

@@ -1,5 +1,5 @@
-// The alignment numbers of list view columns and grid columns (0 left,
-// 1 right, 2 centre) as Qt alignments.
+// The alignment numbers of labels, text boxes, list view columns and grid
+// columns (0 left, 1 right, 2 centre) as Qt alignments.
 #pragma once
 
 #include <Qt>

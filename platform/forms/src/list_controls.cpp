@@ -21,7 +21,7 @@ namespace brev::forms {
 
 namespace {
 
-[[noreturn]] void BadIndex() { throw RunTimeError(381, "Invalid property array index"); }
+[[noreturn]] void BadPropertyIndex() { throw RunTimeError(381, "Invalid property array index"); }
 
 // A combo box that tells before its list opens, and may refuse to open it.
 // Its list is never narrower than its widest entry: an entry is read whole
@@ -98,7 +98,7 @@ class TabStopDelegate : public QStyledItemDelegate {
 // ---- ListEntries ----
 
 void ListEntries::CheckIndex(int index) const {
-  if (index < 0 || index >= RowCount()) BadIndex();
+  if (index < 0 || index >= RowCount()) BadPropertyIndex();
 }
 
 void ListEntries::AddItem(const std::string& text, std::optional<int> index) {
@@ -145,7 +145,7 @@ void ListEntries::Clear() {
 
 std::string ListEntries::List(int index) const {
   // Reading past the end gives an empty text, as the list controls do.
-  if (index < 0) BadIndex();
+  if (index < 0) BadPropertyIndex();
   if (index >= RowCount()) return {};
   return FromQt(RowText(index));
 }

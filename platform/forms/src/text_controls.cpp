@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 #include "caption_label.h"
+#include "column_alignment.h"
 #include "forms/run_time_error.h"
 #include "forms/screen.h"
 #include "forms/text1252.h"
@@ -27,14 +28,6 @@ QString LabelText(const std::string& caption) {
     shown.push_back(caption[i]);
   }
   return ToQt(shown);
-}
-
-Qt::Alignment AlignmentOf(int alignment) {
-  switch (alignment) {
-    case vbRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
-    case vbCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
-  }
 }
 
 std::string CrLfToLf(std::string text) {

@@ -22,7 +22,7 @@ namespace {
 constexpr int kKeyRole = kItemKeyRole;
 constexpr int kTagRole = kItemTagRole;
 
-[[noreturn]] void BadIndex() { ThrowBadItemIndex(); }
+[[noreturn]] void BadItemIndex() { ThrowBadItemIndex(); }
 [[noreturn]] void BadKey() { throw RunTimeError(35601, "Element not found"); }
 [[noreturn]] void DuplicateKey() { ThrowDuplicateItemKey(); }
 
@@ -51,7 +51,7 @@ ListView::ListView(Container& in, std::string name, std::optional<int> index)
 }
 
 void ListView::CheckColumn(int column) const {
-  if (column < 1 || column > ColumnCount()) BadIndex();
+  if (column < 1 || column > ColumnCount()) BadItemIndex();
 }
 
 int ListView::AddColumn(const std::string& text, int width_twips, int alignment) {
@@ -95,12 +95,12 @@ void ListView::SetColumnPosition(int column, int position) {
 void ListView::ClearColumns() { view_->setColumnCount(0); }
 
 QTreeWidgetItem* ListView::ItemAt(int item) const {
-  if (item < 1 || item > ItemCount()) BadIndex();
+  if (item < 1 || item > ItemCount()) BadItemIndex();
   return view_->topLevelItem(item - 1);
 }
 
 int ListView::AddItem(const std::string& text, const std::string& key, int index) {
-  if (index < 0 || index > ItemCount() + 1) BadIndex();
+  if (index < 0 || index > ItemCount() + 1) BadItemIndex();
   if (!key.empty() && keys_.count(key) != 0) DuplicateKey();
   if (!key.empty()) keys_.insert(key);
   auto* item = new ListViewItem;
@@ -127,12 +127,12 @@ std::string ListView::ItemText(int item) const { return FromQt(ItemAt(item)->tex
 void ListView::SetItemText(int item, const std::string& text) { ItemAt(item)->setText(0, ToQt(text)); }
 
 std::string ListView::SubItem(int item, int sub_item) const {
-  if (sub_item < 1 || sub_item >= std::max(ColumnCount(), 1)) BadIndex();
+  if (sub_item < 1 || sub_item >= std::max(ColumnCount(), 1)) BadItemIndex();
   return FromQt(ItemAt(item)->text(sub_item));
 }
 
 void ListView::SetSubItem(int item, int sub_item, const std::string& text) {
-  if (sub_item < 1 || sub_item >= std::max(ColumnCount(), 1)) BadIndex();
+  if (sub_item < 1 || sub_item >= std::max(ColumnCount(), 1)) BadItemIndex();
   ItemAt(item)->setText(sub_item, ToQt(text));
 }
 

@@ -14,7 +14,7 @@ struct HandleTable {
   QPointer<QWidget> frozen;
 };
 
-HandleTable& Table() {
+HandleTable& Handles() {
   static HandleTable table;
   return table;
 }
@@ -22,23 +22,23 @@ HandleTable& Table() {
 }  // namespace
 
 int32_t NewWindowHandle(QWidget* widget) {
-  HandleTable& t = Table();
+  HandleTable& t = Handles();
   int32_t handle = t.next;
   t.next += 4;
   t.widgets[handle] = widget;
   return handle;
 }
 
-void ReleaseWindowHandle(int32_t handle) { Table().widgets.erase(handle); }
+void ReleaseWindowHandle(int32_t handle) { Handles().widgets.erase(handle); }
 
 QWidget* WidgetOfHandle(int32_t handle) {
-  auto& widgets = Table().widgets;
+  auto& widgets = Handles().widgets;
   auto it = widgets.find(handle);
   return it == widgets.end() ? nullptr : it->second.data();
 }
 
 int LockWindowUpdate(int32_t handle) {
-  HandleTable& t = Table();
+  HandleTable& t = Handles();
   if (handle == 0) {
     if (t.frozen) t.frozen->setUpdatesEnabled(true);
     t.frozen = nullptr;

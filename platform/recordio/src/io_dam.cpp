@@ -33,7 +33,7 @@ struct DirectFile {
   uint32_t tag = 0;
 };
 
-std::vector<DirectFile>& Files() {
+std::vector<DirectFile>& DirectFiles() {
   static std::vector<DirectFile> files;
   return files;
 }
@@ -48,8 +48,8 @@ DirectFile* Find(const DamControlBlock* block) {
   uint32_t tag;
   std::memcpy(&tag, block->lib_text32, sizeof tag);
   int slot = block->lib_int16;
-  if (slot < 1 || static_cast<size_t>(slot) > Files().size()) return nullptr;
-  DirectFile& file = Files()[static_cast<size_t>(slot - 1)];
+  if (slot < 1 || static_cast<size_t>(slot) > DirectFiles().size()) return nullptr;
+  DirectFile& file = DirectFiles()[static_cast<size_t>(slot - 1)];
   return file.fd >= 0 && file.tag == tag ? &file : nullptr;
 }
 
@@ -190,7 +190,7 @@ short OpenDirect(DamControlBlock* block, const std::string& folder, const std::s
       return IO_HELD_ELSEWHERE;
     }
   }
-  auto& files = Files();
+  auto& files = DirectFiles();
   size_t slot = 0;
   while (slot < files.size() && files[slot].fd >= 0) ++slot;
   if (slot == files.size()) {
@@ -206,14 +206,14 @@ short OpenDirect(DamControlBlock* block, const std::string& folder, const std::s
   return IO_OK;
 }
 
-std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
+std::string TextOrEmpty(const char* text) { return text ? std::string(text) : std::string(); }
 
 }  // namespace
 
 void CloseAllDirectFiles() {
-  for (auto& file : Files())
+  for (auto& file : DirectFiles())
     if (file.fd >= 0) close(file.fd);
-  Files().clear();
+  DirectFiles().clear();
 }
 
 }  // namespace brev::recordio
@@ -225,15 +225,15 @@ extern "C" {
 short io_dam_open_excl(DamControlBlock* block, const char* name, const char* extension) {
   LIBRARY_CALL;
   // Callers pass a folder of the store and the file name in it.
-  std::string file = Text(extension);
-  std::string folder = Text(name);
+  std::string file = TextOrEmpty(extension);
+  std::string folder = TextOrEmpty(name);
   if (file.empty()) std::swap(file, folder);
   return Finish("io_dam_open_excl", OpenDirect(block, folder, file, true));
 }
 
 short io_dam_open(DamControlBlock* block, const char* /*empty*/, const char* file_name) {
   LIBRARY_CALL;
-  return Finish("io_dam_open", OpenDirect(block, "", Text(file_name), false));
+  return Finish("io_dam_open", OpenDirect(block, "", TextOrEmpty(file_name), false));
 }
 
 short io_dam_read(DamControlBlock* block, char* buffer, int32_t position, short* length) {
@@ -291,7 +291,7 @@ short io_dam_rename(DamControlBlock* block, const char* new_name) {
   DirectFile* file = Find(block);
   if (!file) return Finish("io_dam_rename", IO_NOT_OPEN);
   short status;
-  StoreEntry target = OpenStoreEntry(block->handle, "", Text(new_name), &status);
+  StoreEntry target = OpenStoreEntry(block->handle, "", TextOrEmpty(new_name), &status);
   if (status != IO_OK) return Finish("io_dam_rename", status);
   if (renameat(file->entry.folder, file->entry.name.c_str(), target.folder, target.name.c_str()) != 0)
     return Finish("io_dam_rename", IO_READ_ONLY);

@@ -11,15 +11,15 @@ namespace brev::recordio {
 namespace {
 
 // One prepared statement, finalised on every path.
-class Statement {
+class ScopedStatement {
  public:
-  Statement(sqlite3* db, const char* sql) {
+  ScopedStatement(sqlite3* db, const char* sql) {
     if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
       throw std::runtime_error(std::string("password store: ") + sqlite3_errmsg(db));
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
+  ~ScopedStatement() { sqlite3_finalize(stmt_); }
+  ScopedStatement(const ScopedStatement&) = delete;
+  ScopedStatement& operator=(const ScopedStatement&) = delete;
   void Bind(int index, std::string_view text) {
     sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
   }
@@ -62,14 +62,14 @@ class FileTable final : public PasswordTable {
   ~FileTable() override { sqlite3_close(db_); }
 
   void Put(std::string_view user_id, std::string_view hash, int length) override {
-    Statement insert(db_, "INSERT OR REPLACE INTO passwords (user_id, hash, length) VALUES (?1, ?2, ?3)");
+    ScopedStatement insert(db_, "INSERT OR REPLACE INTO passwords (user_id, hash, length) VALUES (?1, ?2, ?3)");
     insert.Bind(1, user_id);
     insert.Bind(2, hash);
     insert.Bind(3, length);
     if (insert.Step() != SQLITE_DONE) throw std::runtime_error(std::string("password store: ") + sqlite3_errmsg(db_));
   }
   std::optional<std::string> Hash(std::string_view user_id) override {
-    Statement select(db_, "SELECT hash FROM passwords WHERE user_id = ?1");
+    ScopedStatement select(db_, "SELECT hash FROM passwords WHERE user_id = ?1");
     select.Bind(1, user_id);
     if (select.Step() != SQLITE_ROW) return std::nullopt;
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
@@ -77,13 +77,13 @@ class FileTable final : public PasswordTable {
     return std::string(text);
   }
   std::optional<int> Length(std::string_view user_id) override {
-    Statement select(db_, "SELECT length FROM passwords WHERE user_id = ?1");
+    ScopedStatement select(db_, "SELECT length FROM passwords WHERE user_id = ?1");
     select.Bind(1, user_id);
     if (select.Step() != SQLITE_ROW) return std::nullopt;
     return sqlite3_column_int(select.get(), 0);
   }
   bool Remove(std::string_view user_id) override {
-    Statement remove(db_, "DELETE FROM passwords WHERE user_id = ?1");
+    ScopedStatement remove(db_, "DELETE FROM passwords WHERE user_id = ?1");
     remove.Bind(1, user_id);
     if (remove.Step() != SQLITE_DONE) throw std::runtime_error(std::string("password store: ") + sqlite3_errmsg(db_));
     return sqlite3_changes(db_) > 0;

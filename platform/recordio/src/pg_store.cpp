@@ -72,7 +72,7 @@ Param ValueParam(const Value& value) {
 }
 
 // A typed column read back in text form.
-Value ColumnValue(const Result& result, int row, int column, FieldType type) {
+Value PgColumnValue(const Result& result, int row, int column, FieldType type) {
   if (result.Null(row, column)) return {};
   std::string text = result.Value(row, column);
   switch (type) {
@@ -116,8 +116,8 @@ std::string RecordBytes(std::string bytes) {
 // the server, yet most scans past their positioning read a few rows only (a
 // one-row move, a short list, a match tested record by record), and the
 // server sends and the client copies every row fetched.
-constexpr int kReadAhead = 4;
-constexpr int kMaxReadAhead = 1024;
+constexpr int kRowBatch = 4;
+constexpr int kMaxRowBatch = 1024;
 
 // A key scan reads 64 keys a round trip, doubling up to 16,384: a scan its
 // visitor ends early reads little, a long one takes few round trips, and the
@@ -493,7 +493,7 @@ class PgTable final : public Table {
     int index = 0;
     for (const auto& c : columns_) {
       ++index;
-      Value stored = ColumnValue(result, 0, index, c.layout->type);
+      Value stored = PgColumnValue(result, 0, index, c.layout->type);
       if (!SameColumnValue(stored, DeriveValue(before.data(), *c.layout, c.element)))
         PatchValue(record->data(), *c.layout, c.element, stored);
     }
@@ -554,7 +554,7 @@ class PgTable final : public Table {
   std::string tag_;  // prefix of this table's prepared statement names
   std::vector<Column> columns_;
   int last_value_index_ = 1;
-  ReadAheadCache ahead_{kReadAhead, kMaxReadAhead};
+  ReadAheadCache ahead_{kRowBatch, kMaxRowBatch};
   RowsAhead rows_ahead_;
   bool check_stale_ = false;  // a keyed start asked for stale rows to be brought in step
 };

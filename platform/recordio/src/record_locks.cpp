@@ -24,7 +24,7 @@ struct LockFile {
   std::set<std::string> names;
 };
 
-std::map<std::string, LockFile>& Files() {
+std::map<std::string, LockFile>& LockFiles() {
   static std::map<std::string, LockFile> files;
   return files;
 }
@@ -42,7 +42,7 @@ int64_t RecordOffset(const std::string& table, int64_t bookmark) {
 int64_t NameOffset(const std::string& name) { return kNameRegion | Hash(name); }
 
 LockFile* Open(const std::string& path, int* status) {
-  LockFile& file = Files()[path];
+  LockFile& file = LockFiles()[path];
   if (file.fd < 0) {
     // Every user of a database shared with the group takes its locks here:
     // the file is made with the group's write right whatever the umask says.
@@ -89,25 +89,25 @@ void Release(LockFile& file, int64_t offset) { Apply(file.fd, F_UNLCK, offset, F
 
 int LockRecord(const std::string& lock_file, const std::string& table, int64_t bookmark) {
   int status = Take(lock_file, RecordOffset(table, bookmark));
-  if (status == IO_OK) Files()[lock_file].records[table].insert(bookmark);
+  if (status == IO_OK) LockFiles()[lock_file].records[table].insert(bookmark);
   return status;
 }
 
 int TestRecord(const std::string& lock_file, const std::string& table, int64_t bookmark) {
-  LockFile& file = Files()[lock_file];
+  LockFile& file = LockFiles()[lock_file];
   auto held = file.records.find(table);
   if (held != file.records.end() && held->second.count(bookmark)) return IO_OK;
   return Test(lock_file, RecordOffset(table, bookmark));
 }
 
 bool HoldsRecord(const std::string& lock_file, const std::string& table, int64_t bookmark) {
-  const LockFile& file = Files()[lock_file];
+  const LockFile& file = LockFiles()[lock_file];
   auto held = file.records.find(table);
   return held != file.records.end() && held->second.count(bookmark) != 0;
 }
 
 void UnlockRecord(const std::string& lock_file, const std::string& table, int64_t bookmark) {
-  LockFile& file = Files()[lock_file];
+  LockFile& file = LockFiles()[lock_file];
   auto held = file.records.find(table);
   if (held == file.records.end() || !held->second.erase(bookmark)) return;
   Release(file, RecordOffset(table, bookmark));
@@ -131,39 +131,39 @@ bool ReleaseTable(LockFile& file, const std::string& table, std::set<int64_t>& b
 }  // namespace
 
 void UnlockTable(const std::string& lock_file, const std::string& table, const KeepLock& keep) {
-  LockFile& file = Files()[lock_file];
+  LockFile& file = LockFiles()[lock_file];
   auto held = file.records.find(table);
   if (held != file.records.end() && ReleaseTable(file, table, held->second, keep)) file.records.erase(held);
 }
 
 void UnlockDatabase(const std::string& lock_file, const KeepLock& keep) {
-  LockFile& file = Files()[lock_file];
+  LockFile& file = LockFiles()[lock_file];
   for (auto it = file.records.begin(); it != file.records.end();)
     it = ReleaseTable(file, it->first, it->second, keep) ? file.records.erase(it) : std::next(it);
 }
 
 int LockName(const std::string& lock_file, const std::string& name) {
   int status = Take(lock_file, NameOffset(name));
-  if (status == IO_OK) Files()[lock_file].names.insert(name);
+  if (status == IO_OK) LockFiles()[lock_file].names.insert(name);
   return status;
 }
 
 int TestName(const std::string& lock_file, const std::string& name) {
-  LockFile& file = Files()[lock_file];
+  LockFile& file = LockFiles()[lock_file];
   if (file.names.count(name)) return IO_OK;
   return Test(lock_file, NameOffset(name));
 }
 
 void UnlockName(const std::string& lock_file, const std::string& name) {
-  LockFile& file = Files()[lock_file];
+  LockFile& file = LockFiles()[lock_file];
   if (!file.names.erase(name)) return;
   Release(file, NameOffset(name));
 }
 
 void UnlockAll() {
-  for (auto& [path, file] : Files())
+  for (auto& [path, file] : LockFiles())
     if (file.fd >= 0) close(file.fd);  // closing the description drops its locks
-  Files().clear();
+  LockFiles().clear();
 }
 
 }  // namespace brev::recordio

@@ -88,7 +88,7 @@ void BindValue(sqlite3_stmt* stmt, int index, const Value& value) {
     sqlite3_bind_null(stmt, index);
 }
 
-Value ColumnValue(sqlite3_stmt* stmt, int index, FieldType type) {
+Value SqliteColumnValue(sqlite3_stmt* stmt, int index, FieldType type) {
   switch (sqlite3_column_type(stmt, index)) {
     case SQLITE_NULL:
       return {};
@@ -136,7 +136,7 @@ int StatusOf(int rc) {
 // move, a short list, the end of a selection), and every row fetched is
 // decoded.
 constexpr int kFirstReadAhead = 4;
-constexpr int kReadAhead = 32;
+constexpr int kMaxReadAhead = 32;
 
 // What the tables of one database share with their store: the write
 // generation, and the snapshot a read group holds (one read transaction over
@@ -571,7 +571,7 @@ class SqliteTable final : public Table {
     int index = 0;
     for (const auto& c : columns_) {
       ++index;
-      Value stored = ColumnValue(s, index, c.layout->type);
+      Value stored = SqliteColumnValue(s, index, c.layout->type);
       if (!SameValue(stored, DeriveValue(before.data(), *c.layout, c.element)))
         PatchValue(record->data(), *c.layout, c.element, stored);
     }
@@ -609,7 +609,7 @@ class SqliteTable final : public Table {
   int last_value_index_ = 1;
   std::unique_ptr<Statement> insert_, update_, touch_, remove_, read_, stale_, columns_read_;
   Writes* writes_;
-  ReadAheadCache ahead_{kFirstReadAhead, kReadAhead};
+  ReadAheadCache ahead_{kFirstReadAhead, kMaxReadAhead};
   std::vector<std::unique_ptr<Statement>> find_, next_, prev_, next_look_, prev_look_, keys_;
   bool check_stale_ = false;  // a keyed start asked for stale rows to be brought in step
 };

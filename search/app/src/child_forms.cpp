@@ -14,6 +14,7 @@
 #include "core/configuration.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
+#include "core/record_files.h"
 #include "core/record_layer.h"
 #include "core/session_databases.h"
 #include "core/show_message.h"
@@ -34,7 +35,6 @@ int16_t CascadeStep = 0;
 namespace {
 
 constexpr int kErrOverflow = 6;
-constexpr int kFile = 13, kDocs = 10, kBox = 34, kSpce = 37;
 constexpr char kMainTag[] = "SearchMenu";
 
 int32_t g_instance_counter = 0;
@@ -47,13 +47,6 @@ int16_t Narrow(long value) {
 }
 
 bool IsMainWindow(const forms::Form& form) { return core::SameText(form.Tag(), kMainTag); }
-
-// The loaded forms now, in load order (the collection changes while forms unload).
-std::vector<QPointer<forms::Form>> LoadedForms() {
-  std::vector<QPointer<forms::Form>> list;
-  for (forms::Form* form : forms::Forms()) list.emplace_back(form);
-  return list;
-}
 
 template <size_t N>
 bool FindOtherForm(const forms::Form& form, const char* const (&tags)[N]) {
@@ -81,6 +74,12 @@ constexpr const char* kTextSearchItems[] = {"filetext", "Filephrase", "doctext",
 std::string FieldText(int file, int offset, int length) { return core::FieldText(core::FieldAt(file, offset, length)); }
 
 }  // namespace
+
+std::vector<QPointer<forms::Form>> LoadedForms() {
+  std::vector<QPointer<forms::Form>> list;
+  for (forms::Form* form : forms::Forms()) list.emplace_back(form);
+  return list;
+}
 
 // The main window's inside is its MDI client area (the runtime's own scale
 // size of an MDI form is that of its empty control surface).
@@ -186,22 +185,22 @@ bool DetailWindowCaption(const std::string& kind, std::string& caption) {
   }
   const std::string in_database = "  (" + database + ")";
   auto document = [&](const std::string& prefix) {
-    return DocumentWindowCaption(prefix, FieldText(kDocs, 588, 10), database);
+    return DocumentWindowCaption(prefix, FieldText(core::kDocs, 588, 10), database);
   };
   if (kind == "File") {
-    const int32_t part = core::FieldNumber(core::FieldAt(kFile, 1028, 4, core::kFieldNumber));
-    caption = FileWindowCaption(FieldText(kFile, 0, 20), std::to_string(part), database);
+    const int32_t part = core::FieldNumber(core::FieldAt(core::kFile, 1028, 4, core::kFieldNumber));
+    caption = FileWindowCaption(FieldText(core::kFile, 0, 20), std::to_string(part), database);
   } else if (kind == "Document") {
-    const std::string on_file = FieldText(kDocs, 598, 1);
+    const std::string on_file = FieldText(core::kDocs, 598, 1);
     caption = document(on_file == "Y" || core::IsBlank(on_file) ? "Attached Document - " : "Loose Document - ");
   } else if (kind == "Loose Document") {
     caption = document("Loose Document - ");
   } else if (kind == "Attached Document") {
     caption = document("Attached Document - ");
   } else if (kind == "Box") {
-    caption = core::BoxCaptions.at(0) + " " + FieldText(kBox, 0, 20) + in_database;
+    caption = core::BoxCaptions.at(0) + " " + FieldText(core::kBox, 0, 20) + in_database;
   } else if (kind == "Space") {
-    caption = core::SpaceCaptions.at(0) + " " + FieldText(kSpce, 0, 20);
+    caption = core::SpaceCaptions.at(0) + " " + FieldText(core::kSpce, 0, 20);
   } else {
     core::ShowMessage("Error: Unknown object type.", forms::vbOKOnly, "");
     return false;

@@ -5,17 +5,17 @@
 namespace brev::app {
 
 namespace {
-std::unique_ptr<hooks::clsControls>& Instance() {
+std::unique_ptr<hooks::clsControls>& HeldFocusHooks() {
   static std::unique_ptr<hooks::clsControls> instance;
   return instance;
 }
 }  // namespace
 
 hooks::clsControls& FocusHooks() {
-  if (!Instance()) Instance() = hooks::CreateControls();
-  return *Instance();
+  if (!HeldFocusHooks()) HeldFocusHooks() = hooks::CreateControls();
+  return *HeldFocusHooks();
 }
 
-void ReleaseFocusHooks() { Instance().reset(); }
+void ReleaseFocusHooks() { HeldFocusHooks().reset(); }
 
 }  // namespace brev::app

@@ -8,16 +8,19 @@
 #include <vector>
 
 #include "brantel32/brantel32.h"
+#include "conf_record.h"
 #include "core/configuration.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/index_query.h"
+#include "core/record_files.h"
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/session_databases.h"
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "forms/ui_services.h"
+#include "plain_message.h"
 
 namespace brev::app {
 
@@ -28,7 +31,6 @@ std::array<int16_t, 5> GlobalTargets{};
 
 namespace {
 
-constexpr int kConf = 7;
 constexpr int kImportantWords = 30, kImportantWordLength = 12;
 
 struct SearchFailed {};
@@ -37,8 +39,6 @@ std::string DatabaseName(int16_t row) {
   if (row < 0 || row >= static_cast<int>(core::DatabaseList.size())) return {};
   return core::DatabaseList[static_cast<size_t>(row)].Name;
 }
-
-void Message(const std::string& prompt) { core::ShowMessage(prompt, forms::vbOKOnly, ""); }
 
 // The closing message of a failed search: the program keeps no pending
 // run-time error at this point, so its description is empty.
@@ -50,10 +50,8 @@ void ClosingMessage() { core::ShowMessage("Search, Main module, SearchDatabase, 
   throw SearchFailed{};
 }
 
-std::string C00Text(int offset, int length) { return core::FieldText(core::FieldAt(kConf, offset, length)); }
-
 int32_t C00Number(int offset, int length) {
-  return core::FieldNumber(core::FieldAt(kConf, offset, length, core::kFieldNumber));
+  return core::FieldNumber(core::FieldAt(core::kConf, offset, length, core::kFieldNumber));
 }
 
 int16_t YesFlag(int offset) { return core::SameText(C00Text(offset, 1), "Y") ? 1 : 0; }
@@ -139,15 +137,15 @@ int16_t SearchDatabase_New(const std::string& directory, const std::string& pref
   try {
     if (core::open_files() == 0)
       Message("Error opening files for database " + name + ". Data displayed may be incomplete.");
-    core::db_io_close(kConf);
-    core::db_io_open(kConf, "");
+    core::db_io_close(core::kConf);
+    core::db_io_open(core::kConf, "");
     if (core::db_io_erc != 0) Message("Error Opening c_file, db_io_erc = " + std::to_string(core::db_io_erc));
 
     if (core::db_io_index_close() != 0) Fail("db_io_index_close() error.");
     if (core::db_io_index_open() != 0) Fail("db_io_index_open() error: out of memory");
 
-    core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
-    core::db_io_read(kConf, 0, 0);
+    core::SetField(core::FieldAt(core::kConf, 0, 3), std::string("C00"));
+    core::db_io_read(core::kConf, 0, 0);
     if (core::db_io_erc != 0) Fail("Error reading CONF. record. Erc = " + std::to_string(core::db_io_erc));
 
     const int32_t highest_document = C00Number(43, 8), highest_file = C00Number(51, 8),

@@ -66,12 +66,6 @@ void EndProgramOnFailure(Command command) {
   }
 }
 
-std::vector<QPointer<forms::Form>> LoadedForms() {
-  std::vector<QPointer<forms::Form>> list;
-  for (forms::Form* form : forms::Forms()) list.emplace_back(form);
-  return list;
-}
-
 }  // namespace
 
 // What differs between the search commands (see the command table below).

@@ -20,6 +20,7 @@
 #include "app/temp_folder.h"
 #include "brantel32/brantel32.h"
 #include "codepage/codepage.h"
+#include "conf_record.h"
 #include "core/colours.h"
 #include "core/configuration.h"
 #include "core/data_dictionary.h"
@@ -28,6 +29,7 @@
 #include "core/form_helpers.h"
 #include "core/field_at.h"
 #include "core/network_paths.h"
+#include "core/record_files.h"
 #include "core/record_layer.h"
 #include "core/rights.h"
 #include "core/session.h"
@@ -40,14 +42,11 @@
 #include "forms/ui_services.h"
 #include "ipcstore/ipcstore.h"
 #include "paths/private_folder.h"
+#include "plain_message.h"
 
 namespace brev::app {
 
 namespace {
-
-constexpr int kConf = 7;
-
-void Message(const std::string& prompt) { core::ShowMessage(prompt, forms::vbOKOnly, ""); }
 
 std::optional<std::string> SessionValue(const char* name) {
   std::string value;
@@ -71,15 +70,9 @@ std::optional<std::string> SessionValue(const char* name) {
 
 // Reads configuration record C00 of the current database into CONF's buffer.
 bool ReadC00() {
-  core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
-  core::db_io_read(kConf, 0, 0);
+  core::SetField(core::FieldAt(core::kConf, 0, 3), std::string("C00"));
+  core::db_io_read(core::kConf, 0, 0);
   return core::db_io_erc == 0;
-}
-
-std::string C00Text(int offset, int length) {
-  std::string text;
-  core::GetField(core::FieldAt(kConf, offset, length), text);
-  return text;
 }
 
 void MarkExtendedMetadata(const char* key, int16_t& flag, const char* menu_item, SearchMenu& main_window) {

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <QPointer>
 
 #include "forms/form.h"
 
@@ -27,6 +30,9 @@ void CascadeChildForm(forms::Form& form, int32_t instance);
 void SetCascadeOrigin();
 void PlaceBelowActiveForm(forms::Form& form);
 void CentreForm(forms::Form& form);
+
+// The loaded forms now, in load order (the collection changes while forms unload).
+std::vector<QPointer<forms::Form>> LoadedForms();
 
 void UnloadChildForms();
 void UnloadResultForms();
