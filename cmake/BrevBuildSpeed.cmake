@@ -40,9 +40,8 @@ endif()
 set(BREV_UNITY_SEPARATE_SOURCES
   brevforms brevrecordio brevcore brevdetails brevlookups brevlookupforms brevresults brevresultwalk
   brevwordsearch brevattachments brevfulltextforms brevworkflowforms brevsearchapp
-  ombrel_frame ombrel_readers ombrel_query ombrel_query_chain ombrel_query_indexing ombrel_query_find
-  ombrel_query_browse ombrel_query_maintenance ombrel_query_stores ombrel_api
-  ombrel_find_test ombrel_format_readers_test brevdetails_tests version_control_test attachment_windows_test)
+  ombrel_frame ombrel_readers
+  ombrel_format_readers_test brevdetails_tests version_control_test attachment_windows_test)
 
 # Sources where GCC 12's bounds check of std::string's operator+ (a known
 # false -Warray-bounds) fires once a batch inlines more into them: compiled
