@@ -38,10 +38,7 @@ endif()
 # them, so these are compiled one source at a time. A target added here needs
 # no change in its folder.
 set(BREV_UNITY_SEPARATE_SOURCES
-  brevdetails
-  ombrel_query ombrel_query_chain ombrel_query_indexing ombrel_query_find
-  ombrel_query_browse ombrel_query_maintenance ombrel_query_stores ombrel_api
-  ombrel_find_test version_control_test attachment_windows_test)
+  brevdetails version_control_test attachment_windows_test)
 
 # Sources where GCC 12's bounds check of std::string's operator+ (a known
 # false -Warray-bounds) fires once a batch inlines more into them: compiled

@@ -1,11 +1,9 @@
 // The Field_ exports: definitions read, set, saved and reloaded through the
 // field store's operations.
 #include <cstring>
-#include <mutex>
 
 #include "engine/frame/code_pages.h"
-#include "engine/frame/errors.h"
-#include "engine/frame/instances.h"
+#include "engine/frame/export_call.h"
 #include "engine/frame/short_strings.h"
 #include "engine/query/find/field_definitions.h"
 
@@ -22,12 +20,10 @@ std::string Field_Text(const char* text, std::size_t limit) {
   return Upper_Case_String(std::string(Cut_Short(text ? text : "")).substr(0, limit));
 }
 
+// An export's frame around work on the field store's operations.
 template <class Work>
-void Export_Call(char* message_buffer, Work work) {
-  std::lock_guard<std::recursive_mutex> guard(Engine_Lock());
-  Begin_Export_Call();
-  work(Field_Definitions());
-  End_Export_Call(message_buffer);
+void Field_Export_Call(char* message_buffer, Work work) {
+  Export_Call(message_buffer, [&] { work(Field_Definitions()); });
 }
 
 }  // namespace
@@ -36,7 +32,7 @@ void Export_Call(char* message_buffer, Work work) {
 using namespace brev::engine;
 
 extern "C" void Field_Get(int16_t n, char* name, char* line1, char* line2, char* message_buffer) {
-  Export_Call(message_buffer, [&](Field_Definition_Operations& fields) {
+  Field_Export_Call(message_buffer, [&](Field_Definition_Operations& fields) {
     if (fields.Ensure_Field_Table) fields.Ensure_Field_Table();
     Copy_Out(name, "");
     if (!fields.Count || !fields.Get || n < 1 || n > fields.Count()) return;
@@ -48,7 +44,7 @@ extern "C" void Field_Get(int16_t n, char* name, char* line1, char* line2, char*
 }
 
 extern "C" void Field_Set(int32_t number, const char* name, const char* line1, const char* line2, char* message_buffer) {
-  Export_Call(message_buffer, [&](Field_Definition_Operations& fields) {
+  Field_Export_Call(message_buffer, [&](Field_Definition_Operations& fields) {
     if (!fields.Count || !fields.Set || !fields.Add || !fields.Delete) return;
     std::int32_t n = static_cast<std::int16_t>(number & 0xFFFF);
     const Field_Definition definition{Field_Text(name, 20), Field_Text(line1, 40), Field_Text(line2, 40)};
@@ -64,13 +60,13 @@ extern "C" void Field_Set(int32_t number, const char* name, const char* line1, c
 }
 
 extern "C" void Field_Save(char* message_buffer) {
-  Export_Call(message_buffer, [](Field_Definition_Operations& fields) {
+  Field_Export_Call(message_buffer, [](Field_Definition_Operations& fields) {
     if (fields.Save_Field_File) fields.Save_Field_File();
   });
 }
 
 extern "C" void Field_Undo(char* message_buffer) {
-  Export_Call(message_buffer, [](Field_Definition_Operations& fields) {
+  Field_Export_Call(message_buffer, [](Field_Definition_Operations& fields) {
     if (fields.Reload_Field_File) fields.Reload_Field_File();
   });
 }

@@ -13,11 +13,11 @@ namespace brev::engine {
 namespace {
 
 // A host text: up to a NUL or the field's end, trimmed.
-std::string Host_Text(const char* field, std::size_t width) {
+std::string Saved_Field_Text(const char* field, std::size_t width) {
   return Trim_Blanks(std::string(field, strnlen(field, width)));
 }
 
-void Put(char* field, std::size_t width, const std::string& text) {
+void Put_Saved_Field(char* field, std::size_t width, const std::string& text) {
   std::memcpy(field, text.data(), std::min(width, text.size()));
 }
 
@@ -37,15 +37,15 @@ void Store_Record(std::int32_t n, const Saved_Criteria_Record& record) {
   Document_Filter constraint;
   Filter_From_Record(record.constraints, constraint);
   SCT_Item& item = Get_SCT_Entry(n);
-  item.title = Host_Text(record.title, sizeof record.title);
-  item.query = Host_Text(record.query, sizeof record.query);
+  item.title = Saved_Field_Text(record.title, sizeof record.title);
+  item.query = Saved_Field_Text(record.query, sizeof record.query);
   item.ored = record.ored != 0;
   item.level = record.level;
   bool any_line = false;
-  for (const auto& line : record.info) any_line = any_line || !Host_Text(line, sizeof line).empty();
+  for (const auto& line : record.info) any_line = any_line || !Saved_Field_Text(line, sizeof line).empty();
   if (any_line || constraint.active) {
     SCT_Item_Info& info = Ensure_SCT_Info(item);
-    for (std::size_t k = 0; k < 4; ++k) info.lines[k] = Host_Text(record.info[k], sizeof record.info[k]);
+    for (std::size_t k = 0; k < 4; ++k) info.lines[k] = Saved_Field_Text(record.info[k], sizeof record.info[k]);
     info.constraint = constraint;
   }
   Saved_Criteria_Tree().changed = true;
@@ -80,13 +80,13 @@ extern "C" void SCT_Entry(int16_t n, Saved_Criteria_Record* record, char* messag
     // Entries outside the tree read as blanks.
     if (n < 1 || n > SCT_Count()) return;
     const SCT_Item& item = Get_SCT_Entry(n);
-    Put(record->title, sizeof record->title, item.title);
-    Put(record->query, sizeof record->query, item.query);
+    Put_Saved_Field(record->title, sizeof record->title, item.title);
+    Put_Saved_Field(record->query, sizeof record->query, item.query);
     record->ored = item.ored ? 1 : 0;
     record->level = item.level;
     if (item.info < 0) return;
     const SCT_Item_Info& info = Saved_Criteria_Tree().infos[static_cast<std::size_t>(item.info)];
-    for (std::size_t k = 0; k < 4; ++k) Put(record->info[k], sizeof record->info[k], info.lines[k]);
+    for (std::size_t k = 0; k < 4; ++k) Put_Saved_Field(record->info[k], sizeof record->info[k], info.lines[k]);
     Record_From_Filter(info.constraint, record->constraints);
   });
 }

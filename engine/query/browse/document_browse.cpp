@@ -46,7 +46,6 @@ namespace {
 
 constexpr int kLookAheadLength = 80;
 constexpr std::int8_t kBeyondEnd = -1;  // status 255 as a signed byte
-constexpr char kHitStart = 6;
 
 struct CachedLine {
   std::int32_t line = -1;

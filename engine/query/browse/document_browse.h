@@ -15,6 +15,9 @@ namespace brev::engine {
 inline constexpr std::int32_t kLinesPerCheckpoint = 18;
 inline constexpr int kCachedLines = 36;
 inline constexpr std::size_t kDisplayLineMax = 226;
+// The codes around a hit word in a display line.
+inline constexpr char kHitStart = 6;
+inline constexpr char kHitEnd = 2;
 
 // Result 0, the negated reader status (1 cannot open, 2 wrong type, 3 in use,
 // 4 not indexable), -2 for a changed document without allow_changed.

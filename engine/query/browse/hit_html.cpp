@@ -16,8 +16,6 @@
 namespace brev::engine {
 namespace {
 
-constexpr char kHitStart = 6;
-constexpr char kHitEnd = 2;
 constexpr std::size_t kWrapWidth = 140;
 constexpr const char* kHighlight = "<b style=\"background-color:#ffff66\">";
 

@@ -51,7 +51,7 @@ void Finish_Merge(Rlist& left, const Rlist& right, Rlist& result) {
 }
 
 // Greater as an object the algorithms below take inline.
-struct Descending {
+struct Descending_Order {
   bool operator()(const Hit_Reference& a, const Hit_Reference& b) const { return Greater(a, b); }
 };
 
@@ -63,20 +63,21 @@ void Append_Sorted_Once(Rlist& target, std::vector<Hit_Reference>& references) {
 }
 
 void Append_Descending(Rlist& target, std::vector<Hit_Reference> references) {
-  std::sort(references.begin(), references.end(), Descending{});
+  std::sort(references.begin(), references.end(), Descending_Order{});
   Append_Sorted_Once(target, references);
 }
 
 // The same for the references of a and b together; two that descend already
 // (a join's left and right matches) are merged instead of sorted.
 void Append_Descending(Rlist& target, std::vector<Hit_Reference> a, const std::vector<Hit_Reference>& b) {
-  if (!std::is_sorted(a.begin(), a.end(), Descending{}) || !std::is_sorted(b.begin(), b.end(), Descending{})) {
+  if (!std::is_sorted(a.begin(), a.end(), Descending_Order{}) ||
+      !std::is_sorted(b.begin(), b.end(), Descending_Order{})) {
     a.insert(a.end(), b.begin(), b.end());
     Append_Descending(target, std::move(a));
     return;
   }
   std::vector<Hit_Reference> merged(a.size() + b.size());
-  std::merge(a.begin(), a.end(), b.begin(), b.end(), merged.begin(), Descending{});
+  std::merge(a.begin(), a.end(), b.begin(), b.end(), merged.begin(), Descending_Order{});
   Append_Sorted_Once(target, merged);
 }
 

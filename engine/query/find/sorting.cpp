@@ -24,7 +24,7 @@ std::string Lower(const std::string& text) {
   return out;
 }
 
-std::string Extension_Sort_Key(const std::string& name) {
+std::string Extension_Order_Key(const std::string& name) {
   const std::string file = File_Name_Part(name);
   const std::size_t dot = file.rfind('.');
   std::string extension = dot == std::string::npos ? std::string() : file.substr(dot + 1);
@@ -40,7 +40,7 @@ bool Is_Text_Field(int field) { return field == 4 || field == 5 || field == 6 ||
 std::string Text_Sort_Key(int field, const Found_Document_Entry& entry) {
   switch (field) {
     case 4: return Lower(entry.name);
-    case 5: return Lower(Extension_Sort_Key(entry.name));
+    case 5: return Lower(Extension_Order_Key(entry.name));
     case 6: return Lower(File_Name_Part(entry.name));
     case 12: return Lower(entry.title);
     default: return {};

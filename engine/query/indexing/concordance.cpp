@@ -21,6 +21,7 @@
 #include "engine/query/chain/posting_chain.h"
 #include "engine/query/indexing/document_removal.h"
 #include "engine/query/indexing/indexing_run.h"
+#include "engine/query/indexing/word_tree_addresses.h"
 #include "engine/readers/frame/document_names.h"
 #include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/format_tables.h"
@@ -37,19 +38,12 @@ constexpr int kNodeHeader = 18;
 // Word_Reference: next (32-bit address), nybble count, nybbles.
 constexpr int kReferenceHeader = 5;
 
-std::uint32_t U32(const std::uint8_t* p) {
-  std::uint32_t v = 0;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-void SetU32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
-
 struct Node {
   std::uint8_t* p;
-  std::uint32_t left() const { return U32(p); }
-  std::uint32_t right() const { return U32(p + 4); }
-  void set_left(std::uint32_t a) { SetU32(p, a); }
-  void set_right(std::uint32_t a) { SetU32(p + 4, a); }
+  std::uint32_t left() const { return Tree_Address_At(p); }
+  std::uint32_t right() const { return Tree_Address_At(p + 4); }
+  void set_left(std::uint32_t a) { Set_Tree_Address_At(p, a); }
+  void set_right(std::uint32_t a) { Set_Tree_Address_At(p + 4, a); }
   std::int8_t balance() const { return static_cast<std::int8_t>(p[16]); }
   void set_balance(int b) { p[16] = static_cast<std::uint8_t>(static_cast<std::int8_t>(b)); }
   std::string_view key() const { return {reinterpret_cast<const char*>(p + kNodeHeader), p[17]}; }
@@ -449,13 +443,13 @@ void Add_Word_Reference(const std::string& word, std::uint32_t word_number, std:
   p[4] = packed.count;
   std::memcpy(p + kReferenceHeader, packed.bytes, static_cast<std::size_t>((packed.count + 1) / 2));
   Node node{run.store.At(node_address)};
-  const std::uint32_t last = U32(node.p + 12);
+  const std::uint32_t last = Tree_Address_At(node.p + 12);
   if (last == 0) {
-    SetU32(node.p + 8, address);
+    Set_Tree_Address_At(node.p + 8, address);
   } else {
-    SetU32(run.store.At(last), address);
+    Set_Tree_Address_At(run.store.At(last), address);
   }
-  SetU32(node.p + 12, address);
+  Set_Tree_Address_At(node.p + 12, address);
   ++run.references_in_memory;
 }
 

@@ -19,7 +19,7 @@ constexpr std::array<const char*, 12> kMonthNames = {"JANUARY", "FEBRUARY", "MAR
                                                       "MAY",     "JUNE",     "JULY",      "AUGUST",
                                                       "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
 
-std::string Upper(std::string_view text) {
+std::string Upper_Each_Byte(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(Upper_Case_Char(static_cast<std::uint8_t>(c)));
   return out;
@@ -32,7 +32,7 @@ struct Locale_Months {
   Locale_Months() {
     for (int i = 0; i < 12; ++i) {
       const char* name = nl_langinfo(static_cast<nl_item>(MON_1 + i));
-      full[static_cast<std::size_t>(i)] = Upper(std::string_view(name ? name : "").substr(0, 15));
+      full[static_cast<std::size_t>(i)] = Upper_Each_Byte(std::string_view(name ? name : "").substr(0, 15));
       short_form[static_cast<std::size_t>(i)] = full[static_cast<std::size_t>(i)].substr(0, 3);
     }
   }
@@ -82,7 +82,7 @@ bool Date_Recogniser::Recognise_Date_Word(std::string_view word) {
   std::string w(word.substr(0, 20));
   if (!w.empty() && w.back() == '.') w.pop_back();
   if (!w.empty() && w.back() == ',') w.pop_back();
-  w = Upper(w);
+  w = Upper_Each_Byte(w);
   std::size_t n = w.size();
 
   if (w.find_first_not_of(' ') != std::string::npos) ++words_since_;

@@ -19,14 +19,15 @@
 #include "engine/frame/index_config.h"
 #include "engine/frame/own_files.h"
 #include "engine/query/chain/posting_chain.h"
+#include "engine/query/indexing/current_index_store.h"
 #include "engine/query/indexing/indexing_run.h"
+#include "engine/query/indexing/word_tree_addresses.h"
 #include "engine/readers/frame/token_reader.h"
 
 namespace brev::engine {
 
 namespace {
 
-IndexStore& Store() { return *Database().store; }
 std::string WorkPath(const char* name) { return Database().database_folder + name; }
 
 std::shared_ptr<RecordFile> OpenWorkFile(const char* name, std::int32_t record_size, OpenDisposition disposition,
@@ -104,24 +105,18 @@ void Write_Run_Bytes(IndexingRun& run, const void* data, std::size_t n) {
   run.output.insert(run.output.end(), bytes, bytes + n);
 }
 
-std::uint32_t U32(const std::uint8_t* p) {
-  std::uint32_t v = 0;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
 void WriteWord(IndexingRun& run, std::uint32_t node_address) {
   std::uint8_t* node = run.store.At(node_address);
   const std::uint8_t length = node[17];
   Write_Run_Bytes(run, &length, 1);
   Write_Run_Bytes(run, node + 18, length);
-  for (std::uint32_t ref = U32(node + 8); ref != 0 && !Aborted();) {
+  for (std::uint32_t ref = Tree_Address_At(node + 8); ref != 0 && !Aborted();) {
     const std::uint8_t* p = run.store.At(ref);
     const std::uint8_t count = p[4];
     Write_Run_Bytes(run, &count, 1);
     Write_Run_Bytes(run, p + 5, static_cast<std::size_t>((count + 1) / 2));
     ++run.references_in_runs;
-    ref = U32(p);
+    ref = Tree_Address_At(p);
   }
   const std::uint8_t zero = 0;
   Write_Run_Bytes(run, &zero, 1);
@@ -134,13 +129,13 @@ void WriteTree(IndexingRun& run, std::uint32_t node_address) {
   while ((at != 0 || !stack.empty()) && !Aborted()) {
     while (at != 0) {
       stack.push_back(at);
-      at = U32(run.store.At(at));
+      at = Tree_Address_At(run.store.At(at));
     }
     at = stack.back();
     stack.pop_back();
     WriteWord(run, at);
     Poll_Timer();
-    at = U32(run.store.At(at) + 4);
+    at = Tree_Address_At(run.store.At(at) + 4);
   }
 }
 

@@ -31,6 +31,7 @@
 #include "engine/frame/own_files.h"
 #include "engine/frame/short_strings.h"
 #include "engine/frame/vocab_tree.h"
+#include "engine/query/indexing/current_index_store.h"
 #include "engine/query/indexing/indexing_run.h"
 #include "engine/query/indexing/record_sort.h"
 #include "engine/readers/containers/chm_pages.h"
@@ -53,8 +54,6 @@ namespace brev::engine {
 namespace {
 
 constexpr char kScanTrace[] = "C:\\TARQLOG.TXT";
-
-IndexStore& Store() { return *Database().store; }
 
 std::string Upper(std::string_view text) { return Upper_Case_String(text); }
 

@@ -29,7 +29,6 @@ namespace brev::engine {
 namespace {
 
 constexpr int kRebuildFailure = 1003;
-constexpr int kDamaged = 2029;
 
 std::int32_t Int32_At(const std::vector<std::uint8_t>& bytes, int at) {
   std::int32_t value;
@@ -52,7 +51,7 @@ class Cd_Optimiser {
     const Rebuild_Block_Ranges& r = ranges_;
     if (!(1 <= r.References_Start && r.References_Start <= r.Words_Start && r.Words_Start <= r.Document_Names_Start &&
           r.Document_Names_Start <= r.Checkpoints_Start && r.Checkpoints_Start <= last_ + 1)) {
-      Raise_Error(kDamaged, "block ranges of the rebuilt index");
+      Raise_Error(err::kCorrupt, "block ranges of the rebuilt index");
       return Close(false);
     }
     block_count_ = last_ + 1;
@@ -89,7 +88,7 @@ class Cd_Optimiser {
     std::int32_t n = Int32_At(bytes, at);
     if (n == 0 || n == -1) return true;
     if (n < 0 || n >= addressed_) {
-      Raise_Error(kDamaged, "block reference " + std::to_string(n));
+      Raise_Error(err::kCorrupt, "block reference " + std::to_string(n));
       return false;
     }
     n = Address(n);
@@ -110,7 +109,7 @@ class Cd_Optimiser {
   bool Translate_Page(std::int32_t n, std::vector<std::uint8_t>& page, bool everything) {
     Tree_Page_Items items;
     if (!Read_Tree_Page_Items(page.data(), static_cast<int>(page.size()), items)) {
-      Raise_Error(kDamaged, "tree page " + std::to_string(n));
+      Raise_Error(err::kCorrupt, "tree page " + std::to_string(n));
       return false;
     }
     if (everything && !Translate(page, 2)) return false;
@@ -151,7 +150,7 @@ class Cd_Optimiser {
       if (!Take_Block(n, bytes)) return false;
       if (kind == 2 && !Translate_Page(n, bytes, false)) return false;
       if (!Huffman_Count_Record(bytes.data(), static_cast<int>(bytes.size()), kind, counts)) {
-        Raise_Error(kDamaged, "tree page " + std::to_string(n));
+        Raise_Error(err::kCorrupt, "tree page " + std::to_string(n));
         return false;
       }
     }

@@ -23,6 +23,7 @@
 #include "engine/frame/short_strings.h"
 #include "engine/query/find/ocr_dictionary.h"
 #include "engine/query/find/synonyms.h"
+#include "engine/query/indexing/current_index_store.h"
 #include "engine/query/indexing/document_removal.h"
 #include "engine/query/indexing/indexing_run.h"
 #include "engine/query/indexing/scanner.h"
@@ -37,8 +38,6 @@ namespace brev::engine {
 namespace {
 
 constexpr char kNoConfig[] = "No TARQ.CFG file exists in this directory - index has not been configured";
-
-IndexStore& Store() { return *Database().store; }
 
 std::string Param(const ParameterList& p, int n) {
   return n >= 1 && n <= p.count ? p.slots[static_cast<std::size_t>(n - 1)] : std::string();
@@ -112,7 +111,7 @@ void Load_Common_Words(std::int32_t& loaded, std::int32_t& duplicates) {
   store.blocks.Header().common_words = static_cast<std::int16_t>(loaded);
 }
 
-void List_Documents(const ParameterList& p) {
+void List_Filtered_Documents(const ParameterList& p) {
   bool alpha = false, reverse = false;
   std::string filter;
   for (int i = 2; i <= p.count; ++i) {
@@ -563,7 +562,7 @@ void Dispatch_Index_Command(const ParameterList& p) {
   } else if (command == "OPTIMIZE") {
     Rebuild_Index(p);
   } else if (command == "LIST") {
-    List_Documents(p);
+    List_Filtered_Documents(p);
   } else if (command == "FREQ") {
     Word_Frequencies(p);
   } else if (command == "VERSION") {

@@ -29,7 +29,6 @@ namespace {
 constexpr int kStepTitleLength = 48;
 constexpr std::int32_t kAlwaysEnoughSpace = 1023967232;
 constexpr char kCdOptimisedRebuild[] = "Index has been CD-Optimized and cannot be updated. Recreate.";
-constexpr int kDamaged = 2029;
 
 Rebuild_Block_Ranges& Ranges() {
   static Rebuild_Block_Ranges ranges;
@@ -78,7 +77,7 @@ struct Rebuild_Run {
   std::int64_t references = 0;
 };
 
-std::string Index_Folder() {
+std::string Index_Folder_With_Separator() {
   std::string folder = Database().database_folder.empty() ? Current_Directory() : Database().database_folder;
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
   return folder;
@@ -105,7 +104,7 @@ void Extract_Words(Rebuild_Run& run) {
   old_index.trees.Tree_Walk(old_index.vocabulary, [&](const TreeNextResult& entry) {
     if (Aborted()) return false;
     if (!run.words.empty() && entry.key <= run.words.back().key) {
-      Raise_Error(kDamaged, "vocabulary key out of order: " + entry.key);
+      Raise_Error(err::kCorrupt, "vocabulary key out of order: " + entry.key);
       in_order = false;
       return false;
     }
@@ -176,7 +175,7 @@ bool Reload_Chain(Rebuild_Run& run, Word_Entry& word, std::vector<PostingTriple>
   renumbered.reserve(triples.size());
   for (auto t = triples.rbegin(); t != triples.rend(); ++t) {
     if (t->document < 1 || t->document > highest) {
-      Raise_Error(kDamaged, "reference to document " + std::to_string(t->document) + " of " + word.key);
+      Raise_Error(err::kCorrupt, "reference to document " + std::to_string(t->document) + " of " + word.key);
       return false;
     }
     const std::int32_t document = run.new_number[t->document];
@@ -223,7 +222,7 @@ void Reload_Words(Rebuild_Run& run) {
     else
       run.fresh.trees.Tree_Insert(run.fresh.vocabulary, word.chain, word.field + 1, key);
     if (!run.fresh.trees.tree_found) {
-      Raise_Error(kDamaged, "vocabulary word twice: " + word.key);
+      Raise_Error(err::kCorrupt, "vocabulary word twice: " + word.key);
       return;
     }
   }
@@ -239,7 +238,7 @@ void Reload_Document_Names(Rebuild_Run& run) {
     std::string name = Record_Name(record);
     run.fresh.trees.Tree_Insert(run.fresh.names, static_cast<std::int32_t>(e + 1), 1, name);
     if (!run.fresh.trees.tree_found) {
-      Raise_Error(kDamaged, "document name twice: " + name);
+      Raise_Error(err::kCorrupt, "document name twice: " + name);
       return;
     }
   }
@@ -254,7 +253,7 @@ bool Read_Checkpoints(IndexStore& old_index, std::int32_t first, std::vector<Che
   std::unordered_set<std::int32_t> seen;
   for (std::int32_t block = first; block > 0;) {
     if (!seen.insert(block).second) {
-      Raise_Error(kDamaged, "checkpoint chain loops at block " + std::to_string(block));
+      Raise_Error(err::kCorrupt, "checkpoint chain loops at block " + std::to_string(block));
       return false;
     }
     const BlockRef ref = old_index.blocks.Get_Block(block);
@@ -266,7 +265,7 @@ bool Read_Checkpoints(IndexStore& old_index, std::int32_t first, std::vector<Che
       std::memcpy(&next, ref.data + 2, 4);
     }
     if (ref.length < 6 || count < 0 || count > kCheckpointBlockRecords || 6 + 24 * count > ref.length) {
-      Raise_Error(kDamaged, "checkpoint block " + std::to_string(block));
+      Raise_Error(err::kCorrupt, "checkpoint block " + std::to_string(block));
       return false;
     }
     for (int i = 0; i < count; ++i) {
@@ -359,7 +358,7 @@ const Rebuild_Block_Ranges& Last_Rebuild_Block_Ranges() { return Ranges(); }
 void Rebuild_Index(const ParameterList& parameters) {
   const bool cd = parameters.count >= 2 && parameters.slots[1] == "CD";
   const bool compress = cd && parameters.count >= 3 && parameters.slots[2] == "COMPRESS";
-  const std::string folder = Index_Folder();
+  const std::string folder = Index_Folder_With_Separator();
   Finish_Index_Swap(folder);
   Remove_Stray_Side_Files(folder);
   Database().database_folder = folder;

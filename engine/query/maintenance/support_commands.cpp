@@ -27,6 +27,7 @@
 #include "engine/frame/names.h"
 #include "engine/frame/short_strings.h"
 #include "engine/query/find/ocr_dictionary.h"
+#include "engine/query/indexing/current_index_store.h"
 #include "engine/query/indexing/scanner.h"
 #include "engine/query/maintenance/index_check.h"
 #include "engine/query/maintenance/index_walks.h"
@@ -54,8 +55,6 @@ bool Open_Index() {
   Open_Database_Files(false, Database().shared_mode);
   return !Aborted();
 }
-
-IndexStore& Store() { return *Database().store; }
 
 // ---- reports --------------------------------------------------------------
 
@@ -250,7 +249,7 @@ void Find_Fat_Blocks() {
 
 std::string Date_Time_Text(std::int32_t dos) { return Dos_Time_Text(dos, "yyyy/mm/dd hh:nn:ss"); }
 
-void List_Documents(bool detail) {
+void List_Documents_For_Support(bool detail) {
   BlockManager& blocks = Store().blocks;
   For_Each_Document(Store(), [&](std::int32_t d, const TDocumentRecord& record) {
     if (Record_Name(record).empty()) return;
@@ -537,7 +536,7 @@ const std::map<std::string, std::function<void(const ParameterList&)>>& Index_Wo
       {"SHOWFREE", [](const ParameterList&) { Show_Free_Space(); }},
       {"SHOWROOTS", [](const ParameterList&) { Show_Tree_Roots(); }},
       {"FINDFAT", [](const ParameterList&) { Find_Fat_Blocks(); }},
-      {"LIST", [](const ParameterList& p) { List_Documents(Word(p, 2) == "DETAIL"); }},
+      {"LIST", [](const ParameterList& p) { List_Documents_For_Support(Word(p, 2) == "DETAIL"); }},
       {"TAGSTATS", [](const ParameterList&) { Show_Tag_Statistics(); }},
       {"BLOCKSTATS", [](const ParameterList&) { Show_Block_Statistics(); }},
       {"SHOWOCR", Show_OCR_Variants},

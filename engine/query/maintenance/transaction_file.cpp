@@ -28,6 +28,7 @@
 #include "engine/frame/short_strings.h"
 #include "engine/query/find/ocr_dictionary.h"
 #include "engine/query/indexing/document_bit_set.h"
+#include "engine/query/indexing/current_index_store.h"
 #include "engine/query/indexing/document_removal.h"
 #include "engine/query/indexing/indexing_run.h"
 #include "engine/query/maintenance/index_commands.h"
@@ -96,8 +97,6 @@ class TransactionReader {
  private:
   std::ifstream in_;
 };
-
-IndexStore& Store() { return *Database().store; }
 
 std::int32_t Indexed(const std::string& name) {
   if (name.empty()) return 0;

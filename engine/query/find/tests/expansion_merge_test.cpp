@@ -16,6 +16,7 @@
 #include "engine/query/find/rlist_operators.h"
 #include "engine/query/find/sorting.h"
 #include "find_fixture.h"
+#include "rlist_contents.h"
 
 namespace brev::engine {
 namespace {
@@ -30,9 +31,8 @@ struct Union_Case {
   bool accepted;
 };
 
-Rlist List_Of(const std::vector<Hit_Reference>& references, std::uint16_t counter) {
-  Rlist list;
-  for (const Hit_Reference& r : references) list.Push(r);
+Rlist Counted_List_Of(const std::vector<Hit_Reference>& references, std::uint16_t counter) {
+  Rlist list = List_Of(references);
   list.counter = counter;
   return list;
 }
@@ -80,14 +80,16 @@ TEST_F(ExpansionMergeTest, TheUnionAnswersAsSortingAndMergingInTurnDo) {
 
     // In turn: each list sorted, then ORed into the first.
     std::vector<Rlist> in_turn;
-    for (std::size_t p = 0; p < parts.size(); ++p) in_turn.push_back(List_Of(parts[p], static_cast<std::uint16_t>(p + 1)));
+    for (std::size_t p = 0; p < parts.size(); ++p)
+      in_turn.push_back(Counted_List_Of(parts[p], static_cast<std::uint16_t>(p + 1)));
     for (Rlist& list : in_turn) Sort_Rlist(list);
     Rlist expected;
     Exchange_Rlists(expected, in_turn.front());
     for (std::size_t p = 1; p < in_turn.size(); ++p) Or_Rlists_Whole(expected, in_turn[p]);
 
     std::vector<Rlist> lists;
-    for (std::size_t p = 0; p < parts.size(); ++p) lists.push_back(List_Of(parts[p], static_cast<std::uint16_t>(p + 1)));
+    for (std::size_t p = 0; p < parts.size(); ++p)
+      lists.push_back(Counted_List_Of(parts[p], static_cast<std::uint16_t>(p + 1)));
     std::vector<Rlist*> pointers;
     for (Rlist& list : lists) pointers.push_back(&list);
     Rlist united;

@@ -14,6 +14,7 @@
 #include "engine/query/find/find_state.h"
 #include "engine/query/find/rlist_operators.h"
 #include "engine/query/find/sorting.h"
+#include "rlist_contents.h"
 
 namespace brev::engine {
 namespace {
@@ -23,12 +24,6 @@ Rlist List(std::initializer_list<Hit_Reference> references) {
   for (const Hit_Reference& r : references) list.Push(r);
   list.Clear_Rlist_Growable();
   return list;
-}
-
-std::vector<Hit_Reference> Items(const Rlist& list) {
-  std::vector<Hit_Reference> out;
-  for (std::int32_t n = 1; n <= list.Live_Count(); ++n) out.push_back(list.At(n));
-  return out;
 }
 
 class RlistTest : public ::testing::Test {
@@ -395,12 +390,6 @@ std::vector<Hit_Reference> Descending_References(std::mt19937& random, std::size
              : Edge_Reference(random);
   std::sort(references.begin(), references.end(), Greater_Reference);
   return references;
-}
-
-Rlist List_Of(const std::vector<Hit_Reference>& references) {
-  Rlist list;
-  for (const Hit_Reference& r : references) list.Push(r);
-  return list;
 }
 
 // OR by its rule, one reference a step: the greater first, an equal pair once.

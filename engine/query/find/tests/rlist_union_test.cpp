@@ -13,15 +13,10 @@
 #include "engine/query/find/find_state.h"
 #include "engine/query/find/rlist.h"
 #include "engine/query/find/rlist_operators.h"
+#include "rlist_contents.h"
 
 namespace brev::engine {
 namespace {
-
-std::vector<Hit_Reference> Items(const Rlist& list) {
-  std::vector<Hit_Reference> out;
-  for (std::int32_t n = 1; n <= list.Live_Count(); ++n) out.push_back(list.At(n));
-  return out;
-}
 
 // What a caller reads of a merged list besides its references.
 std::string Header(const Rlist& list) {
