@@ -2,7 +2,7 @@
 # The README's test command, and CI's (.ci/run): installs what is missing,
 # builds, starts a private PostgreSQL server for the `pg` tests, runs every
 # test of every label with ctest, lists the tests that skipped and why, runs
-# every test program whole once more, then runs the sanitizer steps. FTP,
+# every test program whole once more, then runs the sanitizer step. FTP,
 # SMTP and HTTP servers are started by the tests that need them.
 #
 # Every tool and server the tests use is provided here, and the tests are told
@@ -33,11 +33,10 @@ python3 scripts/ctest-skips.py "$junit" || failed+=("skips under CI")
 # Each case passes alone above; here each program passes whole, its cases
 # shuffled, so that no case leans on what another left behind.
 python3 scripts/test-programs-whole.py build "$(nproc)" || failed+=("test programs run whole")
-# The engine's find and browse tests once more under the undefined-behaviour
-# sanitizer, and the readers' tests under the address and undefined-behaviour
-# sanitizers (builds of their own, in build-ubsan and build-asan).
-bash scripts/test-engine-ubsan.sh || failed+=("the engine under UBSan")
-bash scripts/test-readers-asan.sh || failed+=("the readers under ASan and UBSan")
+# The engine's find and browse tests and the readers' tests once more under
+# the address and undefined-behaviour sanitizers (a build of their own, in
+# build-sanitize).
+bash scripts/test-sanitizers.sh || failed+=("find, browse and the readers under ASan and UBSan")
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "test.sh: FAILED: $(IFS=,; echo "${failed[*]}" | sed 's/,/, /g')" >&2

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the tests of the hand-written readers of outside files (document
-# formats, archives, tables, help files, the compound-file reader, the word
-# index's stored vectors) with the address and undefined-behaviour sanitizers
-# together (build-asan, those test programs and what they link only) and runs
-# them over their damaged inputs and fixtures; every report stops its test
-# program with a failure.
+# Builds, with the address and undefined-behaviour sanitizers together, the
+# tests of the engine's find and browse code and of the hand-written readers
+# of outside files (document formats, archives, tables, help files, the
+# compound-file reader, the word index's stored vectors), in one build of
+# their own (build-sanitize: those test programs and what they link only),
+# and runs them over their fixtures and damaged inputs; every report stops its
+# test program with a failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export ASAN_OPTIONS=abort_on_error=0:halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1
@@ -14,7 +15,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # instrumentation leads GCC's flow analysis to uninitialised values and
 # truncations that the plain build (which stays free of warnings) does not
 # see: those two warnings are left to the plain build.
-exec bash scripts/sanitized-tests.sh build-asan "address and undefined-behaviour sanitizers" \
+exec bash scripts/sanitized-tests.sh build-sanitize "address and undefined-behaviour sanitizers" \
+  ombrel_find_test ombrel_browse_test ombrel_browse_lines_test \
   ombrel_format_readers_test ombrel_container_readers_test ombrel_reader_frame_test ombrel_readers_corpus_test \
   ombrel_source_round_test ombrel_frame_test helpstore_test \
   indexlib_vectors_test indexlib_vector_cache_test indexlib_query_test indexlib_exact_answers_test \
