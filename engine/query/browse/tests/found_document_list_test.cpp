@@ -437,6 +437,9 @@ TEST_F(FoundListTest, RelevanceOrderOfARealFindGivesTheRecordsBuildingGives) {
 }
 
 TEST(ResultLimitTest, KeepsTheFirstDocumentsWithAllTheirReferences) {
+  // Starts as every call into the engine does: an abort an earlier error left
+  // set would stop the limit at once.
+  Begin_Export_Call();
   std::vector<Hit_Reference> references;
   for (std::int32_t d = 8; d >= 1; --d) {
     references.push_back({d, 2, 1});
