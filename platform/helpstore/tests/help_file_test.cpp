@@ -64,10 +64,14 @@ TEST(HelpFile, WhatIsNoHelpFileIsRefused) {
 
 // Opens the file, lists its streams and reads each, in a child process with
 // 512 MiB of address space at most: "refused", "read" or what became of it.
+// The address sanitizer's shadow memory alone needs terabytes of address
+// space, so its build reads without the cap.
 std::string Read_Whole_File(const fs::path& path) {
   const std::string outcome = testsupport::RunWithin(std::chrono::seconds(15), [&] {
+#ifndef __SANITIZE_ADDRESS__
     const rlimit memory{512ULL << 20, 512ULL << 20};
     setrlimit(RLIMIT_AS, &memory);
+#endif
     HelpFile file;
     if (!file.Open(path.string())) return false;
     std::vector<std::uint8_t> stream;

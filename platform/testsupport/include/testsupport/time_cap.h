@@ -15,11 +15,14 @@
 namespace brev::testsupport {
 
 // What became of the work: "ok", "failed" (it returned false), or
-// "killed after N s" / "crashed".
+// "killed after N s" / "crashed" / "exited with status N" (an exit the work
+// did not choose: a sanitizer's report or a library's exit(), for instance).
 inline std::string RunWithin(std::chrono::seconds cap, const std::function<bool()>& work) {
+  // Not 1, which sanitizers and many libraries exit with.
+  constexpr int kReturnedFalse = 75;
   const pid_t child = fork();
   if (child < 0) return "no child process";
-  if (child == 0) _exit(work() ? 0 : 1);
+  if (child == 0) _exit(work() ? 0 : kReturnedFalse);
   const auto deadline = std::chrono::steady_clock::now() + cap;
   int status = 0;
   while (waitpid(child, &status, WNOHANG) == 0) {
@@ -31,7 +34,9 @@ inline std::string RunWithin(std::chrono::seconds cap, const std::function<bool(
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (!WIFEXITED(status)) return "crashed";
-  return WEXITSTATUS(status) == 0 ? "ok" : "failed";
+  if (WEXITSTATUS(status) == 0) return "ok";
+  if (WEXITSTATUS(status) == kReturnedFalse) return "failed";
+  return "exited with status " + std::to_string(WEXITSTATUS(status));
 }
 
 }  // namespace brev::testsupport
