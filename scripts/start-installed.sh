@@ -46,24 +46,20 @@ start_window_manager() {
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   command -v Xvfb >/dev/null || { echo "$0: no display and no Xvfb (scripts/install-deps.sh installs it)" >&2; exit 1; }
-  # Another run may take the same free number at the same moment: then this
-  # Xvfb ends at once and the next number is tried.
-  number=99
-  while :; do
-    while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
-    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X$number" ] && break
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$number" ] && break
-    stop_xvfb
-    xvfb_pid=""
-    number=$((number + 1))
-    [ "$number" -lt 200 ] || { echo "$0: Xvfb did not start" >&2; exit 1; }
+  # Xvfb takes the first free display number itself and writes it out once it
+  # accepts clients (-displayfd): two runs starting at one moment cannot both
+  # pick the same number, as they could when the script looked for one.
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ "$(wc -l <"$number_file")" -gt 0 ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
   done
+  number=$(tr -dc 0-9 <"$number_file")
+  rm -f "$number_file"
+  [ -n "$number" ] || { echo "$0: Xvfb did not start" >&2; exit 1; }
   export DISPLAY=":$number"
   echo "No display found: running on a virtual display (Xvfb $DISPLAY); its windows are not visible on this screen."
   start_window_manager
