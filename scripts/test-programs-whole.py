@@ -10,9 +10,11 @@ ctest's own list (ctest --show-only=json-v1) names the programs, their
 folders, environments, time limits and resource locks. Programs that share a
 resource lock run one after another. Each program's time limit is the sum of
 its cases' limits. Every program shuffles its cases with one seed, printed
-first; BREV_WHOLE_SEED=N repeats the order of that seed. Prints each failing
-program's output and a closing line "N passed, N failed"; exit status 1 when
-any failed.
+first; BREV_WHOLE_SEED=N repeats the order of that seed. A program of a
+single case is left out: run whole, it would do just what ctest's run of that
+case did. The programs whose cases took longest in ctest's last run start
+first, so that the short ones fill the other jobs meanwhile. Prints each failing program's output and a closing line
+"N passed, N failed"; exit status 1 when any failed.
 """
 import collections
 import concurrent.futures
@@ -24,7 +26,25 @@ import sys
 import threading
 
 
+def case_times(build):
+    """Each case's seconds in ctest's recent runs (ctest keeps them to order its
+    own runs); none before ctest has run."""
+    times = {}
+    try:
+        with open(os.path.join(build, "Testing", "Temporary", "CTestCostData.txt")) as costs:
+            for line in costs:
+                fields = line.split()
+                if fields == ["---"]:
+                    break
+                if len(fields) == 3:
+                    times[fields[0]] = float(fields[2])
+    except OSError:
+        pass
+    return times
+
+
 def program_runs(build):
+    times = case_times(build)
     listing = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, check=True, capture_output=True, text=True)
     runs = collections.OrderedDict()
     for test in json.loads(listing.stdout)["tests"]:
@@ -33,13 +53,17 @@ def program_runs(build):
             continue  # not a discovered GoogleTest case
         properties = {p["name"]: p["value"] for p in test.get("properties", [])}
         run = runs.setdefault(command[0], {"program": command[0], "folder": properties.get("WORKING_DIRECTORY", build),
-                                           "environment": {}, "timeout": 0, "locks": set()})
+                                           "environment": {}, "timeout": 0, "locks": set(), "cases": 0,
+                                           "seconds": 0.0})
+        run["cases"] += 1
+        run["seconds"] += times.get(test["name"], 0.0)
         for entry in properties.get("ENVIRONMENT", []):
             name, _, value = entry.partition("=")
             run["environment"][name] = value
         run["timeout"] += float(properties.get("TIMEOUT", 1500))
         run["locks"].update(properties.get("RESOURCE_LOCK", []))
-    return list(runs.values())
+    whole = [run for run in runs.values() if run["cases"] > 1]
+    return sorted(whole, key=lambda run: run["seconds"], reverse=True)
 
 
 def shuffle_seed():

@@ -6,6 +6,11 @@
 # their own (build-sanitize: those test programs and what they link only),
 # and runs them over their fixtures and damaged inputs; every report stops its
 # test program with a failure.
+#
+#   test-sanitizers.sh [--build-only|--run-only]
+#
+# The test command builds with --build-only while the other tests run, and
+# runs the programs with --run-only afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export ASAN_OPTIONS=abort_on_error=0:halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1
@@ -15,10 +20,13 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # instrumentation leads GCC's flow analysis to uninitialised values and
 # truncations that the plain build (which stays free of warnings) does not
 # see: those two warnings are left to the plain build.
-exec bash scripts/sanitized-tests.sh build-sanitize "address and undefined-behaviour sanitizers" \
-  ombrel_find_test ombrel_browse_test ombrel_browse_lines_test \
-  ombrel_format_readers_test ombrel_container_readers_test ombrel_reader_frame_test ombrel_readers_corpus_test \
-  ombrel_source_round_test ombrel_frame_test helpstore_test \
+#
+# The programs start longest first (the format readers' rounds take about
+# three minutes), so that the short ones fill the other cores meanwhile.
+exec bash scripts/sanitized-tests.sh "$@" build-sanitize "address and undefined-behaviour sanitizers" \
+  ombrel_format_readers_test ombrel_find_test ombrel_readers_corpus_test ombrel_browse_lines_test \
+  ombrel_source_round_test ombrel_browse_test ombrel_container_readers_test ombrel_reader_frame_test \
+  ombrel_frame_test helpstore_test \
   indexlib_vectors_test indexlib_vector_cache_test indexlib_query_test indexlib_exact_answers_test \
   indexlib_hashing_test indexlib_matrix_store_test -- \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1 -Wno-maybe-uninitialized -Wno-format-truncation" \

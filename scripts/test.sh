@@ -2,8 +2,9 @@
 # The README's test command, and CI's (.ci/run): installs what is missing,
 # builds, starts a private PostgreSQL server for the `pg` tests, runs every
 # test of every label with ctest, lists the tests that skipped and why, runs
-# every test program whole once more, then runs the sanitizer step. FTP,
-# SMTP and HTTP servers are started by the tests that need them.
+# every test program whole once more, then runs the sanitizer step, whose
+# build ran beside the tests. FTP, SMTP and HTTP servers are started by the
+# tests that need them.
 #
 # Every tool and server the tests use is provided here, and the tests are told
 # so (BREV_REQUIRE_SERVICES=1): a test whose tool or server is missing fails
@@ -26,17 +27,33 @@ pg_variables=$(bash scripts/pg-cluster.sh start "$pgdir" "$port" --no-fsync) ||
   { echo "test.sh: the PostgreSQL server of the pg tests did not start (its message is above)" >&2; exit 1; }
 eval "$pg_variables"
 
+# The sanitizer step's build runs beside the tests below, at the idle
+# scheduling class: it takes only the time the tests leave unused (they wait
+# on servers, windows and programs much of theirs) and yields the moment a
+# test wants the processor.
+sanitize_log="$root/build/sanitize-build.log"
+chrt --idle 0 bash scripts/test-sanitizers.sh --build-only >"$sanitize_log" 2>&1 &
+sanitize_build=$!
+
+# The tests wait on servers, windows and programs for much of their time:
+# two more at once than there are cores keep a small machine's cores busy.
+test_jobs=$(( $(nproc) + 2 ))
 failed=()
 junit="$root/build/ctest-junit.xml"
-(cd build && ctest --output-on-failure -j"$(nproc)" --timeout 600 --output-junit "$junit") || failed+=(ctest)
+(cd build && ctest --output-on-failure -j"$test_jobs" --timeout 600 --output-junit "$junit") || failed+=(ctest)
 python3 scripts/ctest-skips.py "$junit" || failed+=("skips under CI")
 # Each case passes alone above; here each program passes whole, its cases
 # shuffled, so that no case leans on what another left behind.
-python3 scripts/test-programs-whole.py build "$(nproc)" || failed+=("test programs run whole")
+python3 scripts/test-programs-whole.py build "$test_jobs" || failed+=("test programs run whole")
 # The engine's find and browse tests and the readers' tests once more under
 # the address and undefined-behaviour sanitizers (a build of their own, in
 # build-sanitize).
-bash scripts/test-sanitizers.sh || failed+=("find, browse and the readers under ASan and UBSan")
+if wait "$sanitize_build"; then
+  bash scripts/test-sanitizers.sh --run-only || failed+=("find, browse and the readers under ASan and UBSan")
+else
+  cat "$sanitize_log" >&2
+  failed+=("the sanitizer build")
+fi
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "test.sh: FAILED: $(IFS=,; echo "${failed[*]}" | sed 's/,/, /g')" >&2
