@@ -13,8 +13,9 @@ its cases' limits. Every program shuffles its cases with one seed, printed
 first; BREV_WHOLE_SEED=N repeats the order of that seed. A program of a
 single case is left out: run whole, it would do just what ctest's run of that
 case did. The programs whose cases took longest in ctest's last run start
-first, so that the short ones fill the other jobs meanwhile. Prints each failing program's output and a closing line
-"N passed, N failed"; exit status 1 when any failed.
+first, so that the short ones fill the other jobs meanwhile. Prints each
+failing program's output and a closing line "N passed, N failed"; exit
+status 1 when any failed.
 """
 import collections
 import concurrent.futures
