@@ -1,13 +1,10 @@
-// The database files the attachment and version code reads and writes, by
-// their record-layer numbers.
+// The database files the attachment and version code reads and writes.
 #pragma once
+
+#include "core/record_files.h"
 
 namespace brev::attachments {
 
-inline constexpr int kDocs = 10;
-inline constexpr int kAtts = 57;
-inline constexpr int kVers = 58;
-inline constexpr int kComp = 59;
-inline constexpr int kExt = 74;
+using core::kAtts, core::kComp, core::kDocs, core::kExt, core::kVers;
 
 }  // namespace brev::attachments

@@ -1,20 +1,11 @@
-// The database files the detail windows' tests write and read, by their
-// record-layer numbers.
+// The database files the detail windows' tests write and read.
 #pragma once
+
+#include "core/record_files.h"
 
 namespace brev::details {
 
-inline constexpr int kAo = 2;
-inline constexpr int kAud = 3;
-inline constexpr int kConf = 7;
-inline constexpr int kDocs = 10;
-inline constexpr int kFile = 13;
-inline constexpr int kSndr = 22;
-inline constexpr int kBox = 34;
-inline constexpr int kSpce = 37;
-inline constexpr int kCont = 38;
-inline constexpr int kBxct = 41;
-inline constexpr int kUcfg = 43;
-inline constexpr int kExt = 74;
+using core::kAo, core::kAud, core::kBox, core::kBxct, core::kConf, core::kCont, core::kDocs, core::kExt, core::kFile,
+    core::kSndr, core::kSpce, core::kUcfg;
 
 }  // namespace brev::details

@@ -1,12 +1,10 @@
-// The database files the search forms' code lists and queries read, by their
-// record-layer numbers.
+// The database files the search forms' code lists and queries read.
 #pragma once
+
+#include "core/record_files.h"
 
 namespace brev::wordsearch {
 
-inline constexpr int kAo = 2;
-inline constexpr int kCode = 6;
-inline constexpr int kConf = 7;
-inline constexpr int kDept = 8;
+using core::kAo, core::kCode, core::kConf, core::kDept;
 
 }  // namespace brev::wordsearch

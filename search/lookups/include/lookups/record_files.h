@@ -1,15 +1,10 @@
-// The database files the lookup lists read, by their record-layer numbers.
+// The database files the lookup lists read.
 #pragma once
+
+#include "core/record_files.h"
 
 namespace brev::lookups {
 
-inline constexpr int kCode = 6;
-inline constexpr int kDocs = 10;
-inline constexpr int kFile = 13;
-inline constexpr int kKwth = 14;
-inline constexpr int kBox = 34;
-inline constexpr int kSpce = 37;
-inline constexpr int kCont = 38;
-inline constexpr int kKrel = 53;
+using core::kBox, core::kCode, core::kCont, core::kDocs, core::kFile, core::kKrel, core::kKwth, core::kSpce;
 
 }  // namespace brev::lookups
