@@ -28,9 +28,8 @@ pg_variables=$(bash scripts/pg-cluster.sh start "$pgdir" "$port" --no-fsync) ||
 eval "$pg_variables"
 
 # The sanitizer step's build runs beside the tests below, at the idle
-# scheduling class: it takes only the time the tests leave unused (they wait
-# on servers, windows and programs much of theirs) and yields the moment a
-# test wants the processor.
+# scheduling class: it takes only the processor time they leave unused and
+# yields the moment a test wants it.
 sanitize_log="$root/build/sanitize-build.log"
 chrt --idle 0 bash scripts/test-sanitizers.sh --build-only >"$sanitize_log" 2>&1 &
 sanitize_build=$!
