@@ -6,6 +6,8 @@
 # target defined under platform/ once all folders are added (links resolve by
 # name, in any order) and stops the configuration at the first such step up.
 
+include(BrevTargetGraph)
+
 # True when a link item names a target built in this tree (not an outside
 # package, a linker flag, a file or a ::@ marker around links made from
 # another folder).
@@ -35,16 +37,6 @@ function(_brev_folder_above folder out)
   endforeach()
 endfunction()
 
-function(_brev_targets_under dir out)
-  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-  foreach(subdir IN LISTS subdirs)
-    _brev_targets_under("${subdir}" more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 function(brev_check_platform_floor)
   set(platform "${CMAKE_SOURCE_DIR}/platform")
   file(GLOB folders LIST_DIRECTORIES true "${platform}/*")
@@ -53,19 +45,23 @@ function(brev_check_platform_floor)
     if(NOT EXISTS "${folder}/CMakeLists.txt")
       continue()
     endif()
-    _brev_targets_under("${folder}" targets)
+    brev_targets_under("${folder}" targets)
     foreach(target IN LISTS targets)
       get_target_property(links ${target} LINK_LIBRARIES)
       get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
       foreach(item IN LISTS links interface_links)
-        _brev_built_here("${item}" built_here)
-        if(built_here)
-          get_target_property(linked_dir "${item}" SOURCE_DIR)
-          string(FIND "${linked_dir}/" "${platform}/" at)
-          if(NOT at EQUAL 0)
-            list(APPEND steps_up "${target} links ${item} (${linked_dir})")
+        # A target wrapped in a generator expression is linked all the same.
+        brev_link_names("${item}" names)
+        foreach(name IN LISTS names)
+          _brev_built_here("${name}" built_here)
+          if(built_here)
+            get_target_property(linked_dir "${name}" SOURCE_DIR)
+            string(FIND "${linked_dir}/" "${platform}/" at)
+            if(NOT at EQUAL 0)
+              list(APPEND steps_up "${target} links ${name} (${linked_dir})")
+            endif()
           endif()
-        endif()
+        endforeach()
       endforeach()
       get_target_property(includes ${target} INCLUDE_DIRECTORIES)
       get_target_property(interface_includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
