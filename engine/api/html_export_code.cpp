@@ -36,7 +36,9 @@ bool Html_Export_Filter_Found() {
 
 bool Html_Convertible(intptr_t ordinal) {
   // Plain-text and HTML documents are shown as they are.
-  if (ordinal == 2 || ordinal == 8 || ordinal == 49 || ordinal < 0 || ordinal > 255) return false;
+  if (ordinal == format::kAscii || ordinal == format::kSource || ordinal == format::kHtml || ordinal < 0 ||
+      ordinal > 255)
+    return false;
   return Html_Export_Filter_Found() && Is_Viewer_Format(static_cast<std::uint8_t>(ordinal));
 }
 

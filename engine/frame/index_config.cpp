@@ -22,51 +22,22 @@
 namespace brev::engine {
 namespace {
 
-struct FormatKeyword {
-  const char* keyword;
+// Further names rules may give a format, beside each row's keyword.
+struct FormatAlias {
+  std::string_view keyword;
   std::uint8_t ordinal;
 };
+constexpr FormatAlias kFormatAliases[] = {
+    {"MS", format::kManuscript}, {"OAII", format::kOpenAccess}, {"QA", format::kQaWrite},
+    {"WORDSTAR", format::kWordStar}, {"FORMATTED", format::kAscii},
+};
 
-// Entries 1 to 53 are the format choice list in its order; the rest are
-// further names. The lower entry wins where two give the same ordinal.
-constexpr FormatKeyword kFormatKeywords[] = {
-    {"AUTO", format::kAuto}, {"AMIPRO", format::kAmiPro}, {"ASCII", format::kAscii},
-    {"TRANSCRIPT", format::kTranscript}, {"SOURCE", format::kSource}, {"AUTOCAD", format::kAutoCad},
-    {"COMPUSERVE", format::kCompuserve}, {"DBASEIII", format::kDbase},
-    {"DW4", format::kDisplayWrite4}, {"DW5", format::kDisplayWrite5}, {"EXTERNAL", format::kExternal},
-    {"FW3", format::kFramework}, {"HANGUL", format::kHangul}, {"HTML", format::kHtml},
-    {"HTMLRAW", format::kHtmlRaw}, {"DCA", format::kDca}, {"FFT", format::kFft},
-    {"MANUSCRIPT", format::kManuscript}, {"MASS11", format::kMass11}, {"MSG", format::kMessage},
-    {"EXCEL", format::kExcel}, {"RTF", format::kRtf}, {"MSWORD", format::kMsWord},
-    {"WINWORD", format::kWinWord}, {"MSWORKS", format::kMsWorks}, {"MULTIMATE", format::kMultiMate},
-    {"OPENACCESS", format::kOpenAccess}, {"PDF", format::kPdf}, {"POWERPOINT", format::kPowerPoint},
-    {"PROWRITE", format::kProWrite}, {"Q&A", format::kQaWrite}, {"SGML", format::kSgml},
-    {"SPREADSHEET", format::kSpreadsheet}, {"UNIPLEX", format::kUniplex}, {"WANGWP", format::kWangWp},
-    {"WANGWPPLUS", format::kWangWpPlus}, {"WINWRITE", format::kWinWrite},
-    {"WORDPERFECT42", format::kWordPerfect42}, {"WORDPERFECT", format::kWordPerfect},
-    {"WORDSTAR2000", format::kWordStar2000}, {"WORDSTAR5", format::kWordStar5},
-    {"WORDSTAR4", format::kWordStar}, {"XYWRITE", format::kXyWrite}, {"WORDPRO", format::kWordPro},
-    {"GRAPHIC", format::kGraphic}, {"CHM", format::kChm}, {"ZIP", format::kZip},
-    {"MP3", format::kMp3}, {"XML", format::kXml}, {"EML", format::kEml}, {"MHT", format::kMht},
-    {"FLASH", format::kFlash}, {"BYPASS", format::kBypass}, {"MS", format::kManuscript},
-    {"OAII", format::kOpenAccess}, {"QA", format::kQaWrite}, {"BYPASS", format::kBypass},
-    {"WORDSTAR", format::kWordStar}, {"FORMATTED", format::kAscii}, {"WESTLAW", format::kWestLaw},
-    {"OK4", format::kOk4}, {"STENOCAT", format::kStenoCat}, {"SAMNA", format::kSamna},
-    {"WYSIWYG", format::kWysiwyg},
-};
-constexpr int kFormatChoiceEntries = 53;
-// The display names of choice entries 1..53, in entry order.
-constexpr const char* kFormatDisplayNames[kFormatChoiceEntries] = {
-    "Best Guess (of...)", "Lotus Ami Pro", "ASCII Text", "ASCII Transcript", "ASCII Source code", "AutoCAD",
-    "Compuserve E-Mail", "dBASE / FoxPro", "DisplayWrite 4", "DisplayWrite 5", "External OEM DLL", "FrameWork 3",
-    "Haansoft Hangul", "HTML Text Only", "HTML Raw Codes", "IBM DCA/RFT", "IBM FFT", "Lotus Manuscript", "MASS-11 PC",
-    "Microsoft MSG", "Microsoft Excel", "Microsoft RTF", "Microsoft Word (DOS)", "Microsoft Word", "Microsoft Works",
-    "Multimate", "Open Access II", "Adobe Acrobat (PDF)", "Microsoft PowerPoint", "Professional Write", "Q & A Write",
-    "SGML Text Only", "SpreadSheet/Other", "Uniplex", "Wang IWP", "Wang WP PLUS", "Windows Write", "WordPerfect 4.2",
-    "WordPerfect 5 - 2000", "Wordstar 2000", "Wordstar 5 or 6", "Wordstar 3 or 4", "XYWrite", "Lotus WordPro",
-    "External Image Viewer", "Microsoft HTML Help (CHM)", "ZIP files", "MP3", "XML", "Microsoft EML",
-    "Microsoft Web Archive (MHT)", "Flash", "BYPASS",
-};
+// The row that offers a choice entry; nullptr for none.
+constexpr const DocumentFormat* Choice_Row(int entry) {
+  for (const DocumentFormat& row : kDocumentFormats)
+    if (entry >= 1 && row.choice == entry) return &row;
+  return nullptr;
+}
 
 constexpr const char* kLanguageNames[] = {"European", "InsignifAccents", "Korean", "Chinese",
                                           "ChineseHK", "Japanese", "Arabic"};
@@ -168,40 +139,40 @@ IndexConfig& Config() { return State().Part<IndexConfig>(); }
 
 std::uint8_t Format_Keyword_Ordinal(std::string_view keyword) {
   const std::string upper = Upper_Case_String(keyword);
-  for (const FormatKeyword& entry : kFormatKeywords)
-    if (upper == entry.keyword) return entry.ordinal;
+  for (const DocumentFormat& row : kDocumentFormats)
+    if (!row.keyword.empty() && upper == row.keyword) return row.number;
+  for (const FormatAlias& alias : kFormatAliases)
+    if (upper == alias.keyword) return alias.ordinal;
   return 0;
 }
 
 std::string Format_Ordinal_Keyword(std::uint8_t ordinal) {
-  for (const FormatKeyword& entry : kFormatKeywords)
-    if (entry.ordinal == ordinal) return entry.keyword;
-  return {};
+  const DocumentFormat* row = Document_Format(ordinal);
+  return row == nullptr ? std::string() : std::string(row->keyword);
 }
 
 std::string Format_Choice_Display_Name(int entry) {
-  if (entry < 1 || entry > kFormatChoiceEntries) return "?Format?";
-  if (kFormatKeywords[entry - 1].ordinal == format::kExternal) return External_Format_Names().display;
-  return kFormatDisplayNames[entry - 1];
+  const DocumentFormat* row = Choice_Row(entry);
+  if (row == nullptr) return "?Format?";
+  if (row->number == format::kExternal) return External_Format_Names().display;
+  return std::string(row->display);
 }
 
 std::uint8_t Format_Choice_Ordinal(int entry) {
-  return entry < 1 || entry > kFormatChoiceEntries ? 0 : kFormatKeywords[entry - 1].ordinal;
+  const DocumentFormat* row = Choice_Row(entry);
+  return row == nullptr ? 0 : row->number;
 }
 
 std::string Format_Choice_Keyword(int entry) {
-  return entry < 1 || entry > kFormatChoiceEntries ? std::string() : kFormatKeywords[entry - 1].keyword;
+  const DocumentFormat* row = Choice_Row(entry);
+  return row == nullptr ? std::string() : std::string(row->keyword);
 }
 
 ExternalFormatNames& External_Format_Names() { return State().Part<ExternalFormatNames>(); }
 
-int Format_Keyword_Index(std::uint8_t ordinal) {
-  int index = 0;
-  for (const FormatKeyword& entry : kFormatKeywords) {
-    ++index;
-    if (entry.ordinal == ordinal) return index;
-  }
-  return 0;
+int Format_Choice_Entry(std::uint8_t ordinal) {
+  const DocumentFormat* row = Document_Format(ordinal);
+  return row == nullptr ? 0 : row->choice;
 }
 
 std::string Make_Area_Relative(const IndexConfig& config, const std::string& path) {
@@ -557,9 +528,10 @@ void Write_Config_File(IndexConfig& config) {
   if (config.formats_set.any()) {
     std::string text = "FORMATS ";
     bool holds = false;
-    for (int i = 0; i < kFormatChoiceEntries; ++i) {
-      if (!config.formats_set.test(kFormatKeywords[i].ordinal)) continue;
-      text += std::string(kFormatKeywords[i].keyword) + " ";
+    for (int entry = 1; entry <= kFormatChoiceEntries; ++entry) {
+      const DocumentFormat& row = *Choice_Row(entry);
+      if (!config.formats_set.test(row.number)) continue;
+      text += std::string(row.keyword) + " ";
       holds = true;
       if (text.size() > 70) {
         line(text);

@@ -143,7 +143,8 @@ std::string Rule_To_Text(const Config_Rule& rule, bool quoted);
 
 std::uint8_t Format_Keyword_Ordinal(std::string_view keyword);
 std::string Format_Ordinal_Keyword(std::uint8_t ordinal);
-int Format_Keyword_Index(std::uint8_t ordinal);
+// The choice list's entry that offers a format; 0 where none does.
+int Format_Choice_Entry(std::uint8_t ordinal);
 // The display name of choice entry 1..53; "?Format?" outside them.
 std::string Format_Choice_Display_Name(int entry);
 // The Format_Ordinal and FORMATS keyword of choice entry 1..53 (0 and "" outside).

@@ -208,17 +208,17 @@ std::string Format_Attribute(std::int16_t ordinal, std::int16_t kind) {
   if (ordinal < 0 || ordinal >= kFormatCount) return {};
   const bool display = kind == 1;
   switch (ordinal) {
-    case 41: return "WYSIWYG";
-    case 42: return display ? "Microsoft Word" : "WINWORD";
-    case 44: return "TARQ Annotation";
-    case 45: return display ? "SQL Data Source" : "SQL Data";
-    case 53: return "E-mail";
-    case 61: return "ACT";
-    case 63: return "Lotus Notes";
+    case format::kWysiwyg: return "WYSIWYG";
+    case format::kWinWord6: return display ? "Microsoft Word" : "WINWORD";
+    case format::kAnnotation: return "TARQ Annotation";
+    case format::kSql: return display ? "SQL Data Source" : "SQL Data";
+    case format::kEmail: return "E-mail";
+    case format::kAct: return "ACT";
+    case format::kNotes: return "Lotus Notes";
     default: break;
   }
   const auto ordinal_byte = static_cast<std::uint8_t>(ordinal);
-  if (display) return Format_Choice_Display_Name(Format_Keyword_Index(ordinal_byte));
+  if (display) return Format_Choice_Display_Name(Format_Choice_Entry(ordinal_byte));
   if (kind == 2) return Format_Ordinal_Keyword(ordinal_byte).substr(0, 20);
   return {};
 }

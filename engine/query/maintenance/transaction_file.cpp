@@ -126,8 +126,8 @@ std::uint8_t Format_For(std::uint8_t format, const std::string& file, const std:
 bool Concord(const std::string& name, const std::string& file, std::int32_t time_stamp, std::int32_t size,
              std::uint8_t format) {
   const std::uint8_t ordinal = Format_For(format, file, name, 0);
-  if (ordinal == 1 || ordinal == 0) {
-    Send_Message_Line(Message_Name(name) + (ordinal == 1 ? " Not in FORMATS list" : " Unknown file type"));
+  if (ordinal == format::kBypass || ordinal == format::kUnknown) {
+    Send_Message_Line(Message_Name(name) + (ordinal == format::kBypass ? " Not in FORMATS list" : " Unknown file type"));
     return false;
   }
   Scan_List_Entry entry{};

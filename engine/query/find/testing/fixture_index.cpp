@@ -10,13 +10,11 @@
 #include "engine/frame/index_config.h"
 #include "engine/frame/store_report.h"
 #include "engine/frame/vocab_tree.h"
+#include "engine/query/chain/posting_block.h"
 #include "engine/readers/frame/tokens.h"
 
 namespace brev::engine::testing {
 namespace {
-
-constexpr std::int32_t kBlockBytes = 2172;
-constexpr std::int32_t kNewBlockAt = 4260;
 
 // Writes numbers as octal nybbles, most significant first, the first with bit 3.
 class Nybble_Writer {
@@ -35,16 +33,13 @@ class Nybble_Writer {
 };
 
 std::vector<std::uint8_t> Pack_Block(const std::vector<std::uint8_t>& nybbles, bool first, std::int32_t older) {
-  const std::size_t head = first ? 2 : 6;
-  std::vector<std::uint8_t> block(head + (nybbles.size() + 1) / 2, 0);
-  const std::uint16_t header = static_cast<std::uint16_t>(nybbles.size() | (first ? 0x8000 : 0));
-  std::memcpy(block.data(), &header, 2);
-  if (!first) std::memcpy(block.data() + 2, &older, 4);
-  for (std::size_t i = 0; i < nybbles.size(); ++i) {
-    const std::size_t position = i + 1;  // odd positions in the low half
-    std::uint8_t& byte = block[head + i / 2];
-    byte = static_cast<std::uint8_t>(position % 2 == 1 ? (byte & 0xF0) | nybbles[i] : (byte & 0x0F) | (nybbles[i] << 4));
-  }
+  const int count = static_cast<int>(nybbles.size());
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(Posting_Block_Size(first, count)), 0);
+  Encode_Posting_Head_Word(block.data(), first, count);
+  if (!first) Set_Older_Block(block.data(), older);
+  std::uint8_t* data = block.data() + Posting_Data_Offset(first);
+  for (int position = 1; position <= count; ++position)
+    Put_Nybble(data, position, nybbles[static_cast<std::size_t>(position - 1)]);
   return block;
 }
 
@@ -109,7 +104,7 @@ std::vector<std::vector<std::uint8_t>> Fixture_Index::Chain_Blocks(std::vector<H
   for (const Hit_Reference& r : references) {
     if (last != 0) {
       current.Number(static_cast<std::uint32_t>(r.document - last));
-      if (static_cast<std::int32_t>(current.nybbles.size()) >= kNewBlockAt) {
+      if (static_cast<std::int32_t>(current.nybbles.size()) >= kNextPostingBlockAt) {
         blocks.push_back(std::move(current.nybbles));
         current.nybbles.clear();
       }
@@ -157,8 +152,8 @@ void Fixture_Index::Write(const std::string& folder_in, const Fixture_Options& o
     std::int32_t older = 0;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
       std::vector<std::uint8_t>& bytes = *it;
-      if (older != 0) std::memcpy(bytes.data() + 2, &older, 4);
-      const NewBlockRef block = blocks.New_Block(static_cast<std::int16_t>(kBlockBytes));
+      if (older != 0) Set_Older_Block(bytes.data(), older);
+      const NewBlockRef block = blocks.New_Block(static_cast<std::int16_t>(kPostingBlockLength));
       std::uint8_t* data = blocks.Resize_Block(block.number, static_cast<std::int16_t>(bytes.size()));
       std::memcpy(data, bytes.data(), bytes.size());
       blocks.Mark_Block_Dirty(block.number);

@@ -13,6 +13,7 @@
 #include "engine/api/find_exports.h"
 #include "engine/frame/block_manager.h"
 #include "engine/frame/clock.h"
+#include "engine/query/chain/posting_block.h"
 #include "engine/frame/vocab_tree.h"
 #include "engine/query/find/find.h"
 #include "engine/query/find/posting_cache.h"
@@ -27,23 +28,18 @@ using testing::FindTest;
 
 // The nybbles of a block in stored order (position 1 first).
 std::vector<int> Nybbles(const std::vector<std::uint8_t>& block) {
-  std::uint16_t header = 0;
-  std::memcpy(&header, block.data(), 2);
-  const std::size_t head = (header & 0x8000) ? 2 : 6;
+  const Posting_Block_Head head = Posting_Head_Word(block.data());
   std::vector<int> out;
-  for (int p = 1; p <= (header & 0x7FFF); ++p) {
-    const std::uint8_t byte = block[head + static_cast<std::size_t>((p - 1) / 2)];
-    out.push_back(p % 2 == 1 ? (byte & 0x0F) : (byte >> 4));
-  }
+  for (int p = 1; p <= head.nybbles; ++p) out.push_back(Get_Nybble(block.data() + head.Data_Offset(), p));
   return out;
 }
 
 TEST(PostingChain, NewWordWithTwoDocumentsGivesOneFirstBlock) {
   const auto blocks = Fixture_Index::Chain_Blocks({{3, 2, 1}, {7, 2, 1}});
   ASSERT_EQ(blocks.size(), 1u);
-  std::uint16_t header = 0;
-  std::memcpy(&header, blocks[0].data(), 2);
-  EXPECT_EQ(header, 0x8000 | 6);
+  const Posting_Block_Head head = Posting_Head_Word(blocks[0].data());
+  EXPECT_TRUE(head.first);
+  EXPECT_EQ(head.nybbles, 6);
   // Forwards: word 1, paragraph 2, difference 4, word 1, paragraph 2, document 7.
   EXPECT_EQ(Nybbles(blocks[0]), (std::vector<int>{8 | 1, 8 | 2, 8 | 4, 8 | 1, 8 | 2, 8 | 7}));
   EXPECT_EQ(blocks[0].size(), 2u + 3u);
@@ -64,10 +60,9 @@ TEST_F(FindTest, ChainsOfSeveralBlocksReadBackWhole) {
   }());
   ASSERT_GE(blocks.size(), 2u);
   for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
-    std::uint16_t header = 0;
-    std::memcpy(&header, blocks[i].data(), 2);
-    EXPECT_EQ(header & 0x8000, 0);
-    EXPECT_LE(header & 0x7FFF, 4260 + 11);
+    const Posting_Block_Head head = Posting_Head_Word(blocks[i].data());
+    EXPECT_FALSE(head.first);
+    EXPECT_LE(head.nybbles, kNextPostingBlockAt + kMostPostingDigits);
   }
   Open(Long_Chain(1200));
   Perform_Find_Query("alpha");

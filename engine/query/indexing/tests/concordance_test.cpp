@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/frame/index_codings.h"
+#include "engine/query/chain/posting_block.h"
 #include "engine/query/indexing/index_records.h"
 #include "engine/query/indexing/indexing_run.h"
 #include "engine/readers/frame/document_open.h"
@@ -130,10 +131,9 @@ TEST_F(ConcordanceTest, LongChainsContinueInLinkedBlocks) {
   store.trees.Tree_Find(store.vocabulary, "ZZ", newest, field);
   EXPECT_EQ(field, 1499) << "the count is one less than the references";
   const BlockRef block = store.blocks.Get_Block(newest);
-  std::uint16_t header = 0;
-  std::memcpy(&header, block.data, 2);
-  EXPECT_EQ(header & 0x8000, 0) << "the newest block is not the first of its chain";
-  EXPECT_LE(header & 0x7FFF, 4340);
+  const Posting_Block_Head head = Posting_Head_Word(block.data);
+  EXPECT_FALSE(head.first) << "the newest block is not the first of its chain";
+  EXPECT_LE(head.nybbles, kMostFirstBlockNybbles);
 }
 
 TEST_F(ConcordanceTest, ANameIndexedTwiceIsReported) {

@@ -70,7 +70,7 @@ TEST_F(ExternalModuleTest, ABoundModuleInitialisesNamesAndReadsItsDocuments) {
   EXPECT_EQ(calls.Text(), "Ext_Initialize engine " + std::to_string(State().instance_number) +
                               "\nExt_Get_Names External OEM DLL|External\n");
   EXPECT_EQ(Format_Name(38), "AcmeStore  ");
-  EXPECT_EQ(Format_Choice_Display_Name(Format_Keyword_Index(38)), "Acme Store Documents");
+  EXPECT_EQ(Format_Choice_Display_Name(Format_Choice_Entry(38)), "Acme Store Documents");
 
   calls.Clear();
   ASSERT_EQ(Open_External("EXT:DOC2"), open_result::kOpened);
