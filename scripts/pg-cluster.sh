@@ -30,8 +30,7 @@ usage() { echo "usage: pg-cluster.sh start <folder> <port> [--no-fsync] | stop <
 [ $# -ge 2 ] || usage
 action=$1 dir=$2
 scripts=$(cd "$(dirname "$0")" && pwd)
-bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
-[ -n "$bindir" ] || { echo "pg-cluster: PostgreSQL server binaries not found" >&2; exit 1; }
+bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
 marker=pg-cluster.folder
 me=$(id -u)
 as_owner=()
@@ -54,7 +53,7 @@ enter() {
   [ "$(stat -c %u .)" = "$me" ] || refuse "belongs to another user"
 }
 # This script's own server: the marker it writes first, in a folder of the
-# caller's that nobody else may enter.
+# caller's with the mode this script gives it (nobody else may write there).
 holds_own_server() {
   [ "$(stat -c %a .)" = "$folder_mode" ] && [ -f "$marker" ] && [ ! -L "$marker" ] &&
     [ "$(stat -c %u "$marker")" = "$me" ]
@@ -76,6 +75,7 @@ case "$action" in
     fsync=on
     [ "${4:-}" = --no-fsync ] && [ "${BREVWIN_PG_FSYNC:-}" != on ] && fsync=off
     case "$port" in ''|*[!0-9]*) usage ;; esac
+    [ -n "$bindir" ] || { echo "pg-cluster: PostgreSQL server binaries not found" >&2; exit 1; }
     if [ ! -e "$dir" ] && [ ! -L "$dir" ]; then
       (umask 077 && mkdir -- "$dir") || { echo "pg-cluster: $dir could not be made" >&2; exit 1; }
     fi
