@@ -52,8 +52,9 @@ class Walk {
     if (listing < 0) return;
     DIR* folder = fdopendir(listing);
     if (folder == nullptr) {
+      Error(path, "cannot be read");
       close(listing);
-      return Error(path, "cannot be read");
+      return;
     }
     while (const dirent* entry = readdir(folder)) {
       const std::string name = entry->d_name;
