@@ -1,8 +1,9 @@
 // Several workstations on one PostgreSQL server: each laid out by the
 // installation script with --postgresql against one database of the test
 // server (BREVWIN_PG_*), the sample made once by the first; skips without a
-// server. And the trial server of the README, started here on a port of its
-// own.
+// server. And the trial server of the README, started here on ports of its
+// own: stopped, started again and deleted, refusing folders it did not make,
+// and setting a login role's password from a file.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
