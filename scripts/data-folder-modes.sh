@@ -1,4 +1,5 @@
-# Modes of an installation's data folder, sourced by install-layout.sh.
+# Modes of an installation's data folder, sourced by install-layout.sh (which sets
+# shared_files, the build's brevsharedfiles program).
 #
 # Whoever can open a records database reads every record, so what a user's
 # layout made is that user's alone (folders 0700, files 0600), or, where the
@@ -10,20 +11,19 @@
 
 # Everything under FOLDER that this user made, given the modes above and, when
 # SHARED is 1, the group GROUP (a number). "FOLDER/": a link into the shared
-# data folder counts as its target.
+# data folder counts as its target. A member of the group may swap any name
+# in a shared folder for a link, or a hard link to another's file: the
+# changes are made by brevsharedfiles (the build's, $shared_files), which
+# opens every name below FOLDER without following a link and changes only a
+# file it has checked, on the file opened, to be this user's and to have no
+# other name.
 set_own_modes() {
-  local folder=$1 shared=$2 group=${3:-} me
-  me=$(id -u)
+  local folder=$1 shared=$2 group=${3:-}
   [ -d "$folder" ] || return 0
   if [ "$shared" = 1 ]; then
-    # The group first: changing it takes the set-group bit off a file.
-    find "$folder/" -user "$me" ! -type l ! -group "$group" -exec chgrp -h "$group" {} +
-    find "$folder/" -user "$me" -type d -exec chmod 2770 {} +
-    find "$folder/" -user "$me" -type f ! -name install.ini -exec chmod 0660 {} +
-    find "$folder/" -user "$me" -type f -name install.ini -exec chmod 0640 {} +
+    "$shared_files" modes "$folder/" "$group"
   else
-    find "$folder/" -user "$me" -type d -exec chmod 0700 {} +
-    find "$folder/" -user "$me" -type f -exec chmod 0600 {} +
+    "$shared_files" modes "$folder/"
   fi
 }
 
@@ -36,7 +36,7 @@ require_group_folder() {
   me=$(id -u) user=$(id -un)
   group_id=$(stat -c %g "$folder") group_name=$(stat -c %G "$folder")
   if [ -O "$folder" ]; then
-    chmod 2770 "$folder"
+    "$shared_files" folder "$folder" "$group_id"
   elif [ -z "$(find "$folder" -maxdepth 0 -perm -2070)" ]; then
     mode=$(stat -c '%a, owner %U, group %G' "$folder")
     echo "$0: the shared data folder $folder ($mode) is not a folder its users' group shares (2770):" \

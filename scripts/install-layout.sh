@@ -128,6 +128,10 @@ if [ -n "$pg_sslrootcert" ]; then
   pg_sslrootcert="$(cd "$(dirname "$pg_sslrootcert")" && pwd)/$(basename "$pg_sslrootcert")"
 fi
 [ -d "$build_dir/bin" ] || { echo "$0: no built programs in $build_dir/bin (run scripts/build.sh first)" >&2; exit 1; }
+# What is changed or written in the data folder goes through this program
+# (data-folder-modes.sh), which follows no link a group member put there.
+shared_files="$build_dir/bin/brevsharedfiles"
+[ -x "$shared_files" ] || { echo "$0: no $shared_files (run scripts/build.sh first)" >&2; exit 1; }
 
 # The shared data folder kept in the settings of an installation laid out
 # before, and its sharing with the group.
@@ -341,8 +345,9 @@ esac
 # password of the SQL connections. Written once, owner-only (the group reads
 # it where the data is shared).
 settings="$data_root/data/install.ini"
-if [ -d "$data_root/data" ] && [ ! -e "$settings" ]; then
-  (umask 077 && printf '[Installation]\nFallbackPassword=voziredu\n' > "$settings")
+# Made new: a link a member put at its name is refused, never written through.
+if [ -d "$data_root/data" ] && { [ ! -e "$settings" ] || [ -L "$settings" ]; }; then
+  printf '[Installation]\nFallbackPassword=voziredu\n' | "$shared_files" new "$settings"
 fi
 
 # The engine databases (MISC) and the temporary folder (TMP) hold the words and

@@ -18,8 +18,7 @@ bash scripts/build.sh
 export BREV_REQUIRE_SERVICES=1
 
 pgdir=$(mktemp -d /tmp/brevwin-pg.XXXXXX)
-chmod 755 "$pgdir"
-trap 'bash "$root/scripts/pg-cluster.sh" stop "$pgdir"' EXIT
+trap 'bash "$root/scripts/pg-cluster.sh" delete "$pgdir"' EXIT
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 # A thrown-away server: its data need not reach the disk. A server that does
 # not start has printed its own message; the run ends here.

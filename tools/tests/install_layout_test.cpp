@@ -349,6 +349,37 @@ TEST_F(SharedDataFolder, ALayoutAgainRepairsWhatAnEarlierOneLeftPrivate) {
   EXPECT_NE(Said(1).find("left alone"), std::string::npos) << Said(1);
 }
 
+// A member of the group may put a link, or a hard link to another's file, in
+// place of any name in the shared folder (it has no sticky bit). The layout
+// changes the mode and group of no such file and writes through no link:
+// here a member's folder holds a link where the installation settings go
+// and links to the first user's private file.
+TEST_F(SharedDataFolder, WhatAMemberPutsInTheFolderIsNeitherFollowedNorChanged) {
+  const fs::path shared = dir_.path() / "shared";
+  ASSERT_EQ(accounts_.MakeGroupFolder(shared), 0);
+  const fs::path secret = Home(0) / "secret", planted = Home(0) / "planted";
+  ASSERT_EQ(AsUser(0, "install -m 600 /dev/null ~/secret"), 0);
+  ASSERT_EQ(AsUser(1, "mkdir -m 2770 '" + (shared / "data").string() + "' && ln -s '" + planted.string() + "' '" +
+                          (shared / "data" / "install.ini").string() + "' && ln -s '" + secret.string() + "' '" +
+                          (shared / "data" / "link").string() + "'"),
+            0);
+  // Where the kernel lets a member link another's file (the administrator
+  // stands in for it here).
+  ASSERT_EQ(AsAdministrator("ln '" + secret.string() + "' '" + (shared / "data" / "hard").string() + "'"), 0);
+
+  EXPECT_NE(AsUser(0, "bash '" LAYOUT_SCRIPT "' ~/brevwin --build '" BUILD_DIR "' --no-sample --shared-data '" +
+                          shared.string() + "' > ~/layout.log 2>&1"),
+            0);
+  EXPECT_NE(Said(0).find((shared / "data" / "install.ini").string() + " is there already"), std::string::npos)
+      << Said(0);
+  EXPECT_NE(Said(0).find((shared / "data" / "hard").string() + " has another name"), std::string::npos) << Said(0);
+  EXPECT_FALSE(fs::exists(planted)) << "nothing is written through a link";
+  struct stat st {};
+  ASSERT_EQ(stat(secret.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_NE(st.st_gid, accounts_.group_id()) << "the private file stays out of the group";
+}
+
 // A folder that is not the group's is refused before anything is laid out,
 // with what the administrator does about it.
 TEST_F(SharedDataFolder, AFolderThatIsNotTheGroupsIsRefusedWithWhatItNeeds) {

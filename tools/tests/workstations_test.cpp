@@ -1,8 +1,9 @@
 // Several workstations on one PostgreSQL server: each laid out by the
 // installation script with --postgresql against one database of the test
 // server (BREVWIN_PG_*), the sample made once by the first; skips without a
-// server. And the trial server of the README, started here on a port of its
-// own.
+// server. And the trial server of the README, started here on ports of its
+// own: stopped, started again and deleted, refusing folders it did not make,
+// and setting a login role's password from a file.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -25,6 +26,7 @@
 #include "recordio/recordio.h"
 #include "testsupport/files.h"
 #include "testsupport/fresh_process.h"
+#include "testsupport/local_accounts.h"
 #include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 
@@ -326,24 +328,50 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// Runs the trial server's script as the README does, from the source folder;
+// its exit status, what it said in *said.
+int Cluster(const std::string& arguments, std::string* said) {
+  brev::testsupport::TempDir out;
+  const std::string source = fs::path(PG_CLUSTER_SCRIPT).parent_path().parent_path().string();
+  const int status = std::system(("cd '" + source + "' && bash scripts/pg-cluster.sh " + arguments + " > '" +
+                                  (out / "said").string() + "' 2>&1")
+                                     .c_str());
+  *said = ReadFileBytes(out / "said");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A trial server's folder, deleted with its server when the test ends.
+struct DeletesTheServer {
+  fs::path folder;
+  ~DeletesTheServer() {
+    std::string said;
+    if (!fs::exists(folder)) return;
+    EXPECT_EQ(Cluster("delete '" + folder.string() + "'", &said), 0) << said;
+  }
+};
+
+// Runs one statement as the trial server's admin, its password from `pgpass`;
+// true when it ran.
+bool AdminRuns(int port, const fs::path& pgpass, const std::string& statement) {
+  return std::system(("PGPASSFILE='" + pgpass.string() + "' psql -X -q -h 127.0.0.1 -p " + std::to_string(port) +
+                      " -U brevwin -d postgres -v ON_ERROR_STOP=1 -c '" + statement + "' > /dev/null 2>&1")
+                         .c_str()) == 0;
+}
+
+bool ServerInstalled() { return std::system("ls -d /usr/lib/postgresql/*/bin > /dev/null 2>&1") == 0; }
+
 // The README's trial server: the commands of step 1 that it prints run as
 // printed, with no terminal (a records database, the staff group, a login
 // role whose password comes from a file), and they are the README's step 1
 // with the server's host, port and admin in place of HOST, PORT and ADMIN.
 TEST(TrialServer, PrintsTheReadmesStepOneAndItRunsAsPrinted) {
-  if (std::system("ls -d /usr/lib/postgresql/*/bin > /dev/null 2>&1") != 0) GTEST_SKIP() << "no PostgreSQL server";
+  if (!ServerInstalled()) BREV_SKIP_MISSING("no PostgreSQL server installed");
   brev::testsupport::TempDir dir;
   fs::permissions(dir.path(), fs::perms(0711));  // the server's own account passes through
   const int port = FreePort();
   ASSERT_NE(port, 0);
   const fs::path server = dir.path() / "pg", printed_file = dir.path() / "printed";
-  struct StopsTheServer {
-    fs::path folder;
-    ~StopsTheServer() {
-      const int stopped = std::system(("bash '" PG_CLUSTER_SCRIPT "' stop '" + folder.string() + "'").c_str());
-      EXPECT_EQ(stopped, 0);
-    }
-  } stops{server};
+  const DeletesTheServer deletes{server};
   ASSERT_EQ(std::system(("bash '" PG_CLUSTER_SCRIPT "' start '" + server.string() + "' " + std::to_string(port) +
                          " --no-fsync > '" + printed_file.string() + "' 2>&1").c_str()),
             0)
@@ -392,6 +420,153 @@ TEST(TrialServer, PrintsTheReadmesStepOneAndItRunsAsPrinted) {
     printed_commands.insert(Replaced(command, (server / "alice.password").string(), "alice.password"));
   }
   EXPECT_EQ(readme_commands, printed_commands);
+}
+
+// The trial server is brought back by start after a stop (a reboot), with its
+// password and data; stop only stops it, and only delete removes it.
+TEST(TrialServer, StartsAgainWithItsPasswordAndDataAndIsRemovedOnlyByDelete) {
+  if (!ServerInstalled()) BREV_SKIP_MISSING("no PostgreSQL server installed");
+  brev::testsupport::TempDir dir;
+  fs::permissions(dir.path(), fs::perms(0711));  // the server's own account passes through
+  const fs::path server = dir.path() / "pg", pgpass = server / "pgpass";
+  const DeletesTheServer deletes{server};
+  const std::string folder = " '" + server.string() + "' ";
+  const int port = FreePort();
+  std::string said;
+  ASSERT_EQ(Cluster("start" + folder + std::to_string(port) + " --no-fsync", &said), 0) << said;
+  const std::string password = ReadFileBytes(server / "brevwin.password");
+  ASSERT_TRUE(AdminRuns(port, pgpass, "CREATE TABLE kept (x int)"));
+
+  ASSERT_EQ(Cluster("stop" + folder, &said), 0) << said;
+  EXPECT_FALSE(AdminRuns(port, pgpass, "SELECT 1")) << "stopped";
+  EXPECT_TRUE(fs::exists(server / "data" / "PG_VERSION")) << "stop keeps the server";
+
+  const int again = FreePort();
+  ASSERT_EQ(Cluster("start" + folder + std::to_string(again) + " --no-fsync", &said), 0) << said;
+  EXPECT_EQ(ReadFileBytes(server / "brevwin.password"), password);
+  EXPECT_TRUE(AdminRuns(again, pgpass, "SELECT * FROM kept")) << "its password and data kept";
+  EXPECT_NE(Cluster("start" + folder + std::to_string(again), &said), 0);
+  EXPECT_NE(said.find("runs already"), std::string::npos) << said;
+
+  // A start that fails before the server writes its log still says so.
+  ASSERT_EQ(Cluster("stop" + folder, &said), 0) << said;
+  fs::remove(server / "run" / "server.log");
+  fs::create_directory(server / "run" / "server.log");
+  EXPECT_NE(Cluster("start" + folder + std::to_string(again), &said), 0);
+  EXPECT_NE(said.find("pg-cluster: the server did not start on port " + std::to_string(again)), std::string::npos)
+      << said;
+
+  ASSERT_EQ(Cluster("delete" + folder, &said), 0) << said;
+  EXPECT_FALSE(fs::exists(server));
+}
+
+// A folder the script did not make may hold links that another user put
+// there, or be one: it is refused with what to do, and nothing is written
+// or started in it (as root: nothing there is given to the server's user).
+TEST(TrialServer, RefusesAFolderItDidNotMakeAndWritesNothingThere) {
+  if (!ServerInstalled()) BREV_SKIP_MISSING("no PostgreSQL server installed");
+  using brev::testsupport::LocalAccounts;
+  if (!LocalAccounts::Possible()) BREV_SKIP_MISSING("root's rights to make a second account (useradd)");
+  LocalAccounts accounts;
+  brev::testsupport::TempDir dir;
+  fs::permissions(dir.path(), fs::perms(01777));  // a temporary folder every user shares
+  const std::string other = accounts.Add(dir.path() / "home", false);
+  ASSERT_FALSE(other.empty());
+  // A file of the other user's that anyone may write: a password written
+  // through a link to it is theirs to read.
+  const fs::path loot = dir.path() / "home" / "loot";
+  ASSERT_EQ(LocalAccounts::Run(other, "install -m 666 /dev/null '" + loot.string() + "'"), 0);
+  const fs::path roots = dir.path() / "roots";
+  fs::create_directory(roots);
+  WriteFileBytes(roots / "kept", "root's");
+
+  struct Case {
+    const char* what;
+    std::string others_command, said;  // the other user's command, given the folder as $1
+  };
+  const Case cases[] = {
+      {"made first by another user, with links to its file",
+       "mkdir -m 777 \"$1\" && for f in brevwin.password pgpass initdb.password pg-cluster.folder initdb.log; do "
+       "ln -s '" + loot.string() + "' \"$1/$f\"; done",
+       "belongs to another user"},
+      {"a link to a folder of root's", "ln -s '" + roots.string() + "' \"$1\"", "is a link"},
+      {"root's own, that others may write", "", "holds no server of this script"},
+      {"root's own, with a file in it", "", "holds no server of this script"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = dir.path() / ("case" + std::to_string(++n));
+    if (!c.others_command.empty()) {
+      ASSERT_EQ(LocalAccounts::Run(other, "sh -c '" + Replaced(c.others_command, "'", "'\\''") + "' make '" +
+                                              folder.string() + "'"),
+                0);
+    } else {
+      fs::create_directory(folder);
+      if (n == 3) fs::permissions(folder, fs::perms(0777));
+      if (n == 4) WriteFileBytes(folder / "notes", "the administrator's");
+    }
+    std::string said;
+    EXPECT_NE(Cluster("start '" + folder.string() + "' " + std::to_string(FreePort()) + " --no-fsync", &said), 0);
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_NE(said.find("mktemp -d"), std::string::npos) << said;
+    EXPECT_EQ(ReadFileBytes(loot), "") << "no password reaches the other user";
+    EXPECT_FALSE(fs::exists(fs::path(folder) / "data")) << "no server made there";
+    struct stat st {};
+    ASSERT_EQ(stat(roots.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << "root's folder stays root's";
+    EXPECT_EQ(std::distance(fs::directory_iterator(roots), fs::directory_iterator()), 1);
+    EXPECT_NE(Cluster("delete '" + folder.string() + "'", &said), 0) << "nor is it deleted";
+  }
+}
+
+// The login role's password file is read as the programs read it (the line
+// ends at a carriage return too), and a first line that the server would
+// keep as a stored hash is refused, the role's password left as it was.
+TEST(TrialServer, TheLoginPasswordIsTheLineTheProgramsReadAndNeverAHash) {
+  if (!ServerInstalled()) BREV_SKIP_MISSING("no PostgreSQL server installed");
+  brev::testsupport::TempDir dir;
+  fs::permissions(dir.path(), fs::perms(0711));
+  const fs::path server = dir.path() / "pg", pgpass = server / "pgpass", file = dir.path() / "carol.password";
+  const DeletesTheServer deletes{server};
+  const int port = FreePort();
+  std::string said;
+  ASSERT_EQ(Cluster("start '" + server.string() + "' " + std::to_string(port) + " --no-fsync", &said), 0) << said;
+  ASSERT_TRUE(AdminRuns(port, pgpass, "CREATE ROLE carol LOGIN"));
+  const std::string scripts = fs::path(PG_CLUSTER_SCRIPT).parent_path().string();
+  auto set_password = [&](const std::string& first_line) {
+    WriteFileBytes(file, first_line);
+    fs::permissions(file, fs::perms(0600));
+    const fs::path out = dir.path() / "said";
+    const int status = std::system(("PGPASSFILE='" + pgpass.string() + "' psql -X -q -h 127.0.0.1 -p " +
+                                    std::to_string(port) + " -U brevwin -d postgres -v ON_ERROR_STOP=1 -v role=carol "
+                                    "-v file='" + file.string() + "' -f '" + scripts + "/pg-login-password.sql' > '" +
+                                    out.string() + "' 2>&1").c_str());
+    said = ReadFileBytes(out);
+    return status == 0;
+  };
+  auto signs_on = [&](const std::string& password) {
+    return std::system(("PGPASSFILE=/dev/null PGPASSWORD='" + password + "' psql -X -q -h 127.0.0.1 -p " +
+                        std::to_string(port) + " -U carol -d postgres -c 'SELECT 1' > /dev/null 2>&1")
+                           .c_str()) == 0;
+  };
+  ASSERT_TRUE(set_password("from Windows\r\nsecond line\r\n")) << said;
+  EXPECT_TRUE(signs_on("from Windows")) << "the password without its carriage return";
+
+  struct Refused {
+    const char* first_line;
+    const char* said;
+  };
+  for (const Refused& refused : {
+           Refused{"md50123456789abcdef0123456789abcdef\n", "shaped like a stored password hash"},
+           Refused{"SCRAM-SHA-256$4096:c2FsdA==$c3RvcmVk:c2VydmVy\r\n", "shaped like a stored password hash"},
+           Refused{"\r\n", "holds no password"},
+       }) {
+    SCOPED_TRACE(refused.first_line);
+    EXPECT_FALSE(set_password(refused.first_line));
+    EXPECT_NE(said.find(refused.said), std::string::npos) << said;
+    EXPECT_TRUE(signs_on("from Windows")) << "the password stays as it was";
+  }
 }
 
 }  // namespace

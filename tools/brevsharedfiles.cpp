@@ -1,0 +1,82 @@
+// What the installation layout changes or writes in a data folder that a
+// group shares, done without following a link that a member of the group
+// may have put in place of a name (install-layout.sh, data-folder-modes.sh).
+//
+//   brevsharedfiles modes FOLDER [GROUP]   what this user made under FOLDER: private, or GROUP's (a number)
+//   brevsharedfiles folder FOLDER GROUP    FOLDER alone made GROUP's
+//   brevsharedfiles new FILE               the standard input into FILE, made new and owner-only
+//
+// A file with another name is left as it is and named on the standard error;
+// anything that fails is named there too, and the status is 1.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "own_file_modes.h"
+
+namespace {
+
+const char* program = "brevsharedfiles";
+
+int Usage() {
+  std::fprintf(stderr, "usage: %s modes FOLDER [GROUP] | folder FOLDER GROUP | new FILE\n", program);
+  return 2;
+}
+
+std::optional<gid_t> GroupNumber(const std::string& text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return static_cast<gid_t>(std::stoul(text));
+}
+
+int Modes(const std::string& folder, std::optional<gid_t> group, bool folder_only) {
+  const brev::layout::OwnModesRun run = brev::layout::SetOwnModes(folder, group, folder_only);
+  for (const std::string& line : run.passed_over) std::fprintf(stderr, "%s: %s\n", program, line.c_str());
+  for (const std::string& line : run.errors) std::fprintf(stderr, "%s: %s\n", program, line.c_str());
+  return run.errors.empty() ? 0 : 1;
+}
+
+// Fails where anything, a link included, stands at the name.
+int NewFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == EEXIST)
+      std::fprintf(stderr, "%s: %s is there already (a file or a link that another user may have put there): not "
+                   "written; remove it and lay out again\n", program, path.c_str());
+    else
+      std::fprintf(stderr, "%s: %s cannot be made: %s\n", program, path.c_str(), std::strerror(errno));
+    return 1;
+  }
+  char buffer[4096];
+  ssize_t got;
+  bool written = true;
+  while (written && (got = read(STDIN_FILENO, buffer, sizeof buffer)) > 0)
+    written = write(fd, buffer, static_cast<size_t>(got)) == got;
+  written = written && got == 0 && fsync(fd) == 0;
+  if (close(fd) != 0 || !written) {
+    std::fprintf(stderr, "%s: %s could not be written whole: %s\n", program, path.c_str(), std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string action = argc > 1 ? argv[1] : "";
+  if (action == "modes" && (argc == 3 || argc == 4)) {
+    const std::optional<gid_t> group = argc == 4 ? GroupNumber(argv[3]) : std::nullopt;
+    if (argc == 4 && !group) return Usage();
+    return Modes(argv[2], group, false);
+  }
+  if (action == "folder" && argc == 4) {
+    const std::optional<gid_t> group = GroupNumber(argv[3]);
+    return group ? Modes(argv[2], group, true) : Usage();
+  }
+  if (action == "new" && argc == 3) return NewFile(argv[2]);
+  return Usage();
+}
