@@ -71,6 +71,8 @@ class DisplayWindow : public forms::Form {
     AttachmentCopy copy;
   };
   void FetchAttachment();
+  // The copy of the attachment shown, made by this window; nullptr when none.
+  const AttachmentCopy* ShownCopy() const;
   bool SetPBRender();
   bool OpenFailed(int16_t result);
   void PBRender_Paint();
