@@ -203,9 +203,10 @@ bool DisplayWindow::SetPBRender() {
     int32_t unused = 0;
     Engine().WYSIWYG_Multiplex(0, kViewerTextMode, &unused, MessageBlock());
     char name[256] = {};
-    // The engine reads the copy this window made, whatever lies at its name now.
+    // While the document is open the engine (and a Save As) reads the copy
+    // this window made, whatever lies at its name now.
     const AttachmentCopy* copy = ShownCopy();
-    const paths::PinnedFile through_copy = copy != nullptr ? copy->ReadThrough() : paths::PinnedFile();
+    through_copy_ = copy != nullptr ? copy->ReadThrough() : paths::PinnedFile();
     OpenMode = 0;
     DocumentHandle = Engine().Open_Document(SelectedHitDocument, OpenMode, &LineCount, &DocumentFormat, name,
                                             MessageBlock());
@@ -377,6 +378,7 @@ void DisplayWindow::CloseDocument() {
   if (DocumentOpen) Engine().Close_Document(DocumentHandle, MessageBlock());
   TarqMessageBlock.fill('\0');
   DocumentOpen = false;
+  through_copy_ = paths::PinnedFile();
 }
 
 void DisplayWindow::AttachmentStep(int direction) {
@@ -485,7 +487,10 @@ void DisplayWindow::SetControl() {
   });
 }
 
-void DisplayWindow::RemoveLocalCopies() { copies_.clear(); }
+void DisplayWindow::RemoveLocalCopies() {
+  through_copy_ = paths::PinnedFile();
+  copies_.clear();
+}
 
 void DisplayWindow::Form_Unload(int&) {
   try {

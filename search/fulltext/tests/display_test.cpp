@@ -245,6 +245,7 @@ TEST_F(Display, TheEngineReadsTheCopyTheWindowMadeThoughAMemberSwapsItsName) {
   EXPECT_EQ(engine_.opened_bytes, std::vector<std::string>{"first on the server"});
   h_.Click(*display, "cmdall", 4);
   h_.Process();
+  EXPECT_EQ(paths::ToPosix(Windows("TMP") + "\\00000002.TXT"), copy.string()) << "pinned only while shown";
   std::ifstream planted(copy, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(planted), {}), "the member s own words");
   EXPECT_EQ(ServerText("00000001/00000002.TXT"), "first on the server");
