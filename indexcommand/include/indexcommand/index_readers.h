@@ -7,6 +7,7 @@
 // may read, in folders that they may all pass through the same way.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
