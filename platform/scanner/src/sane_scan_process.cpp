@@ -66,15 +66,16 @@ bool Send(int fd, Message kind, SANE_Status status, const RawPage* page = nullpt
 }
 
 [[noreturn]] void RunChild(int fd, const ScanRequest& request) {
+  // A parent that has all it needs stops reading: a write then fails instead
+  // of ending the child before it has let the device go.
+  signal(SIGPIPE, SIG_IGN);
   const auto deliver = [&](const RawPage& page) {
     if (!Send(fd, Message::kPage, page.status, &page)) _exit(1);
   };
   const auto alive = [&] {
     if (!Send(fd, Message::kAlive, SANE_STATUS_GOOD)) _exit(1);
   };
-  const auto closing = [&] {
-    if (!Send(fd, Message::kClosing, SANE_STATUS_GOOD)) _exit(1);
-  };
+  const auto closing = [&] { Send(fd, Message::kClosing, SANE_STATUS_GOOD); };
   const SANE_Status opened = ScanDevice(request, deliver, alive, closing);
   if (opened != SANE_STATUS_GOOD) Send(fd, Message::kOpened, opened);
   Send(fd, Message::kEnd, SANE_STATUS_GOOD);
