@@ -96,8 +96,9 @@ void BuildEngineDatabase(indexcommand::IndexCommandHost& engine, const fs::path&
   fs::create_directories(index);
   try {
     WriteConfiguration(index, images);
+    const indexcommand::OpenFolder folder = indexcommand::OpenFolder::At(index);
     for (const char* command : {"CREATE", "UPDATE"})
-      if (const std::string message = engine.Run(index, command); !message.empty())
+      if (const std::string message = engine.Run(folder, command); !message.empty())
         throw std::runtime_error("engine database of " + database + ": " + command + ": " + message);
   } catch (...) {
     std::error_code ignored;

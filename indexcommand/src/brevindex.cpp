@@ -10,7 +10,8 @@
 //
 // DIR defaults to the folder above the program folder. An interrupt or a
 // stop (SIGINT, SIGTERM) ends the command at its next step, leaving the
-// index as its last finished step left it.
+// index as its last finished step left it. Over an index that others may
+// change, documents they could not read are passed over (index_readers.h).
 #include <unistd.h>
 
 #include <csignal>
@@ -25,6 +26,7 @@
 #include "indexcommand/command_output.h"
 #include "indexcommand/host_records.h"
 #include "indexcommand/index_command_host.h"
+#include "indexcommand/index_readers.h"
 #include "indexcommand/index_location.h"
 #include "paths/paths.h"
 
@@ -87,6 +89,21 @@ std::string CommandLine(const std::vector<std::string>& words) {
   return line;
 }
 
+// Whether a run over an index shared with others takes in the document of
+// the engine's name: only what they could all read anyway, each document
+// passed over shown with why among the command's lines.
+bool TakenIn(const std::string& name, const IndexReaders& readers, CommandOutput& output) {
+  const std::string file = IndexReaders::DocumentFile(name);
+  const std::string why = file.empty() ? "there is no file of that name" : readers.WhyNotReadable(file);
+  if (why.empty()) return true;
+  HostRecord line;
+  line.kind = HostRecord::Kind::kMessageLine;
+  line.text = "Passed over " + name + ": " + brev::codepage::Utf8ToCp1252(why) + " (the index is shared with " +
+              readers.Who() + ")";
+  output.Take(line);
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,9 +126,13 @@ int main(int argc, char** argv) {
       }
     });
     running = &host;
+    if (const std::optional<IndexReaders> readers = IndexReaders::OfIndexFolder(place.index.fd()))
+      host.SetDocumentFilter([&output, readers = *readers](const std::string& name) {
+        return TakenIn(name, readers, output);
+      });
     std::signal(SIGINT, AskToStop);
     std::signal(SIGTERM, AskToStop);
-    const std::string message = host.Run(place.index_folder, line);
+    const std::string message = host.Run(place.index, line);
     output.Finish();
     if (!message.empty()) {
       std::cerr << argv[0] << ": " << what << ": " << line << ": " << brev::codepage::Cp1252ToUtf8(message) << "\n";

@@ -1,7 +1,10 @@
 #include "indexcommand/index_command_host.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -9,6 +12,7 @@
 #include "engine/frame/ombrel.h"
 #include "engine/frame/window_message_link.h"
 #include "ipcstore/session.h"
+#include "ipcstore/unique_fd.h"
 #include "paths/paths.h"
 #include "winmsg/winmsg.h"
 
@@ -46,17 +50,33 @@ void LoadPdfModuleFromProgramFolder() {
 // The engine works on the index of its current folder; the caller's comes back.
 class WorkingFolder {
  public:
-  explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+  explicit WorkingFolder(const OpenFolder& folder)
+      : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (::fchdir(folder.fd()) != 0)
+      throw std::runtime_error(std::string("cannot work in the index folder: ") + std::strerror(errno));
+  }
   ~WorkingFolder() {
-    std::error_code ignored;
-    fs::current_path(previous_, ignored);
+    if (previous_) {
+      [[maybe_unused]] const int ignored = ::fchdir(previous_.get());
+    }
   }
   WorkingFolder(const WorkingFolder&) = delete;
   WorkingFolder& operator=(const WorkingFolder&) = delete;
 
  private:
-  fs::path previous_;
+  ipcstore::UniqueFd previous_;
 };
+
+// The host's choice of documents while a command runs; the engine's hook
+// carries no host data, and one host runs at a time.
+std::function<bool(const std::string&)>& DocumentFilter() {
+  static std::function<bool(const std::string&)> filter;
+  return filter;
+}
+
+int16_t FilterDocument(int32_t, const uint8_t* name) {
+  return DocumentFilter()(std::string(reinterpret_cast<const char*>(name + 1), name[0])) ? 1 : 0;
+}
 
 }  // namespace
 
@@ -89,12 +109,22 @@ IndexCommandHost::IndexCommandHost(const fs::path& engine_folder, std::function<
 
 IndexCommandHost::~IndexCommandHost() {
   char message[kMessageBufferSize] = {};
+  if (DocumentFilter()) {
+    Set_Indexing_Filter_Hook(nullptr, message);
+    DocumentFilter() = nullptr;
+  }
   Close_Instance(message);
   winmsg::DestroyWindow(window_);
   ipcstore::EndSession();
 }
 
-std::string IndexCommandHost::Run(const fs::path& index_folder, const std::string& command_line) {
+void IndexCommandHost::SetDocumentFilter(std::function<bool(const std::string& name)> take) {
+  DocumentFilter() = std::move(take);
+  char message[kMessageBufferSize] = {};
+  Set_Indexing_Filter_Hook(DocumentFilter() ? FilterDocument : nullptr, message);
+}
+
+std::string IndexCommandHost::Run(const OpenFolder& index_folder, const std::string& command_line) {
   const WorkingFolder in_index(index_folder);
   char message[kMessageBufferSize] = {};
   IDB_Function(command_line.c_str(), message);

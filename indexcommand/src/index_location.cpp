@@ -47,15 +47,23 @@ IndexPlace DatabaseIndex(const fs::path& installation, std::string_view database
     throw std::runtime_error("the installation in " + installation.string() +
                              " keeps its full-text indexes beside its component files: name the index folder");
   const fs::path index = installation / "MISC" / "TARQ" / name;
-  if (!fs::is_directory(index))
-    throw std::runtime_error("database " + name + " has no full-text index in " + index.string());
-  return {EngineFolderOf(installation), index};
+  const auto missing = [&] {
+    return std::runtime_error("database " + name + " has no full-text index in " + index.string());
+  };
+  // MISC is the installation's own (a link the layout makes to a shared
+  // data folder); what lies in it is not.
+  if (!fs::is_directory(installation / "MISC")) throw missing();
+  OpenFolder engine_databases = OpenFolder::At(installation / "MISC").Below("TARQ", installation / "MISC" / "TARQ");
+  if (engine_databases.fd() < 0) throw missing();
+  OpenFolder folder = engine_databases.Below(name, index);
+  if (folder.fd() < 0) throw missing();
+  return {EngineFolderOf(installation), index, std::move(folder)};
 }
 
 IndexPlace FolderIndex(const fs::path& installation, const fs::path& folder) {
   if (!fs::is_directory(folder)) throw std::runtime_error(folder.string() + " is not a folder");
   const fs::path engine = EngineFolderOf(installation);
-  return {fs::is_directory(engine) ? engine : folder, folder};
+  return {fs::is_directory(engine) ? engine : folder, folder, OpenFolder::At(folder)};
 }
 
 }  // namespace brev::indexcommand

@@ -16,6 +16,8 @@
 
 #include "paths/paths.h"
 #include "testsupport/files.h"
+#include "testsupport/local_accounts.h"
+#include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
@@ -74,6 +76,11 @@ class IndexCommand : public ::testing::Test {
   }
   Result RunOnGeneral(const std::string& command) const {
     return Run({"--installation", installation_.string(), "general", command});
+  }
+
+  // The rule of TARQ.CFG that indexes the text files of a folder.
+  static std::string TextRule(const fs::path& folder) {
+    return "ASCII " + brev::paths::ToWindows(folder.string()).substr(3) + "\\*.TXT\r\n";
   }
 
   brev::testsupport::TempDir dir_;
@@ -161,6 +168,76 @@ TEST_F(IndexCommand, AStoppedUpdateLeavesAnIndexThatTheNextUpdateCompletes) {
   const Result listed = RunOnGeneral("LIST");
   EXPECT_NE(listed.out.find("Number of documents     " + std::to_string(kDocuments + 1)), std::string::npos)
       << listed.out.substr(listed.out.size() > 200 ? listed.out.size() - 200 : 0);
+}
+
+// An index shared with a group, as a shared data folder holds it: a member,
+// who may change its configuration, names the private folder of the one who
+// runs the next UPDATE. That run takes in only what every member could read
+// anyway, drops what an earlier run took in before the index was shared and
+// shows what it passed over and why; the index folder is never reached
+// through a link.
+TEST_F(IndexCommand, ARunOverASharedIndexTakesInOnlyWhatEveryMemberCouldRead) {
+  using brev::testsupport::LocalAccounts;
+  if (!LocalAccounts::Possible()) BREV_SKIP_MISSING("root's rights, to make the members' accounts with useradd");
+  LocalAccounts accounts;
+  ASSERT_TRUE(accounts.made_group());
+  const std::string member = accounts.Add(dir_ / "member");
+  ASSERT_FALSE(member.empty());
+  const auto group_file = [&](const fs::path& file) {
+    ASSERT_EQ(chown(file.c_str(), static_cast<uid_t>(-1), accounts.group_id()), 0);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write);
+  };
+  // The test's folder stands for /srv: anyone may pass through it.
+  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  const fs::path shared = dir_ / "shared", mine = dir_ / "mine";
+  ASSERT_EQ(accounts.MakeGroupFolder(shared), 0);
+  std::ofstream(shared / "minutes.txt") << "Minutes of the harbour board.\n";
+  group_file(shared / "minutes.txt");
+  std::ofstream(shared / "ledger.txt") << "The runner's own ledger, left in the shared folder.\n";
+  fs::permissions(shared / "ledger.txt", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directories(mine);
+  fs::permissions(mine, fs::perms::owner_all);
+  std::ofstream(mine / "diary.txt") << "A private diary about the pension scheme.\n";
+  fs::create_symlink(mine / "diary.txt", shared / "pointer.txt");
+  std::ofstream(index_ / "TARQ.CFG", std::ios::app | std::ios::binary) << TextRule(shared);
+  // The runner's own index takes in all four.
+  const Result own = RunOnGeneral("CREATE");
+  ASSERT_EQ(own.status, 0) << own.out << own.err;
+  EXPECT_NE(RunOnGeneral("LIST").out.find("Number of documents        4"), std::string::npos);
+
+  // Shared with the group, its configuration the group's to change: the
+  // member adds the runner's private folder.
+  ASSERT_EQ(accounts.MakeGroupFolder(index_), 0);
+  group_file(index_ / "TARQ.CFG");
+  ASSERT_EQ(LocalAccounts::Run(member, "printf '%s' '" + TextRule(mine) + "' >> '" + (index_ / "TARQ.CFG").string() +
+                                           "'"),
+            0);
+  const Result updated = RunOnGeneral("UPDATE");
+  ASSERT_EQ(updated.status, 0) << updated.out << updated.err;
+  const std::string who = " (the index is shared with the group " + accounts.group() + ")";
+  for (const std::string& passed_over :
+       {"LEDGER.TXT: the file is not readable by the group " + accounts.group(),
+        "DIARY.TXT: the folder " + mine.string() + " is closed to the group " + accounts.group(),
+        "POINTER.TXT: the folder " + mine.string() + " is closed to the group " + accounts.group()})
+    EXPECT_NE(updated.out.find(passed_over + who), std::string::npos) << passed_over << "\n" << updated.out;
+  const Result listed = RunOnGeneral("LIST");
+  EXPECT_NE(listed.out.find("PIER.TXT"), std::string::npos) << "anyone may read it\n" << listed.out;
+  EXPECT_NE(listed.out.find("MINUTES.TXT"), std::string::npos) << "the group's\n" << listed.out;
+  EXPECT_NE(listed.out.find("Number of documents        2"), std::string::npos) << listed.out;
+  for (const char* kept_out : {"LEDGER", "DIARY", "POINTER"})
+    EXPECT_EQ(listed.out.find(kept_out), std::string::npos) << kept_out << "\n" << listed.out;
+
+  // The index folder swapped for a link to one elsewhere is refused.
+  const fs::path elsewhere = dir_ / "elsewhere";
+  fs::rename(index_, elsewhere);
+  fs::create_directory_symlink(elsewhere, index_);
+  const Result linked = RunOnGeneral("LIST");
+  EXPECT_EQ(linked.status, 1);
+  EXPECT_NE(linked.err.find(index_.string() + " is a link, which the index command does not follow"),
+            std::string::npos)
+      << linked.err;
 }
 
 }  // namespace

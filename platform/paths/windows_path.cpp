@@ -13,6 +13,7 @@
 #include "drive_map_state.h"
 #include "folder_names.h"
 #include "paths/paths.h"
+#include "paths/pinned_files.h"
 
 namespace brev::paths {
 namespace {
@@ -173,7 +174,7 @@ std::string ToPosix(std::string_view windows_path, std::string_view posix_base) 
     }
     anchor.parts.push_back(Cp1252ToUtf8(part));
   }
-  return Resolve(anchor.root, std::move(anchor.parts));
+  return PinnedOr(Resolve(anchor.root, std::move(anchor.parts)));
 }
 
 std::string ToWindows(std::string_view posix_path) {

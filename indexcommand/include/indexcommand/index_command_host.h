@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "indexcommand/open_folder.h"
+
 namespace brev::indexcommand {
 
 class IndexCommandHost {
@@ -25,10 +27,15 @@ class IndexCommandHost {
   IndexCommandHost(const IndexCommandHost&) = delete;
   IndexCommandHost& operator=(const IndexCommandHost&) = delete;
 
-  // Runs one command line (Windows-1252 text) on the index in the folder:
-  // empty when it succeeded, else the engine's message. The caller's
+  // Runs one command line (Windows-1252 text) on the index in the open
+  // folder: empty when it succeeded, else the engine's message. The caller's
   // working folder comes back afterwards.
-  std::string Run(const std::filesystem::path& index_folder, const std::string& command_line);
+  std::string Run(const OpenFolder& index_folder, const std::string& command_line);
+
+  // From now on an indexing run takes in a document only when `take` says
+  // so for its name (the engine's, Windows-1252; relative ones against the
+  // index folder); an empty function takes in every document again.
+  void SetDocumentFilter(std::function<bool(const std::string& name)> take);
 
   // Asks the running command to stop at its next step (the engine ends an
   // UPDATE without a half-made merge). Safe to call from a record handler.

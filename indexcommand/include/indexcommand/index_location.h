@@ -11,17 +11,22 @@
 #include <string>
 #include <string_view>
 
+#include "indexcommand/open_folder.h"
+
 namespace brev::indexcommand {
 
 struct IndexPlace {
   std::filesystem::path engine_folder;
-  std::filesystem::path index_folder;
+  std::filesystem::path index_folder;  // as messages name it
+  OpenFolder index;                    // the folder the command runs in
 };
 
 // The index of the records database. The name is a database key (letters,
 // digits, "_" and "-", at most 10) and is taken in upper case, as the keys
-// are kept; it never names a folder of its own. Throws std::runtime_error
-// saying what is missing.
+// are kept; it never names a folder of its own. MISC/TARQ and the database's
+// folder in it may lie in a folder that others write to, so neither is
+// opened through a link. Throws std::runtime_error saying what is missing or
+// refused.
 IndexPlace DatabaseIndex(const std::filesystem::path& installation, std::string_view database);
 
 // An index named by its folder, which must exist; the installation's engine

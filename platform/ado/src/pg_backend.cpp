@@ -12,6 +12,7 @@
 #include "pgsession/server_session.h"
 #include "pgsession/session_options.h"
 #include "sql_tokens.h"
+#include "statement_role.h"
 
 namespace brev::ado {
 namespace {
@@ -56,21 +57,6 @@ class PgResult {
  private:
   PGresult* result_;
 };
-
-// How the session must treat a statement: one that ends a transaction, one
-// that only reads (run again when its session is cut under it), or any other.
-enum class StatementRole { Commit, RollBack, Read, Change };
-
-StatementRole RoleOf(const std::string& sql) {
-  std::vector<Token> words;
-  for (Token& token : Tokenize(sql))
-    if (token.kind != TokenKind::Space && words.size() < 2) words.push_back(std::move(token));
-  if (words.empty()) return StatementRole::Change;
-  const bool savepoint = words.size() > 1 && IsWord(words[1], "to");
-  if (IsWord(words[0], "commit") || IsWord(words[0], "end")) return StatementRole::Commit;
-  if ((IsWord(words[0], "rollback") || IsWord(words[0], "abort")) && !savepoint) return StatementRole::RollBack;
-  return IsWord(words[0], "select") ? StatementRole::Read : StatementRole::Change;
-}
 
 class PostgresBackend : public Backend {
  public:

@@ -86,6 +86,22 @@ TEST_F(SqlServerRestart, ATransactionCutByTheRestartIsLostWholeAndTheCallerIsTol
   EXPECT_EQ(Rows(*connection_, "SELECT id FROM notes"), std::vector<std::string>{"3"});
 }
 
+// A SELECT with an effect that the server's end cuts off is not sent again
+// on the new session: the sequence it draws from moves once, and the caller
+// is told the change may or may not have been made.
+TEST_F(SqlServerRestart, ASelectWithAnEffectCutOffByTheServersEndRunsOnce) {
+  Setup("CREATE SEQUENCE tickets");
+  Setup(std::string("GRANT USAGE, SELECT, UPDATE ON SEQUENCE tickets TO ") + kGroup);
+  // Ends the session that calls it, as a server that goes away does.
+  Setup("CREATE FUNCTION public.end_this_session() RETURNS boolean LANGUAGE sql SECURITY DEFINER AS "
+        "$$SELECT pg_terminate_backend(pg_backend_pid())$$");
+  Setup(std::string("GRANT EXECUTE ON FUNCTION public.end_this_session() TO ") + kGroup);
+  const std::string refused =
+      Refusal([&] { Rows(*connection_, "SELECT nextval('tickets'), public.end_this_session()"); });
+  EXPECT_NE(refused.find("lost during a change"), std::string::npos) << refused;
+  EXPECT_EQ(Rows(*connection_, "SELECT last_value FROM tickets"), std::vector<std::string>{"1"});
+}
+
 // A server that stays away: each statement says so, naming the server, until
 // it is back.
 TEST_F(SqlServerRestart, AServerThatStaysAwayIsNamedUntilItIsBack) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "paths/private_folder.h"
 
@@ -36,6 +37,31 @@ int RunProgram(const std::vector<std::string>& argv) {
 ProgramRunner& Runner() {
   static ProgramRunner runner = RunProgram;
   return runner;
+}
+
+// A plain address, local@domain of letters, digits and ". _ + -", and
+// nothing the mail tool or the client could take for more: xdg-email hands
+// each recipient on inside a mailto: link, where a "mailto:" of its own, a
+// "?" (the link's fields, ?attach= among them), a "%" escape, "&", "," or a
+// blank would add to the message, and a leading "-" would pass for an option.
+bool IsPlainAddress(std::string_view address) {
+  const std::size_t at = address.find('@');
+  if (at == std::string_view::npos || at == 0 || at + 1 == address.size() ||
+      address.find('@', at + 1) != std::string_view::npos)
+    return false;
+  const std::string_view local = address.substr(0, at), domain = address.substr(at + 1);
+  const auto all_of = [](std::string_view text, std::string_view allowed) {
+    for (const char c : text) {
+      const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      if (!alnum && allowed.find(c) == std::string_view::npos) return false;
+    }
+    return true;
+  };
+  const auto dots_inside = [](std::string_view text) {
+    return text.front() != '.' && text.back() != '.' && text.find("..") == std::string_view::npos;
+  };
+  return all_of(local, "._+-") && local.front() != '-' && dots_inside(local) && all_of(domain, ".-") &&
+         domain.front() != '-' && dots_inside(domain);
 }
 
 bool HasDisplay() {
@@ -103,10 +129,9 @@ std::string ComposeInMailClient(const MailMessage& message) {
     return NoMailClient("there is no display to open it on (neither DISPLAY nor WAYLAND_DISPLAY is set).");
   // The user may name the recipients in the client's window.
   if (std::string problem = CheckHeaderLines(message); !problem.empty()) return problem;
-  // An address must not pass for an option of the mail tool.
   for (const auto* list : {&message.to, &message.bcc})
     for (const std::string& address : *list)
-      if (address.starts_with("-")) return "The address \"" + address + "\" is not valid.";
+      if (!IsPlainAddress(address)) return "The address \"" + address + "\" is not valid.";
   std::vector<std::string> argv{"xdg-email", "--utf8"};
   // xdg-email refuses an empty --subject or --body.
   if (!message.subject.empty()) argv.insert(argv.end(), {"--subject", message.subject});

@@ -97,6 +97,32 @@ TEST_F(DesktopMail, OldCopiesGoAndRefusalsAreTold) {
   EXPECT_EQ(calls_.size(), 1u);
 }
 
+// xdg-email puts each recipient into a mailto: link, where a client takes
+// "?attach=" and the link's other fields from it: only plain addresses reach
+// the tool, as To or as Bcc.
+TEST_F(DesktopMail, ARecipientThatIsNotAPlainAddressIsRefusedBeforeTheTool) {
+  const char* refused[] = {
+      "mailto:boss@example.org?attach=/home/clerk/.ssh/id_rsa", "boss@example.org?attach=/etc/shadow",
+      "boss@example.org?cc=spy@example.net", "boss%40example.org", "boss@example.org,spy@example.net",
+      "boss@example.org spy@example.net", "Boss <boss@example.org>", "-boss@example.org", "boss", "@example.org",
+      "boss@", "boss@@example.org", "boss@.example.org", "boss..x@example.org", ""};
+  for (const char* address : refused) {
+    for (const bool as_bcc : {false, true}) {
+      MailMessage message = Message();
+      (as_bcc ? message.bcc : message.to) = {address};
+      EXPECT_EQ(ComposeInMailClient(message), std::string("The address \"") + address + "\" is not valid.")
+          << address << (as_bcc ? " as Bcc" : " as To");
+    }
+  }
+  EXPECT_TRUE(calls_.empty());
+  MailMessage plain = Message();
+  plain.attachments.clear();
+  plain.to = {"first.last+records@mail.example-office.org", "O_Neil-2@example.org"};
+  ASSERT_EQ(ComposeInMailClient(plain), "");
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(std::vector<std::string>(calls_[0].end() - 2, calls_[0].end()), plain.to);
+}
+
 // Without a way to hand mail over, the refusal opens with the text the
 // programs have always shown and then says what failed on this desktop.
 TEST_F(DesktopMail, NoMailClientSaysWhichHandOverFailedAndWhy) {

@@ -1,13 +1,16 @@
 #include "paths/paths.h"
+#include "paths/pinned_files.h"
 #include "paths/private_folder.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "testsupport/temp_dir.h"
@@ -79,6 +82,38 @@ TEST_F(PathsTest, NamesWithoutCaseFollowTheFolderAfterItWasRead) {
   EXPECT_EQ(paths::ToPosix("C:\\MANY\\7.TXT"), P("c/Many/7.tXT"));
   fs::remove(root_ / "c/Many/8.Txt");
   EXPECT_EQ(paths::ToPosix("C:\\MANY\\8.TXT"), P("c/Many/8.TXT"));
+}
+
+// A pinned name reads the file the process holds open, whatever someone has
+// put at the name since, in whatever case the name is written; the next pin
+// of a name wins until it goes, and an earlier one going leaves it.
+TEST_F(PathsTest, APinnedNameReadsTheFileHeldOpen) {
+  const auto read = [](const std::string& windows_name) {
+    std::ifstream in(paths::ToPosix(windows_name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string copy = P("c/Data/COPY.TXT");
+  std::ofstream(copy) << "first";
+  const int first = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(first, 0);
+  std::optional<paths::PinnedFile> first_pin(std::in_place, copy, first);
+  std::ofstream(P("c/Data/planted")) << "planted";
+  fs::rename(P("c/Data/planted"), copy);
+  EXPECT_EQ(read("C:\\Data\\COPY.TXT"), "first");
+  EXPECT_EQ(read("c:\\data\\copy.txt"), "first");
+  EXPECT_EQ(read("C:\\Data\\Sub\\..\\COPY.TXT"), "first");
+  EXPECT_EQ(paths::ToPosix("C:\\Data\\OTHER.TXT"), P("c/Data/OTHER.TXT"));
+
+  const int second = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);  // the planted file, pinned again
+  {
+    const paths::PinnedFile second_pin(copy, second);
+    EXPECT_EQ(read("C:\\Data\\COPY.TXT"), "planted");
+    first_pin.reset();
+    EXPECT_EQ(read("C:\\Data\\COPY.TXT"), "planted");
+  }
+  EXPECT_EQ(paths::ToPosix("C:\\Data\\COPY.TXT"), copy);
+  ::close(first);
+  ::close(second);
 }
 
 TEST_F(PathsTest, ToPosixDefaultsToCurrentDirectory) {

@@ -77,7 +77,7 @@ void ChooseFeeder(SANE_Handle device) {
 }  // namespace
 
 SANE_Status ScanDevice(const ScanRequest& request, const std::function<void(const RawPage&)>& deliver,
-                       const std::function<void()>& alive) {
+                       const std::function<void()>& alive, const std::function<void()>& closing) {
   SANE_Handle device = nullptr;
   const SANE_Status opened = sane_open(request.device.c_str(), &device);
   if (opened != SANE_STATUS_GOOD) return opened;
@@ -90,9 +90,11 @@ SANE_Status ScanDevice(const ScanRequest& request, const std::function<void(cons
     alive();
     if (page.status == SANE_STATUS_GOOD) page.status = ReadFrame(device, page, alive);
     deliver(page);
+    if (page.status != SANE_STATUS_GOOD || !request.all_pages || pages + 1 == kMostPages) break;
     sane_cancel(device);
-    if (page.status != SANE_STATUS_GOOD || !request.all_pages) break;
   }
+  closing();
+  sane_cancel(device);
   sane_close(device);
   return SANE_STATUS_GOOD;
 }

@@ -34,8 +34,9 @@ struct RawPage {
 // Opens the device, applies the request and scans one page, or every page
 // the feeder holds, passing each to `deliver`; the scan ends after the first
 // page whose status is not SANE_STATUS_GOOD. `alive` is called each time a
-// start or read of the device has returned. Answers sane_open's status.
+// start or read of the device has returned, `closing` once the last page is
+// delivered, before the device is let go. Answers sane_open's status.
 SANE_Status ScanDevice(const ScanRequest& request, const std::function<void(const RawPage&)>& deliver,
-                       const std::function<void()>& alive);
+                       const std::function<void()>& alive, const std::function<void()>& closing);
 
 }  // namespace brev::scanner

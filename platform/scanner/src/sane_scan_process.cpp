@@ -16,9 +16,10 @@ namespace brev::scanner {
 namespace {
 
 // What the child writes to its pipe: the open status, then each frame, then
-// the end, with a sign of life whenever a device call has returned. Both ends
-// are this program, so the layout is its own.
-enum class Message : int32_t { kOpened, kPage, kEnd, kAlive };
+// that it lets the device go, then the end, with a sign of life whenever a
+// device call has returned. Both ends are this program, so the layout is its
+// own.
+enum class Message : int32_t { kOpened, kPage, kEnd, kAlive, kClosing };
 
 struct Header {
   Message kind;
@@ -65,24 +66,32 @@ bool Send(int fd, Message kind, SANE_Status status, const RawPage* page = nullpt
 }
 
 [[noreturn]] void RunChild(int fd, const ScanRequest& request) {
+  // A parent that has all it needs stops reading: a write then fails instead
+  // of ending the child before it has let the device go.
+  signal(SIGPIPE, SIG_IGN);
   const auto deliver = [&](const RawPage& page) {
     if (!Send(fd, Message::kPage, page.status, &page)) _exit(1);
   };
   const auto alive = [&] {
     if (!Send(fd, Message::kAlive, SANE_STATUS_GOOD)) _exit(1);
   };
-  const SANE_Status opened = ScanDevice(request, deliver, alive);
+  const auto closing = [&] { Send(fd, Message::kClosing, SANE_STATUS_GOOD); };
+  const SANE_Status opened = ScanDevice(request, deliver, alive, closing);
   if (opened != SANE_STATUS_GOOD) Send(fd, Message::kOpened, opened);
   Send(fd, Message::kEnd, SANE_STATUS_GOOD);
   // No exit handlers: they belong to the parent's program.
   _exit(0);
 }
 
+// How long a child that has handed over its last page may take to let the
+// device go: a back end that hangs in its cancel or close costs no more.
+constexpr std::chrono::seconds kCloseWait{2};
+
 // The child has said all that matters; it gets a moment to let the device go
 // and is killed if the back end has left it stuck.
 void Reap(pid_t child) {
   using namespace std::chrono;
-  const auto deadline = steady_clock::now() + seconds(2);
+  const auto deadline = steady_clock::now() + kCloseWait;
   while (steady_clock::now() < deadline) {
     if (waitpid(child, nullptr, WNOHANG) == child) return;
     std::this_thread::sleep_for(milliseconds(10));
@@ -128,7 +137,8 @@ ScanOutcome ScanInChildProcess(const ScanRequest& request) {
       break;
     }
     if (header.kind == Message::kAlive) continue;
-    if (header.kind == Message::kEnd) break;
+    // Every page is in: what the device does in letting go is no part of the scan.
+    if (header.kind == Message::kEnd || header.kind == Message::kClosing) break;
     if (header.kind == Message::kOpened) {
       outcome.opened = static_cast<SANE_Status>(header.status);
       break;

@@ -20,7 +20,9 @@ struct ScanOutcome {
 // Scans as ScanDevice does; a child that dies before the scan has ended, or
 // whose device keeps silent longer than the request's device_wait (the child
 // is then killed), leaves a last page of SANE_STATUS_IO_ERROR after the pages
-// it handed over.
+// it handed over. Once the last page is in, letting the device go has a
+// short wait of its own, after which the child is killed and the scan ends
+// with its pages as they came.
 ScanOutcome ScanInChildProcess(const ScanRequest& request);
 
 }  // namespace brev::scanner

@@ -46,6 +46,29 @@ class SaneScannerTest : public ::testing::Test {
     scanner->SelectSource();
     return scanner;
   }
+  // A scan of the stalling device, stalling in `stall`, with BREVWIN.INI's
+  // [SCANNER] DeviceWait; `feeder` scans every page of the feeder, else one
+  // page. The events it gave, and how long it took.
+  static std::vector<ScanEvent> ScanStalling(const char* stall, int device_wait, bool feeder,
+                                             std::chrono::steady_clock::duration& took) {
+    testsupport::TempDir program;
+    std::ofstream(program.path() / "BREVWIN.INI") << "[SCANNER]\nDeviceWait=" << device_wait << "\n";
+    testsupport::ScopedEnv program_dir("BREVWIN_PROGRAM_DIR", program.path().string());
+    testing::StallingDevice device(stall);
+    std::unique_ptr<Scanner> scanner = MakeSaneScanner();
+    EXPECT_TRUE(scanner->SourceAvailable());
+    scanner->SelectSource();
+    EXPECT_EQ(scanner->SourceName(0), "brevstall:0");
+    scanner->SetSetting(kSettingUseFeeder, feeder);
+    scanner->SetSetting(kSettingAllPages, feeder);
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<ScanEvent> events = Scan(*scanner);
+    took = std::chrono::steady_clock::now() - started;
+    if (!events.empty() && events.back().error != 0) {
+      EXPECT_EQ(scanner->ErrorText(), "Error during device I/O");
+    }
+    return events;
+  }
 };
 
 #define SELECTED_OR_SKIP(scanner)                                                   \
@@ -132,39 +155,35 @@ TEST_F(SaneScannerTest, SelectionAmongSeveralDevicesAsksTheChooser) {
   EXPECT_EQ(scanner->SourceName(0), "test:1");
 }
 
-// A device that hands over a page and then never returns, in the next page's
-// read or in its close: the scan gives up after BREVWIN.INI's [SCANNER]
-// DeviceWait, keeps the page it had and reports the device's I/O error.
+// A device that hands over a page and then never returns from the next
+// page's read: the scan gives up after BREVWIN.INI's [SCANNER] DeviceWait,
+// keeps the page it had and reports the device's I/O error.
 TEST_F(SaneScannerTest, ADeviceThatNeverReturnsEndsTheScanWithAnIoErrorAndKeepsItsPage) {
-  testsupport::TempDir program;
-  std::ofstream(program.path() / "BREVWIN.INI") << "[SCANNER]\nDeviceWait=1\n";
-  testsupport::ScopedEnv program_dir("BREVWIN_PROGRAM_DIR", program.path().string());
-  const struct {
-    const char* stall;
-    bool feeder;  // every page of the feeder, else one page
-  } cases[] = {{"read", true}, {"close", false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.stall);
-    testing::StallingDevice device(c.stall);
-    std::unique_ptr<Scanner> scanner = MakeSaneScanner();
-    ASSERT_TRUE(scanner->SourceAvailable());
-    scanner->SelectSource();
-    ASSERT_EQ(scanner->SourceName(0), "brevstall:0");
-    scanner->SetSetting(kSettingUseFeeder, c.feeder);
-    scanner->SetSetting(kSettingAllPages, c.feeder);
-    const auto started = std::chrono::steady_clock::now();
-    const std::vector<ScanEvent> events = Scan(*scanner);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
-    ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[0].kind, kPageReady);
-    EXPECT_EQ(events[0].error, 0);
-    EXPECT_EQ(events[0].page.image.width(), 16);
-    EXPECT_EQ(events[1].kind, kPageReady);
-    EXPECT_EQ(events[1].error, SANE_STATUS_IO_ERROR);
-    EXPECT_EQ(events[2].kind, kAcquisitionEnded);
-    EXPECT_EQ(events[2].error, SANE_STATUS_IO_ERROR);
-    EXPECT_EQ(scanner->ErrorText(), "Error during device I/O");
-  }
+  std::chrono::steady_clock::duration took{};
+  const std::vector<ScanEvent> events = ScanStalling("read", 1, true, took);
+  EXPECT_LT(took, std::chrono::seconds(8));
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].kind, kPageReady);
+  EXPECT_EQ(events[0].error, 0);
+  EXPECT_EQ(events[0].page.image.width(), 16);
+  EXPECT_EQ(events[1].kind, kPageReady);
+  EXPECT_EQ(events[1].error, SANE_STATUS_IO_ERROR);
+  EXPECT_EQ(events[2].kind, kAcquisitionEnded);
+  EXPECT_EQ(events[2].error, SANE_STATUS_IO_ERROR);
+}
+
+// A device that hangs in letting go after its last page costs a short wait
+// of its own, not the device wait, and the scan ends well with its page.
+TEST_F(SaneScannerTest, ADeviceThatHangsInClosingAfterAGoodPageEndsTheScanWellAndSoon) {
+  std::chrono::steady_clock::duration took{};
+  const std::vector<ScanEvent> events = ScanStalling("close", 60, false, took);
+  EXPECT_LT(took, std::chrono::seconds(15));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, kPageReady);
+  EXPECT_EQ(events[0].error, 0);
+  EXPECT_EQ(events[0].page.image.width(), 16);
+  EXPECT_EQ(events[1].kind, kAcquisitionEnded);
+  EXPECT_EQ(events[1].error, 0);
 }
 
 }  // namespace

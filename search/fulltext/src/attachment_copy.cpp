@@ -144,6 +144,10 @@ bool AttachmentCopy::WriteBackIfChanged(int16_t connection, const std::string& r
   return written;
 }
 
+paths::PinnedFile AttachmentCopy::ReadThrough() const {
+  return fd_ < 0 ? paths::PinnedFile() : paths::PinnedFile(posix_path_, fd_);
+}
+
 void AttachmentCopy::Remove() {
   if (fd_ < 0) return;
   if (StillInPlace()) ::unlink(posix_path_.c_str());

@@ -176,6 +176,14 @@ void DisplayWindow::FetchAttachment() {
   }
 }
 
+const AttachmentCopy* DisplayWindow::ShownCopy() const {
+  const std::string shown = core::Trim(CurrentHitFile);
+  const auto found = std::find_if(copies_.rbegin(), copies_.rend(), [&](const LocalCopy& local) {
+    return local.stored == shown && local.copy.EngineName() == LocalCopyPath;
+  });
+  return found == copies_.rend() ? nullptr : &found->copy;
+}
+
 bool DisplayWindow::SetPBRender() {
   try {
     Engine().Get_Document_Record(SelectedHitDocument, &HitDocumentRecord, MessageBlock());
@@ -195,6 +203,10 @@ bool DisplayWindow::SetPBRender() {
     int32_t unused = 0;
     Engine().WYSIWYG_Multiplex(0, kViewerTextMode, &unused, MessageBlock());
     char name[256] = {};
+    // While the document is open the engine (and a Save As) reads the copy
+    // this window made, whatever lies at its name now.
+    const AttachmentCopy* copy = ShownCopy();
+    through_copy_ = copy != nullptr ? copy->ReadThrough() : paths::PinnedFile();
     OpenMode = 0;
     DocumentHandle = Engine().Open_Document(SelectedHitDocument, OpenMode, &LineCount, &DocumentFormat, name,
                                             MessageBlock());
@@ -366,6 +378,7 @@ void DisplayWindow::CloseDocument() {
   if (DocumentOpen) Engine().Close_Document(DocumentHandle, MessageBlock());
   TarqMessageBlock.fill('\0');
   DocumentOpen = false;
+  through_copy_ = paths::PinnedFile();
 }
 
 void DisplayWindow::AttachmentStep(int direction) {
@@ -474,7 +487,10 @@ void DisplayWindow::SetControl() {
   });
 }
 
-void DisplayWindow::RemoveLocalCopies() { copies_.clear(); }
+void DisplayWindow::RemoveLocalCopies() {
+  through_copy_ = paths::PinnedFile();
+  copies_.clear();
+}
 
 void DisplayWindow::Form_Unload(int&) {
   try {

@@ -12,6 +12,8 @@
 #include "fulltext/doc_profile.h"
 #include "fulltext/hit_state.h"
 #include "fulltext_fixture.h"
+#include "testsupport/local_accounts.h"
+#include "testsupport/outside_needs.h"
 
 namespace brev::fulltext::testing {
 namespace {
@@ -213,6 +215,40 @@ TEST_F(Display, ACopyReplacedBeforeCloseIsNotWrittenBack) {
   }
   for (const auto& entry : fs::directory_iterator(paths::ToPosix(core::TempDir)))
     EXPECT_FALSE(entry.path().filename().string().starts_with("Display.")) << entry.path() << " stays";
+}
+
+// A member of the group that shares TMP puts a file of theirs at the copy's
+// name between its making and the engine's open: the engine still reads the
+// copy the window made, never the member's file, and the member's file is
+// left where it is.
+TEST_F(Display, TheEngineReadsTheCopyTheWindowMadeThoughAMemberSwapsItsName) {
+  using testsupport::LocalAccounts;
+  if (!LocalAccounts::Possible()) BREV_SKIP_MISSING("root's rights, to make a member's account with useradd");
+  LocalAccounts accounts;
+  ASSERT_TRUE(accounts.made_group());
+  const std::string member = accounts.Add(dir_.path() / "member");
+  ASSERT_FALSE(member.empty());
+  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const fs::path tmp = dir_.path() / "TMP", copy = tmp / "00000002.TXT";
+  ASSERT_EQ(accounts.MakeGroupFolder(tmp), 0);
+  Document("00000002.TXT").lines = {"one"};
+  int swapped = -1;
+  engine_.before_open = [&] {
+    swapped = LocalAccounts::Run(member, "printf 'the member s own words' > '" + (tmp / ".planted").string() +
+                                             "' && mv -f '" + (tmp / ".planted").string() + "' '" + copy.string() +
+                                             "'");
+  };
+  DisplayWindow* display = Show(1);
+  ASSERT_NE(display, nullptr);
+  engine_.before_open = nullptr;
+  ASSERT_EQ(swapped, 0) << "the member could not replace the copy";
+  EXPECT_EQ(engine_.opened_bytes, std::vector<std::string>{"first on the server"});
+  h_.Click(*display, "cmdall", 4);
+  h_.Process();
+  EXPECT_EQ(paths::ToPosix(Windows("TMP") + "\\00000002.TXT"), copy.string()) << "pinned only while shown";
+  std::ifstream planted(copy, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(planted), {}), "the member s own words");
+  EXPECT_EQ(ServerText("00000001/00000002.TXT"), "first on the server");
 }
 
 TEST_F(Display, TheSecureStoreFetchesEachAttachmentShownAndReleasesEveryFetchAtClose) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
+#include "paths/paths.h"
 #include "winmsg/winmsg.h"
 
 namespace brev::fulltext::testing {
@@ -98,7 +101,10 @@ const EngineCalls kDouble{
       EngineDouble& e = EngineDouble::Current();
       Leave("Open_Document", block);
       if (n < 1 || n > static_cast<int32_t>(e.documents.size())) return -1;
+      if (e.before_open) e.before_open();
       const DoubleDocument& d = e.documents[static_cast<std::size_t>(n - 1)];
+      std::ifstream read(paths::ToPosix(d.file_name), std::ios::binary);
+      e.opened_bytes.push_back(read ? std::string(std::istreambuf_iterator<char>(read), {}) : "(none)");
       const int16_t result = mode == 0 ? d.open_result : d.reopen_result;
       if (result != 0) return result;
       const int32_t slot = n * 100;  // the document is found again from its slot

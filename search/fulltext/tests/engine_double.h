@@ -40,6 +40,10 @@ class EngineDouble {
   int32_t last_window = 0;
   int32_t found = 0;
   std::vector<int32_t> open_slots;               // slots handed out and not closed
+  std::function<void()> before_open;             // runs as a document's open begins
+  // What each open read at the document's name, as the engine reads it
+  // (through paths::ToPosix); "(none)" when nothing could be read there.
+  std::vector<std::string> opened_bytes;
 
   static EngineDouble& Current();
   // The calls whose names start with `prefix`.

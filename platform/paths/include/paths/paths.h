@@ -53,6 +53,7 @@ void ReloadDriveMap();
 // The POSIX path of a Windows-form path. Relative and root-relative paths are
 // taken against the current directory (or `posix_base`). Empty when the path
 // names a drive letter or share that the map does not know, and for an empty path.
+// A name pinned to an open file (pinned_files.h) gives that file's descriptor path.
 std::string ToPosix(std::string_view windows_path);
 std::string ToPosix(std::string_view windows_path, std::string_view posix_base);
 

@@ -13,7 +13,9 @@
 //     kept descriptor, changed; they go to the server from a fresh copy in
 //     the private folder, never through the shared name;
 //   - the name is removed at the end only while it still holds that file, so
-//     a link or another member's file found there stays where it is.
+//     a link or another member's file found there stays where it is;
+//   - the engine opens the copy through the kept descriptor (ReadThrough),
+//     so a file put at the name meanwhile is never shown for the attachment.
 #pragma once
 
 #include <sys/types.h>
@@ -21,6 +23,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "paths/pinned_files.h"
 
 namespace brev::fulltext {
 
@@ -47,6 +51,10 @@ class AttachmentCopy {
 
   // Removes the copy from the engine's name when that name still holds it.
   void Remove();
+
+  // While the answer lives, this process reads the engine's name through
+  // the descriptor of the copy made (nothing pinned when none was made).
+  paths::PinnedFile ReadThrough() const;
 
  private:
   bool StillInPlace() const;

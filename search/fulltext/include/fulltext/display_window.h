@@ -71,6 +71,8 @@ class DisplayWindow : public forms::Form {
     AttachmentCopy copy;
   };
   void FetchAttachment();
+  // The copy of the attachment shown, made by this window; nullptr when none.
+  const AttachmentCopy* ShownCopy() const;
   bool SetPBRender();
   bool OpenFailed(int16_t result);
   void PBRender_Paint();
@@ -94,6 +96,9 @@ class DisplayWindow : public forms::Form {
   int16_t OpenMode = 0;
   int16_t DocumentFormat = 0;
   std::vector<LocalCopy> copies_;
+  // The shown copy's name, read through its descriptor while the document is
+  // open; the copy itself is one of copies_, which outlive the pin.
+  paths::PinnedFile through_copy_;
   // Stored names fetched from the secure component store.
   std::vector<std::string> fetched_;
 };

@@ -1,0 +1,50 @@
+// Whom an index is shared with, and which documents a run over it may take
+// in. An index whose folder others may write to (its group, anyone) is
+// theirs as much as its owner's: they read its words, and they may change its
+// configuration, which names the folders an UPDATE reads. So a run over such
+// an index takes in only what every one of them could read anyway: a file
+// whose group is the index's group with read for the group, or that anyone
+// may read, in folders that they may all pass through the same way.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace brev::indexcommand {
+
+class IndexReaders {
+ public:
+  // Whom the index in the open folder is shared with: everyone when anyone
+  // may write there, its group when the group may, everyone when the folder
+  // is someone else's alone; nullopt when only the one running may write
+  // there.
+  static std::optional<IndexReaders> OfIndexFolder(int folder_fd);
+
+  // "" when every reader could read the file at the POSIX path (links
+  // followed, as a reader's open follows them); else why not.
+  std::string WhyNotReadable(const std::string& path) const;
+
+  // "the group NAME" or "everyone".
+  std::string Who() const;
+
+  // The POSIX path of the file a document of the engine's name (Windows
+  // form, relative ones against the current folder) is read from: the file
+  // itself, or for a member of a container ("FILE (MEMBER)") the container;
+  // "" when there is no such file.
+  static std::string DocumentFile(const std::string& name);
+
+ private:
+  IndexReaders(bool group_only, gid_t group) : group_only_(group_only), group_(group) {}
+
+  // Whether the readers have the access that these bits (the group's, the
+  // others') give on the file or folder.
+  bool Allowed(const struct stat& entry, mode_t group_bit, mode_t others_bit) const;
+
+  bool group_only_;
+  gid_t group_;
+};
+
+}  // namespace brev::indexcommand

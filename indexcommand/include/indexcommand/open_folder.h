@@ -1,0 +1,33 @@
+// A folder held by a descriptor of its own, so that a command runs in the
+// very folder that was found and checked, whatever is renamed or linked in
+// its place afterwards.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "ipcstore/unique_fd.h"
+
+namespace brev::indexcommand {
+
+class OpenFolder {
+ public:
+  OpenFolder() = default;
+
+  int fd() const { return fd_.get(); }
+
+  // The folder at `path`, links followed. Throws std::runtime_error naming it
+  // when it cannot be opened or is not a folder.
+  static OpenFolder At(const std::filesystem::path& path);
+  // The folder `name` inside this one, never through a link: a link there
+  // throws std::runtime_error saying so, naming it as `shown`; a folder that
+  // is missing gives a folder that is not open (fd() < 0).
+  OpenFolder Below(const std::string& name, const std::filesystem::path& shown) const;
+
+ private:
+  explicit OpenFolder(int fd) : fd_(fd) {}
+
+  ipcstore::UniqueFd fd_;
+};
+
+}  // namespace brev::indexcommand
