@@ -119,8 +119,9 @@ class Desktop {
  public:
   // Lays out the installation in a temporary folder (the user's home, which
   // holds the default data folder, and settings folder there too, for the
-  // layout and every program started here) and starts the X server. `layout_options` are added to the
-  // layout script's command line as they stand (shell words).
+  // layout and every program started here) and starts the X server.
+  // `layout_options` are added to the layout script's command line as they
+  // stand (shell words).
   Desktop(const std::string& layout_script, const std::string& build_dir, const std::string& layout_options = "")
       : prefix_(dir_ / "install") {
     if (MakeOwnFolders()) LayOut(layout_script, build_dir, layout_options);

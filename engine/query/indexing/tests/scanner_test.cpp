@@ -201,7 +201,8 @@ TEST_F(HiddenFoldersTest, DotFoldersAreWalkedOnlyInsideARuleArea) {
   std::vector<std::string> names;
   for (const auto& [n, name] : Catalogue()) names.push_back(name);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"D:\\DOCS\\SUB\\PLAIN.TXT", "D:\\HOME\\.LOCAL\\SHARE\\IMG\\B1\\SURVEY.TXT"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"D:\\DOCS\\SUB\\PLAIN.TXT", "D:\\HOME\\.LOCAL\\SHARE\\IMG\\B1\\SURVEY.TXT"}));
 }
 
 }  // namespace
