@@ -66,8 +66,9 @@ int main(int argc, char** argv) {
   try {
     if (!installation.empty()) {
       const auto built = brev::sample::CreateEngineDatabases({installation, options.data_root, options.recreate});
-      for (const std::string& name : built)
-        std::printf("engine database of %s built in %s/MISC/TARQ\n", name.c_str(), installation.c_str());
+      for (const auto& database : built)
+        std::printf("engine database of %s built in %s/MISC/TARQ (%d documents)\n", database.name.c_str(),
+                    installation.c_str(), database.documents);
       return 0;
     }
     const auto outcome = brev::sample::CreateSampleData(options);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "indexcommand/host_records.h"
 #include "indexcommand/index_command_host.h"
 #include "paths/paths.h"
 #include "sample_database.h"
@@ -42,6 +43,9 @@ void FillEngineFolder(const fs::path& engine_folder) {
     fs::create_symlink(programs / "libkvvapi.so", viewer);
   }
 }
+
+// The engine's scan counter of new documents listed.
+constexpr int kNewDocumentsCounter = 4;
 
 bool EmptyOrMissing(const fs::path& folder) { return !fs::exists(folder) || fs::is_empty(folder); }
 
@@ -90,8 +94,17 @@ void WriteConfiguration(const fs::path& index, const fs::path& images) {
   if (!config || !common) throw std::runtime_error("cannot write the engine's settings in " + index.string());
 }
 
+bool HoldsAFile(const fs::path& folder) {
+  std::error_code missing;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, missing))
+    if (entry.is_regular_file()) return true;
+  return false;
+}
+
+// `documents_listed`: the new documents the engine's scans listed, from its
+// scan records.
 void BuildEngineDatabase(indexcommand::IndexCommandHost& engine, const fs::path& index, const fs::path& images,
-                         const std::string& database) {
+                         const std::string& database, const int& documents_listed) {
   fs::remove_all(index);
   fs::create_directories(index);
   try {
@@ -100,6 +113,9 @@ void BuildEngineDatabase(indexcommand::IndexCommandHost& engine, const fs::path&
     for (const char* command : {"CREATE", "UPDATE"})
       if (const std::string message = engine.Run(folder, command); !message.empty())
         throw std::runtime_error("engine database of " + database + ": " + command + ": " + message);
+    if (documents_listed == 0 && HoldsAFile(images))
+      throw std::runtime_error("engine database of " + database + ": the engine's scan found none of the files in " +
+                               images.string());
   } catch (...) {
     std::error_code ignored;
     fs::remove_all(index, ignored);
@@ -109,20 +125,29 @@ void BuildEngineDatabase(indexcommand::IndexCommandHost& engine, const fs::path&
 
 }  // namespace
 
-std::vector<std::string> CreateEngineDatabases(const EngineDatabaseOptions& options) {
+std::vector<BuiltEngineDatabase> CreateEngineDatabases(const EngineDatabaseOptions& options) {
   if (options.installation.empty() || options.data_root.empty())
     throw std::runtime_error("name the installation and the data folder");
   const fs::path installation = fs::absolute(options.installation);
   const fs::path data_root = fs::absolute(options.data_root);
   FillEngineFolder(installation / "TARQ");
-  // The engine's messages are not shown: a failure is its message.
-  indexcommand::IndexCommandHost engine(installation / "TARQ", [](std::string_view) {});
-  std::vector<std::string> built;
+  // The engine's messages are not shown: a failure is its message. The
+  // documents are the most that a scan listed as new (CREATE's, which
+  // indexes everything; the UPDATE after it finds nothing new).
+  int documents = 0;
+  indexcommand::IndexCommandHost engine(installation / "TARQ", [&documents](std::string_view block) {
+    const indexcommand::HostRecord record = indexcommand::DecodeHostRecord(block);
+    if (record.kind == indexcommand::HostRecord::Kind::kScanCounter && record.counter == kNewDocumentsCounter)
+      documents = std::max(documents, static_cast<int>(record.values[0]));
+  });
+  std::vector<BuiltEngineDatabase> built;
   for (const SampleDatabaseInfo& info : SampleDatabases()) {
     const fs::path index = installation / "MISC" / "TARQ" / std::string(info.name);
     if (!options.recreate && !EmptyOrMissing(index)) continue;
-    BuildEngineDatabase(engine, index, data_root / PosixFolder(info.image_directory), std::string(info.name));
-    built.emplace_back(info.name);
+    documents = 0;
+    BuildEngineDatabase(engine, index, data_root / PosixFolder(info.image_directory), std::string(info.name),
+                        documents);
+    built.push_back({std::string(info.name), documents});
   }
   std::ofstream(installation / "OS.DAZ", std::ios::app);
   return built;

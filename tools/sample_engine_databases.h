@@ -21,10 +21,15 @@ struct EngineDatabaseOptions {
   bool recreate = false;     // rebuild engine databases that are already there
 };
 
+struct BuiltEngineDatabase {
+  std::string name;   // the records database's
+  int documents = 0;  // the documents its index took in
+};
+
 // Builds the engine databases that are missing (every one with `recreate`)
-// and returns the names of the records databases whose engine database was
-// built. Throws std::runtime_error naming the database and the engine's
-// message when indexing fails; nothing half-built stays.
-std::vector<std::string> CreateEngineDatabases(const EngineDatabaseOptions& options);
+// and returns those built. Throws std::runtime_error naming the database and
+// the engine's message when indexing fails, or when the index took in none
+// of the files stored in the image folder; nothing half-built stays.
+std::vector<BuiltEngineDatabase> CreateEngineDatabases(const EngineDatabaseOptions& options);
 
 }  // namespace brev::sample

@@ -1,5 +1,7 @@
 #include "indexcommand/command_output.h"
 
+#include <string_view>
+
 #include "codepage/codepage.h"
 
 namespace brev::indexcommand {
@@ -7,6 +9,14 @@ namespace brev::indexcommand {
 namespace {
 
 std::string Count(std::int32_t value) { return std::to_string(value); }
+
+// The engine's word for a scan that found nothing to do. When the scan met
+// no document at all, the index's rules reached no file, which the engine
+// would report as up to date: the command says that instead.
+constexpr std::string_view kUpToDate = "Indexes are up to date";
+constexpr std::string_view kNothingScanned =
+    "The scan found no document in the folders named by the index's rules (TARQ.CFG): "
+    "check that they exist and can be read";
 
 // The run's time so far, when the record gives it.
 std::string Elapsed(const std::string& elapsed) { return elapsed.empty() ? "" : " (" + elapsed + ")"; }
@@ -20,6 +30,9 @@ void CommandOutput::Take(const HostRecord& record) {
   using Kind = HostRecord::Kind;
   switch (record.kind) {
     case Kind::kMessageLine:
+      Line(record.text == kUpToDate && ScanCounter(kDocumentsMet) == 0 ? std::string(kNothingScanned)
+                                                                        : codepage::Cp1252ToUtf8(record.text));
+      break;
     case Kind::kStatusLine:
     case Kind::kReportLine:
       Line(codepage::Cp1252ToUtf8(record.text));
@@ -36,6 +49,10 @@ void CommandOutput::Take(const HostRecord& record) {
     case Kind::kMergeProgress:
       Progress(Stage::kMerge, "Merging into the index: " + Count(record.values[0]) + "%" + Elapsed(record.elapsed));
       break;
+    case Kind::kRemovalProgress:
+      Progress(Stage::kRemoval, "Removing: " + Count(record.values[0]) + " word references removed" +
+                                    Elapsed(record.elapsed));
+      break;
     case Kind::kOther:
       break;
   }
@@ -50,13 +67,14 @@ void CommandOutput::Finish() {
   WritePending();
 }
 
+std::int32_t CommandOutput::ScanCounter(int number) const {
+  const auto found = scan_counters_.find(number);
+  return found == scan_counters_.end() ? 0 : found->second;
+}
+
 std::string CommandOutput::ScanText() const {
-  auto counter = [this](int number) {
-    const auto found = scan_counters_.find(number);
-    return Count(found == scan_counters_.end() ? 0 : found->second);
-  };
-  return "Scanning: " + counter(1) + " folders, " + counter(2) + " files examined, " + counter(4) + " new, " +
-         counter(6) + " changed";
+  return "Scanning: " + Count(ScanCounter(1)) + " folders, " + Count(ScanCounter(2)) + " files examined, " +
+         Count(ScanCounter(4)) + " new, " + Count(ScanCounter(6)) + " changed";
 }
 
 void CommandOutput::Line(const std::string& text) {

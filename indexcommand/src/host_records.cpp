@@ -10,6 +10,8 @@ namespace {
 // Progress records: three int32 from byte 1, the elapsed time from byte 13
 // (20 bytes, NUL-ended), as the indexing run lays them out.
 constexpr std::size_t kValues = 1, kElapsed = 13, kElapsedWidth = 20;
+// Removal progress: the int32 count from byte 1, the elapsed time from byte 5.
+constexpr std::size_t kRemovedElapsed = 5;
 // Scan counters: the int16 number in bytes 1-2, the int32 value in bytes 5-8.
 constexpr std::size_t kCounterNumber = 1, kCounterValue = 5;
 // A status line carries no NUL: it is the line's width at most.
@@ -71,6 +73,11 @@ HostRecord DecodeHostRecord(std::string_view block) {
       for (std::size_t i = 0; i < record.values.size(); ++i)
         record.values[i] = NumberAt<std::int32_t>(block, kValues + 4 * i);
       record.elapsed = TextAt(block, kElapsed, kElapsedWidth);
+      break;
+    case 'D':
+      record.kind = HostRecord::Kind::kRemovalProgress;
+      record.values[0] = NumberAt<std::int32_t>(block, kValues);
+      record.elapsed = TextAt(block, kRemovedElapsed, kElapsedWidth);
       break;
     default:
       break;

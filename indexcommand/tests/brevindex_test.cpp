@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +139,32 @@ TEST_F(IndexCommand, AFailureEndsWithTheEnginesOrTheCommandsMessageAndAFailureSt
     EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
   }
   EXPECT_FALSE(fs::exists(dir_ / "empty" / "TARQ.IXA")) << "nothing made where no index was configured";
+}
+
+// An index whose rules reach no file is not up to date: the command says
+// that its scan found nothing, and a preview says the same.
+TEST_F(IndexCommand, AScanThatMetNoDocumentIsNotReportedAsUpToDate) {
+  fs::remove_all(docs_);
+  for (const char* command : {"CREATE", "UPDATE", "PREVIEW"}) {
+    SCOPED_TRACE(command);
+    const Result result = RunOnGeneral(command);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.find("Indexes are up to date"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("The scan found no document in the folders named by the index's rules (TARQ.CFG)"),
+              std::string::npos)
+        << result.out;
+  }
+}
+
+// Removing what has gone shows its progress as indexing does.
+TEST_F(IndexCommand, ADeindexingUpdateShowsItsProgress) {
+  ASSERT_EQ(RunOnGeneral("CREATE").status, 0);
+  fs::remove(docs_ / "pier.txt");
+  const Result update = RunOnGeneral("UPDATE");
+  ASSERT_EQ(update.status, 0) << update.out << update.err;
+  EXPECT_NE(update.out.find("Deindexing complete."), std::string::npos) << update.out;
+  EXPECT_TRUE(std::regex_search(update.err, std::regex("Removing: [1-9][0-9]* word references removed \\(00:00:")))
+      << update.err;
 }
 
 // A stop (as a timer's service gets at shutdown) ends an UPDATE at its next

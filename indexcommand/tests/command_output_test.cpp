@@ -74,6 +74,13 @@ TEST(HostRecords, EachKindIsReadWithinItsOwnWidth) {
   EXPECT_EQ(indexing.kind, Kind::kDocumentProgress);
   EXPECT_EQ(indexing.values, (std::array<int32_t, 3>{3, 1200, 9}));
   EXPECT_EQ(indexing.elapsed, "00:01:05");
+  std::string removed(4, '\0');
+  const int32_t references = 842;
+  std::memcpy(removed.data(), &references, 4);
+  const HostRecord removal = DecodeHostRecord(Block('D', removed + std::string("00:00:07\0", 9)));
+  EXPECT_EQ(removal.kind, Kind::kRemovalProgress);
+  EXPECT_EQ(removal.values[0], 842);
+  EXPECT_EQ(removal.elapsed, "00:00:07");
 }
 
 class Output : public ::testing::Test {

@@ -111,11 +111,17 @@ struct OwnAccount {
 };
 
 class Desktop {
+  // The user's data folder is the default one in the desktop's home
+  // (~/.local/share), as the run command lays the installation out: not one
+  // the test's own environment names.
+  static constexpr const char* kNotPassedOn[] = {"XDG_DATA_HOME"};
+
  public:
-  // Lays out the installation in a temporary folder (the user's data and
-  // settings folders and home there too, for the layout and every program
-  // started here) and starts the X server. `layout_options` are added to the
-  // layout script's command line as they stand (shell words).
+  // Lays out the installation in a temporary folder (the user's home, which
+  // holds the default data folder, and settings folder there too, for the
+  // layout and every program started here) and starts the X server.
+  // `layout_options` are added to the layout script's command line as they
+  // stand (shell words).
   Desktop(const std::string& layout_script, const std::string& build_dir, const std::string& layout_options = "")
       : prefix_(dir_ / "install") {
     if (MakeOwnFolders()) LayOut(layout_script, build_dir, layout_options);
@@ -172,6 +178,7 @@ class Desktop {
   // account's rights and groups, its home and folders; its exit status.
   int Shell(const std::string& command) const {
     std::string line = as_user_.empty() ? "env" : "/usr/sbin/runuser -u " + as_user_ + " -- env";
+    for (const char* name : kNotPassedOn) line += std::string(" -u ") + name;
     for (const auto& [name, value] : environment_) line += " " + name + "='" + value + "'";
     std::string quoted;
     for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -183,7 +190,8 @@ class Desktop {
   const std::string& layout_log() const { return layout_log_; }
   fs::path prefix() const { return prefix_; }
   fs::path program_dir() const { return prefix() / "DOVRANE"; }
-  fs::path data_folder() const { return dir_ / "xdg/brevwin"; }
+  // The default data folder, as the run command lays it out.
+  fs::path data_folder() const { return home() / ".local/share/brevwin"; }
   fs::path home() const { return dir_ / "home"; }
   fs::path work(const std::string& name) const { return dir_ / name; }
   fs::path control_folder() const { return dir_ / "control"; }
@@ -201,7 +209,7 @@ class Desktop {
       const std::string text = *entry;
       const std::string name = text.substr(0, text.find('='));
       if (name == "QT_QPA_PLATFORM" || name == "DISPLAY" || name == ipcstore::kSessionEnvironmentVariable ||
-          environment_.contains(name))
+          environment_.contains(name) || std::ranges::find(kNotPassedOn, name) != std::end(kNotPassedOn))
         continue;
       env.push_back(text);
     }
@@ -345,7 +353,6 @@ class Desktop {
   // The user's own folders, theirs alone; the temporary folder is only
   // passed through by another account.
   bool MakeOwnFolders() {
-    environment_["XDG_DATA_HOME"] = (dir_ / "xdg").string();
     environment_["XDG_CONFIG_HOME"] = (dir_ / "config").string();
     environment_["HOME"] = home().string();
     // The desktop's file associations are the installation's alone (in the
@@ -356,7 +363,7 @@ class Desktop {
     // Nor a web browser: the opener's last resort fails at once, rather than
     // after looking for a dozen browsers in turn.
     environment_["BROWSER"] = "false";
-    std::vector<fs::path> own{dir_ / "xdg", dir_ / "config", home(), control_folder(), shared_data};
+    std::vector<fs::path> own{dir_ / "config", home(), control_folder(), shared_data};
     if (environment_.contains("XDG_RUNTIME_DIR")) own.push_back(environment_["XDG_RUNTIME_DIR"]);
     for (const fs::path& folder : own) {
       fs::create_directories(folder);

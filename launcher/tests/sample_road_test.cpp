@@ -1,18 +1,24 @@
-// The sample leads somewhere: laid out by the layout script and signed on
+// The sample leads somewhere: laid out by the layout script as the run
+// command lays it out (the default data folder, ~/.local/share) and signed on
 // through the installed launcher on a desktop of its own, each sample user
 // is offered launcher buttons only for modules the installation has a
-// program for, and Search by Text answers on each of the sample's databases.
+// program for, Search by Text finds a sample word in each of the sample's
+// databases that hold attachments, and a word of a version checked in once
+// the installation's index command has run.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "launcher/module_table.h"
 #include "testsupport/files.h"
 #include "text_search_window.h"
+#include "two_desktops_road.h"
 
 namespace brev::launcher {
 namespace {
@@ -23,6 +29,7 @@ struct SampleUser {
   const char* id;
   const char* password;
   const char* database;
+  bool attachments;  // the database holds attachments (the standard database none)
 };
 
 void PrintTo(const SampleUser& user, std::ostream* out) { *out << user.id << " on " << user.database; }
@@ -70,14 +77,47 @@ TEST_P(SampleRoad, EveryOfferedModuleIsInstalledAndSearchByTextAnswers) {
                                                         << ") starts nothing";
 
   ASSERT_TRUE(road::OpenTextSearch(desktop)) << road::Dump(desktop, road::kSearch);
-  road::SearchInOpenWindow(desktop, "harbour");
+  const std::vector<std::string> hits = road::SearchInOpenWindow(desktop, "harbour");
+  if (user.attachments)
+    EXPECT_GT(hits.size(), 1u) << "a hit below the heading\n" << road::Dump(desktop, road::kSearch);
+  else
+    EXPECT_EQ(hits.size(), 1u) << "the heading alone\n" << road::Dump(desktop, road::kSearch);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachUserOnADatabaseOfTheirs, SampleRoad,
-                         ::testing::Values(SampleUser{"ADMIN", "records1", "STANDARD"},
-                                           SampleUser{"OFFICER", "officer7", "ARCHIVE"},
-                                           SampleUser{"CLERK", "search22", "GENERAL"}),
+                         ::testing::Values(SampleUser{"ADMIN", "records1", "STANDARD", false},
+                                           SampleUser{"OFFICER", "officer7", "ARCHIVE", true},
+                                           SampleUser{"CLERK", "search22", "GENERAL", true}),
                          [](const ::testing::TestParamInfo<SampleUser>& info) { return std::string(info.param.id); });
+
+// A version checked in reaches Search by Text once the installation's index
+// command has brought the database's index up to date.
+TEST(SampleIndexCommandRoad, AVersionCheckedInIsFoundByTextOnceTheIndexCommandRan) {
+  road::Desktop desktop(LAYOUT_SCRIPT, BUILD_DIR);
+  ASSERT_TRUE(desktop.laid_out()) << desktop.layout_log();
+  const std::optional<road::AttachedDocument> document = road::DocumentWithAttachment(
+      desktop.data_folder() / "data/general/records.db", road::kSurvey, desktop.work("survey.txt"));
+  ASSERT_TRUE(document);
+  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(desktop, "OFFICER", "officer7"));
+  ASSERT_NO_FATAL_FAILURE(road::CheckOutTheSurvey(desktop, *document));
+  ASSERT_NO_FATAL_FAILURE(road::CheckInAChangedCopy(desktop));
+
+  const char* const new_word = "granite";  // in road::kAddedText alone
+  ASSERT_TRUE(road::OpenTextSearch(desktop)) << road::Dump(desktop, road::kSearch);
+  EXPECT_EQ(road::SearchInOpenWindow(desktop, new_word).size(), 1u) << "the heading alone";
+
+  const fs::path log = desktop.work("brevindex.log");
+  ASSERT_EQ(desktop.Shell("'" + (desktop.program_dir() / "brevindex").string() + "' GENERAL UPDATE > '" +
+                          log.string() + "' 2>&1"),
+            0)
+      << testsupport::ReadFileBytes(log);
+  const std::vector<std::string> hits = road::SearchInOpenWindow(desktop, new_word);
+  ASSERT_EQ(hits.size(), 2u) << testsupport::ReadFileBytes(log) << road::Dump(desktop, road::kSearch);
+  const std::vector<std::string> cells = road::Split(hits[1], '\t');
+  ASSERT_GE(cells.size(), 3u) << hits[1];
+  EXPECT_EQ(cells[0], document->registration);
+  EXPECT_EQ(cells[2], "2") << "the version checked in";
+}
 
 }  // namespace
 }  // namespace brev::launcher

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -36,26 +38,41 @@ class InstallLayout : public ::testing::Test {
  protected:
   void SetUp() override {
     prefix_ = dir_.path() / "install";
-    data_ = dir_.path() / "xdg" / "brevwin";
+    home_ = dir_.path() / "home";
+    data_ = home_ / ".local" / "share" / "brevwin";
     program_ = prefix_ / "DOVRANE";
+    fs::create_directories(home_);
+  }
+  // The command run as the user runs it at a terminal: in a home of the
+  // test's own, with the default data folder (~/.local/share).
+  std::string AtTerminal(const std::string& command) const {
+    return "env -u XDG_DATA_HOME HOME='" + home_.string() + "' XDG_CONFIG_HOME='" + (dir_.path() / "config").string() +
+           "' " + command;
   }
   int RunScript(const std::string& extra = "") {
-    const std::string command = "XDG_DATA_HOME='" + (dir_.path() / "xdg").string() + "' XDG_CONFIG_HOME='" +
-                                (dir_.path() / "config").string() + "' bash '" LAYOUT_SCRIPT "' '" +
-                                prefix_.string() + "' --build '" BUILD_DIR "' " + extra + " > '" +
-                                (dir_.path() / "log").string() + "' 2>&1";
-    return std::system(command.c_str());
+    return std::system(AtTerminal("bash '" LAYOUT_SCRIPT "' '" + prefix_.string() + "' --build '" BUILD_DIR "' " +
+                                  extra + " > '" + (dir_.path() / "log").string() + "' 2>&1")
+                           .c_str());
   }
   // What the desktop's own tool names as the user's default for PDF files.
   std::string DesktopDefaultForPdf() const {
     const fs::path out = dir_.path() / "mime.txt";
-    const std::string command = "XDG_DATA_HOME='" + (dir_.path() / "xdg").string() + "' XDG_CONFIG_HOME='" +
-                                (dir_.path() / "config").string() + "' xdg-mime query default application/pdf > '" +
-                                out.string() + "' 2>&1";
+    const std::string command = AtTerminal("xdg-mime query default application/pdf > '" + out.string() + "' 2>&1");
     return std::system(command.c_str()) == 0 ? ReadFileBytes(out) : "(xdg-mime failed)";
   }
+  // The number of documents in the database's full-text index.
+  std::size_t IndexedDocuments(const std::string& database) const {
+    const fs::path out = dir_.path() / "list.txt";
+    const std::string command =
+        AtTerminal("'" + (program_ / "brevindex").string() + "' " + database + " LIST > '" + out.string() + "' 2>&1");
+    const std::string listed = std::system(command.c_str()) == 0 ? ReadFileBytes(out) : "";
+    const std::string key = "Number of documents ";
+    const std::size_t at = listed.find(key);
+    EXPECT_NE(at, std::string::npos) << ReadFileBytes(out);
+    return at == std::string::npos ? 0 : std::stoul(listed.substr(at + key.size()));
+  }
   brev::testsupport::TempDir dir_;
-  fs::path prefix_, data_, program_;
+  fs::path prefix_, home_, data_, program_;
 };
 
 TEST_F(InstallLayout, PdfFilesOpenWithTheInstalledViewerWhosePlugInFolderWaits) {
@@ -73,7 +90,7 @@ TEST_F(InstallLayout, PdfFilesOpenWithTheInstalledViewerWhosePlugInFolderWaits) 
 
   // The desktop's opener finds it too: the user's own desktop entry, the
   // default for PDF in the user's own mimeapps.list.
-  const std::string entry = ReadFileBytes(dir_.path() / "xdg/applications/brevwin-brevpdfview.desktop");
+  const std::string entry = ReadFileBytes(home_ / ".local/share/applications/brevwin-brevpdfview.desktop");
   EXPECT_NE(entry.find("Exec=" + (program_ / "brevpdfview").string() + " %f\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("MimeType=application/pdf;\n"), std::string::npos) << entry;
   EXPECT_EQ(DesktopDefaultForPdf(), "brevwin-brevpdfview.desktop\n");
@@ -138,8 +155,21 @@ TEST_F(InstallLayout, DataNamesFromTheProgramFolderReachTheStandardDatabaseInThe
   EXPECT_EQ(fs::canonical(prefix_ / "TARQ" / "libpemrick.so"), fs::canonical(program_ / "libpemrick.so"))
       << "the engine reads PDF files through the program folder's PDF module";
   EXPECT_TRUE(fs::exists(prefix_ / "OS.DAZ"));
-  for (const char* database : {"GENERAL", "ARCHIVE"})
-    EXPECT_GT(fs::file_size(prefix_ / "MISC" / "TARQ" / database / "TARQ.IXC"), 0u) << database;
+  // Each index holds every file stored in its database's image folder, as
+  // the installation's index command lists them and the layout said.
+  const std::string said = ReadFileBytes(dir_.path() / "log");
+  for (const char* database : {"STANDARD", "GENERAL", "ARCHIVE"}) {
+    std::string folder = database;
+    std::transform(folder.begin(), folder.end(), folder.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::size_t stored = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(data_ / "images" / folder))
+      stored += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(IndexedDocuments(database), stored) << database;
+    EXPECT_NE(said.find("engine database of " + std::string(database) + " built in " + prefix_.string() +
+                        "/MISC/TARQ (" + std::to_string(stored) + " documents)"),
+              std::string::npos)
+        << said;
+  }
   ASSERT_TRUE(fs::is_regular_file(prefix_ / "BREVWIN.INI"));
   EXPECT_EQ(fs::canonical(program_ / "BREVWIN.INI"), fs::canonical(prefix_ / "BREVWIN.INI"));
   EXPECT_TRUE(fs::exists(data_ / "data" / brev::core::PasswordStore::kFileName)) << "sample created in the data folder";
@@ -208,7 +238,8 @@ TEST_F(InstallLayout, TheDataIsTheOwnersAloneUnlessSharedWithTheGroup) {
   using brev::testsupport::OtherUser;
   if (OtherUser::Available()) {
     // Even where every folder above lets others pass.
-    for (const fs::path& folder : {dir_.path(), dir_.path() / "xdg"}) fs::permissions(folder, fs::perms(0711));
+    for (fs::path folder = data_.parent_path(); folder != dir_.path().parent_path(); folder = folder.parent_path())
+      fs::permissions(folder, fs::perms(0711));
     EXPECT_NE(OtherUser::Run("cat '" + records.string() + "' > /dev/null 2>&1"), 0);
     EXPECT_NE(OtherUser::Run("cat '" + (engine_index / "TARQ.IXB").string() + "' > /dev/null 2>&1"), 0);
   }

@@ -45,12 +45,9 @@ RemovalClock& Clock() {
   return clock;
 }
 
-void Removal_Heartbeat() {
-  Poll_Timer();
-  RemovalClock& clock = Clock();
-  const std::int64_t now = Milliseconds_Of_Day();
-  if (now - clock.last_ms <= 400 && now >= clock.last_ms) return;
-  clock.last_ms = now;
+// Tells the host the references removed so far and the time since the removal began.
+void Send_Removal_Progress(std::int64_t now) {
+  const RemovalClock& clock = Clock();
   std::int64_t elapsed = now - clock.start_ms;
   if (elapsed < 0) elapsed += 86400000;
   const std::int64_t seconds = elapsed / 1000;
@@ -61,6 +58,15 @@ void Removal_Heartbeat() {
   std::memcpy(payload, &clock.removed, 4);
   std::memcpy(payload + 4, text, std::strlen(text) + 1);
   Send_Host_Message('D', payload, 4 + std::strlen(text) + 1);
+}
+
+void Removal_Heartbeat() {
+  Poll_Timer();
+  RemovalClock& clock = Clock();
+  const std::int64_t now = Milliseconds_Of_Day();
+  if (now - clock.last_ms <= 400 && now >= clock.last_ms) return;
+  clock.last_ms = now;
+  Send_Removal_Progress(now);
 }
 
 void Delete_Annotation_File(const std::string& document_name, std::uint8_t format) {
@@ -384,6 +390,8 @@ void Remove_Documents(const Document_Bit_Set& marked) {
     Clock().removed += removed;
     if (i % 16 == 15) Removal_Heartbeat();
   }
+  // The final count reaches the host however little time the removal took.
+  Send_Removal_Progress(Milliseconds_Of_Day());
   Send_Message_Line("");
   Send_Message_Line("");
   Send_Message_Line(std::to_string(documents) + " files of " + std::to_string(word_total) + " words removed.");

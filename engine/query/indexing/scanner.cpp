@@ -504,7 +504,10 @@ void Scan_Directory_Tree(std::string folder) {
   Dos_Find_First(folder + "*.*", 0x17, search, Scan().trace ? Dos_Find_Entries::kAll : Dos_Find_Entries::kFoldersOnly);
   while (State().dos_error == 0 && !Aborted()) {
     Log_Scan_Line("FOUND SUBDIR " + folder + " " + search.name + " ATTRS=" + Hex_Word(search.attributes));
-    if (!search.name.empty() && search.name[0] != '.' && (search.attributes & kAttrDirectory) != 0) {
+    // "." and ".." are this folder and its parent; any other name that begins
+    // with a dot is a hidden folder (such as a user's ~/.local), walked below
+    // only inside a rule area.
+    if (search.name != "." && search.name != ".." && (search.attributes & kAttrDirectory) != 0) {
       const std::string sub = folder + search.name + "\\";
       if (folder.size() + search.name.size() < 255 && Directory_Is_Indexable(config, sub, State().engine_folder) &&
           !Is_Static_Path(config, sub)) {

@@ -2,8 +2,8 @@
 // report lines) go out as they come. Its progress goes to a stream of its
 // own: on a terminal one line rewritten in place; elsewhere (a log, a timer's
 // journal) a line every few seconds and the last state of each stage (scan,
-// indexing, merge), so that a log tells how far a run got without a line per
-// file.
+// removal, indexing, merge), so that a log tells how far a run got without a
+// line per file.
 #pragma once
 
 #include <chrono>
@@ -31,12 +31,15 @@ class CommandOutput {
   static constexpr std::chrono::seconds kLogInterval{5};
 
  private:
-  enum class Stage { kNone, kScan, kIndexing, kMerge };
+  enum class Stage { kNone, kScan, kIndexing, kMerge, kRemoval };
+  // The scan counter of documents met, new or checked against the index.
+  static constexpr int kDocumentsMet = 3;
 
   void Line(const std::string& text);
   void Progress(Stage stage, std::string text);
   void WritePending();
   void ClearFromTerminal();
+  std::int32_t ScanCounter(int number) const;
   std::string ScanText() const;
 
   std::ostream& lines_;

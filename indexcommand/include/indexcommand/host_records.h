@@ -20,13 +20,15 @@ struct HostRecord {
     kScanCounter,       // 'B' with a counter number 1-6: the scan's progress
     kDocumentProgress,  // 'F': documents indexed, words, documents remaining
     kMergeProgress,     // 'H': percent of the merge into the index
+    kRemovalProgress,   // 'D': word references removed of changed and deleted documents
     kOther,             // run marks, clocks, busy beats: nothing to show
   };
   Kind kind = Kind::kOther;
   std::string text;                    // the line of M, S and R records
   int counter = 0;                     // kScanCounter: its number
-  std::array<std::int32_t, 3> values{};  // B: value; F: indexed, words, remaining; H: percent, merged, to merge
-  std::string elapsed;                 // F and H: "hh:mm:ss" since the run began
+  std::array<std::int32_t, 3> values{};  // B: value; F: indexed, words, remaining; H: percent, merged, to merge;
+                                       // D: references removed
+  std::string elapsed;                 // F, H and D: "hh:mm:ss" since the run (D: the removal) began
 };
 
 HostRecord DecodeHostRecord(std::string_view block);

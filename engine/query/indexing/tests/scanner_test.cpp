@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -179,6 +180,29 @@ TEST_F(StaticsTest, DocumentsOfStaticFoldersStayWithoutAWalk) {
   for (const auto& [n, name] : Catalogue())
     if (!name.empty()) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"D:\\DOCS\\KEEP\\K.TXT"}));
+}
+
+// A folder whose name begins with a dot is hidden: walked on the way to a
+// rule's folder (a user's data under ~/.local), passed over elsewhere; "."
+// and ".." are never walked again.
+class HiddenFoldersTest : public IndexingFixture {};
+
+TEST_F(HiddenFoldersTest, DotFoldersAreWalkedOnlyInsideARuleArea) {
+  for (const char* folder : {"HOME/.local/share/IMG/B1", "DOCS/SUB", "DOCS/.cache"})
+    std::filesystem::create_directories(root_ / folder);
+  Write("IDX/TARQ.CFG",
+        "VERSION 6\r\nUNDER D:\\\r\nASCII HOME\\.LOCAL\\SHARE\\IMG\\*\\*.*\r\nASCII DOCS\\**\\*.TXT\r\n");
+  Write("HOME/.local/share/IMG/B1/SURVEY.TXT", "harbour survey\n");
+  Write("DOCS/SUB/PLAIN.TXT", "plain words\n");
+  Write("DOCS/.cache/CACHED.TXT", "cached words\n");
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  std::vector<std::string> names;
+  for (const auto& [n, name] : Catalogue()) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"D:\\DOCS\\SUB\\PLAIN.TXT", "D:\\HOME\\.LOCAL\\SHARE\\IMG\\B1\\SURVEY.TXT"}));
 }
 
 }  // namespace
