@@ -97,7 +97,9 @@ std::string Damage_Detail(const std::string& term, const std::string& what) {
   return "(posting chain of " + term + ": " + what + ")";
 }
 
-void Report_Damage(const std::string& term, const std::string& what) { Raise_Error(kErrorCorrupt, Damage_Detail(term, what)); }
+void Report_Damage(const std::string& term, const std::string& what) {
+  Raise_Error(kErrorCorrupt, Damage_Detail(term, what));
+}
 
 // Whether block n of a kept chain is block `number` holding exactly the bytes `ref` holds now.
 bool Holds_Bytes(const Cached_Chain& chain, std::size_t n, std::int32_t number, const BlockRef& ref) {

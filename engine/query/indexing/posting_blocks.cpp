@@ -43,8 +43,8 @@ void PostingWriter::Open_Word_Entry(const std::string& key) {
       const std::uint16_t word = static_cast<std::uint16_t>(count_ | (first_ ? kFirstBlockBit : 0));
       const std::string detail = "HwIndex-704/" + std::to_string(word) + "/" + std::to_string(block) + "/" +
                                  std::to_string(stored) + "/" + key + " Index file corruption detected";
-      // Up to the stored limit the count is read from: past the last nybble
-      // of any block that is the nybble reader's own error.
+      // A count within the writer's own limit is read from as it stands:
+      // one past the last nybble of any block is the nybble reader's error.
       if (count_ > kMostStoredNybbles || count_ == 0) {
         report_.Post(err::kCorrupt, detail);
       } else {
