@@ -356,7 +356,7 @@ void Raw_Html_Reader(ReaderState& r) {
     };
     const std::string all = last(4);
     const std::string three = last(3);
-    if (Index_Configuration_In_Force().summary_indexing && (all == "<MET" || three == "</!")) {
+    if ((all == "<MET" || three == "</!") && Index_Configuration_In_Force().summary_indexing) {
       SetByte(r, kInTag, 0);
       SetByte(r, kBreak, rc::kParagraph);
     }
