@@ -254,9 +254,16 @@ TEST_F(FindTest, ANybbleCountPastAnyBlockIsTheInternalErrorOfTheNybbleReader) {
   struct Fatal_Exit {
     int code;
   };
-  const ProcessExitHandler previous_exit = Set_Process_Exit_Handler([](int code) { throw Fatal_Exit{code}; });
-  const MessageBoxService previous_boxes =
-      Set_Message_Box_Service([](const std::string&, const std::string&, unsigned) { return kAnswerOk; });
+  // The fatal end of the host becomes an exception here, its box answered.
+  struct Handlers_Put_Back {
+    ProcessExitHandler exit = Set_Process_Exit_Handler([](int code) { throw Fatal_Exit{code}; });
+    MessageBoxService boxes =
+        Set_Message_Box_Service([](const std::string&, const std::string&, unsigned) { return kAnswerOk; });
+    ~Handlers_Put_Back() {
+      Set_Process_Exit_Handler(exit);
+      Set_Message_Box_Service(boxes);
+    }
+  } handlers;
   const struct {
     std::uint16_t count;
     bool internal;
@@ -267,7 +274,8 @@ TEST_F(FindTest, ANybbleCountPastAnyBlockIsTheInternalErrorOfTheNybbleReader) {
     const Block_Place place = Write_Afresh(index);
     const int fd = ::open("IDX/TARQ.IXB", O_RDWR);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, &c.count, 2, place.offset), 2);  // a linked block: the first-block bit stays clear
+    // The newest block of a long chain is a linked one: its first-block bit stays clear.
+    ASSERT_EQ(::pwrite(fd, &c.count, 2, place.offset), 2);
     ::close(fd);
     Begin_Export_Call();
     Open_Database_Worker("IDX", false);
@@ -289,8 +297,6 @@ TEST_F(FindTest, ANybbleCountPastAnyBlockIsTheInternalErrorOfTheNybbleReader) {
     }
     Close_Find_Results();
   }
-  Set_Process_Exit_Handler(previous_exit);
-  Set_Message_Box_Service(previous_boxes);
 }
 
 TEST_F(FindTest, AFindOnABusyIndexIsTriedElevenTimes) {
