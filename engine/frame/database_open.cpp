@@ -180,6 +180,8 @@ void ApplyDatabaseKeyword(DatabaseState& db, const std::string& raw_line, const 
     db.native_long_file_names = true;
   } else if (k == "FOREIGNFILESYSTEM") {
     db.foreign_file_system = true;
+  } else if (k == "METATITLES") {
+    db.meta_titles = true;
   } else if (k == "AUTOINDEXBACKUP") {
     std::int32_t value = 0;
     std::int16_t error = 0;
@@ -385,6 +387,7 @@ void Open_Database_Files(bool update, FileAccessMode mode) {
   const auto cfg_lines = ReadLines(cfg_path);
   db.cfg_time_stamp = cfg_lines ? DosStampOf(cfg_path) : 0;
   ResetDatabaseKeywords(db);
+  db.meta_titles = !cfg_lines;
   if (!db.switching) {
     db.links.clear();
     db.current_link = 0;

@@ -87,6 +87,7 @@ struct DatabaseState : StatePart<DatabaseState> {
   bool fuzzy_precompensation = false;
   bool native_long_file_names = true;
   bool foreign_file_system = false;
+  bool meta_titles = true;  // METATITLES given, or no TARQ.CFG at all
 
   std::string synonym_file;
   std::string field_file;

@@ -39,16 +39,24 @@ class EngineHitsTest : public testing::BrowseFixture {
                                  {{{"alpha beta"}, {"gamma zebra delta"}}, {{"Title", "Annual report"}}, {}}));
     Command("CREATE");
     ASSERT_EQ(Message_Area_Text(), "");
+    // The index is opened as the search program opens it: nothing of its
+    // TARQ.CFG read before.
+    Config() = IndexConfig();
     Open_Database_Worker("D:\\IDX", false);
     ASSERT_EQ(Message_Area_Text(), "");
   }
-  std::string Highlight_Of_First_Hit_Document() {
+  // The document of the find for "zebra", opened with its hits.
+  std::int16_t Open_Zebra_Document() {
     Perform_Find_Query("zebra");
     std::int32_t lines = 0;
     std::int16_t format = 0;
     char name[256] = {};
     const std::int16_t handle = Open_Document(1, 0, &lines, &format, name, buffer_);
     EXPECT_GE(handle, 2) << buffer_;
+    return handle;
+  }
+  std::string Highlight_Of_First_Hit_Document() {
+    const std::int16_t handle = Open_Zebra_Document();
     std::int32_t length = 0;
     EXPECT_EQ(PDF_Module().PDF_Get_Highlight_XML(handle, nullptr, &length), 1);
     std::string text(static_cast<std::size_t>(std::max(length, 1)), '\0');
@@ -85,6 +93,18 @@ TEST_F(EngineHitsTest, AHitOnPageTwoIsViewerPageOneAtItsWord) {
 TEST_F(EngineHitsTest, TheMetadataPageDoesNotShiftTheViewersPages) {
   Index(true);
   Expect_Zebra_On_Second_Page();
+}
+
+TEST_F(EngineHitsTest, TheHitLineAfterTheMetadataPageMarksTheWordFound) {
+  Index(true);
+  const std::int16_t handle = Open_Zebra_Document();
+  ASSERT_GE(handle, 2);
+  const std::int32_t line = Get_Line_With_Hit_After(handle, 0, buffer_);
+  ASSERT_GT(line, 0);
+  char text[256] = {};
+  Get_Document_Line(handle, line, text, buffer_);
+  EXPECT_NE(std::string(text).find("\x06zebra"), std::string::npos) << ::testing::PrintToString(std::string(text));
+  Close_Document(handle, buffer_);
 }
 
 }  // namespace

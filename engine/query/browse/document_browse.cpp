@@ -23,6 +23,7 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
+#include "engine/frame/index_configuration.h"
 #include "engine/frame/own_files.h"
 #include "engine/frame/settings_state.h"
 #include "engine/frame/short_strings.h"
@@ -551,6 +552,19 @@ bool Document_Changed_Since_Indexed(std::int32_t indexed_date, std::int32_t curr
   return !(h < 24.0 && std::fabs(std::trunc(h + 0.5) - h) < 0.0001);
 }
 
+namespace {
+
+// Whether the open document's file changed since it was indexed. A
+// CD-optimised index is never compared: its documents were copied to the
+// disc with it, and the copies carry times of their own.
+bool Open_File_Changed(BrowseState& s, ReaderState& r) {
+  const std::optional<Index_Configuration> index = Open_Index_Configuration();
+  if (index && index->cd_optimised) return false;
+  return Document_Changed_Since_Indexed(s.record.file_time, Get_Current_Document_Time_Stamp(r), s.format);
+}
+
+}  // namespace
+
 std::int16_t Open_Found_Document(std::int32_t n, bool allow_changed) {
   const Found_Document_Entry entry = Get_Found_Document_Entry(n, true);
   if (entry.document_number == 0) {
@@ -587,8 +601,7 @@ std::int16_t Open_Indexed_Document(std::int32_t n, bool allow_changed, std::int3
     return static_cast<std::int16_t>(-status);
   }
   s.open = true;
-  const bool changed =
-      Document_Changed_Since_Indexed(s.record.file_time, Get_Current_Document_Time_Stamp(r), s.format);
+  const bool changed = Open_File_Changed(s, r);
   if (changed) {
     if (!allow_changed) {
       Release_Document();
@@ -681,7 +694,7 @@ std::int32_t Document_Hit_Count() { return Browse().hits.Live_Count(); }
 
 bool Open_Document_Changed() {
   BrowseState& s = Browse();
-  return s.open && Document_Changed_Since_Indexed(s.record.file_time, Get_Current_Document_Time_Stamp(Reader()), s.format);
+  return s.open && Open_File_Changed(s, Reader());
 }
 std::uint8_t Document_Format() { return Browse().format; }
 const TDocumentRecord& Document_Record() { return Browse().record; }

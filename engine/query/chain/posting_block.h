@@ -31,7 +31,9 @@
 //   is read (Decode_Posting_Block_Head): no read past a block.
 // - The walk from block to block ends at the first block, and a chain that
 //   names a block twice is damage (Chain_Loop_Guard), never an endless walk.
-// - Damage is error 2029 at the point it is found.
+// - Damage is error 2029 at the point it is found; a head counting nybbles
+//   past the last position of any block is the internal error "HwDb-16"
+//   (Report_Posting_Head_Damage).
 #pragma once
 
 #include <algorithm>
@@ -45,6 +47,9 @@ inline constexpr int kPostingBlockLength = 2172;
 inline constexpr int kNextPostingBlockAt = 4260;
 // The most nybbles a first block holds (4,340).
 inline constexpr int kMostFirstBlockNybbles = (kPostingBlockLength - 2) * 2;
+// The highest nybble position of any block (4,344): a head counting more is
+// no block's damage but a count no writer makes.
+inline constexpr int kMostNybblePosition = kPostingBlockLength * 2;
 // A reference's nybbles at most: document above 2^24, paragraph and word above 32,767.
 inline constexpr int kMaxReferenceNybbles = 21;
 // The most digits a number of a block has.

@@ -7,6 +7,14 @@
 
 namespace brev::engine {
 
+void Report_Posting_Head_Damage(ErrorReport& report, const Posting_Block_Head& head, std::string_view detail) {
+  if (head.nybbles > kMostNybblePosition) {
+    report.Post(err::kInternal, "HwDb-16");
+  } else {
+    report.Post(err::kCorrupt, detail);
+  }
+}
+
 bool Read_Posting_Chain(BlockManager& blocks, ErrorReport& report, std::int32_t newest, std::vector<PostingTriple>& out) {
   Posting_Chain_Walk walk(newest);
   std::uint32_t document = 0;
@@ -25,7 +33,8 @@ bool Read_Posting_Chain(BlockManager& blocks, ErrorReport& report, std::int32_t 
     if (ref.data == nullptr || ref.length < 2) return false;
     Posting_Block_Head head;
     if (!Decode_Posting_Block_Head(ref.data, ref.length, head)) {
-      report.Post(err::kCorrupt, "posting block " + std::to_string(block) + " holds more nybbles than bytes");
+      Report_Posting_Head_Damage(report, head,
+                                 "posting block " + std::to_string(block) + " holds more nybbles than bytes");
       return false;
     }
     const std::uint8_t* nybbles = ref.data + head.Data_Offset();

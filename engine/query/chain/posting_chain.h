@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -75,6 +76,11 @@ class Posting_Chain_Walk {
   std::int64_t steps_ = 0;
   Chain_Loop_Guard seen_;
 };
+
+// Reports a head that Decode_Posting_Block_Head refused: a count above
+// kMostNybblePosition is the internal error "HwDb-16", any other count the
+// block cannot hold is damage (2029) told by `detail`.
+void Report_Posting_Head_Damage(ErrorReport& report, const Posting_Block_Head& head, std::string_view detail);
 
 // One reference read back from a chain.
 struct PostingTriple {

@@ -93,8 +93,12 @@ struct Chain_Tally {
   }
 };
 
+std::string Damage_Detail(const std::string& term, const std::string& what) {
+  return "(posting chain of " + term + ": " + what + ")";
+}
+
 void Report_Damage(const std::string& term, const std::string& what) {
-  Raise_Error(kErrorCorrupt, "(posting chain of " + term + ": " + what + ")");
+  Raise_Error(kErrorCorrupt, Damage_Detail(term, what));
 }
 
 // Whether block n of a kept chain is block `number` holding exactly the bytes `ref` holds now.
@@ -327,8 +331,10 @@ void Chain_Reader::Read_Blocks() {
     Posting_Block_Head head;
     if (!Decode_Posting_Block_Head(ref.data, ref.length, head)) {
       store_.blocks.Release_Block_Buffer(block);
-      Report_Damage(term_, "block " + std::to_string(block) + " holds " + std::to_string(head.nybbles) +
-                               " nybbles in " + std::to_string(ref.length) + " bytes");
+      Report_Posting_Head_Damage(store_.report, head,
+                                 Damage_Detail(term_, "block " + std::to_string(block) + " holds " +
+                                                          std::to_string(head.nybbles) + " nybbles in " +
+                                                          std::to_string(ref.length) + " bytes"));
       break;
     }
     if (known_ && replayed_ < known_->blocks.size() && Holds_Bytes(*known_, replayed_, block, ref))

@@ -2,9 +2,9 @@
 
 #include "engine/frame/case_tables.h"
 #include "engine/frame/code_pages.h"
-#include "engine/frame/database_state.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/index_config.h"
+#include "engine/frame/index_configuration.h"
 #include "engine/query/indexing/date_recognition.h"
 
 namespace brev::engine {
@@ -170,11 +170,9 @@ void Fold_Numbers(std::vector<Query_Token>& tokens) {
 Query_Options Current_Query_Options() {
   Query_Options options;
   options.rules = Current_Word_Rules();
-  DatabaseState& db = Database();
-  if (db.database_open && db.store->blocks.PoolExists()) {
-    const TIndexHeader& header = db.store->blocks.Header();
-    options.date_recognition = header.date_recognition != 0;
-    options.number_recognition = header.number_recognition != 0;
+  if (const std::optional<Index_Configuration> open = Open_Index_Configuration()) {
+    options.date_recognition = open->date_recognition;
+    options.number_recognition = open->number_recognition;
   }
   options.day_month_order = State().date_order;
   return options;

@@ -99,7 +99,8 @@ bool Read_Checked_Head(const BlockRef& ref, std::int32_t number, Posting_Block_H
     return false;
   }
   if (!Decode_Posting_Block_Head(ref.data, ref.length, head)) {
-    report.Post(err::kCorrupt, "posting block " + std::to_string(number) + " holds more nybbles than bytes");
+    Report_Posting_Head_Damage(report, head,
+                               "posting block " + std::to_string(number) + " holds more nybbles than bytes");
     return false;
   }
   return true;

@@ -41,8 +41,15 @@ void PostingWriter::Open_Word_Entry(const std::string& key) {
     const int stored = ref.length;
     if (count_ > kMostStoredNybbles || !whole || count_ == 0) {
       const std::uint16_t word = static_cast<std::uint16_t>(count_ | (first_ ? kFirstBlockBit : 0));
-      report_.Post(err::kCorrupt, "HwIndex-704/" + std::to_string(word) + "/" + std::to_string(block) + "/" +
-                           std::to_string(stored) + "/" + key + " Index file corruption detected");
+      const std::string detail = "HwIndex-704/" + std::to_string(word) + "/" + std::to_string(block) + "/" +
+                                 std::to_string(stored) + "/" + key + " Index file corruption detected";
+      // A count within the writer's own limit is read from as it stands:
+      // one past the last nybble of any block is the nybble reader's error.
+      if (count_ > kMostStoredNybbles || count_ == 0) {
+        report_.Post(err::kCorrupt, detail);
+      } else {
+        Report_Posting_Head_Damage(report_, head, detail);
+      }
       word_.clear();
       return;
     }

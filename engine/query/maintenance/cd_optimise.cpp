@@ -290,7 +290,11 @@ class Cd_Optimiser {
     h.updates_incomplete = 0;
     h.cd_optimised = 1;
     h.compressed = compress_ ? 1 : 0;
-    for (std::int32_t& root : h.tree_root) root = Address(root);
+    // The header is packed: its roots are taken by value, never bound to a reference.
+    for (std::size_t tree = 0; tree < sizeof h.tree_root / sizeof h.tree_root[0]; ++tree) {
+      const std::int32_t root = h.tree_root[tree];
+      h.tree_root[tree] = Address(root);
+    }
     if (compress_) {
       const std::array<std::array<std::int32_t, 2>, 3> spans = {{{ranges_.References_Start, ranges_.Words_Start - 1},
                                                                  {ranges_.Words_Start, ranges_.Checkpoints_Start - 1},

@@ -8,7 +8,7 @@
 
 #include "engine/frame/code_pages.h"
 #include "engine/frame/compound_file.h"
-#include "engine/frame/index_config.h"
+#include "engine/frame/index_configuration.h"
 #include "engine/readers/formats/bounded_bytes.h"
 #include "engine/readers/formats/source_bytes.h"
 
@@ -131,7 +131,8 @@ void Read_Property_Set(const Bytes& set, bool document_summary, const PropertyOp
 }
 
 std::string Read_Document_Properties(ReaderState& r) {
-  const PropertyOptions options{Config().summary_indexing, Config().meta_titles};
+  const Index_Configuration in_force = Index_Configuration_In_Force();
+  const PropertyOptions options{in_force.summary_indexing, in_force.meta_titles};
   if (!options.include_text && !options.take_title) return {};
   std::string text;
   std::string title;

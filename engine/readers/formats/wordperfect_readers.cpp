@@ -5,8 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/frame/document_formats.h"
 #include "engine/frame/engine_state.h"
-#include "engine/frame/index_config.h"
+#include "engine/frame/index_configuration.h"
 #include "engine/readers/formats/byte_fields.h"
 #include "engine/readers/formats/document_bytes.h"
 #include "engine/readers/frame/document_open.h"
@@ -291,6 +292,7 @@ void Read_Wp6_Summary(ReaderState& r, std::string& text, std::string& title) {
     std::uint16_t tag;
     const char* name;
   } kFixed[] = {{1, "Abstract"}, {5, "Author"}, {17, "Title"}, {26, "Keywords"}, {46, "Subject"}, {48, "Typist"}};
+  const Index_Configuration in_force = Index_Configuration_In_Force();
   const std::uint32_t count = Packet_Count(r);
   std::vector<std::uint8_t> entry;
   for (std::uint32_t i = 1; i < count && Read_Packet_Entry(r, i, entry); ++i) {
@@ -326,8 +328,8 @@ void Read_Wp6_Summary(ReaderState& r, std::string& text, std::string& title) {
         const std::string own_name = read_text();
         const std::string value = read_text();
         if (!own_name.empty()) name = own_name;
-        if (tag == 17 && Config().meta_titles) title = value.substr(0, kWpMetaTitleSize);
-        if (!value.empty() && Config().summary_indexing)
+        if (tag == 17 && in_force.meta_titles) title = value.substr(0, kWpMetaTitleSize);
+        if (!value.empty() && in_force.summary_indexing)
           text += name + ": " + value + static_cast<char>(rc::kParagraph);
       }
       at += field_length;
@@ -565,7 +567,8 @@ bool Check_WordPerfect_Document(ReaderState& r) {
   r.reader_value2 = static_cast<std::int32_t>(start);
   if (r.buffer[10] == 2) {
     r.reader = Read_WordPerfect6_Character;
-    if (Config().summary_indexing || Config().meta_titles) {
+    if (const Index_Configuration in_force = Index_Configuration_In_Force();
+        in_force.summary_indexing || in_force.meta_titles) {
       r.position = ReaderPosition{-1, 0, 0};
       return true;
     }

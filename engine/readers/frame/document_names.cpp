@@ -58,25 +58,32 @@ bool Document_File_Exists(const std::string& name) {
   return Is_URL_Document_Name(name) || File_Exists(Get_Container_File_Name(name));
 }
 
+void Try_Alternate_Roots(std::string& name) {
+  const DatabaseState& db = Database();
+  if (!db.net_paths || db.net_paths->empty() || name.rfind("\\\\", 0) == 0 || Document_File_Exists(name)) return;
+  const std::string upper = Upper(name);
+  for (const Net_Path_Entry& entry : *db.net_paths) {
+    if (upper.rfind(entry.prefix, 0) != 0) continue;
+    const std::string rest = name.substr(entry.prefix.size());
+    std::string candidate = entry.replacement + (rest.rfind('\\', 0) == 0 ? "" : "\\") + rest;
+    if (Document_File_Exists(candidate)) {
+      name = std::move(candidate);
+      return;
+    }
+  }
+}
+
 std::string Make_Document_Path(const std::string& name, std::uint8_t format) {
   if (format == format::kExternal && Upper(name).size() >= 4 && Upper(name).substr(name.size() - 4) != ".PDF")
     return name;
   if (format == format::kExternal && name.size() < 4) return name;
   if (format == format::kSql || format == format::kEmail || format == format::kNotes || Is_URL_Document_Name(name) ||
-      Is_Mail_Store_Name(name) || Is_Dms_Name(name) || (name.size() > 1 && name[1] == ':') ||
-      name.rfind("\\\\", 0) == 0)
+      Is_Mail_Store_Name(name) || Is_Dms_Name(name) || name.rfind("\\\\", 0) == 0)
     return name;
-  DatabaseState& db = Database();
-  std::string full = db.database_folder + name;
-  if (db.net_paths && !db.net_paths->empty() && full.rfind("\\\\", 0) != 0 && !Document_File_Exists(full)) {
-    const std::string upper = Upper(full);
-    for (const Net_Path_Entry& entry : *db.net_paths) {
-      if (upper.rfind(entry.prefix, 0) != 0) continue;
-      std::string rest = full.substr(entry.prefix.size());
-      std::string candidate = entry.replacement + (rest.rfind('\\', 0) == 0 ? "" : "\\") + rest;
-      if (Document_File_Exists(candidate)) return candidate;
-    }
-  }
+  // A name with its drive stands as it is; any other lies under the index
+  // folder. Either is looked for under the TARQ.NET roots when missing.
+  std::string full = name.size() > 1 && name[1] == ':' ? name : Database().database_folder + name;
+  Try_Alternate_Roots(full);
   return full;
 }
 

@@ -12,6 +12,11 @@ namespace brev::engine {
 
 bool Is_URL_Document_Name(std::string_view name);
 std::string Make_Document_Path(const std::string& name, std::uint8_t format);
+// A document file missing at `name` (not a UNC name) is looked for under the
+// open database's TARQ.NET roots: the first root whose prefix starts the
+// name (compared in upper case) and under which the file exists takes the
+// prefix's place.
+void Try_Alternate_Roots(std::string& name);
 std::string Get_Container_File_Name(const std::string& name);
 std::string Get_Member_Name(const std::string& name);
 bool Document_File_Exists(const std::string& name);

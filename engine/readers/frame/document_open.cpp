@@ -10,6 +10,7 @@
 #include "engine/frame/database_state.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
+#include "engine/frame/index_configuration.h"
 #include "engine/frame/names.h"
 #include "engine/frame/own_files.h"
 #include "engine/readers/frame/document_names.h"
@@ -177,7 +178,7 @@ std::int16_t Dispatch_Document_Reader(ReaderState& r, const std::string& given) 
   r.reader = entry->reader;
   Reset_Line_Layout(r);
   r.position = ReaderPosition{};
-  r.paragraph = Config().file_name_indexing ? 2 : 1;
+  r.paragraph = Index_Configuration_In_Force().file_name_indexing ? 2 : 1;
   r.word = 0;
   r.current = rc::kParagraph;
   r.page = 1;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/frame/case_tables.h"
-#include "engine/frame/index_config.h"
+#include "engine/frame/index_configuration.h"
 #include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/text_encoding.h"
 
@@ -356,7 +356,7 @@ void Raw_Html_Reader(ReaderState& r) {
     };
     const std::string all = last(4);
     const std::string three = last(3);
-    if (Config().summary_indexing && (all == "<MET" || three == "</!")) {
+    if ((all == "<MET" || three == "</!") && Index_Configuration_In_Force().summary_indexing) {
       SetByte(r, kInTag, 0);
       SetByte(r, kBreak, rc::kParagraph);
     }
@@ -448,7 +448,7 @@ std::string Html_Text_Of(std::string_view html) {
 }
 
 bool Take_Html_Meta_Title(ReaderState& r) {
-  if (Config().meta_titles) Extract_Html_Title(r);
+  if (Index_Configuration_In_Force().meta_titles) Extract_Html_Title(r);
   return true;
 }
 

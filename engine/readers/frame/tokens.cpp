@@ -2,19 +2,17 @@
 
 #include "engine/frame/case_tables.h"
 #include "engine/frame/code_pages.h"
-#include "engine/frame/database_state.h"
 #include "engine/frame/engine_state.h"
 #include "engine/frame/index_config.h"
+#include "engine/frame/index_configuration.h"
 
 namespace brev::engine {
 
 Word_Rules Current_Word_Rules() {
   Word_Rules rules;
-  DatabaseState& db = Database();
-  if (db.database_open && db.store->blocks.PoolExists()) {
-    const TIndexHeader& header = db.store->blocks.Header();
-    std::copy(std::begin(header.char_class), std::end(header.char_class), rules.classes.begin());
-    rules.dot_handling = header.dot_handling != 0;
+  if (const std::optional<Index_Configuration> open = Open_Index_Configuration()) {
+    rules.classes = open->char_class;
+    rules.dot_handling = open->dot_handling;
   } else {
     rules.classes = Default_Character_Classes();
     rules.dot_handling = Config().dot_handling;

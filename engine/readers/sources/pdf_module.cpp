@@ -5,8 +5,9 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/frame/document_formats.h"
 #include "engine/frame/engine_state.h"
-#include "engine/frame/index_config.h"
+#include "engine/frame/index_configuration.h"
 #include "engine/frame/multiplex.h"
 #include "engine/readers/frame/document_open.h"
 #include "engine/readers/sources/module_binding.h"
@@ -159,9 +160,9 @@ std::int16_t Open_PDF_Document(ReaderState& r) {
     if (result != open_result::kOpened) return result;
     path = r.document_name;  // a container member's work file
   }
-  const IndexConfig& config = Config();
-  Set_PDF_Language(config.language);
-  Set_PDF_Metadata_Page(config.summary_indexing);
+  const Index_Configuration in_force = Index_Configuration_In_Force();
+  Set_PDF_Language(in_force.language);
+  Set_PDF_Metadata_Page(in_force.summary_indexing);
   const auto name = Length_Prefixed(path);
   const std::int16_t handle = static_cast<std::int16_t>(Pdf().entries.Ext_Open_Document(name.data()));
   if (handle < 0) {
@@ -170,7 +171,7 @@ std::int16_t Open_PDF_Document(ReaderState& r) {
   }
   r.reader_value = handle;
   r.reader_value2 = 1;  // a module document to close
-  if (config.meta_titles) r.meta_title = Title_Of(handle).substr(0, 150);
+  if (in_force.meta_titles) r.meta_title = Title_Of(handle).substr(0, 150);
   r.document_size = Pdf().entries.Ext_Get_File_Size(handle);
   return open_result::kOpened;
 }

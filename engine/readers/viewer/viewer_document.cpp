@@ -6,9 +6,10 @@
 #include <map>
 
 #include "docviewer/viewer_interface.h"
+#include "engine/frame/document_formats.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/files.h"
-#include "engine/frame/index_config.h"
+#include "engine/frame/index_configuration.h"
 #include "engine/frame/registry_values.h"
 #include "engine/readers/frame/document_open.h"
 #include "engine/readers/frame/document_slots.h"
@@ -193,7 +194,7 @@ std::int16_t Open_Viewer_Document(ReaderState& r, const std::string& given) {
   }
   Viewer_Windows()[d.window] = document;
   // The file name, indexed as paragraph 1, is not in the viewer's text.
-  if (Config().file_name_indexing && Hit_List().current) {
+  if (Index_Configuration_In_Force().file_name_indexing && Hit_List().current) {
     for (std::optional<std::pair<std::uint16_t, std::uint16_t>> hit = Hit_List().current(); hit && hit->first == 1;) {
       Hit_List().step();
       const auto next = Hit_List().current();
@@ -284,7 +285,7 @@ void Highlight_Viewer_Hits(ViewerDocument& d) {
     d.highlight_started = true;
     scan = ReaderState();
     scan.format = format::kWysiwyg;
-    scan.paragraph = Config().file_name_indexing ? 2 : 1;
+    scan.paragraph = Index_Configuration_In_Force().file_name_indexing ? 2 : 1;
     scan.word = 0;
   }
   // The scan reads through a reader state of its own that points back here.

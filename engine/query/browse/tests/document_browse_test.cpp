@@ -129,6 +129,7 @@ class BrowseTest : public testing::BrowseFixture {
     EXPECT_EQ(std::string(name).substr(std::string(name).size() - 8), "LONG.TXT");
     EXPECT_EQ(format, 2);
     lines_ = lines;
+    opened_ = name;
     return handle;
   }
 
@@ -140,6 +141,7 @@ class BrowseTest : public testing::BrowseFixture {
 
   std::set<int> zebra_ = {5, 19, 200, 350};
   std::int32_t lines_ = 0;
+  std::string opened_;  // the name Open_First's document opened at
 };
 
 TEST_F(BrowseTest, LinesReadBySeekingAgreeWithTheFirstPassAndHitsAreMarked) {
@@ -419,6 +421,43 @@ TEST_F(BrowseTest, AChangedDocumentIsRefusedOrOpensWithoutHits) {
   ASSERT_GE(handle, 2);
   EXPECT_EQ(Get_Line_With_Hit_After(handle, 0, buffer_), 0);
   EXPECT_NE(Line(handle, 1).find("line 1"), std::string::npos);
+}
+
+// The documents of a CD-optimised index are the copies made with it: a file
+// whose time moved, its text the same, opens from there with its hits,
+// where the plain index refuses it as changed.
+TEST_F(BrowseTest, ACdOptimisedIndexOpensAFileWhoseTimeMovedWithItsHits) {
+  Index_Long_Document();
+  const std::filesystem::path file = root_ / "DOCS/LONG.TXT";
+  std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) - std::chrono::hours(72));
+  Perform_Find_Query("zebra");
+  std::int32_t lines = 0;
+  std::int16_t format = 0;
+  char name[256] = {};
+  EXPECT_EQ(Open_Document(1, 0, &lines, &format, name, buffer_), -2);
+  Close_Database_Worker();
+  Command("REBUILD CD");
+  ASSERT_EQ(Message_Area_Text(), "");
+  Open_Database_Worker("D:\\IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const std::int16_t handle = Open_First("zebra");
+  ASSERT_GE(handle, 2);
+  EXPECT_NE(Line(handle, Get_Line_With_Hit_After(handle, 0, buffer_)).find("\x06zebra"), std::string::npos);
+}
+
+// A document indexed by its drive name and moved under a root that TARQ.NET
+// gives for that name is found there.
+TEST_F(BrowseTest, ADocumentMovedUnderItsAlternateRootOpensFromThere) {
+  Index_Long_Document();
+  Close_Database_Worker();
+  Write("IDX/TARQ.NET", "D:\\DOCS\tD:\\MOVED\r\n");
+  std::filesystem::rename(root_ / "DOCS", root_ / "MOVED");
+  Open_Database_Worker("D:\\IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const std::int16_t handle = Open_First("zebra");
+  ASSERT_GE(handle, 2);
+  EXPECT_EQ(opened_, "D:\\MOVED\\LONG.TXT");
+  EXPECT_NE(Line(handle, Get_Line_With_Hit_After(handle, 0, buffer_)).find("\x06zebra"), std::string::npos);
 }
 
 TEST_F(BrowseTest, OpeningsAreAuditedWhenAskedFor) {

@@ -13,8 +13,10 @@
 #include "engine/api/find_exports.h"
 #include "engine/frame/block_manager.h"
 #include "engine/frame/clock.h"
-#include "engine/query/chain/posting_block.h"
+#include "engine/frame/message_box.h"
+#include "engine/frame/process_exit.h"
 #include "engine/frame/vocab_tree.h"
+#include "engine/query/chain/posting_block.h"
 #include "engine/query/find/find.h"
 #include "engine/query/find/posting_cache.h"
 #include "engine/query/find/term_lookup.h"
@@ -139,15 +141,21 @@ Block_Place Newest_Block(const std::string& folder, const std::string& word) {
   return {static_cast<std::int64_t>(entry.address) * 6, entry.length, block};
 }
 
+// The index written afresh in IDX (the open one closed) and the place of
+// the newest block of its chain of "ALPHA".
+Block_Place Write_Afresh(const Fixture_Index& index) {
+  Close_Database_Worker();
+  std::filesystem::remove_all("IDX");
+  index.Write("IDX");
+  return Newest_Block("IDX", "ALPHA");
+}
+
 TEST_F(FindTest, DamagedChainsEndInAnErrorOrACleanResultNeverACrash) {
   std::mt19937 random(26);
   const Fixture_Index index = Long_Chain(700);
   int damaged = 0;
   for (int round = 0; round < 300; ++round) {
-    Close_Database_Worker();
-    std::filesystem::remove_all("IDX");
-    index.Write("IDX");
-    const Block_Place place = Newest_Block("IDX", "ALPHA");
+    const Block_Place place = Write_Afresh(index);
     const int fd = ::open("IDX/TARQ.IXB", O_RDWR);
     ASSERT_GE(fd, 0);
     switch (round % 4) {
@@ -232,6 +240,58 @@ TEST_F(FindTest, ADamagedChainKeepsTheReferencesReadBeforeTheDamage) {
     Close_Find_Results();
   }
   Posting_Chains().Set_Limit(Posting_Chain_Cache::kDefaultLimit);
+}
+
+// A head counting more nybbles than any block holds is the nybble reader's
+// internal error, which ends the host; a count only this block cannot hold
+// is damage, reported and survived.
+TEST_F(FindTest, ANybbleCountPastAnyBlockIsTheInternalErrorOfTheNybbleReader) {
+  struct Fatal_Exit {
+    int code;
+  };
+  // The fatal end of the host becomes an exception here, its box answered.
+  struct Handlers_Put_Back {
+    ProcessExitHandler exit = Set_Process_Exit_Handler([](int code) { throw Fatal_Exit{code}; });
+    MessageBoxService boxes =
+        Set_Message_Box_Service([](const std::string&, const std::string&, unsigned) { return kAnswerOk; });
+    ~Handlers_Put_Back() {
+      Set_Process_Exit_Handler(exit);
+      Set_Message_Box_Service(boxes);
+    }
+  } handlers;
+  const struct {
+    std::uint16_t count;
+    bool internal;
+  } cases[] = {{4345, true}, {0x7FFF, true}, {4344, false}};
+  const Fixture_Index index = Long_Chain(700);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    const Block_Place place = Write_Afresh(index);
+    const int fd = ::open("IDX/TARQ.IXB", O_RDWR);
+    ASSERT_GE(fd, 0);
+    // The newest block of a long chain is a linked one: its first-block bit stays clear.
+    ASSERT_EQ(::pwrite(fd, &c.count, 2, place.offset), 2);
+    ::close(fd);
+    Begin_Export_Call();
+    Open_Database_Worker("IDX", false);
+    ASSERT_EQ(Message_Area_Text(), "");
+    Begin_Export_Call();
+    int exit_code = 0;
+    try {
+      Perform_Find_Query("alpha");
+    } catch (const Fatal_Exit& exit) {
+      exit_code = exit.code;
+    }
+    if (c.internal) {
+      EXPECT_EQ(exit_code, kFatalExitCode);
+      EXPECT_EQ(Message_Area_Text(), "An Internal Error has occurred. If this reoccurs, contact vendor and quote code: "
+                                     "HwDb-16");
+    } else {
+      EXPECT_EQ(exit_code, 0);
+      EXPECT_NE(Message_Area_Text().find("Corruption detected in index"), std::string::npos) << Message_Area_Text();
+    }
+    Close_Find_Results();
+  }
 }
 
 TEST_F(FindTest, AFindOnABusyIndexIsTriedElevenTimes) {

@@ -90,6 +90,60 @@ TEST_F(PresortTest, NamesPathsAndTimes) {
   EXPECT_EQ(Order("UPDATE PRESORT"), (std::vector<std::string>{"Z.TXT", "M.TXT", "A.TXT"}));  // oldest first
 }
 
+// The record sort holds 65,534 entries: a list of 65,535 passes the count
+// test and the sort refuses its last entry; a longer list is refused by the
+// count. Either way the list keeps its scan order.
+TEST_F(PresortTest, AListTheSortCannotHoldKeepsItsScanOrder) {
+  const std::filesystem::path file = root_ / "IDX/TARQ.$$$";
+  constexpr std::int32_t kNewest = 100000;
+  {
+    // Newest first: sorted by time stamp the list turns round.
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    for (std::int32_t i = 0; i < 65536; ++i) {
+      Scan_List_Entry entry{};
+      entry.name[0] = 1;
+      entry.name[1] = 'X';
+      entry.time_stamp = kNewest - i;
+      entry.format = format::kAscii;
+      out.write(reinterpret_cast<const char*>(&entry), sizeof entry);
+    }
+  }
+  const struct {
+    std::uintmax_t entries;
+    const char* error;
+    bool sorted;
+  } cases[] = {{65536, "Cannot sort more than 65,536 files per run", false},
+               {65535, "Sort Error", false},
+               {65534, "", true}};
+  ScanState& scan = Scan();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entries);
+    std::filesystem::resize_file(file, c.entries * sizeof(Scan_List_Entry));
+    scan.list = std::make_shared<RecordFile>();
+    scan.list->record_size = sizeof(Scan_List_Entry);
+    ASSERT_EQ(scan.list->file.Open(file.string(), FileAccessMode::kUpdate, OpenDisposition::kOpenExisting), 0);
+    scan.presort_key = "TIME";
+    Begin_Export_Call();
+    Presort_Scan_List();
+    const std::string error = Message_Area_Text();
+    if (*c.error == '\0') {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    Begin_Export_Call();
+    ASSERT_EQ(Scan_List_Count(), static_cast<std::int64_t>(c.entries));
+    Scan_List_Entry first{}, last{};
+    ASSERT_TRUE(Read_Scan_Entry(0, first));
+    ASSERT_TRUE(Read_Scan_Entry(Scan_List_Count() - 1, last));
+    const std::int32_t oldest = kNewest - static_cast<std::int32_t>(c.entries) + 1;
+    EXPECT_EQ(first.time_stamp, c.sorted ? oldest : kNewest);
+    EXPECT_EQ(last.time_stamp, c.sorted ? kNewest : oldest);
+    scan.list.reset();
+  }
+  scan.presort_key.clear();
+}
+
 TEST(RecordSortTest, LimitsModesAndEmptyInput) {
   bool returned = true;
   EXPECT_EQ(Sort_Records(10, 4, [] {}, [&] {

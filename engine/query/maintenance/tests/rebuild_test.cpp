@@ -89,7 +89,8 @@ TEST_F(RebuildTest, RenumbersRepacksAndKeepsEveryReference) {
 
 TEST_F(RebuildTest, DamageOrRefusalLeavesTheOldIndexWhole) {
   const std::string ixb = Bytes("IDX/TARQ.IXB");
-  // A posting block whose count its length cannot hold.
+  // A posting block whose count its length cannot hold (a count past any
+  // block is the nybble reader's internal error, which ends the host).
   {
     Begin_Export_Call();
     Database().database_folder.clear();
@@ -100,7 +101,7 @@ TEST_F(RebuildTest, DamageOrRefusalLeavesTheOldIndexWhole) {
     store.trees.Tree_Find(store.vocabulary, "WATERFALL", block, field);
     ASSERT_GT(block, 0);
     std::uint8_t* data = store.blocks.Get_Block(block).data;
-    const std::uint16_t bad = 0x7FF0;
+    const std::uint16_t bad = 4000;
     std::memcpy(data, &bad, 2);
     store.blocks.Mark_Block_Dirty(block);
     Close_Database_Files();

@@ -11,9 +11,11 @@
 #include "dbase_maker.h"
 #include "dwg_maker.h"
 #include "legacy_maker.h"
+#include "word_maker.h"
 #include "wordperfect_maker.h"
 #include "engine/api/browse_exports.h"
 #include "engine/frame/database_open.h"
+#include "engine/query/find/find.h"
 #include "engine/readers/frame/document_slots.h"
 #include "indexing_test_support.h"
 
@@ -66,6 +68,32 @@ class IndexedFormatsTest : public testing::IndexingFixture {
     for (const auto& posting : Postings(word))
       documents.push_back(catalogue.at(static_cast<std::int32_t>(posting.document)));
     return documents;
+  }
+
+  // The first found document of a find (the name it opened at) and its
+  // first hit line.
+  struct Found_Hit {
+    std::string document;
+    std::string line;
+  };
+  Found_Hit First_Hit(const std::string& query) {
+    Begin_Export_Call();
+    Perform_Find_Query(query);
+    EXPECT_EQ(Message_Area_Text(), "") << query;
+    std::int32_t lines = 0;
+    std::int16_t format = 0;
+    char opened[256] = {};
+    const std::int16_t handle = Open_Document(1, 0, &lines, &format, opened, buffer_);
+    EXPECT_GE(handle, 2) << query << ": " << buffer_;
+    if (handle < 2) return {};
+    Found_Hit hit{opened, {}};
+    if (const std::int32_t line = Get_Line_With_Hit_After(handle, 0, buffer_); line > 0) {
+      char text[256] = {};
+      Get_Document_Line(handle, line, text, buffer_);
+      hit.line = text;
+    }
+    Close_Document(handle, buffer_);
+    return hit;
   }
 
   static bool Contains(const std::vector<std::string>& lines, const std::string& text) {
@@ -230,6 +258,64 @@ TEST_F(IndexedFormatsTest, WordPerfectDocuments) {
   EXPECT_TRUE(Contains(five, "Quarterly ledger[footnote remark] closed")) << ::testing::PrintToString(five);
   const auto six_lines = Lines_Of("D:\\DOCS\\SIX.WPD");
   EXPECT_TRUE(Contains(six_lines, "Annual summit[endnote gazette]")) << ::testing::PrintToString(six_lines);
+}
+
+// An index made with SUMMARYINDEXING has its documents' properties read
+// before their text. A found document opened where nothing of the index's
+// TARQ.CFG was read before (as in the search program) is read the same way:
+// its hit is marked on the word found, past the property lines.
+TEST_F(IndexedFormatsTest, AFoundDocumentShowsItsHitOnTheWordFoundPastItsProperties) {
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nSUMMARYINDEXING\r\nFORMATS ASCII WINWORD WORDPERFECT HTMLRAW\r\nUNDER D:\\\r\n"
+                        "WINWORD DOCS\\*.DOC\r\nWORDPERFECT DOCS\\*.WPD\r\nHTMLRAW DOCS\\*.HTM\r\n");
+  const std::string word_text = "Tenders\x0Dquayside repairs\x0D";
+  const testing::WordStreams word =
+      testing::Make_Word(0xA5EC, {{word_text, false}}, static_cast<std::uint32_t>(word_text.size()), 418, 2, false);
+  Write("DOCS/QUAY.DOC",
+        testing::Compound(word, "0Table",
+                          {testing::Compound_Node::Stream(
+                              "\x05SummaryInformation",
+                              testing::Property_Set({{2, "Harbour plans"}, {4, "Ada Lovelace"}, {5, "berth crane"}}))}));
+  testing::Wp6Maker six;
+  six.Summary({{5, "", "Ada Lovelace"}, {17, "", "Dock plans"}, {26, "", "mooring buoy"}});
+  Write("DOCS/DOCK.WPD", six.Document("Tenders\xCCslipway\x80repairs"));
+  Write("DOCS/PIER.HTM", "<html><head><meta name=\"keywords\" content=\"landing stage\"><title>Pier plans</title>"
+                         "</head><body><p>Tenders</p><p>pontoon repairs</p></body></html>");
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  Config() = IndexConfig();
+  Open_Database_Worker("D:\\IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+
+  const struct {
+    const char* query;
+    const char* document;
+    const char* marked;
+  } cases[] = {
+      {"quayside", "D:\\DOCS\\QUAY.DOC", "quayside"}, {"crane", "D:\\DOCS\\QUAY.DOC", "crane"},
+      {"slipway", "D:\\DOCS\\DOCK.WPD", "slipway"},   {"buoy", "D:\\DOCS\\DOCK.WPD", "buoy"},
+      {"pontoon", "D:\\DOCS\\PIER.HTM", "pontoon"},
+  };
+  for (const auto& c : cases) {
+    const Found_Hit hit = First_Hit(c.query);
+    EXPECT_EQ(hit.document, c.document) << c.query;
+    EXPECT_NE(hit.line.find(std::string("\x06") + c.marked), std::string::npos)
+        << c.query << ": " << ::testing::PrintToString(hit.line);
+  }
+}
+
+// With FILENAMEINDEXING the name's words are paragraph 1 and the text starts
+// at paragraph 2, in the index and in a document opened afresh alike.
+TEST_F(IndexedFormatsTest, AFoundDocumentOfAFileNameIndexShowsItsHitOnTheWordFound) {
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nFILENAMEINDEXING\r\nUNDER D:\\\r\nASCII DOCS\\*.TXT\r\n");
+  Write("DOCS/NOTES.TXT", "Tenders\n\nharbour repairs\n\nbridge works\n");
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  Config() = IndexConfig();
+  Open_Database_Worker("D:\\IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const Found_Hit hit = First_Hit("harbour");
+  EXPECT_EQ(hit.document, "D:\\DOCS\\NOTES.TXT");
+  EXPECT_NE(hit.line.find("\x06harbour"), std::string::npos) << ::testing::PrintToString(hit.line);
 }
 
 TEST_F(IndexedFormatsTest, OlderWordProcessors) {
