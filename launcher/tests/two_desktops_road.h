@@ -44,24 +44,31 @@ inline void CloseAttachments(const Desktop& desktop) {
   ASSERT_NO_FATAL_FAILURE(CloseWith(desktop, "frmAttMaint", "cmdCancel"));
 }
 
+// The desktop, its search program open on the main window, checks the
+// survey's first version out to its home and is left with the Version List
+// open.
+inline void CheckOutTheSurvey(const Desktop& desktop, const AttachedDocument& document) {
+  ASSERT_NO_FATAL_FAILURE(OpenAttachmentsOf(desktop, document));
+  const std::vector<std::string> versions = OpenVersionList(desktop, 0, kSurveyVersions);
+  ASSERT_EQ(versions.size(), 1u) << Dump(desktop, kSearch);
+  ASSERT_TRUE(desktop.ClickRow(kSearch, "frmVer", "lstVerList", 0));
+  ASSERT_TRUE(desktop.ClickControl(kSearch, "frmVer", "cmdCheckOut")) << Dump(desktop, kSearch);
+  const fs::path copy = desktop.home() / kSurveyFile;
+  ASSERT_NO_FATAL_FAILURE(ChooseFile(desktop, copy));
+  ASSERT_NO_FATAL_FAILURE(AnswerMessage(desktop, "File has been successfully checked out."));
+  ASSERT_TRUE(fs::exists(copy));
+}
+
 // `first` (signed on as `first_user`) checks the survey's first version out
 // to its home: `second` lists it as checked out to that user at once. Both
 // have their search program open on the main window, and `first` is left
 // with the Version List open.
 inline void ExpectACheckOutSeenByTheOther(const Desktop& first, const std::string& first_user, const Desktop& second,
                                           const AttachedDocument& document) {
-  ASSERT_NO_FATAL_FAILURE(OpenAttachmentsOf(first, document));
-  std::vector<std::string> versions = OpenVersionList(first, 0, kSurveyVersions);
-  ASSERT_EQ(versions.size(), 1u) << Dump(first, kSearch);
-  ASSERT_TRUE(first.ClickRow(kSearch, "frmVer", "lstVerList", 0));
-  ASSERT_TRUE(first.ClickControl(kSearch, "frmVer", "cmdCheckOut")) << Dump(first, kSearch);
-  const fs::path copy = first.home() / kSurveyFile;
-  ASSERT_NO_FATAL_FAILURE(ChooseFile(first, copy));
-  ASSERT_NO_FATAL_FAILURE(AnswerMessage(first, "File has been successfully checked out."));
-  ASSERT_TRUE(fs::exists(copy));
+  ASSERT_NO_FATAL_FAILURE(CheckOutTheSurvey(first, document));
 
   ASSERT_NO_FATAL_FAILURE(OpenAttachmentsOf(second, document));
-  versions = OpenVersionList(second, 0, kSurveyVersions);
+  const std::vector<std::string> versions = OpenVersionList(second, 0, kSurveyVersions);
   ASSERT_EQ(versions.size(), 1u) << Dump(second, kSearch);
   EXPECT_EQ(Split(versions[0], '\t').at(1), first_user) << versions[0];
   ASSERT_NO_FATAL_FAILURE(CloseAttachments(second));

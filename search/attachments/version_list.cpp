@@ -47,6 +47,7 @@
 #include "core/session.h"
 #include "core/session_windows.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "files/files.h"
 #include "forms/forms_collection.h"
 #include "forms/keys.h"
@@ -116,6 +117,14 @@ int MsgBox(const std::string& prompt, int buttons, const std::string& title = {}
 constexpr const char* kVersionsChanged =
     "The versions of this file were changed on another workstation; the list now shows them as they are. Please "
     "try again.";
+
+// The records could not be read for an action on a version: the user is
+// told why, and that it is not another user's doing.
+void ReportVersionsUnread(int16_t status) {
+  MsgBox(status == core::kUnreachable ? core::UnreachableRecordsMessage()
+                                      : "The versions could not be read (status " + std::to_string(status) + ").",
+         forms::vbExclamation);
+}
 
 }  // namespace
 
@@ -542,8 +551,12 @@ bool VersionList::LockVersionForChange(VersionEntry& version, int line) {
   if (core::db_io_erc != 0) {
     const int16_t status = core::db_io_erc;
     core::db_io_erc = 0;
-    MsgBox("This version is being changed by another user. Please try again later. (" + std::to_string(status) + ")",
-           forms::vbExclamation);
+    if (status == IO_LOCKED || status == core::kHeldElsewhere || status == IO_HELD_ELSEWHERE)
+      MsgBox("This version is being changed by another user. Please try again later. (" + std::to_string(status) +
+                 ")",
+             forms::vbExclamation);
+    else
+      ReportVersionsUnread(status);
     return false;
   }
   const bool record_out = core::FieldText(core::VERS_checked_out) == "Y";
@@ -576,8 +589,8 @@ void VersionList::ReportChangedCheckOut(const VersionEntry& version) {
          forms::vbExclamation);
 }
 
-bool VersionList::RefreshList() {
-  if (!RefreshAttachmentRows(attachment_no_)) return false;
+bool VersionList::RefreshList(int16_t* unread) {
+  if (!RefreshAttachmentRows(attachment_no_, unread)) return false;
   const int16_t selected = SelectedVersionNo();
   FillVersionList();
   for (int line = 0; line < lstVerList->ListCount(); ++line) {
@@ -593,7 +606,13 @@ bool VersionList::RefreshList() {
 bool VersionList::ReadAfreshBeforeActing(VersionEntry& version, bool list_as_shown) {
   VersionEntry listed;
   if (!SelectedVersion(listed)) return false;
-  const bool changed = RefreshList();
+  int16_t unread = 0;
+  const bool changed = RefreshList(&unread);
+  if (unread != 0) {
+    // Nothing is decided on the list as it was.
+    ReportVersionsUnread(unread);
+    return false;
+  }
   if (!SelectedVersion(version) || version.version_no != listed.version_no) {
     MsgBox(kVersionsChanged, forms::vbExclamation);
     return false;
@@ -644,7 +663,7 @@ bool VersionList::CopyCheckedOutFile(const std::string& source, const std::strin
   std::error_code error;
   if (!files::FileCopy(source, chosen, &error) || !files::IsFile(source)) {
     MsgBox("Cannot copy " + source + " to " + chosen + ". " + (error ? error.message() : "File not found"),
-           forms::vbExclamation, "ViewUsingExternalViewer");
+           forms::vbExclamation, "Check Out");
     return false;
   }
   return true;
