@@ -54,6 +54,9 @@ class ServerRestartUnderUsers : public ::testing::Test {
     }
   }
 
+  // A case that failed while its server was stopped leaves it running for the next.
+  void TearDown() override { server_->Start(); }
+
   // The cluster lives as long as the test program: each test's roles are its own.
   std::string Role(int n) const { return "brevrestart" + std::to_string(test_) + "_" + std::to_string(n); }
   static std::string Password(int n) { return "pw-of-restart-" + std::to_string(n); }
