@@ -31,6 +31,12 @@ short OpenFailingSecondFile(FileControlBlock* block, const char* name) {
   return io_open(block, name);
 }
 
+// Fails every FILE open as records that cannot be reached, while armed.
+short OpenUnreachableFile(FileControlBlock* block, const char* name) {
+  if (g_file_opens >= 0 && std::memcmp(block->file_code, "FILE", 4) == 0) return IO_UNREACHABLE;
+  return io_open(block, name);
+}
+
 class KeywordSearchTest : public AppFixture {
  protected:
   KeywordSearchTest() {
@@ -171,6 +177,21 @@ TEST_F(KeywordSearchTest, FilesThatWillNotOpenAgainFailTheSearchButNotTheProgram
                                              "Search, Main module, SearchDatabase, Error :"));
   EXPECT_EQ(CloseNotices(), 0) << "the program goes on";
   EXPECT_NE(core::MainConnection, -1);
+  EXPECT_TRUE(core::SameText(SelectedDatabase().second, "GEN"));
+  h_.Ui().ClearRecords();
+  EXPECT_EQ(Search("GENERAL", 0), 3);
+}
+
+TEST_F(KeywordSearchTest, RecordsThatCannotBeReachedEndTheSearchWithTheirOneMessage) {
+  core::RecordCalls calls;
+  calls.open = OpenUnreachableFile;
+  core::SetRecordCalls(calls);
+  g_file_opens = 0;
+  EXPECT_EQ(Search("ARCHIVE", 0), -1);
+  g_file_opens = -1;
+  const std::vector<std::string> prompts = h_.Ui().Prompts();
+  ASSERT_EQ(prompts.size(), 1u) << ::testing::PrintToString(prompts);
+  EXPECT_TRUE(prompts[0].ends_with(" cannot be reached. Erc = 94")) << prompts[0];
   EXPECT_TRUE(core::SameText(SelectedDatabase().second, "GEN"));
   h_.Ui().ClearRecords();
   EXPECT_EQ(Search("GENERAL", 0), 3);
