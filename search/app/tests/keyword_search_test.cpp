@@ -57,6 +57,18 @@ class KeywordSearchTest : public AppFixture {
     return -1;
   }
 
+  // Searches the files of one database with the record layer's opens
+  // answered by `open`, armed for the search alone; as Search.
+  static int32_t SearchWithOpens(short (*open)(FileControlBlock*, const char*), const std::string& database) {
+    core::RecordCalls calls;
+    calls.open = open;
+    core::SetRecordCalls(calls);
+    g_file_opens = 0;
+    const int32_t estimate = Search(database, 0);
+    g_file_opens = -1;
+    return estimate;
+  }
+
   // Runs the search of one database and kind; the estimate, or -1 when it failed.
   static int32_t Search(const std::string& database, int16_t kind) {
     int16_t row = Row(database);
@@ -167,12 +179,7 @@ TEST_F(KeywordSearchTest, AFailedSearchPutsTheOwnDatabaseBackForLaterReads) {
 }
 
 TEST_F(KeywordSearchTest, FilesThatWillNotOpenAgainFailTheSearchButNotTheProgram) {
-  core::RecordCalls calls;
-  calls.open = OpenFailingSecondFile;
-  core::SetRecordCalls(calls);
-  g_file_opens = 0;
-  EXPECT_EQ(Search("ARCHIVE", 0), -1);
-  g_file_opens = -1;
+  EXPECT_EQ(SearchWithOpens(OpenFailingSecondFile, "ARCHIVE"), -1);
   EXPECT_THAT(h_.Ui().Prompts(), ElementsAre("SearchDatabase_New, Error with Open_files : ",
                                              "Search, Main module, SearchDatabase, Error :"));
   EXPECT_EQ(CloseNotices(), 0) << "the program goes on";
@@ -183,12 +190,7 @@ TEST_F(KeywordSearchTest, FilesThatWillNotOpenAgainFailTheSearchButNotTheProgram
 }
 
 TEST_F(KeywordSearchTest, RecordsThatCannotBeReachedEndTheSearchWithTheirOneMessage) {
-  core::RecordCalls calls;
-  calls.open = OpenUnreachableFile;
-  core::SetRecordCalls(calls);
-  g_file_opens = 0;
-  EXPECT_EQ(Search("ARCHIVE", 0), -1);
-  g_file_opens = -1;
+  EXPECT_EQ(SearchWithOpens(OpenUnreachableFile, "ARCHIVE"), -1);
   const std::vector<std::string> prompts = h_.Ui().Prompts();
   ASSERT_EQ(prompts.size(), 1u) << ::testing::PrintToString(prompts);
   EXPECT_TRUE(prompts[0].ends_with(" cannot be reached. Erc = 94")) << prompts[0];
