@@ -303,6 +303,18 @@ TEST_F(ServerRestartUnderUsers, TheSearchProgramNamesAServerThatStaysAway) {
         << road::Dump(admin, road::kSearch);
   }
 
+  // The keyword search of the global search, over every database.
+  admin.Click(road::ParseRect(admin.Ask(road::kSearch, "MENU|SearchMenu|global")));
+  ASSERT_TRUE(admin.WaitForForm(road::kSearch, "GlobalSearch")) << road::Dump(admin, road::kSearch);
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "GlobalSearch", "Text1"));
+  admin.Type("lease");
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "GlobalSearch", "chkAll"));
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "GlobalSearch", "OptSearch", "0"));
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "GlobalSearch", "ok"));
+  const std::string keyword_said = AnswerMessageNaming(admin, named);
+  EXPECT_EQ(keyword_said.find("Error opening files"), std::string::npos) << keyword_said;
+  ASSERT_NO_FATAL_FAILURE(road::CloseWith(admin, "GlobalSearch", "cancel"));
+
   ASSERT_TRUE(admin.PickMenu(road::kSearch, "SearchMenu", "atts", "doctarq"));
   const std::string said = AnswerMessageNaming(admin, named);
   EXPECT_EQ(said.find(road::kNoFullTextIndex), std::string::npos) << said;
