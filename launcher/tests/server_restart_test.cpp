@@ -258,10 +258,10 @@ std::string AnswerMessageNaming(const road::Desktop& desktop, const std::string&
 }
 
 // The search program of a signed-on person whose server then stays away: the
-// Version List's Cancel Check Out and Check In, a word search, a phrase
-// search and Search by Text each name the server; nothing says that another
-// user changes the version or that the database has no full-text index, and
-// the check-out stays as it was.
+// Version List's Cancel Check Out and Check In and its opening, a word
+// search, a phrase search, the global search and Search by Text each name
+// the server; nothing says that another user changes the version or that the
+// database has no full-text index, and the check-out stays as it was.
 TEST_F(ServerRestartUnderUsers, TheSearchProgramNamesAServerThatStaysAway) {
   road::Desktop admin(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(1));
   ASSERT_TRUE(admin.laid_out()) << admin.layout_log();
@@ -282,6 +282,13 @@ TEST_F(ServerRestartUnderUsers, TheSearchProgramNamesAServerThatStaysAway) {
     const std::string said = AnswerMessageNaming(admin, named);
     EXPECT_EQ(said.find("being changed by another user"), std::string::npos) << button << ": " << said;
   }
+  // Opened again from the attachment list, the Version List says why it
+  // shows the versions as they were loaded.
+  ASSERT_NO_FATAL_FAILURE(road::CloseWith(admin, "frmVer", "cmdCancel"));
+  ASSERT_TRUE(admin.ClickRow(road::kSearch, "frmAttMaint", "lstAttList", 0));
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "frmAttMaint", "cmdVersions"));
+  AnswerMessageNaming(admin, named);
+  ASSERT_TRUE(admin.WaitForForm(road::kSearch, "frmVer")) << road::Dump(admin, road::kSearch);
   ASSERT_NO_FATAL_FAILURE(road::CloseAttachments(admin));
 
   const struct {

@@ -294,12 +294,15 @@ void VersionList::Form_Load() {
     attachment_no_ = CurrentAttachment.attachment_no;
     SetCaption(CurrentAttachment.description + " - Version List");
     // The opener may have loaded the document long ago (an attachment list
-    // that stayed open): the list shows the versions as they are now.
-    RefreshAttachmentRows(attachment_no_);
+    // that stayed open): the list shows the versions as they are now, or
+    // as loaded after the user was told why they could not be read.
+    int16_t unread = 0;
+    RefreshAttachmentRows(attachment_no_, &unread);
     version_area_ = PushWorkArea(kVersionTable);
     component_area_ = PushWorkArea(kComponentTable);
     FillVersionList();
     UpdateButtons();
+    if (unread != 0) ReportVersionsUnread(unread);
     FindImagingViewer();
     SetScannedImageWriter([this](const std::string& path, const std::string&) {
       ImageMan1->AppendMode = false;
