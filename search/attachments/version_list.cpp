@@ -118,8 +118,8 @@ constexpr const char* kVersionsChanged =
     "The versions of this file were changed on another workstation; the list now shows them as they are. Please "
     "try again.";
 
-// The records could not be read for an action on a version: the user is
-// told why, and that it is not another user's doing.
+// The versions' records could not be read: the user is told why, and that
+// it is not another user's doing.
 void ReportVersionsUnread(int16_t status) {
   MsgBox(status == core::kUnreachable ? core::UnreachableRecordsMessage()
                                       : "The versions could not be read (status " + std::to_string(status) + ").",
