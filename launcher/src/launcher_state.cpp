@@ -26,6 +26,7 @@ bool FilesOpen = false;
 bool UserFilesOpen = false;
 bool MainWindowLoaded = false;
 int16_t SignedOn = 0;
+bool SignOnRecordsUnreachable = false;
 bool GivenUserSignOn = false;
 std::string SignedOnUserId;
 std::string PickingListUser;

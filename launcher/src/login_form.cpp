@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/keys.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
@@ -85,8 +86,8 @@ LoginForm::LoginForm() : Form("login") {
   cancel->Move(2880, 1800, 1215, 375);
 
   UID->Change.Connect([this] { list_owner_ = " "; });
-  UID->LostFocus.Connect([this] { FillDatabaseList(); });
-  Combo1->GotFocus.Connect([this] { FillDatabaseList(); });
+  UID->LostFocus.Connect([this] { FillDatabaseListOrTellOnce(); });
+  Combo1->GotFocus.Connect([this] { FillDatabaseListOrTellOnce(); });
   Combo1->Click.Connect([this] { Combo1_Click(); });
   Combo1->Change.Connect([this] { Combo1_Click(); });
   Combo1->DropDown.Connect([this] {
@@ -153,9 +154,14 @@ void LoginForm::Combo1_KeyUp() {
   Combo1->SetTag(std::to_string(found));
 }
 
-void LoginForm::FillDatabaseList() {
+bool LoginForm::Unreachable() {
+  SignOnRecordsUnreachable = db_io_erc == core::kUnreachable;
+  return SignOnRecordsUnreachable;
+}
+
+bool LoginForm::FillDatabaseList() {
   const std::string owner = codepage::ToUpper1252(core::TrimRight(UID->Text()));
-  if (owner == list_owner_) return;
+  if (owner == list_owner_) return true;
   list_owner_ = owner;
   core::ClearRecordBuffer(kUid);
   core::SetField(core::FieldAt(kUid, 0, 30), UID->Text());
@@ -166,14 +172,33 @@ void LoginForm::FillDatabaseList() {
   keys->Clear();
   dbnames->Clear();
   dbprefs->Clear();
-  if (!found) return;
+  if (Unreachable()) {
+    list_owner_ = " ";  // filled again once the records are reached
+    return false;
+  }
+  if (!found) return true;
   for (const DatabaseEntry& entry : UserDatabases(UID->Text(), false)) {
     keys->AddItem(entry.directory);
     dbnames->AddItem(entry.name);
     dbprefs->AddItem(entry.prefix);
     Combo1->AddItem(entry.name + " - " + entry.description);
   }
+  return true;
 }
+
+void LoginForm::FillDatabaseListOrTellOnce() {
+  const std::string user = codepage::ToUpper1252(core::TrimRight(UID->Text()));
+  if (FillDatabaseList()) {
+    told_unreachable_for_.reset();
+  } else if (told_unreachable_for_ != user) {
+    // Told once for the user id: the box takes the focus, and giving it
+    // back would fill the list, and tell, again.
+    told_unreachable_for_ = user;
+    TellUnreachable();
+  }
+}
+
+void LoginForm::TellUnreachable() { Refuse(core::UnreachableRecordsMessage(), forms::vbExclamation); }
 
 void LoginForm::Reset() {
   SelectStandardDatabase();
@@ -213,13 +238,16 @@ void LoginForm::ok_Click() {
   // The busy indicator runs for the whole sign-on and stops on every way out.
   core::db_io_startClock();
   const core::ScopeExit stop_busy_indicator([] { core::db_io_stopClock(); });
-  FillDatabaseList();
+  if (!FillDatabaseList()) return TellUnreachable();
   SignedOnUserId = codepage::ToUpper1252(core::Trim(UID->Text()));
   const std::string password = codepage::ToUpper1252(core::Trim(PWD->Text()));
 
+  // Records that cannot be reached say nothing of the user or the password:
+  // no attempt counts.
   core::ClearRecordBuffer(kUid);
   core::SetField(core::FieldAt(kUid, 0, 30), UID->Text());
   core::db_io_read(kUid, 0, 0);
+  if (Unreachable()) return TellUnreachable();
   const bool user_known = db_io_erc == 0;
   if (!user_known || !VerifyUserPassword(password)) {
     Refuse(kInvalidSignOn);
@@ -254,9 +282,11 @@ void LoginForm::ok_Click() {
     const std::string name = codepage::ToUpper1252(core::TrimRight(dbnames->List(i)));
     LoadGrantAndSwitches(name, directory, core::TrimRight(dbprefs->List(i)), true);
     if (!AnyModuleSwitchBeyondSearch()) continue;
-    if (ProbePickingListLock() != 0) {
-      Refuse(core::db_io_db_type() == 4 ? "User is probably signed on."
-                                        : "User is probably signed on.\nIf not, check accessibility of picking list file.");
+    if (const int16_t status = ProbePickingListLock(); status != 0) {
+      Refuse(core::db_io_db_type() == 4
+                 ? "User is probably signed on."
+                 : core::WithUnreachableReason(
+                       "User is probably signed on.\nIf not, check accessibility of picking list file.", status));
       Reset();
       return;
     }
@@ -308,7 +338,7 @@ void LoginForm::ok_Click() {
     const int16_t status = TakePickingListLock();
     if (status != 0) {
       const bool taken = status == 84 || status == 85 || status == 88 || status == 94;
-      Refuse(taken ? "That User is Already Signed On."
+      Refuse(taken ? core::WithUnreachableReason("That User is Already Signed On.", status)
                    : "That User's Picking List is Faulty or Unavailable - Error code " + std::to_string(status));
       Reset();
       return;

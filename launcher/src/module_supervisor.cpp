@@ -1,6 +1,5 @@
 #include "launcher/module_supervisor.h"
 
-#include <cctype>
 #include <thread>
 
 #include "brantel32/brantel32.h"
@@ -9,6 +8,7 @@
 #include "core/scope_exit.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
 #include "launcher/launcher_state.h"
@@ -105,16 +105,6 @@ void RestoreModuleWindow(winmsg::HWND window) {
 
 namespace {
 
-// The record library's reason, as a sentence, and the status.
-void ReportUnreachableRecords() {
-  std::string reason = core::db_io_open_failure();
-  if (reason.empty()) reason = "the records database cannot be reached";
-  reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
-  // The server's own words may already end their sentence with a question.
-  if (reason.find_last_of(".?!") != reason.size() - 1) reason += '.';
-  core::ShowMessage(reason + " Erc = " + std::to_string(core::db_io_erc), forms::vbExclamation, "");
-}
-
 void StartModule(int index) {
   if (index < 0 || index >= kModuleCount) return;
   ShowPointer(forms::vbHourglass);
@@ -154,7 +144,7 @@ void StartModule(int index) {
     // records cannot be reached, their server named.
     core::LoadCodeSwitches(SecurityLevel);
     if (core::db_io_erc == core::kUnreachable) {
-      ReportUnreachableRecords();
+      core::ShowMessage(core::UnreachableRecordsMessage(), forms::vbExclamation, "");
       return;
     }
     if (!HasSwitch(index)) {

@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "files/files.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
@@ -114,7 +115,7 @@ namespace {
 void EndForUnreachableRecords() {
   const std::string reason = core::db_io_open_failure();
   const std::string why = !reason.empty() ? reason : "error " + std::to_string(db_io_erc);
-  core::ShowMessage("The records database cannot be opened: " + why + ".", forms::vbCritical, "");
+  core::ShowMessage(core::AsSentence("The records database cannot be opened: " + why), forms::vbCritical, "");
   terminate(1);
 }
 }  // namespace
@@ -194,7 +195,7 @@ void SplashForm::Timer1_Timer() {
     core::TraceMsg("cancel 1");
     close_uid();
     if (FilesOpen) Close_Files();
-    terminate();
+    terminate(SignOnRecordsUnreachable ? 1 : 0);
   }
   core::TraceMsg("COPNEW: Timer End");
 }

@@ -9,10 +9,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "text_search_window.h"
 #include "two_desktops_road.h"
 #include "pg_test_database.h"
 #include "testsupport/files.h"
@@ -52,6 +54,9 @@ class ServerRestartUnderUsers : public ::testing::Test {
     }
   }
 
+  // A case that failed while its server was stopped leaves it running for the next.
+  void TearDown() override { server_->Start(); }
+
   // The cluster lives as long as the test program: each test's roles are its own.
   std::string Role(int n) const { return "brevrestart" + std::to_string(test_) + "_" + std::to_string(n); }
   static std::string Password(int n) { return "pw-of-restart-" + std::to_string(n); }
@@ -65,6 +70,28 @@ class ServerRestartUnderUsers : public ::testing::Test {
     ASSERT_TRUE(server_->Stop());
     ASSERT_TRUE(server_->Start());
   }
+  // Workstation 1 laid out by the layout script, its launcher started in a
+  // process of its own with a runtime folder of its own (Runtime()).
+  std::unique_ptr<WorkstationProcess> LaunchWorkstation(const std::map<std::string, std::string>& environment = {}) {
+    const fs::path layout_log = dir_ / "layout.log";
+    const fs::path prefix = dir_ / "ws1";
+    if (!fs::exists(prefix / "DOVRANE")) {
+      EXPECT_EQ(std::system(("XDG_DATA_HOME='" + (prefix / "xdg").string() + "' XDG_CONFIG_HOME='" +
+                             (prefix / "config").string() + "' bash '" LAYOUT_SCRIPT "' '" + prefix.string() +
+                             "' --build '" BUILD_DIR "' " + LayoutOptions(1) + " > '" + layout_log.string() + "' 2>&1")
+                                .c_str()),
+                0)
+          << ReadFileBytes(layout_log);
+    }
+    fs::create_directories(Runtime());
+    fs::permissions(Runtime(), fs::perms::owner_all);
+    std::map<std::string, std::string> all = {{"XDG_DATA_HOME", (prefix / "xdg").string()},
+                                              {"XDG_CONFIG_HOME", (prefix / "config").string()},
+                                              {"XDG_RUNTIME_DIR", Runtime().string()}};
+    all.insert(environment.begin(), environment.end());
+    return std::make_unique<WorkstationProcess>(prefix / "DOVRANE", "OFFICER", "officer7", "GENERAL", all);
+  }
+  fs::path Runtime() const { return dir_ / "run"; }
 
   inline static std::unique_ptr<PrivatePgServer> server_;
   inline static int tests_ = 0;
@@ -144,21 +171,8 @@ TEST_F(ServerRestartUnderUsers, SignedOnPeopleSearchAgainWithoutRestartingAnythi
 // message, which names the server and its status, not a refusal of rights;
 // once the server is back the search program starts.
 TEST_F(ServerRestartUnderUsers, ALauncherWhoseServerStaysAwaySaysSoAndStartsOnceItIsBack) {
-  const fs::path layout_log = dir_ / "layout.log";
-  const fs::path prefix = dir_ / "ws1";
-  ASSERT_EQ(std::system(("XDG_DATA_HOME='" + (prefix / "xdg").string() + "' XDG_CONFIG_HOME='" +
-                         (prefix / "config").string() + "' bash '" LAYOUT_SCRIPT "' '" + prefix.string() +
-                         "' --build '" BUILD_DIR "' " + LayoutOptions(1) + " > '" + layout_log.string() + "' 2>&1")
-                            .c_str()),
-            0)
-      << ReadFileBytes(layout_log);
-  const fs::path runtime = dir_ / "run";
-  fs::create_directories(runtime);
-  fs::permissions(runtime, fs::perms::owner_all);
-  WorkstationProcess officer(prefix / "DOVRANE", "OFFICER", "officer7", "GENERAL",
-                             {{"XDG_DATA_HOME", (prefix / "xdg").string()},
-                              {"XDG_CONFIG_HOME", (prefix / "config").string()},
-                              {"XDG_RUNTIME_DIR", runtime.string()}});
+  const std::unique_ptr<WorkstationProcess> launched = LaunchWorkstation();
+  WorkstationProcess& officer = *launched;
   ASSERT_TRUE(officer.WaitForLine("signed-on")) << officer.Output();
 
   ASSERT_TRUE(server_->Stop());
@@ -175,6 +189,8 @@ TEST_F(ServerRestartUnderUsers, ALauncherWhoseServerStaysAwaySaysSoAndStartsOnce
   ASSERT_EQ(messages.size(), 1u) << said;
   EXPECT_NE(messages[0].find("records server " + server_->address()), std::string::npos) << messages[0];
   EXPECT_NE(messages[0].find("Erc = 94"), std::string::npos) << messages[0];
+  // The client library's reason and its hint are two sentences.
+  EXPECT_NE(messages[0].find("refused. Is the server running"), std::string::npos) << messages[0];
   EXPECT_EQ(said.find("do not have access"), std::string::npos) << said;
 
   ASSERT_TRUE(server_->Start());
@@ -182,6 +198,142 @@ TEST_F(ServerRestartUnderUsers, ALauncherWhoseServerStaysAwaySaysSoAndStartsOnce
   EXPECT_TRUE(officer.WaitForLine("search-window ")) << officer.Output();
   officer.Send("exit");
   EXPECT_EQ(officer.Wait(), 0) << officer.Output();
+  // File > Exit leaves nothing of the programs in the user's runtime folder.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(Runtime())) left.push_back(entry.path().filename().string());
+  EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
+}
+
+// The login form shown while the server was up, the server stopped before
+// the user signs on: each try names the server, none counts as a wrong
+// password (three tries do not end the launcher, nothing is written for a
+// lock-out), and once the server is back the same form signs the user on.
+// Left at the form, the launcher ends with a failure status.
+TEST_F(ServerRestartUnderUsers, ALoginFormWhoseServerWentAwayNamesItAndCountsNoTry) {
+  const std::map<std::string, std::string> at_login = {{"LAUNCHER_WORKSTATION_AT_LOGIN", "1"}};
+  const std::unique_ptr<WorkstationProcess> officer = LaunchWorkstation(at_login);
+  ASSERT_TRUE(officer->WaitForLine("login-form")) << officer->Output();
+  const std::unique_ptr<WorkstationProcess> leaving = LaunchWorkstation(at_login);
+  ASSERT_TRUE(leaving->WaitForLine("login-form")) << leaving->Output();
+
+  ASSERT_TRUE(server_->Stop());
+  const auto messages_of = [](const std::string& said) {
+    std::vector<std::string> lines;
+    for (const std::string& line : road::Lines(said))
+      if (line.starts_with("message: ")) lines.push_back(line);
+    return lines;
+  };
+  const std::string named = "records server " + server_->address();
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    const size_t before = officer->Output().size();
+    officer->Send("sign-on");
+    ASSERT_TRUE(officer->WaitForLine("login-form")) << "attempt " << attempt << ":\n" << officer->Output();
+    const std::vector<std::string> messages = messages_of(officer->Output().substr(before));
+    ASSERT_FALSE(messages.empty()) << officer->Output().substr(before);
+    for (const std::string& message : messages) EXPECT_NE(message.find(named), std::string::npos) << message;
+  }
+  EXPECT_EQ(officer->Output().find("Invalid user id"), std::string::npos) << officer->Output();
+  EXPECT_EQ(officer->Output().find("Maximum Number of Attempts"), std::string::npos) << officer->Output();
+
+  leaving->Send("sign-on");
+  ASSERT_TRUE(leaving->WaitForLine("login-form")) << leaving->Output();
+  leaving->Send("exit");
+  EXPECT_EQ(leaving->Wait(), 1) << leaving->Output();
+
+  ASSERT_TRUE(server_->Start());
+  officer->Send("sign-on");
+  ASSERT_TRUE(officer->WaitForLine("signed-on")) << officer->Output();
+  officer->Send("exit");
+  EXPECT_EQ(officer->Wait(), 0) << officer->Output();
+}
+
+// Waits for a message box of the search program that names `named`,
+// answers it OK and returns the texts it showed.
+std::string AnswerMessageNaming(const road::Desktop& desktop, const std::string& named) {
+  std::string texts;
+  EXPECT_TRUE(road::WaitFor([&] { return (texts = desktop.Ask(road::kSearch, "TEXTS")).find(named) != std::string::npos; }))
+      << named << "\n" << road::Dump(desktop, road::kSearch);
+  desktop.Keys("Return");
+  return texts;
+}
+
+// The search program of a signed-on person whose server then stays away: the
+// Version List's Cancel Check Out and Check In and its opening, a word
+// search, a phrase search, the global search and Search by Text each name
+// the server; nothing says that another user changes the version or that the
+// database has no full-text index, and the check-out stays as it was.
+TEST_F(ServerRestartUnderUsers, TheSearchProgramNamesAServerThatStaysAway) {
+  road::Desktop admin(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(1));
+  ASSERT_TRUE(admin.laid_out()) << admin.layout_log();
+  const auto fields = road::Split(
+      database_->Query("SELECT trim(d.doc_file_no) || ';' || trim(d.doc_file_part_no) || ';' || "
+                       "trim(d.doc_registration) FROM gen_atts a JOIN gen_doc d ON d.doc_internal_no = a.atts_docintno"
+                       " WHERE a.atts_description = '" + std::string(road::kSurvey) + "'"),
+      ';');
+  ASSERT_EQ(fields.size(), 3u) << "the survey's document";
+  const road::AttachedDocument survey{fields[0], fields[1], fields[2].substr(0, fields[2].find('|'))};
+  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(admin, "ADMIN", "records1"));
+  ASSERT_NO_FATAL_FAILURE(road::CheckOutTheSurvey(admin, survey));
+
+  ASSERT_TRUE(server_->Stop());
+  const std::string named = "records server " + server_->address();
+  for (const char* button : {"cmdUndo", "cmdCheckIn"}) {
+    ASSERT_TRUE(admin.ClickControl(road::kSearch, "frmVer", button)) << road::Dump(admin, road::kSearch);
+    const std::string said = AnswerMessageNaming(admin, named);
+    EXPECT_EQ(said.find("being changed by another user"), std::string::npos) << button << ": " << said;
+  }
+  // Opened again from the attachment list, the Version List says why it
+  // shows the versions as they were loaded.
+  ASSERT_NO_FATAL_FAILURE(road::CloseWith(admin, "frmVer", "cmdCancel"));
+  ASSERT_TRUE(admin.ClickRow(road::kSearch, "frmAttMaint", "lstAttList", 0));
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "frmAttMaint", "cmdVersions"));
+  AnswerMessageNaming(admin, named);
+  ASSERT_TRUE(admin.WaitForForm(road::kSearch, "frmVer")) << road::Dump(admin, road::kSearch);
+  ASSERT_NO_FATAL_FAILURE(road::CloseAttachments(admin));
+
+  const struct {
+    const char* menu;
+    const char* item;
+    const char* form;
+    const char* ok;
+  } searches[] = {{"documents", "doctext", "sak0", "ok"}, {"documents", "docphrase", "pak0", "OK"}};
+  for (const auto& search : searches) {
+    ASSERT_TRUE(admin.PickMenu(road::kSearch, "SearchMenu", search.menu, search.item));
+    ASSERT_TRUE(admin.WaitForForm(road::kSearch, search.form)) << road::Dump(admin, road::kSearch);
+    ASSERT_TRUE(admin.ClickControl(road::kSearch, search.form, "Text1"));
+    admin.Type("lease");
+    ASSERT_TRUE(admin.ClickControl(road::kSearch, search.form, search.ok));
+    const std::string said = AnswerMessageNaming(admin, named);
+    EXPECT_NE(said.find("Error reading CONF. record. Erc = 94"), std::string::npos) << search.item << ": " << said;
+    // The search window closes after its message.
+    EXPECT_TRUE(road::WaitFor([&] { return !admin.WaitForForm(road::kSearch, search.form, 0); }, 10))
+        << road::Dump(admin, road::kSearch);
+  }
+
+  // The keyword search of the global search, over every database.
+  admin.Click(road::ParseRect(admin.Ask(road::kSearch, "MENU|SearchMenu|global")));
+  ASSERT_TRUE(admin.WaitForForm(road::kSearch, "GlobalSearch")) << road::Dump(admin, road::kSearch);
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "GlobalSearch", "Text1"));
+  admin.Type("lease");
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "GlobalSearch", "chkAll"));
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "GlobalSearch", "OptSearch", "0"));
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "GlobalSearch", "ok"));
+  const std::string keyword_said = AnswerMessageNaming(admin, named);
+  EXPECT_EQ(keyword_said.find("Error opening files"), std::string::npos) << keyword_said;
+  ASSERT_NO_FATAL_FAILURE(road::CloseWith(admin, "GlobalSearch", "cancel"));
+
+  ASSERT_TRUE(admin.PickMenu(road::kSearch, "SearchMenu", "atts", "doctarq"));
+  const std::string said = AnswerMessageNaming(admin, named);
+  EXPECT_EQ(said.find(road::kNoFullTextIndex), std::string::npos) << said;
+  EXPECT_FALSE(road::WaitFor([&] { return admin.Ask(road::kSearch, "TEXTS").find(road::kNoFullTextIndex) !=
+                                          std::string::npos; }, 2))
+      << road::Dump(admin, road::kSearch);
+
+  ASSERT_TRUE(server_->Start());
+  EXPECT_EQ(database_->Query("SELECT trim(v.vers_checked_out_by) FROM gen_vers v JOIN gen_atts a ON a.atts_docintno = "
+                             "v.vers_docintno AND a.atts_no = v.vers_att_no WHERE a.atts_description = '" +
+                             std::string(road::kSurvey) + "'"),
+            "ADMIN|");
 }
 
 }  // namespace

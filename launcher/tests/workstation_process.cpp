@@ -14,10 +14,16 @@
 //   exit     File > Exit: the launcher closes what it started and ends
 // The process ends with the launcher's own exit status ("ended <status>" is
 // printed first).
+//
+// With LAUNCHER_WORKSTATION_AT_LOGIN=1 in its environment it prints
+// "login-form" each time the login form waits, and reads there, one a line:
+//   sign-on  fills the form in and clicks OK
+//   exit     clicks the form's Exit
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -82,14 +88,25 @@ int main(int argc, char** argv) {
   launcher::SetProgramFileName(launcher::kLauncherProgramName);
   launcher::SetModuleWaitLimit(std::chrono::seconds(30));
   if (!launcher::Main("/D")) return 1;
+  const char* at_login = std::getenv("LAUNCHER_WORKSTATION_AT_LOGIN");
+  const bool wait_at_login = at_login != nullptr && std::string(at_login) == "1";
   h.OnModal("login", [&](forms::Form& form) {
     auto& login = dynamic_cast<launcher::LoginForm&>(form);
-    login.UID->SetText(user);
-    login.PWD->SetText(password);
-    login.Combo1->GotFocus.Raise();
-    for (int i = 0; i < login.Combo1->ListCount(); ++i)
-      if (login.Combo1->List(i).starts_with(database)) login.Combo1->SetListIndex(i);
-    login.ok->Click.Raise();
+    auto sign_on = [&] {
+      login.UID->SetText(user);
+      login.PWD->SetText(password);
+      login.Combo1->GotFocus.Raise();
+      for (int i = 0; i < login.Combo1->ListCount(); ++i)
+        if (login.Combo1->List(i).starts_with(database)) login.Combo1->SetListIndex(i);
+      login.ok->Click.Raise();
+    };
+    if (!wait_at_login) return sign_on();
+    for (std::string command; login.IsLoaded() && login.Visible();) {
+      Say("login-form");
+      if (!std::getline(std::cin, command)) break;
+      if (command == "sign-on") sign_on();
+      if (command == "exit") login.cancel->Click.Raise();
+    }
   });
   auto& splash = h.Load<launcher::SplashForm>();
   h.Activate(splash);

@@ -75,4 +75,9 @@ std::string UserTempFolder() {
   return stand_ins.For(folder);
 }
 
+void RemoveUserTempFolderWhenEmpty() {
+  // rmdir removes nothing but an empty folder, and never follows a link.
+  rmdir(UserTempFolderPlace().c_str());
+}
+
 }  // namespace brev::paths

@@ -206,6 +206,7 @@ void InternalViewer::Form_Load() {
     if (!IsValidStoredName(component.stored_name)) {
       core::TraceMsg("Invalid component name: " + component.stored_name);
     } else if (!core::TempDir.empty()) {  // without a private temporary folder no copy is made
+      paths::EnsurePrivateFolder(paths::ToPosix(core::TempDir));  // made again when removed empty meanwhile
       local_copy_ = core::TempDir + component.stored_name.substr(9);
       const std::string remote = core::ImageDir + component.stored_name;
       if (FCopyRemoteLocal(core::MainConnection, remote.c_str(), local_copy_.c_str()) == 0) shown_file_ = local_copy_;

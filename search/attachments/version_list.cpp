@@ -47,6 +47,7 @@
 #include "core/session.h"
 #include "core/session_windows.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "files/files.h"
 #include "forms/forms_collection.h"
 #include "forms/keys.h"
@@ -116,6 +117,14 @@ int MsgBox(const std::string& prompt, int buttons, const std::string& title = {}
 constexpr const char* kVersionsChanged =
     "The versions of this file were changed on another workstation; the list now shows them as they are. Please "
     "try again.";
+
+// The versions' records could not be read: the user is told why, and that
+// it is not another user's doing.
+void ReportVersionsUnread(int16_t status) {
+  MsgBox(status == core::kUnreachable ? core::UnreachableRecordsMessage()
+                                      : "The versions could not be read (status " + std::to_string(status) + ").",
+         forms::vbExclamation);
+}
 
 }  // namespace
 
@@ -285,12 +294,15 @@ void VersionList::Form_Load() {
     attachment_no_ = CurrentAttachment.attachment_no;
     SetCaption(CurrentAttachment.description + " - Version List");
     // The opener may have loaded the document long ago (an attachment list
-    // that stayed open): the list shows the versions as they are now.
-    RefreshAttachmentRows(attachment_no_);
+    // that stayed open): the list shows the versions as they are now, or
+    // as loaded after the user was told why they could not be read.
+    int16_t unread = 0;
+    RefreshAttachmentRows(attachment_no_, &unread);
     version_area_ = PushWorkArea(kVersionTable);
     component_area_ = PushWorkArea(kComponentTable);
     FillVersionList();
     UpdateButtons();
+    if (unread != 0) ReportVersionsUnread(unread);
     FindImagingViewer();
     SetScannedImageWriter([this](const std::string& path, const std::string&) {
       ImageMan1->AppendMode = false;
@@ -542,8 +554,12 @@ bool VersionList::LockVersionForChange(VersionEntry& version, int line) {
   if (core::db_io_erc != 0) {
     const int16_t status = core::db_io_erc;
     core::db_io_erc = 0;
-    MsgBox("This version is being changed by another user. Please try again later. (" + std::to_string(status) + ")",
-           forms::vbExclamation);
+    if (status == IO_LOCKED || status == core::kHeldElsewhere || status == IO_HELD_ELSEWHERE)
+      MsgBox("This version is being changed by another user. Please try again later. (" + std::to_string(status) +
+                 ")",
+             forms::vbExclamation);
+    else
+      ReportVersionsUnread(status);
     return false;
   }
   const bool record_out = core::FieldText(core::VERS_checked_out) == "Y";
@@ -576,8 +592,8 @@ void VersionList::ReportChangedCheckOut(const VersionEntry& version) {
          forms::vbExclamation);
 }
 
-bool VersionList::RefreshList() {
-  if (!RefreshAttachmentRows(attachment_no_)) return false;
+bool VersionList::RefreshList(int16_t* unread) {
+  if (!RefreshAttachmentRows(attachment_no_, unread)) return false;
   const int16_t selected = SelectedVersionNo();
   FillVersionList();
   for (int line = 0; line < lstVerList->ListCount(); ++line) {
@@ -593,7 +609,13 @@ bool VersionList::RefreshList() {
 bool VersionList::ReadAfreshBeforeActing(VersionEntry& version, bool list_as_shown) {
   VersionEntry listed;
   if (!SelectedVersion(listed)) return false;
-  const bool changed = RefreshList();
+  int16_t unread = 0;
+  const bool changed = RefreshList(&unread);
+  if (unread != 0) {
+    // Nothing is decided on the list as it was.
+    ReportVersionsUnread(unread);
+    return false;
+  }
   if (!SelectedVersion(version) || version.version_no != listed.version_no) {
     MsgBox(kVersionsChanged, forms::vbExclamation);
     return false;
@@ -644,7 +666,7 @@ bool VersionList::CopyCheckedOutFile(const std::string& source, const std::strin
   std::error_code error;
   if (!files::FileCopy(source, chosen, &error) || !files::IsFile(source)) {
     MsgBox("Cannot copy " + source + " to " + chosen + ". " + (error ? error.message() : "File not found"),
-           forms::vbExclamation, "ViewUsingExternalViewer");
+           forms::vbExclamation, "Check Out");
     return false;
   }
   return true;

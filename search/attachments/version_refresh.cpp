@@ -33,25 +33,28 @@ struct StoredRows {
 };
 
 // Reads the file on key 0 from the key set in the record buffer while
-// `belongs` holds; false when the scan stopped on an error before its end.
+// `belongs` holds; the status of the error the scan stopped on before its
+// end, else 0.
 template <typename Row>
-bool ScanRows(int file, const std::function<bool()>& belongs, Row (*take)(), std::vector<Row>& rows) {
+int16_t ScanRows(int file, const std::function<bool()>& belongs, Row (*take)(), std::vector<Row>& rows) {
   core::db_io_start(file, 0, 0, 1025);
   if (core::db_io_erc == 0)
     for (core::db_io_next(file, 0); core::db_io_erc == 0 && belongs(); core::db_io_next(file, 0)) rows.push_back(take());
   const int16_t status = core::db_io_erc;
   core::db_io_endstart(file);
   core::db_io_erc = 0;
-  return status == IO_OK || status == IO_END_OF_FILE || status == IO_NOT_FOUND;
+  return status == IO_END_OF_FILE || status == IO_NOT_FOUND ? int16_t{IO_OK} : status;
 }
 
-std::optional<StoredRows> ReadStoredRows(int32_t document, int16_t attachment) {
+// The stored rows; nullopt, with `unread` the failed read's status, when
+// they could not be read.
+std::optional<StoredRows> ReadStoredRows(int32_t document, int16_t attachment, int16_t& unread) {
   StoredRows rows;
   core::ClearRecordBuffer(kVers);
   core::SetField(core::VERS_docintno, document);
   core::SetField(core::VERS_att_no, static_cast<int32_t>(attachment));
   core::SetField(core::VERS_no, 0);
-  const bool versions_read = ScanRows(kVers, [&] {
+  const int16_t versions_status = ScanRows(kVers, [&] {
     return core::FieldNumber(core::VERS_docintno) == document && core::FieldNumber(core::VERS_att_no) == attachment;
   }, VersionFromRecord, rows.versions);
   core::ClearRecordBuffer(kComp);
@@ -59,10 +62,11 @@ std::optional<StoredRows> ReadStoredRows(int32_t document, int16_t attachment) {
   core::SetField(core::COMP_att_no, static_cast<int32_t>(attachment));
   core::SetField(core::COMP_ver_no, 0);
   core::SetField(core::COMP_no, 0);
-  const bool components_read = ScanRows(kComp, [&] {
+  const int16_t components_status = ScanRows(kComp, [&] {
     return core::FieldNumber(core::COMP_docintno) == document && core::FieldNumber(core::COMP_att_no) == attachment;
   }, ComponentFromRecord, rows.components);
-  if (!versions_read || !components_read) return std::nullopt;
+  unread = versions_status != IO_OK ? versions_status : components_status;
+  if (unread != IO_OK) return std::nullopt;
   // As at loading, a component counts only with its version.
   std::erase_if(rows.components, [&](const ComponentEntry& component) {
     return std::none_of(rows.versions.begin(), rows.versions.end(),
@@ -168,12 +172,15 @@ bool ListedAlike(const VersionEntry& listed, const VersionEntry& stored) {
          core::Trim(listed.file_name) == core::Trim(stored.file_name);
 }
 
-bool RefreshAttachmentRows(int16_t attachment_no) {
+bool RefreshAttachmentRows(int16_t attachment_no, int16_t* unread) {
+  int16_t unread_here = IO_OK;
+  int16_t& status = unread ? *unread : unread_here;
+  status = IO_OK;
   // An attachment added in a window and not written back has nothing stored.
   const int16_t loaded = FindAttachmentEntry(0, attachment_no);
   if (loaded < 0 || WorkAreas.attachments[0][loaded].stored != -1) return false;
   try {
-    const std::optional<StoredRows> stored = ReadStoredRows(CurrentDocumentNo, attachment_no);
+    const std::optional<StoredRows> stored = ReadStoredRows(CurrentDocumentNo, attachment_no, status);
     if (!stored) return false;
     // Versions and components go together: a component counts only with its version.
     if (HasUnwrittenChanges(WorkAreas.versions, kVersionTable, attachment_no) ||

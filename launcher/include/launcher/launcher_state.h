@@ -36,6 +36,9 @@ extern bool UserFilesOpen;
 extern bool MainWindowLoaded;
 extern int16_t SignedOn;  // 1 after a successful sign-on
 extern bool GivenUserSignOn;
+// Set while the latest read of the sign-on found the records unreachable: a
+// launcher that ends without a sign-on then ends with a failure status.
+extern bool SignOnRecordsUnreachable;
 
 // The user the sign-on forms are signing on (trimmed, upper-cased by the
 // login form) and the owner of the picking-list entries.

@@ -2,6 +2,7 @@
 // selection, the change of database and the password change.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,16 @@ class LoginForm : public forms::Form {
   void Form_Unload(int& Cancel) override;
 
  private:
-  void FillDatabaseList();
+  // Fills the database list for the user id typed; false when the records
+  // could not be reached (the list stays empty and is filled again later).
+  bool FillDatabaseList();
+  // The list filled as the focus moves; records that cannot be reached are
+  // told once for each user id.
+  void FillDatabaseListOrTellOnce();
+  // Whether the latest record operation found the records unreachable; notes
+  // it for the launcher's exit status.
+  bool Unreachable();
+  void TellUnreachable();
   void ok_Click();
   void Combo1_Click();
   void Combo1_KeyUp();
@@ -44,6 +54,7 @@ class LoginForm : public forms::Form {
 
   int attempts_ = 0;
   std::string list_owner_;
+  std::optional<std::string> told_unreachable_for_;
 };
 
 // The database selection (DBSEL) and the change of database (DBCHG) share

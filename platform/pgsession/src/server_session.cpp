@@ -2,6 +2,8 @@
 
 #include <poll.h>
 
+#include <cctype>
+#include <string_view>
 #include <utility>
 
 namespace brev::pgsession {
@@ -9,10 +11,23 @@ namespace brev::pgsession {
 std::string ServerWords(PGconn* conn) {
   const std::string said = conn ? PQerrorMessage(conn) : "out of memory";
   std::string line;
+  bool line_ended = false;
   for (const char c : said) {
     const bool blank = c == '\n' || c == '\r' || c == '\t' || c == ' ';
-    if (!blank) line += c;
-    else if (!line.empty() && line.back() != ' ') line += ' ';
+    if (blank) {
+      line_ended = line_ended || c == '\n';
+      if (!line.empty() && line.back() != ' ') line += ' ';
+      continue;
+    }
+    // A line of its own that starts with a capital is a sentence of its
+    // own (the client library's hint after its reason): the one before it
+    // gets its full stop. A line that starts in lower case goes on the
+    // sentence before it.
+    if (line_ended && std::isupper(static_cast<unsigned char>(c)) && line.size() >= 2 &&
+        std::string_view(".?!:").find(line[line.size() - 2]) == std::string_view::npos)
+      line.insert(line.size() - 1, ".");
+    line_ended = false;
+    line += c;
   }
   if (!line.empty() && line.back() == ' ') line.pop_back();
   return line;

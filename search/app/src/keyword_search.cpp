@@ -19,6 +19,7 @@
 #include "core/session_databases.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/ui_services.h"
 #include "plain_message.h"
 
@@ -47,6 +48,14 @@ void ClosingMessage() { core::ShowMessage("Search, Main module, SearchDatabase, 
 [[noreturn]] void Fail(const std::string& message) {
   if (!message.empty()) Message(message);
   ClosingMessage();
+  throw SearchFailed{};
+}
+
+// Records that cannot be reached end the search with the one message that
+// names them, rather than a message for each file that follows.
+void FailWhenUnreachable() {
+  if (core::db_io_erc != core::kUnreachable) return;
+  Message(core::UnreachableRecordsMessage());
   throw SearchFailed{};
 }
 
@@ -135,10 +144,13 @@ int16_t SearchDatabase_New(const std::string& directory, const std::string& pref
     return 0;
   }
   try {
-    if (core::open_files() == 0)
+    if (core::open_files() == 0) {
+      FailWhenUnreachable();
       Message("Error opening files for database " + name + ". Data displayed may be incomplete.");
+    }
     core::db_io_close(core::kConf);
     core::db_io_open(core::kConf, "");
+    FailWhenUnreachable();
     if (core::db_io_erc != 0) Message("Error Opening c_file, db_io_erc = " + std::to_string(core::db_io_erc));
 
     if (core::db_io_index_close() != 0) Fail("db_io_index_close() error.");
@@ -146,7 +158,8 @@ int16_t SearchDatabase_New(const std::string& directory, const std::string& pref
 
     core::SetField(core::FieldAt(core::kConf, 0, 3), std::string("C00"));
     core::db_io_read(core::kConf, 0, 0);
-    if (core::db_io_erc != 0) Fail("Error reading CONF. record. Erc = " + std::to_string(core::db_io_erc));
+    if (const int16_t erc = core::db_io_erc; erc != 0)
+      Fail(core::WithUnreachableReason("Error reading CONF. record. Erc = " + std::to_string(erc), erc));
 
     const int32_t highest_document = C00Number(43, 8), highest_file = C00Number(51, 8),
                   highest_box = C00Number(952, 8);

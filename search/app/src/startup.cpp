@@ -272,6 +272,7 @@ void terminate() {
   if (db_io_erc != 0) Message("Can't disconnect from database server");
   db_io_appTerminate();
   CloseRecoveryConnection();
+  paths::RemoveUserTempFolderWhenEmpty();
   TraceMsg("Terminating TELLUR module ----------");
 }
 

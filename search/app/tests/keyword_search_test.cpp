@@ -31,6 +31,12 @@ short OpenFailingSecondFile(FileControlBlock* block, const char* name) {
   return io_open(block, name);
 }
 
+// Fails every FILE open as records that cannot be reached, while armed.
+short OpenUnreachableFile(FileControlBlock* block, const char* name) {
+  if (g_file_opens >= 0 && std::memcmp(block->file_code, "FILE", 4) == 0) return IO_UNREACHABLE;
+  return io_open(block, name);
+}
+
 class KeywordSearchTest : public AppFixture {
  protected:
   KeywordSearchTest() {
@@ -49,6 +55,18 @@ class KeywordSearchTest : public AppFixture {
       if (core::SameText(core::DatabaseList[i].Name, name)) return static_cast<int16_t>(i);
     ADD_FAILURE() << "no row " << name;
     return -1;
+  }
+
+  // Searches the files of one database with the record layer's opens
+  // answered by `open`, armed for the search alone; as Search.
+  static int32_t SearchWithOpens(short (*open)(FileControlBlock*, const char*), const std::string& database) {
+    core::RecordCalls calls;
+    calls.open = open;
+    core::SetRecordCalls(calls);
+    g_file_opens = 0;
+    const int32_t estimate = Search(database, 0);
+    g_file_opens = -1;
+    return estimate;
   }
 
   // Runs the search of one database and kind; the estimate, or -1 when it failed.
@@ -161,16 +179,21 @@ TEST_F(KeywordSearchTest, AFailedSearchPutsTheOwnDatabaseBackForLaterReads) {
 }
 
 TEST_F(KeywordSearchTest, FilesThatWillNotOpenAgainFailTheSearchButNotTheProgram) {
-  core::RecordCalls calls;
-  calls.open = OpenFailingSecondFile;
-  core::SetRecordCalls(calls);
-  g_file_opens = 0;
-  EXPECT_EQ(Search("ARCHIVE", 0), -1);
-  g_file_opens = -1;
+  EXPECT_EQ(SearchWithOpens(OpenFailingSecondFile, "ARCHIVE"), -1);
   EXPECT_THAT(h_.Ui().Prompts(), ElementsAre("SearchDatabase_New, Error with Open_files : ",
                                              "Search, Main module, SearchDatabase, Error :"));
   EXPECT_EQ(CloseNotices(), 0) << "the program goes on";
   EXPECT_NE(core::MainConnection, -1);
+  EXPECT_TRUE(core::SameText(SelectedDatabase().second, "GEN"));
+  h_.Ui().ClearRecords();
+  EXPECT_EQ(Search("GENERAL", 0), 3);
+}
+
+TEST_F(KeywordSearchTest, RecordsThatCannotBeReachedEndTheSearchWithTheirOneMessage) {
+  EXPECT_EQ(SearchWithOpens(OpenUnreachableFile, "ARCHIVE"), -1);
+  const std::vector<std::string> prompts = h_.Ui().Prompts();
+  ASSERT_EQ(prompts.size(), 1u) << ::testing::PrintToString(prompts);
+  EXPECT_TRUE(prompts[0].ends_with(" cannot be reached. Erc = 94")) << prompts[0];
   EXPECT_TRUE(core::SameText(SelectedDatabase().second, "GEN"));
   h_.Ui().ClearRecords();
   EXPECT_EQ(Search("GENERAL", 0), 3);

@@ -14,6 +14,7 @@
 #include "core/session.h"
 #include "core/texts.h"
 #include "paths/paths.h"
+#include "paths/private_folder.h"
 
 namespace brev::fulltext {
 
@@ -49,6 +50,8 @@ std::string FreshPrivateFile() {
   if (core::TempDir.empty()) return {};
   const std::string folder = paths::ToPosix(core::TempDir);
   if (folder.empty()) return {};
+  // Made again when another of the user's programs removed it empty.
+  paths::EnsurePrivateFolder(folder);
   std::string path = folder + "/Display.XXXXXX";
   const int fd = ::mkostemp(path.data(), O_CLOEXEC);
   if (fd < 0) return {};

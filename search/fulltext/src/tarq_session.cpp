@@ -59,7 +59,7 @@ void ShowProcError(const std::string& description) {
   forms::MsgBox(" " + description, forms::vbInformation, kProgramTitle);
 }
 
-void Init_Paths() {
+int16_t Init_Paths() {
   std::string program = core::GetProgramPath();
   if (core::LauncherWindow != 0) program = LauncherProgramFolder(program);
   CheckPath(program, "", kPathFolder, -1);
@@ -70,8 +70,9 @@ void Init_Paths() {
   core::ClearRecordBuffer(kDb);
   core::SetField(kDatabaseName, core::Trim(TarqDatabaseName));
   core::db_io_find(kDb, 0);
-  if (core::db_io_erc == 0) {
-    core::db_io_read(kDb, 0, 0);
+  if (core::db_io_erc == 0) core::db_io_read(kDb, 0, 0);
+  const int16_t read = core::db_io_erc;
+  if (read == 0) {
     std::string image = core::FieldText(kImageDirectory);
     CheckPath(image, "", kPathFolder, -1);
     core::ConstructFullPath(image, TarqDatabaseDir);
@@ -84,6 +85,7 @@ void Init_Paths() {
     CheckPath(TarqDatabaseDir, "", kPathFolder, -1);
   }
   TarqTempDir = ProgramDirPath + "TMP\\";
+  return read;
 }
 
 int16_t OpenTarqInstance(int32_t callback_window, const std::string& engine_folder) {

@@ -12,6 +12,8 @@
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/session_databases.h"
+#include "core/show_message.h"
+#include "core/unreachable_records.h"
 #include "codepage/codepage.h"
 #include "core/texts.h"
 #include "forms/colour.h"
@@ -118,10 +120,16 @@ void TextSearch::Form_Load() {
     CloseTarqInstance();
 
     ReopenSessionFiles();
-    ReopenDatabaseFile();
+    const int16_t opened = ReopenDatabaseFile();
 
     core::ipcReadString("DATABASENAME", TarqDatabaseName);
-    Init_Paths();
+    if (opened == core::kUnreachable || Init_Paths() == core::kUnreachable) {
+      // The index may be whole: the database's record, which names it,
+      // could not be read.
+      core::ShowMessage(core::UnreachableRecordsMessage(), forms::vbExclamation, "");
+      CloseOnActivate = -1;
+      return;
+    }
     std::string engine_folder = TarqEngineDir;
     if (CheckPath(engine_folder, "", kPathFolder, 0)) {
       if (!OpenTarqInstance(forms::MessageWindowOf(*Callback), TarqEngineDir)) MissingDatabase();
@@ -153,13 +161,15 @@ void TextSearch::Form_Load() {
 
 // DB is a file of the standard database, which the program keeps open for
 // its other look-ups: it is opened afresh there, and left open.
-void TextSearch::ReopenDatabaseFile() {
+int16_t TextSearch::ReopenDatabaseFile() {
   core::db_io_close(kDb);
   std::string standard = "data";
   core::CheckDovranePath(standard);
   core::db_io_setDirectory(core::MainConnection, standard, "std");
   core::db_io_open(kDb, "");
+  const int16_t opened = core::db_io_erc;
   core::db_io_setDirectory(core::MainConnection, core::DatabaseDir, core::DbPrefix);
+  return opened;
 }
 
 void TextSearch::MissingDatabase() {

@@ -138,7 +138,7 @@ void BoxPhraseSearch::RunPhraseSearch() {
   SearchOptions options;
   if (const int16_t erc = ReadStandardSearchOptions(options); erc != 0) {
     core::ShowDefaultPointer(*this);
-    Message("Error reading CONF. record. Erc = " + std::to_string(erc));
+    Message(SearchOptionsNotRead(erc));
     cmdCancel_Click();
     return;
   }

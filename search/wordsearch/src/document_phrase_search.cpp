@@ -238,7 +238,7 @@ void DocumentPhraseSearch::OK_Click() {
   }
   SearchOptions options;
   if (const int16_t erc = ReadSearchOptions(kHighestDocumentOffset, options); erc != 0) {
-    StopSearch("Error reading CONF. record. Erc = " + std::to_string(erc), false);
+    StopSearch(SearchOptionsNotRead(erc), false);
     Cancel_Click();
     return;
   }

@@ -197,7 +197,7 @@ void FilePhraseSearch::OK_Click() {
   core::ShowHourglass(*this);
   SearchOptions options;
   if (const int16_t erc = ReadSearchOptions(kHighestFileOffset, options); erc != 0) {
-    StopSearch("Error reading CONF. record. Erc = " + std::to_string(erc), 0);
+    StopSearch(SearchOptionsNotRead(erc), 0);
     cancel_Click();
     return;
   }

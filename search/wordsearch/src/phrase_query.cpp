@@ -7,6 +7,7 @@
 #include "core/index_query.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/form.h"
 #include "ipcstore/ipcstore.h"
 #include "record_files.h"
@@ -80,6 +81,10 @@ int16_t ReadSearchOptions(int highest_record_offset, SearchOptions& options) {
     options.important_words.push_back(std::move(word));
   }
   return 0;
+}
+
+std::string SearchOptionsNotRead(int16_t erc) {
+  return core::WithUnreachableReason("Error reading CONF. record. Erc = " + std::to_string(erc), erc);
 }
 
 void StartQuery(const SearchOptions& options, bool use_synonyms) {

@@ -163,7 +163,7 @@ void WordSearchForm::RunWordSearch(const WordRun& run) {
   SearchOptions options;
   if (const int16_t erc = run.read_options(options); erc != 0) {
     core::ShowDefaultPointer(*this);
-    core::ShowMessage("Error reading CONF. record. Erc = " + std::to_string(erc), forms::vbOKOnly, "");
+    core::ShowMessage(SearchOptionsNotRead(erc), forms::vbOKOnly, "");
     run.close_form();
   } else if (const int32_t count = SearchPairs(options, run); count > 0) {
     run.show_estimate(count);

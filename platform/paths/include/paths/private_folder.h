@@ -27,4 +27,9 @@ std::string UserTempFolderPlace();
 // caller then makes no copy at all rather than one in a shared folder.
 std::string UserTempFolder();
 
+// Removes the folder at UserTempFolderPlace when it is empty, as a program
+// that made it leaves: another of the user's programs that still keeps a
+// file there keeps the folder too.
+void RemoveUserTempFolderWhenEmpty();
+
 }  // namespace brev::paths

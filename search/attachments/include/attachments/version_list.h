@@ -131,8 +131,8 @@ class VersionList : public forms::Form {
  protected:
   // Reads the attachment's versions and components afresh; when they
   // changed, fills the list again with the same version selected. True when
-  // they changed.
-  bool RefreshList();
+  // they changed. `unread` as RefreshAttachmentRows gives it.
+  bool RefreshList(int16_t* unread = nullptr);
   // Reads the list afresh before an action on the selected version. True,
   // with `version` as stored, when the action may go on: the version is
   // still there and its check-out is the one the list showed (and, when

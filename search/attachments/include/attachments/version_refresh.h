@@ -17,8 +17,10 @@ namespace brev::attachments {
 // taken over. Nothing changes while some area holds a change of the
 // attachment's versions or components not yet written back, when the
 // records cannot be read, or when the attachment was never written back.
-// True when a version or component as a window lists it changed.
-bool RefreshAttachmentRows(int16_t attachment_no);
+// True when a version or component as a window lists it changed. When the
+// records could not be read, `unread` (when given) takes the status of the
+// read that failed, else 0.
+bool RefreshAttachmentRows(int16_t attachment_no, int16_t* unread = nullptr);
 
 // Whether a version shows the same in a list as the stored one: its line's
 // texts and its check-out.

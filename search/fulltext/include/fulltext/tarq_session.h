@@ -43,7 +43,9 @@ void ShowProcError(const std::string& description);
 
 // The program, engine, engine database and temporary folders of the current
 // database (TarqDatabaseName read before the call); DB (file 26) open.
-void Init_Paths();
+// The status of reading the database's DB record: unless 0, the engine
+// database's folder is left as it was.
+int16_t Init_Paths();
 // Starts the engine instance whose host window is `callback_window`.
 int16_t OpenTarqInstance(int32_t callback_window, const std::string& engine_folder);
 // Opens the engine database of `folder` (trimmed in place).

@@ -79,7 +79,8 @@ class TextSearch : public forms::Form {
   void SetControl();
   void SetUpGrids();
   void MissingDatabase();
-  void ReopenDatabaseFile();
+  // The status of opening DB again.
+  int16_t ReopenDatabaseFile();
   void AfterButton();
 
   // The hit list.

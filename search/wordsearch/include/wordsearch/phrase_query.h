@@ -32,6 +32,9 @@ struct SearchOptions {
 
 // Reads "C00" of CONF; the record layer's status (0: read, `options` set).
 int16_t ReadSearchOptions(int highest_record_offset, SearchOptions& options);
+// What the user is told when that read failed with `erc`: the records
+// server named when it cannot be reached.
+std::string SearchOptionsNotRead(int16_t erc);
 
 // Loads the noise and important words, sets the options (thesaurus
 // expansion only when asked) and starts a new query up to the highest record.
