@@ -26,6 +26,7 @@
 #include "testsupport/files.h"
 #include "testsupport/fresh_process.h"
 #include "testsupport/outside_needs.h"
+#include "testsupport/private_pg_server.h"
 #include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -331,7 +332,8 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 // role whose password comes from a file), and they are the README's step 1
 // with the server's host, port and admin in place of HOST, PORT and ADMIN.
 TEST(TrialServer, PrintsTheReadmesStepOneAndItRunsAsPrinted) {
-  if (std::system("ls -d /usr/lib/postgresql/*/bin > /dev/null 2>&1") != 0) GTEST_SKIP() << "no PostgreSQL server";
+  if (!brev::testsupport::PrivatePgServer::ProgramsInstalled())
+    BREV_SKIP_MISSING(brev::testsupport::kNoPgServerPrograms);
   brev::testsupport::TempDir dir;
   fs::permissions(dir.path(), fs::perms(0711));  // the server's own account passes through
   const int port = FreePort();
