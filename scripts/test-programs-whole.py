@@ -10,7 +10,8 @@ run, the shuffled one, in time, the others.
 
 ctest's own list (ctest --show-only=json-v1) names the programs, their
 folders, environments, time limits and resource locks. Programs that share a
-resource lock run one after another. Each program's time limit is the sum of
+resource lock run one after another; a program's two runs follow each other
+(ctest never runs one case twice at once, and some cases name fixed files). Each program's time limit is the sum of
 its cases' limits. Every program shuffles its cases with one seed, printed
 first; BREV_WHOLE_SEED=N repeats the order of that seed. A program of a
 single case is left out: run whole, it would do just what ctest's run of that
@@ -92,24 +93,31 @@ def orders(seed):
             Order(f"seed-{seed}", f"shuffled with seed {seed}", ["--gtest_shuffle", f"--gtest_random_seed={seed}"])]
 
 
-def run_whole(run, order, lock_guards, reports):
+def run_whole(run, order, reports):
+    """One run of the program, its cases in the order given: whether it
+    passed and what it printed."""
+    environment = dict(os.environ, **run["environment"])
+    options = order.options
+    if reports:
+        report = os.path.join(reports, f"{os.path.basename(run['program'])}.{order.name}.xml")
+        options = [*options, f"--gtest_output=xml:{report}"]
+    try:
+        done = subprocess.run([run["program"], *options, "--gtest_brief=1"], cwd=run["folder"], env=environment,
+                              capture_output=True, text=True, errors="replace", timeout=run["timeout"])
+        return done.returncode == 0, done.stdout + done.stderr
+    except subprocess.TimeoutExpired as expired:
+        output = (expired.stdout or b"").decode(errors="replace") + (expired.stderr or b"").decode(errors="replace")
+        return False, output + f"\n(ended after {run['timeout']:.0f} s)"
+
+
+def run_in_every_order(run, seed, lock_guards, reports):
+    """The program's runs, one after another, while it holds its resource
+    locks: (run, order, passed, output) of each."""
     guards = [lock_guards[name] for name in sorted(run["locks"])]
     for guard in guards:
         guard.acquire()
     try:
-        environment = dict(os.environ, **run["environment"])
-        options = order.options
-        if reports:
-            report = os.path.join(reports, f"{os.path.basename(run['program'])}.{order.name}.xml")
-            options = [*options, f"--gtest_output=xml:{report}"]
-        try:
-            done = subprocess.run([run["program"], *options, "--gtest_brief=1"], cwd=run["folder"],
-                                  env=environment, capture_output=True, text=True, errors="replace",
-                                  timeout=run["timeout"])
-            return run, order, done.returncode == 0, done.stdout + done.stderr
-        except subprocess.TimeoutExpired as expired:
-            output = (expired.stdout or b"").decode(errors="replace") + (expired.stderr or b"").decode(errors="replace")
-            return run, order, False, output + f"\n(ended after {run['timeout']:.0f} s)"
+        return [(run, order, *run_whole(run, order, reports)) for order in orders(seed)]
     finally:
         for guard in reversed(guards):
             guard.release()
@@ -134,16 +142,15 @@ def main():
             lock_guards[name]  # made before the workers share the table
     passed = failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=arguments.jobs) as pool:
-        futures = [pool.submit(run_whole, run, order, lock_guards, arguments.reports)
-                   for run in runs for order in orders(seed)]
+        futures = [pool.submit(run_in_every_order, run, seed, lock_guards, arguments.reports) for run in runs]
         for future in concurrent.futures.as_completed(futures):
-            run, order, ok, output = future.result()
-            name = os.path.basename(run["program"])
-            if ok:
-                passed += 1
-                continue
-            failed += 1
-            print(f"== {name} failed when run whole, its cases {order.description}:\n{output.rstrip()}\n", flush=True)
+            for run, order, ok, output in future.result():
+                if ok:
+                    passed += 1
+                    continue
+                failed += 1
+                print(f"== {os.path.basename(run['program'])} failed when run whole, its cases {order.description}:\n"
+                      f"{output.rstrip()}\n", flush=True)
     print(f"whole test programs: {passed} passed, {failed} failed (declared order and seed {seed})")
     return 1 if failed else 0
 
