@@ -20,8 +20,13 @@ class OtherUser {
 
   // True when the account exists or could be made; only root can make it
   // and run commands as it (BREV_NEED_OTHER_USER below for a test that
-  // needs it).
-  static bool Available() { return geteuid() == 0 && MadeOrWhyNot().empty(); }
+  // needs it). Root that could not make it fails the current test.
+  static bool Available() {
+    if (geteuid() != 0) return false;
+    const std::string why_not = MadeOrWhyNot();
+    if (!why_not.empty()) ADD_FAILURE() << "root could not make the account " << kName << ": " << why_not;
+    return why_not.empty();
+  }
 
   // Empty once the account exists, else what useradd said (as root).
   static std::string MadeOrWhyNot() {
@@ -58,11 +63,10 @@ class OtherUser {
 }  // namespace brev::testsupport
 
 // The second account for the current test: skipped, or failed under the test
-// command (outside_needs.h), where this process is not root; failed where
-// root could not make it.
+// command (outside_needs.h), where this process is not root; failed (by
+// Available) where root could not make it.
 #define BREV_NEED_OTHER_USER()                                                                            \
   do {                                                                                                     \
     BREV_SKIP_UNLESS_ROOT("to make a second user");                                                        \
-    const std::string why_not = ::brev::testsupport::OtherUser::MadeOrWhyNot();                            \
-    ASSERT_EQ(why_not, "") << "the account " << ::brev::testsupport::OtherUser::kName << " was not made";  \
+    if (!::brev::testsupport::OtherUser::Available()) return;                                              \
   } while (false)
