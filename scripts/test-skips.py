@@ -31,7 +31,9 @@ def one_line(text):
 def skip_of(case):
     """(name, reason) of a skipped case of either report, else None."""
     skipped = case.find("skipped")
-    if case.get("result") == "skipped":  # GoogleTest's report
+    if case.get("result") is not None:  # GoogleTest's report ("suppressed": a disabled case)
+        if case.get("result") != "skipped":
+            return None
         message = skipped.get("message", "") if skipped is not None else ""
         return f"{case.get('classname')}.{case.get('name')}", one_line(PLACE_LINE.sub("", message))
     if case.get("status") == "notrun" or skipped is not None:  # ctest's
