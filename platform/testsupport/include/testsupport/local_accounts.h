@@ -22,6 +22,10 @@ namespace brev::testsupport {
 
 class LocalAccounts {
  public:
+  // Only root makes accounts and runs commands as them (BREV_NEED_LOCAL_ACCOUNTS
+  // below for a test that needs them).
+  static bool Possible() { return geteuid() == 0 && access("/usr/sbin/useradd", X_OK) == 0; }
+
   LocalAccounts() : group_(UniqueName("g")) {
     made_group_ = Quiet("groupadd " + group_) == 0;
   }
@@ -97,5 +101,5 @@ class LocalAccounts {
 #define BREV_NEED_LOCAL_ACCOUNTS(purpose)                                                              \
   do {                                                                                                  \
     BREV_SKIP_UNLESS_ROOT(purpose);                                                                     \
-    ASSERT_EQ(access("/usr/sbin/useradd", X_OK), 0) << "root has no /usr/sbin/useradd";                 \
+    ASSERT_TRUE(::brev::testsupport::LocalAccounts::Possible()) << "root has no /usr/sbin/useradd";     \
   } while (false)
