@@ -17,7 +17,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-usage="usage: sanitized-tests.sh [--build-only|--run-only] [--cap SECONDS] [--reports FOLDER] <build folder> <label> <test program[:pieces]...> -- <cmake option...>"
+usage="usage: sanitized-tests.sh [--build-only|--run-only] [--cap SECONDS] [--reports FOLDER]"
+usage+=" <build folder> <label> <test program[:pieces]...> -- <cmake option...>"
 build_step=yes run_step=yes cap=600 reports=""
 while [ $# -gt 0 ]; do
   case "$1" in
