@@ -4,9 +4,16 @@
 -- (their sessions act as it: BREVWIN.INI PgRole, the layout script's
 -- --pg-role), and each user's login role is a member of it. Nobody else
 -- reaches the database.
--- The role is the server's: a second records database finds it made.
-DO $$BEGIN CREATE ROLE brevwin_staff NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END$$;
+-- Two runs may meet, on one database or on two. The runs on one database take
+-- turns (the server refuses two changes of one database's rights at once):
+-- the lock is the transaction's and goes with it.
+BEGIN;
+DO $$BEGIN PERFORM pg_advisory_xact_lock(7346001); END$$;
+-- The role is the server's: a second records database finds it made, or
+-- being made by a run on another database at this moment.
+DO $$BEGIN CREATE ROLE brevwin_staff NOLOGIN; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END$$;
 REVOKE ALL ON DATABASE :"DBNAME" FROM PUBLIC;
 GRANT CONNECT, TEMPORARY ON DATABASE :"DBNAME" TO brevwin_staff;
 REVOKE ALL ON SCHEMA public FROM PUBLIC;
 GRANT USAGE, CREATE ON SCHEMA public TO brevwin_staff;
+COMMIT;

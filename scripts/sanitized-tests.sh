@@ -3,21 +3,33 @@
 # from its folder of the build as ctest runs it; the sanitizer steps of the
 # test command call it.
 #
-#   sanitized-tests.sh [--build-only|--run-only] <build folder> <label> <test program...> -- <cmake option...>
+#   sanitized-tests.sh [--build-only|--run-only] [--cap SECONDS] [--reports FOLDER]
+#                      <build folder> <label> <test program[:pieces]...> -- <cmake option...>
 #
 # Only the named programs and what they link are built. --build-only stops
-# after the build, --run-only runs what an earlier --build-only built. Exit
-# status 1 when a build or a program fails (a sanitizer report stops its
-# program).
+# after the build, --run-only runs what an earlier --build-only built. A
+# program named PROGRAM:N runs as N pieces, each a share of its cases
+# (GoogleTest's shards), side by side. Each program or piece is stopped after
+# --cap seconds (default 600, ctest's time limit in the test command) and
+# named as hung. --reports keeps each one's GoogleTest XML report there, for
+# the list of skips. Exit status 1 when a build or a program fails (a
+# sanitizer report stops its program).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-usage="usage: sanitized-tests.sh [--build-only|--run-only] <build folder> <label> <test program...> -- <cmake option...>"
-build_step=yes run_step=yes
-case "${1:-}" in
-  --build-only) run_step=no; shift ;;
-  --run-only) build_step=no; shift ;;
-esac
+usage="usage: sanitized-tests.sh [--build-only|--run-only] [--cap SECONDS] [--reports FOLDER]"
+usage+=" <build folder> <label> <test program[:pieces]...> -- <cmake option...>"
+build_step=yes run_step=yes cap=600 reports=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build-only) run_step=no; shift ;;
+    --run-only) build_step=no; shift ;;
+    --cap) cap=${2:?$usage}; shift 2 ;;
+    --reports) reports=${2:?$usage}; shift 2 ;;
+    *) break ;;
+  esac
+done
+[[ $cap =~ ^[1-9][0-9]*$ ]] || { echo "sanitized-tests.sh: --cap takes a number of seconds, not '$cap'" >&2; exit 2; }
 [ $# -ge 3 ] || { echo "$usage" >&2; exit 2; }
 build=$1 label=$2
 shift 2
@@ -25,28 +37,43 @@ tests=()
 while [ $# -gt 0 ] && [ "$1" != -- ]; do tests+=("$1"); shift; done
 [ $# -gt 0 ] && shift
 jobs="${BREV_JOBS:-$(nproc)}"
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
 if [ $build_step = yes ]; then
+  generator=()
+  command -v ninja >/dev/null && generator=(-G Ninja)
   cmake -S . -B "$build" "${generator[@]}" "$@" >/dev/null
-  cmake --build "$build" -j"$jobs" --target "${tests[@]}"
+  cmake --build "$build" -j"$jobs" --target "${tests[@]%%:*}"
 fi
 [ $run_step = yes ] || exit 0
+build=$(cd "$build" && pwd)
+[ -z "$reports" ] || mkdir -p "$reports"
 # The programs run side by side, as many at once as there are jobs; each one's
 # output is printed whole once it ends.
 outputs=$(mktemp -d)
 trap 'rm -rf "$outputs"' EXIT
+# Runs piece `index` of `pieces` of one program (0 of 1: the whole program).
 run_one() {
-  local test=$1 folder
+  local test=$1 index=$2 pieces=$3 folder name=$1 report=() status=0 verdict=""
+  [ "$pieces" -eq 1 ] || name="$test (piece $((index + 1)) of $pieces)"
   folder=$(dirname "$(grep -rlF --include=CTestTestfile.cmake "/${test}[1]_include.cmake" "$build" | head -n 1)")
-  local verdict=""
-  (cd "$folder" && "$root/$build/tests/$test" --gtest_brief=1) >"$outputs/$test" 2>&1 ||
-    { verdict=" FAILED"; touch "$outputs/$test.failed"; }
-  { flock 9; echo "== $test$verdict ($label)"; cat "$outputs/$test"; } 9>"$outputs/.print-lock"
+  [ -z "$reports" ] || report=("--gtest_output=xml:$reports/$test.$index.xml")
+  (cd "$folder" && GTEST_TOTAL_SHARDS=$pieces GTEST_SHARD_INDEX=$index \
+    timeout --kill-after=10 "$cap" "$build/tests/$test" --gtest_brief=1 "${report[@]}") \
+    >"$outputs/$test.$index" 2>&1 || status=$?
+  case $status in
+    0) ;;
+    124|137) verdict=" HUNG: stopped after $cap s" ;;
+    *) verdict=" FAILED" ;;
+  esac
+  [ -z "$verdict" ] || touch "$outputs/$test.$index.failed"
+  { flock 9; echo "== $name$verdict ($label)"; cat "$outputs/$test.$index"; } 9>"$outputs/.print-lock"
 }
-for test in "${tests[@]}"; do
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-  run_one "$test" &
+for entry in "${tests[@]}"; do
+  test=${entry%%:*} pieces=1
+  [ "$entry" = "$test" ] || pieces=${entry#*:}
+  for ((index = 0; index < pieces; index++)); do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    run_one "$test" "$index" "$pieces" &
+  done
 done
 wait
 ! compgen -G "$outputs/*.failed" >/dev/null

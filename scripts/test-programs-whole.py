@@ -1,22 +1,27 @@
 #!/usr/bin/env python3
-"""Runs every test program of a build whole, its cases in a shuffled order,
-as ctest would run each case alone: from the same folder, with the same
-environment. A case that passes alone but fails beside the others leaks
-state into the next one (or takes it from the one before).
+"""Runs every test program of a build whole, twice: its cases in their
+declared order, then shuffled; each run as ctest would run each case alone:
+from the same folder, with the same environment. A case that passes alone but
+fails beside the others leaks state into the next one (or takes it from the
+one before); the declared order catches a leak into a later case at every
+run, the shuffled one, in time, the others.
 
-    test-programs-whole.py BUILD-FOLDER [JOBS]
+    test-programs-whole.py BUILD-FOLDER [JOBS] [--reports FOLDER]
 
 ctest's own list (ctest --show-only=json-v1) names the programs, their
 folders, environments, time limits and resource locks. Programs that share a
-resource lock run one after another. Each program's time limit is the sum of
+resource lock run one after another; a program's two runs follow each other
+(ctest never runs one case twice at once, and some cases name fixed files). Each program's time limit is the sum of
 its cases' limits. Every program shuffles its cases with one seed, printed
 first; BREV_WHOLE_SEED=N repeats the order of that seed. A program of a
 single case is left out: run whole, it would do just what ctest's run of that
 case did. The programs whose cases took longest in ctest's last run start
-first, so that the short ones fill the other jobs meanwhile. Prints each
-failing program's output and a closing line "N passed, N failed"; exit
-status 1 when any failed.
+first, so that the short ones fill the other jobs meanwhile. With --reports
+each run writes GoogleTest's XML report there (PROGRAM.ORDER.xml), whose
+skips test-skips.py lists. Prints each failing run's output and a closing
+line "N passed, N failed"; exit status 1 when any failed.
 """
+import argparse
 import collections
 import concurrent.futures
 import json
@@ -78,51 +83,75 @@ def shuffle_seed():
     return int(chosen)
 
 
-def run_whole(run, order, lock_guards):
+Order = collections.namedtuple("Order", "name description options")
+
+
+def orders(seed):
+    """The orders each program runs in: its name in report files, its
+    description in messages and GoogleTest's options for it."""
+    return [Order("declared", "in declared order", []),
+            Order(f"seed-{seed}", f"shuffled with seed {seed}", ["--gtest_shuffle", f"--gtest_random_seed={seed}"])]
+
+
+def run_whole(run, order, reports):
+    """One run of the program, its cases in the order given: whether it
+    passed and what it printed."""
+    environment = dict(os.environ, **run["environment"])
+    options = order.options
+    if reports:
+        report = os.path.join(reports, f"{os.path.basename(run['program'])}.{order.name}.xml")
+        options = [*options, f"--gtest_output=xml:{report}"]
+    try:
+        done = subprocess.run([run["program"], *options, "--gtest_brief=1"], cwd=run["folder"], env=environment,
+                              capture_output=True, text=True, errors="replace", timeout=run["timeout"])
+        return done.returncode == 0, done.stdout + done.stderr
+    except subprocess.TimeoutExpired as expired:
+        output = (expired.stdout or b"").decode(errors="replace") + (expired.stderr or b"").decode(errors="replace")
+        return False, output + f"\n(ended after {run['timeout']:.0f} s)"
+
+
+def run_in_every_order(run, seed, lock_guards, reports):
+    """The program's runs, one after another, while it holds its resource
+    locks: (run, order, passed, output) of each."""
     guards = [lock_guards[name] for name in sorted(run["locks"])]
     for guard in guards:
         guard.acquire()
     try:
-        environment = dict(os.environ, **run["environment"])
-        try:
-            done = subprocess.run([run["program"], *order, "--gtest_brief=1"], cwd=run["folder"],
-                                  env=environment, capture_output=True, text=True, errors="replace",
-                                  timeout=run["timeout"])
-            return run, done.returncode == 0, done.stdout + done.stderr
-        except subprocess.TimeoutExpired as expired:
-            output = (expired.stdout or b"").decode(errors="replace") + (expired.stderr or b"").decode(errors="replace")
-            return run, False, output + f"\n(ended after {run['timeout']:.0f} s)"
+        return [(run, order, *run_whole(run, order, reports)) for order in orders(seed)]
     finally:
         for guard in reversed(guards):
             guard.release()
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
-        sys.exit("usage: test-programs-whole.py BUILD-FOLDER [JOBS]")
-    build = os.path.abspath(sys.argv[1])
-    jobs = int(sys.argv[2]) if len(sys.argv) == 3 else os.cpu_count()
+    parser = argparse.ArgumentParser(description="Runs every test program of a build whole, in two orders.")
+    parser.add_argument("build", metavar="BUILD-FOLDER")
+    parser.add_argument("jobs", metavar="JOBS", type=int, nargs="?", default=os.cpu_count())
+    parser.add_argument("--reports", metavar="FOLDER", help="where each run writes GoogleTest's XML report")
+    arguments = parser.parse_args()
+    build = os.path.abspath(arguments.build)
+    if arguments.reports:
+        os.makedirs(arguments.reports, exist_ok=True)
     seed = shuffle_seed()
-    order = ["--gtest_shuffle", f"--gtest_random_seed={seed}"]
-    print(f"whole test programs: cases shuffled with seed {seed} (BREV_WHOLE_SEED={seed} repeats this order)",
-          flush=True)
+    print(f"whole test programs: cases in declared order, then shuffled with seed {seed}"
+          f" (BREV_WHOLE_SEED={seed} repeats this order)", flush=True)
     runs = program_runs(build)
     lock_guards = collections.defaultdict(threading.Lock)
     for run in runs:
         for name in run["locks"]:
             lock_guards[name]  # made before the workers share the table
     passed = failed = 0
-    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        futures = [pool.submit(run_whole, run, order, lock_guards) for run in runs]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=arguments.jobs) as pool:
+        futures = [pool.submit(run_in_every_order, run, seed, lock_guards, arguments.reports) for run in runs]
         for future in concurrent.futures.as_completed(futures):
-            run, ok, output = future.result()
-            name = os.path.basename(run["program"])
-            if ok:
-                passed += 1
-                continue
-            failed += 1
-            print(f"== {name} failed when run whole with seed {seed}:\n{output.rstrip()}\n", flush=True)
-    print(f"whole test programs: {passed} passed, {failed} failed (seed {seed})")
+            for run, order, ok, output in future.result():
+                if ok:
+                    passed += 1
+                    continue
+                failed += 1
+                print(f"== {os.path.basename(run['program'])} failed when run whole, its cases {order.description}:\n"
+                      f"{output.rstrip()}\n", flush=True)
+    print(f"whole test programs: {passed} passed, {failed} failed (declared order and seed {seed})")
     return 1 if failed else 0
 
 

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <sstream>
+#include <string>
 
 #include "desktop_layouts.h"
 #include "desktop_steps.h"
@@ -60,8 +63,51 @@ class DesktopRoad : public ::testing::Test {
     return opened;
   }
 
+  // Picks the Windows menu's `item` and waits until every one of `windows`
+  // lies where `placed` (its rectangle, the frame) says; `places` takes where
+  // they lie then.
+  void Arrange(const char* item, const std::map<std::string, Rect>& windows,
+               const std::function<bool(const Rect&, const Rect&)>& placed, std::map<std::string, Rect>& places) {
+    ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "windowsmnu", item));
+    const Rect frame = ParseRect(desktop_.Ask(kSearch, "FRAME"));
+    ASSERT_FALSE(frame.empty());
+    const bool arranged = WaitFor([&] {
+      places.clear();
+      for (const auto& [name, opened] : windows)
+        if (const auto form = desktop_.Form(kSearch, name)) places[name] = form->rect;
+      return places.size() == windows.size() &&
+             std::all_of(places.begin(), places.end(), [&](const auto& place) { return placed(place.second, frame); });
+    }, 10);
+    std::ostringstream where;
+    for (const auto& [name, rect] : places) where << " " << name << " " << Text(rect) << ";";
+    ASSERT_TRUE(arranged) << item << ":" << where.str() << " frame " << Text(frame);
+  }
+
+  static std::string Text(const Rect& rect) {
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + " " + std::to_string(rect.width) + "x" +
+           std::to_string(rect.height);
+  }
+
   Desktop desktop_{LAYOUT_SCRIPT, BUILD_DIR};
 };
+
+// A window in a tile of a grid of `columns` by `rows` over the frame: its
+// corner on the grid's lines, or brought back from the frame's far edge (a
+// fixed window larger than its tile).
+std::function<bool(const Rect&, const Rect&)> InATile(int columns, int rows) {
+  const auto on_a_line = [](int offset, int cell, int cells) {
+    return cell > 0 && offset % cell == 0 && offset / cell < cells;
+  };
+  return [=](const Rect& window, const Rect& frame) {
+    return (on_a_line(window.left - frame.left, frame.width / columns, columns) || window.right() == frame.right()) &&
+           (on_a_line(window.top - frame.top, frame.height / rows, rows) || window.bottom() == frame.bottom());
+  };
+}
+
+// A cascaded window: its corner on the frame's diagonal.
+bool OnTheDiagonal(const Rect& window, const Rect& frame) {
+  return window.left - frame.left == window.top - frame.top;
+}
 
 // Number lookup, the folder, its documents, the document, Attach Doc, the
 // Version List and View: the text attachment shows in the internal viewer
@@ -173,62 +219,43 @@ TEST_F(DesktopRoad, F1InASearchWindowOpensTheHelpAtItsTopic) {
   EXPECT_NE(help.find("Type the words you are looking for"), std::string::npos) << help;
 }
 
-// Windows > Cascade over search windows of fixed and sizeable borders: every
-// window keeps its size and its title bar stays inside the frame.
+// Windows > Cascade over search windows of fixed and sizeable borders, tiled
+// before so that it has windows to move: every window's corner comes onto the
+// frame's diagonal, it keeps its size and its title bar stays inside the frame.
 TEST_F(DesktopRoad, CascadeKeepsEveryWindowsSizeAndTitleBarInsideTheFrame) {
-  const std::map<std::string, Rect> before = OpenWindowsToArrange();
-  ASSERT_EQ(before.size(), 5u);
-  ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "windowsmnu", "cascad"));
+  const std::map<std::string, Rect> opened = OpenWindowsToArrange();
+  ASSERT_EQ(opened.size(), 5u);
+  std::map<std::string, Rect> tiled, cascaded;
+  ASSERT_NO_FATAL_FAILURE(Arrange("tileHorizontal", opened, InATile(3, 2), tiled));
+  ASSERT_NO_FATAL_FAILURE(Arrange("cascad", opened, OnTheDiagonal, cascaded));
   const Rect frame = ParseRect(desktop_.Ask(kSearch, "FRAME"));
-  ASSERT_FALSE(frame.empty());
   // The title bar: the top of the window's frame, as high as the menu bar's items.
   const int title_bar = std::max(ParseRect(desktop_.Ask(kSearch, "MENU|SearchMenu|file")).height, 16);
-  // The program cascades all its windows at once when the click reaches it:
-  // they are read once one of them has moved.
-  WaitFor([&] {
-    return std::any_of(before.begin(), before.end(), [&](const auto& window) {
-      const auto form = desktop_.Form(kSearch, window.first);
-      return form && (form->rect.left != window.second.left || form->rect.top != window.second.top);
-    });
-  }, 10);
-  for (const auto& [name, was] : before) {
-    const auto form = desktop_.Form(kSearch, name);
-    ASSERT_TRUE(form) << name;
-    EXPECT_EQ(form->rect.width, was.width) << name;
-    EXPECT_EQ(form->rect.height, was.height) << name;
-    const Rect bar{form->rect.left, form->rect.top, form->rect.width, title_bar};
-    EXPECT_TRUE(bar.Inside(frame)) << name << " at " << bar.left << "," << bar.top << " " << bar.width
-                                   << " wide; frame " << frame.left << "," << frame.top << " " << frame.width << "x"
-                                   << frame.height;
+  for (const auto& [name, rect] : cascaded) {
+    EXPECT_EQ(rect.width, tiled[name].width) << name;
+    EXPECT_EQ(rect.height, tiled[name].height) << name;
+    const Rect bar{rect.left, rect.top, rect.width, title_bar};
+    EXPECT_TRUE(bar.Inside(frame)) << name << " at " << Text(bar) << "; frame " << Text(frame);
   }
 }
 
 // Windows > Tile over the same windows, three tiles a row or column: each
-// lies inside the frame, a fixed one larger than its tile brought back from
-// the frame's edge.
+// comes into a tile of its own arrangement's grid and lies inside the frame,
+// a fixed one larger than its tile brought back from the frame's edge.
 TEST_F(DesktopRoad, TilesKeepEveryWindowInsideTheFrame) {
   const std::map<std::string, Rect> opened = OpenWindowsToArrange();
   ASSERT_EQ(opened.size(), 5u);
-  for (const char* tile : {"tileHorizontal", "tileVertical"}) {
-    ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "windowsmnu", tile));
-    const Rect frame = ParseRect(desktop_.Ask(kSearch, "FRAME"));
-    ASSERT_FALSE(frame.empty());
-    // The windows have their tiles once the one in the last tile stops moving.
+  const struct {
+    const char* item;
+    int columns, rows;
+  } kTiles[] = {{"tileHorizontal", 3, 2}, {"tileVertical", 2, 3}};
+  for (const auto& tile : kTiles) {
     std::map<std::string, Rect> placed;
-    WaitFor([&] {
-      const auto before = placed;
-      for (const auto& [name, was] : opened)
-        if (const auto form = desktop_.Form(kSearch, name)) placed[name] = form->rect;
-      return placed.size() == opened.size() && std::equal(before.begin(), before.end(), placed.begin(), placed.end(),
-                                                           [](const auto& a, const auto& b) {
-                                                             return a.first == b.first && a.second.left == b.second.left &&
-                                                                    a.second.top == b.second.top;
-                                                           });
-    }, 10);
+    ASSERT_NO_FATAL_FAILURE(Arrange(tile.item, opened, InATile(tile.columns, tile.rows), placed));
+    const Rect frame = ParseRect(desktop_.Ask(kSearch, "FRAME"));
     for (const auto& [name, rect] : placed)
-      EXPECT_TRUE(rect.Inside(frame)) << tile << ": " << name << " at " << rect.left << "," << rect.top << " "
-                                      << rect.width << "x" << rect.height << "; frame " << frame.left << ","
-                                      << frame.top << " " << frame.width << "x" << frame.height;
+      EXPECT_TRUE(rect.Inside(frame)) << tile.item << ": " << name << " at " << Text(rect) << "; frame "
+                                      << Text(frame);
   }
 }
 

@@ -130,18 +130,12 @@ inline std::vector<std::string> OpenVersionList(const Desktop& desktop, int atta
   std::optional<FormInfo> form;
   EXPECT_TRUE(WaitFor([&] { return (form = desktop.Form(kSearch, "frmVer")) && form->caption == caption; }))
       << Dump(desktop, kSearch);
-  WaitFor([&] { return !(versions = desktop.Rows(kSearch, "frmVer", "lstVerList")).empty(); }, 10);
-  // The list arranges its buttons once it is first shown: they are clicked
-  // where they have settled.
-  Rect before;
-  WaitFor([&] {
-    const auto cancel = desktop.Control(kSearch, "frmVer", "cmdCancel");
-    const Rect now = cancel ? cancel->rect : Rect{};
-    const bool settled = !now.empty() && now.left == before.left && now.top == before.top;
-    before = now;
-    if (!settled) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    return settled;
-  }, 10);
+  EXPECT_TRUE(WaitFor([&] { return !(versions = desktop.Rows(kSearch, "frmVer", "lstVerList")).empty(); }, 10))
+      << Dump(desktop, kSearch);
+  // The list arranges its buttons when it is first activated, which gives it
+  // the focus: they are clicked once it has it.
+  EXPECT_TRUE(WaitFor([&] { return desktop.Ask(kSearch, "FOCUS").starts_with("frmVer|"); }, 10))
+      << "the Version List never took the focus: " << desktop.Ask(kSearch, "FOCUS");
   return versions;
 }
 

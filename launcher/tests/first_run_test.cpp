@@ -27,6 +27,8 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "app/keyword_search.h"
@@ -51,14 +53,17 @@
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/record_layer.h"
+#include "formcontrol/test_control.h"
 #include "recordio/recordio.h"
 #include "sample_text.h"
 #include "testsupport/files.h"
 #include "testsupport/private_x_server.h"
+#include "testsupport/temp_dir.h"
 #ifdef FIRST_RUN_ON_SERVER
 #include "pg_test_database.h"
 #endif
 #include "testsupport/outside_needs.h"
+#include "winmsg/command_window.h"
 #include "winmsg/qt_event_loop.h"
 #include "sound/testing/recording_player.h"
 
@@ -205,6 +210,26 @@ std::set<pid_t> ChildrenRunning(const fs::path& program) {
 }
 
 bool ProcessGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+// The search program's test control window (formcontrol/test_control.h),
+// served by a program started with the switch; it answers this process, which
+// holds the program's session.
+std::string AskSearch(const std::string& command) {
+  const std::string program = "TELLURN";
+  return winmsg::AskCommandWindow(formcontrol::kTestControlClass, program,
+                                  std::string(formcontrol::kTestControlClass) + "." + program, command, 20000);
+}
+
+// The text of a control of one of the search program's forms.
+std::string SearchControlText(const std::string& form, const std::string& control) {
+  std::istringstream lines(AskSearch("CONTROLS|" + form));
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with(control + "|")) {
+      const std::size_t index_end = line.find('|', control.size() + 1);
+      return line.substr(index_end + 1, line.find('|', index_end + 1) - index_end - 1);
+    }
+  return {};
+}
 
 // Ends what a failed run left of the program, so that no test leaves a
 // process behind.
@@ -484,9 +509,12 @@ TEST_P(LauncherRun, KeysTypedIntoTheSearchProgramHandAFolderBackByItsNumber) {
 
   const fs::path tellurn = Installation::Get().program_dir(GetParam()) / "tellurn";
   const EndLeftovers leftovers{tellurn};
+  const testsupport::TempDir control;
   {
-    // Only the program started from here goes to the X server.
-    testsupport::ScopedEnv display("DISPLAY", x_server.Name()), platform("QT_QPA_PLATFORM", "xcb");
+    // Only the program started from here goes to the X server, and it serves
+    // its test control window, through which the keys are paced.
+    testsupport::ScopedEnv display("DISPLAY", x_server.Name()), platform("QT_QPA_PLATFORM", "xcb"),
+        test_control(std::string(formcontrol::kTestSwitch), control.path().string());
     StartApplication(0);
   }
   ASSERT_TRUE(IsModuleRunning(0)) << "the search window within the wait";
@@ -496,10 +524,19 @@ TEST_P(LauncherRun, KeysTypedIntoTheSearchProgramHandAFolderBackByItsNumber) {
                          core::kSearchMainWindowCaption + "$' windowfocus --sync >/dev/null"),
             0)
       << "the search window is shown and takes the keys";
-  ASSERT_EQ(x_server.Run("xdotool sleep 0.5 key alt+f sleep 0.5 key n sleep 1.5 key ctrl+a type '" + number +
-                         "'"),
-            0);
-  ASSERT_EQ(x_server.Run("xdotool sleep 1 key Return"), 0);
+  // Each key goes once the window it is meant for has the focus.
+  const auto menu_open = [] { return AskSearch("WINDOWS").find("QMenu|") != std::string::npos; };
+  const auto focus_in = [](const std::string& form_and_control) {
+    return [form_and_control] { return AskSearch("FOCUS").starts_with(form_and_control + "|"); };
+  };
+  ASSERT_EQ(x_server.Run("xdotool key alt+f"), 0);
+  ASSERT_TRUE(WaitFor(menu_open)) << "the File menu opens: " << AskSearch("WINDOWS");
+  ASSERT_EQ(x_server.Run("xdotool key n"), 0);
+  ASSERT_TRUE(WaitFor(focus_in("FileNumberList|file_no"))) << "the number list takes the keys: " << AskSearch("FOCUS");
+  ASSERT_EQ(x_server.Run("xdotool key ctrl+a type '" + number + "'"), 0);
+  ASSERT_TRUE(WaitFor([&] { return SearchControlText("FileNumberList", "file_no") == number; }))
+      << SearchControlText("FileNumberList", "file_no");
+  ASSERT_EQ(x_server.Run("xdotool key Return"), 0);
   EXPECT_TRUE(WaitFor([&] { return ReadValue("DFAULT-FILE-NO") == core::PadToLength(number, 20); }))
       << "handed back: " << ReadValue("DFAULT-FILE-NO").value_or("(nothing)");
   EXPECT_EQ(ReadValue("DFAULT-PART-NO"), core::PadToLength(std::to_string(std::stoi(part)), 4))
@@ -509,11 +546,16 @@ TEST_P(LauncherRun, KeysTypedIntoTheSearchProgramHandAFolderBackByItsNumber) {
 
   // The title search opens over the maximised folder window; its first
   // level box takes the keys, and Tab goes on to the next level.
-  ASSERT_EQ(x_server.Run("xdotool key alt+f sleep 0.5 key t sleep 1.5"), 0);
+  ASSERT_EQ(x_server.Run("xdotool key alt+f"), 0);
+  ASSERT_TRUE(WaitFor(menu_open)) << "the File menu opens: " << AskSearch("WINDOWS");
+  ASSERT_EQ(x_server.Run("xdotool key t"), 0);
+  ASSERT_TRUE(WaitFor(focus_in("stl0|tit1"))) << "the title search takes the keys: " << AskSearch("FOCUS");
   for (int level = 0; level < 4; ++level)
     ASSERT_EQ(x_server.Run(std::string("xdotool ") + (level > 0 ? "key Tab " : "") + "type '" + titled.titles[level] + "'"),
               0);
-  ASSERT_EQ(x_server.Run("xdotool sleep 1 key Return"), 0);
+  ASSERT_TRUE(WaitFor([&] { return SearchControlText("stl0", "tit4") == titled.titles[3]; }))
+      << "every level typed: " << SearchControlText("stl0", "tit4");
+  ASSERT_EQ(x_server.Run("xdotool key Return"), 0);
   EXPECT_TRUE(WaitFor([&] { return ReadValue("DFAULT-FILE-NO") == core::PadToLength(titled.number, 20); }))
       << "the single match's window handed its folder back: " << ReadValue("DFAULT-FILE-NO").value_or("(nothing)");
   EXPECT_EQ(ReadValue("DFAULT-PART-NO"), core::PadToLength(std::to_string(std::stoi(titled.part)), 4));

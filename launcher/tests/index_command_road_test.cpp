@@ -14,6 +14,7 @@
 
 #include "pg_test_database.h"
 #include "testsupport/files.h"
+#include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 #include "text_search_window.h"
 #include "two_desktops_road.h"
@@ -30,7 +31,7 @@ constexpr const char* kNewWord = "granite";
 class IndexCommandRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!PgTestDatabase::ServerNamed()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+    if (!PgTestDatabase::ServerNamed()) BREV_SKIP_MISSING(::brev::testsupport::kNoPgServer);
     database_ = std::make_unique<PgTestDatabase>();
   }
 

@@ -39,7 +39,7 @@ using testsupport::ReadFileBytes;
 class ManyUsersOneMachine : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OtherUser::Available()) GTEST_SKIP() << "needs root to make a second user";
+    BREV_NEED_OTHER_USER();
     // The other user reads the test's folder as any installation's (the
     // programs find Windows names in it without regard to case), and the
     // shared data folder belongs to its group (which this user, root, may
@@ -171,7 +171,7 @@ TEST_F(ManyUsersOneMachine, AVersionStoredFromOneDesktopIsViewedFromTheOtherThro
 // sample, the second finds it), and at their own desktops each sees what the
 // other does to an attachment.
 TEST(ManyUsersOneMachineRecipe, TwoAccountsOfTheGroupLayOutIntoTheAdministratorsFolderAndWorkTogether) {
-  if (!testsupport::LocalAccounts::Possible()) GTEST_SKIP() << "needs root to make the users' accounts";
+  BREV_NEED_LOCAL_ACCOUNTS("to make the users' accounts");
   testsupport::TempDir dir;
   testsupport::LocalAccounts accounts;
   ASSERT_TRUE(accounts.made_group());
@@ -184,7 +184,7 @@ TEST(ManyUsersOneMachineRecipe, TwoAccountsOfTheGroupLayOutIntoTheAdministrators
     ASSERT_FALSE(account.empty());
     desktops[n] = std::make_unique<road::Desktop>(road::OwnAccount{account});
     if (desktops[n]->Shell("test -x '" BUILD_DIR "/bin/dovrane'") != 0)
-      GTEST_SKIP() << "other accounts may not read the build folder " BUILD_DIR;
+      BREV_SKIP_MISSING("other accounts may not read the build folder " BUILD_DIR);
     ASSERT_EQ(desktops[n]->LayOut(LAYOUT_SCRIPT, BUILD_DIR, "--shared-data '" + shared.string() + "'"), 0)
         << desktops[n]->layout_log();
     ASSERT_TRUE(desktops[n]->laid_out());

@@ -179,7 +179,7 @@ TEST_F(ManyWorkstations, OfficerAndAdminOnTheirOwnDesktopsSeeEachOthersAttachmen
 // user writes their password file and lays out their installation, then all
 // three sign on at once and Search by Text gives each the same hits.
 TEST_F(ManyWorkstations, ThreeWorkstationsEachLaidOutByItsOwnAccountSignOnAndSearch) {
-  if (!testsupport::LocalAccounts::Possible()) GTEST_SKIP() << "needs root to make the workstations' accounts";
+  BREV_NEED_LOCAL_ACCOUNTS("to make the workstations' accounts");
   testsupport::LocalAccounts accounts;
   ASSERT_TRUE(accounts.made_group());
   fs::permissions(dir_.path(), fs::perms(0755));  // the shared folder's parent, as /srv is
@@ -194,7 +194,7 @@ TEST_F(ManyWorkstations, ThreeWorkstationsEachLaidOutByItsOwnAccountSignOnAndSea
     ASSERT_FALSE(account.empty());
     auto desktop = std::make_unique<road::Desktop>(road::OwnAccount{account});
     if (desktop->Shell("test -x '" BUILD_DIR "/bin/dovrane'") != 0)
-      GTEST_SKIP() << "other accounts may not read the build folder " BUILD_DIR;
+      BREV_SKIP_MISSING("other accounts may not read the build folder " BUILD_DIR);
     // README step 2, then step 3 (the first) or 4 (the others).
     ASSERT_EQ(desktop->Shell("install -m 600 /dev/null ~/.brevwin-pg && printf '%s\\n' '" + Password(n) +
                              "' > ~/.brevwin-pg"),

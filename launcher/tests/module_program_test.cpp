@@ -143,7 +143,7 @@ TEST_F(ModuleProgram, AFailureInsideAStartIsReportedAndTheNextStartRuns) {
 // signed-on user; the start fails as a missing program does.
 TEST_F(ModuleProgram, AProgramPlantedAtTheFolderNamesFirstWordNeverRuns) {
   using testsupport::OtherUser;
-  if (!OtherUser::Available()) GTEST_SKIP() << "needs root to make a second user";
+  BREV_NEED_OTHER_USER();
   if (!testsupport::InFreshProcess()) return;
   namespace fs = std::filesystem;
   const fs::path drive = dir_.path() / "c", marker_folder = dir_.path() / "shared";

@@ -18,6 +18,7 @@
 #include "two_desktops_road.h"
 #include "pg_test_database.h"
 #include "testsupport/files.h"
+#include "testsupport/outside_needs.h"
 #include "testsupport/private_pg_server.h"
 #include "testsupport/temp_dir.h"
 #include "workstation_runner.h"
@@ -37,7 +38,8 @@ class ServerRestartUnderUsers : public ::testing::Test {
   static void TearDownTestSuite() { server_.reset(); }
 
   void SetUp() override {
-    if (!server_->started()) GTEST_SKIP() << "no PostgreSQL server of the test's own could be started";
+    if (!PrivatePgServer::ProgramsInstalled()) BREV_SKIP_MISSING(testsupport::kNoPgServerPrograms);
+    ASSERT_TRUE(server_->started()) << server_->log();
     database_ = std::make_unique<PgTestDatabase>();
     // README step 1, as the server's administrator: the staff group, then
     // a login role per workstation in it.

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "testsupport/files.h"
+#include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 #include "version_race_road.h"
 #ifdef VERSION_RACE_ON_SERVER
@@ -90,7 +91,7 @@ class VersionRace : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(Shared());
 #ifdef VERSION_RACE_ON_SERVER
-    if (!PgTestDatabase::ServerNamed()) GTEST_SKIP() << "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
+    if (!PgTestDatabase::ServerNamed()) BREV_SKIP_MISSING(::brev::testsupport::kNoPgServer);
     server_ = std::make_unique<ServerWorkstations>(dir_.path());
     ASSERT_TRUE(server_->staff_made()) << server_->staff_log();
     first_ = std::make_unique<road::Desktop>(LAYOUT_SCRIPT, BUILD_DIR, server_->LayoutOptions(1, Shared()));

@@ -280,7 +280,7 @@ TEST_F(InstallLayout, ASecondLayoutKeepsTheSettingsTheSoundsAndTheData) {
 class SharedDataFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!brev::testsupport::LocalAccounts::Possible()) GTEST_SKIP() << "needs root to make the users' accounts";
+    BREV_NEED_LOCAL_ACCOUNTS("to make the users' accounts");
     ASSERT_TRUE(accounts_.made_group());
     // The accounts read the test's folder as any parent of their homes and the
     // shared folder (the programs find Windows names in it without regard to case).
@@ -290,7 +290,7 @@ class SharedDataFolder : public ::testing::Test {
       ASSERT_FALSE(users_.back().empty());
     }
     if (AsUser(0, "test -x '" BUILD_DIR "/bin/dovrane' && test -r '" LAYOUT_SCRIPT "'") != 0)
-      GTEST_SKIP() << "other accounts may not read the build folder " BUILD_DIR;
+      BREV_SKIP_MISSING("other accounts may not read the build folder " BUILD_DIR);
   }
   fs::path Home(int n) const { return dir_.path() / ("home" + std::to_string(n)); }
   fs::path Prefix(int n) const { return Home(n) / "brevwin"; }

@@ -28,6 +28,7 @@
 #include "testsupport/fresh_process.h"
 #include "testsupport/local_accounts.h"
 #include "testsupport/outside_needs.h"
+#include "testsupport/private_pg_server.h"
 #include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -358,14 +359,14 @@ bool AdminRuns(int port, const fs::path& pgpass, const std::string& statement) {
                          .c_str()) == 0;
 }
 
-bool ServerInstalled() { return std::system("ls -d /usr/lib/postgresql/*/bin > /dev/null 2>&1") == 0; }
 
 // The README's trial server: the commands of step 1 that it prints run as
 // printed, with no terminal (a records database, the staff group, a login
 // role whose password comes from a file), and they are the README's step 1
 // with the server's host, port and admin in place of HOST, PORT and ADMIN.
 TEST(TrialServer, PrintsTheReadmesStepOneAndItRunsAsPrinted) {
-  if (!ServerInstalled()) BREV_SKIP_MISSING("no PostgreSQL server installed");
+  if (!brev::testsupport::PrivatePgServer::ProgramsInstalled())
+    BREV_SKIP_MISSING(brev::testsupport::kNoPgServerPrograms);
   brev::testsupport::TempDir dir;
   fs::permissions(dir.path(), fs::perms(0711));  // the server's own account passes through
   const int port = FreePort();
@@ -425,7 +426,8 @@ TEST(TrialServer, PrintsTheReadmesStepOneAndItRunsAsPrinted) {
 // The trial server is brought back by start after a stop (a reboot), with its
 // password and data; stop only stops it, and only delete removes it.
 TEST(TrialServer, StartsAgainWithItsPasswordAndDataAndIsRemovedOnlyByDelete) {
-  if (!ServerInstalled()) BREV_SKIP_MISSING("no PostgreSQL server installed");
+  if (!brev::testsupport::PrivatePgServer::ProgramsInstalled())
+    BREV_SKIP_MISSING(brev::testsupport::kNoPgServerPrograms);
   brev::testsupport::TempDir dir;
   fs::permissions(dir.path(), fs::perms(0711));  // the server's own account passes through
   const fs::path server = dir.path() / "pg", pgpass = server / "pgpass";
@@ -464,7 +466,8 @@ TEST(TrialServer, StartsAgainWithItsPasswordAndDataAndIsRemovedOnlyByDelete) {
 // there, or be one: it is refused with what to do, and nothing is written
 // or started in it (as root: nothing there is given to the server's user).
 TEST(TrialServer, RefusesAFolderItDidNotMakeAndWritesNothingThere) {
-  if (!ServerInstalled()) BREV_SKIP_MISSING("no PostgreSQL server installed");
+  if (!brev::testsupport::PrivatePgServer::ProgramsInstalled())
+    BREV_SKIP_MISSING(brev::testsupport::kNoPgServerPrograms);
   using brev::testsupport::LocalAccounts;
   if (!LocalAccounts::Possible()) BREV_SKIP_MISSING("root's rights to make a second account (useradd)");
   LocalAccounts accounts;
@@ -524,7 +527,8 @@ TEST(TrialServer, RefusesAFolderItDidNotMakeAndWritesNothingThere) {
 // ends at a carriage return too), and a first line that the server would
 // keep as a stored hash is refused, the role's password left as it was.
 TEST(TrialServer, TheLoginPasswordIsTheLineTheProgramsReadAndNeverAHash) {
-  if (!ServerInstalled()) BREV_SKIP_MISSING("no PostgreSQL server installed");
+  if (!brev::testsupport::PrivatePgServer::ProgramsInstalled())
+    BREV_SKIP_MISSING(brev::testsupport::kNoPgServerPrograms);
   brev::testsupport::TempDir dir;
   fs::permissions(dir.path(), fs::perms(0711));
   const fs::path server = dir.path() / "pg", pgpass = server / "pgpass", file = dir.path() / "carol.password";

@@ -9,6 +9,7 @@
 
 #include "sql_backend_fixture.h"
 #include "testsupport/files.h"
+#include "testsupport/outside_needs.h"
 #include "testsupport/private_pg_server.h"
 
 namespace brev::ado::testing {
@@ -25,7 +26,8 @@ class SqlServerRestart : public SqlBackendTest {
   static void TearDownTestSuite() { server_.reset(); }
 
   void SetUp() override {
-    if (!server_->started()) GTEST_SKIP() << "no PostgreSQL server of the test's own could be started";
+    if (!PrivatePgServer::ProgramsInstalled()) BREV_SKIP_MISSING(testsupport::kNoPgServerPrograms);
+    ASSERT_TRUE(server_->started()) << server_->log();
     SqlBackendTest::SetUp();
     if (IsSkipped()) return;
     auto admin = Connect('S');

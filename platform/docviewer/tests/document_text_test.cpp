@@ -36,7 +36,7 @@ TEST(DocumentText, OfficeExportIsOneParagraphALineInWindows1252) {
 }
 
 TEST(DocumentText, AnRtfDocumentIsReadThroughTheOfficeSuite) {
-  if (!htmlexport::Converter_Runs()) BREV_SKIP_MISSING(testsupport::kNoOfficeSuite);
+  BREV_SKIP_UNLESS_INSTALLED("soffice");
   const auto folder = std::filesystem::temp_directory_path() / "brevkvtext_test";
   std::filesystem::create_directories(folder);
   const auto rtf = folder / "LETTER.RTF";

@@ -63,7 +63,7 @@ TEST(HtmlExportServerTest, ExitCodesAndMissingProgramsAreTold) {
 }
 
 TEST(HtmlExportServerTest, ConvertsAWordDocumentWhenTheConverterRuns) {
-  if (!Converter_Runs()) BREV_SKIP_MISSING(testsupport::kNoOfficeSuite);
+  BREV_SKIP_UNLESS_INSTALLED("soffice");
   testsupport::TempDir temp;
   const auto source = temp / "letter.txt";
   std::ofstream(source) << "Dear reader, the conversion works.\n";

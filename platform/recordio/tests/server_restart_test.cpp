@@ -11,6 +11,7 @@
 #include "peer.h"
 #include "record_folder.h"
 #include "testsupport/files.h"
+#include "testsupport/outside_needs.h"
 #include "testsupport/private_pg_server.h"
 
 namespace brev::recordio::testing {
@@ -27,7 +28,8 @@ class ServerRestart : public RecordFolder {
   static void TearDownTestSuite() { server_.reset(); }
 
   void SetUp() override {
-    if (!server_->started()) GTEST_SKIP() << "no PostgreSQL server of the test's own could be started";
+    if (!PrivatePgServer::ProgramsInstalled()) BREV_SKIP_MISSING(testsupport::kNoPgServerPrograms);
+    ASSERT_TRUE(server_->started()) << server_->log();
     RecordFolder::SetUp();
     if (IsSkipped()) return;
     if (Sql(std::string("SELECT 1 FROM pg_roles WHERE rolname = '") + kGroup + "'").empty())

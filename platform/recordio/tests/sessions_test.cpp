@@ -366,7 +366,7 @@ TEST_F(DirectAccess, WhatTheLibraryMakesIsTheOwnersAlone) {
   struct stat st {};
   ASSERT_EQ(stat(DatabasePath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  if (!OtherUser::Available()) GTEST_SKIP() << "needs root to make a second user";
+  BREV_NEED_OTHER_USER();
   // Folders others may pass through, as an older installation made them.
   for (const std::string& folder : {folder_, folder_ + "/store", folder_ + "/store/images"}) chmod(folder.c_str(), 0755);
   for (const std::string& path : {DatabasePath(), DatabasePath() + "-wal", folder_ + "/store/images/ids"})

@@ -38,14 +38,6 @@ class SaneScannerTest : public ::testing::Test {
     scanner.events = nullptr;
     return seen;
   }
-  // A scanner over the test device with the source selected, or a skip when
-  // SANE's test back end is not installed.
-  static std::unique_ptr<Scanner> Selected() {
-    std::unique_ptr<Scanner> scanner = MakeSaneScanner();
-    if (!scanner->SourceAvailable()) return nullptr;
-    scanner->SelectSource();
-    return scanner;
-  }
   // A scan of the stalling device, stalling in `stall`, with BREVWIN.INI's
   // [SCANNER] DeviceWait; `feeder` scans every page of the feeder, else one
   // page. The events it gave, and how long it took.
@@ -71,9 +63,12 @@ class SaneScannerTest : public ::testing::Test {
   }
 };
 
+// A scanner over the test device with the source selected, or a skip when
+// SANE's test back end is not installed.
 #define SELECTED_OR_SKIP(scanner)                                                   \
-  std::unique_ptr<Scanner> scanner = Selected();                                   \
-  if (!scanner) BREV_SKIP_MISSING(testing::kNoTestDevice)
+  std::unique_ptr<Scanner> scanner = MakeSaneScanner();                            \
+  BREV_SANE_TEST_DEVICE_LISTED(*scanner);                                          \
+  scanner->SelectSource()
 
 TEST_F(SaneScannerTest, ScansOnePageFromTheFlatbedAndEndsWithoutASource) {
   {
@@ -140,7 +135,7 @@ TEST_F(SaneScannerTest, AFailingDeviceGivesItsStatusAndItsText) {
 TEST_F(SaneScannerTest, SelectionAmongSeveralDevicesAsksTheChooser) {
   testing::SaneTestDevice two(2);
   std::unique_ptr<Scanner> scanner = MakeSaneScanner();
-  if (!scanner->SourceAvailable()) BREV_SKIP_MISSING(testing::kNoTestDevice);
+  BREV_SANE_TEST_DEVICE_LISTED(*scanner);
   std::vector<std::string> offered;
   scanner->choose_source = [&](const std::vector<std::string>& names) {
     offered = names;

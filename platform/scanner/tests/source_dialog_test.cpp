@@ -50,7 +50,7 @@ TEST(SourceDialog, TheProgramScannerAsksAmongSeveralSaneDevices) {
   testing::SaneTestDevice two(2);
   SetProgramScanner(nullptr);
   Scanner& scanner = ProgramScanner();
-  if (!scanner.SourceAvailable()) BREV_SKIP_MISSING(testing::kNoTestDevice);
+  BREV_SANE_TEST_DEVICE_LISTED(scanner);
   h.OnModal("frmSelectSource", [&](forms::Form& dialog) {
     Sources(h, dialog).SetListIndex(1);
     h.Click(dialog, "cmdOK");

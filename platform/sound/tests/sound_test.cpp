@@ -22,10 +22,13 @@ WaveSound Tone() {
   return tone;
 }
 
-std::string WithFormatTag(std::string wave, uint16_t tag) {
-  wave[20] = static_cast<char>(tag & 0xFF);
-  wave[21] = static_cast<char>(tag >> 8);
-  return wave;
+// The wave with `bytes` written over it at `at`.
+std::string Patched(std::string wave, size_t at, const std::string& bytes) {
+  return wave.replace(at, bytes.size(), bytes);
+}
+
+std::string WithFormatTag(const std::string& wave, uint16_t tag) {
+  return Patched(wave, 20, {static_cast<char>(tag & 0xFF), static_cast<char>(tag >> 8)});
 }
 
 TEST(WaveFile, ReadsPcmAndRefusesTheRest) {
@@ -55,6 +58,12 @@ TEST(WaveFile, ReadsPcmAndRefusesTheRest) {
       {"compressed", WithFormatTag(good, 0x55), "not PCM (format tag 85)"},
       {"cut short", good.substr(0, good.size() - 1), "chunk \"data\" runs past the end of the file"},
       {"no data", good.substr(0, 36), "no data chunk"},
+      // The format chunk is bytes 12-35, the data chunk's head 36-43.
+      {"format cut short", Patched(good.substr(0, 28), 16, std::string("\x08\0\0\0", 4)), "format chunk too short"},
+      {"no channels", Patched(good, 22, std::string(2, '\0')), "unsupported PCM layout"},
+      {"data first", good.substr(0, 12) + good.substr(36), "data before the format chunk"},
+      {"data size past any file", Patched(good, 40, "\xFF\xFF\xFF\xFF"),
+       "chunk \"data\" runs past the end of the file"},
   };
   for (const auto& c : bad) {
     error.clear();

@@ -123,7 +123,7 @@ TEST_F(DefaultTraceFolder, AFolderOfOurOwnHoldsAPrivateTraceFile) {
 }
 
 TEST_F(DefaultTraceFolder, AnotherUsersFolderOrLinksAreRefused) {
-  if (!OtherUser::Available()) GTEST_SKIP() << "needs root to make a second user";
+  BREV_NEED_OTHER_USER();
   const std::string folder = folder_.string(), victim = victim_.string();
   const std::filesystem::path private_folder = temp_ / "private";
   std::filesystem::create_directory(private_folder);

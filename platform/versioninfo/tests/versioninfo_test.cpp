@@ -1,9 +1,12 @@
 #include "versioninfo/versioninfo.h"
 
+#include <elf.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -110,6 +113,55 @@ TEST(VersionInfoTest, OddBlocksAndFilesGetTheirAnswers) {
   uint32_t size = GetFileVersionInfoSize(german_path.c_str(), nullptr);
   std::vector<char> small(size - 1);
   EXPECT_FALSE(GetFileVersionInfo(german_path.c_str(), 0, size - 1, small.data()));
+}
+
+// A damaged program file, cut short or with an offset, count or index that
+// points outside it, has no section; its bytes are never read out of bounds.
+TEST(VersionInfoTest, DamagedProgramFilesHaveNoSection) {
+  testsupport::TempDir dir;
+  const std::string path = (dir.path() / "sample.api").string();
+  ASSERT_TRUE(WriteElfFileWithSection(path, kVersionSection, "version bytes"));
+  std::ifstream in(path, std::ios::binary);
+  const std::string good{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string section;
+  ASSERT_TRUE(ReadElfSection(path, kVersionSection, &section));
+  ASSERT_EQ(section, "version bytes");
+
+  const auto read = [&](const std::string& image) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
+    std::string found;
+    return ReadElfSection(path, kVersionSection, &found);
+  };
+  // The section headers close the file: every shorter copy lacks them.
+  for (std::size_t length = 0; length < good.size(); ++length)
+    EXPECT_FALSE(read(good.substr(0, length))) << "cut at " << length;
+
+  Elf64_Ehdr header;
+  std::memcpy(&header, good.data(), sizeof header);
+  const auto at_section = [&](std::size_t index, std::size_t field) {
+    return header.e_shoff + index * sizeof(Elf64_Shdr) + field;
+  };
+  const uint64_t far = 0xFFFFFFFFFFFF0000u;
+  const struct {
+    const char* what;
+    std::size_t at;
+    uint64_t value;
+    std::size_t width;
+  } damage[] = {
+      {"section table past the end", offsetof(Elf64_Ehdr, e_shoff), far, 8},
+      {"more sections than the file holds", offsetof(Elf64_Ehdr, e_shnum), 0xFFFF, 2},
+      {"name table index past the sections", offsetof(Elf64_Ehdr, e_shstrndx), 3, 2},
+      {"name table past the end", at_section(header.e_shstrndx, offsetof(Elf64_Shdr, sh_offset)), far, 8},
+      {"name table longer than the file", at_section(header.e_shstrndx, offsetof(Elf64_Shdr, sh_size)), far, 8},
+      {"section past the end", at_section(1, offsetof(Elf64_Shdr, sh_offset)), far, 8},
+      {"section longer than the file", at_section(1, offsetof(Elf64_Shdr, sh_size)), good.size(), 8},
+      {"section name past its table", at_section(1, offsetof(Elf64_Shdr, sh_name)), 0xFFFFFFFF, 4},
+  };
+  for (const auto& d : damage) {
+    std::string image = good;
+    std::memcpy(image.data() + d.at, &d.value, d.width);  // little-endian, as the file
+    EXPECT_FALSE(read(image)) << d.what;
+  }
 }
 
 TEST(VersionInfoTest, VersionsParseAsFourSixteenBitParts) {

@@ -21,6 +21,7 @@
 #include "ipcstore/session.h"
 #include "ipcstore/testing/private_session.h"
 #include "peer_process.h"
+#include "testsupport/outside_needs.h"
 #include "winmsg/message_hook.h"
 #include "wire.h"
 
@@ -291,7 +292,7 @@ TEST(OtherProcesses, AGoneProcessAnswersZeroAtOnce) {
 }
 
 TEST(OtherProcesses, OnlyTheSameUserIsHeard) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs to act as another user";
+  BREV_SKIP_UNLESS_ROOT("to act as another user");
   int heard = 0;
   HWND hwnd = RegisterWindow({"GuardedClass",
                               "Guarded",

@@ -330,7 +330,7 @@ TEST_F(VersionMaintenanceTest, TheImagingViewersEventsAreReported) {
 TEST_F(VersionMaintenanceTest, PagesFromSanesTestDeviceBecomeTheScannedVersion) {
   scanner::testing::SaneTestDevice device;
   scanner::SetProgramScanner(scanner::MakeSaneScanner());
-  if (!scanner::ProgramScanner().SourceAvailable()) BREV_SKIP_MISSING(scanner::testing::kNoTestDevice);
+  BREV_SANE_TEST_DEVICE_LISTED(scanner::ProgramScanner());
   VersionMaintenance& window = Open();
   EXPECT_TRUE(window.fraMode->Visible());
   EXPECT_EQ(window.labCurrentScanner->Caption(), "Default Twain device");
@@ -365,7 +365,7 @@ TEST_F(VersionMaintenanceTest, PagesFromSanesTestDeviceBecomeTheScannedVersion) 
 TEST_F(VersionMaintenanceTest, AJammedSaneDeviceGivesItsCodeAndText) {
   scanner::testing::SaneTestDevice device(1, "read-status-code \"SANE_STATUS_JAMMED\"\n");
   scanner::SetProgramScanner(scanner::MakeSaneScanner());
-  if (!scanner::ProgramScanner().SourceAvailable()) BREV_SKIP_MISSING(scanner::testing::kNoTestDevice);
+  BREV_SANE_TEST_DEVICE_LISTED(scanner::ProgramScanner());
   VersionMaintenance& window = Open();
   window.optScan->SetValue(true);
   h_.Click(window, "cmdAdd");

@@ -101,7 +101,7 @@ TEST_F(ConverterTest, WithoutTheServerADocumentKeepsItsOwnFormatAndDropsTheHtmlF
 }
 
 TEST_F(ConverterTest, ADocumentIsReadThroughItsHtmlCopyAndTheCopyGoesAtClose) {
-  if (!HTML_Server_Available()) BREV_SKIP_MISSING(testsupport::kNoOfficeSuite);
+  BREV_SKIP_UNLESS_INSTALLED("soffice");
   char buffer[240] = {};
   std::intptr_t unused = 0;
   Tarq_Multiplex(102, &unused, &unused, buffer);

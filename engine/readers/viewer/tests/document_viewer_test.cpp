@@ -340,7 +340,7 @@ TEST_F(DocumentViewerTest, UnreadTextMovesUpAndAnOverrunIsCutWithoutAnInternalEr
 }
 
 TEST_F(DocumentViewerTest, AnOfficeDocumentIsReadThroughTheOfficeSuitesTextExport) {
-  if (!htmlexport::Converter_Runs()) BREV_SKIP_MISSING(testsupport::kNoOfficeSuite);
+  BREV_SKIP_UNLESS_INSTALLED("soffice");
   Install_Viewer();
   ASSERT_EQ(Open_Viewer("{\\rtf1\\ansi Quarterly ledger\\par audited figures\\par}", true, "LEDGER.RTF"),
             open_result::kOpened);

@@ -16,12 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/outside_needs.h"
+
 namespace brev::testsupport {
 
 class LocalAccounts {
  public:
-  // Only root makes accounts and runs commands as them; tests that need
-  // them skip otherwise.
+  // Only root makes accounts and runs commands as them (BREV_NEED_LOCAL_ACCOUNTS
+  // below for a test that needs them).
   static bool Possible() { return geteuid() == 0 && access("/usr/sbin/useradd", X_OK) == 0; }
 
   LocalAccounts() : group_(UniqueName("g")) {
@@ -92,3 +94,12 @@ class LocalAccounts {
 };
 
 }  // namespace brev::testsupport
+
+// Only root makes accounts and runs commands as them: a test that needs them
+// skips, or fails under the test command (outside_needs.h), where this
+// process is not root, and fails where root has no useradd.
+#define BREV_NEED_LOCAL_ACCOUNTS(purpose)                                                              \
+  do {                                                                                                  \
+    BREV_SKIP_UNLESS_ROOT(purpose);                                                                     \
+    ASSERT_TRUE(::brev::testsupport::LocalAccounts::Possible()) << "root has no /usr/sbin/useradd";     \
+  } while (false)

@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "testsupport/outside_needs.h"
 
 namespace brev::testsupport {
 
@@ -16,14 +19,27 @@ class OtherUser {
   static constexpr const char* kName = "brevother";
 
   // True when the account exists or could be made; only root can make it
-  // and run commands as it, so the tests that need it skip otherwise.
+  // and run commands as it (BREV_NEED_OTHER_USER below for a test that
+  // needs it). Root that could not make it fails the current test.
   static bool Available() {
     if (geteuid() != 0) return false;
-    if (getpwnam(kName)) return true;
+    const std::string why_not = MadeOrWhyNot();
+    if (!why_not.empty()) ADD_FAILURE() << "root could not make the account " << kName << ": " << why_not;
+    return why_not.empty();
+  }
+
+  // Empty once the account exists, else what useradd said (as root).
+  static std::string MadeOrWhyNot() {
+    if (getpwnam(kName)) return {};
+    std::string said;
+    if (FILE* useradd = popen("useradd --system --no-create-home --shell /bin/sh brevother 2>&1", "r")) {
+      char buffer[256];
+      while (std::fgets(buffer, sizeof buffer, useradd)) said += buffer;
+      pclose(useradd);
+    }
     // Two test programs may try at once: the loser finds the account made.
-    const int ignored = std::system("useradd --system --no-create-home --shell /bin/sh brevother >/dev/null 2>&1");
-    (void)ignored;
-    return getpwnam(kName) != nullptr;
+    if (getpwnam(kName)) return {};
+    return said.empty() ? "useradd failed" : said;
   }
   static uid_t Uid() { return getpwnam(kName)->pw_uid; }
   static gid_t Gid() { return getpwnam(kName)->pw_gid; }
@@ -45,3 +61,12 @@ class OtherUser {
 };
 
 }  // namespace brev::testsupport
+
+// The second account for the current test: skipped, or failed under the test
+// command (outside_needs.h), where this process is not root; failed (by
+// Available) where root could not make it.
+#define BREV_NEED_OTHER_USER()                                                                            \
+  do {                                                                                                     \
+    BREV_SKIP_UNLESS_ROOT("to make a second user");                                                        \
+    if (!::brev::testsupport::OtherUser::Available()) return;                                              \
+  } while (false)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -28,9 +29,6 @@ inline bool Installed(const std::string& program) {
 // The skip reason of a pg test when the test command's PostgreSQL server is
 // not named (scripts/pg-cluster.sh prints its BREVWIN_PG_* variables).
 inline constexpr char kNoPgServer[] = "no PostgreSQL server named (BREVWIN_PG_HOST unset)";
-// The skip reason of a test of conversions through the office suite, which
-// is looked for on PATH and asked for its version (30 s at most).
-inline constexpr char kNoOfficeSuite[] = "the office suite (soffice on PATH) is not installed or does not run";
 
 }  // namespace brev::testsupport
 
@@ -42,6 +40,13 @@ inline constexpr char kNoOfficeSuite[] = "the office suite (soffice on PATH) is 
     if (::brev::testsupport::ServicesRequired())                                                       \
       GTEST_FAIL() << reason << " (this run provides it: BREV_REQUIRE_SERVICES=1)";                    \
     GTEST_SKIP() << reason;                                                                            \
+  } while (false)
+
+// Skips or fails (as above) unless this process runs as root; `purpose`
+// says what for (text streamed into the message).
+#define BREV_SKIP_UNLESS_ROOT(purpose)                                                                \
+  do {                                                                                                 \
+    if (geteuid() != 0) BREV_SKIP_MISSING("root's rights " << purpose);                                \
   } while (false)
 
 // Skips or fails (as above) unless the program is on PATH.

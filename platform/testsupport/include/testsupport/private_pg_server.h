@@ -2,18 +2,23 @@
 // again on the same port (what an administrator's restart does to the
 // sessions of every workstation). It is made, stopped, started again and
 // deleted by the project's cluster script (scripts/pg-cluster.sh, whose path
-// the test is given) on a free port, in a folder of its own, and goes with the object. While it
-// lives, this process's BREVWIN_PG_* variables name it, so that the tests'
-// server databases (pg_test_database.h) and every program started from here
-// use it and no other test's server is ever stopped.
+// the test is given) on a free port, in a folder of its own, and goes with the
+// object. While it lives, this process's BREVWIN_PG_* variables name it, so
+// that the tests' server databases (pg_test_database.h) and every program
+// started from here use it and no other test's server is ever stopped. What
+// the script and the server said is kept for a failure's message (log()).
 #pragma once
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,9 +26,31 @@
 
 namespace brev::testsupport {
 
+// The skip reason of a test that starts a PostgreSQL server of its own.
+inline constexpr char kNoPgServerPrograms[] =
+    "PostgreSQL's server programs (/usr/lib/postgresql/*/bin) are not installed";
+
 class PrivatePgServer {
  public:
+  // The newest pg_ctl installed, or empty.
+  static std::filesystem::path NewestPgCtl() {
+    std::filesystem::path newest;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", error))
+      if (std::filesystem::exists(entry.path() / "bin/pg_ctl") &&
+          (newest.empty() || std::stoi(entry.path().filename()) > std::stoi(newest.filename())))
+        newest = entry.path();
+    return newest.empty() ? newest : newest / "bin/pg_ctl";
+  }
+  static bool ProgramsInstalled() { return !NewestPgCtl().empty(); }
+
   explicit PrivatePgServer(const std::string& cluster_script) : script_(cluster_script) {
+    // The script's messages go beside its folder: the folder it takes must be empty.
+    std::string log = "/tmp/brevpgrestart-log.XXXXXX";
+    const int log_fd = mkstemp(log.data());
+    if (log_fd < 0) return;
+    close(log_fd);
+    log_ = log;
     // A fresh empty folder of this user's, which the script takes for its own.
     std::string folder = "/tmp/brevpgrestart.XXXXXX";
     if (!mkdtemp(folder.data())) return;
@@ -43,11 +70,19 @@ class PrivatePgServer {
   ~PrivatePgServer() {
     environment_.clear();
     if (!folder_.empty()) Cluster("delete");
+    if (!log_.empty()) unlink(log_.c_str());
   }
   PrivatePgServer(const PrivatePgServer&) = delete;
   PrivatePgServer& operator=(const PrivatePgServer&) = delete;
 
   bool started() const { return started_; }
+  // What the cluster script and the server said so far.
+  std::string log() const {
+    std::ifstream in(log_);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return "the test's own PostgreSQL server in " + folder_ + ":\n" + text.str();
+  }
   const std::string& port() const { return port_; }
   // host:port, as the programs name the server.
   std::string address() const { return "127.0.0.1:" + port_; }
@@ -60,7 +95,8 @@ class PrivatePgServer {
 
  private:
   int Cluster(const std::string& action, const std::string& arguments = "") const {
-    return std::system(("bash '" + script_ + "' " + action + " '" + folder_ + "' " + arguments + " > /dev/null 2>&1")
+    return std::system(("bash '" + script_ + "' " + action + " '" + folder_ + "' " + arguments + " >> '" + log_ +
+                        "' 2>&1")
                            .c_str());
   }
 
@@ -76,7 +112,7 @@ class PrivatePgServer {
     return bound ? std::to_string(ntohs(address.sin_port)) : "";
   }
 
-  std::string script_, folder_, port_;
+  std::string script_, folder_, port_, log_;
   bool started_ = false;
   std::vector<std::unique_ptr<ScopedEnv>> environment_;
 };

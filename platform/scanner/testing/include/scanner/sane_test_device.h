@@ -5,6 +5,7 @@
 // made while the instance lives reads them.
 #pragma once
 
+#include <glob.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 
 namespace brev::scanner::testing {
@@ -28,9 +30,17 @@ inline const std::filesystem::path& SaneConfigFolder() {
   return folder;
 }
 
-// The skip reason of a scanner test when SANE's test back end (Debian's
-// libsane1) lists no device.
-inline constexpr char kNoTestDevice[] = "SANE's test back end (libsane1's libsane-test) lists no device";
+// The skip reason of a scanner test without SANE's test back end.
+inline constexpr char kNoTestBackEnd[] = "SANE's test back end (libsane1's libsane-test) is not installed";
+
+// Whether SANE's test back end is installed, asked of the machine (the folders
+// SANE loads its back ends from), not of the scanner code under test.
+inline bool SaneTestBackEndInstalled() {
+  glob_t found{};
+  const bool any = glob("/usr/lib{,/*}/sane/libsane-test.so.1", GLOB_BRACE, nullptr, &found) == 0;
+  globfree(&found);
+  return any;
+}
 
 // SANE's own test back end. Its devices are "test:0" ...; with none, SANE
 // loads no back end at all; lines of `device_settings` go to its test.conf
@@ -60,3 +70,13 @@ class StallingDevice {
 #endif
 
 }  // namespace brev::scanner::testing
+
+// Skips the current test without SANE's test back end, or fails it in a run
+// that provides it (outside_needs.h); where it is installed, `made` (a
+// Scanner made while a SaneTestDevice lives) must list its device.
+#define BREV_SANE_TEST_DEVICE_LISTED(made)                                                                 \
+  do {                                                                                                      \
+    if (!::brev::scanner::testing::SaneTestBackEndInstalled())                                              \
+      BREV_SKIP_MISSING(::brev::scanner::testing::kNoTestBackEnd);                                          \
+    ASSERT_TRUE((made).SourceAvailable()) << "SANE's test back end is installed but lists no device";       \
+  } while (false)

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Lists every test that skipped in the test command's steps, with the reason
+the test gave: ctest's JUnit report (ctest --output-junit FILE) and the
+GoogleTest XML reports (--gtest_output=xml:FILE) of the programs the later
+steps ran whole. A folder stands for every report in it.
+
+    test-skips.py [--fail] REPORT-OR-FOLDER...
+
+With --fail a skip fails (exit status 1): the test command provides every
+tool, server and right the tests use, so a test that skips there hides what
+it should prove. Without it the skips are listed and the status is 0.
+"""
+import argparse
+import os
+import re
+import xml.etree.ElementTree as ElementTree
+
+# In ctest's report the test's own output: GoogleTest's "<file>:<line>:
+# Skipped", the reason, then the "[  SKIPPED ]" line; or unittest's
+# "... skipped 'reason'" (the scripts' own tests).
+CTEST_SKIP_REASONS = (re.compile(r": Skipped\n(.*?)\n*\[  SKIPPED \]", re.S),
+                      re.compile(r"\.\.\. skipped '(.*)'$", re.M))
+# In GoogleTest's report the message is "<file>:<line>", a line break, the reason.
+PLACE_LINE = re.compile(r"^[^\n]*:\d+\n")
+
+
+def one_line(text):
+    return " ".join(text.split())
+
+
+def skip_of(case):
+    """(name, reason) of a skipped case of either report, else None."""
+    skipped = case.find("skipped")
+    if case.get("result") is not None:  # GoogleTest's report ("suppressed": a disabled case)
+        if case.get("result") != "skipped":
+            return None
+        message = skipped.get("message", "") if skipped is not None else ""
+        return f"{case.get('classname')}.{case.get('name')}", one_line(PLACE_LINE.sub("", message))
+    if case.get("status") == "notrun" or skipped is not None:  # ctest's
+        output = case.findtext("system-out") or ""
+        found = next((match for match in (pattern.search(output) for pattern in CTEST_SKIP_REASONS) if match), None)
+        reason = found.group(1) if found else (skipped.get("message") if skipped is not None else "")
+        return case.get("name"), one_line(reason or "")
+    return None
+
+
+def report_files(paths):
+    for path in paths:
+        if os.path.isdir(path):
+            yield from sorted(os.path.join(path, name) for name in os.listdir(path) if name.endswith(".xml"))
+        else:
+            yield path
+
+
+def skipped_tests(paths):
+    """(name, reason, report) of every skip; a report that cannot be read
+    (a program that crashed before writing it) names none: its failure is
+    its step's."""
+    for report in report_files(paths):
+        try:
+            root = ElementTree.parse(report).getroot()
+        except (OSError, ElementTree.ParseError):
+            continue
+        for case in root.iter("testcase"):
+            found = skip_of(case)
+            if found:
+                yield found[0], found[1] or "no reason given", os.path.basename(report)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Lists the tests that skipped in the test command's reports.")
+    parser.add_argument("--fail", action="store_true", help="exit status 1 when any test skipped")
+    parser.add_argument("reports", nargs="+", metavar="REPORT-OR-FOLDER")
+    arguments = parser.parse_args()
+    skips = sorted(skipped_tests(arguments.reports))
+    if not skips:
+        print("no test skipped.")
+        return 0
+    print(f"{len(skips)} test run(s) skipped:")
+    for name, reason, report in skips:
+        print(f"  {name}: {reason} ({report})")
+    if arguments.fail:
+        print("a skip hides a test that this run must prove (the run provides every tool, server and right)")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    raise SystemExit(main())
