@@ -200,13 +200,15 @@ class Desktop {
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string text = *entry;
       const std::string name = text.substr(0, text.find('='));
-      if (name == "QT_QPA_PLATFORM" || name == "DISPLAY" || name == ipcstore::kSessionEnvironmentVariable ||
+      if (name == "QT_QPA_PLATFORM" || name == "DISPLAY" || name == "XAUTHORITY" ||
+          name == ipcstore::kSessionEnvironmentVariable ||
           environment_.contains(name))
         continue;
       env.push_back(text);
     }
     for (const auto& [name, value] : environment_) env.push_back(name + "=" + value);
     env.push_back("DISPLAY=" + display());
+    env.push_back("XAUTHORITY=" + x_.AuthorityFile());
     env.push_back("QT_QPA_PLATFORM=xcb");
     env.push_back(std::string(formcontrol::kTestSwitch) + "=" + control_folder().string());
     env.push_back("BREVPDFVIEW_TEST_CONTROL=1");
@@ -340,7 +342,8 @@ class Desktop {
     uid_ = account->pw_uid;
     gid_ = account->pw_gid;
     environment_["XDG_RUNTIME_DIR"] = (dir_ / "run").string();
-    return true;
+    // The account's programs show the display's cookie; the test, as root, reads it still.
+    return x_.GiveTo(uid_, gid_);
   }
   // The user's own folders, theirs alone; the temporary folder is only
   // passed through by another account.

@@ -486,7 +486,8 @@ TEST_P(LauncherRun, KeysTypedIntoTheSearchProgramHandAFolderBackByItsNumber) {
   const EndLeftovers leftovers{tellurn};
   {
     // Only the program started from here goes to the X server.
-    testsupport::ScopedEnv display("DISPLAY", x_server.Name()), platform("QT_QPA_PLATFORM", "xcb");
+    testsupport::ScopedEnv display("DISPLAY", x_server.Name()), authority("XAUTHORITY", x_server.AuthorityFile()),
+        platform("QT_QPA_PLATFORM", "xcb");
     StartApplication(0);
   }
   ASSERT_TRUE(IsModuleRunning(0)) << "the search window within the wait";
