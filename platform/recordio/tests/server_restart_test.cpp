@@ -95,6 +95,37 @@ TEST_F(ServerRestart, AnIdleSessionWorksAtItsNextCallWithItsRoleWaitsAndLocks) {
   EXPECT_EQ(io_rewrite(&fold_), IO_HELD_ELSEWHERE);
 }
 
+// Kept while idle (as the launcher does on a timer): the locks come back with
+// no statement of the holder's once the server is back; a sign-on another
+// session took meanwhile is answered once.
+TEST_F(ServerRestart, AKeptIdleSessionTakesItsLocksAgainOrSaysTheSignOnWasTaken) {
+  FileControlBlock picking_list{};
+  std::memcpy(picking_list.file_code, "PL  ", 4);
+  picking_list.connection = handle_;
+  ASSERT_EQ(io_TestAndSet(&picking_list, "jones"), IO_OK);
+  ASSERT_EQ(Read("L1", 1), IO_OK);
+  ASSERT_TRUE(server_->Stop());
+  EXPECT_EQ(io_KeepSignOn(), IO_UNREACHABLE);
+  EXPECT_NE(Failure().find(server_->address()), std::string::npos) << Failure();
+  ASSERT_TRUE(server_->Start());
+  EXPECT_EQ(io_KeepSignOn(), IO_OK) << Failure();
+  {
+    Peer peer;
+    ASSERT_EQ(peer.Send("dir " + folder_), IO_OK);
+    ASSERT_EQ(peer.Send("open FOLD"), IO_OK);
+    ASSERT_EQ(peer.Send("key L1 0001"), IO_OK);
+    EXPECT_EQ(peer.Send("read 1"), IO_LOCKED) << "the record lock taken again";
+    EXPECT_EQ(peer.Send("testandset jones"), IO_LOCKED) << "the sign-on taken again";
+  }
+
+  Restart();
+  Peer other;
+  ASSERT_EQ(other.Send("dir " + folder_), IO_OK);
+  ASSERT_EQ(other.Send("testandset jones"), IO_OK) << "signed on while this session had not come back";
+  EXPECT_EQ(io_KeepSignOn(), IO_LOCKED);
+  EXPECT_EQ(io_KeepSignOn(), IO_OK) << "told once";
+}
+
 // A transaction the restart cut off is lost whole: the write after the
 // restart says so with the status of an unreachable database, a commit fails
 // the same way and a roll-back goes through, nothing of it is in the
