@@ -158,6 +158,15 @@ class Desktop {
     return found;
   }
 
+  // The process that runs the installation's program of that name (0: none).
+  pid_t ProcessOf(const std::string& program) const {
+    for (pid_t pid : ProcessesOfInstallation()) {
+      std::error_code error;
+      if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).filename() == program) return pid;
+    }
+    return 0;
+  }
+
   // The layout script run by the desktop's user from a terminal there; its
   // exit status. `layout_options` are added to its command line as they
   // stand (shell words).

@@ -108,13 +108,7 @@ WordSearch SearchDocumentsFor(const road::Desktop& desktop, const std::string& w
 }
 
 // Whether the installation's search program runs on the desktop.
-bool SearchProgramRuns(const road::Desktop& desktop) {
-  for (pid_t pid : desktop.ProcessesOfInstallation()) {
-    std::error_code error;
-    if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).filename() == "tellurn") return true;
-  }
-  return false;
-}
+bool SearchProgramRuns(const road::Desktop& desktop) { return desktop.ProcessOf("tellurn") != 0; }
 
 // Two people signed on, their search programs open, when the server is
 // stopped and started again: their next searches find what is there, and the
@@ -142,15 +136,6 @@ TEST_F(ServerRestartUnderUsers, SignedOnPeopleSearchAgainWithoutRestartingAnythi
   EXPECT_TRUE(officer.WaitForForm(road::kSearch, "SearchMenu")) << road::Dump(officer, road::kSearch);
 }
 
-// The launcher of the installation that runs on the desktop.
-pid_t LauncherOf(const road::Desktop& desktop) {
-  for (pid_t pid : desktop.ProcessesOfInstallation()) {
-    std::error_code error;
-    if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).filename() == "dovrane") return pid;
-  }
-  return 0;
-}
-
 // OFFICER, who holds modules beyond the search and so may sign on at one
 // workstation at a time, is signed on at the first desktop; the second
 // desktop, on the same installation, is not signed on yet.
@@ -164,7 +149,7 @@ class SignOnRuleOverARestart : public ServerRestartUnderUsers {
     second_ = std::make_unique<road::Desktop>(road::InstalledAt{first_->prefix(), ""});
     ASSERT_TRUE(second_->laid_out());
     ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(*first_, "OFFICER", "officer7"));
-    launcher_ = LauncherOf(*first_);
+    launcher_ = first_->ProcessOf("dovrane");
     ASSERT_NE(launcher_, 0);
   }
   void TearDown() override {

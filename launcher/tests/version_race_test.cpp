@@ -232,11 +232,7 @@ TEST_F(VersionRace, ACheckInKilledHalfWayLeavesNoFileThatAnIndexRunFinds) {
   ASSERT_NO_FATAL_FAILURE(road::CheckOutInto(*first_, document_, 1, 1, copy));
   std::ofstream(copy, std::ios::app) << road::kFirstsChange << "\n";
   const std::set<fs::path> before = VisibleFiles(Shared());
-  pid_t search = 0;
-  for (pid_t pid : first_->ProcessesOfInstallation()) {
-    std::error_code error;
-    if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).filename() == "tellurn") search = pid;
-  }
+  const pid_t search = first_->ProcessOf("tellurn");
   ASSERT_NE(search, 0);
   {
     TableHeldElsewhere held(*server_, "gen_atts");
