@@ -183,8 +183,25 @@ mkdir -p "$program_dir"
 # What is made below starts as private as it ends (the group's: set below).
 (umask 077 && mkdir -p "$prefix/TMP" "$data_root/images")
 
-# Programs and the shared libraries they load from their own folder.
-cp -a "$build_dir/bin/." "$program_dir/"
+# Programs and the shared libraries they load from their own folder, each
+# copied beside its old file under a hidden name and renamed over it: the
+# programs of this installation that run while the layout runs again keep
+# the files they have open (rewritten in place, a library changes under the
+# program that mapped it, and a running program cannot be written at all).
+put_programs_in_place() {
+  local from="$1" to="$2" entry fresh
+  while IFS= read -r -d '' entry; do
+    entry="${entry#./}"
+    if [ -d "$from/$entry" ] && [ ! -L "$from/$entry" ]; then
+      mkdir -p "$to/$entry"
+      continue
+    fi
+    fresh="$(dirname -- "$to/$entry")/.$(basename -- "$entry").layout-$$"
+    cp -a -- "$from/$entry" "$fresh" && mv -fT -- "$fresh" "$to/$entry" ||
+      { rm -f -- "$fresh"; echo "$0: $to/$entry could not be put in place" >&2; return 1; }
+  done < <(cd "$from" && find . -mindepth 1 -print0)
+}
+put_programs_in_place "$build_dir/bin" "$program_dir"
 # The PDF viewer's plug-in folder: the PDF module copies its plug-in there.
 mkdir -p "$program_dir/plug_ins"
 # PDF files open with the PDF viewer; the PDF module finds it this way.

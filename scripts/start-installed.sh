@@ -3,7 +3,9 @@
 # its program folder (where "data" and "..\data" name the standard database).
 # Without a display it starts a virtual one (Xvfb) for the run and says so,
 # with a small window manager (openbox) on it, so that windows have title
-# bars to move and close them by.
+# bars to move and close them by. The virtual display accepts only clients
+# that show its cookie, kept in a file only this user may read (XAUTHORITY):
+# no other account can watch it or type into it.
 #
 #   scripts/start-installed.sh PREFIX [LAUNCHER-ARGUMENTS...]
 set -euo pipefail
@@ -24,9 +26,11 @@ stop_pid() {
     wait "$1" 2>/dev/null || true
   fi
 }
+authority_dir=""
 stop_xvfb() {
   stop_pid "$window_manager_pid"
   stop_pid "$xvfb_pid"
+  [ -z "$authority_dir" ] || rm -rf -- "$authority_dir"
 }
 trap stop_xvfb EXIT
 
@@ -44,13 +48,27 @@ start_window_manager() {
   echo "$0: the window manager did not start; windows have no title bars" >&2
 }
 
+# Writes an X authority file with a fresh MIT-MAGIC-COOKIE-1 for any display
+# of any host (the "wild" family, no number).
+make_authority_file() {
+  {
+    printf '\377\377\000\000\000\000\000\022MIT-MAGIC-COOKIE-1\000\020'
+    head -c 16 /dev/urandom
+  } >"$1"
+}
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   command -v Xvfb >/dev/null || { echo "$0: no display and no Xvfb (scripts/install-deps.sh installs it)" >&2; exit 1; }
   # Xvfb takes the first free display number itself and writes it out once it
   # accepts clients (-displayfd): two runs starting at one moment cannot both
   # pick the same number, as they could when the script looked for one.
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  # The cookie, in an authority file of this user's alone: one entry that
+  # serves any display number, as the number is Xvfb's choice.
+  authority_dir=$(mktemp -d)
+  export XAUTHORITY="$authority_dir/Xauthority"
+  (umask 077 && make_authority_file "$XAUTHORITY") || { echo "$0: no X authority file could be made" >&2; exit 1; }
+  Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ "$(wc -l <"$number_file")" -gt 0 ] && break

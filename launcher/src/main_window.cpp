@@ -27,6 +27,7 @@
 #include "launcher/screen_dumps.h"
 #include "launcher/session_values.h"
 #include "launcher/sign_on_forms.h"
+#include "launcher/sign_on_rules.h"
 #include "launcher/sound_preferences_form.h"
 #include "launcher/sounds.h"
 #include "launcher/splash_form.h"
@@ -239,6 +240,11 @@ Brevwin::Brevwin() : Form("Brevwin") {
   Timer1 = Add<forms::Timer>("Timer1");
   Timer1->SetInterval(20000);
   Timer1->Elapsed.Connect([this] { Timer1_Timer(); });
+  // A restarted records server has dropped the sign-on lock: taken again
+  // within this interval of its return.
+  SignOnLockTimer = Add<forms::Timer>("SignOnLockTimer");
+  SignOnLockTimer->SetInterval(1000);
+  SignOnLockTimer->Elapsed.Connect([] { KeepPickingListLock(); });
   SoundDelayTimer = Add<forms::Timer>("SoundDelayTimer");
   SoundDelayTimer->SetEnabled(false);
   SoundDelayTimer->SetInterval(900);
@@ -607,6 +613,7 @@ void Brevwin::HelpFiles_Click(size_t index) {
 
 void Brevwin::OnExit_Click() {
   Timer1->SetEnabled(false);
+  SignOnLockTimer->SetEnabled(false);
   SetEnabled(false);
   OnExit->SetEnabled(false);
   Unload();

@@ -116,4 +116,11 @@ int16_t ProbePickingListLock() {
   return status == 84 || status == 85 || status == 94 ? status : 0;
 }
 
+void KeepPickingListLock() {
+  if (core::db_io_db_type() == 4 || !AnyModuleSwitchBeyondSearch()) return;
+  if (core::db_io_KeepSignOn() != 84) return;
+  core::TraceMsg("the picking-list lock of " + SignedOnUserId + " was taken by another session while the server was away");
+  core::ShowMessage(kSignedOnElsewhereText, forms::vbExclamation, ApplicationTitle());
+}
+
 }  // namespace brev::launcher

@@ -164,6 +164,15 @@ class Desktop {
     return found;
   }
 
+  // The process that runs the installation's program of that name (0: none).
+  pid_t ProcessOf(const std::string& program) const {
+    for (pid_t pid : ProcessesOfInstallation()) {
+      std::error_code error;
+      if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).filename() == program) return pid;
+    }
+    return 0;
+  }
+
   // The layout script run by the desktop's user from a terminal there; its
   // exit status. `layout_options` are added to its command line as they
   // stand (shell words).
@@ -208,13 +217,15 @@ class Desktop {
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string text = *entry;
       const std::string name = text.substr(0, text.find('='));
-      if (name == "QT_QPA_PLATFORM" || name == "DISPLAY" || name == ipcstore::kSessionEnvironmentVariable ||
-          environment_.contains(name) || std::ranges::find(kNotPassedOn, name) != std::end(kNotPassedOn))
+      if (name == "QT_QPA_PLATFORM" || name == "DISPLAY" || name == "XAUTHORITY" ||
+          name == ipcstore::kSessionEnvironmentVariable || environment_.contains(name) ||
+          std::ranges::find(kNotPassedOn, name) != std::end(kNotPassedOn))
         continue;
       env.push_back(text);
     }
     for (const auto& [name, value] : environment_) env.push_back(name + "=" + value);
     env.push_back("DISPLAY=" + display());
+    env.push_back("XAUTHORITY=" + x_.AuthorityFile());
     env.push_back("QT_QPA_PLATFORM=xcb");
     env.push_back(std::string(formcontrol::kTestSwitch) + "=" + control_folder().string());
     env.push_back("BREVPDFVIEW_TEST_CONTROL=1");
@@ -348,7 +359,8 @@ class Desktop {
     uid_ = account->pw_uid;
     gid_ = account->pw_gid;
     environment_["XDG_RUNTIME_DIR"] = (dir_ / "run").string();
-    return true;
+    // The account's programs show the display's cookie; the test, as root, reads it still.
+    return x_.GiveTo(uid_, gid_);
   }
   // The user's own folders, theirs alone; the temporary folder is only
   // passed through by another account.

@@ -55,9 +55,9 @@ inline int RowStartingWith(const std::vector<std::string>& rows, const std::stri
   return row == rows.end() ? -1 : static_cast<int>(row - rows.begin());
 }
 
-// The login form filled in as a user does, then the launcher's Search button.
-inline void SignOnAndStartSearch(Desktop& desktop, const std::string& user, const std::string& password,
-                                 const std::string& database = "GENERAL") {
+// The launcher started and its login form filled in and sent as a user does.
+inline void SubmitLogin(Desktop& desktop, const std::string& user, const std::string& password,
+                        const std::string& database = "GENERAL") {
   ASSERT_TRUE(desktop.StartLauncher({})) << "the launcher's test control window";
   ASSERT_TRUE(desktop.WaitForForm(kLauncher, "login")) << Dump(desktop, kLauncher);
   ASSERT_TRUE(desktop.ClickControl(kLauncher, "login", "UID"));
@@ -80,6 +80,12 @@ inline void SignOnAndStartSearch(Desktop& desktop, const std::string& user, cons
   }, 10));
   EXPECT_EQ(desktop.Ask(kLauncher, "LAYOUT|login"), "0\n") << "the chosen database reads whole";
   ASSERT_TRUE(desktop.ClickControl(kLauncher, "login", "ok")) << Dump(desktop, kLauncher);
+}
+
+// The login form filled in as a user does, then the launcher's Search button.
+inline void SignOnAndStartSearch(Desktop& desktop, const std::string& user, const std::string& password,
+                                 const std::string& database = "GENERAL") {
+  ASSERT_NO_FATAL_FAILURE(SubmitLogin(desktop, user, password, database));
   ASSERT_TRUE(desktop.WaitForForm(kLauncher, "Brevwin")) << Dump(desktop, kLauncher);
   EXPECT_EQ(desktop.Ask(kLauncher, "LAYOUT|Brevwin"), "0\n") << "the module buttons show their pictures and captions";
   EXPECT_EQ(desktop.Ask(kLauncher, "TEXTS").find("wave audio"), std::string::npos) << "no sound box at sign-on";

@@ -513,8 +513,8 @@ TEST_P(LauncherRun, KeysTypedIntoTheSearchProgramHandAFolderBackByItsNumber) {
   {
     // Only the program started from here goes to the X server, and it serves
     // its test control window, through which the keys are paced.
-    testsupport::ScopedEnv display("DISPLAY", x_server.Name()), platform("QT_QPA_PLATFORM", "xcb"),
-        test_control(std::string(formcontrol::kTestSwitch), control.path().string());
+    testsupport::ScopedEnv display("DISPLAY", x_server.Name()), authority("XAUTHORITY", x_server.AuthorityFile()),
+        platform("QT_QPA_PLATFORM", "xcb"), test_control(std::string(formcontrol::kTestSwitch), control.path().string());
     StartApplication(0);
   }
   ASSERT_TRUE(IsModuleRunning(0)) << "the search window within the wait";

@@ -6,6 +6,7 @@
 // so, naming the server. The server is the test's own, so that stopping it
 // ends no other test's sessions.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/sign_on_rules.h"
 #include "text_search_window.h"
 #include "two_desktops_road.h"
 #include "pg_test_database.h"
@@ -135,13 +137,7 @@ WordSearch SearchDocumentsFor(const road::Desktop& desktop, const std::string& w
 }
 
 // Whether the installation's search program runs on the desktop.
-bool SearchProgramRuns(const road::Desktop& desktop) {
-  for (pid_t pid : desktop.ProcessesOfInstallation()) {
-    std::error_code error;
-    if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).filename() == "tellurn") return true;
-  }
-  return false;
-}
+bool SearchProgramRuns(const road::Desktop& desktop) { return desktop.ProcessOf("tellurn") != 0; }
 
 // Two people signed on, their search programs open, when the server is
 // stopped and started again: their next searches find what is there, and the
@@ -167,6 +163,67 @@ TEST_F(ServerRestartUnderUsers, SignedOnPeopleSearchAgainWithoutRestartingAnythi
   ASSERT_TRUE(officer.ClickControl(road::kLauncher, "Brevwin", "Toolbar", "0"));
   EXPECT_TRUE(road::WaitFor([&] { return SearchProgramRuns(officer); })) << road::Dump(officer, road::kLauncher);
   EXPECT_TRUE(officer.WaitForForm(road::kSearch, "SearchMenu")) << road::Dump(officer, road::kSearch);
+}
+
+// OFFICER, who holds modules beyond the search and so may sign on at one
+// workstation at a time, is signed on at the first desktop; the second
+// desktop, on the same installation, is not signed on yet.
+class SignOnRuleOverARestart : public ServerRestartUnderUsers {
+ protected:
+  void SetUp() override {
+    ServerRestartUnderUsers::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    first_ = std::make_unique<road::Desktop>(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(1));
+    ASSERT_TRUE(first_->laid_out()) << first_->layout_log();
+    second_ = std::make_unique<road::Desktop>(road::InstalledAt{first_->prefix(), ""});
+    ASSERT_TRUE(second_->laid_out());
+    ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(*first_, "OFFICER", "officer7"));
+    launcher_ = first_->ProcessOf("dovrane");
+    ASSERT_NE(launcher_, 0);
+  }
+  void TearDown() override {
+    if (launcher_ != 0) kill(launcher_, SIGCONT);
+    first_.reset();
+    second_.reset();
+  }
+  // The advisory locks the launcher's records session holds on the server.
+  std::string LocksOfTheLauncher() const {
+    return database_->Query("SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid"
+                            " WHERE l.locktype = 'advisory' AND l.granted AND a.application_name = "
+                            "'brevwin-records-" + std::to_string(launcher_) + "'");
+  }
+
+  std::unique_ptr<road::Desktop> first_, second_;
+  pid_t launcher_ = 0;
+};
+
+// Once the server is back, the idle launcher takes its sign-on lock again by
+// itself: a second workstation is refused as before the restart.
+TEST_F(SignOnRuleOverARestart, AnIdleLauncherTakesItsSignOnAgainOnceTheServerIsBack) {
+  const std::string held = LocksOfTheLauncher();
+  ASSERT_NE(held, "0|");
+  Restart();
+  EXPECT_TRUE(road::WaitFor([&] { return LocksOfTheLauncher() == held; }, 20))
+      << "the launcher holds " << LocksOfTheLauncher() << " locks again, " << held << " before";
+  ASSERT_NO_FATAL_FAILURE(road::SubmitLogin(*second_, "OFFICER", "officer7"));
+  EXPECT_TRUE(road::WaitFor([&] {
+    return second_->Ask(road::kLauncher, "TEXTS").find("That User is Already Signed On.") != std::string::npos;
+  })) << road::Dump(*second_, road::kLauncher);
+  EXPECT_FALSE(second_->WaitForForm(road::kLauncher, "Brevwin", 2)) << road::Dump(*second_, road::kLauncher);
+}
+
+// A second workstation that signs the user on while the first's launcher
+// could not take its lock again (held still here, as a busy machine might):
+// the first's user is told.
+TEST_F(SignOnRuleOverARestart, ASignOnElsewhereWhileTheServerWasAwayIsToldToTheUser) {
+  ASSERT_EQ(kill(launcher_, SIGSTOP), 0);
+  Restart();
+  ASSERT_NO_FATAL_FAILURE(road::SubmitLogin(*second_, "OFFICER", "officer7"));
+  ASSERT_TRUE(second_->WaitForForm(road::kLauncher, "Brevwin")) << road::Dump(*second_, road::kLauncher);
+  ASSERT_EQ(kill(launcher_, SIGCONT), 0);
+  EXPECT_TRUE(road::WaitFor([&] {
+    return first_->Ask(road::kLauncher, "TEXTS").find(kSignedOnElsewhereText) != std::string::npos;
+  })) << road::Dump(*first_, road::kLauncher);
 }
 
 // A launcher whose server stays away: starting the search program gives one

@@ -75,39 +75,55 @@ inline void CheckOutInto(const Desktop& desktop, const AttachedDocument& documen
   ASSERT_NO_FATAL_FAILURE(AnswerMessage(desktop, "File has been successfully checked out."));
 }
 
+// The survey's count of versions as its attachment's row holds it.
+inline std::string StoredAttachmentCount(const RecordsQuery& query) {
+  return query("SELECT CAST(atts_num_versions AS INTEGER) FROM gen_atts WHERE atts_description = '" +
+               std::string(kSurvey) + "'");
+}
+
 // The survey has versions 1 and 2, none checked out. `first` checks out
 // version 2 into its copy of the survey and keeps the Version List open;
 // `second` checks out version 1 and checks it in as version 3 (asked, as
-// version 2 is newer, and saying yes). `first`'s
-// check-in of its changed copy is asked about and declined: version 3 stays
+// version 2 is newer, and saying yes). `first` then checks in its changed
+// copy and is asked whether to, as version 3 is newer: the question.
+inline std::string CheckInFromAListLeftOpen(const Desktop& first, const Desktop& second,
+                                            const AttachedDocument& document) {
+  const fs::path first_copy = first.home() / kSurveyFile;
+  std::string question;
+  [&] {
+    ASSERT_NO_FATAL_FAILURE(CheckOutInto(first, document, 2, 2, first_copy));
+    const fs::path second_copy = second.home() / kSurveyFile;
+    ASSERT_NO_FATAL_FAILURE(CheckOutInto(second, document, 2, 1, second_copy));
+    std::ofstream(second_copy, std::ios::app) << kSecondsChange << "\n";
+    ASSERT_TRUE(second.ClickControl(kSearch, "frmVer", "cmdCheckIn")) << Dump(second, kSearch);
+    ASSERT_NO_FATAL_FAILURE(ChooseFile(second, second_copy));
+    // Version 1 is not the newest either: `second` is asked too, and knows.
+    ASSERT_TRUE(WaitFor([&] {
+      return second.Ask(kSearch, "TEXTS").find("Version 2 is newer than version 1") != std::string::npos;
+    })) << Dump(second, kSearch);
+    second.Keys("y");
+    ASSERT_TRUE(WaitFor([&] { return ListsVersion(second, 3); })) << Dump(second, kSearch);
+    ASSERT_NO_FATAL_FAILURE(CloseAttachments(second));
+
+    std::ofstream(first_copy, std::ios::app) << kFirstsChange << "\n";
+    ASSERT_TRUE(first.ClickControl(kSearch, "frmVer", "cmdCheckIn")) << Dump(first, kSearch);
+    ASSERT_NO_FATAL_FAILURE(ChooseFile(first, first_copy));
+    ASSERT_TRUE(WaitFor([&] {
+      question = first.Ask(kSearch, "TEXTS");
+      return question.find("is newer than") != std::string::npos;
+    })) << Dump(first, kSearch);
+  }();
+  return question;
+}
+
+// The check-in from the list left open (above), declined: version 3 stays
 // the newest, version 2 stays checked out to `first`, whose copy keeps its
 // change. `first` is left with the Version List open.
 inline void ExpectNoCheckInOverTheColleaguesNewerVersion(const Desktop& first, const std::string& first_user,
                                                         const Desktop& second, const AttachedDocument& document,
                                                         const RecordsQuery& query) {
-  const fs::path first_copy = first.home() / kSurveyFile;
-  ASSERT_NO_FATAL_FAILURE(CheckOutInto(first, document, 2, 2, first_copy));
-  const fs::path second_copy = second.home() / kSurveyFile;
-  ASSERT_NO_FATAL_FAILURE(CheckOutInto(second, document, 2, 1, second_copy));
-  std::ofstream(second_copy, std::ios::app) << kSecondsChange << "\n";
-  ASSERT_TRUE(second.ClickControl(kSearch, "frmVer", "cmdCheckIn")) << Dump(second, kSearch);
-  ASSERT_NO_FATAL_FAILURE(ChooseFile(second, second_copy));
-  // Version 1 is not the newest either: `second` is asked too, and knows.
-  ASSERT_TRUE(WaitFor([&] {
-    return second.Ask(kSearch, "TEXTS").find("Version 2 is newer than version 1") != std::string::npos;
-  })) << Dump(second, kSearch);
-  second.Keys("y");
-  ASSERT_TRUE(WaitFor([&] { return ListsVersion(second, 3); })) << Dump(second, kSearch);
-  ASSERT_NO_FATAL_FAILURE(CloseAttachments(second));
-
-  std::ofstream(first_copy, std::ios::app) << kFirstsChange << "\n";
-  ASSERT_TRUE(first.ClickControl(kSearch, "frmVer", "cmdCheckIn")) << Dump(first, kSearch);
-  ASSERT_NO_FATAL_FAILURE(ChooseFile(first, first_copy));
-  std::string question;
-  ASSERT_TRUE(WaitFor([&] {
-    question = first.Ask(kSearch, "TEXTS");
-    return question.find("is newer than") != std::string::npos;
-  })) << Dump(first, kSearch);
+  const std::string question = CheckInFromAListLeftOpen(first, second, document);
+  ASSERT_FALSE(question.empty());
   EXPECT_NE(question.find("Version 3 is newer than version 2, from which '" + std::string(kSurveyFile) +
                           "' was checked out."),
             std::string::npos)
@@ -118,7 +134,19 @@ inline void ExpectNoCheckInOverTheColleaguesNewerVersion(const Desktop& first, c
   EXPECT_FALSE(ListsVersion(first, 4)) << Dump(first, kSearch);
   EXPECT_EQ(StoredVersionCount(query), "3");
   EXPECT_EQ(StoredCheckOut(query, 2), first_user);
-  EXPECT_NE(FileText(first_copy).find(kFirstsChange), std::string::npos);
+  EXPECT_NE(FileText(first.home() / kSurveyFile).find(kFirstsChange), std::string::npos);
+}
+
+// The check-in from the list left open, made: the attachment counts the four
+// versions, the colleague's among them, that its window had not seen.
+inline void ExpectTheCountOfBothCheckIns(const Desktop& first, const Desktop& second,
+                                         const AttachedDocument& document, const RecordsQuery& query) {
+  ASSERT_FALSE(CheckInFromAListLeftOpen(first, second, document).empty());
+  first.Keys("y");
+  ASSERT_TRUE(WaitFor([&] { return ListsVersion(first, 4); })) << Dump(first, kSearch);
+  EXPECT_EQ(StoredVersionCount(query), "4");
+  EXPECT_EQ(StoredAttachmentCount(query), "4");
+  ASSERT_NO_FATAL_FAILURE(CloseAttachments(first));
 }
 
 // `first` asks to check out the survey's first version into its own file of
@@ -151,6 +179,15 @@ inline void ExpectACheckOutTakenFirstToBeToldAsItIs(const Desktop& first, const 
   EXPECT_EQ(FileText(first_copy), std::string(kFirstsChange) + "\n") << "the user's file stays as it was";
   EXPECT_EQ(StoredCheckOut(query, 1), second_user);
   ASSERT_NO_FATAL_FAILURE(CloseAttachments(first));
+}
+
+// A second version made as in the road test, then the check-ins of both
+// from the Version List that stayed open.
+inline void ExpectBothCheckInsCounted(const Desktop& first, const std::string& first_user, const Desktop& second,
+                                      const AttachedDocument& document, const RecordsQuery& query) {
+  ASSERT_NO_FATAL_FAILURE(ExpectACheckOutSeenByTheOther(first, first_user, second, document));
+  ASSERT_NO_FATAL_FAILURE(CheckInAChangedCopy(first));
+  ASSERT_NO_FATAL_FAILURE(ExpectTheCountOfBothCheckIns(first, second, document, query));
 }
 
 // A second version made as in the road test, then the check-in from the

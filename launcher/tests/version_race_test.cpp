@@ -6,13 +6,17 @@
 // workstations" says, each with a login role of its own on the test
 // PostgreSQL server and one shared data folder (skipped without a server).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "testsupport/files.h"
 #include "testsupport/outside_needs.h"
@@ -67,6 +71,15 @@ class ServerWorkstations {
            PgTestDatabase::Env("BREVWIN_PG_PORT") + "' --pg-database '" + database_.name() + "' --pg-user " + Role(n) +
            " --pg-role brevwin_staff --pg-password-file '" + PasswordFile(n).string() + "' --shared-data '" +
            shared.string() + "'";
+  }
+  // psql on the records database as the server's administrator, reading
+  // its statements from the pipe it returns.
+  FILE* OpenPsql() const {
+    const std::string psql = "psql -X -q -h '" + PgTestDatabase::Env("BREVWIN_PG_HOST") + "' -p '" +
+                             PgTestDatabase::Env("BREVWIN_PG_PORT") + "' -U '" +
+                             PgTestDatabase::Env("BREVWIN_PG_USER") + "' -d '" + database_.name() + "' > '" +
+                             (folder_ / "held.log").string() + "' 2>&1";
+    return popen(psql.c_str(), "w");
   }
   // A single value's text (the server's rows end each value with "|").
   std::string Value(const std::string& sql) const {
@@ -154,6 +167,103 @@ TEST_F(VersionRace, AVersionListLeftOpenCannotCheckInOverTheColleaguesNewerVersi
   ASSERT_NO_FATAL_FAILURE(SignOnBoth());
   road::ExpectAStaleListToKeepTheColleaguesVersion(*first_, "ADMIN", *second_, document_, query_);
 }
+
+// ADMIN checks in from a Version List left open while OFFICER checked in a
+// newer version: the attachment counts both.
+TEST_F(VersionRace, TheAttachmentCountsTheVersionsCheckedInOnBothDesktops) {
+  ASSERT_NO_FATAL_FAILURE(SignOnBoth());
+  road::ExpectBothCheckInsCounted(*first_, "ADMIN", *second_, document_, query_);
+}
+
+#ifdef VERSION_RACE_ON_SERVER
+// Another session's transaction that holds a table whole (no read of it
+// goes through) until the object goes.
+class TableHeldElsewhere {
+ public:
+  TableHeldElsewhere(const ServerWorkstations& server, const std::string& table) : psql_(server.OpenPsql()) {
+    if (!psql_) return;
+    std::fprintf(psql_, "BEGIN;\nLOCK TABLE %s IN ACCESS EXCLUSIVE MODE;\n", table.c_str());
+    std::fflush(psql_);
+    held_ = road::WaitFor([&] {
+      return server.Value("SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation"
+                          " WHERE c.relname = '" + table + "' AND l.mode = 'AccessExclusiveLock' AND l.granted") == "1";
+    }, 10);
+  }
+  ~TableHeldElsewhere() {
+    if (psql_) pclose(psql_);  // its end rolls the transaction back
+  }
+  TableHeldElsewhere(const TableHeldElsewhere&) = delete;
+  TableHeldElsewhere& operator=(const TableHeldElsewhere&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  FILE* psql_ = nullptr;
+  bool held_ = false;
+};
+
+// The files of a folder tree that an index run scans: every file but the
+// hidden ones, by path.
+std::set<fs::path> VisibleFiles(const fs::path& root) {
+  std::set<fs::path> found;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->path().filename().string().starts_with(".")) {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file()) found.insert(it->path());
+  }
+  return found;
+}
+
+// ADMIN's check-in is killed half-way, while its write of the attachment
+// waits on another session: the shared data folder keeps no new file that an
+// index run would find, and no record names a file that is not there.
+TEST_F(VersionRace, ACheckInKilledHalfWayLeavesNoFileThatAnIndexRunFinds) {
+  document_ = SurveyDocument();
+  ASSERT_FALSE(document_.registration.empty()) << "the survey's document";
+  // The write waits on the other session long enough to be caught waiting.
+  const fs::path settings = first_->prefix() / "BREVWIN.INI";
+  std::string text = ReadFileBytes(settings);
+  const size_t section = text.find("[DATABASE]\n");
+  ASSERT_NE(section, std::string::npos) << text;
+  text.insert(section + 11, "LockWait=120000\n");
+  std::ofstream(settings) << text;
+  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(*first_, "ADMIN", "records1"));
+  const fs::path copy = first_->home() / road::kSurveyFile;
+  ASSERT_NO_FATAL_FAILURE(road::CheckOutInto(*first_, document_, 1, 1, copy));
+  std::ofstream(copy, std::ios::app) << road::kFirstsChange << "\n";
+  const std::set<fs::path> before = VisibleFiles(Shared());
+  const pid_t search = first_->ProcessOf("tellurn");
+  ASSERT_NE(search, 0);
+  {
+    TableHeldElsewhere held(*server_, "gen_atts");
+    ASSERT_TRUE(held.held()) << ReadFileBytes(dir_.path() / "held.log");
+    ASSERT_TRUE(first_->ClickControl(road::kSearch, "frmVer", "cmdCheckIn")) << road::Dump(*first_, road::kSearch);
+    // The copy is named in the file dialog (it exists: nothing more is
+    // asked), and the program is busy at once: no question to it waits here.
+    ASSERT_TRUE(road::WaitFor([&] {
+      return first_->Ask(road::kSearch, "WINDOWS").find("QFileDialog|") != std::string::npos;
+    })) << road::Dump(*first_, road::kSearch);
+    first_->Keys("ctrl+a");
+    first_->Type(copy.string());
+    first_->Keys("Return");
+    // The check-in has stored its file and waits to write the attachment.
+    std::string sessions;
+    ASSERT_TRUE(road::WaitFor([&] {
+      sessions = server_->Value("SELECT string_agg(application_name || ' ' || coalesce(wait_event_type, '-') || ' '"
+                                " || left(query, 80), E'\\n') FROM pg_stat_activity WHERE datname = current_database()");
+      return sessions.find("brevwin-records-" + std::to_string(search) + " Lock ") != std::string::npos;
+    })) << sessions;
+    ASSERT_EQ(kill(search, SIGKILL), 0);
+  }
+  // The image folder's counter of numbers drawn ("ids") is no document.
+  std::vector<fs::path> left;
+  for (const fs::path& file : VisibleFiles(Shared()))
+    if (!before.count(file) && file.filename() != "ids") left.push_back(file);
+  EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
+  EXPECT_EQ(road::StoredVersionCount(query_), "1");
+}
+#endif
 
 // OFFICER checks out the version ADMIN is about to check out.
 TEST_F(VersionRace, ACheckOutTakenFirstOnTheOtherDesktopIsToldAsItIs) {

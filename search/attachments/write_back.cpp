@@ -1,7 +1,9 @@
 // Write-back. Invariants: a file enters the store under a name nobody holds
-// (staged beside it, then linked in exclusively), a changed component's new
-// file and record are in place before its old file goes, and no record is
-// written with an empty or unchecked stored name.
+// (staged beside it under a hidden name, which no index run scans, and given
+// its name only once the check-in's commit went through), a changed
+// component's new record is in place before its old file goes, an
+// attachment's count of versions is counted from its stored versions, and no
+// record is written with an empty or unchecked stored name.
 #include "attachments/write_back.h"
 
 #include <fcntl.h>
@@ -9,10 +11,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "app/program_state.h"
 #include "attachments/component_entry.h"
@@ -25,6 +29,7 @@
 #include "core/field_access.h"
 #include "core/network_paths.h"
 #include "core/record_layer.h"
+#include "core/scope_exit.h"
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
@@ -73,32 +78,79 @@ void DeleteStoredFile(const std::string& stored_name) {
   core::db_io_erc = 0;
 }
 
-// Copies the local copy into the store under a fresh image number: staged
-// under a private name in the target folder, then linked to its name, which
-// fails rather than replace a file that is there; a taken name draws the
-// next number.
-std::string StoreLocalCopy(const std::string& local_copy) {
+// A copy waiting for the end of its pass, or of its check-in's commit:
+// until then it lies under a hidden name of its own in its target folder,
+// which no record names and no index run scans, so that a check-in killed
+// half-way leaves nothing there that is found. What it replaces goes only
+// once it is in place.
+struct StagedCopy {
+  std::string staging;     // POSIX path of the hidden copy
+  std::string target;      // POSIX path of the stored name
+  std::string name;        // the stored name
+  std::string replaces;    // the stored name of the file it replaces, if any
+  std::string local_copy;  // the user's copy it was made from, removed once it is in place, if set
+};
+std::vector<StagedCopy> g_staged;
+// Inside SaveCheckIn: the copies are put in place after its commit, not at
+// the end of the pass that made them.
+bool g_place_after_commit = false;
+
+void RemoveStagedCopies() {
+  std::error_code ignored;
+  for (const StagedCopy& copy : g_staged) fs::remove(copy.staging, ignored);
+  g_staged.clear();
+}
+
+// Each copy takes its stored name (the name was free when drawn, and its
+// number is this pass's alone), then goes to the secure store where the
+// database keeps its files there; what it replaces goes after it.
+void PlaceStagedCopies() {
+  for (const StagedCopy& copy : g_staged) {
+    if (std::rename(copy.staging.c_str(), copy.target.c_str()) != 0) {
+      core::ShowMessage("Error storing " + copy.target, forms::vbCritical, "");
+      continue;
+    }
+    if (app::SecureComponentsLoaded) SecureComponentTransfer(copy.name, 0);
+    if (!copy.replaces.empty()) DeleteStoredFile(copy.replaces);
+    std::error_code ignored;
+    if (!copy.local_copy.empty()) fs::remove(paths::ToPosix(copy.local_copy), ignored);
+  }
+  g_staged.clear();
+}
+
+// The end of a pass that stores files: they take their names now, or after
+// the commit of the check-in the pass is part of; a failed pass leaves none.
+bool EndStoringPass(bool stored) {
+  if (!stored)
+    RemoveStagedCopies();
+  else if (!g_place_after_commit)
+    PlaceStagedCopies();
+  return stored;
+}
+
+// Copies the local copy towards the store under a fresh image number whose
+// name no file holds yet; the copy takes that name at the end of the pass
+// (PlaceStagedCopies), and then the stored file `replaces` goes, and the
+// local copy too where `remove_local_copy`. A taken name draws the next
+// number.
+std::string StoreLocalCopy(const std::string& local_copy, const std::string& replaces = {},
+                           bool remove_local_copy = false) {
   if (!files::IsFile(local_copy)) throw PassError("File not found: " + local_copy);
   const std::string source = paths::ToPosix(local_copy);
   for (int attempt = 0; attempt < kTakenNameRetries; ++attempt) {
     std::string name;
     if (!GenerateImageFileName(NextComponentSequence(0), local_copy, name)) return {};
     const fs::path target = StorePosixPath(name);
+    struct stat existing;
+    if (lstat(target.c_str(), &existing) == 0) continue;
     std::string staging = (target.parent_path() / ".staging.XXXXXX").string();
     const int descriptor = mkstemp(staging.data());
     if (descriptor < 0) throw PassError("Path not found: " + target.parent_path().string());
     fchmod(descriptor, StoreFileMode(target.parent_path().string()));
     close(descriptor);
-    std::error_code error;
-    if (!CopyInto(source, staging)) {
-      fs::remove(staging, error);
-      throw PassError("Error copying " + local_copy);
-    }
-    const bool linked = link(staging.c_str(), target.c_str()) == 0;
-    const int link_error = errno;
-    fs::remove(staging, error);
-    if (linked) return name;
-    if (link_error != EEXIST) throw PassError("Error storing " + target.string());
+    g_staged.push_back({staging, target.string(), name, replaces, remove_local_copy ? local_copy : std::string()});
+    if (!CopyInto(source, staging)) throw PassError("Error copying " + local_copy);
+    return name;
   }
   throw PassError("No free image number");
 }
@@ -148,7 +200,6 @@ bool StoreComponent(ComponentEntry& entry, int16_t index) {
       const std::string name = StoreLocalCopy(entry.local_copy);
       if (name.empty()) return false;
       entry.stored_name = name;
-      if (app::SecureComponentsLoaded) SecureComponentTransfer(name, 0);
       SetComponentKey(document, entry.attachment_no, entry.version_no, entry.component_no);
       SetComponentFields(entry, entry.original_name);
       core::db_io_add(kComp);
@@ -158,10 +209,9 @@ bool StoreComponent(ComponentEntry& entry, int16_t index) {
       SetComponentKey(document, entry.attachment_no, entry.version_no, entry.component_no);
       core::db_io_read(kComp, 0, 1);
       if (core::db_io_erc != 0) return false;
-      const std::string old_name = entry.stored_name;
       std::string new_name;
       if (!entry.local_copy.empty()) {
-        new_name = StoreLocalCopy(entry.local_copy);
+        new_name = StoreLocalCopy(entry.local_copy, entry.stored_name, true);
         if (new_name.empty()) {
           core::db_io_unlock(kComp);
           return false;
@@ -177,24 +227,16 @@ bool StoreComponent(ComponentEntry& entry, int16_t index) {
       const int16_t status = core::db_io_erc;
       core::db_io_unlock(kComp);
       core::db_io_erc = status;
-      if (status != 0) return false;
-      if (!new_name.empty()) {
-        DeleteStoredFile(old_name);
-        std::error_code ignored;
-        fs::remove(paths::ToPosix(entry.local_copy), ignored);
-      }
-      return true;
+      return status == 0;
     }
     case kMoved: {
       SetComponentKey(document, entry.attachment_no, entry.version_no, entry.component_no);
       DeleteRecordAtKey(kComp);  // a record that is not there is passed over
       core::db_io_erc = 0;
       if (!entry.local_copy.empty()) {
-        const std::string old_name = entry.stored_name;
-        const std::string name = StoreLocalCopy(entry.local_copy);
+        const std::string name = StoreLocalCopy(entry.local_copy, entry.stored_name);
         if (name.empty()) return false;
         entry.stored_name = name;
-        DeleteStoredFile(old_name);
       }
       if (entry.target_attachment == 0) entry.target_attachment = 1;
       SetComponentKey(entry.target_document, entry.target_attachment, entry.target_version, entry.component_no);
@@ -211,7 +253,9 @@ bool StoreComponent(ComponentEntry& entry, int16_t index) {
 
 }  // namespace
 
-bool SaveComponents() {
+namespace {
+
+bool StoreComponents() {
   auto& entries = WorkAreas.components[0];
   const int16_t count = EntryCount[kComponentTable][0];
   int16_t i = 0;
@@ -254,6 +298,10 @@ bool SaveComponents() {
     return false;
   }
 }
+
+}  // namespace
+
+bool SaveComponents() { return EndStoringPass(StoreComponents()); }
 
 bool SaveAttachments() {
   auto& entries = WorkAreas.attachments[0];
@@ -329,15 +377,28 @@ void ReadVersionRecord(int32_t document, int16_t attachment, int16_t version, bo
   core::db_io_read(kVers, 0, lock ? 1 : 0);
 }
 
-int16_t HighestStoredVersion(int32_t document, int16_t attachment) {
+namespace {
+
+// Calls `each` with the record buffer on each stored version of the
+// attachment, in version order.
+template <typename Each>
+void ForEachStoredVersion(int32_t document, int16_t attachment, Each each) {
   SetVersionKey(document, attachment, 0);
   core::db_io_start(kVers, 0, 0, 1025);
-  int16_t highest = 0;
   for (core::db_io_next(kVers, 0); core::db_io_erc == 0; core::db_io_next(kVers, 0))
     if (core::FieldNumber(core::VERS_docintno) == document && core::FieldNumber(core::VERS_att_no) == attachment)
-      highest = std::max<int16_t>(highest, static_cast<int16_t>(core::FieldNumber(core::VERS_no)));
+      each();
   core::db_io_endstart(kVers);
   core::db_io_erc = 0;
+}
+
+}  // namespace
+
+int16_t HighestStoredVersion(int32_t document, int16_t attachment) {
+  int16_t highest = 0;
+  ForEachStoredVersion(document, attachment, [&] {
+    highest = std::max<int16_t>(highest, static_cast<int16_t>(core::FieldNumber(core::VERS_no)));
+  });
   return highest;
 }
 
@@ -416,24 +477,61 @@ bool SaveVersions() {
   }
 }
 
+namespace {
+
+// The number of the attachment's versions as stored (inside the transaction:
+// with its own writes).
+int32_t StoredVersionCount(int32_t document, int16_t attachment) {
+  int32_t count = 0;
+  ForEachStoredVersion(document, attachment, [&] { ++count; });
+  return count;
+}
+
+// Each attachment the pass wrote counts its versions as they stand once its
+// versions are written, read under the attachment's lock: the window's copy
+// of the count misses what another workstation checked in since it was
+// loaded.
+bool StoreVersionCounts() {
+  const int32_t document = DocumentNumber();
+  for (int16_t i = 0; i < EntryCount[kAttachmentTable][0]; ++i) {
+    AttachmentEntry& entry = WorkAreas.attachments[0][i];
+    if (entry.state != kNew && entry.state != kChanged) continue;
+    const int32_t count = StoredVersionCount(document, entry.attachment_no);
+    core::ClearRecordBuffer(kAtts);
+    core::SetField(core::ATTS_docintno, document);
+    core::SetField(core::ATTS_no, static_cast<int32_t>(entry.attachment_no));
+    core::db_io_read(kAtts, 0, 1);
+    if (core::db_io_erc != 0) return false;
+    core::SetField(core::ATTS_num_versions, count);
+    core::db_io_rewrite(kAtts);
+    if (core::db_io_erc != 0) return false;
+    entry.num_versions = static_cast<int16_t>(count);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool SaveCheckIn() {
+  RemoveStagedCopies();
+  g_place_after_commit = true;
+  const core::ScopeExit passes_place_their_own([] { g_place_after_commit = false; });
   // New components have no stored name until this pass gives them one.
   std::vector<bool> was_unstored;
   for (int16_t i = 0; i < EntryCount[kComponentTable][0]; ++i)
     was_unstored.push_back(WorkAreas.components[0][i].state == kNew);
   core::db_io_transtart(core::MainConnection, 0);
   if (core::db_io_erc != 0) return false;
-  const bool written = SaveComponents() && SaveAttachments() && SaveVersions();
+  const bool written = SaveComponents() && SaveAttachments() && SaveVersions() && StoreVersionCounts();
   const int16_t status = core::db_io_erc;
   core::db_io_tranend(core::MainConnection, written ? 1 : 0);
-  if (written && core::db_io_erc == 0) return true;
-  for (size_t i = 0; i < was_unstored.size(); ++i) {
-    ComponentEntry& entry = WorkAreas.components[0][i];
-    if (!was_unstored[i] || entry.stored_name.empty()) continue;
-    std::error_code ignored;
-    if (IsValidStoredName(entry.stored_name)) fs::remove(StorePosixPath(entry.stored_name), ignored);
-    entry.stored_name.clear();
+  if (written && core::db_io_erc == 0) {
+    PlaceStagedCopies();
+    return true;
   }
+  RemoveStagedCopies();
+  for (size_t i = 0; i < was_unstored.size(); ++i)
+    if (was_unstored[i]) WorkAreas.components[0][i].stored_name.clear();
   if (status != 0) core::db_io_erc = status;
   return false;
 }

@@ -271,6 +271,8 @@ int16_t db_io_IsSignedOn(int16_t handle, const std::string& user_id) {
   db_io_erc = io_IsSignedOn(handle, user_id.c_str());
   return db_io_erc;
 }
+// Runs from a timer, between other calls: db_io_erc is theirs and stays.
+int16_t db_io_KeepSignOn() { return io_KeepSignOn(); }
 void db_io_installHook(int16_t mode) { db_io_erc = io_installHook(mode); }
 
 std::string db_io_open_failure() {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -274,6 +276,54 @@ TEST_F(InstallLayout, ASecondLayoutKeepsTheSettingsTheSoundsAndTheData) {
   EXPECT_NE(ReadFileBytes(dir_.path() / "log").find("engine database of GENERAL built"), std::string::npos);
 }
 
+// What a process has mapped of a folder's files, one line per mapping.
+std::vector<std::string> MappedFrom(pid_t pid, const fs::path& folder) {
+  std::vector<std::string> lines;
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find(" " + folder.string() + "/") != std::string::npos) lines.push_back(line);
+  return lines;
+}
+
+// A layout run again while a program of the installation runs: the program
+// goes on with the files it started with (rewritten in place, a library
+// changes under it; a running program cannot be written), and the new files
+// are in place for the next start.
+TEST_F(InstallLayout, ALayoutRunAgainLeavesARunningProgramItsFiles) {
+  ASSERT_EQ(RunScript("--no-sample"), 0) << ReadFileBytes(dir_.path() / "log");
+  const pid_t viewer = fork();
+  if (viewer == 0) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    execl((program_ / "brevpdfview").c_str(), "brevpdfview", nullptr);
+    _exit(127);
+  }
+  ASSERT_GT(viewer, 0);
+  struct Ender {
+    pid_t pid;
+    ~Ender() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } ender{viewer};
+  // Running once it has loaded its libraries from its folder.
+  for (int i = 0; i < 300 && MappedFrom(viewer, program_).size() < 2; ++i) usleep(20000);
+  const std::vector<std::string> mapped = MappedFrom(viewer, program_);
+  ASSERT_GE(mapped.size(), 2u) << "the viewer's own libraries";
+  struct stat before {};
+  ASSERT_EQ(stat((program_ / "brevpdfview").c_str(), &before), 0);
+
+  ASSERT_EQ(RunScript("--no-sample"), 0) << ReadFileBytes(dir_.path() / "log");
+  EXPECT_EQ(waitpid(viewer, nullptr, WNOHANG), 0) << "the viewer runs on";
+  for (const std::string& line : MappedFrom(viewer, program_))
+    EXPECT_NE(line.find("(deleted)"), std::string::npos) << "what it mapped is the file it started with: " << line;
+  struct stat after {};
+  ASSERT_EQ(stat((program_ / "brevpdfview").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "a new file in place";
+  EXPECT_TRUE(after.st_mode & S_IXUSR);
+  for (const auto& entry : fs::directory_iterator(program_))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path() << " left half-way";
+}
+
 // Users of one group, each laying out an installation of their own into one
 // shared data folder with the README's command, as real accounts (root
 // only): the folder is the group's, and so is everything laid out in it.
@@ -463,6 +513,8 @@ TEST_F(InstallLayout, TheLauncherStartsInItsProgramFolderOnAManagedVirtualDispla
                                          "echo \"display=$DISPLAY cwd=$(pwd) args=$*\"\n"
                                          "xdpyinfo >/dev/null 2>&1 && echo reachable\n"
                                          "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' && echo managed\n"
+                                         "echo \"cookie=$XAUTHORITY mode=$(stat -c %a \"$XAUTHORITY\")\"\n"
+                                         "XAUTHORITY=/dev/null xdpyinfo >/dev/null 2>&1 || echo 'no cookie, refused'\n"
                                          "exit 3\n";
   fs::permissions(program_ / "dovrane", fs::perms::owner_all);
   const int status = std::system((start + " -U CLERK > '" + log + "' 2>&1").c_str());
@@ -472,6 +524,15 @@ TEST_F(InstallLayout, TheLauncherStartsInItsProgramFolderOnAManagedVirtualDispla
   EXPECT_NE(out.find("cwd=" + program_.string() + " args=-U CLERK"), std::string::npos) << out;
   EXPECT_NE(out.find("reachable"), std::string::npos) << out;
   EXPECT_NE(out.find("managed"), std::string::npos) << "a window manager gives windows their title bars\n" << out;
+  // Only the user's own clients reach the display: its cookie is in a file
+  // only they may read, which goes with the display.
+  EXPECT_NE(out.find("no cookie, refused"), std::string::npos) << out;
+  EXPECT_NE(out.find(" mode=600"), std::string::npos) << out;
+  const size_t cookie_at = out.find("cookie=");
+  ASSERT_NE(cookie_at, std::string::npos) << out;
+  const std::string cookie = out.substr(cookie_at + 7, out.find(" mode=", cookie_at) - cookie_at - 7);
+  EXPECT_FALSE(cookie.empty()) << out;
+  EXPECT_FALSE(fs::exists(cookie)) << out;
   const size_t at = out.find("display=:");
   ASSERT_NE(at, std::string::npos) << out;
   const std::string number = out.substr(at + 9, out.find(' ', at) - at - 9);

@@ -128,6 +128,7 @@ class Brevwin : public forms::Form, public ModuleView {
   forms::Menu* mnuColours = nullptr;
   forms::Menu* mnuSounds = nullptr;
   forms::Timer* Timer1 = nullptr;
+  forms::Timer* SignOnLockTimer = nullptr;
   // Holds back the sound of a module button until the mouse rests on it.
   forms::Timer* SoundDelayTimer = nullptr;
   sound::MciWaveControl MMControl1;

@@ -43,6 +43,15 @@ int16_t TakePickingListLock();
 // given up again at once. 0 when nobody else holds it.
 int16_t ProbePickingListLock();
 
+// While the launcher is idle, on a timer: the picking-list lock this session
+// took, which a restarted records server dropped, is taken again as soon as
+// the server is back; where another workstation signed the user on
+// meanwhile, the user is told.
+void KeepPickingListLock();
+inline constexpr char kSignedOnElsewhereText[] =
+    "While the records server was away, this user was signed on at another workstation. This user may be signed "
+    "on at one workstation at a time: please exit here or there.";
+
 // The "(Database: n )" and other texts of rule 7.
 inline constexpr char kShortPasswordText[] =
     "The password for this user ID is shorter than the minimum password length assigned to this database.";

@@ -95,6 +95,11 @@ bool ServerSession::Reconnect() {
   return true;
 }
 
+bool ServerSession::KeepAlive() {
+  if (lost_transaction_ || OpenTransaction() || StillConnected()) return true;
+  return Reconnect();
+}
+
 PGresult* ServerSession::Run(Kind kind, const std::function<PGresult*(PGconn*)>& send) {
   if (lost_transaction_) return Fail(LostTransaction());
   const bool in_transaction = OpenTransaction();

@@ -1,5 +1,9 @@
 // Calls only the launcher makes: the sign-on lock in a user's picking-list
 // file, host locks, the window hook and the remote trace switches.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "block_state.h"
 #include "library.h"
 #include "record_locks.h"
@@ -36,6 +40,21 @@ short io_IsSignedOn(short handle, const char* user_id) {
   if (!store) return 0;
   std::string table = TableName(*connection, "PL", LayoutOf("PL"), user_id);
   return store->TestName(SignOnName(table)) == IO_LOCKED ? -1 : 0;
+}
+
+// Called while the launcher is idle, on a timer: every store whose server
+// dropped its locks (a restart) takes them again now, before another
+// workstation can take them. IO_LOCKED when a sign-on lock of this process
+// was taken by another session meanwhile (answered once: the lock is this
+// process's no longer), IO_UNREACHABLE while a server cannot be reached (the
+// next call tries again), else IO_OK.
+short io_KeepSignOn(void) {
+  LIBRARY_CALL;
+  std::vector<std::string> lost;
+  const int status = KeepLocksOfEveryStore(&lost);
+  const bool sign_on_lost =
+      std::any_of(lost.begin(), lost.end(), [](const std::string& name) { return name.starts_with(SignOnName("")); });
+  return sign_on_lost ? Finish("io_KeepSignOn", IO_LOCKED) : static_cast<short>(status);
 }
 
 short io_host_unlock(short handle) {

@@ -140,6 +140,16 @@ Store* StoreOf(const std::string& folder, bool create, int* status) {
 
 void NoteOpenFailure(const std::string& reason) { S().open_failure = reason; }
 
+int KeepLocksOfEveryStore(std::vector<std::string>* lost_names) {
+  int status = IO_OK;
+  for (auto& [folder, store] : S().stores) {
+    std::vector<std::string> lost;
+    if (store->KeepLocks(&lost) != IO_OK) status = IO_UNREACHABLE;
+    lost_names->insert(lost_names->end(), lost.begin(), lost.end());
+  }
+  return status;
+}
+
 int RegisterOpenFile(Store* store, Table* table, int16_t* id, uint16_t* tag) {
   auto& files = S().open_files;
   for (size_t i = 0; i < files.size(); ++i)

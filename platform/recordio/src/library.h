@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "layouts/file_layout.h"
 #include "recordio/recordio.h"
@@ -38,6 +39,12 @@ struct Connection {
 Connection* FindConnection(int16_t handle);
 // The store of a folder (opened once per process). *status as OpenSqliteStore.
 Store* StoreOf(const std::string& folder, bool create, int* status);
+
+// Every store of the process takes again the locks its server dropped
+// (Store::KeepLocks): IO_UNREACHABLE while a server cannot be reached, else
+// IO_OK; the names whose locks another session took meanwhile are added to
+// `lost_names`.
+int KeepLocksOfEveryStore(std::vector<std::string>* lost_names);
 
 // Open files: a small id in the block names the table; the tag catches stale
 // or foreign ids.

@@ -26,6 +26,12 @@ Result Server::Exec(const std::string& sql) {
 
 Result Server::EndTransaction(bool commit) { return Answer(session_.EndTransaction(commit)); }
 
+int Server::KeepAlive() {
+  if (session_.KeepAlive()) return IO_OK;
+  NoteOpenFailure(session_.Failure());
+  return IO_UNREACHABLE;
+}
+
 Result Server::Execute(const std::string& name, const std::vector<Param>& params, bool text_results, bool write) {
   std::vector<const char*> values;
   std::vector<int> lengths, formats;

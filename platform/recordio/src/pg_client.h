@@ -119,6 +119,10 @@ class Server {
   // Commits or rolls back; a transaction the session lost fails to commit.
   Result EndTransaction(bool commit);
 
+  // Makes a session the server ended again at once (its restore step
+  // included); IO_UNREACHABLE while the server cannot be reached.
+  int KeepAlive();
+
  private:
   Result Execute(const std::string& name, const std::vector<Param>& params, bool text_results, bool write);
   // The session's answer; one that did not come leaves its reason with the

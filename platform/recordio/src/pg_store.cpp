@@ -22,6 +22,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -628,13 +629,21 @@ class PgStore final : public Store {
   void UnlockDatabase() override {
     UnlockWhere([](const Holder&) { return true; });
   }
-  int LockName(const std::string& name) override { return Lock({}, LockKey("name:" + name, 0)); }
-  int TestName(const std::string& name) override { return Test(LockKey("name:" + name, 0)); }
-  void UnlockName(const std::string& name) override { Unlock(LockKey("name:" + name, 0)); }
+  int LockName(const std::string& name) override { return Lock(NameHolder(name), LockKey(NameHolder(name).first, 0)); }
+  int TestName(const std::string& name) override { return Test(LockKey(NameHolder(name).first, 0)); }
+  void UnlockName(const std::string& name) override { Unlock(LockKey(NameHolder(name).first, 0)); }
+  int KeepLocks(std::vector<std::string>* lost_names) override {
+    const int status = server_->KeepAlive();
+    *lost_names = std::exchange(lost_names_, {});
+    return status;
+  }
 
  private:
-  // What a lock key stands for: (table, record number), or ("", 0) for a name.
+  // What a lock key stands for: (table, record number), or ("name:" + the
+  // name, 0) for a name, which no table is called.
   using Holder = std::pair<std::string, int64_t>;
+  static constexpr std::string_view kNamePrefix = "name:";
+  static Holder NameHolder(const std::string& name) { return {std::string(kNamePrefix) + name, 0}; }
 
   // Within this process a held lock is held: taking it again succeeds.
   int Lock(const Holder& holder, int64_t key) {
@@ -659,7 +668,8 @@ class PgStore final : public Store {
   // On a new session after the server went away: rows fetched before are
   // not served again, and the record and sign-on locks this process held
   // are taken again. One that another session took while the server was
-  // away is this process's no longer.
+  // away is this process's no longer; a name's is kept for KeepLocks, so
+  // that whose rule it was hears of it.
   bool TakeLocksAgain(PGconn* conn) {
     ++generation_;
     for (auto it = held_.begin(); it != held_.end();) {
@@ -673,8 +683,8 @@ class PgStore final : public Store {
         continue;
       }
       TRACE_Printf(2, "record library: the lock of %s %lld was taken by another session while the server was away",
-                   it->second.first.empty() ? "a name" : it->second.first.c_str(),
-                   static_cast<long long>(it->second.second));
+                   it->second.first.c_str(), static_cast<long long>(it->second.second));
+      if (it->second.first.starts_with(kNamePrefix)) lost_names_.push_back(it->second.first.substr(kNamePrefix.size()));
       it = held_.erase(it);
     }
     return true;
@@ -693,6 +703,7 @@ class PgStore final : public Store {
   std::unique_ptr<Server> server_;
   OpenTables<PgTable> tables_;
   std::map<int64_t, Holder> held_;  // lock key -> what it locks
+  std::vector<std::string> lost_names_;  // names whose locks another session took, not yet handed over
   uint64_t generation_ = 0;
   ReadGroups read_groups_;
   int table_ids_ = 0;

@@ -83,6 +83,10 @@ void Store::UnlockDatabase() {
 }
 int Store::LockName(const std::string& name) { return recordio::LockName(LockFilePath(), name); }
 int Store::TestName(const std::string& name) { return recordio::TestName(LockFilePath(), name); }
+int Store::KeepLocks(std::vector<std::string>* lost_names) {
+  lost_names->clear();
+  return IO_OK;
+}
 void Store::UnlockName(const std::string& name) { recordio::UnlockName(LockFilePath(), name); }
 
 int Store::HoldForTransaction(const std::string& table, int64_t bookmark) {

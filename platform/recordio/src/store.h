@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "layouts/file_layout.h"
 
@@ -115,6 +116,11 @@ class Store {
   virtual int LockName(const std::string& name);
   virtual int TestName(const std::string& name);
   virtual void UnlockName(const std::string& name);
+  // Between statements: a store whose server dropped its locks (a restart)
+  // takes them again now, and hands over the names whose locks another
+  // session took meanwhile (once each). Locks on the lock file last as long
+  // as the process: nothing to do.
+  virtual int KeepLocks(std::vector<std::string>* lost_names);
 
   // A record written inside a transaction stays locked until the transaction
   // ends: another session must not read it for update while this one may

@@ -59,19 +59,34 @@ class ServerRestart : public RecordFolder {
                "'");
   }
 
+  // What a signed-on launcher holds: the sign-on of "jones" and FOLD L1
+  // read for update.
+  void HoldSignOnAndRecord() {
+    std::memcpy(picking_list_.file_code, "PL  ", 4);
+    picking_list_.connection = handle_;
+    ASSERT_EQ(io_TestAndSet(&picking_list_, "jones"), IO_OK);
+    ASSERT_EQ(Read("L1", 1), IO_OK);
+  }
+  // Another session is refused both.
+  void ExpectBothHeldFromAnotherSession() {
+    Peer peer;
+    ASSERT_EQ(peer.Send("dir " + folder_), IO_OK);
+    ASSERT_EQ(peer.Send("open FOLD"), IO_OK);
+    ASSERT_EQ(peer.Send("key L1 0001"), IO_OK);
+    EXPECT_EQ(peer.Send("read 1"), IO_LOCKED) << "the record lock taken before the restart";
+    EXPECT_EQ(peer.Send("testandset jones"), IO_LOCKED) << "the sign-on taken before the restart";
+  }
+
   inline static std::unique_ptr<PrivatePgServer> server_;
   FileControlBlock fold_{};
+  FileControlBlock picking_list_{};
 };
 
 // Signed on and idle while the server restarts: the next call finds the
 // server again before it runs and works, on a session with the same role and
 // bounded waits, holding the locks the old session held.
 TEST_F(ServerRestart, AnIdleSessionWorksAtItsNextCallWithItsRoleWaitsAndLocks) {
-  FileControlBlock picking_list{};
-  std::memcpy(picking_list.file_code, "PL  ", 4);
-  picking_list.connection = handle_;
-  ASSERT_EQ(io_TestAndSet(&picking_list, "jones"), IO_OK);
-  ASSERT_EQ(Read("L1", 1), IO_OK);
+  ASSERT_NO_FATAL_FAILURE(HoldSignOnAndRecord());
   Restart();
 
   EXPECT_EQ(Read("L2", 0), IO_OK) << Failure();
@@ -79,13 +94,7 @@ TEST_F(ServerRestart, AnIdleSessionWorksAtItsNextCallWithItsRoleWaitsAndLocks) {
   ASSERT_EQ(io_start(&fold_, 0, 0, 1), IO_OK) << Failure();
   ASSERT_EQ(io_next(&fold_, 0), IO_OK);
   EXPECT_EQ(Get(fold_, 0, 2), "L1");
-
-  Peer peer;
-  ASSERT_EQ(peer.Send("dir " + folder_), IO_OK);
-  ASSERT_EQ(peer.Send("open FOLD"), IO_OK);
-  ASSERT_EQ(peer.Send("key L1 0001"), IO_OK);
-  EXPECT_EQ(peer.Send("read 1"), IO_LOCKED) << "the record lock taken before the restart";
-  EXPECT_EQ(peer.Send("testandset jones"), IO_LOCKED) << "the sign-on taken before the restart";
+  ExpectBothHeldFromAnotherSession();
 
   // The role: a table the session makes now is the group's.
   Open("MOVS");
@@ -95,6 +104,26 @@ TEST_F(ServerRestart, AnIdleSessionWorksAtItsNextCallWithItsRoleWaitsAndLocks) {
   auto outside = OutsideTransaction("UPDATE tst_fold SET fold_title = 'outside' WHERE fold_number = 'L2'");
   Put(fold_, 14, "mine");
   EXPECT_EQ(io_rewrite(&fold_), IO_HELD_ELSEWHERE);
+}
+
+// Kept while idle (as the launcher does on a timer): the locks come back with
+// no statement of the holder's once the server is back; a sign-on another
+// session took meanwhile is answered once.
+TEST_F(ServerRestart, AKeptIdleSessionTakesItsLocksAgainOrSaysTheSignOnWasTaken) {
+  ASSERT_NO_FATAL_FAILURE(HoldSignOnAndRecord());
+  ASSERT_TRUE(server_->Stop());
+  EXPECT_EQ(io_KeepSignOn(), IO_UNREACHABLE);
+  EXPECT_NE(Failure().find(server_->address()), std::string::npos) << Failure();
+  ASSERT_TRUE(server_->Start());
+  EXPECT_EQ(io_KeepSignOn(), IO_OK) << Failure();
+  ExpectBothHeldFromAnotherSession();
+
+  Restart();
+  Peer other;
+  ASSERT_EQ(other.Send("dir " + folder_), IO_OK);
+  ASSERT_EQ(other.Send("testandset jones"), IO_OK) << "signed on while this session had not come back";
+  EXPECT_EQ(io_KeepSignOn(), IO_LOCKED);
+  EXPECT_EQ(io_KeepSignOn(), IO_OK) << "told once";
 }
 
 // A transaction the restart cut off is lost whole: the write after the

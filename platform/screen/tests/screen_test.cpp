@@ -29,6 +29,7 @@ class X11Capture : public ::testing::Test {
   void SetUp() override {
     if (server_.Name().empty()) BREV_SKIP_MISSING("Xvfb did not start");
     env_.emplace("DISPLAY", server_.Name());
+    authority_env_.emplace("XAUTHORITY", server_.AuthorityFile());
     connection_ = XOpenDisplay(server_.Name().c_str());
     ASSERT_NE(connection_, nullptr);
     const int screen = DefaultScreen(connection_);
@@ -48,7 +49,7 @@ class X11Capture : public ::testing::Test {
   }
 
   testsupport::PrivateXServer server_;
-  std::optional<testsupport::ScopedEnv> env_;
+  std::optional<testsupport::ScopedEnv> env_, authority_env_;
   ::Display* connection_ = nullptr;
   Window window_ = 0;
 };

@@ -33,7 +33,8 @@ class Child {
   Child(const std::vector<std::string>& args, const std::vector<std::string>& extra_environment) {
     std::vector<std::string> environment = extra_environment;
     for (char** e = environ; *e != nullptr; ++e)
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "XAUTHORITY=", 11) != 0 &&
+          std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
         environment.emplace_back(*e);
     std::vector<char*> argv, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -76,12 +77,13 @@ TEST(RealDragTest, AFileDraggedFromTheEngineDropsIntoAnotherProcess) {
   brev::testsupport::TempDir temp;
   const brev::testsupport::PrivateXServer server("640x480x24");
   ASSERT_FALSE(server.Name().empty()) << "the X server did not start";
-  const std::string env = "DISPLAY=" + server.Name();
+  const std::string env = server.Environment();
 
   const std::filesystem::path file = temp.path() / "REPORT.TXT";
   std::ofstream(file) << "a report\n";
   const std::filesystem::path out = temp.path() / "dropped.txt";
-  const std::vector<std::string> x = {env, "QT_QPA_PLATFORM=xcb"};
+  const std::vector<std::string> x = {"DISPLAY=" + server.Name(), "XAUTHORITY=" + server.AuthorityFile(),
+                                      "QT_QPA_PLATFORM=xcb"};
   Child target({DRAG_PEER, "target", out.string()}, x);
   Child source({DRAG_PEER, "source", file.string()}, x);
   // Each window takes its title once it is drawn.

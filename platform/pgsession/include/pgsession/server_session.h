@@ -54,6 +54,14 @@ class ServerSession {
   // statement did not run to its end on a live session: Failure() says why.
   PGresult* Run(Kind kind, const std::function<PGresult*(PGconn*)>& send);
 
+  // Between statements: a session the server ended is made again now, and
+  // its holder's restore step runs, so that what the holder held on the
+  // server (locks above all) is taken again as soon as the server is back,
+  // not at the holder's next statement, which may come much later. Inside a
+  // transaction it does nothing: the next statement finds the loss. False
+  // when the server cannot be reached: Failure() says why.
+  bool KeepAlive();
+
   // Whether a transaction is open, or one the session lost waits for its end.
   bool InTransaction() const;
   // Commits or rolls back the transaction; for a lost one, a commit fails

@@ -173,6 +173,9 @@ short io_report_error(short code, const char* where);
 // Launcher calls.
 short io_TestAndSet(FileControlBlock* picking_list, const char* user_id);
 short io_IsSignedOn(short handle, const char* user_id);
+// While idle: the locks a restarted server dropped are taken again; 84 when
+// a sign-on lock of the process was taken by another session meanwhile.
+short io_KeepSignOn(void);
 short io_host_unlock(short handle);
 short io_installHook(short mode);
 // A file the launcher keeps open: shared by every session; 88 while another

@@ -13,9 +13,14 @@ bool SaveComponents();
 bool SaveAttachments();
 bool SaveVersions();
 
+// SaveComponents copies the files it stores under hidden names and gives
+// them their stored names at its end (a failed pass leaves none).
+
 // A check-in's writes: components, attachments, then versions, in one
-// record-layer transaction that is undone whole, with the files it stored,
-// when any of them fails.
+// record-layer transaction that is undone whole when any of them fails; the
+// attachments' counts are then counted from their stored versions. Its new
+// files take their stored names only once the commit went through, and the
+// files they replace go after them.
 bool SaveCheckIn();
 
 // Reads the version's VERS record into the record buffer, locked when asked;

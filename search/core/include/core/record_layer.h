@@ -113,6 +113,7 @@ void db_io_create(int file_number, const std::string& name);
 void db_io_open_keep(int file_number, const std::string& name);
 void db_io_TestAndSet(int file_number, const std::string& user_id);
 int16_t db_io_IsSignedOn(int16_t handle, const std::string& user_id);
+int16_t db_io_KeepSignOn();
 void db_io_installHook(int16_t mode);
 // Why the latest database of the program could not be opened or reached, in
 // the record library's words (the file or server named, never a password);
