@@ -33,6 +33,9 @@ class IndexCommandRoad : public ::testing::Test {
   void SetUp() override {
     if (!PgTestDatabase::ServerNamed()) BREV_SKIP_MISSING(::brev::testsupport::kNoPgServer);
     database_ = std::make_unique<PgTestDatabase>();
+    // The shared folder's parent, as /srv is: a run over the group's index
+    // takes in only what every member can reach.
+    fs::permissions(dir_.path(), fs::perms(0755));
   }
 
   // Both workstations keep their records on the test database and their
