@@ -187,17 +187,22 @@ Rect MainWindowFrame(const Desktop& desktop, const std::string& program) {
 }
 
 // The search program's window under a window manager (openbox, as the run
-// command starts it), which frames each window with a title bar: it lies
-// below the launcher's strip, title bar included, and inside the screen (the
-// desktop's X server is 1280 x 1024), its status line at the foot not cut.
+// command starts it), which frames each window with a title bar after the
+// program placed it: it lies below the launcher's strip, title bar included,
+// and inside the screen (the desktop's X server is 1280 x 1024), its status
+// line at the foot not cut. The window manager starts once both programs are
+// up (the keys of the sign-on go to the windows without it) and frames their
+// windows then, as it frames a window just shown.
 TEST(DesktopUnderAWindowManager, TheSearchWindowLiesBelowTheLauncherInsideTheScreen) {
   BREV_SKIP_UNLESS_INSTALLED("openbox");
   BREV_SKIP_UNLESS_INSTALLED("xprop");
   Desktop desktop{LAYOUT_SCRIPT, BUILD_DIR};
   ASSERT_TRUE(desktop.laid_out()) << desktop.layout_log();
+  ASSERT_NO_FATAL_FAILURE(SignOnAndStartSearch(desktop, "CLERK", "search22"));
   const std::string on_display = "DISPLAY=" + desktop.display() + " ";
   const fs::path pid_file = desktop.work("openbox.pid");
-  ASSERT_EQ(std::system((on_display + "openbox --sm-disable >/dev/null 2>&1 & echo $! > '" + pid_file.string() + "'").c_str()), 0);
+  const std::string start = on_display + "openbox --sm-disable >/dev/null 2>&1 & echo $! > '" + pid_file.string() + "'";
+  ASSERT_EQ(std::system(start.c_str()), 0);
   struct Stop {
     fs::path pid_file;
     ~Stop() {
@@ -207,9 +212,9 @@ TEST(DesktopUnderAWindowManager, TheSearchWindowLiesBelowTheLauncherInsideTheScr
   } stop{pid_file};
   // openbox names itself on the root window once it manages the screen.
   ASSERT_TRUE(WaitFor([&] {
-    return std::system((on_display + "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'").c_str()) == 0;
+    const std::string named = on_display + "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+    return std::system(named.c_str()) == 0;
   }, 10)) << "openbox manages the screen";
-  ASSERT_NO_FATAL_FAILURE(SignOnAndStartSearch(desktop, "CLERK", "search22"));
   const Rect screen{0, 0, 1280, 1024};
   Rect launcher, search;
   // The window manager frames a window a moment after it is shown.
@@ -223,7 +228,7 @@ TEST(DesktopUnderAWindowManager, TheSearchWindowLiesBelowTheLauncherInsideTheScr
                       << "x" << search.height;
   EXPECT_EQ(search.top, launcher.bottom()) << "right below the launcher";
   EXPECT_EQ(search.bottom(), screen.bottom()) << "down to the foot of the screen";
-  EXPECT_EQ(LayoutOffencesOf(desktop, kSearch, "SearchMenu"), "") << "the layout check sees the frame inside the screen";
+  EXPECT_EQ(LayoutOffencesOf(desktop, kSearch, "SearchMenu"), "") << "the layout check: the frame is on the screen";
 }
 
 // Windows > Cascade over search windows of fixed and sizeable borders: every
