@@ -455,6 +455,8 @@ void Brevwin::RepositionToWorkspace() {
     top_ = *top;
     width_ = *width - *left;
     computed_height_ = kTabHeight + (kMenuBarPixels * kTwipsPerPixel + frame_height_);
+    // The modules' windows go right below this outer rectangle (FormPosY).
+    KeepOuterRectOnScreen();
     Move(left_, top_, width_, computed_height_);
     SSActiveTabs1->SetWidth(width_ - 78);
     if (WritePosition("FormPosX", left_) != 0 || WritePosition("FormPosY", top_ + computed_height_) != 0)

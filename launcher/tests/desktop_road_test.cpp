@@ -15,6 +15,7 @@
 
 #include "desktop_layouts.h"
 #include "desktop_steps.h"
+#include "testsupport/outside_needs.h"
 
 namespace brev::road {
 namespace {
@@ -217,6 +218,63 @@ TEST_F(DesktopRoad, F1InASearchWindowOpensTheHelpAtItsTopic) {
     return help.find("Text and phrase searches") != std::string::npos;
   })) << help << "\n" << desktop_.Ask(kSearch, "WINDOWS");
   EXPECT_NE(help.find("Type the words you are looking for"), std::string::npos) << help;
+}
+
+// The frame of a program's widest window, title bar included, as the window
+// manager placed it.
+Rect MainWindowFrame(const Desktop& desktop, const std::string& program) {
+  Rect widest;
+  for (const std::string& line : Lines(desktop.Ask(program, "WINDOWS"))) {
+    const std::vector<std::string> fields = Split(line, '|');
+    const Rect frame = fields.size() == 3 ? ParseRect(fields[2]) : Rect{};
+    if (frame.width > widest.width) widest = frame;
+  }
+  return widest;
+}
+
+// The search program's window under a window manager (openbox, as the run
+// command starts it), which frames each window with a title bar after the
+// program placed it: it lies below the launcher's strip, title bar included,
+// and inside the screen (the desktop's X server is 1280 x 1024), its status
+// line at the foot not cut. The window manager starts once both programs are
+// up (the keys of the sign-on go to the windows without it) and frames their
+// windows then, as it frames a window just shown.
+TEST(DesktopUnderAWindowManager, TheSearchWindowLiesBelowTheLauncherInsideTheScreen) {
+  BREV_SKIP_UNLESS_INSTALLED("openbox");
+  BREV_SKIP_UNLESS_INSTALLED("xprop");
+  Desktop desktop{LAYOUT_SCRIPT, BUILD_DIR};
+  ASSERT_TRUE(desktop.laid_out()) << desktop.layout_log();
+  ASSERT_NO_FATAL_FAILURE(SignOnAndStartSearch(desktop, "CLERK", "search22"));
+  const std::string on_display = "DISPLAY=" + desktop.display() + " ";
+  const fs::path pid_file = desktop.work("openbox.pid");
+  const std::string start = on_display + "openbox --sm-disable >/dev/null 2>&1 & echo $! > '" + pid_file.string() + "'";
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  struct Stop {
+    fs::path pid_file;
+    ~Stop() {
+      const std::string pid = testsupport::ReadFileBytes(pid_file);
+      if (!pid.empty()) kill(std::stoi(pid), SIGTERM);
+    }
+  } stop{pid_file};
+  // openbox names itself on the root window once it manages the screen.
+  ASSERT_TRUE(WaitFor([&] {
+    const std::string named = on_display + "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+    return std::system(named.c_str()) == 0;
+  }, 10)) << "openbox manages the screen";
+  const Rect screen{0, 0, 1280, 1024};
+  Rect launcher, search;
+  // The window manager frames a window a moment after it is shown.
+  const bool placed = WaitFor([&] {
+    launcher = MainWindowFrame(desktop, kLauncher);
+    search = MainWindowFrame(desktop, kSearch);
+    return !launcher.empty() && !search.empty() && search.top >= launcher.bottom() && search.Inside(screen);
+  }, 10);
+  EXPECT_TRUE(placed) << "launcher " << launcher.left << "," << launcher.top << " " << launcher.width << "x"
+                      << launcher.height << "; search " << search.left << "," << search.top << " " << search.width
+                      << "x" << search.height;
+  EXPECT_EQ(search.top, launcher.bottom()) << "right below the launcher";
+  EXPECT_EQ(search.bottom(), screen.bottom()) << "down to the foot of the screen";
+  EXPECT_EQ(LayoutOffencesOf(desktop, kSearch, "SearchMenu"), "") << "the layout check: the frame is on the screen";
 }
 
 // Windows > Cascade over search windows of fixed and sizeable borders, tiled

@@ -56,6 +56,7 @@
 #include "paths/paths.h"
 #include "profile/profile.h"
 #include "recordio/recordio.h"
+#include "reports/documents_folder.h"
 #include "reports/save_file_dialog.h"
 #include "level_texts.h"
 
@@ -639,9 +640,8 @@ std::optional<std::string> VersionList::ChooseCheckOutFile(forms::CommonDialog& 
   dialog.Flags = kCheckOutFlags;
   dialog.FilterIndex = 1;
   dialog.CancelError = false;
-  std::error_code ignored;
-  const std::string drive_c = paths::ToPosix("C:\\");
-  if (!drive_c.empty() && fs::is_directory(drive_c, ignored) && !fs::is_empty(drive_c, ignored)) dialog.InitDir = "C:\\";
+  // Where a report printed to a file goes: never the program folder.
+  dialog.InitDir = reports::DocumentsFolder();
   const bool blank_name = core::Trim(original_name).empty();
   if (files::IsFile(original_name))
     dialog.FileName = blank_name ? "*." + extension : original_name;

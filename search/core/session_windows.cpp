@@ -41,6 +41,7 @@ void ReadFormPosition(forms::Form& main_window) {
     width = forms::Screen::Width() - *x;
     height = forms::Screen::Height() - *y;
   }
+  main_window.KeepOuterRectOnScreen();
   main_window.Move(*x, *y, width, height);
 }
 

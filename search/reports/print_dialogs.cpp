@@ -1,10 +1,6 @@
 // Choosing the output of a print, the printing dialog with its Cancel, and
 // the end of a print. One print runs at a time: the calling form is
 // disabled from the dialog's answer until EndPrint.
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
-
 #include <filesystem>
 
 #include "core/texts.h"
@@ -15,6 +11,7 @@
 #include "forms/text1252.h"
 #include "forms/text_controls.h"
 #include "reports/cancel_dialog.h"
+#include "reports/documents_folder.h"
 #include "reports/report_printer.h"
 
 namespace brev::reports {
@@ -62,13 +59,6 @@ bool ChooseOutputFile(forms::CommonDialog& dialog, ReportOutput& output) {
   g_settings.folder = std::filesystem::path(path).parent_path().string();
   PrintDestination = kToFile;
   return true;
-}
-
-// The user's documents folder as the desktop names it, else the home folder:
-// a report lands among the user's own files, never in the program folder.
-std::string DocumentsFolder() {
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  return forms::FromQt(!documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "forms/run_time_error.h"
 #include "forms/ui_services.h"
 #include "paths/paths.h"
+#include "reports/documents_folder.h"
 
 namespace brev::reports {
 
@@ -34,11 +35,7 @@ bool ShowSaveFileDialog(forms::CommonDialog& dialog, std::string& source_path, c
   dialog.Flags = kSaveDialogFlags;
   dialog.FilterIndex = 1;
   dialog.CancelError = true;
-  if (!LastSaveFolder.empty()) {
-    dialog.InitDir = LastSaveFolder;
-  } else if (files::IsFolder("C:\\")) {
-    dialog.InitDir = "C:\\";
-  }
+  dialog.InitDir = LastSaveFolder.empty() ? DocumentsFolder() : LastSaveFolder;
   if (file_name.empty()) {
     dialog.FileName = "*." + extension;
   } else if (files::IsFile(file_name)) {

@@ -8,10 +8,12 @@
 #include "core/field_access.h"
 #include "core/record_layer.h"
 #include "core/rights.h"
+#include "core/scope_exit.h"
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "forms/forms_collection.h"
 #include "forms/run_time_error.h"
+#include "forms/screen.h"
 #include "forms/ui_services.h"
 #include "mail/desktop_mail.h"
 #include "paths/paths.h"
@@ -131,7 +133,13 @@ bool SendMapiEmail(const std::string& recipients, const std::string& subject, co
     const auto names = SplitList(attachment_names), files = SplitList(attachment_paths);
     for (size_t i = 0; i < std::min(names.size(), files.size()); ++i)
       message.attachments.push_back({names[i], paths::ToPosix(WithoutBrackets(files[i]))});
-    const std::string problem = mail::ComposeInMailClient(message);
+    std::string problem;
+    {
+      // The desktop's search for a mail client takes seconds.
+      forms::Screen::SetMousePointer(forms::vbHourglass);
+      const core::ScopeExit default_pointer([] { forms::Screen::SetMousePointer(forms::vbDefault); });
+      problem = mail::ComposeInMailClient(message);
+    }
     if (mail::IsNoMailClient(problem)) {
       core::ShowMessage(problem + kSmtpInstead, forms::vbExclamation, "");
       return false;

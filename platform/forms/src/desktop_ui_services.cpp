@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -67,6 +68,20 @@ void KeepTitleShown(QMessageBox& box) {
   grid->addItem(new QSpacerItem(width + kTitleBarRoom, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
                 0, 1, grid->columnCount());
 }
+
+// The dialog's file printer stands for print-to-file, whose file the caller
+// asks for with its own dialog (its filter, folder and extension): the
+// print dialog asks for no name of its own, which would go unused. The
+// dialog shows its name parts as it shows itself; they are hidden then.
+class OutputFileNameHider : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show)
+      for (const char* part : {"lOutput", "filename", "fileBrowser"})
+        if (auto* widget = watched->findChild<QWidget*>(QLatin1String(part))) widget->hide();
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -143,6 +158,8 @@ bool DesktopUiServices::ShowPrinter(PrintSettings& settings) {
   }
   QPrintDialog dialog(&printer, DialogParent());
   dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+  OutputFileNameHider hider;
+  dialog.installEventFilter(&hider);
   if (dialog.exec() != QDialog::Accepted) return false;
   settings.copies = printer.copyCount();
   settings.from_page = printer.fromPage();
@@ -194,9 +211,7 @@ bool DesktopUiServices::ShowHelp(const std::string& help_file, int command, cons
   } else {
     window.ShowProblem(help_file, problem);
   }
-  window.show();
-  window.raise();
-  window.activateWindow();
+  window.ShowBesideModalWindow();
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "forms/component_controls.h"
 #include "forms/text1252.h"
 #include "forms/desktop_ui_services.h"
+#include "paths/paths.h"
 
 namespace brev::forms {
 
@@ -35,7 +36,12 @@ void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, cons
     if (request.filter_index >= 1 && request.filter_index <= filters.size())
       dialog.selectNameFilter(filters[request.filter_index - 1]);
   }
-  if (!request.initial_dir.empty()) dialog.setDirectory(ToQt(request.initial_dir));
+  // A folder of the programs' path form ("C:\\OUT\\") is a folder of this
+  // machine: the dialog itself would start in the working folder instead.
+  const std::string folder = request.initial_dir.empty() || request.initial_dir.front() == '/'
+                                 ? request.initial_dir
+                                 : paths::ToPosix(request.initial_dir);
+  if (!folder.empty()) dialog.setDirectory(ToQt(folder));
   const QString name = ToQt(request.file_name);
   // A pattern ("*.*") stands for no name.
   if (!name.isEmpty() && !name.contains(QLatin1Char('*'))) dialog.selectFile(name);
@@ -46,6 +52,9 @@ std::optional<QStringList> RunFileDialog(QWidget* parent, const FileDialogReques
   if (save) rules.must_exist = rules.several = false;
   QFileDialog dialog(parent);
   SetUpFileDialog(dialog, request, rules);
+  // Without a title of the caller's the dialog says what it does, as the
+  // common dialog does, rather than showing the program's name.
+  if (request.title.empty()) dialog.setWindowTitle(save ? QStringLiteral("Save As") : QStringLiteral("Open"));
   while (dialog.exec() == QDialog::Accepted) {
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) continue;

@@ -178,8 +178,17 @@ int Form::Width() const { return Screen::TwipsFromPixelsX(OuterRect().width()); 
 int Form::Height() const { return Screen::TwipsFromPixelsY(OuterRect().height()); }
 
 void Form::Move(int left, int top, int width, int height) {
-  QRect outer(Screen::PixelsFromTwipsX(left), Screen::PixelsFromTwipsY(top), Screen::PixelsFromTwipsX(width),
-              Screen::PixelsFromTwipsY(height));
+  PlaceOuter(QRect(Screen::PixelsFromTwipsX(left), Screen::PixelsFromTwipsY(top), Screen::PixelsFromTwipsX(width),
+                   Screen::PixelsFromTwipsY(height)));
+}
+
+QMargins Form::FrameMargins() const {
+  const QRect frame = frameGeometry(), inside = geometry();
+  return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+          frame.bottom() - inside.bottom()};
+}
+
+void Form::PlaceOuter(const QRect& outer) {
   // A fixed border keeps the size the code gives it.
   const bool fixed = !SizableBorder();
   if (fixed) {
@@ -201,6 +210,27 @@ void Form::Move(int left, int top, int width, int height) {
     resize(std::max(0, outer.width() - extra_w), std::max(0, outer.height() - extra_h));
   }
   if (fixed) Window()->setFixedSize(Window()->size());
+  if (sub_window_ == nullptr && !mdi_child_) {
+    placed_outer_ = outer;
+    placed_frame_ = FrameMargins();
+  }
+}
+
+// The window manager frames a window after it is shown: a window placed on
+// the screen before keeps the outer rectangle it was given, title bar and
+// borders included, once its frame is known (else the frame would run past
+// the place given, and off the screen). A frame that stays as it was placed
+// (the user moving or sizing the window) changes nothing.
+void Form::KeepPlacedOuter() {
+  if (!keeps_placed_outer_ || sub_window_ != nullptr || mdi_child_ || !isVisible() || placed_outer_.isNull()) return;
+  if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  if (FrameMargins() == placed_frame_) return;
+  PlaceOuter(placed_outer_);
+}
+
+void Form::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  KeepPlacedOuter();
 }
 
 // The main window's inside is its MDI area: its own control surface takes no room.
@@ -475,6 +505,7 @@ void Form::closeEvent(QCloseEvent* event) {
 
 void Form::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  KeepPlacedOuter();
   if (!loaded_) return;
   try {
     Form_Resize();

@@ -1,5 +1,7 @@
 #include "help_window.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,7 +18,14 @@ namespace brev::forms {
 
 namespace {
 constexpr int kContextRole = Qt::UserRole;
+constexpr int kIndexTab = 1;
+
+std::vector<int> ContextsOf(const QListWidgetItem& item) {
+  std::vector<int> contexts;
+  for (const QVariant& context : item.data(kContextRole).toList()) contexts.push_back(context.toInt());
+  return contexts;
 }
+}  // namespace
 
 HelpWindow::HelpWindow()
     : tabs_(new QTabWidget),
@@ -40,12 +49,22 @@ HelpWindow::HelpWindow()
   layout->addWidget(tabs_, 1);
   layout->addWidget(topic_, 2);
   resize(720, 480);
-  auto show_item = [this](QListWidgetItem* item) {
+  QObject::connect(contents_, &QListWidget::itemClicked, [this](QListWidgetItem* item) {
     if (const HelpTopic* topic = document_.Topic(item->data(kContextRole).toInt())) ShowTopic(*topic);
-  };
-  QObject::connect(contents_, &QListWidget::itemClicked, show_item);
-  QObject::connect(index_, &QListWidget::itemClicked, show_item);
+  });
+  QObject::connect(index_, &QListWidget::itemClicked,
+                   [this](QListWidgetItem* item) { ShowKeywordTopics(ContextsOf(*item)); });
   QObject::connect(keyword_, &QLineEdit::textChanged, [this] { FilterIndex(); });
+  // The index is looked up by typing: the key word box takes the keys as
+  // soon as its tab is chosen.
+  QObject::connect(tabs_, &QTabWidget::currentChanged, [this](int tab) {
+    if (tab == kIndexTab) keyword_->setFocus(Qt::TabFocusReason);
+  });
+  // A key word of several topics lists them as links.
+  topic_->setOpenLinks(false);
+  QObject::connect(topic_, &QTextBrowser::anchorClicked, [this](const QUrl& link) {
+    if (const HelpTopic* topic = document_.Topic(link.fragment().toInt())) ShowTopic(*topic);
+  });
 }
 
 void HelpWindow::Load(const std::string& path, HelpDocument document) {
@@ -98,31 +117,82 @@ void HelpWindow::ShowContents() {
 }
 
 void HelpWindow::ShowIndex(const std::string& keyword) {
-  tabs_->setCurrentIndex(1);
+  tabs_->setCurrentIndex(kIndexTab);
   keyword_->setText(ToQt(keyword));
   keyword_->setFocus();
-  // A key word the user gave in full goes straight to its topic.
-  const auto exact = keywords_.find(ToQt(keyword).toUpper().toStdString());
-  if (!keyword.empty() && exact != keywords_.end())
-    if (const HelpTopic* topic = document_.Topic(exact->second)) ShowTopic(*topic);
+  // A key word the user gave in full goes straight to its topics.
+  const auto [first, last] = keywords_.equal_range(ToQt(keyword).toUpper().toStdString());
+  std::vector<int> contexts;
+  for (auto it = first; it != last; ++it) contexts.push_back(it->second);
+  if (!keyword.empty() && !contexts.empty()) ShowKeywordTopics(contexts);
+}
+
+void HelpWindow::ShowKeywordTopics(const std::vector<int>& contexts) {
+  if (contexts.size() == 1) {
+    if (const HelpTopic* topic = document_.Topic(contexts.front())) ShowTopic(*topic);
+    return;
+  }
+  QString html = "<h3>Topics found</h3>";
+  for (int context : contexts)
+    if (const HelpTopic* topic = document_.Topic(context))
+      html += QString("<p><a href=\"#%1\">%2</a></p>").arg(context).arg(ToQt(topic->title).toHtmlEscaped());
+  topic_->setHtml(html);
 }
 
 // The index lists the key words that begin with what the user typed, in
-// alphabetical order without regard to case.
+// alphabetical order without regard to case, each once with the topics
+// that give it.
 void HelpWindow::FilterIndex() {
   index_->clear();
   const QString start = keyword_->text();
-  std::vector<std::pair<QString, int>> entries;
+  std::vector<std::pair<QString, QVariantList>> entries;
   for (const HelpTopic& topic : document_.topics)
-    for (const std::string& keyword : topic.keywords)
-      if (ToQt(keyword).startsWith(start, Qt::CaseInsensitive)) entries.emplace_back(ToQt(keyword), topic.context);
+    for (const std::string& text : topic.keywords) {
+      const QString keyword = ToQt(text);
+      if (!keyword.startsWith(start, Qt::CaseInsensitive)) continue;
+      auto same = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) {
+        return QString::compare(entry.first, keyword, Qt::CaseInsensitive) == 0;
+      });
+      if (same == entries.end()) same = entries.insert(entries.end(), {keyword, {}});
+      if (!same->second.contains(topic.context)) same->second.append(topic.context);
+    }
   std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
     return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
   });
-  for (const auto& [keyword, context] : entries) {
+  for (const auto& [keyword, contexts] : entries) {
     auto* item = new QListWidgetItem(keyword, index_);
-    item->setData(kContextRole, context);
+    item->setData(kContextRole, contexts);
   }
+}
+
+void HelpWindow::ShowBesideModalWindow() {
+  JoinWindow(QApplication::activeModalWidget());
+  show();
+  raise();
+  activateWindow();
+}
+
+// A window stays usable beside an application-modal window only as a
+// window of that one. It leaves it when that is hidden (before the modal
+// window goes), for the modal window open below it, if any.
+void HelpWindow::JoinWindow(QWidget* owner) {
+  if (owner == this || owner == owner_.data()) return;
+  if (owner_) owner_->removeEventFilter(this);
+  owner_ = owner;
+  if (owner_) owner_->installEventFilter(this);
+  const bool shown = isVisible();
+  const QRect place = geometry();
+  setParent(owner, windowFlags() | Qt::Window);
+  setGeometry(place);
+  if (shown) show();
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == owner_.data() && event->type() == QEvent::Hide) {
+    QWidget* below = QApplication::activeModalWidget();
+    JoinWindow(below == watched ? nullptr : below);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace brev::forms

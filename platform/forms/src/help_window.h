@@ -3,10 +3,12 @@
 // call for another file loads that file into it.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "forms/help_file.h"
 
@@ -30,10 +32,19 @@ class HelpWindow : public QWidget {
   void ShowIndex(const std::string& keyword);
   // What the window shows instead of topics when the file cannot be read.
   void ShowProblem(const std::string& path, const std::string& problem);
+  // Shows the window, usable beside the application-modal window that is
+  // open, if any (F1 is asked for most in such windows).
+  void ShowBesideModalWindow();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ShowTopic(const HelpTopic& topic);
+  // The topic of a key word, or the list of its topics when it has several.
+  void ShowKeywordTopics(const std::vector<int>& contexts);
   void FilterIndex();
+  void JoinWindow(QWidget* owner);
 
   std::string path_;
   HelpDocument document_;
@@ -43,6 +54,9 @@ class HelpWindow : public QWidget {
   QLineEdit* keyword_;
   QListWidget* index_;
   QTextBrowser* topic_;
+  // The modal window this window belongs to while that is shown: a window
+  // of its own would be blocked by it.
+  QPointer<QWidget> owner_;
 };
 
 }  // namespace brev::forms

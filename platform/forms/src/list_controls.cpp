@@ -298,6 +298,8 @@ ComboBox::ComboBox(Container& in, std::string name, std::optional<int> index, Co
   };
   SetStyle(vbComboDropdown);
   QObject::connect(combo_, &QComboBox::currentIndexChanged, [this](int) {
+    // A choice from the list is shown from its start, as a text set by code is.
+    if (combo_->lineEdit() != nullptr) combo_->lineEdit()->home(false);
     if (!combo_->signalsBlocked()) Click.RaiseGuarded();
   });
   QObject::connect(combo_, &QComboBox::editTextChanged, [this] { Change.RaiseGuarded(); });
@@ -350,6 +352,9 @@ std::string ComboBox::Text() const { return FromQt(combo_->currentText()); }
 void ComboBox::SetText(const std::string& text) {
   if (style_ == vbComboDropdownList) throw RunTimeError(383, "'Text' property is read-only");
   combo_->setEditText(ToQt(text));
+  // The line edit leaves its cursor at the end, and a text wider than the
+  // box would show only its end.
+  combo_->lineEdit()->home(false);
 }
 
 int ComboBox::ListIndex() const { return combo_->currentIndex(); }

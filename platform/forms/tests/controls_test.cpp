@@ -27,6 +27,8 @@
 #include "forms/text1252.h"
 #include "forms/view_controls.h"
 #include "forms/window_handle.h"
+#include "paths/paths.h"
+#include "testsupport/temp_dir.h"
 
 namespace brev::forms {
 namespace {
@@ -101,6 +103,27 @@ TEST(ListControls, EntriesIndexesSortingAndClicks) {
   EXPECT_EQ(list_clicks, 1);  // removing and clearing are no clicks
   EXPECT_EQ(list->ListIndex(), -1);
   EXPECT_EQ(ErrorOf([&] { list->RemoveItem(0); }), kErrInvalidCall);
+}
+
+// An editable combo box too narrow for its text shows the text's start:
+// a choice from its list and a text set by code leave the cursor at 0.
+TEST(ListControls, AnEditableComboShowsTheStartOfItsText) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  auto* combo = form.Make<ComboBox>("cboMarkings");
+  combo->Move(120, 120, 900, 315);
+  combo->AddItem("*ALL           SELECT ALL");
+  combo->AddItem("CONF           CONFIDENTIAL");
+  h.Activate(form);
+  auto* edit = static_cast<QComboBox*>(combo->Widget())->lineEdit();
+  combo->SetListIndex(0);
+  EXPECT_EQ(edit->cursorPosition(), 0) << "a choice of the list";
+  combo->SetText("A TEXT MUCH WIDER THAN THE BOX");
+  EXPECT_EQ(combo->SelStart(), 0) << "a text set by code";
+  // Typing keeps the cursor where the user leaves it.
+  h.Type(form, "cboMarkings", "XY");
+  ASSERT_TRUE(edit->text().contains("XY")) << edit->text().toStdString();
+  EXPECT_EQ(edit->cursorPosition(), edit->text().indexOf("XY") + 2);
 }
 
 // A mouse click on another entry raises Click once, with that entry
@@ -575,6 +598,32 @@ TEST(FileDialogs, ANewNameIsTakenUnlessTheFileMustExist) {
   EXPECT_FALSE(choose(cdlOFNFileMustExist).has_value());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("File not found"), std::string::npos) << boxes[0];
+}
+
+// A folder in the programs' path form starts the dialog in that folder of
+// this machine (the dialog would start in the program folder, its working
+// folder, otherwise); a dialog without a title of its own says what it does.
+TEST(FileDialogs, StartInAFolderOfTheProgramsPathFormUnderTheirOwnTitle) {
+  testing::EnsureApplication();
+  testsupport::TempDir folder;
+  std::filesystem::create_directories(folder / "out");
+  paths::DriveMap map;
+  map.drives['P'] = {folder.path().string(), ""};
+  paths::SetDriveMap(map);
+  for (const bool save : {false, true}) {
+    QString shown_folder, title;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      shown_folder = dialog->directory().absolutePath();
+      title = dialog->windowTitle();
+      dialog->reject();
+    });
+    EXPECT_FALSE(RunFileDialog(nullptr, {"", "", 1, "P:\\OUT\\", "", 0}, save).has_value());
+    EXPECT_EQ(FromQt(shown_folder), (folder / "out").string());
+    EXPECT_EQ(FromQt(title), save ? "Save As" : "Open");
+  }
+  paths::ReloadDriveMap();
 }
 
 TEST(Labels, ShowTheCaptionWithoutAccessKeyMarksAndKeepItByteForByte) {

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
 #include <QTextBrowser>
 
 #include <fstream>
@@ -29,7 +31,7 @@ constexpr char kHelp[] =
     "\r\n"
     "A second paragraph.\r\n"
     ".topic 7 Signing on\r\n"
-    ".keywords Signature;password\r\n"
+    ".keywords Signature;password;Modules\r\n"
     "Type your user name.\r\n";
 
 TEST(HelpFile, ReadsTopicsAndNamesTheDamagedLine) {
@@ -40,6 +42,7 @@ TEST(HelpFile, ReadsTopicsAndNamesTheDamagedLine) {
   ASSERT_EQ(document->topics.size(), 2u);
   EXPECT_EQ(document->topics[0].text, "The launcher starts the modules. It keeps them together.\n\nA second paragraph.");
   EXPECT_EQ(document->topics[0].keywords, (std::vector<std::string>{"modules", "sign on"}));
+  EXPECT_EQ(document->topics[1].keywords, (std::vector<std::string>{"Signature", "password", "Modules"}));
   ASSERT_NE(document->Topic(7), nullptr);
   EXPECT_EQ(document->Topic(7)->title, "Signing on");
   EXPECT_EQ(document->Topic(2), nullptr);
@@ -153,7 +156,23 @@ TEST_F(HelpWindowTest, ShowsTheTopicOfAContextAndTheKeyWordList) {
   ASSERT_NE(Window(), nullptr);
   EXPECT_EQ(Window()->windowTitle(), "Launcher Help");
   EXPECT_TRUE(Topic().startsWith("Contents\nThe launcher starts the modules. It keeps them together.")) << Topic().toStdString();
-  EXPECT_EQ(Index(), (QStringList{"modules", "password", "sign on", "Signature"}));
+  EXPECT_EQ(Index(), (QStringList{"modules", "password", "sign on", "Signature"})) << "a key word of two topics once";
+
+  // The Index tab takes typing at once.
+  Window()->findChild<QTabWidget*>()->setCurrentIndex(1);
+  EXPECT_EQ(Window()->focusWidget(), Window()->findChild<QLineEdit*>("HelpKeyword"));
+
+  // A key word of two topics lists both; a link opens one.
+  ui_.ShowHelp("P:\\LAUNCH.OVA", HELP_PARTIALKEY, "MODULES");
+  EXPECT_EQ(Topic(), "Topics found\nContents\nSigning on");
+  auto* browser = Window()->findChild<QTextBrowser*>("HelpTopic");
+  emit browser->anchorClicked(QUrl("#7"));
+  EXPECT_TRUE(Topic().startsWith("Signing on")) << Topic().toStdString();
+  Window()->findChild<QLineEdit*>("HelpKeyword")->setText("mod");
+  auto* index = Window()->findChild<QListWidget*>("HelpIndex");
+  ASSERT_EQ(index->count(), 1);
+  emit index->itemClicked(index->item(0));
+  EXPECT_TRUE(Topic().startsWith("Topics found")) << Topic().toStdString();
 
   // Search for help: the key words that begin with the text; a whole key word shows its topic.
   ui_.ShowHelp("P:\\LAUNCH.OVA", HELP_PARTIALKEY, "si");
@@ -176,6 +195,40 @@ TEST_F(HelpWindowTest, ShowsTheTopicOfAContextAndTheKeyWordList) {
   ui_.ShowHelp("", HELP_QUIT, "");
   QApplication::processEvents();
   EXPECT_EQ(Window(), nullptr);
+}
+
+// F1 in a modal window: the help window opened over it takes the user's
+// clicks while the modal window is open, and stays open when it closes.
+class ModalWindow : public Form {
+ public:
+  ModalWindow() : Form("frmModal") {
+    Move(0, 0, 4000, 3000);
+    Add<CommandButton>("cmdOK");
+  }
+};
+
+TEST_F(HelpWindowTest, TakesClicksBesideAModalWindowAndOutlivesIt) {
+  testing::Harness h;
+  h.OnModal("frmModal", [&](Form& modal) {
+    ASSERT_TRUE(ui_.ShowHelp("P:\\LAUNCH.OVA", HELP_CONTEXT, "7"));
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_TRUE(Topic().startsWith("Signing on")) << Topic().toStdString();
+    // Clicks as the window system hands them over, which a blocked window refuses.
+    auto* contents = Window()->findChild<QListWidget*>("HelpContents");
+    const QPoint at = contents->viewport()->mapTo(Window(), contents->visualItemRect(contents->item(0)).center());
+    QTest::mouseClick(Window()->windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(Topic().startsWith("Contents")) << "the topic list takes a click";
+    Window()->windowHandle()->close();
+    h.Process();
+    EXPECT_EQ(Window(), nullptr) << "its close button works";
+    ui_.ShowHelp("P:\\LAUNCH.OVA", HELP_CONTEXT, "7");
+    modal.Unload();
+  });
+  auto& modal = h.Load<ModalWindow>();
+  modal.Show(vbModal);
+  h.Process();
+  ASSERT_NE(Window(), nullptr) << "the help window outlives the modal window";
+  EXPECT_EQ(Window()->parentWidget(), nullptr);
 }
 
 }  // namespace

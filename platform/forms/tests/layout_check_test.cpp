@@ -8,12 +8,14 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 
 #include <functional>
 
 #include "forms/button_controls.h"
 #include "forms/forms_collection.h"
 #include "forms/list_controls.h"
+#include "forms/screen.h"
 #include "forms/testing/harness.h"
 #include "forms/view_controls.h"
 #include "testsupport/temp_dir.h"
@@ -158,6 +160,22 @@ TEST(LayoutCheck, SeesAChildWindowsInsideFillItsFrame) {
     child.Unload();
     h.Process();
   }
+}
+
+// A window of its own whose frame runs past the screen's edge is cut there.
+TEST(LayoutCheck, SeesAWindowsFrameRunPastTheScreen) {
+  Harness h;
+  auto& form = h.Load<CaseForm>();
+  form.Show();
+  h.Process();
+  EXPECT_EQ(testing::LayoutOffences(form), std::vector<std::string>{});
+  const QRect screen = form.screen()->geometry();
+  form.Move(0, Screen::TwipsFromPixelsY(screen.height() - 100), 6000, 3000);
+  h.Process();
+  const std::vector<std::string> offences = testing::LayoutOffences(form);
+  ASSERT_EQ(offences.size(), 1u);
+  EXPECT_TRUE(offences[0].starts_with("frmCase: its frame (")) << offences[0];
+  EXPECT_NE(offences[0].find(") runs past the screen (0,0 "), std::string::npos) << offences[0];
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-// The desktop's printer dialog: a print to a file is offered in the folder
-// the caller gives, never in the program's working folder (the program
-// folder, where the launcher starts its programs).
+// The desktop's printer dialog: its file printer stands for a print to a
+// file, whose file the caller asks for with a dialog of its own; the printer
+// dialog asks for no file name, which would go unused (the user would be
+// asked twice).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QTimer>
@@ -19,40 +18,36 @@
 namespace brev::forms {
 namespace {
 
-namespace fs = std::filesystem;
-
-// Runs the dialog, reads the file printer's name it offers and cancels it.
-QString OfferedFileName(DesktopUiServices& ui, PrintSettings settings) {
-  QString offered;
+// Runs the dialog as the user would, accepting it: the names of the
+// dialog's parts that ask for a file and are shown.
+QStringList ShownFileNameParts(DesktopUiServices& ui, PrintSettings& settings, bool& accepted) {
+  QStringList shown;
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr) return;
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) offered = name->text();
-    dialog->reject();
+    for (const char* part : {"lOutput", "filename", "fileBrowser"}) {
+      auto* widget = dialog->findChild<QWidget*>(QLatin1String(part));
+      if (widget == nullptr) ADD_FAILURE() << "the dialog has no part " << part;
+      if (widget != nullptr && widget->isVisibleTo(dialog)) shown << part;
+    }
+    dialog->accept();
   });
-  EXPECT_FALSE(ui.ShowPrinter(settings));
-  return offered;
+  accepted = ui.ShowPrinter(settings);
+  return shown;
 }
 
-TEST(PrinterDialog, OffersThePrintToAFileInTheGivenFolder) {
+TEST(PrinterDialog, AsksForNoFileNameOfItsOwn) {
   testing::Harness h;
   testsupport::TempDir dir;
-  const fs::path home = dir / "home", program = home / "brevwin" / "DOVRANE", documents = home / "Documents";
-  fs::create_directories(program);
-  fs::create_directories(documents);
-  const testsupport::ScopedEnv home_env("HOME", home.string());
-  const fs::path before = fs::current_path();
-  fs::current_path(program);
   DesktopUiServices ui;
   PrintSettings settings;
-  settings.file_folder = documents.string();
-  settings.print_to_file = true;  // chosen the last time
-  EXPECT_EQ(OfferedFileName(ui, settings).toStdString(), (documents / "print.pdf").string());
-  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-    settings.print_to_file = false;  // the file printer is the only one there is
-    EXPECT_EQ(OfferedFileName(ui, settings).toStdString(), (documents / "print.pdf").string());
-  }
-  fs::current_path(before);
+  settings.file_folder = dir.path().string();
+  settings.print_to_file = true;  // chosen the last time: the file printer is the choice
+  bool accepted = false;
+  EXPECT_EQ(ShownFileNameParts(ui, settings, accepted), QStringList{});
+  EXPECT_TRUE(accepted);
+  EXPECT_TRUE(settings.print_to_file) << "the caller asks for the file";
+  EXPECT_FALSE(std::filesystem::exists(dir / "print.pdf"));
 }
 
 }  // namespace

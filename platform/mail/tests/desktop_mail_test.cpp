@@ -148,6 +148,23 @@ TEST_F(DesktopMail, NoMailClientSaysWhichHandOverFailedAndWhy) {
   EXPECT_FALSE(IsNoMailClient(ComposeInMailClient(Message())));
 }
 
+// The desktop's tools talk on the terminal while they seek a client: none
+// of it reaches the program's own output; their exit status is what counts.
+TEST_F(DesktopMail, TheMailToolsTalkNotOnTheProgramsTerminal) {
+  SetMailClientRunner(nullptr);
+  const fs::path tool = folder_ / "xdg-email";
+  std::ofstream(tool) << "#!/bin/sh\necho 'seeking a mail client'\necho 'no client found' >&2\nexit 3\n";
+  fs::permissions(tool, fs::perms::owner_all);
+  testsupport::ScopedEnv path{"PATH", folder_.path().string() + ":/usr/bin:/bin"};
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const std::string problem = ComposeInMailClient(Message());
+  const std::string out = ::testing::internal::GetCapturedStdout(), err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "");
+  EXPECT_NE(problem.find("xdg-email found no mail client"), std::string::npos) << problem;
+}
+
 // A copy is named by the attachment's name with its file's extension, so that
 // the mail client and the recipient know its type.
 TEST_F(DesktopMail, ACopyCarriesTheExtensionOfItsFile) {

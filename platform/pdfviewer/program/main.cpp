@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "forms/qt_notices.h"
 #include "pdfviewer/test_control.h"
 #include "pdfviewer/viewer_host.h"
 
 namespace pdfviewer = brev::pdfviewer;
 
 int main(int argc, char** argv) {
+  brev::forms::PassOnQtNotices();
   QApplication application(argc, argv);
   const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe");
   QMainWindow* window = pdfviewer::Viewer_Window();

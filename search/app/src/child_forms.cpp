@@ -7,6 +7,7 @@
 
 #include <QMdiArea>
 #include <QPointer>
+#include <QTimer>
 
 #include "app/program_state.h"
 #include "codepage/codepage.h"
@@ -85,6 +86,20 @@ std::vector<QPointer<forms::Form>> LoadedForms() {
 // size of an MDI form is that of its empty control surface).
 int InsideWidth(SearchMenu& main) { return forms::Screen::TwipsFromPixelsX(main.Area()->width()); }
 int InsideHeight(SearchMenu& main) { return forms::Screen::TwipsFromPixelsY(main.Area()->height()); }
+
+bool FitMaximisedIntoMain(forms::Form& form) {
+  SearchMenu* main = MainWindow();
+  if (form.WindowState() != forms::vbMaximized || main == nullptr) return false;
+  form.SetWindowState(forms::vbNormal);
+  form.Move(0, 0, InsideWidth(*main), InsideHeight(*main));
+  return true;
+}
+
+bool FitMaximisedIntoMainSoon(forms::Form& form) {
+  if (form.WindowState() != forms::vbMaximized || MainWindow() == nullptr) return false;
+  QTimer::singleShot(0, &form, [&form] { FitMaximisedIntoMain(form); });
+  return true;
+}
 
 int32_t NextFormInstance() { return ++g_instance_counter; }
 

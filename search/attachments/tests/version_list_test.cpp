@@ -17,6 +17,7 @@
 #include "core/field_at.h"
 #include "core/rights.h"
 #include "process/process.h"
+#include "testsupport/temp_dir.h"
 #include "version_list_fixture.h"
 
 namespace brev::attachments {
@@ -109,6 +110,11 @@ TEST_F(VersionListTest, PermissionsFollowUserSwitchesAndLatestOnly) {
 
 TEST_F(VersionListTest, CheckOutCopiesTheVersionAndMarksIt) {
   core::SetDefaultCodeSwitches();
+  // A home without a documents folder: the dialog starts there.
+  const fs::path home = dir_.path() / "home";
+  fs::create_directories(home);
+  const testsupport::ScopedEnv home_env("HOME", home.string()),
+      config_env("XDG_CONFIG_HOME", (dir_.path() / "no-config").string());
   auto& list = Open(kPlan);
   Select(list, 2);  // version 1
   const std::string target = (dir_.path() / "Other name.txt").string();
@@ -122,6 +128,7 @@ TEST_F(VersionListTest, CheckOutCopiesTheVersionAndMarksIt) {
   EXPECT_EQ(Slurp(same), "first draft");
   EXPECT_EQ(h_.Ui().FileDialogs()[0].request.title, "Check Out file to");
   EXPECT_EQ(h_.Ui().FileDialogs()[0].request.file_name, "Plan.txt");
+  EXPECT_EQ(h_.Ui().FileDialogs()[0].request.initial_dir, home.string()) << "never the program folder";
   const auto on_file = VersionOnFile(kPlan, 1);
   EXPECT_EQ(on_file.at("out"), "Y");
   EXPECT_EQ(on_file.at("by"), "ADMIN");

@@ -6,6 +6,7 @@
 
 #include "ado/ado.h"
 #include "app/available_forms.h"
+#include "app/child_forms.h"
 #include "app/focus_hooks.h"
 #include "app/program_state.h"
 #include "attachments/current_attachment.h"
@@ -287,6 +288,7 @@ void AttachmentResults::cmdVersions_Click() {
       attachments::AttachmentEntry attachment;
       attachment.attachment_no = static_cast<int16_t>(NumberOf(row->atts_no));
       attachments::ShowVersionList(NumberOf(row->doc_internal_no), attachment, false);
+      ShowVersionCount(number);
     } catch (const std::exception& error) {
       core::db_io_stopClock();
       core::ReportRunTimeError("frmAttName", "cmdVersions_Click", app::ErrorInfo(error));
@@ -294,6 +296,22 @@ void AttachmentResults::cmdVersions_Click() {
     }
   }
   SetEnabled(true);
+}
+
+// A check-in in the version list adds a version: the row tells the count the
+// attachment has now.
+void AttachmentResults::ShowVersionCount(int32_t number) {
+  AttachmentSearchRow& row = results_.at(static_cast<size_t>(number - 1));
+  attachments::InitVersionControl(NumberOf(row.doc_internal_no), true);
+  const int16_t entry = attachments::FindAttachmentEntry(0, static_cast<int16_t>(NumberOf(row.atts_no)));
+  if (entry >= 0) {
+    attachments::AttachmentEntry attachment;
+    attachments::GetAttachmentEntry(0, entry, attachment);
+    row.atts_num_versions = std::to_string(attachment.num_versions);
+  }
+  attachments::ClearWorkAreas();
+  const int item = number - (last_shown_ - lsvTable->ItemCount());
+  if (item >= 1 && item <= lsvTable->ItemCount()) lsvTable->SetSubItem(item, 6, core::Trim(row.atts_num_versions));
 }
 
 // ---- Activation, size, closing --------------------------------------------------------
@@ -305,14 +323,13 @@ void AttachmentResults::Form_Activate() {
 
 void AttachmentResults::Form_Resize() {
   if (!resize_allowed_ || WindowState() == forms::vbMinimized) return;
+  // A maximised window becomes a normal one filling the main window's
+  // inside once the window system has finished maximising it; that size
+  // change lays it out.
+  if (app::FitMaximisedIntoMainSoon(*this)) return;
   resize_allowed_ = false;
-  if (WindowState() == forms::vbMaximized) {
-    SetWindowState(forms::vbNormal);
-    forms::Form* main = forms::Forms().MdiMain();
-    Move(0, 0, main ? main->ScaleWidth() : Width(), main ? main->ScaleHeight() : Height());
-  } else if (Width() < kMinWidth || Height() < kMinHeight) {
+  if (Width() < kMinWidth || Height() < kMinHeight)
     Move(Left(), Top(), std::max(Width(), kMinWidth), std::max(Height(), kMinHeight));
-  }
   // The summary line keeps its place below the list, at the foot of the
   // inside: the list ends above it rather than running under it.
   constexpr int kSummaryGap = 80;

@@ -33,6 +33,8 @@ namespace {
 
 constexpr int kSearchButton = 0, kClearButton = 1, kCloseButton = 2, kProfileButton = 3, kAttachButton = 5;
 constexpr int kWordWidth = 1597, kHitsWidth = 712;
+// Room beside a word in its cell, the grid's margins and a blank.
+constexpr int kWordCellMargin = 180;
 const char kSearchCaption[] = "Text Search Using Nerreth Tarq";
 const char* const kOperators[] = {"AND", "OR", "NOT", "XOR"};
 
@@ -404,6 +406,10 @@ void TextSearch::Callback_Change() {
     lstDisplay->SetRow(row);
     lstDisplay->SetTextMatrix(row, 0, word);
     lstDisplay->SetTextMatrix(row, 1, hits);
+    // A word wider than its column widens the column (the list scrolls
+    // sideways) rather than being cut.
+    const int word_width = TextWidth(word) + kWordCellMargin;
+    if (word_width > lstDisplay->ColWidth(0)) lstDisplay->SetColWidth(0, word_width);
     if (row == 11) {
       lstDisplay->SetColWidth(0, lstDisplay->ColWidth(0) - 250);
       lstDisplay->SetColWidth(1, 750);

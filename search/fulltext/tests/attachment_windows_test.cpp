@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "ado/ado.h"
+#include "app/child_forms.h"
 #include "attachments/current_attachment.h"
 #include "attachments/version_control.h"
 #include "core/dates.h"
@@ -286,13 +287,52 @@ TEST_F(AttachmentWindows, DetailsAndVersionsOpenOnTheRowsAttachment) {
     EXPECT_EQ(attachments::AttachmentContext, 4);
     EXPECT_EQ(attachments::CurrentDocumentNo, document.internal_no);
     EXPECT_EQ(attachments::EntryCount[attachments::kVersionTable][0], 3);
+    // A check-in there gives the attachment a second version.
+    ado::Connection connection;
+    connection.Open(core::BuildConnectionString());
+    connection.Execute("UPDATE gen_atts SET atts_num_versions = 2 WHERE atts_docintno = " +
+                       std::to_string(document.internal_no) + " AND atts_no = 1");
     versions.Unload();
   });
   results->lsvTable->SetSelectedItem(1);
+  EXPECT_EQ(Row(*results, 1).at(6), "1");
   h_.Click(*results, "cmdVersions");
   EXPECT_TRUE(seen);
   EXPECT_TRUE(results->Enabled());
   EXPECT_EQ(attachments::EntryCount[attachments::kVersionTable][0], 0);
+  EXPECT_EQ(Row(*results, 1).at(6), "2") << "the row tells the versions the attachment has now";
+}
+
+// Maximised, the window fills the main window's inside as a normal window;
+// restored, it keeps its list, summary and buttons laid out inside it.
+TEST_F(AttachmentWindows, MaximisedThenRestoredTheResultsKeepTheirLayout) {
+  AddAttachment(documents_.at(0).internal_no, 1, "Letter", "letter.doc");
+  main_->Move(0, 0, 15000, 10000);  // room beyond the window's least size
+  AttachmentResults* results = Search(OpenCriteria(), "*.doc");
+  ASSERT_NE(results, nullptr);
+  auto laid_out = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    EXPECT_TRUE(results->lsvTable->Widget()->isVisible());
+    EXPECT_GT(results->lsvTable->Height(), 1000);
+    EXPECT_LE(results->txtSum->Top() + results->txtSum->Height(), results->ScaleHeight());
+    EXPECT_GE(results->txtSum->Top(), results->lsvTable->Top() + results->lsvTable->Height());
+    for (forms::CommandButton* b : {results->cmdVersions, results->cmdExit, results->cmdNext}) {
+      EXPECT_TRUE(b->Widget()->isVisible());
+      EXPECT_LE(b->Left() + b->Width(), results->ScaleWidth());
+    }
+  };
+  laid_out("as loaded");
+  results->SetWindowState(forms::vbMaximized);  // the title bar's button
+  h_.Process();
+  EXPECT_EQ(results->WindowState(), forms::vbNormal);
+  EXPECT_EQ(results->Left(), 0);
+  EXPECT_EQ(results->Top(), 0);
+  EXPECT_NEAR(results->Width(), app::InsideWidth(*main_), 15);
+  EXPECT_NEAR(results->Height(), app::InsideHeight(*main_), 15);
+  laid_out("maximised");
+  results->SetWindowState(forms::vbNormal);  // restored
+  h_.Process();
+  laid_out("restored");
 }
 
 TEST_F(AttachmentWindows, CriteriaReachTheQuery) {

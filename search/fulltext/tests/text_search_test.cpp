@@ -112,6 +112,13 @@ TEST_F(FullText, TheEngineRecordsFillTheWordList) {
   EXPECT_EQ(words.Rows(), 13);
   EXPECT_NEAR(words.ColWidth(0), width - 250, 15) << "narrowed once, at the eleventh row";
   EXPECT_NEAR(words.ColWidth(1), 750, 15);
+
+  // A word wider than the column widens it to show the word whole.
+  const std::string long_word = "INTERDEPARTMENTALLY";
+  engine_.host_records = {"H" + long_word + "\t     4"};
+  h_.Click(form, "cmdall", 0);
+  EXPECT_EQ(Column(words, 0), std::vector<std::string>{long_word});
+  EXPECT_GT(words.ColWidth(0), form.TextWidth(long_word)) << "the word is not cut";
 }
 
 TEST_F(FullText, MissingFoldersOrAFailedStartCloseTheWindowWhenActivated) {

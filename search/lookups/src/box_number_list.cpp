@@ -185,7 +185,7 @@ void BoxNumberList::RekeyTimerElapsed() {
 // ---- Layout --------------------------------------------------------------------------
 
 void BoxNumberList::Form_Resize() {
-  if (laying_out_ || FitMaximisedIntoMainSoon(*this)) return;
+  if (laying_out_ || app::FitMaximisedIntoMainSoon(*this)) return;
   laying_out_ = true;
   BoxListLayout();
   ShowPage();

@@ -111,7 +111,7 @@ void DocNumberList::Form_Activate() {
 }
 
 void DocNumberList::Form_Resize() {
-  if (laying_out_ || FitMaximisedIntoMainSoon(*this)) return;
+  if (laying_out_ || app::FitMaximisedIntoMainSoon(*this)) return;
   laying_out_ = true;
   DocListLayout();
   ShowPage();

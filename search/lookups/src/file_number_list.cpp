@@ -240,7 +240,7 @@ void FileNumberList::FNOLST_file_no_LostFocus() {
 void FileNumberList::Form_Resize() {
   if (laying_out_) return;
   const auto* main = dynamic_cast<app::SearchMenu*>(owner_);
-  if (main != nullptr && main == app::MainWindow() && FitMaximisedIntoMainSoon(*this)) return;
+  if (main != nullptr && main == app::MainWindow() && app::FitMaximisedIntoMainSoon(*this)) return;
   laying_out_ = true;
   FileListLayout();
   ShowPage();

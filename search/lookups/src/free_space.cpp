@@ -146,7 +146,7 @@ void FreeSpce::Form_Unload(int& /*Cancel*/) {
 void FreeSpce::Form_Resize() {
   if (!loaded_) return;
   loaded_ = false;
-  if (!FitMaximisedIntoMainSoon(*this) && WindowState() == forms::vbNormal) {
+  if (!app::FitMaximisedIntoMainSoon(*this) && WindowState() == forms::vbNormal) {
     if (Width() < kFreeSpaceMinWidth && Width() > 2400) SetWidth(kFreeSpaceMinWidth);
     if (Height() < kFreeSpaceMinHeight && Height() > 360) SetHeight(kFreeSpaceMinHeight);
   }

@@ -199,7 +199,7 @@ void KeyedPickList::NormaliseKeeping(int file) {
   core::SaveRecordBuffer(file);
   if (WindowState() == forms::vbMaximized) {
     ready_ = false;
-    FitMaximisedIntoMain(*this);
+    app::FitMaximisedIntoMain(*this);
     ready_ = true;
     Form_Resize();
   }

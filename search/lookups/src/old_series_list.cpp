@@ -101,7 +101,7 @@ void FileOldSerList::Form_Activate() {
 
 void FileOldSerList::Form_Resize() {
   if (laying_out_ || !ready_ || WindowState() == forms::vbMinimized) return;
-  if (FitMaximisedIntoMainSoon(*this)) return;
+  if (app::FitMaximisedIntoMainSoon(*this)) return;
   laying_out_ = true;
   if (Width() < kOldSeriesWidth) SetWidth(kOldSeriesWidth);
   if (Height() < 2600) SetHeight(3000);

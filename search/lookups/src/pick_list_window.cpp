@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QTimer>
-
 #include "app/child_forms.h"
 #include "app/search_menu.h"
 #include "core/configuration.h"
@@ -48,24 +46,6 @@ bool BindListDatabase(int16_t connection, const std::string& where) {
   if (core::open_files() != 0) return true;
   core::ShowMessage("Error occured during open_files. (" + where + ")", forms::vbOKOnly, "");
   return false;
-}
-
-bool FitMaximisedIntoMain(forms::Form& form) {
-  app::SearchMenu* main = app::MainWindow();
-  if (form.WindowState() != forms::vbMaximized || main == nullptr) return false;
-  form.SetWindowState(forms::vbNormal);
-  form.Move(0, 0, app::InsideWidth(*main), app::InsideHeight(*main));
-  return true;
-}
-
-}  // namespace brev::lookups
-
-namespace brev::lookups {
-
-bool FitMaximisedIntoMainSoon(forms::Form& form) {
-  if (form.WindowState() != forms::vbMaximized || app::MainWindow() == nullptr) return false;
-  QTimer::singleShot(0, &form, [&form] { FitMaximisedIntoMain(form); });
-  return true;
 }
 
 }  // namespace brev::lookups

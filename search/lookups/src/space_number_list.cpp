@@ -164,7 +164,7 @@ void SpaceList::Form_KeyDown(int& KeyCode, int /*Shift*/) {
 
 void SpaceList::Form_Resize() {
   if (!ready_ || laying_out_ || WindowState() == forms::vbMinimized) return;
-  if (FitMaximisedIntoMainSoon(*this)) return;
+  if (app::FitMaximisedIntoMainSoon(*this)) return;
   laying_out_ = true;
   Guarded([&] {
     ready_ = false;

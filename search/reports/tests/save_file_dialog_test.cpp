@@ -6,6 +6,7 @@
 #include "forms/testing/harness.h"
 #include "session_fixture.h"
 #include "testsupport/files.h"
+#include "testsupport/temp_dir.h"
 
 namespace brev::reports {
 namespace {
@@ -34,11 +35,16 @@ class SaveFileDialogTest : public core::testkit::SessionFixture {
 };
 
 TEST_F(SaveFileDialogTest, SavesACopyUnderTheChosenNameWithItsExtensionAndRemembersTheFolder) {
+  // The first dialog starts in the user's own folder (here a home without a
+  // documents folder), never in the program folder.
+  std::filesystem::create_directories(dir_ / "home");
+  const testsupport::ScopedEnv home_env("HOME", (dir_ / "home").string()),
+      config_env("XDG_CONFIG_HOME", (dir_ / "no-config").string());
   std::string source = "C:\\src\\comp.tif";
   h_.Ui().QueueFile("C:\\out\\copy");
   ASSERT_TRUE(ShowSaveFileDialog(*window_.dialog, source, "", "TIF", ""));
   EXPECT_EQ(LastDialog().request.file_name, "*.TIF");
-  EXPECT_EQ(LastDialog().request.initial_dir, "C:\\");
+  EXPECT_EQ(LastDialog().request.initial_dir, (dir_ / "home").string());
   EXPECT_EQ(LastDialog().request.filter, "*.TIF|*.TIF");
   EXPECT_EQ(LastDialog().request.flags, 0x6006);
   EXPECT_EQ(source, "C:\\out\\copy.TIF");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/dictionary_fields.h"
+#include "forms/screen.h"
 #include "forms/testing/harness.h"
 #include "forms/text_controls.h"
 #include "forms/ui_services.h"
@@ -134,8 +135,10 @@ TEST_F(EmailSenders, AnUnreachableServerIsToldAndNothingIsSent) {
 TEST_F(EmailSenders, TheMailClientGetsTheComposition) {
   brev::testsupport::ScopedEnv display("DISPLAY", ":99");
   std::vector<std::vector<std::string>> calls;
+  std::vector<int> pointers;  // while the client is sought
   mail::SetMailClientRunner([&](const std::vector<std::string>& argv) {
     calls.push_back(argv);
+    pointers.push_back(h_.Ui().Pointer());
     return 0;
   });
   MessageRecorder messages;
@@ -151,6 +154,8 @@ TEST_F(EmailSenders, TheMailClientGetsTheComposition) {
   EXPECT_EQ(argv[3], "R-0001");
   EXPECT_EQ(std::filesystem::path(argv.back()).filename(), "Letter.bin");  // no recipient: the user names one there
   EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(pointers, std::vector<int>{forms::vbHourglass}) << "the busy pointer while the desktop seeks its client";
+  EXPECT_EQ(h_.Ui().Pointer(), forms::vbDefault);
 
   brev::testsupport::ScopedEnv no_display("DISPLAY", "");
   EXPECT_FALSE(SendMapiEmail("a@b.org", "S", "", "", "", true));

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QFont>
+#include <QMargins>
 #include <QRect>
 #include <QWidget>
 #include <memory>
@@ -85,6 +86,12 @@ class Form : public QWidget, public Container {
   void SetWidth(int twips) { Move(Left(), Top(), twips, Height()); }
   void SetHeight(int twips) { Move(Left(), Top(), Width(), twips); }
   void Move(int left, int top, int width, int height);
+  // For a window of its own that its code places on the screen (a strip
+  // across its top, the room below that): the rectangle Move gives it stays
+  // its outer one, title bar included, also when the window manager frames
+  // the window after it was placed. Other windows keep the inside they were
+  // shown with.
+  void KeepOuterRectOnScreen() { keeps_placed_outer_ = true; }
   // Inside size in twips (below the menu bar).
   int ScaleWidth() const;
   int ScaleHeight() const;
@@ -184,6 +191,7 @@ class Form : public QWidget, public Container {
 
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -196,6 +204,10 @@ class Form : public QWidget, public Container {
   void Adopt(std::unique_ptr<Control> control);
   QMenuBar* MenuBar();
   QRect OuterRect() const;
+  // Places the window's outer rectangle (pixels), frame included.
+  void PlaceOuter(const QRect& outer);
+  QMargins FrameMargins() const;
+  void KeepPlacedOuter();
   void ApplyWindowFrame();
   // A child window opens inside the main window's client area where it fits.
   void KeepInsideMainWindow();
@@ -213,6 +225,11 @@ class Form : public QWidget, public Container {
   QMenuBar* menu_bar_ = nullptr;
   QMdiSubWindow* sub_window_ = nullptr;
   QRect pending_geometry_;  // outer geometry of an MDI child before it joins the main window
+  // The outer rectangle the code gave a window of its own, and the frame it
+  // had then (none before the window manager framed it).
+  QRect placed_outer_;
+  QMargins placed_frame_;
+  bool keeps_placed_outer_ = false;
   QFont font_;              // the form's own font for TextWidth/TextHeight (not its controls')
   std::vector<std::unique_ptr<Control>> owned_;
   std::vector<Control*> controls_;

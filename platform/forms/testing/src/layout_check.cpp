@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -160,11 +161,27 @@ void CheckInsideFitsFrame(const Form& form, std::vector<std::string>& offences) 
     offence("leaves an empty band in");
 }
 
+std::string RectText(const QRect& rect) {
+  return std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " + std::to_string(rect.width()) + "x" +
+         std::to_string(rect.height());
+}
+
+// A window of its own lies on its screen, title bar and borders included:
+// what runs past the screen's edge (a status line at the foot) is cut.
+void CheckFrameOnScreen(const Form& form, std::vector<std::string>& offences) {
+  if (form.Window() != &form || !form.isVisible() || form.screen() == nullptr) return;
+  const QRect screen = form.screen()->geometry(), frame = form.frameGeometry();
+  if (!screen.contains(frame))
+    offences.push_back(form.Name() + ": its frame (" + RectText(frame) + ") runs past the screen (" +
+                       RectText(screen) + ")");
+}
+
 }  // namespace
 
 std::vector<std::string> LayoutOffences(Form& form) {
   std::vector<std::string> offences;
   CheckInsideFitsFrame(form, offences);
+  CheckFrameOnScreen(form, offences);
   std::map<const QWidget*, const Control*> shown;
   for (const Control* control : form.Controls()) {
     const QWidget* widget = control->Widget();

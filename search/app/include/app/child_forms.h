@@ -25,6 +25,14 @@ class SearchMenu;
 int InsideWidth(SearchMenu& main);
 int InsideHeight(SearchMenu& main);
 
+// A maximised window inside the main window becomes a normal one at its top
+// left with the main window's inner size; false when it was not maximised.
+bool FitMaximisedIntoMain(forms::Form& form);
+// The same from the window's Resize handling: the window system finishes
+// maximising after the handler, so the change waits for the next turn of
+// the event loop (whose resize lays the window out). True when it waits.
+bool FitMaximisedIntoMainSoon(forms::Form& form);
+
 int32_t NextFormInstance();
 void CascadeChildForm(forms::Form& form, int32_t instance);
 void SetCascadeOrigin();

@@ -62,6 +62,7 @@ class AttachmentResults : public forms::Form {
   void cmdUp_Click();
   void cmdDetails_Click();
   void cmdVersions_Click();
+  void ShowVersionCount(int32_t number);
   // The selected result's row, or nullptr.
   const AttachmentSearchRow* SelectedRow() const;
 

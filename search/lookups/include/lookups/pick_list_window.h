@@ -38,12 +38,4 @@ void ShowFormNameOnCtrlRightClick(int button, int shift, const std::string& name
 // cannot be opened. False then.
 bool BindListDatabase(int16_t connection, const std::string& where);
 
-// A maximised window inside the main window becomes a normal one at its top
-// left with the main window's inner size; false when it was not maximised.
-bool FitMaximisedIntoMain(forms::Form& form);
-// The same from the window's Resize handling: the window system finishes
-// maximising after the handler, so the change waits for the next turn of
-// the event loop (whose resize lays the window out). True when it waits.
-bool FitMaximisedIntoMainSoon(forms::Form& form);
-
 }  // namespace brev::lookups

@@ -13,7 +13,7 @@ namespace brev::reports {
 extern std::string LastSaveFolder;
 
 // Shows `dialog` as a save dialog (flags &H6006, filter "*." + extension,
-// started in LastSaveFolder, else "C:\" when it exists) proposing
+// started in LastSaveFolder, else in DocumentsFolder()) proposing
 // `file_name`: "*." + extension for an empty name, an existing file as it
 // stands, any other name by its part after the last backslash. The chosen
 // name gets "." + extension unless it ends in it; the file is copied there

@@ -1,0 +1,14 @@
+// The programs' own window icon.
+#pragma once
+
+#include <QIcon>
+
+namespace brev::core {
+
+// The product's mark, a white "B" on the blue of the launcher's splash
+// picture, at the sizes the desktop and the child windows' title bars ask
+// for. The launcher and the search program give it to every window they
+// show (QApplication::setWindowIcon), in place of the toolkit's own logo.
+QIcon ProgramIcon();
+
+}  // namespace brev::core
