@@ -205,6 +205,8 @@ class Desktop {
   fs::path work(const std::string& name) const { return dir_ / name; }
   fs::path control_folder() const { return dir_ / "control"; }
   const std::string& display() const { return x_.Name(); }
+  // The file of the display's cookie, which a client of the display needs.
+  std::string authority_file() const { return x_.AuthorityFile(); }
 
   // Starts the launcher from its program folder, as the start script does,
   // and joins its session once its test control window is there.

@@ -245,7 +245,8 @@ TEST(DesktopUnderAWindowManager, TheSearchWindowLiesBelowTheLauncherInsideTheScr
   Desktop desktop{LAYOUT_SCRIPT, BUILD_DIR};
   ASSERT_TRUE(desktop.laid_out()) << desktop.layout_log();
   ASSERT_NO_FATAL_FAILURE(SignOnAndStartSearch(desktop, "CLERK", "search22"));
-  const std::string on_display = "DISPLAY=" + desktop.display() + " ";
+  const std::string on_display =
+      "DISPLAY=" + desktop.display() + " XAUTHORITY='" + desktop.authority_file() + "' ";
   const fs::path pid_file = desktop.work("openbox.pid");
   const std::string start = on_display + "openbox --sm-disable >/dev/null 2>&1 & echo $! > '" + pid_file.string() + "'";
   ASSERT_EQ(std::system(start.c_str()), 0);
