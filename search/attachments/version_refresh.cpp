@@ -21,7 +21,7 @@
 #include "forms/run_time_error.h"
 #include "recordio/recordio.h"
 #include "work_area_rows.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::attachments {
 
@@ -35,7 +35,7 @@ struct StoredRows {
 // Reads the file on key 0 from the key set in the record buffer while
 // `belongs` holds; false when the scan stopped on an error before its end.
 template <typename Row>
-bool ScanRows(int file, const std::function<bool()>& belongs, Row (*take)(), std::vector<Row>& rows) {
+bool ScanRows(RecordFile file, const std::function<bool()>& belongs, Row (*take)(), std::vector<Row>& rows) {
   core::db_io_start(file, 0, 0, 1025);
   if (core::db_io_erc == 0)
     for (core::db_io_next(file, 0); core::db_io_erc == 0 && belongs(); core::db_io_next(file, 0)) rows.push_back(take());

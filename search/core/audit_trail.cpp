@@ -38,40 +38,41 @@ struct SubjectRule {
   char category;
   const char* actions;
   Subject subject;
-  int file = 0, offset = 0, length = 0;
+  RecordFile file = {};
+  int offset = 0, length = 0;
   int part_offset = -1;  // a part number taken from the same file
 };
 
 // clang-format off
 constexpr SubjectRule kRules[] = {
     {'1', "ABCDEF", Subject::File},
-    {'1', "GHI", Subject::Field, 35, 0, 10},
-    {'1', "JKLMPQRUVWXYZ12", Subject::Field, 6, 1, 10},
-    {'1', "345", Subject::Field, 20, 0, 10},
-    {'1', "678", Subject::Field, 73, 6, 30},
-    {'1', "9", Subject::Field, 17, 10, 10},
-    {'2', "AVWXY", Subject::Field, 1, 133, 10},
+    {'1', "GHI", Subject::Field, kBoxt, 0, 10},
+    {'1', "JKLMPQRUVWXYZ12", Subject::Field, kCode, 1, 10},
+    {'1', "345", Subject::Field, kSact, 0, 10},
+    {'1', "678", Subject::Field, kSec, 6, 30},
+    {'1', "9", Subject::Field, kOrg, 10, 10},
+    {'2', "AVWXY", Subject::Field, kFact, 133, 10},
     {'2', "BE", Subject::File},
     {'2', "CG", Subject::Box},
     {'2', "DFH", Subject::Document},
-    {'2', "IJK", Subject::Field, 15, 0, 4},
-    {'2', "LMP", Subject::Field, 8, 0, 4},
-    {'2', "QRU", Subject::Field, 17, 10, 10},
-    {'2', "Z01", Subject::Field, 6, 1, 10},
-    {'2', "234", Subject::Field, 42, 0, 10},
-    {'2', "567", Subject::Field, 44, 0, 20},
-    {'3', "EF", Subject::Field, 71, 0, 30},
-    {'3', "GHI", Subject::Field, 26, 0, 10},
-    {'3', "PQRUW", Subject::Field, 19, 19, 50},
+    {'2', "IJK", Subject::Field, kLocn, 0, 4},
+    {'2', "LMP", Subject::Field, kDept, 0, 4},
+    {'2', "QRU", Subject::Field, kOrg, 10, 10},
+    {'2', "Z01", Subject::Field, kCode, 1, 10},
+    {'2', "234", Subject::Field, kSers, 0, 10},
+    {'2', "567", Subject::Field, kCit, 0, 20},
+    {'3', "EF", Subject::Field, kUdb, 0, 30},
+    {'3', "GHI", Subject::Field, kDb, 0, 10},
+    {'3', "PQRUW", Subject::Field, kPhra, 19, 50},
     {'3', "5", Subject::AuditSwitch},
     {'3', "7", Subject::Document},
     {'3', "8", Subject::File},
-    {'3', "9", Subject::Field, 4, 0, 20, 42},
-    {'4', "A", Subject::Field, 16, 0, 20, 39},
+    {'3', "9", Subject::Field, kBup, 0, 20, 42},
+    {'4', "A", Subject::Field, kMove, 0, 20, 39},
     {'4', "BGIJKLMPQRUWX23569", Subject::Document},
-    {'4', "C", Subject::Field, 1, 33, 70},
-    {'4', "D", Subject::Field, 9, 16, 10},
-    {'4', "E", Subject::Field, 39, 0, 20},
+    {'4', "C", Subject::Field, kFact, 33, 70},
+    {'4', "D", Subject::Field, kDomv, 16, 10},
+    {'4', "E", Subject::Field, kBxmv, 0, 20},
     {'4', "FV0148", Subject::File},
     {'4', "HZ7", Subject::Box},
     {'5', "ACD", Subject::Document},
@@ -79,10 +80,10 @@ constexpr SubjectRule kRules[] = {
 };
 constexpr SubjectRule kOneCharacterRules[] = {
     {'U', "", Subject::File},
-    {'V', "", Subject::Field, 1, 33, 70},
-    {'W', "", Subject::Field, 1, 33, 70},
-    {'X', "", Subject::Field, 1, 33, 70},
-    {'Z', "", Subject::Field, 1, 33, 70},
+    {'V', "", Subject::Field, kFact, 33, 70},
+    {'W', "", Subject::Field, kFact, 33, 70},
+    {'X', "", Subject::Field, kFact, 33, 70},
+    {'Z', "", Subject::Field, kFact, 33, 70},
     {'0', "", Subject::Box},
 };
 // clang-format on
@@ -219,7 +220,7 @@ int16_t AuditTrail(const std::string& code, const std::string&) {
 int16_t GetVitalRecordCycle(const std::string& code) {
   SetField(CODE_type, std::string("V"));
   SetField(CODE_code, code);
-  db_io_read(6, 0, 0);
+  db_io_read(kCode, 0, 0);
   if (db_io_erc != 0) return 0;
   return static_cast<int16_t>(FieldNumber(CODE_cycle));
 }

@@ -16,7 +16,6 @@ namespace brev::core {
 
 namespace {
 
-constexpr int kAo = 2, kDocs = 10, kFile = 13, kBox = 34, kSpce = 37;
 constexpr const char* kMarker = "[%]";
 
 // The scan text of a completed scan (the box is cut to it), or nothing when

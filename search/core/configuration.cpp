@@ -81,16 +81,17 @@ bool ReadConf(const char* key, int16_t lock = 0) {
 }
 
 // The caption of every dictionary field at this place of a file's record.
-void SetCaptionAt(int file, int offset, int length, const std::string& caption) {
+void SetCaptionAt(RecordFile file, int offset, int length, const std::string& caption) {
   for (const auto& slot : kDictionarySlots) {
     const FieldDescriptor& field = *slot.descriptor;
-    if (slot.file_number == file && field.offset == offset && field.length == length)
+    if (slot.file_number == layouts::FileNumber(file) && field.offset == offset && field.length == length)
       slot.descriptor->caption = caption;
   }
 }
 
 struct CaptionCopy {
-  int file, offset, length;
+  RecordFile file;
+  int offset, length;
 };
 void CopyCaption(const std::string& caption, std::initializer_list<CaptionCopy> places) {
   for (const auto& place : places) SetCaptionAt(place.file, place.offset, place.length, caption);
@@ -124,34 +125,34 @@ void ReadConfFields() {
 
   const auto& f = FileCaptions;
   const auto& d = DocumentCaptions;
-  CopyCaption(f[0], {{13, 0, 20}, {1, 0, 20}, {3, 0, 20}, {4, 0, 20}, {16, 0, 20}, {18, 5, 20}, {27, 5, 20},
-                     {28, 5, 20}});
-  CopyCaption(f[0] + " template", {{7, 4, 20}});
-  CopyCaption(f[2], {{13, 380, 30}});
-  CopyCaption(f[3], {{13, 148, 50}});
-  CopyCaption(f[4], {{13, 198, 50}});
-  CopyCaption(f[5], {{13, 248, 50}});
-  CopyCaption(f[6], {{13, 298, 50}});
-  CopyCaption(f[7], {{13, 610, 65}});
-  CopyCaption(f[12], {{13, 362, 4}});
-  CopyCaption(f[13], {{13, 366, 4}});
-  CopyCaption(f[14], {{13, 370, 4}});
-  CopyCaption(f[18] + " Number", {{8, 0, 4}});
-  CopyCaption(f[18] + " Name", {{8, 4, 30}});
-  CopyCaption(f[20] + " Code", {{15, 0, 4}});
-  CopyCaption(f[20], {{8, 34, 4}});
-  CopyCaption(d[0], {{10, 0, 20}, {10, 444, 20}});
-  CopyCaption(d[1], {{10, 588, 10}, {9, 16, 10}});
-  CopyCaption(d[1] + " flag", {{7, 902, 1}});
-  CopyCaption(d[2], {{10, 474, 10}, {1, 103, 30}});
-  CopyCaption(d[3], {{10, 554, 20}});
-  CopyCaption(d[4], {{10, 578, 10}});
-  CopyCaption(d[4] + " number", {{1, 133, 10}, {2, 0, 10}, {3, 68, 20}, {4, 24, 10}, {16, 28, 10}, {29, 0, 10},
-                                 {20, 102, 10}});
-  CopyCaption(d[4] + " name", {{2, 10, 30}});
-  CopyCaption(d[5], {{10, 32, 50}});
-  CopyCaption(d[6], {{10, 599, 15}});
-  CopyCaption(d[7], {{10, 109, 335}});
+  CopyCaption(f[0], {{kFile, 0, 20}, {kFact, 0, 20}, {kAud, 0, 20}, {kBup, 0, 20}, {kMove, 0, 20}, {kPl, 5, 20},
+                     {kPl27, 5, 20}, {kPl28, 5, 20}});
+  CopyCaption(f[0] + " template", {{kConf, 4, 20}});
+  CopyCaption(f[2], {{kFile, 380, 30}});
+  CopyCaption(f[3], {{kFile, 148, 50}});
+  CopyCaption(f[4], {{kFile, 198, 50}});
+  CopyCaption(f[5], {{kFile, 248, 50}});
+  CopyCaption(f[6], {{kFile, 298, 50}});
+  CopyCaption(f[7], {{kFile, 610, 65}});
+  CopyCaption(f[12], {{kFile, 362, 4}});
+  CopyCaption(f[13], {{kFile, 366, 4}});
+  CopyCaption(f[14], {{kFile, 370, 4}});
+  CopyCaption(f[18] + " Number", {{kDept, 0, 4}});
+  CopyCaption(f[18] + " Name", {{kDept, 4, 30}});
+  CopyCaption(f[20] + " Code", {{kLocn, 0, 4}});
+  CopyCaption(f[20], {{kDept, 34, 4}});
+  CopyCaption(d[0], {{kDocs, 0, 20}, {kDocs, 444, 20}});
+  CopyCaption(d[1], {{kDocs, 588, 10}, {kDomv, 16, 10}});
+  CopyCaption(d[1] + " flag", {{kConf, 902, 1}});
+  CopyCaption(d[2], {{kDocs, 474, 10}, {kFact, 103, 30}});
+  CopyCaption(d[3], {{kDocs, 554, 20}});
+  CopyCaption(d[4], {{kDocs, 578, 10}});
+  CopyCaption(d[4] + " number", {{kFact, 133, 10}, {kAo, 0, 10}, {kAud, 68, 20}, {kBup, 24, 10}, {kMove, 28, 10},
+                                 {kRemo, 0, 10}, {kSact, 102, 10}});
+  CopyCaption(d[4] + " name", {{kAo, 10, 30}});
+  CopyCaption(d[5], {{kDocs, 32, 50}});
+  CopyCaption(d[6], {{kDocs, 599, 15}});
+  CopyCaption(d[7], {{kDocs, 109, 335}});
 }
 
 void LoadBoxSpaceCaptions() {
@@ -165,8 +166,8 @@ void LoadBoxSpaceCaptions() {
   else
     SetDefaultSpaceCaptions();
   RestoreRecordBuffer(kConf);
-  CopyCaption(BoxCaptions[4], {{35, 0, 10}});
-  CopyCaption(SpaceCaptions[1], {{36, 0, 20}});
+  CopyCaption(BoxCaptions[4], {{kBoxt, 0, 10}});
+  CopyCaption(SpaceCaptions[1], {{kRpst, 0, 20}});
 }
 
 void LoadExtendedFieldDefs(const std::string& key, int16_t for_update) {

@@ -265,19 +265,19 @@ int16_t IsCalendarDay(const FieldValue& value) {
   auto number_at = [&](size_t at) { return AllDigits(key.substr(at, 2)) ? std::stoi(key.substr(at, 2)) : 0; };
   const int day = number_at(4), month = number_at(2);
   SetField(CAL_year, key.substr(0, 2));
-  db_io_read(5, 0, 0);
+  db_io_read(kCal, 0, 0);
   if (db_io_erc != 0) return 0;
   if (month < 1 || month > 12 || day < 1 || day > CAL_month.length) throw std::out_of_range("calendar day");
-  const char code = Fcb(5).record[CAL_month.offset + (month - 1) * CAL_month.length + (day - 1)];
+  const char code = Fcb(kCal).record[CAL_month.offset + (month - 1) * CAL_month.length + (day - 1)];
   return static_cast<int16_t>(static_cast<unsigned char>(code));
 }
 
 void LoadDateEntrySwitch() {
   SetField(CONF_key, std::string("C00"));
-  db_io_read(7, 0, 0);
+  db_io_read(kConf, 0, 0);
   if (db_io_erc != 0) return;
   std::string entry_switch(1, ' ');
-  entry_switch[0] = Fcb(7).record[1199];
+  entry_switch[0] = Fcb(kConf).record[1199];
   DateEntrySwitch = entry_switch;
 }
 

@@ -9,10 +9,11 @@ namespace {
 FileControlBlock g_fcb_table[kFcbCount];
 }
 
-FileControlBlock& Fcb(int file_number) {
-  if (file_number < 0 || file_number >= kFcbCount)
-    throw std::out_of_range("file number " + std::to_string(file_number) + " outside 0-82");
-  return g_fcb_table[file_number];
+FileControlBlock& Fcb(RecordFile file) {
+  const int number = layouts::FileNumber(file);
+  if (number < 0 || number >= kFcbCount)
+    throw std::out_of_range("file number " + std::to_string(number) + " outside 0-82");
+  return g_fcb_table[number];
 }
 
 }  // namespace brev::core

@@ -18,12 +18,12 @@ namespace brev::core {
 namespace {
 
 std::string_view FieldBytes(const FieldDescriptor& field, int element = 0) {
-  const char* record = Fcb(field.file_number).record;
+  const char* record = Fcb(layouts::RecordFileNumbered(field.file_number)).record;
   return {record + field.offset + element * field.length, static_cast<size_t>(field.length)};
 }
 
 void WriteField(const FieldDescriptor& field, int element, std::string_view text) {
-  char* target = Fcb(field.file_number).record + field.offset + element * field.length;
+  char* target = Fcb(layouts::RecordFileNumbered(field.file_number)).record + field.offset + element * field.length;
   const size_t length = static_cast<size_t>(field.length);
   const size_t copied = std::min(text.size(), length);
   std::copy_n(text.data(), copied, target);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -8,30 +9,40 @@ namespace brev::core {
 
 namespace {
 
-// Files 1-79 by number; index 0 is unused.
-constexpr std::array<std::string_view, 80> kFileCodes{
-    "",     "FACT", "AO  ", "AUD ", "BUP ", "CAL ", "CODE", "CONF", "DEPT", "DOMV", "DOCS", "DSEQ", "DWFL", "FILE",
-    "KWTH", "LOCN", "MOVE", "ORG ", "PL  ", "PHRA", "SACT", "SEQ ", "SNDR", "THES", "UID ", "WORD", "DB  ", "PL  ",
-    "PL  ", "REMO", "MATR", "CENS", "DMS ", "EDAT", "BOX ", "BOXT", "RPST", "SPCE", "CONT", "BXMV", "BUPO", "BXCT",
-    "SERS", "UCFG", "CIT ", "CIDI", "AOLD", "DOMO", "FACO", "MOVO", "ORGO", "MOV1", "FAC1", "KREL", "VIT ", "STOP",
-    "FILT", "ATTS", "VERS", "COMP", "AUD1", "IDXM", "RSDV", "SLCT", "RELD", "LEKT", "IDXQ", "AIMC", "REPS", "REPO",
-    "COP1", "UDB ", "ASEC", "SEC ", "EXT ", "FRZ ", "SSEC", "AUT ", "NOTE", "RULE"};
+// Files 1-79 by number, each code blank-padded to four characters; index 0 is
+// unused.
+std::array<std::array<char, 4>, 80> PaddedFileCodes() {
+  std::array<std::array<char, 4>, 80> codes{};
+  for (const layouts::RecordFileRow& row : layouts::kRecordFiles) {
+    std::array<char, 4>& code = codes[static_cast<size_t>(layouts::FileNumber(row.file))];
+    code.fill(' ');
+    std::copy(row.code.begin(), row.code.end(), code.begin());
+  }
+  return codes;
+}
+
+const std::array<std::array<char, 4>, 80>& FileCodes() {
+  static const std::array<std::array<char, 4>, 80> codes = PaddedFileCodes();
+  return codes;
+}
 
 }  // namespace
 
-std::string_view DatabaseFileCode(int file_number) {
-  if (file_number < 1 || file_number > 79) return {};
-  return kFileCodes[static_cast<size_t>(file_number)];
+std::string_view DatabaseFileCode(RecordFile file) {
+  const int number = layouts::FileNumber(file);
+  if (number < 1 || number > 79) return {};
+  const std::array<char, 4>& code = FileCodes()[static_cast<size_t>(number)];
+  return {code.data(), code.size()};
 }
 
 void InitFileCodes() {
-  for (int n = 1; n < kFcbCount; ++n) Fcb(n).variant = 0;
-  for (int n = 1; n <= 79; ++n) {
-    std::string_view code = kFileCodes[static_cast<size_t>(n)];
-    std::copy(code.begin(), code.end(), Fcb(n).file_code);
+  for (int n = 1; n < kFcbCount; ++n) Fcb(layouts::RecordFileNumbered(n)).variant = 0;
+  for (const layouts::RecordFileRow& row : layouts::kRecordFiles) {
+    std::string_view code = DatabaseFileCode(row.file);
+    std::copy(code.begin(), code.end(), Fcb(row.file).file_code);
   }
-  Fcb(28).variant = 1;
-  Fcb(27).variant = 2;
+  Fcb(kPl28).variant = 1;
+  Fcb(kPl27).variant = 2;
 }
 
 }  // namespace brev::core

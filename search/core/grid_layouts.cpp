@@ -14,7 +14,6 @@ namespace brev::core {
 
 namespace {
 
-constexpr int kUcfg = 43;
 constexpr int kSlots = 10;
 constexpr int kWidestColumn = 9999;
 

@@ -21,7 +21,6 @@ namespace brev::core {
 
 namespace {
 
-constexpr int kCode = 6, kBoxt = 35, kRpst = 36, kAsec = 72, kSec = 73;
 constexpr int kMsgCritical = 16;
 
 const FieldDescriptor kBoxtCode = FieldAt(kBoxt, 0, 10), kBoxtDescription = FieldAt(kBoxt, 10, 50);
@@ -44,7 +43,7 @@ void SetListIndex(forms::Control& list, int index) {
 // The frame every filler shares: the control's drawing is frozen while the
 // scan of `file` adds entries, an error is shown with the filler's message,
 // and the scan is ended whatever happened.
-void Fill(forms::Control& list, bool clear, int file, const std::string& message, const std::function<void()>& scan) {
+void Fill(forms::Control& list, bool clear, RecordFile file, const std::string& message, const std::function<void()>& scan) {
   if (clear) Entries(list).Clear();
   const bool frozen = list.Visible() && list.hWnd();
   if (frozen) forms::LockWindowUpdate(*list.hWnd());

@@ -65,7 +65,7 @@ void OnMainConnection(Read read) {
 
 // Positions a movement file at the newest movement of the thing whose key
 // fields are set; true when the start succeeded.
-bool StartAtNewest(int file, const FieldDescriptor& date, const FieldDescriptor& time) {
+bool StartAtNewest(RecordFile file, const FieldDescriptor& date, const FieldDescriptor& time) {
   SetField(date, MaxKeyDate);
   SetField(time, std::string(kLatestTime));
   db_io_start(file, 0, 0, 1);

@@ -45,8 +45,8 @@ std::optional<IndexDatabase> g_index_open_on;
 // Calls the library on a copy of the file's block and takes the copy back,
 // so that the library only ever sees (and may keep state in) its own bytes.
 template <typename Call>
-int16_t OnBlock(int file_number, Call call) {
-  FileControlBlock& block = Fcb(file_number);
+int16_t OnBlock(RecordFile file, Call call) {
+  FileControlBlock& block = Fcb(file);
   FileControlBlock copy = block;
   int16_t status = call(&copy);
   block = copy;
@@ -56,7 +56,7 @@ int16_t OnBlock(int file_number, Call call) {
 int16_t HeldAsLayer(int16_t status) { return status == IO_HELD_ELSEWHERE ? kHeldElsewhere : status; }
 
 void SetConnectionOfFiles(int16_t handle) {
-  for (int n = 1; n < kFcbCount; ++n) Fcb(n).connection = handle;
+  for (int n = 1; n < kFcbCount; ++n) Fcb(layouts::RecordFileNumbered(n)).connection = handle;
 }
 
 SelectedDatabase DatabaseSelectedOn(int16_t connection) {
@@ -78,22 +78,22 @@ IndexDatabase CurrentIndexDatabase() {
 }
 
 // Notes where the word index files are open after an open or close.
-void NoteIndexFile(int file_number, bool opened) {
-  std::optional<SelectedDatabase>* noted = file_number == kMatr ? &g_matr_opened_in
-                                           : file_number == kWord ? &g_word_opened_in
+void NoteIndexFile(RecordFile file, bool opened) {
+  std::optional<SelectedDatabase>* noted = file == kMatr ? &g_matr_opened_in
+                                           : file == kWord ? &g_word_opened_in
                                                                   : nullptr;
   if (noted == nullptr) return;
   if (opened)
-    *noted = DatabaseSelectedOn(Fcb(file_number).connection);
+    *noted = DatabaseSelectedOn(Fcb(file).connection);
   else
     noted->reset();
 }
 
 }  // namespace
 
-void ClearRecordBuffer(int file_number) { std::memset(Fcb(file_number).record, ' ', IO_RECORD_SIZE); }
-void SaveRecordBuffer(int file_number) { std::memcpy(g_saved_record, Fcb(file_number).record, IO_RECORD_SIZE); }
-void RestoreRecordBuffer(int file_number) { std::memcpy(Fcb(file_number).record, g_saved_record, IO_RECORD_SIZE); }
+void ClearRecordBuffer(RecordFile file) { std::memset(Fcb(file).record, ' ', IO_RECORD_SIZE); }
+void SaveRecordBuffer(RecordFile file) { std::memcpy(g_saved_record, Fcb(file).record, IO_RECORD_SIZE); }
+void RestoreRecordBuffer(RecordFile file) { std::memcpy(Fcb(file).record, g_saved_record, IO_RECORD_SIZE); }
 int16_t IoClockActive() { return g_io_clock_flag; }
 
 void db_io_connect(int16_t mode, int16_t& handle) {
@@ -142,77 +142,77 @@ void db_io_appTerminate() {
   g_matr_opened_in.reset();
   g_word_opened_in.reset();
 }
-void db_io_get_connection(int16_t& handle) { handle = Fcb(1).connection; }
+void db_io_get_connection(int16_t& handle) { handle = Fcb(kFact).connection; }
 void db_io_set_connection(int16_t handle) { SetConnectionOfFiles(handle); }
 
-void db_io_open(int file_number, const std::string& name) {
-  db_io_erc = HeldAsLayer(OnBlock(file_number, [&](FileControlBlock* b) { return g_record_calls.open(b, name.c_str()); }));
-  if (db_io_erc == 0) NoteIndexFile(file_number, true);
+void db_io_open(RecordFile file, const std::string& name) {
+  db_io_erc = HeldAsLayer(OnBlock(file, [&](FileControlBlock* b) { return g_record_calls.open(b, name.c_str()); }));
+  if (db_io_erc == 0) NoteIndexFile(file, true);
 }
-void db_io_close(int file_number) {
-  db_io_erc = OnBlock(file_number, io_close);
-  NoteIndexFile(file_number, false);
+void db_io_close(RecordFile file) {
+  db_io_erc = OnBlock(file, io_close);
+  NoteIndexFile(file, false);
 }
-void db_io_read(int file_number, int16_t key, int16_t lock) {
-  db_io_erc = OnBlock(file_number, [&](FileControlBlock* b) { return io_read(b, key, lock); });
+void db_io_read(RecordFile file, int16_t key, int16_t lock) {
+  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_read(b, key, lock); });
 }
-void db_io_find(int file_number, int16_t key) {
-  db_io_erc = OnBlock(file_number, [&](FileControlBlock* b) { return io_find(b, key); });
+void db_io_find(RecordFile file, int16_t key) {
+  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_find(b, key); });
 }
-void db_io_start(int file_number, int16_t key, int16_t value, int16_t flags) {
-  db_io_erc = OnBlock(file_number, [&](FileControlBlock* b) { return io_start(b, key, value, flags); });
+void db_io_start(RecordFile file, int16_t key, int16_t value, int16_t flags) {
+  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_start(b, key, value, flags); });
 }
-void db_io_startRange(int file_number, int16_t key) {
-  db_io_erc = OnBlock(file_number, [&](FileControlBlock* b) { return io_startRange(b, key); });
+void db_io_startRange(RecordFile file, int16_t key) {
+  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_startRange(b, key); });
 }
-void db_io_next(int file_number, int16_t key) {
-  db_io_erc = OnBlock(file_number, [&](FileControlBlock* b) { return io_next(b, key); });
+void db_io_next(RecordFile file, int16_t key) {
+  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_next(b, key); });
 }
-void db_io_prev(int file_number, int16_t key) {
-  db_io_erc = OnBlock(file_number, [&](FileControlBlock* b) { return io_prev(b, key); });
+void db_io_prev(RecordFile file, int16_t key) {
+  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_prev(b, key); });
 }
-void db_io_endstart(int file_number) { db_io_erc = OnBlock(file_number, io_endstart); }
-void db_io_keys(int file_number, int16_t key, const std::function<void(std::string_view key, int32_t bookmark)>& each) {
+void db_io_endstart(RecordFile file) { db_io_erc = OnBlock(file, io_endstart); }
+void db_io_keys(RecordFile file, int16_t key, const std::function<void(std::string_view key, int32_t bookmark)>& each) {
   using Each = std::function<void(std::string_view, int32_t)>;
   auto visit = [](const char* bytes, short length, int32_t bookmark, void* context) -> short {
     (*static_cast<const Each*>(context))(std::string_view(bytes, static_cast<size_t>(length)), bookmark);
     return 0;
   };
-  db_io_erc = OnBlock(file_number, [&](FileControlBlock* b) { return io_keys(b, key, visit, const_cast<Each*>(&each)); });
+  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_keys(b, key, visit, const_cast<Each*>(&each)); });
 }
-void db_io_readAhead(int file_number, int16_t key, int16_t count,
+void db_io_readAhead(RecordFile file, int16_t key, int16_t count,
                      const std::function<bool(int16_t i, char* record)>& set_key) {
   using SetKey = std::function<bool(int16_t, char*)>;
   auto next = [](short i, char* record, void* context) -> short {
     return (*static_cast<const SetKey*>(context))(i, record) ? 0 : 1;
   };
-  db_io_erc = OnBlock(file_number, [&](FileControlBlock* b) {
+  db_io_erc = OnBlock(file, [&](FileControlBlock* b) {
     return io_readAhead(b, key, count, next, const_cast<SetKey*>(&set_key));
   });
 }
-int16_t db_io_is_first(int file_number) { return OnBlock(file_number, io_is_first); }
-int16_t db_io_is_last(int file_number) { return OnBlock(file_number, io_is_last); }
-void db_io_get_bookmark(int file_number, int32_t& bookmark) {
-  db_io_erc = OnBlock(file_number, [&](FileControlBlock* b) { return io_get_bookmark(b, &bookmark); });
+int16_t db_io_is_first(RecordFile file) { return OnBlock(file, io_is_first); }
+int16_t db_io_is_last(RecordFile file) { return OnBlock(file, io_is_last); }
+void db_io_get_bookmark(RecordFile file, int32_t& bookmark) {
+  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_get_bookmark(b, &bookmark); });
 }
-void db_io_readrec(int file_number, int32_t& bookmark, int16_t lock) {
-  db_io_erc = OnBlock(file_number, [&](FileControlBlock* b) { return io_readrec(b, &bookmark, lock); });
+void db_io_readrec(RecordFile file, int32_t& bookmark, int16_t lock) {
+  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_readrec(b, &bookmark, lock); });
 }
-void db_io_rewrec(int file_number, int32_t& bookmark) {
-  db_io_erc = OnBlock(file_number, [&](FileControlBlock* b) { return io_rewrec(b, &bookmark); });
+void db_io_rewrec(RecordFile file, int32_t& bookmark) {
+  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_rewrec(b, &bookmark); });
 }
-void db_io_add(int file_number) { db_io_erc = OnBlock(file_number, io_add); }
-void db_io_write(int file_number) { db_io_erc = OnBlock(file_number, io_write); }
-void db_io_rewrite(int file_number) {
-  db_io_erc = OnBlock(file_number, g_record_calls.rewrite);
-  OnBlock(file_number, g_record_calls.unlock);  // the lock goes even when the rewrite failed
+void db_io_add(RecordFile file) { db_io_erc = OnBlock(file, io_add); }
+void db_io_write(RecordFile file) { db_io_erc = OnBlock(file, io_write); }
+void db_io_rewrite(RecordFile file) {
+  db_io_erc = OnBlock(file, g_record_calls.rewrite);
+  OnBlock(file, g_record_calls.unlock);  // the lock goes even when the rewrite failed
 }
-void db_io_unlock(int file_number) { db_io_erc = OnBlock(file_number, g_record_calls.unlock); }
-void db_io_delete(int file_number) { db_io_erc = OnBlock(file_number, io_delete); }
+void db_io_unlock(RecordFile file) { db_io_erc = OnBlock(file, g_record_calls.unlock); }
+void db_io_delete(RecordFile file) { db_io_erc = OnBlock(file, io_delete); }
 void db_io_suppress_on(int16_t code) { io_suppress(code, 1); }
 void db_io_suppress_off(int16_t code) { db_io_erc = io_suppress(code, 0); }
 
-ReadGroupHeld::ReadGroupHeld(int file_number) : connection_(Fcb(file_number).connection) {
+ReadGroupHeld::ReadGroupHeld(RecordFile file) : connection_(Fcb(file).connection) {
   io_readGroup(connection_, 1);
 }
 ReadGroupHeld::~ReadGroupHeld() { io_readGroup(connection_, 0); }
@@ -256,14 +256,14 @@ void db_io_dam_write(DamControlBlock& block, const std::string& buffer, int32_t 
 void db_io_dam_close(DamControlBlock& block) { db_io_erc = io_dam_close(&block); }
 void db_io_dam_delfile(DamControlBlock& block) { db_io_erc = io_dam_delfile(&block); }
 
-void db_io_create(int file_number, const std::string& name) {
-  db_io_erc = OnBlock(file_number, [&](FileControlBlock* b) { return io_create(b, name.c_str()); });
+void db_io_create(RecordFile file, const std::string& name) {
+  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_create(b, name.c_str()); });
 }
-void db_io_open_keep(int file_number, const std::string& name) {
-  db_io_erc = HeldAsLayer(OnBlock(file_number, [&](FileControlBlock* b) { return g_record_calls.open_keep(b, name.c_str()); }));
+void db_io_open_keep(RecordFile file, const std::string& name) {
+  db_io_erc = HeldAsLayer(OnBlock(file, [&](FileControlBlock* b) { return g_record_calls.open_keep(b, name.c_str()); }));
 }
-void db_io_TestAndSet(int file_number, const std::string& user_id) {
-  db_io_erc = HeldAsLayer(OnBlock(file_number, [&](FileControlBlock* b) { return g_record_calls.test_and_set(b, user_id.c_str()); }));
+void db_io_TestAndSet(RecordFile file, const std::string& user_id) {
+  db_io_erc = HeldAsLayer(OnBlock(file, [&](FileControlBlock* b) { return g_record_calls.test_and_set(b, user_id.c_str()); }));
 }
 int16_t db_io_IsSignedOn(int16_t handle, const std::string& user_id) {
   std::string line = "Before io_IsSignedOn: " + std::to_string(handle);
@@ -308,12 +308,12 @@ int16_t db_io_index_open() {
   if (g_index_open_on == database) return 0;
   if (g_index_open_on && g_index.close) g_index.close();
   g_index_open_on.reset();
-  FileControlBlock matr = Fcb(kMatr), word = Fcb(kWord), thes = Fcb(23);
+  FileControlBlock matr = Fcb(kMatr), word = Fcb(kWord), thes = Fcb(kThes);
   AdvanceSearchGeneration();
   int16_t result = g_index.open(&matr, &word, &thes);
   Fcb(kMatr) = matr;
   Fcb(kWord) = word;
-  Fcb(23) = thes;
+  Fcb(kThes) = thes;
   if (result == 0) g_index_open_on = database;
   return result;
 }

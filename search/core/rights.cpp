@@ -38,7 +38,7 @@ bool ComputeUnrestricted(const std::string& ao) {
 }
 
 
-void LoadBoxGrants(int file) {
+void LoadBoxGrants(RecordFile file) {
   std::string directory, prefix;
   db_io_getDirectory(MainConnection, directory, prefix);
   SecurityUnrestricted = ComputeUnrestricted(UserActionOfficerNumber());
@@ -64,7 +64,7 @@ void AppendSecured(const FieldDescriptor& code, const FieldDescriptor& security,
   if (bookmark > 0) table.push_back({FieldText(code), bookmark});
 }
 
-void LoadFileTable(int file, const FieldDescriptor& code, int security_offset, SecurityCodeTable& table) {
+void LoadFileTable(RecordFile file, const FieldDescriptor& code, int security_offset, SecurityCodeTable& table) {
   table.assign(1, {});
   const FieldDescriptor security = FieldAt(file, security_offset, 6, kFieldNumber);
   ClearRecordBuffer(file);
@@ -111,7 +111,7 @@ struct CodedField {
   SecurityTable table;
 };
 struct RecordRule {
-  int file;
+  RecordFile file;
   int security_offset;
   std::vector<CodedField> coded;
 };
@@ -151,7 +151,7 @@ const RecordRule kBoxRule{
     kBox, 400, {{296, 4, kDepartmentsTable}, {300, 10, kCodeS}, {311, 10, kSeriesTable}, {406, 10, kCodeV}}};
 const RecordRule kAttachmentRule{kAtts, 80, {{170, 10, kCodeS}, {86, 10, kCodeM}, {96, 10, kCodeE}, {110, 10, kCodeO}}};
 
-bool OwnCodeRestricted(int file, int offset, const SecurityList& allowed) {
+bool OwnCodeRestricted(RecordFile file, int offset, const SecurityList& allowed) {
   const int32_t bookmark = FieldNumber(FieldAt(file, offset, 6, kFieldNumber));
   return bookmark > 0 && (allowed.Empty() || !allowed.Holds(bookmark));
 }
@@ -190,7 +190,7 @@ bool DocumentRestricted(const SecurityList& own, const SecurityCodeTableSet& tab
 
 }  // namespace
 
-void ForEachGrant(int file, const std::string& ao, const std::function<bool(int32_t bookmark)>& on_grant) {
+void ForEachGrant(RecordFile file, const std::string& ao, const std::function<bool(int32_t bookmark)>& on_grant) {
   const FieldDescriptor bookmark = FieldAt(file, 0, 6, kFieldNumber);
   const FieldDescriptor access = FieldAt(file, 6, 1);
   const FieldDescriptor officer = FieldAt(file, 7, 10);

@@ -23,12 +23,14 @@ int16_t ExtraStandardFilesOpen = 0;
 namespace {
 
 // Database files after MATR, in opening order, and all of them in closing order.
-constexpr int kOpenOrder[] = {25, 23, 13, 1, 5, 20, 2, 6, 7, 8, 9, 10, 12, 14, 15, 16,
-                              22, 4, 43, 17, 53, 55, 57, 58, 59, 72, 76, 74, 78, 3, 77};
-constexpr int kCloseOrder[] = {30, 25, 23, 13, 1, 20, 5, 2, 6, 7, 8, 9, 10, 12, 14, 53,
-                               15, 16, 22, 4, 43, 17, 55, 57, 58, 59, 72, 76, 74, 78, 3, 77};
-constexpr int kBoxOpenOrder[] = {34, 73, 35, 41, 38, 39, 37, 36, 42, 7};
-constexpr int kBoxCloseOrder[] = {34, 35, 41, 38, 39, 37, 36, 73};
+constexpr RecordFile kOpenOrder[] = {kWord, kThes, kFile, kFact, kCal, kSact, kAo, kCode, kConf, kDept, kDomv, kDocs,
+                                     kDwfl, kKwth, kLocn, kMove, kSndr, kBup, kUcfg, kOrg, kKrel, kStop, kAtts, kVers,
+                                     kComp, kAsec, kSsec, kExt, kNote, kAud, kAut};
+constexpr RecordFile kCloseOrder[] = {kMatr, kWord, kThes, kFile, kFact, kSact, kCal, kAo, kCode, kConf, kDept, kDomv,
+                                      kDocs, kDwfl, kKwth, kKrel, kLocn, kMove, kSndr, kBup, kUcfg, kOrg, kStop,
+                                      kAtts, kVers, kComp, kAsec, kSsec, kExt, kNote, kAud, kAut};
+constexpr RecordFile kBoxOpenOrder[] = {kBox, kSec, kBoxt, kBxct, kCont, kBxmv, kSpce, kRpst, kSers, kConf};
+constexpr RecordFile kBoxCloseOrder[] = {kBox, kBoxt, kBxct, kCont, kBxmv, kSpce, kRpst, kSec};
 
 
 void SelectStandardDatabase() {
@@ -126,12 +128,12 @@ void GlobalCloseFiles() {
   for (auto& row : DatabaseList) {
     if (row.FilesOpen != -1) continue;
     db_io_setDirectory(MainConnection, row.DataDir, row.Prefix);
-    for (int file : kCloseOrder) db_io_close(file);
+    for (RecordFile file : kCloseOrder) db_io_close(file);
     row.FilesOpen = 0;
   }
   if (ExtraStandardFilesOpen == -1) {
     db_io_setDirectory(MainConnection, "data", "std");
-    for (int file : kCloseOrder) db_io_close(file);
+    for (RecordFile file : kCloseOrder) db_io_close(file);
     ExtraStandardFilesOpen = 0;
   }
   TraceMsg("GlobalCloseFiles End");
@@ -153,7 +155,7 @@ int16_t open_files() {
   if (db_io_erc == 0) {
     OpenFilesDatabase = std::string(OpenFilesDatabase.size(), ' ');
     result = -1;
-    for (int file : kOpenOrder) {
+    for (RecordFile file : kOpenOrder) {
       db_io_open(file, "");
       if (db_io_erc != 0) {
         result = 0;
@@ -172,7 +174,7 @@ int16_t open_box_files() {
   int16_t result = 0;
   if (db_io_erc == 0) {
     result = -1;
-    for (int file : kBoxOpenOrder) {
+    for (RecordFile file : kBoxOpenOrder) {
       db_io_open(file, "");
       if (db_io_erc != 0) {
         result = 0;
@@ -193,7 +195,7 @@ int16_t close_box_files() {
   TraceMsg("close_box_files Start");
   db_io_set_connection(MainConnection);
   int16_t result = -1;
-  for (int file : kBoxCloseOrder) {
+  for (RecordFile file : kBoxCloseOrder) {
     db_io_close(file);
     if (db_io_erc != 0) {
       result = 0;

@@ -29,7 +29,6 @@ using core::FieldAt;
 using core::kFieldDate;
 using core::kFieldNumber;
 
-constexpr int kFile = 13, kDocs = 10, kBox = 34, kSpce = 37;
 // Lines of a text file page, by list.
 constexpr int kFileListLines = 60, kDocumentListLines = 58, kBoxListLines = 59, kSpaceListLines = 60;
 

@@ -10,7 +10,6 @@
 namespace brev::workflow {
 namespace {
 
-constexpr int kKwth = 14;
 constexpr int kDescriptionLines = 5;
 const core::FieldDescriptor kTerm = core::FieldAt(kKwth, 1, 50);
 const core::FieldDescriptor kCategoryId = core::FieldAt(kKwth, 734, 10);

@@ -51,7 +51,7 @@ void ClosingMessage() { core::ShowMessage("Search, Main module, SearchDatabase, 
 }
 
 int32_t C00Number(int offset, int length) {
-  return core::FieldNumber(core::FieldAt(core::kConf, offset, length, core::kFieldNumber));
+  return core::FieldNumber(core::FieldAt(kConf, offset, length, core::kFieldNumber));
 }
 
 int16_t YesFlag(int offset) { return core::SameText(C00Text(offset, 1), "Y") ? 1 : 0; }
@@ -137,15 +137,15 @@ int16_t SearchDatabase_New(const std::string& directory, const std::string& pref
   try {
     if (core::open_files() == 0)
       Message("Error opening files for database " + name + ". Data displayed may be incomplete.");
-    core::db_io_close(core::kConf);
-    core::db_io_open(core::kConf, "");
+    core::db_io_close(kConf);
+    core::db_io_open(kConf, "");
     if (core::db_io_erc != 0) Message("Error Opening c_file, db_io_erc = " + std::to_string(core::db_io_erc));
 
     if (core::db_io_index_close() != 0) Fail("db_io_index_close() error.");
     if (core::db_io_index_open() != 0) Fail("db_io_index_open() error: out of memory");
 
-    core::SetField(core::FieldAt(core::kConf, 0, 3), std::string("C00"));
-    core::db_io_read(core::kConf, 0, 0);
+    core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+    core::db_io_read(kConf, 0, 0);
     if (core::db_io_erc != 0) Fail("Error reading CONF. record. Erc = " + std::to_string(core::db_io_erc));
 
     const int32_t highest_document = C00Number(43, 8), highest_file = C00Number(51, 8),

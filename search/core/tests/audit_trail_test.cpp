@@ -21,32 +21,32 @@ class Audit : public testkit::RecordsFixture {
  protected:
   Audit() {
     testkit::InstallKeyedAuditLayout();
-    OpenFiles({3, 7, 13, 10, 34, 6, 35});
+    OpenFiles({kAud, kConf, kFile, kDocs, kBox, kCode, kBoxt});
     AddC00("", 41, 999999);
-    AddRecord(13, {{&FILE_no, std::string("F/2001/17")}, {&FILE_part_no, std::string("B")}});
-    AddRecord(10, {{&DOCS_file_no, std::string("F/2001/17")}, {&DOCS_no, std::string("0003")},
+    AddRecord(kFile, {{&FILE_no, std::string("F/2001/17")}, {&FILE_part_no, std::string("B")}});
+    AddRecord(kDocs, {{&DOCS_file_no, std::string("F/2001/17")}, {&DOCS_no, std::string("0003")},
                    {&DOCS_registration, std::string("R99")}});
-    AddRecord(34, {{&BOX_no, std::string("BOX-12")}});
-    AddRecord(35, {{&BOXT_code, std::string("ARCH")}});
+    AddRecord(kBox, {{&BOX_no, std::string("BOX-12")}});
+    AddRecord(kBoxt, {{&BOXT_code, std::string("ARCH")}});
   }
   ~Audit() override { recordio::SetLayoutSource(nullptr); }
   void AddC00(const std::string& audit_switch, int32_t last, int32_t threshold) {
-    AddRecord(7, {{&CONF_key, std::string("C00")}, {&CONF_audit, audit_switch}, {&CONF_last_audit_no, last},
+    AddRecord(kConf, {{&CONF_key, std::string("C00")}, {&CONF_audit, audit_switch}, {&CONF_last_audit_no, last},
                   {&CONF_audit_warning_no, threshold}});
   }
   void RewriteC00(const std::string& audit_switch, int32_t last, int32_t threshold) {
     SetField(CONF_key, std::string("C00"));
-    db_io_read(7, 0, 1);
+    db_io_read(kConf, 0, 1);
     ASSERT_EQ(db_io_erc, 0);
     SetField(CONF_audit, audit_switch);
     SetField(CONF_last_audit_no, last);
     SetField(CONF_audit_warning_no, threshold);
-    db_io_rewrite(7);
+    db_io_rewrite(kConf);
     ASSERT_EQ(db_io_erc, 0);
   }
   int32_t LastNumber() {
     SetField(CONF_key, std::string("C00"));
-    db_io_read(7, 0, 0);
+    db_io_read(kConf, 0, 0);
     int32_t last = -1;
     GetField(CONF_last_audit_no, last);
     return last;
@@ -54,20 +54,20 @@ class Audit : public testkit::RecordsFixture {
   // Every AUD record: number -> (subject, category, action, part, doc no, user, ao).
   std::map<int32_t, std::vector<std::string>> AuditRecords() {
     std::map<int32_t, std::vector<std::string>> records;
-    ClearRecordBuffer(3);
+    ClearRecordBuffer(kAud);
     SetField(AUD_no, int32_t{0});
-    db_io_start(3, 0, 0, 1025);
-    for (db_io_next(3, 0); db_io_erc == 0; db_io_next(3, 0)) {
+    db_io_start(kAud, 0, 0, 1025);
+    for (db_io_next(kAud, 0); db_io_erc == 0; db_io_next(kAud, 0)) {
       int32_t number = 0;
       GetField(AUD_no, number);
-      records[number] = {std::string(Fcb(3).record, 20), Text(AUD_category), Text(AUD_action),
-                         std::string(Fcb(3).record + 89, 4), std::string(Fcb(3).record + 64, 4),
+      records[number] = {std::string(Fcb(kAud).record, 20), Text(AUD_category), Text(AUD_action),
+                         std::string(Fcb(kAud).record + 89, 4), std::string(Fcb(kAud).record + 64, 4),
                          Text(AUD_user_id), Text(AUD_ao_no)};
     }
     return records;
   }
   // Makes the current records of the subject files current again.
-  void Current(int file, std::initializer_list<std::pair<const FieldDescriptor*, FieldValue>> key) {
+  void Current(RecordFile file, std::initializer_list<std::pair<const FieldDescriptor*, FieldValue>> key) {
     ClearRecordBuffer(file);
     for (const auto& [field, value] : key) SetField(*field, value);
     db_io_read(file, 0, 0);
@@ -76,9 +76,9 @@ class Audit : public testkit::RecordsFixture {
 };
 
 TEST_F(Audit, SubjectsByCode) {
-  Current(13, {{&FILE_no, std::string("F/2001/17")}, {&FILE_part_no, std::string("B")}});
-  Current(34, {{&BOX_no, std::string("BOX-12")}});
-  ClearRecordBuffer(35);
+  Current(kFile, {{&FILE_no, std::string("F/2001/17")}, {&FILE_part_no, std::string("B")}});
+  Current(kBox, {{&BOX_no, std::string("BOX-12")}});
+  ClearRecordBuffer(kBoxt);
   SetField(BOXT_code, std::string("ARCH"));
   struct Case {
     const char* code;
@@ -96,7 +96,7 @@ TEST_F(Audit, SubjectsByCode) {
       {"35", "", "3", "5", "    ", "    "},
       {"4FXYZ", "F/2001/17", "4", "F", "B   ", "    "},
   };
-  Current(10, {{&DOCS_file_no, std::string("F/2001/17")}, {&DOCS_no, std::string("0003")}});
+  Current(kDocs, {{&DOCS_file_no, std::string("F/2001/17")}, {&DOCS_no, std::string("0003")}});
   int32_t number = 41;
   testkit::MessageRecorder recorder;
   for (const auto& c : cases) {
@@ -130,9 +130,9 @@ TEST_F(Audit, SwitchOffAndWarnings) {
   }
   // The lock was released: a locked read succeeds at once.
   SetField(CONF_key, std::string("C00"));
-  db_io_read(7, 0, 1);
+  db_io_read(kConf, 0, 1);
   EXPECT_EQ(db_io_erc, 0);
-  db_io_unlock(7);
+  db_io_unlock(kConf);
 
   RewriteC00("Y", 41, 0);
   EXPECT_EQ(AuditTrail("4F"), -1);
@@ -144,8 +144,8 @@ TEST_F(Audit, SwitchOffAndWarnings) {
 TEST_F(Audit, MissingC00AndFullRange) {
   testkit::MessageRecorder recorder;
   SetField(CONF_key, std::string("C00"));
-  db_io_read(7, 0, 1);
-  db_io_delete(7);
+  db_io_read(kConf, 0, 1);
+  db_io_delete(kConf);
   ASSERT_EQ(db_io_erc, 0);
   EXPECT_EQ(AuditTrail("4F"), 0);
   EXPECT_TRUE(AuditRecords().empty());
@@ -158,25 +158,25 @@ TEST_F(Audit, MissingC00AndFullRange) {
 }
 
 TEST_F(Audit, FailedAddIsNoSuccess) {
-  Fcb(3) = FileControlBlock{};  // AUD was never opened
+  Fcb(kAud) = FileControlBlock{};  // AUD was never opened
   InitFileCodes();
   EXPECT_EQ(AuditTrail("4F"), 0);
   EXPECT_EQ(LastNumber(), 41);  // the number is offered again next time
   SetField(CONF_key, std::string("C00"));
-  db_io_read(7, 0, 1);
+  db_io_read(kConf, 0, 1);
   EXPECT_EQ(db_io_erc, 0);  // and C00 was unlocked
-  db_io_unlock(7);
+  db_io_unlock(kConf);
 }
 
 TEST_F(Audit, VitalRecordCycle) {
-  AddRecord(6, {{&CODE_type, std::string("V")}, {&CODE_code, std::string("TAX")}, {&CODE_cycle, int32_t{365}}});
+  AddRecord(kCode, {{&CODE_type, std::string("V")}, {&CODE_code, std::string("TAX")}, {&CODE_cycle, int32_t{365}}});
   EXPECT_EQ(GetVitalRecordCycle("TAX"), 365);
   EXPECT_EQ(GetVitalRecordCycle("NONE"), 0);
 }
 
 TEST_F(Audit, StepsOverNumbersAlreadyTaken) {
-  AddRecord(3, {{&AUD_no, int32_t{42}}});
-  AddRecord(3, {{&AUD_no, int32_t{43}}});
+  AddRecord(kAud, {{&AUD_no, int32_t{42}}});
+  AddRecord(kAud, {{&AUD_no, int32_t{43}}});
   EXPECT_EQ(AuditTrail("4F"), -1);
   EXPECT_EQ(LastNumber(), 44);
   EXPECT_EQ(AuditRecords().at(44)[1], "4");
@@ -184,8 +184,8 @@ TEST_F(Audit, StepsOverNumbersAlreadyTaken) {
 
 TEST_F(Audit, ConcurrentWorkstationsGetDistinctNumbers) {
   constexpr int kWriters = 4, kEach = 15;
-  db_io_close(3);
-  db_io_close(7);
+  db_io_close(kAud);
+  db_io_close(kConf);
   std::vector<pid_t> writers;
   for (int w = 0; w < kWriters; ++w) {
     std::string folder = Folder(), count = std::to_string(kEach);
@@ -199,7 +199,7 @@ TEST_F(Audit, ConcurrentWorkstationsGetDistinctNumbers) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer " << pid;
   }
-  OpenFiles({3, 7});
+  OpenFiles({kAud, kConf});
   const auto records = AuditRecords();
   std::set<int32_t> numbers;
   for (const auto& [number, fields] : records) numbers.insert(number);

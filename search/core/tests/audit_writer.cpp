@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
   using namespace brev::core;
+  using enum brev::layouts::RecordFile;
   namespace testkit = brev::core::testkit;
   if (argc != 3) return 2;
   testkit::InstallKeyedAuditLayout();
@@ -18,8 +19,8 @@ int main(int argc, char** argv) {
   InitDataDictionary();
   db_io_connect(1, MainConnection);
   db_io_setDirectory(MainConnection, argv[1], "TST");
-  db_io_open(3, "");
-  db_io_open(7, "");
+  db_io_open(kAud, "");
+  db_io_open(kConf, "");
   if (db_io_erc != 0) return 3;
   const int count = std::atoi(argv[2]);
   int failures = 0;

@@ -24,19 +24,19 @@ class NumberBoxes : public forms::Form {
 class Barcodes : public testkit::RecordsFixture {
  protected:
   Barcodes() : boxes(h.Load<NumberBoxes>()) {
-    OpenFiles({2, 10, 13, 34, 37});
-    AddRecord(13, {{&FILE_no, std::string("F/01")}, {&FILE_part_no, std::string("A")},
+    OpenFiles({kAo, kDocs, kFile, kBox, kSpce});
+    AddRecord(kFile, {{&FILE_no, std::string("F/01")}, {&FILE_part_no, std::string("A")},
                    {&FILE_barcode, std::string("FB1")}, {&FILE_sec, int32_t{0}}});
-    AddRecord(13, {{&FILE_no, std::string("F/02")}, {&FILE_part_no, std::string("A")},
+    AddRecord(kFile, {{&FILE_no, std::string("F/02")}, {&FILE_part_no, std::string("A")},
                    {&FILE_barcode, std::string("FB2")}, {&FILE_sec, int32_t{7}}, {&kFileInternalNo, int32_t{2}}});
-    AddRecord(10, {{&DOCS_file_no, std::string("F/01")}, {&DOCS_no, std::string("0001")},
+    AddRecord(kDocs, {{&DOCS_file_no, std::string("F/01")}, {&DOCS_no, std::string("0001")},
                    {&DOCS_registration, std::string("R100")}, {&DOCS_barcode, std::string("DB1")},
                    {&DOCS_sec, int32_t{0}}});
-    AddRecord(34, {{&BOX_no, std::string("BOX-1")}, {&BOX_barcode, std::string("BB1")}});
-    AddRecord(34, {{&BOX_no, std::string("BOX-2")}, {&BOX_barcode, std::string("BB2")}, {&BOX_sec, int32_t{7}},
+    AddRecord(kBox, {{&BOX_no, std::string("BOX-1")}, {&BOX_barcode, std::string("BB1")}});
+    AddRecord(kBox, {{&BOX_no, std::string("BOX-2")}, {&BOX_barcode, std::string("BB2")}, {&BOX_sec, int32_t{7}},
                    {&BOX_internal_no, int32_t{2}}});
-    AddRecord(37, {{&SPCE_no, std::string("SP-1")}, {&SPCE_barcode, std::string("SB1")}});
-    AddRecord(2, {{&AO_no, std::string("AO7")}});
+    AddRecord(kSpce, {{&SPCE_no, std::string("SP-1")}, {&SPCE_barcode, std::string("SB1")}});
+    AddRecord(kAo, {{&AO_no, std::string("AO7")}});
     SecurityUnrestricted = false;
     CodeSecuritySwitch.clear();
     AllowedSecurityList.Reset();  // no grants: F/02 with its security code is hidden

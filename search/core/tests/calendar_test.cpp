@@ -11,16 +11,16 @@ class Calendar : public testkit::RecordsFixture {
  protected:
   Calendar() {
     SetShortDate("dd/MM/yyyy");
-    OpenFiles({5});
+    OpenFiles({kCal});
     std::vector<FieldValue> months(12, std::string(40, '\0'));
     std::string march(40, '\0');
     march[4] = '\x01';  // 5 March
     march[5] = 'H';     // 6 March, another code that is no working day
     months[2] = march;
-    ClearRecordBuffer(5);
+    ClearRecordBuffer(kCal);
     SetField(CAL_year, int32_t{1});
     SetFieldArray(CAL_month, months);
-    db_io_add(5);
+    db_io_add(kCal);
     EXPECT_EQ(db_io_erc, 0);
   }
 };
@@ -44,14 +44,14 @@ TEST_F(Calendar, DaysByEveryKindOfValue) {
 }
 
 TEST_F(Calendar, DateEntrySwitchFromC00) {
-  OpenFiles({7});
+  OpenFiles({kConf});
   DateEntrySwitch = "N";
   LoadDateEntrySwitch();  // no C00: unchanged
   EXPECT_EQ(DateEntrySwitch, "N");
-  ClearRecordBuffer(7);
+  ClearRecordBuffer(kConf);
   SetField(CONF_key, std::string("C00"));
-  Fcb(7).record[1199] = 'y';
-  db_io_add(7);
+  Fcb(kConf).record[1199] = 'y';
+  db_io_add(kConf);
   LoadDateEntrySwitch();
   EXPECT_EQ(DateEntrySwitch, "y");
   DateEntrySwitch = "N";

@@ -37,11 +37,11 @@ class FieldColoursAtStartUp : public testkit::RecordsFixture {
  protected:
   FieldColoursAtStartUp() {
     SelectDatabase(Folder(), "std");
-    OpenFiles({7, 24});
+    OpenFiles({kConf, kUid});
     SelectDatabase(Folder(), "TST");
-    OpenFiles({7});
+    OpenFiles({kConf});
   }
-  void Standard(int file, std::initializer_list<std::pair<const FieldDescriptor*, FieldValue>> fields) {
+  void Standard(RecordFile file, std::initializer_list<std::pair<const FieldDescriptor*, FieldValue>> fields) {
     SelectDatabase(Folder(), "std");
     OpenFiles({file});
     AddRecord(file, fields);
@@ -57,8 +57,8 @@ TEST_F(FieldColoursAtStartUp, PrecedenceOfTheSources) {
   EXPECT_EQ(FieldColours->Item("FOCUS").Colour, kWhiteColour);
 
   // Blank colour fields count as none.
-  Standard(24, {{&UID_user_id, std::string("jsmith")}});
-  Standard(7, {{&CONF_key, std::string("C00")}, {&CONF_colour_active, std::string("255")},
+  Standard(kUid, {{&UID_user_id, std::string("jsmith")}});
+  Standard(kConf, {{&CONF_key, std::string("C00")}, {&CONF_colour_active, std::string("255")},
                {&CONF_colour_focus, std::string("16711680")}});
   InitialiseFieldColours();
   ASSERT_EQ(FieldColours, &DatabaseColours());
@@ -68,9 +68,9 @@ TEST_F(FieldColoursAtStartUp, PrecedenceOfTheSources) {
   // One user colour makes the user's set win whole.
   SelectDatabase(Folder(), "std");
   SetField(UID_user_id, std::string("jsmith"));
-  db_io_read(24, 0, 1);
+  db_io_read(kUid, 0, 1);
   SetField(UID_colour_focus, std::string("65535"));
-  db_io_rewrite(24);
+  db_io_rewrite(kUid);
   SelectDatabase(Folder(), "TST");
   InitialiseFieldColours();
   ASSERT_EQ(FieldColours, &UserColours());

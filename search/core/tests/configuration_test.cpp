@@ -12,14 +12,14 @@ namespace {
 
 class Configuration : public testkit::RecordsFixture {
  protected:
-  Configuration() { OpenFiles({6, 7, 55, 74, 78}); }
+  Configuration() { OpenFiles({kCode, kConf, kStop, kExt, kNote}); }
   static void AddConf(const std::string& key, std::initializer_list<std::pair<const FieldDescriptor*, FieldValue>> fields,
                       const FieldDescriptor* array = nullptr, std::vector<FieldValue> values = {}) {
-    ClearRecordBuffer(7);
+    ClearRecordBuffer(kConf);
     SetField(CONF_key, key);
     for (const auto& [field, value] : fields) SetField(*field, value);
     if (array) SetFieldArray(*array, values);
-    db_io_add(7);
+    db_io_add(kConf);
     ASSERT_EQ(db_io_erc, 0);
   }
 };
@@ -57,31 +57,32 @@ TEST_F(Configuration, EveryCaptionCopyReachesItsField) {
   ReadConfFields();
   LoadBoxSpaceCaptions();
   struct Place {
-    int file, offset, length;
+    RecordFile file;
+  int offset, length;
     const char* caption;
   } places[] = {
-      {13, 0, 20, "File Folder No"},     {1, 0, 20, "File Folder No"},      {3, 0, 20, "File Folder No"},
-      {4, 0, 20, "File Folder No"},      {16, 0, 20, "File Folder No"},     {18, 5, 20, "File Folder No"},
-      {27, 5, 20, "File Folder No"},     {28, 5, 20, "File Folder No"},     {7, 4, 20, "File Folder No template"},
-      {13, 380, 30, "Old Series No"},    {13, 148, 50, "Title"},            {13, 198, 50, ""},
-      {13, 248, 50, ""},                 {13, 298, 50, ""},                 {13, 610, 65, "Description"},
-      {13, 362, 4, "Date created"},      {13, 366, 4, "Date closed"},       {13, 370, 4, "Arch/Des Date"},
-      {8, 0, 4, "Department Number"},    {8, 4, 30, "Department Name"},     {15, 0, 4, "Location Code"},
-      {8, 34, 4, "Location"},            {10, 0, 20, "File/Part No"},       {10, 444, 20, "File/Part No"},
-      {10, 588, 10, "Reg No"},           {9, 16, 10, "Reg No"},             {7, 902, 1, "Reg No flag"},
-      {10, 474, 10, "Delegator"},        {1, 103, 30, "Delegator"},         {10, 554, 20, "Senders ref"},
-      {10, 578, 10, "Action Officer"},   {1, 133, 10, "Action Officer number"},
-      {2, 0, 10, "Action Officer number"},  {3, 68, 20, "Action Officer number"},
-      {4, 24, 10, "Action Officer number"}, {16, 28, 10, "Action Officer number"},
-      {29, 0, 10, "Action Officer number"}, {20, 102, 10, "Action Officer number"},
-      {2, 10, 30, "Action Officer name"},   {10, 32, 50, "Author"},        {10, 599, 15, "Location/Note"},
-      {10, 109, 335, "Abstract  "},      {35, 0, 10, "Box Type"},           {36, 0, 20, "Records Center"},
+      {kFile, 0, 20, "File Folder No"},     {kFact, 0, 20, "File Folder No"},      {kAud, 0, 20, "File Folder No"},
+      {kBup, 0, 20, "File Folder No"},      {kMove, 0, 20, "File Folder No"},     {kPl, 5, 20, "File Folder No"},
+      {kPl27, 5, 20, "File Folder No"},     {kPl28, 5, 20, "File Folder No"},     {kConf, 4, 20, "File Folder No template"},
+      {kFile, 380, 30, "Old Series No"},    {kFile, 148, 50, "Title"},            {kFile, 198, 50, ""},
+      {kFile, 248, 50, ""},                 {kFile, 298, 50, ""},                 {kFile, 610, 65, "Description"},
+      {kFile, 362, 4, "Date created"},      {kFile, 366, 4, "Date closed"},       {kFile, 370, 4, "Arch/Des Date"},
+      {kDept, 0, 4, "Department Number"},    {kDept, 4, 30, "Department Name"},     {kLocn, 0, 4, "Location Code"},
+      {kDept, 34, 4, "Location"},            {kDocs, 0, 20, "File/Part No"},       {kDocs, 444, 20, "File/Part No"},
+      {kDocs, 588, 10, "Reg No"},           {kDomv, 16, 10, "Reg No"},             {kConf, 902, 1, "Reg No flag"},
+      {kDocs, 474, 10, "Delegator"},        {kFact, 103, 30, "Delegator"},         {kDocs, 554, 20, "Senders ref"},
+      {kDocs, 578, 10, "Action Officer"},   {kFact, 133, 10, "Action Officer number"},
+      {kAo, 0, 10, "Action Officer number"},  {kAud, 68, 20, "Action Officer number"},
+      {kBup, 24, 10, "Action Officer number"}, {kMove, 28, 10, "Action Officer number"},
+      {kRemo, 0, 10, "Action Officer number"}, {kSact, 102, 10, "Action Officer number"},
+      {kAo, 10, 30, "Action Officer name"},   {kDocs, 32, 50, "Author"},        {kDocs, 599, 15, "Location/Note"},
+      {kDocs, 109, 335, "Abstract  "},      {kBoxt, 0, 10, "Box Type"},           {kRpst, 0, 20, "Records Center"},
   };
   for (const auto& place : places) {
     int found = 0;
     for (const auto& slot : kDictionarySlots) {
       const FieldDescriptor& field = *slot.descriptor;
-      if (slot.file_number != place.file || field.offset != place.offset || field.length != place.length) continue;
+      if (slot.file_number != layouts::FileNumber(place.file) || field.offset != place.offset || field.length != place.length) continue;
       ++found;
       EXPECT_EQ(field.caption, place.caption) << place.file << ":" << place.offset;
     }
@@ -95,14 +96,14 @@ TEST_F(Configuration, ConfiguredCaptionsAndHideFlags) {
   captions[18] = std::string("Division");
   AddConf("C04", {}, &CONF_file_captions, captions);
   SetField(CONF_key, std::string("C04"));
-  db_io_read(7, 0, 1);
+  db_io_read(kConf, 0, 1);
   std::vector<FieldValue> flags(21, std::string("N"));
   flags[8] = std::string("Y");
   SetFieldArray(CONF_file_hide_flags, flags);
-  db_io_rewrite(7);
+  db_io_rewrite(kConf);
 
   // The caller's CONF record stays in the buffer.
-  ClearRecordBuffer(7);
+  ClearRecordBuffer(kConf);
   SetField(CONF_key, std::string("XYZ"));
   ReadConfFields();
   EXPECT_EQ(testkit::RecordsFixture::Text(CONF_key), "XYZ");
@@ -138,14 +139,14 @@ TEST_F(Configuration, ExtendedFieldDefinitions) {
 }
 
 TEST_F(Configuration, ExtendedValuesAndNotes) {
-  ClearRecordBuffer(74);
+  ClearRecordBuffer(kExt);
   SetField(EXT_type, std::string("F"));
   SetField(EXT_internal_no, int32_t{12});
   SetField(EXT_text1, std::string("first text"));
   SetField(EXT_numb2, std::string("42"));
   SetField(EXT_date1, Date{2001, 3, 4});
   SetField(EXT_date2, std::string(" "));  // stored as no date
-  db_io_add(74);
+  db_io_add(kExt);
   ASSERT_EQ(db_io_erc, 0);
   struct Line {
     int32_t owner;
@@ -155,7 +156,7 @@ TEST_F(Configuration, ExtendedValuesAndNotes) {
   } lines[] = {{12, "F", 1, "one "}, {12, "F", 2, "two"}, {12, "F", 3, " three  "}, {12, "G", 1, "other type"},
                {13, "F", 1, "other owner"}, {11, "F", 1, "earlier owner"}};
   for (const auto& l : lines)
-    AddRecord(78, {{&NOTE_internal_no, l.owner}, {&NOTE_type, std::string(l.type)}, {&NOTE_line_no, l.line},
+    AddRecord(kNote, {{&NOTE_internal_no, l.owner}, {&NOTE_type, std::string(l.type)}, {&NOTE_line_no, l.line},
                    {&NOTE_text, std::string(l.text)}});
 
   EXPECT_EQ(ReadNote("12", "F"), "onetwo three");
@@ -180,16 +181,16 @@ TEST_F(Configuration, CodeSwitchesNoiseWordsAndNarrowing) {
 
   std::vector<FieldValue> first(28, std::string("N"));
   first[20] = std::string("y");
-  ClearRecordBuffer(6);
+  ClearRecordBuffer(kCode);
   SetField(CODE_type, std::string("L"));
   SetField(CODE_code, std::string("CLERK"));
   SetFieldArray(CODE_switches1, first);
-  db_io_add(6);
+  db_io_add(kCode);
   LoadCodeSwitches("CLERK");
   EXPECT_TRUE(AnyCodeSwitchSet());
   EXPECT_EQ(CodeSwitches1[20], "y");
 
-  for (const char* word : {"THE", "AND"}) AddRecord(55, {{&STOP_word, std::string(word)}});
+  for (const char* word : {"THE", "AND"}) AddRecord(kStop, {{&STOP_word, std::string(word)}});
   index_noise("STALE");
   LoadNoiseWords();
   EXPECT_TRUE(is_noise("THE"));

@@ -35,7 +35,7 @@ class FieldAccessTest : public ::testing::Test {
     SetMessageHandler(nullptr);
     SetShortDatePatternSource(nullptr);
   }
-  char* record() { return Fcb(kScratchFile).record; }
+  char* record() { return Fcb(layouts::RecordFileNumbered(kScratchFile)).record; }
   void Put(int offset, std::string_view bytes) { std::memcpy(record() + offset, bytes.data(), bytes.size()); }
   std::string At(int offset, int length) { return std::string(record() + offset, length); }
 

@@ -25,19 +25,19 @@ class ListForm : public forms::Form {
 
 class GridLayouts : public testkit::RecordsFixture {
  protected:
-  GridLayouts() : form(h.Load<ListForm>()) { OpenFiles({43}); }
+  GridLayouts() : form(h.Load<ListForm>()) { OpenFiles({kUcfg}); }
   int Records() {
     int count = 0;
-    ClearRecordBuffer(43);
-    db_io_start(43, 0, 0, 1025);
-    for (db_io_next(43, 0); db_io_erc == 0; db_io_next(43, 0)) ++count;
-    db_io_endstart(43);
+    ClearRecordBuffer(kUcfg);
+    db_io_start(kUcfg, 0, 0, 1025);
+    for (db_io_next(kUcfg, 0); db_io_erc == 0; db_io_next(kUcfg, 0)) ++count;
+    db_io_endstart(kUcfg);
     return count;
   }
   std::vector<FieldValue> Stored(const FieldDescriptor& field, int16_t grid) {
     SetField(UCFG_user_id, std::string("jsmith"));
     SetField(UCFG_grid_no, int32_t{grid});
-    db_io_read(43, 0, 0);
+    db_io_read(kUcfg, 0, 0);
     std::vector<FieldValue> values;
     GetFieldArray(field, values);
     return values;
@@ -71,13 +71,13 @@ TEST_F(GridLayouts, SearchFormSettings) {
   EXPECT_EQ(choice, -1);
 
   // A record read earlier stays in the buffer; the new record takes none of it.
-  ClearRecordBuffer(43);
-  std::memset(Fcb(43).record + 93, 'Z', 35);
+  ClearRecordBuffer(kUcfg);
+  std::memset(Fcb(kUcfg).record + 93, 'Z', 35);
   SaveSearchFormSettings(779, 3, 2);
   ASSERT_TRUE(LoadSearchFormSettings(779, choice, order));
   EXPECT_EQ(choice, 3);
   EXPECT_EQ(order, 2);
-  EXPECT_EQ(std::string(Fcb(43).record + 93, 35), std::string(35, ' '));
+  EXPECT_EQ(std::string(Fcb(kUcfg).record + 93, 35), std::string(35, ' '));
   EXPECT_EQ(Stored(UCFG_column_position, 779)[1], FieldValue(int32_t{0}));
 
   SaveSearchFormSettings(779, 1, 1);

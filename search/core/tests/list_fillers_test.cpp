@@ -13,13 +13,13 @@
 namespace brev::core {
 namespace {
 
-const FieldDescriptor kCodeType = FieldAt(6, 0, 1), kCodeCode = FieldAt(6, 1, 10),
-                      kCodeDescription = FieldAt(6, 11, 70), kCodeSecurity = FieldAt(6, 512, 6, kFieldNumber);
-const FieldDescriptor kBoxtCode = FieldAt(35, 0, 10), kBoxtDescription = FieldAt(35, 10, 50);
-const FieldDescriptor kRpstCode = FieldAt(36, 0, 20), kRpstDescription = FieldAt(36, 20, 255);
-const FieldDescriptor kSecNumber = FieldAt(73, 0, 6, kFieldNumber), kSecCode = FieldAt(73, 6, 30);
-const FieldDescriptor kGrantCode = FieldAt(72, 0, 6, kFieldNumber), kGrantAccess = FieldAt(72, 6, 1),
-                      kGrantOfficer = FieldAt(72, 7, 10);
+const FieldDescriptor kCodeType = FieldAt(kCode, 0, 1), kCodeCode = FieldAt(kCode, 1, 10),
+                      kCodeDescription = FieldAt(kCode, 11, 70), kCodeSecurity = FieldAt(kCode, 512, 6, kFieldNumber);
+const FieldDescriptor kBoxtCode = FieldAt(kBoxt, 0, 10), kBoxtDescription = FieldAt(kBoxt, 10, 50);
+const FieldDescriptor kRpstCode = FieldAt(kRpst, 0, 20), kRpstDescription = FieldAt(kRpst, 20, 255);
+const FieldDescriptor kSecNumber = FieldAt(kSec, 0, 6, kFieldNumber), kSecCode = FieldAt(kSec, 6, 30);
+const FieldDescriptor kGrantCode = FieldAt(kAsec, 0, 6, kFieldNumber), kGrantAccess = FieldAt(kAsec, 6, 1),
+                      kGrantOfficer = FieldAt(kAsec, 7, 10);
 
 class Lists : public forms::Form {
  public:
@@ -46,7 +46,7 @@ std::vector<std::string> Items(forms::ListEntries& entries) {
 class ListFillers : public testkit::RecordsFixture {
  protected:
   ListFillers() : form(h.Load<Lists>()) {
-    OpenFiles({6, 35, 36, 72, 73});
+    OpenFiles({kCode, kBoxt, kRpst, kAsec, kSec});
     SecurityUnrestricted = false;
     CodeSecuritySwitch.clear();
     AllowedSecurityList.Reset();
@@ -56,7 +56,7 @@ class ListFillers : public testkit::RecordsFixture {
     DefaultSecurityBookmark = 0;
   }
   static void Code(const char* type, const char* code, const char* description, int32_t security = 0) {
-    AddRecord(6, {{&kCodeType, std::string(type)}, {&kCodeCode, std::string(code)},
+    AddRecord(kCode, {{&kCodeType, std::string(type)}, {&kCodeCode, std::string(code)},
                   {&kCodeDescription, std::string(description)}, {&kCodeSecurity, security}});
   }
   forms::testing::Harness h;
@@ -79,8 +79,8 @@ TEST_F(ListFillers, CodeListsByTypeLetter) {
   LoadCodeList(*form.combo, "M", 12);
   EXPECT_EQ(Items(*form.combo), std::vector<std::string>{PadToLength("AB", 17) + "Paper"});
 
-  AddRecord(35, {{&kBoxtCode, std::string("ARCH")}, {&kBoxtDescription, std::string("  Archive box ")}});
-  AddRecord(36, {{&kRpstCode, std::string("NORTH")}, {&kRpstDescription, std::string("North\r\nWing")}});
+  AddRecord(kBoxt, {{&kBoxtCode, std::string("ARCH")}, {&kBoxtDescription, std::string("  Archive box ")}});
+  AddRecord(kRpst, {{&kRpstCode, std::string("NORTH")}, {&kRpstDescription, std::string("North\r\nWing")}});
   form.list->Clear();
   form.list->AddItem("kept");
   LoadBoxTypeList(*form.list);
@@ -91,9 +91,9 @@ TEST_F(ListFillers, CodeListsByTypeLetter) {
 
 TEST_F(ListFillers, SecurityLists) {
   for (auto [number, code] : {std::pair{30, "THIRTY"}, {10, "TEN"}, {20, "TWENTY"}, {40, "FORTY"}})
-    AddRecord(73, {{&kSecNumber, int32_t{number}}, {&kSecCode, std::string(code)}});
+    AddRecord(kSec, {{&kSecNumber, int32_t{number}}, {&kSecCode, std::string(code)}});
   for (const char* code : {"THIRTY", "TEN", "TWENTY"})
-    AddRecord(72, {{&kGrantCode, GetSecurityBookmark(code)}, {&kGrantAccess, std::string("A")},
+    AddRecord(kAsec, {{&kGrantCode, GetSecurityBookmark(code)}, {&kGrantAccess, std::string("A")},
                    {&kGrantOfficer, std::string("AO7")}});
   SetValue("USER_AONO", "AO7");
 

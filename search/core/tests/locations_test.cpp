@@ -14,28 +14,28 @@ namespace {
 
 using Fields = std::initializer_list<std::pair<const FieldDescriptor*, FieldValue>>;
 
-const FieldDescriptor kFileNo = FieldAt(13, 0, 20), kFilePart = FieldAt(13, 1028, 4),
-                      kFileDisposition = FieldAt(13, 20, 3), kFileCreated = FieldAt(13, 362, 4, kFieldDate),
-                      kFileInternal = FieldAt(13, 84, 8, kFieldNumber);
-const FieldDescriptor kMoveFile = FieldAt(16, 0, 20), kMoveDate = FieldAt(16, 20, 4, kFieldDate),
-                      kMoveTime = FieldAt(16, 24, 4), kMoveOfficer = FieldAt(16, 28, 10),
-                      kMovePart = FieldAt(16, 39, 4);
-const FieldDescriptor kAoNo = FieldAt(2, 0, 10), kAoName = FieldAt(2, 10, 30);
-const FieldDescriptor kBoxNo = FieldAt(34, 0, 20), kBoxSpace = FieldAt(34, 20, 20),
-                      kBoxInternal = FieldAt(34, 268, 8, kFieldNumber);
-const FieldDescriptor kBxmvBox = FieldAt(39, 0, 20), kBxmvDate = FieldAt(39, 20, 4, kFieldDate),
-                      kBxmvTime = FieldAt(39, 24, 4), kBxmvOfficer = FieldAt(39, 28, 10),
-                      kBxmvKind = FieldAt(39, 38, 1), kBxmvDestination = FieldAt(39, 39, 20);
-const FieldDescriptor kBxctBox = FieldAt(41, 0, 20), kBxctFile = FieldAt(41, 20, 20), kBxctPart = FieldAt(41, 40, 4),
-                      kBxctRegistration = FieldAt(41, 44, 10), kBxctDatabase = FieldAt(41, 54, 10);
-const FieldDescriptor kSpceNo = FieldAt(37, 0, 20), kSpceCentre = FieldAt(37, 40, 20);
-const FieldDescriptor kContInternal = FieldAt(38, 0, 8, kFieldNumber), kContSequence = FieldAt(38, 8, 3, kFieldNumber),
-                      kContText = FieldAt(38, 11, 500);
-const FieldDescriptor kDocsFile = FieldAt(10, 0, 20), kDocsNo = FieldAt(10, 20, 4),
-                      kDocsInternal = FieldAt(10, 24, 8, kFieldNumber), kDocsRegistration = FieldAt(10, 588, 10),
-                      kDocsOnFile = FieldAt(10, 598, 1), kDocsPart = FieldAt(10, 615, 4);
-const FieldDescriptor kDomvInternal = FieldAt(9, 0, 8, kFieldNumber), kDomvDate = FieldAt(9, 8, 4, kFieldDate),
-                      kDomvTime = FieldAt(9, 12, 4), kDomvDestination = FieldAt(9, 27, 20);
+const FieldDescriptor kFileNo = FieldAt(kFile, 0, 20), kFilePart = FieldAt(kFile, 1028, 4),
+                      kFileDisposition = FieldAt(kFile, 20, 3), kFileCreated = FieldAt(kFile, 362, 4, kFieldDate),
+                      kFileInternal = FieldAt(kFile, 84, 8, kFieldNumber);
+const FieldDescriptor kMoveFile = FieldAt(kMove, 0, 20), kMoveDate = FieldAt(kMove, 20, 4, kFieldDate),
+                      kMoveTime = FieldAt(kMove, 24, 4), kMoveOfficer = FieldAt(kMove, 28, 10),
+                      kMovePart = FieldAt(kMove, 39, 4);
+const FieldDescriptor kAoNo = FieldAt(kAo, 0, 10), kAoName = FieldAt(kAo, 10, 30);
+const FieldDescriptor kBoxNo = FieldAt(kBox, 0, 20), kBoxSpace = FieldAt(kBox, 20, 20),
+                      kBoxInternal = FieldAt(kBox, 268, 8, kFieldNumber);
+const FieldDescriptor kBxmvBox = FieldAt(kBxmv, 0, 20), kBxmvDate = FieldAt(kBxmv, 20, 4, kFieldDate),
+                      kBxmvTime = FieldAt(kBxmv, 24, 4), kBxmvOfficer = FieldAt(kBxmv, 28, 10),
+                      kBxmvKind = FieldAt(kBxmv, 38, 1), kBxmvDestination = FieldAt(kBxmv, 39, 20);
+const FieldDescriptor kBxctBox = FieldAt(kBxct, 0, 20), kBxctFile = FieldAt(kBxct, 20, 20), kBxctPart = FieldAt(kBxct, 40, 4),
+                      kBxctRegistration = FieldAt(kBxct, 44, 10), kBxctDatabase = FieldAt(kBxct, 54, 10);
+const FieldDescriptor kSpceNo = FieldAt(kSpce, 0, 20), kSpceCentre = FieldAt(kSpce, 40, 20);
+const FieldDescriptor kContInternal = FieldAt(kCont, 0, 8, kFieldNumber), kContSequence = FieldAt(kCont, 8, 3, kFieldNumber),
+                      kContText = FieldAt(kCont, 11, 500);
+const FieldDescriptor kDocsFile = FieldAt(kDocs, 0, 20), kDocsNo = FieldAt(kDocs, 20, 4),
+                      kDocsInternal = FieldAt(kDocs, 24, 8, kFieldNumber), kDocsRegistration = FieldAt(kDocs, 588, 10),
+                      kDocsOnFile = FieldAt(kDocs, 598, 1), kDocsPart = FieldAt(kDocs, 615, 4);
+const FieldDescriptor kDomvInternal = FieldAt(kDomv, 0, 8, kFieldNumber), kDomvDate = FieldAt(kDomv, 8, 4, kFieldDate),
+                      kDomvTime = FieldAt(kDomv, 12, 4), kDomvDestination = FieldAt(kDomv, 27, 20);
 
 class Locations : public testkit::RecordsFixture {
  protected:
@@ -43,40 +43,40 @@ class Locations : public testkit::RecordsFixture {
     SetShortDatePatternSource([] { return std::string("dd/MM/yyyy"); });
     SetValue("DATABASENAME", "TEST");
     SelectDatabase(Folder(), "std");
-    OpenFiles({34, 37, 38, 39, 41});
+    OpenFiles({kBox, kSpce, kCont, kBxmv, kBxct});
     SelectDatabase(Folder(), "TST");
-    OpenFiles({2, 9, 10, 13, 16});
-    AddRecord(2, {{&kAoNo, std::string("AO1")}, {&kAoName, std::string("Jane Smith JS")}});
-    AddRecord(37, {{&kSpceNo, std::string("SP1")}, {&kSpceCentre, std::string("NORTH")}});
+    OpenFiles({kAo, kDomv, kDocs, kFile, kMove});
+    AddRecord(kAo, {{&kAoNo, std::string("AO1")}, {&kAoName, std::string("Jane Smith JS")}});
+    AddRecord(kSpce, {{&kSpceNo, std::string("SP1")}, {&kSpceCentre, std::string("NORTH")}});
   }
   ~Locations() override { SetShortDatePatternSource(nullptr); }
 
   static void Part(const std::string& number, FieldValue created, const std::string& disposition = "   ") {
     static int32_t internal = 0;
-    AddRecord(13, {{&kFileNo, number}, {&kFilePart, std::string("A")}, {&kFileCreated, created},
+    AddRecord(kFile, {{&kFileNo, number}, {&kFilePart, std::string("A")}, {&kFileCreated, created},
                    {&kFileDisposition, disposition}, {&kFileInternal, ++internal}});
   }
   static void Moved(const std::string& number, Date date, const std::string& officer) {
-    AddRecord(16, {{&kMoveFile, number}, {&kMovePart, std::string("A")}, {&kMoveDate, date},
+    AddRecord(kMove, {{&kMoveFile, number}, {&kMovePart, std::string("A")}, {&kMoveDate, date},
                    {&kMoveTime, std::string("1200")}, {&kMoveOfficer, officer}});
   }
   static void InBox(const std::string& number, const std::string& box, bool box_exists,
                     const std::string& space = "") {
-    AddRecord(41, {{&kBxctBox, box}, {&kBxctFile, number}, {&kBxctPart, std::string("A")},
+    AddRecord(kBxct, {{&kBxctBox, box}, {&kBxctFile, number}, {&kBxctPart, std::string("A")},
                    {&kBxctRegistration, std::string()}, {&kBxctDatabase, std::string("TEST")}});
     static int32_t internal = 0;
-    if (box_exists) AddRecord(34, {{&kBoxNo, box}, {&kBoxSpace, space}, {&kBoxInternal, ++internal}});
+    if (box_exists) AddRecord(kBox, {{&kBoxNo, box}, {&kBoxSpace, space}, {&kBoxInternal, ++internal}});
   }
   static void BoxMoved(const std::string& box, Date date, const std::string& kind, const std::string& to,
                        const std::string& officer = "") {
-    AddRecord(39, {{&kBxmvBox, box}, {&kBxmvDate, date}, {&kBxmvTime, std::string("0900")},
+    AddRecord(kBxmv, {{&kBxmvBox, box}, {&kBxmvDate, date}, {&kBxmvTime, std::string("0900")},
                    {&kBxmvKind, kind}, {&kBxmvDestination, to}, {&kBxmvOfficer, officer}});
   }
   static std::string LocationOf(const std::string& number) {
-    ClearRecordBuffer(13);
+    ClearRecordBuffer(kFile);
     SetField(kFileNo, number);
     SetField(kFilePart, std::string("A"));
-    db_io_read(13, 0, 0);
+    db_io_read(kFile, 0, 0);
     EXPECT_EQ(db_io_erc, 0) << number;
     std::string text;
     GetBoxLocationText("TEST", text);
@@ -134,24 +134,24 @@ TEST_F(Locations, FilePartScenarios) {
 }
 
 TEST_F(Locations, DocumentNowAtTakesTheOfficerOfTheNewestMovementElseItsBoxElseItsStatus) {
-  const FieldDescriptor kDocsStatus = FieldAt(10, 485, 10), kDocsReceived = FieldAt(10, 89, 4, kFieldDate),
-                        kDomvKind = FieldAt(9, 26, 1);
+  const FieldDescriptor kDocsStatus = FieldAt(kDocs, 485, 10), kDocsReceived = FieldAt(kDocs, 89, 4, kFieldDate),
+                        kDomvKind = FieldAt(kDomv, 26, 1);
   auto document = [&](int32_t internal, const std::string& registration, const std::string& status) {
-    AddRecord(10, {{&kDocsInternal, internal}, {&kDocsRegistration, registration}, {&kDocsOnFile, std::string("N")},
+    AddRecord(kDocs, {{&kDocsInternal, internal}, {&kDocsRegistration, registration}, {&kDocsOnFile, std::string("N")},
                    {&kDocsStatus, status}, {&kDocsReceived, Date{2004, 2, 3}}});
   };
   auto moved = [&](int32_t internal, Date date, const std::string& kind, const std::string& to) {
-    AddRecord(9, {{&kDomvInternal, internal}, {&kDomvDate, date}, {&kDomvTime, std::string("1000")},
+    AddRecord(kDomv, {{&kDomvInternal, internal}, {&kDomvDate, date}, {&kDomvTime, std::string("1000")},
                   {&kDomvKind, kind}, {&kDomvDestination, to}});
   };
   document(1, "R-OFFICER", "");
   moved(1, {2004, 3, 1}, "M", "AO1");
   moved(1, {2004, 4, 1}, "X", "ELSEWHERE");  // not a movement to an officer
   document(2, "R-BOXED", "");
-  AddRecord(41, {{&kBxctBox, std::string("BXD")}, {&kBxctFile, std::string(20, ' ')},
+  AddRecord(kBxct, {{&kBxctBox, std::string("BXD")}, {&kBxctFile, std::string(20, ' ')},
                  {&kBxctPart, std::string(4, ' ')}, {&kBxctRegistration, std::string("R-BOXED")},
                  {&kBxctDatabase, std::string("TEST")}});
-  AddRecord(34, {{&kBoxNo, std::string("BXD")}, {&kBoxSpace, std::string()}, {&kBoxInternal, int32_t{90}}});
+  AddRecord(kBox, {{&kBoxNo, std::string("BXD")}, {&kBoxSpace, std::string()}, {&kBoxInternal, int32_t{90}}});
   document(3, "R-STATUS", "ARCHIVED");
   document(4, "R-NOTHING", "");
   struct Case {
@@ -162,9 +162,9 @@ TEST_F(Locations, DocumentNowAtTakesTheOfficerOfTheNewestMovementElseItsBoxElseI
                {3, "ARCHIVED since 03/02/2004 "},
                {4, "Registry since 03/02/2004 "}};
   for (const Case& c : cases) {
-    ClearRecordBuffer(10);
+    ClearRecordBuffer(kDocs);
     SetField(kDocsInternal, c.internal);
-    db_io_read(10, 1, 0);
+    db_io_read(kDocs, 1, 0);
     ASSERT_EQ(db_io_erc, 0);
     std::string text;
     GetDocumentNowAtText("TEST", text);
@@ -174,7 +174,7 @@ TEST_F(Locations, DocumentNowAtTakesTheOfficerOfTheNewestMovementElseItsBoxElseI
 
 TEST_F(Locations, BoxNumbersAndOtherContent) {
   InBox("P3", "BX3", true, "SP1");
-  AddRecord(41, {{&kBxctBox, std::string("BXD")}, {&kBxctFile, std::string(20, ' ')},
+  AddRecord(kBxct, {{&kBxctBox, std::string("BXD")}, {&kBxctFile, std::string(20, ' ')},
                  {&kBxctPart, std::string(4, ' ')}, {&kBxctRegistration, std::string("R1")},
                  {&kBxctDatabase, std::string("TEST")}});
   std::string box;
@@ -193,9 +193,9 @@ TEST_F(Locations, BoxNumbersAndOtherContent) {
   EXPECT_EQ(GetRecCenterSpace("SP2"), "");
 
   for (int sequence = 1; sequence <= 3; ++sequence)
-    AddRecord(38, {{&kContInternal, int32_t{77}}, {&kContSequence, int32_t{sequence}},
+    AddRecord(kCont, {{&kContInternal, int32_t{77}}, {&kContSequence, int32_t{sequence}},
                    {&kContText, "part" + std::to_string(sequence) + "  "}});
-  AddRecord(38, {{&kContInternal, int32_t{78}}, {&kContSequence, int32_t{1}}, {&kContText, std::string("next box")}});
+  AddRecord(kCont, {{&kContInternal, int32_t{78}}, {&kContSequence, int32_t{1}}, {&kContText, std::string("next box")}});
   std::string content;
   db_io_erc = 123;
   GetOtherBoxContent(77, content);
@@ -215,19 +215,19 @@ TEST_F(Locations, Documents) {
     int32_t internal;
   } docs[] = {{"0001", "Y", 1}, {"0002", "N", 2}, {"0003", " ", 3}};
   for (const auto& d : docs)
-    AddRecord(10, {{&kDocsFile, std::string("P1")}, {&kDocsPart, std::string("A")}, {&kDocsNo, std::string(d.number)},
+    AddRecord(kDocs, {{&kDocsFile, std::string("P1")}, {&kDocsPart, std::string("A")}, {&kDocsNo, std::string(d.number)},
                    {&kDocsInternal, d.internal}, {&kDocsOnFile, std::string(d.on_file)},
                    {&kDocsRegistration, "R" + std::string(d.number)}});
-  AddRecord(9, {{&kDomvInternal, int32_t{2}}, {&kDomvDate, Date{2001, 1, 1}}, {&kDomvTime, std::string("0800")},
+  AddRecord(kDomv, {{&kDomvInternal, int32_t{2}}, {&kDomvDate, Date{2001, 1, 1}}, {&kDomvTime, std::string("0800")},
                 {&kDomvDestination, std::string("OLDER")}});
-  AddRecord(9, {{&kDomvInternal, int32_t{2}}, {&kDomvDate, Date{2002, 1, 1}}, {&kDomvTime, std::string("0800")},
+  AddRecord(kDomv, {{&kDomvInternal, int32_t{2}}, {&kDomvDate, Date{2002, 1, 1}}, {&kDomvTime, std::string("0800")},
                 {&kDomvDestination, std::string("LEGAL DEPT")}});
   auto current = [](const char* number) {
-    ClearRecordBuffer(10);
+    ClearRecordBuffer(kDocs);
     SetField(kDocsFile, std::string("P1"));
     SetField(kDocsPart, std::string("A"));
     SetField(kDocsNo, std::string(number));
-    db_io_read(10, 0, 0);
+    db_io_read(kDocs, 0, 0);
     ASSERT_EQ(db_io_erc, 0);
   };
   current("0001");
@@ -238,7 +238,7 @@ TEST_F(Locations, Documents) {
   EXPECT_EQ(GetDocumentLocationText(), "");  // a blank flag is a loose document
 
   // ReadParentFile reads the folder for "Y" and a blank flag only.
-  ClearRecordBuffer(13);
+  ClearRecordBuffer(kFile);
   SetField(kFileNo, std::string("UNTOUCHED"));
   current("0002");
   EXPECT_EQ(ReadParentFile(), 0);

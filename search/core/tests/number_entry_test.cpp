@@ -9,13 +9,13 @@
 namespace brev::core {
 namespace {
 
-const FieldDescriptor kConfKey = FieldAt(7, 0, 3), kFileTemplate = FieldAt(7, 4, 20),
-                      kRegistrationTemplate = FieldAt(7, 906, 10);
-const FieldDescriptor kFileNo = FieldAt(13, 0, 20), kFilePart = FieldAt(13, 1028, 4),
-                      kFileSecurity = FieldAt(13, 1153, 6, kFieldNumber), kFileInternal = FieldAt(13, 84, 8, kFieldNumber);
-const FieldDescriptor kDocsFile = FieldAt(10, 0, 20), kDocsPart = FieldAt(10, 615, 4),
-                      kDocsInternal = FieldAt(10, 24, 8, kFieldNumber), kDocsRegistration = FieldAt(10, 588, 10),
-                      kDocsOnFile = FieldAt(10, 598, 1), kDocsSecurity = FieldAt(10, 632, 6, kFieldNumber);
+const FieldDescriptor kConfKey = FieldAt(kConf, 0, 3), kFileTemplate = FieldAt(kConf, 4, 20),
+                      kRegistrationTemplate = FieldAt(kConf, 906, 10);
+const FieldDescriptor kFileNo = FieldAt(kFile, 0, 20), kFilePart = FieldAt(kFile, 1028, 4),
+                      kFileSecurity = FieldAt(kFile, 1153, 6, kFieldNumber), kFileInternal = FieldAt(kFile, 84, 8, kFieldNumber);
+const FieldDescriptor kDocsFile = FieldAt(kDocs, 0, 20), kDocsPart = FieldAt(kDocs, 615, 4),
+                      kDocsInternal = FieldAt(kDocs, 24, 8, kFieldNumber), kDocsRegistration = FieldAt(kDocs, 588, 10),
+                      kDocsOnFile = FieldAt(kDocs, 598, 1), kDocsSecurity = FieldAt(kDocs, 632, 6, kFieldNumber);
 
 TEST(NumberLayout, TemplatesAndTypedNumbers) {
   struct Case {
@@ -50,18 +50,18 @@ TEST(NumberLayout, TemplatesAndTypedNumbers) {
 class NumberEntry : public testkit::RecordsFixture {
  protected:
   NumberEntry() {
-    OpenFiles({7, 10, 13});
-    AddRecord(7, {{&kConfKey, std::string("C00")}, {&kFileTemplate, std::string("99-99")},
+    OpenFiles({kConf, kDocs, kFile});
+    AddRecord(kConf, {{&kConfKey, std::string("C00")}, {&kFileTemplate, std::string("99-99")},
                   {&kRegistrationTemplate, std::string("AA/99")}});
     int32_t internal = 0;
     for (const auto& [number, part, security] : {std::tuple{"12-34", "0001", 0}, {"12-34", "0002", 0},
                                                  {"12-34", "0003", 0}, {"HIDDEN", "0001", 9}, {"odd 1", "0001", 0}})
-      AddRecord(13, {{&kFileNo, std::string(number)}, {&kFilePart, std::string(part)}, {&kFileSecurity, security},
+      AddRecord(kFile, {{&kFileNo, std::string(number)}, {&kFilePart, std::string(part)}, {&kFileSecurity, security},
                      {&kFileInternal, ++internal}});
-    AddRecord(10, {{&kDocsFile, std::string("12-34")}, {&kDocsPart, std::string("0002")},
+    AddRecord(kDocs, {{&kDocsFile, std::string("12-34")}, {&kDocsPart, std::string("0002")},
                    {&kDocsInternal, int32_t{1}}, {&kDocsRegistration, std::string("RG/01")},
                    {&kDocsOnFile, std::string("Y")}, {&kDocsSecurity, int32_t{0}}});
-    AddRecord(10, {{&kDocsFile, std::string("HIDDEN")}, {&kDocsPart, std::string("0001")},
+    AddRecord(kDocs, {{&kDocsFile, std::string("HIDDEN")}, {&kDocsPart, std::string("0001")},
                    {&kDocsInternal, int32_t{2}}, {&kDocsRegistration, std::string("RG/02")},
                    {&kDocsOnFile, std::string("Y")}, {&kDocsSecurity, int32_t{0}}});
     SecurityUnrestricted = false;
@@ -91,7 +91,7 @@ TEST_F(NumberEntry, GenerateAgainstTheDatabase) {
     EXPECT_EQ(registration, c.registration_result) << c.typed;
   }
   // The caller's FILE and DOCS records stay in their buffers.
-  ClearRecordBuffer(13);
+  ClearRecordBuffer(kFile);
   SetField(kFileNo, std::string("MINE"));
   std::string number = "5678";
   GenerateFileNo(number);
@@ -100,8 +100,8 @@ TEST_F(NumberEntry, GenerateAgainstTheDatabase) {
 
   // Without C00 nothing is laid out.
   SetField(kConfKey, std::string("C00"));
-  db_io_read(7, 0, 1);
-  db_io_delete(7);
+  db_io_read(kConf, 0, 1);
+  db_io_delete(kConf);
   number = "5678";
   GenerateFileNo(number);
   EXPECT_EQ(number, "5678");

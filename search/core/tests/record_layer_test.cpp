@@ -25,9 +25,9 @@ using layouts::KeySegment;
 
 constexpr std::array kFileKey{KeySegment{0, 10}};
 constexpr std::array kFileKeys{KeyLayout{0, true, kFileKey}};
-constexpr FileLayout kFile{13, "FILE", "file", {}, kFileKeys};
-constexpr FileLayout kMatr{30, "MATR", "matr", {}, kFileKeys};
-constexpr FileLayout kWord{25, "WORD", "word", {}, kFileKeys};
+constexpr FileLayout kFileLayout{13, "FILE", "file", {}, kFileKeys};
+constexpr FileLayout kMatrLayout{30, "MATR", "matr", {}, kFileKeys};
+constexpr FileLayout kWordLayout{25, "WORD", "word", {}, kFileKeys};
 
 class RecordLayer : public ::testing::Test {
  protected:
@@ -36,9 +36,9 @@ class RecordLayer : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
     recordio::SetLayoutSource([](std::string_view code) -> const FileLayout* {
-      return code.starts_with("FILE") ? &kFile : code.starts_with("MATR") ? &kMatr : code.starts_with("WORD") ? &kWord : nullptr;
+      return code.starts_with("FILE") ? &kFileLayout : code.starts_with("MATR") ? &kMatrLayout : code.starts_with("WORD") ? &kWordLayout : nullptr;
     });
-    for (int n = 0; n < kFcbCount; ++n) Fcb(n) = FileControlBlock{};
+    for (int n = 0; n < kFcbCount; ++n) Fcb(layouts::RecordFileNumbered(n)) = FileControlBlock{};
     InitFileCodes();
     db_io_erc = 0;
   }
@@ -58,32 +58,33 @@ class RecordLayer : public ::testing::Test {
     return handle;
   }
   static void PutFileNumber(const char* number) {
-    ClearRecordBuffer(13);
-    std::memcpy(Fcb(13).record, number, std::strlen(number));
+    ClearRecordBuffer(kFile);
+    std::memcpy(Fcb(kFile).record, number, std::strlen(number));
   }
   std::string folder_;
 };
 
 TEST_F(RecordLayer, FileCodesAndVariants) {
-  EXPECT_EQ(std::string(Fcb(2).file_code, 4), "AO  ");
-  for (auto [file, variant] : {std::pair{18, 0}, {27, 2}, {28, 1}}) {
-    EXPECT_EQ(std::string(Fcb(file).file_code, 4), "PL  ") << file;
-    EXPECT_EQ(Fcb(file).variant, variant) << file;
+  EXPECT_EQ(std::string(Fcb(kAo).file_code, 4), "AO  ");
+  for (auto [file, variant] : {std::pair{kPl, 0}, {kPl27, 2}, {kPl28, 1}}) {
+    EXPECT_EQ(std::string(Fcb(file).file_code, 4), "PL  ") << layouts::FileNumber(file);
+    EXPECT_EQ(Fcb(file).variant, variant) << layouts::FileNumber(file);
   }
-  for (int file : {0, 80, 81, 82}) EXPECT_EQ(std::string(Fcb(file).file_code, 4), std::string(4, '\0')) << file;
-  EXPECT_EQ(std::string(Fcb(79).file_code, 4), "RULE");
-  EXPECT_THROW(db_io_read(83, 0, 0), std::out_of_range);
-  EXPECT_THROW(ClearRecordBuffer(-1), std::out_of_range);
+  for (int block : {0, 80, 81, 82})
+    EXPECT_EQ(std::string(Fcb(layouts::RecordFileNumbered(block)).file_code, 4), std::string(4, '\0')) << block;
+  EXPECT_EQ(std::string(Fcb(kRule).file_code, 4), "RULE");
+  EXPECT_THROW(db_io_read(layouts::RecordFileNumbered(83), 0, 0), std::out_of_range);
+  EXPECT_THROW(ClearRecordBuffer(layouts::RecordFileNumbered(-1)), std::out_of_range);
 }
 
 TEST_F(RecordLayer, ConnectionsReachEveryFileButBlockZero) {
-  Fcb(0).connection = 77;
+  Fcb(layouts::RecordFileNumbered(0)).connection = 77;
   int16_t handle = Connect();
-  for (int n = 1; n < kFcbCount; ++n) ASSERT_EQ(Fcb(n).connection, handle) << n;
-  EXPECT_EQ(Fcb(0).connection, 77);
+  for (int n = 1; n < kFcbCount; ++n) ASSERT_EQ(Fcb(layouts::RecordFileNumbered(n)).connection, handle) << n;
+  EXPECT_EQ(Fcb(layouts::RecordFileNumbered(0)).connection, 77);
   db_io_set_connection(42);
-  EXPECT_EQ(Fcb(82).connection, 42);
-  EXPECT_EQ(Fcb(0).connection, 77);
+  EXPECT_EQ(Fcb(layouts::RecordFileNumbered(82)).connection, 42);
+  EXPECT_EQ(Fcb(layouts::RecordFileNumbered(0)).connection, 77);
   int16_t got = 0;
   db_io_get_connection(got);
   EXPECT_EQ(got, 42);
@@ -93,22 +94,22 @@ TEST_F(RecordLayer, ConnectionsReachEveryFileButBlockZero) {
   int16_t failed = 0;
   db_io_connect(1, failed);
   EXPECT_EQ(db_io_erc, kConnectFailed);
-  EXPECT_EQ(Fcb(5).connection, 42);
+  EXPECT_EQ(Fcb(kCal).connection, 42);
   SetRecordCalls({.connect = [](short, short*) -> short { throw std::runtime_error("no library"); }});
   db_io_connect(1, failed);
   EXPECT_EQ(db_io_erc, kConnectFailed);
-  EXPECT_EQ(Fcb(5).connection, 42);
+  EXPECT_EQ(Fcb(kCal).connection, 42);
 }
 
 TEST_F(RecordLayer, StatusRules) {
   Connect();
-  db_io_open(13, "");
+  db_io_open(kFile, "");
   EXPECT_EQ(db_io_erc, IO_NO_FILE) << "other statuses pass unchanged";
   SetRecordCalls({.open = [](FileControlBlock*, const char*) -> short { return IO_HELD_ELSEWHERE; },
                   .open_keep = [](FileControlBlock*, const char*) -> short { return IO_HELD_ELSEWHERE; }});
-  db_io_open(13, "");
+  db_io_open(kFile, "");
   EXPECT_EQ(db_io_erc, kHeldElsewhere);
-  db_io_open_keep(30, "");
+  db_io_open_keep(kMatr, "");
   EXPECT_EQ(db_io_erc, kHeldElsewhere);
 
   // The rewrite's failure stays in db_io_erc, and the unlock runs anyway.
@@ -116,7 +117,7 @@ TEST_F(RecordLayer, StatusRules) {
   unlocks = 0;
   SetRecordCalls({.rewrite = [](FileControlBlock*) -> short { return IO_KEY_EXISTS; },
                   .unlock = [](FileControlBlock*) -> short { ++unlocks; return IO_OK; }});
-  db_io_rewrite(13);
+  db_io_rewrite(kFile);
   EXPECT_EQ(db_io_erc, IO_KEY_EXISTS);
   EXPECT_EQ(unlocks, 1);
 
@@ -130,7 +131,7 @@ TEST_F(RecordLayer, StatusRules) {
   db_io_erc = 123;
   db_io_suppress_on(4);
   EXPECT_EQ(db_io_erc, 123) << "suppress_on records nothing";
-  db_io_is_first(13);
+  db_io_is_first(kFile);
   EXPECT_EQ(db_io_erc, 123);
   db_io_suppress_off(4);
   EXPECT_EQ(db_io_erc, 0);
@@ -141,40 +142,40 @@ TEST_F(RecordLayer, StatusRules) {
 
 TEST_F(RecordLayer, ReadsAndScansThroughTheBlocks) {
   Connect();
-  db_io_create(13, "");
+  db_io_create(kFile, "");
   ASSERT_EQ(db_io_erc, 0);
   for (const char* number : {"B", "A", "C"}) {
     PutFileNumber(number);
-    db_io_add(13);
+    db_io_add(kFile);
     ASSERT_EQ(db_io_erc, 0);
   }
   PutFileNumber("B");
-  db_io_read(13, 0, 1);
+  db_io_read(kFile, 0, 1);
   ASSERT_EQ(db_io_erc, 0);
-  Fcb(13).record[20] = 'x';
-  db_io_rewrite(13);
+  Fcb(kFile).record[20] = 'x';
+  db_io_rewrite(kFile);
   EXPECT_EQ(db_io_erc, 0);
 
-  ClearRecordBuffer(13);
-  db_io_start(13, 0, 0, 1025);
+  ClearRecordBuffer(kFile);
+  db_io_start(kFile, 0, 0, 1025);
   std::string order;
-  for (db_io_next(13, 0); db_io_erc == 0; db_io_next(13, 0)) order += Fcb(13).record[0];
+  for (db_io_next(kFile, 0); db_io_erc == 0; db_io_next(kFile, 0)) order += Fcb(kFile).record[0];
   EXPECT_EQ(order, "ABC");
   EXPECT_EQ(db_io_erc, IO_END_OF_FILE);
   int32_t bookmark = 0;
-  db_io_get_bookmark(13, bookmark);
+  db_io_get_bookmark(kFile, bookmark);
   EXPECT_EQ(db_io_erc, 0);
   EXPECT_EQ(bookmark, 3) << "the last record read, C, was added third";
 
   // A saved buffer restores into another file's block.
   PutFileNumber("B");
-  db_io_read(13, 0, 0);
-  SaveRecordBuffer(13);
-  ClearRecordBuffer(13);
-  RestoreRecordBuffer(2);
-  EXPECT_EQ(std::string(Fcb(2).record, 1), "B");
-  EXPECT_EQ(Fcb(2).record[20], 'x');
-  EXPECT_EQ(std::string(Fcb(13).record, IO_RECORD_SIZE), std::string(IO_RECORD_SIZE, ' '));
+  db_io_read(kFile, 0, 0);
+  SaveRecordBuffer(kFile);
+  ClearRecordBuffer(kFile);
+  RestoreRecordBuffer(kAo);
+  EXPECT_EQ(std::string(Fcb(kAo).record, 1), "B");
+  EXPECT_EQ(Fcb(kAo).record[20], 'x');
+  EXPECT_EQ(std::string(Fcb(kFile).record, IO_RECORD_SIZE), std::string(IO_RECORD_SIZE, ' '));
 }
 
 // Documents without a registration number all hold blanks in key 2; the
@@ -182,27 +183,27 @@ TEST_F(RecordLayer, ReadsAndScansThroughTheBlocks) {
 TEST_F(RecordLayer, DocumentsShareBlankAndEqualRegistrationNumbers) {
   recordio::SetLayoutSource(nullptr);  // the stored DOCS layout
   Connect();
-  db_io_create(10, "");
+  db_io_create(kDocs, "");
   ASSERT_EQ(db_io_erc, 0);
   const std::pair<const char*, const char*> documents[] = {
       {"00000001", ""}, {"00000002", "R-7"}, {"00000003", ""}, {"00000004", "R-7"}, {"00000005", "A-1"}};
   for (auto [internal, registration] : documents) {
-    ClearRecordBuffer(10);
-    std::memcpy(Fcb(10).record + 24, internal, 8);
-    std::memcpy(Fcb(10).record + 588, registration, std::strlen(registration));
-    db_io_add(10);
+    ClearRecordBuffer(kDocs);
+    std::memcpy(Fcb(kDocs).record + 24, internal, 8);
+    std::memcpy(Fcb(kDocs).record + 588, registration, std::strlen(registration));
+    db_io_add(kDocs);
     EXPECT_EQ(db_io_erc, 0) << internal;
   }
-  ClearRecordBuffer(10);
-  std::memcpy(Fcb(10).record + 24, "00000001", 8);
-  db_io_add(10);
+  ClearRecordBuffer(kDocs);
+  std::memcpy(Fcb(kDocs).record + 24, "00000001", 8);
+  db_io_add(kDocs);
   EXPECT_EQ(db_io_erc, IO_KEY_EXISTS) << "the internal number stays unique";
 
-  ClearRecordBuffer(10);
-  std::memcpy(Fcb(10).record + 588, "         !", 10);
-  db_io_start(10, 2, 0, 2049);
+  ClearRecordBuffer(kDocs);
+  std::memcpy(Fcb(kDocs).record + 588, "         !", 10);
+  db_io_start(kDocs, 2, 0, 2049);
   std::string order;
-  for (db_io_next(10, 0); db_io_erc == 0; db_io_next(10, 0)) order += Fcb(10).record[31];
+  for (db_io_next(kDocs, 0); db_io_erc == 0; db_io_next(kDocs, 0)) order += Fcb(kDocs).record[31];
   EXPECT_EQ(order, "524");
 }
 
@@ -218,7 +219,7 @@ TEST_F(RecordLayer, WordIndexOpensOncePerDatabase) {
                    .close = []() -> int16_t { ++closes; return 0; }});
   int16_t handle = Connect();
   ASSERT_EQ(db_io_index_open(), 0);
-  EXPECT_EQ(Fcb(30).lib_int32, 4242);
+  EXPECT_EQ(Fcb(kMatr).lib_int32, 4242);
   ASSERT_EQ(db_io_index_open(), 0);
   EXPECT_EQ(opens, 1) << "already open on this database";
   EXPECT_EQ(closes, 0);
@@ -250,7 +251,7 @@ TEST_F(RecordLayer, WordIndexFollowsTheDatabaseItsFilesAreOpenIn) {
                    .close = []() -> int16_t { return 0; }});
   const int16_t handle = Connect();
   auto open_index_files = [] {
-    for (int file : {30, 25}) {
+    for (RecordFile file : {kMatr, kWord}) {
       db_io_open(file, "");
       if (db_io_erc != 0) {
         db_io_create(file, "");
@@ -260,7 +261,7 @@ TEST_F(RecordLayer, WordIndexFollowsTheDatabaseItsFilesAreOpenIn) {
     }
   };
   auto close_index_files = [] {
-    for (int file : {30, 25}) db_io_close(file);
+    for (RecordFile file : {kMatr, kWord}) db_io_close(file);
   };
   open_index_files();
   ASSERT_EQ(db_io_index_open(), 0);

@@ -15,6 +15,7 @@
 #include "core/record_layer.h"
 #include "codepage/codepage.h"
 #include "core/session.h"
+#include "layouts/record_file.h"
 #include "recordio/recordio_config.h"
 #include "session_fixture.h"
 
@@ -23,7 +24,7 @@ namespace brev::core::testkit {
 class RecordsFixture : public SessionFixture {
  protected:
   RecordsFixture() {
-    for (int n = 0; n < kFcbCount; ++n) Fcb(n) = FileControlBlock{};
+    for (int n = 0; n < kFcbCount; ++n) Fcb(layouts::RecordFileNumbered(n)) = FileControlBlock{};
     // The standard database ("data" as the programs name it) and the
     // databases of the session share one folder here, told apart by prefix.
     recordio::SetPathMapper([folder = Folder()](std::string_view path, std::string_view) {
@@ -59,15 +60,15 @@ class RecordsFixture : public SessionFixture {
     ASSERT_EQ(db_io_erc, 0);
   }
   // Creates (when missing) and opens the files.
-  static void OpenFiles(std::initializer_list<int> files) {
-    for (int file : files) {
+  static void OpenFiles(std::initializer_list<RecordFile> files) {
+    for (RecordFile file : files) {
       db_io_open(file, "");
       if (db_io_erc == IO_NO_FILE) db_io_create(file, "");
       ASSERT_EQ(db_io_erc, 0) << "file " << file;
     }
   }
   // Adds a record made of blanks and the given fields.
-  static void AddRecord(int file, std::initializer_list<std::pair<const FieldDescriptor*, FieldValue>> fields) {
+  static void AddRecord(RecordFile file, std::initializer_list<std::pair<const FieldDescriptor*, FieldValue>> fields) {
     ClearRecordBuffer(file);
     for (const auto& [field, value] : fields) SetField(*field, value);
     db_io_add(file);

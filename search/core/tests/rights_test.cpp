@@ -12,14 +12,13 @@ namespace {
 
 using Fields = std::initializer_list<std::pair<const FieldDescriptor*, FieldValue>>;
 
-constexpr int kConfFile = 7;
-const FieldDescriptor kTermKind = FieldAt(14, 0, 1);
-const FieldDescriptor kOfficerDefaultCode = FieldAt(2, 180, 6, kFieldNumber);
-const FieldDescriptor kFileSeries = FieldAt(13, 1006, 10);
-const FieldDescriptor kDocumentPart = FieldAt(10, 615, 4);
-const FieldDescriptor kDocumentOnFile = FieldAt(10, 598, 1);
-const FieldDescriptor kBoxInternalNo = FieldAt(34, 268, 8, kFieldNumber);
-const FieldDescriptor kFileInternalNo = FieldAt(13, 84, 8, kFieldNumber);
+const FieldDescriptor kTermKind = FieldAt(kKwth, 0, 1);
+const FieldDescriptor kOfficerDefaultCode = FieldAt(kAo, 180, 6, kFieldNumber);
+const FieldDescriptor kFileSeries = FieldAt(kFile, 1006, 10);
+const FieldDescriptor kDocumentPart = FieldAt(kDocs, 615, 4);
+const FieldDescriptor kDocumentOnFile = FieldAt(kDocs, 598, 1);
+const FieldDescriptor kBoxInternalNo = FieldAt(kBox, 268, 8, kFieldNumber);
+const FieldDescriptor kFileInternalNo = FieldAt(kFile, 84, 8, kFieldNumber);
 
 // The user "jsmith" may use the databases TEST (prefix TST, officer AO2) and
 // OTHER (prefix OTH, officer AO9). Security codes SECRET, PUBLIC, OTHERDB.
@@ -27,70 +26,70 @@ class Rights : public testkit::RecordsFixture {
  protected:
   Rights() {
     SelectDatabase(Folder(), "std");
-    OpenFiles({73, 24, 26, 71, 42});
-    for (const char* code : {"SECRET", "PUBLIC", "OTHERDB"}) AddRecord(73, {{&SEC_code, std::string(code)}});
+    OpenFiles({kSec, kUid, kDb, kUdb, kSers});
+    for (const char* code : {"SECRET", "PUBLIC", "OTHERDB"}) AddRecord(kSec, {{&SEC_code, std::string(code)}});
     secret = GetSecurityBookmark("SECRET");
     open = GetSecurityBookmark("PUBLIC");
     otherdb = GetSecurityBookmark("OTHERDB");
-    AddRecord(26, {{&DB_name, std::string("TEST")}, {&DB_prefix, std::string("TST")}});
-    AddRecord(26, {{&DB_name, std::string("OTHER")}, {&DB_prefix, std::string("OTH")}});
-    AddRecord(71, {{&UDB_user_id, std::string("jsmith")}, {&UDB_database, std::string("TEST")},
+    AddRecord(kDb, {{&DB_name, std::string("TEST")}, {&DB_prefix, std::string("TST")}});
+    AddRecord(kDb, {{&DB_name, std::string("OTHER")}, {&DB_prefix, std::string("OTH")}});
+    AddRecord(kUdb, {{&UDB_user_id, std::string("jsmith")}, {&UDB_database, std::string("TEST")},
                    {&UDB_ao_no, std::string("AO2")}});
-    AddRecord(71, {{&UDB_user_id, std::string("jsmith")}, {&UDB_database, std::string("OTHER")},
+    AddRecord(kUdb, {{&UDB_user_id, std::string("jsmith")}, {&UDB_database, std::string("OTHER")},
                    {&UDB_ao_no, std::string("AO9")}});
-    AddRecord(42, {{&SERS_code, std::string("S1")}, {&SERS_sec, secret}});
+    AddRecord(kSers, {{&SERS_code, std::string("S1")}, {&SERS_sec, secret}});
 
     SelectDatabase(Folder(), "OTH");
-    OpenFiles({72, 76});
-    Grant(72, otherdb, "AO9");
-    Grant(76, otherdb, "AO9");
-    db_io_close(72);
-    db_io_close(76);
+    OpenFiles({kAsec, kSsec});
+    Grant(kAsec, otherdb, "AO9");
+    Grant(kSsec, otherdb, "AO9");
+    db_io_close(kAsec);
+    db_io_close(kSsec);
 
     SelectDatabase(Folder(), "TST");
-    OpenFiles({2, 6, 7, 8, 10, 13, 14, 15, 34, 57, 72, 76, 77});
-    AddRecord(7, {{&CONF_key, std::string("C00")}});
-    AddRecord(14, {{&kTermKind, std::string("T")}, {&KWTH_term, std::string("CLASSIFIED")},
+    OpenFiles({kAo, kCode, kConf, kDept, kDocs, kFile, kKwth, kLocn, kBox, kAtts, kAsec, kSsec, kAut});
+    AddRecord(kConf, {{&CONF_key, std::string("C00")}});
+    AddRecord(kKwth, {{&kTermKind, std::string("T")}, {&KWTH_term, std::string("CLASSIFIED")},
                    {&KWTH_sec, secret}});
-    Grant(72, secret, "AO1");
-    Grant(76, secret, "AO1");
-    AddRecord(2, {{&AO_no, std::string("AO1")}, {&kOfficerDefaultCode, open}});
+    Grant(kAsec, secret, "AO1");
+    Grant(kSsec, secret, "AO1");
+    AddRecord(kAo, {{&AO_no, std::string("AO1")}, {&kOfficerDefaultCode, open}});
 
     AddFile("F1", {});
     AddFile("F2", {{&FILE_sec, secret}});
     AddFile("F3", {{&FILE_title1, std::string("classified ")}});
     AddFile("F4", {{&kFileSeries, std::string("S1")}});
-    AddRecord(8, {{&DEPT_no, std::string("D9")}, {&DEPT_sec, otherdb}});
+    AddRecord(kDept, {{&DEPT_no, std::string("D9")}, {&DEPT_sec, otherdb}});
     AddFile("F5", {{&FILE_sec, secret}, {&FILE_department, std::string("D9")}});
     AddDocument("F2", "0001", "N");
     AddDocument("F2", "0002", "Y");
     AddDocument("F9", "0003", "Y");
-    AddRecord(34, {{&BOX_no, std::string("B1")}, {&BOX_sec, otherdb}, {&kBoxInternalNo, int32_t{1}}});
-    AddRecord(34, {{&BOX_no, std::string("B2")}, {&BOX_sec, secret}, {&kBoxInternalNo, int32_t{2}}});
+    AddRecord(kBox, {{&BOX_no, std::string("B1")}, {&BOX_sec, otherdb}, {&kBoxInternalNo, int32_t{1}}});
+    AddRecord(kBox, {{&BOX_no, std::string("B2")}, {&BOX_sec, secret}, {&kBoxInternalNo, int32_t{2}}});
   }
   ~Rights() override {
     SecurityUnrestricted = false;
     CodeSecuritySwitch.clear();
   }
 
-  static void Grant(int file, int32_t bookmark, const std::string& ao) {
+  static void Grant(RecordFile file, int32_t bookmark, const std::string& ao) {
     const FieldDescriptor code = FieldAt(file, 0, 6, kFieldNumber), access = FieldAt(file, 6, 1),
                           officer = FieldAt(file, 7, 10);
     AddRecord(file, {{&code, bookmark}, {&access, std::string("A")}, {&officer, ao}});
   }
   static void AddFile(const std::string& number, Fields fields) {
-    ClearRecordBuffer(13);
+    ClearRecordBuffer(kFile);
     SetField(FILE_no, number);
     SetField(FILE_part_no, std::string("A"));
     SetField(FILE_sec, int32_t{0});
     static int32_t internal_no = 0;
     SetField(kFileInternalNo, ++internal_no);
     for (const auto& [field, value] : fields) SetField(*field, value);
-    db_io_add(13);
+    db_io_add(kFile);
     ASSERT_EQ(db_io_erc, 0);
   }
   static void AddDocument(const std::string& file, const std::string& number, const std::string& on_file) {
-    AddRecord(10, {{&DOCS_file_no, file}, {&kDocumentPart, std::string("A")}, {&DOCS_no, number},
+    AddRecord(kDocs, {{&DOCS_file_no, file}, {&kDocumentPart, std::string("A")}, {&DOCS_no, number},
                    {&kDocumentOnFile, on_file}, {&DOCS_sec, int32_t{0}}, {&DOCS_internal_no, std::stoi(number)},
                    {&DOCS_registration, "R" + number}});
   }
@@ -102,9 +101,9 @@ class Rights : public testkit::RecordsFixture {
     CodeSwitches1[18] = switch18;
     SetValue("USER_AONO", ao);
     SetField(CONF_key, std::string("C00"));
-    db_io_read(7, 0, 1);
-    SetField(FieldAt(kConfFile, 1203, 1), code_switch);
-    db_io_rewrite(7);
+    db_io_read(kConf, 0, 1);
+    SetField(FieldAt(kConf, 1203, 1), code_switch);
+    db_io_rewrite(kConf);
     LoadUserSecurity();
     LoadUserSsecSecurity();
     LoadSecurityCodeTables();
@@ -113,23 +112,23 @@ class Rights : public testkit::RecordsFixture {
     LoadUserSsecBoxSecurity();
   }
 
-  static bool Read(int file, Fields key) {
+  static bool Read(RecordFile file, Fields key) {
     ClearRecordBuffer(file);
     for (const auto& [field, value] : key) SetField(*field, value);
     db_io_read(file, 0, 0);
     return db_io_erc == 0;
   }
   static bool FileRestricted(const char* number) {
-    EXPECT_TRUE(Read(13, {{&FILE_no, std::string(number)}, {&FILE_part_no, std::string("A")}})) << number;
+    EXPECT_TRUE(Read(kFile, {{&FILE_no, std::string(number)}, {&FILE_part_no, std::string("A")}})) << number;
     return IsFileRestricted();
   }
   static bool DocumentRestricted(const char* file, const char* number) {
-    EXPECT_TRUE(Read(10, {{&DOCS_file_no, std::string(file)}, {&kDocumentPart, std::string("A")},
+    EXPECT_TRUE(Read(kDocs, {{&DOCS_file_no, std::string(file)}, {&kDocumentPart, std::string("A")},
                           {&DOCS_no, std::string(number)}}));
     return IsDocumentRestricted();
   }
   static bool BoxRestricted(const char* number) {
-    EXPECT_TRUE(Read(34, {{&BOX_no, std::string(number)}})) << number;
+    EXPECT_TRUE(Read(kBox, {{&BOX_no, std::string(number)}})) << number;
     return IsBoxRestricted();
   }
 
@@ -199,7 +198,7 @@ TEST_F(Rights, ListsBuiltAtSignOn) {
 TEST_F(Rights, UnreadableFolderOfAFiledDocument) {
   SignOn("Y", "AO1", "Y");  // may see F2 and its documents
   EXPECT_FALSE(DocumentRestricted("F2", "0002"));
-  Fcb(13) = FileControlBlock{};  // a folder file that was never opened
+  Fcb(kFile) = FileControlBlock{};  // a folder file that was never opened
   InitFileCodes();
   EXPECT_TRUE(DocumentRestricted("F2", "0002"));
   EXPECT_NE(db_io_erc, 0);  // the failed read stays visible to the caller
@@ -207,16 +206,16 @@ TEST_F(Rights, UnreadableFolderOfAFiledDocument) {
 
 TEST_F(Rights, OwnCodeTestsAndLookups) {
   SignOn("N", "AO2", "N");
-  ASSERT_TRUE(Read(14, {{&kTermKind, std::string("T")}, {&KWTH_term, std::string("CLASSIFIED")}}));
+  ASSERT_TRUE(Read(kKwth, {{&kTermKind, std::string("T")}, {&KWTH_term, std::string("CLASSIFIED")}}));
   EXPECT_TRUE(IsTermRestricted());  // not a matter of the code-security switch
 
-  ClearRecordBuffer(6);
+  ClearRecordBuffer(kCode);
   SetField(CODE_type, std::string("S"));
   SetField(CODE_sec, secret);
   EXPECT_FALSE(IsCodeRecordRestricted());  // no code
   SetField(CODE_code, std::string("X1"));
   EXPECT_TRUE(IsCodeRecordRestricted());
-  ClearRecordBuffer(8);
+  ClearRecordBuffer(kDept);
   SetField(DEPT_sec, secret);
   EXPECT_FALSE(IsDepartmentRestricted());
 

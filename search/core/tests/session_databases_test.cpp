@@ -11,20 +11,20 @@
 namespace brev::core {
 namespace {
 
-const FieldDescriptor kDir = FieldAt(26, 10, 46), kDescription = FieldAt(26, 56, 30),
-                      kImages = FieldAt(26, 86, 30);
+const FieldDescriptor kDir = FieldAt(kDb, 10, 46), kDescription = FieldAt(kDb, 56, 30),
+                      kImages = FieldAt(kDb, 86, 30);
 
 class SessionDatabases : public testkit::RecordsFixture {
  protected:
   SessionDatabases() {
     SelectDatabase(Folder(), "std");
-    OpenFiles({24, 26, 71});
-    AddRecord(26, {{&DB_name, std::string("ALPHA")}, {&kDir, Folder() + "\\"},
+    OpenFiles({kUid, kDb, kUdb});
+    AddRecord(kDb, {{&DB_name, std::string("ALPHA")}, {&kDir, Folder() + "\\"},
                    {&DB_prefix, std::string("ALP")}, {&kDescription, std::string("First")},
                    {&kImages, std::string("C:\\IMG\\ALPHA")}});
-    AddRecord(26, {{&DB_name, std::string("ZETA")}, {&DB_prefix, std::string("ZET")}});
+    AddRecord(kDb, {{&DB_name, std::string("ZETA")}, {&DB_prefix, std::string("ZET")}});
     for (const char* name : {"", "ALPHA", "MISSING", "ZETA"})
-      AddRecord(71, {{&UDB_user_id, std::string("jsmith")}, {&UDB_database, std::string(name)},
+      AddRecord(kUdb, {{&UDB_user_id, std::string("jsmith")}, {&UDB_database, std::string(name)},
                      {&UDB_ao_no, std::string("AO5")}});
     SelectDatabase(Folder(), "TST");
     UserId = "JSMITH";
@@ -76,8 +76,9 @@ TEST_F(SessionDatabases, ConnectOpenCloseAndDisconnect) {
   ReadDbNames();
   // ALPHA's files exist under its prefix.
   SelectDatabase(Folder(), "ALP");
-  for (int file : {30, 25, 23, 13, 1, 5, 20, 2, 6, 7, 8, 9, 10, 12, 14, 15, 16, 22, 4, 43, 17, 53, 55, 57, 58, 59,
-                   72, 76, 74, 78, 3, 77})
+  for (RecordFile file : {kMatr, kWord, kThes, kFile, kFact, kCal, kSact, kAo, kCode, kConf, kDept, kDomv, kDocs, kDwfl,
+                          kKwth, kLocn, kMove, kSndr, kBup, kUcfg, kOrg, kKrel, kStop, kAtts, kVers, kComp, kAsec, kSsec,
+                          kExt, kNote, kAud, kAut})
     db_io_create(file, "");
   SelectDatabase(Folder(), "TST");
 
@@ -88,7 +89,7 @@ TEST_F(SessionDatabases, ConnectOpenCloseAndDisconnect) {
   EXPECT_NE(alpha, MainConnection);
   EXPECT_EQ(OpenDatabaseFiles(), -1);
   EXPECT_EQ(DatabaseList[0].FilesOpen, -1);
-  EXPECT_EQ(Fcb(13).connection, alpha);  // the blocks keep the last database opened
+  EXPECT_EQ(Fcb(kFile).connection, alpha);  // the blocks keep the last database opened
   std::string directory, prefix;
   db_io_getDirectory(MainConnection, directory, prefix);
   EXPECT_TRUE(SameText(prefix, "TST")) << prefix;
@@ -113,7 +114,7 @@ TEST_F(SessionDatabases, BoxFilesOfTheStandardDatabase) {
   RelationalBackEnd = -1;  // "data" as it stands
   EXPECT_EQ(open_box_files(), 0);  // the standard database has no box files yet
   SelectDatabase(Folder(), "std");
-  for (int file : {34, 73, 35, 41, 38, 39, 37, 36, 42, 7}) db_io_create(file, "");
+  for (RecordFile file : {kBox, kSec, kBoxt, kBxct, kCont, kBxmv, kSpce, kRpst, kSers, kConf}) db_io_create(file, "");
   SelectDatabase(Folder(), "TST");
   EXPECT_EQ(open_box_files(), -1);
   std::string directory, prefix;

@@ -36,7 +36,6 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kAo = 2, kBox = 34, kBxmv = 39, kSec = 73;
 const FieldDescriptor kBoxNo = FieldAt(kBox, 0, 20), kSpaceNo = FieldAt(kBox, 20, 20),
                       kDescr = FieldAt(kBox, 40, 200), kFrom = FieldAt(kBox, 240, 4, core::kFieldDate),
                       kTo = FieldAt(kBox, 244, 4, core::kFieldDate), kBarcode = FieldAt(kBox, 248, 20),

@@ -35,7 +35,6 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kDocs = 10, kFile = 13, kExt = 74;
 FieldDescriptor Docs(int offset, int length, int16_t type = core::kFieldText) {
   return FieldAt(kDocs, offset, length, type);
 }

@@ -39,7 +39,6 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kConf = 7, kKwth = 14, kFile = 13, kSec = 73;
 const FieldDescriptor kFileNo = FieldAt(kFile, 0, 20), kDisposition = FieldAt(kFile, 20, 3),
                       kInternalNo = FieldAt(kFile, 84, 8, core::kFieldNumber), kFileType = FieldAt(kFile, 145, 3),
                       kDepartment = FieldAt(kFile, 348, 4), kLocation = FieldAt(kFile, 352, 4),

@@ -31,7 +31,6 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kDocs = 10, kFile = 13;
 constexpr int16_t kListGrid = 26;
 constexpr int kMinWidth = 10285;
 const FieldDescriptor kFileNo = FieldAt(kFile, 0, 20), kPartNo = FieldAt(kFile, 1028, 4),

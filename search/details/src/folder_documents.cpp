@@ -9,7 +9,6 @@
 namespace brev::details {
 
 namespace {
-constexpr int kDocs = 10, kFile = 13;
 const core::FieldDescriptor kFileNo = core::FieldAt(kFile, 0, 20), kPartNo = core::FieldAt(kFile, 1028, 4),
                             kDocsFileNo = core::FieldAt(kDocs, 0, 20), kDocsDocNo = core::FieldAt(kDocs, 20, 4),
                             kDocsOnFileNo = core::FieldAt(kDocs, 444, 20),

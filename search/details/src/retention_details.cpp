@@ -17,7 +17,6 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kDocs = 10;
 const FieldDescriptor kFileNo = FieldAt(kDocs, 0, 20), kStatus = FieldAt(kDocs, 485, 10),
                       kDisposal = FieldAt(kDocs, 505, 10), kActiveUntil = FieldAt(kDocs, 523, 4, core::kFieldDate),
                       kArchived = FieldAt(kDocs, 527, 4, core::kFieldDate), kRegNo = FieldAt(kDocs, 588, 10),

@@ -16,7 +16,6 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kDocs = 10, kSndr = 22;
 const FieldDescriptor kFileNo = FieldAt(kDocs, 0, 20), kDocNo = FieldAt(kDocs, 20, 4),
                       kInternalNo = FieldAt(kDocs, 24, 8, core::kFieldNumber), kAuthor = FieldAt(kDocs, 32, 50),
                       kOnFileNo = FieldAt(kDocs, 444, 20), kRegNo = FieldAt(kDocs, 588, 10),

@@ -27,7 +27,6 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kBox = 34, kSpce = 37;
 constexpr int16_t kSpaceGrid = 18;
 const FieldDescriptor kBoxNo = FieldAt(kBox, 0, 20), kBoxSpace = FieldAt(kBox, 20, 20),
                       kBoxDescr = FieldAt(kBox, 40, 200), kBoxInternal = FieldAt(kBox, 268, 8, core::kFieldNumber);

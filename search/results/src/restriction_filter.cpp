@@ -22,7 +22,6 @@ namespace {
 using core::FieldAt;
 using core::kFieldDate;
 
-constexpr int kDocs = 10, kFile = 13, kBox = 34;
 constexpr int16_t kPass = 0, kFail = -1;
 
 // The labels the checks read, each looked up once when a walk's labels are indexed.
@@ -55,7 +54,7 @@ bool AtAll(const std::string& label) { return codepage::ToUpper1252(core::Trim(l
 
 class Filter {
  public:
-  Filter(const CriteriaLabels& labels, int file) : labels_(labels), file_(file) {}
+  Filter(const CriteriaLabels& labels, RecordFile file) : labels_(labels), file_(file) {}
 
   // Code match; `loose` compares the label with "*ALL" by SameText.
   bool Code(CriterionLabel label, int offset, int length, bool loose = false) const {
@@ -125,7 +124,7 @@ class Filter {
   }
 
   const CriteriaLabels& labels_;
-  int file_;
+  RecordFile file_;
 };
 
 bool SecondGroup(const CriteriaLabels& labels) { return labels.Parent() != "P" && core::SearchKind != kGlobalSearch; }

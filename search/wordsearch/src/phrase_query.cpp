@@ -9,7 +9,7 @@
 #include "core/texts.h"
 #include "forms/form.h"
 #include "ipcstore/ipcstore.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::wordsearch {
 

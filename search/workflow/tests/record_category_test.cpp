@@ -8,24 +8,24 @@
 namespace brev::workflow {
 namespace {
 
-const core::FieldDescriptor kTerm = core::FieldAt(14, 1, 50), kKind = core::FieldAt(14, 0, 1),
-                            kTermNo = core::FieldAt(14, 51, 6, core::kFieldNumber),
-                            kCategoryId = core::FieldAt(14, 734, 10),
-                            kDescription = core::FieldAt(14, 483, 50, core::kFieldText, 5);
+const core::FieldDescriptor kTerm = core::FieldAt(kKwth, 1, 50), kKind = core::FieldAt(kKwth, 0, 1),
+                            kTermNo = core::FieldAt(kKwth, 51, 6, core::kFieldNumber),
+                            kCategoryId = core::FieldAt(kKwth, 734, 10),
+                            kDescription = core::FieldAt(kKwth, 483, 50, core::kFieldText, 5);
 
 class RecordCategory : public core::testkit::RecordsFixture {
  protected:
-  RecordCategory() { OpenFiles({14}); }
+  RecordCategory() { OpenFiles({kKwth}); }
   static void Term(const std::string& term, const std::string& id, std::vector<core::FieldValue> lines) {
     static int32_t number = 0;
-    core::ClearRecordBuffer(14);
+    core::ClearRecordBuffer(kKwth);
     core::SetField(kKind, std::string("T"));
     core::SetField(kTerm, term);
     core::SetField(kTermNo, ++number);
     core::SetField(kCategoryId, id);
     lines.resize(5, std::string());
     core::SetFieldArray(kDescription, lines);
-    core::db_io_add(14);
+    core::db_io_add(kKwth);
     ASSERT_EQ(core::db_io_erc, 0);
   }
 };

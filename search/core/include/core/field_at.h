@@ -3,12 +3,14 @@
 #pragma once
 
 #include "core/data_dictionary.h"
+#include "layouts/record_file.h"
 
 namespace brev::core {
 
-inline FieldDescriptor FieldAt(int file, int offset, int length, int16_t type = kFieldText, int repeat = 1) {
+inline FieldDescriptor FieldAt(layouts::RecordFile file, int offset, int length, int16_t type = kFieldText,
+                               int repeat = 1) {
   return FieldDescriptor{static_cast<int16_t>(offset), static_cast<int16_t>(length), type,
-                         static_cast<int16_t>(repeat), static_cast<int16_t>(file), {}, 0, 0};
+                         static_cast<int16_t>(repeat), layouts::FileNumber(file), {}, 0, 0};
 }
 
 }  // namespace brev::core

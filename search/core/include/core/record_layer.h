@@ -1,6 +1,6 @@
 // The record layer: every record the program reads or writes goes through
-// these calls. Each names a file by its number (0-82) and works on that
-// file's block of the FcbTable; the status of the last operation that
+// these calls. Each names a file of the record files' list (kDocs, kFile …)
+// and works on that file's block of the FcbTable; the status of the last operation that
 // reports one is left in db_io_erc for the caller to test. The layer never
 // shows a message; a file number outside 0-82 throws std::out_of_range.
 #pragma once
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "layouts/record_file.h"
 #include "recordio/recordio.h"
 
 namespace brev::core {
@@ -22,13 +23,13 @@ inline constexpr int16_t kUnreachable = IO_UNREACHABLE;  // the database, or its
 extern int16_t db_io_erc;
 
 // Blank-padded four-character code of files 1-79; empty for 0 and 80-82.
-std::string_view DatabaseFileCode(int file_number);
+std::string_view DatabaseFileCode(RecordFile file);
 // Clears the variants of blocks 1-82, sets the codes of 1-79, then variant 1
 // for block 28 and 2 for block 27 (the three picking-list blocks share "PL").
 void InitFileCodes();
-void ClearRecordBuffer(int file_number);
-void SaveRecordBuffer(int file_number);
-void RestoreRecordBuffer(int file_number);
+void ClearRecordBuffer(RecordFile file);
+void SaveRecordBuffer(RecordFile file);
+void RestoreRecordBuffer(RecordFile file);
 int16_t IoClockActive();
 
 // Connections and session.
@@ -48,42 +49,42 @@ void db_io_get_connection(int16_t& handle);
 void db_io_set_connection(int16_t handle);
 
 // Files and records.
-void db_io_open(int file_number, const std::string& name);
-void db_io_close(int file_number);
-void db_io_read(int file_number, int16_t key, int16_t lock);
-void db_io_find(int file_number, int16_t key);
-void db_io_start(int file_number, int16_t key, int16_t value, int16_t flags);
-void db_io_startRange(int file_number, int16_t key);
-void db_io_next(int file_number, int16_t key);
-void db_io_prev(int file_number, int16_t key);
-void db_io_endstart(int file_number);
+void db_io_open(RecordFile file, const std::string& name);
+void db_io_close(RecordFile file);
+void db_io_read(RecordFile file, int16_t key, int16_t lock);
+void db_io_find(RecordFile file, int16_t key);
+void db_io_start(RecordFile file, int16_t key, int16_t value, int16_t flags);
+void db_io_startRange(RecordFile file, int16_t key);
+void db_io_next(RecordFile file, int16_t key);
+void db_io_prev(RecordFile file, int16_t key);
+void db_io_endstart(RecordFile file);
 // Each key of key number `key` in key order with its record's number, the
 // records left unread (io_keys); the file's buffer and position stay.
-void db_io_keys(int file_number, int16_t key, const std::function<void(std::string_view key, int32_t bookmark)>& each);
+void db_io_keys(RecordFile file, int16_t key, const std::function<void(std::string_view key, int32_t bookmark)>& each);
 // Reads ahead inside a read group (io_readAhead): `set_key(i, record)`
 // writes the fields of key i into `record`, a copy of the file's record, and
 // returns false when there is no key i; only a back end that saves work by
 // reading ahead asks for the keys.
-void db_io_readAhead(int file_number, int16_t key, int16_t count,
+void db_io_readAhead(RecordFile file, int16_t key, int16_t count,
                      const std::function<bool(int16_t i, char* record)>& set_key);
-int16_t db_io_is_first(int file_number);
-int16_t db_io_is_last(int file_number);
-void db_io_get_bookmark(int file_number, int32_t& bookmark);
-void db_io_readrec(int file_number, int32_t& bookmark, int16_t lock);
-void db_io_rewrec(int file_number, int32_t& bookmark);
-void db_io_add(int file_number);
-void db_io_write(int file_number);
-void db_io_rewrite(int file_number);  // always unlocks afterwards
-void db_io_unlock(int file_number);
-void db_io_delete(int file_number);
-// While one lives, the reads through file `file_number`'s connection share
+int16_t db_io_is_first(RecordFile file);
+int16_t db_io_is_last(RecordFile file);
+void db_io_get_bookmark(RecordFile file, int32_t& bookmark);
+void db_io_readrec(RecordFile file, int32_t& bookmark, int16_t lock);
+void db_io_rewrec(RecordFile file, int32_t& bookmark);
+void db_io_add(RecordFile file);
+void db_io_write(RecordFile file);
+void db_io_rewrite(RecordFile file);  // always unlocks afterwards
+void db_io_unlock(RecordFile file);
+void db_io_delete(RecordFile file);
+// While one lives, the reads through file `file`'s connection share
 // one snapshot of its database (io_readGroup), so that a run of short reads
 // costs the back end one read transaction. A write ends the snapshot first;
 // keep it around work that runs no events, so that no other form's reads
 // wait on a snapshot held across them. Groups nest.
 class ReadGroupHeld {
  public:
-  explicit ReadGroupHeld(int file_number);
+  explicit ReadGroupHeld(RecordFile file);
   ~ReadGroupHeld();
   ReadGroupHeld(const ReadGroupHeld&) = delete;
   ReadGroupHeld& operator=(const ReadGroupHeld&) = delete;
@@ -109,9 +110,9 @@ void db_io_dam_close(DamControlBlock& block);
 void db_io_dam_delfile(DamControlBlock& block);
 
 // Launcher-only calls.
-void db_io_create(int file_number, const std::string& name);
-void db_io_open_keep(int file_number, const std::string& name);
-void db_io_TestAndSet(int file_number, const std::string& user_id);
+void db_io_create(RecordFile file, const std::string& name);
+void db_io_open_keep(RecordFile file, const std::string& name);
+void db_io_TestAndSet(RecordFile file, const std::string& user_id);
 int16_t db_io_IsSignedOn(int16_t handle, const std::string& user_id);
 void db_io_installHook(int16_t mode);
 // Why the latest database of the program could not be opened or reached, in

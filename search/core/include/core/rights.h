@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/data_dictionary.h"
+#include "layouts/record_file.h"
 
 namespace brev::core {
 
@@ -79,7 +80,7 @@ bool IsDocumentHidden();
 
 // Walks the "A" grants of one action officer in ASEC (72) or SSEC (76) as
 // opened now, in key order; `on_grant` answers false to stop.
-void ForEachGrant(int file, const std::string& ao_no, const std::function<bool(int32_t bookmark)>& on_grant);
+void ForEachGrant(layouts::RecordFile file, const std::string& ao_no, const std::function<bool(int32_t bookmark)>& on_grant);
 // Appends a grant with its code text (SEC as selected now); false when SEC
 // cannot be read there.
 bool AppendGrant(SecurityList& list, int32_t bookmark);
