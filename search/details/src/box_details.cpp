@@ -27,8 +27,8 @@
 #include "details/code_lookup.h"
 #include "forms/forms_collection.h"
 #include "forms/ui_services.h"
-#include "workflow/record_category.h"
-#include "workflow/review_dates.h"
+#include "core/record_category.h"
+#include "core/review_dates.h"
 
 namespace brev::details {
 
@@ -181,7 +181,7 @@ BoxDetails::BoxDetails() : DetailForm("BOXVIEW") {
   BoxDescr->Change.Connect([this] { core::ShowScrollBarIfNeeded(*BoxDescr, *this); });
   BoxDescr->KeyDown.Connect([this](int&, int) { core::BeepWhenFull(*BoxDescr, kDescr); });
   txtRecordCategory->Change.Connect(
-      [this] { txtRecordCategoryID->SetText(workflow::GetRecordCategoryId(txtRecordCategory->Text())); });
+      [this] { txtRecordCategoryID->SetText(core::GetRecordCategoryId(txtRecordCategory->Text())); });
   for (forms::MaskEdBox* box : {Active_Until, Archive_D, Created_D, From_D, To_D, User_D1, User_D2})
     GuardDateBox(*box, *cancel, true);
   for (forms::MaskEdBox* box : {dtLastReviewDate, dtNextReviewDate})
@@ -324,7 +324,7 @@ void BoxDetails::LoadReviewDates() {
   if (!std::holds_alternative<core::Date>(last)) return;  // both show the empty pattern
   dtLastReviewDate->SetText(core::DateToMaskText(last));
   dtNextReviewDate->SetText(
-      core::DateToMaskText(workflow::AddDaysSkippingWeekend(last, core::GetVitalRecordCycle(vital))));
+      core::DateToMaskText(core::AddDaysSkippingWeekend(last, core::GetVitalRecordCycle(vital))));
 }
 
 void BoxDetails::LoadRelatedItems() {

@@ -26,8 +26,8 @@
 #include "fulltext/retention_info.h"
 #include "ipcstore/ipcstore.h"
 #include "reports/now_at_location.h"
-#include "workflow/record_category.h"
-#include "workflow/review_dates.h"
+#include "core/record_category.h"
+#include "core/review_dates.h"
 
 namespace brev::details {
 
@@ -269,7 +269,7 @@ DocumentDetails::DocumentDetails(const char* form_name, const Names& names, bool
   Cancel->Click.Connect([this] { Unload(); });
   if (fileinfo != nullptr) fileinfo->Click.Connect([this] { OpenFileInfo(); });
   txtRecordCategory->Change.Connect([this] {
-    txtRecordCategoryID->SetText(workflow::GetRecordCategoryId(txtRecordCategory->Text()));
+    txtRecordCategoryID->SetText(core::GetRecordCategoryId(txtRecordCategory->Text()));
     if (core::Trim(txtRecordCategoryID->Text()).empty()) {
       category_missing_ = true;
       cmdRCDetails->SetEnabled(false);
@@ -511,7 +511,7 @@ void DocumentDetails::LoadOtherTab() {
   core::ControlDateBox next_box(*dtNextReviewDate);
   core::SetDateMask(next_box);
   dtNextReviewDate->SetText(core::DateToMaskText(
-      workflow::AddDaysSkippingWeekend(last, core::GetVitalRecordCycle(core::FieldText(kVitalType)))));
+      core::AddDaysSkippingWeekend(last, core::GetVitalRecordCycle(core::FieldText(kVitalType)))));
   txtRecordCategory->SetText(core::FieldText(kCategory));
   if (core::Trim(txtRecordCategoryID->Text()).empty()) {
     category_missing_ = true;

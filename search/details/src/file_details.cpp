@@ -30,8 +30,8 @@
 #include "details/folder_documents.h"
 #include "details/freeze_reason.h"
 #include "forms/ui_services.h"
-#include "workflow/record_category.h"
-#include "workflow/review_dates.h"
+#include "core/record_category.h"
+#include "core/review_dates.h"
 
 namespace brev::details {
 
@@ -349,7 +349,7 @@ void FileDetails::LoadReviewDates() {
   if (!std::holds_alternative<core::Date>(last)) return;  // both stay empty
   dtLastReviewDate->SetText(core::DateToMaskText(last));
   dtNextReviewDate->SetText(
-      core::DateToMaskText(workflow::AddDaysSkippingWeekend(last, core::GetVitalRecordCycle(vital))));
+      core::DateToMaskText(core::AddDaysSkippingWeekend(last, core::GetVitalRecordCycle(vital))));
 }
 
 void FileDetails::LoadFreezeReason() {
@@ -507,7 +507,7 @@ void FileDetails::Title_Change() {
   const std::string text = Title->Text();
   const size_t line_end = text.find(kCrLf);
   if (line_end == std::string::npos) return;
-  txtRecordCategoryID->SetText(workflow::GetRecordCategoryId(text.substr(0, line_end)));
+  txtRecordCategoryID->SetText(core::GetRecordCategoryId(text.substr(0, line_end)));
   if (core::Trim(txtRecordCategoryID->Text()).empty()) {
     category_missing_ = true;
     cmdRCDetails->SetEnabled(false);

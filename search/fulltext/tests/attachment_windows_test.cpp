@@ -19,7 +19,7 @@
 #include "fulltext/attachment_results_window.h"
 #include "fulltext/attachment_search_window.h"
 #include "fulltext_fixture.h"
-#include "workflow/record_category.h"
+#include "core/record_category.h"
 
 namespace brev::fulltext::testing {
 namespace {
@@ -337,7 +337,7 @@ TEST_F(AttachmentWindows, TheCategoryPickerSetsClearsOrResetsTheCriterion) {
     std::vector<std::string> prompts;
   } cases[] = {
       {1, "FINANCE", "FINANCE",
-       core::PadToLength(workflow::GetRecordCategoryCode("FINANCE"), 15) + "FINANCE", {}},
+       core::PadToLength(core::GetRecordCategoryCode("FINANCE"), 15) + "FINANCE", {}},
       {1, "   ", "FINANCE", "", {"No record category was selected."}},  // unchanged
       {0, "", "*ALL", "*ALL           SELECT ALL", {}},
   };

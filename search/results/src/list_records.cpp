@@ -9,7 +9,7 @@
 #include "core/record_layer.h"
 #include "core/rights.h"
 #include "core/texts.h"
-#include "workflow/record_category.h"
+#include "core/record_category.h"
 #include "trimmed_text.h"
 
 namespace brev::results {
@@ -145,10 +145,10 @@ namespace {
 
 // The term's category ID, looked up once per term while a cache is given.
 std::string CategoryId(const std::string& term, const RowOptions& options) {
-  if (options.category_ids == nullptr) return workflow::GetRecordCategoryId(term);
+  if (options.category_ids == nullptr) return core::GetRecordCategoryId(term);
   const auto known = options.category_ids->find(term);
   if (known != options.category_ids->end()) return known->second;
-  return options.category_ids->emplace(term, workflow::GetRecordCategoryId(term)).first->second;
+  return options.category_ids->emplace(term, core::GetRecordCategoryId(term)).first->second;
 }
 
 }  // namespace

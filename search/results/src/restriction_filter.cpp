@@ -11,7 +11,7 @@
 #include "core/session_databases.h"
 #include "core/texts.h"
 #include "forms/run_time_error.h"
-#include "workflow/record_category.h"
+#include "core/record_category.h"
 #include "trimmed_text.h"
 #include "search_kinds.h"
 
@@ -104,7 +104,7 @@ class Filter {
     if (trim_label) value = core::Trim(value);
     if (value.empty()) return core::IsBlank(category);
     if (value == "*ALL") return true;
-    return core::SameText(workflow::GetRecordCategoryId(category), value);
+    return core::SameText(core::GetRecordCategoryId(category), value);
   }
 
   // "Equals" or a substring search, both upper-cased.
@@ -169,7 +169,7 @@ int16_t CheckFolder(const CriteriaLabels& labels) {
     const std::string title = core::FieldText(FieldAt(kFile, 148, 50));
     if (!f.Category("RCid", title, false) || !f.NameOrDescription("RCname", title)) return kFail;
     if (!CaptionOf(labels, "RCdesc").empty() &&
-        !f.NameOrDescription("RCdesc", workflow::GetRecordCategoryDesc(title)))
+        !f.NameOrDescription("RCdesc", core::GetRecordCategoryDesc(title)))
       return kFail;
   }
   if (!f.DateRange("archive_from", "archive_to", 370) || !f.DateRange("closed_from", "closed_to", 366) ||

@@ -1,4 +1,4 @@
-#include "workflow/record_category.h"
+#include "core/record_category.h"
 
 #include <vector>
 
@@ -7,7 +7,7 @@
 #include "core/record_layer.h"
 #include "core/texts.h"
 
-namespace brev::workflow {
+namespace brev::core {
 namespace {
 
 constexpr int kDescriptionLines = 5;
@@ -46,4 +46,4 @@ std::string GetRecordCategoryDesc(const std::string& term) {
   return description;
 }
 
-}  // namespace brev::workflow
+}  // namespace brev::core

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace brev::workflow {
+namespace brev::core {
 
 // The record category ID of the term, right-trimmed; "" when the term is
 // not on file.
@@ -17,4 +17,4 @@ std::string GetRecordCategoryCode(const std::string& term);
 // joined by one blank (empty lines left out); "" when the term is not on file.
 std::string GetRecordCategoryDesc(const std::string& term);
 
-}  // namespace brev::workflow
+}  // namespace brev::core

@@ -1,11 +1,11 @@
-#include "workflow/record_category.h"
+#include "core/record_category.h"
 
 #include <gtest/gtest.h>
 
 #include "core/field_at.h"
 #include "records_fixture.h"
 
-namespace brev::workflow {
+namespace brev::core {
 namespace {
 
 const core::FieldDescriptor kTerm = core::FieldAt(kKwth, 1, 50), kKind = core::FieldAt(kKwth, 0, 1),
@@ -49,4 +49,4 @@ TEST_F(RecordCategory, TermNotOnFileGivesEmptyTexts) {
 }
 
 }  // namespace
-}  // namespace brev::workflow
+}  // namespace brev::core

@@ -1,9 +1,9 @@
-#include "workflow/review_dates.h"
+#include "core/review_dates.h"
 
 #include <chrono>
 #include <string>
 
-namespace brev::workflow {
+namespace brev::core {
 
 core::FieldValue AddDaysSkippingWeekend(const core::FieldValue& date, int16_t days) {
   using namespace std::chrono;
@@ -21,4 +21,4 @@ core::FieldValue AddDaysSkippingWeekend(const core::FieldValue& date, int16_t da
                     static_cast<int>(static_cast<unsigned>(result.day()))};
 }
 
-}  // namespace brev::workflow
+}  // namespace brev::core

@@ -1,10 +1,10 @@
-#include "workflow/review_dates.h"
+#include "core/review_dates.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace brev::workflow {
+namespace brev::core {
 namespace {
 
 using core::Date;
@@ -35,4 +35,4 @@ TEST(AddDaysSkippingWeekend, NoDateStaysBlank) {
 }
 
 }  // namespace
-}  // namespace brev::workflow
+}  // namespace brev::core
