@@ -36,7 +36,7 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-const FieldDescriptor kBoxNo = FieldAt(kBox, 0, 20), kSpaceNo = FieldAt(kBox, 20, 20),
+const FieldDescriptor kBoxDetailsNo = FieldAt(kBox, 0, 20), kSpaceNo = FieldAt(kBox, 20, 20),
                       kDescr = FieldAt(kBox, 40, 200), kFrom = FieldAt(kBox, 240, 4, core::kFieldDate),
                       kTo = FieldAt(kBox, 244, 4, core::kFieldDate), kBarcode = FieldAt(kBox, 248, 20),
                       kInternalNo = FieldAt(kBox, 268, 8, core::kFieldNumber),
@@ -258,7 +258,7 @@ void BoxDetails::DisplayBoxRecord() {
   core::ReplaceNonPrintable(description, " ");
   BoxDescr->SetText(description);
   consign_no->SetText(core::FieldText(kConsignment));
-  box_no->SetText(core::FieldText(kBoxNo));
+  box_no->SetText(core::FieldText(kBoxDetailsNo));
   series->SetText(CodeAndDescription(CodeTable::Series, core::FieldText(kSeries)));
 
   int32_t reference = 0;
@@ -368,7 +368,7 @@ void BoxDetails::ContCommand_Click() {
   try {
     // The box is read again: other windows may have moved the buffer.
     context_.Select();
-    core::SetField(kBoxNo, box_no->Text());
+    core::SetField(kBoxDetailsNo, box_no->Text());
     core::db_io_read(kBox, 0, 0);
     if (core::db_io_erc != 0) {
       core::ShowDefaultPointer(*this);
