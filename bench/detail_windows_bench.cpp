@@ -30,7 +30,6 @@
 namespace {
 
 using namespace brev;
-constexpr int kDocs = 10, kFile = 13, kBox = 34, kSpce = 37, kCont = 38, kBxct = 41;
 constexpr int kItemsPerDatabase = 1000, kSpaceBoxes = 2000, kFolderDocuments = 5000;
 
 // The sample installation of the tests, kept for the whole run.

@@ -33,7 +33,7 @@ class ListRecords : public WalkFixture {
     for (int32_t k = 1; k <= kFolders; ++k) FileFolder(k, "Folder " + std::to_string(k));
     for (int32_t n = 1; n <= kDocuments; ++n) {
       const bool on_file = n % 2 == 0;
-      AddRecord(10, {{&kDocsInternal, Eight(n)},
+      AddRecord(kDocs, {{&kDocsInternal, Eight(n)},
                      {&kDocsAbstract, "Invoice " + std::to_string(n) + " for the quarter"},
                      {&kDocsAuthor, std::string("SMITH")},
                      {&kDocsRegistration, "R" + Eight(static_cast<int32_t>((n * 7919L) % 100003))},
@@ -53,13 +53,13 @@ class ListRecords : public WalkFixture {
     int32_t read = 0;
     for (int32_t n = 1; n <= kDocuments; ++n) {
       core::SetField(kDocsInternal, Eight(n));
-      core::db_io_read(10, 1, 0);
+      core::db_io_read(kDocs, 1, 0);
       if (core::db_io_erc != 0) continue;
       ++read;
       if (core::FieldText(kDocsOnFile) != "Y") continue;
       core::SetField(kFileNo, core::FieldText(kDocsFileNo));
       core::SetField(kFilePart, core::FieldText(kDocsPart));
-      core::db_io_read(13, 0, 0);
+      core::db_io_read(kFile, 0, 0);
       if (core::db_io_erc == 0) ++read;
     }
     return read;

@@ -29,7 +29,6 @@ using namespace brev::fulltext;
 namespace ft = brev::fulltext::testing;
 namespace fs = std::filesystem;
 
-constexpr int kDocs = 10, kAtts = 57, kComp = 59;
 constexpr int kFoundEvery = 10;
 constexpr int kAttachmentsPerDocument = 9999;
 const core::FieldDescriptor kDocsInternal = core::FieldAt(kDocs, 24, 8, core::kFieldNumber);
@@ -46,7 +45,7 @@ std::string Digits(int n) {
 }
 std::string StoredName(int n) { return Digits(n / 1000 + 1) + "\\" + Digits(n) + ".TXT"; }
 
-bool ReadByKey(int file, int16_t key) {
+bool ReadByKey(RecordFile file, int16_t key) {
   core::db_io_find(file, key);
   if (core::db_io_erc != 0) return false;
   core::db_io_read(file, key, 0);

@@ -82,7 +82,7 @@ enum class Records { Folders, Documents, Boxes, Spaces, Terms };
 
 void Load() {
   using namespace core;
-  for (int file : {lookups::kDocs, lookups::kFile, lookups::kBox, lookups::kCont, lookups::kSpce, lookups::kKwth}) {
+  for (RecordFile file : {kDocs, kFile, kBox, kCont, kSpce, kKwth}) {
     db_io_create(file, "");
     db_io_open(file, "");
   }
@@ -93,7 +93,7 @@ void Load() {
     const std::string title = "SUBJECT " + Digits(f % 5000, 4);
     const TitleKeys keys = MakeTitleKeys(title), second = MakeTitleKeys("TOPIC " + Digits(f % 7, 1));
     for (int p = 1; p <= 1 + f % 3; ++p) {
-      ClearRecordBuffer(lookups::kFile);
+      ClearRecordBuffer(kFile);
       SetField(FILE_no, FolderNumber(f));
       SetField(FILE_part_no, Digits(p, 4));
       SetField(FILE_sec, withheld ? 2 : 0);
@@ -109,52 +109,52 @@ void Load() {
       SetField(FILE_l1key_title1, keys.normalised);
       SetField(FILE_l12key_title1, keys.normalised);
       SetField(FILE_l12key_title2, second.normalised.substr(0, 49));
-      db_io_add(lookups::kFile);
+      db_io_add(kFile);
     }
   }
   for (int d = 0; d < kDocuments; ++d) {
-    ClearRecordBuffer(lookups::kDocs);
+    ClearRecordBuffer(kDocs);
     SetField(DOCS_registration, Registration(d));
     SetField(DOCS_internal_no, d + 1);
     SetField(DOCS_on_file, std::string("N"));
     SetField(DOCS_sec, (d / 10) % 10 == 9 ? 2 : 0);
-    db_io_add(lookups::kDocs);
+    db_io_add(kDocs);
   }
   for (int b = 0; b < kBoxes; ++b) {
-    ClearRecordBuffer(lookups::kBox);
+    ClearRecordBuffer(kBox);
     SetField(BOX_no, BoxNumber(b));
     SetField(BOX_description, "Box of records " + Digits(b, 6));
     SetField(BOX_internal_no, b + 1);
     SetField(BOX_sec, (b / 10) % 10 == 9 ? 2 : 0);
-    db_io_add(lookups::kBox);
+    db_io_add(kBox);
     if (b % 2 != 0) continue;
-    ClearRecordBuffer(lookups::kCont);
+    ClearRecordBuffer(kCont);
     SetField(CONT_internal_no, b + 1);
     SetField(CONT_line_no, 1);
     SetField(CONT_text, std::string("Plans and photographs of the site"));
-    db_io_add(lookups::kCont);
+    db_io_add(kCont);
   }
   for (int sp = 0; sp < kSpaces; ++sp) {
-    ClearRecordBuffer(lookups::kSpce);
+    ClearRecordBuffer(kSpce);
     SetField(SPCE_no, SpaceNumber(sp));
     SetField(SPCE_box_type, BoxType(sp));
     SetField(SPCE_rc_code, Centre(sp));
     SetField(SPCE_capacity, 20);
     SetField(SPCE_space_left, (sp / (kBoxTypes * kCentres)) % 21);
-    db_io_add(lookups::kSpce);
+    db_io_add(kSpce);
   }
   for (int t = 0; t < kTerms; ++t) {
-    ClearRecordBuffer(lookups::kKwth);
+    ClearRecordBuffer(kKwth);
     SetField(KWTH_kind, TermType(t));
     SetField(KWTH_term, Term(t));
     SetField(KWTH_term_no, t + 1);
     SetField(KWTH_category_code, "ID" + Digits(t, 6));
-    db_io_add(lookups::kKwth);
+    db_io_add(kKwth);
     if (t % 10 != 0) continue;
-    ClearRecordBuffer(lookups::kKwth);
+    ClearRecordBuffer(kKwth);
     SetField(KWTH_kind, std::string("S"));
     SetField(KWTH_term, "\xFF" + Digits(t + 1, 6) + "000001" + std::string(37, ' '));
-    db_io_add(lookups::kKwth);
+    db_io_add(kKwth);
   }
   db_io_tranend(MainConnection, 1);
 }
@@ -205,28 +205,28 @@ double Floor(int64_t reads, Records records, int position, std::chrono::millisec
       switch (records) {
         case Records::Documents:
           core::SetField(core::DOCS_registration, Registration(at));
-          core::db_io_read(lookups::kDocs, 2, 0);
+          core::db_io_read(kDocs, 2, 0);
           break;
         case Records::Folders:
           core::SetField(core::FILE_no, FolderNumber(at));
           core::SetField(core::FILE_part_no, std::string("0001"));
-          core::db_io_read(lookups::kFile, 0, 0);
+          core::db_io_read(kFile, 0, 0);
           break;
         case Records::Boxes:
           core::SetField(core::BOX_no, BoxNumber(at));
-          core::db_io_read(lookups::kBox, 0, 0);
+          core::db_io_read(kBox, 0, 0);
           core::SetField(core::CONT_internal_no, std::string(Digits(at + 1, 8)));
           core::SetField(core::CONT_line_no, std::string("001"));
-          core::db_io_read(lookups::kCont, 0, 0);
+          core::db_io_read(kCont, 0, 0);
           break;
         case Records::Spaces:
           core::SetField(core::SPCE_no, SpaceNumber(at));
-          core::db_io_read(lookups::kSpce, 0, 0);
+          core::db_io_read(kSpce, 0, 0);
           break;
         case Records::Terms:
           core::SetField(core::KWTH_kind, TermType(at));
           core::SetField(core::KWTH_term, Term(at));
-          core::db_io_read(lookups::kKwth, 0, 0);
+          core::db_io_read(kKwth, 0, 0);
           break;
       }
     }
@@ -433,7 +433,7 @@ void RunOn(bool server) {
                                             << "\nPgUser=" << bench::Env("BREVWIN_PG_USER") << "\n";
     setenv("BREVWIN_PROGRAM_DIR", folder.c_str(), 1);
   }
-  for (int n = 0; n < core::kFcbCount; ++n) core::Fcb(n) = FileControlBlock{};
+  for (int n = 0; n < core::kFcbCount; ++n) core::Fcb(layouts::RecordFileNumbered(n)) = FileControlBlock{};
   core::InitFileCodes();
   core::InitDataDictionary();
   core::db_io_connect(1, core::MainConnection);

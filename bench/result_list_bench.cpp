@@ -57,7 +57,6 @@ namespace {
 
 using namespace brev;
 
-constexpr int kDocs = 10;
 constexpr int16_t kRowsPerPage = 20;
 constexpr int kRuns = 3;  // of the floor and the walks
 

@@ -39,14 +39,6 @@ using namespace brev::core;
 
 namespace {
 
-// File numbers of the record layer.
-enum : int {
-  kFact = 1, kAo = 2, kCode = 6, kConf = 7, kDept = 8, kDomv = 9, kDocs = 10, kDwfl = 12, kFile = 13, kKwth = 14,
-  kLocn = 15, kMove = 16, kPickingList = 18, kSndr = 22, kStop = 55, kUid = 24, kDb = 26, kBox = 34, kBoxt = 35,
-  kRpst = 36, kSpce = 37, kCont = 38, kBxmv = 39, kBxct = 41, kSers = 42, kKrel = 53, kAsec = 72, kSec = 73, kExt = 74,
-  kAut = 77, kUdb = 71, kCal = 5, kAtts = 57, kVers = 58, kComp = 59, kBup = 4,
-};
-constexpr int kLastFileNumber = 79;
 constexpr int kModuleSwitches = 28, kFunctionSwitches = 44;
 
 // Bookmarks of the security codes: SEC records are added in this order to an
@@ -207,13 +199,13 @@ void PutArray(const FieldDescriptor& field, std::span<const std::string_view> te
     values.emplace_back(std::string(static_cast<size_t>(i) < texts.size() ? texts[static_cast<size_t>(i)] : ""));
   SetFieldArray(field, values);
 }
-void Add(int file, const std::string& what) {
+void Add(RecordFile file, const std::string& what) {
   db_io_add(file);
   Check("adding " + what);
 }
-void Open(int file) {
+void Open(RecordFile file) {
   db_io_open(file, "");
-  Check("opening file " + std::to_string(file));
+  Check("opening file " + std::to_string(layouts::FileNumber(file)));
 }
 // A term of the record category thesaurus (file KWTH must be open).
 struct ThesaurusTerm {
@@ -269,19 +261,18 @@ class DatabaseWriter {
   // Every numbered file, empty: the programs open each of them. The first
   // create makes the database itself, so this runs before the transaction.
   void CreateAllFiles() {
-    for (int n = 1; n <= kLastFileNumber; ++n) {
-      if (DatabaseFileCode(n).empty()) continue;
-      db_io_create(n, "");
-      Check("creating file " + std::string(DatabaseFileCode(n)));
-      db_io_close(n);
+    for (const layouts::RecordFileRow& row : layouts::kRecordFiles) {
+      db_io_create(row.file, "");
+      Check("creating file " + std::string(DatabaseFileCode(row.file)));
+      db_io_close(row.file);
     }
   }
 
   void PickingLists(std::span<const std::string> users) {
     for (const std::string& user : users) {
-      db_io_create(kPickingList, user);
+      db_io_create(kPl, user);
       Check("creating the picking list of " + user);
-      db_io_close(kPickingList);
+      db_io_close(kPl);
     }
   }
 
@@ -409,7 +400,7 @@ class DatabaseWriter {
   HeldRecords Holdings(int folders, int loose_documents) {
     HeldRecords held;
     std::vector<std::pair<std::string, std::string>>& parts = held.parts;
-    for (int file : {kFile, kMove, kDocs, kDomv, kSndr, kDwfl, kFact}) Open(file);
+    for (RecordFile file : {kFile, kMove, kDocs, kDomv, kSndr, kDwfl, kFact}) Open(file);
     SampleRandom& random = text_.random();
     std::map<std::string, bool> authors;
     int32_t file_internal = 0, document_internal = 0;
@@ -490,7 +481,7 @@ class DatabaseWriter {
           Document(++document_internal, "", "", d, random.Chance(20) ? kRestricted : 0, dated, authors);
       if (!registration.empty()) held.loose_documents.push_back(registration);
     }
-    for (int file : {kFact, kDwfl, kSndr, kDomv, kDocs, kMove, kFile}) db_io_close(file);
+    for (RecordFile file : {kFact, kDwfl, kSndr, kDomv, kDocs, kMove, kFile}) db_io_close(file);
 
     Open(kAut);
     for (const auto& [name, unused] : authors) {
@@ -509,7 +500,6 @@ class DatabaseWriter {
   // and documents ("C11") with values and notes, and the addressees of
   // documents ("A") and attachments ("T"). Rows on folders and documents of
   // every security, so that some are withheld from the search clerk.
-  static constexpr int kNote = 78;
   void ExtendedMetadata(int32_t folders, int32_t documents) {
     Open(kConf);
     ExtendedDefinitions("C10", {{0, "Project"}, {1, "Client"}, {10, "Summary"}, {11, "Notes"}, {12, "Box count"},
@@ -762,7 +752,7 @@ class DatabaseWriter {
   // document of its own: one due, one without a due date and one completed,
   // so that every user's To Do list has rows in both records databases.
   void OfficerActions(bool general) {
-    for (int file : {kDocs, kFact}) Open(file);
+    for (RecordFile file : {kDocs, kFact}) Open(file);
     struct Held {
       std::string file_no, part, number;
     };
@@ -815,7 +805,7 @@ class DatabaseWriter {
   // than the other, and one already brought up, which the To Do list leaves
   // out.
   void OfficerResubmits(bool general) {
-    for (int file : {kFile, kBup}) Open(file);
+    for (RecordFile file : {kFile, kBup}) Open(file);
     struct Part {
       std::string file_no, part;
     };
@@ -883,11 +873,11 @@ class DatabaseWriter {
     const std::string file_no = FieldText(DOCS_file_no), part = FieldText(DOCS_file_part_no);
     const int number = std::atoi(FieldText(DOCS_no).c_str());
     db_io_close(kDocs);
-    for (int file : {kSndr, kFact}) Open(file);
+    for (RecordFile file : {kSndr, kFact}) Open(file);
     if (kMailedDocument % 4 != 1) AddSender(kMailedDocument, registration);
     if (kMailedDocument % 6 != 1)
       AddActions(kMailedDocument, file_no, part, number, registration, std::get<Date>(dated));
-    for (int file : {kSndr, kFact}) db_io_close(file);
+    for (RecordFile file : {kSndr, kFact}) db_io_close(file);
     const ComponentFile kFiles[] = {
         {1, 1, "00000001\\00000001.001", "C:\\Documents\\Tender report.txt", "Tender report",
          "Tender report, first draft.\r\n", "093000", Date{2024, 3, 1}},

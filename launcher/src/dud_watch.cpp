@@ -20,7 +20,6 @@ int32_t LastDudCounter = 0;
 
 namespace {
 
-constexpr int kAimc = 67;
 constexpr int16_t kNotFound = 4;
 constexpr int16_t kNoFile = 12;
 

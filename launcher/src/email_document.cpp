@@ -91,7 +91,7 @@ const FieldDescriptor kAttsInternalNo = FieldAt(kAtts, 0, 8, core::kFieldNumber)
                       kAttsNo = FieldAt(kAtts, 8, 4, core::kFieldNumber), kAttsName = FieldAt(kAtts, 12, 64);
 
 struct FileToOpen {
-  int file;
+  RecordFile file;
   const char* message;
 };
 // The files of the command, in the order they are opened; SEC first, in the
@@ -128,7 +128,7 @@ std::string WithBackslash(std::string folder) {
 
 // What the command leaves on disk and opens, undone by its ending.
 struct EmailWork {
-  std::vector<int> opened;
+  std::vector<RecordFile> opened;
   UserWorkFolder folder;
   std::vector<std::string> paths, names;
 };

@@ -32,7 +32,7 @@ std::string Text(const core::FieldDescriptor& field) {
 
 // Highest internal number below `limit` in a file by its number key; empty
 // when the file holds none.
-std::optional<int32_t> HighestInternalNumber(int file, const core::FieldDescriptor& number, int16_t key,
+std::optional<int32_t> HighestInternalNumber(RecordFile file, const core::FieldDescriptor& number, int16_t key,
                                              int32_t limit) {
   core::SetField(number, limit);
   core::db_io_start(file, key, 0, 2);
@@ -52,7 +52,7 @@ std::optional<int32_t> HighestInternalNumber(int file, const core::FieldDescript
 // Sets the counter to the highest number in use when they differ; the trace
 // names both ("Repair: fi_int_no=" + number + "cfi_int_no=" + counter), none
 // when `number_trace` is empty. The highest number read, if any.
-std::optional<int32_t> RepairCounter(int file, const core::FieldDescriptor& number, int16_t key, int32_t limit,
+std::optional<int32_t> RepairCounter(RecordFile file, const core::FieldDescriptor& number, int16_t key, int32_t limit,
                                      const core::FieldDescriptor& counter, const std::string& number_trace,
                                      const std::string& counter_trace) {
   const auto highest = HighestInternalNumber(file, number, key, limit);
@@ -68,7 +68,7 @@ std::optional<int32_t> RepairCounter(int file, const core::FieldDescriptor& numb
 
 }  // namespace
 
-std::string FieldText(int file, int offset, int length) { return Text(FieldAt(file, offset, length)); }
+std::string FieldText(layouts::RecordFile file, int offset, int length) { return Text(FieldAt(file, offset, length)); }
 
 void ReadConfigurationRecord(int16_t lock) {
   core::SetField(core::CONF_key, std::string("C00"));
@@ -112,7 +112,7 @@ bool open_files() {
     core::TraceMsg("db_io_erc=" + std::to_string(status));
   } else {
     core::TraceMsg("Before open FI_FILE");
-    for (int file : {kFile, kDocs, kCal, kCode}) {
+    for (RecordFile file : {kFile, kDocs, kCal, kCode}) {
       core::db_io_open(file, "");
       if (db_io_erc != 0) terminate();
     }
@@ -129,7 +129,7 @@ void Close_Files() {
   FilesOpen = false;
   core::db_io_close(kMatr);
   core::TraceMsg("Close_Files after MA_FILE");
-  for (int file : {kFile, kDocs, kCal, kBox, kBxct, kCode, kPl}) core::db_io_close(file);
+  for (RecordFile file : {kFile, kDocs, kCal, kBox, kBxct, kCode, kPl}) core::db_io_close(file);
   core::TraceMsg("Close_Files end");
 }
 
@@ -154,7 +154,7 @@ void OpenUserFiles() {
 void close_uid() {
   core::TraceMsg("close_uid Start");
   if (UserFilesOpen) {
-    for (int file : {kUid, kDb, kUdb}) core::db_io_close(file);
+    for (RecordFile file : {kUid, kDb, kUdb}) core::db_io_close(file);
   }
   UserFilesOpen = false;
   core::TraceMsg("close_uid End");

@@ -211,12 +211,14 @@ void LoginForm::WriteLockoutAudit() {
   SelectStandardDatabase();
   core::db_io_open(kUid, "");
   SelectDatabase(directory, prefix);
-  for (int file : {kConf, kBup, kFile, kFact, kAo, kAud}) {
+  for (RecordFile file : {kConf, kBup, kFile, kFact, kAo, kAud}) {
     core::db_io_open(file, "");
     if (db_io_erc != 0) terminate();
   }
   if (AuditTrail("T", "")) {
-    for (int file : {24, 4, 13, 1, 2, 3, 17, 6, 7, 8, 9, 10, 12, 14, 15, 16, 22}) core::db_io_close(file);
+    for (RecordFile file : {kUid, kBup, kFile, kFact, kAo, kAud, kOrg, kCode, kConf, kDept, kDomv, kDocs, kDwfl, kKwth,
+                            kLocn, kMove, kSndr})
+      core::db_io_close(file);
   }
 }
 

@@ -21,7 +21,6 @@ namespace brev::launcher {
 
 namespace {
 
-constexpr int kMatrFile = 30;
 std::chrono::milliseconds g_wait_limit{60000};
 std::function<void(const std::string&)> g_registrar = [](const std::string& name) { WriteAppIdxInst(name.c_str()); };
 bool g_start_in_progress = false;
@@ -157,7 +156,7 @@ void StartModule(int index) {
       core::ShowMessage("Windows Error starting module - " + WinExecErrorText(2), forms::vbOKOnly, "");
       return;
     }
-    if (index == 16 || index == 17 || index == 23) core::db_io_close(kMatrFile);
+    if (index == 16 || index == 17 || index == 23) core::db_io_close(kMatr);
     if (!ReadValue("BREVWIN_PATH")) return;
     // Modules run from the launcher's own program folder only.
     const std::string folder = core::Trim(ProgramPath);
@@ -264,7 +263,7 @@ void HandleModuleMessage(winmsg::MessageHook::Event& event) {
     case winmsg::USER_MSG_CLOSE:
       core::TraceMsg("USER_MSG_CLOSE Start");
       if (module_index) {
-        if (index == 16 || index == 17 || index == 23) core::db_io_open_keep(kMatrFile, "");
+        if (index == 16 || index == 17 || index == 23) core::db_io_open_keep(kMatr, "");
         UnMarkActiveApp(index);
         UpdateModuleButton(index, true);
         if (ModuleView* view = CurrentModuleView()) view->FocusMainWindow();

@@ -16,7 +16,6 @@
 namespace brev::launcher {
 namespace {
 
-constexpr int kAimc = 67;
 
 class DudWatch : public testkit::LauncherFixture {
  protected:

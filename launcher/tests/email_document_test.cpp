@@ -88,7 +88,7 @@ class EmailDocument : public testkit::LauncherFixture {
     core::SetField(core::CONF_key, std::string("C05"));
     core::SetFieldArray(core::CONF_doc_captions, captions);
     core::db_io_add(kConf);
-    for (int file : {kCode, kAo, kFact, kComp, kAtts, kAsec, kSndr, kConf}) core::db_io_close(file);
+    for (RecordFile file : {kCode, kAo, kFact, kComp, kAtts, kAsec, kSndr, kConf}) core::db_io_close(file);
 
     WriteFile("PROG/IMAGES/0000001A.001", "old version");
     WriteFile("PROG/IMAGES/0000001A.002", std::string("report\0bytes\xFF", 13));
@@ -108,7 +108,7 @@ class EmailDocument : public testkit::LauncherFixture {
     forms::Forms().UnloadAll();
   }
 
-  const core::FieldDescriptor* F(int file, int offset, int length, int16_t type = kText) {
+  const core::FieldDescriptor* F(RecordFile file, int offset, int length, int16_t type = kText) {
     fields_.push_back(FieldAt(file, offset, length, type));
     return &fields_.back();
   }
@@ -399,7 +399,6 @@ TEST_F(EmailDocument, StoredFilesAreFetchedFromTheSecureStore) {
   core::db_io_rewrite(kDb);
   ASSERT_EQ(core::db_io_erc, 0);
   SelectDatabase(Folder(), "DB1");
-  constexpr int kVers = 58;
   OpenFiles({kDocs, kComp, kAtts, kVers});
   AddDocument(5, "R-0005", "N", 1);
   AddComponent(5, 1, 1, "00000001\\00000005.DOC", "C:\\Users\\x\\Stored.doc");
@@ -408,7 +407,7 @@ TEST_F(EmailDocument, StoredFilesAreFetchedFromTheSecureStore) {
   AddRecord(kVers, {{F(kVers, 0, 8, kNumber), int32_t{5}}, {F(kVers, 8, 4, kNumber), int32_t{1}},
                     {F(kVers, 12, 4, kNumber), int32_t{1}}, {F(kVers, 80, 4, kDate), Date{2021, 3, 4}},
                     {F(kVers, 84, 6), std::string("101112")}});
-  for (int file : {int{kDocs}, int{kComp}, int{kAtts}, kVers}) core::db_io_close(file);
+  for (RecordFile file : {kDocs, kComp, kAtts, kVers}) core::db_io_close(file);
   WriteValue("DFAULT-REGNO", "R-0005");
 
   mail::testing::SmtpSink sink;

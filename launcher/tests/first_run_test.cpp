@@ -341,13 +341,13 @@ TEST_P(FirstWorkstationRun, PickAndMailTheDocumentHandedToTheModules) {
 
   // The sample's mailed document: the one the tender report's first version
   // belongs to, by its stored name.
-  core::db_io_open(59, "");
-  core::ClearRecordBuffer(59);
+  core::db_io_open(kComp, "");
+  core::ClearRecordBuffer(kComp);
   core::SetField(core::COMP_filename, std::string("00000001\\00000001.001"));
-  core::db_io_read(59, 2, 0);
+  core::db_io_read(kComp, 2, 0);
   ASSERT_EQ(core::db_io_erc, 0);
   const int32_t mailed = core::FieldNumber(core::COMP_docintno);
-  core::db_io_close(59);
+  core::db_io_close(kComp);
   CommandLineSwitches.number = std::to_string(mailed);
   HandOnStartRecord();
   const auto handed = ReadValue("DFAULT-REGNO");
@@ -362,23 +362,23 @@ TEST_P(FirstWorkstationRun, PickAndMailTheDocumentHandedToTheModules) {
   SetPickClock([now = 0.0]() mutable { return now += 0.5; });
   main->PickDoc->Click.Raise();
   SetPickClock(nullptr);
-  core::ClearRecordBuffer(18);
+  core::ClearRecordBuffer(kPl);
   core::SetField(core::PL18_x4, std::string("D"));
   core::SetField(core::PL18_file_no, *handed);
   core::SetField(core::PL18_x25, std::string("    "));
   core::SetField(core::PL18_x29, std::string("OFFICER"));
   core::SetField(core::PL18_x0, std::string("    "));
-  core::db_io_read(18, 1, 0);
+  core::db_io_read(kPl, 1, 0);
   EXPECT_EQ(core::db_io_erc, 0) << "the picked document in the officer's picking list";
 
-  core::db_io_open(7, "");
+  core::db_io_open(kConf, "");
   ReadConfigurationRecord(1);
   ASSERT_EQ(core::db_io_erc, 0);
   core::SetField(core::CONF_email_method, std::string("SMTP"));
   core::SetField(core::CONF_smtp_server, sink.Server());
-  core::db_io_rewrite(7);
+  core::db_io_rewrite(kConf);
   ASSERT_EQ(core::db_io_erc, 0);
-  core::db_io_close(7);
+  core::db_io_close(kConf);
   h_.OnModal("frmSmtpMail", [this](forms::Form& form) {
     form.FindControl("txtTo")->SetText("registry@example.org");
     h_.Click(form, "cmdSend");
@@ -414,39 +414,37 @@ struct SampleFolder {
 
 // The folder parts of the sample in number and part order.
 std::vector<SampleFolder> FolderParts() {
-  constexpr int kFolders = 13;  // FILE
   const core::FieldDescriptor* title_fields[] = {&core::FILE_title1, &core::FILE_title2, &core::FILE_title3,
                                                  &core::FILE_title4};
   std::vector<SampleFolder> parts;
-  core::db_io_open(kFolders, "");
-  core::ClearRecordBuffer(kFolders);
-  core::db_io_start(kFolders, 0, 0, 1);
-  for (core::db_io_next(kFolders, 0); core::db_io_erc == 0; core::db_io_next(kFolders, 0)) {
+  core::db_io_open(kFile, "");
+  core::ClearRecordBuffer(kFile);
+  core::db_io_start(kFile, 0, 0, 1);
+  for (core::db_io_next(kFile, 0); core::db_io_erc == 0; core::db_io_next(kFile, 0)) {
     SampleFolder folder{core::TrimRight(core::FieldText(core::FILE_no)), core::FieldText(core::FILE_part_no),
                         core::TrimRight(core::FieldText(core::FILE_disposition)), {},
                         core::FieldNumber(core::FILE_sec) != 0};
     for (int level = 0; level < 4; ++level) folder.titles[level] = core::TrimRight(core::FieldText(*title_fields[level]));
     parts.push_back(std::move(folder));
   }
-  core::db_io_endstart(kFolders);
-  core::db_io_close(kFolders);
+  core::db_io_endstart(kFile);
+  core::db_io_close(kFile);
   return parts;
 }
 
 // The first disposition code of the sample: the one the title search
 // selects when it opens.
 std::string FirstDispositionCode() {
-  constexpr int kCodes = 6;  // CODE
-  core::db_io_open(kCodes, "");
-  core::ClearRecordBuffer(kCodes);
+  core::db_io_open(kCode, "");
+  core::ClearRecordBuffer(kCode);
   core::SetField(core::CODE_type, std::string("D"));
   core::SetField(core::CODE_code, std::string(" "));
-  core::db_io_start(kCodes, 0, 0, 1);
-  core::db_io_next(kCodes, 0);
+  core::db_io_start(kCode, 0, 0, 1);
+  core::db_io_next(kCode, 0);
   const bool found = core::db_io_erc == 0 && core::TrimRight(core::FieldText(core::CODE_type)) == "D";
   const std::string code = found ? core::FieldText(core::CODE_code) : "";
-  core::db_io_endstart(kCodes);
-  core::db_io_close(kCodes);
+  core::db_io_endstart(kCode);
+  core::db_io_close(kCode);
   return code;
 }
 

@@ -19,6 +19,7 @@
 #include "launcher/module_table.h"
 #include "launcher/password_rules.h"
 #include "launcher/passwords.h"
+#include "layouts/record_file.h"
 #include "message_recorder.h"
 #include "records_fixture.h"
 #include "sound/testing/recording_player.h"
@@ -51,7 +52,7 @@ class LauncherFixture : public core::testkit::RecordsFixture {
       SelectDatabase(Folder(), prefix);
       OpenFiles({kConf, kCode, kMatr, kFile, kDocs, kCal, kBox, kBxct, kKwth, kVit, kAud, kBup, kFact, kAo});
       AddC00("500A", 0, 0);
-      for (int file : {kConf, kCode, kMatr, kFile, kDocs, kCal, kBox, kBxct, kKwth, kVit, kAud, kBup, kFact, kAo})
+      for (RecordFile file : {kConf, kCode, kMatr, kFile, kDocs, kCal, kBox, kBxct, kKwth, kVit, kAud, kBup, kFact, kAo})
         core::db_io_close(file);
     }
     SelectDatabase(Folder(), "STD");

@@ -61,7 +61,7 @@ class PickCommands : public testkit::LauncherFixture {
     SetProcessEnder([](int) {});
     forms::Forms().UnloadAll();
   }
-  const core::FieldDescriptor* new_field(int file, int offset, int length) {
+  const core::FieldDescriptor* new_field(RecordFile file, int offset, int length) {
     fields_.push_back(FieldAt(file, offset, length));
     return &fields_.back();
   }

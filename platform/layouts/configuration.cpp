@@ -301,18 +301,18 @@ constexpr KeyLayout kUcfgKeys[] = {
 
 std::span<const FileLayout> ConfigurationFiles() {
   static constexpr FileLayout kFiles[] = {
-      {7, "CONF", "conf", kConfColumns, kConfKeys},
-      {6, "CODE", "code", kCodeColumns, kCodeKeys},
-      {5, "CAL", "cal", kCalColumns, kCalKeys},
-      {11, "DSEQ", "dseq", kDseqColumns, kDseqKeys},
-      {21, "SEQ", "seq", kSeqColumns, kSeqKeys},
-      {26, "DB", "db", kDbColumns, kDbKeys},
-      {44, "CIT", "cit", kCitColumns, kCitKeys},
-      {45, "CIDI", "cidi", kCidiColumns, {}},
-      {74, "EXT", "ext", kExtColumns, kExtKeys},
-      {78, "NOTE", "note", kNoteColumns, kNoteKeys},
-      {55, "STOP", "stop", kStopColumns, kStopKeys},
-      {43, "UCFG", "ucfg", kUcfgColumns, kUcfgKeys},
+      Laid(RecordFile::kConf, kConfColumns, kConfKeys),
+      Laid(RecordFile::kCode, kCodeColumns, kCodeKeys),
+      Laid(RecordFile::kCal, kCalColumns, kCalKeys),
+      Laid(RecordFile::kDseq, kDseqColumns, kDseqKeys),
+      Laid(RecordFile::kSeq, kSeqColumns, kSeqKeys),
+      Laid(RecordFile::kDb, kDbColumns, kDbKeys),
+      Laid(RecordFile::kCit, kCitColumns, kCitKeys),
+      Laid(RecordFile::kCidi, kCidiColumns),
+      Laid(RecordFile::kExt, kExtColumns, kExtKeys),
+      Laid(RecordFile::kNote, kNoteColumns, kNoteKeys),
+      Laid(RecordFile::kStop, kStopColumns, kStopKeys),
+      Laid(RecordFile::kUcfg, kUcfgColumns, kUcfgKeys),
   };
   return kFiles;
 }

@@ -262,15 +262,15 @@ constexpr KeyLayout kReldKeys[] = {
 
 std::span<const FileLayout> DocumentsFiles() {
   static constexpr FileLayout kFiles[] = {
-      {10, "DOCS", "doc", kDocsColumns, kDocsKeys},
-      {1, "FACT", "fact", kFactColumns, kFactKeys},
-      {9, "DOMV", "domv", kDomvColumns, kDomvKeys},
-      {12, "DWFL", "dwfl", kDwflColumns, kDwflKeys},
-      {22, "SNDR", "sndr", kSndrColumns, kSndrKeys},
-      {57, "ATTS", "atts", kAttsColumns, kAttsKeys},
-      {58, "VERS", "vers", kVersColumns, kVersKeys},
-      {59, "COMP", "comp", kCompColumns, kCompKeys},
-      {64, "RELD", "reld", kReldColumns, kReldKeys},
+      Laid(RecordFile::kDocs, kDocsColumns, kDocsKeys),
+      Laid(RecordFile::kFact, kFactColumns, kFactKeys),
+      Laid(RecordFile::kDomv, kDomvColumns, kDomvKeys),
+      Laid(RecordFile::kDwfl, kDwflColumns, kDwflKeys),
+      Laid(RecordFile::kSndr, kSndrColumns, kSndrKeys),
+      Laid(RecordFile::kAtts, kAttsColumns, kAttsKeys),
+      Laid(RecordFile::kVers, kVersColumns, kVersKeys),
+      Laid(RecordFile::kComp, kCompColumns, kCompKeys),
+      Laid(RecordFile::kReld, kReldColumns, kReldKeys),
   };
   return kFiles;
 }

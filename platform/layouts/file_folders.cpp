@@ -189,14 +189,14 @@ constexpr ColumnLayout kRemoColumns[] = {
 
 std::span<const FileLayout> FileFoldersFiles() {
   static constexpr FileLayout kFiles[] = {
-      {13, "FILE", "file", kFileColumns, kFileKeys},
-      {16, "MOVE", "move", kMoveColumns, kMoveKeys},
-      {4, "BUP", "bup", kBupColumns, kBupKeys},
-      {75, "FRZ", "frz", kFrzColumns, {}},
-      {18, "PL", "pl", kPl18Columns, kPl18Keys},
-      {27, "PL", "pl", kPl27Columns, {}},
-      {28, "PL", "pl", kPl28Columns, {}},
-      {29, "REMO", "remo", kRemoColumns, {}},
+      Laid(RecordFile::kFile, kFileColumns, kFileKeys),
+      Laid(RecordFile::kMove, kMoveColumns, kMoveKeys),
+      Laid(RecordFile::kBup, kBupColumns, kBupKeys),
+      Laid(RecordFile::kFrz, kFrzColumns),
+      Laid(RecordFile::kPl, kPl18Columns, kPl18Keys),
+      Laid(RecordFile::kPl27, kPl27Columns),
+      Laid(RecordFile::kPl28, kPl28Columns),
+      Laid(RecordFile::kRemo, kRemoColumns),
   };
   return kFiles;
 }

@@ -23,8 +23,12 @@ bool SameCode(std::string_view a, std::string_view b) {
   });
 }
 
-constexpr std::string_view kWithoutLayout[] = {"CENS", "DMS",  "BUPO", "AOLD", "DOMO", "FACO",
-                                               "MOVO", "ORGO", "MOV1", "FAC1", "AUD1", "COP1"};
+std::vector<std::string_view> CollectFilesWithoutLayout() {
+  std::vector<std::string_view> codes;
+  for (const RecordFileRow& row : kRecordFiles)
+    if (row.table.empty()) codes.push_back(row.code);
+  return codes;
+}
 
 }  // namespace
 
@@ -46,6 +50,9 @@ const FileLayout* FindFileLayout(int file_number) {
   return nullptr;
 }
 
-std::span<const std::string_view> FilesWithoutLayout() { return kWithoutLayout; }
+std::span<const std::string_view> FilesWithoutLayout() {
+  static const std::vector<std::string_view> codes = CollectFilesWithoutLayout();
+  return codes;
+}
 
 }  // namespace brev::layouts

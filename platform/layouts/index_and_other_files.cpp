@@ -203,22 +203,22 @@ constexpr ColumnLayout kRepoColumns[] = {
 
 std::span<const FileLayout> IndexAndOtherFilesFiles() {
   static constexpr FileLayout kFiles[] = {
-      {30, "MATR", "matr", kMatrColumns, kMatrKeys},
-      {25, "WORD", "word", kWordColumns, kWordKeys},
-      {23, "THES", "thes", kThesColumns, kThesKeys},
-      {19, "PHRA", "phra", kPhraColumns, {}},
-      {54, "VIT", "vit", kVitColumns, {}},
-      {79, "RULE", "rule", kRuleColumns, kRuleKeys},
-      {33, "EDAT", "edat", kEdatColumns, {}},
-      {56, "FILT", "filt", kFiltColumns, {}},
-      {61, "IDXM", "idxm", kIdxmColumns, {}},
-      {62, "RSDV", "rsdv", kRsdvColumns, {}},
-      {63, "SLCT", "slct", kSlctColumns, {}},
-      {65, "LEKT", "lekt", kLektColumns, {}},
-      {66, "IDXQ", "idxq", kIdxqColumns, {}},
-      {67, "AIMC", "aimc", kAimcColumns, kAimcKeys},
-      {68, "REPS", "reps", kRepsColumns, {}},
-      {69, "REPO", "repo", kRepoColumns, {}},
+      Laid(RecordFile::kMatr, kMatrColumns, kMatrKeys),
+      Laid(RecordFile::kWord, kWordColumns, kWordKeys),
+      Laid(RecordFile::kThes, kThesColumns, kThesKeys),
+      Laid(RecordFile::kPhra, kPhraColumns),
+      Laid(RecordFile::kVit, kVitColumns),
+      Laid(RecordFile::kRule, kRuleColumns, kRuleKeys),
+      Laid(RecordFile::kEdat, kEdatColumns),
+      Laid(RecordFile::kFilt, kFiltColumns),
+      Laid(RecordFile::kIdxm, kIdxmColumns),
+      Laid(RecordFile::kRsdv, kRsdvColumns),
+      Laid(RecordFile::kSlct, kSlctColumns),
+      Laid(RecordFile::kLekt, kLektColumns),
+      Laid(RecordFile::kIdxq, kIdxqColumns),
+      Laid(RecordFile::kAimc, kAimcColumns, kAimcKeys),
+      Laid(RecordFile::kReps, kRepsColumns),
+      Laid(RecordFile::kRepo, kRepoColumns),
   };
   return kFiles;
 }

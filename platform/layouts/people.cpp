@@ -249,20 +249,20 @@ constexpr KeyLayout kSactKeys[] = {
 
 std::span<const FileLayout> PeopleFiles() {
   static constexpr FileLayout kFiles[] = {
-      {2, "AO", "ao", kAoColumns, kAoKeys},
-      {17, "ORG", "org", kOrgColumns, kOrgKeys},
-      {8, "DEPT", "dept", kDeptColumns, kDeptKeys},
-      {15, "LOCN", "locn", kLocnColumns, kLocnKeys},
-      {24, "UID", "uid", kUidColumns, kUidKeys},
-      {71, "UDB", "udb", kUdbColumns, kUdbKeys},
-      {73, "SEC", "sec", kSecColumns, kSecKeys},
-      {72, "ASEC", "asec", kAsecColumns, kAsecKeys},
-      {76, "SSEC", "ssec", kSsecColumns, kSsecKeys},
-      {77, "AUT", "aut", kAutColumns, kAutKeys},
-      {3, "AUD", "aud", kAudColumns, {}},
-      {14, "KWTH", "kwth", kKwthColumns, kKwthKeys},
-      {53, "KREL", "krel", kKrelColumns, kKrelKeys},
-      {20, "SACT", "sact", kSactColumns, kSactKeys},
+      Laid(RecordFile::kAo, kAoColumns, kAoKeys),
+      Laid(RecordFile::kOrg, kOrgColumns, kOrgKeys),
+      Laid(RecordFile::kDept, kDeptColumns, kDeptKeys),
+      Laid(RecordFile::kLocn, kLocnColumns, kLocnKeys),
+      Laid(RecordFile::kUid, kUidColumns, kUidKeys),
+      Laid(RecordFile::kUdb, kUdbColumns, kUdbKeys),
+      Laid(RecordFile::kSec, kSecColumns, kSecKeys),
+      Laid(RecordFile::kAsec, kAsecColumns, kAsecKeys),
+      Laid(RecordFile::kSsec, kSsecColumns, kSsecKeys),
+      Laid(RecordFile::kAut, kAutColumns, kAutKeys),
+      Laid(RecordFile::kAud, kAudColumns),
+      Laid(RecordFile::kKwth, kKwthColumns, kKwthKeys),
+      Laid(RecordFile::kKrel, kKrelColumns, kKrelKeys),
+      Laid(RecordFile::kSact, kSactColumns, kSactKeys),
   };
   return kFiles;
 }

@@ -156,14 +156,14 @@ constexpr KeyLayout kSersKeys[] = {
 
 std::span<const FileLayout> StorageFiles() {
   static constexpr FileLayout kFiles[] = {
-      {34, "BOX", "box", kBoxColumns, kBoxKeys},
-      {35, "BOXT", "boxt", kBoxtColumns, kBoxtKeys},
-      {36, "RPST", "rpst", kRpstColumns, kRpstKeys},
-      {37, "SPCE", "spce", kSpceColumns, kSpceKeys},
-      {38, "CONT", "cont", kContColumns, kContKeys},
-      {39, "BXMV", "bxmv", kBxmvColumns, kBxmvKeys},
-      {41, "BXCT", "bxct", kBxctColumns, kBxctKeys},
-      {42, "SERS", "sers", kSersColumns, kSersKeys},
+      Laid(RecordFile::kBox, kBoxColumns, kBoxKeys),
+      Laid(RecordFile::kBoxt, kBoxtColumns, kBoxtKeys),
+      Laid(RecordFile::kRpst, kRpstColumns, kRpstKeys),
+      Laid(RecordFile::kSpce, kSpceColumns, kSpceKeys),
+      Laid(RecordFile::kCont, kContColumns, kContKeys),
+      Laid(RecordFile::kBxmv, kBxmvColumns, kBxmvKeys),
+      Laid(RecordFile::kBxct, kBxctColumns, kBxctKeys),
+      Laid(RecordFile::kSers, kSersColumns, kSersKeys),
   };
   return kFiles;
 }

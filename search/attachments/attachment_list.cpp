@@ -32,7 +32,7 @@
 #include "forms/ui_services.h"
 #include "lookups/document_number_list.h"
 #include "level_texts.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::attachments {
 

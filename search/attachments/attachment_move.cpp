@@ -13,7 +13,7 @@
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/texts.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::attachments {
 
@@ -28,13 +28,13 @@ void Check() {
   if (core::db_io_erc != 0) throw RecordStop{};
 }
 
-std::string RecordBytes(int file) { return std::string(core::Fcb(file).record, IO_RECORD_SIZE); }
-void PutRecordBytes(int file, const std::string& bytes) {
+std::string RecordBytes(RecordFile file) { return std::string(core::Fcb(file).record, IO_RECORD_SIZE); }
+void PutRecordBytes(RecordFile file, const std::string& bytes) {
   std::memcpy(core::Fcb(file).record, bytes.data(), IO_RECORD_SIZE);
 }
 
 // The records of one attachment in key order (the scan holds no lock).
-std::vector<std::string> RecordsOf(int file, const core::FieldDescriptor& document_field,
+std::vector<std::string> RecordsOf(RecordFile file, const core::FieldDescriptor& document_field,
                                    const core::FieldDescriptor& attachment_field, int32_t document,
                                    int16_t attachment, const std::function<void()>& zero_rest_of_key) {
   core::ClearRecordBuffer(file);
@@ -69,7 +69,7 @@ int16_t HighestAttachmentNo(int32_t document) {
 }
 
 // Adds a copy of each record under the target's keys.
-void AddCopies(int file, const std::vector<std::string>& records, const std::function<void()>& rekey) {
+void AddCopies(RecordFile file, const std::vector<std::string>& records, const std::function<void()>& rekey) {
   for (const std::string& record : records) {
     PutRecordBytes(file, record);
     rekey();

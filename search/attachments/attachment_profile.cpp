@@ -19,7 +19,7 @@
 #include "forms/list_controls.h"
 #include "forms/text_controls.h"
 #include "forms/ui_services.h"
-#include "workflow/record_category.h"
+#include "core/record_category.h"
 
 namespace brev::attachments {
 
@@ -136,7 +136,7 @@ void frmAttachment::LoadProfile() {
   SelectCode(*cboOriginatingOrganisation, entry.originating_org);
 
   lblRecordCategory->SetCaption(entry.record_category);
-  txtRecordCategoryID->SetText(workflow::GetRecordCategoryCode(entry.record_category));
+  txtRecordCategoryID->SetText(core::GetRecordCategoryCode(entry.record_category));
 
   addressees_ = entry.addressees;
   other_addressees_ = entry.other_addresses;

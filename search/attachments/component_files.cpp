@@ -253,7 +253,6 @@ bool FileIsNotInUse(const std::string& path) {
 }
 
 bool CheckComponentInUse(int16_t /*area*/, const ComponentEntry& entry) {
-  constexpr int kDocs = 10, kAtts = 57, kComp = 59;
   if (entry.original_name.empty() || entry.file_type == kScannedImage) return false;
   core::ClearRecordBuffer(kComp);
   // The store keeps the name as check-in wrote it, so the lookup takes the same form.

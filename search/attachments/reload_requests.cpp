@@ -23,8 +23,6 @@ ReloadRequest CurrentReloadRequest;
 
 namespace {
 
-constexpr int kDocsFile = 10;
-constexpr int kCompFile = 59;
 constexpr int16_t kDuplicateKey = 5;
 
 bool CurrentIsStandard() { return codepage::ToUpper1252(core::Trim(core::DatabaseName)) == "STANDARD"; }
@@ -39,7 +37,7 @@ void SelectStandardDatabase() {
 void SelectCurrentDatabase() { core::db_io_setDirectory(core::MainConnection, core::DatabaseDir, core::DbPrefix); }
 
 void SetKey(const ReloadRequest& request) {
-  core::ClearRecordBuffer(kReldFile);
+  core::ClearRecordBuffer(kReld);
   core::SetField(core::RELD_database, request.database_name);
   core::SetField(core::RELD_docintno, request.document_no);
   core::SetField(core::RELD_att_no, static_cast<int32_t>(request.attachment_no));
@@ -50,9 +48,9 @@ void SetKey(const ReloadRequest& request) {
 // The lookup on an open file 64.
 bool LookUp(ReloadRequest& request) {
   SetKey(request);
-  core::db_io_find(kReldFile, 0);
+  core::db_io_find(kReld, 0);
   if (core::db_io_erc != 0) return false;
-  core::db_io_read(kReldFile, 0, 0);
+  core::db_io_read(kReld, 0, 0);
   if (core::db_io_erc != 0) return false;
   request.component_path = core::FieldText(core::RELD_filename);
   request.archive_location = core::FieldText(core::RELD_archive_location);
@@ -87,7 +85,7 @@ int16_t RandomDigit() {
 }
 
 void MarkComponentRequested(int32_t document_no, const ComponentEntry& entry) {
-  core::ClearRecordBuffer(kCompFile);
+  core::ClearRecordBuffer(kComp);
   core::SetField(core::COMP_docintno, document_no);
   core::SetField(core::COMP_att_no, static_cast<int32_t>(entry.attachment_no));
   core::SetField(core::COMP_ver_no, static_cast<int32_t>(entry.version_no));
@@ -97,25 +95,25 @@ void MarkComponentRequested(int32_t document_no, const ComponentEntry& entry) {
   } else {
     core::SetField(core::COMP_no, static_cast<int32_t>(entry.component_no));
   }
-  core::db_io_find(kCompFile, 0);
+  core::db_io_find(kComp, 0);
   if (core::db_io_erc != 0) return;
-  core::db_io_read(kCompFile, 0, 1);
+  core::db_io_read(kComp, 0, 1);
   if (core::db_io_erc != 0) return;
   core::SetField(core::COMP_reload_state, std::string("R"));
-  core::db_io_rewrite(kCompFile);
+  core::db_io_rewrite(kComp);
   if (core::db_io_erc != 0) core::ShowMessage("Error rewriting COMP FILE", forms::vbCritical, "");
-  core::db_io_unlock(kCompFile);
+  core::db_io_unlock(kComp);
 }
 
 }  // namespace
 
-bool FindReloadRequest(int16_t file_number, ReloadRequest& request) {
-  if (file_number != kReldFile) return false;
+bool FindReloadRequest(RecordFile file_number, ReloadRequest& request) {
+  if (file_number != kReld) return false;
   const bool standard = CurrentIsStandard();
   if (!standard) SelectStandardDatabase();
-  core::db_io_open(kReldFile, "");
+  core::db_io_open(kReld, "");
   const bool found = core::db_io_erc == 0 && LookUp(request);
-  core::db_io_close(kReldFile);
+  core::db_io_close(kReld);
   if (!standard) SelectCurrentDatabase();
   return found;
 }
@@ -128,10 +126,10 @@ void RequestComponentReload(ComponentEntry& entry) {
   const std::string network_path = core::GetNetworkPath(StoredFilePath(entry.stored_name), 0);
 
   SelectStandardDatabase();
-  core::db_io_open(kReldFile, "");
+  core::db_io_open(kReld, "");
   int16_t status = core::db_io_erc;
   if (status == 0) {
-    core::ClearRecordBuffer(kReldFile);
+    core::ClearRecordBuffer(kReld);
     core::SetField(core::RELD_database, core::DatabaseName);
     core::SetField(core::RELD_docintno, document_no);
     core::SetField(core::RELD_att_no, static_cast<int32_t>(entry.attachment_no));
@@ -145,9 +143,9 @@ void RequestComponentReload(ComponentEntry& entry) {
     core::SetField(core::RELD_date, Today());
     core::SetField(core::RELD_time, TimeNow());
     core::SetField(core::RELD_random, static_cast<int32_t>(RandomDigit()));
-    core::db_io_add(kReldFile);
+    core::db_io_add(kReld);
     status = core::db_io_erc;
-    core::db_io_close(kReldFile);
+    core::db_io_close(kReld);
   }
   SelectCurrentDatabase();
 
@@ -164,7 +162,7 @@ void RequestComponentReload(ComponentEntry& entry) {
     stored.attachment_no = entry.attachment_no;
     stored.version_no = entry.version_no;
     stored.component_no = entry.component_no;
-    if (FindReloadRequest(kReldFile, stored)) {
+    if (FindReloadRequest(kReld, stored)) {
       const std::string time = stored.request_time + "    ";
       core::ShowMessage(std::string("This Component has been reloaded") + " by " + stored.requested_by + " on " +
                             stored.request_date + " at " + time.substr(0, 2) + ":" + time.substr(2, 2),

@@ -40,7 +40,6 @@ std::string RemoteFolder;
 
 namespace {
 
-constexpr int kDbFile = 26;
 constexpr const char* kAgent = "Tellurn secure component store";
 constexpr DWORD kWriteThrough = 0x80000000;
 
@@ -200,17 +199,17 @@ int16_t LoadSecureComponentSettings() {
     std::string standard = "data";
     core::CheckDovranePath(standard);
     core::db_io_setDirectory(core::MainConnection, standard, "std");
-    core::db_io_open(kDbFile, "");
+    core::db_io_open(kDb, "");
     if (core::db_io_erc != 0) {
       core::ShowMessage("Can't open DB file", forms::vbOKOnly, "");
     } else {
-      core::ClearRecordBuffer(kDbFile);
+      core::ClearRecordBuffer(kDb);
       core::SetField(core::DB_name, core::Trim(core::DatabaseName));
-      core::db_io_find(kDbFile, 0);
+      core::db_io_find(kDb, 0);
       if (core::db_io_erc != 0) {
         core::ShowMessage("Error reading Database file", forms::vbOKOnly, "");
       } else {
-        core::db_io_read(kDbFile, 0, 0);
+        core::db_io_read(kDb, 0, 0);
         SecureStoreSettings settings;
         core::GetField(core::DB_ftp_server, settings.Server);
         core::GetField(core::DB_ftp_port, settings.Port);
@@ -231,7 +230,7 @@ int16_t LoadSecureComponentSettings() {
     core::TraceMsg(std::string("LoadSecureComponentSettings: ") + error.what());
     loaded = 0;
   }
-  core::db_io_close(kDbFile);
+  core::db_io_close(kDb);
   core::db_io_setDirectory(core::MainConnection, core::DatabaseDir, core::DbPrefix);
   return loaded;
 }

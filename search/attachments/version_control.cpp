@@ -24,7 +24,7 @@
 #include "forms/run_time_error.h"
 #include "forms/ui_services.h"
 #include "paths/paths.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::attachments {
 
@@ -87,7 +87,7 @@ int16_t Number(const core::FieldDescriptor& field) { return static_cast<int16_t>
 
 // Starts a range scan of the file on key 0 for the current document.
 template <typename SetDocument>
-void StartDocumentScan(int file, SetDocument set_document) {
+void StartDocumentScan(RecordFile file, SetDocument set_document) {
   core::ClearRecordBuffer(file);
   set_document();
   core::db_io_startRange(file, 0);

@@ -69,7 +69,6 @@ bool UseKodakViewer = false;
 
 namespace {
 
-constexpr int kConf = 7, kVersFile = 58;
 constexpr int kVersionsButtonLeft = 8100, kVersionsButtonWidth = 1545, kVersionsButtonHeight = 330;
 constexpr int kViewHeight = 3700, kMaintenanceHeight = 4300;
 constexpr int kCheckOutFlags = 24582;  // overwrite prompt, hide read-only, create prompt, share aware
@@ -572,7 +571,7 @@ bool VersionList::LockVersionForChange(VersionEntry& version, int line) {
   version.checked_out_by = record_by;
   version.checkout_date = record_out ? core::ValueText(core::FieldDate(core::VERS_checkout_date)) : version.checkout_date;
   version.checkout_path = record_out ? core::FieldText(core::VERS_checkout_path) : version.checkout_path;
-  core::db_io_unlock(kVersFile);
+  core::db_io_unlock(kVers);
   core::db_io_erc = 0;
   for (int16_t area : WrittenAreas(version_area_)) {
     const int16_t i = FindVersionEntry(area, attachment_no_, version.version_no);
@@ -733,13 +732,13 @@ void VersionList::cmdCheckOut_Click() {
     // may have taken the version while the dialog was open.
     if (!LockVersionForChange(version, line)) return false;
     if (check_out_latest_only_ && HighestStoredVersion(CurrentDocumentNo, attachment_no_) > version.version_no) {
-      core::db_io_unlock(kVersFile);
+      core::db_io_unlock(kVers);
       RefreshList();
       MsgBox(kVersionsChanged, forms::vbExclamation);
       return false;
     }
     if (!CopyCheckedOutFile(file.full_name, *chosen)) {
-      core::db_io_unlock(kVersFile);
+      core::db_io_unlock(kVers);
       return false;
     }
     version.checked_out = -1;
@@ -773,7 +772,7 @@ bool VersionList::WriteVersionChange(const VersionEntry& version) {
   }
   const bool written = SaveVersions();
   const int16_t status = core::db_io_erc;
-  core::db_io_unlock(kVersFile);  // the rewrite unlocked it, unless the write failed first
+  core::db_io_unlock(kVers);  // the rewrite unlocked it, unless the write failed first
   core::db_io_erc = 0;
   if (!written) {
     for (const auto& [area, entry] : before)
@@ -932,7 +931,7 @@ void VersionList::cmdCheckIn_Click() {
   for (int16_t area : component_areas) {
     if (!AddComponentEntry(area, component)) {  // the first add makes the copy, the others share it
       restore();
-      core::db_io_unlock(kVersFile);
+      core::db_io_unlock(kVers);
       return;
     }
   }
@@ -957,7 +956,7 @@ void VersionList::cmdCheckIn_Click() {
     const int16_t status = core::db_io_erc;
     files::Kill(component.local_copy);
     restore();
-    core::db_io_unlock(kVersFile);
+    core::db_io_unlock(kVers);
     core::db_io_erc = 0;
     if (status != 0) ReportCheckInNotWritten(status);  // a run-time error has told the user already
     return;

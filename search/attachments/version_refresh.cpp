@@ -21,7 +21,7 @@
 #include "forms/run_time_error.h"
 #include "recordio/recordio.h"
 #include "work_area_rows.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::attachments {
 
@@ -36,7 +36,7 @@ struct StoredRows {
 // `belongs` holds; the status of the error the scan stopped on before its
 // end, else 0.
 template <typename Row>
-int16_t ScanRows(int file, const std::function<bool()>& belongs, Row (*take)(), std::vector<Row>& rows) {
+int16_t ScanRows(RecordFile file, const std::function<bool()>& belongs, Row (*take)(), std::vector<Row>& rows) {
   core::db_io_start(file, 0, 0, 1025);
   if (core::db_io_erc == 0)
     for (core::db_io_next(file, 0); core::db_io_erc == 0 && belongs(); core::db_io_next(file, 0)) rows.push_back(take());

@@ -24,7 +24,7 @@
 #include "core/session.h"
 #include "files/files.h"
 #include "forms/ui_services.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::attachments {
 
@@ -104,7 +104,7 @@ void VersionList::View() {
       request.attachment_no = component.attachment_no;
       request.version_no = component.version_no;
       request.component_no = component.component_no;
-      if (FindReloadRequest(kReldFile, request)) {
+      if (FindReloadRequest(kReld, request)) {
         const std::string& time = request.request_time;
         forms::Ui().MsgBox("There is an outstanding reload request for this Component from User " +
                                request.requested_by + " on " + request.request_date + " at " + time.substr(0, 2) +

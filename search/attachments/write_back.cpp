@@ -38,7 +38,7 @@
 #include "forms/ui_services.h"
 #include "paths/paths.h"
 #include "recordio/recordio.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::attachments {
 
@@ -172,7 +172,7 @@ void SetComponentFields(const ComponentEntry& entry, const std::string& original
 
 // Reads the record at the key set in the buffer with a lock and deletes it;
 // false (status in db_io_erc) when it cannot be read or deleted.
-bool DeleteRecordAtKey(int file) {
+bool DeleteRecordAtKey(RecordFile file) {
   core::db_io_read(file, 0, 1);
   if (core::db_io_erc != 0) return false;
   core::db_io_delete(file);

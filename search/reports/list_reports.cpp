@@ -15,8 +15,8 @@
 #include "core/texts.h"
 #include "codepage/codepage.h"
 #include "reports/report_printer.h"
-#include "workflow/record_category.h"
-#include "workflow/review_dates.h"
+#include "core/record_category.h"
+#include "core/review_dates.h"
 
 namespace brev::reports {
 
@@ -29,7 +29,6 @@ using core::FieldAt;
 using core::kFieldDate;
 using core::kFieldNumber;
 
-constexpr int kFile = 13, kDocs = 10, kBox = 34, kSpce = 37;
 // Lines of a text file page, by list.
 constexpr int kFileListLines = 60, kDocumentListLines = 58, kBoxListLines = 59, kSpaceListLines = 60;
 
@@ -160,13 +159,13 @@ bool PrintBoxDetail(ReportOutput& output, const std::string&) {
   std::vector<std::string> lines{
       Captioned(b[0], Field(FieldAt(kBox, 0, 20))),
       Captioned(b[2], Field(FieldAt(kBox, 40, 200))),
-      "Record Category ID : " + workflow::GetRecordCategoryId(category),
+      "Record Category ID : " + core::GetRecordCategoryId(category),
       "Record Category : " + category,
       "Vital Record Type : " + vital_type,
       "Last Review Date : " + core::ValueText(last_review),
       "Next Review Date : " +
           core::Trim(core::ValueText(
-              workflow::AddDaysSkippingWeekend(last_review, core::GetVitalRecordCycle(vital_type)))),
+              core::AddDaysSkippingWeekend(last_review, core::GetVitalRecordCycle(vital_type)))),
   };
   return PrintBlock(output, kBoxListLines, lines);
 }

@@ -6,7 +6,6 @@
 
 namespace brev::workflow {
 
-inline constexpr int kFact = 1, kDocs = 10;
 
 inline const core::FieldDescriptor kFileNo = core::FieldAt(kFact, 0, 20), kDocNo = core::FieldAt(kFact, 20, 4),
                                    kDue = core::FieldAt(kFact, 24, 4, core::kFieldDate),

@@ -5,20 +5,20 @@
 
 namespace brev::workflow {
 
-DatabaseVisit::DatabaseVisit(int16_t connection, std::initializer_list<int> files)
+DatabaseVisit::DatabaseVisit(int16_t connection, std::initializer_list<RecordFile> files)
     : connection_(connection), files_(files) {
   core::db_io_getDirectory(connection_, directory_, prefix_);
 }
 
 DatabaseVisit::~DatabaseVisit() {
   core::db_io_setDirectory(connection_, directory_, prefix_);
-  for (int file : files_) core::db_io_open(file, "");
+  for (RecordFile file : files_) core::db_io_open(file, "");
 }
 
 bool DatabaseVisit::Select(const core::DatabaseRow& row) {
   core::db_io_setDirectory(connection_, row.DataDir, row.Prefix);
   if (core::db_io_erc != 0) return false;
-  for (int file : files_) {
+  for (RecordFile file : files_) {
     core::db_io_open(file, "");
     if (core::db_io_erc != 0) return false;
   }

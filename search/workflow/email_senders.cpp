@@ -23,7 +23,6 @@ namespace brev::workflow {
 
 namespace {
 
-constexpr int kAo = 2;
 
 std::vector<std::string> SplitList(const std::string& list) {
   std::vector<std::string> items;

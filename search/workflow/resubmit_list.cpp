@@ -15,7 +15,6 @@
 namespace brev::workflow {
 
 namespace {
-constexpr int kBup = 4;
 constexpr int16_t kResubmitGrid = 14;
 const core::FieldDescriptor kResubmitFileNo = core::FieldAt(kBup, 0, 20),
                             kResubmitDate = core::FieldAt(kBup, 20, 4, core::kFieldDate),

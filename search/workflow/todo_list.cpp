@@ -36,7 +36,6 @@ ToDoAction ActionToComplete;
 int16_t ActionConnection = 0;
 
 namespace {
-constexpr int kAo = 2, kFile = 13;
 constexpr int16_t kToDoGrid = 13;
 const FieldDescriptor kFolderNo = FieldAt(kFile, 0, 20), kFolderPart = FieldAt(kFile, 1028, 4);
 const FieldDescriptor kAoNo = FieldAt(kAo, 0, 10), kAoName = FieldAt(kAo, 10, 30);

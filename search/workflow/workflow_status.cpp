@@ -15,7 +15,6 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kDomv = 9, kDwfl = 12;
 constexpr int16_t kMovementGrid = 10, kChangeGrid = 11;
 const FieldDescriptor kDocsInternal = FieldAt(kDocs, 24, 8, core::kFieldNumber);
 const FieldDescriptor kMoveDoc = FieldAt(kDomv, 0, 8, core::kFieldNumber),

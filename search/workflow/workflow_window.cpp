@@ -53,7 +53,6 @@ std::string WorkflowWindow::DateCell(const core::FieldDescriptor& field) {
 
 std::string WorkflowWindow::OfficerName(const std::string& number) {
   if (core::IsBlank(number)) return {};
-  constexpr int kAo = 2;
   core::SetField(core::FieldAt(kAo, 0, 10), number);
   core::db_io_read(kAo, 0, 0);
   return core::db_io_erc == 0 ? core::FieldText(core::FieldAt(kAo, 10, 30)) : std::string();

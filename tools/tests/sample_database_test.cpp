@@ -33,9 +33,8 @@ using namespace brev::sample;
 
 namespace {
 
-enum : int { kWord = 25, kThes = 23, kMatr = 30, kCode = 6, kConf = 7, kFile = 13, kDocs = 10, kUid = 24,
-             kDb = 26, kUdb = 71, kAsec = 72, kSec = 73, kBox = 34, kBxct = 41, kPickingList = 18, kKwth = 14,
-             kSpce = 37, kAtts = 57 };
+using brev::layouts::RecordFile;
+using enum brev::layouts::RecordFile;
 
 class SampleDatabase : public ::testing::Test {
  protected:
@@ -65,7 +64,7 @@ class SampleDatabase : public ::testing::Test {
   }
   // Every record of a file in key order, handed to `visit` in the buffer.
   template <typename Visit>
-  static void Scan(int file, Visit visit, int16_t key = 0) {
+  static void Scan(RecordFile file, Visit visit, int16_t key = 0) {
     ClearRecordBuffer(file);
     db_io_start(file, key, 0, 1);
     ASSERT_EQ(db_io_erc, 0) << "file " << file;
@@ -117,23 +116,25 @@ TEST_F(SampleDatabase, SignOnRecordsOfEveryUserReadBack) {
   ASSERT_EQ(db_io_erc, 0);
   EXPECT_EQ(FieldText(DB_directory), "data\\general");
   EXPECT_EQ(FieldText(DB_prefix), "GEN");
-  for (int file : {kUid, kUdb, kDb}) db_io_close(file);
+  for (RecordFile file : {kUid, kUdb, kDb}) db_io_close(file);
 }
 
 TEST_F(SampleDatabase, EveryDatabaseHasItsReleaseLevelsAndEveryFile) {
   for (const auto& info : SampleDatabases()) {
     Select(info.name);
     // Every numbered file that start-up opens exists, empty or not.
-    for (int file : {30, 25, 23, 13, 1, 5, 20, 2, 6, 7, 8, 9, 10, 12, 14, 15, 16, 22, 4, 43, 17, 53, 55, 57, 58, 59,
-                     72, 76, 74, 78, 3, 77, 34, 73, 35, 41, 38, 39, 37, 36, 42, 24, 26, 71}) {
+    for (RecordFile file : {kMatr, kWord, kThes, kFile, kFact, kCal, kSact, kAo, kCode, kConf, kDept, kDomv, kDocs,
+                            kDwfl, kKwth, kLocn, kMove, kSndr, kBup, kUcfg, kOrg, kKrel, kStop, kAtts, kVers, kComp, kAsec,
+                            kSsec, kExt, kNote, kAud, kAut, kBox, kSec, kBoxt, kBxct, kCont, kBxmv, kSpce, kRpst, kSers,
+                            kUid, kDb, kUdb}) {
       db_io_open(file, "");
       EXPECT_EQ(db_io_erc, 0) << info.name << " file " << file;
       db_io_close(file);
     }
     for (const SampleUser& user : SampleUsers()) {
-      db_io_TestAndSet(kPickingList, std::string(user.id));
+      db_io_TestAndSet(kPl, std::string(user.id));
       EXPECT_EQ(db_io_erc, 0) << info.name << " picking list of " << user.id;
-      db_io_close(kPickingList);
+      db_io_close(kPl);
     }
 
     db_io_open(kConf, "");
@@ -243,7 +244,7 @@ int32_t IndexSize(const FieldDescriptor& counter) {
 
 // The first record of a file in key 0 order: its number field and the first
 // word of a text field.
-std::pair<int32_t, std::string> FirstRecordWord(int file, const FieldDescriptor& number, const FieldDescriptor& text) {
+std::pair<int32_t, std::string> FirstRecordWord(RecordFile file, const FieldDescriptor& number, const FieldDescriptor& text) {
   db_io_open(file, "");
   ClearRecordBuffer(file);
   db_io_start(file, 0, 0, 1);
@@ -261,7 +262,7 @@ std::pair<int32_t, std::string> FirstRecordWord(int file, const FieldDescriptor&
 
 // Searches the selected database's word index for a word in a field group.
 std::vector<int32_t> SearchIndex(std::string word, short group, int32_t highest, short synonyms = 0) {
-  for (int file : {kMatr, kWord, kThes}) {
+  for (RecordFile file : {kMatr, kWord, kThes}) {
     db_io_open(file, "");
     EXPECT_EQ(db_io_erc, 0) << file;
   }
@@ -277,7 +278,7 @@ std::vector<int32_t> SearchIndex(std::string word, short group, int32_t highest,
   } else {
     ADD_FAILURE() << "index_open";
   }
-  for (int file : {kMatr, kWord, kThes}) db_io_close(file);
+  for (RecordFile file : {kMatr, kWord, kThes}) db_io_close(file);
   return found;
 }
 
@@ -395,22 +396,22 @@ TEST_F(SampleDatabase, ASynonymSearchFindsRecordsOfTheOtherWordsOfItsGroup) {
 // and two attachments whose stored files are in the image folder.
 TEST_F(SampleDatabase, TheLauncherFindsAddressesACalendarAndADocumentToMail) {
   Select("GENERAL");
-  db_io_open(2, "");
+  db_io_open(kAo, "");
   int officers = 0;
-  Scan(2, [&] {
+  Scan(kAo, [&] {
     ++officers;
     EXPECT_EQ(FieldText(AO_email), FieldText(AO_no) + "@records.example");
   });
   EXPECT_GT(officers, 0);
-  db_io_close(2);
+  db_io_close(kAo);
 
-  db_io_open(5, "");
+  db_io_open(kCal, "");
   const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
   const std::chrono::year_month_day date(today);
   const std::string key = std::to_string(static_cast<int>(date.year()) % 100 / 10) +
                           std::to_string(static_cast<int>(date.year()) % 10) + "0101";
   EXPECT_EQ(IsCalendarDay(FieldValue(key)), 'H');  // New Year's Day
-  db_io_close(5);
+  db_io_close(kCal);
 
   // The mailed document is the first loose public one in key 1 order.
   db_io_open(kDocs, "");
@@ -421,12 +422,12 @@ TEST_F(SampleDatabase, TheLauncherFindsAddressesACalendarAndADocumentToMail) {
   }, 1);
   db_io_close(kDocs);
   ASSERT_NE(mailed, 0);
-  db_io_open(59, "");
+  db_io_open(kComp, "");
   std::vector<std::string> stored;
-  Scan(59, [&] {
+  Scan(kComp, [&] {
     if (FieldNumber(COMP_docintno) == mailed) stored.push_back(FieldText(COMP_filename));
   });
-  db_io_close(59);
+  db_io_close(kComp);
   EXPECT_EQ(stored, (std::vector<std::string>{"00000001\\00000001.001", "00000001\\00000001.002",
                                               "00000001\\00000002.001"}));
   const fs::path images = dir_->path() / "images" / "general" / "00000001";
@@ -434,12 +435,12 @@ TEST_F(SampleDatabase, TheLauncherFindsAddressesACalendarAndADocumentToMail) {
   EXPECT_TRUE(fs::exists(images / "00000002.001"));
 
   // The document has a sender and actions.
-  db_io_open(22, "");
-  ClearRecordBuffer(22);
+  db_io_open(kSndr, "");
+  ClearRecordBuffer(kSndr);
   SetField(SNDR_no, mailed);
-  db_io_read(22, 0, 0);
+  db_io_read(kSndr, 0, 0);
   EXPECT_EQ(db_io_erc, 0);
-  db_io_close(22);
+  db_io_close(kSndr);
   db_io_open(kDocs, "");
   std::string file_no, part_no, doc_no;
   Scan(kDocs, [&] {
@@ -451,13 +452,13 @@ TEST_F(SampleDatabase, TheLauncherFindsAddressesACalendarAndADocumentToMail) {
     doc_no = FieldText(DOCS_no);
   });
   db_io_close(kDocs);
-  db_io_open(1, "");
+  db_io_open(kFact, "");
   int actions = 0;
-  Scan(1, [&] {
+  Scan(kFact, [&] {
     if (FieldText(FACT_file_no) == file_no && FieldText(FACT_part_no) == part_no && FieldText(FACT_doc_no) == doc_no)
       ++actions;
   });
-  db_io_close(1);
+  db_io_close(kFact);
   EXPECT_EQ(actions, 2);
 }
 
@@ -479,15 +480,15 @@ TEST_F(SampleDatabase, EachRecordsDatabaseHasAttachmentsWhoseFilesAreStored) {
       std::string stored;
     };
     std::vector<Component> components;
-    db_io_open(59, "");
-    Scan(59, [&] {
+    db_io_open(kComp, "");
+    Scan(kComp, [&] {
       components.push_back({FieldNumber(COMP_docintno), FieldNumber(COMP_att_no), FieldNumber(COMP_ver_no),
                             FieldText(COMP_filename)});
     });
-    db_io_close(59);
+    db_io_close(kComp);
     ASSERT_FALSE(components.empty());
     std::set<std::string> names;
-    for (int file : {57, 58, int{kDocs}}) db_io_open(file, "");
+    for (RecordFile file : {kAtts, kVers, kDocs}) db_io_open(file, "");
     for (const Component& c : components) {
       const std::size_t slash = c.stored.find('\\');
       ASSERT_NE(slash, std::string::npos) << c.stored;
@@ -501,19 +502,19 @@ TEST_F(SampleDatabase, EachRecordsDatabaseHasAttachmentsWhoseFilesAreStored) {
       const bool dumped = !Trim(FieldText(DOCS_dump_file_name)).empty();
       EXPECT_NE(fs::is_regular_file(images / c.stored.substr(0, slash) / c.stored.substr(slash + 1)), dumped)
           << c.stored;
-      ClearRecordBuffer(58);
+      ClearRecordBuffer(kVers);
       SetField(VERS_docintno, c.document);
       SetField(VERS_att_no, c.attachment);
       SetField(VERS_no, c.version);
-      db_io_read(58, 0, 0);
+      db_io_read(kVers, 0, 0);
       EXPECT_EQ(db_io_erc, 0) << "version of " << c.stored;
-      ClearRecordBuffer(57);
+      ClearRecordBuffer(kAtts);
       SetField(ATTS_docintno, c.document);
       SetField(ATTS_no, c.attachment);
-      db_io_read(57, 0, 0);
+      db_io_read(kAtts, 0, 0);
       EXPECT_EQ(db_io_erc, 0) << "attachment of " << c.stored;
     }
-    for (int file : {57, 58, int{kDocs}}) db_io_close(file);
+    for (RecordFile file : {kAtts, kVers, kDocs}) db_io_close(file);
   }
 }
 
@@ -541,11 +542,11 @@ TEST_F(SampleDatabase, ADumpedDocumentWithSupplementalMarkings) {
   EXPECT_EQ(markings, (std::vector<std::string>{"LEGAL", "COMMERCIAL", "NO COPY", ""}));
 
   std::vector<std::string> stored;
-  db_io_open(59, "");
-  Scan(59, [&] {
+  db_io_open(kComp, "");
+  Scan(kComp, [&] {
     if (FieldNumber(COMP_docintno) == dumped) stored.push_back(Trim(FieldText(COMP_filename)));
   });
-  db_io_close(59);
+  db_io_close(kComp);
   ASSERT_EQ(stored.size(), 2u);
   int error = 0;
   zip_t* archive = zip_open((dir_->path() / "data" / "general" / "DUMP0001.ZIP").c_str(), ZIP_RDONLY, &error);

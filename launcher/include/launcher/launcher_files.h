@@ -7,14 +7,9 @@
 #include <functional>
 #include <string>
 
-namespace brev::launcher {
+#include "layouts/record_file.h"
 
-// Database file numbers the launcher uses.
-enum LauncherFile : int {
-  kFact = 1, kAo = 2, kAud = 3, kBup = 4, kCal = 5, kCode = 6, kConf = 7, kDocs = 10, kFile = 13, kKwth = 14,
-  kPl = 18, kSndr = 22, kUid = 24, kDb = 26, kMatr = 30, kBox = 34, kBxct = 41, kVit = 54, kAtts = 57, kComp = 59,
-  kUdb = 71, kAsec = 72, kSec = 73
-};
+namespace brev::launcher {
 
 // The standard database: data directory "data", prefix "std".
 inline constexpr char kStandardDirectory[] = "data";
@@ -30,7 +25,7 @@ void SelectStandardDatabase(bool adjusted = true);
 void SelectDatabase(const std::string& directory, const std::string& prefix);
 
 // The text of a field of a record buffer, right-trimmed.
-std::string FieldText(int file, int offset, int length);
+std::string FieldText(layouts::RecordFile file, int offset, int length);
 // Reads configuration record "C00" of the selected database's CONF (lock 0
 // none, 1 or 2 for update); the status is in db_io_erc.
 void ReadConfigurationRecord(int16_t lock);

@@ -72,7 +72,7 @@ constexpr const char* kTopMenus[] = {"file", "documents", "windowsmnu", "mnhelp"
 constexpr const char* kTextSearchItems[] = {"filetext", "Filephrase", "doctext", "docphrase", "boxtext", "boxphrase",
                                             "global"};
 
-std::string FieldText(int file, int offset, int length) { return core::FieldText(core::FieldAt(file, offset, length)); }
+std::string FieldText(layouts::RecordFile file, int offset, int length) { return core::FieldText(core::FieldAt(file, offset, length)); }
 
 }  // namespace
 
@@ -200,22 +200,22 @@ bool DetailWindowCaption(const std::string& kind, std::string& caption) {
   }
   const std::string in_database = "  (" + database + ")";
   auto document = [&](const std::string& prefix) {
-    return DocumentWindowCaption(prefix, FieldText(core::kDocs, 588, 10), database);
+    return DocumentWindowCaption(prefix, FieldText(kDocs, 588, 10), database);
   };
   if (kind == "File") {
-    const int32_t part = core::FieldNumber(core::FieldAt(core::kFile, 1028, 4, core::kFieldNumber));
-    caption = FileWindowCaption(FieldText(core::kFile, 0, 20), std::to_string(part), database);
+    const int32_t part = core::FieldNumber(core::FieldAt(kFile, 1028, 4, core::kFieldNumber));
+    caption = FileWindowCaption(FieldText(kFile, 0, 20), std::to_string(part), database);
   } else if (kind == "Document") {
-    const std::string on_file = FieldText(core::kDocs, 598, 1);
+    const std::string on_file = FieldText(kDocs, 598, 1);
     caption = document(on_file == "Y" || core::IsBlank(on_file) ? "Attached Document - " : "Loose Document - ");
   } else if (kind == "Loose Document") {
     caption = document("Loose Document - ");
   } else if (kind == "Attached Document") {
     caption = document("Attached Document - ");
   } else if (kind == "Box") {
-    caption = core::BoxCaptions.at(0) + " " + FieldText(core::kBox, 0, 20) + in_database;
+    caption = core::BoxCaptions.at(0) + " " + FieldText(kBox, 0, 20) + in_database;
   } else if (kind == "Space") {
-    caption = core::SpaceCaptions.at(0) + " " + FieldText(core::kSpce, 0, 20);
+    caption = core::SpaceCaptions.at(0) + " " + FieldText(kSpce, 0, 20);
   } else {
     core::ShowMessage("Error: Unknown object type.", forms::vbOKOnly, "");
     return false;

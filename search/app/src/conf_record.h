@@ -10,7 +10,7 @@
 namespace brev::app {
 
 inline std::string C00Text(int offset, int length) {
-  return core::FieldText(core::FieldAt(core::kConf, offset, length));
+  return core::FieldText(core::FieldAt(kConf, offset, length));
 }
 
 }  // namespace brev::app

@@ -60,7 +60,7 @@ void FailWhenUnreachable() {
 }
 
 int32_t C00Number(int offset, int length) {
-  return core::FieldNumber(core::FieldAt(core::kConf, offset, length, core::kFieldNumber));
+  return core::FieldNumber(core::FieldAt(kConf, offset, length, core::kFieldNumber));
 }
 
 int16_t YesFlag(int offset) { return core::SameText(C00Text(offset, 1), "Y") ? 1 : 0; }
@@ -148,16 +148,16 @@ int16_t SearchDatabase_New(const std::string& directory, const std::string& pref
       FailWhenUnreachable();
       Message("Error opening files for database " + name + ". Data displayed may be incomplete.");
     }
-    core::db_io_close(core::kConf);
-    core::db_io_open(core::kConf, "");
+    core::db_io_close(kConf);
+    core::db_io_open(kConf, "");
     FailWhenUnreachable();
     if (core::db_io_erc != 0) Message("Error Opening c_file, db_io_erc = " + std::to_string(core::db_io_erc));
 
     if (core::db_io_index_close() != 0) Fail("db_io_index_close() error.");
     if (core::db_io_index_open() != 0) Fail("db_io_index_open() error: out of memory");
 
-    core::SetField(core::FieldAt(core::kConf, 0, 3), std::string("C00"));
-    core::db_io_read(core::kConf, 0, 0);
+    core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+    core::db_io_read(kConf, 0, 0);
     if (const int16_t erc = core::db_io_erc; erc != 0)
       Fail(core::WithUnreachableReason("Error reading CONF. record. Erc = " + std::to_string(erc), erc));
 

@@ -140,7 +140,7 @@ void CloseFormsExcept(const std::string& value_name) {
 }
 
 void HandFileToLauncher(const std::string& number, const std::string& part) {
-  const core::FieldDescriptor number_field = core::FieldAt(core::kFile, 0, 20), part_field = core::FieldAt(core::kFile, 1028, 4);
+  const core::FieldDescriptor number_field = core::FieldAt(kFile, 0, 20), part_field = core::FieldAt(kFile, 1028, 4);
   const std::string kept_number = core::FieldText(number_field), kept_part = core::FieldText(part_field);
   core::SetField(number_field, number);
   core::SetField(part_field, part);
@@ -162,7 +162,7 @@ void HandDocumentToLauncher(const std::string& number) {
   int16_t connection = 0;
   core::db_io_get_connection(connection);
   if (connection != core::MainConnection) return;
-  const core::FieldDescriptor regno = core::FieldAt(core::kDocs, 588, 10);
+  const core::FieldDescriptor regno = core::FieldAt(kDocs, 588, 10);
   const std::string kept = core::FieldText(regno);
   core::SetField(regno, number);
   if (core::IsDocumentRestricted()) {

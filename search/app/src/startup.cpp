@@ -70,8 +70,8 @@ std::optional<std::string> SessionValue(const char* name) {
 
 // Reads configuration record C00 of the current database into CONF's buffer.
 bool ReadC00() {
-  core::SetField(core::FieldAt(core::kConf, 0, 3), std::string("C00"));
-  core::db_io_read(core::kConf, 0, 0);
+  core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+  core::db_io_read(kConf, 0, 0);
   return core::db_io_erc == 0;
 }
 

@@ -79,9 +79,9 @@ TEST_F(ChildFormsTest, InstanceNumbersCountPastTheOldSixteenBitLimit) {
 TEST_F(ChildFormsTest, DetailWindowOfTheRecordIsFoundByItsCaptionAndBroughtBack) {
   StartShown();
   NextFormConnection = core::MainConnection;
-  core::ClearRecordBuffer(13);
-  core::SetField(core::FieldAt(13, 0, 20), std::string("F-17"));
-  core::SetField(core::FieldAt(13, 1028, 4, core::kFieldNumber), int32_t{3});
+  core::ClearRecordBuffer(kFile);
+  core::SetField(core::FieldAt(kFile, 0, 20), std::string("F-17"));
+  core::SetField(core::FieldAt(kFile, 1028, 4, core::kFieldNumber), int32_t{3});
   const std::string file_caption =
       core::FileCaptions[0] + " F-17 " + core::FileCaptions[1] + " 3  (GENERAL )";
   EXPECT_FALSE(isWindowOpen("File"));
@@ -92,15 +92,15 @@ TEST_F(ChildFormsTest, DetailWindowOfTheRecordIsFoundByItsCaptionAndBroughtBack)
   EXPECT_EQ(file_window.WindowState(), forms::vbNormal);
 
   // A document with a blank on-file flag counts as attached; a space names no database.
-  core::ClearRecordBuffer(10);
-  core::SetField(core::FieldAt(10, 588, 10), std::string("R100"));
+  core::ClearRecordBuffer(kDocs);
+  core::SetField(core::FieldAt(kDocs, 588, 10), std::string("R100"));
   std::string caption;
   ASSERT_TRUE(DetailWindowCaption("Document", caption));
   EXPECT_EQ(caption, "Attached Document - " + core::DocumentCaptions[1] + ": R100  (GENERAL )");
   ASSERT_TRUE(DetailWindowCaption("Loose Document", caption));
   EXPECT_TRUE(caption.starts_with("Loose Document - "));
-  core::ClearRecordBuffer(37);
-  core::SetField(core::FieldAt(37, 0, 20), std::string("S-1"));
+  core::ClearRecordBuffer(kSpce);
+  core::SetField(core::FieldAt(kSpce, 0, 20), std::string("S-1"));
   ASSERT_TRUE(DetailWindowCaption("Space", caption));
   EXPECT_EQ(caption, core::SpaceCaptions[0] + " S-1");
 
@@ -127,9 +127,9 @@ class DoubleDetail : public DoubleForm, public AcceptsDirInfo {
 TEST_F(ChildFormsTest, OpeningADetailWindowHandsTheConnectionToANewInstanceOrBringsTheOpenOneBack) {
   StartShown();
   RegisterForm("FIC0", [] () -> forms::Form& { return forms::Load<DoubleDetail>("FIC0"); });
-  core::ClearRecordBuffer(13);
-  core::SetField(core::FieldAt(13, 0, 20), std::string("F-17"));
-  core::SetField(core::FieldAt(13, 1028, 4, core::kFieldNumber), int32_t{1});
+  core::ClearRecordBuffer(kFile);
+  core::SetField(core::FieldAt(kFile, 0, 20), std::string("F-17"));
+  core::SetField(core::FieldAt(kFile, 1028, 4, core::kFieldNumber), int32_t{1});
   NextFormConnection = 77;
 
   forms::Form* first = OpenDetailWindow("File", "FIC0", core::MainConnection, DetailDirInfo{"data\\other", "OTH"});
@@ -144,7 +144,7 @@ TEST_F(ChildFormsTest, OpeningADetailWindowHandsTheConnectionToANewInstanceOrBri
   EXPECT_EQ(NextFormConnection, 77) << "put back";
 
   // Another record: a second instance of the same form, without setDirInfo.
-  core::SetField(core::FieldAt(13, 0, 20), std::string("F-18"));
+  core::SetField(core::FieldAt(kFile, 0, 20), std::string("F-18"));
   forms::Form* second = OpenDetailWindow("File", "FIC0", core::MainConnection);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, first);
@@ -152,7 +152,7 @@ TEST_F(ChildFormsTest, OpeningADetailWindowHandsTheConnectionToANewInstanceOrBri
 
   // The first record again while its window carries its caption: brought back.
   first->SetCaption(core::FileCaptions[0] + " F-17 " + core::FileCaptions[1] + " 1  (GENERAL )");
-  core::SetField(core::FieldAt(13, 0, 20), std::string("F-17"));
+  core::SetField(core::FieldAt(kFile, 0, 20), std::string("F-17"));
   const int loaded = forms::Forms().Count();
   EXPECT_EQ(OpenDetailWindow("File", "FIC0", core::MainConnection), nullptr);
   EXPECT_EQ(forms::Forms().Count(), loaded);
@@ -207,11 +207,11 @@ class HandOverTest : public AppFixture {
     Start();
   }
   // The record's own security code: bookmark 3 is a code the clerk is not granted.
-  static void Restrict(int file, int offset) { core::SetField(core::FieldAt(file, offset, 6, core::kFieldNumber), int32_t{3}); }
+  static void Restrict(RecordFile file, int offset) { core::SetField(core::FieldAt(file, offset, 6, core::kFieldNumber), int32_t{3}); }
 };
 
 TEST_F(HandOverTest, RecordsAreHandedOverUnlessSeveralAreSelected) {
-  core::ClearRecordBuffer(13);
+  core::ClearRecordBuffer(kFile);
   HandFileToLauncher("F-17", "2");
   EXPECT_EQ(Value("DFAULT-FILE-NO"), "F-17                ");
   EXPECT_EQ(Value("DFAULT-PART-NO"), "2   ");
@@ -230,28 +230,28 @@ TEST_F(HandOverTest, RecordsAreHandedOverUnlessSeveralAreSelected) {
 }
 
 TEST_F(HandOverTest, RestrictedRecordsTakeBackOnlyTheirOwnHandOver) {
-  core::ClearRecordBuffer(13);
-  core::SetField(core::FieldAt(13, 0, 20), std::string("KEPT"));
+  core::ClearRecordBuffer(kFile);
+  core::SetField(core::FieldAt(kFile, 0, 20), std::string("KEPT"));
   HandFileToLauncher("F-17", "2");
-  Restrict(13, 1153);
+  Restrict(kFile, 1153);
   HandFileToLauncher("F-99", "2");
   EXPECT_EQ(Value("DFAULT-FILE-NO"), "F-17                ") << "another record's values stay";
   HandFileToLauncher("F-17", "2");
   EXPECT_EQ(Value("DFAULT-FILE-NO"), std::nullopt);
   EXPECT_EQ(Value("DFAULT-PART-NO"), std::nullopt);
   std::string kept;
-  core::GetField(core::FieldAt(13, 0, 20), kept);
+  core::GetField(core::FieldAt(kFile, 0, 20), kept);
   EXPECT_EQ(kept, "KEPT") << "the record buffer is given back";
 
-  core::ClearRecordBuffer(10);
-  core::SetField(core::FieldAt(10, 598, 1), std::string("N"));
+  core::ClearRecordBuffer(kDocs);
+  core::SetField(core::FieldAt(kDocs, 598, 1), std::string("N"));
   HandDocumentToLauncher("R100");
-  Restrict(10, 632);
+  Restrict(kDocs, 632);
   HandDocumentToLauncher("R100");
   EXPECT_EQ(Value("DFAULT-REGNO"), std::nullopt);
 
   // While the record layer is on another database's connection nothing happens.
-  core::SetField(core::FieldAt(10, 632, 6, core::kFieldNumber), int32_t{0});
+  core::SetField(core::FieldAt(kDocs, 632, 6, core::kFieldNumber), int32_t{0});
   core::db_io_set_connection(static_cast<int16_t>(core::MainConnection + 1));
   HandDocumentToLauncher("R200");
   core::db_io_set_connection(core::MainConnection);

@@ -21,7 +21,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr int kFile = 13, kConf = 7;
 
 
 // Fails the second FILE open from the moment it is armed.

@@ -12,13 +12,13 @@
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/record_layer.h"
+#include "layouts/record_file.h"
 #include "word_index_db.h"
 
 namespace brev::app::testing {
 
-inline constexpr int kSampleFile = 13, kSampleDocs = 10, kSampleBox = 34;
 
-inline void AddRecord(int file, std::initializer_list<std::pair<core::FieldDescriptor, core::FieldValue>> fields) {
+inline void AddRecord(RecordFile file, std::initializer_list<std::pair<core::FieldDescriptor, core::FieldValue>> fields) {
   core::ClearRecordBuffer(file);
   for (const auto& [field, value] : fields) core::SetField(field, value);
   core::db_io_add(file);
@@ -26,25 +26,25 @@ inline void AddRecord(int file, std::initializer_list<std::pair<core::FieldDescr
 }
 
 inline void AddFolder(const std::string& number, int32_t internal, const std::string& title) {
-  AddRecord(kSampleFile, {{core::FieldAt(kSampleFile, 0, 20), number},
-                          {core::FieldAt(kSampleFile, 1028, 4), std::string("0001")},
-                          {core::FieldAt(kSampleFile, 84, 8, core::kFieldNumber), internal},
+  AddRecord(kFile, {{core::FieldAt(kFile, 0, 20), number},
+                          {core::FieldAt(kFile, 1028, 4), std::string("0001")},
+                          {core::FieldAt(kFile, 84, 8, core::kFieldNumber), internal},
                           {core::FILE_title1, title}});
 }
 
 // A loose document.
 inline void AddDocument(const std::string& regno, int32_t internal, const std::string& abstract,
                         const std::string& author) {
-  AddRecord(kSampleDocs, {{core::FieldAt(kSampleDocs, 588, 10), regno},
-                          {core::FieldAt(kSampleDocs, 24, 8, core::kFieldNumber), internal},
-                          {core::FieldAt(kSampleDocs, 598, 1), std::string("N")},
+  AddRecord(kDocs, {{core::FieldAt(kDocs, 588, 10), regno},
+                          {core::FieldAt(kDocs, 24, 8, core::kFieldNumber), internal},
+                          {core::FieldAt(kDocs, 598, 1), std::string("N")},
                           {core::DOCS_abstract, abstract},
                           {core::DOCS_author, author}});
 }
 
 inline void AddBox(const std::string& number, int32_t internal, const std::string& description) {
-  AddRecord(kSampleBox, {{core::FieldAt(kSampleBox, 0, 20), number},
-                         {core::FieldAt(kSampleBox, 268, 8, core::kFieldNumber), internal},
+  AddRecord(kBox, {{core::FieldAt(kBox, 0, 20), number},
+                         {core::FieldAt(kBox, 268, 8, core::kFieldNumber), internal},
                          {core::BOX_description, description}});
 }
 
@@ -54,9 +54,9 @@ void FillDatabase(int16_t connection, const std::string& directory, const std::s
   core::db_io_setDirectory(connection, directory, prefix);
   ASSERT_EQ(core::db_io_erc, 0);
   core::db_io_set_connection(connection);
-  for (int file : {kSampleFile, kSampleDocs, kSampleBox}) core::db_io_open(file, "");
+  for (RecordFile file : {kFile, kDocs, kBox}) core::db_io_open(file, "");
   records();
-  for (int file : {kSampleFile, kSampleDocs, kSampleBox}) core::db_io_close(file);
+  for (RecordFile file : {kFile, kDocs, kBox}) core::db_io_close(file);
   const indexbuild::DatabaseIndexResult built = indexbuild::BuildDatabaseIndex(connection, false);
   ASSERT_EQ(built.status, 0) << built.failed_call;
 }

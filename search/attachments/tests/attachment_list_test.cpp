@@ -34,7 +34,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::Pair;
 
-constexpr int kDocs = 10, kAtts = 57, kVers = 58, kComp = 59, kExt = 74;
 const std::string kLong = "A description that is very much wider than its column of the list: it is cut";
 
 // The Version List window as a stand-in: its script changes the window's
@@ -162,7 +161,7 @@ class AttachmentListTest : public testing::VersionStoreFixture {
     core::db_io_add(kComp);
     ASSERT_EQ(core::db_io_erc, 0);
   }
-  static bool Exists(int file, const core::FieldDescriptor& document_field, int32_t document,
+  static bool Exists(RecordFile file, const core::FieldDescriptor& document_field, int32_t document,
                      const core::FieldDescriptor& attachment_field, int16_t attachment,
                      const core::FieldDescriptor* version_field = nullptr, int16_t version = 0) {
     core::ClearRecordBuffer(file);

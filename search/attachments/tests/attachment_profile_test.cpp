@@ -22,7 +22,6 @@
 namespace brev::attachments {
 namespace {
 
-constexpr int kConf = 7, kKwth = 14;
 
 class AttachmentProfileTest : public app::testing::AppFixture {
  protected:

@@ -300,18 +300,18 @@ class ComponentInUse : public ComponentFiles {
  protected:
   void SetUp() override {
     ComponentFiles::SetUp();
-    core::ClearRecordBuffer(57);
+    core::ClearRecordBuffer(kAtts);
     core::SetField(core::ATTS_docintno, 9001);
     core::SetField(core::ATTS_no, 2);
     core::SetField(core::ATTS_description, std::string("Minutes"));
-    core::db_io_add(57);
-    core::ClearRecordBuffer(59);
+    core::db_io_add(kAtts);
+    core::ClearRecordBuffer(kComp);
     core::SetField(core::COMP_docintno, 9001);
     core::SetField(core::COMP_att_no, 2);
     core::SetField(core::COMP_ver_no, 1);
     core::SetField(core::COMP_no, 1);
     core::SetField(core::COMP_original_name, std::string("C:\\DOCS\\MINUTES.DOC"));
-    core::db_io_add(59);
+    core::db_io_add(kComp);
     ASSERT_EQ(core::db_io_erc, 0);
   }
   static ComponentEntry Minutes(int16_t attachment) {
@@ -339,13 +339,13 @@ TEST_F(ComponentInUse, SameAttachmentPassesOtherAttachmentAsks) {
 // Check-in stores the name upper-cased by code page 1252; a name chosen in
 // mixed case, accented letters included, still finds the stored component.
 TEST_F(ComponentInUse, NameInOtherCaseFindsTheStoredComponent) {
-  core::ClearRecordBuffer(59);
+  core::ClearRecordBuffer(kComp);
   core::SetField(core::COMP_docintno, 9001);
   core::SetField(core::COMP_att_no, 2);
   core::SetField(core::COMP_ver_no, 1);
   core::SetField(core::COMP_no, 2);
   core::SetField(core::COMP_original_name, StoredOriginalName("C:\\Docs\\r\xe9sum\xe9.doc"));
-  core::db_io_add(59);
+  core::db_io_add(kComp);
   ASSERT_EQ(core::db_io_erc, 0);
   CurrentDocumentNo = 9001;
   ComponentEntry resume = Minutes(1);

@@ -14,8 +14,8 @@
 
 int main(int argc, char** argv) {
   using namespace brev::core;
+  using enum brev::layouts::RecordFile;
   if (argc < 4) return 2;
-  constexpr int kDocs = 10;
   int16_t connection = -1;
   InitFileCodes();
   InitDataDictionary();

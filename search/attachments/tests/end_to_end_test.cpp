@@ -75,11 +75,11 @@ TEST_F(EndToEnd, StartUpLoadsTheStoreAComponentIsFetchedViewedAndItsReloadReques
   std::string standard = "data";
   core::CheckDovranePath(standard);
   core::db_io_setDirectory(core::MainConnection, standard, "std");
-  OpenOrMake(kReldFile);
-  core::db_io_close(kReldFile);
+  OpenOrMake(kReld);
+  core::db_io_close(kReld);
   core::db_io_setDirectory(core::MainConnection, core::DatabaseDir, core::DbPrefix);
-  core::ClearRecordBuffer(10);
-  core::SetField(core::FieldAt(10, 24, 8, core::kFieldNumber), 9001);
+  core::ClearRecordBuffer(kDocs);
+  core::SetField(core::FieldAt(kDocs, 24, 8, core::kFieldNumber), 9001);
   CurrentComponent.reload_status = "U";
   RequestComponentReload(CurrentComponent);
   EXPECT_EQ(CurrentComponent.reload_status, "R");
@@ -89,7 +89,7 @@ TEST_F(EndToEnd, StartUpLoadsTheStoreAComponentIsFetchedViewedAndItsReloadReques
   request.attachment_no = 3;
   request.version_no = 1;
   request.component_no = 1;
-  ASSERT_TRUE(FindReloadRequest(kReldFile, request));
+  ASSERT_TRUE(FindReloadRequest(kReld, request));
   EXPECT_EQ(request.requested_by, "ADMIN");
   EXPECT_EQ(request.file_no, "Loose");
   EXPECT_TRUE(h_.Ui().Prompts().empty()) << ::testing::PrintToString(h_.Ui().Prompts());

@@ -40,7 +40,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-constexpr int kDocs = 10, kComp = 59;
 constexpr const char* kRecoverAll =
     "Do you want to recover all documents profiles in the dumped file? If you select yes, it will take longer time "
     "to process, otherwise, the system will only recover the current document profile.";

@@ -25,7 +25,6 @@ class RecoveryIntoTheStore : public testing::StoreFixture {
 };
 
 TEST_F(RecoveryIntoTheStore, EveryRestoredFileIsPutIntoTheStore) {
-  constexpr int kDocs = 10, kComp = 59;
   Start();
   StartServer();
   SetStoreFields("127.0.0.1", std::to_string(server_->port()), "store");

@@ -16,7 +16,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr int kDocs = 10, kComp = 59;
 
 class ReloadRequests : public app::testing::AppFixture {
  protected:
@@ -26,12 +25,12 @@ class ReloadRequests : public app::testing::AppFixture {
     std::string standard = "data";
     core::CheckDovranePath(standard);
     core::db_io_setDirectory(core::MainConnection, standard, "std");
-    OpenOrMake(kReldFile);
-    core::db_io_close(kReldFile);
+    OpenOrMake(kReld);
+    core::db_io_close(kReld);
     core::db_io_setDirectory(core::MainConnection, core::DatabaseDir, core::DbPrefix);
     OpenOrMake(kComp);
   }
-  static void OpenOrMake(int file) {
+  static void OpenOrMake(RecordFile file) {
     core::db_io_close(file);
     core::db_io_open(file, "");
     if (core::db_io_erc != 0) core::db_io_create(file, "");
@@ -104,7 +103,7 @@ TEST_F(ReloadRequests, ALooseDocumentsRequestIsStoredAndItsComponentMarked) {
   EXPECT_EQ(CompStatus(1, 1, "0001"), "R");
 
   ReloadRequest stored = Key(1, 1, 1);
-  ASSERT_TRUE(FindReloadRequest(kReldFile, stored));
+  ASSERT_TRUE(FindReloadRequest(kReld, stored));
   EXPECT_EQ(stored.file_no, "Loose");
   EXPECT_EQ(stored.registration, "R-123");
   EXPECT_EQ(stored.requested_by, "ADMIN");
@@ -113,7 +112,7 @@ TEST_F(ReloadRequests, ALooseDocumentsRequestIsStoredAndItsComponentMarked) {
   EXPECT_EQ(stored.request_time.size(), 4u);
   EXPECT_LE(stored.random_number, 9);
   ReloadRequest other = Key(1, 1, 2);
-  EXPECT_FALSE(FindReloadRequest(kReldFile, other)) << "another component";
+  EXPECT_FALSE(FindReloadRequest(kReld, other)) << "another component";
   // The record layer is on the current database again.
   std::string directory, prefix;
   core::db_io_getDirectory(core::MainConnection, directory, prefix);
@@ -126,7 +125,7 @@ TEST_F(ReloadRequests, ARequestMadeAlreadyIsShownAndLeavesTheComponentRecord) {
   ComponentEntry first = Entry(2, 1, 1);
   RequestComponentReload(first);
   ReloadRequest stored = Key(2, 1, 1);
-  ASSERT_TRUE(FindReloadRequest(kReldFile, stored));
+  ASSERT_TRUE(FindReloadRequest(kReld, stored));
   EXPECT_EQ(stored.file_no, "F/2001/17") << "on-file flag compared in capitals";
 
   // Someone else put the component back meanwhile; a second request is the same key.
@@ -156,7 +155,7 @@ TEST_F(ReloadRequests, ComponentNumberZeroIsKeyedWithBlanks) {
   RequestComponentReload(entry);
   EXPECT_EQ(CompStatus(3, 2, "    "), "R");
   ReloadRequest stored = Key(3, 2, 0);
-  EXPECT_TRUE(FindReloadRequest(kReldFile, stored));
+  EXPECT_TRUE(FindReloadRequest(kReld, stored));
 }
 
 TEST_F(ReloadRequests, AFailedAddIsShownAndMarksNothing) {
@@ -193,7 +192,7 @@ TEST_F(ReloadRequests, TheStandardDatabaseLooksUpItsOwnRequestFile) {
   core::db_io_setDirectory(core::MainConnection, standard, "std");
   ReloadRequest key = Key(5, 1, 1);
   key.database_name = general;
-  EXPECT_TRUE(FindReloadRequest(kReldFile, key));
+  EXPECT_TRUE(FindReloadRequest(kReld, key));
   EXPECT_EQ(key.requested_by, "ADMIN");
   core::DatabaseDir = saved_dir;
   core::DbPrefix = saved_prefix;

@@ -19,6 +19,7 @@
 #include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/session.h"
+#include "layouts/record_file.h"
 #include "paths/paths.h"
 #include "testsupport/files.h"
 #include "testsupport/local_test_server.h"
@@ -71,23 +72,23 @@ class StoreFixture : public app::testing::AppFixture {
     std::string standard = "data";
     core::CheckDovranePath(standard);
     core::db_io_setDirectory(core::MainConnection, standard, "std");
-    core::db_io_open(26, "");
-    core::ClearRecordBuffer(26);
+    core::db_io_open(kDb, "");
+    core::ClearRecordBuffer(kDb);
     core::SetField(core::DB_name, core::Trim(core::DatabaseName));
-    core::db_io_read(26, 0, 1);
+    core::db_io_read(kDb, 0, 1);
     ASSERT_EQ(core::db_io_erc, 0);
     core::SetField(core::DB_ftp_server, server);
     core::SetField(core::DB_ftp_port, port);
     core::SetField(core::DB_ftp_remote_path, folder);
     core::SetField(core::DB_ftp_user, user);
     core::SetField(core::DB_ftp_password, password);
-    core::db_io_rewrite(26);
+    core::db_io_rewrite(kDb);
     ASSERT_EQ(core::db_io_erc, 0);
-    core::db_io_close(26);
+    core::db_io_close(kDb);
     core::db_io_setDirectory(core::MainConnection, core::DatabaseDir, core::DbPrefix);
   }
 
-  static void OpenOrMake(int file) {
+  static void OpenOrMake(RecordFile file) {
     core::db_io_close(file);
     core::db_io_open(file, "");
     if (core::db_io_erc != 0) core::db_io_create(file, "");
@@ -98,23 +99,23 @@ class StoreFixture : public app::testing::AppFixture {
   static void AddStoredComponent(int16_t attachment, int16_t version, const std::string& stored_name,
                                  core::Date date, const std::string& time) {
     using core::FieldAt;
-    OpenOrMake(58);
-    core::ClearRecordBuffer(58);
-    core::SetField(FieldAt(58, 0, 8, core::kFieldNumber), 9001);
-    core::SetField(FieldAt(58, 8, 4, core::kFieldNumber), attachment);
-    core::SetField(FieldAt(58, 12, 4, core::kFieldNumber), version);
-    core::SetField(FieldAt(58, 80, 4, core::kFieldDate), date);
-    core::SetField(FieldAt(58, 84, 6), time);
-    core::db_io_add(58);
+    OpenOrMake(kVers);
+    core::ClearRecordBuffer(kVers);
+    core::SetField(FieldAt(kVers, 0, 8, core::kFieldNumber), 9001);
+    core::SetField(FieldAt(kVers, 8, 4, core::kFieldNumber), attachment);
+    core::SetField(FieldAt(kVers, 12, 4, core::kFieldNumber), version);
+    core::SetField(FieldAt(kVers, 80, 4, core::kFieldDate), date);
+    core::SetField(FieldAt(kVers, 84, 6), time);
+    core::db_io_add(kVers);
     ASSERT_EQ(core::db_io_erc, 0);
-    OpenOrMake(59);
-    core::ClearRecordBuffer(59);
-    core::SetField(FieldAt(59, 0, 8, core::kFieldNumber), 9001);
-    core::SetField(FieldAt(59, 8, 4, core::kFieldNumber), attachment);
-    core::SetField(FieldAt(59, 12, 4, core::kFieldNumber), version);
-    core::SetField(FieldAt(59, 16, 4, core::kFieldNumber), 1);
-    core::SetField(FieldAt(59, 20, 256), stored_name);
-    core::db_io_add(59);
+    OpenOrMake(kComp);
+    core::ClearRecordBuffer(kComp);
+    core::SetField(FieldAt(kComp, 0, 8, core::kFieldNumber), 9001);
+    core::SetField(FieldAt(kComp, 8, 4, core::kFieldNumber), attachment);
+    core::SetField(FieldAt(kComp, 12, 4, core::kFieldNumber), version);
+    core::SetField(FieldAt(kComp, 16, 4, core::kFieldNumber), 1);
+    core::SetField(FieldAt(kComp, 20, 256), stored_name);
+    core::db_io_add(kComp);
     ASSERT_EQ(core::db_io_erc, 0);
   }
 

@@ -27,7 +27,6 @@ namespace brev::attachments::testing {
 
 namespace fs = std::filesystem;
 
-inline constexpr int kAud = 3, kDocs = 10, kAtts = 57, kVers = 58, kComp = 59, kConf = 7;
 inline constexpr int16_t kPlan = 5, kArchived = 6;
 
 // The audit codes written so far, in record order.

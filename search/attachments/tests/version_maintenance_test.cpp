@@ -41,7 +41,6 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-constexpr int kDocs = 10, kAtts = 57, kVers = 58, kComp = 59, kExt = 74;
 
 imaging::Picture Page(Qt::GlobalColor colour) {
   imaging::Picture page;

@@ -41,7 +41,7 @@ class VersionRecordsFixture : public core::testkit::BackEndChoice, public core::
     core::ComponentStoreDir = "C:\\PROG\\images\\";
     core::TempDir = "C:\\PROG\\tmp\\";
     core::RelationalBackEnd = -1;  // the record store is a SQL back end either way
-    OpenFiles({57, 58, 59});
+    OpenFiles({kAtts, kVers, kComp});
     InitVersionControl(0, true);
     core::ComponentStoreDir = "C:\\PROG\\images\\";
     image_folder_ = (program / "images").string();

@@ -17,6 +17,7 @@
 #include "core/field_access.h"
 #include "core/record_layer.h"
 #include "core/session.h"
+#include "layouts/record_file.h"
 #include "paths/paths.h"
 
 namespace brev::attachments::testing {
@@ -30,7 +31,7 @@ class VersionStoreFixture : public app::testing::AppFixture, public ComponentSto
     fs::rename(installation / "images", program_dir_ / "images");
     fs::create_symlink("PROG/images", installation / "images");
     Start();
-    for (int file : {57, 58, 59}) {
+    for (RecordFile file : {kAtts, kVers, kComp}) {
       core::db_io_close(file);
       core::db_io_open(file, "");
       if (core::db_io_erc != 0) core::db_io_create(file, "");
@@ -44,7 +45,6 @@ class VersionStoreFixture : public app::testing::AppFixture, public ComponentSto
 
   // The internal number of the sample's first document on key 1 (0 when none).
   static int32_t FirstDocument() {
-    constexpr int kDocs = 10;
     core::ClearRecordBuffer(kDocs);
     core::db_io_start(kDocs, 1, 0, 1);
     core::db_io_next(kDocs, 1);

@@ -308,14 +308,13 @@ TEST_F(WorkAreas_, DeletingAComponentRemovesItsOwnCopy) {
 
 // -- Loading on the sample's record files ------------------------------------
 
-constexpr int kAtts = 57, kVers = 58, kComp = 59;
 constexpr int32_t kDocument = 9001;
 
 class LoadDocument : public app::testing::AppFixture {
  protected:
   void SetUp() override {
     Start();
-    for (int file : {kAtts, kVers, kComp}) {
+    for (RecordFile file : {kAtts, kVers, kComp}) {
       core::db_io_close(file);
       core::db_io_open(file, "");
       if (core::db_io_erc != 0) core::db_io_create(file, "");

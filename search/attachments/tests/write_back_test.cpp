@@ -27,7 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-constexpr int kAtts = 57, kVers = 58, kComp = 59;
 constexpr int32_t kDocument = 9001;
 
 #ifdef RECORDS_TEST_POSTGRES

@@ -29,7 +29,6 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kDocs = 10, kFile = 13, kBox = 34, kBxct = 41;
 constexpr int16_t kFileGrid = 4, kDocumentGrid = 5;
 constexpr int kOutOfStringSpace = 14;
 const FieldDescriptor kBoxNo = FieldAt(kBox, 0, 20), kBoxInternal = FieldAt(kBox, 268, 8, core::kFieldNumber);

@@ -27,8 +27,8 @@
 #include "details/code_lookup.h"
 #include "forms/forms_collection.h"
 #include "forms/ui_services.h"
-#include "workflow/record_category.h"
-#include "workflow/review_dates.h"
+#include "core/record_category.h"
+#include "core/review_dates.h"
 
 namespace brev::details {
 
@@ -36,8 +36,7 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kAo = 2, kBox = 34, kBxmv = 39, kSec = 73;
-const FieldDescriptor kBoxNo = FieldAt(kBox, 0, 20), kSpaceNo = FieldAt(kBox, 20, 20),
+const FieldDescriptor kBoxDetailsNo = FieldAt(kBox, 0, 20), kSpaceNo = FieldAt(kBox, 20, 20),
                       kDescr = FieldAt(kBox, 40, 200), kFrom = FieldAt(kBox, 240, 4, core::kFieldDate),
                       kTo = FieldAt(kBox, 244, 4, core::kFieldDate), kBarcode = FieldAt(kBox, 248, 20),
                       kInternalNo = FieldAt(kBox, 268, 8, core::kFieldNumber),
@@ -182,7 +181,7 @@ BoxDetails::BoxDetails() : DetailForm("BOXVIEW") {
   BoxDescr->Change.Connect([this] { core::ShowScrollBarIfNeeded(*BoxDescr, *this); });
   BoxDescr->KeyDown.Connect([this](int&, int) { core::BeepWhenFull(*BoxDescr, kDescr); });
   txtRecordCategory->Change.Connect(
-      [this] { txtRecordCategoryID->SetText(workflow::GetRecordCategoryId(txtRecordCategory->Text())); });
+      [this] { txtRecordCategoryID->SetText(core::GetRecordCategoryId(txtRecordCategory->Text())); });
   for (forms::MaskEdBox* box : {Active_Until, Archive_D, Created_D, From_D, To_D, User_D1, User_D2})
     GuardDateBox(*box, *cancel, true);
   for (forms::MaskEdBox* box : {dtLastReviewDate, dtNextReviewDate})
@@ -259,7 +258,7 @@ void BoxDetails::DisplayBoxRecord() {
   core::ReplaceNonPrintable(description, " ");
   BoxDescr->SetText(description);
   consign_no->SetText(core::FieldText(kConsignment));
-  box_no->SetText(core::FieldText(kBoxNo));
+  box_no->SetText(core::FieldText(kBoxDetailsNo));
   series->SetText(CodeAndDescription(CodeTable::Series, core::FieldText(kSeries)));
 
   int32_t reference = 0;
@@ -325,7 +324,7 @@ void BoxDetails::LoadReviewDates() {
   if (!std::holds_alternative<core::Date>(last)) return;  // both show the empty pattern
   dtLastReviewDate->SetText(core::DateToMaskText(last));
   dtNextReviewDate->SetText(
-      core::DateToMaskText(workflow::AddDaysSkippingWeekend(last, core::GetVitalRecordCycle(vital))));
+      core::DateToMaskText(core::AddDaysSkippingWeekend(last, core::GetVitalRecordCycle(vital))));
 }
 
 void BoxDetails::LoadRelatedItems() {
@@ -369,7 +368,7 @@ void BoxDetails::ContCommand_Click() {
   try {
     // The box is read again: other windows may have moved the buffer.
     context_.Select();
-    core::SetField(kBoxNo, box_no->Text());
+    core::SetField(kBoxDetailsNo, box_no->Text());
     core::db_io_read(kBox, 0, 0);
     if (core::db_io_erc != 0) {
       core::ShowDefaultPointer(*this);

@@ -9,7 +9,7 @@ namespace brev::details {
 
 namespace {
 struct TableLayout {
-  int file;
+  RecordFile file;
   core::FieldDescriptor key;
   core::FieldDescriptor description;
 };
@@ -18,19 +18,19 @@ TableLayout LayoutOf(CodeTable table) {
   using core::FieldAt;
   switch (table) {
     case CodeTable::Code:
-      return {6, FieldAt(6, 1, 10), FieldAt(6, 11, 70)};
+      return {kCode, FieldAt(kCode, 1, 10), FieldAt(kCode, 11, 70)};
     case CodeTable::Department:
-      return {8, FieldAt(8, 0, 4), FieldAt(8, 4, 30)};
+      return {kDept, FieldAt(kDept, 0, 4), FieldAt(kDept, 4, 30)};
     case CodeTable::Series:
-      return {42, FieldAt(42, 0, 10), FieldAt(42, 10, 50)};
+      return {kSers, FieldAt(kSers, 0, 10), FieldAt(kSers, 10, 50)};
     case CodeTable::Location:
-      return {15, FieldAt(15, 0, 4), FieldAt(15, 4, 30)};
+      return {kLocn, FieldAt(kLocn, 0, 4), FieldAt(kLocn, 4, 30)};
     case CodeTable::Officer:
-      return {2, FieldAt(2, 0, 10), FieldAt(2, 10, 30)};
+      return {kAo, FieldAt(kAo, 0, 10), FieldAt(kAo, 10, 30)};
     case CodeTable::BoxType:
       break;
   }
-  return {35, FieldAt(35, 0, 10), FieldAt(35, 10, 50)};
+  return {kBoxt, FieldAt(kBoxt, 0, 10), FieldAt(kBoxt, 10, 50)};
 }
 }  // namespace
 
@@ -38,7 +38,7 @@ std::optional<std::string> LookupDescription(CodeTable table, const std::string&
   const TableLayout layout = LayoutOf(table);
   // CODE: the whole key is set first (the type letter, blanks after it), so
   // that nothing of an earlier read's code survives past a short code.
-  if (table == CodeTable::Code) core::SetField(core::FieldAt(6, 0, 11), std::string(1, type));
+  if (table == CodeTable::Code) core::SetField(core::FieldAt(kCode, 0, 11), std::string(1, type));
   core::SetField(layout.key, code);
   core::db_io_read(layout.file, 0, 0);
   if (core::db_io_erc != 0) return std::nullopt;

@@ -16,8 +16,8 @@ void ShowRecordCategory(const std::string& category_id) {
     core::ShowMessage("Invalid Record Category", forms::vbOKOnly, "");
     return;
   }
-  core::SetField(core::FieldAt(14, 734, 10), category_id);
-  core::db_io_read(14, 4, 0);
+  core::SetField(core::FieldAt(kKwth, 734, 10), category_id);
+  core::db_io_read(kKwth, 4, 0);
   if (core::db_io_erc == 0) app::LoadForm("KwdDetail").Show(forms::vbModal);
 }
 

@@ -18,14 +18,13 @@ constexpr int kRowHeight = 285;
 }
 
 std::optional<std::string> InternalNumberSwitch() {
-  core::SetField(core::FieldAt(7, 0, 3), std::string("C00"));
-  core::db_io_read(7, 0, 0);
+  core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+  core::db_io_read(kConf, 0, 0);
   if (core::db_io_erc != 0) return std::nullopt;
-  return core::FieldText(core::FieldAt(7, 867, 1));
+  return core::FieldText(core::FieldAt(kConf, 867, 1));
 }
 
 void ShowRelatedItems(forms::ComboBox& list, char kind, int32_t internal_no) {
-  constexpr int kExt = 74;
   core::ClearRecordBuffer(kExt);
   core::SetField(core::FieldAt(kExt, 0, 1), std::string(1, kind));
   core::SetField(core::FieldAt(kExt, 1, 8, core::kFieldNumber), internal_no);

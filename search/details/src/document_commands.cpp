@@ -33,7 +33,6 @@ std::function<void()> ResetVersionControlTables;
 std::function<void(int32_t)> RecoverDocumentProfiles;
 
 namespace {
-constexpr int kExt = 74;
 
 bool ArchiveExists(const std::string& path) {
   return !core::IsBlank(path) && files::IsFile(path);
@@ -205,7 +204,7 @@ void DocumentDetails::OpenExtended() {
   core::ExtendedFormIntNo = std::to_string(internal_no_);
   if (attached_ && extend_ && extend_->IsLoaded()) extend_->Unload();
   setCurrentDir();
-  if (attached_) core::db_io_open(7, "");
+  if (attached_) core::db_io_open(kConf, "");
   bool made = false;
   forms::Form& extended = OwnInstance(extend_, "frmExtend", made);
   extended.Show();

@@ -26,8 +26,9 @@
 #include "fulltext/retention_info.h"
 #include "ipcstore/ipcstore.h"
 #include "reports/now_at_location.h"
-#include "workflow/record_category.h"
-#include "workflow/review_dates.h"
+#include "core/record_category.h"
+#include "core/review_dates.h"
+#include "part_number.h"
 
 namespace brev::details {
 
@@ -35,27 +36,26 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kDocs = 10, kFile = 13, kExt = 74;
 FieldDescriptor Docs(int offset, int length, int16_t type = core::kFieldText) {
   return FieldAt(kDocs, offset, length, type);
 }
 FieldDescriptor DocsDate(int offset) { return Docs(offset, 4, core::kFieldDate); }
 
 const FieldDescriptor kHoldingFileNo = Docs(0, 20), kDocNo = Docs(20, 4),
-                      kInternalNo = Docs(24, 8, core::kFieldNumber), kAuthor = Docs(32, 50),
-                      kAuthorType = Docs(82, 3), kAbstract = Docs(109, 335), kOnFileNo = Docs(444, 20),
-                      kBarcode = Docs(464, 10), kDelegator = Docs(474, 10), kMajor = Docs(484, 1),
+                      kDocInternalNo = Docs(24, 8, core::kFieldNumber), kDocAuthor = Docs(32, 50),
+                      kAuthorType = Docs(82, 3), kDocAbstract = Docs(109, 335), kOnFileNo = Docs(444, 20),
+                      kDocBarcode = Docs(464, 10), kDelegator = Docs(474, 10), kMajor = Docs(484, 1),
                       kDocType = Docs(495, 10), kSendersRef = Docs(554, 20), kFolio = Docs(574, 4),
                       kOfficer = Docs(578, 10), kRegistration = Docs(588, 10), kOnFile = Docs(598, 1),
                       kLocationNote = Docs(599, 15), kRouting = Docs(614, 1), kHoldingPartNo = Docs(615, 4),
-                      kPages = Docs(627, 4, core::kFieldNumber), kSecurity = Docs(632, 6, core::kFieldNumber),
+                      kPages = Docs(627, 4, core::kFieldNumber), kDocSecurity = Docs(632, 6, core::kFieldNumber),
                       kDumpName = Docs(638, 250), kDumpCount = Docs(888, 8, core::kFieldNumber),
-                      kVitalType = Docs(896, 10), kCategory = Docs(910, 50), kMediaType = Docs(960, 10),
-                      kFormat = Docs(970, 10), kPermanent = Docs(980, 1), kOrigin = Docs(985, 10);
+                      kDocVitalType = Docs(896, 10), kDocCategory = Docs(910, 50), kMediaType = Docs(960, 10),
+                      kFormat = Docs(970, 10), kDocPermanent = Docs(980, 1), kOrigin = Docs(985, 10);
 FieldDescriptor Supplemental(int n) { return Docs(995 + 10 * n, 10); }
 FieldDescriptor UserCode(int n) { return Docs(1095 + 10 * n, 10); }
-const FieldDescriptor kFileNo = FieldAt(kFile, 0, 20), kFileInternalNo = FieldAt(kFile, 84, 8, core::kFieldNumber),
-                      kFilePartNo = FieldAt(kFile, 1028, 4);
+const FieldDescriptor kDocFileNo = FieldAt(kFile, 0, 20), kFileInternalNo = FieldAt(kFile, 84, 8, core::kFieldNumber),
+                      kDocFilePartNo = FieldAt(kFile, 1028, 4);
 const FieldDescriptor kExtType = FieldAt(kExt, 0, 1), kExtInternalNo = FieldAt(kExt, 1, 8, core::kFieldNumber);
 
 constexpr const char* kNotOnFile = "** CODE NOT ON FILE **";
@@ -68,20 +68,12 @@ int32_t Number(const FieldDescriptor& field) {
 
 std::string DateText(const FieldDescriptor& field) { return core::DateToMaskText(core::FieldDate(field)); }
 
-void ShowDate(forms::MaskEdBox& box, const FieldDescriptor& field) {
+void ShowDocDate(forms::MaskEdBox& box, const FieldDescriptor& field) {
   core::ControlDateBox date_box(box);
   core::SetDateMask(date_box);
   box.SetText(DateText(field));
 }
 
-int32_t PartNumber(const std::string& stored) {
-  int32_t number = 0;
-  for (const char c : core::Trim(stored)) {
-    if (c < '0' || c > '9') return 0;
-    number = number * 10 + (c - '0');
-  }
-  return number;
-}
 }  // namespace
 
 DocumentDetails::DocumentDetails(const char* form_name, const Names& names, bool attached)
@@ -270,7 +262,7 @@ DocumentDetails::DocumentDetails(const char* form_name, const Names& names, bool
   Cancel->Click.Connect([this] { Unload(); });
   if (fileinfo != nullptr) fileinfo->Click.Connect([this] { OpenFileInfo(); });
   txtRecordCategory->Change.Connect([this] {
-    txtRecordCategoryID->SetText(workflow::GetRecordCategoryId(txtRecordCategory->Text()));
+    txtRecordCategoryID->SetText(core::GetRecordCategoryId(txtRecordCategory->Text()));
     if (core::Trim(txtRecordCategoryID->Text()).empty()) {
       category_missing_ = true;
       cmdRCDetails->SetEnabled(false);
@@ -344,7 +336,7 @@ void DocumentDetails::PairDocumentTypeBoxes() {
 }
 
 void DocumentDetails::LoadCommon() {
-  internal_no_ = Number(kInternalNo);
+  internal_no_ = Number(kDocInternalNo);
   page_count_ = Number(kPages);
   KeepDumpState();
   for (int i = 0; i < 10; ++i) supplemental_[i] = core::FieldText(Supplemental(i));
@@ -376,8 +368,8 @@ void DocumentDetails::LoadCommon() {
   LoadUserCodes();
   if (attached_) {
     if (core::FieldText(kOnFile) == "Y") {
-      core::SetField(kFileNo, core::FieldText(kHoldingFileNo));
-      core::SetField(kFilePartNo, core::FieldText(kHoldingPartNo));
+      core::SetField(kDocFileNo, core::FieldText(kHoldingFileNo));
+      core::SetField(kDocFilePartNo, core::FieldText(kHoldingPartNo));
       core::db_io_read(kFile, 0, 0);
       std::string text;
       core::GetBoxLocationText(context_.DatabaseName(), text);
@@ -402,20 +394,20 @@ void DocumentDetails::LoadHoldingFolder(bool& audit) {
     audit = false;
   };
   if (core::FieldText(kOnFile) == "Y") {
-    core::SetField(kFileNo, core::FieldText(kHoldingFileNo));
-    core::SetField(kFilePartNo, core::FieldText(kHoldingPartNo));
+    core::SetField(kDocFileNo, core::FieldText(kHoldingFileNo));
+    core::SetField(kDocFilePartNo, core::FieldText(kHoldingPartNo));
     core::db_io_read(kFile, 0, 0);
     if (core::db_io_erc != 0) {
       read_error();
       return;
     }
-    file_no->SetText(core::FieldText(kFileNo));
-    part_no->SetText(std::to_string(PartNumber(core::FieldText(kFilePartNo))));
+    file_no->SetText(core::FieldText(kDocFileNo));
+    part_no->SetText(std::to_string(PartNumber(core::FieldText(kDocFilePartNo))));
     holding_folder_no_ = Number(kFileInternalNo);
   }
   if (!core::IsBlank(core::FieldText(kOnFileNo))) {
-    core::SetField(kFileNo, core::FieldText(kOnFileNo));
-    core::SetField(kFilePartNo, std::string("0001"));
+    core::SetField(kDocFileNo, core::FieldText(kOnFileNo));
+    core::SetField(kDocFilePartNo, std::string("0001"));
     core::db_io_read(kFile, 0, 0);
     if (core::db_io_erc != 0) {
       read_error();
@@ -428,12 +420,12 @@ void DocumentDetails::LoadHoldingFolder(bool& audit) {
 
 void DocumentDetails::LoadProfileFields() {
   if (attached_) doc_no->SetText(core::FieldText(kDocNo));
-  const std::string abstract = core::FieldText(kAbstract);
+  const std::string abstract = core::FieldText(kDocAbstract);
   Abstract->SetText(attached_ ? core::Trim(abstract) : abstract);
-  const int32_t security_no = Number(kSecurity);
+  const int32_t security_no = Number(kDocSecurity);
   security->SetText(security_no == 0 ? std::string() : core::TrimRight(core::GetSecurityCodeAt(security_no)));
-  author->SetText(core::FieldText(kAuthor));
-  barcode->SetText(core::FieldText(kBarcode));
+  author->SetText(core::FieldText(kDocAuthor));
+  barcode->SetText(core::FieldText(kDocBarcode));
   DueDate->SetText(DateText(DocsDate(93)));
   if (attached_) folio->SetText(core::FieldText(kFolio));
   locnote->SetText(core::FieldText(kLocationNote));
@@ -504,23 +496,23 @@ void DocumentDetails::LoadOtherTab() {
   auto coded = [](forms::TextBox& box, const FieldDescriptor& field, char type) {
     box.SetText(CodedFieldText(CodeTable::Code, core::FieldText(field), NotOnFile::Emptied, type).text);
   };
-  coded(*txtVitalRecordType, kVitalType, 'V');
+  coded(*txtVitalRecordType, kDocVitalType, 'V');
   coded(*txtMediaType, kMediaType, 'M');
   coded(*txtFormat, kFormat, 'E');
   const core::FieldValue last = core::FieldDate(DocsDate(906));
-  ShowDate(*dtLastReviewDate, DocsDate(906));
+  ShowDocDate(*dtLastReviewDate, DocsDate(906));
   core::ControlDateBox next_box(*dtNextReviewDate);
   core::SetDateMask(next_box);
   dtNextReviewDate->SetText(core::DateToMaskText(
-      workflow::AddDaysSkippingWeekend(last, core::GetVitalRecordCycle(core::FieldText(kVitalType)))));
-  txtRecordCategory->SetText(core::FieldText(kCategory));
+      core::AddDaysSkippingWeekend(last, core::GetVitalRecordCycle(core::FieldText(kDocVitalType)))));
+  txtRecordCategory->SetText(core::FieldText(kDocCategory));
   if (core::Trim(txtRecordCategoryID->Text()).empty()) {
     category_missing_ = true;
     cmdRCDetails->SetEnabled(false);
   }
-  chkPermanent->SetValue(core::SameText(core::FieldText(kPermanent), "Y") ? 1 : 0);
+  chkPermanent->SetValue(core::SameText(core::FieldText(kDocPermanent), "Y") ? 1 : 0);
   txtOriginatingOrganisation->SetText(core::FieldText(kOrigin));
-  ShowDate(*dtPublication, DocsDate(981));
+  ShowDocDate(*dtPublication, DocsDate(981));
   LoadRelatedItems();
 }
 
@@ -632,7 +624,7 @@ void DocumentDetails::KeepDumpState() {
 }
 
 int16_t DocumentDetails::ReadDocumentRecord() {
-  core::SetField(kInternalNo, internal_no_);
+  core::SetField(kDocInternalNo, internal_no_);
   core::db_io_read(kDocs, 1, 0);
   return core::db_io_erc;
 }

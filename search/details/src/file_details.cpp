@@ -30,8 +30,9 @@
 #include "details/folder_documents.h"
 #include "details/freeze_reason.h"
 #include "forms/ui_services.h"
-#include "workflow/record_category.h"
-#include "workflow/review_dates.h"
+#include "core/record_category.h"
+#include "core/review_dates.h"
+#include "part_number.h"
 
 namespace brev::details {
 
@@ -39,38 +40,28 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kConf = 7, kKwth = 14, kFile = 13, kSec = 73;
-const FieldDescriptor kFileNo = FieldAt(kFile, 0, 20), kDisposition = FieldAt(kFile, 20, 3),
-                      kInternalNo = FieldAt(kFile, 84, 8, core::kFieldNumber), kFileType = FieldAt(kFile, 145, 3),
-                      kDepartment = FieldAt(kFile, 348, 4), kLocation = FieldAt(kFile, 352, 4),
-                      kCreated = FieldAt(kFile, 362, 4, core::kFieldDate),
+const FieldDescriptor kFolderFileNo = FieldAt(kFile, 0, 20), kFolderDisposition = FieldAt(kFile, 20, 3),
+                      kFolderInternalNo = FieldAt(kFile, 84, 8, core::kFieldNumber), kFileType = FieldAt(kFile, 145, 3),
+                      kFolderDepartment = FieldAt(kFile, 348, 4), kLocation = FieldAt(kFile, 352, 4),
+                      kFolderCreated = FieldAt(kFile, 362, 4, core::kFieldDate),
                       kClosed = FieldAt(kFile, 366, 4, core::kFieldDate),
-                      kArchived = FieldAt(kFile, 370, 4, core::kFieldDate), kOldNo = FieldAt(kFile, 380, 30),
-                      kBarcode = FieldAt(kFile, 935, 20), kTrapReason = FieldAt(kFile, 969, 25),
+                      kFolderArchived = FieldAt(kFile, 370, 4, core::kFieldDate), kOldNo = FieldAt(kFile, 380, 30),
+                      kFolderBarcode = FieldAt(kFile, 935, 20), kTrapReason = FieldAt(kFile, 969, 25),
                       kEvent1 = FieldAt(kFile, 994, 4, core::kFieldDate),
                       kEvent2 = FieldAt(kFile, 998, 4, core::kFieldDate),
-                      kActiveUntil = FieldAt(kFile, 1002, 4, core::kFieldDate), kSeries = FieldAt(kFile, 1006, 10),
-                      kDisposal = FieldAt(kFile, 1018, 10), kPartNo = FieldAt(kFile, 1028, 4),
-                      kForeign = FieldAt(kFile, 1033, 1), kSecurity = FieldAt(kFile, 1153, 6, core::kFieldNumber),
-                      kVitalType = FieldAt(kFile, 1159, 10),
-                      kLastReview = FieldAt(kFile, 1169, 4, core::kFieldDate), kPermanent = FieldAt(kFile, 1173, 1);
+                      kFolderActiveUntil = FieldAt(kFile, 1002, 4, core::kFieldDate), kFolderSeries = FieldAt(kFile, 1006, 10),
+                      kFolderDisposal = FieldAt(kFile, 1018, 10), kPartNo = FieldAt(kFile, 1028, 4),
+                      kForeign = FieldAt(kFile, 1033, 1), kFolderSecurity = FieldAt(kFile, 1153, 6, core::kFieldNumber),
+                      kFolderVitalType = FieldAt(kFile, 1159, 10),
+                      kFolderLastReview = FieldAt(kFile, 1169, 4, core::kFieldDate), kFolderPermanent = FieldAt(kFile, 1173, 1);
 FieldDescriptor TitleLine(int line) { return FieldAt(kFile, 148 + 50 * line, 50); }
 FieldDescriptor DescriptionLine(int line) { return FieldAt(kFile, 610 + 65 * line, 65); }
 FieldDescriptor Related(int n) { return FieldAt(kFile, 410 + 20 * n, 20); }
-FieldDescriptor Supplemental(int n) { return FieldAt(kFile, 1174 + 10 * n, 10); }
-FieldDescriptor UserCode(int n) { return FieldAt(kFile, 1274 + 10 * n, 10); }
-const FieldDescriptor kSecText = FieldAt(kSec, 6, 30), kKwthCategoryId = FieldAt(kKwth, 734, 10);
+FieldDescriptor FolderSupplemental(int n) { return FieldAt(kFile, 1174 + 10 * n, 10); }
+FieldDescriptor FolderUserCode(int n) { return FieldAt(kFile, 1274 + 10 * n, 10); }
+const FieldDescriptor kFolderSecText = FieldAt(kSec, 6, 30), kKwthCategoryId = FieldAt(kKwth, 734, 10);
 
 constexpr const char* kCrLf = "\r\n";
-
-int32_t PartNumber(const std::string& stored) {
-  int32_t number = 0;
-  for (const char c : core::Trim(stored)) {
-    if (c < '0' || c > '9') return 0;
-    number = number * 10 + (c - '0');
-  }
-  return number;
-}
 
 std::string FourDigits(int32_t number) {
   std::string digits = std::to_string(number);
@@ -171,7 +162,7 @@ FileDetails::FileDetails() : DetailForm("FIC0") {
   AddLabelledRows(other, {7300, 1750, 9135, 0},
                   {{&Label34, "Label34", "Last Review Date", &dtLastReviewDate, "dtLastReviewDate", 465},
                    {&Label33, "Label33", "Next Review Date", &dtNextReviewDate, "dtNextReviewDate", 810}});
-  Label37 = AddLabel(other, "Label37", "Supplemental Markup List", 7300, 1365, 1650);
+  Label37 = AddLabel(other, "Label37", "FolderSupplemental Markup List", 7300, 1365, 1650);
   cmdSupplemental = Add<forms::CommandButton>("cmdSupplemental", forms::In(other));
   cmdSupplemental->SetCaption("...");
   cmdSupplemental->Move(9000, 1410, 450, 315);
@@ -233,7 +224,7 @@ void FileDetails::Form_Load() {
 }
 
 void FileDetails::LoadFields() {
-  StoredFileNo = core::FieldText(kFileNo);
+  StoredFileNo = core::FieldText(kFolderFileNo);
   StoredPartNo = core::FieldText(kPartNo);
   file_no->SetText(StoredFileNo);
   part_no->SetText(std::to_string(PartNumber(StoredPartNo)));
@@ -246,21 +237,21 @@ void FileDetails::LoadFields() {
   // The FILE buffer is the window's until the lookups below, which read
   // other files only; keep what the later steps take from it.
   const std::string old_series = core::FieldText(kOldNo);
-  const std::string trap = core::FieldText(kTrapReason), bar = core::FieldText(kBarcode);
+  const std::string trap = core::FieldText(kTrapReason), bar = core::FieldText(kFolderBarcode);
   const bool foreign = core::FieldText(kForeign) == "F";
   const int32_t internal_no = [] {
     int32_t number = 0;
-    core::GetField(kInternalNo, number);
+    core::GetField(kFolderInternalNo, number);
     return number;
   }();
   std::array<std::string, 4> titles;
   for (int i = 0; i < 4; ++i) titles[i] = core::FieldText(TitleLine(i));
   std::array<std::string, 5> lines;
   for (int i = 0; i < 5; ++i) lines[i] = core::FieldText(DescriptionLine(i));
-  for (int i = 0; i < 10; ++i) SupplementalMarkingCodes[i] = core::FieldText(Supplemental(i));
+  for (int i = 0; i < 10; ++i) SupplementalMarkingCodes[i] = core::FieldText(FolderSupplemental(i));
   std::array<std::string, 10> related_files;
   for (int i = 0; i < 10; ++i) related_files[i] = core::FieldText(Related(i));
-  const std::string permanent = core::FieldText(kPermanent);
+  const std::string permanent = core::FieldText(kFolderPermanent);
 
   LoadCodedFields();
   old_no->SetText(old_series);
@@ -300,21 +291,21 @@ void FileDetails::LoadFields() {
 }
 
 void FileDetails::LoadDates() {
-  SetDate(*Archive_D, kArchived);
+  SetDate(*Archive_D, kFolderArchived);
   SetDate(*Closed_D, kClosed);
-  SetDate(*Create_D, kCreated);
+  SetDate(*Create_D, kFolderCreated);
   SetDate(*EventDate1, kEvent1);
   SetDate(*EventDate2, kEvent2);
-  SetDate(*ActiveUntil, kActiveUntil);
+  SetDate(*ActiveUntil, kFolderActiveUntil);
 }
 
 void FileDetails::LoadCodedFields() {
-  const std::string department = core::FieldText(kDepartment), series_code = core::FieldText(kSeries),
-                    disposal_code = core::FieldText(kDisposal), disposition_code = core::FieldText(kDisposition),
+  const std::string department = core::FieldText(kFolderDepartment), series_code = core::FieldText(kFolderSeries),
+                    disposal_code = core::FieldText(kFolderDisposal), disposition_code = core::FieldText(kFolderDisposition),
                     type_code = core::FieldText(kFileType), location = core::FieldText(kLocation),
-                    vital = core::FieldText(kVitalType);
+                    vital = core::FieldText(kFolderVitalType);
   std::array<std::string, 3> users;
-  for (int i = 0; i < 3; ++i) users[i] = core::FieldText(UserCode(i));
+  for (int i = 0; i < 3; ++i) users[i] = core::FieldText(FolderUserCode(i));
   auto show = [](forms::TextBox& box, CodeTable table, const std::string& code, char type = ' ') {
     box.SetText(CodedFieldText(table, code, NotOnFile::Emptied, type).text);
   };
@@ -332,25 +323,25 @@ void FileDetails::LoadCodedFields() {
 
 void FileDetails::LoadSecurity() {
   int32_t reference = 0;
-  core::GetField(kSecurity, reference);
+  core::GetField(kFolderSecurity, reference);
   // SEC belongs to the standard database, reached on the session's connection.
   core::db_io_set_connection(core::MainConnection);
   core::db_io_readrec(kSec, reference, 0);
   const int16_t status = core::db_io_erc;
   core::db_io_set_connection(context_.Connection());
-  if (status == 0) security->SetText(core::FieldText(kSecText));
+  if (status == 0) security->SetText(core::FieldText(kFolderSecText));
 }
 
 void FileDetails::LoadReviewDates() {
-  const core::FieldValue last = core::FieldDate(kLastReview);
-  const std::string vital = core::FieldText(kVitalType);
+  const core::FieldValue last = core::FieldDate(kFolderLastReview);
+  const std::string vital = core::FieldText(kFolderVitalType);
   core::ControlDateBox last_box(*dtLastReviewDate), next_box(*dtNextReviewDate);
   core::SetDateMask(last_box);
   core::SetDateMask(next_box);
   if (!std::holds_alternative<core::Date>(last)) return;  // both stay empty
   dtLastReviewDate->SetText(core::DateToMaskText(last));
   dtNextReviewDate->SetText(
-      core::DateToMaskText(workflow::AddDaysSkippingWeekend(last, core::GetVitalRecordCycle(vital))));
+      core::DateToMaskText(core::AddDaysSkippingWeekend(last, core::GetVitalRecordCycle(vital))));
 }
 
 void FileDetails::LoadFreezeReason() {
@@ -378,7 +369,7 @@ void FileDetails::LoadFreezeReason() {
 void FileDetails::WriteAudit() {
   // The audit subject is the part shown: the documents check may have left
   // another part of the folder in the buffer.
-  core::SetField(kFileNo, StoredFileNo);
+  core::SetField(kFolderFileNo, StoredFileNo);
   core::SetField(kPartNo, StoredPartNo);
   core::AuditTrail("4F", "");
 }
@@ -471,7 +462,7 @@ bool FileDetails::HasFolderDocuments(const std::string& file_number, const std::
 
 void FileDetails::Docs_Click() {
   // Is this the folder's last part?
-  core::SetField(kFileNo, StoredFileNo);
+  core::SetField(kFolderFileNo, StoredFileNo);
   core::SetField(kPartNo, FourDigits(PartNumber(StoredPartNo) + 1));
   core::db_io_find(kFile, 0);
   const bool last_part = core::db_io_erc != 0;
@@ -501,14 +492,14 @@ void FileDetails::cmdextend_Click() {
 void FileDetails::cmdRCDetails_Click() { ShowRecordCategory(txtRecordCategoryID->Text()); }
 
 void FileDetails::cmdSupplemental_Click() {
-  ShowSupplementalMarkings(SupplementalMarkingCodes, "Supplemental Markings - '" + file_no->Text() + "'");
+  ShowSupplementalMarkings(SupplementalMarkingCodes, "FolderSupplemental Markings - '" + file_no->Text() + "'");
 }
 
 void FileDetails::Title_Change() {
   const std::string text = Title->Text();
   const size_t line_end = text.find(kCrLf);
   if (line_end == std::string::npos) return;
-  txtRecordCategoryID->SetText(workflow::GetRecordCategoryId(text.substr(0, line_end)));
+  txtRecordCategoryID->SetText(core::GetRecordCategoryId(text.substr(0, line_end)));
   if (core::Trim(txtRecordCategoryID->Text()).empty()) {
     category_missing_ = true;
     cmdRCDetails->SetEnabled(false);

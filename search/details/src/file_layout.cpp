@@ -15,7 +15,7 @@
 namespace brev::details {
 
 namespace {
-bool FlagSet(int index) { return core::SameText(core::FileHideFlags.at(static_cast<size_t>(index)), "Y"); }
+bool FolderFlagSet(int index) { return core::SameText(core::FileHideFlags.at(static_cast<size_t>(index)), "Y"); }
 
 // A.Top := B.Top + delta, in the order given.
 struct Take {
@@ -37,13 +37,13 @@ void FileDetails::HideConfiguredFields() {
       {txtRecordCategoryID, lblRecordCategoryID, cmdRCDetails}, {related, Label29},       {txtVitalRecordType, Label25},
       {cmdSupplemental, Label37}, {dtLastReviewDate, Label34}, {dtNextReviewDate, Label33}};
   for (size_t flag = 0; flag < hidden.size(); ++flag)
-    if (FlagSet(static_cast<int>(flag)))
+    if (FolderFlagSet(static_cast<int>(flag)))
       for (forms::Control* control : hidden[flag]) control->SetVisible(false);
 }
 
 void FileDetails::CascadeFileForm() {
   int16_t L = 0, R = 0;
-  if (FlagSet(14)) {
+  if (FolderFlagSet(14)) {
     const int d = static_cast<int>(std::lround(Title->Top() - security->Top()));
     for (forms::Control* control :
          std::initializer_list<forms::Control*>{old_no, Label19, trap_reason, Label20, Location, Label13, disposal,
@@ -60,7 +60,7 @@ void FileDetails::CascadeFileForm() {
   // Flag and how many moves of the list it runs (the rows below it).
   const std::pair<int, size_t> left_rows[] = {{2, 12}, {10, 10}, {3, 8}, {4, 6}, {5, 4}, {1, 2}, {0, 0}};
   for (const auto& [flag, moves] : left_rows)
-    if (FlagSet(flag)) {
+    if (FolderFlagSet(flag)) {
       Run(left, moves);
       ++L;
     }
@@ -71,15 +71,15 @@ void FileDetails::CascadeFileForm() {
                                    {EventDate1, ActiveUntil}, {EventDate1L, RetainUntil, 30}};
   const std::pair<int, size_t> right_rows[] = {{9, 10}, {6, 8}, {7, 6}};
   for (const auto& [flag, moves] : right_rows)
-    if (FlagSet(flag)) {
+    if (FolderFlagSet(flag)) {
       Run(right, moves);
       ++R;
     }
-  if (FlagSet(8)) {
+  if (FolderFlagSet(8)) {
     Run({{related, Box}, {Label29, Label7, -30}, {Box, barcode}, {Label7, Label21, -30}}, 4);
     ++R;
   }
-  if (FlagSet(16)) ++R;
+  if (FolderFlagSet(16)) ++R;
 
   const int D = L - R;
   auto box_to_left = [&] {
@@ -90,7 +90,7 @@ void FileDetails::CascadeFileForm() {
     related->SetLeft(Box->Left());
     Label29->SetLeft(Label7->Left());
   };
-  if (D >= 4 && !FlagSet(16)) {
+  if (D >= 4 && !FolderFlagSet(16)) {
     related->SetLeft(old_no->Left());
     Label29->SetLeft(Label19->Left());
     for (forms::Control* control : {static_cast<forms::Control*>(related), static_cast<forms::Control*>(Label29)})
@@ -137,20 +137,20 @@ void FileDetails::CascadeOtherTab() {
                                   {txtfuser1, txtVitalRecordType}, {ULabel1, Label25}};
   const std::pair<int, size_t> rows[] = {{17, 8}, {11, 6}, {12, 4}, {13, 2}};
   for (const auto& [flag, moves] : rows)
-    if (FlagSet(flag)) Run(left, moves);
-  if (FlagSet(19)) {
+    if (FolderFlagSet(flag)) Run(left, moves);
+  if (FolderFlagSet(19)) {
     Label37->SetTop(Label33->Top());
     cmdSupplemental->SetTop(Label33->Top() + 45);
     dtNextReviewDate->SetTop(dtLastReviewDate->Top());
     Label33->SetTop(Label34->Top());
   }
-  if (FlagSet(20)) {
+  if (FolderFlagSet(20)) {
     Label37->SetTop(Label33->Top());
     cmdSupplemental->SetTop(Label33->Top() + 45);
   }
-  const bool left_empty = FlagSet(17) && FlagSet(11) && FlagSet(12) && FlagSet(13) && !freezeReason->Visible();
+  const bool left_empty = FolderFlagSet(17) && FolderFlagSet(11) && FolderFlagSet(12) && FolderFlagSet(13) && !freezeReason->Visible();
   if (!left_empty) return;
-  if (FlagSet(18) && FlagSet(19) && FlagSet(20) && !chkPermanent->Visible()) {
+  if (FolderFlagSet(18) && FolderFlagSet(19) && FolderFlagSet(20) && !chkPermanent->Visible()) {
     tabFile->SetSelectedTab(0);
     tabFile->SetTabVisible(1, false);
     return;

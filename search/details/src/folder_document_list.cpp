@@ -31,14 +31,13 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kDocs = 10, kFile = 13;
 constexpr int16_t kListGrid = 26;
 constexpr int kMinWidth = 10285;
-const FieldDescriptor kFileNo = FieldAt(kFile, 0, 20), kPartNo = FieldAt(kFile, 1028, 4),
+const FieldDescriptor kListFileNo = FieldAt(kFile, 0, 20), kListPartNo = FieldAt(kFile, 1028, 4),
                       kDocsFileNo = FieldAt(kDocs, 0, 20), kDocsDocNo = FieldAt(kDocs, 20, 4),
-                      kAuthor = FieldAt(kDocs, 32, 50), kDated = FieldAt(kDocs, 85, 4, core::kFieldDate),
-                      kAbstract = FieldAt(kDocs, 109, 335), kOnFileNo = FieldAt(kDocs, 444, 20),
-                      kRegNo = FieldAt(kDocs, 588, 10), kOnFile = FieldAt(kDocs, 598, 1),
+                      kListAuthor = FieldAt(kDocs, 32, 50), kDated = FieldAt(kDocs, 85, 4, core::kFieldDate),
+                      kListAbstract = FieldAt(kDocs, 109, 335), kListOnFileNo = FieldAt(kDocs, 444, 20),
+                      kRegNo = FieldAt(kDocs, 588, 10), kListOnFile = FieldAt(kDocs, 598, 1),
                       kDocsPartNo = FieldAt(kDocs, 615, 4), kAttachments = FieldAt(kDocs, 627, 4, core::kFieldNumber);
 // The programs' texts are Windows-1252: the section sign is one byte.
 constexpr const char* kSectionSign = "\xA7";
@@ -72,8 +71,8 @@ FolderDocumentList::FolderDocumentList() : DetailForm("FileDocList") {
 void FolderDocumentList::Form_Load() {
   app::FocusHooks().HookForm(*this);
   context_.AdoptAtLoad();
-  file_no_ = core::TrimRight(core::FieldText(kFileNo));
-  part_no_ = core::TrimRight(core::FieldText(kPartNo));
+  file_no_ = core::TrimRight(core::FieldText(kListFileNo));
+  part_no_ = core::TrimRight(core::FieldText(kListPartNo));
   app::CascadeChildForm(*this, app::NextFormInstance());
   SetWidth(kMinWidth);
   SetHeight(3615);
@@ -112,17 +111,17 @@ void FolderDocumentList::LoadFolderDocuments() {
 int16_t FolderDocumentList::FillScreen() {
   try {
     if (core::IsDocumentRestricted()) return -1;
-    const bool attached = core::FieldText(kOnFile) == "Y";
+    const bool attached = core::FieldText(kListOnFile) == "Y";
     int32_t attachments = 0;
     core::GetField(kAttachments, attachments);
-    std::string abstract = core::FieldText(kAbstract);
+    std::string abstract = core::FieldText(kListAbstract);
     abstract = abstract.substr(0, abstract.find("\r\n"));
     const std::vector<std::string> row = {"",
                                           attached ? core::FieldText(kDocsDocNo) : "L",
                                           core::FieldText(kRegNo),
                                           core::DateToMaskText(core::FieldDate(kDated)),
                                           attachments > 0 ? kSectionSign : " ",
-                                          core::FieldText(kAuthor),
+                                          core::FieldText(kListAuthor),
                                           abstract,
                                           attached ? "Attached" : "Loose"};
     int16_t error = 0;
@@ -151,11 +150,11 @@ bool FolderDocumentList::FindDocument(const std::vector<std::string>& row) {
   core::db_io_read(kDocs, 0, 0);
   if (core::db_io_erc == 0 && row.at(kColDocNo) != "L") return true;
   // A loose document: look for it among those filed with the folder.
-  core::SetField(kOnFileNo, file_no_);
+  core::SetField(kListOnFileNo, file_no_);
   core::db_io_start(kDocs, 4, 0, 1025);
   bool found = false;
   for (core::db_io_next(kDocs, 0);
-       core::db_io_erc == 0 && core::Trim(core::FieldText(kOnFileNo)) == core::Trim(file_no_);
+       core::db_io_erc == 0 && core::Trim(core::FieldText(kListOnFileNo)) == core::Trim(file_no_);
        core::db_io_next(kDocs, 0))
     if (core::TrimRight(core::FieldText(kRegNo)) == core::TrimRight(row.at(kColRegNo))) {
       found = true;

@@ -9,11 +9,10 @@
 namespace brev::details {
 
 namespace {
-constexpr int kDocs = 10, kFile = 13;
-const core::FieldDescriptor kFileNo = core::FieldAt(kFile, 0, 20), kPartNo = core::FieldAt(kFile, 1028, 4),
-                            kDocsFileNo = core::FieldAt(kDocs, 0, 20), kDocsDocNo = core::FieldAt(kDocs, 20, 4),
+const core::FieldDescriptor kListedFileNo = core::FieldAt(kFile, 0, 20), kListedPartNo = core::FieldAt(kFile, 1028, 4),
+                            kListedDocsFileNo = core::FieldAt(kDocs, 0, 20), kListedDocsDocNo = core::FieldAt(kDocs, 20, 4),
                             kDocsOnFileNo = core::FieldAt(kDocs, 444, 20),
-                            kDocsPartNo = core::FieldAt(kDocs, 615, 4);
+                            kListedDocsPartNo = core::FieldAt(kDocs, 615, 4);
 
 // Ends the scan however the visit leaves.
 struct EndScan {
@@ -23,20 +22,20 @@ struct EndScan {
 
 void ForEachFolderDocument(const std::string& file_no, const std::string& part_no,
                            const std::function<bool()>& visit) {
-  core::SetField(kFileNo, file_no);
-  core::SetField(kPartNo, part_no);
+  core::SetField(kListedFileNo, file_no);
+  core::SetField(kListedPartNo, part_no);
   core::db_io_find(kFile, 0);
   if (core::db_io_erc != 0) return;
   {
     EndScan end;
-    core::SetField(kDocsFileNo, file_no);
-    core::SetField(kDocsPartNo, part_no);
-    core::SetField(kDocsDocNo, std::string("0001"));
+    core::SetField(kListedDocsFileNo, file_no);
+    core::SetField(kListedDocsPartNo, part_no);
+    core::SetField(kListedDocsDocNo, std::string("0001"));
     core::db_io_startRange(kDocs, 0);
-    core::SetField(kDocsDocNo, std::string("9999"));
+    core::SetField(kListedDocsDocNo, std::string("9999"));
     core::db_io_start(kDocs, 0, 0, 1025);
     for (core::db_io_next(kDocs, 0); core::db_io_erc == 0; core::db_io_next(kDocs, 0))
-      if (core::SameText(core::FieldText(kDocsFileNo), file_no) && core::SameText(core::FieldText(kDocsPartNo), part_no) &&
+      if (core::SameText(core::FieldText(kListedDocsFileNo), file_no) && core::SameText(core::FieldText(kListedDocsPartNo), part_no) &&
           !visit())
         return;
   }

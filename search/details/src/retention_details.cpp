@@ -17,11 +17,10 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kDocs = 10;
-const FieldDescriptor kFileNo = FieldAt(kDocs, 0, 20), kStatus = FieldAt(kDocs, 485, 10),
-                      kDisposal = FieldAt(kDocs, 505, 10), kActiveUntil = FieldAt(kDocs, 523, 4, core::kFieldDate),
-                      kArchived = FieldAt(kDocs, 527, 4, core::kFieldDate), kRegNo = FieldAt(kDocs, 588, 10),
-                      kOnFile = FieldAt(kDocs, 598, 1), kPartNo = FieldAt(kDocs, 615, 4);
+const FieldDescriptor kRetentionFileNo = FieldAt(kDocs, 0, 20), kStatus = FieldAt(kDocs, 485, 10),
+                      kRetentionDisposal = FieldAt(kDocs, 505, 10), kRetentionActiveUntil = FieldAt(kDocs, 523, 4, core::kFieldDate),
+                      kRetentionArchived = FieldAt(kDocs, 527, 4, core::kFieldDate), kRetentionRegNo = FieldAt(kDocs, 588, 10),
+                      kRetentionOnFile = FieldAt(kDocs, 598, 1), kRetentionPartNo = FieldAt(kDocs, 615, 4);
 constexpr int kActiveUntilFlag = 16, kDisposalFlag = 17;
 
 // A missing date leaves the box empty.
@@ -73,12 +72,12 @@ void RetentionDetails::Form_Load() {
     core::SetDateMask(date_box);
   }
   // Everything of the document first: the box lookups move other buffers.
-  const std::string retention_status = core::FieldText(kStatus), code = core::FieldText(kDisposal);
-  const core::FieldValue active_until = core::FieldDate(kActiveUntil), archived = core::FieldDate(kArchived);
+  const std::string retention_status = core::FieldText(kStatus), code = core::FieldText(kRetentionDisposal);
+  const core::FieldValue active_until = core::FieldDate(kRetentionActiveUntil), archived = core::FieldDate(kRetentionArchived);
   // A loose document, and one whose flag is blank, is found by its number.
-  box_no->SetText(core::FieldText(kOnFile) == "Y"
-                      ? core::GetFileBoxNo(core::FieldText(kFileNo), core::FieldText(kPartNo))
-                      : core::GetDocumentBoxNo(core::FieldText(kRegNo)));
+  box_no->SetText(core::FieldText(kRetentionOnFile) == "Y"
+                      ? core::GetFileBoxNo(core::FieldText(kRetentionFileNo), core::FieldText(kRetentionPartNo))
+                      : core::GetDocumentBoxNo(core::FieldText(kRetentionRegNo)));
   status->SetText(retention_status);
   disposal->SetText(CodedFieldText(CodeTable::Code, code, NotOnFile::CodeAlone, 'S').text);
   ShowDate(*Active_D, active_until);

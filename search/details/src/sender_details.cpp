@@ -16,11 +16,10 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kDocs = 10, kSndr = 22;
-const FieldDescriptor kFileNo = FieldAt(kDocs, 0, 20), kDocNo = FieldAt(kDocs, 20, 4),
-                      kInternalNo = FieldAt(kDocs, 24, 8, core::kFieldNumber), kAuthor = FieldAt(kDocs, 32, 50),
-                      kOnFileNo = FieldAt(kDocs, 444, 20), kRegNo = FieldAt(kDocs, 588, 10),
-                      kOnFile = FieldAt(kDocs, 598, 1), kPartNo = FieldAt(kDocs, 615, 4, core::kFieldNumber);
+const FieldDescriptor kSenderFileNo = FieldAt(kDocs, 0, 20), kSenderDocNo = FieldAt(kDocs, 20, 4),
+                      kSenderInternalNo = FieldAt(kDocs, 24, 8, core::kFieldNumber), kSenderAuthor = FieldAt(kDocs, 32, 50),
+                      kSenderOnFileNo = FieldAt(kDocs, 444, 20), kSenderRegNo = FieldAt(kDocs, 588, 10),
+                      kSenderOnFile = FieldAt(kDocs, 598, 1), kSenderPartNo = FieldAt(kDocs, 615, 4, core::kFieldNumber);
 const FieldDescriptor kSenderKey = FieldAt(kSndr, 0, 8, core::kFieldNumber);
 }  // namespace
 
@@ -77,31 +76,31 @@ void SenderDetails::Form_Load() {
   core::SetFormReadOnly(*this, -1);
   ShowDocument();
   ShowSender();
-  const std::string registration = core::TrimRight(core::FieldText(kRegNo));
+  const std::string registration = core::TrimRight(core::FieldText(kSenderRegNo));
   SetCaption("Sender detail - " + core::DocumentCaptions.at(1) + ": " +
              (registration.empty() ? "<blank>" : registration));
 }
 
 void SenderDetails::ShowDocument() {
-  Regno->SetText(core::Trim(core::FieldText(kRegNo)));
-  const std::string on_file = core::FieldText(kOnFile);
+  Regno->SetText(core::Trim(core::FieldText(kSenderRegNo)));
+  const std::string on_file = core::FieldText(kSenderOnFile);
   const bool filed = on_file == "Y" || core::IsBlank(on_file);
   for (forms::Control* control : std::initializer_list<forms::Control*>{Label9, Label10, Part_no, Doc_no})
     control->SetVisible(filed);
   if (filed) {
-    file_no->SetText(core::FieldText(kFileNo));
-    Part_no->SetText(std::to_string(core::FieldNumber(kPartNo)));
-    Doc_no->SetText(core::Trim(core::FieldText(kDocNo)));
+    file_no->SetText(core::FieldText(kSenderFileNo));
+    Part_no->SetText(std::to_string(core::FieldNumber(kSenderPartNo)));
+    Doc_no->SetText(core::Trim(core::FieldText(kSenderDocNo)));
   } else {
-    file_no->SetText(core::FieldText(kOnFileNo));
+    file_no->SetText(core::FieldText(kSenderOnFileNo));
   }
   file_no->SetText(core::TrimRight(file_no->Text()));
 }
 
 void SenderDetails::ShowSender() {
-  const std::string author = core::FieldText(kAuthor);
+  const std::string author = core::FieldText(kSenderAuthor);
   core::ClearRecordBuffer(kSndr);
-  core::SetField(kSenderKey, core::FieldNumber(kInternalNo));
+  core::SetField(kSenderKey, core::FieldNumber(kSenderInternalNo));
   core::db_io_read(kSndr, 0, 0);
   if (core::db_io_erc != 0) {
     sname->SetText(core::TrimRight(author));

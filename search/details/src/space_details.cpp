@@ -27,10 +27,9 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-constexpr int kBox = 34, kSpce = 37;
 constexpr int16_t kSpaceGrid = 18;
-const FieldDescriptor kBoxNo = FieldAt(kBox, 0, 20), kBoxSpace = FieldAt(kBox, 20, 20),
-                      kBoxDescr = FieldAt(kBox, 40, 200), kBoxInternal = FieldAt(kBox, 268, 8, core::kFieldNumber);
+const FieldDescriptor kSpaceBoxNo = FieldAt(kBox, 0, 20), kBoxSpace = FieldAt(kBox, 20, 20),
+                      kBoxDescr = FieldAt(kBox, 40, 200), kSpaceBoxInternal = FieldAt(kBox, 268, 8, core::kFieldNumber);
 
 std::string Printable(std::string text) {
   core::ReplaceNonPrintable(text, " ");
@@ -156,8 +155,8 @@ void SpaceDetails::ListBoxesOfSpace() {
       if (!core::SameText(core::TrimRight(core::FieldText(kBoxSpace)), space)) break;
       if (core::IsBoxRestricted()) continue;
       int32_t internal_no = 0;
-      core::GetField(kBoxInternal, internal_no);
-      const std::string box = core::TrimRight(core::FieldText(kBoxNo));
+      core::GetField(kSpaceBoxInternal, internal_no);
+      const std::string box = core::TrimRight(core::FieldText(kSpaceBoxNo));
       const std::string description = core::Trim(Printable(core::FieldText(kBoxDescr)));
       std::string content;
       char digits[16];
@@ -199,7 +198,7 @@ void SpaceDetails::details_Click() {
       core::db_io_set_connection(core::MainConnection);
       std::vector<std::string> row;
       core::GFTableGetRow(static_cast<int16_t>(selected), row, rows_, table_);
-      core::SetField(kBoxNo, row.at(1));
+      core::SetField(kSpaceBoxNo, row.at(1));
       core::db_io_read(kBox, 0, 0);
       if (core::db_io_erc != 0)
         core::ShowMessage("Box record was not found: Erc=" + std::to_string(core::db_io_erc), forms::vbOKOnly, "");

@@ -19,7 +19,7 @@
 #include "details/file_details.h"
 #include "details/register_details.h"
 #include "sample_records.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::details {
 namespace {
@@ -47,7 +47,7 @@ class BoxContentsTest : public AppFixture {
 
   // Reads through the connection of a database of the session; the record
   // layer's own selection comes back afterwards.
-  static void ReadIn(const std::string& database, int file, int16_t key) {
+  static void ReadIn(const std::string& database, RecordFile file, int16_t key) {
     int16_t kept = 0;
     core::db_io_get_connection(kept);
     core::db_io_set_connection(core::FindDbNumber(database));
@@ -63,7 +63,7 @@ class BoxContentsTest : public AppFixture {
     EXPECT_EQ(core::db_io_erc, 0);
     return {core::FieldText(core::FILE_no), core::FieldText(core::FILE_part_no)};
   }
-  static void Withhold(int file, int16_t key, const core::FieldDescriptor& security) {
+  static void Withhold(RecordFile file, int16_t key, const core::FieldDescriptor& security) {
     core::db_io_read(file, key, 1);
     ASSERT_EQ(core::db_io_erc, 0);
     core::SetField(security, kWithheld);

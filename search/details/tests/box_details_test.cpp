@@ -13,7 +13,7 @@
 #include "core/record_layer.h"
 #include "details/box_details.h"
 #include "details/register_details.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::details {
 namespace {

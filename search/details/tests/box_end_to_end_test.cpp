@@ -19,7 +19,7 @@
 #include "details/retention_details.h"
 #include "details/sender_details.h"
 #include "details/space_details.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::details {
 namespace {

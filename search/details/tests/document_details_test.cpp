@@ -16,7 +16,7 @@
 #include "details/file_details.h"
 #include "details/register_details.h"
 #include "paths/paths.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::details {
 namespace {

@@ -35,16 +35,16 @@ class FieldHiding : public AppFixture {
   static void WriteFlags(const char* key, const core::FieldDescriptor& flags_field, int count,
                          const std::map<int, std::string>& flags) {
     core::SetField(core::CONF_key, std::string(key));
-    core::db_io_read(7, 0, -1);
+    core::db_io_read(kConf, 0, -1);
     ASSERT_EQ(core::db_io_erc, 0) << key;
     std::vector<core::FieldValue> values(static_cast<size_t>(flags_field.repeat_count), std::string());
     for (const auto& [index, flag] : flags) values.at(static_cast<size_t>(index)) = flag;
     ASSERT_EQ(static_cast<int>(values.size()), count);
     core::SetFieldArray(flags_field, values);
-    core::db_io_rewrite(7);
+    core::db_io_rewrite(kConf);
     ASSERT_EQ(core::db_io_erc, 0);
   }
-  static void ReadFirst(int file, int key_offset, int length, int16_t key) {
+  static void ReadFirst(RecordFile file, int key_offset, int length, int16_t key) {
     core::ClearRecordBuffer(file);
     core::SetField(FieldAt(file, key_offset, length, core::kFieldNumber), int32_t{1});
     core::db_io_read(file, key, 0);
@@ -71,7 +71,7 @@ TEST_F(FieldHiding, FileFolderWindowMovesRowsBalancesColumnsAndShortensItself) {
   };
   for (const Case& c : cases) {
     WriteFlags("C04", core::CONF_file_hide_flags, 21, c.flags);
-    ReadFirst(13, 84, 8, 2);
+    ReadFirst(kFile, 84, 8, 2);
     auto* window = dynamic_cast<FileDetails*>(app::OpenDetailWindow("File", "FIC0", core::MainConnection));
     ASSERT_NE(window, nullptr) << c.what;
     h_.Activate(*window);
@@ -93,7 +93,7 @@ TEST_F(FieldHiding, FileFolderWindowMovesRowsBalancesColumnsAndShortensItself) {
 TEST_F(FieldHiding, FileFolderSecondTabMovesTheRightColumnOverOrDisappears) {
   Start().Show();
   WriteFlags("C04", core::CONF_file_hide_flags, 21, {{17, "Y"}, {11, "Y"}, {12, "Y"}, {13, "Y"}});
-  ReadFirst(13, 84, 8, 2);
+  ReadFirst(kFile, 84, 8, 2);
   auto* window = dynamic_cast<FileDetails*>(app::OpenDetailWindow("File", "FIC0", core::MainConnection));
   ASSERT_NE(window, nullptr);
   h_.Activate(*window);
@@ -106,7 +106,7 @@ TEST_F(FieldHiding, FileFolderSecondTabMovesTheRightColumnOverOrDisappears) {
 
   WriteFlags("C04", core::CONF_file_hide_flags, 21,
              {{17, "Y"}, {11, "Y"}, {12, "Y"}, {13, "Y"}, {18, "Y"}, {19, "Y"}, {20, "Y"}});
-  ReadFirst(13, 84, 8, 2);
+  ReadFirst(kFile, 84, 8, 2);
   forms::Form& made = app::NewForm("FIC0");
   made.Show();
   h_.Process();
@@ -138,7 +138,7 @@ TEST_F(FieldHiding, DocumentWindowsMoveTheAbstractAndStackTheSecondTab) {
   for (const Case& c : cases) {
     WriteFlags("C05", core::CONF_doc_hide_flags, 31, c.flags);
     core::ReadConfFields();
-    ReadFirst(10, 24, 8, 1);
+    ReadFirst(kDocs, 24, 8, 1);
     auto& window = dynamic_cast<DocumentDetails&>(app::NewForm(c.attached ? "ADV0" : "DocFrm"));
     window.Show();  // the inside follows the frame's size once shown
     h_.Process();
@@ -158,7 +158,7 @@ TEST_F(FieldHiding, DocumentWindowsMoveTheAbstractAndStackTheSecondTab) {
   for (int flag = 18; flag <= 30; ++flag) second_tab[flag] = "Y";
   WriteFlags("C05", core::CONF_doc_hide_flags, 31, second_tab);
   core::ReadConfFields();
-  ReadFirst(10, 24, 8, 1);
+  ReadFirst(kDocs, 24, 8, 1);
   auto& hidden = dynamic_cast<DocumentDetails&>(app::NewForm("DocFrm"));
   EXPECT_EQ(hidden.tabDocument->SelectedTab(), 0);
   EXPECT_FALSE(TabShown(*hidden.tabDocument));
@@ -166,7 +166,7 @@ TEST_F(FieldHiding, DocumentWindowsMoveTheAbstractAndStackTheSecondTab) {
   for (auto& [flag, value] : second_tab) value = "y";
   WriteFlags("C05", core::CONF_doc_hide_flags, 31, second_tab);
   core::ReadConfFields();
-  ReadFirst(10, 24, 8, 1);
+  ReadFirst(kDocs, 24, 8, 1);
   auto& shown = dynamic_cast<DocumentDetails&>(app::NewForm("DocFrm"));
   EXPECT_TRUE(TabShown(*shown.tabDocument));
   EXPECT_TRUE(shown.txtMediaType->Visible());

@@ -16,7 +16,7 @@
 #include "core/record_layer.h"
 #include "details/file_details.h"
 #include "details/register_details.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::details {
 namespace {
@@ -110,15 +110,15 @@ class FileDetailsOnSql : public FileDetailsTest {
     ASSERT_EQ(core::db_io_erc, 0);
   }
   static void AddFreeze(int32_t internal_no, const std::string& type, core::Date date, const std::string& reason) {
-    core::ClearRecordBuffer(75);
-    core::SetField(FieldAt(75, 0, 1), type);
-    core::SetField(FieldAt(75, 2, 8, core::kFieldNumber), internal_no);
-    core::SetField(FieldAt(75, 10, 4, core::kFieldDate), date);
-    core::SetField(FieldAt(75, 48, 255), reason);
-    core::db_io_add(75);
+    core::ClearRecordBuffer(kFrz);
+    core::SetField(FieldAt(kFrz, 0, 1), type);
+    core::SetField(FieldAt(kFrz, 2, 8, core::kFieldNumber), internal_no);
+    core::SetField(FieldAt(kFrz, 10, 4, core::kFieldDate), date);
+    core::SetField(FieldAt(kFrz, 48, 255), reason);
+    core::db_io_add(kFrz);
     ASSERT_EQ(core::db_io_erc, 0);
   }
-  static void OpenOrMake(int file) {
+  static void OpenOrMake(RecordFile file) {
     core::db_io_open(file, "");
     if (core::db_io_erc != 0) core::db_io_create(file, "");
     ASSERT_EQ(core::db_io_erc, 0);
@@ -127,7 +127,7 @@ class FileDetailsOnSql : public FileDetailsTest {
     AddFolder("T/1", "0001", 9001);
     AddFolder("T/1", "0002", 9002);
     AddFolder("T/2", "0001", 9003);
-    OpenOrMake(75);
+    OpenOrMake(kFrz);
     AddFreeze(9001, "F", {2003, 1, 1}, "Audit hold");
     AddFreeze(9001, "U", {2004, 1, 1}, "Lifted");
     AddFreeze(9003, "F", {2004, 2, 1}, "Court order");
@@ -188,17 +188,17 @@ TEST_F(FileDetailsOnSql, DocumentsIsOfferedForVisibleDocumentsAndHandsTheWindows
   MakeRecords();
   // A loose document filed with T/1: it counts for the folder's latest part only.
   for (int32_t internal = 1;; ++internal) {
-    core::ClearRecordBuffer(10);
-    core::SetField(FieldAt(10, 24, 8, core::kFieldNumber), internal);
-    core::db_io_read(10, 1, 0);
+    core::ClearRecordBuffer(kDocs);
+    core::SetField(FieldAt(kDocs, 24, 8, core::kFieldNumber), internal);
+    core::db_io_read(kDocs, 1, 0);
     ASSERT_EQ(core::db_io_erc, 0);
-    if (core::FieldText(FieldAt(10, 598, 1)) != "Y") break;
+    if (core::FieldText(FieldAt(kDocs, 598, 1)) != "Y") break;
   }
-  core::SetField(FieldAt(10, 24, 8, core::kFieldNumber), int32_t{99001});
-  core::SetField(FieldAt(10, 588, 10), std::string("R-T1"));
-  core::SetField(FieldAt(10, 444, 20), std::string("T/1"));
-  core::SetField(FieldAt(10, 632, 6, core::kFieldNumber), int32_t{0});
-  core::db_io_add(10);
+  core::SetField(FieldAt(kDocs, 24, 8, core::kFieldNumber), int32_t{99001});
+  core::SetField(FieldAt(kDocs, 588, 10), std::string("R-T1"));
+  core::SetField(FieldAt(kDocs, 444, 20), std::string("T/1"));
+  core::SetField(FieldAt(kDocs, 632, 6, core::kFieldNumber), int32_t{0});
+  core::db_io_add(kDocs);
   ASSERT_EQ(core::db_io_erc, 0);
   int16_t connection_at_load = 0;
   app::RegisterForm("FileDocList", [&]() -> forms::Form& {

@@ -11,7 +11,7 @@
 #include "details/file_details.h"
 #include "details/folder_document_list.h"
 #include "details/register_details.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::details {
 namespace {

@@ -15,7 +15,7 @@
 #include "details/retention_details.h"
 #include "details/sender_details.h"
 #include "sample_records.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::details {
 namespace {

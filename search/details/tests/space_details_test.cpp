@@ -14,7 +14,7 @@
 #include "details/box_details.h"
 #include "details/register_details.h"
 #include "details/space_details.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::details {
 namespace {

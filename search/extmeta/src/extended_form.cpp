@@ -20,7 +20,6 @@
 namespace brev::extmeta {
 namespace {
 
-constexpr int kDocs = 10;
 constexpr int kDateSlot = 18, kSlots = core::kExtendedFields;
 // The topic of the shared help file the window opens at.
 constexpr int kSharedHelpContext = 3;

@@ -33,7 +33,6 @@ namespace brev::extmeta {
 namespace {
 
 constexpr int kKeyPageUp = 33, kKeyPageDown = 34;
-constexpr int kConf = 7;
 constexpr int kButtonTop = 3525, kButtonWidth = 972, kButtonHeight = 312;
 
 // The document lists' columns: share of the list view's width in 96ths.
@@ -428,10 +427,10 @@ void MatchedList::OpenSelected() {
   const int16_t parent = core::ReadParentFile();
   const bool attached = parent != 0 && parent != 99;
   if (attached) {
-    core::SetField(core::FieldAt(results::kFolderFile, 0, 20), core::FieldText(core::FieldAt(results::kDocsFile, 0, 20)));
-    core::SetField(core::FieldAt(results::kFolderFile, 1028, 4),
-                   core::FieldText(core::FieldAt(results::kDocsFile, 615, 4)));
-    core::db_io_read(results::kFolderFile, 0, 0);
+    core::SetField(core::FieldAt(kFile, 0, 20), core::FieldText(core::FieldAt(kDocs, 0, 20)));
+    core::SetField(core::FieldAt(kFile, 1028, 4),
+                   core::FieldText(core::FieldAt(kDocs, 615, 4)));
+    core::db_io_read(kFile, 0, 0);
     if (core::db_io_erc != 0) {
       core::ShowDefaultPointer(*this);
       forms::MsgBox("Error #" + std::to_string(core::db_io_erc) + " while looking up parent file 'FILE'.");

@@ -601,7 +601,6 @@ TEST_F(ExtendedSearchTest, MoreFoundThanTheLimitHandsOverTheLimit) {
   ExtendedSearchForm& form = OpenSearch(true);
   const int16_t limit = core::SortLimit;
   core::SortLimit = 500;
-  constexpr int kExt = 74;
   core::db_io_set_connection(core::MainConnection);
   core::db_io_open(kExt, "");
   ASSERT_EQ(core::db_io_erc, 0);

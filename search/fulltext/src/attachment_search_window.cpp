@@ -18,7 +18,7 @@
 #include "forms/keys.h"
 #include "forms/ui_services.h"
 #include "fulltext/attachment_results_window.h"
-#include "workflow/record_category.h"
+#include "core/record_category.h"
 #include "record_files.h"
 
 namespace brev::fulltext {
@@ -278,7 +278,7 @@ void AttachmentSearch::cmdRecordCategory_Click() {
     } else {
       txtRecordCategory->SetTag(core::PickedValue);
       txtRecordCategory->SetText(
-          core::PadToLength(workflow::GetRecordCategoryCode(core::PickedValue), kCodeColumn) + core::PickedValue);
+          core::PadToLength(core::GetRecordCategoryCode(core::PickedValue), kCodeColumn) + core::PickedValue);
     }
   } else {
     SelectAllCategories();

@@ -34,7 +34,6 @@ namespace brev::fulltext {
 
 namespace {
 
-constexpr int kAtts = 57;
 constexpr int kMaximumRows = 2000;
 const core::FieldDescriptor kCompDocument = core::FieldAt(kComp, 0, 8, core::kFieldNumber),
                             kCompAttachment = core::FieldAt(kComp, 8, 4, core::kFieldNumber),
@@ -46,7 +45,7 @@ const core::FieldDescriptor kDocsInternal = core::FieldAt(kDocs, 24, 8, core::kF
                             kDocsRegistration = core::FieldAt(kDocs, 588, 10);
 
 // Reads the record whose key fields the buffer holds: true when found.
-bool ReadByKey(int file, int16_t key) {
+bool ReadByKey(RecordFile file, int16_t key) {
   core::db_io_find(file, key);
   if (core::db_io_erc != 0) return false;
   core::db_io_read(file, key, 0);

@@ -1,12 +1,9 @@
-// The database files the text search windows read, and the component field
-// that both the hit list and the viewer read.
+// The component field that both the hit list and the viewer read.
 #pragma once
 
-#include "core/record_files.h"
+#include "core/field_at.h"
 
 namespace brev::fulltext {
-
-using core::kComp, core::kConf, core::kDb, core::kDocs;
 
 inline const core::FieldDescriptor kCompFileName = core::FieldAt(kComp, 20, 256);
 

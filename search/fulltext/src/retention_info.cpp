@@ -10,7 +10,6 @@
 namespace brev::fulltext {
 
 namespace {
-constexpr int kDocs = 10;
 const core::FieldDescriptor kFolderNo = core::FieldAt(kDocs, 444, 20), kStatus = core::FieldAt(kDocs, 485, 10),
                             kDisposal = core::FieldAt(kDocs, 505, 10),
                             kActiveUntil = core::FieldAt(kDocs, 523, 4, core::kFieldDate),

@@ -20,7 +20,7 @@
 #include "fulltext/attachment_results_window.h"
 #include "fulltext/attachment_search_window.h"
 #include "fulltext_fixture.h"
-#include "workflow/record_category.h"
+#include "core/record_category.h"
 
 namespace brev::fulltext::testing {
 namespace {
@@ -32,14 +32,14 @@ class StandIn : public forms::Form {
   explicit StandIn(const std::string& name) : Form(name) { Move(0, 0, 4000, 3000); }
 };
 
-const core::FieldDescriptor kAttsDescription = core::FieldAt(57, 12, 64),
-                            kAttsVersions = core::FieldAt(57, 76, 4, core::kFieldNumber),
-                            kAttsCategory = core::FieldAt(57, 120, 50),
-                            kAttsCreated = core::FieldAt(57, 280, 4, core::kFieldDate);
-const core::FieldDescriptor kVersDocument = core::FieldAt(58, 0, 8, core::kFieldNumber),
-                            kVersAttachment = core::FieldAt(58, 8, 4, core::kFieldNumber),
-                            kVersNumber = core::FieldAt(58, 12, 4, core::kFieldNumber),
-                            kVersFileName = core::FieldAt(58, 394, 255);
+const core::FieldDescriptor kAttsDescription = core::FieldAt(kAtts, 12, 64),
+                            kAttsVersions = core::FieldAt(kAtts, 76, 4, core::kFieldNumber),
+                            kAttsCategory = core::FieldAt(kAtts, 120, 50),
+                            kAttsCreated = core::FieldAt(kAtts, 280, 4, core::kFieldDate);
+const core::FieldDescriptor kVersDocument = core::FieldAt(kVers, 0, 8, core::kFieldNumber),
+                            kVersAttachment = core::FieldAt(kVers, 8, 4, core::kFieldNumber),
+                            kVersNumber = core::FieldAt(kVers, 12, 4, core::kFieldNumber),
+                            kVersFileName = core::FieldAt(kVers, 394, 255);
 
 struct SampleDocument {
   int32_t internal_no;
@@ -50,8 +50,8 @@ class AttachmentWindows : public FullTextFixture {
  protected:
   AttachmentWindows() {
     UseSqlDataSource();
-    core::db_io_open(58, "");
-    if (core::db_io_erc == IO_NO_FILE) core::db_io_create(58, "");
+    core::db_io_open(kVers, "");
+    if (core::db_io_erc == IO_NO_FILE) core::db_io_create(kVers, "");
     ado::Connection connection;
     connection.Open(core::BuildConnectionString());
     ado::Recordset records;
@@ -66,22 +66,22 @@ class AttachmentWindows : public FullTextFixture {
   // An attachment whose latest version (of `versions`) has the file name.
   static void AddAttachment(int32_t document, int16_t number, const std::string& description,
                             const std::string& file_name, int16_t versions = 1, core::FieldValue created = {}) {
-    core::ClearRecordBuffer(57);
+    core::ClearRecordBuffer(kAtts);
     core::SetField(kAttsDocument, document);
     core::SetField(kAttsNumber, number);
     core::SetField(kAttsDescription, description);
     core::SetField(kAttsVersions, versions);
     core::SetField(kAttsCategory, std::string("CAT ") + std::to_string(number));
     if (!std::holds_alternative<std::monostate>(created)) core::SetField(kAttsCreated, created);
-    core::db_io_add(57);
+    core::db_io_add(kAtts);
     ASSERT_EQ(core::db_io_erc, 0);
     for (int16_t v = 1; v <= versions; ++v) {
-      core::ClearRecordBuffer(58);
+      core::ClearRecordBuffer(kVers);
       core::SetField(kVersDocument, document);
       core::SetField(kVersAttachment, number);
       core::SetField(kVersNumber, v);
       core::SetField(kVersFileName, v == versions ? file_name : "OLD-" + file_name);
-      core::db_io_add(58);
+      core::db_io_add(kVers);
       ASSERT_EQ(core::db_io_erc, 0);
     }
   }
@@ -377,7 +377,7 @@ TEST_F(AttachmentWindows, TheCategoryPickerSetsClearsOrResetsTheCriterion) {
     std::vector<std::string> prompts;
   } cases[] = {
       {1, "FINANCE", "FINANCE",
-       core::PadToLength(workflow::GetRecordCategoryCode("FINANCE"), 15) + "FINANCE", {}},
+       core::PadToLength(core::GetRecordCategoryCode("FINANCE"), 15) + "FINANCE", {}},
       {1, "   ", "FINANCE", "", {"No record category was selected."}},  // unchanged
       {0, "", "*ALL", "*ALL           SELECT ALL", {}},
   };
@@ -409,13 +409,13 @@ TEST_F(AttachmentWindows, TheCategoryPickerSetsClearsOrResetsTheCriterion) {
 }
 
 TEST_F(AttachmentWindows, PickOnlyCodeListsLoadTheirCodesOnceAndTakeNoTyping) {
-  core::ClearRecordBuffer(7);
-  core::SetField(core::FieldAt(7, 0, 3), std::string("C00"));
-  core::db_io_read(7, 0, 1);
+  core::ClearRecordBuffer(kConf);
+  core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+  core::db_io_read(kConf, 0, 1);
   ASSERT_EQ(core::db_io_erc, 0);
-  core::SetField(core::FieldAt(7, 840, 1), std::string("Y"));
-  core::SetField(core::FieldAt(7, 841, 1), std::string("N"));
-  core::db_io_rewrite(7);
+  core::SetField(core::FieldAt(kConf, 840, 1), std::string("Y"));
+  core::SetField(core::FieldAt(kConf, 841, 1), std::string("N"));
+  core::db_io_rewrite(kConf);
 
   AttachmentSearch& form = OpenCriteria();
   h_.Click(form, "chkAdditional");
@@ -463,15 +463,15 @@ TEST_F(AttachmentWindows, ComponentNamesAreTheFirstOfEachNameInKeyOneOrder) {
   auto scanned = [](const std::string& path) {
     const std::string last = path.substr(path.find_last_of("\\/") + 1);
     std::string found;
-    core::ClearRecordBuffer(59);
+    core::ClearRecordBuffer(kComp);
     core::SetField(kCompSource, std::string());
-    core::db_io_start(59, 1, 0, 1025);
-    for (core::db_io_next(59, 1); core::db_io_erc == 0 && found.empty(); core::db_io_next(59, 1)) {
+    core::db_io_start(kComp, 1, 0, 1025);
+    for (core::db_io_next(kComp, 1); core::db_io_erc == 0 && found.empty(); core::db_io_next(kComp, 1)) {
       const std::string stored = core::Trim(core::FieldText(kCompFileName));
       const std::size_t slash = stored.find('\\');
       if (!last.empty() && slash != std::string::npos && stored.substr(slash + 1) == last) found = stored;
     }
-    core::db_io_endstart(59);
+    core::db_io_endstart(kComp);
     return found;
   };
   ComponentNames names;

@@ -142,13 +142,13 @@ class SampleFullTextRoad : public FullTextFixture {
 
   // The registration number of the document a stored component belongs to.
   static std::string RegistrationOf(const std::string& stored) {
-    core::ClearRecordBuffer(59);
+    core::ClearRecordBuffer(kComp);
     core::SetField(kCompFileName, stored);
-    core::db_io_read(59, 2, 0);
+    core::db_io_read(kComp, 2, 0);
     if (core::db_io_erc != 0) return "no component " + stored;
-    core::ClearRecordBuffer(10);
+    core::ClearRecordBuffer(kDocs);
     core::SetField(kDocsInternal, core::FieldNumber(kCompDocument));
-    core::db_io_read(10, 1, 0);
+    core::db_io_read(kDocs, 1, 0);
     return core::db_io_erc == 0 ? core::Trim(core::FieldText(kDocsRegistration)) : "no document of " + stored;
   }
 
@@ -169,8 +169,8 @@ class SampleFullTextRoad : public FullTextFixture {
     return display;
   }
 
-  static inline const core::FieldDescriptor kDocsInternal = core::FieldAt(10, 24, 8, core::kFieldNumber),
-                                            kDocsRegistration = core::FieldAt(10, 588, 10);
+  static inline const core::FieldDescriptor kDocsInternal = core::FieldAt(kDocs, 24, 8, core::kFieldNumber),
+                                            kDocsRegistration = core::FieldAt(kDocs, 588, 10);
 };
 
 TEST_F(SampleFullTextRoad, AWordOfTwoAttachmentsIsFoundShownAndTheirNamesSearched) {

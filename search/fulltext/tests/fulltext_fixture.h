@@ -20,21 +20,22 @@
 #include "fulltext/register_fulltext.h"
 #include "fulltext/tarq_session.h"
 #include "fulltext/text_search_window.h"
+#include "layouts/record_file.h"
 #include "paths/paths.h"
 
 namespace brev::fulltext::testing {
 
 namespace fs = std::filesystem;
 
-inline const core::FieldDescriptor kCompDocument = core::FieldAt(59, 0, 8, core::kFieldNumber),
-                                   kCompAttachment = core::FieldAt(59, 8, 4, core::kFieldNumber),
-                                   kCompVersion = core::FieldAt(59, 12, 4, core::kFieldNumber),
-                                   kCompNumber = core::FieldAt(59, 16, 4, core::kFieldNumber),
-                                   kCompFileName = core::FieldAt(59, 20, 256),
-                                   kCompSource = core::FieldAt(59, 276, 256);
-inline const core::FieldDescriptor kAttsDocument = core::FieldAt(57, 0, 8, core::kFieldNumber),
-                                   kAttsNumber = core::FieldAt(57, 8, 4, core::kFieldNumber),
-                                   kAttsSecurity = core::FieldAt(57, 80, 6, core::kFieldNumber);
+inline const core::FieldDescriptor kCompDocument = core::FieldAt(kComp, 0, 8, core::kFieldNumber),
+                                   kCompAttachment = core::FieldAt(kComp, 8, 4, core::kFieldNumber),
+                                   kCompVersion = core::FieldAt(kComp, 12, 4, core::kFieldNumber),
+                                   kCompNumber = core::FieldAt(kComp, 16, 4, core::kFieldNumber),
+                                   kCompFileName = core::FieldAt(kComp, 20, 256),
+                                   kCompSource = core::FieldAt(kComp, 276, 256);
+inline const core::FieldDescriptor kAttsDocument = core::FieldAt(kAtts, 0, 8, core::kFieldNumber),
+                                   kAttsNumber = core::FieldAt(kAtts, 8, 4, core::kFieldNumber),
+                                   kAttsSecurity = core::FieldAt(kAtts, 80, 6, core::kFieldNumber);
 
 class FullTextFixture : public app::testing::AppFixture {
  protected:
@@ -44,7 +45,7 @@ class FullTextFixture : public app::testing::AppFixture {
     RegisterFullTextForms();
     main_ = &Start();
     TarqInstanceOpen = TarqDatabaseOpen = 0;
-    for (int file : {57, 59}) {
+    for (RecordFile file : {kAtts, kComp}) {
       core::db_io_open(file, "");
       if (core::db_io_erc == IO_NO_FILE) core::db_io_create(file, "");
     }
@@ -54,24 +55,24 @@ class FullTextFixture : public app::testing::AppFixture {
   // One attachment of a document of GENERAL with one component.
   static void Attachment(int32_t document, int32_t attachment, int32_t version, const std::string& stored,
                          const std::string& source, int32_t security = 0) {
-    core::ClearRecordBuffer(57);
+    core::ClearRecordBuffer(kAtts);
     core::SetField(kAttsDocument, document);
     core::SetField(kAttsNumber, attachment);
     core::SetField(kAttsSecurity, security);
-    core::db_io_add(57);
+    core::db_io_add(kAtts);
     ASSERT_EQ(core::db_io_erc, 0);
     Component(document, attachment, version, stored, source);
   }
   static void Component(int32_t document, int32_t attachment, int32_t version, const std::string& stored,
                         const std::string& source) {
-    core::ClearRecordBuffer(59);
+    core::ClearRecordBuffer(kComp);
     core::SetField(kCompDocument, document);
     core::SetField(kCompAttachment, attachment);
     core::SetField(kCompVersion, version);
     core::SetField(kCompNumber, 1);
     core::SetField(kCompFileName, stored);
     core::SetField(kCompSource, source);
-    core::db_io_add(59);
+    core::db_io_add(kComp);
     ASSERT_EQ(core::db_io_erc, 0);
   }
   // The SQL data source of the sample's records, as the installation sets it

@@ -13,26 +13,26 @@ using core::FieldAt;
 using core::FieldDescriptor;
 using core::FieldValue;
 
-const FieldDescriptor kDocsFolder = FieldAt(10, 444, 20), kDocsStatus = FieldAt(10, 485, 10),
-                      kDocsDisposal = FieldAt(10, 505, 10), kDocsActive = FieldAt(10, 523, 4, core::kFieldDate),
-                      kDocsArchived = FieldAt(10, 527, 4, core::kFieldDate), kDocsRegistration = FieldAt(10, 588, 10),
-                      kDocsOnFile = FieldAt(10, 598, 1), kDocsPart = FieldAt(10, 615, 4);
-const FieldDescriptor kBxctBox = FieldAt(41, 0, 20), kBxctFile = FieldAt(41, 20, 20), kBxctPart = FieldAt(41, 40, 4),
-                      kBxctRegistration = FieldAt(41, 44, 10), kBxctDatabase = FieldAt(41, 54, 10);
+const FieldDescriptor kDocsFolder = FieldAt(kDocs, 444, 20), kDocsStatus = FieldAt(kDocs, 485, 10),
+                      kDocsDisposal = FieldAt(kDocs, 505, 10), kDocsActive = FieldAt(kDocs, 523, 4, core::kFieldDate),
+                      kDocsArchived = FieldAt(kDocs, 527, 4, core::kFieldDate), kDocsRegistration = FieldAt(kDocs, 588, 10),
+                      kDocsOnFile = FieldAt(kDocs, 598, 1), kDocsPart = FieldAt(kDocs, 615, 4);
+const FieldDescriptor kBxctBox = FieldAt(kBxct, 0, 20), kBxctFile = FieldAt(kBxct, 20, 20), kBxctPart = FieldAt(kBxct, 40, 4),
+                      kBxctRegistration = FieldAt(kBxct, 44, 10), kBxctDatabase = FieldAt(kBxct, 54, 10);
 
 class RetentionInfo : public core::testkit::RecordsFixture {
  protected:
   RetentionInfo() {
     SetValue("DATABASENAME", "TEST");
     SelectDatabase(Folder(), "std");
-    OpenFiles({41});
-    AddRecord(41, {{&kBxctBox, std::string("BX-LOOSE")}, {&kBxctFile, std::string()}, {&kBxctPart, std::string()},
+    OpenFiles({kBxct});
+    AddRecord(kBxct, {{&kBxctBox, std::string("BX-LOOSE")}, {&kBxctFile, std::string()}, {&kBxctPart, std::string()},
                    {&kBxctRegistration, std::string("R-BOXED")}, {&kBxctDatabase, std::string("TEST")}});
-    AddRecord(41, {{&kBxctBox, std::string("BX-FILE")}, {&kBxctFile, std::string("F-BOXED")},
+    AddRecord(kBxct, {{&kBxctBox, std::string("BX-FILE")}, {&kBxctFile, std::string("F-BOXED")},
                    {&kBxctPart, std::string("0002")}, {&kBxctRegistration, std::string()},
                    {&kBxctDatabase, std::string()}});
     SelectDatabase(Folder(), "TST");
-    OpenFiles({10});
+    OpenFiles({kDocs});
     // A loose document's box is kept under the name of its database.
     core::DatabaseList.push_back({"TEST ", Folder(), "TST", "", "", "", -1, core::MainConnection, 0});
   }
@@ -63,13 +63,13 @@ TEST_F(RetentionInfo, AnyOfTheFiveValuesCountsAndAMissingDateDoesNot) {
       {"NUL-filled status is no status", "R-1", "N", "", "", std::string(10, '\0'), "", none, none, false},
   };
   for (const Case& c : cases) {
-    core::ClearRecordBuffer(10);
+    core::ClearRecordBuffer(kDocs);
     for (const auto& [field, value] :
          {std::pair{&kDocsRegistration, FieldValue(c.registration)}, {&kDocsOnFile, FieldValue(c.on_file)},
           {&kDocsFolder, FieldValue(c.folder)}, {&kDocsPart, FieldValue(c.part)}, {&kDocsStatus, FieldValue(c.status)},
           {&kDocsDisposal, FieldValue(c.disposal)}, {&kDocsActive, c.active}, {&kDocsArchived, c.archived}})
       if (value == blank_bytes)
-        core::SetField(FieldAt(10, field->offset, 4), std::string("    "));
+        core::SetField(FieldAt(kDocs, field->offset, 4), std::string("    "));
       else
         core::SetField(*field, value);
     EXPECT_EQ(HasRetentionInfo(), c.expected) << c.what;

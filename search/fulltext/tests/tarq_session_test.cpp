@@ -140,13 +140,13 @@ TEST_F(TarqSession, AFailedStartLeavesTheInstanceClosed) {
 class InitPaths : public TarqSession {
  protected:
   InitPaths() {
-    OpenFiles({26});
-    AddRecord(26, {{&kName, std::string("GENERAL")}, {&kImages, std::string("C:\\IMAGES\\GENERAL")}});
+    OpenFiles({kDb});
+    AddRecord(kDb, {{&kName, std::string("GENERAL")}, {&kImages, std::string("C:\\IMAGES\\GENERAL")}});
     std::filesystem::create_directories(dir_ / "c" / "IMAGES" / "GENERAL");
     TarqDatabaseName = "GENERAL   ";
     TarqDatabaseDir.clear();
   }
-  const core::FieldDescriptor kName = core::FieldAt(26, 0, 10), kImages = core::FieldAt(26, 86, 30);
+  const core::FieldDescriptor kName = core::FieldAt(kDb, 0, 10), kImages = core::FieldAt(kDb, 86, 30);
 };
 
 TEST_F(InitPaths, FoldersByBackEndLauncherAndRecord) {

@@ -51,13 +51,13 @@ TEST_F(FullText, TheMenuOpensTheWindowOnTheEngineDatabaseAndCloseEndsTheSession)
 
 TEST_F(FullText, EachModeSendsItsQuery) {
   // C00 asks for synonyms (offset 870) but not for conflation (869).
-  core::ClearRecordBuffer(7);
-  core::SetField(core::FieldAt(7, 0, 3), std::string("C00"));
-  core::db_io_read(7, 0, 1);
+  core::ClearRecordBuffer(kConf);
+  core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+  core::db_io_read(kConf, 0, 1);
   ASSERT_EQ(core::db_io_erc, 0);
-  core::SetField(core::FieldAt(7, 869, 1), std::string("N"));
-  core::SetField(core::FieldAt(7, 870, 1), std::string("Y"));
-  core::db_io_rewrite(7);
+  core::SetField(core::FieldAt(kConf, 869, 1), std::string("N"));
+  core::SetField(core::FieldAt(kConf, 870, 1), std::string("Y"));
+  core::db_io_rewrite(kConf);
 
   struct Case {
     std::string line1, line2;

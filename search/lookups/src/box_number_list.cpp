@@ -18,7 +18,7 @@
 #include "forms/ui_services.h"
 #include "lookups/box_number_pages.h"
 #include "lookups/pick_list_window.h"
-#include "lookups/record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::lookups {
 

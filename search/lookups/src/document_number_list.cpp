@@ -24,7 +24,7 @@
 #include "forms/ui_services.h"
 #include "lookups/document_number_pages.h"
 #include "lookups/pick_list_window.h"
-#include "lookups/record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::lookups {
 

@@ -20,7 +20,7 @@
 #include "forms/ui_services.h"
 #include "lookups/free_space_pages.h"
 #include "lookups/pick_list_window.h"
-#include "lookups/record_files.h"
+#include "layouts/record_file.h"
 #include "lookups/space_number_pages.h"
 #include "reports/report_printer.h"
 

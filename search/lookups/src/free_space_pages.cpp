@@ -4,7 +4,7 @@
 #include "core/field_access.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
-#include "lookups/record_files.h"
+#include "layouts/record_file.h"
 #include "lookups/space_number_pages.h"
 #include "lookups/visible_scan.h"
 

@@ -195,7 +195,7 @@ void KeyedPickList::FitToWindowSize() {
               std::max(inner_height - 100 - list_->Top(), 0));
 }
 
-void KeyedPickList::NormaliseKeeping(int file) {
+void KeyedPickList::NormaliseKeeping(RecordFile file) {
   core::SaveRecordBuffer(file);
   if (WindowState() == forms::vbMaximized) {
     ready_ = false;

@@ -25,7 +25,7 @@
 #include "lookups/file_number_pages.h"
 #include "lookups/old_series_pages.h"
 #include "lookups/pick_list_window.h"
-#include "lookups/record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::lookups {
 

@@ -6,7 +6,7 @@
 #include "core/rights.h"
 #include "core/texts.h"
 #include "lookups/file_number_pages.h"
-#include "lookups/record_files.h"
+#include "layouts/record_file.h"
 #include "lookups/visible_scan.h"
 
 namespace brev::lookups {

@@ -18,7 +18,7 @@
 #include "forms/keys.h"
 #include "forms/ui_services.h"
 #include "lookups/pick_list_window.h"
-#include "lookups/record_files.h"
+#include "layouts/record_file.h"
 #include "lookups/space_number_pages.h"
 
 namespace brev::lookups {

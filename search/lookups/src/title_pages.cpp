@@ -10,7 +10,7 @@
 #include "core/rights.h"
 #include "core/texts.h"
 #include "core/title_keys.h"
-#include "lookups/record_files.h"
+#include "layouts/record_file.h"
 #include "lookups/visible_scan.h"
 
 namespace brev::lookups {

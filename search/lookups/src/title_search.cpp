@@ -21,7 +21,7 @@
 #include "forms/keys.h"
 #include "forms/ui_services.h"
 #include "lookups/pick_list_window.h"
-#include "lookups/record_files.h"
+#include "layouts/record_file.h"
 #include "lookups/visible_scan.h"
 
 namespace brev::lookups {

@@ -10,7 +10,7 @@ int64_t g_reads = 0;
 
 int64_t RecordReads() { return g_reads; }
 
-VisibleScan::VisibleScan(int file, int16_t key, AccessTest withheld)
+VisibleScan::VisibleScan(RecordFile file, int16_t key, AccessTest withheld)
     : file_(file), key_(key), withheld_(std::move(withheld)) {}
 
 bool VisibleScan::Start(int16_t pass_over, int16_t flags) {

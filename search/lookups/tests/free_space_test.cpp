@@ -20,7 +20,6 @@ namespace {
 
 class FreeSpaceTest : public LookupWindows {
  protected:
-  static constexpr int kBoxt = 35;
   FreeSpaceTest() {
     reports::InitPrintSettings();
     // A box type of the tests' own, so that no space of the sample is in its selections.

@@ -14,7 +14,7 @@
 #include "core/rights.h"
 #include "core/title_keys.h"
 #include "lookups/page_table.h"
-#include "lookups/record_files.h"
+#include "layouts/record_file.h"
 #include "lookups/visible_scan.h"
 #include "back_end_choice.h"
 #include "records_fixture.h"

@@ -16,7 +16,7 @@
 #include "core/rights.h"
 #include "core/session_databases.h"
 #include "lookups/lookup_forms.h"
-#include "lookups/record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::lookups::testing {
 

@@ -22,10 +22,10 @@ namespace {
 
 using core::FieldAt;
 
-const core::FieldDescriptor kFileNo = FieldAt(13, 0, 20), kFilePart = FieldAt(13, 1028, 4),
-                            kFileTitle1 = FieldAt(13, 148, 50), kFileTitle2 = FieldAt(13, 198, 50),
-                            kFileDescription = FieldAt(13, 610, 65),
-                            kFileCreated = FieldAt(13, 362, 4, core::kFieldDate);
+const core::FieldDescriptor kFileNo = FieldAt(kFile, 0, 20), kFilePart = FieldAt(kFile, 1028, 4),
+                            kFileTitle1 = FieldAt(kFile, 148, 50), kFileTitle2 = FieldAt(kFile, 198, 50),
+                            kFileDescription = FieldAt(kFile, 610, 65),
+                            kFileCreated = FieldAt(kFile, 362, 4, core::kFieldDate);
 
 // A list window as the report printer sees it: a caption and a print dialog.
 class ListWindow : public forms::Form {
@@ -49,7 +49,7 @@ class ReportPrinter : public core::testkit::RecordsFixture {
     core::SetDefaultFileCaptions();
     core::SetDefaultBoxCaptions();
     core::SetDefaultSpaceCaptions();
-    OpenFiles({13, 37});
+    OpenFiles({kFile, kSpce});
     SetReportClock([] {
       std::tm moment{};
       moment.tm_year = 2024 - 1900;
@@ -69,7 +69,7 @@ class ReportPrinter : public core::testkit::RecordsFixture {
 
   static void Folder(int n) {
     const std::string number = "F-" + std::to_string(n);
-    core::ClearRecordBuffer(13);
+    core::ClearRecordBuffer(kFile);
     core::SetField(kFileNo, number);
     core::SetField(kFilePart, std::string("1"));
     core::SetField(kFileTitle1, "Accounts " + std::to_string(n));
@@ -186,12 +186,12 @@ TEST_F(ReportPrinter, SpaceListReportMatchesItsGoldenFile) {
   ASSERT_TRUE(PrinterOpenFileDBox(list, output));
   ASSERT_TRUE(PrintSpaceListHeader(output));
   for (int n = 1; n <= 12; ++n) {
-    core::ClearRecordBuffer(37);
-    core::SetField(FieldAt(37, 0, 20), "S-" + std::to_string(n));
-    core::SetField(FieldAt(37, 212, 10), std::string("STD"));
-    core::SetField(FieldAt(37, 40, 20), std::string("RECORDS CENTRE NORTH"));
-    core::SetField(FieldAt(37, 200, 4, core::kFieldNumber), 10 * n);
-    core::SetField(FieldAt(37, 204, 4, core::kFieldNumber), 12 - n);
+    core::ClearRecordBuffer(kSpce);
+    core::SetField(FieldAt(kSpce, 0, 20), "S-" + std::to_string(n));
+    core::SetField(FieldAt(kSpce, 212, 10), std::string("STD"));
+    core::SetField(FieldAt(kSpce, 40, 20), std::string("RECORDS CENTRE NORTH"));
+    core::SetField(FieldAt(kSpce, 200, 4, core::kFieldNumber), 10 * n);
+    core::SetField(FieldAt(kSpce, 204, 4, core::kFieldNumber), 12 - n);
     ASSERT_TRUE(PrintSpaceDetail(output));
   }
   EXPECT_EQ(PageNumber, 2);
@@ -258,9 +258,9 @@ TEST_F(ReportPrinter, PrinterJobCancelAndOneJobAtATime) {
 // and is never overdue; a past due date without a reply is.
 TEST_F(ReportPrinter, DocumentReplyLineShowsNoDateForAnEmptyDueDate) {
   core::SetDefaultDocumentCaptions();
-  OpenFiles({10});
+  OpenFiles({kDocs});
   ReportListKind = kDocumentList;
-  const core::FieldDescriptor due = FieldAt(10, 93, 4), sent = FieldAt(10, 97, 4);
+  const core::FieldDescriptor due = FieldAt(kDocs, 93, 4), sent = FieldAt(kDocs, 97, 4);
   const std::string blanks(4, ' '), nuls(4, '\0');
   const std::string past = core::DateToRawDateBytes({2024, 5, 15}), later = core::DateToRawDateBytes({2024, 5, 17});
   struct Case {
@@ -278,7 +278,7 @@ TEST_F(ReportPrinter, DocumentReplyLineShowsNoDateForAnEmptyDueDate) {
     ReportOutput output;
     InitPrintHeader();
     ASSERT_TRUE(PrinterOpenFileDBox(list, output));
-    core::ClearRecordBuffer(10);
+    core::ClearRecordBuffer(kDocs);
     core::SetField(due, c.due);
     core::SetField(sent, c.sent);
     ASSERT_TRUE(PrintDocumentDetail(output, "TEST"));

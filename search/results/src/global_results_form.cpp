@@ -36,7 +36,6 @@ namespace brev::results {
 
 namespace {
 
-constexpr int kDocs = 10, kFile = 13, kAsec = 72;
 
 // What List does per kind of line.
 struct ListTarget {
@@ -259,7 +258,7 @@ void GlbSrchResults::OpenListDatabaseFiles(const GlobalLine& line) {
   core::db_io_close(kDocs);
   core::db_io_close(kFile);
   core::db_io_setDirectory(core::MainConnection, line.dir, line.prefix);
-  for (int file : {kDocs, kFile}) {
+  for (RecordFile file : {kDocs, kFile}) {
     core::db_io_open(file, "");
     if (core::db_io_erc != 0)
       core::ShowMessage("Error occured while opening FI_FILE :" + std::to_string(core::db_io_erc), forms::vbOKOnly,

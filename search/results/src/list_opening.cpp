@@ -43,7 +43,7 @@ int32_t ResultListForm::SelectedNumber() const {
 
 // A maximised list becomes a normal window filling the main window; its
 // refill reads other records, so the chosen record's buffer is kept.
-void ResultListForm::NormaliseMaximised(int file) {
+void ResultListForm::NormaliseMaximised(RecordFile file) {
   if (WindowState() != forms::vbMaximized) return;
   core::SaveRecordBuffer(file);
   window_loaded_ = false;
@@ -95,11 +95,11 @@ void ResultListForm::OpenSelected() {
     case ListKind::Documents: {
       const bool attached = core::ReadParentFile() != 0;
       if (attached) {
-        const std::string folder = core::TrimRight(core::FieldText(core::FieldAt(kDocsFile, 0, 20)));
-        const std::string part = core::TrimRight(core::FieldText(core::FieldAt(kDocsFile, 615, 4)));
-        core::SetField(core::FieldAt(kFolderFile, 0, 20), folder);
-        core::SetField(core::FieldAt(kFolderFile, 1028, 4), part);
-        core::db_io_read(kFolderFile, 0, 0);
+        const std::string folder = core::TrimRight(core::FieldText(core::FieldAt(kDocs, 0, 20)));
+        const std::string part = core::TrimRight(core::FieldText(core::FieldAt(kDocs, 615, 4)));
+        core::SetField(core::FieldAt(kFile, 0, 20), folder);
+        core::SetField(core::FieldAt(kFile, 1028, 4), part);
+        core::db_io_read(kFile, 0, 0);
         if (core::db_io_erc == kNotFound) {
           core::ShowDefaultPointer(*this);
           forms::MsgBox("The file that this document is attached to does not exist.\r\n\r\nFile no.\t'" + folder +
@@ -114,7 +114,7 @@ void ResultListForm::OpenSelected() {
           return;
         }
       }
-      NormaliseMaximised(kDocsFile);
+      NormaliseMaximised(kDocs);
       app::OpenDetailWindow("Document", attached ? "ADV0" : "DocFrm", list_connection_, dir_info);
       break;
     }
@@ -122,7 +122,7 @@ void ResultListForm::OpenSelected() {
       app::OpenDetailWindow("File", "FIC0", global ? app::NextFormConnection : list_connection_, dir_info);
       break;
     case ListKind::Boxes:
-      NormaliseMaximised(kBoxFile);
+      NormaliseMaximised(kBox);
       app::OpenDetailWindow("Box", "BOXVIEW", core::MainConnection);
       // The box list leaves the main connection as the one the next window takes.
       app::NextFormConnection = core::MainConnection;

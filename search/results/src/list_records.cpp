@@ -9,7 +9,7 @@
 #include "core/record_layer.h"
 #include "core/rights.h"
 #include "core/texts.h"
-#include "workflow/record_category.h"
+#include "core/record_category.h"
 #include "trimmed_text.h"
 
 namespace brev::results {
@@ -31,7 +31,7 @@ std::string PartNumber(const std::string& part) {
   return text.substr(first);
 }
 
-std::string DateCell(int file, int offset) {
+std::string DateCell(RecordFile file, int offset) {
   core::FieldValue value;
   core::GetField(FieldAt(file, offset, 4, core::kFieldDate), value);
   const std::string text = std::holds_alternative<core::Date>(value) ? core::ValueText(value) : std::string();
@@ -40,7 +40,7 @@ std::string DateCell(int file, int offset) {
 
 std::string FolderTitle(char mode) {
   std::vector<std::string> lines;
-  for (int line = 0; line < 4; ++line) lines.push_back(TrimmedText(kFolderFile, 148 + 50 * line, 50));
+  for (int line = 0; line < 4; ++line) lines.push_back(TrimmedText(kFile, 148 + 50 * line, 50));
   if (mode == 'Y' || mode == 'F') {
     for (int line = 3; line > 0; --line)
       if (!core::IsBlank(lines[static_cast<size_t>(line)])) return lines[static_cast<size_t>(line)];
@@ -55,7 +55,7 @@ std::string FolderTitle(char mode) {
     }
     return joined;
   }
-  return TrimmedText(kFolderFile, 610, 65);
+  return TrimmedText(kFile, 610, 65);
 }
 
 // Where a list's records hold their 8-digit internal number, and the key
@@ -65,20 +65,20 @@ int InternalNumberOffset(ListKind kind) {
 }
 int16_t InternalNumberKey(ListKind kind) { return kind == ListKind::Documents ? 1 : 2; }
 
-int32_t BoxInternalNumber() { return core::FieldNumber(FieldAt(kBoxFile, 268, 8, core::kFieldNumber)); }
+int32_t BoxInternalNumber() { return core::FieldNumber(FieldAt(kBox, 268, 8, core::kFieldNumber)); }
 
 }  // namespace
 
-int ListFileOf(ListKind kind) {
+RecordFile ListFileOf(ListKind kind) {
   switch (kind) {
-    case ListKind::Documents: return kDocsFile;
-    case ListKind::Folders: return kFolderFile;
-    default: return kBoxFile;
+    case ListKind::Documents: return kDocs;
+    case ListKind::Folders: return kFile;
+    default: return kBox;
   }
 }
 
 bool ReadListRecord(ListKind kind, int32_t number) {
-  const int file = ListFileOf(kind);
+  const RecordFile file = ListFileOf(kind);
   if (kind == ListKind::Folders) core::TraceMsg("Internal Number = " + std::to_string(number));
   core::SetField(FieldAt(file, InternalNumberOffset(kind), 8), core::ZeroPadded(number, 8));
   core::db_io_read(file, InternalNumberKey(kind), 0);
@@ -98,24 +98,24 @@ std::string CheckText(ListKind kind) {
   switch (kind) {
     case ListKind::Documents: {
       std::string text = "\x02";
-      text += TrimmedText(kDocsFile, 109, 335);
+      text += TrimmedText(kDocs, 109, 335);
       text += '\x03';
-      text += TrimmedText(kDocsFile, 32, 50);
+      text += TrimmedText(kDocs, 32, 50);
       return text;
     }
     case ListKind::Folders: {
       std::string text = "\x01";
       for (int line = 0; line < 4; ++line) {
         if (line > 0) text += ' ';
-        text += TrimmedText(kFolderFile, 148 + 50 * line, 50);
+        text += TrimmedText(kFile, 148 + 50 * line, 50);
       }
-      for (int line = 0; line < 5; ++line) text += " " + TrimmedText(kFolderFile, 610 + 65 * line, 65);
+      for (int line = 0; line < 5; ++line) text += " " + TrimmedText(kFile, 610 + 65 * line, 65);
       return text;
     }
     default: {
       std::string other;
       core::GetOtherBoxContent(BoxInternalNumber(), other);
-      return "\x04" + core::TrimRight(core::FieldText(FieldAt(kBoxFile, 40, 200))) + " " + other;
+      return "\x04" + core::TrimRight(core::FieldText(FieldAt(kBox, 40, 200))) + " " + other;
     }
   }
 }
@@ -145,10 +145,10 @@ namespace {
 
 // The term's category ID, looked up once per term while a cache is given.
 std::string CategoryId(const std::string& term, const RowOptions& options) {
-  if (options.category_ids == nullptr) return workflow::GetRecordCategoryId(term);
+  if (options.category_ids == nullptr) return core::GetRecordCategoryId(term);
   const auto known = options.category_ids->find(term);
   if (known != options.category_ids->end()) return known->second;
-  return options.category_ids->emplace(term, workflow::GetRecordCategoryId(term)).first->second;
+  return options.category_ids->emplace(term, core::GetRecordCategoryId(term)).first->second;
 }
 
 }  // namespace
@@ -158,30 +158,30 @@ std::vector<std::string> RowCells(ListKind kind, const RowOptions& options) {
   cells.reserve(8);  // the widest row, the documents' with its category
   switch (kind) {
     case ListKind::Documents: {
-      const std::string category = TrimmedText(kDocsFile, 910, 50);
+      const std::string category = TrimmedText(kDocs, 910, 50);
       const bool on_file = options.parent_file_read;
-      const std::string flag = TrimmedText(kDocsFile, 598, 1);
-      cells.push_back(DateCell(kDocsFile, 85));
-      cells.push_back(TrimmedText(kDocsFile, 588, 10));
-      cells.push_back(core::FieldNumber(FieldAt(kDocsFile, 627, 4, core::kFieldNumber)) > 0 ? "\xa7" : " ");
+      const std::string flag = TrimmedText(kDocs, 598, 1);
+      cells.push_back(DateCell(kDocs, 85));
+      cells.push_back(TrimmedText(kDocs, 588, 10));
+      cells.push_back(core::FieldNumber(FieldAt(kDocs, 627, 4, core::kFieldNumber)) > 0 ? "\xa7" : " ");
       if (options.show_category) cells.push_back(CategoryId(category, options));
-      cells.push_back(on_file ? TrimmedText(kDocsFile, 0, 20) : " ");
-      cells.push_back(on_file ? PartNumber(TrimmedText(kDocsFile, 615, 4)) : " ");
-      cells.push_back(TrimmedText(kDocsFile, 32, 50) + " / " + Printable(TrimmedText(kDocsFile, 109, 335)));
+      cells.push_back(on_file ? TrimmedText(kDocs, 0, 20) : " ");
+      cells.push_back(on_file ? PartNumber(TrimmedText(kDocs, 615, 4)) : " ");
+      cells.push_back(TrimmedText(kDocs, 32, 50) + " / " + Printable(TrimmedText(kDocs, 109, 335)));
       cells.push_back(flag == "Y" ? "Attached" : "Loose");
       break;
     }
     case ListKind::Folders: {
       const std::string category =
-          options.show_category ? CategoryId(TrimmedText(kFolderFile, 148, 50), options) : std::string();
-      cells.push_back(TrimmedText(kFolderFile, 0, 20));
-      cells.push_back("  " + PartNumber(TrimmedText(kFolderFile, 1028, 4)));
+          options.show_category ? CategoryId(TrimmedText(kFile, 148, 50), options) : std::string();
+      cells.push_back(TrimmedText(kFile, 0, 20));
+      cells.push_back("  " + PartNumber(TrimmedText(kFile, 1028, 4)));
       if (options.folder_title_mode == 'F') {
         if (options.show_category) cells.push_back(category);
         cells.push_back(FolderTitle('F'));
-        cells.push_back(TrimmedText(kFolderFile, 610, 65));
+        cells.push_back(TrimmedText(kFile, 610, 65));
       } else {
-        cells.push_back(TrimmedText(kFolderFile, 348, 4));
+        cells.push_back(TrimmedText(kFile, 348, 4));
         if (options.show_category) cells.push_back(category);
         cells.push_back(FolderTitle(options.folder_title_mode));
       }
@@ -190,10 +190,10 @@ std::vector<std::string> RowCells(ListKind kind, const RowOptions& options) {
     default: {
       std::string other;
       core::GetOtherBoxContent(BoxInternalNumber(), other);
-      cells.push_back(TrimmedText(kBoxFile, 0, 20));
-      cells.push_back(TrimmedText(kBoxFile, 296, 4));
-      if (options.show_category) cells.push_back(CategoryId(TrimmedText(kBoxFile, 420, 50), options));
-      cells.push_back(Printable(TrimmedText(kBoxFile, 40, 200)) + " - " + Printable(other.substr(0, 200)));
+      cells.push_back(TrimmedText(kBox, 0, 20));
+      cells.push_back(TrimmedText(kBox, 296, 4));
+      if (options.show_category) cells.push_back(CategoryId(TrimmedText(kBox, 420, 50), options));
+      cells.push_back(Printable(TrimmedText(kBox, 40, 200)) + " - " + Printable(other.substr(0, 200)));
       break;
     }
   }

@@ -11,7 +11,7 @@
 #include "core/session_databases.h"
 #include "core/texts.h"
 #include "forms/run_time_error.h"
-#include "workflow/record_category.h"
+#include "core/record_category.h"
 #include "trimmed_text.h"
 #include "search_kinds.h"
 
@@ -22,7 +22,6 @@ namespace {
 using core::FieldAt;
 using core::kFieldDate;
 
-constexpr int kDocs = 10, kFile = 13, kBox = 34;
 constexpr int16_t kPass = 0, kFail = -1;
 
 // The labels the checks read, each looked up once when a walk's labels are indexed.
@@ -55,7 +54,7 @@ bool AtAll(const std::string& label) { return codepage::ToUpper1252(core::Trim(l
 
 class Filter {
  public:
-  Filter(const CriteriaLabels& labels, int file) : labels_(labels), file_(file) {}
+  Filter(const CriteriaLabels& labels, RecordFile file) : labels_(labels), file_(file) {}
 
   // Code match; `loose` compares the label with "*ALL" by SameText.
   bool Code(CriterionLabel label, int offset, int length, bool loose = false) const {
@@ -105,7 +104,7 @@ class Filter {
     if (trim_label) value = core::Trim(value);
     if (value.empty()) return core::IsBlank(category);
     if (value == "*ALL") return true;
-    return core::SameText(workflow::GetRecordCategoryId(category), value);
+    return core::SameText(core::GetRecordCategoryId(category), value);
   }
 
   // "Equals" or a substring search, both upper-cased.
@@ -125,7 +124,7 @@ class Filter {
   }
 
   const CriteriaLabels& labels_;
-  int file_;
+  RecordFile file_;
 };
 
 bool SecondGroup(const CriteriaLabels& labels) { return labels.Parent() != "P" && core::SearchKind != kGlobalSearch; }
@@ -170,7 +169,7 @@ int16_t CheckFolder(const CriteriaLabels& labels) {
     const std::string title = core::FieldText(FieldAt(kFile, 148, 50));
     if (!f.Category("RCid", title, false) || !f.NameOrDescription("RCname", title)) return kFail;
     if (!CaptionOf(labels, "RCdesc").empty() &&
-        !f.NameOrDescription("RCdesc", workflow::GetRecordCategoryDesc(title)))
+        !f.NameOrDescription("RCdesc", core::GetRecordCategoryDesc(title)))
       return kFail;
   }
   if (!f.DateRange("archive_from", "archive_to", 370) || !f.DateRange("closed_from", "closed_to", 366) ||

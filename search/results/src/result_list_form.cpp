@@ -42,7 +42,6 @@ namespace brev::results {
 
 namespace {
 
-constexpr int kConf = 7;
 constexpr int kButtonHeight = 312;
 constexpr int kTwipsPerCharacter = 120;
 
@@ -755,11 +754,11 @@ void ResultListForm::Form_Unload(int&) {
     if (!IsBoxes(design_)) {
       if (!app::FindResultSourceForm(*this)) SetSearchMenuItems({"boxtext", "boxphrase"}, true);
     } else if (core::StandardIndexOpen != 0 && !app::FindBoxSearchForm(*this)) {
-      core::db_io_close(30);
-      core::db_io_close(25);
+      core::db_io_close(kMatr);
+      core::db_io_close(kWord);
       core::db_io_setDirectory(list_connection_, core::DatabaseDir, core::DbPrefix);
-      core::db_io_open(30, "");
-      core::db_io_open(25, "");
+      core::db_io_open(kMatr, "");
+      core::db_io_open(kWord, "");
       core::StandardIndexOpen = 0;
       SetSearchMenuItems({"filetext", "Filephrase", "doctext", "docphrase"}, true);
     }

@@ -73,7 +73,7 @@ int32_t NumberAfterKey(const std::string& record, int width) {
 bool IsDateSortField(ListKind kind, int sort_field) { return DateOffsetOf(kind, sort_field) >= 0; }
 
 std::string SortValue(ListKind kind, int sort_field, SortDateForm date_form) {
-  const int file = ListFileOf(kind);
+  const RecordFile file = ListFileOf(kind);
   if (int offset = DateOffsetOf(kind, sort_field); offset >= 0) {
     core::FieldValue value;
     core::GetField(FieldAt(file, offset, 4, core::kFieldDate), value);

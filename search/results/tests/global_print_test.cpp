@@ -152,10 +152,10 @@ void AddUnprintableFolders() {
   int16_t connection = -1;
   core::db_io_connect(1, connection);
   FillDatabase(connection, "data\\general", "GEN", [] {
-    app::testing::AddRecord(app::testing::kSampleFile,
-                            {{core::FieldAt(13, 0, 20), std::string("ZZ-5")},
-                             {core::FieldAt(13, 1028, 4), std::string("0001")},
-                             {core::FieldAt(13, 84, 8, core::kFieldNumber), int32_t{900005}},
+    app::testing::AddRecord(kFile,
+                            {{core::FieldAt(kFile, 0, 20), std::string("ZZ-5")},
+                             {core::FieldAt(kFile, 1028, 4), std::string("0001")},
+                             {core::FieldAt(kFile, 84, 8, core::kFieldNumber), int32_t{900005}},
                              {core::FILE_title1, std::string("zebra secret")},
                              {core::FILE_sec, int32_t{9}}});
     AddFolder("ZZ-6", 900006, "zebra rewritten");
@@ -163,16 +163,16 @@ void AddUnprintableFolders() {
   });
   core::db_io_setDirectory(connection, "data\\general", "GEN");
   core::db_io_set_connection(connection);
-  core::db_io_open(13, "");
-  core::SetField(core::FieldAt(13, 84, 8), std::string("00900006"));
-  core::db_io_read(13, 2, 1);
+  core::db_io_open(kFile, "");
+  core::SetField(core::FieldAt(kFile, 84, 8), std::string("00900006"));
+  core::db_io_read(kFile, 2, 1);
   core::SetField(core::FILE_title1, std::string("quokka rewritten"));
-  core::db_io_rewrite(13);
-  core::SetField(core::FieldAt(13, 84, 8), std::string("00900007"));
-  core::db_io_read(13, 2, 1);
-  core::db_io_delete(13);
+  core::db_io_rewrite(kFile);
+  core::SetField(core::FieldAt(kFile, 84, 8), std::string("00900007"));
+  core::db_io_read(kFile, 2, 1);
+  core::db_io_delete(kFile);
   EXPECT_EQ(core::db_io_erc, 0);
-  core::db_io_close(13);
+  core::db_io_close(kFile);
   core::db_io_disconnect(1, connection);
   core::db_io_appTerminate();
 }

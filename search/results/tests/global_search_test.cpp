@@ -191,10 +191,10 @@ void AddConfidentialFolder() {
   int16_t connection = -1;
   core::db_io_connect(1, connection);
   app::testing::FillDatabase(connection, "data\\general", "GEN", [] {
-    app::testing::AddRecord(app::testing::kSampleFile,
-                            {{core::FieldAt(13, 0, 20), std::string("ZZ-8")},
-                             {core::FieldAt(13, 1028, 4), std::string("0001")},
-                             {core::FieldAt(13, 84, 8, core::kFieldNumber), int32_t{900008}},
+    app::testing::AddRecord(kFile,
+                            {{core::FieldAt(kFile, 0, 20), std::string("ZZ-8")},
+                             {core::FieldAt(kFile, 1028, 4), std::string("0001")},
+                             {core::FieldAt(kFile, 84, 8, core::kFieldNumber), int32_t{900008}},
                              {core::FILE_title1, std::string("zebra confidential")},
                              {core::FILE_sec, int32_t{3}}});
   });

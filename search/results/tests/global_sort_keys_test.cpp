@@ -12,35 +12,35 @@ namespace {
 
 using testkit::FieldAt;
 
-const core::FieldDescriptor kFileCreated = FieldAt(13, 362, 4, core::kFieldDate);
-const core::FieldDescriptor kDocsOnFileFolder = FieldAt(10, 444, 20);
-const core::FieldDescriptor kBoxCreated = FieldAt(34, 276, 4, core::kFieldDate);
-const core::FieldDescriptor kDocsEventDate2 = FieldAt(10, 519, 4, core::kFieldDate);
-const core::FieldDescriptor kBoxEventDate2 = FieldAt(34, 284, 4, core::kFieldDate);
+const core::FieldDescriptor kFileCreated = FieldAt(kFile, 362, 4, core::kFieldDate);
+const core::FieldDescriptor kDocsOnFileFolder = FieldAt(kDocs, 444, 20);
+const core::FieldDescriptor kBoxCreated = FieldAt(kBox, 276, 4, core::kFieldDate);
+const core::FieldDescriptor kDocsEventDate2 = FieldAt(kDocs, 519, 4, core::kFieldDate);
+const core::FieldDescriptor kBoxEventDate2 = FieldAt(kBox, 284, 4, core::kFieldDate);
 const core::FieldValue kNoDate{};  // stored as four NULs
 
 class GlobalSortKeys : public testkit::WalkFixture {
  protected:
   GlobalSortKeys() {
     FileFolder(1, "TULIP BEDS");
-    UpdateRecord(13, testkit::kFileInternal, 1, {{&kFileCreated, core::Date{2023, 7, 4}}});
+    UpdateRecord(kFile, testkit::kFileInternal, 1, {{&kFileCreated, core::Date{2023, 7, 4}}});
     FileFolder(2, "TULIP");
-    UpdateRecord(13, testkit::kFileInternal, 2, {{&kFileCreated, kNoDate}});
+    UpdateRecord(kFile, testkit::kFileInternal, 2, {{&kFileCreated, kNoDate}});
     Document(1, "TULIP", {{&testkit::kDocsAuthor, std::string("Jones J")},
                           {&testkit::kDocsDated, core::Date{2024, 3, 1}},
                           {&kDocsEventDate2, kNoDate},
                           {&kDocsOnFileFolder, std::string("LOOSE-7")}});
     Document(2, "TULIP", {{&testkit::kDocsOnFile, std::string("y")}, {&testkit::kDocsFileNo, std::string("F-1")}});
     Box(1, "TULIP BOX");
-    UpdateRecord(34, testkit::kBoxInternal, 1, {{&kBoxCreated, core::Date{2022, 11, 30}}, {&kBoxEventDate2, kNoDate}});
+    UpdateRecord(kBox, testkit::kBoxInternal, 1, {{&kBoxCreated, core::Date{2022, 11, 30}}, {&kBoxEventDate2, kNoDate}});
     Box(2, "TULIP CRATE");
-    UpdateRecord(34, testkit::kBoxInternal, 2, {{&kBoxCreated, kNoDate}});
+    UpdateRecord(kBox, testkit::kBoxInternal, 2, {{&kBoxCreated, kNoDate}});
   }
   ~GlobalSortKeys() override { SetSortCalls({}); }
 
-  static void UpdateRecord(int file, const core::FieldDescriptor& key, int32_t n, testkit::Fields fields) {
+  static void UpdateRecord(RecordFile file, const core::FieldDescriptor& key, int32_t n, testkit::Fields fields) {
     core::SetField(key, Eight(n));
-    core::db_io_read(file, file == 10 ? 1 : 2, 1);
+    core::db_io_read(file, file == kDocs ? 1 : 2, 1);
     for (const auto& [field, value] : fields) core::SetField(*field, value);
     core::db_io_rewrite(file);
   }
@@ -91,9 +91,9 @@ TEST_F(GlobalSortKeys, ValueWidthAndNumberPerSortCode) {
 TEST_F(GlobalSortKeys, MissingDatesFirstAscendingLastDescendingTiesByNumber) {
   // Folder 3 shares folder 1's date; folder 2 has none.
   FileFolder(3, "TULIP FIELDS");
-  UpdateRecord(13, testkit::kFileInternal, 3, {{&kFileCreated, core::Date{2023, 7, 4}}});
+  UpdateRecord(kFile, testkit::kFileInternal, 3, {{&kFileCreated, core::Date{2023, 7, 4}}});
   FileFolder(4, "TULIP SHOW");
-  UpdateRecord(13, testkit::kFileInternal, 4, {{&kFileCreated, core::Date{1999, 12, 31}}});
+  UpdateRecord(kFile, testkit::kFileInternal, 4, {{&kFileCreated, core::Date{1999, 12, 31}}});
   hits = {1, 2, 3, 4, 77};  // 77: no record, left out
   auto sorted = [&](int16_t ascending) {
     std::vector<int32_t> numbers;

@@ -179,11 +179,11 @@ TEST_F(Walk, DateFormatChangedInAHookFormatsTheRowsAfterIt) {
 }
 
 TEST_F(Walk, EachRowShowsItsOwnTermsCategoryIdOnARepeatedTerm) {
-  const core::FieldDescriptor term = core::FieldAt(14, 1, 50), id = core::FieldAt(14, 734, 10),
-                              number = core::FieldAt(14, 51, 6, core::kFieldNumber),
-                              category = core::FieldAt(10, 910, 50);
-  AddRecord(14, {{&term, std::string("FINANCE")}, {&id, std::string("FIN-01")}, {&number, 1}});
-  AddRecord(14, {{&term, std::string("LEGAL")}, {&id, std::string("LEG-02")}, {&number, 2}});
+  const core::FieldDescriptor term = core::FieldAt(kKwth, 1, 50), id = core::FieldAt(kKwth, 734, 10),
+                              number = core::FieldAt(kKwth, 51, 6, core::kFieldNumber),
+                              category = core::FieldAt(kDocs, 910, 50);
+  AddRecord(kKwth, {{&term, std::string("FINANCE")}, {&id, std::string("FIN-01")}, {&number, 1}});
+  AddRecord(kKwth, {{&term, std::string("LEGAL")}, {&id, std::string("LEG-02")}, {&number, 2}});
   hits.clear();
   const std::vector<std::string> terms{"FINANCE", "LEGAL", "FINANCE", "UNKNOWN", "LEGAL"};
   for (int32_t n = 41; n <= 45; ++n) {

@@ -24,7 +24,7 @@ struct Case {
 class Restrictions : public testkit::WalkFixture {
  protected:
   void Run(ListKind kind, const std::vector<Case>& cases) {
-    const int file = ListFileOf(kind);
+    const RecordFile file = ListFileOf(kind);
     for (const Case& c : cases) {
       ListLabels labels = DesignLabels(kind);
       for (const auto& [name, caption] : c.labels) labels.captions[name] = caption;
@@ -36,15 +36,15 @@ class Restrictions : public testkit::WalkFixture {
   }
 };
 
-const core::FieldDescriptor kDated = FieldAt(10, 85, 4, core::kFieldDate), kDocType = FieldAt(10, 495, 10),
-                            kVital = FieldAt(10, 896, 10), kPermanent = FieldAt(10, 980, 1),
-                            kCategory = FieldAt(10, 910, 50), kSupplemental2 = FieldAt(10, 1005, 10),
-                            kMedia = FieldAt(10, 960, 10), kUserCode1 = FieldAt(10, 1095, 10);
+const core::FieldDescriptor kDated = FieldAt(kDocs, 85, 4, core::kFieldDate), kDocType = FieldAt(kDocs, 495, 10),
+                            kVital = FieldAt(kDocs, 896, 10), kPermanent = FieldAt(kDocs, 980, 1),
+                            kCategory = FieldAt(kDocs, 910, 50), kSupplemental2 = FieldAt(kDocs, 1005, 10),
+                            kMedia = FieldAt(kDocs, 960, 10), kUserCode1 = FieldAt(kDocs, 1095, 10);
 
 TEST_F(Restrictions, Documents) {
-  const core::FieldDescriptor term = FieldAt(14, 1, 50), id = FieldAt(14, 734, 10),
-                              number = FieldAt(14, 51, 6, core::kFieldNumber);
-  AddRecord(14, {{&term, std::string("FINANCE")}, {&id, std::string("FIN-01")}, {&number, 1}});
+  const core::FieldDescriptor term = FieldAt(kKwth, 1, 50), id = FieldAt(kKwth, 734, 10),
+                              number = FieldAt(kKwth, 51, 6, core::kFieldNumber);
+  AddRecord(kKwth, {{&term, std::string("FINANCE")}, {&id, std::string("FIN-01")}, {&number, 1}});
   const std::vector<std::pair<std::string, std::string>> may{{"date_from", "01/05/2024"}, {"date_to", "31/05/2024"}};
   Run(ListKind::Documents,
       {
@@ -90,8 +90,8 @@ TEST_F(Restrictions, Documents) {
 }
 
 TEST_F(Restrictions, FoldersAndBoxes) {
-  const core::FieldDescriptor title = FieldAt(13, 148, 50), permanent = FieldAt(13, 1173, 1),
-                              created = FieldAt(13, 362, 4, core::kFieldDate);
+  const core::FieldDescriptor title = FieldAt(kFile, 148, 50), permanent = FieldAt(kFile, 1173, 1),
+                              created = FieldAt(kFile, 362, 4, core::kFieldDate);
   Run(ListKind::Folders,
       {
           {"name contains", {{"parent", "W"}, {"RCname", "fin"}}, {{title, std::string("Annual FINANCE")}}, true,
@@ -107,8 +107,8 @@ TEST_F(Restrictions, FoldersAndBoxes) {
           {"created range", {{"create_from", "01/01/2024"}, {"create_to", "01/01/2024"}},
            {{created, Date{2024, 1, 1}}}, true},
       });
-  const core::FieldDescriptor archived = FieldAt(34, 292, 4, core::kFieldDate), kind = FieldAt(34, 321, 10),
-                              contents_to = FieldAt(34, 244, 4, core::kFieldDate);
+  const core::FieldDescriptor archived = FieldAt(kBox, 292, 4, core::kFieldDate), kind = FieldAt(kBox, 321, 10),
+                              contents_to = FieldAt(kBox, 244, 4, core::kFieldDate);
   Run(ListKind::Boxes,
       {
           {"box pair needs both bounds", {{"archive_from", "01/01/2024"}}, {}, true},
@@ -170,7 +170,7 @@ TEST_F(Restrictions, IndexedLabelsJudgeRecordAfterRecord) {
                  {Date{2024, 5, 20}, "MEMO"},   {std::nullopt, "LETTER"},      {Date{2024, 6, 13}, "LETTER"}};
   auto judge_all = [&] {
     for (const Record& record : records) {
-      core::ClearRecordBuffer(10);
+      core::ClearRecordBuffer(kDocs);
       if (record.date) core::SetField(kDated, *record.date);
       core::SetField(kDocType, std::string(record.type));
       EXPECT_EQ(CheckRestrictionCriteria(ListKind::Documents, indexed), CheckRestrictions(ListKind::Documents, labels))
@@ -178,7 +178,7 @@ TEST_F(Restrictions, IndexedLabelsJudgeRecordAfterRecord) {
     }
   };
   judge_all();
-  core::ClearRecordBuffer(10);
+  core::ClearRecordBuffer(kDocs);
   core::SetField(kDated, Date{2024, 3, 1});
   core::SetField(kDocType, std::string("LETTER"));
   EXPECT_EQ(CheckRestrictionCriteria(ListKind::Documents, indexed), -1);
@@ -191,7 +191,7 @@ TEST_F(Restrictions, IndexedLabelsJudgeRecordAfterRecord) {
 TEST_F(Restrictions, DateLabelThatIsNoDateIsARunTimeError) {
   ListLabels labels = DesignLabels(ListKind::Documents);
   labels.captions["date_from"] = "31/02/2024";
-  core::ClearRecordBuffer(10);
+  core::ClearRecordBuffer(kDocs);
   core::SetField(kDated, Date{2024, 1, 1});
   try {
     CheckRestrictions(ListKind::Documents, labels);

@@ -34,10 +34,9 @@ namespace {
 using app::testing::AppFixture;
 using app::testing::DoubleForm;
 
-constexpr int kFile = 13, kDocs = 10;
 constexpr int kDocuments = 25;
 
-void Add(int file, std::initializer_list<std::pair<core::FieldDescriptor, core::FieldValue>> fields) {
+void Add(RecordFile file, std::initializer_list<std::pair<core::FieldDescriptor, core::FieldValue>> fields) {
   core::ClearRecordBuffer(file);
   for (const auto& [field, value] : fields) core::SetField(field, value);
   core::db_io_add(file);

@@ -24,17 +24,17 @@ namespace brev::results::testkit {
 using core::FieldAt;
 using Fields = std::initializer_list<std::pair<const core::FieldDescriptor*, core::FieldValue>>;
 
-inline const core::FieldDescriptor kDocsInternal = FieldAt(10, 24, 8, core::kFieldNumber),
-                                   kDocsAbstract = FieldAt(10, 109, 335), kDocsAuthor = FieldAt(10, 32, 50),
-                                   kDocsRegistration = FieldAt(10, 588, 10), kDocsOnFile = FieldAt(10, 598, 1),
-                                   kDocsDated = FieldAt(10, 85, 4, core::kFieldDate),
-                                   kDocsFileNo = FieldAt(10, 0, 20), kDocsPart = FieldAt(10, 615, 4),
-                                   kDocsSecurity = FieldAt(10, 632, 6, core::kFieldNumber);
-inline const core::FieldDescriptor kFileInternal = FieldAt(13, 84, 8, core::kFieldNumber),
-                                   kFileNo = FieldAt(13, 0, 20), kFilePart = FieldAt(13, 1028, 4),
-                                   kFileTitle1 = FieldAt(13, 148, 50), kFileDescription = FieldAt(13, 610, 65);
-inline const core::FieldDescriptor kBoxInternal = FieldAt(34, 268, 8, core::kFieldNumber),
-                                   kBoxNo = FieldAt(34, 0, 20), kBoxDescription = FieldAt(34, 40, 200);
+inline const core::FieldDescriptor kDocsInternal = FieldAt(kDocs, 24, 8, core::kFieldNumber),
+                                   kDocsAbstract = FieldAt(kDocs, 109, 335), kDocsAuthor = FieldAt(kDocs, 32, 50),
+                                   kDocsRegistration = FieldAt(kDocs, 588, 10), kDocsOnFile = FieldAt(kDocs, 598, 1),
+                                   kDocsDated = FieldAt(kDocs, 85, 4, core::kFieldDate),
+                                   kDocsFileNo = FieldAt(kDocs, 0, 20), kDocsPart = FieldAt(kDocs, 615, 4),
+                                   kDocsSecurity = FieldAt(kDocs, 632, 6, core::kFieldNumber);
+inline const core::FieldDescriptor kFileInternal = FieldAt(kFile, 84, 8, core::kFieldNumber),
+                                   kFileNo = FieldAt(kFile, 0, 20), kFilePart = FieldAt(kFile, 1028, 4),
+                                   kFileTitle1 = FieldAt(kFile, 148, 50), kFileDescription = FieldAt(kFile, 610, 65);
+inline const core::FieldDescriptor kBoxInternal = FieldAt(kBox, 268, 8, core::kFieldNumber),
+                                   kBoxNo = FieldAt(kBox, 0, 20), kBoxDescription = FieldAt(kBox, 40, 200);
 
 class WalkFixture : public core::testkit::BackEndChoice, public core::testkit::RecordsFixture {
  protected:
@@ -48,9 +48,9 @@ class WalkFixture : public core::testkit::BackEndChoice, public core::testkit::R
     core::FileHideFlags.assign(21, "");
     core::SecurityUnrestricted = true;
     core::SearchKind = 0;
-    OpenFiles({10, 13, 14, 2, 9, 16, 6});
+    OpenFiles({kDocs, kFile, kKwth, kAo, kDomv, kMove, kCode});
     SelectDatabase(Folder(), "std");
-    OpenFiles({34, 35, 37, 38, 39, 41});
+    OpenFiles({kBox, kBoxt, kSpce, kCont, kBxmv, kBxct});
     SelectDatabase(Folder(), "TST");
     core::SetIndexQueryCalls({
         .start = [](int32_t) -> int16_t { return 0; },
@@ -91,21 +91,21 @@ class WalkFixture : public core::testkit::BackEndChoice, public core::testkit::R
     return digits;
   }
   static void Document(int32_t n, const std::string& abstract, Fields more = {}) {
-    AddRecord(10, {{&kDocsInternal, Eight(n)}, {&kDocsAbstract, abstract}, {&kDocsAuthor, std::string("SMITH")},
+    AddRecord(kDocs, {{&kDocsInternal, Eight(n)}, {&kDocsAbstract, abstract}, {&kDocsAuthor, std::string("SMITH")},
                    {&kDocsRegistration, "R" + std::to_string(n)}, {&kDocsOnFile, std::string("N")},
                    {&kDocsDated, core::FieldValue{}}});
     if (more.size() == 0) return;
     core::SetField(kDocsInternal, Eight(n));
-    core::db_io_read(10, 1, 1);
+    core::db_io_read(kDocs, 1, 1);
     for (const auto& [field, value] : more) core::SetField(*field, value);
-    core::db_io_rewrite(10);
+    core::db_io_rewrite(kDocs);
   }
   static void FileFolder(int32_t n, const std::string& title) {
-    AddRecord(13, {{&kFileInternal, Eight(n)}, {&kFileNo, "F-" + std::to_string(n)}, {&kFilePart, std::string("0001")},
+    AddRecord(kFile, {{&kFileInternal, Eight(n)}, {&kFileNo, "F-" + std::to_string(n)}, {&kFilePart, std::string("0001")},
                    {&kFileTitle1, title}, {&kFileDescription, std::string("about ") + title}});
   }
   static void Box(int32_t n, const std::string& description) {
-    AddRecord(34, {{&kBoxInternal, Eight(n)}, {&kBoxNo, "B-" + std::to_string(n)}, {&kBoxDescription, description}});
+    AddRecord(kBox, {{&kBoxInternal, Eight(n)}, {&kBoxNo, "B-" + std::to_string(n)}, {&kBoxDescription, description}});
   }
 
   std::vector<int32_t> hits;

@@ -13,23 +13,22 @@
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "forms/ui_services.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::wordsearch {
 
 namespace {
 
-constexpr int kMatr = 30, kWord = 25;
 constexpr int kBoxRowStep = 320;
 
 void SelectCurrent(int16_t connection) { core::db_io_setDirectory(connection, core::DatabaseDir, core::DbPrefix); }
 
 void ReopenIndexFiles() {
-  for (int file : {kMatr, kWord}) core::db_io_open(file, "");
+  for (RecordFile file : {kMatr, kWord}) core::db_io_open(file, "");
 }
 
 void CloseIndexFiles() {
-  for (int file : {kMatr, kWord}) core::db_io_close(file);
+  for (RecordFile file : {kMatr, kWord}) core::db_io_close(file);
 }
 
 void SetFileAndDocumentSearches(bool enabled) {
@@ -39,7 +38,7 @@ void SetFileAndDocumentSearches(bool enabled) {
 
 }  // namespace
 
-void BoxSearchForm::ReadInStandard(CodeListBox& list, int file) {
+void BoxSearchForm::ReadInStandard(CodeListBox& list, RecordFile file) {
   list.ReadElsewhere(
       [this, file] {
         core::db_io_close(file);
@@ -54,7 +53,7 @@ void BoxSearchForm::ReadInStandard(CodeListBox& list, int file) {
       });
 }
 
-void BoxSearchForm::ReadInStandardGuarded(CodeListBox& list, int file) {
+void BoxSearchForm::ReadInStandardGuarded(CodeListBox& list, RecordFile file) {
   auto noted = std::make_shared<std::pair<std::string, std::string>>();
   list.ReadElsewhere(
       [this, file, noted] {

@@ -8,12 +8,11 @@
 #include "core/texts.h"
 #include "forms/form.h"
 #include "code_column.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::wordsearch {
 
 namespace {
-constexpr int kBoxt = 35;
 constexpr size_t kShownCodeLength = 11;
 constexpr char kAll[] = "*ALL";
 

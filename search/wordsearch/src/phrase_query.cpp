@@ -10,7 +10,7 @@
 #include "core/unreachable_records.h"
 #include "forms/form.h"
 #include "ipcstore/ipcstore.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::wordsearch {
 

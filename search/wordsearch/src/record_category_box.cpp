@@ -8,7 +8,7 @@
 #include "core/texts.h"
 #include "forms/keys.h"
 #include "forms/ui_services.h"
-#include "workflow/record_category.h"
+#include "core/record_category.h"
 #include "code_column.h"
 
 namespace brev::wordsearch {
@@ -49,7 +49,7 @@ void RecordCategoryBox::Choose() {
   core::ShowHourglass(form);
   if (PickTerm()) {
     const std::string term = core::Trim(core::PickedValue);
-    const std::string id = term.empty() ? std::string() : core::Trim(workflow::GetRecordCategoryId(core::PickedValue));
+    const std::string id = term.empty() ? std::string() : core::Trim(core::GetRecordCategoryId(core::PickedValue));
     if (id.empty()) {
       // An empty Tag would restrict the list to records without a category.
       core::ShowMessage("No record category was selected.", forms::vbOKOnly + forms::vbInformation, "");

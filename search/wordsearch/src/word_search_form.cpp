@@ -10,7 +10,7 @@
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "forms/ui_services.h"
-#include "record_files.h"
+#include "layouts/record_file.h"
 
 namespace brev::wordsearch {
 

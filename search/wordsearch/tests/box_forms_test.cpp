@@ -15,7 +15,6 @@
 namespace brev::wordsearch::testing {
 namespace {
 
-constexpr int kBox = 34;
 
 // Two boxes of known words in the standard database and its index built again.
 void AddStandardBoxes(int16_t connection) {
@@ -116,7 +115,7 @@ TEST_F(BoxFormsTest, AFailedIndexOpenLeavesTheIndexFilesInGeneral) {
   EXPECT_EQ(core::StandardIndexOpen, 0);
   EXPECT_TRUE(Entry("doctext"));
   std::string directory, prefix;
-  core::db_io_getDirectory(core::Fcb(30).connection, directory, prefix);
+  core::db_io_getDirectory(core::Fcb(kMatr).connection, directory, prefix);
   EXPECT_TRUE(core::SameText(prefix, "GEN")) << prefix << ": the connection stays on GENERAL";
   core::SetIndexLibrary({});
   forms::Form* shown = app::LoadedForm("PBK0");

@@ -64,10 +64,10 @@ TEST_F(BoxesTest, TypedDatesSurviveActivationUntilTheDateOrderChanges) {
 }
 
 TEST_F(BoxesTest, CodeListsAreFilledOnceAtTheirFirstDropDown) {
-  core::ClearRecordBuffer(2);
-  core::SetField(core::FieldAt(2, 0, 10), std::string("AO12345678"));
-  core::SetField(core::FieldAt(2, 10, 30), std::string("Ten Digits T"));
-  core::db_io_add(2);
+  core::ClearRecordBuffer(kAo);
+  core::SetField(core::FieldAt(kAo, 0, 10), std::string("AO12345678"));
+  core::SetField(core::FieldAt(kAo, 10, 30), std::string("Ten Digits T"));
+  core::db_io_add(kAo);
   ASSERT_EQ(core::db_io_erc, 0);
 
   forms::Form& form = AtStageTwo(true);

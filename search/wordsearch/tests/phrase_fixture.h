@@ -19,6 +19,7 @@
 #include "core/field_at.h"
 #include "core/record_layer.h"
 #include "forms/button_controls.h"
+#include "layouts/record_file.h"
 #include "word_index_db.h"
 #include "wordsearch/register.h"
 
@@ -26,7 +27,6 @@ namespace brev::wordsearch::testing {
 
 using app::testing::AppFixture;
 
-constexpr int kFile = 13, kDocs = 10, kConf = 7;
 
 // Every hidden label of the result lists as the lists carry them.
 inline const std::vector<std::string>& DocumentListLabels() {
@@ -129,13 +129,13 @@ class PhraseFormsTest : public AppFixture {
     EXPECT_EQ(core::db_io_erc, 0);
     core::db_io_setDirectory(connection, "data\\general", "GEN");
     core::db_io_set_connection(connection);
-    for (int file : {kFile, kDocs}) core::db_io_open(file, "");
+    for (RecordFile file : {kFile, kDocs}) core::db_io_open(file, "");
     AddDocument("ZR1", 900001, "zebra crossing report", "Quokka Q");
     AddDocument("ZR2", 900002, "narwhal study", "Zebra Z");
     AddDocument("ZR3", 900003, "zebra crossing and narwhal", "Smith S");
     AddFolder("ZZ-1", 900001, "zebra crossing plans");
     AddFolder("ZZ-2", 900002, "quokka survey");
-    for (int file : {kFile, kDocs}) core::db_io_close(file);
+    for (RecordFile file : {kFile, kDocs}) core::db_io_close(file);
     const indexbuild::DatabaseIndexResult built = indexbuild::BuildDatabaseIndex(connection, false);
     EXPECT_EQ(built.status, 0) << built.failed_call;
     if (before_start) before_start(connection);

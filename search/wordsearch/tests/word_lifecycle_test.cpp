@@ -14,7 +14,6 @@
 namespace brev::wordsearch::testing {
 namespace {
 
-constexpr int kKwth = 14;
 
 void AddTerms(int16_t) {
   core::db_io_open(kKwth, "");

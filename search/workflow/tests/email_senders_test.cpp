@@ -27,7 +27,6 @@ namespace {
 
 using core::testkit::MessageRecorder;
 
-constexpr int kAo = 2;
 
 class EmailSenders : public core::testkit::RecordsFixture {
  protected:

@@ -22,7 +22,6 @@ namespace {
 using app::testing::AddRecord;
 using app::testing::AppFixture;
 
-constexpr int kFact = 1, kDomv = 9, kDocs = 10, kDwfl = 12;
 
 TEST(MovementText, EachKindOfMovement) {
   struct Case {

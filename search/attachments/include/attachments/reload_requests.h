@@ -8,10 +8,10 @@
 #include <string>
 
 #include "attachments/component_entry.h"
+#include "layouts/record_file.h"
 
 namespace brev::attachments {
 
-inline constexpr int kReldFile = 64;
 
 // A RELD record in memory; the first five fields are the key.
 struct ReloadRequest {
@@ -36,7 +36,7 @@ extern ReloadRequest CurrentReloadRequest;
 // Looks the request up by its key in the standard database's RELD file; true
 // with the other fields filled when it is on file. The record layer stays on
 // the current database and file 64 closed.
-bool FindReloadRequest(int16_t file_number, ReloadRequest& request);
+bool FindReloadRequest(RecordFile file_number, ReloadRequest& request);
 
 // Stores a request for the component of the document in the DOCS buffer,
 // requested by the signed-on user. After the add the entry's stored name is

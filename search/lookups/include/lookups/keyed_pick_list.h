@@ -17,6 +17,7 @@
 #include "forms/form.h"
 #include "forms/text_controls.h"
 #include "forms/view_controls.h"
+#include "layouts/record_file.h"
 #include "lookups/page_fill.h"
 #include "lookups/page_table.h"
 
@@ -126,7 +127,7 @@ class KeyedPickList : public forms::Form {
   // A maximised list opening a detail window first becomes a normal window
   // filling the main one; its re-layout re-keys the page through the record
   // buffer of `file`, so the record read for the detail window is kept.
-  void NormaliseKeeping(int file);
+  void NormaliseKeeping(RecordFile file);
 
   // Runs a step and shows a failure's description instead of letting it
   // escape the event.

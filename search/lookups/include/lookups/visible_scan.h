@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "layouts/record_file.h"
+
 namespace brev::lookups {
 
 // Start flags of the record layer that the lists pass.
@@ -29,7 +31,7 @@ using AccessTest = std::function<bool()>;
 
 class VisibleScan {
  public:
-  VisibleScan(int file, int16_t key, AccessTest withheld);
+  VisibleScan(RecordFile file, int16_t key, AccessTest withheld);
   ~VisibleScan() { End(); }
   VisibleScan(const VisibleScan&) = delete;
   VisibleScan& operator=(const VisibleScan&) = delete;
@@ -57,7 +59,7 @@ class VisibleScan {
   bool forward() const { return forward_; }
 
  private:
-  int file_;
+  RecordFile file_;
   int16_t key_;
   AccessTest withheld_;
   bool forward_ = true;

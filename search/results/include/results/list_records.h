@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "layouts/record_file.h"
 #include "results/list_labels.h"
 
 namespace brev::results {
 
-inline constexpr int kDocsFile = 10, kFolderFile = 13, kBoxFile = 34;
 
-int ListFileOf(ListKind kind);
+RecordFile ListFileOf(ListKind kind);
 // Reads the record by its 8-digit internal number (DOCS key 1, FILE and
 // BOX key 2, no lock): true when found.
 bool ReadListRecord(ListKind kind, int32_t number);

@@ -13,6 +13,7 @@
 
 #include "core/grid_table.h"
 #include "forms/form.h"
+#include "layouts/record_file.h"
 #include "results/list_labels.h"
 #include "results/page_walk.h"
 
@@ -102,7 +103,7 @@ class ResultListForm : public forms::Form {
   void ShowSearchFormAgain();
   void Relayout(int width, int height);
   bool AtSize(int width, int height) const;
-  void NormaliseMaximised(int file);
+  void NormaliseMaximised(RecordFile file);
   void OpenSelected();
   int32_t SelectedNumber() const;
   forms::ListBox& Keys() const;

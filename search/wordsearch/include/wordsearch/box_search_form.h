@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "layouts/record_file.h"
 #include "wordsearch/word_search_form.h"
 
 namespace brev::wordsearch {
@@ -50,8 +51,8 @@ class BoxSearchForm : public WordSearchForm {
   forms::Label *Label5 = nullptr, *Label6 = nullptr, *box_type_label_ = nullptr;
 
  private:
-  void ReadInStandard(CodeListBox& list, int file);
-  void ReadInStandardGuarded(CodeListBox& list, int file);
+  void ReadInStandard(CodeListBox& list, RecordFile file);
+  void ReadInStandardGuarded(CodeListBox& list, RecordFile file);
 };
 
 }  // namespace brev::wordsearch

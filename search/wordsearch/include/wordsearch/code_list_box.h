@@ -9,6 +9,7 @@
 
 #include "core/field_at.h"
 #include "forms/list_controls.h"
+#include "layouts/record_file.h"
 
 namespace brev::wordsearch {
 
@@ -20,7 +21,7 @@ enum class EntryText { PaddedWithDescription, PaddedCode, BareCode };
 // Where a list's entries come from: a key-order scan of one file from a key
 // value; with a type letter, the scan keeps to the records of that letter.
 struct CodeSource {
-  int file;
+  RecordFile file;
   core::FieldDescriptor key;
   std::string key_value;  // the type letter, or " " for a whole file
   core::FieldDescriptor code;

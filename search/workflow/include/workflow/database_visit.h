@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "core/session_databases.h"
+#include "layouts/record_file.h"
 
 namespace brev::workflow {
 
 class DatabaseVisit {
  public:
-  DatabaseVisit(int16_t connection, std::initializer_list<int> files);
+  DatabaseVisit(int16_t connection, std::initializer_list<RecordFile> files);
   ~DatabaseVisit();
   DatabaseVisit(const DatabaseVisit&) = delete;
   DatabaseVisit& operator=(const DatabaseVisit&) = delete;
@@ -25,7 +26,7 @@ class DatabaseVisit {
 
  private:
   int16_t connection_;
-  std::vector<int> files_;
+  std::vector<RecordFile> files_;
   std::string directory_, prefix_;
 };
 

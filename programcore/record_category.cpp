@@ -1,0 +1,49 @@
+#include "core/record_category.h"
+
+#include <vector>
+
+#include "core/field_access.h"
+#include "core/field_at.h"
+#include "core/record_layer.h"
+#include "core/texts.h"
+
+namespace brev::core {
+namespace {
+
+constexpr int kDescriptionLines = 5;
+const core::FieldDescriptor kTerm = core::FieldAt(kKwth, 1, 50);
+const core::FieldDescriptor kCategoryId = core::FieldAt(kKwth, 734, 10);
+const core::FieldDescriptor kDescription = core::FieldAt(kKwth, 483, 50, core::kFieldText, kDescriptionLines);
+
+// Reads the term's KWTH record into the buffer: true when found.
+bool ReadTerm(const std::string& term) {
+  core::ClearRecordBuffer(kKwth);
+  core::SetField(kTerm, term);
+  core::db_io_read(kKwth, 1, 0);
+  return core::db_io_erc == 0;
+}
+
+}  // namespace
+
+std::string GetRecordCategoryId(const std::string& term) {
+  if (!ReadTerm(term)) return "";
+  return core::TrimRight(core::FieldText(kCategoryId));
+}
+
+std::string GetRecordCategoryCode(const std::string& term) { return GetRecordCategoryId(term); }
+
+std::string GetRecordCategoryDesc(const std::string& term) {
+  if (!ReadTerm(term)) return "";
+  std::vector<core::FieldValue> lines;
+  core::GetFieldArray(kDescription, lines);
+  std::string description;
+  for (const core::FieldValue& line : lines) {
+    std::string text = core::Trim(core::ValueText(line));
+    if (text.empty()) continue;
+    if (!description.empty()) description += ' ';
+    description += text;
+  }
+  return description;
+}
+
+}  // namespace brev::core
