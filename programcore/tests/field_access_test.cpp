@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/fcb_table.h"
+#include "core/field_at.h"
 #include "core/raw_date.h"
 #include "core/show_message.h"
 
@@ -198,6 +199,18 @@ TEST_F(FieldAccessTest, NumberArraysReadAndWrite) {
   Put(48, "    ");
   GetFieldArray(numbers, values);
   EXPECT_EQ(values, (std::vector<FieldValue>{int32_t{1}, int32_t{250}, int32_t{0}}));
+}
+
+TEST_F(FieldAccessTest, AnElementReadsAsAPlainFieldOfItsOwn) {
+  const FieldDescriptor numbers = Field(40, 4, kFieldNumber, 3);
+  SetFieldArray(numbers, {int32_t{7}, int32_t{8}, int32_t{9}});
+  EXPECT_EQ(FieldNumber(FieldElement(numbers, 0)), 7);
+  EXPECT_EQ(FieldNumber(FieldElement(numbers, 2)), 9);
+  SetField(FieldElement(numbers, 1), int32_t{42});
+  EXPECT_EQ(At(40, 12), "000700420009");
+  EXPECT_EQ(FieldElement(numbers, 1).repeat_count, 1);
+  EXPECT_THROW(FieldElement(numbers, 3), std::out_of_range);
+  EXPECT_THROW(FieldElement(numbers, -1), std::out_of_range);
 }
 
 TEST_F(FieldAccessTest, ShortArrayIsRefusedBeforeAnythingIsWritten) {
