@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/dictionary_fields.h"
-#include "../dictionary_slots.h"
+#include "dictionary_slots.h"
 #include "noise/noise.h"
 #include "records_fixture.h"
 

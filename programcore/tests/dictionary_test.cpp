@@ -5,12 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <set>
 #include <string>
 
-#include "../dictionary_slots.h"
 #include "core/dictionary_fields.h"
+#include "dictionary_slots.h"
 #include "layouts/schema.h"
 
 namespace brev::core {
@@ -24,19 +25,32 @@ class DictionaryTest : public ::testing::Test {
   }
 };
 
+// The slots are made from the rows at build time; each descriptor is filled
+// from the row its name was made from, and no two slots share one.
 TEST_F(DictionaryTest, FillsEveryDescriptorFromItsLayoutRow) {
   InitDataDictionary();
   std::set<const FieldDescriptor*> distinct;
-  for (const DictionarySlot& slot : kDictionarySlots) {
-    SCOPED_TRACE(slot.field);
-    const FieldDescriptor& d = *slot.descriptor;
-    EXPECT_EQ(d.file_number, slot.file_number);
-    EXPECT_GT(d.length, 0);
-    EXPECT_GE(d.repeat_count, 1);
-    distinct.insert(slot.descriptor);
+  size_t slot = 0;
+  for (const layouts::FileLayout& file : layouts::AllFileLayouts()) {
+    for (const layouts::ColumnLayout& row : file.columns) {
+      if (row.use == layouts::FieldUse::ColumnOnly) continue;
+      SCOPED_TRACE(row.column);
+      ASSERT_LT(slot, std::size(kDictionarySlots));
+      const DictionarySlot& target = kDictionarySlots[slot++];
+      EXPECT_EQ(target.file_number, file.file_number);
+      EXPECT_EQ(std::string(file.table) + "_" + target.field, row.column);
+      const FieldDescriptor& d = *target.descriptor;
+      EXPECT_EQ(d.file_number, file.file_number);
+      EXPECT_EQ(d.offset, row.offset);
+      EXPECT_EQ(d.length, row.length);
+      EXPECT_EQ(d.type, static_cast<int16_t>(row.type));
+      EXPECT_EQ(d.repeat_count, row.repeat);
+      distinct.insert(target.descriptor);
+    }
   }
-  EXPECT_EQ(distinct.size(), 772u);
-  EXPECT_EQ(DataDictionarySize(), 772);
+  EXPECT_EQ(slot, std::size(kDictionarySlots));
+  EXPECT_EQ(distinct.size(), slot);
+  EXPECT_EQ(DataDictionarySize(), static_cast<int>(slot));
 }
 
 TEST_F(DictionaryTest, SampleDescriptorsCarryTheirLayout) {

@@ -28,11 +28,13 @@
 #include "forms/forms_collection.h"
 #include "forms/run_time_error.h"
 #include "forms/ui_services.h"
+#include "layouts/column_names.h"
 #include "paths/paths.h"
 
 namespace brev::attachments {
 
 namespace fs = std::filesystem;
+namespace columns = layouts::columns;
 
 namespace {
 
@@ -91,8 +93,6 @@ void ExtractAll(const ProfileDumpArchive& archive, const std::vector<Extraction>
   }
 }
 
-std::string DocumentTable() { return core::TrimRight(core::DbPrefix) + "_doc"; }
-
 // The internal number of the profile in the DOCS buffer, as its eight digits.
 std::string BufferedInternalNumber() {
   const int32_t number = core::FieldNumber(core::DOCS_internal_no);
@@ -103,6 +103,29 @@ std::string BufferedInternalNumber() {
 }
 
 }  // namespace
+
+std::string RecoveryStatementText(RecoveryStatement statement, bool oracle, const std::string& prefix) {
+  using namespace columns;
+  const std::string documents = layouts::PrefixedTable(prefix, kDocs);
+  const std::string marks_cleared = " set " + doc_dump_file_name + " = '', " + doc_dump_file_count +
+                                    (oracle ? " = '' " : " = 0 ");
+  switch (statement) {
+    case RecoveryStatement::ComponentsOfProfile: {
+      const std::string components = layouts::PrefixedTable(prefix, kComp);
+      return oracle ? "select HEXTOCHAR(RAWTOHEX(" + comp_filename + ")) as " + comp_filename + " from " +
+                          components + " where " + comp_docintno + " = HEXTORAW(RAWTOHEX(?))"
+                    : "select " + comp_filename + " from " + components + " where " + comp_docintno + " = ?";
+    }
+    case RecoveryStatement::MarksOfDumpFile:
+      return "update " + documents + marks_cleared + "where " + doc_dump_file_name +
+             (oracle ? " = HEXTORAW(?)" : " = ?");
+    case RecoveryStatement::MarksOfProfile:
+      return "update " + documents + marks_cleared +
+             (oracle ? "where " + doc_internal_no + " = HEXTORAW(RAWTOHEX(?))"
+                     : "where convert(char, " + doc_internal_no + ") = ?");
+  }
+  return {};
+}
 
 std::string RecoveryTargetFolder(const DumpEntry& entry) {
   const std::string& name = entry.file_name;
@@ -131,6 +154,7 @@ void RecoverDocumentProfiles(int32_t /*dump_file_count*/) {
         "Do you want to recover all documents profiles in the dumped file? If you select yes, it will take longer "
         "time to process, otherwise, the system will only recover the current document profile.",
         forms::vbYesNo, "");
+    const std::string prefix = core::TrimRight(core::DbPrefix);
     if (answer == forms::vbYes) {
       std::vector<Extraction> plan;
       for (int i = 0; i < archive.Count(); ++i)
@@ -139,27 +163,17 @@ void RecoverDocumentProfiles(int32_t /*dump_file_count*/) {
       const std::string dump_file = archive.FileName();
       archive.Close();
       if (core::RecoveryViewOnly != 0) return;
-      if (oracle) {
-        sql = "update " + DocumentTable() + " set doc_dump_file_name = '', doc_dump_file_count = '' " +
-              "where doc_dump_file_name = HEXTORAW(?)";
-        parameters = {core::HexOfEveryByte(dump_file)};
-      } else {
-        sql = "update " + DocumentTable() + " set doc_dump_file_name = '', doc_dump_file_count = 0 " +
-              "where doc_dump_file_name = ?";
-        parameters = {dump_file};
-      }
+      sql = RecoveryStatementText(RecoveryStatement::MarksOfDumpFile, oracle, prefix);
+      parameters = {oracle ? core::HexOfEveryByte(dump_file) : dump_file};
     } else {
       const std::string number = BufferedInternalNumber();
-      const std::string components = core::TrimRight(core::DbPrefix) + "_comp";
       ado::Recordset rows;
-      rows.Open(oracle ? "select HEXTOCHAR(RAWTOHEX(comp_filename)) as comp_filename from " + components +
-                             " where comp_docintno = HEXTORAW(RAWTOHEX(?))"
-                       : "select comp_filename from " + components + " where comp_docintno = ?",
+      rows.Open(RecoveryStatementText(RecoveryStatement::ComponentsOfProfile, oracle, prefix),
                 app::RecoveryConnection(), {number});
       archive.Open(core::RecoveryDumpFile);
       std::vector<Extraction> plan;
       for (; !rows.Eof(); rows.MoveNext()) {
-        const std::string stored = core::Trim(rows.Field("comp_filename").value_or(""));
+        const std::string stored = core::Trim(rows.Field(columns::comp_filename).value_or(""));
         const std::string proper = stored.size() > 9 ? core::Trim(stored.substr(9)) : std::string();
         for (int i = 0; i < archive.Count(); ++i) {
           const DumpEntry entry = archive.Item(i);
@@ -170,12 +184,7 @@ void RecoverDocumentProfiles(int32_t /*dump_file_count*/) {
       archive.Close();
       rows.Close();
       if (core::RecoveryViewOnly != 0) return;
-      sql = oracle ? "update " + DocumentTable() +
-                         " set doc_dump_file_name = '', doc_dump_file_count = '' "
-                         "where doc_internal_no = HEXTORAW(RAWTOHEX(?))"
-                   : "update " + DocumentTable() +
-                         " set doc_dump_file_name = '', doc_dump_file_count = 0 "
-                         "where convert(char, doc_internal_no) = ?";
+      sql = RecoveryStatementText(RecoveryStatement::MarksOfProfile, oracle, prefix);
       parameters = {number};
     }
     if (core::DbEngineLetter != 'S' && core::DbEngineLetter != 'O')

@@ -29,6 +29,7 @@
 #include "core/texts.h"
 #include "files/files.h"
 #include "forms/ui_services.h"
+#include "layouts/column_names.h"
 #include "paths/paths.h"
 #include "profile/profile.h"
 #include "wininet/wininet_settings.h"
@@ -89,25 +90,15 @@ void SetTimesFromVersion(const std::string& local_path) {
   if (connection_string.empty()) throw std::runtime_error("no SQL data source is set up");
   ado::Connection connection;
   connection.Open(connection_string);
-  const std::string p = core::TrimRight(core::DbPrefix);
+  const bool sql_server = core::SameText(core::GetDbEngine(), "S");
+  const std::string sql = VersionTimesQuery(sql_server, core::TrimRight(core::DbPrefix));
   std::string name = local_path.size() > 21 ? local_path.substr(local_path.size() - 21) : local_path;
-  const std::string from = "from " + p + "_vers, " + p + "_comp " + "where " + p + "_vers.vers_docintno = " + p +
-                           "_comp.comp_docintno and " + p + "_vers.vers_att_no = " + p + "_comp.comp_att_no and " +
-                           p + "_vers.vers_no = " + p + "_comp.comp_ver_no and " + p + "_comp.comp_filename = ";
-  std::string sql;
-  std::vector<std::string> parameters;
-  if (core::SameText(core::GetDbEngine(), "S")) {
-    sql = "select vers_date, vers_time " + from + "?";
-    parameters.push_back(name);
-  } else {
-    sql = "select vers_no, vers_date , HEXTOCHAR(RAWTOHEX(vers_time)) as vers_time " + from + "HEXTORAW(?)";
-    parameters.push_back(core::StrToHex(name, 255));
-  }
+  const std::vector<std::string> parameters = {sql_server ? name : core::StrToHex(name, 255)};
   ado::Recordset rows;
   rows.Open(sql, connection, parameters);
   if (rows.Eof()) return;
-  const std::string date_text = rows.Field("vers_date").value_or("").substr(0, 10);
-  const std::string time_text = rows.Field("vers_time").value_or("").substr(0, 6);
+  const std::string date_text = rows.Field(layouts::columns::vers_date).value_or("").substr(0, 10);
+  const std::string time_text = rows.Field(layouts::columns::vers_time).value_or("").substr(0, 6);
   if (time_text.size() != 6 || time_text.find_first_not_of("0123456789") != std::string::npos) {
     throw std::runtime_error("Type mismatch: version time \"" + time_text + "\"");
   }
@@ -185,6 +176,19 @@ bool DeleteRemote(HINTERNET connection, const std::string& remote) {
 }
 
 }  // namespace
+
+std::string VersionTimesQuery(bool sql_server, const std::string& prefix) {
+  using namespace layouts::columns;
+  const std::string versions = layouts::PrefixedTable(prefix, kVers);
+  const std::string components = layouts::PrefixedTable(prefix, kComp);
+  const std::string from = "from " + versions + ", " + components + " where " + versions + "." + vers_docintno +
+                           " = " + components + "." + comp_docintno + " and " + versions + "." + vers_att_no +
+                           " = " + components + "." + comp_att_no + " and " + versions + "." + vers_no + " = " +
+                           components + "." + comp_ver_no + " and " + components + "." + comp_filename + " = ";
+  if (sql_server) return "select " + vers_date + ", " + vers_time + " " + from + "?";
+  return "select " + vers_no + ", " + vers_date + " , HEXTOCHAR(RAWTOHEX(" + vers_time + ")) as " + vers_time + " " +
+         from + "HEXTORAW(?)";
+}
 
 INTERNET_PORT FtpPortNumber(const std::string& port) {
   const std::string digits = core::Trim(port);

@@ -2,8 +2,12 @@
 
 #include "codepage/codepage.h"
 #include "core/texts.h"
+#include "layouts/column_names.h"
 
 namespace brev::extmeta {
+
+namespace columns = layouts::columns;
+
 namespace {
 
 const char* JoinText(SetJoin join) {
@@ -40,8 +44,11 @@ std::string NormaliseSet(const std::string& typed) { return codepage::ToUpper125
 
 BoundStatement BuildAddresseeCondition(const std::string& engine, const AddresseeSets& sets) {
   const bool sql_server = engine == "S";
-  const std::string e1 = sql_server ? "UPPER(LTRIM(RTRIM(ext_memo1)))" : "UPPER(TRIM(HEXTOCHAR(RAWTOHEX(ext_memo1))))";
-  const std::string e2 = sql_server ? "UPPER(LTRIM(RTRIM(ext_memo2)))" : "UPPER(TRIM(HEXTOCHAR(RAWTOHEX(ext_memo2))))";
+  const auto upper = [sql_server](layouts::SqlName memo) {
+    return sql_server ? "UPPER(LTRIM(RTRIM(" + memo + ")))" : "UPPER(TRIM(HEXTOCHAR(RAWTOHEX(" + memo + "))))";
+  };
+  const std::string e1 = upper(columns::ext_memo1);
+  const std::string e2 = upper(columns::ext_memo2);
   BoundStatement c;
   if (Searches(sets.sets[0])) AppendGroup(c, e1, sets.sets[0], sets.sets[1], sets.addressee_join);
   if (Searches(sets.sets[2])) {
@@ -55,12 +62,13 @@ BoundStatement BuildAddresseeCondition(const std::string& engine, const Addresse
 BoundStatement BuildAddresseeQuery(const std::string& engine, const std::string& prefix, const AddresseeSets& sets) {
   BoundStatement condition = BuildAddresseeCondition(engine, sets);
   BoundStatement query;
+  const std::string table = layouts::PrefixedTable(prefix, kExt);
   if (engine == "S")
-    query.text = "SELECT convert(char(8),ext_internal_no) from " + prefix + "_ext where " + condition.text +
-                 "ext_type = convert(binary(1),'A')";
+    query.text = "SELECT convert(char(8)," + columns::ext_internal_no + ") from " + table + " where " +
+                 condition.text + columns::ext_type + " = convert(binary(1),'A')";
   else
-    query.text = "SELECT RAWTOHEX(ext_internal_no) from " + prefix + "_ext where " + condition.text +
-                 "ext_type = RAWTOHEX('A')";
+    query.text = "SELECT RAWTOHEX(" + columns::ext_internal_no + ") from " + table + " where " + condition.text +
+                 columns::ext_type + " = RAWTOHEX('A')";
   query.values = std::move(condition.values);
   return query;
 }

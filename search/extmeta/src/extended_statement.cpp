@@ -1,37 +1,50 @@
 #include "extmeta/extended_statement.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "codepage/codepage.h"
 #include "core/sql_literals.h"
 #include "core/texts.h"
+#include "layouts/column_names.h"
 
 namespace brev::extmeta {
+
+namespace columns = layouts::columns;
+
 namespace {
 
 constexpr const char* kOracleText = "UPPER(TRIM(HEXTOCHAR(RAWTOHEX(";
 
 bool SqlServer(const std::string& engine) { return engine == "S"; }
 
+// The column of each criteria slot, in slot order: the texts, the two memos
+// (the second one the notes' slot), the whole numbers, the decimals, the dates.
+constexpr layouts::SqlName kSlotColumns[] = {
+    columns::ext_text1, columns::ext_text2, columns::ext_text3, columns::ext_text4, columns::ext_text5,
+    columns::ext_text6, columns::ext_text7, columns::ext_text8, columns::ext_text9, columns::ext_text10,
+    columns::ext_memo1, columns::ext_memo2, columns::ext_numb1, columns::ext_numb2, columns::ext_numb3,
+    columns::ext_deci1, columns::ext_deci2, columns::ext_deci3, columns::ext_date1, columns::ext_date2,
+    columns::ext_date3};
+static_assert(std::size(kSlotColumns) == kLastSlot + 1 && kSlotColumns[kNotesSlot] == columns::ext_memo2 &&
+              kSlotColumns[kFirstNumberSlot] == columns::ext_numb1 &&
+              kSlotColumns[kFirstDecimalSlot] == columns::ext_deci1 &&
+              kSlotColumns[kFirstDateSlot] == columns::ext_date1);
+
 std::string SqlServerFieldColumn(int slot, const std::string& date_order) {
-  if (slot <= 9) return "ext_text" + std::to_string(slot + 1);
-  if (slot == 10) return "ext_memo1";
-  if (slot == kNotesSlot) return "ext_memo2";
-  if (slot < kFirstDecimalSlot) return "convert(int,ext_numb" + std::to_string(slot - 11) + ")";
-  if (slot < kFirstDateSlot) return "convert(real,ext_deci" + std::to_string(slot - 14) + ")";
+  const layouts::SqlName column = kSlotColumns[slot];
+  if (slot < kFirstNumberSlot) return std::string(column);
+  if (slot < kFirstDecimalSlot) return "convert(int," + column + ")";
+  if (slot < kFirstDateSlot) return "convert(real," + column + ")";
   const std::string style = core::SameText(date_order, "%d/%m/%y") ? "103" : "101";
-  return "CONVERT(datetime, ext_date" + std::to_string(slot - 17) + ", " + style + ")";
+  return "CONVERT(datetime, " + column + ", " + style + ")";
 }
 
 std::string OracleFieldColumn(int slot) {
-  if (slot <= 9) return std::string(kOracleText) + "ext_text" + std::to_string(slot + 1) + "))))";
-  if (slot == 10) return std::string(kOracleText) + "ext_memo1))))";
-  if (slot == kNotesSlot) return std::string(kOracleText) + "ext_memo2))))";
-  if (slot < kFirstDecimalSlot) return "ext_numb" + std::to_string(slot - 11);
-  if (slot < kFirstDateSlot) return "ext_deci" + std::to_string(slot - 14);
-  return "ext_date" + std::to_string(slot - 17);
+  const layouts::SqlName column = kSlotColumns[slot];
+  if (slot < kFirstNumberSlot) return kOracleText + column + "))))";
+  return std::string(column);
 }
-
 
 std::string IsoDate(const core::Date& date) {
   char text[16];
@@ -52,22 +65,24 @@ BoundStatement NoteJoin(bool sql_server, const std::string& prefix, const Operat
                         const std::string& value) {
   const bool like = core::SameText(op.sql, " LIKE ");
   BoundStatement note;
+  const std::string notes = layouts::PrefixedTable(prefix, kNote);
+  const std::string joined = notes + "." + columns::note_internal_no + " = " + layouts::PrefixedTable(prefix, kExt) +
+                             "." + columns::ext_internal_no;
   if (sql_server) {
     const auto bind = [&] { like ? note.Bind_Contained(value) : note.Bind(value); };
-    note.text = "INNER JOIN " + prefix + "_note ON " + prefix + "_note.note_internal_no = " + prefix +
-                "_ext.ext_internal_no WHERE ( note_content1 " + op.sql + " ";
+    note.text = "INNER JOIN " + notes + " ON " + joined + " WHERE ( " + columns::note_content1 + " " + op.sql + " ";
     bind();
-    note.text += " OR note_content2 " + op.sql + " ";
+    note.text += " OR " + columns::note_content2 + " " + op.sql + " ";
     bind();
     note.text += ") ";
     return note;
   }
   const std::string upper = codepage::ToUpper1252(core::Trim(value));
-  note.text = ", " + prefix + "_note where " + prefix + "_note.note_internal_no = " + prefix +
-              "_ext.ext_internal_no AND ( UPPER(TRIM(HEXTOCHAR(RAWTOHEX(note_content1)))) " + op.sql + " ";
+  note.text = ", " + notes + " where " + joined + " AND ( " + kOracleText + columns::note_content1 + ")))) " +
+              op.sql + " ";
   if (like) {
     note.Bind_Contained(upper);
-    note.text += " OR UPPER(TRIM(HEXTOCHAR(RAWTOHEX(note_content2)))) " + op.sql;
+    note.text += std::string(" OR ") + kOracleText + columns::note_content2 + ")))) " + op.sql;
     note.Bind_Contained(upper);
     note.text += ")";
   } else {
@@ -178,13 +193,14 @@ ExtendedStatementResult BuildExtendedSearchSql(const ExtendedSearchInput& input)
     w.text += " AND ";
   const std::string kind = KindOfKey(input.key);
   BoundStatement statement;
+  const std::string table = layouts::PrefixedTable(p, kExt);
   if (sql_server) {
-    statement.text = "SELECT distinct convert(char(8),ext_internal_no) from " + p + "_ext " + w.text +
-                     "ext_type = convert(binary(1),'" + kind + "')";
+    statement.text = "SELECT distinct convert(char(8)," + columns::ext_internal_no + ") from " + table + " " +
+                     w.text + columns::ext_type + " = convert(binary(1),'" + kind + "')";
   } else {
     std::string letter = kind;
-    statement.text = "SELECT distinct(RAWTOHEX(ext_internal_no)) from " + p + "_ext " + w.text + "ext_type = '" +
-                     core::StrToHex(letter, 0) + "' ";
+    statement.text = "SELECT distinct(RAWTOHEX(" + columns::ext_internal_no + ")) from " + table + " " + w.text +
+                     columns::ext_type + " = '" + core::StrToHex(letter, 0) + "' ";
   }
   statement.values = std::move(w.values);
   result.statement = std::move(statement);

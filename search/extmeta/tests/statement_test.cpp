@@ -88,6 +88,41 @@ TEST(ExtendedStatement, GoldenTablePerDialect) {
   }
 }
 
+// Each slot of the criteria grid reads its own column, in both dialects.
+TEST(ExtendedStatement, EverySlotReadsItsColumn) {
+  const std::string o_text = "UPPER(TRIM(HEXTOCHAR(RAWTOHEX(";
+  struct Slot {
+    int slot;
+    std::string sql_server, oracle;
+  };
+  std::vector<Slot> slots;
+  for (int text = 1; text <= 10; ++text) {
+    const std::string column = "ext_text" + std::to_string(text);
+    slots.push_back({text - 1, column, o_text + column + "))))"});
+  }
+  const std::vector<Slot> others = {
+      {10, "ext_memo1", o_text + "ext_memo1))))"},
+      {12, "convert(int,ext_numb1)", "ext_numb1"},
+      {13, "convert(int,ext_numb2)", "ext_numb2"},
+      {14, "convert(int,ext_numb3)", "ext_numb3"},
+      {15, "convert(real,ext_deci1)", "ext_deci1"},
+      {16, "convert(real,ext_deci2)", "ext_deci2"},
+      {17, "convert(real,ext_deci3)", "ext_deci3"},
+      {18, "CONVERT(datetime, ext_date1, 103)", "ext_date1"},
+      {19, "CONVERT(datetime, ext_date2, 103)", "ext_date2"},
+      {20, "CONVERT(datetime, ext_date3, 103)", "ext_date3"},
+  };
+  slots.insert(slots.end(), others.begin(), others.end());
+  for (const Slot& s : slots) {
+    for (const char* engine : {"S", "O"}) {
+      ExtendedSearchInput input = Input(engine, {{"Field", "= ", "5", s.slot}});
+      input.dates[2] = core::Date{2001, 2, 3};
+      const std::string column = std::string(engine) == "S" ? s.sql_server : s.oracle;
+      EXPECT_NE(Rendered(input).find(" where " + column + "  =  "), std::string::npos) << engine << " " << s.slot;
+    }
+  }
+}
+
 TEST(ExtendedStatement, MonthFirstOrderUsesStyle101) {
   ExtendedSearchInput input = Input("S", {{"D", "= ", "", 18}});
   input.date_order = "%m/%d/%y";

@@ -9,14 +9,19 @@
 #include "core/session.h"
 #include "core/texts.h"
 #include "forms/ui_services.h"
+#include "layouts/column_names.h"
 
 namespace brev::fulltext {
 
+namespace columns = layouts::columns;
+
 namespace {
 
-const char* const kDateColumns[] = {"atts_date_created", "atts_date_received", "atts_publication_d"};
-const char* const kListColumns[] = {"atts_media_type", "atts_format", "atts_originating_org"};
-const char* const kMemoColumns[] = {"ext_memo1", "ext_memo2"};
+constexpr layouts::SqlName kDateColumns[] = {columns::atts_date_created, columns::atts_date_received,
+                                             columns::atts_publication_d};
+constexpr layouts::SqlName kListColumns[] = {columns::atts_media_type, columns::atts_format,
+                                             columns::atts_originating_org};
+constexpr layouts::SqlName kMemoColumns[] = {columns::ext_memo1, columns::ext_memo2};
 
 // The criterion of a code list: its first 10 characters, right-trimmed.
 std::string ListValue(const std::string& text) { return core::TrimRight(text.substr(0, 10)); }
@@ -134,22 +139,23 @@ std::string BuildSqlServerConditions(const AttachmentCriteria& criteria) {
   AddDateRanges(criteria, sql);
   const std::string category = core::Trim(criteria.record_category);
   if (category.empty())
-    sql += "(atts_record_category = '' OR atts_record_category Is Null) AND ";
+    sql += "(" + columns::atts_record_category + " = '' OR " + columns::atts_record_category + " Is Null) AND ";
   else if (category != kSelectAll)
-    sql += Match("atts_record_category", category);
+    sql += Match(columns::atts_record_category, category);
   for (int i = 0; i < 3; ++i) {
     const std::string value = ListValue(criteria.code_lists[i]);
     const std::string column = kListColumns[i];
     if (core::SameText(value, kSelectAll)) continue;
     sql += core::IsBlank(value) ? "(" + column + " = '' OR " + column + " Is Null) AND " : Match(column, value);
   }
-  sql += Operator(criteria.operators[0], "atts_author", criteria.texts[0],
-                  "(atts_author = '' OR atts_author Is Null) AND ");
+  sql += Operator(criteria.operators[0], columns::atts_author, criteria.texts[0],
+                  "(" + columns::atts_author + " = '' OR " + columns::atts_author + " Is Null) AND ");
   const Addressees addressees{
       "frmAttSearch: Could not retrieve 'DB_PREFIX' to access database. "
       "Addressees/Other Addreseesees will not be searched.",
       [](const std::string& prefix) {
-        return "(convert(char, ext_internal_no) = " + prefix + "_atts.bookmark AND convert(char(1),ext_type) = 'T' AND ";
+        return "(convert(char, " + columns::ext_internal_no + ") = " + layouts::PrefixedTable(prefix, kAtts) +
+               ".bookmark AND convert(char(1)," + columns::ext_type + ") = 'T' AND ";
       },
       [](const std::string& column) { return column; },
       [](const std::string& column) { return "(" + column + " = '' OR " + column + " is Null) AND "; }};
@@ -162,19 +168,20 @@ std::string BuildOracleConditions(const AttachmentCriteria& criteria) {
   std::string sql = "AND ";
   AddDateRanges(criteria, sql);
   const std::string category = core::Trim(criteria.record_category);
-  if (category != kSelectAll) sql += Match("HEXTOCHAR(atts_record_category)", category);
+  if (category != kSelectAll) sql += Match("HEXTOCHAR(" + columns::atts_record_category + ")", category);
   for (int i = 0; i < 3; ++i) {
     const std::string value = ListValue(criteria.code_lists[i]);
     if (core::SameText(value, kSelectAll)) continue;
-    sql += Match("HEXTOCHAR(" + std::string(kListColumns[i]) + ")", value);
+    sql += Match("HEXTOCHAR(" + kListColumns[i] + ")", value);
   }
-  sql += Operator(criteria.operators[0], "HEXTOCHAR(atts_author)", criteria.texts[0],
-                  "HEXTOCHAR(atts_author) = '' AND ");
+  const std::string author = "HEXTOCHAR(" + columns::atts_author + ")";
+  sql += Operator(criteria.operators[0], author, criteria.texts[0], author + " = '' AND ");
   const Addressees addressees{
       "frmAttSearch: Could not get the 'DB_PREFIX' to access database. "
       "Addressees/Other Addreseesees will not be searched.",
       [](const std::string& prefix) {
-        return "(ext_internal_no = " + prefix + "_atts.bookmark AND HEXTOCHAR(ext_type) = 'T' AND ";
+        return "(" + columns::ext_internal_no + " = " + layouts::PrefixedTable(prefix, kAtts) +
+               ".bookmark AND HEXTOCHAR(" + columns::ext_type + ") = 'T' AND ";
       },
       [](const std::string& column) { return "HEXTOCHAR(" + column + ")"; },
       [](const std::string& column) { return column + " = '' AND "; }};

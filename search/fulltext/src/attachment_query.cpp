@@ -10,8 +10,11 @@
 #include "core/rights.h"
 #include "core/sql_literals.h"
 #include "core/texts.h"
+#include "layouts/column_names.h"
 
 namespace brev::fulltext {
+
+namespace columns = layouts::columns;
 
 namespace {
 
@@ -45,21 +48,35 @@ enum Column : int {
 // The tables of the query, the extended metadata table when the conditions
 // name its columns.
 std::string FromClause(const std::string& prefix, const std::string& additional) {
-  std::string from = "FROM " + prefix + "_atts, " + prefix + "_vers, " + prefix + "_doc ";
-  if (additional.find("ext_type") != std::string::npos) from += ", " + prefix + "_ext ";
+  std::string from = "FROM " + layouts::PrefixedTable(prefix, kAtts) + ", " + layouts::PrefixedTable(prefix, kVers) +
+                     ", " + layouts::PrefixedTable(prefix, kDocs) + " ";
+  if (additional.find(columns::ext_type) != std::string::npos)
+    from += ", " + layouts::PrefixedTable(prefix, kExt) + " ";
   return from;
 }
 
 std::string LatestVersionConditions(const std::string& prefix) {
-  return "atts_docintno = doc_internal_no AND vers_docintno = doc_internal_no AND vers_att_no = atts_no AND "
-         "vers_no = (SELECT MAX(vers_no) FROM " +
-         prefix + "_vers WHERE vers_docintno = doc_internal_no AND vers_att_no = atts_no) ";
+  using namespace columns;
+  const std::string same_attachment = vers_docintno + " = " + doc_internal_no + " AND " + vers_att_no + " = " + atts_no;
+  return atts_docintno + " = " + doc_internal_no + " AND " + same_attachment + " AND " + vers_no + " = (SELECT MAX(" +
+         vers_no + ") FROM " + layouts::PrefixedTable(prefix, kVers) + " WHERE " + same_attachment + ") ";
 }
 
 // The number a text begins with (after blanks), 0 when none.
 int64_t LeadingNumber(const std::string& text) { return std::strtoll(core::Trim(text).c_str(), nullptr, 10); }
 
-constexpr char kOrder[] = "ORDER BY doc_registration, doc_file_no, doc_file_part_no, atts_no";
+std::string Order() {
+  using namespace columns;
+  return "ORDER BY " + doc_registration + ", " + doc_file_no + ", " + doc_file_part_no + ", " + atts_no;
+}
+
+// A column as SQL Server's select list reads it: as text of its width, under its own name.
+std::string AsText(const char* width, layouts::SqlName column) {
+  return std::string("CONVERT(char(") + width + "), " + column + ") " + column;
+}
+
+// A column as the hexadecimal dialect's select list reads it, under its own name.
+std::string AsHex(layouts::SqlName column) { return "RAWTOHEX(" + column + ") " + column; }
 
 }  // namespace
 
@@ -74,24 +91,22 @@ std::string AttachmentNamePattern(char dialect, const std::string& search_text) 
 std::string BuildAttachmentQuery(char dialect, const std::string& prefix, const std::string& search_text,
                                  const std::string& additional) {
   std::string pattern = AttachmentNamePattern(dialect, search_text);
+  using namespace columns;
   if (dialect == 'S') {
-    return "SELECT CONVERT(char(10), doc_internal_no) doc_internal_no, CONVERT(char(10), doc_registration) "
-           "doc_registration, CONVERT(char(20), doc_file_no) doc_file_no, CONVERT(char(4), doc_file_part_no) "
-           "doc_file_part_no, atts_description, vers_filename, atts_num_versions, CONVERT(char(6),atts_sec) "
-           "atts_sec, CONVERT(char(4), atts_no) atts_no, atts_record_category " +
-           FromClause(prefix, additional) + "WHERE vers_filename LIKE '" + pattern + "' AND " +
-           LatestVersionConditions(prefix) + additional + kOrder;
+    return "SELECT " + AsText("10", doc_internal_no) + ", " + AsText("10", doc_registration) + ", " +
+           AsText("20", doc_file_no) + ", " + AsText("4", doc_file_part_no) + ", " + atts_description + ", " +
+           vers_filename + ", " + atts_num_versions + ", CONVERT(char(6)," + atts_sec + ") " + atts_sec + ", " +
+           AsText("4", atts_no) + ", " + atts_record_category + " " + FromClause(prefix, additional) + "WHERE " +
+           vers_filename + " LIKE '" + pattern + "' AND " + LatestVersionConditions(prefix) + additional + Order();
   }
-  core::TraceMsg("SELECT * from std_vers WHERE vers_filename LIKE '" + pattern);
+  core::TraceMsg("SELECT * from std_" + layouts::TableName(kVers) + " WHERE " + vers_filename + " LIKE '" + pattern);
   // The hexadecimal literal of this dialect: every byte as digits, "%" kept.
   const std::string literal = "'" + core::StrToHex(pattern, 0) + "' ";
-  return "SELECT RAWTOHEX(doc_internal_no) doc_internal_no, RAWTOHEX(doc_registration) doc_registration, "
-         "RAWTOHEX(doc_file_no) doc_file_no, RAWTOHEX(doc_file_part_no) doc_file_part_no, "
-         "RAWTOHEX(atts_description) atts_description, RAWTOHEX(vers_filename) vers_filename , "
-         "RAWTOHEX(atts_num_versions) atts_num_versions,  RAWTOHEX(atts_sec) atts_sec, RAWTOHEX(atts_no) atts_no, "
-         "RAWTOHEX(atts_record_category), atts_record_category " +
-         FromClause(prefix, additional) + "WHERE vers_filename LIKE " + literal + " AND " +
-         LatestVersionConditions(prefix) + additional + kOrder;
+  return "SELECT " + AsHex(doc_internal_no) + ", " + AsHex(doc_registration) + ", " + AsHex(doc_file_no) + ", " +
+         AsHex(doc_file_part_no) + ", " + AsHex(atts_description) + ", " + AsHex(vers_filename) + " , " +
+         AsHex(atts_num_versions) + ",  " + AsHex(atts_sec) + ", " + AsHex(atts_no) + ", RAWTOHEX(" +
+         atts_record_category + "), " + atts_record_category + " " + FromClause(prefix, additional) + "WHERE " +
+         vers_filename + " LIKE " + literal + " AND " + LatestVersionConditions(prefix) + additional + Order();
 }
 
 bool AttachmentVisible(const std::string& atts_sec) {

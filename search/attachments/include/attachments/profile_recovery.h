@@ -29,4 +29,11 @@ void RecoverDocumentProfiles(int32_t dump_file_count);
 // kErrUnsafeEntry when the entry may not be extracted. Makes nothing.
 std::string RecoveryTargetFolder(const DumpEntry& entry);
 
+// The statements of a recovery on the records database's prefix, in the
+// Oracle dialect or SQL Server's, each with one bound value: the component
+// files of a profile (by its internal number), and the dump marks cleared
+// from every profile of a dump file (by its name) or from one profile.
+enum class RecoveryStatement { ComponentsOfProfile, MarksOfDumpFile, MarksOfProfile };
+std::string RecoveryStatementText(RecoveryStatement statement, bool oracle, const std::string& prefix);
+
 }  // namespace brev::attachments

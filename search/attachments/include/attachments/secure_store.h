@@ -47,6 +47,12 @@ bool SecureComponentsEnabled();
 // name was refused or the option is unknown.
 bool SecureComponentTransfer(const std::string& file_name, int16_t option);
 
+// The date and time of the version that holds a stored component, by the
+// component's stored name (one bound value), over the version and component
+// tables of the records database's prefix, in SQL Server's dialect or
+// Oracle's.
+std::string VersionTimesQuery(bool sql_server, const std::string& prefix);
+
 // The session and connection of one transfer; 0 (null) after the failure has
 // been shown.
 HINTERNET OpenFtpSession();

@@ -17,4 +17,11 @@ std::optional<std::string> HoldingFreezeReason(ado::Connection& connection, cons
                                                const std::string& prefix, const std::string& file_no,
                                                const std::string& part_no);
 
+// The two statements of HoldingFreezeReason on the records database's prefix,
+// in the Oracle dialect or SQL Server's: a folder part's internal number by
+// its file and part numbers (two bound values), and its latest freeze's
+// reason and type by that number (one).
+enum class FreezeStatement { PartInternalNumber, LatestFreeze };
+std::string FreezeStatementText(FreezeStatement statement, bool oracle, const std::string& prefix);
+
 }  // namespace brev::details

@@ -1,0 +1,147 @@
+// Writes the data dictionary's named descriptors from the layout rows, one per
+// row that is a field (every row but a column-only one), named
+// <file code>_<field> (the field: the row's column name after the table name
+// and "_"; a code several files share, PL, takes each file's number):
+//   core/dictionary_fields.h   the descriptors' declarations;
+//   dictionary_fields.cpp      their definitions and the slot table, in the
+//                              order InitDataDictionary walks the rows;
+//   dictionary_slots.h         the slot table's declaration.
+// The build runs it whenever the layouts change (programcore/CMakeLists.txt).
+//
+//   dictionary_fields_tool <folder>     writes the three files under <folder>
+//
+// A row whose column does not begin with its table's name, or two rows making
+// one name, are refused.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "layouts/schema.h"
+
+namespace {
+
+using namespace brev::layouts;
+
+struct DictionaryField {
+  int file_number;
+  std::string field;  // the row's field name
+  std::string name;   // the descriptor's name
+};
+
+std::string NameCode(const FileLayout& file) {
+  int files_with_code = 0;
+  for (const FileLayout& other : AllFileLayouts()) files_with_code += other.code == file.code;
+  return std::string(file.code) + (files_with_code > 1 ? std::to_string(file.file_number) : "");
+}
+
+std::vector<DictionaryField> DictionaryFields() {
+  std::vector<DictionaryField> fields;
+  std::set<std::string> names;
+  for (const FileLayout& file : AllFileLayouts()) {
+    const std::string prefix = std::string(file.table) + "_";
+    for (const ColumnLayout& row : file.columns) {
+      if (row.use == FieldUse::ColumnOnly) continue;
+      if (!row.column.starts_with(prefix) || row.column.size() == prefix.size())
+        throw std::runtime_error("column " + std::string(row.column) + " does not begin with " + prefix);
+      std::string field(row.column.substr(prefix.size()));
+      std::string name = NameCode(file) + "_" + field;
+      if (!names.insert(name).second) throw std::runtime_error("two fields named " + name);
+      fields.push_back({file.file_number, std::move(field), std::move(name)});
+    }
+  }
+  return fields;
+}
+
+constexpr char kMadeBy[] =
+    "// Made at build time from the record layouts (platform/layouts/*.cpp) by\n"
+    "// programcore/tool/dictionary_fields_tool.cpp: a field is added or renamed in\n"
+    "// its layout row, never here.\n";
+
+std::string FieldsHeader(const std::vector<DictionaryField>& fields) {
+  std::string text =
+      "// The named descriptors of the data dictionary, one per field of every laid-out\n"
+      "// file: <file code>_<field>, with the picking-list blocks as PL18, PL27 and PL28.\n"
+      "// InitDataDictionary fills them.\n" +
+      std::string(kMadeBy) +
+      "#pragma once\n"
+      "\n"
+      "#include \"core/data_dictionary.h\"\n"
+      "\n"
+      "namespace brev::core {\n"
+      "\n";
+  for (const DictionaryField& field : fields) text += "extern FieldDescriptor " + field.name + ";\n";
+  return text + "\n}  // namespace brev::core\n";
+}
+
+std::string FieldsSource(const std::vector<DictionaryField>& fields) {
+  std::string text = std::string(kMadeBy) +
+                     "#include \"core/dictionary_fields.h\"\n"
+                     "\n"
+                     "#include \"dictionary_slots.h\"\n"
+                     "\n"
+                     "namespace brev::core {\n"
+                     "\n";
+  for (const DictionaryField& field : fields) text += "FieldDescriptor " + field.name + ";\n";
+  text += "\n// In the order InitDataDictionary walks the layouts: files by number, fields by row.\n"
+          "const DictionarySlot kDictionarySlots[" + std::to_string(fields.size()) + "] = {\n";
+  for (const DictionaryField& field : fields)
+    text += "    {" + std::to_string(field.file_number) + ", \"" + field.field + "\", &" + field.name + "},\n";
+  return text + "};\n\n}  // namespace brev::core\n";
+}
+
+std::string SlotsHeader(const std::vector<DictionaryField>& fields) {
+  return "// The named descriptors in the order the layout rows that fill them are\n"
+         "// walked: files by number, rows in table order, column-only rows skipped.\n" +
+         std::string(kMadeBy) +
+         "#pragma once\n"
+         "\n"
+         "#include <cstdint>\n"
+         "\n"
+         "#include \"core/data_dictionary.h\"\n"
+         "\n"
+         "namespace brev::core {\n"
+         "\n"
+         "inline constexpr int kDictionaryFieldCount = " + std::to_string(fields.size()) + ";\n"
+         "\n"
+         "struct DictionarySlot {\n"
+         "  int16_t file_number;\n"
+         "  const char* field;  // the row's field name: its column name after the table prefix\n"
+         "  FieldDescriptor* descriptor;\n"
+         "};\n"
+         "\n"
+         "extern const DictionarySlot kDictionarySlots[kDictionaryFieldCount];\n"
+         "\n"
+         "}  // namespace brev::core\n";
+}
+
+void Write(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: dictionary_fields_tool <folder>\n";
+    return 2;
+  }
+  try {
+    const std::filesystem::path folder = argv[1];
+    const std::vector<DictionaryField> fields = DictionaryFields();
+    Write(folder / "include" / "core" / "dictionary_fields.h", FieldsHeader(fields));
+    Write(folder / "dictionary_fields.cpp", FieldsSource(fields));
+    Write(folder / "dictionary_slots.h", SlotsHeader(fields));
+  } catch (const std::exception& error) {
+    std::cerr << "dictionary_fields_tool: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
