@@ -1,4 +1,3 @@
-#include "core/dictionary_fields.h"
 #include "core/locations.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/data_dictionary.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/raw_date.h"
