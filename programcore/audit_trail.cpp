@@ -12,7 +12,6 @@
 #include "codepage/codepage.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/fcb_table.h"
 #include "core/record_layer.h"
 #include "core/session.h"
@@ -38,41 +37,40 @@ struct SubjectRule {
   char category;
   const char* actions;
   Subject subject;
-  RecordFile file = {};
-  int offset = 0, length = 0;
-  int part_offset = -1;  // a part number taken from the same file
+  const FieldDescriptor* field = nullptr;  // the dictionary's, filled at start-up
+  const FieldDescriptor* part = nullptr;   // a part number taken from the same record
 };
 
 // clang-format off
 constexpr SubjectRule kRules[] = {
     {'1', "ABCDEF", Subject::File},
-    {'1', "GHI", Subject::Field, kBoxt, 0, 10},
-    {'1', "JKLMPQRUVWXYZ12", Subject::Field, kCode, 1, 10},
-    {'1', "345", Subject::Field, kSact, 0, 10},
-    {'1', "678", Subject::Field, kSec, 6, 30},
-    {'1', "9", Subject::Field, kOrg, 10, 10},
-    {'2', "AVWXY", Subject::Field, kFact, 133, 10},
+    {'1', "GHI", Subject::Field, &BOXT_code},
+    {'1', "JKLMPQRUVWXYZ12", Subject::Field, &CODE_code},
+    {'1', "345", Subject::Field, &SACT_name},
+    {'1', "678", Subject::Field, &SEC_code},
+    {'1', "9", Subject::Field, &ORG_entry},
+    {'2', "AVWXY", Subject::Field, &FACT_ao_no},
     {'2', "BE", Subject::File},
     {'2', "CG", Subject::Box},
     {'2', "DFH", Subject::Document},
-    {'2', "IJK", Subject::Field, kLocn, 0, 4},
-    {'2', "LMP", Subject::Field, kDept, 0, 4},
-    {'2', "QRU", Subject::Field, kOrg, 10, 10},
-    {'2', "Z01", Subject::Field, kCode, 1, 10},
-    {'2', "234", Subject::Field, kSers, 0, 10},
-    {'2', "567", Subject::Field, kCit, 0, 20},
-    {'3', "EF", Subject::Field, kUdb, 0, 30},
-    {'3', "GHI", Subject::Field, kDb, 0, 10},
-    {'3', "PQRUW", Subject::Field, kPhra, 19, 50},
+    {'2', "IJK", Subject::Field, &LOCN_code},
+    {'2', "LMP", Subject::Field, &DEPT_no},
+    {'2', "QRU", Subject::Field, &ORG_entry},
+    {'2', "Z01", Subject::Field, &CODE_code},
+    {'2', "234", Subject::Field, &SERS_code},
+    {'2', "567", Subject::Field, &CIT_no},
+    {'3', "EF", Subject::Field, &UDB_user_id},
+    {'3', "GHI", Subject::Field, &DB_name},
+    {'3', "PQRUW", Subject::Field, &PHRA_text},
     {'3', "5", Subject::AuditSwitch},
     {'3', "7", Subject::Document},
     {'3', "8", Subject::File},
-    {'3', "9", Subject::Field, kBup, 0, 20, 42},
-    {'4', "A", Subject::Field, kMove, 0, 20, 39},
+    {'3', "9", Subject::Field, &BUP_file_no, &BUP_part_no},
+    {'4', "A", Subject::Field, &MOVE_file_no, &MOVE_part_no},
     {'4', "BGIJKLMPQRUWX23569", Subject::Document},
-    {'4', "C", Subject::Field, kFact, 33, 70},
-    {'4', "D", Subject::Field, kDomv, 16, 10},
-    {'4', "E", Subject::Field, kBxmv, 0, 20},
+    {'4', "C", Subject::Field, &FACT_required},
+    {'4', "D", Subject::Field, &DOMV_registration},
+    {'4', "E", Subject::Field, &BXMV_box_no},
     {'4', "FV0148", Subject::File},
     {'4', "HZ7", Subject::Box},
     {'5', "ACD", Subject::Document},
@@ -80,10 +78,10 @@ constexpr SubjectRule kRules[] = {
 };
 constexpr SubjectRule kOneCharacterRules[] = {
     {'U', "", Subject::File},
-    {'V', "", Subject::Field, kFact, 33, 70},
-    {'W', "", Subject::Field, kFact, 33, 70},
-    {'X', "", Subject::Field, kFact, 33, 70},
-    {'Z', "", Subject::Field, kFact, 33, 70},
+    {'V', "", Subject::Field, &FACT_required},
+    {'W', "", Subject::Field, &FACT_required},
+    {'X', "", Subject::Field, &FACT_required},
+    {'Z', "", Subject::Field, &FACT_required},
     {'0', "", Subject::Box},
 };
 // clang-format on
@@ -110,8 +108,8 @@ void FillSubject(const SubjectRule* rule, const std::string& audit_switch) {
     case Subject::Box: AuditSubjectBox(); break;
     case Subject::AuditSwitch: SetSubject(audit_switch); break;
     case Subject::Field:
-      SetSubject(FieldText(FieldAt(rule->file, rule->offset, rule->length)));
-      if (rule->part_offset >= 0) SetField(AUD_part_no, FieldText(FieldAt(rule->file, rule->part_offset, 4)));
+      SetSubject(FieldText(*rule->field));
+      if (rule->part) SetField(AUD_part_no, FieldText(*rule->part));
       break;
   }
 }

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "codepage/codepage.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/middle_pivot_sort.h"
 #include "core/record_layer.h"
 #include "core/rights.h"
@@ -22,13 +22,6 @@ namespace brev::core {
 namespace {
 
 constexpr int kMsgCritical = 16;
-
-const FieldDescriptor kBoxtCode = FieldAt(kBoxt, 0, 10), kBoxtDescription = FieldAt(kBoxt, 10, 50);
-const FieldDescriptor kRpstCode = FieldAt(kRpst, 0, 20), kRpstDescription = FieldAt(kRpst, 20, 255);
-const FieldDescriptor kCodeType = FieldAt(kCode, 0, 1), kCodeCode = FieldAt(kCode, 1, 10),
-                      kCodeDescription = FieldAt(kCode, 11, 70);
-const FieldDescriptor kSecNumber = FieldAt(kSec, 0, 6, kFieldNumber), kSecCode = FieldAt(kSec, 6, 30);
-
 
 forms::ListEntries& Entries(forms::Control& list) {
   if (auto* entries = dynamic_cast<forms::ListEntries*>(&list)) return *entries;
@@ -64,15 +57,15 @@ void LoadCodes(forms::Control& list, const std::string& type, int16_t length, co
   Fill(list, true, kCode, message, [&] {
     const int width = length <= 10 ? 15 : length + 5;
     ClearRecordBuffer(kCode);
-    SetField(kCodeType, std::string(1, static_cast<char>(type.empty() ? 0 : type[0] + 1)));
-    SetField(kCodeCode, std::string(static_cast<size_t>(std::max<int16_t>(length, 0)), 'Z'));
+    SetField(CODE_type, std::string(1, static_cast<char>(type.empty() ? 0 : type[0] + 1)));
+    SetField(CODE_code, std::string(static_cast<size_t>(std::max<int16_t>(length, 0)), 'Z'));
     db_io_startRange(kCode, 0);
-    SetField(kCodeType, type);
-    SetField(kCodeCode, std::string(static_cast<size_t>(std::max<int16_t>(length, 0)), ' '));
+    SetField(CODE_type, type);
+    SetField(CODE_code, std::string(static_cast<size_t>(std::max<int16_t>(length, 0)), ' '));
     db_io_start(kCode, 0, 0, 1025);
-    for (db_io_next(kCode, 0); db_io_erc == 0 && FieldText(kCodeType) == type; db_io_next(kCode, 0))
+    for (db_io_next(kCode, 0); db_io_erc == 0 && FieldText(CODE_type) == type; db_io_next(kCode, 0))
       if (!IsCodeRecordRestricted())
-        Entries(list).AddItem(PadToLength(FieldText(kCodeCode), width) + FieldText(kCodeDescription));
+        Entries(list).AddItem(PadToLength(FieldText(CODE_code), width) + FieldText(CODE_description));
   });
 }
 
@@ -92,10 +85,10 @@ int PixelWidth(forms::Form& form, const std::string& text) {
 void LoadBoxTypeList(forms::Control& list) {
   Fill(list, false, kBoxt, "Error while reading Boxtype list", [&] {
     ClearRecordBuffer(kBoxt);
-    SetField(kBoxtCode, std::string(10, ' '));
+    SetField(BOXT_code, std::string(10, ' '));
     db_io_start(kBoxt, 0, 0, 1025);
     for (db_io_next(kBoxt, 0); db_io_erc == 0; db_io_next(kBoxt, 0))
-      Entries(list).AddItem(PadToLength(FieldText(kBoxtCode), 15) + Trim(FieldText(kBoxtDescription)));
+      Entries(list).AddItem(PadToLength(FieldText(BOXT_code), 15) + Trim(FieldText(BOXT_description)));
   });
 }
 
@@ -108,12 +101,12 @@ void LoadCodeList(forms::Control& list, const std::string& type, int16_t length)
 void LoadRepositoryList(forms::Control& list) {
   Fill(list, false, kRpst, "Error while reading repositry list : ", [&] {
     ClearRecordBuffer(kRpst);
-    SetField(kRpstCode, std::string(20, ' '));
+    SetField(RPST_code, std::string(20, ' '));
     db_io_start(kRpst, 0, 0, 1025);
     for (db_io_next(kRpst, 0); db_io_erc == 0; db_io_next(kRpst, 0)) {
-      std::string description = FieldText(kRpstDescription);
+      std::string description = FieldText(RPST_address);
       ReplaceLineBreaks(description);
-      Entries(list).AddItem(PadToLength(FieldText(kRpstCode), 25) + Trim(description));
+      Entries(list).AddItem(PadToLength(FieldText(RPST_code), 25) + Trim(description));
     }
   });
 }
@@ -121,12 +114,12 @@ void LoadRepositoryList(forms::Control& list) {
 void LoadSecurityList(forms::Control& list) {
   Fill(list, true, kSec, "Error while reading the Security list : ", [&] {
     ClearRecordBuffer(kSec);
-    SetField(kSecNumber, int32_t{0});
-    SetField(kSecCode, std::string(30, ' '));
+    SetField(SEC_no, int32_t{0});
+    SetField(SEC_code, std::string(30, ' '));
     db_io_start(kSec, 0, 0, 1025);
     for (db_io_next(kSec, 0); db_io_erc == 0; db_io_next(kSec, 0)) {
       auto& entries = Entries(list);
-      entries.AddItem(FieldText(kSecCode));
+      entries.AddItem(FieldText(SEC_code));
       int32_t bookmark = 0;
       db_io_get_bookmark(kSec, bookmark);
       entries.SetItemData(entries.NewIndex(), bookmark);
@@ -146,8 +139,8 @@ void LoadUserSecurityList(forms::Control& list) {
       int32_t at = bookmark;
       db_io_readrec(kSec, at, 0);
       if (db_io_erc == 0) {
-        numbers.emplace_back(std::in_place_type<int32_t>, FieldNumber(kSecNumber));
-        codes.emplace_back(std::in_place_type<std::string>, FieldText(kSecCode));
+        numbers.emplace_back(std::in_place_type<int32_t>, FieldNumber(SEC_no));
+        codes.emplace_back(std::in_place_type<std::string>, FieldText(SEC_code));
       }
       return true;
     });

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/data_dictionary.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/raw_date.h"
@@ -21,25 +22,8 @@ namespace {
 
 constexpr const char* kLatestTime = "9999";
 
-const FieldDescriptor kFileDisposition = FieldAt(kFile, 20, 3), kFileCreated = FieldAt(kFile, 362, 4, kFieldDate);
-const FieldDescriptor kMoveFile = FieldAt(kMove, 0, 20), kMoveDate = FieldAt(kMove, 20, 4, kFieldDate),
-                      kMoveTime = FieldAt(kMove, 24, 4), kMoveOfficer = FieldAt(kMove, 28, 10),
-                      kMovePart = FieldAt(kMove, 39, 4);
-const FieldDescriptor kDocsInternal = FieldAt(kDocs, 24, 8, kFieldNumber);
-const FieldDescriptor kDomvInternal = FieldAt(kDomv, 0, 8, kFieldNumber), kDomvDate = FieldAt(kDomv, 8, 4, kFieldDate),
-                      kDomvTime = FieldAt(kDomv, 12, 4), kDomvDestination = FieldAt(kDomv, 27, 20);
-const FieldDescriptor kBoxNo = FieldAt(kBox, 0, 20), kBoxSpace = FieldAt(kBox, 20, 20);
-const FieldDescriptor kBxmvBox = FieldAt(kBxmv, 0, 20), kBxmvDate = FieldAt(kBxmv, 20, 4, kFieldDate),
-                      kBxmvTime = FieldAt(kBxmv, 24, 4), kBxmvOfficer = FieldAt(kBxmv, 28, 10),
-                      kBxmvKind = FieldAt(kBxmv, 38, 1), kBxmvDestination = FieldAt(kBxmv, 39, 20);
-const FieldDescriptor kBxctBox = FieldAt(kBxct, 0, 20), kBxctFile = FieldAt(kBxct, 20, 20),
-                      kBxctPart = FieldAt(kBxct, 40, 4), kBxctRegistration = FieldAt(kBxct, 44, 10),
-                      kBxctDatabase = FieldAt(kBxct, 54, 10);
-const FieldDescriptor kSpceNo = FieldAt(kSpce, 0, 20), kSpceCentre = FieldAt(kSpce, 40, 20);
-const FieldDescriptor kContInternal = FieldAt(kCont, 0, 8, kFieldNumber), kContSequence = FieldAt(kCont, 8, 3),
-                      kContText = FieldAt(kCont, 11, 500);
-const FieldDescriptor kAoNo = FieldAt(kAo, 0, 10), kAoName = FieldAt(kAo, 10, 30);
-
+// The line number written as its stored digits, where its row reads a number.
+const FieldDescriptor kContSequence = FieldAt(kCont, 8, 3);
 
 FieldValue Value(const FieldDescriptor& field) {
   FieldValue value;
@@ -82,22 +66,22 @@ std::string DispositionText(const std::string& code) {
 
 // "number - name" of an action officer, or the number alone when unknown.
 std::string OfficerText(const std::string& officer) {
-  SetField(kAoNo, officer);
+  SetField(AO_no, officer);
   db_io_read(kAo, 0, 0);
   if (db_io_erc != 0) return TrimRight(officer);
-  return TrimRight(officer) + " - " + TrimRight(FieldText(kAoName));
+  return TrimRight(officer) + " - " + TrimRight(FieldText(AO_name));
 }
 
 void FindBoxOf(const std::string& file_no, const std::string& part_no, const std::string& registration_no,
                std::string& box_no, const std::string& database_name) {
   OnMainConnection([&] {
     box_no.clear();
-    SetField(kBxctFile, file_no);
-    SetField(kBxctPart, part_no);
-    SetField(kBxctRegistration, registration_no);
-    SetField(kBxctDatabase, database_name);
+    SetField(BXCT_file_no, file_no);
+    SetField(BXCT_part_no, part_no);
+    SetField(BXCT_registration, registration_no);
+    SetField(BXCT_database, database_name);
     db_io_read(kBxct, 0, 0);
-    if (db_io_erc == 0) box_no = FieldText(kBxctBox);
+    if (db_io_erc == 0) box_no = FieldText(BXCT_box_no);
   });
 }
 
@@ -105,7 +89,7 @@ void FindBoxOf(const std::string& file_no, const std::string& part_no, const std
 std::string BoxText(const std::string& box, const std::string& disposition, FieldValue& since) {
   bool found = false;
   OnMainConnection([&] {
-    SetField(kBoxNo, box);
+    SetField(BOX_no, box);
     db_io_read(kBox, 0, 0);
     found = db_io_erc == 0;
   });
@@ -115,23 +99,23 @@ std::string BoxText(const std::string& box, const std::string& disposition, Fiel
   std::string moved_box, kind;
   int16_t status = 0;
   OnMainConnection([&] {
-    SetField(kBxmvBox, box);
-    StartAtNewest(kBxmv, kBxmvDate, kBxmvTime);
+    SetField(BXMV_box_no, box);
+    StartAtNewest(kBxmv, BXMV_date, BXMV_time);
     db_io_next(kBxmv, 0);
     status = db_io_erc;
   });
-  moved_box = FieldText(kBxmvBox);
+  moved_box = FieldText(BXMV_box_no);
   if (moved_box == TrimRight(box) && status == 0) {
-    officer = FieldText(kBxmvOfficer);
-    kind = FieldText(kBxmvKind);
-    if (kind == "S") space = FieldText(kBxmvDestination);
-    if (kind == "R") place = FieldText(kBxmvDestination);
-    const FieldValue moved = Value(kBxmvDate);
+    officer = FieldText(BXMV_ao_no);
+    kind = FieldText(BXMV_kind);
+    if (kind == "S") space = FieldText(BXMV_to);
+    if (kind == "R") place = FieldText(BXMV_to);
+    const FieldValue moved = Value(BXMV_date);
     const auto* moved_date = std::get_if<Date>(&moved);
     const auto* since_date = std::get_if<Date>(&since);
     if (moved_date && (!since_date || *since_date < *moved_date)) since = moved;
   } else {
-    space = FieldText(kBoxSpace);
+    space = FieldText(BOX_space_no);
   }
   db_io_endstart(kBxmv);
 
@@ -148,23 +132,23 @@ std::string BoxText(const std::string& box, const std::string& disposition, Fiel
 }  // namespace
 
 void GetBoxLocationText(const std::string& database_name, std::string& text) {
-  const std::string file_no = FieldText(kFileNo), part_no = FieldText(kFilePart);
-  FieldValue since = Value(kFileCreated);
-  const std::string disposition = FieldText(kFileDisposition);
+  const std::string file_no = FieldText(FILE_no), part_no = FieldText(FILE_part_no);
+  FieldValue since = Value(FILE_date_created);
+  const std::string disposition = FieldText(FILE_disposition);
   std::string box;
   FindBoxOfFilePart(file_no, part_no, box, database_name);
 
   // The part's newest movement.
-  SetField(kMoveFile, file_no);
-  SetField(kMovePart, part_no);
-  SetField(kMoveDate, std::string(" "));
-  SetField(kMoveTime, std::string("    "));
+  SetField(MOVE_file_no, file_no);
+  SetField(MOVE_part_no, part_no);
+  SetField(MOVE_date, std::string(" "));
+  SetField(MOVE_time, std::string("    "));
   db_io_startRange(kMove, 0);
-  StartAtNewest(kMove, kMoveDate, kMoveTime);
+  StartAtNewest(kMove, MOVE_date, MOVE_time);
   db_io_next(kMove, 0);
-  std::string officer = FieldText(kMoveOfficer);
-  if (FieldText(kMoveFile) == file_no && db_io_erc == 0 && FieldText(kMovePart) == part_no)
-    since = Value(kMoveDate);
+  std::string officer = FieldText(MOVE_ao_no);
+  if (FieldText(MOVE_file_no) == file_no && db_io_erc == 0 && FieldText(MOVE_part_no) == part_no)
+    since = Value(MOVE_date);
   else
     officer.clear();
   db_io_endstart(kMove);
@@ -178,22 +162,22 @@ void GetBoxLocationText(const std::string& database_name, std::string& text) {
 }
 
 void GetDocumentNowAtText(const std::string& database_name, std::string& text) {
-  const std::string registration = FieldText(kDocsRegistration);
-  const std::string status = FieldText(FieldAt(kDocs, 485, 10));
-  const int32_t internal_no = FieldNumber(kDocsInternal);
-  FieldValue since = Value(FieldAt(kDocs, 89, 4, kFieldDate));
-  if (!std::holds_alternative<Date>(since)) since = Value(FieldAt(kDocs, 85, 4, kFieldDate));
+  const std::string registration = FieldText(DOCS_registration);
+  const std::string status = FieldText(DOCS_retention_status);
+  const int32_t internal_no = FieldNumber(DOCS_internal_no);
+  FieldValue since = Value(DOCS_date_received);
+  if (!std::holds_alternative<Date>(since)) since = Value(DOCS_date);
   std::string box;
   FindBoxOfDocument(registration, box, database_name);
 
   // The newest movement to an action officer ("M").
   std::string officer;
-  SetField(kDomvInternal, internal_no);
-  if (StartAtNewest(kDomv, kDomvDate, kDomvTime)) {
-    for (db_io_next(kDomv, 0); db_io_erc == 0 && FieldNumber(kDomvInternal) == internal_no; db_io_next(kDomv, 0))
-      if (FieldText(FieldAt(kDomv, 26, 1)) == "M") {
-        officer = FieldText(kDomvDestination);
-        since = Value(kDomvDate);
+  SetField(DOMV_docintno, internal_no);
+  if (StartAtNewest(kDomv, DOMV_date, DOMV_time)) {
+    for (db_io_next(kDomv, 0); db_io_erc == 0 && FieldNumber(DOMV_docintno) == internal_no; db_io_next(kDomv, 0))
+      if (FieldText(DOMV_kind) == "M") {
+        officer = FieldText(DOMV_to);
+        since = Value(DOMV_date);
         break;
       }
     db_io_endstart(kDomv);
@@ -209,14 +193,14 @@ void GetDocumentNowAtText(const std::string& database_name, std::string& text) {
 }
 
 std::string GetFileLocationText() {
-  const std::string file_no = FieldText(kFileNo), part_no = FieldText(kFilePart);
+  const std::string file_no = FieldText(FILE_no), part_no = FieldText(FILE_part_no);
   std::string answer;
-  SetField(kMoveFile, file_no);
-  SetField(kMovePart, part_no);
-  if (StartAtNewest(kMove, kMoveDate, kMoveTime)) {
+  SetField(MOVE_file_no, file_no);
+  SetField(MOVE_part_no, part_no);
+  if (StartAtNewest(kMove, MOVE_date, MOVE_time)) {
     db_io_next(kMove, 0);
-    if (db_io_erc == 0 && SameText(FieldText(kMoveFile), file_no) && SameText(FieldText(kMovePart), part_no))
-      answer = FieldText(kMoveOfficer);
+    if (db_io_erc == 0 && SameText(FieldText(MOVE_file_no), file_no) && SameText(FieldText(MOVE_part_no), part_no))
+      answer = FieldText(MOVE_ao_no);
     db_io_endstart(kMove);
   }
   if (!IsBlank(answer)) return answer;
@@ -225,55 +209,55 @@ std::string GetFileLocationText() {
   ipcReadString("DATABASENAME", database_name);
   FindBoxOfFilePart(file_no, part_no, box, database_name);
   if (box.empty()) return answer;
-  SetField(kBoxNo, box);
+  SetField(BOX_no, box);
   db_io_read(kBox, 0, 0);
   return db_io_erc == 0 ? GetLatestBoxMovement() : std::string();
 }
 
 std::string GetDocumentLocationText() {
-  if (SameText(FieldText(kDocsOnFile), "Y")) {
-    SetField(kFileNo, FieldText(kDocsFile));
-    SetField(kFilePart, FieldText(kDocsPart));
+  if (SameText(FieldText(DOCS_on_file), "Y")) {
+    SetField(FILE_no, FieldText(DOCS_file_no));
+    SetField(FILE_part_no, FieldText(DOCS_file_part_no));
     db_io_read(kFile, 0, 0);
     return db_io_erc == 0 ? GetFileLocationText() : std::string();
   }
   std::string answer;
-  const int32_t internal_no = FieldNumber(kDocsInternal);
-  SetField(kDomvInternal, internal_no);
-  if (StartAtNewest(kDomv, kDomvDate, kDomvTime)) {
+  const int32_t internal_no = FieldNumber(DOCS_internal_no);
+  SetField(DOMV_docintno, internal_no);
+  if (StartAtNewest(kDomv, DOMV_date, DOMV_time)) {
     db_io_next(kDomv, 0);
     int32_t moved = -1;
-    if (db_io_erc == 0) GetField(kDomvInternal, moved);
-    if (db_io_erc == 0 && moved == internal_no) answer = FieldText(kDomvDestination);
+    if (db_io_erc == 0) GetField(DOMV_docintno, moved);
+    if (db_io_erc == 0 && moved == internal_no) answer = FieldText(DOMV_to);
     db_io_endstart(kDomv);
   }
   if (!IsBlank(answer)) return answer;
 
   std::string database_name, box;
   ipcReadString("DATABASENAME", database_name);
-  FindBoxOfDocument(FieldText(kDocsRegistration), box, database_name);
+  FindBoxOfDocument(FieldText(DOCS_registration), box, database_name);
   if (box.empty()) return {};
-  SetField(kBoxNo, box);
+  SetField(BOX_no, box);
   db_io_read(kBox, 0, 0);
   return db_io_erc == 0 ? GetLatestBoxMovement() : std::string();
 }
 
 int16_t ReadParentFile() {
-  const std::string flag = FieldText(kDocsOnFile);
+  const std::string flag = FieldText(DOCS_on_file);
   if (flag != "Y" && !IsBlank(flag)) return 0;
-  SetField(kFileNo, FieldText(kDocsFile));
-  SetField(kFilePart, FieldText(kDocsPart));
+  SetField(FILE_no, FieldText(DOCS_file_no));
+  SetField(FILE_part_no, FieldText(DOCS_file_part_no));
   db_io_read(kFile, 0, 0);
   return db_io_erc == 0 ? -1 : 99;
 }
 
 std::string GetLatestBoxMovement() {
-  const std::string box = FieldText(kBoxNo);
-  SetField(kBxmvBox, box);
-  if (!StartAtNewest(kBxmv, kBxmvDate, kBxmvTime)) return {};
+  const std::string box = FieldText(BOX_no);
+  SetField(BXMV_box_no, box);
+  if (!StartAtNewest(kBxmv, BXMV_date, BXMV_time)) return {};
   std::string answer;
   db_io_next(kBxmv, 0);
-  if (db_io_erc == 0 && SameText(FieldText(kBxmvBox), box)) answer = FieldText(kBxmvOfficer);
+  if (db_io_erc == 0 && SameText(FieldText(BXMV_box_no), box)) answer = FieldText(BXMV_ao_no);
   db_io_endstart(kBxmv);
   return answer;
 }
@@ -294,13 +278,13 @@ std::string GetDocumentBoxNo(const std::string& registration_no) {
   std::string database_name;
   FindDbName(current, database_name);
   OnMainConnection([&] {
-    SetField(kBxctRegistration, registration_no);
-    SetField(kBxctFile, std::string(20, ' '));
-    SetField(kBxctPart, std::string(4, ' '));
-    SetField(kBxctDatabase, database_name);
+    SetField(BXCT_registration, registration_no);
+    SetField(BXCT_file_no, std::string(20, ' '));
+    SetField(BXCT_part_no, std::string(4, ' '));
+    SetField(BXCT_database, database_name);
     db_io_read(kBxct, 0, 0);
-    if (db_io_erc == 0 && SameText(FieldText(kBxctRegistration), registration_no))
-      answer = PadToLength(FieldText(kBxctBox), 20);
+    if (db_io_erc == 0 && SameText(FieldText(BXCT_registration), registration_no))
+      answer = PadToLength(FieldText(BXCT_box_no), 20);
   });
   return answer;
 }
@@ -312,14 +296,14 @@ std::string GetFileBoxNo(const std::string& file_no, const std::string& part_no)
   if (!part.empty() && part.size() <= 4 && std::all_of(part.begin(), part.end(), ::isdigit))
     part = std::string(4 - part.size(), '0') + part;
   OnMainConnection([&] {
-    SetField(kBxctRegistration, std::string(10, ' '));
-    SetField(kBxctFile, file_no);
-    SetField(kBxctPart, part);
-    SetField(kBxctDatabase, std::string(10, ' '));
+    SetField(BXCT_registration, std::string(10, ' '));
+    SetField(BXCT_file_no, file_no);
+    SetField(BXCT_part_no, part);
+    SetField(BXCT_database, std::string(10, ' '));
     db_io_start(kBxct, 0, 0, 1);
     db_io_next(kBxct, 0);
-    if (db_io_erc == 0 && SameText(FieldText(kBxctPart), part) && SameText(FieldText(kBxctFile), file_no))
-      answer = PadToLength(FieldText(kBxctBox), 20);
+    if (db_io_erc == 0 && SameText(FieldText(BXCT_part_no), part) && SameText(FieldText(BXCT_file_no), file_no))
+      answer = PadToLength(FieldText(BXCT_box_no), 20);
     db_io_endstart(kBxct);
   });
   return answer;
@@ -331,12 +315,12 @@ void GetOtherBoxContent(int32_t box_internal_no, std::string& text) {
   try {
     char number[16];
     std::snprintf(number, sizeof number, "%08d", box_internal_no);
-    SetField(kContInternal, std::string(number));
+    SetField(CONT_internal_no, std::string(number));
     SetField(kContSequence, std::string("001"));
     db_io_start(kCont, 0, 0, 1);
     for (db_io_next(kCont, 0); db_io_erc == 0; db_io_next(kCont, 0)) {
-      if (FieldNumber(kContInternal) != box_internal_no) break;
-      text += FieldText(kContText);
+      if (FieldNumber(CONT_internal_no) != box_internal_no) break;
+      text += FieldText(CONT_text);
     }
     db_io_endstart(kCont);
   } catch (const std::exception&) {
@@ -353,12 +337,12 @@ bool GetBoxContentText(const std::string& content_number, int16_t length, std::s
     const int32_t number = static_cast<int32_t>(std::strtol(Trim(content_number).c_str(), nullptr, 10));
     char digits[16];
     std::snprintf(digits, sizeof digits, "%08d", number);
-    SetField(kContInternal, std::string(digits));
+    SetField(CONT_internal_no, std::string(digits));
     SetField(kContSequence, std::string("001"));
     db_io_read(kCont, 0, 0);
     // The number read back is compared as a number: the caller may pass it
     // with leading zeros.
-    if (db_io_erc == 0 && FieldNumber(kContInternal) == number) text = TrimRight(FieldText(kContText));
+    if (db_io_erc == 0 && FieldNumber(CONT_internal_no) == number) text = TrimRight(FieldText(CONT_text));
     if (length != 0 && text.size() >= static_cast<size_t>(length)) text.resize(static_cast<size_t>(length));
     done = true;
   } catch (const std::exception&) {
@@ -371,9 +355,9 @@ bool GetBoxContentText(const std::string& content_number, int16_t length, std::s
 std::string GetRecCenterSpace(const std::string& space_no) {
   std::string answer;
   OnMainConnection([&] {
-    SetField(kSpceNo, space_no);
+    SetField(SPCE_no, space_no);
     db_io_read(kSpce, 0, 0);
-    if (db_io_erc == 0) answer = FieldText(kSpceCentre);
+    if (db_io_erc == 0) answer = FieldText(SPCE_rc_code);
   });
   return answer;
 }

@@ -5,8 +5,8 @@
 
 #include "ascii_digit.h"
 #include "codepage/codepage.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/rights.h"
 #include "core/texts.h"
@@ -16,9 +16,6 @@ namespace brev::core {
 
 namespace {
 
-const FieldDescriptor kConfKey = FieldAt(kConf, 0, 3), kFileTemplate = FieldAt(kConf, 4, 20),
-                      kRegistrationTemplate = FieldAt(kConf, 906, 10);
-
 bool g_generating_file_no = false;
 
 
@@ -26,7 +23,7 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 // The template of "C00", blank-padded to its width; empty when C00 is missing.
 std::optional<std::string> ReadTemplate(const FieldDescriptor& field) {
-  SetField(kConfKey, std::string("C00"));
+  SetField(CONF_key, std::string("C00"));
   db_io_read(kConf, 0, 0);
   if (db_io_erc != 0) return std::nullopt;
   return PadToLength(FieldText(field), field.length);
@@ -81,14 +78,14 @@ void GenerateFileNo(std::string& number) {
     } else {
       number = codepage::ToUpper1252(number);
       SaveRecordBuffer(kFile);
-      SetField(kFileNo, number);
-      SetField(kFilePart, std::string("    "));
+      SetField(FILE_no, number);
+      SetField(FILE_part_no, std::string("    "));
       db_io_start(kFile, 0, 0, 1);
       db_io_next(kFile, 0);
-      const bool exists = db_io_erc == 0 && SameText(FieldText(kFileNo), number);
+      const bool exists = db_io_erc == 0 && SameText(FieldText(FILE_no), number);
       db_io_endstart(kFile);
       RestoreRecordBuffer(kFile);
-      const auto pattern = exists ? std::nullopt : ReadTemplate(kFileTemplate);
+      const auto pattern = exists ? std::nullopt : ReadTemplate(CONF_file_no_template);
       if (exists) {
         TraceMsg("GenerateFileNo Exit 2");
       } else if (!pattern) {
@@ -111,12 +108,12 @@ void GenerateRegistrationNo(std::string& number) {
     if (IsBlank(TrimRight(number))) return;
     number = codepage::ToUpper1252(number);
     SaveRecordBuffer(kDocs);
-    SetField(kDocsRegistration, number);
+    SetField(DOCS_registration, number);
     db_io_find(kDocs, 2);
     const bool exists = db_io_erc == 0;
     RestoreRecordBuffer(kDocs);
     if (exists) return;
-    const auto pattern = ReadTemplate(kRegistrationTemplate);
+    const auto pattern = ReadTemplate(CONF_regno_template);
     if (!pattern) return;
     const LayoutResult laid = LayOutNumber(number, *pattern, 10, false);
     if (laid.outcome != LayoutOutcome::Refused) number = laid.text;
@@ -127,13 +124,13 @@ void GenerateRegistrationNo(std::string& number) {
 
 int16_t FileExists(const std::string& file_no) {
   bool result = false;
-  SetField(kFileNo, file_no);
-  SetField(kFilePart, std::string("    "));
+  SetField(FILE_no, file_no);
+  SetField(FILE_part_no, std::string("    "));
   try {
     db_io_start(kFile, 0, 0, 1);
     TraceMsg("FileExists before db_io_next");
     db_io_next(kFile, 0);
-    result = db_io_erc == 0 && SameText(FieldText(kFileNo), file_no) && !IsFileRestricted();
+    result = db_io_erc == 0 && SameText(FieldText(FILE_no), file_no) && !IsFileRestricted();
   } catch (const std::exception&) {
     result = false;
   }
@@ -142,24 +139,24 @@ int16_t FileExists(const std::string& file_no) {
 }
 
 int16_t GetLastPartNo(const std::string& file_no, std::string& part_no) {
-  SetField(kFileNo, file_no);
-  SetField(kFilePart, std::string("9999"));
+  SetField(FILE_no, file_no);
+  SetField(FILE_part_no, std::string("9999"));
   db_io_start(kFile, 0, 0, 2);
   db_io_prev(kFile, 0);
-  const bool found = db_io_erc == 0 && SameText(FieldText(kFileNo), file_no);
-  if (found) part_no = PadToLength(FieldText(kFilePart), 4);
+  const bool found = db_io_erc == 0 && SameText(FieldText(FILE_no), file_no);
+  if (found) part_no = PadToLength(FieldText(FILE_part_no), 4);
   db_io_endstart(kFile);
   return found ? -1 : 0;
 }
 
 int16_t DocumentIsVisible(const std::string& registration_no) {
   try {
-    SetField(kDocsRegistration, registration_no);
+    SetField(DOCS_registration, registration_no);
     db_io_read(kDocs, 2, 0);
     if (db_io_erc != 0 || IsDocumentRestricted()) return 0;
-    if (SameText(FieldText(kDocsOnFile), "Y")) {
-      SetField(kFileNo, FieldText(kDocsFile));
-      SetField(kFilePart, FieldText(kDocsPart));
+    if (SameText(FieldText(DOCS_on_file), "Y")) {
+      SetField(FILE_no, FieldText(DOCS_file_no));
+      SetField(FILE_part_no, FieldText(DOCS_file_part_no));
       db_io_read(kFile, 0, 0);
     }
     return -1;

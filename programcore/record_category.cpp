@@ -2,23 +2,18 @@
 
 #include <vector>
 
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
 
 namespace brev::core {
 namespace {
 
-constexpr int kDescriptionLines = 5;
-const core::FieldDescriptor kTerm = core::FieldAt(kKwth, 1, 50);
-const core::FieldDescriptor kCategoryId = core::FieldAt(kKwth, 734, 10);
-const core::FieldDescriptor kDescription = core::FieldAt(kKwth, 483, 50, core::kFieldText, kDescriptionLines);
-
 // Reads the term's KWTH record into the buffer: true when found.
 bool ReadTerm(const std::string& term) {
   core::ClearRecordBuffer(kKwth);
-  core::SetField(kTerm, term);
+  core::SetField(KWTH_term, term);
   core::db_io_read(kKwth, 1, 0);
   return core::db_io_erc == 0;
 }
@@ -27,7 +22,7 @@ bool ReadTerm(const std::string& term) {
 
 std::string GetRecordCategoryId(const std::string& term) {
   if (!ReadTerm(term)) return "";
-  return core::TrimRight(core::FieldText(kCategoryId));
+  return core::TrimRight(core::FieldText(KWTH_category_code));
 }
 
 std::string GetRecordCategoryCode(const std::string& term) { return GetRecordCategoryId(term); }
@@ -35,7 +30,7 @@ std::string GetRecordCategoryCode(const std::string& term) { return GetRecordCat
 std::string GetRecordCategoryDesc(const std::string& term) {
   if (!ReadTerm(term)) return "";
   std::vector<core::FieldValue> lines;
-  core::GetFieldArray(kDescription, lines);
+  core::GetFieldArray(KWTH_description, lines);
   std::string description;
   for (const core::FieldValue& line : lines) {
     std::string text = core::Trim(core::ValueText(line));

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/record_layer.h"
@@ -64,9 +66,9 @@ void AppendSecured(const FieldDescriptor& code, const FieldDescriptor& security,
   if (bookmark > 0) table.push_back({FieldText(code), bookmark});
 }
 
-void LoadFileTable(RecordFile file, const FieldDescriptor& code, int security_offset, SecurityCodeTable& table) {
+void LoadFileTable(RecordFile file, const FieldDescriptor& code, const FieldDescriptor& security,
+                   SecurityCodeTable& table) {
   table.assign(1, {});
-  const FieldDescriptor security = FieldAt(file, security_offset, 6, kFieldNumber);
   ClearRecordBuffer(file);
   db_io_start(file, 0, 0, 1025);
   for (db_io_next(file, 0); db_io_erc == 0; db_io_next(file, 0)) AppendSecured(code, security, table);
@@ -75,51 +77,49 @@ void LoadFileTable(RecordFile file, const FieldDescriptor& code, int security_of
 
 void LoadCodeTypeSecurity(char type, SecurityCodeTable& table) {
   table.assign(1, {});
-  const FieldDescriptor type_field = FieldAt(kCode, 0, 1), code = FieldAt(kCode, 1, 10);
-  const FieldDescriptor security = FieldAt(kCode, 512, 6, kFieldNumber);
   const std::string letter(1, type);
   ClearRecordBuffer(kCode);
-  SetField(type_field, letter);
-  SetField(code, std::string(10, 'Z'));
+  SetField(CODE_type, letter);
+  SetField(CODE_code, std::string(10, 'Z'));
   db_io_startRange(kCode, 0);
-  SetField(type_field, letter);
-  SetField(code, std::string(10, ' '));
+  SetField(CODE_type, letter);
+  SetField(CODE_code, std::string(10, ' '));
   db_io_start(kCode, 0, 0, 1025);
-  for (db_io_next(kCode, 0); db_io_erc == 0 && SameText(FieldText(type_field), letter); db_io_next(kCode, 0))
-    AppendSecured(code, security, table);
+  for (db_io_next(kCode, 0); db_io_erc == 0 && SameText(FieldText(CODE_type), letter); db_io_next(kCode, 0))
+    AppendSecured(CODE_code, CODE_sec, table);
   db_io_endstart(kCode);
 }
 
 void LoadTables(SecurityCodeTableSet& tables) {
-  LoadFileTable(kKwth, FieldAt(kKwth, 1, 50), 765, tables[kTermsTable]);
-  LoadFileTable(kLocn, FieldAt(kLocn, 0, 4), 34, tables[kLocationsTable]);
-  LoadFileTable(kDept, FieldAt(kDept, 0, 4), 54, tables[kDepartmentsTable]);
+  LoadFileTable(kKwth, KWTH_term, KWTH_sec, tables[kTermsTable]);
+  LoadFileTable(kLocn, LOCN_code, LOCN_sec, tables[kLocationsTable]);
+  LoadFileTable(kDept, DEPT_no, DEPT_sec, tables[kDepartmentsTable]);
   db_io_setDirectory(MainConnection, "DATA", "std");
   db_io_open(kSers, "");
-  LoadFileTable(kSers, FieldAt(kSers, 0, 10), 82, tables[kSeriesTable]);
+  LoadFileTable(kSers, SERS_code, SERS_sec, tables[kSeriesTable]);
   db_io_close(kSers);
   db_io_setDirectory(MainConnection, DatabaseDir, DbPrefix);
-  LoadFileTable(kAut, FieldAt(kAut, 0, 50), 465, tables[kAuthorsTable]);
+  LoadFileTable(kAut, AUT_name, AUT_sec, tables[kAuthorsTable]);
   const char types[] = "SVMEO123456";
   for (int i = 0; i < 11; ++i) LoadCodeTypeSecurity(types[i], tables[kCodeS + i]);
   LoadCodeTypeSecurity('8', tables[kCode8]);
 }
 
 // One coded field of a record and the table its values are looked up in.
+// The rules point at the dictionary's fields, which are filled at start-up.
 struct CodedField {
-  int offset, length;
+  const FieldDescriptor* field;
   SecurityTable table;
 };
 struct RecordRule {
-  RecordFile file;
-  int security_offset;
+  const FieldDescriptor* security;
   std::vector<CodedField> coded;
 };
 
-std::vector<CodedField> TenCodes(int first, SecurityTable table) {
-  std::vector<CodedField> fields;
-  for (int i = 0; i < 10; ++i) fields.push_back({first + 10 * i, 10, table});
-  return fields;
+std::vector<CodedField> Coded(std::initializer_list<const FieldDescriptor*> fields, SecurityTable table) {
+  std::vector<CodedField> coded;
+  for (const FieldDescriptor* field : fields) coded.push_back({field, table});
+  return coded;
 }
 
 RecordRule Concat(RecordRule rule, const std::vector<CodedField>& more, const std::vector<CodedField>& after = {}) {
@@ -130,29 +130,52 @@ RecordRule Concat(RecordRule rule, const std::vector<CodedField>& more, const st
 
 const RecordRule& FileRule() {
   static const RecordRule rule = Concat(
-      {kFile, 1153,
-       {{148, 50, kTermsTable}, {198, 50, kTermsTable}, {248, 50, kTermsTable}, {298, 50, kTermsTable},
-        {348, 4, kDepartmentsTable}, {352, 4, kLocationsTable}, {1018, 10, kCodeS}, {1006, 10, kSeriesTable},
-        {1159, 10, kCodeV}, {1274, 10, kCode1}, {1284, 10, kCode2}, {1294, 10, kCode3}}},
-      TenCodes(1174, kCode8));
+      {&FILE_sec,
+       {{&FILE_title1, kTermsTable},
+        {&FILE_title2, kTermsTable},
+        {&FILE_title3, kTermsTable},
+        {&FILE_title4, kTermsTable},
+        {&FILE_department, kDepartmentsTable},
+        {&FILE_location, kLocationsTable},
+        {&FILE_retention, kCodeS},
+        {&FILE_series, kSeriesTable},
+        {&FILE_vital_record_type, kCodeV},
+        {&FILE_user_code1, kCode1},
+        {&FILE_user_code2, kCode2},
+        {&FILE_user_code3, kCode3}}},
+      Coded({&FILE_supplemental1, &FILE_supplemental2, &FILE_supplemental3, &FILE_supplemental4, &FILE_supplemental5,
+             &FILE_supplemental6, &FILE_supplemental7, &FILE_supplemental8, &FILE_supplemental9, &FILE_supplemental10},
+            kCode8));
   return rule;
 }
 
 const RecordRule& DocumentRule() {
   static const RecordRule rule = Concat(
-      {kDocs, 632,
-       {{32, 50, kAuthorsTable}, {505, 10, kCodeS}, {896, 10, kCodeV}, {960, 10, kCodeM}, {970, 10, kCodeE},
-        {985, 10, kCodeO}}},
-      TenCodes(995, kCode8), {{1095, 10, kCode4}, {1105, 10, kCode5}, {1115, 10, kCode6}});
+      {&DOCS_sec,
+       {{&DOCS_author, kAuthorsTable},
+        {&DOCS_retention, kCodeS},
+        {&DOCS_vital_record_type, kCodeV},
+        {&DOCS_media_type, kCodeM},
+        {&DOCS_format, kCodeE},
+        {&DOCS_originating_org, kCodeO}}},
+      Coded({&DOCS_supplemental1, &DOCS_supplemental2, &DOCS_supplemental3, &DOCS_supplemental4, &DOCS_supplemental5,
+             &DOCS_supplemental6, &DOCS_supplemental7, &DOCS_supplemental8, &DOCS_supplemental9, &DOCS_supplemental10},
+            kCode8),
+      {{&DOCS_user_code1, kCode4}, {&DOCS_user_code2, kCode5}, {&DOCS_user_code3, kCode6}});
   return rule;
 }
 
-const RecordRule kBoxRule{
-    kBox, 400, {{296, 4, kDepartmentsTable}, {300, 10, kCodeS}, {311, 10, kSeriesTable}, {406, 10, kCodeV}}};
-const RecordRule kAttachmentRule{kAtts, 80, {{170, 10, kCodeS}, {86, 10, kCodeM}, {96, 10, kCodeE}, {110, 10, kCodeO}}};
+const RecordRule kBoxRule{&BOX_sec,
+                          {{&BOX_department, kDepartmentsTable},
+                           {&BOX_retention, kCodeS},
+                           {&BOX_series, kSeriesTable},
+                           {&BOX_vital_record_type, kCodeV}}};
+const RecordRule kAttachmentRule{
+    &ATTS_sec,
+    {{&ATTS_retention, kCodeS}, {&ATTS_media_type, kCodeM}, {&ATTS_format, kCodeE}, {&ATTS_originating_org, kCodeO}}};
 
-bool OwnCodeRestricted(RecordFile file, int offset, const SecurityList& allowed) {
-  const int32_t bookmark = FieldNumber(FieldAt(file, offset, 6, kFieldNumber));
+bool OwnCodeRestricted(const FieldDescriptor& security, const SecurityList& allowed) {
+  const int32_t bookmark = FieldNumber(security);
   return bookmark > 0 && (allowed.Empty() || !allowed.Holds(bookmark));
 }
 
@@ -162,13 +185,12 @@ bool RecordRestricted(const RecordRule& rule, const SecurityList& own, const Sec
   if (SecurityUnrestricted) return false;
   // A granted own code does not clear the record: its coded fields are still
   // tested, so a folder with a granted code and a secured term stays hidden.
-  if (OwnCodeRestricted(rule.file, rule.security_offset, own)) return true;
+  if (OwnCodeRestricted(*rule.security, own)) return true;
   // Without code security, or with a table that secures no code, no coded field can withhold the record.
   if (CodeSecuritySwitch != "Y") return false;
   for (const auto& coded : rule.coded) {
     const SecurityCodeTable& table = tables[coded.table];
-    if (table.size() > 1 && IsCodeRestricted(FieldAt(rule.file, coded.offset, coded.length), table, global))
-      return true;
+    if (table.size() > 1 && IsCodeRestricted(*coded.field, table, global)) return true;
   }
   return false;
 }
@@ -176,10 +198,10 @@ bool RecordRestricted(const RecordRule& rule, const SecurityList& own, const Sec
 bool DocumentRestricted(const SecurityList& own, const SecurityCodeTableSet& tables, int16_t global,
                         bool (*folder_restricted)()) {
   if (SecurityUnrestricted) return false;
-  if (FieldText(FieldAt(kDocs, 598, 1)) == "Y") {
+  if (FieldText(DOCS_on_file) == "Y") {
     ClearRecordBuffer(kFile);
-    SetField(FieldAt(kFile, 0, 20), FieldText(FieldAt(kDocs, 0, 20)));
-    SetField(FieldAt(kFile, 1028, 4), FieldText(FieldAt(kDocs, 615, 4)));
+    SetField(FILE_no, FieldText(DOCS_file_no));
+    SetField(FILE_part_no, FieldText(DOCS_file_part_no));
     db_io_read(kFile, 0, 0);
     if (db_io_erc == 0 && folder_restricted()) return true;
     // A folder that exists but cannot be read may be one the user must not see.
@@ -214,7 +236,7 @@ bool AppendGrant(SecurityList& list, int32_t bookmark) {
   int32_t at = bookmark;
   db_io_readrec(kSec, at, 0);
   if (db_io_erc != 0) return false;
-  list.codes.back() = FieldText(FieldAt(kSec, 6, 30));
+  list.codes.back() = FieldText(SEC_code);
   return true;
 }
 
@@ -232,11 +254,11 @@ void LoadUserSecurity() {
   if (SecurityUnrestricted) return;
   ForEachGrant(kAsec, ao, [](int32_t bookmark) { return AppendGrant(AllowedSecurityList, bookmark); });
   if (AllowedSecurityList.Empty()) return;
-  SetField(FieldAt(kAo, 0, 10), ao);
+  SetField(AO_no, ao);
   db_io_find(kAo, 0);
   if (db_io_erc != 0) return;
   db_io_read(kAo, 0, 0);
-  if (db_io_erc == 0) DefaultSecurityBookmark = FieldNumber(FieldAt(kAo, 180, 6, kFieldNumber));
+  if (db_io_erc == 0) DefaultSecurityBookmark = FieldNumber(AO_sec);
 }
 
 void LoadUserSsecSecurity() {
@@ -245,9 +267,9 @@ void LoadUserSsecSecurity() {
 }
 
 void LoadSecurityCodeTables() {
-  SetField(FieldAt(kConf, 0, 3), std::string("C00"));
+  SetField(CONF_key, std::string("C00"));
   db_io_read(kConf, 0, 0);
-  if (db_io_erc == 0) CodeSecuritySwitch = FieldText(FieldAt(kConf, 1203, 1));
+  if (db_io_erc == 0) CodeSecuritySwitch = FieldText(CONF_code_security);
   for (auto& table : SecurityCodeTables) table.assign(1, {});
   if (SameText(CodeSecuritySwitch, "Y")) LoadTables(SecurityCodeTables);
 }
@@ -266,8 +288,7 @@ bool LoadUserDatabaseList(const std::string& user_id) {
   db_io_open(kDb, "");
   db_io_open(kUdb, "");
   ScanUserDatabases(user_id, [](const std::string& name, const std::string& ao_no) {
-    UserDatabaseList.push_back(
-        {PadToLength(name, 10), PadToLength(FieldText(FieldAt(kDb, 116, 3)), 3), PadToLength(ao_no, 10)});
+    UserDatabaseList.push_back({PadToLength(name, 10), PadToLength(FieldText(DB_prefix), 3), PadToLength(ao_no, 10)});
     return true;
   });
   db_io_setDirectory(MainConnection, DatabaseDir, DbPrefix);
@@ -309,15 +330,14 @@ bool IsDocumentHidden() {
 bool IsBoxRestricted() { return RecordRestricted(kBoxRule, AllowedBoxSecurityList, SecurityCodeTables, 0); }
 bool IsAttachmentRestricted() { return RecordRestricted(kAttachmentRule, AllowedSecurityList, SecurityCodeTables, 0); }
 
-bool IsTermRestricted() { return !SecurityUnrestricted && OwnCodeRestricted(kKwth, 765, AllowedSecurityList); }
+bool IsTermRestricted() { return !SecurityUnrestricted && OwnCodeRestricted(KWTH_sec, AllowedSecurityList); }
 bool IsCodeRecordRestricted() {
-  if (SecurityUnrestricted || IsBlank(FieldText(FieldAt(kCode, 0, 1))) || IsBlank(FieldText(FieldAt(kCode, 1, 10))))
-    return false;
-  return OwnCodeRestricted(kCode, 512, AllowedSecurityList);
+  if (SecurityUnrestricted || IsBlank(FieldText(CODE_type)) || IsBlank(FieldText(CODE_code))) return false;
+  return OwnCodeRestricted(CODE_sec, AllowedSecurityList);
 }
 bool IsDepartmentRestricted() {
-  if (SecurityUnrestricted || IsBlank(FieldText(FieldAt(kDept, 0, 4)))) return false;
-  return OwnCodeRestricted(kDept, 54, AllowedSecurityList);
+  if (SecurityUnrestricted || IsBlank(FieldText(DEPT_no))) return false;
+  return OwnCodeRestricted(DEPT_sec, AllowedSecurityList);
 }
 
 std::string GetSecurityCodeAt(int32_t bookmark) {
@@ -328,12 +348,12 @@ std::string GetSecurityCodeAt(int32_t bookmark) {
     db_io_erc = 0;
     return std::string(30, ' ');
   }
-  return FieldText(FieldAt(kSec, 6, 30));
+  return FieldText(SEC_code);
 }
 
 int32_t GetSecurityBookmark(const std::string& code) {
   ClearRecordBuffer(kSec);
-  SetField(FieldAt(kSec, 6, 30), code);
+  SetField(SEC_code, code);
   db_io_find(kSec, 1);
   if (db_io_erc != 0) return 0;
   db_io_read(kSec, 1, 0);

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/show_message.h"
@@ -45,17 +45,15 @@ void SelectCurrentDatabase() { db_io_setDirectory(MainConnection, DatabaseDir, D
 
 void ScanUserDatabases(const std::string& user_id,
                        const std::function<bool(const std::string&, const std::string&)>& on_database) {
-  const FieldDescriptor user = FieldAt(kUdb, 0, 30), database = FieldAt(kUdb, 30, 10),
-                        ao_no = FieldAt(kUdb, 40, 10);
   ClearRecordBuffer(kUdb);
-  SetField(user, user_id);
-  SetField(database, std::string());
+  SetField(UDB_user_id, user_id);
+  SetField(UDB_database, std::string());
   db_io_start(kUdb, 0, 0, 1025);
-  for (db_io_next(kUdb, 0); db_io_erc == 0 && SameText(FieldText(user), user_id); db_io_next(kUdb, 0)) {
-    const std::string name = FieldText(database);
+  for (db_io_next(kUdb, 0); db_io_erc == 0 && SameText(FieldText(UDB_user_id), user_id); db_io_next(kUdb, 0)) {
+    const std::string name = FieldText(UDB_database);
     if (IsBlank(name)) continue;
-    const std::string officer = FieldText(ao_no);
-    SetField(FieldAt(kDb, 0, 10), name);
+    const std::string officer = FieldText(UDB_ao_no);
+    SetField(DB_name, name);
     db_io_read(kDb, 0, 0);
     if (db_io_erc != 0 || !on_database(name, officer)) break;
   }
@@ -78,11 +76,11 @@ int16_t ReadDbNames() {
   ScanUserDatabases(UserId, [](const std::string& name, const std::string& ao_no) {
     DatabaseRow row;
     row.Name = name + " ";
-    row.DataDir = TrimRight(FieldText(FieldAt(kDb, 10, 46)));
+    row.DataDir = TrimRight(FieldText(DB_directory));
     if (!row.DataDir.empty() && row.DataDir.back() == '\\') row.DataDir.pop_back();
-    row.Prefix = FieldText(FieldAt(kDb, 116, 3));
-    row.Description = FieldText(FieldAt(kDb, 56, 30));
-    row.DbImageDir = FieldText(FieldAt(kDb, 86, 30));
+    row.Prefix = FieldText(DB_prefix);
+    row.Description = FieldText(DB_description);
+    row.DbImageDir = FieldText(DB_image_directory);
     row.AoNo = ao_no;
     DatabaseList.push_back(std::move(row));
     return true;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "codepage/codepage.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/password_store.h"
@@ -100,7 +101,7 @@ void ChangePasswordForm::Form_Load() {
   std::string shown;
   if (core::ipcReadString("USER_ID", shown)) UserID2->SetCaption(shown);
   core::ClearRecordBuffer(kUid);
-  core::SetField(core::FieldAt(kUid, 0, 30), SignedOnUserId);
+  core::SetField(core::UID_user_id, SignedOnUserId);
   core::db_io_read(kUid, 0, 2);
   if (db_io_erc == 84) {
     core::ShowMessage("Record is being locked.", forms::vbCritical, kSystemMessage);
@@ -114,7 +115,7 @@ void ChangePasswordForm::Form_Load() {
     return;
   }
   record_read_ = true;
-  UserID2->SetCaption(FieldText(kUid, 0, 30));
+  UserID2->SetCaption(core::FieldText(core::UID_user_id));
   UserName2->SetCaption(FieldText(kUid, 30, 30));
 }
 
@@ -201,7 +202,7 @@ void ChangePasswordForm::ok_Click() {
     SignedOnPasswordLength = static_cast<int>(fresh.size());
   }
   core::ClearRecordBuffer(kUid);
-  core::SetField(core::FieldAt(kUid, 0, 30), SignedOnUserId);
+  core::SetField(core::UID_user_id, SignedOnUserId);
   core::db_io_read(kUid, 0, 2);
   Unload();
 }

@@ -3,8 +3,8 @@
 #include "codepage/codepage.h"
 #include "core/colours.h"
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/show_message.h"
@@ -130,7 +130,7 @@ void DatabaseSelectForm::GiveUp() {
 void DatabaseSelectForm::OK_Click() {
   Pointer(forms::vbHourglass);
   core::ClearRecordBuffer(kUid);
-  core::SetField(core::FieldAt(kUid, 0, 30), SignedOnUserId);
+  core::SetField(core::UID_user_id, SignedOnUserId);
   core::db_io_read(kUid, 0, 0);
   if (db_io_erc != 0) {
     Pointer(forms::vbDefault);

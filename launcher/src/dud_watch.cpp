@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
 #include "files/files.h"
@@ -43,7 +43,7 @@ bool IsDudInstalled() {
 bool ReadDudUser() {
   DudSwitch.clear();
   core::ClearRecordBuffer(kUid);
-  core::SetField(core::FieldAt(kUid, 0, 30), SignedOnUserId);
+  core::SetField(core::UID_user_id, SignedOnUserId);
   core::db_io_read(kUid, 0, 0);
   if (core::db_io_erc != 0) return false;
   DudSwitch.assign(1, 'Y');  // (not = "Y": GCC 12 warns falsely about that copy here)

@@ -35,7 +35,6 @@
 namespace brev::launcher {
 
 namespace fs = std::filesystem;
-using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
@@ -45,50 +44,10 @@ constexpr char kMissingAttachment[] = "Cannot locate document attachment ";
 constexpr char kExplanation[] =
     " This function will e-mail the last selected Document Profile and Attachments to a specified recipient.";
 
-// DOCS
-const FieldDescriptor kDocFileNo = FieldAt(kDocs, 0, 20), kDocNo = FieldAt(kDocs, 20, 4),
-                      kDocInternalNo = FieldAt(kDocs, 24, 8, core::kFieldNumber), kAuthor = FieldAt(kDocs, 32, 50),
-                      kAuthorType = FieldAt(kDocs, 82, 3), kDated = FieldAt(kDocs, 85, 4, core::kFieldDate),
-                      kReceived = FieldAt(kDocs, 89, 4, core::kFieldDate),
-                      kReplyDue = FieldAt(kDocs, 93, 4, core::kFieldDate),
-                      kReplySent = FieldAt(kDocs, 97, 4, core::kFieldDate), kAbstract = FieldAt(kDocs, 109, 335),
-                      kLooseReference = FieldAt(kDocs, 444, 20), kBarcode = FieldAt(kDocs, 464, 10),
-                      kDelegator = FieldAt(kDocs, 474, 10), kMajor = FieldAt(kDocs, 484, 1),
-                      kDocType = FieldAt(kDocs, 495, 10), kRetention = FieldAt(kDocs, 505, 10),
-                      kEventDate1 = FieldAt(kDocs, 515, 4, core::kFieldDate),
-                      kEventDate2 = FieldAt(kDocs, 519, 4, core::kFieldDate),
-                      kActiveUntil = FieldAt(kDocs, 523, 4, core::kFieldDate),
-                      kArchiveDate = FieldAt(kDocs, 527, 4, core::kFieldDate), kSendersRef = FieldAt(kDocs, 554, 20),
-                      kActionOfficer = FieldAt(kDocs, 578, 10), kRegNo = FieldAt(kDocs, 588, 10),
-                      kAttached = FieldAt(kDocs, 598, 1), kLocation = FieldAt(kDocs, 599, 15),
-                      kPartNo = FieldAt(kDocs, 615, 4), kSecurityRef = FieldAt(kDocs, 632, 6, core::kFieldNumber);
-// FACT
-const FieldDescriptor kActFileNo = FieldAt(kFact, 0, 20), kActDocNo = FieldAt(kFact, 20, 4),
-                      kActDue = FieldAt(kFact, 24, 4, core::kFieldDate),
-                      kActCompleted = FieldAt(kFact, 28, 4, core::kFieldDate),
-                      kActPriority = FieldAt(kFact, 32, 1, core::kFieldNumber), kActRequired = FieldAt(kFact, 33, 70),
-                      kActResponsible = FieldAt(kFact, 103, 30), kActDelegating = FieldAt(kFact, 133, 10),
-                      kActAllocated = FieldAt(kFact, 143, 4, core::kFieldDate), kActPartNo = FieldAt(kFact, 147, 4),
-                      kActType = FieldAt(kFact, 151, 10),
-                      kActBudgeted = FieldAt(kFact, 161, 3, core::kFieldNumber),
-                      kActSpent = FieldAt(kFact, 164, 3, core::kFieldNumber);
-// AO, CODE, SNDR, BXCT, BOX
-const FieldDescriptor kOfficerNo = FieldAt(kAo, 0, 10), kOfficerName = FieldAt(kAo, 10, 30);
-const FieldDescriptor kCodeType = FieldAt(kCode, 0, 1), kCodeCode = FieldAt(kCode, 1, 10),
-                      kCodeDescription = FieldAt(kCode, 11, 70),
-                      kReplyPeriod = FieldAt(kCode, 81, 4, core::kFieldNumber);
-const FieldDescriptor kSenderNo = FieldAt(kSndr, 0, 8, core::kFieldNumber), kSenderName = FieldAt(kSndr, 8, 50);
-const FieldDescriptor kContentBoxNo = FieldAt(kBxct, 0, 20), kContentRegNo = FieldAt(kBxct, 44, 10),
-                      kContentDatabase = FieldAt(kBxct, 54, 10);
-const FieldDescriptor kBoxNo = FieldAt(kBox, 0, 20), kBoxStatus = FieldAt(kBox, 370, 10);
-// COMP, ATTS
-const FieldDescriptor kCompInternalNo = FieldAt(kComp, 0, 8, core::kFieldNumber),
-                      kCompAttachmentNo = FieldAt(kComp, 8, 4, core::kFieldNumber),
-                      kCompVersionNo = FieldAt(kComp, 12, 4, core::kFieldNumber),
-                      kCompNo = FieldAt(kComp, 16, 4, core::kFieldNumber), kCompStored = FieldAt(kComp, 20, 256),
-                      kCompSource = FieldAt(kComp, 276, 256);
-const FieldDescriptor kAttsInternalNo = FieldAt(kAtts, 0, 8, core::kFieldNumber),
-                      kAttsNo = FieldAt(kAtts, 8, 4, core::kFieldNumber), kAttsName = FieldAt(kAtts, 12, 64);
+// Where the stored names say less than the metadata file's captions.
+const FieldDescriptor& kAuthorType = core::DOCS_action_code;
+const FieldDescriptor& kActResponsible = core::FACT_delegator;
+const FieldDescriptor& kActDelegating = core::FACT_ao_no;
 
 struct FileToOpen {
   RecordFile file;
@@ -169,47 +128,48 @@ void WriteMetadata(Brevwin& window, const std::string& posix_path, const std::st
   const auto& d = core::DocumentCaptions;
   std::string out;
   const auto line = [&out](const std::string& text) { out += text + kCrLf; };
-  const bool attached = core::SameText(Text(kAttached), "Y");
+  const bool attached = core::SameText(Text(core::DOCS_on_file), "Y");
   line(d[1] + ": " + registration_number);
   if (attached)
-    line(f[0] + ": " + Text(kDocFileNo) + " " + f[1] + ": " + Text(kPartNo));
+    line(f[0] + ": " + Text(core::DOCS_file_no) + " " + f[1] + ": " + Text(core::DOCS_file_part_no));
   else
-    line(f[0] + ": " + Text(kLooseReference));
+    line(f[0] + ": " + Text(core::DOCS_on_file_no));
   line(std::string("Attached/Loose: ") + (attached ? "Attached" : "Loose"));
   line("");
-  line(d[5] + ": " + Text(kAuthor));
-  line(window.OutputSenderInformation(core::FieldNumber(kDocInternalNo)));
+  line(d[5] + ": " + Text(core::DOCS_author));
+  line(window.OutputSenderInformation(core::FieldNumber(core::DOCS_internal_no)));
   line("");
-  line(d[7] + ": " + Text(kAbstract));
+  line(d[7] + ": " + Text(core::DOCS_abstract));
   line("");
-  line(d[17] + ": " + DateText(kDated));
-  line(d[18] + ": " + DateText(kReceived));
-  line(d[19] + ": " + DateText(kReplyDue));
-  line(d[20] + ": " + DateText(kReplySent));
+  line(d[17] + ": " + DateText(core::DOCS_date));
+  line(d[18] + ": " + DateText(core::DOCS_date_received));
+  line(d[19] + ": " + DateText(core::DOCS_reply_due));
+  line(d[20] + ": " + DateText(core::DOCS_reply_sent));
   line("");
-  const std::string actions = window.OutputActionControlEntries(Text(kDocFileNo), Text(kPartNo), Text(kDocNo));
+  const std::string actions =
+      window.OutputActionControlEntries(Text(core::DOCS_file_no), Text(core::DOCS_file_part_no), Text(core::DOCS_no));
   if (!core::IsBlank(actions)) {
     line("WORKFLOW");
     line("");
     line(actions);
   }
-  line(d[12] + (core::SameText(Text(kMajor), "Y") ? ": Yes" : ": No"));
-  line("Security: " + core::GetSecurityCodeAt(core::FieldNumber(kSecurityRef)));
-  const std::string doc_type = Text(kDocType), author_type = Text(kAuthorType);
+  line(d[12] + (core::SameText(Text(core::DOCS_major), "Y") ? ": Yes" : ": No"));
+  line("Security: " + core::GetSecurityCodeAt(core::FieldNumber(core::DOCS_sec)));
+  const std::string doc_type = Text(core::DOCS_type), author_type = Text(kAuthorType);
   line(d[14] + ": " + doc_type + " - " + window.CodeDescription(doc_type, "G"));
   line(d[15] + ": " + author_type + " - " + window.CodeDescription(author_type, "A"));
   line(d[16] + ": " + window.CodeDescription(doc_type, "G2"));
-  const std::string delegator = Text(kDelegator), officer = Text(kActionOfficer);
+  const std::string delegator = Text(core::DOCS_delegator), officer = Text(core::DOCS_ao_no);
   line(d[2] + ": " + delegator + " - " + window.aoname(delegator));
   line(d[4] + ": " + officer + " - " + window.aoname(officer));
-  line(d[6] + ": " + Text(kLocation));
-  line(d[28] + ": " + Text(kBarcode));
-  line(d[3] + ": " + Text(kSendersRef));
-  line(d[30] + ": " + Text(kRetention));
-  line(d[25] + ": " + DateText(kEventDate1));
-  line(d[26] + ": " + DateText(kEventDate2));
-  line(d[29] + ": " + DateText(kActiveUntil));
-  line(d[27] + ": " + DateText(kArchiveDate));
+  line(d[6] + ": " + Text(core::DOCS_location_note));
+  line(d[28] + ": " + Text(core::DOCS_barcode));
+  line(d[3] + ": " + Text(core::DOCS_senders_ref));
+  line(d[30] + ": " + Text(core::DOCS_retention));
+  line(d[25] + ": " + DateText(core::DOCS_event_date1));
+  line(d[26] + ": " + DateText(core::DOCS_event_date2));
+  line(d[29] + ": " + DateText(core::DOCS_active_until));
+  line(d[27] + ": " + DateText(core::DOCS_date_archived));
   line(window.OutputBoxInformation(registration_number));
   std::ofstream file(posix_path, std::ios::binary | std::ios::trunc);
   file.write(out.data(), static_cast<std::streamsize>(out.size()));
@@ -260,7 +220,7 @@ void EmailDocument(Brevwin& window, EmailWork& work) {
     return;
   }
   core::ClearRecordBuffer(kDocs);
-  core::SetField(kRegNo, registration_number);
+  core::SetField(core::DOCS_registration, registration_number);
   core::db_io_read(kDocs, 2, 0);
   if (core::db_io_erc != 0) {
     core::ShowMessage("Document profile " + registration_number + " was not found in the database.",
@@ -288,7 +248,7 @@ void EmailDocument(Brevwin& window, EmailWork& work) {
   WriteMetadata(window, paths::ToPosix(metadata), registration_number);
 
   DocumentAttachments attachments;
-  if (!window.GetAttachments(core::FieldNumber(kDocInternalNo), attachments)) return;
+  if (!window.GetAttachments(core::FieldNumber(core::DOCS_internal_no), attachments)) return;
   for (size_t i = 0; i < attachments.stored_paths.size(); ++i) {
     const std::string copy = CopyName(attachments.source_names[i], attachments.stored_paths[i], work.folder.posix);
     fs::copy_file(paths::ToPosix(attachments.stored_paths[i]), fs::path(work.folder.posix) / copy,
@@ -348,19 +308,19 @@ std::string Brevwin::Pad(const std::string& text, int16_t width) {
 
 std::string Brevwin::aoname(const std::string& officer_number) {
   core::ClearRecordBuffer(kAo);
-  core::SetField(kOfficerNo, officer_number);
+  core::SetField(core::AO_no, officer_number);
   core::db_io_read(kAo, 0, 0);
-  return core::db_io_erc == 0 ? Text(kOfficerName) : std::string();
+  return core::db_io_erc == 0 ? Text(core::AO_name) : std::string();
 }
 
 std::string Brevwin::CodeDescription(const std::string& code, const std::string& type) {
   const bool reply_period = type == "G2";
   core::ClearRecordBuffer(kCode);
-  core::SetField(kCodeType, reply_period ? std::string("G") : type);
-  core::SetField(kCodeCode, code);
+  core::SetField(core::CODE_type, reply_period ? std::string("G") : type);
+  core::SetField(core::CODE_code, code);
   core::db_io_read(kCode, 0, 0);
   if (core::db_io_erc != 0) return "";
-  return reply_period ? Text(kReplyPeriod) : Text(kCodeDescription);
+  return reply_period ? Text(core::CODE_reply_period) : Text(core::CODE_description);
 }
 
 std::string Brevwin::OutputActionControlEntries(const std::string& file_number, const std::string& part_number,
@@ -374,22 +334,23 @@ std::string Brevwin::OutputActionControlEntries(const std::string& file_number, 
                                         {"Action Required", 51},     {"Delegating Officer", 44},
                                         {"Hours Budgeted", 15},      {"Hours Spent", 12}};
   core::ClearRecordBuffer(kFact);
-  core::SetField(kActFileNo, file_number);
-  core::SetField(kActPartNo, part_number);
-  core::SetField(kActDocNo, document_number);
-  core::SetField(kActDue, core::Date{9999, 12, 31});
+  core::SetField(core::FACT_file_no, file_number);
+  core::SetField(core::FACT_part_no, part_number);
+  core::SetField(core::FACT_doc_no, document_number);
+  core::SetField(core::FACT_date_due, core::Date{9999, 12, 31});
   core::db_io_startRange(kFact, 0);
-  core::SetField(kActDue, core::Date{1755, 1, 1});
+  core::SetField(core::FACT_date_due, core::Date{1755, 1, 1});
   core::db_io_start(kFact, 0, 0, 1025);
   std::vector<std::array<std::string, 10>> rows;
   for (core::db_io_next(kFact, 0); core::db_io_erc == 0; core::db_io_next(kFact, 0)) {
-    if (!core::SameText(Text(kActFileNo), core::TrimRight(file_number)) ||
-        !core::SameText(Text(kActPartNo), core::TrimRight(part_number)) ||
-        !core::SameText(Text(kActDocNo), core::TrimRight(document_number)))
+    if (!core::SameText(Text(core::FACT_file_no), core::TrimRight(file_number)) ||
+        !core::SameText(Text(core::FACT_part_no), core::TrimRight(part_number)) ||
+        !core::SameText(Text(core::FACT_doc_no), core::TrimRight(document_number)))
       break;
-    rows.push_back({Text(kActResponsible), Text(kActType), DateText(kActCompleted), Text(kActPriority),
-                    DateText(kActAllocated), DateText(kActDue), Text(kActRequired), Text(kActDelegating),
-                    Text(kActBudgeted), Text(kActSpent)});
+    rows.push_back({Text(kActResponsible), Text(core::FACT_type), DateText(core::FACT_date_completed),
+                    Text(core::FACT_priority), DateText(core::FACT_date_allocated), DateText(core::FACT_date_due),
+                    Text(core::FACT_required), Text(kActDelegating), Text(core::FACT_hours_budgeted),
+                    Text(core::FACT_hours_used)});
   }
   core::db_io_endstart(kFact);
   if (rows.empty()) return "";
@@ -411,13 +372,13 @@ std::string Brevwin::OutputActionControlEntries(const std::string& file_number, 
 
 std::string Brevwin::OutputSenderInformation(int32_t internal_number) {
   core::ClearRecordBuffer(kSndr);
-  core::SetField(kSenderNo, internal_number);
+  core::SetField(core::SNDR_no, internal_number);
   core::db_io_read(kSndr, 0, 0);
   std::string name;
   std::vector<std::string> lines(4);
-  if (core::db_io_erc == 0 && core::SameText(Text(kSenderNo), std::to_string(internal_number))) {
-    name = Text(kSenderName);
-    for (int i = 0; i < 4; ++i) lines[i] = Text(FieldAt(kSndr, 58 + 50 * i, 50));
+  if (core::db_io_erc == 0 && core::SameText(Text(core::SNDR_no), std::to_string(internal_number))) {
+    name = Text(core::SNDR_name);
+    for (int i = 0; i < 4; ++i) lines[i] = Text(core::FieldElement(core::SNDR_address, i));
   }
   std::string text = "Senders Name: " + name + kCrLf + "Senders Address: ";
   for (int i = 0; i < 4; ++i) {
@@ -431,17 +392,17 @@ std::string Brevwin::OutputSenderInformation(int32_t internal_number) {
 std::string Brevwin::OutputBoxInformation(const std::string& registration_number) {
   const std::string database_name = Value("DATABASENAME");
   core::ClearRecordBuffer(kBxct);
-  core::SetField(kContentRegNo, registration_number);
-  core::SetField(kContentDatabase, database_name);
+  core::SetField(core::BXCT_registration, registration_number);
+  core::SetField(core::BXCT_database, database_name);
   core::db_io_read(kBxct, 0, 0);
   std::string box, status;
-  if (core::db_io_erc == 0 && core::SameText(Text(kContentRegNo), core::TrimRight(registration_number)) &&
-      core::SameText(Text(kContentDatabase), core::TrimRight(database_name))) {
-    box = Text(kContentBoxNo);
+  if (core::db_io_erc == 0 && core::SameText(Text(core::BXCT_registration), core::TrimRight(registration_number)) &&
+      core::SameText(Text(core::BXCT_database), core::TrimRight(database_name))) {
+    box = Text(core::BXCT_box_no);
     core::ClearRecordBuffer(kBox);
-    core::SetField(kBoxNo, box);
+    core::SetField(core::BOX_no, box);
     core::db_io_read(kBox, 0, 0);
-    if (core::db_io_erc == 0) status = Text(kBoxStatus);
+    if (core::db_io_erc == 0) status = Text(core::BOX_disposition);
   }
   return core::BoxCaptions[0] + ": " + box + kCrLf + core::BoxCaptions[3] + ": " + status + kCrLf;
 }
@@ -451,27 +412,29 @@ bool Brevwin::GetAttachments(int32_t internal_number, DocumentAttachments& attac
   try {
     const std::string image_folder = WithBackslash(core::MakeAbsolutePath(Value("IMAGEDIR")));
     core::ClearRecordBuffer(kComp);
-    core::SetField(kCompInternalNo, internal_number);
-    for (const FieldDescriptor* field : {&kCompAttachmentNo, &kCompVersionNo, &kCompNo}) core::SetField(*field, 0);
+    core::SetField(core::COMP_docintno, internal_number);
+    for (const FieldDescriptor* field : {&core::COMP_att_no, &core::COMP_ver_no, &core::COMP_no})
+      core::SetField(*field, 0);
     core::db_io_startRange(kComp, 0);
-    for (const FieldDescriptor* field : {&kCompAttachmentNo, &kCompVersionNo, &kCompNo}) core::SetField(*field, 9999);
+    for (const FieldDescriptor* field : {&core::COMP_att_no, &core::COMP_ver_no, &core::COMP_no})
+      core::SetField(*field, 9999);
     core::db_io_start(kComp, 0, 0, 1026);
     std::optional<int32_t> last_attachment;
     int32_t last_version = 0;
     bool complete = true;
     for (core::db_io_prev(kComp, 0); core::db_io_erc == 0; core::db_io_prev(kComp, 0)) {
-      if (core::FieldNumber(kCompInternalNo) != internal_number) break;
-      const int32_t attachment = core::FieldNumber(kCompAttachmentNo), version = core::FieldNumber(kCompVersionNo);
+      if (core::FieldNumber(core::COMP_docintno) != internal_number) break;
+      const int32_t attachment = core::FieldNumber(core::COMP_att_no), version = core::FieldNumber(core::COMP_ver_no);
       if (last_attachment && attachment == *last_attachment && version <= last_version) continue;
       core::ClearRecordBuffer(kAtts);
-      core::SetField(kAttsInternalNo, internal_number);
-      core::SetField(kAttsNo, attachment);
+      core::SetField(core::ATTS_docintno, internal_number);
+      core::SetField(core::ATTS_no, attachment);
       core::db_io_read(kAtts, 0, 0);
       if (core::db_io_erc != 0 || core::IsAttachmentRestricted()) continue;
-      std::string stored = Text(kCompStored);
+      std::string stored = Text(core::COMP_filename);
       if (!stored.empty() && stored.back() == '.') stored.pop_back();
-      attachments.names.push_back(Text(kAttsName));
-      attachments.source_names.push_back(SourceFileName(Text(kCompSource)));
+      attachments.names.push_back(Text(core::ATTS_description));
+      attachments.source_names.push_back(SourceFileName(Text(core::COMP_original_name)));
       const std::string path = image_folder + stored;
       if (SecureStoreInUse && StaysInImageFolder(stored)) {
         core::ComponentStoreDir = image_folder;

@@ -46,7 +46,7 @@ bool AuditTrail(const std::string& code, const std::string& /*subject*/) {
   try {
     ReadConfigurationRecord(1);
     if (db_io_erc == 0) {
-      if (core::SameText(FieldText(kConf, 903, 1), "N")) {
+      if (core::SameText(core::FieldText(core::CONF_audit), "N")) {
         result = true;
       } else {
         int32_t last = 0;
@@ -58,20 +58,20 @@ bool AuditTrail(const std::string& code, const std::string& /*subject*/) {
         core::ipcReadString("USER_AONO", ao);
         // The file folder read last (or the untouched buffer) names the subject.
         std::string file_no, part_no;
-        core::GetField(FieldAt(kFile, 0, 20), file_no);
-        core::GetField(FieldAt(kFile, 1028, 4), part_no);
+        core::GetField(core::FILE_no, file_no);
+        core::GetField(core::FILE_part_no, part_no);
         auto fill = [&](int32_t n) {
           core::ClearRecordBuffer(kAud);
-          core::SetField(FieldAt(kAud, 0, 20), std::string(20, ' '));
-          core::SetField(FieldAt(kAud, 89, 4), std::string(4, ' '));
-          core::SetField(FieldAt(kAud, 26, 4, core::kFieldDate), Today());
-          core::SetField(FieldAt(kAud, 30, 4), TimeHhmm());
-          core::SetField(FieldAt(kAud, 68, 20), ao);
+          core::SetField(core::AUD_subject, std::string(20, ' '));
+          core::SetField(core::AUD_part_no, std::string(4, ' '));
+          core::SetField(core::AUD_date, Today());
+          core::SetField(core::AUD_time, TimeHhmm());
+          core::SetField(core::AUD_ao_no, ao);
           core::SetField(FieldAt(kAud, 64, 4), std::string("0000"));
-          core::SetField(FieldAt(kAud, 0, 20), file_no);
-          core::SetField(FieldAt(kAud, 89, 4), part_no);
-          core::SetField(FieldAt(kAud, 34, 30), codepage::ToUpper1252(user));
-          core::SetField(FieldAt(kAud, 88, 1), codepage::ToUpper1252(code));
+          core::SetField(core::AUD_subject, file_no);
+          core::SetField(core::AUD_part_no, part_no);
+          core::SetField(core::AUD_user_id, codepage::ToUpper1252(user));
+          core::SetField(core::AUD_category, codepage::ToUpper1252(code));
           core::SetField(FieldAt(kAud, 20, 6), SixDigits(n));
         };
         for (int attempt = 0; attempt < kAuditNumberTries; ++attempt) {

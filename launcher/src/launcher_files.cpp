@@ -186,20 +186,19 @@ void RepairInternalNo(const std::string& database_name) {
     core::db_io_close(kConf);
     return;
   }
-  const auto number = core::kFieldNumber;
   core::TraceMsg("Repair File Internal Number");
-  RepairCounter(kFile, FieldAt(kFile, 84, 8, number), 2, 99999999, FieldAt(kConf, 51, 8, number),
+  RepairCounter(kFile, core::FILE_internal_no, 2, 99999999, core::CONF_file_index_size,
                 "Repair: fi_int_no=", "cfi_int_no=");
   core::TraceMsg("Repair Document Internal Number");
-  if (const auto last = RepairCounter(kDocs, FieldAt(kDocs, 24, 8, number), 1, 99999999, FieldAt(kConf, 43, 8, number),
+  if (const auto last = RepairCounter(kDocs, core::DOCS_internal_no, 1, 99999999, core::CONF_doc_index_size,
                                       "Repair Doc: doc_int_no=", "cdoc_int_no="))
     core::TraceMsg("Last Document Internal Number=" + std::to_string(*last));
   if (core::SameText(database_name, "STANDARD"))
-    RepairCounter(kBox, FieldAt(kBox, 268, 8, number), 2, 99999999, FieldAt(kConf, 952, 8, number),
+    RepairCounter(kBox, core::BOX_internal_no, 2, 99999999, core::CONF_box_index_size,
                   "Repair: bx_int_no=", "cbx_int_no=");
   core::db_io_open(kKwth, "");
   if (db_io_erc == 0) {
-    RepairCounter(kKwth, FieldAt(kKwth, 51, 6, number), 2, 999999, FieldAt(kConf, 946, 6, number), "", "");
+    RepairCounter(kKwth, core::KWTH_term_no, 2, 999999, FieldAt(kConf, 946, 6, core::kFieldNumber), "", "");
     core::db_io_close(kKwth);
   }
   core::db_io_rewrite(kConf);
@@ -210,21 +209,21 @@ void RepairInternalNo(const std::string& database_name) {
 
 void LoadUserSecurityValues(const std::string& database_name) {
   core::ClearRecordBuffer(kUdb);
-  core::SetField(FieldAt(kUdb, 0, 30), SignedOnUserId);
-  core::SetField(FieldAt(kUdb, 30, 10), database_name);
+  core::SetField(core::UDB_user_id, SignedOnUserId);
+  core::SetField(core::UDB_database, database_name);
   core::db_io_read(kUdb, 0, 0);
   if (db_io_erc == 0) {
-    WriteValue("USER_SLEVEL", core::PadToLength(Text(FieldAt(kUdb, 50, 10)), 10));
-    WriteValue("USER_AONO", core::PadToLength(Text(FieldAt(kUdb, 40, 10)), 10));
+    WriteValue("USER_SLEVEL", core::PadToLength(Text(core::UDB_text), 10));
+    WriteValue("USER_AONO", core::PadToLength(Text(core::UDB_ao_no), 10));
   }
   WriteValue("USER_SECURE", "******");
 }
 
 void WriteImageDir(const std::string& database_name) {
   core::ClearRecordBuffer(kDb);
-  core::SetField(FieldAt(kDb, 0, 10), database_name);
+  core::SetField(core::DB_name, database_name);
   core::db_io_read(kDb, 0, 0);
-  std::string directory = db_io_erc == 0 ? Text(FieldAt(kDb, 86, 30)) : std::string();
+  std::string directory = db_io_erc == 0 ? Text(core::DB_image_directory) : std::string();
   if (QueryLauncherMode && !directory.empty() && !core::IsAbsolutePath(directory)) directory = "..\\" + directory;
   WriteValue("IMAGEDIR", directory);
 }
@@ -253,7 +252,7 @@ bool RewriteUserRecord(const std::function<void()>& change) {
   core::db_io_open(kUid, "");
   bool saved = false;
   if (db_io_erc == 0) {
-    core::SetField(FieldAt(kUid, 0, 30), user);
+    core::SetField(core::UID_user_id, user);
     core::db_io_read(kUid, 0, 0);
     if (db_io_erc == 0) {
       change();
@@ -268,10 +267,16 @@ bool RewriteUserRecord(const std::function<void()>& change) {
 bool SaveUserColours() {
   if (!core::FieldColours) return false;
   return RewriteUserRecord([] {
-    const int offsets[] = {75, 91, 107, 123, 139};
-    const char* keys[] = {"ACTIVE", "INACTIVE", "WORKFLOW", "ADMINISTRATION", "FOCUS"};
-    for (int i = 0; i < 5; ++i)
-      core::SetField(FieldAt(kUid, offsets[i], 16), std::to_string(core::FieldColours->Item(keys[i]).Colour));
+    const struct {
+      const core::FieldDescriptor& field;
+      const char* key;
+    } colours[] = {{core::UID_colour_active, "ACTIVE"},
+                   {core::UID_colour_inactive, "INACTIVE"},
+                   {core::UID_colour_workflow, "WORKFLOW"},
+                   {core::UID_colour_administration, "ADMINISTRATION"},
+                   {core::UID_colour_focus, "FOCUS"}};
+    for (const auto& colour : colours)
+      core::SetField(colour.field, std::to_string(core::FieldColours->Item(colour.key).Colour));
   });
 }
 

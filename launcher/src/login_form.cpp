@@ -2,8 +2,8 @@
 // one showing end the launcher after an audit record.
 #include "codepage/codepage.h"
 #include "core/colours.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/scope_exit.h"
 #include "core/session.h"
@@ -164,7 +164,7 @@ bool LoginForm::FillDatabaseList() {
   if (owner == list_owner_) return true;
   list_owner_ = owner;
   core::ClearRecordBuffer(kUid);
-  core::SetField(core::FieldAt(kUid, 0, 30), UID->Text());
+  core::SetField(core::UID_user_id, UID->Text());
   core::db_io_read(kUid, 0, 0);
   const bool found = db_io_erc == 0;
   if (!found) core::TraceMsg("Error on U_FILE Erc= " + std::to_string(db_io_erc));
@@ -247,7 +247,7 @@ void LoginForm::ok_Click() {
   // Records that cannot be reached say nothing of the user or the password:
   // no attempt counts.
   core::ClearRecordBuffer(kUid);
-  core::SetField(core::FieldAt(kUid, 0, 30), UID->Text());
+  core::SetField(core::UID_user_id, UID->Text());
   core::db_io_read(kUid, 0, 0);
   if (Unreachable()) return TellUnreachable();
   const bool user_known = db_io_erc == 0;

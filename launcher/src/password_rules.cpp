@@ -84,7 +84,7 @@ bool CheckPasswordLife() {
     core::ShowMessage("Error: An Invalid number of days was set for the Password Life.", forms::vbCritical, "");
     return false;
   }
-  const std::string user = FieldText(kUid, 0, 30);
+  const std::string user = core::FieldText(core::UID_user_id);
   const std::string title = "User ID: '" + user + "'";
   const std::string changed_text = FieldText(kUid, 165, 10);
   core::TraceMsg("Password last changed: '" + changed_text + "'");

@@ -1,5 +1,6 @@
 #include "launcher/passwords.h"
 
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/password_store.h"
@@ -26,7 +27,7 @@ const core::FieldDescriptor& PasswordField() {
   return field;
 }
 
-std::string UserIdOfRecord() { return FieldText(kUid, 0, 30); }
+std::string UserIdOfRecord() { return core::FieldText(core::UID_user_id); }
 
 // The old field's raw characters, right-trimmed (the filler included).
 std::string LegacyField() {
@@ -62,7 +63,7 @@ bool VerifyUserPassword(const std::string& typed) {
   if (core::PasswordStore::Normalise(field) != core::PasswordStore::Normalise(typed)) return false;
   // First sign-on since the store came: move the password into it.
   if (StoreUserPassword(typed)) {
-    core::SetField(core::FieldAt(kUid, 0, 30), user);
+    core::SetField(core::UID_user_id, user);
     core::db_io_read(kUid, 0, 2);
     if (core::db_io_erc == 0) {
       core::SetField(PasswordField(), std::string(kPasswordFieldFiller));

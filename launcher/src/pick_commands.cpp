@@ -7,8 +7,8 @@
 #include <optional>
 #include <thread>
 
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/show_message.h"
@@ -119,7 +119,7 @@ void PickBoxCommand(forms::Form& window, forms::Menu& pick_menu) {
   }
   if (!Confirmed("Click OK to record Box: " + core::TrimRight(*box) + " in Picking List")) return;
   StoreAndAcknowledge(window, pick_menu, [&] {
-    core::SetField(core::FieldAt(kBox, 0, 20), *box);
+    core::SetField(core::BOX_no, *box);
     core::db_io_read(kBox, 0, 0);
     if (core::db_io_erc != 0) return false;
     AddBoxToPickingList(PadTo(*box, 20));
@@ -135,10 +135,10 @@ void PickDocumentCommand(forms::Form& window, forms::Menu& pick_menu) {
     return;
   }
   StoreAndAcknowledge(window, pick_menu, [&] {
-    core::SetField(core::FieldAt(kDocs, 588, 10), *number);
+    core::SetField(core::DOCS_registration, *number);
     core::db_io_read(kDocs, 2, 0);
     if (core::db_io_erc != 0) return false;
-    if (FieldText(kDocs, 598, 1) == "Y") {
+    if (core::FieldText(core::DOCS_on_file) == "Y") {
       Refuse("Document " + core::TrimRight(*number) + " is on file. Please select a loose document.");
       return false;
     }
@@ -163,12 +163,12 @@ void PickFileCommand(forms::Form& window, forms::Menu& pick_menu) {
     return;
   StoreAndAcknowledge(window, pick_menu, [&] {
     const std::string formatted = FormatPartNumber(part_number);
-    core::SetField(core::FieldAt(kFile, 0, 20), file_number);
-    core::SetField(core::FieldAt(kFile, 1028, 4), formatted);
+    core::SetField(core::FILE_no, file_number);
+    core::SetField(core::FILE_part_no, formatted);
     core::db_io_read(kFile, 0, 0);
     if (core::db_io_erc != 0) return false;
     std::string first_field;
-    core::GetField(core::FieldAt(kFile, 352, 4), first_field);
+    core::GetField(core::FILE_location, first_field);
     AddFileToPickingList(file_number, formatted, PadTo(first_field, 4));
     return true;
   });

@@ -2,8 +2,8 @@
 
 #include "codepage/codepage.h"
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/show_message.h"
@@ -16,30 +16,29 @@
 namespace brev::launcher {
 
 using core::db_io_erc;
-using core::FieldAt;
 
 std::vector<DatabaseEntry> UserDatabases(const std::string& user_id, bool drop_backslash) {
   std::vector<DatabaseEntry> entries;
   core::ClearRecordBuffer(kUdb);
-  core::SetField(FieldAt(kUdb, 0, 30), user_id);
-  core::SetField(FieldAt(kUdb, 30, 10), std::string());
+  core::SetField(core::UDB_user_id, user_id);
+  core::SetField(core::UDB_database, std::string());
   core::db_io_start(kUdb, 0, 0, 1025);
   while (true) {
     core::db_io_next(kUdb, 0);
     if (db_io_erc != 0) break;
-    if (!core::SameText(FieldText(kUdb, 0, 30), core::TrimRight(user_id))) break;
-    const std::string name = FieldText(kUdb, 30, 10);
+    if (!core::SameText(core::FieldText(core::UDB_user_id), core::TrimRight(user_id))) break;
+    const std::string name = core::FieldText(core::UDB_database);
     if (core::IsBlank(name)) continue;
     core::ClearRecordBuffer(kDb);
-    core::SetField(FieldAt(kDb, 0, 10), name);
+    core::SetField(core::DB_name, name);
     core::db_io_read(kDb, 0, 0);
     if (db_io_erc != 0) {
       db_io_erc = 0;
       continue;
     }
-    std::string directory = FieldText(kDb, 10, 46);
+    std::string directory = core::FieldText(core::DB_directory);
     if (drop_backslash && directory.ends_with('\\')) directory.pop_back();
-    entries.push_back({directory, name, FieldText(kDb, 116, 3), FieldText(kDb, 56, 30)});
+    entries.push_back({directory, name, core::FieldText(core::DB_prefix), core::FieldText(core::DB_description)});
   }
   core::db_io_endstart(kUdb);
   return entries;

@@ -7,7 +7,6 @@
 #include "core/data_dictionary.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/show_message.h"
@@ -135,7 +134,7 @@ bool Main(const std::string& command_line) {
 bool SignOnAsGivenUser() {
   SignedOnUserId = CommandLineSwitches.user;
   core::ClearRecordBuffer(kUid);
-  core::SetField(core::FieldAt(kUid, 0, 30), SignedOnUserId);
+  core::SetField(core::UID_user_id, SignedOnUserId);
   core::db_io_read(kUid, 0, 0);
   if (db_io_erc != 0) return false;
   // Without a password only the operating-system user, or any user when the
@@ -160,8 +159,8 @@ void HandOnStartRecord() {
     core::SetField(core::FILE_internal_no, static_cast<int32_t>(number));
     core::db_io_read(kFile, 2, 0);
     if (db_io_erc == 0) {
-      WriteValue("DFAULT-FILE-NO", core::PadToLength(FieldText(kFile, 0, 20), 20));
-      WriteValue("DFAULT-PART-NO", core::PadToLength(FieldText(kFile, 1028, 4), 4));
+      WriteValue("DFAULT-FILE-NO", core::PadToLength(core::FieldText(core::FILE_no), 20));
+      WriteValue("DFAULT-PART-NO", core::PadToLength(core::FieldText(core::FILE_part_no), 4));
     }
   } else if (core::SameText(s.kind, "DOC")) {
     if (number > 10000000) number -= 10000000;
@@ -181,7 +180,7 @@ bool LogAsNetWorkUser() {
   bool result = false;
   SignedOnUserId = OperatingSystemUser();
   core::ClearRecordBuffer(kUid);
-  core::SetField(core::FieldAt(kUid, 0, 30), SignedOnUserId);
+  core::SetField(core::UID_user_id, SignedOnUserId);
   core::db_io_read(kUid, 0, 0);
   if (db_io_erc == 0 && !UserDatabases(SignedOnUserId, true).empty()) {
     SignedOn = 0;

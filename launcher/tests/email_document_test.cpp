@@ -13,6 +13,7 @@
 
 #include "core/configuration.h"
 #include "core/dictionary_fields.h"
+#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "forms/testing/harness.h"
 #include "launcher/email_document.h"
@@ -30,12 +31,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using core::Date;
-using core::FieldAt;
 using core::FieldValue;
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
 
-constexpr int16_t kText = core::kFieldText, kNumber = core::kFieldNumber, kDate = core::kFieldDate;
 
 class EmailDocument : public testkit::LauncherFixture {
  protected:
@@ -50,13 +49,13 @@ class EmailDocument : public testkit::LauncherFixture {
     OpenFiles({kCode, kAo, kFact, kComp, kAtts, kAsec, kSndr, kDocs, kFile, kBxct, kBox, kConf});
     AddRecord(kAsec, {{&core::ASEC_sec, int32_t{1}}, {&core::ASEC_access, std::string("A")},
                       {&core::ASEC_ao_no, std::string("AO1")}});
-    AddRecord(kAo, {{F(kAo, 0, 10), std::string("AO1")}, {F(kAo, 10, 30), std::string("OFFICER, A.")},
+    AddRecord(kAo, {{&core::AO_no, std::string("AO1")}, {&core::AO_name, std::string("OFFICER, A.")},
                     {&core::AO_email, std::string("clerk@example.org")}});
-    AddRecord(kAo, {{F(kAo, 0, 10), std::string("AO2")}, {F(kAo, 10, 30), std::string("DELEGATE, B.")}});
-    AddRecord(kCode, {{F(kCode, 0, 1), std::string("G")}, {F(kCode, 1, 10), std::string("LET")},
-                      {F(kCode, 11, 70), std::string("Letter")}, {F(kCode, 81, 4, kNumber), int32_t{14}}});
-    AddRecord(kCode, {{F(kCode, 0, 1), std::string("A")}, {F(kCode, 1, 10), std::string("PER")},
-                      {F(kCode, 11, 70), std::string("Person")}});
+    AddRecord(kAo, {{&core::AO_no, std::string("AO2")}, {&core::AO_name, std::string("DELEGATE, B.")}});
+    AddRecord(kCode, {{&core::CODE_type, std::string("G")}, {&core::CODE_code, std::string("LET")},
+                      {&core::CODE_description, std::string("Letter")}, {&core::CODE_reply_period, int32_t{14}}});
+    AddRecord(kCode, {{&core::CODE_type, std::string("A")}, {&core::CODE_code, std::string("PER")},
+                      {&core::CODE_description, std::string("Person")}});
     // The document on file with a sender, two actions and two attachments
     // stored from files of one name; a loose one with nothing; a secret one;
     // one whose attachment record points out of the image folder.
@@ -64,21 +63,21 @@ class EmailDocument : public testkit::LauncherFixture {
     AddDocument(2, "R-0002", "N", 1);
     AddDocument(3, "R-0003", "Y", 2);
     AddDocument(4, "R-0004", "N", 1);
-    AddRecord(kSndr, {{F(kSndr, 0, 8, kNumber), int32_t{1}}, {F(kSndr, 8, 50), std::string("Acme Ltd")},
-                      {F(kSndr, 58, 50), std::string("1 High Street")}, {F(kSndr, 108, 50), std::string("Springfield")},
-                      {F(kSndr, 158, 50), std::string("AB1 2CD")}});
+    AddRecord(kSndr, {{&core::SNDR_no, int32_t{1}}, {&core::SNDR_name, std::string("Acme Ltd")},
+                      {F(core::FieldElement(core::SNDR_address, 0)), std::string("1 High Street")}, {F(core::FieldElement(core::SNDR_address, 1)), std::string("Springfield")},
+                      {F(core::FieldElement(core::SNDR_address, 2)), std::string("AB1 2CD")}});
     AddAction(Date{2026, 5, 1}, "REPLY", "AO1", "AO2", "Draft the reply");
     AddAction(Date{2026, 4, 1}, "READ", "AO2", "", "Read the tender");
     AddComponent(1, 1, 1, "0000001A.001", "C:\\Users\\x\\Report.doc");
     AddComponent(1, 1, 2, "0000001A.002", "C:\\Users\\x\\Report.doc");
     AddComponent(1, 2, 1, "0000001B.001", "D:\\Other\\Report.doc");
     AddComponent(4, 1, 1, "..\\..\\outside.txt", "C:\\outside.txt");
-    AddRecord(kAtts, {{F(kAtts, 0, 8, kNumber), int32_t{1}}, {F(kAtts, 8, 4, kNumber), int32_t{1}},
-                      {F(kAtts, 12, 64), std::string("Main report")}});
-    AddRecord(kAtts, {{F(kAtts, 0, 8, kNumber), int32_t{1}}, {F(kAtts, 8, 4, kNumber), int32_t{2}},
-                      {F(kAtts, 12, 64), std::string("Appendix")}});
-    AddRecord(kAtts, {{F(kAtts, 0, 8, kNumber), int32_t{4}}, {F(kAtts, 8, 4, kNumber), int32_t{1}},
-                      {F(kAtts, 12, 64), std::string("Outside")}});
+    AddRecord(kAtts, {{&core::ATTS_docintno, int32_t{1}}, {&core::ATTS_no, int32_t{1}},
+                      {&core::ATTS_description, std::string("Main report")}});
+    AddRecord(kAtts, {{&core::ATTS_docintno, int32_t{1}}, {&core::ATTS_no, int32_t{2}},
+                      {&core::ATTS_description, std::string("Appendix")}});
+    AddRecord(kAtts, {{&core::ATTS_docintno, int32_t{4}}, {&core::ATTS_no, int32_t{1}},
+                      {&core::ATTS_description, std::string("Outside")}});
     // Captions of the database: the registration number is called otherwise.
     std::vector<FieldValue> captions;
     core::SetDefaultDocumentCaptions();
@@ -108,39 +107,41 @@ class EmailDocument : public testkit::LauncherFixture {
     forms::Forms().UnloadAll();
   }
 
-  const core::FieldDescriptor* F(RecordFile file, int offset, int length, int16_t type = kText) {
-    fields_.push_back(FieldAt(file, offset, length, type));
+  // A field made in place (an element of a repeated field), kept for the
+  // records' field lists.
+  const core::FieldDescriptor* F(const core::FieldDescriptor& field) {
+    fields_.push_back(field);
     return &fields_.back();
   }
   void AddDocument(int32_t internal, const std::string& registration, const std::string& attached, int32_t security) {
     // Only the first is the document of the folder's actions.
     const std::string file_number = internal == 1 ? "F-100" : "F-" + registration;
-    AddRecord(kDocs, {{F(kDocs, 0, 20), file_number}, {F(kDocs, 20, 4), std::string("0001")},
-                      {F(kDocs, 24, 8, kNumber), internal}, {F(kDocs, 32, 50), std::string("J. Smith")},
-                      {F(kDocs, 82, 3), std::string("PER")}, {F(kDocs, 85, 4, kDate), Date{2026, 3, 1}},
-                      {F(kDocs, 89, 4, kDate), Date{2026, 3, 2}}, {F(kDocs, 109, 335), std::string("Tender for road works")},
-                      {F(kDocs, 444, 20), std::string("LOOSE-7")}, {F(kDocs, 464, 10), std::string("B123")},
-                      {F(kDocs, 474, 10), std::string("AO2")}, {F(kDocs, 484, 1), std::string("y")},
-                      {F(kDocs, 495, 10), std::string("LET")}, {F(kDocs, 505, 10), std::string("R7")},
-                      {F(kDocs, 554, 20), std::string("SR-9")}, {F(kDocs, 578, 10), std::string("AO1")},
-                      {F(kDocs, 588, 10), registration}, {F(kDocs, 598, 1), attached},
-                      {F(kDocs, 599, 15), std::string("SHELF 3")}, {F(kDocs, 615, 4), std::string("0001")},
-                      {F(kDocs, 632, 6, kNumber), security}});
+    AddRecord(kDocs, {{&core::DOCS_file_no, file_number}, {&core::DOCS_no, std::string("0001")},
+                      {&core::DOCS_internal_no, internal}, {&core::DOCS_author, std::string("J. Smith")},
+                      {&core::DOCS_action_code, std::string("PER")}, {&core::DOCS_date, Date{2026, 3, 1}},
+                      {&core::DOCS_date_received, Date{2026, 3, 2}}, {&core::DOCS_abstract, std::string("Tender for road works")},
+                      {&core::DOCS_on_file_no, std::string("LOOSE-7")}, {&core::DOCS_barcode, std::string("B123")},
+                      {&core::DOCS_delegator, std::string("AO2")}, {&core::DOCS_major, std::string("y")},
+                      {&core::DOCS_type, std::string("LET")}, {&core::DOCS_retention, std::string("R7")},
+                      {&core::DOCS_senders_ref, std::string("SR-9")}, {&core::DOCS_ao_no, std::string("AO1")},
+                      {&core::DOCS_registration, registration}, {&core::DOCS_on_file, attached},
+                      {&core::DOCS_location_note, std::string("SHELF 3")}, {&core::DOCS_file_part_no, std::string("0001")},
+                      {&core::DOCS_sec, security}});
   }
   void AddAction(Date due, const std::string& type, const std::string& responsible, const std::string& delegating,
                  const std::string& required) {
-    AddRecord(kFact, {{F(kFact, 0, 20), std::string("F-100")}, {F(kFact, 20, 4), std::string("0001")},
-                      {F(kFact, 24, 4, kDate), due}, {F(kFact, 32, 1, kNumber), int32_t{2}},
-                      {F(kFact, 33, 70), required}, {F(kFact, 103, 30), responsible},
-                      {F(kFact, 133, 10), delegating}, {F(kFact, 143, 4, kDate), Date{2026, 3, 5}},
-                      {F(kFact, 147, 4), std::string("0001")}, {F(kFact, 151, 10), type},
-                      {F(kFact, 161, 3, kNumber), int32_t{8}}, {F(kFact, 164, 3, kNumber), int32_t{3}}});
+    AddRecord(kFact, {{&core::FACT_file_no, std::string("F-100")}, {&core::FACT_doc_no, std::string("0001")},
+                      {&core::FACT_date_due, due}, {&core::FACT_priority, int32_t{2}},
+                      {&core::FACT_required, required}, {&core::FACT_delegator, responsible},
+                      {&core::FACT_ao_no, delegating}, {&core::FACT_date_allocated, Date{2026, 3, 5}},
+                      {&core::FACT_part_no, std::string("0001")}, {&core::FACT_type, type},
+                      {&core::FACT_hours_budgeted, int32_t{8}}, {&core::FACT_hours_used, int32_t{3}}});
   }
   void AddComponent(int32_t internal, int32_t attachment, int32_t version, const std::string& stored,
                     const std::string& source) {
-    AddRecord(kComp, {{F(kComp, 0, 8, kNumber), internal}, {F(kComp, 8, 4, kNumber), attachment},
-                      {F(kComp, 12, 4, kNumber), version}, {F(kComp, 16, 4, kNumber), int32_t{1}},
-                      {F(kComp, 20, 256), stored}, {F(kComp, 276, 256), source}});
+    AddRecord(kComp, {{&core::COMP_docintno, internal}, {&core::COMP_att_no, attachment},
+                      {&core::COMP_ver_no, version}, {&core::COMP_no, int32_t{1}},
+                      {&core::COMP_filename, stored}, {&core::COMP_original_name, source}});
   }
   void SetMethod(const std::string& method, const std::string& server) {
     UpdateC00("DB1", [&] {
@@ -402,11 +403,11 @@ TEST_F(EmailDocument, StoredFilesAreFetchedFromTheSecureStore) {
   OpenFiles({kDocs, kComp, kAtts, kVers});
   AddDocument(5, "R-0005", "N", 1);
   AddComponent(5, 1, 1, "00000001\\00000005.DOC", "C:\\Users\\x\\Stored.doc");
-  AddRecord(kAtts, {{F(kAtts, 0, 8, kNumber), int32_t{5}}, {F(kAtts, 8, 4, kNumber), int32_t{1}},
-                    {F(kAtts, 12, 64), std::string("Stored")}});
-  AddRecord(kVers, {{F(kVers, 0, 8, kNumber), int32_t{5}}, {F(kVers, 8, 4, kNumber), int32_t{1}},
-                    {F(kVers, 12, 4, kNumber), int32_t{1}}, {F(kVers, 80, 4, kDate), Date{2021, 3, 4}},
-                    {F(kVers, 84, 6), std::string("101112")}});
+  AddRecord(kAtts, {{&core::ATTS_docintno, int32_t{5}}, {&core::ATTS_no, int32_t{1}},
+                    {&core::ATTS_description, std::string("Stored")}});
+  AddRecord(kVers, {{&core::VERS_docintno, int32_t{5}}, {&core::VERS_att_no, int32_t{1}},
+                    {&core::VERS_no, int32_t{1}}, {&core::VERS_date, Date{2021, 3, 4}},
+                    {&core::VERS_time, std::string("101112")}});
   for (RecordFile file : {kDocs, kComp, kAtts, kVers}) core::db_io_close(file);
   WriteValue("DFAULT-REGNO", "R-0005");
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "forms/run_time_error.h"
 #include "forms/testing/harness.h"
 #include "ipcstore/session.h"
@@ -358,7 +359,10 @@ class ColourPreferences : public MainWindow {
     core::SetField(core::UID_user_id, std::string("JSMITH"));
     core::db_io_read(kUid, 0, 0);
     std::vector<std::string> colours;
-    for (int offset : {75, 91, 107, 123, 139}) colours.push_back(FieldText(kUid, offset, 16));
+    for (const core::FieldDescriptor* colour : {&core::UID_colour_active, &core::UID_colour_inactive,
+                                                &core::UID_colour_workflow, &core::UID_colour_administration,
+                                                &core::UID_colour_focus})
+      colours.push_back(core::FieldText(*colour));
     return colours;
   }
   void Edit(const std::function<void(UserColoursForm&)>& script) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dictionary_fields.h"
 #include "core/record_layer.h"
 #include "forms/testing/harness.h"
 #include "launcher/main_window.h"
@@ -37,16 +38,16 @@ class PickCommands : public testkit::LauncherFixture {
   PickCommands() {
     SelectDatabase(Folder(), "DB1");
     OpenFiles({kBox, kDocs, kFile, kPl});
-    AddRecord(kBox, {{new_field(kBox, 0, 20), std::string("BX-1")}});
+    AddRecord(kBox, {{&core::BOX_no, std::string("BX-1")}});
     AddRecord(kDocs, {{new_field(kDocs, 24, 8), std::string("00000001")},
-                      {new_field(kDocs, 588, 10), std::string("D-LOOSE")}, {new_field(kDocs, 598, 1), std::string("N")}});
+                      {&core::DOCS_registration, std::string("D-LOOSE")}, {&core::DOCS_on_file, std::string("N")}});
     AddRecord(kDocs, {{new_field(kDocs, 24, 8), std::string("00000002")},
-                      {new_field(kDocs, 588, 10), std::string("D-FILED")}, {new_field(kDocs, 598, 1), std::string("Y")}});
+                      {&core::DOCS_registration, std::string("D-FILED")}, {&core::DOCS_on_file, std::string("Y")}});
     AddRecord(kDocs, {{new_field(kDocs, 24, 8), std::string("00000003")},
-                      {new_field(kDocs, 588, 10), std::string("D-LOWER")}, {new_field(kDocs, 598, 1), std::string("y")}});
-    AddRecord(kFile, {{new_field(kFile, 0, 20), std::string("F-1")},
-                      {new_field(kFile, 1028, 4), std::string("0007")},
-                      {new_field(kFile, 352, 4), std::string("AB12")}});
+                      {&core::DOCS_registration, std::string("D-LOWER")}, {&core::DOCS_on_file, std::string("y")}});
+    AddRecord(kFile, {{&core::FILE_no, std::string("F-1")},
+                      {&core::FILE_part_no, std::string("0007")},
+                      {&core::FILE_location, std::string("AB12")}});
     PickingListUser = "CLERK";
     for (const char* name : {"DFAULT-BOX-NO", "DFAULT-REGNO", "DFAULT-FILE-NO", "DFAULT-PART-NO"}) RemoveValue(name);
     // The clock moves a quarter second a reading and notes the caption the
@@ -71,7 +72,7 @@ class PickCommands : public testkit::LauncherFixture {
     core::ClearRecordBuffer(kPl);
     core::db_io_start(kPl, 1, 0, 0);
     for (core::db_io_next(kPl, 1); core::db_io_erc == 0; core::db_io_next(kPl, 1))
-      rows.push_back(FieldText(kPl, 4, 1) + "|" + FieldText(kPl, 5, 20) + "|" + FieldText(kPl, 25, 4) + "|" +
+      rows.push_back(FieldText(kPl, 4, 1) + "|" + core::FieldText(core::PL18_file_no) + "|" + FieldText(kPl, 25, 4) + "|" +
                      FieldText(kPl, 0, 4) + "|" + FieldText(kPl, 29, 10));
     core::db_io_endstart(kPl);
     return rows;

@@ -2,6 +2,7 @@
 // with the trace lines that name both.
 #include <gtest/gtest.h>
 
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "launcher/launcher_files.h"
 #include "launcher_fixture.h"
@@ -20,7 +21,7 @@ TEST_F(RepairNumbers, CountersFollowTheHighestNumberInUseAndTheTraceNamesBoth) {
   OpenFiles({kDocs, kFile});
   for (int32_t number : {17, 42}) {
     core::ClearRecordBuffer(kDocs);
-    core::SetField(core::FieldAt(kDocs, 24, 8, core::kFieldNumber), number);
+    core::SetField(core::DOCS_internal_no, number);
     core::db_io_add(kDocs);
     ASSERT_EQ(core::db_io_erc, 0);
   }
@@ -28,7 +29,7 @@ TEST_F(RepairNumbers, CountersFollowTheHighestNumberInUseAndTheTraceNamesBoth) {
   core::db_io_open(kConf, "");
   ReadConfigurationRecord(0);
   int32_t counter = 0;
-  core::GetField(core::FieldAt(kConf, 43, 8, core::kFieldNumber), counter);
+  core::GetField(core::CONF_doc_index_size, counter);
   EXPECT_EQ(counter, 42);
   const std::string trace = trace_.Text();
   EXPECT_NE(trace.find(": Repair Doc: doc_int_no=42cdoc_int_no=0\n"), std::string::npos) << trace;

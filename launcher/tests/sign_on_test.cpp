@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/texts.h"
 #include "forms/testing/harness.h"

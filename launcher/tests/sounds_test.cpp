@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/dictionary_fields.h"
 #include "core/field_at.h"
 #include "core/texts.h"
 #include "forms/testing/harness.h"
@@ -62,7 +63,7 @@ class LauncherSounds : public testkit::LauncherFixture {
   // The sound fields of the user's record in the standard database.
   std::pair<std::string, std::string> StoredSettings() {
     core::ClearRecordBuffer(kUid);
-    core::SetField(core::FieldAt(kUid, 0, 30), std::string("CLERK"));
+    core::SetField(core::UID_user_id, std::string("CLERK"));
     core::db_io_read(kUid, 0, 0);
     EXPECT_EQ(core::db_io_erc, 0);
     return {FieldText(kUid, 175, 1), FieldText(kUid, 176, 50)};

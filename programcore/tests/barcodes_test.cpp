@@ -28,7 +28,7 @@ class Barcodes : public testkit::RecordsFixture {
     AddRecord(kFile, {{&FILE_no, std::string("F/01")}, {&FILE_part_no, std::string("A")},
                    {&FILE_barcode, std::string("FB1")}, {&FILE_sec, int32_t{0}}});
     AddRecord(kFile, {{&FILE_no, std::string("F/02")}, {&FILE_part_no, std::string("A")},
-                   {&FILE_barcode, std::string("FB2")}, {&FILE_sec, int32_t{7}}, {&kFileInternalNo, int32_t{2}}});
+                   {&FILE_barcode, std::string("FB2")}, {&FILE_sec, int32_t{7}}, {&FILE_internal_no, int32_t{2}}});
     AddRecord(kDocs, {{&DOCS_file_no, std::string("F/01")}, {&DOCS_no, std::string("0001")},
                    {&DOCS_registration, std::string("R100")}, {&DOCS_barcode, std::string("DB1")},
                    {&DOCS_sec, int32_t{0}}});
@@ -42,7 +42,6 @@ class Barcodes : public testkit::RecordsFixture {
     AllowedSecurityList.Reset();  // no grants: F/02 with its security code is hidden
   }
 
-  static inline const FieldDescriptor kFileInternalNo = FieldDescriptor{84, 8, kFieldNumber, 1, 13, {}, 0, 0};
   forms::testing::Harness h;
   NumberBoxes& boxes;
 };

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/field_at.h"
+#include "core/dictionary_fields.h"
 #include "core/rights.h"
 #include "core/texts.h"
 #include "forms/list_controls.h"
@@ -12,14 +12,6 @@
 
 namespace brev::core {
 namespace {
-
-const FieldDescriptor kCodeType = FieldAt(kCode, 0, 1), kCodeCode = FieldAt(kCode, 1, 10),
-                      kCodeDescription = FieldAt(kCode, 11, 70), kCodeSecurity = FieldAt(kCode, 512, 6, kFieldNumber);
-const FieldDescriptor kBoxtCode = FieldAt(kBoxt, 0, 10), kBoxtDescription = FieldAt(kBoxt, 10, 50);
-const FieldDescriptor kRpstCode = FieldAt(kRpst, 0, 20), kRpstDescription = FieldAt(kRpst, 20, 255);
-const FieldDescriptor kSecNumber = FieldAt(kSec, 0, 6, kFieldNumber), kSecCode = FieldAt(kSec, 6, 30);
-const FieldDescriptor kGrantCode = FieldAt(kAsec, 0, 6, kFieldNumber), kGrantAccess = FieldAt(kAsec, 6, 1),
-                      kGrantOfficer = FieldAt(kAsec, 7, 10);
 
 class Lists : public forms::Form {
  public:
@@ -56,8 +48,10 @@ class ListFillers : public testkit::RecordsFixture {
     DefaultSecurityBookmark = 0;
   }
   static void Code(const char* type, const char* code, const char* description, int32_t security = 0) {
-    AddRecord(kCode, {{&kCodeType, std::string(type)}, {&kCodeCode, std::string(code)},
-                  {&kCodeDescription, std::string(description)}, {&kCodeSecurity, security}});
+    AddRecord(kCode, {{&CODE_type, std::string(type)},
+                      {&CODE_code, std::string(code)},
+                      {&CODE_description, std::string(description)},
+                      {&CODE_sec, security}});
   }
   forms::testing::Harness h;
   Lists& form;
@@ -79,8 +73,8 @@ TEST_F(ListFillers, CodeListsByTypeLetter) {
   LoadCodeList(*form.combo, "M", 12);
   EXPECT_EQ(Items(*form.combo), std::vector<std::string>{PadToLength("AB", 17) + "Paper"});
 
-  AddRecord(kBoxt, {{&kBoxtCode, std::string("ARCH")}, {&kBoxtDescription, std::string("  Archive box ")}});
-  AddRecord(kRpst, {{&kRpstCode, std::string("NORTH")}, {&kRpstDescription, std::string("North\r\nWing")}});
+  AddRecord(kBoxt, {{&BOXT_code, std::string("ARCH")}, {&BOXT_description, std::string("  Archive box ")}});
+  AddRecord(kRpst, {{&RPST_code, std::string("NORTH")}, {&RPST_address, std::string("North\r\nWing")}});
   form.list->Clear();
   form.list->AddItem("kept");
   LoadBoxTypeList(*form.list);
@@ -91,10 +85,11 @@ TEST_F(ListFillers, CodeListsByTypeLetter) {
 
 TEST_F(ListFillers, SecurityLists) {
   for (auto [number, code] : {std::pair{30, "THIRTY"}, {10, "TEN"}, {20, "TWENTY"}, {40, "FORTY"}})
-    AddRecord(kSec, {{&kSecNumber, int32_t{number}}, {&kSecCode, std::string(code)}});
+    AddRecord(kSec, {{&SEC_no, int32_t{number}}, {&SEC_code, std::string(code)}});
   for (const char* code : {"THIRTY", "TEN", "TWENTY"})
-    AddRecord(kAsec, {{&kGrantCode, GetSecurityBookmark(code)}, {&kGrantAccess, std::string("A")},
-                   {&kGrantOfficer, std::string("AO7")}});
+    AddRecord(
+        kAsec,
+        {{&ASEC_sec, GetSecurityBookmark(code)}, {&ASEC_access, std::string("A")}, {&ASEC_ao_no, std::string("AO7")}});
   SetValue("USER_AONO", "AO7");
 
   DefaultSecurityBookmark = GetSecurityBookmark("TWENTY");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/field_at.h"
+#include "core/dictionary_fields.h"
 #include "core/raw_date.h"
 #include "core/session_databases.h"
 #include "core/texts.h"
@@ -14,29 +14,6 @@ namespace {
 
 using Fields = std::initializer_list<std::pair<const FieldDescriptor*, FieldValue>>;
 
-const FieldDescriptor kFileNo = FieldAt(kFile, 0, 20), kFilePart = FieldAt(kFile, 1028, 4),
-                      kFileDisposition = FieldAt(kFile, 20, 3), kFileCreated = FieldAt(kFile, 362, 4, kFieldDate),
-                      kFileInternal = FieldAt(kFile, 84, 8, kFieldNumber);
-const FieldDescriptor kMoveFile = FieldAt(kMove, 0, 20), kMoveDate = FieldAt(kMove, 20, 4, kFieldDate),
-                      kMoveTime = FieldAt(kMove, 24, 4), kMoveOfficer = FieldAt(kMove, 28, 10),
-                      kMovePart = FieldAt(kMove, 39, 4);
-const FieldDescriptor kAoNo = FieldAt(kAo, 0, 10), kAoName = FieldAt(kAo, 10, 30);
-const FieldDescriptor kBoxNo = FieldAt(kBox, 0, 20), kBoxSpace = FieldAt(kBox, 20, 20),
-                      kBoxInternal = FieldAt(kBox, 268, 8, kFieldNumber);
-const FieldDescriptor kBxmvBox = FieldAt(kBxmv, 0, 20), kBxmvDate = FieldAt(kBxmv, 20, 4, kFieldDate),
-                      kBxmvTime = FieldAt(kBxmv, 24, 4), kBxmvOfficer = FieldAt(kBxmv, 28, 10),
-                      kBxmvKind = FieldAt(kBxmv, 38, 1), kBxmvDestination = FieldAt(kBxmv, 39, 20);
-const FieldDescriptor kBxctBox = FieldAt(kBxct, 0, 20), kBxctFile = FieldAt(kBxct, 20, 20), kBxctPart = FieldAt(kBxct, 40, 4),
-                      kBxctRegistration = FieldAt(kBxct, 44, 10), kBxctDatabase = FieldAt(kBxct, 54, 10);
-const FieldDescriptor kSpceNo = FieldAt(kSpce, 0, 20), kSpceCentre = FieldAt(kSpce, 40, 20);
-const FieldDescriptor kContInternal = FieldAt(kCont, 0, 8, kFieldNumber), kContSequence = FieldAt(kCont, 8, 3, kFieldNumber),
-                      kContText = FieldAt(kCont, 11, 500);
-const FieldDescriptor kDocsFile = FieldAt(kDocs, 0, 20), kDocsNo = FieldAt(kDocs, 20, 4),
-                      kDocsInternal = FieldAt(kDocs, 24, 8, kFieldNumber), kDocsRegistration = FieldAt(kDocs, 588, 10),
-                      kDocsOnFile = FieldAt(kDocs, 598, 1), kDocsPart = FieldAt(kDocs, 615, 4);
-const FieldDescriptor kDomvInternal = FieldAt(kDomv, 0, 8, kFieldNumber), kDomvDate = FieldAt(kDomv, 8, 4, kFieldDate),
-                      kDomvTime = FieldAt(kDomv, 12, 4), kDomvDestination = FieldAt(kDomv, 27, 20);
-
 class Locations : public testkit::RecordsFixture {
  protected:
   Locations() {
@@ -46,36 +23,49 @@ class Locations : public testkit::RecordsFixture {
     OpenFiles({kBox, kSpce, kCont, kBxmv, kBxct});
     SelectDatabase(Folder(), "TST");
     OpenFiles({kAo, kDomv, kDocs, kFile, kMove});
-    AddRecord(kAo, {{&kAoNo, std::string("AO1")}, {&kAoName, std::string("Jane Smith JS")}});
-    AddRecord(kSpce, {{&kSpceNo, std::string("SP1")}, {&kSpceCentre, std::string("NORTH")}});
+    AddRecord(kAo, {{&AO_no, std::string("AO1")}, {&AO_name, std::string("Jane Smith JS")}});
+    AddRecord(kSpce, {{&SPCE_no, std::string("SP1")}, {&SPCE_rc_code, std::string("NORTH")}});
   }
   ~Locations() override { SetShortDatePatternSource(nullptr); }
 
   static void Part(const std::string& number, FieldValue created, const std::string& disposition = "   ") {
     static int32_t internal = 0;
-    AddRecord(kFile, {{&kFileNo, number}, {&kFilePart, std::string("A")}, {&kFileCreated, created},
-                   {&kFileDisposition, disposition}, {&kFileInternal, ++internal}});
+    AddRecord(kFile, {{&FILE_no, number},
+                      {&FILE_part_no, std::string("A")},
+                      {&FILE_date_created, created},
+                      {&FILE_disposition, disposition},
+                      {&FILE_internal_no, ++internal}});
   }
   static void Moved(const std::string& number, Date date, const std::string& officer) {
-    AddRecord(kMove, {{&kMoveFile, number}, {&kMovePart, std::string("A")}, {&kMoveDate, date},
-                   {&kMoveTime, std::string("1200")}, {&kMoveOfficer, officer}});
+    AddRecord(kMove, {{&MOVE_file_no, number},
+                      {&MOVE_part_no, std::string("A")},
+                      {&MOVE_date, date},
+                      {&MOVE_time, std::string("1200")},
+                      {&MOVE_ao_no, officer}});
   }
   static void InBox(const std::string& number, const std::string& box, bool box_exists,
                     const std::string& space = "") {
-    AddRecord(kBxct, {{&kBxctBox, box}, {&kBxctFile, number}, {&kBxctPart, std::string("A")},
-                   {&kBxctRegistration, std::string()}, {&kBxctDatabase, std::string("TEST")}});
+    AddRecord(kBxct, {{&BXCT_box_no, box},
+                      {&BXCT_file_no, number},
+                      {&BXCT_part_no, std::string("A")},
+                      {&BXCT_registration, std::string()},
+                      {&BXCT_database, std::string("TEST")}});
     static int32_t internal = 0;
-    if (box_exists) AddRecord(kBox, {{&kBoxNo, box}, {&kBoxSpace, space}, {&kBoxInternal, ++internal}});
+    if (box_exists) AddRecord(kBox, {{&BOX_no, box}, {&BOX_space_no, space}, {&BOX_internal_no, ++internal}});
   }
   static void BoxMoved(const std::string& box, Date date, const std::string& kind, const std::string& to,
                        const std::string& officer = "") {
-    AddRecord(kBxmv, {{&kBxmvBox, box}, {&kBxmvDate, date}, {&kBxmvTime, std::string("0900")},
-                   {&kBxmvKind, kind}, {&kBxmvDestination, to}, {&kBxmvOfficer, officer}});
+    AddRecord(kBxmv, {{&BXMV_box_no, box},
+                      {&BXMV_date, date},
+                      {&BXMV_time, std::string("0900")},
+                      {&BXMV_kind, kind},
+                      {&BXMV_to, to},
+                      {&BXMV_ao_no, officer}});
   }
   static std::string LocationOf(const std::string& number) {
     ClearRecordBuffer(kFile);
-    SetField(kFileNo, number);
-    SetField(kFilePart, std::string("A"));
+    SetField(FILE_no, number);
+    SetField(FILE_part_no, std::string("A"));
     db_io_read(kFile, 0, 0);
     EXPECT_EQ(db_io_erc, 0) << number;
     std::string text;
@@ -134,24 +124,30 @@ TEST_F(Locations, FilePartScenarios) {
 }
 
 TEST_F(Locations, DocumentNowAtTakesTheOfficerOfTheNewestMovementElseItsBoxElseItsStatus) {
-  const FieldDescriptor kDocsStatus = FieldAt(kDocs, 485, 10), kDocsReceived = FieldAt(kDocs, 89, 4, kFieldDate),
-                        kDomvKind = FieldAt(kDomv, 26, 1);
   auto document = [&](int32_t internal, const std::string& registration, const std::string& status) {
-    AddRecord(kDocs, {{&kDocsInternal, internal}, {&kDocsRegistration, registration}, {&kDocsOnFile, std::string("N")},
-                   {&kDocsStatus, status}, {&kDocsReceived, Date{2004, 2, 3}}});
+    AddRecord(kDocs, {{&DOCS_internal_no, internal},
+                      {&DOCS_registration, registration},
+                      {&DOCS_on_file, std::string("N")},
+                      {&DOCS_retention_status, status},
+                      {&DOCS_date_received, Date{2004, 2, 3}}});
   };
   auto moved = [&](int32_t internal, Date date, const std::string& kind, const std::string& to) {
-    AddRecord(kDomv, {{&kDomvInternal, internal}, {&kDomvDate, date}, {&kDomvTime, std::string("1000")},
-                  {&kDomvKind, kind}, {&kDomvDestination, to}});
+    AddRecord(kDomv, {{&DOMV_docintno, internal},
+                      {&DOMV_date, date},
+                      {&DOMV_time, std::string("1000")},
+                      {&DOMV_kind, kind},
+                      {&DOMV_to, to}});
   };
   document(1, "R-OFFICER", "");
   moved(1, {2004, 3, 1}, "M", "AO1");
   moved(1, {2004, 4, 1}, "X", "ELSEWHERE");  // not a movement to an officer
   document(2, "R-BOXED", "");
-  AddRecord(kBxct, {{&kBxctBox, std::string("BXD")}, {&kBxctFile, std::string(20, ' ')},
-                 {&kBxctPart, std::string(4, ' ')}, {&kBxctRegistration, std::string("R-BOXED")},
-                 {&kBxctDatabase, std::string("TEST")}});
-  AddRecord(kBox, {{&kBoxNo, std::string("BXD")}, {&kBoxSpace, std::string()}, {&kBoxInternal, int32_t{90}}});
+  AddRecord(kBxct, {{&BXCT_box_no, std::string("BXD")},
+                    {&BXCT_file_no, std::string(20, ' ')},
+                    {&BXCT_part_no, std::string(4, ' ')},
+                    {&BXCT_registration, std::string("R-BOXED")},
+                    {&BXCT_database, std::string("TEST")}});
+  AddRecord(kBox, {{&BOX_no, std::string("BXD")}, {&BOX_space_no, std::string()}, {&BOX_internal_no, int32_t{90}}});
   document(3, "R-STATUS", "ARCHIVED");
   document(4, "R-NOTHING", "");
   struct Case {
@@ -163,7 +159,7 @@ TEST_F(Locations, DocumentNowAtTakesTheOfficerOfTheNewestMovementElseItsBoxElseI
                {4, "Registry since 03/02/2004 "}};
   for (const Case& c : cases) {
     ClearRecordBuffer(kDocs);
-    SetField(kDocsInternal, c.internal);
+    SetField(DOCS_internal_no, c.internal);
     db_io_read(kDocs, 1, 0);
     ASSERT_EQ(db_io_erc, 0);
     std::string text;
@@ -174,9 +170,11 @@ TEST_F(Locations, DocumentNowAtTakesTheOfficerOfTheNewestMovementElseItsBoxElseI
 
 TEST_F(Locations, BoxNumbersAndOtherContent) {
   InBox("P3", "BX3", true, "SP1");
-  AddRecord(kBxct, {{&kBxctBox, std::string("BXD")}, {&kBxctFile, std::string(20, ' ')},
-                 {&kBxctPart, std::string(4, ' ')}, {&kBxctRegistration, std::string("R1")},
-                 {&kBxctDatabase, std::string("TEST")}});
+  AddRecord(kBxct, {{&BXCT_box_no, std::string("BXD")},
+                    {&BXCT_file_no, std::string(20, ' ')},
+                    {&BXCT_part_no, std::string(4, ' ')},
+                    {&BXCT_registration, std::string("R1")},
+                    {&BXCT_database, std::string("TEST")}});
   std::string box;
   FindBoxOfFilePart("P3", "A", box, "TEST");
   EXPECT_EQ(box, "BX3");
@@ -193,9 +191,11 @@ TEST_F(Locations, BoxNumbersAndOtherContent) {
   EXPECT_EQ(GetRecCenterSpace("SP2"), "");
 
   for (int sequence = 1; sequence <= 3; ++sequence)
-    AddRecord(kCont, {{&kContInternal, int32_t{77}}, {&kContSequence, int32_t{sequence}},
-                   {&kContText, "part" + std::to_string(sequence) + "  "}});
-  AddRecord(kCont, {{&kContInternal, int32_t{78}}, {&kContSequence, int32_t{1}}, {&kContText, std::string("next box")}});
+    AddRecord(kCont, {{&CONT_internal_no, int32_t{77}},
+                      {&CONT_line_no, int32_t{sequence}},
+                      {&CONT_text, "part" + std::to_string(sequence) + "  "}});
+  AddRecord(kCont,
+            {{&CONT_internal_no, int32_t{78}}, {&CONT_line_no, int32_t{1}}, {&CONT_text, std::string("next box")}});
   std::string content;
   db_io_erc = 123;
   GetOtherBoxContent(77, content);
@@ -215,18 +215,25 @@ TEST_F(Locations, Documents) {
     int32_t internal;
   } docs[] = {{"0001", "Y", 1}, {"0002", "N", 2}, {"0003", " ", 3}};
   for (const auto& d : docs)
-    AddRecord(kDocs, {{&kDocsFile, std::string("P1")}, {&kDocsPart, std::string("A")}, {&kDocsNo, std::string(d.number)},
-                   {&kDocsInternal, d.internal}, {&kDocsOnFile, std::string(d.on_file)},
-                   {&kDocsRegistration, "R" + std::string(d.number)}});
-  AddRecord(kDomv, {{&kDomvInternal, int32_t{2}}, {&kDomvDate, Date{2001, 1, 1}}, {&kDomvTime, std::string("0800")},
-                {&kDomvDestination, std::string("OLDER")}});
-  AddRecord(kDomv, {{&kDomvInternal, int32_t{2}}, {&kDomvDate, Date{2002, 1, 1}}, {&kDomvTime, std::string("0800")},
-                {&kDomvDestination, std::string("LEGAL DEPT")}});
+    AddRecord(kDocs, {{&DOCS_file_no, std::string("P1")},
+                      {&DOCS_file_part_no, std::string("A")},
+                      {&DOCS_no, std::string(d.number)},
+                      {&DOCS_internal_no, d.internal},
+                      {&DOCS_on_file, std::string(d.on_file)},
+                      {&DOCS_registration, "R" + std::string(d.number)}});
+  AddRecord(kDomv, {{&DOMV_docintno, int32_t{2}},
+                    {&DOMV_date, Date{2001, 1, 1}},
+                    {&DOMV_time, std::string("0800")},
+                    {&DOMV_to, std::string("OLDER")}});
+  AddRecord(kDomv, {{&DOMV_docintno, int32_t{2}},
+                    {&DOMV_date, Date{2002, 1, 1}},
+                    {&DOMV_time, std::string("0800")},
+                    {&DOMV_to, std::string("LEGAL DEPT")}});
   auto current = [](const char* number) {
     ClearRecordBuffer(kDocs);
-    SetField(kDocsFile, std::string("P1"));
-    SetField(kDocsPart, std::string("A"));
-    SetField(kDocsNo, std::string(number));
+    SetField(DOCS_file_no, std::string("P1"));
+    SetField(DOCS_file_part_no, std::string("A"));
+    SetField(DOCS_no, std::string(number));
     db_io_read(kDocs, 0, 0);
     ASSERT_EQ(db_io_erc, 0);
   };
@@ -239,13 +246,13 @@ TEST_F(Locations, Documents) {
 
   // ReadParentFile reads the folder for "Y" and a blank flag only.
   ClearRecordBuffer(kFile);
-  SetField(kFileNo, std::string("UNTOUCHED"));
+  SetField(FILE_no, std::string("UNTOUCHED"));
   current("0002");
   EXPECT_EQ(ReadParentFile(), 0);
-  EXPECT_EQ(Text(kFileNo), "UNTOUCHED");
+  EXPECT_EQ(Text(FILE_no), "UNTOUCHED");
   current("0003");
   EXPECT_EQ(ReadParentFile(), -1);
-  EXPECT_EQ(Text(kFileNo), "P1");
+  EXPECT_EQ(Text(FILE_no), "P1");
 }
 
 }  // namespace

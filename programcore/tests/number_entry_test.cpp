@@ -2,20 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/field_at.h"
+#include "core/dictionary_fields.h"
 #include "core/rights.h"
 #include "records_fixture.h"
 
 namespace brev::core {
 namespace {
-
-const FieldDescriptor kConfKey = FieldAt(kConf, 0, 3), kFileTemplate = FieldAt(kConf, 4, 20),
-                      kRegistrationTemplate = FieldAt(kConf, 906, 10);
-const FieldDescriptor kFileNo = FieldAt(kFile, 0, 20), kFilePart = FieldAt(kFile, 1028, 4),
-                      kFileSecurity = FieldAt(kFile, 1153, 6, kFieldNumber), kFileInternal = FieldAt(kFile, 84, 8, kFieldNumber);
-const FieldDescriptor kDocsFile = FieldAt(kDocs, 0, 20), kDocsPart = FieldAt(kDocs, 615, 4),
-                      kDocsInternal = FieldAt(kDocs, 24, 8, kFieldNumber), kDocsRegistration = FieldAt(kDocs, 588, 10),
-                      kDocsOnFile = FieldAt(kDocs, 598, 1), kDocsSecurity = FieldAt(kDocs, 632, 6, kFieldNumber);
 
 TEST(NumberLayout, TemplatesAndTypedNumbers) {
   struct Case {
@@ -51,19 +43,28 @@ class NumberEntry : public testkit::RecordsFixture {
  protected:
   NumberEntry() {
     OpenFiles({kConf, kDocs, kFile});
-    AddRecord(kConf, {{&kConfKey, std::string("C00")}, {&kFileTemplate, std::string("99-99")},
-                  {&kRegistrationTemplate, std::string("AA/99")}});
+    AddRecord(kConf, {{&CONF_key, std::string("C00")},
+                      {&CONF_file_no_template, std::string("99-99")},
+                      {&CONF_regno_template, std::string("AA/99")}});
     int32_t internal = 0;
     for (const auto& [number, part, security] : {std::tuple{"12-34", "0001", 0}, {"12-34", "0002", 0},
                                                  {"12-34", "0003", 0}, {"HIDDEN", "0001", 9}, {"odd 1", "0001", 0}})
-      AddRecord(kFile, {{&kFileNo, std::string(number)}, {&kFilePart, std::string(part)}, {&kFileSecurity, security},
-                     {&kFileInternal, ++internal}});
-    AddRecord(kDocs, {{&kDocsFile, std::string("12-34")}, {&kDocsPart, std::string("0002")},
-                   {&kDocsInternal, int32_t{1}}, {&kDocsRegistration, std::string("RG/01")},
-                   {&kDocsOnFile, std::string("Y")}, {&kDocsSecurity, int32_t{0}}});
-    AddRecord(kDocs, {{&kDocsFile, std::string("HIDDEN")}, {&kDocsPart, std::string("0001")},
-                   {&kDocsInternal, int32_t{2}}, {&kDocsRegistration, std::string("RG/02")},
-                   {&kDocsOnFile, std::string("Y")}, {&kDocsSecurity, int32_t{0}}});
+      AddRecord(kFile, {{&FILE_no, std::string(number)},
+                        {&FILE_part_no, std::string(part)},
+                        {&FILE_sec, security},
+                        {&FILE_internal_no, ++internal}});
+    AddRecord(kDocs, {{&DOCS_file_no, std::string("12-34")},
+                      {&DOCS_file_part_no, std::string("0002")},
+                      {&DOCS_internal_no, int32_t{1}},
+                      {&DOCS_registration, std::string("RG/01")},
+                      {&DOCS_on_file, std::string("Y")},
+                      {&DOCS_sec, int32_t{0}}});
+    AddRecord(kDocs, {{&DOCS_file_no, std::string("HIDDEN")},
+                      {&DOCS_file_part_no, std::string("0001")},
+                      {&DOCS_internal_no, int32_t{2}},
+                      {&DOCS_registration, std::string("RG/02")},
+                      {&DOCS_on_file, std::string("Y")},
+                      {&DOCS_sec, int32_t{0}}});
     SecurityUnrestricted = false;
     CodeSecuritySwitch.clear();
     AllowedSecurityList.Reset();
@@ -92,14 +93,14 @@ TEST_F(NumberEntry, GenerateAgainstTheDatabase) {
   }
   // The caller's FILE and DOCS records stay in their buffers.
   ClearRecordBuffer(kFile);
-  SetField(kFileNo, std::string("MINE"));
+  SetField(FILE_no, std::string("MINE"));
   std::string number = "5678";
   GenerateFileNo(number);
   EXPECT_EQ(number, "56-78");
-  EXPECT_EQ(testkit::RecordsFixture::Text(kFileNo), "MINE");
+  EXPECT_EQ(testkit::RecordsFixture::Text(FILE_no), "MINE");
 
   // Without C00 nothing is laid out.
-  SetField(kConfKey, std::string("C00"));
+  SetField(CONF_key, std::string("C00"));
   db_io_read(kConf, 0, 1);
   db_io_delete(kConf);
   number = "5678";
@@ -120,7 +121,7 @@ TEST_F(NumberEntry, LookupsHonourTheRights) {
   EXPECT_EQ(part, "kept");
 
   EXPECT_EQ(DocumentIsVisible("RG/01"), -1);
-  EXPECT_EQ(testkit::RecordsFixture::Text(kFilePart), "0002");  // its folder part is current
+  EXPECT_EQ(testkit::RecordsFixture::Text(FILE_part_no), "0002");  // its folder part is current
   EXPECT_EQ(DocumentIsVisible("RG/02"), 0);  // filed in a hidden folder
   EXPECT_EQ(DocumentIsVisible("RG/99"), 0);
 }

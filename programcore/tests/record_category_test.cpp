@@ -2,16 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/field_at.h"
 #include "records_fixture.h"
+#include "core/dictionary_fields.h"
 
 namespace brev::core {
 namespace {
-
-const core::FieldDescriptor kTerm = core::FieldAt(kKwth, 1, 50), kKind = core::FieldAt(kKwth, 0, 1),
-                            kTermNo = core::FieldAt(kKwth, 51, 6, core::kFieldNumber),
-                            kCategoryId = core::FieldAt(kKwth, 734, 10),
-                            kDescription = core::FieldAt(kKwth, 483, 50, core::kFieldText, 5);
 
 class RecordCategory : public core::testkit::RecordsFixture {
  protected:
@@ -19,12 +14,12 @@ class RecordCategory : public core::testkit::RecordsFixture {
   static void Term(const std::string& term, const std::string& id, std::vector<core::FieldValue> lines) {
     static int32_t number = 0;
     core::ClearRecordBuffer(kKwth);
-    core::SetField(kKind, std::string("T"));
-    core::SetField(kTerm, term);
-    core::SetField(kTermNo, ++number);
-    core::SetField(kCategoryId, id);
+    core::SetField(KWTH_kind, std::string("T"));
+    core::SetField(KWTH_term, term);
+    core::SetField(KWTH_term_no, ++number);
+    core::SetField(KWTH_category_code, id);
     lines.resize(5, std::string());
-    core::SetFieldArray(kDescription, lines);
+    core::SetFieldArray(KWTH_description, lines);
     core::db_io_add(kKwth);
     ASSERT_EQ(core::db_io_erc, 0);
   }

@@ -12,14 +12,6 @@ namespace {
 
 using Fields = std::initializer_list<std::pair<const FieldDescriptor*, FieldValue>>;
 
-const FieldDescriptor kTermKind = FieldAt(kKwth, 0, 1);
-const FieldDescriptor kOfficerDefaultCode = FieldAt(kAo, 180, 6, kFieldNumber);
-const FieldDescriptor kFileSeries = FieldAt(kFile, 1006, 10);
-const FieldDescriptor kDocumentPart = FieldAt(kDocs, 615, 4);
-const FieldDescriptor kDocumentOnFile = FieldAt(kDocs, 598, 1);
-const FieldDescriptor kBoxInternalNo = FieldAt(kBox, 268, 8, kFieldNumber);
-const FieldDescriptor kFileInternalNo = FieldAt(kFile, 84, 8, kFieldNumber);
-
 // The user "jsmith" may use the databases TEST (prefix TST, officer AO2) and
 // OTHER (prefix OTH, officer AO9). Security codes SECRET, PUBLIC, OTHERDB.
 class Rights : public testkit::RecordsFixture {
@@ -49,23 +41,22 @@ class Rights : public testkit::RecordsFixture {
     SelectDatabase(Folder(), "TST");
     OpenFiles({kAo, kCode, kConf, kDept, kDocs, kFile, kKwth, kLocn, kBox, kAtts, kAsec, kSsec, kAut});
     AddRecord(kConf, {{&CONF_key, std::string("C00")}});
-    AddRecord(kKwth, {{&kTermKind, std::string("T")}, {&KWTH_term, std::string("CLASSIFIED")},
-                   {&KWTH_sec, secret}});
+    AddRecord(kKwth, {{&KWTH_kind, std::string("T")}, {&KWTH_term, std::string("CLASSIFIED")}, {&KWTH_sec, secret}});
     Grant(kAsec, secret, "AO1");
     Grant(kSsec, secret, "AO1");
-    AddRecord(kAo, {{&AO_no, std::string("AO1")}, {&kOfficerDefaultCode, open}});
+    AddRecord(kAo, {{&AO_no, std::string("AO1")}, {&AO_sec, open}});
 
     AddFile("F1", {});
     AddFile("F2", {{&FILE_sec, secret}});
     AddFile("F3", {{&FILE_title1, std::string("classified ")}});
-    AddFile("F4", {{&kFileSeries, std::string("S1")}});
+    AddFile("F4", {{&FILE_series, std::string("S1")}});
     AddRecord(kDept, {{&DEPT_no, std::string("D9")}, {&DEPT_sec, otherdb}});
     AddFile("F5", {{&FILE_sec, secret}, {&FILE_department, std::string("D9")}});
     AddDocument("F2", "0001", "N");
     AddDocument("F2", "0002", "Y");
     AddDocument("F9", "0003", "Y");
-    AddRecord(kBox, {{&BOX_no, std::string("B1")}, {&BOX_sec, otherdb}, {&kBoxInternalNo, int32_t{1}}});
-    AddRecord(kBox, {{&BOX_no, std::string("B2")}, {&BOX_sec, secret}, {&kBoxInternalNo, int32_t{2}}});
+    AddRecord(kBox, {{&BOX_no, std::string("B1")}, {&BOX_sec, otherdb}, {&BOX_internal_no, int32_t{1}}});
+    AddRecord(kBox, {{&BOX_no, std::string("B2")}, {&BOX_sec, secret}, {&BOX_internal_no, int32_t{2}}});
   }
   ~Rights() override {
     SecurityUnrestricted = false;
@@ -83,15 +74,19 @@ class Rights : public testkit::RecordsFixture {
     SetField(FILE_part_no, std::string("A"));
     SetField(FILE_sec, int32_t{0});
     static int32_t internal_no = 0;
-    SetField(kFileInternalNo, ++internal_no);
+    SetField(FILE_internal_no, ++internal_no);
     for (const auto& [field, value] : fields) SetField(*field, value);
     db_io_add(kFile);
     ASSERT_EQ(db_io_erc, 0);
   }
   static void AddDocument(const std::string& file, const std::string& number, const std::string& on_file) {
-    AddRecord(kDocs, {{&DOCS_file_no, file}, {&kDocumentPart, std::string("A")}, {&DOCS_no, number},
-                   {&kDocumentOnFile, on_file}, {&DOCS_sec, int32_t{0}}, {&DOCS_internal_no, std::stoi(number)},
-                   {&DOCS_registration, "R" + number}});
+    AddRecord(kDocs, {{&DOCS_file_no, file},
+                      {&DOCS_file_part_no, std::string("A")},
+                      {&DOCS_no, number},
+                      {&DOCS_on_file, on_file},
+                      {&DOCS_sec, int32_t{0}},
+                      {&DOCS_internal_no, std::stoi(number)},
+                      {&DOCS_registration, "R" + number}});
   }
 
   // Signs on "jsmith" with the switch 18 of the level, the officer number and
@@ -102,7 +97,7 @@ class Rights : public testkit::RecordsFixture {
     SetValue("USER_AONO", ao);
     SetField(CONF_key, std::string("C00"));
     db_io_read(kConf, 0, 1);
-    SetField(FieldAt(kConf, 1203, 1), code_switch);
+    SetField(CONF_code_security, code_switch);
     db_io_rewrite(kConf);
     LoadUserSecurity();
     LoadUserSsecSecurity();
@@ -123,8 +118,9 @@ class Rights : public testkit::RecordsFixture {
     return IsFileRestricted();
   }
   static bool DocumentRestricted(const char* file, const char* number) {
-    EXPECT_TRUE(Read(kDocs, {{&DOCS_file_no, std::string(file)}, {&kDocumentPart, std::string("A")},
-                          {&DOCS_no, std::string(number)}}));
+    EXPECT_TRUE(Read(
+        kDocs,
+        {{&DOCS_file_no, std::string(file)}, {&DOCS_file_part_no, std::string("A")}, {&DOCS_no, std::string(number)}}));
     return IsDocumentRestricted();
   }
   static bool BoxRestricted(const char* number) {
@@ -206,7 +202,7 @@ TEST_F(Rights, UnreadableFolderOfAFiledDocument) {
 
 TEST_F(Rights, OwnCodeTestsAndLookups) {
   SignOn("N", "AO2", "N");
-  ASSERT_TRUE(Read(kKwth, {{&kTermKind, std::string("T")}, {&KWTH_term, std::string("CLASSIFIED")}}));
+  ASSERT_TRUE(Read(kKwth, {{&KWTH_kind, std::string("T")}, {&KWTH_term, std::string("CLASSIFIED")}}));
   EXPECT_TRUE(IsTermRestricted());  // not a matter of the code-security switch
 
   ClearRecordBuffer(kCode);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/dictionary_fields.h"
-#include "core/field_at.h"
 #include "core/texts.h"
 #include "message_recorder.h"
 #include "records_fixture.h"
@@ -11,17 +10,16 @@
 namespace brev::core {
 namespace {
 
-const FieldDescriptor kDir = FieldAt(kDb, 10, 46), kDescription = FieldAt(kDb, 56, 30),
-                      kImages = FieldAt(kDb, 86, 30);
-
 class SessionDatabases : public testkit::RecordsFixture {
  protected:
   SessionDatabases() {
     SelectDatabase(Folder(), "std");
     OpenFiles({kUid, kDb, kUdb});
-    AddRecord(kDb, {{&DB_name, std::string("ALPHA")}, {&kDir, Folder() + "\\"},
-                   {&DB_prefix, std::string("ALP")}, {&kDescription, std::string("First")},
-                   {&kImages, std::string("C:\\IMG\\ALPHA")}});
+    AddRecord(kDb, {{&DB_name, std::string("ALPHA")},
+                    {&DB_directory, Folder() + "\\"},
+                    {&DB_prefix, std::string("ALP")},
+                    {&DB_description, std::string("First")},
+                    {&DB_image_directory, std::string("C:\\IMG\\ALPHA")}});
     AddRecord(kDb, {{&DB_name, std::string("ZETA")}, {&DB_prefix, std::string("ZET")}});
     for (const char* name : {"", "ALPHA", "MISSING", "ZETA"})
       AddRecord(kUdb, {{&UDB_user_id, std::string("jsmith")}, {&UDB_database, std::string(name)},

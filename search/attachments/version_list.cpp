@@ -35,9 +35,8 @@
 #include "codepage/codepage.h"
 #include "core/audit_trail.h"
 #include "core/configuration.h"
-#include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/dictionary_fields.h"
+#include "core/field_access.h"
 #include "core/help_contexts.h"
 #include "core/list_fillers.h"
 #include "core/network_paths.h"
@@ -309,9 +308,9 @@ void VersionList::Form_Load() {
       ImageMan1->SaveImage(path);
       return ImageMan1->ErrCode() == 0;
     });
-    core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+    core::SetField(core::CONF_key, std::string("C00"));
     core::db_io_read(kConf, 0, 0);
-    if (core::db_io_erc == 0) check_out_latest_only_ = core::SameText(core::FieldText(core::FieldAt(kConf, 1200, 1)), "Y");
+    if (core::db_io_erc == 0) check_out_latest_only_ = core::SameText(core::FieldText(core::CONF_version_switch), "Y");
   } catch (const std::exception& error) {
     MsgBox(error.what(), forms::vbInformation, forms::AppTitle());
   }

@@ -8,6 +8,7 @@
 
 #include "core/audit_trail.h"
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/locations.h"
@@ -24,10 +25,6 @@ int16_t PageNumber = 1;
 int16_t LineNumber = 1;
 
 namespace {
-
-using core::FieldAt;
-using core::kFieldDate;
-using core::kFieldNumber;
 
 // Lines of a text file page, by list.
 constexpr int kFileListLines = 60, kDocumentListLines = 58, kBoxListLines = 59, kSpaceListLines = 60;
@@ -111,17 +108,19 @@ bool PrintSpaceListHeader(ReportOutput& output) { return PrintHeader(output, "SE
 
 bool PrintFileDetail(ReportOutput& output, const std::string&) {
   const auto& f = core::FileCaptions;
-  std::vector<std::string> lines{
-      Captioned(f[0], Field(FieldAt(kFile, 0, 20))) + "    " + Captioned(f[1], Field(FieldAt(kFile, 1028, 4)))};
+  std::vector<std::string> lines{Captioned(f[0], Field(core::FILE_no)) + "    " +
+                                 Captioned(f[1], Field(core::FILE_part_no))};
+  const core::FieldDescriptor* const titles[] = {&core::FILE_title1, &core::FILE_title2, &core::FILE_title3,
+                                                 &core::FILE_title4};
   for (int line = 0; line < 4; ++line) {
-    const std::string title = Field(FieldAt(kFile, 148 + 50 * line, 50));
+    const std::string title = Field(*titles[line]);
     if (line == 0)
       lines.push_back(Captioned(f[3], title));
     else if (!title.empty())
       lines.push_back(std::string(core::TrimRight(f[3]).size() + 3, ' ') + title);
   }
-  lines.push_back(Captioned(f[7], Field(FieldAt(kFile, 610, 65))));
-  lines.push_back(Captioned(f[12], DateOf(FieldAt(kFile, 362, 4, kFieldDate))));
+  lines.push_back(Captioned(f[7], Field(core::FieldElement(core::FILE_description, 0))));
+  lines.push_back(Captioned(f[12], DateOf(core::FILE_date_created)));
   const std::string location = core::GetFileLocationText();
   lines.push_back("Cur. Location : " + location);
   return PrintBlock(output, kFileListLines, lines);
@@ -129,8 +128,8 @@ bool PrintFileDetail(ReportOutput& output, const std::string&) {
 
 bool PrintDocumentDetail(ReportOutput& output, const std::string&) {
   const auto& d = core::DocumentCaptions;
-  const core::FieldValue due = core::FieldDate(FieldAt(kDocs, 93, 4, kFieldDate));
-  const core::FieldValue sent = core::FieldDate(FieldAt(kDocs, 97, 4, kFieldDate));
+  const core::FieldValue due = core::FieldDate(core::DOCS_reply_due);
+  const core::FieldValue sent = core::FieldDate(core::DOCS_reply_sent);
   std::string reply = Captioned(d[19], core::ValueText(due));
   if (const core::Date* date = std::get_if<core::Date>(&due); date && !std::holds_alternative<core::Date>(sent)) {
     const std::time_t now = g_clock ? g_clock() : std::time(nullptr);
@@ -139,13 +138,10 @@ bool PrintDocumentDetail(ReportOutput& output, const std::string&) {
     if (*date < core::Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}) reply += " - Overdue";
   }
   std::vector<std::string> lines{
-      Captioned(d[1], Field(FieldAt(kDocs, 588, 10))),
-      Captioned(d[0], Field(FieldAt(kDocs, 0, 20))),
-      Captioned(d[17], DateOf(FieldAt(kDocs, 85, 4, kFieldDate))),
-      Captioned(d[5], Field(FieldAt(kDocs, 32, 50))),
-      Captioned(d[7], Field(FieldAt(kDocs, 109, 335))),
-      reply,
-      "Responsible Officer : " + Field(FieldAt(kDocs, 578, 10)),
+      Captioned(d[1], Field(core::DOCS_registration)),    Captioned(d[0], Field(core::DOCS_file_no)),
+      Captioned(d[17], DateOf(core::DOCS_date)),          Captioned(d[5], Field(core::DOCS_author)),
+      Captioned(d[7], Field(core::DOCS_abstract)),        reply,
+      "Responsible Officer : " + Field(core::DOCS_ao_no),
   };
   lines.push_back("Current Location : " + core::GetDocumentLocationText());
   return PrintBlock(output, kDocumentListLines, lines);
@@ -153,31 +149,30 @@ bool PrintDocumentDetail(ReportOutput& output, const std::string&) {
 
 bool PrintBoxDetail(ReportOutput& output, const std::string&) {
   const auto& b = core::BoxCaptions;
-  const std::string category = Field(FieldAt(kBox, 420, 50));
-  const std::string vital_type = Field(FieldAt(kBox, 406, 10));
-  const core::FieldValue last_review = core::FieldDate(FieldAt(kBox, 416, 4, kFieldDate));
+  const std::string category = Field(core::BOX_record_category);
+  const std::string vital_type = Field(core::BOX_vital_record_type);
+  const core::FieldValue last_review = core::FieldDate(core::BOX_last_review);
   std::vector<std::string> lines{
-      Captioned(b[0], Field(FieldAt(kBox, 0, 20))),
-      Captioned(b[2], Field(FieldAt(kBox, 40, 200))),
+      Captioned(b[0], Field(core::BOX_no)),
+      Captioned(b[2], Field(core::BOX_description)),
       "Record Category ID : " + core::GetRecordCategoryId(category),
       "Record Category : " + category,
       "Vital Record Type : " + vital_type,
       "Last Review Date : " + core::ValueText(last_review),
       "Next Review Date : " +
-          core::Trim(core::ValueText(
-              core::AddDaysSkippingWeekend(last_review, core::GetVitalRecordCycle(vital_type)))),
+          core::Trim(core::ValueText(core::AddDaysSkippingWeekend(last_review, core::GetVitalRecordCycle(vital_type)))),
   };
   return PrintBlock(output, kBoxListLines, lines);
 }
 
 bool PrintSpaceDetail(ReportOutput& output) {
   const auto& s = core::SpaceCaptions;
-  const auto number = [](int offset) { return std::to_string(core::FieldNumber(FieldAt(kSpce, offset, 4, kFieldNumber))); };
+  const auto number = [](const core::FieldDescriptor& field) { return std::to_string(core::FieldNumber(field)); };
   const std::vector<std::string> lines{
-      Captioned(s[0], Field(FieldAt(kSpce, 0, 20))),
-      Captioned(core::BoxCaptions[4], Field(FieldAt(kSpce, 212, 10))),
-      Captioned(s[1], Field(FieldAt(kSpce, 40, 20))),
-      Captioned(s[10], number(200)) + "    " + Captioned(s[12], number(204)),
+      Captioned(s[0], Field(core::SPCE_no)),
+      Captioned(core::BoxCaptions[4], Field(core::SPCE_box_type)),
+      Captioned(s[1], Field(core::SPCE_rc_code)),
+      Captioned(s[10], number(core::SPCE_capacity)) + "    " + Captioned(s[12], number(core::SPCE_space_left)),
   };
   return PrintBlock(output, kSpaceListLines, lines);
 }

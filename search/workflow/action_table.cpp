@@ -1,11 +1,11 @@
 #include "workflow/action_table.h"
 
 #include "core/dates.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
-#include "action_fields.h"
 
 namespace brev::workflow {
 
@@ -14,8 +14,9 @@ using core::FieldDescriptor;
 
 namespace {
 constexpr int16_t kActionTableGrid = 16;
-const FieldDescriptor kPriority = FieldAt(kFact, 32, 1), kDelegator = FieldAt(kFact, 103, 10),
-                      kAllocated = FieldAt(kFact, 143, 4, core::kFieldDate);
+// The priority digit as stored, and the first ten characters of the delegating
+// officer (an officer number), where their rows read a number and a name.
+const FieldDescriptor kPriority = FieldAt(kFact, 32, 1), kDelegator = FieldAt(kFact, 103, 10);
 
 // An officer's number and name ("AO002 - OFFICER, R."), the number alone
 // when not on file.
@@ -43,24 +44,27 @@ ActionTable::ActionTable() : WorkflowWindow("ACV0", "Action Control Table", 1140
 }
 
 void ActionTable::LoadLists() {
-  const std::string file_no = core::FieldText(kDocsFileNo), part_no = core::FieldText(kDocsPartNo),
-                    doc_no = core::FieldText(kDocsDocNo);
+  const std::string file_no = core::FieldText(core::DOCS_file_no), part_no = core::FieldText(core::DOCS_file_part_no),
+                    doc_no = core::FieldText(core::DOCS_no);
   core::ClearRecordBuffer(kFact);
-  core::SetField(kFileNo, file_no);
-  core::SetField(kPartNo, part_no);
-  core::SetField(kDocNo, doc_no);
+  core::SetField(core::FACT_file_no, file_no);
+  core::SetField(core::FACT_part_no, part_no);
+  core::SetField(core::FACT_doc_no, doc_no);
   // No date (four NULs) starts before the document's first action.
-  core::SetField(kDue, core::FieldValue(std::string(" ")));
+  core::SetField(core::FACT_date_due, core::FieldValue(std::string(" ")));
   core::db_io_start(kFact, 0, 0, 1025);
   std::vector<std::vector<std::string>> rows;
   std::vector<std::pair<std::string, std::string>> officers;
-  for (core::db_io_next(kFact, 0); core::db_io_erc == 0 && core::FieldText(kFileNo) == file_no &&
-                                   core::FieldText(kPartNo) == part_no && core::FieldText(kDocNo) == doc_no;
+  for (core::db_io_next(kFact, 0);
+       core::db_io_erc == 0 && core::FieldText(core::FACT_file_no) == file_no &&
+       core::FieldText(core::FACT_part_no) == part_no && core::FieldText(core::FACT_doc_no) == doc_no;
        core::db_io_next(kFact, 0)) {
-    rows.push_back({core::FieldText(kType), core::FieldText(kPriority), DateCell(kAllocated), DateCell(kDue),
-                    DateCell(kCompleted), core::FieldText(kRequired), "", "",
-                    std::to_string(core::FieldNumber(kBudgeted)), std::to_string(core::FieldNumber(kUsed))});
-    officers.emplace_back(core::FieldText(kOfficer), core::FieldText(kDelegator));
+    rows.push_back({core::FieldText(core::FACT_type), core::FieldText(kPriority), DateCell(core::FACT_date_allocated),
+                    DateCell(core::FACT_date_due), DateCell(core::FACT_date_completed),
+                    core::FieldText(core::FACT_required), "", "",
+                    std::to_string(core::FieldNumber(core::FACT_hours_budgeted)),
+                    std::to_string(core::FieldNumber(core::FACT_hours_used))});
+    officers.emplace_back(core::FieldText(core::FACT_ao_no), core::FieldText(kDelegator));
   }
   core::db_io_endstart(kFact);
   // The officers' names once the scan is over.

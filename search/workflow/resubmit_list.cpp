@@ -1,8 +1,8 @@
 #include "workflow/resubmit_list.h"
 
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/grid_layouts.h"
 #include "core/record_layer.h"
 #include "core/session.h"
@@ -16,11 +16,6 @@ namespace brev::workflow {
 
 namespace {
 constexpr int16_t kResubmitGrid = 14;
-const core::FieldDescriptor kResubmitFileNo = core::FieldAt(kBup, 0, 20),
-                            kResubmitDate = core::FieldAt(kBup, 20, 4, core::kFieldDate),
-                            kResubmitOfficer = core::FieldAt(kBup, 24, 10),
-                            kResubmitBroughtUp = core::FieldAt(kBup, 34, 4, core::kFieldDate),
-                            kResubmitPartNo = core::FieldAt(kBup, 42, 4), kResubmitReason = core::FieldAt(kBup, 46, 60);
 
 std::vector<ListColumn> Columns() {
   const auto caption = [](size_t index, const char* fallback) {
@@ -56,20 +51,21 @@ void ResubmitList::Fill(int16_t connection, const std::string& officer) {
         continue;
       }
       core::ClearRecordBuffer(kBup);
-      core::SetField(kResubmitOfficer, officer);
+      core::SetField(core::BUP_ao_no, officer);
       // No date (four NULs) starts before the officer's first resubmit.
-      core::SetField(kResubmitBroughtUp, core::FieldValue(std::string(" ")));
+      core::SetField(core::BUP_date2, core::FieldValue(std::string(" ")));
       core::db_io_start(kBup, 1, 0, 1);
-      for (core::db_io_next(kBup, 1); core::db_io_erc == 0 && core::Trim(core::FieldText(kResubmitOfficer)) == officer;
+      for (core::db_io_next(kBup, 1); core::db_io_erc == 0 && core::Trim(core::FieldText(core::BUP_ao_no)) == officer;
            core::db_io_next(kBup, 1)) {
         // Blank second-date bytes sort after every date: read on to the end.
-        if (!WorkflowWindow::DateCell(kResubmitBroughtUp).empty()) continue;
-        resubmits_.push_back({static_cast<int>(d), core::FieldText(kResubmitFileNo), core::FieldText(kResubmitPartNo)});
+        if (!WorkflowWindow::DateCell(core::BUP_date2).empty()) continue;
+        resubmits_.push_back(
+            {static_cast<int>(d), core::FieldText(core::BUP_file_no), core::FieldText(core::BUP_part_no)});
         core::GFTableAddItem(
             -1,
-            {std::to_string(resubmits_.size() - 1), WorkflowWindow::DateCell(kResubmitDate),
-             core::TrimRight(core::FieldText(kResubmitFileNo)), core::Trim(core::FieldText(kResubmitPartNo)),
-             core::TrimRight(core::FieldText(kResubmitReason))},
+            {std::to_string(resubmits_.size() - 1), WorkflowWindow::DateCell(core::BUP_date),
+             core::TrimRight(core::FieldText(core::BUP_file_no)), core::Trim(core::FieldText(core::BUP_part_no)),
+             core::TrimRight(core::FieldText(core::BUP_reason))},
             rows_, table_);
       }
       core::db_io_endstart(kBup);

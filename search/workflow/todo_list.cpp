@@ -9,8 +9,8 @@
 #include "app/program_state.h"
 #include "core/configuration.h"
 #include "core/dates.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/form_helpers.h"
 #include "core/grid_layouts.h"
 #include "core/help_contexts.h"
@@ -25,11 +25,9 @@
 #include "workflow/database_visit.h"
 #include "workflow/list_table.h"
 #include "workflow/workflow_window.h"
-#include "action_fields.h"
 
 namespace brev::workflow {
 
-using core::FieldAt;
 using core::FieldDescriptor;
 
 ToDoAction ActionToComplete;
@@ -37,8 +35,6 @@ int16_t ActionConnection = 0;
 
 namespace {
 constexpr int16_t kToDoGrid = 13;
-const FieldDescriptor kFolderNo = FieldAt(kFile, 0, 20), kFolderPart = FieldAt(kFile, 1028, 4);
-const FieldDescriptor kAoNo = FieldAt(kAo, 0, 10), kAoName = FieldAt(kAo, 10, 30);
 
 const std::vector<ListColumn> kIncomplete{{"Date Due", 10, core::kColumnDate},       {"Doc RegNo", 12, core::kColumnText},
                                           {"Database", 12, core::kColumnText},       {"Hrs Budgeted", 9, core::kColumnNumber},
@@ -190,8 +186,8 @@ void ToDo::Form_Load() {
       core::ClearRecordBuffer(kAo);
       core::db_io_start(kAo, 0, 0, 1);
       for (core::db_io_next(kAo, 0); core::db_io_erc == 0; core::db_io_next(kAo, 0)) {
-        const std::string number = core::Trim(core::FieldText(kAoNo));
-        cboOfficer->AddItem(number + " - " + core::TrimRight(core::FieldText(kAoName)));
+        const std::string number = core::Trim(core::FieldText(core::AO_no));
+        cboOfficer->AddItem(number + " - " + core::TrimRight(core::FieldText(core::AO_name)));
         if (number == own) cboOfficer->SetListIndex(cboOfficer->ListCount() - 1);
       }
       core::db_io_endstart(kAo);
@@ -246,35 +242,40 @@ void ToDo::FillList() {
       std::vector<ToDoAction> actions;
       std::vector<std::vector<std::string>> rows;
       core::ClearRecordBuffer(kFact);
-      core::SetField(kOfficer, officer);
+      core::SetField(core::FACT_ao_no, officer);
       // No date (four NULs) starts before the officer's first action.
-      core::SetField(kCompleted, core::FieldValue(std::string(" ")));
-      core::SetField(kDue, core::FieldValue(std::string(" ")));
+      core::SetField(core::FACT_date_completed, core::FieldValue(std::string(" ")));
+      core::SetField(core::FACT_date_due, core::FieldValue(std::string(" ")));
       core::db_io_start(kFact, 1, 0, 1);
-      for (core::db_io_next(kFact, 1); core::db_io_erc == 0 && core::Trim(core::FieldText(kOfficer)) == officer;
+      for (core::db_io_next(kFact, 1); core::db_io_erc == 0 && core::Trim(core::FieldText(core::FACT_ao_no)) == officer;
            core::db_io_next(kFact, 1)) {
-        const std::string completed = WorkflowWindow::DateCell(kCompleted);
+        const std::string completed = WorkflowWindow::DateCell(core::FACT_date_completed);
         if (view_ == 0 && !completed.empty()) continue;
-        ToDoAction action{static_cast<int>(d), core::FieldText(kFileNo), core::FieldText(kPartNo),
-                          core::FieldText(kDocNo), DueKey(kDue), core::TrimRight(core::FieldText(kRequired))};
-        const std::string due = WorkflowWindow::DateCell(kDue), budgeted = std::to_string(core::FieldNumber(kBudgeted)),
-                          type = core::TrimRight(core::FieldText(kType));
+        ToDoAction action{static_cast<int>(d),
+                          core::FieldText(core::FACT_file_no),
+                          core::FieldText(core::FACT_part_no),
+                          core::FieldText(core::FACT_doc_no),
+                          DueKey(core::FACT_date_due),
+                          core::TrimRight(core::FieldText(core::FACT_required))};
+        const std::string due = WorkflowWindow::DateCell(core::FACT_date_due),
+                          budgeted = std::to_string(core::FieldNumber(core::FACT_hours_budgeted)),
+                          type = core::TrimRight(core::FieldText(core::FACT_type));
         if (view_ == 0)
           rows.push_back({HiddenCell(action), due, "", core::Trim(database.Name), budgeted, type, action.description});
         else
           rows.push_back({HiddenCell(action), due, "", core::Trim(database.Name), completed, budgeted,
-                          std::to_string(core::FieldNumber(kUsed)), type, action.description});
+                          std::to_string(core::FieldNumber(core::FACT_hours_used)), type, action.description});
         actions.push_back(action);
       }
       core::db_io_endstart(kFact);
       // The registration numbers once the scan is over.
       for (size_t r = 0; r < rows.size(); ++r) {
         core::ClearRecordBuffer(kDocs);
-        core::SetField(kDocsFileNo, actions[r].file_no);
-        core::SetField(kDocsPartNo, actions[r].part_no);
-        core::SetField(kDocsDocNo, actions[r].doc_no);
+        core::SetField(core::DOCS_file_no, actions[r].file_no);
+        core::SetField(core::DOCS_file_part_no, actions[r].part_no);
+        core::SetField(core::DOCS_no, actions[r].doc_no);
         core::db_io_read(kDocs, 0, 0);
-        if (core::db_io_erc == 0) rows[r][2] = core::Trim(core::FieldText(kDocsRegNo));
+        if (core::db_io_erc == 0) rows[r][2] = core::Trim(core::FieldText(core::DOCS_registration));
         core::GFTableAddItem(-1, rows[r], rows_, table_);
       }
     }
@@ -339,8 +340,8 @@ void ToDo::OpenFolder(int database_index, const std::string& file_no, const std:
       return;
     }
     core::ClearRecordBuffer(kFile);
-    core::SetField(kFolderNo, file_no);
-    core::SetField(kFolderPart, part_no);
+    core::SetField(core::FILE_no, file_no);
+    core::SetField(core::FILE_part_no, part_no);
     core::db_io_read(kFile, 0, 0);
     if (core::db_io_erc != 0) {
       core::ShowMessage("The file of this action does not exist.\r\n\r\nFile no.\t'" + core::TrimRight(file_no) +
@@ -485,22 +486,22 @@ void ActCompl::cmdOK_Click() {
     return;
   }
   core::ClearRecordBuffer(kFact);
-  core::SetField(kFileNo, action.file_no);
-  core::SetField(kPartNo, action.part_no);
-  core::SetField(kDocNo, action.doc_no);
+  core::SetField(core::FACT_file_no, action.file_no);
+  core::SetField(core::FACT_part_no, action.part_no);
+  core::SetField(core::FACT_doc_no, action.doc_no);
   if (action.due.size() == 8)
-    core::SetField(kDue, core::FieldValue(core::Date{std::stoi(action.due.substr(0, 4)),
-                                                     std::stoi(action.due.substr(4, 2)),
-                                                     std::stoi(action.due.substr(6, 2))}));
+    core::SetField(core::FACT_date_due,
+                   core::FieldValue(core::Date{std::stoi(action.due.substr(0, 4)), std::stoi(action.due.substr(4, 2)),
+                                               std::stoi(action.due.substr(6, 2))}));
   else
-    core::SetField(kDue, core::FieldValue(std::string(" ")));
+    core::SetField(core::FACT_date_due, core::FieldValue(std::string(" ")));
   core::db_io_read(kFact, 0, -1);
   if (core::db_io_erc != 0) {
     core::ShowMessage("Action read error: " + std::to_string(core::db_io_erc), forms::vbOKOnly, "");
     return;
   }
-  core::SetField(kCompleted, core::FieldValue(*completed));
-  core::SetField(kUsed, static_cast<int32_t>(std::stoi(hours)));
+  core::SetField(core::FACT_date_completed, core::FieldValue(*completed));
+  core::SetField(core::FACT_hours_used, static_cast<int32_t>(std::stoi(hours)));
   core::db_io_rewrite(kFact);
   if (core::db_io_erc != 0) {
     core::ShowMessage("Action write error: " + std::to_string(core::db_io_erc), forms::vbOKOnly, "");

@@ -3,27 +3,19 @@
 #include "core/configuration.h"
 #include "core/data_dictionary.h"
 #include "core/dates.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
-#include "action_fields.h"
 
 namespace brev::workflow {
 
-using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
 constexpr int16_t kMovementGrid = 10, kChangeGrid = 11;
-const FieldDescriptor kDocsInternal = FieldAt(kDocs, 24, 8, core::kFieldNumber);
-const FieldDescriptor kMoveDoc = FieldAt(kDomv, 0, 8, core::kFieldNumber),
-                      kMoveDate = FieldAt(kDomv, 8, 4, core::kFieldDate), kMoveTime = FieldAt(kDomv, 12, 4),
-                      kMoveKind = FieldAt(kDomv, 26, 1), kMoveTo = FieldAt(kDomv, 27, 20),
-                      kMoveToPart = FieldAt(kDomv, 47, 4), kMoveFrom = FieldAt(kDomv, 51, 20),
-                      kMoveFromPart = FieldAt(kDomv, 71, 4), kMoveLeftAs = FieldAt(kDomv, 75, 1);
-const FieldDescriptor kFlowDoc = FieldAt(kDwfl, 0, 8, core::kFieldNumber);
-constexpr int kStatusLines = 4, kStatusLength = 78, kChanges = 3;
+constexpr int kStatusLines = 4, kChanges = 3;
 
 std::string FolderPart(const std::string& file, const std::string& part) {
   return core::TrimRight(file) + " part: " + core::TrimRight(part);
@@ -71,31 +63,31 @@ void WorkflowStatus::LoadLists() {
   // The document its opener has just read again, found by its number.
   core::db_io_read(kDocs, 2, 0);
   if (core::db_io_erc != 0) return;
-  const int32_t internal_no = core::FieldNumber(kDocsInternal);
+  const int32_t internal_no = core::FieldNumber(core::DOCS_internal_no);
   ListMovements(internal_no);
   ShowWorkflow(internal_no);
 }
 
 void WorkflowStatus::ListMovements(int32_t internal_no) {
-  core::SetField(kMoveDoc, internal_no);
-  core::SetField(kMoveDate, core::MaxKeyDate);
-  core::SetField(kMoveTime, std::string("9999"));
+  core::SetField(core::DOMV_docintno, internal_no);
+  core::SetField(core::DOMV_date, core::MaxKeyDate);
+  core::SetField(core::DOMV_time, std::string("9999"));
   core::db_io_start(kDomv, 0, 0, 1);
   struct Row {
     std::string date, time;
     DocumentMovement movement;
   };
   std::vector<Row> rows;
-  for (core::db_io_next(kDomv, 0); core::db_io_erc == 0 && core::FieldNumber(kMoveDoc) == internal_no;
+  for (core::db_io_next(kDomv, 0); core::db_io_erc == 0 && core::FieldNumber(core::DOMV_docintno) == internal_no;
        core::db_io_next(kDomv, 0))
-    rows.push_back({DateCell(kMoveDate),
-                    core::FieldText(kMoveTime),
-                    {core::FieldText(kMoveKind),
-                     core::FieldText(kMoveTo),
-                     core::FieldText(kMoveToPart),
-                     core::FieldText(kMoveFrom),
-                     core::FieldText(kMoveFromPart),
-                     core::FieldText(kMoveLeftAs),
+    rows.push_back({DateCell(core::DOMV_date),
+                    core::FieldText(core::DOMV_time),
+                    {core::FieldText(core::DOMV_kind),
+                     core::FieldText(core::DOMV_to),
+                     core::FieldText(core::DOMV_to_part_no),
+                     core::FieldText(core::DOMV_from),
+                     core::FieldText(core::DOMV_from_part_no),
+                     core::FieldText(core::DOMV_left_as),
                      {}}});
   core::db_io_endstart(kDomv);
   // The officers' names once the scan is over.
@@ -107,23 +99,28 @@ void WorkflowStatus::ListMovements(int32_t internal_no) {
 
 void WorkflowStatus::ShowWorkflow(int32_t internal_no) {
   core::ClearRecordBuffer(kDwfl);
-  core::SetField(kFlowDoc, internal_no);
+  core::SetField(core::DWFL_docintno, internal_no);
   core::db_io_read(kDwfl, 0, 0);
   if (core::db_io_erc != 0) return;
   std::string status;
   for (int line = 0; line < kStatusLines; ++line) {
-    const std::string text = core::FieldText(FieldAt(kDwfl, 8 + kStatusLength * line, kStatusLength));
+    const std::string text = core::FieldText(core::FieldElement(core::DWFL_status, line));
     if (core::IsBlank(text)) continue;
     if (!status.empty()) status += "\r\n";
     status += text;
   }
   txtStatus->SetText(status);
-  for (int change = 0; change < kChanges; ++change) {
-    const int at = 320 + 68 * change;
-    const std::string old_date = DateCell(FieldAt(kDwfl, at, 4, core::kFieldDate)),
-                      new_date = DateCell(FieldAt(kDwfl, at + 4, 4, core::kFieldDate)),
-                      by = core::FieldText(FieldAt(kDwfl, at + 8, 20)),
-                      reason = core::FieldText(FieldAt(kDwfl, at + 28, 40));
+  // The three date changes, oldest first, each four fields of its own.
+  const struct {
+    const FieldDescriptor &old_date, &new_date, &by, &reason;
+  } changes[kChanges] = {
+      {core::DWFL_old_date1, core::DWFL_new_date1, core::DWFL_authorised_by1, core::DWFL_reason1},
+      {core::DWFL_old_date2, core::DWFL_new_date2, core::DWFL_authorised_by2, core::DWFL_reason2},
+      {core::DWFL_old_date3, core::DWFL_new_date3, core::DWFL_authorised_by3, core::DWFL_reason3},
+  };
+  for (const auto& change : changes) {
+    const std::string old_date = DateCell(change.old_date), new_date = DateCell(change.new_date),
+                      by = core::FieldText(change.by), reason = core::FieldText(change.reason);
     if (core::IsBlank(by + reason + old_date + new_date)) continue;
     AddRow(*Table2, {old_date, new_date, by, reason});
   }

@@ -4,8 +4,8 @@
 #include "app/focus_hooks.h"
 #include "app/program_state.h"
 #include "core/dates.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/form_helpers.h"
 #include "core/grid_layouts.h"
 #include "core/help_contexts.h"
@@ -53,9 +53,9 @@ std::string WorkflowWindow::DateCell(const core::FieldDescriptor& field) {
 
 std::string WorkflowWindow::OfficerName(const std::string& number) {
   if (core::IsBlank(number)) return {};
-  core::SetField(core::FieldAt(kAo, 0, 10), number);
+  core::SetField(core::AO_no, number);
   core::db_io_read(kAo, 0, 0);
-  return core::db_io_erc == 0 ? core::FieldText(core::FieldAt(kAo, 10, 30)) : std::string();
+  return core::db_io_erc == 0 ? core::FieldText(core::AO_name) : std::string();
 }
 
 void WorkflowWindow::Form_Load() {

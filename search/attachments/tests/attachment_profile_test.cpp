@@ -10,8 +10,8 @@
 #include "attachments/supplemental_form.h"
 #include "core/dates.h"
 #include "core/detail_window_values.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/pick_values.h"
 #include "core/record_layer.h"
 #include "forms/button_controls.h"
@@ -40,10 +40,10 @@ class AttachmentProfileTest : public app::testing::AppFixture {
   }
   static void SetInternalNumberSwitch(const std::string& value) {
     core::ClearRecordBuffer(kConf);
-    core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+    core::SetField(core::CONF_key, std::string("C00"));
     core::db_io_read(kConf, 0, 1);
     ASSERT_EQ(core::db_io_erc, 0);
-    core::SetField(core::FieldAt(kConf, 867, 1), value);
+    core::SetField(core::CONF_show_internal_no, value);
     core::db_io_rewrite(kConf);
     ASSERT_EQ(core::db_io_erc, 0);
   }
@@ -60,9 +60,9 @@ TEST_F(AttachmentProfileTest, ShowsTheEntryLockedWithItsCodesAndInternalId) {
   SetInternalNumberSwitch("Y");
   // The records database's thesaurus gets the term the entry names.
   core::ClearRecordBuffer(kKwth);
-  core::SetField(core::FieldAt(kKwth, 0, 1), std::string("K"));
-  core::SetField(core::FieldAt(kKwth, 1, 50), std::string("PROPERTY"));
-  core::SetField(core::FieldAt(kKwth, 734, 10), std::string("PRO"));
+  core::SetField(core::KWTH_kind, std::string("K"));
+  core::SetField(core::KWTH_term, std::string("PROPERTY"));
+  core::SetField(core::KWTH_category_code, std::string("PRO"));
   core::db_io_add(kKwth);
   ASSERT_EQ(core::db_io_erc, 0);
   frmAttachment& profile = OpenProfile();

@@ -8,10 +8,10 @@
 #include "attachments/internal_viewer.h"
 #include "attachments/register_attachments.h"
 #include "attachments/reload_requests.h"
-#include "core/field_at.h"
 #include "forms/forms_collection.h"
 #include "imaging/image_files.h"
 #include "store_fixture.h"
+#include "core/dictionary_fields.h"
 
 namespace brev::attachments {
 namespace {
@@ -79,7 +79,7 @@ TEST_F(EndToEnd, StartUpLoadsTheStoreAComponentIsFetchedViewedAndItsReloadReques
   core::db_io_close(kReld);
   core::db_io_setDirectory(core::MainConnection, core::DatabaseDir, core::DbPrefix);
   core::ClearRecordBuffer(kDocs);
-  core::SetField(core::FieldAt(kDocs, 24, 8, core::kFieldNumber), 9001);
+  core::SetField(core::DOCS_internal_no, 9001);
   CurrentComponent.reload_status = "U";
   RequestComponentReload(CurrentComponent);
   EXPECT_EQ(CurrentComponent.reload_status, "R");

@@ -16,7 +16,6 @@
 #include "attachments/secure_store.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "layouts/record_file.h"
@@ -96,25 +95,24 @@ class StoreFixture : public app::testing::AppFixture {
   }
 
   // A version of document 9001 with one component stored under the name.
-  static void AddStoredComponent(int16_t attachment, int16_t version, const std::string& stored_name,
-                                 core::Date date, const std::string& time) {
-    using core::FieldAt;
+  static void AddStoredComponent(int16_t attachment, int16_t version, const std::string& stored_name, core::Date date,
+                                 const std::string& time) {
     OpenOrMake(kVers);
     core::ClearRecordBuffer(kVers);
-    core::SetField(FieldAt(kVers, 0, 8, core::kFieldNumber), 9001);
-    core::SetField(FieldAt(kVers, 8, 4, core::kFieldNumber), attachment);
-    core::SetField(FieldAt(kVers, 12, 4, core::kFieldNumber), version);
-    core::SetField(FieldAt(kVers, 80, 4, core::kFieldDate), date);
-    core::SetField(FieldAt(kVers, 84, 6), time);
+    core::SetField(core::VERS_docintno, 9001);
+    core::SetField(core::VERS_att_no, attachment);
+    core::SetField(core::VERS_no, version);
+    core::SetField(core::VERS_date, date);
+    core::SetField(core::VERS_time, time);
     core::db_io_add(kVers);
     ASSERT_EQ(core::db_io_erc, 0);
     OpenOrMake(kComp);
     core::ClearRecordBuffer(kComp);
-    core::SetField(FieldAt(kComp, 0, 8, core::kFieldNumber), 9001);
-    core::SetField(FieldAt(kComp, 8, 4, core::kFieldNumber), attachment);
-    core::SetField(FieldAt(kComp, 12, 4, core::kFieldNumber), version);
-    core::SetField(FieldAt(kComp, 16, 4, core::kFieldNumber), 1);
-    core::SetField(FieldAt(kComp, 20, 256), stored_name);
+    core::SetField(core::COMP_docintno, 9001);
+    core::SetField(core::COMP_att_no, attachment);
+    core::SetField(core::COMP_ver_no, version);
+    core::SetField(core::COMP_no, 1);
+    core::SetField(core::COMP_filename, stored_name);
     core::db_io_add(kComp);
     ASSERT_EQ(core::db_io_erc, 0);
   }

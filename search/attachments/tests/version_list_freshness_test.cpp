@@ -14,7 +14,7 @@
 #include "attachments/version_refresh.h"
 #include "core/configuration.h"
 #include "core/detail_window_values.h"
-#include "core/field_at.h"
+#include "core/dictionary_fields.h"
 #include "forms/scripted_ui_services.h"
 #include "forms/ui_services.h"
 #include "version_list_fixture.h"
@@ -61,10 +61,10 @@ class VersionListFreshness : public VersionListTest {
   }
   void SetLatestOnly(bool on) {
     core::ClearRecordBuffer(kConf);
-    core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+    core::SetField(core::CONF_key, std::string("C00"));
     core::db_io_read(kConf, 0, 1);
     ASSERT_EQ(core::db_io_erc, 0);
-    core::SetField(core::FieldAt(kConf, 1200, 1), std::string(on ? "Y" : "N"));
+    core::SetField(core::CONF_version_switch, std::string(on ? "Y" : "N"));
     core::db_io_rewrite(kConf);
     ASSERT_EQ(core::db_io_erc, 0);
   }

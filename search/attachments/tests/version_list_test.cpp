@@ -14,7 +14,7 @@
 
 #include "attachments/document_opener.h"
 #include "core/configuration.h"
-#include "core/field_at.h"
+#include "core/dictionary_fields.h"
 #include "core/rights.h"
 #include "process/process.h"
 #include "testsupport/temp_dir.h"
@@ -92,10 +92,10 @@ TEST_F(VersionListTest, PermissionsFollowUserSwitchesAndLatestOnly) {
     if (c.code_switch) core::CodeSwitches1[16] = "Y";
     core::CodeSecuritySwitch = c.code_security ? "Y" : "N";
     core::ClearRecordBuffer(kConf);
-    core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+    core::SetField(core::CONF_key, std::string("C00"));
     core::db_io_read(kConf, 0, 1);
     ASSERT_EQ(core::db_io_erc, 0);
-    core::SetField(core::FieldAt(kConf, 1200, 1), std::string(c.latest_only ? "Y" : "N"));
+    core::SetField(core::CONF_version_switch, std::string(c.latest_only ? "Y" : "N"));
     core::db_io_rewrite(kConf);
     auto& list = Open(kPlan);
     Select(list, c.line);

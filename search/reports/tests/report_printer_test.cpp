@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/field_at.h"
 #include "core/raw_date.h"
 #include "forms/component_controls.h"
@@ -21,11 +22,6 @@ namespace brev::reports {
 namespace {
 
 using core::FieldAt;
-
-const core::FieldDescriptor kFileNo = FieldAt(kFile, 0, 20), kFilePart = FieldAt(kFile, 1028, 4),
-                            kFileTitle1 = FieldAt(kFile, 148, 50), kFileTitle2 = FieldAt(kFile, 198, 50),
-                            kFileDescription = FieldAt(kFile, 610, 65),
-                            kFileCreated = FieldAt(kFile, 362, 4, core::kFieldDate);
 
 // A list window as the report printer sees it: a caption and a print dialog.
 class ListWindow : public forms::Form {
@@ -70,12 +66,12 @@ class ReportPrinter : public core::testkit::RecordsFixture {
   static void Folder(int n) {
     const std::string number = "F-" + std::to_string(n);
     core::ClearRecordBuffer(kFile);
-    core::SetField(kFileNo, number);
-    core::SetField(kFilePart, std::string("1"));
-    core::SetField(kFileTitle1, "Accounts " + std::to_string(n));
-    if (n % 2 == 0) core::SetField(kFileTitle2, std::string("Caf\xe9 budgets"));
-    core::SetField(kFileDescription, std::string("Yearly figures"));
-    core::SetField(kFileCreated, core::Date{2023, 1, n});
+    core::SetField(core::FILE_no, number);
+    core::SetField(core::FILE_part_no, std::string("1"));
+    core::SetField(core::FILE_title1, "Accounts " + std::to_string(n));
+    if (n % 2 == 0) core::SetField(core::FILE_title2, std::string("Caf\xe9 budgets"));
+    core::SetField(core::FieldElement(core::FILE_description, 0), std::string("Yearly figures"));
+    core::SetField(core::FILE_date_created, core::Date{2023, 1, n});
   }
 
   forms::testing::Harness h_;
@@ -187,11 +183,11 @@ TEST_F(ReportPrinter, SpaceListReportMatchesItsGoldenFile) {
   ASSERT_TRUE(PrintSpaceListHeader(output));
   for (int n = 1; n <= 12; ++n) {
     core::ClearRecordBuffer(kSpce);
-    core::SetField(FieldAt(kSpce, 0, 20), "S-" + std::to_string(n));
-    core::SetField(FieldAt(kSpce, 212, 10), std::string("STD"));
-    core::SetField(FieldAt(kSpce, 40, 20), std::string("RECORDS CENTRE NORTH"));
-    core::SetField(FieldAt(kSpce, 200, 4, core::kFieldNumber), 10 * n);
-    core::SetField(FieldAt(kSpce, 204, 4, core::kFieldNumber), 12 - n);
+    core::SetField(core::SPCE_no, "S-" + std::to_string(n));
+    core::SetField(core::SPCE_box_type, std::string("STD"));
+    core::SetField(core::SPCE_rc_code, std::string("RECORDS CENTRE NORTH"));
+    core::SetField(core::SPCE_capacity, 10 * n);
+    core::SetField(core::SPCE_space_left, 12 - n);
     ASSERT_TRUE(PrintSpaceDetail(output));
   }
   EXPECT_EQ(PageNumber, 2);
