@@ -33,14 +33,14 @@ class ListRecords : public WalkFixture {
     for (int32_t k = 1; k <= kFolders; ++k) FileFolder(k, "Folder " + std::to_string(k));
     for (int32_t n = 1; n <= kDocuments; ++n) {
       const bool on_file = n % 2 == 0;
-      AddRecord(kDocs, {{&kDocsInternal, Eight(n)},
-                     {&kDocsAbstract, "Invoice " + std::to_string(n) + " for the quarter"},
-                     {&kDocsAuthor, std::string("SMITH")},
-                     {&kDocsRegistration, "R" + Eight(static_cast<int32_t>((n * 7919L) % 100003))},
-                     {&kDocsOnFile, std::string(on_file ? "Y" : "N")},
-                     {&kDocsDated, core::Date{2024, 1 + n % 12, 1 + n % 28}},
-                     {&kDocsFileNo, on_file ? "F-" + std::to_string(1 + n / 2 % kFolders) : std::string()},
-                     {&kDocsPart, std::string(on_file ? "0001" : "    ")}});
+      AddRecord(kDocs, {{&core::DOCS_internal_no, Eight(n)},
+                     {&core::DOCS_abstract, "Invoice " + std::to_string(n) + " for the quarter"},
+                     {&core::DOCS_author, std::string("SMITH")},
+                     {&core::DOCS_registration, "R" + Eight(static_cast<int32_t>((n * 7919L) % 100003))},
+                     {&core::DOCS_on_file, std::string(on_file ? "Y" : "N")},
+                     {&core::DOCS_date, core::Date{2024, 1 + n % 12, 1 + n % 28}},
+                     {&core::DOCS_file_no, on_file ? "F-" + std::to_string(1 + n / 2 % kFolders) : std::string()},
+                     {&core::DOCS_file_part_no, std::string(on_file ? "0001" : "    ")}});
     }
     core::db_io_tranend(core::MainConnection, 1);
     numbers_.assign(1, "");
@@ -52,13 +52,13 @@ class ListRecords : public WalkFixture {
   int32_t Floor() {
     int32_t read = 0;
     for (int32_t n = 1; n <= kDocuments; ++n) {
-      core::SetField(kDocsInternal, Eight(n));
+      core::SetField(core::DOCS_internal_no, Eight(n));
       core::db_io_read(kDocs, 1, 0);
       if (core::db_io_erc != 0) continue;
       ++read;
-      if (core::FieldText(kDocsOnFile) != "Y") continue;
-      core::SetField(kFileNo, core::FieldText(kDocsFileNo));
-      core::SetField(kFilePart, core::FieldText(kDocsPart));
+      if (core::FieldText(core::DOCS_on_file) != "Y") continue;
+      core::SetField(core::FILE_no, core::FieldText(core::DOCS_file_no));
+      core::SetField(core::FILE_part_no, core::FieldText(core::DOCS_file_part_no));
       core::db_io_read(kFile, 0, 0);
       if (core::db_io_erc == 0) ++read;
     }

@@ -31,7 +31,6 @@ namespace fs = std::filesystem;
 
 constexpr int kFoundEvery = 10;
 constexpr int kAttachmentsPerDocument = 9999;
-const core::FieldDescriptor kDocsInternal = core::FieldAt(kDocs, 24, 8, core::kFieldNumber);
 
 int Components() {
   const char* count = std::getenv("BREV_BENCH_RECORDS");
@@ -142,7 +141,7 @@ class HitListBench : public ft::FullTextOnDouble {
       core::SetField(ft::kAttsDocument, document);
       if (!ReadByKey(kAtts, 0)) continue;
       core::ClearRecordBuffer(kDocs);
-      core::SetField(kDocsInternal, document);
+      core::SetField(core::DOCS_internal_no, document);
       ReadByKey(kDocs, 1);
     }
   }

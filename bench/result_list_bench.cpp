@@ -147,12 +147,12 @@ void AddManyDocuments() {
   app::testing::FillDatabase(connection, "data\\general", "GEN", [&] {
     core::db_io_transtart(connection, 0);
     for (int n = 1; n <= count; ++n) {
-      app::testing::AddRecord(kDocs, {{core::FieldAt(kDocs, 588, 10), "W" + std::to_string(n)},
-                                      {core::FieldAt(kDocs, 24, 8, core::kFieldNumber), int32_t{300000 + n}},
-                                      {core::FieldAt(kDocs, 598, 1), std::string("N")},
+      app::testing::AddRecord(kDocs, {{core::DOCS_registration, "W" + std::to_string(n)},
+                                      {core::DOCS_internal_no, int32_t{300000 + n}},
+                                      {core::DOCS_on_file, std::string("N")},
                                       {core::DOCS_abstract, std::string("wombat")},
                                       {core::DOCS_author, std::string("Smith S")},
-                                      {core::FieldAt(kDocs, 85, 4, core::kFieldDate), core::Date{2024, 1, 1}},
+                                      {core::DOCS_date, core::Date{2024, 1, 1}},
                                       {core::DOCS_sec, int32_t{n % 2}}});
     }
     core::db_io_tranend(connection, 1);

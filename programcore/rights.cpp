@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <functional>
-#include <initializer_list>
+#include <span>
 
 #include "core/configuration.h"
 #include "core/dictionary_fields.h"
@@ -116,7 +116,7 @@ struct RecordRule {
   std::vector<CodedField> coded;
 };
 
-std::vector<CodedField> Coded(std::initializer_list<const FieldDescriptor*> fields, SecurityTable table) {
+std::vector<CodedField> Coded(std::span<const FieldDescriptor* const> fields, SecurityTable table) {
   std::vector<CodedField> coded;
   for (const FieldDescriptor* field : fields) coded.push_back({field, table});
   return coded;
@@ -143,9 +143,7 @@ const RecordRule& FileRule() {
         {&FILE_user_code1, kCode1},
         {&FILE_user_code2, kCode2},
         {&FILE_user_code3, kCode3}}},
-      Coded({&FILE_supplemental1, &FILE_supplemental2, &FILE_supplemental3, &FILE_supplemental4, &FILE_supplemental5,
-             &FILE_supplemental6, &FILE_supplemental7, &FILE_supplemental8, &FILE_supplemental9, &FILE_supplemental10},
-            kCode8));
+      Coded(FILE_supplemental_rows, kCode8));
   return rule;
 }
 
@@ -158,9 +156,7 @@ const RecordRule& DocumentRule() {
         {&DOCS_media_type, kCodeM},
         {&DOCS_format, kCodeE},
         {&DOCS_originating_org, kCodeO}}},
-      Coded({&DOCS_supplemental1, &DOCS_supplemental2, &DOCS_supplemental3, &DOCS_supplemental4, &DOCS_supplemental5,
-             &DOCS_supplemental6, &DOCS_supplemental7, &DOCS_supplemental8, &DOCS_supplemental9, &DOCS_supplemental10},
-            kCode8),
+      Coded(DOCS_supplemental_rows, kCode8),
       {{&DOCS_user_code1, kCode4}, {&DOCS_user_code2, kCode5}, {&DOCS_user_code3, kCode6}});
   return rule;
 }

@@ -414,8 +414,7 @@ struct SampleFolder {
 
 // The folder parts of the sample in number and part order.
 std::vector<SampleFolder> FolderParts() {
-  const core::FieldDescriptor* title_fields[] = {&core::FILE_title1, &core::FILE_title2, &core::FILE_title3,
-                                                 &core::FILE_title4};
+  const auto& title_fields = core::FILE_title_rows;
   std::vector<SampleFolder> parts;
   core::db_io_open(kFile, "");
   core::ClearRecordBuffer(kFile);

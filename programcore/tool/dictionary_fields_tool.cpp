@@ -2,7 +2,10 @@
 // row that is a field (every row but a column-only one), named
 // <file code>_<field> (the field: the row's column name after the table name
 // and "_"; a code several files share, PL, takes each file's number):
-//   core/dictionary_fields.h   the descriptors' declarations;
+//   core/dictionary_fields.h   the descriptors' declarations, and for rows
+//                              numbered from 1 under one name (title1 …
+//                              title4) a table of them in order, named
+//                              <file code>_<name>_rows;
 //   dictionary_fields.cpp      their definitions and the slot table, in the
 //                              order InitDataDictionary walks the rows;
 //   dictionary_slots.h         the slot table's declaration.
@@ -15,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -31,6 +35,30 @@ struct DictionaryField {
   std::string field;  // the row's field name
   std::string name;   // the descriptor's name
 };
+
+// Fields of one file numbered 1, 2 … under one name: <name>1 starts a run when
+// <name>2 follows, and the run takes each next number there is. Unnamed rows
+// (x<offset>) make no run.
+struct FieldRun {
+  std::string name;                // the table's name
+  std::vector<std::string> fields;  // the descriptors' names, in order
+};
+
+std::vector<FieldRun> FieldRuns(const std::vector<DictionaryField>& fields, const std::set<std::string>& names) {
+  std::vector<FieldRun> runs;
+  for (const DictionaryField& field : fields) {
+    const std::string& own = field.field;
+    if (own.size() < 2 || own.back() != '1' || (own[own.size() - 2] >= '0' && own[own.size() - 2] <= '9')) continue;
+    if (own[0] == 'x' && own[1] >= '0' && own[1] <= '9') continue;
+    const std::string base = field.name.substr(0, field.name.size() - 1);
+    FieldRun run{base + "_rows", {field.name}};
+    for (int n = 2; names.count(base + std::to_string(n)); ++n) run.fields.push_back(base + std::to_string(n));
+    if (run.fields.size() < 2) continue;
+    if (names.count(run.name)) throw std::runtime_error("a field is named " + run.name + " like a table of rows");
+    runs.push_back(std::move(run));
+  }
+  return runs;
+}
 
 std::string NameCode(const FileLayout& file) {
   int files_with_code = 0;
@@ -61,7 +89,7 @@ constexpr char kMadeBy[] =
     "// programcore/tool/dictionary_fields_tool.cpp: a field is added or renamed in\n"
     "// its layout row, never here.\n";
 
-std::string FieldsHeader(const std::vector<DictionaryField>& fields) {
+std::string FieldsHeader(const std::vector<DictionaryField>& fields, const std::vector<FieldRun>& runs) {
   std::string text =
       "// The named descriptors of the data dictionary, one per field of every laid-out\n"
       "// file: <file code>_<field>, with the picking-list blocks as PL18, PL27 and PL28.\n"
@@ -74,6 +102,12 @@ std::string FieldsHeader(const std::vector<DictionaryField>& fields) {
       "namespace brev::core {\n"
       "\n";
   for (const DictionaryField& field : fields) text += "extern FieldDescriptor " + field.name + ";\n";
+  text += "\n// Rows numbered from 1 under one name, in order.\n";
+  for (const FieldRun& run : runs) {
+    text += "inline constexpr const FieldDescriptor* " + run.name + "[] = {";
+    for (size_t i = 0; i < run.fields.size(); ++i) text += (i ? ", &" : "&") + run.fields[i];
+    text += "};\n";
+  }
   return text + "\n}  // namespace brev::core\n";
 }
 
@@ -136,7 +170,9 @@ int main(int argc, char** argv) {
   try {
     const std::filesystem::path folder = argv[1];
     const std::vector<DictionaryField> fields = DictionaryFields();
-    Write(folder / "include" / "core" / "dictionary_fields.h", FieldsHeader(fields));
+    std::set<std::string> names;
+    for (const DictionaryField& field : fields) names.insert(field.name);
+    Write(folder / "include" / "core" / "dictionary_fields.h", FieldsHeader(fields, FieldRuns(fields, names)));
     Write(folder / "dictionary_fields.cpp", FieldsSource(fields));
     Write(folder / "dictionary_slots.h", SlotsHeader(fields));
   } catch (const std::exception& error) {

@@ -110,10 +110,8 @@ bool PrintFileDetail(ReportOutput& output, const std::string&) {
   const auto& f = core::FileCaptions;
   std::vector<std::string> lines{Captioned(f[0], Field(core::FILE_no)) + "    " +
                                  Captioned(f[1], Field(core::FILE_part_no))};
-  const core::FieldDescriptor* const titles[] = {&core::FILE_title1, &core::FILE_title2, &core::FILE_title3,
-                                                 &core::FILE_title4};
   for (int line = 0; line < 4; ++line) {
-    const std::string title = Field(*titles[line]);
+    const std::string title = Field(*core::FILE_title_rows[line]);
     if (line == 0)
       lines.push_back(Captioned(f[3], title));
     else if (!title.empty())

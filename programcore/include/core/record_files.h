@@ -1,17 +1,8 @@
-// The fixed places in the folder (FILE) and document (DOCS) records that more
-// than one source reads, as the dictionary's fields under the names those
-// sources know them by. The record files themselves are named by the layouts'
-// list (layouts/record_file.h: kConf, kDocs, kFile …).
+// The record files and their fields together, for the sources that read
+// records: the files by the layouts' list (layouts/record_file.h: kConf, kDocs,
+// kFile …), the fields by the dictionary's names (core/dictionary_fields.h) and,
+// for the few places without a name, core::FieldAt.
 #pragma once
 
 #include "core/dictionary_fields.h"
 #include "core/field_at.h"
-
-namespace brev::core {
-
-// References, not copies: the dictionary fills its fields at start-up.
-inline const FieldDescriptor &kFileNo = FILE_no, &kFilePart = FILE_part_no;
-inline const FieldDescriptor &kDocsFile = DOCS_file_no, &kDocsRegistration = DOCS_registration,
-                             &kDocsOnFile = DOCS_on_file, &kDocsPart = DOCS_file_part_no;
-
-}  // namespace brev::core

@@ -13,6 +13,7 @@
 #include "codepage/codepage.h"
 #include "app/search_menu.h"
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/record_files.h"
@@ -71,8 +72,6 @@ std::map<const forms::Form*, std::vector<bool>> g_saved_controls;
 constexpr const char* kTopMenus[] = {"file", "documents", "windowsmnu", "mnhelp", "box", "SpaceMenu", "global", "todo1"};
 constexpr const char* kTextSearchItems[] = {"filetext", "Filephrase", "doctext", "docphrase", "boxtext", "boxphrase",
                                             "global"};
-
-std::string FieldText(layouts::RecordFile file, int offset, int length) { return core::FieldText(core::FieldAt(file, offset, length)); }
 
 }  // namespace
 
@@ -200,22 +199,22 @@ bool DetailWindowCaption(const std::string& kind, std::string& caption) {
   }
   const std::string in_database = "  (" + database + ")";
   auto document = [&](const std::string& prefix) {
-    return DocumentWindowCaption(prefix, FieldText(kDocs, 588, 10), database);
+    return DocumentWindowCaption(prefix, core::FieldText(core::DOCS_registration), database);
   };
   if (kind == "File") {
     const int32_t part = core::FieldNumber(core::FieldAt(kFile, 1028, 4, core::kFieldNumber));
-    caption = FileWindowCaption(FieldText(kFile, 0, 20), std::to_string(part), database);
+    caption = FileWindowCaption(core::FieldText(core::FILE_no), std::to_string(part), database);
   } else if (kind == "Document") {
-    const std::string on_file = FieldText(kDocs, 598, 1);
+    const std::string on_file = core::FieldText(core::DOCS_on_file);
     caption = document(on_file == "Y" || core::IsBlank(on_file) ? "Attached Document - " : "Loose Document - ");
   } else if (kind == "Loose Document") {
     caption = document("Loose Document - ");
   } else if (kind == "Attached Document") {
     caption = document("Attached Document - ");
   } else if (kind == "Box") {
-    caption = core::BoxCaptions.at(0) + " " + FieldText(kBox, 0, 20) + in_database;
+    caption = core::BoxCaptions.at(0) + " " + core::FieldText(core::BOX_no) + in_database;
   } else if (kind == "Space") {
-    caption = core::SpaceCaptions.at(0) + " " + FieldText(kSpce, 0, 20);
+    caption = core::SpaceCaptions.at(0) + " " + core::FieldText(core::SPCE_no);
   } else {
     core::ShowMessage("Error: Unknown object type.", forms::vbOKOnly, "");
     return false;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "brantel32/brantel32.h"
-#include "conf_record.h"
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/index_query.h"
@@ -31,8 +31,6 @@ std::string GlobalOperator;
 std::array<int16_t, 5> GlobalTargets{};
 
 namespace {
-
-constexpr int kImportantWords = 30, kImportantWordLength = 12;
 
 struct SearchFailed {};
 
@@ -59,11 +57,7 @@ void FailWhenUnreachable() {
   throw SearchFailed{};
 }
 
-int32_t C00Number(int offset, int length) {
-  return core::FieldNumber(core::FieldAt(kConf, offset, length, core::kFieldNumber));
-}
-
-int16_t YesFlag(int offset) { return core::SameText(C00Text(offset, 1), "Y") ? 1 : 0; }
+int16_t YesFlag(const core::FieldDescriptor& field) { return core::SameText(core::FieldText(field), "Y") ? 1 : 0; }
 
 // One line of words searched in a field group. `line` numbers the traces (1-8).
 void SearchLine(const std::string& words, int16_t group, int line, const std::string& name) {
@@ -156,18 +150,20 @@ int16_t SearchDatabase_New(const std::string& directory, const std::string& pref
     if (core::db_io_index_close() != 0) Fail("db_io_index_close() error.");
     if (core::db_io_index_open() != 0) Fail("db_io_index_open() error: out of memory");
 
-    core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+    core::SetField(core::CONF_key, std::string("C00"));
     core::db_io_read(kConf, 0, 0);
     if (const int16_t erc = core::db_io_erc; erc != 0)
       Fail(core::WithUnreachableReason("Error reading CONF. record. Erc = " + std::to_string(erc), erc));
 
-    const int32_t highest_document = C00Number(43, 8), highest_file = C00Number(51, 8),
-                  highest_box = C00Number(952, 8);
+    const int32_t highest_document = core::FieldNumber(core::CONF_doc_index_size),
+                  highest_file = core::FieldNumber(core::CONF_file_index_size),
+                  highest_box = core::FieldNumber(core::CONF_box_index_size);
     std::vector<std::string> important;
-    for (int i = 0; i < kImportantWords; ++i)
-      important.push_back(core::TrimRight(C00Text(443 + i * kImportantWordLength, kImportantWordLength)));
-    const int16_t sound_alike = YesFlag(866), conflate = YesFlag(869), synonyms = YesFlag(870);
-    const int16_t min_length = static_cast<int16_t>(C00Number(868, 1));
+    for (int i = 0; i < core::CONF_important_words.repeat_count; ++i)
+      important.push_back(core::TrimRight(core::FieldText(core::FieldElement(core::CONF_important_words, i))));
+    const int16_t sound_alike = YesFlag(core::CONF_sound_alike), conflate = YesFlag(core::CONF_conflation),
+                  synonyms = YesFlag(core::CONF_synonyms);
+    const int16_t min_length = static_cast<int16_t>(core::FieldNumber(core::CONF_min_word_length));
 
     core::GlobalCloseFiles();
     core::db_io_setDirectory(core::MainConnection, directory, prefix);

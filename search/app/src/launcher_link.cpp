@@ -8,8 +8,8 @@
 
 #include "app/search_menu.h"
 #include "app/startup.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_files.h"
 #include "core/record_layer.h"
 #include "core/rights.h"
@@ -140,10 +140,9 @@ void CloseFormsExcept(const std::string& value_name) {
 }
 
 void HandFileToLauncher(const std::string& number, const std::string& part) {
-  const core::FieldDescriptor number_field = core::FieldAt(kFile, 0, 20), part_field = core::FieldAt(kFile, 1028, 4);
-  const std::string kept_number = core::FieldText(number_field), kept_part = core::FieldText(part_field);
-  core::SetField(number_field, number);
-  core::SetField(part_field, part);
+  const std::string kept_number = core::FieldText(core::FILE_no), kept_part = core::FieldText(core::FILE_part_no);
+  core::SetField(core::FILE_no, number);
+  core::SetField(core::FILE_part_no, part);
   if (core::IsFileRestricted()) {
     auto held_number = ReadValue("DFAULT-FILE-NO"), held_part = ReadValue("DFAULT-PART-NO");
     if (held_number && held_part && core::SameText(*held_number, number) && core::SameText(*held_part, part)) {
@@ -154,24 +153,23 @@ void HandFileToLauncher(const std::string& number, const std::string& part) {
     WriteValue("DFAULT-FILE-NO", core::PadToLength(number, 20));
     WriteValue("DFAULT-PART-NO", core::PadToLength(part, 4));
   }
-  core::SetField(number_field, kept_number);
-  core::SetField(part_field, kept_part);
+  core::SetField(core::FILE_no, kept_number);
+  core::SetField(core::FILE_part_no, kept_part);
 }
 
 void HandDocumentToLauncher(const std::string& number) {
   int16_t connection = 0;
   core::db_io_get_connection(connection);
   if (connection != core::MainConnection) return;
-  const core::FieldDescriptor regno = core::FieldAt(kDocs, 588, 10);
-  const std::string kept = core::FieldText(regno);
-  core::SetField(regno, number);
+  const std::string kept = core::FieldText(core::DOCS_registration);
+  core::SetField(core::DOCS_registration, number);
   if (core::IsDocumentRestricted()) {
     auto held = ReadValue("DFAULT-REGNO");
     if (held && core::SameText(*held, number)) ExtractValue("DFAULT-REGNO");
   } else if (!core::SameText(number, kMultipleSelection)) {
     WriteValue("DFAULT-REGNO", core::PadToLength(number, 10));
   }
-  core::SetField(regno, kept);
+  core::SetField(core::DOCS_registration, kept);
 }
 
 void HandBoxToLauncher(const std::string& number) {

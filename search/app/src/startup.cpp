@@ -20,11 +20,11 @@
 #include "app/temp_folder.h"
 #include "brantel32/brantel32.h"
 #include "codepage/codepage.h"
-#include "conf_record.h"
 #include "core/colours.h"
 #include "core/configuration.h"
 #include "core/data_dictionary.h"
 #include "core/dates.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/form_helpers.h"
 #include "core/field_at.h"
@@ -70,7 +70,7 @@ std::optional<std::string> SessionValue(const char* name) {
 
 // Reads configuration record C00 of the current database into CONF's buffer.
 bool ReadC00() {
-  core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+  core::SetField(core::CONF_key, std::string("C00"));
   core::db_io_read(kConf, 0, 0);
   return core::db_io_erc == 0;
 }
@@ -167,7 +167,8 @@ void InitSteps(SearchMenu& main_window) {
 
   LoadUserSecurity();
   LoadUserSsecSecurity();
-  if (ReadC00()) SortLimit = SortLimitFromText(C00Text(843, 4));
+  // The sort limit's stored text, which SortLimitFromText reads itself: not through its number row.
+  if (ReadC00()) SortLimit = SortLimitFromText(core::FieldText(core::FieldAt(kConf, 843, 4)));
   LoadSecurityCodeTables();
   if (LoadUserDatabaseList(UserId)) {
     LoadUserBoxSecurity();
@@ -215,7 +216,9 @@ void InitSteps(SearchMenu& main_window) {
   TraceModulePath("BREVWFUNS.DLL", reinterpret_cast<const void*>(&index_open));
 
   if (ReadC00()) {
-    C00Switches = {C00Text(1203, 1), C00Text(839, 1), C00Text(840, 1), C00Text(841, 1), C00Text(842, 1)};
+    C00Switches = {core::FieldText(core::CONF_code_security), core::FieldText(core::CONF_startup_switch),
+                   core::FieldText(core::CONF_pick_media_type), core::FieldText(core::CONF_pick_format),
+                   core::FieldText(core::CONF_pick_originating_org)};
   }
 
   std::optional<std::string> image_dir = SessionValue("IMAGEDIR");

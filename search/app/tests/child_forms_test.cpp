@@ -7,6 +7,7 @@
 #include "app/launcher_link.h"
 #include "app_fixture.h"
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 
@@ -80,7 +81,7 @@ TEST_F(ChildFormsTest, DetailWindowOfTheRecordIsFoundByItsCaptionAndBroughtBack)
   StartShown();
   NextFormConnection = core::MainConnection;
   core::ClearRecordBuffer(kFile);
-  core::SetField(core::FieldAt(kFile, 0, 20), std::string("F-17"));
+  core::SetField(core::FILE_no, std::string("F-17"));
   core::SetField(core::FieldAt(kFile, 1028, 4, core::kFieldNumber), int32_t{3});
   const std::string file_caption =
       core::FileCaptions[0] + " F-17 " + core::FileCaptions[1] + " 3  (GENERAL )";
@@ -93,14 +94,14 @@ TEST_F(ChildFormsTest, DetailWindowOfTheRecordIsFoundByItsCaptionAndBroughtBack)
 
   // A document with a blank on-file flag counts as attached; a space names no database.
   core::ClearRecordBuffer(kDocs);
-  core::SetField(core::FieldAt(kDocs, 588, 10), std::string("R100"));
+  core::SetField(core::DOCS_registration, std::string("R100"));
   std::string caption;
   ASSERT_TRUE(DetailWindowCaption("Document", caption));
   EXPECT_EQ(caption, "Attached Document - " + core::DocumentCaptions[1] + ": R100  (GENERAL )");
   ASSERT_TRUE(DetailWindowCaption("Loose Document", caption));
   EXPECT_TRUE(caption.starts_with("Loose Document - "));
   core::ClearRecordBuffer(kSpce);
-  core::SetField(core::FieldAt(kSpce, 0, 20), std::string("S-1"));
+  core::SetField(core::SPCE_no, std::string("S-1"));
   ASSERT_TRUE(DetailWindowCaption("Space", caption));
   EXPECT_EQ(caption, core::SpaceCaptions[0] + " S-1");
 
@@ -128,7 +129,7 @@ TEST_F(ChildFormsTest, OpeningADetailWindowHandsTheConnectionToANewInstanceOrBri
   StartShown();
   RegisterForm("FIC0", [] () -> forms::Form& { return forms::Load<DoubleDetail>("FIC0"); });
   core::ClearRecordBuffer(kFile);
-  core::SetField(core::FieldAt(kFile, 0, 20), std::string("F-17"));
+  core::SetField(core::FILE_no, std::string("F-17"));
   core::SetField(core::FieldAt(kFile, 1028, 4, core::kFieldNumber), int32_t{1});
   NextFormConnection = 77;
 
@@ -144,7 +145,7 @@ TEST_F(ChildFormsTest, OpeningADetailWindowHandsTheConnectionToANewInstanceOrBri
   EXPECT_EQ(NextFormConnection, 77) << "put back";
 
   // Another record: a second instance of the same form, without setDirInfo.
-  core::SetField(core::FieldAt(kFile, 0, 20), std::string("F-18"));
+  core::SetField(core::FILE_no, std::string("F-18"));
   forms::Form* second = OpenDetailWindow("File", "FIC0", core::MainConnection);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, first);
@@ -152,7 +153,7 @@ TEST_F(ChildFormsTest, OpeningADetailWindowHandsTheConnectionToANewInstanceOrBri
 
   // The first record again while its window carries its caption: brought back.
   first->SetCaption(core::FileCaptions[0] + " F-17 " + core::FileCaptions[1] + " 1  (GENERAL )");
-  core::SetField(core::FieldAt(kFile, 0, 20), std::string("F-17"));
+  core::SetField(core::FILE_no, std::string("F-17"));
   const int loaded = forms::Forms().Count();
   EXPECT_EQ(OpenDetailWindow("File", "FIC0", core::MainConnection), nullptr);
   EXPECT_EQ(forms::Forms().Count(), loaded);
@@ -207,7 +208,7 @@ class HandOverTest : public AppFixture {
     Start();
   }
   // The record's own security code: bookmark 3 is a code the clerk is not granted.
-  static void Restrict(RecordFile file, int offset) { core::SetField(core::FieldAt(file, offset, 6, core::kFieldNumber), int32_t{3}); }
+  static void Restrict(const core::FieldDescriptor& security) { core::SetField(security, int32_t{3}); }
 };
 
 TEST_F(HandOverTest, RecordsAreHandedOverUnlessSeveralAreSelected) {
@@ -231,27 +232,27 @@ TEST_F(HandOverTest, RecordsAreHandedOverUnlessSeveralAreSelected) {
 
 TEST_F(HandOverTest, RestrictedRecordsTakeBackOnlyTheirOwnHandOver) {
   core::ClearRecordBuffer(kFile);
-  core::SetField(core::FieldAt(kFile, 0, 20), std::string("KEPT"));
+  core::SetField(core::FILE_no, std::string("KEPT"));
   HandFileToLauncher("F-17", "2");
-  Restrict(kFile, 1153);
+  Restrict(core::FILE_sec);
   HandFileToLauncher("F-99", "2");
   EXPECT_EQ(Value("DFAULT-FILE-NO"), "F-17                ") << "another record's values stay";
   HandFileToLauncher("F-17", "2");
   EXPECT_EQ(Value("DFAULT-FILE-NO"), std::nullopt);
   EXPECT_EQ(Value("DFAULT-PART-NO"), std::nullopt);
   std::string kept;
-  core::GetField(core::FieldAt(kFile, 0, 20), kept);
+  core::GetField(core::FILE_no, kept);
   EXPECT_EQ(kept, "KEPT") << "the record buffer is given back";
 
   core::ClearRecordBuffer(kDocs);
-  core::SetField(core::FieldAt(kDocs, 598, 1), std::string("N"));
+  core::SetField(core::DOCS_on_file, std::string("N"));
   HandDocumentToLauncher("R100");
-  Restrict(kDocs, 632);
+  Restrict(core::DOCS_sec);
   HandDocumentToLauncher("R100");
   EXPECT_EQ(Value("DFAULT-REGNO"), std::nullopt);
 
   // While the record layer is on another database's connection nothing happens.
-  core::SetField(core::FieldAt(kDocs, 632, 6, core::kFieldNumber), int32_t{0});
+  core::SetField(core::DOCS_sec, int32_t{0});
   core::db_io_set_connection(static_cast<int16_t>(core::MainConnection + 1));
   HandDocumentToLauncher("R200");
   core::db_io_set_connection(core::MainConnection);

@@ -12,7 +12,6 @@
 #include "core/data_dictionary.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "word_index_db.h"
 
 namespace brev::app::testing {
@@ -141,7 +140,7 @@ TEST_F(KeywordSearchTest, AFailedSearchPutsTheOwnDatabaseBackForLaterReads) {
   const core::DatabaseRow archive = core::DatabaseList[static_cast<size_t>(row)];
   core::db_io_setDirectory(core::MainConnection, archive.DataDir, archive.Prefix);
   core::db_io_open(kConf, "");
-  core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+  core::SetField(core::CONF_key, std::string("C00"));
   core::db_io_read(kConf, 0, -1);
   ASSERT_EQ(core::db_io_erc, 0);
   core::db_io_delete(kConf);
@@ -158,11 +157,11 @@ TEST_F(KeywordSearchTest, AFailedSearchPutsTheOwnDatabaseBackForLaterReads) {
   EXPECT_TRUE(core::SameText(SelectedDatabase().second, "GEN"));
 
   // The own database's files and index answer again.
-  core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+  core::SetField(core::CONF_key, std::string("C00"));
   core::db_io_read(kConf, 0, 0);
   EXPECT_EQ(core::db_io_erc, 0);
-  core::SetField(core::FieldAt(kFile, 0, 20), std::string("ZZ-4"));
-  core::SetField(core::FieldAt(kFile, 1028, 4), std::string("0001"));
+  core::SetField(core::FILE_no, std::string("ZZ-4"));
+  core::SetField(core::FILE_part_no, std::string("0001"));
   core::db_io_read(kFile, 0, 0);
   EXPECT_EQ(core::db_io_erc, 0) << "a GENERAL folder is read from GENERAL";
   h_.Ui().ClearRecords();

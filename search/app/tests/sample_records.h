@@ -10,7 +10,6 @@
 
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "layouts/record_file.h"
 #include "word_index_db.h"
@@ -26,26 +25,24 @@ inline void AddRecord(RecordFile file, std::initializer_list<std::pair<core::Fie
 }
 
 inline void AddFolder(const std::string& number, int32_t internal, const std::string& title) {
-  AddRecord(kFile, {{core::FieldAt(kFile, 0, 20), number},
-                          {core::FieldAt(kFile, 1028, 4), std::string("0001")},
-                          {core::FieldAt(kFile, 84, 8, core::kFieldNumber), internal},
-                          {core::FILE_title1, title}});
+  AddRecord(kFile, {{core::FILE_no, number},
+                    {core::FILE_part_no, std::string("0001")},
+                    {core::FILE_internal_no, internal},
+                    {core::FILE_title1, title}});
 }
 
 // A loose document.
 inline void AddDocument(const std::string& regno, int32_t internal, const std::string& abstract,
                         const std::string& author) {
-  AddRecord(kDocs, {{core::FieldAt(kDocs, 588, 10), regno},
-                          {core::FieldAt(kDocs, 24, 8, core::kFieldNumber), internal},
-                          {core::FieldAt(kDocs, 598, 1), std::string("N")},
-                          {core::DOCS_abstract, abstract},
-                          {core::DOCS_author, author}});
+  AddRecord(kDocs, {{core::DOCS_registration, regno},
+                    {core::DOCS_internal_no, internal},
+                    {core::DOCS_on_file, std::string("N")},
+                    {core::DOCS_abstract, abstract},
+                    {core::DOCS_author, author}});
 }
 
 inline void AddBox(const std::string& number, int32_t internal, const std::string& description) {
-  AddRecord(kBox, {{core::FieldAt(kBox, 0, 20), number},
-                         {core::FieldAt(kBox, 268, 8, core::kFieldNumber), internal},
-                         {core::BOX_description, description}});
+  AddRecord(kBox, {{core::BOX_no, number}, {core::BOX_internal_no, internal}, {core::BOX_description, description}});
 }
 
 // Adds `records` to the database in `directory` and `prefix` and builds its word index again.

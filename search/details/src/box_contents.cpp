@@ -8,8 +8,8 @@
 #include "app/focus_hooks.h"
 #include "app/program_state.h"
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/form_helpers.h"
 #include "core/grid_layouts.h"
 #include "core/list_fillers.h"
@@ -25,21 +25,9 @@
 
 namespace brev::details {
 
-using core::FieldAt;
-using core::FieldDescriptor;
-
 namespace {
 constexpr int16_t kFileGrid = 4, kDocumentGrid = 5;
 constexpr int kOutOfStringSpace = 14;
-const FieldDescriptor kBoxNo = FieldAt(kBox, 0, 20), kBoxInternal = FieldAt(kBox, 268, 8, core::kFieldNumber);
-const FieldDescriptor kItemBox = FieldAt(kBxct, 0, 20), kItemFileNo = FieldAt(kBxct, 20, 20),
-                      kItemPartNo = FieldAt(kBxct, 40, 4), kItemRegNo = FieldAt(kBxct, 44, 10),
-                      kItemDatabase = FieldAt(kBxct, 54, 10);
-const FieldDescriptor kFileNo = FieldAt(kFile, 0, 20), kFilePartNo = FieldAt(kFile, 1028, 4),
-                      kTitles[] = {FieldAt(kFile, 148, 50), FieldAt(kFile, 198, 50), FieldAt(kFile, 248, 50),
-                                   FieldAt(kFile, 298, 50)};
-const FieldDescriptor kDocsRegNo = FieldAt(kDocs, 588, 10), kAuthor = FieldAt(kDocs, 32, 50),
-                      kAbstract = FieldAt(kDocs, 109, 335);
 // Row columns (column 0 is the table's own).
 enum { kColNumber = 1, kColSecond, kColDatabase, kColText };
 
@@ -55,8 +43,8 @@ void SetDefaultRegNo(const std::string& registration) { WriteSessionValue("DFAUL
 
 std::string FolderTitle() {
   // Blank lines keep their separators.
-  std::string title = core::FieldText(kTitles[0]);
-  for (int line = 1; line < 4; ++line) title += " - " + core::FieldText(kTitles[line]);
+  std::string title = core::FieldText(*core::FILE_title_rows[0]);
+  for (int line = 1; line < 4; ++line) title += " - " + core::FieldText(*core::FILE_title_rows[line]);
   return title;
 }
 
@@ -138,8 +126,8 @@ void BoxContents::Form_Load() {
   file_rows_.clear();
   document_rows_.clear();
   try {
-    const std::string box = core::FieldText(kBoxNo);
-    const int32_t internal_no = core::FieldNumber(kBoxInternal);
+    const std::string box = core::FieldText(core::BOX_no);
+    const int32_t internal_no = core::FieldNumber(core::BOX_internal_no);
     ListFolderParts(box);
     ListDocuments(box);
     std::string other;
@@ -194,19 +182,19 @@ int16_t BoxContents::ThroughDatabase(const std::string& database, const std::fun
 
 void BoxContents::ListFolderParts(const std::string& box) {
   core::TraceMsg("Fill File List");
-  core::SetField(kItemBox, box);
-  core::SetField(kItemDatabase, std::string(10, ' '));
-  core::SetField(kItemFileNo, std::string(20, ' '));
-  core::SetField(kItemPartNo, std::string(4, ' '));
+  core::SetField(core::BXCT_box_no, box);
+  core::SetField(core::BXCT_database, std::string(10, ' '));
+  core::SetField(core::BXCT_file_no, std::string(20, ' '));
+  core::SetField(core::BXCT_part_no, std::string(4, ' '));
   core::db_io_startRange(kBxct, 2);
   core::db_io_start(kBxct, 2, -1, 1025);
-  for (core::db_io_next(kBxct, 0); core::db_io_erc == 0 && core::SameText(core::FieldText(kItemBox), box);
+  for (core::db_io_next(kBxct, 0); core::db_io_erc == 0 && core::SameText(core::FieldText(core::BXCT_box_no), box);
        core::db_io_next(kBxct, 0)) {
-    const std::string database = core::FieldText(kItemDatabase), file_no = core::FieldText(kItemFileNo),
-                      part_no = core::FieldText(kItemPartNo);
+    const std::string database = core::FieldText(core::BXCT_database), file_no = core::FieldText(core::BXCT_file_no),
+                      part_no = core::FieldText(core::BXCT_part_no);
     if (core::IsKnownDatabaseName(database) == 0 || core::IsNulString(file_no)) continue;
-    core::SetField(kFileNo, file_no);
-    core::SetField(kFilePartNo, part_no);
+    core::SetField(core::FILE_no, file_no);
+    core::SetField(core::FILE_part_no, part_no);
     ThroughDatabase(database, [&] {
       core::db_io_read(kFile, 0, 0);
       if (core::db_io_erc != 0 || core::IsFileRestricted()) return;
@@ -221,23 +209,24 @@ void BoxContents::ListFolderParts(const std::string& box) {
 void BoxContents::ListDocuments(const std::string& box) {
   core::TraceMsg("Fill Document List");
   Table1_Fresh(*Table1);
-  core::SetField(kItemBox, box);
-  core::SetField(kItemDatabase, std::string(10, ' '));
-  core::SetField(kItemRegNo, std::string(10, ' '));
+  core::SetField(core::BXCT_box_no, box);
+  core::SetField(core::BXCT_database, std::string(10, ' '));
+  core::SetField(core::BXCT_registration, std::string(10, ' '));
   core::db_io_startRange(kBxct, 3);
   core::db_io_start(kBxct, 3, -1, 1025);
-  for (core::db_io_next(kBxct, 0); core::db_io_erc == 0 && core::SameText(core::FieldText(kItemBox), box);
+  for (core::db_io_next(kBxct, 0); core::db_io_erc == 0 && core::SameText(core::FieldText(core::BXCT_box_no), box);
        core::db_io_next(kBxct, 0)) {
-    const std::string database = core::FieldText(kItemDatabase), registration = core::FieldText(kItemRegNo);
+    const std::string database = core::FieldText(core::BXCT_database),
+                      registration = core::FieldText(core::BXCT_registration);
     if (core::IsKnownDatabaseName(database) == 0 || core::IsNulString(registration)) continue;
-    core::SetField(kDocsRegNo, registration);
+    core::SetField(core::DOCS_registration, registration);
     ThroughDatabase(database, [&] {
       core::db_io_read(kDocs, 2, 0);
       // Each document passes the access test, as each folder does.
       if (core::db_io_erc != 0 || core::IsDocumentRestricted()) return;
       core::GFTableAddItem(-1,
-                           {"", core::TrimRight(registration), core::FieldText(kAuthor), database,
-                            core::FieldText(kAbstract)},
+                           {"", core::TrimRight(registration), core::FieldText(core::DOCS_author), database,
+                            core::FieldText(core::DOCS_abstract)},
                            document_rows_, documents_);
     });
     core::db_io_erc = 0;
@@ -313,10 +302,10 @@ void BoxContents::OpenItem(bool folder) {
                         folder ? files_ : documents_);
     const std::string& database = row.at(kColDatabase);
     if (folder) {
-      core::SetField(kFileNo, row.at(kColNumber));
-      core::SetField(kFilePartNo, row.at(kColSecond));
+      core::SetField(core::FILE_no, row.at(kColNumber));
+      core::SetField(core::FILE_part_no, row.at(kColSecond));
     } else {
-      core::SetField(kDocsRegNo, row.at(kColNumber));
+      core::SetField(core::DOCS_registration, row.at(kColNumber));
     }
     const int16_t status =
         ThroughDatabase(database, [folder] { core::db_io_read(folder ? kFile : kDocs, folder ? 0 : 2, 0); });

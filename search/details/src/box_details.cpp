@@ -14,8 +14,8 @@
 #include "core/data_dictionary.h"
 #include "core/dates.h"
 #include "core/detail_window_values.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/form_helpers.h"
 #include "core/list_fillers.h"
 #include "core/pick_values.h"
@@ -32,31 +32,9 @@
 
 namespace brev::details {
 
-using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-const FieldDescriptor kBoxDetailsNo = FieldAt(kBox, 0, 20), kSpaceNo = FieldAt(kBox, 20, 20),
-                      kDescr = FieldAt(kBox, 40, 200), kFrom = FieldAt(kBox, 240, 4, core::kFieldDate),
-                      kTo = FieldAt(kBox, 244, 4, core::kFieldDate), kBarcode = FieldAt(kBox, 248, 20),
-                      kInternalNo = FieldAt(kBox, 268, 8, core::kFieldNumber),
-                      kCreated = FieldAt(kBox, 276, 4, core::kFieldDate),
-                      kUser1 = FieldAt(kBox, 280, 4, core::kFieldDate), kUser2 = FieldAt(kBox, 284, 4, core::kFieldDate),
-                      kActiveUntil = FieldAt(kBox, 288, 4, core::kFieldDate),
-                      kArchived = FieldAt(kBox, 292, 4, core::kFieldDate), kDepartment = FieldAt(kBox, 296, 4),
-                      kDisposal = FieldAt(kBox, 300, 10), kAvailable = FieldAt(kBox, 310, 1),
-                      kSeries = FieldAt(kBox, 311, 10), kBoxType = FieldAt(kBox, 321, 10),
-                      kConsignment = FieldAt(kBox, 331, 20), kKeyContact = FieldAt(kBox, 360, 10),
-                      kDisposition = FieldAt(kBox, 370, 10), kRecCentBox = FieldAt(kBox, 380, 20),
-                      kSecurity = FieldAt(kBox, 400, 6, core::kFieldNumber), kVitalType = FieldAt(kBox, 406, 10),
-                      kLastReview = FieldAt(kBox, 416, 4, core::kFieldDate), kCategory = FieldAt(kBox, 420, 50),
-                      kPermanent = FieldAt(kBox, 470, 1);
-const FieldDescriptor kMoveBox = FieldAt(kBxmv, 0, 20), kMoveDate = FieldAt(kBxmv, 20, 4, core::kFieldDate),
-                      kMoveSeq = FieldAt(kBxmv, 24, 4), kMoveHolder = FieldAt(kBxmv, 28, 10),
-                      kMoveType = FieldAt(kBxmv, 38, 1), kMoveLocation = FieldAt(kBxmv, 39, 20);
-const FieldDescriptor kAoNo = FieldAt(kAo, 0, 10), kAoName = FieldAt(kAo, 10, 30);
-const FieldDescriptor kSecText = FieldAt(kSec, 6, 30);
-
 // Rule B: a date, or an empty date box.
 void ShowDate(forms::MaskEdBox& box, const FieldDescriptor& field) {
   const core::FieldValue value = core::FieldDate(field);
@@ -179,7 +157,7 @@ BoxDetails::BoxDetails() : DetailForm("BOXVIEW") {
   ContCommand->Click.Connect([this] { ContCommand_Click(); });
   barcode->Change.Connect([this] { core::StripBarcodeMarker(*barcode); });
   BoxDescr->Change.Connect([this] { core::ShowScrollBarIfNeeded(*BoxDescr, *this); });
-  BoxDescr->KeyDown.Connect([this](int&, int) { core::BeepWhenFull(*BoxDescr, kDescr); });
+  BoxDescr->KeyDown.Connect([this](int&, int) { core::BeepWhenFull(*BoxDescr, core::BOX_description); });
   txtRecordCategory->Change.Connect(
       [this] { txtRecordCategoryID->SetText(core::GetRecordCategoryId(txtRecordCategory->Text())); });
   for (forms::MaskEdBox* box : {Active_Until, Archive_D, Created_D, From_D, To_D, User_D1, User_D2})
@@ -232,72 +210,72 @@ void BoxDetails::DisplayBoxRecord() {
   // Everything the window shows of the box, before the lookups move other
   // buffers (the BOX buffer itself stays put until the EXT read).
   int32_t internal_no = 0;
-  core::GetField(kInternalNo, internal_no);
+  core::GetField(core::BOX_internal_no, internal_no);
   txtIntNo->SetText(std::to_string(internal_no));
   if (const std::optional<std::string> shown = InternalNumberSwitch()) {
     lblIntNo->SetVisible(*shown == "Y");
     txtIntNo->SetVisible(*shown == "Y");
   }
-  ShowDate(*Created_D, kCreated);
-  ShowDate(*User_D1, kUser1);
-  ShowDate(*User_D2, kUser2);
-  ShowDate(*From_D, kFrom);
-  ShowDate(*To_D, kTo);
-  ShowDate(*Archive_D, kArchived);
-  ShowDate(*Active_Until, kActiveUntil);
-  Disposition->SetText(core::FieldText(kDisposition));
-  BoxType->SetText(CodeAndDescription(CodeTable::BoxType, core::FieldText(kBoxType)));
-  Department->SetText(CodeAndDescription(CodeTable::Department, core::FieldText(kDepartment)));
-  Disposal->SetText(CodeAndDescription(CodeTable::Code, core::FieldText(kDisposal), 'S'));
-  KeyContact->SetText(CodeAndDescription(CodeTable::Officer, core::FieldText(kKeyContact)));
-  SpaceNo->SetText(core::FieldText(kSpaceNo));
-  reccentboxnum->SetText(core::FieldText(kRecCentBox));
-  available->SetCaption(core::SameText(core::FieldText(kAvailable), "N") ? "Unavailable" : "Available");
-  barcode->SetText(core::FieldText(kBarcode));
-  std::string description = core::FieldText(kDescr);
+  ShowDate(*Created_D, core::BOX_date_created);
+  ShowDate(*User_D1, core::BOX_event_date1);
+  ShowDate(*User_D2, core::BOX_event_date2);
+  ShowDate(*From_D, core::BOX_contents_from);
+  ShowDate(*To_D, core::BOX_contents_to);
+  ShowDate(*Archive_D, core::BOX_date_archived);
+  ShowDate(*Active_Until, core::BOX_active_until);
+  Disposition->SetText(core::FieldText(core::BOX_disposition));
+  BoxType->SetText(CodeAndDescription(CodeTable::BoxType, core::FieldText(core::BOX_box_type)));
+  Department->SetText(CodeAndDescription(CodeTable::Department, core::FieldText(core::BOX_department)));
+  Disposal->SetText(CodeAndDescription(CodeTable::Code, core::FieldText(core::BOX_retention), 'S'));
+  KeyContact->SetText(CodeAndDescription(CodeTable::Officer, core::FieldText(core::BOX_key_contact)));
+  SpaceNo->SetText(core::FieldText(core::BOX_space_no));
+  reccentboxnum->SetText(core::FieldText(core::BOX_rc_box_no));
+  available->SetCaption(core::SameText(core::FieldText(core::BOX_available), "N") ? "Unavailable" : "Available");
+  barcode->SetText(core::FieldText(core::BOX_barcode));
+  std::string description = core::FieldText(core::BOX_description);
   core::ReplaceNonPrintable(description, " ");
   BoxDescr->SetText(description);
-  consign_no->SetText(core::FieldText(kConsignment));
-  box_no->SetText(core::FieldText(kBoxDetailsNo));
-  series->SetText(CodeAndDescription(CodeTable::Series, core::FieldText(kSeries)));
+  consign_no->SetText(core::FieldText(core::BOX_consignment));
+  box_no->SetText(core::FieldText(core::BOX_no));
+  series->SetText(CodeAndDescription(CodeTable::Series, core::FieldText(core::BOX_series)));
 
   int32_t reference = 0;
-  core::GetField(kSecurity, reference);
+  core::GetField(core::BOX_sec, reference);
   core::db_io_readrec(kSec, reference, 0);
-  if (core::db_io_erc == 0) security->SetText(core::FieldText(kSecText));
+  if (core::db_io_erc == 0) security->SetText(core::FieldText(core::SEC_code));
 
   LoadLocation();
-  const std::string vital = core::FieldText(kVitalType);
+  const std::string vital = core::FieldText(core::BOX_vital_record_type);
   if (!core::IsNulString(vital)) {
     const std::optional<std::string> description_v = LookupDescription(CodeTable::Code, vital, 'V');
     txtVitalRecordType->SetText(description_v ? core::TrimRight(vital) + " - " + *description_v : "");
   }
   LoadReviewDates();
-  txtRecordCategory->SetText(core::FieldText(kCategory));
-  chkPermanent->SetValue(core::SameText(core::FieldText(kPermanent), "Y") ? 1 : 0);
+  txtRecordCategory->SetText(core::FieldText(core::BOX_record_category));
+  chkPermanent->SetValue(core::SameText(core::FieldText(core::BOX_permanent), "Y") ? 1 : 0);
   LoadRelatedItems();
 }
 
 void BoxDetails::LoadLocation() {
   BoxWhereabouts where;
-  where.disposition = core::FieldText(kDisposition);
-  where.archived_since = core::DateToMaskText(core::FieldDate(kArchived));
+  where.disposition = core::FieldText(core::BOX_disposition);
+  where.archived_since = core::DateToMaskText(core::FieldDate(core::BOX_date_archived));
   where.centre_caption = core::SpaceCaptions.at(1);
   const std::string box = box_no->Text();
-  const std::string own_space = core::FieldText(kSpaceNo);
-  const core::FieldValue created = core::FieldDate(kCreated);
+  const std::string own_space = core::FieldText(core::BOX_space_no);
+  const core::FieldValue created = core::FieldDate(core::BOX_date_created);
 
-  core::SetField(kMoveBox, box);
-  core::SetField(kMoveDate, core::MaxKeyDate);
-  core::SetField(kMoveSeq, std::string("9999"));
+  core::SetField(core::BXMV_box_no, box);
+  core::SetField(core::BXMV_date, core::MaxKeyDate);
+  core::SetField(core::BXMV_time, std::string("9999"));
   core::db_io_start(kBxmv, 0, 0, 1);
   core::db_io_next(kBxmv, 0);
-  if (core::db_io_erc == 0 && core::FieldText(kMoveBox) == box) {
-    where.since = core::DateToMaskText(core::FieldDate(kMoveDate));
-    where.holder = core::FieldText(kMoveHolder);
-    const std::string type = core::FieldText(kMoveType);
-    if (type == "S") where.space_no = core::FieldText(kMoveLocation);
-    if (type == "R") where.records_centre = core::FieldText(kMoveLocation);
+  if (core::db_io_erc == 0 && core::FieldText(core::BXMV_box_no) == box) {
+    where.since = core::DateToMaskText(core::FieldDate(core::BXMV_date));
+    where.holder = core::FieldText(core::BXMV_ao_no);
+    const std::string type = core::FieldText(core::BXMV_kind);
+    if (type == "S") where.space_no = core::FieldText(core::BXMV_to);
+    if (type == "R") where.records_centre = core::FieldText(core::BXMV_to);
   } else {
     where.since = std::holds_alternative<core::Date>(created) ? core::FormatShortDate(std::get<core::Date>(created))
                                                               : std::string(" ");
@@ -306,9 +284,9 @@ void BoxDetails::LoadLocation() {
   core::db_io_endstart(kBxmv);
 
   if (!core::IsBlank(where.holder)) {
-    core::SetField(kAoNo, where.holder);
+    core::SetField(core::AO_no, where.holder);
     core::db_io_read(kAo, 0, 0);
-    if (core::db_io_erc == 0) where.holder_name = core::FieldText(kAoName);
+    if (core::db_io_erc == 0) where.holder_name = core::FieldText(core::AO_name);
   } else if (!core::IsNulString(where.space_no)) {
     where.space_centre = core::GetRecCenterSpace(where.space_no);
   }
@@ -316,8 +294,8 @@ void BoxDetails::LoadLocation() {
 }
 
 void BoxDetails::LoadReviewDates() {
-  const core::FieldValue last = core::FieldDate(kLastReview);
-  const std::string vital = core::FieldText(kVitalType);
+  const core::FieldValue last = core::FieldDate(core::BOX_last_review);
+  const std::string vital = core::FieldText(core::BOX_vital_record_type);
   core::ControlDateBox last_box(*dtLastReviewDate), next_box(*dtNextReviewDate);
   core::SetDateMask(last_box);
   core::SetDateMask(next_box);
@@ -368,7 +346,7 @@ void BoxDetails::ContCommand_Click() {
   try {
     // The box is read again: other windows may have moved the buffer.
     context_.Select();
-    core::SetField(kBoxDetailsNo, box_no->Text());
+    core::SetField(core::BOX_no, box_no->Text());
     core::db_io_read(kBox, 0, 0);
     if (core::db_io_erc != 0) {
       core::ShowDefaultPointer(*this);

@@ -1,7 +1,7 @@
 #include "details/code_lookup.h"
 
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
 
@@ -15,22 +15,16 @@ struct TableLayout {
 };
 
 TableLayout LayoutOf(CodeTable table) {
-  using core::FieldAt;
   switch (table) {
-    case CodeTable::Code:
-      return {kCode, FieldAt(kCode, 1, 10), FieldAt(kCode, 11, 70)};
-    case CodeTable::Department:
-      return {kDept, FieldAt(kDept, 0, 4), FieldAt(kDept, 4, 30)};
-    case CodeTable::Series:
-      return {kSers, FieldAt(kSers, 0, 10), FieldAt(kSers, 10, 50)};
-    case CodeTable::Location:
-      return {kLocn, FieldAt(kLocn, 0, 4), FieldAt(kLocn, 4, 30)};
-    case CodeTable::Officer:
-      return {kAo, FieldAt(kAo, 0, 10), FieldAt(kAo, 10, 30)};
+    case CodeTable::Code: return {kCode, core::CODE_code, core::CODE_description};
+    case CodeTable::Department: return {kDept, core::DEPT_no, core::DEPT_name};
+    case CodeTable::Series: return {kSers, core::SERS_code, core::SERS_title};
+    case CodeTable::Location: return {kLocn, core::LOCN_code, core::LOCN_description};
+    case CodeTable::Officer: return {kAo, core::AO_no, core::AO_name};
     case CodeTable::BoxType:
       break;
   }
-  return {kBoxt, FieldAt(kBoxt, 0, 10), FieldAt(kBoxt, 10, 50)};
+  return {kBoxt, core::BOXT_code, core::BOXT_description};
 }
 }  // namespace
 
@@ -38,7 +32,7 @@ std::optional<std::string> LookupDescription(CodeTable table, const std::string&
   const TableLayout layout = LayoutOf(table);
   // CODE: the whole key is set first (the type letter, blanks after it), so
   // that nothing of an earlier read's code survives past a short code.
-  if (table == CodeTable::Code) core::SetField(core::FieldAt(kCode, 0, 11), std::string(1, type));
+  if (table == CodeTable::Code) core::SetField(core::CODE_key, std::string(1, type));
   core::SetField(layout.key, code);
   core::db_io_read(layout.file, 0, 0);
   if (core::db_io_erc != 0) return std::nullopt;

@@ -2,8 +2,8 @@
 
 #include "app/available_forms.h"
 #include "core/detail_window_values.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/show_message.h"
 #include "core/texts.h"
@@ -16,7 +16,7 @@ void ShowRecordCategory(const std::string& category_id) {
     core::ShowMessage("Invalid Record Category", forms::vbOKOnly, "");
     return;
   }
-  core::SetField(core::FieldAt(kKwth, 734, 10), category_id);
+  core::SetField(core::KWTH_category_code, category_id);
   core::db_io_read(kKwth, 4, 0);
   if (core::db_io_erc == 0) app::LoadForm("KwdDetail").Show(forms::vbModal);
 }

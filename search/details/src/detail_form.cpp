@@ -1,8 +1,8 @@
 #include "details/detail_form.h"
 
 #include "core/dates.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/form_helpers.h"
 #include "core/show_message.h"
@@ -15,26 +15,27 @@ namespace brev::details {
 
 namespace {
 constexpr int kRowHeight = 285;
-}
+}  // namespace
 
 std::optional<std::string> InternalNumberSwitch() {
-  core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+  core::SetField(core::CONF_key, std::string("C00"));
   core::db_io_read(kConf, 0, 0);
   if (core::db_io_erc != 0) return std::nullopt;
-  return core::FieldText(core::FieldAt(kConf, 867, 1));
+  return core::FieldText(core::CONF_show_internal_no);
 }
 
 void ShowRelatedItems(forms::ComboBox& list, char kind, int32_t internal_no) {
   core::ClearRecordBuffer(kExt);
-  core::SetField(core::FieldAt(kExt, 0, 1), std::string(1, kind));
-  core::SetField(core::FieldAt(kExt, 1, 8, core::kFieldNumber), internal_no);
+  core::SetField(core::EXT_type, std::string(1, kind));
+  core::SetField(core::EXT_internal_no, internal_no);
   core::db_io_read(kExt, 0, 0);
   const bool found = core::db_io_erc == 0;
   list.Clear();
   list.SetEnabled(true);
   list.SetLocked(false);
-  for (int i = 0; i < 10 && found; ++i) {
-    const std::string text = core::FieldText(core::FieldAt(kExt, 9 + 60 * i, 60));
+  for (const core::FieldDescriptor* line : core::EXT_text_rows) {
+    if (!found) break;
+    const std::string text = core::FieldText(*line);
     if (!core::IsBlank(text)) list.AddItem(text);
   }
   if (list.ListCount() > 0)

@@ -9,6 +9,7 @@
 #include "app/program_state.h"
 #include "core/configuration.h"
 #include "core/detail_window_values.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/form_helpers.h"
@@ -32,8 +33,8 @@ std::function<void(int32_t, bool)> InitVersionControl;
 std::function<void()> ResetVersionControlTables;
 std::function<void(int32_t)> RecoverDocumentProfiles;
 
-namespace {
 
+namespace {
 bool ArchiveExists(const std::string& path) {
   return !core::IsBlank(path) && files::IsFile(path);
 }
@@ -175,11 +176,12 @@ void DocumentDetails::RunRecovery() {
 
 void DocumentDetails::OpenAddressees() {
   core::ClearRecordBuffer(kExt);
-  core::SetField(core::FieldAt(kExt, 1, 8, core::kFieldNumber), internal_no_);
-  core::SetField(core::FieldAt(kExt, 0, 1), std::string("A"));
+  core::SetField(core::EXT_internal_no, internal_no_);
+  core::SetField(core::EXT_type, std::string("A"));
   core::db_io_read(kExt, 0, 0);
   std::string addressees, others;
   if (core::db_io_erc == 0) {
+    // The two lists lie across the record's text lines, 255 bytes each.
     addressees = core::FieldText(core::FieldAt(kExt, 9, 255));
     others = core::FieldText(core::FieldAt(kExt, 264, 255));
   }

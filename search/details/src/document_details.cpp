@@ -11,8 +11,8 @@
 #include "core/configuration.h"
 #include "core/dates.h"
 #include "core/detail_window_values.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/form_helpers.h"
 #include "core/locations.h"
 #include "core/record_layer.h"
@@ -32,31 +32,9 @@
 
 namespace brev::details {
 
-using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-FieldDescriptor Docs(int offset, int length, int16_t type = core::kFieldText) {
-  return FieldAt(kDocs, offset, length, type);
-}
-FieldDescriptor DocsDate(int offset) { return Docs(offset, 4, core::kFieldDate); }
-
-const FieldDescriptor kHoldingFileNo = Docs(0, 20), kDocNo = Docs(20, 4),
-                      kDocInternalNo = Docs(24, 8, core::kFieldNumber), kDocAuthor = Docs(32, 50),
-                      kAuthorType = Docs(82, 3), kDocAbstract = Docs(109, 335), kOnFileNo = Docs(444, 20),
-                      kDocBarcode = Docs(464, 10), kDelegator = Docs(474, 10), kMajor = Docs(484, 1),
-                      kDocType = Docs(495, 10), kSendersRef = Docs(554, 20), kFolio = Docs(574, 4),
-                      kOfficer = Docs(578, 10), kRegistration = Docs(588, 10), kOnFile = Docs(598, 1),
-                      kLocationNote = Docs(599, 15), kRouting = Docs(614, 1), kHoldingPartNo = Docs(615, 4),
-                      kPages = Docs(627, 4, core::kFieldNumber), kDocSecurity = Docs(632, 6, core::kFieldNumber),
-                      kDumpName = Docs(638, 250), kDumpCount = Docs(888, 8, core::kFieldNumber),
-                      kDocVitalType = Docs(896, 10), kDocCategory = Docs(910, 50), kMediaType = Docs(960, 10),
-                      kFormat = Docs(970, 10), kDocPermanent = Docs(980, 1), kOrigin = Docs(985, 10);
-FieldDescriptor Supplemental(int n) { return Docs(995 + 10 * n, 10); }
-FieldDescriptor UserCode(int n) { return Docs(1095 + 10 * n, 10); }
-const FieldDescriptor kDocFileNo = FieldAt(kFile, 0, 20), kFileInternalNo = FieldAt(kFile, 84, 8, core::kFieldNumber),
-                      kDocFilePartNo = FieldAt(kFile, 1028, 4);
-const FieldDescriptor kExtType = FieldAt(kExt, 0, 1), kExtInternalNo = FieldAt(kExt, 1, 8, core::kFieldNumber);
 
 constexpr const char* kNotOnFile = "** CODE NOT ON FILE **";
 
@@ -336,10 +314,10 @@ void DocumentDetails::PairDocumentTypeBoxes() {
 }
 
 void DocumentDetails::LoadCommon() {
-  internal_no_ = Number(kDocInternalNo);
-  page_count_ = Number(kPages);
+  internal_no_ = Number(core::DOCS_internal_no);
+  page_count_ = Number(core::DOCS_attachment_count);
   KeepDumpState();
-  for (int i = 0; i < 10; ++i) supplemental_[i] = core::FieldText(Supplemental(i));
+  for (int i = 0; i < 10; ++i) supplemental_[i] = core::FieldText(*core::DOCS_supplemental_rows[i]);
   auto internal_number_box = [&] {
     int_no->SetText(std::to_string(internal_no_));
     SetInternalNumberVisibility();
@@ -367,9 +345,9 @@ void DocumentDetails::LoadCommon() {
   if (!attached_) SetDocumentCaption();
   LoadUserCodes();
   if (attached_) {
-    if (core::FieldText(kOnFile) == "Y") {
-      core::SetField(kDocFileNo, core::FieldText(kHoldingFileNo));
-      core::SetField(kDocFilePartNo, core::FieldText(kHoldingPartNo));
+    if (core::FieldText(core::DOCS_on_file) == "Y") {
+      core::SetField(core::FILE_no, core::FieldText(core::DOCS_file_no));
+      core::SetField(core::FILE_part_no, core::FieldText(core::DOCS_file_part_no));
       core::db_io_read(kFile, 0, 0);
       std::string text;
       core::GetBoxLocationText(context_.DatabaseName(), text);
@@ -393,68 +371,68 @@ void DocumentDetails::LoadHoldingFolder(bool& audit) {
     core::ShowMessage("File read error:" + std::to_string(core::db_io_erc), forms::vbOKOnly, "");
     audit = false;
   };
-  if (core::FieldText(kOnFile) == "Y") {
-    core::SetField(kDocFileNo, core::FieldText(kHoldingFileNo));
-    core::SetField(kDocFilePartNo, core::FieldText(kHoldingPartNo));
+  if (core::FieldText(core::DOCS_on_file) == "Y") {
+    core::SetField(core::FILE_no, core::FieldText(core::DOCS_file_no));
+    core::SetField(core::FILE_part_no, core::FieldText(core::DOCS_file_part_no));
     core::db_io_read(kFile, 0, 0);
     if (core::db_io_erc != 0) {
       read_error();
       return;
     }
-    file_no->SetText(core::FieldText(kDocFileNo));
-    part_no->SetText(std::to_string(PartNumber(core::FieldText(kDocFilePartNo))));
-    holding_folder_no_ = Number(kFileInternalNo);
+    file_no->SetText(core::FieldText(core::FILE_no));
+    part_no->SetText(std::to_string(PartNumber(core::FieldText(core::FILE_part_no))));
+    holding_folder_no_ = Number(core::FILE_internal_no);
   }
-  if (!core::IsBlank(core::FieldText(kOnFileNo))) {
-    core::SetField(kDocFileNo, core::FieldText(kOnFileNo));
-    core::SetField(kDocFilePartNo, std::string("0001"));
+  if (!core::IsBlank(core::FieldText(core::DOCS_on_file_no))) {
+    core::SetField(core::FILE_no, core::FieldText(core::DOCS_on_file_no));
+    core::SetField(core::FILE_part_no, std::string("0001"));
     core::db_io_read(kFile, 0, 0);
     if (core::db_io_erc != 0) {
       read_error();
       return;
     }
-    holding_folder_no_ = Number(kFileInternalNo);
+    holding_folder_no_ = Number(core::FILE_internal_no);
   }
   core::AuditTrail("4G", "");
 }
 
 void DocumentDetails::LoadProfileFields() {
-  if (attached_) doc_no->SetText(core::FieldText(kDocNo));
-  const std::string abstract = core::FieldText(kDocAbstract);
+  if (attached_) doc_no->SetText(core::FieldText(core::DOCS_no));
+  const std::string abstract = core::FieldText(core::DOCS_abstract);
   Abstract->SetText(attached_ ? core::Trim(abstract) : abstract);
-  const int32_t security_no = Number(kDocSecurity);
+  const int32_t security_no = Number(core::DOCS_sec);
   security->SetText(security_no == 0 ? std::string() : core::TrimRight(core::GetSecurityCodeAt(security_no)));
-  author->SetText(core::FieldText(kDocAuthor));
-  barcode->SetText(core::FieldText(kDocBarcode));
-  DueDate->SetText(DateText(DocsDate(93)));
-  if (attached_) folio->SetText(core::FieldText(kFolio));
-  locnote->SetText(core::FieldText(kLocationNote));
-  regno->SetText(core::FieldText(kRegistration));
+  author->SetText(core::FieldText(core::DOCS_author));
+  barcode->SetText(core::FieldText(core::DOCS_barcode));
+  DueDate->SetText(DateText(core::DOCS_reply_due));
+  if (attached_) folio->SetText(core::FieldText(core::DOCS_folio));
+  locnote->SetText(core::FieldText(core::DOCS_location_note));
+  regno->SetText(core::FieldText(core::DOCS_registration));
   core::CurrentDocRegNo = regno->Text();
   // Only a document of the session's database is the launcher's current one.
   if (!core::IsBlank(regno->Text()) && context_.IsSessionDatabase()) {
     const std::string value = core::PadToLength(regno->Text(), 10);
     ipc_write("DFAULT-REGNO", value.data(), 10);
   }
-  const std::string route = core::FieldText(kRouting);
+  const std::string route = core::FieldText(core::DOCS_routing);
   if (attached_) {
     const int index = route == "I" ? 21 : route == "O" ? 22 : route == "M" ? 23 : 24;
     routing->SetText(core::DocumentCaptions.at(static_cast<size_t>(index)));
   } else {
     routing->SetText(route == "I" ? "Inward" : route == "O" ? "Outward" : route == "M" ? "Memo" : "Other");
   }
-  SentDate->SetText(DateText(DocsDate(97)));
-  snd_ref->SetText(core::FieldText(kSendersRef));
-  Doc_Date->SetText(DateText(DocsDate(85)));
-  Received->SetText(DateText(DocsDate(89)));
+  SentDate->SetText(DateText(core::DOCS_reply_sent));
+  snd_ref->SetText(core::FieldText(core::DOCS_senders_ref));
+  Doc_Date->SetText(DateText(core::DOCS_date));
+  Received->SetText(DateText(core::DOCS_date_received));
   if (!attached_) {
     // A folder number of 20 characters ending in "0000" names no folder.
-    const std::string on_file_no = core::FieldText(kOnFileNo);
+    const std::string on_file_no = core::FieldText(core::DOCS_on_file_no);
     file_no->SetText(on_file_no.size() == 20 && on_file_no.ends_with("0000") ? std::string() : on_file_no);
   }
-  EventDate1->SetText(DateText(DocsDate(515)));
-  EventDate2->SetText(DateText(DocsDate(519)));
-  major->SetValue(core::FieldText(kMajor) == "Y" ? 1 : 0);
+  EventDate1->SetText(DateText(core::DOCS_event_date1));
+  EventDate2->SetText(DateText(core::DOCS_event_date2));
+  major->SetValue(core::FieldText(core::DOCS_major) == "Y" ? 1 : 0);
   for (forms::MaskEdBox* box : {Doc_Date, Received, DueDate, SentDate, EventDate1, EventDate2}) {
     const std::string text = box->Text();
     core::ControlDateBox date_box(*box);
@@ -476,10 +454,10 @@ void DocumentDetails::LoadLookups() {
     FieldDescriptor field;
     char type;
   };
-  const Coded coded[] = {{ao, lblAO, CodeTable::Officer, kOfficer, ' '},
-                         {del_ao, lblDelegator, CodeTable::Officer, kDelegator, ' '},
-                         {Doc_type, lblDocType, CodeTable::Code, kDocType, 'G'},
-                         {author_tp, lblActionBy, CodeTable::Code, kAuthorType, 'A'}};
+  const Coded coded[] = {{ao, lblAO, CodeTable::Officer, core::DOCS_ao_no, ' '},
+                         {del_ao, lblDelegator, CodeTable::Officer, core::DOCS_delegator, ' '},
+                         {Doc_type, lblDocType, CodeTable::Code, core::DOCS_type, 'G'},
+                         {author_tp, lblActionBy, CodeTable::Code, core::DOCS_action_code, 'A'}};
   for (const Coded& c : coded) {
     const CodedText text = CodedFieldText(c.table, core::FieldText(c.field), NotOnFile::CodeAlone, c.type);
     c.box->SetText(text.text);
@@ -496,31 +474,37 @@ void DocumentDetails::LoadOtherTab() {
   auto coded = [](forms::TextBox& box, const FieldDescriptor& field, char type) {
     box.SetText(CodedFieldText(CodeTable::Code, core::FieldText(field), NotOnFile::Emptied, type).text);
   };
-  coded(*txtVitalRecordType, kDocVitalType, 'V');
-  coded(*txtMediaType, kMediaType, 'M');
-  coded(*txtFormat, kFormat, 'E');
-  const core::FieldValue last = core::FieldDate(DocsDate(906));
-  ShowDocDate(*dtLastReviewDate, DocsDate(906));
+  coded(*txtVitalRecordType, core::DOCS_vital_record_type, 'V');
+  coded(*txtMediaType, core::DOCS_media_type, 'M');
+  coded(*txtFormat, core::DOCS_format, 'E');
+  const core::FieldValue last = core::FieldDate(core::DOCS_last_review);
+  ShowDocDate(*dtLastReviewDate, core::DOCS_last_review);
   core::ControlDateBox next_box(*dtNextReviewDate);
   core::SetDateMask(next_box);
   dtNextReviewDate->SetText(core::DateToMaskText(
-      core::AddDaysSkippingWeekend(last, core::GetVitalRecordCycle(core::FieldText(kDocVitalType)))));
-  txtRecordCategory->SetText(core::FieldText(kDocCategory));
+      core::AddDaysSkippingWeekend(last, core::GetVitalRecordCycle(core::FieldText(core::DOCS_vital_record_type)))));
+  txtRecordCategory->SetText(core::FieldText(core::DOCS_record_category));
   if (core::Trim(txtRecordCategoryID->Text()).empty()) {
     category_missing_ = true;
     cmdRCDetails->SetEnabled(false);
   }
-  chkPermanent->SetValue(core::SameText(core::FieldText(kDocPermanent), "Y") ? 1 : 0);
-  txtOriginatingOrganisation->SetText(core::FieldText(kOrigin));
-  ShowDocDate(*dtPublication, DocsDate(981));
+  chkPermanent->SetValue(core::SameText(core::FieldText(core::DOCS_permanent), "Y") ? 1 : 0);
+  txtOriginatingOrganisation->SetText(core::FieldText(core::DOCS_originating_org));
+  ShowDocDate(*dtPublication, core::DOCS_publication_date);
   LoadRelatedItems();
 }
 
 void DocumentDetails::LoadUserCodes() {
-  forms::TextBox* boxes[] = {txtduser1, txtduser2, txtduser3};
-  const char types[] = {'4', '5', '6'};
-  for (int i = 0; i < 3; ++i)
-    boxes[i]->SetText(CodedFieldText(CodeTable::Code, core::FieldText(UserCode(i)), NotOnFile::Emptied, types[i]).text);
+  struct UserCode {
+    forms::TextBox* box;
+    const core::FieldDescriptor& field;
+    char type;
+  };
+  const UserCode codes[] = {{txtduser1, core::DOCS_user_code1, '4'},
+                            {txtduser2, core::DOCS_user_code2, '5'},
+                            {txtduser3, core::DOCS_user_code3, '6'}};
+  for (const UserCode& code : codes)
+    code.box->SetText(CodedFieldText(CodeTable::Code, core::FieldText(code.field), NotOnFile::Emptied, code.type).text);
 }
 
 void DocumentDetails::LoadRelatedItems() { ShowRelatedItems(*cmbRelated, 'R', internal_no_); }
@@ -619,18 +603,18 @@ void DocumentDetails::Form_Unload(int& /*Cancel*/) {
 
 void DocumentDetails::KeepDumpState() {
   // The dump fields of this window's document, for every activation.
-  dump_file_ = core::FieldText(kDumpName);
-  dump_count_ = Number(kDumpCount);
+  dump_file_ = core::FieldText(core::DOCS_dump_file_name);
+  dump_count_ = Number(core::DOCS_dump_file_count);
 }
 
 int16_t DocumentDetails::ReadDocumentRecord() {
-  core::SetField(kDocInternalNo, internal_no_);
+  core::SetField(core::DOCS_internal_no, internal_no_);
   core::db_io_read(kDocs, 1, 0);
   return core::db_io_erc;
 }
 
 int16_t DocumentDetails::ReadHoldingFolder() {
-  core::SetField(kFileInternalNo, holding_folder_no_);
+  core::SetField(core::FILE_internal_no, holding_folder_no_);
   core::db_io_read(kFile, 2, 0);
   return core::db_io_erc;
 }

@@ -13,6 +13,7 @@
 #include "core/configuration.h"
 #include "core/dates.h"
 #include "core/detail_window_values.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/form_helpers.h"
@@ -36,30 +37,9 @@
 
 namespace brev::details {
 
-using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-const FieldDescriptor kFolderFileNo = FieldAt(kFile, 0, 20), kFolderDisposition = FieldAt(kFile, 20, 3),
-                      kFolderInternalNo = FieldAt(kFile, 84, 8, core::kFieldNumber), kFileType = FieldAt(kFile, 145, 3),
-                      kFolderDepartment = FieldAt(kFile, 348, 4), kLocation = FieldAt(kFile, 352, 4),
-                      kFolderCreated = FieldAt(kFile, 362, 4, core::kFieldDate),
-                      kClosed = FieldAt(kFile, 366, 4, core::kFieldDate),
-                      kFolderArchived = FieldAt(kFile, 370, 4, core::kFieldDate), kOldNo = FieldAt(kFile, 380, 30),
-                      kFolderBarcode = FieldAt(kFile, 935, 20), kTrapReason = FieldAt(kFile, 969, 25),
-                      kEvent1 = FieldAt(kFile, 994, 4, core::kFieldDate),
-                      kEvent2 = FieldAt(kFile, 998, 4, core::kFieldDate),
-                      kFolderActiveUntil = FieldAt(kFile, 1002, 4, core::kFieldDate), kFolderSeries = FieldAt(kFile, 1006, 10),
-                      kFolderDisposal = FieldAt(kFile, 1018, 10), kPartNo = FieldAt(kFile, 1028, 4),
-                      kForeign = FieldAt(kFile, 1033, 1), kFolderSecurity = FieldAt(kFile, 1153, 6, core::kFieldNumber),
-                      kFolderVitalType = FieldAt(kFile, 1159, 10),
-                      kFolderLastReview = FieldAt(kFile, 1169, 4, core::kFieldDate), kFolderPermanent = FieldAt(kFile, 1173, 1);
-FieldDescriptor TitleLine(int line) { return FieldAt(kFile, 148 + 50 * line, 50); }
-FieldDescriptor DescriptionLine(int line) { return FieldAt(kFile, 610 + 65 * line, 65); }
-FieldDescriptor Related(int n) { return FieldAt(kFile, 410 + 20 * n, 20); }
-FieldDescriptor FolderSupplemental(int n) { return FieldAt(kFile, 1174 + 10 * n, 10); }
-FieldDescriptor FolderUserCode(int n) { return FieldAt(kFile, 1274 + 10 * n, 10); }
-const FieldDescriptor kFolderSecText = FieldAt(kSec, 6, 30), kKwthCategoryId = FieldAt(kKwth, 734, 10);
 
 constexpr const char* kCrLf = "\r\n";
 
@@ -224,8 +204,8 @@ void FileDetails::Form_Load() {
 }
 
 void FileDetails::LoadFields() {
-  StoredFileNo = core::FieldText(kFolderFileNo);
-  StoredPartNo = core::FieldText(kPartNo);
+  StoredFileNo = core::FieldText(core::FILE_no);
+  StoredPartNo = core::FieldText(core::FILE_part_no);
   file_no->SetText(StoredFileNo);
   part_no->SetText(std::to_string(PartNumber(StoredPartNo)));
   RefreshCaption();
@@ -236,22 +216,22 @@ void FileDetails::LoadFields() {
   LoadDates();
   // The FILE buffer is the window's until the lookups below, which read
   // other files only; keep what the later steps take from it.
-  const std::string old_series = core::FieldText(kOldNo);
-  const std::string trap = core::FieldText(kTrapReason), bar = core::FieldText(kFolderBarcode);
-  const bool foreign = core::FieldText(kForeign) == "F";
+  const std::string old_series = core::FieldText(core::FILE_old_series_no);
+  const std::string trap = core::FieldText(core::FILE_trap_reason), bar = core::FieldText(core::FILE_barcode);
+  const bool foreign = core::FieldText(core::FILE_foreign) == "F";
   const int32_t internal_no = [] {
     int32_t number = 0;
-    core::GetField(kFolderInternalNo, number);
+    core::GetField(core::FILE_internal_no, number);
     return number;
   }();
   std::array<std::string, 4> titles;
-  for (int i = 0; i < 4; ++i) titles[i] = core::FieldText(TitleLine(i));
+  for (int i = 0; i < 4; ++i) titles[i] = core::FieldText(*core::FILE_title_rows[i]);
   std::array<std::string, 5> lines;
-  for (int i = 0; i < 5; ++i) lines[i] = core::FieldText(DescriptionLine(i));
-  for (int i = 0; i < 10; ++i) SupplementalMarkingCodes[i] = core::FieldText(FolderSupplemental(i));
+  for (int i = 0; i < 5; ++i) lines[i] = core::FieldText(core::FieldElement(core::FILE_description, i));
+  for (int i = 0; i < 10; ++i) SupplementalMarkingCodes[i] = core::FieldText(*core::FILE_supplemental_rows[i]);
   std::array<std::string, 10> related_files;
-  for (int i = 0; i < 10; ++i) related_files[i] = core::FieldText(Related(i));
-  const std::string permanent = core::FieldText(kFolderPermanent);
+  for (int i = 0; i < 10; ++i) related_files[i] = core::FieldText(core::FieldElement(core::FILE_related_no, i));
+  const std::string permanent = core::FieldText(core::FILE_permanent);
 
   LoadCodedFields();
   old_no->SetText(old_series);
@@ -291,21 +271,23 @@ void FileDetails::LoadFields() {
 }
 
 void FileDetails::LoadDates() {
-  SetDate(*Archive_D, kFolderArchived);
-  SetDate(*Closed_D, kClosed);
-  SetDate(*Create_D, kFolderCreated);
-  SetDate(*EventDate1, kEvent1);
-  SetDate(*EventDate2, kEvent2);
-  SetDate(*ActiveUntil, kFolderActiveUntil);
+  SetDate(*Archive_D, core::FILE_date_archived);
+  SetDate(*Closed_D, core::FILE_date_closed);
+  SetDate(*Create_D, core::FILE_date_created);
+  SetDate(*EventDate1, core::FILE_event_date1);
+  SetDate(*EventDate2, core::FILE_event_date2);
+  SetDate(*ActiveUntil, core::FILE_active_until);
 }
 
 void FileDetails::LoadCodedFields() {
-  const std::string department = core::FieldText(kFolderDepartment), series_code = core::FieldText(kFolderSeries),
-                    disposal_code = core::FieldText(kFolderDisposal), disposition_code = core::FieldText(kFolderDisposition),
-                    type_code = core::FieldText(kFileType), location = core::FieldText(kLocation),
-                    vital = core::FieldText(kFolderVitalType);
+  const std::string department = core::FieldText(core::FILE_department),
+                    series_code = core::FieldText(core::FILE_series),
+                    disposal_code = core::FieldText(core::FILE_retention),
+                    disposition_code = core::FieldText(core::FILE_disposition),
+                    type_code = core::FieldText(core::FILE_file_type), location = core::FieldText(core::FILE_location),
+                    vital = core::FieldText(core::FILE_vital_record_type);
   std::array<std::string, 3> users;
-  for (int i = 0; i < 3; ++i) users[i] = core::FieldText(FolderUserCode(i));
+  for (int i = 0; i < 3; ++i) users[i] = core::FieldText(*core::FILE_user_code_rows[i]);
   auto show = [](forms::TextBox& box, CodeTable table, const std::string& code, char type = ' ') {
     box.SetText(CodedFieldText(table, code, NotOnFile::Emptied, type).text);
   };
@@ -323,18 +305,18 @@ void FileDetails::LoadCodedFields() {
 
 void FileDetails::LoadSecurity() {
   int32_t reference = 0;
-  core::GetField(kFolderSecurity, reference);
+  core::GetField(core::FILE_sec, reference);
   // SEC belongs to the standard database, reached on the session's connection.
   core::db_io_set_connection(core::MainConnection);
   core::db_io_readrec(kSec, reference, 0);
   const int16_t status = core::db_io_erc;
   core::db_io_set_connection(context_.Connection());
-  if (status == 0) security->SetText(core::FieldText(kFolderSecText));
+  if (status == 0) security->SetText(core::FieldText(core::SEC_code));
 }
 
 void FileDetails::LoadReviewDates() {
-  const core::FieldValue last = core::FieldDate(kFolderLastReview);
-  const std::string vital = core::FieldText(kFolderVitalType);
+  const core::FieldValue last = core::FieldDate(core::FILE_last_review);
+  const std::string vital = core::FieldText(core::FILE_vital_record_type);
   core::ControlDateBox last_box(*dtLastReviewDate), next_box(*dtNextReviewDate);
   core::SetDateMask(last_box);
   core::SetDateMask(next_box);
@@ -369,8 +351,8 @@ void FileDetails::LoadFreezeReason() {
 void FileDetails::WriteAudit() {
   // The audit subject is the part shown: the documents check may have left
   // another part of the folder in the buffer.
-  core::SetField(kFolderFileNo, StoredFileNo);
-  core::SetField(kPartNo, StoredPartNo);
+  core::SetField(core::FILE_no, StoredFileNo);
+  core::SetField(core::FILE_part_no, StoredPartNo);
   core::AuditTrail("4F", "");
 }
 
@@ -462,11 +444,11 @@ bool FileDetails::HasFolderDocuments(const std::string& file_number, const std::
 
 void FileDetails::Docs_Click() {
   // Is this the folder's last part?
-  core::SetField(kFolderFileNo, StoredFileNo);
-  core::SetField(kPartNo, FourDigits(PartNumber(StoredPartNo) + 1));
+  core::SetField(core::FILE_no, StoredFileNo);
+  core::SetField(core::FILE_part_no, FourDigits(PartNumber(StoredPartNo) + 1));
   core::db_io_find(kFile, 0);
   const bool last_part = core::db_io_erc != 0;
-  core::SetField(kPartNo, StoredPartNo);
+  core::SetField(core::FILE_part_no, StoredPartNo);
   if (forms::Form* open = app::LoadedForm("FileDocList")) open->Unload();
   // The list reads through this window's database.
   app::ConnectionHandOver hand_over(context_.Connection());

@@ -12,8 +12,8 @@
 #include "core/configuration.h"
 #include "core/dates.h"
 #include "core/detail_window_values.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/form_helpers.h"
 #include "core/grid_layouts.h"
 #include "core/record_layer.h"
@@ -27,18 +27,9 @@
 
 namespace brev::details {
 
-using core::FieldAt;
-using core::FieldDescriptor;
-
 namespace {
 constexpr int16_t kListGrid = 26;
 constexpr int kMinWidth = 10285;
-const FieldDescriptor kListFileNo = FieldAt(kFile, 0, 20), kListPartNo = FieldAt(kFile, 1028, 4),
-                      kDocsFileNo = FieldAt(kDocs, 0, 20), kDocsDocNo = FieldAt(kDocs, 20, 4),
-                      kListAuthor = FieldAt(kDocs, 32, 50), kDated = FieldAt(kDocs, 85, 4, core::kFieldDate),
-                      kListAbstract = FieldAt(kDocs, 109, 335), kListOnFileNo = FieldAt(kDocs, 444, 20),
-                      kRegNo = FieldAt(kDocs, 588, 10), kListOnFile = FieldAt(kDocs, 598, 1),
-                      kDocsPartNo = FieldAt(kDocs, 615, 4), kAttachments = FieldAt(kDocs, 627, 4, core::kFieldNumber);
 // The programs' texts are Windows-1252: the section sign is one byte.
 constexpr const char* kSectionSign = "\xA7";
 // Row columns (column 0 is the table's own).
@@ -71,8 +62,8 @@ FolderDocumentList::FolderDocumentList() : DetailForm("FileDocList") {
 void FolderDocumentList::Form_Load() {
   app::FocusHooks().HookForm(*this);
   context_.AdoptAtLoad();
-  file_no_ = core::TrimRight(core::FieldText(kListFileNo));
-  part_no_ = core::TrimRight(core::FieldText(kListPartNo));
+  file_no_ = core::TrimRight(core::FieldText(core::FILE_no));
+  part_no_ = core::TrimRight(core::FieldText(core::FILE_part_no));
   app::CascadeChildForm(*this, app::NextFormInstance());
   SetWidth(kMinWidth);
   SetHeight(3615);
@@ -111,17 +102,17 @@ void FolderDocumentList::LoadFolderDocuments() {
 int16_t FolderDocumentList::FillScreen() {
   try {
     if (core::IsDocumentRestricted()) return -1;
-    const bool attached = core::FieldText(kListOnFile) == "Y";
+    const bool attached = core::FieldText(core::DOCS_on_file) == "Y";
     int32_t attachments = 0;
-    core::GetField(kAttachments, attachments);
-    std::string abstract = core::FieldText(kListAbstract);
+    core::GetField(core::DOCS_attachment_count, attachments);
+    std::string abstract = core::FieldText(core::DOCS_abstract);
     abstract = abstract.substr(0, abstract.find("\r\n"));
     const std::vector<std::string> row = {"",
-                                          attached ? core::FieldText(kDocsDocNo) : "L",
-                                          core::FieldText(kRegNo),
-                                          core::DateToMaskText(core::FieldDate(kDated)),
+                                          attached ? core::FieldText(core::DOCS_no) : "L",
+                                          core::FieldText(core::DOCS_registration),
+                                          core::DateToMaskText(core::FieldDate(core::DOCS_date)),
                                           attachments > 0 ? kSectionSign : " ",
-                                          core::FieldText(kListAuthor),
+                                          core::FieldText(core::DOCS_author),
                                           abstract,
                                           attached ? "Attached" : "Loose"};
     int16_t error = 0;
@@ -144,19 +135,19 @@ void FolderDocumentList::Table1_Fresh(forms::ListView& list) {
 }
 
 bool FolderDocumentList::FindDocument(const std::vector<std::string>& row) {
-  core::SetField(kDocsFileNo, file_no_);
-  core::SetField(kDocsPartNo, part_no_);
-  core::SetField(kDocsDocNo, row.at(kColDocNo));
+  core::SetField(core::DOCS_file_no, file_no_);
+  core::SetField(core::DOCS_file_part_no, part_no_);
+  core::SetField(core::DOCS_no, row.at(kColDocNo));
   core::db_io_read(kDocs, 0, 0);
   if (core::db_io_erc == 0 && row.at(kColDocNo) != "L") return true;
   // A loose document: look for it among those filed with the folder.
-  core::SetField(kListOnFileNo, file_no_);
+  core::SetField(core::DOCS_on_file_no, file_no_);
   core::db_io_start(kDocs, 4, 0, 1025);
   bool found = false;
   for (core::db_io_next(kDocs, 0);
-       core::db_io_erc == 0 && core::Trim(core::FieldText(kListOnFileNo)) == core::Trim(file_no_);
+       core::db_io_erc == 0 && core::Trim(core::FieldText(core::DOCS_on_file_no)) == core::Trim(file_no_);
        core::db_io_next(kDocs, 0))
-    if (core::TrimRight(core::FieldText(kRegNo)) == core::TrimRight(row.at(kColRegNo))) {
+    if (core::TrimRight(core::FieldText(core::DOCS_registration)) == core::TrimRight(row.at(kColRegNo))) {
       found = true;
       break;
     }

@@ -3,8 +3,8 @@
 #include "app/focus_hooks.h"
 #include "core/configuration.h"
 #include "core/dates.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/form_helpers.h"
 #include "core/locations.h"
 #include "core/pick_values.h"
@@ -13,14 +13,7 @@
 
 namespace brev::details {
 
-using core::FieldAt;
-using core::FieldDescriptor;
-
 namespace {
-const FieldDescriptor kRetentionFileNo = FieldAt(kDocs, 0, 20), kStatus = FieldAt(kDocs, 485, 10),
-                      kRetentionDisposal = FieldAt(kDocs, 505, 10), kRetentionActiveUntil = FieldAt(kDocs, 523, 4, core::kFieldDate),
-                      kRetentionArchived = FieldAt(kDocs, 527, 4, core::kFieldDate), kRetentionRegNo = FieldAt(kDocs, 588, 10),
-                      kRetentionOnFile = FieldAt(kDocs, 598, 1), kRetentionPartNo = FieldAt(kDocs, 615, 4);
 constexpr int kActiveUntilFlag = 16, kDisposalFlag = 17;
 
 // A missing date leaves the box empty.
@@ -72,12 +65,15 @@ void RetentionDetails::Form_Load() {
     core::SetDateMask(date_box);
   }
   // Everything of the document first: the box lookups move other buffers.
-  const std::string retention_status = core::FieldText(kStatus), code = core::FieldText(kRetentionDisposal);
-  const core::FieldValue active_until = core::FieldDate(kRetentionActiveUntil), archived = core::FieldDate(kRetentionArchived);
+  const std::string retention_status = core::FieldText(core::DOCS_retention_status),
+                    code = core::FieldText(core::DOCS_retention);
+  const core::FieldValue active_until = core::FieldDate(core::DOCS_active_until),
+                         archived = core::FieldDate(core::DOCS_date_archived);
   // A loose document, and one whose flag is blank, is found by its number.
-  box_no->SetText(core::FieldText(kRetentionOnFile) == "Y"
-                      ? core::GetFileBoxNo(core::FieldText(kRetentionFileNo), core::FieldText(kRetentionPartNo))
-                      : core::GetDocumentBoxNo(core::FieldText(kRetentionRegNo)));
+  box_no->SetText(
+      core::FieldText(core::DOCS_on_file) == "Y"
+          ? core::GetFileBoxNo(core::FieldText(core::DOCS_file_no), core::FieldText(core::DOCS_file_part_no))
+          : core::GetDocumentBoxNo(core::FieldText(core::DOCS_registration)));
   status->SetText(retention_status);
   disposal->SetText(CodedFieldText(CodeTable::Code, code, NotOnFile::CodeAlone, 'S').text);
   ShowDate(*Active_D, active_until);

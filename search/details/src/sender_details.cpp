@@ -16,11 +16,8 @@ using core::FieldAt;
 using core::FieldDescriptor;
 
 namespace {
-const FieldDescriptor kSenderFileNo = FieldAt(kDocs, 0, 20), kSenderDocNo = FieldAt(kDocs, 20, 4),
-                      kSenderInternalNo = FieldAt(kDocs, 24, 8, core::kFieldNumber), kSenderAuthor = FieldAt(kDocs, 32, 50),
-                      kSenderOnFileNo = FieldAt(kDocs, 444, 20), kSenderRegNo = FieldAt(kDocs, 588, 10),
-                      kSenderOnFile = FieldAt(kDocs, 598, 1), kSenderPartNo = FieldAt(kDocs, 615, 4, core::kFieldNumber);
-const FieldDescriptor kSenderKey = FieldAt(kSndr, 0, 8, core::kFieldNumber);
+// The part number, stored as text, read as its figure.
+const FieldDescriptor kSenderPartNo = FieldAt(kDocs, 615, 4, core::kFieldNumber);
 }  // namespace
 
 SenderDetails::SenderDetails() : DetailForm("LDA1") {
@@ -76,31 +73,31 @@ void SenderDetails::Form_Load() {
   core::SetFormReadOnly(*this, -1);
   ShowDocument();
   ShowSender();
-  const std::string registration = core::TrimRight(core::FieldText(kSenderRegNo));
+  const std::string registration = core::TrimRight(core::FieldText(core::DOCS_registration));
   SetCaption("Sender detail - " + core::DocumentCaptions.at(1) + ": " +
              (registration.empty() ? "<blank>" : registration));
 }
 
 void SenderDetails::ShowDocument() {
-  Regno->SetText(core::Trim(core::FieldText(kSenderRegNo)));
-  const std::string on_file = core::FieldText(kSenderOnFile);
+  Regno->SetText(core::Trim(core::FieldText(core::DOCS_registration)));
+  const std::string on_file = core::FieldText(core::DOCS_on_file);
   const bool filed = on_file == "Y" || core::IsBlank(on_file);
   for (forms::Control* control : std::initializer_list<forms::Control*>{Label9, Label10, Part_no, Doc_no})
     control->SetVisible(filed);
   if (filed) {
-    file_no->SetText(core::FieldText(kSenderFileNo));
+    file_no->SetText(core::FieldText(core::DOCS_file_no));
     Part_no->SetText(std::to_string(core::FieldNumber(kSenderPartNo)));
-    Doc_no->SetText(core::Trim(core::FieldText(kSenderDocNo)));
+    Doc_no->SetText(core::Trim(core::FieldText(core::DOCS_no)));
   } else {
-    file_no->SetText(core::FieldText(kSenderOnFileNo));
+    file_no->SetText(core::FieldText(core::DOCS_on_file_no));
   }
   file_no->SetText(core::TrimRight(file_no->Text()));
 }
 
 void SenderDetails::ShowSender() {
-  const std::string author = core::FieldText(kSenderAuthor);
+  const std::string author = core::FieldText(core::DOCS_author);
   core::ClearRecordBuffer(kSndr);
-  core::SetField(kSenderKey, core::FieldNumber(kSenderInternalNo));
+  core::SetField(core::SNDR_no, core::FieldNumber(core::DOCS_internal_no));
   core::db_io_read(kSndr, 0, 0);
   if (core::db_io_erc != 0) {
     sname->SetText(core::TrimRight(author));

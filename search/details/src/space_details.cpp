@@ -9,6 +9,7 @@
 #include "app/launcher_link.h"
 #include "app/program_state.h"
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/form_helpers.h"
@@ -24,12 +25,9 @@
 namespace brev::details {
 
 using core::FieldAt;
-using core::FieldDescriptor;
 
 namespace {
 constexpr int16_t kSpaceGrid = 18;
-const FieldDescriptor kSpaceBoxNo = FieldAt(kBox, 0, 20), kBoxSpace = FieldAt(kBox, 20, 20),
-                      kBoxDescr = FieldAt(kBox, 40, 200), kSpaceBoxInternal = FieldAt(kBox, 268, 8, core::kFieldNumber);
 
 std::string Printable(std::string text) {
   core::ReplaceNonPrintable(text, " ");
@@ -128,36 +126,44 @@ void SpaceDetails::Form_Load() {
 }
 
 void SpaceDetails::DisplaySpaceRecord() {
-  const std::string number = core::FieldText(FieldAt(kSpce, 0, 20));
+  const std::string number = core::FieldText(core::SPCE_no);
   space_no->SetText(number);
   if (core::Trim(number) != "MULTIPLE SELECTION") app::HandSpaceToLauncher(number);
   SetCaption(core::SpaceCaptions.at(0) + " " + number);
   struct Shown {
     forms::TextBox* box;
-    int offset, length;
+    core::FieldDescriptor field;
   };
-  const Shown texts[] = {{rc_space_no, 20, 20}, {barcode_no, 60, 20}, {slot, 180, 20}, {floor, 80, 20},
-                         {room, 100, 20},       {row, 120, 20},       {bay, 140, 20},  {shelf, 160, 20}};
-  for (const Shown& s : texts) s.box->SetText(core::FieldText(FieldAt(kSpce, s.offset, s.length)));
-  const Shown figures[] = {{capacity, 200, 4}, {space_left, 204, 4}, {bx_present, 208, 4}};
-  for (const Shown& s : figures) s.box->SetText(std::to_string(Figure(core::FieldText(FieldAt(kSpce, s.offset, s.length)))));
-  BoxType->SetText(core::FieldText(FieldAt(kSpce, 212, 10)));
-  ReposCode->SetText(core::FieldText(FieldAt(kSpce, 40, 20)));
+  const Shown texts[] = {{rc_space_no, core::SPCE_rc_space_no},
+                         {barcode_no, core::SPCE_barcode},
+                         {slot, core::SPCE_slot},
+                         {floor, core::SPCE_floor},
+                         {room, core::SPCE_room},
+                         {row, core::SPCE_row},
+                         {bay, core::SPCE_bay},
+                         {shelf, core::SPCE_shelf}};
+  for (const Shown& s : texts) s.box->SetText(core::FieldText(s.field));
+  // The counts are read as their stored text and parsed here, not through their number rows.
+  const Shown figures[] = {
+      {capacity, FieldAt(kSpce, 200, 4)}, {space_left, FieldAt(kSpce, 204, 4)}, {bx_present, FieldAt(kSpce, 208, 4)}};
+  for (const Shown& s : figures) s.box->SetText(std::to_string(Figure(core::FieldText(s.field))));
+  BoxType->SetText(core::FieldText(core::SPCE_box_type));
+  ReposCode->SetText(core::FieldText(core::SPCE_rc_code));
   ListBoxesOfSpace();
 }
 
 void SpaceDetails::ListBoxesOfSpace() {
   const std::string space = core::TrimRight(space_no->Text());
   try {
-    core::SetField(kBoxSpace, space_no->Text());
+    core::SetField(core::BOX_space_no, space_no->Text());
     core::db_io_start(kBox, 1, 0, 1025);
     for (core::db_io_next(kBox, 1); core::db_io_erc == 0; core::db_io_next(kBox, 1)) {
-      if (!core::SameText(core::TrimRight(core::FieldText(kBoxSpace)), space)) break;
+      if (!core::SameText(core::TrimRight(core::FieldText(core::BOX_space_no)), space)) break;
       if (core::IsBoxRestricted()) continue;
       int32_t internal_no = 0;
-      core::GetField(kSpaceBoxInternal, internal_no);
-      const std::string box = core::TrimRight(core::FieldText(kSpaceBoxNo));
-      const std::string description = core::Trim(Printable(core::FieldText(kBoxDescr)));
+      core::GetField(core::BOX_internal_no, internal_no);
+      const std::string box = core::TrimRight(core::FieldText(core::BOX_no));
+      const std::string description = core::Trim(Printable(core::FieldText(core::BOX_description)));
       std::string content;
       char digits[16];
       std::snprintf(digits, sizeof digits, "%08d", internal_no);
@@ -198,7 +204,7 @@ void SpaceDetails::details_Click() {
       core::db_io_set_connection(core::MainConnection);
       std::vector<std::string> row;
       core::GFTableGetRow(static_cast<int16_t>(selected), row, rows_, table_);
-      core::SetField(kSpaceBoxNo, row.at(1));
+      core::SetField(core::BOX_no, row.at(1));
       core::db_io_read(kBox, 0, 0);
       if (core::db_io_erc != 0)
         core::ShowMessage("Box record was not found: Erc=" + std::to_string(core::db_io_erc), forms::vbOKOnly, "");

@@ -9,7 +9,6 @@
 #include "core/configuration.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/session_databases.h"
@@ -26,7 +25,6 @@ namespace {
 
 using app::testing::AddRecord;
 using app::testing::AppFixture;
-using core::FieldAt;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -117,8 +115,8 @@ class BoxContentsTest : public AppFixture {
   static bool GridSaved(int16_t grid) {
     core::db_io_set_connection(core::MainConnection);
     core::ClearRecordBuffer(kUcfg);
-    core::SetField(FieldAt(kUcfg, 0, 30), std::string("ADMIN"));
-    core::SetField(FieldAt(kUcfg, 30, 3, core::kFieldNumber), int32_t{grid});
+    core::SetField(core::UCFG_user_id, std::string("ADMIN"));
+    core::SetField(core::UCFG_grid_no, int32_t{grid});
     core::db_io_read(kUcfg, 0, 0);
     return core::db_io_erc == 0;
   }

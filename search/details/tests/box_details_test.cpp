@@ -7,8 +7,8 @@
 #include "app/detail_opener.h"
 #include "app_fixture.h"
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/pick_values.h"
 #include "core/record_layer.h"
 #include "details/box_details.h"
@@ -19,7 +19,6 @@ namespace brev::details {
 namespace {
 
 using app::testing::AppFixture;
-using core::FieldAt;
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
 
@@ -91,7 +90,7 @@ class ContentsStandIn : public forms::Form {
     Move(0, 0, 4000, 3000);
   }
   void Form_Load() override {
-    SetCaption("Contents of " + core::Trim(core::FieldText(FieldAt(kBox, 0, 20))));
+    SetCaption("Contents of " + core::Trim(core::FieldText(core::BOX_no)));
     ++loads;
   }
   static inline int loads = 0;
@@ -107,7 +106,7 @@ class BoxDetailsTest : public AppFixture {
 
   static void ReadBox(const std::string& number) {
     core::ClearRecordBuffer(kBox);
-    core::SetField(FieldAt(kBox, 0, 20), number);
+    core::SetField(core::BOX_no, number);
     core::db_io_read(kBox, 0, 0);
     ASSERT_EQ(core::db_io_erc, 0);
   }
@@ -122,7 +121,7 @@ class BoxDetailsTest : public AppFixture {
 TEST_F(BoxDetailsTest, ShowsTheBoxOfTheBufferWithItsMovementAndHandsItOn) {
   Start().Show();
   ReadBox("BX00001");
-  const std::string space = core::TrimRight(core::FieldText(FieldAt(kBox, 20, 20)));
+  const std::string space = core::TrimRight(core::FieldText(core::BOX_space_no));
   BoxDetails& window = Open();
   EXPECT_EQ(window.Caption(), core::BoxCaptions[0] + " BX00001  (GENERAL )");
   EXPECT_EQ(window.BoxType->Text(), "STD - Standard carton");
@@ -153,34 +152,34 @@ TEST_F(BoxDetailsTest, StoredOddsRelatedItemsAndTheInternalNumberSwitch) {
   // Related boxes: only the third and seventh texts.
   ReadBox("BX00002");
   int32_t internal_no = 0;
-  core::GetField(FieldAt(kBox, 268, 8, core::kFieldNumber), internal_no);
+  core::GetField(core::BOX_internal_no, internal_no);
   core::ClearRecordBuffer(kExt);
-  core::SetField(FieldAt(kExt, 0, 1), std::string("S"));
-  core::SetField(FieldAt(kExt, 1, 8, core::kFieldNumber), internal_no);
-  core::SetField(FieldAt(kExt, 9 + 60 * 2, 60), std::string("BX00009"));
-  core::SetField(FieldAt(kExt, 9 + 60 * 6, 60), std::string("BX00011"));
+  core::SetField(core::EXT_type, std::string("S"));
+  core::SetField(core::EXT_internal_no, internal_no);
+  core::SetField(core::EXT_text3, std::string("BX00009"));
+  core::SetField(core::EXT_text7, std::string("BX00011"));
   core::db_io_add(kExt);
   ASSERT_EQ(core::db_io_erc, 0);
   // C00 with a small "y" hides the internal number.
-  core::SetField(FieldAt(kConf, 0, 3), std::string("C00"));
+  core::SetField(core::CONF_key, std::string("C00"));
   core::db_io_read(kConf, 0, 1);
   ASSERT_EQ(core::db_io_erc, 0);
-  core::SetField(FieldAt(kConf, 867, 1), std::string("y"));
+  core::SetField(core::CONF_show_internal_no, std::string("y"));
   core::db_io_rewrite(kConf);
 
-  core::SetField(FieldAt(kAo, 0, 10), std::string("AO002"));
+  core::SetField(core::AO_no, std::string("AO002"));
   core::db_io_read(kAo, 0, 1);
   ASSERT_EQ(core::db_io_erc, 0);
-  core::SetField(FieldAt(kAo, 10, 30), std::string());
+  core::SetField(core::AO_name, std::string());
   core::db_io_rewrite(kAo);
 
   ReadBox("BX00002");
-  core::SetField(FieldAt(kBox, 321, 10), std::string("NOPE"));     // box type not on file
-  core::SetField(FieldAt(kBox, 310, 1), std::string("n"));         // unavailable, any case
-  core::SetField(FieldAt(kBox, 406, 10), std::string("NOPE"));     // vital type not on file
-  core::SetField(FieldAt(kBox, 360, 10), std::string("AO002"));    // key contact without a name
-  core::SetField(FieldAt(kBox, 40, 200), std::string("a\tb"));     // control character
-  core::SetField(FieldAt(kBox, 416, 4, core::kFieldDate), core::Date{2024, 5, 2});  // a Thursday
+  core::SetField(core::BOX_box_type, std::string("NOPE"));           // box type not on file
+  core::SetField(core::BOX_available, std::string("n"));             // unavailable, any case
+  core::SetField(core::BOX_vital_record_type, std::string("NOPE"));  // vital type not on file
+  core::SetField(core::BOX_key_contact, std::string("AO002"));       // key contact without a name
+  core::SetField(core::BOX_description, std::string("a\tb"));        // control character
+  core::SetField(core::BOX_last_review, core::Date{2024, 5, 2});     // a Thursday
   BoxDetails& window = Open();
   EXPECT_EQ(window.BoxType->Text(), "NOPE");
   EXPECT_EQ(window.KeyContact->Text(), "AO002") << "a blank description shows the code alone";

@@ -8,8 +8,8 @@
 #include "app_fixture.h"
 #include "core/configuration.h"
 #include "core/detail_window_values.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "details/detail_hooks.h"
 #include "details/document_details.h"
@@ -23,7 +23,6 @@ namespace {
 
 using app::testing::AppFixture;
 using app::testing::DoubleForm;
-using core::FieldAt;
 using ::testing::ElementsAre;
 
 class DocumentDetailsTest : public AppFixture {
@@ -37,9 +36,9 @@ class DocumentDetailsTest : public AppFixture {
   static int32_t ReadDocument(bool attached) {
     for (int32_t internal = 1; internal < 400; ++internal) {
       core::ClearRecordBuffer(kDocs);
-      core::SetField(FieldAt(kDocs, 24, 8, core::kFieldNumber), internal);
+      core::SetField(core::DOCS_internal_no, internal);
       core::db_io_read(kDocs, 1, 0);
-      if (core::db_io_erc == 0 && (core::FieldText(FieldAt(kDocs, 598, 1)) == "Y") == attached) return internal;
+      if (core::db_io_erc == 0 && (core::FieldText(core::DOCS_on_file) == "Y") == attached) return internal;
     }
     ADD_FAILURE() << "no such document in the sample";
     return 0;
@@ -62,7 +61,7 @@ TEST_F(DocumentDetailsTest, LooseAndAttachedDocumentsShowTheirProfileAndFolder) 
   main.Show();
   main.Move(0, 0, 12000, 8000);
   ReadDocument(false);
-  const std::string loose_regno = core::FieldText(FieldAt(kDocs, 588, 10));
+  const std::string loose_regno = core::FieldText(core::DOCS_registration);
   DocumentDetails& loose = Open(false);
   EXPECT_EQ(loose.Caption(), "Loose Document - " + core::DocumentCaptions[1] + ": " + loose_regno + "  (GENERAL )");
   EXPECT_EQ(loose.regno->Text(), loose_regno);
@@ -76,10 +75,10 @@ TEST_F(DocumentDetailsTest, LooseAndAttachedDocumentsShowTheirProfileAndFolder) 
   Look(loose, "docfrm_other.png");
 
   ReadDocument(true);
-  const std::string folder = core::FieldText(FieldAt(kDocs, 0, 20));
+  const std::string folder = core::FieldText(core::DOCS_file_no);
   DocumentDetails& attached = Open(true);
   EXPECT_EQ(attached.file_no->Text(), folder);
-  EXPECT_EQ(attached.part_no->Text(), std::to_string(std::stoi(core::FieldText(FieldAt(kDocs, 615, 4)))));
+  EXPECT_EQ(attached.part_no->Text(), std::to_string(std::stoi(core::FieldText(core::DOCS_file_part_no))));
   EXPECT_TRUE(attached.Caption().starts_with("Attached Document - "));
   EXPECT_EQ(Value("DFAULT-FILE-NO").value_or("").substr(0, folder.size()), folder);
   Look(attached, "adv0_profile.png");
@@ -93,14 +92,14 @@ TEST_F(DocumentDetailsTest, StoredOddsAndEndsShowAsTheWindowsShowThem) {
   Start().Show();
   Remove("DFAULT-REGNO");
   ReadDocument(false);
-  core::SetField(FieldAt(kDocs, 588, 10), std::string());
-  core::SetField(FieldAt(kDocs, 444, 20), std::string("ABCDEFGHIJKLMNOP0000"));
-  core::SetField(FieldAt(kDocs, 495, 10), std::string("NOPE"));
-  core::SetField(FieldAt(kDocs, 1095, 10), std::string("NOPE"));
-  core::SetField(FieldAt(kDocs, 614, 1), std::string("i"));
-  core::SetField(FieldAt(kDocs, 484, 1), std::string("y"));
-  core::SetField(FieldAt(kDocs, 980, 1), std::string("y"));
-  core::SetField(FieldAt(kDocs, 627, 4, core::kFieldNumber), int32_t{0});
+  core::SetField(core::DOCS_registration, std::string());
+  core::SetField(core::DOCS_on_file_no, std::string("ABCDEFGHIJKLMNOP0000"));
+  core::SetField(core::DOCS_type, std::string("NOPE"));
+  core::SetField(core::DOCS_user_code1, std::string("NOPE"));
+  core::SetField(core::DOCS_routing, std::string("i"));
+  core::SetField(core::DOCS_major, std::string("y"));
+  core::SetField(core::DOCS_permanent, std::string("y"));
+  core::SetField(core::DOCS_attachment_count, int32_t{0});
   DocumentDetails& loose = Open(false);
   EXPECT_EQ(loose.Caption(), "Loose Document - " + core::DocumentCaptions[1] + ": <blank>  (GENERAL )");
   EXPECT_FALSE(Value("DFAULT-REGNO").has_value()) << "a blank registration is not handed over";
@@ -117,8 +116,8 @@ TEST_F(DocumentDetailsTest, StoredOddsAndEndsShowAsTheWindowsShowThem) {
 
   // An attached document whose holding folder is gone: the message, no audit record.
   ReadDocument(true);
-  core::SetField(FieldAt(kDocs, 0, 20), std::string("NO/SUCH"));
-  core::SetField(FieldAt(kDocs, 614, 1), std::string("i"));
+  core::SetField(core::DOCS_file_no, std::string("NO/SUCH"));
+  core::SetField(core::DOCS_routing, std::string("i"));
   DocumentDetails& attached = Open(true);
   EXPECT_THAT(h_.Ui().Prompts(), ElementsAre(::testing::StartsWith("File read error:")));
   EXPECT_EQ(attached.file_no->Text(), "");
@@ -163,7 +162,7 @@ TEST_F(DocumentDetailsTest, CommandsWaitForTheirWindowsAndOpenThemOnceWithTheWin
   app::UnregisterForm("WFS0");
 
   // The document is gone: each guarded command says so and works again next time.
-  core::SetField(FieldAt(kDocs, 24, 8, core::kFieldNumber), window->InternalNo());
+  core::SetField(core::DOCS_internal_no, window->InternalNo());
   core::db_io_read(kDocs, 1, -1);
   core::db_io_delete(kDocs);
   ASSERT_EQ(core::db_io_erc, 0);
@@ -177,8 +176,8 @@ TEST_F(DocumentDetailsTest, CommandsWaitForTheirWindowsAndOpenThemOnceWithTheWin
 TEST_F(DocumentDetailsTest, FileInfoOpensTheHoldingFolderOnceAndRecoveryFollowsTheAnswers) {
   Start().Show();
   ReadDocument(true);
-  core::SetField(FieldAt(kDocs, 638, 250), std::string("C:\\dumps\\missing.zip"));
-  core::SetField(FieldAt(kDocs, 888, 8, core::kFieldNumber), int32_t{2});
+  core::SetField(core::DOCS_dump_file_name, std::string("C:\\dumps\\missing.zip"));
+  core::SetField(core::DOCS_dump_file_count, int32_t{2});
   RegisterStandIns({"frmConvert"});
   std::vector<std::pair<int32_t, int16_t>> recoveries;
   RecoverDocumentProfiles = [&](int32_t count) {
@@ -231,18 +230,18 @@ TEST_F(DocumentDetailsTest, ExtendShowsItsOwnDocumentAndARecoveredDocumentOffers
   const std::filesystem::path archive = std::filesystem::current_path() / "dump.zip";
   std::ofstream(archive) << "PK";
   const int32_t dumped_no = ReadDocument(true);
-  core::SetField(FieldAt(kDocs, 24, 8, core::kFieldNumber), dumped_no);
+  core::SetField(core::DOCS_internal_no, dumped_no);
   core::db_io_read(kDocs, 1, -1);
-  core::SetField(FieldAt(kDocs, 638, 250), paths::ToWindows(archive.string()));
-  core::SetField(FieldAt(kDocs, 888, 8, core::kFieldNumber), int32_t{1});
+  core::SetField(core::DOCS_dump_file_name, paths::ToWindows(archive.string()));
+  core::SetField(core::DOCS_dump_file_count, int32_t{1});
   core::db_io_rewrite(kDocs);
   ASSERT_EQ(core::db_io_erc, 0);
   RecoverDocumentProfiles = [dumped_no](int32_t) {
     core::RecoveryFailed = 0;
-    core::SetField(FieldAt(kDocs, 24, 8, core::kFieldNumber), dumped_no);
+    core::SetField(core::DOCS_internal_no, dumped_no);
     core::db_io_read(kDocs, 1, -1);
-    core::SetField(FieldAt(kDocs, 638, 250), std::string());
-    core::SetField(FieldAt(kDocs, 888, 8, core::kFieldNumber), int32_t{0});
+    core::SetField(core::DOCS_dump_file_name, std::string());
+    core::SetField(core::DOCS_dump_file_count, int32_t{0});
     core::db_io_rewrite(kDocs);
   };
   DocumentDetails& dumped = Open(true);

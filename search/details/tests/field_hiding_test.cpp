@@ -11,7 +11,6 @@
 #include "core/configuration.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "details/document_details.h"
 #include "details/file_details.h"
@@ -21,7 +20,6 @@ namespace brev::details {
 namespace {
 
 using app::testing::AppFixture;
-using core::FieldAt;
 
 bool TabShown(forms::SSActiveTabs& tabs) { return static_cast<QTabWidget*>(tabs.Widget())->isTabVisible(1); }
 
@@ -44,9 +42,9 @@ class FieldHiding : public AppFixture {
     core::db_io_rewrite(kConf);
     ASSERT_EQ(core::db_io_erc, 0);
   }
-  static void ReadFirst(RecordFile file, int key_offset, int length, int16_t key) {
+  static void ReadFirst(RecordFile file, const core::FieldDescriptor& internal_no, int16_t key) {
     core::ClearRecordBuffer(file);
-    core::SetField(FieldAt(file, key_offset, length, core::kFieldNumber), int32_t{1});
+    core::SetField(internal_no, int32_t{1});
     core::db_io_read(file, key, 0);
     ASSERT_EQ(core::db_io_erc, 0);
   }
@@ -71,7 +69,7 @@ TEST_F(FieldHiding, FileFolderWindowMovesRowsBalancesColumnsAndShortensItself) {
   };
   for (const Case& c : cases) {
     WriteFlags("C04", core::CONF_file_hide_flags, 21, c.flags);
-    ReadFirst(kFile, 84, 8, 2);
+    ReadFirst(kFile, core::FILE_internal_no, 2);
     auto* window = dynamic_cast<FileDetails*>(app::OpenDetailWindow("File", "FIC0", core::MainConnection));
     ASSERT_NE(window, nullptr) << c.what;
     h_.Activate(*window);
@@ -93,7 +91,7 @@ TEST_F(FieldHiding, FileFolderWindowMovesRowsBalancesColumnsAndShortensItself) {
 TEST_F(FieldHiding, FileFolderSecondTabMovesTheRightColumnOverOrDisappears) {
   Start().Show();
   WriteFlags("C04", core::CONF_file_hide_flags, 21, {{17, "Y"}, {11, "Y"}, {12, "Y"}, {13, "Y"}});
-  ReadFirst(kFile, 84, 8, 2);
+  ReadFirst(kFile, core::FILE_internal_no, 2);
   auto* window = dynamic_cast<FileDetails*>(app::OpenDetailWindow("File", "FIC0", core::MainConnection));
   ASSERT_NE(window, nullptr);
   h_.Activate(*window);
@@ -106,7 +104,7 @@ TEST_F(FieldHiding, FileFolderSecondTabMovesTheRightColumnOverOrDisappears) {
 
   WriteFlags("C04", core::CONF_file_hide_flags, 21,
              {{17, "Y"}, {11, "Y"}, {12, "Y"}, {13, "Y"}, {18, "Y"}, {19, "Y"}, {20, "Y"}});
-  ReadFirst(kFile, 84, 8, 2);
+  ReadFirst(kFile, core::FILE_internal_no, 2);
   forms::Form& made = app::NewForm("FIC0");
   made.Show();
   h_.Process();
@@ -138,7 +136,7 @@ TEST_F(FieldHiding, DocumentWindowsMoveTheAbstractAndStackTheSecondTab) {
   for (const Case& c : cases) {
     WriteFlags("C05", core::CONF_doc_hide_flags, 31, c.flags);
     core::ReadConfFields();
-    ReadFirst(kDocs, 24, 8, 1);
+    ReadFirst(kDocs, core::DOCS_internal_no, 1);
     auto& window = dynamic_cast<DocumentDetails&>(app::NewForm(c.attached ? "ADV0" : "DocFrm"));
     window.Show();  // the inside follows the frame's size once shown
     h_.Process();
@@ -158,7 +156,7 @@ TEST_F(FieldHiding, DocumentWindowsMoveTheAbstractAndStackTheSecondTab) {
   for (int flag = 18; flag <= 30; ++flag) second_tab[flag] = "Y";
   WriteFlags("C05", core::CONF_doc_hide_flags, 31, second_tab);
   core::ReadConfFields();
-  ReadFirst(kDocs, 24, 8, 1);
+  ReadFirst(kDocs, core::DOCS_internal_no, 1);
   auto& hidden = dynamic_cast<DocumentDetails&>(app::NewForm("DocFrm"));
   EXPECT_EQ(hidden.tabDocument->SelectedTab(), 0);
   EXPECT_FALSE(TabShown(*hidden.tabDocument));
@@ -166,7 +164,7 @@ TEST_F(FieldHiding, DocumentWindowsMoveTheAbstractAndStackTheSecondTab) {
   for (auto& [flag, value] : second_tab) value = "y";
   WriteFlags("C05", core::CONF_doc_hide_flags, 31, second_tab);
   core::ReadConfFields();
-  ReadFirst(kDocs, 24, 8, 1);
+  ReadFirst(kDocs, core::DOCS_internal_no, 1);
   auto& shown = dynamic_cast<DocumentDetails&>(app::NewForm("DocFrm"));
   EXPECT_TRUE(TabShown(*shown.tabDocument));
   EXPECT_TRUE(shown.txtMediaType->Visible());

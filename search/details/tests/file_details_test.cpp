@@ -8,6 +8,7 @@
 #include "ado/ado.h"
 #include "app/child_forms.h"
 #include "app/detail_opener.h"
+#include "core/dictionary_fields.h"
 #include "core/sql_literals.h"
 #include "app_fixture.h"
 #include "core/configuration.h"
@@ -22,7 +23,6 @@ namespace brev::details {
 namespace {
 
 using app::testing::AppFixture;
-using core::FieldAt;
 
 class FileDetailsTest : public AppFixture {
  protected:
@@ -32,7 +32,7 @@ class FileDetailsTest : public AppFixture {
   // Reads the folder part with that internal number into the FILE buffer.
   static void ReadFolder(int32_t internal_no) {
     core::ClearRecordBuffer(kFile);
-    core::SetField(FieldAt(kFile, 84, 8, core::kFieldNumber), internal_no);
+    core::SetField(core::FILE_internal_no, internal_no);
     core::db_io_read(kFile, 2, 0);
     ASSERT_EQ(core::db_io_erc, 0);
   }
@@ -48,7 +48,7 @@ TEST_F(FileDetailsTest, ShowsTheFolderPartOfTheBufferAndHandsItToTheLauncher) {
   app::SearchMenu& main = Start();
   main.Show();
   ReadFolder(1);
-  const std::string number = core::FieldText(FieldAt(kFile, 0, 20));
+  const std::string number = core::FieldText(core::FILE_no);
   FileDetails& window = Open();
   EXPECT_EQ(window.file_no->Text(), number);
   EXPECT_EQ(window.part_no->Text(), "1") << "stored as 0001";
@@ -97,24 +97,24 @@ class FileDetailsOnSql : public FileDetailsTest {
   }
   static void AddFolder(const std::string& number, const std::string& part, int32_t internal_no) {
     ReadFolder(1);
-    core::SetField(FieldAt(kFile, 0, 20), number);
-    core::SetField(FieldAt(kFile, 1028, 4), part);
-    core::SetField(FieldAt(kFile, 84, 8, core::kFieldNumber), internal_no);
-    core::SetField(FieldAt(kFile, 348, 4), std::string("ZZZZ"));
-    core::SetField(FieldAt(kFile, 1006, 10), std::string(10, '\0'));
-    for (int i = 0; i < 10; ++i) core::SetField(FieldAt(kFile, 410 + 20 * i, 20), std::string());
-    core::SetField(FieldAt(kFile, 410 + 20 * 1, 20), std::string("R-TWO"));
-    core::SetField(FieldAt(kFile, 410 + 20 * 4, 20), std::string("R-FIVE"));
-    core::SetField(FieldAt(kFile, 148, 50), std::string("NO SUCH TERM"));
+    core::SetField(core::FILE_no, number);
+    core::SetField(core::FILE_part_no, part);
+    core::SetField(core::FILE_internal_no, internal_no);
+    core::SetField(core::FILE_department, std::string("ZZZZ"));
+    core::SetField(core::FILE_series, std::string(10, '\0'));
+    for (int i = 0; i < 10; ++i) core::SetField(core::FieldElement(core::FILE_related_no, i), std::string());
+    core::SetField(core::FieldElement(core::FILE_related_no, 1), std::string("R-TWO"));
+    core::SetField(core::FieldElement(core::FILE_related_no, 4), std::string("R-FIVE"));
+    core::SetField(core::FILE_title1, std::string("NO SUCH TERM"));
     core::db_io_add(kFile);
     ASSERT_EQ(core::db_io_erc, 0);
   }
   static void AddFreeze(int32_t internal_no, const std::string& type, core::Date date, const std::string& reason) {
     core::ClearRecordBuffer(kFrz);
-    core::SetField(FieldAt(kFrz, 0, 1), type);
-    core::SetField(FieldAt(kFrz, 2, 8, core::kFieldNumber), internal_no);
-    core::SetField(FieldAt(kFrz, 10, 4, core::kFieldDate), date);
-    core::SetField(FieldAt(kFrz, 48, 255), reason);
+    core::SetField(core::FRZ_type, type);
+    core::SetField(core::FRZ_internal_no, internal_no);
+    core::SetField(core::FRZ_date, date);
+    core::SetField(core::FRZ_reason, reason);
     core::db_io_add(kFrz);
     ASSERT_EQ(core::db_io_erc, 0);
   }
@@ -134,8 +134,8 @@ class FileDetailsOnSql : public FileDetailsTest {
   }
   static void ReadPart(const std::string& number, const std::string& part) {
     core::ClearRecordBuffer(kFile);
-    core::SetField(FieldAt(kFile, 0, 20), number);
-    core::SetField(FieldAt(kFile, 1028, 4), part);
+    core::SetField(core::FILE_no, number);
+    core::SetField(core::FILE_part_no, part);
     core::db_io_read(kFile, 0, 0);
     ASSERT_EQ(core::db_io_erc, 0);
   }
@@ -189,15 +189,15 @@ TEST_F(FileDetailsOnSql, DocumentsIsOfferedForVisibleDocumentsAndHandsTheWindows
   // A loose document filed with T/1: it counts for the folder's latest part only.
   for (int32_t internal = 1;; ++internal) {
     core::ClearRecordBuffer(kDocs);
-    core::SetField(FieldAt(kDocs, 24, 8, core::kFieldNumber), internal);
+    core::SetField(core::DOCS_internal_no, internal);
     core::db_io_read(kDocs, 1, 0);
     ASSERT_EQ(core::db_io_erc, 0);
-    if (core::FieldText(FieldAt(kDocs, 598, 1)) != "Y") break;
+    if (core::FieldText(core::DOCS_on_file) != "Y") break;
   }
-  core::SetField(FieldAt(kDocs, 24, 8, core::kFieldNumber), int32_t{99001});
-  core::SetField(FieldAt(kDocs, 588, 10), std::string("R-T1"));
-  core::SetField(FieldAt(kDocs, 444, 20), std::string("T/1"));
-  core::SetField(FieldAt(kDocs, 632, 6, core::kFieldNumber), int32_t{0});
+  core::SetField(core::DOCS_internal_no, int32_t{99001});
+  core::SetField(core::DOCS_registration, std::string("R-T1"));
+  core::SetField(core::DOCS_on_file_no, std::string("T/1"));
+  core::SetField(core::DOCS_sec, int32_t{0});
   core::db_io_add(kDocs);
   ASSERT_EQ(core::db_io_erc, 0);
   int16_t connection_at_load = 0;

@@ -4,6 +4,7 @@
 #include "app/detail_opener.h"
 #include "app_fixture.h"
 #include "core/dates.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/number_entry.h"
@@ -36,18 +37,18 @@ class FolderDocumentListTest : public AppFixture {
   static void AddLooseDocument(const std::string& folder, const std::string& registration, int32_t internal_no) {
     for (int32_t internal = 1;; ++internal) {
       core::ClearRecordBuffer(kDocs);
-      core::SetField(FieldAt(kDocs, 24, 8, core::kFieldNumber), internal);
+      core::SetField(core::DOCS_internal_no, internal);
       core::db_io_read(kDocs, 1, 0);
       ASSERT_EQ(core::db_io_erc, 0);
-      if (core::FieldText(FieldAt(kDocs, 598, 1)) != "Y") break;
+      if (core::FieldText(core::DOCS_on_file) != "Y") break;
     }
-    core::SetField(FieldAt(kDocs, 24, 8, core::kFieldNumber), internal_no);
-    core::SetField(FieldAt(kDocs, 588, 10), registration);
-    core::SetField(FieldAt(kDocs, 444, 20), folder);
-    core::SetField(FieldAt(kDocs, 109, 335), std::string("First line\r\nSecond line"));
-    core::SetField(FieldAt(kDocs, 627, 4, core::kFieldNumber), int32_t{3});
+    core::SetField(core::DOCS_internal_no, internal_no);
+    core::SetField(core::DOCS_registration, registration);
+    core::SetField(core::DOCS_on_file_no, folder);
+    core::SetField(core::DOCS_abstract, std::string("First line\r\nSecond line"));
+    core::SetField(core::DOCS_attachment_count, int32_t{3});
     core::SetField(FieldAt(kDocs, 85, 4), std::string(4, ' '));
-    core::SetField(FieldAt(kDocs, 632, 6, core::kFieldNumber), int32_t{0});
+    core::SetField(core::DOCS_sec, int32_t{0});
     core::db_io_add(kDocs);
     ASSERT_EQ(core::db_io_erc, 0);
   }
@@ -56,16 +57,16 @@ class FolderDocumentListTest : public AppFixture {
 TEST_F(FolderDocumentListTest, ListsAttachedThenLooseDocumentsOfTheLatestPartAndOpensThemOnce) {
   Start().Show();
   core::ClearRecordBuffer(kFile);
-  core::SetField(FieldAt(kFile, 84, 8, core::kFieldNumber), int32_t{1});
+  core::SetField(core::FILE_internal_no, int32_t{1});
   core::db_io_read(kFile, 2, 0);
   ASSERT_EQ(core::db_io_erc, 0);
-  const std::string folder = core::TrimRight(core::FieldText(FieldAt(kFile, 0, 20)));
+  const std::string folder = core::TrimRight(core::FieldText(core::FILE_no));
   std::string last_part;
   ASSERT_NE(core::GetLastPartNo(folder, last_part), 0);
   AddLooseDocument(folder, "R-LOOSE", 99101);
   core::ClearRecordBuffer(kFile);
-  core::SetField(FieldAt(kFile, 0, 20), folder);
-  core::SetField(FieldAt(kFile, 1028, 4), last_part);
+  core::SetField(core::FILE_no, folder);
+  core::SetField(core::FILE_part_no, last_part);
   core::db_io_read(kFile, 0, 0);
   ASSERT_EQ(core::db_io_erc, 0);
   forms::Form* opened = app::OpenDetailWindow("File", "FIC0", core::MainConnection);
@@ -105,8 +106,8 @@ TEST_F(FolderDocumentListTest, ListsAttachedThenLooseDocumentsOfTheLatestPartAnd
 TEST_F(FolderDocumentListTest, AnEmptyListDisablesDetailsAndNothingSelectedSaysSo) {
   Start().Show();
   core::ClearRecordBuffer(kFile);
-  core::SetField(FieldAt(kFile, 0, 20), std::string("NO/SUCH/FOLDER"));
-  core::SetField(FieldAt(kFile, 1028, 4), std::string("0001"));
+  core::SetField(core::FILE_no, std::string("NO/SUCH/FOLDER"));
+  core::SetField(core::FILE_part_no, std::string("0001"));
   forms::Form& list = app::NewForm("FileDocList");
   h_.Process();
   auto& documents = dynamic_cast<FolderDocumentList&>(list);

@@ -75,7 +75,7 @@ TEST_F(DocumentSideWindowTest, SenderOfFiledLooseAndUnnumberedDocuments) {
       core::SetField(core::DOCS_on_file, c.on_file);
       core::SetField(core::DOCS_registration, c.registration);
       core::SetField(core::DOCS_internal_no, c.internal_no);
-      core::SetField(core::FieldAt(kDocs, 444, 20), std::string("2019/00077"));
+      core::SetField(core::DOCS_on_file_no, std::string("2019/00077"));
     });
     auto& sender = Load<SenderDetails>("LDA1");
     EXPECT_EQ(sender.Caption(), "Sender detail - " + core::DocumentCaptions[1] + c.caption_end) << c.what;
@@ -139,10 +139,10 @@ TEST_F(DocumentSideWindowTest, RetentionOfFiledAndLooseDocumentsWithTheirFlags) 
   for (const Case& c : cases) {
     DocumentInBuffer([&] {
       core::SetField(core::DOCS_on_file, c.on_file);
-      core::SetField(core::FieldAt(kDocs, 505, 10), c.disposal);
-      core::SetField(core::FieldAt(kDocs, 485, 10), std::string("ARCHIVED"));
-      core::SetField(core::FieldAt(kDocs, 523, 4, core::kFieldDate), c.active_until);
-      core::SetField(core::FieldAt(kDocs, 527, 4, core::kFieldDate), core::Date{2031, 1, 2});
+      core::SetField(core::DOCS_retention, c.disposal);
+      core::SetField(core::DOCS_retention_status, std::string("ARCHIVED"));
+      core::SetField(core::DOCS_active_until, c.active_until);
+      core::SetField(core::DOCS_date_archived, core::Date{2031, 1, 2});
     });
     auto& retention = Load<RetentionDetails>("Retention");
     EXPECT_EQ(core::TrimRight(retention.box_no->Text()), c.box) << c.what;

@@ -7,6 +7,7 @@
 #include "app/detail_opener.h"
 #include "app_fixture.h"
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/locations.h"
@@ -39,12 +40,12 @@ class SpaceDetailsTest : public AppFixture {
   }
   // The space that holds the box, read into the SPCE buffer.
   static std::string ReadSpaceOf(const std::string& box) {
-    core::SetField(FieldAt(kBox, 0, 20), box);
+    core::SetField(core::BOX_no, box);
     core::db_io_read(kBox, 0, 0);
     EXPECT_EQ(core::db_io_erc, 0);
-    const std::string space = core::FieldText(FieldAt(kBox, 20, 20));
+    const std::string space = core::FieldText(core::BOX_space_no);
     core::ClearRecordBuffer(kSpce);
-    core::SetField(FieldAt(kSpce, 0, 20), space);
+    core::SetField(core::SPCE_no, space);
     core::db_io_read(kSpce, 0, 0);
     EXPECT_EQ(core::db_io_erc, 0);
     return core::TrimRight(space);
@@ -124,9 +125,9 @@ TEST_F(SpaceDetailsTest, CapacityBelowTheBoxesPresentWarnsAndReturnsTheFocusOnce
 TEST_F(SpaceDetailsTest, ContentTextIsTheFirstLineOfTheBoxCutToTheLength) {
   Start().Show();
   core::ClearRecordBuffer(kCont);
-  core::SetField(FieldAt(kCont, 0, 8, core::kFieldNumber), int32_t{77});
+  core::SetField(core::CONT_internal_no, int32_t{77});
   core::SetField(FieldAt(kCont, 8, 3), std::string("001"));
-  core::SetField(FieldAt(kCont, 11, 500), std::string("Plans and photographs"));
+  core::SetField(core::CONT_text, std::string("Plans and photographs"));
   core::db_io_add(kCont);
   ASSERT_EQ(core::db_io_erc, 0);
   core::db_io_erc = 5;

@@ -7,8 +7,8 @@
 #include "app/focus_hooks.h"
 #include "core/dates.h"
 #include "core/detail_window_values.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/form_helpers.h"
 #include "core/help_contexts.h"
 #include "core/record_layer.h"
@@ -117,13 +117,13 @@ void ExtendedForm::Form_Load() {
     core::SaveRecordBuffer(kDocs);
     core::ClearRecordBuffer(kDocs);
     try {
-      core::SetField(core::FieldAt(kDocs, 24, 8, core::kFieldNumber), std::stoi(core::Trim(internal_no_)));
+      core::SetField(core::DOCS_internal_no, std::stoi(core::Trim(internal_no_)));
       core::db_io_find(kDocs, 1);
       if (core::db_io_erc == 0) {
         core::db_io_read(kDocs, 1, 0);
         if (core::db_io_erc == 0)
           SetCaption("Extended Metadata - Doc Registration No. " +
-                     core::TrimRight(core::FieldText(core::FieldAt(kDocs, 588, 10))));
+                     core::TrimRight(core::FieldText(core::DOCS_registration)));
       }
     } catch (const std::exception&) {
       // No number, no document: the plain caption stays.

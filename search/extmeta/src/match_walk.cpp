@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/locations.h"
@@ -14,11 +15,7 @@
 namespace brev::extmeta {
 namespace {
 
-using core::FieldAt;
-
-std::string Text(RecordFile file, int offset, int length) {
-  return core::TrimRight(core::FieldText(FieldAt(file, offset, length)));
-}
+std::string Text(const core::FieldDescriptor& field) { return core::TrimRight(core::FieldText(field)); }
 
 // A part number as its numeric value ("0" for a blank part).
 std::string PartValue(const std::string& part) {
@@ -30,21 +27,21 @@ std::string PartValue(const std::string& part) {
 
 std::string DocumentDate() {
   core::FieldValue value;
-  core::GetField(FieldAt(kDocs, 85, 4, core::kFieldDate), value);
+  core::GetField(core::DOCS_date, value);
   const std::string text = std::holds_alternative<core::Date>(value) ? core::ValueText(value) : std::string();
   return text.empty() ? " " : text;
 }
 
 std::string FolderTitle(char mode) {
   std::vector<std::string> levels;
-  for (int level = 0; level < 4; ++level) levels.push_back(Text(kFile, 148 + 50 * level, 50));
+  for (const core::FieldDescriptor* level : core::FILE_title_rows) levels.push_back(Text(*level));
   if (mode == 'Y' || mode == 'F') {
     for (int level = 3; level > 0; --level)
       if (!core::IsBlank(levels[static_cast<size_t>(level)])) return levels[static_cast<size_t>(level)];
     return levels[0];
   }
   if (mode == 'A') return levels[0] + " - " + levels[1] + " - " + levels[2] + " - " + levels[3];
-  return Text(kFile, 610, 65);
+  return Text(core::FieldElement(core::FILE_description, 0));
 }
 
 results::ListKind ListKindOf(MatchKind kind) {
@@ -91,8 +88,8 @@ std::string MatchWalk::SortRecord(int32_t n) const {
   const bool documents = kind_ == MatchKind::Documents;
   std::string record(documents ? 64 : 28, ' ');
   if (!results::ReadListRecord(ListKindOf(kind_), n)) return record;
-  const std::string key = documents ? core::PadToLength(core::FieldText(FieldAt(kDocs, 588, 10)), 10)
-                                    : core::PadToLength(core::FieldText(FieldAt(kFile, 0, 20)), 20);
+  const std::string key = documents ? core::PadToLength(core::FieldText(core::DOCS_registration), 10)
+                                    : core::PadToLength(core::FieldText(core::FILE_no), 20);
   record.replace(0, key.size() + 8, key + EightDigits(n));
   return record;
 }
@@ -139,25 +136,25 @@ bool MatchWalk::ReadShown(int32_t n) {
 
 std::vector<std::string> MatchWalk::RowCells() const {
   if (kind_ == MatchKind::Folders) {
-    std::vector<std::string> cells = {Text(kFile, 0, 20), PartValue(Text(kFile, 1028, 4))};
+    std::vector<std::string> cells = {Text(core::FILE_no), PartValue(Text(core::FILE_part_no))};
     if (title_mode_ == 'F') {
       cells.push_back(FolderTitle('F'));
-      cells.push_back(Text(kFile, 610, 65));
+      cells.push_back(Text(core::FieldElement(core::FILE_description, 0)));
     } else {
-      cells.push_back(Text(kFile, 348, 4));
+      cells.push_back(Text(core::FILE_department));
       cells.push_back(FolderTitle(title_mode_));
     }
     return cells;
   }
-  std::string abstract = core::FieldText(FieldAt(kDocs, 109, 335));
+  std::string abstract = core::FieldText(core::DOCS_abstract);
   core::ReplaceNonPrintable(abstract, " ");
   return {DocumentDate(),
-          Text(kDocs, 588, 10),
-          core::FieldNumber(FieldAt(kDocs, 627, 4, core::kFieldNumber)) > 0 ? "\xa7" : " ",
-          parent_read_ ? Text(kFile, 0, 20) : " ",
-          parent_read_ ? PartValue(Text(kFile, 1028, 4)) : " ",
-          core::TrimRight(abstract) + " / " + Text(kDocs, 32, 50),
-          Text(kDocs, 598, 1) == "Y" ? "Attached" : "Loose"};
+          Text(core::DOCS_registration),
+          core::FieldNumber(core::DOCS_attachment_count) > 0 ? "\xa7" : " ",
+          parent_read_ ? Text(core::FILE_no) : " ",
+          parent_read_ ? PartValue(Text(core::FILE_part_no)) : " ",
+          core::TrimRight(abstract) + " / " + Text(core::DOCS_author),
+          Text(core::DOCS_on_file) == "Y" ? "Attached" : "Loose"};
 }
 
 MatchPage MatchWalk::Fill(int32_t start, int16_t rows_per_page, const MatchFillHooks& hooks) {

@@ -9,8 +9,8 @@
 #include "app/program_state.h"
 #include "app/search_menu.h"
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/form_helpers.h"
 #include "core/global_listing.h"
 #include "core/grid_layouts.h"
@@ -166,9 +166,9 @@ void MatchedList::Form_Load() {
         List->InsertColumn(c + 1, kDocumentColumns[c].key, headers[c], width * kDocumentColumns[c].share / 96);
     } else {
       OK->SetEnabled(false);
-      core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+      core::SetField(core::CONF_key, std::string("C00"));
       core::db_io_read(kConf, 0, 0);
-      const std::string mode = core::FieldText(core::FieldAt(kConf, 442, 1));
+      const std::string mode = core::FieldText(core::CONF_title_heading);
       const char title_mode = core::db_io_erc == 0 && !mode.empty() ? mode[0] : 'N';
       title_mode_for_walk_ = title_mode;
       const auto& f = core::FileCaptions;
@@ -427,9 +427,8 @@ void MatchedList::OpenSelected() {
   const int16_t parent = core::ReadParentFile();
   const bool attached = parent != 0 && parent != 99;
   if (attached) {
-    core::SetField(core::FieldAt(kFile, 0, 20), core::FieldText(core::FieldAt(kDocs, 0, 20)));
-    core::SetField(core::FieldAt(kFile, 1028, 4),
-                   core::FieldText(core::FieldAt(kDocs, 615, 4)));
+    core::SetField(core::FILE_no, core::FieldText(core::DOCS_file_no));
+    core::SetField(core::FILE_part_no, core::FieldText(core::DOCS_file_part_no));
     core::db_io_read(kFile, 0, 0);
     if (core::db_io_erc != 0) {
       core::ShowDefaultPointer(*this);

@@ -6,8 +6,8 @@
 #include "app/child_forms.h"
 #include "app/focus_hooks.h"
 #include "core/dates.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/form_helpers.h"
 #include "core/help_contexts.h"
 #include "core/list_fillers.h"
@@ -19,7 +19,6 @@
 #include "forms/ui_services.h"
 #include "fulltext/attachment_results_window.h"
 #include "core/record_category.h"
-#include "record_files.h"
 
 namespace brev::fulltext {
 
@@ -32,9 +31,10 @@ const char kResultsWindow[] = "frmAttName";
 const char kFixedFace[] = "Andale Mono";
 constexpr double kFixedSize = 8.25;
 
-// The code type of each code list and the offset of its pick-only switch in C00.
+// The code type of each code list and its pick-only switch in C00.
 constexpr char kCodeTypes[] = {'M', 'E', 'O'};
-constexpr int kPickOnlySwitch[] = {840, 841, 842};
+constexpr const core::FieldDescriptor* kPickOnlySwitch[] = {&core::CONF_pick_media_type, &core::CONF_pick_format,
+                                                            &core::CONF_pick_originating_org};
 
 const char* const kDateLabels[3][2] = {{"Date Created From", "Date Created To"},
                                        {"Date Received From", "Date Received To"},
@@ -45,10 +45,10 @@ std::string SelectAllRow() { return core::PadToLength(kSelectAll, kCodeColumn) +
 // Whether C00 lets the list offer only its codes ("Y").
 bool PickOnly(int list) {
   core::ClearRecordBuffer(kConf);
-  core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+  core::SetField(core::CONF_key, std::string("C00"));
   core::db_io_read(kConf, 0, 0);
   if (core::db_io_erc != 0) return false;
-  return core::SameText(core::FieldText(core::FieldAt(kConf, kPickOnlySwitch[list], 1)), "Y");
+  return core::SameText(core::FieldText(*kPickOnlySwitch[list]), "Y");
 }
 
 bool IsDate(const core::FieldValue& value) { return std::holds_alternative<core::Date>(value); }

@@ -11,8 +11,8 @@
 #include "brantel32/brantel32.h"
 #include "codepage/codepage.h"
 #include "core/audit_trail.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/network_paths.h"
 #include "core/record_layer.h"
 #include "core/session.h"
@@ -31,7 +31,6 @@
 #include "fulltext/text_search_window.h"
 #include "paths/paths.h"
 #include "program_message.h"
-#include "record_files.h"
 
 namespace brev::fulltext {
 
@@ -191,7 +190,7 @@ bool DisplayWindow::SetPBRender() {
     DocumentName = core::RelationalBackEnd ? CurrentHitFile : LastFolderAndName(HitDocumentFileName());
     if (!IsStoredComponentName(core::Trim(DocumentName))) return OpenFailed(-1);
     core::ClearRecordBuffer(kComp);
-    core::SetField(kCompFileName, DocumentName);
+    core::SetField(core::COMP_filename, DocumentName);
     core::db_io_find(kComp, 2);
     if (core::db_io_erc != 0) return false;
     core::db_io_read(kComp, 2, 0);

@@ -3,26 +3,21 @@
 #include <exception>
 
 #include "app/detail_opener.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "forms/ui_services.h"
 #include "fulltext/tarq_session.h"
 #include "program_message.h"
-#include "record_files.h"
 
 namespace brev::fulltext {
-
-namespace {
-const core::FieldDescriptor kRegistration = core::FieldAt(kDocs, 588, 10), kOnFile = core::FieldAt(kDocs, 598, 1);
-}  // namespace
 
 void ViewDocProfile(const std::string& registration) {
   try {
     core::ClearRecordBuffer(kDocs);
-    core::SetField(kRegistration, registration);
+    core::SetField(core::DOCS_registration, registration);
     core::db_io_find(kDocs, 2);
     if (core::db_io_erc != 0) {
       Tell("No record found with specified registration number");
@@ -38,7 +33,7 @@ void ViewDocProfile(const std::string& registration) {
       Tell("Insufficient security code to view document profile");
       return;
     }
-    const bool attached = core::FieldText(kOnFile) == "Y";
+    const bool attached = core::FieldText(core::DOCS_on_file) == "Y";
     app::OpenDetailWindow(attached ? "Attached Document" : "Loose Document", attached ? "ADV0" : "DocFrm",
                           core::MainConnection);
   } catch (const std::exception& error) {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/audit_trail.h"
+#include "core/dictionary_fields.h"
 #include "core/fcb_table.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/network_paths.h"
 #include "core/record_layer.h"
 #include "core/rights.h"
@@ -28,21 +28,12 @@
 #include "fulltext/tarq_text.h"
 #include "fulltext/text_search_window.h"
 #include "program_message.h"
-#include "record_files.h"
 
 namespace brev::fulltext {
 
 namespace {
 
 constexpr int kMaximumRows = 2000;
-const core::FieldDescriptor kCompDocument = core::FieldAt(kComp, 0, 8, core::kFieldNumber),
-                            kCompAttachment = core::FieldAt(kComp, 8, 4, core::kFieldNumber),
-                            kCompVersion = core::FieldAt(kComp, 12, 4, core::kFieldNumber),
-                            kCompSource = core::FieldAt(kComp, 276, 256);
-const core::FieldDescriptor kAttsDocument = core::FieldAt(kAtts, 0, 8, core::kFieldNumber),
-                            kAttsNumber = core::FieldAt(kAtts, 8, 4, core::kFieldNumber);
-const core::FieldDescriptor kDocsInternal = core::FieldAt(kDocs, 24, 8, core::kFieldNumber),
-                            kDocsRegistration = core::FieldAt(kDocs, 588, 10);
 
 // Reads the record whose key fields the buffer holds: true when found.
 bool ReadByKey(RecordFile file, int16_t key) {
@@ -111,7 +102,8 @@ void ComponentNames::ChooseFirst(const std::string& name, const std::vector<Comp
     core::db_io_readrec(kComp, bookmark, 0);
     if (core::db_io_erc != 0) return;
     const char* record = core::Fcb(kComp).record;
-    std::pair<std::string, int32_t> order{std::string(record + kCompSource.offset, kCompSource.length), bookmark};
+    std::pair<std::string, int32_t> order{
+        std::string(record + core::COMP_original_name.offset, core::COMP_original_name.length), bookmark};
     if (!first || order < *first) {
       first = std::move(order);
       chosen = component;
@@ -155,23 +147,23 @@ bool TextSearch::ListHit(int32_t n) {
   if (stored.empty()) return false;
 
   core::ClearRecordBuffer(kComp);
-  core::SetField(kCompFileName, stored);
+  core::SetField(core::COMP_filename, stored);
   if (!ReadByKey(kComp, 2)) return false;
-  const int32_t document = core::FieldNumber(kCompDocument);
-  const int32_t version = core::FieldNumber(kCompVersion);
-  const int32_t attachment = core::FieldNumber(kCompAttachment);
-  std::string source = core::Trim(core::FieldText(kCompSource));
-  HitFileNames[n] = core::FieldText(kCompFileName);
+  const int32_t document = core::FieldNumber(core::COMP_docintno);
+  const int32_t version = core::FieldNumber(core::COMP_ver_no);
+  const int32_t attachment = core::FieldNumber(core::COMP_att_no);
+  std::string source = core::Trim(core::FieldText(core::COMP_original_name));
+  HitFileNames[n] = core::FieldText(core::COMP_filename);
 
   core::ClearRecordBuffer(kAtts);
-  core::SetField(kAttsNumber, attachment);
-  core::SetField(kAttsDocument, document);
+  core::SetField(core::ATTS_no, attachment);
+  core::SetField(core::ATTS_docintno, document);
   if (!ReadByKey(kAtts, 0) || core::IsAttachmentRestricted()) return false;
 
   core::ClearRecordBuffer(kDocs);
-  core::SetField(kDocsInternal, document);
+  core::SetField(core::DOCS_internal_no, document);
   if (!ReadByKey(kDocs, 1)) return false;
-  const std::string registration = core::Trim(core::FieldText(kDocsRegistration));
+  const std::string registration = core::Trim(core::FieldText(core::DOCS_registration));
 
   source = core::GetMappedDrive(source);
   // The new row is filled by its number; the list's current row is set

@@ -1,14 +1,13 @@
 #include "fulltext/tarq_session.h"
 
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/texts.h"
 #include "forms/ui_services.h"
 #include "fulltext/engine_calls.h"
 #include "fulltext/tarq_text.h"
-#include "record_files.h"
 
 namespace brev::fulltext {
 
@@ -25,9 +24,6 @@ std::string TarqDatabaseName;
 TInstanceInfo InstanceInfo{};
 
 namespace {
-
-const core::FieldDescriptor kDatabaseName = core::FieldAt(kDb, 0, 10);
-const core::FieldDescriptor kImageDirectory = core::FieldAt(kDb, 86, 30);
 
 std::string BlockText() { return std::string(TarqMessageBlock.data(), TarqMessageBlock.size()); }
 
@@ -68,12 +64,12 @@ int16_t Init_Paths() {
   TarqEngineDir = ProgramDirPath + "TARQ\\";
 
   core::ClearRecordBuffer(kDb);
-  core::SetField(kDatabaseName, core::Trim(TarqDatabaseName));
+  core::SetField(core::DB_name, core::Trim(TarqDatabaseName));
   core::db_io_find(kDb, 0);
   if (core::db_io_erc == 0) core::db_io_read(kDb, 0, 0);
   const int16_t read = core::db_io_erc;
   if (read == 0) {
-    std::string image = core::FieldText(kImageDirectory);
+    std::string image = core::FieldText(core::DB_image_directory);
     CheckPath(image, "", kPathFolder, -1);
     core::ConstructFullPath(image, TarqDatabaseDir);
     if (core::RelationalBackEnd) {

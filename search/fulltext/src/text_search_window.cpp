@@ -5,8 +5,8 @@
 #include "app/child_forms.h"
 #include "app/focus_hooks.h"
 #include "app/search_menu.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/form_helpers.h"
 #include "core/help_contexts.h"
 #include "core/record_layer.h"
@@ -25,7 +25,6 @@
 #include "fulltext/tarq_session.h"
 #include "fulltext/tarq_text.h"
 #include "paths/paths.h"
-#include "record_files.h"
 
 namespace brev::fulltext {
 
@@ -38,8 +37,8 @@ constexpr int kWordCellMargin = 180;
 const char kSearchCaption[] = "Text Search Using Nerreth Tarq";
 const char* const kOperators[] = {"AND", "OR", "NOT", "XOR"};
 
-bool Switch(int offset) {
-  return codepage::ToUpper1252(core::Trim(core::FieldText(core::FieldAt(kConf, offset, 1)))) == "Y";
+bool Switch(const core::FieldDescriptor& field) {
+  return codepage::ToUpper1252(core::Trim(core::FieldText(field))) == "Y";
 }
 
 }  // namespace
@@ -325,10 +324,10 @@ void TextSearch::PrepareSearch() {
 
 void TextSearch::PerformSearch() {
   core::ClearRecordBuffer(kConf);
-  core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+  core::SetField(core::CONF_key, std::string("C00"));
   core::db_io_read(kConf, 0, 0);
-  const bool synonyms = core::db_io_erc == 0 && Switch(870);
-  const bool conflation = core::db_io_erc == 0 && Switch(869);
+  const bool synonyms = core::db_io_erc == 0 && Switch(core::CONF_synonyms);
+  const bool conflation = core::db_io_erc == 0 && Switch(core::CONF_conflation);
   std::string query = core::Trim(txtSearch[0]->Text());
   if (!txtSearch[1]->Text().empty()) {
     std::string op;

@@ -14,6 +14,7 @@
 #include "attachments/current_attachment.h"
 #include "attachments/version_control.h"
 #include "core/dates.h"
+#include "core/dictionary_fields.h"
 #include "core/pick_values.h"
 #include "core/sql_literals.h"
 #include "core/texts.h"
@@ -31,15 +32,6 @@ class StandIn : public forms::Form {
  public:
   explicit StandIn(const std::string& name) : Form(name) { Move(0, 0, 4000, 3000); }
 };
-
-const core::FieldDescriptor kAttsDescription = core::FieldAt(kAtts, 12, 64),
-                            kAttsVersions = core::FieldAt(kAtts, 76, 4, core::kFieldNumber),
-                            kAttsCategory = core::FieldAt(kAtts, 120, 50),
-                            kAttsCreated = core::FieldAt(kAtts, 280, 4, core::kFieldDate);
-const core::FieldDescriptor kVersDocument = core::FieldAt(kVers, 0, 8, core::kFieldNumber),
-                            kVersAttachment = core::FieldAt(kVers, 8, 4, core::kFieldNumber),
-                            kVersNumber = core::FieldAt(kVers, 12, 4, core::kFieldNumber),
-                            kVersFileName = core::FieldAt(kVers, 394, 255);
 
 struct SampleDocument {
   int32_t internal_no;
@@ -67,20 +59,20 @@ class AttachmentWindows : public FullTextFixture {
   static void AddAttachment(int32_t document, int16_t number, const std::string& description,
                             const std::string& file_name, int16_t versions = 1, core::FieldValue created = {}) {
     core::ClearRecordBuffer(kAtts);
-    core::SetField(kAttsDocument, document);
-    core::SetField(kAttsNumber, number);
-    core::SetField(kAttsDescription, description);
-    core::SetField(kAttsVersions, versions);
-    core::SetField(kAttsCategory, std::string("CAT ") + std::to_string(number));
-    if (!std::holds_alternative<std::monostate>(created)) core::SetField(kAttsCreated, created);
+    core::SetField(core::ATTS_docintno, document);
+    core::SetField(core::ATTS_no, number);
+    core::SetField(core::ATTS_description, description);
+    core::SetField(core::ATTS_num_versions, versions);
+    core::SetField(core::ATTS_record_category, std::string("CAT ") + std::to_string(number));
+    if (!std::holds_alternative<std::monostate>(created)) core::SetField(core::ATTS_date_created, created);
     core::db_io_add(kAtts);
     ASSERT_EQ(core::db_io_erc, 0);
     for (int16_t v = 1; v <= versions; ++v) {
       core::ClearRecordBuffer(kVers);
-      core::SetField(kVersDocument, document);
-      core::SetField(kVersAttachment, number);
-      core::SetField(kVersNumber, v);
-      core::SetField(kVersFileName, v == versions ? file_name : "OLD-" + file_name);
+      core::SetField(core::VERS_docintno, document);
+      core::SetField(core::VERS_att_no, number);
+      core::SetField(core::VERS_no, v);
+      core::SetField(core::VERS_filename, v == versions ? file_name : "OLD-" + file_name);
       core::db_io_add(kVers);
       ASSERT_EQ(core::db_io_erc, 0);
     }
@@ -410,11 +402,11 @@ TEST_F(AttachmentWindows, TheCategoryPickerSetsClearsOrResetsTheCriterion) {
 
 TEST_F(AttachmentWindows, PickOnlyCodeListsLoadTheirCodesOnceAndTakeNoTyping) {
   core::ClearRecordBuffer(kConf);
-  core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+  core::SetField(core::CONF_key, std::string("C00"));
   core::db_io_read(kConf, 0, 1);
   ASSERT_EQ(core::db_io_erc, 0);
-  core::SetField(core::FieldAt(kConf, 840, 1), std::string("Y"));
-  core::SetField(core::FieldAt(kConf, 841, 1), std::string("N"));
+  core::SetField(core::CONF_pick_media_type, std::string("Y"));
+  core::SetField(core::CONF_pick_format, std::string("N"));
   core::db_io_rewrite(kConf);
 
   AttachmentSearch& form = OpenCriteria();
@@ -464,10 +456,10 @@ TEST_F(AttachmentWindows, ComponentNamesAreTheFirstOfEachNameInKeyOneOrder) {
     const std::string last = path.substr(path.find_last_of("\\/") + 1);
     std::string found;
     core::ClearRecordBuffer(kComp);
-    core::SetField(kCompSource, std::string());
+    core::SetField(core::COMP_original_name, std::string());
     core::db_io_start(kComp, 1, 0, 1025);
     for (core::db_io_next(kComp, 1); core::db_io_erc == 0 && found.empty(); core::db_io_next(kComp, 1)) {
-      const std::string stored = core::Trim(core::FieldText(kCompFileName));
+      const std::string stored = core::Trim(core::FieldText(core::COMP_filename));
       const std::size_t slash = stored.find('\\');
       if (!last.empty() && slash != std::string::npos && stored.substr(slash + 1) == last) found = stored;
     }

@@ -278,15 +278,13 @@ TEST_F(Display, ViewProfileOpensTheDocumentsWindowOrTellsWhy) {
     app::RegisterForm(detail, [name = std::string(detail)]() -> forms::Form& {
       return forms::Load<app::testing::DoubleForm>(name);
     });
-  const core::FieldDescriptor registration = core::FieldAt(kDocs, 588, 10), on_file = core::FieldAt(kDocs, 598, 1),
-                              security = core::FieldAt(kDocs, 632, 6, core::kFieldNumber);
   auto set_document = [&](const std::string& number, const std::string& flag, int32_t code) {
     core::ClearRecordBuffer(kDocs);
-    core::SetField(registration, number);
+    core::SetField(core::DOCS_registration, number);
     core::db_io_read(kDocs, 2, 1);
     ASSERT_EQ(core::db_io_erc, 0) << number;
-    core::SetField(on_file, flag);
-    core::SetField(security, code);
+    core::SetField(core::DOCS_on_file, flag);
+    core::SetField(core::DOCS_sec, code);
     core::db_io_rewrite(kDocs);
   };
   set_document("D000001", "N", 0);

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPixmap>
 
+#include "core/dictionary_fields.h"
 #include "core/texts.h"
 #include "fulltext/attachment_results_window.h"
 #include "fulltext/attachment_search_window.h"
@@ -143,13 +144,13 @@ class SampleFullTextRoad : public FullTextFixture {
   // The registration number of the document a stored component belongs to.
   static std::string RegistrationOf(const std::string& stored) {
     core::ClearRecordBuffer(kComp);
-    core::SetField(kCompFileName, stored);
+    core::SetField(core::COMP_filename, stored);
     core::db_io_read(kComp, 2, 0);
     if (core::db_io_erc != 0) return "no component " + stored;
     core::ClearRecordBuffer(kDocs);
-    core::SetField(kDocsInternal, core::FieldNumber(kCompDocument));
+    core::SetField(core::DOCS_internal_no, core::FieldNumber(core::COMP_docintno));
     core::db_io_read(kDocs, 1, 0);
-    return core::db_io_erc == 0 ? core::Trim(core::FieldText(kDocsRegistration)) : "no document of " + stored;
+    return core::db_io_erc == 0 ? core::Trim(core::FieldText(core::DOCS_registration)) : "no document of " + stored;
   }
 
   // Finds the word, which only the one stored component holds, and opens its
@@ -168,9 +169,6 @@ class SampleFullTextRoad : public FullTextFixture {
     EXPECT_NE(display, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
     return display;
   }
-
-  static inline const core::FieldDescriptor kDocsInternal = core::FieldAt(kDocs, 24, 8, core::kFieldNumber),
-                                            kDocsRegistration = core::FieldAt(kDocs, 588, 10);
 };
 
 TEST_F(SampleFullTextRoad, AWordOfTwoAttachmentsIsFoundShownAndTheirNamesSearched) {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/rights.h"
 #include "core/session.h"
@@ -26,16 +26,6 @@
 namespace brev::fulltext::testing {
 
 namespace fs = std::filesystem;
-
-inline const core::FieldDescriptor kCompDocument = core::FieldAt(kComp, 0, 8, core::kFieldNumber),
-                                   kCompAttachment = core::FieldAt(kComp, 8, 4, core::kFieldNumber),
-                                   kCompVersion = core::FieldAt(kComp, 12, 4, core::kFieldNumber),
-                                   kCompNumber = core::FieldAt(kComp, 16, 4, core::kFieldNumber),
-                                   kCompFileName = core::FieldAt(kComp, 20, 256),
-                                   kCompSource = core::FieldAt(kComp, 276, 256);
-inline const core::FieldDescriptor kAttsDocument = core::FieldAt(kAtts, 0, 8, core::kFieldNumber),
-                                   kAttsNumber = core::FieldAt(kAtts, 8, 4, core::kFieldNumber),
-                                   kAttsSecurity = core::FieldAt(kAtts, 80, 6, core::kFieldNumber);
 
 class FullTextFixture : public app::testing::AppFixture {
  protected:
@@ -56,9 +46,9 @@ class FullTextFixture : public app::testing::AppFixture {
   static void Attachment(int32_t document, int32_t attachment, int32_t version, const std::string& stored,
                          const std::string& source, int32_t security = 0) {
     core::ClearRecordBuffer(kAtts);
-    core::SetField(kAttsDocument, document);
-    core::SetField(kAttsNumber, attachment);
-    core::SetField(kAttsSecurity, security);
+    core::SetField(core::ATTS_docintno, document);
+    core::SetField(core::ATTS_no, attachment);
+    core::SetField(core::ATTS_sec, security);
     core::db_io_add(kAtts);
     ASSERT_EQ(core::db_io_erc, 0);
     Component(document, attachment, version, stored, source);
@@ -66,12 +56,12 @@ class FullTextFixture : public app::testing::AppFixture {
   static void Component(int32_t document, int32_t attachment, int32_t version, const std::string& stored,
                         const std::string& source) {
     core::ClearRecordBuffer(kComp);
-    core::SetField(kCompDocument, document);
-    core::SetField(kCompAttachment, attachment);
-    core::SetField(kCompVersion, version);
-    core::SetField(kCompNumber, 1);
-    core::SetField(kCompFileName, stored);
-    core::SetField(kCompSource, source);
+    core::SetField(core::COMP_docintno, document);
+    core::SetField(core::COMP_att_no, attachment);
+    core::SetField(core::COMP_ver_no, version);
+    core::SetField(core::COMP_no, 1);
+    core::SetField(core::COMP_filename, stored);
+    core::SetField(core::COMP_original_name, source);
     core::db_io_add(kComp);
     ASSERT_EQ(core::db_io_erc, 0);
   }

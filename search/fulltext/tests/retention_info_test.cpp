@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/dictionary_fields.h"
 #include "core/field_at.h"
 #include "core/session_databases.h"
 #include "records_fixture.h"
@@ -10,15 +11,7 @@ namespace brev::fulltext {
 namespace {
 
 using core::FieldAt;
-using core::FieldDescriptor;
 using core::FieldValue;
-
-const FieldDescriptor kDocsFolder = FieldAt(kDocs, 444, 20), kDocsStatus = FieldAt(kDocs, 485, 10),
-                      kDocsDisposal = FieldAt(kDocs, 505, 10), kDocsActive = FieldAt(kDocs, 523, 4, core::kFieldDate),
-                      kDocsArchived = FieldAt(kDocs, 527, 4, core::kFieldDate), kDocsRegistration = FieldAt(kDocs, 588, 10),
-                      kDocsOnFile = FieldAt(kDocs, 598, 1), kDocsPart = FieldAt(kDocs, 615, 4);
-const FieldDescriptor kBxctBox = FieldAt(kBxct, 0, 20), kBxctFile = FieldAt(kBxct, 20, 20), kBxctPart = FieldAt(kBxct, 40, 4),
-                      kBxctRegistration = FieldAt(kBxct, 44, 10), kBxctDatabase = FieldAt(kBxct, 54, 10);
 
 class RetentionInfo : public core::testkit::RecordsFixture {
  protected:
@@ -26,11 +19,16 @@ class RetentionInfo : public core::testkit::RecordsFixture {
     SetValue("DATABASENAME", "TEST");
     SelectDatabase(Folder(), "std");
     OpenFiles({kBxct});
-    AddRecord(kBxct, {{&kBxctBox, std::string("BX-LOOSE")}, {&kBxctFile, std::string()}, {&kBxctPart, std::string()},
-                   {&kBxctRegistration, std::string("R-BOXED")}, {&kBxctDatabase, std::string("TEST")}});
-    AddRecord(kBxct, {{&kBxctBox, std::string("BX-FILE")}, {&kBxctFile, std::string("F-BOXED")},
-                   {&kBxctPart, std::string("0002")}, {&kBxctRegistration, std::string()},
-                   {&kBxctDatabase, std::string()}});
+    AddRecord(kBxct, {{&core::BXCT_box_no, std::string("BX-LOOSE")},
+                      {&core::BXCT_file_no, std::string()},
+                      {&core::BXCT_part_no, std::string()},
+                      {&core::BXCT_registration, std::string("R-BOXED")},
+                      {&core::BXCT_database, std::string("TEST")}});
+    AddRecord(kBxct, {{&core::BXCT_box_no, std::string("BX-FILE")},
+                      {&core::BXCT_file_no, std::string("F-BOXED")},
+                      {&core::BXCT_part_no, std::string("0002")},
+                      {&core::BXCT_registration, std::string()},
+                      {&core::BXCT_database, std::string()}});
     SelectDatabase(Folder(), "TST");
     OpenFiles({kDocs});
     // A loose document's box is kept under the name of its database.
@@ -64,10 +62,14 @@ TEST_F(RetentionInfo, AnyOfTheFiveValuesCountsAndAMissingDateDoesNot) {
   };
   for (const Case& c : cases) {
     core::ClearRecordBuffer(kDocs);
-    for (const auto& [field, value] :
-         {std::pair{&kDocsRegistration, FieldValue(c.registration)}, {&kDocsOnFile, FieldValue(c.on_file)},
-          {&kDocsFolder, FieldValue(c.folder)}, {&kDocsPart, FieldValue(c.part)}, {&kDocsStatus, FieldValue(c.status)},
-          {&kDocsDisposal, FieldValue(c.disposal)}, {&kDocsActive, c.active}, {&kDocsArchived, c.archived}})
+    for (const auto& [field, value] : {std::pair{&core::DOCS_registration, FieldValue(c.registration)},
+                                       {&core::DOCS_on_file, FieldValue(c.on_file)},
+                                       {&core::DOCS_on_file_no, FieldValue(c.folder)},
+                                       {&core::DOCS_file_part_no, FieldValue(c.part)},
+                                       {&core::DOCS_retention_status, FieldValue(c.status)},
+                                       {&core::DOCS_retention, FieldValue(c.disposal)},
+                                       {&core::DOCS_active_until, c.active},
+                                       {&core::DOCS_date_archived, c.archived}})
       if (value == blank_bytes)
         core::SetField(FieldAt(kDocs, field->offset, 4), std::string("    "));
       else

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/field_at.h"
+#include "core/dictionary_fields.h"
 #include "engine_double.h"
 #include "forms/testing/harness.h"
 #include "fulltext/tarq_text.h"
@@ -141,12 +141,12 @@ class InitPaths : public TarqSession {
  protected:
   InitPaths() {
     OpenFiles({kDb});
-    AddRecord(kDb, {{&kName, std::string("GENERAL")}, {&kImages, std::string("C:\\IMAGES\\GENERAL")}});
+    AddRecord(kDb, {{&core::DB_name, std::string("GENERAL")},
+                    {&core::DB_image_directory, std::string("C:\\IMAGES\\GENERAL")}});
     std::filesystem::create_directories(dir_ / "c" / "IMAGES" / "GENERAL");
     TarqDatabaseName = "GENERAL   ";
     TarqDatabaseDir.clear();
   }
-  const core::FieldDescriptor kName = core::FieldAt(kDb, 0, 10), kImages = core::FieldAt(kDb, 86, 30);
 };
 
 TEST_F(InitPaths, FoldersByBackEndLauncherAndRecord) {

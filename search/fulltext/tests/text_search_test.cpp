@@ -52,11 +52,11 @@ TEST_F(FullText, TheMenuOpensTheWindowOnTheEngineDatabaseAndCloseEndsTheSession)
 TEST_F(FullText, EachModeSendsItsQuery) {
   // C00 asks for synonyms (offset 870) but not for conflation (869).
   core::ClearRecordBuffer(kConf);
-  core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+  core::SetField(core::CONF_key, std::string("C00"));
   core::db_io_read(kConf, 0, 1);
   ASSERT_EQ(core::db_io_erc, 0);
-  core::SetField(core::FieldAt(kConf, 869, 1), std::string("N"));
-  core::SetField(core::FieldAt(kConf, 870, 1), std::string("Y"));
+  core::SetField(core::CONF_conflation, std::string("N"));
+  core::SetField(core::CONF_synonyms, std::string("Y"));
   core::db_io_rewrite(kConf);
 
   struct Case {

@@ -26,10 +26,6 @@ constexpr int kLevel2KeyLength = 49;
 std::string Comparable(const std::string& text) { return core::TrimRight(codepage::ToUpper1252(text)); }
 bool Same(const std::string& a, const std::string& b) { return Comparable(a) == Comparable(b); }
 
-const core::FieldDescriptor* const kTitles[] = {&core::FILE_title1, &core::FILE_title2, &core::FILE_title3,
-                                                &core::FILE_title4};
-const core::FieldDescriptor* const kPrefixes[] = {&core::FILE_title_key1, &core::FILE_title_key2,
-                                                  &core::FILE_title_key3, &core::FILE_title_key4};
 
 int16_t KeyOfKind(int kind) { return kind == 1 ? kLevel1Key : kind == 2 ? kLevel12Key : kPrefixKey; }
 bool SkipsDistinctTitles(int kind) { return kind <= 2; }
@@ -43,7 +39,7 @@ int DistinctKeyLength(int kind) { return kind == 1 ? core::kNormalisedTitleLengt
 // The record's entered titles of levels 1 to `levels` normalise to the search's.
 bool LevelsMatch(const TitleSearch& search, int levels) {
   for (int level = 0; level < levels; ++level)
-    if (!Same(core::MakeTitleKeys(FieldText(*kTitles[level])).normalised, search.level_keys[level])) return false;
+    if (!Same(core::MakeTitleKeys(FieldText(*core::FILE_title_rows[level])).normalised, search.level_keys[level])) return false;
   return true;
 }
 
@@ -59,7 +55,7 @@ bool OutsideList(const TitleSearch& search, int kind) {
       if (!Same(FieldText(core::FILE_disposition), search.disposition)) return true;
       const int fixed = kind == kMatchedFiles ? 4 : kind - 1;
       for (int level = 0; level < fixed; ++level)
-        if (!Same(FieldText(*kPrefixes[level]), search.level_prefixes[level])) return true;
+        if (!Same(FieldText(*core::FILE_title_key_rows[level]), search.level_prefixes[level])) return true;
       return false;
     }
   }
@@ -82,9 +78,9 @@ void PutTitleKey(const TitleSearch& search, int kind, const std::string& positio
       SetField(core::FILE_disposition, search.disposition);
       // The one-character field between disposition and prefixes is blank in every start.
       SetField(core::FILE_title_key_sep, std::string(" "));
-      for (int level = 0; level < 4; ++level) SetField(*kPrefixes[level], std::string());
+      for (int level = 0; level < 4; ++level) SetField(*core::FILE_title_key_rows[level], std::string());
       const int fixed = kind == kMatchedFiles ? 4 : kind - 1;
-      for (int level = 0; level < fixed; ++level) SetField(*kPrefixes[level], search.level_prefixes[level]);
+      for (int level = 0; level < fixed; ++level) SetField(*core::FILE_title_key_rows[level], search.level_prefixes[level]);
       if (kind == 3) SetField(core::FILE_title_key34, position);
       if (kind == 4) SetField(core::FILE_title_key4, position);
       break;
@@ -105,7 +101,7 @@ std::optional<TitleRow> RowOfTitleRecord(const TitleLists& lists) {
     return TitleRow{FieldText(core::FILE_no), std::to_string(core::FieldNumber(core::FILE_internal_no)),
                     FieldText(core::FILE_part_no), description};
   }
-  std::string title = FieldText(*kTitles[kind - 1]);
+  std::string title = FieldText(*core::FILE_title_rows[kind - 1]);
   if (!lists.TitleNotListed(title) || !LevelsMatch(search, kind >= 3 ? kind - 1 : 0)) return std::nullopt;
   if (kind > 1 && core::IsBlank(title)) title = kBlankTitleMarker;
   const std::string key = kind == 1   ? FieldText(core::FILE_l1key_title1)

@@ -54,8 +54,8 @@ class LookupRecords : public core::testkit::BackEndChoice, public core::testkit:
     SetField(FILE_sec, f.security);
     SetField(FILE_old_series_no, f.old_series);
     SetField(FILE_internal_no, f.internal_no != 0 ? f.internal_no : ++last_internal_no_);
-    const FieldDescriptor* titles[] = {&FILE_title1, &FILE_title2, &FILE_title3, &FILE_title4};
-    const FieldDescriptor* prefixes[] = {&FILE_title_key1, &FILE_title_key2, &FILE_title_key3, &FILE_title_key4};
+    const auto& titles = FILE_title_rows;
+    const auto& prefixes = FILE_title_key_rows;
     for (int level = 0; level < 4; ++level) {
       SetField(*titles[level], f.titles[level]);
       SetField(*prefixes[level], MakeTitleKeys(f.titles[level]).prefix);

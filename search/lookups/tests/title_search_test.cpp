@@ -27,8 +27,8 @@ class TitleSearchTest : public LookupWindows {
   void AddTitled(const std::string& number, const std::array<std::string, 4>& titles, int32_t security) {
     using namespace core;
     AddFolder(number, "0001", security);
-    const FieldDescriptor* fields[] = {&FILE_title1, &FILE_title2, &FILE_title3, &FILE_title4};
-    const FieldDescriptor* prefixes[] = {&FILE_title_key1, &FILE_title_key2, &FILE_title_key3, &FILE_title_key4};
+    const auto& fields = FILE_title_rows;
+    const auto& prefixes = FILE_title_key_rows;
     for (int level = 0; level < 4; ++level) {
       SetField(*fields[level], titles[level]);
       SetField(*prefixes[level], MakeTitleKeys(titles[level]).prefix);

@@ -4,8 +4,8 @@
 
 #include "app/detail_opener.h"
 #include "app/program_state.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/form_helpers.h"
 #include "core/global_listing.h"
 #include "core/locations.h"
@@ -95,10 +95,10 @@ void ResultListForm::OpenSelected() {
     case ListKind::Documents: {
       const bool attached = core::ReadParentFile() != 0;
       if (attached) {
-        const std::string folder = core::TrimRight(core::FieldText(core::FieldAt(kDocs, 0, 20)));
-        const std::string part = core::TrimRight(core::FieldText(core::FieldAt(kDocs, 615, 4)));
-        core::SetField(core::FieldAt(kFile, 0, 20), folder);
-        core::SetField(core::FieldAt(kFile, 1028, 4), part);
+        const std::string folder = core::TrimRight(core::FieldText(core::DOCS_file_no));
+        const std::string part = core::TrimRight(core::FieldText(core::DOCS_file_part_no));
+        core::SetField(core::FILE_no, folder);
+        core::SetField(core::FILE_part_no, part);
         core::db_io_read(kFile, 0, 0);
         if (core::db_io_erc == kNotFound) {
           core::ShowDefaultPointer(*this);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/locations.h"
@@ -14,8 +15,8 @@
 
 namespace brev::results {
 
-namespace {
 
+namespace {
 using core::FieldAt;
 
 std::string Printable(std::string text) {
@@ -31,16 +32,16 @@ std::string PartNumber(const std::string& part) {
   return text.substr(first);
 }
 
-std::string DateCell(RecordFile file, int offset) {
+std::string DateCell(const core::FieldDescriptor& date) {
   core::FieldValue value;
-  core::GetField(FieldAt(file, offset, 4, core::kFieldDate), value);
+  core::GetField(date, value);
   const std::string text = std::holds_alternative<core::Date>(value) ? core::ValueText(value) : std::string();
   return text.empty() ? " " : text;
 }
 
 std::string FolderTitle(char mode) {
   std::vector<std::string> lines;
-  for (int line = 0; line < 4; ++line) lines.push_back(TrimmedText(kFile, 148 + 50 * line, 50));
+  for (const core::FieldDescriptor* line : core::FILE_title_rows) lines.push_back(TrimmedText(*line));
   if (mode == 'Y' || mode == 'F') {
     for (int line = 3; line > 0; --line)
       if (!core::IsBlank(lines[static_cast<size_t>(line)])) return lines[static_cast<size_t>(line)];
@@ -55,7 +56,7 @@ std::string FolderTitle(char mode) {
     }
     return joined;
   }
-  return TrimmedText(kFile, 610, 65);
+  return TrimmedText(core::FieldElement(core::FILE_description, 0));
 }
 
 // Where a list's records hold their 8-digit internal number, and the key
@@ -65,7 +66,7 @@ int InternalNumberOffset(ListKind kind) {
 }
 int16_t InternalNumberKey(ListKind kind) { return kind == ListKind::Documents ? 1 : 2; }
 
-int32_t BoxInternalNumber() { return core::FieldNumber(FieldAt(kBox, 268, 8, core::kFieldNumber)); }
+int32_t BoxInternalNumber() { return core::FieldNumber(core::BOX_internal_no); }
 
 }  // namespace
 
@@ -98,24 +99,24 @@ std::string CheckText(ListKind kind) {
   switch (kind) {
     case ListKind::Documents: {
       std::string text = "\x02";
-      text += TrimmedText(kDocs, 109, 335);
+      text += TrimmedText(core::DOCS_abstract);
       text += '\x03';
-      text += TrimmedText(kDocs, 32, 50);
+      text += TrimmedText(core::DOCS_author);
       return text;
     }
     case ListKind::Folders: {
       std::string text = "\x01";
       for (int line = 0; line < 4; ++line) {
         if (line > 0) text += ' ';
-        text += TrimmedText(kFile, 148 + 50 * line, 50);
+        text += TrimmedText(*core::FILE_title_rows[line]);
       }
-      for (int line = 0; line < 5; ++line) text += " " + TrimmedText(kFile, 610 + 65 * line, 65);
+      for (int line = 0; line < 5; ++line) text += " " + TrimmedText(core::FieldElement(core::FILE_description, line));
       return text;
     }
     default: {
       std::string other;
       core::GetOtherBoxContent(BoxInternalNumber(), other);
-      return "\x04" + core::TrimRight(core::FieldText(FieldAt(kBox, 40, 200))) + " " + other;
+      return "\x04" + core::TrimRight(core::FieldText(core::BOX_description)) + " " + other;
     }
   }
 }
@@ -141,8 +142,8 @@ bool CategoryColumnShown(ListKind kind) {
   }
 }
 
-namespace {
 
+namespace {
 // The term's category ID, looked up once per term while a cache is given.
 std::string CategoryId(const std::string& term, const RowOptions& options) {
   if (options.category_ids == nullptr) return core::GetRecordCategoryId(term);
@@ -158,30 +159,30 @@ std::vector<std::string> RowCells(ListKind kind, const RowOptions& options) {
   cells.reserve(8);  // the widest row, the documents' with its category
   switch (kind) {
     case ListKind::Documents: {
-      const std::string category = TrimmedText(kDocs, 910, 50);
+      const std::string category = TrimmedText(core::DOCS_record_category);
       const bool on_file = options.parent_file_read;
-      const std::string flag = TrimmedText(kDocs, 598, 1);
-      cells.push_back(DateCell(kDocs, 85));
-      cells.push_back(TrimmedText(kDocs, 588, 10));
-      cells.push_back(core::FieldNumber(FieldAt(kDocs, 627, 4, core::kFieldNumber)) > 0 ? "\xa7" : " ");
+      const std::string flag = TrimmedText(core::DOCS_on_file);
+      cells.push_back(DateCell(core::DOCS_date));
+      cells.push_back(TrimmedText(core::DOCS_registration));
+      cells.push_back(core::FieldNumber(core::DOCS_attachment_count) > 0 ? "\xa7" : " ");
       if (options.show_category) cells.push_back(CategoryId(category, options));
-      cells.push_back(on_file ? TrimmedText(kDocs, 0, 20) : " ");
-      cells.push_back(on_file ? PartNumber(TrimmedText(kDocs, 615, 4)) : " ");
-      cells.push_back(TrimmedText(kDocs, 32, 50) + " / " + Printable(TrimmedText(kDocs, 109, 335)));
+      cells.push_back(on_file ? TrimmedText(core::DOCS_file_no) : " ");
+      cells.push_back(on_file ? PartNumber(TrimmedText(core::DOCS_file_part_no)) : " ");
+      cells.push_back(TrimmedText(core::DOCS_author) + " / " + Printable(TrimmedText(core::DOCS_abstract)));
       cells.push_back(flag == "Y" ? "Attached" : "Loose");
       break;
     }
     case ListKind::Folders: {
       const std::string category =
-          options.show_category ? CategoryId(TrimmedText(kFile, 148, 50), options) : std::string();
-      cells.push_back(TrimmedText(kFile, 0, 20));
-      cells.push_back("  " + PartNumber(TrimmedText(kFile, 1028, 4)));
+          options.show_category ? CategoryId(TrimmedText(core::FILE_title1), options) : std::string();
+      cells.push_back(TrimmedText(core::FILE_no));
+      cells.push_back("  " + PartNumber(TrimmedText(core::FILE_part_no)));
       if (options.folder_title_mode == 'F') {
         if (options.show_category) cells.push_back(category);
         cells.push_back(FolderTitle('F'));
-        cells.push_back(TrimmedText(kFile, 610, 65));
+        cells.push_back(TrimmedText(core::FieldElement(core::FILE_description, 0)));
       } else {
-        cells.push_back(TrimmedText(kFile, 348, 4));
+        cells.push_back(TrimmedText(core::FILE_department));
         if (options.show_category) cells.push_back(category);
         cells.push_back(FolderTitle(options.folder_title_mode));
       }
@@ -190,10 +191,10 @@ std::vector<std::string> RowCells(ListKind kind, const RowOptions& options) {
     default: {
       std::string other;
       core::GetOtherBoxContent(BoxInternalNumber(), other);
-      cells.push_back(TrimmedText(kBox, 0, 20));
-      cells.push_back(TrimmedText(kBox, 296, 4));
-      if (options.show_category) cells.push_back(CategoryId(TrimmedText(kBox, 420, 50), options));
-      cells.push_back(Printable(TrimmedText(kBox, 40, 200)) + " - " + Printable(other.substr(0, 200)));
+      cells.push_back(TrimmedText(core::BOX_no));
+      cells.push_back(TrimmedText(core::BOX_department));
+      if (options.show_category) cells.push_back(CategoryId(TrimmedText(core::BOX_record_category), options));
+      cells.push_back(Printable(TrimmedText(core::BOX_description)) + " - " + Printable(other.substr(0, 200)));
       break;
     }
   }

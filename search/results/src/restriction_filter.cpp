@@ -5,8 +5,8 @@
 
 #include "codepage/codepage.h"
 #include "core/dates.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/locations.h"
 #include "core/session_databases.h"
 #include "core/texts.h"
@@ -18,11 +18,8 @@
 namespace brev::results {
 
 namespace {
-
-using core::FieldAt;
-using core::kFieldDate;
-
 constexpr int16_t kPass = 0, kFail = -1;
+
 
 // The labels the checks read, each looked up once when a walk's labels are indexed.
 constexpr std::string_view kCriteria[] = {
@@ -54,13 +51,13 @@ bool AtAll(const std::string& label) { return codepage::ToUpper1252(core::Trim(l
 
 class Filter {
  public:
-  Filter(const CriteriaLabels& labels, RecordFile file) : labels_(labels), file_(file) {}
+  explicit Filter(const CriteriaLabels& labels) : labels_(labels) {}
 
   // Code match; `loose` compares the label with "*ALL" by SameText.
-  bool Code(CriterionLabel label, int offset, int length, bool loose = false) const {
+  bool Code(CriterionLabel label, const core::FieldDescriptor& field, bool loose = false) const {
     const std::string& value = CaptionOf(labels_, label);
     if (loose ? core::SameText(value, "*ALL") : value == "*ALL") return true;
-    return core::SameText(TrimmedText(file_, offset, length), value);
+    return core::SameText(TrimmedText(field), value);
   }
 
   bool Location(std::string location) const {
@@ -71,12 +68,13 @@ class Filter {
   }
 
   // A pair is in force when one bound (or, `both`, each bound) is not " ".
-  bool DateRange(CriterionLabel from_label, CriterionLabel to_label, int offset, bool both = false) const {
+  bool DateRange(CriterionLabel from_label, CriterionLabel to_label, const core::FieldDescriptor& date_field,
+                 bool both = false) const {
     const std::string &from = CaptionOf(labels_, from_label), &to = CaptionOf(labels_, to_label);
     const bool in_force = both ? (from != " " && to != " ") : (from != " " || to != " ");
     if (!in_force) return true;
     core::FieldValue value;
-    core::GetField(FieldAt(file_, offset, 4, kFieldDate), value);
+    core::GetField(date_field, value);
     const core::Date* date = std::get_if<core::Date>(&value);
     if (date == nullptr) return false;
     if (from != " " && Bound(from) > *date) return false;
@@ -85,17 +83,17 @@ class Filter {
   }
 
   // "YES" keeps records with a vital record type, "NO" those without.
-  bool Vital(int offset, int length) const {
+  bool Vital(const core::FieldDescriptor& field) const {
     const std::string& value = CaptionOf(labels_, "VitalRecordType");
     if (value != "YES" && value != "NO") return true;
-    const bool blank = core::IsBlank(TrimmedText(file_, offset, length));
+    const bool blank = core::IsBlank(TrimmedText(field));
     return value == "YES" ? !blank : blank;
   }
 
-  bool Permanent(int offset, bool blank_is_none) const {
+  bool Permanent(const core::FieldDescriptor& field, bool blank_is_none) const {
     const std::string& value = CaptionOf(labels_, "PermanentRecord");
     if (blank_is_none ? core::IsBlank(value) : value.empty()) return true;
-    return core::SameText(TrimmedText(file_, offset, 1), value);
+    return core::SameText(TrimmedText(field), value);
   }
 
   // Empty label: only records without a category; "*ALL": all; else an ID.
@@ -124,77 +122,87 @@ class Filter {
   }
 
   const CriteriaLabels& labels_;
-  RecordFile file_;
 };
 
 bool SecondGroup(const CriteriaLabels& labels) { return labels.Parent() != "P" && core::SearchKind != kGlobalSearch; }
 
 int16_t CheckDocument(const CriteriaLabels& labels) {
-  const Filter f(labels, kDocs);
-  if (!f.Code("author_type", 82, 3) || !f.Code("doc_type", 495, 10)) return kFail;
+  const Filter f(labels);
+  if (!f.Code("author_type", core::DOCS_action_code) || !f.Code("doc_type", core::DOCS_type)) return kFail;
   if (CaptionOf(labels, "CurLoc") != "*ALL" && !f.Location(core::GetDocumentLocationText())) return kFail;
-  if (!f.DateRange("sent_from", "sent_to", 97) || !f.DateRange("received_from", "received_to", 89) ||
-      !f.DateRange("date_from", "date_to", 85) || !f.DateRange("evdate1_from", "evdate1_to", 515) ||
-      !f.DateRange("evdate2_from", "evdate2_to", 519) || !f.DateRange("activeunt_from", "activeunt_to", 523) ||
-      !f.DateRange("archive_from", "archive_to", 527))
+  if (!f.DateRange("sent_from", "sent_to", core::DOCS_reply_sent) ||
+      !f.DateRange("received_from", "received_to", core::DOCS_date_received) ||
+      !f.DateRange("date_from", "date_to", core::DOCS_date) ||
+      !f.DateRange("evdate1_from", "evdate1_to", core::DOCS_event_date1) ||
+      !f.DateRange("evdate2_from", "evdate2_to", core::DOCS_event_date2) ||
+      !f.DateRange("activeunt_from", "activeunt_to", core::DOCS_active_until) ||
+      !f.DateRange("archive_from", "archive_to", core::DOCS_date_archived))
     return kFail;
   if (core::SearchKind == kGlobalSearch) return kPass;
-  if (!f.Vital(896, 10)) return kFail;
+  if (!f.Vital(core::DOCS_vital_record_type)) return kFail;
   // The phrase form's permanent record choice counts as the words form's does.
-  if (!f.Permanent(980, false)) return kFail;
+  if (!f.Permanent(core::DOCS_permanent, false)) return kFail;
   if (!SecondGroup(labels)) return kPass;
-  if (!f.Code("UserCode1", 1095, 10) || !f.Code("UserCode2", 1105, 10) || !f.Code("UserCode3", 1115, 10) ||
-      !f.DateRange("Publication_From", "Publication_To", 981) || !f.Code("MediaType", 960, 10, true) ||
-      !f.Code("lblFormat", 970, 10, true) || !f.Code("OrigOrg", 985, 10, true))
+  if (!f.Code("UserCode1", core::DOCS_user_code1) || !f.Code("UserCode2", core::DOCS_user_code2) ||
+      !f.Code("UserCode3", core::DOCS_user_code3) ||
+      !f.DateRange("Publication_From", "Publication_To", core::DOCS_publication_date) ||
+      !f.Code("MediaType", core::DOCS_media_type, true) || !f.Code("lblFormat", core::DOCS_format, true) ||
+      !f.Code("OrigOrg", core::DOCS_originating_org, true))
     return kFail;
-  const std::string category = codepage::ToUpper1252(TrimmedText(kDocs, 910, 50));
+  const std::string category = codepage::ToUpper1252(TrimmedText(core::DOCS_record_category));
   if (core::Trim(CaptionOf(labels, "RecordCategory")) != "*ALL")
     return f.Category("RecordCategory", category, true) ? kPass : kFail;
   const std::string& markup = CaptionOf(labels, "supplemental");
   if (codepage::ToUpper1252(core::Trim(markup)) == "*ALL") return kPass;
   const std::string wanted = codepage::ToUpper1252(core::TrimRight(markup));
-  for (int i = 0; i < 10; ++i)
-    if (codepage::ToUpper1252(TrimmedText(kDocs, 995 + 10 * i, 10)) == wanted) return kPass;
+  for (const core::FieldDescriptor* supplemental : core::DOCS_supplemental_rows)
+    if (codepage::ToUpper1252(TrimmedText(*supplemental)) == wanted) return kPass;
   return kFail;
 }
 
 int16_t CheckFolder(const CriteriaLabels& labels) {
-  const Filter f(labels, kFile);
-  if (!f.Code("disposition", 20, 3) || !f.Code("department", 348, 4)) return kFail;
+  const Filter f(labels);
+  if (!f.Code("disposition", core::FILE_disposition) || !f.Code("department", core::FILE_department)) return kFail;
   if (CaptionOf(labels, "CurLoc") != "*ALL" && !f.Location(core::GetFileLocationText())) return kFail;
-  if (core::SearchKind != kGlobalSearch && !f.Vital(1159, 10)) return kFail;
+  if (core::SearchKind != kGlobalSearch && !f.Vital(core::FILE_vital_record_type)) return kFail;
   if (SecondGroup(labels)) {
-    if (!f.Code("UserCode1", 1274, 10) || !f.Code("UserCode2", 1284, 10) || !f.Code("UserCode3", 1294, 10))
+    if (!f.Code("UserCode1", core::FILE_user_code1) || !f.Code("UserCode2", core::FILE_user_code2) ||
+        !f.Code("UserCode3", core::FILE_user_code3))
       return kFail;
-    const std::string title = core::FieldText(FieldAt(kFile, 148, 50));
+    const std::string title = core::FieldText(core::FILE_title1);
     if (!f.Category("RCid", title, false) || !f.NameOrDescription("RCname", title)) return kFail;
     if (!CaptionOf(labels, "RCdesc").empty() &&
         !f.NameOrDescription("RCdesc", core::GetRecordCategoryDesc(title)))
       return kFail;
   }
-  if (!f.DateRange("archive_from", "archive_to", 370) || !f.DateRange("closed_from", "closed_to", 366) ||
-      !f.DateRange("create_from", "create_to", 362) || !f.DateRange("evdate1_from", "evdate1_to", 994) ||
-      !f.DateRange("evdate2_from", "evdate2_to", 998) || !f.DateRange("activeunt_from", "activeunt_to", 1002))
+  if (!f.DateRange("archive_from", "archive_to", core::FILE_date_archived) ||
+      !f.DateRange("closed_from", "closed_to", core::FILE_date_closed) ||
+      !f.DateRange("create_from", "create_to", core::FILE_date_created) ||
+      !f.DateRange("evdate1_from", "evdate1_to", core::FILE_event_date1) ||
+      !f.DateRange("evdate2_from", "evdate2_to", core::FILE_event_date2) ||
+      !f.DateRange("activeunt_from", "activeunt_to", core::FILE_active_until))
     return kFail;
-  if (core::SearchKind != kGlobalSearch && !f.Permanent(1173, true)) return kFail;
+  if (core::SearchKind != kGlobalSearch && !f.Permanent(core::FILE_permanent, true)) return kFail;
   return kPass;
 }
 
 int16_t CheckBox(const CriteriaLabels& labels) {
-  const Filter f(labels, kBox);
-  if (!f.Code("disposition", 370, 10) || !f.Code("department", 296, 4) || !f.Code("boxtype", 321, 10)) return kFail;
-  if (CaptionOf(labels, "CurLoc") != "*ALL" && !f.Location(core::GetLatestBoxMovement())) return kFail;
-  if (!f.Code("VitalRecordType", 406, 10)) return kFail;
-  constexpr bool kBothBounds = true;
-  if (!f.DateRange("archive_from", "archive_to", 292, kBothBounds) ||
-      !f.DateRange("create_from", "create_to", 276, kBothBounds) ||
-      !f.DateRange("evdate1_from", "evdate1_to", 280, kBothBounds) ||
-      !f.DateRange("evdate2_from", "evdate2_to", 284, kBothBounds) ||
-      !f.DateRange("activeunt_from", "activeunt_to", 288, kBothBounds) ||
-      !f.DateRange("cont_from_from", "cont_from_to", 240, kBothBounds) ||
-      !f.DateRange("cont_to_from", "cont_to_to", 244, kBothBounds))
+  const Filter f(labels);
+  if (!f.Code("disposition", core::BOX_disposition) || !f.Code("department", core::BOX_department) ||
+      !f.Code("boxtype", core::BOX_box_type))
     return kFail;
-  return f.Permanent(470, true) ? kPass : kFail;
+  if (CaptionOf(labels, "CurLoc") != "*ALL" && !f.Location(core::GetLatestBoxMovement())) return kFail;
+  if (!f.Code("VitalRecordType", core::BOX_vital_record_type)) return kFail;
+  constexpr bool kBothBounds = true;
+  if (!f.DateRange("archive_from", "archive_to", core::BOX_date_archived, kBothBounds) ||
+      !f.DateRange("create_from", "create_to", core::BOX_date_created, kBothBounds) ||
+      !f.DateRange("evdate1_from", "evdate1_to", core::BOX_event_date1, kBothBounds) ||
+      !f.DateRange("evdate2_from", "evdate2_to", core::BOX_event_date2, kBothBounds) ||
+      !f.DateRange("activeunt_from", "activeunt_to", core::BOX_active_until, kBothBounds) ||
+      !f.DateRange("cont_from_from", "cont_from_to", core::BOX_contents_from, kBothBounds) ||
+      !f.DateRange("cont_to_from", "cont_to_to", core::BOX_contents_to, kBothBounds))
+    return kFail;
+  return f.Permanent(core::BOX_permanent, true) ? kPass : kFail;
 }
 
 bool AnyOff(const ListLabels& labels, std::initializer_list<const char*> names) {

@@ -12,8 +12,8 @@
 #include "app/search_menu.h"
 #include "codepage/codepage.h"
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/form_helpers.h"
 #include "core/global_listing.h"
 #include "core/grid_layouts.h"
@@ -206,9 +206,9 @@ void ResultListForm::Form_Load() {
     PrintButton->SetEnabled(false);
     if (!IsDocuments(design_)) OK->SetEnabled(false);
     if (design_.kind == ListKind::Folders) {
-      core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+      core::SetField(core::CONF_key, std::string("C00"));
       core::db_io_read(kConf, 0, 0);
-      const std::string mode = core::FieldText(core::FieldAt(kConf, 442, 1));
+      const std::string mode = core::FieldText(core::CONF_title_heading);
       folder_title_mode_ = core::db_io_erc == 0 && !mode.empty() ? mode[0] : 'N';
     }
     AddColumns();

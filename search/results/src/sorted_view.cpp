@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/index_query.h"
 #include "core/raw_date.h"
 #include "core/texts.h"
@@ -14,9 +14,6 @@
 namespace brev::results {
 
 namespace {
-
-using core::FieldAt;
-
 SortCalls InMemorySort() {
   return {
       .begin = [](int16_t key, int16_t ascending) { return sort_begin(key, ascending); },
@@ -32,25 +29,36 @@ SortCalls g_calls = InMemorySort();
 
 struct DateColumn {
   int sort_field;
-  int offset;
+  const core::FieldDescriptor* field;
 };
 // Date columns by sort field, per list.
-constexpr DateColumn kDocumentDates[] = {{4, 85}, {5, 89}, {6, 523}, {7, 527}, {8, 515}, {9, 519}};
-constexpr DateColumn kFolderDates[] = {{3, 362}, {4, 1002}, {5, 370}, {6, 994}, {7, 998}};
-constexpr DateColumn kBoxDates[] = {{3, 276}, {4, 288}, {5, 292}, {6, 280}, {7, 284}};
+constexpr DateColumn kDocumentDates[] = {{4, &core::DOCS_date},         {5, &core::DOCS_date_received},
+                                         {6, &core::DOCS_active_until}, {7, &core::DOCS_date_archived},
+                                         {8, &core::DOCS_event_date1},  {9, &core::DOCS_event_date2}};
+constexpr DateColumn kFolderDates[] = {{3, &core::FILE_date_created},
+                                       {4, &core::FILE_active_until},
+                                       {5, &core::FILE_date_archived},
+                                       {6, &core::FILE_event_date1},
+                                       {7, &core::FILE_event_date2}};
+constexpr DateColumn kBoxDates[] = {{3, &core::BOX_date_created},
+                                    {4, &core::BOX_active_until},
+                                    {5, &core::BOX_date_archived},
+                                    {6, &core::BOX_event_date1},
+                                    {7, &core::BOX_event_date2}};
 
 template <size_t N>
-int DateOffset(const DateColumn (&columns)[N], int sort_field) {
+const core::FieldDescriptor* DateField(const DateColumn (&columns)[N], int sort_field) {
   for (const DateColumn& column : columns)
-    if (column.sort_field == sort_field) return column.offset;
-  return -1;
+    if (column.sort_field == sort_field) return column.field;
+  return nullptr;
 }
 
-int DateOffsetOf(ListKind kind, int sort_field) {
+// The date field a sort field sorts by, or nullptr.
+const core::FieldDescriptor* DateFieldOf(ListKind kind, int sort_field) {
   switch (kind) {
-    case ListKind::Documents: return DateOffset(kDocumentDates, sort_field);
-    case ListKind::Folders: return DateOffset(kFolderDates, sort_field);
-    default: return DateOffset(kBoxDates, sort_field);
+    case ListKind::Documents: return DateField(kDocumentDates, sort_field);
+    case ListKind::Folders: return DateField(kFolderDates, sort_field);
+    default: return DateField(kBoxDates, sort_field);
   }
 }
 
@@ -70,13 +78,12 @@ int32_t NumberAfterKey(const std::string& record, int width) {
 
 }  // namespace
 
-bool IsDateSortField(ListKind kind, int sort_field) { return DateOffsetOf(kind, sort_field) >= 0; }
+bool IsDateSortField(ListKind kind, int sort_field) { return DateFieldOf(kind, sort_field) != nullptr; }
 
 std::string SortValue(ListKind kind, int sort_field, SortDateForm date_form) {
-  const RecordFile file = ListFileOf(kind);
-  if (int offset = DateOffsetOf(kind, sort_field); offset >= 0) {
+  if (const core::FieldDescriptor* date_field = DateFieldOf(kind, sort_field)) {
     core::FieldValue value;
-    core::GetField(FieldAt(file, offset, 4, core::kFieldDate), value);
+    core::GetField(*date_field, value);
     const core::Date* date = std::get_if<core::Date>(&value);
     if (date_form == SortDateForm::RawBytes) return date ? core::DateToRawDateBytes(*date) : std::string(core::kNoRawDate);
     if (date == nullptr) return "";
@@ -86,17 +93,18 @@ std::string SortValue(ListKind kind, int sort_field, SortDateForm date_form) {
   }
   switch (kind) {
     case ListKind::Documents:
-      if (sort_field == 1) return TrimmedText(file, 588, 10);
+      if (sort_field == 1) return TrimmedText(core::DOCS_registration);
       if (sort_field == 2)
-        return core::SameText(TrimmedText(file, 598, 1), "Y") ? TrimmedText(file, 0, 20) : TrimmedText(file, 444, 20);
-      return TrimmedText(file, 32, 50);
+        return core::SameText(TrimmedText(core::DOCS_on_file), "Y") ? TrimmedText(core::DOCS_file_no)
+                                                                    : TrimmedText(core::DOCS_on_file_no);
+      return TrimmedText(core::DOCS_author);
     case ListKind::Folders: {
-      if (sort_field == 1) return TrimmedText(file, 0, 20);
+      if (sort_field == 1) return TrimmedText(core::FILE_no);
       std::string title;
-      for (int line = 0; line < 4; ++line) title += TrimmedText(file, 148 + 50 * line, 50);
+      for (const core::FieldDescriptor* line : core::FILE_title_rows) title += TrimmedText(*line);
       return title;
     }
-    default: return sort_field == 1 ? TrimmedText(file, 0, 20) : TrimmedText(file, 40, 200);
+    default: return sort_field == 1 ? TrimmedText(core::BOX_no) : TrimmedText(core::BOX_description);
   }
 }
 
@@ -106,7 +114,7 @@ const SortCalls& CurrentSortCalls() { return g_calls; }
 int SortRecordLength(ListKind kind) { return kind == ListKind::Documents ? 64 : 256; }
 
 int SortKeyWidth(ListKind kind, int sort_field) {
-  if (DateOffsetOf(kind, sort_field) >= 0) return 8;
+  if (IsDateSortField(kind, sort_field)) return 8;
   switch (kind) {
     case ListKind::Documents:
       return sort_field == 1 ? 10 : sort_field == 2 ? 20 : sort_field == 3 ? 50 : 0;

@@ -4,14 +4,13 @@
 
 #include <string>
 
+#include "core/data_dictionary.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
-#include "layouts/record_file.h"
 
 namespace brev::results {
 
-inline std::string TrimmedText(RecordFile file, int offset, int length) {
-  std::string text = core::FieldText(core::FieldAt(file, offset, length));
+inline std::string TrimmedText(const core::FieldDescriptor& field) {
+  std::string text = core::FieldText(field);
   text.erase(text.find_last_not_of(' ') + 1);  // trailing blanks, in place
   return text;
 }

@@ -152,12 +152,11 @@ void AddUnprintableFolders() {
   int16_t connection = -1;
   core::db_io_connect(1, connection);
   FillDatabase(connection, "data\\general", "GEN", [] {
-    app::testing::AddRecord(kFile,
-                            {{core::FieldAt(kFile, 0, 20), std::string("ZZ-5")},
-                             {core::FieldAt(kFile, 1028, 4), std::string("0001")},
-                             {core::FieldAt(kFile, 84, 8, core::kFieldNumber), int32_t{900005}},
-                             {core::FILE_title1, std::string("zebra secret")},
-                             {core::FILE_sec, int32_t{9}}});
+    app::testing::AddRecord(kFile, {{core::FILE_no, std::string("ZZ-5")},
+                                    {core::FILE_part_no, std::string("0001")},
+                                    {core::FILE_internal_no, int32_t{900005}},
+                                    {core::FILE_title1, std::string("zebra secret")},
+                                    {core::FILE_sec, int32_t{9}}});
     AddFolder("ZZ-6", 900006, "zebra rewritten");
     AddFolder("ZZ-7", 900007, "zebra gone");
   });

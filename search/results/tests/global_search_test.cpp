@@ -12,7 +12,6 @@
 #include "core/configuration.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/global_listing.h"
 #include "core/index_query.h"
 #include "core/rights.h"
@@ -191,12 +190,11 @@ void AddConfidentialFolder() {
   int16_t connection = -1;
   core::db_io_connect(1, connection);
   app::testing::FillDatabase(connection, "data\\general", "GEN", [] {
-    app::testing::AddRecord(kFile,
-                            {{core::FieldAt(kFile, 0, 20), std::string("ZZ-8")},
-                             {core::FieldAt(kFile, 1028, 4), std::string("0001")},
-                             {core::FieldAt(kFile, 84, 8, core::kFieldNumber), int32_t{900008}},
-                             {core::FILE_title1, std::string("zebra confidential")},
-                             {core::FILE_sec, int32_t{3}}});
+    app::testing::AddRecord(kFile, {{core::FILE_no, std::string("ZZ-8")},
+                                    {core::FILE_part_no, std::string("0001")},
+                                    {core::FILE_internal_no, int32_t{900008}},
+                                    {core::FILE_title1, std::string("zebra confidential")},
+                                    {core::FILE_sec, int32_t{3}}});
   });
   core::db_io_disconnect(1, connection);
   core::db_io_appTerminate();

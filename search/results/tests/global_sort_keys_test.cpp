@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/dictionary_fields.h"
 #include "core/raw_date.h"
 #include "forms/testing/harness.h"
 #include "results/sorted_view.h"
@@ -10,31 +11,26 @@
 namespace brev::results {
 namespace {
 
-using testkit::FieldAt;
-
-const core::FieldDescriptor kFileCreated = FieldAt(kFile, 362, 4, core::kFieldDate);
-const core::FieldDescriptor kDocsOnFileFolder = FieldAt(kDocs, 444, 20);
-const core::FieldDescriptor kBoxCreated = FieldAt(kBox, 276, 4, core::kFieldDate);
-const core::FieldDescriptor kDocsEventDate2 = FieldAt(kDocs, 519, 4, core::kFieldDate);
-const core::FieldDescriptor kBoxEventDate2 = FieldAt(kBox, 284, 4, core::kFieldDate);
 const core::FieldValue kNoDate{};  // stored as four NULs
 
 class GlobalSortKeys : public testkit::WalkFixture {
  protected:
   GlobalSortKeys() {
     FileFolder(1, "TULIP BEDS");
-    UpdateRecord(kFile, testkit::kFileInternal, 1, {{&kFileCreated, core::Date{2023, 7, 4}}});
+    UpdateRecord(kFile, core::FILE_internal_no, 1, {{&core::FILE_date_created, core::Date{2023, 7, 4}}});
     FileFolder(2, "TULIP");
-    UpdateRecord(kFile, testkit::kFileInternal, 2, {{&kFileCreated, kNoDate}});
-    Document(1, "TULIP", {{&testkit::kDocsAuthor, std::string("Jones J")},
-                          {&testkit::kDocsDated, core::Date{2024, 3, 1}},
-                          {&kDocsEventDate2, kNoDate},
-                          {&kDocsOnFileFolder, std::string("LOOSE-7")}});
-    Document(2, "TULIP", {{&testkit::kDocsOnFile, std::string("y")}, {&testkit::kDocsFileNo, std::string("F-1")}});
+    UpdateRecord(kFile, core::FILE_internal_no, 2, {{&core::FILE_date_created, kNoDate}});
+    Document(1, "TULIP",
+             {{&core::DOCS_author, std::string("Jones J")},
+              {&core::DOCS_date, core::Date{2024, 3, 1}},
+              {&core::DOCS_event_date2, kNoDate},
+              {&core::DOCS_on_file_no, std::string("LOOSE-7")}});
+    Document(2, "TULIP", {{&core::DOCS_on_file, std::string("y")}, {&core::DOCS_file_no, std::string("F-1")}});
     Box(1, "TULIP BOX");
-    UpdateRecord(kBox, testkit::kBoxInternal, 1, {{&kBoxCreated, core::Date{2022, 11, 30}}, {&kBoxEventDate2, kNoDate}});
+    UpdateRecord(kBox, core::BOX_internal_no, 1,
+                 {{&core::BOX_date_created, core::Date{2022, 11, 30}}, {&core::BOX_event_date2, kNoDate}});
     Box(2, "TULIP CRATE");
-    UpdateRecord(kBox, testkit::kBoxInternal, 2, {{&kBoxCreated, kNoDate}});
+    UpdateRecord(kBox, core::BOX_internal_no, 2, {{&core::BOX_date_created, kNoDate}});
   }
   ~GlobalSortKeys() override { SetSortCalls({}); }
 
@@ -91,9 +87,9 @@ TEST_F(GlobalSortKeys, ValueWidthAndNumberPerSortCode) {
 TEST_F(GlobalSortKeys, MissingDatesFirstAscendingLastDescendingTiesByNumber) {
   // Folder 3 shares folder 1's date; folder 2 has none.
   FileFolder(3, "TULIP FIELDS");
-  UpdateRecord(kFile, testkit::kFileInternal, 3, {{&kFileCreated, core::Date{2023, 7, 4}}});
+  UpdateRecord(kFile, core::FILE_internal_no, 3, {{&core::FILE_date_created, core::Date{2023, 7, 4}}});
   FileFolder(4, "TULIP SHOW");
-  UpdateRecord(kFile, testkit::kFileInternal, 4, {{&kFileCreated, core::Date{1999, 12, 31}}});
+  UpdateRecord(kFile, core::FILE_internal_no, 4, {{&core::FILE_date_created, core::Date{1999, 12, 31}}});
   hits = {1, 2, 3, 4, 77};  // 77: no record, left out
   auto sorted = [&](int16_t ascending) {
     std::vector<int32_t> numbers;

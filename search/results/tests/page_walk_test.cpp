@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/dates.h"
+#include "core/dictionary_fields.h"
 #include "core/locations.h"
 #include "core/texts.h"
 #include "profile/profile.h"
@@ -65,8 +66,8 @@ TEST_F(Walk, PagesCountTheirEliminationsAndEndExactly) {
 
 TEST_F(Walk, HitsWithoutRecordsWithheldOrFailingCriteriaAreDropped) {
   hits.push_back(99);  // no such record
-  Document(31, "ROSE", {{&testkit::kDocsSecurity, 7}});
-  Document(32, "ROSE", {{&testkit::kDocsDated, core::Date{2020, 1, 1}}});
+  Document(31, "ROSE", {{&core::DOCS_sec, 7}});
+  Document(32, "ROSE", {{&core::DOCS_date, core::Date{2020, 1, 1}}});
   hits.push_back(31);
   hits.push_back(32);
   hits = {31, 32, 99};
@@ -90,8 +91,8 @@ TEST_F(Walk, HitsWithoutRecordsWithheldOrFailingCriteriaAreDropped) {
 TEST_F(Walk, EachRecordQualifiesAsItsOwnCheckSays) {
   hits.clear();
   for (int32_t n = 31; n <= 38; ++n) {
-    Document(n, "ROSE", {{&testkit::kDocsDated, core::Date{n % 2 == 0 ? 2024 : 2020, 6, 1}},
-                         {&testkit::kDocsSecurity, n % 4 == 3 ? 7 : 0}});
+    Document(n, "ROSE",
+             {{&core::DOCS_date, core::Date{n % 2 == 0 ? 2024 : 2020, 6, 1}}, {&core::DOCS_sec, n % 4 == 3 ? 7 : 0}});
     hits.push_back(n);
   }
   core::SecurityUnrestricted = false;
@@ -159,7 +160,7 @@ TEST_F(Walk, DateFormatChangedInAHookFormatsTheRowsAfterIt) {
   ASSERT_NE(::WriteProfileString("intl", "sShortDate", "dd/MM/yyyy"), 0);
   hits.clear();
   for (int32_t n = 41; n <= 43; ++n) {
-    Document(n, "ROSE", {{&testkit::kDocsDated, core::Date{2024, 5, n - 40}}});
+    Document(n, "ROSE", {{&core::DOCS_date, core::Date{2024, 5, n - 40}}});
     hits.push_back(n);
   }
   const char* formats[] = {"yyyy/MM/dd", "MM/dd/yyyy", "dd/MM/yyyy"};
@@ -179,15 +180,16 @@ TEST_F(Walk, DateFormatChangedInAHookFormatsTheRowsAfterIt) {
 }
 
 TEST_F(Walk, EachRowShowsItsOwnTermsCategoryIdOnARepeatedTerm) {
-  const core::FieldDescriptor term = core::FieldAt(kKwth, 1, 50), id = core::FieldAt(kKwth, 734, 10),
-                              number = core::FieldAt(kKwth, 51, 6, core::kFieldNumber),
-                              category = core::FieldAt(kDocs, 910, 50);
-  AddRecord(kKwth, {{&term, std::string("FINANCE")}, {&id, std::string("FIN-01")}, {&number, 1}});
-  AddRecord(kKwth, {{&term, std::string("LEGAL")}, {&id, std::string("LEG-02")}, {&number, 2}});
+  AddRecord(kKwth, {{&core::KWTH_term, std::string("FINANCE")},
+                    {&core::KWTH_category_code, std::string("FIN-01")},
+                    {&core::KWTH_term_no, 1}});
+  AddRecord(kKwth, {{&core::KWTH_term, std::string("LEGAL")},
+                    {&core::KWTH_category_code, std::string("LEG-02")},
+                    {&core::KWTH_term_no, 2}});
   hits.clear();
   const std::vector<std::string> terms{"FINANCE", "LEGAL", "FINANCE", "UNKNOWN", "LEGAL"};
   for (int32_t n = 41; n <= 45; ++n) {
-    Document(n, "ROSE", {{&category, terms[static_cast<size_t>(n - 41)]}});
+    Document(n, "ROSE", {{&core::DOCS_record_category, terms[static_cast<size_t>(n - 41)]}});
     hits.push_back(n);
   }
   PageWalk walk = DocumentsWalk();
@@ -254,8 +256,10 @@ TEST_F(Walk, CheckTextsOfTheThreeLists) {
 TEST_F(Walk, APassingDocumentsFolderIsReadForItsRow) {
   FileFolder(1, "ROSE FOLDER");
   auto on_file = [](int32_t n, const std::string& abstract, const std::string& folder) {
-    Document(n, abstract, {{&testkit::kDocsOnFile, std::string("Y")}, {&testkit::kDocsFileNo, folder},
-                           {&testkit::kDocsPart, std::string("0001")}});
+    Document(n, abstract,
+             {{&core::DOCS_on_file, std::string("Y")},
+              {&core::DOCS_file_no, folder},
+              {&core::DOCS_file_part_no, std::string("0001")}});
   };
   on_file(31, "ROSE", "F-1");
   on_file(32, "TULIP", "F-1");
@@ -272,7 +276,7 @@ TEST_F(Walk, APassingDocumentsFolderIsReadForItsRow) {
   EXPECT_EQ(folder_cells(2), std::make_pair(std::string("GONE-1"), std::string("1"))) << "on a missing folder";
 
   ASSERT_EQ(walk.TestCandidate(31), 1);
-  EXPECT_EQ(core::TrimRight(core::FieldText(testkit::kFileTitle1)), "ROSE FOLDER") << "for a print's detail";
+  EXPECT_EQ(core::TrimRight(core::FieldText(core::FILE_title1)), "ROSE FOLDER") << "for a print's detail";
 }
 
 // Each step answers as the scan from the first entry: the entry after the

@@ -10,7 +10,6 @@ namespace brev::results {
 namespace {
 
 using core::Date;
-using core::FieldAt;
 using core::FieldValue;
 
 struct Case {
@@ -36,88 +35,120 @@ class Restrictions : public testkit::WalkFixture {
   }
 };
 
-const core::FieldDescriptor kDated = FieldAt(kDocs, 85, 4, core::kFieldDate), kDocType = FieldAt(kDocs, 495, 10),
-                            kVital = FieldAt(kDocs, 896, 10), kPermanent = FieldAt(kDocs, 980, 1),
-                            kCategory = FieldAt(kDocs, 910, 50), kSupplemental2 = FieldAt(kDocs, 1005, 10),
-                            kMedia = FieldAt(kDocs, 960, 10), kUserCode1 = FieldAt(kDocs, 1095, 10);
-
 TEST_F(Restrictions, Documents) {
-  const core::FieldDescriptor term = FieldAt(kKwth, 1, 50), id = FieldAt(kKwth, 734, 10),
-                              number = FieldAt(kKwth, 51, 6, core::kFieldNumber);
-  AddRecord(kKwth, {{&term, std::string("FINANCE")}, {&id, std::string("FIN-01")}, {&number, 1}});
+  AddRecord(kKwth, {{&core::KWTH_term, std::string("FINANCE")},
+                    {&core::KWTH_category_code, std::string("FIN-01")},
+                    {&core::KWTH_term_no, 1}});
   const std::vector<std::pair<std::string, std::string>> may{{"date_from", "01/05/2024"}, {"date_to", "31/05/2024"}};
   Run(ListKind::Documents,
       {
           {"no criteria", {{"parent", "W"}}, {}, true},
-          {"on the From bound", may, {{kDated, Date{2024, 5, 1}}}, true},
-          {"on the To bound", may, {{kDated, Date{2024, 5, 31}}}, true},
-          {"a day before", may, {{kDated, Date{2024, 4, 30}}}, false},
-          {"a day after", may, {{kDated, Date{2024, 6, 1}}}, false},
+          {"on the From bound", may, {{core::DOCS_date, Date{2024, 5, 1}}}, true},
+          {"on the To bound", may, {{core::DOCS_date, Date{2024, 5, 31}}}, true},
+          {"a day before", may, {{core::DOCS_date, Date{2024, 4, 30}}}, false},
+          {"a day after", may, {{core::DOCS_date, Date{2024, 6, 1}}}, false},
           {"no date in a range in force", may, {}, false},
-          {"only a From bound", {{"date_from", "01/05/2024"}}, {{kDated, Date{2025, 1, 1}}}, true},
-          {"code", {{"doc_type", "LETTER"}}, {{kDocType, std::string("letter")}}, true},
-          {"other code", {{"doc_type", "LETTER"}}, {{kDocType, std::string("MEMO")}}, false},
+          {"only a From bound", {{"date_from", "01/05/2024"}}, {{core::DOCS_date, Date{2025, 1, 1}}}, true},
+          {"code", {{"doc_type", "LETTER"}}, {{core::DOCS_type, std::string("letter")}}, true},
+          {"other code", {{"doc_type", "LETTER"}}, {{core::DOCS_type, std::string("MEMO")}}, false},
           {"location REGISTRY for none", {{"CurLoc", "REGISTRY"}}, {}, true},
           {"location elsewhere", {{"CurLoc", "BASEMENT"}}, {}, false},
           {"vital YES, none", {{"parent", "W"}, {"VitalRecordType", "YES"}}, {}, false},
-          {"vital YES", {{"parent", "W"}, {"VitalRecordType", "YES"}}, {{kVital, std::string("V1")}}, true},
-          {"vital NO", {{"parent", "W"}, {"VitalRecordType", "NO"}}, {{kVital, std::string("V1")}}, false},
+          {"vital YES",
+           {{"parent", "W"}, {"VitalRecordType", "YES"}},
+           {{core::DOCS_vital_record_type, std::string("V1")}},
+           true},
+          {"vital NO",
+           {{"parent", "W"}, {"VitalRecordType", "NO"}},
+           {{core::DOCS_vital_record_type, std::string("V1")}},
+           false},
           {"vital ALL", {{"parent", "W"}, {"VitalRecordType", "ALL"}}, {}, true},
-          {"permanent Y under a phrase search", {{"parent", "P"}, {"PermanentRecord", "Y"}},
-           {{kPermanent, std::string("N")}}, false},
-          {"permanent Y", {{"parent", "W"}, {"PermanentRecord", "Y"}}, {{kPermanent, std::string("y")}}, true},
+          {"permanent Y under a phrase search",
+           {{"parent", "P"}, {"PermanentRecord", "Y"}},
+           {{core::DOCS_permanent, std::string("N")}},
+           false},
+          {"permanent Y",
+           {{"parent", "W"}, {"PermanentRecord", "Y"}},
+           {{core::DOCS_permanent, std::string("y")}},
+           true},
           {"category empty keeps uncategorised", {{"parent", "W"}, {"RecordCategory", ""}}, {}, true},
-          {"category empty drops categorised", {{"parent", "W"}, {"RecordCategory", ""}},
-           {{kCategory, std::string("FINANCE")}}, false},
-          {"category ID", {{"parent", "W"}, {"RecordCategory", "FIN-01"}, {"supplemental", "SECRET     "}},
-           {{kCategory, std::string("finance")}}, true},
-          {"category ID of a term KWTH lacks", {{"parent", "W"}, {"RecordCategory", "FIN-01"}},
-           {{kCategory, std::string("UNKNOWN")}}, false},
-          {"supplemental", {{"parent", "W"}, {"supplemental", "SECRET     "}},
-           {{kSupplemental2, std::string("secret")}}, true},
+          {"category empty drops categorised",
+           {{"parent", "W"}, {"RecordCategory", ""}},
+           {{core::DOCS_record_category, std::string("FINANCE")}},
+           false},
+          {"category ID",
+           {{"parent", "W"}, {"RecordCategory", "FIN-01"}, {"supplemental", "SECRET     "}},
+           {{core::DOCS_record_category, std::string("finance")}},
+           true},
+          {"category ID of a term KWTH lacks",
+           {{"parent", "W"}, {"RecordCategory", "FIN-01"}},
+           {{core::DOCS_record_category, std::string("UNKNOWN")}},
+           false},
+          {"supplemental",
+           {{"parent", "W"}, {"supplemental", "SECRET     "}},
+           {{core::DOCS_supplemental2, std::string("secret")}},
+           true},
           {"supplemental missing", {{"parent", "W"}, {"supplemental", "SECRET     "}}, {}, false},
           {"media *ALL with blanks", {{"parent", "W"}, {"MediaType", "*ALL       "}}, {}, true},
-          {"media code with blanks", {{"parent", "W"}, {"MediaType", "PAPER      "}},
-           {{kMedia, std::string("PAPER")}}, true},
+          {"media code with blanks",
+           {{"parent", "W"}, {"MediaType", "PAPER      "}},
+           {{core::DOCS_media_type, std::string("PAPER")}},
+           true},
           {"second group skipped for a phrase search", {{"parent", "P"}, {"UserCode1", "U1"}}, {}, true},
           {"second group for words", {{"parent", "W"}, {"UserCode1", "U1"}}, {}, false},
       });
   core::SearchKind = 6;
-  Run(ListKind::Documents,
-      {{"global: vital never read", {{"parent", "G"}, {"VitalRecordType", "YES"}}, {}, true},
-       {"global: second group never read", {{"parent", "G"}, {"UserCode1", "U1"}, {"doc_type", "X"}},
-        {{kDocType, std::string("X")}}, true}});
+  Run(ListKind::Documents, {{"global: vital never read", {{"parent", "G"}, {"VitalRecordType", "YES"}}, {}, true},
+                            {"global: second group never read",
+                             {{"parent", "G"}, {"UserCode1", "U1"}, {"doc_type", "X"}},
+                             {{core::DOCS_type, std::string("X")}},
+                             true}});
 }
 
 TEST_F(Restrictions, FoldersAndBoxes) {
-  const core::FieldDescriptor title = FieldAt(kFile, 148, 50), permanent = FieldAt(kFile, 1173, 1),
-                              created = FieldAt(kFile, 362, 4, core::kFieldDate);
-  Run(ListKind::Folders,
-      {
-          {"name contains", {{"parent", "W"}, {"RCname", "fin"}}, {{title, std::string("Annual FINANCE")}}, true,
-           {{"RCname", "Contains"}}},
-          {"name equals", {{"parent", "W"}, {"RCname", "finance"}}, {{title, std::string("FINANCE")}}, true,
-           {{"RCname", "Equals"}}},
-          {"name equals, longer", {{"parent", "W"}, {"RCname", "fin"}}, {{title, std::string("FINANCE")}}, false,
-           {{"RCname", "Equals"}}},
-          {"name not read for a phrase search", {{"parent", "P"}, {"RCname", "zzz"}}, {}, true,
-           {{"RCname", "Contains"}}},
-          {"permanent for a phrase search", {{"parent", "P"}, {"PermanentRecord", "Y"}},
-           {{permanent, std::string("N")}}, false},
-          {"created range", {{"create_from", "01/01/2024"}, {"create_to", "01/01/2024"}},
-           {{created, Date{2024, 1, 1}}}, true},
-      });
-  const core::FieldDescriptor archived = FieldAt(kBox, 292, 4, core::kFieldDate), kind = FieldAt(kBox, 321, 10),
-                              contents_to = FieldAt(kBox, 244, 4, core::kFieldDate);
+  Run(ListKind::Folders, {
+                             {"name contains",
+                              {{"parent", "W"}, {"RCname", "fin"}},
+                              {{core::FILE_title1, std::string("Annual FINANCE")}},
+                              true,
+                              {{"RCname", "Contains"}}},
+                             {"name equals",
+                              {{"parent", "W"}, {"RCname", "finance"}},
+                              {{core::FILE_title1, std::string("FINANCE")}},
+                              true,
+                              {{"RCname", "Equals"}}},
+                             {"name equals, longer",
+                              {{"parent", "W"}, {"RCname", "fin"}},
+                              {{core::FILE_title1, std::string("FINANCE")}},
+                              false,
+                              {{"RCname", "Equals"}}},
+                             {"name not read for a phrase search",
+                              {{"parent", "P"}, {"RCname", "zzz"}},
+                              {},
+                              true,
+                              {{"RCname", "Contains"}}},
+                             {"permanent for a phrase search",
+                              {{"parent", "P"}, {"PermanentRecord", "Y"}},
+                              {{core::FILE_permanent, std::string("N")}},
+                              false},
+                             {"created range",
+                              {{"create_from", "01/01/2024"}, {"create_to", "01/01/2024"}},
+                              {{core::FILE_date_created, Date{2024, 1, 1}}},
+                              true},
+                         });
   Run(ListKind::Boxes,
       {
           {"box pair needs both bounds", {{"archive_from", "01/01/2024"}}, {}, true},
-          {"box pair in force", {{"archive_from", "01/01/2024"}, {"archive_to", "31/01/2024"}},
-           {{archived, Date{2024, 2, 1}}}, false},
-          {"contents-to range counts as a criterion", {{"cont_to_from", "01/01/2024"}, {"cont_to_to", "31/01/2024"}},
-           {{contents_to, Date{2023, 1, 1}}}, false},
+          {"box pair in force",
+           {{"archive_from", "01/01/2024"}, {"archive_to", "31/01/2024"}},
+           {{core::BOX_date_archived, Date{2024, 2, 1}}},
+           false},
+          {"contents-to range counts as a criterion",
+           {{"cont_to_from", "01/01/2024"}, {"cont_to_to", "31/01/2024"}},
+           {{core::BOX_contents_to, Date{2023, 1, 1}}},
+           false},
           {"closed is never read", {{"closed_from", "01/01/2024"}, {"closed_to", "31/01/2024"}}, {}, true},
-          {"box type", {{"boxtype", "STD"}}, {{kind, std::string("STD")}}, true},
+          {"box type", {{"boxtype", "STD"}}, {{core::BOX_box_type, std::string("STD")}}, true},
       });
 }
 
@@ -171,16 +202,16 @@ TEST_F(Restrictions, IndexedLabelsJudgeRecordAfterRecord) {
   auto judge_all = [&] {
     for (const Record& record : records) {
       core::ClearRecordBuffer(kDocs);
-      if (record.date) core::SetField(kDated, *record.date);
-      core::SetField(kDocType, std::string(record.type));
+      if (record.date) core::SetField(core::DOCS_date, *record.date);
+      core::SetField(core::DOCS_type, std::string(record.type));
       EXPECT_EQ(CheckRestrictionCriteria(ListKind::Documents, indexed), CheckRestrictions(ListKind::Documents, labels))
           << record.type;
     }
   };
   judge_all();
   core::ClearRecordBuffer(kDocs);
-  core::SetField(kDated, Date{2024, 3, 1});
-  core::SetField(kDocType, std::string("LETTER"));
+  core::SetField(core::DOCS_date, Date{2024, 3, 1});
+  core::SetField(core::DOCS_type, std::string("LETTER"));
   EXPECT_EQ(CheckRestrictionCriteria(ListKind::Documents, indexed), -1);
   core::SetShortDatePatternSource([] { return std::string("MM/dd/yyyy"); });
   EXPECT_EQ(CheckRestrictionCriteria(ListKind::Documents, indexed), 0) << "month first: 5 January to 6 December";
@@ -192,7 +223,7 @@ TEST_F(Restrictions, DateLabelThatIsNoDateIsARunTimeError) {
   ListLabels labels = DesignLabels(ListKind::Documents);
   labels.captions["date_from"] = "31/02/2024";
   core::ClearRecordBuffer(kDocs);
-  core::SetField(kDated, Date{2024, 1, 1});
+  core::SetField(core::DOCS_date, Date{2024, 1, 1});
   try {
     CheckRestrictions(ListKind::Documents, labels);
     FAIL() << "no error";

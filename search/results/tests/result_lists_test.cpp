@@ -84,7 +84,7 @@ class DetailDouble : public DoubleForm, public app::AcceptsDirInfo {
  protected:
   void Form_Load() override {
     DoubleForm::Form_Load();
-    registration = core::TrimRight(core::FieldText(core::FieldAt(kDocs, 588, 10)));
+    registration = core::TrimRight(core::FieldText(core::DOCS_registration));
   }
 };
 
@@ -99,26 +99,28 @@ class ResultLists : public AppFixture {
     core::db_io_set_connection(connection);
     core::db_io_open(kDocs, "");
     for (int n = 1; n <= kDocuments; ++n)
-      Add(kDocs, {{core::FieldAt(kDocs, 588, 10), "ZR" + std::to_string(n)},
-                  {core::FieldAt(kDocs, 24, 8, core::kFieldNumber), 900000 + n},
-                  {core::FieldAt(kDocs, 598, 1), std::string("N")},
-                  {core::DOCS_abstract, std::string(n == 3 ? "panda " : n == 7 ? "llama " : "") + "zebra report " +
-                                            std::to_string(n)},
+      Add(kDocs, {{core::DOCS_registration, "ZR" + std::to_string(n)},
+                  {core::DOCS_internal_no, 900000 + n},
+                  {core::DOCS_on_file, std::string("N")},
+                  {core::DOCS_abstract, std::string(n == 3   ? "panda "
+                                                    : n == 7 ? "llama "
+                                                             : "") +
+                                            "zebra report " + std::to_string(n)},
                   {core::DOCS_author, std::string("Smith S")}});
     // Attached to a folder that does not exist.
-    Add(kDocs, {{core::FieldAt(kDocs, 588, 10), std::string("ZR99")},
-                {core::FieldAt(kDocs, 24, 8, core::kFieldNumber), 900099},
-                {core::FieldAt(kDocs, 598, 1), std::string("Y")},
-                {core::FieldAt(kDocs, 0, 20), std::string("GONE-1")},
-                {core::FieldAt(kDocs, 615, 4), std::string("0002")},
+    Add(kDocs, {{core::DOCS_registration, std::string("ZR99")},
+                {core::DOCS_internal_no, 900099},
+                {core::DOCS_on_file, std::string("Y")},
+                {core::DOCS_file_no, std::string("GONE-1")},
+                {core::DOCS_file_part_no, std::string("0002")},
                 {core::DOCS_abstract, std::string("bison report")},
                 {core::DOCS_author, std::string("Smith S")}});
     core::db_io_close(kDocs);
     core::db_io_open(kFile, "");
     for (int n = 1; n <= 3; ++n)
-      Add(kFile, {{core::FieldAt(kFile, 0, 20), "ZZ-" + std::to_string(n)},
-                  {core::FieldAt(kFile, 1028, 4), std::string("0001")},
-                  {core::FieldAt(kFile, 84, 8, core::kFieldNumber), 900000 + n},
+      Add(kFile, {{core::FILE_no, "ZZ-" + std::to_string(n)},
+                  {core::FILE_part_no, std::string("0001")},
+                  {core::FILE_internal_no, 900000 + n},
                   {core::FILE_title1, "zebra crossing " + std::to_string(n)}});
     core::db_io_close(kFile);
     const indexbuild::DatabaseIndexResult built = indexbuild::BuildDatabaseIndex(connection, false);

@@ -16,7 +16,7 @@ class Sorted : public testkit::WalkFixture {
     int32_t n = 0;
     for (const auto& [registration, dated] : documents) {
       ++n;
-      Document(n, "ROSE", {{&testkit::kDocsRegistration, registration}, {&testkit::kDocsDated, dated}});
+      Document(n, "ROSE", {{&core::DOCS_registration, registration}, {&core::DOCS_date, dated}});
       hits.push_back(n);
     }
     Document(5, "ROSE");  // no date: a blank key

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/field_at.h"
 #include "core/index_query.h"
 #include "core/raw_date.h"
@@ -21,20 +22,7 @@
 
 namespace brev::results::testkit {
 
-using core::FieldAt;
 using Fields = std::initializer_list<std::pair<const core::FieldDescriptor*, core::FieldValue>>;
-
-inline const core::FieldDescriptor kDocsInternal = FieldAt(kDocs, 24, 8, core::kFieldNumber),
-                                   kDocsAbstract = FieldAt(kDocs, 109, 335), kDocsAuthor = FieldAt(kDocs, 32, 50),
-                                   kDocsRegistration = FieldAt(kDocs, 588, 10), kDocsOnFile = FieldAt(kDocs, 598, 1),
-                                   kDocsDated = FieldAt(kDocs, 85, 4, core::kFieldDate),
-                                   kDocsFileNo = FieldAt(kDocs, 0, 20), kDocsPart = FieldAt(kDocs, 615, 4),
-                                   kDocsSecurity = FieldAt(kDocs, 632, 6, core::kFieldNumber);
-inline const core::FieldDescriptor kFileInternal = FieldAt(kFile, 84, 8, core::kFieldNumber),
-                                   kFileNo = FieldAt(kFile, 0, 20), kFilePart = FieldAt(kFile, 1028, 4),
-                                   kFileTitle1 = FieldAt(kFile, 148, 50), kFileDescription = FieldAt(kFile, 610, 65);
-inline const core::FieldDescriptor kBoxInternal = FieldAt(kBox, 268, 8, core::kFieldNumber),
-                                   kBoxNo = FieldAt(kBox, 0, 20), kBoxDescription = FieldAt(kBox, 40, 200);
 
 class WalkFixture : public core::testkit::BackEndChoice, public core::testkit::RecordsFixture {
  protected:
@@ -91,21 +79,30 @@ class WalkFixture : public core::testkit::BackEndChoice, public core::testkit::R
     return digits;
   }
   static void Document(int32_t n, const std::string& abstract, Fields more = {}) {
-    AddRecord(kDocs, {{&kDocsInternal, Eight(n)}, {&kDocsAbstract, abstract}, {&kDocsAuthor, std::string("SMITH")},
-                   {&kDocsRegistration, "R" + std::to_string(n)}, {&kDocsOnFile, std::string("N")},
-                   {&kDocsDated, core::FieldValue{}}});
+    AddRecord(kDocs, {{&core::DOCS_internal_no, Eight(n)},
+                      {&core::DOCS_abstract, abstract},
+                      {&core::DOCS_author, std::string("SMITH")},
+                      {&core::DOCS_registration, "R" + std::to_string(n)},
+                      {&core::DOCS_on_file, std::string("N")},
+                      {&core::DOCS_date, core::FieldValue{}}});
     if (more.size() == 0) return;
-    core::SetField(kDocsInternal, Eight(n));
+    core::SetField(core::DOCS_internal_no, Eight(n));
     core::db_io_read(kDocs, 1, 1);
     for (const auto& [field, value] : more) core::SetField(*field, value);
     core::db_io_rewrite(kDocs);
   }
   static void FileFolder(int32_t n, const std::string& title) {
-    AddRecord(kFile, {{&kFileInternal, Eight(n)}, {&kFileNo, "F-" + std::to_string(n)}, {&kFilePart, std::string("0001")},
-                   {&kFileTitle1, title}, {&kFileDescription, std::string("about ") + title}});
+    const core::FieldDescriptor first_description = core::FieldElement(core::FILE_description, 0);
+    AddRecord(kFile, {{&core::FILE_internal_no, Eight(n)},
+                      {&core::FILE_no, "F-" + std::to_string(n)},
+                      {&core::FILE_part_no, std::string("0001")},
+                      {&core::FILE_title1, title},
+                      {&first_description, std::string("about ") + title}});
   }
   static void Box(int32_t n, const std::string& description) {
-    AddRecord(kBox, {{&kBoxInternal, Eight(n)}, {&kBoxNo, "B-" + std::to_string(n)}, {&kBoxDescription, description}});
+    AddRecord(kBox, {{&core::BOX_internal_no, Eight(n)},
+                     {&core::BOX_no, "B-" + std::to_string(n)},
+                     {&core::BOX_description, description}});
   }
 
   std::vector<int32_t> hits;

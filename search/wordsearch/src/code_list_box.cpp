@@ -1,5 +1,6 @@
 #include "wordsearch/code_list_box.h"
 
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/form_helpers.h"
 #include "core/list_fillers.h"
@@ -30,19 +31,13 @@ bool IsWithheld(Withheld withheld) {
 }  // namespace
 
 CodeSource CodeTypeSource(char type_letter, Withheld withheld) {
-  return {kCode,        core::FieldAt(kCode, 0, 1), std::string(1, type_letter), core::FieldAt(kCode, 1, 10),
-          core::FieldAt(kCode, 11, 70), true, withheld};
+  return {kCode, core::CODE_type, std::string(1, type_letter), core::CODE_code, core::CODE_description, true, withheld};
 }
-CodeSource OfficerSource() {
-  return {kAo, core::FieldAt(kAo, 0, 10), " ", core::FieldAt(kAo, 0, 10), core::FieldAt(kAo, 10, 30), false};
-}
+CodeSource OfficerSource() { return {kAo, core::AO_no, " ", core::AO_no, core::AO_name, false}; }
 CodeSource DepartmentSource(Withheld withheld) {
-  return {kDept, core::FieldAt(kDept, 0, 4), " ", core::FieldAt(kDept, 0, 4), core::FieldAt(kDept, 4, 30), false,
-          withheld};
+  return {kDept, core::DEPT_no, " ", core::DEPT_no, core::DEPT_name, false, withheld};
 }
-CodeSource BoxTypeSource() {
-  return {kBoxt, core::FieldAt(kBoxt, 0, 10), "", core::FieldAt(kBoxt, 0, 10), core::FieldAt(kBoxt, 10, 50), false};
-}
+CodeSource BoxTypeSource() { return {kBoxt, core::BOXT_code, "", core::BOXT_code, core::BOXT_description, false}; }
 CodeSource LoadedCodeSource(char type_letter) {
   CodeSource source = CodeTypeSource(type_letter, Withheld::Codes);
   source.code_list_loader = true;

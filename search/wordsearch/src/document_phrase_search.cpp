@@ -6,6 +6,7 @@
 #include "app/focus_hooks.h"
 #include "app/search_menu.h"
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/form_helpers.h"
 #include "core/list_fillers.h"
 #include "core/record_layer.h"
@@ -237,7 +238,7 @@ void DocumentPhraseSearch::OK_Click() {
     return;
   }
   SearchOptions options;
-  if (const int16_t erc = ReadSearchOptions(kHighestDocumentOffset, options); erc != 0) {
+  if (const int16_t erc = ReadSearchOptions(core::CONF_doc_index_size, options); erc != 0) {
     StopSearch(SearchOptionsNotRead(erc), false);
     Cancel_Click();
     return;

@@ -4,6 +4,7 @@
 #include "app/focus_hooks.h"
 #include "app/search_menu.h"
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/form_helpers.h"
 #include "core/list_fillers.h"
 #include "core/record_layer.h"
@@ -260,7 +261,7 @@ void DocumentWordSearch::OK_Click() {
   std::vector<LinePair> pairs;
   if (abstract) pairs.push_back({Text1, Text2, abstract_join_, kAbstractGroup});
   if (!core::Trim(Text3->Text()).empty()) pairs.push_back({Text3, Text4, author_join_, kAuthorGroup});
-  RunWordSearch({[](SearchOptions& options) { return ReadSearchOptions(kHighestDocumentOffset, options); },
+  RunWordSearch({[](SearchOptions& options) { return ReadSearchOptions(core::CONF_doc_index_size, options); },
                  pairs,
                  Text1,
                  abstract ? Text1 : Text3,

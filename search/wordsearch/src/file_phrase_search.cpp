@@ -6,6 +6,7 @@
 #include "app/program_state.h"
 #include "app/search_menu.h"
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/form_helpers.h"
 #include "core/pick_values.h"
 #include "core/record_layer.h"
@@ -196,7 +197,7 @@ void FilePhraseSearch::OK_Click() {
   }
   core::ShowHourglass(*this);
   SearchOptions options;
-  if (const int16_t erc = ReadSearchOptions(kHighestFileOffset, options); erc != 0) {
+  if (const int16_t erc = ReadSearchOptions(core::CONF_file_index_size, options); erc != 0) {
     StopSearch(SearchOptionsNotRead(erc), 0);
     cancel_Click();
     return;

@@ -7,6 +7,7 @@
 #include "app/search_menu.h"
 #include "core/cascader.h"
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/form_helpers.h"
 #include "core/list_fillers.h"
 #include "core/pick_values.h"
@@ -281,7 +282,7 @@ void FileWordSearch::LayoutRestrictionFrame(bool hideRecordCategory) {
 void FileWordSearch::OK_Click() {
   RunPairSearch(
       stages_, kFolderGroup,
-      [](SearchOptions& options) { return ReadSearchOptions(kHighestFileOffset, options); },
+      [](SearchOptions& options) { return ReadSearchOptions(core::CONF_file_index_size, options); },
       [this] { cancel_Click(); }, [this](int32_t count) { ShowRestrictionStage(count); },
       {"PBK0", "pak0", "sboc", "sak0", "pdk0"});
 }

@@ -2,6 +2,7 @@
 
 #include "brantel32/brantel32.h"
 #include "core/configuration.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/index_query.h"
@@ -15,9 +16,6 @@
 namespace brev::wordsearch {
 
 namespace {
-
-constexpr int kImportantWords = 30, kImportantWordLength = 12, kImportantWordsOffset = 443;
-constexpr int kTermCodingOffset = 866, kMinimumLengthOffset = 868, kConflationOffset = 869;
 
 PhraseIndexCalls LibraryCalls() {
   return {[] { return static_cast<int16_t>(clear_important()); },
@@ -39,9 +37,7 @@ PhraseIndexCalls& Calls() {
   return calls;
 }
 
-std::string C00Text(int offset, int length) { return core::FieldText(core::FieldAt(kConf, offset, length)); }
-
-int16_t SwitchOn(int offset) { return core::SameText(C00Text(offset, 1), "Y") ? 1 : 0; }
+int16_t SwitchOn(const core::FieldDescriptor& field) { return core::SameText(core::FieldText(field), "Y") ? 1 : 0; }
 
 int16_t SearchLine(const forms::Form& form, const std::string& line, int16_t field_group, int16_t phrase) {
   const int32_t window = form.hWnd();
@@ -64,19 +60,17 @@ void SetPhraseIndexCalls(PhraseIndexCalls calls) {
   Calls() = std::move(calls);
 }
 
-int16_t ReadSearchOptions(int highest_record_offset, SearchOptions& options) {
-  core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+int16_t ReadSearchOptions(const core::FieldDescriptor& highest_record, SearchOptions& options) {
+  core::SetField(core::CONF_key, std::string("C00"));
   core::db_io_read(kConf, 0, 0);
   if (core::db_io_erc != 0) return core::db_io_erc;
-  options.highest_record = core::FieldNumber(core::FieldAt(kConf, highest_record_offset, 8, core::kFieldNumber));
-  options.term_coding = SwitchOn(kTermCodingOffset);
-  options.conflation = SwitchOn(kConflationOffset);
-  options.minimum_length =
-      static_cast<int16_t>(core::FieldNumber(core::FieldAt(kConf, kMinimumLengthOffset, 1, core::kFieldNumber)));
+  options.highest_record = core::FieldNumber(highest_record);
+  options.term_coding = SwitchOn(core::CONF_sound_alike);
+  options.conflation = SwitchOn(core::CONF_conflation);
+  options.minimum_length = static_cast<int16_t>(core::FieldNumber(core::CONF_min_word_length));
   options.important_words.clear();
-  for (int i = 0; i < kImportantWords; ++i) {
-    std::string word =
-        core::TrimRight(C00Text(kImportantWordsOffset + i * kImportantWordLength, kImportantWordLength));
+  for (int i = 0; i < core::CONF_important_words.repeat_count; ++i) {
+    std::string word = core::TrimRight(core::FieldText(core::FieldElement(core::CONF_important_words, i)));
     if (word.empty()) break;
     options.important_words.push_back(std::move(word));
   }

@@ -2,8 +2,8 @@
 
 #include "app/child_forms.h"
 #include "app/program_state.h"
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/form_helpers.h"
 #include "core/record_layer.h"
 #include "core/session.h"
@@ -15,8 +15,6 @@
 namespace brev::wordsearch {
 
 namespace {
-
-constexpr int kSynonymSwitchOffset = 870;
 
 const char* JoinName(LineJoin join) {
   switch (join) {
@@ -65,10 +63,9 @@ void WordSearchForm::AddSynonymQuestion(int left, int top, const char* label, co
 
 void WordSearchForm::ApplySynonymDefault() {
   synonyms_yes_->SetValue(true);
-  core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+  core::SetField(core::CONF_key, std::string("C00"));
   core::db_io_read(kConf, 0, 0);
-  if (core::db_io_erc == 0 && core::FieldText(core::FieldAt(kConf, kSynonymSwitchOffset, 1)) != "Y")
-    synonyms_no_->SetValue(true);
+  if (core::db_io_erc == 0 && core::FieldText(core::CONF_synonyms) != "Y") synonyms_no_->SetValue(true);
 }
 
 std::optional<std::string> WordSearchForm::SelectedNumber(std::initializer_list<forms::OptionButton*> options) {
@@ -98,7 +95,7 @@ void WordSearchForm::InStandardConf(const std::function<void()>& read) {
 
 int16_t WordSearchForm::ReadStandardSearchOptions(SearchOptions& options) {
   int16_t status = 0;
-  InStandardConf([&] { status = ReadSearchOptions(kHighestBoxOffset, options); });
+  InStandardConf([&] { status = ReadSearchOptions(core::CONF_box_index_size, options); });
   return status;
 }
 

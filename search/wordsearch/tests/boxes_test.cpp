@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <filesystem>
 
+#include "core/dictionary_fields.h"
 #include "core/pick_values.h"
 #include "forms/list_controls.h"
 #include "profile/profile.h"
@@ -65,8 +66,8 @@ TEST_F(BoxesTest, TypedDatesSurviveActivationUntilTheDateOrderChanges) {
 
 TEST_F(BoxesTest, CodeListsAreFilledOnceAtTheirFirstDropDown) {
   core::ClearRecordBuffer(kAo);
-  core::SetField(core::FieldAt(kAo, 0, 10), std::string("AO12345678"));
-  core::SetField(core::FieldAt(kAo, 10, 30), std::string("Ten Digits T"));
+  core::SetField(core::AO_no, std::string("AO12345678"));
+  core::SetField(core::AO_name, std::string("Ten Digits T"));
   core::db_io_add(kAo);
   ASSERT_EQ(core::db_io_erc, 0);
 

@@ -16,7 +16,6 @@
 #include "app_fixture.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/record_layer.h"
 #include "forms/button_controls.h"
 #include "layouts/record_file.h"
@@ -163,8 +162,8 @@ class PhraseFormsTest : public AppFixture {
   static void AddDocument(const std::string& regno, int32_t internal, const std::string& abstract,
                           const std::string& author) {
     core::ClearRecordBuffer(kDocs);
-    core::SetField(core::FieldAt(kDocs, 588, 10), regno);
-    core::SetField(core::FieldAt(kDocs, 24, 8, core::kFieldNumber), internal);
+    core::SetField(core::DOCS_registration, regno);
+    core::SetField(core::DOCS_internal_no, internal);
     core::SetField(core::DOCS_abstract, abstract);
     core::SetField(core::DOCS_author, author);
     core::db_io_add(kDocs);
@@ -172,9 +171,9 @@ class PhraseFormsTest : public AppFixture {
   }
   static void AddFolder(const std::string& number, int32_t internal, const std::string& title) {
     core::ClearRecordBuffer(kFile);
-    core::SetField(core::FieldAt(kFile, 0, 20), number);
-    core::SetField(core::FieldAt(kFile, 1028, 4), std::string("0001"));
-    core::SetField(core::FieldAt(kFile, 84, 8, core::kFieldNumber), internal);
+    core::SetField(core::FILE_no, number);
+    core::SetField(core::FILE_part_no, std::string("0001"));
+    core::SetField(core::FILE_internal_no, internal);
     core::SetField(core::FILE_title1, title);
     core::db_io_add(kFile);
     EXPECT_EQ(core::db_io_erc, 0);

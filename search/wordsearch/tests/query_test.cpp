@@ -2,6 +2,7 @@
 // through a recording double, the options read from "C00", and every
 // failure path leaving the form unlocked with the normal pointer.
 #include "app/child_forms.h"
+#include "core/dictionary_fields.h"
 #include "core/index_query.h"
 #include "phrase_fixture.h"
 #include "wordsearch/phrase_query.h"
@@ -55,16 +56,14 @@ class QueryTest : public PhraseFormsTest {
   void ChangeC00(Change change) {
     core::db_io_open(kConf, "");
     core::ClearRecordBuffer(kConf);
-    core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+    core::SetField(core::CONF_key, std::string("C00"));
     core::db_io_read(kConf, 0, 2);
     ASSERT_EQ(core::db_io_erc, 0);
     change();
     core::db_io_rewrite(kConf);
     ASSERT_EQ(core::db_io_erc, 0);
   }
-  static void SetC00(int offset, int length, const std::string& value) {
-    core::SetField(core::FieldAt(kConf, offset, length), value);
-  }
+  static void SetC00(const core::FieldDescriptor& field, const std::string& value) { core::SetField(field, value); }
 
   std::vector<std::string> calls_;
   std::vector<int16_t> search_results_;
@@ -74,15 +73,16 @@ class QueryTest : public PhraseFormsTest {
 
 TEST_F(QueryTest, CallsAndArgumentsFollowTheOptionsOfC00) {
   ChangeC00([] {
-    SetC00(43, 8, "00004242");
-    SetC00(51, 8, "00000777");
-    SetC00(866, 1, "y");
-    SetC00(869, 1, "N");
-    SetC00(868, 1, "3");
-    for (int i = 0; i < 30; ++i) SetC00(443 + i * 12, 12, "");
-    SetC00(443, 12, "ALPHA");
-    SetC00(455, 12, "BETA");
-    SetC00(479, 12, "GAMMA");  // after the gap at entry 2: never handed over
+    // The highest numbers and the minimum length as the digits they are stored as.
+    SetC00(core::FieldAt(kConf, 43, 8), "00004242");
+    SetC00(core::FieldAt(kConf, 51, 8), "00000777");
+    SetC00(core::CONF_sound_alike, "y");
+    SetC00(core::CONF_conflation, "N");
+    SetC00(core::FieldAt(kConf, 868, 1), "3");
+    for (int i = 0; i < 30; ++i) SetC00(core::FieldElement(core::CONF_important_words, i), "");
+    SetC00(core::FieldElement(core::CONF_important_words, 0), "ALPHA");
+    SetC00(core::FieldElement(core::CONF_important_words, 1), "BETA");
+    SetC00(core::FieldElement(core::CONF_important_words, 3), "GAMMA");  // after the gap at entry 2: never handed over
   });
   forms::Form& form = Open("docphrase", "pak0");
   h_.Type(form, "Text1", "zebra crossing");
@@ -168,7 +168,7 @@ TEST_F(QueryTest, FailuresGiveTheirMessagesAndLeaveTheFormUnlocked) {
 TEST_F(QueryTest, WithoutC00TheFormCloses) {
   core::db_io_open(kConf, "");
   core::ClearRecordBuffer(kConf);
-  core::SetField(core::FieldAt(kConf, 0, 3), std::string("C00"));
+  core::SetField(core::CONF_key, std::string("C00"));
   core::db_io_read(kConf, 0, 2);
   core::db_io_delete(kConf);
   ASSERT_EQ(core::db_io_erc, 0);

@@ -3,8 +3,8 @@
 // the sort choice kept on every closing and the synonym default.
 #include <QTest>
 
+#include "core/dictionary_fields.h"
 #include "core/field_access.h"
-#include "core/field_at.h"
 #include "core/grid_layouts.h"
 #include "core/pick_values.h"
 #include "forms/button_controls.h"
@@ -20,10 +20,10 @@ void AddTerms(int16_t) {
   int32_t number = 900;
   for (const auto& [term, id] : {std::pair{"RCTERM", "FIN-01"}, std::pair{"NOIDTERM", ""}}) {
     core::ClearRecordBuffer(kKwth);
-    core::SetField(core::FieldAt(kKwth, 0, 1), std::string("T"));
-    core::SetField(core::FieldAt(kKwth, 1, 50), std::string(term));
-    core::SetField(core::FieldAt(kKwth, 51, 6, core::kFieldNumber), ++number);
-    core::SetField(core::FieldAt(kKwth, 734, 10), std::string(id));
+    core::SetField(core::KWTH_kind, std::string("T"));
+    core::SetField(core::KWTH_term, std::string(term));
+    core::SetField(core::KWTH_term_no, ++number);
+    core::SetField(core::KWTH_category_code, std::string(id));
     core::db_io_add(kKwth);
     EXPECT_EQ(core::db_io_erc, 0);
   }

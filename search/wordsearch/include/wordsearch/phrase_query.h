@@ -11,16 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "core/data_dictionary.h"
+
 namespace brev::forms {
 class Form;
 }
 
 namespace brev::wordsearch {
-
-// Where "C00" keeps the highest internal number of each record kind.
-inline constexpr int kHighestDocumentOffset = 43;
-inline constexpr int kHighestFileOffset = 51;
-inline constexpr int kHighestBoxOffset = 952;
 
 struct SearchOptions {
   int32_t highest_record = 0;
@@ -31,7 +28,10 @@ struct SearchOptions {
 };
 
 // Reads "C00" of CONF; the record layer's status (0: read, `options` set).
-int16_t ReadSearchOptions(int highest_record_offset, SearchOptions& options);
+// `highest_record` is the field of "C00" that keeps the highest internal
+// number of the kind searched (CONF_doc_index_size, CONF_file_index_size or
+// CONF_box_index_size).
+int16_t ReadSearchOptions(const core::FieldDescriptor& highest_record, SearchOptions& options);
 // What the user is told when that read failed with `erc`: the records
 // server named when it cannot be reached.
 std::string SearchOptionsNotRead(int16_t erc);
