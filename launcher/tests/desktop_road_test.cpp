@@ -133,7 +133,7 @@ TEST_F(DesktopRoad, FromAFolderNumberToItsDocumentsAttachmentsInTheirViewers) {
   EXPECT_NE(desktop_.Control(kSearch, "frmViewer", "Mhview1")->text.find("The east pier needs repair"),
             std::string::npos);
   ASSERT_NO_FATAL_FAILURE(CloseWith(desktop_, "frmViewer", "cmdClose"));
-  ASSERT_TRUE(desktop_.ClickControl(kSearch, "frmVer", "cmdCancel"));
+  ASSERT_NO_FATAL_FAILURE(CloseWith(desktop_, "frmVer", "cmdCancel"));
 
   // The PDF version opens in the installation's PDF viewer.
   ASSERT_NO_FATAL_FAILURE(ViewFirstVersion(1, "Tide tables - Version List"));

@@ -127,10 +127,26 @@ inline void OpenAttachmentsOf(const Desktop& desktop, const AttachedDocument& do
   ASSERT_TRUE(desktop.WaitForForm(kSearch, "frmAttMaint")) << Dump(desktop, kSearch);
 }
 
+// Waits until a click on the search program's form takes effect: a control
+// of it holds the focus, or it is shown and enabled and no other window of
+// the program is in front (a modal one, or the active one). A window that
+// closes leaves none active on a desktop without a window manager, and
+// another program's window may be active: neither stops a click.
+inline bool TakesClicks(const Desktop& desktop, const std::string& form) {
+  return WaitFor([&] {
+    if (desktop.Ask(kSearch, "FOCUS").starts_with(form + "|")) return true;
+    const std::optional<FormInfo> shown = desktop.Form(kSearch, form);
+    const std::vector<std::string> front = Lines(desktop.Ask(kSearch, "TEXTS"));
+    return shown && shown->visible && shown->enabled && (front.empty() || front[0] == shown->caption);
+  });
+}
+
 // The Version List of the attachment on the given line of the open
 // attachment list; its lines once it shows.
 inline std::vector<std::string> OpenVersionList(const Desktop& desktop, int attachment, const std::string& caption) {
   std::vector<std::string> versions;
+  // A window closed before may still lie over the list's lines and button.
+  EXPECT_TRUE(TakesClicks(desktop, "frmAttMaint")) << "the attachment list is in front\n" << Dump(desktop, kSearch);
   EXPECT_TRUE(desktop.ClickRow(kSearch, "frmAttMaint", "lstAttList", attachment));
   EXPECT_TRUE(desktop.ClickControl(kSearch, "frmAttMaint", "cmdVersions"));
   std::optional<FormInfo> form;
@@ -140,7 +156,7 @@ inline std::vector<std::string> OpenVersionList(const Desktop& desktop, int atta
       << Dump(desktop, kSearch);
   // The list arranges its buttons when it is first activated, which gives it
   // the focus: they are clicked once it has it.
-  EXPECT_TRUE(WaitFor([&] { return desktop.Ask(kSearch, "FOCUS").starts_with("frmVer|"); }, 10))
+  EXPECT_TRUE(WaitFor([&] { return desktop.Ask(kSearch, "FOCUS").starts_with("frmVer|"); }))
       << "the Version List never took the focus: " << desktop.Ask(kSearch, "FOCUS");
   return versions;
 }
@@ -151,15 +167,14 @@ inline void ViewVersion(const Desktop& desktop, int line) {
   ASSERT_TRUE(desktop.ClickControl(kSearch, "frmVer", "cmdView"));
 }
 
-// Clicks the form's button until the form is gone: a window may still be
-// arranging its buttons when it first shows, and a click read from the
-// rectangle before then misses.
+// Clicks the form's button once the form takes clicks, and waits until the
+// form is gone. One click: on a busy machine the form may take a while to
+// close, and a second click would land on the window beneath it.
 inline void CloseWith(const Desktop& desktop, const std::string& form, const std::string& button) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    ASSERT_TRUE(desktop.ClickControl(kSearch, form, button)) << Dump(desktop, kSearch);
-    if (WaitFor([&] { return !desktop.WaitForForm(kSearch, form, 0); }, 5)) return;
-  }
-  FAIL() << form << " stays open\n" << Dump(desktop, kSearch);
+  ASSERT_TRUE(TakesClicks(desktop, form)) << form << " is not in front\n" << Dump(desktop, kSearch);
+  ASSERT_TRUE(desktop.ClickControl(kSearch, form, button)) << Dump(desktop, kSearch);
+  ASSERT_TRUE(WaitFor([&] { return !desktop.WaitForForm(kSearch, form, 0); })) << form << " stays open\n"
+                                                                                 << Dump(desktop, kSearch);
 }
 
 // Search by Text over the engine's index: the hit list's lines for `word`.

@@ -31,11 +31,15 @@ inline void ChooseFile(const Desktop& desktop, const fs::path& file) {
     desktop.Keys("Return");
 }
 
-// Waits for a message box whose text holds `text` and answers it OK.
+// Waits for a message box whose text holds `text` to take the keys (a key
+// given while it is only shown goes to the window before it), answers it OK
+// and waits until it is gone.
 inline void AnswerMessage(const Desktop& desktop, const std::string& text) {
-  ASSERT_TRUE(WaitFor([&] { return desktop.Ask(kSearch, "TEXTS").find(text) != std::string::npos; }))
-      << text << "\n" << Dump(desktop, kSearch);
+  const auto shown = [&] { return desktop.Ask(kSearch, "TEXTS").find(text) != std::string::npos; };
+  ASSERT_TRUE(WaitFor([&] { return shown() && desktop.Ask(kSearch, "ACTIVE").starts_with("QMessageBox|"); }))
+      << text << "\nactive: " << desktop.Ask(kSearch, "ACTIVE") << "\n" << Dump(desktop, kSearch);
   desktop.Keys("Return");
+  ASSERT_TRUE(WaitFor([&] { return !shown(); })) << text << "\n" << Dump(desktop, kSearch);
 }
 
 // Closes the open Version List and attachment list.

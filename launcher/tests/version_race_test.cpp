@@ -238,6 +238,8 @@ TEST_F(VersionRace, ACheckInKilledHalfWayLeavesNoFileThatAnIndexRunFinds) {
   {
     TableHeldElsewhere held(*server_, "gen_atts");
     ASSERT_TRUE(held.held()) << ReadFileBytes(dir_.path() / "held.log");
+    ASSERT_TRUE(road::TakesClicks(*first_, "frmVer")) << "the Version List is in front\n"
+                                                      << road::Dump(*first_, road::kSearch);
     ASSERT_TRUE(first_->ClickControl(road::kSearch, "frmVer", "cmdCheckIn")) << road::Dump(*first_, road::kSearch);
     // The copy is named in the file dialog (it exists: nothing more is
     // asked), and the program is busy at once: no question to it waits here.

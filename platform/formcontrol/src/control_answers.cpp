@@ -232,6 +232,9 @@ std::string Answer(const std::vector<std::string>& f) {
     out = Texts(field(1).empty() ? FrontWindow() : WindowTitled(field(1)));
   } else if (command == "FOCUS") {
     out = Focus();
+  } else if (command == "ACTIVE") {
+    if (const QWidget* window = QApplication::activeWindow())
+      out = std::string(window->metaObject()->className()) + "|" + OneLine(window->windowTitle().toStdString());
   } else if (command == "LAYOUT") {
     if (forms::Form* form = FormNamed(field(1))) {
       const std::vector<std::string> offences = forms::testing::LayoutOffences(*form);

@@ -222,6 +222,10 @@ void FileNumberList::RekeyTimerElapsed() {
   fill_boxes_after_backward_ = true;
   timer_fill_busy_ = false;
   ShowPage();
+  if (ok_after_rekey_) {
+    ok_after_rekey_ = false;
+    OkClicked();
+  }
 }
 
 void FileNumberList::FNOLST_file_no_LostFocus() {
@@ -259,7 +263,13 @@ void FileNumberList::FileListLayout() {
 // ---- OK, hand-back, Cancel ----------------------------------------------------------------
 
 void FileNumberList::OkClicked() {
-  while (timer_fill_busy_) forms::DoEvents();
+  // A click taken while a re-key fills the page (its hourglass lets events
+  // through) runs once that re-key has ended: the re-key is below this call,
+  // and waiting for it here would never end.
+  if (timer_fill_busy_) {
+    ok_after_rekey_ = true;
+    return;
+  }
   core::ShowHourglass(*this);
   FNOLST_file_no_LostFocus();
   const std::string number = file_no->Text();

@@ -155,6 +155,23 @@ TEST_F(FileNumberListTest, OkHandsTheFolderBackAndOpensItsDetailWindow) {
   EXPECT_FALSE(app::LoadedForm("FileNumberList"));
 }
 
+// OK clicked just as the pause after typing ends: the click comes in while
+// the re-key fills the page, and the folder opens once the re-key is done.
+TEST_F(FileNumberListTest, OkClickedWhileTheReKeyFillsOpensTheFolderAfterIt) {
+  FileNumberList& list = Open();
+  list.file_no->SetText("ZZ/01");
+  list.file_part_no->SetText("1");
+  // The click waits in the queue until the fill lets events through.
+  QMetaObject::invokeMethod(qApp, [&] { h_.Click(list, "OK"); }, Qt::QueuedConnection);
+  list.Timer1->Elapsed.Raise();
+  h_.Process();
+  EXPECT_TRUE(Prompts().empty());
+  ASSERT_EQ(Opened("FIC0").size(), 1u);
+  EXPECT_EQ(Opened("FIC0")[0]->file_no, "ZZ/01");
+  EXPECT_EQ(Opened("FIC0")[0]->part_no, "0001");
+  EXPECT_EQ(Rows(list).substr(0, 21), "ZZ/01/0001 ZZ/01/0002") << "the re-key ended too";
+}
+
 TEST_F(FileNumberListTest, MaximisedOkOpensTheChosenFolderInANormalWindow) {
   FileNumberList& list = Open();
   list.SetWindowState(forms::vbMaximized);

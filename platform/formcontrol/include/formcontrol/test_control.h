@@ -19,6 +19,7 @@
 //   TEXTS                 the texts of the active modal or pop-up window, one a line
 //   TEXTS|title           the same of the visible top-level window of that title
 //   FOCUS                 "form|control|index" of the control with the focus
+//   ACTIVE                "class|title" of the active window, which takes the keys
 //   LAYOUT|form           the number of the shown form's layout offences, then
 //                         one a line (forms/testing/layout_check.h)
 //   SCREENSHOT|posix path "1" when the whole screen was saved there as PNG

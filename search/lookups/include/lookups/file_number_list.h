@@ -66,6 +66,8 @@ class FileNumberList : public KeyedPickList, public app::AcceptsMdiParent {
   forms::Form* owner_ = nullptr;
   bool fill_boxes_after_backward_ = true;
   bool timer_fill_busy_ = false;
+  // OK was clicked while a re-key filled the page: it runs when the re-key ends.
+  bool ok_after_rekey_ = false;
   bool navigation_lock_ = false;
 };
 
