@@ -94,13 +94,16 @@ class DesktopRoad : public ::testing::Test {
 
 // A window in a tile of a grid of `columns` by `rows` over the frame: its
 // corner on the grid's lines, or brought back from the frame's far edge (a
-// fixed window larger than its tile).
+// fixed window larger than its tile), and inside the frame. A fixed window
+// first lands on its tile's corner and is brought back after, so a corner on
+// a line alone is no finished tile.
 std::function<bool(const Rect&, const Rect&)> InATile(int columns, int rows) {
   const auto on_a_line = [](int offset, int cell, int cells) {
     return cell > 0 && offset % cell == 0 && offset / cell < cells;
   };
   return [=](const Rect& window, const Rect& frame) {
-    return (on_a_line(window.left - frame.left, frame.width / columns, columns) || window.right() == frame.right()) &&
+    return window.Inside(frame) &&
+           (on_a_line(window.left - frame.left, frame.width / columns, columns) || window.right() == frame.right()) &&
            (on_a_line(window.top - frame.top, frame.height / rows, rows) || window.bottom() == frame.bottom());
   };
 }
