@@ -132,13 +132,13 @@ class HitListBench : public ft::FullTextOnDouble {
   static void KeyedReads(int count) {
     for (int n = kFoundEvery; n <= count; n += kFoundEvery) {
       core::ClearRecordBuffer(kComp);
-      core::SetField(ft::kCompFileName, StoredName(n));
+      core::SetField(core::COMP_filename, StoredName(n));
       if (!ReadByKey(kComp, 2)) continue;
-      const int32_t document = core::FieldNumber(ft::kCompDocument);
-      const int32_t attachment = core::FieldNumber(ft::kCompAttachment);
+      const int32_t document = core::FieldNumber(core::COMP_docintno);
+      const int32_t attachment = core::FieldNumber(core::COMP_att_no);
       core::ClearRecordBuffer(kAtts);
-      core::SetField(ft::kAttsNumber, attachment);
-      core::SetField(ft::kAttsDocument, document);
+      core::SetField(core::ATTS_no, attachment);
+      core::SetField(core::ATTS_docintno, document);
       if (!ReadByKey(kAtts, 0)) continue;
       core::ClearRecordBuffer(kDocs);
       core::SetField(core::DOCS_internal_no, document);

@@ -45,7 +45,7 @@
 #include "lookups/file_number_pages.h"
 #include "lookups/free_space_pages.h"
 #include "lookups/old_series_pages.h"
-#include "lookups/record_files.h"
+#include "core/record_files.h"
 #include "lookups/space_number_pages.h"
 #include "lookups/title_pages.h"
 #include "lookups/visible_scan.h"

@@ -37,8 +37,7 @@ void Setup() {
   }
   g_pdf = (std::filesystem::temp_directory_path() / ("pdf_module_bench_" + std::to_string(getpid()) + ".pdf")).string();
   brev::vendral::testing::Write_Fixture_Pdf(g_pdf, pdf);
-  const std::string folder = std::filesystem::canonical("/proc/self/exe").parent_path().string();
-  g_module = dlopen((folder + "/libpemrick.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  g_module = dlopen(PDF_MODULE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   if (g_module == nullptr) {
     std::fprintf(stderr, "%s\n", dlerror());
     std::exit(1);

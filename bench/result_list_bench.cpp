@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "app/result_handoff.h"
+#include "core/field_at.h"
 #include "core/raw_date.h"
 #include "core/rights.h"
 #include "profile/profile.h"

@@ -38,7 +38,7 @@ endif()
 # them, so these are compiled one source at a time. A target added here needs
 # no change in its folder.
 set(BREV_UNITY_SEPARATE_SOURCES
-  version_control_test attachment_windows_test)
+  version_control_test attachment_windows_test extmeta_bench)
 
 # Sources where GCC 12's bounds check of std::string's operator+ (a known
 # false -Warray-bounds) fires once a batch inlines more into them: compiled

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The README's test command, and CI's (.ci/run): installs what is missing,
-# builds, starts a private PostgreSQL server for the `pg` tests, runs every
+# builds (the benchmarks too, which nothing runs here, so that a change that
+# breaks one fails the run), starts a private PostgreSQL server for the `pg` tests, runs every
 # test of every label with ctest, runs every test program whole once more in
 # two orders, then runs the sanitizer step, whose build ran beside the tests,
 # and lists the tests that skipped in any step and why. FTP, SMTP and HTTP
@@ -21,7 +22,7 @@ cd "$root"
 skips_fail=()
 if [ "${1:-}" = --ci ] || { [ -n "${CI:-}" ] && [ "$CI" != false ]; }; then skips_fail=(--fail); fi
 bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/build.sh -DBREV_BUILD_BENCH=ON
 export BREV_REQUIRE_SERVICES=1
 
 pgdir=$(mktemp -d /tmp/brevwin-pg.XXXXXX)
