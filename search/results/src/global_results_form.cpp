@@ -30,7 +30,7 @@
 #include "reports/report_printer.h"
 #include "results/global_search.h"
 #include "global_search_steps.h"
-#include "search_kinds.h"
+#include "results/search_kinds.h"
 
 namespace brev::results {
 

@@ -36,7 +36,7 @@
 #include "results/list_records.h"
 #include "results/restriction_filter.h"
 #include "results/sorted_view.h"
-#include "search_kinds.h"
+#include "results/search_kinds.h"
 
 namespace brev::results {
 

@@ -13,7 +13,7 @@
 #include "forms/run_time_error.h"
 #include "core/record_category.h"
 #include "trimmed_text.h"
-#include "search_kinds.h"
+#include "results/search_kinds.h"
 
 namespace brev::results {
 
