@@ -179,20 +179,13 @@ TEST_F(DesktopRoad, AWordSearchPrintsItsResultListToANewFile) {
   ASSERT_TRUE(WaitFor([&] { return !(rows = desktop_.Rows(kSearch, "sal0", "lsvTable")).empty(); }));
 
   ASSERT_TRUE(desktop_.ClickControl(kSearch, "sal0", "PrintDocs"));
-  ASSERT_TRUE(WaitFor([&] { return desktop_.Ask(kSearch, "TEXTS").starts_with("Print\n"); }))
-      << Dump(desktop_, kSearch);
+  ASSERT_TRUE(BecomesActive(desktop_, "QPrintDialog")) << "active: " << desktop_.Ask(kSearch, "ACTIVE") << "\n"
+                                                       << Dump(desktop_, kSearch);
   desktop_.Keys("Return");  // the print dialog's Print, to its file printer
   // The file dialog: a name that does not exist yet.
   const fs::path report = desktop_.work("lease report.txt");
-  ASSERT_TRUE(WaitFor([&] { return desktop_.Ask(kSearch, "WINDOWS").find("QFileDialog|") != std::string::npos; }))
-      << Dump(desktop_, kSearch);
-  desktop_.Type(report.string());
-  desktop_.Keys("Return");
-  ASSERT_TRUE(WaitFor([&] {
-    return desktop_.Ask(kSearch, "TEXTS").find(std::to_string(rows.size()) + " documents were printed") !=
-           std::string::npos;
-  })) << Dump(desktop_, kSearch);
-  desktop_.Keys("Return");
+  ASSERT_NO_FATAL_FAILURE(NameInFileDialog(desktop_, report));
+  ASSERT_NO_FATAL_FAILURE(AnswerMessage(desktop_, std::to_string(rows.size()) + " documents were printed"));
 
   const std::string text = testsupport::ReadFileBytes(report);
   EXPECT_TRUE(text.starts_with("SELECTED DOCUMENT LIST")) << text;
@@ -360,7 +353,8 @@ TEST_F(DesktopRoad, EveryWindowOfTheRoadShowsTheSampleWhole) {
 
   // Attachments by name, one of them selected.
   ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "atts", "attname"));
-  ASSERT_TRUE(desktop_.ClickControl(kSearch, "frmAttSearch", "txtSearch")) << Dump(desktop_, kSearch);
+  ASSERT_TRUE(ClickToType(desktop_, "frmAttSearch", "txtSearch")) << desktop_.Ask(kSearch, "FOCUS") << "\n"
+                                                                     << Dump(desktop_, kSearch);
   desktop_.Type("*");
   ASSERT_TRUE(desktop_.ClickControl(kSearch, "frmAttSearch", "cmdSearch"));
   std::vector<std::string> rows;

@@ -26,6 +26,52 @@ inline std::string Dump(const Desktop& desktop, const std::string& program) {
   return desktop.Ask(program, "FORMS") + "-- front window:\n" + desktop.Ask(program, "TEXTS");
 }
 
+// Waits until the program's active window, the one that takes the keys, is
+// of the class ("QFileDialog"). A window that is listed or shows its text
+// may not be active yet on a busy machine: a key given then goes to the
+// window before it and is lost.
+inline bool BecomesActive(const Desktop& desktop, const std::string& window_class,
+                          const std::string& program = kSearch) {
+  return WaitFor([&] { return desktop.Ask(program, "ACTIVE").starts_with(window_class + "|"); });
+}
+
+// Clicks a box of the form and waits until it holds the focus (its window is
+// then the active one), so that the keys typed next go into it.
+inline bool ClickToType(const Desktop& desktop, const std::string& form, const std::string& control,
+                        const std::string& index = "", const std::string& program = kSearch) {
+  return desktop.ClickControl(program, form, control, index) &&
+         WaitFor([&] { return desktop.Ask(program, "FOCUS") == form + "|" + control + "|" + index; });
+}
+
+// Waits for a message box of the search program whose text holds `text` to
+// be the active window, gives it the keys and waits until it is gone;
+// `said`, where given, takes the box's texts.
+inline void KeysToMessage(const Desktop& desktop, const std::string& text, const std::string& keys,
+                          std::string* said = nullptr) {
+  std::string texts;
+  const auto shown = [&] { return (texts = desktop.Ask(kSearch, "TEXTS")).find(text) != std::string::npos; };
+  ASSERT_TRUE(WaitFor([&] { return shown() && desktop.Ask(kSearch, "ACTIVE").starts_with("QMessageBox|"); }))
+      << text << "\nactive: " << desktop.Ask(kSearch, "ACTIVE") << "\n" << Dump(desktop, kSearch);
+  if (said != nullptr) *said = texts;
+  desktop.Keys(keys);
+  ASSERT_TRUE(WaitFor([&] { return !shown(); })) << text << " stays after " << keys << "\n" << Dump(desktop, kSearch);
+}
+
+// The same, answered OK.
+inline void AnswerMessage(const Desktop& desktop, const std::string& text, std::string* said = nullptr) {
+  KeysToMessage(desktop, text, "Return", said);
+}
+
+// Types the file's name into the file dialog once it takes the keys, and
+// gives Return.
+inline void NameInFileDialog(const Desktop& desktop, const fs::path& file) {
+  ASSERT_TRUE(BecomesActive(desktop, "QFileDialog")) << "active: " << desktop.Ask(kSearch, "ACTIVE") << "\n"
+                                                     << desktop.Ask(kSearch, "WINDOWS");
+  desktop.Keys("ctrl+a");
+  desktop.Type(file.string());
+  desktop.Keys("Return");
+}
+
 // A document of the sample with attachments: its folder, part and registration number.
 struct AttachedDocument {
   std::string file_no, part, registration;
@@ -60,15 +106,15 @@ inline void SubmitLogin(Desktop& desktop, const std::string& user, const std::st
                         const std::string& database = "GENERAL") {
   ASSERT_TRUE(desktop.StartLauncher({})) << "the launcher's test control window";
   ASSERT_TRUE(desktop.WaitForForm(kLauncher, "login")) << Dump(desktop, kLauncher);
-  ASSERT_TRUE(desktop.ClickControl(kLauncher, "login", "UID"));
+  ASSERT_TRUE(ClickToType(desktop, "login", "UID", "", kLauncher)) << desktop.Ask(kLauncher, "FOCUS");
   desktop.Type(user);
-  ASSERT_TRUE(desktop.ClickControl(kLauncher, "login", "PWD"));
+  ASSERT_TRUE(ClickToType(desktop, "login", "PWD", "", kLauncher)) << desktop.Ask(kLauncher, "FOCUS");
   desktop.Type(password);
   const std::vector<std::string> databases = desktop.Rows(kLauncher, "login", "Combo1");
   const int row = RowStartingWith(databases, database);
   ASSERT_GE(row, 0) << ::testing::PrintToString(databases);
   // F4 opens the box's list under it; the database is clicked there.
-  ASSERT_TRUE(desktop.ClickControl(kLauncher, "login", "Combo1"));
+  ASSERT_TRUE(ClickToType(desktop, "login", "Combo1", "", kLauncher)) << desktop.Ask(kLauncher, "FOCUS");
   desktop.Keys("F4");
   ASSERT_TRUE(WaitFor([&] {
     return desktop.Ask(kLauncher, "WINDOWS").find("QComboBoxPrivateContainer") != std::string::npos;
@@ -100,10 +146,10 @@ inline void OpenAttachmentsOf(const Desktop& desktop, const AttachedDocument& do
   ASSERT_TRUE(desktop.PickMenu(kSearch, "SearchMenu", "file", "FileNo"));
   ASSERT_TRUE(desktop.WaitForForm(kSearch, "FileNumberList")) << Dump(desktop, kSearch);
   // The boxes keep the number looked up last: it is typed over.
-  ASSERT_TRUE(desktop.ClickControl(kSearch, "FileNumberList", "file_no"));
+  ASSERT_TRUE(ClickToType(desktop, "FileNumberList", "file_no")) << desktop.Ask(kSearch, "FOCUS");
   desktop.Keys("ctrl+a");
   desktop.Type(document.file_no);
-  ASSERT_TRUE(desktop.ClickControl(kSearch, "FileNumberList", "file_part_no"));
+  ASSERT_TRUE(ClickToType(desktop, "FileNumberList", "file_part_no")) << desktop.Ask(kSearch, "FOCUS");
   desktop.Keys("ctrl+a");
   desktop.Type(document.part);
   ASSERT_TRUE(desktop.ClickControl(kSearch, "FileNumberList", "OK"));
@@ -185,7 +231,7 @@ inline std::vector<std::string> TextSearchHits(const Desktop& desktop, const std
     ADD_FAILURE() << Dump(desktop, kSearch);
     return hits;
   }
-  EXPECT_TRUE(desktop.ClickControl(kSearch, "frmSearch", "txtSearch", "0"));
+  EXPECT_TRUE(ClickToType(desktop, "frmSearch", "txtSearch", "0")) << desktop.Ask(kSearch, "FOCUS");
   desktop.Type(word);
   EXPECT_TRUE(desktop.ClickControl(kSearch, "frmSearch", "cmdall", "0"));
   // The grid keeps its heading line; the hits follow once the search ends.

@@ -310,9 +310,7 @@ TEST_F(ServerRestartUnderUsers, ALoginFormWhoseServerWentAwayNamesItAndCountsNoT
 // answers it OK and returns the texts it showed.
 std::string AnswerMessageNaming(const road::Desktop& desktop, const std::string& named) {
   std::string texts;
-  EXPECT_TRUE(road::WaitFor([&] { return (texts = desktop.Ask(road::kSearch, "TEXTS")).find(named) != std::string::npos; }))
-      << named << "\n" << road::Dump(desktop, road::kSearch);
-  desktop.Keys("Return");
+  road::AnswerMessage(desktop, named, &texts);
   return texts;
 }
 
@@ -359,7 +357,7 @@ TEST_F(ServerRestartUnderUsers, TheSearchProgramNamesAServerThatStaysAway) {
   for (const auto& search : searches) {
     ASSERT_TRUE(admin.PickMenu(road::kSearch, "SearchMenu", search.menu, search.item));
     ASSERT_TRUE(admin.WaitForForm(road::kSearch, search.form)) << road::Dump(admin, road::kSearch);
-    ASSERT_TRUE(admin.ClickControl(road::kSearch, search.form, "Text1"));
+    ASSERT_TRUE(road::ClickToType(admin, search.form, "Text1")) << admin.Ask(road::kSearch, "FOCUS");
     admin.Type("lease");
     ASSERT_TRUE(admin.ClickControl(road::kSearch, search.form, search.ok));
     const std::string said = AnswerMessageNaming(admin, named);
@@ -372,7 +370,7 @@ TEST_F(ServerRestartUnderUsers, TheSearchProgramNamesAServerThatStaysAway) {
   // The keyword search of the global search, over every database.
   admin.Click(road::ParseRect(admin.Ask(road::kSearch, "MENU|SearchMenu|global")));
   ASSERT_TRUE(admin.WaitForForm(road::kSearch, "GlobalSearch")) << road::Dump(admin, road::kSearch);
-  ASSERT_TRUE(admin.ClickControl(road::kSearch, "GlobalSearch", "Text1"));
+  ASSERT_TRUE(road::ClickToType(admin, "GlobalSearch", "Text1")) << admin.Ask(road::kSearch, "FOCUS");
   admin.Type("lease");
   ASSERT_TRUE(admin.ClickControl(road::kSearch, "GlobalSearch", "chkAll"));
   ASSERT_TRUE(admin.ClickControl(road::kSearch, "GlobalSearch", "OptSearch", "0"));

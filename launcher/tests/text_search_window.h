@@ -28,7 +28,7 @@ inline bool OpenTextSearch(const Desktop& desktop) {
 // final result, and the Search button ready again. The hit list's lines.
 inline std::vector<std::string> SearchInOpenWindow(const Desktop& desktop, const std::string& word) {
   const std::vector<std::string> words_before = desktop.Rows(kSearch, "frmSearch", "lstDisplay");
-  EXPECT_TRUE(desktop.ClickControl(kSearch, "frmSearch", "txtSearch", "0"));
+  EXPECT_TRUE(ClickToType(desktop, "frmSearch", "txtSearch", "0")) << desktop.Ask(kSearch, "FOCUS");
   desktop.Keys("ctrl+a");
   desktop.Type(word);
   EXPECT_TRUE(desktop.ClickControl(kSearch, "frmSearch", "cmdall", "0"));

@@ -19,27 +19,15 @@ inline constexpr const char* kSurveyFile = "Harbour wall survey.txt";
 // A word of the survey's first version, in the sample's full-text index.
 inline constexpr const char* kIndexedWord = "pier";
 
-// Answers the open file dialog with `file`, and the question whether to
-// make it where it does not exist yet.
+// Answers the Version List's file dialog with `file`. The check-out's asks
+// whether to make a file that is not there yet (yes); the check-in's takes
+// only one that is.
 inline void ChooseFile(const Desktop& desktop, const fs::path& file) {
-  ASSERT_TRUE(WaitFor([&] { return desktop.Ask(kSearch, "WINDOWS").find("QFileDialog|") != std::string::npos; }))
-      << Dump(desktop, kSearch);
-  desktop.Keys("ctrl+a");
-  desktop.Type(file.string());
-  desktop.Keys("Return");
-  if (WaitFor([&] { return desktop.Ask(kSearch, "TEXTS").find("Create the file?") != std::string::npos; }, 3))
-    desktop.Keys("Return");
-}
-
-// Waits for a message box whose text holds `text` to take the keys (a key
-// given while it is only shown goes to the window before it), answers it OK
-// and waits until it is gone.
-inline void AnswerMessage(const Desktop& desktop, const std::string& text) {
-  const auto shown = [&] { return desktop.Ask(kSearch, "TEXTS").find(text) != std::string::npos; };
-  ASSERT_TRUE(WaitFor([&] { return shown() && desktop.Ask(kSearch, "ACTIVE").starts_with("QMessageBox|"); }))
-      << text << "\nactive: " << desktop.Ask(kSearch, "ACTIVE") << "\n" << Dump(desktop, kSearch);
-  desktop.Keys("Return");
-  ASSERT_TRUE(WaitFor([&] { return !shown(); })) << text << "\n" << Dump(desktop, kSearch);
+  const bool made = !fs::exists(file);
+  ASSERT_NO_FATAL_FAILURE(NameInFileDialog(desktop, file));
+  if (made) {
+    ASSERT_NO_FATAL_FAILURE(AnswerMessage(desktop, "Create the file?"));
+  }
 }
 
 // Closes the open Version List and attachment list.

@@ -37,9 +37,7 @@ inline std::string FileText(const fs::path& file) { return testsupport::ReadFile
 // the file that is there with yes.
 inline void ChooseFileToReplace(const Desktop& desktop, const fs::path& file) {
   ASSERT_NO_FATAL_FAILURE(ChooseFile(desktop, file));
-  ASSERT_TRUE(WaitFor([&] { return desktop.Ask(kSearch, "TEXTS").find("already exists") != std::string::npos; }))
-      << Dump(desktop, kSearch);
-  desktop.Keys("y");
+  ASSERT_NO_FATAL_FAILURE(KeysToMessage(desktop, "already exists", "y"));
 }
 
 // Selects the version's line of the open Version List and clicks the button.
@@ -85,35 +83,26 @@ inline std::string StoredAttachmentCount(const RecordsQuery& query) {
 // version 2 into its copy of the survey and keeps the Version List open;
 // `second` checks out version 1 and checks it in as version 3 (asked, as
 // version 2 is newer, and saying yes). `first` then checks in its changed
-// copy and is asked whether to, as version 3 is newer: the question.
-inline std::string CheckInFromAListLeftOpen(const Desktop& first, const Desktop& second,
-                                            const AttachedDocument& document) {
+// copy and is asked whether to, as version 3 is newer: `question` takes the
+// question, which `answer` ("y" or "n") answers.
+inline void CheckInFromAListLeftOpen(const Desktop& first, const Desktop& second, const AttachedDocument& document,
+                                     const std::string& answer, std::string& question) {
   const fs::path first_copy = first.home() / kSurveyFile;
-  std::string question;
-  [&] {
-    ASSERT_NO_FATAL_FAILURE(CheckOutInto(first, document, 2, 2, first_copy));
-    const fs::path second_copy = second.home() / kSurveyFile;
-    ASSERT_NO_FATAL_FAILURE(CheckOutInto(second, document, 2, 1, second_copy));
-    std::ofstream(second_copy, std::ios::app) << kSecondsChange << "\n";
-    ASSERT_TRUE(second.ClickControl(kSearch, "frmVer", "cmdCheckIn")) << Dump(second, kSearch);
-    ASSERT_NO_FATAL_FAILURE(ChooseFile(second, second_copy));
-    // Version 1 is not the newest either: `second` is asked too, and knows.
-    ASSERT_TRUE(WaitFor([&] {
-      return second.Ask(kSearch, "TEXTS").find("Version 2 is newer than version 1") != std::string::npos;
-    })) << Dump(second, kSearch);
-    second.Keys("y");
-    ASSERT_TRUE(WaitFor([&] { return ListsVersion(second, 3); })) << Dump(second, kSearch);
-    ASSERT_NO_FATAL_FAILURE(CloseAttachments(second));
+  ASSERT_NO_FATAL_FAILURE(CheckOutInto(first, document, 2, 2, first_copy));
+  const fs::path second_copy = second.home() / kSurveyFile;
+  ASSERT_NO_FATAL_FAILURE(CheckOutInto(second, document, 2, 1, second_copy));
+  std::ofstream(second_copy, std::ios::app) << kSecondsChange << "\n";
+  ASSERT_TRUE(second.ClickControl(kSearch, "frmVer", "cmdCheckIn")) << Dump(second, kSearch);
+  ASSERT_NO_FATAL_FAILURE(ChooseFile(second, second_copy));
+  // Version 1 is not the newest either: `second` is asked too, and knows.
+  ASSERT_NO_FATAL_FAILURE(KeysToMessage(second, "Version 2 is newer than version 1", "y"));
+  ASSERT_TRUE(WaitFor([&] { return ListsVersion(second, 3); })) << Dump(second, kSearch);
+  ASSERT_NO_FATAL_FAILURE(CloseAttachments(second));
 
-    std::ofstream(first_copy, std::ios::app) << kFirstsChange << "\n";
-    ASSERT_TRUE(first.ClickControl(kSearch, "frmVer", "cmdCheckIn")) << Dump(first, kSearch);
-    ASSERT_NO_FATAL_FAILURE(ChooseFile(first, first_copy));
-    ASSERT_TRUE(WaitFor([&] {
-      question = first.Ask(kSearch, "TEXTS");
-      return question.find("is newer than") != std::string::npos;
-    })) << Dump(first, kSearch);
-  }();
-  return question;
+  std::ofstream(first_copy, std::ios::app) << kFirstsChange << "\n";
+  ASSERT_TRUE(first.ClickControl(kSearch, "frmVer", "cmdCheckIn")) << Dump(first, kSearch);
+  ASSERT_NO_FATAL_FAILURE(ChooseFile(first, first_copy));
+  ASSERT_NO_FATAL_FAILURE(KeysToMessage(first, "is newer than", answer, &question));
 }
 
 // The check-in from the list left open (above), declined: version 3 stays
@@ -122,13 +111,12 @@ inline std::string CheckInFromAListLeftOpen(const Desktop& first, const Desktop&
 inline void ExpectNoCheckInOverTheColleaguesNewerVersion(const Desktop& first, const std::string& first_user,
                                                         const Desktop& second, const AttachedDocument& document,
                                                         const RecordsQuery& query) {
-  const std::string question = CheckInFromAListLeftOpen(first, second, document);
-  ASSERT_FALSE(question.empty());
+  std::string question;
+  ASSERT_NO_FATAL_FAILURE(CheckInFromAListLeftOpen(first, second, document, "n", question));
   EXPECT_NE(question.find("Version 3 is newer than version 2, from which '" + std::string(kSurveyFile) +
                           "' was checked out."),
             std::string::npos)
       << question;
-  first.Keys("n");
   ASSERT_TRUE(WaitFor([&] { return ListsVersion(first, 3); })) << "the list shows the colleague's version\n"
                                                                << Dump(first, kSearch);
   EXPECT_FALSE(ListsVersion(first, 4)) << Dump(first, kSearch);
@@ -141,8 +129,8 @@ inline void ExpectNoCheckInOverTheColleaguesNewerVersion(const Desktop& first, c
 // versions, the colleague's among them, that its window had not seen.
 inline void ExpectTheCountOfBothCheckIns(const Desktop& first, const Desktop& second,
                                          const AttachedDocument& document, const RecordsQuery& query) {
-  ASSERT_FALSE(CheckInFromAListLeftOpen(first, second, document).empty());
-  first.Keys("y");
+  std::string question;
+  ASSERT_NO_FATAL_FAILURE(CheckInFromAListLeftOpen(first, second, document, "y", question));
   ASSERT_TRUE(WaitFor([&] { return ListsVersion(first, 4); })) << Dump(first, kSearch);
   EXPECT_EQ(StoredVersionCount(query), "4");
   EXPECT_EQ(StoredAttachmentCount(query), "4");
@@ -169,13 +157,9 @@ inline void ExpectACheckOutTakenFirstToBeToldAsItIs(const Desktop& first, const 
 
   ASSERT_NO_FATAL_FAILURE(ChooseFileToReplace(first, first_copy));
   std::string said;
-  ASSERT_TRUE(WaitFor([&] {
-    said = first.Ask(kSearch, "TEXTS");
-    return said.find("checked out") != std::string::npos;
-  })) << Dump(first, kSearch);
+  ASSERT_NO_FATAL_FAILURE(AnswerMessage(first, "checked out", &said));
   EXPECT_NE(said.find("This version is checked out by " + second_user + "."), std::string::npos) << said;
   EXPECT_EQ(said.find("successfully"), std::string::npos) << said;
-  first.Keys("Return");
   EXPECT_EQ(FileText(first_copy), std::string(kFirstsChange) + "\n") << "the user's file stays as it was";
   EXPECT_EQ(StoredCheckOut(query, 1), second_user);
   ASSERT_NO_FATAL_FAILURE(CloseAttachments(first));

@@ -243,12 +243,7 @@ TEST_F(VersionRace, ACheckInKilledHalfWayLeavesNoFileThatAnIndexRunFinds) {
     ASSERT_TRUE(first_->ClickControl(road::kSearch, "frmVer", "cmdCheckIn")) << road::Dump(*first_, road::kSearch);
     // The copy is named in the file dialog (it exists: nothing more is
     // asked), and the program is busy at once: no question to it waits here.
-    ASSERT_TRUE(road::WaitFor([&] {
-      return first_->Ask(road::kSearch, "WINDOWS").find("QFileDialog|") != std::string::npos;
-    })) << road::Dump(*first_, road::kSearch);
-    first_->Keys("ctrl+a");
-    first_->Type(copy.string());
-    first_->Keys("Return");
+    ASSERT_NO_FATAL_FAILURE(road::ChooseFile(*first_, copy));
     // The check-in has stored its file and waits to write the attachment.
     std::string sessions;
     ASSERT_TRUE(road::WaitFor([&] {
