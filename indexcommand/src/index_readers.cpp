@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -19,19 +20,19 @@ namespace brev::indexcommand {
 namespace {
 
 // Links followed on one walk before it counts as a loop (as the kernel's 40).
-constexpr int kLinksFollowed = 40;
+constexpr int kReaderLinksFollowed = 40;
 
-bool IsFile(const std::string& path) {
+bool IsRegularFile(const std::string& path) {
   struct stat entry {};
   return !path.empty() && ::stat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode);
 }
 
-std::string TrimmedRight(std::string text) {
+std::string TrimmedOfBlanks(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
 
-std::deque<std::string> Components(const std::string& path) {
+std::deque<std::string> PathComponents(const std::string& path) {
   std::deque<std::string> parts;
   for (std::size_t at = 0; at <= path.size();) {
     const std::size_t slash = std::min(path.find('/', at), path.size());
@@ -41,18 +42,18 @@ std::deque<std::string> Components(const std::string& path) {
   return parts;
 }
 
-std::string Absolute(const std::string& path) {
+std::string AbsolutePath(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
   std::vector<char> here(4096);
   if (::getcwd(here.data(), here.size()) == nullptr) return path;
   return std::string(here.data()) + "/" + path;
 }
 
-std::string Below(const std::string& folder, const std::string& name) {
+std::string PathBelow(const std::string& folder, const std::string& name) {
   return (folder == "/" ? "" : folder) + "/" + name;
 }
 
-std::string Above(const std::string& folder) {
+std::string PathAbove(const std::string& folder) {
   const std::size_t slash = folder.rfind('/');
   return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
 }
@@ -63,7 +64,7 @@ struct AclEntry {
   std::uint16_t tag, perm;
   std::uint32_t id;
 };
-constexpr std::uint16_t kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10, kOther = 0x20;
+constexpr std::uint16_t kAclUser = 0x02, kAclGroupObj = 0x04, kAclGroup = 0x08, kAclMask = 0x10, kAclOther = 0x20;
 
 // The list of the entry, read by descriptor or by its name in its folder;
 // empty when it has none.
@@ -77,7 +78,7 @@ std::vector<AclEntry> AclOf(int fd, int folder_fd, const std::string& name) {
   if (got < 4) {
     // Too long to read here: a list of more than 64 entries counts as
     // closed to the readers (a mask of nothing).
-    if (got < 0 && errno == ERANGE) entries.push_back({kMask, 0, 0});
+    if (got < 0 && errno == ERANGE) entries.push_back({kAclMask, 0, 0});
     return entries;
   }
   for (ssize_t at_byte = 4; at_byte + 8 <= got; at_byte += 8) {
@@ -111,16 +112,16 @@ bool IndexReaders::Allowed(const struct stat& entry, int fd, int folder_fd, cons
   const std::uint16_t want = static_cast<std::uint16_t>(others_bit);
   std::uint16_t mask = 7;
   for (const AclEntry& e : acl)
-    if (e.tag == kMask) mask = e.perm;
+    if (e.tag == kAclMask) mask = e.perm;
   bool others = false, group = false, every_named = true;
   for (const AclEntry& e : acl) {
     const bool grants = (e.perm & mask & want) != 0;
-    if (e.tag == kOther) others = (e.perm & want) != 0;
-    if (e.tag == kGroupObj && group_only_ && entry.st_gid == group_) group = group || grants;
-    if (e.tag == kGroup && group_only_ && e.id == group_) group = group || grants;
+    if (e.tag == kAclOther) others = (e.perm & want) != 0;
+    if (e.tag == kAclGroupObj && group_only_ && entry.st_gid == group_) group = group || grants;
+    if (e.tag == kAclGroup && group_only_ && e.id == group_) group = group || grants;
     // A reader named in the list (or in a group it names, the file's own
     // included) has that entry's right in place of the group's or the others'.
-    if ((e.tag == kUser || e.tag == kGroup || e.tag == kGroupObj) && !grants) every_named = false;
+    if ((e.tag == kAclUser || e.tag == kAclGroup || e.tag == kAclGroupObj) && !grants) every_named = false;
   }
   return every_named && (others || group);
 }
@@ -141,7 +142,7 @@ IndexReaders::Opened IndexReaders::Open(const std::string& path, Kind kind) cons
   const auto looked_at = [&refuse](const std::string& shown) {
     return refuse("it cannot be looked at: " + shown + ": " + std::strerror(errno));
   };
-  std::deque<std::string> rest = Components(Absolute(path));
+  std::deque<std::string> rest = PathComponents(AbsolutePath(path));
   ipcstore::UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   std::string at = "/";
   struct stat entry {};
@@ -158,20 +159,20 @@ IndexReaders::Opened IndexReaders::Open(const std::string& path, Kind kind) cons
     if (name == ".") continue;
     if (name == "..") {
       folder = ipcstore::UniqueFd(::openat(folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-      at = Above(at);
+      at = PathAbove(at);
       if (!folder) return looked_at(at);
       continue;
     }
-    const std::string shown = Below(at, name);
+    const std::string shown = PathBelow(at, name);
     ipcstore::UniqueFd next(::openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!next || ::fstat(next.get(), &entry) != 0) return looked_at(shown);
     if (S_ISLNK(entry.st_mode)) {
-      if (++links > kLinksFollowed) return refuse("it cannot be looked at: " + shown + ": too many links");
+      if (++links > kReaderLinksFollowed) return refuse("it cannot be looked at: " + shown + ": too many links");
       std::vector<char> target(PATH_MAX + 1);
       const ssize_t length = ::readlinkat(next.get(), "", target.data(), target.size() - 1);
       if (length <= 0) return looked_at(shown);
       const std::string to(target.data(), static_cast<std::size_t>(length));
-      std::deque<std::string> parts = Components(to);
+      std::deque<std::string> parts = PathComponents(to);
       rest.insert(rest.begin(), parts.begin(), parts.end());
       if (to[0] == '/') {
         folder = ipcstore::UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -200,10 +201,10 @@ IndexReaders::Opened IndexReaders::Open(const std::string& path, Kind kind) cons
 }
 
 std::string IndexReaders::DocumentFile(const std::string& name) {
-  if (const std::string whole = paths::ToPosix(name); IsFile(whole)) return whole;
+  if (const std::string whole = paths::ToPosix(name); IsRegularFile(whole)) return whole;
   // A member's name is its container's, then " (MEMBER)" for each level.
   for (std::size_t at = name.find(" ("); at != std::string::npos; at = name.find(" (", at + 1)) {
-    if (const std::string container = paths::ToPosix(TrimmedRight(name.substr(0, at))); IsFile(container))
+    if (const std::string container = paths::ToPosix(TrimmedOfBlanks(name.substr(0, at))); IsRegularFile(container))
       return container;
   }
   return "";
