@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     const IndexPlace place = arguments->folder ? FolderIndex(arguments->installation, *arguments->folder)
                                                : DatabaseIndex(arguments->installation, arguments->database);
     CommandOutput output(std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+    std::optional<SharedIndexChecks> checks;  // outlives the host, which may ask it to the end
     IndexCommandHost* running = nullptr;
     bool stop_passed_on = false;
     IndexCommandHost host(place.engine_folder, [&](std::string_view block) {
@@ -113,7 +114,6 @@ int main(int argc, char** argv) {
       }
     });
     running = &host;
-    std::optional<SharedIndexChecks> checks;
     if (const std::optional<IndexReaders> readers = IndexReaders::OfIndexFolder(place.index.fd())) {
       // Each document passed over is shown with why among the command's lines.
       checks.emplace(*readers, [&output](const std::string& text) {
