@@ -6,7 +6,7 @@
 
 #include "core/colours.h"
 #include "core/program_icon.h"
-#include "core/show_message.h"
+#include "core/form_helpers.h"
 #include "corvand/controls.h"
 #include "formcontrol/test_control.h"
 #include "forms/desktop_ui_services.h"
@@ -26,9 +26,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   forms::SetAppTitle("Dovrane");
   QApplication::setWindowIcon(core::ProgramIcon());
-  core::SetMessageHandler([](const std::string& prompt, int buttons, const std::string& title) {
-    return forms::MsgBox(prompt, buttons, title);
-  });
+  core::InstallFormServices();
   // The launcher starts the session that its modules join; its folder goes
   // when the launcher ends, whichever way.
   struct SessionEnd {

@@ -96,6 +96,17 @@ class ServerRestartUnderUsers : public ::testing::Test {
     return std::make_unique<WorkstationProcess>(prefix / "DOVRANE", "OFFICER", "officer7", "GENERAL", all);
   }
   fs::path Runtime() const { return dir_ / "run"; }
+  // The document of the sample's survey attachment.
+  road::AttachedDocument Survey() const {
+    const auto fields = road::Split(
+        database_->Query("SELECT trim(d.doc_file_no) || ';' || trim(d.doc_file_part_no) || ';' || "
+                         "trim(d.doc_registration) FROM gen_atts a JOIN gen_doc d ON d.doc_internal_no = "
+                         "a.atts_docintno WHERE a.atts_description = '" + std::string(road::kSurvey) + "'"),
+        ';');
+    EXPECT_EQ(fields.size(), 3u) << "the survey's document";
+    if (fields.size() != 3) return {};
+    return {fields[0], fields[1], fields[2].substr(0, fields[2].find('|'))};
+  }
 
   inline static std::unique_ptr<PrivatePgServer> server_;
   inline static int tests_ = 0;
@@ -322,13 +333,8 @@ std::string AnswerMessageNaming(const road::Desktop& desktop, const std::string&
 TEST_F(ServerRestartUnderUsers, TheSearchProgramNamesAServerThatStaysAway) {
   road::Desktop admin(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(1));
   ASSERT_TRUE(admin.laid_out()) << admin.layout_log();
-  const auto fields = road::Split(
-      database_->Query("SELECT trim(d.doc_file_no) || ';' || trim(d.doc_file_part_no) || ';' || "
-                       "trim(d.doc_registration) FROM gen_atts a JOIN gen_doc d ON d.doc_internal_no = a.atts_docintno"
-                       " WHERE a.atts_description = '" + std::string(road::kSurvey) + "'"),
-      ';');
-  ASSERT_EQ(fields.size(), 3u) << "the survey's document";
-  const road::AttachedDocument survey{fields[0], fields[1], fields[2].substr(0, fields[2].find('|'))};
+  const road::AttachedDocument survey = Survey();
+  ASSERT_FALSE(survey.registration.empty());
   ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(admin, "ADMIN", "records1"));
   ASSERT_NO_FATAL_FAILURE(road::CheckOutTheSurvey(admin, survey));
 
@@ -391,6 +397,57 @@ TEST_F(ServerRestartUnderUsers, TheSearchProgramNamesAServerThatStaysAway) {
                              "v.vers_docintno AND a.atts_no = v.vers_att_no WHERE a.atts_description = '" +
                              std::string(road::kSurvey) + "'"),
             "ADMIN|");
+}
+
+// Windows open when the server goes away, each asked again for what it
+// lists while it is the window in front: Search by Text with a search run
+// (sorted again, then searched again), a result list opening a record and a
+// document's Attach Doc. Each keeps its own words and names the server after
+// them; none answers with an empty list of hits or attachments.
+TEST_F(ServerRestartUnderUsers, OpenWindowsNameTheServerWhenItGoesAway) {
+  road::Desktop admin(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(1));
+  ASSERT_TRUE(admin.laid_out()) << admin.layout_log();
+  const road::AttachedDocument survey = Survey();
+  ASSERT_FALSE(survey.registration.empty());
+  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(admin, "ADMIN", "records1"));
+  const std::string named = "records server " + server_->address();
+
+  ASSERT_TRUE(road::OpenTextSearch(admin)) << road::Dump(admin, road::kSearch);
+  ASSERT_GT(road::SearchInOpenWindow(admin, road::kIndexedWord).size(), 1u) << road::Dump(admin, road::kSearch);
+  ASSERT_TRUE(server_->Stop());
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "frmSearch", "optSort", "2"));
+  const std::string sorted = AnswerMessageNaming(admin, named);
+  EXPECT_NE(sorted.find("Error #94 while reading COMP rec."), std::string::npos) << sorted;
+  EXPECT_EQ(admin.Rows(road::kSearch, "frmSearch", "lstHitList").size(), 1u) << "no hit is listed";
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "frmSearch", "cmdall", "0"));
+  const std::string searched = AnswerMessageNaming(admin, named);
+  EXPECT_NE(searched.find("Error reading CONF. record. Erc = 94"), std::string::npos) << searched;
+  EXPECT_LT(road::RowStartingWith(admin.Rows(road::kSearch, "frmSearch", "lstDisplay"), "Final Result:"), 0)
+      << road::Dump(admin, road::kSearch);
+  ASSERT_TRUE(server_->Start());
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "frmSearch", "cmdall", "2"));  // Close
+  ASSERT_TRUE(road::WaitFor([&] { return !admin.WaitForForm(road::kSearch, "frmSearch", 0); }))
+      << road::Dump(admin, road::kSearch);
+
+  ASSERT_FALSE(SearchDocumentsFor(admin, "lease").rows.empty()) << road::Dump(admin, road::kSearch);
+  ASSERT_TRUE(server_->Stop());
+  ASSERT_TRUE(admin.ClickRow(road::kSearch, "sal0", "lsvTable", 0));
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "sal0", "ok"));
+  const std::string opened = AnswerMessageNaming(admin, named);
+  EXPECT_NE(opened.find("Error #94 while reading doc. rec."), std::string::npos) << opened;
+  ASSERT_TRUE(server_->Start());
+  ASSERT_NO_FATAL_FAILURE(road::CloseWith(admin, "sal0", "goback"));
+
+  // The survey's document, its attachment list closed again.
+  ASSERT_NO_FATAL_FAILURE(road::OpenAttachmentsOf(admin, survey));
+  ASSERT_NO_FATAL_FAILURE(road::CloseWith(admin, "frmAttMaint", "cmdCancel"));
+  ASSERT_TRUE(server_->Stop());
+  ASSERT_TRUE(road::TakesClicks(admin, "ADV0")) << road::Dump(admin, road::kSearch);
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "ADV0", "ShowImage"));
+  const std::string attached = AnswerMessageNaming(admin, named);
+  EXPECT_NE(attached.find("Error #94 while reading ATTS rec."), std::string::npos) << attached;
+  EXPECT_TRUE(road::WaitFor([&] { return !admin.WaitForForm(road::kSearch, "frmAttMaint", 0); }))
+      << "an empty Attachment List stays open\n" << road::Dump(admin, road::kSearch);
 }
 
 }  // namespace

@@ -124,12 +124,17 @@ void frmAttMaint::Form_Load() {
   areas_[kVersionTable] = PushWorkArea(kVersionTable);
   areas_[kComponentTable] = PushWorkArea(kComponentTable);
   CurrentAttachment.num_versions = 0;
+  close_on_activation_ = WorkAreasIncomplete;
   app::PlaceBelowActiveForm(*this);
   FillList();
   UpdateButtons();
 }
 
 void frmAttMaint::Form_Activate() {
+  if (close_on_activation_) {
+    Unload();
+    return;
+  }
   if (first_activation_pending_) {
     first_activation_pending_ = false;
     FirstActivationLayout();

@@ -96,7 +96,7 @@ std::string QtNameFilters(const std::string& filter) {
   return FromQt(filters.join(QStringLiteral(";;")));
 }
 
-int DesktopUiServices::MsgBox(const std::string& prompt, int buttons, const std::string& title) {
+int DesktopUiServices::ShowMsgBox(const std::string& prompt, int buttons, const std::string& title) {
   QMessageBox box(IconOf(buttons), ToQt(title.empty() ? AppTitle() : title), ToQt(prompt), QMessageBox::NoButton,
                   DialogParent());
   std::vector<int> answers = AnswersOfButtons(buttons);

@@ -1,6 +1,7 @@
 #include "fulltext/text_search_window.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "app/child_forms.h"
 #include "app/focus_hooks.h"
@@ -326,6 +327,10 @@ void TextSearch::PerformSearch() {
   core::ClearRecordBuffer(kConf);
   core::SetField(core::CONF_key, std::string("C00"));
   core::db_io_read(kConf, 0, 0);
+  // Without its record the configuration's switches are off; a record that
+  // could not be read stops the search rather than running it without them.
+  if (core::db_io_erc != 0 && !core::NoSuchRecord(core::db_io_erc))
+    throw std::runtime_error("Error reading CONF. record. Erc = " + std::to_string(core::db_io_erc));
   const bool synonyms = core::db_io_erc == 0 && Switch(core::CONF_synonyms);
   const bool conflation = core::db_io_erc == 0 && Switch(core::CONF_conflation);
   std::string query = core::Trim(txtSearch[0]->Text());
