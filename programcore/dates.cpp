@@ -277,7 +277,7 @@ void LoadDateEntrySwitch() {
   db_io_read(kConf, 0, 0);
   if (db_io_erc != 0) return;
   std::string entry_switch(1, ' ');
-  entry_switch[0] = Fcb(kConf).record[1199];
+  entry_switch[0] = Fcb(kConf).record[CONF_date_entry.offset];
   DateEntrySwitch = entry_switch;
 }
 

@@ -21,7 +21,6 @@
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "details/code_lookup.h"
-#include "details/detail_hooks.h"
 #include "forms/ui_services.h"
 #include "fulltext/retention_info.h"
 #include "ipcstore/ipcstore.h"
@@ -541,8 +540,8 @@ void DocumentDetails::EnableByRegistration() {
   Status->SetEnabled(available("WFS0"));
   Workflow->SetEnabled(available("ACV0"));
   RetButton->SetEnabled(RetButton->Enabled() && available("Retention"));
-  Attach->SetEnabled(page_count_ > 0 && available("frmAttMaint") && static_cast<bool>(InitVersionControl));
-  cmdRecovery->SetEnabled(available("frmConvert") && static_cast<bool>(RecoverDocumentProfiles));
+  Attach->SetEnabled(page_count_ > 0 && available("frmAttMaint"));
+  cmdRecovery->SetEnabled(available("frmConvert"));
   cmdAddressee->SetEnabled(available("frmAddresseeView"));
   cmdSupplemental->SetEnabled(available("SupplementalForm"));
   Extend->SetEnabled(extended_defined_ && available("frmExtend"));

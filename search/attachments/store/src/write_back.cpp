@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "app/program_state.h"
 #include "attachments/component_entry.h"
 #include "attachments/component_files.h"
 #include "attachments/image_numbers.h"
@@ -110,7 +109,7 @@ void PlaceStagedCopies() {
       core::ShowMessage("Error storing " + copy.target, forms::vbCritical, "");
       continue;
     }
-    if (app::SecureComponentsLoaded) SecureComponentTransfer(copy.name, 0);
+    if (SecureComponentsLoaded) SecureComponentTransfer(copy.name, 0);
     if (!copy.replaces.empty()) DeleteStoredFile(copy.replaces);
     std::error_code ignored;
     if (!copy.local_copy.empty()) fs::remove(paths::ToPosix(copy.local_copy), ignored);
