@@ -12,6 +12,8 @@
 //   its version is kIndexVersion unless the host switched the check off
 //   (else 2020), and updates_incomplete is 0 (else 2008); a read-only open
 //   of a CONCURRENT index is let through, as its updater may be at work.
+//   An open refused by these checks writes nothing, so an index left
+//   mid-update stays refused at every later open.
 // - updates_incomplete is 1 on disk from the open for update until the end
 //   of the update, when the blocks are written first, then the header with
 //   0, then directory record 0.
