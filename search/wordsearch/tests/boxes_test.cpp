@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <filesystem>
 
+#include "core/dates.h"
 #include "core/dictionary_fields.h"
 #include "core/pick_values.h"
+#include "core/scope_exit.h"
 #include "forms/list_controls.h"
 #include "profile/profile.h"
 #include "phrase_fixture.h"
@@ -22,7 +24,10 @@ class BoxesTest : public PhraseFormsTest {
   }
 };
 
-TEST_F(BoxesTest, EnteringABoxSelectsItAndAnImpossibleDateKeepsTheFocus) {
+// Leaving a box checks its date as the date-entry switch says: the strict
+// check refuses an impossible date and keeps the focus; the lenient one lets
+// it pass as typed, for the restriction stage to check.
+TEST_F(BoxesTest, EnteringABoxSelectsItAndAnImpossibleDateIsCheckedAsTheSwitchSays) {
   forms::Form& folders = AtStageTwo(false);
   h_.Type(folders, "Created_From", "01022001");
   h_.Focus(folders, "Created_To");
@@ -30,18 +35,27 @@ TEST_F(BoxesTest, EnteringABoxSelectsItAndAnImpossibleDateKeepsTheFocus) {
   EXPECT_EQ(Box(folders, "Created_From").SelStart(), 0);
   EXPECT_EQ(Box(folders, "Created_From").SelLength(), 10);
 
+  const std::string kept_switch = core::DateEntrySwitch;
+  const core::ScopeExit put_back([&] { core::DateEntrySwitch = kept_switch; });
   struct Case {
     bool documents;
     const char* box;
     const char* next;
+    const char* entry_switch;
+    bool refused;
   };
-  for (const Case& c : {Case{false, "Created_From", "Closed_From"}, Case{true, "Sent_To", "EvDate1_From"}}) {
-    SCOPED_TRACE(c.box);
+  for (const Case& c : {Case{false, "Created_From", "Closed_From", "Y", true},
+                        Case{true, "Sent_To", "EvDate1_From", "Y", true},
+                        Case{false, "Created_From", "Closed_From", "N", false},
+                        Case{true, "Sent_To", "EvDate1_From", "N", false}}) {
+    SCOPED_TRACE(std::string(c.box) + " " + c.entry_switch);
+    core::DateEntrySwitch = c.entry_switch;
     forms::Form& form = c.documents ? AtStageTwo(true) : folders;
     h_.Type(form, c.box, "31022001");
     h_.Click(form, c.next);
-    EXPECT_EQ(NewPrompts(), std::vector<std::string>{"Please enter a valid date"});
-    EXPECT_EQ(QApplication::focusWidget(), form.FindControl(c.box)->Widget());
+    const std::vector<std::string> message = {"Please enter a valid date"};
+    EXPECT_EQ(NewPrompts(), c.refused ? message : std::vector<std::string>{});
+    EXPECT_EQ(QApplication::focusWidget(), form.FindControl(c.refused ? c.box : c.next)->Widget());
     EXPECT_EQ(form.FindControl(c.box)->Text(), "31/02/2001") << "the typed text stays";
   }
 }
