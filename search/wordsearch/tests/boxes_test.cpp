@@ -37,27 +37,21 @@ TEST_F(BoxesTest, EnteringABoxSelectsItAndAnImpossibleDateIsCheckedAsTheSwitchSa
 
   const std::string kept_switch = core::DateEntrySwitch;
   const core::ScopeExit put_back([&] { core::DateEntrySwitch = kept_switch; });
-  struct Case {
-    bool documents;
-    const char* box;
-    const char* next;
-    const char* entry_switch;
-    bool refused;
+  const auto leave_with_impossible_date = [&](forms::Form& form, const char* box, const char* next) {
+    for (const char* entry_switch : {"Y", "N"}) {
+      SCOPED_TRACE(std::string(box) + " " + entry_switch);
+      core::DateEntrySwitch = entry_switch;
+      const bool refused = core::DateEntrySwitch == "Y";
+      h_.Type(form, box, "31022001");
+      h_.Click(form, next);
+      const std::vector<std::string> message = {"Please enter a valid date"};
+      EXPECT_EQ(NewPrompts(), refused ? message : std::vector<std::string>{});
+      EXPECT_EQ(QApplication::focusWidget(), form.FindControl(refused ? box : next)->Widget());
+      EXPECT_EQ(form.FindControl(box)->Text(), "31/02/2001") << "the typed text stays";
+    }
   };
-  for (const Case& c : {Case{false, "Created_From", "Closed_From", "Y", true},
-                        Case{true, "Sent_To", "EvDate1_From", "Y", true},
-                        Case{false, "Created_From", "Closed_From", "N", false},
-                        Case{true, "Sent_To", "EvDate1_From", "N", false}}) {
-    SCOPED_TRACE(std::string(c.box) + " " + c.entry_switch);
-    core::DateEntrySwitch = c.entry_switch;
-    forms::Form& form = c.documents ? AtStageTwo(true) : folders;
-    h_.Type(form, c.box, "31022001");
-    h_.Click(form, c.next);
-    const std::vector<std::string> message = {"Please enter a valid date"};
-    EXPECT_EQ(NewPrompts(), c.refused ? message : std::vector<std::string>{});
-    EXPECT_EQ(QApplication::focusWidget(), form.FindControl(c.refused ? c.box : c.next)->Widget());
-    EXPECT_EQ(form.FindControl(c.box)->Text(), "31/02/2001") << "the typed text stays";
-  }
+  leave_with_impossible_date(folders, "Created_From", "Closed_From");
+  leave_with_impossible_date(AtStageTwo(true), "Sent_To", "EvDate1_From");
 }
 
 TEST_F(BoxesTest, TypedDatesSurviveActivationUntilTheDateOrderChanges) {
