@@ -208,6 +208,9 @@ class Desktop {
   // The file of the display's cookie, which a client of the display needs.
   std::string authority_file() const { return x_.AuthorityFile(); }
 
+  // Sets a variable of the environment the desktop's programs start with.
+  void SetEnvironment(const std::string& name, const std::string& value) { environment_[name] = value; }
+
   // Starts the launcher from its program folder, as the start script does,
   // and joins its session once its test control window is there.
   bool StartLauncher(const std::vector<std::string>& arguments) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -33,6 +35,9 @@ using testing::PgTestDatabase;
 using testkit::WorkstationProcess;
 using testsupport::PrivatePgServer;
 using testsupport::ReadFileBytes;
+
+// The README's count of the sessions of a workstation at work.
+constexpr int kSessionsOfAWorkstation = 3;
 
 class ServerRestartUnderUsers : public ::testing::Test {
  protected:
@@ -268,6 +273,8 @@ TEST_F(ServerRestartUnderUsers, ALauncherWhoseServerStaysAwaySaysSoAndStartsOnce
   EXPECT_TRUE(officer.WaitForLine("search-window ")) << officer.Output();
   officer.Send("exit");
   EXPECT_EQ(officer.Wait(), 0) << officer.Output();
+  // The server's words to the sessions it ended are not printed on the terminal.
+  EXPECT_EQ(officer.Output().find("terminating connection"), std::string::npos) << officer.Output();
   // File > Exit leaves nothing of the programs in the user's runtime folder.
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(Runtime())) left.push_back(entry.path().filename().string());
@@ -311,6 +318,73 @@ TEST_F(ServerRestartUnderUsers, ALoginFormWhoseServerWentAwayNamesItAndCountsNoT
   EXPECT_EQ(leaving->Wait(), 1) << leaving->Output();
 
   ASSERT_TRUE(server_->Start());
+  officer->Send("sign-on");
+  ASSERT_TRUE(officer->WaitForLine("signed-on")) << officer->Output();
+  officer->Send("exit");
+  EXPECT_EQ(officer->Wait(), 0) << officer->Output();
+}
+
+// The sessions a signed-on workstation holds on the server while its user
+// works (a word search, Search by Text): one for the launcher's records (the
+// standard database's and the user's together), one for the search
+// program's, and one for its SQL data source. An office's max_connections is
+// counted from it (README).
+TEST_F(ServerRestartUnderUsers, ASignedOnWorkstationHoldsOneSessionForEachRecordsUser) {
+  road::Desktop officer(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(1));
+  ASSERT_TRUE(officer.laid_out()) << officer.layout_log();
+  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(officer, "OFFICER", "officer7"));
+  EXPECT_FALSE(SearchDocumentsFor(officer, "lease").rows.empty()) << road::Dump(officer, road::kSearch);
+  EXPECT_GT(road::TextSearchHits(officer, road::kIndexedWord).size(), 1u) << road::Dump(officer, road::kSearch);
+  const std::string of_role = " FROM pg_stat_activity WHERE usename = '" + Role(1) + "'";
+  const std::string held = database_->Query("SELECT count(*)" + of_role);
+  EXPECT_EQ(held, std::to_string(kSessionsOfAWorkstation) + "|")
+      << database_->Query("SELECT application_name, count(*)" + of_role + " GROUP BY 1");
+}
+
+// The password store on a server that will not serve it: the login role at
+// its connection limit (the store's session refused), then the store's table
+// held by another session past the lock wait (its read fails after a good
+// open). Each try names the server with the server's own reason and counts
+// no attempt: three of them neither refuse the user's password nor end the
+// launcher with a lock-out. Once the server serves it, the user signs on.
+TEST_F(ServerRestartUnderUsers, APasswordStoreTheServerRefusesCountsNoTry) {
+  const std::unique_ptr<WorkstationProcess> officer = LaunchWorkstation({{"LAUNCHER_WORKSTATION_AT_LOGIN", "1"}});
+  ASSERT_TRUE(officer->WaitForLine("login-form")) << officer->Output();
+  const std::string named = "records server " + server_->address();
+  const auto try_to_sign_on = [&](const std::string& reason) {
+    const size_t before = officer->Output().size();
+    officer->Send("sign-on");
+    ASSERT_TRUE(officer->WaitForLine("login-form")) << officer->Output().substr(before);
+    const std::string said = officer->Output().substr(before);
+    EXPECT_NE(said.find("message: The password store on the " + named), std::string::npos) << said;
+    EXPECT_NE(said.find(reason), std::string::npos) << said;
+  };
+
+  std::string sessions = database_->Query("SELECT count(*) FROM pg_stat_activity WHERE usename = '" + Role(1) + "'");
+  sessions.pop_back();  // the value's "|"
+  database_->Command("ALTER ROLE " + Role(1) + " CONNECTION LIMIT " + sessions);
+  for (int attempt = 1; attempt <= 3; ++attempt)
+    ASSERT_NO_FATAL_FAILURE(try_to_sign_on("too many connections for role")) << "attempt " << attempt;
+  database_->Command("ALTER ROLE " + Role(1) + " CONNECTION LIMIT -1");
+  {
+    FILE* holder = popen(("psql -X -q -h 127.0.0.1 -p " + server_->port() + " -U brevwin -d " + database_->name() +
+                          " > '" + (dir_ / "held.log").string() + "' 2>&1")
+                             .c_str(),
+                         "w");
+    ASSERT_NE(holder, nullptr);
+    std::fputs("BEGIN;\nLOCK TABLE brevwin_passwords IN ACCESS EXCLUSIVE MODE;\n", holder);
+    std::fflush(holder);
+    const bool held = road::WaitFor([&] {
+      return database_->Query("SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE c.relname ="
+                              " 'brevwin_passwords' AND l.mode = 'AccessExclusiveLock' AND l.granted") == "1|";
+    }, 10);
+    if (held) try_to_sign_on("lock timeout");
+    pclose(holder);  // its end rolls the transaction back
+    ASSERT_TRUE(held) << ReadFileBytes(dir_ / "held.log");
+  }
+  EXPECT_EQ(officer->Output().find("Invalid user id"), std::string::npos) << officer->Output();
+  EXPECT_EQ(officer->Output().find("Maximum Number of Attempts"), std::string::npos) << officer->Output();
+
   officer->Send("sign-on");
   ASSERT_TRUE(officer->WaitForLine("signed-on")) << officer->Output();
   officer->Send("exit");

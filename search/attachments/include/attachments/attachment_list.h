@@ -40,6 +40,9 @@ class frmAttMaint : public forms::Form {
   void FillList();
   void UpdateButtons();
   void FirstActivationLayout();
+  // Each listed attachment's count of versions as stored now: another
+  // workstation may have checked one in since the list was filled.
+  void RecountVersions();
   bool DeleteRuleAllows() const;
   int16_t SelectedAttachment() const;
   bool TakeSelectedEntry();
