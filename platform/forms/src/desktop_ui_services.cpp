@@ -76,6 +76,7 @@ std::string QtNameFilters(const std::string& filter) {
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QString patterns = parts[i + 1];
+    if (patterns.isEmpty()) continue;  // the "||" that ends a filter
     patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
     // A description that shows its patterns already ("Text (*.txt)") is
     // the filter as it stands: the dialog reads them from its brackets.

@@ -571,7 +571,7 @@ TEST(FileDialogs, TheFlagsDecideWhetherTheNameMustExistAndWhatIsAsked) {
 TEST(FileDialogs, ShowEachFiltersPatternsOnce) {
   EXPECT_EQ(QtNameFilters("Text (*.txt)|*.txt|Temporary (*.tmp)|*.tmp|All (*.*)|*.*"),
             "Text (*.txt);;Temporary (*.tmp);;All (*.*)");
-  EXPECT_EQ(QtNameFilters("(*.TXT)|*.TXT"), "(*.TXT)");
+  EXPECT_EQ(QtNameFilters("(*.TXT)|*.TXT||"), "(*.TXT)") << "the check-in's, ended by \"||\"";
   EXPECT_EQ(QtNameFilters("Pictures|*.bmp;*.jpg|Text (*.txt)|*.txt;*.asc"),
             "Pictures (*.bmp *.jpg);;Text (*.txt) (*.txt *.asc)")
       << "a description that shows other patterns keeps the filter's own";
