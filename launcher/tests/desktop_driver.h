@@ -48,6 +48,9 @@ struct Rect {
   bool Inside(const Rect& outer) const {
     return left >= outer.left && top >= outer.top && right() <= outer.right() && bottom() <= outer.bottom();
   }
+  bool Overlaps(const Rect& other) const {
+    return left < other.right() && other.left < right() && top < other.bottom() && other.top < bottom();
+  }
 };
 
 inline Rect ParseRect(const std::string& text) {

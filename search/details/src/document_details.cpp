@@ -59,7 +59,9 @@ DocumentDetails::DocumentDetails(const char* form_name, const Names& names, bool
   SetMdiChild(true);
   SetBorderStyle(forms::vbFixedSingle);
   SetMaxButton(false);
-  Move(0, 0, 10110, attached ? 5415 : 5445);
+  // The button column keeps as wide a margin from the right border as the
+  // tabs keep from the left one.
+  Move(0, 0, 10230, attached ? 5415 : 5445);
   auto label = [&](forms::Container& in, const Named& n, const std::string& caption, int left, int top,
                    int width = 1200) { return AddLabel(in, n.name, caption, left, top + 30, width, n.index); };
 

@@ -297,6 +297,9 @@ void TextSearch::Search() {
         PerformEnglishSearch();
       else
         PerformSearch();
+      // A query of no word the index can hold (only signs, "%_*?") leaves
+      // the engine nothing to count: it shows as a word not found does.
+      if (lstDisplay->Rows() == 1) AddWordRow(core::Trim(txtSearch[0]->Text()), "None");
       if (FindSummary.documents > 0) {
         Engine().Sort_Documents(SortKey, MessageBlock());
         CheckTarqError("General_LoadList");
@@ -405,23 +408,27 @@ void TextSearch::Callback_Change() {
       hits = "common - " + hits;
     }
     if (core::Trim(word).empty()) return;
-    lstDisplay->SetRows(lstDisplay->Rows() + 1);
-    const int row = lstDisplay->Rows() - 1;
-    lstDisplay->SetRow(row);
-    lstDisplay->SetTextMatrix(row, 0, word);
-    lstDisplay->SetTextMatrix(row, 1, hits);
-    // A word wider than its column widens the column (the list scrolls
-    // sideways) rather than being cut.
-    const int word_width = TextWidth(word) + kWordCellMargin;
-    if (word_width > lstDisplay->ColWidth(0)) lstDisplay->SetColWidth(0, word_width);
-    if (row == 11) {
-      lstDisplay->SetColWidth(0, lstDisplay->ColWidth(0) - 250);
-      lstDisplay->SetColWidth(1, 750);
-    }
+    AddWordRow(word, hits);
   } catch (const std::exception& error) {
     ShowProcError(error.what());
   }
   forms::DoEvents();
+}
+
+void TextSearch::AddWordRow(const std::string& word, const std::string& hits) {
+  lstDisplay->SetRows(lstDisplay->Rows() + 1);
+  const int row = lstDisplay->Rows() - 1;
+  lstDisplay->SetRow(row);
+  lstDisplay->SetTextMatrix(row, 0, word);
+  lstDisplay->SetTextMatrix(row, 1, hits);
+  // A word wider than its column widens the column (the list scrolls
+  // sideways) rather than being cut.
+  const int word_width = TextWidth(word) + kWordCellMargin;
+  if (word_width > lstDisplay->ColWidth(0)) lstDisplay->SetColWidth(0, word_width);
+  if (row == 11) {
+    lstDisplay->SetColWidth(0, lstDisplay->ColWidth(0) - 250);
+    lstDisplay->SetColWidth(1, 750);
+  }
 }
 
 // ---- The query's mode ------------------------------------------------------------------

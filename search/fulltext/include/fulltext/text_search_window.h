@@ -74,6 +74,8 @@ class TextSearch : public forms::Form {
   void PerformEnglishSearch();
   void EnableSearchControls(bool enabled);
   void Callback_Change();
+  // A row of the word list: the term and its count of documents.
+  void AddWordRow(const std::string& word, const std::string& hits);
   void txtSearch_Change(int Index);
   void txtSearch_LostFocus();
   void SetLineTwo(bool enabled, const std::string& mode);
