@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""What a build declares to ctest, and whether ctest's step ran all of it:
+the GoogleTest programs whose cases its ctest files discover
+(gtest_discover_tests includes a PROGRAM[1]_include.cmake for each), the
+cases each program lists itself (--gtest_list_tests), and ctest's own list of
+the cases it found (ctest --show-only=json-v1). test-programs-whole.py reads
+the same list; run as a script, it checks ctest's step:
+
+    declared_tests.py BUILD-FOLDER CTEST-JUNIT-REPORT
+
+Fails (exit status 1), naming what is missing, when no program is declared,
+when a declared program has fewer cases in ctest's list than it lists itself
+(a change in how the discovery reads or writes them), or when ctest's report
+lacks a listed test. A step that runs nothing never passes for having found
+nothing to fail.
+"""
+import collections
+import json
+import os
+import re
+import subprocess
+import sys
+import xml.etree.ElementTree as ElementTree
+
+DISCOVERY_INCLUDE = re.compile(r'include\("[^"]*/([^/"]+)\[1\]_include\.cmake"\)')
+
+Case = collections.namedtuple("Case", "name program gtest_name properties")
+
+
+def declared_programs(build):
+    """The names of the programs whose cases the build's ctest files discover."""
+    names = set()
+    for folder, _, files in os.walk(build):
+        if "CTestTestfile.cmake" in files:
+            with open(os.path.join(folder, "CTestTestfile.cmake")) as ctest_file:
+                names.update(DISCOVERY_INCLUDE.findall(ctest_file.read()))
+    return names
+
+
+def listed_tests(build):
+    """ctest's list of every test, as its JSON gives it."""
+    listing = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, check=True, capture_output=True, text=True)
+    return json.loads(listing.stdout)["tests"]
+
+
+def listed_cases(build):
+    """The discovered GoogleTest cases of ctest's list (a command with
+    --gtest_filter=), each with its program and its properties by name."""
+    cases = []
+    for test in listed_tests(build):
+        command = test.get("command") or []
+        gtest_name = next((arg.partition("=")[2] for arg in command[1:] if arg.startswith("--gtest_filter=")), None)
+        if command and gtest_name:
+            properties = {p["name"]: p["value"] for p in test.get("properties", [])}
+            cases.append(Case(test["name"], command[0], gtest_name, properties))
+    return cases
+
+
+def own_case_count(program, folder, environment):
+    """How many cases the program lists itself."""
+    listing = subprocess.run([program, "--gtest_list_tests"], cwd=folder, env=environment, capture_output=True,
+                             text=True, errors="replace", timeout=120)
+    return sum(1 for line in listing.stdout.splitlines() if line.startswith("  ") and line.strip())
+
+
+def environment_of(case):
+    return dict(os.environ, **dict(entry.partition("=")[::2] for entry in case.properties.get("ENVIRONMENT", [])))
+
+
+def unlisted_programs(build, cases):
+    """What the build declares that ctest's list lacks: a line for each
+    declared program without a case there (or for none declared)."""
+    declared = declared_programs(build)
+    if not declared:
+        return ["no test program is declared to ctest (no gtest_discover_tests include in the build's ctest files)"]
+    listed = {os.path.basename(case.program) for case in cases}
+    return [f"{name}: declared, and no case of it is in ctest's list" for name in sorted(declared - listed)]
+
+
+def short_listings(build, cases):
+    """A line for each program with fewer cases in ctest's list than it
+    lists itself."""
+    by_program = collections.defaultdict(list)
+    for case in cases:
+        by_program[case.program].append(case)
+    found = []
+    for program, its_cases in sorted(by_program.items()):
+        first = its_cases[0]
+        own = own_case_count(program, first.properties.get("WORKING_DIRECTORY", build), environment_of(first))
+        if len(its_cases) < own:
+            found.append(f"{os.path.basename(program)}: lists {own} cases itself, and ctest's list holds"
+                         f" {len(its_cases)}")
+    return found
+
+
+def unreported(build, report):
+    """The tests of ctest's list that ctest's report does not hold."""
+    try:
+        reported = {case.get("name") for case in ElementTree.parse(report).getroot().iter("testcase")}
+    except (OSError, ElementTree.ParseError) as error:
+        return [f"ctest's report {report} cannot be read: {error}"]
+    return [f"{test['name']}: listed, and not in ctest's report" for test in listed_tests(build)
+            if test["name"] not in reported]
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: declared_tests.py BUILD-FOLDER CTEST-JUNIT-REPORT")
+    build, report = os.path.abspath(sys.argv[1]), sys.argv[2]
+    cases = listed_cases(build)
+    missing = unlisted_programs(build, cases) + short_listings(build, cases) + unreported(build, report)
+    if missing:
+        print("ctest's step ran less than the build declares:")
+        for line in missing:
+            print(f"  {line}")
+        return 1
+    print(f"ctest's step ran every case the build declares ({len(cases)} cases of"
+          f" {len({case.program for case in cases})} programs)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
