@@ -15,6 +15,7 @@ lacks a listed test. A step that runs nothing never passes for having found
 nothing to fail.
 """
 import collections
+import concurrent.futures
 import json
 import os
 import re
@@ -83,14 +84,17 @@ def short_listings(build, cases):
     by_program = collections.defaultdict(list)
     for case in cases:
         by_program[case.program].append(case)
-    found = []
-    for program, its_cases in sorted(by_program.items()):
+
+    def shortfall(program, its_cases):
         first = its_cases[0]
         own = own_case_count(program, first.properties.get("WORKING_DIRECTORY", build), environment_of(first))
         if len(its_cases) < own:
-            found.append(f"{os.path.basename(program)}: lists {own} cases itself, and ctest's list holds"
-                         f" {len(its_cases)}")
-    return found
+            return f"{os.path.basename(program)}: lists {own} cases itself, and ctest's list holds {len(its_cases)}"
+        return None
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
+        found = pool.map(lambda item: shortfall(*item), sorted(by_program.items()))
+        return [line for line in found if line]
 
 
 def unreported(build, report):

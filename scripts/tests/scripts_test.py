@@ -59,6 +59,19 @@ def pid_in(path, seconds=20):
     raise AssertionError(f"no process id in {path}")
 
 
+def processes_in(folder):
+    """The processes whose working folder is the one given (the stub steps
+    of a copied tree run there)."""
+    found = []
+    for name in os.listdir("/proc"):
+        try:
+            if name.isdigit() and os.readlink(f"/proc/{name}/cwd") == folder:
+                found.append(int(name))
+        except OSError:
+            pass
+    return found
+
+
 def without_ci(**more):
     environment = {name: value for name, value in os.environ.items() if name != "CI"}
     environment.update(more)
@@ -178,13 +191,12 @@ class StubbedTree(unittest.TestCase):
         # scheduling class, when STUB_SANITIZE_BUILD says so.
         self.gtest_report = os.path.join(self.root, "stub-gtest-report.xml")
         write(self.gtest_report, GTEST_REPORT)
-        self.build_pid = os.path.join(self.root, "sanitize-build.pid")
         self.build_class = os.path.join(self.root, "sanitize-build.class")
         write(os.path.join(self.root, "scripts", "test-sanitizers.sh"), stub + f"""
 case "$1" in
   --build-only)
     case "${{STUB_SANITIZE_BUILD:-}}" in
-      hang) echo $$ >"{self.build_pid}"; while :; do sleep 1; done ;;
+      hang) while :; do sleep 1; done ;;
       raised) until chrt -p $$ | grep -q SCHED_OTHER; do sleep 0.1; done; chrt -p $$ >"{self.build_class}" ;;
     esac ;;
   --run-only)
@@ -285,7 +297,7 @@ class SanitizerBuild(StubbedTree):
         self.assertLess(time.monotonic() - started, 40)
         self.assertEqual(output.splitlines()[-1],
                          "test.sh: FAILED: the sanitizer build (not done 2 s after the other steps)")
-        self.assertTrue(gone(pid_in(self.build_pid)), "the sanitizer build was left running")
+        self.assertTrue(all(gone(pid) for pid in processes_in(self.root)), "the sanitizer build was left running")
 
     def test_the_sanitizer_build_runs_at_the_normal_class_once_the_other_steps_end(self):
         # Only root may leave the idle class (RLIMIT_NICE is 0 for others):
@@ -463,6 +475,40 @@ class DeclaredTests(unittest.TestCase):
                 status, output = self.check(**arguments)
                 self.assertEqual(status, 1, output)
                 self.assertIn(wanted, output)
+
+
+class FixedSleeps(unittest.TestCase):
+    """fixed-sleeps.py over the tree, and over a tree with a sleep planted
+    in a test's source."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="brevsleeps.")
+        self.addCleanup(shutil.rmtree, self.root)
+
+    def check(self, root):
+        return run(["python3", os.path.join(SCRIPTS, "fixed-sleeps.py"), root], root)
+
+    def test_the_tree_sleeps_a_fixed_time_only_where_it_paces_on_purpose(self):
+        status, output = self.check(SOURCE)
+        self.assertEqual(status, 0, output)
+
+    def test_a_planted_fixed_sleep_is_found_and_a_poll_is_not(self):
+        fixed = ["sleep(2);", "usleep(2'000'000);", "std::this_thread::sleep_for(std::chrono::seconds(2));",
+                 "std::this_thread::sleep_until(start + 2s);", "QThread::msleep(2000);", "QTest::qWait(2000);",
+                 "nanosleep(&two_seconds, nullptr);", "if (slow) {\n    sleep(2);\n  }"]
+        polls = ["while (!Done() && Clock::now() < deadline) std::this_thread::sleep_for(10ms);",
+                 "for (int i = 0; i < 200 && !Done(); ++i) {\n    if (i > 0) usleep(10'000);\n  }",
+                 "do {\n    std::this_thread::sleep_for(10ms);\n  } while (!Done() && Clock::now() < deadline);",
+                 "// sleep(2); is what an earlier version did\n  Log(\"sleep(2)\");"]
+        for statement, wanted in [(text, 1) for text in fixed] + [(text, 0) for text in polls]:
+            with self.subTest(statement):
+                write(os.path.join(self.root, "engine", "tests", "reader_test.cpp"),
+                      f"TEST(Reader, WaitsForTheFile) {{\n  Start();\n  {statement}\n  EXPECT_TRUE(Done());\n}}\n")
+                status, output = self.check(self.root)
+                self.assertEqual(status, wanted, output)
+                if wanted:
+                    self.assertIn("engine/tests/reader_test.cpp:", output)
+                    self.assertIn("sleeps a fixed time", output)
 
 
 def psql_command(database, *arguments):
