@@ -57,15 +57,12 @@ def listed_cases(build):
     return cases
 
 
-def own_case_count(program, folder, environment):
-    """How many cases the program lists itself."""
-    listing = subprocess.run([program, "--gtest_list_tests"], cwd=folder, env=environment, capture_output=True,
-                             text=True, errors="replace", timeout=120)
+def own_case_count(program, folder):
+    """How many cases the program lists itself, asked as the discovery asks
+    it (in the cases' folder, with ctest's own environment)."""
+    listing = subprocess.run([program, "--gtest_list_tests"], cwd=folder, capture_output=True, text=True,
+                             errors="replace", timeout=120)
     return sum(1 for line in listing.stdout.splitlines() if line.startswith("  ") and line.strip())
-
-
-def environment_of(case):
-    return dict(os.environ, **dict(entry.partition("=")[::2] for entry in case.properties.get("ENVIRONMENT", [])))
 
 
 def unlisted_programs(build, cases):
@@ -86,8 +83,7 @@ def short_listings(build, cases):
         by_program[case.program].append(case)
 
     def shortfall(program, its_cases):
-        first = its_cases[0]
-        own = own_case_count(program, first.properties.get("WORKING_DIRECTORY", build), environment_of(first))
+        own = own_case_count(program, its_cases[0].properties.get("WORKING_DIRECTORY", build))
         if len(its_cases) < own:
             return f"{os.path.basename(program)}: lists {own} cases itself, and ctest's list holds {len(its_cases)}"
         return None
