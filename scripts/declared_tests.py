@@ -23,19 +23,35 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
 
-DISCOVERY_INCLUDE = re.compile(r'include\("[^"]*/([^/"]+)\[1\]_include\.cmake"\)')
+DISCOVERY_INCLUDE = re.compile(r'include\("([^"]*/([^/"]+)\[1\]_include\.cmake)"\)')
+DISCOVERY_ARGUMENT = re.compile(r"^\s*(TEST_EXECUTABLE|TEST_WORKING_DIR) \[==\[(.*)\]==\]", re.M)
 
 Case = collections.namedtuple("Case", "name program gtest_name properties")
 
 
 def declared_programs(build):
-    """The names of the programs whose cases the build's ctest files discover."""
-    names = set()
+    """The programs whose cases the build's ctest files discover: each one's
+    name, with its path and folder as its discovery include names them
+    (None where it names none)."""
+    declared = {}
     for folder, _, files in os.walk(build):
         if "CTestTestfile.cmake" in files:
             with open(os.path.join(folder, "CTestTestfile.cmake")) as ctest_file:
-                names.update(DISCOVERY_INCLUDE.findall(ctest_file.read()))
-    return names
+                for include in DISCOVERY_INCLUDE.finditer(ctest_file.read()):
+                    declared[include.group(2)] = discovery_target(include.group(1))
+    return declared
+
+
+def discovery_target(include):
+    """(program, folder) that a discovery include runs, or None."""
+    try:
+        with open(include) as text:
+            found = dict(DISCOVERY_ARGUMENT.findall(text.read()))
+    except OSError:
+        return None
+    if "TEST_EXECUTABLE" not in found:
+        return None
+    return found["TEST_EXECUTABLE"], found.get("TEST_WORKING_DIR") or os.path.dirname(include)
 
 
 def listed_tests(build):
@@ -67,12 +83,18 @@ def own_case_count(program, folder):
 
 def unlisted_programs(build, cases):
     """What the build declares that ctest's list lacks: a line for each
-    declared program without a case there (or for none declared)."""
+    declared program without a case there that lists cases itself, or cannot
+    be asked (or for none declared)."""
     declared = declared_programs(build)
     if not declared:
         return ["no test program is declared to ctest (no gtest_discover_tests include in the build's ctest files)"]
     listed = {os.path.basename(case.program) for case in cases}
-    return [f"{name}: declared, and no case of it is in ctest's list" for name in sorted(declared - listed)]
+    found = []
+    for name in sorted(set(declared) - listed):
+        target = declared[name]
+        if target is None or not os.path.exists(target[0]) or own_case_count(*target) != 0:
+            found.append(f"{name}: declared, and no case of it is in ctest's list")
+    return found
 
 
 def short_listings(build, cases):

@@ -456,7 +456,13 @@ class DeclaredTests(unittest.TestCase):
                    without_ci(PATH=stubs + os.pathsep + os.environ["PATH"]))
 
     def test_a_run_of_every_declared_case_passes(self):
-        status, output = self.check()
+        # A declared program whose every case is left out of this build lists none.
+        empty = os.path.join(self.build, "tests", "empty_test")
+        write(empty, "#!/bin/sh\necho 'Running main()'\n", executable=True)
+        write(os.path.join(self.build, "scripts", "empty_test[1]_include.cmake"),
+              f"    gtest_discover_tests_impl(\n      TEST_EXECUTABLE [==[{empty}]==]\n"
+              f"      TEST_WORKING_DIR [==[{self.build}]==]\n")
+        status, output = self.check(declared=[os.path.basename(FIXTURE), "empty_test"])
         self.assertEqual(status, 0, output)
         self.assertIn("ran every case the build declares (4 cases of 1 programs)", output)
 
