@@ -300,11 +300,14 @@ class SanitizerBuild(StubbedTree):
         self.assertTrue(all(gone(pid) for pid in processes_in(self.root)), "the sanitizer build was left running")
 
     def test_the_sanitizer_build_runs_at_the_normal_class_once_the_other_steps_end(self):
-        # Only root may leave the idle class (RLIMIT_NICE is 0 for others):
-        # there the limit alone bounds the build.
+        # Leaving the idle class takes the right to raise a priority (root's,
+        # CAP_SYS_NICE): asked of the machine here. Without it the limit
+        # alone bounds the build.
+        may_raise = subprocess.run(["chrt", "--idle", "0", "sh", "-c", "chrt --other -p 0 $$"],
+                                   capture_output=True).returncode == 0
         status, output = run([".ci/run"], self.root, self.environment(
             STUB_CTEST_REPORT=self.clean_report, STUB_SANITIZE_BUILD="raised", BREV_SANITIZE_BUILD_LIMIT="20"))
-        if os.geteuid() == 0:
+        if may_raise:
             self.assertEqual(status, 0, output)
             with open(self.build_class) as scheduling_class:
                 self.assertIn("SCHED_OTHER", scheduling_class.read())
