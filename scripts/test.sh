@@ -14,9 +14,8 @@
 # so (BREV_REQUIRE_SERVICES=1): a test whose tool or server is missing fails
 # instead of skipping. Under --ci (CI's own run) or with CI set in the
 # environment, a test that skips all the same, or a disabled one, fails the run
-# too. The run ends
-# with a line naming each step that failed, and a non-zero status, or with
-# "test.sh: every step passed".
+# too. The run ends with a line naming each step that failed, and a non-zero
+# status, or with "test.sh: every step passed".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
