@@ -38,6 +38,8 @@ class Peer {
   Peer(const Peer&) = delete;
   Peer& operator=(const Peer&) = delete;
 
+  pid_t pid() const { return pid_; }
+
   // The status the peer answers; -1000 when it answered nothing.
   int Send(const std::string& command) {
     if (!in_ || !out_) return -1000;

@@ -114,6 +114,14 @@ void RecordFolder::AwaitOtherSessionsEnd() {
   for (int i = 0; i < 500 && Sql(others) != "0|"; ++i) usleep(10000);
 }
 
+void RecordFolder::AwaitSessionsOfEnd(pid_t process) {
+  if (!OnServer()) return;
+  const std::string sessions =
+      "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND application_name = "
+      "'brevwin-records-" + std::to_string(process) + "'";
+  for (int i = 0; i < 500 && Sql(sessions) != "0|"; ++i) usleep(10000);
+}
+
 bool RecordFolder::OnServer() {
 #ifdef RECORDIO_TEST_POSTGRES
   return true;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -47,6 +49,9 @@ class RecordFolder : public ::testing::Test {
   // ends: on the server, waits (up to 5 s) until no other process has a
   // session on the database. Nothing to wait for with lock files.
   void AwaitOtherSessionsEnd();
+  // The same for the sessions of one process only, while others (a peer the
+  // test still uses) keep theirs.
+  void AwaitSessionsOfEnd(pid_t process);
 
   std::string folder_;
   short handle_ = 0;

@@ -160,8 +160,9 @@ TEST_F(Sessions, KeptFilesAreSharedAndAnExclusiveKeepRefusesNewKeepsUntilItEnds)
   EXPECT_EQ(peer.Send("keep FOLD"), IO_HELD_ELSEWHERE);
   ASSERT_EQ(io_close(&second), IO_OK);
   ASSERT_EQ(reindex.Send("exclusive FOLD"), IO_OK);
+  const pid_t reindex_process = reindex.pid();
   reindex.Exit();
-  AwaitOtherSessionsEnd();
+  AwaitSessionsOfEnd(reindex_process);
   EXPECT_EQ(peer.Send("keep FOLD"), IO_OK) << "released when the re-index ends";
 }
 
