@@ -8,8 +8,9 @@
 #
 # The step reads the libraries once they are built (cmake/check-floor-symbols.py
 # over a list of each library, its kind, its file and the libraries it stands
-# on), so it runs whenever one of them changes. A shared library only defines:
-# what it exports is there for the libraries that link it.
+# on), so it runs whenever one of them changes. A shared library is read for
+# what it exports and what it needs: its link may leave a symbol open, which
+# the program that loads it then supplies.
 #
 # A library meant to be linked beside another that its programs always link
 # (a host's helper that calls the engine's exports, which the host takes from

@@ -2,7 +2,8 @@
 # stand on one another and on outside packages only. A header is found through
 # the include folders a target links in, so a platform target that links, or
 # names the include folder of, anything built outside platform/ could include
-# the programs or the engine above it. brev_check_platform_floor() walks every
+# the programs or the engine above it (a link or a folder wrapped in a
+# generator expression counts the same). brev_check_platform_floor() walks every
 # target defined under platform/ once all folders are added (links resolve by
 # name, in any order) and stops the configuration at the first such step up.
 
@@ -37,6 +38,23 @@ function(_brev_folder_above folder out)
   endforeach()
 endfunction()
 
+# The absolute folders an include entry names, seen through the generator
+# expressions around them ($<BUILD_INTERFACE:…>, $<$<CONFIG:…>:…>): a folder
+# given only for the build or for one configuration is reached all the same.
+# A relative folder ($<INSTALL_INTERFACE:include>) lies under the installation.
+function(_brev_include_entry_folders entry out)
+  string(REPLACE "$<" ";" entry "${entry}")
+  string(REPLACE ">" ";" entry "${entry}")
+  string(REPLACE ":" ";" entry "${entry}")
+  set(folders "")
+  foreach(part IN LISTS entry)
+    if(IS_ABSOLUTE "${part}")
+      list(APPEND folders "${part}")
+    endif()
+  endforeach()
+  set(${out} ${folders} PARENT_SCOPE)
+endfunction()
+
 function(brev_check_platform_floor)
   set(platform "${CMAKE_SOURCE_DIR}/platform")
   file(GLOB folders LIST_DIRECTORIES true "${platform}/*")
@@ -65,11 +83,14 @@ function(brev_check_platform_floor)
       endforeach()
       get_target_property(includes ${target} INCLUDE_DIRECTORIES)
       get_target_property(interface_includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
-      foreach(folder_included IN LISTS includes interface_includes)
-        _brev_folder_above("${folder_included}" above)
-        if(above)
-          list(APPEND steps_up "${target} includes from ${folder_included}")
-        endif()
+      foreach(entry IN LISTS includes interface_includes)
+        _brev_include_entry_folders("${entry}" folders_included)
+        foreach(folder_included IN LISTS folders_included)
+          _brev_folder_above("${folder_included}" above)
+          if(above)
+            list(APPEND steps_up "${target} includes from ${folder_included}")
+          endif()
+        endforeach()
       endforeach()
     endforeach()
   endforeach()

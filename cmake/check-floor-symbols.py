@@ -5,8 +5,10 @@ beside) it, which links only because the program links both.
 
 Reads the list the build writes (cmake/BrevFloorSymbols.cmake): one line per
 library, tab-separated: its name, its kind (STATIC, SHARED, MODULE), its file,
-and the names of the in-tree libraries it stands on through its links. Symbols that no library of the tree
-defines (the system's, outside packages') are left alone.
+and the names of the in-tree libraries it stands on through its links. A shared
+library is read for what it needs too: its link leaves a symbol open that the
+program loading it would supply. Symbols that no library of the tree defines
+(the system's, outside packages') are left alone.
 """
 import subprocess
 import sys
@@ -14,8 +16,9 @@ import sys
 
 def symbols(path, kind):
     """The global symbols a library defines and those it leaves undefined (a
-    shared library: those it exports, and none)."""
-    dynamic = ["--dynamic", "--defined-only"] if kind != "STATIC" else []
+    shared library: those it exports and those it needs from the libraries
+    loaded with it, which its link may leave open)."""
+    dynamic = ["--dynamic"] if kind != "STATIC" else []
     out = subprocess.run(["nm", "--format=posix", *dynamic, path], check=True,
                          capture_output=True, text=True).stdout
     defined, undefined = set(), set()
@@ -24,7 +27,8 @@ def symbols(path, kind):
         # Member headers ("lib.a[x.o]:") and local symbols are passed over.
         if len(fields) < 2 or fields[0].endswith(":"):
             continue
-        name, kind = fields[0], fields[1]
+        # A shared library's symbols carry their version ("name@@V1", "name@V1").
+        name, kind = fields[0].split("@", 1)[0], fields[1]
         if kind == "U":
             undefined.add(name)
         elif kind.isupper() or kind in "ui":  # global definitions, weak ones too

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Refuses an include that climbs out of its folder ("../") in the product's
+"""Refuses an include that climbs out of its folder (a ".." in its path, in
+quotes or in angle brackets: "../x.h", "./../x.h", <../x.h>) in the product's
 sources: a header is found through the include roots that a library links in,
 which is how the build keeps each floor from reaching the one above it, and a
 relative path walks around them. Tests (folders named tests) may reach their
@@ -12,7 +13,14 @@ import re
 import sys
 
 SOURCE_SUFFIXES = {".c", ".cc", ".cpp", ".h", ".hpp"}
-CLIMBING_INCLUDE = re.compile(r'^\s*#\s*include\s*"\.\./')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]*)"|<([^>]*)>)')
+
+
+def climbs(line):
+    """Whether the line includes through a path with a ".." step."""
+    match = INCLUDE.match(line)
+    path = match and (match.group(1) if match.group(1) is not None else match.group(2))
+    return bool(path) and ".." in re.split(r"[/\\]", path)
 
 
 def climbing_includes(folder):
@@ -22,7 +30,7 @@ def climbing_includes(folder):
             continue
         with open(path, encoding="utf-8", errors="replace") as source:
             for number, line in enumerate(source, 1):
-                if CLIMBING_INCLUDE.match(line):
+                if climbs(line):
                     yield f"{path}:{number}: {line.strip()}"
 
 

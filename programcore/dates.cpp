@@ -184,14 +184,10 @@ void SelectMaskedText(DateBox& box) { box.Select(0, 10); }
 
 std::optional<bool> MaskTextToDate(DateBox& box) {
   if (SkipDateValidation != 0) return std::nullopt;
-  std::string text = box.Text();
+  const std::string text = box.Text();
   const std::string trimmed = Trim(text);
   if (trimmed == "__/__/____" || trimmed == "____/__/__") return true;
 
-  auto refuse = [] {
-    ShowMessage("Please enter a valid date", kMsgOkOnly, "");
-    return false;
-  };
   if (codepage::ToUpper1252(DateEntrySwitch) == "Y") {
     bool only_prompts = text.find('_') != std::string::npos;
     for (size_t i = 0; i < 10 && only_prompts; ++i)
@@ -200,22 +196,23 @@ std::optional<bool> MaskTextToDate(DateBox& box) {
       SetDateMask(box);
       return false;
     }
-    return ReadDateText(text) ? true : refuse();
+    if (ReadDateText(text)) return true;
+    ShowMessage("Please enter a valid date", kMsgOkOnly, "");
+    return false;
   }
 
-  // Positions 7-10 hold the year; exactly two non-digits there mean a
-  // two-digit year, which is completed in the box.
+  // The lenient check only completes a two-digit year: positions 7-10 hold
+  // the year, and exactly two non-digits there mean two digits typed. Any
+  // other text passes as it stands, an impossible date included; the
+  // restriction stage checks the whole date when the criteria are confirmed.
   int non_digits = 0;
   for (size_t i = 6; i < 10; ++i) non_digits += (i < text.size() && IsDigit(text[i])) ? 0 : 1;
-  if (non_digits == 2) {
-    std::string digits = text.size() >= 2 ? text.substr(text.size() - 2) : std::string();
-    if (!AllDigits(digits)) digits = text.size() >= 8 ? text.substr(6, 2) : std::string();
-    if (!AllDigits(digits)) return std::nullopt;
-    const int yy = std::stoi(digits);
-    text = text.substr(0, 6) + std::to_string(TwoDigitYear(yy));
-    box.SetText(text);
-  }
-  return ReadDateText(text) ? true : refuse();
+  if (non_digits != 2) return true;
+  std::string digits = text.size() >= 2 ? text.substr(text.size() - 2) : std::string();
+  if (!AllDigits(digits)) digits = text.size() >= 8 ? text.substr(6, 2) : std::string();
+  if (!AllDigits(digits)) return std::nullopt;
+  box.SetText(text.substr(0, 6) + std::to_string(TwoDigitYear(std::stoi(digits))));
+  return true;
 }
 
 int16_t ValidateDateControl(DateBox& box, int16_t mode, const std::string& caption) {
@@ -277,7 +274,7 @@ void LoadDateEntrySwitch() {
   db_io_read(kConf, 0, 0);
   if (db_io_erc != 0) return;
   std::string entry_switch(1, ' ');
-  entry_switch[0] = Fcb(kConf).record[1199];
+  entry_switch[0] = Fcb(kConf).record[CONF_date_entry.offset];
   DateEntrySwitch = entry_switch;
 }
 

@@ -6,6 +6,7 @@
 #include "core/record_layer.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/form.h"
 #include "forms/list_controls.h"
 #include "forms/screen.h"
@@ -18,6 +19,8 @@ void InstallFormServices() {
   SetMessageHandler([](const std::string& prompt, int buttons, const std::string& title) {
     return forms::MsgBox(prompt, buttons, title);
   });
+  // The boxes windows show themselves name unreachable records as these do.
+  forms::SetMessageCompletion(WithUnreachableRecordsNamed);
   SetBeepHandler([] { QApplication::beep(); });
 }
 

@@ -53,6 +53,24 @@ int16_t OnBlock(RecordFile file, Call call) {
   return status;
 }
 
+// Whether the latest operation that reached for the records found them
+// unreachable (db_io_records_unreachable).
+bool g_records_unreachable = false;
+
+// The status of an operation that reached for the records: any answer but
+// kUnreachable says they were reached.
+int16_t Reached(int16_t status) {
+  g_records_unreachable = status == kUnreachable;
+  return status;
+}
+// The status of an operation on the library's own state (a close, the end of
+// a scan, a bookmark, a setting), which may answer without reaching for the
+// records: only its kUnreachable is noted.
+int16_t Noted(int16_t status) {
+  if (status == kUnreachable) g_records_unreachable = true;
+  return status;
+}
+
 int16_t HeldAsLayer(int16_t status) { return status == IO_HELD_ELSEWHERE ? kHeldElsewhere : status; }
 
 void SetConnectionOfFiles(int16_t handle) {
@@ -115,29 +133,29 @@ void db_io_connect(int16_t mode, int16_t& handle) {
   SetConnectionOfFiles(handle);
 }
 
-void db_io_disconnect(int16_t mode, int16_t handle) { db_io_erc = io_disconnect(mode, handle); }
-void db_io_setup(int16_t handle) { db_io_erc = io_setup(handle); }
-void db_io_set_userid(const std::string& user_id) { db_io_erc = io_set_userid(user_id.c_str()); }
-void db_io_setMainHwnd(int16_t handle, int32_t window) { db_io_erc = io_setMainHwnd(handle, window); }
+void db_io_disconnect(int16_t mode, int16_t handle) { db_io_erc = Noted(io_disconnect(mode, handle)); }
+void db_io_setup(int16_t handle) { db_io_erc = Noted(io_setup(handle)); }
+void db_io_set_userid(const std::string& user_id) { db_io_erc = Noted(io_set_userid(user_id.c_str())); }
+void db_io_setMainHwnd(int16_t handle, int32_t window) { db_io_erc = Noted(io_setMainHwnd(handle, window)); }
 void db_io_setDirectory(int16_t handle, const std::string& directory, const std::string& prefix) {
-  db_io_erc = io_setDirectory(handle, directory.c_str(), prefix.c_str());
+  db_io_erc = Noted(io_setDirectory(handle, directory.c_str(), prefix.c_str()));
 }
 
 void db_io_getDirectory(int16_t handle, std::string& directory, std::string& prefix) {
   char directory_buffer[150] = {};
   char prefix_buffer[4] = {};
   short length = 0;
-  db_io_erc = io_getDirectory(handle, directory_buffer, &length, prefix_buffer);
+  db_io_erc = Noted(io_getDirectory(handle, directory_buffer, &length, prefix_buffer));
   directory.assign(directory_buffer, static_cast<size_t>(std::clamp<short>(length, 0, 150)));
   prefix.assign(prefix_buffer, strnlen(prefix_buffer, 3));
 }
 
-void db_io_mkdir(int16_t handle, const std::string& path) { db_io_erc = io_mkdir(handle, path.c_str()); }
-void db_io_transtart(int16_t handle, int16_t value) { db_io_erc = io_transtart(handle, value); }
-void db_io_tranend(int16_t handle, int16_t commit) { db_io_erc = g_record_calls.tranend(handle, commit != 0 ? 1 : 2); }
+void db_io_mkdir(int16_t handle, const std::string& path) { db_io_erc = Noted(io_mkdir(handle, path.c_str())); }
+void db_io_transtart(int16_t handle, int16_t value) { db_io_erc = Reached(io_transtart(handle, value)); }
+void db_io_tranend(int16_t handle, int16_t commit) { db_io_erc = Reached(g_record_calls.tranend(handle, commit != 0 ? 1 : 2)); }
 int16_t db_io_db_type() { return io_db_type(); }
 void db_io_appTerminate() {
-  db_io_erc = io_appTerminate();
+  db_io_erc = Noted(io_appTerminate());
   // Every file is closed with the library.
   g_matr_opened_in.reset();
   g_word_opened_in.reset();
@@ -146,39 +164,39 @@ void db_io_get_connection(int16_t& handle) { handle = Fcb(kFact).connection; }
 void db_io_set_connection(int16_t handle) { SetConnectionOfFiles(handle); }
 
 void db_io_open(RecordFile file, const std::string& name) {
-  db_io_erc = HeldAsLayer(OnBlock(file, [&](FileControlBlock* b) { return g_record_calls.open(b, name.c_str()); }));
+  db_io_erc = Reached(HeldAsLayer(OnBlock(file, [&](FileControlBlock* b) { return g_record_calls.open(b, name.c_str()); })));
   if (db_io_erc == 0) NoteIndexFile(file, true);
 }
 void db_io_close(RecordFile file) {
-  db_io_erc = OnBlock(file, io_close);
+  db_io_erc = Noted(OnBlock(file, io_close));
   NoteIndexFile(file, false);
 }
 void db_io_read(RecordFile file, int16_t key, int16_t lock) {
-  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_read(b, key, lock); });
+  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return io_read(b, key, lock); }));
 }
 void db_io_find(RecordFile file, int16_t key) {
-  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_find(b, key); });
+  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return io_find(b, key); }));
 }
 void db_io_start(RecordFile file, int16_t key, int16_t value, int16_t flags) {
-  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_start(b, key, value, flags); });
+  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return io_start(b, key, value, flags); }));
 }
 void db_io_startRange(RecordFile file, int16_t key) {
-  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_startRange(b, key); });
+  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return io_startRange(b, key); }));
 }
 void db_io_next(RecordFile file, int16_t key) {
-  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_next(b, key); });
+  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return io_next(b, key); }));
 }
 void db_io_prev(RecordFile file, int16_t key) {
-  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_prev(b, key); });
+  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return io_prev(b, key); }));
 }
-void db_io_endstart(RecordFile file) { db_io_erc = OnBlock(file, io_endstart); }
+void db_io_endstart(RecordFile file) { db_io_erc = Noted(OnBlock(file, io_endstart)); }
 void db_io_keys(RecordFile file, int16_t key, const std::function<void(std::string_view key, int32_t bookmark)>& each) {
   using Each = std::function<void(std::string_view, int32_t)>;
   auto visit = [](const char* bytes, short length, int32_t bookmark, void* context) -> short {
     (*static_cast<const Each*>(context))(std::string_view(bytes, static_cast<size_t>(length)), bookmark);
     return 0;
   };
-  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_keys(b, key, visit, const_cast<Each*>(&each)); });
+  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return io_keys(b, key, visit, const_cast<Each*>(&each)); }));
 }
 void db_io_readAhead(RecordFile file, int16_t key, int16_t count,
                      const std::function<bool(int16_t i, char* record)>& set_key) {
@@ -186,31 +204,31 @@ void db_io_readAhead(RecordFile file, int16_t key, int16_t count,
   auto next = [](short i, char* record, void* context) -> short {
     return (*static_cast<const SetKey*>(context))(i, record) ? 0 : 1;
   };
-  db_io_erc = OnBlock(file, [&](FileControlBlock* b) {
+  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) {
     return io_readAhead(b, key, count, next, const_cast<SetKey*>(&set_key));
-  });
+  }));
 }
 int16_t db_io_is_first(RecordFile file) { return OnBlock(file, io_is_first); }
 int16_t db_io_is_last(RecordFile file) { return OnBlock(file, io_is_last); }
 void db_io_get_bookmark(RecordFile file, int32_t& bookmark) {
-  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_get_bookmark(b, &bookmark); });
+  db_io_erc = Noted(OnBlock(file, [&](FileControlBlock* b) { return io_get_bookmark(b, &bookmark); }));
 }
 void db_io_readrec(RecordFile file, int32_t& bookmark, int16_t lock) {
-  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_readrec(b, &bookmark, lock); });
+  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return io_readrec(b, &bookmark, lock); }));
 }
 void db_io_rewrec(RecordFile file, int32_t& bookmark) {
-  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_rewrec(b, &bookmark); });
+  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return io_rewrec(b, &bookmark); }));
 }
-void db_io_add(RecordFile file) { db_io_erc = OnBlock(file, io_add); }
-void db_io_write(RecordFile file) { db_io_erc = OnBlock(file, io_write); }
+void db_io_add(RecordFile file) { db_io_erc = Reached(OnBlock(file, io_add)); }
+void db_io_write(RecordFile file) { db_io_erc = Reached(OnBlock(file, io_write)); }
 void db_io_rewrite(RecordFile file) {
-  db_io_erc = OnBlock(file, g_record_calls.rewrite);
+  db_io_erc = Reached(OnBlock(file, g_record_calls.rewrite));
   OnBlock(file, g_record_calls.unlock);  // the lock goes even when the rewrite failed
 }
-void db_io_unlock(RecordFile file) { db_io_erc = OnBlock(file, g_record_calls.unlock); }
-void db_io_delete(RecordFile file) { db_io_erc = OnBlock(file, io_delete); }
+void db_io_unlock(RecordFile file) { db_io_erc = Noted(OnBlock(file, g_record_calls.unlock)); }
+void db_io_delete(RecordFile file) { db_io_erc = Reached(OnBlock(file, io_delete)); }
 void db_io_suppress_on(int16_t code) { io_suppress(code, 1); }
-void db_io_suppress_off(int16_t code) { db_io_erc = io_suppress(code, 0); }
+void db_io_suppress_off(int16_t code) { db_io_erc = Noted(io_suppress(code, 0)); }
 
 ReadGroupHeld::ReadGroupHeld(RecordFile file) : connection_(Fcb(file).connection) {
   io_readGroup(connection_, 1);
@@ -234,13 +252,13 @@ void db_io_trace_on() {
 }
 
 void db_io_dam_open_excl(DamControlBlock& block, const std::string& name, const std::string& extension) {
-  db_io_erc = io_dam_open_excl(&block, name.c_str(), extension.c_str());
+  db_io_erc = Reached(io_dam_open_excl(&block, name.c_str(), extension.c_str()));
 }
 
 void db_io_dam_read(DamControlBlock& block, std::string& buffer, int32_t position, int16_t& length) {
   std::vector<char> bytes(static_cast<size_t>(std::max<int16_t>(length, 0)));
   short got = length;
-  db_io_erc = io_dam_read(&block, bytes.data(), position, &got);
+  db_io_erc = Reached(io_dam_read(&block, bytes.data(), position, &got));
   length = got;
   buffer.assign(bytes.data(), static_cast<size_t>(std::clamp<short>(got, 0, static_cast<short>(bytes.size()))));
 }
@@ -250,30 +268,32 @@ void db_io_dam_write(DamControlBlock& block, const std::string& buffer, int32_t 
     db_io_erc = IO_BAD_NAME;
     return;
   }
-  db_io_erc = io_dam_write(&block, buffer.data(), position, length);
+  db_io_erc = Reached(io_dam_write(&block, buffer.data(), position, length));
 }
 
-void db_io_dam_close(DamControlBlock& block) { db_io_erc = io_dam_close(&block); }
-void db_io_dam_delfile(DamControlBlock& block) { db_io_erc = io_dam_delfile(&block); }
+void db_io_dam_close(DamControlBlock& block) { db_io_erc = Noted(io_dam_close(&block)); }
+void db_io_dam_delfile(DamControlBlock& block) { db_io_erc = Noted(io_dam_delfile(&block)); }
 
 void db_io_create(RecordFile file, const std::string& name) {
-  db_io_erc = OnBlock(file, [&](FileControlBlock* b) { return io_create(b, name.c_str()); });
+  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return io_create(b, name.c_str()); }));
 }
 void db_io_open_keep(RecordFile file, const std::string& name) {
-  db_io_erc = HeldAsLayer(OnBlock(file, [&](FileControlBlock* b) { return g_record_calls.open_keep(b, name.c_str()); }));
+  db_io_erc = Reached(HeldAsLayer(OnBlock(file, [&](FileControlBlock* b) { return g_record_calls.open_keep(b, name.c_str()); })));
 }
 void db_io_TestAndSet(RecordFile file, const std::string& user_id) {
-  db_io_erc = HeldAsLayer(OnBlock(file, [&](FileControlBlock* b) { return g_record_calls.test_and_set(b, user_id.c_str()); }));
+  db_io_erc = Reached(HeldAsLayer(OnBlock(file, [&](FileControlBlock* b) { return g_record_calls.test_and_set(b, user_id.c_str()); })));
 }
 int16_t db_io_IsSignedOn(int16_t handle, const std::string& user_id) {
   std::string line = "Before io_IsSignedOn: " + std::to_string(handle);
   TRACE_Msg8(line.c_str());
-  db_io_erc = io_IsSignedOn(handle, user_id.c_str());
+  db_io_erc = Reached(io_IsSignedOn(handle, user_id.c_str()));
   return db_io_erc;
 }
 // Runs from a timer, between other calls: db_io_erc is theirs and stays.
-int16_t db_io_KeepSignOn() { return io_KeepSignOn(); }
-void db_io_installHook(int16_t mode) { db_io_erc = io_installHook(mode); }
+int16_t db_io_KeepSignOn() { return Reached(io_KeepSignOn()); }
+void db_io_installHook(int16_t mode) { db_io_erc = Noted(io_installHook(mode)); }
+
+bool db_io_records_unreachable() { return g_records_unreachable; }
 
 std::string db_io_open_failure() {
   char reason[600] = "";

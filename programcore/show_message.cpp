@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/unreachable_records.h"
 #include "trace.h"
 
 namespace brev::core {
@@ -16,9 +17,10 @@ MessageHandler& Handler() {
 void SetMessageHandler(MessageHandler handler) { Handler() = std::move(handler); }
 
 int ShowMessageAnswer(const std::string& prompt, int buttons, const std::string& title) {
-  std::string line = "MsgBox: " + title + ": " + prompt;
+  const std::string shown = WithUnreachableRecordsNamed(prompt);
+  std::string line = "MsgBox: " + title + ": " + shown;
   TRACE_Msg6(line.c_str());
-  if (Handler()) return Handler()(prompt, buttons, title);
+  if (Handler()) return Handler()(shown, buttons, title);
   return 0;
 }
 

@@ -28,4 +28,15 @@ std::string WithUnreachableReason(const std::string& message, int16_t status) {
   return status == kUnreachable ? message + "\n" + UnreachableReason() : message;
 }
 
+RecordReadError::RecordReadError(RecordFile file, int16_t status)
+    : std::runtime_error("Error #" + std::to_string(status) + " while reading " +
+                         std::string(layouts::RecordFileRowOf(file).code) + " rec.") {}
+
+std::string WithUnreachableRecordsNamed(const std::string& message) {
+  if (!db_io_records_unreachable()) return message;
+  const std::string reason = UnreachableReason();
+  if (message.find(reason) != std::string::npos) return message;
+  return message.empty() ? reason : message + "\n" + reason;
+}
+
 }  // namespace brev::core

@@ -45,6 +45,8 @@ packages=(
   xvfb xauth procps
   openbox x11-utils  # the run command's virtual display: its window manager, and xprop to see it running
   xdotool  # the one real drag between two processes under Xvfb
+  acl  # setfacl: the index command's tests share a file with one named user
+  valgrind  # bench/index_command_bench: instruction counts of the index command (callgrind)
 )
 
 missing=()

@@ -43,6 +43,8 @@
 #   DOVRANE/ZIREDAR.OVA       the programs' help file (the launcher's and the search program's topics)
 #   TMP/              temporary folder of the programs
 #   TARQ/, OS.DAZ     the full-text engine's folder and the sign that its index is there
+#   TARQ/libpemrick.so, TARQ/libvendral.so  the engine's PDF module and its PDF text library
+#                     (links to DOVRANE's, with or without the sample)
 #   TARQ/VIEWER32/    the engine's document viewer (a link to DOVRANE/libkvvapi.so)
 #   MISC/TARQ/<NAME>/ the engine database of the sample's records database NAME
 #                     (MISC -> DATA/MISC with --shared-data)
@@ -252,6 +254,13 @@ if [ -e "$program_dir/libkvvapi.so" ]; then
   mkdir -p "$prefix/TARQ/VIEWER32"
   ln -sfn ../../DOVRANE/libkvvapi.so "$prefix/TARQ/VIEWER32/libkvvapi.so"
 fi
+# It reads PDF files through its PDF module in its folder, which loads the
+# PDF text library from beside itself: links to the program folder's copies
+# too, so that the engine folder is whole with the sample or without it.
+mkdir -p "$prefix/TARQ"
+for library in libpemrick.so libvendral.so; do
+  if [ -e "$program_dir/$library" ]; then ln -sfn "../DOVRANE/$library" "$prefix/TARQ/$library"; fi
+done
 
 # A link to the data folder; anything else already at that place is kept.
 link() {

@@ -11,9 +11,10 @@
 # program named PROGRAM:N runs as N pieces, each a share of its cases
 # (GoogleTest's shards), side by side. Each program or piece is stopped after
 # --cap seconds (default 600, ctest's time limit in the test command) and
-# named as hung. --reports keeps each one's GoogleTest XML report there, for
-# the list of skips. Exit status 1 when a build or a program fails (a
-# sanitizer report stops its program).
+# named as hung, with the case it was running. --reports keeps each one's
+# GoogleTest XML report there, for the list of skips. Exit status 1 when a
+# build or a program fails (a sanitizer report stops its program), or when a
+# program's pieces together started fewer cases than it has enabled.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -50,22 +51,39 @@ build=$(cd "$build" && pwd)
 # output is printed whole once it ends.
 outputs=$(mktemp -d)
 trap 'rm -rf "$outputs"' EXIT
-# Runs piece `index` of `pieces` of one program (0 of 1: the whole program).
+# Runs piece `index` of `pieces` of one program (0 of 1: the whole program),
+# reading its output as it comes (gtest_runner.py), so that a hung piece names
+# its case and ends with its whole process group.
 run_one() {
-  local test=$1 index=$2 pieces=$3 folder name=$1 report=() status=0 verdict=""
+  local test=$1 index=$2 pieces=$3 folder name=$1 report=() status=0 verdict="" hung=""
   [ "$pieces" -eq 1 ] || name="$test (piece $((index + 1)) of $pieces)"
   folder=$(dirname "$(grep -rlF --include=CTestTestfile.cmake "/${test}[1]_include.cmake" "$build" | head -n 1)")
   [ -z "$reports" ] || report=("--gtest_output=xml:$reports/$test.$index.xml")
   (cd "$folder" && GTEST_TOTAL_SHARDS=$pieces GTEST_SHARD_INDEX=$index \
-    timeout --kill-after=10 "$cap" "$build/tests/$test" --gtest_brief=1 "${report[@]}") \
-    >"$outputs/$test.$index" 2>&1 || status=$?
+    python3 "$root/scripts/gtest_runner.py" --cap "$cap" --summary "$outputs/$test.$index.ran" -- \
+    "$build/tests/$test" "${report[@]}") >"$outputs/$test.$index" 2>&1 || status=$?
+  { read -r _; read -r hung; } 2>/dev/null <"$outputs/$test.$index.ran" || true
   case $status in
     0) ;;
-    124|137) verdict=" HUNG: stopped after $cap s" ;;
+    124) verdict=" HUNG in ${hung:-?}: stopped after $cap s" ;;
     *) verdict=" FAILED" ;;
   esac
   [ -z "$verdict" ] || touch "$outputs/$test.$index.failed"
   { flock 9; echo "== $name$verdict ($label)"; cat "$outputs/$test.$index"; } 9>"$outputs/.print-lock"
+}
+# Fails a program whose pieces together started fewer cases than it has
+# enabled (one that ended its process early, a filter or shard gone wrong).
+check_ran_all() {
+  local test=$1 enabled ran=0 piece_ran
+  enabled=$("$build/tests/$test" --gtest_list_tests |
+    awk '/^[^ ]/ { suite = $1 } /^  / { if (suite !~ /^DISABLED_/ && $1 !~ /^DISABLED_/) n++ } END { print n + 0 }')
+  for summary in "$outputs/$test".*.ran; do
+    read -r piece_ran <"$summary" || piece_ran=0
+    ran=$((ran + ${piece_ran:-0}))
+  done
+  [ "$ran" -ge "$enabled" ] && [ "$enabled" -gt 0 ] && return 0
+  echo "== $test FAILED: started $ran of its $enabled enabled cases ($label)"
+  return 1
 }
 for entry in "${tests[@]}"; do
   test=${entry%%:*} pieces=1
@@ -76,4 +94,7 @@ for entry in "${tests[@]}"; do
   done
 done
 wait
-! compgen -G "$outputs/*.failed" >/dev/null
+status=0
+for entry in "${tests[@]}"; do check_ran_all "${entry%%:*}" || status=1; done
+compgen -G "$outputs/*.failed" >/dev/null && status=1
+exit $status

@@ -11,25 +11,35 @@ run, the shuffled one, in time, the others.
 ctest's own list (ctest --show-only=json-v1) names the programs, their
 folders, environments, time limits and resource locks. Programs that share a
 resource lock run one after another; a program's two runs follow each other
-(ctest never runs one case twice at once, and some cases name fixed files). Each program's time limit is the sum of
-its cases' limits. Every program shuffles its cases with one seed, printed
+(ctest never runs one case twice at once, and some cases name fixed files).
+Each case keeps its time limit of ctest's list (600 s where it sets none, and
+as long between cases): the program's output is read as it comes, and a case
+that outlasts its limit is named and its program's whole process group ended
+(gtest_runner.py). Every program shuffles its cases with one seed, printed
 first; BREV_WHOLE_SEED=N repeats the order of that seed. A program of a
 single case is left out: run whole, it would do just what ctest's run of that
 case did. The programs whose cases took longest in ctest's last run start
 first, so that the short ones fill the other jobs meanwhile. With --reports
 each run writes GoogleTest's XML report there (PROGRAM.ORDER.xml), whose
 skips test-skips.py lists. Prints each failing run's output and a closing
-line "N passed, N failed"; exit status 1 when any failed.
+line "N passed, N failed"; exit status 1 when any failed, when a run started
+fewer cases than its program has enabled, when a program the build declares
+has no case in ctest's list, or when nothing ran.
 """
 import argparse
 import collections
 import concurrent.futures
-import json
 import os
 import random
-import subprocess
 import sys
 import threading
+
+import declared_tests
+import gtest_runner
+
+# ctest's limit in the test command for a case that sets none; also the
+# longest a program may go between its cases.
+CASE_LIMIT = 600
 
 
 def case_times(build):
@@ -49,25 +59,23 @@ def case_times(build):
     return times
 
 
-def program_runs(build):
+def program_runs(build, cases):
     times = case_times(build)
-    listing = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, check=True, capture_output=True, text=True)
     runs = collections.OrderedDict()
-    for test in json.loads(listing.stdout)["tests"]:
-        command = test.get("command") or []
-        if not command or not any(arg.startswith("--gtest_filter=") for arg in command[1:]):
-            continue  # not a discovered GoogleTest case
-        properties = {p["name"]: p["value"] for p in test.get("properties", [])}
-        run = runs.setdefault(command[0], {"program": command[0], "folder": properties.get("WORKING_DIRECTORY", build),
-                                           "environment": {}, "timeout": 0, "locks": set(), "cases": 0,
-                                           "seconds": 0.0})
+    for case in cases:
+        properties = case.properties
+        run = runs.setdefault(case.program, {"program": case.program,
+                                             "folder": properties.get("WORKING_DIRECTORY", build),
+                                             "environment": {}, "limits": {}, "locks": set(), "cases": 0,
+                                             "enabled": 0, "seconds": 0.0})
         run["cases"] += 1
-        run["seconds"] += times.get(test["name"], 0.0)
+        run["seconds"] += times.get(case.name, 0.0)
         for entry in properties.get("ENVIRONMENT", []):
             name, _, value = entry.partition("=")
             run["environment"][name] = value
-        run["timeout"] += float(properties.get("TIMEOUT", 1500))
+        run["limits"][case.gtest_name] = float(properties.get("TIMEOUT", CASE_LIMIT))
         run["locks"].update(properties.get("RESOURCE_LOCK", []))
+        run["enabled"] += 0 if properties.get("DISABLED") else 1
     whole = [run for run in runs.values() if run["cases"] > 1]
     return sorted(whole, key=lambda run: run["seconds"], reverse=True)
 
@@ -95,19 +103,23 @@ def orders(seed):
 
 def run_whole(run, order, reports):
     """One run of the program, its cases in the order given: whether it
-    passed and what it printed."""
+    passed and what it printed. Each case has its limit in ctest's list; the
+    one that outlasts it is named and the program's process group ended. A
+    run that started fewer cases than the program has enabled (a case that
+    ended the process) fails."""
     environment = dict(os.environ, **run["environment"])
     options = order.options
     if reports:
         report = os.path.join(reports, f"{os.path.basename(run['program'])}.{order.name}.xml")
         options = [*options, f"--gtest_output=xml:{report}"]
-    try:
-        done = subprocess.run([run["program"], *options, "--gtest_brief=1"], cwd=run["folder"], env=environment,
-                              capture_output=True, text=True, errors="replace", timeout=run["timeout"])
-        return done.returncode == 0, done.stdout + done.stderr
-    except subprocess.TimeoutExpired as expired:
-        output = (expired.stdout or b"").decode(errors="replace") + (expired.stderr or b"").decode(errors="replace")
-        return False, output + f"\n(ended after {run['timeout']:.0f} s)"
+    result = gtest_runner.run_program([run["program"], *options], run["folder"], environment, run["limits"],
+                                      CASE_LIMIT)
+    if result.hung:
+        ended = f"(hung in {result.hung}: ended after {result.limit:.0f} s, its limit)"
+        return False, f"{result.output.rstrip()}\n{ended}"
+    if result.status == 0 and result.ran < run["enabled"]:
+        return False, f"{result.output.rstrip()}\n(started {result.ran} of its {run['enabled']} cases, and ended)"
+    return result.status == 0, result.output
 
 
 def run_in_every_order(run, seed, lock_guards, reports):
@@ -135,7 +147,11 @@ def main():
     seed = shuffle_seed()
     print(f"whole test programs: cases in declared order, then shuffled with seed {seed}"
           f" (BREV_WHOLE_SEED={seed} repeats this order)", flush=True)
-    runs = program_runs(build)
+    cases = declared_tests.listed_cases(build)
+    runs = program_runs(build, cases)
+    missing = declared_tests.unlisted_programs(build, cases)
+    if not runs:
+        missing.append("ctest's list holds no GoogleTest program of more than one case: nothing ran whole")
     lock_guards = collections.defaultdict(threading.Lock)
     for run in runs:
         for name in run["locks"]:
@@ -151,8 +167,10 @@ def main():
                 failed += 1
                 print(f"== {os.path.basename(run['program'])} failed when run whole, its cases {order.description}:\n"
                       f"{output.rstrip()}\n", flush=True)
+    for line in missing:
+        print(f"whole test programs: {line}")
     print(f"whole test programs: {passed} passed, {failed} failed (declared order and seed {seed})")
-    return 1 if failed else 0
+    return 1 if failed or missing else 0
 
 
 if __name__ == "__main__":

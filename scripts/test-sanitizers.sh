@@ -29,7 +29,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 exec bash scripts/sanitized-tests.sh "$@" build-sanitize "address and undefined-behaviour sanitizers" \
   ombrel_format_readers_test:4 ombrel_find_test ombrel_readers_corpus_test ombrel_browse_lines_test \
   ombrel_source_round_test ombrel_browse_test ombrel_container_readers_test ombrel_reader_frame_test \
-  ombrel_frame_test helpstore_test \
+  ombrel_frame_test ombrel_indexing_test helpstore_test \
   indexlib_vectors_test indexlib_vector_cache_test indexlib_query_test indexlib_exact_answers_test \
   indexlib_hashing_test indexlib_matrix_store_test sound_test versioninfo_test pemrick_test -- \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1 -Wno-maybe-uninitialized -Wno-format-truncation" \

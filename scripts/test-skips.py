@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""Lists every test that skipped in the test command's steps, with the reason
-the test gave: ctest's JUnit report (ctest --output-junit FILE) and the
-GoogleTest XML reports (--gtest_output=xml:FILE) of the programs the later
-steps ran whole. A folder stands for every report in it.
+"""Lists every test that skipped or was disabled in the test command's steps,
+with the reason the test gave: ctest's JUnit report (ctest --output-junit
+FILE) and the GoogleTest XML reports (--gtest_output=xml:FILE) of the programs
+the later steps ran whole. A folder stands for every report in it and in the
+folders below it (each step keeps its reports in a folder of its own). A
+disabled case (DISABLED_ in its name) counts as a skip: it runs nowhere.
 
     test-skips.py [--fail] REPORT-OR-FOLDER...
 
-With --fail a skip fails (exit status 1): the test command provides every
-tool, server and right the tests use, so a test that skips there hides what
-it should prove. Without it the skips are listed and the status is 0.
+With --fail a skip or a disabled case fails (exit status 1): the test command
+provides every tool, server and right the tests use, so a test that skips
+there hides what it should prove. Without it they are listed and the status
+is 0.
 """
 import argparse
 import os
@@ -22,6 +25,7 @@ CTEST_SKIP_REASONS = (re.compile(r": Skipped\n(.*?)\n*\[  SKIPPED \]", re.S),
                       re.compile(r"\.\.\. skipped '(.*)'$", re.M))
 # In GoogleTest's report the message is "<file>:<line>", a line break, the reason.
 PLACE_LINE = re.compile(r"^[^\n]*:\d+\n")
+DISABLED = "disabled (DISABLED_ in its name)"
 
 
 def one_line(text):
@@ -31,11 +35,15 @@ def one_line(text):
 def skip_of(case):
     """(name, reason) of a skipped case of either report, else None."""
     skipped = case.find("skipped")
-    if case.get("result") is not None:  # GoogleTest's report ("suppressed": a disabled case)
+    if case.get("result") is not None:  # GoogleTest's report
+        if case.get("result") == "suppressed":
+            return f"{case.get('classname')}.{case.get('name')}", DISABLED
         if case.get("result") != "skipped":
             return None
         message = skipped.get("message", "") if skipped is not None else ""
         return f"{case.get('classname')}.{case.get('name')}", one_line(PLACE_LINE.sub("", message))
+    if case.get("status") == "disabled":  # ctest's ("Not Run (Disabled)")
+        return case.get("name"), DISABLED
     if case.get("status") == "notrun" or skipped is not None:  # ctest's
         output = case.findtext("system-out") or ""
         found = next((match for match in (pattern.search(output) for pattern in CTEST_SKIP_REASONS) if match), None)
@@ -45,18 +53,22 @@ def skip_of(case):
 
 
 def report_files(paths):
+    """Each report's path and its name in the list: its place in the folder
+    given (whole/x.xml), or its file name."""
     for path in paths:
         if os.path.isdir(path):
-            yield from sorted(os.path.join(path, name) for name in os.listdir(path) if name.endswith(".xml"))
+            found = (os.path.join(folder, name) for folder, _, names in os.walk(path)
+                     for name in names if name.endswith(".xml"))
+            yield from ((report, os.path.relpath(report, path)) for report in sorted(found))
         else:
-            yield path
+            yield path, os.path.basename(path)
 
 
 def skipped_tests(paths):
     """(name, reason, report) of every skip; a report that cannot be read
     (a program that crashed before writing it) names none: its failure is
     its step's."""
-    for report in report_files(paths):
+    for report, name in report_files(paths):
         try:
             root = ElementTree.parse(report).getroot()
         except (OSError, ElementTree.ParseError):
@@ -64,7 +76,7 @@ def skipped_tests(paths):
         for case in root.iter("testcase"):
             found = skip_of(case)
             if found:
-                yield found[0], found[1] or "no reason given", os.path.basename(report)
+                yield found[0], found[1] or "no reason given", name
 
 
 def main():

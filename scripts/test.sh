@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # The README's test command, and CI's (.ci/run): installs what is missing,
 # builds (the benchmarks too, which nothing runs here, so that a change that
-# breaks one fails the run), starts a private PostgreSQL server for the `pg` tests, runs every
-# test of every label with ctest, runs every test program whole once more in
+# breaks one fails the run), starts a private PostgreSQL server for the `pg`
+# tests, runs every test of every label with ctest (and checks that it ran
+# every case the build declares), runs every test program whole once more in
 # two orders, then runs the sanitizer step, whose build ran beside the tests,
-# and lists the tests that skipped in any step and why. FTP, SMTP and HTTP
-# servers are started by the tests that need them.
+# and lists the tests that skipped or are disabled in any step and why. FTP,
+# SMTP and HTTP servers are started by the tests that need them.
 #
 #   test.sh [--ci]
 #
 # Every tool and server the tests use is provided here, and the tests are told
 # so (BREV_REQUIRE_SERVICES=1): a test whose tool or server is missing fails
 # instead of skipping. Under --ci (CI's own run) or with CI set in the
-# environment, a test that skips all the same fails the run too. The run ends
-# with a line naming each step that failed, and a non-zero status, or with
-# "test.sh: every step passed".
+# environment, a test that skips all the same, or a disabled one, fails the run
+# too. The run ends with a line naming each step that failed, and a non-zero
+# status, or with "test.sh: every step passed".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -36,10 +37,27 @@ eval "$pg_variables"
 
 # The sanitizer step's build runs beside the tests below, at the idle
 # scheduling class: it takes only the processor time they leave unused and
-# yields the moment a test wants it.
+# yields the moment a test wants it. It runs in a session of its own, so that
+# all its processes can be raised to the normal class once the other steps
+# end (on a busy machine the idle class may get almost nothing), and ended
+# if it is still not done BREV_SANITIZE_BUILD_LIMIT seconds after that.
 sanitize_log="$root/build/sanitize-build.log"
-chrt --idle 0 bash scripts/test-sanitizers.sh --build-only >"$sanitize_log" 2>&1 &
+sanitize_limit=${BREV_SANITIZE_BUILD_LIMIT:-1800}
+setsid chrt --idle 0 bash scripts/test-sanitizers.sh --build-only >"$sanitize_log" 2>&1 &
 sanitize_build=$!
+# The sanitizer build's status once it ended, raised to the normal class,
+# within its limit; 124 when it did not.
+finish_sanitize_build() {
+  local pid deadline=$((SECONDS + sanitize_limit))
+  for pid in $(pgrep -s "$sanitize_build"); do chrt -a --other -p 0 "$pid" 2>/dev/null || true; done
+  while kill -0 "$sanitize_build" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 1; done
+  if kill -0 "$sanitize_build" 2>/dev/null; then
+    kill -TERM -- -"$sanitize_build" 2>/dev/null || true
+    wait "$sanitize_build" || true
+    return 124
+  fi
+  wait "$sanitize_build"
+}
 
 # The tests wait on servers, windows and programs for much of their time:
 # two more at once than there are cores keep a small machine's cores busy.
@@ -50,8 +68,11 @@ failed=()
 junit="$root/build/ctest-junit.xml"
 reports="$root/build/test-reports"
 rm -rf "$reports"
-(cd build && ctest --output-on-failure -j"$test_jobs" --timeout "$test_timeout" --output-junit "$junit") ||
-  failed+=(ctest)
+(cd build && ctest --output-on-failure --no-tests=error -j"$test_jobs" --timeout "$test_timeout" \
+  --output-junit "$junit") || failed+=(ctest)
+# ctest passes over a program whose cases its discovery did not find: every
+# program the build declares must have run every case it lists.
+python3 scripts/declared_tests.py build "$junit" || failed+=("ctest's run of every declared case")
 # Each case passes alone above; here each program passes whole, its cases in
 # declared order and shuffled, so that no case leans on what another left
 # behind.
@@ -60,9 +81,14 @@ python3 scripts/test-programs-whole.py build "$test_jobs" --reports "$reports/wh
 # The engine's find and browse tests and the readers' tests once more under
 # the address and undefined-behaviour sanitizers (a build of their own, in
 # build-sanitize).
-if wait "$sanitize_build"; then
+sanitize_status=0
+finish_sanitize_build || sanitize_status=$?
+if [ $sanitize_status -eq 0 ]; then
   bash scripts/test-sanitizers.sh --run-only --cap "$test_timeout" --reports "$reports/sanitized" ||
     failed+=("find, browse and the readers under ASan and UBSan")
+elif [ $sanitize_status -eq 124 ]; then
+  tail -n 20 "$sanitize_log" >&2
+  failed+=("the sanitizer build (not done ${sanitize_limit} s after the other steps)")
 else
   cat "$sanitize_log" >&2
   failed+=("the sanitizer build")

@@ -9,10 +9,10 @@
 #include "attachments/component_files.h"
 #include "attachments/register_attachments.h"
 #include "core/form_helpers.h"
-#include "core/program_icon.h"
 #include "details/register_details.h"
 #include "extmeta/register_extmeta.h"
 #include "formcontrol/test_control.h"
+#include "forms/program_icon.h"
 #include "forms/qt_notices.h"
 #include "forms/ui_services.h"
 #include "fulltext/register_fulltext.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   brev::forms::PassOnQtNotices();
   QApplication application(argc, argv);
   brev::forms::SetAppTitle("Search");
-  QApplication::setWindowIcon(brev::core::ProgramIcon());
+  QApplication::setWindowIcon(brev::forms::ProgramIcon());
   brev::core::InstallFormServices();
   brev::winmsg::qt::ConnectEventLoop();
   brev::formcontrol::ServeTestControl("TELLURN");

@@ -26,7 +26,10 @@ std::string PosixFolder(std::string_view windows_folder) {
 // The engine folder holds the PDF module (and the PDF text library it loads
 // from its own folder), which the engine reads PDF files through: links to
 // those beside this program, in the program folder, where the libraries
-// they need are found.
+// they need are found. The installation layout makes them before the sample
+// is built (install-layout.sh), and they are kept; an installation the
+// sample is built into otherwise (the road tests' copies) gets them here,
+// for the indexing below reads the sample's PDF file.
 void FillEngineFolder(const fs::path& engine_folder) {
   fs::create_directories(engine_folder);
   const fs::path programs = fs::canonical("/proc/self/exe").parent_path();

@@ -7,9 +7,8 @@
 #include "engine/query/find/filter_record.h"
 #include "engine/query/find/rlist.h"
 
-#pragma pack(push, 1)
 // The state a host keeps for one Word_Search enumeration.
-struct TWordSearchState {
+struct [[gnu::packed]] TWordSearchState {
   uint32_t marker;          // 0 new; 1 sound-alike; 2,147,483,647 after a prefix call
   uint8_t letter;           // current initial of a sound-alike enumeration
   uint8_t advance;          // step to the next initial
@@ -18,14 +17,13 @@ struct TWordSearchState {
 };
 
 // One entry of the chained-database table.
-struct TChainedDatabase {
+struct [[gnu::packed]] TChainedDatabase {
   uint8_t folder[256];  // short string
   int32_t document_count;
   int32_t base;
   int32_t first;
   int32_t last;
 };
-#pragma pack(pop)
 static_assert(sizeof(TWordSearchState) == 263);
 static_assert(sizeof(TChainedDatabase) == 272);
 

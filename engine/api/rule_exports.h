@@ -9,15 +9,13 @@
 
 extern "C" {
 
-#pragma pack(push, 1)
 // One format of CFG_Formats: display name, FORMATS keyword, enabled (int16
 // boolean: -1 true, 0 false; any non-zero counts as true on input).
-struct TFormatItem {
+struct [[gnu::packed]] TFormatItem {
   char name[41];
   char keyword[21];
   int16_t enabled;
 };
-#pragma pack(pop)
 
 inline constexpr std::size_t kRuleAreaEntryBytes = 60;
 inline constexpr std::size_t kRuleEntryBytes = 255;

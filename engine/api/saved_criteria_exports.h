@@ -9,8 +9,7 @@
 
 namespace brev::engine {
 
-#pragma pack(push, 1)
-struct Saved_Criteria_Record {
+struct [[gnu::packed]] Saved_Criteria_Record {
   char title[40];  // texts blank-padded, no length byte
   char query[128];
   std::uint8_t ored;
@@ -19,7 +18,6 @@ struct Saved_Criteria_Record {
   char info[4][70];
   TFilterRecord constraints;
 };
-#pragma pack(pop)
 static_assert(sizeof(Saved_Criteria_Record) == 864);
 static_assert(offsetof(Saved_Criteria_Record, level) == 170);
 static_assert(offsetof(Saved_Criteria_Record, info) == 172);

@@ -7,13 +7,11 @@
 
 namespace brev::engine {
 
-#pragma pack(push, 1)
-struct Synonym_Entry_Record {
+struct [[gnu::packed]] Synonym_Entry_Record {
   char word[64];            // blank-padded, no length byte
   std::int32_t next_word;   // the ring's link
   std::int32_t next_ring;   // the first word of the next ring
 };
-#pragma pack(pop)
 static_assert(sizeof(Synonym_Entry_Record) == 72);
 static_assert(offsetof(Synonym_Entry_Record, next_ring) == 68);
 

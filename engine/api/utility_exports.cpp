@@ -16,6 +16,7 @@
 #include "engine/query/indexing/scanner.h"
 #include "engine/query/maintenance/index_commands.h"
 #include "engine/query/maintenance/transaction_file.h"
+#include "engine/readers/frame/document_open.h"
 
 using namespace brev::engine;
 
@@ -63,7 +64,10 @@ extern "C" void Set_Indexing_Callback_Hook(Host_Indexing_Callback hook, char* me
 }
 
 extern "C" void Set_Indexing_Filter_Hook(Host_Indexing_Filter hook, char* message_buffer) {
-  Export_Call(message_buffer, [&] { Scan().filter_hook = hook; });
+  Export_Call(message_buffer, [&] {
+    Scan().filter_hook = hook;
+    Indexing_Read_Check() = hook;
+  });
 }
 
 extern "C" void Process_Transactions(const char* index_folder, const char* transaction_file, int32_t option,

@@ -10,6 +10,13 @@
 extern "C" {
 // Host procedures: a result of 0 from the filter leaves a document out; the
 // callback's result is ignored. Names and titles are length-prefixed texts.
+// The filter is called with
+//   code 1 as the scan lists a document: its name, then the POSIX path of the
+//          file the folder walk found for it (NUL-ended; empty when it is no
+//          such file: a member, an annotation, an outside source's item);
+//   code 2 before an indexing run opens a document it reads: its name; 0
+//          leaves it unread (the run reports it as an open error);
+//   code 3 once that document is closed again (the name empty).
 typedef int16_t (*Host_Indexing_Filter)(int32_t code, const uint8_t* name);
 typedef int32_t (*Host_Indexing_Callback)(int32_t code, void* document_record, uint8_t* title);
 

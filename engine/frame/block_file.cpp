@@ -265,9 +265,12 @@ void BlockManager::Create_Block_Files(const std::string& index_base_name) {
   open_for_update_ = false;
 }
 
+// The update starts only once every check of the header passed: an open
+// refused on the way writes nothing, so that its close cannot write a header
+// back (an index left mid-update stays marked incomplete).
 void BlockManager::Open_Block_Files(const std::string& index_base_name, bool for_update, FileAccessMode mode) {
   open_mode_ = mode;
-  open_for_update_ = for_update;
+  open_for_update_ = false;
   base_name_ = index_base_name;
   current_mode_ = mode;
   if (for_update && mode == FileAccessMode::kRead) report_.Post(err::kInternal, "HwBlkMan-201");
@@ -312,8 +315,8 @@ void BlockManager::Open_Block_Files(const std::string& index_base_name, bool for
 
   // A CD-optimised index is never written: the database open refuses the
   // update after this, and the close must not put a header back.
-  if (for_update && h.cd_optimised) open_for_update_ = false;
-  if (open_for_update_) {
+  if (for_update && !h.cd_optimised) {
+    open_for_update_ = true;
     TIndexHeader& hu = image_.header;
     ++hu.update_count;
     hu.last_update = Dos_Now();

@@ -11,8 +11,7 @@
 
 namespace brev::engine {
 
-#pragma pack(push, 1)
-struct TConfigSettings {
+struct [[gnu::packed]] TConfigSettings {
   char command;
   char index_name[101];
   std::int16_t concurrent;
@@ -34,7 +33,6 @@ struct TConfigSettings {
   std::int16_t language;
   std::int16_t meta_titles;
 };
-#pragma pack(pop)
 
 static_assert(sizeof(TConfigSettings) == 684);
 static_assert(offsetof(TConfigSettings, concurrent) == 102);

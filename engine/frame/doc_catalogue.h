@@ -38,8 +38,7 @@ namespace brev::engine {
 inline constexpr int kDocumentRecordLength = 612;
 inline constexpr int kCdDocumentRecordLength = 484;
 
-#pragma pack(push, 1)
-struct TDocumentRecord {
+struct [[gnu::packed]] TDocumentRecord {
   std::uint8_t name[256];   // short string: length byte, then the characters
   std::uint8_t title[151];  // short string of at most 150 characters
   std::int32_t file_time;   // DOS date-time of the document when indexed
@@ -61,7 +60,7 @@ struct TDocumentRecord {
   std::uint8_t word_hash[128];
 };
 
-struct THostDocumentRecord {
+struct [[gnu::packed]] THostDocumentRecord {
   std::int32_t document_number;
   char name[255];
   char title[150];
@@ -71,7 +70,6 @@ struct THostDocumentRecord {
   std::int32_t hit_groups;
   std::int32_t relevance;
 };
-#pragma pack(pop)
 
 static_assert(sizeof(TDocumentRecord) == kDocumentRecordLength);
 static_assert(offsetof(TDocumentRecord, title) == 256);

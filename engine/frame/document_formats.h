@@ -19,6 +19,10 @@
 //   display   the choice list's caption of the entry ("" where not offered)
 //   elements  the compound-file elements, upper-cased and joined by '|', that
 //             make detection answer this format ("" for none)
+//   attribute the name a document's format attribute answers for a format
+//             the choice list does not offer ("" for the others, which answer
+//             their keyword or caption)
+//   shown     that name as displayed, where it differs ("": the attribute)
 //
 // Invariants, checked below at compile time: row n has the number n, so the
 // numbers are unique and none is skipped; every row has a name that fits its
@@ -36,82 +40,83 @@
 
 // clang-format off
 #define BREV_DOCUMENT_FORMATS(ROW) \
-  /*  n   constant        name           reader                         view   keyword          ch  display                        elements */ \
-  ROW(0,  kUnknown,       "Unknown",     No_Reader,                     false, "",              0,  "",                            "") \
-  ROW(1,  kBypass,        "ByPass",      No_Reader,                     false, "BYPASS",        53, "BYPASS",                      "") \
-  ROW(2,  kAscii,         "ASCII",       Ascii_Reader_Format,           true,  "ASCII",         3,  "ASCII Text",                  "") \
-  ROW(3,  kWordStar,      "WordStar",    WordStar_Reader_Format,        false, "WORDSTAR4",     42, "Wordstar 3 or 4",             "") \
-  ROW(4,  kMultiMate,     "MultiMate",   MultiMate_Reader_Format,       false, "MULTIMATE",     26, "Multimate",                   "") \
-  ROW(5,  kMsWord,        "MS Word",     Dos_Word_Reader_Format,        false, "MSWORD",        23, "Microsoft Word (DOS)",        "") \
-  ROW(6,  kWordPerfect,   "WordPerfect", WordPerfect_Reader_Format,     true,  "WORDPERFECT",   39, "WordPerfect 5 - 2000",        "PERFECTOFFICE_MAIN") \
-  ROW(7,  kDca,           "DCA",         DCA_Reader_Format,             false, "DCA",           16, "IBM DCA/RFT",                 "") \
-  ROW(8,  kSource,        "Source",      Source_Reader_Format,          false, "SOURCE",        5,  "ASCII Source code",           "") \
-  ROW(9,  kProWrite,      "ProWrite",    ProWrite_Reader_Format,        false, "PROWRITE",      30, "Professional Write",          "") \
-  ROW(10, kWordPerfect42, "WdPerfect42", WordPerfect42_Reader_Format,   false, "WORDPERFECT42", 38, "WordPerfect 4.2",             "") \
-  ROW(11, kXyWrite,       "XyWrite",     XyWrite_Reader_Format,         false, "XYWRITE",       43, "XYWrite",                     "") \
-  ROW(12, kWordStar5,     "WordStar5/6", WordStar5_Reader_Format,       false, "WORDSTAR5",     41, "Wordstar 5 or 6",             "") \
-  ROW(13, kWordStar2000,  "Ws2000",      WordStar2000_Reader_Format,    false, "WORDSTAR2000",  40, "Wordstar 2000",               "") \
-  ROW(14, kManuscript,    "Manuscript",  Manuscript_Reader_Format,      false, "MANUSCRIPT",    18, "Lotus Manuscript",            "") \
-  ROW(15, kDisplayWrite4, "DW4",         DisplayWrite_Reader_Format,    false, "DW4",           9,  "DisplayWrite 4",              "") \
-  ROW(16, kWangWp,        "WangWP",      Wang_Reader_Format,            false, "WANGWP",        35, "Wang IWP",                    "") \
-  ROW(17, kSamna,         "Samna",       No_Reader,                     false, "SAMNA",         0,  "",                            "") \
-  ROW(18, kFramework,     "FW3",         Framework_Reader_Format,       false, "FW3",           12, "FrameWork 3",                 "") \
-  ROW(19, kFft,           "FFT",         FFT_Reader_Format,             false, "FFT",           17, "IBM FFT",                     "") \
-  ROW(20, kRtf,           "RTF",         RTF_Reader_Format,             true,  "RTF",           22, "Microsoft RTF",               "") \
-  ROW(21, kOk4,           "OK4",         No_Reader,                     false, "OK4",           0,  "",                            "") \
-  ROW(22, kOpenAccess,    "Open Access", Open_Access_Reader_Format,     false, "OPENACCESS",    27, "Open Access II",              "") \
-  ROW(23, kDbase,         "dBASE/Fox",   DBase_Reader_Format,           false, "DBASEIII",      8,  "dBASE / FoxPro",              "") \
-  ROW(24, kQaWrite,       "Q&A Write",   QA_Reader_Format,              false, "Q&A",           31, "Q & A Write",                 "") \
-  ROW(25, kWinWord,       "WinWord",     Word_Reader_Format,            true,  "WINWORD",       24, "Microsoft Word",              "WORDDOCUMENT") \
-  ROW(26, kDisplayWrite5, "DW5",         DisplayWrite_Reader_Format,    false, "DW5",           10, "DisplayWrite 5",              "") \
-  ROW(27, kWangWpPlus,    "WangWp Plus", Wang_Plus_Reader_Format,       false, "WANGWPPLUS",    36, "Wang WP PLUS",                "") \
-  ROW(28, kSignature,     "Signature",   No_Reader,                     false, "",              0,  "",                            "") \
-  ROW(29, kMass11,        "MASS-11",     MASS11_Reader_Format,          false, "MASS11",        19, "MASS-11 PC",                  "") \
-  ROW(30, kAmiPro,        "Ami Pro",     Ami_Pro_Reader_Format,         true,  "AMIPRO",        2,  "Lotus Ami Pro",               "") \
-  ROW(31, kStenoCat,      "StenoCAT",    No_Reader,                     false, "STENOCAT",      0,  "",                            "") \
-  ROW(32, kSpreadsheet,   "SpreadSheet", Spreadsheet_Reader_Format,     false, "SPREADSHEET",   33, "SpreadSheet/Other",           "") \
-  ROW(33, kAuto,          "Automatic",   No_Reader,                     false, "AUTO",          1,  "Best Guess (of...)",          "") \
-  ROW(34, kMsWorks,       "MS Works",    Works_Reader_Format,           false, "MSWORKS",       25, "Microsoft Works",             "MN0") \
-  ROW(35, kGraphic,       "Graphic",     No_Reader,                     false, "GRAPHIC",       45, "External Image Viewer",       "") \
-  ROW(36, kWestLaw,       "WestLaw",     No_Reader,                     false, "WESTLAW",       0,  "",                            "") \
-  ROW(37, kUniplex,       "Uniplex",     Uniplex_Reader_Format,         false, "UNIPLEX",       34, "Uniplex",                     "") \
-  ROW(38, kExternal,      "External",    External_Module_Reader_Format, false, "EXTERNAL",      11, "External OEM DLL",            "") \
-  ROW(39, kTranscript,    "Transcript",  Transcript_Reader_Format,      false, "TRANSCRIPT",    4,  "ASCII Transcript",            "") \
-  ROW(40, kSgml,          "SGML",        SGML_Reader_Format,            false, "SGML",          32, "SGML Text Only",              "") \
-  ROW(41, kWysiwyg,       "WYSIWYG",     Viewer_Reader_Format,          false, "WYSIWYG",       0,  "",                            "") \
-  ROW(42, kWinWord6,      "WinWord 6",   Word_Reader_Format,            true,  "",              0,  "",                            "") \
-  ROW(43, kCompuserve,    "Compuserve",  CompuServe_Reader_Format,      false, "COMPUSERVE",    7,  "Compuserve E-Mail",           "") \
-  ROW(44, kAnnotation,    "Annotation",  Annotation_Reader_Format,      false, "",              0,  "",                            "") \
-  ROW(45, kSql,           "SQL",         SQL_Reader_Format,             false, "",              0,  "",                            "") \
-  ROW(46, kWinWrite,      "Win Write",   Dos_Word_Reader_Format,        false, "WINWRITE",      37, "Windows Write",               "") \
-  ROW(47, kPowerPoint,    "PowerPoint",  Presentation_Reader_Format,    false, "POWERPOINT",    29, "Microsoft PowerPoint",        "TEXT_CONTENT|POWERPOINT DOCUMENT") \
-  ROW(48, kMsWorks3,      "MS Works 3",  No_Reader,                     false, "",              0,  "",                            "") \
-  ROW(49, kHtml,          "HTML",        HTML_Reader_Format,            true,  "HTML",          14, "HTML Text Only",              "") \
-  ROW(50, kHtmlRaw,       "HTML Raw",    Raw_HTML_Reader_Format,        false, "HTMLRAW",       15, "HTML Raw Codes",              "") \
-  ROW(51, kPdf,           "PDF",         PDF_Reader_Format,             false, "PDF",           28, "Adobe Acrobat (PDF)",         "") \
-  ROW(52, kExcel,         "Excel",       Workbook_Reader_Format,        true,  "EXCEL",         21, "Microsoft Excel",             "BOOK|WORKBOOK") \
-  ROW(53, kEmail,         "E-Mail",      Mail_Store_Reader_Format,      false, "",              0,  "",                            "") \
-  ROW(54, kMessage,       "Message",     Outlook_Message_Reader_Format, false, "MSG",           20, "Microsoft MSG",               "") \
-  ROW(55, kAutoCad,       "AutoCAD",     Drawing_Reader_Format,         false, "AUTOCAD",       6,  "AutoCAD",                     "") \
-  ROW(56, kHangul,        "Hangul",      Hangul_Reader_Format,          false, "HANGUL",        13, "Haansoft Hangul",             "") \
-  ROW(57, kWordPro,       "WordPro",     No_Reader,                     true,  "WORDPRO",       44, "Lotus WordPro",               "") \
-  ROW(58, kChm,           "CHM",         No_Reader,                     false, "CHM",           46, "Microsoft HTML Help (CHM)",   "") \
-  ROW(59, kZip,           "ZIP",         No_Reader,                     false, "ZIP",           47, "ZIP files",                   "") \
-  ROW(60, kMp3,           "MP3",         MP3_Reader_Format,             false, "MP3",           48, "MP3",                         "") \
-  ROW(61, kAct,           "ACT",         ACT_Contact_Reader_Format,     false, "",              0,  "",                            "") \
-  ROW(62, kXml,           "XML",         XML_Reader_Format,             false, "XML",           49, "XML",                         "") \
-  ROW(63, kNotes,         "Lotus Notes", Notes_Reader_Format,           false, "",              0,  "",                            "") \
-  ROW(64, kEml,           "EML",         Mail_Reader_Format,            false, "EML",           50, "Microsoft EML",               "") \
-  ROW(65, kMht,           "MHT",         Mail_Reader_Format,            false, "MHT",           51, "Microsoft Web Archive (MHT)", "") \
-  ROW(66, kFlash,         "Flash",       Flash_Reader_Format,           false, "FLASH",         52, "Flash",                       "") \
-  ROW(67, kCannotOpen,    "Cannot Open", No_Reader,                     false, "",              0,  "",                            "")
+  /*  n   constant        name           reader                         view   keyword          ch  display                        elements  attribute          shown */ \
+  ROW(0,  kUnknown,       "Unknown",     No_Reader,                     false, "",              0,  "",                            "", "",                "") \
+  ROW(1,  kBypass,        "ByPass",      No_Reader,                     false, "BYPASS",        53, "BYPASS",                      "", "",                "") \
+  ROW(2,  kAscii,         "ASCII",       Ascii_Reader_Format,           true,  "ASCII",         3,  "ASCII Text",                  "", "",                "") \
+  ROW(3,  kWordStar,      "WordStar",    WordStar_Reader_Format,        false, "WORDSTAR4",     42, "Wordstar 3 or 4",             "", "",                "") \
+  ROW(4,  kMultiMate,     "MultiMate",   MultiMate_Reader_Format,       false, "MULTIMATE",     26, "Multimate",                   "", "",                "") \
+  ROW(5,  kMsWord,        "MS Word",     Dos_Word_Reader_Format,        false, "MSWORD",        23, "Microsoft Word (DOS)",        "", "",                "") \
+  ROW(6,  kWordPerfect,   "WordPerfect", WordPerfect_Reader_Format,     true,  "WORDPERFECT",   39, "WordPerfect 5 - 2000",        "PERFECTOFFICE_MAIN", "",                "") \
+  ROW(7,  kDca,           "DCA",         DCA_Reader_Format,             false, "DCA",           16, "IBM DCA/RFT",                 "", "",                "") \
+  ROW(8,  kSource,        "Source",      Source_Reader_Format,          false, "SOURCE",        5,  "ASCII Source code",           "", "",                "") \
+  ROW(9,  kProWrite,      "ProWrite",    ProWrite_Reader_Format,        false, "PROWRITE",      30, "Professional Write",          "", "",                "") \
+  ROW(10, kWordPerfect42, "WdPerfect42", WordPerfect42_Reader_Format,   false, "WORDPERFECT42", 38, "WordPerfect 4.2",             "", "",                "") \
+  ROW(11, kXyWrite,       "XyWrite",     XyWrite_Reader_Format,         false, "XYWRITE",       43, "XYWrite",                     "", "",                "") \
+  ROW(12, kWordStar5,     "WordStar5/6", WordStar5_Reader_Format,       false, "WORDSTAR5",     41, "Wordstar 5 or 6",             "", "",                "") \
+  ROW(13, kWordStar2000,  "Ws2000",      WordStar2000_Reader_Format,    false, "WORDSTAR2000",  40, "Wordstar 2000",               "", "",                "") \
+  ROW(14, kManuscript,    "Manuscript",  Manuscript_Reader_Format,      false, "MANUSCRIPT",    18, "Lotus Manuscript",            "", "",                "") \
+  ROW(15, kDisplayWrite4, "DW4",         DisplayWrite_Reader_Format,    false, "DW4",           9,  "DisplayWrite 4",              "", "",                "") \
+  ROW(16, kWangWp,        "WangWP",      Wang_Reader_Format,            false, "WANGWP",        35, "Wang IWP",                    "", "",                "") \
+  ROW(17, kSamna,         "Samna",       No_Reader,                     false, "SAMNA",         0,  "",                            "", "",                "") \
+  ROW(18, kFramework,     "FW3",         Framework_Reader_Format,       false, "FW3",           12, "FrameWork 3",                 "", "",                "") \
+  ROW(19, kFft,           "FFT",         FFT_Reader_Format,             false, "FFT",           17, "IBM FFT",                     "", "",                "") \
+  ROW(20, kRtf,           "RTF",         RTF_Reader_Format,             true,  "RTF",           22, "Microsoft RTF",               "", "",                "") \
+  ROW(21, kOk4,           "OK4",         No_Reader,                     false, "OK4",           0,  "",                            "", "",                "") \
+  ROW(22, kOpenAccess,    "Open Access", Open_Access_Reader_Format,     false, "OPENACCESS",    27, "Open Access II",              "", "",                "") \
+  ROW(23, kDbase,         "dBASE/Fox",   DBase_Reader_Format,           false, "DBASEIII",      8,  "dBASE / FoxPro",              "", "",                "") \
+  ROW(24, kQaWrite,       "Q&A Write",   QA_Reader_Format,              false, "Q&A",           31, "Q & A Write",                 "", "",                "") \
+  ROW(25, kWinWord,       "WinWord",     Word_Reader_Format,            true,  "WINWORD",       24, "Microsoft Word",              "WORDDOCUMENT", "",                "") \
+  ROW(26, kDisplayWrite5, "DW5",         DisplayWrite_Reader_Format,    false, "DW5",           10, "DisplayWrite 5",              "", "",                "") \
+  ROW(27, kWangWpPlus,    "WangWp Plus", Wang_Plus_Reader_Format,       false, "WANGWPPLUS",    36, "Wang WP PLUS",                "", "",                "") \
+  ROW(28, kSignature,     "Signature",   No_Reader,                     false, "",              0,  "",                            "", "",                "") \
+  ROW(29, kMass11,        "MASS-11",     MASS11_Reader_Format,          false, "MASS11",        19, "MASS-11 PC",                  "", "",                "") \
+  ROW(30, kAmiPro,        "Ami Pro",     Ami_Pro_Reader_Format,         true,  "AMIPRO",        2,  "Lotus Ami Pro",               "", "",                "") \
+  ROW(31, kStenoCat,      "StenoCAT",    No_Reader,                     false, "STENOCAT",      0,  "",                            "", "",                "") \
+  ROW(32, kSpreadsheet,   "SpreadSheet", Spreadsheet_Reader_Format,     false, "SPREADSHEET",   33, "SpreadSheet/Other",           "", "",                "") \
+  ROW(33, kAuto,          "Automatic",   No_Reader,                     false, "AUTO",          1,  "Best Guess (of...)",          "", "",                "") \
+  ROW(34, kMsWorks,       "MS Works",    Works_Reader_Format,           false, "MSWORKS",       25, "Microsoft Works",             "MN0", "",                "") \
+  ROW(35, kGraphic,       "Graphic",     No_Reader,                     false, "GRAPHIC",       45, "External Image Viewer",       "", "",                "") \
+  ROW(36, kWestLaw,       "WestLaw",     No_Reader,                     false, "WESTLAW",       0,  "",                            "", "",                "") \
+  ROW(37, kUniplex,       "Uniplex",     Uniplex_Reader_Format,         false, "UNIPLEX",       34, "Uniplex",                     "", "",                "") \
+  ROW(38, kExternal,      "External",    External_Module_Reader_Format, false, "EXTERNAL",      11, "External OEM DLL",            "", "",                "") \
+  ROW(39, kTranscript,    "Transcript",  Transcript_Reader_Format,      false, "TRANSCRIPT",    4,  "ASCII Transcript",            "", "",                "") \
+  ROW(40, kSgml,          "SGML",        SGML_Reader_Format,            false, "SGML",          32, "SGML Text Only",              "", "",                "") \
+  ROW(41, kWysiwyg,       "WYSIWYG",     Viewer_Reader_Format,          false, "WYSIWYG",       0,  "",                            "", "WYSIWYG",         "") \
+  ROW(42, kWinWord6,      "WinWord 6",   Word_Reader_Format,            true,  "",              0,  "",                            "", "WINWORD",         "Microsoft Word") \
+  ROW(43, kCompuserve,    "Compuserve",  CompuServe_Reader_Format,      false, "COMPUSERVE",    7,  "Compuserve E-Mail",           "", "",                "") \
+  ROW(44, kAnnotation,    "Annotation",  Annotation_Reader_Format,      false, "",              0,  "",                            "", "TARQ Annotation", "") \
+  ROW(45, kSql,           "SQL",         SQL_Reader_Format,             false, "",              0,  "",                            "", "SQL Data",        "SQL Data Source") \
+  ROW(46, kWinWrite,      "Win Write",   Dos_Word_Reader_Format,        false, "WINWRITE",      37, "Windows Write",               "", "",                "") \
+  ROW(47, kPowerPoint,    "PowerPoint",  Presentation_Reader_Format,    false, "POWERPOINT",    29, "Microsoft PowerPoint",        "TEXT_CONTENT|POWERPOINT DOCUMENT", "",                "") \
+  ROW(48, kMsWorks3,      "MS Works 3",  No_Reader,                     false, "",              0,  "",                            "", "",                "") \
+  ROW(49, kHtml,          "HTML",        HTML_Reader_Format,            true,  "HTML",          14, "HTML Text Only",              "", "",                "") \
+  ROW(50, kHtmlRaw,       "HTML Raw",    Raw_HTML_Reader_Format,        false, "HTMLRAW",       15, "HTML Raw Codes",              "", "",                "") \
+  ROW(51, kPdf,           "PDF",         PDF_Reader_Format,             false, "PDF",           28, "Adobe Acrobat (PDF)",         "", "",                "") \
+  ROW(52, kExcel,         "Excel",       Workbook_Reader_Format,        true,  "EXCEL",         21, "Microsoft Excel",             "BOOK|WORKBOOK", "",                "") \
+  ROW(53, kEmail,         "E-Mail",      Mail_Store_Reader_Format,      false, "",              0,  "",                            "", "E-mail",          "") \
+  ROW(54, kMessage,       "Message",     Outlook_Message_Reader_Format, false, "MSG",           20, "Microsoft MSG",               "", "",                "") \
+  ROW(55, kAutoCad,       "AutoCAD",     Drawing_Reader_Format,         false, "AUTOCAD",       6,  "AutoCAD",                     "", "",                "") \
+  ROW(56, kHangul,        "Hangul",      Hangul_Reader_Format,          false, "HANGUL",        13, "Haansoft Hangul",             "", "",                "") \
+  ROW(57, kWordPro,       "WordPro",     No_Reader,                     true,  "WORDPRO",       44, "Lotus WordPro",               "", "",                "") \
+  ROW(58, kChm,           "CHM",         No_Reader,                     false, "CHM",           46, "Microsoft HTML Help (CHM)",   "", "",                "") \
+  ROW(59, kZip,           "ZIP",         No_Reader,                     false, "ZIP",           47, "ZIP files",                   "", "",                "") \
+  ROW(60, kMp3,           "MP3",         MP3_Reader_Format,             false, "MP3",           48, "MP3",                         "", "",                "") \
+  ROW(61, kAct,           "ACT",         ACT_Contact_Reader_Format,     false, "",              0,  "",                            "", "ACT",             "") \
+  ROW(62, kXml,           "XML",         XML_Reader_Format,             false, "XML",           49, "XML",                         "", "",                "") \
+  ROW(63, kNotes,         "Lotus Notes", Notes_Reader_Format,           false, "",              0,  "",                            "", "Lotus Notes",     "") \
+  ROW(64, kEml,           "EML",         Mail_Reader_Format,            false, "EML",           50, "Microsoft EML",               "", "",                "") \
+  ROW(65, kMht,           "MHT",         Mail_Reader_Format,            false, "MHT",           51, "Microsoft Web Archive (MHT)", "", "",                "") \
+  ROW(66, kFlash,         "Flash",       Flash_Reader_Format,           false, "FLASH",         52, "Flash",                       "", "",                "") \
+  ROW(67, kCannotOpen,    "Cannot Open", No_Reader,                     false, "",              0,  "",                            "", "",                "")
 // clang-format on
 
 namespace brev::engine {
 
 // Format ordinals by name.
 namespace format {
-#define BREV_FORMAT_CONSTANT(number, constant, name, reader, viewer, keyword, choice, display, elements) \
+#define BREV_FORMAT_CONSTANT(number, constant, name, reader, viewer, keyword, choice, display, elements, attribute, \
+                             shown)                                                                          \
   inline constexpr std::uint8_t constant = number;
 BREV_DOCUMENT_FORMATS(BREV_FORMAT_CONSTANT)
 #undef BREV_FORMAT_CONSTANT
@@ -126,11 +131,13 @@ struct DocumentFormat {
   int choice;
   std::string_view display;
   std::string_view elements;
+  std::string_view attribute;
+  std::string_view shown;
 };
 
 inline constexpr DocumentFormat kDocumentFormats[] = {
-#define BREV_FORMAT_FACTS(number, constant, name, reader, viewer, keyword, choice, display, elements) \
-  {number, name, viewer, keyword, choice, display, elements},
+#define BREV_FORMAT_FACTS(number, constant, name, reader, viewer, keyword, choice, display, elements, attribute, shown) \
+  {number, name, viewer, keyword, choice, display, elements, attribute, shown},
     BREV_DOCUMENT_FORMATS(BREV_FORMAT_FACTS)
 #undef BREV_FORMAT_FACTS
 };

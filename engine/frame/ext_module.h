@@ -19,11 +19,10 @@
 
 namespace brev::engine::ext {
 
-#pragma pack(push, 1)
 
 // A reader position, kept per open document by the engine and advanced by
 // the module; its meaning inside the three fields is the module's.
-struct Reader_Position {
+struct [[gnu::packed]] Reader_Position {
   std::int32_t offset;
   std::uint32_t secondary;
   std::int32_t tertiary;
@@ -34,14 +33,13 @@ static_assert(offsetof(Reader_Position, tertiary) == 8);
 
 // The one block the engine hands PDF_Multiplex: the in-value, the out-value
 // and the 240-byte status area the module blanks.
-struct PDF_Multiplex_Block {
+struct [[gnu::packed]] PDF_Multiplex_Block {
   std::intptr_t in_value;
   std::intptr_t out_value;
   char status[240];
 };
 static_assert(sizeof(PDF_Multiplex_Block) == 2 * sizeof(std::intptr_t) + 240);
 
-#pragma pack(pop)
 
 inline constexpr int kScanNameSize = 256;        // a length-prefixed name of up to 255 characters
 inline constexpr int kLocalNameSize = 256;       // Ext_Request_Document's local file name

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "engine/frame/own_files.h"
 
@@ -40,6 +41,28 @@ int Create_New_File(const std::string& host_path, int flags) {
     return -1;
   }
   return fd;
+}
+
+int Create_Unnamed_File(const std::string& folder_host_path) {
+  const int fd = ::open(folder_host_path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  // A file system without unnamed files: a fresh name of this process's,
+  // made exclusively and removed at once.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = folder_host_path + "/.brev-" + std::to_string(::getpid()) + "-" +
+                             std::to_string(attempt) + ".tmp";
+    const int made = Open_Own_File(name, O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (made < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    ::unlink(name.c_str());
+    if (::fchmod(made, 0600) == 0) return made;
+    ::close(made);
+    return -1;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 int Open_Or_Create_File(const std::string& host_path, int flags) {

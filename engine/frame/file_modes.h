@@ -35,6 +35,12 @@ int Create_New_File(const std::string& host_path, int flags);
 // which is reported).
 int Open_Or_Create_File(const std::string& host_path, int flags);
 
+// open(2) of a new file in the folder at the host path that has no name
+// there (read and write, 0600): no one else can open it, plant a file in its
+// place or change it while the process holds it; gone when it is closed. -1
+// with errno when the folder cannot take one.
+int Create_Unnamed_File(const std::string& folder_host_path);
+
 // A new folder at the host path with its mode; false with errno (EEXIST
 // when something is there already).
 bool Make_Folder_With_Mode(const std::string& host_path);

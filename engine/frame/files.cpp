@@ -138,6 +138,7 @@ bool Next_Match(DosSearchRecord& record) {
     if (!State().native_long_names) name = Upper_Case_String(name);
     if (name.size() > 128) name.resize(128);
     record.name = name;
+    record.host_name = entry;
     record.attributes = attributes;
     record.size = info.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(info.st_size);
     record.time = Dos_Time_Of(info.st_mtime);

@@ -49,6 +49,7 @@ enum class Dos_Find_Entries { kAll, kFoldersOnly };
 // One directory search.
 struct DosSearchRecord {
   std::string name;  // at most 128 characters
+  std::string host_name;  // the entry's own name in its folder, as found
   int32_t size = 0;
   int32_t time = 0;  // DOS date-time
   uint8_t attributes = 0;

@@ -12,6 +12,8 @@
 //   its version is kIndexVersion unless the host switched the check off
 //   (else 2020), and updates_incomplete is 0 (else 2008); a read-only open
 //   of a CONCURRENT index is let through, as its updater may be at work.
+//   An open refused by these checks writes nothing, so an index left
+//   mid-update stays refused at every later open.
 // - updates_incomplete is 1 on disk from the open for update until the end
 //   of the update, when the blocks are written first, then the header with
 //   0, then directory record 0.
@@ -50,14 +52,13 @@ inline constexpr int kFirstBlockAddress = 555;  // Round_Block_Size(3,327) / 6
 inline constexpr int kSharedChangeCountOffset = 372;
 inline constexpr std::uint16_t kMovedBlockMarker = 0x1234;
 
-#pragma pack(push, 1)
-struct CompressedRange {
+struct [[gnu::packed]] CompressedRange {
   std::int32_t first_block;
   std::int32_t last_block;
   std::int32_t code_table_block;
 };
 
-struct TIndexHeader {
+struct [[gnu::packed]] TIndexHeader {
   char signature[30];
   std::uint8_t eof_marks[2];  // 0x1A 0x1A
   std::int16_t version;
@@ -91,21 +92,20 @@ struct TIndexHeader {
   std::uint8_t unused403[28];
 };
 
-struct FreeSpaceClass {
+struct [[gnu::packed]] FreeSpaceClass {
   std::int32_t first;  // address of the first free space of the class, 0 = none
   std::int32_t count;
 };
 
-struct IndexHeaderImage {
+struct [[gnu::packed]] IndexHeaderImage {
   TIndexHeader header;
   FreeSpaceClass free_space[kSizeClasses];  // class k at index k - 1
 };
 
-struct TBlockDirectoryEntry {
+struct [[gnu::packed]] TBlockDirectoryEntry {
   std::int32_t address;  // 6-byte units; record 0: first free block number
   std::int16_t length;   // bytes; record 0: copy of the update count
 };
-#pragma pack(pop)
 
 static_assert(sizeof(TIndexHeader) == kHeaderBytes);
 static_assert(offsetof(TIndexHeader, version) == 32);

@@ -7,10 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#pragma pack(push, 1)
 
 // Filled by Init_Instance.
-struct TInstanceInfo {
+struct [[gnu::packed]] TInstanceInfo {
   char version[16];      // "6.03", NUL-filled
   int16_t index_format;  // 1364
   char reserved[82];     // not written by the engine
@@ -20,7 +19,7 @@ static_assert(offsetof(TInstanceInfo, index_format) == 16);
 static_assert(offsetof(TInstanceInfo, reserved) == 18);
 
 // The settings exchanged by Def_Settings; booleans -1 true, 0 false; texts NUL-terminated.
-struct TDefaultSettings {
+struct [[gnu::packed]] TDefaultSettings {
   char command;  // 'L' load, 'R' return, 'S' store
   char folder_constraint[255];
   int16_t print_limit;
@@ -57,7 +56,6 @@ static_assert(offsetof(TDefaultSettings, audit_databases) == 796);
 static_assert(offsetof(TDefaultSettings, folder_select_allowed) == 798);
 static_assert(offsetof(TDefaultSettings, security_visibility) == 804);
 
-#pragma pack(pop)
 
 extern "C" {
 

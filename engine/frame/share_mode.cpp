@@ -124,6 +124,12 @@ int SharedFile::Open(const std::string& host_path, FileAccessMode mode, OpenDisp
   return kIoOk;
 }
 
+void SharedFile::Adopt(int fd, FileAccessMode mode) {
+  Close();
+  fd_ = fd;
+  mode_ = mode;
+}
+
 void SharedFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

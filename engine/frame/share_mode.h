@@ -48,6 +48,9 @@ class SharedFile {
 
   // Opens a host path (see host_path.h); 0 or the I/O result of the failure.
   int Open(const std::string& host_path, FileAccessMode mode, OpenDisposition disposition);
+  // Takes an open descriptor as this file's (one only this process can
+  // reach, such as a file without a name: no share bytes are taken).
+  void Adopt(int fd, FileAccessMode mode);
   void Close();
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }

@@ -33,7 +33,9 @@ constexpr Reader_Builder No_Reader = nullptr;
 
 // Row n's builder at position n, as the rows are numbered by position.
 constexpr Reader_Builder kReaderBuilders[] = {
-#define BREV_READER_BUILDER(number, constant, name, reader, viewer, keyword, choice, display, elements) reader,
+#define BREV_READER_BUILDER(number, constant, name, reader, viewer, keyword, choice, display, elements, attribute, \
+                            shown)                                                                          \
+  reader,
     BREV_DOCUMENT_FORMATS(BREV_READER_BUILDER)
 #undef BREV_READER_BUILDER
 };

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -28,6 +29,7 @@
 #include "indexcommand/index_command_host.h"
 #include "indexcommand/index_readers.h"
 #include "indexcommand/index_location.h"
+#include "indexcommand/shared_index_checks.h"
 #include "paths/paths.h"
 
 namespace {
@@ -89,21 +91,6 @@ std::string CommandLine(const std::vector<std::string>& words) {
   return line;
 }
 
-// Whether a run over an index shared with others takes in the document of
-// the engine's name: only what they could all read anyway, each document
-// passed over shown with why among the command's lines.
-bool TakenIn(const std::string& name, const IndexReaders& readers, CommandOutput& output) {
-  const std::string file = IndexReaders::DocumentFile(name);
-  const std::string why = file.empty() ? "there is no file of that name" : readers.WhyNotReadable(file);
-  if (why.empty()) return true;
-  HostRecord line;
-  line.kind = HostRecord::Kind::kMessageLine;
-  line.text = "Passed over " + name + ": " + brev::codepage::Utf8ToCp1252(why) + " (the index is shared with " +
-              readers.Who() + ")";
-  output.Take(line);
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +102,7 @@ int main(int argc, char** argv) {
     const IndexPlace place = arguments->folder ? FolderIndex(arguments->installation, *arguments->folder)
                                                : DatabaseIndex(arguments->installation, arguments->database);
     CommandOutput output(std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+    std::optional<SharedIndexChecks> checks;  // outlives the host, which may ask it to the end
     IndexCommandHost* running = nullptr;
     bool stop_passed_on = false;
     IndexCommandHost host(place.engine_folder, [&](std::string_view block) {
@@ -126,20 +114,36 @@ int main(int argc, char** argv) {
       }
     });
     running = &host;
-    if (const std::optional<IndexReaders> readers = IndexReaders::OfIndexFolder(place.index.fd()))
-      host.SetDocumentFilter([&output, readers = *readers](const std::string& name) {
-        return TakenIn(name, readers, output);
+    if (const std::optional<IndexReaders> readers = IndexReaders::OfIndexFolder(place.index.fd())) {
+      // Each document passed over is shown with why among the command's lines.
+      checks.emplace(*readers, [&output](const std::string& text) {
+        HostRecord line;
+        line.kind = HostRecord::Kind::kMessageLine;
+        line.text = text;
+        output.Take(line);
       });
+#ifdef BREVINDEX_TEST_HOOKS
+      // The tests' stand-in for another member acting between the scan and the read.
+      if (const char* command = std::getenv("BREVINDEX_BEFORE_FIRST_READ"))
+        checks->BeforeFirstRead([command] { [[maybe_unused]] const int status = std::system(command); });
+#endif
+      host.SetDocumentChecks({[&checks](const std::string& name, const std::string& found_at) {
+                                return checks->Listed(name, found_at);
+                              },
+                              [&checks](const std::string& name) { return checks->Reading(name); },
+                              [&checks] { checks->ReadEnded(); }});
+    }
     std::signal(SIGINT, AskToStop);
     std::signal(SIGTERM, AskToStop);
     const std::string message = host.Run(place.index, line);
     output.Finish();
     if (!message.empty()) {
-      std::cerr << argv[0] << ": " << what << ": " << line << ": " << brev::codepage::Cp1252ToUtf8(message) << "\n";
+      std::cerr << argv[0] << ": " << ShownSafely(what) << ": " << ShownSafely(brev::codepage::Cp1252ToUtf8(line))
+                << ": " << ShownSafely(brev::codepage::Cp1252ToUtf8(message)) << "\n";
       return 1;
     }
   } catch (const std::exception& error) {
-    std::cerr << argv[0] << ": " << what << ": " << error.what() << "\n";
+    std::cerr << argv[0] << ": " << ShownSafely(what) << ": " << ShownSafely(error.what()) << "\n";
     return 1;
   }
   return 0;

@@ -21,7 +21,32 @@ constexpr std::string_view kNothingScanned =
 // The run's time so far, when the record gives it.
 std::string Elapsed(const std::string& elapsed) { return elapsed.empty() ? "" : " (" + elapsed + ")"; }
 
+void AppendEscaped(std::string& out, unsigned value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += kHex[(value >> 4) & 0xF];
+  out += kHex[value & 0xF];
+}
+
 }  // namespace
+
+std::string ShownSafely(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    // C1 controls are U+0080-U+009F, in UTF-8 0xC2 0x80-0x9F.
+    if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
+        static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+      AppendEscaped(out, static_cast<unsigned char>(text[++i]));
+    } else if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+      AppendEscaped(out, byte);
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
 
 CommandOutput::CommandOutput(std::ostream& lines, std::ostream& progress, bool progress_on_terminal, Clock clock)
     : lines_(lines), progress_(progress), terminal_(progress_on_terminal), clock_(std::move(clock)) {}
@@ -79,7 +104,7 @@ std::string CommandOutput::ScanText() const {
 
 void CommandOutput::Line(const std::string& text) {
   ClearFromTerminal();
-  lines_ << text << '\n' << std::flush;
+  lines_ << ShownSafely(text) << '\n' << std::flush;
   if (terminal_ && !pending_.empty()) {
     progress_ << pending_ << std::flush;
     on_screen_ = true;

@@ -69,13 +69,26 @@ class WorkingFolder {
 
 // The host's choice of documents while a command runs; the engine's hook
 // carries no host data, and one host runs at a time.
-std::function<bool(const std::string&)>& DocumentFilter() {
-  static std::function<bool(const std::string&)> filter;
-  return filter;
+IndexCommandHost::DocumentChecks& DocumentChecksInForce() {
+  static IndexCommandHost::DocumentChecks checks;
+  return checks;
 }
 
-int16_t FilterDocument(int32_t, const uint8_t* name) {
-  return DocumentFilter()(std::string(reinterpret_cast<const char*>(name + 1), name[0])) ? 1 : 0;
+// The engine's filter hook: its codes as utility_exports.h tells them.
+int16_t CheckDocument(int32_t code, const uint8_t* name) {
+  const IndexCommandHost::DocumentChecks& checks = DocumentChecksInForce();
+  const std::string text(reinterpret_cast<const char*>(name + 1), name[0]);
+  switch (code) {
+    case 1:
+      return checks.listed(text, reinterpret_cast<const char*>(name + 1 + name[0])) ? 1 : 0;
+    case 2:
+      return !checks.reading || checks.reading(text) ? 1 : 0;
+    case 3:
+      if (checks.read_ended) checks.read_ended();
+      return 1;
+    default:
+      return 1;
+  }
 }
 
 }  // namespace
@@ -109,19 +122,19 @@ IndexCommandHost::IndexCommandHost(const fs::path& engine_folder, std::function<
 
 IndexCommandHost::~IndexCommandHost() {
   char message[kMessageBufferSize] = {};
-  if (DocumentFilter()) {
+  if (DocumentChecksInForce().listed) {
     Set_Indexing_Filter_Hook(nullptr, message);
-    DocumentFilter() = nullptr;
+    DocumentChecksInForce() = DocumentChecks();
   }
   Close_Instance(message);
   winmsg::DestroyWindow(window_);
   ipcstore::EndSession();
 }
 
-void IndexCommandHost::SetDocumentFilter(std::function<bool(const std::string& name)> take) {
-  DocumentFilter() = std::move(take);
+void IndexCommandHost::SetDocumentChecks(DocumentChecks checks) {
+  DocumentChecksInForce() = std::move(checks);
   char message[kMessageBufferSize] = {};
-  Set_Indexing_Filter_Hook(DocumentFilter() ? FilterDocument : nullptr, message);
+  Set_Indexing_Filter_Hook(DocumentChecksInForce().listed ? CheckDocument : nullptr, message);
 }
 
 std::string IndexCommandHost::Run(const OpenFolder& index_folder, const std::string& command_line) {

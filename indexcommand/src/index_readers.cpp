@@ -1,14 +1,17 @@
 #include "indexcommand/index_readers.h"
 
+#include <fcntl.h>
 #include <grp.h>
-#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
-#include <memory>
+#include <deque>
+#include <vector>
 
 #include "paths/paths.h"
 
@@ -16,14 +19,76 @@ namespace brev::indexcommand {
 
 namespace {
 
-bool IsFile(const std::string& path) {
+// Links followed on one walk before it counts as a loop (as the kernel's 40).
+constexpr int kReaderLinksFollowed = 40;
+
+bool IsRegularFile(const std::string& path) {
   struct stat entry {};
   return !path.empty() && ::stat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode);
 }
 
-std::string TrimmedRight(std::string text) {
+std::string TrimmedOfBlanks(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
+}
+
+std::deque<std::string> PathComponents(const std::string& path) {
+  std::deque<std::string> parts;
+  for (std::size_t at = 0; at <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', at), path.size());
+    if (slash > at) parts.emplace_back(path.substr(at, slash - at));
+    at = slash + 1;
+  }
+  return parts;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::vector<char> here(4096);
+  if (::getcwd(here.data(), here.size()) == nullptr) return path;
+  return std::string(here.data()) + "/" + path;
+}
+
+std::string PathBelow(const std::string& folder, const std::string& name) {
+  return (folder == "/" ? "" : folder) + "/" + name;
+}
+
+std::string PathAbove(const std::string& folder) {
+  const std::size_t slash = folder.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
+}
+
+// The entries of an access control list as the kernel stores it
+// (system.posix_acl_access: a version word, then tag, permissions, id).
+struct AclEntry {
+  std::uint16_t tag, perm;
+  std::uint32_t id;
+};
+constexpr std::uint16_t kAclUser = 0x02, kAclGroupObj = 0x04, kAclGroup = 0x08, kAclMask = 0x10, kAclOther = 0x20;
+
+// The list of the entry, read by descriptor or by its name in its folder;
+// empty when it has none.
+std::vector<AclEntry> AclOf(int fd, int folder_fd, const std::string& name) {
+  const std::string at = fd >= 0 ? "/proc/self/fd/" + std::to_string(fd)
+                                 : "/proc/self/fd/" + std::to_string(folder_fd) + "/" + name;
+  unsigned char bytes[4 + 8 * 64];
+  const ssize_t got = fd >= 0 ? ::getxattr(at.c_str(), "system.posix_acl_access", bytes, sizeof bytes)
+                              : ::lgetxattr(at.c_str(), "system.posix_acl_access", bytes, sizeof bytes);
+  std::vector<AclEntry> entries;
+  if (got < 4) {
+    // Too long to read here: a list of more than 64 entries counts as
+    // closed to the readers (a mask of nothing).
+    if (got < 0 && errno == ERANGE) entries.push_back({kAclMask, 0, 0});
+    return entries;
+  }
+  for (ssize_t at_byte = 4; at_byte + 8 <= got; at_byte += 8) {
+    AclEntry entry{};
+    std::memcpy(&entry.tag, bytes + at_byte, 2);
+    std::memcpy(&entry.perm, bytes + at_byte + 2, 2);
+    std::memcpy(&entry.id, bytes + at_byte + 4, 4);
+    entries.push_back(entry);
+  }
+  return entries;
 }
 
 }  // namespace
@@ -37,9 +102,28 @@ std::optional<IndexReaders> IndexReaders::OfIndexFolder(int folder_fd) {
   return std::nullopt;
 }
 
-bool IndexReaders::Allowed(const struct stat& entry, mode_t group_bit, mode_t others_bit) const {
-  return (entry.st_mode & others_bit) != 0 ||
-         (group_only_ && entry.st_gid == group_ && (entry.st_mode & group_bit) != 0);
+bool IndexReaders::Allowed(const struct stat& entry, int fd, int folder_fd, const std::string& name,
+                           mode_t group_bit, mode_t others_bit) const {
+  const std::vector<AclEntry> acl = AclOf(fd, folder_fd, name);
+  if (acl.empty())
+    return (entry.st_mode & others_bit) != 0 ||
+           (group_only_ && entry.st_gid == group_ && (entry.st_mode & group_bit) != 0);
+  // rwx of the list: 4, 2, 1 as the others' bits of the mode.
+  const std::uint16_t want = static_cast<std::uint16_t>(others_bit);
+  std::uint16_t mask = 7;
+  for (const AclEntry& e : acl)
+    if (e.tag == kAclMask) mask = e.perm;
+  bool others = false, group = false, every_named = true;
+  for (const AclEntry& e : acl) {
+    const bool grants = (e.perm & mask & want) != 0;
+    if (e.tag == kAclOther) others = (e.perm & want) != 0;
+    if (e.tag == kAclGroupObj && group_only_ && entry.st_gid == group_) group = group || grants;
+    if (e.tag == kAclGroup && group_only_ && e.id == group_) group = group || grants;
+    // A reader named in the list (or in a group it names, the file's own
+    // included) has that entry's right in place of the group's or the others'.
+    if ((e.tag == kAclUser || e.tag == kAclGroup || e.tag == kAclGroupObj) && !grants) every_named = false;
+  }
+  return every_named && (others || group);
 }
 
 std::string IndexReaders::Who() const {
@@ -48,25 +132,79 @@ std::string IndexReaders::Who() const {
   return "the group " + (entry != nullptr ? std::string(entry->gr_name) : std::to_string(group_));
 }
 
-std::string IndexReaders::WhyNotReadable(const std::string& path) const {
-  const std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
+IndexReaders::Opened IndexReaders::Open(const std::string& path, Kind kind) const {
+  Opened result;
+  const auto refuse = [&result](std::string why) {
+    result.file = ipcstore::UniqueFd();
+    result.why = std::move(why);
+    return std::move(result);
+  };
+  const auto looked_at = [&refuse](const std::string& shown) {
+    return refuse("it cannot be looked at: " + shown + ": " + std::strerror(errno));
+  };
+  std::deque<std::string> rest = PathComponents(AbsolutePath(path));
+  ipcstore::UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  std::string at = "/";
   struct stat entry {};
-  if (!real || ::stat(real.get(), &entry) != 0) return "it cannot be looked at: " + std::string(std::strerror(errno));
-  if (!S_ISREG(entry.st_mode)) return "it is not a file";
-  if (!Allowed(entry, S_IRGRP, S_IROTH)) return "the file is not readable by " + Who();
-  for (std::string folder = real.get(); folder != "/";) {
-    folder = folder.substr(0, std::max<std::size_t>(folder.rfind('/'), 1));
-    if (::stat(folder.c_str(), &entry) != 0 || !Allowed(entry, S_IXGRP, S_IXOTH))
-      return "the folder " + folder + " is closed to " + Who();
+  if (!folder || ::fstat(folder.get(), &entry) != 0) return looked_at("/");
+  if (!Allowed(entry, folder.get(), -1, "", S_IXGRP, S_IXOTH)) return refuse("the folder / is closed to " + Who());
+  int links = 0;
+  if (rest.empty() && kind == Kind::kFolder) {
+    result.file = std::move(folder);
+    return result;
   }
-  return "";
+  while (!rest.empty()) {
+    const std::string name = rest.front();
+    rest.pop_front();
+    if (name == ".") continue;
+    if (name == "..") {
+      folder = ipcstore::UniqueFd(::openat(folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      at = PathAbove(at);
+      if (!folder) return looked_at(at);
+      continue;
+    }
+    const std::string shown = PathBelow(at, name);
+    ipcstore::UniqueFd next(::openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!next || ::fstat(next.get(), &entry) != 0) return looked_at(shown);
+    if (S_ISLNK(entry.st_mode)) {
+      if (++links > kReaderLinksFollowed) return refuse("it cannot be looked at: " + shown + ": too many links");
+      std::vector<char> target(PATH_MAX + 1);
+      const ssize_t length = ::readlinkat(next.get(), "", target.data(), target.size() - 1);
+      if (length <= 0) return looked_at(shown);
+      const std::string to(target.data(), static_cast<std::size_t>(length));
+      std::deque<std::string> parts = PathComponents(to);
+      rest.insert(rest.begin(), parts.begin(), parts.end());
+      if (to[0] == '/') {
+        folder = ipcstore::UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        at = "/";
+        if (!folder) return looked_at("/");
+      }
+      continue;
+    }
+    if (rest.empty() && kind == Kind::kFile) {
+      if (!S_ISREG(entry.st_mode)) return refuse("it is not a file");
+      if (!Allowed(entry, next.get(), -1, "", S_IRGRP, S_IROTH)) return refuse("the file is not readable by " + Who());
+      result.file = std::move(next);
+      return result;
+    }
+    if (!S_ISDIR(entry.st_mode)) return refuse("it cannot be looked at: " + shown + ": " + std::strerror(ENOTDIR));
+    if (!Allowed(entry, next.get(), -1, "", S_IXGRP, S_IXOTH))
+      return refuse("the folder " + shown + " is closed to " + Who());
+    folder = std::move(next);
+    at = shown;
+    if (rest.empty()) {
+      result.file = std::move(folder);
+      return result;
+    }
+  }
+  return refuse("it is not a file");
 }
 
 std::string IndexReaders::DocumentFile(const std::string& name) {
-  if (const std::string whole = paths::ToPosix(name); IsFile(whole)) return whole;
+  if (const std::string whole = paths::ToPosix(name); IsRegularFile(whole)) return whole;
   // A member's name is its container's, then " (MEMBER)" for each level.
   for (std::size_t at = name.find(" ("); at != std::string::npos; at = name.find(" (", at + 1)) {
-    if (const std::string container = paths::ToPosix(TrimmedRight(name.substr(0, at))); IsFile(container))
+    if (const std::string container = paths::ToPosix(TrimmedOfBlanks(name.substr(0, at))); IsRegularFile(container))
       return container;
   }
   return "";

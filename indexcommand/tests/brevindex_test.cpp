@@ -24,6 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using brev::testsupport::LocalAccounts;
 using brev::testsupport::ReadFileBytes;
 
 struct Result {
@@ -47,8 +48,8 @@ class IndexCommand : public ::testing::Test {
   }
 
   // Runs brevindex with these arguments; its exit status and what it wrote.
-  Result Run(const std::vector<std::string>& arguments) const {
-    std::string command = "'" BREVINDEX_PROGRAM "'";
+  Result Run(const std::vector<std::string>& arguments, const std::string& program = BREVINDEX_PROGRAM) const {
+    std::string command = "'" + program + "'";
     for (const std::string& argument : arguments) command += " '" + argument + "'";
     const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
     command += " > '" + out.string() + "' 2> '" + err.string() + "'";
@@ -328,6 +329,162 @@ TEST_F(IndexCommand, ARunOverASharedIndexTakesInOnlyWhatEveryMemberCouldRead) {
   EXPECT_NE(linked.err.find(index_.string() + " is a link, which the index command does not follow"),
             std::string::npos)
       << linked.err;
+}
+
+// An index shared with a group as a shared data folder holds it, the runner
+// (this process) one member, `member` another who acts between the scan and
+// the read through the tests' hook of the command, and `outsider` no member.
+class SharedIndex : public IndexCommand {
+ protected:
+  void SetUp() override {
+    IndexCommand::SetUp();
+    BREV_NEED_LOCAL_ACCOUNTS("the members' accounts, made with useradd");
+    ASSERT_TRUE(accounts_.made_group());
+    member_ = accounts_.Add(dir_ / "member");
+    outsider_ = accounts_.Add(dir_ / "outsider", false);
+    ASSERT_FALSE(member_.empty());
+    ASSERT_FALSE(outsider_.empty());
+    // The test's folder stands for /srv: anyone may pass through it.
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    ASSERT_EQ(accounts_.MakeGroupFolder(shared_), 0);
+    fs::create_directories(mine_);
+    fs::permissions(mine_, fs::perms::owner_all);
+    std::ofstream(mine_ / "diary.txt") << "A private diary about the pension scheme.\n";
+    std::ofstream(index_ / "TARQ.CFG", std::ios::app | std::ios::binary) << TextRule(shared_);
+    ASSERT_EQ(accounts_.MakeGroupFolder(index_), 0);
+    GroupFile(index_ / "TARQ.CFG");
+  }
+  void GroupFile(const fs::path& file) {
+    ASSERT_EQ(chown(file.c_str(), static_cast<uid_t>(-1), accounts_.group_id()), 0);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write);
+  }
+  // Runs the command with the member's action, a shell command, between
+  // its scan and its first read.
+  Result RunWithMemberBetweenScanAndRead(const std::string& command, const std::string& action) const {
+    const std::string as_member = "runuser -u " + member_ + " -- /bin/sh -c \"" + action + "\"";
+    const brev::testsupport::ScopedEnv hook("BREVINDEX_BEFORE_FIRST_READ", as_member.c_str());
+    return Run({"--folder", index_.string(), command}, BREVINDEX_HOOKED_PROGRAM);
+  }
+  std::string PassedOver(const std::string& name, const std::string& why) const {
+    return name + ": " + why + " (the index is shared with the group " + accounts_.group() + ")";
+  }
+
+  brev::testsupport::LocalAccounts accounts_;
+  std::string member_, outsider_;
+  fs::path shared_ = dir_ / "shared", mine_ = dir_ / "mine";
+};
+
+// The scan list is the run's own: a list a member put at its name in the
+// shared index folder beforehand, and rewrote between the scan and the read
+// to name the runner's private diary, is neither written nor read; the
+// diary, which the member's rule named, stays out and is named.
+TEST_F(SharedIndex, AListAMemberPutAtTheScanListsNameIsNeverUsed) {
+  std::ofstream(shared_ / "minutes.txt") << "Minutes of the harbour board.\n";
+  GroupFile(shared_ / "minutes.txt");
+  std::ofstream(shared_ / "agenda.txt") << "Agenda of the harbour board.\n";
+  GroupFile(shared_ / "agenda.txt");
+  const fs::path list = index_ / "TARQ.$$$";
+  ASSERT_EQ(LocalAccounts::Run(member_, "printf '%s' '" + TextRule(mine_) + "' >> '" + (index_ / "TARQ.CFG").string() +
+                                            "' && : > '" + list.string() + "' && chmod 666 '" + list.string() + "'"),
+            0);
+  // The member's rewrite: every 288-byte record of the file at the list's
+  // name made to name the diary.
+  const std::string diary = brev::paths::ToWindows((mine_ / "diary.txt").string());
+  const std::string rewrite =
+      "python3 -c 'import sys; p, n = sys.argv[1], sys.argv[2].encode(); d = bytearray(open(p, \\\"rb\\\").read())\n"
+      "for at in range(0, len(d) - 287, 288): d[at:at + 256] = bytes([len(n)]) + n + bytes(255 - len(n))\n"
+      "open(p, \\\"wb\\\").write(d)' '" + list.string() + "' '" + diary + "'";
+  const Result created = RunWithMemberBetweenScanAndRead("CREATE", rewrite);
+  ASSERT_EQ(created.status, 0) << created.out << created.err;
+  EXPECT_NE(created.out.find(PassedOver("DIARY.TXT", "the folder " + mine_.string() + " is closed to the group " +
+                                                         accounts_.group())),
+            std::string::npos)
+      << created.out;
+  ASSERT_TRUE(fs::exists(list)) << "the member's file at the list's name was removed";
+  EXPECT_EQ(ReadFileBytes(list), "") << "the member's file at the list's name was written";
+  const Result listed = RunOnGeneral("LIST");
+  EXPECT_NE(listed.out.find("MINUTES.TXT"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("AGENDA.TXT"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find("DIARY"), std::string::npos) << listed.out;
+}
+
+// A folder the scan looked at, swapped by a member for a link to the runner's
+// private folder before the run reads the file in it: the run reads through
+// descriptors the file it checked, so the private file of the same name is
+// passed over and named, and stays out.
+TEST_F(SharedIndex, AFolderSwappedForALinkBetweenScanAndReadIsPassedOver) {
+  ASSERT_EQ(accounts_.MakeGroupFolder(shared_ / "board"), 0);
+  std::ofstream(shared_ / "board" / "diary.txt") << "The board's public diary of meetings.\n";
+  GroupFile(shared_ / "board" / "diary.txt");
+  std::ofstream(index_ / "TARQ.CFG", std::ios::app | std::ios::binary) << TextRule(shared_ / "board");
+  const std::string swap = "mv '" + (shared_ / "board").string() + "' '" + (shared_ / "board.kept").string() +
+                           "' && ln -s '" + mine_.string() + "' '" + (shared_ / "board").string() + "'";
+  const Result created = RunWithMemberBetweenScanAndRead("CREATE", swap);
+  ASSERT_EQ(created.status, 0) << created.out << created.err;
+  ASSERT_TRUE(fs::is_symlink(shared_ / "board")) << "the member's swap was made";
+  EXPECT_NE(created.out.find(PassedOver("BOARD\\DIARY.TXT",
+                                        "the folder " + mine_.string() + " is closed to the group " +
+                                            accounts_.group())),
+            std::string::npos)
+      << created.out;
+  const Result listed = RunOnGeneral("LIST");
+  EXPECT_EQ(listed.out.find("DIARY"), std::string::npos) << listed.out;
+}
+
+// With an access control list the group's bits of the mode are the list's
+// mask: a file or folder counts by its entries. Shared with one named user
+// (group::---, mask r) it is closed to the group; a list that gives the
+// group read, and every named entry too, leaves it open.
+TEST_F(SharedIndex, AnAccessControlListCountsByItsEntries) {
+  BREV_SKIP_UNLESS_INSTALLED("setfacl");
+  const auto acl = [](const std::string& entries, const fs::path& path) {
+    return std::system(("setfacl -m '" + entries + "' '" + path.string() + "'").c_str());
+  };
+  std::ofstream(shared_ / "named.txt") << "Shared with one colleague only.\n";
+  GroupFile(shared_ / "named.txt");
+  ASSERT_EQ(acl("u:" + outsider_ + ":r,g::---,m::r", shared_ / "named.txt"), 0);
+  std::ofstream(shared_ / "open.txt") << "Shared with the group and one colleague.\n";
+  GroupFile(shared_ / "open.txt");
+  ASSERT_EQ(acl("u:" + outsider_ + ":r,g::r,m::r", shared_ / "open.txt"), 0);
+  ASSERT_EQ(accounts_.MakeGroupFolder(shared_ / "closed"), 0);
+  std::ofstream(shared_ / "closed" / "inner.txt") << "Inside a folder shared with one colleague.\n";
+  GroupFile(shared_ / "closed" / "inner.txt");
+  ASSERT_EQ(acl("u:" + outsider_ + ":rx,g::---,m::rx", shared_ / "closed"), 0);
+  std::ofstream(index_ / "TARQ.CFG", std::ios::app | std::ios::binary) << TextRule(shared_ / "closed");
+
+  const Result created = RunOnGeneral("CREATE");
+  ASSERT_EQ(created.status, 0) << created.out << created.err;
+  EXPECT_NE(created.out.find(PassedOver("NAMED.TXT", "the file is not readable by the group " + accounts_.group())),
+            std::string::npos)
+      << created.out;
+  EXPECT_NE(created.out.find(PassedOver("INNER.TXT", "the folder " + (shared_ / "closed").string() +
+                                                         " is closed to the group " + accounts_.group())),
+            std::string::npos)
+      << created.out;
+  const Result listed = RunOnGeneral("LIST");
+  EXPECT_NE(listed.out.find("OPEN.TXT"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find("NAMED.TXT"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find("INNER.TXT"), std::string::npos) << listed.out;
+}
+
+// A document's name may hold any byte: line feeds and terminal escapes in it
+// are shown escaped wherever the command names it, so they neither forge a
+// line of its output nor drive the terminal.
+TEST_F(IndexCommand, ControlCharactersInADocumentsNameAreShownEscaped) {
+  const std::string forged = "x\nNumber of documents      999\x1b]0;owned\x07\r.txt";
+  std::ofstream(docs_ / forged) << "A file with a forged name.\n";
+  for (const char* command : {"CREATE", "LIST"}) {
+    SCOPED_TRACE(command);
+    const Result result = RunOnGeneral(command);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    for (const char control : {'\x1b', '\x07', '\r'})
+      EXPECT_EQ(result.out.find(control), std::string::npos) << static_cast<int>(control) << "\n" << result.out;
+    EXPECT_EQ(result.out.find("\nNumber of documents      999"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("X\\x0ANUMBER OF DOCUMENTS      999\\x1B]0;OWNED\\x07\\x0D.TXT"), std::string::npos)
+        << result.out;
+  }
 }
 
 }  // namespace

@@ -131,5 +131,29 @@ TEST_F(Output, ATerminalKeepsOneProgressLineBelowTheLines) {
             "Merging into the index: 100% (00:00:03)\n");
 }
 
+// Control characters of a line (a document's name holds any byte) are shown
+// as \xHH: C0 but the tab that parts the engine's columns, DEL and C1; the
+// rest of the text, UTF-8 beyond ASCII included, stays as it is.
+TEST(ShownSafely, EscapesEveryControlCharacterAndNothingElse) {
+  const struct {
+    std::string text, shown;
+  } cases[] = {
+      {"ASCII\tZ:\\DOCS\\PIER.TXT\tReading", "ASCII\tZ:\\DOCS\\PIER.TXT\tReading"},
+      {"A\nB\rC", "A\\x0AB\\x0DC"},
+      {"\x1b]0;title\x07", "\\x1B]0;title\\x07"},
+      {"del\x7f", "del\\x7F"},
+      {"csi\xc2\x9b" "31m", "csi\\x9B31m"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xc2\xa0", "caf\xc3\xa9 \xe2\x82\xac \xc2\xa0"},
+      {std::string("nul\0end", 7), "nul\\x00end"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownSafely(c.text), c.shown) << c.text;
+}
+
+TEST_F(Output, ALineNamingADocumentCannotForgeALine) {
+  CommandOutput output = Make(false);
+  output.Take(DecodeHostRecord(Block('M', std::string("Passed over A\nIndexing Complete.\x1b[2J\0", 39))));
+  EXPECT_EQ(lines_.str(), "Passed over A\\x0AIndexing Complete.\\x1B[2J\n");
+}
+
 }  // namespace
 }  // namespace brev::indexcommand

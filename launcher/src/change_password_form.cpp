@@ -137,6 +137,15 @@ bool ChangePasswordForm::CountFailure() {
 }
 
 void ChangePasswordForm::ok_Click() {
+  // A password store that cannot be reached counts no failure and changes nothing.
+  try {
+    ChangeThePassword();
+  } catch (const recordio::PasswordStoreUnreachable& unreachable) {
+    core::ShowMessage(UnreachableStoreMessage(unreachable), forms::vbExclamation, kSystemMessage);
+  }
+}
+
+void ChangePasswordForm::ChangeThePassword() {
   if (!VerifyUserPassword(Password2->Text())) {
     Password2->SetFocus();
     if (CountFailure()) return;

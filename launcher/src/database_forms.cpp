@@ -138,7 +138,14 @@ void DatabaseSelectForm::OK_Click() {
     Unload();
     return;
   }
-  const int password_length = UserPasswordLength();
+  int password_length = 0;
+  try {
+    password_length = UserPasswordLength();
+  } catch (const recordio::PasswordStoreUnreachable& unreachable) {
+    core::ShowMessage(UnreachableStoreMessage(unreachable), forms::vbExclamation, "");
+    Pointer(forms::vbDefault);
+    return;
+  }
   // One sign-on per user, over every listed database.
   for (int i = 0; i < keys->ListCount(); ++i) {
     std::string directory = core::TrimRight(keys->List(i));

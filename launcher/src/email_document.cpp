@@ -272,9 +272,8 @@ void EmailDocument(Brevwin& window, EmailWork& work) {
 }
 
 void EndEmail(Brevwin& window, EmailWork& work) {
-  std::error_code ignored;
   if (SecureStoreInUse)
-    for (const std::string& fetched : FetchedFiles) fs::remove(paths::ToPosix(fetched), ignored);
+    for (const std::string& fetched : FetchedFiles) files::Kill(fetched);
   FetchedFiles.clear();
   RemoveUserWorkFolder(work.folder);
   work.paths.clear();

@@ -251,7 +251,16 @@ void LoginForm::ok_Click() {
   core::db_io_read(kUid, 0, 0);
   if (Unreachable()) return TellUnreachable();
   const bool user_known = db_io_erc == 0;
-  if (!user_known || !VerifyUserPassword(password)) {
+  bool password_matches = false;
+  try {
+    password_matches = user_known && VerifyUserPassword(password);
+  } catch (const recordio::PasswordStoreUnreachable& unreachable) {
+    // A password store the server refused or could not answer from (a full
+    // server, a role at its connection limit) says nothing of the password.
+    SignOnRecordsUnreachable = true;
+    return Refuse(UnreachableStoreMessage(unreachable), forms::vbExclamation);
+  }
+  if (!password_matches) {
     Refuse(kInvalidSignOn);
     PWD->SetText("");
     PWD->SetFocus();

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "core/colours.h"
-#include "core/program_icon.h"
-#include "core/show_message.h"
+#include "core/form_helpers.h"
 #include "corvand/controls.h"
 #include "formcontrol/test_control.h"
 #include "forms/desktop_ui_services.h"
 #include "forms/forms_collection.h"
+#include "forms/program_icon.h"
 #include "forms/qt_notices.h"
 #include "forms/ui_services.h"
 #include "ipcstore/session.h"
@@ -25,10 +25,8 @@ int main(int argc, char** argv) {
   forms::PassOnQtNotices();
   QApplication application(argc, argv);
   forms::SetAppTitle("Dovrane");
-  QApplication::setWindowIcon(core::ProgramIcon());
-  core::SetMessageHandler([](const std::string& prompt, int buttons, const std::string& title) {
-    return forms::MsgBox(prompt, buttons, title);
-  });
+  QApplication::setWindowIcon(forms::ProgramIcon());
+  core::InstallFormServices();
   // The launcher starts the session that its modules join; its folder goes
   // when the launcher ends, whichever way.
   struct SessionEnd {

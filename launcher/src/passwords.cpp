@@ -6,6 +6,7 @@
 #include "core/password_store.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "launcher/launcher_files.h"
 #include "paths/paths.h"
 
@@ -40,9 +41,14 @@ bool HoldsLegacyPassword(const std::string& field) {
   return !core::IsBlank(field) && field.find('\x01') == std::string::npos;
 }
 
+// The store, or none where there is none yet (an older installation, whose
+// passwords the user records still hold). A store that cannot be reached
+// throws on: it is no answer on the password.
 std::optional<core::PasswordStore> OpenStore(bool create) {
   try {
     return core::PasswordStore::Open(FolderSource()(), create);
+  } catch (const recordio::PasswordStoreUnreachable&) {
+    throw;
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -81,10 +87,14 @@ int UserPasswordLength() {
   return HoldsLegacyPassword(field) ? static_cast<int>(core::PasswordStore::Normalise(field).size()) : 0;
 }
 
+std::string UnreachableStoreMessage(const recordio::PasswordStoreUnreachable& unreachable) {
+  return core::AsSentence(unreachable.what()) + " Erc = " + std::to_string(core::kUnreachable);
+}
+
 bool StoreUserPassword(const std::string& password) {
-  auto store = OpenStore(true);
-  if (!store) return false;
   try {
+    auto store = OpenStore(true);
+    if (!store) return false;
     store->Set(UserIdOfRecord(), password);
   } catch (const std::exception&) {
     return false;

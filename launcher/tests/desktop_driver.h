@@ -48,6 +48,9 @@ struct Rect {
   bool Inside(const Rect& outer) const {
     return left >= outer.left && top >= outer.top && right() <= outer.right() && bottom() <= outer.bottom();
   }
+  bool Overlaps(const Rect& other) const {
+    return left < other.right() && other.left < right() && top < other.bottom() && other.top < bottom();
+  }
 };
 
 inline Rect ParseRect(const std::string& text) {
@@ -207,6 +210,9 @@ class Desktop {
   const std::string& display() const { return x_.Name(); }
   // The file of the display's cookie, which a client of the display needs.
   std::string authority_file() const { return x_.AuthorityFile(); }
+
+  // Sets a variable of the environment the desktop's programs start with.
+  void SetEnvironment(const std::string& name, const std::string& value) { environment_[name] = value; }
 
   // Starts the launcher from its program folder, as the start script does,
   // and joins its session once its test control window is there.

@@ -145,6 +145,10 @@ TEST_F(DesktopRoad, FromAFolderNumberToItsDocumentsAttachmentsInTheirViewers) {
       << "brevpdfview shows the version\n" << Dump(desktop_, kSearch);
   EXPECT_NE(desktop_.AskViewer("WORDS|" + shown[0] + "|0").find("Tide"), std::string::npos);
   EXPECT_EQ(desktop_.AskViewer("CAPTION|" + shown[0]), "TIDE TABLES.PDF") << "the document's own name";
+  // The viewer's windows show the programs' own icon, as the search program's do.
+  const std::string icon = WindowIcon(desktop_, "tellurn", desktop_.work("icon.txt"));
+  EXPECT_FALSE(icon.empty()) << "the search program's window icon";
+  EXPECT_EQ(WindowIcon(desktop_, "brevpdfview", desktop_.work("icon.txt")), icon) << "the PDF viewer's window icon";
 
   // The search program's folder of copies goes with it when the user leaves it.
   fs::path copies;
@@ -182,7 +186,12 @@ TEST_F(DesktopRoad, AWordSearchPrintsItsResultListToANewFile) {
   ASSERT_TRUE(BecomesActive(desktop_, "QPrintDialog")) << "active: " << desktop_.Ask(kSearch, "ACTIVE") << "\n"
                                                        << Dump(desktop_, kSearch);
   desktop_.Keys("Return");  // the print dialog's Print, to its file printer
-  // The file dialog: a name that does not exist yet.
+  // The file dialog saves, as its title says, and shows each filter's patterns once.
+  ASSERT_TRUE(BecomesActive(desktop_, "QFileDialog")) << Dump(desktop_, kSearch);
+  EXPECT_EQ(desktop_.Ask(kSearch, "ACTIVE"), "QFileDialog|Save As");
+  const std::string dialog = desktop_.Ask(kSearch, "TEXTS");
+  EXPECT_NE(dialog.find("\nText (*.txt)\n"), std::string::npos) << dialog;
+  // A name that does not exist yet.
   const fs::path report = desktop_.work("lease report.txt");
   ASSERT_NO_FATAL_FAILURE(NameInFileDialog(desktop_, report));
   ASSERT_NO_FATAL_FAILURE(AnswerMessage(desktop_, std::to_string(rows.size()) + " documents were printed"));
@@ -216,6 +225,24 @@ TEST_F(DesktopRoad, F1InASearchWindowOpensTheHelpAtItsTopic) {
   EXPECT_NE(help.find("Type the words you are looking for"), std::string::npos) << help;
 }
 
+// Search by Text for a word the index does not hold, then for signs alone,
+// none of which the index can hold: the word list says "None" for each.
+TEST_F(DesktopRoad, SearchByTextSaysNoneForSignsAsForAnUnknownWord) {
+  ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "atts", "doctarq"));
+  ASSERT_TRUE(desktop_.WaitForForm(kSearch, "frmSearch")) << Dump(desktop_, kSearch);
+  for (const std::string query : {"quixotically", "%_*?[](\\<>&"}) {
+    ASSERT_TRUE(ClickToType(desktop_, "frmSearch", "txtSearch", "0")) << desktop_.Ask(kSearch, "FOCUS");
+    desktop_.Keys("ctrl+a");
+    desktop_.Type(query);
+    ASSERT_TRUE(desktop_.ClickControl(kSearch, "frmSearch", "cmdall", "0"));
+    std::vector<std::string> words;
+    EXPECT_TRUE(WaitFor([&] {
+      words = desktop_.Rows(kSearch, "frmSearch", "lstDisplay");
+      return words.size() > 1 && Split(words[1], '\t').size() > 1 && Split(words[1], '\t')[1] == "None";
+    })) << query << ": " << ::testing::PrintToString(words);
+  }
+}
+
 // The frame of a program's widest window, title bar included, as the window
 // manager placed it.
 Rect MainWindowFrame(const Desktop& desktop, const std::string& program) {
@@ -241,23 +268,8 @@ TEST(DesktopUnderAWindowManager, TheSearchWindowLiesBelowTheLauncherInsideTheScr
   Desktop desktop{LAYOUT_SCRIPT, BUILD_DIR};
   ASSERT_TRUE(desktop.laid_out()) << desktop.layout_log();
   ASSERT_NO_FATAL_FAILURE(SignOnAndStartSearch(desktop, "CLERK", "search22"));
-  const std::string on_display =
-      "DISPLAY=" + desktop.display() + " XAUTHORITY='" + desktop.authority_file() + "' ";
-  const fs::path pid_file = desktop.work("openbox.pid");
-  const std::string start = on_display + "openbox --sm-disable >/dev/null 2>&1 & echo $! > '" + pid_file.string() + "'";
-  ASSERT_EQ(std::system(start.c_str()), 0);
-  struct Stop {
-    fs::path pid_file;
-    ~Stop() {
-      const std::string pid = testsupport::ReadFileBytes(pid_file);
-      if (!pid.empty()) kill(std::stoi(pid), SIGTERM);
-    }
-  } stop{pid_file};
-  // openbox names itself on the root window once it manages the screen.
-  ASSERT_TRUE(WaitFor([&] {
-    const std::string named = on_display + "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
-    return std::system(named.c_str()) == 0;
-  }, 10)) << "openbox manages the screen";
+  const WindowManager window_manager(desktop);
+  ASSERT_TRUE(window_manager.managing()) << "openbox manages the screen";
   const Rect screen{0, 0, 1280, 1024};
   Rect launcher, search;
   // The window manager frames a window a moment after it is shown.
@@ -272,6 +284,59 @@ TEST(DesktopUnderAWindowManager, TheSearchWindowLiesBelowTheLauncherInsideTheScr
   EXPECT_EQ(search.top, launcher.bottom()) << "right below the launcher";
   EXPECT_EQ(search.bottom(), screen.bottom()) << "down to the foot of the screen";
   EXPECT_EQ(LayoutOffencesOf(desktop, kSearch, "SearchMenu"), "") << "the layout check: the frame is on the screen";
+}
+
+// F1 in a modal window under the window manager: the help window comes up
+// beside it (or where the window manager puts a new window, where there is no
+// room beside it), off it, its frame (title bar and close button) on the
+// screen, and takes
+// the keys; Escape closes it. Help > Search for Help: Enter in the key word
+// box shows the key word's topic.
+TEST(DesktopUnderAWindowManager, HelpBesideAModalWindowLiesOnTheScreenAndTakesItsKeys) {
+  BREV_SKIP_UNLESS_INSTALLED("openbox");
+  BREV_SKIP_UNLESS_INSTALLED("xprop");
+  Desktop desktop{LAYOUT_SCRIPT, BUILD_DIR};
+  ASSERT_TRUE(desktop.laid_out()) << desktop.layout_log();
+  ASSERT_NO_FATAL_FAILURE(SignOnAndStartSearch(desktop, "CLERK", "search22"));
+  const WindowManager window_manager(desktop);
+  ASSERT_TRUE(window_manager.managing()) << "openbox manages the screen";
+  const auto document = DocumentWithAttachment(desktop.data_folder() / "data/general/records.db", "Tide tables",
+                                               desktop.work("document.txt"));
+  ASSERT_TRUE(document);
+  ASSERT_NO_FATAL_FAILURE(OpenAttachmentsOf(desktop, *document));
+  ASSERT_FALSE(OpenVersionList(desktop, 0, "Harbour wall survey - Version List").empty()) << Dump(desktop, kSearch);
+
+  const std::string kHelp = "Brevant for Windows Help";
+  const auto help_is_active = [&] { return desktop.Ask(kSearch, "ACTIVE").ends_with("|" + kHelp); };
+  desktop.Keys("F1");
+  ASSERT_TRUE(WaitFor(help_is_active)) << "active: " << desktop.Ask(kSearch, "ACTIVE") << "\n"
+                                       << desktop.Ask(kSearch, "WINDOWS");
+  const Rect screen{0, 0, 1280, 1024};
+  const Rect versions = desktop.Form(kSearch, "frmVer").value_or(FormInfo{}).rect;
+  Rect help;
+  // The window manager frames the window a moment after it is shown.
+  const bool beside = WaitFor([&] {
+    help = WindowFrame(desktop, kSearch, kHelp);
+    return !help.empty() && help.Inside(screen) && !help.Overlaps(versions);
+  }, 10);
+  EXPECT_TRUE(beside) << "help " << help.left << "," << help.top << " " << help.width << "x" << help.height
+                      << "; Version List " << versions.left << "," << versions.top << " " << versions.width << "x"
+                      << versions.height;
+  desktop.Keys("Escape");
+  EXPECT_TRUE(WaitFor([&] { return WindowFrame(desktop, kSearch, kHelp).empty(); })) << "Escape closes the help";
+  ASSERT_NO_FATAL_FAILURE(CloseWith(desktop, "frmVer", "cmdCancel"));
+  ASSERT_NO_FATAL_FAILURE(CloseWith(desktop, "frmAttMaint", "cmdCancel"));
+
+  // The index, its key word box holding the keys.
+  ASSERT_TRUE(desktop.PickMenu(kSearch, "SearchMenu", "mnhelp", "helpsearch"));
+  ASSERT_TRUE(WaitFor(help_is_active)) << "active: " << desktop.Ask(kSearch, "ACTIVE");
+  desktop.Type("phrase");
+  desktop.Keys("Return");
+  std::string shown;
+  EXPECT_TRUE(WaitFor([&] {
+    shown = desktop.Ask(kSearch, "TEXTS|" + kHelp);
+    return shown.find("Type the words you are looking for") != std::string::npos;
+  }, 10)) << "Enter shows the key word's topic:\n" << shown;
 }
 
 // Windows > Cascade over search windows of fixed and sizeable borders, tiled
@@ -323,6 +388,17 @@ TEST_F(DesktopRoad, EveryWindowOfTheRoadShowsTheSampleWhole) {
                                                 desktop_.work("document.txt"));
   ASSERT_TRUE(document);
   ASSERT_NO_FATAL_FAILURE(OpenAttachmentsOf(desktop_, *document));
+  // The document's buttons on the right keep from its border the margin its
+  // tabs keep on the left: none is cut by the border.
+  const Rect profile = desktop_.Form(kSearch, "ADV0").value_or(FormInfo{}).rect;
+  const Rect tabs = desktop_.Control(kSearch, "ADV0", "tabDocument").value_or(ControlInfo{}).rect;
+  ASSERT_FALSE(profile.empty() || tabs.empty()) << Dump(desktop_, kSearch);
+  for (const ControlInfo& control : desktop_.Controls(kSearch, "ADV0")) {
+    if (!control.visible || control.rect.left < tabs.right()) continue;
+    EXPECT_GE(profile.right() - control.rect.right(), tabs.left - profile.left)
+        << control.name << " at " << control.rect.left << "+" << control.rect.width << " in " << profile.left << "+"
+        << profile.width;
+  }
   ASSERT_FALSE(OpenVersionList(desktop_, 0, "Harbour wall survey - Version List").empty()) << Dump(desktop_, kSearch);
   ExpectShownFormsHoldTheirLayout(desktop_, kSearch);
   ASSERT_NO_FATAL_FAILURE(CloseWith(desktop_, "frmVer", "cmdCancel"));
@@ -341,6 +417,15 @@ TEST_F(DesktopRoad, EveryWindowOfTheRoadShowsTheSampleWhole) {
   ASSERT_TRUE(desktop_.ClickControl(kSearch, "BoxNumberList", "OK")) << Dump(desktop_, kSearch);
   ASSERT_TRUE(desktop_.ClickControl(kSearch, "BOXVIEW", "ContCommand")) << Dump(desktop_, kSearch);
   ASSERT_TRUE(desktop_.WaitForForm(kSearch, "BOXCNT")) << Dump(desktop_, kSearch);
+  ExpectShownFormsHoldTheirLayout(desktop_, kSearch);
+  ASSERT_NO_FATAL_FAILURE(CloseAllWindows());
+
+  // The old series numbers, the box holding a number alone: no run of blanks
+  // to type over.
+  ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "file", "OldSerNo"));
+  ASSERT_TRUE(desktop_.WaitForForm(kSearch, "FileOldSerList")) << Dump(desktop_, kSearch);
+  const std::string old_series = desktop_.Control(kSearch, "FileOldSerList", "file_no").value_or(ControlInfo{}).text;
+  EXPECT_FALSE(old_series.ends_with(" ")) << "'" << old_series << "'";
   ExpectShownFormsHoldTheirLayout(desktop_, kSearch);
   ASSERT_NO_FATAL_FAILURE(CloseAllWindows());
 

@@ -53,6 +53,8 @@ inline void KeysToMessage(const Desktop& desktop, const std::string& text, const
   ASSERT_TRUE(WaitFor([&] { return shown() && desktop.Ask(kSearch, "ACTIVE").starts_with("QMessageBox|"); }))
       << text << "\nactive: " << desktop.Ask(kSearch, "ACTIVE") << "\n" << Dump(desktop, kSearch);
   if (said != nullptr) *said = texts;
+  // The layout check of a window that is no form: its title shows whole.
+  EXPECT_EQ(desktop.Ask(kSearch, "LAYOUT|"), "0\n") << text;
   desktop.Keys(keys);
   ASSERT_TRUE(WaitFor([&] { return !shown(); })) << text << " stays after " << keys << "\n" << Dump(desktop, kSearch);
 }
@@ -70,6 +72,60 @@ inline void NameInFileDialog(const Desktop& desktop, const fs::path& file) {
   desktop.Keys("ctrl+a");
   desktop.Type(file.string());
   desktop.Keys("Return");
+}
+
+// The environment a command on the desktop's display needs, as a shell prefix.
+inline std::string OnDisplay(const Desktop& desktop) {
+  return "DISPLAY=" + desktop.display() + " XAUTHORITY='" + desktop.authority_file() + "' ";
+}
+
+// The icon the desktop shows for the first visible window of the class
+// (xprop's _NET_WM_ICON); empty when it has none. `scratch` takes the answer.
+inline std::string WindowIcon(const Desktop& desktop, const std::string& window_class, const fs::path& scratch) {
+  const std::string command = OnDisplay(desktop) + "sh -c 'xprop -id $(xdotool search --onlyvisible --class " +
+                              window_class + " | head -n 1) _NET_WM_ICON' > '" + scratch.string() + "' 2>&1";
+  if (std::system(command.c_str()) != 0) return {};
+  const std::string icon = testsupport::ReadFileBytes(scratch);
+  return icon.find("_NET_WM_ICON(CARDINAL)") != std::string::npos ? icon : std::string();
+}
+
+// openbox, as the run command starts it on a display without a window
+// manager, managing the desktop's screen until the case ends: it frames each
+// window with a title bar as the window is shown.
+class WindowManager {
+ public:
+  explicit WindowManager(const Desktop& desktop) : on_display_(OnDisplay(desktop)), pid_file_(desktop.work("openbox.pid")) {
+    const std::string start =
+        on_display_ + "openbox --sm-disable >/dev/null 2>&1 & echo $! > '" + pid_file_.string() + "'";
+    // openbox names itself on the root window once it manages the screen.
+    managing_ = std::system(start.c_str()) == 0 && WaitFor([&] {
+      const std::string named = on_display_ + "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+      return std::system(named.c_str()) == 0;
+    }, 10);
+  }
+  ~WindowManager() {
+    const std::string pid = testsupport::ReadFileBytes(pid_file_);
+    if (!pid.empty()) kill(std::stoi(pid), SIGTERM);
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+  bool managing() const { return managing_; }
+
+ private:
+  std::string on_display_;
+  fs::path pid_file_;
+  bool managing_ = false;
+};
+
+// The frame of the program's visible window of that title, as the window
+// manager placed it (title bar included); empty when there is none.
+inline Rect WindowFrame(const Desktop& desktop, const std::string& program, const std::string& title) {
+  for (const std::string& line : Lines(desktop.Ask(program, "WINDOWS"))) {
+    const std::vector<std::string> fields = Split(line, '|');
+    if (fields.size() == 3 && fields[1] == title) return ParseRect(fields[2]);
+  }
+  return {};
 }
 
 // A document of the sample with attachments: its folder, part and registration number.

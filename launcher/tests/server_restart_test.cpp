@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -33,6 +35,9 @@ using testing::PgTestDatabase;
 using testkit::WorkstationProcess;
 using testsupport::PrivatePgServer;
 using testsupport::ReadFileBytes;
+
+// The README's count of the sessions of a workstation at work.
+constexpr int kSessionsOfAWorkstation = 3;
 
 class ServerRestartUnderUsers : public ::testing::Test {
  protected:
@@ -96,6 +101,17 @@ class ServerRestartUnderUsers : public ::testing::Test {
     return std::make_unique<WorkstationProcess>(prefix / "DOVRANE", "OFFICER", "officer7", "GENERAL", all);
   }
   fs::path Runtime() const { return dir_ / "run"; }
+  // The document of the sample's survey attachment.
+  road::AttachedDocument Survey() const {
+    const auto fields = road::Split(
+        database_->Query("SELECT trim(d.doc_file_no) || ';' || trim(d.doc_file_part_no) || ';' || "
+                         "trim(d.doc_registration) FROM gen_atts a JOIN gen_doc d ON d.doc_internal_no = "
+                         "a.atts_docintno WHERE a.atts_description = '" + std::string(road::kSurvey) + "'"),
+        ';');
+    EXPECT_EQ(fields.size(), 3u) << "the survey's document";
+    if (fields.size() != 3) return {};
+    return {fields[0], fields[1], fields[2].substr(0, fields[2].find('|'))};
+  }
 
   inline static std::unique_ptr<PrivatePgServer> server_;
   inline static int tests_ = 0;
@@ -257,6 +273,8 @@ TEST_F(ServerRestartUnderUsers, ALauncherWhoseServerStaysAwaySaysSoAndStartsOnce
   EXPECT_TRUE(officer.WaitForLine("search-window ")) << officer.Output();
   officer.Send("exit");
   EXPECT_EQ(officer.Wait(), 0) << officer.Output();
+  // The server's words to the sessions it ended are not printed on the terminal.
+  EXPECT_EQ(officer.Output().find("terminating connection"), std::string::npos) << officer.Output();
   // File > Exit leaves nothing of the programs in the user's runtime folder.
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(Runtime())) left.push_back(entry.path().filename().string());
@@ -306,6 +324,73 @@ TEST_F(ServerRestartUnderUsers, ALoginFormWhoseServerWentAwayNamesItAndCountsNoT
   EXPECT_EQ(officer->Wait(), 0) << officer->Output();
 }
 
+// The sessions a signed-on workstation holds on the server while its user
+// works (a word search, Search by Text): one for the launcher's records (the
+// standard database's and the user's together), one for the search
+// program's, and one for its SQL data source. An office's max_connections is
+// counted from it (README).
+TEST_F(ServerRestartUnderUsers, ASignedOnWorkstationHoldsOneSessionForEachRecordsUser) {
+  road::Desktop officer(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(1));
+  ASSERT_TRUE(officer.laid_out()) << officer.layout_log();
+  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(officer, "OFFICER", "officer7"));
+  EXPECT_FALSE(SearchDocumentsFor(officer, "lease").rows.empty()) << road::Dump(officer, road::kSearch);
+  EXPECT_GT(road::TextSearchHits(officer, road::kIndexedWord).size(), 1u) << road::Dump(officer, road::kSearch);
+  const std::string of_role = " FROM pg_stat_activity WHERE usename = '" + Role(1) + "'";
+  const std::string held = database_->Query("SELECT count(*)" + of_role);
+  EXPECT_EQ(held, std::to_string(kSessionsOfAWorkstation) + "|")
+      << database_->Query("SELECT application_name, count(*)" + of_role + " GROUP BY 1");
+}
+
+// The password store on a server that will not serve it: the login role at
+// its connection limit (the store's session refused), then the store's table
+// held by another session past the lock wait (its read fails after a good
+// open). Each try names the server with the server's own reason and counts
+// no attempt: three of them neither refuse the user's password nor end the
+// launcher with a lock-out. Once the server serves it, the user signs on.
+TEST_F(ServerRestartUnderUsers, APasswordStoreTheServerRefusesCountsNoTry) {
+  const std::unique_ptr<WorkstationProcess> officer = LaunchWorkstation({{"LAUNCHER_WORKSTATION_AT_LOGIN", "1"}});
+  ASSERT_TRUE(officer->WaitForLine("login-form")) << officer->Output();
+  const std::string named = "records server " + server_->address();
+  const auto try_to_sign_on = [&](const std::string& reason) {
+    const size_t before = officer->Output().size();
+    officer->Send("sign-on");
+    ASSERT_TRUE(officer->WaitForLine("login-form")) << officer->Output().substr(before);
+    const std::string said = officer->Output().substr(before);
+    EXPECT_NE(said.find("message: The password store on the " + named), std::string::npos) << said;
+    EXPECT_NE(said.find(reason), std::string::npos) << said;
+  };
+
+  std::string sessions = database_->Query("SELECT count(*) FROM pg_stat_activity WHERE usename = '" + Role(1) + "'");
+  sessions.pop_back();  // the value's "|"
+  database_->Command("ALTER ROLE " + Role(1) + " CONNECTION LIMIT " + sessions);
+  for (int attempt = 1; attempt <= 3; ++attempt)
+    ASSERT_NO_FATAL_FAILURE(try_to_sign_on("too many connections for role")) << "attempt " << attempt;
+  database_->Command("ALTER ROLE " + Role(1) + " CONNECTION LIMIT -1");
+  {
+    FILE* holder = popen(("psql -X -q -h 127.0.0.1 -p " + server_->port() + " -U brevwin -d " + database_->name() +
+                          " > '" + (dir_ / "held.log").string() + "' 2>&1")
+                             .c_str(),
+                         "w");
+    ASSERT_NE(holder, nullptr);
+    std::fputs("BEGIN;\nLOCK TABLE brevwin_passwords IN ACCESS EXCLUSIVE MODE;\n", holder);
+    std::fflush(holder);
+    const bool held = road::WaitFor([&] {
+      return database_->Query("SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE c.relname ="
+                              " 'brevwin_passwords' AND l.mode = 'AccessExclusiveLock' AND l.granted") == "1|";
+    }, 10);
+    if (held) try_to_sign_on("lock timeout");
+    pclose(holder);  // its end rolls the transaction back
+    ASSERT_TRUE(held) << ReadFileBytes(dir_ / "held.log");
+  }
+  EXPECT_EQ(officer->Output().find("Invalid user id"), std::string::npos) << officer->Output();
+  EXPECT_EQ(officer->Output().find("Maximum Number of Attempts"), std::string::npos) << officer->Output();
+
+  officer->Send("sign-on");
+  ASSERT_TRUE(officer->WaitForLine("signed-on")) << officer->Output();
+  officer->Send("exit");
+  EXPECT_EQ(officer->Wait(), 0) << officer->Output();
+}
+
 // Waits for a message box of the search program that names `named`,
 // answers it OK and returns the texts it showed.
 std::string AnswerMessageNaming(const road::Desktop& desktop, const std::string& named) {
@@ -322,13 +407,8 @@ std::string AnswerMessageNaming(const road::Desktop& desktop, const std::string&
 TEST_F(ServerRestartUnderUsers, TheSearchProgramNamesAServerThatStaysAway) {
   road::Desktop admin(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(1));
   ASSERT_TRUE(admin.laid_out()) << admin.layout_log();
-  const auto fields = road::Split(
-      database_->Query("SELECT trim(d.doc_file_no) || ';' || trim(d.doc_file_part_no) || ';' || "
-                       "trim(d.doc_registration) FROM gen_atts a JOIN gen_doc d ON d.doc_internal_no = a.atts_docintno"
-                       " WHERE a.atts_description = '" + std::string(road::kSurvey) + "'"),
-      ';');
-  ASSERT_EQ(fields.size(), 3u) << "the survey's document";
-  const road::AttachedDocument survey{fields[0], fields[1], fields[2].substr(0, fields[2].find('|'))};
+  const road::AttachedDocument survey = Survey();
+  ASSERT_FALSE(survey.registration.empty());
   ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(admin, "ADMIN", "records1"));
   ASSERT_NO_FATAL_FAILURE(road::CheckOutTheSurvey(admin, survey));
 
@@ -391,6 +471,57 @@ TEST_F(ServerRestartUnderUsers, TheSearchProgramNamesAServerThatStaysAway) {
                              "v.vers_docintno AND a.atts_no = v.vers_att_no WHERE a.atts_description = '" +
                              std::string(road::kSurvey) + "'"),
             "ADMIN|");
+}
+
+// Windows open when the server goes away, each asked again for what it
+// lists while it is the window in front: Search by Text with a search run
+// (sorted again, then searched again), a result list opening a record and a
+// document's Attach Doc. Each keeps its own words and names the server after
+// them; none answers with an empty list of hits or attachments.
+TEST_F(ServerRestartUnderUsers, OpenWindowsNameTheServerWhenItGoesAway) {
+  road::Desktop admin(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(1));
+  ASSERT_TRUE(admin.laid_out()) << admin.layout_log();
+  const road::AttachedDocument survey = Survey();
+  ASSERT_FALSE(survey.registration.empty());
+  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(admin, "ADMIN", "records1"));
+  const std::string named = "records server " + server_->address();
+
+  ASSERT_TRUE(road::OpenTextSearch(admin)) << road::Dump(admin, road::kSearch);
+  ASSERT_GT(road::SearchInOpenWindow(admin, road::kIndexedWord).size(), 1u) << road::Dump(admin, road::kSearch);
+  ASSERT_TRUE(server_->Stop());
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "frmSearch", "optSort", "2"));
+  const std::string sorted = AnswerMessageNaming(admin, named);
+  EXPECT_NE(sorted.find("Error #94 while reading COMP rec."), std::string::npos) << sorted;
+  EXPECT_EQ(admin.Rows(road::kSearch, "frmSearch", "lstHitList").size(), 1u) << "no hit is listed";
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "frmSearch", "cmdall", "0"));
+  const std::string searched = AnswerMessageNaming(admin, named);
+  EXPECT_NE(searched.find("Error reading CONF. record. Erc = 94"), std::string::npos) << searched;
+  EXPECT_LT(road::RowStartingWith(admin.Rows(road::kSearch, "frmSearch", "lstDisplay"), "Final Result:"), 0)
+      << road::Dump(admin, road::kSearch);
+  ASSERT_TRUE(server_->Start());
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "frmSearch", "cmdall", "2"));  // Close
+  ASSERT_TRUE(road::WaitFor([&] { return !admin.WaitForForm(road::kSearch, "frmSearch", 0); }))
+      << road::Dump(admin, road::kSearch);
+
+  ASSERT_FALSE(SearchDocumentsFor(admin, "lease").rows.empty()) << road::Dump(admin, road::kSearch);
+  ASSERT_TRUE(server_->Stop());
+  ASSERT_TRUE(admin.ClickRow(road::kSearch, "sal0", "lsvTable", 0));
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "sal0", "ok"));
+  const std::string opened = AnswerMessageNaming(admin, named);
+  EXPECT_NE(opened.find("Error #94 while reading doc. rec."), std::string::npos) << opened;
+  ASSERT_TRUE(server_->Start());
+  ASSERT_NO_FATAL_FAILURE(road::CloseWith(admin, "sal0", "goback"));
+
+  // The survey's document, its attachment list closed again.
+  ASSERT_NO_FATAL_FAILURE(road::OpenAttachmentsOf(admin, survey));
+  ASSERT_NO_FATAL_FAILURE(road::CloseWith(admin, "frmAttMaint", "cmdCancel"));
+  ASSERT_TRUE(server_->Stop());
+  ASSERT_TRUE(road::TakesClicks(admin, "ADV0")) << road::Dump(admin, road::kSearch);
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "ADV0", "ShowImage"));
+  const std::string attached = AnswerMessageNaming(admin, named);
+  EXPECT_NE(attached.find("Error #94 while reading ATTS rec."), std::string::npos) << attached;
+  EXPECT_TRUE(road::WaitFor([&] { return !admin.WaitForForm(road::kSearch, "frmAttMaint", 0); }))
+      << "an empty Attachment List stays open\n" << road::Dump(admin, road::kSearch);
 }
 
 }  // namespace

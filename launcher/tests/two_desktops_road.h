@@ -19,15 +19,11 @@ inline constexpr const char* kSurveyFile = "Harbour wall survey.txt";
 // A word of the survey's first version, in the sample's full-text index.
 inline constexpr const char* kIndexedWord = "pier";
 
-// Answers the Version List's file dialog with `file`. The check-out's asks
-// whether to make a file that is not there yet (yes); the check-in's takes
-// only one that is.
+// Answers the Version List's file dialog with `file`: the check-out's makes
+// a file that is not there yet without asking; the check-in's takes only
+// one that is.
 inline void ChooseFile(const Desktop& desktop, const fs::path& file) {
-  const bool made = !fs::exists(file);
   ASSERT_NO_FATAL_FAILURE(NameInFileDialog(desktop, file));
-  if (made) {
-    ASSERT_NO_FATAL_FAILURE(AnswerMessage(desktop, "Create the file?"));
-  }
 }
 
 // Closes the open Version List and attachment list.

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -98,6 +99,20 @@ class ServerWorkstations {
   int roles_made_ = 0;
 };
 #endif
+
+// The files of a folder tree that an index run scans: every file but the
+// hidden ones, by path.
+std::set<fs::path> VisibleFiles(const fs::path& root) {
+  std::set<fs::path> found;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->path().filename().string().starts_with(".")) {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file()) found.insert(it->path());
+  }
+  return found;
+}
 
 class VersionRace : public ::testing::Test {
  protected:
@@ -201,20 +216,6 @@ class TableHeldElsewhere {
   bool held_ = false;
 };
 
-// The files of a folder tree that an index run scans: every file but the
-// hidden ones, by path.
-std::set<fs::path> VisibleFiles(const fs::path& root) {
-  std::set<fs::path> found;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    if (it->path().filename().string().starts_with(".")) {
-      if (it->is_directory()) it.disable_recursion_pending();
-      continue;
-    }
-    if (it->is_regular_file()) found.insert(it->path());
-  }
-  return found;
-}
-
 // ADMIN's check-in is killed half-way, while its write of the attachment
 // waits on another session: the shared data folder keeps no new file that an
 // index run would find, and no record names a file that is not there.
@@ -261,6 +262,107 @@ TEST_F(VersionRace, ACheckInKilledHalfWayLeavesNoFileThatAnIndexRunFinds) {
   EXPECT_EQ(road::StoredVersionCount(query_), "1");
 }
 #endif
+
+// A check-in of ADMIN's changed copy stopped at a step and killed there (the
+// search program's test switch stops it where BREVWIN_CHECK_IN_PAUSE says):
+// before its commit ("staged") the survey keeps its one version and the
+// shared folder no new file an index run finds; the hidden copy, once old,
+// goes when OFFICER next opens the survey's versions. After its commit
+// ("committed") OFFICER's Version List finds version 2 whole: its file takes
+// its stored name then, with ADMIN's change in it, and nothing hidden is left.
+class CheckInKilled : public VersionRace, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CheckInKilled, LeavesTheOldStateOrOneTheNextReaderCompletes) {
+  document_ = SurveyDocument();
+  ASSERT_FALSE(document_.registration.empty()) << "the survey's document";
+  const bool committed = std::string(GetParam()) == "committed";
+  first_->SetEnvironment("BREVWIN_CHECK_IN_PAUSE", GetParam());
+  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(*first_, "ADMIN", "records1"));
+  const fs::path copy = first_->home() / road::kSurveyFile;
+  ASSERT_NO_FATAL_FAILURE(road::CheckOutInto(*first_, document_, 1, 1, copy));
+  std::ofstream(copy, std::ios::app) << road::kFirstsChange << "\n";
+  const std::set<fs::path> before = VisibleFiles(Shared());
+  const pid_t search = first_->ProcessOf("tellurn");
+  ASSERT_NE(search, 0);
+  ASSERT_TRUE(road::TakesClicks(*first_, "frmVer")) << road::Dump(*first_, road::kSearch);
+  ASSERT_TRUE(first_->ClickControl(road::kSearch, "frmVer", "cmdCheckIn")) << road::Dump(*first_, road::kSearch);
+  ASSERT_NO_FATAL_FAILURE(road::ChooseFile(*first_, copy));
+  const auto stopped = [&] {
+    const std::string stat = ReadFileBytes("/proc/" + std::to_string(search) + "/stat");
+    const size_t name_end = stat.rfind(')');
+    return name_end != std::string::npos && stat.compare(name_end, 3, ") T") == 0;
+  };
+  ASSERT_TRUE(road::WaitFor(stopped, 30)) << "the check-in never stopped at " << GetParam();
+  ASSERT_EQ(kill(search, SIGKILL), 0);
+  ASSERT_TRUE(road::WaitFor([&] { return first_->ProcessOf("tellurn") != search; }));
+
+  const auto hidden = [&] {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(Shared()))
+      if (entry.path().filename().string().starts_with(".staging.")) found.push_back(entry.path());
+    return found;
+  };
+  ASSERT_EQ(hidden().size(), 1u) << "the check-in's copy waits under its hidden name";
+  EXPECT_EQ(road::StoredVersionCount(query_), committed ? "2" : "1");
+  if (!committed) {
+    std::vector<fs::path> left;
+    for (const fs::path& file : VisibleFiles(Shared()))
+      if (!before.count(file) && file.filename() != "ids") left.push_back(file);
+    EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
+    // Old, and no check-in holds it: the next reader of the versions sweeps it.
+    fs::last_write_time(hidden().front(), fs::file_time_type::clock::now() - std::chrono::hours(2));
+  }
+
+  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(*second_, "OFFICER", "officer7"));
+  ASSERT_NO_FATAL_FAILURE(road::OpenAttachmentsOf(*second_, document_));
+  const std::vector<std::string> versions = road::OpenVersionList(*second_, 0, road::kSurveyVersions);
+  EXPECT_EQ(versions.size(), committed ? 2u : 1u) << road::Dump(*second_, road::kSearch);
+  EXPECT_EQ(second_->Ask(road::kSearch, "TEXTS").find("does not exist"), std::string::npos)
+      << road::Dump(*second_, road::kSearch);
+  EXPECT_TRUE(hidden().empty()) << ::testing::PrintToString(hidden());
+  if (committed) {
+    std::string stored = query_("SELECT trim(c.comp_filename) FROM gen_comp c JOIN gen_atts a ON a.atts_docintno = c.comp_docintno"
+                    " AND a.atts_no = c.comp_att_no WHERE a.atts_description = '" + std::string(road::kSurvey) +
+                    "' AND CAST(c.comp_ver_no AS INTEGER) = 2");
+    if (!stored.empty() && stored.back() == '|') stored.pop_back();
+    const std::string file = stored.substr(stored.find('\\') + 1);
+    ASSERT_FALSE(file.empty()) << "version 2's component";
+    std::vector<fs::path> named;
+    for (const fs::path& found : VisibleFiles(Shared()))
+      if (found.filename() == file) named.push_back(found);
+    ASSERT_EQ(named.size(), 1u) << file;
+    EXPECT_NE(ReadFileBytes(named.front()).find(road::kFirstsChange), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachStep, CheckInKilled, ::testing::Values("staged", "committed"));
+
+// ADMIN keeps the survey's Attachment List open while OFFICER checks in a
+// second version: once ADMIN's list is active again (the attachment's
+// details opened and closed), it counts both.
+TEST_F(VersionRace, AnAttachmentListLeftOpenCountsTheColleaguesVersionWhenActivated) {
+  ASSERT_NO_FATAL_FAILURE(SignOnBoth());
+  ASSERT_NO_FATAL_FAILURE(road::OpenAttachmentsOf(*first_, document_));
+  const auto versions_listed = [&] {
+    const std::vector<std::string> rows = first_->Rows(road::kSearch, "frmAttMaint", "lstAttList");
+    return rows.empty() ? std::string() : rows.front().substr(rows.front().rfind('\t') + 1);
+  };
+  ASSERT_EQ(versions_listed(), "1") << road::Dump(*first_, road::kSearch);
+
+  const fs::path copy = second_->home() / road::kSurveyFile;
+  ASSERT_NO_FATAL_FAILURE(road::CheckOutInto(*second_, document_, 1, 1, copy));
+  std::ofstream(copy, std::ios::app) << road::kSecondsChange << "\n";
+  ASSERT_TRUE(second_->ClickControl(road::kSearch, "frmVer", "cmdCheckIn")) << road::Dump(*second_, road::kSearch);
+  ASSERT_NO_FATAL_FAILURE(road::ChooseFile(*second_, copy));
+  ASSERT_TRUE(road::WaitFor([&] { return road::ListsVersion(*second_, 2); })) << road::Dump(*second_, road::kSearch);
+
+  ASSERT_TRUE(road::TakesClicks(*first_, "frmAttMaint")) << road::Dump(*first_, road::kSearch);
+  ASSERT_TRUE(first_->ClickRow(road::kSearch, "frmAttMaint", "lstAttList", 0));
+  ASSERT_TRUE(first_->ClickControl(road::kSearch, "frmAttMaint", "cmdModify"));
+  ASSERT_TRUE(first_->WaitForForm(road::kSearch, "frmAttachment")) << road::Dump(*first_, road::kSearch);
+  ASSERT_NO_FATAL_FAILURE(road::CloseWith(*first_, "frmAttachment", "cmdClose"));
+  EXPECT_TRUE(road::WaitFor([&] { return versions_listed() == "2"; })) << road::Dump(*first_, road::kSearch);
+}
 
 // OFFICER checks out the version ADMIN is about to check out.
 TEST_F(VersionRace, ACheckOutTakenFirstOnTheOtherDesktopIsToldAsItIs) {

@@ -38,11 +38,9 @@ class Pemrick_Library {
   std::intptr_t Send(std::int16_t code, std::intptr_t in = 0, std::intptr_t out = -1) {
     ext::PDF_Multiplex_Block block{};
     std::memset(block.status, 'x', sizeof block.status);
-    block.in_value = in;
-    block.out_value = out;
-    multiplex(code, &block.in_value, &block.out_value, block.status);
+    multiplex(code, &in, &out, block.status);  // the values as aligned locals, as the engine passes them
     status_blank = std::all_of(std::begin(block.status), std::end(block.status), [](char c) { return c == 0; });
-    return block.out_value;
+    return out;
   }
   std::int32_t Open(const std::string& path) {
     std::string name(1, static_cast<char>(path.size()));

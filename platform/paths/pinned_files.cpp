@@ -28,13 +28,9 @@ Pins& AllPins() {
   return pins;
 }
 
-// One folder, and one file name but for case (the names a Windows-form path
-// resolves to).
-bool SameName(const std::string& a, const std::string& b) {
-  const std::size_t slash_a = a.rfind('/'), slash_b = b.rfind('/');
-  return slash_a == slash_b && a.compare(0, slash_a, b, 0, slash_b) == 0 &&
-         strcasecmp(a.c_str() + slash_a + 1, b.c_str() + slash_b + 1) == 0;
-}
+// The same path but for case: the names one Windows-form path resolves to,
+// whichever entry of a folder a lookup without case meets first.
+bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 }  // namespace
 

@@ -120,15 +120,24 @@ TEST_F(Dates, MaskTextToDate) {
     const char* text_after;
     bool message;
   } cases[] = {
+      // Lenient: a two-digit year is completed, everything else passes as
+      // typed; the restriction stage checks the whole date later.
       {"N", "12/05/49__", true, "12/05/2049", false},
       {"N", "12/05/50__", true, "12/05/1950", false},
+      {"N", "12/05/95__", true, "12/05/1995", false},
+      {"N", "12/05/20__", true, "12/05/2020", false},
       {"N", "12/05/1999", true, "12/05/1999", false},
       {"N", "__/__/____", true, "__/__/____", false},
       {"N", "12/05/4_9_", std::nullopt, "12/05/4_9_", false},
-      {"N", "12/__/1999", false, "12/__/1999", true},
-      // No calendar day is accepted, whatever the switch says.
-      {"N", "31/02/1999", false, "31/02/1999", true},
-      {"N", "31/02/99__", false, "31/02/1999", true},
+      {"N", "31/02/1999", true, "31/02/1999", false},
+      {"N", "31/02/99__", true, "31/02/1999", false},
+      {"N", "1_/05/1999", true, "1_/05/1999", false},
+      {"N", "12/__/1999", true, "12/__/1999", false},
+      {"N", "12/05/2___", true, "12/05/2___", false},
+      // Year first: positions 7-10 hold the month's second digit, a slash and the day.
+      {"N", "1999/05/12", true, "1999/05/12", false},
+      {"N", "1999/05/1_", std::nullopt, "1999/05/1_", false},
+      // Strict: the locale's reading decides, and a two-digit year stays as typed.
       {"y", "31/02/1999", false, "31/02/1999", true},
       {"Y", "12/05/99__", false, "12/05/99__", true},
       {"Y", "12/05/1999", true, "12/05/1999", false},

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/record_layer.h"
 #include "core/show_message.h"
+#include "core/unreachable_records.h"
 #include "forms/button_controls.h"
 #include "forms/list_controls.h"
 #include "forms/screen.h"
@@ -36,6 +38,7 @@ class FormHelpers : public ::testing::Test {
   FormHelpers() : form(h.Load<Detail>()) { InstallFormServices(); }
   ~FormHelpers() override {
     SetMessageHandler(nullptr);
+    forms::SetMessageCompletion(nullptr);
     DateEntrySwitch = "N";
   }
   // No short-date setting of the user: dates read day first.
@@ -88,6 +91,32 @@ TEST_F(FormHelpers, MessagesPointersAndMeasures) {
   form.label->Move(0, 0, 20000, 300);
   SizeControlToCaption("Short", *form.label, form);
   EXPECT_EQ(form.label->Text(), "Short");
+}
+
+// The record layer's open answered as `status`.
+void OpenAnswered(short status) {
+  static short answer;
+  answer = status;
+  SetRecordCalls({.open = [](FileControlBlock*, const char*) { return answer; }});
+  db_io_open(kFile, "");
+  SetRecordCalls({});
+}
+
+// Once the records could not be reached, every box names them after its own
+// words: one a window shows itself as one shown through ShowMessage, once.
+TEST_F(FormHelpers, EveryBoxNamesUnreachableRecordsOnce) {
+  OpenAnswered(kUnreachable);
+  const std::string told = UnreachableRecordsMessage();
+  const std::string reason = told.substr(0, told.rfind(" Erc = "));
+  ShowMessage("Document read error: 94", 0, "");
+  forms::MsgBox("Error #94 while reading doc. rec.");
+  forms::Ui().MsgBox("Attachment List", forms::vbOKOnly, "");
+  ShowMessage(told, 0, "");
+  OpenAnswered(IO_NOT_FOUND);
+  forms::MsgBox("Saved");
+  EXPECT_EQ(h.Ui().Prompts(),
+            (std::vector<std::string>{"Document read error: 94\n" + reason, "Error #94 while reading doc. rec.\n" + reason,
+                                      "Attachment List\n" + reason, told, "Saved"}));
 }
 
 TEST_F(FormHelpers, DateChecksOnAMaskedBox) {

@@ -14,6 +14,9 @@
 #include "core/fcb_table.h"
 #include "core/index_query.h"
 #include "core/record_layer.h"
+#include "core/show_message.h"
+#include "core/unreachable_records.h"
+#include "message_recorder.h"
 #include "recordio/recordio_config.h"
 
 namespace brev::core {
@@ -317,6 +320,64 @@ TEST_F(RecordLayer, SearchGenerationAdvancesWithEachQueryAndIndexSwitch) {
   EXPECT_NE(SearchGeneration(), listed);
   SetIndexQueryCalls({});
   SetIndexLibrary({});
+}
+
+// The records' unreachability outlives the status that told it: an answer of
+// an operation that reached for the records replaces it, one on the
+// library's own state (an unlock) and a caller's reset of db_io_erc do not.
+// While it stands every message names the records once, after the window's
+// own words; a message that names them already is shown as it is.
+TEST_F(RecordLayer, MessagesAfterUnreachableRecordsNameThemOnce) {
+  static short open_answer, unlock_answer, tranend_answer;
+  SetRecordCalls({.open = [](FileControlBlock*, const char*) { return open_answer; },
+                  .unlock = [](FileControlBlock*) { return unlock_answer; },
+                  .tranend = [](short, short) { return tranend_answer; }});
+  testkit::MessageRecorder recorder;
+  const auto shown = [&](const std::string& prompt) {
+    ShowMessage(prompt, 0, "");
+    return recorder.shown.back().prompt;
+  };
+  const std::string told = UnreachableRecordsMessage();
+  const std::string reason = told.substr(0, told.rfind(" Erc = "));
+  ASSERT_FALSE(reason.empty());
+  const std::string window = "Error #94 while reading doc. rec.";
+
+  open_answer = IO_NOT_FOUND;
+  db_io_open(kFile, "");
+  EXPECT_EQ(shown(window), window);
+
+  const struct {
+    const char* step;
+    void (*run)();
+    bool named;
+  } steps[] = {
+      {"an open the records cannot answer", [] { open_answer = kUnreachable; db_io_open(kFile, ""); }, true},
+      {"an unlock answered by the library", [] { unlock_answer = IO_OK; db_io_unlock(kFile); }, true},
+      {"a caller's reset", [] { db_io_erc = 0; }, true},
+      {"a commit the records answer", [] { tranend_answer = IO_OK; db_io_tranend(1, 1); }, false},
+      {"an unlock the records cannot answer", [] { unlock_answer = kUnreachable; db_io_unlock(kFile); }, true},
+      {"an open of a missing file", [] { open_answer = IO_NO_FILE; db_io_open(kFile, ""); }, false},
+  };
+  for (const auto& step : steps) {
+    step.run();
+    EXPECT_EQ(db_io_records_unreachable(), step.named) << step.step;
+    EXPECT_EQ(shown(window), step.named ? window + "\n" + reason : window) << step.step;
+    if (!step.named) continue;
+    EXPECT_EQ(shown(""), reason) << step.step;
+    EXPECT_EQ(shown(told), told) << step.step;
+    EXPECT_EQ(shown(WithUnreachableReason("Error reading CONF. record. Erc = 94", kUnreachable)),
+              "Error reading CONF. record. Erc = 94\n" + reason)
+        << step.step;
+  }
+}
+
+// A read that failed is never taken for "no such record": only not found and
+// the end of a scan are.
+TEST_F(RecordLayer, OnlyNotFoundAndTheEndOfAScanSayThereIsNoRecord) {
+  for (int16_t status : {IO_NOT_FOUND, IO_END_OF_FILE}) EXPECT_TRUE(NoSuchRecord(status)) << status;
+  for (int16_t status : {IO_OK, IO_NOT_OPEN, IO_BAD_KEY, IO_NO_FILE, IO_LOCKED, IO_UNREACHABLE, IO_BACKEND_ERROR})
+    EXPECT_FALSE(NoSuchRecord(status)) << status;
+  EXPECT_STREQ(RecordReadError(kComp, kUnreachable).what(), "Error #94 while reading COMP rec.");
 }
 
 }  // namespace

@@ -31,6 +31,47 @@ def run(command, folder, environment=None, timeout=60):
     return done.returncode, done.stdout
 
 
+def gone(pid, seconds=20):
+    """Whether the process ended (or only its exit status is left) within
+    the seconds given."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{pid}/stat") as stat_file:
+                if stat_file.read().rsplit(")", 1)[1].split()[0] in ("Z", "X"):
+                    return True
+        except FileNotFoundError:
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def pid_in(path, seconds=20):
+    """The process id a fixture wrote to the file, once it is there."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if os.path.exists(path):
+            with open(path) as text:
+                written = text.read()
+            if written.endswith("\n"):
+                return int(written)
+        time.sleep(0.05)
+    raise AssertionError(f"no process id in {path}")
+
+
+def processes_in(folder):
+    """The processes whose working folder is the one given (the stub steps
+    of a copied tree run there)."""
+    found = []
+    for name in os.listdir("/proc"):
+        try:
+            if name.isdigit() and os.readlink(f"/proc/{name}/cwd") == folder:
+                found.append(int(name))
+        except OSError:
+            pass
+    return found
+
+
 def without_ci(**more):
     environment = {name: value for name, value in os.environ.items() if name != "CI"}
     environment.update(more)
@@ -52,6 +93,20 @@ no PostgreSQL server named (BREVWIN_PG_HOST unset)
 </system-out>
   </testcase>
 </testsuite>
+"""
+
+
+# GoogleTest's report of a program with a skipped case and a disabled one.
+GTEST_REPORT = """<?xml version="1.0" encoding="UTF-8"?>
+<testsuites tests="3" failures="0" disabled="1" errors="0" name="AllTests">
+  <testsuite name="Reader" tests="3" failures="0" disabled="1" skipped="1" errors="0">
+    <testcase name="Reads" status="run" result="completed" classname="Reader" />
+    <testcase name="NeedsASanitizer" status="run" result="skipped" classname="Reader">
+      <skipped message="reader_test.cpp:9&#x0A;built without the address sanitizer"><![CDATA[...]]></skipped>
+    </testcase>
+    <testcase name="DISABLED_FailsToday" status="notrun" result="suppressed" classname="Reader" />
+  </testsuite>
+</testsuites>
 """
 
 
@@ -81,6 +136,29 @@ class Skips(unittest.TestCase):
             self.assertIn("Fixture.SkipsForAMissingNeed: the fixture's outside need is missing "
                           "(fixture.declared.xml)", output)
 
+    def test_a_folder_stands_for_the_reports_in_the_folders_below_it_too(self):
+        # The test command hands over its reports' folder, each step's in a folder of its own.
+        write(os.path.join(self.folder, "reports", "whole", "reader_test.declared.xml"), GTEST_REPORT)
+        write(os.path.join(self.folder, "reports", "sanitized", "reader_test.0.xml"), GTEST_REPORT)
+        status, output = self.skips("--fail", "reports")
+        self.assertEqual(status, 1, output)
+        for step in ("whole/reader_test.declared.xml", "sanitized/reader_test.0.xml"):
+            self.assertIn(f"Reader.NeedsASanitizer: built without the address sanitizer ({step})", output)
+
+    def test_a_disabled_case_fails_as_a_skip_does(self):
+        disabled = CTEST_JUNIT.replace('status="notrun"', 'status="disabled"').replace(
+            '<skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/>', "")
+        write(os.path.join(self.folder, "ctest.xml"), disabled.replace("[  SKIPPED ]", "Disabled"))
+        write(os.path.join(self.folder, "whole", "reader_test.declared.xml"),
+              GTEST_REPORT.replace('result="skipped"', 'result="completed"'))
+        for fail, wanted in (([], 0), (["--fail"], 1)):
+            status, output = self.skips(*fail, "ctest.xml", "whole")
+            self.assertEqual(status, wanted, output)
+            self.assertIn("Road.NeedsAServer: disabled (DISABLED_ in its name) (ctest.xml)", output)
+            self.assertIn("Reader.DISABLED_FailsToday: disabled (DISABLED_ in its name) (reader_test.declared.xml)",
+                          output)
+            self.assertNotIn("NeedsASanitizer", output)
+
     def test_no_skip_passes_even_when_told_to_fail(self):
         write(os.path.join(self.folder, "ctest.xml"), CTEST_JUNIT.replace('status="notrun"', 'status="run"')
               .replace('<skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/>', ""))
@@ -89,10 +167,10 @@ class Skips(unittest.TestCase):
         self.assertIn("no test skipped", output)
 
 
-class TestCommand(unittest.TestCase):
-    """scripts/test.sh and .ci/run in a copy of the tree whose other scripts
-    and ctest are stubs: ctest reports one skipped test, and each step fails
-    when its stub is told to."""
+class StubbedTree(unittest.TestCase):
+    """A copy of the tree in which scripts/test.sh and .ci/run are real and
+    the other scripts and ctest are stubs: ctest reports one skipped test,
+    and each step fails when its stub is told to."""
 
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="brevtestsh.")
@@ -107,19 +185,62 @@ class TestCommand(unittest.TestCase):
         write(os.path.join(self.root, "scripts", "pg-cluster.sh"),
               stub + '[ "$1" != start ] || echo "export BREVWIN_PG_HOST=127.0.0.1"\n')
         # A stub step fails when the variable of its name is set (the
-        # sanitizer step in its run, after its build).
-        write(os.path.join(self.root, "scripts", "test-sanitizers.sh"),
-              stub + '[ "$1" != --run-only ] || [ -z "${STUB_SANITIZERS_FAIL:-}" ]\n')
-        write(os.path.join(self.root, "scripts", "test-programs-whole.py"),
-              "import os, sys\nsys.exit(1 if os.environ.get('STUB_WHOLE_FAIL') else 0)\n")
+        # sanitizer step in its run, after its build); with STUB_STEP_SKIPS
+        # the later steps report a skip each, in their own report folders.
+        # The sanitizer build hangs, or waits until it runs at the normal
+        # scheduling class, when STUB_SANITIZE_BUILD says so.
+        self.gtest_report = os.path.join(self.root, "stub-gtest-report.xml")
+        write(self.gtest_report, GTEST_REPORT)
+        self.build_class = os.path.join(self.root, "sanitize-build.class")
+        write(os.path.join(self.root, "scripts", "test-sanitizers.sh"), stub + f"""
+case "$1" in
+  --build-only)
+    case "${{STUB_SANITIZE_BUILD:-}}" in
+      hang) while :; do sleep 1; done ;;
+      raised) until chrt -p $$ | grep -q SCHED_OTHER; do sleep 0.1; done; chrt -p $$ >"{self.build_class}" ;;
+    esac ;;
+  --run-only)
+    [ -z "${{STUB_STEP_SKIPS:-}}" ] || {{ mkdir -p "$5" && cp "{self.gtest_report}" "$5/reader_test.0.xml"; }}
+    [ -z "${{STUB_SANITIZERS_FAIL:-}}" ] ;;
+esac
+""")
+        write(os.path.join(self.root, "scripts", "test-programs-whole.py"), f"""import os, shutil, sys
+if os.environ.get("STUB_STEP_SKIPS"):
+    os.makedirs(sys.argv[4], exist_ok=True)
+    shutil.copy("{self.gtest_report}", os.path.join(sys.argv[4], "reader_test.declared.xml"))
+sys.exit(1 if os.environ.get("STUB_WHOLE_FAIL") else 0)
+""")
+        write(os.path.join(self.root, "scripts", "declared_tests.py"),
+              "import os, sys\nsys.exit(1 if os.environ.get('STUB_DECLARED_FAIL') else 0)\n")
+        # ctest writes its report, or, as the real one does, finds no test
+        # (STUB_CTEST_NONE) and fails for it only when told to.
+        self.clean_report = os.path.join(self.root, "stub-ctest-clean.xml")
+        write(self.clean_report, CTEST_JUNIT.replace('status="notrun"', 'status="run"')
+              .replace('<skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/>', ""))
         self.bin = os.path.join(self.root, "stub-bin")
         write(os.path.join(self.bin, "ctest"), stub + """
-while [ $# -gt 0 ]; do [ "$1" = --output-junit ] && junit=$2; shift; done
+no_tests=ignore
+while [ $# -gt 0 ]; do
+  case "$1" in --output-junit) junit=$2 ;; --no-tests=*) no_tests=${1#*=} ;; esac
+  shift
+done
+if [ -n "${STUB_CTEST_NONE:-}" ]; then
+  echo '<testsuite tests="0"></testsuite>' >"$junit"
+  echo "No tests were found!!!"
+  [ "$no_tests" != error ] || exit 8
+  exit 0
+fi
+if [ -n "${STUB_CTEST_REPORT:-}" ]; then cp "$STUB_CTEST_REPORT" "$junit"; exit 0; fi
 cat > "$junit" <<'REPORT'
 """ + CTEST_JUNIT + "REPORT\n", executable=True)
 
     def environment(self, **more):
         return without_ci(PATH=self.bin + os.pathsep + os.environ["PATH"], **more)
+
+
+
+class TestCommand(StubbedTree):
+    """scripts/test.sh and .ci/run: what each step's outcome makes of the run."""
 
     def test_a_skip_fails_ci_whatever_the_environment_says_and_is_listed_by_hand(self):
         cases = [
@@ -138,16 +259,84 @@ cat > "$junit" <<'REPORT'
 
     def test_the_last_line_names_each_failed_step_once(self):
         status, output = run(["bash", "scripts/test.sh", "--ci"], self.root,
-                             self.environment(STUB_SANITIZERS_FAIL="1", STUB_WHOLE_FAIL="1"))
+                             self.environment(STUB_SANITIZERS_FAIL="1", STUB_WHOLE_FAIL="1", STUB_DECLARED_FAIL="1"))
         self.assertEqual(status, 1, output)
         self.assertEqual(output.splitlines()[-1],
-                         "test.sh: FAILED: test programs run whole; find, browse and the readers under ASan and "
-                         "UBSan; tests that skipped")
+                         "test.sh: FAILED: ctest's run of every declared case; test programs run whole; find, browse "
+                         "and the readers under ASan and UBSan; tests that skipped")
+
+    def test_the_skips_of_every_step_fail_ci(self):
+        status, output = run([".ci/run"], self.root,
+                             self.environment(STUB_CTEST_REPORT=self.clean_report, STUB_STEP_SKIPS="1"))
+        self.assertEqual(status, 1, output)
+        for report in ("whole/reader_test.declared.xml", "sanitized/reader_test.0.xml"):
+            self.assertIn(f"Reader.NeedsASanitizer: built without the address sanitizer ({report})", output)
+            self.assertIn(f"Reader.DISABLED_FailsToday: disabled (DISABLED_ in its name) ({report})", output)
+        self.assertEqual(output.splitlines()[-1], "test.sh: FAILED: tests that skipped")
+
+    def test_a_ctest_run_that_finds_no_test_fails(self):
+        status, output = run([".ci/run"], self.root, self.environment(STUB_CTEST_NONE="1"))
+        self.assertEqual(status, 1, output)
+        self.assertEqual(output.splitlines()[-1], "test.sh: FAILED: ctest")
 
     def test_an_unknown_option_is_refused(self):
         status, output = run(["bash", "scripts/test.sh", "--fast"], self.root, self.environment())
         self.assertEqual(status, 2, output)
         self.assertIn("usage: test.sh [--ci]", output)
+
+
+class SanitizerBuild(StubbedTree):
+    """scripts/test.sh's bound on the sanitizer build that runs beside the
+    other steps."""
+
+    def test_a_sanitizer_build_still_running_long_after_the_other_steps_is_ended_and_named(self):
+        started = time.monotonic()
+        status, output = run([".ci/run"], self.root, self.environment(
+            STUB_CTEST_REPORT=self.clean_report, STUB_SANITIZE_BUILD="hang", BREV_SANITIZE_BUILD_LIMIT="2"))
+        self.assertEqual(status, 1, output)
+        self.assertLess(time.monotonic() - started, 40)
+        self.assertEqual(output.splitlines()[-1],
+                         "test.sh: FAILED: the sanitizer build (not done 2 s after the other steps)")
+        self.assertTrue(all(gone(pid) for pid in processes_in(self.root)), "the sanitizer build was left running")
+
+    def test_the_sanitizer_build_runs_at_the_normal_class_once_the_other_steps_end(self):
+        # Leaving the idle class takes the right to raise a priority (root's,
+        # CAP_SYS_NICE): asked of the machine here. Without it the limit
+        # alone bounds the build.
+        may_raise = subprocess.run(["chrt", "--idle", "0", "sh", "-c", "chrt --other -p 0 $$"],
+                                   capture_output=True).returncode == 0
+        status, output = run([".ci/run"], self.root, self.environment(
+            STUB_CTEST_REPORT=self.clean_report, STUB_SANITIZE_BUILD="raised", BREV_SANITIZE_BUILD_LIMIT="20"))
+        if may_raise:
+            self.assertEqual(status, 0, output)
+            with open(self.build_class) as scheduling_class:
+                self.assertIn("SCHED_OTHER", scheduling_class.read())
+        else:
+            self.assertEqual(output.splitlines()[-1],
+                             "test.sh: FAILED: the sanitizer build (not done 20 s after the other steps)")
+
+
+FIXTURE_CASES = ["Fixture.LeavesStateWhenAsked", "Fixture.FindsNoStateLeftBehind", "Fixture.PassesAlone",
+                 "Fixture.SkipsForAMissingNeed"]
+
+
+def stub_build(build, cases=None, limits=None, declared=None):
+    """Lays out a build folder whose ctest files declare the programs named
+    (the fixture's by default) and whose stub ctest, in stub-bin, lists the
+    fixture's cases given, each with its limit (30 s unless named in
+    `limits`). Returns the stub's folder."""
+    cases = FIXTURE_CASES if cases is None else cases
+    limits = limits or {}
+    declared = [os.path.basename(FIXTURE)] if declared is None else declared
+    listing = {"tests": [{"name": case, "command": [FIXTURE, f"--gtest_filter={case}"],
+                          "properties": [{"name": "WORKING_DIRECTORY", "value": build},
+                                         {"name": "TIMEOUT", "value": limits.get(case, 30)}]} for case in cases]}
+    write(os.path.join(build, "listing.json"), json.dumps(listing))
+    write(os.path.join(build, "scripts", "CTestTestfile.cmake"),
+          "".join(f'include("{build}/scripts/{name}[1]_include.cmake")\n' for name in declared))
+    stubs = os.path.join(build, "stub-bin")
+    write(os.path.join(stubs, "ctest"), f"#!/bin/sh\ncat '{build}/listing.json'\n", executable=True)
+    return stubs
 
 
 class WholePrograms(unittest.TestCase):
@@ -156,19 +345,37 @@ class WholePrograms(unittest.TestCase):
     def setUp(self):
         self.build = tempfile.mkdtemp(prefix="brevwhole.")
         self.addCleanup(shutil.rmtree, self.build)
-        cases = ["Fixture.LeavesStateWhenAsked", "Fixture.FindsNoStateLeftBehind", "Fixture.PassesAlone",
-                 "Fixture.SkipsForAMissingNeed"]
-        listing = {"tests": [{"name": case, "command": [FIXTURE, f"--gtest_filter={case}"],
-                              "properties": [{"name": "WORKING_DIRECTORY", "value": self.build},
-                                             {"name": "TIMEOUT", "value": 30}]} for case in cases]}
-        write(os.path.join(self.build, "listing.json"), json.dumps(listing))
-        self.bin = os.path.join(self.build, "stub-bin")
-        write(os.path.join(self.bin, "ctest"), f"#!/bin/sh\ncat '{self.build}/listing.json'\n", executable=True)
+        self.bin = stub_build(self.build)
 
     def whole(self, seed, **more):
         environment = without_ci(PATH=self.bin + os.pathsep + os.environ["PATH"], BREV_WHOLE_SEED=str(seed), **more)
         return run(["python3", os.path.join(SCRIPTS, "test-programs-whole.py"), self.build, "2", "--reports",
                     os.path.join(self.build, "reports")], self.build, environment)
+
+    def test_a_hung_case_is_named_at_its_own_limit_and_its_process_group_ended(self):
+        stub_build(self.build, limits={"Fixture.LeavesStateWhenAsked": 2})
+        child_file = os.path.join(self.build, "child.pid")
+        started = time.monotonic()
+        status, output = self.whole(7, BREV_FIXTURE_HANG=child_file)
+        self.assertEqual(status, 1, output)
+        self.assertLess(time.monotonic() - started, 40, "each run ended at the hung case's 2 s, not at 4 cases' 92 s")
+        self.assertIn("[ RUN      ] Fixture.LeavesStateWhenAsked\n"
+                      "(hung in Fixture.LeavesStateWhenAsked: ended after 2 s, its limit)", output)
+        self.assertTrue(gone(pid_in(child_file)), "the hung program's child was left running")
+
+    def test_a_step_that_runs_less_than_the_build_declares_fails(self):
+        cases = [
+            ("an empty list", {"cases": [], "declared": []}, {}, "nothing ran whole"),
+            ("a declared program without cases", {"declared": [os.path.basename(FIXTURE), "reader_test"]}, {},
+             "reader_test: declared, and no case of it is in ctest's list"),
+            ("a case that ends the process", {}, {"BREV_FIXTURE_EXIT": "1"}, "(started 1 of its 4 cases, and ended)"),
+        ]
+        for what, build, more, wanted in cases:
+            with self.subTest(what):
+                stub_build(self.build, **build)
+                status, output = self.whole(5, **more)
+                self.assertEqual(status, 1, output)
+                self.assertIn(wanted, output)
 
     def test_a_leak_into_a_later_case_fails_at_every_seed(self):
         # Shuffled alone, the leak showed for about half the seeds.
@@ -202,12 +409,19 @@ class SanitizedPrograms(unittest.TestCase):
         return run(["bash", os.path.join(SCRIPTS, "sanitized-tests.sh"), "--run-only", *options, self.build,
                     "the fixture", program, "--"], self.build, without_ci(**more))
 
-    def test_a_hung_program_is_stopped_at_its_cap_and_named(self):
+    def test_a_hung_program_is_stopped_at_its_cap_and_named_with_its_case(self):
+        child_file = os.path.join(self.build, "child.pid")
         started = time.monotonic()
-        status, output = self.sanitized("fixture_test", "--cap", "2", BREV_FIXTURE_HANG="1")
+        status, output = self.sanitized("fixture_test", "--cap", "2", BREV_FIXTURE_HANG=child_file)
         self.assertEqual(status, 1, output)
-        self.assertLess(time.monotonic() - started, 20)
-        self.assertIn("== fixture_test HUNG: stopped after 2 s (the fixture)", output)
+        self.assertLess(time.monotonic() - started, 30)
+        self.assertIn("== fixture_test HUNG in Fixture.LeavesStateWhenAsked: stopped after 2 s (the fixture)", output)
+        self.assertTrue(gone(pid_in(child_file)), "the hung program's child was left running")
+
+    def test_a_program_that_starts_fewer_cases_than_it_has_fails(self):
+        status, output = self.sanitized("fixture_test:2", BREV_FIXTURE_EXIT="1")
+        self.assertEqual(status, 1, output)
+        self.assertIn("== fixture_test FAILED: started 3 of its 4 enabled cases (the fixture)", output)
 
     def test_a_program_in_pieces_runs_each_case_once_and_keeps_each_report(self):
         reports = os.path.join(self.build, "reports")
@@ -227,6 +441,83 @@ class SanitizedPrograms(unittest.TestCase):
         status, output = self.sanitized("fixture_test", BREV_FIXTURE_LEAK="1")
         self.assertEqual(status, 1, output)
         self.assertIn("== fixture_test FAILED (the fixture)", output)
+
+
+class DeclaredTests(unittest.TestCase):
+    """declared_tests.py over a build whose stub ctest lists the fixture's
+    cases, and ctest's report of them."""
+
+    def setUp(self):
+        self.build = tempfile.mkdtemp(prefix="brevdeclared.")
+        self.addCleanup(shutil.rmtree, self.build)
+
+    def check(self, report_cases=FIXTURE_CASES, **build):
+        stubs = stub_build(self.build, **build)
+        write(os.path.join(self.build, "junit.xml"), "<testsuite>" + "".join(
+            f'<testcase name="{case}" status="run"/>' for case in report_cases) + "</testsuite>")
+        return run(["python3", os.path.join(SCRIPTS, "declared_tests.py"), self.build, "junit.xml"], self.build,
+                   without_ci(PATH=stubs + os.pathsep + os.environ["PATH"]))
+
+    def test_a_run_of_every_declared_case_passes(self):
+        # A declared program whose every case is left out of this build lists none.
+        empty = os.path.join(self.build, "tests", "empty_test")
+        write(empty, "#!/bin/sh\necho 'Running main()'\n", executable=True)
+        write(os.path.join(self.build, "scripts", "empty_test[1]_include.cmake"),
+              f"    gtest_discover_tests_impl(\n      TEST_EXECUTABLE [==[{empty}]==]\n"
+              f"      TEST_WORKING_DIR [==[{self.build}]==]\n")
+        status, output = self.check(declared=[os.path.basename(FIXTURE), "empty_test"])
+        self.assertEqual(status, 0, output)
+        self.assertIn("ran every case the build declares (4 cases of 1 programs)", output)
+
+    def test_a_run_of_less_than_the_build_declares_fails_naming_what_is_missing(self):
+        cases = [
+            ("no program declared", {"declared": [], "cases": []}, "no test program is declared to ctest"),
+            ("a declared program without cases", {"declared": [os.path.basename(FIXTURE), "reader_test"]},
+             "reader_test: declared, and no case of it is in ctest's list"),
+            ("a case the discovery lost", {"cases": FIXTURE_CASES[1:]},
+             f"{os.path.basename(FIXTURE)}: lists 4 cases itself, and ctest's list holds 3"),
+            ("a listed case ctest did not run", {"report_cases": FIXTURE_CASES[:3]},
+             "Fixture.SkipsForAMissingNeed: listed, and not in ctest's report"),
+        ]
+        for what, arguments, wanted in cases:
+            with self.subTest(what):
+                status, output = self.check(**arguments)
+                self.assertEqual(status, 1, output)
+                self.assertIn(wanted, output)
+
+
+class FixedSleeps(unittest.TestCase):
+    """fixed-sleeps.py over the tree, and over a tree with a sleep planted
+    in a test's source."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="brevsleeps.")
+        self.addCleanup(shutil.rmtree, self.root)
+
+    def check(self, root):
+        return run(["python3", os.path.join(SCRIPTS, "fixed-sleeps.py"), root], root)
+
+    def test_the_tree_sleeps_a_fixed_time_only_where_it_paces_on_purpose(self):
+        status, output = self.check(SOURCE)
+        self.assertEqual(status, 0, output)
+
+    def test_a_planted_fixed_sleep_is_found_and_a_poll_is_not(self):
+        fixed = ["sleep(2);", "usleep(2'000'000);", "std::this_thread::sleep_for(std::chrono::seconds(2));",
+                 "std::this_thread::sleep_until(start + 2s);", "QThread::msleep(2000);", "QTest::qWait(2000);",
+                 "nanosleep(&two_seconds, nullptr);", "if (slow) {\n    sleep(2);\n  }"]
+        polls = ["while (!Done() && Clock::now() < deadline) std::this_thread::sleep_for(10ms);",
+                 "for (int i = 0; i < 200 && !Done(); ++i) {\n    if (i > 0) usleep(10'000);\n  }",
+                 "do {\n    std::this_thread::sleep_for(10ms);\n  } while (!Done() && Clock::now() < deadline);",
+                 "// sleep(2); is what an earlier version did\n  Log(\"sleep(2)\");"]
+        for statement, wanted in [(text, 1) for text in fixed] + [(text, 0) for text in polls]:
+            with self.subTest(statement):
+                write(os.path.join(self.root, "engine", "tests", "reader_test.cpp"),
+                      f"TEST(Reader, WaitsForTheFile) {{\n  Start();\n  {statement}\n  EXPECT_TRUE(Done());\n}}\n")
+                status, output = self.check(self.root)
+                self.assertEqual(status, wanted, output)
+                if wanted:
+                    self.assertIn("engine/tests/reader_test.cpp:", output)
+                    self.assertIn("sleeps a fixed time", output)
 
 
 def psql_command(database, *arguments):

@@ -12,6 +12,7 @@
 #include "attachments/attachment_move.h"
 #include "attachments/current_attachment.h"
 #include "attachments/version_control.h"
+#include "attachments/version_refresh.h"
 #include "attachments/version_maintenance.h"
 #include "core/detail_window_values.h"
 #include "core/dictionary_fields.h"
@@ -124,19 +125,44 @@ void frmAttMaint::Form_Load() {
   areas_[kVersionTable] = PushWorkArea(kVersionTable);
   areas_[kComponentTable] = PushWorkArea(kComponentTable);
   CurrentAttachment.num_versions = 0;
+  close_on_activation_ = WorkAreasIncomplete;
   app::PlaceBelowActiveForm(*this);
   FillList();
   UpdateButtons();
 }
 
 void frmAttMaint::Form_Activate() {
+  if (close_on_activation_) {
+    Unload();
+    return;
+  }
   if (first_activation_pending_) {
     first_activation_pending_ = false;
     FirstActivationLayout();
     UpdateButtons();
     return;
   }
+  RecountVersions();
   if (core::DialogOkFlag != 0) cmdOK->SetEnabled(true);
+}
+
+void frmAttMaint::RecountVersions() {
+  const int16_t area = areas_[kAttachmentTable];
+  for (int line = 0; line < lstAttList->ListCount(); ++line) {
+    const int16_t attachment = static_cast<int16_t>(lstAttList->ItemData(line));
+    const int16_t index = FindAttachmentEntry(area, attachment);
+    // Read again like the Version List (nothing changes where the records
+    // cannot be read or the window holds changes not written back).
+    if (index < 0 || !RefreshAttachmentRows(attachment)) continue;
+    const int16_t count = CountVersions(areas_[kVersionTable], attachment);
+    AttachmentEntry& entry = WorkAreas.attachments[area][index];
+    if (count == entry.num_versions) continue;
+    // The stored count, not a change of the window's.
+    entry.num_versions = count;
+    std::string text = lstAttList->List(line);
+    text.replace(text.rfind('\t') + 1, std::string::npos, std::to_string(count));
+    lstAttList->SetList(line, text);
+  }
 }
 
 void frmAttMaint::Form_Unload(int&) {

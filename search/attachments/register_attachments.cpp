@@ -1,26 +1,20 @@
 #include "attachments/register_attachments.h"
 
 #include "app/available_forms.h"
-#include "app/startup.h"
 #include "attachments/addressee_windows.h"
 #include "attachments/attachment_list.h"
 #include "attachments/attachment_profile.h"
 #include "attachments/directory_dialog.h"
 #include "attachments/dump_file_dialog.h"
 #include "attachments/internal_viewer.h"
-#include "attachments/profile_recovery.h"
-#include "attachments/secure_store.h"
 #include "attachments/supplemental_form.h"
-#include "attachments/version_control.h"
 #include "attachments/version_list.h"
 #include "attachments/version_maintenance.h"
-#include "details/detail_hooks.h"
 #include "forms/forms_collection.h"
 
 namespace brev::attachments {
 
 void RegisterAttachmentForms() {
-  app::SetSecureComponentLoader(LoadSecureComponentSettings);
   app::RegisterForm("frmViewer", []() -> forms::Form& { return forms::Load<InternalViewer>(); });
   app::RegisterForm("frmConvert", []() -> forms::Form& { return forms::Load<frmConvert>(); });
   app::RegisterForm("frmAttachment", []() -> forms::Form& { return forms::Load<frmAttachment>(); });
@@ -29,9 +23,6 @@ void RegisterAttachmentForms() {
   app::RegisterForm("SupplementalForm", []() -> forms::Form& { return forms::Load<SupplementalForm>(); });
   app::RegisterForm("frmDirectory", []() -> forms::Form& { return forms::Load<frmDirectory>(); });
   app::RegisterForm("frmAttMaint", []() -> forms::Form& { return forms::Load<frmAttMaint>(); });
-  details::RecoverDocumentProfiles = RecoverDocumentProfiles;
-  details::InitVersionControl = [](int32_t internal_no, bool view_only) { InitVersionControl(internal_no, view_only); };
-  details::ResetVersionControlTables = ClearWorkAreas;
   // The Version List window with its maintenance use (the viewing use is the
   // base class's own).
   app::RegisterForm("frmVer", []() -> forms::Form& { return forms::Load<VersionMaintenance>(); });

@@ -42,6 +42,7 @@
 #include "core/network_paths.h"
 #include "core/pick_values.h"
 #include "core/record_layer.h"
+#include "core/scope_exit.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/session_windows.h"
@@ -70,7 +71,9 @@ namespace {
 
 constexpr int kVersionsButtonLeft = 8100, kVersionsButtonWidth = 1545, kVersionsButtonHeight = 330;
 constexpr int kViewHeight = 3700, kMaintenanceHeight = 4300;
-constexpr int kCheckOutFlags = 24582;  // overwrite prompt, hide read-only, create prompt, share aware
+// Overwrite prompt, hide read-only, share aware. A check-out makes a new
+// file where the user says: no question whether to create it.
+constexpr int kCheckOutFlags = 16390;
 constexpr int kCheckInFlags = 20492;   // hide read-only, keep folder, file must exist, share aware
 
 // The part of a path after its last folder separator.
@@ -652,7 +655,9 @@ std::optional<std::string> VersionList::ChooseCheckOutFile(forms::CommonDialog& 
   if (blank_name) reports::LastSaveFolder = FolderPart(chosen);
   if (!core::SameText(NamePart(chosen), name_part)) {
     MsgBox(" The File must be checked out using the same filename", forms::vbInformation, "Check Out");
-    dialog.FileName = original_name;
+    // The folder the user chose, with the name the check-out must have (the
+    // original's folder is the one of the machine it came from).
+    dialog.FileName = FolderPart(chosen) + name_part;
     if (!dialog.ShowSave() || dialog.FileName.empty()) return std::nullopt;
     chosen = dialog.FileName;
   }
@@ -887,6 +892,9 @@ void VersionList::cmdCheckIn_Click() {
   const int16_t newest = HighestStoredVersion(CurrentDocumentNo, attachment_no_);
   if (newest > selected.version_no && !MayCheckInOverNewer(selected.version_no, newest, chosen)) return;
   if (!LockVersionForChange(selected, line)) return;
+  // The version's record is let go on every way out (a check-in that went
+  // through let it go with its transaction already).
+  const core::ScopeExit unlock_version([] { core::db_io_unlock(kVers); });
 
   // Everything below changes the areas; a failed write puts them back.
   const VersionControlWorkAreas saved_areas = WorkAreas;
@@ -930,7 +938,6 @@ void VersionList::cmdCheckIn_Click() {
   for (int16_t area : component_areas) {
     if (!AddComponentEntry(area, component)) {  // the first add makes the copy, the others share it
       restore();
-      core::db_io_unlock(kVers);
       return;
     }
   }
@@ -955,7 +962,6 @@ void VersionList::cmdCheckIn_Click() {
     const int16_t status = core::db_io_erc;
     files::Kill(component.local_copy);
     restore();
-    core::db_io_unlock(kVers);
     core::db_io_erc = 0;
     if (status != 0) ReportCheckInNotWritten(status);  // a run-time error has told the user already
     return;

@@ -22,7 +22,9 @@
 
 #include "core/password_store.h"
 #include "dapple/dapple.h"
+#include "ombrel_exports.h"
 #include "paths/paths.h"
+#include "pdf_fixture.h"
 #include "process/process.h"
 #include "recordio/recordio.h"
 #include "testsupport/files.h"
@@ -119,6 +121,64 @@ TEST_F(InstallLayout, TheDocumentViewerIsLaidOutInTheEnginesViewerFolder) {
   dlclose(library);
   ASSERT_EQ(RunScript("--no-sample"), 0) << "laying out again keeps it" << ReadFileBytes(dir_.path() / "log");
   EXPECT_EQ(fs::canonical(viewer), fs::canonical(program_ / "libkvvapi.so"));
+}
+
+// Laid out without the sample, the engine folder is whole all the same: the
+// installed index command indexes a PDF file through the PDF module linked
+// there, and the installed engine finds a word of it and shows its line.
+TEST_F(InstallLayout, WithoutTheSampleTheEngineIndexesAndShowsAPdf) {
+  ASSERT_EQ(RunScript("--no-sample"), 0) << ReadFileBytes(dir_.path() / "log");
+  const fs::path documents = dir_.path() / "documents", index = dir_.path() / "index";
+  fs::create_directories(documents);
+  fs::create_directories(index);
+  brev::vendral::testing::Fixture_Pdf tides;
+  tides.pages.push_back({"Tide tables of the estuary", "Spring and neap tides for the coming season"});
+  std::ofstream(documents / "TIDES.PDF", std::ios::binary) << brev::vendral::testing::Pdf_Bytes(tides);
+  const std::string folder = brev::paths::ToWindows(documents.string());
+  std::ofstream(index / "TARQ.CFG", std::ios::binary)
+      << "VERSION 6\r\nUNDER " << folder.substr(0, 2) << "\r\nPDF " << folder.substr(3) << "\\*.PDF\r\n";
+  std::ofstream(index / "TARQ.CWD", std::ios::binary) << "a the of\r\n";
+
+  const fs::path out = dir_.path() / "create.txt";
+  const int created = std::system(AtTerminal("'" + (program_ / "brevindex").string() + "' --folder '" + index.string() +
+                                             "' CREATE > '" + out.string() + "' 2>&1")
+                                      .c_str());
+  const std::string said = ReadFileBytes(out);
+  ASSERT_EQ(created, 0) << said;
+  EXPECT_EQ(said.find("OPEN ERROR"), std::string::npos) << said;
+
+  // The search program has the libraries the PDF module needs loaded (it
+  // links them); this process loads them with the module from the program
+  // folder, as the index command does. The engine still loads its module
+  // through the engine folder, where nothing else stands in for the link.
+  void* const module_libraries = dlopen((program_ / "libpemrick.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module_libraries, nullptr) << dlerror();
+  using brev::engine::testing::Message_Text;
+  brev::engine::testing::Message_Buffer buffer{};
+  brev::engine::testing::Ombrel_Exports engine((program_ / "libombrel.so").string());
+  std::int16_t instance = 0;
+  engine.Init_Instance(0, brev::paths::ToWindows((prefix_ / "TARQ").string()).c_str(), nullptr, &instance, buffer);
+  ASSERT_EQ(Message_Text(buffer), "");
+  engine.Open_Database(brev::paths::ToWindows(index.string()).c_str(), 0, buffer);
+  ASSERT_EQ(Message_Text(buffer), "");
+  brev::engine::QRB_Record summary{};
+  engine.Perform_Find("neap", 0, 0, &summary, buffer);
+  EXPECT_EQ(summary.documents, 1) << Message_Text(buffer);
+  std::int32_t lines = 0;
+  std::int16_t format = 0;
+  char opened[256] = {};
+  const std::int16_t handle = engine.Open_Document(1, 0, &lines, &format, opened, buffer);
+  EXPECT_GE(handle, 2) << Message_Text(buffer);
+  if (handle >= 2) {
+    char text[256] = {};
+    engine.Get_Document_Line(handle, engine.Get_Line_With_Hit_After(handle, 0, buffer), text, buffer);
+    EXPECT_NE(std::string(text).find("neap"), std::string::npos) << text;
+    engine.Close_Document(handle, buffer);
+  }
+  engine.Close_Find(buffer);
+  engine.Close_Database(buffer);
+  engine.Close_Instance(buffer);
+  dlclose(module_libraries);
 }
 
 // A machine without a sound card gets its sounds switched off, so that no

@@ -10,6 +10,7 @@
 namespace brev::engine::testing {
 
 struct Ombrel_Exports : Ombrel_Library {
+  using Ombrel_Library::Ombrel_Library;
 #define OMBREL_EXPORT_MEMBER(name, ordinal) \
   decltype(&::name) name = Bind<std::remove_pointer_t<decltype(&::name)>>(#name);
   OMBREL_EXPORT_TABLE(OMBREL_EXPORT_MEMBER)

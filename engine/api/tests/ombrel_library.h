@@ -17,7 +17,11 @@ inline std::string Message_Text(const char* buffer) { return std::string(buffer,
 
 class Ombrel_Library {
  public:
-  Ombrel_Library() : library_(dlopen(OMBREL_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL)) {
+#ifdef OMBREL_LIBRARY_FILE
+  Ombrel_Library() : Ombrel_Library(OMBREL_LIBRARY_FILE) {}
+#endif
+  // The library of an installation, loaded from its program folder.
+  explicit Ombrel_Library(const std::string& file) : library_(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) {
     EXPECT_NE(library_, nullptr) << dlerror();
   }
   ~Ombrel_Library() {

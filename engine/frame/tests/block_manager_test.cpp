@@ -249,54 +249,61 @@ TEST_F(BlockManagerTest, CallerErrorsAreInternalErrors) {
   EXPECT_FALSE(r.Aborted());
 }
 
-TEST_F(BlockManagerTest, OpenChecksSignatureVersionAndIncompleteUpdates) {
+// Every check of the header refuses before anything is written: the refused
+// open and its close leave both files as they were, so that an index left
+// mid-update stays refused at every later open until it is rebuilt.
+TEST_F(BlockManagerTest, AnOpenTheHeaderRefusesWritesNothing) {
   {
     FirstErrorReport r;
     BlockManager bm(r);
     CreateAndOpenForUpdate(bm, r);
-    // Left mid-update: the updates-incomplete byte stays set on disk.
+    AddBlock(bm, "one block");
+    bm.Close_Block_Files();
+    ASSERT_FALSE(r.Aborted());
   }
-  // The destructor ended the update; set the byte again as a crash would leave it.
-  auto ixb = ReadAll(Ixb());
-  ixb[42] = 1;
-  WriteAll(Ixb(), ixb);
+  const auto ixa = ReadAll(Ixa());
+  const auto ixb = ReadAll(Ixb());
+  const auto left_mid_update = [](auto&, auto& b) { b[42] = 1; };
+  const auto other_version = [](auto&, auto& b) {  // 1363
+    b[32] = 0x53;
+    b[33] = 0x05;
+  };
   struct Case {
+    const char* what;
+    std::function<void(std::vector<std::uint8_t>&, std::vector<std::uint8_t>&)> damage;
     bool update;
     bool concurrent;
+    bool version_check_off;
     int expected;
   };
-  for (const Case c : {Case{true, false, err::kUpdatesIncomplete}, Case{false, false, err::kUpdatesIncomplete},
-                       Case{false, true, 0}}) {
-    FirstErrorReport r;
-    BlockManager bm(r);
-    bm.concurrent = c.concurrent;
-    bm.Open_Block_Files(Base(), c.update, c.update ? FileAccessMode::kExclusive : FileAccessMode::kRead);
-    EXPECT_EQ(r.first.code, c.expected) << c.update << c.concurrent;
-  }
-  ixb[42] = 0;
-  ixb[32] = 0x53;  // version 1363
-  ixb[33] = 0x05;
-  WriteAll(Ixb(), ixb);
-  {
-    FirstErrorReport r;
-    BlockManager bm(r);
-    bm.Open_Block_Files(Base(), false, FileAccessMode::kRead);
-    EXPECT_EQ(r.first.code, err::kOtherVersion);
-  }
-  {
-    FirstErrorReport r;
-    BlockManager bm(r);
-    bm.version_check_off = true;
-    bm.Open_Block_Files(Base(), false, FileAccessMode::kRead);
-    EXPECT_FALSE(r.Aborted());
-  }
-  ixb[0] = 'X';
-  WriteAll(Ixb(), ixb);
-  {
-    FirstErrorReport r;
-    BlockManager bm(r);
-    bm.Open_Block_Files(Base(), false, FileAccessMode::kRead);
-    EXPECT_EQ(r.first.code, err::kNotAnIndex);
+  const std::vector<Case> cases = {
+      {"left mid-update, updater", left_mid_update, true, false, false, err::kUpdatesIncomplete},
+      {"left mid-update, concurrent updater", left_mid_update, true, true, false, err::kUpdatesIncomplete},
+      {"left mid-update, reader", left_mid_update, false, false, false, err::kUpdatesIncomplete},
+      {"left mid-update, concurrent reader", left_mid_update, false, true, false, 0},
+      {"other version, updater", other_version, true, false, false, err::kOtherVersion},
+      {"other version, reader", other_version, false, false, false, err::kOtherVersion},
+      {"other version, check off", other_version, false, false, true, 0},
+      {"not an index, updater", [](auto&, auto& b) { b[0] = 'X'; }, true, false, false, err::kNotAnIndex},
+      {"free block past the end, updater", [](auto& a, auto&) { a[0] = 0x7f; }, true, false, false, err::kCorrupt},
+  };
+  for (const Case& c : cases) {
+    auto a = ixa;
+    auto b = ixb;
+    c.damage(a, b);
+    WriteAll(Ixa(), a);
+    WriteAll(Ixb(), b);
+    for (int open = 1; open <= 2; ++open) {
+      FirstErrorReport r;
+      BlockManager bm(r);
+      bm.concurrent = c.concurrent;
+      bm.version_check_off = c.version_check_off;
+      bm.Open_Block_Files(Base(), c.update, c.update ? FileAccessMode::kExclusive : FileAccessMode::kRead);
+      EXPECT_EQ(r.first.code, c.expected) << c.what << ", open " << open;
+      bm.Close_Block_Files();
+      EXPECT_EQ(ReadAll(Ixa()), a) << c.what << ", open " << open;
+      EXPECT_EQ(ReadAll(Ixb()), b) << c.what << ", open " << open;
+    }
   }
 }
 

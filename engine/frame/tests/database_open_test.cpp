@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "engine/frame/errors.h"
 #include "engine/frame/index_config.h"
@@ -56,6 +57,14 @@ class DatabaseTest : public ::testing::Test {
     }
     catalogue.Close();
     std::filesystem::current_path(cwd);
+  }
+
+  // Every file below `folder` with its bytes.
+  static std::map<std::string, std::vector<std::uint8_t>> FilesBelow(const std::string& folder) {
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+      if (entry.is_regular_file()) files[entry.path().lexically_normal().string()] = ReadAll(entry.path());
+    return files;
   }
 
   std::string NameOf(std::int32_t n) {
@@ -194,14 +203,65 @@ TEST_F(DatabaseTest, OpenFailuresLeaveTheDatabaseClosed) {
          testing::WriteAll("CD/TARQ.IXB", b);
        },
        "CD", true, "Index has been CD-Optimized and cannot be updated. Recreate."},
+      {"other version",
+       [&] {
+         MakeIndex("OLD", {"A"});
+         auto b = ReadAll("OLD/TARQ.IXB");
+         b[32] = 0x53;  // 1363
+         testing::WriteAll("OLD/TARQ.IXB", b);
+       },
+       "OLD", true, "This index was created using a different version of TARQ."},
+      {"left mid-update",
+       [&] {
+         MakeIndex("HALF", {"A"});
+         auto b = ReadAll("HALF/TARQ.IXB");
+         b[42] = 1;
+         testing::WriteAll("HALF/TARQ.IXB", b);
+       },
+       "HALF", true, "Index updates incomplete - index is corrupt"},
   };
   for (const Case& c : cases) {
     Begin_Export_Call();
     c.prepare();
+    const auto before = FilesBelow(".");
     Open_Database_Worker(c.database, c.exclusive);
     EXPECT_NE(Message_Area_Text().find(c.message_part), std::string::npos) << c.what << ": " << Message_Area_Text();
     EXPECT_FALSE(Database().database_open) << c.what;
     EXPECT_FALSE(Database().store->blocks.PoolExists()) << c.what;
+    EXPECT_TRUE(FilesBelow(".") == before) << c.what << ": a refused open writes nothing";
+  }
+}
+
+// An index a crash left mid-update is refused to its updater and to every
+// reader but a CONCURRENT one, at this open and every later one: no refusal
+// and no reader's close marks it complete.
+TEST_F(DatabaseTest, AnIndexLeftMidUpdateStaysRefused) {
+  MakeIndex("HALF", {"C:\\A.TXT"}, "CONCURRENT\r\n");
+  auto ixb = ReadAll("HALF/TARQ.IXB");
+  ixb[42] = 1;
+  testing::WriteAll("HALF/TARQ.IXB", ixb);
+  const auto left = FilesBelow("HALF");
+  struct Step {
+    bool exclusive;
+    const char* cfg;  // TARQ.CFG written before the open
+    bool opens;
+  };
+  for (const Step s : {Step{true, "CONCURRENT\r\n", false}, Step{false, "", false}, Step{true, "", false},
+                       Step{false, "CONCURRENT\r\n", true}, Step{true, "CONCURRENT\r\n", false}}) {
+    WriteText("HALF/TARQ.CFG", s.cfg);
+    Begin_Export_Call();
+    Open_Database_Worker("HALF", s.exclusive);
+    EXPECT_EQ(Database().database_open, s.opens) << s.exclusive << " " << s.cfg;
+    if (!s.opens) {
+      EXPECT_NE(Message_Area_Text().find("Index updates incomplete - index is corrupt"), std::string::npos)
+          << Message_Area_Text();
+    }
+    Close_Database_Worker();
+    auto now = FilesBelow("HALF");
+    now.erase("HALF/TARQ.CFG");
+    auto expected = left;
+    expected.erase("HALF/TARQ.CFG");
+    EXPECT_TRUE(now == expected) << s.exclusive << " " << s.cfg;
   }
 }
 

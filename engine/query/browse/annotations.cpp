@@ -103,7 +103,10 @@ bool Read_Entry(const std::string& line, Line_Reader& reader, const std::string&
     Report("Invalid entry in " + file_name + ": " + line);
     return false;
   };
-  if (!Read_Anchors(line, position.a, position.b, rest)) return invalid();
+  std::int32_t a = 0, b = 0;  // the position is packed: its fields take the values
+  if (!Read_Anchors(line, a, b, rest)) return invalid();
+  position.a = a;
+  position.b = b;
   const std::string keyword = Keyword_Of(rest);
   if (keyword == "GRAPHIC") {
     position.kind = kAnnotationGraphic;

@@ -30,24 +30,23 @@ inline constexpr const char* kAnnotationFileTitle = "TARQ Document Annotation Fi
 enum Annotation_Kind : std::uint8_t { kAnnotationNote = 0, kAnnotationGraphic = 1, kAnnotationDda = 2,
                                       kAnnotationQuery = 3, kAnnotationHyper = 4, kAnnotationDeleted = 6 };
 
-#pragma pack(push, 1)
-struct Annotation_Position {
+struct [[gnu::packed]] Annotation_Position {
   std::int32_t a;
   std::int32_t b;
   std::int32_t kind;  // its low byte
 };
-struct Annotation_Note {
+struct [[gnu::packed]] Annotation_Note {
   std::uint16_t length;      // characters
   std::uint16_t page_count;  // pages of the store's note text it owns
   std::uint16_t pages[kNotePages];
 };
-struct Annotation_Dda {
+struct [[gnu::packed]] Annotation_Dda {
   std::uint8_t unused;
   std::uint8_t text[128];  // short strings
   std::uint8_t path[128];
   std::uint8_t third[128];
 };
-struct Annotation_Body {
+struct [[gnu::packed]] Annotation_Body {
   std::uint8_t icon[128];  // short string, empty = no icon
   union {
     Annotation_Note note;
@@ -56,11 +55,10 @@ struct Annotation_Body {
     std::uint8_t rest[388];
   };
 };
-struct Annotation_Item {
+struct [[gnu::packed]] Annotation_Item {
   Annotation_Position position;
   Annotation_Body body;
 };
-#pragma pack(pop)
 static_assert(sizeof(Annotation_Position) == 12);
 static_assert(sizeof(Annotation_Note) == 36);
 static_assert(sizeof(Annotation_Body) == 516);

@@ -207,16 +207,9 @@ std::int16_t Rename_Indexed_Document_Worker(const std::string& old_name, const s
 std::string Format_Attribute(std::int16_t ordinal, std::int16_t kind) {
   if (ordinal < 0 || ordinal >= kFormatCount) return {};
   const bool display = kind == 1;
-  switch (ordinal) {
-    case format::kWysiwyg: return "WYSIWYG";
-    case format::kWinWord6: return display ? "Microsoft Word" : "WINWORD";
-    case format::kAnnotation: return "TARQ Annotation";
-    case format::kSql: return display ? "SQL Data Source" : "SQL Data";
-    case format::kEmail: return "E-mail";
-    case format::kAct: return "ACT";
-    case format::kNotes: return "Lotus Notes";
-    default: break;
-  }
+  const DocumentFormat& row = kDocumentFormats[ordinal];
+  // A format the choice list does not offer answers its row's own name, whatever the kind.
+  if (!row.attribute.empty()) return std::string(display && !row.shown.empty() ? row.shown : row.attribute);
   const auto ordinal_byte = static_cast<std::uint8_t>(ordinal);
   if (display) return Format_Choice_Display_Name(Format_Choice_Entry(ordinal_byte));
   if (kind == 2) return Format_Ordinal_Keyword(ordinal_byte).substr(0, 20);

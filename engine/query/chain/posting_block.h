@@ -50,6 +50,9 @@ inline constexpr int kMostFirstBlockNybbles = (kPostingBlockLength - 2) * 2;
 // The highest nybble position of any block (4,344): a head counting more is
 // no block's damage but a count no writer makes.
 inline constexpr int kMostNybblePosition = kPostingBlockLength * 2;
+// The most nybbles the posting writer takes a stored block's head to count:
+// above this (or none) the block is damage, whatever its length says.
+inline constexpr int kMostStoredNybbles = 4404;
 // A reference's nybbles at most: document above 2^24, paragraph and word above 32,767.
 inline constexpr int kMaxReferenceNybbles = 21;
 // The most digits a number of a block has.

@@ -24,12 +24,20 @@ std::int32_t Dos_Date(std::int16_t year, std::int16_t month, std::int16_t day) {
   return dos;
 }
 
-void Split_Date(std::int32_t dos, std::int16_t& year, std::int16_t& month, std::int16_t& day) {
+Filter_Date Split_Date(std::int32_t dos) {
   DateTimeRecord record;
   Unpack_Time(dos, record);
-  year = static_cast<std::int16_t>(record.year == 1980 ? 0 : record.year);
-  month = static_cast<std::int16_t>(record.month);
-  day = static_cast<std::int16_t>(record.day);
+  return {static_cast<std::int16_t>(record.year == 1980 ? 0 : record.year), static_cast<std::int16_t>(record.month),
+          static_cast<std::int16_t>(record.day)};
+}
+
+void Set_Filter_Dates(TFilterRecord& record, const Filter_Date& before, const Filter_Date& after) {
+  record.before_year = before.year;
+  record.before_month = before.month;
+  record.before_day = before.day;
+  record.after_year = after.year;
+  record.after_month = after.month;
+  record.after_day = after.day;
 }
 
 void Filter_From_Record(const TFilterRecord& record, Document_Filter& filter) {
@@ -47,8 +55,7 @@ void Record_From_Filter(const Document_Filter& filter, TFilterRecord& record) {
   put(record.path_omits, filter.path_omits);
   put(record.name_like, filter.name_like);
   put(record.name_unlike, filter.name_unlike);
-  Split_Date(filter.dated_after, record.after_year, record.after_month, record.after_day);
-  Split_Date(filter.dated_before, record.before_year, record.before_month, record.before_day);
+  Set_Filter_Dates(record, Split_Date(filter.dated_before), Split_Date(filter.dated_after));
 }
 
 }  // namespace brev::engine

@@ -7,9 +7,8 @@
 
 #include "engine/query/find/document_filter.h"
 
-#pragma pack(push, 1)
 // The file-name filter record exchanged by FileName_Filter.
-struct TFilterRecord {
+struct [[gnu::packed]] TFilterRecord {
   char path_contains[100];
   char path_omits[100];
   char name_like[100];
@@ -18,7 +17,6 @@ struct TFilterRecord {
   int16_t after_year, after_month, after_day;
 };
 
-#pragma pack(pop)
 static_assert(sizeof(TFilterRecord) == 412);
 static_assert(offsetof(TFilterRecord, before_year) == 400 && offsetof(TFilterRecord, after_year) == 406);
 
@@ -29,6 +27,13 @@ namespace brev::engine {
 void Filter_From_Record(const TFilterRecord& record, Document_Filter& filter);
 void Record_From_Filter(const Document_Filter& filter, TFilterRecord& record);
 std::int32_t Dos_Date(std::int16_t year, std::int16_t month, std::int16_t day);
-void Split_Date(std::int32_t dos, std::int16_t& year, std::int16_t& month, std::int16_t& day);
+// A date as the record keeps it: year (0 for 1980, no date), month and day.
+struct Filter_Date {
+  std::int16_t year = 0, month = 0, day = 0;
+};
+Filter_Date Split_Date(std::int32_t dos);
+// Puts both dates in the record's fields, which are packed: they take values,
+// never references.
+void Set_Filter_Dates(TFilterRecord& record, const Filter_Date& before, const Filter_Date& after);
 
 }  // namespace brev::engine

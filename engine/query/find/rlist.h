@@ -28,8 +28,7 @@
 
 namespace brev::engine {
 
-#pragma pack(push, 1)
-struct Hit_Reference {
+struct [[gnu::packed]] Hit_Reference {
   std::int32_t document;
   std::uint16_t paragraph;
   std::uint16_t word;
@@ -37,7 +36,7 @@ struct Hit_Reference {
 };
 
 // The summary of a list handed to hosts.
-struct QRB_Record {
+struct [[gnu::packed]] QRB_Record {
   std::int32_t references;
   std::int32_t counter;
   std::int32_t documents;
@@ -46,7 +45,6 @@ struct QRB_Record {
   std::int32_t sub_find_documents;
   std::int32_t hit_runs;
 };
-#pragma pack(pop)
 static_assert(sizeof(Hit_Reference) == 8);
 static_assert(offsetof(Hit_Reference, paragraph) == 4 && offsetof(Hit_Reference, word) == 6);
 static_assert(sizeof(QRB_Record) == 24);

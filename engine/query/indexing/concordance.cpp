@@ -477,7 +477,9 @@ void Index_Word(ReaderState& r, std::string word) {
         date.year = static_cast<std::uint16_t>(y);
         date.month = static_cast<std::uint16_t>(m);
         date.day = static_cast<std::uint16_t>(d);
-        Pack_Time(date, run.current.record.document_date);
+        std::int32_t packed = 0;  // the record is packed: its field takes the value, never a reference
+        Pack_Time(date, packed);
+        run.current.record.document_date = packed;
       }
     }
   }

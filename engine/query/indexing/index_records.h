@@ -13,8 +13,7 @@
 
 namespace brev::engine {
 
-#pragma pack(push, 1)
-struct Scan_List_Entry {
+struct [[gnu::packed]] Scan_List_Entry {
   std::uint8_t name[256];  // short string
   std::int32_t time_stamp;
   std::int32_t size;
@@ -23,7 +22,7 @@ struct Scan_List_Entry {
   std::uint8_t format;                // Format_Ordinal
 };
 
-struct Pending_Document_Record {
+struct [[gnu::packed]] Pending_Document_Record {
   TDocumentRecord record;
   std::uint8_t stored;             // written to TARQ.IXC in this run
   std::int32_t number;             // document number
@@ -33,7 +32,7 @@ struct Pending_Document_Record {
   std::int32_t counted_indexed;    // indexed words already added
 };
 
-struct Line_Checkpoint {
+struct [[gnu::packed]] Line_Checkpoint {
   std::int32_t offset;
   std::uint32_t secondary;
   std::int32_t tertiary;
@@ -47,7 +46,6 @@ struct Line_Checkpoint {
   std::uint8_t temporary_indent;
   std::uint8_t spacing_counter;
 };
-#pragma pack(pop)
 
 static_assert(sizeof(Scan_List_Entry) == 288);
 static_assert(offsetof(Scan_List_Entry, time_stamp) == 256);

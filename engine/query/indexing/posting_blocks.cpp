@@ -11,13 +11,6 @@
 
 namespace brev::engine {
 
-namespace {
-
-// A stored block's nybble count above this is damage, whatever its length says.
-constexpr int kMostStoredNybbles = 4404;
-
-}  // namespace
-
 void PostingWriter::Open_Word_Entry(const std::string& key) {
   if (key == word_ && !word_.empty()) return;
   if (!word_.empty()) Close_Word_Entry();

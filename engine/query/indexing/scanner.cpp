@@ -235,6 +235,16 @@ namespace {
 
 bool List_Document(const std::string& path, const DosSearchRecord& search, std::string& name);
 
+// The host's filter on a document the scan lists: its name, then the POSIX
+// path the walk found it at, so that the host need not look the name up again.
+bool Host_Filter_Takes(const std::string& name, const std::string& posix_path) {
+  std::vector<std::uint8_t> buffer(256 + posix_path.size() + 1, 0);
+  Set_Short_Field(buffer.data(), 256, name);
+  std::memcpy(buffer.data() + 1 + buffer[0], posix_path.data(), posix_path.size());
+  buffer[1 + buffer[0] + posix_path.size()] = 0;
+  return Scan().filter_hook(1, buffer.data()) != 0;
+}
+
 // The folder part of a listed name, with its last backslash.
 std::string Folder_Part(const std::string& name) {
   const std::size_t slash = name.rfind('\\');
@@ -310,11 +320,7 @@ bool List_Document(const std::string& path, const DosSearchRecord& search, std::
   const std::string prefix = ConfigFolder();
   if (!prefix.empty() && Upper(name).rfind(prefix, 0) == 0) name.erase(0, prefix.size());
   if (name.size() > 255) return false;  // longer names are skipped, never cut
-  if (scan.filter_hook != nullptr) {
-    std::uint8_t buffer[256];
-    Set_Short_Field(buffer, sizeof buffer, name);
-    if (scan.filter_hook(1, buffer) == 0) return false;
-  }
+  if (scan.filter_hook != nullptr && !Host_Filter_Takes(name, path == scan.walk_path ? scan.walk_posix : "")) return false;
   if (scan.format == format::kHtmlRaw)
     scan.flags = static_cast<std::uint16_t>((scan.flags & ~rule_flag::kHtml) | rule_flag::kWideLines);
   Scan_List_Entry entry{};
@@ -479,7 +485,10 @@ void Scan_Folder_Files(const std::string& folder) {
                   std::to_string(search.size));
     if ((search.attributes & kAttrDirectory) == 0 && search.size > 0 && folder.size() + search.name.size() < 255 &&
         (scan.minimum_file_time == 0 || scan.minimum_file_time < search.time)) {
-      Scan_File(folder + search.name, search, count, folder + search.name);
+      scan.walk_path = folder + search.name;
+      scan.walk_posix = search.folder + "/" + search.host_name;
+      Scan_File(scan.walk_path, search, count, scan.walk_path);
+      scan.walk_path.clear();
     }
     Poll_Timer();
     Dos_Find_Next(search);
@@ -763,22 +772,18 @@ void Presort_Scan_List() {
 
 namespace {
 
-// The scan list is closed and opened again at its first entry for the run
-// that follows, so that the run reads what reached the file. 0, or the I/O
-// result of a list that cannot be opened again: the run then has no list.
-int Reopen_Scan_List() {
-  ScanState& scan = Scan();
-  if (!scan.list) return 0;
-  scan.list->file.Close();
-  const int result = scan.list->file.Open(Host_Path(Database().database_folder + "TARQ.$$$"), FileAccessMode::kUpdate,
-                                          OpenDisposition::kOpenExisting);
-  if (result != 0) {
-    scan.list.reset();
-    scan.incomplete = true;
-    return result;
-  }
-  Record_File_Seek(*scan.list, 0);
-  return 0;
+// The scan list is the run's own: a file without a name in the index folder,
+// so that no one who may write there can plant a list, change its entries
+// or take its place between the scan and the run that reads it. The run
+// reads it through the same descriptor, from its first entry.
+std::shared_ptr<RecordFile> New_Scan_List(const std::string& database_folder) {
+  const std::string folder = database_folder.empty() ? "." : Host_Path(database_folder);
+  const int fd = Create_Unnamed_File(folder.empty() ? "." : folder);
+  if (fd < 0) return nullptr;
+  auto list = std::make_shared<RecordFile>();
+  list->record_size = sizeof(Scan_List_Entry);
+  list->file.Adopt(fd, FileAccessMode::kUpdate);
+  return list;
 }
 
 }  // namespace
@@ -791,7 +796,6 @@ void Scan_For_Documents() {
   Scanning().running = true;
   scan.incomplete = false;
   Log_Scan_Line("*** COMMENCE SCAN");
-  const std::string remembered = Current_Directory();
   scan.bits.Create_Document_Bit_Set(255, store.catalogue.Record_Count());
   Scan_Drives(config);
   std::string folder = db.database_folder.empty() ? Current_Directory() : db.database_folder;
@@ -809,10 +813,8 @@ void Scan_For_Documents() {
     return;
   }
   scan.statics = store.blocks.Header().document_count > 0;
-  auto list = std::make_shared<RecordFile>();
-  list->record_size = sizeof(Scan_List_Entry);
-  if (list->file.Open(Host_Path(db.database_folder + "TARQ.$$$"), FileAccessMode::kUpdate,
-                      OpenDisposition::kCreateAlways) != 0) {
+  std::shared_ptr<RecordFile> list = New_Scan_List(db.database_folder);
+  if (!list) {
     Raise_Error(2010, "TARQ.$$$");
     Scanning().running = false;
     scan.incomplete = true;
@@ -858,9 +860,8 @@ void Scan_For_Documents() {
   if (Aborted()) scan.incomplete = true;
   FlushCounters();
   if (!Aborted() && !scan.presort_key.empty()) Presort_Scan_List();
-  const int reopened = Reopen_Scan_List();
+  if (scan.list) Record_File_Seek(*scan.list, 0);
   Free_Config(config);
-  if (reopened != 0) Raise_Error(kErrorDetailOnly, "Cannot access " + remembered + " - " + std::to_string(reopened));
   Scanning().running = false;
   Log_Scan_Line("GENERATE TARQ.NET");
   Generate_Net_File();

@@ -18,7 +18,10 @@
 namespace brev::engine {
 
 // Host hooks: a result of 0 leaves the document out. Names are passed as
-// length-prefixed strings.
+// length-prefixed strings; the filter's name (code 1, as the scan lists a
+// document) is followed by the POSIX path of the file the folder walk found
+// for it, NUL-ended, empty when the document is not such a file (a member,
+// an annotation, an outside source's item). utility_exports.h tells its codes.
 using Indexing_Filter_Hook_Function = std::int16_t (*)(std::int32_t code, const std::uint8_t* name);
 using Scan_List_Hook_Function = std::int16_t (*)(std::int32_t code, std::int32_t format, const std::uint8_t* name);
 
@@ -31,6 +34,8 @@ struct ScanState : StatePart<ScanState>, Scan_Rule {
   std::int32_t minimum_file_time = 0;  // multiplex code 25
   Indexing_Filter_Hook_Function filter_hook = nullptr;
   Scan_List_Hook_Function list_hook = nullptr;
+  // The file the folder walk is at: its engine path and its POSIX path.
+  std::string walk_path, walk_posix;
   Document_Bit_Set bits;
   std::shared_ptr<RecordFile> list;  // TARQ.$$$
   std::string presort_key, presort_order;  // the command's words after PRESORT

@@ -327,11 +327,9 @@ void AfterIndexing() {
   if (Database().fuzzy_precompensation || Config().fuzzy_precompensation) OCR_Precompensation();
 }
 
-void CloseScanList() {
-  ScanState& scan = Scan();
-  scan.list.reset();
-  Remove_Own_File(Host_Path(Folder() + "TARQ.$$$"));
-}
+// The list has no name (scanner.cpp): a file at TARQ.$$$ is not the run's,
+// and is left as it is.
+void CloseScanList() { Scan().list.reset(); }
 
 }  // namespace
 

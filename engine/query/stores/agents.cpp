@@ -53,14 +53,12 @@ std::string Date_Value(std::int16_t year, std::int16_t month, std::int16_t day) 
   return Long_To_Str_Width(year, 4, true) + Long_To_Str_Width(month, 2, true) + Long_To_Str_Width(day, 2, true);
 }
 
-void Read_Date(const std::string& text, std::int16_t& year, std::int16_t& month, std::int16_t& day) {
+Filter_Date Read_Date(const std::string& text) {
   std::int32_t y = 0, m = 0, d = 0;
   if (text.size() < 8 || !Str_To_Long(text.substr(0, 4), y) || !Str_To_Long(text.substr(4, 2), m) ||
       !Str_To_Long(text.substr(6, 2), d))
-    y = m = d = 0;
-  year = static_cast<std::int16_t>(y);
-  month = static_cast<std::int16_t>(m);
-  day = static_cast<std::int16_t>(d);
+    return {};
+  return {static_cast<std::int16_t>(y), static_cast<std::int16_t>(m), static_cast<std::int16_t>(d)};
 }
 
 double Days_From_Civil(int year, int month, int day) {
@@ -131,8 +129,7 @@ void Load_Agent_File() {
     Set_Agent_Text(c.path_omits, sizeof c.path_omits, Read_Value(section, "PathOmits"));
     Set_Agent_Text(c.name_like, sizeof c.name_like, Read_Value(section, "NameLike"));
     Set_Agent_Text(c.name_unlike, sizeof c.name_unlike, Read_Value(section, "NameUnlike"));
-    Read_Date(Read_Value(section, "DateBefore"), c.before_year, c.before_month, c.before_day);
-    Read_Date(Read_Value(section, "DateAfter"), c.after_year, c.after_month, c.after_day);
+    Set_Filter_Dates(c, Read_Date(Read_Value(section, "DateBefore")), Read_Date(Read_Value(section, "DateAfter")));
     table.agents.push_back(agent);
   }
 }

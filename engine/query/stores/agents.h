@@ -19,8 +19,7 @@ inline constexpr std::size_t kMaxAgents = 100;
 inline constexpr std::size_t kMaxStoreItems = 4000;
 inline constexpr std::size_t kMaxStoreHits = 10000;
 
-#pragma pack(push, 1)
-struct Agent_Record {
+struct [[gnu::packed]] Agent_Record {
   char name[50];  // texts NUL-terminated within their fields
   char query[200];
   char db[200];  // index folders, comma-separated
@@ -33,7 +32,6 @@ struct Agent_Record {
   char new_items[10];
   char query_type[4];  // "C": a query of the find syntax
 };
-#pragma pack(pop)
 static_assert(sizeof(Agent_Record) == 1120);
 static_assert(offsetof(Agent_Record, constraint) == 464);
 static_assert(offsetof(Agent_Record, last_check) == 876);

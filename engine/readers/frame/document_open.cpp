@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "engine/frame/database_state.h"
 #include "engine/frame/host_path.h"
@@ -43,7 +44,40 @@ bool OpenFormatStream(ReaderState& r, const ReaderFormat& entry) {
   return false;
 }
 
+// Whether the host was asked about the document now open and is to be told
+// when it closes.
+bool& Host_Told_Of_Read() {
+  static bool told = false;
+  return told;
+}
+
+// The host's check before an indexing run reads the document; true when it
+// may be read.
+bool Host_Lets_Read(const std::string& name) {
+  const Host_Read_Check check = Indexing_Read_Check();
+  if (check == nullptr) return true;
+  std::uint8_t buffer[256] = {};
+  const std::size_t length = std::min<std::size_t>(name.size(), 255);
+  buffer[0] = static_cast<std::uint8_t>(length);
+  std::memcpy(buffer + 1, name.data(), length);
+  Host_Told_Of_Read() = true;
+  return check(2, buffer) != 0;
+}
+
+void Tell_Host_Read_Ended() {
+  if (!std::exchange(Host_Told_Of_Read(), false)) return;
+  if (const Host_Read_Check check = Indexing_Read_Check(); check != nullptr) {
+    const std::uint8_t none[1] = {0};
+    check(3, none);
+  }
+}
+
 }  // namespace
+
+Host_Read_Check& Indexing_Read_Check() {
+  static Host_Read_Check check = nullptr;
+  return check;
+}
 
 void Register_Reader_Format(std::uint8_t ordinal, ReaderFormat format) {
   FormatTable()[ordinal] = std::make_unique<ReaderFormat>(std::move(format));
@@ -78,6 +112,13 @@ std::int16_t Open_Document_Reader(ReaderState& r, const std::string& name, int r
   r.spacing_mode = (r.flags & rule_flag::kDoubleSpaced) != 0 ? 3 : (r.flags & rule_flag::kHardSpaced) != 0 ? 2 : 1;
   r.spacing_counter = 0;
   if (!r.viewer_reopen) r.document_name = name;
+  if (r.indexing_run) {
+    Tell_Host_Read_Ended();
+    if (!Host_Lets_Read(name)) {
+      r.open = true;
+      return open_result::kCannotOpen;
+    }
+  }
   r.word_limit = false;
   r.paragraph_limit = false;
   if (!r.word_rules_loaded) {
@@ -270,6 +311,7 @@ void Close_Document_Source(ReaderState& r) {
 
 void Close_Document_Reader(ReaderState& r) {
   Close_Document_Source(r);
+  Tell_Host_Read_Ended();
   r.io_result = 0;
   r.open = false;
 }

@@ -13,12 +13,10 @@ namespace brev::engine::act {
 // A field value as the object hands it out: its kind and its text (dates as
 // "yyyy-mm-dd hh:mm:ss"); the text need not be NUL-terminated.
 enum ValueKind : std::int32_t { kEmpty = 0, kText = 1, kDate = 2, kNumber = 3 };
-#pragma pack(push, 1)
-struct Value {
+struct [[gnu::packed]] Value {
   std::int32_t kind;
   char text[4096];
 };
-#pragma pack(pop)
 static_assert(sizeof(Value) == 4100);
 static_assert(offsetof(Value, text) == 4);
 

@@ -63,11 +63,12 @@ struct PdfModuleState : StatePart<PdfModuleState> {
 PdfModuleState& Pdf() { return State().Part<PdfModuleState>(); }
 
 std::intptr_t Send_Multiplex(std::int16_t code, std::intptr_t in_value, std::intptr_t out_value = 0) {
+  // The module writes through pointers to the values: aligned locals, never
+  // the fields of the packed block.
   ext::PDF_Multiplex_Block block{};
-  block.in_value = in_value;
-  block.out_value = out_value;
-  Pdf().entries.PDF_Multiplex(code, &block.in_value, &block.out_value, block.status);
-  return block.out_value;
+  std::intptr_t in = in_value, out = out_value;
+  Pdf().entries.PDF_Multiplex(code, &in, &out, block.status);
+  return out;
 }
 
 std::int32_t PDF_Time_Stamp(ReaderState& r) {

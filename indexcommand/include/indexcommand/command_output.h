@@ -1,5 +1,6 @@
 // What an index command shows while it runs. Its lines (message, heading and
-// report lines) go out as they come. Its progress goes to a stream of its
+// report lines) go out as they come, control characters escaped (a line
+// names documents, whose names may hold any byte). Its progress goes to a stream of its
 // own: on a terminal one line rewritten in place; elsewhere (a log, a timer's
 // journal) a line every few seconds and the last state of each stage (scan,
 // removal, indexing, merge), so that a log tells how far a run got without a
@@ -15,6 +16,11 @@
 #include "indexcommand/host_records.h"
 
 namespace brev::indexcommand {
+
+// UTF-8 text as a terminal or a log may show it: every control character
+// (C0 but the tab, DEL, C1) as \xHH, so that a document's name cannot end a
+// line, start a new one or drive the terminal.
+std::string ShownSafely(const std::string& text);
 
 class CommandOutput {
  public:

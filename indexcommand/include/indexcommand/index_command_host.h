@@ -32,10 +32,20 @@ class IndexCommandHost {
   // working folder comes back afterwards.
   std::string Run(const OpenFolder& index_folder, const std::string& command_line);
 
-  // From now on an indexing run takes in a document only when `take` says
-  // so for its name (the engine's, Windows-1252; relative ones against the
-  // index folder); an empty function takes in every document again.
-  void SetDocumentFilter(std::function<bool(const std::string& name)> take);
+  // What an indexing run asks its host of each document (the engine's
+  // names: Windows-1252, relative ones against the index folder).
+  struct DocumentChecks {
+    // As the scan lists it, with the POSIX path its folder walk found ("" for
+    // a member or an outside item): false leaves it out (and out of the index).
+    std::function<bool(const std::string& name, const std::string& found_at)> listed;
+    // Before the run reads it: false leaves it unread.
+    std::function<bool(const std::string& name)> reading;
+    // Once it has been read.
+    std::function<void()> read_ended;
+  };
+  // From now on an indexing run takes in and reads a document only when the
+  // checks say so; checks without `listed` take in every document again.
+  void SetDocumentChecks(DocumentChecks checks);
 
   // Asks the running command to stop at its next step (the engine ends an
   // UPDATE without a half-made merge). Safe to call from a record handler.

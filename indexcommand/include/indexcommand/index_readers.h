@@ -4,7 +4,14 @@
 // configuration, which names the folders an UPDATE reads. So a run over such
 // an index takes in only what every one of them could read anyway: a file
 // whose group is the index's group with read for the group, or that anyone
-// may read, in folders that they may all pass through the same way.
+// may read, in folders that they may all pass through the same way. A file
+// or folder with an access control list counts by its list: the group's
+// entries under the mask, and every named entry must allow it too (a member
+// named there without the right cannot read it).
+//
+// Every look is through descriptors: each folder from the root is opened
+// below the one before it without following a link, and a link met is read
+// and followed by the same walk, so what is looked at is what was opened.
 #pragma once
 
 #include <sys/stat.h>
@@ -12,6 +19,8 @@
 
 #include <optional>
 #include <string>
+
+#include "ipcstore/unique_fd.h"
 
 namespace brev::indexcommand {
 
@@ -23,9 +32,19 @@ class IndexReaders {
   // there.
   static std::optional<IndexReaders> OfIndexFolder(int folder_fd);
 
-  // "" when every reader could read the file at the POSIX path (links
-  // followed, as a reader's open follows them); else why not.
-  std::string WhyNotReadable(const std::string& path) const;
+  // The file at the POSIX path (relative ones against the current folder)
+  // opened O_PATH as every reader would reach it, or why not: `why` is ""
+  // exactly when `file` is open.
+  struct Opened {
+    ipcstore::UniqueFd file;
+    std::string why;
+  };
+  // A folder (kFolder) is opened when every reader may pass through it.
+  enum class Kind { kFile, kFolder };
+  Opened Open(const std::string& path, Kind kind = Kind::kFile) const;
+
+  // "" when every reader could read the file at the POSIX path; else why not.
+  std::string WhyNotReadable(const std::string& path) const { return Open(path).why; }
 
   // "the group NAME" or "everyone".
   std::string Who() const;
@@ -36,12 +55,14 @@ class IndexReaders {
   // "" when there is no such file.
   static std::string DocumentFile(const std::string& name);
 
+  // Whether the readers have the access that these bits (the group's, the
+  // others') give on the file or folder, open (O_PATH or not) as `fd` or
+  // named `name` in the open folder `folder_fd` (fd -1).
+  bool Allowed(const struct stat& entry, int fd, int folder_fd, const std::string& name, mode_t group_bit,
+               mode_t others_bit) const;
+
  private:
   IndexReaders(bool group_only, gid_t group) : group_only_(group_only), group_(group) {}
-
-  // Whether the readers have the access that these bits (the group's, the
-  // others') give on the file or folder.
-  bool Allowed(const struct stat& entry, mode_t group_bit, mode_t others_bit) const;
 
   bool group_only_;
   gid_t group_;

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "recordio/password_table.h"
+
 namespace brev::launcher {
 
 // The POSIX folder of the standard database, where the store lies. The
@@ -20,10 +22,16 @@ inline constexpr char kPasswordFieldFiller[] = "\x01\x01\x01\x01\x01\x01\x01\x01
 
 // Checks `typed` against the password of the user whose UID record is in the
 // record buffer (the standard database selected). Passwords compare trimmed
-// and upper-cased.
+// and upper-cased. A store that is there but cannot be reached or read
+// throws recordio::PasswordStoreUnreachable, naming it with its own answer:
+// that is neither a match nor a wrong password.
 bool VerifyUserPassword(const std::string& typed);
-// Length of that user's password (0 when the user has none).
+// Length of that user's password (0 when the user has none); throws as above.
 int UserPasswordLength();
+// What the user is told of a store that cannot be reached: its reason, with
+// the server's or the system's own answer, as a sentence and the records'
+// unreachable status, as a record that cannot be read is told.
+std::string UnreachableStoreMessage(const recordio::PasswordStoreUnreachable& unreachable);
 // Stores a new password for the user of the UID record in the buffer; the
 // caller rewrites the record (its old field is overwritten here). False when
 // the store can't be written.

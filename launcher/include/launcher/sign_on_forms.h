@@ -118,6 +118,7 @@ class ChangePasswordForm : public forms::Form {
 
  private:
   void ok_Click();
+  void ChangeThePassword();
   bool CountFailure();
   int attempts_ = 0;
   bool record_read_ = false;

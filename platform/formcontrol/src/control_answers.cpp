@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <charconv>
+#include <optional>
 
 #include "forms/component_controls.h"
 #include "forms/forms_collection.h"
@@ -154,6 +155,8 @@ std::string Texts(QWidget* window) {
       out += edit->text().toStdString() + "\n";
     } else if (auto* text = qobject_cast<QTextEdit*>(child)) {
       out += text->toPlainText().toStdString() + "\n";
+    } else if (auto* choice = qobject_cast<QComboBox*>(child)) {
+      out += choice->currentText().toStdString() + "\n";
     }
   }
   return out;
@@ -236,10 +239,15 @@ std::string Answer(const std::vector<std::string>& f) {
     if (const QWidget* window = QApplication::activeWindow())
       out = std::string(window->metaObject()->className()) + "|" + OneLine(window->windowTitle().toStdString());
   } else if (command == "LAYOUT") {
-    if (forms::Form* form = FormNamed(field(1))) {
-      const std::vector<std::string> offences = forms::testing::LayoutOffences(*form);
-      out = std::to_string(offences.size()) + "\n";
-      for (const std::string& offence : offences) out += offence + "\n";
+    // A form by name; without one the active window (a message box, a dialog).
+    std::optional<std::vector<std::string>> offences;
+    if (forms::Form* form = FormNamed(field(1)))
+      offences = forms::testing::LayoutOffences(*form);
+    else if (const QWidget* window = QApplication::activeWindow(); window != nullptr && field(1).empty())
+      offences = forms::testing::WindowOffences(*window);
+    if (offences) {
+      out = std::to_string(offences->size()) + "\n";
+      for (const std::string& offence : *offences) out += offence + "\n";
     }
   } else if (command == "SCREENSHOT") {
     QScreen* screen = QGuiApplication::primaryScreen();

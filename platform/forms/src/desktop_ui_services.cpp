@@ -4,8 +4,6 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QFontMetrics>
-#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QDir>
@@ -13,7 +11,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPointer>
-#include <QSpacerItem>
 #include <QUrl>
 
 #include <charconv>
@@ -25,6 +22,7 @@
 #include "forms/qt_print_job.h"
 #include "forms/screen.h"
 #include "forms/text1252.h"
+#include "forms/window_title.h"
 #include "help_window.h"
 #include "paths/paths.h"
 #include "pointer_shape.h"
@@ -57,18 +55,6 @@ QMessageBox::StandardButton ButtonOf(int answer) {
 
 QWidget* DialogParent() { return QApplication::activeWindow(); }
 
-// A box as narrow as a short prompt would cut its own title down to a few
-// letters: it is made wide enough for the title beside the title bar's
-// icon and buttons (a message box takes no minimum width of its own).
-void KeepTitleShown(QMessageBox& box) {
-  constexpr int kTitleBarRoom = 120;
-  const int width = QFontMetrics(QApplication::font()).horizontalAdvance(box.windowTitle());
-  auto* grid = qobject_cast<QGridLayout*>(box.layout());
-  if (grid == nullptr) return;
-  grid->addItem(new QSpacerItem(width + kTitleBarRoom, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
-                0, 1, grid->columnCount());
-}
-
 // The dialog's file printer stands for print-to-file, whose file the caller
 // asks for with its own dialog (its filter, folder and extension): the
 // print dialog asks for no name of its own, which would go unused. The
@@ -90,13 +76,17 @@ std::string QtNameFilters(const std::string& filter) {
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QString patterns = parts[i + 1];
+    if (patterns.isEmpty()) continue;  // the "||" that ends a filter
     patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    // A description that shows its patterns already ("Text (*.txt)") is
+    // the filter as it stands: the dialog reads them from its brackets.
+    const QString shown = QStringLiteral("(") + patterns + QLatin1Char(')');
+    filters << (parts[i].endsWith(shown) ? parts[i] : parts[i] + QLatin1Char(' ') + shown);
   }
   return FromQt(filters.join(QStringLiteral(";;")));
 }
 
-int DesktopUiServices::MsgBox(const std::string& prompt, int buttons, const std::string& title) {
+int DesktopUiServices::ShowMsgBox(const std::string& prompt, int buttons, const std::string& title) {
   QMessageBox box(IconOf(buttons), ToQt(title.empty() ? AppTitle() : title), ToQt(prompt), QMessageBox::NoButton,
                   DialogParent());
   std::vector<int> answers = AnswersOfButtons(buttons);

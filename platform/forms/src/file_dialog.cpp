@@ -7,6 +7,7 @@
 #include "forms/component_controls.h"
 #include "forms/text1252.h"
 #include "forms/desktop_ui_services.h"
+#include "forms/window_title.h"
 #include "paths/paths.h"
 
 namespace brev::forms {
@@ -52,17 +53,23 @@ std::optional<QStringList> RunFileDialog(QWidget* parent, const FileDialogReques
   if (save) rules.must_exist = rules.several = false;
   QFileDialog dialog(parent);
   SetUpFileDialog(dialog, request, rules);
+  KeepMessageTitlesShown(dialog);
   // Without a title of the caller's the dialog says what it does, as the
-  // common dialog does, rather than showing the program's name.
-  if (request.title.empty()) dialog.setWindowTitle(save ? QStringLiteral("Save As") : QStringLiteral("Open"));
+  // common dialog does, rather than showing the program's name: one that
+  // takes a new name saves, as its button says.
+  if (request.title.empty())
+    dialog.setWindowTitle(dialog.acceptMode() == QFileDialog::AcceptSave ? QStringLiteral("Save As")
+                                                                          : QStringLiteral("Open"));
   while (dialog.exec() == QDialog::Accepted) {
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) continue;
     if (rules.ask_create && !QFileInfo::exists(chosen.front())) {
-      const auto answer = QMessageBox::question(
-          &dialog, dialog.windowTitle(),
-          QFileInfo(chosen.front()).fileName() + QStringLiteral("\nThis file does not exist.\nCreate the file?"));
-      if (answer != QMessageBox::Yes) continue;
+      QMessageBox question(QMessageBox::Question, dialog.windowTitle(),
+                           QFileInfo(chosen.front()).fileName() +
+                               QStringLiteral("\nThis file does not exist.\nCreate the file?"),
+                           QMessageBox::Yes | QMessageBox::No, &dialog);
+      KeepTitleShown(question);
+      if (question.exec() != QMessageBox::Yes) continue;
     }
     return chosen;
   }

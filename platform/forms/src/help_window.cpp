@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -49,12 +51,25 @@ HelpWindow::HelpWindow()
   layout->addWidget(tabs_, 1);
   layout->addWidget(topic_, 2);
   resize(720, 480);
-  QObject::connect(contents_, &QListWidget::itemClicked, [this](QListWidgetItem* item) {
+  // A topic shows on a click, and as in any help viewer on Enter or a
+  // double-click (the lists' activation).
+  const auto show_listed_topic = [this](QListWidgetItem* item) {
     if (const HelpTopic* topic = document_.Topic(item->data(kContextRole).toInt())) ShowTopic(*topic);
-  });
-  QObject::connect(index_, &QListWidget::itemClicked,
-                   [this](QListWidgetItem* item) { ShowKeywordTopics(ContextsOf(*item)); });
+  };
+  QObject::connect(contents_, &QListWidget::itemClicked, show_listed_topic);
+  QObject::connect(contents_, &QListWidget::itemActivated, show_listed_topic);
+  const auto show_key_word = [this](QListWidgetItem* item) { ShowKeywordTopics(ContextsOf(*item)); };
+  QObject::connect(index_, &QListWidget::itemClicked, show_key_word);
+  QObject::connect(index_, &QListWidget::itemActivated, show_key_word);
   QObject::connect(keyword_, &QLineEdit::textChanged, [this] { FilterIndex(); });
+  // Enter in the key word box shows the key word chosen in the list, else
+  // the first that begins with the text.
+  QObject::connect(keyword_, &QLineEdit::returnPressed, [this] {
+    QListWidgetItem* item = index_->currentItem() != nullptr ? index_->currentItem() : index_->item(0);
+    if (item == nullptr) return;
+    index_->setCurrentItem(item);
+    ShowKeywordTopics(ContextsOf(*item));
+  });
   // The index is looked up by typing: the key word box takes the keys as
   // soon as its tab is chosen.
   QObject::connect(tabs_, &QTabWidget::currentChanged, [this](int tab) {
@@ -166,7 +181,10 @@ void HelpWindow::FilterIndex() {
 }
 
 void HelpWindow::ShowBesideModalWindow() {
-  JoinWindow(QApplication::activeModalWidget());
+  QWidget* modal = QApplication::activeModalWidget();
+  const bool placed = isVisible();
+  JoinWindow(modal);
+  if (modal != nullptr && !placed) PlaceBeside(*modal);
   show();
   raise();
   activateWindow();
@@ -180,11 +198,47 @@ void HelpWindow::JoinWindow(QWidget* owner) {
   if (owner_) owner_->removeEventFilter(this);
   owner_ = owner;
   if (owner_) owner_->installEventFilter(this);
+  // A window shown before keeps its place; one never shown has none yet
+  // (its geometry would put its frame above the screen's top edge).
   const bool shown = isVisible();
   const QRect place = geometry();
   setParent(owner, windowFlags() | Qt::Window);
-  setGeometry(place);
-  if (shown) show();
+  if (shown) {
+    setGeometry(place);
+    show();
+  }
+}
+
+// Beside the modal window, right of it or else left of it, where the whole
+// frame lies on its screen; where neither side has room the window manager
+// places the window as it places a new one. The frame's margins are the
+// modal window's, which the window manager framed alike.
+void HelpWindow::PlaceBeside(const QWidget& modal) {
+  const QScreen* screen = modal.screen();
+  if (screen == nullptr) return;
+  const QRect room = screen->availableGeometry();
+  const QRect modal_frame = modal.frameGeometry();
+  const QMargins margins(modal.geometry().left() - modal_frame.left(), modal.geometry().top() - modal_frame.top(),
+                         modal_frame.right() - modal.geometry().right(), modal_frame.bottom() - modal.geometry().bottom());
+  const QSize frame = size().grownBy(margins);
+  const int top = std::clamp(modal_frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height()));
+  for (const int left : {modal_frame.right() + 1, modal_frame.left() - frame.width()}) {
+    const QRect beside(QPoint(left, top), frame);
+    if (room.contains(beside)) {
+      move(beside.topLeft());  // a window's position is its frame's
+      return;
+    }
+  }
+}
+
+// Escape, which none of the window's boxes and lists takes, closes the
+// window as it closes the programs' dialogs.
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {

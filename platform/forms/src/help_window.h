@@ -38,6 +38,7 @@ class HelpWindow : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void ShowTopic(const HelpTopic& topic);
@@ -45,6 +46,7 @@ class HelpWindow : public QWidget {
   void ShowKeywordTopics(const std::vector<int>& contexts);
   void FilterIndex();
   void JoinWindow(QWidget* owner);
+  void PlaceBeside(const QWidget& modal);
 
   std::string path_;
   HelpDocument document_;

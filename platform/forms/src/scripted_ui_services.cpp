@@ -61,7 +61,7 @@ std::string ScriptedUiServices::InputBox(const std::string& prompt, const std::s
   return text;
 }
 
-int ScriptedUiServices::MsgBox(const std::string& prompt, int buttons, const std::string& title) {
+int ScriptedUiServices::ShowMsgBox(const std::string& prompt, int buttons, const std::string& title) {
   int answer = DefaultAnswer(buttons);
   if (!answers_.empty()) {
     answer = answers_.front();

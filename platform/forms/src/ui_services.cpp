@@ -3,6 +3,7 @@
 #include <errno.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "forms/desktop_ui_services.h"
 #include "forms/run_time_error.h"
@@ -19,6 +20,11 @@ std::unique_ptr<UiServices>& Current() {
 std::string& Title() {
   static std::string title;
   return title;
+}
+
+MessageCompletion& Completion() {
+  static MessageCompletion completion;
+  return completion;
 }
 
 std::string& HelpFilePath() {
@@ -43,6 +49,15 @@ int DefaultAnswer(int buttons) {
   std::vector<int> answers = AnswersOfButtons(buttons);
   size_t which = static_cast<size_t>((buttons >> 8) & 3);
   return answers[std::min(which, answers.size() - 1)];
+}
+
+int UiServices::MsgBox(const std::string& prompt, int buttons, const std::string& title) {
+  return ShowMsgBox(Completion() ? Completion()(prompt) : prompt, buttons, title);
+}
+
+MessageCompletion SetMessageCompletion(MessageCompletion completion) {
+  std::swap(Completion(), completion);
+  return completion;
 }
 
 UiServices& Ui() {

@@ -3,6 +3,7 @@
 // menus, the common dialog, window handles, and errors that no handler traps.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -20,9 +21,11 @@
 #include "forms/button_controls.h"
 #include "forms/component_controls.h"
 #include "forms/container_controls.h"
+#include "forms/desktop_ui_services.h"
 #include "forms/list_controls.h"
 #include "forms/scroll_bar.h"
 #include "forms/testing/harness.h"
+#include "forms/testing/layout_check.h"
 #include "forms/text_controls.h"
 #include "forms/text1252.h"
 #include "forms/view_controls.h"
@@ -563,6 +566,17 @@ TEST(FileDialogs, TheFlagsDecideWhetherTheNameMustExistAndWhatIsAsked) {
   }
 }
 
+// Each filter shows its patterns once: a description that shows them already
+// stands as it is.
+TEST(FileDialogs, ShowEachFiltersPatternsOnce) {
+  EXPECT_EQ(QtNameFilters("Text (*.txt)|*.txt|Temporary (*.tmp)|*.tmp|All (*.*)|*.*"),
+            "Text (*.txt);;Temporary (*.tmp);;All (*.*)");
+  EXPECT_EQ(QtNameFilters("(*.TXT)|*.TXT||"), "(*.TXT)") << "the check-in's, ended by \"||\"";
+  EXPECT_EQ(QtNameFilters("Pictures|*.bmp;*.jpg|Text (*.txt)|*.txt;*.asc"),
+            "Pictures (*.bmp *.jpg);;Text (*.txt) (*.txt *.asc)")
+      << "a description that shows other patterns keeps the filter's own";
+}
+
 // The dialog as the user meets it: a new name typed in is taken unless the
 // flags want a file that is there.
 TEST(FileDialogs, ANewNameIsTakenUnlessTheFileMustExist) {
@@ -578,7 +592,12 @@ TEST(FileDialogs, ANewNameIsTakenUnlessTheFileMustExist) {
       QWidget* modal = QApplication::activeModalWidget();
       if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         boxes.push_back(FromQt(box->text()));
-        QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
+        const std::vector<std::string> offences = testing::WindowOffences(*box);
+        boxes.insert(boxes.end(), offences.begin(), offences.end());
+        if (QAbstractButton* yes = box->button(QMessageBox::Yes))  // the create question
+          QTimer::singleShot(0, yes, &QAbstractButton::click);
+        else
+          QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
       } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog != nullptr && !typed) {
         typed = true;
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -589,7 +608,7 @@ TEST(FileDialogs, ANewNameIsTakenUnlessTheFileMustExist) {
       }
     });
     user.start(10);
-    return RunFileDialog(nullptr, {"Print to file", "", 1, folder, "", flags}, false);
+    return RunFileDialog(nullptr, {"Print the list of documents to a file", "", 1, folder, "", flags}, false);
   };
   std::optional<QStringList> chosen = choose(0);
   ASSERT_TRUE(chosen.has_value());
@@ -598,6 +617,11 @@ TEST(FileDialogs, ANewNameIsTakenUnlessTheFileMustExist) {
   EXPECT_FALSE(choose(cdlOFNFileMustExist).has_value());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("File not found"), std::string::npos) << boxes[0];
+  // The create question, as wide as its title (the dialog's).
+  boxes.clear();
+  chosen = choose(cdlOFNCreatePrompt);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(boxes, (std::vector<std::string>{"new-report.txt\nThis file does not exist.\nCreate the file?"}));
 }
 
 // A folder in the programs' path form starts the dialog in that folder of
@@ -610,7 +634,13 @@ TEST(FileDialogs, StartInAFolderOfTheProgramsPathFormUnderTheirOwnTitle) {
   paths::DriveMap map;
   map.drives['P'] = {folder.path().string(), ""};
   paths::SetDriveMap(map);
-  for (const bool save : {false, true}) {
+  // An open dialog that takes a new name saves it, as its button says.
+  const struct {
+    bool save;
+    int flags;
+    const char* title;
+  } kDialogs[] = {{false, cdlOFNFileMustExist, "Open"}, {false, 0, "Save As"}, {true, 0, "Save As"}};
+  for (const auto& [save, flags, expected_title] : kDialogs) {
     QString shown_folder, title;
     QTimer::singleShot(0, [&] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -619,9 +649,9 @@ TEST(FileDialogs, StartInAFolderOfTheProgramsPathFormUnderTheirOwnTitle) {
       title = dialog->windowTitle();
       dialog->reject();
     });
-    EXPECT_FALSE(RunFileDialog(nullptr, {"", "", 1, "P:\\OUT\\", "", 0}, save).has_value());
+    EXPECT_FALSE(RunFileDialog(nullptr, {"", "", 1, "P:\\OUT\\", "", flags}, save).has_value());
     EXPECT_EQ(FromQt(shown_folder), (folder / "out").string());
-    EXPECT_EQ(FromQt(title), save ? "Save As" : "Open");
+    EXPECT_EQ(FromQt(title), expected_title) << "save " << save << ", flags " << flags;
   }
   paths::ReloadDriveMap();
 }

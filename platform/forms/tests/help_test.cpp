@@ -197,6 +197,44 @@ TEST_F(HelpWindowTest, ShowsTheTopicOfAContextAndTheKeyWordList) {
   EXPECT_EQ(Window(), nullptr);
 }
 
+// Enter in the key word box, Enter on either list and a double-click show
+// the chosen topic, as a click does.
+TEST_F(HelpWindowTest, EnterAndADoubleClickShowTheChosenTopic) {
+  ASSERT_TRUE(ui_.ShowHelp("P:\\LAUNCH.OVA", HELP_PARTIALKEY, ""));
+  ASSERT_NE(Window(), nullptr);
+  auto* keyword = Window()->findChild<QLineEdit*>("HelpKeyword");
+  auto* index = Window()->findChild<QListWidget*>("HelpIndex");
+  auto* contents = Window()->findChild<QListWidget*>("HelpContents");
+  auto* tabs = Window()->findChild<QTabWidget*>();
+
+  QTest::keyClicks(keyword, "pass");
+  QTest::keyClick(keyword, Qt::Key_Return);
+  EXPECT_TRUE(Topic().startsWith("Signing on")) << "the first key word listed: " << Topic().toStdString();
+
+  keyword->clear();
+  index->setCurrentRow(2);  // "sign on", of the contents alone
+  QTest::keyClick(keyword, Qt::Key_Enter);
+  EXPECT_TRUE(Topic().startsWith("Contents")) << "the key word chosen in the list: " << Topic().toStdString();
+
+  index->setCurrentRow(0);  // "modules", of two topics
+  QTest::keyClick(index, Qt::Key_Return);
+  EXPECT_TRUE(Topic().startsWith("Topics found")) << Topic().toStdString();
+
+  tabs->setCurrentIndex(0);
+  contents->setCurrentRow(1);
+  QTest::keyClick(contents, Qt::Key_Return);
+  EXPECT_TRUE(Topic().startsWith("Signing on")) << "Enter on the contents: " << Topic().toStdString();
+  contents->setCurrentRow(0);
+  // Clicks as the window system hands them over.
+  const QPoint first = contents->viewport()->mapTo(Window(), contents->visualItemRect(contents->item(0)).center());
+  QTest::mouseDClick(Window()->windowHandle(), Qt::LeftButton, {}, first);
+  EXPECT_TRUE(Topic().startsWith("Contents")) << "a double-click on the contents: " << Topic().toStdString();
+
+  QTest::keyClick(contents, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(Window(), nullptr) << "Escape closes the help window";
+}
+
 // F1 in a modal window: the help window opened over it takes the user's
 // clicks while the modal window is open, and stays open when it closes.
 class ModalWindow : public Form {

@@ -3,9 +3,16 @@
 // The runtime dir is $XDG_RUNTIME_DIR when set, else /tmp. The folder is
 // checked before each use, so a folder that another user made or opened up is
 // never used: the values in it steer what the programs do.
+//
+// A begun session's folder is locked (flock) by the process that began it
+// for as long as that process, or a program it started with the descriptor,
+// runs: a launcher killed leaves an unlocked folder, which the next
+// BeginSession of the same user sweeps.
 #include "ipcstore/session.h"
 
 #include <fcntl.h>
+#include <dirent.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +20,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "session_folder.h"
@@ -46,6 +55,48 @@ std::string FolderPathFor(const std::string& id) {
 
 bool IsSafeFolder(const struct stat& st) {
   return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+constexpr std::size_t kBegunIdBytes = 16;
+// A begun session's folder is made under this mark first and renamed once
+// locked, so that no sweep meets it unlocked.
+constexpr const char* kBeingMade = "new-";
+
+// The lock of each session this process began: id -> the folder's descriptor.
+std::map<std::string, int>& HeldSessions() {
+  static std::map<std::string, int> held;
+  return held;
+}
+
+// Whether `id` is one BeginSession makes (never the default session, which
+// programs started without the launcher share and nobody locks).
+bool IsBegunId(std::string id) {
+  if (id.starts_with(kBeingMade)) id.erase(0, std::strlen(kBeingMade));
+  if (id.size() != 2 * kBegunIdBytes) return false;
+  for (char c : id)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+// Removes the folders of begun sessions whose every process has ended.
+void SweepEndedSessions() {
+  const std::string dir = RuntimeDir();
+  const std::string own = "brevwin-" + std::to_string(geteuid()) + "-";
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (!name.starts_with(own) || !IsBegunId(name.substr(own.size()))) continue;
+    const std::string path = dir + "/" + name;
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat held, named;
+    if (!fd || fstat(fd.get(), &held) != 0 || !IsSafeFolder(held) || flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    // Only the checked folder itself: never through a link, never another's.
+    if (lstat(path.c_str(), &named) != 0 || named.st_ino != held.st_ino || named.st_dev != held.st_dev) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  closedir(listing);
 }
 
 }  // namespace
@@ -104,7 +155,21 @@ std::string& BegunSession() {
 }
 
 std::string BeginSession() {
-  std::string id = RandomHex(16);
+  SweepEndedSessions();
+  std::string id = RandomHex(kBegunIdBytes);
+  const std::string being_made = FolderPathFor(kBeingMade + id);
+  if (mkdir(being_made.c_str(), 0700) != 0) return {};
+  // Inherited by the programs it starts (no close-on-exec): they belong to
+  // the session and keep it while they run.
+  const int lock = open(being_made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+  struct stat st;
+  if (lock < 0 || fstat(lock, &st) != 0 || !IsSafeFolder(st) || flock(lock, LOCK_EX) != 0 ||
+      rename(being_made.c_str(), FolderPathFor(id).c_str()) != 0) {
+    if (lock >= 0) close(lock);
+    rmdir(being_made.c_str());
+    return {};
+  }
+  HeldSessions()[id] = lock;
   if (setenv(kSessionEnvironmentVariable, id.c_str(), 1) != 0) return {};
   if (SessionFolder().empty()) return {};
   BegunSession() = id;
@@ -114,6 +179,10 @@ std::string BeginSession() {
 void EndSession() {
   if (BegunSession().empty()) return;
   const std::string path = FolderPathFor(BegunSession());
+  if (const auto held = HeldSessions().find(BegunSession()); held != HeldSessions().end()) {
+    close(held->second);
+    HeldSessions().erase(held);
+  }
   BegunSession().clear();
   struct stat st;
   // Only the checked folder itself: never through a link, never another's.

@@ -1,6 +1,7 @@
 #include "ipcstore/ipcstore.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,51 @@ TEST_F(Store, SessionsAreApartAndPrivate) {
   ASSERT_EQ(stat(SessionFolder().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_NE(SessionFolder(), first_folder);
+}
+
+// A session begun by a process that was killed, one begun by a process that
+// still runs, and the default session: the next BeginSession removes the
+// first's folder alone.
+TEST_F(Store, TheNextSessionSweepsTheFoldersOfKilledOnes) {
+  const auto begun_in_child = [](bool killed, pid_t* child) {
+    int ids[2];
+    if (pipe(ids) != 0) return std::string();
+    *child = fork();
+    if (*child == 0) {
+      const std::string id = brev::ipcstore::BeginSession();
+      if (write(ids[1], id.data(), id.size()) != static_cast<ssize_t>(id.size())) _exit(1);
+      if (killed) raise(SIGKILL);
+      pause();
+      _exit(0);
+    }
+    close(ids[1]);
+    char text[64] = {};
+    const ssize_t got = read(ids[0], text, sizeof text - 1);
+    close(ids[0]);
+    return std::string(text, got > 0 ? static_cast<size_t>(got) : 0);
+  };
+  pid_t ended = 0, running = 0;
+  const std::string running_id = begun_in_child(false, &running);
+  // The running one ends with the case, whichever way it goes.
+  const std::unique_ptr<pid_t, void (*)(pid_t*)> stop_running(&running, [](pid_t* child) {
+    kill(*child, SIGKILL);
+    waitpid(*child, nullptr, 0);
+  });
+  const std::string ended_id = begun_in_child(true, &ended);
+  waitpid(ended, nullptr, 0);
+  ASSERT_EQ(ended_id.size(), 32u);
+  ASSERT_EQ(running_id.size(), 32u);
+  const auto folder = [&](const std::string& id) {
+    return std::filesystem::path(runtime_dir_) / ("brevwin-" + std::to_string(geteuid()) + "-" + id);
+  };
+  std::filesystem::create_directories(folder("default"));
+  ASSERT_TRUE(std::filesystem::exists(folder(ended_id)));
+
+  EXPECT_FALSE(brev::ipcstore::BeginSession().empty());
+  EXPECT_FALSE(std::filesystem::exists(folder(ended_id)));
+  EXPECT_TRUE(std::filesystem::exists(folder(running_id)));
+  EXPECT_TRUE(std::filesystem::exists(folder("default")));
+  EXPECT_TRUE(std::filesystem::exists(folder(session_id_))) << "this process's own";
 }
 
 // Runs `body` in a child process and returns its exit status.

@@ -85,7 +85,7 @@ TEST_F(PathsTest, NamesWithoutCaseFollowTheFolderAfterItWasRead) {
 }
 
 // A pinned name reads the file the process holds open, whatever someone has
-// put at the name since, in whatever case the name is written; the next pin
+// put at the name since, in whatever case the name (its folders too) is written; the next pin
 // of a name wins until it goes, and an earlier one going leaves it.
 TEST_F(PathsTest, APinnedNameReadsTheFileHeldOpen) {
   const auto read = [](const std::string& windows_name) {
@@ -102,6 +102,12 @@ TEST_F(PathsTest, APinnedNameReadsTheFileHeldOpen) {
   EXPECT_EQ(read("C:\\Data\\COPY.TXT"), "first");
   EXPECT_EQ(read("c:\\data\\copy.txt"), "first");
   EXPECT_EQ(read("C:\\Data\\Sub\\..\\COPY.TXT"), "first");
+  // A folder on its way made since in another case, which a lookup now
+  // meets first: the name still reads the file held.
+  fs::create_directories(P("c/DATA"));
+  std::ofstream(P("c/DATA/COPY.TXT")) << "other";
+  EXPECT_EQ(read("C:\\DATA\\COPY.TXT"), "first");
+  fs::remove_all(P("c/DATA"));
   EXPECT_EQ(paths::ToPosix("C:\\Data\\OTHER.TXT"), P("c/Data/OTHER.TXT"));
 
   const int second = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);  // the planted file, pinned again

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "forms/program_icon.h"
 #include "forms/qt_notices.h"
 #include "pdfviewer/test_control.h"
 #include "pdfviewer/viewer_host.h"
@@ -15,6 +16,7 @@ namespace pdfviewer = brev::pdfviewer;
 int main(int argc, char** argv) {
   brev::forms::PassOnQtNotices();
   QApplication application(argc, argv);
+  QApplication::setWindowIcon(brev::forms::ProgramIcon());
   const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe");
   QMainWindow* window = pdfviewer::Viewer_Window();
   // Only under the test switch: alerts answered from no one, prints to files,

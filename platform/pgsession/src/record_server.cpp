@@ -9,6 +9,7 @@
 
 #include "paths/paths.h"
 #include "pgsession/password_file.h"
+#include "pgsession/server_session.h"
 #include "pgsession/session_options.h"
 #include "profile/profile.h"
 
@@ -55,7 +56,7 @@ PGconn* ConnectRecordServer(const RecordServer& server, int lock_wait_ms, std::s
   PGconn* conn = PQconnectdbParams(keys, values, 0);
   if (conn && PQstatus(conn) == CONNECTION_OK) return conn;
   *error = "the records server " + server.host + ":" + server.port + " database " + server.database +
-           " cannot be reached: " + (conn ? PQerrorMessage(conn) : "out of memory");
+           " cannot be reached: " + ServerWords(conn);
   PQfinish(conn);
   return nullptr;
 }

@@ -44,7 +44,14 @@ PGresult* Success() { return PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK); }
 
 }  // namespace
 
-ServerSession::ServerSession(PGconn* conn, std::string server) : conn_(conn), server_(std::move(server)) {}
+ServerSession::ServerSession(PGconn* conn, std::string server) : conn_(conn), server_(std::move(server)) {
+  // The server's last word on a session it ends (an administrator's restart:
+  // "terminating connection due to administrator command") reaches the
+  // holder as its next statement's failure, told in the holder's words; the
+  // client library would also print it on the program's terminal. It keeps
+  // the processor over PQreset.
+  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+}
 
 ServerSession::~ServerSession() { PQfinish(conn_); }
 

@@ -62,7 +62,7 @@ short io_host_unlock(short handle) {
   Connection* connection = FindConnection(handle);
   if (!connection) return Finish("io_host_unlock", IO_BAD_HANDLE);
   int status;
-  if (Store* store = StoreOf(connection->folder, false, &status)) store->UnlockDatabase();
+  if (Store* store = StoreOf(connection->folder, false, &status)) store->UnlockDatabase(connection->prefix);
   return Finish("io_host_unlock", IO_OK);
 }
 

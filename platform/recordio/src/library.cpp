@@ -35,7 +35,7 @@ struct State {
   SettingReader settings;
   std::map<int16_t, Connection> connections;
   int16_t next_handle = 1;
-  std::map<std::string, std::unique_ptr<Store>> stores;
+  std::map<std::string, std::shared_ptr<Store>> stores;  // by folder; folders on one server share theirs
   std::vector<OpenFile> open_files;
   // Latest open of each file (code, variant) on each connection, and the
   // connections each open file was opened on.
@@ -142,7 +142,9 @@ void NoteOpenFailure(const std::string& reason) { S().open_failure = reason; }
 
 int KeepLocksOfEveryStore(std::vector<std::string>* lost_names) {
   int status = IO_OK;
+  std::set<Store*> kept;
   for (auto& [folder, store] : S().stores) {
+    if (!kept.insert(store.get()).second) continue;
     std::vector<std::string> lost;
     if (store->KeepLocks(&lost) != IO_OK) status = IO_UNREACHABLE;
     lost_names->insert(lost_names->end(), lost.begin(), lost.end());

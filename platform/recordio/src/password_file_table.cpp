@@ -10,12 +10,18 @@
 namespace brev::recordio {
 namespace {
 
+// The store's file is there but cannot be read or written (locked past the
+// wait, damaged, a disk error): nothing is known of the user's password.
+[[noreturn]] void Unreadable(sqlite3* db) {
+  throw PasswordStoreUnreachable(std::string("the password store ") + sqlite3_db_filename(db, "main") +
+                                 " cannot be read: " + sqlite3_errmsg(db));
+}
+
 // One prepared statement, finalised on every path.
 class ScopedStatement {
  public:
   ScopedStatement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-      throw std::runtime_error(std::string("password store: ") + sqlite3_errmsg(db));
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Unreadable(db);
   }
   ~ScopedStatement() { sqlite3_finalize(stmt_); }
   ScopedStatement(const ScopedStatement&) = delete;
@@ -66,12 +72,12 @@ class FileTable final : public PasswordTable {
     insert.Bind(1, user_id);
     insert.Bind(2, hash);
     insert.Bind(3, length);
-    if (insert.Step() != SQLITE_DONE) throw std::runtime_error(std::string("password store: ") + sqlite3_errmsg(db_));
+    if (insert.Step() != SQLITE_DONE) Unreadable(db_);
   }
   std::optional<std::string> Hash(std::string_view user_id) override {
     ScopedStatement select(db_, "SELECT hash FROM passwords WHERE user_id = ?1");
     select.Bind(1, user_id);
-    if (select.Step() != SQLITE_ROW) return std::nullopt;
+    if (!RowFound(select)) return std::nullopt;
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
     if (!text) return std::nullopt;
     return std::string(text);
@@ -79,17 +85,23 @@ class FileTable final : public PasswordTable {
   std::optional<int> Length(std::string_view user_id) override {
     ScopedStatement select(db_, "SELECT length FROM passwords WHERE user_id = ?1");
     select.Bind(1, user_id);
-    if (select.Step() != SQLITE_ROW) return std::nullopt;
+    if (!RowFound(select)) return std::nullopt;
     return sqlite3_column_int(select.get(), 0);
   }
   bool Remove(std::string_view user_id) override {
     ScopedStatement remove(db_, "DELETE FROM passwords WHERE user_id = ?1");
     remove.Bind(1, user_id);
-    if (remove.Step() != SQLITE_DONE) throw std::runtime_error(std::string("password store: ") + sqlite3_errmsg(db_));
+    if (remove.Step() != SQLITE_DONE) Unreadable(db_);
     return sqlite3_changes(db_) > 0;
   }
 
  private:
+  // True on the user's row, false when there is none.
+  bool RowFound(ScopedStatement& select) {
+    const int step = select.Step();
+    if (step != SQLITE_ROW && step != SQLITE_DONE) Unreadable(db_);
+    return step == SQLITE_ROW;
+  }
   sqlite3* db_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "password_tables.h"
+#include "pgsession/server_session.h"
 
 namespace brev::recordio {
 namespace {
@@ -9,15 +10,19 @@ namespace {
 // The table on the records server; every statement binds its values.
 class ServerTable final : public PasswordTable {
  public:
-  ServerTable(const pgsession::RecordServer& server, bool create) {
+  ServerTable(const pgsession::RecordServer& server, bool create) : server_(server) {
     std::string error;
     conn_ = pgsession::ConnectRecordServer(server, 5000, &error);
-    if (!conn_) throw std::runtime_error("password store: " + error);
+    if (!conn_) throw PasswordStoreUnreachable("the password store on " + error);
     const std::string make = std::string("CREATE TABLE IF NOT EXISTS ") + kServerTable +
                              " (user_id text PRIMARY KEY, hash text NOT NULL, length integer NOT NULL)";
     const std::string present = std::string("SELECT to_regclass('") + kServerTable + "') IS NOT NULL";
     pgsession::ServerResult result(PQexec(conn_, (create ? make : present).c_str()));
-    if (!result.Ok()) Fail();
+    if (!result.Ok()) {
+      const std::string why = pgsession::ServerWords(conn_);
+      PQfinish(conn_);
+      throw PasswordStoreUnreachable(Failure(server, why));
+    }
     if (!create && std::string_view(PQgetvalue(result.get(), 0, 0)) != "t") {
       PQfinish(conn_);
       throw std::runtime_error(std::string("password store: no table ") + kServerTable + " on the records server");
@@ -45,10 +50,11 @@ class ServerTable final : public PasswordTable {
   }
 
  private:
-  [[noreturn]] void Fail() {
-    const std::string message = PQerrorMessage(conn_);
-    throw std::runtime_error("password store: " + message);
+  static std::string Failure(const pgsession::RecordServer& server, const std::string& why) {
+    return "the password store on the records server " + server.host + ":" + server.port + " database " +
+           server.database + " cannot be read: " + why;
   }
+  [[noreturn]] void Fail() { throw PasswordStoreUnreachable(Failure(server_, pgsession::ServerWords(conn_))); }
   std::unique_ptr<pgsession::ServerResult> Run(const std::string& sql, const std::vector<std::string>& values) {
     std::vector<const char*> params;
     for (const auto& value : values) params.push_back(value.c_str());
@@ -63,6 +69,7 @@ class ServerTable final : public PasswordTable {
     return std::string(PQgetvalue(result->get(), 0, 0));
   }
 
+  pgsession::RecordServer server_;
   PGconn* conn_ = nullptr;
 };
 

@@ -626,8 +626,17 @@ class PgStore final : public Store {
   void UnlockTable(const std::string& table) override {
     UnlockWhere([&](const Holder& holder) { return holder.first == table; });
   }
-  void UnlockDatabase() override {
-    UnlockWhere([](const Holder&) { return true; });
+  // The store serves every database on its server: only those of the prefix's
+  // tables, and the names made from them ("signon:<table>").
+  void UnlockDatabase(const std::string& prefix) override {
+    UnlockWhere([&](const Holder& holder) {
+      std::string_view locked = holder.first;
+      if (locked.starts_with(kNamePrefix)) {
+        locked.remove_prefix(kNamePrefix.size());
+        if (const size_t tag = locked.find(':'); tag != std::string_view::npos) locked.remove_prefix(tag + 1);
+      }
+      return locked.starts_with(prefix + "_");
+    });
   }
   int LockName(const std::string& name) override { return Lock(NameHolder(name), LockKey(NameHolder(name).first, 0)); }
   int TestName(const std::string& name) override { return Test(LockKey(NameHolder(name).first, 0)); }

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <limits>
+#include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,7 +50,7 @@ int Table::ScanKeys(int key_index, const KeyVisitor& each) {
 
 int Table::FindKeysAhead(int, const KeySource&) { return IO_OK; }
 
-std::unique_ptr<Store> OpenStore(const std::string& folder, bool create, int* status) {
+std::shared_ptr<Store> OpenStore(const std::string& folder, bool create, int* status) {
   PgServer server;
   if (RecordStoreOnServer(&server, status)) {
     // The folder still holds the database's direct-access files.
@@ -57,7 +59,15 @@ std::unique_ptr<Store> OpenStore(const std::string& folder, bool create, int* st
       NoteOpenFailure("the database folder " + folder + " cannot be reached");
       *status = IO_UNREACHABLE;
     }
-    return *status == IO_OK ? OpenPgStore(server, status) : nullptr;
+    if (*status != IO_OK) return nullptr;
+    // The server as its sessions are made: one store for each.
+    static std::map<std::string, std::weak_ptr<Store>> on_server;
+    const std::string key = server.host + '\n' + server.port + '\n' + server.database + '\n' + server.user + '\n' +
+                            server.role + '\n' + server.ssl_mode + '\n' + server.ssl_root_cert;
+    if (std::shared_ptr<Store> shared = on_server[key].lock()) return shared;
+    std::shared_ptr<Store> opened = OpenPgStore(server, status);
+    on_server[key] = opened;
+    return opened;
   }
   if (create) MakeDatabaseFile(folder + "/records.db");
   return OpenSqliteStore(folder, create, status);
@@ -78,7 +88,7 @@ void Store::UnlockRecord(const std::string& table, int64_t bookmark) {
 void Store::UnlockTable(const std::string& table) {
   recordio::UnlockTable(LockFilePath(), table, [this](const std::string& t, int64_t b) { return HeldForTransaction(t, b); });
 }
-void Store::UnlockDatabase() {
+void Store::UnlockDatabase(const std::string& /*prefix*/) {
   recordio::UnlockDatabase(LockFilePath(), [this](const std::string& t, int64_t b) { return HeldForTransaction(t, b); });
 }
 int Store::LockName(const std::string& name) { return recordio::LockName(LockFilePath(), name); }

@@ -112,7 +112,9 @@ class Store {
   virtual bool HoldsRecord(const std::string& table, int64_t bookmark);
   virtual void UnlockRecord(const std::string& table, int64_t bookmark);
   virtual void UnlockTable(const std::string& table);
-  virtual void UnlockDatabase();
+  // Releases this process's locks in the database of tables named with
+  // `prefix` (a store's lock file serves one folder: all of them there).
+  virtual void UnlockDatabase(const std::string& prefix);
   virtual int LockName(const std::string& name);
   virtual int TestName(const std::string& name);
   virtual void UnlockName(const std::string& name);
@@ -137,7 +139,12 @@ class Store {
 
 // The store of a database folder on the back end BREVWIN.INI sets for it
 // (pg_store.h); *status as below, IO_UNREACHABLE when the server is not.
-std::unique_ptr<Store> OpenStore(const std::string& folder, bool create, int* status);
+// Every folder whose records are on one server shares one store, and so one
+// session there, while any of them holds it: the tables are named by each
+// database's prefix, and a session per folder would only fill the server's
+// connections (the launcher and the search program each open the standard
+// database's folder beside the one their user works on).
+std::shared_ptr<Store> OpenStore(const std::string& folder, bool create, int* status);
 
 // Opens (or with `create`, makes) the SQLite database of a folder.
 // *status: 0, IO_NO_FILE (no database yet), IO_UNREACHABLE (no folder),

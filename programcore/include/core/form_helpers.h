@@ -18,8 +18,9 @@ namespace brev::core {
 
 struct FieldDescriptor;
 
-// Routes ShowMessage and Beep to the form runtime; the program calls it once
-// at start-up.
+// Routes ShowMessage and Beep to the form runtime, and has every message box
+// name records that could not be reached (WithUnreachableRecordsNamed); the
+// program calls it once at start-up.
 void InstallFormServices();
 
 void ShowHourglass(forms::Form& form);

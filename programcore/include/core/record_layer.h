@@ -22,6 +22,11 @@ inline constexpr int16_t kUnreachable = IO_UNREACHABLE;  // the database, or its
 // Status of the last record operation (0 = success or found).
 extern int16_t db_io_erc;
 
+// Whether `status` is the records' answer that there is no such record, or no
+// more of them (not found, the end of a scan). Any other failure is not an
+// answer about the records: a caller never reads it as "none".
+inline bool NoSuchRecord(int16_t status) { return status == IO_NOT_FOUND || status == IO_END_OF_FILE; }
+
 // Blank-padded four-character code of files 1-79; empty for 0 and 80-82.
 std::string_view DatabaseFileCode(RecordFile file);
 // Clears the variants of blocks 1-82, sets the codes of 1-79, then variant 1
@@ -120,6 +125,15 @@ void db_io_installHook(int16_t mode);
 // the record library's words (the file or server named, never a password);
 // empty when it gave none. db_io_erc is left as it was.
 std::string db_io_open_failure();
+
+// Whether the latest record operation that reached for the records found
+// them unreachable (kUnreachable): set by any operation that answers so,
+// cleared by the next read, write, open, transaction or sign-on keeping that
+// answers anything else. It outlives db_io_erc, which callers reset and
+// overwrite with calls that answer without reaching the records (a close, the
+// end of a scan), so that a message shown after a failed read can still name
+// its cause (core::WithUnreachableRecordsNamed).
+bool db_io_records_unreachable();
 
 // The library entry points whose answers the layer reworks (88, failed
 // connects, the unlock after every rewrite); tests put their own in.

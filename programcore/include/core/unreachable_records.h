@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+
+#include "layouts/record_file.h"
 
 namespace brev::core {
 
@@ -21,5 +24,21 @@ std::string UnreachableRecordsMessage();
 // A caller's own message for a failed `status`: when the records cannot be
 // reached, the record library's reason follows on a line of its own.
 std::string WithUnreachableReason(const std::string& message, int16_t status);
+
+// A read of `file` that failed with `status` other than NoSuchRecord, thrown
+// where a list would otherwise go on without the record: "Error #" + status
+// + " while reading " + the file's code + " rec.".
+class RecordReadError : public std::runtime_error {
+ public:
+  RecordReadError(RecordFile file, int16_t status);
+};
+
+// Every message of the program as the user is shown it (core::ShowMessage,
+// and forms::MsgBox once InstallFormServices has run): while the latest
+// record operation found the records unreachable
+// (db_io_records_unreachable), the record library's reason follows the
+// window's own words on a line of its own, unless they name it already.
+// So no window's failed read is told without its cause.
+std::string WithUnreachableRecordsNamed(const std::string& message);
 
 }  // namespace brev::core

@@ -11,7 +11,6 @@ std::string ExtendedSearchKey;
 int16_t ToDoLoading = 0;
 int16_t ExtendedFileMetadata = 0;
 int16_t ExtendedDocumentMetadata = 0;
-int16_t SecureComponentsLoaded = 0;
 C00SwitchSet C00Switches;
 
 namespace {

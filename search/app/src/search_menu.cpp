@@ -39,10 +39,6 @@ constexpr char kModule[] = "Search Menu";
 constexpr forms::Colour kApplicationWorkspace = 0x8000000Cu;  // the system colour of MDI backgrounds
 
 // Which form each command opens; the commands of forms not yet available stay disabled.
-struct CommandForm {
-  const char* item;
-  const char* form;
-};
 constexpr CommandForm kCommandForms[] = {
     {"FileNo", "FileNumberList"}, {"filetext", "sdk0"},          {"Filephrase", "pdk0"},
     {"extends", "frmextsearch"},  {"filetitle", "stl0"},         {"OldSerNo", "FileOldSerList"},
@@ -175,6 +171,8 @@ forms::Menu& SearchMenu::Item(std::string_view name) const {
   if (menu == nullptr) throw std::logic_error("SearchMenu has no menu item " + std::string(name));
   return *menu;
 }
+
+std::span<const CommandForm> SearchMenu::CommandForms() { return kCommandForms; }
 
 std::string_view SearchMenu::FormOfCommand(std::string_view name) {
   for (const CommandForm& command : kCommandForms)

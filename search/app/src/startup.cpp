@@ -7,7 +7,6 @@
 
 #include <dlfcn.h>
 
-#include <functional>
 #include <optional>
 
 #include <QApplication>
@@ -15,9 +14,10 @@
 #include "app/focus_hooks.h"
 #include "app/launcher_link.h"
 #include "app/program_state.h"
-#include "app/recovery_connection.h"
 #include "app/search_menu.h"
 #include "app/temp_folder.h"
+#include "attachments/recovery_connection.h"
+#include "attachments/secure_store.h"
 #include "brantel32/brantel32.h"
 #include "codepage/codepage.h"
 #include "core/colours.h"
@@ -92,11 +92,6 @@ void TraceModulePath(const char* label, const void* symbol) {
     core::TraceMsg(std::string(label) + " Path: " + info.dli_fname);
 }
 
-std::function<int16_t()>& SecureComponentLoader() {
-  static std::function<int16_t()> loader;
-  return loader;
-}
-
 void SetMainPointer(int kind) {
   core::SetScreenPointer(static_cast<int16_t>(kind));
   if (SearchMenu* main = MainWindow()) main->SetMousePointer(kind);
@@ -160,7 +155,7 @@ void InitSteps(SearchMenu& main_window) {
 
   if (open_box_files() == 0) TerminateAndEnd();
   const int16_t files_opened = open_files();
-  OpenRecoveryConnection();
+  attachments::OpenRecoveryConnection();
   SetDefaultCodeSwitches();
   LoadCodeSwitches(UserLevel);
   if (files_opened == 0) TerminateAndEnd();
@@ -241,8 +236,6 @@ void InitSteps(SearchMenu& main_window) {
 
 }  // namespace
 
-void SetSecureComponentLoader(std::function<int16_t()> loader) { SecureComponentLoader() = std::move(loader); }
-
 void init(SearchMenu& main_window) {
   try {
     InitSteps(main_window);
@@ -274,7 +267,7 @@ void terminate() {
   MainConnection = -1;
   if (db_io_erc != 0) Message("Can't disconnect from database server");
   db_io_appTerminate();
-  CloseRecoveryConnection();
+  attachments::CloseRecoveryConnection();
   paths::RemoveUserTempFolderWhenEmpty();
   TraceMsg("Terminating TELLUR module ----------");
 }
@@ -297,7 +290,7 @@ int Main() {
     SetMainPointer(forms::vbDefault);
     core::TraceMsg("Test 4");
     core::TraceMsg("Test 5");
-    if (core::db_io_db_type() == 4 && SecureComponentLoader()) SecureComponentsLoaded = SecureComponentLoader()();
+    if (core::db_io_db_type() == 4) attachments::SecureComponentsLoaded = attachments::LoadSecureComponentSettings();
   } catch (const ProgramEnd& end) {
     return end.exit_code;
   } catch (const std::exception& error) {

@@ -112,19 +112,20 @@ class DoublePickList : public DoubleForm, public AcceptsMdiParent {
 };
 
 // Makes every form the menu opens available as a stand-in.
+// A stand-in for every form the search menu's commands open (read from the
+// menu's own table, so a new command's form is among them).
 inline void RegisterDoubles() {
-  for (const char* name : {"sdk0", "pdk0", "frmextsearch", "stl0", "FileOldSerList", "DocNumberList", "sak0", "pak0",
-                           "frmAddresseeSearch", "frmAttSearch", "frmSearch", "BoxNumberList", "sboc", "PBK0",
-                           "SpaceList", "FreeSpce", "GlobalSearch", "ToDo"})
-    RegisterForm(name, [n = std::string(name)]() -> forms::Form& { return forms::Load<DoubleForm>(n); });
-  RegisterForm("FileNumberList", []() -> forms::Form& { return forms::Load<DoublePickList>("FileNumberList"); });
+  for (const CommandForm& command : SearchMenu::CommandForms()) {
+    const std::string name = command.form;
+    if (name == "FileNumberList")
+      RegisterForm(name, [name]() -> forms::Form& { return forms::Load<DoublePickList>(name); });
+    else
+      RegisterForm(name, [name]() -> forms::Form& { return forms::Load<DoubleForm>(name); });
+  }
 }
 
 inline void UnregisterDoubles() {
-  for (const char* name : {"sdk0", "pdk0", "frmextsearch", "stl0", "FileOldSerList", "DocNumberList", "sak0", "pak0",
-                           "frmAddresseeSearch", "frmAttSearch", "frmSearch", "BoxNumberList", "sboc", "PBK0",
-                           "SpaceList", "FreeSpce", "GlobalSearch", "ToDo", "FileNumberList"})
-    UnregisterForm(name);
+  for (const CommandForm& command : SearchMenu::CommandForms()) UnregisterForm(command.form);
 }
 
 class AppFixture : public ::testing::Test {

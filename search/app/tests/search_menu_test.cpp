@@ -17,9 +17,9 @@ using ::testing::IsEmpty;
 
 constexpr int16_t kUnchanged = 99;
 
+// What a command does as its form loads; the form comes from the menu's table.
 struct Command {
   const char* item;
-  const char* form;
   int16_t kind;  // kUnchanged: the command leaves SearchKind alone
   bool sets_connection;
   bool restores;
@@ -38,27 +38,32 @@ class SearchMenuTest : public AppFixture {
   SearchMenu* main_;
 };
 
+// Every command of the menu's table, so that a command added there without a
+// row here fails (the two extended searches have tests of their own below).
 TEST_F(SearchMenuTest, EveryCommandSetsKindAndConnectionBeforeItsFormLoadsAndOpensItOnce) {
-  const Command commands[] = {
-      {"FileNo", "FileNumberList", 1, true, true},    {"filetext", "sdk0", 1, true, true},
-      {"Filephrase", "pdk0", 1, true, true},          {"filetitle", "stl0", 1, true, true},
-      {"OldSerNo", "FileOldSerList", 1, true, true},  {"regno", "DocNumberList", 2, true, true},
-      {"doctext", "sak0", 2, true, true},             {"docphrase", "pak0", 2, true, true},
-      {"docAddressees", "frmAddresseeSearch", kUnchanged, true, true},
-      {"attname", "frmAttSearch", 3, false, false},   {"doctarq", "frmSearch", 3, true, false},
-      {"fileBoxNumber", "BoxNumberList", 4, true, true}, {"boxtext", "sboc", 4, true, true},
-      {"boxphrase", "PBK0", 4, true, true},           {"SpaceNumber", "SpaceList", 5, true, true},
-      {"FreeSpace", "FreeSpce", 5, true, true},       {"global", "GlobalSearch", 6, false, true},
-      {"todo1", "ToDo", 7, true, false},
+  const Command expected[] = {
+      {"FileNo", 1, true, true},         {"filetext", 1, true, true},    {"Filephrase", 1, true, true},
+      {"filetitle", 1, true, true},      {"OldSerNo", 1, true, true},    {"regno", 2, true, true},
+      {"doctext", 2, true, true},        {"docphrase", 2, true, true},   {"docAddressees", kUnchanged, true, true},
+      {"attname", 3, false, false},      {"doctarq", 3, true, false},    {"fileBoxNumber", 4, true, true},
+      {"boxtext", 4, true, true},        {"boxphrase", 4, true, true},   {"SpaceNumber", 5, true, true},
+      {"FreeSpace", 5, true, true},      {"global", 6, false, true},     {"todo1", 7, true, false},
   };
-  for (const Command& command : commands) {
-    SCOPED_TRACE(command.item);
+  for (const CommandForm& menu_command : SearchMenu::CommandForms()) {
+    SCOPED_TRACE(menu_command.item);
+    if (std::string_view(menu_command.form) == "frmextsearch") continue;
+    const Command* row = nullptr;
+    for (const Command& candidate : expected)
+      if (std::string_view(candidate.item) == menu_command.item) row = &candidate;
+    ASSERT_NE(row, nullptr) << "the command has no row of what it does here";
+    const Command& command = *row;
+    const char* const form_name = menu_command.form;
     core::SearchKind = kUnchanged;
     NextFormConnection = 0;
     ASSERT_TRUE(main_->Item(command.item).Enabled());
     main_->Item(command.item).PerformClick();
     ASSERT_TRUE(main_->Item(command.item).Visible());
-    DoubleForm* form = Opened(command.form);
+    DoubleForm* form = Opened(form_name);
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->Visible());
     EXPECT_EQ(form->kind_at_load, command.kind);
@@ -68,7 +73,7 @@ TEST_F(SearchMenuTest, EveryCommandSetsKindAndConnectionBeforeItsFormLoadsAndOpe
     // Chosen again: the open form comes back, restored where the command restores.
     form->SetWindowState(forms::vbMinimized);
     main_->Item(command.item).PerformClick();
-    EXPECT_EQ(Opened(command.form), form);
+    EXPECT_EQ(Opened(form_name), form);
     EXPECT_EQ(form->loads, 1);
     EXPECT_EQ(form->WindowState() == forms::vbNormal, command.restores);
     form->Unload();

@@ -181,8 +181,7 @@ TEST_F(ComponentFiles, ACounterHeldElsewhereIsWaitedForThenRefused) {
     lock.l_type = F_WRLCK;
     fcntl(fd, F_OFD_SETLK, &lock);
     (void)!write(ready[1], "x", 1);
-    sleep(30);
-    _exit(0);
+    for (;;) pause();  // holds the lock until the test ends it
   }
   ASSERT_GT(pid, 0) << "no holder process";
   ForkedChild holder(pid);

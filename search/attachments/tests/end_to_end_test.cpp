@@ -32,10 +32,10 @@ TEST_F(EndToEnd, StartUpLoadsTheStoreAComponentIsFetchedViewedAndItsReloadReques
   forms::Forms().UnloadAll();
   app::terminate();
   RegisterAttachmentForms();
-  app::SecureComponentsLoaded = 0;
+  SecureComponentsLoaded = 0;
   app::QuitProgram();  // Main returns after start-up instead of running the event loop
   ASSERT_EQ(app::Main(), 0);
-  EXPECT_EQ(app::SecureComponentsLoaded, -1);
+  EXPECT_EQ(SecureComponentsLoaded, -1);
   ASSERT_TRUE(SecureComponentsEnabled());
 
   // A picture stored only on the server, fetched as the version list fetches it.

@@ -13,7 +13,7 @@
 #include <map>
 
 #include "ado/ado.h"
-#include "app/recovery_connection.h"
+#include "attachments/recovery_connection.h"
 #include "app_fixture.h"
 #include "attachments/dump_file_dialog.h"
 #include "attachments/profile_recovery.h"
@@ -58,7 +58,7 @@ class RecoveryTest : public app::testing::AppFixture, public ::testing::WithPara
     fs::permissions(dir_.path() / "data" / "install.ini", fs::perms::owner_read | fs::perms::owner_write);
     Set("DB_ENGINE", GetParam());
     Start();
-    ASSERT_TRUE(app::RecoveryConnection().IsOpen());
+    ASSERT_TRUE(RecoveryConnection().IsOpen());
     image_root_ = fs::canonical(paths::ToPosix(core::ComponentStoreDir));
     // The image folder as the dump tool stored it: relative to the program folder.
     stored_root_ = fs::relative(image_root_, fs::canonical(paths::ToPosix(core::GetProgramPath()))).string();

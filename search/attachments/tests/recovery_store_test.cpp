@@ -4,8 +4,8 @@
 // stays in the image folder.
 #include <filesystem>
 
-#include "app/program_state.h"
-#include "app/recovery_connection.h"
+#include "attachments/secure_store.h"
+#include "attachments/recovery_connection.h"
 #include "attachments/profile_recovery.h"
 #include "core/detail_window_values.h"
 #include "core/pick_values.h"
@@ -21,7 +21,7 @@ using testsupport::WriteFileBytes;
 
 class RecoveryIntoTheStore : public testing::StoreFixture {
  protected:
-  ~RecoveryIntoTheStore() override { app::SecureComponentsLoaded = 0; }
+  ~RecoveryIntoTheStore() override { SecureComponentsLoaded = 0; }
 };
 
 TEST_F(RecoveryIntoTheStore, EveryRestoredFileIsPutIntoTheStore) {
@@ -29,8 +29,8 @@ TEST_F(RecoveryIntoTheStore, EveryRestoredFileIsPutIntoTheStore) {
   StartServer();
   SetStoreFields("127.0.0.1", std::to_string(server_->port()), "store");
   ASSERT_EQ(LoadSecureComponentSettings(), -1);
-  app::SecureComponentsLoaded = -1;
-  ASSERT_TRUE(app::RecoveryConnection().IsOpen());
+  SecureComponentsLoaded = -1;
+  ASSERT_TRUE(RecoveryConnection().IsOpen());
 
   // The first document, with two components whose files were dumped.
   core::ClearRecordBuffer(kDocs);

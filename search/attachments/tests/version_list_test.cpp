@@ -129,6 +129,9 @@ TEST_F(VersionListTest, CheckOutCopiesTheVersionAndMarksIt) {
   EXPECT_EQ(h_.Ui().FileDialogs()[0].request.title, "Check Out file to");
   EXPECT_EQ(h_.Ui().FileDialogs()[0].request.file_name, "Plan.txt");
   EXPECT_EQ(h_.Ui().FileDialogs()[0].request.initial_dir, home.string()) << "never the program folder";
+  EXPECT_EQ(h_.Ui().FileDialogs()[0].request.flags & forms::cdlOFNCreatePrompt, 0) << "a new file is not questioned";
+  ASSERT_EQ(h_.Ui().FileDialogs().size(), 2u);
+  EXPECT_EQ(h_.Ui().FileDialogs()[1].request.file_name, same) << "the folder chosen, with the name it must have";
   const auto on_file = VersionOnFile(kPlan, 1);
   EXPECT_EQ(on_file.at("out"), "Y");
   EXPECT_EQ(on_file.at("by"), "ADMIN");

@@ -4,10 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "attachments/component_files.h"
+#include "attachments/staged_copies.h"
 #include "attachments/version_control.h"
 #include "attachments/write_back.h"
 #include "codepage/codepage.h"
@@ -216,6 +221,70 @@ TEST_F(WriteBack, ACheckInIsWrittenWholeOrNotAtAll) {
   EXPECT_TRUE(ReadComp(kDocument, 1, 1, 1));
   EXPECT_TRUE(fs::exists(StoreFile(stored)));
   EXPECT_EQ(block_files(), files_after_first) << "the undone check-in left a stored file behind";
+}
+
+// A staged file is written and placed through its descriptor: a FIFO a
+// member of the group put at its hidden name is neither written into (the
+// check-in would wait for a reader, who would read the document) nor placed.
+TEST_F(WriteBack, AStagedFileIsWrittenThroughItsDescriptorNeverItsName) {
+  const std::string folder = image_folder_ + "/00000001";
+  const std::string source = image_folder_ + "/source.doc";
+  std::ofstream(source) << "the document";
+  StagedFile staged;
+  std::string error;
+  ASSERT_TRUE(staged.Make(folder, {kDocument, 1, 2, "00000001\\00000290.DOC"}, 0600, &error)) << error;
+  std::vector<fs::path> hidden;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(".staging.9001-1-2.00000290.DOC.")) hidden.push_back(entry.path());
+  ASSERT_EQ(hidden.size(), 1u) << "the hidden name says what it is for";
+  fs::remove(hidden[0]);
+  ASSERT_EQ(mkfifo(hidden[0].c_str(), 0666), 0);
+  ASSERT_TRUE(staged.WriteFrom(source));
+  ASSERT_TRUE(staged.Place(folder + "/00000290.DOC"));
+  EXPECT_EQ(Slurp(folder + "/00000290.DOC"), "the document");
+  EXPECT_TRUE(fs::is_fifo(hidden[0])) << "what another put there is left alone";
+}
+
+// What check-ins killed on their way left beside the store: a file whose
+// commit went through (its record names it) takes its stored name at the
+// next read of its attachment's versions; one no record names is removed
+// once old; one whose check-in still runs (locked) stays.
+TEST_F(WriteBack, TheNextReadOfTheVersionsFinishesWhatAKilledCheckInLeft) {
+  const std::string folder = image_folder_ + "/00000001";
+  const std::string source = image_folder_ + "/source.doc";
+  std::ofstream(source) << "committed";
+  const auto left = [&](int16_t version, const std::string& stored) {
+    StagedFile staged;
+    std::string error;
+    EXPECT_TRUE(staged.Make(folder, {kDocument, 1, version, stored}, 0600, &error)) << error;
+    EXPECT_TRUE(staged.WriteFrom(source));
+    return staged;
+  };
+  left(2, "00000001\\00000291.DOC").Leave();  // committed, then killed
+  StagedFile never_committed = left(3, "00000001\\00000292.DOC");
+  never_committed.Leave();
+  StagedFile running = left(4, "00000001\\00000293.DOC");
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(".staging.9001-1-3."))
+      fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(2));
+  std::vector<ComponentEntry> stored(3);
+  for (int16_t i = 0; i < 3; ++i) {
+    stored[i].attachment_no = 1;
+    stored[i].version_no = static_cast<int16_t>(i == 0 ? 2 : 4);
+  }
+  stored[0].stored_name = "00000001\\00000291.DOC";
+  stored[1].stored_name = "00000001\\00000293.DOC";
+  stored[2].stored_name = "00000001\\00000001.DOC";  // version 1's, in place
+
+  FinishStagedCopies(kDocument, stored);
+  EXPECT_EQ(Slurp(folder + "/00000291.DOC"), "committed");
+  EXPECT_FALSE(fs::exists(folder + "/00000292.DOC"));
+  EXPECT_FALSE(fs::exists(folder + "/00000293.DOC")) << "its check-in runs: it places it itself";
+  std::vector<std::string> hidden;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(".staging.")) hidden.push_back(entry.path().filename());
+  ASSERT_EQ(hidden.size(), 1u) << ::testing::PrintToString(hidden);
+  EXPECT_TRUE(hidden[0].starts_with(".staging.9001-1-4.00000293.DOC.")) << hidden[0];
 }
 
 TEST_F(WriteBack, AChangedComponentIsStoredAgainBeforeItsOldFileGoes) {

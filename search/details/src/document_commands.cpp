@@ -2,11 +2,14 @@
 // read again by its internal number where the opened window takes its data
 // from the record buffer.
 #include <exception>
+#include <functional>
 
 #include "app/available_forms.h"
 #include "app/child_forms.h"
 #include "app/detail_opener.h"
 #include "app/program_state.h"
+#include "attachments/profile_recovery.h"
+#include "attachments/version_control.h"
 #include "core/configuration.h"
 #include "core/detail_window_values.h"
 #include "core/dictionary_fields.h"
@@ -19,7 +22,6 @@
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "details/detail_commands.h"
-#include "details/detail_hooks.h"
 #include "details/document_details.h"
 #include "details/file_details.h"
 #include "files/files.h"
@@ -28,11 +30,6 @@
 #include "forms/ui_services.h"
 
 namespace brev::details {
-
-std::function<void(int32_t, bool)> InitVersionControl;
-std::function<void()> ResetVersionControlTables;
-std::function<void(int32_t)> RecoverDocumentProfiles;
-
 
 namespace {
 bool ArchiveExists(const std::string& path) {
@@ -113,10 +110,10 @@ void DocumentDetails::OpenAttachments() {
   Guarded([this] {
     try {
       core::AttachmentRegistrationNo = regno->Text();
-      InitVersionControl(internal_no_, true);
+      attachments::InitVersionControl(internal_no_, true);
       core::AttachmentAccessMode = 4;
       app::LoadForm("frmAttMaint").Show(forms::vbModal);
-      if (ResetVersionControlTables) ResetVersionControlTables();
+      attachments::ClearWorkAreas();
     } catch (const std::exception& error) {
       core::SetScreenPointer(0);
       core::ReportRunTimeError(names_.code, attached_ ? "SHOWIMAGE" : "ShowImage", app::ErrorInfo(error));
@@ -153,7 +150,7 @@ void DocumentDetails::RunRecovery() {
       // A cancelled selection (its cancel confirmed) leaves no archive to recover from.
       if (!ArchiveExists(core::RecoveryDumpFile)) return;
     }
-    RecoverDocumentProfiles(core::RecoveryDumpCount);
+    attachments::RecoverDocumentProfiles(core::RecoveryDumpCount);
     if (core::RecoveryFailed == 0) {
       cmdRecovery->SetVisible(false);
       Attach->SetVisible(true);
@@ -161,7 +158,7 @@ void DocumentDetails::RunRecovery() {
     }
   } else {
     core::RecoveryViewOnly = -1;
-    RecoverDocumentProfiles(core::RecoveryDumpCount);
+    attachments::RecoverDocumentProfiles(core::RecoveryDumpCount);
     if (core::RecoveryFailed == 0) {
       Attach->SetVisible(true);
       cmdRecovery->SetVisible(false);

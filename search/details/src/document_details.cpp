@@ -21,7 +21,6 @@
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "details/code_lookup.h"
-#include "details/detail_hooks.h"
 #include "forms/ui_services.h"
 #include "fulltext/retention_info.h"
 #include "ipcstore/ipcstore.h"
@@ -60,7 +59,9 @@ DocumentDetails::DocumentDetails(const char* form_name, const Names& names, bool
   SetMdiChild(true);
   SetBorderStyle(forms::vbFixedSingle);
   SetMaxButton(false);
-  Move(0, 0, 10110, attached ? 5415 : 5445);
+  // The button column keeps as wide a margin from the right border as the
+  // tabs keep from the left one.
+  Move(0, 0, 10230, attached ? 5415 : 5445);
   auto label = [&](forms::Container& in, const Named& n, const std::string& caption, int left, int top,
                    int width = 1200) { return AddLabel(in, n.name, caption, left, top + 30, width, n.index); };
 
@@ -541,8 +542,8 @@ void DocumentDetails::EnableByRegistration() {
   Status->SetEnabled(available("WFS0"));
   Workflow->SetEnabled(available("ACV0"));
   RetButton->SetEnabled(RetButton->Enabled() && available("Retention"));
-  Attach->SetEnabled(page_count_ > 0 && available("frmAttMaint") && static_cast<bool>(InitVersionControl));
-  cmdRecovery->SetEnabled(available("frmConvert") && static_cast<bool>(RecoverDocumentProfiles));
+  Attach->SetEnabled(page_count_ > 0 && available("frmAttMaint"));
+  cmdRecovery->SetEnabled(available("frmConvert"));
   cmdAddressee->SetEnabled(available("frmAddresseeView"));
   cmdSupplemental->SetEnabled(available("SupplementalForm"));
   Extend->SetEnabled(extended_defined_ && available("frmExtend"));

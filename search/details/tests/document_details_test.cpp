@@ -11,7 +11,6 @@
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/record_layer.h"
-#include "details/detail_hooks.h"
 #include "details/document_details.h"
 #include "details/file_details.h"
 #include "details/register_details.h"
@@ -54,6 +53,15 @@ class DocumentDetailsTest : public AppFixture {
   void Look(forms::Form& window, const std::string& name) {
     window.Window()->grab().save(QString::fromStdString((previous_dir_ / name).string()));
   }
+  // A dump archive that holds no entry: the recovery opens it and restores nothing.
+  static void WriteEmptyDumpArchive(const std::filesystem::path& path) {
+    const char end_of_directory[22] = {'P', 'K', 5, 6};
+    std::ofstream(path, std::ios::binary).write(end_of_directory, sizeof end_of_directory);
+  }
+  static constexpr const char* kReopenQuestion = "Should the Document profiles be opened again for new attachments.";
+  static constexpr const char* kRecoverAllQuestion =
+      "Do you want to recover all documents profiles in the dumped file? If you select yes, it will take longer time "
+      "to process, otherwise, the system will only recover the current document profile.";
 };
 
 TEST_F(DocumentDetailsTest, LooseAndAttachedDocumentsShowTheirProfileAndFolder) {
@@ -176,32 +184,34 @@ TEST_F(DocumentDetailsTest, CommandsWaitForTheirWindowsAndOpenThemOnceWithTheWin
 TEST_F(DocumentDetailsTest, FileInfoOpensTheHoldingFolderOnceAndRecoveryFollowsTheAnswers) {
   Start().Show();
   ReadDocument(true);
-  core::SetField(core::DOCS_dump_file_name, std::string("C:\\dumps\\missing.zip"));
+  const std::filesystem::path archive = std::filesystem::current_path() / "dumped.zip";
+  const std::string archive_name = paths::ToWindows(archive.string());
+  core::SetField(core::DOCS_dump_file_name, archive_name);
   core::SetField(core::DOCS_dump_file_count, int32_t{2});
   RegisterStandIns({"frmConvert"});
-  std::vector<std::pair<int32_t, int16_t>> recoveries;
-  RecoverDocumentProfiles = [&](int32_t count) {
-    recoveries.emplace_back(count, core::RecoveryViewOnly);
-    core::RecoveryFailed = 0;
-  };
   DocumentDetails& window = Open(true);
   EXPECT_TRUE(window.cmdRecovery->Visible());
   EXPECT_FALSE(window.Attach->Visible());
-  EXPECT_EQ(core::RecoveryDumpFile, "C:\\dumps\\missing.zip");
+  EXPECT_EQ(core::RecoveryDumpFile, archive_name);
 
-  // Yes, the archive missing, the dump-file window cancelled: nothing recovered.
+  // Yes, the archive missing, the dump-file window cancelled: nothing recovered
+  // (the recovery's own question is never asked).
   h_.Ui().QueueAnswer(forms::vbYes);
   h_.OnModal("frmConvert", [](forms::Form& form) { form.Unload(); });
   h_.Click(window, "cmdRecovery");
-  EXPECT_TRUE(recoveries.empty());
+  EXPECT_THAT(h_.Ui().Prompts(), ::testing::Not(::testing::Contains(kRecoverAllQuestion)));
   EXPECT_TRUE(window.cmdRecovery->Visible());
-  // No: the files come back, the profile stays view-only.
+  // No: the files come back, the profile stays view-only (so nothing is
+  // written: the recovery needs no SQL connection).
+  WriteEmptyDumpArchive(archive);
   h_.Ui().QueueAnswer(forms::vbNo);
+  h_.Ui().QueueAnswer(forms::vbYes);
   h_.Click(window, "cmdRecovery");
-  EXPECT_THAT(recoveries, ElementsAre(std::pair<int32_t, int16_t>{2, -1}));
+  EXPECT_EQ(h_.Ui().Prompts().back(), kRecoverAllQuestion);
+  EXPECT_EQ(core::RecoveryViewOnly, -1);
+  EXPECT_EQ(core::RecoveryFailed, 0);
   EXPECT_EQ(window.Attach->Caption(), "&View");
   EXPECT_TRUE(window.Enabled());
-  RecoverDocumentProfiles = nullptr;
 
   const int loaded = forms::Forms().Count();
   h_.Click(window, "fileinfo");
@@ -214,9 +224,15 @@ TEST_F(DocumentDetailsTest, FileInfoOpensTheHoldingFolderOnceAndRecoveryFollowsT
 }
 
 // Each window's Extend shows its own document, whichever window set the
-// internal number last; a recovery that reopened the profiles is not offered
-// again when the window comes back.
+// internal number last; a recovery that reopened the profiles (the dump marks
+// cleared through the program's SQL connection, here on the SQLite back end)
+// is not offered again when the window comes back.
 TEST_F(DocumentDetailsTest, ExtendShowsItsOwnDocumentAndARecoveredDocumentOffersAttachAgain) {
+  std::ofstream(program_dir_ / "BREVWIN.INI") << "[SQL xewcpbd7]\nEngine=SQLite\nDatabase=data\\general\\records.db\n";
+  std::ofstream(dir_.path() / "data" / "install.ini") << "[Installation]\nFallbackPassword=test-only\n";
+  std::filesystem::permissions(dir_.path() / "data" / "install.ini",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  Set("DB_ENGINE", "S");
   Start().Show();
   std::vector<std::string> extended_numbers;
   app::RegisterForm("frmExtend", [&]() -> forms::Form& {
@@ -228,7 +244,7 @@ TEST_F(DocumentDetailsTest, ExtendShowsItsOwnDocumentAndARecoveredDocumentOffers
   DocumentDetails& loose = Open(false);
   // The attached document's components were dumped to an archive that exists.
   const std::filesystem::path archive = std::filesystem::current_path() / "dump.zip";
-  std::ofstream(archive) << "PK";
+  WriteEmptyDumpArchive(archive);
   const int32_t dumped_no = ReadDocument(true);
   core::SetField(core::DOCS_internal_no, dumped_no);
   core::db_io_read(kDocs, 1, -1);
@@ -236,14 +252,6 @@ TEST_F(DocumentDetailsTest, ExtendShowsItsOwnDocumentAndARecoveredDocumentOffers
   core::SetField(core::DOCS_dump_file_count, int32_t{1});
   core::db_io_rewrite(kDocs);
   ASSERT_EQ(core::db_io_erc, 0);
-  RecoverDocumentProfiles = [dumped_no](int32_t) {
-    core::RecoveryFailed = 0;
-    core::SetField(core::DOCS_internal_no, dumped_no);
-    core::db_io_read(kDocs, 1, -1);
-    core::SetField(core::DOCS_dump_file_name, std::string());
-    core::SetField(core::DOCS_dump_file_count, int32_t{0});
-    core::db_io_rewrite(kDocs);
-  };
   DocumentDetails& dumped = Open(true);
   ASSERT_NE(dumped.InternalNo(), first);
   h_.Click(loose, "Command1");
@@ -254,8 +262,9 @@ TEST_F(DocumentDetailsTest, ExtendShowsItsOwnDocumentAndARecoveredDocumentOffers
   h_.Activate(dumped);
   ASSERT_TRUE(dumped.cmdRecovery->Visible());
   h_.Ui().QueueAnswer(forms::vbYes);
+  h_.Ui().QueueAnswer(forms::vbYes);
   h_.Click(dumped, "cmdRecovery");
-  RecoverDocumentProfiles = nullptr;
+  EXPECT_EQ(core::RecoveryFailed, 0);
   EXPECT_TRUE(dumped.Attach->Visible());
   h_.Activate(loose);
   h_.Activate(dumped);

@@ -8,6 +8,7 @@
 #include "core/record_layer.h"
 #include "core/rights.h"
 #include "core/session.h"
+#include "core/unreachable_records.h"
 #include "forms/ui_services.h"
 #include "fulltext/tarq_session.h"
 #include "program_message.h"
@@ -19,15 +20,13 @@ void ViewDocProfile(const std::string& registration) {
     core::ClearRecordBuffer(kDocs);
     core::SetField(core::DOCS_registration, registration);
     core::db_io_find(kDocs, 2);
-    if (core::db_io_erc != 0) {
+    if (core::db_io_erc == 0) core::db_io_read(kDocs, 2, 0);
+    if (core::NoSuchRecord(core::db_io_erc)) {
       Tell("No record found with specified registration number");
       return;
     }
-    core::db_io_read(kDocs, 2, 0);
-    if (core::db_io_erc != 0) {
-      Tell("No record found with specified registration number");
-      return;
-    }
+    // A profile that could not be read is not one that is missing.
+    if (core::db_io_erc != 0) throw core::RecordReadError(kDocs, core::db_io_erc);
     // The access test concerns the record just read.
     if (core::IsDocumentRestricted()) {
       Tell("Insufficient security code to view document profile");

@@ -20,6 +20,7 @@
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/ui_services.h"
 #include "fulltext/display_window.h"
 #include "fulltext/doc_profile.h"
@@ -35,12 +36,15 @@ namespace {
 
 constexpr int kMaximumRows = 2000;
 
-// Reads the record whose key fields the buffer holds: true when found.
+// Reads the record whose key fields the buffer holds: true when found, false
+// when there is none. A read that failed otherwise throws: records that
+// could not be read never shorten the hit list as though they were missing.
 bool ReadByKey(RecordFile file, int16_t key) {
   core::db_io_find(file, key);
-  if (core::db_io_erc != 0) return false;
-  core::db_io_read(file, key, 0);
-  return core::db_io_erc == 0;
+  if (core::db_io_erc == 0) core::db_io_read(file, key, 0);
+  if (core::db_io_erc == 0) return true;
+  if (core::NoSuchRecord(core::db_io_erc)) return false;
+  throw core::RecordReadError(file, core::db_io_erc);
 }
 
 // A field's bytes without the blanks that pad it, skipped eight at a time:
@@ -86,6 +90,7 @@ void ComponentNames::Load() {
     const auto [taken, added] = by_name_.try_emplace(stored.substr(slash + 1), std::move(stored), bookmark);
     if (!added) later[taken->first].push_back(Component{std::move(stored), bookmark});
   });
+  if (core::db_io_erc != 0 && !core::NoSuchRecord(core::db_io_erc)) throw core::RecordReadError(kComp, core::db_io_erc);
   for (const auto& [name, others] : later) ChooseFirst(name, others);
 }
 
@@ -100,7 +105,8 @@ void ComponentNames::ChooseFirst(const std::string& name, const std::vector<Comp
   auto consider = [&](const Component& component) {
     int32_t bookmark = component.bookmark;
     core::db_io_readrec(kComp, bookmark, 0);
-    if (core::db_io_erc != 0) return;
+    if (core::NoSuchRecord(core::db_io_erc)) return;  // removed since the scan
+    if (core::db_io_erc != 0) throw core::RecordReadError(kComp, core::db_io_erc);
     const char* record = core::Fcb(kComp).record;
     std::pair<std::string, int32_t> order{
         std::string(record + core::COMP_original_name.offset, core::COMP_original_name.length), bookmark};

@@ -1,6 +1,7 @@
 #include "fulltext/text_search_window.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "app/child_forms.h"
 #include "app/focus_hooks.h"
@@ -296,6 +297,9 @@ void TextSearch::Search() {
         PerformEnglishSearch();
       else
         PerformSearch();
+      // A query of no word the index can hold (only signs, "%_*?") leaves
+      // the engine nothing to count: it shows as a word not found does.
+      if (lstDisplay->Rows() == 1) AddWordRow(core::Trim(txtSearch[0]->Text()), "None");
       if (FindSummary.documents > 0) {
         Engine().Sort_Documents(SortKey, MessageBlock());
         CheckTarqError("General_LoadList");
@@ -326,6 +330,10 @@ void TextSearch::PerformSearch() {
   core::ClearRecordBuffer(kConf);
   core::SetField(core::CONF_key, std::string("C00"));
   core::db_io_read(kConf, 0, 0);
+  // Without its record the configuration's switches are off; a record that
+  // could not be read stops the search rather than running it without them.
+  if (core::db_io_erc != 0 && !core::NoSuchRecord(core::db_io_erc))
+    throw std::runtime_error("Error reading CONF. record. Erc = " + std::to_string(core::db_io_erc));
   const bool synonyms = core::db_io_erc == 0 && Switch(core::CONF_synonyms);
   const bool conflation = core::db_io_erc == 0 && Switch(core::CONF_conflation);
   std::string query = core::Trim(txtSearch[0]->Text());
@@ -400,23 +408,27 @@ void TextSearch::Callback_Change() {
       hits = "common - " + hits;
     }
     if (core::Trim(word).empty()) return;
-    lstDisplay->SetRows(lstDisplay->Rows() + 1);
-    const int row = lstDisplay->Rows() - 1;
-    lstDisplay->SetRow(row);
-    lstDisplay->SetTextMatrix(row, 0, word);
-    lstDisplay->SetTextMatrix(row, 1, hits);
-    // A word wider than its column widens the column (the list scrolls
-    // sideways) rather than being cut.
-    const int word_width = TextWidth(word) + kWordCellMargin;
-    if (word_width > lstDisplay->ColWidth(0)) lstDisplay->SetColWidth(0, word_width);
-    if (row == 11) {
-      lstDisplay->SetColWidth(0, lstDisplay->ColWidth(0) - 250);
-      lstDisplay->SetColWidth(1, 750);
-    }
+    AddWordRow(word, hits);
   } catch (const std::exception& error) {
     ShowProcError(error.what());
   }
   forms::DoEvents();
+}
+
+void TextSearch::AddWordRow(const std::string& word, const std::string& hits) {
+  lstDisplay->SetRows(lstDisplay->Rows() + 1);
+  const int row = lstDisplay->Rows() - 1;
+  lstDisplay->SetRow(row);
+  lstDisplay->SetTextMatrix(row, 0, word);
+  lstDisplay->SetTextMatrix(row, 1, hits);
+  // A word wider than its column widens the column (the list scrolls
+  // sideways) rather than being cut.
+  const int word_width = TextWidth(word) + kWordCellMargin;
+  if (word_width > lstDisplay->ColWidth(0)) lstDisplay->SetColWidth(0, word_width);
+  if (row == 11) {
+    lstDisplay->SetColWidth(0, lstDisplay->ColWidth(0) - 250);
+    lstDisplay->SetColWidth(1, 750);
+  }
 }
 
 // ---- The query's mode ------------------------------------------------------------------

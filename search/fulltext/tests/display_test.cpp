@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "app/program_state.h"
+#include "attachments/secure_store.h"
 #include "forms/colour.h"
 #include "fulltext/display_window.h"
 #include "fulltext/doc_profile.h"
@@ -259,14 +259,14 @@ TEST_F(Display, TheSecureStoreFetchesEachAttachmentShownAndReleasesEveryFetchAtC
     transfers.push_back(std::to_string(option) + " " + name);
     return name != "00000002\\00000003.TXT" || option != -1;  // the second fetch fails
   });
-  app::SecureComponentsLoaded = -1;
+  attachments::SecureComponentsLoaded = -1;
   DisplayWindow* display = Show(1);
   ASSERT_NE(display, nullptr);
   h_.Click(*display, "cmdall", 3);
   h_.Click(*display, "cmdall", 0);
   h_.Click(*display, "cmdall", 4);
   h_.Process();
-  app::SecureComponentsLoaded = 0;
+  attachments::SecureComponentsLoaded = 0;
   SetComponentTransfer(nullptr);
   EXPECT_EQ(transfers, (std::vector<std::string>{"-1 00000001\\00000002.TXT", "-1 00000002\\00000003.TXT",
                                                  "-1 00000001\\00000002.TXT", "1 00000001\\00000002.TXT"}))

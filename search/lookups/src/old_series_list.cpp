@@ -76,11 +76,13 @@ void FileOldSerList::Form_Load() {
   ResetPage();
   SetCaption("Select / Enter " + FileCaption(2));
   core::SizeControlToCaption(FileCaption(2), *Label1, *this);
-  // The launcher's folder gives the box its old series number, when the user may see it.
-  std::string number, part, box(30, ' ');
+  // The launcher's folder gives the box its old series number, when the user
+  // may see it; the box holds the number alone, without blanks that would
+  // show selected as the box takes the focus.
+  std::string number, part, box;
   if (core::ipcReadString("DFAULT-FILE-NO", number) && core::ipcReadString("DFAULT-PART-NO", part) &&
       FindVisibleFolder(core::PadToLength(number, 20), core::PadToLength(part, 4)))
-    box = core::PadToLength(core::FieldText(core::FILE_old_series_no), 30);
+    box = core::TrimRight(core::FieldText(core::FILE_old_series_no));
   WriteBox(*file_no, box);
   Timer1->SetEnabled(false);
   ResetPage();

@@ -38,7 +38,7 @@ TEST_F(OldSeriesListTest, OpensAtTheLaunchersFolderAndOkOpensTheChosenRow) {
   Set("DFAULT-FILE-NO", "ZY/2");
   Set("DFAULT-PART-NO", "0001");
   FileOldSerList& list = Open();
-  EXPECT_EQ(list.file_no->Text(), core::PadToLength("ZOS-1", 30));
+  EXPECT_EQ(list.file_no->Text(), "ZOS-1") << "the number alone, no blanks to select";
   EXPECT_EQ(Rows(list), "ZOS-1 ZOS-1 ZOS-3");  // ZOS-2 is withheld
 
   // The second of the two rows sharing a number: that very folder.
@@ -74,7 +74,7 @@ TEST_F(OldSeriesListTest, AWithheldLaunchersFolderLeavesTheBoxBlank) {
   Set("DFAULT-FILE-NO", "ZY/3");
   Set("DFAULT-PART-NO", "0001");
   FileOldSerList& list = Open();
-  EXPECT_TRUE(core::IsBlank(list.file_no->Text()));
+  EXPECT_EQ(list.file_no->Text(), "");
   h_.Click(list, "CANCEL");
   EXPECT_FALSE(app::LoadedForm("FileOldSerList"));
 }

@@ -109,8 +109,11 @@ void ResultListForm::OpenSelected() {
         }
         if (core::db_io_erc != 0) {
           core::ShowDefaultPointer(*this);
-          core::TraceMsg("Error #" + std::to_string(core::db_io_erc) + " while looking up parent file no. '" + folder +
-                         "', part no '" + part + "'.");
+          // Told, not only traced: the window would otherwise stay as it was without a word.
+          const std::string error = "Error #" + std::to_string(core::db_io_erc) + " while looking up parent file no. '" +
+                                    folder + "', part no '" + part + "'.";
+          core::TraceMsg(error);
+          forms::MsgBox(error);
           return;
         }
       }

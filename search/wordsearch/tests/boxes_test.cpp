@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <filesystem>
 
+#include "core/dates.h"
 #include "core/dictionary_fields.h"
 #include "core/pick_values.h"
+#include "core/scope_exit.h"
 #include "forms/list_controls.h"
 #include "profile/profile.h"
 #include "phrase_fixture.h"
@@ -22,7 +24,10 @@ class BoxesTest : public PhraseFormsTest {
   }
 };
 
-TEST_F(BoxesTest, EnteringABoxSelectsItAndAnImpossibleDateKeepsTheFocus) {
+// Leaving a box checks its date as the date-entry switch says: the strict
+// check refuses an impossible date and keeps the focus; the lenient one lets
+// it pass as typed, for the restriction stage to check.
+TEST_F(BoxesTest, EnteringABoxSelectsItAndAnImpossibleDateIsCheckedAsTheSwitchSays) {
   forms::Form& folders = AtStageTwo(false);
   h_.Type(folders, "Created_From", "01022001");
   h_.Focus(folders, "Created_To");
@@ -30,20 +35,23 @@ TEST_F(BoxesTest, EnteringABoxSelectsItAndAnImpossibleDateKeepsTheFocus) {
   EXPECT_EQ(Box(folders, "Created_From").SelStart(), 0);
   EXPECT_EQ(Box(folders, "Created_From").SelLength(), 10);
 
-  struct Case {
-    bool documents;
-    const char* box;
-    const char* next;
+  const std::string kept_switch = core::DateEntrySwitch;
+  const core::ScopeExit put_back([&] { core::DateEntrySwitch = kept_switch; });
+  const auto leave_with_impossible_date = [&](forms::Form& form, const char* box, const char* next) {
+    for (const char* entry_switch : {"Y", "N"}) {
+      SCOPED_TRACE(std::string(box) + " " + entry_switch);
+      core::DateEntrySwitch = entry_switch;
+      const bool refused = core::DateEntrySwitch == "Y";
+      h_.Type(form, box, "31022001");
+      h_.Click(form, next);
+      const std::vector<std::string> message = {"Please enter a valid date"};
+      EXPECT_EQ(NewPrompts(), refused ? message : std::vector<std::string>{});
+      EXPECT_EQ(QApplication::focusWidget(), form.FindControl(refused ? box : next)->Widget());
+      EXPECT_EQ(form.FindControl(box)->Text(), "31/02/2001") << "the typed text stays";
+    }
   };
-  for (const Case& c : {Case{false, "Created_From", "Closed_From"}, Case{true, "Sent_To", "EvDate1_From"}}) {
-    SCOPED_TRACE(c.box);
-    forms::Form& form = c.documents ? AtStageTwo(true) : folders;
-    h_.Type(form, c.box, "31022001");
-    h_.Click(form, c.next);
-    EXPECT_EQ(NewPrompts(), std::vector<std::string>{"Please enter a valid date"});
-    EXPECT_EQ(QApplication::focusWidget(), form.FindControl(c.box)->Widget());
-    EXPECT_EQ(form.FindControl(c.box)->Text(), "31/02/2001") << "the typed text stays";
-  }
+  leave_with_impossible_date(folders, "Created_From", "Closed_From");
+  leave_with_impossible_date(AtStageTwo(true), "Sent_To", "EvDate1_From");
 }
 
 TEST_F(BoxesTest, TypedDatesSurviveActivationUntilTheDateOrderChanges) {

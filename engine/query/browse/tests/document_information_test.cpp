@@ -24,7 +24,8 @@ TEST(FormatAttributeTest, DisplayNamesKeywordsAndTheSpecialOrdinals) {
       {42, 1, "Microsoft Word"}, {42, 2, "WINWORD"}, {25, 1, "Microsoft Word"}, {25, 2, "WINWORD"},
       {2, 1, "ASCII Text"},      {2, 2, "ASCII"},    {2, 3, ""},               {45, 1, "SQL Data Source"},
       {45, 2, "SQL Data"},       {63, 5, "Lotus Notes"}, {17, 1, "?Format?"}, {38, 1, "External OEM DLL"},
-      {70, 1, ""},               {-1, 1, ""},
+      {70, 1, ""},               {-1, 1, ""},       {41, 0, "WYSIWYG"},       {44, 1, "TARQ Annotation"},
+      {53, 2, "E-mail"},         {61, 3, "ACT"},     {42, 0, "WINWORD"},
   };
   char text[256];
   char buffer[256] = {};

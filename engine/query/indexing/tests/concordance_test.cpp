@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/frame/dos_time.h"
 #include "engine/frame/index_codings.h"
 #include "engine/query/chain/posting_block.h"
 #include "engine/query/indexing/index_records.h"
@@ -134,6 +135,22 @@ TEST_F(ConcordanceTest, LongChainsContinueInLinkedBlocks) {
   const Posting_Block_Head head = Posting_Head_Word(block.data);
   EXPECT_FALSE(head.first) << "the newest block is not the first of its chain";
   EXPECT_LE(head.nybbles, kMostFirstBlockNybbles);
+}
+
+// With date and number recognition on, the first date of a document is kept
+// in its catalogue record (a field of a packed record, given its value) and
+// the date is indexed under its key beside its words.
+TEST_F(ConcordanceTest, TheFirstRecognisedDateIsKeptInTheRecord) {
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nDATERECOGNITION\r\nNUMBERRECOGNITION\r\nUNDER D:\\\r\nASCII DOCS\\*.TXT\r\n");
+  Write("DOCS/DATED.TXT", "Ordered 1,250 crates on January 5, 2001\n\nDelivered 12/25/2001\n");
+  Write("DOCS/UNDATED.TXT", "no date here\n");
+  IndexByHand({"D:\\DOCS\\DATED.TXT", "D:\\DOCS\\UNDATED.TXT"});
+  std::int32_t january_fifth = 0;
+  Pack_Time(DateTimeRecord{2001, 1, 5, 0, 0, 0}, january_fifth);
+  EXPECT_EQ(Record(1).document_date, january_fifth);
+  EXPECT_EQ(Record(2).document_date, 0);
+  EXPECT_EQ(Postings("2001-01-05").size(), 1u);
+  EXPECT_EQ(Postings("2001-12-25").size(), 1u);
 }
 
 TEST_F(ConcordanceTest, ANameIndexedTwiceIsReported) {

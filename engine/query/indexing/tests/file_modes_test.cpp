@@ -3,10 +3,14 @@
 // group on; another local user reads none of it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
+#include "engine/frame/file_modes.h"
 #include "engine/frame/store_files.h"
 #include "indexing_test_support.h"
 #include "testsupport/other_user.h"
@@ -73,6 +77,21 @@ TEST_F(EngineFileModes, AFolderThatPassesItsGroupOnSharesTheIndexWithTheGroup) {
     const bool folder = fs::is_directory(root_ / "IDX" / name);
     EXPECT_EQ(mode, folder ? 02770u : 0660u) << name;
   }
+}
+
+// A work file only the run reads back (the scan list) has no name, even in a
+// folder that shares its files with the group, and is the owner's alone.
+TEST_F(EngineFileModes, AnUnnamedWorkFileIsTheOwnersAloneAndHasNoName) {
+  fs::permissions(root_ / "IDX", fs::perms(02770));
+  const int fd = Create_Unnamed_File((root_ / "IDX").string());
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  struct stat info {};
+  ASSERT_EQ(::fstat(fd, &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(info.st_nlink, 0u);
+  EXPECT_EQ(::write(fd, "entry", 5), 5);
+  ::close(fd);
+  EXPECT_TRUE(MadeByTheEngine().empty());
 }
 
 }  // namespace

@@ -55,9 +55,10 @@ TEST_P(PlantedLinks, UpdateRefusesTheLinkAndLeavesItsTargetAlone) {
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(root_ / "IDX" / name))) << "the link must stay to be seen";
 }
 
-// The files an UPDATE opens for writing, truncates, makes or removes.
+// The files an UPDATE opens for writing, truncates, makes or removes (its
+// scan list has no name: scanner_test.cpp).
 INSTANTIATE_TEST_SUITE_P(IndexFolder, PlantedLinks,
-                         ::testing::Values("TARQ.NET", "TARQ.$1$", "TARQ.$2$", "TARQ.$3$", "TARQ.$$$", "TARQ.IXA",
+                         ::testing::Values("TARQ.NET", "TARQ.$1$", "TARQ.$2$", "TARQ.$3$", "TARQ.IXA",
                                            "TARQ.IXB", "TARQ.IXC"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name;

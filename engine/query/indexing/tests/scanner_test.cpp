@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <fstream>
 
 #include "engine/frame/dos_time.h"
 #include "engine/query/indexing/record_sort.h"
 #include "engine/query/indexing/scanner.h"
 #include "engine/readers/frame/document_names.h"
 #include "indexing_test_support.h"
+#include "testsupport/files.h"
 
 namespace brev::engine {
 namespace {
@@ -187,31 +189,37 @@ TEST(WorkFileExtensionTest, OnlyLettersAndDigits) {
 namespace brev::engine {
 namespace {
 
-// The scan list is closed and opened again for the run that follows; a list
-// that cannot be opened again stops the run with the folder and the I/O
-// result, and nothing is indexed from it.
-class ScanListReopenTest : public IndexingFixture {
+// The scan list is the run's own and has no name: a file at TARQ.$$$ (a
+// member of a shared index folder may put one there, or change it while the
+// scan runs) is neither written nor read, nor removed.
+class ScanListTest : public IndexingFixture {
  protected:
   void TearDown() override {
     Scan().list_hook = nullptr;
     IndexingFixture::TearDown();
   }
-  static std::int16_t RemoveTheList(std::int32_t, std::int32_t, const std::uint8_t*) {
-    std::filesystem::remove("TARQ.$$$");
+  static std::int16_t OverwriteTheName(std::int32_t, std::int32_t, const std::uint8_t*) {
+    std::ofstream("TARQ.$$$", std::ios::binary | std::ios::trunc) << std::string(2 * sizeof(Scan_List_Entry), 'x');
     return 1;
   }
 };
 
-TEST_F(ScanListReopenTest, AListThatCannotBeOpenedAgainIsReportedWithTheFolder) {
+TEST_F(ScanListTest, AFileAtTheListsNameIsNeitherWrittenNorRead) {
   Write("DOCS/A.TXT", "anchor words\n");
+  Write("DOCS/B.TXT", "bridge words\n");
   Command("CREATE NOUPDATE");
   ASSERT_EQ(Message_Area_Text(), "");
-  Scan().list_hook = RemoveTheList;
+  std::ofstream("TARQ.$$$", std::ios::binary) << "planted";
   Command("UPDATE");
-  EXPECT_NE(Message_Area_Text().find("Cannot access D:\\IDX\\ - 2"), std::string::npos) << Message_Area_Text();
+  EXPECT_EQ(Message_Area_Text(), "");
+  EXPECT_EQ(testsupport::ReadFileBytes("TARQ.$$$"), "planted");
+  Scan().list_hook = OverwriteTheName;
+  Write("DOCS/C.TXT", "causeway words\n");
+  Command("UPDATE");
+  EXPECT_EQ(Message_Area_Text(), "");
   Scan().list_hook = nullptr;
   OpenForReading();
-  EXPECT_TRUE(Catalogue().empty());
+  EXPECT_EQ(Catalogue().size(), 3u);
 }
 
 class StaticsTest : public IndexingFixture {};

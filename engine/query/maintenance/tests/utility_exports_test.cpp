@@ -2,6 +2,7 @@
 // libombrel.so loaded by name; the index is then read back by this program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -37,6 +38,20 @@ int32_t Note_Document(int32_t code, void* record, uint8_t* title) {
   Opened_Documents().push_back(std::to_string(code) + " " + Record_Name(*static_cast<TDocumentRecord*>(record)) +
                                " [" + std::string(reinterpret_cast<const char*>(title + 1), title[0]) + "]");
   return 0;
+}
+
+// What the filter was asked, in order: the code and the name, and for code 1
+// the POSIX path after the name.
+std::vector<std::string>& Asked() {
+  static std::vector<std::string> asked;
+  return asked;
+}
+
+int16_t Refuse_Secret_At_Read(int32_t code, const uint8_t* name) {
+  std::string text(reinterpret_cast<const char*>(name + 1), name[0]);
+  if (code == 1) text += " @" + std::string(reinterpret_cast<const char*>(name + 1 + name[0]));
+  Asked().push_back(std::to_string(code) + " " + text);
+  return code == 2 && text.find("SECRET") != std::string::npos ? 0 : 1;
 }
 
 class UtilityExportsTest : public IndexingFixture {
@@ -120,6 +135,32 @@ TEST_F(UtilityExportsTest, HooksSteerTheNextUpdate) {
   OpenForReading();
   EXPECT_EQ(Catalogue().size(), 2u);
   EXPECT_EQ(Opened_Documents(), opened);
+}
+
+// The filter hears of each document as the scan lists it, with the POSIX
+// path the folder walk found it at, and again before the run reads it (code
+// 2, and 3 once it is closed): a 0 then leaves it unread.
+TEST_F(UtilityExportsTest, TheFilterIsAskedAgainBeforeEachRead) {
+  Write("DOCS/OPEN.TXT", "plain words\n");
+  Write("DOCS/SECRET.TXT", "hidden words\n");
+  Asked().clear();
+  ombrel_->Set_Indexing_Filter_Hook(Refuse_Secret_At_Read, message_);
+  Idb("UPDATE");
+  ombrel_->Set_Indexing_Filter_Hook(nullptr, message_);
+  const std::vector<std::string> asked = Asked();
+  const auto at = [&](const std::string& what) {
+    return std::find(asked.begin(), asked.end(), what) - asked.begin();
+  };
+  const auto count = static_cast<std::ptrdiff_t>(asked.size());
+  EXPECT_LT(at("1 D:\\DOCS\\OPEN.TXT @" + (root_ / "DOCS" / "OPEN.TXT").string()), count);
+  EXPECT_LT(at("1 D:\\DOCS\\SECRET.TXT @" + (root_ / "DOCS" / "SECRET.TXT").string()), count);
+  const std::ptrdiff_t read = at("2 D:\\DOCS\\OPEN.TXT");
+  ASSERT_LT(read, count - 1) << ::testing::PrintToString(asked);
+  EXPECT_EQ(asked[static_cast<std::size_t>(read + 1)], "3 ");
+  EXPECT_LT(at("2 D:\\DOCS\\SECRET.TXT"), count);
+  OpenForReading();
+  const std::map<std::int32_t, std::string> indexed = {{1, "D:\\DOCS\\OPEN.TXT"}};
+  EXPECT_EQ(Catalogue(), indexed);
 }
 
 TEST_F(UtilityExportsTest, SettingsThroughTheExports) {

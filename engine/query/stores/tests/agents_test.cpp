@@ -200,7 +200,9 @@ class AgentRoadTest : public AgentTest {
     Unpack_Time(record.indexed_on, t);
     t.day = static_cast<std::uint16_t>(t.day > 1 ? t.day - 1 : 28);
     t.month = static_cast<std::uint16_t>(t.day == 28 ? (t.month > 1 ? t.month - 1 : 12) : t.month);
-    Pack_Time(t, record.indexed_on);
+    std::int32_t indexed_on = 0;
+    Pack_Time(t, indexed_on);
+    record.indexed_on = indexed_on;
     Write_Document_Record(record, 1);
     Close_Database_Worker();
     Close_Database_Files();

@@ -17,11 +17,14 @@
 //   MENU|form|item        the rectangle of a menu item on the bar or in its open menu
 //   WINDOWS               "class|title|rect" per visible top-level window
 //   TEXTS                 the texts of the active modal or pop-up window, one a line
+//                         (a choice box by the entry it shows)
 //   TEXTS|title           the same of the visible top-level window of that title
 //   FOCUS                 "form|control|index" of the control with the focus
 //   ACTIVE                "class|title" of the active window, which takes the keys
 //   LAYOUT|form           the number of the shown form's layout offences, then
 //                         one a line (forms/testing/layout_check.h)
+//   LAYOUT|               the same of the active window that is no form (a
+//                         message box, a dialog): its title shown whole
 //   SCREENSHOT|posix path "1" when the whole screen was saved there as PNG
 // An unknown command answers nothing.
 #pragma once

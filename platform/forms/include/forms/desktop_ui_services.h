@@ -7,7 +7,6 @@ namespace brev::forms {
 
 class DesktopUiServices : public UiServices {
  public:
-  int MsgBox(const std::string& prompt, int buttons, const std::string& title) override;
   std::optional<std::string> ShowOpen(const FileDialogRequest& request) override;
   std::optional<std::string> ShowSave(const FileDialogRequest& request) override;
   std::optional<std::vector<std::string>> ShowOpenFiles(const FileDialogRequest& request) override;
@@ -18,6 +17,9 @@ class DesktopUiServices : public UiServices {
   bool ShowHelp(const std::string& help_file, int command, const std::string& data) override;
   void DoEvents() override;
   void SetPointer(int kind) override;
+
+ protected:
+  int ShowMsgBox(const std::string& prompt, int buttons, const std::string& title) override;
 };
 
 // "Text files (*.txt)|*.txt|All (*.*)|*.*" as a Qt name filter list.

@@ -79,7 +79,6 @@ class ScriptedUiServices : public UiServices {
   }
   void ClearRecords();
 
-  int MsgBox(const std::string& prompt, int buttons, const std::string& title) override;
   std::optional<std::string> ShowOpen(const FileDialogRequest& request) override;
   std::optional<std::string> ShowSave(const FileDialogRequest& request) override;
   std::optional<std::vector<std::string>> ShowOpenFiles(const FileDialogRequest& request) override;
@@ -92,6 +91,10 @@ class ScriptedUiServices : public UiServices {
   void RefuseHelp(bool refuse) { refuse_help_ = refuse; }
   void DoEvents() override;
   void SetPointer(int kind) override { pointer_ = kind; }
+
+ protected:
+  // Records the box as shown and answers it as scripted.
+  int ShowMsgBox(const std::string& prompt, int buttons, const std::string& title) override;
 
  private:
   std::optional<std::vector<std::string>> FileDialog(bool save, bool multiple, const FileDialogRequest& request);

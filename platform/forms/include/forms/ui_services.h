@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,12 +93,18 @@ class PrintJob {
   virtual void KillDoc() = 0;
 };
 
+// What the program makes of every message box's text before it is shown
+// (SetMessageCompletion): the text itself until the program installs one.
+using MessageCompletion = std::function<std::string(const std::string& prompt)>;
+
 class UiServices {
  public:
   virtual ~UiServices() = default;
 
   // `title` empty shows the program's title. Returns one of vbOK ... vbNo.
-  virtual int MsgBox(const std::string& prompt, int buttons, const std::string& title) = 0;
+  // Every box shows its prompt as the program's completion makes it, so that
+  // no caller can leave out what the program adds to all of them.
+  int MsgBox(const std::string& prompt, int buttons, const std::string& title);
   // The chosen file, or nothing when the user cancelled.
   virtual std::optional<std::string> ShowOpen(const FileDialogRequest& request) = 0;
   virtual std::optional<std::string> ShowSave(const FileDialogRequest& request) = 0;
@@ -120,7 +127,15 @@ class UiServices {
   virtual void DoEvents() = 0;
   // The pointer over the whole program (screen.h pointer kinds).
   virtual void SetPointer(int kind) = 0;
+
+ protected:
+  // Shows the box with the prompt as completed.
+  virtual int ShowMsgBox(const std::string& prompt, int buttons, const std::string& title) = 0;
 };
+
+// Installs the program's completion of message texts (an empty one shows
+// them as they are); returns the one it replaces, for a test to put back.
+MessageCompletion SetMessageCompletion(MessageCompletion completion);
 
 // The services in force; the desktop implementation until another is installed.
 UiServices& Ui();

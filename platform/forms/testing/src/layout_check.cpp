@@ -18,6 +18,7 @@
 #include <map>
 
 #include "forms/container_controls.h"
+#include "forms/window_title.h"
 #include "layout_measures.h"
 #include "shown_content_check.h"
 
@@ -224,6 +225,15 @@ std::vector<std::string> LayoutOffences(Form& form) {
     }
   }
   std::sort(offences.begin(), offences.end());
+  return offences;
+}
+
+std::vector<std::string> WindowOffences(const QWidget& window) {
+  std::vector<std::string> offences;
+  const int needed = WidthForTitle(window.windowTitle());
+  if (window.width() < needed)
+    offences.push_back("window '" + window.windowTitle().toStdString() + "': its title needs " +
+                       std::to_string(needed) + " pixels, the window is " + std::to_string(window.width()) + " wide");
   return offences;
 }
 

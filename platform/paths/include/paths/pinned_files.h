@@ -2,7 +2,7 @@
 // place of its name. Where a file must lie under a name in a folder that
 // others may write to (a copy the engine reads at the name it indexed), they
 // may put another file there at any moment; while the name is pinned,
-// ToPosix answers for it (its folder, its file name in any case) the path of
+// ToPosix answers for it (the path in any case) the path of
 // the descriptor, /proc/self/fd/N, so that whatever this process opens by
 // that name is the very file it made. Other processes still see the name.
 #pragma once

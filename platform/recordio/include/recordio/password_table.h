@@ -12,10 +12,20 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace brev::recordio {
+
+// A store that is there but cannot be reached or read (the server refused
+// the session, a statement failed, the file could not be read): it says
+// nothing of the user or the password. what() gives the reason, naming the
+// server or the file with its own answer.
+class PasswordStoreUnreachable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class PasswordTable {
  public:
@@ -24,7 +34,9 @@ class PasswordTable {
   static constexpr const char* kServerTable = "brevwin_passwords";
 
   virtual ~PasswordTable() = default;
-  // Stores or replaces the user's row. Throws std::runtime_error when it can't.
+  // Each call throws PasswordStoreUnreachable when the store cannot be read
+  // or written; an absent row is nullopt.
+  // Stores or replaces the user's row.
   virtual void Put(std::string_view user_id, std::string_view hash, int length) = 0;
   virtual std::optional<std::string> Hash(std::string_view user_id) = 0;
   virtual std::optional<int> Length(std::string_view user_id) = 0;
@@ -33,8 +45,10 @@ class PasswordTable {
 };
 
 // Opens (with `create`, makes) the table of a database folder (a POSIX path),
-// or on the records server the installation names. Throws std::runtime_error
-// when it cannot be opened, a missing table without `create` included.
+// or on the records server the installation names. Throws
+// PasswordStoreUnreachable when the server cannot be reached or answers with
+// an error, and std::runtime_error when there is no store (a missing file or
+// table without `create`) or it cannot be made.
 std::unique_ptr<PasswordTable> OpenPasswordTable(const std::string& database_folder, bool create);
 
 }  // namespace brev::recordio

@@ -20,8 +20,6 @@ extern int16_t ToDoLoading;
 // -1 when C10 (file folders) or C11 (documents) defines an extended field.
 extern int16_t ExtendedFileMetadata;
 extern int16_t ExtendedDocumentMetadata;
-// Whether the secure component store's settings were found (back-end type 4).
-extern int16_t SecureComponentsLoaded;
 // The C00 switches kept at start-up: code-based security, one unused switch,
 // and the pick-only switches of the media type, format and originating
 // organisation lists.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,12 @@
 #include "winmsg/message_hook.h"
 
 namespace brev::app {
+
+// A menu command and the form it opens.
+struct CommandForm {
+  const char* item;
+  const char* form;
+};
 
 class SearchMenu : public forms::MdiForm {
  public:
@@ -26,6 +33,8 @@ class SearchMenu : public forms::MdiForm {
   void SetCommandEnabled(std::string_view name, bool enabled);
   // The form a command opens ("" for commands that open none).
   static std::string_view FormOfCommand(std::string_view name);
+  // Every command that opens a form, in menu order (a form may be opened by two).
+  static std::span<const CommandForm> CommandForms();
 
   // Answers a user message as the message hook does (tests call it directly).
   void oUM_UserMsg(winmsg::MessageHook::Event& event);

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 
@@ -25,8 +24,5 @@ void terminate();
 
 // -1 when the full-text index (OS.DAZ in the folder above the program folder) is there.
 int16_t FullTextIndexExists();
-// The attachments' reader of the secure component store settings, which
-// start-up runs on the back end of type 4.
-void SetSecureComponentLoader(std::function<int16_t()> loader);
 
 }  // namespace brev::app

@@ -40,6 +40,9 @@ class frmAttMaint : public forms::Form {
   void FillList();
   void UpdateButtons();
   void FirstActivationLayout();
+  // Each listed attachment's count of versions as stored now: another
+  // workstation may have checked one in since the list was filled.
+  void RecountVersions();
   bool DeleteRuleAllows() const;
   int16_t SelectedAttachment() const;
   bool TakeSelectedEntry();
@@ -58,6 +61,10 @@ class frmAttMaint : public forms::Form {
 
   int16_t areas_[3] = {0, 0, 0};
   bool first_activation_pending_ = true;
+  // The document's attachments could not all be read (WorkAreasIncomplete,
+  // told as they were read): the window closes as it is first shown rather
+  // than list fewer as the document's.
+  bool close_on_activation_ = false;
 };
 
 }  // namespace brev::attachments

@@ -27,6 +27,7 @@ namespace brev::fulltext {
 // share a name are those components read, to find the first.
 class ComponentNames {
  public:
+  // Throws core::RecordReadError when COMP cannot be read.
   void Load();
   // "" when no component has the path's last component as its name.
   std::string Find(const std::string& path) const;
@@ -73,6 +74,8 @@ class TextSearch : public forms::Form {
   void PerformEnglishSearch();
   void EnableSearchControls(bool enabled);
   void Callback_Change();
+  // A row of the word list: the term and its count of documents.
+  void AddWordRow(const std::string& word, const std::string& hits);
   void txtSearch_Change(int Index);
   void txtSearch_LostFocus();
   void SetLineTwo(bool enabled, const std::string& mode);
@@ -105,7 +108,8 @@ class TextSearch : public forms::Form {
 // The stored name of the component that the engine indexed under `path`
 // (relational back ends, where the engine reads copies): the COMP record
 // whose name after its first backslash is the path's last component. One
-// look-up; the hit list maps every name in one scan (ComponentNames).
+// look-up; the hit list maps every name in one scan (ComponentNames). Throws
+// core::RecordReadError when COMP cannot be read.
 std::string FindComponentByName(const std::string& path);
 
 }  // namespace brev::fulltext

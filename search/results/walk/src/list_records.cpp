@@ -59,10 +59,12 @@ std::string FolderTitle(char mode) {
   return TrimmedText(core::FieldElement(core::FILE_description, 0));
 }
 
-// Where a list's records hold their 8-digit internal number, and the key
-// that reads them by it.
-int InternalNumberOffset(ListKind kind) {
-  return kind == ListKind::Documents ? 24 : kind == ListKind::Folders ? 84 : 268;
+// The row of a list's records that holds their internal number (its digits
+// written as text), and the key that reads them by it.
+const core::FieldDescriptor& InternalNumberRow(ListKind kind) {
+  return kind == ListKind::Documents ? core::DOCS_internal_no
+         : kind == ListKind::Folders ? core::FILE_internal_no
+                                     : core::BOX_internal_no;
 }
 int16_t InternalNumberKey(ListKind kind) { return kind == ListKind::Documents ? 1 : 2; }
 
@@ -81,7 +83,8 @@ RecordFile ListFileOf(ListKind kind) {
 bool ReadListRecord(ListKind kind, int32_t number) {
   const RecordFile file = ListFileOf(kind);
   if (kind == ListKind::Folders) core::TraceMsg("Internal Number = " + std::to_string(number));
-  core::SetField(FieldAt(file, InternalNumberOffset(kind), 8), core::ZeroPadded(number, 8));
+  const core::FieldDescriptor& row = InternalNumberRow(kind);
+  core::SetField(FieldAt(file, row.offset, row.length), core::ZeroPadded(number, row.length));
   core::db_io_read(file, InternalNumberKey(kind), 0);
   return core::db_io_erc == 0;
 }
@@ -89,8 +92,9 @@ bool ReadListRecord(ListKind kind, int32_t number) {
 void ReadListRecordsAhead(ListKind kind, int32_t number, int16_t count, const std::function<bool(int32_t&)>& advance) {
   core::db_io_readAhead(ListFileOf(kind), InternalNumberKey(kind), count, [&](int16_t i, char* record) {
     if (i > 0 && !advance(number)) return false;
-    const std::string digits = core::ZeroPadded(number, 8);
-    std::copy(digits.begin(), digits.end(), record + InternalNumberOffset(kind));
+    const core::FieldDescriptor& row = InternalNumberRow(kind);
+    const std::string digits = core::ZeroPadded(number, row.length);
+    std::copy(digits.begin(), digits.end(), record + row.offset);
     return true;
   });
 }

@@ -9,10 +9,16 @@
 
 #include "forms/form.h"
 
+class QWidget;
+
 namespace brev::forms::testing {
 
 // One line per offence: "form.control(index): what is wrong". The form must
 // be shown (its controls' visibility is the user's).
 std::vector<std::string> LayoutOffences(Form& form);
+
+// The same for a window that is no form (a message box, a dialog): "window
+// 'title': what is wrong"; its title must show whole in its title bar.
+std::vector<std::string> WindowOffences(const QWidget& window);
 
 }  // namespace brev::forms::testing

@@ -1,6 +1,6 @@
 // Write-back. Invariants: a file enters the store under a name nobody holds
 // (staged beside it under a hidden name, which no index run scans, and given
-// its name only once the check-in's commit went through), a changed
+// its name only once the check-in's commit went through: staged_copies.h), a changed
 // component's new record is in place before its old file goes, an
 // attachment's count of versions is counted from its stored versions, and no
 // record is written with an empty or unchecked stored name.
@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "app/program_state.h"
 #include "attachments/component_entry.h"
 #include "attachments/component_files.h"
 #include "attachments/image_numbers.h"
 #include "attachments/secure_store.h"
+#include "attachments/staged_copies.h"
 #include "attachments/version_control.h"
 #include "core/dates.h"
 #include "core/dictionary_fields.h"
@@ -84,7 +84,7 @@ void DeleteStoredFile(const std::string& stored_name) {
 // half-way leaves nothing there that is found. What it replaces goes only
 // once it is in place.
 struct StagedCopy {
-  std::string staging;     // POSIX path of the hidden copy
+  StagedFile staged;       // the hidden copy
   std::string target;      // POSIX path of the stored name
   std::string name;        // the stored name
   std::string replaces;    // the stored name of the file it replaces, if any
@@ -95,22 +95,19 @@ std::vector<StagedCopy> g_staged;
 // the end of the pass that made them.
 bool g_place_after_commit = false;
 
-void RemoveStagedCopies() {
-  std::error_code ignored;
-  for (const StagedCopy& copy : g_staged) fs::remove(copy.staging, ignored);
-  g_staged.clear();
-}
+void RemoveStagedCopies() { g_staged.clear(); }
 
 // Each copy takes its stored name (the name was free when drawn, and its
 // number is this pass's alone), then goes to the secure store where the
 // database keeps its files there; what it replaces goes after it.
 void PlaceStagedCopies() {
-  for (const StagedCopy& copy : g_staged) {
-    if (std::rename(copy.staging.c_str(), copy.target.c_str()) != 0) {
+  for (StagedCopy& copy : g_staged) {
+    if (!copy.staged.Place(copy.target)) {
+      copy.staged.Leave();
       core::ShowMessage("Error storing " + copy.target, forms::vbCritical, "");
       continue;
     }
-    if (app::SecureComponentsLoaded) SecureComponentTransfer(copy.name, 0);
+    if (SecureComponentsLoaded) SecureComponentTransfer(copy.name, 0);
     if (!copy.replaces.empty()) DeleteStoredFile(copy.replaces);
     std::error_code ignored;
     if (!copy.local_copy.empty()) fs::remove(paths::ToPosix(copy.local_copy), ignored);
@@ -133,7 +130,7 @@ bool EndStoringPass(bool stored) {
 // (PlaceStagedCopies), and then the stored file `replaces` goes, and the
 // local copy too where `remove_local_copy`. A taken name draws the next
 // number.
-std::string StoreLocalCopy(const std::string& local_copy, const std::string& replaces = {},
+std::string StoreLocalCopy(const std::string& local_copy, StagedFor what, const std::string& replaces = {},
                            bool remove_local_copy = false) {
   if (!files::IsFile(local_copy)) throw PassError("File not found: " + local_copy);
   const std::string source = paths::ToPosix(local_copy);
@@ -143,13 +140,14 @@ std::string StoreLocalCopy(const std::string& local_copy, const std::string& rep
     const fs::path target = StorePosixPath(name);
     struct stat existing;
     if (lstat(target.c_str(), &existing) == 0) continue;
-    std::string staging = (target.parent_path() / ".staging.XXXXXX").string();
-    const int descriptor = mkstemp(staging.data());
-    if (descriptor < 0) throw PassError("Path not found: " + target.parent_path().string());
-    fchmod(descriptor, StoreFileMode(target.parent_path().string()));
-    close(descriptor);
-    g_staged.push_back({staging, target.string(), name, replaces, remove_local_copy ? local_copy : std::string()});
-    if (!CopyInto(source, staging)) throw PassError("Error copying " + local_copy);
+    what.stored_name = name;
+    StagedFile staged;
+    std::string error;
+    if (!staged.Make(target.parent_path().string(), what, StoreFileMode(target.parent_path().string()), &error))
+      throw PassError(error);
+    g_staged.push_back(
+        {std::move(staged), target.string(), name, replaces, remove_local_copy ? local_copy : std::string()});
+    if (!g_staged.back().staged.WriteFrom(source)) throw PassError("Error copying " + local_copy);
     return name;
   }
   throw PassError("No free image number");
@@ -197,7 +195,7 @@ bool StoreComponent(ComponentEntry& entry, int16_t index) {
   const int32_t document = CurrentDocumentNo;
   switch (entry.state) {
     case kNew: {
-      const std::string name = StoreLocalCopy(entry.local_copy);
+      const std::string name = StoreLocalCopy(entry.local_copy, {document, entry.attachment_no, entry.version_no, {}});
       if (name.empty()) return false;
       entry.stored_name = name;
       SetComponentKey(document, entry.attachment_no, entry.version_no, entry.component_no);
@@ -211,7 +209,8 @@ bool StoreComponent(ComponentEntry& entry, int16_t index) {
       if (core::db_io_erc != 0) return false;
       std::string new_name;
       if (!entry.local_copy.empty()) {
-        new_name = StoreLocalCopy(entry.local_copy, entry.stored_name, true);
+        new_name = StoreLocalCopy(entry.local_copy, {document, entry.attachment_no, entry.version_no, {}},
+                                  entry.stored_name, true);
         if (new_name.empty()) {
           core::db_io_unlock(kComp);
           return false;
@@ -233,12 +232,14 @@ bool StoreComponent(ComponentEntry& entry, int16_t index) {
       SetComponentKey(document, entry.attachment_no, entry.version_no, entry.component_no);
       DeleteRecordAtKey(kComp);  // a record that is not there is passed over
       core::db_io_erc = 0;
+      if (entry.target_attachment == 0) entry.target_attachment = 1;
       if (!entry.local_copy.empty()) {
-        const std::string name = StoreLocalCopy(entry.local_copy, entry.stored_name);
+        const std::string name =
+            StoreLocalCopy(entry.local_copy,
+                           {entry.target_document, entry.target_attachment, entry.target_version, {}}, entry.stored_name);
         if (name.empty()) return false;
         entry.stored_name = name;
       }
-      if (entry.target_attachment == 0) entry.target_attachment = 1;
       SetComponentKey(entry.target_document, entry.target_attachment, entry.target_version, entry.component_no);
       SetComponentFields(entry, core::GetMappedDrive(entry.original_name));
       core::db_io_add(kComp);
@@ -524,8 +525,10 @@ bool SaveCheckIn() {
   if (core::db_io_erc != 0) return false;
   const bool written = SaveComponents() && SaveAttachments() && SaveVersions() && StoreVersionCounts();
   const int16_t status = core::db_io_erc;
+  PauseAtCheckInStep("staged");
   core::db_io_tranend(core::MainConnection, written ? 1 : 0);
   if (written && core::db_io_erc == 0) {
+    PauseAtCheckInStep("committed");
     PlaceStagedCopies();
     return true;
   }

@@ -13,10 +13,8 @@
 #include <vector>
 
 #include "ado/ado.h"
-#include "app/program_state.h"
-#include "app/recovery_connection.h"
-#include "app/startup.h"
 #include "attachments/component_files.h"
+#include "attachments/recovery_connection.h"
 #include "attachments/secure_store.h"
 #include "core/detail_window_values.h"
 #include "core/dictionary_fields.h"
@@ -88,7 +86,7 @@ void ExtractAll(const ProfileDumpArchive& archive, const std::vector<Extraction>
     // the file system's names); its folder is the one decided above.
     const std::string name = fs::path(paths::ToPosix(step.file_name, step.folder)).filename().string();
     archive.Extract(step.index, (fs::path(step.folder) / name).string(), StoreFileMode(step.folder));
-    if (app::SecureComponentsLoaded) SecureComponentTransfer(step.store_name, 0);
+    if (SecureComponentsLoaded) SecureComponentTransfer(step.store_name, 0);
     forms::DoEvents();
   }
 }
@@ -169,7 +167,7 @@ void RecoverDocumentProfiles(int32_t /*dump_file_count*/) {
       const std::string number = BufferedInternalNumber();
       ado::Recordset rows;
       rows.Open(RecoveryStatementText(RecoveryStatement::ComponentsOfProfile, oracle, prefix),
-                app::RecoveryConnection(), {number});
+                RecoveryConnection(), {number});
       archive.Open(core::RecoveryDumpFile);
       std::vector<Extraction> plan;
       for (; !rows.Eof(); rows.MoveNext()) {
@@ -189,10 +187,10 @@ void RecoverDocumentProfiles(int32_t /*dump_file_count*/) {
     }
     if (core::DbEngineLetter != 'S' && core::DbEngineLetter != 'O')
       throw forms::RunTimeError(3704, "Operation is not allowed when the object is closed.");
-    app::RecoveryConnection().Execute(sql, parameters);
+    RecoveryConnection().Execute(sql, parameters);
   } catch (const std::exception& error) {
     core::RecoveryFailed = -1;
-    const core::RunTimeErrorInfo info = app::ErrorInfo(error);
+    const core::RunTimeErrorInfo info{forms::ErrorNumberOf(error), error.what()};
     core::ShowMessage("Error in RecoverFiles" + std::to_string(info.number) + info.description, forms::vbOKOnly, "");
   }
 }

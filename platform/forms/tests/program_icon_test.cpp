@@ -1,4 +1,4 @@
-#include "core/program_icon.h"
+#include "forms/program_icon.h"
 
 #include <gtest/gtest.h>
 
@@ -9,22 +9,22 @@
 #include "forms/form.h"
 #include "forms/testing/harness.h"
 
-namespace brev::core {
+namespace brev::forms {
 namespace {
 
 // The programs' icon is their own mark, and the windows inside the main
 // window show it in their title bars rather than the toolkit's logo.
 TEST(ProgramIcon, ChildWindowsShowTheProgramsMark) {
-  forms::testing::Harness h;
+  testing::Harness h;
   const QIcon icon = ProgramIcon();
   ASSERT_FALSE(icon.isNull());
   const QImage mark = icon.pixmap(32, 32).toImage();
   EXPECT_EQ(mark.pixelColor(16, 2), QColor(0x1A, 0x3A, 0x5C)) << "the mark's ground";
   QApplication::setWindowIcon(icon);
-  struct Main : forms::MdiForm {
+  struct Main : MdiForm {
     Main() : MdiForm("SearchMenu") {}
   };
-  struct Child : forms::Form {
+  struct Child : Form {
     Child() : Form("frmChild") { SetMdiChild(true); }
   };
   h.Load<Main>().Show();
@@ -37,4 +37,4 @@ TEST(ProgramIcon, ChildWindowsShowTheProgramsMark) {
 }
 
 }  // namespace
-}  // namespace brev::core
+}  // namespace brev::forms

@@ -1,4 +1,4 @@
-#include "core/program_icon.h"
+#include "forms/program_icon.h"
 
 #include <QColor>
 #include <QFont>
@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace brev::core {
+namespace brev::forms {
 
 namespace {
 
@@ -35,4 +35,4 @@ QIcon ProgramIcon() {
   return icon;
 }
 
-}  // namespace brev::core
+}  // namespace brev::forms

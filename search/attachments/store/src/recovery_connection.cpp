@@ -1,11 +1,11 @@
-#include "app/recovery_connection.h"
+#include "attachments/recovery_connection.h"
 
 #include <memory>
 
 #include "core/session.h"
 #include "core/sql_literals.h"
 
-namespace brev::app {
+namespace brev::attachments {
 
 namespace {
 std::unique_ptr<ado::Connection>& HeldRecoveryConnection() {
@@ -34,4 +34,4 @@ void CloseRecoveryConnection() {
   if (HeldRecoveryConnection() && HeldRecoveryConnection()->IsOpen()) HeldRecoveryConnection()->Close();
 }
 
-}  // namespace brev::app
+}  // namespace brev::attachments

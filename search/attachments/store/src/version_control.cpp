@@ -20,6 +20,7 @@
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "files/files.h"
 #include "forms/run_time_error.h"
 #include "forms/ui_services.h"
@@ -37,6 +38,7 @@ bool AddAllowed = false;
 bool DeleteAllowed = false;
 bool NumberedStoreFlag = false;
 bool KeepStoredFiles = false;
+bool WorkAreasIncomplete = false;
 std::string ScanSettings;
 
 const std::string& ComponentBaseDir() { return core::ComponentStoreDir; }
@@ -94,6 +96,15 @@ void StartDocumentScan(RecordFile file, SetDocument set_document) {
   core::db_io_start(file, 0, 0, 1025);
 }
 
+// Ends a scan of StartDocumentScan. One that stopped on a failed read, not
+// at its range's end, throws: records that could not be read never load as
+// none.
+void EndDocumentScan(RecordFile file) {
+  const int16_t stopped = core::db_io_erc;
+  core::db_io_endstart(file);
+  if (stopped != 0 && !core::NoSuchRecord(stopped)) throw core::RecordReadError(file, stopped);
+}
+
 bool SeedOnce() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   return true;
@@ -112,6 +123,7 @@ void ClearWorkAreas() {
 void InitVersionControl(int32_t document_no, bool view_only) {
   try {
     SeedOnce();
+    WorkAreasIncomplete = false;
     if (view_only) {
       core::ComponentStoreDir = core::ImageDirFull;
       core::VersionImageDir = core::ComponentStoreDir;
@@ -129,10 +141,12 @@ void InitVersionControl(int32_t document_no, bool view_only) {
       DeleteAllowed = value >= 6;
       AddAllowed = value >= 4;
     }
+    // One failure is told once: what stands on the attachments is not read.
     loadatt();
-    loadversion();
-    loadcomp();
+    if (!WorkAreasIncomplete) loadversion();
+    if (!WorkAreasIncomplete) loadcomp();
   } catch (const std::exception& error) {
+    WorkAreasIncomplete = true;
     core::ReportRunTimeError("Version ", "Load", {.number = forms::ErrorNumberOf(error), .description = error.what()});
   }
 }
@@ -174,8 +188,9 @@ void loadatt() {
       entry.stored = -1;
       Append(WorkAreas.attachments, kAttachmentTable, 0, entry);
     }
-    core::db_io_endstart(kAtts);
+    EndDocumentScan(kAtts);
   } catch (const std::exception& error) {
+    WorkAreasIncomplete = true;
     core::ReportRunTimeError("loadatt", "load", {.number = forms::ErrorNumberOf(error), .description = error.what()});
   }
 }
@@ -229,8 +244,9 @@ void loadversion() {
         continue;
       Append(WorkAreas.versions, kVersionTable, 0, entry);
     }
-    core::db_io_endstart(kVers);
+    EndDocumentScan(kVers);
   } catch (const std::exception& error) {
+    WorkAreasIncomplete = true;
     core::ReportRunTimeError("loadversion", "load", {.number = forms::ErrorNumberOf(error), .description = error.what()});
   }
 }
@@ -251,7 +267,7 @@ void loadcomp() {
       if (!attachment_loaded || !version_loaded) continue;
       Append(WorkAreas.components, kComponentTable, 0, entry);
     }
-    core::db_io_endstart(kComp);
+    EndDocumentScan(kComp);
     if (EntryCount[kComponentTable][0] == 0) {
       NumberedStoreFlag = false;
     } else {
@@ -261,6 +277,7 @@ void loadcomp() {
         NumberedStoreFlag = true;
     }
   } catch (const std::exception& error) {
+    WorkAreasIncomplete = true;
     core::ReportRunTimeError("loadcomp", "load", {.number = forms::ErrorNumberOf(error), .description = error.what()});
   }
 }

@@ -82,6 +82,11 @@ extern bool AddAllowed;
 extern bool DeleteAllowed;
 extern bool NumberedStoreFlag;
 extern bool KeepStoredFiles;
+// Set when loading the document's attachments, versions or components
+// stopped on a read that failed (reported already); cleared as
+// InitVersionControl starts. The work areas then hold less than is stored,
+// and no window lists them as the document's.
+extern bool WorkAreasIncomplete;
 extern std::string ScanSettings;
 // The absolute image folder (the core's ComponentStoreDir).
 const std::string& ComponentBaseDir();

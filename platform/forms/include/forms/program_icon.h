@@ -3,12 +3,13 @@
 
 #include <QIcon>
 
-namespace brev::core {
+namespace brev::forms {
 
 // The product's mark, a white "B" on the blue of the launcher's splash
 // picture, at the sizes the desktop and the child windows' title bars ask
-// for. The launcher and the search program give it to every window they
-// show (QApplication::setWindowIcon), in place of the toolkit's own logo.
+// for. The launcher, the search program and the PDF viewer give it to every
+// window they show (QApplication::setWindowIcon), in place of the toolkit's
+// own logo or none.
 QIcon ProgramIcon();
 
-}  // namespace brev::core
+}  // namespace brev::forms

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "attachments/component_entry.h"
+#include "attachments/staged_copies.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/record_layer.h"
@@ -182,6 +183,8 @@ bool RefreshAttachmentRows(int16_t attachment_no, int16_t* unread) {
   try {
     const std::optional<StoredRows> stored = ReadStoredRows(CurrentDocumentNo, attachment_no, status);
     if (!stored) return false;
+    // A check-in killed after its commit left its file to be put in place.
+    FinishStagedCopies(CurrentDocumentNo, stored->components);
     // Versions and components go together: a component counts only with its version.
     if (HasUnwrittenChanges(WorkAreas.versions, kVersionTable, attachment_no) ||
         HasUnwrittenChanges(WorkAreas.components, kComponentTable, attachment_no))

@@ -16,7 +16,6 @@
 #include <stdexcept>
 
 #include "ado/ado.h"
-#include "app/program_state.h"
 #include "attachments/component_entry.h"
 #include "attachments/component_files.h"
 #include "core/dates.h"
@@ -28,6 +27,7 @@
 #include "core/sql_literals.h"
 #include "core/texts.h"
 #include "files/files.h"
+#include "forms/run_time_error.h"
 #include "forms/ui_services.h"
 #include "layouts/column_names.h"
 #include "paths/paths.h"
@@ -38,6 +38,7 @@ namespace brev::attachments {
 
 SecureStoreSettings SecureComponentSettings;
 std::string RemoteFolder;
+int16_t SecureComponentsLoaded = 0;
 
 namespace {
 
@@ -239,7 +240,7 @@ int16_t LoadSecureComponentSettings() {
   return loaded;
 }
 
-bool SecureComponentsEnabled() { return app::SecureComponentsLoaded != 0; }
+bool SecureComponentsEnabled() { return SecureComponentsLoaded != 0; }
 
 HINTERNET OpenFtpSession() {
   const std::string ca_file = StoreSetting("CaFile");
@@ -320,7 +321,7 @@ bool SecureComponentTransfer(const std::string& file_name, int16_t option) {
       }
     }
   } catch (const std::exception& error) {
-    const core::RunTimeErrorInfo info = app::ErrorInfo(error);
+    const core::RunTimeErrorInfo info{forms::ErrorNumberOf(error), error.what()};
     core::ShowMessage("Error Number = " + std::to_string(info.number) + "\n" + info.description, forms::vbOKOnly, "");
     done = false;
   }

@@ -37,6 +37,10 @@ extern std::string RemoteFolder;
 // current database.
 int16_t LoadSecureComponentSettings();
 
+// Whether the settings were found: set by the search program's start-up on
+// the back end of type 4 from LoadSecureComponentSettings (-1 found, 0 not).
+extern int16_t SecureComponentsLoaded;
+
 // True while the settings were loaded at start-up (the program's one flag).
 bool SecureComponentsEnabled();
 

@@ -4,7 +4,7 @@
 
 #include "ado/ado.h"
 
-namespace brev::app {
+namespace brev::attachments {
 
 ado::Connection& RecoveryConnection();
 // Opens the connection for DB_ENGINE "S" or "O" (throws ado::Error when it
@@ -12,4 +12,4 @@ ado::Connection& RecoveryConnection();
 void OpenRecoveryConnection();
 void CloseRecoveryConnection();
 
-}  // namespace brev::app
+}  // namespace brev::attachments

@@ -1,0 +1,21 @@
+# cmake -DPARTS=<build>/installation-parts.txt -P check-installation-parts.cmake
+# The parts of the installation target, listed: the programs a user starts
+# are among them, and no test program is.
+cmake_minimum_required(VERSION 3.25)
+file(STRINGS ${PARTS} parts)
+set(tests)
+foreach(part IN LISTS parts)
+  message(STATUS "${part}")
+  if(part MATCHES "^(.*) test$")
+    list(APPEND tests ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+if(tests)
+  list(JOIN tests ", " named)
+  message(FATAL_ERROR "The installation holds test programs: ${named}")
+endif()
+foreach(program IN ITEMS dovrane tellurn brevindex brevpdfview)
+  if(NOT program IN_LIST parts)
+    message(FATAL_ERROR "The installation lacks the program ${program}")
+  endif()
+endforeach()

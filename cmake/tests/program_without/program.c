@@ -1,0 +1,2 @@
+int lower(void);
+int main(void) { return lower(); }

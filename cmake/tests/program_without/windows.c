@@ -1,0 +1,2 @@
+int window_shown = 0;
+int show_window(void) { return ++window_shown; }

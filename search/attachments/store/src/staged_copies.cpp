@@ -1,0 +1,228 @@
+// Staged files of the component store: made with mkostemp and written,
+// locked and placed through that descriptor alone.
+#include "attachments/staged_copies.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "attachments/component_files.h"
+#include "paths/paths.h"
+
+namespace brev::attachments {
+
+namespace {
+
+constexpr std::string_view kStagingPrefix = ".staging.";
+// A hidden file no record names is removed only after this long unlocked:
+// on a file system whose locks do not reach other machines, a check-in
+// running elsewhere still owns a young one.
+constexpr time_t kStaleStagingSeconds = 60 * 60;
+
+std::string FileOfStoredName(const std::string& stored_name) { return stored_name.substr(stored_name.find('\\') + 1); }
+
+// The hidden name's part before its random end.
+std::string StagingStem(const StagedFor& what) {
+  return std::string(kStagingPrefix) + std::to_string(what.document) + "-" + std::to_string(what.attachment) + "-" +
+         std::to_string(what.version) + "." + FileOfStoredName(what.stored_name) + ".";
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Copies what `from` holds from its start to the end of `to`.
+bool CopyBytes(int from, int to) {
+  char buffer[65536];
+  for (off_t at = 0;;) {
+    const ssize_t got = pread(from, buffer, sizeof buffer, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got == 0;
+    at += got;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t written = write(to, buffer + done, static_cast<size_t>(got - done));
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return false;
+      done += written;
+    }
+  }
+}
+
+}  // namespace
+
+bool StagedFile::Make(const std::string& folder, const StagedFor& what, unsigned mode, std::string* error) {
+  Discard();
+  std::string path = folder + "/" + StagingStem(what) + "XXXXXX";
+  const int made = mkostemp(path.data(), O_CLOEXEC);
+  if (made < 0) {
+    *error = "Path not found: " + folder;
+    return false;
+  }
+  // Locked while this process lives: a sweep passes over a check-in still running.
+  flock(made, LOCK_EX);
+  fchmod(made, mode);
+  descriptor_ = made;
+  path_ = std::move(path);
+  return true;
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)) {}
+
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    descriptor_ = std::exchange(other.descriptor_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+StagedFile::~StagedFile() { Discard(); }
+
+bool StagedFile::WriteFrom(const std::string& source_posix) {
+  if (descriptor_ < 0) return false;
+  const int source = open(source_posix.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) return false;
+  const bool ok =
+      ftruncate(descriptor_, 0) == 0 && lseek(descriptor_, 0, SEEK_SET) == 0 && CopyBytes(source, descriptor_);
+  close(source);
+  return ok && fsync(descriptor_) == 0;
+}
+
+bool StagedFile::NameHoldsThisFile() const {
+  struct stat named {}, held {};
+  return descriptor_ >= 0 && lstat(path_.c_str(), &named) == 0 && fstat(descriptor_, &held) == 0 &&
+         SameFile(named, held);
+}
+
+bool StagedFile::Place(const std::string& target) {
+  if (descriptor_ < 0) return false;
+  // A hidden name that another put something else at (a member of a shared
+  // folder's group may): the bytes written are copied from the descriptor
+  // into a new file at the stored name, and what stands at the hidden name
+  // is left alone.
+  const bool placed =
+      NameHoldsThisFile() ? std::rename(path_.c_str(), target.c_str()) == 0 : CopyOutTo(target);
+  if (placed) {
+    close(descriptor_);
+    descriptor_ = -1;
+    path_.clear();
+  }
+  return placed;
+}
+
+bool StagedFile::CopyOutTo(const std::string& target) const {
+  struct stat held {};
+  if (fstat(descriptor_, &held) != 0) return false;
+  const int made = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, held.st_mode & 0777);
+  if (made < 0) return false;
+  const bool copied = CopyBytes(descriptor_, made);
+  if (close(made) == 0 && copied) return true;
+  unlink(target.c_str());
+  return false;
+}
+
+void StagedFile::Leave() {
+  if (descriptor_ >= 0) close(descriptor_);
+  descriptor_ = -1;
+  path_.clear();
+}
+
+void StagedFile::Discard() {
+  if (descriptor_ < 0) return;
+  if (NameHoldsThisFile()) unlink(path_.c_str());
+  close(descriptor_);
+  descriptor_ = -1;
+  path_.clear();
+}
+
+namespace {
+
+// A hidden file left in `folder` for the attachment: its name, and what
+// its name says it is for.
+struct LeftStaging {
+  std::string name;
+  int16_t version = 0;
+  std::string file;
+};
+
+std::vector<LeftStaging> StagingsOfAttachment(const std::string& folder, int32_t document, int16_t attachment) {
+  std::vector<LeftStaging> left;
+  DIR* listing = opendir(folder.c_str());
+  if (!listing) return left;
+  const std::string key =
+      std::string(kStagingPrefix) + std::to_string(document) + "-" + std::to_string(attachment) + "-";
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (!name.starts_with(key)) continue;
+    // "<version>.<file>.<ext>.XXXXXX" after the key.
+    const std::string rest = name.substr(key.size());
+    const size_t version_end = rest.find('.');
+    const size_t random_start = rest.rfind('.');
+    if (version_end == std::string::npos || random_start <= version_end) continue;
+    char* end = nullptr;
+    const long version = std::strtol(rest.c_str(), &end, 10);
+    if (end != rest.c_str() + version_end || version <= 0 || version > 32767) continue;
+    left.push_back({name, static_cast<int16_t>(version), rest.substr(version_end + 1, random_start - version_end - 1)});
+  }
+  closedir(listing);
+  return left;
+}
+
+// Finishes or removes one hidden file unless its check-in still runs.
+void FinishStaging(const std::string& folder, const LeftStaging& left, bool named) {
+  const std::string path = folder + "/" + left.name;
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return;
+  struct stat held {};
+  const bool ours = fstat(descriptor, &held) == 0 && S_ISREG(held.st_mode) && flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+  struct stat named_now {};
+  if (ours && lstat(path.c_str(), &named_now) == 0 && SameFile(named_now, held)) {
+    const std::string target = folder + "/" + left.file;
+    struct stat placed {};
+    const bool finish = named && lstat(target.c_str(), &placed) != 0 && errno == ENOENT;
+    if (finish)
+      std::rename(path.c_str(), target.c_str());
+    else if (std::time(nullptr) - held.st_mtime > kStaleStagingSeconds)
+      unlink(path.c_str());
+  }
+  close(descriptor);
+}
+
+}  // namespace
+
+void FinishStagedCopies(int32_t document, const std::vector<ComponentEntry>& components) {
+  if (components.empty()) return;
+  const int16_t attachment = components.front().attachment_no;
+  // Each folder with the components stored in it: (version, file name).
+  std::map<std::string, std::set<std::pair<int16_t, std::string>>> folders;
+  for (const ComponentEntry& component : components) {
+    if (!IsValidStoredName(component.stored_name)) continue;
+    const std::string folder = component.stored_name.substr(0, component.stored_name.find('\\'));
+    folders[paths::ToPosix(StoredFilePath(folder))].emplace(component.version_no,
+                                                            FileOfStoredName(component.stored_name));
+  }
+  for (const auto& [folder, stored] : folders)
+    for (const LeftStaging& left : StagingsOfAttachment(folder, document, attachment))
+      FinishStaging(folder, left, stored.count({left.version, left.file}) != 0);
+}
+
+void PauseAtCheckInStep(const char* step) {
+  if (!std::getenv("BREVWIN_TEST_CONTROL")) return;
+  const char* pause = std::getenv("BREVWIN_CHECK_IN_PAUSE");
+  if (pause && std::strcmp(pause, step) == 0) raise(SIGSTOP);
+}
+
+}  // namespace brev::attachments
