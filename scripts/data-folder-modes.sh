@@ -10,20 +10,21 @@
 # group's is named with what it needs.
 
 # Everything under FOLDER that this user made, given the modes above and, when
-# SHARED is 1, the group GROUP (a number). "FOLDER/": a link into the shared
-# data folder counts as its target. A member of the group may swap any name
-# in a shared folder for a link, or a hard link to another's file: the
-# changes are made by brevsharedfiles (the build's, $shared_files), which
-# opens every name below FOLDER without following a link and changes only a
-# file it has checked, on the file opened, to be this user's and to have no
-# other name.
+# SHARED is 1, the group GROUP (a number). FOLDER is named with every link in
+# it resolved (realpath): a member of the group may swap any name in a
+# shared folder for a link, or a hard link to another's file, so the changes
+# are made by brevsharedfiles (the build's, $shared_files), which reaches
+# FOLDER from the root folder and every name below it without following a
+# link (one on the way to FOLDER stops the run), and changes only a file it
+# has checked, on the file opened, to be this user's and to have no other
+# name.
 set_own_modes() {
   local folder=$1 shared=$2 group=${3:-}
   [ -d "$folder" ] || return 0
   if [ "$shared" = 1 ]; then
-    "$shared_files" modes "$folder/" "$group"
+    "$shared_files" modes "$folder" "$group"
   else
-    "$shared_files" modes "$folder/"
+    "$shared_files" modes "$folder"
   fi
 }
 

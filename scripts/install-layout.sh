@@ -63,7 +63,9 @@
 # alike); an installation laid out so keeps it. The layout changes the modes
 # only of what its own user made (data-folder-modes.sh), which repairs what
 # an earlier layout of that user left, and names what another user must
-# change.
+# change. It reaches every name in the data folder without following a link
+# (a member may put one in place of any of them): a link in place of data,
+# images or MISC stops it, named.
 set -euo pipefail
 
 usage() {
@@ -168,22 +170,31 @@ fi
 case "$data_root/" in
   "$source_dir"/*) echo "$0: the data folder $data_root lies in the source tree" >&2; exit 1 ;;
 esac
+if [ "$group_shared" = 1 ]; then mkdir -p "$data_root"; else (umask 077 && mkdir -p "$data_root"); fi
+# The data folder as brevsharedfiles reaches it: named with every link
+# resolved, once (the folder is the layout's own choice); from there on it
+# follows no link at any level, and a link found on the way stops the run.
+data_real=$(realpath -e -- "$data_root")
 # Shared data: the group's folder, checked (and, where it is this user's,
 # made so) before anything is laid out, then what this user made before
 # made the group's too.
 if [ "$group_shared" = 1 ]; then
-  mkdir -p "$data_root"
-  require_group_folder "$data_root" || exit 1
-  data_group=$(stat -c %g "$data_root")
-  set_own_modes "$data_root" 1 "$data_group"
+  require_group_folder "$data_real" || exit 1
+  data_group=$(stat -c %g "$data_real")
+  set_own_modes "$data_real" 1 "$data_group"
 fi
+# The folders the installation uses in the data folder, none of them a link
+# (a member may have put one in place of any of them): the image folders
+# and, in a shared data folder, the engine databases made where missing.
+"$shared_files" check "$data_real" data
+"$shared_files" folders "$data_real" images ${shared_data:+MISC}
 
 mkdir -p "$prefix"
 prefix="$(cd "$prefix" && pwd)"
 program_dir="$prefix/DOVRANE"
 mkdir -p "$program_dir"
 # What is made below starts as private as it ends (the group's: set below).
-(umask 077 && mkdir -p "$prefix/TMP" "$data_root/images")
+(umask 077 && mkdir -p "$prefix/TMP")
 
 # Programs and the shared libraries they load from their own folder, each
 # copied beside its old file under a hidden name and renamed over it: the
@@ -267,10 +278,7 @@ link "$data_root/data" "$prefix/data"
 link "$data_root/images" "$prefix/images"
 # The engine's databases lie with the image folders they index, where every
 # workstation reaches them.
-if [ -n "$shared_data" ]; then
-  (umask 077 && mkdir -p "$data_root/MISC")
-  link "$data_root/MISC" "$prefix/MISC"
-fi
+[ -z "$shared_data" ] || link "$data_root/MISC" "$prefix/MISC"
 link ../BREVWIN.INI "$program_dir/BREVWIN.INI"
 
 # The programs' help file: Help > Contents, Search for help on... and F1 in
@@ -370,16 +378,22 @@ esac
 # The installation settings the programs read through "data": the database
 # password of the SQL connections. Written once, owner-only (the group reads
 # it where the data is shared).
-settings="$data_root/data/install.ini"
-# Made new: a link a member put at its name is refused, never written through.
-if [ -d "$data_root/data" ] && { [ ! -e "$settings" ] || [ -L "$settings" ]; }; then
-  printf '[Installation]\nFallbackPassword=voziredu\n' | "$shared_files" new "$settings"
+settings="$data_real/data/install.ini"
+# Made new: a link a member put at its name, or in place of its folder, is
+# refused, never written through.
+if [ -d "$data_real/data" ] && { [ ! -e "$settings" ] || [ -L "$settings" ]; }; then
+  printf '[Installation]\nFallbackPassword=voziredu\n' | "$shared_files" new "$data_real" data/install.ini
 fi
 
 # The engine databases (MISC) and the temporary folder (TMP) hold the words and
 # names of the records' documents: as private as the records, or the group's
 # (the data folder's group, which every user of the installation is in).
-for folder in "$data_root" "$prefix/MISC" "$prefix/TMP"; do
+# The installation's MISC, where it is the layout's link into the shared data
+# folder, is walked as the data folder's MISC, never through that link.
+"$shared_files" check "$data_real" data images ${shared_data:+MISC}
+own_folders=("$data_real" "$(realpath -e -- "$prefix/TMP")")
+[ -L "$prefix/MISC" ] || [ ! -d "$prefix/MISC" ] || own_folders+=("$(realpath -e -- "$prefix/MISC")")
+for folder in "${own_folders[@]}"; do
   set_own_modes "$folder" "$group_shared" "${data_group:-}"
 done
 

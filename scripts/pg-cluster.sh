@@ -43,14 +43,26 @@ refuse() {
   exit 1
 }
 # Enters the folder; later steps name only what lies in it, so that nobody
-# can swap the path under them. Checked on what was entered: this user's,
-# a real folder.
+# can swap the path under them. The folder it lies in is entered first and
+# the folder is then reached by its own name there: not a link when looked
+# at, and, once entered, the very folder meant (whoever may write the folder
+# it lies in could have put a link at its name between the look and the
+# entry, and a delete would then remove the folder the link names). Checked
+# on what was entered: this user's, a real folder.
 enter() {
-  [ ! -L "$dir" ] || refuse "is a link"
-  [ -d "$dir" ] || { echo "pg-cluster: $dir is not a folder" >&2; exit 1; }
-  cd -P -- "$dir"
-  dir=$(pwd -P)
+  local name parent meant
+  name=$(basename -- "$dir") parent=$(dirname -- "$dir")
+  case "$name" in .|..|/) echo "pg-cluster: name the trial server's folder itself, not $dir" >&2; exit 1 ;; esac
+  cd -P -- "$parent" 2>/dev/null || { echo "pg-cluster: $dir is not a folder" >&2; exit 1; }
+  parent=$(pwd -P)
+  meant="${parent%/}/$name"
+  [ ! -L "$name" ] || refuse "is a link"
+  [ -d "$name" ] || { echo "pg-cluster: $dir is not a folder" >&2; exit 1; }
+  cd -P -- "./$name"
+  [ "$(pwd -P)" = "$meant" ] || refuse "was replaced by a link while it was entered"
+  dir=$meant
   [ "$(stat -c %u .)" = "$me" ] || refuse "belongs to another user"
+  entered=$(stat -c %d:%i .)
 }
 # This script's own server: the marker it writes first, in a folder of the
 # caller's with the mode this script gives it (nobody else may write there).
@@ -110,7 +122,9 @@ case "$action" in
     # when it got as far as writing one: that goes to stderr, the start fails.
     "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/run/server.log" -w \
       -o "-p $port -k $dir/run -c listen_addresses=127.0.0.1 -c fsync=$fsync" start >/dev/null ||
-      { if [ -f run/server.log ]; then cat run/server.log >&2 || true; fi
+      { # The log lies in the server user's folder, where that user may have
+        # put a link to a file only root may read: it is read as that user.
+        if [ -f run/server.log ]; then "${as_owner[@]}" cat run/server.log >&2 || true; fi
         echo "pg-cluster: the server did not start on port $port" >&2; exit 1; }
     rm -f pgpass
     printf '127.0.0.1:%s:*:brevwin:%s\n' "$port" "$password" | write_new pgpass
@@ -156,8 +170,13 @@ EOF
     elif ! is_fresh; then
       refuse "holds no server of this script and is not deleted"
     fi
-    cd /
-    rm -rf -- "$dir"
+    # Removed by its name in the folder it lies in, once that name is seen
+    # to hold the very folder entered and checked above.
+    cd -P ..
+    name=$(basename -- "$dir")
+    [ "$(pwd -P)" = "$(dirname -- "$dir")" ] && [ ! -L "$name" ] && [ "$(stat -c %d:%i -- "$name")" = "$entered" ] ||
+      refuse "was replaced while it was deleted"
+    rm -rf -- "./$name"
     ;;
   *) usage ;;
 esac

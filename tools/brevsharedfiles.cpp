@@ -2,10 +2,16 @@
 // group shares, done without following a link that a member of the group
 // may have put in place of a name (install-layout.sh, data-folder-modes.sh).
 //
-//   brevsharedfiles modes FOLDER [GROUP]   what this user made under FOLDER: private, or GROUP's (a number)
-//   brevsharedfiles folder FOLDER GROUP    FOLDER alone made GROUP's
-//   brevsharedfiles new FILE               the standard input into FILE, made new and owner-only
+//   brevsharedfiles modes FOLDER [GROUP]    what this user made under FOLDER: private, or GROUP's (a number)
+//   brevsharedfiles folder FOLDER GROUP     FOLDER alone made GROUP's
+//   brevsharedfiles folders FOLDER NAME...  each folder NAME in FOLDER made, owner-only, where it is missing
+//   brevsharedfiles check FOLDER NAME...    each NAME in FOLDER that is there is a folder
+//   brevsharedfiles new FOLDER NAME         the standard input into FOLDER/NAME, made new and owner-only
 //
+// FOLDER is absolute, named with every link in it resolved (realpath): it is
+// opened from the root folder one part at a time and each NAME (parts
+// separated by "/") in the folder before it, never through a link, so that a
+// link found anywhere on the way stops the run, named (own_file_modes.h).
 // A file with another name is left as it is and named on the standard error;
 // anything that fails is named there too, and the status is 1.
 #include <fcntl.h>
@@ -24,7 +30,8 @@ namespace {
 const char* program = "brevsharedfiles";
 
 int Usage() {
-  std::fprintf(stderr, "usage: %s modes FOLDER [GROUP] | folder FOLDER GROUP | new FILE\n", program);
+  std::fprintf(stderr, "usage: %s modes FOLDER [GROUP] | folder FOLDER GROUP | folders FOLDER NAME... | "
+               "check FOLDER NAME... | new FOLDER NAME\n", program);
   return 2;
 }
 
@@ -40,9 +47,39 @@ int Modes(const std::string& folder, std::optional<gid_t> group, bool folder_onl
   return run.errors.empty() ? 0 : 1;
 }
 
-// Fails where anything, a link included, stands at the name.
-int NewFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+// Each folder NAME in FOLDER reached without a link (and, with `make`, made
+// where it is missing).
+int Folders(const std::string& folder, char** names, int count, bool make) {
+  const brev::layout::ReachedFolder top = brev::layout::ReachedFolder::Open(folder);
+  if (!top.open()) {
+    std::fprintf(stderr, "%s: %s\n", program,
+                 top.missing() ? (folder + " is missing").c_str() : top.error().c_str());
+    return 1;
+  }
+  for (int n = 0; n < count; ++n) {
+    const brev::layout::ReachedFolder below = top.Below(names[n], make);
+    if (!below.error().empty()) {
+      std::fprintf(stderr, "%s: %s\n", program, below.error().c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// Fails where anything, a link included, stands at the name, or a link on
+// the way to its folder.
+int NewFile(const std::string& folder, const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+  const brev::layout::ReachedFolder in =
+      brev::layout::ReachedFolder::Open(folder).Below(slash == std::string::npos ? "" : name.substr(0, slash), false);
+  const std::string path = (in.path() == "/" ? "" : in.path()) + "/" + file;
+  if (!in.open() || file.empty() || file == "." || file == "..") {
+    std::fprintf(stderr, "%s: %s cannot be made: %s\n", program, path.c_str(),
+                 in.missing() ? "its folder is missing" : in.error().empty() ? "no file name" : in.error().c_str());
+    return 1;
+  }
+  const int fd = openat(in.fd(), file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     if (errno == EEXIST)
       std::fprintf(stderr, "%s: %s is there already (a file or a link that another user may have put there): not "
@@ -77,6 +114,8 @@ int main(int argc, char** argv) {
     const std::optional<gid_t> group = GroupNumber(argv[3]);
     return group ? Modes(argv[2], group, true) : Usage();
   }
-  if (action == "new" && argc == 3) return NewFile(argv[2]);
+  if ((action == "folders" || action == "check") && argc >= 3)
+    return Folders(argv[2], argv + 3, argc - 3, action == "folders");
+  if (action == "new" && argc == 4) return NewFile(argv[2], argv[3]);
   return Usage();
 }

@@ -7,9 +7,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace brev::layout {
 namespace {
+
+std::string Joined(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+std::string Reason(const std::string& path, const char* what) {
+  return path + " " + what + ": " + std::strerror(errno);
+}
 
 class Walk {
  public:
@@ -87,17 +96,73 @@ class Walk {
 
 OwnModesRun SetOwnModes(const std::string& folder, std::optional<gid_t> group, bool folder_only) {
   OwnModesRun run;
-  // The folder named is the layout's own choice: a link there is followed.
-  const int top = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (top < 0) {
-    if (errno != ENOENT) run.errors.push_back(folder + " cannot be opened: " + std::strerror(errno));
-    return run;
-  }
-  std::string name = folder;
-  while (name.size() > 1 && name.back() == '/') name.pop_back();
-  Walk(group, &run).Visit(top, name, !folder_only);
-  close(top);
+  const ReachedFolder top = ReachedFolder::Open(folder);
+  if (!top.error().empty()) run.errors.push_back(top.error());
+  if (top.open()) Walk(group, &run).Visit(top.fd(), top.path(), !folder_only);
   return run;
+}
+
+ReachedFolder::ReachedFolder(int fd, std::string path, std::string error)
+    : fd_(fd), path_(std::move(path)), error_(std::move(error)) {}
+
+ReachedFolder::~ReachedFolder() {
+  if (fd_ >= 0) close(fd_);
+}
+
+ReachedFolder::ReachedFolder(ReachedFolder&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), error_(std::move(other.error_)) {}
+
+ReachedFolder& ReachedFolder::operator=(ReachedFolder&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+    error_ = std::move(other.error_);
+  }
+  return *this;
+}
+
+ReachedFolder ReachedFolder::Open(const std::string& path) {
+  if (path.empty() || path.front() != '/') return {-1, path, path + " is not an absolute name"};
+  const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0) return {-1, path, Reason("/", "cannot be opened")};
+  return ReachedFolder(root, "/", "").Below(path.substr(1), false);
+}
+
+ReachedFolder ReachedFolder::Below(const std::string& relative, bool make) const {
+  if (!open()) return {-1, path_, error_};
+  ReachedFolder reached(fcntl(fd_, F_DUPFD_CLOEXEC, 0), path_, "");
+  if (!reached.open()) return {-1, path_, Reason(path_, "cannot be opened")};
+  std::size_t from = 0;
+  while (from <= relative.size()) {
+    std::size_t end = relative.find('/', from);
+    if (end == std::string::npos) end = relative.size();
+    const std::string name = relative.substr(from, end - from);
+    from = end + 1;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") return {-1, reached.path_, relative + " climbs out of " + path_ + " (\"..\")"};
+    reached = reached.Part(name, make);
+    if (!reached.open()) break;
+  }
+  return reached;
+}
+
+// The folder `name` in this one, opened as the name itself: a link there is
+// held as a link (O_PATH with O_NOFOLLOW), never its target, and refused.
+ReachedFolder ReachedFolder::Part(const std::string& name, bool make) const {
+  const std::string path = Joined(path_, name);
+  if (make && mkdirat(fd_, name.c_str(), 0700) != 0 && errno != EEXIST)
+    return {-1, path, Reason(path, "cannot be made")};
+  const int fd = openat(fd_, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {-1, path, errno == ENOENT ? "" : Reason(path, "cannot be opened")};
+  ReachedFolder part(fd, path, "");
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return {-1, path, Reason(path, "cannot be examined")};
+  if (S_ISLNK(st.st_mode))
+    return {-1, path, path + " is a link, which the layout does not follow (whoever may write the folder it is in "
+                             "may have put it there): the run stops; put the folder back in its place"};
+  if (!S_ISDIR(st.st_mode)) return {-1, path, path + " is not a folder"};
+  return part;
 }
 
 }  // namespace brev::layout

@@ -2,6 +2,13 @@
 // changed without following a link: a group member may swap any name in a
 // shared folder (it has no sticky bit) for a link or a hard link to another
 // file, and a change made through the name would land on that file.
+//
+// The data folder itself is named by the layout with every link in its name
+// resolved, once (the folder named is the layout's own choice); from there
+// on nothing is reached by name. The folder is opened from the root folder
+// one part at a time and every name below it in the folder before it, none
+// through a link: a link found on the way was put there since, and stops
+// what was asked, named.
 #pragma once
 
 #include <sys/types.h>
@@ -12,20 +19,57 @@
 
 namespace brev::layout {
 
+// A folder held open (O_PATH) where it was found, or why it was not.
+class ReachedFolder {
+ public:
+  ReachedFolder() = default;
+  ~ReachedFolder();
+  ReachedFolder(ReachedFolder&& other) noexcept;
+  ReachedFolder& operator=(ReachedFolder&& other) noexcept;
+  ReachedFolder(const ReachedFolder&) = delete;
+  ReachedFolder& operator=(const ReachedFolder&) = delete;
+
+  // The folder at the absolute `path`, each of its parts opened in the one
+  // before it from the root folder, never through a link.
+  static ReachedFolder Open(const std::string& path);
+  // The folder at `relative` (parts separated by "/"; none "." or "..")
+  // below this one, reached the same way; with `make`, each missing part
+  // made owner-only.
+  ReachedFolder Below(const std::string& relative, bool make) const;
+
+  bool open() const { return fd_ >= 0; }
+  // Nothing at the name (and nothing else wrong): not open, no error.
+  bool missing() const { return fd_ < 0 && error_.empty(); }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  // A link or something other than a folder on the way, or the system's
+  // reason, the name included.
+  const std::string& error() const { return error_; }
+
+ private:
+  ReachedFolder(int fd, std::string path, std::string error);
+  ReachedFolder Part(const std::string& name, bool make) const;
+
+  int fd_ = -1;
+  std::string path_, error_;
+};
+
 struct OwnModesRun {
   // What was left as it is and why, one line each (a file with other names).
   std::vector<std::string> passed_over;
-  // What could not be changed, with the system's reason.
+  // What could not be changed, with the system's reason, and a link on the
+  // way to the folder.
   std::vector<std::string> errors;
 };
 
-// Everything under `folder` (the folder itself included, reached through a
-// link where its name is one) that this user owns: private (folders 0700,
-// files 0600), or, with `group`, the group's (that group, folders 2770, files
-// 0660, "install.ini" 0640). Every name below `folder` is opened without
-// following a link; each change is made on the file opened, after checking
-// on it that this user owns it and, for a file, that it has no other name.
-// With `folder_only`, the folder alone.
+// Everything under the folder at the absolute `folder` (the folder itself
+// included, reached as ReachedFolder::Open reaches it) that this user owns:
+// private (folders 0700, files 0600), or, with `group`, the group's (that
+// group, folders 2770, files 0660, "install.ini" 0640). Every name below
+// `folder` is opened without following a link, and a link is never changed;
+// each change is made on the file opened, after checking on it that this
+// user owns it and, for a file, that it has no other name. With
+// `folder_only`, the folder alone. A folder that is missing is nothing to do.
 OwnModesRun SetOwnModes(const std::string& folder, std::optional<gid_t> group, bool folder_only);
 
 }  // namespace brev::layout

@@ -28,6 +28,7 @@
 #include "core/record_layer.h"
 #include "core/title_keys.h"
 #include "recordio/recordio_config.h"
+#include "own_file_modes.h"
 #include "pdf_fixture.h"
 #include "sample_server.h"
 #include "sample_text.h"
@@ -1611,24 +1612,22 @@ namespace {
 
 // The records are read past the programs' security levels by anyone who can
 // open the files: what the sample maker made is its owner's alone, or, where
-// the installation shares its data, the group's (folders pass the group on).
-// What another user made in a shared data folder, the folder itself
-// included, is theirs to change.
+// the installation shares its data, the group's of the data folder (folders
+// pass the group on). What another user made in a shared data folder, the
+// folder itself included, is theirs to change. A member may swap any name
+// there for a link: the changes are made as the layout makes them
+// (own_file_modes.h), from the data folder named with its links resolved
+// once, following none below it.
 void SetModesOfOwnData(const fs::path& top, bool shared_with_group) {
-  using fs::perms;
-  const perms folder = shared_with_group ? perms::owner_all | perms::group_all | perms::set_gid : perms::owner_all;
-  const perms file = shared_with_group ? perms::owner_read | perms::owner_write | perms::group_read | perms::group_write
-                                       : perms::owner_read | perms::owner_write;
-  const uid_t me = geteuid();
-  const auto mine = [me](const fs::path& path) {
+  const fs::path folder = fs::canonical(top);
+  std::optional<gid_t> group;
+  if (shared_with_group) {
     struct stat status {};
-    return lstat(path.c_str(), &status) == 0 && status.st_uid == me;
-  };
-  if (mine(top)) fs::permissions(top, folder);
-  for (const auto& entry : fs::recursive_directory_iterator(top, fs::directory_options::skip_permission_denied)) {
-    if (entry.is_symlink() || !mine(entry.path())) continue;
-    fs::permissions(entry.path(), entry.is_directory() ? folder : file);
+    if (stat(folder.c_str(), &status) != 0) throw std::runtime_error(folder.string() + " cannot be examined");
+    group = status.st_gid;
   }
+  const layout::OwnModesRun run = layout::SetOwnModes(folder.string(), group, false);
+  if (!run.errors.empty()) throw std::runtime_error(run.errors.front());
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 #include "indexcommand/index_location.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "paths/paths.h"
@@ -31,6 +37,37 @@ int RecordBackEnd(const fs::path& settings) {
 
 fs::path EngineFolderOf(const fs::path& installation) { return installation / "TARQ"; }
 
+// The installation's engine databases folder, MISC, and how messages name
+// where it lies.
+struct EngineDatabases {
+  OpenFolder folder;
+  fs::path shown;
+};
+
+// MISC is the installation's own: a folder in it, or the link the layout
+// makes to the shared data folder's MISC, which only the installation's
+// owner may change. That link is read once and the folder it names reached
+// from the root folder without following a link, as everything below it
+// is: any member of the shared folder's group may put a link in place of a
+// name there.
+EngineDatabases EngineDatabasesOf(const fs::path& installation) {
+  const fs::path own = installation / "MISC";
+  const OpenFolder folder = OpenFolder::At(installation);
+  char target[PATH_MAX];
+  const ssize_t length = ::readlinkat(folder.fd(), "MISC", target, sizeof target);
+  if (length < 0) {
+    if (errno != EINVAL && errno != ENOENT)
+      throw std::runtime_error(own.string() + " cannot be read: " + std::strerror(errno));
+    return {folder.Below("MISC", own), own};
+  }
+  if (static_cast<std::size_t>(length) >= sizeof target)
+    throw std::runtime_error(own.string() + " names too long a path");
+  fs::path named(std::string(target, static_cast<std::size_t>(length)));
+  if (named.is_relative()) named = fs::canonical(installation) / named;
+  named = named.lexically_normal();
+  return {OpenFolder::FromRoot(named), named};
+}
+
 }  // namespace
 
 IndexPlace DatabaseIndex(const fs::path& installation, std::string_view database) {
@@ -50,12 +87,11 @@ IndexPlace DatabaseIndex(const fs::path& installation, std::string_view database
   const auto missing = [&] {
     return std::runtime_error("database " + name + " has no full-text index in " + index.string());
   };
-  // MISC is the installation's own (a link the layout makes to a shared
-  // data folder); what lies in it is not.
-  if (!fs::is_directory(installation / "MISC")) throw missing();
-  OpenFolder engine_databases = OpenFolder::At(installation / "MISC").Below("TARQ", installation / "MISC" / "TARQ");
+  const EngineDatabases misc = EngineDatabasesOf(installation);
+  if (misc.folder.fd() < 0) throw missing();
+  OpenFolder engine_databases = misc.folder.Below("TARQ", misc.shown / "TARQ");
   if (engine_databases.fd() < 0) throw missing();
-  OpenFolder folder = engine_databases.Below(name, index);
+  OpenFolder folder = engine_databases.Below(name, misc.shown / "TARQ" / name);
   if (folder.fd() < 0) throw missing();
   return {EngineFolderOf(installation), index, std::move(folder)};
 }

@@ -198,6 +198,69 @@ TEST_F(IndexCommand, AStoppedUpdateLeavesAnIndexThatTheNextUpdateCompletes) {
       << listed.out.substr(listed.out.size() > 200 ? listed.out.size() - 200 : 0);
 }
 
+// An installation laid out into a shared data folder reaches its indexes
+// through its own link MISC to the shared folder's MISC, which any member of
+// the group may swap for a link of their own: here to a folder of the
+// colleague's whose rules name the victim's private folder. The victim's
+// run reads the installation's link once, reaches the shared folder's MISC
+// from the root folder without following a link, and stops there, naming
+// it; nothing is made in the colleague's folder.
+TEST_F(IndexCommand, AMembersLinkInPlaceOfTheSharedEngineDatabasesStopsTheRun) {
+  using brev::testsupport::LocalAccounts;
+  if (!LocalAccounts::Possible()) BREV_SKIP_MISSING("root's rights, to make the members' accounts with useradd");
+  LocalAccounts accounts;
+  ASSERT_TRUE(accounts.made_group());
+  fs::permissions(dir_.path(), fs::perms(0755));
+  const std::string victim = accounts.Add(dir_ / "victim"), colleague = accounts.Add(dir_ / "colleague");
+  ASSERT_FALSE(victim.empty());
+  ASSERT_FALSE(colleague.empty());
+  if (LocalAccounts::Run(victim, "test -x '" BREVINDEX_PROGRAM "'") != 0)
+    BREV_SKIP_MISSING("other accounts may not read the build folder of " BREVINDEX_PROGRAM);
+  const fs::path shared = dir_ / "shared", installation = dir_ / "victim" / "brevwin";
+  const fs::path general = shared / "MISC" / "TARQ" / "GENERAL", stolen = dir_ / "colleague" / "steal";
+  ASSERT_EQ(accounts.MakeGroupFolder(shared), 0);
+  // The victim's installation as the layout makes it, and the index the
+  // group shares.
+  ASSERT_EQ(LocalAccounts::Run(victim, "umask 007 && mkdir -p '" + installation.string() + "' '" + general.string() +
+                                           "' && printf '[DATABASE]\\nDbType=2\\n' > '" +
+                                           (installation / "BREVWIN.INI").string() + "' && ln -s '" +
+                                           (shared / "MISC").string() + "' '" + (installation / "MISC").string() +
+                                           "' && cp '" + (index_ / "TARQ.CFG").string() + "' '" +
+                                           (index_ / "TARQ.CWD").string() + "' '" + general.string() + "'"),
+            0);
+  const auto run = [&](const std::string& command) {
+    Result result;
+    result.status = LocalAccounts::Run(victim, "'" BREVINDEX_PROGRAM "' --installation '" + installation.string() +
+                                                   "' GENERAL " + command + " > ~/out.txt 2> ~/err.txt");
+    result.out = ReadFileBytes(dir_ / "victim" / "out.txt");
+    result.err = ReadFileBytes(dir_ / "victim" / "err.txt");
+    return result;
+  };
+  const Result own = run("CREATE");
+  ASSERT_EQ(own.status, 0) << own.out << own.err;
+  EXPECT_TRUE(fs::exists(general / "TARQ.IXA")) << "the shared index is reached through the installation's link";
+
+  // The colleague's folder, which the victim may write, with rules for the
+  // victim's private folder; the shared folder's MISC swapped for a link to it.
+  ASSERT_EQ(LocalAccounts::Run(victim, "mkdir -m 700 ~/private && echo 'A private diary.' > ~/private/diary.txt"), 0);
+  ASSERT_EQ(LocalAccounts::Run(colleague, "chmod 755 ~ && mkdir -p '" + (stolen / "TARQ" / "GENERAL").string() +
+                                              "' && chmod -R 777 '" + stolen.string() + "' && cp '" +
+                                              (index_ / "TARQ.CFG").string() + "' '" + (index_ / "TARQ.CWD").string() +
+                                              "' '" + (stolen / "TARQ" / "GENERAL").string() + "' && printf '%s' '" +
+                                              TextRule(dir_ / "victim" / "private") + "' >> '" +
+                                              (stolen / "TARQ" / "GENERAL" / "TARQ.CFG").string() + "' && cd '" +
+                                              shared.string() + "' && mv MISC .MISC.kept && ln -s '" +
+                                              stolen.string() + "' MISC"),
+            0);
+  const Result linked = run("CREATE");
+  EXPECT_EQ(linked.status, 1) << linked.out << linked.err;
+  EXPECT_NE(linked.err.find((shared / "MISC").string() + " is a link, which the index command does not follow"),
+            std::string::npos)
+      << linked.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(stolen / "TARQ" / "GENERAL"), fs::directory_iterator()), 2)
+      << "nothing made in the colleague's folder";
+}
+
 // An index shared with a group, as a shared data folder holds it: a member,
 // who may change its configuration, names the private folder of the one who
 // runs the next UPDATE. That run takes in only what every member could read

@@ -35,6 +35,7 @@
 namespace fs = std::filesystem;
 
 using brev::testsupport::ReadFileBytes;
+using brev::testsupport::WriteFileBytes;
 
 namespace {
 
@@ -519,6 +520,68 @@ TEST_F(SharedDataFolder, WhatAMemberPutsInTheFolderIsNeitherFollowedNorChanged) 
   ASSERT_EQ(stat(secret.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_NE(st.st_gid, accounts_.group_id()) << "the private file stays out of the group";
+}
+
+// The folders the layout uses in the shared folder are as open to a member
+// as any name there: a colleague swaps the engine databases' folder MISC
+// (which the installation reaches through its own link MISC) for a link to
+// the victim's private folder, or puts a link to a folder of root's where
+// the records folder data goes. The victim's next layout, and root's, stops
+// at the link, naming it, and changes and writes nothing through it.
+TEST_F(SharedDataFolder, ALinkAMemberPutsInPlaceOfAFolderItUsesStopsTheLayoutAndReachesNothing) {
+  const auto layout = [&](int n, const fs::path& shared) {
+    return AsUser(n, "bash '" LAYOUT_SCRIPT "' ~/brevwin --build '" BUILD_DIR "' --no-sample --shared-data '" +
+                         shared.string() + "' > ~/layout.log 2>&1");
+  };
+  // Modes and groups of what lies in a folder, one line each.
+  const auto modes = [](const fs::path& folder) {
+    std::vector<std::string> lines;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      struct stat st {};
+      if (lstat(entry.path().c_str(), &st) == 0)
+        lines.push_back(entry.path().string() + " " + std::to_string(st.st_mode & 07777) + " " +
+                        std::to_string(st.st_gid));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  const fs::path shared = dir_.path() / "shared", misc = shared / "MISC", victims = Home(0) / "private";
+  ASSERT_EQ(accounts_.MakeGroupFolder(shared), 0);
+  ASSERT_EQ(layout(0, shared), 0) << Said(0);
+  ASSERT_TRUE(fs::is_symlink(Prefix(0) / "MISC"));
+  ASSERT_EQ(AsUser(0, "mkdir -m 700 ~/private ~/private/bin && install -m 600 /dev/null ~/private/id_ed25519 && "
+                      "install -m 644 /dev/null ~/private/.bashrc && install -m 755 /dev/null ~/private/bin/tool"),
+            0);
+  const std::vector<std::string> before = modes(victims);
+  ASSERT_EQ(AsUser(1, "cd '" + shared.string() + "' && mv MISC .MISC.kept && ln -s '" + victims.string() + "' MISC"),
+            0);
+  EXPECT_NE(layout(0, shared), 0);
+  EXPECT_NE(Said(0).find(misc.string() + " is a link, which the layout does not follow"), std::string::npos)
+      << Said(0);
+  EXPECT_EQ(modes(victims), before) << "nothing of the victim's is changed";
+
+  // Root lays out into a shared folder where a member put a link to a
+  // stand-in for /etc in place of data.
+  const fs::path other = dir_.path() / "other", etc = dir_.path() / "etc";
+  ASSERT_EQ(accounts_.MakeGroupFolder(other), 0);
+  fs::create_directories(etc);
+  WriteFileBytes(etc / "shadow", "root:*:19000::::::\n");
+  fs::permissions(etc / "shadow", fs::perms(0640));
+  const std::vector<std::string> etc_before = modes(etc);
+  ASSERT_EQ(AsUser(1, "ln -s '" + etc.string() + "' '" + (other / "data").string() + "'"), 0);
+  const fs::path home = dir_.path() / "root", log = dir_.path() / "root.log";
+  fs::create_directories(home);
+  EXPECT_NE(std::system(("env -u XDG_DATA_HOME HOME='" + home.string() + "' XDG_CONFIG_HOME='" +
+                         (home / ".config").string() + "' bash '" LAYOUT_SCRIPT "' '" + (home / "brevwin").string() +
+                         "' --build '" BUILD_DIR "' --no-sample --shared-data '" + other.string() + "' > '" +
+                         log.string() + "' 2>&1")
+                            .c_str()),
+            0);
+  EXPECT_NE(ReadFileBytes(log).find((other / "data").string() + " is a link, which the layout does not follow"),
+            std::string::npos)
+      << ReadFileBytes(log);
+  EXPECT_FALSE(fs::exists(etc / "install.ini")) << "nothing is written in root's folder";
+  EXPECT_EQ(modes(etc), etc_before);
 }
 
 // A folder that is not the group's is refused before anything is laid out,

@@ -523,6 +523,79 @@ TEST(TrialServer, RefusesAFolderItDidNotMakeAndWritesNothingThere) {
   }
 }
 
+// A name in a folder that every user shares (sticky, world-writable) that
+// another user swaps for a link to a folder of root's in the instant between
+// the script's look at it and its entry: the script finds it has entered
+// another folder than the one named, and deletes nothing. The swap is made
+// at that instant by a DEBUG trap of the script's shell (BASH_ENV), right
+// before the command that enters the folder itself.
+TEST(TrialServer, ADeleteNeverRemovesAFolderSwappedInWhileItIsEntered) {
+  using brev::testsupport::LocalAccounts;
+  if (!LocalAccounts::Possible()) BREV_SKIP_MISSING("root's rights to make a second account (useradd)");
+  LocalAccounts accounts;
+  brev::testsupport::TempDir dir;
+  fs::permissions(dir.path(), fs::perms(01777));
+  const std::string other = accounts.Add(dir.path() / "home", false);
+  ASSERT_FALSE(other.empty());
+  // Root's fresh folder, empty and owner-only: one the script would delete.
+  const fs::path roots = dir.path() / "roots", named = dir.path() / "trial", swapped = dir.path() / "swapped";
+  fs::create_directory(roots);
+  fs::permissions(roots, fs::perms::owner_all);
+  ASSERT_EQ(LocalAccounts::Run(other, "mkdir -m 700 '" + named.string() + "'"), 0);
+  const fs::path trap = dir.path() / "swap.bash";
+  WriteFileBytes(trap,
+                 "set -o functrace\n"
+                 "trap 'case $BASH_COMMAND in \"cd -P -- \"*)\n"
+                 "  target=$(eval \"printf %s ${BASH_COMMAND#cd -P -- }\")\n"
+                 "  case $target in /*) ;; *) target=$PWD/$target ;; esac\n"
+                 "  if [ \"$(realpath -ms -- \"$target\")\" = '\\''" + named.string() + "'\\'' ] && [ ! -e '\\''" +
+                     swapped.string() + "'\\'' ]; then\n"
+                 "    touch '\\''" + swapped.string() + "'\\''\n"
+                 "    runuser -u " + other +
+                     " -- sh -c '\\''mv \"$1\" \"$1.kept\" && ln -s \"$2\" \"$1\"'\\'' swap '\\''" +
+                     named.string() + "'\\'' '\\''" + roots.string() + "'\\'' || true\n"
+                 "  fi ;;\n"
+                 "esac' DEBUG\n");
+  std::string said;
+  {
+    const brev::testsupport::ScopedEnv bash_env("BASH_ENV", trap.string());
+    EXPECT_NE(Cluster("delete '" + named.string() + "'", &said), 0) << said;
+  }
+  ASSERT_TRUE(fs::exists(swapped)) << "the name was swapped while the script entered it\n" << said;
+  EXPECT_TRUE(fs::is_symlink(named));
+  EXPECT_NE(said.find(named.string() + " was replaced by a link while it was entered"), std::string::npos) << said;
+  struct stat st {};
+  ASSERT_EQ(stat(roots.c_str(), &st), 0) << "root's folder is still there";
+  EXPECT_EQ(st.st_uid, 0u);
+}
+
+// As root the server runs as its own user, who may put a link to a file
+// only root may read in place of the server's log: a start that fails shows
+// the log as that user reads it, never the file the link names.
+TEST(TrialServer, AFailedStartShowsNoFileTheServersUserLinkedTheLogTo) {
+  if (!brev::testsupport::PrivatePgServer::ProgramsInstalled())
+    BREV_SKIP_MISSING(brev::testsupport::kNoPgServerPrograms);
+  BREV_SKIP_UNLESS_ROOT("the server runs as its own user only where root starts it");
+  brev::testsupport::TempDir dir;
+  fs::permissions(dir.path(), fs::perms(0711));
+  const fs::path server = dir.path() / "pg", secret = dir.path() / "shadow";
+  const DeletesTheServer deletes{server};
+  WriteFileBytes(secret, "root:a secret of root's only\n");
+  fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string folder = " '" + server.string() + "' ";
+  std::string said;
+  ASSERT_EQ(Cluster("start" + folder + std::to_string(FreePort()) + " --no-fsync", &said), 0) << said;
+  ASSERT_EQ(Cluster("stop" + folder, &said), 0) << said;
+  ASSERT_EQ(std::system(("runuser -u postgres -- ln -sfn '" + secret.string() + "' '" +
+                         (server / "run" / "server.log").string() + "'").c_str()),
+            0);
+
+  EXPECT_NE(Cluster("start" + folder + std::to_string(FreePort()) + " --no-fsync", &said), 0) << said;
+  EXPECT_NE(said.find("the server did not start"), std::string::npos) << said;
+  EXPECT_EQ(said.find("a secret of root's only"), std::string::npos) << said;
+  EXPECT_EQ(ReadFileBytes(secret), "root:a secret of root's only\n");
+}
+
 // The login role's password file is read as the programs read it (the line
 // ends at a carriage return too), and a first line that the server would
 // keep as a stored hash is refused, the role's password left as it was.

@@ -24,9 +24,11 @@ struct IndexPlace {
 // The index of the records database. The name is a database key (letters,
 // digits, "_" and "-", at most 10) and is taken in upper case, as the keys
 // are kept; it never names a folder of its own. MISC/TARQ and the database's
-// folder in it may lie in a folder that others write to, so neither is
-// opened through a link. Throws std::runtime_error saying what is missing or
-// refused.
+// folder in it may lie in a folder that others write to, so none of them is
+// opened through a link: the installation's own MISC, where it is the link
+// the layout made to a shared data folder, is read once, and the folder it
+// names is reached from the root folder with no link followed on the way.
+// Throws std::runtime_error saying what is missing or refused.
 IndexPlace DatabaseIndex(const std::filesystem::path& installation, std::string_view database);
 
 // An index named by its folder, which must exist; the installation's engine

@@ -19,6 +19,11 @@ class OpenFolder {
   // The folder at `path`, links followed. Throws std::runtime_error naming it
   // when it cannot be opened or is not a folder.
   static OpenFolder At(const std::filesystem::path& path);
+  // The folder at the absolute `path`, reached from the root folder one part
+  // at a time, never through a link: a link anywhere on the way throws
+  // std::runtime_error saying so, naming it; a folder that is missing gives a
+  // folder that is not open (fd() < 0).
+  static OpenFolder FromRoot(const std::filesystem::path& path);
   // The folder `name` inside this one, never through a link: a link there
   // throws std::runtime_error saying so, naming it as `shown`; a folder that
   // is missing gives a folder that is not open (fd() < 0).

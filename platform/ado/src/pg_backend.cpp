@@ -3,7 +3,6 @@
 // the database's public schema and are made on first use where missing.
 #include <libpq-fe.h>
 
-#include <array>
 #include <functional>
 #include <string_view>
 
@@ -17,19 +16,25 @@
 namespace brev::ado {
 namespace {
 
-constexpr std::array<const char*, 5> kFunctions = {
-    "CREATE OR REPLACE FUNCTION public.hextochar(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS "
-    "$$SELECT convert_from(decode($1, 'hex'), 'WIN1252')$$",
-    "CREATE OR REPLACE FUNCTION public.hextoraw(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS "
-    "$$SELECT rtrim(convert_from(decode($1, 'hex'), 'WIN1252'), ' ')$$",
-    "CREATE OR REPLACE FUNCTION public.rawtohex(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS "
-    "$$SELECT upper(encode(convert_to($1, 'WIN1252'), 'hex'))$$",
-    "CREATE OR REPLACE FUNCTION public.rawtohex(numeric) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS "
-    "$$SELECT public.rawtohex($1::text)$$",
-    "CREATE OR REPLACE FUNCTION public.numfield(numeric, integer) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS "
-    "$$SELECT CASE WHEN $1 >= 0 AND $1 = trunc($1) THEN lpad(trunc($1)::text, greatest($2, length(trunc($1)::text)), "
-    "'0') ELSE $1::text END$$",
-};
+// The provider's functions (statement_role.h), as made in the public schema.
+std::string Creation(const ProviderFunction& function) {
+  return std::string("CREATE OR REPLACE FUNCTION public.") + function.name + "(" + function.arguments + ") RETURNS " +
+         function.result + " LANGUAGE sql IMMUTABLE STRICT AS $$" + function.body + "$$";
+}
+
+// Asked on a new session before a read cut off under way is sent again on
+// it: whether the names of the read are what its text took them for.
+bool ConfirmedPlain(PGconn* conn, const ReadNames& names) {
+  static const std::string bodies = ArrayText(ProviderFunctionBodies());
+  const std::string relations = ArrayText(names.relations), functions = ArrayText(names.functions),
+                    operators = ArrayText(names.operators), types = ArrayText(names.types);
+  const char* values[] = {relations.c_str(), functions.c_str(), operators.c_str(), types.c_str(), bodies.c_str()};
+  PGresult* answer = PQexecParams(conn, kPlainReadConfirmation, 5, nullptr, values, nullptr, nullptr, 0);
+  const bool plain = PQresultStatus(answer) == PGRES_TUPLES_OK && PQntuples(answer) == 1 &&
+                     std::string_view(PQgetvalue(answer, 0, 0)) == "t";
+  PQclear(answer);
+  return plain;
+}
 
 // Dates as the statements write them.
 constexpr const char* kDateStyle = "SET DateStyle = ISO, YMD";
@@ -84,7 +89,7 @@ class PostgresBackend : public Backend {
       values.push_back(value.c_str());
       lengths.push_back(static_cast<int>(value.size()));
     }
-    PgResult result(Statement(RoleOf(numbered.sql), [&](PGconn* conn) {
+    PgResult result(Statement(ReadingOf(numbered.sql), numbered.sql, [&](PGconn* conn) {
       return PQexecParams(conn, numbered.sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
                           lengths.data(), nullptr, 0);
     }));
@@ -110,26 +115,27 @@ class PostgresBackend : public Backend {
   }
 
   void Command(const std::string& sql) {
-    PgResult result(Statement(RoleOf(sql), [&](PGconn* conn) { return PQexec(conn, sql.c_str()); }));
+    PgResult result(Statement(ReadingOf(sql), sql, [&](PGconn* conn) { return PQexec(conn, sql.c_str()); }));
     if (!result.Ok()) throw Error(result.Message());
   }
 
   void EnsureFunctions() {
-    PgResult present(Statement(StatementRole::Read, [](PGconn* conn) {
+    // The backend's own read of the catalogue, sent again as it is.
+    PgResult present(Statement(StatementReading{StatementRole::Read, false, {}}, {}, [](PGconn* conn) {
       return PQexec(conn,
                     "SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
                     "WHERE n.nspname = 'public' AND p.proname IN ('hextochar', 'hextoraw', 'rawtohex', "
                     "'numfield')");
     }));
-    if (present.Ok() && std::string_view(PQgetvalue(present.get(), 0, 0)) == std::to_string(kFunctions.size()))
+    if (present.Ok() && std::string_view(PQgetvalue(present.get(), 0, 0)) == std::to_string(kProviderFunctions.size()))
       return;
     try {
       Command("BEGIN");
       Command(kFunctionLock);
-      for (const char* function : kFunctions) Command(function);
+      for (const ProviderFunction& function : kProviderFunctions) Command(Creation(function));
       Command("COMMIT");
     } catch (const Error& error) {
-      PgResult rollback(session_.EndTransaction(false));
+      PgResult rollback(session_.EndTransaction(false, "ROLLBACK"));
       throw Error(std::string("the database lacks the SQL functions hextochar, hextoraw, rawtohex and numfield: ") +
                   error.what());
     }
@@ -146,14 +152,25 @@ class PostgresBackend : public Backend {
     return true;
   }
 
-  // Runs a statement on the session as its role asks; a statement that had
-  // no answer of the server throws with the session's reason.
-  PGresult* Statement(StatementRole role, const std::function<PGresult*(PGconn*)>& send) {
+  // Runs a statement on the session as its reading asks: an end of the
+  // transaction as written (`sql`), a read that the catalogue confirms
+  // before it is sent again (the backend's own reads, without names, need
+  // no confirmation); a statement that had no answer of the server throws
+  // with the session's reason.
+  PGresult* Statement(const StatementReading& reading, const std::string& sql,
+                      const std::function<PGresult*(PGconn*)>& send) {
+    const bool own = reading.names.relations.empty() && reading.names.functions.empty() &&
+                     reading.names.operators.empty() && reading.names.types.empty();
+    const std::function<bool(PGconn*)> confirm = [&reading](PGconn* conn) {
+      return ConfirmedPlain(conn, reading.names);
+    };
     PGresult* result = nullptr;
-    switch (role) {
-      case StatementRole::Commit: result = session_.EndTransaction(true); break;
-      case StatementRole::RollBack: result = session_.EndTransaction(false); break;
-      case StatementRole::Read: result = session_.Run(pgsession::ServerSession::Kind::Read, send); break;
+    switch (reading.role) {
+      case StatementRole::Commit: result = session_.EndTransaction(true, sql, reading.chain); break;
+      case StatementRole::RollBack: result = session_.EndTransaction(false, sql, reading.chain); break;
+      case StatementRole::Read:
+        result = session_.Run(pgsession::ServerSession::Kind::Read, send, own ? nullptr : confirm);
+        break;
       case StatementRole::Change: result = session_.Run(pgsession::ServerSession::Kind::Change, send); break;
     }
     if (!result) throw Error(session_.Failure());

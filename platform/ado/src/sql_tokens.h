@@ -1,5 +1,7 @@
 // A lexer for the statements the system builds: enough to find literals,
 // names, calls and operators, and to put the text back together unchanged.
+// Comments, quotes and operators are cut as the PostgreSQL server cuts them,
+// so that what the server runs as a call is never taken for a literal.
 #pragma once
 
 #include <string>
@@ -8,7 +10,12 @@
 
 namespace brev::ado {
 
-enum class TokenKind { Space, Word, String, Number, Hex, Punct, Expr };
+// Space: blanks and comments ("--" to the line's end, "/* */" nested).
+// String: '...' (a doubled quote inside). Quoted: the server's other
+// literals, E'...' (backslash escapes), U&'...' and dollar quotes
+// ($$...$$, $tag$...$tag$). Punct: one character, "::", or an operator as
+// the server cuts it ("<=", "||", "###"), never "?" with another.
+enum class TokenKind { Space, Word, String, Number, Hex, Punct, Expr, Quoted };
 
 struct Token {
   TokenKind kind;

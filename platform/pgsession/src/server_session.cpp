@@ -107,7 +107,8 @@ bool ServerSession::KeepAlive() {
   return Reconnect();
 }
 
-PGresult* ServerSession::Run(Kind kind, const std::function<PGresult*(PGconn*)>& send) {
+PGresult* ServerSession::Run(Kind kind, const std::function<PGresult*(PGconn*)>& send,
+                             const std::function<bool(PGconn*)>& confirm_read) {
   if (lost_transaction_) return Fail(LostTransaction());
   const bool in_transaction = OpenTransaction();
   if (!StillConnected()) {
@@ -120,28 +121,37 @@ PGresult* ServerSession::Run(Kind kind, const std::function<PGresult*(PGconn*)>&
   // The session ended under the statement.
   PQclear(result);
   lost_transaction_ = in_transaction;
-  const bool again = Reconnect() && kind == Kind::Read && !in_transaction;
+  // A read goes again only once the new session confirmed it to be one; a
+  // read it does not confirm counts as a change.
+  const bool reconnected = Reconnect();
+  const bool again =
+      reconnected && kind == Kind::Read && !in_transaction && (!confirm_read || confirm_read(conn_));
   if (again) return send(conn_);
   if (in_transaction) return Fail(LostTransaction());
-  if (kind == Kind::Change)
+  if (kind == Kind::Change || reconnected)
     return Fail("the connection to " + server_ + " was lost during a change, which may or may not have been made");
   return nullptr;  // a read the server was not there to answer again: Reconnect said why
 }
 
-PGresult* ServerSession::EndTransaction(bool commit) {
+PGresult* ServerSession::EndTransaction(bool commit, const std::string& statement, bool chain) {
+  // The transaction chained to one that ended with its session was never
+  // begun: what is meant for it fails until its holder ends it too.
+  const std::string unchained = chain ? "; the transaction chained to it was not begun" : "";
   if (std::exchange(lost_transaction_, false) || !StillConnected()) {
     // The transaction ended with its session; the next statement connects again.
-    if (commit) return Fail(LostTransaction());
+    lost_transaction_ = chain;
+    if (commit || chain) return Fail(LostTransaction() + unchained);
     failure_.clear();
     return Success();
   }
-  PGresult* result = PQexec(conn_, commit ? "COMMIT" : "ROLLBACK");
+  PGresult* result = PQexec(conn_, statement.empty() ? (commit ? "COMMIT" : "ROLLBACK") : statement.c_str());
   if (Answered(result) || PQstatus(conn_) == CONNECTION_OK) return result;
   PQclear(result);
   Reconnect();
-  if (!commit) return Success();
+  lost_transaction_ = chain;
+  if (!commit) return chain ? Fail(LostTransaction() + unchained) : Success();
   return Fail("the connection to " + server_ +
-              " was lost while the transaction was committed, which may or may not have been applied");
+              " was lost while the transaction was committed, which may or may not have been applied" + unchained);
 }
 
 }  // namespace brev::pgsession

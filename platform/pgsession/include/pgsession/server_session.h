@@ -9,7 +9,8 @@
 //  - the session was found ended before the statement went: the statement
 //    runs on the new session;
 //  - a read outside a transaction cut off while it ran: it runs once more
-//    on the new session;
+//    on the new session, once its holder's confirmation (asked on the new
+//    session) says it is one; without it, it counts as a change;
 //  - a change cut off while it ran: it never runs again (the server may have
 //    made it before the session ended) and fails;
 //  - inside a transaction: the transaction ended with the session, and
@@ -52,7 +53,11 @@ class ServerSession {
   // Runs `send`, which sends the statement on the connection it is given
   // and returns its result, under the rules above. nullptr when the
   // statement did not run to its end on a live session: Failure() says why.
-  PGresult* Run(Kind kind, const std::function<PGresult*(PGconn*)>& send);
+  // `confirm_read`, for a read, runs on the new session before the read is
+  // sent again there, with that session's connection (it sends its own
+  // statements on it): its false counts the read as a change.
+  PGresult* Run(Kind kind, const std::function<PGresult*(PGconn*)>& send,
+                const std::function<bool(PGconn*)>& confirm_read = {});
 
   // Between statements: a session the server ended is made again now, and
   // its holder's restore step runs, so that what the holder held on the
@@ -64,9 +69,14 @@ class ServerSession {
 
   // Whether a transaction is open, or one the session lost waits for its end.
   bool InTransaction() const;
-  // Commits or rolls back the transaction; for a lost one, a commit fails
-  // (nullptr) and a roll-back answers success.
-  PGresult* EndTransaction(bool commit);
+  // Commits or rolls back the transaction with `statement` as its holder
+  // wrote it (COMMIT WORK, END, ROLLBACK AND CHAIN; empty: COMMIT or
+  // ROLLBACK); for a lost one, a commit fails (nullptr) and a roll-back
+  // answers success. `chain`: the statement begins the next transaction at
+  // once (AND CHAIN); where the session was lost, that one is lost too: the
+  // end fails, and so does every later statement until the holder ends the
+  // transaction again.
+  PGresult* EndTransaction(bool commit, const std::string& statement = {}, bool chain = false);
 
   // Why the latest statement failed without an answer of the server.
   const std::string& Failure() const { return failure_; }
