@@ -345,17 +345,22 @@ class Desktop {
     Click(rect.left + std::min(20, rect.width / 2), rect.centre_y(), count);
     return true;
   }
-  // Picks a menu item by clicking the bar, then the item.
+  // Picks a menu item by clicking the bar, then the item. A window manager
+  // that frames the window just then moves the bar under the click: the bar
+  // is asked for again and clicked where it lies now.
   bool PickMenu(const std::string& program, const std::string& form, const std::string& menu,
                 const std::string& item) const {
-    const Rect bar = ParseRect(Ask(program, "MENU|" + form + "|" + menu));
-    if (bar.empty()) return false;
-    Click(bar);
-    Rect entry;
-    if (!WaitFor([&] { return !(entry = ParseRect(Ask(program, "MENU|" + form + "|" + item))).empty(); }, 10))
-      return false;
-    Click(entry);
-    return true;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const Rect bar = ParseRect(Ask(program, "MENU|" + form + "|" + menu));
+      if (bar.empty()) return false;
+      Click(bar);
+      Rect entry;
+      if (WaitFor([&] { return !(entry = ParseRect(Ask(program, "MENU|" + form + "|" + item))).empty(); }, 5)) {
+        Click(entry);
+        return true;
+      }
+    }
+    return false;
   }
 
  private:
