@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -255,27 +256,34 @@ Rect MainWindowFrame(const Desktop& desktop, const std::string& program) {
   return widest;
 }
 
-// The search program's window under a window manager (openbox, as the run
-// command starts it), which frames each window with a title bar after the
-// program placed it: it lies below the launcher's strip, title bar included,
-// and inside the screen (the desktop's X server is 1280 x 1024), its status
-// line at the foot not cut. The window manager starts once both programs are
-// up (the keys of the sign-on go to the windows without it) and frames their
-// windows then, as it frames a window just shown.
-TEST(DesktopUnderAWindowManager, TheSearchWindowLiesBelowTheLauncherInsideTheScreen) {
-  BREV_SKIP_UNLESS_INSTALLED("openbox");
-  BREV_SKIP_UNLESS_INSTALLED("xprop");
-  Desktop desktop{LAYOUT_SCRIPT, BUILD_DIR};
-  ASSERT_TRUE(desktop.laid_out()) << desktop.layout_log();
-  ASSERT_NO_FATAL_FAILURE(SignOnAndStartSearch(desktop, "CLERK", "search22"));
-  const WindowManager window_manager(desktop);
-  ASSERT_TRUE(window_manager.managing()) << "openbox manages the screen";
+// The road's desktop with a window manager (openbox, as the run command
+// starts it) started once both programs are up: the keys of the sign-on go to
+// the windows without it, and it frames their windows then, as it frames a
+// window just shown.
+class DesktopUnderAWindowManager : public DesktopRoad {
+ protected:
+  void SetUp() override {
+    BREV_SKIP_UNLESS_INSTALLED("openbox");
+    BREV_SKIP_UNLESS_INSTALLED("xprop");
+    ASSERT_NO_FATAL_FAILURE(DesktopRoad::SetUp());
+    window_manager_.emplace(desktop_);
+    ASSERT_TRUE(window_manager_->managing()) << "openbox manages the screen";
+  }
+
+  std::optional<WindowManager> window_manager_;
+};
+
+// The search program's window under the window manager, which frames each
+// window with a title bar after the program placed it: it lies below the
+// launcher's strip, title bar included, and inside the screen (the desktop's
+// X server is 1280 x 1024), its status line at the foot not cut.
+TEST_F(DesktopUnderAWindowManager, TheSearchWindowLiesBelowTheLauncherInsideTheScreen) {
   const Rect screen{0, 0, 1280, 1024};
   Rect launcher, search;
   // The window manager frames a window a moment after it is shown.
   const bool placed = WaitFor([&] {
-    launcher = MainWindowFrame(desktop, kLauncher);
-    search = MainWindowFrame(desktop, kSearch);
+    launcher = MainWindowFrame(desktop_, kLauncher);
+    search = MainWindowFrame(desktop_, kSearch);
     return !launcher.empty() && !search.empty() && search.top >= launcher.bottom() && search.Inside(screen);
   }, 10);
   EXPECT_TRUE(placed) << "launcher " << launcher.left << "," << launcher.top << " " << launcher.width << "x"
@@ -283,7 +291,7 @@ TEST(DesktopUnderAWindowManager, TheSearchWindowLiesBelowTheLauncherInsideTheScr
                       << "x" << search.height;
   EXPECT_EQ(search.top, launcher.bottom()) << "right below the launcher";
   EXPECT_EQ(search.bottom(), screen.bottom()) << "down to the foot of the screen";
-  EXPECT_EQ(LayoutOffencesOf(desktop, kSearch, "SearchMenu"), "") << "the layout check: the frame is on the screen";
+  EXPECT_EQ(LayoutOffencesOf(desktop_, kSearch, "SearchMenu"), "") << "the layout check: the frame is on the screen";
 }
 
 // F1 in a modal window under the window manager: the help window comes up
@@ -292,49 +300,42 @@ TEST(DesktopUnderAWindowManager, TheSearchWindowLiesBelowTheLauncherInsideTheScr
 // screen, and takes
 // the keys; Escape closes it. Help > Search for Help: Enter in the key word
 // box shows the key word's topic.
-TEST(DesktopUnderAWindowManager, HelpBesideAModalWindowLiesOnTheScreenAndTakesItsKeys) {
-  BREV_SKIP_UNLESS_INSTALLED("openbox");
-  BREV_SKIP_UNLESS_INSTALLED("xprop");
-  Desktop desktop{LAYOUT_SCRIPT, BUILD_DIR};
-  ASSERT_TRUE(desktop.laid_out()) << desktop.layout_log();
-  ASSERT_NO_FATAL_FAILURE(SignOnAndStartSearch(desktop, "CLERK", "search22"));
-  const WindowManager window_manager(desktop);
-  ASSERT_TRUE(window_manager.managing()) << "openbox manages the screen";
-  const auto document = DocumentWithAttachment(desktop.data_folder() / "data/general/records.db", "Tide tables",
-                                               desktop.work("document.txt"));
+TEST_F(DesktopUnderAWindowManager, HelpBesideAModalWindowLiesOnTheScreenAndTakesItsKeys) {
+  const auto document = DocumentWithAttachment(desktop_.data_folder() / "data/general/records.db", "Tide tables",
+                                               desktop_.work("document.txt"));
   ASSERT_TRUE(document);
-  ASSERT_NO_FATAL_FAILURE(OpenAttachmentsOf(desktop, *document));
-  ASSERT_FALSE(OpenVersionList(desktop, 0, "Harbour wall survey - Version List").empty()) << Dump(desktop, kSearch);
+  ASSERT_NO_FATAL_FAILURE(OpenAttachmentsOf(desktop_, *document));
+  ASSERT_FALSE(OpenVersionList(desktop_, 0, "Harbour wall survey - Version List").empty()) << Dump(desktop_, kSearch);
 
   const std::string kHelp = "Brevant for Windows Help";
-  const auto help_is_active = [&] { return desktop.Ask(kSearch, "ACTIVE").ends_with("|" + kHelp); };
-  desktop.Keys("F1");
-  ASSERT_TRUE(WaitFor(help_is_active)) << "active: " << desktop.Ask(kSearch, "ACTIVE") << "\n"
-                                       << desktop.Ask(kSearch, "WINDOWS");
+  const auto help_is_active = [&] { return desktop_.Ask(kSearch, "ACTIVE").ends_with("|" + kHelp); };
+  desktop_.Keys("F1");
+  ASSERT_TRUE(WaitFor(help_is_active)) << "active: " << desktop_.Ask(kSearch, "ACTIVE") << "\n"
+                                       << desktop_.Ask(kSearch, "WINDOWS");
   const Rect screen{0, 0, 1280, 1024};
-  const Rect versions = desktop.Form(kSearch, "frmVer").value_or(FormInfo{}).rect;
+  const Rect versions = desktop_.Form(kSearch, "frmVer").value_or(FormInfo{}).rect;
   Rect help;
   // The window manager frames the window a moment after it is shown.
   const bool beside = WaitFor([&] {
-    help = WindowFrame(desktop, kSearch, kHelp);
+    help = WindowFrame(desktop_, kSearch, kHelp);
     return !help.empty() && help.Inside(screen) && !help.Overlaps(versions);
   }, 10);
   EXPECT_TRUE(beside) << "help " << help.left << "," << help.top << " " << help.width << "x" << help.height
                       << "; Version List " << versions.left << "," << versions.top << " " << versions.width << "x"
                       << versions.height;
-  desktop.Keys("Escape");
-  EXPECT_TRUE(WaitFor([&] { return WindowFrame(desktop, kSearch, kHelp).empty(); })) << "Escape closes the help";
-  ASSERT_NO_FATAL_FAILURE(CloseWith(desktop, "frmVer", "cmdCancel"));
-  ASSERT_NO_FATAL_FAILURE(CloseWith(desktop, "frmAttMaint", "cmdCancel"));
+  desktop_.Keys("Escape");
+  EXPECT_TRUE(WaitFor([&] { return WindowFrame(desktop_, kSearch, kHelp).empty(); })) << "Escape closes the help";
+  ASSERT_NO_FATAL_FAILURE(CloseWith(desktop_, "frmVer", "cmdCancel"));
+  ASSERT_NO_FATAL_FAILURE(CloseWith(desktop_, "frmAttMaint", "cmdCancel"));
 
   // The index, its key word box holding the keys.
-  ASSERT_TRUE(desktop.PickMenu(kSearch, "SearchMenu", "mnhelp", "helpsearch"));
-  ASSERT_TRUE(WaitFor(help_is_active)) << "active: " << desktop.Ask(kSearch, "ACTIVE");
-  desktop.Type("phrase");
-  desktop.Keys("Return");
+  ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "mnhelp", "helpsearch"));
+  ASSERT_TRUE(WaitFor(help_is_active)) << "active: " << desktop_.Ask(kSearch, "ACTIVE");
+  desktop_.Type("phrase");
+  desktop_.Keys("Return");
   std::string shown;
   EXPECT_TRUE(WaitFor([&] {
-    shown = desktop.Ask(kSearch, "TEXTS|" + kHelp);
+    shown = desktop_.Ask(kSearch, "TEXTS|" + kHelp);
     return shown.find("Type the words you are looking for") != std::string::npos;
   }, 10)) << "Enter shows the key word's topic:\n" << shown;
 }

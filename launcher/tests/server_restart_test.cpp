@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <cstdio>
 
 #include <filesystem>
 #include <fstream>
@@ -32,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::PgTestDatabase;
+using testing::TableHeldElsewhere;
 using testkit::WorkstationProcess;
 using testsupport::PrivatePgServer;
 using testsupport::ReadFileBytes;
@@ -367,20 +367,9 @@ TEST_F(ServerRestartUnderUsers, APasswordStoreTheServerRefusesCountsNoTry) {
     ASSERT_NO_FATAL_FAILURE(try_to_sign_on("too many connections for role")) << "attempt " << attempt;
   database_->Command("ALTER ROLE " + Role(1) + " CONNECTION LIMIT -1");
   {
-    FILE* holder = popen(("psql -X -q -h 127.0.0.1 -p " + server_->port() + " -U brevwin -d " + database_->name() +
-                          " > '" + (dir_ / "held.log").string() + "' 2>&1")
-                             .c_str(),
-                         "w");
-    ASSERT_NE(holder, nullptr);
-    std::fputs("BEGIN;\nLOCK TABLE brevwin_passwords IN ACCESS EXCLUSIVE MODE;\n", holder);
-    std::fflush(holder);
-    const bool held = road::WaitFor([&] {
-      return database_->Query("SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE c.relname ="
-                              " 'brevwin_passwords' AND l.mode = 'AccessExclusiveLock' AND l.granted") == "1|";
-    }, 10);
-    if (held) try_to_sign_on("lock timeout");
-    pclose(holder);  // its end rolls the transaction back
-    ASSERT_TRUE(held) << ReadFileBytes(dir_ / "held.log");
+    const TableHeldElsewhere held(*database_, "brevwin_passwords");
+    ASSERT_TRUE(held.held()) << held.error();
+    ASSERT_NO_FATAL_FAILURE(try_to_sign_on("lock timeout"));
   }
   EXPECT_EQ(officer->Output().find("Invalid user id"), std::string::npos) << officer->Output();
   EXPECT_EQ(officer->Output().find("Maximum Number of Attempts"), std::string::npos) << officer->Output();

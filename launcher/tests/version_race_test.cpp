@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +34,7 @@ using testsupport::ReadFileBytes;
 
 #ifdef VERSION_RACE_ON_SERVER
 using brev::testing::PgTestDatabase;
+using brev::testing::TableHeldElsewhere;
 
 // The records on a database of their own on the test server: the staff group
 // made by the README's script, and a login role and password file for each
@@ -73,15 +73,7 @@ class ServerWorkstations {
            " --pg-role brevwin_staff --pg-password-file '" + PasswordFile(n).string() + "' --shared-data '" +
            shared.string() + "'";
   }
-  // psql on the records database as the server's administrator, reading
-  // its statements from the pipe it returns.
-  FILE* OpenPsql() const {
-    const std::string psql = "psql -X -q -h '" + PgTestDatabase::Env("BREVWIN_PG_HOST") + "' -p '" +
-                             PgTestDatabase::Env("BREVWIN_PG_PORT") + "' -U '" +
-                             PgTestDatabase::Env("BREVWIN_PG_USER") + "' -d '" + database_.name() + "' > '" +
-                             (folder_ / "held.log").string() + "' 2>&1";
-    return popen(psql.c_str(), "w");
-  }
+  const PgTestDatabase& database() const { return database_; }
   // A single value's text (the server's rows end each value with "|").
   std::string Value(const std::string& sql) const {
     std::string rows = database_.Query(sql);
@@ -168,6 +160,26 @@ class VersionRace : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(*second_, "OFFICER", "officer7"));
   }
 
+  // ADMIN on the first desktop checks out the survey's version into their
+  // home folder and changes the copy; its path is returned in `copy`.
+  void AdminChangesACheckedOutCopy(fs::path& copy) {
+    document_ = SurveyDocument();
+    ASSERT_FALSE(document_.registration.empty()) << "the survey's document";
+    ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(*first_, "ADMIN", "records1"));
+    copy = first_->home() / road::kSurveyFile;
+    ASSERT_NO_FATAL_FAILURE(road::CheckOutInto(*first_, document_, 1, 1, copy));
+    std::ofstream(copy, std::ios::app) << road::kFirstsChange << "\n";
+  }
+  // The files an index run would find in the shared folder that were not
+  // there `before` (the image folder's counter of numbers drawn, "ids", is
+  // no document).
+  std::vector<fs::path> NewVisibleFiles(const std::set<fs::path>& before) const {
+    std::vector<fs::path> added;
+    for (const fs::path& file : VisibleFiles(Shared()))
+      if (!before.count(file) && file.filename() != "ids") added.push_back(file);
+    return added;
+  }
+
   testsupport::TempDir dir_;
 #ifdef VERSION_RACE_ON_SERVER
   std::unique_ptr<ServerWorkstations> server_;
@@ -191,37 +203,10 @@ TEST_F(VersionRace, TheAttachmentCountsTheVersionsCheckedInOnBothDesktops) {
 }
 
 #ifdef VERSION_RACE_ON_SERVER
-// Another session's transaction that holds a table whole (no read of it
-// goes through) until the object goes.
-class TableHeldElsewhere {
- public:
-  TableHeldElsewhere(const ServerWorkstations& server, const std::string& table) : psql_(server.OpenPsql()) {
-    if (!psql_) return;
-    std::fprintf(psql_, "BEGIN;\nLOCK TABLE %s IN ACCESS EXCLUSIVE MODE;\n", table.c_str());
-    std::fflush(psql_);
-    held_ = road::WaitFor([&] {
-      return server.Value("SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation"
-                          " WHERE c.relname = '" + table + "' AND l.mode = 'AccessExclusiveLock' AND l.granted") == "1";
-    }, 10);
-  }
-  ~TableHeldElsewhere() {
-    if (psql_) pclose(psql_);  // its end rolls the transaction back
-  }
-  TableHeldElsewhere(const TableHeldElsewhere&) = delete;
-  TableHeldElsewhere& operator=(const TableHeldElsewhere&) = delete;
-  bool held() const { return held_; }
-
- private:
-  FILE* psql_ = nullptr;
-  bool held_ = false;
-};
-
 // ADMIN's check-in is killed half-way, while its write of the attachment
 // waits on another session: the shared data folder keeps no new file that an
 // index run would find, and no record names a file that is not there.
 TEST_F(VersionRace, ACheckInKilledHalfWayLeavesNoFileThatAnIndexRunFinds) {
-  document_ = SurveyDocument();
-  ASSERT_FALSE(document_.registration.empty()) << "the survey's document";
   // The write waits on the other session long enough to be caught waiting.
   const fs::path settings = first_->prefix() / "BREVWIN.INI";
   std::string text = ReadFileBytes(settings);
@@ -229,16 +214,14 @@ TEST_F(VersionRace, ACheckInKilledHalfWayLeavesNoFileThatAnIndexRunFinds) {
   ASSERT_NE(section, std::string::npos) << text;
   text.insert(section + 11, "LockWait=120000\n");
   std::ofstream(settings) << text;
-  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(*first_, "ADMIN", "records1"));
-  const fs::path copy = first_->home() / road::kSurveyFile;
-  ASSERT_NO_FATAL_FAILURE(road::CheckOutInto(*first_, document_, 1, 1, copy));
-  std::ofstream(copy, std::ios::app) << road::kFirstsChange << "\n";
+  fs::path copy;
+  ASSERT_NO_FATAL_FAILURE(AdminChangesACheckedOutCopy(copy));
   const std::set<fs::path> before = VisibleFiles(Shared());
   const pid_t search = first_->ProcessOf("tellurn");
   ASSERT_NE(search, 0);
   {
-    TableHeldElsewhere held(*server_, "gen_atts");
-    ASSERT_TRUE(held.held()) << ReadFileBytes(dir_.path() / "held.log");
+    const TableHeldElsewhere held(server_->database(), "gen_atts");
+    ASSERT_TRUE(held.held()) << held.error();
     ASSERT_TRUE(road::TakesClicks(*first_, "frmVer")) << "the Version List is in front\n"
                                                       << road::Dump(*first_, road::kSearch);
     ASSERT_TRUE(first_->ClickControl(road::kSearch, "frmVer", "cmdCheckIn")) << road::Dump(*first_, road::kSearch);
@@ -254,10 +237,7 @@ TEST_F(VersionRace, ACheckInKilledHalfWayLeavesNoFileThatAnIndexRunFinds) {
     })) << sessions;
     ASSERT_EQ(kill(search, SIGKILL), 0);
   }
-  // The image folder's counter of numbers drawn ("ids") is no document.
-  std::vector<fs::path> left;
-  for (const fs::path& file : VisibleFiles(Shared()))
-    if (!before.count(file) && file.filename() != "ids") left.push_back(file);
+  const std::vector<fs::path> left = NewVisibleFiles(before);
   EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
   EXPECT_EQ(road::StoredVersionCount(query_), "1");
 }
@@ -273,14 +253,10 @@ TEST_F(VersionRace, ACheckInKilledHalfWayLeavesNoFileThatAnIndexRunFinds) {
 class CheckInKilled : public VersionRace, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CheckInKilled, LeavesTheOldStateOrOneTheNextReaderCompletes) {
-  document_ = SurveyDocument();
-  ASSERT_FALSE(document_.registration.empty()) << "the survey's document";
   const bool committed = std::string(GetParam()) == "committed";
   first_->SetEnvironment("BREVWIN_CHECK_IN_PAUSE", GetParam());
-  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(*first_, "ADMIN", "records1"));
-  const fs::path copy = first_->home() / road::kSurveyFile;
-  ASSERT_NO_FATAL_FAILURE(road::CheckOutInto(*first_, document_, 1, 1, copy));
-  std::ofstream(copy, std::ios::app) << road::kFirstsChange << "\n";
+  fs::path copy;
+  ASSERT_NO_FATAL_FAILURE(AdminChangesACheckedOutCopy(copy));
   const std::set<fs::path> before = VisibleFiles(Shared());
   const pid_t search = first_->ProcessOf("tellurn");
   ASSERT_NE(search, 0);
@@ -305,9 +281,7 @@ TEST_P(CheckInKilled, LeavesTheOldStateOrOneTheNextReaderCompletes) {
   ASSERT_EQ(hidden().size(), 1u) << "the check-in's copy waits under its hidden name";
   EXPECT_EQ(road::StoredVersionCount(query_), committed ? "2" : "1");
   if (!committed) {
-    std::vector<fs::path> left;
-    for (const fs::path& file : VisibleFiles(Shared()))
-      if (!before.count(file) && file.filename() != "ids") left.push_back(file);
+    const std::vector<fs::path> left = NewVisibleFiles(before);
     EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
     // Old, and no check-in holds it: the next reader of the versions sweeps it.
     fs::last_write_time(hidden().front(), fs::file_time_type::clock::now() - std::chrono::hours(2));

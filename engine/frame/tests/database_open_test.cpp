@@ -38,6 +38,14 @@ class DatabaseTest : public ::testing::Test {
     std::filesystem::current_path(old_cwd_);
   }
 
+  // Damages the index in `folder` as a crash or another program would: one
+  // byte of its header set to `value`.
+  static void SetIndexByte(const std::string& folder, std::size_t offset, std::uint8_t value) {
+    auto ixb = ReadAll(folder + "/TARQ.IXB");
+    ixb.at(offset) = value;
+    testing::WriteAll(folder + "/TARQ.IXB", ixb);
+  }
+
   // A new index in `folder` with documents named by `names`.
   void MakeIndex(const std::string& folder, const std::vector<std::string>& names, const std::string& cfg = "") {
     std::filesystem::create_directories(folder);
@@ -190,33 +198,25 @@ TEST_F(DatabaseTest, OpenFailuresLeaveTheDatabaseClosed) {
       {"foreign file",
        [&] {
          MakeIndex("FOREIGN", {});
-         auto b = ReadAll("FOREIGN/TARQ.IXB");
-         b[3] = 'X';
-         testing::WriteAll("FOREIGN/TARQ.IXB", b);
+         SetIndexByte("FOREIGN", 3, 'X');
        },
        "FOREIGN", false, "Not an TARQ index"},
       {"cd-optimised update",
        [&] {
          MakeIndex("CD", {});
-         auto b = ReadAll("CD/TARQ.IXB");
-         b[355] = 1;
-         testing::WriteAll("CD/TARQ.IXB", b);
+         SetIndexByte("CD", 355, 1);
        },
        "CD", true, "Index has been CD-Optimized and cannot be updated. Recreate."},
       {"other version",
        [&] {
          MakeIndex("OLD", {"A"});
-         auto b = ReadAll("OLD/TARQ.IXB");
-         b[32] = 0x53;  // 1363
-         testing::WriteAll("OLD/TARQ.IXB", b);
+         SetIndexByte("OLD", 32, 0x53);  // 1363
        },
        "OLD", true, "This index was created using a different version of TARQ."},
       {"left mid-update",
        [&] {
          MakeIndex("HALF", {"A"});
-         auto b = ReadAll("HALF/TARQ.IXB");
-         b[42] = 1;
-         testing::WriteAll("HALF/TARQ.IXB", b);
+         SetIndexByte("HALF", 42, 1);
        },
        "HALF", true, "Index updates incomplete - index is corrupt"},
   };
@@ -237,9 +237,7 @@ TEST_F(DatabaseTest, OpenFailuresLeaveTheDatabaseClosed) {
 // and no reader's close marks it complete.
 TEST_F(DatabaseTest, AnIndexLeftMidUpdateStaysRefused) {
   MakeIndex("HALF", {"C:\\A.TXT"}, "CONCURRENT\r\n");
-  auto ixb = ReadAll("HALF/TARQ.IXB");
-  ixb[42] = 1;
-  testing::WriteAll("HALF/TARQ.IXB", ixb);
+  SetIndexByte("HALF", 42, 1);
   const auto left = FilesBelow("HALF");
   struct Step {
     bool exclusive;

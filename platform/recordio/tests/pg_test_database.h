@@ -46,13 +46,19 @@ class PgTestDatabase {
   // this database; throws with the server's message.
   void Command(const std::string& sql, bool on_own = false) const { Query(sql, on_own); }
 
-  // The rows of a statement, each value followed by "|" (NULL as "NULL").
-  std::string Query(const std::string& sql, bool on_own = true) const {
+  // A session of its own on this database (`on_own`) or on the maintenance
+  // one, as the server's administrator; the caller finishes it.
+  PGconn* Connect(bool on_own = true) const {
     const std::string host = Env("BREVWIN_PG_HOST"), port = Env("BREVWIN_PG_PORT"), user = Env("BREVWIN_PG_USER"),
                       database = on_own ? name_ : Env("BREVWIN_PG_DATABASE");
     const char* keys[] = {"host", "port", "user", "dbname", nullptr};
     const char* values[] = {host.c_str(), port.c_str(), user.c_str(), database.c_str(), nullptr};
-    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    return PQconnectdbParams(keys, values, 0);
+  }
+
+  // The rows of a statement, each value followed by "|" (NULL as "NULL").
+  std::string Query(const std::string& sql, bool on_own = true) const {
+    PGconn* conn = Connect(on_own);
     PGresult* result = PQexec(conn, sql.c_str());
     const ExecStatusType status = PQresultStatus(result);
     const std::string message = PQerrorMessage(conn);
@@ -68,6 +74,31 @@ class PgTestDatabase {
 
  private:
   std::string name_;
+};
+
+// Another session's transaction that holds a table of the database whole
+// (no read or write of it goes through) until the object goes: its end
+// rolls the transaction back.
+class TableHeldElsewhere {
+ public:
+  TableHeldElsewhere(const PgTestDatabase& database, const std::string& table) : conn_(database.Connect()) {
+    PGresult* result = PQexec(conn_, ("BEGIN; LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE").c_str());
+    held_ = PQresultStatus(result) == PGRES_COMMAND_OK;
+    if (!held_) error_ = PQerrorMessage(conn_);
+    PQclear(result);
+  }
+  ~TableHeldElsewhere() { PQfinish(conn_); }
+  TableHeldElsewhere(const TableHeldElsewhere&) = delete;
+  TableHeldElsewhere& operator=(const TableHeldElsewhere&) = delete;
+
+  bool held() const { return held_; }
+  // The server's reason where the table is not held.
+  const std::string& error() const { return error_; }
+
+ private:
+  PGconn* conn_;
+  bool held_ = false;
+  std::string error_;
 };
 
 }  // namespace brev::testing
