@@ -1,12 +1,16 @@
 #include "files/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "files/descriptor_writes.h"
 #include "paths/paths.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -101,6 +105,29 @@ TEST_F(FilesTest, DirListsFilesOrFoldersByTheirWindowsNames) {
             (std::vector<std::string>{"CAF\xC9.txt", "Notes.txt"}));
   EXPECT_EQ(sorted(files::Dir("c:\\data", files::Entries::Folders)), (std::vector<std::string>{"Other", "Sub"}));
   EXPECT_TRUE(files::Dir("C:\\Nothing", files::Entries::Files).empty());
+}
+
+// A copy through descriptors takes the source whole from its start, wherever
+// its offset stands, across more than one buffer, after what the target holds.
+TEST_F(FilesTest, ACopyThroughDescriptorsAppendsTheWholeSource) {
+  std::string bytes(150001, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+  const fs::path source = root_ / "source.bin", target = root_ / "target.bin";
+  const int from = open(source.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(from, 0);
+  ASSERT_TRUE(files::WriteAll(from, bytes.data(), bytes.size()));
+  std::ofstream(target) << "head";
+  const int to = open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(to, 0);
+  EXPECT_TRUE(files::CopyAll(from, to));
+  close(to);
+  EXPECT_EQ(brev::testsupport::ReadFileBytes(target), "head" + bytes);
+
+  const int read_only = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_FALSE(files::CopyAll(from, read_only)) << "a target that takes no bytes";
+  EXPECT_FALSE(files::WriteAll(read_only, "x", 1));
+  close(read_only);
+  close(from);
 }
 
 }  // namespace

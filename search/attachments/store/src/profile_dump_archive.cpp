@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "files/descriptor_writes.h"
 #include "files/files.h"
 #include "forms/run_time_error.h"
 #include "paths/paths.h"
@@ -41,17 +42,6 @@ struct StagingFile {
     if (!path.empty()) unlink(path.c_str());
   }
 };
-
-bool WriteAll(int descriptor, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(descriptor, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -139,7 +129,7 @@ void ProfileDumpArchive::Extract(int index, const std::string& posix_target, mod
     if (got == 0) break;
     crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(got));
     total += static_cast<zip_uint64_t>(got);
-    if (!WriteAll(staging.descriptor, buffer, static_cast<size_t>(got)))
+    if (!files::WriteAll(staging.descriptor, buffer, static_cast<size_t>(got)))
       Fail(kErrFileAccess, "Path/File access error: " + std::string(std::strerror(errno)));
   }
   if (total != stat.size || crc != stat.crc) Fail(kErrFileAccess, "CRC or size error in " + shown);

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "attachments/component_files.h"
+#include "files/descriptor_writes.h"
 #include "paths/paths.h"
 
 namespace brev::attachments {
@@ -41,23 +42,6 @@ std::string StagingStem(const StagedFor& what) {
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// Copies what `from` holds from its start to the end of `to`.
-bool CopyBytes(int from, int to) {
-  char buffer[65536];
-  for (off_t at = 0;;) {
-    const ssize_t got = pread(from, buffer, sizeof buffer, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return got == 0;
-    at += got;
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t written = write(to, buffer + done, static_cast<size_t>(got - done));
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return false;
-      done += written;
-    }
-  }
-}
 
 }  // namespace
 
@@ -96,7 +80,7 @@ bool StagedFile::WriteFrom(const std::string& source_posix) {
   const int source = open(source_posix.c_str(), O_RDONLY | O_CLOEXEC);
   if (source < 0) return false;
   const bool ok =
-      ftruncate(descriptor_, 0) == 0 && lseek(descriptor_, 0, SEEK_SET) == 0 && CopyBytes(source, descriptor_);
+      ftruncate(descriptor_, 0) == 0 && lseek(descriptor_, 0, SEEK_SET) == 0 && files::CopyAll(source, descriptor_);
   close(source);
   return ok && fsync(descriptor_) == 0;
 }
@@ -128,7 +112,7 @@ bool StagedFile::CopyOutTo(const std::string& target) const {
   if (fstat(descriptor_, &held) != 0) return false;
   const int made = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, held.st_mode & 0777);
   if (made < 0) return false;
-  const bool copied = CopyBytes(descriptor_, made);
+  const bool copied = files::CopyAll(descriptor_, made);
   if (close(made) == 0 && copied) return true;
   unlink(target.c_str());
   return false;
