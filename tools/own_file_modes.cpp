@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
+
+#include "files/folder_below.h"
 
 namespace brev::layout {
 namespace {
@@ -131,16 +134,11 @@ ReachedFolder ReachedFolder::Open(const std::string& path) {
 
 ReachedFolder ReachedFolder::Below(const std::string& relative, bool make) const {
   if (!open()) return {-1, path_, error_};
+  std::vector<std::string> names;
+  if (!files::FolderNames(relative, &names)) return {-1, path_, relative + " climbs out of " + path_ + " (\"..\")"};
   ReachedFolder reached(fcntl(fd_, F_DUPFD_CLOEXEC, 0), path_, "");
   if (!reached.open()) return {-1, path_, Reason(path_, "cannot be opened")};
-  std::size_t from = 0;
-  while (from <= relative.size()) {
-    std::size_t end = relative.find('/', from);
-    if (end == std::string::npos) end = relative.size();
-    const std::string name = relative.substr(from, end - from);
-    from = end + 1;
-    if (name.empty() || name == ".") continue;
-    if (name == "..") return {-1, reached.path_, relative + " climbs out of " + path_ + " (\"..\")"};
+  for (const std::string& name : names) {
     reached = reached.Part(name, make);
     if (!reached.open()) break;
   }
@@ -148,21 +146,27 @@ ReachedFolder ReachedFolder::Below(const std::string& relative, bool make) const
 }
 
 // The folder `name` in this one, opened as the name itself: a link there is
-// held as a link (O_PATH with O_NOFOLLOW), never its target, and refused.
+// refused, never followed.
 ReachedFolder ReachedFolder::Part(const std::string& name, bool make) const {
   const std::string path = Joined(path_, name);
   if (make && mkdirat(fd_, name.c_str(), 0700) != 0 && errno != EEXIST)
     return {-1, path, Reason(path, "cannot be made")};
-  const int fd = openat(fd_, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return {-1, path, errno == ENOENT ? "" : Reason(path, "cannot be opened")};
-  ReachedFolder part(fd, path, "");
-  struct stat st {};
-  if (fstat(fd, &st) != 0) return {-1, path, Reason(path, "cannot be examined")};
-  if (S_ISLNK(st.st_mode))
-    return {-1, path, path + " is a link, which the layout does not follow (whoever may write the folder it is in "
-                             "may have put it there): the run stops; put the folder back in its place"};
-  if (!S_ISDIR(st.st_mode)) return {-1, path, path + " is not a folder"};
-  return part;
+  using Found = files::FolderBelow::Found;
+  const files::FolderBelow below = files::OpenFolderBelow(fd_, name, true);
+  switch (below.found) {
+    case Found::kFolder:
+      return {below.fd, path, ""};
+    case Found::kMissing:
+      return {-1, path, ""};
+    case Found::kLink:
+      return {-1, path, path + " is a link, which the layout does not follow (whoever may write the folder it is in "
+                               "may have put it there): the run stops; put the folder back in its place"};
+    case Found::kNotFolder:
+      return {-1, path, path + " is not a folder"};
+    case Found::kFailed:
+      break;
+  }
+  return {-1, path, path + " cannot be opened: " + std::strerror(below.error)};
 }
 
 }  // namespace brev::layout

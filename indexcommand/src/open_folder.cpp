@@ -1,14 +1,12 @@
 #include "indexcommand/open_folder.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace brev::indexcommand {
@@ -20,24 +18,36 @@ OpenFolder OpenFolder::At(const std::filesystem::path& path) {
 }
 
 OpenFolder OpenFolder::Below(const std::string& name, const std::filesystem::path& shown) const {
-  const int below = ::openat(fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (below >= 0) return OpenFolder(below);
-  const int error = errno;
-  struct stat entry {};
-  if (::fstatat(fd(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode))
-    throw std::runtime_error(shown.string() + " is a link, which the index command does not follow");
-  if (error == ENOENT) return OpenFolder();
-  throw std::runtime_error(shown.string() + " is not a folder: " + std::strerror(error));
+  return Reached(files::OpenFolderBelow(fd(), name, false), shown, true);
+}
+
+// What a step below a folder found: the folder, none where it is missing,
+// else an error naming `shown`; a folder opened for reading (`opened`) says
+// the system's reason where it is not one.
+OpenFolder OpenFolder::Reached(const files::FolderBelow& below, const std::filesystem::path& shown, bool opened) {
+  using Found = files::FolderBelow::Found;
+  switch (below.found) {
+    case Found::kFolder:
+      return OpenFolder(below.fd);
+    case Found::kMissing:
+      return OpenFolder();
+    case Found::kLink:
+      throw std::runtime_error(shown.string() + " is a link, which the index command does not follow");
+    case Found::kNotFolder:
+      if (!opened) throw std::runtime_error(shown.string() + " is not a folder");
+      break;
+    case Found::kFailed:
+      if (!opened) throw std::runtime_error(shown.string() + " cannot be opened: " + std::strerror(below.error));
+      break;
+  }
+  throw std::runtime_error(shown.string() + " is not a folder: " + std::strerror(below.error));
 }
 
 OpenFolder OpenFolder::FromRoot(const std::filesystem::path& path) {
-  if (!path.is_absolute()) throw std::runtime_error(path.string() + " is not an absolute name");
   std::vector<std::string> parts;
-  for (const std::filesystem::path& part : path.relative_path()) {
-    if (part.empty() || part == ".") continue;
-    if (part == "..") throw std::runtime_error(path.string() + " climbs back a folder (\"..\")");
-    parts.push_back(part.string());
-  }
+  if (!path.is_absolute()) throw std::runtime_error(path.string() + " is not an absolute name");
+  if (!files::FolderNames(path.relative_path().string(), &parts))
+    throw std::runtime_error(path.string() + " climbs back a folder (\"..\")");
   // The folders on the way are only passed through (a user may pass a
   // folder that they may not list); the last one is opened as Below opens it.
   OpenFolder reached(::open("/", (parts.empty() ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC));
@@ -45,19 +55,9 @@ OpenFolder OpenFolder::FromRoot(const std::filesystem::path& path) {
   std::filesystem::path shown = "/";
   for (std::size_t n = 0; n < parts.size(); ++n) {
     shown /= parts[n];
-    if (n + 1 == parts.size()) return reached.Below(parts[n], shown);
-    OpenFolder next(::openat(reached.fd(), parts[n].c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (next.fd() < 0) {
-      if (errno == ENOENT) return OpenFolder();
-      throw std::runtime_error(shown.string() + " cannot be opened: " + std::strerror(errno));
-    }
-    struct stat entry {};
-    if (::fstat(next.fd(), &entry) != 0)
-      throw std::runtime_error(shown.string() + " cannot be examined: " + std::strerror(errno));
-    if (S_ISLNK(entry.st_mode))
-      throw std::runtime_error(shown.string() + " is a link, which the index command does not follow");
-    if (!S_ISDIR(entry.st_mode)) throw std::runtime_error(shown.string() + " is not a folder");
-    reached = std::move(next);
+    const bool last = n + 1 == parts.size();
+    reached = Reached(files::OpenFolderBelow(reached.fd(), parts[n], !last), shown, last);
+    if (reached.fd() < 0) break;
   }
   return reached;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "files/folder_below.h"
 #include "ipcstore/unique_fd.h"
 
 namespace brev::indexcommand {
@@ -31,6 +32,7 @@ class OpenFolder {
 
  private:
   explicit OpenFolder(int fd) : fd_(fd) {}
+  static OpenFolder Reached(const files::FolderBelow& below, const std::filesystem::path& shown, bool opened);
 
   ipcstore::UniqueFd fd_;
 };

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "files/descriptor_writes.h"
+#include "files/folder_below.h"
 #include "paths/paths.h"
 #include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
@@ -128,6 +129,34 @@ TEST_F(FilesTest, ACopyThroughDescriptorsAppendsTheWholeSource) {
   EXPECT_FALSE(files::WriteAll(read_only, "x", 1));
   close(read_only);
   close(from);
+}
+
+// A folder below another is the name itself: a link there is told, never
+// followed, whichever way the folder is held.
+TEST_F(FilesTest, AFolderBelowIsReachedOnlyByItsOwnName) {
+  fs::create_symlink(root_ / "Data/Sub", root_ / "Data/ToSub");
+  const int data = open((root_ / "Data").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(data, 0);
+  using Found = files::FolderBelow::Found;
+  const struct Case {
+    const char* name;
+    Found found;
+  } cases[] = {{"Sub", Found::kFolder},       {"none", Found::kMissing},    {"ToSub", Found::kLink},
+               {"dangling.txt", Found::kLink}, {"Notes.txt", Found::kNotFolder}};
+  for (const Case& c : cases) {
+    for (const bool path_only : {true, false}) {
+      const files::FolderBelow below = files::OpenFolderBelow(data, c.name, path_only);
+      EXPECT_EQ(below.found, c.found) << c.name << (path_only ? " held" : " opened");
+      EXPECT_EQ(below.fd >= 0, c.found == Found::kFolder) << c.name;
+      if (below.fd >= 0) close(below.fd);
+    }
+  }
+  close(data);
+
+  std::vector<std::string> names;
+  EXPECT_TRUE(files::FolderNames("a//./b/", &names));
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+  EXPECT_FALSE(files::FolderNames("a/../b", &names));
 }
 
 }  // namespace
