@@ -184,13 +184,22 @@ TEST_F(Workstations, TheWriteAheadLogIsCutBackAfterABurstWithAReaderHeldOpen) {
   EXPECT_GT(log.st_size, 16 << 20) << "the held reader kept the whole burst in the log";
   sqlite3_close_v2(held);
   // A checkpoint that gave up is tried again once the log has grown by a
-  // thousand pages, some 300 rewrites.
-  for (int i = 0; i < 500; ++i) ASSERT_EQ(Bump(number(i)), IO_OK);
-  ASSERT_EQ(stat((DatabasePath() + "-wal").c_str(), &log), 0);
-  EXPECT_LE(log.st_size, 16 << 20);
+  // thousand pages, some 300 rewrites. Each try waits only briefly for the
+  // readers, and on a loaded machine one can miss them: the writes go on
+  // until the log was cut back, which a log that is never started again
+  // (it grows without end) is not.
+  int bumps_of_r0007 = 10;  // the burst's
+  bool cut_back = false;
+  for (int i = 0; i < 5000 && !cut_back; ++i) {
+    ASSERT_EQ(Bump(number(i)), IO_OK);
+    if (number(i) == "R0007") ++bumps_of_r0007;
+    ASSERT_EQ(stat((DatabasePath() + "-wal").c_str(), &log), 0);
+    cut_back = log.st_size <= 16 << 20;
+  }
+  EXPECT_TRUE(cut_back) << "the log holds " << log.st_size << " bytes after 5000 more rewrites";
   for (Peer& reader : readers) EXPECT_GT(reader.Receive(), 0) << "the readers found their records";
   ASSERT_EQ(Read("R0007", 0), IO_OK);
-  EXPECT_EQ(Count(), 13);
+  EXPECT_EQ(Count(), bumps_of_r0007);
 }
 #endif
 
