@@ -42,7 +42,7 @@ TEST_F(FileNumberListTest, MenuOpensTheListAtTheLaunchersFolder) {
   FileNumberList& list = Open();
   EXPECT_EQ(list.Caption(), "Select / Enter " + core::FileCaptions[0]);
   EXPECT_EQ(Rows(list), "ZZ/02/0001 ZZ/04/0001");  // ZZ/03 is withheld
-  EXPECT_EQ(list.file_no->Text(), core::PadToLength("ZZ/02", 20));
+  EXPECT_EQ(list.file_no->Text(), "ZZ/02") << "the number alone";
   EXPECT_EQ(list.file_part_no->Text(), "1");
   EXPECT_FALSE(list.Nxt->Enabled());
   EXPECT_TRUE(list.Prv->Enabled());
