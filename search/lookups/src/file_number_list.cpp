@@ -8,6 +8,7 @@
 #include "app/launcher_link.h"
 #include "app/program_state.h"
 #include "app/search_menu.h"
+#include "app/small_forms.h"
 #include "core/barcodes.h"
 #include "core/configuration.h"
 #include "core/dictionary_fields.h"
@@ -305,6 +306,7 @@ void FileNumberList::OkClicked() {
   try {
     NormaliseKeeping(kFile);
     app::OpenDetailWindow("File", "FIC0", list_connection_);
+    app::KeepSelectedFolder(core::PickedValue);
   } catch (const std::exception& error) {
     core::ReportRunTimeError("FNUMLST", "OK", app::ErrorInfo(error));
   }
