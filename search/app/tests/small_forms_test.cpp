@@ -68,11 +68,11 @@ TEST_F(SmallFormsTest, ChosenFoldersAreKeptOnceUpToTheLimitThatTheMessageTells) 
     size_t told;
     int count;
   } cases[] = {
-      {7, true, 0, kMaxSelected - 1},          // chosen before: kept once
-      {kMaxSelected, true, 1, kMaxSelected},   // the one that fills the list
+      {7, true, 0, kMaxSelected - 1},              // chosen before: kept once
+      {kMaxSelected, true, 1, kMaxSelected},       // the one that fills the list
       {kMaxSelected + 1, false, 2, kMaxSelected},  // beyond the limit
-      {0, false, 3, kMaxSelected},             // sorts first, beyond the limit all the same
-      {kMaxSelected, true, 3, kMaxSelected},   // chosen before
+      {0, false, 3, kMaxSelected},                 // sorts first, beyond the limit all the same
+      {kMaxSelected, true, 3, kMaxSelected},       // chosen before
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
