@@ -41,6 +41,7 @@
 #   DOVRANE/BREVWIN.INI -> ../BREVWIN.INI (the programs look for it in both places)
 #   DOVRANE/sounds/Standard/  the launcher's standard sound set (written once)
 #   DOVRANE/ZIREDAR.OVA       the programs' help file (the launcher's and the search program's topics)
+#   DOVRANE/EXCLMTN.ICO       the icon of the search program's message at the limit of chosen folders
 #   TMP/              temporary folder of the programs
 #   TARQ/, OS.DAZ     the full-text engine's folder and the sign that its index is there
 #   TARQ/libpemrick.so, TARQ/libvendral.so  the engine's PDF module and its PDF text library
@@ -284,6 +285,9 @@ link ../BREVWIN.INI "$program_dir/BREVWIN.INI"
 # The programs' help file: Help > Contents, Search for help on... and F1 in
 # the launcher and the search program.
 cp "$source_dir/help/ZIREDAR.OVA" "$program_dir/ZIREDAR.OVA"
+# The icon of the search program's message that the limit of chosen file
+# folders is reached, read from the working directory (the program folder).
+cp "$source_dir/search/app/pictures/EXCLMTN.ICO" "$program_dir/EXCLMTN.ICO"
 
 # The launcher's standard sound set, written once (a set the site changed is kept).
 [ -d "$program_dir/sounds/Standard" ] || "$program_dir/brevsoundset" "$program_dir/sounds/Standard"

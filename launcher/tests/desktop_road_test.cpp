@@ -389,6 +389,10 @@ TEST_F(DesktopRoad, EveryWindowOfTheRoadShowsTheSampleWhole) {
                                                 desktop_.work("document.txt"));
   ASSERT_TRUE(document);
   ASSERT_NO_FATAL_FAILURE(OpenAttachmentsOf(desktop_, *document));
+  // The folder chosen in the number list is kept in the hidden list of chosen folders.
+  EXPECT_EQ(desktop_.Rows(kSearch, "frmFilesSelected", "lstFilesSelected"),
+            std::vector<std::string>{document->file_no + std::string(20 - document->file_no.size(), ' ') +
+                                     document->part});
   // The document's buttons on the right keep from its border the margin its
   // tabs keep on the left: none is cut by the border.
   const Rect profile = desktop_.Form(kSearch, "ADV0").value_or(FormInfo{}).rect;
@@ -406,8 +410,18 @@ TEST_F(DesktopRoad, EveryWindowOfTheRoadShowsTheSampleWhole) {
   ASSERT_NO_FATAL_FAILURE(CloseWith(desktop_, "frmAttMaint", "cmdCancel"));
   ASSERT_NO_FATAL_FAILURE(CloseAllWindows());
 
-  // The registration number list from the number it offers.
+  // The number lists again hold the folder and the document chosen last, each
+  // number alone: no run of blanks after it to type over.
+  ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "file", "FileNo"));
+  ASSERT_TRUE(desktop_.WaitForForm(kSearch, "FileNumberList")) << Dump(desktop_, kSearch);
+  EXPECT_EQ(desktop_.Control(kSearch, "FileNumberList", "file_no").value_or(ControlInfo{}).text, document->file_no);
+  ASSERT_NO_FATAL_FAILURE(CloseAllWindows());
   ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "documents", "regno"));
+  ASSERT_TRUE(desktop_.WaitForForm(kSearch, "DocNumberList")) << Dump(desktop_, kSearch);
+  const std::string regno = desktop_.Control(kSearch, "DocNumberList", "regno").value_or(ControlInfo{}).text;
+  EXPECT_FALSE(regno.ends_with(" ")) << "'" << regno << "'";
+
+  // The registration number list from the number it offers.
   ASSERT_TRUE(desktop_.ClickControl(kSearch, "DocNumberList", "ok")) << Dump(desktop_, kSearch);
   ASSERT_TRUE(WaitFor([&] { return !desktop_.Rows(kSearch, "DocNumberList", "lsvTable").empty(); }));
   ExpectShownFormsHoldTheirLayout(desktop_, kSearch);
@@ -427,6 +441,10 @@ TEST_F(DesktopRoad, EveryWindowOfTheRoadShowsTheSampleWhole) {
   ASSERT_TRUE(desktop_.WaitForForm(kSearch, "FileOldSerList")) << Dump(desktop_, kSearch);
   const std::string old_series = desktop_.Control(kSearch, "FileOldSerList", "file_no").value_or(ControlInfo{}).text;
   EXPECT_FALSE(old_series.ends_with(" ")) << "'" << old_series << "'";
+  // Its rows show their numbers whole, without the padding a column cuts to "...".
+  std::vector<std::string> old_series_rows;
+  ASSERT_TRUE(WaitFor([&] { return !(old_series_rows = desktop_.Rows(kSearch, "FileOldSerList", "Table1")).empty(); }));
+  for (const std::string& row : old_series_rows) EXPECT_FALSE(Split(row, '\t').at(0).ends_with(" ")) << row;
   ExpectShownFormsHoldTheirLayout(desktop_, kSearch);
   ASSERT_NO_FATAL_FAILURE(CloseAllWindows());
 

@@ -321,6 +321,8 @@ TEST_F(InstallLayout, ASecondLayoutKeepsTheSettingsTheSoundsAndTheData) {
   EXPECT_EQ(std::distance(fs::directory_iterator(sounds), fs::directory_iterator()), 33);
   EXPECT_EQ(ReadFileBytes(sounds / "search.wav").substr(0, 4), "RIFF");
   EXPECT_EQ(ReadFileBytes(program_ / "ZIREDAR.OVA").substr(0, 15), "BREVANT HELP 1\n");
+  EXPECT_EQ(ReadFileBytes(program_ / "EXCLMTN.ICO").substr(0, 4), std::string("\0\0\1\0", 4))
+      << "the icon the search program's limit message reads from its working directory";
   std::ofstream(sounds / "search.wav") << "the site's own";
   std::ofstream(prefix_ / "BREVWIN.INI", std::ios::app) << "Edited=yes\n";
   std::ofstream(data_ / "data" / "kept") << "mine";

@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "app/available_forms.h"
 #include "app/focus_hooks.h"
 #include "core/help_contexts.h"
+#include "forms/forms_collection.h"
+#include "forms/run_time_error.h"
 
 namespace brev::app {
 
@@ -71,5 +74,37 @@ frmFilesSelected::frmFilesSelected() : Form("frmFilesSelected") {
 
 void frmFilesSelected::Form_Load() { FocusHooks().HookForm(*this); }
 void frmFilesSelected::Form_Unload(int& /*Cancel*/) { FocusHooks().UnHookForm(*this); }
+
+namespace {
+
+template <class T>
+T& LoadedOnFirstUse(std::string_view name) {
+  if (auto* loaded = dynamic_cast<T*>(LoadedForm(name)); loaded != nullptr && loaded->IsLoaded()) return *loaded;
+  return forms::Load<T>();
+}
+
+void ShowLimitReached() {
+  frmMsgNbMax* message = nullptr;
+  try {
+    message = &forms::Load<frmMsgNbMax>();
+  } catch (const forms::RunTimeError&) {
+    // A load that failed leaves its half-made form behind.
+    if (forms::Form* left = LoadedForm("frmMsgNbMax")) left->Unload();
+    throw;
+  }
+  message->Show(forms::vbModal);
+}
+
+}  // namespace
+
+bool KeepSelectedFolder(const std::string& text) {
+  forms::ListBox& selected = *LoadedOnFirstUse<frmFilesSelected>("frmFilesSelected").lstFilesSelected;
+  for (int i = 0; i < selected.ListCount(); ++i)
+    if (selected.List(i) == text) return true;
+  const bool kept = selected.ListCount() < kMaxSelected;
+  if (kept) selected.AddItem(text);
+  if (selected.ListCount() == kMaxSelected) ShowLimitReached();
+  return kept;
+}
 
 }  // namespace brev::app

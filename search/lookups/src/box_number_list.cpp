@@ -79,7 +79,7 @@ void BoxNumberList::Form_Load() {
   program_change_ = true;
   Timer1->SetEnabled(false);
   std::string value;
-  boxno->SetText(core::ipcReadString("DFAULT-BOX-NO", value) ? value : "");
+  WriteBox(*boxno, core::ipcReadString("DFAULT-BOX-NO", value) ? value : "");
   ready_ = true;
 }
 
@@ -105,20 +105,14 @@ void BoxNumberList::AfterFill(Direction direction, const PageFill& fill, const L
   if (lsvTable->ItemCount() == 0 || page_.Empty()) return;
   if (direction == Direction::Forward) {
     // A move from a page already shown puts its first row into the box.
-    if (!program_change_) {
-      program_change_ = true;
-      boxno->SetText(page_.Cell(1, 1));
-    }
+    if (!program_change_) WriteBox(*boxno, page_.Cell(1, 1));
     return;
   }
   // The selection follows its row as far as the rows dropped off the end.
   const int dropped = before.rows + fill.added - page_.Rows();
   const int selected = lsvTable->SelectedItem();
   if (selected > 1) lsvTable->SetSelectedItem(selected + dropped > RowsPerPage() ? 1 : selected + dropped);
-  if (lsvTable->SelectedItem() == 1) {
-    program_change_ = true;
-    boxno->SetText(page_.Cell(1, 1));
-  }
+  if (lsvTable->SelectedItem() == 1) WriteBox(*boxno, page_.Cell(1, 1));
 }
 
 // ---- Keys and rows -----------------------------------------------------------------
@@ -126,6 +120,7 @@ void BoxNumberList::AfterFill(Direction direction, const PageFill& fill, const L
 // The key is left to the list view, whose own arrow handling still moves
 // its selection.
 void BoxNumberList::Form_KeyDown(int& KeyCode, int /*Shift*/) {
+  if (FirstRowOnArrowKey(KeyCode)) return;
   switch (KeyCode) {
     case forms::vbKeyPageUp:
       if (Prv->Enabled()) MoveFromEdge(false, RowsPerPage());
@@ -148,8 +143,11 @@ void BoxNumberList::Form_KeyDown(int& KeyCode, int /*Shift*/) {
       if (lsvTable->ItemCount() == 0) break;
       const int selected = lsvTable->SelectedItem();
       if (down->Enabled() && selected == page_.Rows()) {
+        // The bottom row, the one moved in, stays highlighted and goes into
+        // the box (the move itself wrote the page's first row).
         MoveFromEdge(true, 1);
         lsvTable->SetSelectedItem(page_.Rows());
+        CopyRowToBox(page_.Rows());
       } else if (selected >= 1 && selected < page_.Rows()) {
         CopyRowToBox(selected + 1);
       }
@@ -158,6 +156,10 @@ void BoxNumberList::Form_KeyDown(int& KeyCode, int /*Shift*/) {
     default:
       break;
   }
+}
+
+bool BoxNumberList::OkTakesRow(int row) const {
+  return !core::IsBlank(boxno->Text()) && core::SameText(boxno->Text(), page_.Cell(row, 1));
 }
 
 void BoxNumberList::RowClicked() {

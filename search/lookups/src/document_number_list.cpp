@@ -86,11 +86,11 @@ void DocNumberList::Form_Load() {
   SetCaption("Search document by " + DocumentCaption(1, "Reg No"));
   core::SizeControlToCaption(DocumentCaption(1, "Reg No"), *Label1, *this);
   program_change_ = true;
-  regno->SetText(" ");
+  WriteBox(*regno, "");
   Timer1->SetEnabled(false);
   EnablePaging(false);
   std::string value;
-  if (core::ipcReadString("DFAULT-REGNO", value)) regno->SetText(core::PadToLength(value, 10));
+  if (core::ipcReadString("DFAULT-REGNO", value)) WriteBox(*regno, value);
   const int width = lsvTable->Width();
   lsvTable->ClearColumns();
   lsvTable->AddColumn(DocumentCaption(1, "Reg No"), width * 10 / 86);
@@ -172,12 +172,17 @@ void DocNumberList::RekeyTimerElapsed() {
   ShowPage();
 }
 
+bool DocNumberList::OkTakesRow(int row) const {
+  return !core::IsBlank(regno->Text()) && core::SameText(regno->Text(), page_.Cell(row, 1));
+}
+
 void DocNumberList::RowClicked() {
   const int item = lsvTable->SelectedItem();
   if (item >= 1 && item <= page_.Rows()) WriteNumber(page_.Cell(item, 1));
 }
 
 void DocNumberList::Form_KeyDown(int& KeyCode, int /*Shift*/) {
+  if (FirstRowOnArrowKey(KeyCode)) return;
   const int selected = lsvTable->SelectedItem();
   switch (KeyCode) {
     case forms::vbKeyPageUp:
@@ -204,12 +209,12 @@ void DocNumberList::Form_KeyDown(int& KeyCode, int /*Shift*/) {
     case forms::vbKeyDown:
       if (lsvTable->ItemCount() == 0) break;
       if (selected == page_.Rows() && down->Enabled()) {
+        // The bottom row, the one moved in, stays highlighted: the box takes
+        // it (the move itself wrote the page's first row).
         MoveFromEdge(true, 1);
-        if (lsvTable->SelectedItem() == page_.Rows()) {
-          ShowPage();
-          lsvTable->SetSelectedItem(page_.Rows());
-          KeyCode = 0;
-        }
+        WriteNumber(page_.Cell(page_.Rows(), 1));
+        ShowPage();
+        KeyCode = 0;
       } else if (selected >= 1 && selected < page_.Rows()) {
         WriteNumber(page_.Cell(selected + 1, 1));
       }
@@ -223,6 +228,7 @@ void DocNumberList::DocListCompleteNumber() {
   std::string number = regno->Text();
   core::GenerateRegistrationNo(number);
   // Never completed to a blank number: documents without one are not listed.
+  number = ValueAlone(number);
   if (!core::IsBlank(number) && number != regno->Text() && core::DocumentIsVisible(number)) regno->SetText(number);
 }
 

@@ -8,6 +8,7 @@
 #include "app/launcher_link.h"
 #include "app/program_state.h"
 #include "app/search_menu.h"
+#include "app/small_forms.h"
 #include "core/barcodes.h"
 #include "core/configuration.h"
 #include "core/dictionary_fields.h"
@@ -96,9 +97,9 @@ void FileNumberList::FileListInit() {
   fill_boxes_after_backward_ = true;
   Timer1->SetEnabled(false);
   std::string value;
-  if (core::ipcReadString("DFAULT-FILE-NO", value)) file_no->SetText(core::PadToLength(value, 20));
+  if (core::ipcReadString("DFAULT-FILE-NO", value)) WriteBox(*file_no, value);
   if (core::ipcReadString("DFAULT-PART-NO", value) && !core::IsBlank(value))
-    file_part_no->SetText(PartAsNumber(core::PadToLength(value, 4)));
+    WriteBox(*file_part_no, PartAsNumber(core::PadToLength(value, 4)));
   const int width = lsvTable->Width();
   lsvTable->ClearColumns();
   lsvTable->AddColumn(FileCaption(0), width * 18 / 85);
@@ -118,11 +119,18 @@ void FileNumberList::Form_Activate() {
 void FileNumberList::CopyRowToBoxes(int row) {
   if (page_.Empty()) return;
   row = std::clamp(row, 1, page_.Rows());
-  const bool kept = program_change_;
-  program_change_ = true;
-  file_no->SetText(page_.Cell(row, 1));
-  file_part_no->SetText(page_.Cell(row, 2));
-  program_change_ = kept;
+  WriteBox(*file_no, page_.Cell(row, 1));
+  WriteBox(*file_part_no, page_.Cell(row, 2));
+}
+
+bool FileNumberList::OkTakesRow(int row) const {
+  if (!core::SameText(file_no->Text(), page_.Cell(row, 1))) return false;
+  const std::string part = core::Trim(file_part_no->Text());
+  if (!part.empty()) return PartKey(part) == page_.Cell(row, 2);
+  // A blank part is the number's latest part: the number's last row, where
+  // the page shows what follows it.
+  if (row < page_.Rows()) return !core::SameText(page_.Cell(row + 1, 1), page_.Cell(row, 1));
+  return !Nxt->Enabled();
 }
 
 PageFill FileNumberList::Fetch(Direction direction, const PageKey& start, int count, int rows) {
@@ -152,6 +160,7 @@ void FileNumberList::Paging(bool forward, int count) {
 
 void FileNumberList::Form_KeyDown(int& KeyCode, int Shift) {
   if ((Shift & (forms::vbCtrlMask | forms::vbAltMask)) != 0) return;
+  if (FirstRowOnArrowKey(KeyCode)) return;
   const int items = lsvTable->ItemCount();
   int p = lsvTable->SelectedItem();
   switch (KeyCode) {
@@ -234,7 +243,7 @@ void FileNumberList::FNOLST_file_no_LostFocus() {
   core::TraceMsg("FNOLST_file_no_LostFocus Start");
   std::string number = file_no->Text();
   core::GenerateFileNo(number);
-  if (!core::SameText(number, file_no->Text()) && core::FileExists(number)) file_no->SetText(number);
+  if (!core::SameText(number, file_no->Text()) && core::FileExists(number)) file_no->SetText(ValueAlone(number));
   navigation_lock_ = false;
   core::TraceMsg("FNOLST_file_no_LostFocus Exit");
 }
@@ -297,6 +306,7 @@ void FileNumberList::OkClicked() {
   try {
     NormaliseKeeping(kFile);
     app::OpenDetailWindow("File", "FIC0", list_connection_);
+    app::KeepSelectedFolder(core::PickedValue);
   } catch (const std::exception& error) {
     core::ReportRunTimeError("FNUMLST", "OK", app::ErrorInfo(error));
   }

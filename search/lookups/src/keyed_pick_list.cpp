@@ -10,6 +10,7 @@
 #include "core/grid_layouts.h"
 #include "core/help_contexts.h"
 #include "core/record_layer.h"
+#include "forms/keys.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
 #include "lookups/pick_list_window.h"
@@ -47,7 +48,10 @@ void KeyedPickList::AddPickList(const ControlNames& names) {
   list_->Click.Connect([this] { RowClicked(); });
   list_->DblClick.Connect([this] { RowDoubleClicked(); });
   // The window previews every key of the list view; the list view's own key
-  // event is left alone, so that one key moves the page once.
+  // event is left alone, so that one key moves the page once, but for the
+  // first arrow key on a page without a highlighted row (which a window that
+  // does not preview keys also meets).
+  list_->KeyDown.Connect([this](int& KeyCode, int /*Shift*/) { FirstRowOnArrowKey(KeyCode); });
   ok_->Click.Connect([this] { OkClicked(); });
   cancel_->Click.Connect([this] { CancelClicked(); });
   next_->Click.Connect([this] { Paging(true, RowsPerPage()); });
@@ -88,7 +92,14 @@ void KeyedPickList::Form_MouseDown(int Button, int Shift, int /*X*/, int /*Y*/) 
 int KeyedPickList::RowsPerPage() { return core::GFRowsPerPage(*list_); }
 
 void KeyedPickList::ShowPage() {
-  if (ready_) ShowPageInList(*list_, page_, spec_.item_key, 1, spec_.last_shown_column);
+  if (!ready_) return;
+  ShowPageInList(*list_, page_, spec_.item_key, 1, spec_.last_shown_column);
+  const int highlighted = list_->SelectedItem();
+  if (highlighted >= 1 && highlighted <= page_.Rows() && OkTakesRow(highlighted)) return;
+  int taken = 0;
+  for (int row = 1; row <= page_.Rows() && taken == 0; ++row)
+    if (OkTakesRow(row)) taken = row;
+  list_->SetSelectedItem(taken);
 }
 
 void KeyedPickList::ClearDefaultButtons() {
@@ -159,8 +170,17 @@ bool KeyedPickList::TookScan(const std::function<bool()>& scan_test) {
 void KeyedPickList::WriteBox(forms::TextBox& box, const std::string& text) {
   const bool kept = program_change_;
   program_change_ = true;
-  box.SetText(text);
+  box.SetText(ValueAlone(text));
   program_change_ = kept;
+}
+
+bool KeyedPickList::FirstRowOnArrowKey(int& KeyCode) {
+  if (KeyCode != forms::vbKeyUp && KeyCode != forms::vbKeyDown) return false;
+  if (page_.Empty() || list_->ItemCount() == 0 || list_->SelectedItem() != 0) return false;
+  list_->SetSelectedItem(1);
+  RowClicked();
+  KeyCode = 0;
+  return true;
 }
 
 // ---- Layout --------------------------------------------------------------------------

@@ -192,12 +192,16 @@ void FileOldSerList::Rekey() {
   OK->SetDefault(true);
 }
 
+// OK takes the highlighted row itself, once the box holds a number.
+bool FileOldSerList::OkTakesRow(int /*row*/) const { return !core::IsBlank(file_no->Text()); }
+
 void FileOldSerList::RowClicked() {
   const int item = Table1->SelectedItem();
   if (item >= 1 && item <= page_.Rows()) WriteBox(*file_no, page_.Cell(item, 1));
 }
 
 void FileOldSerList::Form_KeyDown(int& KeyCode, int /*Shift*/) {
+  if (FirstRowOnArrowKey(KeyCode)) return;
   const int selected = Table1->SelectedItem();
   switch (KeyCode) {
     case forms::vbKeyPageUp:

@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "core/session_databases.h"
 #include "core/show_message.h"
+#include "core/texts.h"
 #include "forms/form.h"
 #include "forms/keys.h"
 #include "forms/ui_services.h"
@@ -16,13 +17,16 @@
 
 namespace brev::lookups {
 
+std::string ValueAlone(const std::string& value) { return core::TrimRight(value); }
+
 void ShowPageInList(forms::ListView& list, const PageTable& page, const std::string& key_prefix, int first_column,
                     int last_column) {
   const int selected = list.SelectedItem();
   list.ClearItems();
   for (int r = 1; r <= page.Rows(); ++r) {
-    list.AddItem(page.Cell(r, first_column), key_prefix + std::to_string(r));
-    for (int c = first_column + 1; c <= last_column; ++c) list.SetSubItem(r, c - first_column, page.Cell(r, c));
+    list.AddItem(ValueAlone(page.Cell(r, first_column)), key_prefix + std::to_string(r));
+    for (int c = first_column + 1; c <= last_column; ++c)
+      list.SetSubItem(r, c - first_column, ValueAlone(page.Cell(r, c)));
   }
   if (page.Rows() > 0) list.SetSelectedItem(std::clamp(selected, 1, page.Rows()));
 }

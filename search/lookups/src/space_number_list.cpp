@@ -75,7 +75,7 @@ void SpaceList::Form_Load() {
     Table1->InsertColumn(5, "SpaceLeft", ConfiguredCaption(core::SpaceCaptions, 12), width * 10 / 85);
     core::LoadGridLayout(*Table1, spec_.grid);
     std::string value;
-    SpaceNo->SetText(core::ipcReadString("DFAULT-SPACENO", value) ? value : "");
+    WriteBox(*SpaceNo, core::ipcReadString("DFAULT-SPACENO", value) ? value : "");
     ready_ = true;
     ShowPage();
   });
@@ -130,6 +130,10 @@ void SpaceList::RekeyTimerElapsed() {
   Guarded([&] { RekeyFrom({core::TrimRight(SpaceNo->Text()), ""}); });
 }
 
+bool SpaceList::OkTakesRow(int row) const {
+  return !core::IsBlank(SpaceNo->Text()) && core::SameText(SpaceNo->Text(), page_.Cell(row, 1));
+}
+
 void SpaceList::RowClicked() {
   if (Table1->ItemCount() > 0) CopyRowToBox(Table1->SelectedItem());
 }
@@ -138,6 +142,7 @@ void SpaceList::RowClicked() {
 // preview its controls' keys.
 void SpaceList::Form_KeyDown(int& KeyCode, int /*Shift*/) {
   Guarded([&] {
+    if (FirstRowOnArrowKey(KeyCode)) return;
     const int selected = Table1->SelectedItem();
     switch (KeyCode) {
       case forms::vbKeyPageUp:

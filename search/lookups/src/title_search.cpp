@@ -292,7 +292,7 @@ void stl0::List1_Click() {
     SelectRowInAll(row);
     return;
   }
-  tit[lists_.kind - 1]->SetText(core::TrimRight(List1->List(row)));
+  tit[lists_.kind - 1]->SetText(ValueAlone(List1->List(row)));
 }
 
 void stl0::List1_DblClick() {
@@ -302,7 +302,7 @@ void stl0::List1_DblClick() {
     OpenFileFolder(row, true, "List1");
     return;
   }
-  tit[lists_.kind - 1]->SetText(core::TrimRight(List1->List(row)));
+  tit[lists_.kind - 1]->SetText(ValueAlone(List1->List(row)));
   search_Click();
 }
 

@@ -135,6 +135,10 @@ TEST_F(BoxNumberListTest, PagingKeysMoveTheListOnce) {
   BoxNumberList& list = Open();
   Rekey(list, "ZZ");
   ASSERT_EQ(Rows(list), "ZB04");
+  EXPECT_EQ(list.lsvTable->SelectedItem(), 0) << "OK takes no row for ZZ: none is highlighted";
+  h_.Key(list, "lsvTable", Qt::Key_Up);
+  EXPECT_EQ(list.lsvTable->SelectedItem(), 1) << "the first arrow highlights the top row";
+  EXPECT_EQ(list.boxno->Text(), "ZB04");
   h_.Key(list, "lsvTable", Qt::Key_Up);
   EXPECT_EQ(Rows(list), "ZB02 ZB04") << "the up arrow on the top row scrolls one row";
   EXPECT_EQ(list.lsvTable->SelectedItem(), 1);

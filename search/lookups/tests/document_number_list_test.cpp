@@ -35,7 +35,7 @@ TEST_F(DocNumberListTest, MenuOpensTheListAtTheLaunchersDocument) {
   EXPECT_EQ(core::DialogOkFlag, 0);
   EXPECT_EQ(core::SearchKind, 2);
   EXPECT_EQ(Rows(list), "ZD002 ZD004 ZD005");  // ZD003 is withheld
-  EXPECT_EQ(list.regno->Text(), core::PadToLength("ZD002", 10));
+  EXPECT_EQ(list.regno->Text(), "ZD002") << "the number alone";
   EXPECT_EQ(list.Page().Cell(2, 6), "Loose") << "a blank on-file flag lists as loose";
 
   // "&>" on a page that is not full appends nothing more; "&<" brings ZD001 back on top.

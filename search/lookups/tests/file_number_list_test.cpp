@@ -7,8 +7,10 @@
 #include <thread>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMouseEvent>
 
+#include "app/small_forms.h"
 #include "core/configuration.h"
 #include "core/texts.h"
 #include "forms/keys.h"
@@ -42,7 +44,7 @@ TEST_F(FileNumberListTest, MenuOpensTheListAtTheLaunchersFolder) {
   FileNumberList& list = Open();
   EXPECT_EQ(list.Caption(), "Select / Enter " + core::FileCaptions[0]);
   EXPECT_EQ(Rows(list), "ZZ/02/0001 ZZ/04/0001");  // ZZ/03 is withheld
-  EXPECT_EQ(list.file_no->Text(), core::PadToLength("ZZ/02", 20));
+  EXPECT_EQ(list.file_no->Text(), "ZZ/02") << "the number alone";
   EXPECT_EQ(list.file_part_no->Text(), "1");
   EXPECT_FALSE(list.Nxt->Enabled());
   EXPECT_TRUE(list.Prv->Enabled());
@@ -153,6 +155,48 @@ TEST_F(FileNumberListTest, OkHandsTheFolderBackAndOpensItsDetailWindow) {
   EXPECT_EQ(core::PickMade, 0);
   EXPECT_EQ(core::PickedValue, "");
   EXPECT_FALSE(app::LoadedForm("FileNumberList"));
+}
+
+// Each folder OK finds is kept once in the hidden list of chosen folders;
+// the one that fills it shows the limit's message over its detail window.
+TEST_F(FileNumberListTest, OkKeepsEachChosenFolderUpToTheLimit) {
+  QImage icon(32, 32, QImage::Format_ARGB32);
+  icon.fill(Qt::yellow);
+  ASSERT_TRUE(icon.save("EXCLMTN.ICO", "PNG"));
+  int told = 0;
+  h_.OnModal("frmMsgNbMax", [&](forms::Form& form) {
+    ++told;
+    h_.Click(form, "cmdOK");
+  });
+  FileNumberList& list = Open();
+  const auto choose = [&](const char* number, const char* part) {
+    list.file_no->SetText(number);
+    list.file_part_no->SetText(part);
+    list.Timer1->SetEnabled(false);
+    h_.Click(list, "OK");
+  };
+  choose("ZZ/02", "1");
+  choose("ZZ/01", "");   // the latest visible part, 0002
+  choose("ZZ/03", "1");  // withheld: not found, not kept
+  choose("ZZ/02", "1");
+  auto* selected = dynamic_cast<app::frmFilesSelected*>(app::LoadedForm("frmFilesSelected"));
+  ASSERT_NE(selected, nullptr);
+  EXPECT_FALSE(selected->Visible());
+  const forms::ListBox& kept = *selected->lstFilesSelected;
+  ASSERT_EQ(kept.ListCount(), 2);
+  EXPECT_EQ(kept.List(0), core::PadToLength("ZZ/01", 20) + "0002");
+  EXPECT_EQ(kept.List(1), core::PadToLength("ZZ/02", 20) + "0001");
+  EXPECT_EQ(told, 0);
+
+  for (int n = kept.ListCount(); n < app::kMaxSelected - 1; ++n)
+    selected->lstFilesSelected->AddItem("A" + std::to_string(10000 + n));
+  for (DetailDouble* window : Opened("FIC0")) window->Unload();
+  choose("ZZ/04", "1");
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(kept.ListCount(), app::kMaxSelected);
+  ASSERT_EQ(Opened("FIC0").size(), 1u) << "the folder's window opens all the same";
+  EXPECT_EQ(Opened("FIC0")[0]->file_no, "ZZ/04");
+  EXPECT_TRUE(h_.UnansweredModals().empty());
 }
 
 // OK clicked just as the pause after typing ends: the click comes in while

@@ -32,8 +32,9 @@ DatePairs::DatePairs(std::vector<DatePair> pairs) : pairs_(std::move(pairs)) {
       if (!pair.spec.checked_on_leave) continue;
       box->Validate.Connect([box](int& Cancel) {
         core::ControlDateBox date_box(*box);
-        const std::optional<bool> verdict = core::MaskTextToDate(date_box);
-        if (verdict.has_value() && !*verdict) Cancel = -1;
+        // Only an acceptance lets the focus go: a check that gives no verdict
+        // (a two-digit year that is no number) keeps it as a refusal does.
+        if (core::MaskTextToDate(date_box) != true) Cancel = -1;
       });
     }
   }

@@ -16,29 +16,8 @@ namespace brev::wordsearch::testing {
 namespace {
 
 
-// Two boxes of known words in the standard database and its index built again.
-void AddStandardBoxes(int16_t connection) {
-  core::db_io_setDirectory(connection, "data", "std");
-  core::db_io_open(kBox, "");
-  const std::pair<const char*, const char*> boxes[] = {{"PEL-1", "pelican harbour survey"},
-                                                       {"PEL-2", "pelican island charts"}};
-  int32_t internal = 900001;
-  for (const auto& [number, description] : boxes) {
-    core::ClearRecordBuffer(kBox);
-    core::SetField(core::BOX_no, std::string(number));
-    core::SetField(core::BOX_description, std::string(description));
-    core::SetField(core::BOX_internal_no, internal++);
-    core::db_io_add(kBox);
-    EXPECT_EQ(core::db_io_erc, 0);
-  }
-  core::db_io_close(kBox);
-  const indexbuild::DatabaseIndexResult built = indexbuild::BuildDatabaseIndex(connection, false);
-  EXPECT_EQ(built.status, 0) << built.failed_call;
-}
-
-class BoxFormsTest : public PhraseFormsTest {
+class BoxFormsTest : public StandardBoxesTest {
  protected:
-  BoxFormsTest() : PhraseFormsTest(AddStandardBoxes) { core::StandardIndexOpen = 0; }
   bool Entry(const char* item) { return main_->Item(item).Enabled(); }
 };
 

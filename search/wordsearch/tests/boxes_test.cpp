@@ -17,12 +17,11 @@
 namespace brev::wordsearch::testing {
 namespace {
 
-class BoxesTest : public PhraseFormsTest {
- protected:
-  static forms::MaskEdBox& Box(forms::Form& form, const char* name) {
-    return static_cast<forms::MaskEdBox&>(*form.FindControl(name));
-  }
-};
+using BoxesTest = PhraseFormsTest;
+
+forms::MaskEdBox& Box(forms::Form& form, const char* name) {
+  return static_cast<forms::MaskEdBox&>(*form.FindControl(name));
+}
 
 // Leaving a box checks its date as the date-entry switch says: the strict
 // check refuses an impossible date and keeps the focus; the lenient one lets
@@ -52,6 +51,54 @@ TEST_F(BoxesTest, EnteringABoxSelectsItAndAnImpossibleDateIsCheckedAsTheSwitchSa
   };
   leave_with_impossible_date(folders, "Created_From", "Closed_From");
   leave_with_impossible_date(AtStageTwo(true), "Sent_To", "EvDate1_From");
+}
+
+// Under the lenient check a year-first date whose day lacks a digit gets no
+// verdict: in every search form of words and phrases the box keeps the focus,
+// with no message and the text as typed, and the whole date then passes.
+using EverySearchFormTest = StandardBoxesTest;
+
+TEST_F(EverySearchFormTest, ALenientDateWithoutAVerdictKeepsTheFocusInEveryForm) {
+  std::filesystem::create_directories(std::filesystem::path(profile::UserSettingsFile()).parent_path());
+  ASSERT_NE(::WriteProfileString("intl", "sShortDate", "yyyy/MM/dd"), 0);
+  const std::string kept_switch = core::DateEntrySwitch;
+  const core::ScopeExit put_back([&] {
+    core::DateEntrySwitch = kept_switch;
+    ::WriteProfileString("intl", "sShortDate", nullptr);
+  });
+  core::DateEntrySwitch = "N";
+  const struct {
+    const char *command, *form, *words, *search, *box, *next;
+  } kForms[] = {
+      {"docphrase", "pak0", "zebra", "OK", "Sent_To", "EvDate1_From"},
+      {"Filephrase", "pdk0", "zebra", "OK", "Created_From", "Closed_From"},
+      {"doctext", "sak0", "zebra", "ok", "Dated_From", "Dated_To"},
+      {"filetext", "sdk0", "zebra", "ok", "Created_From", "Created_To"},
+      // The box forms last: while one is open the others' menu items are off.
+      {"boxtext", "sboc", "pelican", "ok", "Created_From", "Created_To"},
+      {"boxphrase", "PBK0", "pelican harbour", "cmdOk", "created_from", "Created_to"},
+  };
+  for (const auto& f : kForms) {
+    SCOPED_TRACE(f.form);
+    forms::Form& form = Open(f.command, f.form);
+    h_.Type(form, "Text1", f.words);
+    h_.Click(form, f.search);
+    ASSERT_TRUE(form.FindControl(f.box)->Visible()) << "in the restriction stage";
+    NewPrompts();
+    EXPECT_EQ(Box(form, f.box).Mask(), "####/##/##");
+
+    h_.Type(form, f.box, "1999051");
+    h_.Click(form, f.next);
+    EXPECT_EQ(QApplication::focusWidget(), form.FindControl(f.box)->Widget());
+    EXPECT_EQ(NewPrompts(), std::vector<std::string>{});
+    EXPECT_EQ(form.FindControl(f.box)->Text(), "1999/05/1_");
+
+    h_.Type(form, f.box, "2");  // the day's missing digit, where the cursor stayed
+    h_.Click(form, f.next);
+    EXPECT_EQ(QApplication::focusWidget(), form.FindControl(f.next)->Widget());
+    EXPECT_EQ(form.FindControl(f.box)->Text(), "1999/05/12");
+    form.Unload();
+  }
 }
 
 TEST_F(BoxesTest, TypedDatesSurviveActivationUntilTheDateOrderChanges) {

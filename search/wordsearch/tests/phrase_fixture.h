@@ -16,6 +16,7 @@
 #include "app_fixture.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
+#include "core/index_query.h"
 #include "core/record_layer.h"
 #include "forms/button_controls.h"
 #include "layouts/record_file.h"
@@ -207,6 +208,33 @@ class PhraseFormsTest : public AppFixture {
 
   app::SearchMenu* main_ = nullptr;
   size_t seen_ = 0;
+};
+
+// Two boxes of known words in the standard database and its index built again.
+inline void AddStandardBoxes(int16_t connection) {
+  core::db_io_setDirectory(connection, "data", "std");
+  core::db_io_open(kBox, "");
+  const std::pair<const char*, const char*> boxes[] = {{"PEL-1", "pelican harbour survey"},
+                                                       {"PEL-2", "pelican island charts"}};
+  int32_t internal = 900001;
+  for (const auto& [number, description] : boxes) {
+    core::ClearRecordBuffer(kBox);
+    core::SetField(core::BOX_no, std::string(number));
+    core::SetField(core::BOX_description, std::string(description));
+    core::SetField(core::BOX_internal_no, internal++);
+    core::db_io_add(kBox);
+    EXPECT_EQ(core::db_io_erc, 0);
+  }
+  core::db_io_close(kBox);
+  const indexbuild::DatabaseIndexResult built = indexbuild::BuildDatabaseIndex(connection, false);
+  EXPECT_EQ(built.status, 0) << built.failed_call;
+}
+
+// The phrase forms' records and the standard database's boxes: every search
+// form of words and phrases finds something.
+class StandardBoxesTest : public PhraseFormsTest {
+ protected:
+  StandardBoxesTest() : PhraseFormsTest(AddStandardBoxes) { core::StandardIndexOpen = 0; }
 };
 
 }  // namespace brev::wordsearch::testing

@@ -3,6 +3,8 @@
 // the file folders picked in the file folder number list.
 #pragma once
 
+#include <string>
+
 #include "forms/container_controls.h"
 #include "forms/form.h"
 #include "forms/list_controls.h"
@@ -40,5 +42,13 @@ class frmFilesSelected : public forms::Form {
   void Form_Load() override;
   void Form_Unload(int& Cancel) override;
 };
+
+// Keeps the text of a file folder chosen in the file folder number list in
+// lstFilesSelected of frmFilesSelected (loaded, hidden, on first use), once
+// and sorted. The list holds at most kMaxSelected: the folder that fills it,
+// and every further one (which is not kept), shows frmMsgNbMax modally.
+// Whether the folder is in the list afterwards; a message that cannot load
+// (its icon missing from the current folder) is thrown as its run-time error.
+bool KeepSelectedFolder(const std::string& text);
 
 }  // namespace brev::app

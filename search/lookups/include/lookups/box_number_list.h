@@ -43,6 +43,7 @@ class BoxNumberList : public KeyedPickList {
   void AfterFill(Direction direction, const PageFill& fill, const ListBefore& before) override;
   void RekeyTimerElapsed() override;
   void RowClicked() override;
+  bool OkTakesRow(int row) const override;
   void RowDoubleClicked() override;
   void OkClicked() override;
   void CancelClicked() override;

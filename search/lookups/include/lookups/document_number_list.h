@@ -49,6 +49,7 @@ class DocNumberList : public KeyedPickList {
   void AfterFill(Direction direction, const PageFill& fill, const ListBefore& before) override;
   void RekeyTimerElapsed() override;
   void RowClicked() override;
+  bool OkTakesRow(int row) const override;
   void OkClicked() override;
   void CancelClicked() override;
 

@@ -50,6 +50,7 @@ class FileNumberList : public KeyedPickList, public app::AcceptsMdiParent {
   void Paging(bool forward, int count) override;
   void RekeyTimerElapsed() override;
   void RowClicked() override { CopyRowToBoxes(lsvTable->SelectedItem()); }
+  bool OkTakesRow(int row) const override;
   void OkClicked() override;
   void CancelClicked() override;
 

@@ -87,7 +87,9 @@ class KeyedPickList : public forms::Form {
 
   // ---- The page ----
   int RowsPerPage();
-  // Paints the page into the list view once the window is ready.
+  // Paints the page into the list view once the window is ready, and
+  // highlights the row OK takes: the one highlighted before where OK still
+  // takes it, else the first that OK takes, else none.
   void ShowPage();
   void ResetPage() { page_.Reset(spec_.last_column); }
   void ClearDefaultButtons();
@@ -111,8 +113,12 @@ class KeyedPickList : public forms::Form {
   // A change of a key box may be a scanned barcode, which the test rewrites
   // into the boxes: OK then opens its record at once. True when it was one.
   bool TookScan(const std::function<bool()>& scan_test);
-  // Writes a box without the change counting as typing.
+  // Writes a box without the change counting as typing: the value alone.
   void WriteBox(forms::TextBox& box, const std::string& text);
+  // Up or Down while no row is highlighted: row 1 is highlighted and goes
+  // into the boxes as a click on it does, and the key goes no further. True
+  // when it did so.
+  bool FirstRowOnArrowKey(int& KeyCode);
 
   // ---- Layout ----
   // Buttons right-aligned at `right`.
@@ -143,6 +149,9 @@ class KeyedPickList : public forms::Form {
   virtual void Paging(bool forward, int count) { MoveFromEdge(forward, count); }
   virtual void RekeyTimerElapsed() = 0;
   virtual void RowClicked() = 0;
+  // Whether OK, as the boxes stand, takes this row: a highlighted row is
+  // always the one OK takes.
+  virtual bool OkTakesRow(int row) const = 0;
   virtual void RowDoubleClicked() { OkClicked(); }
   virtual void OkClicked() = 0;
   virtual void CancelClicked() { Unload(); }

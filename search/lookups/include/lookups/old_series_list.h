@@ -45,6 +45,7 @@ class FileOldSerList : public KeyedPickList {
   void Paging(bool forward, int count) override;
   void RekeyTimerElapsed() override;
   void RowClicked() override;
+  bool OkTakesRow(int row) const override;
   void OkClicked() override;
 
  private:

@@ -18,9 +18,15 @@ class ListView;
 
 namespace brev::lookups {
 
+// A value as a pick list hands it to a box or shows it in a cell: without
+// the blanks that pad it to its field's width (in a box they would stand
+// selected after the value, to be typed after; a cell cuts them to "...").
+std::string ValueAlone(const std::string& value);
+
 // One item per page row, keyed `key_prefix` + row number: item text from
-// `first_column`, sub-items from the columns after it up to `last_column`.
-// The selected position is kept where the page still has that row.
+// `first_column`, sub-items from the columns after it up to `last_column`,
+// each cell's value alone. The selected position is kept where the page
+// still has that row.
 void ShowPageInList(forms::ListView& list, const PageTable& page, const std::string& key_prefix, int first_column,
                     int last_column);
 

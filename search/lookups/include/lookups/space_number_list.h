@@ -44,6 +44,7 @@ class SpaceList : public KeyedPickList {
   void Paging(bool forward, int count) override;
   void RekeyTimerElapsed() override;
   void RowClicked() override;
+  bool OkTakesRow(int row) const override;
   void OkClicked() override;
   void CancelClicked() override;
 
