@@ -130,7 +130,10 @@ int main(int argc, char** argv) {
       host.SetDocumentChecks({[&checks](const std::string& name, const std::string& found_at) {
                                 return checks->Listed(name, found_at);
                               },
-                              [&checks](const std::string& name) { return checks->Reading(name); },
+                              [&checks](const std::string& name, const std::string& file) {
+                                return checks->Reading(name, file);
+                              },
+                              [&checks](const std::string& file) { return checks->AlsoReading(file); },
                               [&checks] { checks->ReadEnded(); }});
     }
     std::signal(SIGINT, AskToStop);

@@ -13,24 +13,12 @@
 #include <deque>
 #include <vector>
 
-#include "paths/paths.h"
-
 namespace brev::indexcommand {
 
 namespace {
 
 // Links followed on one walk before it counts as a loop (as the kernel's 40).
 constexpr int kReaderLinksFollowed = 40;
-
-bool IsRegularFile(const std::string& path) {
-  struct stat entry {};
-  return !path.empty() && ::stat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode);
-}
-
-std::string TrimmedOfBlanks(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 std::deque<std::string> PathComponents(const std::string& path) {
   std::deque<std::string> parts;
@@ -198,16 +186,6 @@ IndexReaders::Opened IndexReaders::Open(const std::string& path, Kind kind) cons
     }
   }
   return refuse("it is not a file");
-}
-
-std::string IndexReaders::DocumentFile(const std::string& name) {
-  if (const std::string whole = paths::ToPosix(name); IsRegularFile(whole)) return whole;
-  // A member's name is its container's, then " (MEMBER)" for each level.
-  for (std::size_t at = name.find(" ("); at != std::string::npos; at = name.find(" (", at + 1)) {
-    if (const std::string container = paths::ToPosix(TrimmedOfBlanks(name.substr(0, at))); IsRegularFile(container))
-      return container;
-  }
-  return "";
 }
 
 }  // namespace brev::indexcommand

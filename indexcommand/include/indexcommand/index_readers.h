@@ -49,12 +49,6 @@ class IndexReaders {
   // "the group NAME" or "everyone".
   std::string Who() const;
 
-  // The POSIX path of the file a document of the engine's name (Windows
-  // form, relative ones against the current folder) is read from: the file
-  // itself, or for a member of a container ("FILE (MEMBER)") the container;
-  // "" when there is no such file.
-  static std::string DocumentFile(const std::string& name);
-
   // Whether the readers have the access that these bits (the group's, the
   // others') give on the file or folder, open (O_PATH or not) as `fd` or
   // named `name` in the open folder `folder_fd` (fd -1).
