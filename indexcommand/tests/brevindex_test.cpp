@@ -457,7 +457,8 @@ TEST_F(SharedIndex, AFolderSwappedForALinkBetweenScanAndReadIsPassedOver) {
 // With an access control list the group's bits of the mode are the list's
 // mask: a file or folder counts by its entries. Shared with one named user
 // (group::---, mask r) it is closed to the group; a list that gives the
-// group read, and every named entry too, leaves it open.
+// group read, as the file's group or by name, and every named user too,
+// leaves it open.
 TEST_F(SharedIndex, AnAccessControlListCountsByItsEntries) {
   BREV_SKIP_UNLESS_INSTALLED("setfacl");
   const auto acl = [](const std::string& entries, const fs::path& path) {
@@ -469,6 +470,11 @@ TEST_F(SharedIndex, AnAccessControlListCountsByItsEntries) {
   std::ofstream(shared_ / "open.txt") << "Shared with the group and one colleague.\n";
   GroupFile(shared_ / "open.txt");
   ASSERT_EQ(acl("u:" + outsider_ + ":r,g::r,m::r", shared_ / "open.txt"), 0);
+  // The file's own group shut out, the index's group named: members read it.
+  std::ofstream(shared_ / "granted.txt") << "Shared with the group by name.\n";
+  ASSERT_EQ(chown((shared_ / "granted.txt").c_str(), static_cast<uid_t>(-1), 0), 0);
+  ASSERT_EQ(acl("g::---,g:" + accounts_.group() + ":r,m::r,o::---", shared_ / "granted.txt"), 0);
+  EXPECT_EQ(LocalAccounts::Run(member_, "cat '" + (shared_ / "granted.txt").string() + "' > /dev/null"), 0);
   ASSERT_EQ(accounts_.MakeGroupFolder(shared_ / "closed"), 0);
   std::ofstream(shared_ / "closed" / "inner.txt") << "Inside a folder shared with one colleague.\n";
   GroupFile(shared_ / "closed" / "inner.txt");
@@ -486,6 +492,7 @@ TEST_F(SharedIndex, AnAccessControlListCountsByItsEntries) {
       << created.out;
   const Result listed = RunOnGeneral("LIST");
   EXPECT_NE(listed.out.find("OPEN.TXT"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("GRANTED.TXT"), std::string::npos) << listed.out;
   EXPECT_EQ(listed.out.find("NAMED.TXT"), std::string::npos) << listed.out;
   EXPECT_EQ(listed.out.find("INNER.TXT"), std::string::npos) << listed.out;
 }
@@ -550,6 +557,23 @@ TEST_F(SharedIndex, AnArchiveSwappedForALinkAfterTheScanIsPassedOver) {
   EXPECT_NE(created.out.find(PassedOver("MINUTES (2).ZIP (AGENDA.TXT)", ClosedFolder(mine_))), std::string::npos)
       << created.out;
   EXPECT_EQ(RunOnGeneral("FREQ").out.find("PENSION"), std::string::npos);
+}
+
+// The kernel gives whoever is in a file's group the group's bits, never the
+// others': a file the others may read but its own group may not is closed
+// to the members and stays out.
+TEST_F(SharedIndex, AFileWhoseGroupBitsShutOutItsGroupIsPassedOver) {
+  std::ofstream(shared_ / "notice.txt") << "A notice kept from the harbour board.\n";
+  GroupFile(shared_ / "notice.txt");
+  fs::permissions(shared_ / "notice.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  EXPECT_NE(LocalAccounts::Run(member_, "cat '" + (shared_ / "notice.txt").string() + "' > /dev/null 2>&1"), 0)
+      << "a member reads it after all";
+  const Result created = RunOnGeneral("CREATE");
+  ASSERT_EQ(created.status, 0) << created.out << created.err;
+  EXPECT_NE(created.out.find(PassedOver("NOTICE.TXT", "the file is not readable by the group " + accounts_.group())),
+            std::string::npos)
+      << created.out;
+  EXPECT_EQ(RunOnGeneral("LIST").out.find("NOTICE.TXT"), std::string::npos);
 }
 
 // On a shared index the run reads the file it checked through a descriptor
