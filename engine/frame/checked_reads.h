@@ -15,9 +15,9 @@
 // document is not read.
 //
 // Work files the run makes while a checked read runs (an extracted member, a
-// message's attachment, a conversion's copy) lie in the runner's own private
-// folder, where no other account may put or change a name; the engine reads
-// them without asking.
+// message's attachment) lie in the runner's own private folder, and an HTML
+// conversion's in a private folder of its own, where no other account may
+// put or change a name; the engine reads them without asking.
 #pragma once
 
 #include <cstdint>

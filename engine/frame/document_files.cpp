@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "engine/frame/code_pages.h"
-
 #include "engine/frame/document_formats.h"
 #include "engine/frame/files.h"
 #include "engine/frame/names.h"
@@ -77,7 +76,8 @@ std::optional<Document_Name_Parts> Attachment_Parts(std::string_view name) {
 // A container's member: "FILE.EXT (MEMBER)", the name ending in ')'.
 std::optional<Document_Name_Parts> Container_Member_Parts(std::string_view name) {
   if (name.empty() || name.back() != ')') return std::nullopt;
-  std::optional<Document_Name_Parts> parts = Parts_At_Extension(name, {".ZIP", ".ENC", ".CHM", ".OBD", ".XML", ".NSF"});
+  std::optional<Document_Name_Parts> parts =
+      Parts_At_Extension(name, {".ZIP", ".ENC", ".CHM", ".OBD", ".XML", ".NSF"});
   if (!parts || parts->member.size() < 3) return std::nullopt;
   parts->member = parts->member.substr(1, parts->member.size() - 2);
   return parts;

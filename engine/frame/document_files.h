@@ -29,7 +29,8 @@ struct Document_Name_Parts {
 //   XML and NSF, the name ending in ')': the file runs to the first such
 //   extension that blanks and a '(' follow;
 // - any other name is the file itself.
-// Extensions count in any case. `format` is the document's Format_Ordinal where it is known, else 0.
+// Extensions count in any case. `format` is the document's Format_Ordinal
+// where it is known, else 0.
 Document_Name_Parts Document_Name_Parts_Of(std::string_view name, std::uint8_t format = 0);
 
 // The ".ANN" file that holds the document's annotations: beside the document,

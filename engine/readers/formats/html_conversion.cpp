@@ -71,7 +71,8 @@ void Remove_Converter_Input(const std::string& input, const std::string& folder)
 
 void Copy_File_Time(const std::string& from, const std::string& to, std::int32_t& dos) {
   RecordFile source;
-  if (source.file.Open(Document_Read_Path(from), FileAccessMode::kRead, OpenDisposition::kOpenExisting) != kIoOk) return;
+  if (source.file.Open(Document_Read_Path(from), FileAccessMode::kRead, OpenDisposition::kOpenExisting) != kIoOk)
+    return;
   Get_File_Time(source, dos);
   RecordFile target;
   if (target.file.Open(Host_Path(to), FileAccessMode::kRead, OpenDisposition::kOpenExisting) == kIoOk)

@@ -127,7 +127,8 @@ std::int16_t Open_Document_File(ReaderState& r, const std::string& name) {
     file_name = Get_Container_File_Name(name);
   }
   auto file = std::make_shared<RecordFile>();
-  const int result = file->file.Open(Document_Read_Path(file_name), FileAccessMode::kRead, OpenDisposition::kOpenExisting);
+  const int result =
+      file->file.Open(Document_Read_Path(file_name), FileAccessMode::kRead, OpenDisposition::kOpenExisting);
   if (result == kIoAccessDenied) return open_result::kAccessDenied;
   if (result != kIoOk) return open_result::kCannotOpen;
   r.file = std::move(file);

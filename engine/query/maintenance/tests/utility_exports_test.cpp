@@ -197,7 +197,8 @@ TEST_F(UtilityExportsTest, EveryFileAReadOpensIsAskedAbout) {
   // What follows the read of the document whose name starts so, to its end.
   const auto read_of = [&](const std::string& name) {
     std::vector<std::string> steps;
-    auto at = std::find_if(asked.begin(), asked.end(), [&](const std::string& a) { return a.rfind("2 " + name, 0) == 0; });
+    auto at = std::find_if(asked.begin(), asked.end(),
+                           [&](const std::string& a) { return a.rfind("2 " + name, 0) == 0; });
     for (; at != asked.end(); ++at) {
       steps.push_back(at->substr(0, 2) + at->substr(at->find('@') == std::string::npos ? 2 : at->find('@')));
       if (*at == "3 ") break;
@@ -206,9 +207,11 @@ TEST_F(UtilityExportsTest, EveryFileAReadOpensIsAskedAbout) {
   };
   const fs::path docs = root_ / "DOCS";
   EXPECT_EQ(read_of("D:\\DOCS\\STAFF (1).DBF 000001 NOTES"),
-            (std::vector<std::string>{"2 @" + (docs / "STAFF (1).DBF").string(), "4 @" + (docs / "STAFF (1).DBT").string(), "3 "}));
+            (std::vector<std::string>{"2 @" + (docs / "STAFF (1).DBF").string(),
+                                      "4 @" + (docs / "STAFF (1).DBT").string(), "3 "}));
   EXPECT_EQ(read_of("D:\\DOCS\\REFUSED.DBF 000001 NOTES"),
-            (std::vector<std::string>{"2 @" + (docs / "REFUSED.DBF").string(), "4 @" + (docs / "REFUSED.DBT").string(), "3 "}));
+            (std::vector<std::string>{"2 @" + (docs / "REFUSED.DBF").string(),
+                                      "4 @" + (docs / "REFUSED.DBT").string(), "3 "}));
   EXPECT_EQ(read_of("D:\\DOCS\\PACK (1).ZIP (QUAY (DRAFT).TXT)"),
             (std::vector<std::string>{"2 @" + (docs / "PACK (1).ZIP").string(), "3 "}));
   EXPECT_NE(std::find(asked.begin(), asked.end(),
