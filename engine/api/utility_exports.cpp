@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/frame/checked_reads.h"
 #include "engine/frame/database_state.h"
 #include "engine/frame/export_call.h"
 #include "engine/frame/files.h"
@@ -16,7 +17,6 @@
 #include "engine/query/indexing/scanner.h"
 #include "engine/query/maintenance/index_commands.h"
 #include "engine/query/maintenance/transaction_file.h"
-#include "engine/readers/frame/document_open.h"
 
 using namespace brev::engine;
 

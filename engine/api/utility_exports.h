@@ -9,14 +9,23 @@
 
 extern "C" {
 // Host procedures: a result of 0 from the filter leaves a document out; the
-// callback's result is ignored. Names and titles are length-prefixed texts.
-// The filter is called with
+// callback's result is ignored. Names and titles are length-prefixed texts;
+// the filter's POSIX path follows the name, NUL-ended. The filter is called
+// with
 //   code 1 as the scan lists a document: its name, then the POSIX path of the
-//          file the folder walk found for it (NUL-ended; empty when it is no
-//          such file: a member, an annotation, an outside source's item);
-//   code 2 before an indexing run opens a document it reads: its name; 0
+//          file it is read from (the file the folder walk found, or the
+//          container or table holding it; empty when it is no local file: an
+//          outside source's item);
+//   code 2 before an indexing run opens a document it reads: its name, then
+//          the POSIX path of the file it is read from (as for code 1); 0
 //          leaves it unread (the run reports it as an open error);
-//   code 3 once that document is closed again (the name empty).
+//   code 4 for every further file the run opens to read that document (a
+//          table's memo file, a converter's output): an empty name, then the
+//          file's POSIX path; 0 leaves it unopened, and the document unread;
+//   code 3 once that document is closed again (the name and path empty).
+// A host that answers 1 to code 2 or 4 may pin the path to a descriptor it
+// checked (paths/pinned_files.h) until code 3: the engine then reads that
+// file.
 typedef int16_t (*Host_Indexing_Filter)(int32_t code, const uint8_t* name);
 typedef int32_t (*Host_Indexing_Callback)(int32_t code, void* document_record, uint8_t* title);
 

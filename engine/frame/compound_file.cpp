@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/frame/checked_reads.h"
 #include "engine/frame/code_pages.h"
 #include "engine/frame/dos_time.h"
 #include "engine/frame/host_path.h"
@@ -36,7 +37,8 @@ uint32_t U32(const std::vector<uint8_t>& b, std::size_t at) {
 
 std::optional<std::vector<uint8_t>> Read_Whole_File(std::string_view file_name) {
   SharedFile file;
-  if (file.Open(Host_Path(file_name), FileAccessMode::kRead, OpenDisposition::kOpenExisting) != kIoOk) return {};
+  if (file.Open(Document_Read_Path(file_name), FileAccessMode::kRead, OpenDisposition::kOpenExisting) != kIoOk)
+    return {};
   std::vector<uint8_t> bytes;
   uint8_t chunk[65536];
   for (ssize_t n; (n = ::read(file.fd(), chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
@@ -240,7 +242,8 @@ class CompoundFile {
 
 int32_t Is_Storage_File(std::string_view file_name) {
   SharedFile file;
-  if (file.Open(Host_Path(file_name), FileAccessMode::kRead, OpenDisposition::kOpenExisting) != kIoOk) return kStorageNo;
+  if (file.Open(Document_Read_Path(file_name), FileAccessMode::kRead, OpenDisposition::kOpenExisting) != kIoOk)
+    return kStorageNo;
   uint8_t head[8] = {};
   return ::read(file.fd(), head, 8) == 8 && std::memcmp(head, kSignature, 8) == 0 ? kStorageYes : kStorageNo;
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "engine/frame/case_tables.h"
+#include "engine/frame/checked_reads.h"
 #include "engine/frame/code_pages.h"
 #include "engine/frame/dos_time.h"
 #include "engine/frame/engine_state.h"
@@ -150,7 +151,13 @@ bool Next_Match(DosSearchRecord& record) {
 std::string Make_Temp(std::string_view extension) {
   std::string folder;
   const SettingsState& settings = Settings();
-  if (!settings.swap_folder.empty() && !Equal_Without_Case(settings.swap_folder, Current_Directory())) {
+  const bool checked = Checked_Read_Running();
+  if (checked) {
+    // What the run makes to read a checked document lies where no one else
+    // may put a file at its name.
+    folder = Checked_Read_Work_Folder();
+    if (folder.empty()) return {};
+  } else if (!settings.swap_folder.empty() && !Equal_Without_Case(settings.swap_folder, Current_Directory())) {
     folder = Host_Path(settings.swap_folder);
   } else {
     const char* tmp = std::getenv("TMPDIR");
@@ -163,7 +170,9 @@ std::string Make_Temp(std::string_view extension) {
   const int fd = mkstemps(name.data(), static_cast<int>(suffix.size()));
   if (fd < 0) return {};
   ::close(fd);
-  return Windows_Path(name);
+  std::string made = Windows_Path(name);
+  if (checked) Made_For_Reading(made);
+  return made;
 }
 
 }  // namespace
@@ -249,7 +258,7 @@ std::string Temp_File_Name_With_Ext(std::string_view extension) { return Make_Te
 bool Is_Chm_File(std::string_view name) {
   const std::string upper = Upper_Case_String(name);
   if (upper.size() < 4 || upper.substr(upper.size() - 4) != ".CHM") return false;
-  const int fd = ::open(Host_Path(name).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(Document_Read_Path(name).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char head[4] = {};
   const bool itsf = ::read(fd, head, 4) == 4 && std::string_view(head, 4) == "ITSF";

@@ -33,6 +33,12 @@ std::string Tabs_Blanked(std::string text) {
 
 }  // namespace
 
+bool Is_URL_Document_Name(std::string_view name) {
+  const std::string upper = Upper_Case_String(name.substr(0, 6));
+  return upper.rfind("HTTP:", 0) == 0 || upper.rfind("SHTTP:", 0) == 0 || upper.rfind("HTTPS:", 0) == 0 ||
+         upper.rfind("FTP:", 0) == 0;
+}
+
 bool Is_Zip_Member_Name(std::string_view name) { return Member_Of(name, {".ZIP", ".ENC"}); }
 bool Is_Chm_Member_Name(std::string_view name) { return Member_Of(name, {".CHM"}); }
 bool Is_Binder_Member_Name(std::string_view name) { return Member_Of(name, {".OBD"}); }

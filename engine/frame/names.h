@@ -10,6 +10,8 @@
 
 namespace brev::engine {
 
+// A web or FTP address ("HTTP:", "SHTTP:", "HTTPS:", "FTP:" first, in any case).
+bool Is_URL_Document_Name(std::string_view name);
 bool Is_Zip_Member_Name(std::string_view name);
 bool Is_Chm_Member_Name(std::string_view name);
 bool Is_Binder_Member_Name(std::string_view name);

@@ -31,6 +31,7 @@
 #include "indexcommand/index_location.h"
 #include "indexcommand/shared_index_checks.h"
 #include "paths/paths.h"
+#include "paths/private_folder.h"
 
 namespace {
 
@@ -91,9 +92,16 @@ std::string CommandLine(const std::vector<std::string>& words) {
   return line;
 }
 
+// The user's private folder, where a run over a shared index keeps what it
+// extracts to read, goes with the command when nothing is left in it.
+struct UserTempFolderLeft {
+  ~UserTempFolderLeft() { brev::paths::RemoveUserTempFolderWhenEmpty(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const UserTempFolderLeft leave_temp_folder;
   const std::optional<Arguments> arguments = Parse(argc, argv);
   if (!arguments) return Usage(argv[0]);
   const std::string line = CommandLine(arguments->command);
@@ -130,7 +138,10 @@ int main(int argc, char** argv) {
       host.SetDocumentChecks({[&checks](const std::string& name, const std::string& found_at) {
                                 return checks->Listed(name, found_at);
                               },
-                              [&checks](const std::string& name) { return checks->Reading(name); },
+                              [&checks](const std::string& name, const std::string& file) {
+                                return checks->Reading(name, file);
+                              },
+                              [&checks](const std::string& file) { return checks->AlsoReading(file); },
                               [&checks] { checks->ReadEnded(); }});
     }
     std::signal(SIGINT, AskToStop);

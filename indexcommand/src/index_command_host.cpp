@@ -78,11 +78,14 @@ IndexCommandHost::DocumentChecks& DocumentChecksInForce() {
 int16_t CheckDocument(int32_t code, const uint8_t* name) {
   const IndexCommandHost::DocumentChecks& checks = DocumentChecksInForce();
   const std::string text(reinterpret_cast<const char*>(name + 1), name[0]);
+  const std::string file(reinterpret_cast<const char*>(name + 1 + name[0]));
   switch (code) {
     case 1:
-      return checks.listed(text, reinterpret_cast<const char*>(name + 1 + name[0])) ? 1 : 0;
+      return checks.listed(text, file) ? 1 : 0;
     case 2:
-      return !checks.reading || checks.reading(text) ? 1 : 0;
+      return !checks.reading || checks.reading(text, file) ? 1 : 0;
+    case 4:
+      return !checks.also_reading || checks.also_reading(file) ? 1 : 0;
     case 3:
       if (checks.read_ended) checks.read_ended();
       return 1;

@@ -13,24 +13,12 @@
 #include <deque>
 #include <vector>
 
-#include "paths/paths.h"
-
 namespace brev::indexcommand {
 
 namespace {
 
 // Links followed on one walk before it counts as a loop (as the kernel's 40).
 constexpr int kReaderLinksFollowed = 40;
-
-bool IsRegularFile(const std::string& path) {
-  struct stat entry {};
-  return !path.empty() && ::stat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode);
-}
-
-std::string TrimmedOfBlanks(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 std::deque<std::string> PathComponents(const std::string& path) {
   std::deque<std::string> parts;
@@ -105,25 +93,29 @@ std::optional<IndexReaders> IndexReaders::OfIndexFolder(int folder_fd) {
 bool IndexReaders::Allowed(const struct stat& entry, int fd, int folder_fd, const std::string& name,
                            mode_t group_bit, mode_t others_bit) const {
   const std::vector<AclEntry> acl = AclOf(fd, folder_fd, name);
+  // A reader in the file's group has the group's right, never the others'.
   if (acl.empty())
-    return (entry.st_mode & others_bit) != 0 ||
-           (group_only_ && entry.st_gid == group_ && (entry.st_mode & group_bit) != 0);
+    return (entry.st_mode & group_bit) != 0 &&
+           ((entry.st_mode & others_bit) != 0 || (group_only_ && entry.st_gid == group_));
   // rwx of the list: 4, 2, 1 as the others' bits of the mode.
   const std::uint16_t want = static_cast<std::uint16_t>(others_bit);
   std::uint16_t mask = 7;
   for (const AclEntry& e : acl)
     if (e.tag == kAclMask) mask = e.perm;
-  bool others = false, group = false, every_named = true;
+  // A reader named in the list has that entry's right; one in a group the
+  // list names (the file's own included) has the right when one of its
+  // groups' entries gives it, and the others' right only when none names it.
+  bool others = false, group = false, every_user = true, every_group = true;
   for (const AclEntry& e : acl) {
     const bool grants = (e.perm & mask & want) != 0;
     if (e.tag == kAclOther) others = (e.perm & want) != 0;
-    if (e.tag == kAclGroupObj && group_only_ && entry.st_gid == group_) group = group || grants;
-    if (e.tag == kAclGroup && group_only_ && e.id == group_) group = group || grants;
-    // A reader named in the list (or in a group it names, the file's own
-    // included) has that entry's right in place of the group's or the others'.
-    if ((e.tag == kAclUser || e.tag == kAclGroup || e.tag == kAclGroupObj) && !grants) every_named = false;
+    if (e.tag == kAclUser && !grants) every_user = false;
+    if ((e.tag == kAclGroup || e.tag == kAclGroupObj) && !grants) every_group = false;
+    const bool readers_entry =
+        (e.tag == kAclGroupObj && entry.st_gid == group_) || (e.tag == kAclGroup && e.id == group_);
+    if (group_only_ && readers_entry && grants) group = true;
   }
-  return every_named && (others || group);
+  return every_user && (group || (others && every_group));
 }
 
 std::string IndexReaders::Who() const {
@@ -198,16 +190,6 @@ IndexReaders::Opened IndexReaders::Open(const std::string& path, Kind kind) cons
     }
   }
   return refuse("it is not a file");
-}
-
-std::string IndexReaders::DocumentFile(const std::string& name) {
-  if (const std::string whole = paths::ToPosix(name); IsRegularFile(whole)) return whole;
-  // A member's name is its container's, then " (MEMBER)" for each level.
-  for (std::size_t at = name.find(" ("); at != std::string::npos; at = name.find(" (", at + 1)) {
-    if (const std::string container = paths::ToPosix(TrimmedOfBlanks(name.substr(0, at))); IsRegularFile(container))
-      return container;
-  }
-  return "";
 }
 
 }  // namespace brev::indexcommand

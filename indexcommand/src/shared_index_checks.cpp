@@ -31,9 +31,10 @@ std::string SharedIndexChecks::WhyNotInFolder(const std::string& name, const std
 bool SharedIndexChecks::Listed(const std::string& name, const std::string& found_at) {
   std::string why;
   const std::size_t slash = found_at.rfind('/');
-  if (slash == std::string::npos) {
-    const std::string file = IndexReaders::DocumentFile(name);
-    why = file.empty() ? "there is no file of that name" : readers_.WhyNotReadable(file);
+  if (found_at.empty()) {
+    why = "there is no file of that name";
+  } else if (slash == std::string::npos) {
+    why = readers_.WhyNotReadable(found_at);
   } else {
     const std::string folder = slash == 0 ? "/" : found_at.substr(0, slash);
     if (folder != folder_) {
@@ -45,21 +46,33 @@ bool SharedIndexChecks::Listed(const std::string& name, const std::string& found
   return why.empty() || PassedOver(name, why);
 }
 
-bool SharedIndexChecks::Reading(const std::string& name) {
+std::string SharedIndexChecks::Hold(const std::string& file) {
+  IndexReaders::Opened opened = readers_.Open(file);
+  if (!opened.why.empty()) return opened.why;
+  HeldFile held;
+  held.file = std::move(opened.file);
+  held.pin = paths::PinnedFile(file, held.file.get());
+  held_.push_back(std::move(held));
+  return "";
+}
+
+bool SharedIndexChecks::Reading(const std::string& name, const std::string& file) {
   ReadEnded();
   if (before_first_read_) std::exchange(before_first_read_, nullptr)();
-  const std::string file = IndexReaders::DocumentFile(name);
+  reading_ = name;
   if (file.empty()) return PassedOver(name, "there is no file of that name");
-  IndexReaders::Opened opened = readers_.Open(file);
-  if (!opened.why.empty()) return PassedOver(name, opened.why);
-  reading_ = std::move(opened.file);
-  pinned_ = paths::PinnedFile(file, reading_.get());
-  return true;
+  const std::string why = Hold(file);
+  return why.empty() || PassedOver(name, why);
+}
+
+bool SharedIndexChecks::AlsoReading(const std::string& file) {
+  const std::string why = Hold(file);
+  return why.empty() || PassedOver(reading_, "it is read with " + file + ", and " + why);
 }
 
 void SharedIndexChecks::ReadEnded() {
-  pinned_ = paths::PinnedFile();
-  reading_ = ipcstore::UniqueFd();
+  reading_.clear();
+  held_.clear();
 }
 
 }  // namespace brev::indexcommand

@@ -15,11 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "dbase_maker.h"
 #include "paths/paths.h"
 #include "testsupport/files.h"
 #include "testsupport/local_accounts.h"
 #include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
+#include "zip_maker.h"
 
 namespace {
 
@@ -80,10 +82,14 @@ class IndexCommand : public ::testing::Test {
     return Run({"--installation", installation_.string(), "general", command});
   }
 
-  // The rule of TARQ.CFG that indexes the text files of a folder.
-  static std::string TextRule(const fs::path& folder) {
-    return "ASCII " + brev::paths::ToWindows(folder.string()).substr(3) + "\\*.TXT\r\n";
+  // The rule of TARQ.CFG that indexes the files of a folder the pattern
+  // names in the format of the keyword, with the options after it.
+  static std::string Rule(const std::string& keyword, const fs::path& folder, const std::string& pattern,
+                          const std::string& options = "") {
+    return keyword + " " + brev::paths::ToWindows(folder.string()).substr(3) + "\\" + pattern + options + "\r\n";
   }
+  // The rule of TARQ.CFG that indexes the text files of a folder.
+  static std::string TextRule(const fs::path& folder) { return Rule("ASCII", folder, "*.TXT"); }
 
   brev::testsupport::TempDir dir_;
   fs::path docs_ = dir_ / "docs", installation_ = dir_ / "install", index_ = installation_ / "MISC/TARQ/GENERAL";
@@ -370,6 +376,21 @@ class SharedIndex : public IndexCommand {
   std::string PassedOver(const std::string& name, const std::string& why) const {
     return name + ": " + why + " (the index is shared with the group " + accounts_.group() + ")";
   }
+  std::string ClosedFolder(const fs::path& folder) const {
+    return "the folder " + folder.string() + " is closed to the group " + accounts_.group();
+  }
+  // A dBASE table with one record whose memo holds the words, and its memo
+  // file, both the group's to read.
+  void GroupTable(const fs::path& table, const std::string& memo_words) {
+    brev::engine::testing::DBaseMaker maker(0x83, {{"NAME", 'C', 8}, {"NOTES", 'M', 10}});
+    maker.Record({"Ann", maker.Memo(memo_words)});
+    fs::path memo = table;
+    memo.replace_extension(".dbt");
+    std::ofstream(table, std::ios::binary) << maker.Table();
+    std::ofstream(memo, std::ios::binary) << maker.Memo_File();
+    GroupFile(table);
+    GroupFile(memo);
+  }
 
   brev::testsupport::LocalAccounts accounts_;
   std::string member_, outsider_;
@@ -436,7 +457,8 @@ TEST_F(SharedIndex, AFolderSwappedForALinkBetweenScanAndReadIsPassedOver) {
 // With an access control list the group's bits of the mode are the list's
 // mask: a file or folder counts by its entries. Shared with one named user
 // (group::---, mask r) it is closed to the group; a list that gives the
-// group read, and every named entry too, leaves it open.
+// group read, as the file's group or by name, and every named user too,
+// leaves it open.
 TEST_F(SharedIndex, AnAccessControlListCountsByItsEntries) {
   BREV_SKIP_UNLESS_INSTALLED("setfacl");
   const auto acl = [](const std::string& entries, const fs::path& path) {
@@ -448,6 +470,11 @@ TEST_F(SharedIndex, AnAccessControlListCountsByItsEntries) {
   std::ofstream(shared_ / "open.txt") << "Shared with the group and one colleague.\n";
   GroupFile(shared_ / "open.txt");
   ASSERT_EQ(acl("u:" + outsider_ + ":r,g::r,m::r", shared_ / "open.txt"), 0);
+  // The file's own group shut out, the index's group named: members read it.
+  std::ofstream(shared_ / "granted.txt") << "Shared with the group by name.\n";
+  ASSERT_EQ(chown((shared_ / "granted.txt").c_str(), static_cast<uid_t>(-1), 0), 0);
+  ASSERT_EQ(acl("g::---,g:" + accounts_.group() + ":r,m::r,o::---", shared_ / "granted.txt"), 0);
+  EXPECT_EQ(LocalAccounts::Run(member_, "cat '" + (shared_ / "granted.txt").string() + "' > /dev/null"), 0);
   ASSERT_EQ(accounts_.MakeGroupFolder(shared_ / "closed"), 0);
   std::ofstream(shared_ / "closed" / "inner.txt") << "Inside a folder shared with one colleague.\n";
   GroupFile(shared_ / "closed" / "inner.txt");
@@ -465,8 +492,107 @@ TEST_F(SharedIndex, AnAccessControlListCountsByItsEntries) {
       << created.out;
   const Result listed = RunOnGeneral("LIST");
   EXPECT_NE(listed.out.find("OPEN.TXT"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("GRANTED.TXT"), std::string::npos) << listed.out;
   EXPECT_EQ(listed.out.find("NAMED.TXT"), std::string::npos) << listed.out;
   EXPECT_EQ(listed.out.find("INNER.TXT"), std::string::npos) << listed.out;
+}
+
+// A dBASE table every member may read is a table of documents, each record
+// read from the table and its memo file: its records are indexed.
+TEST_F(SharedIndex, TheRecordsOfATableEveryMemberCanReadAreIndexed) {
+  GroupTable(shared_ / "staff.dbf", "Dredging of the harbour basin.");
+  std::ofstream(index_ / "TARQ.CFG", std::ios::app | std::ios::binary) << Rule("DBASEIII", shared_, "*.DBF");
+  const Result created = RunOnGeneral("CREATE");
+  ASSERT_EQ(created.status, 0) << created.out << created.err;
+  EXPECT_EQ(created.out.find("Passed over"), std::string::npos) << created.out;
+  EXPECT_NE(RunOnGeneral("LIST").out.find("STAFF.DBF 000001 NOTES"), std::string::npos);
+  EXPECT_NE(RunOnGeneral("FREQ").out.find("DREDGING"), std::string::npos);
+}
+
+// A memo file is opened by a name made from its table's: a member's link
+// there to the runner's private file is checked as the table is, and the
+// record it would be read with stays out, named.
+TEST_F(SharedIndex, AMemoFileLinkedToAPrivateFileKeepsItsRecordOut) {
+  GroupTable(shared_ / "ledger.dbf", "Pay rises of the harbour board.");
+  brev::engine::testing::DBaseMaker private_memo(0x83, {{"NAME", 'C', 8}, {"NOTES", 'M', 10}});
+  private_memo.Memo("The runner's pension scheme, kept private.");
+  std::ofstream(mine_ / "private.dbt", std::ios::binary) << private_memo.Memo_File();
+  fs::permissions(mine_ / "private.dbt", fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(LocalAccounts::Run(member_, "cd '" + shared_.string() + "' && rm ledger.dbt && ln -s '" +
+                                            (mine_ / "private.dbt").string() + "' ledger.dbt"),
+            0);
+  std::ofstream(index_ / "TARQ.CFG", std::ios::app | std::ios::binary) << Rule("DBASEIII", shared_, "*.DBF");
+  const Result created = RunOnGeneral("CREATE");
+  ASSERT_EQ(created.status, 0) << created.out << created.err;
+  EXPECT_NE(created.out.find(PassedOver("LEDGER.DBF 000001 NOTES ",
+                                        "it is read with " + (shared_ / "ledger.dbt").string() + ", and " +
+                                            ClosedFolder(mine_))),
+            std::string::npos)
+      << created.out;
+  EXPECT_EQ(RunOnGeneral("LIST").out.find("LEDGER"), std::string::npos);
+  EXPECT_EQ(RunOnGeneral("FREQ").out.find("PENSION"), std::string::npos);
+}
+
+// A member of an archive is read from the archive the check names, taking
+// the name apart as the archive's reader does: an archive whose name holds
+// " (" (beside a readable file named as its first part) swapped by a member
+// for a link to the runner's private archive between the scan and the read
+// is passed over, named, and nothing of the private archive is indexed.
+TEST_F(SharedIndex, AnArchiveSwappedForALinkAfterTheScanIsPassedOver) {
+  using brev::engine::testing::Make_Zip;
+  std::ofstream(shared_ / "minutes (2).zip", std::ios::binary)
+      << Make_Zip({{"agenda.txt", "Agenda of the harbour board.\n", 0}});
+  GroupFile(shared_ / "minutes (2).zip");
+  std::ofstream(shared_ / "minutes") << "Minutes without an extension.\n";
+  GroupFile(shared_ / "minutes");
+  std::ofstream(mine_ / "private.zip", std::ios::binary)
+      << Make_Zip({{"agenda.txt", "The runner's pension scheme.\n", 0}});
+  std::ofstream(index_ / "TARQ.CFG", std::ios::app | std::ios::binary)
+      << "FORMATS ASCII ZIP\r\n" << Rule("ASCII", shared_, "*.ZIP");
+  const std::string swap = "cd '" + shared_.string() + "' && mv 'minutes (2).zip' minutes.kept && ln -s '" +
+                           (mine_ / "private.zip").string() + "' 'minutes (2).zip'";
+  const Result created = RunWithMemberBetweenScanAndRead("CREATE", swap);
+  ASSERT_EQ(created.status, 0) << created.out << created.err;
+  ASSERT_TRUE(fs::is_symlink(shared_ / "minutes (2).zip")) << "the member's swap was made";
+  EXPECT_NE(created.out.find(PassedOver("MINUTES (2).ZIP (AGENDA.TXT)", ClosedFolder(mine_))), std::string::npos)
+      << created.out;
+  EXPECT_EQ(RunOnGeneral("FREQ").out.find("PENSION"), std::string::npos);
+}
+
+// The kernel gives whoever is in a file's group the group's bits, never the
+// others': a file the others may read but its own group may not is closed
+// to the members and stays out.
+TEST_F(SharedIndex, AFileWhoseGroupBitsShutOutItsGroupIsPassedOver) {
+  std::ofstream(shared_ / "notice.txt") << "A notice kept from the harbour board.\n";
+  GroupFile(shared_ / "notice.txt");
+  fs::permissions(shared_ / "notice.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  EXPECT_NE(LocalAccounts::Run(member_, "cat '" + (shared_ / "notice.txt").string() + "' > /dev/null 2>&1"), 0)
+      << "a member reads it after all";
+  const Result created = RunOnGeneral("CREATE");
+  ASSERT_EQ(created.status, 0) << created.out << created.err;
+  EXPECT_NE(created.out.find(PassedOver("NOTICE.TXT", "the file is not readable by the group " + accounts_.group())),
+            std::string::npos)
+      << created.out;
+  EXPECT_EQ(RunOnGeneral("LIST").out.find("NOTICE.TXT"), std::string::npos);
+}
+
+// On a shared index the run reads the file it checked through a descriptor
+// of its own, which an outside converter cannot open: the converter gets a
+// private copy of that file, and the document is read through its HTML (as
+// HTML Raw, whose words include the converter's style names).
+TEST_F(SharedIndex, ADocumentConvertedToHtmlIsReadThroughACopyOfTheCheckedFile) {
+  BREV_SKIP_UNLESS_INSTALLED("soffice");
+  std::ofstream(shared_ / "letter.rtf") << "{\\rtf1 A letter about dredging the harbour basin.}";
+  GroupFile(shared_ / "letter.rtf");
+  std::ofstream(index_ / "TARQ.CFG", std::ios::app | std::ios::binary) << Rule("RTF", shared_, "*.RTF", " HTML");
+  const Result created = RunOnGeneral("CREATE");
+  ASSERT_EQ(created.status, 0) << created.out << created.err;
+  EXPECT_EQ(created.out.find("Passed over"), std::string::npos) << created.out;
+  EXPECT_TRUE(std::regex_search(created.out, std::regex("HTML Raw +\t[^\n]*LETTER\\.RTF\t +[0-9]+ words")))
+      << created.out;
+  const Result words = RunOnGeneral("FREQ");
+  EXPECT_NE(words.out.find("\tDREDGING\t"), std::string::npos) << words.out;
+  EXPECT_NE(words.out.find("\tMARGIN\t"), std::string::npos) << "not read through its HTML\n" << words.out;
 }
 
 // A document's name may hold any byte: line feeds and terminal escapes in it

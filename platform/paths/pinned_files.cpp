@@ -32,6 +32,8 @@ Pins& AllPins() {
 // whichever entry of a folder a lookup without case meets first.
 bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 }  // namespace
 
 PinnedFile::PinnedFile(std::string posix_path, int fd) : path_(std::move(posix_path)), fd_(fd) {
@@ -72,7 +74,14 @@ std::string PinnedOr(std::string posix_path) {
   const std::lock_guard<std::mutex> held(all.lock);
   const auto pinned = std::find_if(all.pins.rbegin(), all.pins.rend(),
                                    [&](const Pin& pin) { return SameName(pin.path, posix_path); });
-  return pinned == all.pins.rend() ? posix_path : "/proc/self/fd/" + std::to_string(pinned->fd);
+  return pinned == all.pins.rend() ? posix_path : DescriptorPath(pinned->fd);
+}
+
+bool IsPinnedPath(const std::string& path) {
+  Pins& all = AllPins();
+  if (!all.any) return false;
+  const std::lock_guard<std::mutex> held(all.lock);
+  return std::any_of(all.pins.begin(), all.pins.end(), [&](const Pin& pin) { return DescriptorPath(pin.fd) == path; });
 }
 
 }  // namespace brev::paths

@@ -188,6 +188,43 @@ TEST_F(BaseUtilitiesTest, AnnotationFileNames) {
   EXPECT_EQ(Annotation_File_Name("Orders:1234"), Win(dir_ / "sqldata") + "\\1234.ANN");
 }
 
+// One reading of every composite name: the file a document is read from
+// and what of it is the document, whatever blanks and brackets the file's
+// name or the member's hold.
+TEST(DocumentNamePartsTest, TheFileADocumentIsReadFromAndItsMember) {
+  const struct {
+    const char* name;
+    std::uint8_t format;
+    const char* file;
+    const char* member;
+  } cases[] = {
+      {"C:\\DOCS\\REPORT.TXT", format::kAscii, "C:\\DOCS\\REPORT.TXT", ""},
+      {"C:\\DOCS\\PACK.ZIP (A\\B.TXT)", format::kAscii, "C:\\DOCS\\PACK.ZIP", "A\\B.TXT"},
+      {"C:\\MINUTES (2).zip (AGENDA.TXT)", 0, "C:\\MINUTES (2).zip", "AGENDA.TXT"},
+      {"C:\\PACK.ZIP (NOTE (1).TXT)", 0, "C:\\PACK.ZIP", "NOTE (1).TXT"},
+      {"C:\\X.ENC (M.DOC)", 0, "C:\\X.ENC", "M.DOC"},
+      {"C:\\A (B)\\X.chm  (dir (1)/p.htm)", 0, "C:\\A (B)\\X.chm", "dir (1)/p.htm"},
+      {"C:\\BINDER.OBD (1)", 0, "C:\\BINDER.OBD", "1"},
+      {"C:\\PACK.ZIP(NOTE.TXT)", 0, "C:\\PACK.ZIP(NOTE.TXT)", ""},  // no blank before the '('
+      {"C:\\MAIL.MSG (plan (v2).doc)   [__attach_version1.0_#00000000]", 0, "C:\\MAIL.MSG",
+       "(plan (v2).doc)   [__attach_version1.0_#00000000]"},
+      {"C:\\MAIL.EML (a.zip)   [0] (INNER.TXT)", 0, "C:\\MAIL.EML", "(a.zip)   [0] (INNER.TXT)"},
+      {"C:\\STAFF (1).DBF 000001 NOTES ANN", format::kDbase, "C:\\STAFF (1).DBF", "000001 NOTES ANN"},
+      {"C:\\STAFF.DBF (000003 NOTES CAROL)", format::kDbase, "C:\\STAFF.DBF", "(000003 NOTES CAROL)"},
+      {"C:\\STAFFDBF 000001", format::kDbase, "C:\\STAFFDBF 000001", ""},
+      {"C:\\DATA (1).TXT (120)", format::kXml, "C:\\DATA (1).TXT", "120"},
+      {"HTTP://HOST/PAGE.HTM", format::kHtml, "", ""},
+      {"DMS: 4711", 0, "", ""},
+      {"MAPI: INBOX [1-7]", format::kEmail, "", ""},
+      {"Orders:1234", format::kSql, "", ""},
+  };
+  for (const auto& c : cases) {
+    const Document_Name_Parts parts = Document_Name_Parts_Of(c.name, c.format);
+    EXPECT_EQ(parts.file, c.file) << c.name;
+    EXPECT_EQ(parts.member, c.member) << c.name;
+  }
+}
+
 TEST_F(BaseUtilitiesTest, ExpandFileNameResolvesDotsAgainstTheCurrentFolder) {
   const std::string here = Expand_File_Name("x.txt");
   EXPECT_EQ(File_Name_Part(here), "x.txt");

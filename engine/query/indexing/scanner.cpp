@@ -235,8 +235,19 @@ namespace {
 
 bool List_Document(const std::string& path, const DosSearchRecord& search, std::string& name);
 
+// The POSIX path of the file a document the scan lists is read from: where
+// the walk found it, or the file that holds it (taken apart as the readers
+// take it); "" when it is no local file.
+std::string Listed_File_Path(const std::string& path, std::uint8_t format) {
+  const ScanState& scan = Scan();
+  if (path == scan.walk_path) return scan.walk_posix;
+  const std::string file = Document_Name_Parts_Of(path, format).file;
+  if (file.empty()) return {};
+  return file == scan.walk_path ? scan.walk_posix : Host_Path(file);
+}
+
 // The host's filter on a document the scan lists: its name, then the POSIX
-// path the walk found it at, so that the host need not look the name up again.
+// path of its file, so that the host need not look the name up again.
 bool Host_Filter_Takes(const std::string& name, const std::string& posix_path) {
   std::vector<std::uint8_t> buffer(256 + posix_path.size() + 1, 0);
   Set_Short_Field(buffer.data(), 256, name);
@@ -320,7 +331,7 @@ bool List_Document(const std::string& path, const DosSearchRecord& search, std::
   const std::string prefix = ConfigFolder();
   if (!prefix.empty() && Upper(name).rfind(prefix, 0) == 0) name.erase(0, prefix.size());
   if (name.size() > 255) return false;  // longer names are skipped, never cut
-  if (scan.filter_hook != nullptr && !Host_Filter_Takes(name, path == scan.walk_path ? scan.walk_posix : "")) return false;
+  if (scan.filter_hook != nullptr && !Host_Filter_Takes(name, Listed_File_Path(path, scan.format))) return false;
   if (scan.format == format::kHtmlRaw)
     scan.flags = static_cast<std::uint16_t>((scan.flags & ~rule_flag::kHtml) | rule_flag::kWideLines);
   Scan_List_Entry entry{};

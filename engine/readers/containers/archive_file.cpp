@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "engine/frame/checked_reads.h"
 #include "engine/frame/code_pages.h"
 #include "engine/frame/database_state.h"
-#include "engine/frame/host_path.h"
 #include "engine/frame/names.h"
 
 namespace brev::engine {
@@ -47,7 +47,7 @@ std::uint16_t Archive_Scramble_Number(const std::string& archive) {
 }
 
 ArchiveFile::ArchiveFile(const std::string& name)
-    : in_(Host_Path(name), std::ios::binary), number_(Archive_Scramble_Number(name)) {}
+    : in_(Document_Read_Path(name), std::ios::binary), number_(Archive_Scramble_Number(name)) {}
 
 std::int64_t ArchiveFile::Size() {
   in_.clear();

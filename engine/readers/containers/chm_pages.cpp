@@ -2,7 +2,9 @@
 
 #include <fstream>
 
+#include "engine/frame/checked_reads.h"
 #include "engine/frame/code_pages.h"
+#include "engine/frame/document_files.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/file_modes.h"
 #include "engine/frame/host_path.h"
@@ -21,7 +23,7 @@ namespace brev::engine {
 namespace {
 
 bool Open_Help_File(const std::string& help_file, helpstore::HelpFile& file) {
-  return Is_Chm_File(help_file) && file.Open(Host_Path(help_file));
+  return Is_Chm_File(help_file) && file.Open(Document_Read_Path(help_file));
 }
 
 bool Is_Page_Path(const std::string& path) {
@@ -40,18 +42,12 @@ std::int32_t Help_File_Time(const std::string& help_file) {
 }  // namespace
 
 bool Split_CHM_Page_Name(const std::string& name, std::string& help_file, std::string& page) {
-  // The marker is ".CHM", blanks and "(": a '(' in the folder's name or in
-  // the page's path splits nothing.
-  const std::string upper = Upper_Case_String(name);
-  for (std::size_t marker = upper.find(".CHM"); marker != std::string::npos; marker = upper.find(".CHM", marker + 1)) {
-    const std::size_t open = upper.find_first_not_of(' ', marker + 4);
-    if (open == std::string::npos || open == marker + 4 || upper[open] != '(') continue;
-    if (name.size() < open + 3) return false;
-    help_file = name.substr(0, marker + 4);
-    page = name.substr(open + 1, name.size() - open - 2);
-    return true;
-  }
-  return false;
+  Document_Name_Parts parts = Document_Name_Parts_Of(name);
+  const std::string file = Upper_Case_String(parts.file);
+  if (parts.member.empty() || file.size() < 4 || file.compare(file.size() - 4, 4, ".CHM") != 0) return false;
+  help_file = std::move(parts.file);
+  page = std::move(parts.member);
+  return true;
 }
 
 std::vector<std::string> List_CHM_Stream_Paths(const std::string& help_file) {

@@ -14,7 +14,9 @@
 
 namespace brev::engine {
 
-// Splits a page's document name at its ".CHM (" marker (case ignored).
+// Splits a page's document name into its help file and page as every
+// composite name is taken apart (Document_Name_Parts_Of, document_files.h);
+// false for a name that is no page of a .CHM file.
 bool Split_CHM_Page_Name(const std::string& name, std::string& help_file, std::string& page);
 
 // The paths of every stream of a help file; empty when it does not open.

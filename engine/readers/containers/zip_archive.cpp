@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/frame/code_pages.h"
+#include "engine/frame/document_files.h"
 #include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
@@ -410,12 +411,10 @@ void Close_Archive_Directory() {
 }
 
 bool Extract_Named_Archive_Member(const std::string& document_name, const std::string& work_file) {
-  const std::string upper = Upper_Case_String(document_name);
-  std::size_t marker = upper.find(".ZIP (");
-  if (marker == std::string::npos) marker = upper.find(".ENC (");
-  if (marker == std::string::npos || upper.empty() || upper.back() != ')') return false;
-  const std::string archive = document_name.substr(0, marker + 4);
-  const std::string member = upper.substr(marker + 6, upper.size() - marker - 7);
+  const Document_Name_Parts parts = Document_Name_Parts_Of(document_name);
+  if (parts.member.empty() || !Is_Zip_Member_Name(document_name)) return false;
+  const std::string& archive = parts.file;
+  const std::string member = Upper_Case_String(parts.member);
   ZipState& z = State().Part<ZipState>();
   const bool opened_here = !z.archive_open;
   if (opened_here) Open_Archive_Directory(archive);
@@ -434,8 +433,7 @@ bool Extract_Named_Archive_Member(const std::string& document_name, const std::s
 void Install_Zip_Members() {
   Document_Source_Steps().extract_container_member = [](ReaderState&, const std::string& name) -> std::string {
     if (!Is_Zip_Member_Name(name)) return {};
-    const std::string member = name.substr(name.rfind('(') + 1);
-    const std::string work = Temp_File_Name_With_Ext(Work_File_Extension(member.substr(0, member.size() - 1)));
+    const std::string work = Temp_File_Name_With_Ext(Work_File_Extension(Document_Name_Parts_Of(name).member));
     if (Extract_Named_Archive_Member(name, work)) return work;
     Remove_Output(work);
     return {};

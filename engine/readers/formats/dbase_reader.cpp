@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/frame/code_pages.h"
+#include "engine/frame/document_files.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/short_strings.h"
@@ -40,16 +41,13 @@ bool Parse_Record_Number(const std::string& text, std::int32_t& n) {
 }  // namespace
 
 std::int16_t Open_DBase_Record_Document(ReaderState& r) {
-  const std::string& name = r.document_name;
-  const std::size_t dot = name.find('.');
-  const std::size_t blank = dot == std::string::npos ? std::string::npos : name.find(' ', dot);
-  if (blank == std::string::npos) return open_result::kCannotOpen;
+  const Document_Name_Parts parts = Document_Name_Parts_Of(r.document_name, format::kDbase);
+  if (parts.file == r.document_name) return open_result::kCannotOpen;
   DBaseTable table;
-  if (table.Open(name.substr(0, blank), r.flags, r.ident_field) != dbase_open::kOpened)
-    return open_result::kCannotOpen;
+  if (table.Open(parts.file, r.flags, r.ident_field) != dbase_open::kOpened) return open_result::kCannotOpen;
   const bool whole = (r.flags & rule_flag::kFullRec) != 0;
 
-  std::string_view rest = Skip_Blanks(std::string_view(name).substr(blank + 1));
+  std::string_view rest = Skip_Blanks(parts.member);
   if (!rest.empty() && rest.front() == '(') {
     rest.remove_prefix(1);
     if (const std::size_t close = rest.rfind(')'); close != std::string_view::npos) rest = rest.substr(0, close);

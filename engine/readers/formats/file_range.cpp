@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/frame/host_path.h"
+#include "engine/frame/checked_reads.h"
 
 namespace brev::engine {
 
 int FileRange::Open(const std::string& name) {
   file_.file.Close();
-  return file_.file.Open(Host_Path(name), FileAccessMode::kRead, OpenDisposition::kOpenExisting);
+  return file_.file.Open(Document_Read_Path(name), FileAccessMode::kRead, OpenDisposition::kOpenExisting);
 }
 
 bool FileRange::Read(std::int64_t offset, std::size_t count, std::vector<std::uint8_t>& out) {

@@ -1,6 +1,7 @@
 // Reading byte ranges of a file by name, for readers that take their data
 // from fixed places of a file (the end, a header at an offset) instead of
-// through the byte source.
+// through the byte source. The file is opened as every file of a document is
+// (Document_Read_Path, checked_reads.h).
 #pragma once
 
 #include <cstdint>

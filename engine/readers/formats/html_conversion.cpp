@@ -1,7 +1,9 @@
 // Reading a document through an HTML conversion. The converted file and
 // the pictures beside it go into a private folder (0700) made for the one
-// conversion, so closing the document removes exactly what it wrote.
+// conversion, so closing the document removes exactly what it wrote. The
+// converter reads the file the engine would read (checked_reads.h).
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,7 +11,9 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/frame/checked_reads.h"
 #include "engine/frame/database_state.h"
+#include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
@@ -21,6 +25,7 @@
 #include "engine/readers/frame/document_names.h"
 #include "engine/readers/frame/document_open.h"
 #include "htmlexport/html_export_server.h"
+#include "paths/pinned_files.h"
 
 namespace brev::engine {
 namespace {
@@ -56,13 +61,42 @@ std::string Conversion_Settings_File() {
   return {};
 }
 
+// Removes a copy Converter_Input made, with its folder.
+void Remove_Converter_Input(const std::string& input, const std::string& folder) {
+  const std::string in = folder + "/in";
+  if (input.rfind(in + "/", 0) != 0) return;
+  Remove_Own_File(input);
+  ::rmdir(in.c_str());
+}
+
 void Copy_File_Time(const std::string& from, const std::string& to, std::int32_t& dos) {
   RecordFile source;
-  if (source.file.Open(Host_Path(from), FileAccessMode::kRead, OpenDisposition::kOpenExisting) != kIoOk) return;
+  if (source.file.Open(Document_Read_Path(from), FileAccessMode::kRead, OpenDisposition::kOpenExisting) != kIoOk)
+    return;
   Get_File_Time(source, dos);
   RecordFile target;
   if (target.file.Open(Host_Path(to), FileAccessMode::kRead, OpenDisposition::kOpenExisting) == kIoOk)
     Set_File_Time(target, dos);
+}
+
+// The file the converter reads for the source, whose checked file opens at
+// `source_host_path`: the file itself, or where that is a descriptor of this
+// process (paths/pinned_files.h), which the converter, a program of its own,
+// cannot open, a copy of it in the conversion's private folder (its own
+// folder "in", so that nothing the converter writes meets it). "" when the
+// copy fails.
+std::string Converter_Input(const std::string& source, const std::string& source_host_path,
+                            const std::string& folder, const std::string& stem) {
+  if (!paths::IsPinnedPath(source_host_path)) return source_host_path;
+  const std::string in = folder + "/in";
+  if (::mkdir(in.c_str(), 0700) != 0) return {};
+  const std::string extension = Work_File_Extension(source);
+  const std::string copy = in + "/" + stem + (extension.empty() ? "" : "." + extension);
+  if (Copy_File_Contents(source_host_path, copy)) {
+    Remove_Converter_Input(copy, folder);
+    return {};
+  }
+  return copy;
 }
 
 // The dispatcher's conversion step: on success the HTML copy is read as
@@ -99,7 +133,8 @@ bool Convert_To_HTML(ReaderState& r, const std::string& source, std::string& htm
   std::string folder = Temporary_Folder() + "/" + kPrivateFolderPrefix + "XXXXXX";
   if (mkdtemp(folder.data()) == nullptr) return false;
   const std::string prefix = Conversion().one_shot_prefix ? "T~Q" : "TQH";
-  const std::string output = folder + "/" + prefix + folder.substr(folder.size() - 6) + ".htm";
+  const std::string stem = prefix + folder.substr(folder.size() - 6);
+  const std::string output = folder + "/" + stem + ".htm";
   std::string readable = source;
   std::string extracted;
   if (Is_Zip_Member_Name(source)) {
@@ -111,14 +146,17 @@ bool Convert_To_HTML(ReaderState& r, const std::string& source, std::string& htm
     }
     readable = extracted;
   }
+  const std::string input = Converter_Input(readable, Document_Read_Path(readable), folder, stem);
   htmlexport::Html_Export_Server server;
   server.pszKeyViewDir = Host_Path(Engine_Folder() + "viewer32");
-  server.pszInputFile = fs::absolute(Host_Path(readable)).string();
+  server.pszInputFile = input.empty() ? std::string() : fs::absolute(input).string();
   server.pszPicURL = Temporary_Folder();
   if (const std::string settings = Conversion_Settings_File(); !settings.empty()) server.UpdateFromIniFile(settings);
-  const bool converted = server.ConvertFileToFile(output) == 0;
+  const bool converted = !input.empty() && server.ConvertFileToFile(output) == 0;
+  Remove_Converter_Input(input, folder);
   if (converted) {
     html = Windows_Path(output);
+    Made_For_Reading(html);
     std::int32_t dos = 0;
     Copy_File_Time(readable, html, dos);
     r.time_stamp_override = dos;

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "codepage/codepage.h"
-#include "engine/frame/host_path.h"
+#include "engine/frame/checked_reads.h"
 
 namespace brev::engine {
 namespace {
@@ -211,7 +211,7 @@ std::optional<Mail_Message> Parse_Mail_Message(const std::string& bytes) {
 }
 
 std::optional<Mail_Message> Load_Mail_Message(const std::string& file_name) {
-  std::ifstream in(Host_Path(file_name), std::ios::binary);
+  std::ifstream in(Document_Read_Path(file_name), std::ios::binary);
   if (!in) return std::nullopt;
   std::stringstream bytes;
   bytes << in.rdbuf();

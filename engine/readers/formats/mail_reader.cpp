@@ -7,6 +7,7 @@
 
 #include "engine/frame/code_pages.h"
 #include "engine/frame/compound_file.h"
+#include "engine/frame/document_files.h"
 #include "engine/frame/dos_time.h"
 #include "engine/frame/file_modes.h"
 #include "engine/frame/host_path.h"
@@ -156,7 +157,7 @@ bool Extract_Mail_Attachment(ReaderState& r, std::string& name) {
   if (work.empty() || work.back() != ')' || work.rfind('(') == std::string::npos) return false;
   const std::size_t open = work.rfind('(');
   const std::string attachment_name = work.substr(open + 1, work.size() - open - 2);
-  const std::string mail_file = Trim_Blanks(work.substr(0, open));
+  const std::string mail_file = Document_Name_Parts_Of(name).file;
   const std::optional<Mail_Message> message = Load_Mail_Message(mail_file);
   if (!message || number < 0 || number >= static_cast<std::int32_t>(message->attachments.size())) return false;
   r.time_stamp_override = Dos_Date_Of(message->date);

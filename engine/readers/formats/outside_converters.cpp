@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/frame/checked_reads.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/outside_library.h"
@@ -46,7 +47,7 @@ FlashConverterState& Flash() { return State().Part<FlashConverterState>(); }
 std::int32_t File_Dos_Time(const std::string& name) {
   RecordFile file;
   std::int32_t dos = 0;
-  if (file.file.Open(Host_Path(name), FileAccessMode::kRead, OpenDisposition::kOpenExisting) == kIoOk)
+  if (file.file.Open(Document_Read_Path(name), FileAccessMode::kRead, OpenDisposition::kOpenExisting) == kIoOk)
     Get_File_Time(file, dos);
   return dos;
 }
@@ -70,7 +71,7 @@ bool Convert_Hangul_Document(ReaderState& r) {
   const std::string document = r.document_name;
   if (convert(document.c_str(), text_file) == 0) return false;
   const std::string name(text_file, strnlen(text_file, sizeof text_file));
-  std::ifstream in(Host_Path(name), std::ios::binary);
+  std::ifstream in(Document_Read_Path(name), std::ios::binary);
   if (!in) return false;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();

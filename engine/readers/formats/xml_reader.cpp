@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/frame/code_pages.h"
+#include "engine/frame/document_files.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/short_strings.h"
@@ -227,14 +228,9 @@ void Scan_XML_File(const std::string& path, const DosSearchRecord& entry, int& c
 }
 
 std::int16_t Open_XML_Record(ReaderState& r) {
-  std::string file_name = r.document_name;
-  std::int64_t offset = 0;
-  const std::size_t open = file_name.rfind('(');
-  const std::size_t close = file_name.rfind(')');
-  if (open != std::string::npos && close != std::string::npos && close > open) {
-    offset = Offset_Of(Trim_Blanks(file_name.substr(open + 1, close - open - 1)));
-    file_name = Trim_Blanks(file_name.substr(0, open));
-  }
+  const Document_Name_Parts parts = Document_Name_Parts_Of(r.document_name, format::kXml);
+  const std::string& file_name = parts.file;
+  const std::int64_t offset = parts.member.empty() ? 0 : Offset_Of(Trim_Blanks(parts.member));
   try {
     if (Open_Document_File(r, file_name) != open_result::kOpened) return open_result::kCannotOpen;
     r.document_size = static_cast<std::int32_t>(std::min<std::int64_t>(Record_File_Size(*r.file), INT32_MAX));

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 
+#include "engine/frame/checked_reads.h"
 #include "engine/frame/code_pages.h"
 #include "engine/frame/database_state.h"
+#include "engine/frame/document_files.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
@@ -29,30 +31,12 @@ std::string CutMemberPart(std::string& name) {
 
 }  // namespace
 
-bool Is_URL_Document_Name(std::string_view name) {
-  const std::string upper = Upper(name.substr(0, 6));
-  return upper.rfind("HTTP:", 0) == 0 || upper.rfind("SHTTP:", 0) == 0 || upper.rfind("HTTPS:", 0) == 0 ||
-         upper.rfind("FTP:", 0) == 0;
+std::string Get_Container_File_Name(const std::string& name, std::uint8_t format) {
+  std::string file = Document_Name_Parts_Of(name, format).file;
+  return file.empty() ? name : file;
 }
 
-std::string Get_Container_File_Name(const std::string& name) {
-  std::string source = name;
-  if (Is_Msg_Member_Name(name)) return Trim_Blanks(name.substr(0, name.rfind('[')));
-  if (source.empty() || source.back() != ')') return source;
-  const std::size_t open = source.rfind('(');
-  // "NAME.ZIP (member)": the extension ends two characters before the "(".
-  if (open == std::string::npos || open < 5) return source;
-  const std::string ext = Upper(source.substr(open - 5, 4));
-  if (ext == ".CHM" || ext == ".ZIP" || ext == ".XML" || ext == ".NSF" || ext == ".OBD")
-    return Trim_Blanks(source.substr(0, open));
-  return source;
-}
-
-std::string Get_Member_Name(const std::string& name) {
-  const std::size_t open = name.rfind('(');
-  if (open == std::string::npos || name.size() < open + 2) return {};
-  return name.substr(open + 1, name.size() - open - 2);
-}
+std::string Get_Member_Name(const std::string& name) { return Document_Name_Parts_Of(name).member; }
 
 bool Document_File_Exists(const std::string& name) {
   return Is_URL_Document_Name(name) || File_Exists(Get_Container_File_Name(name));
@@ -100,7 +84,7 @@ bool Extract_Message_Attachment(ReaderState& r, std::string& name) {
   const std::size_t open = rest.rfind('(');
   if (open == std::string::npos) return false;
   const std::string attachment = rest.substr(open + 1, rest.size() - open - 2);
-  const std::string message_file = Trim_Blanks(rest.substr(0, open));
+  const std::string message_file = Document_Name_Parts_Of(name).file;
   StorageRef root;
   Open_Storage_File(message_file, root);
   if (!root) return false;
@@ -113,7 +97,7 @@ bool Extract_Message_Attachment(ReaderState& r, std::string& name) {
   std::int32_t stamp = 0;
   {
     RecordFile source;
-    if (source.file.Open(Host_Path(message_file), FileAccessMode::kRead, OpenDisposition::kOpenExisting) == 0)
+    if (source.file.Open(Document_Read_Path(message_file), FileAccessMode::kRead, OpenDisposition::kOpenExisting) == 0)
       Get_File_Time(source, stamp);
   }
   const std::string temp = Temp_File_Name_With_Ext(Work_File_Extension(attachment));

@@ -6,18 +6,20 @@
 #include <string>
 #include <string_view>
 
+#include "engine/frame/names.h"
 #include "engine/readers/frame/reader_state.h"
 
 namespace brev::engine {
 
-bool Is_URL_Document_Name(std::string_view name);
 std::string Make_Document_Path(const std::string& name, std::uint8_t format);
 // A document file missing at `name` (not a UNC name) is looked for under the
 // open database's TARQ.NET roots: the first root whose prefix starts the
 // name (compared in upper case) and under which the file exists takes the
 // prefix's place.
 void Try_Alternate_Roots(std::string& name);
-std::string Get_Container_File_Name(const std::string& name);
+// The file and the member of a composite name (Document_Name_Parts_Of,
+// document_files.h); the name itself when it is no local file.
+std::string Get_Container_File_Name(const std::string& name, std::uint8_t format = 0);
 std::string Get_Member_Name(const std::string& name);
 bool Document_File_Exists(const std::string& name);
 // The attachment of a message file named "file (attachment)   [storage]" as

@@ -8,7 +8,9 @@
 #include <memory>
 #include <utility>
 
+#include "engine/frame/checked_reads.h"
 #include "engine/frame/database_state.h"
+#include "engine/frame/document_files.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/index_configuration.h"
@@ -44,40 +46,7 @@ bool OpenFormatStream(ReaderState& r, const ReaderFormat& entry) {
   return false;
 }
 
-// Whether the host was asked about the document now open and is to be told
-// when it closes.
-bool& Host_Told_Of_Read() {
-  static bool told = false;
-  return told;
-}
-
-// The host's check before an indexing run reads the document; true when it
-// may be read.
-bool Host_Lets_Read(const std::string& name) {
-  const Host_Read_Check check = Indexing_Read_Check();
-  if (check == nullptr) return true;
-  std::uint8_t buffer[256] = {};
-  const std::size_t length = std::min<std::size_t>(name.size(), 255);
-  buffer[0] = static_cast<std::uint8_t>(length);
-  std::memcpy(buffer + 1, name.data(), length);
-  Host_Told_Of_Read() = true;
-  return check(2, buffer) != 0;
-}
-
-void Tell_Host_Read_Ended() {
-  if (!std::exchange(Host_Told_Of_Read(), false)) return;
-  if (const Host_Read_Check check = Indexing_Read_Check(); check != nullptr) {
-    const std::uint8_t none[1] = {0};
-    check(3, none);
-  }
-}
-
 }  // namespace
-
-Host_Read_Check& Indexing_Read_Check() {
-  static Host_Read_Check check = nullptr;
-  return check;
-}
 
 void Register_Reader_Format(std::uint8_t ordinal, ReaderFormat format) {
   FormatTable()[ordinal] = std::make_unique<ReaderFormat>(std::move(format));
@@ -112,12 +81,9 @@ std::int16_t Open_Document_Reader(ReaderState& r, const std::string& name, int r
   r.spacing_mode = (r.flags & rule_flag::kDoubleSpaced) != 0 ? 3 : (r.flags & rule_flag::kHardSpaced) != 0 ? 2 : 1;
   r.spacing_counter = 0;
   if (!r.viewer_reopen) r.document_name = name;
-  if (r.indexing_run) {
-    Tell_Host_Read_Ended();
-    if (!Host_Lets_Read(name)) {
-      r.open = true;
-      return open_result::kCannotOpen;
-    }
+  if (r.indexing_run && !Begin_Checked_Read(name, Document_Name_Parts_Of(name, r.format).file)) {
+    r.open = true;
+    return open_result::kCannotOpen;
   }
   r.word_limit = false;
   r.paragraph_limit = false;
@@ -161,7 +127,8 @@ std::int16_t Open_Document_File(ReaderState& r, const std::string& name) {
     file_name = Get_Container_File_Name(name);
   }
   auto file = std::make_shared<RecordFile>();
-  const int result = file->file.Open(Host_Path(file_name), FileAccessMode::kRead, OpenDisposition::kOpenExisting);
+  const int result =
+      file->file.Open(Document_Read_Path(file_name), FileAccessMode::kRead, OpenDisposition::kOpenExisting);
   if (result == kIoAccessDenied) return open_result::kAccessDenied;
   if (result != kIoOk) return open_result::kCannotOpen;
   r.file = std::move(file);
@@ -311,7 +278,7 @@ void Close_Document_Source(ReaderState& r) {
 
 void Close_Document_Reader(ReaderState& r) {
   Close_Document_Source(r);
-  Tell_Host_Read_Ended();
+  End_Checked_Read();
   r.io_result = 0;
   r.open = false;
 }

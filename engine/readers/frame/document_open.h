@@ -91,14 +91,7 @@ struct DocumentSourceSteps {
 };
 DocumentSourceSteps& Document_Source_Steps();
 
-// The host's word on each document an indexing run reads (its filter hook,
-// utility_exports.h): asked with code 2 and the document's name before the
-// run opens it (0 leaves it unread), told with code 3 once it is closed, so
-// that the host may check and hold the very file the run reads meanwhile.
-using Host_Read_Check = std::int16_t (*)(std::int32_t code, const std::uint8_t* name);
-Host_Read_Check& Indexing_Read_Check();
-
-// run_flag 1: an indexing run reads it (Indexing_Read_Check asked first).
+// run_flag 1: an indexing run reads it (its host's check first, checked_reads.h).
 std::int16_t Open_Document_Reader(ReaderState& r, const std::string& name, int run_flag = 0);
 // Browsing a WYSIWYG document: fetches its source and opens its file (0, or
 // the open's result), for the change test before the viewer opens it with

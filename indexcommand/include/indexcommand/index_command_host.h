@@ -35,11 +35,17 @@ class IndexCommandHost {
   // What an indexing run asks its host of each document (the engine's
   // names: Windows-1252, relative ones against the index folder).
   struct DocumentChecks {
-    // As the scan lists it, with the POSIX path its folder walk found ("" for
-    // a member or an outside item): false leaves it out (and out of the index).
+    // As the scan lists it, with the POSIX path of the file it is read from
+    // (the file the folder walk found, or the container or table holding it;
+    // "" for an outside item): false leaves it out (and out of the index).
     std::function<bool(const std::string& name, const std::string& found_at)> listed;
-    // Before the run reads it: false leaves it unread.
-    std::function<bool(const std::string& name)> reading;
+    // Before the run reads it, with the POSIX path of the file it is read
+    // from (as for `listed`): false leaves it unread.
+    std::function<bool(const std::string& name, const std::string& file)> reading;
+    // For every further file the run opens to read it (a table's memo file,
+    // a converter's output), by its POSIX path: false leaves that file
+    // unopened and the document unread.
+    std::function<bool(const std::string& file)> also_reading;
     // Once it has been read.
     std::function<void()> read_ended;
   };

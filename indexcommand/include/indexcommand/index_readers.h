@@ -4,10 +4,13 @@
 // configuration, which names the folders an UPDATE reads. So a run over such
 // an index takes in only what every one of them could read anyway: a file
 // whose group is the index's group with read for the group, or that anyone
-// may read, in folders that they may all pass through the same way. A file
-// or folder with an access control list counts by its list: the group's
-// entries under the mask, and every named entry must allow it too (a member
-// named there without the right cannot read it).
+// may read, in folders that they may all pass through the same way. The
+// group's bits decide for whoever is in the file's group: a file that anyone
+// but its own group may read is not read. A file or folder with an access
+// control list counts by its list: the entry for the index's group (the
+// file's own or a named one) under the mask, or the others' entry where
+// every group entry allows it too; and every named user must be allowed (a
+// member named there without the right cannot read it).
 //
 // Every look is through descriptors: each folder from the root is opened
 // below the one before it without following a link, and a link met is read
@@ -48,12 +51,6 @@ class IndexReaders {
 
   // "the group NAME" or "everyone".
   std::string Who() const;
-
-  // The POSIX path of the file a document of the engine's name (Windows
-  // form, relative ones against the current folder) is read from: the file
-  // itself, or for a member of a container ("FILE (MEMBER)") the container;
-  // "" when there is no such file.
-  static std::string DocumentFile(const std::string& name);
 
   // Whether the readers have the access that these bits (the group's, the
   // others') give on the file or folder, open (O_PATH or not) as `fd` or

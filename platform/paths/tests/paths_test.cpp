@@ -102,6 +102,7 @@ TEST_F(PathsTest, APinnedNameReadsTheFileHeldOpen) {
   EXPECT_EQ(read("C:\\Data\\COPY.TXT"), "first");
   EXPECT_EQ(read("c:\\data\\copy.txt"), "first");
   EXPECT_EQ(read("C:\\Data\\Sub\\..\\COPY.TXT"), "first");
+  EXPECT_TRUE(paths::IsPinnedPath(paths::ToPosix("C:\\Data\\COPY.TXT")));
   // A folder on its way made since in another case, which a lookup now
   // meets first: the name still reads the file held.
   fs::create_directories(P("c/DATA"));
@@ -118,6 +119,8 @@ TEST_F(PathsTest, APinnedNameReadsTheFileHeldOpen) {
     EXPECT_EQ(read("C:\\Data\\COPY.TXT"), "planted");
   }
   EXPECT_EQ(paths::ToPosix("C:\\Data\\COPY.TXT"), copy);
+  EXPECT_FALSE(paths::IsPinnedPath("/proc/self/fd/" + std::to_string(first))) << "no longer pinned";
+  EXPECT_FALSE(paths::IsPinnedPath(copy));
   ::close(first);
   ::close(second);
 }

@@ -4,18 +4,22 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <set>
 
+#include "dbase_maker.h"
 #include "engine/api/rule_exports.h"
 #include "engine/frame/config_settings.h"
 #include "engine/frame/ombrel.h"
 #include "indexing_test_support.h"
 #include "ombrel_exports.h"
+#include "zip_maker.h"
 
 namespace brev::engine {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::IndexingFixture;
 
 std::set<std::string>& Filtered_Names() {
@@ -40,18 +44,22 @@ int32_t Note_Document(int32_t code, void* record, uint8_t* title) {
   return 0;
 }
 
-// What the filter was asked, in order: the code and the name, and for code 1
-// the POSIX path after the name.
+// What the filter was asked, in order: the code and the name, and but for
+// code 3 the POSIX path after the name.
 std::vector<std::string>& Asked() {
   static std::vector<std::string> asked;
   return asked;
 }
 
+// Refuses to read a document whose name holds SECRET, and to open a further
+// file whose path holds REFUSED.
 int16_t Refuse_Secret_At_Read(int32_t code, const uint8_t* name) {
   std::string text(reinterpret_cast<const char*>(name + 1), name[0]);
-  if (code == 1) text += " @" + std::string(reinterpret_cast<const char*>(name + 1 + name[0]));
+  const std::string path(reinterpret_cast<const char*>(name + 1 + name[0]));
+  if (code != 3) text += " @" + path;
   Asked().push_back(std::to_string(code) + " " + text);
-  return code == 2 && text.find("SECRET") != std::string::npos ? 0 : 1;
+  if (code == 2) return text.find("SECRET") == std::string::npos ? 1 : 0;
+  return code == 4 && path.find("REFUSED") != std::string::npos ? 0 : 1;
 }
 
 class UtilityExportsTest : public IndexingFixture {
@@ -138,8 +146,8 @@ TEST_F(UtilityExportsTest, HooksSteerTheNextUpdate) {
 }
 
 // The filter hears of each document as the scan lists it, with the POSIX
-// path the folder walk found it at, and again before the run reads it (code
-// 2, and 3 once it is closed): a 0 then leaves it unread.
+// path the folder walk found it at, and again with it before the run reads
+// it (code 2, and 3 once it is closed): a 0 then leaves it unread.
 TEST_F(UtilityExportsTest, TheFilterIsAskedAgainBeforeEachRead) {
   Write("DOCS/OPEN.TXT", "plain words\n");
   Write("DOCS/SECRET.TXT", "hidden words\n");
@@ -154,13 +162,66 @@ TEST_F(UtilityExportsTest, TheFilterIsAskedAgainBeforeEachRead) {
   const auto count = static_cast<std::ptrdiff_t>(asked.size());
   EXPECT_LT(at("1 D:\\DOCS\\OPEN.TXT @" + (root_ / "DOCS" / "OPEN.TXT").string()), count);
   EXPECT_LT(at("1 D:\\DOCS\\SECRET.TXT @" + (root_ / "DOCS" / "SECRET.TXT").string()), count);
-  const std::ptrdiff_t read = at("2 D:\\DOCS\\OPEN.TXT");
+  const std::ptrdiff_t read = at("2 D:\\DOCS\\OPEN.TXT @" + (root_ / "DOCS" / "OPEN.TXT").string());
   ASSERT_LT(read, count - 1) << ::testing::PrintToString(asked);
   EXPECT_EQ(asked[static_cast<std::size_t>(read + 1)], "3 ");
-  EXPECT_LT(at("2 D:\\DOCS\\SECRET.TXT"), count);
+  EXPECT_LT(at("2 D:\\DOCS\\SECRET.TXT @" + (root_ / "DOCS" / "SECRET.TXT").string()), count);
   OpenForReading();
   const std::map<std::int32_t, std::string> indexed = {{1, "D:\\DOCS\\OPEN.TXT"}};
   EXPECT_EQ(Catalogue(), indexed);
+}
+
+// A document held in a file of its own is asked about with that file, the
+// name taken apart as its reader takes it (a table's record with the table,
+// an archive's member with the archive), whatever blanks and brackets the
+// names hold; every further file its read opens is asked about again (a
+// table's memo file: refused, the record stays unread). The member the run
+// extracts for itself is not asked about.
+TEST_F(UtilityExportsTest, EveryFileAReadOpensIsAskedAbout) {
+  testing::DBaseMaker staff(0x83, {{"NAME", 'C', 8}, {"NOTES", 'M', 10}});
+  staff.Record({"Ann", staff.Memo("harbour memo")});
+  Write("DOCS/STAFF (1).DBF", staff.Table());
+  Write("DOCS/STAFF (1).DBT", staff.Memo_File());
+  testing::DBaseMaker sealed(0x83, {{"NAME", 'C', 8}, {"NOTES", 'M', 10}});
+  sealed.Record({"Ben", sealed.Memo("sealed memo")});
+  Write("DOCS/REFUSED.DBF", sealed.Table());
+  Write("DOCS/REFUSED.DBT", sealed.Memo_File());
+  Write("DOCS/PACK (1).ZIP", testing::Make_Zip({{"quay (draft).txt", "quay note\n", 0}}));
+  Write("IDX/TARQ.CFG",
+        "VERSION 6\r\nFORMATS ASCII ZIP DBASEIII\r\nUNDER D:\\\r\nASCII DOCS\\*.ZIP\r\nDBASEIII DOCS\\*.DBF\r\n");
+  Asked().clear();
+  ombrel_->Set_Indexing_Filter_Hook(Refuse_Secret_At_Read, message_);
+  Idb("CREATE");
+  ombrel_->Set_Indexing_Filter_Hook(nullptr, message_);
+  const std::vector<std::string> asked = Asked();
+  // What follows the read of the document whose name starts so, to its end.
+  const auto read_of = [&](const std::string& name) {
+    std::vector<std::string> steps;
+    auto at = std::find_if(asked.begin(), asked.end(),
+                           [&](const std::string& a) { return a.rfind("2 " + name, 0) == 0; });
+    for (; at != asked.end(); ++at) {
+      steps.push_back(at->substr(0, 2) + at->substr(at->find('@') == std::string::npos ? 2 : at->find('@')));
+      if (*at == "3 ") break;
+    }
+    return steps;
+  };
+  const fs::path docs = root_ / "DOCS";
+  EXPECT_EQ(read_of("D:\\DOCS\\STAFF (1).DBF 000001 NOTES"),
+            (std::vector<std::string>{"2 @" + (docs / "STAFF (1).DBF").string(),
+                                      "4 @" + (docs / "STAFF (1).DBT").string(), "3 "}));
+  EXPECT_EQ(read_of("D:\\DOCS\\REFUSED.DBF 000001 NOTES"),
+            (std::vector<std::string>{"2 @" + (docs / "REFUSED.DBF").string(),
+                                      "4 @" + (docs / "REFUSED.DBT").string(), "3 "}));
+  EXPECT_EQ(read_of("D:\\DOCS\\PACK (1).ZIP (QUAY (DRAFT).TXT)"),
+            (std::vector<std::string>{"2 @" + (docs / "PACK (1).ZIP").string(), "3 "}));
+  EXPECT_NE(std::find(asked.begin(), asked.end(),
+                      "1 D:\\DOCS\\PACK (1).ZIP (QUAY (DRAFT).TXT) @" + (docs / "PACK (1).ZIP").string()),
+            asked.end())
+      << ::testing::PrintToString(asked);
+  OpenForReading();
+  EXPECT_EQ(Postings("HARBOUR").size(), 1u);
+  EXPECT_EQ(Postings("QUAY").size(), 1u);
+  EXPECT_TRUE(Postings("SEALED").empty()) << "read through a memo file the filter refused";
 }
 
 TEST_F(UtilityExportsTest, SettingsThroughTheExports) {

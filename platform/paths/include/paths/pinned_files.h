@@ -32,4 +32,8 @@ class PinnedFile {
 // The descriptor's path when `posix_path` is pinned, else `posix_path`.
 std::string PinnedOr(std::string posix_path);
 
+// Whether the path is the descriptor's path that PinnedOr answers for a name
+// pinned now.
+bool IsPinnedPath(const std::string& path);
+
 }  // namespace brev::paths
