@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/frame/control_files.h"
 #include "engine/frame/database_state.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/files.h"
@@ -117,6 +118,8 @@ void Install_SQL_Source() {
 bool Ensure_SQL_Bridge() {
   SqlBridgeState& s = Sql_Bridge();
   if (s.bridge != kNotLoaded) return true;
+  // The bridge runs the statements TARQ.SQL names, with the runner's sources.
+  if (!Module_May_Obey(Index_Folder() + "TARQ.SQL", "SOURCE")) return false;
   auto library = std::make_shared<Outside_Library>();
   if (!library->Load_From_Subfolder("SQL\\", "TARQSQL.DLL") || !Bind(s, *library)) return false;
   s.library = std::move(library);
