@@ -71,7 +71,7 @@ bool Finish_Index_Swap(const std::string& folder) {
   bool complete = true;
   while (words >> side >> target) {
     if (!Is_Rebuild_Rename(side, target)) {
-      record.Refuse("the rename " + side + " " + target, "only the rebuild's own renames in its folder are made");
+      record.Refuse("a rename", "\"" + side + " " + target + "\" is not one of the rebuild's own in its folder");
       continue;
     }
     const std::string from = Host_Base_Name(Host_Path(folder + side));

@@ -550,8 +550,8 @@ TEST_F(DatabaseTest, TheSwapRecordMakesOnlyTheRebuildsOwnRenames) {
   ASSERT_EQ(Message_Area_Text(), "");
   const std::string record = scratch.Path("IDX/TARQ.SWP").string();
   for (const char* rename : {"TARQNEW.rc TARQ.\\..\\..\\PROFILE", "TARQNEW.rc TARQ.rc", "TARQNEW.IXB ../PROFILE"})
-    EXPECT_NE(told.Starting(std::string("Refused the rename ") + rename + " of " + record +
-                            ": only the rebuild's own renames in its folder are made"),
+    EXPECT_NE(told.Starting("Refused a rename of " + record + ": \"" + rename +
+                            "\" is not one of the rebuild's own in its folder"),
               "")
         << rename << "\n" << ::testing::PrintToString(told.lines());
   EXPECT_EQ(testing::ReadText("PROFILE"), "the runner's own\n");

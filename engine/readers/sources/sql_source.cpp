@@ -146,7 +146,9 @@ std::string Get_SQL_Last_Error() {
 }
 
 void Scan_SQL_Sources(Scan_Members& members) {
-  if (!File_Exists(Index_Folder() + "TARQ.SQL")) return;
+  const std::string rules = Index_Folder() + "TARQ.SQL";
+  // Refused rules are no failure of the scan: it goes on without them.
+  if (!File_Exists(rules) || !Module_May_Obey(rules, "SOURCE")) return;
   SqlBridgeState& s = Sql_Bridge();
   if (!Ensure_SQL_Bridge() || s.first_source(s.bridge, Index_Folder().c_str()) == 0) {
     Report_SQL_Error();
