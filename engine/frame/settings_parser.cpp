@@ -120,6 +120,8 @@ void Audit_File_Setting(Parser& p, SettingsState& s, const std::string& keyword)
   if (!p.Value(keyword, value)) return;
   std::optional<Name_In_Folder> file = p.Place_In_Folder(keyword, value);
   if (!file) return;
+  // Another file is tried afresh; the same one stays as it was found.
+  if (file->engine_path != s.audit.place.engine_path) s.audit.unavailable = false;
   s.audit.file = Cut_To_Length(value, 255);
   s.audit.place = std::move(*file);
 }
