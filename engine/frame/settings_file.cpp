@@ -152,10 +152,6 @@ void Store_Record(const TDefaultSettings& r) {
   s.security_visibility = r.security_visibility != 0;
 }
 
-}  // namespace
-
-namespace {
-
 // The name the account database gives the process's user; "" when none.
 std::string Account_User_Name() {
   const passwd* entry = getpwuid(geteuid());
