@@ -73,11 +73,16 @@ void Append_Audit_Line(std::string_view action) {
   messages.audit_busy = true;
   const uint8_t remembered_abort = State().abort_flag;
   const std::string file_name = Settings().audit.file;
+  // A name a settings file others may write gave is made and written in
+  // that file's folder, held since it was read (control_files.h).
+  const Name_In_Folder place = Settings().audit.place;
 
   SharedFile file;
   int result = kIoFileNotFound;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    result = file.Open(Host_Path(file_name), FileAccessMode::kUpdate, OpenDisposition::kOpenOrCreate);
+    result = place.folder ? file.Open_At(place.folder->fd(), place.Host_Name(), Host_Path(place.engine_path),
+                                         FileAccessMode::kUpdate, OpenDisposition::kOpenOrCreate)
+                    : file.Open(Host_Path(file_name), FileAccessMode::kUpdate, OpenDisposition::kOpenOrCreate);
     // Only another writer is worth waiting for: a missing folder or a refused
     // access stays so, and every audited error would wait through the retries.
     if (result == kIoOk || (result != kIoSharingViolation && result != kIoLockViolation)) break;

@@ -10,12 +10,13 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "engine/frame/audit.h"
 #include "engine/frame/clock.h"
 #include "engine/frame/code_pages.h"
+#include "engine/frame/control_files.h"
 #include "engine/frame/dos_time.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/file_modes.h"
@@ -63,18 +64,24 @@ std::string WithBackslash(std::string folder) {
   return folder;
 }
 
-// The lines of a text file (CR LF or LF), each at most 255 characters.
-std::optional<std::vector<std::string>> ReadLines(const std::string& engine_path) {
-  std::ifstream in(Host_Path(engine_path), std::ios::binary);
-  if (!in) return std::nullopt;
+// A control file (control_files.h) and its lines (CR LF or LF), each at most
+// 255 characters.
+struct ControlLines {
+  Control_File file;
   std::vector<std::string> lines;
+};
+
+std::optional<ControlLines> ReadLines(const std::string& engine_path) {
+  ControlLines read{Control_File::Read(engine_path), {}};
+  if (!read.file.Found()) return std::nullopt;
+  std::istringstream in(read.file.Text());
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > 255) line.resize(255);
-    lines.push_back(line);
+    read.lines.push_back(line);
   }
-  return lines;
+  return read;
 }
 
 std::int32_t DosStampOf(const std::string& engine_path) {
@@ -105,9 +112,12 @@ void AuditDatabaseOpen(const std::string& entry) {
   if (Settings().audit.databases && !entry.empty()) Write_Audit("DBOPEN\", \"" + Audit_Field(Upper_Case_String(entry)) + "\"");
 }
 
-// INCLUDE folders are taken relative to the first database of the chain.
-std::string IncludeFolder(const std::string& argument) {
+// INCLUDE folders are taken relative to the first database of the chain;
+// from a TARQ.CFG others may write, only a folder in its own folder is
+// linked.
+std::optional<std::string> IncludeFolder(const std::string& argument, const Control_File& cfg) {
   std::string folder = Trim_Blanks(argument);
+  if (!cfg.Trusted()) return cfg.Place("INCLUDE", folder);
   const DatabaseState& db = Database();
   if (!(folder.size() >= 2 && folder[1] == ':') && folder.rfind("\\\\", 0) != 0) {
     if (!folder.empty() && folder[0] == '\\') {
@@ -152,17 +162,24 @@ void ResetDatabaseKeywords(DatabaseState& db) {
   db.foreign_file_system = false;
 }
 
-void ApplyDatabaseKeyword(DatabaseState& db, const std::string& raw_line, const KeywordLine& line) {
+// A keyword's folder or file (control_files.h); "" when refused.
+std::string Placed(const Control_File& cfg, const std::string& keyword, const std::string& value) {
+  if (value.empty()) return value;
+  return cfg.Place(keyword, value).value_or(std::string());
+}
+
+void ApplyDatabaseKeyword(DatabaseState& db, const Control_File& cfg, const std::string& raw_line,
+                          const KeywordLine& line) {
   const std::string& k = line.keyword;
   const std::string argument = Trim_Blanks(line.argument);
   if (k == "ANNOTATIONDRIVE") {
     std::string folder = Trim_Blanks(Upper_Case_String(argument));
     if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
-    db.annotation_folder = folder;
+    db.annotation_folder = Placed(cfg, k, folder);
   } else if (k == "PATHTODOCS") {
-    db.documents_folder = Trim_Blanks(Upper_Case_String(argument));
+    db.documents_folder = Placed(cfg, k, Trim_Blanks(Upper_Case_String(argument)));
   } else if (k == "FRONTPAGE") {
-    db.front_page = argument;
+    db.front_page = Placed(cfg, k, argument);
   } else if (k == "WIDEMEANS") {
     std::int32_t value = 0;
     std::int16_t error = 0;
@@ -188,7 +205,7 @@ void ApplyDatabaseKeyword(DatabaseState& db, const std::string& raw_line, const 
     Short_String_To_Long(argument, value, error);
     Config().auto_index_backups = static_cast<std::int16_t>(error == 0 && !argument.empty() ? value : 1);
   } else if (k == "INCLUDE") {
-    Add_Chain_Link(IncludeFolder(argument));
+    if (const std::optional<std::string> folder = IncludeFolder(argument, cfg)) Add_Chain_Link(*folder);
   } else if (k == "FORMATS") {
     Parse_Config_Line(Config(), raw_line);
   }
@@ -233,28 +250,32 @@ bool Chain_Has_Folder(const std::string& folder) {
 bool Read_Include_Lines(const std::string& cfg_path) {
   DatabaseState& db = Database();
   db.unchained_include = false;
-  const auto lines = ReadLines(cfg_path);
-  if (!lines) return false;
+  const auto cfg = ReadLines(cfg_path);
+  if (!cfg) return false;
   bool found = false;
-  for (const std::string& raw : *lines) {
+  for (const std::string& raw : cfg->lines) {
     const std::string trimmed = Trim_Blanks(raw);
     if (!trimmed.empty() && trimmed[0] == '*') continue;
     const KeywordLine line = SplitKeywordLine(raw);
     if (!line.has_blank || line.keyword != "INCLUDE") continue;
+    const std::optional<std::string> folder = IncludeFolder(line.argument, cfg->file);
+    if (!folder) continue;
     found = true;
-    if (!Chain_Has_Folder(WithBackslash(IncludeFolder(line.argument)))) db.unchained_include = true;
+    if (!Chain_Has_Folder(WithBackslash(*folder))) db.unchained_include = true;
   }
   return found;
 }
 
 void Add_Included_Links(const std::string& cfg_path) {
-  const auto lines = ReadLines(cfg_path);
-  if (!lines) return;
-  for (const std::string& raw : *lines) {
+  const auto cfg = ReadLines(cfg_path);
+  if (!cfg) return;
+  for (const std::string& raw : cfg->lines) {
     if (static_cast<int>(Database().links.size()) >= kMaxChainLinks) break;
     const KeywordLine line = SplitKeywordLine(raw);
     if (!line.has_blank || line.keyword != "INCLUDE") continue;
-    const std::string folder = WithBackslash(IncludeFolder(line.argument));
+    const std::optional<std::string> included = IncludeFolder(line.argument, cfg->file);
+    if (!included) continue;
+    const std::string folder = WithBackslash(*included);
     if (Chain_Has_Folder(folder)) continue;
     AuditDatabaseOpen(folder);
     Add_Chain_Link(folder);
@@ -336,16 +357,20 @@ int Find_Chain_Link(std::int32_t document_number) {
 void Read_Net_File() {
   DatabaseState& db = Database();
   db.net_paths.emplace();
-  const auto lines = ReadLines(db.database_folder + "TARQ.NET");
-  if (!lines) return;
-  for (const std::string& raw : *lines) {
+  const auto net = ReadLines(db.database_folder + "TARQ.NET");
+  if (!net) return;
+  for (const std::string& raw : net->lines) {
     if (static_cast<int>(db.net_paths->size()) >= kMaxNetPaths) break;
     const std::string line = Trim_Blanks(raw);
     const std::size_t tab = line.find('\t');
     if (line.size() <= 8 || tab == std::string::npos) continue;
     Net_Path_Entry entry;
     entry.prefix = line.substr(0, std::min<std::size_t>(tab, 50));
-    entry.replacement = Trim_Blanks(line.substr(tab + 1)).substr(0, 50);
+    // Documents are looked for in the replacement folder.
+    const std::optional<std::string> replacement =
+        net->file.Place(entry.prefix, Trim_Blanks(line.substr(tab + 1)).substr(0, 50));
+    if (!replacement) continue;
+    entry.replacement = *replacement;
     db.net_paths->push_back(entry);
   }
 }
@@ -384,22 +409,22 @@ void Open_Database_Files(bool update, FileAccessMode mode) {
   db.access_mode = mode;
   if (!db.switching) db.first_database_folder = folder;
   const std::string cfg_path = folder + "TARQ.CFG";
-  const auto cfg_lines = ReadLines(cfg_path);
-  db.cfg_time_stamp = cfg_lines ? DosStampOf(cfg_path) : 0;
+  const auto cfg = ReadLines(cfg_path);
+  db.cfg_time_stamp = cfg ? DosStampOf(cfg_path) : 0;
   ResetDatabaseKeywords(db);
-  db.meta_titles = !cfg_lines;
+  db.meta_titles = !cfg;
   if (!db.switching) {
     db.links.clear();
     db.current_link = 0;
     db.security_visibility = false;
   }
   const std::size_t links_before = db.links.size();
-  if (cfg_lines) {
-    for (const std::string& raw : *cfg_lines) {
+  if (cfg) {
+    for (const std::string& raw : cfg->lines) {
       if (Aborted()) break;
       const std::string trimmed = Trim_Blanks(raw);
       if (trimmed.empty() || trimmed[0] == '*') continue;
-      ApplyDatabaseKeyword(db, trimmed, SplitKeywordLine(raw));
+      ApplyDatabaseKeyword(db, cfg->file, trimmed, SplitKeywordLine(raw));
     }
   }
   const StoreNeighbours& neighbours = Store_Neighbours();
@@ -547,8 +572,8 @@ void Close_Database_Worker() {
 
 std::string Resolve_Database_Name(std::string folder) {
   folder = WithBackslash(folder);
-  const auto lines = ReadLines(folder + "TARQ.CFG");
-  if (!lines) {
+  const auto cfg = ReadLines(folder + "TARQ.CFG");
+  if (!cfg) {
     for (const char* ext : {"A", "B", "C", "D"}) {
       if (File_Exists(folder + "TARQ.IX" + ext)) return "Index " + folder;
     }
@@ -556,7 +581,7 @@ std::string Resolve_Database_Name(std::string folder) {
   }
   int version = 0;
   std::string name;
-  for (const std::string& raw : *lines) {
+  for (const std::string& raw : cfg->lines) {
     const std::string trimmed = Trim_Blanks(raw);
     if (trimmed.empty() || trimmed[0] == '*') continue;
     const KeywordLine line = SplitKeywordLine(raw);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/frame/code_pages.h"
+#include "engine/frame/control_files.h"
 #include "engine/frame/document_formats.h"
 #include "engine/frame/files.h"
 #include "engine/frame/names.h"
@@ -103,7 +104,10 @@ std::string SQL_Document_File_Name(std::string_view name) {
   const std::string rules = Database_Folder() + "TARQ.SQL";
   char value[129] = {};
   GetPrivateProfileString(section.c_str(), "DB", "", value, sizeof value, rules.c_str());
-  const std::string folder = Directory_Part(value);
+  // DB names the data source's file, beside which the annotations lie.
+  std::string database = value;
+  if (!database.empty()) database = Control_File::Read(rules).Place("DB", database).value_or(std::string());
+  const std::string folder = Directory_Part(database);
   return std::string(Cut_Short((folder.empty() ? Database_Folder() : folder) + rest + "."));
 }
 

@@ -20,6 +20,34 @@ bool Folder_Shares_Its_Group(const std::string& host_path) {
   return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISGID) != 0;
 }
 
+// A new file `name` in `folder` (AT_FDCWD: a host path), made exclusively
+// with its mode before anyone may open it (fchmod, because the umask may have
+// taken the group's bits); -1 with errno when anything is there already.
+int Create_At(int folder, const std::string& name, const std::string& host_path, int flags, mode_t mode) {
+  const int fd = Open_Own_File_At(folder, name, host_path, (flags & ~(O_CREAT | O_EXCL)) | O_CREAT | O_EXCL, mode);
+  if (fd >= 0 && ::fchmod(fd, mode) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlinkat(folder, name.c_str(), 0);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// Opens `name` in `folder`, made first with `mode` when it is missing.
+int Open_Or_Create(int folder, const std::string& name, const std::string& host_path, int flags, mode_t mode) {
+  flags &= ~(O_CREAT | O_EXCL);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = Create_At(folder, name, host_path, flags, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    fd = Open_Own_File_At(folder, name, host_path, flags);
+    // Removed between the two opens: make it again.
+    if (fd >= 0 || errno != ENOENT) return fd;
+  }
+  return -1;
+}
+
 }  // namespace
 
 mode_t New_File_Mode(const std::string& host_path) { return Folder_Shares_Its_Group(host_path) ? 0660 : 0600; }
@@ -29,18 +57,7 @@ mode_t New_Folder_Mode(const std::string& host_path) {
 }
 
 int Create_New_File(const std::string& host_path, int flags) {
-  // Made here (O_EXCL tells), the file gets its mode before anyone may open
-  // it; fchmod because the umask may have taken the group's bits.
-  const mode_t mode = New_File_Mode(host_path);
-  const int fd = Open_Own_File(host_path, (flags & ~(O_CREAT | O_EXCL)) | O_CREAT | O_EXCL, mode);
-  if (fd >= 0 && ::fchmod(fd, mode) != 0) {
-    const int error = errno;
-    ::close(fd);
-    ::unlink(host_path.c_str());
-    errno = error;
-    return -1;
-  }
-  return fd;
+  return Create_At(AT_FDCWD, host_path, host_path, flags, New_File_Mode(host_path));
 }
 
 int Create_Unnamed_File(const std::string& folder_host_path) {
@@ -66,15 +83,13 @@ int Create_Unnamed_File(const std::string& folder_host_path) {
 }
 
 int Open_Or_Create_File(const std::string& host_path, int flags) {
-  flags &= ~(O_CREAT | O_EXCL);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    int fd = Create_New_File(host_path, flags);
-    if (fd >= 0 || errno != EEXIST) return fd;
-    fd = Open_Own_File(host_path, flags);
-    // Removed between the two opens: make it again.
-    if (fd >= 0 || errno != ENOENT) return fd;
-  }
-  return -1;
+  return Open_Or_Create(AT_FDCWD, host_path, host_path, flags, New_File_Mode(host_path));
+}
+
+int Open_Or_Create_File_At(int folder, const std::string& name, const std::string& host_path, int flags) {
+  struct stat held {};
+  const mode_t mode = ::fstat(folder, &held) == 0 && (held.st_mode & S_ISGID) != 0 ? 0660 : 0600;
+  return Open_Or_Create(folder, name, host_path, flags, mode);
 }
 
 bool Make_Folder_With_Mode(const std::string& host_path) {

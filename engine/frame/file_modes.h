@@ -35,6 +35,10 @@ int Create_New_File(const std::string& host_path, int flags);
 // which is reported).
 int Open_Or_Create_File(const std::string& host_path, int flags);
 
+// Open_Or_Create_File for `name`, one name in the folder held open as
+// `folder` (its mode from that folder); reported as `host_path`.
+int Open_Or_Create_File_At(int folder, const std::string& name, const std::string& host_path, int flags);
+
 // open(2) of a new file in the folder at the host path that has no name
 // there (read and write, 0600): no one else can open it, plant a file in its
 // place or change it while the process holds it; gone when it is closed. -1

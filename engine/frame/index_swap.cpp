@@ -7,9 +7,10 @@
 #include <unistd.h>
 
 #include <array>
-#include <fstream>
+#include <sstream>
 #include <string_view>
 
+#include "engine/frame/control_files.h"
 #include "engine/frame/file_modes.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/own_files.h"
@@ -32,6 +33,15 @@ bool Sync_Path(const std::string& host_path, int flags) {
 
 bool Host_File_Exists(const std::string& host_path) { return ::access(host_path.c_str(), F_OK) == 0; }
 
+std::string Host_Base_Name(const std::string& host_path) { return host_path.substr(host_path.rfind('/') + 1); }
+
+// One of the renames Swap_In_Side_Files writes, exactly.
+bool Is_Rebuild_Rename(const std::string& side, const std::string& target) {
+  for (const std::string_view ext : kExtensions)
+    if (side == std::string(kSideIndexBase) + std::string(ext) && target == "TARQ" + std::string(ext)) return true;
+  return false;
+}
+
 void Sync_Folder(const std::string& folder) { Sync_Path(Host_Path(folder.empty() ? "." : folder), O_RDONLY | O_DIRECTORY); }
 
 }  // namespace
@@ -49,23 +59,30 @@ bool Swap_In_Side_Files(const std::string& folder) {
 }
 
 bool Finish_Index_Swap(const std::string& folder) {
-  const std::string record = Host_Path(folder + kSwapRecordName);
-  std::ifstream in(record, std::ios::binary);
-  if (!in) return true;
+  // The record is read like any control file: whoever could write it, only
+  // the renames the rebuild writes are made, each of one name over another in
+  // the folder held while it was read, checked before any name becomes a path.
+  const Control_File record = Control_File::Read(folder + kSwapRecordName);
+  if (!record.Found()) return true;
+  const int held = record.Held()->fd();
+  const std::string folder_host = Host_Path(folder.empty() ? "." : folder);
+  std::istringstream words(record.Text());
   std::string side, target;
   bool complete = true;
-  while (in >> side >> target) {
-    // Only the names this module writes are honoured: the record never
-    // points a rename outside the index folder.
-    if (side.rfind(kSideIndexBase, 0) != 0 || target.rfind("TARQ.", 0) != 0) continue;
-    const std::string from = Host_Path(folder + side);
-    if (Host_File_Exists(from) && !Rename_Own_File(from, Host_Path(folder + target))) complete = false;
+  while (words >> side >> target) {
+    if (!Is_Rebuild_Rename(side, target)) {
+      record.Refuse("a rename", "\"" + side + " " + target + "\" is not one of the rebuild's own in its folder");
+      continue;
+    }
+    const std::string from = Host_Base_Name(Host_Path(folder + side));
+    if (::faccessat(held, from.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !Rename_Own_File_At(held, from, Host_Base_Name(Host_Path(folder + target)), folder_host))
+      complete = false;
     Test_Stop_Point(kStopBetweenRenames);
   }
-  in.close();
   Sync_Folder(folder);
   if (!complete) return false;  // the record stays for the next open
-  Remove_Own_File(record);
+  Remove_Own_File_At(held, Host_Base_Name(Host_Path(record.Engine_Path())), folder_host);
   Sync_Folder(folder);
   return true;
 }

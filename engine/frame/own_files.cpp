@@ -34,10 +34,27 @@ bool Is_Link(const std::string& host_path) {
   return ::lstat(host_path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
+bool Refuse_Link_In(int folder, const std::string& name, const std::string& folder_host_path) {
+  struct stat info {};
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(info.st_mode)) return false;
+  Report_Refused(folder_host_path + "/" + name);
+  errno = ELOOP;
+  return true;
+}
+
 }  // namespace
 
 int Open_Own_File(const std::string& host_path, int flags, mode_t mode) {
   const int fd = ::open(host_path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0 && errno == ELOOP) {
+    Report_Refused(host_path);
+    errno = ELOOP;
+  }
+  return fd;
+}
+
+int Open_Own_File_At(int folder, const std::string& name, const std::string& host_path, int flags, mode_t mode) {
+  const int fd = ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0 && errno == ELOOP) {
     Report_Refused(host_path);
     errno = ELOOP;
@@ -70,6 +87,16 @@ bool Truncate_Own_File(const std::string& host_path, off_t length) {
 bool Rename_Own_File(const std::string& from, const std::string& to) {
   if (Refuse_Link_At(from) || Refuse_Link_At(to)) return false;
   return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool Rename_Own_File_At(int folder, const std::string& from, const std::string& to, const std::string& folder_host_path) {
+  if (Refuse_Link_In(folder, from, folder_host_path) || Refuse_Link_In(folder, to, folder_host_path)) return false;
+  return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
+}
+
+bool Remove_Own_File_At(int folder, const std::string& name, const std::string& folder_host_path) {
+  if (Refuse_Link_In(folder, name, folder_host_path)) return false;
+  return ::unlinkat(folder, name.c_str(), 0) == 0;
 }
 
 bool Rename_Written_File(int fd, const std::string& temporary, const std::string& target) {

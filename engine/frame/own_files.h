@@ -27,6 +27,10 @@ namespace brev::engine {
 // there; -1 with errno on failure (ELOOP for a link, which is reported).
 int Open_Own_File(const std::string& host_path, int flags, mode_t mode = 0);
 
+// The same for `name`, one name in the folder held open as `folder`; the
+// file is reported by `host_path`.
+int Open_Own_File_At(int folder, const std::string& name, const std::string& host_path, int flags, mode_t mode = 0);
+
 // True when a link stands at the host path; the link is reported.
 bool Refuse_Link_At(const std::string& host_path);
 
@@ -41,6 +45,12 @@ bool Truncate_Own_File(const std::string& host_path, off_t length);
 // Renames an engine file or folder; false with errno when it was not
 // renamed (ELOOP when a link stands at either name).
 bool Rename_Own_File(const std::string& from, const std::string& to);
+
+// Rename_Own_File and Remove_Own_File for names in the folder held open as
+// `folder` (renameat and unlinkat on it); names are reported as
+// `folder_host_path` + "/" + name.
+bool Rename_Own_File_At(int folder, const std::string& from, const std::string& to, const std::string& folder_host_path);
+bool Remove_Own_File_At(int folder, const std::string& name, const std::string& folder_host_path);
 
 // Gives the file written through fd under the temporary name the target's
 // name, provided the temporary name still holds that file and no link

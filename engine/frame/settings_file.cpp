@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "engine/frame/code_pages.h"
+#include "engine/frame/control_files.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
@@ -22,7 +23,6 @@
 #include "engine/frame/parameters.h"
 #include "engine/frame/settings.h"
 #include "engine/frame/settings_state.h"
-#include "engine/frame/share_mode.h"
 #include "engine/frame/short_strings.h"
 
 namespace brev::engine {
@@ -56,28 +56,24 @@ class LineWords {
 void Read_File(std::string_view path, bool expand) {
   const std::string full = Expand_File_Name(path);
   Settings().settings_file = full;
-  SharedFile file;
-  if (file.Open(Host_Path(full), FileAccessMode::kRead, OpenDisposition::kOpenExisting) != kIoOk) {
+  const Control_File file = Control_File::Read(full);
+  if (!file.Found()) {
     Raise_Error(kErrorDetailOnly, "Cannot Open " + full);
     State().abort_flag = 0;
     return;
   }
-  std::string contents;
-  char chunk[4096];
-  for (ssize_t n; (n = ::read(file.fd(), chunk, sizeof chunk)) > 0;) contents.append(chunk, static_cast<std::size_t>(n));
-  std::istringstream lines(contents);
+  std::istringstream lines(file.Text());
   LineWords words;
   const NextWord next = [&]() -> std::string {
     std::string line;
     while (words.Empty() && std::getline(lines, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.size() > kShortStringMax) line.resize(kShortStringMax);
-      words.Load(expand ? Expand_Placeholders(line) : line);
+      words.Load(expand ? Expand_Placeholders(line, kShortStringMax, &file) : line);
     }
     return words.Empty() ? std::string() : words.Take();
   };
-  Parse_Settings(next, full);
-  file.Close();
+  Parse_Settings(next, full, &file);
   State().abort_flag = 0;
 }
 
@@ -140,6 +136,7 @@ void Store_Record(const TDefaultSettings& r) {
   s.audit.unavailable = false;  // new audit settings try the file again
   s.audit.user_id = Trim_Blanks(Record_Text(r.audit_user_id, sizeof r.audit_user_id)).substr(0, 80);
   s.audit.file = Trim_Blanks(Record_Text(r.audit_file, sizeof r.audit_file));
+  s.audit.place = Name_In_Folder{};  // the host's name, as it gives it
   s.audit.errors = r.audit_errors != 0;
   s.audit.queries = r.audit_queries != 0;
   s.audit.results = r.audit_results != 0;
@@ -155,17 +152,22 @@ void Store_Record(const TDefaultSettings& r) {
   s.security_visibility = r.security_visibility != 0;
 }
 
+// The name the account database gives the process's user; "" when none.
+std::string Account_User_Name() {
+  const passwd* entry = getpwuid(geteuid());
+  return entry != nullptr && entry->pw_name != nullptr ? std::string(entry->pw_name).substr(0, 254) : std::string();
+}
+
 }  // namespace
 
 std::string Get_User_Name() {
-  if (const passwd* entry = getpwuid(geteuid()); entry != nullptr && entry->pw_name != nullptr) {
-    return std::string(entry->pw_name).substr(0, 254);
-  }
+  if (std::string name = Account_User_Name(); !name.empty()) return name;
   const char* user = std::getenv("USER");
   return user == nullptr ? std::string() : std::string(user).substr(0, 254);
 }
 
-std::string Expand_Placeholders(std::string_view line, std::size_t limit) {
+std::string Expand_Placeholders(std::string_view line, std::size_t limit, const Control_File* from) {
+  const bool from_others = from != nullptr && !from->Trusted();
   std::string out;
   std::size_t i = 0;
   while (i < line.size()) {
@@ -176,8 +178,15 @@ std::string Expand_Placeholders(std::string_view line, std::size_t limit) {
     const std::size_t close = line.find('}', i + 1);
     const std::size_t end = close == std::string_view::npos ? line.size() : close;
     const std::string name = Upper_Case_String(line.substr(i + 1, std::min<std::size_t>(end - i - 1, 20)));
-    std::string value = name == "UID" ? Get_User_Name() : std::string();
-    if (value.empty()) value = Get_Environment(name);
+    std::string value;
+    if (from_others) {
+      // The runner's environment is not for others to place in a setting.
+      if (name == "UID") value = Account_User_Name();
+      else from->Refuse("{" + name + "}", "a placeholder is not filled from the runner's environment");
+    } else {
+      value = name == "UID" ? Get_User_Name() : std::string();
+      if (value.empty()) value = Get_Environment(name);
+    }
     out += value.empty() ? "{" + name + "}" : value;
     i = close == std::string_view::npos ? line.size() : close + 1;
   }

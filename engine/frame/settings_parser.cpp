@@ -3,9 +3,11 @@
 // Keywords, "=" and values may lie on different lines: the parser only sees
 // a stream of words. Every error is error 2000 "Error in <input> <message>";
 // parsing goes on with the next word and the first message stays.
+#include <optional>
 #include <unordered_map>
 
 #include "engine/frame/code_pages.h"
+#include "engine/frame/control_files.h"
 #include "engine/frame/dos_time.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/files.h"
@@ -20,7 +22,8 @@ namespace {
 
 class Parser {
  public:
-  Parser(const NextWord& next_word, std::string_view input_name) : next_(next_word), input_(input_name) {}
+  Parser(const NextWord& next_word, std::string_view input_name, const Control_File* source)
+      : next_(next_word), input_(input_name), source_(source) {}
 
   std::string Next() { return next_(); }
 
@@ -52,6 +55,24 @@ class Parser {
     return true;
   }
 
+  // Where a value that names a file or folder leads (control_files.h): as
+  // written from the host or a trusted file; else one name in the file's
+  // folder, or nothing when refused.
+  std::optional<std::string> Place(std::string_view keyword, const std::string& value) const {
+    return source_ == nullptr ? std::optional<std::string>(value) : source_->Place(keyword, value);
+  }
+  std::optional<Name_In_Folder> Place_In_Folder(std::string_view keyword, const std::string& value) const {
+    if (source_ == nullptr) return Name_In_Folder{nullptr, value};
+    return source_->Place_In_Folder(keyword, value);
+  }
+  // True for a file others may write (refusing the keyword), false for the
+  // host and a trusted file.
+  bool Refused_From_Others(std::string_view keyword, std::string_view why) const {
+    if (source_ == nullptr || source_->Trusted()) return false;
+    source_->Refuse(keyword, why);
+    return true;
+  }
+
   // The words up to the end of the input.
   std::string Rest() {
     std::string joined;
@@ -65,6 +86,7 @@ class Parser {
  private:
   const NextWord& next_;
   std::string input_;
+  const Control_File* source_;
 };
 
 using Handler = void (*)(Parser&, SettingsState&, const std::string& keyword);
@@ -77,8 +99,31 @@ void Text_Setting(Parser& p, const std::string& keyword, std::string& target, st
 void File_Setting(Parser& p, const std::string& keyword, std::string* target) {
   std::string value;
   if (!p.Value(keyword, value)) return;
-  if (target != nullptr) *target = value;
-  if (!File_Exists(value)) p.Fail(keyword + " file " + value + " cannot be opened");
+  const std::optional<std::string> file = p.Place(keyword, value);
+  if (!file) return;
+  if (target != nullptr) *target = *file;
+  if (!File_Exists(*file)) p.Fail(keyword + " file " + value + " cannot be opened");
+}
+
+// A folder keyword whose value is kept as the folder's name.
+void Folder_Setting(Parser& p, const std::string& keyword, std::string& target, std::string_view name_in_message = {}) {
+  std::string value;
+  if (!p.Value(keyword, value, name_in_message)) return;
+  if (const std::optional<std::string> folder = p.Place(keyword, value)) target = Cut_To_Length(*folder, 255);
+}
+
+// AUDITFILE: a file appended to for every audited event, long after the
+// settings were read; from a file others may write it is kept to that file's
+// folder, held open since.
+void Audit_File_Setting(Parser& p, SettingsState& s, const std::string& keyword) {
+  std::string value;
+  if (!p.Value(keyword, value)) return;
+  std::optional<Name_In_Folder> file = p.Place_In_Folder(keyword, value);
+  if (!file) return;
+  // Another file is tried afresh; the same one stays as it was found.
+  if (file->engine_path != s.audit.place.engine_path) s.audit.unavailable = false;
+  s.audit.file = Cut_To_Length(value, 255);
+  s.audit.place = std::move(*file);
 }
 
 void Date_Setting(Parser& p, const std::string& keyword, int32_t& target) {
@@ -87,9 +132,13 @@ void Date_Setting(Parser& p, const std::string& keyword, int32_t& target) {
 }
 
 // SWAP = folder: the folder must exist; it is looked at, never entered.
+// Work files are made and opened again by name, so a file others may write
+// never puts them in a folder (its own included) where others could change
+// them between the two.
 void Swap_Setting(Parser& p, SettingsState& s, const std::string& keyword) {
   std::string value;
   if (!p.Value(keyword, value)) return;
+  if (p.Refused_From_Others(keyword, "work files stay in the runner's own temporary folder")) return;
   std::string folder = value;
   if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
   if (!Directory_Exists(folder)) {
@@ -201,7 +250,7 @@ const std::unordered_map<std::string, Handler>& Keywords() {
       {"DBSELECT", FLAG(database_select, true)},
       {"AUDITON", FLAG(audit.on, true)},
       {"AUDITUID", [](Parser& p, SettingsState& s, const std::string& k) { Text_Setting(p, k, s.audit.user_id, 80); }},
-      {"AUDITFILE", [](Parser& p, SettingsState& s, const std::string& k) { Text_Setting(p, k, s.audit.file, 255); }},
+      {"AUDITFILE", Audit_File_Setting},
       {"AUDITERRORS", FLAG(audit.errors, true)},
       {"AUDITQUERIES", FLAG(audit.queries, true)},
       {"AUDITRESULTS", FLAG(audit.results, true)},
@@ -263,7 +312,8 @@ const std::unordered_map<std::string, Handler>& Keywords() {
       {"DIRCONSTRAINT",
        [](Parser& p, SettingsState& s, const std::string& k) {
          std::string value;
-         if (p.Value(k, value)) s.folder_constraint = Expand_File_Name(value);
+         if (!p.Value(k, value)) return;
+         if (const std::optional<std::string> folder = p.Place(k, value)) s.folder_constraint = Expand_File_Name(*folder);
        }},
       {"NOCUSTOMIZATION", FLAG(customisation, false)},
       {"CUSTOMOVERRIDE", FLAG(customisation, true)},
@@ -308,11 +358,10 @@ const std::unordered_map<std::string, Handler>& Keywords() {
       {"SYN", [](Parser& p, SettingsState& s, const std::string& k) { File_Setting(p, k, &s.synonym_file); }},
       {"CAT", [](Parser& p, SettingsState& s, const std::string& k) { File_Setting(p, k, &s.category_file); }},
       {"SCT", [](Parser& p, SettingsState& s, const std::string& k) { File_Setting(p, k, &s.saved_criteria_file); }},
-      {"DB", [](Parser& p, SettingsState& s, const std::string& k) { Text_Setting(p, k, s.database_folder, 255); }},
+      {"DB", [](Parser& p, SettingsState& s, const std::string& k) { Folder_Setting(p, k, s.database_folder); }},
       {"ANNOTATIONDRIVE",
        [](Parser& p, SettingsState& s, const std::string& k) {
-         std::string value;
-         if (p.Value(k, value, "ANNOTATIONRIVE")) s.annotation_folder = value;
+         Folder_Setting(p, k, s.annotation_folder, "ANNOTATIONRIVE");
        }},
       {"BROWSE",
        [](Parser& p, SettingsState& s, const std::string& k) {
@@ -345,8 +394,8 @@ bool Filter_Keyword(Parser& p, SettingsState& s, const std::string& word) {
 
 }  // namespace
 
-void Parse_Settings(const NextWord& next_word, std::string_view input_name) {
-  Parser parser(next_word, input_name);
+void Parse_Settings(const NextWord& next_word, std::string_view input_name, const Control_File* source) {
+  Parser parser(next_word, input_name, source);
   for (std::string word = parser.Next(); !word.empty(); word = parser.Next()) {
     SettingsState& settings = Settings();
     const auto& keywords = Keywords();

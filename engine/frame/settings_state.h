@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/frame/control_files.h"
 #include "engine/frame/engine_state.h"
 
 namespace brev::engine {
@@ -20,6 +21,10 @@ struct AuditSettings {
   bool on = false;
   std::string user_id = "{UID}";  // at most 80 characters
   std::string file;
+  // Where the file lies when a settings file others may write named it: one
+  // name in that file's folder, opened there by descriptor, never by a path
+  // (no folder held: the file is opened by its name as written).
+  Name_In_Folder place;
   bool errors = false, queries = false, results = false, browses = false, activates = false,
        annotates = false, starts = false, loads = false, databases = false;
   // Set when the file could not be opened for a reason other than another

@@ -94,6 +94,19 @@ int SharedFile::Open(const std::string& host_path, FileAccessMode mode, OpenDisp
   const int fd = create                             ? Open_Or_Create_File(host_path, flags)
                  : (flags & O_ACCMODE) != O_RDONLY ? Open_Own_File(host_path, flags)
                                                    : ::open(host_path.c_str(), flags);
+  return Take(fd, mode, disposition);
+}
+
+int SharedFile::Open_At(int folder, const std::string& name, const std::string& host_path, FileAccessMode mode,
+                        OpenDisposition disposition) {
+  Close();
+  const int flags = O_RDWR | O_CLOEXEC;
+  const int fd = disposition != OpenDisposition::kOpenExisting ? Open_Or_Create_File_At(folder, name, host_path, flags)
+                                                              : Open_Own_File_At(folder, name, host_path, flags);
+  return Take(fd, mode, disposition);
+}
+
+int SharedFile::Take(int fd, FileAccessMode mode, OpenDisposition disposition) {
   if (fd < 0) return Io_Result_Of_Errno(errno);
 
   // Take this open's bytes first, then look for a conflicting open: two

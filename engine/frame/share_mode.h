@@ -48,6 +48,11 @@ class SharedFile {
 
   // Opens a host path (see host_path.h); 0 or the I/O result of the failure.
   int Open(const std::string& host_path, FileAccessMode mode, OpenDisposition disposition);
+  // Opens `name`, one name in the folder held open as `folder`, for reading
+  // and writing (made when the disposition allows); `host_path` names it in
+  // a report of a link there.
+  int Open_At(int folder, const std::string& name, const std::string& host_path, FileAccessMode mode,
+              OpenDisposition disposition);
   // Takes an open descriptor as this file's (one only this process can
   // reach, such as a file without a name: no share bytes are taken).
   void Adopt(int fd, FileAccessMode mode);
@@ -63,6 +68,9 @@ class SharedFile {
   bool Range_Locked_By_Other(uint64_t offset, uint64_t length) const;
 
  private:
+  // Takes the sharing bytes of the mode on a new open (-1: errno tells why).
+  int Take(int fd, FileAccessMode mode, OpenDisposition disposition);
+
   int fd_ = -1;
   FileAccessMode mode_ = FileAccessMode::kRead;
 };

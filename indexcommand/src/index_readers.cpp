@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,8 @@
 #include <cstring>
 #include <deque>
 #include <vector>
+
+#include "files/access_list.h"
 
 namespace brev::indexcommand {
 
@@ -46,37 +47,12 @@ std::string PathAbove(const std::string& folder) {
   return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
 }
 
-// The entries of an access control list as the kernel stores it
-// (system.posix_acl_access: a version word, then tag, permissions, id).
-struct AclEntry {
-  std::uint16_t tag, perm;
-  std::uint32_t id;
-};
-constexpr std::uint16_t kAclUser = 0x02, kAclGroupObj = 0x04, kAclGroup = 0x08, kAclMask = 0x10, kAclOther = 0x20;
+using files::AccessEntry;
 
 // The list of the entry, read by descriptor or by its name in its folder;
 // empty when it has none.
-std::vector<AclEntry> AclOf(int fd, int folder_fd, const std::string& name) {
-  const std::string at = fd >= 0 ? "/proc/self/fd/" + std::to_string(fd)
-                                 : "/proc/self/fd/" + std::to_string(folder_fd) + "/" + name;
-  unsigned char bytes[4 + 8 * 64];
-  const ssize_t got = fd >= 0 ? ::getxattr(at.c_str(), "system.posix_acl_access", bytes, sizeof bytes)
-                              : ::lgetxattr(at.c_str(), "system.posix_acl_access", bytes, sizeof bytes);
-  std::vector<AclEntry> entries;
-  if (got < 4) {
-    // Too long to read here: a list of more than 64 entries counts as
-    // closed to the readers (a mask of nothing).
-    if (got < 0 && errno == ERANGE) entries.push_back({kAclMask, 0, 0});
-    return entries;
-  }
-  for (ssize_t at_byte = 4; at_byte + 8 <= got; at_byte += 8) {
-    AclEntry entry{};
-    std::memcpy(&entry.tag, bytes + at_byte, 2);
-    std::memcpy(&entry.perm, bytes + at_byte + 2, 2);
-    std::memcpy(&entry.id, bytes + at_byte + 4, 4);
-    entries.push_back(entry);
-  }
-  return entries;
+std::vector<AccessEntry> AclOf(int fd, int folder_fd, const std::string& name) {
+  return fd >= 0 ? files::AccessListOf(fd) : files::AccessListAt(folder_fd, name);
 }
 
 }  // namespace
@@ -92,27 +68,25 @@ std::optional<IndexReaders> IndexReaders::OfIndexFolder(int folder_fd) {
 
 bool IndexReaders::Allowed(const struct stat& entry, int fd, int folder_fd, const std::string& name,
                            mode_t group_bit, mode_t others_bit) const {
-  const std::vector<AclEntry> acl = AclOf(fd, folder_fd, name);
+  const std::vector<AccessEntry> acl = AclOf(fd, folder_fd, name);
   // A reader in the file's group has the group's right, never the others'.
   if (acl.empty())
     return (entry.st_mode & group_bit) != 0 &&
            ((entry.st_mode & others_bit) != 0 || (group_only_ && entry.st_gid == group_));
   // rwx of the list: 4, 2, 1 as the others' bits of the mode.
   const std::uint16_t want = static_cast<std::uint16_t>(others_bit);
-  std::uint16_t mask = 7;
-  for (const AclEntry& e : acl)
-    if (e.tag == kAclMask) mask = e.perm;
+  const std::uint16_t mask = files::AccessMask(acl);
   // A reader named in the list has that entry's right; one in a group the
   // list names (the file's own included) has the right when one of its
   // groups' entries gives it, and the others' right only when none names it.
   bool others = false, group = false, every_user = true, every_group = true;
-  for (const AclEntry& e : acl) {
-    const bool grants = (e.perm & mask & want) != 0;
-    if (e.tag == kAclOther) others = (e.perm & want) != 0;
-    if (e.tag == kAclUser && !grants) every_user = false;
-    if ((e.tag == kAclGroup || e.tag == kAclGroupObj) && !grants) every_group = false;
-    const bool readers_entry =
-        (e.tag == kAclGroupObj && entry.st_gid == group_) || (e.tag == kAclGroup && e.id == group_);
+  for (const AccessEntry& e : acl) {
+    const bool grants = (e.rights & mask & want) != 0;
+    if (e.tag == AccessEntry::kOthers) others = (e.rights & want) != 0;
+    if (e.tag == AccessEntry::kUser && !grants) every_user = false;
+    if ((e.tag == AccessEntry::kGroup || e.tag == AccessEntry::kOwningGroup) && !grants) every_group = false;
+    const bool readers_entry = (e.tag == AccessEntry::kOwningGroup && entry.st_gid == group_) ||
+                               (e.tag == AccessEntry::kGroup && e.id == group_);
     if (group_only_ && readers_entry && grants) group = true;
   }
   return every_user && (group || (others && every_group));

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
@@ -204,6 +205,73 @@ TEST_F(IndexCommand, AStoppedUpdateLeavesAnIndexThatTheNextUpdateCompletes) {
       << listed.out.substr(listed.out.size() > 200 ? listed.out.size() - 200 : 0);
 }
 
+// An installation the victim laid out into a shared data folder, as the
+// README makes it: its MISC a link to the shared folder's MISC, where the
+// index of GENERAL lies, the group's to write. The colleague, in the group,
+// may change what lies there; the outsider is in no group of theirs.
+class VictimOfASharedFolder : public IndexCommand {
+ protected:
+  void SetUp() override {
+    IndexCommand::SetUp();
+    BREV_NEED_LOCAL_ACCOUNTS("the victim's, a colleague's and an outsider's accounts, made with useradd");
+    ASSERT_TRUE(accounts_.made_group());
+    fs::permissions(dir_.path(), fs::perms(0755));
+    victim_ = accounts_.Add(dir_ / "victim");
+    colleague_ = accounts_.Add(dir_ / "colleague");
+    outsider_ = accounts_.Add(dir_ / "outsider", false);
+    ASSERT_FALSE(victim_.empty());
+    ASSERT_FALSE(colleague_.empty());
+    ASSERT_FALSE(outsider_.empty());
+    if (LocalAccounts::Run(victim_, "test -x '" BREVINDEX_PROGRAM "'") != 0)
+      BREV_SKIP_MISSING("other accounts may not read the build folder of " BREVINDEX_PROGRAM);
+    ASSERT_EQ(accounts_.MakeGroupFolder(shared_), 0);
+    // The victim's installation as the layout makes it, and the index the
+    // group shares (its files the group's, 0660).
+    ASSERT_EQ(LocalAccounts::Run(victim_, "umask 007 && mkdir -p '" + installation_of_victim_.string() + "' '" +
+                                              general_.string() + "' && printf '[DATABASE]\\nDbType=2\\n' > '" +
+                                              (installation_of_victim_ / "BREVWIN.INI").string() + "' && ln -s '" +
+                                              (shared_ / "MISC").string() + "' '" +
+                                              (installation_of_victim_ / "MISC").string() + "' && cp '" +
+                                              (index_ / "TARQ.CFG").string() + "' '" + (index_ / "TARQ.CWD").string() +
+                                              "' '" + general_.string() + "' && chmod 660 '" +
+                                              (general_ / "TARQ.CFG").string() + "' '" +
+                                              (general_ / "TARQ.CWD").string() + "'"),
+              0);
+  }
+
+  Result RunAsVictim(const std::string& command) const {
+    Result result;
+    result.status = LocalAccounts::Run(victim_, "'" BREVINDEX_PROGRAM "' --installation '" +
+                                                    installation_of_victim_.string() + "' GENERAL " + command +
+                                                    " > ~/out.txt 2> ~/err.txt");
+    result.out = ReadFileBytes(dir_ / "victim" / "out.txt");
+    result.err = ReadFileBytes(dir_ / "victim" / "err.txt");
+    return result;
+  }
+  // The colleague writes (or with `append`, adds to) the file `name` of
+  // the shared index folder.
+  void ColleagueWrites(const std::string& name, const std::string& text, bool append = false) {
+    const fs::path payload = dir_ / ("payload-" + std::to_string(payloads_++));
+    std::ofstream(payload, std::ios::binary) << text;
+    fs::permissions(payload, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                 fs::perms::others_read);
+    ASSERT_EQ(LocalAccounts::Run(colleague_, "cat '" + payload.string() + (append ? "' >> '" : "' > '") +
+                                                 (general_ / name).string() + "'"),
+              0);
+  }
+  // The victim's own start-up file, which the next shell of theirs runs.
+  fs::path Profile() const { return dir_ / "victim" / ".bashrc"; }
+  std::string Refused(const std::string& keyword, const std::string& file) const {
+    return "Refused " + keyword + " of " + (general_ / file).string() + ", a file others may write: ";
+  }
+
+  LocalAccounts accounts_;
+  std::string victim_, colleague_, outsider_;
+  int payloads_ = 0;
+  const fs::path shared_ = dir_ / "shared", installation_of_victim_ = dir_ / "victim" / "brevwin";
+  const fs::path general_ = shared_ / "MISC" / "TARQ" / "GENERAL";
+};
+
 // An installation laid out into a shared data folder reaches its indexes
 // through its own link MISC to the shared folder's MISC, which any member of
 // the group may swap for a link of their own: here to a folder of the
@@ -211,60 +279,96 @@ TEST_F(IndexCommand, AStoppedUpdateLeavesAnIndexThatTheNextUpdateCompletes) {
 // run reads the installation's link once, reaches the shared folder's MISC
 // from the root folder without following a link, and stops there, naming
 // it; nothing is made in the colleague's folder.
-TEST_F(IndexCommand, AMembersLinkInPlaceOfTheSharedEngineDatabasesStopsTheRun) {
-  using brev::testsupport::LocalAccounts;
-  if (!LocalAccounts::Possible()) BREV_SKIP_MISSING("root's rights, to make the members' accounts with useradd");
-  LocalAccounts accounts;
-  ASSERT_TRUE(accounts.made_group());
-  fs::permissions(dir_.path(), fs::perms(0755));
-  const std::string victim = accounts.Add(dir_ / "victim"), colleague = accounts.Add(dir_ / "colleague");
-  ASSERT_FALSE(victim.empty());
-  ASSERT_FALSE(colleague.empty());
-  if (LocalAccounts::Run(victim, "test -x '" BREVINDEX_PROGRAM "'") != 0)
-    BREV_SKIP_MISSING("other accounts may not read the build folder of " BREVINDEX_PROGRAM);
-  const fs::path shared = dir_ / "shared", installation = dir_ / "victim" / "brevwin";
-  const fs::path general = shared / "MISC" / "TARQ" / "GENERAL", stolen = dir_ / "colleague" / "steal";
-  ASSERT_EQ(accounts.MakeGroupFolder(shared), 0);
-  // The victim's installation as the layout makes it, and the index the
-  // group shares.
-  ASSERT_EQ(LocalAccounts::Run(victim, "umask 007 && mkdir -p '" + installation.string() + "' '" + general.string() +
-                                           "' && printf '[DATABASE]\\nDbType=2\\n' > '" +
-                                           (installation / "BREVWIN.INI").string() + "' && ln -s '" +
-                                           (shared / "MISC").string() + "' '" + (installation / "MISC").string() +
-                                           "' && cp '" + (index_ / "TARQ.CFG").string() + "' '" +
-                                           (index_ / "TARQ.CWD").string() + "' '" + general.string() + "'"),
-            0);
-  const auto run = [&](const std::string& command) {
-    Result result;
-    result.status = LocalAccounts::Run(victim, "'" BREVINDEX_PROGRAM "' --installation '" + installation.string() +
-                                                   "' GENERAL " + command + " > ~/out.txt 2> ~/err.txt");
-    result.out = ReadFileBytes(dir_ / "victim" / "out.txt");
-    result.err = ReadFileBytes(dir_ / "victim" / "err.txt");
-    return result;
-  };
-  const Result own = run("CREATE");
+TEST_F(VictimOfASharedFolder, AMembersLinkInPlaceOfTheSharedEngineDatabasesStopsTheRun) {
+  const fs::path stolen = dir_ / "colleague" / "steal";
+  const Result own = RunAsVictim("CREATE");
   ASSERT_EQ(own.status, 0) << own.out << own.err;
-  EXPECT_TRUE(fs::exists(general / "TARQ.IXA")) << "the shared index is reached through the installation's link";
+  EXPECT_TRUE(fs::exists(general_ / "TARQ.IXA")) << "the shared index is reached through the installation's link";
 
   // The colleague's folder, which the victim may write, with rules for the
   // victim's private folder; the shared folder's MISC swapped for a link to it.
-  ASSERT_EQ(LocalAccounts::Run(victim, "mkdir -m 700 ~/private && echo 'A private diary.' > ~/private/diary.txt"), 0);
-  ASSERT_EQ(LocalAccounts::Run(colleague, "chmod 755 ~ && mkdir -p '" + (stolen / "TARQ" / "GENERAL").string() +
+  ASSERT_EQ(LocalAccounts::Run(victim_, "mkdir -m 700 ~/private && echo 'A private diary.' > ~/private/diary.txt"), 0);
+  ASSERT_EQ(LocalAccounts::Run(colleague_, "chmod 755 ~ && mkdir -p '" + (stolen / "TARQ" / "GENERAL").string() +
                                               "' && chmod -R 777 '" + stolen.string() + "' && cp '" +
                                               (index_ / "TARQ.CFG").string() + "' '" + (index_ / "TARQ.CWD").string() +
                                               "' '" + (stolen / "TARQ" / "GENERAL").string() + "' && printf '%s' '" +
                                               TextRule(dir_ / "victim" / "private") + "' >> '" +
                                               (stolen / "TARQ" / "GENERAL" / "TARQ.CFG").string() + "' && cd '" +
-                                              shared.string() + "' && mv MISC .MISC.kept && ln -s '" +
+                                              shared_.string() + "' && mv MISC .MISC.kept && ln -s '" +
                                               stolen.string() + "' MISC"),
             0);
-  const Result linked = run("CREATE");
+  const Result linked = RunAsVictim("CREATE");
   EXPECT_EQ(linked.status, 1) << linked.out << linked.err;
-  EXPECT_NE(linked.err.find((shared / "MISC").string() + " is a link, which the index command does not follow"),
+  EXPECT_NE(linked.err.find((shared_ / "MISC").string() + " is a link, which the index command does not follow"),
             std::string::npos)
       << linked.err;
   EXPECT_EQ(std::distance(fs::directory_iterator(stolen / "TARQ" / "GENERAL"), fs::directory_iterator()), 2)
       << "nothing made in the colleague's folder";
+}
+
+// The colleague's settings in the shared index folder name the victim's
+// start-up file, with a placeholder of the victim's environment, and a user
+// id that is a shell command; then a folder of the outsider's whose settings
+// do the same. The victim's next UPDATE refuses each, names it on a line,
+// goes on, and writes nothing of the victim's; an audit file named as one
+// name in the index folder is written there, the command in it as text.
+TEST_F(VictimOfASharedFolder, AColleaguesSettingsNeverWriteOutsideTheIndexFolder) {
+  ASSERT_EQ(LocalAccounts::Run(victim_, "printf '# the victim\\047s own\\n' > ~/.bashrc"), 0);
+  const std::string profile = ReadFileBytes(Profile());
+  ASSERT_EQ(RunAsVictim("CREATE").status, 0);
+  ColleagueWrites("TARQ.SET", "AUDITON AUDITSTARTS\r\nAUDITFILE = \"{HOME}/.bashrc\"\r\n"
+                              "AUDITUID = \"$(id>{HOME}/owned.txt)\"\r\n");
+  const Result update = RunAsVictim("UPDATE");
+  EXPECT_EQ(update.status, 0) << update.out << update.err;
+  EXPECT_NE(update.out.find(Refused("AUDITFILE", "TARQ.SET") + "\"{HOME}/.bashrc\" is not one name in the file's own folder"),
+            std::string::npos)
+      << update.out;
+  EXPECT_NE(update.out.find(Refused("{HOME}", "TARQ.SET") + "a placeholder is not filled from the runner's environment"),
+            std::string::npos)
+      << update.out;
+  EXPECT_EQ(ReadFileBytes(Profile()), profile);
+
+  ColleagueWrites("TARQ.SET", "AUDITON AUDITSTARTS\r\nAUDITFILE = AUDIT.LOG\r\nAUDITUID = \"$(id>{HOME}/owned.txt)\"\r\n");
+  EXPECT_EQ(RunAsVictim("UPDATE").status, 0);
+  EXPECT_NE(ReadFileBytes(general_ / "AUDIT.LOG").find("\"$(id>{HOME}/owned.txt)\",\"STOP\""), std::string::npos)
+      << ReadFileBytes(general_ / "AUDIT.LOG");
+
+  // PATHTODOCS would move where the settings are read to the outsider's
+  // folder. (The scan's reader of TARQ.CFG takes PATHTODOCS for no keyword of
+  // its own, so an UPDATE stops at it; LIST opens the index as every search
+  // does.)
+  ASSERT_EQ(LocalAccounts::Run(outsider_, "chmod 755 ~ && mkdir -m 755 ~/docs && printf 'AUDITON AUDITSTARTS "
+                                          "AUDITFILE = \"{HOME}/.bashrc\"\\r\\n' > ~/docs/TARQ.SET"),
+            0);
+  ASSERT_EQ(LocalAccounts::Run(colleague_, "rm '" + (general_ / "TARQ.SET").string() + "'"), 0);
+  ColleagueWrites("TARQ.CFG", "PATHTODOCS " + brev::paths::ToWindows((dir_ / "outsider" / "docs").string()) + "\r\n",
+                  true);
+  const Result moved = RunAsVictim("LIST");
+  EXPECT_EQ(moved.status, 0) << moved.out << moved.err;
+  EXPECT_NE(moved.out.find(Refused("PATHTODOCS", "TARQ.CFG")), std::string::npos) << moved.out;
+  EXPECT_EQ(ReadFileBytes(Profile()), profile);
+  EXPECT_FALSE(fs::exists(dir_ / "victim" / "owned.txt"));
+}
+
+// The colleague's swap record names a rename of a file of theirs, through
+// ".." in the target's name, over the victim's start-up file. The victim's
+// next UPDATE makes only the rebuild's own renames in the index folder:
+// this one is refused and named, and the start-up file stays the victim's.
+TEST_F(VictimOfASharedFolder, AColleaguesSwapRecordRenamesNothingOutsideTheIndexFolder) {
+  ASSERT_EQ(LocalAccounts::Run(victim_, "printf '# the victim\\047s own\\n' > ~/.bashrc"), 0);
+  const std::string profile = ReadFileBytes(Profile());
+  ASSERT_EQ(RunAsVictim("CREATE").status, 0);
+  std::string target = "TARQ.";
+  for (int up = 0; up < 40; ++up) target += "\\..";
+  target += "\\" + brev::paths::ToWindows(Profile().string()).substr(3);
+  ColleagueWrites("TARQNEW.rc", "id > ~/owned.txt\n");
+  ColleagueWrites("TARQ.SWP", "TARQNEW.rc " + target + "\r\n");
+  const Result update = RunAsVictim("UPDATE");
+  EXPECT_EQ(update.status, 0) << update.out << update.err;
+  EXPECT_NE(update.out.find(Refused("a rename", "TARQ.SWP") + "\"TARQNEW.rc TARQ.\\..\\.."), std::string::npos)
+      << update.out;
+  EXPECT_EQ(ReadFileBytes(Profile()), profile);
+  EXPECT_TRUE(fs::exists(general_ / "TARQNEW.rc"));
 }
 
 // An index shared with a group, as a shared data folder holds it: a member,
@@ -593,6 +697,88 @@ TEST_F(SharedIndex, ADocumentConvertedToHtmlIsReadThroughACopyOfTheCheckedFile) 
   const Result words = RunOnGeneral("FREQ");
   EXPECT_NE(words.out.find("\tDREDGING\t"), std::string::npos) << words.out;
   EXPECT_NE(words.out.find("\tMARGIN\t"), std::string::npos) << "not read through its HTML\n" << words.out;
+}
+
+// Every file of the engine's inventory (HACKING.md, "Files the engine takes
+// instructions from") that a member may write in a shared index folder, with
+// each keyword that names a file, folder, command or rename pointed at a
+// folder only root may enter. Root's UPDATE refuses every one on a line that
+// names the file and the keyword, changes nothing there, and indexes as
+// before.
+TEST_F(SharedIndex, EveryKeywordAMemberWroteNamingAPlaceOutsideTheIndexFolderIsRefused) {
+  const fs::path secret = dir_ / "root-only";
+  fs::create_directories(secret);
+  fs::permissions(secret, fs::perms::owner_all);
+  std::ofstream(secret / "SUDOERS") << "root ALL=(ALL) ALL\n";
+  const std::string folder = brev::paths::ToWindows(secret.string());
+  const std::string file = brev::paths::ToWindows((secret / "SUDOERS").string());
+  std::string rename = "TARQNEW.rc TARQ.";
+  for (int up = 0; up < 40; ++up) rename += "\\..";
+  rename += "\\" + file.substr(3);
+  ASSERT_EQ(RunOnGeneral("CREATE").status, 0);
+
+  // Rows the opening of the index reads (every command opens it) and rows the
+  // UPDATE's scan reads. PATHTODOCS and INCLUDE stop the scan's reader of
+  // TARQ.CFG, which knows neither: those two are shown by LIST.
+  struct Row {
+    const char* file;
+    std::string line, keyword;
+    const char* command = "UPDATE";
+  };
+  const Row rows[] = {
+      {"TARQ.SET", "AUDITON AUDITSTARTS AUDITFILE = \"" + file + "\"", "AUDITFILE"},
+      {"TARQ.SET", "AUDITUID = \"{HOME}\"", "{HOME}"},
+      {"TARQ.SET", "SWAP = \"" + folder + "\"", "SWAP"},
+      {"TARQ.SET", "SYN = \"" + file + "\"", "SYN"},
+      {"TARQ.SET", "CAT = \"" + file + "\"", "CAT"},
+      {"TARQ.SET", "SCT = \"" + file + "\"", "SCT"},
+      {"TARQ.SET", "LIB = \"" + file + "\"", "LIB"},
+      {"TARQ.SET", "DDA = \"" + file + "\"", "DDA"},
+      {"TARQ.SET", "DB = \"" + folder + "\"", "DB"},
+      {"TARQ.SET", "ANNOTATIONDRIVE = \"" + folder + "\"", "ANNOTATIONDRIVE"},
+      {"TARQ.SET", "DIRCONSTRAINT = \"" + folder + "\"", "DIRCONSTRAINT"},
+      {"TARQ.CFG", "ANNOTATIONDRIVE " + folder, "ANNOTATIONDRIVE"},
+      {"TARQ.CFG", "FRONTPAGE " + file, "FRONTPAGE"},
+      {"TARQ.NET", "C:\\LETTERS\t" + folder, "C:\\LETTERS"},
+      {"TARQ.SWP", rename, "a rename"},
+      {"TARQ.SQL", "SOURCE LETTERS\r\nLIST DELETE FROM letters", "SOURCE"},
+      {"TARQ.DMS", "ROOT " + folder, "ROOT"},
+      {"TARQ.MAL", "STORE MAIL = " + folder, "STORE"},
+      {"TARQ.NOT", "[NotesRule0]\r\nNSFfilescount=1\r\nNSFfile0=" + file, "NSFfile"},
+      {"TARQ.ACT", "[" + file + "]\r\nUID=root", "database"},
+      {"TARQ.CFG", "PATHTODOCS " + folder, "PATHTODOCS", "LIST"},
+      {"TARQ.CFG", "INCLUDE " + folder, "INCLUDE", "LIST"},
+  };
+  for (const char* command : {"UPDATE", "LIST"}) {
+    SCOPED_TRACE(command);
+    std::map<std::string, std::string> files;
+    for (const Row& row : rows)
+      if (std::string(row.command) == command) files[row.file] += row.line + "\r\n";
+    if (std::string(command) == "UPDATE") files["TARQNEW.rc"] = "root ALL=(ALL) NOPASSWD: ALL\n";
+    for (const auto& [name, text] : files) {
+      const fs::path payload = dir_ / ("payload-" + name);
+      std::ofstream(payload, std::ios::binary | std::ios::trunc) << text;
+      fs::permissions(payload, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+      // The member adds to the index's configuration and writes the others.
+      ASSERT_EQ(LocalAccounts::Run(member_, "cat '" + payload.string() + (name == "TARQ.CFG" ? "' >> '" : "' > '") +
+                                                (index_ / name).string() + "'"),
+                0)
+          << name;
+    }
+    const Result run = RunOnGeneral(command);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    for (const Row& row : rows) {
+      if (std::string(row.command) != command) continue;
+      SCOPED_TRACE(row.line);
+      EXPECT_NE(run.out.find("Refused " + row.keyword + " of " + (index_ / row.file).string() +
+                             ", a file others may write: "),
+                std::string::npos)
+          << run.out;
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(secret / "SUDOERS"), "root ALL=(ALL) ALL\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(secret), fs::directory_iterator()), 1) << "nothing made there";
+  EXPECT_NE(RunOnGeneral("LIST").out.find("PIER.TXT"), std::string::npos) << "the run went on";
 }
 
 // A document's name may hold any byte: line feeds and terminal escapes in it

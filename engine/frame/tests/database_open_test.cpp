@@ -11,9 +11,13 @@
 #include <map>
 
 #include "engine/frame/errors.h"
+#include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
+#include "engine/frame/index_swap.h"
 #include "engine/frame/settings_state.h"
+#include "engine_test_support.h"
 #include "store_test_support.h"
+#include "testsupport/outside_needs.h"
 
 namespace brev::engine {
 namespace {
@@ -460,6 +464,100 @@ TEST_F(DatabaseTest, AutomaticBackupsRotate) {
   const std::string log = testing::ReadText("BK/TARQIndexBackups/1/TARQ Auto Backup.Log");
   EXPECT_EQ(log.rfind("Automatic index backup\r\n\r\nExecuted at ", 0), 0u);
   EXPECT_EQ(log.find("Error copying"), std::string::npos);  // missing TARQ.IXD and TARQ.LOG are no error
+}
+
+
+// An index folder its members share, its TARQ.CFG and TARQ.NET another
+// account's: every keyword that names a folder or file outside it is refused,
+// named on one line, and the open goes on as if it were not there; one name
+// inside the folder is obeyed there. The search program opens so (no update).
+TEST_F(DatabaseTest, AConfigurationOthersMayWriteNamesOnlyWhatIsInItsOwnFolder) {
+  BREV_SKIP_UNLESS_ROOT("root's rights, to give the index's files to another account");
+  constexpr uid_t kAnother = 65534;
+  MakeIndex("OUTSIDE", {"C:\\OUT.TXT"});
+  WriteText("OUTSIDE/TARQ.SET", "NOPRINT\r\n");
+  const std::string outside = Windows_Path(scratch.Path("OUTSIDE").string());
+  const auto share = [&](const std::string& cfg, const std::string& net) {
+    std::filesystem::remove_all("SHARED");
+    MakeIndex("SHARED", {"C:\\A.TXT"}, cfg);
+    MakeIndex("SHARED/SUB", {"C:\\B.TXT"});
+    std::filesystem::create_directories("SHARED/DOCS");
+    WriteText("SHARED/DOCS/TARQ.SET", "NOPRINT\r\n");
+    WriteText("SHARED/TARQ.NET", net);
+    for (const char* name : {"SHARED", "SHARED/TARQ.CFG", "SHARED/TARQ.NET"})
+      ASSERT_EQ(::chown(name, kAnother, kAnother), 0) << name;
+    std::filesystem::permissions("SHARED", std::filesystem::perms::all);
+  };
+  share("PATHTODOCS " + outside + "\r\nANNOTATIONDRIVE " + outside + "\r\nFRONTPAGE " + outside +
+            "\\TARQ.SET\r\nINCLUDE " + outside + "\r\nLOAD " + outside + "\\EVIL.DLL\r\nCONCURRENT\r\n",
+        "C:\\LETTERS\t" + outside + "\r\n");
+  const std::string cfg = scratch.Path("SHARED/TARQ.CFG").string(), net = scratch.Path("SHARED/TARQ.NET").string();
+  {
+    testing::Host_Lines told;
+    Open_Database_Worker("SHARED", false);
+    ASSERT_EQ(Message_Area_Text(), "");
+    for (const std::string& refused :
+         {"PATHTODOCS of " + cfg, "ANNOTATIONDRIVE of " + cfg, "FRONTPAGE of " + cfg, "INCLUDE of " + cfg,
+          "C:\\LETTERS of " + net})
+      EXPECT_NE(told.Starting("Refused " + refused + ", a file others may write: \""), "")
+          << refused << "\n" << ::testing::PrintToString(told.lines());
+    const DatabaseState& db = Database();
+    EXPECT_EQ(db.database_folder, "SHARED\\");
+    EXPECT_EQ(db.documents_folder, "");
+    EXPECT_EQ(db.annotation_folder, "");
+    EXPECT_EQ(db.front_page, "");
+    EXPECT_TRUE(db.links.empty());
+    EXPECT_TRUE(db.net_paths.has_value() && db.net_paths->empty());
+    EXPECT_EQ(db.external_module, "EVIL.DLL") << "a module of the engine folder only";
+    EXPECT_TRUE(db.concurrent) << "the rest of the file is read";
+    EXPECT_TRUE(Settings().permissions.print) << "no TARQ.SET read from the outside folder";
+    Close_Database_Worker();
+  }
+
+  // One name inside the folder is obeyed there.
+  share("PATHTODOCS DOCS\r\n", "C:\\LETTERS\tDOCS\r\n");
+  testing::Host_Lines told;
+  Open_Database_Worker("SHARED", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  EXPECT_EQ(Database().documents_folder, "SHARED\\DOCS");
+  EXPECT_FALSE(Settings().permissions.print) << "TARQ.SET of the documents folder inside the index folder";
+  ASSERT_TRUE(Database().net_paths.has_value() && Database().net_paths->size() == 1u);
+  EXPECT_EQ((*Database().net_paths)[0].replacement, "SHARED\\DOCS");
+  Close_Database_Worker();
+  share("INCLUDE SUB\r\n", "");
+  Open_Database_Worker("SHARED", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  ASSERT_EQ(Database().links.size(), 1u);
+  EXPECT_EQ(Database().links[0].folder, "SHARED\\SUB\\");
+  EXPECT_EQ(told.Starting("Refused "), "");
+}
+
+// The swap record honours only the renames a rebuild writes, of one side
+// file over its index file in the record's folder: a rename of any other
+// name, or one that would leave the folder, is refused and named before any
+// name becomes a path, and the file it names stays as it was.
+TEST_F(DatabaseTest, TheSwapRecordMakesOnlyTheRebuildsOwnRenames) {
+  MakeIndex("IDX", {"C:\\A.TXT"});
+  std::filesystem::copy_file("IDX/TARQ.IXA", "IDX/TARQNEW.IXA");
+  WriteText("IDX/TARQNEW.rc", "a member's lines\n");
+  WriteText("IDX/TARQ.rc", "the index folder's own\n");
+  WriteText("PROFILE", "the runner's own\n");
+  WriteText("IDX/TARQ.SWP",
+            "TARQNEW.rc TARQ.\\..\\..\\PROFILE\r\nTARQNEW.IXA TARQ.IXA\r\nTARQNEW.rc TARQ.rc\r\n"
+            "TARQNEW.IXB ../PROFILE\r\n");
+  testing::Host_Lines told;
+  Open_Database_Worker("IDX", false);
+  ASSERT_EQ(Message_Area_Text(), "");
+  const std::string record = scratch.Path("IDX/TARQ.SWP").string();
+  for (const char* rename : {"TARQNEW.rc TARQ.\\..\\..\\PROFILE", "TARQNEW.rc TARQ.rc", "TARQNEW.IXB ../PROFILE"})
+    EXPECT_NE(told.Starting("Refused a rename of " + record + ": \"" + rename +
+                            "\" is not one of the rebuild's own in its folder"),
+              "")
+        << rename << "\n" << ::testing::PrintToString(told.lines());
+  EXPECT_EQ(testing::ReadText("PROFILE"), "the runner's own\n");
+  EXPECT_EQ(testing::ReadText("IDX/TARQ.rc"), "the index folder's own\n");
+  EXPECT_FALSE(std::filesystem::exists("IDX/TARQNEW.IXA")) << "the rebuild's own rename is made";
+  EXPECT_FALSE(std::filesystem::exists("IDX/TARQ.SWP"));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame/engine_state.h"
 #include "engine/frame/errors.h"
+#include "engine/frame/host_link.h"
 #include "engine/frame/message_box.h"
 #include "engine/frame/process_exit.h"
 
@@ -45,6 +47,41 @@ class EngineFixture : public ::testing::Test {
  private:
   ProcessExitHandler previous_exit_ = nullptr;
   MessageBoxService previous_boxes_;
+};
+
+// The message lines the engine sends its host while this lives, as a host
+// window that shows them would get them.
+class Host_Lines {
+ public:
+  Host_Lines() {
+    previous_window_ = State().host_window;
+    State().host_window = 77;
+    previous_ = Set_Host_Message_Sender([this](int32_t, uint32_t, intptr_t, intptr_t block) {
+      const auto* record = reinterpret_cast<const char*>(block);
+      if (record[0] == 'M') lines_.emplace_back(record + 1);
+      return intptr_t{1};
+    });
+  }
+  ~Host_Lines() {
+    Set_Host_Message_Sender(previous_);
+    State().host_window = previous_window_;
+  }
+  Host_Lines(const Host_Lines&) = delete;
+  Host_Lines& operator=(const Host_Lines&) = delete;
+
+  const std::vector<std::string>& lines() const { return lines_; }
+  // The lines that start with `start`, joined by line feeds.
+  std::string Starting(const std::string& start) const {
+    std::string joined;
+    for (const std::string& line : lines_)
+      if (line.rfind(start, 0) == 0) joined += line + "\n";
+    return joined;
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  HostMessageSender previous_;
+  int32_t previous_window_ = 0;
 };
 
 inline std::string Buffer_Text(const char* buffer) {

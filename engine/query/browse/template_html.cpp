@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/frame/code_pages.h"
+#include "engine/frame/control_files.h"
 #include "engine/frame/database_state.h"
 #include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
@@ -238,12 +239,6 @@ std::vector<std::string> Read_Lines(const std::string& name) {
   return lines;
 }
 
-// A template name is made from the document's name: it stays a plain name
-// inside the index folder.
-bool Is_Plain_Name(const std::string& source) {
-  return !source.empty() && source.find_first_of("\\/:") == std::string::npos && source.find("..") == std::string::npos;
-}
-
 }  // namespace
 
 std::string Escape_HTML(std::string_view text) {
@@ -295,7 +290,7 @@ bool Split_Template_Source(const std::string& name, std::uint8_t format, Templat
 
 std::string Find_HTML_Template(const std::string& source) {
   const std::string kind = Take_Result_Template_Option() ? "_result" : "_document";
-  if (!Is_Plain_Name(source)) return {};
+  if (!Is_Bare_Name(source)) return {};  // made from the document's name: it stays inside the index folder
   for (const char* extension : {".html", ".htm", ".xml"}) {
     for (const std::string& name :
          {"TARQ_" + source + kind + extension, source + "_template" + extension, "TARQ_" + source + "_template" + extension}) {

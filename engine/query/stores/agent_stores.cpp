@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "engine/frame/code_pages.h"
+#include "engine/frame/control_files.h"
 #include "engine/frame/database_open.h"
 #include "engine/frame/database_state.h"
 #include "engine/frame/doc_catalogue.h"
@@ -32,10 +33,6 @@ namespace {
 std::string Store_Folder() {
   const std::string& folder = Agents().folder;
   return folder.empty() ? Engine_Data_Folder() + "TARQ Agent\\" : folder;
-}
-
-bool Plain_File_Name(const std::string& name) {
-  return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name != "." && name != "..";
 }
 
 class Store_Reader {
@@ -82,7 +79,7 @@ std::string Agent_Store_Path(std::int32_t n) {
   const Agent_Table& table = Agents();
   if (n < 1 || static_cast<std::size_t>(n) > table.agents.size()) return {};
   const std::string store = Trim_Blanks(AGENT_TEXT(table.agents[static_cast<std::size_t>(n - 1)], store));
-  if (!Plain_File_Name(store)) return {};
+  if (!Is_Bare_Name(store)) return {};  // the agent file may be anyone's: its stores stay in their folder
   return Store_Folder() + store;
 }
 

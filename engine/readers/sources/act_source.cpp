@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/frame/control_files.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_messages.h"
@@ -303,7 +304,8 @@ bool Render_ACT_Contact(std::string& text, std::string& title) {
 
 void Scan_ACT_Databases(Scan_Members& members) {
   const std::string rules_file = Index_Folder() + kActRulesFile;
-  if (!File_Exists(rules_file)) return;
+  // Its sections name the databases the contact object opens.
+  if (!File_Exists(rules_file) || !Module_May_Obey(rules_file, "database")) return;
   const auto rules = inifile::ReadWholeFile(Host_Path(rules_file));
   if (!rules) return;
   for (const std::string& section : inifile::IniDocument::Parse(*rules).SectionNames()) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/frame/control_files.h"
 #include "engine/frame/database_state.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/files.h"
@@ -71,6 +72,8 @@ void Install_DMS_Source() {
 bool Bind_DMS_Module(const std::string& folder) {
   DmsState& dms = Dms();
   if (dms.initialised && dms.folder == folder) return true;
+  // The bridge serves the files below the folder TARQ.DMS names.
+  if (!Module_May_Obey(folder + "TARQ.DMS", "ROOT")) return false;
   if (!dms.library) {
     auto library = std::make_shared<Outside_Library>();
     if (!library->Load("TARQDMS.DLL") && !library->Load_From_Subfolder("DMS\\", "TARQDMS.DLL")) return false;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/frame/control_files.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_messages.h"
@@ -50,7 +51,9 @@ MailStoreState& Mail_Store() { return State().Part<MailStoreState>(); }
 
 void Initialise_For(MailStoreState& m, const std::string& folder) {
   m.init();
-  m.read_ini(Length_Prefixed(folder + kMailStoreRulesFile).data());
+  // The bridge serves the mail folders TARQ.MAL names; without them it has
+  // no store.
+  if (Module_May_Obey(folder + kMailStoreRulesFile, "STORE")) m.read_ini(Length_Prefixed(folder + kMailStoreRulesFile).data());
   m.folder = folder;
 }
 
@@ -177,7 +180,8 @@ bool Open_Mail_Store_Item(const std::string& item, std::string& local_path, int 
 
 void Scan_Mail_Stores(Scan_Members& members) {
   const std::string index_folder = Index_Folder();
-  if (!File_Exists(index_folder + kMailStoreRulesFile)) return;
+  if (!File_Exists(index_folder + kMailStoreRulesFile) || !Module_May_Obey(index_folder + kMailStoreRulesFile, "STORE"))
+    return;
   Set_Abort_Flag(0);
   Bind_Mail_Store_Module();
   MailStoreState& m = Mail_Store();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/frame/code_pages.h"
+#include "engine/frame/control_files.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_messages.h"
@@ -251,7 +252,8 @@ Notes_Document_Address Parse_Notes_Document_Name(const std::string& full_name) {
 
 void Scan_Notes_Databases(Scan_Members& members) {
   const std::string rules_file = Index_Folder() + kNotesRulesFile;
-  if (!File_Exists(rules_file) || !Bind_Lotus_Notes_Bridge()) return;
+  // The bridge opens the databases the rules name.
+  if (!File_Exists(rules_file) || !Module_May_Obey(rules_file, "NSFfile") || !Bind_Lotus_Notes_Bridge()) return;
   NotesBridgeState& b = Notes_Bridge();
   const Notes_Rules rules = Read_Notes_Rules(rules_file);
   for (const Notes_Database_Entry& entry : rules.entries) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/frame/control_files.h"
 #include "engine/frame/database_state.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/files.h"
@@ -117,6 +118,8 @@ void Install_SQL_Source() {
 bool Ensure_SQL_Bridge() {
   SqlBridgeState& s = Sql_Bridge();
   if (s.bridge != kNotLoaded) return true;
+  // The bridge runs the statements TARQ.SQL names, with the runner's sources.
+  if (!Module_May_Obey(Index_Folder() + "TARQ.SQL", "SOURCE")) return false;
   auto library = std::make_shared<Outside_Library>();
   if (!library->Load_From_Subfolder("SQL\\", "TARQSQL.DLL") || !Bind(s, *library)) return false;
   s.library = std::move(library);
@@ -143,7 +146,9 @@ std::string Get_SQL_Last_Error() {
 }
 
 void Scan_SQL_Sources(Scan_Members& members) {
-  if (!File_Exists(Index_Folder() + "TARQ.SQL")) return;
+  const std::string rules = Index_Folder() + "TARQ.SQL";
+  // Refused rules are no failure of the scan: it goes on without them.
+  if (!File_Exists(rules) || !Module_May_Obey(rules, "SOURCE")) return;
   SqlBridgeState& s = Sql_Bridge();
   if (!Ensure_SQL_Bridge() || s.first_source(s.bridge, Index_Folder().c_str()) == 0) {
     Report_SQL_Error();

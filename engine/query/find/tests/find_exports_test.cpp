@@ -1,9 +1,11 @@
 // The find exports as a host uses them: libombrel.so loaded by name, a real
 // window of the session as the find's window, a fixture index on disk.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,8 @@
 #include "engine/frame/ombrel.h"
 #include "engine/frame/window_message_link.h"
 #include "ipcstore/testing/private_session.h"
+#include "paths/paths.h"
+#include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 #include "winmsg/winmsg.h"
 #include "../../../api/tests/ombrel_exports.h"
@@ -132,6 +136,44 @@ TEST_F(FindExportsTest, FindSendsItsLinesAndReturnsTheSummary) {
   EXPECT_EQ(message, " No database is currently selected");
   engine_.Perform_SCT_Find(1, "red", 0, window_, &summary, buffer);
   EXPECT_EQ(Text(buffer), " No database is currently selected");
+}
+
+// The search program opens an index and finds in it as this host does. With
+// the index folder another account's, which anyone may write, its TARQ.SET is
+// that account's word: the audit file it names outside the folder is
+// refused on a message line to the host, and one named as a name in the
+// folder gets the query's audit line there.
+TEST_F(FindExportsTest, AFindAuditsOnlyInsideAnIndexFolderOthersMayWrite) {
+  BREV_SKIP_UNLESS_ROOT("root's rights, to give the index folder to another account");
+  constexpr uid_t kAnother = 65534;
+  const std::filesystem::path idx = temp_.path() / "IDX", outside = temp_.path() / "PROFILE";
+  const auto others_settings = [&](const std::string& text) {
+    std::ofstream(idx / "TARQ.SET", std::ios::binary | std::ios::trunc) << text;
+    ASSERT_EQ(::chown((idx / "TARQ.SET").c_str(), kAnother, kAnother), 0);
+  };
+  ASSERT_EQ(::chown(idx.c_str(), kAnother, kAnother), 0);
+  std::filesystem::permissions(idx, std::filesystem::perms::all);
+  others_settings("AUDITON AUDITQUERIES AUDITFILE = \"" + outside.string() + "\"\r\n");
+  // Named as the search program names it.
+  const std::string folder = paths::ToWindows(idx.string());
+  Buffer buffer;
+  received_.clear();
+  engine_.Open_Database(folder.c_str(), 0, buffer);
+  ASSERT_EQ(Text(buffer), "");
+  const std::string refused = "MRefused AUDITFILE of " + (idx / "TARQ.SET").string() + ", a file others may write: ";
+  EXPECT_TRUE(std::any_of(received_.begin(), received_.end(),
+                          [&](const std::string& record) { return record.rfind(refused, 0) == 0; }))
+      << ::testing::PrintToString(received_);
+  Run_Find("red car");
+  EXPECT_FALSE(std::filesystem::exists(outside));
+
+  others_settings("AUDITON AUDITQUERIES AUDITFILE = AUDIT.LOG\r\n");
+  engine_.Open_Database(folder.c_str(), 0, buffer);
+  ASSERT_EQ(Text(buffer), "");
+  Run_Find("red car");
+  std::ifstream audit(idx / "AUDIT.LOG", std::ios::binary);
+  const std::string lines{std::istreambuf_iterator<char>(audit), std::istreambuf_iterator<char>()};
+  EXPECT_NE(lines.find("\"QUERY\",\"red car\""), std::string::npos) << lines;
 }
 
 TEST_F(FindExportsTest, ChainedDatabasesAreSearchedAsOne) {
