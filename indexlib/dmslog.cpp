@@ -20,8 +20,7 @@ constexpr int kLoggingSwitch = 384;
 constexpr int kSequence = 395;
 constexpr int kSequenceWidth = 6;
 
-#pragma pack(push, 1)
-struct DmsLogRecord {
+struct [[gnu::packed]] DmsLogRecord {
   unsigned char date[4];
   char sequence[6];
   char action;
@@ -34,7 +33,6 @@ struct DmsLogRecord {
   char value[10];    // actions D and L
   char spare[27];
 };
-#pragma pack(pop)
 static_assert(sizeof(DmsLogRecord) == 128);
 static_assert(offsetof(DmsLogRecord, b_84) == 11);
 static_assert(offsetof(DmsLogRecord, b_0) == 19);

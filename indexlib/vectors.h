@@ -82,15 +82,13 @@ inline constexpr int kMatrMaxParts = 9;
 inline constexpr int kMatrCompressedMax = 8128;  // 8 parts
 inline constexpr int kMatrVectorCount = 6283;
 
-#pragma pack(push, 1)
 // The record area of one matrix record.
-struct MatrixRecord {
+struct [[gnu::packed]] MatrixRecord {
   char vector_number[4];  // "%04d"
   char part;              // '1' to '9'
   uint8_t matr_len[2];    // big-endian total stored length; 0 but in the last part
   uint8_t data[kMatrPartData];
 };
-#pragma pack(pop)
 static_assert(sizeof(MatrixRecord) == 1023);
 static_assert(offsetof(MatrixRecord, part) == 4);
 static_assert(offsetof(MatrixRecord, matr_len) == 5);

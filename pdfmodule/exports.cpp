@@ -19,7 +19,10 @@ using brev::engine::ext::Reader_Position;
 
 namespace {
 
-// The library is loaded with the module and freed with it.
+// The library is loaded with the module and freed with it. Loaded while
+// this object is made, everything the library makes as it loads outlives it:
+// the destructor, at unload or at the host's exit, closes the documents
+// still open while the library is whole.
 struct Module_Life {
   Module_Life() {
     // Touching the table first makes it outlive this object at unload.

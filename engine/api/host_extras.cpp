@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/api/document_handles.h"
 #include "engine/frame/engine_state.h"
@@ -43,6 +44,49 @@ struct Clipboard_Text : StatePart<Clipboard_Text> {
   intptr_t block = 0;
   std::size_t length = 0;
 };
+
+// The drop objects as the desktop's drag reaches them: `objects` is the
+// drag's data object. The drop source keeps nothing between calls, and each
+// listing of the formats walks an enumerator the data object gives out.
+const drop::Drop_Data& Data_Object(void* objects) { return *static_cast<const drop::Drop_Data*>(objects); }
+
+drop::Format Format_Of(std::uint16_t format, std::uint32_t medium) {
+  drop::Format asked;
+  asked.format = format;
+  asked.medium = medium;
+  return asked;
+}
+
+int32_t Query_Continue_Drag(void*, int32_t escape_pressed, uint32_t key_state) {
+  return drop::Drop_Source::Query_Continue_Drag(escape_pressed != 0, key_state);
+}
+
+int32_t Give_Feedback(void*, uint32_t) { return drop::Drop_Source::Give_Feedback(); }
+
+int32_t Offered_Formats(void* objects, uint16_t* formats, int32_t capacity) {
+  drop::Format_Enumerator listed;
+  if (Data_Object(objects).Enum_Format(drop::kDirectionGet, listed) != drop::kOk) return 0;
+  std::vector<drop::Format> entries;
+  while (static_cast<int32_t>(entries.size()) < capacity) {
+    if (listed.Next(1, entries, nullptr) != drop::kOk) break;
+  }
+  for (std::size_t k = 0; k < entries.size(); ++k) formats[k] = entries[k].format;
+  return static_cast<int32_t>(entries.size());
+}
+
+int32_t Query_Get_Data(void* objects, uint16_t format, uint32_t medium) {
+  return Data_Object(objects).Query_Get_Data(Format_Of(format, medium));
+}
+
+int32_t Get_Data(void* objects, uint16_t format, uint32_t medium, uint8_t* block, int32_t* size) {
+  std::vector<std::uint8_t> data;
+  const drop::Result result = Data_Object(objects).Get_Data(Format_Of(format, medium), data);
+  if (result != drop::kOk || size == nullptr) return result;
+  const int32_t capacity = *size;
+  *size = static_cast<int32_t>(data.size());
+  if (block != nullptr && capacity >= *size) std::memcpy(block, data.data(), data.size());
+  return result;
+}
 
 }  // namespace
 
@@ -153,10 +197,14 @@ extern "C" void ClipBoardAccess(int16_t command, const char* text, char* message
   });
 }
 
+// The drag's objects live for this call; the desktop's drag consults them
+// until it returns.
 extern "C" void BeginDragDrop(const char* file_list) {
   std::lock_guard<std::recursive_mutex> guard(Engine_Lock());
-  const drop::Drop_Data data(file_list ? file_list : "");
+  drop::Drop_Data data(file_list ? file_list : "");
   const Desktop& desktop = Desktop_Services();
   if (desktop.dragger == nullptr || data.File_Name().empty()) return;
-  desktop.dragger(data.File_Name().c_str());
+  const Ombrel_Drag_Objects objects{&data,           &Query_Continue_Drag, &Give_Feedback,
+                                    &Offered_Formats, &Query_Get_Data,      &Get_Data};
+  desktop.dragger(&objects);
 }

@@ -9,10 +9,29 @@
 #include <vector>
 
 extern "C" {
-// The desktop's clipboard (OEM text, its length) and file drag (the file's
-// name as the engine names it; returns when the drag ends).
+// The drop objects of the drag under way (engine/query/stores/file_drop.h),
+// as the desktop's drag consults them; each call is handed `objects` back.
+// Results are the objects' own (S_OK 0, DRAGDROP_S_DROP, DV_E_FORMATETC …).
+typedef struct Ombrel_Drag_Objects {
+  void* objects;
+  // The drop source: escape pressed (-1 or 0) and the key state (MK_ flags);
+  // then the effect the target took (DROPEFFECT_ flags): whether the drag
+  // shows its own cursors (DRAGDROP_S_USEDEFAULTCURSORS when not).
+  int32_t (*query_continue_drag)(void* objects, int32_t escape_pressed, uint32_t key_state);
+  int32_t (*give_feedback)(void* objects, uint32_t effect);
+  // The formats the data object's enumerator lists, in its order (up to
+  // `capacity`); their count.
+  int32_t (*offered_formats)(void* objects, uint16_t* formats, int32_t capacity);
+  int32_t (*query_get_data)(void* objects, uint16_t format, uint32_t medium);
+  // *size: in the block's size, out the data's; the data is copied only when
+  // it fits.
+  int32_t (*get_data)(void* objects, uint16_t format, uint32_t medium, uint8_t* block, int32_t* size);
+} Ombrel_Drag_Objects;
+
+// The desktop's clipboard (OEM text, its length) and file drag (the drag's
+// drop objects, valid until it returns; returns when the drag ends).
 typedef void (*Ombrel_Clipboard_Setter)(const char* oem_text, int32_t length);
-typedef void (*Ombrel_File_Dragger)(const char* file_name);
+typedef void (*Ombrel_File_Dragger)(const Ombrel_Drag_Objects* drag);
 void Set_Desktop_Services(Ombrel_Clipboard_Setter clipboard, Ombrel_File_Dragger dragger);
 
 int32_t GlobalHandleToString(intptr_t handle, char* destination, int16_t count);

@@ -1,6 +1,10 @@
 // The engine reads PDF documents through the real module and text library.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/readers/sources/pdf_module.h"
@@ -51,6 +55,26 @@ TEST_F(EngineReadsPdfTest, SummaryIndexingDeliversTheMetadataPageFirst) {
 
 TEST_F(EngineReadsPdfTest, AFileThatIsNoPdfFailsToOpen) {
   EXPECT_EQ(Open("plain text", 51, 0, "BROKEN.PDF"), open_result::kCannotOpen);
+}
+
+// A host may end with documents still open: the process ends as it asked,
+// without the module's teardown calling into a text library already torn
+// down. The host here is a child of the test that opens and exits.
+TEST_F(EngineReadsPdfTest, AHostThatExitsWithADocumentOpenEndsAsItAsked) {
+  constexpr int kOpened = 7, kNotOpened = 8;
+  const std::string bytes = Pdf();
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool opened = Open(bytes, 51, 0, "REPORT.PDF") == open_result::kOpened && !Characters().empty();
+    std::exit(opened ? kOpened : kNotOpened);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "the host ended on signal " << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kOpened);
 }
 
 }  // namespace

@@ -49,6 +49,12 @@ const bool kSilenced = [] {
   return true;
 }();
 
+// The table is made as the library loads, not at its first call. A module
+// that loads the library while it is itself being made (the PDF module does)
+// is then torn down before it at exit, and closes the documents it still
+// holds in a table that still stands.
+const Library& kMadeAtLoad = Lib();
+
 std::int32_t New_Handle(Library& lib) {
   if (lib.next_handle <= 0) lib.next_handle = 1;  // never 0, never negative
   return lib.next_handle++;

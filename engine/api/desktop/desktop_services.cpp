@@ -2,23 +2,18 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDrag>
-#include <QMimeData>
-#include <QUrl>
-#include <QWidget>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWindow>
 #include <string>
 
 #include "codepage/codepage.h"
+#include "engine/api/desktop/x_file_drag.h"
 #include "engine/api/host_extras.h"
-#include "paths/paths.h"
 
 namespace brev::engine {
 namespace {
-
-Drag_Executor& Executor() {
-  static Drag_Executor executor = [](QDrag& drag, Qt::DropAction action) { drag.exec(action, action); };
-  return executor;
-}
 
 void Put_On_Clipboard(const char* oem_text, int32_t length) {
   const std::string oem(oem_text, static_cast<std::size_t>(length < 0 ? 0 : length));
@@ -26,23 +21,19 @@ void Put_On_Clipboard(const char* oem_text, int32_t length) {
   QApplication::clipboard()->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
-void Drag_File(const char* file_name) {
-  QWidget* source = QApplication::activeWindow();
-  auto* data = new QMimeData;
-  data->setUrls({QUrl::fromLocalFile(QString::fromStdString(paths::ToPosix(file_name)))});
-  QDrag drag(source != nullptr ? static_cast<QObject*>(source) : static_cast<QObject*>(qApp));
-  drag.setMimeData(data);
-  Executor()(drag, Qt::CopyAction);
+// The drag runs on the engine's objects (x_file_drag.h). The window it
+// began in saw the button go down but, the pointer being the drag's, not
+// come up: it is told so once the drag is over.
+void Drag_File(const Ombrel_Drag_Objects* objects) {
+  const QPointF pressed_at = QCursor::pos();
+  QPointer<QWindow> pressed_in = QGuiApplication::topLevelAt(pressed_at.toPoint());
+  if (!Run_X_File_Drag(*objects) || pressed_in.isNull()) return;
+  QCoreApplication::postEvent(pressed_in, new QMouseEvent(QEvent::MouseButtonRelease, pressed_in->mapFromGlobal(pressed_at),
+                                                          pressed_at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
 }  // namespace
 
 void Use_Desktop_Services() { ::Set_Desktop_Services(&Put_On_Clipboard, &Drag_File); }
-
-Drag_Executor Set_Drag_Executor(Drag_Executor executor) {
-  Drag_Executor previous = Executor();
-  Executor() = std::move(executor);
-  return previous;
-}
 
 }  // namespace brev::engine

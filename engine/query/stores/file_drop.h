@@ -1,7 +1,13 @@
 // The objects of a file drag: a format enumerator, the data object that
 // serves one file as a file drop (a DROPFILES block: a 20-byte header, the
 // 8-bit name and two NULs) and the drop source that decides, from the keys,
-// whether the drag goes on. The desktop's drag service consults them.
+// whether the drag goes on. BeginDragDrop makes them for each drag and hands
+// them to the desktop's drag (host_extras.h; on the X desktop
+// engine/api/desktop/x_file_drag.h), which offers drop targets the formats
+// the enumerator lists, answers each of their requests through
+// Query_Get_Data and Get_Data, asks the drop source at every key and pointer
+// event whether the drag goes on, drops or is cancelled, and shows its own
+// cursors as Give_Feedback asks.
 #pragma once
 
 #include <cstdint>
@@ -20,14 +26,22 @@ inline constexpr Result kBadFormat = static_cast<Result>(0x80040064);         //
 inline constexpr Result kAdviseNotSupported = static_cast<Result>(0x80040003);
 inline constexpr Result kDrop = 0x00040100;                                     // DRAGDROP_S_DROP
 inline constexpr Result kCancel = 0x00040101;                                   // DRAGDROP_S_CANCEL
-inline constexpr Result kDefaultCursors = 0x00040102;
+inline constexpr Result kDefaultCursors = 0x00040102;                           // DRAGDROP_S_USEDEFAULTCURSORS
 
 inline constexpr std::uint16_t kFileDropFormat = 15;  // CF_HDROP
 inline constexpr std::uint16_t kTextFormat = 1;       // CF_TEXT
 inline constexpr std::uint32_t kGlobalMedium = 1;     // TYMED_HGLOBAL
 inline constexpr std::uint32_t kContentAspect = 1;
-inline constexpr std::uint32_t kLeftButton = 1;       // MK_LBUTTON
+// The key state the drop source is asked with (MK_ flags).
+inline constexpr std::uint32_t kLeftButton = 0x01;
+inline constexpr std::uint32_t kRightButton = 0x02;
+inline constexpr std::uint32_t kShiftKey = 0x04;
+inline constexpr std::uint32_t kControlKey = 0x08;
+inline constexpr std::uint32_t kMiddleButton = 0x10;
+inline constexpr std::uint32_t kAltKey = 0x20;
 inline constexpr std::uint32_t kDirectionGet = 1, kDirectionSet = 2;
+// The effects a drop target may take (DROPEFFECT_).
+inline constexpr std::uint32_t kEffectNone = 0, kEffectCopy = 1;
 
 struct Format {
   std::uint16_t format = kFileDropFormat;

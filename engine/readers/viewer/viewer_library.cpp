@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "docviewer/viewer_interface.h"
 #include "engine/frame/errors.h"
@@ -82,7 +83,9 @@ void Fill_Display_Options(dv::Display_Options& options, bool indexing_run) {
   options.field56 = 1;
   options.field60 = 2;
   options.field64 = 2;
-  for (std::int32_t& margin : options.margins) margin = 1440;
+  // Each margin assigned in place: no reference binds to a packed field.
+  for (std::size_t side = 0; side < std::extent_v<decltype(dv::Display_Options::margins)>; ++side)
+    options.margins[side] = 1440;
   const std::int32_t size = Registry_Int("Draft FontSize", "10");
   options.font_size = size < 0 ? 10 : size;
   char font[33] = {};

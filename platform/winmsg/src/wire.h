@@ -40,8 +40,7 @@ enum class Query : uint32_t {
   kSetParent = 11,  // wparam: the new parent; result: 1 when set
 };
 
-#pragma pack(push, 1)
-struct RequestHeader {
+struct [[gnu::packed]] RequestHeader {
   uint32_t magic;
   uint8_t kind;
   uint8_t reserved[3];
@@ -56,18 +55,17 @@ static_assert(offsetof(RequestHeader, hwnd) == 8);
 static_assert(offsetof(RequestHeader, wparam) == 16);
 static_assert(offsetof(RequestHeader, data_length) == 32);
 
-struct ReplyHeader {
+struct [[gnu::packed]] ReplyHeader {
   int64_t result;
   uint32_t data_length;
 };
 static_assert(sizeof(ReplyHeader) == 12);
 
-struct ChildEntry {
+struct [[gnu::packed]] ChildEntry {
   int32_t hwnd;
   int64_t z_order;  // larger is nearer the top
 };
 static_assert(sizeof(ChildEntry) == 12);
-#pragma pack(pop)
 
 // Writes all bytes to a blocking descriptor; false on error.
 bool WriteAll(int fd, const void* data, std::size_t size);

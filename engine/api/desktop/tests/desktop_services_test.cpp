@@ -1,14 +1,15 @@
-// The clipboard text and the file drag through libombrel.so and the
-// desktop services of a Qt host (offscreen).
+// The clipboard text through libombrel.so and the desktop services of a Qt
+// host (offscreen), and the file drop as the desktop's drag hands it over.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDrag>
-#include <QMimeData>
-#include <QUrl>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/api/desktop/desktop_services.h"
+#include "engine/api/desktop/drop_targets.h"
 #include "engine/api/host_extras.h"
 #include "paths/paths.h"
 
@@ -58,22 +59,23 @@ TEST_F(DesktopTest, LinesBuiltOneByOneReachTheClipboardWhole) {
   EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("\xC3\xA9t\xC3\xA9\r\n"));
 }
 
-TEST_F(DesktopTest, ADragCarriesTheFilesUrlWithTheCopyAction) {
+// The file drop a target asks for arrives as the file's URL, its name as
+// the engine keeps it turned into the host's path.
+TEST(DropTargetsTest, AFileDropBlockBecomesTheFilesUrl) {
   paths::DriveMap map;
-  map.drives['D'] = paths::Drive{"/tmp", ""};
+  map.drives['D'] = paths::Drive{"/tmp/result files", ""};
   paths::SetDriveMap(map);
-  std::vector<QUrl> urls;
-  Qt::DropAction action = Qt::IgnoreAction;
-  const Drag_Executor previous = Set_Drag_Executor([&](QDrag& drag, Qt::DropAction asked) {
-    for (const QUrl& url : drag.mimeData()->urls()) urls.push_back(url);
-    action = asked;
-  });
-  BeginDragDrop("D:\\REPORT.TXT");
-  Set_Drag_Executor(previous);
+  std::string bytes(20, '\0');
+  bytes[0] = 20;  // the names' offset
+  bytes += "D:\\REPORT 1.TXT";
+  bytes.append(2, '\0');
+  std::vector<std::uint8_t> block(bytes.begin(), bytes.end());
+  const std::string list = x_drop::Uri_List(block);
   paths::ReloadDriveMap();
-  ASSERT_EQ(urls.size(), 1u);
-  EXPECT_EQ(urls[0].toLocalFile().toStdString(), "/tmp/REPORT.TXT");
-  EXPECT_EQ(action, Qt::CopyAction);
+  EXPECT_EQ(list, "file:///tmp/result%20files/REPORT%201.TXT\r\n");
+
+  block[16] = 1;  // names of 16-bit characters, which the data object never makes
+  EXPECT_EQ(x_drop::Uri_List(block), "");
 }
 
 }  // namespace

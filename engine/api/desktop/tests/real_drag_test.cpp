@@ -1,7 +1,10 @@
-// One real drag between two processes on an X server of its own (Xvfb): the
+// Real drags between two processes on an X server of their own (Xvfb): the
 // pointer, moved by xdotool, presses in the source window, whose press calls
-// BeginDragDrop, and is released over the target window, which reports what
-// it received.
+// BeginDragDrop, and is taken over the target window, a bare X client that
+// speaks the drag-and-drop protocol itself and writes down what the drag
+// offered and gave it. Each case then ends the drag as a user would: by
+// letting go, by pressing Ctrl or Shift (the drag drops at once), or by
+// pressing Escape with only the button held (the drag is cancelled).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +29,8 @@
 extern char** environ;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // A child process with the given extra environment; ended when it goes
 // (asked first, then killed).
@@ -53,7 +59,17 @@ class Child {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
-  bool Running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+  // Whether it ended of itself before the deadline.
+  bool Ends_Within(std::chrono::seconds limit) {
+    for (const Clock::time_point deadline = Clock::now() + limit; Clock::now() < deadline;) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = 0;
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
 
  private:
   pid_t pid_ = 0;
@@ -71,7 +87,27 @@ int WaitForWindow(const std::string& display, const std::string& title) {
   return Shell(display + " timeout 20 xdotool search --sync --name '" + title + "' >/dev/null");
 }
 
-TEST(RealDragTest, AFileDraggedFromTheEngineDropsIntoAnotherProcess) {
+// What the target wrote, once it has written its last line ("dropped" or
+// "left"), waiting 20 s at most.
+std::string Record_Of(const std::filesystem::path& out) {
+  std::string record;
+  for (const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20); Clock::now() < deadline;) {
+    record = Read(out);
+    if (record.ends_with("dropped\n") || record.ends_with("left\n")) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return record;
+}
+
+struct Drag_Case {
+  const char* name;
+  const char* over_target;  // xdotool's steps once the target has taken the drag in
+  bool drops;
+};
+
+class RealDragTest : public ::testing::TestWithParam<Drag_Case> {};
+
+TEST_P(RealDragTest, TheDragEndsAsTheDropSourceSays) {
   BREV_SKIP_UNLESS_INSTALLED("Xvfb");
   BREV_SKIP_UNLESS_INSTALLED("xdotool");
   brev::testsupport::TempDir temp;
@@ -84,26 +120,45 @@ TEST(RealDragTest, AFileDraggedFromTheEngineDropsIntoAnotherProcess) {
   const std::filesystem::path out = temp.path() / "dropped.txt";
   const std::vector<std::string> x = {"DISPLAY=" + server.Name(), "XAUTHORITY=" + server.AuthorityFile(),
                                       "QT_QPA_PLATFORM=xcb"};
-  Child target({DRAG_PEER, "target", out.string()}, x);
-  Child source({DRAG_PEER, "source", file.string()}, x);
+  Child target({DROP_PEER, out.string()}, x);
+  Child source({DRAG_PEER, file.string()}, x);
   // Each window takes its title once it is drawn.
   ASSERT_EQ(WaitForWindow(env, "^drop-target$"), 0);
   ASSERT_EQ(WaitForWindow(env, "^drag-source$"), 0);
 
   ASSERT_EQ(Shell(env + " xdotool mousemove 140 140 mousedown 1"), 0);
   ASSERT_EQ(WaitForWindow(env, "^drag-source dragging$"), 0);
-  // The pointer goes over at a hand's pace; the button is let go once the
-  // target has taken the drag in.
+  // The pointer goes over at a hand's pace; the drag is ended once the
+  // target has taken it in.
   std::string moves = env + " xdotool";
   for (int x_at = 160; x_at <= 440; x_at += 20) moves += " mousemove " + std::to_string(x_at) + " 140 sleep 0.05";
   ASSERT_EQ(Shell(moves), 0);
   ASSERT_EQ(WaitForWindow(env, "^drop-target entered$"), 0);
-  ASSERT_EQ(Shell(env + " xdotool mouseup 1"), 0);
-  for (int i = 0; i < 100 && Read(out).find("copy") == std::string::npos &&
-                  Read(out).find("other") == std::string::npos;
-       ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(Read(out), "file://" + file.string() + "\ncopy\n");
+  ASSERT_EQ(Shell(env + " xdotool " + GetParam().over_target), 0);
+
+  std::string offered, ending;
+  std::istringstream lines(Record_Of(out));
+  for (std::string line; std::getline(lines, line);) (line.starts_with("offered ") ? offered : ending) += line + "\n";
+  // The drag offers the file drop alone, as the desktop names it.
+  EXPECT_NE(offered.find("offered text/uri-list\n"), std::string::npos) << offered;
+  for (const char* text : {"text/plain", "UTF8_STRING", "STRING", "TEXT"})
+    EXPECT_EQ(offered.find(std::string("offered ") + text + "\n"), std::string::npos) << offered;
+  if (GetParam().drops) {
+    // A request of the file as text is refused; the file drop is served.
+    EXPECT_EQ(ending, "text refused refused\nuri-list file://" + file.string() + "\\r\\n\ndropped\n");
+  } else {
+    EXPECT_EQ(ending, "left\n");
+  }
+  // BeginDragDrop returned: the drag is over, the data taken or not.
+  EXPECT_TRUE(source.Ends_Within(std::chrono::seconds(20)));
+  Shell(env + " xdotool keyup ctrl keyup shift mouseup 1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, RealDragTest,
+                         ::testing::Values(Drag_Case{"LettingGo", "mouseup 1", true},
+                                           Drag_Case{"Control", "keydown ctrl", true},
+                                           Drag_Case{"Shift", "keydown shift", true},
+                                           Drag_Case{"Escape", "key Escape", false}),
+                         [](const ::testing::TestParamInfo<Drag_Case>& info) { return info.param.name; });
 
 }  // namespace

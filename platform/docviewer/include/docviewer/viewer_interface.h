@@ -47,8 +47,7 @@ inline constexpr std::uint32_t kViewerForwardLast = 5328;
 inline constexpr std::uint8_t kChunkParagraphEnd = 1;
 inline constexpr std::uint8_t kChunkLineEnd = 2;
 
-#pragma pack(push, 1)
-struct Creation_Record {
+struct [[gnu::packed]] Creation_Record {
   std::int32_t kind = 2;
   const char* settings_key = nullptr;  // the program's registry key for the viewer
   std::int32_t reserved1 = 0;
@@ -58,37 +57,39 @@ struct Creation_Record {
 static_assert(sizeof(Creation_Record) == 120 && offsetof(Creation_Record, settings_key) == 4 &&
               offsetof(Creation_Record, flags) == 16);
 
-struct Open_Block {
+struct [[gnu::packed]] Open_Block {
   const char* document_name = nullptr;  // NUL-terminated
   std::uint8_t reserved[80] = {};
 };
 static_assert(sizeof(Open_Block) == 88);
 
-struct Text_Chunk {
+struct [[gnu::packed]] Text_Chunk {
   std::int32_t offset = 0;  // of the first byte in the whole text
   std::int32_t length = 0;
   const std::uint8_t* bytes = nullptr;
 };
 static_assert(sizeof(Text_Chunk) == 16 && offsetof(Text_Chunk, bytes) == 8);
 
-struct Text_Access {
+struct [[gnu::packed]] Text_Access {
   std::int32_t mask = 0xFFFFFF;
   std::int32_t highlight_colour = 0xFF;
 };
 
 // The viewer's own position record.
-struct Position_Record {
+struct [[gnu::packed]] Position_Record {
   std::int32_t offset = 0;  // text offset at the top of the view
   std::int32_t at_end = 0;  // 1 when the view has reached the end of the document
 };
 
-struct Range_Record {
+struct [[gnu::packed]] Range_Record {
   std::int32_t start = 0;
   std::int32_t length = 0;
   std::int32_t flags = 0;
 };
 
-struct Display_Options {
+static_assert(sizeof(Text_Access) == 8 && sizeof(Position_Record) == 8 && sizeof(Range_Record) == 12);
+
+struct [[gnu::packed]] Display_Options {
   std::uint8_t reserved1[32] = {};
   std::int32_t field32 = 0;
   std::int32_t outside_runs36 = 0;
@@ -107,7 +108,6 @@ static_assert(sizeof(Display_Options) == 432 && offsetof(Display_Options, outsid
               offsetof(Display_Options, outside_runs44) == 44 && offsetof(Display_Options, field56) == 56 &&
               offsetof(Display_Options, margins) == 68 && offsetof(Display_Options, font_size) == 84 &&
               offsetof(Display_Options, font_name) == 88);
-#pragma pack(pop)
 
 using Notify_Callback = void (*)(const char* text);
 

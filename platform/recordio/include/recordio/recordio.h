@@ -39,9 +39,8 @@ enum {
   IO_DAM_SIZE = 256,
 };
 
-#pragma pack(push, 1)
 // The block as the programs and the library exchange it.
-typedef struct FileControlBlock {
+typedef struct __attribute__((packed)) FileControlBlock {
   char file_code[4];          // blank-padded file code, e.g. "AO  "
   char record[1536];          // the current record
   int32_t lib_int32;          // owned by the library
@@ -53,14 +52,13 @@ typedef struct FileControlBlock {
 } FileControlBlock;
 
 // Direct-access control block (a file's byte ranges).
-typedef struct DamControlBlock {
+typedef struct __attribute__((packed)) DamControlBlock {
   int16_t handle;
   char lib_text20[20];
   char lib_text200[200];
   int16_t lib_int16;
   char lib_text32[32];
 } DamControlBlock;
-#pragma pack(pop)
 
 #ifdef __cplusplus
 static_assert(sizeof(FileControlBlock) == 1752, "file control block is 1752 bytes");

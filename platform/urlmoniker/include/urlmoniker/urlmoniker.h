@@ -73,19 +73,20 @@ HGLOBAL GlobalStore(std::string bytes);
 const std::string* GlobalData(HGLOBAL handle);
 void GlobalFree(HGLOBAL handle);
 
-#pragma pack(push, 1)
-struct STGMEDIUM {
+struct [[gnu::packed]] STGMEDIUM {
   DWORD tymed = TYMED_NULL;
   HGLOBAL hGlobal = 0;
   uint32_t pUnkForRelease = 0;
 };
-struct SECURITY_ATTRIBUTES {
+struct [[gnu::packed]] SECURITY_ATTRIBUTES {
   DWORD nLength = 0;
   uint32_t lpSecurityDescriptor = 0;
   int32_t bInheritHandle = 0;
 };
 // Addresses in the record are 32-bit cells that carry handles or 0: the
-// record keeps the size that the browser and the protocols check.
+// record keeps the size that the browser and the protocols check. Every
+// field lies at its natural place, so the record is not packed (its IID, a
+// type with initialisers, could not be).
 struct BINDINFO {
   ULONG cbSize = 0;
   uint32_t szExtraInfo = 0;
@@ -102,8 +103,9 @@ struct BINDINFO {
   uint32_t pUnk = 0;
   DWORD dwReserved = 0;
 };
-#pragma pack(pop)
+static_assert(sizeof(STGMEDIUM) == 12 && sizeof(SECURITY_ATTRIBUTES) == 12);
 static_assert(sizeof(BINDINFO) == 84);
+static_assert(offsetof(BINDINFO, stgmedData) == 8 && offsetof(BINDINFO, securityAttributes) == 48);
 static_assert(offsetof(BINDINFO, grfBindInfoF) == 20 && offsetof(BINDINFO, dwCodePage) == 44 &&
               offsetof(BINDINFO, iid) == 60 && offsetof(BINDINFO, dwReserved) == 80);
 

@@ -22,8 +22,7 @@
 
 namespace brev::versioninfo {
 
-#pragma pack(push, 1)
-struct VS_FIXEDFILEINFO {
+struct [[gnu::packed]] VS_FIXEDFILEINFO {
   uint32_t dwSignature;     // 0xFEEF04BD
   uint32_t dwStrucVersion;  // 0x00010000
   uint32_t dwFileVersionMS;
@@ -38,7 +37,6 @@ struct VS_FIXEDFILEINFO {
   uint32_t dwFileDateMS;
   uint32_t dwFileDateLS;
 };
-#pragma pack(pop)
 static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
 
 inline constexpr uint32_t kFixedSignature = 0xFEEF04BD;

@@ -102,14 +102,13 @@ constexpr int INTERNET_SCHEME_HTTP = 3;
 constexpr int INTERNET_SCHEME_HTTPS = 4;
 constexpr int INTERNET_SCHEME_FILE = 5;
 
-#pragma pack(push, 1)
-struct FILETIME {
+struct [[gnu::packed]] FILETIME {
   DWORD dwLowDateTime;
   DWORD dwHighDateTime;
 };
 
 // The find data record as Windows lays it out (320 bytes with its tail).
-struct WIN32_FIND_DATAA {
+struct [[gnu::packed]] WIN32_FIND_DATAA {
   DWORD dwFileAttributes;
   FILETIME ftCreationTime;
   FILETIME ftLastAccessTime;
@@ -123,7 +122,7 @@ struct WIN32_FIND_DATAA {
   char tail_[2];
 };
 
-struct SYSTEMTIME {
+struct [[gnu::packed]] SYSTEMTIME {
   WORD wYear;
   WORD wMonth;
   WORD wDayOfWeek;
@@ -133,7 +132,6 @@ struct SYSTEMTIME {
   WORD wSecond;
   WORD wMilliseconds;
 };
-#pragma pack(pop)
 static_assert(sizeof(FILETIME) == 8);
 static_assert(sizeof(WIN32_FIND_DATAA) == 320);
 static_assert(offsetof(WIN32_FIND_DATAA, ftLastWriteTime) == 20);
