@@ -1,6 +1,7 @@
 #include "core/form_helpers.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 #include "core/data_dictionary.h"
 #include "core/record_layer.h"
@@ -15,12 +16,41 @@
 
 namespace brev::core {
 
+namespace {
+
+// A key or a click in one of the program's windows begins the user's next
+// action: the boxes it shows name unreachable records only when its own
+// reads found them so (ForgetUnreachableRecords). Keys and clicks in a
+// message box answer the message of the action that showed it.
+class UserActionWatch : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::KeyPress) && watched->isWidgetType() &&
+        qobject_cast<QMessageBox*>(static_cast<QWidget*>(watched)->window()) == nullptr)
+      ForgetUnreachableRecords();
+    return false;
+  }
+};
+
+}  // namespace
+
 void InstallFormServices() {
   SetMessageHandler([](const std::string& prompt, int buttons, const std::string& title) {
     return forms::MsgBox(prompt, buttons, title);
   });
   // The boxes windows show themselves name unreachable records as these do.
   forms::SetMessageCompletion(WithUnreachableRecordsNamed);
+  constexpr char kWatchName[] = "UserActionWatch";
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application != nullptr && application->findChild<QObject*>(kWatchName, Qt::FindDirectChildrenOnly) == nullptr) {
+    auto* watch = new UserActionWatch(application);
+    watch->setObjectName(kWatchName);
+    application->installEventFilter(watch);
+  }
   SetBeepHandler([] { QApplication::beep(); });
 }
 

@@ -10,10 +10,12 @@
 #include "core/field_at.h"
 #include "core/raw_date.h"
 #include "core/record_layer.h"
+#include "core/scope_exit.h"
 #include "core/session.h"
 #include "core/session_databases.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "core/record_files.h"
 
 namespace brev::core {
@@ -37,14 +39,14 @@ std::string DateText(const FieldValue& date) {
 }
 
 // Runs `read` with the blocks on the main connection, then gives them back
-// the connection they carried.
+// the connection they carried, also when a read that failed ends it.
 template <typename Read>
 void OnMainConnection(Read read) {
   int16_t current = 0;
   db_io_get_connection(current);
+  const ScopeExit given_back([current] { db_io_set_connection(current); });
   db_io_set_connection(MainConnection);
   read();
-  db_io_set_connection(current);
 }
 
 // Positions a movement file at the newest movement of the thing whose key
@@ -53,7 +55,7 @@ bool StartAtNewest(RecordFile file, const FieldDescriptor& date, const FieldDesc
   SetField(date, MaxKeyDate);
   SetField(time, std::string(kLatestTime));
   db_io_start(file, 0, 0, 1);
-  return db_io_erc == 0;
+  return RecordFound(file);
 }
 
 std::string DispositionText(const std::string& code) {
@@ -68,7 +70,7 @@ std::string DispositionText(const std::string& code) {
 std::string OfficerText(const std::string& officer) {
   SetField(AO_no, officer);
   db_io_read(kAo, 0, 0);
-  if (db_io_erc != 0) return TrimRight(officer);
+  if (!RecordFound(kAo)) return TrimRight(officer);
   return TrimRight(officer) + " - " + TrimRight(FieldText(AO_name));
 }
 
@@ -81,7 +83,7 @@ void FindBoxOf(const std::string& file_no, const std::string& part_no, const std
     SetField(BXCT_registration, registration_no);
     SetField(BXCT_database, database_name);
     db_io_read(kBxct, 0, 0);
-    if (db_io_erc == 0) box_no = FieldText(BXCT_box_no);
+    if (RecordFound(kBxct)) box_no = FieldText(BXCT_box_no);
   });
 }
 
@@ -91,21 +93,20 @@ std::string BoxText(const std::string& box, const std::string& disposition, Fiel
   OnMainConnection([&] {
     SetField(BOX_no, box);
     db_io_read(kBox, 0, 0);
-    found = db_io_erc == 0;
+    found = RecordFound(kBox);
   });
   if (!found) return DispositionText(disposition);
 
   std::string officer, space, place;
   std::string moved_box, kind;
-  int16_t status = 0;
+  bool moved_found = false;
   OnMainConnection([&] {
     SetField(BXMV_box_no, box);
-    StartAtNewest(kBxmv, BXMV_date, BXMV_time);
-    db_io_next(kBxmv, 0);
-    status = db_io_erc;
+    if (StartAtNewest(kBxmv, BXMV_date, BXMV_time)) db_io_next(kBxmv, 0);
+    moved_found = RecordFound(kBxmv);
   });
   moved_box = FieldText(BXMV_box_no);
-  if (moved_box == TrimRight(box) && status == 0) {
+  if (moved_box == TrimRight(box) && moved_found) {
     officer = FieldText(BXMV_ao_no);
     kind = FieldText(BXMV_kind);
     if (kind == "S") space = FieldText(BXMV_to);
@@ -144,10 +145,10 @@ void GetBoxLocationText(const std::string& database_name, std::string& text) {
   SetField(MOVE_date, std::string(" "));
   SetField(MOVE_time, std::string("    "));
   db_io_startRange(kMove, 0);
-  StartAtNewest(kMove, MOVE_date, MOVE_time);
-  db_io_next(kMove, 0);
+  if (StartAtNewest(kMove, MOVE_date, MOVE_time)) db_io_next(kMove, 0);
+  const bool moved = RecordFound(kMove);
   std::string officer = FieldText(MOVE_ao_no);
-  if (FieldText(MOVE_file_no) == file_no && db_io_erc == 0 && FieldText(MOVE_part_no) == part_no)
+  if (FieldText(MOVE_file_no) == file_no && moved && FieldText(MOVE_part_no) == part_no)
     since = Value(MOVE_date);
   else
     officer.clear();
@@ -174,7 +175,7 @@ void GetDocumentNowAtText(const std::string& database_name, std::string& text) {
   std::string officer;
   SetField(DOMV_docintno, internal_no);
   if (StartAtNewest(kDomv, DOMV_date, DOMV_time)) {
-    for (db_io_next(kDomv, 0); db_io_erc == 0 && FieldNumber(DOMV_docintno) == internal_no; db_io_next(kDomv, 0))
+    for (db_io_next(kDomv, 0); RecordFound(kDomv) && FieldNumber(DOMV_docintno) == internal_no; db_io_next(kDomv, 0))
       if (FieldText(DOMV_kind) == "M") {
         officer = FieldText(DOMV_to);
         since = Value(DOMV_date);
@@ -199,7 +200,7 @@ std::string GetFileLocationText() {
   SetField(MOVE_part_no, part_no);
   if (StartAtNewest(kMove, MOVE_date, MOVE_time)) {
     db_io_next(kMove, 0);
-    if (db_io_erc == 0 && SameText(FieldText(MOVE_file_no), file_no) && SameText(FieldText(MOVE_part_no), part_no))
+    if (RecordFound(kMove) && SameText(FieldText(MOVE_file_no), file_no) && SameText(FieldText(MOVE_part_no), part_no))
       answer = FieldText(MOVE_ao_no);
     db_io_endstart(kMove);
   }
@@ -211,7 +212,7 @@ std::string GetFileLocationText() {
   if (box.empty()) return answer;
   SetField(BOX_no, box);
   db_io_read(kBox, 0, 0);
-  return db_io_erc == 0 ? GetLatestBoxMovement() : std::string();
+  return RecordFound(kBox) ? GetLatestBoxMovement() : std::string();
 }
 
 std::string GetDocumentLocationText() {
@@ -219,7 +220,7 @@ std::string GetDocumentLocationText() {
     SetField(FILE_no, FieldText(DOCS_file_no));
     SetField(FILE_part_no, FieldText(DOCS_file_part_no));
     db_io_read(kFile, 0, 0);
-    return db_io_erc == 0 ? GetFileLocationText() : std::string();
+    return RecordFound(kFile) ? GetFileLocationText() : std::string();
   }
   std::string answer;
   const int32_t internal_no = FieldNumber(DOCS_internal_no);
@@ -227,8 +228,8 @@ std::string GetDocumentLocationText() {
   if (StartAtNewest(kDomv, DOMV_date, DOMV_time)) {
     db_io_next(kDomv, 0);
     int32_t moved = -1;
-    if (db_io_erc == 0) GetField(DOMV_docintno, moved);
-    if (db_io_erc == 0 && moved == internal_no) answer = FieldText(DOMV_to);
+    if (RecordFound(kDomv)) GetField(DOMV_docintno, moved);
+    if (moved == internal_no) answer = FieldText(DOMV_to);
     db_io_endstart(kDomv);
   }
   if (!IsBlank(answer)) return answer;
@@ -239,7 +240,7 @@ std::string GetDocumentLocationText() {
   if (box.empty()) return {};
   SetField(BOX_no, box);
   db_io_read(kBox, 0, 0);
-  return db_io_erc == 0 ? GetLatestBoxMovement() : std::string();
+  return RecordFound(kBox) ? GetLatestBoxMovement() : std::string();
 }
 
 int16_t ReadParentFile() {
@@ -257,7 +258,7 @@ std::string GetLatestBoxMovement() {
   if (!StartAtNewest(kBxmv, BXMV_date, BXMV_time)) return {};
   std::string answer;
   db_io_next(kBxmv, 0);
-  if (db_io_erc == 0 && SameText(FieldText(BXMV_box_no), box)) answer = FieldText(BXMV_ao_no);
+  if (RecordFound(kBxmv) && SameText(FieldText(BXMV_box_no), box)) answer = FieldText(BXMV_ao_no);
   db_io_endstart(kBxmv);
   return answer;
 }
@@ -283,7 +284,7 @@ std::string GetDocumentBoxNo(const std::string& registration_no) {
     SetField(BXCT_part_no, std::string(4, ' '));
     SetField(BXCT_database, database_name);
     db_io_read(kBxct, 0, 0);
-    if (db_io_erc == 0 && SameText(FieldText(BXCT_registration), registration_no))
+    if (RecordFound(kBxct) && SameText(FieldText(BXCT_registration), registration_no))
       answer = PadToLength(FieldText(BXCT_box_no), 20);
   });
   return answer;
@@ -302,7 +303,7 @@ std::string GetFileBoxNo(const std::string& file_no, const std::string& part_no)
     SetField(BXCT_database, std::string(10, ' '));
     db_io_start(kBxct, 0, 0, 1);
     db_io_next(kBxct, 0);
-    if (db_io_erc == 0 && SameText(FieldText(BXCT_part_no), part) && SameText(FieldText(BXCT_file_no), file_no))
+    if (RecordFound(kBxct) && SameText(FieldText(BXCT_part_no), part) && SameText(FieldText(BXCT_file_no), file_no))
       answer = PadToLength(FieldText(BXCT_box_no), 20);
     db_io_endstart(kBxct);
   });
@@ -318,7 +319,7 @@ void GetOtherBoxContent(int32_t box_internal_no, std::string& text) {
     SetField(CONT_internal_no, std::string(number));
     SetField(kContSequence, std::string("001"));
     db_io_start(kCont, 0, 0, 1);
-    for (db_io_next(kCont, 0); db_io_erc == 0; db_io_next(kCont, 0)) {
+    for (db_io_next(kCont, 0); RecordFound(kCont); db_io_next(kCont, 0)) {
       if (FieldNumber(CONT_internal_no) != box_internal_no) break;
       text += FieldText(CONT_text);
     }
@@ -342,7 +343,7 @@ bool GetBoxContentText(const std::string& content_number, int16_t length, std::s
     db_io_read(kCont, 0, 0);
     // The number read back is compared as a number: the caller may pass it
     // with leading zeros.
-    if (db_io_erc == 0 && FieldNumber(CONT_internal_no) == number) text = TrimRight(FieldText(CONT_text));
+    if (RecordFound(kCont) && FieldNumber(CONT_internal_no) == number) text = TrimRight(FieldText(CONT_text));
     if (length != 0 && text.size() >= static_cast<size_t>(length)) text.resize(static_cast<size_t>(length));
     done = true;
   } catch (const std::exception&) {
@@ -357,7 +358,7 @@ std::string GetRecCenterSpace(const std::string& space_no) {
   OnMainConnection([&] {
     SetField(SPCE_no, space_no);
     db_io_read(kSpce, 0, 0);
-    if (db_io_erc == 0) answer = FieldText(SPCE_rc_code);
+    if (RecordFound(kSpce)) answer = FieldText(SPCE_rc_code);
   });
   return answer;
 }

@@ -9,7 +9,9 @@
 #include "core/field_access.h"
 #include "core/record_layer.h"
 #include "core/rights.h"
+#include "core/scope_exit.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "core/record_files.h"
 
 namespace brev::core {
@@ -143,9 +145,12 @@ int16_t GetLastPartNo(const std::string& file_no, std::string& part_no) {
   SetField(FILE_part_no, std::string("9999"));
   db_io_start(kFile, 0, 0, 2);
   db_io_prev(kFile, 0);
-  const bool found = db_io_erc == 0 && SameText(FieldText(FILE_no), file_no);
+  bool found = false;
+  {
+    const ScopeExit end_scan([] { db_io_endstart(kFile); });
+    found = RecordFound(kFile) && SameText(FieldText(FILE_no), file_no);
+  }
   if (found) part_no = PadToLength(FieldText(FILE_part_no), 4);
-  db_io_endstart(kFile);
   return found ? -1 : 0;
 }
 

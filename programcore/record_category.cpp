@@ -6,6 +6,7 @@
 #include "core/field_access.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 
 namespace brev::core {
 namespace {
@@ -15,7 +16,7 @@ bool ReadTerm(const std::string& term) {
   core::ClearRecordBuffer(kKwth);
   core::SetField(KWTH_term, term);
   core::db_io_read(kKwth, 1, 0);
-  return core::db_io_erc == 0;
+  return core::RecordFound(kKwth);
 }
 
 }  // namespace

@@ -172,22 +172,22 @@ void db_io_close(RecordFile file) {
   NoteIndexFile(file, false);
 }
 void db_io_read(RecordFile file, int16_t key, int16_t lock) {
-  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return io_read(b, key, lock); }));
+  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return g_record_calls.read(b, key, lock); }));
 }
 void db_io_find(RecordFile file, int16_t key) {
-  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return io_find(b, key); }));
+  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return g_record_calls.find(b, key); }));
 }
 void db_io_start(RecordFile file, int16_t key, int16_t value, int16_t flags) {
-  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return io_start(b, key, value, flags); }));
+  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return g_record_calls.start(b, key, value, flags); }));
 }
 void db_io_startRange(RecordFile file, int16_t key) {
   db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return io_startRange(b, key); }));
 }
 void db_io_next(RecordFile file, int16_t key) {
-  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return io_next(b, key); }));
+  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return g_record_calls.next(b, key); }));
 }
 void db_io_prev(RecordFile file, int16_t key) {
-  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return io_prev(b, key); }));
+  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return g_record_calls.prev(b, key); }));
 }
 void db_io_endstart(RecordFile file) { db_io_erc = Noted(OnBlock(file, io_endstart)); }
 void db_io_keys(RecordFile file, int16_t key, const std::function<void(std::string_view key, int32_t bookmark)>& each) {
@@ -196,7 +196,7 @@ void db_io_keys(RecordFile file, int16_t key, const std::function<void(std::stri
     (*static_cast<const Each*>(context))(std::string_view(bytes, static_cast<size_t>(length)), bookmark);
     return 0;
   };
-  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return io_keys(b, key, visit, const_cast<Each*>(&each)); }));
+  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return g_record_calls.keys(b, key, visit, const_cast<Each*>(&each)); }));
 }
 void db_io_readAhead(RecordFile file, int16_t key, int16_t count,
                      const std::function<bool(int16_t i, char* record)>& set_key) {
@@ -214,7 +214,7 @@ void db_io_get_bookmark(RecordFile file, int32_t& bookmark) {
   db_io_erc = Noted(OnBlock(file, [&](FileControlBlock* b) { return io_get_bookmark(b, &bookmark); }));
 }
 void db_io_readrec(RecordFile file, int32_t& bookmark, int16_t lock) {
-  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return io_readrec(b, &bookmark, lock); }));
+  db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return g_record_calls.readrec(b, &bookmark, lock); }));
 }
 void db_io_rewrec(RecordFile file, int32_t& bookmark) {
   db_io_erc = Reached(OnBlock(file, [&](FileControlBlock* b) { return io_rewrec(b, &bookmark); }));
@@ -294,6 +294,7 @@ int16_t db_io_KeepSignOn() { return Reached(io_KeepSignOn()); }
 void db_io_installHook(int16_t mode) { db_io_erc = Noted(io_installHook(mode)); }
 
 bool db_io_records_unreachable() { return g_records_unreachable; }
+void ForgetUnreachableRecords() { g_records_unreachable = false; }
 
 std::string db_io_open_failure() {
   char reason[600] = "";

@@ -14,6 +14,7 @@
 #include "core/session.h"
 #include "core/session_databases.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "core/record_files.h"
 
 namespace brev::core {
@@ -199,9 +200,10 @@ bool DocumentRestricted(const SecurityList& own, const SecurityCodeTableSet& tab
     SetField(FILE_no, FieldText(DOCS_file_no));
     SetField(FILE_part_no, FieldText(DOCS_file_part_no));
     db_io_read(kFile, 0, 0);
-    if (db_io_erc == 0 && folder_restricted()) return true;
-    // A folder that exists but cannot be read may be one the user must not see.
-    if (db_io_erc != 0 && db_io_erc != IO_NOT_FOUND) return true;
+    // A folder that cannot be read may be one the user must not see: the
+    // test ends there (core::RecordReadError), and nothing of the document
+    // is shown, nor is it told as one that is not there.
+    if (RecordFound(kFile) && folder_restricted()) return true;
   }
   return RecordRestricted(DocumentRule(), own, tables, global);
 }

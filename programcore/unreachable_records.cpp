@@ -32,6 +32,12 @@ RecordReadError::RecordReadError(RecordFile file, int16_t status)
     : std::runtime_error("Error #" + std::to_string(status) + " while reading " +
                          std::string(layouts::RecordFileRowOf(file).code) + " rec.") {}
 
+bool RecordFound(RecordFile file) {
+  if (db_io_erc == 0) return true;
+  if (NoSuchRecord(db_io_erc)) return false;
+  throw RecordReadError(file, db_io_erc);
+}
+
 std::string WithUnreachableRecordsNamed(const std::string& message) {
   if (!db_io_records_unreachable()) return message;
   const std::string reason = UnreachableReason();

@@ -22,6 +22,11 @@ namespace brev::launcher {
 namespace {
 
 std::chrono::milliseconds g_wait_limit{60000};
+// The module whose window a start waits for, and whether it told the
+// launcher meanwhile that it ended (a program that cannot start says why
+// and ends): the wait ends with it, and a new start may run at once.
+int g_awaited_module = -1;
+bool g_awaited_module_ended = false;
 std::function<void(const std::string&)> g_registrar = [](const std::string& name) { WriteAppIdxInst(name.c_str()); };
 bool g_start_in_progress = false;
 
@@ -190,10 +195,14 @@ void StartModule(int index) {
     core::LoadCodeSwitches(SecurityLevel);
     if (!HasSwitch(index)) return;
     const auto until = std::chrono::steady_clock::now() + g_wait_limit;
-    while (!IsModuleRunning(index) && std::chrono::steady_clock::now() < until) {
+    g_awaited_module = index;
+    g_awaited_module_ended = false;
+    while (!IsModuleRunning(index) && !g_awaited_module_ended && std::chrono::steady_clock::now() < until) {
       forms::DoEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    g_awaited_module = -1;
+    if (g_awaited_module_ended) return;  // nothing of it runs to be marked
     MarkActiveApp(index);
     const std::string name = "AppIdxInst" + TwoDigits(index);
     core::TraceMsg(name);
@@ -263,6 +272,7 @@ void HandleModuleMessage(winmsg::MessageHook::Event& event) {
     case winmsg::USER_MSG_CLOSE:
       core::TraceMsg("USER_MSG_CLOSE Start");
       if (module_index) {
+        if (index == g_awaited_module) g_awaited_module_ended = true;
         if (index == 16 || index == 17 || index == 23) core::db_io_open_keep(kMatr, "");
         UnMarkActiveApp(index);
         UpdateModuleButton(index, true);

@@ -67,8 +67,15 @@ bool VerifyUserPassword(const std::string& typed) {
     return field.find('\x01') == std::string::npos && core::PasswordStore::Normalise(typed).empty();
   }
   if (core::PasswordStore::Normalise(field) != core::PasswordStore::Normalise(typed)) return false;
-  // First sign-on since the store came: move the password into it.
-  if (StoreUserPassword(typed)) {
+  // First sign-on since the store came: move the password into it. A store
+  // that refuses the move leaves the password where it is, for the next
+  // sign-on to move: the user typed it rightly.
+  bool moved = false;
+  try {
+    moved = StoreUserPassword(typed);
+  } catch (const recordio::PasswordStoreUnreachable&) {
+  }
+  if (moved) {
     core::SetField(core::UID_user_id, user);
     core::db_io_read(kUid, 0, 2);
     if (core::db_io_erc == 0) {
@@ -96,6 +103,8 @@ bool StoreUserPassword(const std::string& password) {
     auto store = OpenStore(true);
     if (!store) return false;
     store->Set(UserIdOfRecord(), password);
+  } catch (const recordio::PasswordStoreUnreachable&) {
+    throw;  // the store's refusal, with its reason, is the caller's to tell
   } catch (const std::exception&) {
     return false;
   }

@@ -43,25 +43,26 @@ inline bool ClickToType(const Desktop& desktop, const std::string& form, const s
          WaitFor([&] { return desktop.Ask(program, "FOCUS") == form + "|" + control + "|" + index; });
 }
 
-// Waits for a message box of the search program whose text holds `text` to
-// be the active window, gives it the keys and waits until it is gone;
-// `said`, where given, takes the box's texts.
+// Waits for a message box of the program (the search program unless named)
+// whose text holds `text` to be the active window, gives it the keys and
+// waits until it is gone; `said`, where given, takes the box's texts.
 inline void KeysToMessage(const Desktop& desktop, const std::string& text, const std::string& keys,
-                          std::string* said = nullptr) {
+                          std::string* said = nullptr, const std::string& program = kSearch) {
   std::string texts;
-  const auto shown = [&] { return (texts = desktop.Ask(kSearch, "TEXTS")).find(text) != std::string::npos; };
-  ASSERT_TRUE(WaitFor([&] { return shown() && desktop.Ask(kSearch, "ACTIVE").starts_with("QMessageBox|"); }))
-      << text << "\nactive: " << desktop.Ask(kSearch, "ACTIVE") << "\n" << Dump(desktop, kSearch);
+  const auto shown = [&] { return (texts = desktop.Ask(program, "TEXTS")).find(text) != std::string::npos; };
+  ASSERT_TRUE(WaitFor([&] { return shown() && desktop.Ask(program, "ACTIVE").starts_with("QMessageBox|"); }))
+      << text << "\nactive: " << desktop.Ask(program, "ACTIVE") << "\n" << Dump(desktop, program);
   if (said != nullptr) *said = texts;
   // The layout check of a window that is no form: its title shows whole.
-  EXPECT_EQ(desktop.Ask(kSearch, "LAYOUT|"), "0\n") << text;
+  EXPECT_EQ(desktop.Ask(program, "LAYOUT|"), "0\n") << text;
   desktop.Keys(keys);
-  ASSERT_TRUE(WaitFor([&] { return !shown(); })) << text << " stays after " << keys << "\n" << Dump(desktop, kSearch);
+  ASSERT_TRUE(WaitFor([&] { return !shown(); })) << text << " stays after " << keys << "\n" << Dump(desktop, program);
 }
 
 // The same, answered OK.
-inline void AnswerMessage(const Desktop& desktop, const std::string& text, std::string* said = nullptr) {
-  KeysToMessage(desktop, text, "Return", said);
+inline void AnswerMessage(const Desktop& desktop, const std::string& text, std::string* said = nullptr,
+                          const std::string& program = kSearch) {
+  KeysToMessage(desktop, text, "Return", said, program);
 }
 
 // Types the file's name into the file dialog once it takes the keys, and
@@ -184,13 +185,19 @@ inline void SubmitLogin(Desktop& desktop, const std::string& user, const std::st
   ASSERT_TRUE(desktop.ClickControl(kLauncher, "login", "ok")) << Dump(desktop, kLauncher);
 }
 
-// The login form filled in as a user does, then the launcher's Search button.
-inline void SignOnAndStartSearch(Desktop& desktop, const std::string& user, const std::string& password,
-                                 const std::string& database = "GENERAL") {
+// The login form filled in as a user does: the launcher's main window shows.
+inline void SignOn(Desktop& desktop, const std::string& user, const std::string& password,
+                   const std::string& database = "GENERAL") {
   ASSERT_NO_FATAL_FAILURE(SubmitLogin(desktop, user, password, database));
   ASSERT_TRUE(desktop.WaitForForm(kLauncher, "Brevwin")) << Dump(desktop, kLauncher);
   EXPECT_EQ(desktop.Ask(kLauncher, "LAYOUT|Brevwin"), "0\n") << "the module buttons show their pictures and captions";
   EXPECT_EQ(desktop.Ask(kLauncher, "TEXTS").find("wave audio"), std::string::npos) << "no sound box at sign-on";
+}
+
+// The same, then the launcher's Search button.
+inline void SignOnAndStartSearch(Desktop& desktop, const std::string& user, const std::string& password,
+                                 const std::string& database = "GENERAL") {
+  ASSERT_NO_FATAL_FAILURE(SignOn(desktop, user, password, database));
   ASSERT_TRUE(desktop.ClickControl(kLauncher, "Brevwin", "Toolbar", "0"));
   ASSERT_TRUE(WaitFor([&] { return desktop.ProgramServes(kSearch); })) << Dump(desktop, kLauncher);
   ASSERT_TRUE(desktop.WaitForForm(kSearch, "SearchMenu")) << Dump(desktop, kSearch);

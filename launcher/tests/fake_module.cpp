@@ -67,6 +67,17 @@ int main() {
     std::fprintf(stderr, "fake module: no window in session %s\n", std::getenv("BREVWIN_SESSION"));
     return 1;
   }
+  // Told to fail at its start (FAKE_MODULE_REFUSED in the session), it ends
+  // before its window is known, telling the launcher, as the search program
+  // does when its records cannot be reached.
+  char refused[1];
+  short refused_length = 0;
+  if (ipc_read_cap("FAKE_MODULE_REFUSED", refused, sizeof refused, &refused_length) == IPC_OK) {
+    Note("refused");
+    SendMessage(Launcher(), USER_MSG_CLOSE, 0, 0);
+    DestroyWindow(window);
+    return 1;
+  }
   unsigned char bytes[4];
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>((static_cast<uint32_t>(window) >> (8 * i)) & 0xFF);
   ipc_write("hWndSRCH", bytes, 4);

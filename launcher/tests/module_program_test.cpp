@@ -110,6 +110,33 @@ TEST_F(ModuleProgram, StartHideShowAndCloseWithTheLauncher) {
   EXPECT_EQ(ConnectionSum, 1) << "unmarked once, though told twice";
 }
 
+// A module that ends before its window shows, telling the launcher (the
+// search program when the server turns it away): the start ends with it,
+// long before the wait would, nothing of it is marked, and the next start
+// runs at once.
+TEST_F(ModuleProgram, AModuleThatEndsAtItsStartEndsTheWaitForIt) {
+  if (!testsupport::InFreshProcess()) return;
+  SetModuleWaitLimit(std::chrono::seconds(120));
+  SignOn();
+  ASSERT_EQ(SignedOn, 1) << ::testing::PrintToString(messages_.Prompts());
+  Brevwin& main = *LoadedBrevwin();
+  main.Show();
+  WriteValue("FAKE_MODULE_REFUSED", "Y");
+  const auto started = std::chrono::steady_clock::now();
+  StartApplication(0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60)) << "the start waited on";
+  EXPECT_EQ(Value("FAKE_MODULE"), "refused;");
+  EXPECT_FALSE(IsModuleRunning(0));
+  EXPECT_FALSE(main.ButtonMarked(0));
+  EXPECT_EQ(ConnectionSum, 1);
+  EXPECT_TRUE(registered_.empty());
+
+  RemoveValue("FAKE_MODULE_REFUSED");
+  StartApplication(0);
+  EXPECT_TRUE(IsModuleRunning(0)) << Value("FAKE_MODULE");
+  EXPECT_EQ(Value("FAKE_MODULE"), "started;");  // the log of the program started anew
+}
+
 // An unexpected failure inside a start is reported with the procedure's
 // name and ends that start only: the next start runs.
 TEST_F(ModuleProgram, AFailureInsideAStartIsReportedAndTheNextStartRuns) {

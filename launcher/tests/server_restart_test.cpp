@@ -63,8 +63,18 @@ class ServerRestartUnderUsers : public ::testing::Test {
     }
   }
 
-  // A case that failed while its server was stopped leaves it running for the next.
-  void TearDown() override { server_->Start(); }
+  // A case that failed while its server was stopped leaves it running for the
+  // next, with the server's own number of sessions.
+  void TearDown() override {
+    server_->Start();
+    if (!max_connections_set_) return;
+    try {
+      database_->Command("ALTER SYSTEM RESET max_connections");
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << error.what();
+    }
+    Restart();
+  }
 
   // The cluster lives as long as the test program: each test's roles are its own.
   std::string Role(int n) const { return "brevrestart" + std::to_string(test_) + "_" + std::to_string(n); }
@@ -113,8 +123,22 @@ class ServerRestartUnderUsers : public ::testing::Test {
     return {fields[0], fields[1], fields[2].substr(0, fields[2].find('|'))};
   }
 
+  // The server's max_connections, in force from its restart.
+  void SetMaxConnections(int sessions) {
+    max_connections_set_ = true;
+    database_->Command("ALTER SYSTEM SET max_connections = " + std::to_string(sessions));
+    Restart();
+  }
+  // The server's superuser_reserved_connections.
+  int ReservedSessions() const {
+    std::string reserved = database_->Query("SHOW superuser_reserved_connections");
+    reserved.pop_back();  // the value's "|"
+    return std::stoi(reserved);
+  }
+
   inline static std::unique_ptr<PrivatePgServer> server_;
   inline static int tests_ = 0;
+  bool max_connections_set_ = false;
   int test_ = ++tests_;
   testsupport::TempDir dir_;
   std::unique_ptr<PgTestDatabase> database_;
@@ -380,6 +404,10 @@ TEST_F(ServerRestartUnderUsers, APasswordStoreTheServerRefusesCountsNoTry) {
   EXPECT_EQ(officer->Wait(), 0) << officer->Output();
 }
 
+// The word list of Search by Text after a search that did not complete: its
+// heading, then the one line that says so.
+const std::vector<std::string> kSearchDidNotComplete = {"Word\tHits\t", "Search did not complete\t\t"};
+
 // Waits for a message box of the search program that names `named`,
 // answers it OK and returns the texts it showed.
 std::string AnswerMessageNaming(const road::Desktop& desktop, const std::string& named) {
@@ -482,10 +510,13 @@ TEST_F(ServerRestartUnderUsers, OpenWindowsNameTheServerWhenItGoesAway) {
   const std::string sorted = AnswerMessageNaming(admin, named);
   EXPECT_NE(sorted.find("Error #94 while reading COMP rec."), std::string::npos) << sorted;
   EXPECT_EQ(admin.Rows(road::kSearch, "frmSearch", "lstHitList").size(), 1u) << "no hit is listed";
+  // Nor is the find's final count left over the empty list.
+  EXPECT_EQ(admin.Rows(road::kSearch, "frmSearch", "lstDisplay"), kSearchDidNotComplete)
+      << road::Dump(admin, road::kSearch);
   ASSERT_TRUE(admin.ClickControl(road::kSearch, "frmSearch", "cmdall", "0"));
   const std::string searched = AnswerMessageNaming(admin, named);
   EXPECT_NE(searched.find("Error reading CONF. record. Erc = 94"), std::string::npos) << searched;
-  EXPECT_LT(road::RowStartingWith(admin.Rows(road::kSearch, "frmSearch", "lstDisplay"), "Final Result:"), 0)
+  EXPECT_EQ(admin.Rows(road::kSearch, "frmSearch", "lstDisplay"), kSearchDidNotComplete)
       << road::Dump(admin, road::kSearch);
   ASSERT_TRUE(server_->Start());
   ASSERT_TRUE(admin.ClickControl(road::kSearch, "frmSearch", "cmdall", "2"));  // Close
@@ -511,6 +542,176 @@ TEST_F(ServerRestartUnderUsers, OpenWindowsNameTheServerWhenItGoesAway) {
   EXPECT_NE(attached.find("Error #94 while reading ATTS rec."), std::string::npos) << attached;
   EXPECT_TRUE(road::WaitFor([&] { return !admin.WaitForForm(road::kSearch, "frmAttMaint", 0); }))
       << "an empty Attachment List stays open\n" << road::Dump(admin, road::kSearch);
+}
+
+// The search program started while the server turns it away (the login role
+// at its connection limit): it says why in a box, the server's own reason as
+// the log-in form gives it, and ends; once the server serves it, the
+// launcher's Search starts it.
+TEST_F(ServerRestartUnderUsers, ASearchProgramTheServerTurnsAwaySaysWhy) {
+  road::Desktop officer(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(1));
+  ASSERT_TRUE(officer.laid_out()) << officer.layout_log();
+  ASSERT_NO_FATAL_FAILURE(road::SignOn(officer, "OFFICER", "officer7"));
+  std::string sessions = database_->Query("SELECT count(*) FROM pg_stat_activity WHERE usename = '" + Role(1) + "'");
+  sessions.pop_back();  // the value's "|"
+  database_->Command("ALTER ROLE " + Role(1) + " CONNECTION LIMIT " + sessions);
+
+  ASSERT_TRUE(officer.ClickControl(road::kLauncher, "Brevwin", "Toolbar", "0"));
+  std::string said;
+  ASSERT_NO_FATAL_FAILURE(road::AnswerMessage(officer, "too many connections for role", &said));
+  EXPECT_NE(said.find("records server " + server_->address()), std::string::npos) << said;
+  EXPECT_NE(said.find("Erc = 94"), std::string::npos) << said;
+  EXPECT_TRUE(road::WaitFor([&] { return !SearchProgramRuns(officer); })) << road::Dump(officer, road::kSearch);
+
+  database_->Command("ALTER ROLE " + Role(1) + " CONNECTION LIMIT -1");
+  ASSERT_TRUE(officer.ClickControl(road::kLauncher, "Brevwin", "Toolbar", "0"));
+  EXPECT_TRUE(officer.WaitForForm(road::kSearch, "SearchMenu")) << road::Dump(officer, road::kSearch);
+}
+
+// The README's sizing rule: an administrator's own sessions (psql, a
+// monitoring agent) take ordinary slots first, the reserved ones only once
+// the ordinary are taken. With max_connections at 3 x N + 1 plus the
+// reserved slots for one workstation, three such sessions leave the search
+// program no slot, and it says so with the server's reason; with them
+// counted in, the workstation's three sessions beside them all work.
+TEST_F(ServerRestartUnderUsers, AnAdministratorsOwnSessionsTakeOrdinarySlotsFirst) {
+  constexpr int kWorkstations = 1, kAdministratorSessions = 3;
+  road::Desktop officer(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(1));
+  ASSERT_TRUE(officer.laid_out()) << officer.layout_log();
+  const int without_administrators = kSessionsOfAWorkstation * kWorkstations + 1 + ReservedSessions();
+  struct AdministratorSessions {
+    std::vector<PGconn*> held;
+    ~AdministratorSessions() { Close(); }
+    void Close() {
+      for (PGconn* conn : held) PQfinish(conn);
+      held.clear();
+    }
+  } psql;
+  const auto open_administrator_sessions = [&] {
+    for (int n = 0; n < kAdministratorSessions; ++n) {
+      psql.held.push_back(database_->Connect());
+      ASSERT_EQ(PQstatus(psql.held.back()), CONNECTION_OK) << PQerrorMessage(psql.held.back());
+    }
+  };
+
+  ASSERT_NO_FATAL_FAILURE(SetMaxConnections(without_administrators));
+  ASSERT_NO_FATAL_FAILURE(road::SignOn(officer, "OFFICER", "officer7"));
+  ASSERT_NO_FATAL_FAILURE(open_administrator_sessions());
+  ASSERT_TRUE(officer.ClickControl(road::kLauncher, "Brevwin", "Toolbar", "0"));
+  std::string said;
+  ASSERT_NO_FATAL_FAILURE(road::AnswerMessage(officer, "remaining connection slots are reserved", &said));
+  EXPECT_NE(said.find("records server " + server_->address()), std::string::npos) << said;
+  EXPECT_TRUE(road::WaitFor([&] { return !SearchProgramRuns(officer); })) << road::Dump(officer, road::kSearch);
+
+  psql.Close();
+  ASSERT_NO_FATAL_FAILURE(SetMaxConnections(without_administrators + kAdministratorSessions));
+  ASSERT_NO_FATAL_FAILURE(open_administrator_sessions());
+  ASSERT_TRUE(officer.ClickControl(road::kLauncher, "Brevwin", "Toolbar", "0"));
+  ASSERT_TRUE(officer.WaitForForm(road::kSearch, "SearchMenu")) << road::Dump(officer, road::kSearch);
+  EXPECT_GT(road::TextSearchHits(officer, road::kIndexedWord).size(), 1u) << road::Dump(officer, road::kSearch);
+}
+
+// Search by Text whose hits cannot be read (their attachments' table held by
+// another session past the lock wait): the failure is told, and the window
+// does not keep the find's final count over an empty hit list: its word
+// list says the search did not complete. Searched again once the table is
+// free, it lists the hits under their counts.
+TEST_F(ServerRestartUnderUsers, HitsThatCannotBeReadLeaveNoFinalCountOverAnEmptyList) {
+  road::Desktop admin(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(1));
+  ASSERT_TRUE(admin.laid_out()) << admin.layout_log();
+  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(admin, "ADMIN", "records1"));
+  ASSERT_TRUE(road::OpenTextSearch(admin)) << road::Dump(admin, road::kSearch);
+  ASSERT_GT(road::SearchInOpenWindow(admin, road::kIndexedWord).size(), 1u) << road::Dump(admin, road::kSearch);
+  {
+    const TableHeldElsewhere held(*database_, "gen_atts");
+    ASSERT_TRUE(held.held()) << held.error();
+    ASSERT_TRUE(admin.ClickControl(road::kSearch, "frmSearch", "cmdall", "0"));
+    ASSERT_NO_FATAL_FAILURE(road::AnswerMessage(admin, "while reading ATTS rec."));
+  }
+  EXPECT_EQ(admin.Rows(road::kSearch, "frmSearch", "lstHitList").size(), 1u) << road::Dump(admin, road::kSearch);
+  EXPECT_EQ(admin.Rows(road::kSearch, "frmSearch", "lstDisplay"), kSearchDidNotComplete)
+      << road::Dump(admin, road::kSearch);
+  EXPECT_GT(road::SearchInOpenWindow(admin, road::kIndexedWord).size(), 1u) << road::Dump(admin, road::kSearch);
+}
+
+// Change Password when the store refuses the new password after the old one
+// was checked (the user's row held by another session past the lock wait):
+// the box gives the server's reason, as a refused check of the old password
+// does; the old password stays, and the window waits for another try.
+TEST_F(ServerRestartUnderUsers, AChangeOfPasswordTheStoreRefusesSaysWhy) {
+  road::Desktop officer(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(1));
+  ASSERT_TRUE(officer.laid_out()) << officer.layout_log();
+  ASSERT_NO_FATAL_FAILURE(road::SignOn(officer, "OFFICER", "officer7"));
+  const std::string stored_hash = "SELECT hash FROM brevwin_passwords WHERE user_id = 'OFFICER'";
+  const std::string before = database_->Query(stored_hash);
+  ASSERT_FALSE(before.empty());
+
+  ASSERT_TRUE(officer.PickMenu(road::kLauncher, "Brevwin", "mnuSignon", "OnChangePassword"));
+  ASSERT_TRUE(officer.WaitForForm(road::kLauncher, "ChangePassword")) << road::Dump(officer, road::kLauncher);
+  for (const auto& [box, text] : {std::pair{"Password2", "officer7"}, {"NewPassword2", "harbour9"},
+                                  {"ConfirmPassword2", "harbour9"}}) {
+    ASSERT_TRUE(road::ClickToType(officer, "ChangePassword", box, "", road::kLauncher))
+        << officer.Ask(road::kLauncher, "FOCUS");
+    officer.Type(text);
+  }
+  std::string said;
+  {
+    // Reads of the row go on; its change waits on the other session.
+    const TableHeldElsewhere held(*database_, "brevwin_passwords", "EXCLUSIVE");
+    ASSERT_TRUE(held.held()) << held.error();
+    ASSERT_TRUE(officer.ClickControl(road::kLauncher, "ChangePassword", "ok"));
+    ASSERT_NO_FATAL_FAILURE(road::AnswerMessage(officer, "lock timeout", &said, road::kLauncher));
+  }
+  EXPECT_NE(said.find("The password store on the records server " + server_->address()), std::string::npos) << said;
+  EXPECT_EQ(said.find("could not be stored"), std::string::npos) << said;
+  EXPECT_EQ(database_->Query(stored_hash), before) << "the old password stays";
+  EXPECT_TRUE(officer.WaitForForm(road::kLauncher, "ChangePassword", 0)) << "the window waits for another try";
+}
+
+// File > File Folder Number with the server stopped: OK on an existing
+// folder tells the read that failed, with the server's reason, not "Record
+// not found"; once the server is back, a folder that is not there is
+// "Record not found" without the server's reason, and the existing one opens.
+TEST_F(ServerRestartUnderUsers, ALookupThatCannotReadItsRecordSaysSoNotRecordNotFound) {
+  road::Desktop admin(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(1));
+  ASSERT_TRUE(admin.laid_out()) << admin.layout_log();
+  const road::AttachedDocument survey = Survey();
+  ASSERT_FALSE(survey.file_no.empty());
+  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(admin, "ADMIN", "records1"));
+  const std::string named = "records server " + server_->address();
+  ASSERT_TRUE(admin.PickMenu(road::kSearch, "SearchMenu", "file", "FileNo"));
+  ASSERT_TRUE(admin.WaitForForm(road::kSearch, "FileNumberList")) << road::Dump(admin, road::kSearch);
+  const auto look_up = [&](const std::string& number, const std::string& part) {
+    ASSERT_TRUE(road::ClickToType(admin, "FileNumberList", "file_no")) << admin.Ask(road::kSearch, "FOCUS");
+    admin.Keys("ctrl+a");
+    admin.Type(number);
+    ASSERT_TRUE(road::ClickToType(admin, "FileNumberList", "file_part_no")) << admin.Ask(road::kSearch, "FOCUS");
+    admin.Keys("ctrl+a");
+    admin.Type(part);
+    // The page re-keys to the number typed before OK.
+    ASSERT_TRUE(road::WaitFor([&] {
+      const std::vector<std::string> rows = admin.Rows(road::kSearch, "FileNumberList", "lsvTable");
+      return !rows.empty() && road::RowStartingWith(rows, number) >= 0;
+    }) || number == "ZZ-NO-SUCH-FOLDER") << road::Dump(admin, road::kSearch);
+  };
+  ASSERT_NO_FATAL_FAILURE(look_up(survey.file_no, survey.part));
+
+  ASSERT_TRUE(server_->Stop());
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "FileNumberList", "OK"));
+  const std::string said = AnswerMessageNaming(admin, named);
+  EXPECT_NE(said.find("Error #94 while reading FILE rec."), std::string::npos) << said;
+  EXPECT_EQ(said.find("Record not found"), std::string::npos) << said;
+  EXPECT_FALSE(admin.WaitForForm(road::kSearch, "FIC0", 0)) << road::Dump(admin, road::kSearch);
+
+  ASSERT_TRUE(server_->Start());
+  ASSERT_NO_FATAL_FAILURE(look_up("ZZ-NO-SUCH-FOLDER", "1"));
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "FileNumberList", "OK"));
+  std::string missing;
+  ASSERT_NO_FATAL_FAILURE(road::AnswerMessage(admin, "Record not found", &missing));
+  EXPECT_EQ(missing.find(named), std::string::npos) << "a read that went through names no server\n" << missing;
+  ASSERT_NO_FATAL_FAILURE(look_up(survey.file_no, survey.part));
+  ASSERT_TRUE(admin.ClickControl(road::kSearch, "FileNumberList", "OK"));
+  EXPECT_TRUE(admin.WaitForForm(road::kSearch, "FIC0")) << road::Dump(admin, road::kSearch);
 }
 
 }  // namespace

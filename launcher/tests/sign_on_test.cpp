@@ -453,6 +453,27 @@ TEST_F(PasswordChange, TheBuiltInUserMayChangeItsPasswordToo) {
   EXPECT_TRUE(core::PasswordStore::Open(Folder(), false).Verify("BREVANT", "NEWMASTER"));
 }
 
+// The store refuses the new password after the old one was checked (another
+// session holds it past the lock wait): the box gives the store's own reason,
+// as a refused check of the old password does, counts no attempt and keeps
+// the old password.
+TEST_F(PasswordChange, AStoreThatRefusesTheNewPasswordSaysWhy) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((Folder() + "/passwords.sqlite").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+  ChangePasswordForm& form = Try("SECRET", "NEWPASS", "NEWPASS");
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_EQ(messages_.Prompts().size(), 1u) << ::testing::PrintToString(messages_.Prompts());
+  const std::string told = messages_.Prompts()[0];
+  EXPECT_TRUE(told.starts_with("The password store ")) << told;
+  EXPECT_NE(told.find("database is locked"), std::string::npos) << told;
+  EXPECT_TRUE(told.ends_with(" Erc = 94")) << told;
+  EXPECT_TRUE(form.IsLoaded()) << "the user may try again";
+  EXPECT_TRUE(LoadedBrevwin()->OnChangePassword->Enabled());
+  EXPECT_TRUE(core::PasswordStore::Open(Folder(), false).Verify("JSMITH", "SECRET"));
+}
+
 TEST_F(PasswordChange, ALockedUserRecordClosesTheForm) {
   // Another session of the same user is changing its password.
   LockHolder other(Folder(), "STD", "UID:JSMITH", dir_.path() / "held");

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+
 #include "core/record_layer.h"
 #include "core/show_message.h"
 #include "core/unreachable_records.h"
@@ -117,6 +122,38 @@ TEST_F(FormHelpers, EveryBoxNamesUnreachableRecordsOnce) {
   EXPECT_EQ(h.Ui().Prompts(),
             (std::vector<std::string>{"Document read error: 94\n" + reason, "Error #94 while reading doc. rec.\n" + reason,
                                       "Attachment List\n" + reason, told, "Saved"}));
+}
+
+// A key or a click in one of the program's windows begins the user's next
+// action: a box it shows without a failed read of its own names no failure
+// of reads before it (the server may be back since). Keys and clicks in a
+// message box answer the action that showed it and forget nothing.
+TEST_F(FormHelpers, TheNextActionOfTheUserNamesNoFailureOfReadsBeforeIt) {
+  OpenAnswered(kUnreachable);
+  QMessageBox box;
+  QKeyEvent answer(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(&box, &answer);
+  ShowMessage("Error #94 while reading FILE rec.", 0, "");
+  EXPECT_NE(h.Ui().Prompts().back(), "Error #94 while reading FILE rec.") << "the reason follows";
+  EXPECT_TRUE(db_io_records_unreachable());
+  const struct {
+    const char* action;
+    QEvent::Type type;
+  } actions[] = {{"a key", QEvent::KeyPress}, {"a click", QEvent::MouseButtonPress}};
+  for (const auto& a : actions) {
+    OpenAnswered(kUnreachable);
+    if (a.type == QEvent::KeyPress) {
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+      QApplication::sendEvent(form.text->Widget(), &key);
+    } else {
+      QMouseEvent click(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(form.button->Widget(), &click);
+    }
+    EXPECT_FALSE(db_io_records_unreachable()) << a.action;
+    ShowMessage("No record selected", 0, "");
+    EXPECT_EQ(h.Ui().Prompts().back(), "No record selected") << a.action;
+  }
 }
 
 TEST_F(FormHelpers, DateChecksOnAMaskedBox) {

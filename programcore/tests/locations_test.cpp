@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/dictionary_fields.h"
+#include "core/number_entry.h"
 #include "core/raw_date.h"
 #include "core/session_databases.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "message_recorder.h"
 #include "records_fixture.h"
+#include "unreachable_reads.h"
 
 namespace brev::core {
 namespace {
@@ -253,6 +258,65 @@ TEST_F(Locations, Documents) {
   current("0003");
   EXPECT_EQ(ReadParentFile(), -1);
   EXPECT_EQ(Text(FILE_no), "P1");
+}
+
+// Each read the location texts make, answered by records that cannot be
+// reached: told as a failure of its file, never taken for "no movement", "no
+// box" or "not there" (which would show a folder as in the registry, or
+// destroyed by its disposition).
+TEST_F(Locations, ReadsThatFailAreToldNeverTakenForNone) {
+  Part("P1", Date{2000, 1, 10}, "005");
+  InBox("P1", "BX1", true, "SP1");
+  Moved("P1", {2001, 3, 5}, "AO1");
+  BoxMoved("BX1", {2002, 4, 2}, "S", "SP1", "AO1");
+  Part("P2", Date{2000, 1, 10});  // in its box, never moved
+  InBox("P2", "BX2", true);
+  const auto folder_of = [](const char* number) {
+    return [number] {
+      ClearRecordBuffer(kFile);
+      SetField(FILE_no, std::string(number));
+      SetField(FILE_part_no, std::string("A"));
+      db_io_read(kFile, 0, 0);
+      ASSERT_EQ(db_io_erc, 0);
+    };
+  };
+  const auto folder = folder_of("P1");
+  const auto box = [] {
+    SetField(BOX_no, std::string("BX1"));
+    db_io_read(kBox, 0, 0);
+    ASSERT_EQ(db_io_erc, 0);
+  };
+  std::string text;
+  const struct {
+    const char* place;
+    RecordFile file;
+    std::function<void()> arrange, read;
+  } places[] = {
+      {"the part's movement", kMove, folder, [&] { GetBoxLocationText("TEST", text); }},
+      {"the part's box", kBxct, folder, [&] { GetBoxLocationText("TEST", text); }},
+      {"the officer's name", kAo, folder, [&] { GetBoxLocationText("TEST", text); }},
+      {"the box of a part", kBox, folder_of("P2"), [] { GetFileLocationText(); }},
+      {"the box's movement", kBxmv, box, [] { GetLatestBoxMovement(); }},
+      {"a space's centre", kSpce, [] {}, [] { GetRecCenterSpace("SP1"); }},
+      {"the box number of a part", kBxct, [] {}, [] { GetFileBoxNo("P1", "A"); }},
+      {"the box number of a document", kBxct, [] {}, [] { GetDocumentBoxNo("R0001"); }},
+      {"a folder's last part", kFile, [] {}, [] {
+         std::string part;
+         GetLastPartNo("P1", part);
+       }},
+  };
+  for (const auto& p : places) {
+    p.arrange();
+    const testkit::UnreachableReads unreachable(p.file);
+    try {
+      p.read();
+      ADD_FAILURE() << p.place << ": answered as though the records had been read";
+    } catch (const RecordReadError& error) {
+      EXPECT_EQ(error.what(), "Error #94 while reading " + std::string(layouts::RecordFileRowOf(p.file).code) +
+                                  " rec.")
+          << p.place;
+    }
+  }
 }
 
 }  // namespace

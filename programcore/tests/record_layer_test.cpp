@@ -378,6 +378,24 @@ TEST_F(RecordLayer, OnlyNotFoundAndTheEndOfAScanSayThereIsNoRecord) {
   for (int16_t status : {IO_OK, IO_NOT_OPEN, IO_BAD_KEY, IO_NO_FILE, IO_LOCKED, IO_UNREACHABLE, IO_BACKEND_ERROR})
     EXPECT_FALSE(NoSuchRecord(status)) << status;
   EXPECT_STREQ(RecordReadError(kComp, kUnreachable).what(), "Error #94 while reading COMP rec.");
+  // The one rule every lookup, detail window and list reads by.
+  const struct {
+    int16_t status;
+    bool found, thrown;
+  } answers[] = {{IO_OK, true, false},         {IO_NOT_FOUND, false, false},    {IO_END_OF_FILE, false, false},
+                 {IO_UNREACHABLE, false, true}, {IO_HELD_ELSEWHERE, false, true}, {IO_NOT_OPEN, false, true}};
+  for (const auto& a : answers) {
+    db_io_erc = a.status;
+    bool found = false, thrown = false;
+    try {
+      found = RecordFound(kComp);
+    } catch (const RecordReadError& error) {
+      thrown = true;
+      EXPECT_EQ(error.what(), "Error #" + std::to_string(a.status) + " while reading COMP rec.");
+    }
+    EXPECT_EQ(found, a.found) << a.status;
+    EXPECT_EQ(thrown, a.thrown) << a.status;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/configuration.h"
 #include "core/dictionary_fields.h"
 #include "core/field_at.h"
+#include "core/unreachable_records.h"
 #include "records_fixture.h"
 
 namespace brev::core {
@@ -191,12 +192,15 @@ TEST_F(Rights, ListsBuiltAtSignOn) {
   EXPECT_EQ(SecurityCodeTables[kTermsTable].size(), 1u);  // code security off: no tables
 }
 
+// A filed document whose folder cannot be read neither passes the test nor
+// is taken for one withheld (which every lookup tells as a record that is
+// not there): the test ends with the read's failure.
 TEST_F(Rights, UnreadableFolderOfAFiledDocument) {
   SignOn("Y", "AO1", "Y");  // may see F2 and its documents
   EXPECT_FALSE(DocumentRestricted("F2", "0002"));
   Fcb(kFile) = FileControlBlock{};  // a folder file that was never opened
   InitFileCodes();
-  EXPECT_TRUE(DocumentRestricted("F2", "0002"));
+  EXPECT_THROW(DocumentRestricted("F2", "0002"), RecordReadError);
   EXPECT_NE(db_io_erc, 0);  // the failed read stays visible to the caller
 }
 

@@ -6,6 +6,7 @@
 #include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 
 namespace brev::workflow {
 
@@ -56,7 +57,7 @@ void ActionTable::LoadLists() {
   std::vector<std::vector<std::string>> rows;
   std::vector<std::pair<std::string, std::string>> officers;
   for (core::db_io_next(kFact, 0);
-       core::db_io_erc == 0 && core::FieldText(core::FACT_file_no) == file_no &&
+       core::RecordFound(kFact) && core::FieldText(core::FACT_file_no) == file_no &&
        core::FieldText(core::FACT_part_no) == part_no && core::FieldText(core::FACT_doc_no) == doc_no;
        core::db_io_next(kFact, 0)) {
     rows.push_back({core::FieldText(core::FACT_type), core::FieldText(kPriority), DateCell(core::FACT_date_allocated),

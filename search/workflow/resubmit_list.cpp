@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "core/session_databases.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "workflow/database_visit.h"
 #include "workflow/list_table.h"
 #include "workflow/workflow_window.h"
@@ -46,6 +47,8 @@ void ResubmitList::Fill(int16_t connection, const std::string& officer) {
       const core::DatabaseRow& database = core::DatabaseList[d];
       if (core::IsBlank(database.Name)) continue;
       if (!visit.Select(database)) {
+        // A database whose records cannot be reached is no database without resubmits.
+        if (core::db_io_erc == core::kUnreachable) throw core::RecordReadError(kBup, core::db_io_erc);
         core::TraceMsg("ToDo: the resubmits of " + database.Name + " did not open: " +
                        std::to_string(core::db_io_erc));
         continue;
@@ -55,7 +58,7 @@ void ResubmitList::Fill(int16_t connection, const std::string& officer) {
       // No date (four NULs) starts before the officer's first resubmit.
       core::SetField(core::BUP_date2, core::FieldValue(std::string(" ")));
       core::db_io_start(kBup, 1, 0, 1);
-      for (core::db_io_next(kBup, 1); core::db_io_erc == 0 && core::Trim(core::FieldText(core::BUP_ao_no)) == officer;
+      for (core::db_io_next(kBup, 1); core::RecordFound(kBup) && core::Trim(core::FieldText(core::BUP_ao_no)) == officer;
            core::db_io_next(kBup, 1)) {
         // Blank second-date bytes sort after every date: read on to the end.
         if (!WorkflowWindow::DateCell(core::BUP_date2).empty()) continue;

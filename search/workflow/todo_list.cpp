@@ -5,6 +5,7 @@
 #include "app/available_forms.h"
 #include "app/child_forms.h"
 #include "app/detail_opener.h"
+#include "app/failed_reads.h"
 #include "app/focus_hooks.h"
 #include "app/program_state.h"
 #include "core/configuration.h"
@@ -20,6 +21,7 @@
 #include "core/show_message.h"
 #include "core/table_sort.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/component_controls.h"
 #include "reports/report_printer.h"
 #include "workflow/database_visit.h"
@@ -224,6 +226,18 @@ void ToDo::SetColumns() { SetListColumns(*lvwActions, ColumnsOf(view_), kToDoGri
 core::GFColumnTypes ToDo::Kinds() const { return ColumnKinds(ColumnsOf(view_)); }
 
 void ToDo::FillList() {
+  app::TellingFailedReads(*this, [this] { ReadList(); }, [this] {
+    // Actions read before the failure would look like all the officer has.
+    core::GFTableClear(rows_, table_);
+    core::GFTableInit(0, static_cast<int16_t>(ColumnsOf(view_).size()), table_);
+    ShowTableRows(*lvwActions, rows_, table_);
+    cmdComplete->SetEnabled(false);
+    EnableListCommands();
+    app::ToDoLoading = 0;
+  });
+}
+
+void ToDo::ReadList() {
   app::ToDoLoading = -1;
   core::ShowHourglass(*this);
   const int16_t columns = static_cast<int16_t>(ColumnsOf(view_).size());
@@ -236,6 +250,8 @@ void ToDo::FillList() {
       const core::DatabaseRow& database = core::DatabaseList[d];
       if (core::IsBlank(database.Name)) continue;
       if (!visit.Select(database)) {
+        // A database whose records cannot be reached is no database without actions.
+        if (core::db_io_erc == core::kUnreachable) throw core::RecordReadError(kFact, core::db_io_erc);
         core::TraceMsg("ToDo: the files of " + database.Name + " did not open: " + std::to_string(core::db_io_erc));
         continue;
       }
@@ -247,7 +263,7 @@ void ToDo::FillList() {
       core::SetField(core::FACT_date_completed, core::FieldValue(std::string(" ")));
       core::SetField(core::FACT_date_due, core::FieldValue(std::string(" ")));
       core::db_io_start(kFact, 1, 0, 1);
-      for (core::db_io_next(kFact, 1); core::db_io_erc == 0 && core::Trim(core::FieldText(core::FACT_ao_no)) == officer;
+      for (core::db_io_next(kFact, 1); core::RecordFound(kFact) && core::Trim(core::FieldText(core::FACT_ao_no)) == officer;
            core::db_io_next(kFact, 1)) {
         const std::string completed = WorkflowWindow::DateCell(core::FACT_date_completed);
         if (view_ == 0 && !completed.empty()) continue;
@@ -275,7 +291,7 @@ void ToDo::FillList() {
         core::SetField(core::DOCS_file_part_no, actions[r].part_no);
         core::SetField(core::DOCS_no, actions[r].doc_no);
         core::db_io_read(kDocs, 0, 0);
-        if (core::db_io_erc == 0) rows[r][2] = core::Trim(core::FieldText(core::DOCS_registration));
+        if (core::RecordFound(kDocs)) rows[r][2] = core::Trim(core::FieldText(core::DOCS_registration));
         core::GFTableAddItem(-1, rows[r], rows_, table_);
       }
     }
@@ -293,7 +309,8 @@ void ToDo::FillList() {
 void ToDo::FillResubmits() {
   app::ToDoLoading = -1;
   core::ShowHourglass(*this);
-  resubmits_->Fill(connection_, Officer());
+  app::TellingFailedReads(*this, [this] { resubmits_->Fill(connection_, Officer()); },
+                          [this] { resubmits_->Fill(connection_, ""); });
   EnableListCommands();
   core::ShowDefaultPointer(*this);
   app::ToDoLoading = 0;
@@ -343,7 +360,7 @@ void ToDo::OpenFolder(int database_index, const std::string& file_no, const std:
     core::SetField(core::FILE_no, file_no);
     core::SetField(core::FILE_part_no, part_no);
     core::db_io_read(kFile, 0, 0);
-    if (core::db_io_erc != 0) {
+    if (!core::RecordFound(kFile)) {
       core::ShowMessage("The file of this action does not exist.\r\n\r\nFile no.\t'" + core::TrimRight(file_no) +
                             "'\r\nPart no.\t'" + core::TrimRight(part_no) + "'",
                         forms::vbOKOnly, "");
@@ -364,6 +381,8 @@ void ToDo::OpenFolder(int database_index, const std::string& file_no, const std:
     core::SearchKind = 6;
     core::GlobalSearchRow = database_index;
     app::OpenDetailWindow("File", "FIC0", connection_, dir_info);
+  } catch (const core::RecordReadError& error) {
+    app::TellFailedRead(error);
   } catch (const std::exception& error) {
     core::ReportRunTimeError("ToDo", "cmdFile_Click", app::ErrorInfo(error));
   }

@@ -8,6 +8,7 @@
 #include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 
 namespace brev::workflow {
 
@@ -62,7 +63,7 @@ WorkflowStatus::WorkflowStatus() : WorkflowWindow("WFS0", "Document Workflow Sta
 void WorkflowStatus::LoadLists() {
   // The document its opener has just read again, found by its number.
   core::db_io_read(kDocs, 2, 0);
-  if (core::db_io_erc != 0) return;
+  if (!core::RecordFound(kDocs)) return;
   const int32_t internal_no = core::FieldNumber(core::DOCS_internal_no);
   ListMovements(internal_no);
   ShowWorkflow(internal_no);
@@ -78,7 +79,7 @@ void WorkflowStatus::ListMovements(int32_t internal_no) {
     DocumentMovement movement;
   };
   std::vector<Row> rows;
-  for (core::db_io_next(kDomv, 0); core::db_io_erc == 0 && core::FieldNumber(core::DOMV_docintno) == internal_no;
+  for (core::db_io_next(kDomv, 0); core::RecordFound(kDomv) && core::FieldNumber(core::DOMV_docintno) == internal_no;
        core::db_io_next(kDomv, 0))
     rows.push_back({DateCell(core::DOMV_date),
                     core::FieldText(core::DOMV_time),
@@ -101,7 +102,7 @@ void WorkflowStatus::ShowWorkflow(int32_t internal_no) {
   core::ClearRecordBuffer(kDwfl);
   core::SetField(core::DWFL_docintno, internal_no);
   core::db_io_read(kDwfl, 0, 0);
-  if (core::db_io_erc != 0) return;
+  if (!core::RecordFound(kDwfl)) return;
   std::string status;
   for (int line = 0; line < kStatusLines; ++line) {
     const std::string text = core::FieldText(core::FieldElement(core::DWFL_status, line));

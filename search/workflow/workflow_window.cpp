@@ -1,6 +1,7 @@
 #include "workflow/workflow_window.h"
 
 #include "app/child_forms.h"
+#include "app/failed_reads.h"
 #include "app/focus_hooks.h"
 #include "app/program_state.h"
 #include "core/dates.h"
@@ -11,6 +12,7 @@
 #include "core/help_contexts.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 
 namespace brev::workflow {
 
@@ -55,7 +57,7 @@ std::string WorkflowWindow::OfficerName(const std::string& number) {
   if (core::IsBlank(number)) return {};
   core::SetField(core::AO_no, number);
   core::db_io_read(kAo, 0, 0);
-  return core::db_io_erc == 0 ? core::FieldText(core::AO_name) : std::string();
+  return core::RecordFound(kAo) ? core::FieldText(core::AO_name) : std::string();
 }
 
 void WorkflowWindow::Form_Load() {
@@ -73,7 +75,8 @@ void WorkflowWindow::Form_Load() {
   }
   core::SetFormReadOnly(*this, -1);
   for (auto& [list, grid] : lists_) list->SetEnabled(true);
-  LoadLists();
+  // Lists that could not be read are not shown with what was read of them.
+  app::TellingFailedReads(*this, [this] { LoadLists(); }, [this] { Unload(); });
 }
 
 void WorkflowWindow::Form_Activate() { core::db_io_set_connection(connection_); }

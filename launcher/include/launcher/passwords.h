@@ -33,8 +33,10 @@ int UserPasswordLength();
 // unreachable status, as a record that cannot be read is told.
 std::string UnreachableStoreMessage(const recordio::PasswordStoreUnreachable& unreachable);
 // Stores a new password for the user of the UID record in the buffer; the
-// caller rewrites the record (its old field is overwritten here). False when
-// the store can't be written.
+// caller rewrites the record (its old field is overwritten here). A store
+// that cannot be reached or refuses the write (a full server, a lock held
+// past the lock wait) throws recordio::PasswordStoreUnreachable with its
+// reason; false when there is no store and none can be made.
 bool StoreUserPassword(const std::string& password);
 
 }  // namespace brev::launcher

@@ -76,13 +76,16 @@ class PgTestDatabase {
   std::string name_;
 };
 
-// Another session's transaction that holds a table of the database whole
-// (no read or write of it goes through) until the object goes: its end
-// rolls the transaction back.
+// Another session's transaction that holds a table of the database until the
+// object goes: whole (no read or write of it goes through), or in another
+// lock mode (EXCLUSIVE: reads go through, changes wait). Its end rolls the
+// transaction back.
 class TableHeldElsewhere {
  public:
-  TableHeldElsewhere(const PgTestDatabase& database, const std::string& table) : conn_(database.Connect()) {
-    PGresult* result = PQexec(conn_, ("BEGIN; LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE").c_str());
+  TableHeldElsewhere(const PgTestDatabase& database, const std::string& table,
+                     const std::string& mode = "ACCESS EXCLUSIVE")
+      : conn_(database.Connect()) {
+    PGresult* result = PQexec(conn_, ("BEGIN; LOCK TABLE " + table + " IN " + mode + " MODE").c_str());
     held_ = PQresultStatus(result) == PGRES_COMMAND_OK;
     if (!held_) error_ = PQerrorMessage(conn_);
     PQclear(result);

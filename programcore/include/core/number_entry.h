@@ -16,7 +16,8 @@ void GenerateRegistrationNo(std::string& number);
 
 // The folder exists and the user may see it.
 int16_t FileExists(const std::string& file_no);
-// The highest part number of a folder; `part_no` is set only on success.
+// The highest part number of a folder; `part_no` is set only on success. A
+// read that failed throws core::RecordReadError.
 int16_t GetLastPartNo(const std::string& file_no, std::string& part_no);
 // The document exists and the user may see it; it is left current.
 int16_t DocumentIsVisible(const std::string& registration_no);

@@ -134,9 +134,15 @@ std::string db_io_open_failure();
 // end of a scan), so that a message shown after a failed read can still name
 // its cause (core::WithUnreachableRecordsNamed).
 bool db_io_records_unreachable();
+// A new action of the user begins (a key or a click in one of the program's
+// windows): whether the records can be reached is known again only from the
+// reads made for it, so that no box of the action names a failure of reads
+// long past, from before the server came back.
+void ForgetUnreachableRecords();
 
 // The library entry points whose answers the layer reworks (88, failed
-// connects, the unlock after every rewrite); tests put their own in.
+// connects, the unlock after every rewrite) and those of the reads, whose
+// failures the callers tell; tests put their own in.
 struct RecordCalls {
   short (*connect)(short, short*) = io_connect;
   short (*open)(FileControlBlock*, const char*) = io_open;
@@ -145,6 +151,13 @@ struct RecordCalls {
   short (*rewrite)(FileControlBlock*) = io_rewrite;
   short (*unlock)(FileControlBlock*) = io_unlock;
   short (*tranend)(short, short) = io_tranend;
+  short (*read)(FileControlBlock*, short, short) = io_read;
+  short (*find)(FileControlBlock*, short) = io_find;
+  short (*start)(FileControlBlock*, short, short, short) = io_start;
+  short (*next)(FileControlBlock*, short) = io_next;
+  short (*prev)(FileControlBlock*, short) = io_prev;
+  short (*readrec)(FileControlBlock*, int32_t*, short) = io_readrec;
+  short (*keys)(FileControlBlock*, short, io_key_visitor, void*) = io_keys;
 };
 // Replaces the calls above; a default-constructed RecordCalls restores them.
 void SetRecordCalls(const RecordCalls& calls);

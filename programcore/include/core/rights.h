@@ -66,7 +66,9 @@ void LoadUserSsecBoxSecurity();
 // The code tables of the database a global search is showing.
 void LoadGlobalSecurityCodeTables();
 
-// Restriction tests of the record in the named file's buffer.
+// Restriction tests of the record in the named file's buffer. A document
+// filed in a folder is tested with its folder, read for it: a folder that
+// cannot be read throws core::RecordReadError rather than answer either way.
 bool IsCodeRestricted(const FieldDescriptor& field, const SecurityCodeTable& table, int16_t global);
 bool IsFileRestricted();
 bool IsDocumentRestricted();

@@ -33,6 +33,15 @@ class RecordReadError : public std::runtime_error {
   RecordReadError(RecordFile file, int16_t status);
 };
 
+// The one rule by which a read of `file` answers whether there is a record:
+// after a read, find, start, next, previous or record-number read, true when
+// it found one (db_io_erc 0), false when the records say there is none
+// (NoSuchRecord: not found, the end of a scan). Any other status says
+// nothing of the records: it throws RecordReadError, so that no lookup,
+// detail window or list tells a read that failed as "not found", or ends a
+// list there as though the records had run out.
+bool RecordFound(RecordFile file);
+
 // Every message of the program as the user is shown it (core::ShowMessage,
 // and forms::MsgBox once InstallFormServices has run): while the latest
 // record operation found the records unreachable

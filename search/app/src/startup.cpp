@@ -37,6 +37,7 @@
 #include "core/session_windows.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "files/files.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
@@ -66,6 +67,17 @@ std::optional<std::string> SessionValue(const char* name) {
 [[noreturn]] void TerminateAndEnd() {
   terminate();
   EndProgram(1);
+}
+
+// Database files that did not all open. Where the records could not be
+// reached (the server away, or refusing the program a session: a role at
+// its connection limit, max_connections reached), the record library's
+// reason, the server's own words, is told as the log-in form tells it,
+// before the program ends.
+[[noreturn]] void EndForUnopenedFiles() {
+  if (core::db_io_records_unreachable())
+    core::ShowMessage(core::UnreachableRecordsMessage(), forms::vbExclamation, "");
+  TerminateAndEnd();
 }
 
 // Reads configuration record C00 of the current database into CONF's buffer.
@@ -153,12 +165,12 @@ void InitSteps(SearchMenu& main_window) {
   InitFileCodes();
   InitDataDictionary();
 
-  if (open_box_files() == 0) TerminateAndEnd();
+  if (open_box_files() == 0) EndForUnopenedFiles();
   const int16_t files_opened = open_files();
   attachments::OpenRecoveryConnection();
   SetDefaultCodeSwitches();
   LoadCodeSwitches(UserLevel);
-  if (files_opened == 0) TerminateAndEnd();
+  if (files_opened == 0) EndForUnopenedFiles();
 
   LoadUserSecurity();
   LoadUserSsecSecurity();

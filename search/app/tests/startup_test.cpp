@@ -18,6 +18,7 @@
 #include "paths/private_folder.h"
 #include "core/session.h"
 #include "core/session_windows.h"
+#include "core/unreachable_records.h"
 
 namespace brev::app::testing {
 namespace {
@@ -40,6 +41,8 @@ short OpenFailingBox(FileControlBlock* block, const char* name) {
   if (std::memcmp(block->file_code, "BOX ", 4) == 0) return IO_NO_FILE;
   return io_open(block, name);
 }
+// The records server refuses the program a session: no file opens.
+short OpenUnreachable(FileControlBlock*, const char*) { return IO_UNREACHABLE; }
 
 // The file codes of the record library's trace lines of one call ("io_open").
 std::vector<std::string> FilesOf(const std::vector<std::string>& lines, const std::string& call) {
@@ -197,6 +200,20 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {"Database Error during index_open. Erc:-1"}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// A server that turns the program away at start (a role at its connection
+// limit, max_connections reached): the record library's reason, with the
+// server's own words, in a box before the program ends, as the log-in form
+// tells it; not an end in silence.
+TEST_F(StartupTest, RecordsTheServerWillNotServeAtStartAreToldBeforeTheProgramEnds) {
+  core::RecordCalls calls;
+  calls.open = OpenUnreachable;
+  core::SetRecordCalls(calls);
+  SearchMenu& main = LoadMain();
+  EXPECT_THROW(init(main), ProgramEnd);
+  EXPECT_THAT(h_.Ui().Prompts(), ElementsAre(core::UnreachableRecordsMessage()));
+  EXPECT_EQ(CloseNotices(), 1) << "the launcher learns that the program has ended";
+}
 
 TEST_F(StartupTest, MatrHeldOpenByTheLauncherCountsAsOpened) {
   core::RecordCalls calls;

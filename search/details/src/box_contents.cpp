@@ -5,6 +5,7 @@
 
 #include "app/child_forms.h"
 #include "app/detail_opener.h"
+#include "app/failed_reads.h"
 #include "app/focus_hooks.h"
 #include "app/program_state.h"
 #include "core/configuration.h"
@@ -20,6 +21,7 @@
 #include "core/session_databases.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/ui_services.h"
 #include "ipcstore/ipcstore.h"
 
@@ -135,6 +137,13 @@ void BoxContents::Form_Load() {
     OtherContent->SetText(other);
     SetCaption("Contents of " + core::Trim(box));
     Table2_Fresh(*Table2);
+  } catch (const core::RecordReadError& error) {
+    // Contents that could not be read are not shown as a box holding less:
+    // the window goes, as one whose databases cannot be opened.
+    app::TellFailedRead(error);
+    loaded_ = false;
+    Unload();
+    return;
   } catch (const std::exception& error) {
     const core::RunTimeErrorInfo info = app::ErrorInfo(error);
     if (info.number != kOutOfStringSpace) core::ReportRunTimeError("BOXCNT", "FORMLOAD", info);
@@ -188,7 +197,7 @@ void BoxContents::ListFolderParts(const std::string& box) {
   core::SetField(core::BXCT_part_no, std::string(4, ' '));
   core::db_io_startRange(kBxct, 2);
   core::db_io_start(kBxct, 2, -1, 1025);
-  for (core::db_io_next(kBxct, 0); core::db_io_erc == 0 && core::SameText(core::FieldText(core::BXCT_box_no), box);
+  for (core::db_io_next(kBxct, 0); core::RecordFound(kBxct) && core::SameText(core::FieldText(core::BXCT_box_no), box);
        core::db_io_next(kBxct, 0)) {
     const std::string database = core::FieldText(core::BXCT_database), file_no = core::FieldText(core::BXCT_file_no),
                       part_no = core::FieldText(core::BXCT_part_no);
@@ -197,7 +206,7 @@ void BoxContents::ListFolderParts(const std::string& box) {
     core::SetField(core::FILE_part_no, part_no);
     ThroughDatabase(database, [&] {
       core::db_io_read(kFile, 0, 0);
-      if (core::db_io_erc != 0 || core::IsFileRestricted()) return;
+      if (!core::RecordFound(kFile) || core::IsFileRestricted()) return;
       core::GFTableAddItem(-1, {"", core::TrimRight(file_no), part_no, database, FolderTitle()}, file_rows_, files_);
     });
     // A folder that is gone or withheld does not end the scan.
@@ -214,7 +223,7 @@ void BoxContents::ListDocuments(const std::string& box) {
   core::SetField(core::BXCT_registration, std::string(10, ' '));
   core::db_io_startRange(kBxct, 3);
   core::db_io_start(kBxct, 3, -1, 1025);
-  for (core::db_io_next(kBxct, 0); core::db_io_erc == 0 && core::SameText(core::FieldText(core::BXCT_box_no), box);
+  for (core::db_io_next(kBxct, 0); core::RecordFound(kBxct) && core::SameText(core::FieldText(core::BXCT_box_no), box);
        core::db_io_next(kBxct, 0)) {
     const std::string database = core::FieldText(core::BXCT_database),
                       registration = core::FieldText(core::BXCT_registration);
@@ -223,7 +232,7 @@ void BoxContents::ListDocuments(const std::string& box) {
     ThroughDatabase(database, [&] {
       core::db_io_read(kDocs, 2, 0);
       // Each document passes the access test, as each folder does.
-      if (core::db_io_erc != 0 || core::IsDocumentRestricted()) return;
+      if (!core::RecordFound(kDocs) || core::IsDocumentRestricted()) return;
       core::GFTableAddItem(-1,
                            {"", core::TrimRight(registration), core::FieldText(core::DOCS_author), database,
                             core::FieldText(core::DOCS_abstract)},
@@ -307,9 +316,9 @@ void BoxContents::OpenItem(bool folder) {
     } else {
       core::SetField(core::DOCS_registration, row.at(kColNumber));
     }
-    const int16_t status =
-        ThroughDatabase(database, [folder] { core::db_io_read(folder ? kFile : kDocs, folder ? 0 : 2, 0); });
-    if (status != 0) {
+    const RecordFile file = folder ? kFile : kDocs;
+    const int16_t status = ThroughDatabase(database, [&] { core::db_io_read(file, folder ? 0 : 2, 0); });
+    if (!core::RecordFound(file)) {
       core::ShowDefaultPointer(*this);
       core::ShowMessage(std::string(folder ? "File" : "Document") + " not found: Erc=" + std::to_string(status),
                         forms::vbOKOnly, "");
@@ -324,6 +333,9 @@ void BoxContents::OpenItem(bool folder) {
     }
     app::OpenDetailWindow(folder ? "File" : "Loose Document", folder ? "FIC0" : "DocFrm",
                           core::FindDbNumber(database));
+  } catch (const core::RecordReadError& error) {
+    core::ShowDefaultPointer(*this);
+    app::TellFailedRead(error);
   } catch (const std::exception& error) {
     core::ShowDefaultPointer(*this);
     core::ReportRunTimeError("BOXCNT", folder ? "FILEDETAILS" : "DOCDETAILS", app::ErrorInfo(error));

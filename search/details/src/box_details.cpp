@@ -5,6 +5,7 @@
 
 #include "app/available_forms.h"
 #include "app/child_forms.h"
+#include "app/failed_reads.h"
 #include "app/focus_hooks.h"
 #include "app/launcher_link.h"
 #include "app/program_state.h"
@@ -29,6 +30,7 @@
 #include "forms/ui_services.h"
 #include "core/record_category.h"
 #include "core/review_dates.h"
+#include "core/unreachable_records.h"
 
 namespace brev::details {
 
@@ -201,6 +203,11 @@ void BoxDetails::Form_Load() {
     if (core::Trim(box_no->Text()) != "MULTIPLE SELECTION") app::HandBoxToLauncher(box_no->Text());
     SetCaption(core::BoxCaptions.at(0) + " " + box_no->Text() + "  (" + context_.DatabaseName() + ")");
     core::AuditTrail("4H", "");
+  } catch (const core::RecordReadError& error) {
+    // A window that could not read what it shows is not left showing part of it.
+    app::TellFailedRead(error);
+    Unload();
+    return;
   } catch (const std::exception& error) {
     core::ReportRunTimeError("BOXVIEW", "FORMLOAD", app::ErrorInfo(error));
   }
@@ -242,7 +249,7 @@ void BoxDetails::DisplayBoxRecord() {
   int32_t reference = 0;
   core::GetField(core::BOX_sec, reference);
   core::db_io_readrec(kSec, reference, 0);
-  if (core::db_io_erc == 0) security->SetText(core::FieldText(core::SEC_code));
+  if (core::RecordFound(kSec)) security->SetText(core::FieldText(core::SEC_code));
 
   LoadLocation();
   const std::string vital = core::FieldText(core::BOX_vital_record_type);
@@ -270,7 +277,7 @@ void BoxDetails::LoadLocation() {
   core::SetField(core::BXMV_time, std::string("9999"));
   core::db_io_start(kBxmv, 0, 0, 1);
   core::db_io_next(kBxmv, 0);
-  if (core::db_io_erc == 0 && core::FieldText(core::BXMV_box_no) == box) {
+  if (core::RecordFound(kBxmv) && core::FieldText(core::BXMV_box_no) == box) {
     where.since = core::DateToMaskText(core::FieldDate(core::BXMV_date));
     where.holder = core::FieldText(core::BXMV_ao_no);
     const std::string type = core::FieldText(core::BXMV_kind);
@@ -286,7 +293,7 @@ void BoxDetails::LoadLocation() {
   if (!core::IsBlank(where.holder)) {
     core::SetField(core::AO_no, where.holder);
     core::db_io_read(kAo, 0, 0);
-    if (core::db_io_erc == 0) where.holder_name = core::FieldText(core::AO_name);
+    if (core::RecordFound(kAo)) where.holder_name = core::FieldText(core::AO_name);
   } else if (!core::IsNulString(where.space_no)) {
     where.space_centre = core::GetRecCenterSpace(where.space_no);
   }
@@ -348,7 +355,7 @@ void BoxDetails::ContCommand_Click() {
     context_.Select();
     core::SetField(core::BOX_no, box_no->Text());
     core::db_io_read(kBox, 0, 0);
-    if (core::db_io_erc != 0) {
+    if (!core::RecordFound(kBox)) {
       core::ShowDefaultPointer(*this);
       core::ShowMessage("Box record was not found: Erc=" + std::to_string(core::db_io_erc), forms::vbOKOnly, "");
       return;
@@ -360,6 +367,10 @@ void BoxDetails::ContCommand_Click() {
     } enable{*this};
     forms::Form& contents = app::NewForm("BOXCNT");
     if (contents.IsLoaded() && contents.MdiChild()) contents.Show();
+  } catch (const core::RecordReadError& error) {
+    core::ShowDefaultPointer(*this);
+    app::TellFailedRead(error);
+    return;
   } catch (const std::exception& error) {
     core::ShowDefaultPointer(*this);
     const core::RunTimeErrorInfo info = app::ErrorInfo(error);

@@ -4,6 +4,7 @@
 #include "core/field_access.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 
 namespace brev::details {
 
@@ -35,7 +36,7 @@ std::optional<std::string> LookupDescription(CodeTable table, const std::string&
   if (table == CodeTable::Code) core::SetField(core::CODE_key, std::string(1, type));
   core::SetField(layout.key, code);
   core::db_io_read(layout.file, 0, 0);
-  if (core::db_io_erc != 0) return std::nullopt;
+  if (!core::RecordFound(layout.file)) return std::nullopt;
   return core::FieldText(layout.description);
 }
 

@@ -7,6 +7,7 @@
 #include "core/record_layer.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/ui_services.h"
 
 namespace brev::details {
@@ -18,7 +19,7 @@ void ShowRecordCategory(const std::string& category_id) {
   }
   core::SetField(core::KWTH_category_code, category_id);
   core::db_io_read(kKwth, 4, 0);
-  if (core::db_io_erc == 0) app::LoadForm("KwdDetail").Show(forms::vbModal);
+  if (core::RecordFound(kKwth)) app::LoadForm("KwdDetail").Show(forms::vbModal);
 }
 
 void ShowSupplementalMarkings(const std::array<std::string, 10>& codes, const std::string& caption) {

@@ -7,6 +7,7 @@
 #include "core/form_helpers.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/forms_collection.h"
 #include "forms/keys.h"
 #include "forms/ui_services.h"
@@ -20,7 +21,7 @@ constexpr int kRowHeight = 285;
 std::optional<std::string> InternalNumberSwitch() {
   core::SetField(core::CONF_key, std::string("C00"));
   core::db_io_read(kConf, 0, 0);
-  if (core::db_io_erc != 0) return std::nullopt;
+  if (!core::RecordFound(kConf)) return std::nullopt;
   return core::FieldText(core::CONF_show_internal_no);
 }
 
@@ -29,7 +30,7 @@ void ShowRelatedItems(forms::ComboBox& list, char kind, int32_t internal_no) {
   core::SetField(core::EXT_type, std::string(1, kind));
   core::SetField(core::EXT_internal_no, internal_no);
   core::db_io_read(kExt, 0, 0);
-  const bool found = core::db_io_erc == 0;
+  const bool found = core::RecordFound(kExt);
   list.Clear();
   list.SetEnabled(true);
   list.SetLocked(false);

@@ -21,6 +21,7 @@
 #include "core/session_databases.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "details/detail_commands.h"
 #include "details/document_details.h"
 #include "details/file_details.h"
@@ -177,7 +178,7 @@ void DocumentDetails::OpenAddressees() {
   core::SetField(core::EXT_type, std::string("A"));
   core::db_io_read(kExt, 0, 0);
   std::string addressees, others;
-  if (core::db_io_erc == 0) {
+  if (core::RecordFound(kExt)) {
     // The two lists lie across the record's text lines, 255 bytes each.
     addressees = core::FieldText(core::FieldAt(kExt, 9, 255));
     others = core::FieldText(core::FieldAt(kExt, 264, 255));

@@ -4,6 +4,7 @@
 
 #include "app/available_forms.h"
 #include "app/child_forms.h"
+#include "app/failed_reads.h"
 #include "app/focus_hooks.h"
 #include "app/launcher_link.h"
 #include "app/program_state.h"
@@ -27,6 +28,7 @@
 #include "reports/now_at_location.h"
 #include "core/record_category.h"
 #include "core/review_dates.h"
+#include "core/unreachable_records.h"
 #include "part_number.h"
 
 namespace brev::details {
@@ -290,13 +292,17 @@ void DocumentDetails::Form_Load() {
     core::TraceMsg("tmpimagdir:  GlobImageDir$ " + core::GlobImageDir);
     try {
       LoadCommon();
+    } catch (const core::RecordReadError& error) {
+      // A window that could not read what it shows is not left showing part of it.
+      app::TellFailedRead(error);
+      Unload();
     } catch (const std::exception& error) {
       core::ReportRunTimeError("ADV0", "FORMLOAD", app::ErrorInfo(error));
     }
   } else {
     PairDocumentTypeBoxes();
     core::AttachmentAccessMode = 4;
-    LoadCommon();
+    app::TellingFailedReads(*this, [this] { LoadCommon(); }, [this] { Unload(); });
   }
 }
 

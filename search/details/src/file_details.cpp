@@ -6,6 +6,7 @@
 #include "app/available_forms.h"
 #include "app/child_forms.h"
 #include "app/detail_opener.h"
+#include "app/failed_reads.h"
 #include "app/focus_hooks.h"
 #include "app/launcher_link.h"
 #include "app/program_state.h"
@@ -33,6 +34,7 @@
 #include "forms/ui_services.h"
 #include "core/record_category.h"
 #include "core/review_dates.h"
+#include "core/unreachable_records.h"
 #include "part_number.h"
 
 namespace brev::details {
@@ -196,6 +198,11 @@ void FileDetails::Form_Load() {
     tabFile->SetSelectedTab(0);
     step = 6;
     LoadFields();
+  } catch (const core::RecordReadError& error) {
+    // A window that could not read what it shows is not left showing part of it.
+    app::TellFailedRead(error);
+    Unload();
+    return;
   } catch (const std::exception& error) {
     core::ShowMessage("FIC0 FORM -" + app::ErrorInfo(error).description + "\nLine = " + std::to_string(step),
                       forms::vbCritical, "");
@@ -309,9 +316,8 @@ void FileDetails::LoadSecurity() {
   // SEC belongs to the standard database, reached on the session's connection.
   core::db_io_set_connection(core::MainConnection);
   core::db_io_readrec(kSec, reference, 0);
-  const int16_t status = core::db_io_erc;
   core::db_io_set_connection(context_.Connection());
-  if (status == 0) security->SetText(core::FieldText(core::SEC_code));
+  if (core::RecordFound(kSec)) security->SetText(core::FieldText(core::SEC_code));
 }
 
 void FileDetails::LoadReviewDates() {
@@ -447,7 +453,7 @@ void FileDetails::Docs_Click() {
   core::SetField(core::FILE_no, StoredFileNo);
   core::SetField(core::FILE_part_no, FourDigits(PartNumber(StoredPartNo) + 1));
   core::db_io_find(kFile, 0);
-  const bool last_part = core::db_io_erc != 0;
+  const bool last_part = !core::RecordFound(kFile);
   core::SetField(core::FILE_part_no, StoredPartNo);
   if (forms::Form* open = app::LoadedForm("FileDocList")) open->Unload();
   // The list reads through this window's database.

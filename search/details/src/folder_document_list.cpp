@@ -7,6 +7,7 @@
 #include "app/available_forms.h"
 #include "app/child_forms.h"
 #include "app/detail_opener.h"
+#include "app/failed_reads.h"
 #include "app/focus_hooks.h"
 #include "app/program_state.h"
 #include "core/configuration.h"
@@ -21,6 +22,7 @@
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "details/folder_documents.h"
 #include "forms/forms_collection.h"
 #include "forms/ui_services.h"
@@ -87,7 +89,7 @@ void FolderDocumentList::Form_Load() {
     Table1->InsertColumn(Table1->ColumnCount() + 1, c.key, c.header,
                          c.widest != nullptr ? std::max(share, Table1->CellWidthFor(c.widest)) : share);
   }
-  LoadFolderDocuments();
+  if (!app::TellingFailedReads(*this, [this] { LoadFolderDocuments(); }, [this] { Unload(); })) return;
   Table1_Fresh(*Table1);
   if (Table1->ItemCount() == 0) vdoc->SetEnabled(false);
 }

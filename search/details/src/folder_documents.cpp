@@ -5,6 +5,7 @@
 #include "core/number_entry.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 
 namespace brev::details {
 
@@ -20,7 +21,7 @@ void ForEachFolderDocument(const std::string& file_no, const std::string& part_n
   core::SetField(core::FILE_no, file_no);
   core::SetField(core::FILE_part_no, part_no);
   core::db_io_find(kFile, 0);
-  if (core::db_io_erc != 0) return;
+  if (!core::RecordFound(kFile)) return;
   {
     EndScan end;
     core::SetField(core::DOCS_file_no, file_no);
@@ -29,7 +30,7 @@ void ForEachFolderDocument(const std::string& file_no, const std::string& part_n
     core::db_io_startRange(kDocs, 0);
     core::SetField(core::DOCS_no, std::string("9999"));
     core::db_io_start(kDocs, 0, 0, 1025);
-    for (core::db_io_next(kDocs, 0); core::db_io_erc == 0; core::db_io_next(kDocs, 0))
+    for (core::db_io_next(kDocs, 0); core::RecordFound(kDocs); core::db_io_next(kDocs, 0))
       if (core::SameText(core::FieldText(core::DOCS_file_no), file_no) &&
           core::SameText(core::FieldText(core::DOCS_file_part_no), part_no) && !visit())
         return;
@@ -41,7 +42,7 @@ void ForEachFolderDocument(const std::string& file_no, const std::string& part_n
   core::db_io_startRange(kDocs, 4);
   core::db_io_start(kDocs, 4, 0, 1025);
   for (core::db_io_next(kDocs, 0);
-       core::db_io_erc == 0 && core::Trim(core::FieldText(core::DOCS_on_file_no)) == core::Trim(file_no);
+       core::RecordFound(kDocs) && core::Trim(core::FieldText(core::DOCS_on_file_no)) == core::Trim(file_no);
        core::db_io_next(kDocs, 0))
     if (!visit()) return;
 }

@@ -1,5 +1,6 @@
 #include "details/retention_details.h"
 
+#include "app/failed_reads.h"
 #include "app/focus_hooks.h"
 #include "core/configuration.h"
 #include "core/dates.h"
@@ -69,13 +70,16 @@ void RetentionDetails::Form_Load() {
                     code = core::FieldText(core::DOCS_retention);
   const core::FieldValue active_until = core::FieldDate(core::DOCS_active_until),
                          archived = core::FieldDate(core::DOCS_date_archived);
-  // A loose document, and one whose flag is blank, is found by its number.
-  box_no->SetText(
-      core::FieldText(core::DOCS_on_file) == "Y"
-          ? core::GetFileBoxNo(core::FieldText(core::DOCS_file_no), core::FieldText(core::DOCS_file_part_no))
-          : core::GetDocumentBoxNo(core::FieldText(core::DOCS_registration)));
+  const bool read = app::TellingFailedReads(*this, [&] {
+    // A loose document, and one whose flag is blank, is found by its number.
+    box_no->SetText(
+        core::FieldText(core::DOCS_on_file) == "Y"
+            ? core::GetFileBoxNo(core::FieldText(core::DOCS_file_no), core::FieldText(core::DOCS_file_part_no))
+            : core::GetDocumentBoxNo(core::FieldText(core::DOCS_registration)));
+    disposal->SetText(CodedFieldText(CodeTable::Code, code, NotOnFile::CodeAlone, 'S').text);
+  }, [this] { Unload(); });
+  if (!read) return;
   status->SetText(retention_status);
-  disposal->SetText(CodedFieldText(CodeTable::Code, code, NotOnFile::CodeAlone, 'S').text);
   ShowDate(*Active_D, active_until);
   ShowDate(*Archive_D, archived);
   auto flag_set = [](int index) { return core::SameText(core::DocumentHideFlags.at(static_cast<size_t>(index)), "Y"); };

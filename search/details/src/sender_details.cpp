@@ -1,6 +1,7 @@
 #include "details/sender_details.h"
 
 #include "app/child_forms.h"
+#include "app/failed_reads.h"
 #include "app/focus_hooks.h"
 #include "core/configuration.h"
 #include "core/dictionary_fields.h"
@@ -9,6 +10,7 @@
 #include "core/form_helpers.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 
 namespace brev::details {
 
@@ -71,8 +73,11 @@ void SenderDetails::Form_Load() {
                   {Label3, core::DocumentCaptions.at(15)}};
   for (const auto& c : captions) core::SizeControlToCaption(c.caption, *c.label, *this);
   core::SetFormReadOnly(*this, -1);
-  ShowDocument();
-  ShowSender();
+  if (!app::TellingFailedReads(*this, [this] {
+        ShowDocument();
+        ShowSender();
+      }, [this] { Unload(); }))
+    return;
   const std::string registration = core::TrimRight(core::FieldText(core::DOCS_registration));
   SetCaption("Sender detail - " + core::DocumentCaptions.at(1) + ": " +
              (registration.empty() ? "<blank>" : registration));
@@ -99,7 +104,7 @@ void SenderDetails::ShowSender() {
   core::ClearRecordBuffer(kSndr);
   core::SetField(core::SNDR_no, core::FieldNumber(core::DOCS_internal_no));
   core::db_io_read(kSndr, 0, 0);
-  if (core::db_io_erc != 0) {
+  if (!core::RecordFound(kSndr)) {
     sname->SetText(core::TrimRight(author));
     return;
   }

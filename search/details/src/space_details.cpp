@@ -5,6 +5,7 @@
 
 #include "app/child_forms.h"
 #include "app/detail_opener.h"
+#include "app/failed_reads.h"
 #include "app/focus_hooks.h"
 #include "app/launcher_link.h"
 #include "app/program_state.h"
@@ -20,6 +21,7 @@
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/ui_services.h"
 
 namespace brev::details {
@@ -120,6 +122,11 @@ void SpaceDetails::Form_Load() {
     core::LoadGridLayout(*Table1, kSpaceGrid);
     DisplaySpaceRecord();
     Table1_Fresh(*Table1);
+  } catch (const core::RecordReadError& error) {
+    // A window that could not read what it shows is not left showing part of it.
+    app::TellFailedRead(error);
+    Unload();
+    return;
   } catch (const std::exception& error) {
     core::ReportRunTimeError("SPACE", "FORMLOAD", app::ErrorInfo(error));
   }
@@ -157,7 +164,7 @@ void SpaceDetails::ListBoxesOfSpace() {
   try {
     core::SetField(core::BOX_space_no, space_no->Text());
     core::db_io_start(kBox, 1, 0, 1025);
-    for (core::db_io_next(kBox, 1); core::db_io_erc == 0; core::db_io_next(kBox, 1)) {
+    for (core::db_io_next(kBox, 1); core::RecordFound(kBox); core::db_io_next(kBox, 1)) {
       if (!core::SameText(core::TrimRight(core::FieldText(core::BOX_space_no)), space)) break;
       if (core::IsBoxRestricted()) continue;
       int32_t internal_no = 0;
@@ -170,6 +177,9 @@ void SpaceDetails::ListBoxesOfSpace() {
       core::GetBoxContentText(digits, 200, content);
       core::GFTableAddItem(-1, {"", box, BoxRowText(description, Printable(content))}, rows_, table_);
     }
+  } catch (const core::RecordReadError&) {
+    core::db_io_endstart(kBox);
+    throw;  // the window does not list part of the space's boxes
   } catch (const std::exception& error) {
     core::ShowMessage(app::ErrorInfo(error).description, forms::vbInformation, forms::AppTitle());
   }
@@ -206,11 +216,14 @@ void SpaceDetails::details_Click() {
       core::GFTableGetRow(static_cast<int16_t>(selected), row, rows_, table_);
       core::SetField(core::BOX_no, row.at(1));
       core::db_io_read(kBox, 0, 0);
-      if (core::db_io_erc != 0)
+      if (!core::RecordFound(kBox))
         core::ShowMessage("Box record was not found: Erc=" + std::to_string(core::db_io_erc), forms::vbOKOnly, "");
       else
         app::OpenDetailWindow("Box", "BOXVIEW", core::MainConnection);
     }
+  } catch (const core::RecordReadError& error) {
+    core::ShowDefaultPointer(*this);
+    app::TellFailedRead(error);
   } catch (const std::exception& error) {
     core::ReportRunTimeError("SPACE", "DETAILS", app::ErrorInfo(error));
   }

@@ -4,6 +4,7 @@
 
 #include "app/available_forms.h"
 #include "app/child_forms.h"
+#include "app/failed_reads.h"
 #include "app/detail_opener.h"
 #include "app/focus_hooks.h"
 #include "app/program_state.h"
@@ -21,6 +22,7 @@
 #include "core/session_databases.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "extmeta/search_runs.h"
 #include "forms/forms_collection.h"
 #include "forms/keys.h"
@@ -251,6 +253,7 @@ void MatchedList::FirstActivation() {
     Unload();
     return;
   }
+  if (rows == kPageNotRead) return;
   core::ShowDefaultPointer(*this);
   if (rows == 0) {
     for (forms::Control* c : std::initializer_list<forms::Control*>{Nxt, Prev, OK, List}) c->SetEnabled(false);
@@ -302,7 +305,20 @@ int16_t MatchedList::FillPage(int32_t start) {
     return !cancel_requested_;
   };
   hooks.stop_requested = [this] { return cancel_requested_; };
-  const MatchPage page = walk_->Fill(start, rows_per_page, hooks);
+  MatchPage page;
+  try {
+    page = walk_->Fill(start, rows_per_page, hooks);
+  } catch (const core::RecordReadError& error) {
+    // The rows read before the failure would look like the page's end.
+    filling_ = false;
+    Table1_Fresh(*List);
+    Nxt->SetEnabled(false);
+    Label2->SetText(error.what());
+    core::ShowDefaultPointer(*this);
+    resize_allowed_ = true;
+    app::TellFailedRead(error);
+    return kPageNotRead;
+  }
   if (page.rows > 0) tops.push_back(start);
   rows_ = page.cells;
   keys_ = page.keys;
@@ -406,9 +422,22 @@ void MatchedList::OpenSelected() {
     return;
   }
   const int32_t number = keys_.at(static_cast<size_t>(selected - 1));
+  // A record that could not be read is told with the record layer's status,
+  // as one gone since it was listed is.
+  const auto read = [number](results::ListKind kind) {
+    try {
+      return results::ReadListRecord(kind, number);
+    } catch (const core::RecordReadError&) {
+      return false;
+    }
+  };
   if (design_.kind == MatchKind::Folders) {
     core::ShowHourglass(*this);
-    results::ReadListRecord(results::ListKind::Folders, number);
+    if (!read(results::ListKind::Folders)) {
+      core::ShowDefaultPointer(*this);
+      forms::MsgBox("Error #" + std::to_string(core::db_io_erc) + " while reading file rec.");
+      return;
+    }
     app::OpenDetailWindow("File", "FIC0", list_connection_);
     core::ShowDefaultPointer(*this);
     return;
@@ -419,7 +448,7 @@ void MatchedList::OpenSelected() {
   else
     core::ConstructFullPath(images, core::ImageDirFull);
   core::ShowHourglass(*this);
-  if (!results::ReadListRecord(results::ListKind::Documents, number)) {
+  if (!read(results::ListKind::Documents)) {
     core::ShowDefaultPointer(*this);
     forms::MsgBox("Error #" + std::to_string(core::db_io_erc) + " while reading doc. rec.");
     return;

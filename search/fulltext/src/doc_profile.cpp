@@ -20,13 +20,12 @@ void ViewDocProfile(const std::string& registration) {
     core::ClearRecordBuffer(kDocs);
     core::SetField(core::DOCS_registration, registration);
     core::db_io_find(kDocs, 2);
-    if (core::db_io_erc == 0) core::db_io_read(kDocs, 2, 0);
-    if (core::NoSuchRecord(core::db_io_erc)) {
+    if (core::RecordFound(kDocs)) core::db_io_read(kDocs, 2, 0);
+    // A profile that could not be read is not one that is missing: it throws.
+    if (!core::RecordFound(kDocs)) {
       Tell("No record found with specified registration number");
       return;
     }
-    // A profile that could not be read is not one that is missing.
-    if (core::db_io_erc != 0) throw core::RecordReadError(kDocs, core::db_io_erc);
     // The access test concerns the record just read.
     if (core::IsDocumentRestricted()) {
       Tell("Insufficient security code to view document profile");

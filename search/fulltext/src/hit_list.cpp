@@ -41,10 +41,8 @@ constexpr int kMaximumRows = 2000;
 // could not be read never shorten the hit list as though they were missing.
 bool ReadByKey(RecordFile file, int16_t key) {
   core::db_io_find(file, key);
-  if (core::db_io_erc == 0) core::db_io_read(file, key, 0);
-  if (core::db_io_erc == 0) return true;
-  if (core::NoSuchRecord(core::db_io_erc)) return false;
-  throw core::RecordReadError(file, core::db_io_erc);
+  if (core::RecordFound(file)) core::db_io_read(file, key, 0);
+  return core::RecordFound(file);
 }
 
 // A field's bytes without the blanks that pad it, skipped eight at a time:
@@ -105,8 +103,7 @@ void ComponentNames::ChooseFirst(const std::string& name, const std::vector<Comp
   auto consider = [&](const Component& component) {
     int32_t bookmark = component.bookmark;
     core::db_io_readrec(kComp, bookmark, 0);
-    if (core::NoSuchRecord(core::db_io_erc)) return;  // removed since the scan
-    if (core::db_io_erc != 0) throw core::RecordReadError(kComp, core::db_io_erc);
+    if (!core::RecordFound(kComp)) return;  // removed since the scan
     const char* record = core::Fcb(kComp).record;
     std::pair<std::string, int32_t> order{
         std::string(record + core::COMP_original_name.offset, core::COMP_original_name.length), bookmark};
@@ -203,6 +200,8 @@ void TextSearch::LoadLists() {
       for (int i : {1, 3, 5}) cmdall[i]->SetEnabled(true);
     }
   } catch (const std::exception& error) {
+    // Hits that could not be read are not shown as fewer hits under the find's counts.
+    ShowSearchIncomplete();
     ShowProcError(error.what());
   }
 }

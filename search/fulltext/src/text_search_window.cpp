@@ -36,6 +36,8 @@ constexpr int kWordWidth = 1597, kHitsWidth = 712;
 // Room beside a word in its cell, the grid's margins and a blank.
 constexpr int kWordCellMargin = 180;
 const char kSearchCaption[] = "Text Search Using Nerreth Tarq";
+// The word list's only row after a search that did not complete.
+const char kSearchIncomplete[] = "Search did not complete";
 const char* const kOperators[] = {"AND", "OR", "NOT", "XOR"};
 
 bool Switch(const core::FieldDescriptor& field) {
@@ -306,6 +308,7 @@ void TextSearch::Search() {
         LoadLists();
       }
     } catch (...) {
+      ShowSearchIncomplete();
       EnableSearchControls(true);
       SearchRunning = 0;
       throw;
@@ -413,6 +416,17 @@ void TextSearch::Callback_Change() {
     ShowProcError(error.what());
   }
   forms::DoEvents();
+}
+
+void TextSearch::ShowSearchIncomplete() {
+  lstHitList->SetRows(1);
+  lstHitList->SetRow(0);
+  lstShadow->Clear();
+  for (int i : {kProfileButton, kAttachButton}) cmdall[i]->SetEnabled(false);
+  cmdall[kClearButton]->SetEnabled(true);
+  lstDisplay->SetRows(1);
+  lstDisplay->SetRow(0);
+  AddWordRow(kSearchIncomplete, "");
 }
 
 void TextSearch::AddWordRow(const std::string& word, const std::string& hits) {

@@ -10,6 +10,7 @@
 #include "forms/message_window.h"
 #include "fulltext/hit_state.h"
 #include "fulltext_fixture.h"
+#include "unreachable_reads.h"
 
 namespace brev::fulltext::testing {
 namespace {
@@ -251,6 +252,46 @@ TEST_F(HitList, SortingReloadsOnlyForANewKey) {
     h_.Process();
   }
   EXPECT_EQ(engine_.CallsOf("Sort_Documents"), std::vector<std::string>{"Sort_Documents 1"});
+}
+
+// Hits whose records cannot be read (the server stopped while the list
+// loads, a lock held past the lock wait): the failure is told, and neither
+// list is left looking read: the hit list is empty and the word list says
+// the search did not complete instead of its final count. A find that
+// failed says the same.
+TEST_F(HitList, ListsThatCouldNotBeReadSayTheSearchDidNotComplete) {
+  Found({Temp("00000002.TXT"), Temp("00000001.TXT")});
+  engine_.host_records = {"Hzebra\t     2", "HFinal Result:\t     2"};
+  TextSearch& form = OpenSearch();
+  h_.Type(form, "txtSearch", "zebra", 0);
+  const std::vector<std::string> incomplete{"Search did not complete"};
+  struct Case {
+    const char* what;
+    RecordFile unreachable;
+    std::string told;
+  } cases[] = {
+      {"the hits' attachments", kAtts, "Error #94 while reading ATTS rec."},
+      {"the configuration the find reads first", kConf, "Error reading CONF. record. Erc = 94"},
+  };
+  for (const Case& c : cases) {
+    h_.Ui().ClearRecords();
+    {
+      const core::testkit::UnreachableReads unreachable(c.unreachable);
+      h_.Click(form, "cmdall", 0);
+    }
+    const std::vector<std::string> prompts = h_.Ui().Prompts();
+    ASSERT_EQ(prompts.size(), 1u) << c.what << ": " << ::testing::PrintToString(prompts);
+    EXPECT_NE(prompts[0].find(c.told), std::string::npos) << c.what << ": " << prompts[0];
+    EXPECT_EQ(form.lstHitList->Rows(), 1) << c.what;
+    EXPECT_EQ(form.lstShadow->ListCount(), 0) << c.what;
+    EXPECT_FALSE(form.cmdall[5]->Enabled()) << c.what;
+    EXPECT_EQ(Column(*form.lstDisplay, 0), incomplete) << c.what;
+  }
+  // Read again, the search lists its hits under its counts.
+  h_.Ui().ClearRecords();
+  h_.Click(form, "cmdall", 0);
+  EXPECT_EQ(form.lstHitList->Rows(), 3);
+  EXPECT_EQ(Column(*form.lstDisplay, 0), (std::vector<std::string>{"zebra", "", "Final Result:"}));
 }
 
 TEST_F(HitList, TheLastFolderAndNameNameTheComponentElsewhereAndTwoThousandRowsAreShown) {

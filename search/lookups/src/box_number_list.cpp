@@ -14,6 +14,7 @@
 #include "core/session_databases.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/keys.h"
 #include "forms/ui_services.h"
 #include "lookups/box_number_pages.h"
@@ -222,6 +223,8 @@ void BoxNumberList::OkClicked() {
       core::ShowDefaultPointer(*this);
       core::ShowMessage("Box record was not found.", forms::vbOKOnly, "");
     }
+  } catch (const core::RecordReadError&) {
+    throw;  // told as a read that failed, not as a run-time error
   } catch (const std::exception& error) {
     core::ShowDefaultPointer(*this);
     core::ReportRunTimeError("BXK0", "OK", app::ErrorInfo(error));

@@ -1,6 +1,7 @@
 #include "lookups/category_details.h"
 
 #include "app/available_forms.h"
+#include "app/failed_reads.h"
 #include "app/focus_hooks.h"
 #include "app/program_state.h"
 #include "core/form_helpers.h"
@@ -134,6 +135,12 @@ void KwdDetail::Form_Load() {
     }
     if (WindowState() == forms::vbNormal) Move(Left(), Top(), Width(), height);
     Cancel->Move(Cancel->Left(), height - 1000, Cancel->Width(), Cancel->Height());
+  } catch (const core::RecordReadError& error) {
+    // Relations or notes that could not be read are not shown as none.
+    core::ShowDefaultPointer(*this);
+    app::TellFailedRead(error);
+    Unload();
+    return;
   } catch (const std::exception& error) {
     core::ReportRunTimeError("KWDETAIL", "Form_Load", app::ErrorInfo(error));
   }

@@ -1,5 +1,6 @@
 #include "lookups/category_list.h"
 
+#include "app/failed_reads.h"
 #include "app/focus_hooks.h"
 #include "app/program_state.h"
 #include "core/form_helpers.h"
@@ -97,8 +98,8 @@ kwl0::kwl0() : Form("kwl0") {
   cancel2->SetText("&Cancel");
   cancel2->Move(3100, 900, 1200, 375);
 
-  CmdOK->Click.Connect([this] { CmdOK_Click(); });
-  List1->DblClick.Connect([this] { CmdOK_Click(); });
+  CmdOK->Click.Connect([this] { app::TellingFailedReads(*this, [this] { CmdOK_Click(); }); });
+  List1->DblClick.Connect([this] { app::TellingFailedReads(*this, [this] { CmdOK_Click(); }); });
   Cancel->Click.Connect([this] {
     core::PickMade = 0;
     core::DialogOkFlag = 0;
@@ -190,7 +191,12 @@ void kwl0::Form_KeyDown(int& KeyCode, int /*Shift*/) {
 
 int kwl0::CategoryListFill(bool forward, bool include, const CategoryStart& start) {
   core::ShowHourglass(*this);
-  const CategoryPage page = FillCategoryPage(filter_, forward, include, start, core::LinesPerControl(*this, *List1));
+  CategoryPage page;
+  const bool read = app::TellingFailedReads(*this, [&] {
+    page = FillCategoryPage(filter_, forward, include, start, core::LinesPerControl(*this, *List1));
+  });
+  // A page that could not be read is shown as none read, its paging off.
+  if (!read) page = CategoryPage{};
   List1->Clear();
   lines_ = page.lines;
   for (const CategoryLine& line : lines_) List1->AddItem(line.Text());
@@ -267,9 +273,11 @@ void kwl0::LocateCancel() {
 void kwl0::details_Click() {
   details->SetEnabled(false);
   const int index = List1->ListIndex();
-  if (index >= 0 && index < static_cast<int>(lines_.size()) &&
-      ReadCategoryTerm(lines_[static_cast<size_t>(index)].type, lines_[static_cast<size_t>(index)].term))
-    ShowCategoryDetails();
+  app::TellingFailedReads(*this, [&] {
+    if (index >= 0 && index < static_cast<int>(lines_.size()) &&
+        ReadCategoryTerm(lines_[static_cast<size_t>(index)].type, lines_[static_cast<size_t>(index)].term))
+      ShowCategoryDetails();
+  });
   details->SetEnabled(true);
   details->SetFocus();
 }

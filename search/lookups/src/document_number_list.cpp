@@ -19,6 +19,7 @@
 #include "core/session_databases.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/keys.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
@@ -286,6 +287,8 @@ void DocNumberList::OkClicked() {
     }
     app::OpenDetailWindow("Document", attached ? "ADV0" : "DocFrm", list_connection_);
     DocListHandBack();
+  } catch (const core::RecordReadError&) {
+    throw;  // told as a read that failed, not as a run-time error
   } catch (const std::exception& error) {
     core::ReportRunTimeError("LDK0", "OK", app::ErrorInfo(error));
   }

@@ -16,6 +16,7 @@
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/forms_collection.h"
 #include "forms/ui_services.h"
 #include "lookups/free_space_pages.h"
@@ -220,6 +221,8 @@ int32_t FreeSpce::FreeSpaceFill(std::string start) {
     result = FillFreeSpacePage(page_, BoxTypeOfEntry(SelectedEntry(*BoxType)), CentreOfEntry(SelectedEntry(*ReposCode)),
                                start, page_mode_ == kNewSelection, RowsPerPage());
   } catch (const std::exception& error) {
+    // The spaces read before a failure would look like all there are.
+    page_.Reset(kFreeSpaceLastColumn);
     forms::MsgBox(app::ErrorInfo(error).description, forms::vbInformation, forms::AppTitle());
   }
   if (page_mode_ == kNewSelection && result.taken > 0) first_space_key_ = result.first_space;
@@ -270,6 +273,9 @@ void FreeSpce::OK_Click() {
     } else if (!app::isWindowOpen("Space")) {
       app::OpenDetailWindow("Space", "SpaceForm", core::MainConnection);
     }
+  } catch (const core::RecordReadError& error) {
+    core::ShowDefaultPointer(*this);
+    forms::MsgBox(error.what(), forms::vbExclamation, forms::AppTitle());
   } catch (const std::exception& error) {
     core::ShowDefaultPointer(*this);
     core::ReportRunTimeError("FREESPAC", "OK", app::ErrorInfo(error));

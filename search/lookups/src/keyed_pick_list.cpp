@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/child_forms.h"
+#include "app/failed_reads.h"
 #include "app/focus_hooks.h"
 #include "app/program_state.h"
 #include "core/form_helpers.h"
@@ -45,20 +46,21 @@ void KeyedPickList::AddPickList(const ControlNames& names) {
   rekey_timer_ = Add<forms::Timer>("Timer1");
   rekey_timer_->SetEnabled(false);
 
-  list_->Click.Connect([this] { RowClicked(); });
-  list_->DblClick.Connect([this] { RowDoubleClicked(); });
+  list_->Click.Connect([this] { TellingFailedReads([this] { RowClicked(); }); });
+  list_->DblClick.Connect([this] { TellingFailedReads([this] { RowDoubleClicked(); }); });
   // The window previews every key of the list view; the list view's own key
   // event is left alone, so that one key moves the page once, but for the
   // first arrow key on a page without a highlighted row (which a window that
   // does not preview keys also meets).
-  list_->KeyDown.Connect([this](int& KeyCode, int /*Shift*/) { FirstRowOnArrowKey(KeyCode); });
-  ok_->Click.Connect([this] { OkClicked(); });
+  list_->KeyDown.Connect(
+      [this](int& KeyCode, int /*Shift*/) { TellingFailedReads([&] { FirstRowOnArrowKey(KeyCode); }); });
+  ok_->Click.Connect([this] { TellingFailedReads([this] { OkClicked(); }); });
   cancel_->Click.Connect([this] { CancelClicked(); });
-  next_->Click.Connect([this] { Paging(true, RowsPerPage()); });
-  previous_->Click.Connect([this] { Paging(false, RowsPerPage()); });
-  down_->Click.Connect([this] { Paging(true, 1); });
-  up_->Click.Connect([this] { Paging(false, 1); });
-  rekey_timer_->Elapsed.Connect([this] { RekeyTimerElapsed(); });
+  next_->Click.Connect([this] { TellingFailedReads([this] { Paging(true, RowsPerPage()); }); });
+  previous_->Click.Connect([this] { TellingFailedReads([this] { Paging(false, RowsPerPage()); }); });
+  down_->Click.Connect([this] { TellingFailedReads([this] { Paging(true, 1); }); });
+  up_->Click.Connect([this] { TellingFailedReads([this] { Paging(false, 1); }); });
+  rekey_timer_->Elapsed.Connect([this] { TellingFailedReads([this] { RekeyTimerElapsed(); }); });
   names.list = list_;
   names.ok = ok_;
   names.cancel = cancel_;
@@ -117,25 +119,42 @@ void KeyedPickList::ShowPagingFrom(const PageFill& fill) {
   up_->SetEnabled(fill.more_before);
 }
 
-void KeyedPickList::Fill(Direction direction, const PageKey& start, int count) {
-  if (fill_busy_) return;
+bool KeyedPickList::Fill(Direction direction, const PageKey& start, int count) {
+  if (fill_busy_) return true;
   fill_busy_ = true;
   core::ShowHourglass(*this);
   EnablePaging(false);
   const ListBefore before{list_->SelectedItem(), list_->ItemCount(), page_.Rows()};
-  const PageFill fill = Fetch(direction, start, count, RowsPerPage());
-  ShowPagingFrom(fill);
-  ClearDefaultButtons();
-  AfterFill(direction, fill, before);
+  const bool read = app::TellingFailedReads(
+      *this,
+      [&] {
+        const PageFill fill = Fetch(direction, start, count, RowsPerPage());
+        ShowPagingFrom(fill);
+        ClearDefaultButtons();
+        AfterFill(direction, fill, before);
+      },
+      [this] {
+        // Rows read before the failure would look like the records' end.
+        ResetPage();
+        ShowPage();
+        EnablePaging(false);
+        ClearDefaultButtons();
+        cancel_->SetDefault(true);
+      });
   program_change_ = false;
   core::ShowDefaultPointer(*this);
   fill_busy_ = false;
+  return read;
+}
+
+void KeyedPickList::TellingFailedReads(const std::function<void()>& handler) {
+  app::TellingFailedReads(*this, handler, [this] { program_change_ = false; });
 }
 
 bool KeyedPickList::RekeyFrom(const PageKey& start) {
   ResetPage();
   program_change_ = true;
-  Fill(Direction::Forward, start, RowsPerPage());
+  if (!Fill(Direction::Forward, start, RowsPerPage())) return false;
   if (!page_.Empty()) return false;
   EnablePaging(false);
   Fill(Direction::Backward, start, 1);

@@ -111,9 +111,9 @@ void FileOldSerList::Form_Resize() {
   ResetPage();
   program_change_ = true;
   core::db_io_startClock();
-  Fill(Direction::Forward, {file_no->Text(), "0"}, RowsPerPage());
+  const bool read = Fill(Direction::Forward, {file_no->Text(), "0"}, RowsPerPage());
   core::db_io_stopClock();
-  if (page_.Empty()) {
+  if (read && page_.Empty()) {
     EnablePaging(false);
     Fill(Direction::Backward, {file_no->Text(), "0"}, 1);
   }

@@ -15,6 +15,7 @@
 #include "core/session_databases.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/keys.h"
 #include "forms/ui_services.h"
 #include "lookups/pick_list_window.h"
@@ -203,6 +204,8 @@ void SpaceList::OkClicked() {
       NormaliseKeeping(kSpce);
       app::OpenDetailWindow("Space", "SpaceForm", core::MainConnection);
     }
+  } catch (const core::RecordReadError&) {
+    throw;  // told as a read that failed, not as a run-time error
   } catch (const std::exception& error) {
     core::ShowDefaultPointer(*this);
     core::ReportRunTimeError("SPC0", "OKCLICK", app::ErrorInfo(error));

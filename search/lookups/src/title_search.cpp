@@ -5,6 +5,7 @@
 #include "app/available_forms.h"
 #include "app/child_forms.h"
 #include "app/detail_opener.h"
+#include "app/failed_reads.h"
 #include "app/focus_hooks.h"
 #include "app/program_state.h"
 #include "core/configuration.h"
@@ -18,6 +19,7 @@
 #include "core/session_databases.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/keys.h"
 #include "forms/ui_services.h"
 #include "lookups/pick_list_window.h"
@@ -155,8 +157,8 @@ void stl0::LoadDispositionCodes() {
   core::SetField(core::CODE_type, std::string("D"));
   core::SetField(core::CODE_code, std::string(" "));
   core::db_io_start(kCode, 0, 0, kForwardInRange);
-  if (core::db_io_erc == 0) core::db_io_next(kCode, 0);
-  while (core::db_io_erc == 0 && core::TrimRight(core::FieldText(core::CODE_type)) == "D") {
+  if (core::RecordFound(kCode)) core::db_io_next(kCode, 0);
+  while (core::RecordFound(kCode) && core::TrimRight(core::FieldText(core::CODE_type)) == "D") {
     const std::string code = core::PadToLength(core::FieldText(core::CODE_code), 3);
     const std::string text = core::TrimRight(core::FieldText(core::CODE_description));
     disposition_codes_.push_back(code);
@@ -244,7 +246,8 @@ void stl0::search_Click() {
   for (int level = 0; level < 4 && kind == kMatchedFiles; ++level)
     if (core::IsBlank(tit[level]->Text())) kind = level + 1;
   tit[kind == kMatchedFiles ? 3 : kind - 1]->SetFocus();
-  const int rows = TitleFillFirstPage(kind);
+  int rows = 0;
+  if (!ReadingLists([&] { rows = TitleFillFirstPage(kind); })) return;
   if (rows == 0) core::ShowMessage("No record found", forms::vbOKOnly, "");
   if (lists_.kind == kMatchedFiles && rows >= 1) SelectRowInAll(0);
   if (lists_.kind == kMatchedFiles && rows == 1 && !OpenFileFolder(0, false, "search")) return;
@@ -361,7 +364,8 @@ void stl0::clear1_Click() {
 void stl0::TitlePageForward(int n) {
   core::ShowHourglass(*this);
   bool more_after = false;
-  const int added = lists_.Forward(n, more_after);
+  int added = 0;
+  if (!ReadingLists([&] { added = lists_.Forward(n, more_after); })) return;
   ShowRows();
   if (added > 0) {
     prv->SetEnabled(true);
@@ -376,7 +380,7 @@ void stl0::TitlePageForward(int n) {
 void stl0::TitlePageBackward(int n) {
   core::ShowHourglass(*this);
   bool more_before = false, dropped = false;
-  lists_.Backward(n, PageSize(), more_before, dropped);
+  if (!ReadingLists([&] { lists_.Backward(n, PageSize(), more_before, dropped); })) return;
   ShowRows();
   if (dropped) {
     nxt->SetEnabled(true);
@@ -397,7 +401,8 @@ void stl0::Reposition_Click() {
   EnablePaging(false, false);
   EnableTitleControls(false);
   core::ShowHourglass(*this);
-  const auto result = lists_.Locate(typed, PageSize(), first_key_);
+  TitleLists::LocateResult result;
+  if (!ReadingLists([&] { result = lists_.Locate(typed, PageSize(), first_key_); })) return;
   core::ShowDefaultPointer(*this);
   switch (result.outcome) {
     case TitleLists::Located::PastTheList:
@@ -414,6 +419,17 @@ void stl0::Reposition_Click() {
       break;
   }
   EnableTitleControls(true);
+}
+
+bool stl0::ReadingLists(const std::function<void()>& read) {
+  return app::TellingFailedReads(*this, read, [this] {
+    // Rows read before the failure would look like all there are.
+    lists_.rows.clear();
+    ShowRows();
+    EnablePaging(false, false);
+    Reposition->SetEnabled(false);
+    EnableTitleControls(true);
+  });
 }
 
 void stl0::EnableTitleControls(bool on) {

@@ -45,7 +45,8 @@ class ReportPrinter : public core::testkit::RecordsFixture {
     core::SetDefaultFileCaptions();
     core::SetDefaultBoxCaptions();
     core::SetDefaultSpaceCaptions();
-    OpenFiles({kFile, kSpce});
+    // The files a record's location is read from, empty: every record is where its own fields say.
+    OpenFiles({kFile, kSpce, kMove, kBxct, kBox, kBxmv, kAo, kDomv});
     SetReportClock([] {
       std::tm moment{};
       moment.tm_year = 2024 - 1900;

@@ -13,6 +13,7 @@
 #include "core/session.h"
 #include "core/session_databases.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/forms_collection.h"
 #include "forms/list_controls.h"
 #include "forms/ui_services.h"
@@ -86,7 +87,13 @@ void ResultListForm::OpenSelected() {
       core::ConstructFullPath(images, core::ImageDirFull);
   }
   core::ShowHourglass(*this);
-  if (!ReadListRecord(design_.kind, SelectedNumber())) {
+  bool read = false;
+  try {
+    read = ReadListRecord(design_.kind, SelectedNumber());
+  } catch (const core::RecordReadError&) {
+    // Told below with the record layer's status, as a record gone since it was listed is.
+  }
+  if (!read) {
     core::ShowDefaultPointer(*this);
     forms::MsgBox(ReadError(design_.kind));
     return;

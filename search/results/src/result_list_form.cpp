@@ -7,6 +7,7 @@
 
 #include "app/available_forms.h"
 #include "app/child_forms.h"
+#include "app/failed_reads.h"
 #include "app/focus_hooks.h"
 #include "app/program_state.h"
 #include "app/search_menu.h"
@@ -24,6 +25,7 @@
 #include "core/session.h"
 #include "core/session_databases.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/button_controls.h"
 #include "forms/component_controls.h"
 #include "forms/keys.h"
@@ -350,6 +352,13 @@ void ResultListForm::RunActivation() {
     OK->SetDefault(true);
     OK->SetEnabled(true);
     if (design_.kind == ListKind::Folders && view_->Enabled() && view_->Visible()) view_->SetFocus();
+  } catch (const core::RecordReadError& error) {
+    // A sort that could not read its records: the list shows none, and says why.
+    if (alive.expired()) return;
+    first_fill_running_ = hold_opening_size_ = false;
+    core::ShowDefaultPointer(*this);
+    Label2->SetCaption(error.what());
+    app::TellFailedRead(error);
   } catch (const std::exception& error) {
     if (alive.expired()) return;
     first_fill_running_ = hold_opening_size_ = false;
@@ -413,6 +422,7 @@ void ResultListForm::FirstFill(bool& closed) {
     closed = true;
     return;
   }
+  if (rows == kPageNotRead) return;
   if (stop_requested_) {
     closed = true;
     Unload();
@@ -513,7 +523,24 @@ int16_t ResultListForm::FillResultPage(int32_t& start) {
     new_keys.push_back(std::to_string(number));
     rows_pending = IsDocuments(design_);
   };
-  const PageFill fill = walk.Fill(start, rows_per_page, hooks);
+  PageFill fill;
+  try {
+    fill = walk.Fill(start, rows_per_page, hooks);
+  } catch (const core::RecordReadError& error) {
+    if (alive.expired()) return 0;
+    // The rows read before the failure would look like the page's end.
+    new_keys.clear();
+    Keys().Clear();
+    TableColumns();
+    Table1_Fresh();
+    Nxt->SetEnabled(false);
+    Label2->SetCaption(error.what());
+    window_loaded_ = true;
+    page_fill_running_ = false;
+    core::ShowDefaultPointer(*this);
+    app::TellFailedRead(error);
+    return kPageNotRead;
+  }
   if (alive.expired()) return 0;
   add_keys();
   if (stop_requested_) return 0;

@@ -105,7 +105,7 @@ MatchSortOutcome MatchWalk::Sort(const std::function<bool()>& yield) {
       sort.end();
       return MatchSortOutcome::Left;
     }
-    const std::string record = SortRecord(n);
+    const std::string record = results::ReadForSort([&] { return SortRecord(n); });
     if (core::IsBlank(record)) continue;
     if (sort.release(record) != 0) {
       sort.end();

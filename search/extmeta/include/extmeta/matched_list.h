@@ -74,6 +74,9 @@ class MatchedList : public forms::Form {
  private:
   void FirstActivation();
   void SortMatches();
+  // The rows of one page from `start`; kPageNotRead when a read failed: the
+  // page is left empty, its heading says why and the failure is told.
+  static constexpr int16_t kPageNotRead = -1;
   int16_t FillPage(int32_t start);
   void ShowHeading(int16_t rows, int16_t rows_per_page, int32_t eliminated);
   void Nxt_Click();

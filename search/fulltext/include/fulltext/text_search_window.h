@@ -76,6 +76,10 @@ class TextSearch : public forms::Form {
   void Callback_Change();
   // A row of the word list: the term and its count of documents.
   void AddWordRow(const std::string& word, const std::string& hits);
+  // A search that did not complete (its find failed, or its hits could not
+  // be read): the word list says so in place of the counts, and the hit list
+  // is emptied, so that neither is left looking read.
+  void ShowSearchIncomplete();
   void txtSearch_Change(int Index);
   void txtSearch_LostFocus();
   void SetLineTwo(bool enabled, const std::string& mode);

@@ -99,8 +99,9 @@ class KeyedPickList : public forms::Form {
   bool Filling() const { return fill_busy_; }
   // Fills the page from `start` (re-entry is ignored), enables the paging
   // buttons, then lets the list write its boxes and choose its default
-  // button.
-  void Fill(Direction direction, const PageKey& start, int count);
+  // button. A read that failed (core::RecordReadError) leaves the page
+  // empty, its paging off and Cancel the default, and is told: false then.
+  bool Fill(Direction direction, const PageKey& start, int count);
   // The page again from the key: forward, or else the row before it (true
   // then).
   bool RekeyFrom(const PageKey& start);
@@ -138,6 +139,10 @@ class KeyedPickList : public forms::Form {
   // Runs a step and shows a failure's description instead of letting it
   // escape the event.
   void Guarded(const std::function<void()>& step);
+  // Runs an event's handler; a read that failed in it (core::RecordReadError:
+  // OK's look-up, a row's record) is told in its own words, never as a
+  // record that is not there (app::TellingFailedReads).
+  void TellingFailedReads(const std::function<void()>& handler);
 
   // ---- What each list does its own way ----
   virtual PageFill Fetch(Direction direction, const PageKey& start, int count, int rows) = 0;

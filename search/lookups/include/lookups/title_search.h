@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ class stl0 : public forms::Form {
   void TitlePageBackward(int n);
   void Reposition_Click();
   void EnableTitleControls(bool on);
+  // Runs a read of the title lists; one that failed empties them, is told,
+  // and answers false.
+  bool ReadingLists(const std::function<void()>& read);
   // False (after its message) when the folder's record cannot be read.
   bool OpenFileFolder(int row, bool ask_open_window, const char* procedure);
   void EnablePaging(bool previous, bool next);

@@ -4,6 +4,7 @@
 #include "core/field_access.h"
 #include "core/locations.h"
 #include "core/record_layer.h"
+#include "core/unreachable_records.h"
 #include "core/rights.h"
 #include "core/texts.h"
 #include "layouts/record_file.h"
@@ -76,7 +77,7 @@ bool FindVisibleBox(const std::string& number) {
   if (core::TrimRight(number).size() > static_cast<size_t>(core::BOX_no.length)) return false;
   core::SetField(core::BOX_no, core::TrimRight(number));
   core::db_io_read(kBox, kBoxNumberKey, 0);
-  return core::db_io_erc == 0 && !core::IsBoxRestricted();
+  return core::RecordFound(kBox) && !core::IsBoxRestricted();
 }
 
 }  // namespace brev::lookups

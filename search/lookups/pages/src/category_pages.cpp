@@ -6,6 +6,7 @@
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/record_layer.h"
+#include "core/unreachable_records.h"
 #include "core/rights.h"
 #include "core/texts.h"
 #include "layouts/record_file.h"
@@ -137,7 +138,7 @@ bool ReadCategoryTerm(const std::string& type, const std::string& term) {
   core::SetField(core::KWTH_kind, type);
   core::SetField(core::KWTH_term, term);
   core::db_io_read(kKwth, kTypeAndTermKey, 0);
-  return core::db_io_erc == 0;
+  return core::RecordFound(kKwth);
 }
 
 namespace {
@@ -147,7 +148,7 @@ bool ReadVisibleTermNumber(int32_t number) {
   core::ClearRecordBuffer(kKwth);
   core::SetField(core::KWTH_term_no, number);
   core::db_io_read(kKwth, kTermNumberKey, 0);
-  return core::db_io_erc == 0 && !core::IsTermRestricted() && !IsScopeRecord();
+  return core::RecordFound(kKwth) && !core::IsTermRestricted() && !IsScopeRecord();
 }
 
 std::string UseTermLine() {
@@ -189,8 +190,8 @@ std::string ContinuedScopeNotes(int32_t number) {
   core::SetField(core::KWTH_term, std::string(1, '\xFF') + marker + std::string(6 + 37, ' '));
   std::string text;
   core::db_io_start(kKwth, kTypeAndTermKey, kIncludeStart, kForwardInRange);
-  if (core::db_io_erc == 0) core::db_io_next(kKwth, 0);
-  while (core::db_io_erc == 0 && IsScopeRecord() && core::FieldNumber(core::KWTH_scope_term_no) == number) {
+  if (core::RecordFound(kKwth)) core::db_io_next(kKwth, 0);
+  while (core::RecordFound(kKwth) && IsScopeRecord() && core::FieldNumber(core::KWTH_scope_term_no) == number) {
     text += ScopeNoteParts();
     core::db_io_next(kKwth, 0);
   }
@@ -204,8 +205,8 @@ std::vector<std::string> RelationLines(const std::string& kind, int32_t number) 
   core::SetField(core::KREL_from_term_no, number);
   core::SetField(core::KREL_to_term_no, 0);
   core::db_io_start(kKrel, kRelationKey, kIncludeStart, kForwardInRange);
-  if (core::db_io_erc == 0) core::db_io_next(kKrel, 0);
-  while (core::db_io_erc == 0 && core::TrimRight(core::FieldText(core::KREL_kind)) == kind &&
+  if (core::RecordFound(kKrel)) core::db_io_next(kKrel, 0);
+  while (core::RecordFound(kKrel) && core::TrimRight(core::FieldText(core::KREL_kind)) == kind &&
          core::FieldNumber(core::KREL_from_term_no) == number) {
     related.push_back(core::FieldNumber(core::KREL_to_term_no));
     core::db_io_next(kKrel, 0);

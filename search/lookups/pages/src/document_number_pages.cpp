@@ -3,6 +3,7 @@
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/record_layer.h"
+#include "core/unreachable_records.h"
 #include "core/rights.h"
 #include "core/texts.h"
 #include "layouts/record_file.h"
@@ -80,14 +81,14 @@ bool FindVisibleDocument(const std::string& number) {
   core::SetField(core::DOCS_registration, number);
   core::db_io_read(kDocs, kRegistrationKey, 0);
   // The access test reads an attached document's folder into the FILE buffer.
-  return core::db_io_erc == 0 && !core::IsDocumentRestricted();
+  return core::RecordFound(kDocs) && !core::IsDocumentRestricted();
 }
 
 bool ReadParentFolder() {
   core::SetField(core::FILE_no, core::FieldText(core::DOCS_file_no));
   core::SetField(core::FILE_part_no, core::FieldText(core::DOCS_file_part_no));
   core::db_io_read(kFile, 0, 0);
-  return core::db_io_erc == 0;
+  return core::RecordFound(kFile);
 }
 
 }  // namespace brev::lookups

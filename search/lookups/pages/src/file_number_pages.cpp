@@ -6,6 +6,7 @@
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/record_layer.h"
+#include "core/unreachable_records.h"
 #include "core/rights.h"
 #include "core/texts.h"
 #include "layouts/record_file.h"
@@ -109,7 +110,7 @@ bool FindVisibleFolder(const std::string& number, const std::string& part) {
   if (!IsPartDigits(trimmed)) return false;
   PutFolderKey(number, trimmed);
   core::db_io_read(kFile, kFolderNumberKey, 0);
-  return core::db_io_erc == 0 && !core::IsFileRestricted();
+  return core::RecordFound(kFile) && !core::IsFileRestricted();
 }
 
 }  // namespace brev::lookups

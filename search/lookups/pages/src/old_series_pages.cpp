@@ -3,6 +3,7 @@
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/record_layer.h"
+#include "core/unreachable_records.h"
 #include "core/rights.h"
 #include "core/texts.h"
 #include "lookups/file_number_pages.h"
@@ -103,7 +104,7 @@ PageFill FillOldSeriesBackward(PageTable& page, const std::string& key, int32_t 
 
 bool ReadVisibleFolderAt(int32_t record) {
   core::db_io_readrec(kFile, record, 0);
-  return core::db_io_erc == 0 && !core::IsFileRestricted();
+  return core::RecordFound(kFile) && !core::IsFileRestricted();
 }
 
 }  // namespace brev::lookups

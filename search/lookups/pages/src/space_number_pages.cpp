@@ -3,6 +3,7 @@
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/record_layer.h"
+#include "core/unreachable_records.h"
 #include "core/texts.h"
 #include "layouts/record_file.h"
 #include "lookups/visible_scan.h"
@@ -74,7 +75,7 @@ bool FindSpace(const std::string& number) {
   if (core::TrimRight(number).size() > static_cast<size_t>(core::SPCE_no.length)) return false;
   core::SetField(core::SPCE_no, core::TrimRight(number));
   core::db_io_read(kSpce, kSpaceNumberKey, 0);
-  return core::db_io_erc == 0;
+  return core::RecordFound(kSpce);
 }
 
 }  // namespace brev::lookups

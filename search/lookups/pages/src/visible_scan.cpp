@@ -1,6 +1,7 @@
 #include "lookups/visible_scan.h"
 
 #include "core/record_layer.h"
+#include "core/unreachable_records.h"
 
 namespace brev::lookups {
 
@@ -18,14 +19,14 @@ bool VisibleScan::Start(int16_t pass_over, int16_t flags) {
   forward_ = (flags & kBackward) == 0;
   core::db_io_start(file_, key_, pass_over, flags);
   open_ = true;
-  return core::db_io_erc == 0;
+  return core::RecordFound(file_);
 }
 
 bool VisibleScan::Read() {
   ++g_reads;
   if (forward_) core::db_io_next(file_, 0);
   else core::db_io_prev(file_, 0);
-  return core::db_io_erc == 0;
+  return core::RecordFound(file_);
 }
 
 bool VisibleScan::Step() {
@@ -37,7 +38,7 @@ bool VisibleScan::Step() {
 bool VisibleScan::GoTo(int32_t record) {
   ++g_reads;
   core::db_io_readrec(file_, record, 0);
-  return core::db_io_erc == 0;
+  return core::RecordFound(file_);
 }
 
 bool VisibleScan::Withheld() const {

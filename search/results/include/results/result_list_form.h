@@ -96,6 +96,9 @@ class ResultListForm : public forms::Form {
   void PutCategoryColumnBack();
   void FirstFill(bool& closed);
   void BuildSortedView();
+  // The rows of one page from `start`; kPageNotRead when a read failed: the
+  // page is left empty, its heading says why and the failure is told.
+  static constexpr int16_t kPageNotRead = -1;
   int16_t FillResultPage(int32_t& start);
   std::string Heading(int16_t rows, int16_t rows_per_page, int32_t eliminated) const;
   bool Going() const;

@@ -8,6 +8,7 @@
 #include "core/field_at.h"
 #include "core/locations.h"
 #include "core/record_layer.h"
+#include "core/unreachable_records.h"
 #include "core/rights.h"
 #include "core/texts.h"
 #include "core/record_category.h"
@@ -86,7 +87,7 @@ bool ReadListRecord(ListKind kind, int32_t number) {
   const core::FieldDescriptor& row = InternalNumberRow(kind);
   core::SetField(FieldAt(file, row.offset, row.length), core::ZeroPadded(number, row.length));
   core::db_io_read(file, InternalNumberKey(kind), 0);
-  return core::db_io_erc == 0;
+  return core::RecordFound(file);
 }
 
 void ReadListRecordsAhead(ListKind kind, int32_t number, int16_t count, const std::function<bool(int32_t&)>& advance) {

@@ -1,12 +1,14 @@
 #include "results/sorted_view.h"
 
 #include <cstdio>
+#include <functional>
 
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/index_query.h"
 #include "core/raw_date.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/ui_services.h"
 #include "sort/sort.h"
 #include "trimmed_text.h"
@@ -150,8 +152,10 @@ FeedResult SortSearchResults(PageWalk& walk, int sort_field, int16_t ascending, 
   do {
     if (hooks.yield && !hooks.yield()) return FeedResult::Left;
     if (!NextIndexHit(number)) break;
-    if (restricted && !walk.RecordQualifies(number)) continue;
-    const std::string record = BuildSortRecord(kind, sort_field, number);
+    const std::string record = ReadForSort([&] {
+      if (restricted && !walk.RecordQualifies(number)) return std::string();
+      return BuildSortRecord(kind, sort_field, number);
+    });
     if (core::IsBlank(record)) continue;
     if (limit > 0 && count == limit) {
       forms::MsgBox("Only first " + std::to_string(limit) + " records are available for viewing in sorted order.");
@@ -171,11 +175,20 @@ FeedResult FeedEveryHit(int16_t record_length, int16_t ascending,
     return FeedResult::NotBegun;
   }
   for (int32_t number = 0; NextIndexHit(number);) {
-    const std::string record = build(number);
+    const std::string record = ReadForSort([&] { return build(number); });
     if (core::IsBlank(record)) continue;
     if (!Release(record)) return FeedResult::Failed;
   }
   return FeedResult::Fed;
+}
+
+std::string ReadForSort(const std::function<std::string()>& build) {
+  try {
+    return build();
+  } catch (const core::RecordReadError&) {
+    g_calls.end();
+    throw;
+  }
 }
 
 int32_t TakeSortedNumber(int record_length, int width) {

@@ -40,7 +40,8 @@ class ToDo : public forms::Form {
  public:
   ToDo();
   int16_t View() const { return view_; }
-  // Reads the actions again into the table and the list.
+  // Reads the officer's actions across the databases again into the table
+  // and the list; a read that failed leaves the list empty and is told.
   void FillList();
   // The action of list item `item` (from 1).
   ToDoAction ActionOfItem(int item) const;
@@ -61,6 +62,7 @@ class ToDo : public forms::Form {
   void Form_Unload(int& Cancel) override;
 
  private:
+  void ReadList();
   void SetColumns();
   void FillResubmits();
   void EnableListCommands();

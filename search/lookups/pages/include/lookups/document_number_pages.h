@@ -22,7 +22,8 @@ PageFill FillDocumentsBackward(PageTable& page, const std::string& start, int co
 // OK's read: the document of that number, visible, left in the DOCS buffer.
 bool FindVisibleDocument(const std::string& number);
 // Reads the parent folder of the document in the DOCS buffer into the FILE
-// buffer; false (db_io_erc telling why) when it cannot be read.
+// buffer; false when there is none (a read that failed throws
+// core::RecordReadError, as every read of the lookups does).
 bool ReadParentFolder();
 
 }  // namespace brev::lookups

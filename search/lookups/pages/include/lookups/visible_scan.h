@@ -3,8 +3,10 @@
 // signed-on user may not see: a withheld record is never listed, counted or
 // taken as the end of a page. The scan leaves the record layer's status in
 // db_io_erc as the last read left it (an access test that reads other files
-// does not change it), so that a non-zero status ends a fill as the end of
-// the file does.
+// does not change it). Only the records' answer that there is none (not
+// found, the end of the scan) ends a fill: a read that failed otherwise
+// throws core::RecordReadError, and the list tells it instead of a page
+// that looks read.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +39,8 @@ class VisibleScan {
   VisibleScan& operator=(const VisibleScan&) = delete;
 
   // Positions a scan at the key now in the buffer; flags with 2 read backward.
-  // False when nothing lies in that direction.
+  // False when nothing lies in that direction. Start, Read, Step and GoTo
+  // throw core::RecordReadError for a read that failed.
   bool Start(int16_t pass_over, int16_t flags);
   // One read in the scan's direction, visible or not; false at the end or
   // on an error.

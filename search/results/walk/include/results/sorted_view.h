@@ -59,6 +59,10 @@ FeedResult SortSearchResults(PageWalk& walk, int sort_field, int16_t ascending, 
 // (the sort ended), else Fed with the sort alive.
 FeedResult FeedEveryHit(int16_t record_length, int16_t ascending,
                         const std::function<std::string(int32_t number)>& build);
+// The sort record `build` makes for a sort begun, reading its record: a read
+// that failed (core::RecordReadError) ends the sort before it goes on, so
+// that no sort is left begun for the next one.
+std::string ReadForSort(const std::function<std::string()>& build);
 // The record number after the key of `width` in the live sort's next
 // record; 0 at the end.
 int32_t TakeSortedNumber(int record_length, int width);
