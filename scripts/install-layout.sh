@@ -366,6 +366,9 @@ fi
 # the engine folder, OS.DAZ and each records database's engine database
 # (MISC/TARQ/<database>), built by the engine's indexing of the sample's
 # attachments; one already there is kept unless the sample is recreated.
+# Recreated, the sample's records and image folders are replaced together
+# (what was there is moved to DATA/sample-replaced-<date>-<time>), and the
+# engine databases are built anew from the new image folders.
 case "$sample" in
   create)
     "$program_dir/brevsample" "$data_root"

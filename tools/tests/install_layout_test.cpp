@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,54 @@ TEST_F(InstallLayout, ASecondLayoutKeepsTheSettingsTheSoundsAndTheData) {
   ASSERT_EQ(RunScript("--recreate-sample"), 0) << ReadFileBytes(dir_.path() / "log");
   EXPECT_FALSE(fs::exists(data_ / "data" / "kept"));
   EXPECT_NE(ReadFileBytes(dir_.path() / "log").find("engine database of GENERAL built"), std::string::npos);
+}
+
+// A version checked in after the layout lies in the sample's image folder,
+// and the index command takes it in (naming the folders that hold the image
+// folder's files, none above it). The sample made anew replaces the
+// records, the image folders and the indexes made from them together: the
+// full-text index holds what a fresh sample's does, and what was there is
+// kept aside.
+TEST_F(InstallLayout, TheSampleMadeAnewReplacesItsImageFoldersAndTheirIndexes) {
+  ASSERT_EQ(RunScript(), 0) << ReadFileBytes(dir_.path() / "log");
+  const std::size_t fresh = IndexedDocuments("GENERAL");
+  ASSERT_GT(fresh, 0u);
+  const fs::path images = data_ / "images" / "general";
+  const fs::path version = images / "00000001" / "00000003.002";
+  std::ofstream(version, std::ios::binary) << "The breakwater was mended with quoins.\r\n";
+
+  const fs::path out = dir_.path() / "update.txt";
+  ASSERT_EQ(std::system(AtTerminal("'" + (program_ / "brevindex").string() + "' GENERAL UPDATE > '" + out.string() +
+                                   "' 2>&1").c_str()),
+            0)
+      << ReadFileBytes(out);
+  EXPECT_EQ(IndexedDocuments("GENERAL"), fresh + 1);
+  // The scan names folders in upper case, each with its count of files.
+  std::string image_folder = brev::paths::ToWindows(fs::canonical(images).string()) + "\\";
+  std::transform(image_folder.begin(), image_folder.end(), image_folder.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  std::istringstream said(ReadFileBytes(out));
+  bool block_counted = false;
+  for (std::string line; std::getline(said, line);) {
+    const std::size_t tab = line.find("\t ");
+    if (tab == std::string::npos || !line.ends_with(" files.")) continue;
+    EXPECT_FALSE(image_folder.starts_with(line.substr(0, tab))) << "a folder above the image folder: " << line;
+    block_counted = block_counted || line == image_folder + "00000001\\\t 8 files.";
+  }
+  EXPECT_TRUE(block_counted) << ReadFileBytes(out);
+
+  ASSERT_EQ(RunScript("--recreate-sample"), 0) << ReadFileBytes(dir_.path() / "log");
+  EXPECT_FALSE(fs::exists(version));
+  EXPECT_EQ(IndexedDocuments("GENERAL"), fresh) << "the index is made from the new image folder alone";
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(data_))
+    if (entry.path().filename().string().starts_with("sample-replaced-")) kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_NE(ReadFileBytes(dir_.path() / "log").find("kept in " + kept[0].string()), std::string::npos)
+      << ReadFileBytes(dir_.path() / "log");
+  EXPECT_EQ(ReadFileBytes(kept[0] / "images" / "general" / "00000001" / "00000003.002"),
+            "The breakwater was mended with quoins.\r\n");
+  EXPECT_TRUE(fs::exists(kept[0] / "data" / "general" / "records.db"));
 }
 
 // What a process has mapped of a folder's files, one line per mapping.
