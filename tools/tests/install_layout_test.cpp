@@ -109,6 +109,42 @@ TEST_F(InstallLayout, PdfFilesOpenWithTheInstalledViewerWhosePlugInFolderWaits) 
   EXPECT_EQ(DesktopDefaultForPdf(), "brevwin-brevpdfview.desktop\n");
 }
 
+// The libraries of the program folder that the library needs, loaded from
+// there, as a program that links them (the search program) has them loaded.
+// `scratch` takes ldd's answer.
+void LoadNeededFromProgramFolder(const fs::path& library, const fs::path& scratch) {
+  ASSERT_EQ(std::system(("ldd '" + library.string() + "' > '" + scratch.string() + "' 2>&1").c_str()), 0)
+      << ReadFileBytes(scratch);
+  std::istringstream listed(ReadFileBytes(scratch));
+  for (std::string line; std::getline(listed, line);) {
+    const std::size_t arrow = line.find(" => "), end = line.rfind(" (");
+    if (arrow == std::string::npos || end == std::string::npos || end < arrow) continue;
+    const fs::path needed = line.substr(arrow + 4, end - arrow - 4);
+    if (needed.parent_path() != library.parent_path()) continue;
+    ASSERT_NE(dlopen(needed.c_str(), RTLD_NOW | RTLD_LOCAL), nullptr) << dlerror();
+  }
+}
+
+// The search program's engine loads the PDF module through the engine
+// folder's link, and the module, asked to, puts the viewer plug-in lying
+// beside it into the PDF viewer's plug-in folder.
+TEST_F(InstallLayout, ThePdfModuleOfTheEngineFolderPutsItsPlugInIntoTheViewersFolder) {
+  ASSERT_EQ(RunScript("--no-sample"), 0) << ReadFileBytes(dir_.path() / "log");
+  brev::testsupport::ScopedEnv config("XDG_CONFIG_HOME", (dir_.path() / "config").string());
+  ASSERT_NO_FATAL_FAILURE(LoadNeededFromProgramFolder(program_ / "libpemrick.so", dir_.path() / "ldd.txt"));
+  using brev::engine::testing::Message_Text;
+  brev::engine::testing::Message_Buffer buffer{};
+  brev::engine::testing::Ombrel_Exports engine((program_ / "libombrel.so").string());
+  std::int16_t instance = 0;
+  engine.Init_Instance(0, brev::paths::ToWindows((prefix_ / "TARQ").string()).c_str(), nullptr, &instance, buffer);
+  ASSERT_EQ(Message_Text(buffer), "");
+  EXPECT_NE(engine.PDF_Install_Acrobat_PlugIn(buffer), 0) << Message_Text(buffer);
+  const fs::path installed = program_ / "plug_ins" / "fennick.api";
+  ASSERT_TRUE(fs::exists(installed));
+  EXPECT_TRUE(ReadFileBytes(installed) == ReadFileBytes(program_ / "fennick.api")) << "the plug-in as built";
+  engine.Close_Instance(buffer);
+}
+
 // The engine's document viewer lies in the engine folder's VIEWER32
 // subfolder, where the engine looks for it first, and loads from there.
 TEST_F(InstallLayout, TheDocumentViewerIsLaidOutInTheEnginesViewerFolder) {
