@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,6 +78,15 @@ class InstallLayout : public ::testing::Test {
     EXPECT_NE(at, std::string::npos) << ReadFileBytes(out);
     return at == std::string::npos ? 0 : std::stoul(listed.substr(at + key.size()));
   }
+  // The installed engine with an instance started on the installation's
+  // engine folder, as the search program starts it.
+  std::unique_ptr<brev::engine::testing::Ombrel_Exports> InstalledEngine(
+      brev::engine::testing::Message_Buffer& buffer) const {
+    auto engine = std::make_unique<brev::engine::testing::Ombrel_Exports>((program_ / "libombrel.so").string());
+    std::int16_t instance = 0;
+    engine->Init_Instance(0, brev::paths::ToWindows((prefix_ / "TARQ").string()).c_str(), nullptr, &instance, buffer);
+    return engine;
+  }
   brev::testsupport::TempDir dir_;
   fs::path prefix_, home_, data_, program_;
 };
@@ -134,10 +144,9 @@ TEST_F(InstallLayout, ThePdfModuleOfTheEngineFolderPutsItsPlugInIntoTheViewersFo
   ASSERT_NO_FATAL_FAILURE(LoadNeededFromProgramFolder(program_ / "libpemrick.so", dir_.path() / "ldd.txt"));
   using brev::engine::testing::Message_Text;
   brev::engine::testing::Message_Buffer buffer{};
-  brev::engine::testing::Ombrel_Exports engine((program_ / "libombrel.so").string());
-  std::int16_t instance = 0;
-  engine.Init_Instance(0, brev::paths::ToWindows((prefix_ / "TARQ").string()).c_str(), nullptr, &instance, buffer);
+  const auto installed_engine = InstalledEngine(buffer);
   ASSERT_EQ(Message_Text(buffer), "");
+  auto& engine = *installed_engine;
   EXPECT_NE(engine.PDF_Install_Acrobat_PlugIn(buffer), 0) << Message_Text(buffer);
   const fs::path installed = program_ / "plug_ins" / "fennick.api";
   ASSERT_TRUE(fs::exists(installed));
@@ -192,10 +201,9 @@ TEST_F(InstallLayout, WithoutTheSampleTheEngineIndexesAndShowsAPdf) {
   ASSERT_NE(module_libraries, nullptr) << dlerror();
   using brev::engine::testing::Message_Text;
   brev::engine::testing::Message_Buffer buffer{};
-  brev::engine::testing::Ombrel_Exports engine((program_ / "libombrel.so").string());
-  std::int16_t instance = 0;
-  engine.Init_Instance(0, brev::paths::ToWindows((prefix_ / "TARQ").string()).c_str(), nullptr, &instance, buffer);
+  const auto installed_engine = InstalledEngine(buffer);
   ASSERT_EQ(Message_Text(buffer), "");
+  auto& engine = *installed_engine;
   engine.Open_Database(brev::paths::ToWindows(index.string()).c_str(), 0, buffer);
   ASSERT_EQ(Message_Text(buffer), "");
   brev::engine::QRB_Record summary{};
