@@ -628,7 +628,9 @@ TEST(AccessKeys, AChildWindowsButtonsComeBeforeTheMainWindowsMenus) {
     child.clicked.clear();
     h.Key(child, "txtSearch", c.key, Qt::AltModifier);
     // A button pressed by its key shows itself pressed a moment before it clicks.
-    if (!c.clicked.empty()) QTest::qWaitFor([&] { return !child.clicked.empty(); }, 5000);
+    if (!c.clicked.empty()) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !child.clicked.empty(); }, 5000));
+    }
     EXPECT_EQ(child.clicked, c.clicked);
     QWidget* popup = QApplication::activePopupWidget();
     EXPECT_EQ(popup != nullptr, c.menu_opens);
