@@ -15,8 +15,11 @@
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeView>
+#include <QHeaderView>
 
 #include <filesystem>
+#include <fstream>
 
 #include "../src/file_dialog.h"
 #include "forms/button_controls.h"
@@ -719,6 +722,36 @@ TEST(FileDialogs, StartInAFolderOfTheProgramsPathFormUnderTheirOwnTitle) {
     EXPECT_EQ(FromQt(title), expected_title) << "save " << save << ", flags " << flags;
   }
   paths::ReloadDriveMap();
+}
+
+// The dialog's folder in detail shows each entry's size, type and date whole,
+// however narrow its columns were (a state the desktop kept): they are
+// fitted as each folder's entries are read.
+TEST(FileDialogs, ShowEachFilesSizeTypeAndDateWhole) {
+  testing::EnsureApplication();
+  testsupport::TempDir folder;
+  std::filesystem::create_directories(folder / "out" / "reports");
+  std::ofstream(folder / "out" / "records of the harbour board.txt") << std::string(123456, 'x');
+  std::ofstream(folder / "out" / "reports" / "tides.txt") << "neap";
+  std::vector<std::string> narrow, shown;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    auto* files = dialog->findChild<QTreeView*>("treeView");
+    const auto listed = [&](int rows) {
+      return QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) == rows; });
+    };
+    if (files != nullptr && listed(2)) {
+      for (int column = 1; column < files->header()->count(); ++column) files->header()->resizeSection(column, 30);
+      narrow = testing::WindowOffences(*dialog);
+      dialog->setDirectory(QString::fromStdString((folder / "out" / "reports").string()));
+      if (listed(1)) shown = testing::WindowOffences(*dialog);
+    }
+    dialog->reject();
+  });
+  RunFileDialog(nullptr, {"", "", 1, (folder / "out").string(), "", 0}, true);
+  EXPECT_FALSE(narrow.empty()) << "narrowed, the columns cut what they show";
+  EXPECT_EQ(shown, std::vector<std::string>{});
 }
 
 TEST(Labels, ShowTheCaptionWithoutAccessKeyMarksAndKeepItByteForByte) {
