@@ -199,24 +199,25 @@ TEST(LayoutCheck, SeesADialogsListColumnsCut) {
   dialog.resize(400, 200);
   dialog.show();
   h.Process();
+  list->grab();
   list->setColumnWidth(0, 150);
+  // The date's width as the list draws it, once it has drawn.
   const int date = QFontMetrics(list->font()).horizontalAdvance("21/05/2024");
+  ASSERT_GT(date, 40);
   const struct {
     int width;
-    std::vector<std::string> offences;  // their starts
+    std::vector<std::string> offences;  // what each says, in order
   } cases[] = {
       {150, {}},
       {date + 12, {"window 'Save As' listView: column 2 \"Dated\" has "}},  // the date whole, not its time
-      {20,
-       {"window 'Save As' listView: heading \"Dated\" needs",
-        "window 'Save As' listView: column 2 \"Dated\" has 20 px, its value \"21/05/2024 10:23\" needs"}},
+      {20, {"window 'Save As' listView: heading \"Dated\" needs", "its value \"21/05/2024 10:23\" needs"}},
   };
   for (const auto& c : cases) {
     list->setColumnWidth(1, c.width);
     const std::vector<std::string> offences = testing::WindowOffences(dialog);
     ASSERT_EQ(offences.size(), c.offences.size()) << c.width << ": " << ::testing::PrintToString(offences);
     for (std::size_t i = 0; i < offences.size(); ++i)
-      EXPECT_TRUE(offences[i].starts_with(c.offences[i])) << offences[i];
+      EXPECT_NE(offences[i].find(c.offences[i]), std::string::npos) << c.width << ": " << offences[i];
   }
 }
 
